@@ -1,0 +1,31 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# vessa_library(<target> [DEPS <targets...>] [PCH <headers...>])
+#   A static library of every *.cpp in the calling folder (not its sub-folders),
+#   and, when <folder>/tests holds *.cpp files, one test executable <target>_tests
+#   linked with GoogleTest and registered with CTest.
+function(vessa_library target)
+  cmake_parse_arguments(V "" "" "DEPS;PCH;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(V_DEPS)
+    target_link_libraries(${target} PUBLIC ${V_DEPS})
+  endif()
+  if(V_PCH)
+    target_precompile_headers(${target} PRIVATE ${V_PCH})
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    add_executable(${target}_tests ${tests})
+    target_link_libraries(${target}_tests PRIVATE ${target} ${V_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${target}_tests PRIVATE
+      VESSA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+      VESSA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()
+
+# The standard headers almost every translation unit pulls in.
+set(VESSA_STD_PCH <string> <vector> <memory> <functional> <map> <stdexcept> <cstdint> <algorithm>)

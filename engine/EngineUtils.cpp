@@ -1,0 +1,169 @@
+// Shared engine routines.
+#include "engine/EngineUtils.h"
+
+#include "engine/EngineState.h"
+#include "engine/TOstraHackGlobals.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrReport.h"
+#include "engine/TvrView.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TComponent.h"
+#include "platform/rtl/TStringList.h"
+
+namespace vr {
+
+TOstraHackGlobals& OstraHackGlobals() {
+  static TOstraHackGlobals g;
+  return g;
+}
+
+AnsiString StrToHex(std::string_view text) {
+  static const char digits[] = "0123456789ABCDEF";
+  AnsiString r;
+  r.reserve(text.size() * 2);
+  for (unsigned char c : text) {
+    r += digits[c >> 4];
+    r += digits[c & 15];
+  }
+  return r;
+}
+
+static int HexDigitValue(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 32);
+  return u < ':' ? u - '0' : u - 55;
+}
+
+AnsiString HexToStr(std::string_view text) {
+  AnsiString r;
+  r.reserve(text.size() / 2);
+  for (size_t i = 0; i + 1 < text.size(); i += 2)
+    r += static_cast<char>(HexDigitValue(text[i]) * 16 + HexDigitValue(text[i + 1]));
+  return r;
+}
+
+// Text ids of the calculation error.
+inline constexpr int kTextCalcError = 55200;   // "计算时发生错误"
+inline constexpr int kTextReport = 55201;      // "报表:"
+inline constexpr int kTextObject = 55202;      // "对象:"
+
+void ReportCalcError(const std::exception& e) {
+  auto& st = Engine();
+  st.LoadError = true;
+  st.LoadErrorText = LoadLocaleStr(kTextCalcError);
+  AnsiString objectLine;
+  if (st.CurView) {
+    for (int i = 0; i < st.CurView->Memo.Count(); ++i) st.LoadErrorText += "\r" + st.CurView->Memo[i];
+    objectLine = LoadLocaleStr(kTextObject) + " " + st.CurView->Name + "\r";
+  }
+  const char* msg = e.what();
+  st.LoadErrorText += "\r\r" + LoadLocaleStr(kTextReport) + " " + (st.CurReport ? st.CurReport->Name() : "") + "\r" +
+                      objectLine + "\r" + msg;
+  if (st.MasterReport) st.MasterReport->Terminated = true;
+}
+
+namespace {
+
+// Splits at the first dot: the part before, and the rest (at most 255 bytes).
+void SplitAtDot(const AnsiString& name, AnsiString& first, AnsiString& rest) {
+  size_t p = name.find('.');
+  first = name.substr(0, p);
+  rest = p == AnsiString::npos ? AnsiString() : name.substr(p + 1, 255);
+}
+
+TComponent* Resolve(TComponent* owner, const AnsiString& name) {
+  auto& hook = OstraHackGlobals().FindComponentHook;
+  if (name.find('.') == AnsiString::npos) {
+    AnsiString compName = name;
+    if (hook) hook(owner ? owner->Name() : AnsiString(), compName);
+    return owner ? owner->FindComponent(compName) : nullptr;
+  }
+  AnsiString first, rest;
+  SplitAtDot(name, first, rest);
+  TComponent* container;
+  if (hook) {
+    AnsiString scratch;
+    container = hook(first, scratch);
+  } else {
+    container = FindGlobalComponent(first);
+  }
+  if (!container) return nullptr;
+  if (rest.find('.') == AnsiString::npos) {
+    if (hook) hook(first, rest);
+    return container->FindComponent(rest);
+  }
+  AnsiString second, third;
+  SplitAtDot(rest, second, third);
+  TComponent* level2 = container->FindComponent(second);
+  if (hook) hook(second, third);
+  return level2 ? level2->FindComponent(third) : nullptr;
+}
+
+}  // namespace
+
+TComponent* FindComponentByPath(TComponent* owner, const AnsiString& name) {
+  try {
+    return Resolve(owner, name);
+  } catch (const std::exception&) {
+    throw EClassNotFound("Missing " + name);
+  }
+}
+
+TComponent* FindReportComponent(const AnsiString& name) {
+  TvrReport* r = Engine().CurReport;
+  return FindComponentByPath(r ? r->Owner() : nullptr, name);
+}
+
+void GetComponentNames(TComponent* owner, const std::function<bool(TComponent*)>& isOfClass, TStringList& list,
+                       TComponent* excluded) {
+  list.Clear();
+  std::vector<TComponent*> containers;
+  for (TComponent* g : GlobalComponents()) containers.push_back(g);
+  // Data modules hosted by a design-time data-module form.
+  for (TComponent* g : GlobalComponents())
+    if (std::string_view(g->ClassName()) == "TDataModuleForm")
+      for (TComponent* c : g->ComponentList())
+        if (dynamic_cast<TDataModule*>(c)) containers.push_back(c);
+  for (TComponent* cont : containers) {
+    if (cont->Name().rfind("OstraHidden_", 0) == 0) continue;
+    for (TComponent* c : cont->ComponentList()) {
+      if (c->Name().rfind("OstraHidden_", 0) == 0 || c == excluded || !isOfClass(c)) continue;
+      list.Add(cont == owner ? c->Name() : cont->Name() + "." + c->Name());
+    }
+  }
+}
+
+AnsiString GetWindowsVersionText() { return {}; }
+
+double StrToFloatAnySeparator(std::string_view text) {
+  AnsiString t(text);
+  for (auto& c : t)
+    if (c == ',') c = '.';
+  return StrToFloat(Trim(t));
+}
+
+AnsiString StripQuotes(std::string_view text) {
+  if (text.size() >= 3 && text.front() == '"' && text.back() == '"') return AnsiString(text.substr(1, text.size() - 2));
+  return AnsiString(text);
+}
+
+AnsiString NextSemicolonItem(std::string_view text, size_t& pos) {
+  if (pos < 1) pos = 1;
+  size_t start = pos - 1;
+  if (start >= text.size()) {
+    pos = text.size() + 1;
+    return {};
+  }
+  size_t p = text.find(';', start);
+  if (p == std::string_view::npos) p = text.size();
+  pos = p + 2;
+  return AnsiString(text.substr(start, p - start));
+}
+
+void SplitSemicolonText(std::string_view text, TStringList& list) {
+  list.Clear();
+  size_t pos = 1;
+  while (pos <= text.size()) list.Add(NextSemicolonItem(text, pos));
+}
+
+}  // namespace vr

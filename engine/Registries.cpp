@@ -1,0 +1,220 @@
+// The extension tables and the object factory.
+//
+// Registration is counted per class (add-in kinds, function libraries) and per
+// object (export filters): when two units register the same class, the entry
+// stays until both have unregistered, so one unit's end never drops an entry
+// that another still relies on, and a second registration never adds a twin.
+#include "engine/Registries.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/EngineState.h"
+#include "engine/TvrExportFilter.h"
+#include "engine/TvrFunctionLibrary.h"
+#include "engine/TvrView.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+
+void (*MakeBitmapDormant)(TBitmap* bmp) = nullptr;
+
+TvrEngineState& Engine() {
+  static TvrEngineState state;
+  return state;
+}
+
+TvrRegistries::TvrRegistries() = default;
+TvrRegistries::~TvrRegistries() = default;
+
+TvrRegistries& Registries() {
+  static TvrRegistries r;
+  return r;
+}
+
+namespace {
+
+// Registration counts, kept beside the tables so that the entry records stay
+// as the tables describe them.
+std::vector<std::pair<TvrViewClass, int>>& AddInCounts() {
+  static std::vector<std::pair<TvrViewClass, int>> c;
+  return c;
+}
+std::vector<std::pair<AnsiString, int>>& LibraryCounts() {
+  static std::vector<std::pair<AnsiString, int>> c;
+  return c;
+}
+
+bool SameClassName(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+void Dormant(TBitmap* bmp) {
+  if (bmp && MakeBitmapDormant) MakeBitmapDormant(bmp);
+}
+
+void AddInObject(TvrViewClass cls, TBitmap* bmp, const AnsiString& hint, bool isControl) {
+  auto& t = Registries().AddInObjects;
+  for (const auto& e : t)
+    if (SameClassName(e.ClassRef->Name, cls->Name)) {
+      for (auto& [c, n] : AddInCounts())
+        if (SameClassName(c->Name, cls->Name)) ++n;
+      return;
+    }
+  if (static_cast<int>(t.size()) >= kMaxAddInObjects)
+    throw EListError(Format("Too many object kinds registered (at most %d)", kMaxAddInObjects));
+  Dormant(bmp);
+  t.push_back(TvrAddInObjectInfo{cls, bmp, hint, isControl});
+  AddInCounts().emplace_back(cls, 1);
+}
+
+}  // namespace
+
+void RegisterBuiltInView(uint8_t typ, TvrViewClass cls) {
+  if (typ <= gtLine) Registries().BuiltInViews[typ] = cls;
+}
+
+std::unique_ptr<TvrView> CreateViewByType(uint8_t typ, const AnsiString& className) {
+  auto& e = Engine();
+  std::unique_ptr<TvrView> v;
+  if (typ <= gtLine) {
+    TvrViewClass cls = Registries().BuiltInViews[typ];
+    if (!cls) return nullptr;
+    v.reset(cls->Create());
+  } else if (typ == gtAddIn) {
+    for (const auto& info : Registries().AddInObjects)
+      if (info.ClassRef->Name == className) {
+        v.reset(info.ClassRef->Create());
+        v->ObjectType = gtAddIn;
+        break;
+      }
+    if (!v) {
+      e.LoadError = true;
+      e.LoadErrorText += className + "\r";
+      throw EClassNotFound(e.LoadErrorText);
+    }
+  } else {
+    return nullptr;
+  }
+  v->ObjectID = e.NextObjectID++;
+  return v;
+}
+
+void RegisterAddInObject(TvrViewClass cls, TBitmap* bmp, const AnsiString& hint) {
+  AddInObject(cls, bmp, hint, false);
+}
+
+void RegisterDialogControl(TvrViewClass cls, TBitmap* bmp, const AnsiString& hint) {
+  AddInObject(cls, bmp, hint, true);
+}
+
+void UnregisterAddInObject(TvrViewClass cls) {
+  auto& counts = AddInCounts();
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
+    if (!SameClassName(it->first->Name, cls->Name)) continue;
+    if (--it->second > 0) return;
+    counts.erase(it);
+    break;
+  }
+  auto& t = Registries().AddInObjects;
+  t.erase(std::remove_if(t.begin(), t.end(),
+                         [&](const TvrAddInObjectInfo& e) { return SameClassName(e.ClassRef->Name, cls->Name); }),
+          t.end());
+}
+
+void RegisterExportFilter(TvrExportFilter* filter, const AnsiString& desc, const AnsiString& ext) {
+  auto& t = Registries().ExportFilters;
+  for (const auto& e : t)
+    if (SameClassName(e.Filter->ClassName(), filter->ClassName())) return;
+  if (static_cast<int>(t.size()) >= kMaxExportFilters)
+    throw EListError(Format("Too many export filters registered (at most %d)", kMaxExportFilters));
+  t.push_back(TvrExportFilterInfo{filter, desc, ext});
+}
+
+void UnregisterExportFilter(TvrExportFilter* filter) {
+  // Only the entry of this very filter object: a second filter of the same
+  // class was never entered, and its end must not drop the first one's entry.
+  auto& t = Registries().ExportFilters;
+  t.erase(std::remove_if(t.begin(), t.end(), [&](const TvrExportFilterInfo& e) { return e.Filter == filter; }),
+          t.end());
+}
+
+void RegisterFunctionLibrary(TvrFunctionLibraryClass cls) {
+  auto& t = Registries().FunctionLibraries;
+  for (const auto& lib : t)
+    if (SameClassName(lib->ClassName(), cls->Name)) {
+      for (auto& [n, c] : LibraryCounts())
+        if (n == cls->Name) ++c;
+      return;
+    }
+  if (static_cast<int>(t.size()) >= kMaxFunctionLibraries)
+    throw EListError(Format("Too many function libraries registered (at most %d)", kMaxFunctionLibraries));
+  t.emplace_back(cls->Create());
+  LibraryCounts().emplace_back(cls->Name, 1);
+}
+
+void UnregisterFunctionLibrary(TvrFunctionLibraryClass cls) {
+  auto& counts = LibraryCounts();
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
+    if (it->first != cls->Name) continue;
+    if (--it->second > 0) return;
+    counts.erase(it);
+    break;
+  }
+  auto& t = Registries().FunctionLibraries;
+  for (auto it = t.begin(); it != t.end();) {
+    if (SameClassName((*it)->ClassName(), cls->Name)) {
+      Registries().InstalledFunctions.RemoveLibrary(it->get());
+      it = t.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void RegisterDesignerTool(const AnsiString& caption, TBitmap* bmp, TNotifyEvent onClick) {
+  auto& t = Registries().DesignerTools;
+  Dormant(bmp);
+  for (auto& e : t)
+    if (e.Caption == caption) {
+      e.ButtonBmp = bmp;
+      e.OnClick = std::move(onClick);
+      return;
+    }
+  if (static_cast<int>(t.size()) >= kMaxDesignerTools)
+    throw EListError(Format("Too many designer tools registered (at most %d)", kMaxDesignerTools));
+  t.push_back(TvrDesignerToolInfo{caption, bmp, std::move(onClick)});
+}
+
+void RegisterFunctionDesc(TvrFunctionLibrary* lib, const AnsiString& name, const AnsiString& category,
+                          const AnsiString& desc) {
+  Registries().InstalledFunctions.Add(lib, name, category, desc);
+}
+
+void UnregisterFunctionDesc(const AnsiString& name) { Registries().InstalledFunctions.Remove(name); }
+
+// --- TvrInstalledFunctions ---
+
+void TvrInstalledFunctions::Add(TvrFunctionLibrary* lib, const AnsiString& name, const AnsiString& category,
+                                const AnsiString& desc) {
+  if (Find(name)) return;
+  items_.push_back(TvrFunctionDescription{lib, name, category, desc});
+}
+
+void TvrInstalledFunctions::Remove(const AnsiString& name) {
+  items_.erase(std::remove_if(items_.begin(), items_.end(),
+                              [&](const TvrFunctionDescription& d) { return SameText(d.FuncName, name); }),
+               items_.end());
+}
+
+void TvrInstalledFunctions::RemoveLibrary(const TvrFunctionLibrary* lib) {
+  items_.erase(std::remove_if(items_.begin(), items_.end(),
+                              [&](const TvrFunctionDescription& d) { return d.FunctionLibrary == lib; }),
+               items_.end());
+}
+
+const TvrFunctionDescription* TvrInstalledFunctions::Find(const AnsiString& name) const {
+  for (const auto& d : items_)
+    if (SameText(d.FuncName, name)) return &d;
+  return nullptr;
+}
+
+}  // namespace vr

@@ -1,0 +1,122 @@
+// The engine's extension tables: add-in object kinds and dialog controls,
+// export filters, function libraries with their function descriptions, and
+// designer tools; and the factory that the template reader creates every
+// stored object with.
+//
+// Each table holds a fixed number of entries (kMaxAddInObjects, ...); a
+// registration beyond that raises EListError. Class names compare exactly.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/AnsiString.h"
+#include "platform/rtl/TObject.h"
+
+namespace vr {
+
+class TvrView;
+class TvrExportFilter;
+class TvrFunctionLibrary;
+class TBitmap;
+
+using TvrViewClass = const TClassRef<TvrView>*;
+using TvrFunctionLibraryClass = const TClassRef<TvrFunctionLibrary>*;
+
+// Object type codes stored in every object record.
+inline constexpr uint8_t gtMemo = 0;
+inline constexpr uint8_t gtPicture = 1;
+inline constexpr uint8_t gtBand = 2;
+inline constexpr uint8_t gtSubReport = 3;
+inline constexpr uint8_t gtLine = 4;
+inline constexpr uint8_t gtAddIn = 10;
+
+inline constexpr int kMaxAddInObjects = 32;
+inline constexpr int kMaxExportFilters = 32;
+inline constexpr int kMaxFunctionLibraries = 64;
+inline constexpr int kMaxDesignerTools = 32;
+
+struct TvrAddInObjectInfo {
+  TvrViewClass ClassRef = nullptr;
+  TBitmap* ButtonBmp = nullptr;  // owned by the kind's unit; may be none
+  AnsiString ButtonHint;         // a text id in decimal digits, or plain text
+  bool IsControl = false;        // false: report object; true: dialog-page control
+};
+
+struct TvrExportFilterInfo {
+  TvrExportFilter* Filter = nullptr;  // owned by its registrar
+  AnsiString FilterDesc;
+  AnsiString FilterExt;  // such as "*.txt"
+};
+
+// A click handler of a designer tool (the sender is the tool button).
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+struct TvrDesignerToolInfo {
+  AnsiString Caption;
+  TBitmap* ButtonBmp = nullptr;
+  TNotifyEvent OnClick;
+};
+
+// One function description of the installed-functions list.
+struct TvrFunctionDescription {
+  TvrFunctionLibrary* FunctionLibrary = nullptr;
+  AnsiString FuncName;
+  AnsiString Category;
+  AnsiString Description;
+};
+
+// The descriptions of every installed function, one per name (ASCII case
+// ignored); the first description of a name wins.
+class TvrInstalledFunctions {
+ public:
+  void Add(TvrFunctionLibrary* lib, const AnsiString& name, const AnsiString& category, const AnsiString& desc);
+  void Remove(const AnsiString& name);
+  void RemoveLibrary(const TvrFunctionLibrary* lib);
+  const TvrFunctionDescription* Find(const AnsiString& name) const;
+  int Count() const { return static_cast<int>(items_.size()); }
+  const TvrFunctionDescription& operator[](int i) const { return items_.at(static_cast<size_t>(i)); }
+
+ private:
+  std::vector<TvrFunctionDescription> items_;
+};
+
+// The tables. Function libraries are owned by their table.
+struct TvrRegistries {
+  std::vector<TvrAddInObjectInfo> AddInObjects;
+  std::vector<TvrExportFilterInfo> ExportFilters;
+  std::vector<std::unique_ptr<TvrFunctionLibrary>> FunctionLibraries;
+  std::vector<TvrDesignerToolInfo> DesignerTools;
+  TvrInstalledFunctions InstalledFunctions;
+  // Creators of the built-in kinds (codes 0 to 4), installed by their units.
+  TvrViewClass BuiltInViews[5] = {};
+  TvrRegistries();
+  ~TvrRegistries();
+};
+
+TvrRegistries& Registries();
+
+// Creates a new object of the type code (0 to 4 built in; 10 the registered
+// add-in class of exactly that name). See the .cpp for the rules.
+std::unique_ptr<TvrView> CreateViewByType(uint8_t typ, const AnsiString& className);
+// Installs the class of a built-in kind (type code 0 to 4).
+void RegisterBuiltInView(uint8_t typ, TvrViewClass cls);
+
+void RegisterAddInObject(TvrViewClass cls, TBitmap* buttonBmp, const AnsiString& hint);
+void RegisterDialogControl(TvrViewClass cls, TBitmap* buttonBmp, const AnsiString& hint);
+void UnregisterAddInObject(TvrViewClass cls);
+void RegisterExportFilter(TvrExportFilter* filter, const AnsiString& desc, const AnsiString& ext);
+void UnregisterExportFilter(TvrExportFilter* filter);
+void RegisterFunctionLibrary(TvrFunctionLibraryClass cls);
+void UnregisterFunctionLibrary(TvrFunctionLibraryClass cls);
+void RegisterDesignerTool(const AnsiString& caption, TBitmap* buttonBmp, TNotifyEvent onClick);
+void RegisterFunctionDesc(TvrFunctionLibrary* lib, const AnsiString& name, const AnsiString& category,
+                          const AnsiString& desc);
+void UnregisterFunctionDesc(const AnsiString& name);
+
+// A bitmap handed to a registry is made dormant (its screen resources
+// released); the graphics layer installs the routine that does it.
+extern void (*MakeBitmapDormant)(TBitmap* bmp);
+
+}  // namespace vr

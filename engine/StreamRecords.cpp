@@ -1,0 +1,173 @@
+// Stream records of templates and prepared pages.
+#include "engine/StreamRecords.h"
+
+#include "engine/EngineState.h"
+#include "platform/graphics/TFont.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TStringList.h"
+
+namespace vr {
+
+bool ReadBool(TStream& s) { return s.ReadU8() != 0; }
+uint8_t ReadByte(TStream& s) { return s.ReadU8(); }
+uint16_t ReadWord(TStream& s) { return s.ReadU16(); }
+int32_t ReadInteger(TStream& s) { return s.ReadI32(); }
+void WriteBool(TStream& s, bool v) { s.WriteU8(v ? 1 : 0); }
+void WriteByte(TStream& s, uint8_t v) { s.WriteU8(v); }
+void WriteWord(TStream& s, uint16_t v) { s.WriteU16(v); }
+void WriteInteger(TStream& s, int32_t v) { s.WriteI32(v); }
+
+namespace {
+
+// The longest prefix of at most `limit` bytes that does not end between the
+// lead and trail byte of a double-byte character.
+size_t FitLength(const AnsiString& text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t n = 0;
+  while (n < limit) {
+    size_t step = (IsLeadByte(text[n]) && n + 1 < text.size()) ? 2 : 1;
+    if (n + step > limit) break;
+    n += step;
+  }
+  return n;
+}
+
+// Reads a 16-bit length and that many bytes; the length must not run past
+// the data.
+AnsiString ReadCounted(TStream& s) {
+  uint16_t len = s.ReadU16();
+  return s.ReadBytes(len);
+}
+
+void WriteCounted(TStream& s, const AnsiString& text) {
+  size_t n = FitLength(text, kMaxRecordText);
+  s.WriteU16(static_cast<uint16_t>(n));
+  s.WriteBuffer(text.data(), n);
+}
+
+}  // namespace
+
+AnsiString ReadString(TStream& s) {
+  AnsiString text = ReadCounted(s);
+  uint8_t trailer = s.ReadU8();
+  if (trailer == kStringTrailerPadded) {
+    // The padded copy: a plain string record whose text is not used.
+    ReadCounted(s);
+    s.ReadU8();
+  }
+  return text;
+}
+
+void WriteString(TStream& s, const AnsiString& text, int padWidth) {
+  WriteCounted(s, text);
+  if (padWidth <= 0) {
+    s.WriteU8(kStringTrailerEnd);
+    return;
+  }
+  s.WriteU8(kStringTrailerPadded);
+  AnsiString copy = text.substr(0, FitLength(text, kMaxRecordText));
+  size_t len = copy.size();
+  copy += ' ';
+  if (static_cast<size_t>(padWidth) >= len + 3) copy.append(static_cast<size_t>(padWidth) - len - 2, ' ');
+  WriteString(s, copy.substr(0, FitLength(copy, kMaxRecordText)), 0);
+}
+
+void ReadMemo(TStream& s, TStringList& list) {
+  list.Clear();
+  uint16_t count = s.ReadU16();
+  if (count == 0) {
+    s.ReadU8();  // end byte
+    return;
+  }
+  // The count only tells empty from not empty; the separators decide.
+  for (;;) {
+    list.Add(ReadCounted(s));
+    if (s.ReadU8() == kMemoEnd) break;
+  }
+}
+
+void WriteMemo(TStream& s, const TStringList& list) {
+  int n = std::min(list.Count(), kMaxRecordLines);
+  s.WriteU16(static_cast<uint16_t>(n));
+  if (n == 0) {
+    s.WriteU8(kMemoEnd);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    WriteCounted(s, list[i]);
+    s.WriteU8(i + 1 < n ? kMemoLineSeparator : kMemoEnd);
+  }
+}
+
+int FontStyleToInt(uint8_t st) {
+  int r = 0;
+  if (st & fsItalic) r |= 1;
+  if (st & fsBold) r |= 2;
+  if (st & fsUnderline) r |= 4;
+  if (st & fsStrikeOut) r |= 8;
+  return r;
+}
+
+uint8_t IntToFontStyle(int v) {
+  uint8_t st = 0;
+  if (v & 1) st |= fsItalic;
+  if (v & 2) st |= fsBold;
+  if (v & 4) st |= fsUnderline;
+  if (v & 8) st |= fsStrikeOut;
+  return st;
+}
+
+void ReadFont(TStream& s, TFont& font) {
+  font.Name = ReadString(s);
+  font.Size = s.ReadI32();
+  font.Style = IntToFontStyle(s.ReadU16());
+  font.Color = s.ReadI32();
+  font.Charset = static_cast<uint8_t>(s.ReadU16() & 0xFF);
+}
+
+void WriteFont(TStream& s, const TFont& font) {
+  WriteString(s, font.Name);
+  s.WriteI32(font.Size);
+  s.WriteU16(static_cast<uint16_t>(FontStyleToInt(font.Style)));
+  s.WriteI32(font.Color);
+  s.WriteU16(font.Charset);
+}
+
+AnsiString ReadLegacyString(TStream& s) {
+  AnsiString r;
+  for (;;) {
+    uint8_t c = s.ReadU8();
+    if (c == 0) break;
+    r += static_cast<char>(c);
+  }
+  return r;
+}
+
+void ReadLegacyMemo(TStream& s, TStringList& list) {
+  list.Clear();
+  AnsiString line;
+  for (;;) {
+    uint8_t c = s.ReadU8();
+    if (c == kMemoLineSeparator) {
+      list.Add(line);
+      line.clear();
+    } else if (c == kMemoEnd) {
+      if (!line.empty()) list.Add(line);
+      break;
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+}
+
+AnsiString ReadTemplateString(TStream& s) {
+  return Engine().StreamVersion < kFirstRecordFormVersion ? ReadLegacyString(s) : ReadString(s);
+}
+
+void ReadTemplateMemo(TStream& s, TStringList& list) {
+  if (Engine().StreamVersion < kFirstRecordFormVersion) ReadLegacyMemo(s, list);
+  else ReadMemo(s, list);
+}
+
+}  // namespace vr

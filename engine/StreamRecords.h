@@ -1,0 +1,69 @@
+// The stream records that every object record of the report template and of
+// the prepared pages is written with: typed values, the string record, the
+// string-list record, the font record, and the forms that templates before
+// version 23 used. All numbers are little-endian.
+//
+// Reading is strict: a value, text or list that runs past the end of the data
+// raises EReadError, so a truncated record never reads as if it were whole.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+class TStream;
+class TStringList;
+class TFont;
+
+// String record trailers.
+inline constexpr uint8_t kStringTrailerEnd = 0;     // end of record
+inline constexpr uint8_t kStringTrailerPadded = 2;  // a padded copy follows
+// Longest text and line, and most lines, that the 16-bit fields can hold.
+inline constexpr size_t kMaxRecordText = 65535;
+inline constexpr int kMaxRecordLines = 65535;
+// Template version from which texts and lists use the record forms.
+inline constexpr uint8_t kFirstRecordFormVersion = 23;
+// Byte that separates the lines of a string-list record, and that ends one.
+inline constexpr uint8_t kMemoLineSeparator = 13;
+inline constexpr uint8_t kMemoEnd = 0;
+
+bool ReadBool(TStream& s);
+uint8_t ReadByte(TStream& s);
+uint16_t ReadWord(TStream& s);
+int32_t ReadInteger(TStream& s);
+void WriteBool(TStream& s, bool v);
+void WriteByte(TStream& s, uint8_t v);
+void WriteWord(TStream& s, uint16_t v);
+void WriteInteger(TStream& s, int32_t v);
+
+// String record. A text longer than 65535 bytes is cut to the longest prefix
+// that fits without splitting a double-byte character, so that the length
+// field and the bytes written always agree.
+AnsiString ReadString(TStream& s);
+void WriteString(TStream& s, const AnsiString& text, int padWidth = 0);
+
+// String-list record. Lines are cut like texts; a list of more than 65535
+// lines keeps its first 65535.
+void ReadMemo(TStream& s, TStringList& list);
+void WriteMemo(TStream& s, const TStringList& list);
+
+// Font record: name, size (points, int32), style (int16 of 1 italic, 2 bold,
+// 4 underline, 8 strikeout), colour (int32), charset (int16, low byte used).
+void ReadFont(TStream& s, TFont& font);
+void WriteFont(TStream& s, const TFont& font);
+// The style integer of the font record and the "FONT.STYLE" property.
+int FontStyleToInt(uint8_t fontStyles);
+uint8_t IntToFontStyle(int v);
+
+// Forms of templates before version 23 (read only).
+AnsiString ReadLegacyString(TStream& s);
+void ReadLegacyMemo(TStream& s, TStringList& list);
+
+// The legacy form when the template being read (StreamVersion) is older than
+// 23, the record form otherwise.
+AnsiString ReadTemplateString(TStream& s);
+void ReadTemplateMemo(TStream& s, TStringList& list);
+
+}  // namespace vr

@@ -1,0 +1,38 @@
+// TFont: a font description (face, size, style, colour, character set).
+//
+// Colours are 32-bit platform values (0x00BBGGRR or a system colour). Size is
+// in points; Height is the platform's pixel height (negative: character
+// height without internal leading) and follows Size at 96 pixels per inch.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+using TColor = int32_t;
+
+enum TFontStyleBit : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = uint8_t;  // set of TFontStyleBit
+
+inline constexpr int kScreenPixelsPerInch = 96;
+inline constexpr uint8_t DEFAULT_CHARSET = 1;
+inline constexpr uint8_t GB2312_CHARSET = 134;
+
+class TFont {
+ public:
+  AnsiString Name = "Arial";
+  int Size = 10;
+  TFontStyles Style = 0;
+  TColor Color = 0;
+  uint8_t Charset = DEFAULT_CHARSET;
+
+  int Height() const { return -(Size * kScreenPixelsPerInch + 36) / 72; }
+  void SetHeight(int h) { Size = -(h * 72 - (h < 0 ? 48 : -48)) / kScreenPixelsPerInch; }
+  bool operator==(const TFont& o) const {
+    return Name == o.Name && Size == o.Size && Style == o.Style && Color == o.Color && Charset == o.Charset;
+  }
+};
+
+}  // namespace vr

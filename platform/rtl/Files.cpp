@@ -1,0 +1,208 @@
+// Files and folders over POSIX calls.
+#include "platform/rtl/Files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+namespace {
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// Finds an entry of folder `dir` (UTF-8, may be empty for "."), named `name`
+// without regard to ASCII case; empty when none.
+std::string FindInsensitive(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string hit;
+  while (dirent* e = ::readdir(d)) {
+    if (SameText(e->d_name, name)) {
+      hit = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return hit;
+}
+
+std::string ToUtf8Path(const AnsiString& path) { return Cp936ToUtf8Lossy(NormalizeSlashes(path)); }
+
+// Resolves parts [0, n) case-insensitively where the exact name is missing.
+std::string Resolve(const std::string& exact, bool keepLast) {
+  if (exact.empty() || Exists(exact)) return exact;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  bool absolute = exact[0] == '/';
+  while (start <= exact.size()) {
+    size_t p = exact.find('/', start);
+    if (p == std::string::npos) p = exact.size();
+    if (p > start) parts.push_back(exact.substr(start, p - start));
+    start = p + 1;
+  }
+  std::string cur = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string next = cur + parts[i];
+    bool last = i + 1 == parts.size();
+    if (!Exists(next) && !(last && keepLast) && parts[i] != "." && parts[i] != "..") {
+      std::string hit = FindInsensitive(cur.empty() ? "" : cur, parts[i]);
+      if (!hit.empty()) next = cur + hit;
+    }
+    cur = last ? next : next + "/";
+  }
+  if (exact.back() == '/' && (cur.empty() || cur.back() != '/')) cur += '/';
+  return cur;
+}
+
+}  // namespace
+
+AnsiString NormalizeSlashes(std::string_view path) {
+  AnsiString r(path);
+  // A '\' can be the trail byte of a double-byte character: leave those alone.
+  for (size_t i = 0; i < r.size(); ++i) {
+    if (IsLeadByte(r[i]) && i + 1 < r.size()) {
+      ++i;
+      continue;
+    }
+    if (r[i] == '\\') r[i] = '/';
+  }
+  return r;
+}
+
+std::string DiskPath(const AnsiString& path) { return Resolve(ToUtf8Path(path), false); }
+
+std::string DiskPathForCreate(const AnsiString& path) { return Resolve(ToUtf8Path(path), true); }
+
+AnsiString FromDiskPath(const std::string& diskPath) { return Utf8ToCp936Lossy(diskPath); }
+
+bool FileExists(const AnsiString& path) {
+  struct stat st;
+  return ::stat(DiskPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const AnsiString& path) {
+  struct stat st;
+  return ::stat(DiskPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const AnsiString& path) {
+  AnsiString p = ExcludeTrailingPathDelimiter(NormalizeSlashes(path));
+  if (p.empty()) return false;
+  if (DirectoryExists(p)) return true;
+  AnsiString parent = ExtractFileDir(p);
+  if (!parent.empty() && parent != p && !DirectoryExists(parent) && !ForceDirectories(parent)) return false;
+  return ::mkdir(DiskPathForCreate(p).c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+bool DeleteFile(const AnsiString& path) { return ::unlink(DiskPath(path).c_str()) == 0; }
+
+bool RenameFile(const AnsiString& from, const AnsiString& to) {
+  return ::rename(DiskPath(from).c_str(), DiskPathForCreate(to).c_str()) == 0;
+}
+
+int64_t FileSize(const AnsiString& path) {
+  struct stat st;
+  if (::stat(DiskPath(path).c_str(), &st) != 0) return -1;
+  return st.st_size;
+}
+
+static size_t LastDelim(std::string_view path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    char c = path[i - 1];
+    if ((c == '/' || c == '\\' || c == ':') && !IsTrailByteAt(path, i - 1)) return i;  // 1-based
+  }
+  return 0;
+}
+
+AnsiString ExtractFilePath(std::string_view path) { return AnsiString(path.substr(0, LastDelim(path))); }
+
+AnsiString ExtractFileDir(std::string_view path) {
+  size_t n = LastDelim(path);
+  if (n > 1 && (path[n - 1] == '/' || path[n - 1] == '\\')) --n;
+  return AnsiString(path.substr(0, n));
+}
+
+AnsiString ExtractFileName(std::string_view path) { return AnsiString(path.substr(LastDelim(path))); }
+
+AnsiString ExtractFileExt(std::string_view path) {
+  size_t start = LastDelim(path);
+  for (size_t i = path.size(); i > start; --i)
+    if (path[i - 1] == '.' && !IsTrailByteAt(path, i - 1)) return AnsiString(path.substr(i - 1));
+  return {};
+}
+
+AnsiString ChangeFileExt(std::string_view path, std::string_view ext) {
+  AnsiString e = ExtractFileExt(path);
+  return AnsiString(path.substr(0, path.size() - e.size())) + AnsiString(ext);
+}
+
+AnsiString IncludeTrailingPathDelimiter(std::string_view path) {
+  AnsiString r(path);
+  if (r.empty() || (r.back() != '/' && !(r.back() == '\\' && !IsTrailByteAt(r, r.size() - 1)))) r += '/';
+  return r;
+}
+
+AnsiString ExcludeTrailingPathDelimiter(std::string_view path) {
+  AnsiString r(path);
+  while (r.size() > 1 && (r.back() == '/' || (r.back() == '\\' && !IsTrailByteAt(r, r.size() - 1)))) r.pop_back();
+  return r;
+}
+
+AnsiString GetCurrentDir() {
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return {};
+  return FromDiskPath(buf);
+}
+
+AnsiString ProgramFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return IncludeTrailingPathDelimiter(GetCurrentDir());
+  buf[n] = 0;
+  return ExtractFilePath(FromDiskPath(buf));
+}
+
+std::vector<AnsiString> ListFolder(const AnsiString& folder) {
+  std::vector<AnsiString> r;
+  DIR* d = ::opendir(DiskPath(folder).c_str());
+  if (!d) return r;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    r.push_back(FromDiskPath(e->d_name));
+  }
+  ::closedir(d);
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TStream&)>& write) {
+  std::string target = DiskPathForCreate(fileName);
+  std::string temp = target + ".tmp-" + std::to_string(::getpid());
+  AnsiString tempName = FromDiskPath(temp);
+  try {
+    {
+      TFileStream s(tempName, fmCreate);
+      write(s);
+      s.Flush();
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+      throw EWriteError("Cannot replace file \"" + fileName + "\". " + std::strerror(errno));
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
+}  // namespace vr

@@ -1,0 +1,60 @@
+// Files and folders.
+//
+// Paths inside the system are CP936 text and may use '\' or '/' (projects come
+// from Windows); on disk they are UTF-8 with '/'. DiskPath maps one to the
+// other and, when the exact name is missing, looks each part of the path up
+// without regard to case.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+class TStream;
+
+inline constexpr char PathDelim = '/';
+
+// Stored path (CP936, '\' or '/') -> the UTF-8 path of an existing file or
+// folder, matched case-insensitively part by part when the exact name is
+// missing; the exact mapping when nothing matches.
+std::string DiskPath(const AnsiString& path);
+// As DiskPath, for a file about to be created: the folder is matched
+// case-insensitively, the last part is kept as given.
+std::string DiskPathForCreate(const AnsiString& path);
+// UTF-8 disk path -> CP936 stored path with '/'.
+AnsiString FromDiskPath(const std::string& diskPath);
+// '\' -> '/'.
+AnsiString NormalizeSlashes(std::string_view path);
+
+bool FileExists(const AnsiString& path);
+bool DirectoryExists(const AnsiString& path);
+bool ForceDirectories(const AnsiString& path);
+bool DeleteFile(const AnsiString& path);
+bool RenameFile(const AnsiString& from, const AnsiString& to);
+int64_t FileSize(const AnsiString& path);  // -1 when missing
+
+AnsiString ExtractFilePath(std::string_view path);   // with trailing delimiter
+AnsiString ExtractFileDir(std::string_view path);    // without trailing delimiter
+AnsiString ExtractFileName(std::string_view path);
+AnsiString ExtractFileExt(std::string_view path);    // with the dot, "" when none
+AnsiString ChangeFileExt(std::string_view path, std::string_view ext);
+AnsiString IncludeTrailingPathDelimiter(std::string_view path);
+AnsiString ExcludeTrailingPathDelimiter(std::string_view path);
+AnsiString GetCurrentDir();
+
+// The folder of the running program (from /proc/self/exe), with trailing '/'.
+AnsiString ProgramFolder();
+
+// Names (not paths) of the entries of a folder, sorted; empty when missing.
+std::vector<AnsiString> ListFolder(const AnsiString& folder);
+
+// Writes a file safely: `write` fills a temporary file beside the target,
+// which then replaces the target by rename. On any error the temporary file is
+// removed, the target is left as it was, and the error is raised again.
+void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TStream&)>& write);
+
+}  // namespace vr
