@@ -7,7 +7,11 @@
 function(vessa_library target)
   cmake_parse_arguments(V "" "" "DEPS;PCH;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()  # a folder whose first sources are still to come
+  endif()
   add_library(${target} STATIC ${srcs})
+  set_property(GLOBAL APPEND PROPERTY VESSA_LIBRARIES ${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(V_DEPS)
     target_link_libraries(${target} PUBLIC ${V_DEPS})
