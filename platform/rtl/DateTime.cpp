@@ -10,7 +10,8 @@
 namespace vr {
 
 namespace {
-// Days from 0001-01-01 to 1899-12-30.
+// Days between 0001-01-01 and 1899-12-31: day 0 of TDateTime is day number
+// 693594 when 0001-01-01 is day 1.
 constexpr int kDateDelta = 693594;
 
 int DaysBeforeYear(int y) {
@@ -34,7 +35,7 @@ int DaysInMonth(int y, int m) {
 
 bool TryEncodeDate(int y, int m, int d, TDateTime& out) {
   if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
-  int days = DaysBeforeYear(y) + DaysBeforeMonth(y, m) + d - 1;
+  int days = DaysBeforeYear(y) + DaysBeforeMonth(y, m) + d;
   out = static_cast<double>(days - kDateDelta);
   return true;
 }
@@ -73,7 +74,7 @@ static void Split(TDateTime dt, long long& days, long long& msec) {
 void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
   long long days, ms;
   Split(dt, days, ms);
-  long long t = days + kDateDelta;  // days since 0001-01-01
+  long long t = days + kDateDelta - 1;  // days since 0001-01-01
   if (t < 0) {
     year = month = day = 0;
     return;
@@ -112,7 +113,7 @@ void DecodeTime(TDateTime dt, int& h, int& n, int& s, int& ms) {
 int DayOfWeek(TDateTime dt) {
   long long days, ms;
   Split(dt, days, ms);
-  long long t = days + kDateDelta;  // 0001-01-01 was a Monday
+  long long t = days + kDateDelta - 1;  // 0001-01-01 was a Monday
   return static_cast<int>(((t % 7) + 7 + 1) % 7) + 1;
 }
 

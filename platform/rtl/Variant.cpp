@@ -132,7 +132,11 @@ const Variant& Variant::Item(int i) const {
   return (*a_)[static_cast<size_t>(i)];
 }
 
-Variant& Variant::Item(int i) { return Items().at(static_cast<size_t>(i)); }
+Variant& Variant::Item(int i) {
+  auto& items = Items();
+  if (i < 0 || i >= static_cast<int>(items.size())) throw EVariantError("Variant or safe array index out of bounds");
+  return items[static_cast<size_t>(i)];
+}
 
 std::vector<Variant>& Variant::Items() {
   if (type_ != VarType::Array) throw EVariantError("Variant is not an array");

@@ -1,0 +1,153 @@
+// The stream records, against bytes written out by hand from their layouts.
+#include <gtest/gtest.h>
+
+#include "engine/EngineState.h"
+#include "engine/StreamRecords.h"
+#include "platform/graphics/TFont.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TStringList.h"
+
+using namespace vr;
+
+static std::string B(std::initializer_list<int> bytes) {
+  std::string r;
+  for (int b : bytes) r += static_cast<char>(b);
+  return r;
+}
+
+static std::string Written(const std::function<void(TStream&)>& f) {
+  TMemoryStream s;
+  f(s);
+  return s.Bytes();
+}
+
+TEST(StringRecord, PlainAndPaddedForms) {
+  struct Case {
+    AnsiString text;
+    int pad;
+    std::string bytes;
+  } cases[] = {
+      {"", 0, B({0, 0, 0})},
+      {"abc", 0, B({3, 0, 'a', 'b', 'c', 0})},
+      {"abc", 8, B({3, 0, 'a', 'b', 'c', 2, 7, 0, 'a', 'b', 'c', ' ', ' ', ' ', ' ', 0})},
+      {"abc", 4, B({3, 0, 'a', 'b', 'c', 2, 4, 0, 'a', 'b', 'c', ' ', 0})},
+      {"abc", 1, B({3, 0, 'a', 'b', 'c', 2, 4, 0, 'a', 'b', 'c', ' ', 0})},  // at least one blank
+      {"", 128, B({0, 0, 2, 127, 0}) + std::string(127, ' ') + B({0})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Written([&](TStream& s) { WriteString(s, c.text, c.pad); }), c.bytes) << c.text << "/" << c.pad;
+    TMemoryStream in(c.bytes + "Z");
+    EXPECT_EQ(ReadString(in), c.text);
+    EXPECT_EQ(in.ReadU8(), 'Z');  // the padded copy is read past
+  }
+}
+
+TEST(StringRecord, TruncatedRecordsRaise) {
+  for (const std::string& bytes : {B({}), B({3}), B({3, 0, 'a', 'b'}), B({3, 0, 'a', 'b', 'c'}),
+                                   B({1, 0, 'a', 2, 5, 0, 'a'}), B({0xFF, 0xFF, 'a'})}) {
+    TMemoryStream in(bytes);
+    EXPECT_THROW(ReadString(in), EReadError) << bytes.size();
+  }
+}
+
+TEST(StringRecord, OverlongTextIsCutWithoutSplittingACharacter) {
+  AnsiString text = "a" + std::string(70000, '\xB0');  // 'a' then lead bytes
+  std::string bytes = Written([&](TStream& s) { WriteString(s, text); });
+  TMemoryStream in(bytes);
+  AnsiString back = ReadString(in);
+  EXPECT_EQ(in.Remaining(), 0);
+  EXPECT_EQ(back.size(), 65535u);  // 'a' and 32767 whole double-byte pairs
+  EXPECT_EQ(back, text.substr(0, 65535));
+}
+
+TEST(StringListRecord, LayoutAndReading) {
+  TStringList ab;
+  ab.Add("a");
+  ab.Add("b");
+  TStringList one;
+  one.Add("");
+  TStringList none;
+  EXPECT_EQ(Written([&](TStream& s) { WriteMemo(s, ab); }), B({2, 0, 1, 0, 'a', 13, 1, 0, 'b', 0}));
+  EXPECT_EQ(Written([&](TStream& s) { WriteMemo(s, none); }), B({0, 0, 0}));
+  EXPECT_EQ(Written([&](TStream& s) { WriteMemo(s, one); }), B({1, 0, 0, 0, 0}));
+
+  // The separators decide how many lines are read, whatever the count says.
+  TMemoryStream in(B({7, 0, 1, 0, 'a', 13, 1, 0, 'b', 0, 'Z'}));
+  TStringList back;
+  back.Add("old");
+  ReadMemo(in, back);
+  EXPECT_EQ(back.ToVector(), (std::vector<AnsiString>{"a", "b"}));
+  EXPECT_EQ(in.ReadU8(), 'Z');
+
+  TMemoryStream empty(B({0, 0, 0}));
+  ReadMemo(empty, back);
+  EXPECT_EQ(back.Count(), 0);
+
+  for (const std::string& bad : {B({2, 0, 1, 0, 'a', 13}), B({1, 0, 5, 0, 'a'}), B({0, 0})}) {
+    TMemoryStream t(bad);
+    EXPECT_THROW(ReadMemo(t, back), EReadError);
+  }
+}
+
+TEST(FontRecord, Layout) {
+  TFont f;
+  f.Name = "Arial";
+  f.Size = 10;
+  f.Style = fsBold | fsUnderline;
+  f.Color = 255;
+  f.Charset = 134;
+  std::string bytes = Written([&](TStream& s) { WriteFont(s, f); });
+  EXPECT_EQ(bytes, B({5, 0, 'A', 'r', 'i', 'a', 'l', 0, 0x0A, 0, 0, 0, 0x06, 0, 0xFF, 0, 0, 0, 0x86, 0}));
+  TMemoryStream in(bytes);
+  TFont g;
+  ReadFont(in, g);
+  EXPECT_EQ(g, f);
+  // Unknown style bits and the charset's high byte are ignored.
+  TMemoryStream odd(B({0, 0, 0, 9, 0, 0, 0, 0xF1, 0xFF, 0, 0, 0, 0, 0x86, 0x12}));
+  ReadFont(odd, g);
+  EXPECT_EQ(g.Style, fsItalic);
+  EXPECT_EQ(g.Charset, 134);
+  TMemoryStream cut(bytes.substr(0, bytes.size() - 1));
+  EXPECT_THROW(ReadFont(cut, g), EReadError);
+}
+
+TEST(LegacyForms, StringsAndLists) {
+  TMemoryStream s(B({'a', 'b', 0, 'Z'}));
+  EXPECT_EQ(ReadLegacyString(s), "ab");
+  EXPECT_EQ(s.ReadU8(), 'Z');
+  struct Case {
+    std::string bytes;
+    std::vector<AnsiString> lines;
+  } cases[] = {
+      {B({'a', 13, 0}), {"a"}},
+      {B({0}), {}},
+      {B({13, 0}), {""}},
+      {B({'a', 13, 13, 'b', 0}), {"a", "", "b"}},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream in(c.bytes);
+    TStringList l;
+    ReadLegacyMemo(in, l);
+    EXPECT_EQ(l.ToVector(), c.lines);
+  }
+  TMemoryStream cut(B({'a', 'b'}));
+  EXPECT_THROW(ReadLegacyString(cut), EReadError);
+}
+
+TEST(LegacyForms, TemplateVersionSwitch) {
+  auto& st = Engine();
+  uint8_t saved = st.StreamVersion;
+  TStringList l;
+  st.StreamVersion = 22;
+  TMemoryStream old(B({'x', 13, 'y', 0}));
+  ReadTemplateMemo(old, l);
+  EXPECT_EQ(l.ToVector(), (std::vector<AnsiString>{"x", "y"}));
+  st.StreamVersion = 23;
+  TMemoryStream cur(B({1, 0, 1, 0, 'x', 0}));
+  ReadTemplateMemo(cur, l);
+  EXPECT_EQ(l.ToVector(), (std::vector<AnsiString>{"x"}));
+  TMemoryStream str(B({1, 0, 'q', 0}));
+  EXPECT_EQ(ReadTemplateString(str), "q");
+  st.StreamVersion = saved;
+}
