@@ -1,0 +1,135 @@
+// Chinese money text.
+//
+// Amounts of up to eight integer digits are written place by place: a digit
+// and its place unit, "零" for a run of zeros before a non-zero digit inside
+// the amount, "万" at the ten-thousands place. Longer amounts are written in
+// four-digit sections, each non-zero section followed by its section unit
+// (万, 亿, 万 of 亿, ...), with one "零" for every gap of zeros, the way an
+// accountant writes 壹亿零壹元 or 壹拾亿元.
+#include "engine/TCustomMoneyConvert.h"
+
+#include "engine/TOstraLocalize.h"
+
+namespace vr {
+
+namespace {
+
+// Character i (0-based) of a text of double-byte characters; empty past the end.
+AnsiString CharAt(const AnsiString& text, int i) {
+  size_t at = static_cast<size_t>(i) * 2;
+  if (i < 0 || at + 2 > text.size()) return {};
+  return text.substr(at, 2);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+TCustomMoneyConvert::TCustomMoneyConvert(const AnsiString& value) : value_(Trim(value)) {}
+
+void TCustomMoneyConvert::Split() {
+  pointPos_ = static_cast<int>(Pos(".", value_));
+  length_ = static_cast<int>(value_.size());
+  intLength_ = pointPos_ > 0 ? pointPos_ - 1 : length_;
+}
+
+AnsiString TCustomMoneyConvert::ChineseText() {
+  AnsiString result;
+  if (value_.empty()) return result;
+  const AnsiString digits = LoadLocaleStr(kTextMoneyDigits);
+  const AnsiString units = LoadLocaleStr(kTextMoneyPlaceUnits);
+  const AnsiString fracUnits = LoadLocaleStr(kTextMoneyFractionUnits);
+  const AnsiString exact = LoadLocaleStr(kTextMoneyExact);
+
+  Split();
+  AnsiString intPart = value_.substr(0, static_cast<size_t>(intLength_));
+  if (intPart.size() >= 2) {
+    size_t k = 0;
+    while (k + 1 < intPart.size() && intPart[k] == '0') ++k;
+    intPart.erase(0, k);
+  }
+  value_ = intPart + (pointPos_ > 0 ? value_.substr(static_cast<size_t>(pointPos_ - 1)) : AnsiString());
+  Split();
+  const int n = intLength_;
+  const bool hasPoint = pointPos_ > 0;
+
+  bool allDigits = true;
+  for (int k = 0; k < n; ++k) allDigits = allDigits && IsDigit(value_[static_cast<size_t>(k)]);
+
+  if (n >= 9 && allDigits) {
+    // Sections of four digits: section s (0 = ones) ends with its unit.
+    const AnsiString wan = CharAt(units, 4), yi = CharAt(units, 8);
+    bool written = false, zeroPending = false, aboveNonZero = false;
+    int sections = (n + 3) / 4;
+    for (int s = sections - 1; s >= 0; --s) {
+      bool sectionNonZero = false;
+      for (int j = 3; j >= 0; --j) {
+        int place = s * 4 + j + 1;  // 1 = ones
+        if (place > n) continue;
+        char c = value_[static_cast<size_t>(n - place)];
+        if (c == '0') {
+          if (written) zeroPending = true;
+          continue;
+        }
+        if (zeroPending) result += CharAt(digits, 0);
+        zeroPending = false;
+        result += CharAt(digits, c - '0');
+        if (j > 0) result += CharAt(units, j);
+        written = sectionNonZero = true;
+      }
+      if (s == 0) break;
+      if (s % 2 == 1) {
+        // 万, and for the sections above 亿 a 亿 still owed after the next one.
+        if (sectionNonZero) result += wan;
+        aboveNonZero = sectionNonZero;
+      } else {
+        if (sectionNonZero || aboveNonZero)
+          for (int k = 0; k < s / 2; ++k) result += yi;
+        aboveNonZero = false;
+      }
+    }
+    result += CharAt(units, 0);  // 元
+  } else {
+    for (int k = 1; k <= n; ++k) {
+      char c = value_[static_cast<size_t>(k - 1)];
+      int p = n - k + 1;
+      if (!IsDigit(c)) {
+        result += "?";
+      } else if (c != '0') {
+        result += CharAt(digits, c - '0') + CharAt(units, p - 1);
+      } else if (p == 1) {
+        if (n >= 2) result += CharAt(units, 0);
+        else if (!hasPoint) result += CharAt(digits, 0) + CharAt(units, 0);
+      } else if (p == 2 || p == 3 || p == 4 || p == 6 || p == 7 || p == 8) {
+        if (n > p && value_[static_cast<size_t>(k)] != '0') result += CharAt(digits, 0);
+      } else if (p == 5) {
+        if (n >= 6 && n <= 8) result += CharAt(units, 4);
+      }
+    }
+  }
+
+  if (!hasPoint) return result + exact;
+  if (pointPos_ >= length_) return result;
+  int u = 0;
+  const int fracCount = length_ - pointPos_;
+  for (int k = pointPos_; k < length_; ++k) {
+    char c = value_[static_cast<size_t>(k)];
+    if (!IsDigit(c)) {
+      result += "?";
+    } else if (c == '0') {
+      ++u;
+    } else {
+      result += CharAt(digits, c - '0') + CharAt(fracUnits, u);
+      if (u == 0 && fracCount == 1) result += exact;
+      ++u;
+    }
+  }
+  return result;
+}
+
+AnsiString NumberToMoneyText(const AnsiString& numberText) {
+  TCustomMoneyConvert c(numberText);
+  return c.ChineseText();
+}
+
+}  // namespace vr
