@@ -1,0 +1,145 @@
+// FontSubstitution: the Windows face table and the fontconfig lookup.
+#include "platform/graphics/FontSubstitution.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+namespace {
+
+// Stored face name (UTF-8, compared without ASCII case) -> installed family.
+struct TSubstitution {
+  const char* Face;
+  const char* Family;
+};
+constexpr const char* kSongFamily = "AR PL UMing CN";
+constexpr const char* kHeiFamily = "WenQuanYi Zen Hei";
+constexpr const char* kSansFamily = "Liberation Sans";
+constexpr TSubstitution kSubstitutions[] = {
+    {"宋体", kSongFamily},           {"SimSun", kSongFamily},
+    {"新宋体", kSongFamily},         {"NSimSun", kSongFamily},
+    {"黑体", kHeiFamily},            {"SimHei", kHeiFamily},
+    {"Arial", kSansFamily},          {"MS Sans Serif", kSansFamily},
+    {"Microsoft Sans Serif", kSansFamily},
+    {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+};
+
+bool SameAsciiCase(const std::string& a, const char* b) {
+  size_t n = 0;
+  for (; b[n]; ++n) {
+    if (n >= a.size()) return false;
+    unsigned char x = a[n], y = b[n];
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return false;
+  }
+  return n == a.size();
+}
+
+std::string TrimmedUtf8(const AnsiString& face) {
+  std::string s = Cp936ToUtf8Lossy(face);
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t");
+  s = s.substr(b, e - b + 1);
+  // A leading '@' asks for the vertical variant of a CJK face: same font.
+  if (!s.empty() && s[0] == '@') s.erase(0, 1);
+  return s;
+}
+
+std::mutex gLock;  // guards fontconfig and the caches below
+
+FcConfig* Config() {
+  static FcConfig* config = FcInitLoadConfigAndFonts();
+  return config;
+}
+
+// The best installed match for a pattern; empty path when none.
+TFontFileRef MatchLocked(const std::string& family, bool bold, bool italic) {
+  TFontFileRef ref;
+  FcConfig* cfg = Config();
+  if (!cfg) return ref;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(cfg, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* m = FcFontMatch(cfg, pat, &result);
+  if (m) {
+    FcChar8* file = nullptr;
+    FcChar8* fam = nullptr;
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file) {
+      ref.Path = reinterpret_cast<const char*>(file);
+      if (FcPatternGetInteger(m, FC_INDEX, 0, &index) == FcResultMatch) ref.FaceIndex = index;
+      if (FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+        ref.Family = reinterpret_cast<const char*>(fam);
+      FcPatternGetInteger(m, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(m, FC_SLANT, 0, &slant);
+      // fontconfig's synthetic rules may report the asked style and set
+      // "embolden" or a slanting matrix instead of finding a real face.
+      FcBool embolden = FcFalse;
+      FcPatternGetBool(m, FC_EMBOLDEN, 0, &embolden);
+      FcMatrix* matrix = nullptr;
+      bool slanted = FcPatternGetMatrix(m, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix &&
+                     matrix->xy != 0;
+      ref.SyntheticBold = bold && (weight < FC_WEIGHT_DEMIBOLD || embolden);
+      ref.SyntheticItalic = italic && (slant == FC_SLANT_ROMAN || slanted);
+    }
+    FcPatternDestroy(m);
+  }
+  FcPatternDestroy(pat);
+  return ref;
+}
+
+std::string SubstituteLocked(const AnsiString& face) {
+  static std::map<AnsiString, std::string> cache;
+  auto it = cache.find(face);
+  if (it != cache.end()) return it->second;
+  std::string utf8 = TrimmedUtf8(face);
+  std::string family;
+  for (const TSubstitution& s : kSubstitutions)
+    if (SameAsciiCase(utf8, s.Face)) family = s.Family;
+  if (family.empty() && !utf8.empty()) {
+    TFontFileRef ref = MatchLocked(utf8, false, false);
+    family = ref.Family;
+  }
+  if (family.empty()) family = kSansFamily;
+  cache.emplace(face, family);
+  return family;
+}
+
+}  // namespace
+
+std::string SubstituteFontFamily(const AnsiString& face) {
+  std::lock_guard<std::mutex> g(gLock);
+  return SubstituteLocked(face);
+}
+
+TFontFileRef FindFontFile(const AnsiString& face, bool bold, bool italic) {
+  std::lock_guard<std::mutex> g(gLock);
+  static std::map<std::tuple<AnsiString, bool, bool>, TFontFileRef> cache;
+  auto key = std::make_tuple(face, bold, italic);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  std::string family = SubstituteLocked(face);
+  TFontFileRef ref = MatchLocked(family, bold, italic);
+  if (ref.Path.empty()) ref = MatchLocked(kSansFamily, bold, italic);
+  if (ref.Path.empty()) ref = MatchLocked("sans-serif", bold, italic);
+  if (ref.Path.empty())
+    throw Exception(Utf8ToCp936("No font is installed for the face " + TrimmedUtf8(face)));
+  cache.emplace(key, ref);
+  return ref;
+}
+
+}  // namespace vr

@@ -1,0 +1,37 @@
+// FontSubstitution: the one table that maps the Windows face names stored in
+// templates to fonts installed on this machine, and the fontconfig lookup of
+// the font file behind a (face, bold, italic) request.
+//
+// Every part of the system that needs a font file (text metrics, the Qt
+// backend, the PDF writer's embedding) asks here, so they all agree on the
+// face that a report is measured and drawn with.
+#pragma once
+
+#include <string>
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+// The installed family (UTF-8) that stands for a stored face name (CP936).
+// Known Windows faces go through the fixed table; any other name is given to
+// fontconfig, which answers the best installed family. Never empty.
+std::string SubstituteFontFamily(const AnsiString& face);
+
+// A font file on disk and the face within it (TrueType collections hold
+// several faces).
+struct TFontFileRef {
+  std::string Path;      // UTF-8 path of the font file
+  int FaceIndex = 0;     // face index within a .ttc collection
+  bool SyntheticBold = false;    // no bold face: embolden the outlines
+  bool SyntheticItalic = false;  // no italic face: slant the outlines
+  std::string Family;    // installed family actually found (UTF-8)
+  bool operator==(const TFontFileRef&) const = default;
+};
+
+// The font file for a stored face name with the given style. Results are
+// cached; safe to call from any thread. Raises vr::Exception only when no
+// font at all is installed.
+TFontFileRef FindFontFile(const AnsiString& face, bool bold, bool italic);
+
+}  // namespace vr
