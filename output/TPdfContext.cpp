@@ -1,0 +1,235 @@
+// TPdfContext: skeleton, pages, links, destinations and the file layout.
+#include "output/TPdfContext.h"
+
+#include <algorithm>
+#include <ctime>
+#include <random>
+
+#include "output/QPDFSecurity.h"
+#include "output/TPdfArray.h"
+#include "output/TPdfDictionary.h"
+#include "output/TPdfObject.h"
+#include "output/TPdfPage.h"
+
+namespace vr {
+
+namespace {
+
+TPdfContext* gDefaultContext = nullptr;
+
+// Output is handed to the stream in pieces of about this size.
+constexpr size_t kOutputChunk = 64 * 1024;
+// The file header: version line, then a comment of four bytes above 127 that
+// marks the file as binary.
+constexpr char kPdfHeader[] = "%PDF-1.0\n%\x80\x81\x82\x83\n";
+// The head of the free list in the cross-reference table.
+constexpr char kXrefFreeHead[] = "0000000000 65535 f \n";
+
+bool IsUriTarget(const AnsiString& target) {
+  return SameText(target.substr(0, 5), "http:") || SameText(target.substr(0, 6), "https:");
+}
+
+}  // namespace
+
+TPdfContext* TPdfContext::Default() { return gDefaultContext; }
+
+TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int keyBits, int32_t permissions,
+                         const AnsiString& ownerPassword, const AnsiString& userPassword)
+    : Output(output) {
+  // Refuse passwords before anything of the document exists.
+  std::string owner, user;
+  if (keyBits != 0) {
+    owner = PdfDocEncodePassword(ownerPassword);
+    user = PdfDocEncodePassword(userPassword);
+  }
+  gDefaultContext = this;
+
+  Kids = PdfNew<TPdfArray>();
+  Images = PdfNew<TPdfArray>();
+  Pages = PdfNew<TPdfDictionary>(TPdfValues{"Type", "Pages", "Kids", Kids});
+  Catalog = PdfNew<TPdfDictionary>(TPdfValues{
+      "Type", "Catalog", "Pages", Pages, "ViewerPreferences",
+      PdfNew<TPdfDictionary>(TPdfValues{"FitWindow", "true"})});
+  Info = PdfNew<TPdfDictionary>();
+
+  FileId = NewGuidText();
+  Trailer = PdfNew<TPdfDictionary>(TPdfValues{
+      "Root", Catalog, "Info", Info, "ID",
+      PdfNew<TPdfArray>(TPdfValues{"(" + FileId, AnsiString("(0000")})});
+  NumberOf(Catalog);
+  NumberOf(Info);
+
+  if (keyBits != 0) {
+    int n = std::clamp(keyBits / 8, kPdfMinKeyBytes, kPdfMaxKeyBytes);
+    int revision = n < 6 ? 2 : 3;
+    int version = n < 6 ? 1 : 2;
+    TPdfEncryption e = ComputeEncryption(owner, user, FileId, permissions, n, revision);
+    Key = e.Key;
+    EncryptDict = PdfNew<TPdfDictionary>(TPdfValues{"Filter", "Standard", "V", version, "Length", n * 8, "R",
+                                                    revision, "P", int(permissions), "O", "(" + e.O, "U",
+                                                    "(" + e.U});
+    NumberOf(EncryptDict);
+    Trailer->SetEntry("Encrypt", EncryptDict);
+  }
+  PageWidth = pageWidth;
+  PageHeight = pageHeight;
+}
+
+TPdfContext::~TPdfContext() {
+  if (gDefaultContext == this) gDefaultContext = nullptr;
+}
+
+void TPdfContext::Adopt(std::unique_ptr<TPdfObject> object) { Objects.push_back(std::move(object)); }
+
+int TPdfContext::NumberOf(TPdfObject* object) {
+  if (object->Number == 0) {
+    Numbered.push_back(object);
+    object->Number = int(Numbered.size());
+  }
+  return object->Number;
+}
+
+void TPdfContext::Emit(std::string_view text) {
+  pending_ += text;
+  if (pending_.size() >= kOutputChunk) FlushOutput();
+}
+
+void TPdfContext::EmitLine(std::string_view text) {
+  Emit(text);
+  Emit("\n");
+}
+
+void TPdfContext::FlushOutput() {
+  Output.WriteBytes(pending_);
+  written_ += int64_t(pending_.size());
+  pending_.clear();
+}
+
+TPdfPage* TPdfContext::NewPage() {
+  CurrentPage = PdfNew<TPdfPage>(PageWidth, PageHeight);
+  CurrentPageDict = PdfNew<TPdfDictionary>(TPdfValues{"Type", "Page", "Parent", Pages, "Contents", CurrentPage});
+  Kids->Add(CurrentPageDict);
+  CurrentPageDict->SetEntry("MediaBox", PdfNew<TPdfArray>(TPdfValues{0, 0, PageWidth, PageHeight}));
+  TextColor = 0;
+  return CurrentPage;
+}
+
+AnsiString TPdfContext::NewGuidText() {
+  std::random_device device;
+  uint8_t b[16];
+  for (int i = 0; i < 16; i += 4) {
+    uint32_t r = device();
+    for (int k = 0; k < 4; ++k) b[i + k] = uint8_t(r >> (8 * k));
+  }
+  b[6] = uint8_t((b[6] & 0x0F) | 0x40);  // version 4, random
+  b[8] = uint8_t((b[8] & 0x3F) | 0x80);
+  return Format("{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[0], b[1], b[2], b[3],
+                b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+}
+
+AnsiString TPdfContext::PdfDateText() {
+  tzset();
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  // The standard-time bias: minutes to add to local time to get UTC.
+  long bias = timezone / 60;
+  long a = std::labs(bias);
+  return Format("D:%04d%02d%02d%02d%02d%02d%c%02ld'%02ld'", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec, bias < 0 ? '+' : '-', a / 60, a % 60);
+}
+
+void TPdfContext::SetInfo(const AnsiString& producer, const AnsiString& creator, const AnsiString& title,
+                          const AnsiString& author, const AnsiString& subject, const AnsiString& keywords) {
+  const AnsiString date = "(" + PdfDateText();
+  Info->SetEntries(TPdfValues{"Producer", "(" + producer, "Creator", "(" + creator, "Title", "(" + title, "Author",
+                              "(" + author, "Subject", "(" + subject, "Keywords", "(" + keywords, "CreationDate",
+                              date, "ModDate", date});
+}
+
+void TPdfContext::AddLink(const AnsiString& target, int left, int top, int right, int bottom) {
+  if (!CurrentPage) PdfInternalError("Link outside a page");
+  const int h = CurrentPage->Height;
+  TPdfDictionary* annot = PdfNew<TPdfDictionary>(TPdfValues{
+      "Type", "Annot", "Subtype", "Link", "Rect", PdfNew<TPdfArray>(TPdfValues{left, h - top, right, h - bottom}),
+      "Border", PdfNew<TPdfArray>(TPdfValues{0, 0, 0})});
+  if (IsUriTarget(target))
+    annot->SetEntry("A", PdfNew<TPdfDictionary>(TPdfValues{"Type", "Action", "S", "URI", "URI", "(" + target}));
+  else
+    annot->SetEntry("Dest", Destination(target));
+  auto* annots = static_cast<TPdfArray*>(CurrentPageDict->GetEntry("Annots"));
+  if (!annots) {
+    annots = PdfNew<TPdfArray>();
+    CurrentPageDict->SetEntry("Annots", annots);
+  }
+  annots->Add(annot);
+}
+
+TPdfArray* TPdfContext::Destination(const AnsiString& name) {
+  auto it = Destinations.find(name);
+  if (it != Destinations.end()) return it->second;
+  TPdfArray* a = PdfNew<TPdfArray>();
+  Destinations.emplace(name, a);
+  return a;
+}
+
+void TPdfContext::SetDestination(const AnsiString& name, int x, int y) {
+  TPdfArray* a = Destination(name);
+  if (a->Count() != 0) return;
+  if (!CurrentPage) PdfInternalError("Destination outside a page");
+  const int h = CurrentPage->Height;
+  a->Add(CurrentPageDict);
+  a->Add(PdfNew<TPdfObject>("XYZ"));
+  a->Add(PdfNew<TPdfObject>(x));
+  a->Add(PdfNew<TPdfObject>(h - y));
+  a->Add(PdfNew<TPdfObject>(0));
+}
+
+void TPdfContext::Finish(bool embed) {
+  Output.SetPosition(0);
+  Output.SetSize(0);
+  pending_.clear();
+  written_ = 0;
+
+  Pages->SetEntry("Count", PdfNew<TPdfObject>(Kids->Count()));
+  WriteFontResources(embed);
+  if (Images->Count() > 0) {
+    auto* xobjects = PdfNew<TPdfDictionary>();
+    for (int i = 0; i < Images->Count(); ++i) xobjects->SetEntry("X" + IntToStr(i + 1), Images->Items[size_t(i)]);
+    static_cast<TPdfDictionary*>(Pages->GetEntry("Resources"))->SetEntry("XObject", xobjects);
+  }
+  TextColor = 0;
+  WriteText(embed);
+
+  Emit(std::string_view(kPdfHeader, sizeof kPdfHeader - 1));
+  std::string xref = kXrefFreeHead;
+  for (size_t i = 0; i < Numbered.size(); ++i) {
+    TPdfObject* object = Numbered[i];
+    AnsiString offset = Format("%010lld", static_cast<long long>(Offset()));
+    xref += offset.substr(offset.size() - 10) + " 00000 n \n";
+    Emit(IntToStr(object->Number) + " 0 obj ");
+    object->WriteBody();
+    EmitLine(" endobj");
+  }
+  const int64_t xrefOffset = Offset();
+  EmitLine("xref");
+  EmitLine("0 " + IntToStr(int(Numbered.size()) + 1));
+  Emit(xref);
+  EmitLine("trailer");
+  Trailer->SetEntry("Size", PdfNew<TPdfObject>(int(Numbered.size()) + 1));
+  Trailer->WriteBody();
+  EmitLine("");
+  EmitLine("startxref");
+  EmitLine(std::to_string(xrefOffset));
+  EmitLine("%%EOF");
+  FlushOutput();
+}
+
+void TPdfContext::WriteFontResources(bool /*embed*/) {
+  auto* fonts = PdfNew<TPdfDictionary>();
+  Pages->SetEntry("Resources", PdfNew<TPdfDictionary>(TPdfValues{"Font", fonts}));
+}
+
+void TPdfContext::WriteText(bool /*embed*/) {}
+
+}  // namespace vr

@@ -1,0 +1,107 @@
+// TPdfObject: scalar forms, references and the string writer.
+#include "output/TPdfObject.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "output/QPDFSecurity.h"
+#include "output/TPdfDictionary.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+
+void PdfInternalError(const AnsiString& detail) { throw Exception("Internal error: " + detail); }
+
+AnsiString PdfReal(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  AnsiString text(buf, r.ptr);
+  if (text.find('e') == AnsiString::npos) return text;
+  // Outside the plain range of %g: fixed notation, trailing zeros cut.
+  int exponent = int(std::floor(std::log10(std::fabs(v))));
+  int decimals = std::max(0, 14 - exponent);
+  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  text.assign(buf, r.ptr);
+  if (text.find('.') != AnsiString::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+TPdfObject::TPdfObject() : Context(TPdfContext::Default()) {
+  if (!Context) PdfInternalError("Default pdf context is not specified");
+}
+
+TPdfObject::TPdfObject(const AnsiString& text) : TPdfObject() {
+  if ((!text.empty() && text[0] == '(') || text == "true" || text == "false")
+    Value = text;
+  else
+    Value = "/" + text;
+}
+
+TPdfObject::TPdfObject(int value) : TPdfObject() { Value = IntToStr(value); }
+
+TPdfObject::TPdfObject(double value) : TPdfObject() { Value = PdfReal(value); }
+
+AnsiString TPdfObject::GetNumber() {
+  if (Number == 0) Context->NumberOf(this);
+  return IntToStr(Number);
+}
+
+void TPdfObject::WriteReference() { Context->Emit(GetNumber() + " 0 R"); }
+
+void TPdfObject::Write() {
+  if (Number == 0)
+    WriteBody();
+  else
+    Context->Emit(IntToStr(Number) + " 0 R");
+}
+
+void TPdfObject::WriteBody() {
+  if (Value.empty()) PdfInternalError("Print body was not defined");
+  if (Value[0] != '(')
+    Context->Emit(Value);
+  else
+    WriteString();
+}
+
+void TPdfObject::WriteString() {
+  std::string bytes = Value.substr(1);
+  if (!Context->Key.empty()) {
+    // The string takes the key of the nearest numbered object that holds it;
+    // the encryption dictionary's own strings (and strings outside any
+    // numbered object, the file identifier) stay plain.
+    TPdfObject* holder = this;
+    while (holder && (holder->Number == 0 || holder == Context->EncryptDict)) holder = holder->Parent;
+    if (holder) bytes = EncryptObjectText(bytes, holder->Number, Context->Key);
+  }
+  bool hex = false;
+  for (unsigned char c : bytes)
+    if (c < 32 || c >= 128) {
+      hex = true;
+      break;
+    }
+  std::string out;
+  if (hex) {
+    static const char kHex[] = "0123456789ABCDEF";
+    out.reserve(bytes.size() * 2 + 2);
+    out += '<';
+    for (unsigned char c : bytes) {
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+    out += '>';
+  } else {
+    out.reserve(bytes.size() + 8);
+    out += '(';
+    for (char c : bytes) {
+      if (c == '(' || c == ')' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += ')';
+  }
+  Context->Emit(out);
+}
+
+}  // namespace vr

@@ -1,0 +1,78 @@
+// TPdfStream: deflate, encipher, then "<<dict>> stream\n" data "endstream".
+#include "output/TPdfStream.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+
+#include <zlib.h>
+
+#include "output/QPDFSecurity.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+
+std::string PdfDeflate(const std::string& data) {
+  z_stream z{};
+  if (deflateInit(&z, 9) != Z_OK) throw Exception("Compression error");
+  size_t n = data.size();
+  std::string out((n + n / 10 + 12 + 255) / 256 * 256, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = uInt(n);
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  for (;;) {
+    int rc = deflate(&z, Z_FINISH);
+    if (rc < 0 && rc != Z_BUF_ERROR) {
+      deflateEnd(&z);
+      throw Exception("Compression error");
+    }
+    if (rc == Z_STREAM_END) break;
+    size_t used = out.size() - z.avail_out;
+    out.resize(out.size() + 256);
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+    z.avail_out = uInt(out.size() - used);
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+void TPdfStream::AppendFormat(const char* format, ...) {
+  // A C locale for the call, so that "%f" writes '.' whatever the process uses.
+  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  locale_t previous = uselocale(cLocale);
+  va_list ap;
+  va_start(ap, format);
+  va_list ap2;
+  va_copy(ap2, ap);
+  int n = std::vsnprintf(nullptr, 0, format, ap);
+  va_end(ap);
+  if (n > 0) {
+    size_t at = Data.size();
+    Data.resize(at + size_t(n) + 1);
+    std::vsnprintf(Data.data() + at, size_t(n) + 1, format, ap2);
+    Data.resize(at + size_t(n));
+  }
+  va_end(ap2);
+  uselocale(previous);
+}
+
+void TPdfStream::WriteBody() {
+  if (!GetEntry("Filter")) {
+    std::string packed = PdfDeflate(Data);
+    if (packed.size() + kPdfCompressionSaving <= Data.size()) {
+      SetEntry("Length1", PdfNew<TPdfObject>(int(Data.size())));
+      SetEntry("Filter", PdfNew<TPdfObject>("FlateDecode"));
+      Data = std::move(packed);
+    }
+  }
+  if (!Context->Key.empty()) Data = EncryptObjectText(Data, Context->NumberOf(this), Context->Key);
+  SetEntry("Length", PdfNew<TPdfObject>(int(Data.size())));
+  TPdfDictionary::WriteBody();
+  Context->Emit(" stream\n");
+  Context->Emit(Data);
+  Context->Emit("endstream");
+}
+
+}  // namespace vr

@@ -1,0 +1,35 @@
+// TPdfStream: a PDF stream, always an indirect object. Its data stay
+// uncompressed while the document grows; they are deflated (when that saves
+// more than 20 bytes) and, in an encrypted document, enciphered only while
+// the file is written.
+#pragma once
+
+#include <string>
+
+#include "output/TPdfDictionary.h"
+
+namespace vr {
+
+class TPdfStream : public TPdfDictionary {
+ public:
+  VR_CLASS_NAME(TPdfStream)
+  TPdfStream() = default;
+  explicit TPdfStream(TPdfValues pairs) : TPdfDictionary(pairs) {}
+
+  void Write() override { WriteReference(); }
+  void WriteBody() override;
+  void AppendText(std::string_view text) { Data += text; }
+  // printf-style, always with '.' as the decimal separator.
+  void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  std::string Data;  // the uncompressed contents
+};
+
+// Bytes that a stream smaller than this after deflate must save to be
+// written compressed.
+inline constexpr size_t kPdfCompressionSaving = 20;
+// Deflate as the stream writer does (level 9, growing output buffer);
+// raises "Compression error" on a zlib failure.
+std::string PdfDeflate(const std::string& data);
+
+}  // namespace vr

@@ -1,0 +1,188 @@
+// Goldens of how each PDF object kind writes itself, where objects become
+// indirect, how strings are escaped or written in hexadecimal, when streams
+// are compressed, and which strings an encrypted document enciphers.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "output/QPDFSecurity.h"
+#include "output/TPdfArray.h"
+#include "output/TPdfContext.h"
+#include "output/TPdfDictionary.h"
+#include "output/TPdfStream.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+namespace {
+
+// A context with nothing numbered after its skeleton, and a way to see what
+// one object writes.
+class PdfObjectTest : public ::testing::Test {
+ protected:
+  std::string Written(TPdfObject* o, bool body = true) {
+    ctx.FlushOutput();
+    out.Clear();
+    if (body)
+      o->WriteBody();
+    else
+      o->Write();
+    ctx.FlushOutput();
+    return out.Bytes();
+  }
+  TMemoryStream out;
+  TPdfContext ctx{out, 595, 842};
+};
+
+TEST_F(PdfObjectTest, ScalarsAndContainers) {
+  const struct {
+    TPdfObject* object;
+    const char* text;
+  } cases[] = {
+      {PdfNew<TPdfObject>("Font"), "/Font"},
+      {PdfNew<TPdfObject>("Times New Roman"), "/Times New Roman"},  // nothing escaped in names
+      {PdfNew<TPdfObject>("true"), "true"},
+      {PdfNew<TPdfObject>("false"), "false"},
+      {PdfNew<TPdfObject>(-42), "-42"},
+      {PdfNew<TPdfObject>(0.001), "0.001"},
+      {PdfNew<TPdfObject>(2.5), "2.5"},
+      {PdfNew<TPdfObject>(1e-7), "0.0000001"},
+      {PdfNew<TPdfObject>(1e16), "10000000000000000"},
+      {PdfNew<TPdfObject>("(plain"), "(plain)"},
+      {PdfNew<TPdfObject>("(a(b)\\"), "(a\\(b\\)\\\\)"},
+      {PdfNew<TPdfObject>(std::string("(A\x80", 3)), "<4180>"},
+      {PdfNew<TPdfObject>("(a\nb"), "<610A62>"},
+      {PdfNew<TPdfObject>("("), "()"},
+      {PdfNew<TPdfArray>(), "[]"},
+      {PdfNew<TPdfDictionary>(), "<<>>"},
+      {PdfNew<TPdfArray>(TPdfValues{0, 1.5, "XYZ", AnsiString("(s")}), "[0 1.5 /XYZ (s)]"},
+      {PdfNew<TPdfDictionary>(TPdfValues{"Type", "Font", 'F', 1, "Nested", PdfNew<TPdfDictionary>(TPdfValues{"A", 1})}),
+       "<</Type /Font /F 1 /Nested <</A 1>>>>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Written(c.object), c.text);
+}
+
+TEST_F(PdfObjectTest, OnlyTypedDictionariesAndStreamsBecomeIndirect) {
+  auto* typed = PdfNew<TPdfDictionary>(TPdfValues{"Type", "Font"});
+  auto* child = PdfNew<TPdfDictionary>(TPdfValues{"Parent", typed});
+  auto* plain = PdfNew<TPdfDictionary>(TPdfValues{"FitWindow", "true"});
+  auto* stream = PdfNew<TPdfStream>();
+  auto* holder = PdfNew<TPdfArray>(TPdfValues{typed, child, plain, stream, typed});
+  // Catalog and Info hold 1 and 2; numbers follow the first reference.
+  EXPECT_EQ(Written(holder), "[3 0 R 4 0 R <</FitWindow true>> 5 0 R 3 0 R]");
+  EXPECT_EQ(ctx.Numbered.size(), 5u);
+  // Something numbered earlier is referenced even when it would be in place.
+  ctx.NumberOf(plain);
+  EXPECT_EQ(Written(plain, false), "6 0 R");
+}
+
+TEST_F(PdfObjectTest, SetEntryReplacesInPlaceAndGetEntryIsExact) {
+  auto* d = PdfNew<TPdfDictionary>(TPdfValues{"A", 1, "B", 2});
+  d->SetEntry("A", PdfNew<TPdfObject>(9));
+  d->SetEntry("C", PdfNew<TPdfObject>(3));
+  EXPECT_EQ(Written(d), "<</A 9 /B 2 /C 3>>");
+  EXPECT_EQ(d->GetEntry("a"), nullptr);
+  EXPECT_EQ(d->GetEntry("B")->Parent, d);
+}
+
+TEST_F(PdfObjectTest, InternalErrors) {
+  const struct {
+    std::function<void()> make;
+    const char* message;
+  } cases[] = {
+      {[] { PdfNew<TPdfArray>(TPdfValues{true}); }, "Internal error: Unknown type 1 in open array"},
+      {[] { PdfNew<TPdfDictionary>(TPdfValues{1, 2}); }, "Internal error: Wrong sequence of dictionary params"},
+      {[] { PdfNew<TPdfDictionary>(TPdfValues{"A"}); }, "Internal error: Wrong sequence of dictionary params"},
+      {[] { PdfNew<TPdfDictionary>(TPdfValues{"A", 1.5}); },
+       "Internal error: Unknown type 3 in dictionary open array"},
+      {[this] { Written(PdfNew<TPdfObject>()); }, "Internal error: Print body was not defined"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.make();
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+}
+
+std::string Inflate(const std::string& packed, size_t size) {
+  std::string out(size, '\0');
+  uLongf len = uLongf(size);
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(packed.data()),
+                       uLong(packed.size())),
+            Z_OK);
+  out.resize(len);
+  return out;
+}
+
+TEST_F(PdfObjectTest, StreamsCompressOnlyWhenItSavesTwentyBytes) {
+  auto* spaces = PdfNew<TPdfStream>();
+  spaces->AppendText(std::string(1000, ' '));
+  std::string text = Written(spaces);
+  const std::string head = "<</Length1 1000 /Filter /FlateDecode /Length ";
+  ASSERT_EQ(text.substr(0, head.size()), head);
+  size_t close = text.find(">> stream\n");
+  int length = std::stoi(text.substr(head.size(), close - head.size()));
+  std::string data = text.substr(close + 10, size_t(length));
+  EXPECT_EQ(text.substr(close + 10 + size_t(length)), "endstream");
+  EXPECT_EQ(Inflate(data, 1000), std::string(1000, ' '));
+
+  // Thirty bytes that deflate only roughly halves: 15 + 20 > 30, kept plain.
+  auto* small = PdfNew<TPdfStream>();
+  small->AppendText("abababababababababababababcdef");
+  ASSERT_LT(PdfDeflate(small->Data).size(), 30u);
+  EXPECT_EQ(Written(small), "<</Length 30>> stream\nabababababababababababababcdefendstream");
+
+  // A stream that names its filter is written as held.
+  auto* jpeg = PdfNew<TPdfStream>(TPdfValues{"Filter", "DCTDecode"});
+  jpeg->AppendText(std::string(1000, 'j'));
+  EXPECT_EQ(Written(jpeg), "<</Filter /DCTDecode /Length 1000>> stream\n" + std::string(1000, 'j') + "endstream");
+}
+
+TEST(PdfObjectNoContext, CreatingWithoutAContextFailsAndADestroyedContextIsCleared) {
+  {
+    TMemoryStream out;
+    TPdfContext ctx(out, 10, 10);
+    EXPECT_EQ(TPdfContext::Default(), &ctx);
+  }
+  EXPECT_EQ(TPdfContext::Default(), nullptr);
+  try {
+    TPdfObject o;
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Internal error: Default pdf context is not specified");
+  }
+}
+
+TEST(PdfObjectEncrypted, StringsTakeTheKeyOfTheirNumberedHolder) {
+  TMemoryStream out;
+  TPdfContext ctx(out, 100, 100, 128, -4, "owner", "user");
+  auto* plainInfo = PdfNew<TPdfObject>("(Title");
+  ctx.Info->SetEntry("Title", plainInfo);
+  auto* loose = PdfNew<TPdfObject>("(loose");
+  auto written = [&](TPdfObject* o) {
+    ctx.FlushOutput();
+    out.Clear();
+    o->WriteBody();
+    ctx.FlushOutput();
+    return out.Bytes();
+  };
+  // Info is object 2: its strings are enciphered under object 2's key.
+  std::string cipher = EncryptObjectText("Title", 2, ctx.Key);
+  std::string hex;
+  for (unsigned char c : cipher) hex += Format("%02X", c);
+  EXPECT_EQ(written(ctx.Info), "<</Title <" + hex + ">>>");
+  // Outside any numbered object, in the trailer, and in the encryption
+  // dictionary, strings stay plain.
+  EXPECT_EQ(written(loose), "(loose)");
+  EXPECT_NE(written(ctx.Trailer).find("/ID [(" + ctx.FileId + ") (0000)]"), std::string::npos);
+  std::string dict = written(ctx.EncryptDict);
+  TPdfEncryption e = ComputeEncryption("owner", "user", ctx.FileId, -4, 16, 3);
+  std::string o;
+  for (unsigned char c : e.O) o += Format("%02X", c);
+  EXPECT_NE(dict.find("/O <" + o + ">"), std::string::npos);
+  EXPECT_EQ(dict.substr(0, 44), "<</Filter /Standard /V 2 /Length 128 /R 3 /P");
+}
+
+}  // namespace
+}  // namespace vr

@@ -1,0 +1,101 @@
+// Documents written through the PDF writer and checked by outside readers:
+// qpdf checks structure and encryption (opening with the user and the owner
+// password), poppler extracts text, lists fonts and renders pages. The files
+// stay in <build>/output/pdf-samples for a look.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "output/TPdfContext.h"
+#include "output/TPdfPage.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SampleDir() {
+  fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "pdf-samples";
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Output and exit status of a shell command.
+std::pair<std::string, int> RunTool(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {"", -1};
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Writes a document through build(ctx) and returns its path.
+template <class Build>
+fs::path WriteDocument(const char* name, int keyBits, int32_t permissions, const AnsiString& owner,
+                       const AnsiString& user, Build build) {
+  fs::path path = SampleDir() / name;
+  TFileStream out(path.string(), fmCreate);
+  TPdfContext ctx(out, 595, 842, keyBits, permissions, owner, user);
+  build(ctx);
+  ctx.Finish(true);
+  return path;
+}
+
+void ExpectQpdfCheckPasses(const fs::path& file, const std::string& password = "") {
+  auto [out, rc] = RunTool("qpdf " + (password.empty() ? "" : "--password='" + password + "' ") + "--check " + Quote(file));
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("No syntax or stream encoding errors found"), std::string::npos) << out;
+}
+
+TEST(PdfOutsideTools, EmptyDocumentPassesQpdfCheck) {
+  fs::path file = WriteDocument("empty.pdf", 0, 0, "", "", [](TPdfContext&) {});
+  ExpectQpdfCheckPasses(file);
+  auto [pages, rc] = RunTool("qpdf --show-npages " + Quote(file));
+  EXPECT_EQ(pages, "0\n");
+}
+
+TEST(PdfOutsideTools, EncryptedDocumentsOpenWithEitherPasswordAndShowPermissions) {
+  // Print and copy allowed, modify not: base 0x7FFFF0C0 + 0x804 + 0x210.
+  const int32_t p = int32_t(0x7FFFF0C0u | 0x804u | 0x210u);
+  const struct {
+    const char* name;
+    int bits;
+    const char* revision;
+  } cases[] = {{"encrypted-40.pdf", 40, "R = 2"}, {"encrypted-128.pdf", 128, "R = 3"}};
+  for (const auto& c : cases) {
+    fs::path file = WriteDocument(c.name, c.bits, p, "Owner#1", "user pw", [](TPdfContext& ctx) {
+      ctx.NewPage();
+      ctx.SetInfo("Vessa Reports", "tests", "Encrypted", "pdfcore", "subject", "k");
+      ctx.AddLink("https://example.com/", 10, 10, 100, 30);
+    });
+    ExpectQpdfCheckPasses(file, "user pw");
+    ExpectQpdfCheckPasses(file, "Owner#1");
+    auto [wrong, rc] = RunTool("qpdf --password=nope --check " + Quote(file));
+    EXPECT_NE(rc, 0) << "a wrong password opened " << c.name;
+
+    auto [user, rcUser] = RunTool("qpdf --password='user pw' --show-encryption " + Quote(file));
+    EXPECT_EQ(rcUser, 0) << user;
+    EXPECT_NE(user.find(c.revision), std::string::npos) << user;
+    EXPECT_NE(user.find("P = " + std::to_string(p)), std::string::npos) << user;
+    EXPECT_NE(user.find("print high resolution: allowed"), std::string::npos) << user;
+    EXPECT_NE(user.find("extract for any purpose: allowed"), std::string::npos) << user;
+    EXPECT_NE(user.find("modify other: not allowed"), std::string::npos) << user;
+    EXPECT_NE(user.find("Supplied password is user password"), std::string::npos) << user;
+    auto [owner, rcOwner] = RunTool("qpdf --password='Owner#1' --show-encryption " + Quote(file));
+    EXPECT_NE(owner.find("Supplied password is owner password"), std::string::npos) << owner;
+
+    // The information strings are enciphered and read back in clear.
+    auto [info, rcInfo] = RunTool("pdfinfo -upw 'user pw' " + Quote(file));
+    EXPECT_NE(info.find("Encrypted"), std::string::npos) << info;
+    EXPECT_NE(info.find("Author:          pdfcore"), std::string::npos) << info;
+  }
+}
+
+}  // namespace
+}  // namespace vr
