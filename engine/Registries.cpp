@@ -14,6 +14,7 @@
 #include "engine/TvrFunctionLibrary.h"
 #include "engine/TvrView.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TStringList.h"
 
 namespace vr {
 
@@ -162,7 +163,7 @@ void UnregisterFunctionLibrary(TvrFunctionLibraryClass cls) {
   auto& t = Registries().FunctionLibraries;
   for (auto it = t.begin(); it != t.end();) {
     if (SameClassName((*it)->ClassName(), cls->Name)) {
-      Registries().InstalledFunctions.RemoveLibrary(it->get());
+      Registries().InstalledFunctions.RemoveLibrary(cls->Name);
       it = t.erase(it);
     } else {
       ++it;
@@ -195,19 +196,26 @@ void UnregisterFunctionDesc(const AnsiString& name) { Registries().InstalledFunc
 
 void TvrInstalledFunctions::Add(TvrFunctionLibrary* lib, const AnsiString& name, const AnsiString& category,
                                 const AnsiString& desc) {
-  if (Find(name)) return;
+  if (category.empty()) return;
+  for (const auto& d : items_)
+    if (d.FuncName == name) return;
   items_.push_back(TvrFunctionDescription{lib, name, category, desc});
 }
 
 void TvrInstalledFunctions::Remove(const AnsiString& name) {
-  items_.erase(std::remove_if(items_.begin(), items_.end(),
-                              [&](const TvrFunctionDescription& d) { return SameText(d.FuncName, name); }),
-               items_.end());
+  for (auto it = items_.begin(); it != items_.end(); ++it)
+    if (it->FuncName == name) {
+      items_.erase(it);
+      return;
+    }
 }
 
-void TvrInstalledFunctions::RemoveLibrary(const TvrFunctionLibrary* lib) {
+void TvrInstalledFunctions::RemoveLibrary(const char* libraryClassName) {
   items_.erase(std::remove_if(items_.begin(), items_.end(),
-                              [&](const TvrFunctionDescription& d) { return d.FunctionLibrary == lib; }),
+                              [&](const TvrFunctionDescription& d) {
+                                return d.FunctionLibrary &&
+                                       SameClassName(d.FunctionLibrary->ClassName(), libraryClassName);
+                              }),
                items_.end());
 }
 
@@ -215,6 +223,27 @@ const TvrFunctionDescription* TvrInstalledFunctions::Find(const AnsiString& name
   for (const auto& d : items_)
     if (SameText(d.FuncName, name)) return &d;
   return nullptr;
+}
+
+AnsiString TvrInstalledFunctions::GetDescription(const AnsiString& name) const {
+  const TvrFunctionDescription* d = Find(name);
+  return d ? d->Description : AnsiString();
+}
+
+void TvrInstalledFunctions::GetCategories(TStringList& list) const {
+  list.Clear();
+  list.SetSorted(true);
+  for (const auto& d : items_) list.Add(d.Category);
+}
+
+void TvrInstalledFunctions::GetFunctions(const AnsiString& category, TStringList& list,
+                                         const AnsiString& allCategories) const {
+  list.Clear();
+  list.SetSorted(true);
+  list.SetDuplicates(TDuplicates::dupAccept);
+  bool all = category.empty() || (!allCategories.empty() && category == allCategories);
+  for (const auto& d : items_)
+    if (all || SameText(d.Category, category)) list.Add(d.FuncName);
 }
 
 }  // namespace vr

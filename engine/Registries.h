@@ -20,6 +20,7 @@ class TvrView;
 class TvrExportFilter;
 class TvrFunctionLibrary;
 class TBitmap;
+class TStringList;
 
 using TvrViewClass = const TClassRef<TvrView>*;
 using TvrFunctionLibraryClass = const TClassRef<TvrFunctionLibrary>*;
@@ -67,14 +68,25 @@ struct TvrFunctionDescription {
   AnsiString Description;
 };
 
-// The descriptions of every installed function, one per name (ASCII case
-// ignored); the first description of a name wins.
+// The descriptions of every installed function, as the expression editor
+// lists them.
 class TvrInstalledFunctions {
  public:
+  // Appends a description unless the category is empty or a description of
+  // exactly that name exists.
   void Add(TvrFunctionLibrary* lib, const AnsiString& name, const AnsiString& category, const AnsiString& desc);
+  // Deletes the first description of exactly that name.
   void Remove(const AnsiString& name);
-  void RemoveLibrary(const TvrFunctionLibrary* lib);
+  // Deletes every description whose library is of the named class.
+  void RemoveLibrary(const char* libraryClassName);
+  // The first description whose name matches without regard to case.
   const TvrFunctionDescription* Find(const AnsiString& name) const;
+  AnsiString GetDescription(const AnsiString& name) const;
+  // The distinct categories, sorted.
+  void GetCategories(TStringList& list) const;
+  // The names of the functions of a category (ASCII case ignored), sorted;
+  // the empty category, or `allCategories`, selects every function.
+  void GetFunctions(const AnsiString& category, TStringList& list, const AnsiString& allCategories = "") const;
   int Count() const { return static_cast<int>(items_.size()); }
   const TvrFunctionDescription& operator[](int i) const { return items_.at(static_cast<size_t>(i)); }
 

@@ -7,6 +7,7 @@
 #include "engine/TvrFunctionLibrary.h"
 #include "engine/TvrView.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TStringList.h"
 
 using namespace vr;
 
@@ -143,9 +144,16 @@ TEST(Registries, FunctionLibrariesAreOwnedAndTheirDescriptionsDropped) {
   ASSERT_EQ(r.FunctionLibraries.size(), base + 1);
   TvrFunctionLibrary* inst = r.FunctionLibraries.back().get();
   RegisterFunctionDesc(inst, "MYFUNC", "Test", "MYFUNC(x)");
-  RegisterFunctionDesc(inst, "myfunc", "Other", "ignored");
+  RegisterFunctionDesc(inst, "MYFUNC", "Other", "ignored");  // same name: kept once
+  RegisterFunctionDesc(inst, "NOCAT", "", "ignored");         // no category: not listed
   ASSERT_NE(r.InstalledFunctions.Find("MyFunc"), nullptr);
   EXPECT_EQ(r.InstalledFunctions.Find("MyFunc")->Category, "Test");
+  EXPECT_EQ(r.InstalledFunctions.GetDescription("myfunc"), "MYFUNC(x)");
+  EXPECT_EQ(r.InstalledFunctions.Find("NOCAT"), nullptr);
+  RegisterFunctionDesc(inst, "AFUNC", "Test", "");
+  TStringList names;
+  r.InstalledFunctions.GetFunctions("test", names);
+  EXPECT_EQ(names.ToVector(), (std::vector<AnsiString>{"AFUNC", "MYFUNC"}));
   UnregisterFunctionLibrary(lib);
   EXPECT_EQ(r.FunctionLibraries.size(), base + 1);
   UnregisterFunctionLibrary(lib);
