@@ -21,7 +21,7 @@ int THeadlessUiService::MessageBox(const AnsiString&, const AnsiString&, int fla
 
 bool THeadlessUiService::InputQuery(const AnsiString&, const AnsiString&, AnsiString&) { return true; }
 
-bool THeadlessUiService::SelectFolder(const AnsiString&, AnsiString&) { return false; }
+bool THeadlessUiService::SelectFolder(const AnsiString&, AnsiString&, const TFolderCheck&) { return false; }
 
 void THeadlessUiService::ShowError(const AnsiString&, const AnsiString&) {}
 
@@ -43,12 +43,13 @@ bool TScriptedUiService::InputQuery(const AnsiString& caption, const AnsiString&
   return true;
 }
 
-bool TScriptedUiService::SelectFolder(const AnsiString& title, AnsiString& path) {
+bool TScriptedUiService::SelectFolder(const AnsiString& title, AnsiString& path, const TFolderCheck& canAccept) {
   Asked.push_back({"folder", title, path, 0});
   if (Answers.empty()) return false;
   Answer a = Answers.front();
   Answers.pop_front();
   if (a.Button != IDOK) return false;
+  if (canAccept && !canAccept(a.Text)) return false;  // OK stayed disabled
   path = a.Text;
   return true;
 }

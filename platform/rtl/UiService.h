@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,8 +49,10 @@ class TUiService {
   virtual int MessageBox(const AnsiString& text, const AnsiString& caption, int flags) = 0;
   // An input box; true and the entered text on OK, false on Cancel.
   virtual bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) = 0;
-  // A folder chooser; true and the chosen folder on OK.
-  virtual bool SelectFolder(const AnsiString& title, AnsiString& path) = 0;
+  // A folder chooser; true and the chosen folder on OK. `canAccept`, when
+  // given, is asked for every folder the user selects and enables OK.
+  using TFolderCheck = std::function<bool(const AnsiString& path)>;
+  virtual bool SelectFolder(const AnsiString& title, AnsiString& path, const TFolderCheck& canAccept = nullptr) = 0;
   // The error dialog of the system (a message that the user closes).
   virtual void ShowError(const AnsiString& caption, const AnsiString& message) = 0;
 };
@@ -63,7 +66,7 @@ class THeadlessUiService : public TUiService {
   bool HasScreen() const override { return false; }
   int MessageBox(const AnsiString& text, const AnsiString& caption, int flags) override;
   bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) override;
-  bool SelectFolder(const AnsiString& title, AnsiString& path) override;
+  bool SelectFolder(const AnsiString& title, AnsiString& path, const TFolderCheck& canAccept = nullptr) override;
   void ShowError(const AnsiString& caption, const AnsiString& message) override;
 };
 
@@ -79,7 +82,7 @@ class TScriptedUiService : public THeadlessUiService {
   std::vector<TUiQuestion> Asked;
   int MessageBox(const AnsiString& text, const AnsiString& caption, int flags) override;
   bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) override;
-  bool SelectFolder(const AnsiString& title, AnsiString& path) override;
+  bool SelectFolder(const AnsiString& title, AnsiString& path, const TFolderCheck& canAccept = nullptr) override;
   void ShowError(const AnsiString& caption, const AnsiString& message) override;
 };
 

@@ -2,6 +2,8 @@
 #include "platform/ui/TQtUiService.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
@@ -60,10 +62,21 @@ bool TQtUiService::InputQuery(const AnsiString& caption, const AnsiString& promp
   return ok;
 }
 
-bool TQtUiService::SelectFolder(const AnsiString& title, AnsiString& path) {
-  QString r = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(title), Q(path));
-  if (r.isEmpty()) return false;
-  path = A(r);
+bool TQtUiService::SelectFolder(const AnsiString& title, AnsiString& path, const TFolderCheck& canAccept) {
+  QFileDialog dlg(QApplication::activeWindow(), Q(title), Q(path));
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly, true);
+  dlg.setOption(QFileDialog::DontUseNativeDialog, canAccept != nullptr);
+  if (canAccept) {
+    QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [&](const QString& p) {
+      if (auto* box = dlg.findChild<QDialogButtonBox*>())
+        if (auto* ok = box->button(QDialogButtonBox::Open)) ok->setEnabled(canAccept(A(p)));
+    });
+  }
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  AnsiString chosen = A(dlg.selectedFiles().first());
+  if (canAccept && !canAccept(chosen)) return false;
+  path = chosen;
   return true;
 }
 

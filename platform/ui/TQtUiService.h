@@ -10,7 +10,7 @@ class TQtUiService : public TUiService {
   bool HasScreen() const override { return true; }
   int MessageBox(const AnsiString& text, const AnsiString& caption, int flags) override;
   bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) override;
-  bool SelectFolder(const AnsiString& title, AnsiString& path) override;
+  bool SelectFolder(const AnsiString& title, AnsiString& path, const TFolderCheck& canAccept = nullptr) override;
   void ShowError(const AnsiString& caption, const AnsiString& message) override;
 };
 
