@@ -1,0 +1,315 @@
+// Routines of the added function library.
+#include "engine/vrFuncRoutines.h"
+
+#include <cmath>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+
+namespace {
+
+bool IsDelim(char c, const AnsiString& delims) { return delims.find(c) != AnsiString::npos; }
+
+// 0-based start and length of word n (1-based); false when there is none.
+bool FindWord(int n, const AnsiString& s, const AnsiString& delims, size_t& start, size_t& len) {
+  int count = 0;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsDelim(s[i], delims)) ++i;
+    if (i >= s.size()) break;
+    size_t b = i;
+    while (i < s.size() && !IsDelim(s[i], delims)) ++i;
+    if (++count == n) {
+      start = b;
+      len = i - b;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+AnsiString TrimBlanks(const AnsiString& s) { return Trim(s); }
+
+}  // namespace
+
+int WordCount(const AnsiString& s, const AnsiString& delimiters) {
+  int count = 0;
+  size_t start, len;
+  while (FindWord(count + 1, s, delimiters, start, len)) ++count;
+  return count;
+}
+
+int WordPosition(int n, const AnsiString& s, const AnsiString& delimiters) {
+  size_t start, len;
+  return FindWord(n, s, delimiters, start, len) ? static_cast<int>(start) + 1 : 0;
+}
+
+AnsiString ExtractWord(int n, const AnsiString& s, const AnsiString& delimiters) {
+  size_t start, len;
+  return FindWord(n, s, delimiters, start, len) ? s.substr(start, len) : AnsiString();
+}
+
+bool IsWordPresent(const AnsiString& word, const AnsiString& s, const AnsiString& delimiters) {
+  size_t start, len;
+  for (int n = 1; FindWord(n, s, delimiters, start, len); ++n)
+    if (s.compare(start, len, word) == 0) return true;
+  return false;
+}
+
+int NPos(const AnsiString& sub, const AnsiString& s, int n) {
+  if (n < 1 || sub.empty()) return 0;
+  size_t from = 0;
+  for (int k = 1;; ++k) {
+    size_t p = s.find(sub, from);
+    if (p == AnsiString::npos) return 0;
+    if (k == n) return static_cast<int>(p) + 1;
+    from = p + 1;
+  }
+}
+
+int EndPos(const AnsiString& s, const AnsiString& sub) {
+  if (sub.empty() || sub.size() > s.size()) return 0;
+  size_t p = s.rfind(sub);
+  return p == AnsiString::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+int CompareStrPos(const AnsiString& a, const AnsiString& b) {
+  size_t n = std::max(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (i >= a.size() || i >= b.size() || a[i] != b[i]) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+AnsiString ReplaceStr(const AnsiString& s, const AnsiString& from, const AnsiString& to) {
+  return from.empty() ? s : StringReplaceAll(s, from, to);
+}
+
+AnsiString Replicate(const AnsiString& s, int count) {
+  AnsiString r;
+  for (int i = 0; i < count; ++i) r += s;
+  return r;
+}
+
+AnsiString PadLeft(const AnsiString& s, int len, const AnsiString& sym) {
+  AnsiString t = TrimBlanks(s);
+  return Replicate(sym, len - static_cast<int>(t.size())) + t;
+}
+
+AnsiString PadRight(const AnsiString& s, int len, const AnsiString& sym) {
+  AnsiString t = TrimBlanks(s);
+  return t + Replicate(sym, len - static_cast<int>(t.size()));
+}
+
+AnsiString PadCenter(const AnsiString& s, int len, const AnsiString& sym) {
+  int k = len - static_cast<int>(s.size());
+  return PadRight(PadLeft(s, static_cast<int>(s.size()) + k / 2, sym), len, sym);
+}
+
+AnsiString LeftCopy(const AnsiString& s, int count) { return count <= 0 ? AnsiString() : s.substr(0, count); }
+
+AnsiString RightCopy(const AnsiString& s, int count) {
+  if (count <= 0 || static_cast<size_t>(count) > s.size()) return {};
+  return s.substr(s.size() - static_cast<size_t>(count));
+}
+
+AnsiString DeleteStr(const AnsiString& s, int from, int count) {
+  AnsiString r = s;
+  Delete(r, from, count);
+  return r;
+}
+
+AnsiString InsertStr(const AnsiString& sub, const AnsiString& s, int at) {
+  AnsiString r = s;
+  Insert(sub, r, at);
+  return r;
+}
+
+bool ValidInt(const AnsiString& s) {
+  int v;
+  return TryStrToInt(s, v);
+}
+
+bool ValidFloat(const AnsiString& s) {
+  double v;
+  return TryStrToFloat(s, v);
+}
+
+bool ValidDate(const AnsiString& s) {
+  TDateTime d;
+  return TryStrToDateTime(s, d);
+}
+
+double StrToFloatDef(const AnsiString& s, double def) {
+  double v;
+  return TryStrToFloat(s, v) ? v : def;
+}
+
+TDateTime StrToDateDef(const AnsiString& s, TDateTime def) {
+  TDateTime d;
+  return TryStrToDateTime(s, d) ? d : def;
+}
+
+int DaysPerMonth(int year, int month) { return DaysInMonth(year, month); }
+
+TDateTime IncDate(TDateTime d, int days, int months, int years) {
+  int y, m, day;
+  DecodeDate(d, y, m, day);
+  y += years + months / 12;
+  m += months % 12;
+  if (m < 1) {
+    m += 12;
+    --y;
+  } else if (m > 12) {
+    m -= 12;
+    ++y;
+  }
+  day = std::min(day, DaysInMonth(y, m));
+  return EncodeDate(y, m, day) + days + TimeOf(d);
+}
+
+TDateTime IncTimeBy(TDateTime t, int h, int m, int s, int ms) {
+  double r = t + (h / 24) + ((h % 24) * 3600000.0 + m * 60000.0 + s * 1000.0 + ms) / MSecsPerDay;
+  if (r < 0) r += 1;
+  return r;
+}
+
+static std::vector<int> Ints(const AnsiString& spec, size_t count) {
+  std::vector<int> r;
+  size_t start = 0;
+  for (size_t k = 0; k < count; ++k) {
+    size_t p = spec.find(';', start);
+    AnsiString word = spec.substr(start, p == AnsiString::npos ? AnsiString::npos : p - start);
+    r.push_back(StrToInt(word));
+    if (p == AnsiString::npos) {
+      if (k + 1 < count) throw EConvertError("'' is not a valid integer value");
+      break;
+    }
+    start = p + 1;
+  }
+  return r;
+}
+
+TDateTime IncDateText(TDateTime d, const AnsiString& spec) {
+  auto v = Ints(spec, 3);
+  return IncDate(d, v[0], v[1], v[2]);
+}
+
+TDateTime IncTimeText(TDateTime t, const AnsiString& spec) {
+  auto v = Ints(spec, 4);
+  return IncTimeBy(t, v[0], v[1], v[2], v[3]);
+}
+
+TDateTime FirstDayOfNextMonth(TDateTime d) {
+  int y, m, day;
+  DecodeDate(d, y, m, day);
+  return m == 12 ? EncodeDate(y + 1, 1, 1) : EncodeDate(y, m + 1, 1);
+}
+
+TDateTime FirstDayOfPrevMonth(TDateTime d) {
+  int y, m, day;
+  DecodeDate(d, y, m, day);
+  return m == 1 ? EncodeDate(y - 1, 12, 1) : EncodeDate(y, m - 1, 1);
+}
+
+TDateTime LastDayOfPrevMonth(TDateTime d) {
+  int y, m, day;
+  DecodeDate(d, y, m, day);
+  return EncodeDate(y, m, 1) - 1;
+}
+
+AnsiString DateDiffText(TDateTime d1, TDateTime d2) {
+  if (d1 > d2) std::swap(d1, d2);
+  int y1, m1, dd1, y2, m2, dd2;
+  DecodeDate(d1, y1, m1, dd1);
+  DecodeDate(d2, y2, m2, dd2);
+  int years = y2 - y1, months, days;
+  if (m2 < m1) {
+    --years;
+    months = 12 + m2 - m1;
+  } else {
+    months = m2 - m1;
+  }
+  if (dd2 < dd1) {
+    days = DaysInMonth(y1, m1) + dd2 - dd1;
+    if (months == 0) {
+      --years;
+      months = 11;
+    } else {
+      --months;
+    }
+  } else {
+    days = dd2 - dd1;
+  }
+  return IntToStr(days) + ";" + IntToStr(months) + ";" + IntToStr(years);
+}
+
+AnsiString CreateDate(const AnsiString& s, const AnsiString& format) {
+  TDateTime d;
+  if (!TryStrToDateTime(s, d)) return "null";
+  return "'" + (format.empty() ? DateTimeToStr(d) : FormatDateTimeText(format, d)) + "'";
+}
+
+AnsiString CreateNum(const AnsiString& s) {
+  AnsiString t = Trim(s);
+  if (t.empty() || !ValidFloat(s)) return "null";
+  return s;  // the decimal separator is always '.'
+}
+
+AnsiString CreateStr(const AnsiString& s) {
+  if (Trim(s).empty()) return "null";
+  return "'" + StringReplaceAll(s, "'", "''") + "'";
+}
+
+AnsiString FormatDateTimeText(const AnsiString& format, TDateTime dt) {
+  int y, mo, d, h, mi, se, ms;
+  DecodeDate(dt, y, mo, d);
+  DecodeTime(dt, h, mi, se, ms);
+  AnsiString r;
+  size_t i = 0;
+  auto count = [&](char c) {
+    size_t n = 0;
+    while (i + n < format.size() && (format[i + n] | 32) == c) ++n;
+    return n;
+  };
+  bool lastWasHour = false;
+  while (i < format.size()) {
+    char c = format[i];
+    char lc = static_cast<char>(c | 32);
+    if (c == '\'' || c == '"') {
+      size_t e = format.find(c, i + 1);
+      if (e == AnsiString::npos) e = format.size();
+      r += format.substr(i + 1, e - i - 1);
+      i = e + 1;
+      continue;
+    }
+    if (IsLeadByte(c) && i + 1 < format.size()) {
+      r += format.substr(i, 2);
+      i += 2;
+      continue;
+    }
+    size_t n = (lc >= 'a' && lc <= 'z') ? count(lc) : 1;
+    switch (lc) {
+      case 'y': r += n <= 2 ? Format("%02d", y % 100) : Format("%04d", y); break;
+      case 'm':
+        if (lastWasHour) r += n >= 2 ? Format("%02d", mi) : IntToStr(mi);
+        else r += n >= 2 ? Format("%02d", mo) : IntToStr(mo);
+        break;
+      case 'd': r += n >= 2 ? Format("%02d", d) : IntToStr(d); break;
+      case 'h': r += n >= 2 ? Format("%02d", h) : IntToStr(h); break;
+      case 'n': r += n >= 2 ? Format("%02d", mi) : IntToStr(mi); break;
+      case 's': r += n >= 2 ? Format("%02d", se) : IntToStr(se); break;
+      case 'z': r += n >= 3 ? Format("%03d", ms) : IntToStr(ms); break;
+      case '/': r += '-'; break;
+      default: r += format.substr(i, n); break;
+    }
+    if (lc == 'h') lastWasHour = true;
+    else if (lc != ':' && lc != ' ' && lc != 'm') lastWasHour = false;
+    i += n;
+  }
+  return r;
+}
+
+}  // namespace vr
