@@ -721,7 +721,7 @@ std::vector<TvrBarcodeElement> TvrBarcode::Elements() {
   ox += left_;
   oy += top_;
   auto rotate = [&](int x, int y) {
-    return TPoint{RoundEven(x * c + y * s) + ox, RoundEven(-x * s + y * c) + oy};
+    return TvrBarcodeElement::Point{RoundEven(x * c + y * s) + ox, RoundEven(-x * s + y * c) + oy};
   };
 
   std::vector<TvrBarcodeElement> out;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/Registries.h"
-#include "platform/graphics/Graphics.h"
+#include "platform/graphics/TFont.h"
 #include "platform/rtl/TComponent.h"
 
 namespace vr {
@@ -79,7 +79,11 @@ inline constexpr const char* kSBarcodeInternalError = "%s: internal Error";
 // One painted element: a filled quadrilateral (a rectangle, rotated by
 // Angle) in canvas pixels, corners in drawing order.
 struct TvrBarcodeElement {
-  std::array<TPoint, 4> Corners;
+  struct Point {
+    int X = 0, Y = 0;
+    bool operator==(const Point&) const = default;
+  };
+  std::array<Point, 4> Corners;
   TColor Color;
   bool IsBar;  // bars and short bars; spaces are painted too, in Color
 };
@@ -165,8 +169,8 @@ class TvrBarcode : public TComponent {
   bool checksum_ = false;
   TvrCheckSumMethod checkSumMethod_ = csmModulo10;
   double angle_ = 0.0;
-  TColor color_ = clWhite;     // spaces
-  TColor colorBar_ = clBlack;  // bars
+  TColor color_ = 0x00FFFFFF;     // spaces: white
+  TColor colorBar_ = 0x00000000;  // bars: black
   // Pixel widths of the element classes 0..3, recomputed by BuildPattern.
   std::array<int, 4> moduleWidths_{};
 };

@@ -425,7 +425,7 @@ TEST(BarcodeDrawing, ElementsUnrotated) {
   // "51" then "5": bar 2, space 4, bar 2.
   auto e = b.Elements();
   ASSERT_EQ(e.size(), 3u);
-  using P = TPoint;
+  using P = TvrBarcodeElement::Point;
   EXPECT_EQ(e[0].Corners, (std::array<P, 4>{P{100, 50}, P{100, 60}, P{101, 60}, P{101, 50}}));
   EXPECT_TRUE(e[0].IsBar);
   EXPECT_EQ(e[0].Color, 9);
