@@ -1,0 +1,155 @@
+// Symbols painted into PNG files decode with a real barcode reader (zbarimg
+// of zbar-tools) to the encoded text, for every symbology it reads. The PNGs
+// stay in <build>/objects/barcode-scans for a look.
+#include <gtest/gtest.h>
+
+#include <QtGui/QColor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPolygon>
+#include <cstdio>
+#include <filesystem>
+
+#include "objects/TvrBarcode.h"
+
+using namespace vr;
+
+namespace {
+
+QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Paints the symbol with a quiet zone around it into a PNG and returns its path.
+std::string Render(TvrBarcode& b, const std::string& name) {
+  const int margin = 40;
+  b.SetLeft(margin);
+  b.SetTop(margin);
+  std::vector<TvrBarcodeElement> elements = b.Elements();
+  int right = 0, bottom = 0;
+  for (const auto& e : elements)
+    for (const auto& p : e.Corners) right = std::max(right, p.X), bottom = std::max(bottom, p.Y);
+  QImage image(right + margin, bottom + margin, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    for (const auto& e : elements) {
+      painter.setPen(QPen(ToQColor(e.Color), 1));
+      painter.setBrush(ToQColor(e.Color));
+      QPolygon polygon;
+      for (const auto& p : e.Corners) polygon << QPoint(p.X, p.Y);
+      painter.drawPolygon(polygon);
+    }
+  }
+  const std::filesystem::path dir = std::filesystem::path(VESSA_BINARY_DIR) / "objects" / "barcode-scans";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / (name + ".png")).string();
+  EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+  return path;
+}
+
+// What zbarimg reads from the file (one line per symbol found).
+std::string Scan(const std::string& path) {
+#ifdef ZBARIMG_PROGRAM
+  std::string out;
+  FILE* f = popen(("'" ZBARIMG_PROGRAM "' --raw -q '" + path + "' 2>/dev/null").c_str(), "r");
+  if (!f) return out;
+  char buf[256];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  pclose(f);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+#else
+  (void)path;
+  return {};
+#endif
+}
+
+class BarcodeScan : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char arg0[] = "vessa_objects_tests";
+    static char* argv[] = {arg0, nullptr};
+    if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
+  }
+  void SetUp() override {
+#ifndef ZBARIMG_PROGRAM
+    GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+#endif
+  }
+  static QGuiApplication* app_;
+};
+QGuiApplication* BarcodeScan::app_ = nullptr;
+
+struct ScanCase {
+  TvrBarcodeType typ;
+  const char* text;
+  bool checksum;
+  const char* expected;  // what the reader gives
+  double ratio = 2.0;
+};
+
+}  // namespace
+
+TEST_F(BarcodeScan, EverySymbologyTheReaderKnows) {
+  // The full printable range of Code 128 set B checks its whole table.
+  std::string setB;
+  for (char c = ' '; c <= '~'; ++c) setB += c;
+  const ScanCase cases[] = {
+      {bcCodeEAN8, "1234567", true, "12345670"},
+      {bcCodeEAN8, "96385074", false, "96385074"},
+      {bcCodeEAN13, "400638133393", true, "4006381333931"},
+      {bcCodeEAN13, "978020137962", true, "9780201379624"},
+      {bcCodeUPC_A, "036000291450", true, "0036000291452"},
+      // The reader gives UPC numbers in their 13-digit form; UPC-E expanded.
+      {bcCodeUPC_E0, "1234560", true, "0012345000065"},
+      {bcCodeUPC_E0, "4210003", true, "0042000001007"},
+      {bcCodeUPC_E0, "0123440", true, "0001230000044"},
+      {bcCodeUPC_E0, "9876530", true, "0098700000659"},
+      {bcCode39, "CODE 39-$/+%.", false, "CODE 39-$/+%."},
+      {bcCode39, "0123456789", false, "0123456789", 3.0},
+      {bcCode39, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", false, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 2.5},
+      {bcCode39, "Z.", true, "Z.T"},
+      {bcCode39Extended, "Ab-", false, "A+B/M"},
+      {bcCode93, "CODE 93-$/+%.", false, "CODE 93-$/+%."},
+      {bcCode93, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", false, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {bcCode93Extended, "Code 93 {x}!", false, "Code 93 {x}!"},
+      {bcCode128A, "HELLO_123 !/", false, "HELLO_123 !/"},
+      {bcCode128B, "Hello", false, "Hello"},
+      {bcCode128B, setB.c_str(), false, setB.c_str()},
+      {bcCode128C, "0123456789", false, "0123456789"},
+      {bcCode128C, "123", false, "0123"},
+      {bcCodeCodabar, "40156", false, "A40156B"},
+      {bcCodeCodabar, "0123456789-$:/.+", false, "A0123456789-$:/.+B", 3.0},
+      {bcCode_2_5_interleaved, "12345670", false, "12345670"},
+      {bcCode_2_5_interleaved, "98765432109", false, "9876543210", 3.0},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    TvrBarcode b;
+    b.SetTyp(c.typ);
+    b.SetText(c.text);
+    b.SetChecksum(c.checksum);
+    b.SetModul(2);
+    b.SetRatio(c.ratio);
+    b.SetHeight(80);
+    const std::string name = std::to_string(i++) + "-" + BarcodeTypeTable[c.typ].Name;
+    EXPECT_EQ(Scan(Render(b, name)), c.expected) << name << " " << c.text;
+  }
+}
+
+TEST_F(BarcodeScan, RotatedAndColouredSymbolsRead) {
+  for (double angle : {90.0, 180.0, 270.0}) {
+    TvrBarcode b;
+    b.SetTyp(bcCode128B);
+    b.SetText("Vessa 42");
+    b.SetModul(2);
+    b.SetHeight(80);
+    b.SetAngle(angle);
+    b.SetColor(0x00FFFF);     // yellow
+    b.SetColorBar(0x800000);  // navy
+    const std::string name = "rotated-" + std::to_string(static_cast<int>(angle));
+    EXPECT_EQ(Scan(Render(b, name)), "Vessa 42") << name;
+  }
+}
