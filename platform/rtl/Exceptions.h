@@ -39,6 +39,7 @@ VR_EXCEPTION(EInvalidCast, Exception)
 VR_EXCEPTION(EComponentError, Exception) // duplicate component names
 VR_EXCEPTION(EEncodingError, Exception)  // bytes that the CP936 converter cannot convert
 VR_EXCEPTION(EInOutError, Exception)     // file-system operations
+VR_EXCEPTION(EDatabaseError, Exception)  // data sets, fields, connections
 
 // The messages of the stream read error, defined once.
 inline constexpr const char* kSReadError = "Stream read error";
@@ -48,4 +49,5 @@ inline constexpr const char* kSListIndexError = "List index out of bounds (%d)";
 
 namespace vr {
 VR_EXCEPTION(EVariantError, Exception)  // a variant that cannot be converted
+VR_EXCEPTION(ECalcError, Exception)     // an expression or script that cannot be evaluated (limits, division by zero)
 }  // namespace vr
