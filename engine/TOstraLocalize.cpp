@@ -123,4 +123,12 @@ AnsiString BuiltInLocaleStr(int id) {
   return it == t.end() ? AnsiString() : it->second;
 }
 
+std::vector<int> DuplicateLocaleIds() {
+  std::unordered_map<int, int> seen;
+  std::vector<int> dups;
+  for (const auto& e : kLocaleTable)
+    if (++seen[e.id] == 2) dups.push_back(e.id);
+  return dups;
+}
+
 }  // namespace vr

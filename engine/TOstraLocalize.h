@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/rtl/AnsiString.h"
 
@@ -57,5 +58,8 @@ AnsiString LoadLocaleStr(int id);
 // The program's own table entry, whatever the other sources say (for tests
 // and tools); empty when missing.
 AnsiString BuiltInLocaleStr(int id);
+// Ids that stand more than once in the program's own table (each table file
+// must use ids of its own); empty when the table is sound.
+std::vector<int> DuplicateLocaleIds();
 
 }  // namespace vr

@@ -55,3 +55,7 @@ TEST(Localize, LibraryIsLoadedOnlyByPath) {
   EXPECT_FALSE(OstraLocalize().LoadLanguageLibrary(""));
   EXPECT_FALSE(OstraLocalize().LanguageLibraryLoaded());
 }
+
+TEST(Localize, EveryIdStandsOnceInTheTable) {
+  EXPECT_EQ(DuplicateLocaleIds(), std::vector<int>{});
+}

@@ -1,0 +1,273 @@
+// Value formatting.
+#include "engine/ValueFormatting.h"
+
+#include <cmath>
+#include <cfloat>
+#include <cstdio>
+
+#include "engine/EngineHelpers.h"
+#include "engine/TCustomMoneyConvert.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/vrFuncRoutines.h"
+#include "platform/rtl/Cp936.h"
+
+namespace vr {
+
+namespace {
+
+// Fixed notation of a non-negative value with `places` decimals, halves
+// rounded away from zero as displayed amounts are.
+AnsiString FixedHalfAway(double a, int places) {
+  places = std::clamp(places, 0, 18);
+  long double scaled = static_cast<long double>(a) * powl(10.0L, places);
+  // Absorb the binary error of values such as 1.005 before rounding.
+  long double r = roundl(scaled * (1 + 4 * static_cast<long double>(DBL_EPSILON)));
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.*Lf", places, r / powl(10.0L, places));
+  return buf;
+}
+
+// Inserts thousands separators into a run of integer digits.
+AnsiString GroupThousands(const AnsiString& digits, char sep) {
+  AnsiString r;
+  int n = static_cast<int>(digits.size());
+  for (int i = 0; i < n; ++i) {
+    r += digits[static_cast<size_t>(i)];
+    int left = n - i - 1;
+    if (left > 0 && left % 3 == 0) r += sep;
+  }
+  return r;
+}
+
+// Splits a pattern into its sections at ';' outside quotes.
+std::vector<AnsiString> Sections(const AnsiString& pattern) {
+  std::vector<AnsiString> r(1);
+  char quote = 0;
+  for (char c : pattern) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      r.emplace_back();
+      continue;
+    }
+    r.back() += c;
+  }
+  return r;
+}
+
+AnsiString FormatSection(const AnsiString& sec, double value, char decSep, char thouSep) {
+  // Scan the placeholders.
+  int intZeros = 0, intPlaces = 0, fracZeros = 0, fracPlaces = 0;
+  bool point = false, thousands = false, sci = false;
+  int expDigits = 0;
+  char quote = 0;
+  for (size_t i = 0; i < sec.size(); ++i) {
+    char c = sec[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+    } else if ((c == 'E' || c == 'e') && i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-')) {
+      sci = true;
+      for (size_t k = i + 2; k < sec.size() && sec[k] == '0'; ++k) ++expDigits;
+      break;
+    } else if (c == '0' || c == '#') {
+      if (point) {
+        ++fracPlaces;
+        if (c == '0') fracZeros = fracPlaces;
+      } else {
+        ++intPlaces;
+        if (c == '0') ++intZeros;
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (c == ',') {
+      thousands = true;
+    }
+  }
+  if (intPlaces == 0 && fracPlaces == 0 && !sci) {
+    // No digit places: the section's literals alone.
+    AnsiString r;
+    quote = 0;
+    for (char c : sec) {
+      if (quote) {
+        if (c == quote) quote = 0;
+        else r += c;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else {
+        r += c;
+      }
+    }
+    return r;
+  }
+
+  double a = std::fabs(value);
+  int exponent = 0;
+  if (sci && a != 0) {
+    exponent = static_cast<int>(std::floor(std::log10(a))) - (intPlaces > 0 ? intPlaces - 1 : 0);
+    a /= std::pow(10.0, exponent);
+  }
+  AnsiString num = FixedHalfAway(a, fracPlaces);
+  size_t dot = num.find('.');
+  AnsiString ip = dot == AnsiString::npos ? num : num.substr(0, dot);
+  AnsiString fp = dot == AnsiString::npos ? AnsiString() : num.substr(dot + 1);
+  // Optional fraction places drop their trailing zeros.
+  while (static_cast<int>(fp.size()) > fracZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
+  if (ip == "0" && intZeros == 0) ip.clear();
+  while (static_cast<int>(ip.size()) < intZeros) ip = "0" + ip;
+  if (thousands) ip = GroupThousands(ip, thouSep);
+
+  // Lay the digits out: literals before the first digit place go first, the
+  // number replaces the run of places, literals after it follow.
+  AnsiString before, after;
+  bool seenDigit = false, numberDone = false;
+  quote = 0;
+  for (size_t i = 0; i < sec.size(); ++i) {
+    char c = sec[i];
+    AnsiString& out = numberDone ? after : before;
+    if (quote) {
+      if (c == quote) quote = 0;
+      else out += c;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    bool place = c == '0' || c == '#' || c == '.' || c == ',';
+    if ((c == 'E' || c == 'e') && i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-')) {
+      numberDone = true;
+      char buf2[32];
+      std::snprintf(buf2, sizeof buf2, "%0*d", std::max(expDigits, 1), std::abs(exponent));
+      after += c;
+      after += (exponent < 0 ? "-" : (sec[i + 1] == '+' ? "+" : ""));
+      after += buf2;
+      i += 1 + static_cast<size_t>(expDigits);
+      continue;
+    }
+    if (place) {
+      seenDigit = true;
+      continue;
+    }
+    if (seenDigit) numberDone = true;
+    (numberDone ? after : before) += c;
+  }
+  AnsiString r = before + ip;
+  if (!fp.empty()) r += decSep + fp;
+  return r + after;
+}
+
+AnsiString TableEntry(int firstId, int index) {
+  if (index < 0 || index > 3) return {};
+  return LoadLocaleStr(firstId + index);
+}
+
+bool IsBlankText(const Variant& v) { return v.IsString() && Trim(v.RawString()).empty(); }
+
+}  // namespace
+
+AnsiString FormatFloat(const AnsiString& pattern, double value, char decimalSeparator, char thousandSeparator) {
+  if (pattern.empty()) return FloatToStr(value);
+  std::vector<AnsiString> secs = Sections(pattern);
+  const AnsiString* sec = &secs[0];
+  bool negative = value < 0;
+  if (value == 0 && secs.size() >= 3 && !secs[2].empty()) return FormatSection(secs[2], value, decimalSeparator, thousandSeparator);
+  if (negative && secs.size() >= 2 && !secs[1].empty()) {
+    sec = &secs[1];
+    negative = false;  // the section writes its own sign
+  }
+  AnsiString r = FormatSection(*sec, value, decimalSeparator, thousandSeparator);
+  // "-0" never shows: a value that rounds to zero loses its sign.
+  bool allZero = true;
+  for (char c : r)
+    if (c >= '1' && c <= '9') allZero = false;
+  return (negative && !allZero) ? "-" + r : r;
+}
+
+AnsiString FloatToStrFixed(double value, int digits, char decimalSeparator) {
+  AnsiString r = FixedHalfAway(std::fabs(value), digits);
+  if (value < 0) r = "-" + r;
+  if (r == "-0" || (r.rfind("-0.", 0) == 0 && r.find_first_of("123456789") == AnsiString::npos)) r.erase(0, 1);
+  if (decimalSeparator != '.' && decimalSeparator != 0)
+    for (auto& c : r)
+      if (c == '.') c = decimalSeparator;
+  return r;
+}
+
+AnsiString FloatToStrNumber(double value, int digits, char decimalSeparator, char thousandSeparator) {
+  AnsiString fixed = FloatToStrFixed(value, digits, '.');
+  bool neg = !fixed.empty() && fixed[0] == '-';
+  if (neg) fixed.erase(0, 1);
+  size_t dot = fixed.find('.');
+  AnsiString ip = fixed.substr(0, dot);
+  AnsiString r = GroupThousands(ip, thousandSeparator);
+  if (dot != AnsiString::npos) r += (decimalSeparator ? decimalSeparator : '.') + fixed.substr(dot + 1);
+  return neg ? "-" + r : r;
+}
+
+AnsiString FormatLongDate(TDateTime date) {
+  int y, m, d;
+  DecodeDate(date, y, m, d);
+  return IntToStr(y) + Utf8ToCp936("年") + IntToStr(m) + Utf8ToCp936("月") + IntToStr(d) + Utf8ToCp936("日");
+}
+
+AnsiString RepeatChar(char c, int count) { return count > 0 ? AnsiString(static_cast<size_t>(count), c) : AnsiString(); }
+
+AnsiString FormatValue(const Variant& v, int32_t formatCode, const AnsiString& formatText) {
+  if (v.IsNullOrEmpty() || IsBlankText(v)) return {};
+  int category = FormatCategory(formatCode);
+  int index = FormatIndex(formatCode);
+  switch (category) {
+    case kFormatCategoryText: return v.AsString();
+    case kFormatCategoryNumber: {
+      char sep = FormatSeparator(formatCode);
+      if (sep == 0) sep = '.';
+      int decimals = FormatDecimals(formatCode);
+      double x = v.AsFloat();
+      switch (index) {
+        case kNumberPattern: return FormatFloat("##0." + RepeatChar('#', decimals), x, sep);
+        case kNumberFixed: return FloatToStrFixed(x, decimals, sep);
+        case kNumberPatternSep: return FormatFloat("#,##0." + RepeatChar('#', decimals), x, sep);
+        case kNumberSeparated: return FloatToStrNumber(x, decimals, sep);
+        case kFormatIndexCustom: return FormatFloat(formatText, x, sep);
+        case kNumberChineseDigits: return NumberToChineseDigits(x);
+        case kNumberMoneyText: return NumberToMoneyText(v.AsString());
+        default: return {};
+      }
+    }
+    case kFormatCategoryDate: {
+      TDateTime d = v.AsDateTime();
+      if (index == kFormatIndexCustom) return FormatDateTimeText(formatText, d);
+      if (index == kDateLong) return FormatLongDate(d);
+      AnsiString f = TableEntry(kTextDateFormats, index);
+      return f.empty() ? AnsiString() : FormatDateTimeText(f, d);
+    }
+    case kFormatCategoryTime: {
+      TDateTime t = v.AsDateTime();
+      AnsiString f = index == kFormatIndexCustom ? formatText : TableEntry(kTextTimeFormats, index);
+      return f.empty() ? AnsiString() : FormatDateTimeText(f, t);
+    }
+    case kFormatCategoryBoolean: {
+      AnsiString f = index == kFormatIndexCustom ? formatText : TableEntry(kTextBooleanFormats, index);
+      if (f.empty()) return {};
+      size_t p = f.find(';');
+      AnsiString falseText = f.substr(0, p);
+      AnsiString trueText = p == AnsiString::npos ? AnsiString() : f.substr(p + 1);
+      bool b;
+      try {
+        b = v.AsBoolean();
+      } catch (const std::exception&) {
+        b = v.AsString() != "0" && !v.AsString().empty();
+      }
+      return b ? trueText : falseText;
+    }
+    default: return {};
+  }
+}
+
+}  // namespace vr
