@@ -1,0 +1,228 @@
+// Connection-string parsing, masking, data-link files and translation to
+// ODBC driver strings.
+#include "platform/data/ConnectionString.h"
+
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+namespace {
+
+// Names of the FreeTDS ODBC driver as the tds package registers it.
+constexpr const char* kFreeTdsDriver = "FreeTDS";
+constexpr const char* kMaskedSecret = "***";
+
+bool StartsWithText(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+std::vector<TConnectionItem> ParseConnectionString(std::string_view t) {
+  std::vector<TConnectionItem> items;
+  size_t p = 0;
+  while (p < t.size()) {
+    size_t eq = p;
+    while (eq < t.size() && t[eq] != '=' && t[eq] != ';') ++eq;
+    TConnectionItem item;
+    item.Key = Trim(t.substr(p, eq - p));
+    if (eq >= t.size() || t[eq] == ';') {
+      if (!item.Key.empty()) items.push_back(item);
+      p = eq + 1;
+      continue;
+    }
+    p = eq + 1;
+    while (p < t.size() && t[p] == ' ') ++p;
+    if (p < t.size() && (t[p] == '"' || t[p] == '\'' || t[p] == '{')) {
+      char open = t[p];
+      char close = open == '{' ? '}' : open;
+      ++p;
+      for (;;) {
+        if (p >= t.size()) break;  // an unterminated quote takes the rest
+        if (t[p] == close) {
+          if (p + 1 < t.size() && t[p + 1] == close) {
+            item.Value += close;
+            p += 2;
+            continue;
+          }
+          ++p;
+          break;
+        }
+        item.Value += t[p++];
+      }
+      while (p < t.size() && t[p] != ';') ++p;  // text after the quote up to ';' is dropped
+      ++p;
+    } else {
+      size_t end = t.find(';', p);
+      if (end == std::string_view::npos) end = t.size();
+      item.Value = Trim(t.substr(p, end - p));
+      p = end + 1;
+    }
+    if (!item.Key.empty()) items.push_back(std::move(item));
+  }
+  return items;
+}
+
+AnsiString BuildConnectionString(const std::vector<TConnectionItem>& items) {
+  AnsiString out;
+  for (const auto& it : items) {
+    if (!out.empty()) out += ';';
+    out += it.Key;
+    out += '=';
+    const AnsiString& v = it.Value;
+    bool brace = v.find_first_of(";{}=") != AnsiString::npos || (!v.empty() && (v.front() == ' ' || v.back() == ' '));
+    if (brace) {
+      out += '{';
+      out += StringReplaceAll(v, "}", "}}");
+      out += '}';
+    } else {
+      out += v;
+    }
+  }
+  return out;
+}
+
+AnsiString ConnectionValue(const std::vector<TConnectionItem>& items, std::string_view key) {
+  for (const auto& it : items)
+    if (SameText(it.Key, key)) return it.Value;
+  return AnsiString();
+}
+
+bool IsSecretConnectionKey(std::string_view key) {
+  AnsiString k = UpperCase(Trim(key));
+  return k == "PWD" || k == "PASSWORD" || (k.size() >= 8 && k.compare(k.size() - 8, 8, "PASSWORD") == 0);
+}
+
+AnsiString MaskConnectionString(std::string_view text) {
+  std::vector<TConnectionItem> items = ParseConnectionString(text);
+  for (auto& it : items) {
+    if (SameText(it.Key, "Extended Properties")) {
+      it.Value = MaskConnectionString(it.Value);
+    } else if (IsSecretConnectionKey(it.Key)) {
+      it.Value = kMaskedSecret;
+    }
+  }
+  return BuildConnectionString(items);
+}
+
+AnsiString ReadUdlText(std::string_view bytes) {
+  AnsiString text;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    std::u16string u;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      u.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                        (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    text = Utf16ToCp936Lossy(u);
+  } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    text = Utf8ToCp936Lossy(bytes.substr(3));
+  } else {
+    text = AnsiString(bytes);
+  }
+  size_t p = 0;
+  while (p < text.size()) {
+    size_t end = text.find_first_of("\r\n", p);
+    if (end == AnsiString::npos) end = text.size();
+    AnsiString line = Trim(std::string_view(text).substr(p, end - p));
+    p = end + 1;
+    if (line.empty() || line[0] == ';' || line[0] == '[') continue;
+    return line;
+  }
+  throw EDatabaseError("The data link file holds no connection string");
+}
+
+namespace {
+
+AnsiString Translate(std::string_view text, std::string_view baseFolder, int depth) {
+  std::vector<TConnectionItem> items = ParseConnectionString(text);
+  AnsiString fileName = ConnectionValue(items, "File Name");
+  if (!fileName.empty()) {
+    if (depth > 0) throw EDatabaseError("A data link file names another data link file: " + fileName);
+    AnsiString path = NormalizeSlashes(fileName);
+    if (!path.empty() && path[0] != '/' && !baseFolder.empty()) path = IncludeTrailingPathDelimiter(baseFolder) + path;
+    std::string bytes;
+    try {
+      bytes = ReadFileBytes(path);
+    } catch (const Exception&) {
+      throw EDatabaseError("Cannot read the data link file " + fileName);
+    }
+    return Translate(ReadUdlText(bytes), baseFolder, depth + 1);
+  }
+
+  AnsiString provider = ConnectionValue(items, "Provider");
+  if (provider.empty()) {
+    if (ConnectionValue(items, "Driver").empty() && ConnectionValue(items, "DSN").empty())
+      throw EDatabaseError("The connection string names no driver, data source or provider: " +
+                           MaskConnectionString(text));
+    return AnsiString(text);
+  }
+
+  if (StartsWithText(provider, "MSDASQL")) {
+    AnsiString extended = ConnectionValue(items, "Extended Properties");
+    std::vector<TConnectionItem> out = extended.empty() ? std::vector<TConnectionItem>{} : ParseConnectionString(extended);
+    for (const auto& it : items) {
+      if (SameText(it.Key, "Provider") || SameText(it.Key, "Extended Properties") ||
+          SameText(it.Key, "Persist Security Info"))
+        continue;
+      if (SameText(it.Key, "Data Source")) {
+        if (ConnectionValue(out, "DSN").empty()) out.push_back({"DSN", it.Value});
+        continue;
+      }
+      if (SameText(it.Key, "User ID")) {
+        out.push_back({"UID", it.Value});
+        continue;
+      }
+      if (SameText(it.Key, "Password")) {
+        out.push_back({"PWD", it.Value});
+        continue;
+      }
+      if (SameText(it.Key, "Initial Catalog")) {
+        out.push_back({"Database", it.Value});
+        continue;
+      }
+      out.push_back(it);
+    }
+    if (ConnectionValue(out, "Driver").empty() && ConnectionValue(out, "DSN").empty())
+      throw EDatabaseError("The connection string names no ODBC driver or data source: " + MaskConnectionString(text));
+    return BuildConnectionString(out);
+  }
+
+  if (StartsWithText(provider, "SQLOLEDB") || StartsWithText(provider, "SQLNCLI") ||
+      StartsWithText(provider, "MSOLEDBSQL")) {
+    std::vector<TConnectionItem> out{{"Driver", kFreeTdsDriver}};
+    for (const auto& it : items) {
+      if (SameText(it.Key, "Data Source") || SameText(it.Key, "Server") || SameText(it.Key, "Address")) {
+        AnsiString server = it.Value;
+        size_t comma = server.find(',');
+        if (comma != AnsiString::npos) {
+          out.push_back({"Server", Trim(server.substr(0, comma))});
+          out.push_back({"Port", Trim(server.substr(comma + 1))});
+        } else {
+          out.push_back({"Server", server});
+        }
+      } else if (SameText(it.Key, "Initial Catalog") || SameText(it.Key, "Database")) {
+        out.push_back({"Database", it.Value});
+      } else if (SameText(it.Key, "User ID") || SameText(it.Key, "UID")) {
+        out.push_back({"UID", it.Value});
+      } else if (SameText(it.Key, "Password") || SameText(it.Key, "PWD")) {
+        out.push_back({"PWD", it.Value});
+      } else if (SameText(it.Key, "Integrated Security") || SameText(it.Key, "Trusted_Connection")) {
+        out.push_back({"Trusted_Connection", "Yes"});
+      }
+      // Other OLE DB keys (Provider, Persist Security Info, Application Name, ...) have no ODBC meaning.
+    }
+    return BuildConnectionString(out);
+  }
+
+  throw EDatabaseError("The database provider " + provider + " is not supported: " + MaskConnectionString(text));
+}
+
+}  // namespace
+
+AnsiString TranslateConnectionString(std::string_view text, std::string_view baseFolder) {
+  return Translate(text, baseFolder, 0);
+}
+
+}  // namespace vr

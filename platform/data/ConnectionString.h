@@ -1,0 +1,54 @@
+// Connection strings: the "key=value;" text that names a database, its
+// translation from the stored (ADO) form to an ODBC driver string, reading a
+// data-link (.udl) file, and the masked form that messages show.
+//
+// A connection string is never logged or shown as it stands: anything that
+// reaches a user or a log goes through MaskConnectionString.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+struct TConnectionItem {
+  AnsiString Key;
+  AnsiString Value;
+};
+
+// Splits "key=value;key2=value2". Values may be quoted with "..." or '...'
+// (the quote doubled inside) or braced {...} (as ODBC writes them); keys and
+// unquoted values are trimmed; an item without '=' has an empty value.
+std::vector<TConnectionItem> ParseConnectionString(std::string_view text);
+// Joins items; a value holding ';', '{', '}', '=' or edge blanks is braced.
+AnsiString BuildConnectionString(const std::vector<TConnectionItem>& items);
+// The value of a key (without regard to case), or "".
+AnsiString ConnectionValue(const std::vector<TConnectionItem>& items, std::string_view key);
+
+// True for keys that carry a secret (PWD, Password, ... Password).
+bool IsSecretConnectionKey(std::string_view key);
+// The text with the value of every secret key replaced by "***".
+AnsiString MaskConnectionString(std::string_view text);
+
+// The connection string held by the text of a data-link file: UTF-16 text
+// (with its byte-order mark) or 8-bit text in INI form, whose first line that
+// is neither blank, a [section] nor a ';' comment is the string.
+// EDatabaseError when there is none.
+AnsiString ReadUdlText(std::string_view bytes);
+
+// The ODBC form of a stored connection string:
+// - "Driver=" and "DSN=" strings pass through as they are;
+// - "Provider=MSDASQL" drops the provider and passes the rest through (its
+//   "Extended Properties" being the ODBC string when present);
+// - the SQL Server providers (SQLOLEDB, SQLNCLI.., MSOLEDBSQL) go to the
+//   FreeTDS ODBC driver, with Data Source, Initial Catalog, User ID and
+//   Password mapped to its keys;
+// - "FILE NAME=x.udl" reads the string from that file (relative names from
+//   baseFolder) and translates it.
+// EDatabaseError (naming the masked string) for any other provider, a
+// string with neither driver nor provider, or an unreadable file.
+AnsiString TranslateConnectionString(std::string_view text, std::string_view baseFolder = {});
+
+}  // namespace vr

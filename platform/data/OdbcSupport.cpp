@@ -1,0 +1,410 @@
+// ODBC environment, text conversion, diagnostics, parameter binding and
+// result fetching.
+#include "platform/data/OdbcSupport.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/data/OdbcTypeMap.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr::odbc {
+
+namespace {
+
+// Chunk sizes of SQLGetData for long texts and bytes.
+constexpr size_t kTextChunkChars = 4096;
+constexpr size_t kBytesChunk = 16384;
+// Characters of an output text parameter that names no size.
+constexpr int kDefaultOutputChars = 4000;
+
+
+TDateTime FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts) {
+  TDateTime d = 0, t = 0;
+  TryEncodeDate(ts.year, ts.month, ts.day, d);
+  TryEncodeTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000), t);
+  return d >= 0 ? d + t : d - t;
+}
+
+}  // namespace
+
+SQLHENV Environment() {
+  static SQLHENV env = [] {
+    SQLHENV e = SQL_NULL_HENV;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e)))
+      throw EDatabaseError("The ODBC driver manager cannot be initialised");
+    SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    return e;
+  }();
+  return env;
+}
+
+std::u16string Wide(std::string_view cp936) {
+  try {
+    return Cp936ToUtf16(cp936);
+  } catch (const Exception&) {
+    std::u16string out;
+    for (unsigned char c : cp936) out.push_back(c < 0x80 ? c : u'?');
+    return out;
+  }
+}
+
+AnsiString Narrow(const SQLWCHAR* text, size_t length) {
+  std::u16string u(reinterpret_cast<const char16_t*>(text), length);
+  return Utf16ToCp936Lossy(u);
+}
+
+AnsiString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+  AnsiString out;
+  for (SQLSMALLINT i = 1; i <= 8; ++i) {
+    SQLWCHAR state[6] = {0};
+    SQLWCHAR msg[1024];
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, msg, 1024, &len);
+    if (!Succeeded(rc)) break;
+    if (!out.empty()) out += "; ";
+    size_t n = std::min<size_t>(static_cast<size_t>(len < 0 ? 0 : len), 1023);
+    out += "[" + Narrow(state, 5) + "] " + Narrow(msg, n);
+  }
+  return out.empty() ? AnsiString("unknown ODBC error") : out;
+}
+
+// ---- statement --------------------------------------------------------------
+
+struct Statement::ParamBuffer {
+  TParameter* param = nullptr;
+  SQLSMALLINT cType = SQL_C_WCHAR;
+  std::u16string text;
+  std::string bytes;
+  long long i = 0;
+  double d = 0;
+  unsigned char bit = 0;
+  SQL_TIMESTAMP_STRUCT ts{};
+  SQL_DATE_STRUCT date{};
+  SQL_TIME_STRUCT time{};
+  SQLLEN ind = 0;
+};
+
+Statement::Statement(SQLHDBC dbc) {
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
+    throw EDatabaseError("Cannot create a statement: " + Diagnostics(SQL_HANDLE_DBC, dbc));
+}
+
+Statement::~Statement() {
+  if (stmt_ != SQL_NULL_HSTMT) {
+    SQLFreeStmt(stmt_, SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+  }
+}
+
+void Statement::Check(SQLRETURN rc, const AnsiString& what) {
+  if (Succeeded(rc) || rc == SQL_NO_DATA) return;
+  throw EDatabaseError(what + ": " + Diagnostics(SQL_HANDLE_STMT, stmt_));
+}
+
+void Statement::SetTimeout(int seconds) {
+  if (seconds > 0)
+    SQLSetStmtAttr(stmt_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
+}
+
+void Statement::SetMaxRows(int rows) {
+  if (rows > 0) SQLSetStmtAttr(stmt_, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0);
+}
+
+void Statement::BindParameters(const std::vector<TParameter*>& markers) {
+  params_.clear();
+  SQLUSMALLINT number = 0;
+  for (TParameter* p : markers) {
+    ++number;
+    auto b = std::make_unique<ParamBuffer>();
+    b->param = p;
+    const Variant& v = p->Value;
+    TFieldType type = p->DataType;
+    if (type == ftUnknown) {
+      switch (v.Type()) {
+        case VarType::Integer: type = ftLargeint; break;
+        case VarType::Float: type = ftFloat; break;
+        case VarType::Boolean: type = ftBoolean; break;
+        case VarType::DateTime: type = ftDateTime; break;
+        default: type = ftWideString; break;
+      }
+    }
+    SQLSMALLINT io = SQL_PARAM_INPUT;
+    if (p->Direction == pdOutput || p->Direction == pdReturnValue) io = SQL_PARAM_OUTPUT;
+    if (p->Direction == pdInputOutput) io = SQL_PARAM_INPUT_OUTPUT;
+    bool in = io != SQL_PARAM_OUTPUT;
+    bool isNull = !in || v.IsNullOrEmpty();
+    b->ind = isNull && in ? SQL_NULL_DATA : 0;
+    SQLSMALLINT sqlType = static_cast<SQLSMALLINT>(SqlTypeFromFieldType(type));
+    SQLPOINTER ptr = nullptr;
+    SQLLEN bufLen = 0;
+    SQLULEN colSize = 0;
+    SQLSMALLINT digits = 0;
+    try {
+      if (IsIntegerFieldType(type)) {
+        b->cType = SQL_C_SBIGINT;
+        if (!isNull) b->i = v.AsInt64();
+        ptr = &b->i;
+        colSize = 19;
+      } else if (IsFloatFieldType(type)) {
+        b->cType = SQL_C_DOUBLE;
+        sqlType = SQL_DOUBLE;
+        if (!isNull) b->d = v.AsFloat();
+        ptr = &b->d;
+        colSize = 15;
+      } else if (type == ftBoolean) {
+        b->cType = SQL_C_BIT;
+        if (!isNull) b->bit = v.AsBoolean() ? 1 : 0;
+        ptr = &b->bit;
+        colSize = 1;
+      } else if (type == ftDate) {
+        b->cType = SQL_C_TYPE_DATE;
+        if (!isNull) {
+          int y, m, d;
+          DecodeDate(v.AsDateTime(), y, m, d);
+          b->date = SQL_DATE_STRUCT{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m),
+                                    static_cast<SQLUSMALLINT>(d)};
+        }
+        ptr = &b->date;
+        colSize = 10;
+      } else if (type == ftTime) {
+        b->cType = SQL_C_TYPE_TIME;
+        if (!isNull) {
+          int h, mi, s, ms;
+          DecodeTime(v.AsDateTime(), h, mi, s, ms);
+          b->time = SQL_TIME_STRUCT{static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(mi),
+                                    static_cast<SQLUSMALLINT>(s)};
+        }
+        ptr = &b->time;
+        colSize = 8;
+      } else if (IsDateTimeFieldType(type)) {
+        b->cType = SQL_C_TYPE_TIMESTAMP;
+        if (!isNull) {
+          int y, m, d, h, mi, s, ms;
+          TDateTime dt = v.AsDateTime();
+          DecodeDate(dt, y, m, d);
+          DecodeTime(dt, h, mi, s, ms);
+          b->ts = SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(y),  static_cast<SQLUSMALLINT>(m),
+                                       static_cast<SQLUSMALLINT>(d),  static_cast<SQLUSMALLINT>(h),
+                                       static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s),
+                                       static_cast<SQLUINTEGER>(ms) * 1000000u};
+        }
+        ptr = &b->ts;
+        colSize = 23;
+        digits = 3;
+      } else if (IsBinaryFieldType(type)) {
+        b->cType = SQL_C_BINARY;
+        if (!isNull) b->bytes = v.AsString();
+        if (!in) b->bytes.assign(static_cast<size_t>(p->Size > 0 ? p->Size : kDefaultOutputChars), '\0');
+        if (b->bytes.empty()) b->bytes.push_back('\0');
+        ptr = b->bytes.data();
+        bufLen = static_cast<SQLLEN>(b->bytes.size());
+        colSize = std::max<SQLULEN>(1, b->bytes.size());
+        if (in && !isNull) b->ind = static_cast<SQLLEN>(v.AsString().size());
+      } else {
+        b->cType = SQL_C_WCHAR;
+        if (sqlType != SQL_WLONGVARCHAR) sqlType = SQL_WVARCHAR;
+        if (!isNull) b->text = Wide(v.AsString());
+        size_t chars = b->text.size();
+        if (io != SQL_PARAM_INPUT) b->text.resize(std::max<size_t>(chars, p->Size > 0 ? p->Size : kDefaultOutputChars));
+        b->text.push_back(u'\0');
+        ptr = b->text.data();
+        bufLen = static_cast<SQLLEN>(b->text.size() * sizeof(char16_t));
+        colSize = std::max<SQLULEN>(1, b->text.size() - 1);
+        if (in && !isNull) b->ind = static_cast<SQLLEN>(chars * sizeof(char16_t));
+      }
+    } catch (const Exception& e) {
+      throw EDatabaseError("Parameter '" + p->Name + "': " + e.Message());
+    }
+    if (!in) b->ind = 0;
+    SQLRETURN rc = SQLBindParameter(stmt_, number, io, b->cType, sqlType, colSize, digits, ptr, bufLen, &b->ind);
+    Check(rc, "Cannot bind parameter '" + p->Name + "'");
+    params_.push_back(std::move(b));
+  }
+}
+
+void Statement::CollectOutputs() {
+  for (auto& b : params_) {
+    TParameter* p = b->param;
+    if (p->Direction == pdInput || p->Direction == pdUnknown) continue;
+    if (b->ind == SQL_NULL_DATA) {
+      p->Value = Variant::Null();
+      continue;
+    }
+    switch (b->cType) {
+      case SQL_C_SBIGINT: p->Value = Variant(b->i); break;
+      case SQL_C_DOUBLE: p->Value = Variant(b->d); break;
+      case SQL_C_BIT: p->Value = Variant(b->bit != 0); break;
+      case SQL_C_TYPE_DATE: {
+        TDateTime d = 0;
+        TryEncodeDate(b->date.year, b->date.month, b->date.day, d);
+        p->Value = Variant::FromDateTime(d);
+        break;
+      }
+      case SQL_C_TYPE_TIME: {
+        TDateTime t = 0;
+        TryEncodeTime(b->time.hour, b->time.minute, b->time.second, 0, t);
+        p->Value = Variant::FromDateTime(t);
+        break;
+      }
+      case SQL_C_TYPE_TIMESTAMP: p->Value = Variant::FromDateTime(FromTimestamp(b->ts)); break;
+      case SQL_C_BINARY: {
+        size_t n = b->ind < 0 ? 0 : std::min<size_t>(static_cast<size_t>(b->ind), b->bytes.size());
+        p->Value = Variant(AnsiString(b->bytes.data(), n));
+        break;
+      }
+      default: {
+        size_t max = b->text.size() - 1;
+        size_t n = b->ind < 0 ? std::char_traits<char16_t>::length(b->text.c_str())
+                              : std::min<size_t>(static_cast<size_t>(b->ind) / sizeof(char16_t), max);
+        p->Value = Variant(Narrow(reinterpret_cast<const SQLWCHAR*>(b->text.data()), n));
+        break;
+      }
+    }
+  }
+}
+
+int Statement::ResultColumns() {
+  SQLSMALLINT cols = 0;
+  if (!Succeeded(SQLNumResultCols(stmt_, &cols))) return 0;
+  return cols;
+}
+
+void Statement::SkipResults() {
+  for (int guard = 0; guard < 1000; ++guard) {
+    SQLRETURN rc = SQLMoreResults(stmt_);
+    if (!Succeeded(rc)) break;
+  }
+}
+
+void Statement::FetchAll(std::vector<TFieldDef>& defs, std::vector<std::vector<Variant>>& rows, int maxRows,
+                         bool enableBCD) {
+  int cols = ResultColumns();
+  defs.clear();
+  std::vector<SQLSMALLINT> sqlTypes;
+  for (SQLUSMALLINT c = 1; c <= cols; ++c) {
+    SQLWCHAR name[512];
+    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    Check(SQLDescribeColW(stmt_, c, name, 512, &nameLen, &type, &size, &digits, &nullable), "Cannot describe the result");
+    TFieldDef d;
+    d.Name = Narrow(name, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLen, 0)), 511));
+    d.DataType = FieldTypeFromSqlType(type, size > 0x7fffffffffffLL ? -1 : static_cast<long long>(size), digits, enableBCD);
+    if (d.DataType == ftUnknown) d.DataType = ftWideString;
+    // Drivers that size large objects small (SQLite's BLOB is 255 bytes)
+    // still give the declared type's name.
+    SQLWCHAR typeName[128] = {0};
+    SQLSMALLINT typeNameLen = 0;
+    if (odbc::Succeeded(SQLColAttributeW(stmt_, c, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameLen, nullptr))) {
+      AnsiString tn = UpperCase(Narrow(typeName, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(typeNameLen, 0)) / sizeof(SQLWCHAR), 127)));
+      if ((d.DataType == ftBytes || d.DataType == ftVarBytes) && tn.find("BLOB") != AnsiString::npos) d.DataType = ftBlob;
+      if ((d.DataType == ftString || d.DataType == ftWideString) && (tn == "TEXT" || tn.find("CLOB") != AnsiString::npos))
+        d.DataType = ftMemo;
+    }
+    if (IsTextFieldType(d.DataType) || d.DataType == ftBytes || d.DataType == ftVarBytes)
+      d.Size = size > 0x7fffffff ? 0 : static_cast<int>(size);
+    if (d.DataType == ftBCD) {
+      d.Size = digits;
+      d.Precision = static_cast<int>(size);
+    }
+    d.Required = nullable == SQL_NO_NULLS;
+    if (d.Name.empty()) d.Name = "COLUMN" + IntToStr(c);
+    // Two result columns of one name: the later ones get a number, as field
+    // names must be unique.
+    AnsiString base = d.Name;
+    for (int n = 1;; ++n) {
+      bool clash = false;
+      for (const auto& o : defs) clash = clash || SameText(o.Name, d.Name);
+      if (!clash) break;
+      d.Name = base + "_" + IntToStr(n);
+    }
+    defs.push_back(d);
+    sqlTypes.push_back(type);
+  }
+
+  std::vector<char16_t> wbuf(kTextChunkChars + 1);
+  std::string bbuf(kBytesChunk, '\0');
+  for (;;) {
+    if (maxRows > 0 && static_cast<int>(rows.size()) >= maxRows) break;
+    SQLRETURN rc = SQLFetch(stmt_);
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, "Cannot fetch a row");
+    std::vector<Variant> row(defs.size());
+    for (SQLUSMALLINT c = 1; c <= cols; ++c) {
+      const TFieldDef& d = defs[c - 1];
+      SQLLEN ind = 0;
+      Variant& out = row[c - 1];
+      TFieldType t = d.DataType;
+      if (IsIntegerFieldType(t)) {
+        long long v = 0;
+        Check(SQLGetData(stmt_, c, SQL_C_SBIGINT, &v, 0, &ind), "Cannot read column " + d.Name);
+        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant(v);
+      } else if (IsFloatFieldType(t)) {
+        double v = 0;
+        Check(SQLGetData(stmt_, c, SQL_C_DOUBLE, &v, 0, &ind), "Cannot read column " + d.Name);
+        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant(v);
+      } else if (t == ftBoolean) {
+        unsigned char v = 0;
+        Check(SQLGetData(stmt_, c, SQL_C_BIT, &v, 0, &ind), "Cannot read column " + d.Name);
+        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant(v != 0);
+      } else if (t == ftDate) {
+        SQL_DATE_STRUCT v{};
+        Check(SQLGetData(stmt_, c, SQL_C_TYPE_DATE, &v, sizeof v, &ind), "Cannot read column " + d.Name);
+        TDateTime dt = 0;
+        TryEncodeDate(v.year, v.month, v.day, dt);
+        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant::FromDateTime(dt);
+      } else if (t == ftTime) {
+        SQL_TIME_STRUCT v{};
+        Check(SQLGetData(stmt_, c, SQL_C_TYPE_TIME, &v, sizeof v, &ind), "Cannot read column " + d.Name);
+        TDateTime dt = 0;
+        TryEncodeTime(v.hour, v.minute, v.second, 0, dt);
+        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant::FromDateTime(dt);
+      } else if (IsDateTimeFieldType(t)) {
+        SQL_TIMESTAMP_STRUCT v{};
+        Check(SQLGetData(stmt_, c, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind), "Cannot read column " + d.Name);
+        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant::FromDateTime(FromTimestamp(v));
+      } else if (IsBinaryFieldType(t)) {
+        std::string value;
+        bool isNull = false;
+        for (;;) {
+          rc = SQLGetData(stmt_, c, SQL_C_BINARY, bbuf.data(), static_cast<SQLLEN>(bbuf.size()), &ind);
+          if (rc == SQL_NO_DATA) break;
+          Check(rc, "Cannot read column " + d.Name);
+          if (ind == SQL_NULL_DATA) {
+            isNull = true;
+            break;
+          }
+          size_t got = (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) > bbuf.size()) ? bbuf.size()
+                                                                                       : static_cast<size_t>(ind);
+          value.append(bbuf.data(), got);
+          if (rc == SQL_SUCCESS) break;
+        }
+        out = isNull ? Variant::Null() : Variant(AnsiString(value));
+      } else {
+        std::u16string value;
+        bool isNull = false;
+        for (;;) {
+          rc = SQLGetData(stmt_, c, SQL_C_WCHAR, wbuf.data(), static_cast<SQLLEN>(wbuf.size() * sizeof(char16_t)), &ind);
+          if (rc == SQL_NO_DATA) break;
+          Check(rc, "Cannot read column " + d.Name);
+          if (ind == SQL_NULL_DATA) {
+            isNull = true;
+            break;
+          }
+          size_t room = wbuf.size() - 1;
+          size_t got = (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) / sizeof(char16_t) > room)
+                           ? room
+                           : static_cast<size_t>(ind) / sizeof(char16_t);
+          value.append(wbuf.data(), got);
+          if (rc == SQL_SUCCESS) break;
+        }
+        out = isNull ? Variant::Null() : Variant(Utf16ToCp936Lossy(value));
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+}
+
+}  // namespace vr::odbc

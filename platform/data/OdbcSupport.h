@@ -1,0 +1,63 @@
+// The ODBC plumbing shared by the connection, the data sets and the schema
+// lists: the process's environment handle, text conversion at the ODBC edge,
+// diagnostics, and a statement that binds parameters and fetches a whole
+// result into field definitions and rows.
+//
+// Internal to platform/data: nothing outside includes the ODBC headers.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/data/TField.h"
+#include "platform/data/TParameters.h"
+
+namespace vr::odbc {
+
+// The process's ODBC 3 environment (created on first use, never freed).
+SQLHENV Environment();
+
+// CP936 to the driver's wide text and back; characters CP936 cannot hold
+// become '?'.
+std::u16string Wide(std::string_view cp936);
+AnsiString Narrow(const SQLWCHAR* text, size_t length);
+
+// The diagnostic records of a handle as one text ("[state] message; ...").
+AnsiString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+class Statement {
+ public:
+  explicit Statement(SQLHDBC dbc);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  SQLHSTMT Handle() const { return stmt_; }
+  // Raises EDatabaseError "<what>: <diagnostics>" unless rc succeeded.
+  void Check(SQLRETURN rc, const AnsiString& what);
+
+  void SetTimeout(int seconds);
+  void SetMaxRows(int rows);
+  // Binds one parameter per marker, in marker order.
+  void BindParameters(const std::vector<TParameter*>& markers);
+  // Copies output values back into their parameters (after the results).
+  void CollectOutputs();
+  // Columns of the current result (0 when the statement gave none).
+  int ResultColumns();
+  // Fetches every row of the current result (at most maxRows when positive).
+  void FetchAll(std::vector<TFieldDef>& defs, std::vector<std::vector<Variant>>& rows, int maxRows, bool enableBCD);
+  // Moves past the remaining results (drivers fill output parameters then).
+  void SkipResults();
+
+ private:
+  struct ParamBuffer;
+  SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+  std::vector<std::unique_ptr<ParamBuffer>> params_;
+};
+
+}  // namespace vr::odbc

@@ -1,0 +1,219 @@
+// Connections over ODBC and the schema lists.
+#include "platform/data/TADOConnection.h"
+
+#include <algorithm>
+
+#include "platform/data/ConnectionString.h"
+#include "platform/data/OdbcSupport.h"
+#include "platform/data/TADODataSet.h"
+#include "platform/data/TClientDataSet.h"
+#include "platform/rtl/TStringList.h"
+
+namespace vr {
+
+struct TADOConnection::Impl {
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  AnsiString secret;  // the password of the open connection, for scrubbing messages
+};
+
+TADOConnection::TADOConnection(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {}
+
+TADOConnection::~TADOConnection() {
+  for (TCustomADODataSet* ds : std::vector<TCustomADODataSet*>(dataSets_)) ds->SetConnection(nullptr);
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+void TADOConnection::SetConnectionString(const AnsiString& s) {
+  if (s == connectionString_) return;
+  Close();
+  connectionString_ = s;
+}
+
+bool TADOConnection::Connected() const { return impl_->dbc != SQL_NULL_HDBC; }
+
+void* TADOConnection::Handle() const { return impl_->dbc; }
+
+AnsiString TADOConnection::DisplayName() const {
+  AnsiString masked = MaskConnectionString(connectionString_);
+  return masked.empty() ? (Name().empty() ? AnsiString("(no connection string)") : Name()) : masked;
+}
+
+AnsiString TADOConnection::Scrub(const AnsiString& message) const {
+  if (impl_->secret.empty()) return message;
+  return StringReplaceAll(message, impl_->secret, "***");
+}
+
+void TADOConnection::Open() {
+  if (Connected()) return;
+  if (BeforeConnect) BeforeConnect(*this);
+  AnsiString odbcString;
+  try {
+    odbcString = TranslateConnectionString(connectionString_, BaseFolder);
+  } catch (const EDatabaseError& e) {
+    throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + e.Message());
+  }
+  std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
+  AnsiString secret;
+  for (const auto& it : items)
+    if (IsSecretConnectionKey(it.Key) && !it.Value.empty()) secret = it.Value;
+
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHENV env = odbc::Environment();
+  if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+    throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + odbc::Diagnostics(SQL_HANDLE_ENV, env));
+  if (ConnectionTimeout > 0)
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(ConnectionTimeout)), 0);
+  std::u16string w = odbc::Wide(odbcString);
+  SQLWCHAR outText[1024];
+  SQLSMALLINT outLen = 0;
+  SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS, outText, 1024,
+                                   &outLen, SQL_DRIVER_NOPROMPT);
+  std::fill(w.begin(), w.end(), u'\0');
+  if (!odbc::Succeeded(rc)) {
+    AnsiString why = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    if (!secret.empty()) why = StringReplaceAll(why, secret, "***");
+    throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + why);
+  }
+  impl_->dbc = dbc;
+  impl_->secret = secret;
+  if (AfterConnect) AfterConnect(*this);
+}
+
+void TADOConnection::Close() {
+  if (!Connected()) return;
+  if (BeforeDisconnect) BeforeDisconnect(*this);
+  for (TCustomADODataSet* ds : std::vector<TCustomADODataSet*>(dataSets_)) ds->Close();
+  SQLDisconnect(impl_->dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
+  impl_->dbc = SQL_NULL_HDBC;
+  impl_->secret.clear();
+  if (AfterDisconnect) AfterDisconnect(*this);
+}
+
+void TADOConnection::RegisterDataSet(TCustomADODataSet* ds) {
+  if (std::find(dataSets_.begin(), dataSets_.end(), ds) == dataSets_.end()) dataSets_.push_back(ds);
+}
+
+void TADOConnection::UnregisterDataSet(TCustomADODataSet* ds) {
+  dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), ds), dataSets_.end());
+}
+
+long long TADOConnection::Execute(const AnsiString& sql) {
+  Open();
+  odbc::Statement st(static_cast<SQLHDBC>(Handle()));
+  st.SetTimeout(CommandTimeout);
+  std::u16string w = odbc::Wide(sql);
+  try {
+    st.Check(SQLExecDirectW(st.Handle(), reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS), "Cannot run the statement");
+  } catch (const EDatabaseError& e) {
+    throw EDatabaseError(Scrub(e.Message()));
+  }
+  SQLLEN count = -1;
+  SQLRowCount(st.Handle(), &count);
+  return count;
+}
+
+namespace {
+
+// Result column names of the catalogue functions and the names callers use.
+const std::pair<const char*, const char*> kSchemaColumnNames[] = {
+    {"TABLE_CAT", "TABLE_CATALOG"},         {"TABLE_SCHEM", "TABLE_SCHEMA"},
+    {"PROCEDURE_CAT", "PROCEDURE_CATALOG"}, {"PROCEDURE_SCHEM", "PROCEDURE_SCHEMA"},
+    {"REMARKS", "DESCRIPTION"},
+};
+
+}  // namespace
+
+void TADOConnection::OpenSchema(TSchemaInfo schema, const std::vector<Variant>& restrictions, TClientDataSet& into) {
+  Open();
+  odbc::Statement st(static_cast<SQLHDBC>(Handle()));
+  std::vector<std::u16string> r(4);
+  std::vector<bool> has(4, false);
+  for (size_t i = 0; i < 4 && i < restrictions.size(); ++i) {
+    if (restrictions[i].IsNullOrEmpty()) continue;
+    AnsiString s = restrictions[i].AsString();
+    if (s.empty()) continue;
+    r[i] = odbc::Wide(s);
+    has[i] = true;
+  }
+  auto arg = [&](size_t i) { return has[i] ? reinterpret_cast<SQLWCHAR*>(r[i].data()) : nullptr; };
+  auto len = [&](size_t i) { return has[i] ? static_cast<SQLSMALLINT>(r[i].size()) : static_cast<SQLSMALLINT>(0); };
+  SQLRETURN rc;
+  switch (schema) {
+    case siTables:
+      rc = SQLTablesW(st.Handle(), arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3));
+      break;
+    case siColumns:
+      rc = SQLColumnsW(st.Handle(), arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3));
+      break;
+    case siProcedures:
+      rc = SQLProceduresW(st.Handle(), arg(0), len(0), arg(1), len(1), arg(2), len(2));
+      break;
+    case siProcedureParameters:
+      rc = SQLProcedureColumnsW(st.Handle(), arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3));
+      break;
+    default:
+      throw EDatabaseError("Schema list " + IntToStr(schema) + " is not supported");
+  }
+  std::vector<TFieldDef> defs;
+  std::vector<std::vector<Variant>> rows;
+  try {
+    st.Check(rc, "Cannot list the schema of " + DisplayName());
+    st.FetchAll(defs, rows, 0, false);
+  } catch (const EDatabaseError& e) {
+    throw EDatabaseError(Scrub(e.Message()));
+  }
+  auto rename = [&](TFieldDef& d, const char* to) {
+    for (const auto& o : defs)
+      if (SameText(o.Name, to)) return;  // the driver gives that column already
+    d.Name = to;
+  };
+  for (auto& d : defs) {
+    d.Required = false;
+    for (const auto& [from, to] : kSchemaColumnNames)
+      if (SameText(d.Name, from)) rename(d, to);
+    if (schema == siProcedureParameters) {
+      if (SameText(d.Name, "COLUMN_NAME")) rename(d, "PARAMETER_NAME");
+      else if (SameText(d.Name, "COLUMN_TYPE")) rename(d, "PARAMETER_TYPE");
+    }
+  }
+  into.Close();
+  into.SetData(std::move(defs), std::move(rows));
+}
+
+void TADOConnection::GetTableNames(TStringList& list, bool systemTables) {
+  TClientDataSet ds;
+  OpenSchema(siTables, {}, ds);
+  list.Clear();
+  TField* name = ds.FieldByName("TABLE_NAME");
+  TField* type = ds.FieldByName("TABLE_TYPE");
+  for (ds.First(); !ds.Eof(); ds.Next()) {
+    AnsiString t = UpperCase(type->AsString());
+    if (t == "TABLE" || t == "VIEW" || (systemTables && t == "SYSTEM TABLE")) list.Add(name->AsString());
+  }
+  list.Sort();
+}
+
+void TADOConnection::GetProcedureNames(TStringList& list) {
+  TClientDataSet ds;
+  OpenSchema(siProcedures, {}, ds);
+  list.Clear();
+  TField* name = ds.FieldByName("PROCEDURE_NAME");
+  for (ds.First(); !ds.Eof(); ds.Next()) list.Add(name->AsString());
+  list.Sort();
+}
+
+void TADOConnection::GetFieldNames(const AnsiString& table, TStringList& list) {
+  TClientDataSet ds;
+  OpenSchema(siColumns, {Variant(), Variant(), Variant(table)}, ds);
+  list.Clear();
+  TField* name = ds.FieldByName("COLUMN_NAME");
+  for (ds.First(); !ds.Eof(); ds.Next()) list.Add(name->AsString());
+}
+
+}  // namespace vr

@@ -1,0 +1,84 @@
+// TADOConnection: a database connection by connection string, over ODBC.
+//
+// The stored string (ADO form) is translated to an ODBC driver string when
+// the connection opens (see ConnectionString.h). The driver is never allowed
+// to prompt. Errors name the connection by its masked string: a password
+// never reaches a message.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/TComponent.h"
+#include "platform/rtl/Variant.h"
+
+namespace vr {
+
+class TClientDataSet;
+class TCustomADODataSet;
+class TStringList;
+
+// Schema lists, numbered as stored designs and callers know them.
+enum TSchemaInfo : int {
+  siColumns = 4,
+  siProcedures = 16,
+  siTables = 20,
+  siProcedureParameters = 26,
+};
+
+class TADOConnection : public TComponent {
+ public:
+  VR_CLASS_NAME(TADOConnection)
+  explicit TADOConnection(TComponent* owner = nullptr);
+  ~TADOConnection() override;
+
+  const AnsiString& ConnectionString() const { return connectionString_; }
+  // Closes an open connection first.
+  void SetConnectionString(const AnsiString& s);
+  // Relative data-link file names are read from this folder.
+  AnsiString BaseFolder;
+  bool LoginPrompt = false;  // kept for stored designs; the driver never prompts
+  int ConnectionTimeout = 15;
+  int CommandTimeout = 30;
+  std::function<void(TADOConnection&)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+
+  // EDatabaseError "Cannot connect to <masked string>: <reason>".
+  void Open();
+  void Close();
+  bool Connected() const;
+  void SetConnected(bool v) { v ? Open() : Close(); }
+  // The connection string with its secrets masked, for messages.
+  AnsiString DisplayName() const;
+
+  // Runs a statement without parameters; rows affected (-1 when unknown).
+  long long Execute(const AnsiString& sql);
+
+  // Schema lists. A restriction that is Null or empty does not restrict;
+  // they are, in order: tables (catalog, schema, name, type), columns
+  // (catalog, schema, table, column), procedures (catalog, schema, name),
+  // procedure parameters (catalog, schema, procedure, parameter). Column
+  // names follow the stored designs' names (TABLE_CATALOG, TABLE_SCHEMA,
+  // TABLE_NAME, TABLE_TYPE, COLUMN_NAME, PROCEDURE_NAME, PARAMETER_NAME, ...).
+  void OpenSchema(TSchemaInfo schema, const std::vector<Variant>& restrictions, TClientDataSet& into);
+  // Names of tables and views (with system tables when asked), sorted.
+  void GetTableNames(TStringList& list, bool systemTables = false);
+  void GetProcedureNames(TStringList& list);
+  // Column names of a table, in column order.
+  void GetFieldNames(const AnsiString& table, TStringList& list);
+
+  // Used by data sets: the ODBC connection handle of the open connection.
+  void* Handle() const;
+  void RegisterDataSet(TCustomADODataSet* ds);
+  void UnregisterDataSet(TCustomADODataSet* ds);
+  // Replaces the password's text in a driver message.
+  AnsiString Scrub(const AnsiString& message) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  AnsiString connectionString_;
+  std::vector<TCustomADODataSet*> dataSets_;
+};
+
+}  // namespace vr

@@ -1,0 +1,187 @@
+// Queries, stored procedures and tables over ODBC.
+#include "platform/data/TADODataSet.h"
+
+#include <cctype>
+
+#include "platform/data/OdbcSupport.h"
+#include "platform/data/TADOConnection.h"
+
+namespace vr {
+
+TCustomADODataSet::TCustomADODataSet(TComponent* owner) : TDataSet(owner) {}
+
+TCustomADODataSet::~TCustomADODataSet() {
+  if (connection_) connection_->UnregisterDataSet(this);
+}
+
+void TCustomADODataSet::SetConnection(TADOConnection* c) {
+  if (c == connection_) return;
+  Close();
+  if (connection_) connection_->UnregisterDataSet(this);
+  connection_ = c;
+  if (connection_) connection_->RegisterDataSet(this);
+}
+
+void TCustomADODataSet::Notification(TComponent* c, TOperation op) { TDataSet::Notification(c, op); }
+
+void TCustomADODataSet::InternalOpen() { Run(true); }
+
+void TCustomADODataSet::Execute() {
+  if (Active()) Close();
+  Run(false);
+}
+
+void TCustomADODataSet::Run(bool wantResult) {
+  if (!connection_) DatabaseError("Missing Connection");
+  connection_->Open();
+  std::vector<TParameter*> markers;
+  AnsiString sql = CommandSql(markers);
+  try {
+    odbc::Statement st(static_cast<SQLHDBC>(connection_->Handle()));
+    st.SetTimeout(CommandTimeout);
+    st.SetMaxRows(MaxRecords);
+    std::u16string w = odbc::Wide(sql);
+    st.Check(SQLPrepareW(st.Handle(), reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS), "Cannot prepare the command");
+    st.BindParameters(markers);
+    SQLRETURN rc = SQLExecute(st.Handle());
+    st.Check(rc, "Cannot run the command");
+    SQLLEN count = -1;
+    SQLRowCount(st.Handle(), &count);
+    rowsAffected_ = count;
+    std::vector<TFieldDef> defs;
+    std::vector<std::vector<Variant>> rows;
+    bool gotResult = false;
+    if (rc != SQL_NO_DATA) {
+      for (int guard = 0; guard < 1000; ++guard) {
+        if (st.ResultColumns() > 0) {
+          gotResult = true;
+          break;
+        }
+        if (!odbc::Succeeded(SQLMoreResults(st.Handle()))) break;
+      }
+    }
+    if (gotResult && wantResult) st.FetchAll(defs, rows, MaxRecords, EnableBCD);
+    st.SkipResults();
+    st.CollectOutputs();
+    if (wantResult) {
+      if (!gotResult) DatabaseError("The command gives no result set");
+      FieldDefs() = std::move(defs);
+      for (auto& r : rows) AddRecord(std::move(r));
+    }
+  } catch (const EDatabaseError& e) {
+    if (e.Message().rfind(ErrorName() + ": ", 0) == 0) throw;
+    DatabaseError(connection_->Scrub(e.Message()));
+  }
+}
+
+// ---- query ------------------------------------------------------------------
+
+void TADOQuery::SetSQL(const AnsiString& text) {
+  Close();
+  sql_.SetText(text);
+  if (!ParamCheck) return;
+  std::vector<AnsiString> names;
+  ParseSqlParameters(sql_.Text(), names);
+  TParameters old;
+  for (int i = 0; i < Parameters().Count(); ++i) old.AddParameter() = Parameters().Items(i);
+  Parameters().Clear();
+  for (const AnsiString& n : names) {
+    if (Parameters().FindParam(n)) continue;
+    TParameter& p = Parameters().AddParameter();
+    if (TParameter* o = old.FindParam(n)) p = *o;
+    p.Name = n;
+  }
+}
+
+AnsiString TADOQuery::CommandSql(std::vector<TParameter*>& markers) {
+  AnsiString text = Trim(sql_.Text());
+  if (text.empty()) DatabaseError("The query has no SQL text");
+  if (!ParamCheck) return text;
+  std::vector<AnsiString> names;
+  AnsiString odbcSql = ParseSqlParameters(text, names);
+  for (const AnsiString& n : names) {
+    TParameter* p = Parameters().FindParam(n);
+    if (!p) DatabaseError("Parameter '" + n + "' not found");
+    markers.push_back(p);
+  }
+  return odbcSql;
+}
+
+long long TADOQuery::ExecSQL() {
+  Execute();
+  return RowsAffected();
+}
+
+// ---- stored procedure -------------------------------------------------------
+
+AnsiString TADOStoredProc::CommandSql(std::vector<TParameter*>& markers) {
+  AnsiString name = ProcedureName;
+  size_t semi = name.rfind(';');
+  if (semi != AnsiString::npos) {
+    bool digits = semi + 1 < name.size();
+    for (size_t i = semi + 1; i < name.size(); ++i) digits = digits && std::isdigit(static_cast<unsigned char>(name[i]));
+    if (digits) name.resize(semi);
+  }
+  name = CheckedObjectName(Trim(name));
+  TParameter* ret = nullptr;
+  std::vector<TParameter*> args;
+  for (int i = 0; i < Parameters().Count(); ++i) {
+    TParameter& p = Parameters().Items(i);
+    if (p.Direction == pdReturnValue && !ret) ret = &p;
+    else if (p.Direction != pdReturnValue) args.push_back(&p);
+  }
+  AnsiString sql = ret ? "{? = call " : "{call ";
+  if (ret) markers.push_back(ret);
+  sql += name;
+  sql += '(';
+  for (size_t i = 0; i < args.size(); ++i) {
+    sql += i ? ",?" : "?";
+    markers.push_back(args[i]);
+  }
+  sql += ")}";
+  return sql;
+}
+
+void TADOStoredProc::ExecProc() { Execute(); }
+
+// ---- table ------------------------------------------------------------------
+
+AnsiString TADOTable::CommandSql(std::vector<TParameter*>&) {
+  if (Trim(TableName).empty()) DatabaseError("No table name");
+  return "SELECT * FROM " + CheckedObjectName(Trim(TableName));
+}
+
+AnsiString CheckedObjectName(std::string_view name) {
+  auto bad = [&]() -> AnsiString { throw EDatabaseError("Invalid object name: " + AnsiString(name)); };
+  if (name.empty()) bad();
+  size_t i = 0;
+  while (i < name.size()) {
+    char c = name[i];
+    if (c == '"' || c == '[' || c == '`') {
+      char close = c == '[' ? ']' : c;
+      size_t end = name.find(close, i + 1);
+      if (end == std::string_view::npos || end == i + 1) bad();
+      i = end + 1;
+    } else {
+      size_t start = i;
+      while (i < name.size()) {
+        unsigned char u = static_cast<unsigned char>(name[i]);
+        if (std::isalnum(u) || u == '_' || u == '$' || u == '#' || u == '@') {
+          ++i;
+        } else if (u >= 0x81 && u <= 0xFE && i + 1 < name.size()) {
+          i += 2;
+        } else {
+          break;
+        }
+      }
+      if (i == start) bad();
+    }
+    if (i < name.size()) {
+      if (name[i] != '.' || i + 1 >= name.size()) bad();
+      ++i;
+    }
+  }
+  return AnsiString(name);
+}
+
+}  // namespace vr
