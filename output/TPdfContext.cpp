@@ -9,7 +9,11 @@
 #include "output/TPdfArray.h"
 #include "output/TPdfDictionary.h"
 #include "output/TPdfObject.h"
+#include "output/TPdfFontAdapter.h"
 #include "output/TPdfPage.h"
+#include "output/TPdfStream.h"
+#include "output/TPdfWord.h"
+#include "output/TPdfWordState.h"
 
 namespace vr {
 
@@ -43,6 +47,7 @@ TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int key
     user = PdfDocEncodePassword(userPassword);
   }
   gDefaultContext = this;
+  TPdfFontAdapter::Instance().Reset();
 
   Kids = PdfNew<TPdfArray>();
   Images = PdfNew<TPdfArray>();
@@ -225,11 +230,155 @@ void TPdfContext::Finish(bool embed) {
   FlushOutput();
 }
 
-void TPdfContext::WriteFontResources(bool /*embed*/) {
-  auto* fonts = PdfNew<TPdfDictionary>();
-  Pages->SetEntry("Resources", PdfNew<TPdfDictionary>(TPdfValues{"Font", fonts}));
+void TPdfContext::SelectFont(const AnsiString& name, int size, bool bold, bool italic) {
+  TPdfFontAdapter::Instance().SelectLogicalFont(name, bold, italic);
+  FontSize = size;
 }
 
-void TPdfContext::WriteText(bool /*embed*/) {}
+int TPdfContext::TextAscent() const {
+  return FontSize - FontSize * TPdfFontAdapter::Instance().Current()->Descent() / 10000;
+}
+
+namespace {
+
+// The ToUnicode map of one piece: byte j (1..Count) to its character.
+std::string ToUnicodeText(const AnsiString& resource, const TPdfLogicalFont& font) {
+  std::string text = Format(
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo <<\n"
+      "/Registry (%s+0) /Ordering (T42UV) /Supplement 0 >> def\n"
+      "/CMapName /%s+0 def\n"
+      "1 begincodespacerange <00> <FF> endcodespacerange\n"
+      "%d beginbfrange\n",
+      resource.c_str(), resource.c_str(), font.Count);
+  for (int j = 1; j <= font.Count; ++j)
+    text += Format("<%02X> <%02X> <%04X>\n", j, j, unsigned(font.Widths[size_t(font.FirstIndex + j - 1)].first));
+  text += "endbfrange\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
+  return text;
+}
+
+}  // namespace
+
+void TPdfContext::WriteFontResources(bool embed) {
+  TPdfFontAdapter& fonts = TPdfFontAdapter::Instance();
+  const int pieces = embed ? fonts.PrepareEmbedded() : fonts.PrepareNotEmbedded();
+  auto* resources = PdfNew<TPdfDictionary>();
+  for (int i = 0; i < pieces; ++i) {
+    TPdfLogicalFont* font = fonts.FontResource(i);
+    if (!font) break;
+    AnsiString baseFont;
+    std::vector<int> codeWidths;
+    std::vector<AnsiString> glyphNames;
+    std::string program;
+    fonts.BuildFontResource(font, baseFont, codeWidths, glyphNames, program);
+    const AnsiString r = font->ResourceName;
+
+    auto* widths = PdfNew<TPdfArray>();
+    for (int w : codeWidths) widths->Add(PdfNew<TPdfObject>(w));
+    auto* differences = PdfNew<TPdfArray>(TPdfValues{1});
+    for (const AnsiString& g : glyphNames) differences->Add(PdfNew<TPdfObject>(g));
+    auto* toUnicode = PdfNew<TPdfStream>();
+    toUnicode->AppendText(ToUnicodeText(r, *font));
+    auto* descriptor = PdfNew<TPdfDictionary>(TPdfValues{"Flags", 32, "FontBBox", PdfNew<TPdfArray>(TPdfValues{0, 0, 0, 0})});
+    if (!program.empty()) {
+      auto* file = PdfNew<TPdfStream>();
+      file->Data = std::move(program);
+      descriptor->SetEntry("FontFile2", file);
+    }
+    auto* dict = PdfNew<TPdfDictionary>(TPdfValues{
+        "Type", "Font", "Subtype", "TrueType", "Name", r, "BaseFont", baseFont, "Encoding",
+        PdfNew<TPdfDictionary>(TPdfValues{"Type", "Encoding", "Differences", differences}), "FontDescriptor",
+        descriptor, "FirstChar", 1, "LastChar", font->Count, "ToUnicode", toUnicode, "Widths", widths});
+    resources->SetEntry(r, dict);
+  }
+  Pages->SetEntry("Resources", PdfNew<TPdfDictionary>(TPdfValues{"Font", resources}));
+}
+
+void TPdfContext::WriteText(bool embed) {
+  constexpr char16_t kSpace = 32;
+  for (TPdfObject* kid : Kids->Items) {
+    auto* page = static_cast<TPdfPage*>(static_cast<TPdfDictionary*>(kid)->GetEntry("Contents"));
+    if (page->Words.empty()) continue;
+    double lastX = 0, lastY = 0;
+    int currentFont = 0, currentPiece = 0, currentSize = 0;
+    auto resetState = [&] {
+      lastX = lastY = 0;
+      currentFont = currentPiece = currentSize = 0;
+    };
+    page->AppendText(" BT 1 0 0 -1 0 0 Tm");
+    for (const auto& item : page->Words) {
+      if (auto* state = dynamic_cast<TPdfWordState*>(item.get())) {
+        page->AppendText(" ET" + state->Text + " BT 1 0 0 -1 0 0 Tm");
+        resetState();
+        continue;
+      }
+      auto* word = static_cast<TPdfWord*>(item.get());
+      TPdfLogicalFont* f = word->Font;
+      if (embed || f->Raster()) f = f->Base;
+      const bool simulating = embed || word->Font->Raster();
+      const bool italic = simulating && (word->Font->Style & 2) && !(word->Font->FaceStyle & 2);
+      const bool bold = simulating && (word->Font->Style & 1) && !(word->Font->FaceStyle & 1);
+      int offset = 0, accumulated = 0;
+      std::string run;
+      const double baseY = -(double(word->Y) + double(word->Ascent) * 100);
+      auto moveTo = [&](int at) {
+        page->AppendFormat(" %.2f %.2f Td", (word->X + at - lastX) / 100, (baseY - lastY) / 100);
+        lastX = word->X + at;
+        lastY = baseY;
+      };
+      auto flush = [&] {
+        if (italic) page->AppendFormat(" 1 0 0.2 -1 %.2f %.2f Tm", (word->X + offset) / 100.0, -baseY / 100);
+        page->SetFillColor(word->Color);
+        std::string hex = "<";
+        for (unsigned char b : run) hex += Format("%02X", b);
+        hex += ">Tj";
+        page->AppendText(hex);
+        if (bold) {
+          const double d = currentSize / 100.0;
+          page->AppendFormat(" %.3f 0 Td", d);
+          page->AppendText(hex);
+          page->AppendFormat(" 0 %.3f Td", d);
+          page->AppendText(hex);
+          page->AppendFormat(" %.3f 0 Td", -d);
+          page->AppendText(hex);
+        }
+        if (italic || bold) {
+          // The plain matrix at the run's start: the line origin is there now.
+          page->AppendFormat(" 1 0 0 -1 %.2f %.2f Tm", (word->X + offset) / 100.0, -baseY / 100);
+          lastX = word->X + offset;
+          lastY = baseY;
+        }
+      };
+      for (char16_t c : word->Text) {
+        if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
+        int index = f->IndexOf(c);
+        if (index < 0) {
+          c = kSpace;
+          index = std::max(0, f->IndexOf(kSpace));
+        }
+        const int width = f->WidthAt(index);
+        const int piece = index / TPdfFontAdapter::kPieceSize;
+        if (f->Number != currentFont || piece != currentPiece || word->Size != currentSize) {
+          currentFont = f->Number;
+          currentPiece = piece;
+          currentSize = word->Size;
+          if (!run.empty()) {
+            flush();
+            run.clear();
+            offset = word->Size * accumulated / 10;
+            // After a simulated run the text point is back at that run's
+            // start: this run must be moved to its own start.
+            if ((italic || bold) && word->X + offset != lastX) moveTo(offset);
+          }
+          page->AppendText("/F" + IntToStr(currentFont) + (piece > 0 ? "-" + IntToStr(piece + 1) : "") + " " +
+                           IntToStr(word->Size) + " Tf");
+        }
+        run += char(index - piece * TPdfFontAdapter::kPieceSize + 1);
+        accumulated += width;
+      }
+      if (!run.empty()) flush();
+    }
+    page->AppendText(" ET");
+  }
+}
 
 }  // namespace vr

@@ -68,6 +68,10 @@ class TPdfContext : public TObject {
   TPdfArray* Destination(const AnsiString& name);
   // The first place set for a name wins.
   void SetDestination(const AnsiString& name, int x, int y);
+  // Selects the font for the text added next; size in whole page units.
+  void SelectFont(const AnsiString& name, int size, bool bold, bool italic);
+  // Distance from the top of the text to its baseline, whole page units.
+  int TextAscent() const;
   void Finish(bool embed = true);
 
   // The 38-character registry form of a new GUID: {XXXXXXXX-XXXX-...}.

@@ -1,6 +1,11 @@
 // TPdfPage: the page's coordinate system, colour caches and word list.
 #include "output/TPdfPage.h"
 
+#include "output/TPdfContext.h"
+#include "output/TPdfFontAdapter.h"
+#include "output/TPdfWord.h"
+#include "output/TPdfWordState.h"
+
 namespace vr {
 
 namespace {
@@ -28,5 +33,21 @@ void TPdfPage::SetStrokeColor(int32_t color) {
                ((color >> 16) & 0xFF) / 255.0);
   LastStroke = color;
 }
+
+void TPdfPage::AddWord(const std::u16string& text, int x, int y) {
+  TPdfFontAdapter& fonts = TPdfFontAdapter::Instance();
+  auto word = std::make_unique<TPdfWord>();
+  word->Text = text;
+  word->Font = fonts.Current();
+  word->Size = Context->FontSize;
+  word->Width = fonts.TextWidth(text);
+  word->Color = Context->TextColor;
+  word->X = x;
+  word->Y = y;
+  word->Ascent = Context->TextAscent();
+  Words.push_back(std::move(word));
+}
+
+void TPdfPage::AddWordState(const AnsiString& text) { Words.push_back(std::make_unique<TPdfWordState>(text)); }
 
 }  // namespace vr

@@ -22,6 +22,11 @@ class TPdfPage : public TPdfStream {
   // Colours are 0x00BBGGRR; an operator is written only on a change.
   void SetFillColor(int32_t color);
   void SetStrokeColor(int32_t color);
+  // Collects text (UTF-16) at its top-left corner, in hundredths of a page
+  // unit, in the context's current font, size and colour.
+  void AddWord(const std::u16string& text, int x, int y);
+  // Graphics-state text to replay between text blocks.
+  void AddWordState(const AnsiString& text);
 
   std::vector<std::unique_ptr<TObject>> Words;  // TPdfWord and TPdfWordState, in order
   int32_t LastFill = 0;    // last fill colour written (RGB)

@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "output/TPdfContext.h"
 #include "output/TPdfPage.h"
+#include "platform/rtl/Cp936.h"
 
 namespace vr {
 namespace {
@@ -95,6 +97,57 @@ TEST(PdfOutsideTools, EncryptedDocumentsOpenWithEitherPasswordAndShowPermissions
     EXPECT_NE(info.find("Encrypted"), std::string::npos) << info;
     EXPECT_NE(info.find("Author:          pdfcore"), std::string::npos) << info;
   }
+}
+
+// Text in CP936 as the engine holds it, added as a word.
+void AddText(TPdfContext& ctx, const char* utf8, int x, int y) {
+  ctx.CurrentPage->AddWord(Cp936ToUtf16(Utf8ToCp936(utf8)), x * 100, y * 100);
+}
+
+TEST(PdfOutsideTools, LatinAndChineseTextInEmbeddedSubsets) {
+  fs::path file = WriteDocument("text.pdf", 0, 0, "", "", [](TPdfContext& ctx) {
+    ctx.NewPage();
+    ctx.SelectFont("Arial", 14, false, false);
+    AddText(ctx, "Quarterly report (draft) 100%", 50, 50);
+    ctx.SelectFont("Arial", 14, true, false);  // no bold face needed: real or simulated
+    AddText(ctx, "Total: 1,234.50", 50, 80);
+    ctx.SelectFont(Utf8ToCp936("宋体"), 16, false, false);
+    AddText(ctx, "销售报表 二〇二六年", 50, 120);
+    ctx.SelectFont("Times New Roman", 12, false, true);
+    AddText(ctx, "Italic line", 50, 160);
+    ctx.TextColor = 0x0000C0;  // red
+    ctx.SelectFont("Courier New", 10, false, false);
+    AddText(ctx, "Page 1", 50, 200);
+    ctx.NewPage();
+    ctx.SelectFont(Utf8ToCp936("宋体"), 12, false, false);
+    AddText(ctx, "第二页 Second page", 40, 40);
+  });
+  ExpectQpdfCheckPasses(file);
+
+  auto [text, rc] = RunTool("pdftotext -layout " + Quote(file) + " -");
+  EXPECT_EQ(rc, 0) << text;
+  for (const char* line : {"Quarterly report (draft) 100%", "Total: 1,234.50", "销售报表 二〇二六年", "Italic line",
+                           "Page 1", "第二页 Second page"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " missing from:\n" << text;
+
+  auto [fonts, rcFonts] = RunTool("pdffonts " + Quote(file));
+  EXPECT_EQ(rcFonts, 0) << fonts;
+  // Every font is an embedded subset: "+" tag, TrueType, emb yes, sub yes.
+  std::istringstream lines(fonts);
+  std::string line;
+  int listed = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("AAAAAA+", 0) != 0) continue;
+    ++listed;
+    EXPECT_NE(line.find("TrueType"), std::string::npos) << line;
+    EXPECT_NE(line.find("yes yes yes"), std::string::npos) << line;
+  }
+  EXPECT_GE(listed, 3) << fonts;
+
+  auto [render, rcRender] = RunTool("pdftoppm -r 60 -png " + Quote(file) + " " + Quote(SampleDir() / "text"));
+  EXPECT_EQ(rcRender, 0) << render;
+  EXPECT_TRUE(fs::exists(SampleDir() / "text-1.png"));
+  EXPECT_TRUE(fs::exists(SampleDir() / "text-2.png"));
 }
 
 }  // namespace
