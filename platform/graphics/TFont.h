@@ -27,11 +27,15 @@ class TFont {
   TFontStyles Style = 0;
   TColor Color = 0;
   uint8_t Charset = DEFAULT_CHARSET;
+  // Turn of the text baseline in tenths of a degree, counter-clockwise
+  // (escapement and orientation together); 0 for horizontal text.
+  int Orientation = 0;
 
   int Height() const { return -(Size * kScreenPixelsPerInch + 36) / 72; }
   void SetHeight(int h) { Size = -(h * 72 - (h < 0 ? 48 : -48)) / kScreenPixelsPerInch; }
   bool operator==(const TFont& o) const {
-    return Name == o.Name && Size == o.Size && Style == o.Style && Color == o.Color && Charset == o.Charset;
+    return Name == o.Name && Size == o.Size && Style == o.Style && Color == o.Color && Charset == o.Charset &&
+           Orientation == o.Orientation;
   }
 };
 

@@ -1,0 +1,112 @@
+// TCanvas: the one drawing surface of the system.
+//
+// Everything that draws (report objects, the preview, exports, the designer)
+// draws on a TCanvas. Backends: the Qt painter (screen, printer, raster
+// images; QtCanvas.h, for Qt-using code only) and the recording canvas of a
+// metafile (TMetafile.h). This header is free of Qt.
+//
+// Coordinates are integer logical pixels; the canvas transform maps them to
+// the device (replaying a metafile at 2x sets a scale, never rounds the
+// coordinates). Font, Pen and Brush are the current drawing tools, read at
+// each call, as on the platform's canvas.
+//
+// Text is CP936. ExtTextOut puts the top-left corner of the text cell at
+// (x, y); with a turned font (Font.Orientation) the cell turns about (x, y).
+// Character positions come from the text metrics service (TTextMetrics), or
+// from the caller's per-character advances (Dx: one entry per character, a
+// double-byte character counting as one).
+#pragma once
+
+#include <vector>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/TFont.h"
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+class TGraphic;
+class TBitmap;
+
+// Options of ExtTextOut.
+inline constexpr unsigned ETO_OPAQUE = 2;   // fill the rectangle with the brush first
+inline constexpr unsigned ETO_CLIPPED = 4;  // clip the text to the rectangle
+
+// device = logical * Scale + Offset.
+struct TTransform {
+  double ScaleX = 1, ScaleY = 1, OffsetX = 0, OffsetY = 0;
+  bool operator==(const TTransform&) const = default;
+  // This transform applied after `inner` (inner first).
+  TTransform Compose(const TTransform& inner) const {
+    return {ScaleX * inner.ScaleX, ScaleY * inner.ScaleY, OffsetX + ScaleX * inner.OffsetX,
+            OffsetY + ScaleY * inner.OffsetY};
+  }
+};
+
+class TCanvas {
+ public:
+  virtual ~TCanvas() = default;
+
+  TFont Font;
+  TPen Pen;
+  TBrush Brush;
+  TPoint PenPos;
+
+  // ---- text ----
+  void TextOut(int x, int y, const AnsiString& text) { ExtTextOut(x, y, 0, nullptr, text, nullptr); }
+  void TextRect(const TRect& r, int x, int y, const AnsiString& text) {
+    ExtTextOut(x, y, ETO_CLIPPED, &r, text, nullptr);
+  }
+  // Brush.Style bsClear draws the glyphs only; any other brush style fills
+  // the text cell with Brush.Color first (the platform's opaque background).
+  virtual void ExtTextOut(int x, int y, unsigned options, const TRect* rect, const AnsiString& text,
+                          const std::vector<int>* dx) = 0;
+  // Measured with the current Font through TTextMetrics (never the device).
+  int TextWidth(const AnsiString& text) const;
+  int TextHeight(const AnsiString& text) const;
+  TPoint TextExtent(const AnsiString& text) const { return {TextWidth(text), TextHeight(text)}; }
+
+  // ---- lines and shapes ----
+  void MoveTo(int x, int y) { PenPos = {x, y}; }
+  void LineTo(int x, int y) {
+    Polyline({PenPos, TPoint{x, y}});
+    PenPos = {x, y};
+  }
+  virtual void Polyline(const std::vector<TPoint>& points) = 0;
+  // Outlined with Pen and filled with Brush (alternate fill).
+  virtual void Polygon(const std::vector<TPoint>& points) = 0;
+  // Outlined with Pen, filled with Brush; Right/Bottom exclusive.
+  virtual void Rectangle(const TRect& r) = 0;
+  virtual void RoundRect(const TRect& r, int ellipseWidth, int ellipseHeight) = 0;
+  virtual void Ellipse(const TRect& r) = 0;
+  // Filled with Brush, no outline.
+  virtual void FillRect(const TRect& r) = 0;
+  // A one-pixel frame in Brush.Color.
+  void FrameRect(const TRect& r);
+  // Inverts the colours of the destination (designer selection marks).
+  virtual void InvertRect(const TRect& r) = 0;
+
+  // ---- pictures ----
+  // The graphic drawn stretched into r (bitmaps through DrawBitmap,
+  // metafiles replayed).
+  void StretchDraw(const TRect& r, const TGraphic& graphic);
+  void Draw(int x, int y, const TGraphic& graphic);
+  virtual void DrawBitmap(const TRect& r, const TBitmap& bitmap) = 0;
+
+  // ---- clipping and transform ----
+  // Clip to a region in logical coordinates (under the current transform);
+  // nullptr removes the clip.
+  virtual void SetClipRegion(const TRegion* region) = 0;
+  void SetClipRect(const TRect& r) {
+    TRegion rg(r);
+    SetClipRegion(&rg);
+  }
+  virtual void SetTransform(const TTransform& t) = 0;
+  virtual TTransform Transform() const = 0;
+};
+
+// A font with the attributes of `font`, turned 90 degrees counter-clockwise
+// (text reads upwards).
+TFont CreateRotatedFont(const TFont& font);
+
+}  // namespace vr

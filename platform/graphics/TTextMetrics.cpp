@@ -1,0 +1,289 @@
+// TTextMetrics: FreeType measuring with hinting off at 96 dpi.
+#include "platform/graphics/TTextMetrics.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/graphics/FontSubstitution.h"
+#include "platform/rtl/AnsiString.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+namespace {
+
+char32_t DecodeUtf8One(const std::string& s) {
+  if (s.empty()) return 0xFFFD;
+  unsigned char c = s[0];
+  if (c < 0x80) return c;
+  int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+  char32_t cp = c & (0x3F >> n);
+  for (int i = 1; i <= n && i < static_cast<int>(s.size()); ++i) cp = (cp << 6) | (s[i] & 0x3F);
+  return cp;
+}
+
+// Double-byte characters decoded once each.
+char32_t DecodeDoubleByte(unsigned char lead, unsigned char trail) {
+  static std::mutex lock;
+  static std::unordered_map<uint16_t, char32_t> cache;
+  uint16_t key = static_cast<uint16_t>(lead << 8 | trail);
+  std::lock_guard<std::mutex> g(lock);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  char buf[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  char32_t cp = DecodeUtf8One(Cp936ToUtf8Lossy(std::string_view(buf, 2)));
+  cache.emplace(key, cp);
+  return cp;
+}
+
+struct TFace {
+  FT_Face Face = nullptr;
+  std::string Path;
+  int Index = 0;
+  double UnitsPerEm = 1000;
+  double WinAscent = 0, WinDescent = 0;  // font units
+  double UnderlinePos = 0, UnderlineThickness = 0, StrikePos = 0;
+  std::unordered_map<char32_t, unsigned> GlyphOf;
+  std::unordered_map<unsigned, double> AdvanceOf;  // font units
+};
+
+}  // namespace
+
+std::vector<TCharacter> SplitCharacters(const AnsiString& text) {
+  std::vector<TCharacter> out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = text[i];
+    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
+      out.push_back({DecodeDoubleByte(c, static_cast<unsigned char>(text[i + 1])), static_cast<int>(i), 2});
+      i += 2;
+    } else {
+      out.push_back({c < 0x80 ? char32_t(c) : char32_t(0xFFFD), static_cast<int>(i), 1});
+      ++i;
+    }
+  }
+  return out;
+}
+
+struct TTextMetrics::TImpl {
+  std::mutex Lock;
+  FT_Library Library = nullptr;
+  std::vector<std::unique_ptr<TFace>> Faces;
+  std::map<std::pair<std::string, int>, int> FaceIds;
+  // (face name, bold, italic) -> primary face id and synthetic flags
+  struct TChoice { int FaceId; bool Bold, Italic; };
+  std::map<std::tuple<AnsiString, bool, bool>, TChoice> Choices;
+  std::vector<int> Fallbacks;  // CJK and general faces, in order
+
+  int OpenFace(const TFontFileRef& ref) {
+    auto key = std::make_pair(ref.Path, ref.FaceIndex);
+    auto it = FaceIds.find(key);
+    if (it != FaceIds.end()) return it->second;
+    auto f = std::make_unique<TFace>();
+    if (FT_New_Face(Library, ref.Path.c_str(), ref.FaceIndex, &f->Face) != 0)
+      throw Exception(Utf8ToCp936("Cannot open the font file " + ref.Path));
+    f->Path = ref.Path;
+    f->Index = ref.FaceIndex;
+    f->UnitsPerEm = f->Face->units_per_EM ? f->Face->units_per_EM : 1000;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f->Face, FT_SFNT_OS2));
+    if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+      f->WinAscent = os2->usWinAscent;
+      f->WinDescent = os2->usWinDescent;
+      f->StrikePos = os2->yStrikeoutPosition;
+    } else {
+      f->WinAscent = f->Face->ascender;
+      f->WinDescent = -f->Face->descender;
+      f->StrikePos = f->UnitsPerEm * 0.25;
+    }
+    f->UnderlinePos = -f->Face->underline_position;
+    f->UnderlineThickness = f->Face->underline_thickness > 0 ? f->Face->underline_thickness : f->UnitsPerEm / 20;
+    int id = static_cast<int>(Faces.size());
+    Faces.push_back(std::move(f));
+    FaceIds.emplace(key, id);
+    return id;
+  }
+
+  TChoice Choose(const TFont& font) {
+    bool bold = font.Style & fsBold, italic = font.Style & fsItalic;
+    auto key = std::make_tuple(font.Name, bold, italic);
+    auto it = Choices.find(key);
+    if (it != Choices.end()) return it->second;
+    TFontFileRef ref = FindFontFile(font.Name, bold, italic);
+    TChoice c{OpenFace(ref), ref.SyntheticBold, ref.SyntheticItalic};
+    Choices.emplace(key, c);
+    if (Fallbacks.empty()) {
+      for (const char* face : {"SimSun", "SimHei", "DejaVu Sans"}) {
+        try {
+          Fallbacks.push_back(OpenFace(FindFontFile(face, false, false)));
+        } catch (const Exception&) {
+        }
+      }
+    }
+    return c;
+  }
+
+  unsigned GlyphIndex(TFace& f, char32_t code) {
+    auto it = f.GlyphOf.find(code);
+    if (it != f.GlyphOf.end()) return it->second;
+    unsigned g = FT_Get_Char_Index(f.Face, code);
+    f.GlyphOf.emplace(code, g);
+    return g;
+  }
+
+  double AdvanceUnits(TFace& f, unsigned glyph) {
+    auto it = f.AdvanceOf.find(glyph);
+    if (it != f.AdvanceOf.end()) return it->second;
+    FT_Fixed adv = 0;
+    FT_Get_Advance(f.Face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &adv);
+    double a = static_cast<double>(adv);
+    f.AdvanceOf.emplace(glyph, a);
+    return a;
+  }
+
+  // Em size in pixels: a negative height is the character height (em), a
+  // positive one the cell height including internal leading.
+  double EmPixels(const TFace& f, const TFont& font) {
+    int h = font.Height();
+    if (h < 0) return -h;
+    if (h == 0) return 16;
+    double cell = f.WinAscent + f.WinDescent;
+    return cell > 0 ? h * f.UnitsPerEm / cell : h;
+  }
+};
+
+TTextMetrics::TTextMetrics() : impl_(std::make_unique<TImpl>()) {
+  if (FT_Init_FreeType(&impl_->Library) != 0) throw Exception("Cannot start the font engine");
+}
+
+TTextMetrics::~TTextMetrics() {
+  for (auto& f : impl_->Faces) FT_Done_Face(f->Face);
+  FT_Done_FreeType(impl_->Library);
+}
+
+TTextMetrics& TTextMetrics::Instance() {
+  static TTextMetrics instance;
+  return instance;
+}
+
+TFontMetrics TTextMetrics::Metrics(const TFont& font) {
+  std::lock_guard<std::mutex> g(impl_->Lock);
+  TImpl::TChoice c = impl_->Choose(font);
+  const TFace& f = *impl_->Faces[c.FaceId];
+  TFontMetrics m;
+  m.EmPixels = impl_->EmPixels(f, font);
+  double k = m.EmPixels / f.UnitsPerEm;
+  m.Ascent = f.WinAscent * k;
+  m.Descent = f.WinDescent * k;
+  m.Height = static_cast<int>(std::lround(m.Ascent) + std::lround(m.Descent));
+  m.InternalLeading = std::max(0, m.Height - static_cast<int>(std::lround(m.EmPixels)));
+  m.UnderlinePosition = f.UnderlinePos * k;
+  m.UnderlineThickness = std::max(1.0, f.UnderlineThickness * k);
+  m.StrikeOutPosition = f.StrikePos * k;
+  return m;
+}
+
+TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text) {
+  std::vector<TCharacter> chars = SplitCharacters(text);
+  std::lock_guard<std::mutex> g(impl_->Lock);
+  TImpl::TChoice c = impl_->Choose(font);
+  TTextLayout layout;
+  layout.SyntheticBold = c.Bold;
+  layout.SyntheticItalic = c.Italic;
+  layout.Glyphs.reserve(chars.size());
+  double em = impl_->EmPixels(*impl_->Faces[c.FaceId], font);
+  double x = 0;
+  for (const TCharacter& ch : chars) {
+    int faceId = c.FaceId;
+    unsigned glyph = impl_->GlyphIndex(*impl_->Faces[faceId], ch.Code);
+    if (glyph == 0 && ch.Code >= 0x80) {
+      for (int fb : impl_->Fallbacks) {
+        unsigned gl = impl_->GlyphIndex(*impl_->Faces[fb], ch.Code);
+        if (gl != 0) {
+          faceId = fb;
+          glyph = gl;
+          break;
+        }
+      }
+    }
+    TFace& f = *impl_->Faces[faceId];
+    double adv = impl_->AdvanceUnits(f, glyph) * em / f.UnitsPerEm;
+    layout.Glyphs.push_back({faceId, glyph, ch.Code, x, adv, ch.ByteOffset});
+    x += adv;
+  }
+  layout.Width = x;
+  return layout;
+}
+
+int TTextMetrics::TextWidth(const TFont& font, const AnsiString& text) {
+  if (text.empty()) return 0;
+  return static_cast<int>(std::lround(Layout(font, text).Width));
+}
+
+namespace {
+struct TDecomposeTarget {
+  TGlyphOutline* Out;
+  double Scale;
+  void Add(TGlyphOutline::TOp op, std::initializer_list<const FT_Vector*> pts) {
+    Out->Ops.push_back(op);
+    for (const FT_Vector* p : pts) {
+      Out->Coords.push_back(p->x * Scale);
+      Out->Coords.push_back(p->y * Scale);
+    }
+  }
+};
+int MoveFn(const FT_Vector* to, void* u) {
+  auto* t = static_cast<TDecomposeTarget*>(u);
+  if (!t->Out->Ops.empty()) t->Out->Ops.push_back(TGlyphOutline::opClose);
+  t->Add(TGlyphOutline::opMove, {to});
+  return 0;
+}
+int LineFn(const FT_Vector* to, void* u) {
+  static_cast<TDecomposeTarget*>(u)->Add(TGlyphOutline::opLine, {to});
+  return 0;
+}
+int ConicFn(const FT_Vector* c, const FT_Vector* to, void* u) {
+  static_cast<TDecomposeTarget*>(u)->Add(TGlyphOutline::opQuad, {c, to});
+  return 0;
+}
+int CubicFn(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
+  static_cast<TDecomposeTarget*>(u)->Add(TGlyphOutline::opCubic, {c1, c2, to});
+  return 0;
+}
+}  // namespace
+
+TGlyphOutline TTextMetrics::Outline(int faceId, unsigned glyph) {
+  std::lock_guard<std::mutex> g(impl_->Lock);
+  TGlyphOutline out;
+  if (faceId < 0 || faceId >= static_cast<int>(impl_->Faces.size())) return out;
+  TFace& f = *impl_->Faces[faceId];
+  if (FT_Load_Glyph(f.Face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      f.Face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+    return out;
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = MoveFn;
+  funcs.line_to = LineFn;
+  funcs.conic_to = ConicFn;
+  funcs.cubic_to = CubicFn;
+  TDecomposeTarget target{&out, 1.0 / f.UnitsPerEm};
+  FT_Outline_Decompose(&f.Face->glyph->outline, &funcs, &target);
+  if (!out.Ops.empty()) out.Ops.push_back(TGlyphOutline::opClose);
+  return out;
+}
+
+std::string TTextMetrics::FaceFile(int faceId, int* faceIndex) {
+  std::lock_guard<std::mutex> g(impl_->Lock);
+  if (faceId < 0 || faceId >= static_cast<int>(impl_->Faces.size())) return {};
+  if (faceIndex) *faceIndex = impl_->Faces[faceId]->Index;
+  return impl_->Faces[faceId]->Path;
+}
+
+}  // namespace vr

@@ -1,0 +1,91 @@
+// TTextMetrics: the one text-measuring service of the system.
+//
+// Every question of layout (wrapping, automatic widths, stretching, page
+// breaks) is answered here, in every program, without Qt: FreeType over the
+// font file that the substitution table picks (FontSubstitution.h), hinting
+// off, at 96 pixels per inch. The Qt backend draws the glyph outlines given
+// here at the positions given here, so screen, print, PDF and the batch tool
+// all break lines alike.
+//
+// Text is CP936; one "character" is one single-byte or double-byte character.
+// Characters that the chosen face lacks are taken from the CJK and the
+// general fallback faces.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/TFont.h"
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+// Vertical metrics of a font, in pixels at 96 dpi (platform text metrics).
+struct TFontMetrics {
+  double EmPixels = 0;         // em size
+  double Ascent = 0;           // above the baseline (the face's Windows ascent)
+  double Descent = 0;          // below the baseline
+  int Height = 0;              // cell height: rounded ascent + rounded descent
+  int InternalLeading = 0;     // Height - em, rounded
+  double UnderlinePosition = 0;   // below the baseline
+  double UnderlineThickness = 1;
+  double StrikeOutPosition = 0;   // above the baseline
+};
+
+// One placed character of a measured text.
+struct TGlyphPlacement {
+  int FaceId = 0;        // a face of this service (Outline, FaceFile)
+  unsigned Glyph = 0;    // glyph index within that face
+  char32_t Code = 0;     // the Unicode character
+  double X = 0;          // pen position of the character from the text origin
+  double Advance = 0;    // its advance
+  int ByteOffset = 0;    // its first byte in the CP936 text
+};
+
+struct TTextLayout {
+  std::vector<TGlyphPlacement> Glyphs;
+  double Width = 0;      // sum of the advances
+  bool SyntheticBold = false;    // draw the outlines emboldened
+  bool SyntheticItalic = false;  // draw the outlines slanted
+};
+
+// A glyph outline in em units (1.0 = one em), y pointing up from the baseline.
+struct TGlyphOutline {
+  enum TOp : uint8_t { opMove, opLine, opQuad, opCubic, opClose };
+  std::vector<TOp> Ops;
+  std::vector<double> Coords;  // x,y pairs: 1 for move/line, 2 for quad, 3 for cubic
+};
+
+class TTextMetrics {
+ public:
+  static TTextMetrics& Instance();
+
+  TFontMetrics Metrics(const TFont& font);
+  TTextLayout Layout(const TFont& font, const AnsiString& text);
+  // Width of the text: the rounded sum of its advances.
+  int TextWidth(const TFont& font, const AnsiString& text);
+  int TextHeight(const TFont& font) { return Metrics(font).Height; }
+  // Outline of a glyph of a face returned by Layout.
+  TGlyphOutline Outline(int faceId, unsigned glyph);
+  // The font file behind a face id (for the PDF writer and tests).
+  std::string FaceFile(int faceId, int* faceIndex = nullptr);
+
+  ~TTextMetrics();
+
+ private:
+  TTextMetrics();
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
+
+// The CP936 text split into characters: Unicode code point and byte offset.
+// An undecodable character becomes U+FFFD.
+struct TCharacter {
+  char32_t Code;
+  int ByteOffset;
+  int ByteLength;
+};
+std::vector<TCharacter> SplitCharacters(const AnsiString& text);
+
+}  // namespace vr

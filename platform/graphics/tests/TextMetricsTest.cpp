@@ -1,0 +1,81 @@
+// The text metrics service: substituted faces, stable widths, vertical metrics.
+#include "platform/graphics/TTextMetrics.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/TCanvas.h"
+#include "platform/rtl/Cp936.h"
+
+using namespace vr;
+
+namespace {
+TFont MakeFont(const char* face, int size, TFontStyles style = 0) {
+  TFont f;
+  f.Name = Utf8ToCp936(face);
+  f.Size = size;
+  f.Style = style;
+  return f;
+}
+}  // namespace
+
+TEST(TextMetrics, WidthsAreFixedNumbersOfTheSubstitutedFaces) {
+  TTextMetrics& tm = TTextMetrics::Instance();
+  // Liberation Sans is metric-compatible with Arial: "Hello" is
+  // 1479+1139+455+455+1139 = 4667 of 2048 units; at 10 pt (13 px em) that is
+  // 29.62 px, hinting off.
+  TFont arial = MakeFont("Arial", 10);
+  EXPECT_DOUBLE_EQ(tm.Layout(arial, "Hello").Width, 4667.0 * 13 / 2048);
+  EXPECT_EQ(tm.TextWidth(arial, "Hello"), 30);
+  EXPECT_EQ(tm.TextWidth(arial, ""), 0);
+  // Song face: every Chinese character is one em; ASCII half an em or so.
+  TFont song = MakeFont("宋体", 9);
+  TTextLayout l = tm.Layout(song, Utf8ToCp936("报表A"));
+  ASSERT_EQ(l.Glyphs.size(), 3u);
+  EXPECT_DOUBLE_EQ(l.Glyphs[0].Advance, 12.0);
+  EXPECT_DOUBLE_EQ(l.Glyphs[1].X, 12.0);
+  EXPECT_EQ(l.Glyphs[1].ByteOffset, 2);
+  EXPECT_EQ(l.Glyphs[2].ByteOffset, 4);
+  EXPECT_NE(l.Glyphs[0].Glyph, 0u);
+  // Asking twice gives the same answer (caches do not drift).
+  EXPECT_EQ(tm.TextWidth(song, Utf8ToCp936("报表A")), tm.TextWidth(song, Utf8ToCp936("报表A")));
+}
+
+TEST(TextMetrics, MissingCharactersComeFromTheFallbackFaces) {
+  TTextLayout l = TTextMetrics::Instance().Layout(MakeFont("Arial", 10), Utf8ToCp936("A中"));
+  ASSERT_EQ(l.Glyphs.size(), 2u);
+  EXPECT_NE(l.Glyphs[1].Glyph, 0u);
+  EXPECT_NE(l.Glyphs[1].FaceId, l.Glyphs[0].FaceId);
+  EXPECT_GT(l.Glyphs[1].Advance, 12.0);
+}
+
+TEST(TextMetrics, VerticalMetricsFollowTheHeightConvention) {
+  TTextMetrics& tm = TTextMetrics::Instance();
+  TFont f = MakeFont("Arial", 10);
+  TFontMetrics m = tm.Metrics(f);
+  EXPECT_DOUBLE_EQ(m.EmPixels, 13.0);
+  EXPECT_EQ(m.Height, 15);  // 13 px em plus internal leading, as the platform answers
+  EXPECT_GT(m.Ascent, m.Descent);
+  TFontMetrics mc = tm.Metrics(MakeFont("Arial", 12));
+  EXPECT_GT(mc.Height, m.Height);
+}
+
+TEST(TextMetrics, OutlinesAndSplitting) {
+  TTextLayout l = TTextMetrics::Instance().Layout(MakeFont("Arial", 10), "O");
+  TGlyphOutline o = TTextMetrics::Instance().Outline(l.Glyphs[0].FaceId, l.Glyphs[0].Glyph);
+  EXPECT_FALSE(o.Ops.empty());
+  EXPECT_EQ(o.Ops.front(), TGlyphOutline::opMove);
+  // A lone lead byte at the end and a high single byte decode as U+FFFD.
+  auto chars = SplitCharacters(std::string("a\x80\xB1", 3));
+  ASSERT_EQ(chars.size(), 3u);
+  EXPECT_EQ(chars[0].Code, U'a');
+  EXPECT_EQ(chars[1].Code, 0xFFFDu);
+  EXPECT_EQ(chars[2].Code, 0xFFFDu);
+}
+
+TEST(Colors, HtmlColoursResolveSystemColours) {
+  EXPECT_EQ(ColorToHtmlColor(RGB(1, 2, 171)), "#0102AB");
+  EXPECT_EQ(ColorToHtmlColor(clBtnFace), "#C0C0C0");
+  EXPECT_EQ(ColorToHtmlColor(clWindow), "#FFFFFF");
+  EXPECT_EQ(ColorToRGB(clNone), clWhite);
+  EXPECT_EQ(CreateRotatedFont(TFont{}).Orientation, 900);
+}
