@@ -1,0 +1,142 @@
+// TFontFile: memory-mapped font files and their table directories.
+#include "output/TFontFile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vr {
+
+namespace {
+
+constexpr uint32_t kCollectionTag = TableTag("ttcf");
+constexpr uint32_t kTrueTypeVersion = 0x00010000;
+constexpr uint32_t kAppleTrueType = TableTag("true");
+constexpr uint32_t kOpenTypeCff = TableTag("OTTO");
+constexpr size_t kOffsetTableSize = 12;
+constexpr size_t kTableRecordSize = 16;
+
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+uint16_t Be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+
+}  // namespace
+
+// The bytes of a font file: a read-only mapping, or a copy in memory.
+struct TFontFile::Storage {
+  const uint8_t* Data = nullptr;
+  size_t Size = 0;
+  void* Mapping = nullptr;
+  std::string Bytes;
+  ~Storage() {
+    if (Mapping) munmap(Mapping, Size);
+  }
+};
+
+TFontFile::~TFontFile() = default;
+
+std::unique_ptr<TFontFile> TFontFile::Open(const std::string& Path, int FaceIndex) {
+  int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || st.st_size <= 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return nullptr;
+  auto storage = std::make_shared<Storage>();
+  storage->Mapping = map;
+  storage->Data = static_cast<const uint8_t*>(map);
+  storage->Size = size_t(st.st_size);
+  std::unique_ptr<TFontFile> f(new TFontFile);
+  f->storage_ = std::move(storage);
+  f->path_ = Path;
+  f->faceIndex_ = FaceIndex;
+  if (!f->ParseDirectory()) return nullptr;
+  return f;
+}
+
+std::unique_ptr<TFontFile> TFontFile::FromBytes(std::string Bytes, int FaceIndex) {
+  auto storage = std::make_shared<Storage>();
+  storage->Bytes = std::move(Bytes);
+  storage->Data = reinterpret_cast<const uint8_t*>(storage->Bytes.data());
+  storage->Size = storage->Bytes.size();
+  std::unique_ptr<TFontFile> f(new TFontFile);
+  f->storage_ = std::move(storage);
+  f->faceIndex_ = FaceIndex;
+  if (!f->ParseDirectory()) return nullptr;
+  return f;
+}
+
+bool TFontFile::ParseDirectory() {
+  const uint8_t* d = storage_->Data;
+  const size_t size = storage_->Size;
+  if (size < kOffsetTableSize || faceIndex_ < 0) return false;
+  size_t start = 0;
+  if (Be32(d) == kCollectionTag) {
+    uint32_t faces = Be32(d + 8);
+    faceCount_ = int(std::min<uint32_t>(faces, 0x7FFFFFFF));
+    if (uint32_t(faceIndex_) >= faces || 12 + 4 * uint64_t(faceIndex_) + 4 > size) return false;
+    start = Be32(d + 12 + 4 * size_t(faceIndex_));
+    if (start > size || size - start < kOffsetTableSize) return false;
+  } else if (faceIndex_ != 0) {
+    return false;
+  }
+  uint32_t version = Be32(d + start);
+  if (version != kTrueTypeVersion && version != kAppleTrueType && version != kOpenTypeCff) return false;
+  uint16_t numTables = Be16(d + start + 4);
+  if (uint64_t(numTables) * kTableRecordSize > size - start - kOffsetTableSize) return false;
+  const uint8_t* rec = d + start + kOffsetTableSize;
+  tables_.reserve(numTables);
+  for (unsigned i = 0; i < numTables; ++i, rec += kTableRecordSize) {
+    TableRecord t{Be32(rec), Be32(rec + 8), Be32(rec + 12)};
+    if (t.Offset > size) continue;  // a table wholly outside the file is no table
+    if (t.Length > size - t.Offset) t.Length = uint32_t(size - t.Offset);
+    tables_.push_back(t);
+  }
+  return true;
+}
+
+int64_t TFontFile::GetFontData(uint32_t Tag, uint32_t Offset, void* Buffer, uint32_t Length) const {
+  const uint8_t* base;
+  uint64_t tableLength;
+  if (Tag == 0) {
+    base = storage_->Data;
+    tableLength = storage_->Size;
+  } else {
+    const TableRecord* found = nullptr;
+    for (const TableRecord& t : tables_) {
+      if (t.Tag == Tag) {
+        found = &t;
+        break;
+      }
+    }
+    if (!found) return kGdiError;
+    base = storage_->Data + found->Offset;
+    tableLength = found->Length;
+  }
+  if (Offset > tableLength) return kGdiError;
+  uint64_t available = tableLength - Offset;
+  if (!Buffer) return int64_t(available);
+  uint64_t n = std::min<uint64_t>(available, Length);
+  if (n) std::memcpy(Buffer, base + Offset, size_t(n));
+  return int64_t(n);
+}
+
+bool TFontFile::HasTable(uint32_t Tag) const {
+  for (const TableRecord& t : tables_)
+    if (t.Tag == Tag) return true;
+  return false;
+}
+
+const uint8_t* TFontFile::FileData() const { return storage_->Data; }
+size_t TFontFile::FileSize() const { return storage_->Size; }
+
+}  // namespace vr

@@ -1,0 +1,386 @@
+// TFontManager: the font catalogue (from fontconfig), logical fonts and their
+// widths, and the PDF font resources of a document.
+#include "output/TFontManager.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <tuple>
+
+#include "output/QPDFPostScript.h"
+#include "output/TFontFile.h"
+#include "output/TTrueTypeSubset.h"
+#include "platform/graphics/FontSubstitution.h"
+#include "platform/rtl/Cp936.h"
+
+namespace vr {
+
+namespace {
+
+constexpr uint32_t kOs2 = TableTag("OS/2");
+constexpr uint32_t kHead = TableTag("head");
+constexpr uint32_t kHhea = TableTag("hhea");
+constexpr uint32_t kGlyf = TableTag("glyf");
+constexpr int kBoldWeight = 600;
+constexpr char kVerticalPrefix = '@';
+constexpr int kUnmeasurableWidth = 10000;  // 1000 thousandths once rounded
+constexpr uint16_t kSymbolBase = 0xF000;    // symbol faces map their codes here
+constexpr const char* kDefaultFamily = "Arial";
+// Suffixes of fonts that are not embedded, by the style bits the face lacks.
+const char* const kStyleSuffixes[4] = {"", ",Bold", ",Italic", ",BoldItalic"};
+
+// Weight and slant of the selected face from its OS/2 (or head) table.
+void ReadStyle(TTrueTypeReader& r, int& weight, bool& italic) {
+  if (r.LoadTable(kOs2) && r.Size() >= 64) {
+    r.Seek(4);
+    weight = r.ReadUInt16();
+    r.Seek(62);
+    italic = (r.ReadUInt16() & 1) != 0;
+    return;
+  }
+  if (r.LoadTable(kHead)) {
+    r.Seek(44);
+    uint16_t macStyle = r.ReadUInt16();
+    weight = (macStyle & 1) ? 700 : 400;
+    italic = (macStyle & 2) != 0;
+  }
+}
+
+// The descent of the selected face at an em of 10000 units: the Windows
+// descent of its OS/2 table, else the descender of 'hhea'.
+int ReadDescent(TTrueTypeReader& r) {
+  if (!r.LoadTable(kHead)) return 0;
+  r.Seek(18);
+  int upem = r.ReadUInt16();
+  if (upem <= 0) return 0;
+  int descent = 0;
+  if (r.LoadTable(kOs2) && r.Size() >= 78) {
+    r.Seek(76);
+    descent = r.ReadUInt16();
+  } else if (r.LoadTable(kHhea)) {
+    r.Seek(6);
+    descent = -int16_t(r.ReadUInt16());
+  }
+  return int((int64_t(descent) * kFontUnitsPerEm + upem / 2) / upem);
+}
+
+std::string FcString(FcPattern* p, const char* object) {
+  FcChar8* s = nullptr;
+  if (FcPatternGetString(p, object, 0, &s) != FcResultMatch || !s) return {};
+  return reinterpret_cast<const char*>(s);
+}
+
+}  // namespace
+
+TFontManager::TFontManager() {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) == 0) library_ = lib;
+}
+
+TFontManager::~TFontManager() {
+  SelectFace(nullptr);
+  current_ = nullptr;
+  logicalFonts_.clear();
+  families_.clear();
+  physicalFonts_.clear();  // closes the measuring faces before the library
+  if (library_) FT_Done_FreeType(library_);
+}
+
+AnsiString TFontManager::RemoveSpaces(std::string_view Text) {
+  AnsiString out;
+  for (char c : Text)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+TPhysicalFamily* TFontManager::FindFamily(const AnsiString& Name) const {
+  auto it = families_.find(RemoveSpaces(Name));
+  return it == families_.end() ? nullptr : it->second.get();
+}
+
+void TFontManager::EnumerateFonts() {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_FAMILY, FC_FULLNAME, nullptr);
+  FcFontSet* set = FcFontList(config, pattern, objects);
+  struct Candidate {
+    bool Cff;
+    std::string Path;
+    int Index;
+    std::string Family, FullName;
+  };
+  std::vector<Candidate> candidates;
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
+    std::string format = FcString(p, FC_FONTFORMAT);
+    if (format != "TrueType" && format != "CFF") continue;
+    int index = 0;
+    FcPatternGetInteger(p, FC_INDEX, 0, &index);
+    if (index < 0 || index > 0xFFFF) continue;  // named instances of variable fonts
+    candidates.push_back({format == "CFF", FcString(p, FC_FILE), index, FcString(p, FC_FAMILY),
+                          FcString(p, FC_FULLNAME)});
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+
+  // TrueType outlines first, then a fixed order, so the catalogue does not
+  // depend on fontconfig's listing order.
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.Cff, a.Path, a.Index) < std::tie(b.Cff, b.Path, b.Index);
+  });
+  candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                               [](const Candidate& a, const Candidate& b) {
+                                 return a.Path == b.Path && a.Index == b.Index;
+                               }),
+                   candidates.end());
+  for (const Candidate& c : candidates) {
+    std::unique_ptr<TFontFile> file = TFontFile::Open(c.Path, c.Index);
+    if (!file) continue;
+    TFontDescription d;
+    SelectFace(file.get());
+    d.FaceName = GetFamilyName();
+    if (d.FaceName.empty()) d.FaceName = Utf8ToCp936Lossy(c.Family);
+    d.FullName = Utf8ToCp936Lossy(c.FullName);
+    ReadStyle(*this, d.Weight, d.Italic);
+    SelectFace(nullptr);
+    d.Path = c.Path;
+    d.FaceIndex = c.Index;
+    RegisterPhysicalFont(d, TRUETYPE_FONTTYPE);
+  }
+}
+
+void TFontManager::RegisterPhysicalFont(const TFontDescription& Description, int FontType) {
+  if (Description.FaceName.empty() || Description.FaceName[0] == kVerticalPrefix ||
+      (!Description.FullName.empty() && Description.FullName[0] == kVerticalPrefix))
+    return;
+  const bool raster = FontType == RASTER_FONTTYPE;
+  int style = StyleIndex(Description.Weight >= kBoldWeight, Description.Italic);
+  if (raster) {
+    if (Description.Italic) return;
+    style = 0;  // raster faces are always recorded as regular
+  }
+  const AnsiString familyKey = RemoveSpaces(Description.FaceName);
+  auto fam = families_.find(familyKey);
+  if (fam != families_.end() && fam->second->Fonts[style]) return;
+
+  std::unique_ptr<TFontFile> file = Description.Bytes.empty()
+                                        ? TFontFile::Open(Description.Path, Description.FaceIndex)
+                                        : TFontFile::FromBytes(Description.Bytes, Description.FaceIndex);
+  AnsiString postScriptName;
+  std::unique_ptr<THashInt> map;
+  int descent = 0;
+  const TFontFile* saved = SelectedFace();
+  if (raster) {
+    postScriptName = RemoveSpaces(Description.FullName);
+    map = std::make_unique<THashInt>();
+  } else {
+    if (!file) return;
+    SelectFace(file.get());
+    postScriptName = GetPostScriptName();
+    map = ReadCharacterMap();
+    descent = ReadDescent(*this);
+    SelectFace(saved);
+    // A face without a usable map cannot draw or substitute any character:
+    // leave it out, so that its text falls back to another family.
+    if (map && map->Empty()) map.reset();
+  }
+  if (postScriptName.empty() || physicalFonts_.count(postScriptName) || !map) return;
+
+  auto font = std::make_unique<TPhysicalFont>(std::move(file), Description.FaceName, postScriptName, std::move(map),
+                                              style, descent, FontType);
+  font->Path = Description.Path;
+  font->FaceIndex = Description.FaceIndex;
+  TPhysicalFont* added = font.get();
+  physicalFonts_.emplace(postScriptName, std::move(font));
+  if (fam == families_.end())
+    fam = families_.emplace(familyKey, std::make_unique<TPhysicalFamily>(Description.FaceName)).first;
+  fam->second->Fonts[style] = added;
+}
+
+// ---------------------------------------------------------------------------
+// Logical fonts
+
+void TFontManager::Reset() {
+  SelectFace(nullptr);
+  current_ = nullptr;
+  logicalFonts_.clear();
+  SelectLogicalFont(kDefaultFamily, false, false);
+}
+
+void TFontManager::SelectPhysical(TPhysicalFont* Face) { SelectFace(Face ? Face->Handle() : nullptr); }
+
+void TFontManager::SetCurrentLogicalFont(TLogicalFont* Font) {
+  current_ = Font;
+  SelectPhysical(Font ? Font->Physical : nullptr);
+}
+
+void TFontManager::SelectLogicalFont(const AnsiString& Name, bool Bold, bool Italic) {
+  if (families_.empty()) return;  // no font installed at all: nothing to select
+  TPhysicalFamily* family = FindFamily(Name);
+  if (!family) family = FindFamily(Utf8ToCp936Lossy(SubstituteFontFamily(Name)));
+  if (!family) family = FindFamily(kDefaultFamily);
+  if (!family) family = FindFamily(Utf8ToCp936Lossy(SubstituteFontFamily(kDefaultFamily)));
+  if (!family) family = families_.begin()->second.get();
+
+  const int style = StyleIndex(Bold, Italic);
+  const AnsiString key = IntToStr(style) + "_" + family->Name;
+  auto it = logicalFonts_.find(key);
+  if (it != logicalFonts_.end()) {
+    SetCurrentLogicalFont(it->second.get());
+    return;
+  }
+  int faceStyle = style;
+  if (!family->Fonts[faceStyle]) {
+    for (faceStyle = 0; faceStyle < 4 && !family->Fonts[faceStyle]; ++faceStyle) {
+    }
+  }
+  TLogicalFont* base = nullptr;
+  if (faceStyle != style) {
+    const AnsiString baseKey = IntToStr(faceStyle) + "_" + family->Name;
+    auto b = logicalFonts_.find(baseKey);
+    if (b == logicalFonts_.end())
+      b = logicalFonts_
+              .emplace(baseKey, std::make_unique<TLogicalFont>(Name, faceStyle, family->Fonts[faceStyle], nullptr))
+              .first;
+    base = b->second.get();
+  }
+  auto font = std::make_unique<TLogicalFont>(Name, style, family->Fonts[faceStyle], base);
+  TLogicalFont* added = font.get();
+  logicalFonts_.emplace(key, std::move(font));
+  SetCurrentLogicalFont(added);
+}
+
+bool TFontManager::SystemCharWidth(int Code, int& Width) {
+  TPhysicalFont* face = current_ ? current_->Physical : nullptr;
+  if (!face) return false;
+  return face->GlyphAdvance(library_, face->GlyphOf(library_, Code), Width);
+}
+
+int TFontManager::CharWidth(uint16_t Code) {
+  if (!current_) return 0;
+  THashInt& widths = current_->Widths;
+  if (int w = widths.GetValue(Code)) return w;
+  int c = Code;
+  TPhysicalFont* face = current_->Physical;
+  THashInt& map = *face->CharacterMap;
+  if (!face->IsRaster() && map.GetValue(Code) == 0 && !map.Empty()) {
+    int symbolGlyph = Code < 256 ? map.GetValue(kSymbolBase + Code) : 0;
+    if (symbolGlyph != 0) {
+      map.SetValue(Code, symbolGlyph);
+      map.SetValue(kSymbolBase + Code, 0);
+    } else if (map.GetValue(' ') != 0) {
+      c = ' ';
+    } else {
+      c = map.Keys(0);
+    }
+  }
+  int width;
+  if (!SystemCharWidth(c, width)) width = kUnmeasurableWidth;
+  width = (width + 5) / 10;
+  widths.SetValue(c, width);
+  return width;
+}
+
+int TFontManager::TextWidth(std::u16string_view Text) {
+  int sum = 0;
+  for (char16_t u : Text) sum += CharWidth(uint16_t(u));
+  return sum;
+}
+
+int TFontManager::Prepare(bool Embedded) {
+  for (auto& [key, f] : logicalFonts_) f->Embedded = Embedded;
+  for (auto& [key, f] : logicalFonts_) {
+    if (f->Widths.Empty() || f->IsOwnBase()) continue;
+    if (!Embedded && !f->Physical->IsRaster()) continue;
+    for (int i = 0; i < f->Widths.Count(); ++i) f->Base->Widths.SetValue(f->Widths.Keys(i), f->Widths.ValueAt(i));
+  }
+  int n = 1, total = 0;
+  for (auto& [key, f] : logicalFonts_) {
+    if (f->Widths.Empty()) continue;
+    bool numbered = Embedded ? f->IsOwnBase() : (!f->Physical->IsRaster() || f->IsOwnBase());
+    if (!numbered) continue;
+    f->Number = n++;
+    total += f->ResourceCount();
+  }
+  return total;
+}
+
+int TFontManager::PrepareEmbedded() { return Prepare(true); }
+int TFontManager::PrepareNotEmbedded() { return Prepare(false); }
+
+TLogicalFont* TFontManager::FontResource(int Index) {
+  if (Index < 0) return nullptr;
+  for (auto& [key, f] : logicalFonts_) {
+    if (!f->OwnsResources()) continue;
+    const int parts = f->ResourceCount();
+    if (Index >= parts) {
+      Index -= parts;
+      continue;
+    }
+    f->FirstIndex = TLogicalFont::kCodesPerResource * Index;
+    f->Count = std::min(TLogicalFont::kCodesPerResource, f->Widths.Count() - f->FirstIndex);
+    f->ResourceName = "F" + IntToStr(f->Number);
+    if (Index >= 1) f->ResourceName += "-" + IntToStr(Index + 1);
+    return f.get();
+  }
+  return nullptr;
+}
+
+void TFontManager::BuildSubsetFont(TPhysicalFont& Face, const std::vector<int>& Codes, const AnsiString& FontName) {
+  SelectPhysical(&Face);
+  if (!Face.Handle() || !Face.Handle()->HasTable(kGlyf)) {
+    SetTableData({});  // CFF outlines or no tables: no program to embed
+    return;
+  }
+  TTrueTypeSubset::Build(*this, *Face.CharacterMap, Codes, FontName);
+}
+
+void TFontManager::BuildFontResource(TLogicalFont* Font, AnsiString& BaseFont, THashInt& CodeWidths,
+                                     TStringList& GlyphNames, std::string& FontProgram) {
+  SetCurrentLogicalFont(Font);
+  std::vector<int> codes;
+  codes.reserve(size_t(Font->Count));
+  for (int i = Font->FirstIndex; i < Font->FirstIndex + Font->Count; ++i) codes.push_back(Font->Widths.Keys(i));
+  const int part = Font->FirstIndex / TLogicalFont::kCodesPerResource;
+  AnsiString tag = "AAAA";
+  tag.push_back(char('A' + part / 26));
+  tag.push_back(char('A' + part % 26));
+  TPhysicalFont& face = *Font->Physical;
+  BaseFont = face.PostScriptName;
+  FontProgram.clear();
+  if (face.IsRaster()) {
+    BaseFont = tag + "+" + face.PostScriptName;
+    for (int code : codes) GlyphNames.Add(GlyphNameOf(uint16_t(code)));
+  } else if (Font->Embedded) {
+    BaseFont = tag + "+" + face.PostScriptName;
+    BuildSubsetFont(face, codes, BaseFont);
+    FontProgram = TableData();
+    SetTableData({});
+    SelectPhysical(&face);
+    for (int code : codes) GlyphNames.Add(GlyphNameOf(uint16_t(code)));
+  } else {
+    BaseFont = face.PostScriptName + kStyleSuffixes[Font->Style & ~Font->Base->Style & 3];
+    SetTableData({});
+    SelectPhysical(&face);
+    ReadPostGlyphNames(codes, *face.CharacterMap, GlyphNames);
+    for (int i = 0; i < GlyphNames.Count(); ++i)
+      if (GlyphNames[i].empty()) GlyphNames.SetString(i, GlyphNameOf(uint16_t(codes[size_t(i)])));
+  }
+  for (int i = 0; i < Font->Count; ++i) CodeWidths.SetValue(i + 1, Font->Widths.GetValue(codes[size_t(i)]));
+}
+
+TFontManager& PdfFontManager() {
+  static std::unique_ptr<TFontManager> manager = [] {
+    auto m = std::make_unique<TFontManager>();
+    m->EnumerateFonts();
+    return m;
+  }();
+  return *manager;
+}
+
+}  // namespace vr

@@ -1,0 +1,105 @@
+// TFontManager: the PDF writer's font side. It keeps the catalogue of the
+// installed faces (physical fonts grouped into families), the logical fonts
+// a document selects with the widths of every character they show, and
+// builds the document's font resources with their subset programs.
+//
+// One manager serves the process (PdfFontManager()); its catalogue is built
+// from fontconfig when the first PDF is written. It is a TTrueTypeReader: the
+// selected face and the table buffer are the manager's. Not thread-safe: one
+// export at a time.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/THashInt.h"
+#include "output/TLogicalFont.h"
+#include "output/TPhysicalFamily.h"
+#include "output/TPhysicalFont.h"
+#include "output/TTrueTypeReader.h"
+#include "platform/rtl/AnsiString.h"
+#include "platform/rtl/TStringList.h"
+
+namespace vr {
+
+// One face as the enumeration reports it.
+struct TFontDescription {
+  AnsiString FaceName;   // family name as the face's 'name' table gives it (CP936)
+  AnsiString FullName;   // full name (raster faces take their PostScript name from it)
+  int Weight = 400;      // 100..900; 600 and more is bold
+  bool Italic = false;
+  std::string Path;      // UTF-8 font file
+  int FaceIndex = 0;     // face within a collection
+  std::string Bytes;     // the face file itself, when it does not come from Path
+};
+
+class TFontManager : public TTrueTypeReader {
+ public:
+  VR_CLASS_NAME(TFontManager)
+  // Case-insensitive ordering of the catalogue's sorted lists.
+  struct TextLess {
+    bool operator()(const AnsiString& a, const AnsiString& b) const { return CompareText(a, b) < 0; }
+  };
+  using PhysicalFontList = std::map<AnsiString, std::unique_ptr<TPhysicalFont>, TextLess>;
+  using FamilyList = std::map<AnsiString, std::unique_ptr<TPhysicalFamily>, TextLess>;
+  using LogicalFontList = std::map<AnsiString, std::unique_ptr<TLogicalFont>, TextLess>;
+
+  // An empty catalogue; EnumerateFonts fills it.
+  TFontManager();
+  ~TFontManager() override;
+
+  static int StyleIndex(bool Bold, bool Italic) { return (Bold ? 1 : 0) + (Italic ? 2 : 0); }
+  static AnsiString RemoveSpaces(std::string_view Text);
+
+  // Registers every installed TrueType/OpenType face that fontconfig lists,
+  // faces with TrueType outlines first so that they win over CFF twins.
+  void EnumerateFonts();
+  // Adds one face unless its family already has that style, it has no
+  // PostScript name, its name is taken, or it has no usable character map.
+  void RegisterPhysicalFont(const TFontDescription& Description, int FontType);
+
+  const PhysicalFontList& PhysicalFonts() const { return physicalFonts_; }
+  const FamilyList& Families() const { return families_; }
+  const LogicalFontList& LogicalFonts() const { return logicalFonts_; }
+  TPhysicalFamily* FindFamily(const AnsiString& Name) const;
+
+  // Logical fonts, widths and font resources.
+  void Reset();
+  void SelectLogicalFont(const AnsiString& Name, bool Bold, bool Italic);
+  void SetCurrentLogicalFont(TLogicalFont* Font);
+  TLogicalFont* Current() const { return current_; }
+  // Width of a UTF-16 unit in thousandths of the em, recorded in the current font.
+  int CharWidth(uint16_t Code);
+  int TextWidth(std::u16string_view Text);
+  int PrepareEmbedded();
+  int PrepareNotEmbedded();
+  // Positions and names the font for resource Index (0-based); none past the last.
+  TLogicalFont* FontResource(int Index);
+  // The writer clears CodeWidths and GlyphNames before each call.
+  void BuildFontResource(TLogicalFont* Font, AnsiString& BaseFont, THashInt& CodeWidths, TStringList& GlyphNames,
+                         std::string& FontProgram);
+  // Leaves the subset of Face for Codes in the table buffer (empty when the
+  // face has no TrueType outlines).
+  void BuildSubsetFont(TPhysicalFont& Face, const std::vector<int>& Codes, const AnsiString& FontName);
+
+ private:
+  void SelectPhysical(TPhysicalFont* Face);
+  int Prepare(bool Embedded);
+  // The system's width of Code in the current face, 10000-unit em; false when
+  // it cannot be measured.
+  bool SystemCharWidth(int Code, int& Width);
+
+  PhysicalFontList physicalFonts_;
+  FamilyList families_;
+  LogicalFontList logicalFonts_;
+  TLogicalFont* current_ = nullptr;
+  struct FT_LibraryRec_* library_ = nullptr;
+};
+
+// The process's manager; the catalogue is enumerated on the first call.
+TFontManager& PdfFontManager();
+
+}  // namespace vr

@@ -1,0 +1,44 @@
+// TLogicalFont: one family and style as the PDF writer asked for it, the face
+// that draws it, and the width of every character the document shows in it.
+//
+// At the end of a document its characters are cut into simple PDF fonts of
+// at most 255 characters (F<n>, F<n>-2, ...); FirstIndex, Count and
+// ResourceName describe the part being built.
+#pragma once
+
+#include "output/THashInt.h"
+#include "platform/rtl/AnsiString.h"
+#include "platform/rtl/TObject.h"
+
+namespace vr {
+
+class TPhysicalFont;
+
+class TLogicalFont : public TObject {
+ public:
+  VR_CLASS_NAME(TLogicalFont)
+  // Characters of one PDF font resource at most.
+  static constexpr int kCodesPerResource = 255;
+
+  TLogicalFont(AnsiString Name, int Style, TPhysicalFont* Physical, TLogicalFont* Base)
+      : Name(std::move(Name)), Style(Style), Physical(Physical), Base(Base ? Base : this) {}
+
+  AnsiString Name;                  // the name the writer asked for
+  int Style = 0;                    // requested style index 0..3
+  TPhysicalFont* Physical = nullptr;  // the face that draws it (not owned)
+  TLogicalFont* Base = nullptr;     // the font of the face's own style; itself when it has one
+  THashInt Widths;                  // code -> width in thousandths of the em; keys = characters shown
+  int FirstIndex = 0;               // position in Widths of the resource being built
+  int Count = 0;                    // characters of that resource, 1..255
+  int Number = 0;                   // the font's number in the document, from 1
+  AnsiString ResourceName;          // "F3", "F3-2", ...
+  bool Embedded = false;            // the document embeds its fonts
+
+  bool IsOwnBase() const { return Base == this; }
+  // Merged fonts show their text with their base's resources.
+  bool IsMerged() const;
+  bool OwnsResources() const { return !Widths.Empty() && !IsMerged(); }
+  int ResourceCount() const { return (Widths.Count() + kCodesPerResource - 1) / kCodesPerResource; }
+};
+
+}  // namespace vr

@@ -1,0 +1,87 @@
+// TTrueTypeReader: the table buffer of the PDF writer's font manager and the
+// readers of the TrueType tables the font side needs.
+//
+// The font side never parses font files itself: it asks the selected face
+// (a TFontFile) for one table at a time, which lands in a growable byte
+// buffer with a position; all numbers are big-endian. The subset builder
+// writes its output font through the same buffer. The font manager is a
+// reader (it owns the selected face); tests and the fuzzer use a reader on
+// its own.
+//
+// Every byte read here is outside input: reads past the end of the buffer
+// give zeros (ReadUInt16/ReadUInt32) or fewer bytes (ReadBytes), never a read
+// outside it, and nothing here raises an error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "output/THashInt.h"
+#include "platform/rtl/AnsiString.h"
+#include "platform/rtl/TObject.h"
+#include "platform/rtl/TStringList.h"
+
+namespace vr {
+
+class TFontFile;
+
+class TTrueTypeReader : public TObject {
+ public:
+  VR_CLASS_NAME(TTrueTypeReader)
+  TTrueTypeReader() = default;
+  ~TTrueTypeReader() override;
+
+  // The face whose tables are read (not owned); none reads nothing.
+  void SelectFace(const TFontFile* Face) { face_ = Face; }
+  const TFontFile* SelectedFace() const { return face_; }
+
+  // Loads one table of the selected face into the buffer (position 0). False,
+  // with the buffer left as it was, when the table is missing or short.
+  bool LoadTable(uint32_t Tag);
+  void SetTableData(std::string Bytes);
+  const std::string& TableData() const { return buffer_; }
+  // Length bytes of the 'glyf' table from Offset, straight from the face;
+  // empty unless all of them are there.
+  std::string ReadGlyphData(uint32_t Offset, uint32_t Length) const;
+
+  int64_t Position() const { return position_; }
+  int64_t Size() const { return int64_t(buffer_.size()); }
+  void Seek(int64_t Offset) { position_ = Offset; }
+  void Skip(int64_t Count) { position_ += Count; }
+  std::string ReadBytes(int64_t Count);
+  // Big-endian; bytes beyond the end of the buffer read as 0.
+  uint16_t ReadUInt16();
+  uint32_t ReadUInt32();
+  // Big-endian UTF-16 units while the byte count is positive (an odd count
+  // reads one unit more).
+  std::u16string ReadUtf16(int ByteLength);
+  // A length byte and that many bytes.
+  std::string ReadShortString();
+  void WriteBytes(std::string_view Bytes);
+  void WriteBuffer(const void* Data, size_t Count);
+  void WriteUInt16(uint16_t Value);
+  void WriteUInt32(uint32_t Value);
+  // Every 8-bit character as a big-endian unit with high byte 0.
+  void WriteUtf16(std::string_view Text);
+
+  // The PostScript name of the selected face (CP936), or empty.
+  AnsiString GetPostScriptName();
+  // The family name (name id 1) of the selected face, English Windows record
+  // first, as the system lists its faces (CP936), or empty.
+  AnsiString GetFamilyName();
+  // Unicode code -> glyph from the Windows format-4 subtable of 'cmap', or
+  // none.
+  std::unique_ptr<THashInt> ReadCharacterMap();
+  // One line per code in Codes: the 'post' name of the code's glyph under
+  // CharacterMap, or empty.
+  void ReadPostGlyphNames(const std::vector<int>& Codes, const THashInt& CharacterMap, TStringList& Names);
+
+ private:
+  const TFontFile* face_ = nullptr;
+  std::string buffer_;
+  int64_t position_ = 0;
+};
+
+}  // namespace vr
