@@ -15,6 +15,8 @@ class TvrReport;
 class TvrPage;
 class TvrBand;
 class TvrView;
+class TvrParser;
+class TvrInterpretator;
 
 // Version of the template stream this engine writes.
 inline constexpr uint8_t kCurrentStreamVersion = 41;
@@ -36,6 +38,9 @@ struct TvrEngineState {
   bool LoadError = false;             // a load met an unknown class, or a calculation failed
   AnsiString LoadErrorText;           // the accumulated text of those errors
   int32_t NextObjectID = 0;           // number of the next object created; never reset
+  // Shared services, created by the engine globals object; not owned here.
+  TvrParser* GlobalParser = nullptr;
+  TvrInterpretator* GlobalInterpreter = nullptr;
 };
 
 // The process's engine state.

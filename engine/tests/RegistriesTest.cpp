@@ -28,6 +28,7 @@ class TTestFilter : public TvrExportFilter {
 class TTestLibrary : public TvrFunctionLibrary {
  public:
   VR_CLASS_NAME(TTestLibrary)
+  void DoFunction(int, const Variant&, const Variant&, const Variant&, Variant&) override {}
 };
 template <int N>
 class TNumbered : public TvrView {

@@ -1,0 +1,61 @@
+// The standard function library: string, date, number, dialog and aggregate
+// functions of expressions.
+#pragma once
+
+#include <functional>
+
+#include "engine/TvrFunctionLibrary.h"
+
+namespace vr {
+
+// Aggregate codes stored in an aggregate key.
+inline constexpr char kAggSum = 11;
+inline constexpr char kAggMin = 12;
+inline constexpr char kAggMax = 13;
+inline constexpr char kAggAvg = 14;
+inline constexpr char kAggCount = 15;
+
+// An aggregate call as the library hands it to the band engine: the code,
+// the expression text (empty for COUNT), the band name and the flag text.
+struct TvrAggregateCall {
+  char Code = kAggSum;
+  AnsiString Expression;
+  AnsiString BandName;
+  AnsiString Flag;
+};
+
+// The band engine answers aggregate calls: while a page is prepared it
+// registers them, while the page is built it reads the collected value.
+// Without it (no build running) an aggregate gives the text "0".
+using TvrAggregateHook = std::function<void(const TvrAggregateCall& call, Variant& value)>;
+TvrAggregateHook& AggregateHook();
+
+// The key under which a band keeps an aggregate's value: band part, chr(1),
+// code, chr(1), expression, chr(1), flag, chr(1).
+AnsiString AggregateKey(const AnsiString& bandPart, char code, const AnsiString& expression, const AnsiString& flag);
+
+class TvrStdFunctionLibrary : public TvrFunctionLibrary {
+ public:
+  VR_CLASS_NAME(TvrStdFunctionLibrary)
+  TvrStdFunctionLibrary();
+  void DoFunction(int fno, const Variant& p1, const Variant& p2, const Variant& p3, Variant& value) override;
+};
+
+// The database library: FIELDISNULL. The field lookup is installed by the
+// data layer (a path of data set and field; true when the field is null or
+// cannot be found).
+class TDatabaseFunctionLibrary : public TvrFunctionLibrary {
+ public:
+  VR_CLASS_NAME(TDatabaseFunctionLibrary)
+  TDatabaseFunctionLibrary();
+  void DoFunction(int fno, const Variant& p1, const Variant& p2, const Variant& p3, Variant& value) override;
+  static std::function<bool(const AnsiString& path)>& FieldIsNullHook();
+};
+
+// Formats a text with an edit mask ("0" digit, "9" optional digit, "#", "L",
+// "l", "A", "a", "C", "c" placeholders, "\" escapes, ">" and "<" case,
+// other characters literal); the text holds the data characters only and a
+// missing character is shown as a blank.
+AnsiString FormatMaskText(const AnsiString& mask, const AnsiString& text);
+
+}  // namespace vr
