@@ -73,6 +73,10 @@ class TPdfContext : public TObject {
   // Distance from the top of the text to its baseline, whole page units.
   int TextAscent() const;
   void Finish(bool embed = true);
+  // The two steps of Finish that turn the collected text into font
+  // resources (on the page tree) and page content, in this order.
+  void WriteFontResources(bool embed);
+  void WriteText(bool embed);
 
   // The 38-character registry form of a new GUID: {XXXXXXXX-XXXX-...}.
   static AnsiString NewGuidText();
@@ -100,10 +104,6 @@ class TPdfContext : public TObject {
   AnsiString FileId;   // the first string of the file identifier
 
  private:
-  // The two steps of Finish that turn the collected text into font
-  // resources and page content.
-  void WriteFontResources(bool embed);
-  void WriteText(bool embed);
 
   std::string pending_;      // emitted bytes not yet written to Output
   int64_t written_ = 0;      // bytes already written to Output

@@ -1,0 +1,143 @@
+// Text output: the operators written for collected words (positioning, font
+// changes, pieces of 255 characters, simulated italic and bold, missing
+// characters) and the font resources with their ToUnicode maps. The page
+// content is read before the file is written, so it is still uncompressed.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "output/TPdfArray.h"
+#include "output/TPdfContext.h"
+#include "output/TPdfDictionary.h"
+#include "output/TPdfFontAdapter.h"
+#include "output/TPdfPage.h"
+#include "output/TPdfStream.h"
+#include "platform/rtl/Cp936.h"
+
+namespace vr {
+namespace {
+
+const AnsiString kSong = Utf8ToCp936("宋体");  // has no italic or bold face
+const AnsiString kHei = Utf8ToCp936("黑体");
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Runs both finishing steps and returns the content of page 1.
+class PdfTextTest : public ::testing::Test {
+ protected:
+  std::string PageText(bool embed = true) {
+    ctx.WriteFontResources(embed);
+    ctx.WriteText(embed);
+    return first->Data;
+  }
+  TPdfDictionary* FontResources() {
+    auto* res = static_cast<TPdfDictionary*>(ctx.Pages->GetEntry("Resources"));
+    return static_cast<TPdfDictionary*>(res->GetEntry("Font"));
+  }
+  TMemoryStream out;
+  TPdfContext ctx{out, 200, 100};
+  TPdfPage* first = ctx.NewPage();
+};
+
+TEST_F(PdfTextTest, OneFontOneLineIsOneTfAndATdPerWord) {
+  ctx.SelectFont("Arial", 10, false, false);
+  first->AddWord(u"Hello", 1000, 2000);
+  first->AddWord(u"world", 4000, 2000);
+  std::string text = PageText();
+  EXPECT_EQ(text.rfind("1 0 0 -1 0 100 cm BT 1 0 0 -1 0 0 Tm 10.00 ", 0), 0u) << text;
+  EXPECT_EQ(Count(text, " Tf"), 1) << text;
+  EXPECT_EQ(Count(text, " Td"), 2) << text;
+  EXPECT_NE(text.find("/F1 10 Tf<"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 3), " ET");
+  // Both words are on one baseline: the second Td moves only right.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Tj 30\.00 0\.00 Td<)"))) << text;
+}
+
+TEST_F(PdfTextTest, APageWithoutTextGetsNoTextBlock) {
+  TPdfPage* second = ctx.NewPage();
+  ctx.SelectFont("Arial", 10, false, false);
+  second->AddWord(u"x", 0, 0);
+  EXPECT_EQ(PageText(), "1 0 0 -1 0 100 cm");
+}
+
+TEST_F(PdfTextTest, ThreeHundredCharactersMakeTwoResourcesWithTheirUnicodeMaps) {
+  ctx.SelectFont(kSong, 12, false, false);
+  std::u16string text;
+  for (char16_t c = 0x4E00; c < 0x4E00 + 300; ++c) text += c;
+  first->AddWord(text, 0, 0);
+  std::string page = PageText();
+  TPdfDictionary* fonts = FontResources();
+  ASSERT_EQ(fonts->Entries.size(), 2u);
+  EXPECT_EQ(fonts->Entries[0].first, "F1");
+  EXPECT_EQ(fonts->Entries[1].first, "F1-2");
+  auto* second = static_cast<TPdfDictionary*>(fonts->Entries[1].second);
+  EXPECT_EQ(second->GetEntry("LastChar")->Value, "45");
+  EXPECT_EQ(second->GetEntry("BaseFont")->Value.substr(0, 8), "/AAAAAB+");
+  auto* toUnicode = static_cast<TPdfStream*>(second->GetEntry("ToUnicode"));
+  EXPECT_NE(toUnicode->Data.find("45 beginbfrange\n<01> <01> <4EFF>\n<02> <02> <4F00>\n"), std::string::npos)
+      << toUnicode->Data;
+  EXPECT_NE(toUnicode->Data.find("/CMapName /F1-2+0 def\n"), std::string::npos);
+  auto* differences = static_cast<TPdfArray*>(
+      static_cast<TPdfDictionary*>(second->GetEntry("Encoding"))->GetEntry("Differences"));
+  EXPECT_EQ(differences->Items[0]->Value, "1");
+  EXPECT_EQ(differences->Count(), 46);
+  // The 255 lowest codes are bytes 1..255 of F1, the 256th byte 1 of F1-2,
+  // which starts after a move by the width of the characters before it.
+  EXPECT_NE(page.find("/F1 12 Tf<0102"), std::string::npos);
+  EXPECT_NE(page.find("FEFF>Tj"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(page, std::regex(R"(FF>Tj/F1-2 12 Tf [0-9.]+ 0\.00 Td<0102)"))) << page;
+}
+
+TEST_F(PdfTextTest, ItalicIsSimulatedOnlyWithoutARealItalicFace) {
+  ctx.SelectFont("Times New Roman", 10, false, true);
+  first->AddWord(u"real", 0, 0);
+  ctx.SelectFont(kHei, 10, false, true);
+  first->AddWord(u"\u6C34", 0, 3000);
+  std::string text = PageText();
+  EXPECT_EQ(Count(text, " 0.2 -1 "), 1) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"( 1 0 0\.2 -1 0\.00 [0-9.]+ Tm<01>Tj 1 0 0 -1 0\.00 [0-9.]+ Tm)")))
+      << text;
+}
+
+TEST_F(PdfTextTest, BoldIsSimulatedByFourRuns) {
+  ctx.SelectFont(kHei, 20, true, false);
+  first->AddWord(u"\u6C34", 0, 0);
+  std::string text = PageText();
+  EXPECT_NE(text.find("<01>Tj 0.200 0 Td<01>Tj 0 0.200 Td<01>Tj -0.200 0 Td<01>Tj 1 0 0 -1 0.00 "),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(PdfTextTest, ARunAfterASimulatedRunIsMovedToItsOwnStart) {
+  // A simulated italic word that crosses from piece 1 to piece 2 of its font:
+  // after the restoring matrix the next run needs its own move, or it would
+  // be drawn over the run before it.
+  ctx.SelectFont(kHei, 10, false, true);
+  std::u16string text;
+  for (char16_t c = 0x4E00; c < 0x4E00 + 256; ++c) text += c;
+  first->AddWord(text, 0, 0);
+  std::string page = PageText();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(page, m, std::regex(R"(FF>Tj 1 0 0 -1 0\.00 ([0-9.]+) Tm ([0-9.]+) 0\.00 Td/F1-2 10 Tf)")))
+      << page;
+  EXPECT_GT(std::stod(m[2]), 0);
+}
+
+TEST_F(PdfTextTest, ACharacterTheFontLacksIsWrittenAsASpace) {
+  ctx.SelectFont("Arial", 10, false, false);
+  int spaceWidth = TPdfFontAdapter::Instance().TextWidth(u" ");
+  first->AddWord(u"a\uAC00", 0, 0);  // a Hangul syllable Liberation Sans does not hold
+  std::string page = PageText();
+  auto* font = static_cast<TPdfDictionary*>(FontResources()->Entries[0].second);
+  auto* widths = static_cast<TPdfArray*>(font->GetEntry("Widths"));
+  ASSERT_EQ(widths->Count(), 2);  // the space and "a", ascending
+  EXPECT_EQ(widths->Items[0]->Value, IntToStr(spaceWidth));
+  EXPECT_NE(page.find("<0201>Tj"), std::string::npos) << page;
+}
+
+}  // namespace
+}  // namespace vr
