@@ -12,6 +12,7 @@
 #include <numbers>
 #include <string_view>
 
+#include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {
@@ -721,7 +722,7 @@ std::vector<TvrBarcodeElement> TvrBarcode::Elements() {
   ox += left_;
   oy += top_;
   auto rotate = [&](int x, int y) {
-    return TvrBarcodeElement::Point{RoundEven(x * c + y * s) + ox, RoundEven(-x * s + y * c) + oy};
+    return TPoint{RoundEven(x * c + y * s) + ox, RoundEven(-x * s + y * c) + oy};
   };
 
   std::vector<TvrBarcodeElement> out;
@@ -738,6 +739,31 @@ std::vector<TvrBarcodeElement> TvrBarcode::Elements() {
     x += ew;
   }
   return out;
+}
+
+void TvrBarcode::DrawSymbol(TCanvas& canvas) {
+  struct Restore {
+    TCanvas& c;
+    TFont font;
+    TPen pen;
+    TBrush brush;
+    ~Restore() {
+      c.Font = font;
+      c.Pen = pen;
+      c.Brush = brush;
+    }
+  } restore{canvas, canvas.Font, canvas.Pen, canvas.Brush};
+  const std::vector<TvrBarcodeElement> elements = Elements();
+  canvas.Pen.Width = 1;
+  canvas.Pen.Style = TPenStyle::psSolid;
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  std::vector<TPoint> polygon(4);
+  for (const auto& e : elements) {
+    canvas.Pen.Color = e.Color;
+    canvas.Brush.Color = e.Color;
+    polygon.assign(e.Corners.begin(), e.Corners.end());
+    canvas.Polygon(polygon);
+  }
 }
 
 }  // namespace vr

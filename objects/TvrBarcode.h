@@ -20,10 +20,12 @@
 #include <vector>
 
 #include "engine/Registries.h"
-#include "platform/graphics/TFont.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/TComponent.h"
 
 namespace vr {
+
+class TCanvas;
 
 // The symbologies; the codes are stored as one byte by the barcode object.
 enum TvrBarcodeType : int {
@@ -79,11 +81,7 @@ inline constexpr const char* kSBarcodeInternalError = "%s: internal Error";
 // One painted element: a filled quadrilateral (a rectangle, rotated by
 // Angle) in canvas pixels, corners in drawing order.
 struct TvrBarcodeElement {
-  struct Point {
-    int X = 0, Y = 0;
-    bool operator==(const Point&) const = default;
-  };
-  std::array<Point, 4> Corners;
+  std::array<TPoint, 4> Corners;
   TColor Color;
   bool IsBar;  // bars and short bars; spaces are painted too, in Color
 };
@@ -139,6 +137,10 @@ class TvrBarcode : public TComponent {
   const std::array<int, 4>& ModuleWidths() const { return moduleWidths_; }
   // The painted elements of the current symbol, in canvas pixels.
   std::vector<TvrBarcodeElement> Elements();
+  // Paints the symbol on a canvas, each element a polygon outlined (pen
+  // width 1) and filled in its colour; the canvas's font, pen and brush are
+  // restored afterwards, also when the text cannot be encoded.
+  void DrawSymbol(TCanvas& canvas);
 
  protected:
   void NotifyChange();
@@ -169,8 +171,8 @@ class TvrBarcode : public TComponent {
   bool checksum_ = false;
   TvrCheckSumMethod checkSumMethod_ = csmModulo10;
   double angle_ = 0.0;
-  TColor color_ = 0x00FFFFFF;     // spaces: white
-  TColor colorBar_ = 0x00000000;  // bars: black
+  TColor color_ = clWhite;     // spaces
+  TColor colorBar_ = clBlack;  // bars
   // Pixel widths of the element classes 0..3, recomputed by BuildPattern.
   std::array<int, 4> moduleWidths_{};
 };

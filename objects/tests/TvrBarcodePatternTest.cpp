@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "objects/TvrBarcode.h"
+#include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Exceptions.h"
 
 using namespace vr;
@@ -425,7 +426,7 @@ TEST(BarcodeDrawing, ElementsUnrotated) {
   // "51" then "5": bar 2, space 4, bar 2.
   auto e = b.Elements();
   ASSERT_EQ(e.size(), 3u);
-  using P = TvrBarcodeElement::Point;
+  using P = TPoint;
   EXPECT_EQ(e[0].Corners, (std::array<P, 4>{P{100, 50}, P{100, 60}, P{101, 60}, P{101, 50}}));
   EXPECT_TRUE(e[0].IsBar);
   EXPECT_EQ(e[0].Color, 9);
@@ -471,4 +472,69 @@ TEST(BarcodeDrawing, RotatedSymbolLiesRightOfAndBelowTheOrigin) {
   b.SetAngle(90);
   const auto e = b.Elements();
   EXPECT_GT(e.front().Corners[0].Y, e.back().Corners[0].Y);
+}
+
+namespace {
+// Records the polygons drawn and the tools they were drawn with.
+class RecordingCanvas : public TCanvas {
+ public:
+  struct Call {
+    std::vector<TPoint> Points;
+    TPen Pen;
+    TBrush Brush;
+  };
+  std::vector<Call> Calls;
+  void Polygon(const std::vector<TPoint>& points) override { Calls.push_back({points, Pen, Brush}); }
+  void ExtTextOut(int, int, unsigned, const TRect*, const AnsiString&, const std::vector<int>*) override {}
+  void Polyline(const std::vector<TPoint>&) override {}
+  void Rectangle(const TRect&) override {}
+  void RoundRect(const TRect&, int, int) override {}
+  void Ellipse(const TRect&) override {}
+  void FillRect(const TRect&) override {}
+  void InvertRect(const TRect&) override {}
+  void DrawBitmap(const TRect&, const TBitmap&) override {}
+  void SetClipRegion(const TRegion*) override {}
+  void SetTransform(const TTransform&) override {}
+  TTransform Transform() const override { return {}; }
+};
+}  // namespace
+
+TEST(BarcodeDrawing, DrawSymbolPaintsEveryElementAndRestoresTheTools) {
+  TvrBarcode b;
+  b.SetTyp(bcCode39);
+  b.SetText("A");
+  b.SetHeight(20);
+  b.SetAngle(30);
+  b.SetColorBar(clNavy);
+  RecordingCanvas canvas;
+  canvas.Font.Name = "Courier New";
+  canvas.Pen = TPen{clRed, 3, TPenStyle::psDot, TPenMode::pmCopy};
+  canvas.Brush.Color = clLime;
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  const TFont font = canvas.Font;
+  const TPen pen = canvas.Pen;
+  const TBrush brush = canvas.Brush;
+  b.DrawSymbol(canvas);
+  const auto elements = b.Elements();
+  ASSERT_EQ(canvas.Calls.size(), elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const auto& call = canvas.Calls[i];
+    EXPECT_EQ(call.Points, std::vector<TPoint>(elements[i].Corners.begin(), elements[i].Corners.end()));
+    EXPECT_EQ(call.Pen.Width, 1);
+    EXPECT_EQ(call.Pen.Style, TPenStyle::psSolid);
+    EXPECT_EQ(call.Brush.Style, TBrushStyle::bsSolid);
+    EXPECT_EQ(call.Pen.Color, elements[i].IsBar ? clNavy : clWhite);
+    EXPECT_EQ(call.Brush.Color, call.Pen.Color);
+  }
+  EXPECT_TRUE(canvas.Font == font);
+  EXPECT_EQ(canvas.Pen, pen);
+  EXPECT_EQ(canvas.Brush, brush);
+
+  // A text the symbology refuses draws nothing and leaves the tools alone.
+  canvas.Calls.clear();
+  b.SetTyp(bcCodeEAN13);
+  b.SetText("x");
+  EXPECT_THROW(b.DrawSymbol(canvas), Exception);
+  EXPECT_TRUE(canvas.Calls.empty());
+  EXPECT_EQ(canvas.Pen, pen);
 }

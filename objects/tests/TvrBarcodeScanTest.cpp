@@ -17,7 +17,7 @@ using namespace vr;
 
 namespace {
 
-QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // Paints the symbol with a quiet zone around it into a PNG and returns its path.
 std::string Render(TvrBarcode& b, const std::string& name) {
@@ -147,8 +147,8 @@ TEST_F(BarcodeScan, RotatedAndColouredSymbolsRead) {
     b.SetModul(2);
     b.SetHeight(80);
     b.SetAngle(angle);
-    b.SetColor(0x00FFFF);     // yellow
-    b.SetColorBar(0x800000);  // navy
+    b.SetColor(clYellow);
+    b.SetColorBar(clNavy);
     const std::string name = "rotated-" + std::to_string(static_cast<int>(angle));
     EXPECT_EQ(Scan(Render(b, name)), "Vessa 42") << name;
   }
