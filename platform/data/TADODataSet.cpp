@@ -41,9 +41,10 @@ void TCustomADODataSet::Run(bool wantResult) {
     st.SetTimeout(CommandTimeout);
     st.SetMaxRows(MaxRecords);
     std::u16string w = odbc::Wide(sql);
-    st.Check(SQLPrepareW(st.Handle(), reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS), "Cannot prepare the command");
+    // Bound before the text is given: some drivers read the parameters'
+    // directions while they rewrite a procedure call.
     st.BindParameters(markers);
-    SQLRETURN rc = SQLExecute(st.Handle());
+    SQLRETURN rc = SQLExecDirectW(st.Handle(), reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS);
     st.Check(rc, "Cannot run the command");
     SQLLEN count = -1;
     SQLRowCount(st.Handle(), &count);

@@ -1,0 +1,172 @@
+// Stored procedures with parameter directions (PostgreSQL), connections that
+// cannot be made, and connection strings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "DataSetBackends.h"
+#include "platform/data/ConnectionString.h"
+#include "platform/rtl/TStringList.h"
+
+namespace vr::test {
+namespace {
+
+class PostgresProc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string skip;
+    backend_ = MakeBackend("postgresql", skip);
+    if (!backend_) GTEST_SKIP() << skip;
+    conn_ = backend_->Connection();
+    conn_->Execute(
+        "CREATE FUNCTION add_tax(amount NUMERIC, rate NUMERIC, OUT total NUMERIC, OUT label TEXT) AS $$ "
+        "SELECT amount * (1 + rate), 'total of ' || amount::text $$ LANGUAGE SQL");
+    conn_->Execute(
+        "CREATE FUNCTION part_count(item INTEGER) RETURNS INTEGER AS $$ "
+        "SELECT count(*)::integer FROM parts WHERE item_id = item $$ LANGUAGE SQL");
+  }
+  std::unique_ptr<Backend> backend_;
+  TADOConnection* conn_ = nullptr;
+};
+
+TEST_F(PostgresProc, InputAndOutputParameters) {
+  TADOStoredProc proc(&backend_->Owner);
+  proc.SetConnection(conn_);
+  proc.ProcedureName = "add_tax";
+  proc.Parameters().CreateParameter("amount", ftFloat, pdInput, 0, Variant(100.0));
+  proc.Parameters().CreateParameter("rate", ftFloat, pdInput, 0, Variant(0.25));
+  proc.Parameters().CreateParameter("total", ftFloat, pdOutput, 0, Variant());
+  proc.Parameters().CreateParameter("label", ftString, pdOutput, 50, Variant());
+  proc.ExecProc();
+  EXPECT_DOUBLE_EQ(proc.Parameters().ParamByName("total").Value.AsFloat(), 125.0);
+  EXPECT_EQ(proc.Parameters().ParamByName("label").Value.AsString(), "total of 100");
+}
+
+TEST_F(PostgresProc, ReturnValueAndGroupNumberSuffix) {
+  TADOStoredProc proc(&backend_->Owner);
+  proc.SetConnection(conn_);
+  proc.ProcedureName = "part_count;1";
+  proc.Parameters().CreateParameter("RETURN_VALUE", ftInteger, pdReturnValue, 0, Variant());
+  proc.Parameters().CreateParameter("item", ftInteger, pdInput, 0, Variant(1));
+  proc.ExecProc();
+  EXPECT_EQ(proc.Parameters().ParamByName("RETURN_VALUE").Value.AsInteger(), 3);
+}
+
+TEST_F(PostgresProc, SchemaListsProceduresAndTheirParameters) {
+  TStringList names;
+  conn_->GetProcedureNames(names);
+  EXPECT_GE(names.IndexOf("add_tax"), 0);
+  TClientDataSet params;
+  conn_->OpenSchema(siProcedureParameters, {Variant(), Variant(), Variant("add_tax")}, params);
+  std::vector<std::string> got;
+  for (params.First(); !params.Eof(); params.Next()) got.push_back(params.FieldByName("PARAMETER_NAME")->AsString());
+  EXPECT_NE(std::find(got.begin(), got.end(), "amount"), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), "total"), got.end());
+}
+
+TEST(ObjectNames, OnlyNamesPassIntoCommands) {
+  EXPECT_EQ(CheckedObjectName("dbo.Orders"), "dbo.Orders");
+  EXPECT_EQ(CheckedObjectName("\"my table\".[x y]"), "\"my table\".[x y]");
+  for (const char* bad : {"", "a;drop table x", "a.", ".a", "a b", "\"open", "x--", "a)(b"})
+    EXPECT_THROW(CheckedObjectName(bad), EDatabaseError) << bad;
+}
+
+// ---- connections ------------------------------------------------------------
+
+TEST(Connection, FailureNamesTheConnectionWithoutItsPassword) {
+  struct Case {
+    std::string cs;
+    bool needsPostgres;
+  } cases[] = {
+      {"Driver=NoSuchDriver;Server=db.example;UID=sa;PWD=Secr3tPass", false},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;Jet OLEDB:Database Password=Secr3tPass", false},
+      {"", true},  // filled below: the test server with a wrong password
+  };
+  std::string pg = PostgresConnectionString();
+  if (!pg.empty()) {
+    std::vector<TConnectionItem> items = ParseConnectionString(pg);
+    for (auto& it : items)
+      if (SameText(it.Key, "PWD")) it.Value = "Secr3tPass";
+    cases[2].cs = BuildConnectionString(items);
+  }
+  for (const Case& c : cases) {
+    if (c.cs.empty()) continue;
+    TADOConnection conn;
+    conn.SetConnectionString(c.cs);
+    try {
+      conn.Open();
+      ADD_FAILURE() << "connected with " << MaskConnectionString(c.cs);
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message().find("Secr3tPass"), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find("Cannot connect to"), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find("***"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(conn.Connected());
+    EXPECT_EQ(conn.DisplayName().find("Secr3tPass"), std::string::npos);
+  }
+}
+
+TEST(Connection, SqliteStringFromDataLinkFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("vessa-udl-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string inner = "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=SQLite3;Database=" +
+                      (dir / "x.db").string() + "\"";
+  // UTF-16 text with its byte-order mark, as data-link files are written.
+  std::string udl = "\xFF\xFE";
+  std::string text = "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + inner + "\r\n";
+  for (char ch : text) {
+    udl += ch;
+    udl += '\0';
+  }
+  std::ofstream(dir / "db.udl", std::ios::binary) << udl;
+  TADOConnection conn;
+  conn.BaseFolder = dir.string();
+  conn.SetConnectionString("FILE NAME=db.udl");
+  conn.Open();
+  conn.Execute("CREATE TABLE t (a INTEGER)");
+  TStringList tables;
+  conn.GetTableNames(tables);
+  EXPECT_EQ(tables.Text(), "t\r\n");
+  conn.Close();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ConnectionString, Translation) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Driver=SQLite3;Database=/tmp/a.db", "Driver=SQLite3;Database=/tmp/a.db"},
+      {"DSN=Sales;UID=u;PWD=p", "DSN=Sales;UID=u;PWD=p"},
+      {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=Sales;User ID=u;Password=p",
+       "DSN=Sales;UID=u;PWD=p"},
+      {"Provider=MSDASQL;Extended Properties=\"DSN=Sales;DATABASE=x\"", "DSN=Sales;DATABASE=x"},
+      {"Provider=SQLOLEDB.1;Password=p;Persist Security Info=True;User ID=sa;Initial Catalog=Shop;Data "
+       "Source=db1,1433",
+       "Driver=FreeTDS;PWD=p;UID=sa;Database=Shop;Server=db1;Port=1433"},
+      {"Provider=SQLNCLI10;Data Source=host\\inst;Integrated Security=SSPI;Initial Catalog=A",
+       "Driver=FreeTDS;Server=host\\inst;Trusted_Connection=Yes;Database=A"},
+      {"Provider=SQLOLEDB;Data Source=h;Password=\"a;b\"", "Driver=FreeTDS;Server=h;PWD={a;b}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TranslateConnectionString(c.in), c.out) << c.in;
+  for (const char* bad : {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", "Server=x;UID=u", "FILE NAME=/nonexistent/x.udl"})
+    EXPECT_THROW(TranslateConnectionString(bad), EDatabaseError) << bad;
+}
+
+TEST(ConnectionString, MaskingAndParsing) {
+  EXPECT_EQ(MaskConnectionString("Driver=X;UID=u;PWD=s3;Password='x;y'"), "Driver=X;UID=u;PWD=***;Password=***");
+  EXPECT_EQ(MaskConnectionString("Provider=MSDASQL;Extended Properties=\"DSN=a;PWD=s\""),
+            "Provider=MSDASQL;Extended Properties={DSN=a;PWD=***}");
+  auto items = ParseConnectionString(" a = 1 ;b={x;}}};c=\"q\"\"d\";;flag;");
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[1].Value, "x;}");
+  EXPECT_EQ(items[2].Value, "q\"d");
+  EXPECT_EQ(items[3].Key, "flag");
+  EXPECT_EQ(ReadUdlText("[oledb]\n; comment\n\nDriver=SQLite3;Database=a\n"), "Driver=SQLite3;Database=a");
+  EXPECT_THROW(ReadUdlText("\xFF\xFE"), EDatabaseError);
+}
+
+}  // namespace
+}  // namespace vr::test
