@@ -9,7 +9,9 @@
 #include "output/TPdfArray.h"
 #include "output/TPdfDictionary.h"
 #include "output/TPdfObject.h"
-#include "output/TPdfFontAdapter.h"
+#include "output/TFontManager.h"
+#include "output/TLogicalFont.h"
+#include "output/TPhysicalFont.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
 #include "output/TPdfWord.h"
@@ -47,7 +49,7 @@ TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int key
     user = PdfDocEncodePassword(userPassword);
   }
   gDefaultContext = this;
-  TPdfFontAdapter::Instance().Reset();
+  PdfFontManager().Reset();
 
   Kids = PdfNew<TPdfArray>();
   Images = PdfNew<TPdfArray>();
@@ -231,18 +233,18 @@ void TPdfContext::Finish(bool embed) {
 }
 
 void TPdfContext::SelectFont(const AnsiString& name, int size, bool bold, bool italic) {
-  TPdfFontAdapter::Instance().SelectLogicalFont(name, bold, italic);
+  PdfFontManager().SelectLogicalFont(name, bold, italic);
   FontSize = size;
 }
 
 int TPdfContext::TextAscent() const {
-  return FontSize - FontSize * TPdfFontAdapter::Instance().Current()->Descent() / 10000;
+  return FontSize - FontSize * PdfFontManager().Current()->Physical->Descent / kFontUnitsPerEm;
 }
 
 namespace {
 
 // The ToUnicode map of one piece: byte j (1..Count) to its character.
-std::string ToUnicodeText(const AnsiString& resource, const TPdfLogicalFont& font) {
+std::string ToUnicodeText(const AnsiString& resource, const TLogicalFont& font) {
   std::string text = Format(
       "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo <<\n"
       "/Registry (%s+0) /Ordering (T42UV) /Supplement 0 >> def\n"
@@ -251,7 +253,7 @@ std::string ToUnicodeText(const AnsiString& resource, const TPdfLogicalFont& fon
       "%d beginbfrange\n",
       resource.c_str(), resource.c_str(), font.Count);
   for (int j = 1; j <= font.Count; ++j)
-    text += Format("<%02X> <%02X> <%04X>\n", j, j, unsigned(font.Widths[size_t(font.FirstIndex + j - 1)].first));
+    text += Format("<%02X> <%02X> <%04X>\n", j, j, unsigned(font.Widths.Keys(font.FirstIndex + j - 1)));
   text += "endbfrange\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
   return text;
 }
@@ -259,23 +261,23 @@ std::string ToUnicodeText(const AnsiString& resource, const TPdfLogicalFont& fon
 }  // namespace
 
 void TPdfContext::WriteFontResources(bool embed) {
-  TPdfFontAdapter& fonts = TPdfFontAdapter::Instance();
+  TFontManager& fonts = PdfFontManager();
   const int pieces = embed ? fonts.PrepareEmbedded() : fonts.PrepareNotEmbedded();
   auto* resources = PdfNew<TPdfDictionary>();
   for (int i = 0; i < pieces; ++i) {
-    TPdfLogicalFont* font = fonts.FontResource(i);
+    TLogicalFont* font = fonts.FontResource(i);
     if (!font) break;
     AnsiString baseFont;
-    std::vector<int> codeWidths;
-    std::vector<AnsiString> glyphNames;
+    THashInt codeWidths;
+    TStringList glyphNames;
     std::string program;
     fonts.BuildFontResource(font, baseFont, codeWidths, glyphNames, program);
     const AnsiString r = font->ResourceName;
 
     auto* widths = PdfNew<TPdfArray>();
-    for (int w : codeWidths) widths->Add(PdfNew<TPdfObject>(w));
+    for (int j = 1; j <= font->Count; ++j) widths->Add(PdfNew<TPdfObject>(int(codeWidths.GetValue(j))));
     auto* differences = PdfNew<TPdfArray>(TPdfValues{1});
-    for (const AnsiString& g : glyphNames) differences->Add(PdfNew<TPdfObject>(g));
+    for (int j = 0; j < glyphNames.Count(); ++j) differences->Add(PdfNew<TPdfObject>(glyphNames[j]));
     auto* toUnicode = PdfNew<TPdfStream>();
     toUnicode->AppendText(ToUnicodeText(r, *font));
     auto* descriptor = PdfNew<TPdfDictionary>(TPdfValues{"Flags", 32, "FontBBox", PdfNew<TPdfArray>(TPdfValues{0, 0, 0, 0})});
@@ -312,11 +314,11 @@ void TPdfContext::WriteText(bool embed) {
         continue;
       }
       auto* word = static_cast<TPdfWord*>(item.get());
-      TPdfLogicalFont* f = word->Font;
-      if (embed || f->Raster()) f = f->Base;
-      const bool simulating = embed || word->Font->Raster();
-      const bool italic = simulating && (word->Font->Style & 2) && !(word->Font->FaceStyle & 2);
-      const bool bold = simulating && (word->Font->Style & 1) && !(word->Font->FaceStyle & 1);
+      TLogicalFont* f = word->Font;
+      if (embed || f->Physical->IsRaster()) f = f->Base;
+      const bool simulating = embed || word->Font->Physical->IsRaster();
+      const bool italic = simulating && (word->Font->Style & 2) && !(word->Font->Physical->Style & 2);
+      const bool bold = simulating && (word->Font->Style & 1) && !(word->Font->Physical->Style & 1);
       int offset = 0, accumulated = 0;
       std::string run;
       const double baseY = -(double(word->Y) + double(word->Ascent) * 100);
@@ -350,13 +352,13 @@ void TPdfContext::WriteText(bool embed) {
       };
       for (char16_t c : word->Text) {
         if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
-        int index = f->IndexOf(c);
+        int index = f->Widths.IndexOf(c);
         if (index < 0) {
           c = kSpace;
-          index = std::max(0, f->IndexOf(kSpace));
+          index = std::max(0, f->Widths.IndexOf(kSpace));
         }
-        const int width = f->WidthAt(index);
-        const int piece = index / TPdfFontAdapter::kPieceSize;
+        const int width = f->Widths.ValueAt(index);
+        const int piece = index / TLogicalFont::kCodesPerResource;
         if (f->Number != currentFont || piece != currentPiece || word->Size != currentSize) {
           currentFont = f->Number;
           currentPiece = piece;
@@ -372,7 +374,7 @@ void TPdfContext::WriteText(bool embed) {
           page->AppendText("/F" + IntToStr(currentFont) + (piece > 0 ? "-" + IntToStr(piece + 1) : "") + " " +
                            IntToStr(word->Size) + " Tf");
         }
-        run += char(index - piece * TPdfFontAdapter::kPieceSize + 1);
+        run += char(index - piece * TLogicalFont::kCodesPerResource + 1);
         accumulated += width;
       }
       if (!run.empty()) flush();

@@ -2,7 +2,7 @@
 #include "output/TPdfPage.h"
 
 #include "output/TPdfContext.h"
-#include "output/TPdfFontAdapter.h"
+#include "output/TFontManager.h"
 #include "output/TPdfWord.h"
 #include "output/TPdfWordState.h"
 
@@ -35,7 +35,7 @@ void TPdfPage::SetStrokeColor(int32_t color) {
 }
 
 void TPdfPage::AddWord(const std::u16string& text, int x, int y) {
-  TPdfFontAdapter& fonts = TPdfFontAdapter::Instance();
+  TFontManager& fonts = PdfFontManager();
   auto word = std::make_unique<TPdfWord>();
   word->Text = text;
   word->Font = fonts.Current();

@@ -10,13 +10,13 @@
 
 namespace vr {
 
-struct TPdfLogicalFont;
+class TLogicalFont;
 
 class TPdfWord : public TObject {
  public:
   VR_CLASS_NAME(TPdfWord)
   std::u16string Text;
-  TPdfLogicalFont* Font = nullptr;  // the current logical font when added
+  TLogicalFont* Font = nullptr;  // the current logical font when added
   int Size = 0;                     // whole page units
   int Width = 0;                    // sum of the character widths, 1/1000 em
   int32_t Color = 0;

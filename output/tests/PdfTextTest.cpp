@@ -9,7 +9,7 @@
 #include "output/TPdfArray.h"
 #include "output/TPdfContext.h"
 #include "output/TPdfDictionary.h"
-#include "output/TPdfFontAdapter.h"
+#include "output/TFontManager.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
 #include "platform/rtl/Cp936.h"
@@ -129,7 +129,7 @@ TEST_F(PdfTextTest, ARunAfterASimulatedRunIsMovedToItsOwnStart) {
 
 TEST_F(PdfTextTest, ACharacterTheFontLacksIsWrittenAsASpace) {
   ctx.SelectFont("Arial", 10, false, false);
-  int spaceWidth = TPdfFontAdapter::Instance().TextWidth(u" ");
+  int spaceWidth = PdfFontManager().TextWidth(u" ");
   first->AddWord(u"a\uAC00", 0, 0);  // a Hangul syllable Liberation Sans does not hold
   std::string page = PageText();
   auto* font = static_cast<TPdfDictionary*>(FontResources()->Entries[0].second);
