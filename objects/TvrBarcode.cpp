@@ -330,7 +330,8 @@ void TvrBarcode::SetAngle(double v) {
 
 void TvrBarcode::Assign(const TObject* source) {
   const auto* src = dynamic_cast<const TvrBarcode*>(source);
-  if (!src) return;
+  if (!src)
+    throw EConvertError(Format("Cannot assign a %s to a %s", source ? source->ClassName() : "nil", ClassName()));
   height_ = src->height_;
   text_ = src->text_;
   top_ = src->top_;

@@ -127,7 +127,8 @@ class TvrBarcode : public TComponent {
   // width div current width, through SetModul).
   void SetWidth(int32_t v);
 
-  // Copies every published value and the change event of another barcode.
+  // Copies every published value and the change event of another barcode;
+  // any other source raises EConvertError.
   void Assign(const TObject* source);
 
   // Builds the element pattern of Text in the current symbology (clamps

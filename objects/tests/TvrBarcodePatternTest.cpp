@@ -353,6 +353,9 @@ TEST(BarcodeProperties, DefaultsAndSetters) {
   copy.SetHeight(11);
   EXPECT_EQ(changes, 11);  // the change event came along
   EXPECT_EQ(sender, &copy);
+  TComponent other;
+  EXPECT_THROW(copy.Assign(&other), EConvertError);
+  EXPECT_THROW(copy.Assign(nullptr), EConvertError);
 }
 
 TEST(BarcodeProperties, RatioClampAndWidthClasses) {
