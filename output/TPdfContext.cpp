@@ -11,6 +11,7 @@
 #include "output/TPdfObject.h"
 #include "output/TFontManager.h"
 #include "output/TLogicalFont.h"
+#include "output/TPdfGlyphTracer.h"
 #include "output/TPhysicalFont.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
@@ -291,8 +292,28 @@ void TPdfContext::WriteFontResources(bool embed) {
         PdfNew<TPdfDictionary>(TPdfValues{"Type", "Encoding", "Differences", differences}), "FontDescriptor",
         descriptor, "FirstChar", 1, "LastChar", font->Count, "ToUnicode", toUnicode, "Widths", widths});
     resources->SetEntry(r, dict);
+    if (font->Physical->IsRaster()) MakeType3(dict, *font, codeWidths, glyphNames);
   }
   Pages->SetEntry("Resources", PdfNew<TPdfDictionary>(TPdfValues{"Font", resources}));
+}
+
+void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, const THashInt& codeWidths,
+                            const TStringList& glyphNames) {
+  dict->SetEntry("Subtype", PdfNew<TPdfObject>("Type3"));
+  auto* charProcs = PdfNew<TPdfDictionary>();
+  dict->SetEntry("CharProcs", charProcs);
+  dict->SetEntry("FontMatrix", PdfNew<TPdfArray>(TPdfValues{0.001, 0, 0, 0.001, 0, 0}));
+  dict->SetEntry("FontBBox", PdfNew<TPdfArray>(TPdfValues{0, 0, 1000, 1000}));
+  TPdfGlyphTracer tracer(font.Physical->Path, font.Physical->FaceIndex);
+  for (int j = 0; j < font.Count && j < glyphNames.Count(); ++j) {
+    auto* glyph = PdfNew<TPdfStream>();
+    const int w = int(codeWidths.GetValue(j + 1));
+    glyph->AppendFormat("%d 0 0 0 %d 1000 d1", w, w);
+    const char16_t code = char16_t(font.Widths.Keys(font.FirstIndex + j));
+    glyph->AppendText(TPdfGlyphTracer::Rectangles(tracer.Draw(code), tracer.PixelHeight()));
+    glyph->AppendText(" f");
+    charProcs->SetEntry(glyphNames[j], glyph);
+  }
 }
 
 void TPdfContext::WriteText(bool embed) {

@@ -26,6 +26,9 @@ class TPdfObject;
 class TPdfArray;
 class TPdfDictionary;
 class TPdfPage;
+class TLogicalFont;
+class THashInt;
+class TStringList;
 
 // Names of named destinations compare without regard to case.
 struct TPdfNameLess {
@@ -104,6 +107,9 @@ class TPdfContext : public TObject {
   AnsiString FileId;   // the first string of the file identifier
 
  private:
+  // A raster face's piece becomes a Type 3 font of traced glyphs.
+  void MakeType3(TPdfDictionary* dict, const TLogicalFont& font, const THashInt& codeWidths,
+                 const TStringList& glyphNames);
 
   std::string pending_;      // emitted bytes not yet written to Output
   int64_t written_ = 0;      // bytes already written to Output

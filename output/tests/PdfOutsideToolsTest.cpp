@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "output/TPdfContext.h"
+#include "output/TFontManager.h"
 #include "output/TPdfPage.h"
 #include "platform/rtl/Cp936.h"
 
@@ -148,6 +149,35 @@ TEST(PdfOutsideTools, LatinAndChineseTextInEmbeddedSubsets) {
   EXPECT_EQ(rcRender, 0) << render;
   EXPECT_TRUE(fs::exists(SampleDir() / "text-1.png"));
   EXPECT_TRUE(fs::exists(SampleDir() / "text-2.png"));
+}
+
+TEST(PdfOutsideTools, RasterFaceBecomesATracedType3Font) {
+  // A raster face of the catalogue, drawn from an outline file so that the
+  // test needs no bitmap fonts installed.
+  auto [path, rcPath] = RunTool("fc-match -f '%{file}' 'Liberation Sans'");
+  ASSERT_EQ(rcPath, 0);
+  TFontDescription raster;
+  raster.FaceName = "Vessa Raster Face";
+  raster.FullName = "Vessa Raster Face";
+  raster.Path = path;
+  PdfFontManager().RegisterPhysicalFont(raster, RASTER_FONTTYPE);
+
+  fs::path file = WriteDocument("type3.pdf", 0, 0, "", "", [](TPdfContext& ctx) {
+    ctx.NewPage();
+    ctx.SelectFont("Vessa Raster Face", 24, false, false);
+    AddText(ctx, "Raster 42", 50, 50);
+    ctx.SelectFont("Vessa Raster Face", 24, true, false);  // bold is simulated
+    AddText(ctx, "Bold", 50, 100);
+  });
+  ExpectQpdfCheckPasses(file);
+  auto [fonts, rcFonts] = RunTool("pdffonts " + Quote(file));
+  EXPECT_NE(fonts.find("AAAAAA+VessaRasterFace"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Type 3"), std::string::npos) << fonts;
+  auto [text, rc] = RunTool("pdftotext " + Quote(file) + " -");
+  EXPECT_NE(text.find("Raster 42"), std::string::npos) << text;
+  EXPECT_NE(text.find("Bold"), std::string::npos) << text;
+  auto [render, rcRender] = RunTool("pdftoppm -r 60 -png " + Quote(file) + " " + Quote(SampleDir() / "type3"));
+  EXPECT_EQ(rcRender, 0) << render;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "output/TPdfContext.h"
 #include "output/TPdfDictionary.h"
 #include "output/TFontManager.h"
+#include "output/TPdfGlyphTracer.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
 #include "platform/rtl/Cp936.h"
@@ -137,6 +138,18 @@ TEST_F(PdfTextTest, ACharacterTheFontLacksIsWrittenAsASpace) {
   ASSERT_EQ(widths->Count(), 2);  // the space and "a", ascending
   EXPECT_EQ(widths->Items[0]->Value, IntToStr(spaceWidth));
   EXPECT_NE(page.find("<0201>Tj"), std::string::npos) << page;
+}
+
+TEST(TPdfGlyphTracer, InkBecomesBandedRectanglesWithYUpward) {
+  // Rows 0 and 1 are equal and join into one band; row 3 has no ink.
+  const std::vector<std::vector<bool>> ink = {
+      {true, true, false, true},
+      {true, true, false, true},
+      {true, false, false, false},
+      {false, false, false, false},
+  };
+  EXPECT_EQ(TPdfGlyphTracer::Rectangles(ink, 4), " 0 500 500 500 re 750 500 250 500 re 0 250 250 250 re");
+  EXPECT_EQ(TPdfGlyphTracer::Rectangles({{false}}, 1), "");
 }
 
 }  // namespace
