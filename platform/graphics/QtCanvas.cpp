@@ -1,0 +1,303 @@
+// TQtCanvas: drawing through QPainter; the raster canvas of TBitmap; PNG.
+#include "platform/graphics/QtCanvas.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QBitmap>
+#include <QtGui/QImage>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TTextMetrics.h"
+
+namespace vr {
+namespace {
+
+// Glyph outlines as painter paths in em units, y down, built once.
+const QPainterPath& GlyphPath(int faceId, unsigned glyph) {
+  static std::mutex lock;
+  static std::map<std::pair<int, unsigned>, QPainterPath> cache;
+  std::lock_guard<std::mutex> g(lock);
+  auto key = std::make_pair(faceId, glyph);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  TGlyphOutline o = TTextMetrics::Instance().Outline(faceId, glyph);
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  size_t c = 0;
+  auto pt = [&](size_t i) { return QPointF(o.Coords[i * 2], -o.Coords[i * 2 + 1]); };
+  for (TGlyphOutline::TOp op : o.Ops) {
+    switch (op) {
+      case TGlyphOutline::opMove: path.moveTo(pt(c)); c += 1; break;
+      case TGlyphOutline::opLine: path.lineTo(pt(c)); c += 1; break;
+      case TGlyphOutline::opQuad: path.quadTo(pt(c), pt(c + 1)); c += 2; break;
+      case TGlyphOutline::opCubic: path.cubicTo(pt(c), pt(c + 1), pt(c + 2)); c += 3; break;
+      case TGlyphOutline::opClose: path.closeSubpath(); break;
+    }
+  }
+  return cache.emplace(key, std::move(path)).first->second;
+}
+
+Qt::BrushStyle HatchStyle(TBrushStyle s) {
+  switch (s) {
+    case TBrushStyle::bsHorizontal: return Qt::HorPattern;
+    case TBrushStyle::bsVertical: return Qt::VerPattern;
+    case TBrushStyle::bsFDiagonal: return Qt::FDiagPattern;
+    case TBrushStyle::bsBDiagonal: return Qt::BDiagPattern;
+    case TBrushStyle::bsCross: return Qt::CrossPattern;
+    case TBrushStyle::bsDiagCross: return Qt::DiagCrossPattern;
+    default: return Qt::SolidPattern;
+  }
+}
+
+QBrush ToQBrush(const TBrush& b) {
+  if (b.Style == TBrushStyle::bsClear) return Qt::NoBrush;
+  if (b.Style == TBrushStyle::bsPattern) {
+    QImage img(8, 8, QImage::Format_RGB32);
+    QRgb fg = ToQColor(b.Color).rgb(), bg = ToQColor(b.PatternBack).rgb();
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) img.setPixel(x, y, (b.Pattern[y] >> (7 - x)) & 1 ? fg : bg);
+    return QBrush(img);
+  }
+  return QBrush(ToQColor(b.Color), HatchStyle(b.Style));
+}
+
+QRectF ToQRectF(const TRect& r) { return QRectF(r.Left, r.Top, r.Width(), r.Height()); }
+
+}  // namespace
+
+QColor ToQColor(TColor c) {
+  TColor rgb = ColorToRGB(c);
+  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+TQtCanvas::TQtCanvas(QPainter* painter) : painter_(painter), base_(painter->worldTransform()) {}
+
+double TQtCanvas::PenWidth() const { return Pen.Width <= 0 ? 1.0 : Pen.Width; }
+
+void TQtCanvas::ApplyMode(TPenMode mode) {
+  QPainter::CompositionMode m = QPainter::CompositionMode_SourceOver;
+  if (mode == TPenMode::pmXor) m = QPainter::RasterOp_SourceXorDestination;
+  else if (mode == TPenMode::pmNot) m = QPainter::RasterOp_NotDestination;
+  else if (mode == TPenMode::pmNotXor) m = QPainter::RasterOp_NotSourceXorDestination;
+  if (m != QPainter::CompositionMode_SourceOver && painter_->device()->devType() != QInternal::Image)
+    m = QPainter::CompositionMode_SourceOver;  // raster operations exist on images only
+  painter_->setCompositionMode(m);
+}
+
+void TQtCanvas::ApplyPen() {
+  if (Pen.Style == TPenStyle::psClear) {
+    painter_->setPen(Qt::NoPen);
+    return;
+  }
+  QPen p(ToQColor(Pen.Color));
+  p.setWidthF(PenWidth());
+  p.setCapStyle(Pen.Width > 1 ? Qt::RoundCap : Qt::SquareCap);
+  p.setJoinStyle(Pen.Width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+  switch (Pen.Style) {
+    case TPenStyle::psDash: p.setStyle(Qt::DashLine); break;
+    case TPenStyle::psDot: p.setStyle(Qt::DotLine); break;
+    case TPenStyle::psDashDot: p.setStyle(Qt::DashDotLine); break;
+    case TPenStyle::psDashDotDot: p.setStyle(Qt::DashDotDotLine); break;
+    default: break;
+  }
+  if (p.style() != Qt::SolidLine) p.setCapStyle(Qt::FlatCap);
+  painter_->setPen(p);
+  ApplyMode(Pen.Mode);
+}
+
+void TQtCanvas::ApplyBrush() { painter_->setBrush(ToQBrush(Brush)); }
+
+void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, const AnsiString& text,
+                           const std::vector<int>* dx) {
+  TTextMetrics& tm = TTextMetrics::Instance();
+  TFontMetrics fm = tm.Metrics(Font);
+  TTextLayout layout = tm.Layout(Font, text);
+  if (dx) {
+    double pos = 0;
+    for (size_t i = 0; i < layout.Glyphs.size(); ++i) {
+      layout.Glyphs[i].X = pos;
+      pos += i < dx->size() ? (*dx)[i] : layout.Glyphs[i].Advance;
+    }
+    layout.Width = pos;
+  }
+  painter_->save();
+  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (rect && (options & ETO_OPAQUE)) painter_->fillRect(ToQRectF(*rect), ToQColor(Brush.Color));
+  if (rect && (options & ETO_CLIPPED)) painter_->setClipRect(ToQRectF(*rect), Qt::IntersectClip);
+  painter_->translate(x, y);
+  if (Font.Orientation != 0) painter_->rotate(-Font.Orientation / 10.0);
+  if (Brush.Style != TBrushStyle::bsClear && !(options & ETO_OPAQUE))
+    painter_->fillRect(QRectF(0, 0, layout.Width, fm.Height), ToQColor(Brush.Color));
+  QPainterPath run;
+  run.setFillRule(Qt::WindingFill);
+  double em = fm.EmPixels;
+  for (const TGlyphPlacement& g : layout.Glyphs) {
+    const QPainterPath& p = GlyphPath(g.FaceId, g.Glyph);
+    if (p.isEmpty()) continue;
+    QTransform t(em, 0, 0, em, g.X, fm.Ascent);
+    if (layout.SyntheticItalic) t = QTransform(em, 0, -0.2 * em, em, g.X + 0.2 * fm.Ascent, fm.Ascent);
+    run.addPath(t.map(p));
+  }
+  QColor color = ToQColor(Font.Color);
+  painter_->setRenderHint(QPainter::Antialiasing, true);
+  painter_->fillPath(run, color);
+  if (layout.SyntheticBold) painter_->strokePath(run, QPen(color, em / 30.0));
+  if (Font.Style & fsUnderline)
+    painter_->fillRect(QRectF(0, fm.Ascent + fm.UnderlinePosition - fm.UnderlineThickness / 2, layout.Width,
+                              fm.UnderlineThickness), color);
+  if (Font.Style & fsStrikeOut)
+    painter_->fillRect(QRectF(0, fm.Ascent - fm.StrikeOutPosition, layout.Width, fm.UnderlineThickness), color);
+  painter_->restore();
+}
+
+void TQtCanvas::Polyline(const std::vector<TPoint>& points) {
+  if (points.size() < 2 || Pen.Style == TPenStyle::psClear) return;
+  QPolygonF poly;
+  // Logical pixel centres: a one-pixel line covers exactly its pixels at any scale.
+  for (const TPoint& p : points) poly << QPointF(p.X + 0.5, p.Y + 0.5);
+  painter_->save();
+  ApplyPen();
+  painter_->setBrush(Qt::NoBrush);
+  painter_->drawPolyline(poly);
+  painter_->restore();
+}
+
+void TQtCanvas::Polygon(const std::vector<TPoint>& points) {
+  if (points.size() < 2) return;
+  QPolygonF poly;
+  for (const TPoint& p : points) poly << QPointF(p.X + 0.5, p.Y + 0.5);
+  painter_->save();
+  ApplyPen();
+  ApplyBrush();
+  painter_->drawPolygon(poly, Qt::OddEvenFill);
+  painter_->restore();
+}
+
+void TQtCanvas::Rectangle(const TRect& r) {
+  if (r.IsEmpty()) return;
+  painter_->save();
+  if (Brush.Style != TBrushStyle::bsClear) painter_->fillRect(ToQRectF(r), ToQBrush(Brush));
+  if (Pen.Style != TPenStyle::psClear) {
+    ApplyPen();
+    painter_->setBrush(Qt::NoBrush);
+    double w = PenWidth();
+    painter_->drawRect(QRectF(r.Left + w / 2, r.Top + w / 2, r.Width() - w, r.Height() - w));
+  }
+  painter_->restore();
+}
+
+void TQtCanvas::RoundRect(const TRect& r, int ew, int eh) {
+  if (r.IsEmpty()) return;
+  painter_->save();
+  ApplyPen();
+  ApplyBrush();
+  double w = Pen.Style == TPenStyle::psClear ? 0 : PenWidth();
+  painter_->setRenderHint(QPainter::Antialiasing, true);
+  painter_->drawRoundedRect(QRectF(r.Left + w / 2, r.Top + w / 2, r.Width() - w, r.Height() - w), ew / 2.0,
+                            eh / 2.0);
+  painter_->restore();
+}
+
+void TQtCanvas::Ellipse(const TRect& r) {
+  if (r.IsEmpty()) return;
+  painter_->save();
+  ApplyPen();
+  ApplyBrush();
+  double w = Pen.Style == TPenStyle::psClear ? 0 : PenWidth();
+  painter_->setRenderHint(QPainter::Antialiasing, true);
+  painter_->drawEllipse(QRectF(r.Left + w / 2, r.Top + w / 2, r.Width() - w, r.Height() - w));
+  painter_->restore();
+}
+
+void TQtCanvas::FillRect(const TRect& r) {
+  if (r.IsEmpty() || Brush.Style == TBrushStyle::bsClear) return;
+  painter_->fillRect(ToQRectF(r), ToQBrush(Brush));
+}
+
+void TQtCanvas::InvertRect(const TRect& r) {
+  if (r.IsEmpty() || painter_->device()->devType() != QInternal::Image) return;
+  painter_->save();
+  painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+  painter_->fillRect(ToQRectF(r), Qt::black);
+  painter_->restore();
+}
+
+void TQtCanvas::DrawBitmap(const TRect& r, const TBitmap& bitmap) {
+  if (r.IsEmpty() || bitmap.Empty()) return;
+  QImage img(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(), bitmap.Width() * 4,
+             QImage::Format_ARGB32);
+  painter_->drawImage(ToQRectF(r), img);
+}
+
+void TQtCanvas::SetClipRegion(const TRegion* region) {
+  if (!region) {
+    painter_->setClipping(false);
+    return;
+  }
+  QPainterPath path;
+  for (const TRect& r : region->Rects) path.addRect(ToQRectF(r));
+  painter_->setClipPath(path);
+}
+
+void TQtCanvas::SetTransform(const TTransform& t) {
+  transform_ = t;
+  painter_->setWorldTransform(QTransform(t.ScaleX, 0, 0, t.ScaleY, t.OffsetX, t.OffsetY) * base_);
+}
+
+// ---- the raster canvas of a bitmap ----------------------------------------------
+
+namespace {
+class TBitmapCanvas : public TQtCanvas {
+ public:
+  TBitmapCanvas(QImage* image, QPainter* painter) : TQtCanvas(painter), image_(image), painter_(painter) {}
+  ~TBitmapCanvas() override {
+    painter_->end();
+    delete painter_;
+    delete image_;
+  }
+
+ private:
+  QImage* image_;
+  QPainter* painter_;
+};
+}  // namespace
+
+std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& bitmap) {
+  // The image shares the bitmap's pixels; the painter draws straight into them.
+  auto* image = new QImage(reinterpret_cast<uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                           bitmap.Width() * 4, QImage::Format_ARGB32);
+  auto* painter = new QPainter(image);
+  return std::make_unique<TBitmapCanvas>(image, painter);
+}
+
+// ---- PNG ----------------------------------------------------------------------
+
+void TBitmap::LoadFromPng(TStream& s) {
+  std::string bytes = s.ReadBytes(static_cast<size_t>(s.Remaining()));
+  QImage img;
+  if (!img.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG"))
+    throw EInvalidGraphic("PNG picture cannot be read");
+  if (static_cast<int64_t>(img.width()) * img.height() > kMaxPixels)
+    throw EInvalidGraphic("PNG picture is too large");
+  img = img.convertToFormat(QImage::Format_ARGB32);
+  SetSize(img.width(), img.height());
+  for (int y = 0; y < img.height(); ++y)
+    std::memcpy(Bits() + static_cast<size_t>(y) * Width(), img.constScanLine(y), static_cast<size_t>(Width()) * 4);
+}
+
+void TBitmap::SaveToPng(TStream& s) const {
+  QImage img(reinterpret_cast<const uchar*>(Bits()), Width(), Height(), Width() * 4, QImage::Format_ARGB32);
+  QByteArray data;
+  QBuffer buf(&data);
+  buf.open(QIODevice::WriteOnly);
+  if (!img.save(&buf, "PNG")) throw EInvalidGraphic("PNG picture cannot be written");
+  s.WriteBuffer(data.constData(), static_cast<size_t>(data.size()));
+}
+
+}  // namespace vr

@@ -1,0 +1,50 @@
+// TQtCanvas: the canvas backend over a Qt painter (screen widgets, printers,
+// raster images). For Qt-using code only; the engine sees TCanvas.
+//
+// Text is drawn as the glyph outlines of the text metrics service at its
+// positions, so what Qt shows matches what the engine measured.
+#pragma once
+
+#include <QtGui/QPainter>
+#include <QtGui/QTransform>
+
+#include "platform/graphics/TCanvas.h"
+
+namespace vr {
+
+class TQtCanvas : public TCanvas {
+ public:
+  // The painter stays owned by the caller and must outlive the canvas; its
+  // transform at this moment is the device base the canvas transform
+  // applies on top of.
+  explicit TQtCanvas(QPainter* painter);
+
+  void ExtTextOut(int x, int y, unsigned options, const TRect* rect, const AnsiString& text,
+                  const std::vector<int>* dx) override;
+  void Polyline(const std::vector<TPoint>& points) override;
+  void Polygon(const std::vector<TPoint>& points) override;
+  void Rectangle(const TRect& r) override;
+  void RoundRect(const TRect& r, int ellipseWidth, int ellipseHeight) override;
+  void Ellipse(const TRect& r) override;
+  void FillRect(const TRect& r) override;
+  void InvertRect(const TRect& r) override;
+  void DrawBitmap(const TRect& r, const TBitmap& bitmap) override;
+  void SetClipRegion(const TRegion* region) override;
+  void SetTransform(const TTransform& t) override;
+  TTransform Transform() const override { return transform_; }
+
+  QPainter* Painter() const { return painter_; }
+
+ private:
+  void ApplyPen();
+  void ApplyBrush();
+  void ApplyMode(TPenMode mode);
+  double PenWidth() const;
+  QPainter* painter_;
+  QTransform base_;
+  TTransform transform_;
+};
+
+QColor ToQColor(TColor c);
+
+}  // namespace vr
