@@ -56,6 +56,11 @@ void ExpectQpdfCheckPasses(const fs::path& file, const std::string& password = "
   EXPECT_NE(out.find("No syntax or stream encoding errors found"), std::string::npos) << out;
 }
 
+// Text in CP936 as the engine holds it, added as a word.
+void AddText(TPdfContext& ctx, const char* utf8, int x, int y) {
+  ctx.CurrentPage->AddWord(Cp936ToUtf16(Utf8ToCp936(utf8)), x * 100, y * 100);
+}
+
 TEST(PdfOutsideTools, EmptyDocumentPassesQpdfCheck) {
   fs::path file = WriteDocument("empty.pdf", 0, 0, "", "", [](TPdfContext&) {});
   ExpectQpdfCheckPasses(file);
@@ -76,6 +81,10 @@ TEST(PdfOutsideTools, EncryptedDocumentsOpenWithEitherPasswordAndShowPermissions
       ctx.NewPage();
       ctx.SetInfo("Vessa Reports", "tests", "Encrypted", "pdfcore", "subject", "k");
       ctx.AddLink("https://example.com/", 10, 10, 100, 30);
+      ctx.SelectFont("Arial", 14, false, false);
+      AddText(ctx, "Protected figures", 50, 50);
+      ctx.SelectFont(Utf8ToCp936("宋体"), 14, false, false);
+      AddText(ctx, "机密数据", 50, 80);
     });
     ExpectQpdfCheckPasses(file, "user pw");
     ExpectQpdfCheckPasses(file, "Owner#1");
@@ -97,12 +106,20 @@ TEST(PdfOutsideTools, EncryptedDocumentsOpenWithEitherPasswordAndShowPermissions
     auto [info, rcInfo] = RunTool("pdfinfo -upw 'user pw' " + Quote(file));
     EXPECT_NE(info.find("Encrypted"), std::string::npos) << info;
     EXPECT_NE(info.find("Author:          pdfcore"), std::string::npos) << info;
-  }
-}
 
-// Text in CP936 as the engine holds it, added as a word.
-void AddText(TPdfContext& ctx, const char* utf8, int x, int y) {
-  ctx.CurrentPage->AddWord(Cp936ToUtf16(Utf8ToCp936(utf8)), x * 100, y * 100);
+    // Enciphered content and font streams read back exactly with either password.
+    for (const char* option : {"-upw 'user pw'", "-opw 'Owner#1'"}) {
+      auto [text, rcText] = RunTool(std::string("pdftotext ") + option + " " + Quote(file) + " -");
+      EXPECT_EQ(rcText, 0) << text;
+      EXPECT_EQ(text, "Protected figures\n机密数据\n\n\f") << option;
+    }
+    auto [fonts, rcFonts] = RunTool("pdffonts -upw 'user pw' " + Quote(file));
+    EXPECT_NE(fonts.find("AAAAAA+LiberationSans"), std::string::npos) << fonts;
+    std::string png = std::string(c.name).substr(0, std::string(c.name).size() - 4);
+    auto [render, rcRender] =
+        RunTool("pdftoppm -upw 'user pw' -r 60 -png " + Quote(file) + " " + Quote(SampleDir() / png));
+    EXPECT_EQ(rcRender, 0) << render;
+  }
 }
 
 TEST(PdfOutsideTools, LatinAndChineseTextInEmbeddedSubsets) {
