@@ -13,6 +13,8 @@
 #include "output/TLogicalFont.h"
 #include "output/TPdfGlyphTracer.h"
 #include "output/TPhysicalFont.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
 #include "output/TPdfWord.h"
@@ -31,6 +33,24 @@ constexpr size_t kOutputChunk = 64 * 1024;
 constexpr char kPdfHeader[] = "%PDF-1.0\n%\x80\x81\x82\x83\n";
 // The head of the free list in the cross-reference table.
 constexpr char kXrefFreeHead[] = "0000000000 65535 f \n";
+
+// A document text string: ASCII stays as it is; other CP936 text becomes
+// UTF-16BE after the byte-order mark, which every reader shows as written.
+AnsiString PdfTextString(const AnsiString& cp936) {
+  if (std::all_of(cp936.begin(), cp936.end(), [](char c) { return uint8_t(c) < 128; })) return "(" + cp936;
+  std::u16string text;
+  try {
+    text = Cp936ToUtf16(cp936);
+  } catch (const EEncodingError&) {
+    return "(" + cp936;  // not CP936 after all: the bytes as they are
+  }
+  AnsiString out = "(\xFE\xFF";
+  for (char16_t c : text) {
+    out += char(uint8_t(c >> 8));
+    out += char(uint8_t(c & 0xFF));
+  }
+  return out;
+}
 
 bool IsUriTarget(const AnsiString& target) {
   return SameText(target.substr(0, 5), "http:") || SameText(target.substr(0, 6), "https:");
@@ -150,9 +170,9 @@ AnsiString TPdfContext::PdfDateText() {
 void TPdfContext::SetInfo(const AnsiString& producer, const AnsiString& creator, const AnsiString& title,
                           const AnsiString& author, const AnsiString& subject, const AnsiString& keywords) {
   const AnsiString date = "(" + PdfDateText();
-  Info->SetEntries(TPdfValues{"Producer", "(" + producer, "Creator", "(" + creator, "Title", "(" + title, "Author",
-                              "(" + author, "Subject", "(" + subject, "Keywords", "(" + keywords, "CreationDate",
-                              date, "ModDate", date});
+  Info->SetEntries(TPdfValues{"Producer", PdfTextString(producer), "Creator", PdfTextString(creator), "Title",
+                              PdfTextString(title), "Author", PdfTextString(author), "Subject", PdfTextString(subject),
+                              "Keywords", PdfTextString(keywords), "CreationDate", date, "ModDate", date});
 }
 
 void TPdfContext::AddLink(const AnsiString& target, int left, int top, int right, int bottom) {

@@ -63,6 +63,7 @@ class TPdfContext : public TObject {
     PageHeight = height;
   }
   TPdfPage* NewPage();
+  // CP936 texts; non-ASCII ones are stored as UTF-16 so readers show them.
   void SetInfo(const AnsiString& producer, const AnsiString& creator, const AnsiString& title,
                const AnsiString& author, const AnsiString& subject, const AnsiString& keywords);
   // Rect in page units, y downward. "http:" and "https:" targets (any case)

@@ -5,12 +5,9 @@
 #include "output/TFontManager.h"
 #include "output/TPdfWord.h"
 #include "output/TPdfWordState.h"
+#include "platform/graphics/Graphics.h"
 
 namespace vr {
-
-namespace {
-constexpr int32_t kRgbMask = 0x00FFFFFF;
-}
 
 TPdfPage::TPdfPage(int width, int height) : Width(width), Height(height) {
   AppendFormat("1 0 0 -1 0 %d cm", height);
@@ -19,7 +16,7 @@ TPdfPage::TPdfPage(int width, int height) : Width(width), Height(height) {
 TPdfPage::~TPdfPage() = default;
 
 void TPdfPage::SetFillColor(int32_t color) {
-  color &= kRgbMask;
+  color = ColorToRGB(color);
   if (color == LastFill) return;
   AppendFormat(" %1.3f %1.3f %1.3f rg", (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                ((color >> 16) & 0xFF) / 255.0);
@@ -27,7 +24,7 @@ void TPdfPage::SetFillColor(int32_t color) {
 }
 
 void TPdfPage::SetStrokeColor(int32_t color) {
-  color &= kRgbMask;
+  color = ColorToRGB(color);
   if (color == LastStroke) return;
   AppendFormat(" %1.3f %1.3f %1.3f RG", (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                ((color >> 16) & 0xFF) / 255.0);

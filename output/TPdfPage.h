@@ -19,7 +19,8 @@ class TPdfPage : public TPdfStream {
   TPdfPage(int width, int height);
   ~TPdfPage() override;
 
-  // Colours are 0x00BBGGRR; an operator is written only on a change.
+  // Colours are 0x00BBGGRR or system colours (resolved to their current
+  // RGB); an operator is written only on a change.
   void SetFillColor(int32_t color);
   void SetStrokeColor(int32_t color);
   // Collects text (UTF-16) at its top-left corner, in hundredths of a page

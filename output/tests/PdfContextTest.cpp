@@ -9,6 +9,7 @@
 #include "output/TPdfContext.h"
 #include "output/TPdfDictionary.h"
 #include "output/TPdfPage.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {
@@ -112,11 +113,17 @@ TEST(TPdfContext, InfoDatesAndPasswordsRefused) {
                       "/CreationDate (D:"),
             std::string::npos);
 
+  // Chinese is stored as UTF-16BE after the byte-order mark, in hexadecimal.
+  TMemoryStream out3;
+  TPdfContext chinese(out3, 10, 10);
+  chinese.SetInfo("P", "C", Utf8ToCp936("销售报表"), "A", "S", "K");
+  EXPECT_NE(Finished(chinese, out3).find("/Title <FEFF9500552E62A58868>"), std::string::npos);
+
   // A password a reader cannot type is refused before anything exists: the
   // earlier context stays the default.
   TMemoryStream out2;
   EXPECT_THROW(TPdfContext(out2, 10, 10, 128, -4, "\xD6\xD0\xCE\xC4", "u"), Exception);
-  EXPECT_EQ(TPdfContext::Default(), &ctx);
+  EXPECT_EQ(TPdfContext::Default(), &chinese);
   EXPECT_EQ(out2.Size(), 0);
 }
 

@@ -125,6 +125,7 @@ TEST(PdfOutsideTools, EncryptedDocumentsOpenWithEitherPasswordAndShowPermissions
 TEST(PdfOutsideTools, LatinAndChineseTextInEmbeddedSubsets) {
   fs::path file = WriteDocument("text.pdf", 0, 0, "", "", [](TPdfContext& ctx) {
     ctx.NewPage();
+    ctx.SetInfo("Vessa Reports", "tests", Utf8ToCp936("销售报表 2026"), "pdfcore", "", "");
     ctx.SelectFont("Arial", 14, false, false);
     AddText(ctx, "Quarterly report (draft) 100%", 50, 50);
     ctx.SelectFont("Arial", 14, true, false);  // no bold face needed: real or simulated
@@ -147,6 +148,9 @@ TEST(PdfOutsideTools, LatinAndChineseTextInEmbeddedSubsets) {
   for (const char* line : {"Quarterly report (draft) 100%", "Total: 1,234.50", "销售报表 二〇二六年", "Italic line",
                            "Page 1", "第二页 Second page"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " missing from:\n" << text;
+
+  auto [info, rcInfo] = RunTool("pdfinfo " + Quote(file));
+  EXPECT_NE(info.find("Title:           销售报表 2026\n"), std::string::npos) << info;
 
   auto [fonts, rcFonts] = RunTool("pdffonts " + Quote(file));
   EXPECT_EQ(rcFonts, 0) << fonts;
