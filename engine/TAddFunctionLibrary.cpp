@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrInterpretator.h"
 #include "engine/vrFuncRoutines.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -51,9 +53,21 @@ AnsiString Str(const Variant& v) { return v.IsNullOrEmpty() ? AnsiString() : v.A
 // A variable name as written in the call, without the blanks around it.
 AnsiString Written(const Variant& argText) { return Trim(Str(argText)); }
 
+// Runs one statement with the engine's shared interpreter (or the installed
+// runner), so that it assigns report variables as any script would.
 void Run(const AnsiString& statement) {
   if (statement.empty()) return;
-  if (auto& run = TAddFunctionLibrary::ScriptRunner()) run(statement);
+  if (auto& run = TAddFunctionLibrary::ScriptRunner()) {
+    run(statement);
+    return;
+  }
+  TvrInterpretator* interp = Engine().GlobalInterpreter;
+  if (!interp) return;
+  TStringList script, compiled, errors;
+  script.Add(statement);
+  interp->PrepareScript(script, compiled, errors);
+  if (errors.Count() > 0) throw ECalcError(errors[0]);
+  interp->DoScript(compiled);
 }
 
 }  // namespace

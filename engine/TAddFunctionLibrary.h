@@ -16,8 +16,7 @@ class TAddFunctionLibrary : public TvrFunctionLibrary {
   void DoFunction(int fno, const Variant& p1, const Variant& p2, const Variant& p3, Variant& value) override;
 
   // Runs one script statement (DATEDIFF and SWAP assign report variables
-  // through it); installed by the engine globals with the shared script
-  // interpreter. Without it the statement is not run.
+  // through it); when unset the engine's shared interpreter runs it.
   static std::function<void(const AnsiString& statement)>& ScriptRunner();
   // The process-wide date format of CREATEDATE; empty: the default format.
   static AnsiString& FormatDate();
