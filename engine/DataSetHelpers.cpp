@@ -1,0 +1,238 @@
+// Data-set helpers of the engine.
+#include "engine/DataSetHelpers.h"
+
+#include "engine/DataModelHooks.h"
+#include "engine/EngineState.h"
+#include "engine/EngineUtils.h"
+#include "engine/TOstraHackGlobals.h"
+#include "engine/TvrDBDataSet.h"
+#include "engine/TvrReport.h"
+#include "platform/data/TDataSource.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TStringList.h"
+
+namespace vr {
+
+bool IsBlobField(const TField* field) {
+  if (!field) return false;
+  switch (field->DataType()) {
+    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+AnsiString FieldBytes(const TField* field) {
+  if (field->IsNull()) return AnsiString();
+  Variant v = field->Value();
+  return v.IsString() ? v.RawString() : field->AsString();
+}
+}  // namespace
+
+void AssignBlobField(const TField* field, TObject* dest) {
+  if (!field || !dest) return;
+  if (auto* list = dynamic_cast<TStringList*>(dest)) {
+    list->SetText(FieldBytes(field));
+  } else if (auto* target = dynamic_cast<TBlobAssignable*>(dest)) {
+    target->AssignBlob(FieldBytes(field));
+  } else if (auto* stream = dynamic_cast<TStream*>(dest)) {
+    field->SaveToStream(*stream);
+    stream->SetPosition(0);
+  }
+}
+
+void GetDataSetFieldNames(TDataSet* dataSet, TStringList& list) {
+  if (!dataSet) return;
+  try {
+    if (!dataSet->Active()) dataSet->Open();
+    TStringList names;
+    dataSet->GetFieldNames(names);
+    names.Sort();
+    list.Assign(names);
+  } catch (const std::exception&) {
+    // A data set that does not open gives no names; the list stays.
+  }
+}
+
+TBookmark GetBookmark(TDataSet* dataSet) { return dataSet ? dataSet->GetBookmark() : TBookmark{}; }
+void GotoBookmark(TDataSet* dataSet, const TBookmark& b) { dataSet->GotoBookmark(b); }
+void FreeBookmark(TDataSet*, TBookmark& b) { b = TBookmark{}; }
+bool BookmarksEqual(TDataSet* dataSet, const TBookmark& a, const TBookmark& b) {
+  return dataSet && dataSet->CompareBookmarks(a, b) == 0;
+}
+
+const TFieldDef* vrFindFieldDef(TDataSet* dataSet, std::string_view name) {
+  if (!dataSet) return nullptr;
+  for (const TFieldDef& d : dataSet->FieldDefs())
+    if (SameText(d.Name, name)) return &d;
+  return nullptr;
+}
+
+AnsiString vrGetDataSetName(TComponent* owner, TDataSource* source) {
+  if (!source || !source->DataSet()) return AnsiString();
+  TDataSet* ds = source->DataSet();
+  if (ds->Owner() && ds->Owner() != owner) return ds->Owner()->Name() + "." + ds->Name();
+  return ds->Name();
+}
+
+TDataSource* vrFindDataSource(TComponent* owner, TDataSet* dataSet) {
+  if (!owner) return nullptr;
+  for (TComponent* c : owner->ComponentList())
+    if (auto* s = dynamic_cast<TDataSource*>(c); s && s->DataSet() == dataSet) return s;
+  return nullptr;
+}
+
+// ---- engine data sources ------------------------------------------------
+
+namespace {
+
+// The group whose data band serves a band type; false for types that keep
+// the report's data set.
+bool DataBandGroupOf(int bandType, TvrDataBandGroup& group) {
+  if ((bandType >= 0 && bandType <= 6) || bandType == 16 || bandType == 17) group = TvrDataBandGroup::Master;
+  else if (bandType == 8 || bandType == 9) group = TvrDataBandGroup::Detail;
+  else if (bandType == 11 || bandType == 12) group = TvrDataBandGroup::SubDetail;
+  else if (bandType == 19 || bandType == 20) group = TvrDataBandGroup::Cross;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+TDataSet* GetDefaultDataSet() {
+  TvrEngineState& st = Engine();
+  TvrDataModelHooks& hooks = DataModelHooks();
+  TvrDataset* source = st.CurReport && hooks.ReportDataset ? hooks.ReportDataset(st.CurReport) : nullptr;
+  if (st.CurBand && st.CurPage && hooks.PageType && hooks.PageType(st.CurPage) == 0 && hooks.BandType) {
+    TvrDataBandGroup group;
+    if (DataBandGroupOf(hooks.BandType(st.CurBand), group))
+      source = hooks.PageDataBandDataset ? hooks.PageDataBandDataset(st.CurPage, group) : nullptr;
+  }
+  auto* db = dynamic_cast<TvrDBDataSet*>(source);
+  if (!db) return nullptr;
+  try {
+    return db->GetDataSet();
+  } catch (const EDatabaseError&) {
+    return nullptr;  // an adapter bound to nothing has no data set
+  }
+}
+
+TvrDataset* GetDataSetByName(const AnsiString& name, bool& isVirtual, std::unique_ptr<TvrDataset>& virtualSource) {
+  TvrDataset* result = nullptr;
+  if (!name.empty() && name[0] >= '1' && name[0] <= '9') {
+    int count = StrToInt(name);  // EConvertError when not a whole number
+    auto user = std::make_unique<TvrUserDataset>();
+    user->RangeEnd = reCount;
+    user->RangeEndCount = count;
+    virtualSource = std::move(user);
+    result = virtualSource.get();
+    isVirtual = true;
+  } else {
+    TvrReport* report = Engine().CurReport;
+    TComponent* c = FindComponentByPath(report ? report->Owner() : nullptr, name);
+    if (c) {
+      result = dynamic_cast<TvrDataset*>(c);
+      if (!result) throw EInvalidCast("Invalid class typecast");
+    }
+  }
+  if (result) result->Init();
+  return result;
+}
+
+// ---- "dataset.field" lookups ----------------------------------------------
+
+namespace {
+
+// The data set a path component stands for.
+TDataSet* AsDataSet(TComponent* c) {
+  if (auto* ds = dynamic_cast<TDataSet*>(c)) return ds;
+  if (auto* db = dynamic_cast<TvrDBDataSet*>(c)) {
+    try {
+      return db->GetDataSet();
+    } catch (const EDatabaseError&) {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+TComponent* FindForm(const AnsiString& name) {
+  auto& hook = OstraHackGlobals().FindComponentHook;
+  if (hook) {
+    AnsiString scratch;
+    return hook(name, scratch);
+  }
+  return FindGlobalComponent(name);
+}
+
+}  // namespace
+
+void FindDataSetField(const AnsiString& path, TDataSet*& dataSet, AnsiString& fieldName) {
+  fieldName.clear();
+  std::vector<AnsiString> parts;
+  size_t start = 0;
+  size_t i = 0;
+  for (; i < path.size(); ++i) {
+    if (path[i] == '"') break;
+    if (IsLeadByte(path[i]) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (path[i] == '.') {
+      parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.push_back(path.substr(start));  // from a double quote on, the rest is one part
+  size_t dots = parts.size() - 1;
+  TvrReport* report = Engine().CurReport;
+  switch (dots) {
+    case 0:
+      if (dataSet) fieldName = FindFieldName(dataSet, StripQuotes(path));
+      break;
+    case 1:
+      dataSet = AsDataSet(FindComponentByPath(report ? report->Owner() : nullptr, parts[0]));
+      fieldName = FindFieldName(dataSet, StripQuotes(parts[1]));
+      break;
+    case 2:
+      if (TComponent* form = FindForm(parts[0])) {
+        dataSet = AsDataSet(FindComponentByPath(form, parts[1]));
+        fieldName = FindFieldName(dataSet, StripQuotes(parts[2]));
+      }
+      break;
+    case 3:
+      if (TComponent* form = FindForm(parts[0])) {
+        TComponent* module = form->FindComponent(parts[1]);
+        dataSet = AsDataSet(FindComponentByPath(module, parts[2]));
+        fieldName = FindFieldName(dataSet, StripQuotes(parts[3]));
+      }
+      break;
+    default:
+      break;  // more than three dots: nothing changes
+  }
+}
+
+AnsiString FindFieldName(TDataSet* dataSet, const AnsiString& name) {
+  if (!dataSet) return AnsiString();
+  if (!dataSet->Active()) dataSet->Open();
+  return dataSet->FindField(name) ? name : AnsiString();
+}
+
+void GetFieldValue(TField* field, Variant& value) {
+  TDataSet* ds = field->DataSet();
+  if (!ds->Active()) ds->Open();
+  if (field->OnGetText || field->DataType() == ftLargeint) {
+    value = Variant(field->DisplayText());
+  } else {
+    value = field->Value();
+  }
+  if (value.IsNullOrEmpty()) {
+    if (IsTextFieldType(field->DataType())) value = Variant(AnsiString());
+    else if (field->DataType() == ftBoolean) value = Variant(false);
+    else value = Variant(0);
+  }
+}
+
+}  // namespace vr

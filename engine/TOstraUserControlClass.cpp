@@ -1,0 +1,35 @@
+// Companion components of the user control and the query-condition object.
+#include "engine/TOstraUserControlClass.h"
+
+#include "engine/DataModelHooks.h"
+#include "engine/EngineState.h"
+#include "engine/TOstraLocalize.h"
+
+namespace vr {
+
+namespace {
+// Text id of the default condition caption.
+constexpr int kTextWhereCaption = 1744;
+
+TvrView* FindReportObject(const AnsiString& name) {
+  auto& hook = DataModelHooks().FindObject;
+  TvrReport* report = Engine().CurReport;
+  return report && hook && !name.empty() ? hook(report, name) : nullptr;
+}
+}  // namespace
+
+TOstraSimpleWhereClass::TOstraSimpleWhereClass(TComponent* owner)
+    : TOstraUserDataControlBaseClass(owner), WhereCaption(LoadLocaleStr(kTextWhereCaption)) {}
+
+AnsiString TOstraSimpleWhereClass::UserControl() {
+  if (!userControl_.empty() && !FindReportObject(userControl_)) userControl_.clear();
+  return userControl_;
+}
+
+TComponent* TOstraSimpleWhereClass::GetUserControlView() {
+  TvrView* view = FindReportObject(UserControl());
+  auto& hook = DataModelHooks().ViewComponent;
+  return view && hook ? hook(view) : nullptr;
+}
+
+}  // namespace vr

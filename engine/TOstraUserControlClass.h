@@ -1,0 +1,54 @@
+// The companion components that hold the data of the program's own object
+// kinds: the user control (TOstraUserControlClass), the base of the objects
+// that refer to a user control (TOstraUserDataControlBaseClass) and the
+// query-condition object (TOstraSimpleWhereClass). The object kinds add their
+// field, condition and sort tables; here are the defaults and the reference
+// to the user control.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/rtl/TComponent.h"
+
+namespace vr {
+
+class TOstraUserControlClass : public TComponent {
+ public:
+  VR_CLASS_NAME(TOstraUserControlClass)
+  using TComponent::TComponent;
+  bool UserCanOrderBy = false;
+  bool UserCanWhere = false;
+  AnsiString UseDataSet;
+  int32_t FieldCount = 0;
+};
+
+class TOstraUserDataControlBaseClass : public TComponent {
+ public:
+  VR_CLASS_NAME(TOstraUserDataControlBaseClass)
+  using TComponent::TComponent;
+
+ protected:
+  AnsiString userControl_;  // the stored name of the user control object
+};
+
+class TOstraSimpleWhereClass : public TOstraUserDataControlBaseClass {
+ public:
+  VR_CLASS_NAME(TOstraSimpleWhereClass)
+  explicit TOstraSimpleWhereClass(TComponent* owner = nullptr);
+
+  // The stored name while the current report has an object of that name;
+  // otherwise the name is forgotten and the empty text answered.
+  AnsiString UserControl();
+  void SetUserControl(const AnsiString& name) { userControl_ = name; }
+  // The companion of the current report's object named by UserControl, or
+  // nothing.
+  TComponent* GetUserControlView();
+
+  bool SimpleWhere = true;
+  AnsiString WhereCaption;  // "请在此填写条件标题" from the string table
+  int32_t SortCount = 0;
+  int32_t SelectedSort = 0;
+  int32_t ConditionCount = 0;
+};
+
+}  // namespace vr
