@@ -58,6 +58,18 @@ TEST_F(PdfTextTest, OneFontOneLineIsOneTfAndATdPerWord) {
   EXPECT_TRUE(std::regex_search(text, std::regex(R"(Tj 30\.00 0\.00 Td<)"))) << text;
 }
 
+TEST_F(PdfTextTest, AWordStateEndsTheTextBlockAndRestartsTheTextState) {
+  ctx.SelectFont("Arial", 10, false, false);
+  first->AddWord(u"a", 0, 0);
+  first->AddWordState(" q 2 0 0 2 0 0 cm");
+  first->AddWord(u"a", 0, 0);
+  std::string text = PageText();
+  // After the state the same font and place are written again.
+  EXPECT_EQ(Count(text, "/F1 10 Tf"), 2) << text;
+  EXPECT_EQ(Count(text, " Td"), 2) << text;
+  EXPECT_NE(text.find(">Tj ET q 2 0 0 2 0 0 cm BT 1 0 0 -1 0 0 Tm "), std::string::npos) << text;
+}
+
 TEST_F(PdfTextTest, APageWithoutTextGetsNoTextBlock) {
   TPdfPage* second = ctx.NewPage();
   ctx.SelectFont("Arial", 10, false, false);
