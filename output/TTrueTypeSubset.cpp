@@ -119,9 +119,12 @@ void TTrueTypeSubset::Build(TTrueTypeReader& Reader, const THashInt& CharacterMa
     return Reader.ReadGlyphData(offsets[g], offsets[g + 1] - offsets[g]);
   };
 
-  // 2. Seed.
+  // 2. Seed. The source's glyph 0 (.notdef) is always kept, so that it stays
+  // glyph 0 of the subset: readers take glyph 0 as "missing", and the
+  // character with the lowest glyph would otherwise draw as nothing.
   THashStr kept;
   THashInt firstCode;
+  kept.SetValue(0, kNotRead);
   for (int code : Codes) {
     int g = CharacterMap.GetValue(code);
     if (firstCode.GetValue(g) == 0) firstCode.SetValue(g, code);

@@ -1,0 +1,176 @@
+// The TrueType table reader over small fonts built by hand: PostScript name
+// records, character-map subtable choice and format-4 decoding, 'post' names,
+// buffer reads at the edges and damaged directories.
+#include <gtest/gtest.h>
+
+#include "output/TFontFile.h"
+#include "output/TTrueTypeReader.h"
+#include "output/tests/FontFixture.h"
+
+namespace vr {
+namespace {
+
+using namespace vr::test;
+
+struct Reader {
+  explicit Reader(const std::string& font) : file(TFontFile::FromBytes(font)) {
+    EXPECT_TRUE(file);
+    r.SelectFace(file.get());
+  }
+  std::unique_ptr<TFontFile> file;
+  TTrueTypeReader r;
+};
+
+std::string FontWith(const std::string& tag, const std::string& table) { return Sfnt({{tag, table}}); }
+
+TEST(TrueTypeReader, PostScriptNameRecordChoice) {
+  struct Case {
+    std::vector<std::tuple<int, int, std::string>> records;
+    const char* expected;
+  } cases[] = {
+      {{{3, 6, "WinName"}, {1, 6, "MacName"}}, "WinName"},   // Windows first: the scan stops
+      {{{0, 6, "UniName"}, {1, 6, "MacName"}}, "MacName"},   // a later Macintosh name wins
+      {{{0, 6, "UniName"}, {3, 6, "WinName"}}, "UniName"},   // a later Windows name does not
+      {{{2, 6, "IsoName"}, {3, 1, "Family"}}, ""},           // other platforms, other ids
+      {{{3, 4, "Full"}, {3, 6, "Ps-Name"}}, "Ps-Name"},
+  };
+  for (auto& c : cases) {
+    Reader rd(FontWith("name", Name(c.records)));
+    EXPECT_EQ(rd.r.GetPostScriptName(), c.expected);
+  }
+  Reader none(FontWith("head", std::string(54, '\0')));
+  EXPECT_EQ(none.r.GetPostScriptName(), "");
+}
+
+TEST(TrueTypeReader, CharacterMapSubtableChoice) {
+  const std::string symbol = Format4({{0xF041, 5}});
+  const std::string unicode = Format4({{0x41, 7}});
+  const std::string other = Format4({{0x42, 9}});
+  struct Case {
+    std::vector<std::tuple<int, int, std::string>> subtables;
+    int code, glyph;
+  } cases[] = {
+      {{{3, 0, symbol}, {3, 1, unicode}}, 0x41, 7},     // (3,1) replaces (3,0)
+      {{{3, 1, unicode}, {3, 10, other}}, 0x41, 7},     // (3,1) is kept
+      {{{3, 0, symbol}}, 0xF041, 5},                    // the first Windows subtable
+  };
+  for (auto& c : cases) {
+    Reader rd(FontWith("cmap", Cmap(c.subtables)));
+    auto map = rd.r.ReadCharacterMap();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->Count(), 1);
+    EXPECT_EQ(map->GetValue(c.code), c.glyph);
+  }
+  // Only platform 0, or a Windows subtable of another format: no map.
+  std::string format6 = std::string("\x00\x06\x00\x0A\x00\x00\x00\x41\x00\x00", 10);
+  for (auto subtables : {std::vector<std::tuple<int, int, std::string>>{{0, 3, unicode}},
+                         std::vector<std::tuple<int, int, std::string>>{{3, 1, format6}}}) {
+    Reader rd(FontWith("cmap", Cmap(subtables)));
+    EXPECT_FALSE(rd.r.ReadCharacterMap());
+  }
+}
+
+TEST(TrueTypeReader, Format4GlyphIndexArray) {
+  // Segment 0: 0x30..0x33 through the glyph-index array (values 4, 0, 0xFFFF,
+  // 6, idDelta 10); segment 1: 0x41..0x42 by delta; final segment 0xFFFF.
+  std::string s;
+  Put16(s, 4);
+  Put16(s, 0);
+  Put16(s, 0);
+  Put16(s, 6);  // segCountX2
+  Put16(s, 0), Put16(s, 0), Put16(s, 0);
+  Put16(s, 0x33), Put16(s, 0x42), Put16(s, 0xFFFF);
+  Put16(s, 0);
+  Put16(s, 0x30), Put16(s, 0x41), Put16(s, 0xFFFF);
+  Put16(s, 10), Put16(s, uint16_t(-0x40)), Put16(s, 1);
+  Put16(s, 6), Put16(s, 0), Put16(s, 0);  // segment 0 points just past the offsets
+  Put16(s, 4), Put16(s, 0), Put16(s, 0xFFFF), Put16(s, 6);
+  Reader rd(FontWith("cmap", Cmap({{3, 1, s}})));
+  auto map = rd.r.ReadCharacterMap();
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->GetValue(0x30), 14);
+  EXPECT_EQ(map->IndexOf(0x31), -1);  // entry 0
+  EXPECT_EQ(map->IndexOf(0x32), -1);  // entry 0xFFFF
+  EXPECT_EQ(map->GetValue(0x33), 16);
+  EXPECT_EQ(map->GetValue(0x41), 1);
+  EXPECT_EQ(map->GetValue(0x42), 2);
+  EXPECT_EQ(map->IndexOf(0xFFFF), -1);  // the final segment comes out as glyph 0
+  EXPECT_EQ(map->Count(), 4);
+}
+
+TEST(TrueTypeReader, BufferReadsAndWrites) {
+  TTrueTypeReader r;
+  r.SetTableData(std::string("\x00\x41\x00\x42\x00\x43\x03xyz", 10));
+  EXPECT_EQ(r.ReadUtf16(5), u"ABC");  // an odd length reads one unit more
+  EXPECT_EQ(r.ReadShortString(), "xyz");
+  EXPECT_EQ(r.ReadUInt16(), 0);  // past the end
+  r.Seek(0);
+  EXPECT_EQ(r.ReadUInt32(), 0x00410042u);
+  r.Seek(8);
+  EXPECT_EQ(r.ReadBytes(10), "yz");
+  r.SetTableData({});
+  r.WriteUInt32(0x01020304);
+  r.WriteUInt16(0xBEEF);
+  r.WriteUtf16("Hi");
+  EXPECT_EQ(r.TableData(), std::string("\x01\x02\x03\x04\xBE\xEF\x00H\x00i", 10));
+  // A missing table leaves the buffer as it was.
+  EXPECT_FALSE(r.LoadTable(TableTag("glyf")));
+  EXPECT_EQ(r.Size(), 10);
+}
+
+TEST(TrueTypeReader, PostGlyphNames) {
+  // Format 2.0: glyph 0 .notdef, 1 "A" (Macintosh 36), 2 and 3 custom names.
+  std::string post(32, '\0');
+  post[1] = 2;
+  Put16(post, 4);
+  Put16(post, 0), Put16(post, 36), Put16(post, 259), Put16(post, 258);
+  post += std::string("\x05""alpha\x04""beta", 11);
+  std::string cmap = Cmap({{3, 1, Format4({{'A', 1}, {'b', 2}, {'c', 3}})}});
+  Reader rd(Sfnt({{"post", post}, {"cmap", cmap}}));
+  auto map = rd.r.ReadCharacterMap();
+  ASSERT_TRUE(map);
+  TStringList names;
+  rd.r.ReadPostGlyphNames({'A', 'b', 'c', 'z'}, *map, names);
+  ASSERT_EQ(names.Count(), 4);
+  EXPECT_EQ(names[0], "A");
+  EXPECT_EQ(names[1], "beta");
+  EXPECT_EQ(names[2], "alpha");
+  EXPECT_EQ(names[3], "");  // unmapped: glyph 0
+  // A format 3.0 table of 32 bytes: every name is empty.
+  std::string post3(32, '\0');
+  post3[1] = 3;
+  Reader rd3(Sfnt({{"post", post3}}));
+  rd3.r.ReadPostGlyphNames({'A'}, *map, names);
+  ASSERT_EQ(names.Count(), 1);
+  EXPECT_EQ(names[0], "");
+}
+
+TEST(TrueTypeReader, DamagedDirectories) {
+  std::string font = Sfnt({{"cmap", Cmap({{3, 1, Format4({{'A', 1}})}})}});
+  // A table whose length runs past the end of the file answers short.
+  std::string cut = font.substr(0, font.size() - 8);
+  auto f = TFontFile::FromBytes(cut);
+  ASSERT_TRUE(f);
+  TTrueTypeReader r;
+  r.SelectFace(f.get());
+  EXPECT_FALSE(r.ReadCharacterMap());  // its segment arrays no longer fit
+  // Not a font, too many tables for the file, a face index past the collection.
+  EXPECT_FALSE(TFontFile::FromBytes("not a font at all"));
+  std::string many = font.substr(0, 12);
+  many[4] = char(0x7F);
+  EXPECT_FALSE(TFontFile::FromBytes(many));
+  EXPECT_FALSE(TFontFile::FromBytes(font, 1));
+  std::string ttc = "ttcf";
+  Put32(ttc, 0x00010000);
+  Put32(ttc, 1);
+  Put32(ttc, 16);
+  ttc += font;
+  auto face = TFontFile::FromBytes(ttc, 0);
+  ASSERT_TRUE(face);
+  EXPECT_TRUE(face->HasTable(TableTag("cmap")));
+  EXPECT_FALSE(TFontFile::FromBytes(ttc, 1));
+  EXPECT_EQ(face->GetFontData(TableTag("cmap"), 1u << 30, nullptr, 0), TFontFile::kGdiError);
+}
+
+}  // namespace
+}  // namespace vr
