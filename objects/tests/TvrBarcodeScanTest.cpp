@@ -1,44 +1,36 @@
-// Symbols painted into PNG files decode with a real barcode reader (zbarimg
+// Symbols painted on the Qt canvas into PNG files decode with a real barcode reader (zbarimg
 // of zbar-tools) to the encoded text, for every symbology it reads. The PNGs
 // stay in <build>/objects/barcode-scans for a look.
 #include <gtest/gtest.h>
 
-#include <QtGui/QColor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtGui/QPolygon>
 #include <cstdio>
 #include <filesystem>
 
 #include "objects/TvrBarcode.h"
+#include "platform/graphics/QtCanvas.h"
 
 using namespace vr;
 
 namespace {
 
-QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
-// Paints the symbol with a quiet zone around it into a PNG and returns its path.
+// Paints the symbol through the Qt canvas, with a quiet zone around it,
+// into a PNG and returns its path.
 std::string Render(TvrBarcode& b, const std::string& name) {
   const int margin = 40;
   b.SetLeft(margin);
   b.SetTop(margin);
-  std::vector<TvrBarcodeElement> elements = b.Elements();
   int right = 0, bottom = 0;
-  for (const auto& e : elements)
+  for (const auto& e : b.Elements())
     for (const auto& p : e.Corners) right = std::max(right, p.X), bottom = std::max(bottom, p.Y);
   QImage image(right + margin, bottom + margin, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
     QPainter painter(&image);
-    for (const auto& e : elements) {
-      painter.setPen(QPen(ToQColor(e.Color), 1));
-      painter.setBrush(ToQColor(e.Color));
-      QPolygon polygon;
-      for (const auto& p : e.Corners) polygon << QPoint(p.X, p.Y);
-      painter.drawPolygon(polygon);
-    }
+    TQtCanvas canvas(&painter);
+    b.DrawSymbol(canvas);
   }
   const std::filesystem::path dir = std::filesystem::path(VESSA_BINARY_DIR) / "objects" / "barcode-scans";
   std::filesystem::create_directories(dir);
@@ -152,4 +144,41 @@ TEST_F(BarcodeScan, RotatedAndColouredSymbolsRead) {
     const std::string name = "rotated-" + std::to_string(static_cast<int>(angle));
     EXPECT_EQ(Scan(Render(b, name)), "Vessa 42") << name;
   }
+}
+
+TEST_F(BarcodeScan, EveryElementCoversItsWidthInPixels) {
+  // At one pixel per module a scan line through the symbol shows the
+  // pattern's runs exactly: a bar one pixel too wide breaks a narrow space.
+  TvrBarcode b;
+  b.SetText("400638133393");
+  b.SetChecksum(true);
+  b.SetHeight(20);
+  b.SetLeft(5);
+  b.SetTop(3);
+  QImage image(b.Width() + 10, 30, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    TQtCanvas canvas(&painter);
+    b.DrawSymbol(canvas);
+  }
+  std::string runs, expected;
+  for (int x = 5; x < 5 + b.Width(); ++x) runs += qGray(image.pixel(x, 13)) < 128 ? '#' : '.';
+  for (char e : b.BuildPattern())
+    expected += std::string(static_cast<size_t>(b.ModuleWidths()[static_cast<size_t>((e - '0') % 5)]),
+                            e >= '5' ? '#' : '.');
+  EXPECT_EQ(runs, expected);
+  EXPECT_EQ(qGray(image.pixel(4, 13)), 255);             // nothing left of the origin
+  EXPECT_EQ(qGray(image.pixel(5 + b.Width(), 13)), 255);  // nor right of the symbol
+  // The first bar runs from Top down by Height (its outline covers both
+  // ends; the Qt backend may leave the top row out, which readers do not mind).
+  int first = -1, rows = 0;
+  for (int y = 0; y < image.height(); ++y)
+    if (qGray(image.pixel(5, y)) < 128) {
+      if (first < 0) first = y;
+      ++rows;
+    }
+  EXPECT_GE(first, 3);
+  EXPECT_LE(first, 4);
+  EXPECT_EQ(first + rows - 1, 23);
 }
