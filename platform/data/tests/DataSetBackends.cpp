@@ -166,7 +166,7 @@ std::string PostgresConnectionString() {
   return cs ? cs : "";
 }
 
-std::unique_ptr<Backend> MakeBackend(const std::string& kind, std::string& skip) {
+std::unique_ptr<Backend> MakeBackend(const std::string& kind, std::string& skip, bool& mustRun) {
   if (kind == "memory") return std::make_unique<MemoryBackend>();
   if (kind == "sqlite") {
     static int counter = 0;
@@ -179,9 +179,11 @@ std::unique_ptr<Backend> MakeBackend(const std::string& kind, std::string& skip)
   if (cs.empty()) {
     const char* ci = std::getenv("CI");
     if (ci && std::string(ci) == "true") {
-      ADD_FAILURE() << "VESSA_TEST_PG is not set under CI: scripts/test starts the PostgreSQL test server";
+      skip = "VESSA_TEST_PG is not set under CI: scripts/test starts the PostgreSQL test server";
+      mustRun = true;
+    } else {
+      skip = "VESSA_TEST_PG is not set: start a server with scripts/postgres-test-server and export its string";
     }
-    skip = "VESSA_TEST_PG is not set: start a server with scripts/postgres-test-server and export its string";
     return nullptr;
   }
   return std::make_unique<PostgresBackend>(cs);

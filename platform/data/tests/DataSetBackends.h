@@ -51,8 +51,9 @@ class Backend {
 // environment names none.
 std::string PostgresConnectionString();
 
-// Creates the back end by kind; skips the test (GTEST_SKIP by the caller
-// when it returns nullptr with a message in `skip`).
-std::unique_ptr<Backend> MakeBackend(const std::string& kind, std::string& skip);
+// Creates the back end by kind. Without a PostgreSQL server it answers
+// nothing with the reason in `skip`; `mustRun` is then set under CI, where
+// the caller fails instead of skipping.
+std::unique_ptr<Backend> MakeBackend(const std::string& kind, std::string& skip, bool& mustRun);
 
 }  // namespace vr::test

@@ -16,7 +16,9 @@ class DataSetTable : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     std::string skip;
-    backend_ = MakeBackend(GetParam(), skip);
+    bool mustRun = false;
+    backend_ = MakeBackend(GetParam(), skip, mustRun);
+    if (!backend_ && mustRun) GTEST_FAIL() << skip;
     if (!backend_) GTEST_SKIP() << skip;
   }
   std::unique_ptr<Backend> backend_;

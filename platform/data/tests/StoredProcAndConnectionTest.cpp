@@ -17,7 +17,9 @@ class PostgresProc : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string skip;
-    backend_ = MakeBackend("postgresql", skip);
+    bool mustRun = false;
+    backend_ = MakeBackend("postgresql", skip, mustRun);
+    if (!backend_ && mustRun) GTEST_FAIL() << skip;
     if (!backend_) GTEST_SKIP() << skip;
     conn_ = backend_->Connection();
     conn_->Execute(
