@@ -182,3 +182,41 @@ TEST_F(BarcodeScan, EveryElementCoversItsWidthInPixels) {
   EXPECT_LE(first, 4);
   EXPECT_EQ(first + rows - 1, 23);
 }
+
+TEST_F(BarcodeScan, EveryParityRowReads) {
+  // EAN-13: every first digit selects its own parity row.
+  for (char first = '0'; first <= '9'; ++first) {
+    TvrBarcode b;
+    b.SetText(AnsiString(1, first) + "12345678901");
+    b.SetChecksum(true);
+    b.SetModul(2);
+    b.SetHeight(80);
+    const std::string name = std::string("ean13-parity-") + first;
+    const std::string path = Render(b, name);
+    EXPECT_EQ(Scan(path), b.Text()) << name;
+  }
+  // UPC-E: one symbol per check digit. Six digits ending in 5..9 stand for
+  // NS 1234a 0000 b. (The reader takes number system 0 only; the patterns of
+  // number system 1 are checked by hand in the pattern tests.)
+  for (TvrBarcodeType typ : {bcCodeUPC_E0}) {
+    const char ns = typ == bcCodeUPC_E1 ? '1' : '0';
+    bool seen[10] = {};
+    for (char a = '0'; a <= '9'; ++a)
+      for (char last = '5'; last <= '9'; ++last) {
+        const AnsiString upcA = AnsiString(1, ns) + "1234" + a + "0000" + last;
+        const AnsiString full = barcode::AppendModulo10Check(upcA);
+        if (seen[full.back() - '0']) continue;
+        seen[full.back() - '0'] = true;
+        TvrBarcode b;
+        b.SetTyp(typ);
+        b.SetText(AnsiString("1234") + a + last + "0");
+        b.SetChecksum(true);
+        b.SetModul(2);
+        b.SetHeight(80);
+        const std::string name = std::string(BarcodeTypeTable[typ].Name) + "-check-" + full.back();
+        EXPECT_EQ(Scan(Render(b, name)), "0" + full) << name;
+        EXPECT_EQ(b.Text().back(), full.back()) << name;
+      }
+    for (bool s : seen) EXPECT_TRUE(s);
+  }
+}
