@@ -112,6 +112,11 @@ TEST_F(BarcodeScan, EverySymbologyTheReaderKnows) {
       {bcCode128B, setB.c_str(), false, setB.c_str()},
       {bcCode128C, "0123456789", false, "0123456789"},
       {bcCode128C, "123", false, "0123"},
+      // EAN-128: the reader takes the leading FNC1 and gives the data.
+      {bcCodeEAN128C, "0101234567890128", false, "0101234567890128"},
+      {bcCodeEAN128C, "123", true, "1236"},
+      {bcCodeEAN128B, "10abc", false, "10abc"},
+      {bcCodeEAN128A, "10ABC", false, "10ABC"},
       {bcCodeCodabar, "40156", false, "A40156B"},
       {bcCodeCodabar, "0123456789-$:/.+", false, "A0123456789-$:/.+B", 3.0},
       {bcCode_2_5_interleaved, "12345670", false, "12345670"},
