@@ -1,0 +1,92 @@
+// Data sets: fetching a query result through ODBC (SQLite), sorting an
+// in-memory data set by an index, and a detail following its master, which a
+// master/detail report does once per master record.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/data/TADOConnection.h"
+#include "platform/data/TADODataSet.h"
+#include "platform/data/TClientDataSet.h"
+#include "platform/data/TDataSource.h"
+
+using namespace vr;
+
+namespace {
+
+constexpr int kRows = 10000;
+
+void BM_FetchSqliteQuery(benchmark::State& state) {
+  std::string file =
+      (std::filesystem::temp_directory_path() / ("vessa-bench-" + std::to_string(getpid()) + ".db")).string();
+  {
+    TADOConnection conn;
+    conn.SetConnectionString("Driver=SQLite3;Database=" + file);
+    conn.Execute("CREATE TABLE t (id INTEGER, name VARCHAR(40), price DOUBLE PRECISION, born DATE)");
+    conn.Execute("BEGIN");
+    TADOQuery ins;
+    ins.SetConnection(&conn);
+    ins.SetSQL("INSERT INTO t VALUES (:id, :name, :price, :born)");
+    for (int i = 0; i < kRows; ++i) {
+      ins.Parameters().Items(0).Value = Variant(i);
+      ins.Parameters().Items(1).Value = Variant("name " + std::to_string(i));
+      ins.Parameters().Items(2).Value = Variant(i * 0.5);
+      ins.Parameters().Items(3).Value = Variant::FromDateTime(40000 + i % 365);
+      ins.Parameters().Items(3).DataType = ftDate;
+      ins.ExecSQL();
+    }
+    conn.Execute("COMMIT");
+    TADOQuery q;
+    q.SetConnection(&conn);
+    q.SetSQL("SELECT * FROM t");
+    for (auto _ : state) {
+      q.Open();
+      benchmark::DoNotOptimize(q.RecordCount());
+      q.Close();
+    }
+  }
+  std::filesystem::remove(file);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_FetchSqliteQuery)->Unit(benchmark::kMillisecond);
+
+void Fill(TClientDataSet& ds, int rows, int keys) {
+  ds.FieldDefs() = {{"key", ftInteger}, {"name", ftString, 20}, {"amount", ftFloat}};
+  std::vector<std::vector<Variant>> data;
+  for (int i = 0; i < rows; ++i)
+    data.push_back({Variant((i * 7919) % keys), Variant("n" + std::to_string(i)), Variant(i * 1.25)});
+  ds.SetData(ds.FieldDefs(), std::move(data));
+}
+
+void BM_SortInMemory(benchmark::State& state) {
+  TClientDataSet ds;
+  Fill(ds, kRows, kRows);
+  ds.IndexDefs() = {{"byKeyDesc", "key;name", "key", 0}};
+  for (auto _ : state) {
+    ds.SetIndexName("byKeyDesc");
+    ds.SetIndexName("");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SortInMemory)->Unit(benchmark::kMillisecond);
+
+void BM_DetailFollowsMaster(benchmark::State& state) {
+  TClientDataSet master, detail;
+  Fill(master, 100, 100);
+  Fill(detail, kRows, 100);
+  TDataSource source;
+  source.SetDataSet(&master);
+  detail.SetIndexFieldNames("key");
+  detail.SetMasterFields("key");
+  detail.SetMasterSource(&source);
+  for (auto _ : state) {
+    master.Next();
+    if (master.Eof()) master.First();
+    benchmark::DoNotOptimize(detail.RecordCount());
+  }
+}
+BENCHMARK(BM_DetailFollowsMaster)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
