@@ -13,20 +13,28 @@ namespace vr {
 void PdfInternalError(const AnsiString& detail) { throw Exception("Internal error: " + detail); }
 
 AnsiString PdfReal(double v) {
+  // Below the 15 digits a real keeps after the point there is nothing to write.
+  if (!(std::fabs(v) >= 1e-15)) return "0";
+  // 15 significant digits, then the point put in place by hand: a PDF
+  // number has no exponent.
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  AnsiString text(buf, r.ptr);
-  if (text.find('e') == AnsiString::npos) return text;
-  // Outside the plain range of %g: fixed notation, trailing zeros cut.
-  int exponent = int(std::floor(std::log10(std::fabs(v))));
-  int decimals = std::max(0, 14 - exponent);
-  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  text.assign(buf, r.ptr);
-  if (text.find('.') != AnsiString::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  return text;
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+  std::string sci(buf, r.ptr);
+  const bool negative = sci[0] == '-';
+  if (negative) sci.erase(0, 1);
+  const size_t e = sci.find('e');
+  const int exponent = std::stoi(sci.substr(e + 1));
+  std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);  // 15 digits
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string text;
+  const int point = exponent + 1;  // digits before the point
+  if (point <= 0)
+    text = "0." + std::string(size_t(-point), '0') + digits;
+  else if (size_t(point) >= digits.size())
+    text = digits + std::string(size_t(point) - digits.size(), '0');
+  else
+    text = digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+  return negative ? "-" + text : text;
 }
 
 TPdfObject::TPdfObject() : Context(TPdfContext::Default()) {

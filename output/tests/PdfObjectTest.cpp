@@ -35,7 +35,7 @@ class PdfObjectTest : public ::testing::Test {
 TEST_F(PdfObjectTest, ScalarsAndContainers) {
   const struct {
     TPdfObject* object;
-    const char* text;
+    std::string text;
   } cases[] = {
       {PdfNew<TPdfObject>("Font"), "/Font"},
       {PdfNew<TPdfObject>("Times New Roman"), "/Times New Roman"},  // nothing escaped in names
@@ -46,6 +46,10 @@ TEST_F(PdfObjectTest, ScalarsAndContainers) {
       {PdfNew<TPdfObject>(2.5), "2.5"},
       {PdfNew<TPdfObject>(1e-7), "0.0000001"},
       {PdfNew<TPdfObject>(1e16), "10000000000000000"},
+      {PdfNew<TPdfObject>(-1e-20), "0"},
+      {PdfNew<TPdfObject>(-0.1 - 0.2), "-0.3"},
+      {PdfNew<TPdfObject>(123456.789), "123456.789"},
+      {PdfNew<TPdfObject>(1e300), "1" + std::string(300, '0')},
       {PdfNew<TPdfObject>("(plain"), "(plain)"},
       {PdfNew<TPdfObject>("(a(b)\\"), "(a\\(b\\)\\\\)"},
       {PdfNew<TPdfObject>(std::string("(A\x80", 3)), "<4180>"},
