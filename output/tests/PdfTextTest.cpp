@@ -125,6 +125,22 @@ TEST_F(PdfTextTest, BoldIsSimulatedByFourRuns) {
       << text;
 }
 
+TEST_F(PdfTextTest, WithoutEmbeddingStylesAreNamedNotSimulated) {
+  ctx.SelectFont(kHei, 20, false, false);
+  first->AddWord(u"\u6C34", 0, 0);
+  ctx.SelectFont(kHei, 20, true, false);
+  first->AddWord(u"\u6C34", 0, 3000);
+  std::string text = PageText(false);
+  EXPECT_EQ(Count(text, "<01>Tj"), 2) << text;
+  EXPECT_NE(text.find("/F2 20 Tf"), std::string::npos) << text;
+  TPdfDictionary* fonts = FontResources();
+  ASSERT_EQ(fonts->Entries.size(), 2u);
+  auto* bold = static_cast<TPdfDictionary*>(fonts->Entries[1].second);
+  EXPECT_EQ(bold->GetEntry("BaseFont")->Value.substr(bold->GetEntry("BaseFont")->Value.size() - 5), ",Bold");
+  auto* descriptor = static_cast<TPdfDictionary*>(bold->GetEntry("FontDescriptor"));
+  EXPECT_EQ(descriptor->GetEntry("FontFile2"), nullptr);
+}
+
 TEST_F(PdfTextTest, ARunAfterASimulatedRunIsMovedToItsOwnStart) {
   // A simulated italic word that crosses from piece 1 to piece 2 of its font:
   // after the restoring matrix the next run needs its own move, or it would
