@@ -1,0 +1,305 @@
+// TvrDataDictionary.
+#include "engine/TvrDataDictionary.h"
+
+#include <algorithm>
+
+#include "engine/EngineState.h"
+#include "engine/ReportNames.h"
+#include "engine/StreamRecords.h"
+#include "engine/TvrParser.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TField.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+namespace {
+
+void ReadList(TStream& s, TvrVariables& list) {
+  int32_t count = s.ReadI32();
+  // Each entry takes at least six bytes (two empty string records).
+  if (count < 0 || count > kMaxDictionaryEntries || static_cast<int64_t>(count) * 6 > s.Remaining())
+    throw EReadError("Corrupt dictionary record: " + IntToStr(count) + " entries");
+  for (int32_t i = 0; i < count; ++i) {
+    AnsiString name = ReadString(s);
+    AnsiString value = ReadString(s);
+    list.SetVariable(name, Variant(value));
+  }
+}
+
+void WriteList(TStream& s, const TvrVariables& list) {
+  s.WriteI32(list.Count());
+  for (int i = 0; i < list.Count(); ++i) {
+    WriteString(s, list.GetName(i));
+    Variant v = list.GetValue(i);
+    WriteString(s, v.IsNullOrEmpty() ? AnsiString() : v.AsString());
+  }
+}
+
+AnsiString ShortString(TStream& s) { return s.ReadBytes(s.ReadU8()); }
+
+AnsiString ValueText(const TvrVariables& list, int i) {
+  Variant v = list.GetValue(i);
+  return v.IsNullOrEmpty() ? AnsiString() : v.AsString();
+}
+
+}  // namespace
+
+TvrDataDictionary::TvrDataDictionary() = default;
+TvrDataDictionary::~TvrDataDictionary() { ClearCache(); }
+
+void TvrDataDictionary::Clear() {
+  Variables.Clear();
+  FieldAliases.Clear();
+  DataSourceAliases.Clear();
+}
+
+void TvrDataDictionary::ClearCache() { cache_.clear(); }
+
+void TvrDataDictionary::LoadFromStream(TStream& s) {
+  Clear();
+  try {
+    uint16_t marker = s.ReadU16();
+    if (marker == kDictionaryMarker || marker == kDictionaryMarkerClean) {
+      ReadList(s, Variables);
+      ReadList(s, FieldAliases);
+      ReadList(s, DataSourceAliases);
+    } else {
+      s.Seek(-2, TSeekOrigin::soCurrent);
+      LoadOldForm(s);
+    }
+    if (Variables.Count() > 0 && !IsCategory(Variables.GetName(0)))
+      for (int i = 0; i < Variables.Count(); ++i) {
+        AnsiString n = Variables.GetName(i);
+        Variables.SetName(i, IsCategory(n) ? n.substr(1) : " " + n);
+      }
+    if (marker == kDictionaryMarkerClean) {
+      for (int i = FieldAliases.Count() - 1; i >= 0; --i) {
+        if (!ValueText(FieldAliases, i).empty()) continue;
+        AnsiString name = FieldAliases.GetName(i);
+        AnsiString dataSet = name.substr(0, name.find('.'));
+        TDataSet* ds = nullptr;
+        AnsiString field;
+        if (!(FieldResolver() && FieldResolver()(dataSet + ".x", ds, field) && ds)) FieldAliases.Delete(i);
+      }
+      for (int i = DataSourceAliases.Count() - 1; i >= 0; --i)
+        if (ValueText(DataSourceAliases, i).empty()) DataSourceAliases.Delete(i);
+    }
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void TvrDataDictionary::LoadOldForm(TStream& s) {
+  int32_t count = s.ReadI32();
+  // An entry takes at least eight bytes: type, number and three empty texts.
+  if (count < 0 || count > kMaxDictionaryEntries || static_cast<int64_t>(count) * 8 > s.Remaining())
+    throw EReadError("Corrupt dictionary record: " + IntToStr(count) + " entries");
+  TvrVariables kept;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t type = s.ReadU8();
+    int32_t number = s.ReadI32();
+    AnsiString dataSet = ShortString(s);
+    AnsiString field = ShortString(s);
+    AnsiString var = ShortString(s);
+    AnsiString value;
+    if (type == 1) {
+      value = dataSet + ".\"" + field + "\"";
+    } else if (type == 2) {
+      if (number == 1) value = field;
+      else if (number >= 0 && number < kSystemVariableCount) value = SystemVariableNames[number];
+    }
+    kept.SetVariable(" " + var, Variant(value));
+  }
+  TStringList order;
+  ReadTemplateMemo(s, order);
+  for (int i = 0; i < order.Count(); ++i) {
+    const AnsiString& line = order[i];
+    if (!IsCategory(line)) Variables.SetVariable(line, Variant(AnsiString()));
+    else Variables.SetVariable(line, kept.GetVariable(line));
+  }
+}
+
+void TvrDataDictionary::SaveToStream(TStream& s) const {
+  s.WriteU16(kDictionaryMarker);
+  WriteList(s, Variables);
+  WriteList(s, FieldAliases);
+  WriteList(s, DataSourceAliases);
+}
+
+void TvrDataDictionary::LoadFromFile(const AnsiString& fileName) {
+  TMemoryStream m;
+  m.LoadFromFile(fileName);
+  m.ReadU8();  // version, ignored
+  LoadFromStream(m);
+}
+
+void TvrDataDictionary::SaveToFile(const AnsiString& fileName) const {
+  SaveFileAtomically(fileName, [this](TStream& s) {
+    s.WriteU8(kDictionaryFileVersion);
+    SaveToStream(s);
+  });
+}
+
+void TvrDataDictionary::GetCategoryList(TStringList& list) const {
+  list.Clear();
+  for (int i = 0; i < Variables.Count(); ++i) {
+    AnsiString n = Variables.GetName(i);
+    if (IsCategory(n)) list.Add(n.substr(1));
+  }
+}
+
+void TvrDataDictionary::GetCategoryVars(const AnsiString& category, TStringList& list) const {
+  list.Clear();
+  int i = Variables.IndexOf(" " + category);
+  if (i < 0) return;
+  for (++i; i < Variables.Count(); ++i) {
+    AnsiString n = Variables.GetName(i);
+    if (n.empty() || IsCategory(n)) break;
+    list.Add(n);
+  }
+}
+
+bool TvrDataDictionary::DataSetEnabled(const AnsiString& name) const {
+  for (int i = 0; i < DisabledDataSets.Count(); ++i) {
+    const AnsiString& e = DisabledDataSets[i];
+    if (!e.empty() && e.back() == '*') {
+      if (name.compare(0, e.size() - 1, e, 0, e.size() - 1) == 0) return false;
+    } else if (SameText(e, name)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+static AnsiString RealName(const TvrVariables& list, const AnsiString& alias) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (SameText(ValueText(list, i), alias)) return list.GetName(i);
+  return alias;
+}
+
+AnsiString TvrDataDictionary::RealDataSetName(const AnsiString& alias) const { return RealName(FieldAliases, alias); }
+
+AnsiString TvrDataDictionary::RealDataSourceName(const AnsiString& alias) const {
+  return RealName(DataSourceAliases, alias);
+}
+
+AnsiString TvrDataDictionary::RealFieldName(const AnsiString& alias) const {
+  AnsiString r = RealDataSetName(alias);
+  size_t p = r.rfind('.');
+  return p == AnsiString::npos ? r : r.substr(p + 1);
+}
+
+AnsiString TvrDataDictionary::AliasName(const AnsiString& name) const {
+  int i = FieldAliases.IndexOf(name);
+  if (i >= 0 && !ValueText(FieldAliases, i).empty()) return ValueText(FieldAliases, i);
+  i = DataSourceAliases.IndexOf(name);
+  if (i >= 0 && !ValueText(DataSourceAliases, i).empty()) return ValueText(DataSourceAliases, i);
+  return name;
+}
+
+TvrDataDictionary::TFieldResolver& TvrDataDictionary::FieldResolver() {
+  static TFieldResolver resolver;
+  return resolver;
+}
+
+bool TvrDataDictionary::Resolve(const AnsiString& path, CacheEntry& out) const {
+  auto& r = FieldResolver();
+  if (!r) return false;
+  TDataSet* ds = nullptr;
+  AnsiString field;
+  if (!r(path, ds, field) || !ds || field.empty()) return false;
+  out.DataSet = ds;
+  out.FieldName = field;
+  return true;
+}
+
+const TvrDataDictionary::CacheEntry* TvrDataDictionary::Cached(const AnsiString& name) const {
+  auto it = std::lower_bound(cache_.begin(), cache_.end(), name,
+                             [](const auto& e, const AnsiString& n) { return CompareText(e.first, n) < 0; });
+  return (it != cache_.end() && SameText(it->first, name)) ? &it->second : nullptr;
+}
+
+bool TvrDataDictionary::IsVariable(const AnsiString& name) {
+  if (Cached(name)) return true;
+  auto cacheIt = [&](const CacheEntry& e) {
+    auto it = std::lower_bound(cache_.begin(), cache_.end(), name,
+                               [](const auto& x, const AnsiString& n) { return CompareText(x.first, n) < 0; });
+    cache_.insert(it, {name, e});
+  };
+  int vi = Variables.IndexOf(name);
+  if (vi >= 0) {
+    AnsiString v = ValueText(Variables, vi);
+    CacheEntry e;
+    if (v.find('.') != AnsiString::npos && Resolve(v, e)) cacheIt(e);
+    return true;
+  }
+  AnsiString path = name;
+  // Split at the last '.' outside double quotes.
+  size_t split = AnsiString::npos;
+  bool quoted = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '"') quoted = !quoted;
+    else if (name[i] == '.' && !quoted) split = i;
+  }
+  if (split != AnsiString::npos) {
+    AnsiString dataSet = name.substr(0, split);
+    AnsiString field = name.substr(split + 1);
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
+    AnsiString real = RealDataSetName(dataSet);
+    if (real != dataSet) dataSet = real;
+    for (int i = 0; i < FieldAliases.Count(); ++i) {
+      AnsiString n = FieldAliases.GetName(i);
+      if (SameText(ValueText(FieldAliases, i), field) && n.rfind(dataSet, 0) == 0 && n.find('.') != AnsiString::npos) {
+        field = n.substr(n.rfind('.') + 1);
+        break;
+      }
+    }
+    path = dataSet + ".\"" + field + "\"";
+  }
+  CacheEntry e;
+  if (!Resolve(path, e)) return false;
+  cacheIt(e);
+  return true;
+}
+
+void TvrDataDictionary::GetValue(const AnsiString& name, Variant& value) {
+  value = Variant();
+  if (const CacheEntry* c = Cached(name)) {
+    if (!c->DataSet->Active()) c->DataSet->Open();
+    TField* f = c->DataSet->FindField(c->FieldName);
+    if (f) value = f->Value();
+    return;
+  }
+  auto& sv = NameState().ScriptVariables;
+  int si = sv.IndexOf(name);
+  if (si >= 0) {
+    value = sv.GetValue(si);
+    return;
+  }
+  int vi = Variables.IndexOf(name);
+  if (vi < 0) return;
+  value = Variables.GetValue(vi);
+  if (value.IsString() && !value.RawString().empty() && Engine().GlobalParser)
+    value = Engine().GlobalParser->Calculate(value.RawString());
+}
+
+void TvrDataDictionary::GetFieldValues(const AnsiString& name, TStringList& list) {
+  if (!IsVariable(name)) return;
+  const CacheEntry* c = Cached(name);
+  if (!c) return;
+  TDataSet* ds = c->DataSet;
+  if (!ds->Active()) ds->Open();
+  TField* f = ds->FindField(c->FieldName);
+  if (!f) return;
+  TBookmark b = ds->GetBookmark();
+  ds->DisableControls();
+  for (ds->First(); !ds->Eof(); ds->Next()) list.Add(f->AsString());
+  if (ds->BookmarkValid(b)) ds->GotoBookmark(b);
+  ds->EnableControls();
+}
+
+}  // namespace vr

@@ -1,0 +1,87 @@
+// TvrDataDictionary: a report's variables (named expressions grouped in
+// categories), the aliases that give data sets and fields display names (an
+// empty alias hides the entry), the aliases of the report's data sources, and
+// the data sets the designer must not offer.
+//
+// Record (in the template after the byte 0xFE, and in a dictionary file after
+// its version byte): the marker 0xFFFE, then three lists (variables, field
+// aliases, data-source aliases), each a signed 32-bit count and per entry the
+// name and the value text as string records. Readers accept the marker
+// 0xFFFF (the same, then aliases are cleaned) and the older form without a
+// marker.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/TvrVariables.h"
+#include "platform/rtl/TStringList.h"
+
+namespace vr {
+
+class TStream;
+class TDataSet;
+class TField;
+
+inline constexpr uint16_t kDictionaryMarker = 0xFFFE;
+inline constexpr uint16_t kDictionaryMarkerClean = 0xFFFF;  // read only: clean aliases afterwards
+inline constexpr uint8_t kDictionaryFileVersion = 41;
+// Longest list a record may claim: a count beyond it is a corrupt record.
+inline constexpr int32_t kMaxDictionaryEntries = 1 << 20;
+
+class TvrDataDictionary {
+ public:
+  TvrDataDictionary();
+  ~TvrDataDictionary();
+  TvrDataDictionary(const TvrDataDictionary&) = delete;
+  TvrDataDictionary& operator=(const TvrDataDictionary&) = delete;
+
+  TvrVariables Variables;          // variables and categories, in display order
+  TvrVariables FieldAliases;       // "DataSet" or "DataSet.Field" -> alias text
+  TvrVariables DataSourceAliases;  // data-source component name -> alias
+  TStringList DisabledDataSets;    // names, or prefixes ending in '*'
+
+  void Clear();
+  void ClearCache();
+  // Strict: a record that runs past the data or claims impossible counts
+  // raises EReadError, and the dictionary is left empty.
+  void LoadFromStream(TStream& s);
+  void SaveToStream(TStream& s) const;
+  void LoadFromFile(const AnsiString& fileName);
+  void SaveToFile(const AnsiString& fileName) const;
+
+  // A category is an entry whose name starts with a blank.
+  static bool IsCategory(const AnsiString& name) { return !name.empty() && name[0] == ' '; }
+  void GetCategoryList(TStringList& list) const;
+  void GetCategoryVars(const AnsiString& category, TStringList& list) const;
+
+  bool DataSetEnabled(const AnsiString& name) const;
+  AnsiString RealDataSetName(const AnsiString& alias) const;
+  AnsiString RealDataSourceName(const AnsiString& alias) const;
+  AnsiString RealFieldName(const AnsiString& alias) const;
+  AnsiString AliasName(const AnsiString& name) const;
+
+  // Names resolved to data fields during a build. The resolver (installed by
+  // the data layer) turns a "dataset.field" text into a data set and a field
+  // name, or gives false.
+  using TFieldResolver = std::function<bool(const AnsiString& path, TDataSet*& dataSet, AnsiString& fieldName)>;
+  static TFieldResolver& FieldResolver();
+  bool IsVariable(const AnsiString& name);
+  // The value of a name for the parser: a cached field's current value, a
+  // script variable, or the variable's expression evaluated.
+  void GetValue(const AnsiString& name, Variant& value);
+  void GetFieldValues(const AnsiString& name, TStringList& list);
+
+ private:
+  struct CacheEntry {
+    TDataSet* DataSet = nullptr;
+    AnsiString FieldName;
+  };
+  bool Resolve(const AnsiString& path, CacheEntry& out) const;
+  const CacheEntry* Cached(const AnsiString& name) const;
+  void LoadOldForm(TStream& s);
+  std::vector<std::pair<AnsiString, CacheEntry>> cache_;  // sorted by name, ASCII case ignored
+};
+
+}  // namespace vr

@@ -1,0 +1,145 @@
+// The data dictionary: records, categories and aliases.
+#include <gtest/gtest.h>
+
+#include "engine/EngineState.h"
+#include "engine/TvrDataDictionary.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+
+using namespace vr;
+
+namespace {
+std::string B(std::initializer_list<int> bytes) {
+  std::string r;
+  for (int b : bytes) r += static_cast<char>(b);
+  return r;
+}
+std::string Str(const std::string& s) { return B({static_cast<int>(s.size()), 0}) + s + B({0}); }
+std::string I32(int v) { return B({v & 255, (v >> 8) & 255, (v >> 16) & 255, (v >> 24) & 255}); }
+std::vector<AnsiString> Names(const TvrVariables& v) {
+  std::vector<AnsiString> r;
+  for (int i = 0; i < v.Count(); ++i) r.push_back(v.GetName(i));
+  return r;
+}
+}  // namespace
+
+TEST(DataDictionary, RecordRoundTripAndFixedBytes) {
+  TvrDataDictionary d;
+  TMemoryStream empty;
+  d.SaveToStream(empty);
+  EXPECT_EQ(empty.Bytes(), B({0xFE, 0xFF}) + I32(0) + I32(0) + I32(0));
+
+  d.Variables.SetVariable(" Totals", Variant(""));
+  d.Variables.SetVariable("Sum", Variant("[Price] * 2"));
+  d.FieldAliases.SetVariable("Orders", Variant("订单"));
+  d.FieldAliases.SetVariable("Orders.Id", Variant(""));
+  d.DataSourceAliases.SetVariable("vessa_orders", Variant("Orders"));
+  TMemoryStream s;
+  d.SaveToStream(s);
+  EXPECT_EQ(s.Bytes().substr(0, 2 + 4 + 10 + 3), B({0xFE, 0xFF}) + I32(2) + Str(" Totals") + Str(""));
+  s.SetPosition(0);
+  TvrDataDictionary e;
+  e.LoadFromStream(s);
+  EXPECT_EQ(Names(e.Variables), Names(d.Variables));
+  EXPECT_EQ(e.Variables.GetVariable("Sum").AsString(), "[Price] * 2");
+  EXPECT_EQ(e.FieldAliases.Count(), 2);
+  TMemoryStream again;
+  e.SaveToStream(again);
+  EXPECT_EQ(again.Bytes(), s.Bytes());
+}
+
+TEST(DataDictionary, MarkerFFFFCleansEmptyAliases) {
+  std::string rec = B({0xFF, 0xFF}) + I32(0) + I32(2) + Str("Missing.Field") + Str("") + Str("Orders") + Str("O") +
+                    I32(2) + Str("A") + Str("") + Str("B") + Str("b");
+  TMemoryStream s(rec);
+  TvrDataDictionary d;
+  d.LoadFromStream(s);
+  EXPECT_EQ(Names(d.FieldAliases), (std::vector<AnsiString>{"Orders"}));
+  EXPECT_EQ(Names(d.DataSourceAliases), (std::vector<AnsiString>{"B"}));
+}
+
+TEST(DataDictionary, OldMarkingIsFlipped) {
+  std::string rec = B({0xFE, 0xFF}) + I32(3) + Str("Cat") + Str("") + Str(" Var1") + Str("1") + Str(" Var2") +
+                    Str("2") + I32(0) + I32(0);
+  TMemoryStream s(rec);
+  TvrDataDictionary d;
+  d.LoadFromStream(s);
+  EXPECT_EQ(Names(d.Variables), (std::vector<AnsiString>{" Cat", "Var1", "Var2"}));
+  TStringList l;
+  d.GetCategoryList(l);
+  EXPECT_EQ(l.ToVector(), (std::vector<AnsiString>{"Cat"}));
+  d.GetCategoryVars("Cat", l);
+  EXPECT_EQ(l.ToVector(), (std::vector<AnsiString>{"Var1", "Var2"}));
+  d.Variables.SetVariable(" Last", Variant(""));
+  d.GetCategoryVars("Last", l);
+  EXPECT_EQ(l.Count(), 0);
+}
+
+TEST(DataDictionary, OlderFormWithoutMarker) {
+  Engine().StreamVersion = 41;
+  // Two entries: a field variable and a special name, then the order list.
+  auto shortStr = [](const std::string& t) { return B({static_cast<int>(t.size())}) + t; };
+  std::string rec = I32(2) + B({1}) + I32(0) + shortStr("Orders") + shortStr("Id") + shortStr("OrderId") + B({2}) +
+                    I32(0) + shortStr("") + shortStr("") + shortStr("Page") + B({3, 0}) + Str("Main").substr(0, 0) +
+                    B({4, 0}) + "Main" + B({13, 8, 0}) + " OrderId" + B({13, 5, 0}) + " Page" + B({0});
+  TMemoryStream s(rec);
+  TvrDataDictionary d;
+  d.LoadFromStream(s);
+  // Entries without a leading blank in the order list are categories; the
+  // old marking is flipped so categories carry the blank.
+  EXPECT_EQ(Names(d.Variables), (std::vector<AnsiString>{" Main", "OrderId", "Page"}));
+  EXPECT_EQ(d.Variables.GetVariable("OrderId").AsString(), "Orders.\"Id\"");
+  EXPECT_EQ(d.Variables.GetVariable("Page").AsString(), "PAGE#");
+}
+
+TEST(DataDictionary, CorruptRecordsRaiseAndLeaveItEmpty) {
+  for (const std::string& bad : {B({0xFE, 0xFF}) + I32(-1), B({0xFE, 0xFF}) + I32(1000000), B({0xFE, 0xFF}) + I32(1),
+                                 B({0xFE}), B({0xFE, 0xFF}) + I32(1) + Str("a")}) {
+    TMemoryStream s(bad);
+    TvrDataDictionary d;
+    d.Variables.SetVariable("old", Variant(1));
+    EXPECT_THROW(d.LoadFromStream(s), EReadError);
+    EXPECT_EQ(d.Variables.Count(), 0);
+  }
+}
+
+TEST(DataDictionary, AliasesAndDisabledSets) {
+  TvrDataDictionary d;
+  d.FieldAliases.SetVariable("Orders", Variant("订单"));
+  d.FieldAliases.SetVariable("Orders.Id", Variant("编号"));
+  d.FieldAliases.SetVariable("Hidden", Variant(""));
+  d.DataSourceAliases.SetVariable("vessa_orders", Variant("OrdersSource"));
+  EXPECT_EQ(d.RealDataSetName("订单"), "Orders");
+  EXPECT_EQ(d.RealFieldName("编号"), "Id");
+  EXPECT_EQ(d.RealDataSetName("Other"), "Other");
+  EXPECT_EQ(d.RealDataSourceName("orderssource"), "vessa_orders");
+  EXPECT_EQ(d.AliasName("Orders"), "订单");
+  EXPECT_EQ(d.AliasName("Hidden"), "Hidden");
+  EXPECT_EQ(d.AliasName("vessa_orders"), "OrdersSource");
+  d.DisabledDataSets.Add("OstraHidden_*");
+  d.DisabledDataSets.Add("Secret");
+  EXPECT_FALSE(d.DataSetEnabled("OstraHidden_Real"));
+  EXPECT_FALSE(d.DataSetEnabled("secret"));
+  EXPECT_TRUE(d.DataSetEnabled("Secrets"));
+  EXPECT_TRUE(d.DataSetEnabled("Orders"));
+}
+
+TEST(DataDictionary, FieldNamesResolveThroughAliases) {
+  TvrDataDictionary d;
+  d.FieldAliases.SetVariable("Orders", Variant("订单"));
+  d.FieldAliases.SetVariable("Orders.Id", Variant("编号"));
+  std::vector<AnsiString> asked;
+  TvrDataDictionary::FieldResolver() = [&](const AnsiString& p, TDataSet*& ds, AnsiString& f) {
+    asked.push_back(p);
+    ds = reinterpret_cast<TDataSet*>(&d);  // any non-null data set
+    f = "Id";
+    return p == "Orders.\"Id\"";
+  };
+  EXPECT_TRUE(d.IsVariable("订单.编号"));
+  EXPECT_TRUE(d.IsVariable("订单.编号"));  // cached now
+  EXPECT_EQ(asked, (std::vector<AnsiString>{"Orders.\"Id\""}));
+  EXPECT_FALSE(d.IsVariable("Other.X"));
+  d.Variables.SetVariable("Broken", Variant("Missing.Field"));
+  EXPECT_TRUE(d.IsVariable("Broken"));  // still a variable, not cached
+  TvrDataDictionary::FieldResolver() = nullptr;
+}
