@@ -7,7 +7,6 @@
 #include "engine/TOstraUserControlClass.h"
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrReport.h"
-#include "engine/TvrView.h"
 
 namespace vr {
 namespace {
@@ -42,17 +41,20 @@ TEST(DrillDownStates, RegisterToggleAndDefaults) {
   EXPECT_TRUE(states.IsVisible("Detail1", 3));
 }
 
+// Objects stand in as addresses only: the hooks answer for them.
+const TvrView* FakeView(int& storage) { return reinterpret_cast<const TvrView*>(&storage); }
+
 TEST(DrillDownStates, ViewsThroughTheModelHook) {
-  TvrView view;
-  view.Name = "Memo1";
+  int storage = 0;
+  const TvrView* view = FakeView(storage);
   TOstraVisibleControlLst states;
-  states.Register(&view, false);  // no hook: the view switches nothing
+  states.Register(view, false);  // no hook: the view switches nothing
   EXPECT_EQ(states.Count(), 0);
-  DataModelHooks().DrillDownKey = [](const TvrView* v) {
-    return v->Name == "Memo1" ? TvrDrillDownKey{true, "Sub", 2} : TvrDrillDownKey{};
+  DataModelHooks().DrillDownKey = [view](const TvrView* v) {
+    return v == view ? TvrDrillDownKey{true, "Sub", 2} : TvrDrillDownKey{};
   };
-  states.Register(&view, false);
-  states.SetVisible(&view, true, false);
+  states.Register(view, false);
+  states.SetVisible(view, true, false);
   EXPECT_TRUE(states.IsVisible("SUB", 2));
   DataModelHooks() = TvrDataModelHooks{};
 }
@@ -73,13 +75,14 @@ TEST(UserControlCompanions, Defaults) {
 TEST(UserControlCompanions, ReferenceToADeletedObjectIsForgotten) {
   TvrReport report;
   Engine().CurReport = &report;
-  TvrView control;
+  int storage = 0;
+  TvrView* control = const_cast<TvrView*>(FakeView(storage));
   TComponent companion;
   bool present = true;
   DataModelHooks().FindObject = [&](TvrReport*, const AnsiString& name) -> TvrView* {
-    return present && SameText(name, "UserControl1") ? &control : nullptr;
+    return present && SameText(name, "UserControl1") ? control : nullptr;
   };
-  DataModelHooks().ViewComponent = [&](TvrView* v) -> TComponent* { return v == &control ? &companion : nullptr; };
+  DataModelHooks().ViewComponent = [&](TvrView* v) -> TComponent* { return v == control ? &companion : nullptr; };
   TOstraSimpleWhereClass where;
   where.SetUserControl("UserControl1");
   EXPECT_EQ(where.UserControl(), "UserControl1");

@@ -5,6 +5,7 @@
 
 #include "platform/data/OdbcSupport.h"
 #include "platform/data/TADOConnection.h"
+#include "platform/data/TDataSource.h"
 
 namespace vr {
 
@@ -26,6 +27,15 @@ void TCustomADODataSet::Notification(TComponent* c, TOperation op) { TDataSet::N
 
 void TCustomADODataSet::InternalOpen() { Run(true); }
 
+void TCustomADODataSet::MasterChanged() {
+  if (!MasterFields().empty()) {
+    TDataSet::MasterChanged();
+  } else if (Active() && State() == TDataSetState::dsBrowse) {
+    Close();
+    Open();
+  }
+}
+
 void TCustomADODataSet::Execute() {
   if (Active()) Close();
   Run(false);
@@ -36,6 +46,16 @@ void TCustomADODataSet::Run(bool wantResult) {
   connection_->Open();
   std::vector<TParameter*> markers;
   AnsiString sql = CommandSql(markers);
+  TDataSet* master = MasterSource() && MasterFields().empty() ? MasterSource()->DataSet() : nullptr;
+  if (master && master->Active()) {
+    for (TParameter* p : markers) {
+      if (p->Direction != pdInput && p->Direction != pdInputOutput && p->Direction != pdUnknown) continue;
+      if (TField* f = master->FindField(p->Name)) {
+        p->Value = f->Value();
+        if (p->DataType == ftUnknown) p->DataType = f->DataType();
+      }
+    }
+  }
   try {
     odbc::Statement st(static_cast<SQLHDBC>(connection_->Handle()));
     st.SetTimeout(CommandTimeout);

@@ -38,6 +38,9 @@ class TCustomADODataSet : public TDataSet {
   // Runs the command without keeping a result.
   void Execute();
   void Notification(TComponent* c, TOperation op) override;
+  // Without MasterFields, a master source feeds the parameters: the command
+  // runs again whenever the master moves.
+  void MasterChanged() override;
 
  private:
   void Run(bool wantResult);
@@ -57,6 +60,10 @@ class TADOQuery : public TCustomADODataSet {
   void SetSQL(const AnsiString& text);
   AnsiString SQLText() const { return sql_.Text(); }
   bool ParamCheck = true;
+  // The master whose current record gives the values of the input
+  // parameters named like its fields; the query runs again when it moves.
+  TDataSource* DataSource() const { return MasterSource(); }
+  void SetDataSource(TDataSource* source) { SetMasterSource(source); }
   // Runs a statement that gives no rows; rows affected.
   long long ExecSQL();
 

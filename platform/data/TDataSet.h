@@ -170,6 +170,9 @@ class TDataSet : public TComponent {
   // The message text naming this data set in errors.
   AnsiString ErrorName() const;
   [[noreturn]] void DatabaseError(const AnsiString& message) const;
+  // The master source scrolled, opened or closed: the base follows it by
+  // rebuilding the view.
+  virtual void MasterChanged();
 
  private:
   friend class TDataSource;
@@ -177,7 +180,6 @@ class TDataSet : public TComponent {
   bool RecordPasses(size_t record);
   void DataEvent();       // the data changed (open, refilter, post)
   void ScrollEvent();     // the current record changed
-  void MasterChanged();   // the master source scrolled, opened or closed
   void CheckActive() const;
   void CheckBrowse() const;
   size_t CurrentRecord() const { return view_[static_cast<size_t>(pos_)]; }

@@ -199,6 +199,25 @@ TEST_P(DataSetTable, MasterDetailFollowsTheMaster) {
   EXPECT_EQ(detail->RecordCount(), 6);
 }
 
+TEST_P(DataSetTable, QueryParametersFollowTheMaster) {
+  TADOConnection* conn = backend_->Connection();
+  if (!conn) GTEST_SKIP() << "the in-memory data set runs no SQL";
+  auto master = backend_->Items();
+  TDataSource source(&backend_->Owner);
+  source.SetDataSet(master.get());
+  TADOQuery detail(&backend_->Owner);
+  detail.SetConnection(conn);
+  detail.SetSQL("SELECT part FROM parts WHERE item_id = :id ORDER BY part");
+  detail.SetDataSource(&source);
+  detail.Open();
+  EXPECT_EQ(detail.RecordCount(), 3);
+  master->Next();
+  EXPECT_EQ(detail.RecordCount(), 1);
+  EXPECT_EQ(detail.FieldByName("part")->AsString(), "pip");
+  master->Next();  // item 3: no parts
+  EXPECT_TRUE(detail.IsEmpty());
+}
+
 TEST_P(DataSetTable, OpenAndCloseNotifications) {
   auto ds = backend_->Items();
   std::vector<std::string> events;
