@@ -1,14 +1,104 @@
-// TvrExportFilter: the base component of every export filter.
+// TvrExportFilter: the base component of every export filter, the order in
+// which an export calls it (TvrExportFilter::Export), and TvrCompressor.
+//
+// A filter overrides ClearLines, ShowOptionsDialog, BeginExport, EndExport,
+// BeginPage, EndPage, ExportObject and ExportTextLine, writes to Stream and
+// may read OptionString as name=value pairs separated by ";". Text-based
+// filters chain TvrTextRec records (their own descendants) in Lines.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/TComponent.h"
 
 namespace vr {
 
+class TvrView;
+class TvrReport;
+class TvrProgressForm;
+
+// Texts of the export progress window.
+inline constexpr int kExportProgressCaptionText = 55203;  // "正在准备报表"
+inline constexpr int kExportProgressLineText = 55205;     // "正在处理页:"
+
+// An item of a chain in TvrExportFilter::Lines: the link to the next record
+// and a text; filters derive their records with more fields.
+struct TvrTextRec {
+  virtual ~TvrTextRec();  // frees the rest of the chain without recursion
+  std::unique_ptr<TvrTextRec> Next;
+  AnsiString Text;
+};
+
+// What an export walks: the prepared pages of a report. The report's export
+// supplies it; ExportPage reads a page's objects back and gives each its
+// export operation (which calls ExportObject and ExportTextLine).
+class TvrExportSource {
+ public:
+  virtual ~TvrExportSource() = default;
+  // Step 4 of an export: the report becomes current and master report and
+  // takes the page count; answers the number of prepared pages.
+  virtual int BeginExportRun() = 0;
+  virtual void ExportPage(int pageIndex, class TvrExportFilter& filter) = 0;
+  // After each page: progress and waiting messages.
+  virtual void PageDone(int pageIndex) {}
+  virtual bool ShowProgress() const { return false; }
+  virtual AnsiString ReportTitle() const { return {}; }
+  virtual TvrReport* Report() const { return nullptr; }
+};
+
 class TvrExportFilter : public TComponent {
  public:
   VR_CLASS_NAME(TvrExportFilter)
-  using TComponent::TComponent;
+  using TBeforeExportEvent = std::function<void(AnsiString& fileName, bool& bContinue)>;
+  using TAfterExportEvent = std::function<void(const AnsiString& fileName)>;
+
+  explicit TvrExportFilter(TComponent* owner = nullptr);
+  ~TvrExportFilter() override;
+
+  AnsiString FileName;
+  AnsiString OptionString;  // filter options, name=value pairs separated by ";"
+  TStream* Stream = nullptr;  // the output file during one export (not owned by the filter)
+  std::vector<std::unique_ptr<TvrTextRec>> Lines;  // first records of the chains
+  bool ShowDialog = true;
+  bool ExportSucess = true;  // the name is spelled so in stored forms
+  bool Default = false;
+  TBeforeExportEvent OnBeforeExport;
+  TAfterExportEvent OnAfterExport;
+
+  void SetOptionString(const AnsiString& value) { OptionString = value; }
+
+  virtual void ClearLines();
+  // 1 (OK) goes on; anything else ends the export.
+  virtual int ShowOptionsDialog() { return 1; }
+  virtual void BeginExport() {}
+  virtual void EndExport() {}
+  virtual void BeginPage() {}
+  virtual void EndPage() {}
+  virtual void ExportObject(int left, int top, TvrView* view) {}
+  // For each text line of a text object: its drawing rectangle, the line's
+  // position in device pixels, its text, the frame sides that apply to it
+  // (0 for turned text) and the object.
+  virtual void ExportTextLine(const TRect& rect, int left, int top, const AnsiString& text, int style,
+                              TvrView* view) {}
+
+  // Runs one export into fileName (which OnBeforeExport may change; the name
+  // used is handed back). Answers ExportSucess; false also when the export
+  // was cancelled. ExportSucess is set true before BeginExport, so a filter
+  // that sets it false reports its failure. The progress form, when given
+  // and the source shows progress, runs the page loop.
+  bool Export(AnsiString& fileName, TvrExportSource& source, TvrProgressForm* progress = nullptr);
+};
+
+// An empty compression hook: data passes unchanged.
+class TvrCompressor {
+ public:
+  virtual ~TvrCompressor() = default;
+  virtual void Compress(TMemoryStream& stream) {}
+  virtual void Decompress(TMemoryStream& stream) {}
 };
 
 }  // namespace vr

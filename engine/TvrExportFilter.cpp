@@ -1,0 +1,73 @@
+// TvrExportFilter: text record chains and the call order of one export.
+#include "engine/TvrExportFilter.h"
+
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrProgressForm.h"
+
+namespace vr {
+
+TvrTextRec::~TvrTextRec() {
+  std::unique_ptr<TvrTextRec> next = std::move(Next);
+  while (next) next = std::move(next->Next);
+}
+
+TvrExportFilter::TvrExportFilter(TComponent* owner) : TComponent(owner) { OptionString.clear(); }
+
+TvrExportFilter::~TvrExportFilter() { ClearLines(); }
+
+void TvrExportFilter::ClearLines() { Lines.clear(); }
+
+bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrProgressForm* progress) {
+  FileName = fileName;
+  bool bContinue = true;
+  if (OnBeforeExport) OnBeforeExport(FileName, bContinue);
+  if (!bContinue) return false;
+  if (ShowOptionsDialog() != 1) return false;
+
+  // Raises EFOpenError when the file cannot be created: no hook after this runs.
+  auto file = std::make_unique<TFileStream>(FileName, fmCreate);
+  Stream = file.get();
+  struct TStreamReset {
+    TStream*& s;
+    ~TStreamReset() { s = nullptr; }
+  } reset{Stream};
+
+  int pageCount = source.BeginExportRun();
+  ExportSucess = true;
+  BeginExport();
+  auto pages = [&] {
+    for (int i = 0; i < pageCount; ++i) {
+      BeginPage();
+      source.ExportPage(i, *this);
+      source.PageDone(i);
+      if (progress) {
+        progress->SetMessage(LoadLocaleStr(kExportProgressLineText) + IntToStr(i + 1));
+        progress->ProcessMessages();
+      }
+      EndPage();
+    }
+  };
+  if (progress && source.ShowProgress()) {
+    AnsiString caption = LoadLocaleStr(kExportProgressCaptionText);
+    if (!source.ReportTitle().empty()) caption += " - " + source.ReportTitle();
+    progress->Caption = caption;
+    progress->FirstCaption = LoadLocaleStr(kExportProgressLineText);
+    progress->Callback = [&] {
+      pages();
+      progress->SetModalResult(mrOk);
+    };
+    progress->Show(source.Report());
+    progress->Callback = nullptr;
+  } else {
+    pages();
+  }
+  EndExport();
+  file->Flush();
+  Stream = nullptr;
+  file.reset();  // closed before the filter's success is reported
+  fileName = FileName;
+  if (OnAfterExport) OnAfterExport(FileName);
+  return ExportSucess;
+}
+
+}  // namespace vr

@@ -1,0 +1,60 @@
+// TvrGlobals: construction order, texts and the lazily made windows.
+#include "engine/TvrGlobals.h"
+
+#include "engine/TOstraLocalize.h"
+#include "platform/graphics/Graphics.h"
+
+namespace vr {
+
+TvrGlobals::TvrGlobals() {
+  LoadTexts();
+  CheckerBitmap.SetSize(8, 8, clWhite);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) CheckerBitmap.SetPixel(x, y, (x + y) % 2 == 0 ? clWhite : clSilver);
+  MeasureBitmap.SetSize(8, 8, clWhite);
+}
+
+TvrGlobals::~TvrGlobals() = default;
+
+void TvrGlobals::LoadTexts() {
+  // A language library with a bad number keeps the default.
+  DefaultCharset = StrToIntDef(LoadLocaleStr(kDefaultCharsetText), 1);
+  for (int i = 0; i < kBandNameCount; ++i) BandNames[i] = LoadLocaleStr(kBandNamesText + i);
+  for (int i = 0; i < kFormatCount; ++i) {
+    BooleanFormats[i] = LoadLocaleStr(kBooleanFormatsText + i);
+    DateFormats[i] = LoadLocaleStr(kDateFormatsText + i);
+    TimeFormats[i] = LoadLocaleStr(kTimeFormatsText + i);
+  }
+}
+
+TvrProgressForm& TvrGlobals::BuildProgressForm() {
+  if (!buildProgressForm_) {
+    buildProgressForm_ = CreateProgressForm();
+    buildProgressForm_->SetStayOnTop(true);
+  }
+  return *buildProgressForm_;
+}
+
+TvrDialogHostForm& TvrGlobals::DialogHostForm() {
+  if (!dialogHostForm_) {
+    dialogHostForm_ = std::make_unique<TvrDialogHostForm>(nullptr);
+    dialogHostForm_->SetName("ReportForm");
+  }
+  return *dialogHostForm_;
+}
+
+namespace {
+std::unique_ptr<TvrGlobals>& Instance() {
+  static std::unique_ptr<TvrGlobals> instance;
+  return instance;
+}
+}  // namespace
+
+TvrGlobals& EngineGlobals() {
+  if (!Instance()) Instance() = std::make_unique<TvrGlobals>();
+  return *Instance();
+}
+
+void FreeEngineGlobals() { Instance().reset(); }
+
+}  // namespace vr

@@ -1,0 +1,53 @@
+// The preview, preview window and export dialog contracts, headless kinds.
+#include "engine/TvrPreview.h"
+
+namespace vr {
+
+TvrPreparedPagesLink& PreparedPagesLink() {
+  static TvrPreparedPagesLink link;
+  return link;
+}
+
+void TvrPreview::Connect(TvrReport* report) {
+  report_ = report;
+  if (report && PreparedPagesLink().TakePages) pages_ = PreparedPagesLink().TakePages(report);
+  ShowFirstPage();
+}
+
+void TvrPreview::GiveBack() {
+  if (report_ && pages_ && PreparedPagesLink().GivePages) PreparedPagesLink().GivePages(report_, std::move(pages_));
+  pages_.reset();
+}
+
+void TPreviewForm::ReloadPages() {
+  pages_.reset();
+  if (report_ && PreparedPagesLink().TakePages) pages_ = PreparedPagesLink().TakePages(report_);
+  ShowFirstPage();
+}
+
+bool TFExportForm::Execute(TvrReport*, TvrExportFilter*& filter, AnsiString& fileName) {
+  if (!QueuedFilter) return false;
+  filter = QueuedFilter;
+  fileName = QueuedFileName;
+  QueuedFilter = nullptr;
+  return true;
+}
+
+TvrPreviewFactories& PreviewFactories() {
+  static TvrPreviewFactories factories;
+  return factories;
+}
+
+std::unique_ptr<TPreviewForm> CreatePreviewForm(TvrReport* owner) {
+  if (PreviewFactories().CreatePreviewForm)
+    if (auto f = PreviewFactories().CreatePreviewForm(owner)) return f;
+  return std::make_unique<TPreviewForm>();
+}
+
+std::unique_ptr<TFExportForm> CreateExportForm() {
+  if (PreviewFactories().CreateExportForm)
+    if (auto f = PreviewFactories().CreateExportForm()) return f;
+  return std::make_unique<TFExportForm>();
+}
+
+}  // namespace vr

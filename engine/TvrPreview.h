@@ -1,0 +1,82 @@
+// The preview as the engine uses it: the preview panel that a host attaches
+// to a report (TvrPreview), the preview window (TPreviewForm) and the export
+// dialog (TFExportForm). The windows belong to the user interface, which
+// installs factories here; headless programs get implementations that show
+// nothing and never block.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+class TvrReport;
+class TvrExportFilter;
+
+// Hands a report's prepared pages to a preview and back. The report's side
+// installs it (the page list belongs to the report's prepared pages).
+struct TvrPreparedPagesLink {
+  // Takes the report's prepared pages (the report gets a new, empty list);
+  // the result is the pages' owner token held by the preview.
+  std::function<std::shared_ptr<void>(TvrReport*)> TakePages;
+  // Gives pages back to the report (its current, empty list is freed).
+  std::function<void(TvrReport*, std::shared_ptr<void>)> GivePages;
+};
+TvrPreparedPagesLink& PreparedPagesLink();
+
+// The preview panel of a host.
+class TvrPreview {
+ public:
+  virtual ~TvrPreview() = default;
+  // Takes the report's prepared pages into its keeping and shows the first.
+  virtual void Connect(TvrReport* report);
+  // Hands the pages it holds back to its report.
+  virtual void GiveBack();
+  TvrReport* Report() const { return report_; }
+  bool HoldsPages() const { return pages_ != nullptr; }
+
+ protected:
+  virtual void ShowFirstPage() {}
+  TvrReport* report_ = nullptr;
+  std::shared_ptr<void> pages_;
+};
+
+// The preview window.
+class TPreviewForm : public TvrPreview {
+ public:
+  AnsiString Caption;
+  bool MdiChild = false;
+  // Takes the pages and shows the window without waiting.
+  virtual void ShowEmbedded(TvrReport* report) { Connect(report); }
+  // Takes the pages; waits for the window only when `modal` (the report's
+  // ModalPreview); the headless window never waits.
+  virtual void Show(TvrReport* report, bool modal) { Connect(report); }
+  // Frees the held pages and takes the report's newly built ones.
+  virtual void ReloadPages();
+  // Opens the in-place editor on a text object of a prepared page.
+  virtual void EditObject(int pageIndex, int objectIndex) {}
+};
+
+// The export dialog: chooses a filter and a file. False on Cancel. The
+// headless dialog answers what was queued in it (nothing: Cancel).
+class TFExportForm {
+ public:
+  virtual ~TFExportForm() = default;
+  virtual bool Execute(TvrReport* report, TvrExportFilter*& filter, AnsiString& fileName);
+  // The answer the headless dialog gives next.
+  TvrExportFilter* QueuedFilter = nullptr;
+  AnsiString QueuedFileName;
+};
+
+// Factories the user interface installs; the defaults make the headless kinds.
+struct TvrPreviewFactories {
+  std::function<std::unique_ptr<TPreviewForm>(TvrReport* owner)> CreatePreviewForm;
+  std::function<std::unique_ptr<TFExportForm>()> CreateExportForm;
+};
+TvrPreviewFactories& PreviewFactories();
+std::unique_ptr<TPreviewForm> CreatePreviewForm(TvrReport* owner);
+std::unique_ptr<TFExportForm> CreateExportForm();
+
+}  // namespace vr

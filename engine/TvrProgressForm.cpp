@@ -1,0 +1,37 @@
+// TvrProgressForm: cancel, the headless form and the factory hook.
+#include "engine/TvrProgressForm.h"
+
+#include "engine/TvrReport.h"
+
+namespace vr {
+
+void TvrProgressForm::Cancel() {
+  if (Report) Report->Terminated = true;
+  SetModalResult(mrCancel);
+}
+
+int THeadlessProgressForm::Show(TvrReport* report) {
+  Report = report;
+  message_.clear();
+  modalResult_ = mrNone;
+  if (Callback) Callback();
+  return modalResult_ == mrNone ? mrOk : modalResult_;
+}
+
+namespace {
+TProgressFormFactory& Factory() {
+  static TProgressFormFactory factory;
+  return factory;
+}
+}  // namespace
+
+void SetProgressFormFactory(TProgressFormFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<TvrProgressForm> CreateProgressForm() {
+  if (Factory()) {
+    if (auto form = Factory()()) return form;
+  }
+  return std::make_unique<THeadlessProgressForm>();
+}
+
+}  // namespace vr

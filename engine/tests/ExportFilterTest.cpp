@@ -1,0 +1,204 @@
+// The export call order, its cancellations and failures, text record chains,
+// the compressor and the headless progress, preview and export dialog.
+#include "engine/TvrExportFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/TvrPreview.h"
+#include "engine/TvrProgressForm.h"
+#include "engine/TvrReport.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
+
+using namespace vr;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A filter that logs every hook and writes one byte per page.
+class TLogFilter : public TvrExportFilter {
+ public:
+  std::string Log;
+  int OptionsResult = 1;
+  bool FailInEnd = false;
+  int ShowOptionsDialog() override {
+    Log += "O";
+    return OptionsResult;
+  }
+  void BeginExport() override { Log += "B"; }
+  void EndExport() override {
+    Log += "E";
+    if (FailInEnd) ExportSucess = false;
+  }
+  void BeginPage() override { Log += "["; }
+  void EndPage() override {
+    Log += "]";
+    Stream->WriteU8('p');
+  }
+  void ExportObject(int, int, TvrView*) override { Log += "o"; }
+};
+
+class TPages : public TvrExportSource {
+ public:
+  explicit TPages(int n, bool progress = false) : n_(n), progress_(progress) {}
+  int BeginExportRun() override { return n_; }
+  void ExportPage(int, TvrExportFilter& f) override { f.ExportObject(0, 0, nullptr); }
+  bool ShowProgress() const override { return progress_; }
+  AnsiString ReportTitle() const override { return "Sales"; }
+
+ private:
+  int n_;
+  bool progress_;
+};
+
+class ExportFilter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vessa-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  AnsiString PathOf(const char* name) { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ExportFilter, HooksRunInOrderOncePerPage) {
+  TLogFilter f;
+  TPages pages(2);
+  AnsiString name = PathOf("out.txt");
+  EXPECT_TRUE(f.Export(name, pages));
+  EXPECT_EQ(f.Log, "OB[o][o]E");
+  EXPECT_TRUE(f.ExportSucess);
+  EXPECT_EQ(f.Stream, nullptr);
+  EXPECT_EQ(fs::file_size(name), 2u);
+  // No pages: the export's own hooks only.
+  TLogFilter empty;
+  TPages none(0);
+  EXPECT_TRUE(empty.Export(name, none));
+  EXPECT_EQ(empty.Log, "OBE");
+}
+
+TEST_F(ExportFilter, AFilterCanReportFailure) {
+  TLogFilter f;
+  f.FailInEnd = true;
+  TPages pages(1);
+  AnsiString name = PathOf("fail.txt");
+  bool afterCalled = false;
+  f.OnAfterExport = [&](const AnsiString&) { afterCalled = true; };
+  EXPECT_FALSE(f.Export(name, pages));
+  EXPECT_FALSE(f.ExportSucess);
+  EXPECT_TRUE(afterCalled);
+  // The next export starts out successful again.
+  f.FailInEnd = false;
+  EXPECT_TRUE(f.Export(name, pages));
+}
+
+TEST_F(ExportFilter, BeforeExportCancelsOrRenames) {
+  TLogFilter f;
+  TPages pages(1);
+  AnsiString name = PathOf("cancel.txt");
+  f.OnBeforeExport = [](AnsiString&, bool& go) { go = false; };
+  EXPECT_FALSE(f.Export(name, pages));
+  EXPECT_EQ(f.Log, "");
+  EXPECT_FALSE(fs::exists(name));
+
+  AnsiString renamed = PathOf("renamed.txt");
+  f.OnBeforeExport = [&](AnsiString& file, bool&) { file = renamed; };
+  AnsiString after;
+  f.OnAfterExport = [&](const AnsiString& file) { after = file; };
+  EXPECT_TRUE(f.Export(name, pages));
+  EXPECT_EQ(name, renamed);
+  EXPECT_EQ(after, renamed);
+  EXPECT_TRUE(fs::exists(renamed));
+
+  TLogFilter refused;
+  refused.OptionsResult = 2;
+  AnsiString other = PathOf("refused.txt");
+  EXPECT_FALSE(refused.Export(other, pages));
+  EXPECT_EQ(refused.Log, "O");
+  EXPECT_FALSE(fs::exists(other));
+}
+
+TEST_F(ExportFilter, UncreatableFileRaisesBeforeAnyHook) {
+  TLogFilter f;
+  TPages pages(1);
+  AnsiString name = PathOf("no-such-folder/out.txt");
+  EXPECT_THROW(f.Export(name, pages), EFOpenError);
+  EXPECT_EQ(f.Log, "O");
+  EXPECT_EQ(f.Stream, nullptr);
+}
+
+TEST_F(ExportFilter, PageLoopRunsInsideTheHeadlessProgressForm) {
+  TLogFilter f;
+  TPages pages(3, true);
+  THeadlessProgressForm progress;
+  AnsiString name = PathOf("progress.txt");
+  EXPECT_TRUE(f.Export(name, pages, &progress));
+  EXPECT_EQ(f.Log, "OB[o][o][o]E");
+  EXPECT_EQ(progress.Caption, Utf8ToCp936("正在准备报表 - Sales"));
+  EXPECT_EQ(progress.Message(), Utf8ToCp936("正在处理页:3"));
+}
+
+TEST(TextRecords, LongChainsAreFreedWithoutRecursion) {
+  TvrExportFilter f;
+  auto head = std::make_unique<TvrTextRec>();
+  TvrTextRec* tail = head.get();
+  for (int i = 0; i < 200000; ++i) {
+    tail->Next = std::make_unique<TvrTextRec>();
+    tail = tail->Next.get();
+  }
+  f.Lines.push_back(std::move(head));
+  f.ClearLines();
+  EXPECT_TRUE(f.Lines.empty());
+  EXPECT_TRUE(f.ShowDialog);
+  EXPECT_FALSE(f.Default);
+  EXPECT_TRUE(f.OptionString.empty());
+}
+
+TEST(Compressor, LeavesDataUnchanged) {
+  TvrCompressor c;
+  TMemoryStream s(std::string("abc\0def", 7));
+  c.Compress(s);
+  c.Decompress(s);
+  EXPECT_EQ(s.Bytes(), std::string("abc\0def", 7));
+}
+
+TEST(HeadlessWindows, ProgressCancelPreviewAndExportDialog) {
+  TvrReport report(nullptr);
+  THeadlessProgressForm progress;
+  progress.Callback = [&] { progress.Cancel(); };
+  EXPECT_EQ(progress.Show(&report), mrCancel);
+  EXPECT_TRUE(report.Terminated);
+
+  // The preview takes the pages through the report's link and hands them back.
+  int taken = 0, given = 0;
+  PreparedPagesLink().TakePages = [&](TvrReport*) {
+    ++taken;
+    return std::make_shared<int>(7);
+  };
+  PreparedPagesLink().GivePages = [&](TvrReport*, std::shared_ptr<void> p) { given += *static_cast<int*>(p.get()); };
+  std::unique_ptr<TPreviewForm> preview = CreatePreviewForm(&report);
+  preview->Show(&report, true);  // never waits headless
+  EXPECT_TRUE(preview->HoldsPages());
+  preview->GiveBack();
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(given, 7);
+  EXPECT_FALSE(preview->HoldsPages());
+  PreparedPagesLink() = {};
+
+  std::unique_ptr<TFExportForm> dialog = CreateExportForm();
+  TvrExportFilter* chosen = nullptr;
+  AnsiString file;
+  EXPECT_FALSE(dialog->Execute(&report, chosen, file));
+  TvrExportFilter filter;
+  dialog->QueuedFilter = &filter;
+  dialog->QueuedFileName = "a.txt";
+  EXPECT_TRUE(dialog->Execute(&report, chosen, file));
+  EXPECT_EQ(chosen, &filter);
+  EXPECT_EQ(file, "a.txt");
+}
