@@ -1,0 +1,127 @@
+// Bitmaps: Windows bitmap files against bytes written out by hand, round
+// trips through BMP, JPEG and PNG, and damaged files.
+#include "platform/graphics/TBitmap.h"
+
+#include <gtest/gtest.h>
+
+using namespace vr;
+
+namespace {
+
+void Put16(std::string& s, uint16_t v) { s += char(v), s += char(v >> 8); }
+void Put32(std::string& s, uint32_t v) { Put16(s, uint16_t(v)), Put16(s, uint16_t(v >> 16)); }
+
+// Headers of a bitmap file: file header, 40-byte info header.
+std::string Header(int w, int h, int bpp, uint32_t dataOffset, uint32_t colors = 0) {
+  std::string s = "BM";
+  Put32(s, 0);
+  Put32(s, 0);
+  Put32(s, dataOffset);
+  Put32(s, 40);
+  Put32(s, uint32_t(w));
+  Put32(s, uint32_t(h));
+  Put16(s, 1);
+  Put16(s, uint16_t(bpp));
+  Put32(s, 0);  // BI_RGB
+  Put32(s, 0);
+  Put32(s, 0);
+  Put32(s, 0);
+  Put32(s, colors);
+  Put32(s, 0);
+  return s;
+}
+
+TBitmap Sample() {
+  TBitmap b(5, 3, clWhite);
+  b.SetPixel(0, 0, clRed);
+  b.SetPixel(4, 0, clLime);
+  b.SetPixel(0, 2, clBlue);
+  b.SetPixel(2, 1, RGB(10, 20, 30));
+  return b;
+}
+
+}  // namespace
+
+TEST(Bitmap, ReadsHandWrittenFiles) {
+  // 2 x 2, 24 bits, rows bottom-up, each padded to 8 bytes; pixels BGR.
+  std::string f24 = Header(2, 2, 24, 54);
+  f24 += std::string("\x00\x00\xFF" "\x00\xFF\x00" "\x00\x00", 8);  // bottom: red, green
+  f24 += std::string("\xFF\x00\x00" "\xFF\xFF\xFF" "\x00\x00", 8);  // top: blue, white
+  TBitmap b;
+  TMemoryStream s(f24);
+  b.LoadFromStream(s);
+  ASSERT_EQ(b.Width(), 2);
+  EXPECT_EQ(b.Pixel(0, 0), clBlue);
+  EXPECT_EQ(b.Pixel(1, 0), clWhite);
+  EXPECT_EQ(b.Pixel(0, 1), clRed);
+  EXPECT_EQ(b.Pixel(1, 1), clLime);
+
+  // 3 x 1, 1 bit, top-down (negative height), palette black and yellow.
+  std::string f1 = Header(3, -1, 1, 62, 2);
+  f1 += std::string("\x00\x00\x00\x00" "\x00\xFF\xFF\x00", 8);
+  f1 += std::string("\xA0\x00\x00\x00", 4);  // 101.....
+  TMemoryStream s1(f1);
+  b.LoadFromStream(s1);
+  EXPECT_EQ(b.Pixel(0, 0), clYellow);
+  EXPECT_EQ(b.Pixel(1, 0), clBlack);
+  EXPECT_EQ(b.Pixel(2, 0), clYellow);
+
+  // What we write is the 24-bit layout above.
+  TBitmap two(2, 2);
+  two.SetPixel(0, 0, clBlue);
+  two.SetPixel(0, 1, clRed);
+  two.SetPixel(1, 1, clLime);
+  TMemoryStream out;
+  two.SaveToStream(out);
+  EXPECT_EQ(out.Bytes().substr(54), f24.substr(54));
+}
+
+TEST(Bitmap, RoundTripsThroughEveryFormat) {
+  TBitmap b = Sample();
+  TMemoryStream bmp, png, jpg;
+  b.SaveToStream(bmp);
+  b.SaveToPng(png);
+  b.SaveToJpeg(jpg, 100);
+  bmp.SetPosition(0);
+  png.SetPosition(0);
+  jpg.SetPosition(0);
+  TBitmap fromBmp, fromPng, fromJpg;
+  fromBmp.LoadFromStream(bmp);
+  fromPng.LoadFromPng(png);
+  fromJpg.LoadFromJpeg(jpg);
+  EXPECT_EQ(fromBmp, b);
+  EXPECT_EQ(fromPng, b);
+  ASSERT_EQ(fromJpg.Width(), 5);
+  ASSERT_EQ(fromJpg.Height(), 3);
+  // JPEG is lossy: a flat white corner stays near white.
+  EXPECT_GT(GetRValue(fromJpg.Pixel(3, 2)), 200);
+}
+
+TEST(Bitmap, DamagedFilesRaiseAndLeaveThePictureAlone) {
+  std::string good;
+  {
+    TMemoryStream s;
+    Sample().SaveToStream(s);
+    good = s.Bytes();
+  }
+  std::string huge = Header(100000, 100000, 24, 54);
+  std::string depth = Header(2, 2, 7, 54) + std::string(16, '\0');
+  std::string rle = Header(2, 2, 8, 54);
+  rle[30] = 1;  // BI_RLE8
+  for (const std::string& bad : {good.substr(0, 60), std::string("XX") + good.substr(2), huge, depth, rle,
+                                 std::string()}) {
+    TBitmap b(1, 1, clRed);
+    TMemoryStream s(bad);
+    EXPECT_THROW(b.LoadFromStream(s), EInvalidGraphic);
+    EXPECT_EQ(b.Pixel(0, 0), clRed);
+  }
+  TBitmap b(1, 1, clRed);
+  TMemoryStream junk(std::string("\xFF\xD8\xFF\xE0 not a jpeg", 15));
+  EXPECT_THROW(b.LoadFromJpeg(junk), EInvalidGraphic);
+  TMemoryStream junk2(std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_THROW(b.LoadFromPng(junk2), EInvalidGraphic);
+  EXPECT_EQ(b.Width(), 1);
+  TBitmap empty;
+  TMemoryStream out;
+  EXPECT_THROW(empty.SaveToJpeg(out), EInvalidGraphic);
+}

@@ -1,0 +1,115 @@
+// The Qt raster canvas: pen modes, brushes, clip regions, frames, inverting,
+// shape coverage and text placement.
+#include "platform/graphics/TCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TTextMetrics.h"
+
+using namespace vr;
+
+TEST(Canvas, RectanglesCoverExactlyTheirPixels) {
+  TBitmap b(20, 20, clWhite);
+  TCanvas& c = b.Canvas();
+  c.Brush.Color = clYellow;
+  c.Pen.Color = clBlack;
+  c.Rectangle(Rect(2, 2, 10, 8));  // outline on 2..9 x 2..7, fill inside
+  EXPECT_EQ(b.Pixel(2, 2), clBlack);
+  EXPECT_EQ(b.Pixel(9, 7), clBlack);
+  EXPECT_EQ(b.Pixel(10, 7), clWhite);
+  EXPECT_EQ(b.Pixel(9, 8), clWhite);
+  EXPECT_EQ(b.Pixel(5, 5), clYellow);
+  c.Brush.Color = clRed;
+  c.FillRect(Rect(12, 12, 14, 14));
+  EXPECT_EQ(b.Pixel(12, 12), clRed);
+  EXPECT_EQ(b.Pixel(13, 13), clRed);
+  EXPECT_EQ(b.Pixel(14, 13), clWhite);
+  c.Brush.Color = clBlue;
+  c.FrameRect(Rect(0, 12, 6, 18));
+  EXPECT_EQ(b.Pixel(0, 12), clBlue);
+  EXPECT_EQ(b.Pixel(5, 17), clBlue);
+  EXPECT_EQ(b.Pixel(2, 14), clWhite);
+  // A one-pixel line lands on its pixels.
+  c.Pen.Color = clGreen;
+  c.MoveTo(0, 19);
+  c.LineTo(10, 19);
+  EXPECT_EQ(b.Pixel(5, 19), clGreen);
+  EXPECT_EQ(b.Pixel(5, 18), clWhite);
+  EXPECT_EQ(c.PenPos, (TPoint{10, 19}));
+}
+
+TEST(Canvas, XorPenAndInvertUndoThemselves) {
+  TBitmap b(10, 10, clWhite);
+  b.SetPixel(3, 3, clRed);
+  const TBitmap before = b;
+  TCanvas& c = b.Canvas();
+  c.Pen.Mode = TPenMode::pmXor;
+  c.Pen.Color = clWhite;
+  c.MoveTo(0, 3);
+  c.LineTo(9, 3);
+  EXPECT_EQ(b.Pixel(1, 3), clBlack);  // white XOR white
+  EXPECT_EQ(b.Pixel(3, 3), RGB(0, 255, 255));
+  c.MoveTo(0, 3);
+  c.LineTo(9, 3);
+  EXPECT_EQ(b, before);
+  c.InvertRect(Rect(0, 0, 5, 5));
+  EXPECT_EQ(b.Pixel(0, 0), clBlack);
+  c.InvertRect(Rect(0, 0, 5, 5));
+  EXPECT_EQ(b, before);
+}
+
+TEST(Canvas, PatternBrushesAndClipRegions) {
+  TBitmap b(16, 8, clWhite);
+  TCanvas& c = b.Canvas();
+  c.Brush.Style = TBrushStyle::bsPattern;
+  c.Brush.Color = clBlack;
+  c.Brush.PatternBack = clWhite;
+  c.Brush.Pattern = {0x80, 0, 0, 0, 0, 0, 0, 0};  // the top-left pixel of each 8 x 8 cell
+  c.FillRect(Rect(0, 0, 16, 8));
+  EXPECT_EQ(b.Pixel(0, 0), clBlack);
+  EXPECT_EQ(b.Pixel(8, 0), clBlack);
+  EXPECT_EQ(b.Pixel(1, 0), clWhite);
+  EXPECT_EQ(b.Pixel(0, 1), clWhite);
+
+  TBitmap r(20, 4, clWhite);
+  TCanvas& d = r.Canvas();
+  TRegion two;
+  two.Add(Rect(0, 0, 5, 4));
+  two.Add(Rect(10, 0, 15, 4));
+  d.SetClipRegion(&two);
+  d.Brush.Color = clRed;
+  d.FillRect(Rect(0, 0, 20, 4));
+  d.SetClipRegion(nullptr);
+  EXPECT_EQ(r.Pixel(2, 1), clRed);
+  EXPECT_EQ(r.Pixel(7, 1), clWhite);
+  EXPECT_EQ(r.Pixel(12, 1), clRed);
+  EXPECT_EQ(r.Pixel(17, 1), clWhite);
+  d.FillRect(Rect(17, 0, 18, 1));
+  EXPECT_EQ(r.Pixel(17, 0), clRed);  // the clip is gone
+}
+
+TEST(Canvas, TextSitsBelowItsTopLeftCornerAndHonoursTheClip) {
+  TBitmap b(120, 40, clWhite);
+  TCanvas& c = b.Canvas();
+  c.Font.Name = "Arial";
+  c.Font.Size = 20;
+  c.Brush.Style = TBrushStyle::bsClear;
+  TRect clip = Rect(0, 0, 20, 40);
+  c.ExtTextOut(2, 5, ETO_CLIPPED, &clip, "MMMM", nullptr);
+  auto inkIn = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += b.Pixel(x, y) != clWhite;
+    return n;
+  };
+  int ascent = static_cast<int>(TTextMetrics::Instance().Metrics(c.Font).Ascent);
+  EXPECT_EQ(inkIn(0, 0, 120, 5), 0);                // nothing above the cell
+  EXPECT_GT(inkIn(2, 5, 20, 5 + ascent), 50);       // glyphs in the cell
+  EXPECT_EQ(inkIn(20, 0, 120, 40), 0);              // clipped at x = 20
+  // An opaque brush fills the text cell.
+  TBitmap o(60, 30, clWhite);
+  o.Canvas().Brush.Color = clAqua;
+  o.Canvas().TextOut(0, 0, "i");
+  EXPECT_EQ(o.Pixel(0, 1), clAqua);
+}
