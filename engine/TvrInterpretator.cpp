@@ -20,24 +20,27 @@ inline bool IsLetter(char c) {
 }
 inline bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '.' || c == '_'; }
 
-bool StartsWith(const AnsiString& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(std::string_view s, const char* prefix) { return s.substr(0, std::char_traits<char>::length(prefix)) == prefix; }
+bool StartsWith(std::string_view s, char c) { return !s.empty() && s[0] == c; }
+// The upper-cased start of a token, enough for every keyword and the byte after it.
+AnsiString Head(std::string_view t) { return UpperCase(t.substr(0, 8)); }
 
 // The keyword kw (upper case) at the start of the upper-cased token t, not
 // followed by a character that would continue a name.
-bool IsKeyword(const AnsiString& t, const char* kw) {
+bool IsKeyword(std::string_view t, const char* kw) {
   size_t n = std::char_traits<char>::length(kw);
   return t.compare(0, n, kw) == 0 && (t.size() == n || !IsNameChar(t[n]));
 }
 
 // Length of the name at the start of a token (a letter, then name characters).
-size_t NameLength(const AnsiString& t) {
+size_t NameLength(std::string_view t) {
   if (t.empty() || !IsLetter(t[0])) return 0;
   size_t k = 1;
   while (k < t.size() && IsNameChar(t[k])) ++k;
   return k;
 }
 
-size_t DigitsLength(const AnsiString& t) {
+size_t DigitsLength(std::string_view t) {
   size_t k = 0;
   while (k < t.size() && IsDigit(t[k])) ++k;
   return k;
@@ -102,6 +105,7 @@ class ScriptCompiler {
     }
     buf_.erase(p, end - p);
     comments_.push_back({p, end - p});
+    if (p < scanEnd_) scanStart_ = AnsiString::npos, scanEnd_ = 0;
   }
 
   void SkipBlanks() {
@@ -117,9 +121,16 @@ class ScriptCompiler {
 
   // The next space-delimited token; a comment inside it (outside quotes, and
   // unless the token begins with a quote) is cut out and ends the token.
-  AnsiString ReadToken() {
+  // The view is valid until the buffer next changes (the next ReadToken or
+  // SkipBlanks). Reading again inside a token already scanned reuses its end,
+  // so stepping back through a long token costs nothing.
+  std::string_view ReadToken() {
     SkipBlanks();
     tokenPos_ = pos_;
+    if (pos_ >= scanStart_ && pos_ < scanEnd_) {
+      pos_ = scanEnd_;
+      return std::string_view(buf_).substr(tokenPos_, pos_ - tokenPos_);
+    }
     bool literal = At(pos_) == '\'', quoted = false;
     while (pos_ < buf_.size() && !IsBlank(buf_[pos_])) {
       char c = buf_[pos_];
@@ -133,7 +144,9 @@ class ScriptCompiler {
       }
       pos_ += (IsLeadByte(c) && pos_ + 1 < buf_.size()) ? 2 : 1;
     }
-    return buf_.substr(tokenPos_, pos_ - tokenPos_);
+    scanStart_ = tokenPos_;
+    scanEnd_ = pos_;
+    return std::string_view(buf_).substr(tokenPos_, pos_ - tokenPos_);
   }
 
   void Back(size_t consumed = 0) { pos_ = tokenPos_ + consumed; }
@@ -191,7 +204,7 @@ class ScriptCompiler {
   void Expression() {
     Term1();
     if (error_) return;
-    AnsiString t = ReadToken();
+    std::string_view t = ReadToken();
     if (StartsWith(t, ">=") || StartsWith(t, "<=") || StartsWith(t, "<>")) {
       Back(2);
       Term1();
@@ -207,10 +220,10 @@ class ScriptCompiler {
     for (;;) {
       Term2();
       if (error_) return;
-      AnsiString t = ReadToken();
+      std::string_view t = ReadToken();
       if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
         Back(1);
-      } else if (StartsWith(UpperCase(t.substr(0, 2)), "OR")) {
+      } else if (StartsWith(Head(t), "OR")) {
         Back(2);
       } else {
         Back();
@@ -223,8 +236,8 @@ class ScriptCompiler {
     for (;;) {
       Factor();
       if (error_) return;
-      AnsiString t = ReadToken();
-      AnsiString u = UpperCase(t.substr(0, 3));
+      std::string_view t = ReadToken();
+      AnsiString u = Head(t).substr(0, 3);
       if (!t.empty() && (t[0] == '*' || t[0] == '/')) {
         Back(1);
       } else if (u == "AND" || u == "MOD") {
@@ -239,7 +252,7 @@ class ScriptCompiler {
   void Factor() {
     Nest nest(*this);
     if (error_) return;
-    AnsiString t = ReadToken();
+    std::string_view t = ReadToken();
     if (t.empty()) return Error("Need an expression here");
     size_t start = tokenPos_;
     char c = t[0];
@@ -247,7 +260,7 @@ class ScriptCompiler {
       Back(1);
       Expression();
       if (error_) return;
-      if (ReadToken().rfind(')', 0) != 0) return Error("Need \")\" here");
+      if (ReadToken().substr(0, 1) != ")") return Error("Need \")\" here");
       Back(1);
     } else if (c == '[') {
       int open = static_cast<int>(start) + 1, close = 0;
@@ -273,7 +286,7 @@ class ScriptCompiler {
       size_t k = DigitsLength(t);
       if (k + 1 < t.size() && t[k] == '.' && IsDigit(t[k + 1])) k += 1 + DigitsLength(t.substr(k + 1));
       Back(k);
-    } else if (UpperCase(t.substr(0, 3)) == "NOT") {
+    } else if (StartsWith(Head(t), "NOT")) {
       Back(3);
       Expression();
     } else if (size_t k = NameLength(t)) {
@@ -282,19 +295,19 @@ class ScriptCompiler {
         Back(k + 1);
         Expression();
         if (error_) return;
-        if (ReadToken().rfind(']', 0) != 0) return Error("Need \"]\" here");
+        if (ReadToken().substr(0, 1) != "]") return Error("Need \"]\" here");
         Back(1);
       } else if (next == '(') {
         Back(k + 1);
-        if (ReadToken().rfind(')', 0) == 0) return Back(1);
+        if (ReadToken().substr(0, 1) == ")") return Back(1);
         Back();
         for (;;) {
           Expression();
           if (error_) return;
-          AnsiString s = ReadToken();
-          if (s.rfind(',', 0) == 0) {
+          std::string_view s = ReadToken();
+          if (StartsWith(s, ',')) {
             Back(1);
-          } else if (s.rfind(')', 0) == 0) {
+          } else if (s.substr(0, 1) == ")") {
             Back(1);
             return;
           } else {
@@ -314,15 +327,15 @@ class ScriptCompiler {
   AnsiString Assignment() {
     SkipBlanks();
     size_t start = pos_;
-    AnsiString t = ReadToken();
+    std::string_view t = ReadToken();
     size_t k = NameLength(t);
-    AnsiString name = t.substr(0, k), index;
+    AnsiString name(t.substr(0, k)), index;
     bool indexed = k < t.size() && t[k] == '[';
     if (indexed) {
       Back(k + 1);
       index = ExpressionText();
       if (error_) return {};
-      if (ReadToken().rfind(']', 0) != 0) {
+      if (ReadToken().substr(0, 1) != "]") {
         Error("Need \"]\" here");
         return {};
       }
@@ -332,7 +345,7 @@ class ScriptCompiler {
     }
     AnsiString variable = Trim(buf_.substr(start, pos_ - start));
     t = ReadToken();
-    AnsiString u = UpperCase(t);
+    AnsiString u = Head(t);
     if (t.empty() || t[0] == ';' || IsKeyword(u, "END") || IsKeyword(u, "ELSE") || IsKeyword(u, "UNTIL")) {
       Emit(AnsiString(1, kScriptCall) + variable + "(0)");
       Back();
@@ -353,9 +366,9 @@ class ScriptCompiler {
   void Statement() {
     Nest nest(*this);
     if (error_) return;
-    AnsiString t = ReadToken();
+    std::string_view t = ReadToken();
     statementPos_ = tokenPos_;
-    AnsiString u = UpperCase(t);
+    AnsiString u = Head(t);
     if (t.empty()) return;  // the end of the script: an empty statement
     if (IsKeyword(u, "BEGIN")) {
       Back(5);
@@ -363,10 +376,10 @@ class ScriptCompiler {
         Statement();
         if (error_) return;
         t = ReadToken();
-        if (t.rfind(';', 0) != 0) break;
+        if (!StartsWith(t, ';')) break;
         Back(1);
       }
-      if (IsKeyword(UpperCase(t), "END"))
+      if (IsKeyword(Head(t), "END"))
         Back(3);
       else
         Error("Need \";\" or \"end\" here");
@@ -394,13 +407,13 @@ class ScriptCompiler {
         Statement();
         if (error_) return;
         t = ReadToken();
-        if (IsKeyword(UpperCase(t), "UNTIL")) {
+        if (IsKeyword(Head(t), "UNTIL")) {
           Back(5);
           AnsiString cond = ExpressionText();
           if (!error_) EmitJump(kScriptCondJump, mark, cond);
           return;
         }
-        if (t.rfind(';', 0) != 0) return Error("Need \";\" or \"until\" here");
+        if (!StartsWith(t, ';')) return Error("Need \";\" or \"until\" here");
         Back(1);
       }
     } else if (IsKeyword(u, "WHILE")) {
@@ -430,15 +443,15 @@ class ScriptCompiler {
       Patch(test, Count());
     } else if (IsKeyword(u, "GOTO")) {
       Back(4);
-      AnsiString label = ReadToken();
+      std::string_view label = ReadToken();
       size_t k = DigitsLength(label);
       if (k == 0) return Error("\"goto\" label must be a number");
       Back(k);
-      EmitJump(kScriptJump, kNoScriptTarget, label.substr(0, k));
+      EmitJump(kScriptJump, kNoScriptTarget, AnsiString(label.substr(0, k)));
     } else if (IsKeyword(u, "END") || IsKeyword(u, "UNTIL")) {
       Back();  // an empty statement
     } else if (size_t k = DigitsLength(t); k > 0 && k < t.size() && t[k] == ':' && At(tokenPos_ + k + 1) != '=') {
-      AnsiString name = t.substr(0, k + 1);
+      AnsiString name(t.substr(0, k + 1));
       if (name.size() > kMaxScriptLabelName) return Error("Label name is too long");
       bool known = false;
       for (const Label& l : labels_) known = known || l.name == name;
@@ -460,8 +473,8 @@ class ScriptCompiler {
 
   // Reads a token that must be the keyword kw; steps just past the keyword.
   bool Keyword(const char* kw) {
-    AnsiString t = ReadToken();
-    if (!IsKeyword(UpperCase(t), kw)) {
+    std::string_view t = ReadToken();
+    if (!IsKeyword(Head(t), kw)) {
       Back();
       return false;
     }
@@ -506,6 +519,7 @@ class ScriptCompiler {
   size_t pos_ = 0;       // current position in buf_
   size_t tokenPos_ = 0;  // where the last token began (after blanks)
   size_t statementPos_ = 0;
+  size_t scanStart_ = AnsiString::npos, scanEnd_ = 0;  // the last token scanned in full
   bool error_ = false;
   int nesting_ = 0;
   std::vector<std::pair<size_t, size_t>> comments_;  // (position in buf_ when cut, length)

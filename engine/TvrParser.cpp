@@ -394,8 +394,12 @@ Variant TvrParser::EvaluatePostfix(const AnsiString& postfix) {
     program = it->second;
   } else {
     program = Compile(postfix);
-    if (programs_.size() >= kMaxCachedExpressions) programs_.clear();
+    if (programs_.size() >= kMaxCachedExpressions || programBytes_ > kMaxCachedBytes) {
+      programs_.clear();
+      programBytes_ = 0;
+    }
     programs_.emplace(postfix, program);
+    programBytes_ += 2 * postfix.size();  // the key, and about as much in the steps
   }
   return Run(*program);
 }
@@ -404,8 +408,12 @@ Variant TvrParser::Calculate(const AnsiString& expr) {
   auto it = postfixes_.find(expr);
   if (it != postfixes_.end()) return EvaluatePostfix(it->second);
   AnsiString postfix = ToPostfix(expr);
-  if (postfixes_.size() >= kMaxCachedExpressions) postfixes_.clear();
+  if (postfixes_.size() >= kMaxCachedExpressions || postfixBytes_ > kMaxCachedBytes) {
+    postfixes_.clear();
+    postfixBytes_ = 0;
+  }
   postfixes_.emplace(expr, postfix);
+  postfixBytes_ += expr.size() + postfix.size();
   return EvaluatePostfix(postfix);
 }
 

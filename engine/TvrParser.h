@@ -52,8 +52,9 @@ inline constexpr char Round = 14;
 inline constexpr int kMaxStackValues = 32;
 // Evaluations nested inside one another.
 inline constexpr int kMaxNesting = 64;
-// Compiled postfix texts kept before the cache starts afresh.
+// Texts kept in each cache before it starts afresh: a count and a byte total.
 inline constexpr size_t kMaxCachedExpressions = 4096;
+inline constexpr size_t kMaxCachedBytes = 8 * 1024 * 1024;
 
 class TvrParser {
  public:
@@ -98,6 +99,7 @@ class TvrParser {
 
   std::unordered_map<AnsiString, std::shared_ptr<const Program>> programs_;
   std::unordered_map<AnsiString, AnsiString> postfixes_;  // infix text -> postfix text, for Calculate
+  size_t programBytes_ = 0, postfixBytes_ = 0;            // text held by each cache
   // One evaluation stack per nesting level, reused between evaluations.
   std::vector<std::unique_ptr<std::array<Variant, kMaxStackValues>>> stacks_;
   int depth_ = 0;

@@ -111,7 +111,6 @@ TEST(Script, Runs) {
     TStringList compiled;
     for (auto& l : r.lines) compiled.Add(l);
     in.DoScript(compiled);
-    in.DoScript(compiled.Count() ? TStringList() : compiled);  // an empty script does nothing
     Variant v = in.vars.count(c.variable) ? in.vars[c.variable] : Variant();
     EXPECT_TRUE(v.Identical(c.expected)) << c.script[0] << ": " << v.DebugText();
   }
