@@ -50,9 +50,26 @@ std::u16string Wide(std::string_view cp936) {
   }
 }
 
-AnsiString Narrow(const SQLWCHAR* text, size_t length) {
-  std::u16string u(reinterpret_cast<const char16_t*>(text), length);
+namespace {
+// CP936 holds no character outside the basic plane: a surrogate pair becomes
+// one '?', as every other character it cannot hold.
+AnsiString NarrowText(std::u16string u) {
+  size_t out = 0;
+  for (size_t i = 0; i < u.size(); ++i) {
+    char16_t c = u[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+      c = u'?';
+      ++i;
+    }
+    u[out++] = c;
+  }
+  u.resize(out);
   return Utf16ToCp936Lossy(u);
+}
+}  // namespace
+
+AnsiString Narrow(const SQLWCHAR* text, size_t length) {
+  return NarrowText(std::u16string(reinterpret_cast<const char16_t*>(text), length));
 }
 
 AnsiString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
@@ -400,7 +417,7 @@ void Statement::FetchAll(std::vector<TFieldDef>& defs, std::vector<std::vector<V
           value.append(wbuf.data(), got);
           if (rc == SQL_SUCCESS) break;
         }
-        out = isNull ? Variant::Null() : Variant(Utf16ToCp936Lossy(value));
+        out = isNull ? Variant::Null() : Variant(NarrowText(std::move(value)));
       }
     }
     rows.push_back(std::move(row));

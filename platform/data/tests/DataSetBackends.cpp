@@ -34,7 +34,7 @@ const std::vector<std::pair<int, const char*>> kParts = {
 
 std::vector<Variant> ItemValues(const ItemRow& r) {
   if (!r.name) {
-    std::vector<Variant> v(11, Variant::Null());
+    std::vector<Variant> v(12, Variant::Null());
     v[0] = Variant(r.id);
     return v;
   }
@@ -49,7 +49,8 @@ std::vector<Variant> ItemValues(const ItemRow& r) {
           Variant::FromDateTime(born + EncodeTime(r.hh, r.mi, r.ss, 0)),
           Variant(r.flag == 1),
           r.note.empty() ? Variant::Null() : Variant(AnsiString(r.note)),
-          r.data.empty() ? Variant::Null() : Variant(AnsiString(r.data))};
+          r.data.empty() ? Variant::Null() : Variant(AnsiString(r.data)),
+          Variant::FromDateTime(EncodeTime(r.hh, r.mi, r.ss, 0))};
 }
 
 class MemoryBackend : public Backend {
@@ -59,7 +60,7 @@ class MemoryBackend : public Backend {
     auto ds = std::make_unique<TClientDataSet>(&Owner);
     ds->FieldDefs() = {{"id", ftInteger},    {"name", ftString, 40}, {"qty", ftSmallint}, {"big", ftLargeint},
                        {"price", ftFloat},   {"amount", ftBCD, 2, 10}, {"born", ftDate},  {"seen", ftDateTime},
-                       {"flag", ftBoolean},  {"note", ftMemo},       {"data", ftBlob}};
+                       {"flag", ftBoolean},  {"note", ftMemo},       {"data", ftBlob},  {"at", ftTime}};
     ds->CreateDataSet();
     for (const auto& r : ItemRows()) ds->AppendRecord(ItemValues(r));
     ds->First();
@@ -88,13 +89,13 @@ class OdbcBackend : public Backend {
   void CreateTables(const char* blobType, const char* boolType) {
     conn_->Execute(std::string("CREATE TABLE items (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40), qty SMALLINT, "
                                "big BIGINT, price DOUBLE PRECISION, amount NUMERIC(10,2), born DATE, seen TIMESTAMP, "
-                               "flag ") + boolType + ", note TEXT, data " + blobType + ")");
+                               "flag ") + boolType + ", note TEXT, data " + blobType + ", at TIME)");
     conn_->Execute("CREATE TABLE parts (item_id INTEGER NOT NULL, part VARCHAR(40) NOT NULL)");
     TADOQuery ins(&Owner);
     ins.SetConnection(conn_);
-    ins.SetSQL("INSERT INTO items VALUES (:id, :name, :qty, :big, :price, :amount, :born, :seen, :flag, :note, :data)");
+    ins.SetSQL("INSERT INTO items VALUES (:id, :name, :qty, :big, :price, :amount, :born, :seen, :flag, :note, :data, :at)");
     const TFieldType types[] = {ftInteger, ftString, ftSmallint, ftLargeint, ftFloat, ftBCD,
-                                ftDate,    ftDateTime, ftBoolean, ftMemo,   ftBlob};
+                                ftDate,    ftDateTime, ftBoolean, ftMemo,   ftBlob,     ftTime};
     for (int i = 0; i < ins.Parameters().Count(); ++i) ins.Parameters().Items(i).DataType = types[i];
     for (const auto& r : ItemRows()) {
       std::vector<Variant> v = ItemValues(r);

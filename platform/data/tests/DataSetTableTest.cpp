@@ -70,7 +70,7 @@ TEST_P(DataSetTable, BookmarksReturnToTheRecordAcrossReordering) {
 
 TEST_P(DataSetTable, FieldsByNameWithoutRegardToCase) {
   auto ds = backend_->Items();
-  EXPECT_EQ(ds->FieldCount(), 11);
+  EXPECT_EQ(ds->FieldCount(), 12);
   EXPECT_NE(ds->FindField("NAME"), nullptr);
   EXPECT_EQ(ds->FindField("missing"), nullptr);
   try {
@@ -100,6 +100,8 @@ TEST_P(DataSetTable, EveryKindReadsBack) {
   EXPECT_TRUE(ds->FieldByName("flag")->AsBoolean());
   EXPECT_EQ(ds->FieldByName("note")->AsString(), LongNote());
   EXPECT_EQ(ds->FieldByName("data")->AsString(), r.data);
+  EXPECT_NEAR(ds->FieldByName("at")->AsDateTime(), EncodeTime(8, 30, 0, 0), 1e-8);
+  EXPECT_EQ(ds->FieldByName("at")->AsString(), "08:30:00");
   TMemoryStream blob;
   ds->FieldByName("data")->SaveToStream(blob);
   EXPECT_EQ(blob.GetSize(), 3);
@@ -124,7 +126,7 @@ TEST_P(DataSetTable, FieldKindsMatchTheColumns) {
       {"big", {ftLargeint}},      {"price", {ftFloat}},
       {"amount", {kind == "sqlite" ? ftFloat : ftBCD}},  // SQLite keeps no decimal kind
       {"born", {ftDate}},         {"seen", {ftDateTime}},    {"flag", {ftBoolean}},
-      {"note", {ftMemo}},         {"data", {ftBlob}},
+      {"note", {ftMemo}},         {"data", {ftBlob}},        {"at", {ftTime}},
   };
   for (const Row& row : table) {
     TFieldType t = ds->FieldByName(row.field)->DataType();
@@ -140,7 +142,7 @@ TEST_P(DataSetTable, NullsReadAsNullAndAsEmptyTypedValues) {
   auto ds = backend_->Items();
   ds->SetRecNo(3);
   ASSERT_EQ(ds->FieldByName("id")->AsInteger(), 3);
-  for (const char* f : {"name", "qty", "big", "price", "amount", "born", "seen", "flag", "note", "data"}) {
+  for (const char* f : {"name", "qty", "big", "price", "amount", "born", "seen", "flag", "note", "data", "at"}) {
     TField* field = ds->FieldByName(f);
     EXPECT_TRUE(field->IsNull()) << f;
     EXPECT_TRUE(field->Value().IsNull()) << f;
@@ -270,6 +272,18 @@ TEST_P(DataSetTable, ParameterHoldingSqlIsBoundAsAValue) {
   EXPECT_EQ(q.FieldByName("t")->AsString(), ":x");
 }
 
+TEST_P(DataSetTable, TextThatCp936CannotHoldBecomesQuestionMarks) {
+  TADOConnection* conn = backend_->Connection();
+  if (!conn) GTEST_SKIP() << "the in-memory data set holds CP936 already";
+  TADOQuery q(&backend_->Owner);
+  q.SetConnection(conn);
+  // U+1F600 has no CP936 form; U+4E2D (中) has.
+  q.SetSQL(std::string(backend_->Kind()) == "sqlite" ? "SELECT char(128512) || char(20013) || 'x' AS t"
+                                                     : "SELECT chr(128512) || chr(20013) || 'x' AS t");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("t")->AsString(), "?\xd6\xd0x");
+}
+
 TEST_P(DataSetTable, SchemaLists) {
   TADOConnection* conn = backend_->Connection();
   if (!conn) GTEST_SKIP() << "the in-memory data set has no schema";
@@ -282,7 +296,7 @@ TEST_P(DataSetTable, SchemaLists) {
   EXPECT_EQ(fields.Text(), "item_id\r\npart\r\n");
   TClientDataSet columns;
   conn->OpenSchema(siColumns, {Variant(), Variant(), Variant("items")}, columns);
-  EXPECT_EQ(columns.RecordCount(), 11);
+  EXPECT_EQ(columns.RecordCount(), 12);
   EXPECT_NE(columns.FindField("TABLE_SCHEMA"), nullptr);
   EXPECT_NE(columns.FindField("COLUMN_NAME"), nullptr);
   TClientDataSet all;
