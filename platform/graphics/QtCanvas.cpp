@@ -7,6 +7,7 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegion>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -134,20 +135,24 @@ void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, co
   if (Font.Orientation != 0) painter_->rotate(-Font.Orientation / 10.0);
   if (Brush.Style != TBrushStyle::bsClear && !(options & ETO_OPAQUE))
     painter_->fillRect(QRectF(0, 0, layout.Width, fm.Height), ToQColor(Brush.Color));
-  QPainterPath run;
-  run.setFillRule(Qt::WindingFill);
+  // Each glyph is filled on its own: small fills stay on this thread, where
+  // one path over the whole line goes through the threaded rasterizer and
+  // costs far more in hand-offs than it saves.
   double em = fm.EmPixels;
+  QColor color = ToQColor(Font.Color);
+  painter_->setRenderHint(QPainter::Antialiasing, true);
+  painter_->setPen(layout.SyntheticBold ? QPen(color, 1.0 / 30.0) : QPen(Qt::NoPen));
+  painter_->setBrush(color);
+  QTransform line = painter_->worldTransform();
   for (const TGlyphPlacement& g : layout.Glyphs) {
     const QPainterPath& p = GlyphPath(g.FaceId, g.Glyph);
     if (p.isEmpty()) continue;
     QTransform t(em, 0, 0, em, g.X, fm.Ascent);
     if (layout.SyntheticItalic) t = QTransform(em, 0, -0.2 * em, em, g.X + 0.2 * fm.Ascent, fm.Ascent);
-    run.addPath(t.map(p));
+    painter_->setWorldTransform(t * line);
+    painter_->drawPath(p);
   }
-  QColor color = ToQColor(Font.Color);
-  painter_->setRenderHint(QPainter::Antialiasing, true);
-  painter_->fillPath(run, color);
-  if (layout.SyntheticBold) painter_->strokePath(run, QPen(color, em / 30.0));
+  painter_->setWorldTransform(line);
   if (Font.Style & fsUnderline)
     painter_->fillRect(QRectF(0, fm.Ascent + fm.UnderlinePosition - fm.UnderlineThickness / 2, layout.Width,
                               fm.UnderlineThickness), color);
@@ -183,7 +188,17 @@ void TQtCanvas::Rectangle(const TRect& r) {
   if (r.IsEmpty()) return;
   painter_->save();
   if (Brush.Style != TBrushStyle::bsClear) painter_->fillRect(ToQRectF(r), ToQBrush(Brush));
-  if (Pen.Style != TPenStyle::psClear) {
+  if (Pen.Style == TPenStyle::psSolid || Pen.Style == TPenStyle::psInsideFrame) {
+    // A solid frame is four filled strips inside the rectangle: exact at any
+    // scale and far cheaper than stroking a path.
+    ApplyMode(Pen.Mode);
+    QColor color = ToQColor(Pen.Color);
+    double w = std::min({PenWidth(), r.Width() / 2.0, r.Height() / 2.0});
+    painter_->fillRect(QRectF(r.Left, r.Top, r.Width(), w), color);
+    painter_->fillRect(QRectF(r.Left, r.Bottom - w, r.Width(), w), color);
+    painter_->fillRect(QRectF(r.Left, r.Top + w, w, r.Height() - 2 * w), color);
+    painter_->fillRect(QRectF(r.Right - w, r.Top + w, w, r.Height() - 2 * w), color);
+  } else if (Pen.Style != TPenStyle::psClear) {
     ApplyPen();
     painter_->setBrush(Qt::NoBrush);
     double w = PenWidth();

@@ -1,0 +1,42 @@
+// Text measuring (every line break of a report asks it) and replay of a
+// recorded page into a raster image (what the preview does per page).
+#include <benchmark/benchmark.h>
+
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TMetafile.h"
+#include "platform/graphics/TTextMetrics.h"
+#include "platform/rtl/Cp936.h"
+
+using namespace vr;
+
+static void BM_TextWidthMixedLine(benchmark::State& state) {
+  TFont f;
+  f.Name = Utf8ToCp936("宋体");
+  f.Size = 9;
+  const AnsiString line = Utf8ToCp936("2026年12月 销售报表 Sales report, region 华东 total 123,456.78");
+  TTextMetrics& tm = TTextMetrics::Instance();
+  for (auto _ : state) benchmark::DoNotOptimize(tm.TextWidth(f, line));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * line.size());
+}
+BENCHMARK(BM_TextWidthMixedLine);
+
+static TMetafile Page() {
+  // A page of 40 text lines with frames, like a list report.
+  TMetafile mf(758, 1071);
+  TMetafileCanvas c(mf);
+  c.Font.Name = "Arial";
+  c.Font.Size = 9;
+  c.Brush.Style = TBrushStyle::bsClear;
+  for (int i = 0; i < 40; ++i) {
+    c.Rectangle(Rect(18, 18 + i * 25, 740, 43 + i * 25));
+    c.TextOut(22, 22 + i * 25, "Customer " + IntToStr(i) + Utf8ToCp936(" 北京市 海淀区 ") + "1234.56");
+  }
+  return mf;
+}
+
+static void BM_ReplayPage(benchmark::State& state) {
+  TMetafile mf = Page();
+  TBitmap bmp(758 * state.range(0), 1071 * state.range(0));
+  for (auto _ : state) mf.Play(bmp.Canvas(), Rect(0, 0, bmp.Width(), bmp.Height()));
+}
+BENCHMARK(BM_ReplayPage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
