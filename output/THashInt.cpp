@@ -28,12 +28,19 @@ int32_t THashInt::GetValue(int32_t Key) const {
 
 void THashInt::SetValue(int32_t Key, int32_t Value) {
   int i;
-  if (Find(Key, i)) {
+  if (!items_.empty() && Key > items_.back().Key) {
+    i = Count();  // the common case of keys added in ascending order
+  } else if (Find(Key, i)) {
     items_[i].Value = Value;
     return;
   }
   if (items_.capacity() <= items_.size()) items_.reserve(items_.capacity() + kGrowBy);
   items_.insert(items_.begin() + i, Entry{Key, Value});
+}
+
+void THashInt::Reserve(int Entries) {
+  if (Entries <= Capacity()) return;
+  items_.reserve(size_t((Entries + kGrowBy - 1) / kGrowBy) * kGrowBy);
 }
 
 int THashInt::IndexOf(int32_t Key) const {

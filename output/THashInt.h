@@ -39,6 +39,9 @@ class THashInt : public TObject {
   int32_t Keys(int Index) const;
   // The value at a position (same bounds rule as Keys).
   int32_t ValueAt(int Index) const;
+  // Allocates room for at least Entries entries, rounded up to whole blocks
+  // of kGrowBy, for a caller that knows how many it will add.
+  void Reserve(int Entries);
   int Count() const { return static_cast<int>(items_.size()); }
   int Capacity() const { return static_cast<int>(items_.capacity()); }
   bool Empty() const { return items_.empty(); }

@@ -2,6 +2,8 @@
 // 'name', 'cmap' and 'post' readers.
 #include "output/TTrueTypeReader.h"
 
+#include <algorithm>
+
 #include "output/QPDFPostScript.h"
 #include "output/THashStr.h"
 #include "output/TFontFile.h"
@@ -28,6 +30,7 @@ constexpr int kNameHeaderSize = 6;
 constexpr uint16_t kCmapFormat4 = 4;
 constexpr int kPostHeaderSize = 32;          // format 2.0 header; glyph count follows
 constexpr int kFirstPostStringIndex = 258;   // names below it are the Macintosh order
+constexpr int64_t kMaxCodesWalked = 4 * 0x10000;  // code visits a sound format-4 map stays under
 
 }  // namespace
 
@@ -51,6 +54,8 @@ void TTrueTypeReader::SetTableData(std::string Bytes) {
 
 std::string TTrueTypeReader::ReadGlyphData(uint32_t Offset, uint32_t Length) const {
   if (!face_ || Length == 0) return {};
+  // Offsets come from the font's 'loca': ask what is there before allocating.
+  if (face_->GetFontData(kGlyf, Offset, nullptr, 0) < int64_t(Length)) return {};
   std::string bytes(Length, '\0');
   if (face_->GetFontData(kGlyf, Offset, bytes.data(), Length) != int64_t(Length)) return {};
   return bytes;
@@ -211,12 +216,21 @@ std::unique_ptr<THashInt> TTrueTypeReader::ReadCharacterMap() {
   for (auto& v : rangeOffsets) v = ReadUInt16();
   const int64_t glyphArray = Position();
 
-  auto map = std::make_unique<THashInt>();
+  // Codes are 16-bit: collect into a flat array (a later segment's entry
+  // replaces an earlier one), then enter them in ascending order, so that
+  // segments in any order cost the same.
+  std::vector<uint16_t> glyphs(0x10000, 0);
+  auto enter = [&](int c, uint16_t glyph) { glyphs[size_t(c)] = glyph; };
+  // Overlapping segments are legal but a real map covers each code about
+  // once: a subtable that makes us walk far more codes is damaged.
+  int64_t walked = 0;
   for (int i = 0; i < segments; ++i) {
+    if (ends[i] >= starts[i]) walked += ends[i] - starts[i] + 1;
+    if (walked > kMaxCodesWalked) return nullptr;
     if (rangeOffsets[i] == 0) {
       for (int c = starts[i]; c <= ends[i]; ++c) {
         uint16_t glyph = uint16_t(c + deltas[i]);
-        if (glyph != 0) map->SetValue(c, glyph);
+        if (glyph != 0) enter(c, glyph);
       }
     } else {
       Seek(glyphArray - 2 * int64_t(segments - i) + rangeOffsets[i]);
@@ -225,10 +239,14 @@ std::unique_ptr<THashInt> TTrueTypeReader::ReadCharacterMap() {
         uint16_t value = ReadUInt16();
         if (value == 0 || value == 0xFFFF) continue;
         uint16_t glyph = uint16_t(value + deltas[i]);
-        if (glyph != 0) map->SetValue(c, glyph);
+        if (glyph != 0) enter(c, glyph);
       }
     }
   }
+  auto map = std::make_unique<THashInt>();
+  map->Reserve(int(glyphs.size() - size_t(std::count(glyphs.begin(), glyphs.end(), uint16_t(0)))));
+  for (int c = 0; c < 0x10000; ++c)
+    if (glyphs[size_t(c)] != 0) map->SetValue(c, glyphs[size_t(c)]);
   return map;
 }
 

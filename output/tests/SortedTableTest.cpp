@@ -69,6 +69,19 @@ TYPED_TEST(SortedTable, GrowsBy128AndKeepsCapacityAcrossClear) {
   EXPECT_EQ(t.GetValue(200), V<TypeParam>(200));
 }
 
+TEST(SortedTable, ReserveRoundsToWholeBlocks) {
+  THashInt t;
+  t.Reserve(129);
+  EXPECT_EQ(t.Capacity(), 256);
+  t.Reserve(10);
+  EXPECT_EQ(t.Capacity(), 256);
+  for (int k = 300; k > 0; k -= 3) t.SetValue(k, k);  // descending: inserted at the front
+  t.SetValue(1000, 1);                                 // ascending: appended
+  EXPECT_EQ(t.Keys(0), 3);
+  EXPECT_EQ(t.Keys(t.Count() - 1), 1000);
+  EXPECT_EQ(t.GetValue(150), 150);
+}
+
 TEST(SortedTable, StoredZeroLooksAbsentExceptThroughIndexOf) {
   THashInt t;
   t.SetValue(4, 0);
