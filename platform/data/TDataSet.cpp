@@ -501,11 +501,16 @@ void TDataSet::Post() {
 void TDataSet::Cancel() {
   CheckActive();
   if (state_ == TDataSetState::dsInsert) {
-    records_[static_cast<size_t>(insertedRecord_)].Deleted = true;
+    size_t inserted = static_cast<size_t>(insertedRecord_);
+    records_[inserted].Deleted = true;
     insertedRecord_ = -1;
     state_ = TDataSetState::dsBrowse;
-    view_.pop_back();
-    pos_ = view_.empty() ? 0 : static_cast<long long>(view_.size()) - 1;
+    // A re-sort or filter change during the insert may have moved it.
+    auto it = std::find(view_.begin(), view_.end(), inserted);
+    long long at = it - view_.begin();
+    if (it != view_.end()) view_.erase(it);
+    pos_ = std::min<long long>(at, static_cast<long long>(view_.size()) - 1);
+    if (pos_ < 0) pos_ = 0;
     eof_ = bof_ = view_.empty();
     DataEvent();
   } else if (state_ == TDataSetState::dsEdit) {

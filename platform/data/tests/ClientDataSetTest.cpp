@@ -88,8 +88,11 @@ TEST(ClientDataSet, EditingPostCancelAndDelete) {
   ds->Append();
   ds->FieldByName("name")->SetAsString("Tmp");
   EXPECT_THROW(ds->Next(), EDatabaseError);  // not in browse state
+  ds->SetIndexFieldNames("name");  // re-sorted during the insert: "Tmp" moves before "bob"
   ds->Cancel();
   EXPECT_EQ(ds->RecordCount(), 4);
+  EXPECT_EQ(Names(*ds), "Ann,Cid,Dee,bob,");
+  ds->SetIndexFieldNames("");
   ds->SetRecNo(2);
   ds->Delete();
   EXPECT_EQ(Names(*ds), "Ann,Cid,Dee,");
