@@ -13,6 +13,7 @@
 namespace vr {
 
 class TvrBuildContext;
+struct TRect;
 
 class TvrReport : public TComponent {
  public:
@@ -57,6 +58,18 @@ class TvrReport : public TComponent {
   // The report's object of that name, and its template page N (1-based).
   virtual TvrObject* FindObject(const AnsiString& name) { return nullptr; }
   virtual TvrObject* PageObject(int pageNo) { return nullptr; }
+
+  // Evaluates an expression (with an optional " #" format after it) and
+  // formats its value by the current view's format word and format text.
+  AnsiString CalcFormattedValue(const AnsiString& expression);
+  // Before an object prints: a blob-bound view loads its field and the
+  // report's before-print event fires. The build and the export step
+  // override these when they land.
+  virtual void DoBeforePrint(TStringList& evaluatedText, TvrView* view) {}
+  virtual bool HasBeforePrintHandler() const { return false; }
+  virtual void ExportData(TvrView* view) {}
+  virtual void ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
+                              TvrView* view) {}
 };
 
 // Resolves the object-dot-property names of scripts and system variables:

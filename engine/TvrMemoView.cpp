@@ -1,0 +1,1074 @@
+// The text object: record, text preparation, wrapping, heights, drawing and
+// printing into prepared pages.
+#include "engine/TvrMemoView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/DesignerHooks.h"
+#include "engine/EngineState.h"
+#include "engine/ObjectLinks.h"
+#include "engine/StreamRecords.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrGlobals.h"
+#include "engine/TOstraVisibleControlLst.h"
+#include "engine/TvrInterpretator.h"
+#include "engine/TvrParser.h"
+#include "engine/TvrReport.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/graphics/TTextMetrics.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+namespace {
+
+// Text ids of the designer menu.
+constexpr int kTextDisplayFormat = 55191;
+constexpr int kTextWordWrap = 55192;
+constexpr int kTextWordBreak = 55193;
+constexpr int kTextFont = 55334;
+constexpr int kTextAutoWidth = 55335;
+constexpr int kTextClearContents = 55347;
+constexpr int kTextTextOnly = 55433;
+constexpr int kTextSuppress = 55434;
+constexpr int kTextHideZeros = 55438;
+constexpr int kTextUnderlines = 55441;
+
+constexpr const char* kDefaultFace = "\xCB\xCE\xCC\xE5";  // 宋体
+constexpr int kDefaultSize = 9;
+constexpr char kSpace = ' ';
+constexpr unsigned char kHardSpace = 160;
+
+uint8_t EngineCharset() { return static_cast<uint8_t>(EngineGlobals().DefaultCharset); }
+
+bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '-' || c == '.'; }
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+
+// Checks a count read from a record against the fixed limit and the bytes
+// left: each entry takes at least `minEntryBytes`.
+int CheckedCount(TStream& s, int32_t count, int limit, int minEntryBytes, const char* what) {
+  if (count < 0 || count > limit || static_cast<int64_t>(count) * minEntryBytes > s.Remaining())
+    throw EReadError(AnsiString("Corrupt text object record: ") + what + " count " + IntToStr(count) +
+                     " is out of range");
+  return count;
+}
+
+// Smallest string record: length word and trailer byte.
+constexpr int kMinStringRecord = 3;
+
+}  // namespace
+
+TCanvas* MeasureCanvas() { return &EngineGlobals().MeasureCanvas(); }
+
+TStringList& MemoWrappedLines() { return EngineGlobals().WrappedLines; }
+
+int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing) {
+  if (text.empty()) return 0;
+  TFont f = font;
+  f.Orientation = 0;
+  int w = TTextMetrics::Instance().TextWidth(f, text);
+  if (charSpacing != 0) w += charSpacing * static_cast<int>(SplitCharacters(text).size());
+  return w;
+}
+
+void RegisterMemoView() { RegisterBuiltInView(gtMemo, ClassOf<TvrMemoView, TvrView>()); }
+
+namespace {
+// The text object is the built-in kind of code 0 from the start.
+const bool kMemoRegistered = (RegisterMemoView(), true);
+}  // namespace
+
+TvrMemoView::TvrMemoView() {
+  ObjectType = gtMemo;
+  BaseName = "Memo";
+  Flags = flStretched | mfWordWrap;
+  Font.Name = kDefaultFace;
+  Font.Size = kDefaultSize;
+  Font.Color = 0;
+  Font.Charset = EngineCharset();
+}
+
+int TvrMemoView::FontLineStep() const { return LineSpacing - Font.Height(); }
+
+// ---- properties ----------------------------------------------------------------
+
+namespace {
+struct TFlagName {
+  const char* Name;
+  uint16_t Bit;
+};
+constexpr TFlagName kFlagNames[] = {{"WORDWRAP", mfWordWrap},   {"WORDBREAK", mfWordBreak},
+                                    {"AUTOWIDTH", mfAutoWidth}, {"TEXTONLY", mfTextOnly},
+                                    {"SUPPRESS", mfSuppress},   {"HIDEZEROS", mfHideZeros},
+                                    {"UNDERLINES", mfUnderlines}, {"RTLREADING", mfRTLReading}};
+}  // namespace
+
+void TvrMemoView::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  const AnsiString n = UpperCase(name);
+  const AnsiString oldName = Name;
+  TvrStretcheable::SetPropertyValue(n, value);
+  if (SetFontProperty(Font, n, value)) return;
+  if (n == "ALIGNMENT") Alignment = value.AsInteger();
+  else if (n == "LINESPACING") LineSpacing = value.AsInteger();
+  else if (n == "CHARSPACING") CharSpacing = value.AsInteger();
+  else if (n == "MERGEREPVALUES") {
+    if (Flags & mfSuppress) MergeRepValues = value.AsBoolean();
+  } else if (n == "NAME") {
+    if (SubmitInfo.Enabled && (SubmitInfo.ValueName.empty() || SubmitInfo.ValueName == oldName))
+      SubmitInfo.ValueName = Name;
+  } else {
+    for (const auto& f : kFlagNames)
+      if (n == f.Name) {
+        if (value.AsBoolean()) Flags |= f.Bit;
+        else Flags &= static_cast<uint16_t>(~f.Bit);
+        if (f.Bit == mfSuppress && !value.AsBoolean()) MergeRepValues = false;
+      }
+  }
+}
+
+Variant TvrMemoView::GetPropertyValue(const AnsiString& name) {
+  Variant r = TvrStretcheable::GetPropertyValue(name);
+  if (!r.IsNull()) return r;
+  const AnsiString n = UpperCase(name);
+  r = GetFontProperty(Font, n);
+  if (!r.IsNull()) return r;
+  if (n == "ALIGNMENT") return Variant(Alignment);
+  if (n == "LINESPACING") return Variant(LineSpacing);
+  if (n == "CHARSPACING") return Variant(CharSpacing);
+  for (const auto& f : kFlagNames)
+    if (n == f.Name) return Variant((Flags & f.Bit) != 0);
+  if (n == "LINES.COUNT") return Variant(Memo.Count());
+  if (n == "MERGEREPVALUES") return Variant(MergeRepValues);
+  return Variant::Null();
+}
+
+Variant TvrMemoView::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
+                                const Variant& p3) {
+  Variant r = TvrStretcheable::CallMethod(methodName, p1, p2, p3);
+  if (r.IsNull()) r = CallStringsMethod(Memo, methodName, "LINES", p1, p2, p3, r);
+  return r;
+}
+
+void TvrMemoView::ListProperties() {
+  TvrStretcheable::ListProperties();
+  auto& hooks = DesignerHooks();
+  auto editorOf = [this](const TvrViewEditorHook& hook) -> TvrPropEditor {
+    if (!hook) return {};
+    return [this, &hook] { if (hook) hook(this); };
+  };
+  for (const char* p : {"Font.Name", "Font.Size", "Font.Style", "Font.Color"}) AddProperty(p, ptNone);
+  AddProperty("Font", ptEditor, editorOf(hooks.FontEditor));
+  AddProperty("Alignment", ptNone);
+  AddProperty("DisplayFormat", ptEditor, [this] {
+    TvrReportDesigner* d = DesignerHooks().CurDesigner;
+    int32_t code = FormatCode;
+    AnsiString text = FormatText;
+    if (d && d->EditFormat(code, text))
+      ChangeSelectedViews(vrNoModify, [code, text](TvrView& v) {
+        v.FormatCode = code;
+        v.FormatText = text;
+      }, false);
+  });
+  AddProperty("Highlight", ptEditor, editorOf(hooks.HighlightEditor));
+  for (const char* p : {"LineSpacing", "CharSpacing", "GapX", "GapY"}) AddProperty(p, ptInteger);
+  for (const char* p : {"Stretched", "WordWrap", "WordBreak", "AutoWidth", "TextOnly", "Suppress", "HideZeros"})
+    AddProperty(p, ptBoolean);
+  AddProperty("Lines.Count", ptNone);
+  AddProperty("Underlines", ptBoolean);
+  AddProperty("RTLReading", ptBoolean);
+  AddProperty("ReportLink", ptEditor, editorOf(hooks.ReportLinkEditor));
+  AddProperty("MergeRepValues", ptBoolean);
+  AddProperty("SubmitInfo", ptEditor, editorOf(hooks.SubmitEditor));
+}
+
+void TvrMemoView::LoadFromBlob(const Variant& field) {
+  EvaluatedText.SetText(field.IsNullOrEmpty() ? AnsiString() : field.AsString());
+}
+
+void TvrMemoView::SetLeft(int v) {
+  Left = v;
+  if (Engine().DocMode != dmDesigning || AlignXView.empty() || AlignXView == Name) return;
+  TvrPageLink* page = ObjectLinks().DesignerPage ? ObjectLinks().DesignerPage : ObjectLinks().Page;
+  TvrView* partner = page ? page->FindObject(AlignXView) : nullptr;
+  if (!partner || partner == this || partner->GetLeft() == v) return;
+  partner->SetLeft(v);
+  partner->SetSelected(true);
+  if (auto* d = DesignerHooks().CurDesigner) d->SetModified(true);
+}
+
+void TvrMemoView::SetWidth(int v) { TvrStretcheable::SetWidth(v); }
+
+void TvrMemoView::ShowEditor() {
+  if (auto& hook = DesignerHooks().MemoEditor) hook(this);
+}
+
+void TvrMemoView::FillPopupMenu(TvrPopupMenu& menu) {
+  menu.AddCommand(LoadLocaleStr(kTextDisplayFormat), [this] {
+    TvrReportDesigner* d = DesignerHooks().CurDesigner;
+    int32_t code = FormatCode;
+    AnsiString text = FormatText;
+    if (d && d->EditFormat(code, text))
+      ChangeSelectedViews(vrNoModify, [code, text](TvrView& v) {
+        v.FormatCode = code;
+        v.FormatText = text;
+      }, false);
+  });
+  menu.AddCommand(LoadLocaleStr(kTextFont), [this] {
+    if (auto& hook = DesignerHooks().FontEditor) hook(this);
+  });
+  menu.AddCommand(LoadLocaleStr(kTextClearContents), [] {
+    ChangeSelectedViews(vrNoContentsEdit, [](TvrView& v) {
+      v.Memo.Clear();
+      v.Script.Clear();
+    });
+  });
+  TvrStretcheable::FillPopupMenu(menu);
+  auto check = [&menu, this](int textId, uint16_t bit, bool enabled) {
+    menu.AddCheck(LoadLocaleStr(textId), (Flags & bit) != 0, enabled, [bit](bool checked) {
+      ChangeSelectedViews(vrNoModify, [bit, checked](TvrView& v) {
+        if (checked) v.Flags |= bit;
+        else v.Flags &= static_cast<uint16_t>(~bit);
+        if (bit == mfSuppress && !checked)
+          if (auto* m = dynamic_cast<TvrMemoView*>(&v)) m->MergeRepValues = false;
+      });
+    });
+  };
+  check(kTextWordWrap, mfWordWrap, true);
+  if (!LoadLocaleStr(kTextWordBreak).empty()) check(kTextWordBreak, mfWordBreak, (Flags & mfWordWrap) != 0);
+  check(kTextAutoWidth, mfAutoWidth, true);
+  check(kTextTextOnly, mfTextOnly, true);
+  check(kTextSuppress, mfSuppress, true);
+  check(kTextHideZeros, mfHideZeros, true);
+  check(kTextUnderlines, mfUnderlines, true);
+}
+
+// ---- record --------------------------------------------------------------------
+
+void TvrMemoView::SaveToStream(TStream& s) {
+  TvrStretcheable::SaveToStream(s);
+  WriteString(s, Font.Name);
+  WriteInteger(s, Font.Size);
+  WriteWord(s, static_cast<uint16_t>(FontStyleToInt(Font.Style)));
+  WriteInteger(s, Font.Color);
+  WriteInteger(s, Alignment);
+  WriteWord(s, Font.Charset);
+  if (!PreparedMode) {
+    WriteWord(s, Highlight.FontStyle);
+    WriteInteger(s, Highlight.FontColor);
+    WriteInteger(s, Highlight.FillColor);
+    WriteString(s, HighlightStr);
+  }
+  WriteInteger(s, LineSpacing);
+  WriteInteger(s, CharSpacing);
+  const TOstraReportLink& l = ReportLink;
+  const int linkPad = l.Enabled ? kLinkTextPad : 0;
+  WriteByte(s, l.Enabled);
+  WriteWord(s, l.Kind);
+  WriteString(s, l.Condition, linkPad);
+  WriteString(s, l.Target, linkPad);
+  WriteString(s, l.Argument, linkPad);
+  const int params = std::min<int>(static_cast<int>(l.Params.size()), kMaxLinkParams);
+  WriteInteger(s, params);
+  for (int i = 0; i < params; ++i) {
+    WriteString(s, l.Params[static_cast<size_t>(i)][0], kLinkTextPad);
+    WriteString(s, l.Params[static_cast<size_t>(i)][1], kLinkTextPad);
+  }
+  WriteBool(s, MergeRepValues);
+  const int submitPad = SubmitInfo.Enabled ? kLinkTextPad : 0;
+  WriteByte(s, SubmitInfo.Enabled);
+  WriteString(s, SubmitInfo.ValueKey, submitPad);
+  WriteString(s, SubmitInfo.ValueName, submitPad);
+  const TOnlineWriteInfo& w = OnlineWrite;
+  WriteByte(s, w.Enabled);
+  WriteWord(s, w.DataType);
+  WriteWord(s, w.Bound);
+  WriteString(s, w.DataSource);
+  WriteString(s, w.DisplayField);
+  WriteString(s, w.ValueField);
+  const int items = std::min<int>(static_cast<int>(w.Items.size()), kMaxEditItems);
+  WriteInteger(s, items);
+  for (int i = 0; i < items; ++i) {
+    WriteString(s, w.Items[static_cast<size_t>(i)].Value);
+    WriteString(s, w.Items[static_cast<size_t>(i)].DisplayText);
+  }
+}
+
+void TvrMemoView::LoadFromStream(TStream& s) {
+  TvrStretcheable::LoadFromStream(s);
+  const uint8_t v = Engine().StreamVersion;
+  Font.Name = ReadTemplateString(s);
+  Font.Size = ReadInteger(s);
+  Font.Style = IntToFontStyle(static_cast<int16_t>(ReadWord(s)));
+  Font.Color = ReadInteger(s);
+  Alignment = ReadInteger(s);
+  const uint16_t charset = ReadWord(s);
+  Font.Charset = v < kVersionName23 ? EngineCharset() : static_cast<uint8_t>(charset & 0xFF);
+  if (!PreparedMode) {
+    Highlight.FontStyle = ReadWord(s);
+    Highlight.FontColor = ReadInteger(s);
+    Highlight.FillColor = ReadInteger(s);
+    HighlightStr = ReadTemplateString(s);
+  }
+  if (v >= kVersionRecordHeader) {
+    LineSpacing = ReadInteger(s);
+    CharSpacing = ReadInteger(s);
+  }
+  if (v >= kMemoVersionLink) {
+    TOstraReportLink& l = ReportLink;
+    l.Enabled = ReadByte(s);
+    l.Kind = ReadWord(s);
+    l.Condition = ReadString(s);
+    l.Target = ReadString(s);
+    l.Argument = ReadString(s);
+    const int n = CheckedCount(s, ReadInteger(s), kMaxLinkParams, 2 * kMinStringRecord, "link parameter");
+    l.Params.assign(static_cast<size_t>(n), {});
+    for (auto& p : l.Params) {
+      p[0] = ReadString(s);
+      p[1] = ReadString(s);
+    }
+  }
+  MergeRepValues = v >= kMemoVersionMerge ? ReadBool(s) : false;
+  if (v >= kMemoVersionSubmit) {
+    SubmitInfo.Enabled = ReadByte(s);
+    SubmitInfo.ValueKey = ReadString(s);
+    SubmitInfo.ValueName = ReadString(s);
+  }
+  if (v >= kMemoVersionEdit) {
+    TOnlineWriteInfo& w = OnlineWrite;
+    w.Enabled = ReadByte(s);
+    w.DataType = static_cast<uint8_t>(ReadWord(s) & 0xFF);
+    w.Bound = static_cast<uint8_t>(ReadWord(s) & 0xFF);
+    w.DataSource = ReadString(s);
+    w.DisplayField = ReadString(s);
+    w.ValueField = ReadString(s);
+    const int m = CheckedCount(s, ReadInteger(s), kMaxEditItems, 2 * kMinStringRecord, "edit item");
+    w.Items.assign(static_cast<size_t>(m), {});
+    for (auto& it : w.Items) {
+      it.Value = ReadString(s);
+      it.DisplayText = ReadString(s);
+    }
+  }
+  if (v == kMemoVersionWrapDefault) Flags |= mfWordWrap;
+}
+
+// ---- text preparation and wrapping -----------------------------------------------
+
+void TvrMemoView::ExpandMemoLines() {
+  EvaluatedText.Clear();
+  for (int i = 0; i < Memo.Count(); ++i) {
+    AnsiString line = Memo[i];
+    if (line.empty()) {
+      EvaluatedText.Add(AnsiString());
+      continue;
+    }
+    if (!(Flags & mfTextOnly)) ExpandExpressions(line);
+    if (line.empty()) {
+      EvaluatedText.Add(AnsiString());
+      continue;
+    }
+    TStringList parts;
+    parts.SetText(line);
+    if (parts.Count() == 0) EvaluatedText.Add(AnsiString());
+    EvaluatedText.AddStrings(parts);
+  }
+}
+
+std::vector<int> FindWordBreaks(const AnsiString& word) {
+  std::vector<int> breaks;
+  const AnsiString w = UpperCase(word);
+  const int n = static_cast<int>(w.size());
+  if (n < 4) return breaks;
+  auto byte = [&w](int i) { return static_cast<unsigned char>(w[static_cast<size_t>(i - 1)]); };
+  auto vowel = [](unsigned char c) {
+    return c == 168 || c == 192 || c == 197 || c == 200 || c == 206 || c == 211 || c == 219 || c == 221 ||
+           c == 222 || c == 223;
+  };
+  auto sign = [](unsigned char c) { return c == 218 || c == 220; };
+  auto sep = [](unsigned char c) { return IsSeparator(static_cast<char>(c)); };
+  for (int i = 2; i <= n - 2; ++i) {
+    const unsigned char a = byte(i), b = byte(i + 1), c = byte(i + 2);
+    const bool lead = IsLeadByte(a);
+    const bool allowed = (vowel(a) && vowel(b)) || (sign(a) && !sep(c)) || (vowel(a) && !vowel(b) && vowel(c)) ||
+                         (!vowel(a) && !sign(a) && !vowel(b) && !sign(b) && vowel(c)) || lead;
+    if (!allowed) continue;
+    if (lead) {
+      breaks.push_back(i + 1);
+      ++i;  // the double-byte character is skipped
+    } else {
+      breaks.push_back(i);
+    }
+  }
+  return breaks;
+}
+
+void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
+  const int n = static_cast<int>(s.size());
+  auto at = [&s](int i) { return s[static_cast<size_t>(i - 1)]; };
+  auto part = [&s](int from, int to) {  // s[from .. to], 1-based, inclusive
+    return to < from ? AnsiString() : s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
+  };
+  auto fits = [this, width](const AnsiString& t) { return MeasureMemoText(Font, t, CharSpacing) <= width; };
+  const bool wordBreak = (Flags & mfWordBreak) != 0;
+  if (s.find_first_of("\r\n") == AnsiString::npos && (n < 2 || fits(s))) {
+    out.Add(s + kParagraphMark);
+    return;
+  }
+  int start = 1, brk = 1, i = 1;
+  bool prevDouble = false;  // the character before i is double-byte
+  int stuckAt = -1;         // a hyphenation attempt that made no progress at i
+  while (i <= n) {
+    const char c = at(i);
+    if (IsLineBreak(c)) {
+      out.Add(part(start, i - 1) + kParagraphMark);
+      while (i < n && IsLineBreak(at(i))) ++i;
+      start = brk = i;
+      prevDouble = false;
+      if (IsLineBreak(at(i))) return;  // the line ends with its breaks
+      continue;
+    }
+    const bool lead = IsLeadByte(c) && i < n;
+    if (c != kSpace) {
+      const AnsiString piece = part(start, lead ? i + 1 : i);
+      if (fits(piece)) {
+        if (!lead && prevDouble) brk = i;  // break after a double-byte character
+      } else {
+        bool hyph = false;
+        bool handled = false;
+        if (wordBreak) {
+          int j = i;
+          while (j <= n && !IsSeparator(at(j))) ++j;
+          const std::vector<int> breaks = FindWordBreaks(part(brk + 1, j - 1));
+          if (!breaks.empty()) {
+            i = brk;
+            for (int p : breaks) {
+              if (fits(part(start, brk + p) + "-")) {
+                hyph = true;
+                i = brk + p;
+              } else {
+                break;
+              }
+            }
+            brk = i;
+          }
+          if (!hyph && i - 1 == brk) {
+            if (stuckAt == i) {
+              // No progress twice at the same place: the rest is one line.
+              out.Add(part(start, n) + kParagraphMark);
+              return;
+            }
+            stuckAt = i;
+          }
+          if (hyph) {
+            out.Add(part(start, brk) + "-");
+            handled = true;
+          }
+        } else if (lead) {
+          hyph = true;
+          // Break before the double-byte character; one that is wider than
+          // the whole width stands on a line of its own.
+          brk = i > start ? i - 1 : i + 1;
+          out.Add(part(start, brk));
+          handled = true;
+        } else if (brk == start) {
+          brk = i;
+        }
+        if (!handled) {
+          if (brk >= 1 && brk <= n && at(brk) == kSpace) {
+            out.Add(part(start, brk - 1));
+          } else {
+            if (brk == start) brk = i;
+            out.Add(part(start, brk - 1));
+            brk = brk - 1;
+          }
+        }
+        start = brk + 1;
+        brk = start;
+        if (wordBreak && i < start - 1) {
+          // Hyphenation moved back: continue from the new line's start.
+          i = start;
+          prevDouble = false;
+          continue;
+        }
+      }
+    }
+    if (IsSeparator(at(i))) brk = i;
+    prevDouble = lead;
+    i += lead ? 2 : 1;
+  }
+  if (i != start && start <= n) out.Add(part(start, n) + kParagraphMark);
+}
+
+void TvrMemoView::WrapMemoLines() {
+  TStringList& wrapped = MemoWrappedLines();
+  wrapped.Clear();
+  const bool turned = (Alignment & alTurned) != 0;
+  const int step = FontLineStep();
+  int pos = turned ? Left + GapX : Top + GapY;
+  const int avail = turned ? Height - 2 * GapY : Width - 2 * GapX;
+  auto take = [&](const AnsiString& line) {
+    wrapped.Add(line);
+    pos += step;
+  };
+  const bool designerField = Engine().DocMode == dmDesigning && EvaluatedText.Count() == 1 &&
+                             !EvaluatedText[0].empty() && EvaluatedText[0][0] == '[' &&
+                             MeasureMemoText(Font, EvaluatedText[0], CharSpacing) > avail;
+  if (designerField) {
+    take(EvaluatedText[0]);
+  } else {
+    for (int k = 0; k < EvaluatedText.Count(); ++k) {
+      const AnsiString& line = EvaluatedText[k];
+      if (AlreadyWrapped) {
+        take(line);
+      } else if (Flags & mfWordWrap) {
+        TStringList lines;
+        WrapLine(line, avail, lines);
+        for (int m = 0; m < lines.Count(); ++m) take(lines[m]);
+      } else {
+        take(line + kParagraphMark);
+      }
+    }
+  }
+  TextHeight = turned ? pos - Left + GapX : pos - Top + GapY;
+  LineHeight = step;
+}
+
+// ---- heights ---------------------------------------------------------------------
+
+int TvrMemoView::CalcMinHeight() {
+  LineHeight = FontLineStep();
+  return RoundToEven(FrameWidth * 2.0) + 2 * GapY + LineHeight;
+}
+
+int TvrMemoView::CalcSlackHeight() {
+  LineHeight = FontLineStep();
+  if (LineHeight <= 0) return 0;  // lines that take no height leave no slack
+  const int frame = RoundToEven(FrameWidth * 2.0);
+  return ((Height - frame - 2 * GapY) % LineHeight) + 2 * GapY + frame;
+}
+
+int TvrMemoView::CalcHeight() {
+  const TOstraReportLink savedLink = ReportLink;
+  const TOstraSubmitInfo savedSubmit = SubmitInfo;
+  int result = 0;
+  DrawMode = dmHeightCalculated;
+  auto& e = Engine();
+  ApplyBandAlign(MeasureCanvas());
+  if (e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
+  if (IsVisible()) {
+    EvaluatedText = Memo;
+    const AnsiString before = EvaluatedText.Text();
+    if (e.CurReport) e.CurReport->DoBeforePrint(EvaluatedText, this);
+    if (EvaluatedText.Text() == before) ExpandMemoLines();
+  }
+  const TFont savedFont = Font;
+  const TColor savedFill = FillColor;
+  EvaluateHighlight();
+  EvaluateLink();
+  EvaluateSubmit();
+  BeginDraw();
+  if (EvaluatedText.Count() > 0) {
+    WrapMemoLines();
+    EvaluatedText = MemoWrappedLines();
+    if (!((Flags & mfSuppress) && EvaluatedText.Text() == LastValue)) result = TextHeight;
+  }
+  EndDraw();
+  Font = savedFont;
+  FillColor = savedFill;
+  ReportLink = savedLink;
+  SubmitInfo = savedSubmit;
+  return result;
+}
+
+int TvrMemoView::CalcTextWidth(const TStringList& lines) {
+  TFont f = Font;
+  if (ScaleY != 1) f.SetHeight(-static_cast<int>(std::trunc(Font.Size * 96.0 / 72 * ScaleY)));
+  const int cs = RoundToEven(CharSpacing * ScaleX);
+  int widest = 0;
+  for (int i = 0; i < lines.Count(); ++i) {
+    AnsiString line = lines[i];
+    line.erase(std::remove(line.begin(), line.end(), kParagraphMark), line.end());
+    TStringList parts;
+    parts.SetText(line);
+    for (int k = 0; k < parts.Count(); ++k) widest = std::max(widest, MeasureMemoText(f, parts[k], cs));
+  }
+  return RoundToEven(widest / ScaleX + FrameWidth + 2 * GapX + 1);
+}
+
+// ---- evaluations while printing ------------------------------------------------------
+
+void TvrMemoView::EvaluateHighlight() {
+  TvrParser* parser = Engine().GlobalParser;
+  if (HighlightStr.empty() || !parser) return;
+  try {
+    Variant v = parser->EvaluatePostfix(HighlightStr);
+    if (v.AsFloat() != 0) {
+      Font.Style = IntToFontStyle(Highlight.FontStyle);
+      Font.Color = Highlight.FontColor;
+      FillColor = Highlight.FillColor;
+    }
+  } catch (...) {
+    // a failing condition leaves the normal font and fill
+  }
+}
+
+void TvrMemoView::EvaluateLink() {
+  TvrParser* parser = Engine().GlobalParser;
+  if (!ReportLink.Enabled || !parser) return;
+  try {
+    if (!ReportLink.Condition.empty())
+      ReportLink.Enabled = parser->EvaluatePostfix(ReportLink.Condition).AsFloat() != 0 ? 1 : 0;
+    if (!ReportLink.Enabled) return;
+    if (!(ReportLink.Kind & lkWebPage)) ReportLink.Argument = parser->Calculate(ReportLink.Argument).AsString();
+    for (auto& p : ReportLink.Params) p[1] = parser->Calculate(p[1]).AsString();
+  } catch (...) {
+    // what was evaluated so far stays
+  }
+}
+
+void TvrMemoView::EvaluateSubmit() {
+  TvrParser* parser = Engine().GlobalParser;
+  if (!SubmitInfo.Enabled || SubmitInfo.ValueKey.empty() || !parser) return;
+  try {
+    SubmitInfo.ValueKey = parser->Calculate(SubmitInfo.ValueKey).AsString();
+  } catch (...) {
+  }
+}
+
+void TvrMemoView::EvaluateEditItems() {
+  auto& getValues = ObjectLinks().GetFieldValues;
+  if (!OnlineWrite.Enabled || OnlineWrite.DataType != owChoice || OnlineWrite.Bound != 0 || !getValues) return;
+  try {
+    const AnsiString base = OnlineWrite.DataSource + ".\"";
+    TStringList values, displays;
+    getValues(base + OnlineWrite.ValueField + "\"", values);
+    OnlineWrite.Items.clear();
+    for (int i = 0; i < values.Count(); ++i) OnlineWrite.Items.push_back({values[i], AnsiString()});
+    getValues(base + OnlineWrite.DisplayField + "\"", displays);
+    for (int i = 0; i < values.Count() && i < displays.Count(); ++i)
+      OnlineWrite.Items[static_cast<size_t>(i)].DisplayText = displays[i];
+  } catch (...) {
+  }
+}
+
+// ---- drawing -------------------------------------------------------------------------
+
+void TvrMemoView::Draw(TCanvas& canvas) {
+  auto& e = Engine();
+  Canvas = &canvas;
+  if ((Flags & mfAutoWidth) && Memo.Count() > 0 && e.DocMode == dmPrinting) {
+    const int w = CalcTextWidth(Memo);
+    if (Alignment & alTurned) {
+      SetHeight(w);
+    } else {
+      if (Alignment & 1) SetLeft(Left + Width - w);
+      SetWidth(w);
+    }
+  }
+  ApplyBandAlign(&canvas);
+  PrintMode = false;
+  EvaluatedText = Memo;
+  if (EvaluatedText.Count() > 0) {
+    AlreadyWrapped = EvaluatedText.Text().find(kParagraphMark) != AnsiString::npos;
+    if (EvaluatedText[EvaluatedText.Count() - 1] == AnsiString(1, kParagraphMark))
+      EvaluatedText.Delete(EvaluatedText.Count() - 1);
+    const double sx = ScaleX, sy = ScaleY;
+    ScaleX = ScaleY = 1;
+    BeginDraw();
+    if ((Flags & mfAutoWidth) && e.DocMode == dmPrinting) SetWidth(Width + 100);
+    WrapMemoLines();
+    ScaleX = sx;
+    ScaleY = sy;
+    EndDraw();
+    EvaluatedText = MemoWrappedLines();
+  }
+  BeginDraw();
+  if (!Exporting) {
+    DrawBackground();
+    DrawFrame();
+    if (Flags & mfUnderlines) DrawUnderlines();
+  }
+  if (EvaluatedText.Count() > 0) DrawText();
+  EndDraw();
+}
+
+namespace {
+// The font of the text output at the object's scale.
+TFont ScaledFont(const TFont& font, double scaleY, bool printing) {
+  TFont f = font;
+  if (!printing && scaleY != 1) f.SetHeight(-static_cast<int>(std::trunc(font.Size * 96.0 / 72 * scaleY)));
+  return f;
+}
+}  // namespace
+
+void TvrMemoView::DrawUnderlines() {
+  if (!Canvas) return;
+  const TFont f = ScaledFont(Font, ScaleY, IsPrinting);
+  TCanvas& c = *Canvas;
+  c.Pen.Color = FrameColor;
+  c.Pen.Width = RoundToEven(FrameWidth);
+  c.Pen.Style = TPenStyle::psSolid;
+  const int step = RoundToEven(LineSpacing * ScaleY) - f.Height();
+  const int offset = RoundToEven(2 * ScaleY) - f.Height();
+  if (step <= 0) return;
+  for (int k = 1; k <= Height / step; ++k) {
+    const int y = Top + GapY + (k - 1) * step + offset;
+    c.MoveTo(Left, y);
+    c.LineTo(Left + Width - 1, y);
+  }
+}
+
+namespace {
+
+// Per-character advances of a line: the measured ones plus the character
+// spacing, with `extra` pixels spread over the blanks (justification).
+std::vector<int> Advances(const TFont& font, const AnsiString& s, int charSpacing, int extra) {
+  TTextLayout layout = TTextMetrics::Instance().Layout(font, s);
+  std::vector<int> dx;
+  dx.reserve(layout.Glyphs.size());
+  int blanks = 0;
+  for (const auto& g : layout.Glyphs)
+    if (g.Code == U' ' || g.Code == 0xA0) ++blanks;
+  double pen = 0;
+  int placed = 0, blankNo = 0;
+  for (const auto& g : layout.Glyphs) {
+    pen += g.Advance;
+    int next = static_cast<int>(std::lround(pen)) - placed + charSpacing;
+    if (extra > 0 && blanks > 0 && (g.Code == U' ' || g.Code == 0xA0)) {
+      // Spread evenly; the first blanks take the remainder.
+      next += extra / blanks + (blankNo < extra % blanks ? 1 : 0);
+      ++blankNo;
+    }
+    dx.push_back(next);
+    placed = static_cast<int>(std::lround(pen));
+  }
+  return dx;
+}
+
+bool HasBlanks(const AnsiString& s) {
+  for (char c : s)
+    if (c == kSpace || static_cast<unsigned char>(c) == kHardSpace) return true;
+  return false;
+}
+
+}  // namespace
+
+void TvrMemoView::DrawText() {
+  TFont f = ScaledFont(Font, ScaleY, IsPrinting);
+  if (Canvas) {
+    Canvas->Brush.Style = TBrushStyle::bsClear;
+    Canvas->Font = f;
+  }
+  const TRect clip{DrawRect.Left + 1, DrawRect.Top, DrawRect.Right - 2, DrawRect.Bottom - 1};
+  TextHeight = RoundToEven(TextHeight * ScaleY);
+  const int savedLeft = Left, savedTop = Top, savedAlignment = Alignment;
+  const bool turned = (Alignment & alTurned) != 0;
+  if (Alignment & (alMiddle | alBottom)) {
+    const bool middle = (Alignment & alMiddle) != 0;
+    if (turned) {
+      if (middle) Left += (DrawRect.Width() - TextHeight) / 2;
+      else Left = DrawRect.Right - TextHeight;
+    } else if (!PrintMode) {
+      if (middle) Top += (DrawRect.Height() - TextHeight) / 2;
+      else Top = DrawRect.Bottom - TextHeight - 1;
+    }
+    Alignment &= 7;
+  }
+  LineNo = 0;
+  if (!turned) {
+    int y = Top + GapY;
+    const int lh = RoundToEven(LineSpacing * ScaleY) - f.Height();
+    const int cs = RoundToEven(CharSpacing * ScaleX);
+    if (Engine().DocMode == dmDesigning && EvaluatedText.Count() == 1 && !EvaluatedText[0].empty() &&
+        EvaluatedText[0][0] == '[' && MeasureMemoText(f, EvaluatedText[0], cs) > clip.Width())
+      Alignment = (Alignment & ~alHorizontalMask) | alRight;
+    for (int k = 0; k < EvaluatedText.Count(); ++k)
+      if (!OutputHorizontalLine(EvaluatedText[k], y, lh, clip, Left)) break;
+  } else {
+    TFont rf = CreateRotatedFont(f);
+    if (Canvas) Canvas->Font = rf;
+    int x = Left + GapX;
+    const int lh = RoundToEven(LineSpacing * ScaleX) - f.Height();
+    for (int k = 0; k < EvaluatedText.Count(); ++k) OutputTurnedLine(EvaluatedText[k], x, lh);
+  }
+  Left = savedLeft;
+  Top = savedTop;
+  Alignment = savedAlignment;
+}
+
+bool TvrMemoView::OutputHorizontalLine(AnsiString s, int& y, int lineHeight, const TRect& clip, int left) {
+  if (PrintMode && y + lineHeight > clip.Bottom) {
+    y += lineHeight;
+    return false;
+  }
+  bool paragraphEnd = s.empty();
+  if (!s.empty() && s.back() == kParagraphMark) {
+    s.pop_back();
+    paragraphEnd = true;
+  }
+  const TFont f = ScaledFont(Font, ScaleY, IsPrinting);
+  const int cs = RoundToEven(CharSpacing * ScaleX);
+  const int textWidth = MeasureMemoText(f, s, cs);
+  const int D = DrawRect.Right - DrawRect.Left;
+  const int align = Alignment & alHorizontalMask;
+  int x;
+  switch (align) {
+    case alLeft: x = left + GapX; break;
+    case alRight: x = left + D - 1 - GapX - textWidth; break;
+    case alJustify: x = left + GapX; break;
+    default: x = left + GapX + (D - 2 * GapX - textWidth) / 2; break;
+  }
+  if (!Exporting) {
+    if (Canvas && !s.empty()) {
+      int extra = 0;
+      if (align == alJustify && HasBlanks(s) && !paragraphEnd) extra = std::max(0, D - 2 * GapX - textWidth);
+      std::vector<int> dx;
+      const bool custom = extra > 0 || cs != 0;
+      if (custom) dx = Advances(f, s, cs, extra);
+      if (Flags & mfRTLReading) {
+        // Right-to-left reading order: the characters run from the right
+        // edge of the line's place towards the left.
+        std::vector<int> adv = Advances(f, s, cs, extra);
+        const std::vector<TCharacter> chars = SplitCharacters(s);
+        int pen = x + textWidth + extra;
+        for (size_t k = 0; k < chars.size() && k < adv.size(); ++k) {
+          pen -= adv[k];
+          Canvas->ExtTextOut(pen, y, ETO_CLIPPED, &clip,
+                             s.substr(static_cast<size_t>(chars[k].ByteOffset),
+                                      static_cast<size_t>(chars[k].ByteLength)),
+                             nullptr);
+        }
+      } else {
+        Canvas->ExtTextOut(x, y, ETO_CLIPPED, &clip, s, custom ? &dx : nullptr);
+      }
+    }
+  } else if (TvrReport* r = Engine().CurReport) {
+    int sides = FrameTyp;
+    const int count = EvaluatedText.Count();
+    if (count > 1) {
+      if (LineNo == 0) sides &= ~frBottom;
+      else if (LineNo == count - 1) sides &= ~frTop;
+      else sides &= ~(frTop | frBottom);
+    }
+    r->ExportTextLine(DrawRect, x, y, s, sides, this);
+  }
+  ++LineNo;
+  y += lineHeight;
+  return true;
+}
+
+void TvrMemoView::OutputTurnedLine(AnsiString s, int& x, int lineHeight) {
+  bool paragraphEnd = s.empty();
+  if (!s.empty() && s.back() == kParagraphMark) {
+    s.pop_back();
+    paragraphEnd = true;
+  }
+  const TFont f = ScaledFont(Font, ScaleY, IsPrinting);
+  const int cs = RoundToEven(CharSpacing * ScaleX);
+  const int textWidth = MeasureMemoText(f, s, cs);
+  const int H = DrawRect.Bottom - DrawRect.Top;
+  int y;
+  int extra = 0;
+  switch (Alignment & 7) {
+    case 5: y = Top + GapY + textWidth; break;
+    case 6: y = DrawRect.Bottom - 1 - GapY - (H - 2 * GapY - textWidth) / 2; break;
+    case 7:
+      y = Top + H - GapY;
+      if (HasBlanks(s) && !paragraphEnd) extra = std::max(0, H - 2 * GapY - textWidth);
+      break;
+    default: y = DrawRect.Bottom - GapY; break;
+  }
+  if (!Exporting) {
+    if (Canvas && !s.empty()) {
+      std::vector<int> dx;
+      const bool custom = extra > 0 || cs != 0;
+      if (custom) dx = Advances(f, s, cs, extra);
+      Canvas->ExtTextOut(x, y, 0, nullptr, s, custom ? &dx : nullptr);
+    }
+  } else if (TvrReport* r = Engine().CurReport) {
+    r->ExportTextLine(DrawRect, x, y, s, 0, this);
+  }
+  ++LineNo;
+  x += lineHeight;
+}
+
+void TvrMemoView::ExportData() {
+  TvrStretcheable::ExportData();
+  Exporting = true;
+  try {
+    Draw(*MeasureCanvas());
+  } catch (...) {
+    Exporting = false;
+    throw;
+  }
+  Exporting = false;
+}
+
+// ---- printing ------------------------------------------------------------------------
+
+void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier) {
+  TMemoryStream record;
+  WriteObjectHeader(record);
+  SaveToStream(record);
+  const std::string& bytes = record.Bytes();
+  if (!replaceEarlier) {
+    LastStreamPos = static_cast<int32_t>(stream.Position());
+    lastRecordSize_ = static_cast<int32_t>(bytes.size());
+    stream.WriteBuffer(bytes.data(), bytes.size());
+    return;
+  }
+  // Splice: the earlier copy's bytes give way to the new record and what
+  // followed it moves to fit, so a record of another length keeps the page
+  // stream sound.
+  const int64_t end = stream.Size();
+  const int64_t tailFrom = std::min<int64_t>(end, LastStreamPos + static_cast<int64_t>(lastRecordSize_));
+  stream.SetPosition(tailFrom);
+  std::string tail = stream.ReadBytes(static_cast<size_t>(end - tailFrom));
+  stream.SetPosition(LastStreamPos);
+  stream.WriteBuffer(bytes.data(), bytes.size());
+  stream.WriteBuffer(tail.data(), tail.size());
+  stream.SetSize(stream.Position());
+  lastRecordSize_ = static_cast<int32_t>(bytes.size());
+  stream.Seek(0, TSeekOrigin::soEnd);
+}
+
+void TvrMemoView::PrintToStream(TStream& stream) {
+  auto& e = Engine();
+  auto& links = ObjectLinks();
+  const TOstraReportLink savedLink = ReportLink;
+  const TOstraSubmitInfo savedSubmit = SubmitInfo;
+  const TOnlineWriteInfo savedEdit = OnlineWrite;
+  ApplyBandAlign(MeasureCanvas());
+  PrintMode = true;
+  if (DrawMode == dmPrintWhole && e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
+  bool prepare = DrawMode == dmPrintWhole;
+  if (DrawMode == dmPrintWhole && e.CurReport && e.CurReport->HasBeforePrintHandler()) {
+    EvaluatedText = Memo;
+    const AnsiString before = EvaluatedText.Text();
+    e.CurReport->DoBeforePrint(EvaluatedText, this);
+    if (EvaluatedText.Text() != before) prepare = false;
+  }
+  if (prepare) ExpandMemoLines();
+  if (!IsVisible()) {
+    DrawMode = dmPrintWhole;
+    PrintMode = false;
+    return;
+  }
+  const TFont savedFont = Font;
+  const TColor savedFill = FillColor;
+  const AnsiString savedTag = Tag;
+  const uint8_t savedAlign = BandAlign;
+  const int32_t savedRow = DataRowIndex;
+  auto restore = [&] {
+    Font = savedFont;
+    FillColor = savedFill;
+    Tag = savedTag;
+    BandAlign = savedAlign;
+    DataRowIndex = savedRow;
+    ReportLink = savedLink;
+    SubmitInfo = savedSubmit;
+    OnlineWrite = savedEdit;
+    DrawMode = dmPrintWhole;
+    PrintMode = false;
+  };
+  try {
+    EvaluateHighlight();
+    EvaluateLink();
+    EvaluateSubmit();
+    EvaluateEditItems();
+    DataRowIndex = (ParentBand && ParentBand->HasDataSource()) ? ParentBand->RecordNo() : -1;
+    if (HasControlSubReport && e.CurReport)
+      if (auto* states = links.DrillDownStates) states->Register(this, false);
+    TStringList allLines;
+    if (DrawMode == dmCutOverPages) {
+      BeginDraw();
+      TCanvas* savedCanvas = Canvas;
+      Canvas = nullptr;  // count the lines that fit without drawing them
+      DrawText();
+      Canvas = savedCanvas;
+      allLines = EvaluatedText;
+      TStringList first;
+      bool hasMark = false;
+      for (int k = 0; k < LineNo && k < allLines.Count(); ++k) {
+        first.Add(allLines[k]);
+        if (allLines[k].find(kParagraphMark) != AnsiString::npos) hasMark = true;
+      }
+      if (!hasMark) first.Add(AnsiString(1, kParagraphMark));
+      EvaluatedText = first;
+      EndDraw();
+    }
+    if (Tag.find('[') != AnsiString::npos) {
+      const int32_t code = FormatCode;
+      FormatCode = 0;
+      try {
+        ExpandExpressions(Tag);
+      } catch (...) {
+        FormatCode = code;
+        throw;
+      }
+      FormatCode = code;
+    }
+    TvrBandLink* band = links.Band;
+    const bool cross = band && IsCrossBandType(band->BandType());
+    if (BandAlign == baBottom) BandAlign = baNone;
+    else if (BandAlign == baTop && band) SetTop(band->Top());
+    else if (BandAlign == baWidth && cross) {
+      SetWidth(band->Width());
+      BandAlign = baNone;
+    }
+    const AnsiString text = EvaluatedText.Text();
+    if ((Flags & mfSuppress) && text == LastValue) {
+      if (MergeRepValues) {
+        const int p0 = cross ? Left : Top, s0 = cross ? Width : Height;
+        MergedSize += s0;
+        bool newRun = false;
+        if (LastPageNo < links.PreparedPageNo) {
+          LastPageNo = links.PreparedPageNo;
+          MergedPos = p0;
+          MergedSize = s0;
+          newRun = true;
+        }
+        const int oldPos = cross ? Left : Top, oldSize = cross ? Width : Height;
+        if (cross) {
+          SetLeft(MergedPos);
+          SetWidth(MergedSize);
+        } else {
+          SetTop(MergedPos);
+          SetHeight(MergedSize);
+        }
+        WriteCopy(stream, !newRun);
+        if (cross) {
+          SetLeft(oldPos);
+          SetWidth(oldSize);
+        } else {
+          SetTop(oldPos);
+          SetHeight(oldSize);
+        }
+      }
+    } else {
+      WriteCopy(stream, false);
+      if (Flags & mfSuppress) {
+        LastPageNo = links.PreparedPageNo;
+        MergedPos = cross ? Left : Top;
+        MergedSize = cross ? Width : Height;
+        LastValue = text;
+      }
+    }
+    if (DrawMode == dmCutOverPages) {
+      TStringList rest;
+      for (int k = LineNo; k < allLines.Count(); ++k) rest.Add(allLines[k]);
+      EvaluatedText = rest;
+    }
+  } catch (...) {
+    const TStringList keep = EvaluatedText;
+    restore();
+    EvaluatedText = keep;
+    throw;
+  }
+  const TStringList keep = EvaluatedText;
+  restore();
+  EvaluatedText = keep;
+}
+
+}  // namespace vr

@@ -1,0 +1,173 @@
+// TvrMemoView: the text object. It prints text lines in which bracketed
+// expressions are replaced by formatted values; it wraps its lines to its
+// width (never between the two bytes of a double-byte character), aligns,
+// turns and justifies them, grows with its content, splits over pages,
+// suppresses or merges repeated values, highlights itself, and carries the
+// report link, submit and in-preview editing records of the web viewer.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "engine/TvrView.h"
+#include "platform/graphics/TFont.h"
+
+namespace vr {
+
+// Flags bits of the text object (bit 1 is the base's Stretched).
+inline constexpr uint16_t mfWordWrap = 2;
+inline constexpr uint16_t mfWordBreak = 4;
+inline constexpr uint16_t mfAutoWidth = 8;
+inline constexpr uint16_t mfTextOnly = 16;
+inline constexpr uint16_t mfSuppress = 32;
+inline constexpr uint16_t mfHideZeros = 64;
+inline constexpr uint16_t mfUnderlines = 128;
+inline constexpr uint16_t mfRTLReading = 256;
+inline constexpr uint16_t mfHookList = 32768;  // the page preparation's hook list
+
+// Alignment: bits 1 and 2 horizontal, bit 4 turned, bits 8 and 16 vertical.
+inline constexpr int32_t alLeft = 0, alRight = 1, alCenter = 2, alJustify = 3;
+inline constexpr int32_t alHorizontalMask = 3;
+inline constexpr int32_t alTurned = 4;
+inline constexpr int32_t alMiddle = 8, alBottom = 16;
+
+// End of a paragraph at the end of a wrapped line.
+inline constexpr char kParagraphMark = '\x01';
+
+// Versions of the text object's record.
+inline constexpr uint8_t kMemoVersionWrapDefault = 21;  // such records get WordWrap
+inline constexpr uint8_t kMemoVersionLink = 28;
+inline constexpr uint8_t kMemoVersionMerge = 37;
+inline constexpr uint8_t kMemoVersionSubmit = 40;
+inline constexpr uint8_t kMemoVersionEdit = 41;
+// Pad width of the expression texts of an enabled link or submit record.
+inline constexpr int kLinkTextPad = 128;
+// Fixed limits of the records.
+inline constexpr int kMaxLinkParams = 101;
+inline constexpr int kMaxEditItems = 65535;
+
+struct TOstraReportLink {
+  uint8_t Enabled = 0;
+  uint16_t Kind = 1;  // 1 web page, 2 another report
+  AnsiString Condition, Target, Argument;
+  std::vector<std::array<AnsiString, 2>> Params;  // name, value expression; at most 101
+  bool operator==(const TOstraReportLink&) const = default;
+};
+inline constexpr uint16_t lkWebPage = 1;
+inline constexpr uint16_t lkReport = 2;
+
+struct TOstraSubmitInfo {
+  uint8_t Enabled = 0;
+  AnsiString ValueKey, ValueName, Third;  // Third is neither stored nor used
+  bool operator==(const TOstraSubmitInfo&) const = default;
+};
+
+struct TOnlineWriteParam {
+  AnsiString Value, DisplayText;
+  bool operator==(const TOnlineWriteParam&) const = default;
+};
+
+struct TOnlineWriteInfo {
+  uint8_t Enabled = 0;
+  uint8_t DataType = 0;  // 0 text, 1 number, 2 date, 3 choice
+  uint8_t Bound = 0;     // choice: 0 items come from a data source
+  AnsiString DataSource, DisplayField, ValueField;
+  std::vector<TOnlineWriteParam> Items;
+  bool operator==(const TOnlineWriteInfo&) const = default;
+};
+inline constexpr uint8_t owChoice = 3;
+
+struct THighlight {
+  uint16_t FontStyle = 2;  // style integer: bold
+  TColor FontColor = 0;
+  TColor FillColor = 16777215;
+};
+
+// The engine's shared line buffer of the text layout.
+TStringList& MemoWrappedLines();
+// Width in pixels of a CP936 text in the font (pixel height from Size at 96
+// dpi), with `charSpacing` extra pixels after each character.
+int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing);
+// The engine's measuring canvas, which objects measure and export on.
+TCanvas* MeasureCanvas();
+
+class TvrMemoView : public TvrStretcheable {
+ public:
+  VR_CLASS_NAME(TvrMemoView)
+  TvrMemoView();
+
+  TFont Font;
+  AnsiString LastValue;
+  int32_t MergedPos = 0, MergedSize = 0;
+  int32_t LastStreamPos = 0;
+  int32_t LastPageNo = 0;
+  bool AlreadyWrapped = false;
+  int32_t TextHeight = 0;
+  bool PrintMode = false;
+  int32_t LineHeight = 0;
+  int32_t LineNo = 0;
+  bool Exporting = false;
+  int32_t Alignment = alLeft;
+  THighlight Highlight;
+  AnsiString HighlightStr;
+  int32_t LineSpacing = 2;
+  int32_t CharSpacing = 0;
+  TOstraReportLink ReportLink;
+  TOstraSubmitInfo SubmitInfo;
+  TOnlineWriteInfo OnlineWrite;
+  bool MergeRepValues = false;
+
+  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
+  Variant GetPropertyValue(const AnsiString& name) override;
+  Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
+                     const Variant& p3) override;
+  void ListProperties() override;
+  void LoadFromBlob(const Variant& field) override;
+  void SetLeft(int v) override;
+  void SetWidth(int v) override;
+  void Draw(TCanvas& canvas) override;
+  void PrintToStream(TStream& stream) override;
+  void ExportData() override;
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+  void FillPopupMenu(TvrPopupMenu& menu) override;
+  void ShowEditor() override;
+  int CalcHeight() override;
+  int CalcMinHeight() override;
+  int CalcSlackHeight() override;
+
+  void SetFont(const TFont& font) { Font = font; }
+  int CalcTextWidth(const TStringList& lines);
+  // Text preparation: EvaluatedText from Memo with expressions expanded.
+  void ExpandMemoLines();
+  // Wraps EvaluatedText into MemoWrappedLines(); sets TextHeight and LineHeight.
+  void WrapMemoLines();
+  // Wraps one line into `out` to `width` pixels.
+  void WrapLine(const AnsiString& s, int width, TStringList& out);
+
+ private:
+  int FontLineStep() const;  // LineSpacing plus the font's pixel height
+  void DrawText();
+  void DrawUnderlines();
+  bool OutputHorizontalLine(AnsiString s, int& y, int lineHeight, const TRect& clip, int left);
+  void OutputTurnedLine(AnsiString s, int& x, int lineHeight);
+  void EvaluateHighlight();
+  void EvaluateLink();
+  void EvaluateSubmit();
+  void EvaluateEditItems();
+  // Writes the record for a printed copy: at the end, or over an earlier
+  // copy's record (the tail after it is moved to fit).
+  void WriteCopy(TStream& stream, bool replaceEarlier);
+
+  int32_t lastRecordSize_ = 0;  // bytes of the record at LastStreamPos
+};
+
+// Installs the text object as the built-in kind of code 0 (done when the
+// engine starts; callable again after the registry was changed).
+void RegisterMemoView();
+
+// The break positions of a word for hyphenation (1-based byte positions
+// after which the word may be broken).
+std::vector<int> FindWordBreaks(const AnsiString& word);
+
+}  // namespace vr

@@ -1,0 +1,96 @@
+// The report's value formatting: one bracketed expression of a text object
+// evaluated and turned into text by the current view's format.
+#include "engine/TvrReport.h"
+
+#include <cctype>
+
+#include "engine/EngineState.h"
+#include "engine/ObjectLinks.h"
+#include "engine/ReportNames.h"
+#include "engine/TvrMemoView.h"
+#include "engine/ValueFormatting.h"
+
+namespace vr {
+
+namespace {
+
+// Format words set by a " #" format after an expression.
+constexpr int32_t kInlineNumber = 0x01000000;   // number, index 0
+constexpr int32_t kInlineDate = 0x02040000;     // date, custom pattern
+constexpr int32_t kInlineBoolean = 0x04040000;  // Boolean, custom pattern
+constexpr const char* kInlineFormatMark = " #";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Applies a " #" format spec to the format word and text.
+void ApplyInlineFormat(AnsiString spec, int32_t& code, AnsiString& text) {
+  if (spec.empty()) return;
+  const char c = spec[0];
+  if (IsDigit(c) || c == 'N' || c == 'n') {
+    if (IsDigit(c)) spec = "N" + spec;
+    code = kInlineNumber;
+    const bool fixed = spec.size() > 1 && IsDigit(spec[1]);
+    if (fixed) code = MakeFormatCode(kFormatCategoryNumber, kNumberFixed, 0, 0);
+    if (spec.size() > 1) {
+      // The last of ",", "-", "." from the second character on is the
+      // decimal separator; it is written as "." in the pattern.
+      size_t sepPos = AnsiString::npos;
+      for (size_t k = 1; k < spec.size(); ++k)
+        if (spec[k] == ',' || spec[k] == '-' || spec[k] == '.') sepPos = k;
+      if (sepPos != AnsiString::npos) {
+        code = (code & ~0xFF) | static_cast<unsigned char>(spec[sepPos]);
+        spec[sepPos] = '.';
+        if (fixed) {
+          int decimals = 0;
+          for (size_t k = sepPos + 1; k < spec.size() && IsDigit(spec[k]); ++k)
+            decimals = std::min(decimals * 10 + (spec[k] - '0'), 255);
+          code = (code & ~0xFF00) | (decimals << 8);
+        }
+      }
+    }
+    if (!fixed) {
+      spec.erase(0, 1);
+      code = (code & ~0x00FF0000) | (kFormatIndexCustom << 16);
+      text = spec;
+    }
+  } else if (c == 'D' || c == 'T' || c == 'd' || c == 't') {
+    code = kInlineDate;
+    text = spec.substr(1);
+  } else if (c == 'B' || c == 'b') {
+    code = kInlineBoolean;
+    text = spec.substr(1);
+  }
+}
+
+}  // namespace
+
+AnsiString TvrReport::CalcFormattedValue(const AnsiString& expression) {
+  auto& names = NameState();
+  names.EvaluatingName.clear();
+  TvrView* view = Engine().CurView;
+  int32_t code = view ? view->FormatCode : MakeFormatCode(kFormatCategoryText, 0, 0, 0);
+  AnsiString text = view ? view->FormatText : AnsiString();
+  AnsiString s = expression;
+  const size_t mark = s.find(kInlineFormatMark);
+  if (mark != AnsiString::npos) {
+    ApplyInlineFormat(s.substr(mark + 2), code, text);
+    s.erase(mark);
+  }
+  names.CurValue = Variant(0);
+  Variant value;
+  GetVariableValue(s, value);
+  names.CurValue = value;
+  auto* memo = dynamic_cast<TvrMemoView*>(view);
+  if (memo && (memo->Flags & mfHideZeros)) {
+    try {
+      const Variant& v = names.CurValue;
+      if (!v.IsString() && !v.IsNullOrEmpty() && v.AsFloat() == 0) names.CurValue = Variant(AnsiString());
+    } catch (...) {
+      // a value that is no number is shown as it is
+    }
+  }
+  if (ObjectLinks().CollectingAggregates) return {};
+  return FormatValue(names.CurValue, code, text);
+}
+
+}  // namespace vr

@@ -1,0 +1,802 @@
+// The object base: object list, property interface, common object record,
+// frame and background drawing, band alignment and printing into a
+// prepared page.
+#include "engine/TvrView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/DesignerHooks.h"
+#include "engine/EngineState.h"
+#include "engine/FindBracketedExpression.h"
+#include "engine/ObjectLinks.h"
+#include "engine/StreamRecords.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrInterpretator.h"
+#include "engine/TvrReport.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+namespace {
+// Text id of the "stretched" menu item.
+constexpr int kTextStretched = 55190;
+}  // namespace
+
+TvrObjectLinks& ObjectLinks() {
+  static TvrObjectLinks links;
+  return links;
+}
+
+TvrDesignerHooks& DesignerHooks() {
+  static TvrDesignerHooks hooks;
+  return hooks;
+}
+
+int RoundToEven(double v) {
+  double r = std::nearbyint(v);  // the default rounding mode: to nearest, ties to even
+  if (!(r >= std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (r > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(r);
+}
+
+int32_t EncodeFrameWidth(float width) {
+  if (!(width > 0)) return 0;  // negative widths and NaN
+  double w = width;
+  if (w == std::floor(w) && w <= kFrameWidthWholeLimit) return static_cast<int32_t>(w);
+  int32_t thousandths = RoundToEven(w * 1000);
+  if (thousandths > kFrameWidthWholeLimit) return thousandths;
+  // Stored values up to 10 read as whole widths, so the thinnest width the
+  // record holds above 0 is 0.011: take whichever of 0 and 0.011 is nearer.
+  return w < 0.0055 ? 0 : kFrameWidthWholeLimit + 1;
+}
+
+float DecodeFrameWidth(int32_t stored) {
+  double v = stored;
+  if (stored <= kFrameWidthWholeLimit) v *= 1000;
+  return static_cast<float>(v / 1000);
+}
+
+// ---- TReportObjectList ------------------------------------------------------
+
+TvrView* TReportObjectList::GetItem(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return items_[static_cast<size_t>(index)];
+}
+
+void TReportObjectList::SetItem(int index, TvrView* v) {
+  if (index >= 0 && index < Count()) items_[static_cast<size_t>(index)] = v;
+}
+
+void TReportObjectList::Delete(int index) {
+  if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+}
+
+int TReportObjectList::IndexOf(const TvrView* v) const {
+  for (int i = 0; i < Count(); ++i)
+    if (items_[static_cast<size_t>(i)] == v) return i;
+  return -1;
+}
+
+void TReportObjectList::Insert(int index, TvrView* v) {
+  index = std::clamp(index, 0, Count());
+  items_.insert(items_.begin() + index, v);
+}
+
+TvrView* TReportObjectList::Last() const {
+  if (items_.empty()) throw EListError("List index out of bounds (-1)");
+  return items_.back();
+}
+
+int TReportObjectList::Add(TvrView* v) {
+  if (!v) return -1;
+  if (!Sorted) {
+    items_.push_back(v);
+    return Count() - 1;
+  }
+  // Directly after the last entry that comes before it in reading order.
+  for (int i = Count() - 1; i >= 0; --i) {
+    TvrView* e = items_[static_cast<size_t>(i)];
+    if (e->Top < v->Top || (e->Top == v->Top && e->Left <= v->Left)) {
+      items_.insert(items_.begin() + i + 1, v);
+      return i + 1;
+    }
+  }
+  items_.insert(items_.begin(), v);
+  return 0;
+}
+
+// ---- TvrView ----------------------------------------------------------------
+
+TvrView::TvrView() { FormatCode = 2 * 256 + '.'; }
+
+int TvrView::DeviceRight() const {
+  return RoundToEven((SavedCoords.Left + SavedCoords.Width) * ScaleX + OffsetX);
+}
+int TvrView::DeviceBottom() const {
+  return RoundToEven((SavedCoords.Top + SavedCoords.Height) * ScaleY + OffsetY);
+}
+
+bool TvrView::PageHasObject(const AnsiString& name) {
+  TvrPageLink* page = ObjectLinks().Page;
+  return page && !name.empty() && page->FindObject(name) != nullptr;
+}
+
+void TvrView::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  const AnsiString n = UpperCase(name);
+  if (n == "NAME") Name = value.AsString();
+  else if (n == "LEFT") SetLeft(value.AsInteger());
+  else if (n == "TOP") SetTop(value.AsInteger());
+  else if (n == "WIDTH") SetWidth(value.AsInteger());
+  else if (n == "HEIGHT") SetHeight(value.AsInteger());
+  else if (n == "FLAGS") Flags = static_cast<uint16_t>(value.AsInteger());
+  else if (n == "FRAMETYP") FrameTyp = static_cast<uint16_t>(value.AsInteger());
+  else if (n == "FRAMESTYLE") FrameStyle = static_cast<uint16_t>(value.AsInteger());
+  else if (n == "FRAMEANGSTYLE") FrameAngStyle = static_cast<uint16_t>(value.AsInteger());
+  else if (n == "FRAMEWIDTH") FrameWidth = static_cast<float>(value.AsFloat());
+  else if (n == "FRAMECOLOR") FrameColor = value.AsInteger();
+  else if (n == "FILLCOLOR") FillColor = value.AsInteger();
+  else if (n == "GAPX") GapX = value.AsInteger();
+  else if (n == "GAPY") GapY = value.AsInteger();
+  else if (n == "BANDALIGN") BandAlign = static_cast<uint8_t>(value.AsInteger());
+  else if (n == "VISIBLE") Visible = value.AsBoolean() ? 0xFFFF : 0;
+  else if (n == "PRINTVISIBLE") PrintVisible = value.AsBoolean();
+  else if (n == "STRETCHED") {
+    if (value.AsBoolean()) Flags |= flStretched;
+    else Flags &= static_cast<uint16_t>(~flStretched);
+  } else if (n == "MEMO" || n == "DATAFIELD") Memo.SetText(value.AsString());
+  else if (n == "TAG") Tag = value.AsString();
+  else if (n == "CONTROLSUBREPORT") {
+    AnsiString v = value.IsNullOrEmpty() ? AnsiString() : value.AsString();
+    if (v.empty()) {
+      ControlSubReport.clear();
+      HasControlSubReport = false;
+    } else if (PageHasObject(v)) {
+      ControlSubReport = v;
+      HasControlSubReport = true;
+    }
+  } else if (n == "ALIGNXVIEW") {
+    AnsiString v = value.IsNullOrEmpty() ? AnsiString() : value.AsString();
+    AlignXView.clear();
+    if (!v.empty() && PageHasObject(v)) AlignXView = v;
+  }
+}
+
+Variant TvrView::GetPropertyValue(const AnsiString& name) {
+  const AnsiString n = UpperCase(name);
+  if (n == "NAME") return Variant(Name);
+  if (n == "LEFT") return Variant(GetLeft());
+  if (n == "TOP") return Variant(GetTop());
+  if (n == "WIDTH") return Variant(GetWidth());
+  if (n == "HEIGHT") return Variant(GetHeight());
+  if (n == "FLAGS") return Variant(static_cast<int>(Flags));
+  if (n == "FRAMETYP") return Variant(static_cast<int>(FrameTyp));
+  if (n == "FRAMESTYLE") return Variant(static_cast<int>(FrameStyle));
+  if (n == "FRAMEANGSTYLE") return Variant(static_cast<int>(FrameAngStyle));
+  if (n == "FRAMEWIDTH") return Variant(static_cast<double>(FrameWidth));
+  if (n == "FRAMECOLOR") return Variant(static_cast<int>(FrameColor));
+  if (n == "FILLCOLOR") return Variant(static_cast<int>(FillColor));
+  if (n == "GAPX") return Variant(GapX);
+  if (n == "GAPY") return Variant(GapY);
+  if (n == "BANDALIGN") return Variant(static_cast<int>(BandAlign));
+  if (n == "VISIBLE") return Variant(IsVisible());
+  if (n == "PRINTVISIBLE") return Variant(PrintVisible);
+  if (n == "STRETCHED") return Variant((Flags & flStretched) != 0);
+  if (n == "MEMO") return Variant(Memo.Text());
+  if (n == "DATAFIELD") return Variant(Memo.Count() > 0 ? Memo[0] : AnsiString());
+  if (n == "TAG") return Variant(Tag);
+  if (n == "CONTROLSUBREPORT") {
+    if (!PageHasObject(ControlSubReport)) {
+      ControlSubReport.clear();
+      HasControlSubReport = false;
+    }
+    return Variant(ControlSubReport);
+  }
+  if (n == "ALIGNXVIEW") {
+    if (!PageHasObject(AlignXView)) AlignXView.clear();
+    return Variant(AlignXView);
+  }
+  if (n == "MEMO.COUNT") return Variant(Memo.Count());
+  if (n == "OBJECTID") return Variant(ObjectID);
+  return Variant::Null();
+}
+
+Variant TvrView::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
+                            const Variant& p3) {
+  Variant r = TvrObject::CallMethod(methodName, p1, p2, p3);
+  if (r.IsNull()) r = CallStringsMethod(Memo, methodName, "MEMO", p1, p2, p3, r);
+  if (methodName == "HIDE") SetPropertyValue("Visible", Variant(false));
+  else if (methodName == "SHOW") SetPropertyValue("Visible", Variant(true));
+  return r;
+}
+
+void TvrView::ListProperties() {
+  ClearProperties();
+  auto& hooks = DesignerHooks();
+  auto editorOf = [this](const TvrViewEditorHook& hook) -> TvrPropEditor {
+    if (!hook) return {};
+    return [this, &hook] { if (hook) hook(this); };
+  };
+  AddProperty("Name", ptString | ptOneObject, {}, NameEditable ? 0 : 1);
+  for (const char* p : {"Left", "Top", "Width", "Height"}) AddProperty(p, ptPixels);
+  AddProperty("Flags", ptNone);
+  const AnsiString cls = ClassName();
+  if (cls != "TvrBandView" && cls != "TvrSubReportView") {
+    AddProperty("FrameTyp", ptInteger);
+    AddProperty("FrameWidth", ptPixels | ptFloat);
+    AddProperty("FrameColor", ptColor);
+    AddEnumProperty("FrameStyle", "psSolid;psDash;psDot;psDashDot;psDashDotDot;psDouble",
+                    Variant::Array({0, 1, 2, 3, 4, 5}));
+    AddProperty("FrameAngStyle", ptInteger);
+    AddProperty("FillColor", ptColor);
+    AddProperty("Tag", ptEditor | ptOneObject, editorOf(hooks.TagEditor));
+    AddEnumProperty("BandAlign", "baNone;baLeft;baRight;baCenter;baWidth;baBottom;baTop;baRest",
+                    Variant::Array({0, 1, 2, 3, 4, 5, 6, 7}));
+  }
+  AddProperty("Visible", ptBoolean);
+  AddProperty("Memo", ptEditor | ptOneObject, editorOf(hooks.MemoEditor));
+  AddProperty("Memo.Count", ptNone);
+  AddProperty("Restrictions", ptEditor, editorOf(hooks.RestrictionsEditor));
+  AddProperty("ObjectID", ptPixels, {}, 1);
+  if (cls == "TvrMemoView") {
+    // The names are collected only while designing.
+    AnsiString subReports, memos;
+    TvrPageLink* page = ObjectLinks().Page;
+    if (page && Engine().DocMode == dmDesigning) {
+      TReportObjectList& objs = page->Objects();
+      for (int i = 0; i < objs.Count(); ++i) {
+        TvrView* v = objs[i];
+        if (!v) continue;
+        if (v->ObjectType == gtSubReport) subReports += v->Name + ";";
+        if (v->ObjectType == gtMemo) memos += v->Name + ";";
+      }
+    }
+    AddEnumProperty("ControlSubReport", subReports, Variant());
+    AddEnumProperty("AlignXView", memos, Variant());
+  }
+  AddProperty("PrintVisible", ptBoolean);
+}
+
+void TvrView::SetWidth(int v) {
+  Width = v;
+  if (Engine().DocMode != dmDesigning || ObjectType != gtMemo) return;
+  if (AlignXView.empty() || AlignXView == Name) return;
+  TvrPageLink* page = ObjectLinks().DesignerPage ? ObjectLinks().DesignerPage : ObjectLinks().Page;
+  TvrView* partner = page ? page->FindObject(AlignXView) : nullptr;
+  if (!partner || partner == this || partner->GetWidth() == v) return;
+  partner->SetWidth(v);
+  partner->SetSelected(true);
+  if (auto* d = DesignerHooks().CurDesigner) d->SetModified(true);
+}
+
+void TvrView::SetSelected(bool v) {
+  Selected = v;
+  OldLeft = Left;
+  OldTop = Top;
+}
+
+void TvrView::SetBounds(int left, int top, int width, int height) {
+  SetLeft(left);
+  SetTop(top);
+  SetWidth(width);
+  SetHeight(height);
+}
+
+void TvrView::CreateUniqueName() {
+  Name.clear();
+  TvrReport* report = Engine().CurReport;
+  for (int i = 1; i <= kMaxUniqueNameNumber; ++i) {
+    AnsiString candidate = BaseName + IntToStr(i);
+    if (report && report->FindObject(candidate)) continue;
+    SetPropertyValue("Name", Variant(candidate));
+    return;
+  }
+}
+
+void TvrView::Assign(TvrView& source) {
+  Name = source.Name;
+  ObjectType = source.ObjectType;
+  Selected = source.Selected;
+  auto& e = Engine();
+  const uint8_t savedVersion = e.StreamVersion;
+  TMemoryStream ms;
+  try {
+    source.PreparedMode = false;
+    e.StreamVersion = kCurrentStreamVersion;
+    source.SaveToStream(ms);
+    PreparedMode = false;
+    ms.SetPosition(0);
+    LoadFromStream(ms);
+  } catch (...) {
+    e.StreamVersion = savedVersion;
+    throw;
+  }
+  e.StreamVersion = savedVersion;
+}
+
+// ---- the common object record ------------------------------------------------
+
+void TvrView::SaveToStream(TStream& s) {
+  WriteString(s, Name);
+  RecordFormat = kViewRecordFormat;
+  WriteByte(s, RecordFormat);
+  WriteByte(s, RecordSubFormat);
+  WriteInteger(s, GetLeft());
+  WriteInteger(s, GetTop());
+  WriteInteger(s, GetWidth());
+  WriteInteger(s, GetHeight());
+  WriteWord(s, Flags);
+  WriteWord(s, FrameTyp);
+  WriteInteger(s, EncodeFrameWidth(FrameWidth));
+  WriteInteger(s, FrameColor);
+  WriteWord(s, FrameStyle);
+  WriteInteger(s, FillColor);
+  if (!PreparedMode) {
+    WriteInteger(s, FormatCode);
+    WriteString(s, FormatText);
+  }
+  WriteMemo(s, PreparedMode ? EvaluatedText : Memo);
+  if (!PreparedMode) {
+    WriteMemo(s, Script);
+    WriteWord(s, IsVisible() ? 0xFFFF : 0);
+  }
+  WriteWord(s, Restrictions);
+  WriteString(s, Tag);
+  WriteInteger(s, GapX);
+  WriteInteger(s, GapY);
+  WriteByte(s, BandAlign);
+  WriteInteger(s, ObjectID);
+  WriteInteger(s, Reserved);
+  WriteInteger(s, DataRowIndex);
+  WriteString(s, ControlSubReport);
+  WriteString(s, AlignXView);
+  WriteBool(s, PrintVisible);
+  WriteBool(s, NameEditable);
+  WriteBool(s, OwnedByObject);
+  if (Engine().StreamVersion >= kVersionFrameAngle) WriteWord(s, FrameAngStyle);
+}
+
+void TvrView::LoadFromStream(TStream& s) {
+  const uint8_t v = Engine().StreamVersion;
+  if (v >= kVersionRecordHeader || (v == kVersionName23 && !PreparedMode))
+    Name = ReadString(s);
+  else
+    CreateUniqueName();
+  if (v >= kVersionRecordHeader) {
+    RecordFormat = ReadByte(s);
+    RecordSubFormat = ReadByte(s);
+  }
+  SetLeft(ReadInteger(s));
+  SetTop(ReadInteger(s));
+  SetWidth(ReadInteger(s));
+  SetHeight(ReadInteger(s));
+  Flags = ReadWord(s);
+  FrameTyp = ReadWord(s);
+  FrameWidth = DecodeFrameWidth(ReadInteger(s));
+  FrameColor = ReadInteger(s);
+  FrameStyle = ReadWord(s);
+  FillColor = ReadInteger(s);
+  if (!PreparedMode) {
+    FormatCode = ReadInteger(s);
+    FormatText = ReadTemplateString(s);
+  }
+  ReadTemplateMemo(s, Memo);
+  if (v >= kVersionName23 && !PreparedMode) {
+    ReadMemo(s, Script);
+    Visible = ReadWord(s) != 0 ? 0xFFFF : 0;
+  }
+  if (PreparedMode) Visible = 0xFFFF;
+  if (v >= kVersionRecordHeader) {
+    Restrictions = ReadWord(s);
+    Tag = ReadString(s);
+    GapX = ReadInteger(s);
+    GapY = ReadInteger(s);
+  }
+  if (RecordFormat >= kFirstBandAlignFormat) BandAlign = ReadByte(s);
+  if (v >= kVersionObjectID) {
+    ObjectID = ReadInteger(s);
+    Reserved = ReadInteger(s);
+  }
+  if (v >= kVersionDataRow) {
+    DataRowIndex = ReadInteger(s);
+    ControlSubReport = ReadString(s);
+    HasControlSubReport = !ControlSubReport.empty();
+  }
+  if (v >= kVersionAlignXView) AlignXView = ReadString(s);
+  if (v >= kVersionPrintVisible) PrintVisible = ReadBool(s);
+  if (v >= kVersionNameEditable) {
+    NameEditable = ReadBool(s);
+    OwnedByObject = ReadBool(s);
+  }
+  if (v >= kVersionFrameAngle) FrameAngStyle = ReadWord(s);
+}
+
+// ---- drawing -------------------------------------------------------------------
+
+void TvrView::BeginDraw() {
+  SavedCoords = {GetLeft(), GetTop(), GetWidth(), GetHeight(), GapX, GapY, FrameWidth};
+  if (Engine().DocMode == dmDesigning) {
+    ScaleX = ScaleY = 1;
+    OffsetX = OffsetY = 0;
+  }
+  const auto& sc = SavedCoords;
+  SetLeft(RoundToEven(sc.Left * ScaleX) + OffsetX);
+  SetTop(RoundToEven(sc.Top * ScaleY) + OffsetY);
+  SetWidth(RoundToEven(sc.Width * ScaleX));
+  SetHeight(RoundToEven(sc.Height * ScaleY));
+  const double w = sc.FrameWidth;
+  const int ax = RoundToEven((w * ScaleX - 1) / 2), bx = RoundToEven(w * ScaleX / 2);
+  const int ay = RoundToEven((w * ScaleY - 1) / 2), by = RoundToEven(w * ScaleY / 2);
+  FrameWidth = static_cast<float>(w * ScaleX);
+  GapX = RoundToEven(sc.GapX * ScaleX) + bx;
+  GapY = RoundToEven(sc.GapY * ScaleY) + by / 2;
+  const int right = DeviceRight(), bottom = DeviceBottom();
+  DrawRect.Left = Left + ((FrameTyp & frLeft) ? ax : 0);
+  DrawRect.Top = Top + ((FrameTyp & frTop) ? ay : 0);
+  DrawRect.Right = right - ((FrameTyp & frRight) ? bx : 0) + 1;
+  DrawRect.Bottom = bottom - ((FrameTyp & frBottom) ? by : 0) + 1;
+}
+
+void TvrView::EndDraw() {
+  const auto& sc = SavedCoords;
+  SetLeft(sc.Left);
+  SetTop(sc.Top);
+  SetWidth(sc.Width);
+  SetHeight(sc.Height);
+  FrameWidth = sc.FrameWidth;
+  GapX = sc.GapX;
+  GapY = sc.GapY;
+}
+
+void TvrView::DrawBackground() {
+  auto& e = Engine();
+  if (e.DrawingDisabled || !Canvas) return;
+  Canvas->Brush.Style = TBrushStyle::bsSolid;
+  Canvas->Brush.Color = FillColor == clNone ? clWhite : FillColor;
+  if (e.DocMode == dmPrinting && FillColor == clNone) return;
+  if (e.DocMode != dmDesigning)
+    Canvas->FillRect(Rect(Left, Top, DeviceRight(), DeviceBottom()));
+  else
+    Canvas->FillRect(DrawRect);
+}
+
+void TvrView::DrawFrameLine(int x1, int y1, int x2, int y2) {
+  TCanvas& c = *Canvas;
+  auto line = [&c](int a, int b, int p, int q) {
+    c.MoveTo(a, b);
+    c.LineTo(p, q);
+  };
+  const bool across_y = x1 != x2;  // shift across the line: in y unless vertical
+  if (c.Pen.Style != TPenStyle::psSolid) {
+    c.Brush.Color = FillColor;
+    const int n = c.Pen.Width;
+    if (n <= 0) return;
+    c.Pen.Width = 1;
+    for (int k = 0; k < n; ++k) {
+      const int shift = k - n / 2;
+      if (across_y) line(x1, y1 + shift, x2, y2 + shift);
+      else line(x1 + shift, y1, x1 + shift, y2);
+    }
+    c.Pen.Width = n;
+  } else if (FrameStyle == fsDouble) {
+    const int d = RoundToEven(FrameWidth);
+    const TColor frameColor = c.Pen.Color;
+    auto shifted = [&](int shift) {
+      if (across_y) line(x1, y1 + shift, x2, y2 + shift);
+      else line(x1 + shift, y1, x2 + shift, y2);
+    };
+    shifted(-d);
+    c.Pen.Color = FillColor;
+    shifted(0);
+    c.Pen.Color = frameColor;
+    shifted(d);
+  } else {
+    line(x1, y1, x2, y2);
+  }
+}
+
+void TvrView::DrawFrame() {
+  auto& e = Engine();
+  if (e.DrawingDisabled || !Canvas) return;
+  if (e.DocMode == dmPrinting && (FrameTyp & frAll) == 0) return;
+  TCanvas& c = *Canvas;
+  c.Brush.Style = TBrushStyle::bsSolid;
+  c.Pen.Style = TPenStyle::psSolid;
+  if (e.DocMode == dmDesigning && Width > 0 && Height > 0) {
+    c.Pen.Color = clBlack;
+    c.Pen.Width = 1;
+    const int L = Left, T = Top, W = Width, H = Height;
+    const int marks[8][4] = {{L, T + 3, 0, -3},     {L, T, 4, 0},     {L, T + H - 3, 0, 3},
+                             {L, T + H, 4, 0},      {L + W - 3, T, 3, 0}, {L + W, T, 0, 4},
+                             {L + W - 3, T + H, 3, 0}, {L + W, T + H, 0, -4}};
+    for (const auto& m : marks) {
+      c.MoveTo(m[0], m[1]);
+      c.LineTo(m[0] + m[2], m[1] + m[3]);
+    }
+  }
+  c.Pen.Color = FrameColor;
+  c.Pen.Width = RoundToEven(FrameWidth);
+  if (FrameStyle != fsDouble && FrameStyle <= fsDashDotDot) c.Pen.Style = static_cast<TPenStyle>(FrameStyle);
+  const int L = Left, T = Top, R = DeviceRight(), B = DeviceBottom();
+  if (FrameTyp & frRight) DrawFrameLine(R, T, R, B);
+  if (FrameTyp & frLeft) DrawFrameLine(L, T, L, B);
+  if (FrameTyp & frBottom) DrawFrameLine(L, B, R, B);
+  if (FrameTyp & frTop) DrawFrameLine(L, T, R, T);
+  const int xm = L + (R - L) / 2, ym = T + (B - T) / 2;
+  switch (FrameAngStyle) {
+    case 1: DrawFrameLine(L, T, R, B); break;
+    case 2: DrawFrameLine(L, T, xm, B); DrawFrameLine(L, T, R, ym); break;
+    case 3: DrawFrameLine(L, T, R, B); DrawFrameLine(L, T, xm, B); DrawFrameLine(L, T, R, ym); break;
+    case 4: DrawFrameLine(L, B, R, T); break;
+    case 5: DrawFrameLine(L, ym, R, T); DrawFrameLine(xm, B, R, T); break;
+    case 6: DrawFrameLine(L, B, R, T); DrawFrameLine(L, ym, R, T); DrawFrameLine(xm, B, R, T); break;
+    default: break;
+  }
+}
+
+TRegion TvrView::GetClipRegion(bool grow) {
+  const double w = FrameWidth;
+  int a, b;
+  if (FrameStyle == fsDouble) {
+    a = RoundToEven(w * 1.5);
+    b = RoundToEven((w - 1) / 2 + w);
+  } else {
+    a = RoundToEven(w / 2);
+    b = RoundToEven((w - 1) / 2);
+  }
+  TRect r{Left - ((FrameTyp & frLeft) ? a : 0), Top - ((FrameTyp & frTop) ? a : 0),
+          Left + Width + 1 + ((FrameTyp & frRight) ? b : 0), Top + Height + 1 + ((FrameTyp & frBottom) ? b : 0)};
+  if (grow) r = {r.Left - 10, r.Top - 10, r.Right + 10, r.Bottom + 10};
+  return TRegion(r);
+}
+
+// ---- band alignment ----------------------------------------------------------
+
+namespace {
+
+// The last band object of the page whose rectangle holds the point, edges
+// included.
+TvrView* FindParentBandView(TReportObjectList& objs, int x, int y) {
+  TvrView* found = nullptr;
+  for (int i = 0; i < objs.Count(); ++i) {
+    TvrView* b = objs[i];
+    if (b && b->ObjectType == gtBand && x >= b->Left && x <= b->Left + b->Width && y >= b->Top &&
+        y <= b->Top + b->Height)
+      found = b;
+  }
+  return found;
+}
+
+}  // namespace
+
+void TvrView::ApplyBandAlign(TCanvas* canvas) {
+  Canvas = canvas;
+  auto& e = Engine();
+  e.CurView = this;
+  auto& links = ObjectLinks();
+  const bool designing = e.DocMode == dmDesigning;
+  TvrPageLink* page = designing ? (links.DesignerPage ? links.DesignerPage : links.Page) : links.Page;
+  if (!page || BandAlign == baNone || BandAlign > baRest) return;
+  const int LL = page->LeftLimit(), RL = page->RightLimit();
+  TReportObjectList& objs = page->Objects();
+  TvrBandLink* band = designing ? nullptr : links.Band;
+
+  auto onRow = [&](TvrView* c) {
+    int row = Top;
+    if (band && c->ParentBand != band) row = Top - band->Top();
+    return c->Top == row || (band && c->Top == Top && band->Stretched());
+  };
+  auto neighbour = [&](uint8_t align, bool left) -> TvrView* {
+    TvrView* best = nullptr;
+    for (int i = 0; i < objs.Count(); ++i) {
+      TvrView* c = objs[i];
+      if (!c || c == this || c->ObjectType == gtBand || c->BandAlign != align || !onRow(c)) continue;
+      if (left ? c->Left < Left && (!best || c->Left > best->Left)
+               : c->Left > Left && (!best || c->Left < best->Left))
+        best = c;
+    }
+    return best;
+  };
+
+  switch (BandAlign) {
+    case baLeft:
+    case baRest: {
+      TvrView* n = neighbour(baLeft, true);
+      SetLeft(n ? n->Left + n->Width : LL);
+      if (BandAlign == baRest) {
+        TvrView* r = neighbour(baRight, false);
+        SetWidth(r ? r->Left - Left : RL - Left);
+      }
+      break;
+    }
+    case baRight: {
+      TvrView* n = neighbour(baRight, false);
+      SetLeft(n ? n->Left - Width - 1 : RL - Width);
+      break;
+    }
+    case baCenter: SetLeft(LL + (RL - LL - Width) / 2); break;
+    case baWidth:
+      if (designing) {
+        TvrView* b = FindParentBandView(objs, Left, Top);
+        if (b && IsCrossBandType(b->FrameTyp)) {
+          SetLeft(b->Left);
+          SetWidth(b->Width);
+        } else {
+          SetLeft(LL);
+          SetWidth(RL - LL);
+        }
+      } else if (!links.Band) {
+        SetLeft(LL);
+        SetWidth(RL - LL - 1);
+      }
+      break;
+    case baBottom:
+    case baTop:
+      if (designing) {
+        if (TvrView* b = FindParentBandView(objs, Left, Top))
+          SetTop(BandAlign == baBottom ? b->Top + b->Height - Height : b->Top);
+      }
+      break;
+    default: break;
+  }
+}
+
+// ---- printing ------------------------------------------------------------------
+
+void TvrView::ExpandExpressions(AnsiString& text) {
+  TvrReport* report = Engine().CurReport;
+  if (!report) return;
+  int i = 1;
+  for (;;) {
+    while (i <= static_cast<int>(text.size()) && text[static_cast<size_t>(i - 1)] != '[') ++i;
+    if (i > static_cast<int>(text.size())) return;
+    int start = i, pos = i;
+    AnsiString expr = FindBracketedExpression(text, start, pos);
+    const bool found = start >= 1 && pos <= static_cast<int>(text.size()) &&
+                       text[static_cast<size_t>(start - 1)] == '[' && text[static_cast<size_t>(pos - 1)] == ']';
+    if (!found) return;
+    AnsiString value = report->CalcFormattedValue(expr);
+    text.erase(static_cast<size_t>(start - 1), static_cast<size_t>(pos - start + 1));
+    text.insert(static_cast<size_t>(start - 1), value);
+    i = start + static_cast<int>(value.size());
+  }
+}
+
+void TvrView::WriteObjectHeader(TStream& stream) {
+  WriteByte(stream, ObjectType);
+  if (ObjectType == gtAddIn) WriteString(stream, ClassName());
+}
+
+void TvrView::PrintToStream(TStream& stream) {
+  auto& e = Engine();
+  ApplyBandAlign(Canvas);
+  EvaluatedText = Memo;
+  if (e.CurReport) e.CurReport->DoBeforePrint(EvaluatedText, this);
+  if (e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
+  if (!IsVisible()) return;
+  const AnsiString savedTag = Tag;
+  if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
+  if (TvrBandLink* band = ObjectLinks().Band) {
+    if (BandAlign == baBottom) SetTop(band->Top() + band->Height() - Height);
+    else if (BandAlign == baTop) SetTop(band->Top());
+    else if (BandAlign == baWidth && IsCrossBandType(band->BandType())) SetWidth(band->Width());
+  }
+  WriteObjectHeader(stream);
+  SaveToStream(stream);
+  Tag = savedTag;
+}
+
+void TvrView::ExportData() {
+  if (TvrReport* r = Engine().CurReport) r->ExportData(this);
+}
+
+void TvrView::FillPopupMenu(TvrPopupMenu& menu) {
+  menu.AddSeparator();
+  menu.AddCheck(LoadLocaleStr(kTextStretched), (Flags & flStretched) != 0, true, [](bool checked) {
+    ChangeSelectedViews(vrNoModify, [checked](TvrView& v) {
+      if (checked) v.Flags |= flStretched;
+      else v.Flags &= static_cast<uint16_t>(~flStretched);
+    });
+  });
+}
+
+void TvrView::ChangeSelectedViews(uint16_t restriction, const std::function<void(TvrView&)>& change,
+                                  bool notifyAfter) {
+  TvrReportDesigner* d = DesignerHooks().CurDesigner;
+  TvrPageLink* page = ObjectLinks().DesignerPage;
+  if (!d || !page) return;
+  d->BeforeChange();
+  TReportObjectList& objs = page->Objects();
+  for (int i = 0; i < objs.Count(); ++i) {
+    TvrView* v = objs[i];
+    if (v && v->Selected && !(v->Restrictions & restriction)) change(*v);
+  }
+  if (notifyAfter) d->AfterChange();
+}
+
+// ---- controls ------------------------------------------------------------------
+
+TvrControl::TvrControl() {
+  ObjectType = gtAddIn;
+  FillColor = clBtnFace;
+  FrameTyp = 0;
+}
+
+void TvrControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  TvrView::SetPropertyValue(name, value);
+  // The wrapped control follows "VISIBLE" once the dialog controls land.
+}
+
+void TvrControl::ListProperties() {
+  ClearProperties();
+  AddProperty("Name", ptString | ptOneObject, {}, NameEditable ? 0 : 1);
+  for (const char* p : {"Left", "Top", "Width", "Height"}) AddProperty(p, ptPixels);
+  AddProperty("Visible", ptBoolean);
+  AddProperty("Restrictions", ptEditor);
+}
+
+void TvrControl::Draw(TCanvas& canvas) {
+  ApplyBandAlign(&canvas);
+  BeginDraw();
+  PaintControl();
+  EndDraw();
+}
+
+void TvrControl::PaintControl() {
+  if (!Canvas) return;
+  Canvas->Brush.Style = TBrushStyle::bsSolid;
+  Canvas->Brush.Color = clBtnFace;
+  Canvas->FillRect(Bounds(Left, Top, Width + 1, Height + 1));
+}
+
+TvrNonVisualControl::TvrNonVisualControl() {
+  Width = 28;
+  Height = 28;
+}
+
+void TvrNonVisualControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  TvrControl::SetPropertyValue(name, value);
+}
+
+void TvrNonVisualControl::ListProperties() {
+  ClearProperties();
+  AddProperty("Name", ptString | ptOneObject, {}, NameEditable ? 0 : 1);
+  AddProperty("Restrictions", ptEditor);
+}
+
+void TvrNonVisualControl::Draw(TCanvas& canvas) {
+  ApplyBandAlign(&canvas);
+  BeginDraw();
+  FillColor = clBtnFace;
+  DrawBackground();
+  PaintControl();
+  EndDraw();
+}
+
+void TvrNonVisualControl::PaintControl() {
+  if (!Canvas) return;
+  // A raised edge: light top and left, dark bottom and right.
+  TCanvas& c = *Canvas;
+  const TRect& r = DrawRect;
+  c.Pen.Style = TPenStyle::psSolid;
+  c.Pen.Width = 1;
+  c.Pen.Color = clWhite;
+  c.MoveTo(r.Left, r.Bottom - 1);
+  c.LineTo(r.Left, r.Top);
+  c.LineTo(r.Right - 1, r.Top);
+  c.Pen.Color = clGray;
+  c.LineTo(r.Right - 1, r.Bottom - 1);
+  c.LineTo(r.Left, r.Bottom - 1);
+}
+
+Variant TvrStretcheable::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
+                                    const Variant& p3) {
+  Variant r = TvrView::CallMethod(methodName, p1, p2, p3);
+  if (r.IsNull() && methodName == "CALCHEIGHT") r = Variant(CalcHeight());
+  return r;
+}
+
+}  // namespace vr
