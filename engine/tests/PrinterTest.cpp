@@ -195,5 +195,11 @@ TEST(Printer, StartupWithoutUsablePrinterKeepsPaperSizeMinusOne) {
   InitEnginePrinter(std::move(dev));
   EXPECT_EQ(StartupPaperSize(), 9);
   EXPECT_FALSE(EnginePrinter().IsVirtual());
+  // The system printers need a GUI application object; a headless program
+  // has none and gets the virtual printer.
+  InitEnginePrinter(CreateSystemPrinterDevice());
+  EXPECT_TRUE(EnginePrinter().IsVirtual());
+  EXPECT_EQ(EnginePrinter().Printers.Count(), 1);
+  EXPECT_EQ(StartupPaperSize(), -1);
   InitEnginePrinter(nullptr);
 }
