@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/data/TADOConnection.h"
-#include "platform/data/TADODataSet.h"
+#include "platform/data/TADOQuery.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TDataSource.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/data/ConnectionString.h"
 #include "platform/data/OdbcSupport.h"
-#include "platform/data/TADODataSet.h"
+#include "platform/data/TCustomADODataSet.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/rtl/TStringList.h"
 

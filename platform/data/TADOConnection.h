@@ -43,9 +43,10 @@ class TADOConnection : public TComponent {
   int CommandTimeout = 30;
   std::function<void(TADOConnection&)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
-  // EDatabaseError "Cannot connect to <masked string>: <reason>".
-  void Open();
-  void Close();
+  // EDatabaseError "Cannot connect to <masked string>: <reason>". Kinds
+  // that wrap the connect step (a progress window) override and call these.
+  virtual void Open();
+  virtual void Close();
   bool Connected() const;
   void SetConnected(bool v) { v ? Open() : Close(); }
   // The connection string with its secrets masked, for messages.

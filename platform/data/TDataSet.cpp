@@ -57,42 +57,55 @@ void TDataSet::CheckBrowse() const {
 void TDataSet::Open() {
   if (Active()) return;
   if (BeforeOpen) BeforeOpen(*this);
-  if (!KeepRecordsOnClose() || fields_.empty()) {
-    records_.clear();
-    try {
-      InternalOpen();
-    } catch (...) {
-      records_.clear();
-      fields_.clear();
-      throw;
-    }
-  }
-  CreateFields();
-  state_ = TDataSetState::dsBrowse;
-  pos_ = 0;
-  Refilter();
+  OpenCursor();
+  if (!Active()) return;  // a kind that swallows its errors stays closed
   First();
   for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->StateChanged();
   DataEvent();
   if (AfterOpen) AfterOpen(*this);
 }
 
+void TDataSet::OpenCursor() {
+  try {
+    if (!KeepRecordsOnClose() || fields_.empty()) {
+      records_.clear();
+      InternalOpen();
+    }
+    CreateFields();
+    state_ = TDataSetState::dsBrowse;
+    pos_ = 0;
+    Refilter();
+  } catch (...) {
+    state_ = TDataSetState::dsInactive;
+    view_.clear();
+    if (!KeepRecordsOnClose()) {
+      records_.clear();
+      fields_.clear();
+    }
+    throw;
+  }
+}
+
 void TDataSet::Close() {
   if (!Active()) return;
   if (BeforeClose) BeforeClose(*this);
   if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) Cancel();
-  InternalClose();
+  CloseCursor();
+  for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->StateChanged();
+  DataEvent();
+  if (AfterClose) AfterClose(*this);
+}
+
+void TDataSet::CloseCursor() {
   state_ = TDataSetState::dsInactive;
   view_.clear();
   pos_ = 0;
   eof_ = bof_ = true;
+  InternalClose();
   if (!KeepRecordsOnClose()) {
     records_.clear();
     fields_.clear();
   }
-  for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->StateChanged();
-  DataEvent();
-  if (AfterClose) AfterClose(*this);
 }
 
 void TDataSet::CreateFields() {
@@ -291,10 +304,6 @@ void TDataSet::DataEvent() {
 void TDataSet::ScrollEvent() {
   if (AfterScroll && disableCount_ == 0) AfterScroll(*this);
   DataEvent();
-}
-
-void TDataSet::Notification(TComponent* c, TOperation op) {
-  TComponent::Notification(c, op);
 }
 
 // ---- filters, index order, master range ------------------------------------

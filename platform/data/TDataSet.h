@@ -151,6 +151,12 @@ class TDataSet : public TComponent {
     bool Deleted = false;
   };
 
+  // The opening and closing steps between the Before/After events: kinds
+  // that must wrap them (expand parameters first, never raise) override
+  // these and call the inherited step. An OpenCursor that returns with the
+  // data set still closed makes Open end quietly.
+  virtual void OpenCursor();
+  virtual void CloseCursor();
   // Fills fieldDefs_ and records_ (through AddRecord). Raises on failure.
   virtual void InternalOpen() = 0;
   // Releases what the kind holds; the base drops fields and records after it
@@ -166,7 +172,6 @@ class TDataSet : public TComponent {
   // Rebuilds the view (after the records, filter, index or master changed),
   // keeping the current record when it is still in the view.
   void Refilter();
-  void Notification(TComponent* c, TOperation op) override;
   // The message text naming this data set in errors.
   AnsiString ErrorName() const;
   [[noreturn]] void DatabaseError(const AnsiString& message) const;

@@ -177,3 +177,46 @@ TEST(FilterText, Cases) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+// A data set that never lets an opening error escape, as packet readers do.
+class TQuietDataSet : public TClientDataSet {
+ public:
+  using TClientDataSet::TClientDataSet;
+
+ protected:
+  void OpenCursor() override {
+    try {
+      TClientDataSet::OpenCursor();
+    } catch (const Exception&) {
+    }
+  }
+};
+
+TEST(DataSetOpening, FailuresLeaveItClosed) {
+  TQuietDataSet quiet;
+  bool opened = false;
+  quiet.AfterOpen = [&](TDataSet&) { opened = true; };
+  quiet.Open();  // no data: the error is swallowed
+  EXPECT_FALSE(quiet.Active());
+  EXPECT_FALSE(opened);
+
+  // A view that cannot be built (an index on a missing field) fails the open
+  // and leaves the data set closed, its data kept.
+  TClientDataSet ds;
+  ds.FieldDefs() = {{"a", ftInteger}};
+  ds.CreateDataSet();
+  ds.AppendRecord({Variant(1)});
+  ds.Close();
+  ds.SetIndexFieldNames("nosuch");
+  EXPECT_THROW(ds.Open(), EDatabaseError);
+  EXPECT_FALSE(ds.Active());
+  ds.SetIndexFieldNames("");
+  ds.Open();
+  EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+}  // namespace
+}  // namespace vr

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "platform/data/TADOConnection.h"
-#include "platform/data/TADODataSet.h"
+#include "platform/data/TADOQuery.h"
+#include "platform/data/TADOStoredProc.h"
+#include "platform/data/TADOTable.h"
 #include "platform/data/TClientDataSet.h"
 
 namespace vr::test {

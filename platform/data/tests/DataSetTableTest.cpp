@@ -220,6 +220,21 @@ TEST_P(DataSetTable, QueryParametersFollowTheMaster) {
   EXPECT_TRUE(detail.IsEmpty());
 }
 
+TEST_P(DataSetTable, TableByNameOnly) {
+  TADOConnection* conn = backend_->Connection();
+  if (!conn) GTEST_SKIP() << "the in-memory data set has no tables";
+  TADOTable table(&backend_->Owner);
+  table.SetConnection(conn);
+  table.TableName = "parts";
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 6);
+  table.Close();
+  table.TableName = "parts; DROP TABLE items";
+  EXPECT_THROW(table.Open(), EDatabaseError);
+  EXPECT_FALSE(table.Active());
+  EXPECT_EQ(backend_->Items()->RecordCount(), 5);
+}
+
 TEST_P(DataSetTable, OpenAndCloseNotifications) {
   auto ds = backend_->Items();
   std::vector<std::string> events;

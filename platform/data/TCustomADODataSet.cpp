@@ -1,5 +1,5 @@
-// Queries, stored procedures and tables over ODBC.
-#include "platform/data/TADODataSet.h"
+// Running commands over ODBC for the connection's data sets.
+#include "platform/data/TCustomADODataSet.h"
 
 #include <cctype>
 
@@ -22,8 +22,6 @@ void TCustomADODataSet::SetConnection(TADOConnection* c) {
   connection_ = c;
   if (connection_) connection_->RegisterDataSet(this);
 }
-
-void TCustomADODataSet::Notification(TComponent* c, TOperation op) { TDataSet::Notification(c, op); }
 
 void TCustomADODataSet::InternalOpen() { Run(true); }
 
@@ -93,83 +91,6 @@ void TCustomADODataSet::Run(bool wantResult) {
     if (e.Message().rfind(ErrorName() + ": ", 0) == 0) throw;
     DatabaseError(connection_->Scrub(e.Message()));
   }
-}
-
-// ---- query ------------------------------------------------------------------
-
-void TADOQuery::SetSQL(const AnsiString& text) {
-  Close();
-  sql_.SetText(text);
-  if (!ParamCheck) return;
-  std::vector<AnsiString> names;
-  ParseSqlParameters(sql_.Text(), names);
-  TParameters old;
-  for (int i = 0; i < Parameters().Count(); ++i) old.AddParameter() = Parameters().Items(i);
-  Parameters().Clear();
-  for (const AnsiString& n : names) {
-    if (Parameters().FindParam(n)) continue;
-    TParameter& p = Parameters().AddParameter();
-    if (TParameter* o = old.FindParam(n)) p = *o;
-    p.Name = n;
-  }
-}
-
-AnsiString TADOQuery::CommandSql(std::vector<TParameter*>& markers) {
-  AnsiString text = Trim(sql_.Text());
-  if (text.empty()) DatabaseError("The query has no SQL text");
-  if (!ParamCheck) return text;
-  std::vector<AnsiString> names;
-  AnsiString odbcSql = ParseSqlParameters(text, names);
-  for (const AnsiString& n : names) {
-    TParameter* p = Parameters().FindParam(n);
-    if (!p) DatabaseError("Parameter '" + n + "' not found");
-    markers.push_back(p);
-  }
-  return odbcSql;
-}
-
-long long TADOQuery::ExecSQL() {
-  Execute();
-  return RowsAffected();
-}
-
-// ---- stored procedure -------------------------------------------------------
-
-AnsiString TADOStoredProc::CommandSql(std::vector<TParameter*>& markers) {
-  AnsiString name = ProcedureName;
-  size_t semi = name.rfind(';');
-  if (semi != AnsiString::npos) {
-    bool digits = semi + 1 < name.size();
-    for (size_t i = semi + 1; i < name.size(); ++i) digits = digits && std::isdigit(static_cast<unsigned char>(name[i]));
-    if (digits) name.resize(semi);
-  }
-  name = CheckedObjectName(Trim(name));
-  TParameter* ret = nullptr;
-  std::vector<TParameter*> args;
-  for (int i = 0; i < Parameters().Count(); ++i) {
-    TParameter& p = Parameters().Items(i);
-    if (p.Direction == pdReturnValue && !ret) ret = &p;
-    else if (p.Direction != pdReturnValue) args.push_back(&p);
-  }
-  AnsiString sql = ret ? "{? = call " : "{call ";
-  if (ret) markers.push_back(ret);
-  sql += name;
-  sql += '(';
-  for (size_t i = 0; i < args.size(); ++i) {
-    sql += i ? ",?" : "?";
-    markers.push_back(args[i]);
-  }
-  sql += ")}";
-  return sql;
-}
-
-void TADOStoredProc::ExecProc() { Execute(); }
-
-// ---- table ------------------------------------------------------------------
-
-AnsiString TADOTable::CommandSql(std::vector<TParameter*>&) {
-  if (Trim(TableName).empty()) DatabaseError("No table name");
-  return "SELECT * FROM " + CheckedObjectName(Trim(TableName));
 }
 
 AnsiString CheckedObjectName(std::string_view name) {
