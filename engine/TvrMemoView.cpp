@@ -415,6 +415,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
     out.Add(s + kParagraphMark);
     return;
   }
+  const int firstLine = out.Count();
   int start = 1, brk = 1, i = 1;
   bool prevDouble = false;  // the character before i is double-byte
   int stuckAt = -1;         // a hyphenation attempt that made no progress at i
@@ -497,7 +498,13 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
     prevDouble = lead;
     i += lead ? 2 : 1;
   }
-  if (i != start && start <= n) out.Add(part(start, n) + kParagraphMark);
+  if (i != start && start <= n) {
+    out.Add(part(start, n) + kParagraphMark);
+  } else if (start > n && out.Count() > firstLine) {
+    // The last character filled the last line: it ends the paragraph.
+    AnsiString last = out[out.Count() - 1];
+    if (last.empty() || last.back() != kParagraphMark) out.SetString(out.Count() - 1, last + kParagraphMark);
+  }
 }
 
 void TvrMemoView::WrapMemoLines() {
