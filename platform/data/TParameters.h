@@ -21,7 +21,13 @@ struct TParameter {
   int Precision = 0;
   int NumericScale = 0;
   Variant Value;      // Null or Empty binds SQL NULL
+  uint8_t Attributes = 0;  // stored flags: paSigned, paNullable, paLong
 };
+
+// Parameter attribute flags as stored designs keep them.
+inline constexpr uint8_t paSigned = 1;
+inline constexpr uint8_t paNullable = 2;  // designs also mark "value from an expression" with it
+inline constexpr uint8_t paLong = 4;
 
 class TParameters {
  public:
