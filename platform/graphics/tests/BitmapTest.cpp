@@ -1,6 +1,8 @@
 // Bitmaps: Windows bitmap files against bytes written out by hand, round
 // trips through BMP, JPEG and PNG, and damaged files.
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TMetafile.h"
+#include "platform/graphics/TPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +126,40 @@ TEST(Bitmap, DamagedFilesRaiseAndLeaveThePictureAlone) {
   TBitmap empty;
   TMemoryStream out;
   EXPECT_THROW(empty.SaveToJpeg(out), EInvalidGraphic);
+}
+
+TEST(Picture, KeepsStoredBytesAndDecodesEachKind) {
+  TBitmap b = Sample();
+  TMemoryStream bmp, png, jpg, rec;
+  b.SaveToStream(bmp);
+  b.SaveToPng(png);
+  b.SaveToJpeg(jpg);
+  TMetafile mf(10, 10);
+  mf.SaveToStream(rec);
+  struct Case { const TMemoryStream* bytes; TPictureKind kind; int width; } cases[] = {
+      {&bmp, TPictureKind::pkBitmap, 5}, {&png, TPictureKind::pkPng, 5},
+      {&jpg, TPictureKind::pkJpeg, 5},   {&rec, TPictureKind::pkRecorded, 10},
+  };
+  for (const Case& c : cases) {
+    TPicture p;
+    p.LoadFromBytes(c.bytes->Bytes());
+    EXPECT_EQ(p.Kind(), c.kind);
+    EXPECT_EQ(p.Width(), c.width);
+    TMemoryStream out;
+    p.SaveToStream(out);
+    EXPECT_EQ(out.Bytes(), c.bytes->Bytes());  // stored bytes round-trip unchanged
+  }
+  // A stored Windows metafile is kept though not drawn here.
+  std::string emf(44, '\0');
+  emf[0] = 1;
+  emf.replace(40, 4, " EMF");
+  TPicture p;
+  p.LoadFromBytes(emf);
+  EXPECT_EQ(p.Kind(), TPictureKind::pkEmf);
+  EXPECT_EQ(p.Graphic(), nullptr);
+  EXPECT_EQ(p.Bytes(), emf);
+  // Unknown or broken bytes leave the picture as it was.
+  EXPECT_THROW(p.LoadFromBytes("GIF89a"), EInvalidGraphic);
+  EXPECT_THROW(p.LoadFromBytes(bmp.Bytes().substr(0, 40)), EInvalidGraphic);
+  EXPECT_EQ(p.Kind(), TPictureKind::pkEmf);
 }
