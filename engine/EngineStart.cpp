@@ -1,0 +1,65 @@
+// Engine start and end.
+#include "engine/EngineStart.h"
+
+#include <memory>
+
+#include "engine/EngineState.h"
+#include "engine/Registries.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/ReportNames.h"
+#include "engine/TAddFunctionLibrary.h"
+#include "engine/TvrGlobals.h"
+#include "engine/TvrParser.h"
+#include "engine/TvrStdFunctionLibrary.h"
+
+namespace vr {
+
+namespace {
+struct Services {
+  std::unique_ptr<TvrParser> Parser;
+  std::unique_ptr<TInterpretator> Interpreter;
+};
+Services& Current() {
+  static Services s;
+  return s;
+}
+}  // namespace
+
+void StartEngine() {
+  Services& s = Current();
+  if (s.Parser) return;
+  s.Parser = std::make_unique<TvrParser>();
+  s.Interpreter = std::make_unique<TInterpretator>();
+  auto& st = Engine();
+  st.GlobalParser = s.Parser.get();
+  st.GlobalInterpreter = s.Interpreter.get();
+  TvrGlobals& g = EngineGlobals();
+  g.GlobalParser = s.Parser.get();
+  g.GlobalInterpreter = s.Interpreter.get();
+  g.ScriptVariables = &NameState().ScriptVariables;
+  g.ConstantsList = &NameState().ConstantsList;
+  g.InstalledFunctions = &Registries().InstalledFunctions;
+  RegisterFunctionLibrary(ClassOf<TvrStdFunctionLibrary, TvrFunctionLibrary>());
+  RegisterFunctionLibrary(ClassOf<TDatabaseFunctionLibrary, TvrFunctionLibrary>());
+  RegisterFunctionLibrary(ClassOf<TAddFunctionLibrary, TvrFunctionLibrary>());
+  // FIELDISNULL's description comes with the engine globals, not its library.
+  for (const auto& lib : Registries().FunctionLibraries)
+    if (std::string_view(lib->ClassName()) == TDatabaseFunctionLibrary::StaticClassName())
+      lib->AddFunctionDesc("FIELDISNULL", LoadLocaleStr(55620), LoadLocaleStr(55621));
+}
+
+void StopEngine() {
+  Services& s = Current();
+  if (!s.Parser) return;
+  UnregisterFunctionLibrary(ClassOf<TAddFunctionLibrary, TvrFunctionLibrary>());
+  UnregisterFunctionLibrary(ClassOf<TDatabaseFunctionLibrary, TvrFunctionLibrary>());
+  UnregisterFunctionLibrary(ClassOf<TvrStdFunctionLibrary, TvrFunctionLibrary>());
+  auto& st = Engine();
+  st.GlobalParser = nullptr;
+  st.GlobalInterpreter = nullptr;
+  FreeEngineGlobals();
+  s.Interpreter.reset();
+  s.Parser.reset();
+}
+
+}  // namespace vr
