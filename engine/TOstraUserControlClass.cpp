@@ -4,6 +4,7 @@
 #include "engine/DataModelHooks.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrReport.h"
 
 namespace vr {
 
@@ -11,10 +12,9 @@ namespace {
 // Text id of the default condition caption.
 constexpr int kTextWhereCaption = 1744;
 
-TvrView* FindReportObject(const AnsiString& name) {
-  auto& hook = DataModelHooks().FindObject;
+TvrObject* FindReportObject(const AnsiString& name) {
   TvrReport* report = Engine().CurReport;
-  return report && hook && !name.empty() ? hook(report, name) : nullptr;
+  return report && !name.empty() ? report->FindObject(name) : nullptr;
 }
 }  // namespace
 
@@ -27,7 +27,7 @@ AnsiString TOstraSimpleWhereClass::UserControl() {
 }
 
 TComponent* TOstraSimpleWhereClass::GetUserControlView() {
-  TvrView* view = FindReportObject(UserControl());
+  TvrObject* view = FindReportObject(UserControl());
   auto& hook = DataModelHooks().ViewComponent;
   return view && hook ? hook(view) : nullptr;
 }

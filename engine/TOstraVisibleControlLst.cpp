@@ -1,12 +1,14 @@
 // Drill-down state lists.
 #include "engine/TOstraVisibleControlLst.h"
 
+#include "engine/TvrView.h"
+
 namespace vr {
 
 namespace {
 TvrDrillDownKey KeyOf(const TvrView* view) {
-  auto& hook = DataModelHooks().DrillDownKey;
-  return view && hook ? hook(view) : TvrDrillDownKey{};
+  if (!view) return TvrDrillDownKey{};
+  return TvrDrillDownKey{view->HasControlSubReport, view->ControlSubReport, view->DataRowIndex};
 }
 }  // namespace
 

@@ -12,12 +12,18 @@
 #include <memory>
 #include <vector>
 
-#include "engine/DataModelHooks.h"
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
 
 class TvrView;
+
+// What drill-down states read of an object.
+struct TvrDrillDownKey {
+  bool HasControlSubReport = false;
+  AnsiString ControlSubReport;  // the name of the sub-report object the view switches
+  int32_t DataRowIndex = 0;     // the data row the view was printed for
+};
 
 class TOstraVisibleControl {
  public:

@@ -7,6 +7,7 @@
 #include "engine/TOstraUserControlClass.h"
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrReport.h"
+#include "engine/TvrView.h"
 
 namespace vr {
 namespace {
@@ -41,22 +42,25 @@ TEST(DrillDownStates, RegisterToggleAndDefaults) {
   EXPECT_TRUE(states.IsVisible("Detail1", 3));
 }
 
-// Objects stand in as addresses only: the hooks answer for them.
-const TvrView* FakeView(int& storage) { return reinterpret_cast<const TvrView*>(&storage); }
+class TSwitchView : public TvrView {
+ public:
+  VR_CLASS_NAME(TSwitchView)
+};
 
-TEST(DrillDownStates, ViewsThroughTheModelHook) {
-  int storage = 0;
-  const TvrView* view = FakeView(storage);
+TEST(DrillDownStates, ViewsSwitchTheirSubReportRow) {
+  TSwitchView view;
+  view.ControlSubReport = "Sub";
+  view.DataRowIndex = 2;
   TOstraVisibleControlLst states;
-  states.Register(view, false);  // no hook: the view switches nothing
+  states.Register(&view, false);  // HasControlSubReport not set: ignored
   EXPECT_EQ(states.Count(), 0);
-  DataModelHooks().DrillDownKey = [view](const TvrView* v) {
-    return v == view ? TvrDrillDownKey{true, "Sub", 2} : TvrDrillDownKey{};
-  };
-  states.Register(view, false);
-  states.SetVisible(view, true, false);
+  view.HasControlSubReport = true;
+  states.Register(&view, false);
+  EXPECT_FALSE(states.IsVisible("SUB", 2));
+  states.SetVisible(&view, true, false);
   EXPECT_TRUE(states.IsVisible("SUB", 2));
-  DataModelHooks() = TvrDataModelHooks{};
+  states.SetVisible(&view, false, false);
+  EXPECT_FALSE(states.IsVisible("sub", 2));
 }
 
 TEST(UserControlCompanions, Defaults) {
@@ -72,24 +76,30 @@ TEST(UserControlCompanions, Defaults) {
   EXPECT_EQ(where.UserControl(), "");
 }
 
-TEST(UserControlCompanions, ReferenceToADeletedObjectIsForgotten) {
-  TvrReport report;
-  Engine().CurReport = &report;
-  int storage = 0;
-  TvrView* control = const_cast<TvrView*>(FakeView(storage));
-  TComponent companion;
+// A report whose objects are a name list.
+class TObjectsReport : public TvrReport {
+ public:
+  TvrObject* FindObject(const AnsiString& name) override {
+    return present && SameText(name, "UserControl1") ? &control : nullptr;
+  }
   bool present = true;
-  DataModelHooks().FindObject = [&](TvrReport*, const AnsiString& name) -> TvrView* {
-    return present && SameText(name, "UserControl1") ? control : nullptr;
+  TSwitchView control;
+};
+
+TEST(UserControlCompanions, ReferenceToADeletedObjectIsForgotten) {
+  TObjectsReport report;
+  Engine().CurReport = &report;
+  TComponent companion;
+  DataModelHooks().ViewComponent = [&](TvrObject* v) -> TComponent* {
+    return v == &report.control ? &companion : nullptr;
   };
-  DataModelHooks().ViewComponent = [&](TvrView* v) -> TComponent* { return v == control ? &companion : nullptr; };
   TOstraSimpleWhereClass where;
   where.SetUserControl("UserControl1");
   EXPECT_EQ(where.UserControl(), "UserControl1");
   EXPECT_EQ(where.GetUserControlView(), &companion);
-  present = false;  // the object was deleted
+  report.present = false;  // the object was deleted
   EXPECT_EQ(where.UserControl(), "");
-  present = true;
+  report.present = true;
   EXPECT_EQ(where.UserControl(), "");  // and stays empty
   EXPECT_EQ(where.GetUserControlView(), nullptr);
   Engine().CurReport = nullptr;
