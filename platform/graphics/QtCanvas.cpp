@@ -77,7 +77,12 @@ QColor ToQColor(TColor c) {
   return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
-TQtCanvas::TQtCanvas(QPainter* painter) : painter_(painter), base_(painter->worldTransform()) {}
+TQtCanvas::TQtCanvas(QPainter* painter) : painter_(painter), base_(painter->worldTransform()) {
+  if (painter->hasClipping()) {
+    baseClip_ = painter->clipPath();
+    hasBaseClip_ = true;
+  }
+}
 
 double TQtCanvas::PenWidth() const { return Pen.Width <= 0 ? 1.0 : Pen.Width; }
 
@@ -250,14 +255,23 @@ void TQtCanvas::DrawBitmap(const TRect& r, const TBitmap& bitmap) {
   painter_->drawImage(ToQRectF(r), img);
 }
 
+// A canvas clip always stays inside the clip the painter had when the canvas
+// was made (a page replayed into a clipped widget stays in the widget).
 void TQtCanvas::SetClipRegion(const TRegion* region) {
-  if (!region) {
+  if (region) {
+    QPainterPath path;
+    for (const TRect& r : region->Rects) path.addRect(ToQRectF(r));
+    painter_->setClipPath(path);
+  } else if (!hasBaseClip_) {
     painter_->setClipping(false);
     return;
   }
-  QPainterPath path;
-  for (const TRect& r : region->Rects) path.addRect(ToQRectF(r));
-  painter_->setClipPath(path);
+  if (hasBaseClip_) {
+    QTransform current = painter_->worldTransform();
+    painter_->setWorldTransform(base_);
+    painter_->setClipPath(baseClip_, region ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter_->setWorldTransform(current);
+  }
 }
 
 void TQtCanvas::SetTransform(const TTransform& t) {

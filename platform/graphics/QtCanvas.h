@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtGui/QTransform>
 
 #include "platform/graphics/TCanvas.h"
@@ -42,6 +43,8 @@ class TQtCanvas : public TCanvas {
   double PenWidth() const;
   QPainter* painter_;
   QTransform base_;
+  QPainterPath baseClip_;  // the painter's clip when the canvas was made
+  bool hasBaseClip_ = false;
   TTransform transform_;
 };
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/QtCanvas.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TMetafile.h"
+
+#include <QtGui/QImage>
 #include "platform/graphics/TTextMetrics.h"
 
 using namespace vr;
@@ -112,4 +116,30 @@ TEST(Canvas, TextSitsBelowItsTopLeftCornerAndHonoursTheClip) {
   o.Canvas().Brush.Color = clAqua;
   o.Canvas().TextOut(0, 0, "i");
   EXPECT_EQ(o.Pixel(0, 1), clAqua);
+}
+
+TEST(Canvas, ReplayStaysInsideThePaintersOwnClip) {
+  // A page with its own clip, replayed into a painter clipped to the left half.
+  TMetafile mf(20, 10);
+  {
+    TMetafileCanvas rec(mf);
+    rec.SetClipRect(Rect(0, 0, 20, 5));
+    rec.Brush.Color = clRed;
+    rec.FillRect(Rect(0, 0, 20, 10));
+    rec.SetClipRegion(nullptr);
+    rec.Brush.Color = clBlue;
+    rec.FillRect(Rect(0, 8, 20, 10));
+  }
+  QImage img(20, 10, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  painter.setClipRect(0, 0, 10, 10);
+  TQtCanvas c(&painter);
+  mf.Play(c, Rect(0, 0, 20, 10));
+  painter.end();
+  EXPECT_EQ(img.pixel(2, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(2, 7), qRgb(255, 255, 255));  // the page's clip
+  EXPECT_EQ(img.pixel(15, 2), qRgb(255, 255, 255)); // the painter's clip
+  EXPECT_EQ(img.pixel(2, 9), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(15, 9), qRgb(255, 255, 255)); // still clipped after the page's clip ends
 }
