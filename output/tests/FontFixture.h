@@ -122,7 +122,7 @@ inline std::string Name(const std::vector<std::tuple<int, int, std::string>>& re
 }
 
 // What a test font holds.
-struct FontSpec {
+struct FontRecipe {
   std::string PostScriptName = "TestFont";
   std::string Family = "Test Font";
   std::map<int, int> Map = {{'A', 1}, {'B', 2}};  // code -> glyph
@@ -139,7 +139,7 @@ struct FontSpec {
   std::string CmapOverride;  // whole 'cmap' when not empty
 };
 
-inline std::string BuildFont(const FontSpec& f) {
+inline std::string BuildFont(const FontRecipe& f) {
   std::map<std::string, std::string> t;
   const int glyphs = int(f.Glyphs.size());
   const int nhm = f.NumberOfHMetrics < 0 ? glyphs : f.NumberOfHMetrics;

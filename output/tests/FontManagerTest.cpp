@@ -19,18 +19,18 @@ namespace {
 
 using namespace vr::test;
 
-TFontDescription Face(const FontSpec& spec, int weight = 400, bool italic = false) {
+TFontDescription Face(const FontRecipe& recipe, int weight = 400, bool italic = false) {
   TFontDescription d;
-  d.FaceName = spec.Family;
-  d.FullName = spec.Family + " Full";
+  d.FaceName = recipe.Family;
+  d.FullName = recipe.Family + " Full";
   d.Weight = weight;
   d.Italic = italic;
-  d.Bytes = BuildFont(spec);
+  d.Bytes = BuildFont(recipe);
   return d;
 }
 
-FontSpec Spec(const std::string& family, const std::string& ps) {
-  FontSpec s;
+FontRecipe Recipe(const std::string& family, const std::string& ps) {
+  FontRecipe s;
   s.Family = family;
   s.PostScriptName = ps;
   return s;
@@ -38,13 +38,13 @@ FontSpec Spec(const std::string& family, const std::string& ps) {
 
 TEST(FontCatalogue, RegistrationRules) {
   TFontManager m;
-  m.RegisterPhysicalFont(Face(Spec("Test Font", "TestFont")), TRUETYPE_FONTTYPE);
-  m.RegisterPhysicalFont(Face(Spec("Test Font", "TestFont-Bold"), 600), TRUETYPE_FONTTYPE);
-  m.RegisterPhysicalFont(Face(Spec("Test Font", "TestFont-Semi"), 599, true), TRUETYPE_FONTTYPE);
-  m.RegisterPhysicalFont(Face(Spec("Test Font", "TestFont-Again"), 700), TRUETYPE_FONTTYPE);  // style taken
-  m.RegisterPhysicalFont(Face(Spec("@Test Font", "TestFont-V")), TRUETYPE_FONTTYPE);         // vertical
-  m.RegisterPhysicalFont(Face(Spec("Other", "TestFont")), TRUETYPE_FONTTYPE);                 // name taken
-  FontSpec noName = Spec("Nameless", "");
+  m.RegisterPhysicalFont(Face(Recipe("Test Font", "TestFont")), TRUETYPE_FONTTYPE);
+  m.RegisterPhysicalFont(Face(Recipe("Test Font", "TestFont-Bold"), 600), TRUETYPE_FONTTYPE);
+  m.RegisterPhysicalFont(Face(Recipe("Test Font", "TestFont-Semi"), 599, true), TRUETYPE_FONTTYPE);
+  m.RegisterPhysicalFont(Face(Recipe("Test Font", "TestFont-Again"), 700), TRUETYPE_FONTTYPE);  // style taken
+  m.RegisterPhysicalFont(Face(Recipe("@Test Font", "TestFont-V")), TRUETYPE_FONTTYPE);         // vertical
+  m.RegisterPhysicalFont(Face(Recipe("Other", "TestFont")), TRUETYPE_FONTTYPE);                 // name taken
+  FontRecipe noName = Recipe("Nameless", "");
   m.RegisterPhysicalFont(Face(noName), TRUETYPE_FONTTYPE);
   TPhysicalFamily* f = m.FindFamily("testfont");  // spaces and case do not matter
   ASSERT_TRUE(f);
@@ -77,11 +77,11 @@ TEST(FontCatalogue, RegistrationRules) {
 
 TEST(FontCatalogue, FaceWithEmptyMapFallsBack) {
   TFontManager m;
-  FontSpec empty = Spec("Empty Map", "EmptyMap");
+  FontRecipe empty = Recipe("Empty Map", "EmptyMap");
   empty.Map = {};
   m.RegisterPhysicalFont(Face(empty), TRUETYPE_FONTTYPE);
   EXPECT_FALSE(m.FindFamily("Empty Map"));
-  m.RegisterPhysicalFont(Face(Spec("Fallback", "Fallback")), TRUETYPE_FONTTYPE);
+  m.RegisterPhysicalFont(Face(Recipe("Fallback", "Fallback")), TRUETYPE_FONTTYPE);
   m.Reset();
   m.SelectLogicalFont("Empty Map", false, false);
   ASSERT_TRUE(m.Current());
@@ -91,21 +91,21 @@ TEST(FontCatalogue, FaceWithEmptyMapFallsBack) {
 
 // A manager over one synthetic family, measuring at an em of 10000 units.
 struct WidthFixture {
-  explicit WidthFixture(FontSpec spec) {
-    spec.UnitsPerEm = 10000;
-    m.RegisterPhysicalFont(Face(spec), TRUETYPE_FONTTYPE);
+  explicit WidthFixture(FontRecipe recipe) {
+    recipe.UnitsPerEm = 10000;
+    m.RegisterPhysicalFont(Face(recipe), TRUETYPE_FONTTYPE);
     m.Reset();
-    m.SelectLogicalFont(spec.Family, false, false);
+    m.SelectLogicalFont(recipe.Family, false, false);
   }
   TFontManager m;
 };
 
 TEST(LogicalFonts, WidthRoundingAndSubstitutes) {
-  FontSpec spec = Spec("Widths", "Widths");
-  spec.Glyphs = {"", "", "", "", ""};
-  spec.Advances = {1000, 5555, 5554, 4, 3000};
-  spec.Map = {{'a', 1}, {'b', 2}, {'c', 3}, {' ', 4}};
-  WidthFixture f(spec);
+  FontRecipe recipe = Recipe("Widths", "Widths");
+  recipe.Glyphs = {"", "", "", "", ""};
+  recipe.Advances = {1000, 5555, 5554, 4, 3000};
+  recipe.Map = {{'a', 1}, {'b', 2}, {'c', 3}, {' ', 4}};
+  WidthFixture f(recipe);
   EXPECT_EQ(f.m.CharWidth('a'), 556);
   EXPECT_EQ(f.m.CharWidth('b'), 555);
   EXPECT_EQ(f.m.CharWidth('c'), 0);
@@ -119,13 +119,13 @@ TEST(LogicalFonts, WidthRoundingAndSubstitutes) {
 }
 
 TEST(LogicalFonts, SymbolFontMapsItsCodesDown) {
-  FontSpec spec = Spec("Symbols", "Symbols");
-  spec.Map.clear();
-  spec.Glyphs.assign(2, "");
-  spec.Advances = {500, 700};
-  for (int c = 0xF020; c <= 0xF0FF; ++c) spec.Map[c] = 1;
-  spec.Map[0xF041] = 1;
-  WidthFixture f(spec);
+  FontRecipe recipe = Recipe("Symbols", "Symbols");
+  recipe.Map.clear();
+  recipe.Glyphs.assign(2, "");
+  recipe.Advances = {500, 700};
+  for (int c = 0xF020; c <= 0xF0FF; ++c) recipe.Map[c] = 1;
+  recipe.Map[0xF041] = 1;
+  WidthFixture f(recipe);
   EXPECT_EQ(f.m.CharWidth(0x41), 70);
   THashInt& map = *f.m.Current()->Physical->CharacterMap;
   EXPECT_EQ(map.GetValue(0x41), 1);
@@ -136,7 +136,7 @@ TEST(LogicalFonts, SymbolFontMapsItsCodesDown) {
 TEST(LogicalFonts, BoldWithoutBoldFace) {
   for (bool embedded : {false, true}) {
     TFontManager m;
-    m.RegisterPhysicalFont(Face(Spec("Solo Face", "SoloFace")), TRUETYPE_FONTTYPE);
+    m.RegisterPhysicalFont(Face(Recipe("Solo Face", "SoloFace")), TRUETYPE_FONTTYPE);
     m.Reset();
     m.SelectLogicalFont("Solo Face", true, false);
     TLogicalFont* bold = m.Current();
@@ -173,8 +173,8 @@ TEST(LogicalFonts, BoldWithoutBoldFace) {
 
 TEST(LogicalFonts, NumbersFollowSortedKeysNotFirstUse) {
   TFontManager m;
-  m.RegisterPhysicalFont(Face(Spec("Pair", "Pair")), TRUETYPE_FONTTYPE);
-  m.RegisterPhysicalFont(Face(Spec("Pair", "Pair-Bold"), 700), TRUETYPE_FONTTYPE);
+  m.RegisterPhysicalFont(Face(Recipe("Pair", "Pair")), TRUETYPE_FONTTYPE);
+  m.RegisterPhysicalFont(Face(Recipe("Pair", "Pair-Bold"), 700), TRUETYPE_FONTTYPE);
   m.Reset();
   m.SelectLogicalFont("Pair", true, false);
   m.CharWidth('A');
@@ -193,8 +193,8 @@ TEST(LogicalFonts, NumbersFollowSortedKeysNotFirstUse) {
 
 TEST(LogicalFonts, UnknownFamilyWithoutArialTakesTheFirstFamily) {
   TFontManager m;
-  m.RegisterPhysicalFont(Face(Spec("Zeta", "Zeta")), TRUETYPE_FONTTYPE);
-  m.RegisterPhysicalFont(Face(Spec("Beta", "Beta")), TRUETYPE_FONTTYPE);
+  m.RegisterPhysicalFont(Face(Recipe("Zeta", "Zeta")), TRUETYPE_FONTTYPE);
+  m.RegisterPhysicalFont(Face(Recipe("Beta", "Beta")), TRUETYPE_FONTTYPE);
   m.Reset();
   m.SelectLogicalFont("No Such Face", false, false);
   EXPECT_EQ(m.Current()->Physical->PostScriptName, "Beta");

@@ -56,10 +56,10 @@ TEST(TrueTypeSubset, CmapSegments) {
       {{0x41, 0x42, 0x43, 0x61}, {6, 4, 1, 2}, {6, 10, 0}, 48},
       {{0x41}, {4, 4, 1, 0}, {4, 0}, 34},
   };
-  FontSpec spec;
-  spec.Map = {{0x41, 1}, {0x42, 2}, {0x43, 1}, {0x61, 2}};
+  FontRecipe recipe;
+  recipe.Map = {{0x41, 1}, {0x42, 2}, {0x43, 1}, {0x61, 2}};
   for (auto& c : cases) {
-    Subset s = Build(BuildFont(spec), c.codes);
+    Subset s = Build(BuildFont(recipe), c.codes);
     std::string cmap = TableOf(s.font, "cmap");
     ASSERT_NE(cmap, "<none>");
     EXPECT_EQ(U16(cmap, 2), 1);                         // one encoding record
@@ -86,9 +86,9 @@ TEST(TrueTypeSubset, CmapSegments) {
 
 TEST(TrueTypeSubset, LocaFormatThreshold) {
   for (auto [second, longFormat] : {std::pair{65536, true}, std::pair{65534, false}}) {
-    FontSpec spec;
-    spec.Glyphs = {"", SimpleGlyph(65536), SimpleGlyph(second)};
-    Subset s = Build(BuildFont(spec), {'A', 'B'});
+    FontRecipe recipe;
+    recipe.Glyphs = {"", SimpleGlyph(65536), SimpleGlyph(second)};
+    Subset s = Build(BuildFont(recipe), {'A', 'B'});
     std::string glyf = TableOf(s.font, "glyf"), loca = TableOf(s.font, "loca"), head = TableOf(s.font, "head");
     EXPECT_EQ(glyf.size(), size_t(65536 + second));
     EXPECT_EQ(U16(head, 50), longFormat ? 1 : 0);
@@ -100,11 +100,11 @@ TEST(TrueTypeSubset, LocaFormatThreshold) {
 
 TEST(TrueTypeSubset, SharedGlyphsCompositesAndNames) {
   // Glyph 3 is a composite of 5 and 0; 'A' and U+4E00 share glyph 1.
-  FontSpec spec;
-  spec.Glyphs = {SimpleGlyph(), SimpleGlyph(26), "", CompositeGlyph({5, 0}), SimpleGlyph(), SimpleGlyph(28)};
-  spec.Advances = {100, 200, 300, 400, 500, 600};
-  spec.Map = {{'A', 1}, {'C', 3}, {0x4E00, 1}, {0x4E01, 2}};
-  Subset s = Build(BuildFont(spec), {'A', 'C', 0x4E00, 0x4E01});
+  FontRecipe recipe;
+  recipe.Glyphs = {SimpleGlyph(), SimpleGlyph(26), "", CompositeGlyph({5, 0}), SimpleGlyph(), SimpleGlyph(28)};
+  recipe.Advances = {100, 200, 300, 400, 500, 600};
+  recipe.Map = {{'A', 1}, {'C', 3}, {0x4E00, 1}, {0x4E01, 2}};
+  Subset s = Build(BuildFont(recipe), {'A', 'C', 0x4E00, 0x4E01});
   // Kept: 0, 1, 2, 3, 5 -> new 0..4.
   EXPECT_EQ(U16(TableOf(s.font, "maxp"), 4), 5);
   std::string glyf = TableOf(s.font, "glyf"), loca = TableOf(s.font, "loca");
@@ -131,12 +131,12 @@ TEST(TrueTypeSubset, SharedGlyphsCompositesAndNames) {
 TEST(TrueTypeSubset, ShortHorizontalMetrics) {
   // Source numberOfHMetrics 2 of 5 glyphs; kept 0, 1, 3, 4 -> two long
   // metrics below 2, one long metric with the last advance, one side bearing.
-  FontSpec spec;
-  spec.Glyphs = {"", SimpleGlyph(), "", SimpleGlyph(), SimpleGlyph()};
-  spec.Advances = {111, 222};
-  spec.NumberOfHMetrics = 2;
-  spec.Map = {{'a', 1}, {'b', 3}, {'c', 4}};
-  Subset s = Build(BuildFont(spec), {'a', 'b', 'c'});
+  FontRecipe recipe;
+  recipe.Glyphs = {"", SimpleGlyph(), "", SimpleGlyph(), SimpleGlyph()};
+  recipe.Advances = {111, 222};
+  recipe.NumberOfHMetrics = 2;
+  recipe.Map = {{'a', 1}, {'b', 3}, {'c', 4}};
+  Subset s = Build(BuildFont(recipe), {'a', 'b', 'c'});
   EXPECT_EQ(U16(TableOf(s.font, "hhea"), 34), 3);
   std::string hmtx = TableOf(s.font, "hmtx");
   ASSERT_EQ(hmtx.size(), 14u);
@@ -162,11 +162,11 @@ TEST(TrueTypeSubset, TableSetAndDirectory) {
        {"OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"}, 128, 3, 32},
   };
   for (auto& c : cases) {
-    FontSpec spec;
-    spec.WithOs2 = c.os2;
-    spec.WithMaxpHmtx = c.maxpHmtx;
-    spec.WithHinting = c.hinting;
-    Subset s = Build(BuildFont(spec), {'A'});
+    FontRecipe recipe;
+    recipe.WithOs2 = c.os2;
+    recipe.WithMaxpHmtx = c.maxpHmtx;
+    recipe.WithHinting = c.hinting;
+    Subset s = Build(BuildFont(recipe), {'A'});
     EXPECT_EQ(TableTags(s.font), c.tags);
     EXPECT_EQ(U32(s.font, 0), 0x00010000u);
     EXPECT_EQ(U16(s.font, 6), c.searchRange);
@@ -224,10 +224,10 @@ TEST(TrueTypeSubset, MissingRequiredTableLeavesNoProgram) {
 }
 
 TEST(TrueTypeSubset, GlyphNumbersOutsideTheFontAreKeptEmpty) {
-  FontSpec spec;
-  spec.Glyphs = {"", CompositeGlyph({900})};
-  spec.Map = {{'A', 1}, {'B', 700}};
-  Subset s = Build(BuildFont(spec), {'A', 'B'});
+  FontRecipe recipe;
+  recipe.Glyphs = {"", CompositeGlyph({900})};
+  recipe.Map = {{'A', 1}, {'B', 700}};
+  Subset s = Build(BuildFont(recipe), {'A', 'B'});
   EXPECT_EQ(U16(TableOf(s.font, "maxp"), 4), 4);  // 0, 1, 700, 900
   std::string loca = TableOf(s.font, "loca");
   EXPECT_EQ(U16(loca, 4), U16(loca, 8));  // 700 and 900 have no data
