@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/DataSetHelpers.h"
 #include "engine/TOstraLocalize.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TField.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {
@@ -43,6 +46,14 @@ AnsiString NumberToChineseDigits(double value) {
     else r += LoadLocaleStr(kTextMinus + (c - '0')).substr(0, 2);
   }
   return sign + r;
+}
+
+bool IsFieldNull(const AnsiString& path) {
+  TDataSet* ds = nullptr;
+  AnsiString field;
+  FindDataSetField(path, ds, field);
+  if (!ds) return true;
+  return ds->FieldByName(field.empty() ? path.substr(path.rfind('.') + 1) : field)->IsNull();
 }
 
 }  // namespace vr

@@ -21,4 +21,9 @@ AnsiString NumberToChineseDigits(double value);
 // exponent, with '.' as the separator ("100000000000000000000", "0.00015").
 AnsiString FloatToPlainText(double value);
 
+// Whether the data field named by a "dataset.field" path holds Null: true
+// when no data set results; a data set without that field raises its
+// "field not found" error.
+bool IsFieldNull(const AnsiString& path);
+
 }  // namespace vr

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/DataSetHelpers.h"
 #include "engine/EngineState.h"
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
@@ -39,6 +40,20 @@ void WriteList(TStream& s, const TvrVariables& list) {
 }
 
 AnsiString ShortString(TStream& s) { return s.ReadBytes(s.ReadU8()); }
+
+// Whether a data set of that name can be found from the current report.
+bool DataSetExists(const AnsiString& name) {
+  auto& r = TvrDataDictionary::FieldResolver();
+  TDataSet* ds = nullptr;
+  AnsiString field;
+  if (r) return r(name + ".x", ds, field) && ds;
+  try {
+    FindDataSetField(name + ".x", ds, field);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return ds != nullptr;
+}
 
 AnsiString ValueText(const TvrVariables& list, int i) {
   Variant v = list.GetValue(i);
@@ -80,9 +95,7 @@ void TvrDataDictionary::LoadFromStream(TStream& s) {
         if (!ValueText(FieldAliases, i).empty()) continue;
         AnsiString name = FieldAliases.GetName(i);
         AnsiString dataSet = name.substr(0, name.find('.'));
-        TDataSet* ds = nullptr;
-        AnsiString field;
-        if (!(FieldResolver() && FieldResolver()(dataSet + ".x", ds, field) && ds)) FieldAliases.Delete(i);
+        if (!DataSetExists(dataSet)) FieldAliases.Delete(i);
       }
       for (int i = DataSourceAliases.Count() - 1; i >= 0; --i)
         if (ValueText(DataSourceAliases, i).empty()) DataSourceAliases.Delete(i);
@@ -208,10 +221,20 @@ TvrDataDictionary::TFieldResolver& TvrDataDictionary::FieldResolver() {
 
 bool TvrDataDictionary::Resolve(const AnsiString& path, CacheEntry& out) const {
   auto& r = FieldResolver();
-  if (!r) return false;
   TDataSet* ds = nullptr;
   AnsiString field;
-  if (!r(path, ds, field) || !ds || field.empty()) return false;
+  if (r) {
+    if (!r(path, ds, field)) return false;
+  } else {
+    // The engine's lookup, starting from the default data set.
+    ds = GetDefaultDataSet();
+    try {
+      FindDataSetField(path, ds, field);
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  if (!ds || field.empty()) return false;
   out.DataSet = ds;
   out.FieldName = field;
   return true;

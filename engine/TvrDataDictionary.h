@@ -62,9 +62,8 @@ class TvrDataDictionary {
   AnsiString RealFieldName(const AnsiString& alias) const;
   AnsiString AliasName(const AnsiString& name) const;
 
-  // Names resolved to data fields during a build. The resolver (installed by
-  // the data layer) turns a "dataset.field" text into a data set and a field
-  // name, or gives false.
+  // Names resolved to data fields during a build, through the engine's
+  // "dataset.field" lookup; tests may install a resolver of their own.
   using TFieldResolver = std::function<bool(const AnsiString& path, TDataSet*& dataSet, AnsiString& fieldName)>;
   static TFieldResolver& FieldResolver();
   bool IsVariable(const AnsiString& name);

@@ -1,6 +1,7 @@
 // The standard and database function libraries.
 #include "engine/TvrStdFunctionLibrary.h"
 
+#include "engine/EngineHelpers.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/ValueFormatting.h"
 #include "engine/vrFuncRoutines.h"
@@ -153,7 +154,16 @@ void TDatabaseFunctionLibrary::DoFunction(int fno, const Variant& p1, const Vari
   if (fno != 0) return;
   AnsiString path = Text(Calc(p1));
   auto& hook = FieldIsNullHook();
-  value = Variant(hook ? hook(path) : true);
+  if (hook) {
+    value = Variant(hook(path));
+    return;
+  }
+  // A data set or field that cannot be found counts as null.
+  try {
+    value = Variant(IsFieldNull(path));
+  } catch (const std::exception&) {
+    value = Variant(true);
+  }
 }
 
 AnsiString FormatMaskText(const AnsiString& mask, const AnsiString& text) {

@@ -41,9 +41,9 @@ class TvrStdFunctionLibrary : public TvrFunctionLibrary {
   void DoFunction(int fno, const Variant& p1, const Variant& p2, const Variant& p3, Variant& value) override;
 };
 
-// The database library: FIELDISNULL. The field lookup is installed by the
-// data layer (a path of data set and field; true when the field is null or
-// cannot be found).
+// The database library: FIELDISNULL, true when the field named by its
+// argument holds Null or cannot be found. Tests may install a lookup of
+// their own in FieldIsNullHook.
 class TDatabaseFunctionLibrary : public TvrFunctionLibrary {
  public:
   VR_CLASS_NAME(TDatabaseFunctionLibrary)

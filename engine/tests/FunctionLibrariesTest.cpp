@@ -117,3 +117,36 @@ TEST_F(LibraryFixture, DescriptionsByCategory) {
   int at;
   EXPECT_TRUE(names.Find("YEAROF", at));
 }
+
+#include "engine/EngineHelpers.h"
+#include "engine/TvrReport.h"
+#include "platform/data/TClientDataSet.h"
+#include "platform/rtl/Exceptions.h"
+
+TEST(IsFieldNull, ReadsTheCurrentRecord) {
+  auto* form = new TDataModule();
+  form->SetName("Form1");
+  auto* orders = new TClientDataSet(form);
+  orders->SetName("Orders");
+  orders->SetData({{"Id", ftInteger}, {"Name", ftString, 10}},
+                  {{Variant(1), Variant("a")}, {Variant::Null(), Variant("b")}});
+  orders->Open();
+  Engine().CurReport = new TvrReport(form);  // owned by the form
+  EXPECT_FALSE(IsFieldNull("Orders.Id"));
+  orders->Next();
+  EXPECT_TRUE(IsFieldNull("Orders.Id"));
+  EXPECT_TRUE(IsFieldNull("NoSuchTable.Field"));
+  EXPECT_THROW(IsFieldNull("Orders.NoSuchField"), Exception);
+
+  TvrParser parser;
+  Engine().GlobalParser = &parser;
+  TDatabaseFunctionLibrary db;
+  parser.OnCallFunction = [&](const AnsiString& n, const Variant& a, const Variant& b, const Variant& c, Variant& v) {
+    db.OnFunction(n, a, b, c, v);
+  };
+  EXPECT_TRUE(parser.Calculate("FIELDISNULL('Orders.NoSuchField')").AsBoolean());
+  orders->First();
+  EXPECT_FALSE(parser.Calculate("FIELDISNULL('Orders.Id')").AsBoolean());
+  Engine() = TvrEngineState{};
+  delete form;
+}
