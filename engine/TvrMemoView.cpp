@@ -833,22 +833,10 @@ bool TvrMemoView::OutputHorizontalLine(AnsiString s, int& y, int lineHeight, con
       std::vector<int> dx;
       const bool custom = extra > 0 || cs != 0;
       if (custom) dx = Advances(f, s, cs, extra);
-      if (Flags & mfRTLReading) {
-        // Right-to-left reading order: the characters run from the right
-        // edge of the line's place towards the left.
-        std::vector<int> adv = Advances(f, s, cs, extra);
-        const std::vector<TCharacter> chars = SplitCharacters(s);
-        int pen = x + textWidth + extra;
-        for (size_t k = 0; k < chars.size() && k < adv.size(); ++k) {
-          pen -= adv[k];
-          Canvas->ExtTextOut(pen, y, ETO_CLIPPED, &clip,
-                             s.substr(static_cast<size_t>(chars[k].ByteOffset),
-                                      static_cast<size_t>(chars[k].ByteLength)),
-                             nullptr);
-        }
-      } else {
-        Canvas->ExtTextOut(x, y, ETO_CLIPPED, &clip, s, custom ? &dx : nullptr);
-      }
+      // Right-to-left reading order (mfRTLReading) changes the order of
+      // right-to-left scripts only, which CP936 text does not hold: the
+      // line is drawn in its own order.
+      Canvas->ExtTextOut(x, y, ETO_CLIPPED, &clip, s, custom ? &dx : nullptr);
     }
   } else if (TvrReport* r = Engine().CurReport) {
     int sides = FrameTyp;
