@@ -13,6 +13,7 @@
 #include "engine/ObjectLinks.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrReport.h"
 #include "platform/graphics/TCanvas.h"
@@ -291,6 +292,8 @@ void TvrView::CreateUniqueName() {
   for (int i = 1; i <= kMaxUniqueNameNumber; ++i) {
     AnsiString candidate = BaseName + IntToStr(i);
     if (report && report->FindObject(candidate)) continue;
+    // Controls of dialog pages also need a name free on the host form.
+    if (dynamic_cast<TvrControl*>(this) && EngineGlobals().DialogHostForm().FindComponent(candidate)) continue;
     SetPropertyValue("Name", Variant(candidate));
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/DesignerHooks.h"
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrMemoView.h"
@@ -583,6 +584,53 @@ TEST(TextDrawing, UnderlinesAndExportedLines) {
   EXPECT_EQ(report.Lines[0], (std::pair<AnsiString, int>{"one", frAll & ~frBottom}));
   EXPECT_EQ(report.Lines[1].second, frLeft | frRight);
   EXPECT_EQ(report.Lines[2].second, frAll & ~frTop);
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+class TMenuLog : public TvrPopupMenu {
+ public:
+  std::vector<AnsiString> Captions;
+  std::vector<std::function<void(bool)>> Checks;
+  void AddSeparator() override { Captions.push_back("-"); }
+  void AddCommand(const AnsiString& caption, std::function<void()> onClick) override {
+    Captions.push_back(caption);
+    onClick();  // with no designer open, nothing happens
+  }
+  void AddCheck(const AnsiString& caption, bool, bool, std::function<void(bool)> onClick) override {
+    Captions.push_back(caption);
+    Checks.push_back(std::move(onClick));
+  }
+};
+
+TEST(TextObjectDesigner, MenuAndEditorsDoNothingWithoutADesigner) {
+  testing::TEngineGuard guard;
+  TvrMemoView m;
+  m.Memo.SetText("kept");
+  m.Selected = true;
+  TMenuLog menu;
+  m.FillPopupMenu(menu);
+  ASSERT_EQ(menu.Captions.size(), 11u);  // no text 55193: no hyphenation item
+  EXPECT_EQ(Cp936ToUtf8(menu.Captions[0]), "变量格式...");
+  EXPECT_EQ(menu.Captions[3], "-");
+  EXPECT_EQ(Cp936ToUtf8(menu.Captions[4]), "伸展");
+  for (auto& check : menu.Checks) check(false);
+  m.ShowEditor();
+  EXPECT_EQ(m.Flags, 3);
+  EXPECT_EQ(m.Memo[0], "kept");
+  EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
+}
+
+TEST(TextObjectRegistry, TextObjectIsBuiltInKindZero) {
+  RegisterMemoView();
+  auto v = CreateViewByType(gtMemo, "");
+  ASSERT_NE(v, nullptr);
+  EXPECT_STREQ(v->ClassName(), "TvrMemoView");
+  EXPECT_EQ(v->BaseName, "Memo");
 }
 
 }  // namespace
