@@ -39,4 +39,4 @@ static void BM_ReplayPage(benchmark::State& state) {
   TBitmap bmp(758 * state.range(0), 1071 * state.range(0));
   for (auto _ : state) mf.Play(bmp.Canvas(), Rect(0, 0, bmp.Width(), bmp.Height()));
 }
-BENCHMARK(BM_ReplayPage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayPage)->Arg(1)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);

@@ -17,14 +17,18 @@ namespace {
 struct TSubstitution {
   const char* Face;
   const char* Family;
+  double AscentEm = 0, DescentEm = 0;  // the Windows face's vertical metrics
 };
+// The two CJK faces of Windows have an em of 256 units with a Windows ascent
+// of 220 and descent of 36 (a cell exactly one em high), and half-width ASCII.
+constexpr double kCjkAscent = 220.0 / 256, kCjkDescent = 36.0 / 256;
 constexpr const char* kSongFamily = "AR PL UMing CN";
 constexpr const char* kHeiFamily = "WenQuanYi Zen Hei";
 constexpr const char* kSansFamily = "Liberation Sans";
 constexpr TSubstitution kSubstitutions[] = {
-    {"宋体", kSongFamily},           {"SimSun", kSongFamily},
-    {"新宋体", kSongFamily},         {"NSimSun", kSongFamily},
-    {"黑体", kHeiFamily},            {"SimHei", kHeiFamily},
+    {"宋体", kSongFamily, kCjkAscent, kCjkDescent},   {"SimSun", kSongFamily, kCjkAscent, kCjkDescent},
+    {"新宋体", kSongFamily, kCjkAscent, kCjkDescent}, {"NSimSun", kSongFamily, kCjkAscent, kCjkDescent},
+    {"黑体", kHeiFamily, kCjkAscent, kCjkDescent},    {"SimHei", kHeiFamily, kCjkAscent, kCjkDescent},
     {"Arial", kSansFamily},          {"MS Sans Serif", kSansFamily},
     {"Microsoft Sans Serif", kSansFamily},
     {"Times New Roman", "Liberation Serif"},
@@ -102,14 +106,20 @@ TFontFileRef MatchLocked(const std::string& family, bool bold, bool italic) {
   return ref;
 }
 
+const TSubstitution* TableEntry(const AnsiString& face) {
+  std::string utf8 = TrimmedUtf8(face);
+  for (const TSubstitution& s : kSubstitutions)
+    if (SameAsciiCase(utf8, s.Face)) return &s;
+  return nullptr;
+}
+
 std::string SubstituteLocked(const AnsiString& face) {
   static std::map<AnsiString, std::string> cache;
   auto it = cache.find(face);
   if (it != cache.end()) return it->second;
   std::string utf8 = TrimmedUtf8(face);
   std::string family;
-  for (const TSubstitution& s : kSubstitutions)
-    if (SameAsciiCase(utf8, s.Face)) family = s.Family;
+  if (const TSubstitution* s = TableEntry(face)) family = s->Family;
   if (family.empty() && !utf8.empty()) {
     TFontFileRef ref = MatchLocked(utf8, false, false);
     family = ref.Family;
@@ -138,6 +148,12 @@ TFontFileRef FindFontFile(const AnsiString& face, bool bold, bool italic) {
   if (ref.Path.empty()) ref = MatchLocked("sans-serif", bold, italic);
   if (ref.Path.empty())
     throw Exception(Utf8ToCp936("No font is installed for the face " + TrimmedUtf8(face)));
+  const TSubstitution* entry = TableEntry(face);
+  if (entry && ref.Family == entry->Family) {
+    ref.AscentEm = entry->AscentEm;
+    ref.DescentEm = entry->DescentEm;
+    ref.HalfWidthAscii = entry->AscentEm > 0;  // the CJK faces
+  }
   cache.emplace(key, ref);
   return ref;
 }

@@ -26,6 +26,13 @@ struct TFontFileRef {
   bool SyntheticBold = false;    // no bold face: embolden the outlines
   bool SyntheticItalic = false;  // no italic face: slant the outlines
   std::string Family;    // installed family actually found (UTF-8)
+  // Vertical metrics of the Windows face this file stands in for, in ems
+  // (0: use the file's own). The CJK stand-ins have taller ascents and
+  // descents than the faces templates were laid out with; these keep line
+  // heights, and so stretching and page breaks, as designed.
+  double AscentEm = 0, DescentEm = 0;
+  // The Windows face sets every printable ASCII character half an em wide.
+  bool HalfWidthAscii = false;
   bool operator==(const TFontFileRef&) const = default;
 };
 

@@ -80,7 +80,7 @@ struct TTextMetrics::TImpl {
   std::vector<std::unique_ptr<TFace>> Faces;
   std::map<std::pair<std::string, int>, int> FaceIds;
   // (face name, bold, italic) -> primary face id and synthetic flags
-  struct TChoice { int FaceId; bool Bold, Italic; };
+  struct TChoice { int FaceId; bool Bold, Italic; double AscentEm, DescentEm; bool HalfWidthAscii; };
   std::map<std::tuple<AnsiString, bool, bool>, TChoice> Choices;
   std::vector<int> Fallbacks;  // CJK and general faces, in order
 
@@ -118,7 +118,7 @@ struct TTextMetrics::TImpl {
     auto it = Choices.find(key);
     if (it != Choices.end()) return it->second;
     TFontFileRef ref = FindFontFile(font.Name, bold, italic);
-    TChoice c{OpenFace(ref), ref.SyntheticBold, ref.SyntheticItalic};
+    TChoice c{OpenFace(ref), ref.SyntheticBold, ref.SyntheticItalic, ref.AscentEm, ref.DescentEm, ref.HalfWidthAscii};
     Choices.emplace(key, c);
     if (Fallbacks.empty()) {
       for (const char* face : {"SimSun", "SimHei", "DejaVu Sans"}) {
@@ -151,10 +151,11 @@ struct TTextMetrics::TImpl {
 
   // Em size in pixels: a negative height is the character height (em), a
   // positive one the cell height including internal leading.
-  double EmPixels(const TFace& f, const TFont& font) {
+  double EmPixels(const TFace& f, const TChoice& c, const TFont& font) {
     int h = font.Height();
     if (h < 0) return -h;
     if (h == 0) return 16;
+    if (c.AscentEm > 0) return h / (c.AscentEm + c.DescentEm);
     double cell = f.WinAscent + f.WinDescent;
     return cell > 0 ? h * f.UnitsPerEm / cell : h;
   }
@@ -179,10 +180,10 @@ TFontMetrics TTextMetrics::Metrics(const TFont& font) {
   TImpl::TChoice c = impl_->Choose(font);
   const TFace& f = *impl_->Faces[c.FaceId];
   TFontMetrics m;
-  m.EmPixels = impl_->EmPixels(f, font);
+  m.EmPixels = impl_->EmPixels(f, c, font);
   double k = m.EmPixels / f.UnitsPerEm;
-  m.Ascent = f.WinAscent * k;
-  m.Descent = f.WinDescent * k;
+  m.Ascent = c.AscentEm > 0 ? c.AscentEm * m.EmPixels : f.WinAscent * k;
+  m.Descent = c.AscentEm > 0 ? c.DescentEm * m.EmPixels : f.WinDescent * k;
   m.Height = static_cast<int>(std::lround(m.Ascent) + std::lround(m.Descent));
   m.InternalLeading = std::max(0, m.Height - static_cast<int>(std::lround(m.EmPixels)));
   m.UnderlinePosition = f.UnderlinePos * k;
@@ -199,7 +200,7 @@ TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text) {
   layout.SyntheticBold = c.Bold;
   layout.SyntheticItalic = c.Italic;
   layout.Glyphs.reserve(chars.size());
-  double em = impl_->EmPixels(*impl_->Faces[c.FaceId], font);
+  double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
   double x = 0;
   for (const TCharacter& ch : chars) {
     int faceId = c.FaceId;
@@ -215,7 +216,8 @@ TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text) {
       }
     }
     TFace& f = *impl_->Faces[faceId];
-    double adv = impl_->AdvanceUnits(f, glyph) * em / f.UnitsPerEm;
+    double adv = c.HalfWidthAscii && ch.Code >= 0x20 && ch.Code < 0x7F ? em / 2
+                                                                        : impl_->AdvanceUnits(f, glyph) * em / f.UnitsPerEm;
     layout.Glyphs.push_back({faceId, glyph, ch.Code, x, adv, ch.ByteOffset});
     x += adv;
   }

@@ -57,6 +57,15 @@ TEST(TextMetrics, VerticalMetricsFollowTheHeightConvention) {
   EXPECT_GT(m.Ascent, m.Descent);
   TFontMetrics mc = tm.Metrics(MakeFont("Arial", 12));
   EXPECT_GT(mc.Height, m.Height);
+  // The CJK stand-ins keep the cell of the Windows faces: one em high.
+  for (const char* face : {"宋体", "黑体"}) {
+    TFontMetrics cjk = tm.Metrics(MakeFont(face, 9));
+    EXPECT_EQ(cjk.Height, 12) << face;
+    EXPECT_EQ(cjk.InternalLeading, 0) << face;
+    EXPECT_NEAR(cjk.Ascent, 10.3125, 1e-9) << face;
+    // ASCII is half-width, as in the Windows faces: digits line up.
+    EXPECT_EQ(tm.TextWidth(MakeFont(face, 9), "1234.5 Wi"), 54) << face;
+  }
 }
 
 TEST(TextMetrics, OutlinesAndSplitting) {
