@@ -1,0 +1,366 @@
+#include "engine/TvrEMFPages.h"
+
+#include <cmath>
+
+#include "engine/EngineState.h"
+#include "engine/StreamRecords.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TOstraVisibleControlLst.h"
+#include "engine/TvrGlobals.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPreview.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/graphics/TMetafile.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+
+namespace {
+
+// Restores the engine's stream version when a read leaves early.
+class StreamVersionGuard {
+ public:
+  StreamVersionGuard() : saved_(Engine().StreamVersion) {}
+  ~StreamVersionGuard() { Engine().StreamVersion = saved_; }
+
+ private:
+  uint8_t saved_;
+};
+
+// Reads one object of a page stream; null at the end of the stream.
+std::unique_ptr<TvrView> ReadObject(TStream& s) {
+  if (s.Remaining() <= 0) return nullptr;
+  const uint8_t typ = ReadByte(s);
+  AnsiString className;
+  if (typ == gtAddIn) className = ReadTemplateString(s);
+  std::unique_ptr<TvrView> view = CreateViewByType(typ, className);
+  if (!view) throw EClassNotFound("object type " + IntToStr(typ));
+  view->PreparedMode = true;
+  view->LoadFromStream(s);
+  view->PreparedMode = false;
+  return view;
+}
+
+[[noreturn]] void RaiseCorrupt() { throw EReadError(LoadLocaleStr(kCorruptPreparedPagesText)); }
+
+}  // namespace
+
+TvrEMFPage& TvrEMFPages::Pages(int index) {
+  if (index < 0 || index >= Count()) throw EListError("list index out of bounds (" + IntToStr(index) + ")");
+  return *pages_[static_cast<size_t>(index)];
+}
+
+void TvrEMFPages::Add(const TvrPreparedPaper& paper) {
+  Insert(Count(), paper);
+  const int finished = FinishedPages ? FinishedPages() : Count() - 1;
+  if (OnBeginPage) OnBeginPage(finished);
+}
+
+void TvrEMFPages::Insert(int index, const TvrPreparedPaper& paper) {
+  auto page = std::make_unique<TvrEMFPage>();
+  page->Stream = std::make_unique<TMemoryStream>();
+  Engine().StreamVersion = kPreparedPagesVersion;
+  page->Stream->WriteU8(kPreparedPagesVersion);
+  page->pgSize = paper.PaperSize;
+  page->pgWidth = paper.Width;
+  page->pgHeight = paper.Height;
+  page->pgOr = paper.Orientation;
+  page->pgBin = paper.Bin;
+  page->UseMargins = paper.UseMargins ? 1 : 0;
+  page->pgMargins = paper.Margins;
+  page->PrnInfo = paper.PrnInfo;
+  page->PageNumber = paper.PageNumber;
+  if (index < 0) index = 0;
+  if (index >= Count()) pages_.push_back(std::move(page));
+  else pages_.insert(pages_.begin() + index, std::move(page));
+}
+
+void TvrEMFPages::Delete(int index) {
+  Pages(index);
+  pages_.erase(pages_.begin() + index);
+}
+
+void TvrEMFPages::BuildPage(int index) {
+  TvrEMFPage& page = Pages(index);
+  if (page.Page) return;
+  auto rebuilt = std::make_unique<TvrRebuiltPage>();
+  StreamVersionGuard guard;
+  TMemoryStream& s = *page.Stream;
+  s.SetPosition(0);
+  if (s.Remaining() > 0) Engine().StreamVersion = ReadByte(s);
+  while (std::unique_ptr<TvrView> view = ReadObject(s)) {
+    if (auto* memo = dynamic_cast<TvrMemoView*>(view.get()); memo && (memo->Flags & mfAutoWidth)) {
+      // Drawing once fixes the width of an auto-width text.
+      memo->Draw(EngineGlobals().MeasureCanvas());
+    }
+    rebuilt->Objects.push_back(std::move(view));
+  }
+  page.Page = std::move(rebuilt);
+}
+
+void TvrEMFPages::StorePage(int index) {
+  TvrEMFPage& page = Pages(index);
+  if (!page.Page) return;
+  TMemoryStream& s = *page.Stream;
+  s.Clear();
+  Engine().StreamVersion = kPreparedPagesVersion;
+  s.WriteU8(kPreparedPagesVersion);
+  for (auto& view : page.Page->Objects) {
+    view->PreparedMode = true;
+    view->WriteObjectHeader(s);
+    view->EvaluatedText = view->Memo;
+    view->SaveToStream(s);
+    view->PreparedMode = false;
+  }
+}
+
+void TvrEMFPages::Draw(int index, TCanvas& canvas, const TRect& rect, const TRect* visible, bool printer) {
+  TvrEMFPage& page = Pages(index);
+  const bool printing = printer;
+  Engine().DocMode = dmPrinting;
+  if (!page.Visible) {
+    page.Page.reset();
+    return;
+  }
+  if (page.Picture) {
+    if (const TGraphic* g = page.Picture->Graphic()) g->DrawOn(canvas, rect);
+    return;
+  }
+  BuildPage(index);
+  const double pageW = page.PrnInfo.PageWidth > 0 ? page.PrnInfo.PageWidth : 1;
+  const double pageH = page.PrnInfo.PageHeight > 0 ? page.PrnInfo.PageHeight : 1;
+  const double scaleX = rect.Width() / pageW;
+  const double scaleY = rect.Height() / pageH;
+  const bool cull = !printing && visible && !dynamic_cast<TMetafileCanvas*>(&canvas);
+  for (auto& view : page.Page->Objects) {
+    if (cull) {
+      const TRect r{RoundToEven(view->Left * scaleX) + rect.Left - 10, RoundToEven(view->Top * scaleY) + rect.Top - 10,
+                    RoundToEven((view->Left + view->Width) * scaleX) + rect.Left + 10,
+                    RoundToEven((view->Top + view->Height) * scaleY) + rect.Top + 10};
+      if (IntersectRects(r, *visible).IsEmpty()) continue;
+    }
+    if (printing && !view->PrintVisible) continue;
+    view->ScaleX = scaleX;
+    view->ScaleY = scaleY;
+    view->OffsetX = rect.Left;
+    view->OffsetY = rect.Top;
+    view->IsPrinting = printing;
+    view->Draw(canvas);
+  }
+}
+
+void TvrEMFPages::ExportPage(int index) {
+  TvrEMFPage& page = Pages(index);
+  StreamVersionGuard guard;
+  TMemoryStream& s = *page.Stream;
+  s.SetPosition(0);
+  if (s.Remaining() <= 0) return;
+  Engine().StreamVersion = ReadByte(s);
+  while (std::unique_ptr<TvrView> view = ReadObject(s)) {
+    view->PreparedMode = true;
+    view->ExportData();
+  }
+}
+
+bool TvrEMFPages::DoClick(TPreviewForm* preview, int index, TPoint point, bool click, int& cursor) {
+  BuildPage(index);
+  TvrEMFPage& page = Pages(index);
+  double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+  if (!page.UseMargins) {
+    const TvrPrnInfo& p = page.PrnInfo;
+    if (p.PageWidth > 0) scaleX = double(p.PrintableWidth - page.pgMargins.Left - page.pgMargins.Right) / p.PageWidth;
+    if (p.PageHeight > 0)
+      scaleY = double(p.PrintableHeight - page.pgMargins.Top - page.pgMargins.Bottom) / p.PageHeight;
+    offsetX = p.OffsetX + page.pgMargins.Left;
+    offsetY = p.OffsetY + page.pgMargins.Top;
+  }
+  TvrRebuiltPage& objects = *page.Page;
+  for (int i = objects.Count() - 1; i >= 0; --i) {
+    TvrView& v = *objects[i];
+    const TRect r{RoundToEven(v.Left * scaleX + offsetX), RoundToEven(v.Top * scaleY + offsetY),
+                  RoundToEven((v.Left + v.Width) * scaleX + offsetX),
+                  RoundToEven((v.Top + v.Height) * scaleY + offsetY)};
+    if (!r.Contains(point)) continue;
+    auto* memo = dynamic_cast<TvrMemoView*>(&v);
+    const bool link = memo && memo->ReportLink.Enabled;
+    if (click) {
+      if (link) {
+        if (OnClickReportLink) OnClickReportLink(*memo, memo->ReportLink);
+        return true;
+      }
+      if (v.HasControlSubReport) {
+        if (DrillDownStates) DrillDownStates->SetVisible(&v, true, false);
+        if (RebuildReport) RebuildReport();
+        if (preview) preview->ReloadPages();
+        return true;
+      }
+      if (memo && memo->OnlineWrite.Enabled && CanWriteReport) {
+        if (preview) preview->EditObject(index, i);
+        return true;
+      }
+      if (OnObjectClick) {
+        OnObjectClick(v);
+        return true;
+      }
+    } else {
+      if (link || v.HasControlSubReport) {
+        cursor = crHandPoint;
+        return true;
+      }
+      if (OnMouseOverObject) {
+        OnMouseOverObject(v, cursor);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void TvrEMFPages::FillPrinterInfo(TvrEMFPage& page) {
+  TvrPrinter& printer = EnginePrinter();
+  printer.SetPrinterInfo(page.pgSize, page.pgWidth, page.pgHeight, page.pgOr, page.pgBin, false);
+  printer.FillPrnInfo(page.PrnInfo);
+}
+
+void TvrEMFPages::SelectPrinter(const AnsiString& name) {
+  if (SetPrinterTo) {
+    SetPrinterTo(name);
+    return;
+  }
+  TvrPrinter& printer = EnginePrinter();
+  for (int i = 0; i < printer.Printers.Count(); ++i) {
+    if (SameText(printer.Printers[i], name)) {
+      if (i != printer.PrinterIndex) printer.SetPrinterIndex(i);
+      return;
+    }
+  }
+}
+
+void TvrEMFPages::SaveToStream(TStream& s) {
+  s.WriteU8(kPreparedPagesVersion);
+  s.WriteU8(0);  // page streams are stored as they are
+  TvrPrinter& printer = EnginePrinter();
+  const AnsiString printerName = printer.PrinterIndex >= 0 && printer.PrinterIndex < printer.Printers.Count()
+                                     ? printer.Printers[printer.PrinterIndex]
+                                     : AnsiString();
+  WriteString(s, printerName);
+  s.WriteI32(Count());
+  for (auto& page : pages_) {
+    const int64_t start = s.Position();
+    s.WriteI32(0);
+    s.WriteU16(page->pgSize);
+    s.WriteI32(page->pgWidth);
+    s.WriteI32(page->pgHeight);
+    s.WriteU8(page->pgOr);
+    s.WriteI32(page->pgBin);
+    s.WriteU8(page->UseMargins);
+    s.WriteI32(page->pgMargins.Left);
+    s.WriteI32(page->pgMargins.Top);
+    s.WriteI32(page->pgMargins.Right);
+    s.WriteI32(page->pgMargins.Bottom);
+    s.WriteI32(page->PageNumber);
+    const std::string& bytes = page->Stream->Bytes();
+    s.WriteBuffer(bytes.data(), bytes.size());
+    const int64_t next = s.Position();
+    s.SetPosition(start);
+    s.WriteI32(static_cast<int32_t>(next));
+    s.SetPosition(next);
+  }
+  s.WriteU8(ReportMarker);
+}
+
+void TvrEMFPages::LoadFromStream(TStream& s) {
+  Clear();
+  StreamVersionGuard guard;
+  try {
+    const int64_t start = s.Position();
+    const uint8_t version = ReadByte(s);
+    const uint8_t flag = ReadByte(s);
+    if (flag == 0 || flag == 1 || flag == 255) {
+      ReadPages(s, version, flag == 1);
+    } else {
+      s.SetPosition(start);
+      ReadLegacyPages(s);
+    }
+  } catch (const EReadError&) {
+    Clear();
+    RaiseCorrupt();
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void TvrEMFPages::ReadPages(TStream& s, uint8_t version, bool compressed) {
+  SelectPrinter(ReadString(s));
+  const int32_t n = ReadInteger(s);
+  if (n < 0) RaiseCorrupt();
+  const int64_t size = s.Size();
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t next = ReadInteger(s);
+    auto page = std::make_unique<TvrEMFPage>();
+    page->pgSize = ReadWord(s);
+    page->pgWidth = ReadInteger(s);
+    page->pgHeight = ReadInteger(s);
+    page->pgOr = ReadByte(s);
+    page->pgBin = -1;
+    if (version > kPreparedVersionPageFields) page->pgBin = ReadInteger(s);
+    page->UseMargins = ReadByte(s);
+    if (version > kPreparedVersionPageFields) {
+      page->pgMargins.Left = ReadInteger(s);
+      page->pgMargins.Top = ReadInteger(s);
+      page->pgMargins.Right = ReadInteger(s);
+      page->pgMargins.Bottom = ReadInteger(s);
+      page->PageNumber = ReadInteger(s);
+    }
+    const int64_t pos = s.Position();
+    if (next < pos || next > size) RaiseCorrupt();
+    page->Stream = std::make_unique<TMemoryStream>(s.ReadBytes(static_cast<size_t>(next - pos)));
+    if (compressed) {
+      EngineGlobals().Compressor.Decompress(*page->Stream);
+      page->Stream->SetPosition(0);
+    }
+    FillPrinterInfo(*page);
+    s.SetPosition(next);
+    pages_.push_back(std::move(page));
+  }
+  ReportMarker = ReadByte(s);
+}
+
+void TvrEMFPages::ReadLegacyPages(TStream& s) {
+  TStringList printerNames;
+  ReadLegacyMemo(s, printerNames);
+  if (printerNames.Count() > 0) SelectPrinter(printerNames[0]);
+  const int32_t n = ReadInteger(s);
+  if (n < 0) RaiseCorrupt();
+  const int64_t size = s.Size();
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t next = ReadInteger(s);
+    auto page = std::make_unique<TvrEMFPage>();
+    page->pgSize = ReadWord(s);
+    page->pgWidth = ReadInteger(s);
+    page->pgHeight = ReadInteger(s);
+    page->pgOr = ReadByte(s);
+    page->pgBin = -1;
+    page->UseMargins = ReadByte(s);
+    const int64_t pos = s.Position();
+    if (next < pos || next > size) RaiseCorrupt();
+    FillPrinterInfo(*page);
+    page->Picture = std::make_unique<TPicture>();
+    if (next > pos) {
+      try {
+        page->Picture->LoadFromBytes(s.ReadBytes(static_cast<size_t>(next - pos)));
+      } catch (const EReadError&) {
+        throw;
+      } catch (const Exception&) {
+        RaiseCorrupt();  // not a picture this system knows
+      }
+    }
+    page->Stream = std::make_unique<TMemoryStream>();
+    page->Stream->WriteU8(kPreparedPagesVersion);
+    s.SetPosition(next);
+    pages_.push_back(std::move(page));
+  }
+}
+
+}  // namespace vr

@@ -1,0 +1,146 @@
+// TvrEMFPages: the prepared pages of a report. Each page keeps its paper and
+// printer metrics and a stream of the objects printed on it, already placed
+// and holding their calculated text. The objects are rebuilt from the stream
+// when the page is drawn, clicked or edited, and freed again when the page
+// is no longer shown. The list also reads and writes the prepared-pages file
+// (.lhp), including the older form whose pages are pictures.
+//
+// Page object stream: version byte 41, then per object: type byte, the class
+// name (string record) for an add-in, the object's record written in
+// prepared mode.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/TvrPrinter.h"
+#include "engine/TvrView.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/TPicture.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+class TCanvas;
+class TvrReport;
+class TvrMemoView;
+class TPreviewForm;
+class TOstraVisibleControlLst;
+struct TOstraReportLink;
+
+// Version byte of page streams and of the prepared-pages file.
+inline constexpr uint8_t kPreparedPagesVersion = 41;
+// File versions above this carry bin, margins and template page number.
+inline constexpr uint8_t kPreparedVersionPageFields = 23;
+// The cursor a link or drill-down object shows under the mouse.
+inline constexpr int crHandPoint = -21;
+// Texts of the prepared pages.
+inline constexpr int kCorruptPreparedPagesText = 58100;
+
+// The paper of a template page as a prepared page copies it.
+struct TvrPreparedPaper {
+  uint16_t PaperSize = 0;
+  int32_t Width = 0, Height = 0;  // tenths of a millimetre
+  uint8_t Orientation = 0;
+  int32_t Bin = 0;
+  bool UseMargins = false;
+  TRect Margins;                   // left, top, right, bottom (pixels)
+  TvrPrnInfo PrnInfo;
+  int32_t PageNumber = 0;          // the template page's number
+};
+
+// The objects of one prepared page, rebuilt from its stream; owns them.
+class TvrRebuiltPage {
+ public:
+  std::vector<std::unique_ptr<TvrView>> Objects;
+  int Count() const { return static_cast<int>(Objects.size()); }
+  TvrView* operator[](int i) const { return Objects[static_cast<size_t>(i)].get(); }
+};
+
+// One prepared page.
+struct TvrEMFPage {
+  uint16_t pgSize = 0;
+  int32_t pgWidth = 0, pgHeight = 0;
+  uint8_t pgOr = 0;
+  int32_t pgBin = 0;
+  uint8_t UseMargins = 0;
+  TRect pgMargins;
+  TvrPrnInfo PrnInfo;
+  uint8_t Visible = 0;  // set while shown or printed; clear: drawing frees Page
+  std::unique_ptr<TMemoryStream> Stream;
+  std::unique_ptr<TvrRebuiltPage> Page;
+  int32_t PageNumber = 0;
+  // A page of the older file form: its stored picture, drawn over the
+  // whole page (its stream then holds the version byte only).
+  std::unique_ptr<TPicture> Picture;
+};
+
+class TvrEMFPages {
+ public:
+  explicit TvrEMFPages(TvrReport* report = nullptr) : report_(report) {}
+  ~TvrEMFPages() { Clear(); }
+  TvrEMFPages(const TvrEMFPages&) = delete;
+  TvrEMFPages& operator=(const TvrEMFPages&) = delete;
+
+  int Count() const { return static_cast<int>(pages_.size()); }
+  // EListError outside 0..Count-1.
+  TvrEMFPage& Pages(int index);
+  TvrReport* Report() const { return report_; }
+
+  void Clear() { pages_.clear(); }
+  // Appends a page of that paper, then fires OnBeginPage.
+  void Add(const TvrPreparedPaper& paper);
+  // A new page at index (appended at or past the end).
+  void Insert(int index, const TvrPreparedPaper& paper);
+  void Delete(int index);
+
+  // Rebuilds the page's objects from its stream (nothing when built).
+  // Raises EClassNotFound for an add-in class that is not registered.
+  void BuildPage(int index);
+  // Writes the rebuilt objects back (their Memo, as edited, becomes the
+  // stored text).
+  void StorePage(int index);
+  // Draws the page into rect. `visible` is the part of the canvas that
+  // shows (none: all of it); objects outside it are skipped, except on a
+  // printer or a recording canvas. `printer`: the canvas is the printer's.
+  void Draw(int index, TCanvas& canvas, const TRect& rect, const TRect* visible = nullptr,
+            bool printer = false);
+  // Replays the page's objects into the running export.
+  void ExportPage(int index);
+  // Hit handling of a click (click true) or a mouse movement at point;
+  // true when an object handled it. `preview` may be null.
+  bool DoClick(TPreviewForm* preview, int index, TPoint point, bool click, int& cursor);
+
+  // The prepared-pages file. The reader raises EReadError for a corrupt
+  // file (a negative count, a page position outside the file, data cut
+  // short) and leaves the list empty then.
+  void SaveToStream(TStream& s);
+  void LoadFromStream(TStream& s);
+
+  // ---- the report's side, wired by the report and the build ----
+  uint8_t ReportMarker = 0;  // written after the pages, read back into it
+  bool CanWriteReport = false;
+  TOstraVisibleControlLst* DrillDownStates = nullptr;
+  std::function<void(int finishedPages)> OnBeginPage;
+  std::function<int()> FinishedPages;
+  std::function<void(TvrMemoView& view, const TOstraReportLink& link)> OnClickReportLink;
+  std::function<void(TvrView& view)> OnObjectClick;
+  std::function<void(TvrView& view, int& cursor)> OnMouseOverObject;
+  std::function<void()> RebuildReport;
+  // Selects the printer of a loaded file; the default picks the engine
+  // printer of that name when it has one.
+  std::function<void(const AnsiString& printerName)> SetPrinterTo;
+
+ private:
+  void FillPrinterInfo(TvrEMFPage& page);
+  void ReadPages(TStream& s, uint8_t version, bool compressed);
+  void ReadLegacyPages(TStream& s);
+  void SelectPrinter(const AnsiString& name);
+
+  TvrReport* report_;
+  std::vector<std::unique_ptr<TvrEMFPage>> pages_;
+};
+
+}  // namespace vr
