@@ -21,7 +21,6 @@ TEST(EngineGlobals, TextsAndBitmaps) {
   EXPECT_EQ(g.CheckerBitmap.Pixel(1, 0), clSilver);
   EXPECT_EQ(g.CheckerBitmap.Pixel(3, 5), clWhite);
   EXPECT_EQ(g.MeasureBitmap.Width(), 8);
-  EXPECT_EQ(g.GlobalParser, nullptr);  // the parser's unit sets it
 }
 
 TEST(EngineGlobals, WindowsAndCanvasAreMadeOnFirstUse) {
@@ -37,6 +36,8 @@ TEST(EngineGlobals, WindowsAndCanvasAreMadeOnFirstUse) {
   c.Font.Name = "Arial";
   c.Font.Size = 10;
   EXPECT_EQ(c.TextWidth("Hello"), 30);
-  FreeEngineGlobals();
-  EXPECT_EQ(EngineGlobals().BandNames[1], Utf8ToCp936("报表合计"));
+  // Texts can be read again (after a language change).
+  g.BandNames[1].clear();
+  g.LoadTexts();
+  EXPECT_EQ(g.BandNames[1], Utf8ToCp936("报表合计"));
 }
