@@ -1,0 +1,53 @@
+// Fuzz target: the prepared-pages file read from arbitrary bytes, in either
+// form. A file that reads has every page rebuilt from its object stream and
+// replayed; saved again and read back, it gives the same page streams.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/EngineState.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrMemoView.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = [] {
+    vr::RegisterMemoView();
+    return true;
+  }();
+  (void)registered;
+  const vr::TvrEngineState saved = vr::Engine();
+  vr::TvrEMFPages pages;
+  try {
+    vr::TMemoryStream in(std::string(reinterpret_cast<const char*>(data), size));
+    pages.LoadFromStream(in);
+  } catch (const vr::Exception&) {
+    if (pages.Count() != 0) std::abort();  // a damaged file leaves no pages
+    vr::Engine() = saved;
+    return 0;
+  }
+  bool pictures = false;
+  for (int i = 0; i < pages.Count(); ++i) {
+    pictures = pictures || pages.Pages(i).Picture != nullptr;
+    try {
+      pages.BuildPage(i);
+      pages.ExportPage(i);
+    } catch (const vr::Exception&) {
+      // a page whose objects do not read
+    }
+  }
+  if (!pictures) {
+    vr::TMemoryStream out;
+    pages.SaveToStream(out);
+    out.SetPosition(0);
+    vr::TvrEMFPages again;
+    again.LoadFromStream(out);
+    if (again.Count() != pages.Count()) std::abort();
+    for (int i = 0; i < pages.Count(); ++i)
+      if (again.Pages(i).Stream->Bytes() != pages.Pages(i).Stream->Bytes()) std::abort();
+  }
+  vr::Engine() = saved;
+  return 0;
+}
