@@ -8,6 +8,7 @@
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrParser.h"
 #include "engine/ValueFormatting.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "platform/rtl/Cp936.h"
@@ -631,6 +632,41 @@ TEST(TextObjectRegistry, TextObjectIsBuiltInKindZero) {
   ASSERT_NE(v, nullptr);
   EXPECT_STREQ(v->ClassName(), "TvrMemoView");
   EXPECT_EQ(v->BaseName, "Memo");
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+TEST(TextObjectEvaluations, HighlightAndLinkErrorsAreSwallowed) {
+  testing::TEngineGuard guard;
+  Engine().DocMode = dmPrinting;
+  TvrParser parser;
+  Engine().GlobalParser = &parser;
+  TvrMemoView m;
+  m.SetBounds(0, 0, 100, 20);
+  m.Memo.SetText("x");
+  m.HighlightStr = parser.ToPostfix("1 > 0");
+  m.Highlight = {FontStyleToInt(fsBold), 255, 0x00FF00};
+  TMemoryStream page;
+  m.PrintToStream(page);
+  TMemoryStream in(page.Bytes());
+  in.ReadU8();
+  TvrMemoView printed;
+  printed.LoadFromStream(in);
+  EXPECT_EQ(printed.Font.Style, fsBold);
+  EXPECT_EQ(printed.FillColor, 0x00FF00);
+  EXPECT_EQ(m.Font.Style, 0);  // the template keeps its own font
+  EXPECT_EQ(m.FillColor, clNone);
+
+  m.HighlightStr = parser.ToPostfix("1 / ");  // a broken condition
+  m.ReportLink.Enabled = 1;
+  m.ReportLink.Condition = "(((";
+  EXPECT_NO_THROW(m.CalcHeight());
+  EXPECT_EQ(m.ReportLink.Enabled, 1);
+  EXPECT_EQ(m.FillColor, clNone);
 }
 
 }  // namespace
