@@ -5,15 +5,75 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "engine/TOstraVisibleControlLst.h"
+#include "engine/TvrDataDictionary.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrView.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Streams.h"
 
 namespace vr {
 
 class TvrBuildContext;
+class TvrBand;
+class TvrDataset;
+class TvrPreview;
+class TvrExportFilter;
+class TBitmap;
 struct TRect;
+class TvrReport;
+
+// The template pages of a report; they own their pages. Each page's
+// PageNumber is its index plus one after every change of the list.
+class TvrPages : public TObject {
+ public:
+  VR_CLASS_NAME(TvrPages)
+  explicit TvrPages(TvrReport& report) : report_(report) {}
+  ~TvrPages() override { Clear(); }
+  TvrPages(const TvrPages&) = delete;
+  TvrPages& operator=(const TvrPages&) = delete;
+
+  int Count() const { return static_cast<int>(pages_.size()); }
+  TvrPage& operator[](int index) const { return *pages_.at(static_cast<size_t>(index)); }
+  TvrPage* Pages(int index) const { return pages_.at(static_cast<size_t>(index)).get(); }
+  void Clear() { pages_.clear(); }
+  // Appends a report page with the printer's start-up paper, portrait,
+  // default bin.
+  TvrPage& Add();
+  void Delete(int index);
+  void Move(int from, int to);
+  // The template body; reading raises on damaged data (see the report).
+  void LoadFromStream(TStream& s);
+  void SaveToStream(TStream& s);
+
+ private:
+  void Renumber();
+  void ReadObjectRecord(TStream& s, uint8_t typ);
+  TvrReport& report_;
+  std::vector<std::unique_ptr<TvrPage>> pages_;
+};
+
+enum TvrPreviewZoom : uint8_t { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };
+enum TvrPreviewButton : uint8_t { pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit, pbPageSetup };
+using TvrPreviewButtons = uint16_t;  // set of 1 << TvrPreviewButton
+inline constexpr TvrPreviewButtons kAllPreviewButtonsButPageSetup = 0x7F;
+enum TvrReportType : uint8_t { rtSimple, rtMultiple };
+
+// Bytes of the template stream.
+inline constexpr uint8_t kRecordPage = 0xFF, kRecordDictionary = 0xFE, kRecordDataManager = 0xFD,
+                         kRecordReportInfo = 0xFC;
+// The reserved byte written after the version byte.
+inline constexpr uint8_t kTemplateReservedByte = 0;
+// Versions of the template stream that change its frame.
+inline constexpr uint8_t kFirstVersionedStream = 21;  // below: no version byte
+inline constexpr uint8_t kVersionReservedByte = 30;
+inline constexpr uint8_t kVersionEndPositions = 24;   // object records carry their end
+// Texts of the report component.
+inline constexpr int kTextUntitled = 55209, kTextBadTemplate = 55345, kTextError = 55206;
 
 class TvrReport : public TComponent {
  public:
@@ -22,21 +82,132 @@ class TvrReport : public TComponent {
   using TFunctionEvent = std::function<void(const AnsiString& name, const Variant& p1, const Variant& p2,
                                             const Variant& p3, Variant& val)>;
 
-  using TComponent::TComponent;
+  using TBeginDocEvent = std::function<void()>;
+  using TEndDocEvent = std::function<void()>;
+  using TBeginPageEvent = std::function<void(int pgNo)>;
+  using TEndPageEvent = std::function<void(int pgNo)>;
+  using TBeginBandEvent = std::function<void(TvrBand* band)>;
+  using TEndBandEvent = std::function<void(TvrBand* band)>;
+  using TEnterRectEvent = std::function<void(TStringList& memo, TvrView* view)>;
+  using TProgressEvent = std::function<void(int n)>;
+  using TBeginColumnEvent = std::function<void(TvrBand* band)>;
+  using TPrintColumnEvent = std::function<void(int colNo, int& width)>;
+  using TManualBuildEvent = std::function<void(TvrPage* page)>;
+  using TObjectClickEvent = std::function<void(TvrView*& view)>;
+  using TMouseOverObjectEvent = std::function<void(TvrView*& view, int& cursor)>;
+  using TPrintReportEvent = std::function<void()>;
+  using TNotifyEvent = std::function<void(TObject* sender)>;
+  using TOnClickReportLinkEvent = std::function<void(TObject* reportLinkInfo)>;
+  using TOnBeforeExportPreparedReport =
+      std::function<void(const AnsiString& reportName, bool& canExport, AnsiString& exportFileName,
+                         int& exportIndex, bool& showDialog, AnsiString& optionString)>;
+  using TOnAfterExportPreparedReport = std::function<void(const AnsiString& exportFileName, bool sucess)>;
 
+  explicit TvrReport(TComponent* owner = nullptr);
+  ~TvrReport() override;
+
+  TvrPages Pages{*this};
+  TvrDataDictionary Dictionary;
+  AnsiString FileName;
+  AnsiString PrinterName;
+  uint16_t PrintToDefault = 0;
+  uint16_t DoublePassReport = 0;
   bool FinalPass = false;
   bool Terminated = false;  // set to stop the build at its next test
+  bool CanRebuild = false;
+  bool DoublePassRequested = false;
+  TvrExportFilter* CurrentFilter = nullptr;
+  std::unique_ptr<TMemoryStream> DfmStream;
+  TOstraVisibleControlLst DrillDownStates;
+  AnsiString PrintPageList;
+  int PrintCopies = 1;
+  bool PrintDriverCopies = true;
+  uint8_t PrintPageParity = 0;
+  std::function<void()> OnBeforeCrossBuild;
+  std::function<void()> BuildHook;
+  bool Lr3Mode = false;  // SaveToStream writes the XML report form
 
   // Report info.
   AnsiString ReportComment;
   AnsiString ReportName;
   AnsiString ReportAuthor;
   AnsiString ReportVersionMajor, ReportVersionMinor, ReportVersionRelease, ReportVersionBuild;
+  // The stored form of the password: a salted digest ("pbkdf2-sha256$"
+  // iterations "$" salt "$" digest, hexadecimal), or another writer's text
+  // kept as read.
+  AnsiString ReportPassword;
+  uint8_t ReportMarker = 'X';
+  uint8_t ReportProtected = 0;
   TDateTime ReportCreated = 0;
   TDateTime ReportModified = 0;
 
+  // Published properties.
+  TvrDataset* Dataset = nullptr;
+  bool GrayedButtons = false;
+  TvrPreviewZoom InitialZoom = pzDefault;
+  bool MDIPreview = false;
+  bool ModalPreview = true;
+  bool ModifyPrepared = true;
+  TvrPreview* Preview = nullptr;
+  TvrPreviewButtons PreviewButtons = kAllPreviewButtonsButPageSetup;
+  bool PrintIfEmpty = true;
+  TvrReportType ReportType = rtSimple;
+  bool ShowPrintDialog = true;
+  bool ShowProgress = true;
+  bool StoreInDFM = false;
+  AnsiString Title;
+  bool RebuildPrinter = true;
+  bool CanWriteReport = true;
+
+  // Published events; each fires only when assigned.
+  TBeginDocEvent OnBeginDoc;
+  TEndDocEvent OnEndDoc;
+  TBeginPageEvent OnBeginPage;
+  TEndPageEvent OnEndPage;
+  TBeginBandEvent OnBeginBand;
+  TEndBandEvent OnEndBand;
   TDetailEvent OnGetValue;
+  TEnterRectEvent OnBeforePrint;
   TFunctionEvent OnUserFunction;
+  TProgressEvent OnProgress;
+  TBeginColumnEvent OnBeginColumn;
+  TPrintColumnEvent OnPrintColumn;
+  TManualBuildEvent OnManualBuild;
+  TObjectClickEvent OnObjectClick;
+  TMouseOverObjectEvent OnMouseOverObject;
+  TPrintReportEvent OnPrintReport;
+  TNotifyEvent OnCustomizeObject;
+  TOnClickReportLinkEvent OnClickReportLink;
+  TOnBeforeExportPreparedReport OnBeforeExportPreparedReport;
+  TOnAfterExportPreparedReport OnAfterExportPreparedReport;
+
+  // Frees every page, empties the dictionary and clears DoublePassReport;
+  // the report info and the events stay.
+  void Clear();
+  void ResetReportInfo();
+  // Stores the salted digest of a password (empty: not protected), and
+  // tells whether a password matches the stored digest.
+  void SetPassword(const AnsiString& password);
+  bool CheckPassword(const AnsiString& password) const;
+
+  // The template stream. Loading shows its messages and returns false when
+  // the template was refused or damaged.
+  bool LoadFromStream(TStream& s);
+  void SaveToStream(TStream& s);
+  // False when the file is missing or its template could not be loaded.
+  bool LoadFromFile(const AnsiString& fileName);
+  // Writes beside the file and renames over it; a failed save leaves the
+  // old file and raises.
+  void SaveToFile(const AnsiString& fileName);
+  void SaveToLr3File(const AnsiString& fileName);
+  // Template files with a description and a picture.
+  void LoadTemplate(const AnsiString& fileName, TStringList& description, TBitmap& picture, bool load);
+  void SaveTemplate(const AnsiString& fileName, const TStringList& description, const TBitmap& picture);
+  // The "ReportForm" property of the component stream.
+  void WriteReportForm(TStream& s);
+  void ReadReportForm(TStream& s);
+  void Loaded();
+  void Notification(TComponent* component, bool removing);
 
   // The running build's answers (not owned); none outside a build.
   TvrBuildContext* BuildContext = nullptr;
@@ -53,11 +224,11 @@ class TvrReport : public TComponent {
   void BindGlobalParser();
 
   // The dictionary's variables: true when the name is one of them.
-  virtual bool GetDictionaryValue(const AnsiString& name, Variant& value) { return false; }
-  virtual bool SetDictionaryValue(const AnsiString& name, const Variant& value) { return false; }
+  virtual bool GetDictionaryValue(const AnsiString& name, Variant& value);
+  virtual bool SetDictionaryValue(const AnsiString& name, const Variant& value);
   // The report's object of that name, and its template page N (1-based).
-  virtual TvrObject* FindObject(const AnsiString& name) { return nullptr; }
-  virtual TvrObject* PageObject(int pageNo) { return nullptr; }
+  virtual TvrObject* FindObject(const AnsiString& name);
+  virtual TvrObject* PageObject(int pageNo);
 
   // Evaluates an expression (with an optional " #" format after it) and
   // formats its value by the current view's format word and format text.

@@ -80,7 +80,10 @@ TEST(Registries, CreateViewByTypeNumbersEveryObject) {
   for (uint8_t code : {5, 7, 9, 11, 255}) EXPECT_EQ(CreateViewByType(code, "TTestShape"), nullptr);
   EXPECT_EQ(Engine().NextObjectID, before + 2);
   // A built-in code without an installed class gives nothing.
+  const TvrViewClass line = Registries().BuiltInViews[gtLine];
+  Registries().BuiltInViews[gtLine] = nullptr;
   EXPECT_EQ(CreateViewByType(gtLine, ""), nullptr);
+  Registries().BuiltInViews[gtLine] = line;
 
   // Class names compare exactly.
   EXPECT_THROW(CreateViewByType(gtAddIn, "ttestshape"), EClassNotFound);

@@ -1,0 +1,387 @@
+#include "engine/TvrBandView.h"
+
+#include <algorithm>
+
+#include "engine/DesignerHooks.h"
+#include "engine/EngineState.h"
+#include "engine/ObjectLinks.h"
+#include "engine/StreamRecords.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrGlobals.h"
+#include "engine/XmlReportForm.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/graphics/TTextMetrics.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+namespace {
+constexpr int kTextAutoHeight = 55494, kTextShowHeaderBand = 55495, kTextFormNewPage = 55194,
+              kTextPrintIfSubsetEmpty = 55195, kTextBreaked = 55196, kTextOnFirstPage = 55231,
+              kTextOnLastPage = 55232, kTextRepeatHeader = 55233, kTextPrintChildIfInvisible = 55440;
+constexpr int kTitleTabWidth = 18;
+constexpr const char* kBandFace = "宋体";  // CP936 in the sources' text rule below
+// Object version from which a band record carries the master name.
+constexpr int kBandMasterObjectVersion = 20;
+
+template <size_t N>
+bool In(int t, const int (&set)[N]) {
+  return std::find(std::begin(set), std::end(set), t) != std::end(set);
+}
+constexpr int kStretchTypes[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 21};
+constexpr int kNewPageTypes[] = {0, 1, 5, 6, 8, 9, 11, 12, 16};
+constexpr int kBreakTypes[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 21};
+constexpr int kRepeatTypes[] = {4, 7, 10, 16, 18};
+constexpr int kDataTypes[] = {5, 8, 11};
+
+struct TBandFlag {
+  const char* Name;
+  uint16_t Bit;
+};
+constexpr TBandFlag kBandFlags[] = {
+    {"FORMNEWPAGE", bfFormNewPage},   {"PRINTIFSUBSETEMPTY", bfPrintIfSubsetEmpty},
+    {"SHOWHEADERBAND", bfShowHeaderBand}, {"BREAKED", bfBreaked},
+    {"ONFIRSTPAGE", bfOnFirstPage},   {"ONLASTPAGE", bfOnLastPage},
+    {"REPEATHEADER", bfRepeatHeader}, {"PRINTCHILDIFINVISIBLE", bfPrintChildIfInvisible},
+};
+
+TFont BandFont() {
+  TFont f;
+  f.Name = Utf8ToCp936(kBandFace);
+  f.Size = 9;
+  f.Style = 0;
+  f.Color = clBlack;
+  f.Charset = static_cast<uint8_t>(EngineGlobals().DefaultCharset);
+  return f;
+}
+
+void SetFlag(TvrView& v, uint16_t bit, bool on) {
+  if (on) v.Flags |= bit;
+  else v.Flags &= static_cast<uint16_t>(~bit);
+}
+}  // namespace
+
+std::function<void(TvrView*)>& DataSourceEditorHook() {
+  static std::function<void(TvrView*)> hook;
+  return hook;
+}
+std::function<void(TvrView*)>& CrossDataSourceEditorHook() {
+  static std::function<void(TvrView*)> hook;
+  return hook;
+}
+
+const char* BandXmlTag(int t) {
+  static const char* const tags[kBandTypeCount] = {
+      "TvrReportTitle", "TvrReportSummary", "TvrPageHeader", "TvrPageFooter", "TvrHeader",
+      "TvrMasterData",  "TvrFooter",        "TvrHeader",     "TvrDetailData", "TvrFooter",
+      "TvrHeader",      "TvrSubDetailData", "TvrFooter",     "",              "TvrColumnHeader",
+      "TvrColumnFooter", "TvrGroupHeader",  "TvrGroupFooter", "",             "",
+      "",               "TvrChild",         ""};
+  return t >= 0 && t < kBandTypeCount ? tags[t] : "";
+}
+
+void RegisterBandView() { RegisterBuiltInView(gtBand, ClassOf<TvrBandView, TvrView>()); }
+namespace {
+const bool kBandRegistered = (RegisterBandView(), true);
+}
+
+TvrBandView::TvrBandView() {
+  ObjectType = gtBand;
+  BaseName = "Band";
+  Flags = bfOnFirstPage | bfOnLastPage;
+  FormatCode = 0;
+}
+
+// ---- properties ----------------------------------------------------------------
+
+void TvrBandView::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  TvrView::SetPropertyValue(name, value);
+  const AnsiString n = UpperCase(name);
+  if (n == "CHILDBAND") ChildBand = value.AsString();
+  else if (n == "MASTER") Master = value.AsString();
+  else if (n == "CONDITION") FormatText = value.AsString();
+  else if (n == "COLUMNS") Columns = value.AsInteger();
+  else if (n == "COLUMNGAP") ColumnGap = value.AsInteger();
+  else if (n == "COLUMNWIDTH") ColumnWidth = value.AsInteger();
+  else if (n == "NEWCOLUMNAFTER") NewColumnAfter = value.AsInteger();
+  else
+    for (const auto& f : kBandFlags)
+      if (n == f.Name) SetFlag(*this, f.Bit, value.AsBoolean());
+}
+
+Variant TvrBandView::GetPropertyValue(const AnsiString& name) {
+  Variant base = TvrView::GetPropertyValue(name);
+  if (!base.IsNull()) return base;
+  const AnsiString n = UpperCase(name);
+  if (n == "CHILDBAND") return ChildBand;
+  if (n == "MASTER") return Master;
+  if (n == "CONDITION") return FormatText;
+  if (n == "COLUMNS") return Columns;
+  if (n == "COLUMNGAP") return ColumnGap;
+  if (n == "COLUMNWIDTH") return ColumnWidth;
+  if (n == "NEWCOLUMNAFTER") return NewColumnAfter;
+  // Without a run-time band (designing) there is no data: the band is at
+  // its end.
+  if (n == "EOF") return true;
+  for (const auto& f : kBandFlags)
+    if (n == f.Name) return (Flags & f.Bit) != 0;
+  return base;
+}
+
+Variant TvrBandView::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
+                                const Variant& p3) {
+  return TvrView::CallMethod(methodName, p1, p2, p3);
+}
+
+void TvrBandView::ListProperties() {
+  TvrView::ListProperties();
+  const int t = GetBandType();
+  auto namesOf = [this](bool (*pick)(int)) {
+    AnsiString names;
+    TvrPageLink* page = ObjectLinks().Page;
+    if (page && Engine().DocMode == dmDesigning) {
+      TReportObjectList& objs = page->Objects();
+      for (int i = 0; i < objs.Count(); ++i) {
+        TvrView* v = objs[i];
+        if (v && v != this && v->ObjectType == gtBand && pick(v->FrameTyp & 0xFF)) names += v->Name + ";";
+      }
+    }
+    return names;
+  };
+  auto hookEditor = [this](std::function<void(TvrView*)>& hook) -> TvrPropEditor {
+    return [this, &hook] { if (hook) hook(this); };
+  };
+  if (t != btPageFooter) {
+    AddEnumProperty("ChildBand", namesOf([](int bt) { return bt == btChild; }), Variant());
+    AddProperty("PrintChildIfInvisible", ptBoolean);
+  }
+  if (In(t, kStretchTypes) && !FindProperty("Stretched")) AddProperty("Stretched", ptBoolean);
+  if (In(t, kNewPageTypes)) AddProperty("FormNewPage", ptBoolean);
+  if (t == btMasterData || t == btDetailData) {
+    AddProperty("PrintIfSubsetEmpty", ptBoolean);
+    AddProperty("ShowHeaderBand", ptBoolean);
+  }
+  if (In(t, kBreakTypes)) AddProperty("Breaked", ptBoolean);
+  if (t == btPageHeader || t == btPageFooter) AddProperty("OnFirstPage", ptBoolean);
+  if (t == btPageFooter) AddProperty("OnLastPage", ptBoolean);
+  if (In(t, kRepeatTypes)) AddProperty("RepeatHeader", ptBoolean);
+  if (t == btCrossDataBand) AddProperty("DataSource", ptEditor, hookEditor(CrossDataSourceEditorHook()));
+  if (In(t, kDataTypes)) {
+    AddProperty("Columns", ptInteger);
+    AddProperty("ColumnWidth", ptPixels);
+    AddProperty("ColumnGap", ptPixels);
+    AddProperty("DataSource", ptEditor, hookEditor(DataSourceEditorHook()));
+  }
+  if (t == btGroupHeader) {
+    AddProperty("Condition", ptString);
+    AddEnumProperty("Master", namesOf([](int bt) { return IsDataBandType(bt); }), Variant());
+  }
+  AddProperty("EOF", ptNone);
+}
+
+// ---- record --------------------------------------------------------------------
+
+void TvrBandView::SaveToStream(TStream& s) {
+  RecordSubFormat = 1;
+  TvrView::SaveToStream(s);
+  WriteString(s, ChildBand);
+  WriteInteger(s, Columns);
+  WriteInteger(s, ColumnWidth);
+  WriteInteger(s, ColumnGap);
+  WriteInteger(s, NewColumnAfter);
+  WriteString(s, Master);
+}
+
+void TvrBandView::LoadFromStream(TStream& s) {
+  TvrView::LoadFromStream(s);
+  if (Engine().StreamVersion < kVersionRecordHeader) return;
+  ChildBand = ReadString(s);
+  Columns = ReadInteger(s);
+  ColumnWidth = ReadInteger(s);
+  ColumnGap = ReadInteger(s);
+  NewColumnAfter = ReadInteger(s);
+  if (RecordFormat * 10 + RecordSubFormat > kBandMasterObjectVersion) Master = ReadString(s);
+}
+
+// ---- drawing -------------------------------------------------------------------
+
+AnsiString TvrBandView::Caption() const {
+  const int t = GetBandType();
+  AnsiString name = t < kBandTypeCount ? EngineGlobals().BandNames[static_cast<size_t>(t)] : AnsiString();
+  return name + ":" + FormatText;
+}
+
+int TvrBandView::GetTitleWidth() {
+  TFont f = BandFont();
+  return std::max(100, TTextMetrics::Instance().TextWidth(f, Caption()) + 8);
+}
+
+TRect TvrBandView::TitleRect() {
+  const int tw = GetTitleWidth();
+  if (IsCrossBand()) return {Left, Top - kTitleTabWidth, Left + tw, Top};
+  return {Left - kTitleTabWidth, Top, Left, Top + tw};
+}
+
+void TvrBandView::Draw(TCanvas& canvas) {
+  auto& e = Engine();
+  if (e.DocMode != dmDesigning) return;
+  Canvas = &canvas;
+  FrameWidth = 1;
+  const bool free = !OwnedByObject;
+  TvrPageLink* page = ObjectLinks().DesignerPage ? ObjectLinks().DesignerPage : ObjectLinks().Page;
+  if (free && page) {
+    if (IsCrossBand()) {
+      Top = 0;
+      // The page's height in design pixels: the lowest object bottom is
+      // not known here; the page link gives its right limit only, so the
+      // band keeps its stored height unless the page tells more.
+    } else {
+      Left = 0;
+      Width = page->RightLimit() + page->LeftLimit();
+    }
+  }
+  TCanvas& c = canvas;
+  c.Brush.Style = TBrushStyle::bsPattern;
+  c.Brush.Color = clSilver;
+  c.Brush.PatternBack = clWhite;
+  for (int i = 0; i < 8; ++i) c.Brush.Pattern[static_cast<size_t>(i)] = (i % 2) ? 0xAA : 0x55;
+  c.FillRect({Left, Top, Left + Width + 1, Top + Height + 1});
+  c.Font = BandFont();
+  c.Pen = TPen{clBtnFace, 1, TPenStyle::psSolid};
+  c.Brush.Style = TBrushStyle::bsClear;
+  c.FrameRect({Left, Top, Left + Width + 1, Top + Height + 1});
+  if (Columns > 1 && page) {
+    c.Pen = TPen{clBlack, 1, TPenStyle::psDot};
+    for (int i = 1; i <= Columns; ++i) {
+      const int x = page->LeftLimit() + (i - 1) * (ColumnWidth + ColumnGap);
+      c.FrameRect({x, Top, x + ColumnWidth, Top + Height});
+    }
+  }
+  const AnsiString caption = Caption();
+  const int tw = GetTitleWidth();
+  if (e.ShowBandTitles && free) {
+    c.Brush = TBrush{clBtnFace, TBrushStyle::bsSolid};
+    const TRect tab = TitleRect();
+    c.FillRect(tab);
+    if (!IsCrossBand()) {
+      c.Pen = TPen{clBtnShadow, 1, TPenStyle::psSolid};
+      c.MoveTo(Left - kTitleTabWidth, Top + tw - 2);
+      c.LineTo(Left, Top + tw - 2);
+      c.Pen.Color = clBlack;
+      c.MoveTo(Left - kTitleTabWidth, Top + tw - 1);
+      c.LineTo(Left, Top + tw - 1);
+      c.Pen.Color = clBtnHighlight;
+      c.MoveTo(Left - kTitleTabWidth, Top + tw - 1);
+      c.LineTo(Left - kTitleTabWidth, Top);
+      TFont f = BandFont();
+      f.Orientation = 900;
+      c.Font = f;
+      c.TextOut(Left - 15, Top + TTextMetrics::Instance().TextWidth(BandFont(), caption) + 4, caption);
+    } else {
+      c.Pen = TPen{clBtnShadow, 1, TPenStyle::psSolid};
+      c.MoveTo(Left + tw - 2, Top - kTitleTabWidth);
+      c.LineTo(Left + tw - 2, Top);
+      c.Pen.Color = clBlack;
+      c.MoveTo(Left + tw - 1, Top - kTitleTabWidth);
+      c.LineTo(Left + tw - 1, Top);
+      c.TextOut(Left + 4, Top - 17, caption);
+    }
+  } else {
+    c.Brush.Style = TBrushStyle::bsClear;
+    if (IsCrossBand()) {
+      TFont f = BandFont();
+      f.Orientation = 900;
+      c.Font = f;
+      c.TextOut(Left + 2, Top + 94, caption);
+    } else {
+      c.TextOut(Left + 4, Top + 2, caption);
+    }
+  }
+}
+
+TRegion TvrBandView::GetClipRegion(bool grow) {
+  if (!Engine().ShowBandTitles) return TvrView::GetClipRegion(grow);
+  TRegion r;
+  if (grow)
+    r.Add({Left - 10, Top - 10, Left + Width + 10, Top + Height + 10});
+  else
+    r.Add({Left, Top, Left + Width + 1, Top + Height + 1});
+  r.Add(TitleRect());
+  return r;
+}
+
+// ---- designer menu ---------------------------------------------------------------
+
+void TvrBandView::FillPopupMenu(TvrPopupMenu& menu) {
+  const int t = GetBandType();
+  if (In(t, kStretchTypes)) {
+    TvrView::FillPopupMenu(menu);
+    menu.AddCheck(LoadLocaleStr(kTextAutoHeight), (Flags & bfAutoHeight) != 0, true, [this](bool on) {
+      if (Restrictions & vrNoModify) return;
+      if (auto* d = DesignerHooks().CurDesigner) d->BeforeChange();
+      SetFlag(*this, bfAutoHeight, on);
+      if (auto* d = DesignerHooks().CurDesigner) d->AfterChange();
+    });
+  } else if (t == btPageFooter) {
+    menu.AddSeparator();
+  }
+  auto forSelected = [&menu](int text, uint16_t bit, bool checked) {
+    menu.AddCheck(LoadLocaleStr(text), checked, true, [bit](bool on) {
+      ChangeSelectedViews(vrNoModify, [bit, on](TvrView& v) { SetFlag(v, bit, on); });
+    });
+  };
+  auto forThis = [this, &menu](int text, uint16_t bit) {
+    menu.AddCheck(LoadLocaleStr(text), (Flags & bit) != 0, true, [this, bit](bool on) {
+      if (Restrictions & vrNoModify) return;
+      if (auto* d = DesignerHooks().CurDesigner) d->BeforeChange();
+      SetFlag(*this, bit, on);
+      if (auto* d = DesignerHooks().CurDesigner) d->AfterChange();
+    });
+  };
+  if (In(t, kNewPageTypes)) forSelected(kTextFormNewPage, bfFormNewPage, (Flags & bfFormNewPage) != 0);
+  if (t == btMasterData || t == btDetailData) {
+    forSelected(kTextPrintIfSubsetEmpty, bfPrintIfSubsetEmpty, (Flags & bfPrintIfSubsetEmpty) != 0);
+    forSelected(kTextShowHeaderBand, bfShowHeaderBand, (Flags & bfShowHeaderBand) != 0);
+  }
+  if (In(t, kBreakTypes)) forSelected(kTextBreaked, bfBreaked, (Flags & bfBreaked) != 0);
+  if (t == btPageHeader || t == btPageFooter) forThis(kTextOnFirstPage, bfOnFirstPage);
+  if (t == btPageFooter) forThis(kTextOnLastPage, bfOnLastPage);
+  if (In(t, kRepeatTypes)) forThis(kTextRepeatHeader, bfRepeatHeader);
+  if (t != btPageFooter) forThis(kTextPrintChildIfInvisible, bfPrintChildIfInvisible);
+}
+
+// ---- XML report form ---------------------------------------------------------------
+
+void TvrBandView::SaveToLr3(TStream& s) {
+  const int t = GetBandType();
+  const AnsiString tag = BandXmlTag(t);
+  if (tag.empty()) return;
+  AnsiString out = "<" + tag;
+  auto attr = [&out](const char* name, const AnsiString& value) {
+    out += AnsiString(" ") + name + "=\"" + value + "\"";
+  };
+  attr("Name", EscapeXmlText(Name));
+  attr("Left", IntToStr(Left));
+  attr("Top", IntToStr(Top));
+  attr("Width", IntToStr(Width));
+  attr("Height", IntToStr(Height));
+  attr("Columns", IntToStr(Columns));
+  attr("ColumnWidth", IntToStr(ColumnWidth));
+  attr("ColumnGap", IntToStr(ColumnGap));
+  if (!IsVisible()) attr("Visible", "False");
+  if (Flags & bfStretched) attr("Stretched", "True");
+  if (Flags & bfFormNewPage) attr("StartNewPage", "True");
+  if (Flags & bfPrintIfSubsetEmpty) attr("PrintIfDetailEmpty", "True");
+  if (Flags & bfBreaked) attr("AllowSplit", "True");
+  if (!(Flags & bfOnFirstPage)) attr("PrintOnFirstPage", "False");
+  if (!(Flags & bfOnLastPage)) attr("PrintOnLastPage", "False");
+  if (Flags & bfRepeatHeader) attr("ReprintOnNewPage", "True");
+  if (Flags & bfPrintChildIfInvisible) attr("PrintChildIfInvisible", "True");
+  if (Script.Count() > 0) attr("OnBeforePrint", EscapeXmlText(Name) + "OnBeforePrint");
+  if (IsDataBandType(t)) attr("DataSet", EscapeXmlText(FormatText));
+  if (t == btGroupHeader) attr("Condition", EscapeXmlText(FormatText));
+  s.WriteBytes(out);
+}
+
+}  // namespace vr

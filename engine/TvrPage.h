@@ -1,0 +1,97 @@
+// TvrPage: one page of a report template, a report page (built into
+// prepared pages) or a dialog page (shown before the report pages are
+// built). It owns its objects and its script, keeps its paper and the
+// metrics the engine printer computes for it, reads and writes its record
+// of the template stream, and answers its properties by name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/ObjectLinks.h"
+#include "engine/TvrObject.h"
+#include "engine/TvrPrinter.h"
+#include "engine/TvrView.h"
+#include "platform/graphics/Graphics.h"
+
+namespace vr {
+
+class TStream;
+
+inline constexpr uint8_t ptReportPage = 0;
+inline constexpr uint8_t ptDialogPage = 1;
+// Dialog border styles and positions as the page keeps them.
+inline constexpr uint8_t kBorderSizeable = 2, kBorderDialog = 3;
+inline constexpr uint8_t kPositionDesigned = 0, kPositionScreenCenter = 4;
+// First byte of a page record this engine writes (a 32-bit -1).
+inline constexpr int32_t kPageRecordMarker = -1;
+// Template version from which page records carry bin and dialog fields.
+inline constexpr uint8_t kVersionPageDialog = 24;
+
+// The designer's script editor for page scripts; empty without a designer.
+std::function<void(TStringList& script)>& PageScriptEditorHook();
+
+class TvrPage : public TvrObject, public TvrPageLink {
+ public:
+  VR_CLASS_NAME(TvrPage)
+  TvrPage(int paperSize, int width, int height, uint8_t orientation, int bin);
+  ~TvrPage() override;
+
+  int32_t PageNumber = -1;
+  int32_t pgSize = 0;
+  int32_t pgWidth = 0, pgHeight = 0;  // tenths of a millimetre
+  TRect pgMargins{0, 0, 0, 0};       // left, top, right, bottom (pixels)
+  uint8_t pgOr = 0;                   // 0 portrait, 1 landscape
+  int32_t pgBin = kDefaultBin;
+  uint16_t PrintToPrevPage = 0;
+  uint16_t UseMargins = 0xFFFF;
+  TvrPrnInfo PrnInfo;
+  int32_t ColCount = 0;
+  int32_t ColWidth = 0;
+  int32_t ColGap = 0;
+  uint8_t PageType = ptReportPage;
+  TReportObjectList ObjectList;  // owned; also Objects()
+  uint8_t BorderStyle = kBorderDialog;
+  AnsiString Caption = "Form";
+  TColor Color = clBtnFace;
+  int32_t DialogLeft = 220, DialogTop = 120, DialogWidth = 380, DialogHeight = 300;
+  uint8_t Position = kPositionScreenCenter;
+  TStringList Script;
+  bool Visible = true;
+
+  void SetPaper(int paperSize, int width, int height, uint8_t orientation, int bin);
+
+  void ClearObjects();
+  void DeleteObject(int index);
+  void RemoveObject(const AnsiString& name);
+  void DropOwnedObjects();
+  int IndexOfObjectID(int32_t id) const;
+  // Takes ownership of the view and appends it.
+  void AddObject(TvrView* view) { ObjectList.Add(view); }
+
+  // Printable limits in pixels.
+  int LeftLimit() override;
+  int TopLimit();
+  int RightLimit() override;
+  int BottomLimit();
+  // Height taken off the bottom limit while building (the page footer);
+  // the page build sets it.
+  int FooterHeight = 0;
+
+  TReportObjectList& Objects() override { return ObjectList; }
+  int Count() const { return ObjectList.Count(); }
+  TvrView* FindObject(const AnsiString& name) override;
+
+  void EditScript();
+  void ExecuteScript(const TStringList& script);
+
+  void LoadFromStream(TStream& s);
+  void SaveToStream(TStream& s);
+
+  AnsiString PageName() const { return "Page" + IntToStr(PageNumber); }
+  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
+  Variant GetPropertyValue(const AnsiString& name) override;
+  void ListProperties() override;
+};
+
+}  // namespace vr

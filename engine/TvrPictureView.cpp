@@ -1,0 +1,355 @@
+#include "engine/TvrPictureView.h"
+
+#include <cmath>
+
+#include "engine/DesignerHooks.h"
+#include "engine/EngineState.h"
+#include "engine/EngineUtils.h"
+#include "engine/StreamRecords.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrGlobals.h"
+#include "engine/TvrParser.h"
+#include "engine/TvrVariables.h"
+#include "engine/XmlReportForm.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+namespace {
+constexpr int kTextEmptyPicture = 55228, kTextCenter = 55197, kTextKeepAspect = 55198;
+constexpr const char* kObjectFace = "宋体";
+
+TFont ObjectFont() {
+  TFont f;
+  f.Name = Utf8ToCp936(kObjectFace);
+  f.Size = 9;
+  f.Color = clBlack;
+  f.Charset = static_cast<uint8_t>(EngineGlobals().DefaultCharset);
+  return f;
+}
+
+void SetFlag(TvrView& v, uint16_t bit, bool on) {
+  if (on) v.Flags |= bit;
+  else v.Flags &= static_cast<uint16_t>(~bit);
+}
+
+uint8_t RecordKindOf(const TPicture& p) {
+  switch (p.Kind()) {
+    case TPictureKind::pkNone: return pkRecordNone;
+    case TPictureKind::pkJpeg: return pkRecordJpeg;
+    case TPictureKind::pkRecorded:
+    case TPictureKind::pkEmf:
+    case TPictureKind::pkWmf: return pkRecordMetafile;
+    default: return pkRecordBitmap;
+  }
+}
+}  // namespace
+
+std::function<void(TvrView*)>& PictureEditorHook() {
+  static std::function<void(TvrView*)> hook;
+  return hook;
+}
+std::function<void(TvrView*)>& FieldEditorHook() {
+  static std::function<void(TvrView*)> hook;
+  return hook;
+}
+
+void RegisterPictureViews() {
+  RegisterBuiltInView(gtPicture, ClassOf<TvrPictureView, TvrView>());
+  RegisterBuiltInView(gtSubReport, ClassOf<TvrSubReportView, TvrView>());
+  RegisterBuiltInView(gtLine, ClassOf<TvrLineView, TvrView>());
+}
+namespace {
+const bool kPicturesRegistered = (RegisterPictureViews(), true);
+}
+
+// ---- sub-report ------------------------------------------------------------------
+
+TvrSubReportView::TvrSubReportView() {
+  ObjectType = gtSubReport;
+  BaseName = "SubReport";
+}
+
+void TvrSubReportView::SaveToStream(TStream& s) {
+  TvrView::SaveToStream(s);
+  WriteInteger(s, SubPage);
+}
+
+void TvrSubReportView::LoadFromStream(TStream& s) {
+  TvrView::LoadFromStream(s);
+  SubPage = ReadInteger(s);
+}
+
+void TvrSubReportView::Draw(TCanvas& canvas) {
+  Canvas = &canvas;
+  FrameWidth = 1;
+  BeginDraw();
+  canvas.Brush = TBrush{clWhite, TBrushStyle::bsSolid};
+  canvas.FillRect({Left, Top, Left + Width + 1, Top + Height + 1});
+  canvas.Pen = TPen{clBlack, 1, TPenStyle::psSolid};
+  canvas.FrameRect({Left, Top, Left + Width + 1, Top + Height + 1});
+  canvas.Font = ObjectFont();
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  canvas.TextRect({Left, Top, Left + Width, Top + Height}, Left + 2, Top + 2, Name);
+  EndDraw();
+}
+
+void TvrSubReportView::SaveToLr3(TStream& s) {
+  WriteLr3ViewElement(*this, s);
+  WriteLr3Attribute(s, "Page", "Page" + IntToStr(SubPage + 1));
+}
+
+// ---- picture -------------------------------------------------------------------
+
+TvrPictureView::TvrPictureView() {
+  ObjectType = gtPicture;
+  BaseName = "Picture";
+  Flags = pfStretched | pfKeepAspect;
+  if (TvrVariables* c = EngineGlobals().ConstantsList) {
+    c->SetVariable("btBMP", 0);
+    c->SetVariable("btJPG", 1);
+    c->SetVariable("btICO", 2);
+    c->SetVariable("btWMF", 3);
+  }
+}
+
+void TvrPictureView::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  TvrView::SetPropertyValue(name, value);
+  const AnsiString n = UpperCase(name);
+  if (n == "CENTER") SetFlag(*this, pfCenter, value.AsBoolean());
+  else if (n == "KEEPASPECT") SetFlag(*this, pfKeepAspect, value.AsBoolean());
+  else if (n == "BLOBTYPE") BlobType = static_cast<uint8_t>(value.AsInteger());
+  else if (n == "PICTURE") {
+    auto* other = reinterpret_cast<TPicture*>(static_cast<intptr_t>(value.AsInt64()));
+    if (other && other != &Picture) Picture = *other;
+  }
+}
+
+Variant TvrPictureView::GetPropertyValue(const AnsiString& name) {
+  Variant base = TvrView::GetPropertyValue(name);
+  if (!base.IsNull()) return base;
+  const AnsiString n = UpperCase(name);
+  if (n == "CENTER") return (Flags & pfCenter) != 0;
+  if (n == "KEEPASPECT") return (Flags & pfKeepAspect) != 0;
+  if (n == "BLOBTYPE") return static_cast<int>(BlobType);
+  if (n == "PICTURE") return static_cast<long long>(reinterpret_cast<intptr_t>(&Picture));
+  return base;
+}
+
+Variant TvrPictureView::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
+                                   const Variant& p3) {
+  Variant r = TvrView::CallMethod(methodName, p1, p2, p3);
+  if (UpperCase(methodName) == "LOADFROMFILE") {
+    AnsiString file;
+    if (TvrParser* parser = Engine().GlobalParser) file = parser->Calculate(p1.AsString()).AsString();
+    else file = p1.AsString();
+    try {
+      if (!file.empty() && FileExists(file)) {
+        TPicture p;
+        p.LoadFromBytes(ReadFileBytes(file));
+        Picture = p;
+      } else {
+        Picture.Clear();
+      }
+    } catch (const Exception&) {
+      Picture.Clear();
+    }
+  }
+  return r;
+}
+
+void TvrPictureView::ListProperties() {
+  TvrView::ListProperties();
+  auto hookEditor = [this](std::function<void(TvrView*)>& hook) -> TvrPropEditor {
+    return [this, &hook] { if (hook) hook(this); };
+  };
+  AddProperty("Picture", ptEditor, hookEditor(PictureEditorHook()));
+  if (!FindProperty("Stretched")) AddProperty("Stretched", ptBoolean);
+  AddProperty("Center", ptBoolean);
+  AddProperty("KeepAspect", ptBoolean);
+  AddProperty("DataField", ptEditor | ptOneObject, hookEditor(FieldEditorHook()));
+  AddEnumProperty("BlobType", "btBMP;btJPG;btICO;btWMF", Variant::Array({0, 1, 2, 3}));
+}
+
+void TvrPictureView::LoadFromBlob(const Variant& field) {
+  if (field.IsNullOrEmpty()) {
+    Picture.Clear();
+    return;
+  }
+  try {
+    TPicture p;
+    p.LoadFromBytes(field.AsString());
+    Picture = p;
+  } catch (const Exception&) {
+    Picture.Clear();
+  }
+}
+
+void TvrPictureView::SaveToStream(TStream& s) {
+  TvrView::SaveToStream(s);
+  WriteByte(s, RecordKindOf(Picture));
+  WriteByte(s, BlobType);
+  const int64_t at = s.Position();
+  WriteInteger(s, 0);
+  if (!Picture.Empty()) Picture.SaveToStream(s);
+  const int64_t end = s.Position();
+  s.SetPosition(at);
+  WriteInteger(s, static_cast<int32_t>(end));
+  s.SetPosition(end);
+}
+
+void TvrPictureView::LoadFromStream(TStream& s) {
+  TvrView::LoadFromStream(s);
+  const uint8_t kind = ReadByte(s);
+  if (RecordFormat * 10 + RecordSubFormat > kPictureBlobTypeVersion) BlobType = ReadByte(s);
+  const int64_t start = s.Position();
+  const int32_t end = ReadInteger(s);
+  // The end lies after its own field and inside the stream; anything else
+  // is a damaged record.
+  if (end < start + 4 || end > s.Size())
+    throw EReadError(Utf8ToCp936("Picture record end out of range"));
+  Picture.Clear();
+  const int64_t n = end - s.Position();
+  if (kind != pkRecordNone && n > 0) {
+    std::string bytes(static_cast<size_t>(n), '\0');
+    s.ReadBuffer(bytes.data(), bytes.size());
+    TPicture p;
+    try {
+      p.LoadFromBytes(std::move(bytes));
+      Picture = p;
+    } catch (const Exception&) {
+      // A picture of a kind this system cannot decode reads as empty.
+    }
+  }
+  s.SetPosition(end);
+}
+
+TRect TvrPictureView::PictureRect() const {
+  const int pw = Picture.Width(), ph = Picture.Height();
+  TRect r = DrawRect;
+  const int dw = DrawRect.Right - DrawRect.Left, dh = DrawRect.Bottom - DrawRect.Top;
+  if (!(Flags & pfStretched)) {
+    r.Right = r.Left + static_cast<int>(std::lround(pw * ScaleX));
+    r.Bottom = r.Top + static_cast<int>(std::lround(ph * ScaleY));
+  } else if (Flags & pfKeepAspect) {
+    if (pw <= 0 || ph <= 0) return r;
+    const double kx = static_cast<double>(Width) / pw, ky = static_cast<double>(Height) / ph;
+    if (kx < ky)
+      r.Bottom = r.Top + RoundToEven(ph * kx);
+    else
+      r.Right = r.Left + RoundToEven(pw * ky);
+  } else {
+    return r;
+  }
+  if (Flags & pfCenter) {
+    const int mx = (dw - (r.Right - r.Left)) / 2, my = (dh - (r.Bottom - r.Top)) / 2;
+    r = {r.Left + mx, r.Top + my, r.Right + mx, r.Bottom + my};
+  }
+  return r;
+}
+
+void TvrPictureView::Draw(TCanvas& canvas) {
+  Canvas = &canvas;
+  BeginDraw();
+  DrawBackground();
+  const TGraphic* g = Picture.Graphic();
+  if (!g || Picture.Empty()) {
+    if (Engine().DocMode == dmDesigning) {
+      canvas.Font = ObjectFont();
+      canvas.Brush.Style = TBrushStyle::bsClear;
+      canvas.TextOut(Left + 20, Top + 3, LoadLocaleStr(kTextEmptyPicture));
+    }
+  } else {
+    canvas.StretchDraw(PictureRect(), *g);
+  }
+  DrawFrame();
+  EndDraw();
+}
+
+void TvrPictureView::FillPopupMenu(TvrPopupMenu& menu) {
+  TvrView::FillPopupMenu(menu);
+  menu.AddCheck(LoadLocaleStr(kTextCenter), (Flags & pfCenter) != 0, true, [](bool on) {
+    ChangeSelectedViews(vrNoModify, [on](TvrView& v) { SetFlag(v, pfCenter, on); });
+  });
+  const bool stretched = (Flags & pfStretched) != 0;
+  menu.AddCheck(LoadLocaleStr(kTextKeepAspect), stretched && (Flags & pfKeepAspect), stretched, [](bool on) {
+    ChangeSelectedViews(vrNoModify, [on](TvrView& v) { SetFlag(v, pfKeepAspect, on); });
+  });
+}
+
+void TvrPictureView::ShowEditor() {
+  if (auto& hook = PictureEditorHook()) hook(this);
+}
+
+void TvrPictureView::SaveToLr3(TStream& s) {
+  WriteLr3ViewElement(*this, s);
+  if (!Picture.Empty()) {
+    TMemoryStream m;
+    Picture.SaveToStream(m);
+    WriteLr3Attribute(s, "Picture.Propdata", StreamToHexText(m));
+  }
+  if (!(Flags & pfStretched)) WriteLr3Attribute(s, "Stretched", "False");
+  if (Flags & pfCenter) WriteLr3Attribute(s, "Center", "True");
+  if (!(Flags & pfKeepAspect)) WriteLr3Attribute(s, "KeepAspectRatio", "False");
+}
+
+// ---- line ----------------------------------------------------------------------
+
+TvrLineView::TvrLineView() {
+  ObjectType = gtLine;
+  BaseName = "Line";
+  FrameTyp = frLeft;
+  FillColor = clWhite;
+}
+
+void TvrLineView::ListProperties() {
+  TvrView::ListProperties();
+  if (!FindProperty("Stretched")) AddProperty("Stretched", ptBoolean);
+}
+
+void TvrLineView::Draw(TCanvas& canvas) {
+  Canvas = &canvas;
+  if (Width <= Height) {
+    Width = 0;
+    FrameTyp = frLeft;
+  } else {
+    Height = 0;
+    FrameTyp = frTop;
+  }
+  BeginDraw();
+  DrawFrame();
+  EndDraw();
+}
+
+TRegion TvrLineView::GetClipRegion(bool grow) {
+  const double w = FrameWidth;
+  int nearSide, farSide;
+  if (FrameStyle == fsDouble) {
+    nearSide = RoundToEven(w * 1.5);
+    farSide = RoundToEven(RoundToEven((w - 1) / 2) + w);
+  } else {
+    nearSide = RoundToEven(w / 2);
+    farSide = RoundToEven((w - 1) / 2);
+  }
+  TRect r{Left, Top, Left + Width + 1, Top + Height + 1};
+  if (Width <= Height) {
+    r.Left -= nearSide;
+    r.Right += farSide;
+  } else {
+    r.Top -= nearSide;
+    r.Bottom += farSide;
+  }
+  if (grow) r = {r.Left - 10, r.Top - 10, r.Right + 10, r.Bottom + 10};
+  return TRegion(r);
+}
+
+void TvrLineView::SaveToLr3(TStream& s) {
+  WriteLr3ViewElement(*this, s);
+  if (!(Flags & flStretched)) WriteLr3Attribute(s, "Stretched", "False");
+}
+
+}  // namespace vr

@@ -1,0 +1,253 @@
+#include "engine/XmlReportForm.h"
+
+#include <cmath>
+
+#include "engine/TvrReport.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+namespace {
+const char kLineEnd[] = "\r\n";
+
+void WriteLine(TStream& s, const AnsiString& text) {
+  s.WriteBytes(text);
+  s.WriteBytes(kLineEnd);
+}
+
+int PixelsToMm(int px) {
+  const long double mm = static_cast<long double>(px) / 3.77953L * 1.047741935483871L;
+  return static_cast<int>(std::nearbyintl(mm));
+}
+
+AnsiString JoinLines(const TStringList& list) {
+  AnsiString out;
+  for (int i = 0; i < list.Count(); ++i) out += list[i] + kLineEnd;
+  return out;
+}
+
+void AddProcedure(TStringList& out, const TStringList& script, const AnsiString& name) {
+  if (script.Count() == 0) return;
+  const int n = script.Count();
+  const bool block = script[0] == "begin";
+  out.Add("procedure " + name + "OnBeforePrint(Sender: TvrComponent);");
+  out.Add("begin");
+  out.Add("  with " + name + ", Engine do");
+  out.Add("  begin");
+  if (!block) out.Add(script[0]);
+  for (int i = 1; i < n - 1; ++i) out.Add(script[i]);
+  if (!block) {
+    if (n > 1) out.Add(script[n - 1]);
+    out.Add("  end");
+    out.Add("end;");
+  } else {
+    out.Add("  end");
+    out.Add(script[n - 1] + ";");
+  }
+  out.Add("");
+}
+
+void WriteShortText(TStream& s, const AnsiString& t) {
+  s.WriteU8(static_cast<uint8_t>(t.size()));
+  s.WriteBytes(t);
+}
+
+void WriteTextValue(TStream& s, const AnsiString& t) {
+  bool ascii = true;
+  for (unsigned char c : t) ascii = ascii && c < 128;
+  if (!ascii) {
+    const std::string u = Cp936ToUtf8(t);
+    s.WriteU8(20);
+    s.WriteU32(static_cast<uint32_t>(u.size()));
+    s.WriteBytes(u);
+  } else if (t.size() > 255) {
+    s.WriteU8(12);
+    s.WriteU32(static_cast<uint32_t>(t.size()));
+    s.WriteBytes(t);
+  } else {
+    s.WriteU8(6);
+    s.WriteU8(static_cast<uint8_t>(t.size()));
+    s.WriteBytes(t);
+  }
+}
+
+AnsiString VariablesPropdata(TvrReport& r) {
+  TMemoryStream m;
+  WriteShortText(m, "Datasets");
+  m.WriteU8(14);
+  m.WriteU8(0);
+  WriteShortText(m, "Variables");
+  m.WriteU8(14);
+  const TvrVariables& vars = r.Dictionary.Variables;
+  for (int i = 0; i < vars.Count(); ++i) {
+    m.WriteU8(1);
+    WriteShortText(m, "Name");
+    WriteTextValue(m, vars.GetName(i));
+    WriteShortText(m, "Value");
+    WriteTextValue(m, vars.GetValue(i).AsString());
+    m.WriteU8(0);
+  }
+  m.WriteU8(0);
+  return StreamToHexText(m);
+}
+}  // namespace
+
+AnsiString EscapeXmlText(const AnsiString& text) {
+  AnsiString out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c == 10 || c == 13 || c == '"' || c == '<' || c == '>' || c == '&')
+      out += "&#" + IntToStr(c) + ";";
+    else
+      out += static_cast<char>(c);
+  }
+  return out;
+}
+
+AnsiString StreamToHexText(TStream& s) {
+  static const char digits[] = "0123456789ABCDEF";
+  s.SetPosition(0);
+  const std::string bytes = s.ReadBytes(static_cast<size_t>(s.Size()));
+  AnsiString out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+void WriteLr3Attribute(TStream& s, const char* name, const AnsiString& value) {
+  s.WriteBytes(AnsiString(" ") + name + "=\"" + value + "\"");
+}
+
+void WriteLr3ViewElement(TvrView& v, TStream& s) {
+  s.WriteBytes("<" + AnsiString(v.ClassName()));
+  WriteLr3Attribute(s, "Name", EscapeXmlText(v.Name));
+  WriteLr3Attribute(s, "Left", IntToStr(v.Left));
+  WriteLr3Attribute(s, "Top", IntToStr(v.Top));
+  WriteLr3Attribute(s, "Width", IntToStr(v.Width));
+  WriteLr3Attribute(s, "Height", IntToStr(v.Height));
+  WriteLr3Attribute(s, "Color", IntToStr(v.FillColor));
+  if (!v.IsVisible()) WriteLr3Attribute(s, "Visible", "False");
+  int typ = 0;
+  if (v.FrameTyp & frLeft) typ |= 1;
+  if (v.FrameTyp & frRight) typ |= 2;
+  if (v.FrameTyp & frTop) typ |= 4;
+  if (v.FrameTyp & frBottom) typ |= 8;
+  WriteLr3Attribute(s, "Frame.Typ", IntToStr(typ));
+  WriteLr3Attribute(s, "Frame.Width", FloatToStr(v.FrameWidth));
+  WriteLr3Attribute(s, "Frame.Color", IntToStr(v.FrameColor));
+  WriteLr3Attribute(s, "Frame.Style", IntToStr(v.FrameStyle));
+  WriteLr3Attribute(s, "GapX", IntToStr(v.GapX));
+  WriteLr3Attribute(s, "GapY", IntToStr(v.GapY));
+  WriteLr3Attribute(s, "TagStr", EscapeXmlText(v.Tag));
+  WriteLr3Attribute(s, "Memo.text", EscapeXmlText(JoinLines(v.Memo)));
+  int align = v.BandAlign;
+  if (align == baTop) align = baNone;
+  if (align == baRest) align = baWidth;
+  WriteLr3Attribute(s, "Align", IntToStr(align));
+  if (v.Script.Count() > 0) {
+    const AnsiString handler = EscapeXmlText(v.Name) + "OnBeforePrint";
+    WriteLr3Attribute(s, "OnBeforePrint", handler);
+    WriteLr3Attribute(s, "OnClick", handler);
+    WriteLr3Attribute(s, "OnActivate", handler);
+  }
+  int r = 0;
+  if (v.Restrictions & (1 | 2 | 4 | 8)) r |= 1;
+  if (v.Restrictions & 16) r |= 2;
+  if (v.Restrictions & 32) r |= 4;
+  if (v.Restrictions & 64) r |= 8;
+  WriteLr3Attribute(s, "Restrictions", IntToStr(r));
+}
+
+void WriteLr3Document(TvrReport& r, TStream& s) {
+  WriteLine(s, "<?xml version=\"1.0\"?>");
+  TStringList program;
+  for (int p = 0; p < r.Pages.Count(); ++p) {
+    TvrPage& page = r.Pages[p];
+    AddProcedure(program, page.Script, "Page" + IntToStr(p + 1));
+    for (int i = 0; i < page.ObjectList.Count(); ++i)
+      AddProcedure(program, page.ObjectList[i]->Script, page.ObjectList[i]->Name);
+  }
+  program.Add("begin");
+  program.Add("");
+  program.Add("end.");
+  s.WriteBytes("<TvrReport");
+  WriteLr3Attribute(s, "ScriptLanguage", "Pascal");
+  WriteLr3Attribute(s, "ScriptText.text", EscapeXmlText(JoinLines(program)));
+  WriteLr3Attribute(s, "Propdata", VariablesPropdata(r));
+  WriteLr3Attribute(s, "ReportOptions.Name", EscapeXmlText(r.ReportName));
+  WriteLr3Attribute(s, "ReportOptions.Author", EscapeXmlText(r.ReportAuthor));
+  WriteLr3Attribute(s, "ReportOptions.Description.text", EscapeXmlText(r.ReportComment));
+  WriteLr3Attribute(s, "ReportOptions.CreateDate", EscapeXmlText(DateTimeToStr(r.ReportCreated)));
+  WriteLr3Attribute(s, "ReportOptions.LastChange", EscapeXmlText(DateTimeToStr(r.ReportModified)));
+  WriteLr3Attribute(s, "ReportOptions.VersionMajor", EscapeXmlText(r.ReportVersionMajor));
+  WriteLr3Attribute(s, "ReportOptions.VersionMinor", EscapeXmlText(r.ReportVersionMinor));
+  WriteLr3Attribute(s, "ReportOptions.VersionRelease", EscapeXmlText(r.ReportVersionRelease));
+  WriteLr3Attribute(s, "ReportOptions.VersionBuild", EscapeXmlText(r.ReportVersionBuild));
+  WriteLr3Attribute(s, "ReportOptions.Password", "");
+  WriteLine(s, ">");
+  for (int p = 0; p < r.Pages.Count(); ++p) {
+    TvrPage& page = r.Pages[p];
+    const AnsiString name = "Page" + IntToStr(p + 1);
+    const bool dialog = page.PageType == ptDialogPage;
+    const bool hasObjects = page.ObjectList.Count() > 0;
+    int offset = 0;
+    if (!dialog) {
+      s.WriteBytes("<TvrReportPage");
+      WriteLr3Attribute(s, "Name", name);
+      WriteLr3Attribute(s, "Orientation", page.pgOr == 0 ? "poPortrait" : "poLandscape");
+      WriteLr3Attribute(s, "PaperWidth", IntToStr(PixelsToMm(page.PrnInfo.PageWidth)));
+      WriteLr3Attribute(s, "PaperHeight", IntToStr(PixelsToMm(page.PrnInfo.PageHeight)));
+      WriteLr3Attribute(s, "PaperSize", IntToStr(page.pgSize));
+      WriteLr3Attribute(s, "LeftMargin", IntToStr(PixelsToMm(page.LeftLimit())));
+      WriteLr3Attribute(s, "RightMargin", IntToStr(PixelsToMm(page.PrnInfo.PageWidth - page.RightLimit())));
+      WriteLr3Attribute(s, "TopMargin", IntToStr(PixelsToMm(page.TopLimit())));
+      WriteLr3Attribute(s, "BottomMargin", IntToStr(PixelsToMm(page.PrnInfo.PageHeight - page.BottomLimit())));
+      WriteLr3Attribute(s, "Columns", IntToStr(page.ColCount));
+      WriteLr3Attribute(s, "ColumnWidth", IntToStr(page.ColWidth));
+      if (page.PrintToPrevPage) WriteLr3Attribute(s, "PrintOnPreviousPage", "True");
+      if (page.Script.Count() > 0) WriteLr3Attribute(s, "OnBeforePrint", name + "OnBeforePrint");
+      offset = -page.LeftLimit();
+    } else {
+      s.WriteBytes("<TvrDialogPage");
+      WriteLr3Attribute(s, "Name", name);
+      WriteLr3Attribute(s, "Height", IntToStr(page.DialogHeight));
+      WriteLr3Attribute(s, "Left", IntToStr(page.DialogLeft));
+      WriteLr3Attribute(s, "Top", IntToStr(page.DialogTop));
+      WriteLr3Attribute(s, "Width", IntToStr(page.DialogWidth));
+      WriteLr3Attribute(s, "BorderStyle", IntToStr(page.BorderStyle));
+      WriteLr3Attribute(s, "Caption", EscapeXmlText(page.Caption));
+      WriteLr3Attribute(s, "Color", IntToStr(page.Color));
+      WriteLr3Attribute(s, "Position", IntToStr(page.Position));
+      if (page.Script.Count() > 0) WriteLr3Attribute(s, "OnActivate", name + "OnBeforePrint");
+    }
+    WriteLine(s, hasObjects ? ">" : "/>");
+    for (int i = 0; i < page.ObjectList.Count(); ++i) {
+      TvrView& v = *page.ObjectList[i];
+      const int left = v.Left;
+      v.Left += offset;
+      TMemoryStream element;
+      try {
+        v.SaveToLr3(element);
+        // Kinds without an element writer of their own get the common one.
+        if (element.Size() == 0 && v.ObjectType != gtBand) WriteLr3ViewElement(v, element);
+      } catch (...) {
+        v.Left = left;
+        throw;
+      }
+      v.Left = left;
+      if (element.Size() == 0) continue;
+      element.SetPosition(0);
+      s.CopyFrom(element, element.Size());
+      WriteLine(s, "/>");
+    }
+    if (hasObjects) WriteLine(s, dialog ? "</TvrDialogPage>" : "</TvrReportPage>");
+  }
+  s.WriteBytes("</TvrReport>");
+  s.WriteBytes(kLineEnd);
+}
+
+}  // namespace vr
