@@ -1,0 +1,237 @@
+#include "engine/TvrBand.h"
+
+#include <algorithm>
+
+#include "engine/DataSetHelpers.h"
+#include "engine/EngineState.h"
+#include "engine/EngineUtils.h"
+#include "engine/TvrDataset.h"
+#include "engine/TvrInterpretator.h"
+#include "engine/TvrPageBuilder.h"
+#include "engine/TvrReport.h"
+
+namespace vr {
+
+namespace {
+
+// Makes the band and its object current for the objects that print, and
+// puts the previous ones back.
+class CurrentBandScope {
+ public:
+  explicit CurrentBandScope(TvrBand& band)
+      : savedBand_(Engine().CurBand), savedLink_(ObjectLinks().Band), savedPage_(ObjectLinks().Page) {
+    Engine().CurBand = &band;
+    ObjectLinks().Band = &band;
+    ObjectLinks().Page = &band.Page;
+  }
+  ~CurrentBandScope() {
+    Engine().CurBand = savedBand_;
+    ObjectLinks().Band = savedLink_;
+    ObjectLinks().Page = savedPage_;
+  }
+
+ private:
+  TvrBand* savedBand_;
+  TvrBandLink* savedLink_;
+  TvrPageLink* savedPage_;
+};
+
+}  // namespace
+
+TvrBand::TvrBand(int bandType, TvrPageBuilder& page) : Page(page), Typ(bandType) { Objects.Sorted = true; }
+
+TvrBand::~TvrBand() {
+  if (DataSource) DataSource->Done();
+}
+
+int TvrBand::RecordNo() { return Page.RecordNo; }
+
+void TvrBand::SetDataSource(const AnsiString& name) {
+  if (Typ == rbGroupHeader) {
+    GroupCondition = name;
+    return;
+  }
+  DataSource = nullptr;
+  OwnedDataSource.reset();
+  if (!Trim(name).empty() && name.find(';') == AnsiString::npos && Page.FindDataSet)
+    DataSource = Page.FindDataSet(Trim(name), OwnedDataSource);
+  if (!DataSource && Typ == rbMasterData) DataSource = Page.ReportDataset;
+  if (DataSource) DataSource->Init();
+}
+
+bool TvrBand::Draw() {
+  const int savedHeight = DY;
+  const bool savedBreaked = Breaked;
+  bool result = false;
+  auto& e = Engine();
+  TvrView* savedView = e.CurView;
+  e.CurView = View;
+  CurrentBandScope scope(*this);
+  CalculatedHeight = -1;
+  try {
+    if (View && e.GlobalInterpreter && View->Script.Count() > 0) e.GlobalInterpreter->DoScript(View->Script);
+    if (Page.State.Terminated()) {
+      e.CurView = savedView;
+      return false;
+    }
+    if (!IsBandVisible) {
+      if (ChildBandLink && PrintChildIfInvisible) ChildBandLink->Draw();
+    } else {
+      if (Typ == rbColumnHeader) Page.ColumnTop = Page.CurY;
+      if (Typ == rbPageFooter) Y = Page.CurBottom;
+      if (Page.BandExists(this)) {
+        CalculatedHeight = std::max(CalculatedHeight, DY);
+        if (!FixedY() && Typ != rbColumnFooter && !Breaked) {
+          const int need = CalcHeight();
+          if (Page.CurY + need > Page.CurBottom) {
+            if (need > Page.CurBottom - Page.TopLimit() && Page.CurY == Page.TopLimit()) {
+              Breaked = true;
+            } else {
+              result = true;
+              CheckPageBreak(0, 10000);
+            }
+          }
+        }
+        DoDraw();
+        if (ChildBandLink) ChildBandLink->Draw();
+        if (!IsDataBand() && Typ != rbGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
+      }
+    }
+  } catch (const std::exception& ex) {
+    ReportCalcError(ex);
+  }
+  Breaked = savedBreaked;
+  DY = savedHeight;
+  e.CurView = savedView;
+  return result;
+}
+
+void TvrBand::DoDraw() {
+  if (!Page.BandExists(this)) return;
+  const int savedY = Y;
+  if (!FixedY()) Y = Page.CurY;
+  int h = DY;
+  if (IsStretched && !FixedY()) {
+    h = CalcHeight();
+    for (int i = 0; i < Objects.Count(); ++i) {
+      TvrView* v = Objects[i];
+      if ((v->Flags & flStretched) && dynamic_cast<TvrStretcheable*>(v) && v->Height > 0) {
+        savedHeights_.push_back(v->Height);
+        v->SetHeight(std::max(v->Height, h - v->Top));
+      } else {
+        savedHeights_.push_back(-1);
+      }
+    }
+  }
+  UsedHeight = h;
+  if (!FixedY() && !Breaked) {
+    CheckPageBreak(Y, h);
+    Y = Page.CurY;
+  }
+  if (Breaked) DrawPageBreak();
+  else DrawObjects();
+  if (!savedHeights_.empty()) {
+    for (int i = 0; i < Objects.Count() && i < static_cast<int>(savedHeights_.size()); ++i)
+      if (savedHeights_[static_cast<size_t>(i)] >= 0) Objects[i]->SetHeight(savedHeights_[static_cast<size_t>(i)]);
+    savedHeights_.clear();
+  }
+  if (!FixedY() && !Breaked) Page.CurY += h;
+  Page.LastPrintedBand = this;
+  if (!FixedY()) Y = savedY;
+  else Y = savedY;
+}
+
+void TvrBand::DrawObjects() {
+  for (int i = 0; i < Objects.Count() && !Page.State.Terminated(); ++i) DrawObject(*Objects[i]);
+}
+
+void TvrBand::DrawObject(TvrView& view) {
+  if (view.ParentBand && view.ParentBand != this) return;
+  auto& e = Engine();
+  e.CurView = &view;
+  try {
+    if (e.DrawingDisabled && !Breaked) {
+      // A first pass only counts pages: scripts run, nothing is stored.
+      if (e.GlobalInterpreter && view.Script.Count() > 0) e.GlobalInterpreter->DoScript(view.Script);
+      return;
+    }
+    const int savedLeft = view.Left, savedTop = view.Top;
+    view.Left = view.Left + Page.ColumnX - Page.LeftLimit();
+    view.Top = view.Top + Y;
+    if (Page.PreparedPages.Count() > 0) view.PrintToStream(Page.CurrentStream());
+    view.Left = savedLeft;
+    view.Top = savedTop;
+  } catch (const std::exception& ex) {
+    ReportCalcError(ex);
+  }
+}
+
+// A band taller than the space left: objects that fit go on this page, the
+// rest move up by the space used and go on the following pages. An object
+// taller than a whole page is printed at the top of a page of its own, so
+// the split always ends.
+void TvrBand::DrawPageBreak() {
+  std::vector<std::pair<int, int>> saved;
+  std::vector<TvrView*> pending;
+  for (int i = 0; i < Objects.Count(); ++i) {
+    saved.emplace_back(Objects[i]->Top, Objects[i]->Height);
+    pending.push_back(Objects[i]);
+  }
+  int used = 0;
+  while (!pending.empty() && !Page.State.Terminated()) {
+    Y = Page.CurY;
+    const int avail = Page.CurBottom - Y - 2;
+    int highest = 0;
+    std::vector<TvrView*> rest;
+    for (TvrView* v : pending) {
+      if (v->Top < avail && (v->Top + v->Height < avail || v->Top <= 0)) {
+        DrawObject(*v);
+        highest = std::max(highest, v->Top + v->Height);
+      } else {
+        rest.push_back(v);
+      }
+    }
+    used = highest;
+    if (rest.empty()) break;
+    const int shift = std::max(avail, 1);
+    for (TvrView* v : rest) v->Top = std::max(0, v->Top - shift);
+    pending = std::move(rest);
+    CheckPageBreak(0, 10000);
+  }
+  for (int i = 0; i < Objects.Count(); ++i) {
+    Objects[i]->Top = saved[static_cast<size_t>(i)].first;
+    Objects[i]->Height = saved[static_cast<size_t>(i)].second;
+  }
+  UsedHeight = used;
+  Page.CurY += used;
+}
+
+bool TvrBand::CheckPageBreak(int y, int height, bool testOnly) {
+  if (Typ == rbColumnFooter) return false;
+  TvrBand* cf = Page.Bands[rbColumnFooter].get();
+  const int footer = Page.BandExists(cf) ? cf->DY : 0;
+  const bool fits = y + height + footer <= Page.CurBottom;
+  if (!fits && !testOnly) Page.NewColumn(this);
+  return !fits;
+}
+
+int TvrBand::CalcStretchedHeight() {
+  int h = DY;
+  for (int i = 0; i < Objects.Count(); ++i) {
+    TvrView* v = Objects[i];
+    if (v->ParentBand && v->ParentBand != this) continue;
+    if (auto* s = dynamic_cast<TvrStretcheable*>(v); s && s->IsVisible()) {
+      const int savedTop = v->Top;
+      h = std::max(h, savedTop + s->CalcHeight());
+    }
+  }
+  return h;
+}
+
+int TvrBand::CalcHeight() {
+  const int h = IsStretched ? CalcStretchedHeight() : DY;
+  CalculatedHeight = std::max(CalculatedHeight, h);
+  return CalculatedHeight;
+}
+
+}  // namespace vr

@@ -1,0 +1,96 @@
+// TvrBand: a run-time band. While a report page is built, each band object
+// of the page is represented by one of these: it holds the objects that lie
+// in the band (their tops relative to the band), its data source and group
+// condition, decides where on the prepared page it goes and how tall it is,
+// starts a new column or page when it does not fit, and prints its objects
+// into the last prepared page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/ObjectLinks.h"
+#include "engine/TvrView.h"
+#include "platform/rtl/TObject.h"
+#include "platform/rtl/Variant.h"
+
+namespace vr {
+
+class TvrDataset;
+class TvrPageBuilder;
+
+// Band types (the band object's type).
+inline constexpr int rbTitle = 0, rbSummary = 1, rbPageHeader = 2, rbPageFooter = 3, rbMasterHeader = 4,
+                     rbMasterData = 5, rbMasterFooter = 6, rbDetailHeader = 7, rbDetailData = 8,
+                     rbDetailFooter = 9, rbSubDetailHeader = 10, rbSubDetailData = 11, rbSubDetailFooter = 12,
+                     rbOverlay = 13, rbColumnHeader = 14, rbColumnFooter = 15, rbGroupHeader = 16,
+                     rbGroupFooter = 17, rbChild = 21, rbNone = 22;
+inline constexpr int kRunBandTypes = 23;
+// Band flag bits that the build reads.
+inline constexpr uint16_t bnStretched = 1, bnFormNewPage = 2, bnPrintIfSubsetEmpty = 4, bnBreaked = 8,
+                          bnOnFirstPage = 16, bnOnLastPage = 32, bnRepeatHeader = 64,
+                          bnPrintChildIfInvisible = 128, bnAutoHeight = 256, bnShowHeaderBand = 512;
+
+class TvrBand : public TObject, public TvrBandLink {
+ public:
+  VR_CLASS_NAME(TvrBand)
+  TvrBand(int bandType, TvrPageBuilder& page);
+  ~TvrBand() override;
+
+  TvrPageBuilder& Page;
+  TvrView* View = nullptr;  // the band object; none for a type without one
+  uint16_t Flags = 0;
+  std::unique_ptr<TvrBand> Next;  // further bands of the same type
+  TvrBand* Prev = nullptr;
+  TvrBand* LastBand = nullptr;    // first band of a type: the last of the chain
+  TvrBand* HeaderBand = nullptr;  // data band: its header; group header: none
+  TvrBand* FooterBand = nullptr;  // data band or group header: its footer
+  TvrBand* ChildBandLink = nullptr;
+  std::vector<TvrBand*> Groups;   // data band: its group headers, outermost first
+  int32_t Positionno = 1, RecordCounter = 1;
+  Variant LastGroupValue;
+  bool Repeating = false;
+  int32_t CalculatedHeight = -1;
+  int32_t X = 0, Y = 0, DX = 0, DY = 0;
+  int32_t UsedHeight = 0;
+  int Typ;
+  AnsiString Name;
+  bool PrintIfSubsetEmpty = false, ForceNewPage = false, IsStretched = false, Breaked = false,
+       PrintChildIfInvisible = false, IsBandVisible = true;
+  TReportObjectList Objects;  // not owned
+  TvrDataset* DataSource = nullptr;
+  std::unique_ptr<TvrDataset> OwnedDataSource;
+  AnsiString GroupCondition;
+
+  // Resolves the band's data source (a group header keeps it as its
+  // condition).
+  void SetDataSource(const AnsiString& name);
+  // Prints the band; true when it did not fit where it was to start.
+  bool Draw();
+  int CalcHeight();
+  // Whether the band fits at y with that height; starts a new column or
+  // page when it does not (unless testOnly).
+  bool CheckPageBreak(int y, int height, bool testOnly = false);
+  bool IsDataBand() const { return Typ == rbMasterData || Typ == rbDetailData || Typ == rbSubDetailData; }
+
+  // TvrBandLink
+  int Top() override { return Y; }
+  int Height() override { return DY; }
+  int Width() override { return DX; }
+  int BandType() override { return Typ; }
+  bool Stretched() override { return IsStretched; }
+  bool HasDataSource() override { return DataSource != nullptr; }
+  int RecordNo() override;
+
+ private:
+  void DoDraw();
+  void DrawObjects();
+  void DrawObject(TvrView& view);
+  void DrawPageBreak();
+  int CalcStretchedHeight();
+  bool FixedY() const { return Typ == rbPageFooter || Typ == rbOverlay || Typ == rbNone; }
+  std::vector<int32_t> savedHeights_;
+};
+
+}  // namespace vr

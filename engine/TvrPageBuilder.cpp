@@ -1,0 +1,475 @@
+#include "engine/TvrPageBuilder.h"
+
+#include <algorithm>
+
+#include "engine/DataSetHelpers.h"
+#include "engine/EngineState.h"
+#include "engine/EngineUtils.h"
+#include "engine/TvrDataset.h"
+#include "engine/TvrInterpretator.h"
+#include "engine/TvrParser.h"
+#include "engine/TvrReport.h"
+
+namespace vr {
+
+namespace {
+
+TvrDataset* DefaultFindDataSet(const AnsiString& name, std::unique_ptr<TvrDataset>& owned) {
+  bool isVirtual = false;
+  return GetDataSetByName(name, isVirtual, owned);
+}
+
+}  // namespace
+
+bool TvrBuildState::Terminated() const { return Master && Master->Terminated; }
+
+TvrPageBuilder::TvrPageBuilder(TvrReport& report, TvrEMFPages& pages, TvrBuildState& state,
+                               const TvrPageLayout& layout)
+    : Report(report), PreparedPages(pages), State(state), Layout(layout), FindDataSet(DefaultFindDataSet) {}
+
+TvrPageBuilder::~TvrPageBuilder() {
+  if (Report.BuildContext == this) Report.BuildContext = nullptr;
+  if (ObjectLinks().Page == this) ObjectLinks().Page = nullptr;
+}
+
+TvrView* TvrPageBuilder::FindObject(const AnsiString& name) {
+  for (int i = 0; i < Layout.Objects->Count(); ++i)
+    if (SameText((*Layout.Objects)[i]->Name, name)) return (*Layout.Objects)[i];
+  return nullptr;
+}
+
+int TvrPageBuilder::BottomLimit() const {
+  const TvrBand* pf = Bands[rbPageFooter].get();
+  return Layout.Bottom - (BandExists(pf) ? pf->DY : 0);
+}
+
+bool TvrPageBuilder::BandExists(const TvrBand* band) const {
+  if (!band) return false;
+  if (band->Typ == rbNone) return band->Objects.Count() > 0;
+  return band->View != nullptr;
+}
+
+TMemoryStream& TvrPageBuilder::CurrentStream() {
+  const int index = pagesTarget_ >= 0 ? pagesTarget_ : PreparedPages.Count() - 1;
+  ObjectLinks().PreparedPageNo = index;
+  TMemoryStream& s = *PreparedPages.Pages(index).Stream;
+  s.Seek(0, TSeekOrigin::soEnd);
+  return s;
+}
+
+void TvrPageBuilder::PairBands(int header, int data, int footer) {
+  for (TvrBand* h = Bands[header].get(); h; h = h->Next.get()) {
+    for (TvrBand* d = Bands[data].get(); d; d = d->Next.get())
+      if (d->Y > h->Y + h->DY) {
+        if (!d->HeaderBand) d->HeaderBand = h;
+        break;
+      }
+  }
+  for (TvrBand* f = Bands[footer].get(); f; f = f->Next.get()) {
+    TvrBand* before = nullptr;
+    bool found = false;
+    for (TvrBand* d = Bands[data].get(); d; d = d->Next.get()) {
+      if (d->Y + d->DY > f->Y) {
+        found = true;
+        break;
+      }
+      before = d;
+    }
+    if (!found) before = Bands[data] ? Bands[data]->LastBand : nullptr;
+    if (before && !before->FooterBand) before->FooterBand = f;
+  }
+}
+
+void TvrPageBuilder::InitBands() {
+  TReportObjectList& objs = *Layout.Objects;
+  std::vector<bool> assigned(static_cast<size_t>(objs.Count()), false);
+  for (int i = 0; i < objs.Count(); ++i) {
+    objs[i]->PreparedMode = true;
+    objs[i]->ParentBand = nullptr;
+  }
+  // Bands of each type in list order, then their objects by top.
+  std::array<std::vector<std::unique_ptr<TvrBand>>, kRunBandTypes> byType;
+  for (int i = 0; i < objs.Count(); ++i) {
+    TvrView* v = objs[i];
+    if (v->ObjectType != gtBand) continue;
+    assigned[static_cast<size_t>(i)] = true;
+    const int t = v->FrameTyp & 0xFF;
+    if (t < 0 || t >= kRunBandTypes || t == rbNone || IsCrossBandType(t)) continue;
+    auto b = std::make_unique<TvrBand>(t, *this);
+    b->View = v;
+    b->Flags = v->Flags;
+    b->X = v->Left;
+    b->Y = v->Top;
+    b->DX = v->Width;
+    b->DY = v->Height;
+    b->Name = v->Name;
+    b->IsBandVisible = v->IsVisible();
+    b->IsStretched = (v->Flags & bnStretched) != 0;
+    b->PrintIfSubsetEmpty = (v->Flags & bnPrintIfSubsetEmpty) != 0;
+    b->PrintChildIfInvisible = (v->Flags & bnPrintChildIfInvisible) != 0;
+    b->ForceNewPage = (v->Flags & bnFormNewPage) != 0;
+    b->Breaked = (v->Flags & bnBreaked) != 0;
+    byType[static_cast<size_t>(t)].push_back(std::move(b));
+  }
+  for (auto& list : byType) {
+    for (auto& b : list) {
+      for (int i = 0; i < objs.Count(); ++i) {
+        TvrView* v = objs[i];
+        if (assigned[static_cast<size_t>(i)]) continue;
+        if (v->Top >= b->Y && v->Top <= b->Y + b->DY) {
+          v->Top -= b->Y;
+          v->ParentBand = b.get();
+          b->Objects.Add(v);
+          assigned[static_cast<size_t>(i)] = true;
+        }
+      }
+    }
+    // Sorted by top, chained.
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->Y < b->Y; });
+  }
+  for (int t = 0; t < kRunBandTypes; ++t) {
+    auto& list = byType[static_cast<size_t>(t)];
+    if (list.empty()) continue;
+    TvrBand* last = list.back().get();
+    for (size_t k = list.size(); k-- > 1;) {
+      list[k]->Prev = list[k - 1].get();
+      list[k - 1]->Next = std::move(list[k]);
+    }
+    Bands[static_cast<size_t>(t)] = std::move(list[0]);
+    Bands[static_cast<size_t>(t)]->LastBand = last;
+  }
+  // Objects in no band print on every page at their own place.
+  auto none = std::make_unique<TvrBand>(rbNone, *this);
+  for (int i = 0; i < objs.Count(); ++i) {
+    if (assigned[static_cast<size_t>(i)]) continue;
+    objs[i]->ParentBand = none.get();
+    none->Objects.Add(objs[i]);
+  }
+  none->LastBand = none.get();
+  Bands[rbNone] = std::move(none);
+
+  PairBands(rbMasterHeader, rbMasterData, rbMasterFooter);
+  PairBands(rbDetailHeader, rbDetailData, rbDetailFooter);
+  PairBands(rbSubDetailHeader, rbSubDetailData, rbSubDetailFooter);
+  // Group headers pair with footers from the innermost out.
+  std::vector<TvrBand*> headers, footers;
+  for (TvrBand* b = Bands[rbGroupHeader].get(); b; b = b->Next.get()) headers.push_back(b);
+  for (TvrBand* b = Bands[rbGroupFooter].get(); b; b = b->Next.get()) footers.push_back(b);
+  for (size_t k = 0; k < headers.size() && k < footers.size(); ++k) headers[headers.size() - 1 - k]->FooterBand = footers[k];
+  // Data sources, conditions, child bands, groups to their data bands.
+  for (auto& first : Bands) {
+    for (TvrBand* b = first.get(); b; b = b->Next.get()) {
+      if (!b->View) continue;
+      if (b->IsDataBand() || b->Typ == rbGroupHeader) b->SetDataSource(b->View->FormatText);
+      const Variant child = b->View->GetPropertyValue("CHILDBAND");
+      if (!child.IsNull() && !child.AsString().empty())
+        if (TvrView* cv = FindObject(child.AsString()); cv && cv->ObjectType == gtBand)
+          for (TvrBand* c = Bands[rbChild].get(); c; c = c->Next.get())
+            if (c->View == cv) b->ChildBandLink = c;
+    }
+  }
+  if (Bands[rbMasterData]) {
+    for (TvrBand* g = Bands[rbGroupHeader].get(); g; g = g->Next.get()) {
+      TvrBand* target = Bands[rbMasterData].get();
+      const Variant master = g->View->GetPropertyValue("MASTER");
+      if (!master.IsNull() && !master.AsString().empty()) {
+        for (TvrBand* d = Bands[rbMasterData].get(); d; d = d->Next.get())
+          if (SameText(d->Name, master.AsString())) target = d;
+      }
+      target->Groups.push_back(g);
+    }
+  }
+  if (Layout.Columns <= 0) Layout.Columns = 1;
+  columnWidth_ = (Layout.Right - Layout.Left - (Layout.Columns - 1) * Layout.ColumnGap) / Layout.Columns;
+  RecordNo = 1;
+  ColumnNo = 1;
+}
+
+void TvrPageBuilder::RewindDataSources() {
+  for (auto& first : Bands)
+    for (TvrBand* b = first.get(); b; b = b->Next.get())
+      if (b->DataSource) b->DataSource->First();
+}
+
+void TvrPageBuilder::AddPreparedPage() {
+  PreparedPages.Add(Layout.Paper);
+  ObjectLinks().PreparedPageNo = PreparedPages.Count() - 1;
+  if (OnBeginPage) OnBeginPage(State.FinishedPages);
+}
+
+void TvrPageBuilder::ShowBand(TvrBand* band) {
+  if (!band) return;
+  TvrBand* saved = PrintingBand;
+  PrintingBand = band;
+  band->Draw();
+  PrintingBand = saved;
+}
+
+void TvrPageBuilder::ResetBandCounters(TvrBand* band, int value) {
+  if (!band) return;
+  band->Positionno = value;
+}
+
+void TvrPageBuilder::FormPage() {
+  Report.BuildContext = this;
+  ObjectLinks().Page = this;
+  TvrBand* master = Bands[rbMasterData].get();
+  if (!PrintIfEmpty && master && master->DataSource) {
+    master->DataSource->First();
+    if (master->DataSource->Eof()) {
+      if (State.AppendPage) ++State.FinishedPages;
+      return;
+    }
+  }
+  ColumnFooterDone = false;
+  auto& e = Engine();
+  if (Layout.Script && e.GlobalInterpreter && Layout.Script->Count() > 0) e.GlobalInterpreter->DoScript(*Layout.Script);
+  if (State.AppendPage && State.SavedCurY == State.SavedBottom) {
+    State.AppendPage = State.AppendFull = false;
+    State.FinishedPages = PreparedPages.Count();
+  }
+  CurBottom = (State.AppendPage && State.AppendFull) ? State.SavedBottom : BottomLimit();
+  CurColumn = 0;
+  ColumnX = LeftLimit();
+  const int finishedBefore = State.FinishedPages;
+  if (!State.AppendPage) {
+    AddPreparedPage();
+    CurY = TopLimit();
+    ShowBand(Bands[rbOverlay].get());
+    ShowBand(Bands[rbNone].get());
+  } else {
+    CurY = State.SavedCurY;
+  }
+  ShowBand(Bands[rbTitle].get());
+  if (State.FinishedPages == finishedBefore && PreparedPages.Count() <= finishedBefore + 1) {
+    TvrBand* ph = Bands[rbPageHeader].get();
+    if (ph && (ph->Flags & bnOnFirstPage)) ShowBand(ph);
+    ShowBand(Bands[rbColumnHeader].get());
+  }
+  DataLoop(1);
+  ColumnFooterDone = true;
+  ShowBand(Bands[rbColumnFooter].get());
+  ShowBand(Bands[rbSummary].get());
+  ColumnFooterDone = false;
+  State.SavedCurY = CurY;
+  State.SavedBottom = CurBottom;
+  if (CurColumn > 0) State.SavedCurY = BottomLimit();
+  CurColumn = 0;
+  ColumnX = LeftLimit();
+  const int n = State.FinishedPages;
+  State.AppendFull = false;
+  TvrBand* pf = Bands[rbPageFooter].get();
+  if (pf && ((State.FinishedPages == 0 && (pf->Flags & bnOnFirstPage)) || (pf->Flags & bnOnLastPage))) {
+    const uint16_t savedFlags = pf->Flags;
+    pf->Flags |= bnOnFirstPage;
+    State.AppendFull = BandExists(pf);
+    if (State.AppendFull) ShowPageFooters();
+    pf->Flags = savedFlags;
+  }
+  if (OnEndPage) OnEndPage(n);
+  State.FinishedPages = n + 1;
+}
+
+void TvrPageBuilder::ShowPending() {
+  std::vector<TvrBand*> list;
+  list.swap(pending_);
+  for (TvrBand* b : list)
+    if (BandExists(b)) ShowBand(b);
+}
+
+bool TvrPageBuilder::GroupBreaks(TvrBand* group, TvrDataset* ds) {
+  if (ds->Eof()) return true;
+  if (group->LastGroupValue.IsEmpty() || group->LastGroupValue.IsNull()) return true;
+  Variant now;
+  try {
+    if (Engine().GlobalParser) now = Engine().GlobalParser->Calculate(group->GroupCondition);
+  } catch (const std::exception& ex) {
+    ReportCalcError(ex);
+    return true;
+  }
+  return now.AsString() != group->LastGroupValue.AsString();
+}
+
+void TvrPageBuilder::DataLoop(int level) {
+  static constexpr int kDataType[] = {0, rbMasterData, rbDetailData, rbSubDetailData};
+  int deepest = 0;
+  for (int l = 1; l <= 3; ++l)
+    if (Bands[static_cast<size_t>(kDataType[l])]) deepest = l;
+  if (level > deepest) return;
+  for (TvrBand* b = Bands[static_cast<size_t>(kDataType[level])].get(); b; b = b->Next.get()) {
+    TvrDataset* ds = b->DataSource;
+    if (ds) ds->First();
+    if (!ds || ds->Eof()) {
+      if (b->HeaderBand && (b->HeaderBand->Flags & bnShowHeaderBand)) ShowBand(b->HeaderBand);
+      continue;
+    }
+    b->Positionno = b->RecordCounter = 1;
+    for (TvrBand* g : b->Groups) g->Positionno = g->RecordCounter = 0;
+    // The group values the breaks compare with.
+    auto remember = [&](size_t from) {
+      for (size_t k = from; k < b->Groups.size(); ++k) {
+        TvrBand* g = b->Groups[k];
+        try {
+          g->LastGroupValue = Engine().GlobalParser ? Engine().GlobalParser->Calculate(g->GroupCondition) : Variant();
+        } catch (const std::exception& ex) {
+          ReportCalcError(ex);
+        }
+        ++g->Positionno;
+        pending_.push_back(g);
+      }
+    };
+    remember(0);
+    if (b->HeaderBand) pending_.push_back(b->HeaderBand);
+    while (!ds->Eof() && !State.Terminated()) {
+      const size_t mark = pending_.size();
+      pending_.push_back(b);
+      if (b->PrintIfSubsetEmpty) ShowPending();
+      bool printed = true;
+      if (level < deepest) {
+        DataLoop(level + 1);
+        if (!pending_.empty()) {
+          if (!b->PrintIfSubsetEmpty) {
+            pending_.resize(std::min(pending_.size(), mark));
+            printed = false;
+          } else {
+            ShowPending();
+          }
+        }
+      } else {
+        ShowPending();
+      }
+      ds->Next();
+      // Groups, outermost first.
+      for (size_t gi = 0; gi < b->Groups.size(); ++gi) {
+        TvrBand* g = b->Groups[gi];
+        if (!GroupBreaks(g, ds)) continue;
+        const bool atEnd = ds->Eof();
+        bool steppedBack = false;
+        if (!atEnd) {
+          try {
+            ds->Prior();
+            steppedBack = true;
+          } catch (const std::exception&) {
+          }
+        }
+        for (size_t k = b->Groups.size(); k-- > gi + 1;) {
+          if (b->Groups[k]->FooterBand) pending_.push_back(b->Groups[k]->FooterBand);
+          b->Groups[k]->Positionno = 0;
+        }
+        if (g->FooterBand) pending_.push_back(g->FooterBand);
+        ShowPending();
+        if (!atEnd) {
+          if (steppedBack) ds->Next();
+          if ((g->Flags & bnFormNewPage) && g->IsBandVisible) NewPage();
+          remember(gi);
+          b->Positionno = 0;
+        }
+        break;
+      }
+      if (printed) {
+        ++RecordNo;
+        ++b->RecordCounter;
+        ++b->Positionno;
+        if (!ds->Eof() && b->ForceNewPage && b->IsBandVisible) NewPage();
+      }
+    }
+    if (!pending_.empty()) pending_.pop_back();
+    else ShowBand(b->FooterBand);
+  }
+}
+
+void TvrPageBuilder::NewPage() {
+  if (State.Progress) State.Progress(State.FinishedPages + 1);
+  if (!ColumnFooterDone) ShowBand(Bands[rbColumnFooter].get());
+  ShowPageFooters();
+  CurBottom = BottomLimit();
+  AddPreparedPage();
+  State.AppendPage = false;
+  ShowBand(Bands[rbOverlay].get());
+  ShowBand(Bands[rbNone].get());
+  CurY = TopLimit();
+  ShowBand(Bands[rbPageHeader].get());
+  ShowBand(Bands[rbColumnHeader].get());
+}
+
+void TvrPageBuilder::NewColumn(TvrBand* band) {
+  if (CurColumn < Layout.Columns - 1) {
+    ShowBand(Bands[rbColumnFooter].get());
+    ++CurColumn;
+    ColumnX += columnWidth_ + Layout.ColumnGap;
+    CurY = ColumnTop;
+    ShowBand(Bands[rbColumnHeader].get());
+  } else {
+    NewPage();
+  }
+  if (!ColumnFooterDone) {
+    for (TvrBand* g = Bands[rbGroupHeader].get(); g; g = g->Next.get()) {
+      if (g->Flags & bnRepeatHeader) {
+        g->Repeating = true;
+        ShowBand(g);
+        g->Repeating = false;
+      }
+      if (g == band) break;
+    }
+  }
+  if (band && band->IsDataBand() && band->HeaderBand && (band->HeaderBand->Flags & bnRepeatHeader))
+    ShowBand(band->HeaderBand);
+}
+
+void TvrPageBuilder::ShowPageFooters() {
+  CurColumn = 0;
+  ColumnX = LeftLimit();
+  TvrBand* pf = Bands[rbPageFooter].get();
+  if (State.FinishedPages == 0 && !(pf && (pf->Flags & bnOnFirstPage))) {
+    State.FinishedPages = PreparedPages.Count();
+    return;
+  }
+  while (PreparedPages.Count() > State.FinishedPages) {
+    if (!(State.AppendPage && State.AppendFull)) {
+      if (OnEndPage) OnEndPage(State.FinishedPages);
+      // The footer goes on the page it closes.
+      const int saved = ObjectLinks().PreparedPageNo;
+      pagesTarget_ = State.FinishedPages;
+      ShowBand(pf);
+      pagesTarget_ = -1;
+      ObjectLinks().PreparedPageNo = saved;
+    }
+    ++State.FinishedPages;
+  }
+}
+
+bool TvrPageBuilder::GetBuildValue(const AnsiString& name, Variant& value) {
+  if (name == "PAGE#") value = Variant(pagesTarget_ >= 0 ? pagesTarget_ + 1 : PreparedPages.Count());
+  else if (name == "TOTALPAGES") value = Variant(State.TotalPages);
+  else if (name == "LINE#") value = Variant(PrintingBand ? PrintingBand->Positionno : 0);
+  else if (name == "LINETHROUGH#") value = Variant(PrintingBand ? PrintingBand->RecordCounter : 0);
+  else if (name == "COLUMN#") value = Variant(ColumnNo);
+  else if (name == "CURY") value = Variant(CurY);
+  else if (name == "FREESPACE") value = Variant(CurBottom - CurY);
+  else return false;
+  return true;
+}
+
+bool TvrPageBuilder::SetBuildValue(const AnsiString& name, const Variant& value) {
+  if (name == "CURY") {
+    CurY = value.AsInteger();
+    return true;
+  }
+  return false;
+}
+
+bool TvrPageBuilder::CallBuildProcedure(const AnsiString& name, const AnsiString& p1) {
+  if (name == "NEWPAGE") NewPage();
+  else if (name == "NEWCOLUMN") NewColumn(PrintingBand);
+  else if (name == "SHOWBAND") {
+    for (auto& first : Bands)
+      for (TvrBand* b = first.get(); b; b = b->Next.get())
+        if (b->View && SameText(b->Name, p1)) {
+          ShowBand(b);
+          return true;
+        }
+  } else return false;
+  return true;
+}
+
+}  // namespace vr

@@ -1,0 +1,108 @@
+// TvrPageBuilder: the build of one report page into prepared pages. It lays
+// the page's objects into run-time bands, pairs headers, data bands and
+// footers, and runs the page's build: title, page and column headers, the
+// nested data loop over master, detail and sub-detail data with groups and
+// the pending list, new pages and columns, the summary and the page footers.
+// While it runs it answers the build's names (PAGE#, LINE#, TOTALPAGES ...).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/TvrBand.h"
+#include "engine/TvrBuildContext.h"
+#include "engine/TvrEMFPages.h"
+
+namespace vr {
+
+class TvrReport;
+class TvrDataset;
+class TStringList;
+
+// What the build needs of a template page.
+struct TvrPageLayout {
+  TReportObjectList* Objects = nullptr;  // the page's objects (not owned)
+  TvrPreparedPaper Paper;
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;  // printable limits, pixels
+  int Columns = 1, ColumnGap = 0;
+  const TStringList* Script = nullptr;
+};
+
+// State that the pages of one build share.
+struct TvrBuildState {
+  int FinishedPages = 0;
+  bool AppendPage = false, AppendFull = false;
+  int SavedCurY = 0, SavedBottom = 0;
+  int TotalPages = 0;
+  bool Terminated() const;
+  TvrReport* Master = nullptr;
+  std::function<void(int)> Progress;  // progress with a page number
+};
+
+class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
+ public:
+  TvrPageBuilder(TvrReport& report, TvrEMFPages& pages, TvrBuildState& state, const TvrPageLayout& layout);
+  ~TvrPageBuilder() override;
+
+  TvrReport& Report;
+  TvrEMFPages& PreparedPages;
+  TvrBuildState& State;
+  TvrPageLayout Layout;
+  // Resolves a band's data source name; the default looks the name up
+  // among the engine's data sets.
+  std::function<TvrDataset*(const AnsiString& name, std::unique_ptr<TvrDataset>& owned)> FindDataSet;
+  // The report's data set a master band without one of its own uses.
+  TvrDataset* ReportDataset = nullptr;
+  bool PrintIfEmpty = true;
+  std::function<void(int pageNo)> OnBeginPage, OnEndPage;
+
+  // Build state.
+  std::array<std::unique_ptr<TvrBand>, kRunBandTypes> Bands;
+  int CurY = 0, CurBottom = 0, ColumnX = 0, CurColumn = 0, ColumnTop = 0;
+  int RecordNo = 1, ColumnNo = 1;
+  bool ColumnFooterDone = false;
+  TvrBand* LastPrintedBand = nullptr;
+  TvrBand* PrintingBand = nullptr;
+
+  void InitBands();
+  void FormPage();
+  void ShowBand(TvrBand* band);
+  void NewPage();
+  void NewColumn(TvrBand* band);
+  void ShowPageFooters();
+  // The band exists and has a band object; the none band: it holds objects.
+  bool BandExists(const TvrBand* band) const;
+  void ResetBandCounters(TvrBand* band, int value);
+  // Rewinds every band's data source (the final pass of two).
+  void RewindDataSources();
+
+  int TopLimit() const { return Layout.Top; }
+  int BottomLimit() const;
+  int ColumnWidth() const { return columnWidth_; }
+  // The stream that printed objects are appended to.
+  TMemoryStream& CurrentStream();
+
+  // TvrPageLink
+  int LeftLimit() override { return Layout.Left; }
+  int RightLimit() override { return Layout.Right; }
+  TReportObjectList& Objects() override { return *Layout.Objects; }
+  TvrView* FindObject(const AnsiString& name) override;
+  // TvrBuildContext
+  bool GetBuildValue(const AnsiString& name, Variant& value) override;
+  bool SetBuildValue(const AnsiString& name, const Variant& value) override;
+  bool CallBuildProcedure(const AnsiString& name, const AnsiString& p1) override;
+
+ private:
+  void AddPreparedPage();
+  void DataLoop(int level);
+  void ShowPending();
+  bool GroupBreaks(TvrBand* group, TvrDataset* ds);
+  void PairBands(int header, int data, int footer);
+  std::vector<TvrBand*> pending_;  // grows as deep as the groups nest
+  int columnWidth_ = 0;
+  int pagesTarget_ = -1;  // the prepared page a page footer closes
+};
+
+}  // namespace vr
