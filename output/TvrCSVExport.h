@@ -1,0 +1,50 @@
+// TvrCSVExport: writes prepared pages as delimiter-separated text. Each row
+// of a page becomes one line and each text line received in it one field,
+// placed by its horizontal position (a column every 64 pixels at scale 1).
+// The rows are collected by the text filter, whose layout it replaces.
+//
+// A field holding the delimiter, a double quote, CR or LF is enclosed in
+// double quotes with its quotes doubled, so that every reader of the format
+// gets the text back unchanged.
+#pragma once
+
+#include "output/TvrTextExport.h"
+
+namespace vr {
+
+inline constexpr double kCsvColumnWidth = 64.0;
+inline constexpr char kCsvQuote = '"';
+
+inline constexpr int kCsvExportFilterDesc = 55219;  // "CSV 文件"
+inline constexpr int kCsvExportFormCaption = 54810;
+inline constexpr int kCsvExportDelimiterLabel = 54811;
+
+// Keys of OptionString (read when no dialog is shown; a missing key or a
+// value that is not one keeps the property). Csv_Delimiter takes one
+// character, or "#" and its decimal code ("#59" for ";", "#9" for a tab).
+inline constexpr const char* kCsvOptScaleX = "Csv_ScaleX";
+inline constexpr const char* kCsvOptScaleY = "Csv_ScaleY";
+inline constexpr const char* kCsvOptKillEmptyLines = "Csv_KillEmptyLines";
+inline constexpr const char* kCsvOptConvertToOEM = "Csv_ConvertToOEM";
+inline constexpr const char* kCsvOptDelimiter = "Csv_Delimiter";
+
+class TvrCSVExport : public TvrTextExport {
+ public:
+  VR_CLASS_NAME(TvrCSVExport)
+  // Registers the filter under "CSV 文件 (*.csv)".
+  explicit TvrCSVExport(TComponent* owner = nullptr);
+  ~TvrCSVExport() override;
+
+  char Delimiter = ';';
+
+  int ShowOptionsDialog() override;
+  void EndPage() override;
+  void ApplyOptionString() override;
+
+  // A field as written: quoted when it must be.
+  AnsiString FieldText(const AnsiString& text) const;
+};
+
+int ShowCSVExportDialog(TvrCSVExport& filter);
+
+}  // namespace vr

@@ -1,0 +1,99 @@
+// TvrCSVExportForm: the CSV export's options dialog.
+#include "output/TvrCSVExportDialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrProgressForm.h"
+#include "output/TvrCSVExport.h"
+#include "output/TvrTextExportDialog.h"
+#include "platform/rtl/Cp936.h"
+
+namespace vr {
+namespace {
+
+QString Text(int id) { return QString::fromStdString(Cp936ToUtf8Lossy(LoadLocaleStr(id))); }
+
+}  // namespace
+
+TvrCSVExportForm::TvrCSVExportForm(QWidget* parent) : QDialog(parent) {
+  setObjectName("TvrCSVExportForm");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(Text(kCsvExportFormCaption));
+  CB1 = new QCheckBox(Text(kTextExportKillEmptyLines), this);
+  CB2 = new QCheckBox(Text(kTextExportConvertToOEM), this);
+  Label1 = new QLabel(Text(kTextExportScale), this);
+  Label2 = new QLabel("X", this);
+  Label3 = new QLabel("Y", this);
+  E1 = new QLineEdit(this);
+  E2 = new QLineEdit(this);
+  Label4 = new QLabel(Text(kCsvExportDelimiterLabel), this);
+  E3 = new QLineEdit(this);
+  Label4->setBuddy(E3);
+  Button1 = new QPushButton(Text(kDialogOkText), this);
+  Button2 = new QPushButton(Text(kDialogCancelText), this);
+  CB1->setObjectName("CB1");
+  CB2->setObjectName("CB2");
+  E1->setObjectName("E1");
+  E2->setObjectName("E2");
+  E3->setObjectName("E3");
+  Button1->setObjectName("Button1");
+  Button2->setObjectName("Button2");
+  Button1->setDefault(true);
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(Label1, 0, 0, 1, 4);
+  grid->addWidget(Label2, 1, 0);
+  grid->addWidget(E1, 1, 1);
+  grid->addWidget(Label3, 1, 2);
+  grid->addWidget(E2, 1, 3);
+  grid->addWidget(Label4, 2, 0, 1, 2);
+  grid->addWidget(E3, 2, 2, 1, 2);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(Button1);
+  buttons->addWidget(Button2);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(CB1);
+  main->addWidget(CB2);
+  main->addLayout(grid);
+  main->addSpacing(6);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TvrCSVExportForm::FillFrom(const TvrCSVExport& f) {
+  CB1->setChecked(f.KillEmptyLines);
+  CB2->setChecked(f.ConvertToOEM);
+  E1->setText(QString::fromStdString(FloatToStr(f.ScaleX)));
+  E2->setText(QString::fromStdString(FloatToStr(f.ScaleY)));
+  E3->setText(QString::fromStdString(Cp936ToUtf8Lossy(AnsiString(1, f.Delimiter))));
+}
+
+void TvrCSVExportForm::TakeInto(TvrCSVExport& f) const {
+  f.ScaleX = ScaleFromText(E1->text());
+  f.ScaleY = ScaleFromText(E2->text());
+  f.KillEmptyLines = CB1->isChecked();
+  f.ConvertToOEM = CB2->isChecked();
+  const std::string d = Utf8ToCp936Lossy(E3->text().toStdString());
+  if (!d.empty()) f.Delimiter = d[0];
+}
+
+int ShowCSVExportDialog(TvrCSVExport& filter) {
+  TvrCSVExportForm form;
+  form.FillFrom(filter);
+  const int result = form.exec();
+  form.TakeInto(filter);
+  return result == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+}  // namespace vr

@@ -1,0 +1,293 @@
+// TvrTextExport: collecting text lines by row, and laying a page out as
+// lines of text with optional frames.
+#include "output/TvrTextExport.h"
+
+#include <cassert>
+
+#include "engine/EngineUtils.h"
+#include "engine/Registries.h"
+#include "engine/StreamRecords.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TOstraStringParser.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrProgressForm.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/UiService.h"
+#include "platform/rtl/Variant.h"
+
+namespace vr {
+namespace {
+
+// Arms of the frame pieces the layout places.
+constexpr uint8_t kFrameVertical = fcUp | fcDown;      // │
+constexpr uint8_t kFrameHorizontal = fcLeft | fcRight;  // ─
+constexpr uint8_t kFrameTopLeft = fcRight | fcDown;     // ┌
+constexpr uint8_t kFrameTopRight = fcDown | fcLeft;     // ┐
+constexpr uint8_t kFrameBottomLeft = fcUp | fcRight;    // └
+constexpr uint8_t kFrameBottomRight = fcUp | fcLeft;    // ┘
+
+// The character of a frame code: box drawing in OEM code page 437, or ASCII.
+char FrameChar(uint8_t code, bool pseudographic) {
+  struct TEntry {
+    uint8_t Code;
+    uint8_t Box;
+  };
+  static constexpr TEntry kTable[] = {
+      {0x05, 0xB3}, {0x0A, 0xC4}, {0x06, 0xDA}, {0x0C, 0xBF}, {0x03, 0xC0}, {0x09, 0xD9},
+      {0x0B, 0xC1}, {0x07, 0xC3}, {0x0E, 0xC2}, {0x0D, 0xB4}, {0x0F, 0xC5},
+  };
+  if (!pseudographic) return code == kFrameVertical ? '|' : code == kFrameHorizontal ? '-' : '+';
+  for (const TEntry& e : kTable)
+    if (e.Code == code) return static_cast<char>(e.Box);
+  return static_cast<char>(0xC5);  // unions of the pieces placed are all in the table
+}
+
+int ClampGrid(int v, int limit) { return v < -limit ? -limit : v > limit ? limit : v; }
+
+}  // namespace
+
+AnsiString AnsiToOem(const AnsiString& text) { return text; }
+
+bool TryOptionBool(const AnsiString& value, bool& out) {
+  if (Trim(value).empty()) return false;
+  try {
+    out = Variant(value).AsBoolean();
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void TvrTextExportLine::PadTo(size_t n) {
+  if (Text.size() < n) Text.resize(n, ' ');
+  if (Frames.size() < Text.size()) Frames.resize(Text.size(), 0);
+}
+
+bool TvrTextExportLine::HasText() const {
+  for (size_t i = 0; i < Text.size(); ++i)
+    if (!IsFrame(i) && Text[i] != ' ') return true;
+  return false;
+}
+
+TvrTextExport::TvrTextExport(TComponent* owner, TNoRegistration) : TvrExportFilter(owner) { ShowDialog = true; }
+
+TvrTextExport::TvrTextExport(TComponent* owner) : TvrTextExport(owner, TNoRegistration{}) {
+  RegisterExportFilter(this, LoadLocaleStr(kTextExportFilterDesc) + " (*.txt)", "*.txt");
+}
+
+TvrTextExport::~TvrTextExport() { UnregisterExportFilter(this); }
+
+int TvrTextExport::ShowOptionsDialog() {
+  if (!ShowDialog || !UiService().HasScreen() || !CanShowExportDialogs()) {
+    ApplyOptionString();
+    return mrOk;
+  }
+  return ShowTXTExportDialog(*this);
+}
+
+void TvrTextExport::ApplyOptionString() {
+  if (Trim(OptionString).empty()) return;
+  TOstraStringParser p;
+  p.SetText(OptionString);
+  auto scale = [&](const char* key, double& v) {
+    AnsiString s = Trim(p.GetValue(key));
+    if (s.empty()) return;
+    try {
+      v = StrToFloatAnySeparator(s);
+    } catch (const Exception&) {
+    }
+  };
+  scale(kTxtOptScaleX, ScaleX);
+  scale(kTxtOptScaleY, ScaleY);
+  TryOptionBool(p.GetValue(kTxtOptKillEmptyLines), KillEmptyLines);
+  TryOptionBool(p.GetValue(kTxtOptConvertToOEM), ConvertToOEM);
+  TryOptionBool(p.GetValue(kTxtOptExportFrames), ExportFrames);
+  TryOptionBool(p.GetValue(kTxtOptUsePseudographic), UsePseudographic);
+  TryOptionBool(p.GetValue(kTxtOptPageBreaks), PageBreaks);
+}
+
+void TvrTextExport::BeginExport() {
+  ExportSucess = true;
+  outLines_.clear();
+}
+
+void TvrTextExport::BeginPage() {
+  ClearLines();
+  Lines.resize(kTextPageRows);
+}
+
+int TvrTextExport::RowOf(int y) const { return RoundToEven(y / (kTextRowHeight / ScaleY)); }
+
+int TvrTextExport::ColumnOf(int x, double columnWidth) const {
+  return ClampGrid(RoundToEven(x / (columnWidth / ScaleX)), kMaxTextColumn);
+}
+
+int TvrTextExport::LastRow() const {
+  for (int i = static_cast<int>(Lines.size()) - 1; i >= 0; --i)
+    if (Lines[static_cast<size_t>(i)]) return i;
+  return -1;
+}
+
+TvrTextExportRec* TvrTextExport::FirstRec(int row) const {
+  if (row < 0 || row >= static_cast<int>(Lines.size())) return nullptr;
+  return static_cast<TvrTextExportRec*>(Lines[static_cast<size_t>(row)].get());
+}
+
+void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
+                                   TvrView* view) {
+  if (!view) return;
+  Guarded([&] {
+    int row = RowOf(y);
+    if (row < 0) row = 0;  // a line above the page's top edge goes to the first row
+    if (row >= kMaxTextRows)
+      throw EListError(Format("Text export: the line \"%s\" lies at row %d, past the last row a page can have (%d)",
+                              text.c_str(), row, kMaxTextRows - 1));
+    if (static_cast<size_t>(row) >= Lines.size()) Lines.resize(static_cast<size_t>(row) + 1);
+
+    auto rec = std::make_unique<TvrTextExportRec>();
+    rec->X = x;
+    rec->Text = text;
+    if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
+      rec->FontName = memo->Font.Name.substr(0, kTextRecFontNameLength);
+      rec->FontSize = memo->Font.Size;
+      rec->FontStyle = FontStyleToInt(memo->Font.Style);
+      rec->FontColor = memo->Font.Color;
+      rec->FontCharset = memo->Font.Charset;
+      if ((memo->Alignment & alHorizontalMask) == alRight) {
+        rec->Alignment = alRight;
+        rec->X = drawRect.Right;
+      }
+    }
+    rec->DrawRect = drawRect;
+    rec->FrameTyp = frameTyp;
+    rec->FillColor = view->FillColor;
+
+    // Before the first record whose X is not less: a later record of equal
+    // X goes first.
+    std::unique_ptr<TvrTextRec>* link = &Lines[static_cast<size_t>(row)];
+    while (*link && static_cast<TvrTextExportRec*>(link->get())->X < rec->X) link = &(*link)->Next;
+    rec->Next = std::move(*link);
+    *link = std::move(rec);
+  });
+}
+
+void TvrTextExport::EnsureLines(size_t count) {
+  if (outLines_.size() < count) outLines_.resize(count);
+}
+
+void TvrTextExport::PlaceFrame(size_t line, int pos, int count, uint8_t code) {
+  // A frame side left of the first character position is not drawn; the
+  // rest of a border that starts there is.
+  if (count <= 0) return;
+  if (pos < 1) {
+    count -= 1 - pos;
+    pos = 1;
+  }
+  if (count <= 0) return;
+  EnsureLines(line + 1);
+  TvrTextExportLine& l = outLines_[line];
+  l.PadTo(static_cast<size_t>(pos) + static_cast<size_t>(count));
+  for (size_t i = static_cast<size_t>(pos) - 1; i < static_cast<size_t>(pos - 1 + count); ++i) {
+    if (l.IsFrame(i)) {
+      l.Frames[i] = static_cast<char>(static_cast<uint8_t>(l.Frames[i]) | code);
+    } else {
+      l.Frames[i] = static_cast<char>(code);
+      l.Text[i] = ' ';
+    }
+  }
+}
+
+void TvrTextExport::DrawFrame(const TvrTextExportRec& rec, size_t& target) {
+  const int L = ColumnOf(rec.DrawRect.Left, kTextColumnWidth);
+  const int W = ColumnOf(rec.DrawRect.Right, kTextColumnWidth) - L + 1;
+  const bool left = rec.FrameTyp & 4, right = rec.FrameTyp & 1;
+  auto border = [&](size_t line, uint8_t leftCorner, uint8_t rightCorner) {
+    int x = L, n = W;
+    if (left) {
+      PlaceFrame(line, x, 1, leftCorner);
+      ++x;
+      --n;
+    }
+    if (right) {
+      PlaceFrame(line, x + n - 1, 1, rightCorner);
+      --n;
+    }
+    PlaceFrame(line, x, n, kFrameHorizontal);
+  };
+  if (rec.FrameTyp & 8) {
+    if (outLines_.empty()) {
+      outLines_.emplace_back();
+      target = 1;
+    } else if (outLines_[target - 1].HasText()) {
+      outLines_.emplace_back();
+      target = outLines_.size();
+    }
+    border(target - 1, kFrameTopLeft, kFrameTopRight);
+  }
+  if (rec.FrameTyp & 2) {
+    EnsureLines(target + 2);
+    border(target + 1, kFrameBottomLeft, kFrameBottomRight);
+  }
+  if (left || right) {
+    EnsureLines(target + 1);
+    if (left) PlaceFrame(target, L, 1, kFrameVertical);
+    if (right) PlaceFrame(target, L + W - 1, 1, kFrameVertical);
+  }
+}
+
+void TvrTextExport::LayOutPage() {
+  outLines_.clear();
+  const int lastRow = LastRow();
+  for (int row = 0; row <= lastRow; ++row) {
+    AnsiString line;
+    int col = 0;
+    size_t target = outLines_.size();
+    bool empty = true;
+    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
+      empty = false;
+      const int len = static_cast<int>(r->Text.size());
+      int c = ColumnOf(r->X, kTextColumnWidth);
+      if (r->Alignment == alRight) {
+        c -= len;
+        // Inside a drawn right side, so that the border hides none of it.
+        if (ExportFrames && (r->FrameTyp & 1)) --c;
+      }
+      if (c > col) line.append(static_cast<size_t>(c - col), ' ');
+      line += r->Text;
+      col = c + len;
+      if (ExportFrames && r->FrameTyp != 0) DrawFrame(*r, target);
+    }
+    if (KillEmptyLines && empty) continue;
+    if (target < outLines_.size()) {
+      TvrTextExportLine& l = outLines_[target];
+      l.PadTo(line.size());
+      for (size_t i = 0; i < line.size(); ++i)
+        if (!l.IsFrame(i) && l.Text[i] == ' ') l.Text[i] = line[i];
+    } else {
+      outLines_.push_back(TvrTextExportLine{line, std::string(line.size(), 0)});
+    }
+  }
+}
+
+void TvrTextExport::WriteLine(const AnsiString& line) {
+  if (!Stream) throw EWriteError("Text export: no output file is open");
+  AnsiString s = line + "\r\n";
+  Stream->WriteBuffer(s.data(), s.size());
+}
+
+void TvrTextExport::EndPage() {
+  Guarded([&] {
+    LayOutPage();
+    for (const TvrTextExportLine& l : outLines_) {
+      AnsiString s = ConvertToOEM ? AnsiToOem(l.Text) : l.Text;
+      assert(s.size() == l.Text.size());
+      for (size_t i = 0; i < s.size(); ++i)
+        if (l.IsFrame(i)) s[i] = FrameChar(static_cast<uint8_t>(l.Frames[i]), UsePseudographic);
+      WriteLine(s);
+    }
+    // The form feed is a line of its own, never touched by the frames.
+    if (PageBreaks) WriteLine(AnsiString(1, kFormFeed));
+  });
+}
+
+}  // namespace vr

@@ -1,0 +1,168 @@
+// TvrTextExport: the export filter that writes prepared pages as a plain
+// text file. Every text line it receives goes onto a character grid (row
+// from its vertical position, column from its horizontal position); the
+// frames of text objects can be drawn in ASCII or box-drawing characters,
+// empty rows dropped and pages separated by form feeds.
+//
+// The row collection (ExportTextLine into the chains of Lines) is shared
+// with the CSV filter, which lays a page out differently.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/TvrExportFilter.h"
+#include "platform/graphics/TFont.h"
+
+namespace vr {
+
+// Row and column sizes of the grid at scale 1, in page pixels.
+inline constexpr double kTextRowHeight = 14.0;
+inline constexpr double kTextColumnWidth = 6.5;
+// Rows a page's table starts with; it grows when a page has more.
+inline constexpr int kTextPageRows = 201;
+// Rows and columns past these are no positions a page can have: a text
+// there ends the export with an error instead of eating the memory.
+inline constexpr int kMaxTextRows = 1 << 20;
+inline constexpr int kMaxTextColumn = 1 << 20;
+// The longest font name a record keeps.
+inline constexpr size_t kTextRecFontNameLength = 32;
+// The line that separates pages.
+inline constexpr char kFormFeed = '\x0C';
+
+// Texts of the text filter.
+inline constexpr int kTextExportFilterDesc = 55212;  // "ASCII Text 文件"
+inline constexpr int kTextExportFormCaption = 54800;
+inline constexpr int kTextExportKillEmptyLines = 54801;
+inline constexpr int kTextExportConvertToOEM = 54802;
+inline constexpr int kTextExportFrames = 54803;
+inline constexpr int kTextExportPseudographic = 54804;
+inline constexpr int kTextExportPageBreaks = 54805;
+inline constexpr int kTextExportScale = 54806;
+inline constexpr int kDialogOkText = 55000;
+inline constexpr int kDialogCancelText = 55001;
+
+// Keys of OptionString, read when no options dialog is shown; a missing key
+// or a value that is not one keeps the property.
+inline constexpr const char* kTxtOptScaleX = "Txt_ScaleX";
+inline constexpr const char* kTxtOptScaleY = "Txt_ScaleY";
+inline constexpr const char* kTxtOptKillEmptyLines = "Txt_KillEmptyLines";
+inline constexpr const char* kTxtOptConvertToOEM = "Txt_ConvertToOEM";
+inline constexpr const char* kTxtOptExportFrames = "Txt_ExportFrames";
+inline constexpr const char* kTxtOptUsePseudographic = "Txt_UsePseudographic";
+inline constexpr const char* kTxtOptPageBreaks = "Txt_PageBreaks";
+
+// Frame codes of the grid: the arms that leave a cell.
+inline constexpr uint8_t fcUp = 1, fcRight = 2, fcDown = 4, fcLeft = 8;
+
+// One text line received, kept in its row's chain (ordered by X) until the
+// next page starts. The font fields and Alignment are set for text objects
+// only; FillColor for every object.
+struct TvrTextExportRec : TvrTextRec {
+  int X = 0;          // page pixels; the rectangle's right edge for right-aligned text
+  int Reserved = 0;   // always 0
+  AnsiString FontName;  // at most kTextRecFontNameLength characters
+  int FontSize = 0;     // points
+  int FontStyle = 0;    // 1 italic, 2 bold, 4 underline, 8 strikeout
+  TColor FontColor = 0;
+  int FontCharset = 0;
+  TColor FillColor = 0;
+  TRect DrawRect;       // the object's rectangle on the page
+  int FrameTyp = 0;     // frame sides of this line: 1 right, 2 bottom, 4 left, 8 top
+  int Alignment = 0;    // 1 for right-aligned text
+
+  TvrTextExportRec* NextRec() const { return static_cast<TvrTextExportRec*>(Next.get()); }
+};
+
+// A line of the page being laid out: its characters and, beside them, the
+// frame code of each cell (0 where the cell holds a character of Text).
+// Keeping frames apart means no byte of a text is ever read as a frame.
+struct TvrTextExportLine {
+  AnsiString Text;
+  std::string Frames;
+
+  bool IsFrame(size_t i) const { return i < Frames.size() && Frames[i] != 0; }
+  void PadTo(size_t n);
+  // Whether a cell holds anything but a space or a frame code.
+  bool HasText() const;
+};
+
+class TvrTextExport : public TvrExportFilter {
+ public:
+  VR_CLASS_NAME(TvrTextExport)
+  // Registers the filter under "ASCII Text 文件 (*.txt)".
+  explicit TvrTextExport(TComponent* owner = nullptr);
+  ~TvrTextExport() override;
+
+  double ScaleX = 1.0;
+  double ScaleY = 1.0;
+  bool KillEmptyLines = true;
+  bool ConvertToOEM = false;
+  bool ExportFrames = false;
+  bool UsePseudographic = false;
+  bool PageBreaks = true;
+
+  // 1 goes on. Without ShowDialog, or where there is no screen, the dialog
+  // is not shown and OptionString is applied instead.
+  int ShowOptionsDialog() override;
+  void BeginExport() override;
+  void BeginPage() override;
+  void EndPage() override;
+  void ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
+                      TvrView* view) override;
+
+  // The output lines of the page last laid out (as written, before the
+  // frame codes become characters).
+  const std::vector<TvrTextExportLine>& OutputLines() const { return outLines_; }
+
+  // The row of a vertical position, the column of a horizontal one.
+  int RowOf(int y) const;
+  int ColumnOf(int x, double columnWidth) const;
+  // The highest row holding a record, -1 for none.
+  int LastRow() const;
+  TvrTextExportRec* FirstRec(int row) const;
+
+  // Reads the options of OptionString (see the kTxtOpt keys).
+  virtual void ApplyOptionString();
+
+ protected:
+  // For descendants, which register under their own description.
+  struct TNoRegistration {};
+  TvrTextExport(TComponent* owner, TNoRegistration);
+  // Writes one line and CR LF to Stream.
+  void WriteLine(const AnsiString& line);
+  // Runs a step of the export; when it fails, ExportSucess is cleared and
+  // the error goes on to the caller.
+  template <class F>
+  void Guarded(F&& step) {
+    try {
+      step();
+    } catch (...) {
+      ExportSucess = false;
+      throw;
+    }
+  }
+
+ private:
+  void LayOutPage();
+  void PlaceFrame(size_t line, int pos, int count, uint8_t code);
+  void EnsureLines(size_t count);
+  void DrawFrame(const TvrTextExportRec& rec, size_t& target);
+
+  std::vector<TvrTextExportLine> outLines_;
+};
+
+// The options dialog (TvrTextExportDialog.cpp): whether this process can
+// show one (a widget application exists), and running it over a filter.
+// The options are taken back whatever button closes it; the result is 1 on
+// OK, 2 on Cancel.
+bool CanShowExportDialogs();
+int ShowTXTExportDialog(TvrTextExport& filter);
+
+// The system's text is CP936, which is both its ANSI and its OEM code page:
+// the conversion leaves every byte as it is.
+AnsiString AnsiToOem(const AnsiString& text);
+// Reads an option string's Boolean ("True"/"False" in any case or a number).
+bool TryOptionBool(const AnsiString& value, bool& out);
+
+}  // namespace vr

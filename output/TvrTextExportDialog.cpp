@@ -1,0 +1,117 @@
+// TvrTXTExportForm: the text export's options dialog.
+#include "output/TvrTextExportDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/EngineUtils.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrProgressForm.h"
+#include "output/TvrTextExport.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+namespace {
+
+QString Text(int id) { return QString::fromStdString(Cp936ToUtf8Lossy(LoadLocaleStr(id))); }
+
+QString ScaleText(double v) { return QString::fromStdString(FloatToStr(v)); }
+
+}  // namespace
+
+double ScaleFromText(const QString& text) {
+  try {
+    return StrToFloatAnySeparator(Utf8ToCp936Lossy(text.toStdString()));
+  } catch (const Exception&) {
+    return 1.0;
+  }
+}
+
+bool CanShowExportDialogs() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
+  setObjectName("TvrTXTExportForm");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(Text(kTextExportFormCaption));
+  CB1 = new QCheckBox(Text(kTextExportKillEmptyLines), this);
+  CB2 = new QCheckBox(Text(kTextExportConvertToOEM), this);
+  CB3 = new QCheckBox(Text(kTextExportFrames), this);
+  CB4 = new QCheckBox(Text(kTextExportPseudographic), this);
+  CB5 = new QCheckBox(Text(kTextExportPageBreaks), this);
+  Label1 = new QLabel(Text(kTextExportScale), this);
+  Label2 = new QLabel("X", this);
+  Label3 = new QLabel("Y", this);
+  E1 = new QLineEdit(this);
+  E2 = new QLineEdit(this);
+  Button1 = new QPushButton(Text(kDialogOkText), this);
+  Button2 = new QPushButton(Text(kDialogCancelText), this);
+  CB1->setObjectName("CB1");
+  CB2->setObjectName("CB2");
+  CB3->setObjectName("CB3");
+  CB4->setObjectName("CB4");
+  CB5->setObjectName("CB5");
+  E1->setObjectName("E1");
+  E2->setObjectName("E2");
+  Button1->setObjectName("Button1");
+  Button2->setObjectName("Button2");
+  Button1->setDefault(true);
+
+  auto* scales = new QGridLayout;
+  scales->addWidget(Label1, 0, 0, 1, 4);
+  scales->addWidget(Label2, 1, 0);
+  scales->addWidget(E1, 1, 1);
+  scales->addWidget(Label3, 1, 2);
+  scales->addWidget(E2, 1, 3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(Button1);
+  buttons->addWidget(Button2);
+  auto* main = new QVBoxLayout(this);
+  for (QCheckBox* cb : {CB1, CB2, CB3, CB4, CB5}) main->addWidget(cb);
+  main->addLayout(scales);
+  main->addSpacing(6);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(CB3, &QCheckBox::toggled, CB4, &QWidget::setEnabled);
+  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TvrTXTExportForm::FillFrom(const TvrTextExport& f) {
+  CB1->setChecked(f.KillEmptyLines);
+  CB2->setChecked(f.ConvertToOEM);
+  CB3->setChecked(f.ExportFrames);
+  CB4->setChecked(f.UsePseudographic);
+  CB5->setChecked(f.PageBreaks);
+  E1->setText(ScaleText(f.ScaleX));
+  E2->setText(ScaleText(f.ScaleY));
+  CB4->setEnabled(CB3->isChecked());
+}
+
+void TvrTXTExportForm::TakeInto(TvrTextExport& f) const {
+  f.ScaleX = ScaleFromText(E1->text());
+  f.ScaleY = ScaleFromText(E2->text());
+  f.KillEmptyLines = CB1->isChecked();
+  f.ConvertToOEM = CB2->isChecked();
+  f.ExportFrames = CB3->isChecked();
+  f.UsePseudographic = CB4->isChecked();
+  f.PageBreaks = CB5->isChecked();
+}
+
+int ShowTXTExportDialog(TvrTextExport& filter) {
+  TvrTXTExportForm form;
+  form.FillFrom(filter);
+  const int result = form.exec();
+  form.TakeInto(filter);
+  return result == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+}  // namespace vr

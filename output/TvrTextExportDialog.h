@@ -1,0 +1,41 @@
+// TvrTXTExportForm: the options dialog of the text export. Its members are
+// the dialog's controls by their component names; FillFrom and TakeInto
+// carry the filter's options in and out.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vr {
+
+class TvrTextExport;
+
+class TvrTXTExportForm : public QDialog {
+ public:
+  explicit TvrTXTExportForm(QWidget* parent = nullptr);
+
+  QCheckBox* CB1;  // KillEmptyLines
+  QCheckBox* CB2;  // ConvertToOEM
+  QCheckBox* CB3;  // ExportFrames
+  QCheckBox* CB4;  // UsePseudographic, enabled while CB3 is checked
+  QCheckBox* CB5;  // PageBreaks
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLineEdit* E1;  // ScaleX
+  QLineEdit* E2;  // ScaleY
+  QPushButton* Button1;
+  QPushButton* Button2;
+
+  void FillFrom(const TvrTextExport& filter);
+  void TakeInto(TvrTextExport& filter) const;
+};
+
+// A scale typed into an edit: either separator; not a number gives 1.0.
+double ScaleFromText(const QString& text);
+
+}  // namespace vr

@@ -1,0 +1,99 @@
+// The CSV export: fields placed by column, quoting that reads back, empty
+// rows, the options string, and the golden page read back through Python's
+// csv module.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "output/TvrCSVExport.h"
+#include "output/tests/TextExportSupport.h"
+
+namespace vr {
+namespace {
+
+using testing::GoldenPages;
+using testing::ReadFileBytes;
+using testing::RunExport;
+
+TEST(CSVExport, FieldsByColumnAndQuoting) {
+  struct TCase {
+    const char* Name;
+    testing::TPageSpec Page;
+    std::string Expected;
+  } cases[] = {
+      {"one empty field between b and c", {{0, 0, "a"}, {64, 0, "b"}, {192, 0, "c"}}, "a;b;;c\r\n"},
+      {"first text in column 2", {{128, 0, "a"}}, ";;a\r\n"},
+      {"same column: no delimiter between", {{0, 0, "a"}, {10, 0, "b"}}, "ab\r\n"},
+      {"delimiter inside is quoted", {{0, 0, "1;2"}}, "\"1;2\"\r\n"},
+      {"delimiter and quotes: quotes doubled", {{0, 0, "say \"hi\"; bye"}}, "\"say \"\"hi\"\"; bye\"\r\n"},
+      {"a quote alone is quoted and doubled too", {{0, 0, "\"x\""}}, "\"\"\"x\"\"\"\r\n"},
+      {"plain text as it is", {{0, 0, "plain, text"}}, "plain, text\r\n"},
+      {"a row of one empty text is dropped", {{0, 0, ""}, {0, 14, "b"}}, "b\r\n"},
+      {"rows by height, empty rows dropped", {{0, 0, "a"}, {0, 70, "b"}}, "a\r\nb\r\n"},
+  };
+  for (const TCase& c : cases) {
+    TvrCSVExport f;
+    f.PageBreaks = true;  // never gives a form feed here
+    EXPECT_EQ(RunExport(f, {c.Page}), c.Expected) << c.Name;
+  }
+  TvrCSVExport keep;
+  keep.KillEmptyLines = false;
+  EXPECT_EQ(RunExport(keep, {{{0, 0, ""}, {0, 28, "b"}}}), "\r\n\r\nb\r\n");
+  keep.Delimiter = ',';
+  EXPECT_EQ(RunExport(keep, {{{0, 0, "1;2"}, {64, 0, "3,4"}}}), "1;2,\"3,4\"\r\n");
+}
+
+TEST(CSVExport, GoldenPageReadsBackThroughPython) {
+  TvrCSVExport f;
+  const std::string bytes = RunExport(f, GoldenPages());
+  EXPECT_EQ(bytes, ReadFileBytes(std::string(VESSA_TEST_DATA) + "/page.csv"));
+
+  if (std::system("python3 -c 'import csv' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "vessa-csv-readback.csv";
+  {
+    TFileStream s(file.string(), fmCreate);
+    s.WriteBuffer(bytes.data(), bytes.size());
+  }
+  const std::string cmd = "python3 -c \"import csv,json,sys; print(json.dumps(list(csv.reader("
+                          "open(sys.argv[1], encoding='gbk', newline=''), delimiter=';'))))\" " +
+                          file.string();
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string got;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) got.append(buf, n);
+  EXPECT_EQ(pclose(p), 0);
+  std::filesystem::remove(file);
+  EXPECT_EQ(got,
+            "[[\"\", \"Orders\"], [\"Name\", \"Qty\"], [\"\\u5f20\\u4e09\", \"\", \"12\"], "
+            "[\"Total\", \"\", \"say \\\"hi\\\"; bye\"], [\"Page 2\"]]\n");
+}
+
+TEST(CSVExport, OptionStringWithoutDialog) {
+  struct TCase {
+    const char* Options;
+    char Delimiter;
+  } cases[] = {{"Csv_Delimiter=,", ','}, {"CSV_DELIMITER=#9", '\t'}, {"Csv_Delimiter=#59", ';'},
+               {"Csv_Delimiter=", '|'},  {"Csv_Delimiter=#999", '|'}, {"Csv_Delimiter=ab", '|'}};
+  for (const TCase& c : cases) {
+    TvrCSVExport f;
+    f.Delimiter = '|';
+    f.ShowDialog = false;
+    f.OptionString = c.Options;
+    EXPECT_EQ(f.ShowOptionsDialog(), 1);
+    EXPECT_EQ(f.Delimiter, c.Delimiter) << c.Options;
+  }
+  TvrCSVExport f;
+  f.ShowDialog = false;
+  f.OptionString = "Csv_ScaleX=0.5;Csv_KillEmptyLines=false;Csv_ConvertToOEM=true;Txt_ScaleY=3";
+  f.ShowOptionsDialog();
+  EXPECT_DOUBLE_EQ(f.ScaleX, 0.5);
+  EXPECT_DOUBLE_EQ(f.ScaleY, 1.0);  // the text filter's keys are not the CSV filter's
+  EXPECT_FALSE(f.KillEmptyLines);
+  EXPECT_TRUE(f.ConvertToOEM);
+}
+
+}  // namespace
+}  // namespace vr

@@ -1,0 +1,133 @@
+// The option dialogs of the text and CSV exports: never shown where there is
+// no screen, the options taken back whatever button closes them, and a
+// picture of each for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "output/TvrCSVExport.h"
+#include "output/TvrCSVExportDialog.h"
+#include "output/TvrTextExportDialog.h"
+#include "platform/rtl/UiService.h"
+
+namespace vr {
+namespace {
+
+// A service that says there is a screen, so that the filters run their
+// dialogs (which the tests close from a timer).
+class TScreenUiService : public THeadlessUiService {
+ public:
+  bool HasScreen() const override { return true; }
+};
+
+class ExportDialogs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "vessa_output_tests";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);  // lives until the process ends
+    }
+  }
+  // Runs `answer` on the modal dialog as soon as it is up; a dialog still
+  // open after a few seconds is closed so that no test can hang.
+  template <class Form>
+  static void AnswerDialog(std::function<void(Form&)> answer) {
+    QTimer::singleShot(0, [answer] {
+      if (auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget())) answer(*form);
+    });
+    QTimer::singleShot(5000, [] {
+      if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
+    });
+  }
+};
+
+TEST_F(ExportDialogs, NoScreenMeansNoDialogAndTheOptionsStay) {
+  ASSERT_FALSE(UiService().HasScreen());
+  TvrTextExport t;
+  t.ScaleX = 3;
+  t.ExportFrames = true;
+  EXPECT_EQ(t.ShowOptionsDialog(), 1);
+  EXPECT_DOUBLE_EQ(t.ScaleX, 3);
+  EXPECT_TRUE(t.ExportFrames);
+  TvrCSVExport c;
+  c.Delimiter = ',';
+  EXPECT_EQ(c.ShowOptionsDialog(), 1);
+  EXPECT_EQ(c.Delimiter, ',');
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(ExportDialogs, TextDialogGivesItsValuesBackOnEitherButton) {
+  auto previous = InstallUiService(std::make_unique<TScreenUiService>());
+  for (bool ok : {true, false}) {
+    TvrTextExport f;
+    bool filled = false, pseudoEnabled = true;
+    AnswerDialog<TvrTXTExportForm>([&](TvrTXTExportForm& d) {
+      filled = d.CB1->isChecked() && !d.CB3->isChecked() && d.E1->text() == "1";
+      pseudoEnabled = d.CB4->isEnabled();  // off while frames are off
+      d.CB1->setChecked(false);
+      d.CB3->setChecked(true);
+      d.CB4->setChecked(true);
+      d.CB5->setChecked(false);
+      d.E1->setText("2,5");
+      d.E2->setText("wide");
+      (ok ? d.Button1 : d.Button2)->click();
+    });
+    EXPECT_EQ(f.ShowOptionsDialog(), ok ? 1 : 2);
+    EXPECT_TRUE(filled);
+    EXPECT_FALSE(pseudoEnabled);
+    EXPECT_FALSE(f.KillEmptyLines);
+    EXPECT_TRUE(f.ExportFrames);
+    EXPECT_TRUE(f.UsePseudographic);
+    EXPECT_FALSE(f.PageBreaks);
+    EXPECT_DOUBLE_EQ(f.ScaleX, 2.5);
+    EXPECT_DOUBLE_EQ(f.ScaleY, 1.0);  // not a number
+  }
+  InstallUiService(std::move(previous));
+}
+
+TEST_F(ExportDialogs, CSVDialogKeepsTheDelimiterWhenTheEditIsEmpty) {
+  auto previous = InstallUiService(std::make_unique<TScreenUiService>());
+  struct TCase {
+    const char* Typed;
+    char Expected;
+  } cases[] = {{"|x", '|'}, {"", ';'}};
+  for (const TCase& c : cases) {
+    TvrCSVExport f;
+    AnswerDialog<TvrCSVExportForm>([&](TvrCSVExportForm& d) {
+      EXPECT_EQ(d.E3->text(), ";");
+      d.E3->setText(c.Typed);
+      d.CB2->setChecked(true);
+      d.E2->setText("0.5");
+      d.Button2->click();
+    });
+    EXPECT_EQ(f.ShowOptionsDialog(), 2);
+    EXPECT_EQ(f.Delimiter, c.Expected) << c.Typed;
+    EXPECT_TRUE(f.ConvertToOEM);
+    EXPECT_DOUBLE_EQ(f.ScaleY, 0.5);
+  }
+  InstallUiService(std::move(previous));
+}
+
+TEST_F(ExportDialogs, PicturesOfBothDialogs) {
+  TvrTextExport t;
+  TvrTXTExportForm text;
+  text.FillFrom(t);
+  TvrCSVExport c;
+  TvrCSVExportForm csv;
+  csv.FillFrom(c);
+  for (QDialog* d : {static_cast<QDialog*>(&text), static_cast<QDialog*>(&csv)}) {
+    d->adjustSize();
+    const QPixmap pic = d->grab();
+    EXPECT_GT(pic.width(), 100);
+    EXPECT_TRUE(pic.save(QString(VESSA_BINARY_DIR) + "/" + d->objectName() + ".png"));
+  }
+}
+
+}  // namespace
+}  // namespace vr
