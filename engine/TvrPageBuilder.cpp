@@ -6,6 +6,7 @@
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrReport.h"
@@ -83,9 +84,18 @@ void TvrPageBuilder::PairBands(int header, int data, int footer) {
 void TvrPageBuilder::InitBands() {
   TReportObjectList& objs = *Layout.Objects;
   std::vector<bool> assigned(static_cast<size_t>(objs.Count()), false);
+  auto& e = Engine();
   for (int i = 0; i < objs.Count(); ++i) {
-    objs[i]->PreparedMode = true;
-    objs[i]->ParentBand = nullptr;
+    TvrView* v = objs[i];
+    v->PreparedMode = true;
+    v->ParentBand = nullptr;
+    // Scripts run in their prepared form; compile errors are listed in
+    // the shared line buffer.
+    if (v->Script.Count() > 0 && e.GlobalInterpreter) {
+      TStringList compiled;
+      e.GlobalInterpreter->PrepareScript(v->Script, compiled, EngineGlobals().WrappedLines);
+      v->Script = compiled;
+    }
   }
   // Bands of each type in list order, then their objects by top.
   std::array<std::vector<std::unique_ptr<TvrBand>>, kRunBandTypes> byType;

@@ -1,0 +1,62 @@
+// TvrReportBuild: the report-level build. It saves the template, builds its
+// report pages in one pass or two (the first only counts the pages, so that
+// the final pass knows the total), repeats the pages once per record of the
+// report's own data set for a multiple report, continues a page on the one
+// before it when it asks to, and reloads the template afterwards on every
+// path, so a build never leaves the template changed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/TvrPageBuilder.h"
+
+namespace vr {
+
+class TvrReport;
+class TvrDataset;
+class TStream;
+
+// A report page as the build sees it.
+struct TvrBuildPage {
+  TvrPageLayout Layout;
+  bool Visible = true;
+  bool PrintToPrevPage = false;
+};
+
+class TvrReportBuild {
+ public:
+  TvrReportBuild(TvrReport& report, TvrEMFPages& pages) : Report(report), PreparedPages(pages) {}
+
+  TvrReport& Report;
+  TvrEMFPages& PreparedPages;
+  // The report's pages (called after the template was saved).
+  std::function<std::vector<TvrBuildPage>()> Pages;
+  // The template's saved copy: taken before the build, put back after it.
+  std::function<void(TStream&)> SaveTemplate;
+  std::function<void(TStream&)> LoadTemplate;
+  std::function<TvrDataset*(const AnsiString& name, std::unique_ptr<TvrDataset>& owned)> FindDataSet;
+
+  bool DoublePass = false;
+  bool Multiple = false;           // the pages repeat once per record of Dataset
+  TvrDataset* Dataset = nullptr;   // the report's own data set
+  bool PrintIfEmpty = true;
+  std::function<void(int n)> OnProgress;
+  std::function<void()> OnBeginDoc, OnEndDoc;
+  std::function<void(int pageNo)> OnBeginPage, OnEndPage;
+  // The build error hook: caption, message, report name, level.
+  std::function<void(const AnsiString&, const AnsiString&, const AnsiString&, int)> ErrorHook;
+
+  // Builds the report; false when nothing usable was built (a calculation
+  // or load error, or a cancelled build). The pages are cleared then.
+  bool Prepare();
+  int TotalPages() const { return state_.TotalPages; }
+
+ private:
+  void BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& builders, bool firstOfTwo);
+  TvrBuildState state_;
+  std::vector<bool> printToPrev_, visible_;
+};
+
+}  // namespace vr

@@ -1,0 +1,217 @@
+// The report build: one and two passes, a multiple report, a page that
+// continues on the one before it, build errors, and the template put back
+// after every build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/EngineStart.h"
+#include "engine/EngineState.h"
+#include "engine/StreamRecords.h"
+#include "engine/TvrDataset.h"
+#include "engine/TvrGlobals.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrReportBuild.h"
+#include "engine/tests/ObjectTestSupport.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+namespace {
+
+class ReportBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartEngine();
+    Engine().GlobalParser = EngineGlobals().GlobalParser;
+    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+    RegisterMemoView();
+    rows.RangeEnd = reCount;
+    rows.RangeEndCount = 15;
+    copies.RangeEnd = reCount;
+    copies.RangeEndCount = 3;
+    report.OnGetValue = [this](const AnsiString& name, Variant& v) {
+      if (name == "ROW") v = Variant(rows.RecNo + 1);
+      else if (name == "COPY") v = Variant(copies.RecNo + 1);
+    };
+    build.FindDataSet = [this](const AnsiString& name, std::unique_ptr<TvrDataset>&) -> TvrDataset* {
+      if (SameText(name, "Rows")) return &rows;
+      return nullptr;
+    };
+    // The template's saved copy: every object's place and text.
+    build.SaveTemplate = [this](TStream& s) {
+      for (auto& page : templatePages)
+        for (auto& v : page) {
+          WriteInteger(s, v->Left);
+          WriteInteger(s, v->Top);
+          WriteString(s, v->Memo.Text());
+          WriteMemo(s, v->Script);
+        }
+    };
+    build.LoadTemplate = [this](TStream& s) {
+      ++reloads;
+      for (auto& page : templatePages)
+        for (auto& v : page) {
+          v->Left = ReadInteger(s);
+          v->Top = ReadInteger(s);
+          v->Memo.SetText(ReadString(s));
+          v->ParentBand = nullptr;
+          v->PreparedMode = false;
+          ReadMemo(s, v->Script);
+        }
+    };
+    build.Pages = [this] {
+      std::vector<TvrBuildPage> out;
+      for (size_t i = 0; i < templatePages.size(); ++i) {
+        TvrBuildPage p;
+        p.Layout.Objects = &lists[i];
+        p.Layout.Right = 700;
+        p.Layout.Bottom = 1000;
+        p.Layout.Paper.PrnInfo.PageWidth = 700;
+        p.Layout.Paper.PrnInfo.PageHeight = 1000;
+        p.PrintToPrevPage = i < printToPrev.size() && printToPrev[i];
+        out.push_back(p);
+      }
+      return out;
+    };
+  }
+  void TearDown() override { report.OnGetValue = nullptr; }
+
+  void NewPage() {
+    templatePages.emplace_back();
+    lists.emplace_back();
+  }
+  TvrView* Band(int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0) {
+    auto v = std::make_unique<TvrView>();
+    v->ObjectType = gtBand;
+    v->FrameTyp = static_cast<uint16_t>(type);
+    v->SetBounds(0, top, 700, height);
+    v->Flags = flags;
+    v->FormatText = source;
+    return Add(std::move(v));
+  }
+  TvrView* Text(int top, const AnsiString& text) {
+    auto m = std::make_unique<TvrMemoView>();
+    m->SetBounds(10, top, 200, 18);
+    m->Memo.Add(text);
+    return Add(std::move(m));
+  }
+  TvrView* Add(std::unique_ptr<TvrView> v) {
+    lists.back().Add(v.get());
+    templatePages.back().push_back(std::move(v));
+    return templatePages.back().back().get();
+  }
+  std::vector<std::vector<AnsiString>> PageTexts() {
+    std::vector<std::vector<AnsiString>> out;
+    for (int p = 0; p < pages.Count(); ++p) {
+      pages.BuildPage(p);
+      out.emplace_back();
+      for (auto& v : pages.Pages(p).Page->Objects) {
+        AnsiString t = v->Memo.Text();
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+        out.back().push_back(t);
+      }
+    }
+    return out;
+  }
+  // A page of 15 rows of 100 pixels with a page footer: two pages.
+  void RowsPage(const AnsiString& footer) {
+    NewPage();
+    Band(5 /*master data*/, 0, 100, "Rows");
+    Text(0, "row [ROW]");
+    Band(3 /*page footer*/, 900, 50, "", 16 | 32);
+    Text(900, footer);
+  }
+
+  testing::TEngineGuard guard;
+  testing::TTestReport report{nullptr};
+  TvrEMFPages pages;
+  TvrReportBuild build{report, pages};
+  TvrUserDataset rows{nullptr}, copies{nullptr};
+  std::vector<std::vector<std::unique_ptr<TvrView>>> templatePages;
+  std::vector<TReportObjectList> lists;
+  std::vector<bool> printToPrev;
+  int reloads = 0;
+};
+
+TEST_F(ReportBuildTest, TwoPassesGiveTheRightPageTotalOnEveryPage) {
+  RowsPage("[PAGE#] of [TOTALPAGES]");
+  build.DoublePass = true;
+  ASSERT_TRUE(build.Prepare());
+  const auto texts = PageTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].back(), "1 of 2");
+  EXPECT_EQ(texts[1].back(), "2 of 2");
+  EXPECT_EQ(std::count(texts[0].begin(), texts[0].end(), "row 1"), 1);  // nothing of the first pass is kept
+}
+
+TEST_F(ReportBuildTest, AMultipleReportRepeatsItsPagesPerRecord) {
+  RowsPage("copy [COPY] page [PAGE#]");
+  build.Multiple = true;
+  build.Dataset = &copies;
+  ASSERT_TRUE(build.Prepare());
+  const auto texts = PageTexts();
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[0].back(), "copy 1 page 1");
+  EXPECT_EQ(texts[3].back(), "copy 2 page 4");
+  EXPECT_EQ(texts[5].back(), "copy 3 page 6");
+  EXPECT_EQ(texts[4].front(), "row 1");
+}
+
+TEST_F(ReportBuildTest, APageThatPrintsToThePreviousPageContinuesBelowIt) {
+  NewPage();
+  Band(0 /*title*/, 0, 40);
+  Text(0, "first");
+  NewPage();
+  Band(0, 0, 40);
+  Text(0, "second");
+  printToPrev = {false, true};
+  ASSERT_TRUE(build.Prepare());
+  ASSERT_EQ(pages.Count(), 1);
+  pages.BuildPage(0);
+  auto& objs = pages.Pages(0).Page->Objects;
+  ASSERT_EQ(objs.size(), 2u);
+  EXPECT_EQ(objs[1]->Top, objs[0]->Top + 40);
+}
+
+TEST_F(ReportBuildTest, TheTemplateIsPutBackAfterTheBuild) {
+  RowsPage("footer");
+  TvrView* row = templatePages[0][1].get();
+  const AnsiString script = "begin Memo := 'changed' end";
+  row->Script.Add(script);
+  ASSERT_TRUE(build.Prepare());
+  EXPECT_EQ(PageTexts()[0].front(), "changed");
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(row->Memo.Text(), "row [ROW]\r\n");
+  EXPECT_EQ(templatePages[0][3]->Top, 900);  // not the band-relative top of the build
+  EXPECT_FALSE(row->PreparedMode);
+  ASSERT_EQ(row->Script.Count(), 1);
+  EXPECT_EQ(row->Script[0], script);
+}
+
+TEST_F(ReportBuildTest, ABuildErrorReturnsFalseClearsThePagesAndStillPutsTheTemplateBack) {
+  RowsPage("footer");
+  AnsiString message;
+  build.ErrorHook = [&](const AnsiString&, const AnsiString& m, const AnsiString&, int level) {
+    message = m;
+    EXPECT_EQ(level, 1);
+  };
+  // A calculation error while a row prints.
+  templatePages[0][1]->Memo.SetText("[ROW +]");
+  EXPECT_FALSE(build.Prepare());
+  EXPECT_EQ(pages.Count(), 0);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_FALSE(message.empty());
+  // A data source that fails to open.
+  reloads = 0;
+  templatePages[0][1]->Memo.SetText("row [ROW]");
+  build.FindDataSet = [](const AnsiString&, std::unique_ptr<TvrDataset>&) -> TvrDataset* {
+    throw EClassNotFound("TNoSuchDataSet");
+  };
+  EXPECT_FALSE(build.Prepare());
+  EXPECT_EQ(pages.Count(), 0);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(templatePages[0][3]->Top, 900);
+}
+
+}  // namespace
+}  // namespace vr
