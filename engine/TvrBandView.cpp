@@ -7,6 +7,7 @@
 #include "engine/ObjectLinks.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrGlobals.h"
 #include "engine/XmlReportForm.h"
 #include "platform/graphics/TCanvas.h"
@@ -54,6 +55,12 @@ TFont BandFont() {
   f.Color = clBlack;
   f.Charset = static_cast<uint8_t>(EngineGlobals().DefaultCharset);
   return f;
+}
+
+// An unfilled rectangle in the canvas's pen, right and bottom edges excluded.
+void Outline(TCanvas& c, const TRect& r) {
+  c.Polyline({{r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1},
+              {r.Left, r.Top}});
 }
 
 void SetFlag(TvrView& v, uint16_t bit, bool on) {
@@ -231,14 +238,13 @@ void TvrBandView::Draw(TCanvas& canvas) {
   const bool free = !OwnedByObject;
   TvrPageLink* page = ObjectLinks().DesignerPage ? ObjectLinks().DesignerPage : ObjectLinks().Page;
   if (free && page) {
+    auto* p = dynamic_cast<TvrPage*>(page);
     if (IsCrossBand()) {
       Top = 0;
-      // The page's height in design pixels: the lowest object bottom is
-      // not known here; the page link gives its right limit only, so the
-      // band keeps its stored height unless the page tells more.
+      if (p) Height = p->PrnInfo.PageHeight;
     } else {
       Left = 0;
-      Width = page->RightLimit() + page->LeftLimit();
+      Width = p ? p->PrnInfo.PageWidth : page->RightLimit() + page->LeftLimit();
     }
   }
   TCanvas& c = canvas;
@@ -249,13 +255,12 @@ void TvrBandView::Draw(TCanvas& canvas) {
   c.FillRect({Left, Top, Left + Width + 1, Top + Height + 1});
   c.Font = BandFont();
   c.Pen = TPen{clBtnFace, 1, TPenStyle::psSolid};
-  c.Brush.Style = TBrushStyle::bsClear;
-  c.FrameRect({Left, Top, Left + Width + 1, Top + Height + 1});
+  Outline(c, {Left, Top, Left + Width + 1, Top + Height + 1});
   if (Columns > 1 && page) {
     c.Pen = TPen{clBlack, 1, TPenStyle::psDot};
     for (int i = 1; i <= Columns; ++i) {
       const int x = page->LeftLimit() + (i - 1) * (ColumnWidth + ColumnGap);
-      c.FrameRect({x, Top, x + ColumnWidth, Top + Height});
+      Outline(c, {x, Top, x + ColumnWidth, Top + Height});
     }
   }
   const AnsiString caption = Caption();

@@ -91,7 +91,8 @@ void TvrSubReportView::Draw(TCanvas& canvas) {
   canvas.Brush = TBrush{clWhite, TBrushStyle::bsSolid};
   canvas.FillRect({Left, Top, Left + Width + 1, Top + Height + 1});
   canvas.Pen = TPen{clBlack, 1, TPenStyle::psSolid};
-  canvas.FrameRect({Left, Top, Left + Width + 1, Top + Height + 1});
+  const int r = Left + Width, b = Top + Height;
+  canvas.Polyline({{Left, Top}, {r, Top}, {r, b}, {Left, b}, {Left, Top}});
   canvas.Font = ObjectFont();
   canvas.Brush.Style = TBrushStyle::bsClear;
   canvas.TextRect({Left, Top, Left + Width, Top + Height}, Left + 2, Top + 2, Name);

@@ -261,6 +261,17 @@ void TvrPages::ReadObjectRecord(TStream& s, uint8_t typ) {
   int32_t end = 0;
   bool endRead = false;
   bool framed = false;
+  TvrPage* into = nullptr;
+  TvrView* added = nullptr;
+  // Objects owned by another object are never written; one read from a
+  // template has no owner that would free it, so it is not kept.
+  auto dropOwned = [&] {
+    if (added && added->OwnedByObject) {
+      into->ObjectList.Delete(into->ObjectList.IndexOf(added));
+      delete added;
+      added = nullptr;
+    }
+  };
   // Reads and checks the end position: after the record's start and inside
   // the stream, or the template is damaged.
   auto readEnd = [&] {
@@ -296,6 +307,8 @@ void TvrPages::ReadObjectRecord(TStream& s, uint8_t typ) {
     if (!made) throw EReadError(Utf8ToCp936("Unknown object type"));
     TvrView* v = made.release();
     page.AddObject(v);
+    into = &page;
+    added = v;
     if (hasEnd) readEnd();
     try {
       v->LoadFromStream(s);
@@ -304,11 +317,14 @@ void TvrPages::ReadObjectRecord(TStream& s, uint8_t typ) {
       throw;
     }
     v->SetPropertyValue("Name", v->Name);
+    dropOwned();
     if (framed) s.ReadBytes(8);
     if (end != 0) s.SetPosition(end);
   } catch (const ECorruptTemplate&) {
+    dropOwned();
     throw;
   } catch (const Exception&) {
+    dropOwned();
     if (hasEnd) {
       if (!endRead) readEnd();
       s.SetPosition(end);

@@ -403,6 +403,31 @@ TEST_F(TemplateTest, ObjectReaderContinuesAtTheStoredEnd) {
   RegisterAddInObject(ClassOf<TTemplateShape, TvrView>(), nullptr, "shape");
 }
 
+TEST_F(TemplateTest, ObjectsMarkedAsOwnedAreNotKeptFromATemplate) {
+  // Another object owns such objects and writes them itself; one stored in
+  // a template has no owner and is left out (nothing would free it).
+  TvrReport src;
+  TvrPage& p = src.Pages.Add();
+  Place<TvrMemoView>(p, "Memo1", 1, 2, 3, 4);
+  Place<TvrMemoView>(p, "Memo2", 1, 2, 3, 4);
+  std::string bytes = Save(src);
+  src.Pages[0].ObjectList[0]->OwnedByObject = true;
+  TMemoryStream one;
+  Engine().StreamVersion = 41;
+  src.Pages[0].ObjectList[0]->SaveToStream(one);
+  const std::string ownedRecord = one.Bytes();
+  src.Pages[0].ObjectList[0]->OwnedByObject = false;
+  TMemoryStream plain;
+  src.Pages[0].ObjectList[0]->SaveToStream(plain);
+  const size_t at = bytes.find(plain.Bytes());
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, ownedRecord.size(), ownedRecord);
+  TvrReport r;
+  EXPECT_TRUE(Load(r, bytes));
+  EXPECT_FALSE(r.FindObject("Memo1"));
+  EXPECT_TRUE(r.FindObject("Memo2"));
+}
+
 // ---- files -------------------------------------------------------------------
 
 class TemplateFileTest : public TemplateTest {
