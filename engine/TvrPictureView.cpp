@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/DataSetHelpers.h"
 #include "engine/DesignerHooks.h"
+#include "platform/data/TDataSet.h"
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
@@ -292,6 +294,20 @@ void TvrPictureView::SaveToLr3(TStream& s) {
     TMemoryStream m;
     Picture.SaveToStream(m);
     WriteLr3Attribute(s, "Picture.Propdata", StreamToHexText(m));
+  }
+  if (Memo.Count() > 0) {
+    TDataSet* ds = nullptr;
+    AnsiString field;
+    try {
+      FindDataSetField(Memo[0], ds, field);
+    } catch (const Exception&) {
+      ds = nullptr;
+    }
+    if (ds && !field.empty()) {
+      const AnsiString owner = ds->Owner() ? ds->Owner()->Name() : AnsiString();
+      WriteLr3Attribute(s, "DataSet", EscapeXmlText(owner + "." + ds->Name()));
+      WriteLr3Attribute(s, "DataField", EscapeXmlText(field));
+    }
   }
   if (!(Flags & pfStretched)) WriteLr3Attribute(s, "Stretched", "False");
   if (Flags & pfCenter) WriteLr3Attribute(s, "Center", "True");

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/StreamRecords.h"
+#include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Streams.h"
@@ -162,6 +164,30 @@ void WriteLr3ViewElement(TvrView& v, TStream& s) {
   WriteLr3Attribute(s, "Restrictions", IntToStr(r));
 }
 
+void WriteLr3MemoAttributes(TvrMemoView& m, TStream& s) {
+  if (m.Flags & flStretched) WriteLr3Attribute(s, "StretchMode", "smMaxHeight");
+  if (!(m.Flags & mfWordWrap)) WriteLr3Attribute(s, "WordWrap", "False");
+  if (m.Flags & mfAutoWidth) WriteLr3Attribute(s, "AutoWidth", "True");
+  if (m.Flags & mfTextOnly) WriteLr3Attribute(s, "AllowExpressions", "False");
+  if (m.Flags & mfSuppress) WriteLr3Attribute(s, "SuppressRepeated", "True");
+  if (m.Flags & mfHideZeros) WriteLr3Attribute(s, "HideZeros", "True");
+  if (m.Flags & mfUnderlines) WriteLr3Attribute(s, "Underlines", "True");
+  if (m.Flags & mfRTLReading) WriteLr3Attribute(s, "RTLReading", "True");
+  WriteLr3Attribute(s, "Font.Name", EscapeXmlText(m.Font.Name));
+  WriteLr3Attribute(s, "Font.Height", IntToStr(m.Font.Height()));
+  WriteLr3Attribute(s, "Font.Color", IntToStr(m.Font.Color));
+  WriteLr3Attribute(s, "Font.Style", IntToStr(m.Font.Style & 15));
+  WriteLr3Attribute(s, "Highlight.Condition", EscapeXmlText(m.HighlightStr));
+  WriteLr3Attribute(s, "Highlight.Font.Style", IntToStr(IntToFontStyle(m.Highlight.FontStyle) & 15));
+  WriteLr3Attribute(s, "Highlight.Font.Color", IntToStr(m.Highlight.FontColor));
+  WriteLr3Attribute(s, "Highlight.Color", IntToStr(m.Highlight.FillColor));
+  WriteLr3Attribute(s, "LineSpacing", IntToStr(m.LineSpacing));
+  WriteLr3Attribute(s, "CharSpacing", IntToStr(m.CharSpacing));
+  WriteLr3Attribute(s, "HAlign", IntToStr(m.Alignment & 3));
+  WriteLr3Attribute(s, "VAlign", IntToStr((m.Alignment & 8) ? 1 : (m.Alignment & 16) ? 2 : 0));
+  if (m.Alignment & 4) WriteLr3Attribute(s, "Rotation", "90");
+}
+
 void WriteLr3Document(TvrReport& r, TStream& s) {
   WriteLine(s, "<?xml version=\"1.0\"?>");
   TStringList program;
@@ -233,7 +259,10 @@ void WriteLr3Document(TvrReport& r, TStream& s) {
       try {
         v.SaveToLr3(element);
         // Kinds without an element writer of their own get the common one.
-        if (element.Size() == 0 && v.ObjectType != gtBand) WriteLr3ViewElement(v, element);
+        if (element.Size() == 0 && v.ObjectType != gtBand) {
+          WriteLr3ViewElement(v, element);
+          if (auto* memo = dynamic_cast<TvrMemoView*>(&v)) WriteLr3MemoAttributes(*memo, element);
+        }
       } catch (...) {
         v.Left = left;
         throw;

@@ -21,6 +21,9 @@ AnsiString StreamToHexText(TStream& stream);
 void WriteLr3Attribute(TStream& stream, const char* name, const AnsiString& value);
 // Opens an object's element and writes the attributes every object has.
 void WriteLr3ViewElement(TvrView& view, TStream& stream);
+// The text object's own attributes, written after the common ones.
+class TvrMemoView;
+void WriteLr3MemoAttributes(TvrMemoView& memo, TStream& stream);
 // The whole document of the report.
 void WriteLr3Document(TvrReport& report, TStream& stream);
 

@@ -694,6 +694,9 @@ TEST_F(TemplateFileTest, XmlFormOfTheSampleIsWellFormed) {
   EXPECT_NE(doc.find("<TvrReportPage Name=\"Page1\""), std::string::npos);
   EXPECT_NE(doc.find("<TvrPictureView Name=\"Picture1\""), std::string::npos);
   EXPECT_NE(doc.find(" Page=\"Page2\""), std::string::npos);
+  EXPECT_NE(doc.find("<TvrMemoView Name=\"Memo&#60;&#38;&#62;\""), std::string::npos);
+  EXPECT_NE(doc.find(" Memo.text=\"[DS.&#34;Name&#34;] &#38; &#60;b&#62;&#13;&#10;\""), std::string::npos);
+  EXPECT_NE(doc.find(" HAlign=\"0\" VAlign=\"0\"/>\r\n"), std::string::npos);
   EXPECT_NE(doc.find("procedure MasterData1OnBeforePrint(Sender: TvrComponent);"), std::string::npos);
   if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
     const std::string cmd = "iconv -f CP936 -t UTF-8 '" + Path("sample.lr3") + "' | xmllint --noout - 2>&1";
