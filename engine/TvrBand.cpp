@@ -7,6 +7,8 @@
 #include "engine/EngineUtils.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrInterpretator.h"
+#include "engine/TvrParser.h"
+#include "engine/TvrStdFunctionLibrary.h"
 #include "engine/TvrPageBuilder.h"
 #include "engine/TvrReport.h"
 
@@ -76,6 +78,7 @@ bool TvrBand::Draw() {
     }
     if (!IsBandVisible) {
       if (ChildBandLink && PrintChildIfInvisible) ChildBandLink->Draw();
+      if (IsDataBand()) DoAggregate();
     } else {
       if (Typ == rbColumnHeader) Page.ColumnTop = Page.CurY;
       if (Typ == rbPageFooter) Y = Page.CurBottom;
@@ -97,6 +100,9 @@ bool TvrBand::Draw() {
         if (!IsDataBand() && Typ != rbGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
       }
     }
+    // The footer starts its aggregates again (a page footer's run over the
+    // whole report).
+    if (!Repeating && Typ != rbPageFooter && !IsDataBand()) Page.ResetAggregates(Name);
   } catch (const std::exception& ex) {
     ReportCalcError(ex);
   }
@@ -137,8 +143,36 @@ void TvrBand::DoDraw() {
   }
   if (!FixedY() && !Breaked) Page.CurY += h;
   Page.LastPrintedBand = this;
-  if (!FixedY()) Y = savedY;
-  else Y = savedY;
+  Y = savedY;
+  if (IsDataBand()) DoAggregate();
+}
+
+void TvrBand::DoAggregate() {
+  TvrParser* parser = Engine().GlobalParser;
+  std::map<AnsiString, Variant> evaluated;  // each expression once per record
+  for (auto& [key, a] : Values) {
+    if (!IsBandVisible && !a.CountInvisible) continue;
+    ++a.Count;
+    if (a.Code == kAggCount) {
+      a.Value = Variant(a.Value.AsFloat() + 1);
+      continue;
+    }
+    auto it = evaluated.find(a.Expression);
+    if (it == evaluated.end()) it = evaluated.emplace(a.Expression, parser ? parser->Calculate(a.Expression) : Variant()).first;
+    const double v = it->second.IsNullOrEmpty() ? 0.0 : it->second.AsFloat();
+    const double cur = a.Value.IsNullOrEmpty() ? 0.0 : a.Value.AsFloat();
+    if (a.Code == kAggMin) a.Value = Variant(std::min(cur, v));
+    else if (a.Code == kAggMax) a.Value = Variant(a.Count == 1 ? v : std::max(cur, v));
+    else a.Value = Variant(cur + v);
+  }
+}
+
+void TvrBand::ResetAggregates(const AnsiString& footerName) {
+  for (auto& [key, a] : Values) {
+    if (!SameText(key.substr(0, key.find('\x01')), footerName)) continue;
+    a.Value = Variant(a.Code == kAggMin ? kAggregateMinStart : 0.0);
+    a.Count = 0;
+  }
 }
 
 void TvrBand::DrawObjects() {

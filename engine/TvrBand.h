@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,9 @@ inline constexpr int kRunBandTypes = 23;
 inline constexpr uint16_t bnStretched = 1, bnFormNewPage = 2, bnPrintIfSubsetEmpty = 4, bnBreaked = 8,
                           bnOnFirstPage = 16, bnOnLastPage = 32, bnRepeatHeader = 64,
                           bnPrintChildIfInvisible = 128, bnAutoHeight = 256, bnShowHeaderBand = 512;
+
+// Start of a minimum over no records.
+inline constexpr double kAggregateMinStart = 1e300;
 
 class TvrBand : public TObject, public TvrBandLink {
  public:
@@ -62,6 +66,21 @@ class TvrBand : public TObject, public TvrBandLink {
   TvrDataset* DataSource = nullptr;
   std::unique_ptr<TvrDataset> OwnedDataSource;
   AnsiString GroupCondition;
+  // Aggregates that footers show, by their aggregate key (footer name,
+  // kind, expression, flag).
+  struct TAggregate {
+    char Code = 0;
+    AnsiString Expression;
+    bool CountInvisible = false;
+    Variant Value;
+    int Count = 0;
+  };
+  std::map<AnsiString, TAggregate> Values;
+  // Adds the current record to the aggregates (an invisible band: only
+  // those that count invisible records).
+  void DoAggregate();
+  // Starts again the aggregates that the footer of that name shows.
+  void ResetAggregates(const AnsiString& footerName);
 
   // Resolves the band's data source (a group header keeps it as its
   // condition).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/DataSetHelpers.h"
+#include "engine/TAggregateFunctionsSplitter.h"
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
 #include "engine/TvrDataset.h"
@@ -29,6 +30,7 @@ TvrPageBuilder::TvrPageBuilder(TvrReport& report, TvrEMFPages& pages, TvrBuildSt
     : Report(report), PreparedPages(pages), State(state), Layout(layout), FindDataSet(DefaultFindDataSet) {}
 
 TvrPageBuilder::~TvrPageBuilder() {
+  if (hookInstalled_) AggregateHook() = nullptr;
   if (Report.BuildContext == this) Report.BuildContext = nullptr;
   if (ObjectLinks().Page == this) ObjectLinks().Page = nullptr;
 }
@@ -195,10 +197,89 @@ void TvrPageBuilder::InitBands() {
   ColumnNo = 1;
 }
 
+void TvrPageBuilder::PrepareAggregates() {
+  static const std::vector<int> kCovered[] = {
+      {rbPageFooter, rbColumnFooter, rbMasterFooter, rbGroupFooter, rbSummary},
+      {rbPageFooter, rbColumnFooter, rbMasterFooter, rbDetailFooter, rbGroupFooter, rbSummary},
+      {rbPageFooter, rbColumnFooter, rbMasterFooter, rbDetailFooter, rbSubDetailFooter, rbGroupFooter, rbSummary}};
+  static constexpr int kData[] = {rbMasterData, rbDetailData, rbSubDetailData};
+  AggregateHook() = [this](const TvrAggregateCall& call, Variant& value) { AnswerAggregate(call, value); };
+  hookInstalled_ = true;
+  auto& links = ObjectLinks();
+  links.CollectingAggregates = true;
+  TvrParser* parser = Engine().GlobalParser;
+  for (int level = 0; level < 3 && parser; ++level) {
+    for (TvrBand* d = Bands[static_cast<size_t>(kData[level])].get(); d; d = d->Next.get()) {
+      if (d != Bands[static_cast<size_t>(kData[level])].get() && !d->DataSource) break;
+      collectingFor_ = d;
+      for (int type : kCovered[level]) {
+        for (TvrBand* f = Bands[static_cast<size_t>(type)].get(); f; f = f->Next.get()) {
+          collectingFrom_ = f;
+          TStringList found;
+          TAggregateFunctionsSplitter splitter(&found);
+          for (int i = 0; i < f->Objects.Count(); ++i) {
+            splitter.SplitMemoLines(f->Objects[i]->Memo);
+            splitter.SplitScript(f->Objects[i]->Script);
+          }
+          for (int k = 0; k < found.Count(); ++k) {
+            try {
+              parser->Calculate(found[k]);
+            } catch (const std::exception& ex) {
+              ReportCalcError(ex);
+            }
+          }
+        }
+      }
+    }
+  }
+  collectingFor_ = collectingFrom_ = nullptr;
+  links.CollectingAggregates = false;
+}
+
+void TvrPageBuilder::AnswerAggregate(const TvrAggregateCall& call, Variant& value) {
+  if (collectingFor_) {
+    // Registration: the footer shows it, the data band keeps it.
+    // A call may name the data band it sums (a missing argument reads "0").
+    const AnsiString band = Trim(call.BandName);
+    if (!band.empty() && band != "0" && !SameText(band, collectingFor_->Name)) return;
+    TvrBand::TAggregate a;
+    a.Code = call.Code;
+    a.Expression = call.Expression;
+    a.CountInvisible = call.Flag == "1";
+    a.Value = Variant(call.Code == kAggMin ? kAggregateMinStart : 0.0);
+    collectingFor_->Values.emplace(AggregateKey(collectingFrom_->Name, call.Code, call.Expression, call.Flag), a);
+    return;
+  }
+  TvrBand* footer = PrintingBand;
+  if (!footer) return;
+  const AnsiString key = AggregateKey(footer->Name, call.Code, call.Expression, call.Flag);
+  for (auto& first : Bands) {
+    for (TvrBand* d = first.get(); d; d = d->Next.get()) {
+      if (!d->IsDataBand()) break;
+      auto it = d->Values.find(key);
+      if (it == d->Values.end()) continue;
+      const TvrBand::TAggregate& a = it->second;
+      if (a.Code == kAggAvg) value = Variant(a.Count > 0 ? a.Value.AsFloat() / a.Count : 0.0);
+      else value = a.Value;
+      return;
+    }
+  }
+}
+
+void TvrPageBuilder::ResetAggregates(const AnsiString& footerName) {
+  for (int t : {rbMasterData, rbDetailData, rbSubDetailData})
+    for (TvrBand* d = Bands[static_cast<size_t>(t)].get(); d; d = d->Next.get()) d->ResetAggregates(footerName);
+}
+
 void TvrPageBuilder::RewindDataSources() {
   for (auto& first : Bands)
-    for (TvrBand* b = first.get(); b; b = b->Next.get())
+    for (TvrBand* b = first.get(); b; b = b->Next.get()) {
       if (b->DataSource) b->DataSource->First();
+      for (auto& [key, a] : b->Values) {
+        a.Value = Variant(a.Code == kAggMin ? kAggregateMinStart : 0.0);
+        a.Count = 0;
+      }
+    }
 }
 
 void TvrPageBuilder::AddPreparedPage() {

@@ -14,6 +14,7 @@
 #include "engine/TvrBand.h"
 #include "engine/TvrBuildContext.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrStdFunctionLibrary.h"
 
 namespace vr {
 
@@ -67,6 +68,10 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   TvrBand* PrintingBand = nullptr;
 
   void InitBands();
+  // Registers the aggregate calls of the footers with their data bands and
+  // answers those calls while the page is built.
+  void PrepareAggregates();
+  void ResetAggregates(const AnsiString& footerName);
   void FormPage();
   void ShowBand(TvrBand* band);
   void NewPage();
@@ -100,6 +105,10 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   void ShowPending();
   bool GroupBreaks(TvrBand* group, TvrDataset* ds);
   void PairBands(int header, int data, int footer);
+  void AnswerAggregate(const TvrAggregateCall& call, Variant& value);
+  TvrBand* collectingFor_ = nullptr;   // the data band being registered with
+  TvrBand* collectingFrom_ = nullptr;  // the footer being scanned
+  bool hookInstalled_ = false;
   std::vector<TvrBand*> pending_;  // grows as deep as the groups nest
   int columnWidth_ = 0;
   int pagesTarget_ = -1;  // the prepared page a page footer closes

@@ -70,6 +70,7 @@ bool TvrReportBuild::Prepare() {
       builders.push_back(std::move(b));
     }
     for (auto& b : builders) b->InitBands();
+    for (auto& b : builders) b->PrepareAggregates();
     printToPrev_.clear();
     visible_.clear();
     for (TvrBuildPage& p : pages) {

@@ -44,6 +44,7 @@ class PageBuildingTest : public ::testing::Test {
       if (name == "ROW") v = Variant(std::min(master.RecNo, master.RangeEndCount - 1) + 1);
       else if (name == "DROW") v = Variant(detail.RecNo + 1);
       else if (name == "GRP") v = Variant(groupOf ? groupOf(master.RecNo) : 0);
+      else if (name == "VAL") v = values.empty() ? Variant() : values[static_cast<size_t>(std::min<int>(master.RecNo, static_cast<int>(values.size()) - 1))];
     };
     layout.Objects = &objects;
     layout.Paper.PrnInfo.PageWidth = 700;
@@ -92,6 +93,7 @@ class PageBuildingTest : public ::testing::Test {
       return nullptr;
     };
     page.InitBands();
+    page.PrepareAggregates();
     page.FormPage();
   }
 
@@ -121,6 +123,7 @@ class PageBuildingTest : public ::testing::Test {
   TvrEMFPages pages;
   TvrUserDataset master{nullptr}, detail{nullptr};
   std::function<int(int)> groupOf;
+  std::vector<Variant> values;
 };
 
 TEST_F(PageBuildingTest, AMasterBandPrintsOncePerRecordBelowTheHeaders) {
@@ -296,6 +299,21 @@ TEST_F(PageBuildingTest, ObjectsInNoBandAppearOnEveryPage) {
     }
   EXPECT_EQ(pages.Count(), 3);
   EXPECT_EQ(stamps, 3);
+}
+
+TEST_F(PageBuildingTest, FootersShowTheAggregatesOfTheirGroupAndStartAgainAfterIt) {
+  master.RangeEndCount = 8;
+  groupOf = [](int rec) { return rec / 4; };
+  values = {Variant(2), Variant(4), Variant(6), Variant::Null(), Variant(10), Variant(-3), Variant(5), Variant(7)};
+  TvrView* gh = Band(rbGroupHeader, 0, 20);
+  gh->FormatText = "GRP";
+  Band(rbMasterData, 30, 20, 0, "Master");
+  Band(rbGroupFooter, 60, 20);
+  Text(0, 60, "[SUM([VAL])] [AVG([VAL])] [MIN([VAL])] [MAX([VAL])] [COUNT()]");
+  Band(rbSummary, 90, 20);
+  Text(0, 90, "[SUM([VAL])] [COUNT()]");
+  Build();
+  EXPECT_EQ((std::vector<AnsiString>{"12 3 0 6 4", "19 4.75 -3 10 4", "31 8"}), Texts());
 }
 
 // Deeply nested groups: more pending bands than a fixed list could hold.
