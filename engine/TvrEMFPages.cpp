@@ -8,6 +8,7 @@
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPictureView.h"
 #include "engine/TvrPreview.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TMetafile.h"
@@ -120,10 +121,6 @@ void TvrEMFPages::Draw(int index, TCanvas& canvas, const TRect& rect, const TRec
   Engine().DocMode = dmPrinting;
   if (!page.Visible) {
     page.Page.reset();
-    return;
-  }
-  if (page.Picture) {
-    if (const TGraphic* g = page.Picture->Graphic()) g->DrawOn(canvas, rect);
     return;
   }
   BuildPage(index);
@@ -346,10 +343,14 @@ void TvrEMFPages::ReadLegacyPages(TStream& s) {
     const int64_t pos = s.Position();
     if (next < pos || next > size) RaiseCorrupt();
     FillPrinterInfo(*page);
-    page->Picture = std::make_unique<TPicture>();
+    // The page's picture becomes one picture object over the whole page.
+    TvrPictureView picture;
+    picture.SetBounds(0, 0, page->PrnInfo.PageWidth, page->PrnInfo.PageHeight);
+    picture.Flags = pfStretched;
+    picture.FrameTyp = 0;
     if (next > pos) {
       try {
-        page->Picture->LoadFromBytes(s.ReadBytes(static_cast<size_t>(next - pos)));
+        picture.Picture.LoadFromBytes(s.ReadBytes(static_cast<size_t>(next - pos)));
       } catch (const EReadError&) {
         throw;
       } catch (const Exception&) {
@@ -357,7 +358,11 @@ void TvrEMFPages::ReadLegacyPages(TStream& s) {
       }
     }
     page->Stream = std::make_unique<TMemoryStream>();
+    Engine().StreamVersion = kPreparedPagesVersion;
     page->Stream->WriteU8(kPreparedPagesVersion);
+    picture.PreparedMode = true;
+    picture.WriteObjectHeader(*page->Stream);
+    picture.SaveToStream(*page->Stream);
     s.SetPosition(next);
     pages_.push_back(std::move(page));
   }

@@ -18,7 +18,6 @@
 #include "engine/TvrPrinter.h"
 #include "engine/TvrView.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/TPicture.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -72,9 +71,6 @@ struct TvrEMFPage {
   std::unique_ptr<TMemoryStream> Stream;
   std::unique_ptr<TvrRebuiltPage> Page;
   int32_t PageNumber = 0;
-  // A page of the older file form: its stored picture, drawn over the
-  // whole page (its stream then holds the version byte only).
-  std::unique_ptr<TPicture> Picture;
 };
 
 class TvrEMFPages {

@@ -9,12 +9,14 @@
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPictureView.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {
     vr::RegisterMemoView();
+    vr::RegisterPictureViews();
     return true;
   }();
   (void)registered;
@@ -28,9 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vr::Engine() = saved;
     return 0;
   }
-  bool pictures = false;
   for (int i = 0; i < pages.Count(); ++i) {
-    pictures = pictures || pages.Pages(i).Picture != nullptr;
     try {
       pages.BuildPage(i);
       pages.ExportPage(i);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // a page whose objects do not read
     }
   }
-  if (!pictures) {
+  {
     vr::TMemoryStream out;
     pages.SaveToStream(out);
     out.SetPosition(0);

@@ -8,6 +8,7 @@
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPictureView.h"
 #include "engine/TvrPreview.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "platform/graphics/TMetafile.h"
@@ -58,7 +59,10 @@ void FillPage(TvrEMFPages& pages, int index, std::vector<std::unique_ptr<TvrView
 
 class PreparedPagesTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterMemoView(); }
+  void SetUp() override {
+    RegisterMemoView();
+    RegisterPictureViews();
+  }
   TEngineGuard guard_;
 };
 
@@ -238,18 +242,32 @@ TEST_F(PreparedPagesTest, OlderFileGivesOnePicturePerPageDrawnOverThePage) {
   pages.LoadFromStream(f);
   ASSERT_EQ(pages.Count(), 2);
   TvrEMFPage& p = pages.Pages(1);
-  ASSERT_TRUE(p.Picture);
-  EXPECT_EQ(p.Picture->Kind(), TPictureKind::pkRecorded);
   EXPECT_EQ(p.pgBin, -1);
-  EXPECT_EQ(p.Stream->Bytes(), std::string(1, '\x29'));
+  pages.BuildPage(1);
+  ASSERT_EQ(p.Page->Count(), 1);
+  auto* picture = dynamic_cast<TvrPictureView*>((*p.Page)[0]);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Picture.Kind(), TPictureKind::pkRecorded);
+  EXPECT_EQ(picture->Width, p.PrnInfo.PageWidth);
+  EXPECT_EQ(picture->Height, p.PrnInfo.PageHeight);
+  // The picture's page, drawn at half the page's screen size, shows the
+  // recording stretched over it.
   p.Visible = 1;
-  TBitmap sheet(200, 100);
-  pages.Draw(1, sheet.Canvas(), Rect(0, 0, 200, 100));
-  // Replayed at twice the recorded size.
-  EXPECT_EQ(sheet.Pixel(30, 30), 0x0000FFu);
-  EXPECT_EQ(sheet.Pixel(38, 38), 0x0000FFu);
-  EXPECT_EQ(sheet.Pixel(15, 15), clWhite);
-  EXPECT_EQ(sheet.Pixel(45, 45), clWhite);
+  const int w = p.PrnInfo.PageWidth / 2, h = p.PrnInfo.PageHeight / 2;
+  TBitmap sheet(w, h);
+  pages.Draw(1, sheet.Canvas(), Rect(0, 0, w, h));
+  const int x = w * 15 / 100, y = h * 15 / 50;  // inside the recorded square (10..20 of 100 x 50)
+  EXPECT_EQ(sheet.Pixel(x, y), 0x0000FFu);
+  EXPECT_EQ(sheet.Pixel(w * 5 / 100, h * 5 / 50), clWhite);
+  EXPECT_EQ(sheet.Pixel(w * 30 / 100, h * 30 / 50), clWhite);
+  // Saved again in the current form, the pages keep their pictures.
+  TMemoryStream again;
+  pages.SaveToStream(again);
+  again.SetPosition(0);
+  TvrEMFPages reloaded;
+  reloaded.LoadFromStream(again);
+  ASSERT_EQ(reloaded.Count(), 2);
+  EXPECT_EQ(reloaded.Pages(1).Stream->Bytes(), p.Stream->Bytes());
 }
 
 // Damaged files: a clear error, and no pages left over from before.
