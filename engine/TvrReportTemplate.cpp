@@ -11,6 +11,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrBandView.h"
+#include "engine/TvrDataset.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrPrinter.h"
@@ -564,8 +565,10 @@ void TvrReport::Loaded() {
 
 void TvrReport::Notification(TComponent* component, bool removing) {
   if (!removing || !component) return;
-  if (reinterpret_cast<void*>(component) == reinterpret_cast<void*>(Dataset)) Dataset = nullptr;
-  if (reinterpret_cast<void*>(component) == reinterpret_cast<void*>(Preview)) Preview = nullptr;
+  if (Dataset && component == static_cast<TComponent*>(Dataset)) Dataset = nullptr;
+  // The preview window is not a component of its own here: the host passes
+  // the component that wraps it.
+  if (Preview && static_cast<const void*>(component) == static_cast<const void*>(Preview)) Preview = nullptr;
 }
 
 }  // namespace vr
