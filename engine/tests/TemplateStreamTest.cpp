@@ -136,6 +136,10 @@ TEST_F(TemplateTest, SampleTemplateRoundTripsToTheSameBytes) {
   ASSERT_GT(first.size(), 16u);
   EXPECT_EQ(static_cast<uint8_t>(first[0]), 41);
   EXPECT_NE(first.find(std::string(5, '\xFF')), std::string::npos);  // page record byte and marker
+  // Saved on the virtual printer: the printer is the one character of code 1.
+  TMemoryStream printer;
+  WriteString(printer, "\x01");
+  EXPECT_EQ(first.substr(6, printer.Bytes().size()), printer.Bytes());
   TvrReport b;
   ASSERT_TRUE(Load(b, first));
   EXPECT_TRUE(Messages().empty());
