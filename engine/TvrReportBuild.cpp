@@ -3,6 +3,7 @@
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -147,6 +148,66 @@ void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& bui
   } while (!Report.Terminated && Multiple && Dataset && !Dataset->Eof());
   if (Multiple && Dataset) Dataset->Done();
   (void)firstOfTwo;
+}
+
+bool PrepareReport(TvrReport& report, TvrEMFPages& pages) {
+  TvrReportBuild build(report, pages);
+  build.SaveTemplate = [&report](TStream& s) { report.SaveToStream(s); };
+  build.LoadTemplate = [&report](TStream& s) { report.LoadFromStream(s); };
+  build.Pages = [&report] {
+    std::vector<TvrBuildPage> out;
+    for (int i = 0; i < report.Pages.Count(); ++i) {
+      TvrPage& page = report.Pages[i];
+      if (page.PageType != ptReportPage) continue;
+      TvrBuildPage p;
+      TvrPageLayout& l = p.Layout;
+      l.Objects = &page.ObjectList;
+      l.Paper.PaperSize = static_cast<uint16_t>(page.pgSize);
+      l.Paper.Width = page.pgWidth;
+      l.Paper.Height = page.pgHeight;
+      l.Paper.Orientation = page.pgOr;
+      l.Paper.Bin = page.pgBin;
+      l.Paper.UseMargins = page.UseMargins != 0;
+      l.Paper.Margins = page.pgMargins;
+      l.Paper.PrnInfo = page.PrnInfo;
+      l.Paper.PageNumber = page.PageNumber;
+      page.FooterHeight = 0;  // the build takes the page footer off itself
+      l.Left = page.LeftLimit();
+      l.Top = page.TopLimit();
+      l.Right = page.RightLimit();
+      l.Bottom = page.BottomLimit();
+      l.Columns = page.ColCount;
+      l.ColumnGap = page.ColGap;
+      l.Script = &page.Script;
+      p.Visible = page.Visible;
+      p.PrintToPrevPage = page.PrintToPrevPage != 0;
+      out.push_back(p);
+    }
+    return out;
+  };
+  build.DoublePass = report.DoublePassReport != 0;
+  build.Multiple = report.ReportType == rtMultiple && report.Dataset;
+  build.Dataset = report.Dataset;
+  build.PrintIfEmpty = report.PrintIfEmpty;
+  build.OnBeginDoc = report.OnBeginDoc;
+  build.OnEndDoc = report.OnEndDoc;
+  build.OnBeginPage = report.OnBeginPage;
+  build.OnEndPage = report.OnEndPage;
+  build.OnProgress = report.OnProgress;
+  report.DrillDownStates.Clear();
+  auto& links = ObjectLinks();
+  TOstraVisibleControlLst* savedStates = links.DrillDownStates;
+  links.DrillDownStates = &report.DrillDownStates;
+  bool ok = false;
+  try {
+    ok = build.Prepare();
+  } catch (...) {
+    links.DrillDownStates = savedStates;
+    throw;
+  }
+  links.DrillDownStates = savedStates;
+  report.CanRebuild = true;
+  return ok;
 }
 
 }  // namespace vr

@@ -59,4 +59,10 @@ class TvrReportBuild {
   std::vector<bool> printToPrev_, visible_;
 };
 
+// Builds a report from its template pages into `pages`: the template is
+// saved and reloaded through its own stream; the report's data set and
+// type, PrintIfEmpty, the two-pass setting, its events and drill-down
+// states take part. False as Prepare says.
+bool PrepareReport(TvrReport& report, TvrEMFPages& pages);
+
 }  // namespace vr

@@ -215,3 +215,93 @@ TEST_F(ReportBuildTest, ABuildErrorReturnsFalseClearsThePagesAndStillPutsTheTemp
 
 }  // namespace
 }  // namespace vr
+
+#include "engine/TvrBandView.h"
+#include "engine/TvrPage.h"
+
+namespace vr {
+namespace {
+
+// The build of a report component from its own template pages.
+class ReportComponentBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartEngine();
+    Engine().GlobalParser = EngineGlobals().GlobalParser;
+    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+    RegisterMemoView();
+    RegisterBandView();
+    data.RangeEnd = reCount;
+    data.RangeEndCount = 3;
+    report.OnGetValue = [this](const AnsiString& name, Variant& v) {
+      if (name == "ROW") v = Variant(data.RecNo + 1);
+    };
+    TvrPage& page = report.Pages.Add();
+    auto* band = new TvrBandView;
+    band->SetBandType(btMasterData);
+    band->SetBounds(0, 100, 600, 20);
+    page.AddObject(band);
+    auto* text = new TvrMemoView;
+    text->SetBounds(10, 100, 200, 18);
+    text->Memo.Add("row [ROW]");
+    page.AddObject(text);
+    report.Dataset = &data;
+  }
+  std::vector<AnsiString> Texts() {
+    std::vector<AnsiString> out;
+    for (int p = 0; p < pages.Count(); ++p) {
+      pages.BuildPage(p);
+      for (auto& v : pages.Pages(p).Page->Objects) {
+        AnsiString t = v->Memo.Text();
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+        out.push_back(t);
+      }
+    }
+    return out;
+  }
+  testing::TEngineGuard guard;
+  TvrReport report{nullptr};
+  TvrUserDataset data{nullptr};
+  TvrEMFPages pages;
+};
+
+TEST_F(ReportComponentBuildTest, AMasterBandOverTheReportsDataSet) {
+  ASSERT_TRUE(PrepareReport(report, pages));
+  EXPECT_EQ((std::vector<AnsiString>{"row 1", "row 2", "row 3"}), Texts());
+  EXPECT_TRUE(report.CanRebuild);
+}
+
+TEST_F(ReportComponentBuildTest, TheTemplateIsUnchangedAfterAScriptChangedIt) {
+  report.Pages[0].ObjectList[1]->Script.Add("begin Memo := 'changed' end");
+  // The page's objects as their records store them.
+  auto records = [this] {
+    TMemoryStream s;
+    Engine().StreamVersion = kCurrentStreamVersion;
+    TReportObjectList& objs = report.Pages[0].ObjectList;
+    for (int i = 0; i < objs.Count(); ++i) objs[i]->SaveToStream(s);
+    return std::make_pair(objs.Count(), s.Bytes());
+  };
+  const auto before = records();
+  ASSERT_TRUE(PrepareReport(report, pages));
+  EXPECT_EQ((std::vector<AnsiString>{"changed", "changed", "changed"}), Texts());
+  EXPECT_EQ(before, records());
+  EXPECT_EQ(report.Pages[0].ObjectList[1]->Memo.Text(), "row [ROW]\r\n");
+}
+
+TEST_F(ReportComponentBuildTest, AMultipleReportGivesItsPagesOncePerRecord) {
+  auto* title = new TvrBandView;
+  title->SetBandType(btReportTitle);
+  title->SetBounds(0, 10, 600, 20);
+  report.Pages[0].AddObject(title);
+  auto* text = new TvrMemoView;
+  text->SetBounds(10, 10, 200, 18);
+  text->Memo.Add("copy [ROW]");
+  report.Pages[0].AddObject(text);
+  report.ReportType = rtMultiple;
+  ASSERT_TRUE(PrepareReport(report, pages));
+  EXPECT_EQ(pages.Count(), 3);
+  EXPECT_EQ((std::vector<AnsiString>{"copy 1", "copy 2", "copy 3"}), Texts());
+}
+
+}  // namespace
+}  // namespace vr
