@@ -7,6 +7,7 @@
 #include "platform/data/TDataSet.h"
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
+#include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrGlobals.h"
@@ -112,12 +113,11 @@ TvrPictureView::TvrPictureView() {
   ObjectType = gtPicture;
   BaseName = "Picture";
   Flags = pfStretched | pfKeepAspect;
-  if (TvrVariables* c = EngineGlobals().ConstantsList) {
-    c->SetVariable("btBMP", 0);
-    c->SetVariable("btJPG", 1);
-    c->SetVariable("btICO", 2);
-    c->SetVariable("btWMF", 3);
-  }
+  TvrVariables& c = NameState().ConstantsList;
+  c.SetVariable("btBMP", 0);
+  c.SetVariable("btJPG", 1);
+  c.SetVariable("btICO", 2);
+  c.SetVariable("btWMF", 3);
 }
 
 void TvrPictureView::SetPropertyValue(const AnsiString& name, const Variant& value) {

@@ -10,6 +10,7 @@
 #include "engine/EngineState.h"
 #include "engine/ObjectLinks.h"
 #include "engine/Registries.h"
+#include "engine/ReportNames.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrBandView.h"
@@ -651,6 +652,8 @@ TEST_F(TemplateTest, PictureRecordAndPlacement) {
 
   p.CallMethod("LOADFROMFILE", "/nonexistent/picture.bmp", Variant(), Variant());
   EXPECT_TRUE(p.Picture.Empty());
+  // Creating a picture object makes the blob-type names known to scripts.
+  EXPECT_EQ(NameState().ConstantsList.GetVariable("btWMF").AsInteger(), 3);
 }
 
 TEST_F(TemplateTest, LineDirectionAndRegion) {
