@@ -5,6 +5,7 @@
 #include "engine/DataSetHelpers.h"
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrParser.h"
@@ -71,6 +72,12 @@ bool TvrBand::Draw() {
   CurrentBandScope scope(*this);
   CalculatedHeight = -1;
   try {
+    // After a band printed in columns, the next band starts below them.
+    if (TvrBand* last = Page.LastPrintedBand; last && last != this && Page.BandExists(last) && last->CurrentColumn > 1) {
+      Page.ColumnX = last->ColumnStart;
+      Page.CurY += last->DY;
+      last->CurrentColumn = 1;
+    }
     if (View && e.GlobalInterpreter && View->Script.Count() > 0) e.GlobalInterpreter->DoScript(View->Script);
     if (Page.State.Terminated()) {
       e.CurView = savedView;
@@ -142,7 +149,20 @@ void TvrBand::DoDraw() {
     savedHeights_.clear();
   }
   if (!FixedY() && !Breaked) Page.CurY += h;
+  // A band object of several columns prints its records side by side.
+  if (Page.LastPrintedBand != this) CurrentColumn = 1;
   Page.LastPrintedBand = this;
+  if (auto* bv = dynamic_cast<TvrBandView*>(View); bv && bv->Columns > 1 && bv->NewColumnAfter == 1) {
+    if (CurrentColumn == 1) ColumnStart = Page.ColumnX;
+    ++CurrentColumn;
+    if (CurrentColumn > bv->Columns) {
+      Page.ColumnX = ColumnStart;
+      CurrentColumn = 1;
+    } else {
+      Page.ColumnX = ColumnStart + (CurrentColumn - 1) * (bv->ColumnWidth + bv->ColumnGap);
+      Page.CurY -= h;
+    }
+  }
   Y = savedY;
   if (IsDataBand()) DoAggregate();
 }

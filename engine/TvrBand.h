@@ -58,6 +58,7 @@ class TvrBand : public TObject, public TvrBandLink {
   int32_t CalculatedHeight = -1;
   int32_t X = 0, Y = 0, DX = 0, DY = 0;
   int32_t UsedHeight = 0;
+  int32_t CurrentColumn = 1, ColumnStart = 0;  // a band object printed in columns
   int Typ;
   AnsiString Name;
   bool PrintIfSubsetEmpty = false, ForceNewPage = false, IsStretched = false, Breaked = false,

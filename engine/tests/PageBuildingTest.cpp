@@ -7,6 +7,7 @@
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
@@ -314,6 +315,37 @@ TEST_F(PageBuildingTest, FootersShowTheAggregatesOfTheirGroupAndStartAgainAfterI
   Text(0, 90, "[SUM([VAL])] [COUNT()]");
   Build();
   EXPECT_EQ((std::vector<AnsiString>{"12 3 0 6 4", "19 4.75 -3 10 4", "31 8"}), Texts());
+}
+
+TEST_F(PageBuildingTest, ABandObjectOfThreeColumnsPrintsItsRecordsSideBySide) {
+  master.RangeEndCount = 4;
+  for (const int newColumnAfter : {1, 2}) {
+    objects.Clear();
+    owned.clear();
+    pages.Clear();
+    state = TvrBuildState{};
+    state.Master = &report;
+    auto band = std::make_unique<TvrBandView>();
+    band->SetBandType(rbMasterData);
+    band->SetBounds(0, 0, 200, 20);
+    band->FormatText = "Master";
+    band->Columns = 3;
+    band->ColumnWidth = 200;
+    band->ColumnGap = 10;
+    band->NewColumnAfter = newColumnAfter;
+    objects.Add(band.get());
+    owned.push_back(std::move(band));
+    Text(5, 0, "row [ROW]");
+    Band(rbSummary, 40, 20);
+    Text(0, 40, "end");
+    Build();
+    std::vector<std::pair<int, int>> places;
+    for (const Printed& p : Output()) places.emplace_back(p.Left, p.Top);
+    if (newColumnAfter == 1)
+      EXPECT_EQ((std::vector<std::pair<int, int>>{{5, 0}, {215, 0}, {425, 0}, {5, 20}, {0, 40}}), places);
+    else  // printed in one column
+      EXPECT_EQ((std::vector<std::pair<int, int>>{{5, 0}, {5, 20}, {5, 40}, {5, 60}, {0, 80}}), places);
+  }
 }
 
 // Deeply nested groups: more pending bands than a fixed list could hold.
