@@ -80,17 +80,16 @@ void SetPrinterTo(TvrReport& r, const AnsiString& name) {
   if (i >= 0 && i != prn.PrinterIndex) prn.SetPrinterIndex(i);
 }
 
-// Restores the current report, page and page link after a load or save.
+// Restores the current page and page link after a load.
 class TEngineScope {
  public:
-  TEngineScope() : report_(Engine().CurReport), page_(Engine().CurPage), link_(ObjectLinks().Page) {}
+  TEngineScope() : page_(Engine().CurPage), link_(ObjectLinks().Page) {}
   ~TEngineScope() {
     Engine().CurPage = page_;
     ObjectLinks().Page = link_;
   }
 
  private:
-  TvrReport* report_;
   TvrPage* page_;
   TvrPageLink* link_;
 };
