@@ -42,6 +42,15 @@ std::unique_ptr<TvrView> ReadObject(TStream& s) {
   return view;
 }
 
+// A page coordinate mapped to the canvas or the preview, kept inside the
+// int range however large the stored coordinates are.
+int MapCoordinate(double v, double scale, double offset) {
+  const double r = v * scale + offset;
+  if (r > 2e9) return 2000000000;
+  if (r < -2e9) return -2000000000;
+  return RoundToEven(r);
+}
+
 [[noreturn]] void RaiseCorrupt() { throw EReadError(LoadLocaleStr(kCorruptPreparedPagesText)); }
 
 }  // namespace
@@ -131,9 +140,10 @@ void TvrEMFPages::Draw(int index, TCanvas& canvas, const TRect& rect, const TRec
   const bool cull = !printing && visible && !dynamic_cast<TMetafileCanvas*>(&canvas);
   for (auto& view : page.Page->Objects) {
     if (cull) {
-      const TRect r{RoundToEven(view->Left * scaleX) + rect.Left - 10, RoundToEven(view->Top * scaleY) + rect.Top - 10,
-                    RoundToEven((view->Left + view->Width) * scaleX) + rect.Left + 10,
-                    RoundToEven((view->Top + view->Height) * scaleY) + rect.Top + 10};
+      const double l = view->Left, t = view->Top;
+      const TRect r{MapCoordinate(l, scaleX, rect.Left - 10.0), MapCoordinate(t, scaleY, rect.Top - 10.0),
+                    MapCoordinate(l + view->Width, scaleX, rect.Left + 10.0),
+                    MapCoordinate(t + view->Height, scaleY, rect.Top + 10.0)};
       if (IntersectRects(r, *visible).IsEmpty()) continue;
     }
     if (printing && !view->PrintVisible) continue;
@@ -165,18 +175,18 @@ bool TvrEMFPages::DoClick(TPreviewForm* preview, int index, TPoint point, bool c
   double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
   if (!page.UseMargins) {
     const TvrPrnInfo& p = page.PrnInfo;
-    if (p.PageWidth > 0) scaleX = double(p.PrintableWidth - page.pgMargins.Left - page.pgMargins.Right) / p.PageWidth;
-    if (p.PageHeight > 0)
-      scaleY = double(p.PrintableHeight - page.pgMargins.Top - page.pgMargins.Bottom) / p.PageHeight;
-    offsetX = p.OffsetX + page.pgMargins.Left;
-    offsetY = p.OffsetY + page.pgMargins.Top;
+    const TRect& m = page.pgMargins;
+    if (p.PageWidth > 0) scaleX = (double(p.PrintableWidth) - m.Left - m.Right) / p.PageWidth;
+    if (p.PageHeight > 0) scaleY = (double(p.PrintableHeight) - m.Top - m.Bottom) / p.PageHeight;
+    offsetX = double(p.OffsetX) + m.Left;
+    offsetY = double(p.OffsetY) + m.Top;
   }
   TvrRebuiltPage& objects = *page.Page;
   for (int i = objects.Count() - 1; i >= 0; --i) {
     TvrView& v = *objects[i];
-    const TRect r{RoundToEven(v.Left * scaleX + offsetX), RoundToEven(v.Top * scaleY + offsetY),
-                  RoundToEven((v.Left + v.Width) * scaleX + offsetX),
-                  RoundToEven((v.Top + v.Height) * scaleY + offsetY)};
+    const double l = v.Left, t = v.Top;
+    const TRect r{MapCoordinate(l, scaleX, offsetX), MapCoordinate(t, scaleY, offsetY),
+                  MapCoordinate(l + v.Width, scaleX, offsetX), MapCoordinate(t + v.Height, scaleY, offsetY)};
     if (!r.Contains(point)) continue;
     auto* memo = dynamic_cast<TvrMemoView*>(&v);
     const bool link = memo && memo->ReportLink.Enabled;
