@@ -348,6 +348,34 @@ TEST_F(PageBuildingTest, ABandObjectOfThreeColumnsPrintsItsRecordsSideBySide) {
   }
 }
 
+TEST_F(PageBuildingTest, AStretchedBandGrowsWithItsText) {
+  master.RangeEndCount = 2;
+  Band(rbMasterData, 0, 20, bnStretched, "Master");
+  TvrMemoView* m = Text(0, 0, "line 1", 18);
+  m->Memo.Add("line 2");
+  m->Memo.Add("line 3");
+  m->Flags |= flStretched;
+  Build();
+  const auto out = Output();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_GT(out[1].Top, 40);  // the first record took more than the band's 20 pixels
+}
+
+// A band allowed to split, taller than the page: what fits goes on each
+// page, the rest on the following ones, and the build ends.
+TEST_F(PageBuildingTest, ABreakedBandTallerThanAPageContinuesOnTheNextPages) {
+  master.RangeEndCount = 1;
+  Band(rbMasterData, 0, 3000, bnBreaked, "Master");
+  for (int top : {0, 900, 1500, 2900}) Text(0, top, "at " + IntToStr(top), 50);
+  Build();
+  const auto out = Output();
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_GE(pages.Count(), 3);
+  for (const Printed& p : out) EXPECT_LE(p.Top + 50, 1000) << p.Text;
+  EXPECT_EQ(out[0].Page, 0);
+  EXPECT_GT(out[3].Page, out[1].Page);
+}
+
 // Deeply nested groups: more pending bands than a fixed list could hold.
 TEST_F(PageBuildingTest, ThePendingListGrowsWithTheGroups) {
   layout.Bottom = 100000;
