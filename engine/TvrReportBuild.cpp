@@ -150,7 +150,9 @@ void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& bui
   (void)firstOfTwo;
 }
 
-bool PrepareReport(TvrReport& report, TvrEMFPages& pages) {
+namespace {
+
+bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   TvrReportBuild build(report, pages);
   build.SaveTemplate = [&report](TStream& s) { report.SaveToStream(s); };
   build.LoadTemplate = [&report](TStream& s) { report.LoadFromStream(s); };
@@ -194,7 +196,7 @@ bool PrepareReport(TvrReport& report, TvrEMFPages& pages) {
   build.OnBeginPage = report.OnBeginPage;
   build.OnEndPage = report.OnEndPage;
   build.OnProgress = report.OnProgress;
-  report.DrillDownStates.Clear();
+  if (!keepDrillDown) report.DrillDownStates.Clear();
   auto& links = ObjectLinks();
   TOstraVisibleControlLst* savedStates = links.DrillDownStates;
   links.DrillDownStates = &report.DrillDownStates;
@@ -209,5 +211,10 @@ bool PrepareReport(TvrReport& report, TvrEMFPages& pages) {
   report.CanRebuild = true;
   return ok;
 }
+
+}  // namespace
+
+bool PrepareReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, false); }
+bool RebuildReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, true); }
 
 }  // namespace vr

@@ -64,5 +64,7 @@ class TvrReportBuild {
 // type, PrintIfEmpty, the two-pass setting, its events and drill-down
 // states take part. False as Prepare says.
 bool PrepareReport(TvrReport& report, TvrEMFPages& pages);
+// The same after a drill-down click: the drill-down states are kept.
+bool RebuildReport(TvrReport& report, TvrEMFPages& pages);
 
 }  // namespace vr

@@ -218,6 +218,7 @@ TEST_F(ReportBuildTest, ABuildErrorReturnsFalseClearsThePagesAndStillPutsTheTemp
 
 #include "engine/TvrBandView.h"
 #include "engine/TvrPage.h"
+#include "engine/TOstraVisibleControlLst.h"
 
 namespace vr {
 namespace {
@@ -286,6 +287,39 @@ TEST_F(ReportComponentBuildTest, TheTemplateIsUnchangedAfterAScriptChangedIt) {
   EXPECT_EQ((std::vector<AnsiString>{"changed", "changed", "changed"}), Texts());
   EXPECT_EQ(before, records());
   EXPECT_EQ(report.Pages[0].ObjectList[1]->Memo.Text(), "row [ROW]\r\n");
+}
+
+// A drill-down click on a prepared page toggles the row and rebuilds the
+// report, keeping the states of the other rows.
+TEST_F(ReportComponentBuildTest, ADrillDownClickRebuildsWithTheOtherStatesKept) {
+  TvrView* text = report.Pages[0].ObjectList[1];
+  text->ControlSubReport = "Sub";
+  text->HasControlSubReport = true;
+  ASSERT_TRUE(PrepareReport(report, pages));
+  // Every printed row registered its state (closed); the third is opened.
+  ASSERT_FALSE(report.DrillDownStates.IsVisible("Sub", 2));
+  report.DrillDownStates.SetVisible(TvrDrillDownKey{true, "Sub", 2}, false, true);
+  pages.DrillDownStates = &report.DrillDownStates;
+  int rebuilds = 0;
+  pages.RebuildReport = [&] {
+    ++rebuilds;
+    ASSERT_TRUE(RebuildReport(report, pages));
+  };
+  pages.BuildPage(0);
+  const TvrView& first = *pages.Pages(0).Page->Objects[0];
+  int cursor = 0;
+  TPoint inside{first.Left + 2, first.Top + 2};
+  const TvrPrnInfo& info = pages.Pages(0).PrnInfo;
+  if (!pages.Pages(0).UseMargins) {
+    inside.X = info.OffsetX + first.Left * info.PrintableWidth / info.PageWidth + 2;
+    inside.Y = info.OffsetY + first.Top * info.PrintableHeight / info.PageHeight + 2;
+  }
+  ASSERT_TRUE(pages.DoClick(nullptr, 0, inside, true, cursor));
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_EQ(pages.Count(), 1);
+  EXPECT_NE(first.DataRowIndex, 2);
+  EXPECT_TRUE(report.DrillDownStates.IsVisible("Sub", first.DataRowIndex));  // toggled open
+  EXPECT_TRUE(report.DrillDownStates.IsVisible("Sub", 2));                   // kept by the rebuild
 }
 
 TEST_F(ReportComponentBuildTest, AMultipleReportGivesItsPagesOncePerRecord) {
