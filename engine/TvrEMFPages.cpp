@@ -13,6 +13,7 @@
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 
 namespace vr {
 
@@ -274,6 +275,15 @@ void TvrEMFPages::SaveToStream(TStream& s) {
     s.SetPosition(next);
   }
   s.WriteU8(ReportMarker);
+}
+
+void TvrEMFPages::SaveToFile(const AnsiString& fileName) {
+  SaveFileAtomically(fileName, [this](TStream& s) { SaveToStream(s); });
+}
+
+void TvrEMFPages::LoadFromFile(const AnsiString& fileName) {
+  TFileStream f(fileName, fmOpenRead);
+  LoadFromStream(f);
 }
 
 void TvrEMFPages::LoadFromStream(TStream& s) {

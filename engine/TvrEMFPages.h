@@ -114,6 +114,11 @@ class TvrEMFPages {
   // short) and leaves the list empty then.
   void SaveToStream(TStream& s);
   void LoadFromStream(TStream& s);
+  // The report's SavePreparedReport and LoadPreparedReport: the file is
+  // written beside its old version and renamed over it, so a failed save
+  // keeps the old file.
+  void SaveToFile(const AnsiString& fileName);
+  void LoadFromFile(const AnsiString& fileName);
 
   // ---- the report's side, wired by the report and the build ----
   uint8_t ReportMarker = 0;  // written after the pages, read back into it

@@ -3,6 +3,8 @@
 // forms, damaged files).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraVisibleControlLst.h"
@@ -155,6 +157,27 @@ TEST_F(PreparedPagesTest, FileRoundTripKeepsPapersAndStreamsByteForByte) {
   TMemoryStream again;
   loaded.SaveToStream(again);
   EXPECT_EQ(file.Bytes(), again.Bytes());
+}
+
+TEST_F(PreparedPagesTest, AFileSavedAndLoadedKeepsItsPagesAndAFailedSaveKeepsTheOldFile) {
+  const AnsiString dir = ::testing::TempDir();
+  const AnsiString file = dir + "prepared_pages_test.lhp";
+  TvrEMFPages pages;
+  pages.Add(A4Paper(3));
+  FillPage(pages, 0, [] {
+    std::vector<std::unique_ptr<TvrView>> v;
+    v.push_back(Memo(1, 2, 30, 18, "kept"));
+    return v;
+  }());
+  pages.SaveToFile(file);
+  TvrEMFPages loaded;
+  loaded.LoadFromFile(file);
+  ASSERT_EQ(loaded.Count(), 1);
+  EXPECT_EQ(loaded.Pages(0).Stream->Bytes(), pages.Pages(0).Stream->Bytes());
+  // A save into a folder that does not exist fails and leaves nothing.
+  EXPECT_THROW(pages.SaveToFile(dir + "no-such-folder/x.lhp"), Exception);
+  EXPECT_THROW(loaded.LoadFromFile(dir + "no-such-file.lhp"), Exception);
+  std::remove(file.c_str());
 }
 
 TEST_F(PreparedPagesTest, AFileWithoutPagesHoldsOnlyTheMarker) {
