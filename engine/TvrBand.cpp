@@ -78,6 +78,7 @@ bool TvrBand::Draw() {
       Page.CurY += last->DY;
       last->CurrentColumn = 1;
     }
+    if (Page.Report.OnBeginBand) Page.Report.OnBeginBand(this);
     if (View && e.GlobalInterpreter && View->Script.Count() > 0) e.GlobalInterpreter->DoScript(View->Script);
     if (Page.State.Terminated()) {
       e.CurView = savedView;
@@ -110,6 +111,7 @@ bool TvrBand::Draw() {
     // The footer starts its aggregates again (a page footer's run over the
     // whole report).
     if (!Repeating && Typ != rbPageFooter && !IsDataBand()) Page.ResetAggregates(Name);
+    if (Page.Report.OnEndBand) Page.Report.OnEndBand(this);
   } catch (const std::exception& ex) {
     ReportCalcError(ex);
   }

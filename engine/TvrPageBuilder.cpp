@@ -289,7 +289,8 @@ void TvrPageBuilder::AddPreparedPage() {
 }
 
 void TvrPageBuilder::ShowBand(TvrBand* band) {
-  if (!band) return;
+  // The band of objects outside bands prints only when it holds some.
+  if (!band || (band->Typ == rbNone && !BandExists(band))) return;
   TvrBand* saved = PrintingBand;
   PrintingBand = band;
   band->Draw();

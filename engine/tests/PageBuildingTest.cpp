@@ -143,6 +143,21 @@ TEST_F(PageBuildingTest, AMasterBandPrintsOncePerRecordBelowTheHeaders) {
   }
 }
 
+TEST_F(PageBuildingTest, BandEventsSurroundEachPrint) {
+  Band(rbTitle, 0, 20);
+  Band(rbMasterData, 40, 20, 0, "Master");
+  std::vector<std::pair<char, int>> events;
+  report.OnBeginBand = [&](TvrBand* b) { events.emplace_back('b', b->Typ); };
+  report.OnEndBand = [&](TvrBand* b) { events.emplace_back('e', b->Typ); };
+  Build();
+  report.OnBeginBand = nullptr;
+  report.OnEndBand = nullptr;
+  const std::vector<std::pair<char, int>> expected{{'b', rbTitle},      {'e', rbTitle},      {'b', rbMasterData},
+                                                   {'e', rbMasterData}, {'b', rbMasterData}, {'e', rbMasterData},
+                                                   {'b', rbMasterData}, {'e', rbMasterData}};
+  EXPECT_EQ(expected, events);
+}
+
 TEST_F(PageBuildingTest, WithoutPrintIfEmptyAnEmptyReportMakesNoPage) {
   master.RangeEndCount = 0;
   Band(rbTitle, 0, 20);
