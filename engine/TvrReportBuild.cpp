@@ -3,6 +3,7 @@
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Exceptions.h"
@@ -12,6 +13,10 @@ namespace vr {
 namespace {
 
 constexpr int kTextErrorCaption = 55206;
+constexpr int kTextPreparing = 55203;
+constexpr int kTextFirstPass = 55204;
+constexpr int kTextPage = 55205;
+constexpr int kTextOf = 55199;
 
 // Puts back the engine's build globals however the build ends.
 class BuildGlobalsScope {
@@ -78,23 +83,25 @@ bool TvrReportBuild::Prepare() {
       printToPrev_.push_back(p.PrintToPrevPage);
       visible_.push_back(p.Visible);
     }
-    if (DoublePass) {
-      e.DrawingDisabled = true;
-      Report.FinalPass = false;
-      BuildPass(builders, true);
-      state_.TotalPages = PreparedPages.Count();
-      e.DrawingDisabled = false;
-      if (!Report.Terminated) {
-        for (auto& b : builders) b->RewindDataSources();
-        Report.FinalPass = true;
-        BuildPass(builders, false);
-      } else {
-        PreparedPages.Clear();
-        ok = false;
-      }
+    if (!OnProgress && ShowProgress) {
+      // The passes run inside the progress window, whose cancel button
+      // stops them.
+      TvrProgressForm& window = EngineGlobals().BuildProgressForm();
+      window.Caption = LoadLocaleStr(kTextPreparing) + (Title.empty() ? AnsiString() : " - " + Title);
+      window.FirstCaption = LoadLocaleStr(DoublePass ? kTextFirstPass : kTextPage);
+      window.SetMessage(window.FirstCaption + "  1");
+      if (!DoublePass) state_.TotalPages = 0;
+      window.Callback = [&] {
+        RunPasses(builders, ok);
+        window.SetModalResult(Report.Terminated ? mrCancel : mrOk);
+      };
+      window_ = &window;
+      const int result = window.Show(&Report);
+      window.Callback = nullptr;
+      window_ = nullptr;
+      if (result == mrCancel) ok = false;
     } else {
-      Report.FinalPass = true;
-      BuildPass(builders, false);
+      RunPasses(builders, ok);
     }
     if (OnEndDoc) OnEndDoc();
     loadError = e.LoadError;
@@ -118,8 +125,46 @@ bool TvrReportBuild::Prepare() {
   return ok;
 }
 
+void TvrReportBuild::RunPasses(std::vector<std::unique_ptr<TvrPageBuilder>>& builders, bool& ok) {
+  auto& e = Engine();
+  if (DoublePass) {
+    e.DrawingDisabled = true;
+    Report.FinalPass = false;
+    BuildPass(builders, true);
+    state_.TotalPages = PreparedPages.Count();
+    e.DrawingDisabled = false;
+    if (Report.Terminated) {
+      PreparedPages.Clear();
+      ok = false;
+      return;
+    }
+    for (auto& b : builders) b->RewindDataSources();
+    if (window_) window_->FirstCaption = LoadLocaleStr(kTextPage);
+    Report.FinalPass = true;
+    finalOfTwo_ = true;
+    BuildPass(builders, false);
+    finalOfTwo_ = false;
+  } else {
+    Report.FinalPass = true;
+    BuildPass(builders, false);
+  }
+}
+
+void TvrReportBuild::Progress(int n) {
+  if (OnProgress) {
+    OnProgress(n);
+    return;
+  }
+  if (!window_) return;
+  AnsiString text = window_->FirstCaption + "  " + IntToStr(n);
+  if (finalOfTwo_) text += " " + LoadLocaleStr(kTextOf) + " " + IntToStr(state_.TotalPages);
+  window_->SetMessage(text);
+  window_->ProcessMessages();
+}
+
 void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& builders, bool firstOfTwo) {
-  state_ = TvrBuildState{state_.FinishedPages, false, false, 0, 0, state_.TotalPages, &Report, OnProgress};
+  state_ = TvrBuildState{state_.FinishedPages, false, false, 0, 0, state_.TotalPages, &Report,
+                         [this](int n) { Progress(n); }};
   state_.FinishedPages = 0;
   PreparedPages.Clear();
   Report.Terminated = false;
@@ -128,7 +173,7 @@ void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& bui
     Dataset->First();
   }
   do {
-    if (OnProgress) OnProgress(state_.FinishedPages + 1);
+    Progress(state_.FinishedPages + 1);
     for (size_t i = 0; i < builders.size(); ++i) {
       if (!visible_[i]) continue;
       builders[i]->FormPage();
@@ -140,7 +185,7 @@ void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& bui
         state_.AppendPage = true;
       } else {
         state_.FinishedPages = PreparedPages.Count();
-        if (OnProgress) OnProgress(state_.FinishedPages);
+        Progress(state_.FinishedPages);
       }
       if (Report.Terminated) break;
     }
@@ -196,6 +241,8 @@ bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   build.OnBeginPage = report.OnBeginPage;
   build.OnEndPage = report.OnEndPage;
   build.OnProgress = report.OnProgress;
+  build.ShowProgress = report.ShowProgress;
+  build.Title = report.Title;
   if (!keepDrillDown) report.DrillDownStates.Clear();
   auto& links = ObjectLinks();
   TOstraVisibleControlLst* savedStates = links.DrillDownStates;

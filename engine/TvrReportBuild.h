@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/TvrPageBuilder.h"
+#include "engine/TvrProgressForm.h"
 
 namespace vr {
 
@@ -43,6 +44,10 @@ class TvrReportBuild {
   TvrDataset* Dataset = nullptr;   // the report's own data set
   bool PrintIfEmpty = true;
   std::function<void(int n)> OnProgress;
+  // Without OnProgress, a build with ShowProgress runs inside the progress
+  // window (whose cancel stops it); Title follows the window's caption.
+  bool ShowProgress = false;
+  AnsiString Title;
   std::function<void()> OnBeginDoc, OnEndDoc;
   std::function<void(int pageNo)> OnBeginPage, OnEndPage;
   // The build error hook: caption, message, report name, level.
@@ -55,6 +60,10 @@ class TvrReportBuild {
 
  private:
   void BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& builders, bool firstOfTwo);
+  void RunPasses(std::vector<std::unique_ptr<TvrPageBuilder>>& builders, bool& ok);
+  void Progress(int n);
+  TvrProgressForm* window_ = nullptr;
+  bool finalOfTwo_ = false;
   TvrBuildState state_;
   std::vector<bool> printToPrev_, visible_;
 };

@@ -13,6 +13,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/ObjectTestSupport.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {
@@ -142,6 +143,27 @@ TEST_F(ReportBuildTest, TwoPassesGiveTheRightPageTotalOnEveryPage) {
   EXPECT_EQ(texts[0].back(), "1 of 2");
   EXPECT_EQ(texts[1].back(), "2 of 2");
   EXPECT_EQ(std::count(texts[0].begin(), texts[0].end(), "row 1"), 1);  // nothing of the first pass is kept
+}
+
+TEST_F(ReportBuildTest, TheProgressWindowShowsThePassAndItsCancelStopsTheBuild) {
+  RowsPage("footer");
+  build.ShowProgress = true;
+  build.DoublePass = true;
+  build.Title = "Orders";
+  TvrProgressForm& window = EngineGlobals().BuildProgressForm();
+  ASSERT_TRUE(build.Prepare());
+  EXPECT_EQ(window.Caption, Utf8ToCp936("正在准备报表 - Orders"));
+  // The final pass counts against the total of the first.
+  EXPECT_EQ(window.Message(), Utf8ToCp936("正在处理页:  2 从 2"));
+  EXPECT_EQ(pages.Count(), 2);
+
+  int begun = 0;
+  build.OnBeginPage = [&](int) {
+    if (++begun == 2) window.Cancel();
+  };
+  EXPECT_FALSE(build.Prepare());
+  EXPECT_EQ(pages.Count(), 0);  // cancelled in the first pass
+  EXPECT_EQ(reloads, 2);
 }
 
 TEST_F(ReportBuildTest, AMultipleReportRepeatsItsPagesPerRecord) {
@@ -307,6 +329,7 @@ TEST_F(ReportComponentBuildTest, ADrillDownClickRebuildsWithTheOtherStatesKept) 
   };
   pages.BuildPage(0);
   const TvrView& first = *pages.Pages(0).Page->Objects[0];
+  const int row = first.DataRowIndex;  // the page is rebuilt by the click
   int cursor = 0;
   TPoint inside{first.Left + 2, first.Top + 2};
   const TvrPrnInfo& info = pages.Pages(0).PrnInfo;
@@ -317,8 +340,8 @@ TEST_F(ReportComponentBuildTest, ADrillDownClickRebuildsWithTheOtherStatesKept) 
   ASSERT_TRUE(pages.DoClick(nullptr, 0, inside, true, cursor));
   EXPECT_EQ(rebuilds, 1);
   EXPECT_EQ(pages.Count(), 1);
-  EXPECT_NE(first.DataRowIndex, 2);
-  EXPECT_TRUE(report.DrillDownStates.IsVisible("Sub", first.DataRowIndex));  // toggled open
+  EXPECT_NE(row, 2);
+  EXPECT_TRUE(report.DrillDownStates.IsVisible("Sub", row));  // toggled open
   EXPECT_TRUE(report.DrillDownStates.IsVisible("Sub", 2));                   // kept by the rebuild
 }
 
