@@ -215,8 +215,10 @@ void TvrTextExport::DrawFrame(const TvrTextExportRec& rec, size_t& target) {
     PlaceFrame(line, x, n, kFrameHorizontal);
   };
   if (rec.FrameTyp & 8) {
-    if (outLines_.empty()) {
-      outLines_.emplace_back();
+    if (target == 0) {
+      // No line above this row's: one goes before it (an earlier record of
+      // the row may already have drawn sides on the row's line).
+      outLines_.insert(outLines_.begin(), TvrTextExportLine{});
       target = 1;
     } else if (outLines_[target - 1].HasText()) {
       outLines_.emplace_back();

@@ -99,6 +99,16 @@ TEST(TextExport, FramesNeverReadTextBytes) {
             Crlf({"-----------+ ", "   a\tb\x0c\x0e   | ", "-----------+ "}));
 }
 
+TEST(TextExport, TopSideAfterSidesOnTheFirstRow) {
+  // The first row's first box has sides only, the second a top as well:
+  // the top border gets a line of its own above the row's text.
+  TvrTextExport f;
+  f.ExportFrames = true;
+  f.PageBreaks = false;
+  EXPECT_EQ(RunExport(f, {{{13, 0, "a", {13, 0, 39, 14}, 5}, {52, 0, "b", {52, 0, 78, 14}, 8}}}),
+            Crlf({"       ----- ", " |a  |  b"}));
+}
+
 TEST(TextExport, PagesOfManyRowsGrowTheTable) {
   TvrTextExport f;
   f.KillEmptyLines = false;
