@@ -67,22 +67,18 @@ bool TvrReportBuild::Prepare() {
     std::vector<TvrBuildPage> pages = Pages ? Pages() : std::vector<TvrBuildPage>{};
     std::vector<std::unique_ptr<TvrPageBuilder>> builders;
     for (TvrBuildPage& p : pages) {
-      auto b = std::make_unique<TvrPageBuilder>(Report, PreparedPages, state_, p.Layout);
+      auto b = std::make_unique<TvrPageBuilder>(p.Owner ? *p.Owner : Report, PreparedPages, state_, p.Layout);
       if (FindDataSet) b->FindDataSet = FindDataSet;
-      b->PrintIfEmpty = PrintIfEmpty;
+      b->PrintIfEmpty = p.Owner ? p.Owner->PrintIfEmpty : PrintIfEmpty;
       b->OnBeginPage = OnBeginPage;
       b->OnEndPage = OnEndPage;
-      b->ReportDataset = Multiple ? nullptr : Dataset;
+      if (p.Owner) b->ReportDataset = p.Owner->ReportType == rtSimple ? p.Owner->Dataset : nullptr;
+      else b->ReportDataset = Multiple ? nullptr : Dataset;
       builders.push_back(std::move(b));
     }
     for (auto& b : builders) b->InitBands();
     for (auto& b : builders) b->PrepareAggregates();
-    printToPrev_.clear();
-    visible_.clear();
-    for (TvrBuildPage& p : pages) {
-      printToPrev_.push_back(p.PrintToPrevPage);
-      visible_.push_back(p.Visible);
-    }
+    pages_ = pages;
     if (!OnProgress && ShowProgress) {
       // The passes run inside the progress window, whose cancel button
       // stops them.
@@ -175,11 +171,24 @@ void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& bui
   do {
     Progress(state_.FinishedPages + 1);
     for (size_t i = 0; i < builders.size(); ++i) {
-      if (!visible_[i]) continue;
+      if (!pages_[i].Visible) continue;
+      TvrReport& owner = builders[i]->Report;
+      Engine().CurReport = &owner;
+      owner.BindGlobalParser();
       builders[i]->FormPage();
       state_.AppendPage = false;
       const bool last = i + 1 == builders.size();
-      const bool nextContinues = !last && printToPrev_[i + 1];
+      bool nextContinues = !last && pages_[i + 1].PrintToPrevPage;
+      if (nextContinues && pages_[i + 1].StartsReport) {
+        const TvrPreparedPaper& next = pages_[i + 1].Layout.Paper;
+        const TvrPreparedPaper& prev = pages_[i].Layout.Paper;
+        if (PreparedPages.Count() > 0) {
+          const TvrEMFPage& lastPage = PreparedPages.Pages(PreparedPages.Count() - 1);
+          nextContinues = lastPage.pgOr == next.Orientation && lastPage.pgSize == next.PaperSize;
+        } else {
+          nextContinues = prev.Orientation == next.Orientation && prev.PaperSize == next.PaperSize;
+        }
+      }
       if (nextContinues) {
         --state_.FinishedPages;
         state_.AppendPage = true;
@@ -197,11 +206,8 @@ void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& bui
 
 namespace {
 
-bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
-  TvrReportBuild build(report, pages);
-  build.SaveTemplate = [&report](TStream& s) { report.SaveToStream(s); };
-  build.LoadTemplate = [&report](TStream& s) { report.LoadFromStream(s); };
-  build.Pages = [&report] {
+// The report pages of a report as the build sees them.
+std::vector<TvrBuildPage> ReportPages(TvrReport& report) {
     std::vector<TvrBuildPage> out;
     for (int i = 0; i < report.Pages.Count(); ++i) {
       TvrPage& page = report.Pages[i];
@@ -231,7 +237,13 @@ bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
       out.push_back(p);
     }
     return out;
-  };
+}
+
+bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
+  TvrReportBuild build(report, pages);
+  build.SaveTemplate = [&report](TStream& s) { report.SaveToStream(s); };
+  build.LoadTemplate = [&report](TStream& s) { report.LoadFromStream(s); };
+  build.Pages = [&report] { return ReportPages(report); };
   build.DoublePass = report.DoublePassReport != 0;
   build.Multiple = report.ReportType == rtMultiple && report.Dataset;
   build.Dataset = report.Dataset;
@@ -262,6 +274,52 @@ bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
 }  // namespace
 
 bool PrepareReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, false); }
+
+bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages) {
+  TvrReportBuild build(composite, pages);
+  // Each listed report is saved and put back with its own stream.
+  build.SaveTemplate = [&composite](TStream& s) {
+    for (TvrReport* r : composite.Reports) {
+      TMemoryStream one;
+      r->SaveToStream(one);
+      s.WriteI64(one.Size());
+      s.WriteBuffer(one.Bytes().data(), one.Bytes().size());
+      if (r->OnBeginDoc) r->OnBeginDoc();
+    }
+  };
+  build.LoadTemplate = [&composite](TStream& s) {
+    for (TvrReport* r : composite.Reports) {
+      TMemoryStream one(s.ReadBytes(static_cast<size_t>(s.ReadI64())));
+      if (r->OnEndDoc) r->OnEndDoc();
+      r->LoadFromStream(one);
+    }
+  };
+  build.Pages = [&composite] {
+    std::vector<TvrBuildPage> all;
+    for (TvrReport* r : composite.Reports) {
+      std::vector<TvrBuildPage> own = ReportPages(*r);
+      for (size_t i = 0; i < own.size(); ++i) {
+        own[i].Owner = r;
+        own[i].StartsReport = i == 0 && !all.empty();
+        // A report's first page continues a page only of the report before.
+        if (i == 0 && all.empty()) own[i].PrintToPrevPage = false;
+        all.push_back(own[i]);
+      }
+    }
+    return all;
+  };
+  build.DoublePass = composite.DoublePassReport != 0;
+  build.OnBeginDoc = composite.OnBeginDoc;
+  build.OnEndDoc = composite.OnEndDoc;
+  build.OnBeginPage = composite.OnBeginPage;
+  build.OnEndPage = composite.OnEndPage;
+  build.OnProgress = composite.OnProgress;
+  build.ShowProgress = composite.ShowProgress;
+  build.Title = composite.Title;
+  const bool ok = build.Prepare();
+  composite.CanRebuild = true;
+  return ok;
+}
 bool RebuildReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, true); }
 
 }  // namespace vr

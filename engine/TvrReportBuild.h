@@ -12,6 +12,7 @@
 
 #include "engine/TvrPageBuilder.h"
 #include "engine/TvrProgressForm.h"
+#include "engine/TvrReport.h"
 
 namespace vr {
 
@@ -24,6 +25,12 @@ struct TvrBuildPage {
   TvrPageLayout Layout;
   bool Visible = true;
   bool PrintToPrevPage = false;
+  // The report the page belongs to when it is not the built one (the
+  // reports of a composite report); its names answer the page's texts.
+  TvrReport* Owner = nullptr;
+  // The first page of a composite's next report: it continues the last
+  // prepared page only on the same paper size and orientation.
+  bool StartsReport = false;
 };
 
 class TvrReportBuild {
@@ -65,8 +72,19 @@ class TvrReportBuild {
   TvrProgressForm* window_ = nullptr;
   bool finalOfTwo_ = false;
   TvrBuildState state_;
-  std::vector<bool> printToPrev_, visible_;
+  std::vector<TvrBuildPage> pages_;
 };
+
+// A report that builds several reports, in list order, into one set of
+// prepared pages; a report whose first page prints to the previous page
+// continues on the last page of the one before it when the paper matches.
+class TvrCompositeReport : public TvrReport {
+ public:
+  VR_CLASS_NAME(TvrCompositeReport)
+  using TvrReport::TvrReport;
+  std::vector<TvrReport*> Reports;  // owned by the host
+};
+bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages);
 
 // Builds a report from its template pages into `pages`: the template is
 // saved and reloaded through its own stream; the report's data set and

@@ -362,3 +362,47 @@ TEST_F(ReportComponentBuildTest, AMultipleReportGivesItsPagesOncePerRecord) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+// Two reports built as one: the second continues the first's last page when
+// its first page prints to the previous page on the same paper.
+TEST(CompositeReportBuild, TheNextReportContinuesOnlyOnTheSamePaper) {
+  testing::TEngineGuard guard;
+  StartEngine();
+  Engine().GlobalParser = EngineGlobals().GlobalParser;
+  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  RegisterMemoView();
+  RegisterBandView();
+  auto makeReport = [](TvrReport& r, const AnsiString& text) {
+    r.ShowProgress = false;
+    TvrPage& page = r.Pages.Add();
+    auto* band = new TvrBandView;
+    band->SetBandType(btReportTitle);
+    band->SetBounds(0, 10, 600, 40);
+    page.AddObject(band);
+    auto* m = new TvrMemoView;
+    m->SetBounds(10, 10, 200, 18);
+    m->Memo.Add(text);
+    page.AddObject(m);
+  };
+  for (const bool samePaper : {true, false}) {
+    TvrReport first{nullptr}, second{nullptr};
+    makeReport(first, "first");
+    makeReport(second, "second");
+    second.Pages[0].PrintToPrevPage = 1;
+    if (!samePaper) second.Pages[0].pgOr = first.Pages[0].pgOr ? 0 : 1;
+    TvrCompositeReport composite{nullptr};
+    composite.ShowProgress = false;
+    composite.Reports = {&first, &second};
+    TvrEMFPages pages;
+    ASSERT_TRUE(PrepareCompositeReport(composite, pages));
+    EXPECT_EQ(pages.Count(), samePaper ? 1 : 2) << samePaper;
+    // The reports' templates are theirs again.
+    EXPECT_EQ(second.Pages[0].ObjectList[1]->Top, 10);
+  }
+}
+
+}  // namespace
+}  // namespace vr
