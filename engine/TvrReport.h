@@ -238,9 +238,11 @@ class TvrReport : public TComponent {
   // override these when they land.
   virtual void DoBeforePrint(TStringList& evaluatedText, TvrView* view) {}
   virtual bool HasBeforePrintHandler() const { return false; }
-  virtual void ExportData(TvrView* view) {}
+  // During an export, objects hand their data and text lines to the
+  // running filter (CurrentFilter); without one they go nowhere.
+  virtual void ExportData(TvrView* view);
   virtual void ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
-                              TvrView* view) {}
+                              TvrView* view);
 };
 
 // Resolves the object-dot-property names of scripts and system variables:

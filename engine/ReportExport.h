@@ -1,0 +1,21 @@
+// Exporting prepared pages through an export filter: the report hands the
+// objects' data and text lines to the running filter while each page's
+// objects export themselves.
+#pragma once
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+class TvrReport;
+class TvrEMFPages;
+class TvrExportFilter;
+
+// Exports every prepared page into fileName (which the filter's
+// OnBeforeExport may change). Returns false when the export was refused or a
+// filter reported a failure. On any error the partial file is removed and
+// the error raised again; the report's filter and document mode are put back
+// on every path.
+bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter, AnsiString& fileName);
+
+}  // namespace vr

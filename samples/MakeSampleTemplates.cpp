@@ -1,0 +1,145 @@
+// make-sample-templates: writes the bundled sample report templates with our
+// own template writer, and beside each a ".queries" file of the named queries
+// (NAME=SELECT ...) that the main job runs over the sample database:
+//   orders-by-customer  a list with a group per customer and totals
+//   customer-orders     customers with their order lines (master and detail)
+//   order-lines         every order line, two passes, "page N of M"
+//
+//   make-sample-templates <folder>
+#include <cstdio>
+#include <fstream>
+
+#include "engine/EngineStart.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrReport.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Files.h"
+
+using namespace vr;
+
+namespace {
+
+TvrBandView* Band(TvrPage& page, int type, int top, int height, const char* source = "") {
+  auto* b = new TvrBandView;
+  b->SetBandType(type);
+  b->SetBounds(0, top, 718, height);
+  b->FormatText = source;
+  page.AddObject(b);
+  return b;
+}
+
+// A text object; `utf8` is the source's text, stored as CP936.
+TvrMemoView* Text(TvrPage& page, int left, int top, int width, int height, const char* utf8, bool bold = false,
+                  uint16_t frame = 0) {
+  auto* m = new TvrMemoView;
+  m->SetBounds(left, top, width, height);
+  m->Memo.Add(Utf8ToCp936(utf8));
+  m->Font.Name = Utf8ToCp936("宋体");
+  m->Font.Size = 10;
+  if (bold) m->Font.Style = fsBold;
+  m->FrameTyp = frame;
+  page.AddObject(m);
+  return m;
+}
+
+void WriteQueries(const AnsiString& file, std::initializer_list<const char*> lines) {
+  std::ofstream out(DiskPathForCreate(file), std::ios::binary);
+  for (const char* l : lines) out << l << "\n";
+}
+
+void OrdersByCustomer(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("按客户的订单");
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 60);
+  Text(p, 0, 24, 718, 24, "订单清单 Orders by customer", true);
+  Text(p, 0, 56, 120, 20, "订单号 Order", true, 2);
+  Text(p, 120, 56, 200, 20, "日期 Date", true, 2);
+  Text(p, 520, 56, 198, 20, "金额 Amount", true, 2);
+  auto* gh = Band(p, btGroupHeader, 100, 24, "[Orders.\"customer\"]");
+  (void)gh;
+  Text(p, 0, 102, 718, 20, "[Orders.\"customer\"]", true);
+  Band(p, btMasterData, 140, 20, "Orders");
+  Text(p, 0, 140, 120, 20, "[Orders.\"id\"]");
+  Text(p, 120, 140, 200, 20, "[Orders.\"order_date\"]");
+  auto* amount = Text(p, 520, 140, 198, 20, "[Orders.\"amount\" #N0.00]");
+  amount->Alignment = 1;
+  Band(p, btGroupFooter, 180, 24);
+  auto* sub = Text(p, 320, 182, 398, 20, "小计 Subtotal: [SUM([Orders.\"amount\"]) #N0.00]", true, 8);
+  sub->Alignment = 1;
+  Band(p, btReportSummary, 220, 30);
+  auto* total = Text(p, 320, 224, 398, 22, "合计 Total: [SUM([Orders.\"amount\"]) #N0.00]", true, 8 | 2);
+  total->Alignment = 1;
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  r.SaveToFile(folder + "orders-by-customer.lrf");
+  WriteQueries(folder + "orders-by-customer.queries",
+               {"Orders=SELECT o.id, c.name AS customer, o.order_date, SUM(l.qty * l.price) AS amount "
+                "FROM orders o JOIN customers c ON c.id = o.customer_id JOIN order_lines l ON l.order_id = o.id "
+                "GROUP BY o.id, c.name, o.order_date ORDER BY c.name, o.id"});
+}
+
+void CustomerOrders(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("客户订单明细");
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 40);
+  Text(p, 0, 24, 718, 24, "客户订单明细 Customer order lines", true);
+  Band(p, btMasterData, 80, 24, "Customers");
+  Text(p, 0, 82, 420, 20, "[Customers.\"name\"] ([Customers.\"city\"])", true, 2);
+  Text(p, 420, 82, 298, 20, "联系人 [Customers.\"contact\"]", false, 2);
+  Band(p, btDetailData, 120, 20, "Lines");
+  Text(p, 20, 120, 80, 20, "[Lines.\"order_id\"]");
+  Text(p, 100, 120, 300, 20, "[Lines.\"product\"]");
+  Text(p, 400, 120, 120, 20, "[Lines.\"qty\"] [Lines.\"unit\"]");
+  auto* price = Text(p, 520, 120, 198, 20, "[Lines.\"price\" #N0.00]");
+  price->Alignment = 1;
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  r.SaveToFile(folder + "customer-orders.lrf");
+  WriteQueries(folder + "customer-orders.queries",
+               {"Customers=SELECT id, name, contact, city FROM customers ORDER BY id",
+                "Lines=SELECT l.order_id, l.product, l.unit, l.qty, l.price FROM order_lines l "
+                "JOIN orders o ON o.id = l.order_id WHERE o.customer_id = :id ORDER BY l.order_id, l.id"});
+}
+
+void OrderLines(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("订单行");
+  r.DoublePassReport = 0xFFFF;
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 30);
+  Text(p, 0, 24, 718, 24, "全部订单行 All order lines", true);
+  Band(p, btMasterData, 60, 20, "Lines");
+  Text(p, 0, 60, 80, 20, "[Lines.\"id\"]");
+  Text(p, 80, 60, 80, 20, "[Lines.\"order_id\"]");
+  Text(p, 160, 60, 320, 20, "[Lines.\"product\"]");
+  auto* amount = Text(p, 520, 60, 198, 20, "[Lines.\"amount\" #N0.00]");
+  amount->Alignment = 1;
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页，共 [TOTALPAGES] 页 / Page [PAGE#] of [TOTALPAGES]");
+  r.SaveToFile(folder + "order-lines.lrf");
+  WriteQueries(folder + "order-lines.queries",
+               {"Lines=SELECT id, order_id, product, qty * price AS amount FROM order_lines ORDER BY id"});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make-sample-templates <folder>\n");
+    return 2;
+  }
+  StartEngine();
+  RegisterMemoView();
+  RegisterBandView();
+  AnsiString folder = IncludeTrailingPathDelimiter(FromDiskPath(argv[1]));
+  ForceDirectories(folder);
+  OrdersByCustomer(folder);
+  CustomerOrders(folder);
+  OrderLines(folder);
+  std::printf("wrote 3 sample templates to %s\n", argv[1]);
+  return 0;
+}
