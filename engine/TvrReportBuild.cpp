@@ -70,8 +70,17 @@ bool TvrReportBuild::Prepare() {
       auto b = std::make_unique<TvrPageBuilder>(p.Owner ? *p.Owner : Report, PreparedPages, state_, p.Layout);
       if (FindDataSet) b->FindDataSet = FindDataSet;
       b->PrintIfEmpty = p.Owner ? p.Owner->PrintIfEmpty : PrintIfEmpty;
-      b->OnBeginPage = OnBeginPage;
-      b->OnEndPage = OnEndPage;
+      // Page events go to the page's own report and, when different, to
+      // the report being built.
+      TvrReport* owner = p.Owner && p.Owner != &Report ? p.Owner : nullptr;
+      b->OnBeginPage = [this, owner](int n) {
+        if (owner && owner->OnBeginPage) owner->OnBeginPage(n);
+        if (OnBeginPage) OnBeginPage(n);
+      };
+      b->OnEndPage = [this, owner](int n) {
+        if (owner && owner->OnEndPage) owner->OnEndPage(n);
+        if (OnEndPage) OnEndPage(n);
+      };
       if (p.Owner) b->ReportDataset = p.Owner->ReportType == rtSimple ? p.Owner->Dataset : nullptr;
       else b->ReportDataset = Multiple ? nullptr : Dataset;
       builders.push_back(std::move(b));

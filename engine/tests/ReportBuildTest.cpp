@@ -396,9 +396,14 @@ TEST(CompositeReportBuild, TheNextReportContinuesOnlyOnTheSamePaper) {
     TvrCompositeReport composite{nullptr};
     composite.ShowProgress = false;
     composite.Reports = {&first, &second};
+    int ownPages = 0, allPages = 0;
+    second.OnBeginPage = [&](int) { ++ownPages; };
+    composite.OnBeginPage = [&](int) { ++allPages; };
     TvrEMFPages pages;
     ASSERT_TRUE(PrepareCompositeReport(composite, pages));
     EXPECT_EQ(pages.Count(), samePaper ? 1 : 2) << samePaper;
+    EXPECT_EQ(allPages, pages.Count());
+    EXPECT_EQ(ownPages, samePaper ? 0 : 1);
     // The reports' templates are theirs again.
     EXPECT_EQ(second.Pages[0].ObjectList[1]->Top, 10);
   }
