@@ -7,7 +7,9 @@
 #include "engine/EngineUtils.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrInterpretator.h"
+#include "engine/TvrMemoView.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrStdFunctionLibrary.h"
 #include "engine/TvrPageBuilder.h"
@@ -214,9 +216,15 @@ void TvrBand::DrawObject(TvrView& view) {
     const int savedLeft = view.Left, savedTop = view.Top;
     view.Left = view.Left + Page.ColumnX - Page.LeftLimit();
     view.Top = view.Top + Y;
+    auto* memo = dynamic_cast<TvrMemoView*>(&view);
+    const bool wholeOrMeasured = memo && memo->DrawMode != dmCutOverPages;
     if (Page.PreparedPages.Count() > 0) view.PrintToStream(Page.CurrentStream());
     view.Left = savedLeft;
     view.Top = savedTop;
+    if (wholeOrMeasured) {
+      e.CurView = &view;
+      for (TvrView* hook : EngineGlobals().HookViewList) hook->HookView();
+    }
   } catch (const std::exception& ex) {
     ReportCalcError(ex);
   }

@@ -9,6 +9,7 @@
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrInterpretator.h"
+#include "engine/TvrMemoView.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrReport.h"
 
@@ -91,6 +92,11 @@ void TvrPageBuilder::InitBands() {
     TvrView* v = objs[i];
     v->PreparedMode = true;
     v->ParentBand = nullptr;
+    // Objects that watch the others printing (a hook view) are told of each.
+    if (v->Flags & mfHookList) {
+      auto& hooks = EngineGlobals().HookViewList;
+      if (std::find(hooks.begin(), hooks.end(), v) == hooks.end()) hooks.push_back(v);
+    }
     // Scripts run in their prepared form; compile errors are listed in
     // the shared line buffer.
     if (v->Script.Count() > 0 && e.GlobalInterpreter) {

@@ -64,6 +64,7 @@ bool TvrReportBuild::Prepare() {
     if (OnBeginDoc) OnBeginDoc();
     Report.Terminated = false;
     e.LoadError = false;
+    EngineGlobals().HookViewList.clear();
     std::vector<TvrBuildPage> pages = Pages ? Pages() : std::vector<TvrBuildPage>{};
     std::vector<std::unique_ptr<TvrPageBuilder>> builders;
     for (TvrBuildPage& p : pages) {
@@ -115,6 +116,7 @@ bool TvrReportBuild::Prepare() {
     loadError = true;
     errorText = ex.what();
   }
+  EngineGlobals().HookViewList.clear();
   // The template goes back on every path: temporary changes of the build
   // are never kept (nor saved with the template afterwards).
   if (LoadTemplate) {

@@ -391,6 +391,39 @@ TEST_F(PageBuildingTest, ABreakedBandTallerThanAPageContinuesOnTheNextPages) {
   EXPECT_GT(out[3].Page, out[1].Page);
 }
 
+TEST_F(PageBuildingTest, AChildBandPrintsAfterItsBandAndHookViewsSeeEveryText) {
+  struct THook : TvrMemoView {
+    std::vector<AnsiString>* Seen = nullptr;
+    void HookView() override { Seen->push_back(Engine().CurView->Memo.Text()); }
+  };
+  master.RangeEndCount = 2;
+  auto band = std::make_unique<TvrBandView>();
+  band->SetBandType(rbMasterData);
+  band->SetBounds(0, 0, 600, 20);
+  band->FormatText = "Master";
+  band->ChildBand = "Notes";
+  objects.Add(band.get());
+  owned.push_back(std::move(band));
+  Text(0, 0, "row [ROW]");
+  TvrView* child = Band(rbChild, 100, 20);
+  child->Name = "Notes";
+  Text(0, 100, "note [ROW]");
+  std::vector<AnsiString> seen;
+  auto hook = std::make_unique<THook>();
+  hook->Seen = &seen;
+  hook->Flags |= mfHookList;
+  hook->SetBounds(0, 900, 10, 10);
+  objects.Add(hook.get());
+  owned.push_back(std::move(hook));
+  Build();
+  EngineGlobals().HookViewList.clear();
+  std::vector<AnsiString> texts;
+  for (const Printed& p : Output())
+    if (p.Top < 900) texts.push_back(p.Text);
+  EXPECT_EQ((std::vector<AnsiString>{"row 1", "note 1", "row 2", "note 2"}), texts);
+  EXPECT_EQ(seen.size(), 5u);  // four texts and the hook object itself in the free band
+}
+
 // Deeply nested groups: more pending bands than a fixed list could hold.
 TEST_F(PageBuildingTest, ThePendingListGrowsWithTheGroups) {
   layout.Bottom = 100000;
