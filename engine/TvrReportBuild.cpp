@@ -4,6 +4,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
+#include "engine/TvrInterpretator.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Exceptions.h"
@@ -45,11 +46,51 @@ class BuildGlobalsScope {
   TvrPageLink* links_;
 };
 
+// What a dialog page's script may set while it runs.
+class DialogContext : public TvrBuildContext {
+ public:
+  int ModalResult = mrNone;
+  bool GetBuildValue(const AnsiString& name, Variant& value) override {
+    if (name != "MODALRESULT") return false;
+    value = Variant(ModalResult);
+    return true;
+  }
+  bool SetBuildValue(const AnsiString& name, const Variant& value) override {
+    if (name != "MODALRESULT") return false;
+    ModalResult = value.AsInteger();
+    return true;
+  }
+  bool CallBuildProcedure(const AnsiString&, const AnsiString&) override { return false; }
+};
+
 }  // namespace
+
+bool TvrReportBuild::ShowDialogPages(std::vector<TvrBuildPage>& pages) {
+  auto& e = Engine();
+  for (TvrBuildPage& p : pages) {
+    if (!p.Dialog || !p.Visible || !p.Layout.Script || p.Layout.Script->Count() == 0 || !e.GlobalInterpreter)
+      continue;
+    DialogContext context;
+    TvrReport& owner = p.Owner ? *p.Owner : Report;
+    TvrBuildContext* saved = owner.BuildContext;
+    owner.BuildContext = &context;
+    try {
+      TStringList compiled;
+      e.GlobalInterpreter->PrepareScript(*p.Layout.Script, compiled, EngineGlobals().WrappedLines);
+      e.GlobalInterpreter->DoScript(compiled);
+    } catch (const std::exception&) {
+      // an error of the dialog's script does not stop the report
+    }
+    owner.BuildContext = saved;
+    if (context.ModalResult == mrCancel) return false;
+  }
+  return true;
+}
 
 bool TvrReportBuild::Prepare() {
   auto& e = Engine();
   BuildGlobalsScope scope(Report);
+  DialogCancelled = false;
   e.DocMode = dmPrinting;
   e.CurReport = &Report;
   e.MasterReport = &Report;
@@ -66,8 +107,16 @@ bool TvrReportBuild::Prepare() {
     e.LoadError = false;
     EngineGlobals().HookViewList.clear();
     std::vector<TvrBuildPage> pages = Pages ? Pages() : std::vector<TvrBuildPage>{};
+    pages_ = pages;
+    // Dialog pages come first; one closed with cancel builds nothing.
+    if (!ShowDialogPages(pages)) {
+      DialogCancelled = true;
+      ok = false;
+      PreparedPages.Clear();
+    }
     std::vector<std::unique_ptr<TvrPageBuilder>> builders;
     for (TvrBuildPage& p : pages) {
+      if (DialogCancelled) break;
       auto b = std::make_unique<TvrPageBuilder>(p.Owner ? *p.Owner : Report, PreparedPages, state_, p.Layout);
       if (FindDataSet) b->FindDataSet = FindDataSet;
       b->PrintIfEmpty = p.Owner ? p.Owner->PrintIfEmpty : PrintIfEmpty;
@@ -86,10 +135,13 @@ bool TvrReportBuild::Prepare() {
       else b->ReportDataset = Multiple ? nullptr : Dataset;
       builders.push_back(std::move(b));
     }
-    for (auto& b : builders) b->InitBands();
-    for (auto& b : builders) b->PrepareAggregates();
-    pages_ = pages;
-    if (!OnProgress && ShowProgress) {
+    for (size_t i = 0; i < builders.size(); ++i)
+      if (!pages_[i].Dialog) builders[i]->InitBands();
+    for (size_t i = 0; i < builders.size(); ++i)
+      if (!pages_[i].Dialog) builders[i]->PrepareAggregates();
+    if (DialogCancelled) {
+      // nothing is built
+    } else if (!OnProgress && ShowProgress) {
       // The passes run inside the progress window, whose cancel button
       // stops them.
       TvrProgressForm& window = EngineGlobals().BuildProgressForm();
@@ -182,7 +234,7 @@ void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& bui
   do {
     Progress(state_.FinishedPages + 1);
     for (size_t i = 0; i < builders.size(); ++i) {
-      if (!pages_[i].Visible) continue;
+      if (!pages_[i].Visible || pages_[i].Dialog) continue;
       TvrReport& owner = builders[i]->Report;
       Engine().CurReport = &owner;
       owner.BindGlobalParser();
@@ -222,8 +274,8 @@ std::vector<TvrBuildPage> ReportPages(TvrReport& report) {
     std::vector<TvrBuildPage> out;
     for (int i = 0; i < report.Pages.Count(); ++i) {
       TvrPage& page = report.Pages[i];
-      if (page.PageType != ptReportPage) continue;
       TvrBuildPage p;
+      p.Dialog = page.PageType != ptReportPage;
       TvrPageLayout& l = p.Layout;
       l.Objects = &page.ObjectList;
       l.Paper.PaperSize = static_cast<uint16_t>(page.pgSize);

@@ -31,6 +31,9 @@ struct TvrBuildPage {
   // The first page of a composite's next report: it continues the last
   // prepared page only on the same paper size and orientation.
   bool StartsReport = false;
+  // A dialog page: shown before the report pages are built. Without a
+  // window its script runs once; a modal result of 2 cancels the build.
+  bool Dialog = false;
 };
 
 class TvrReportBuild {
@@ -64,11 +67,13 @@ class TvrReportBuild {
   // or load error, or a cancelled build). The pages are cleared then.
   bool Prepare();
   int TotalPages() const { return state_.TotalPages; }
+  bool DialogCancelled = false;  // a dialog page was closed with cancel
 
  private:
   void BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& builders, bool firstOfTwo);
   void RunPasses(std::vector<std::unique_ptr<TvrPageBuilder>>& builders, bool& ok);
   void Progress(int n);
+  bool ShowDialogPages(std::vector<TvrBuildPage>& pages);
   TvrProgressForm* window_ = nullptr;
   bool finalOfTwo_ = false;
   TvrBuildState state_;

@@ -345,6 +345,20 @@ TEST_F(ReportComponentBuildTest, ADrillDownClickRebuildsWithTheOtherStatesKept) 
   EXPECT_TRUE(report.DrillDownStates.IsVisible("Sub", 2));                   // kept by the rebuild
 }
 
+TEST_F(ReportComponentBuildTest, ADialogPageClosedWithCancelBuildsNothing) {
+  TvrPage& dialog = report.Pages.Add();
+  dialog.PageType = ptDialogPage;
+  report.Pages.Move(1, 0);
+  report.Pages[0].Script.Add("begin ModalResult := 2 end");
+  EXPECT_FALSE(PrepareReport(report, pages));
+  EXPECT_EQ(pages.Count(), 0);
+  // Closed with OK, the report pages are built after it.
+  report.Pages[0].Script.Clear();
+  report.Pages[0].Script.Add("begin ModalResult := 1 end");
+  ASSERT_TRUE(PrepareReport(report, pages));
+  EXPECT_EQ((std::vector<AnsiString>{"row 1", "row 2", "row 3"}), Texts());
+}
+
 TEST_F(ReportComponentBuildTest, AMultipleReportGivesItsPagesOncePerRecord) {
   auto* title = new TvrBandView;
   title->SetBandType(btReportTitle);
