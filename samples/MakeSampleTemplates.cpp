@@ -64,19 +64,19 @@ void OrdersByCustomer(const AnsiString& folder) {
   Band(p, btMasterData, 140, 20, "Orders");
   Text(p, 0, 140, 120, 20, "[Orders.\"id\"]");
   Text(p, 120, 140, 200, 20, "[Orders.\"order_date\"]");
-  auto* amount = Text(p, 520, 140, 198, 20, "[Orders.\"amount\" #N0.00]");
+  auto* amount = Text(p, 520, 140, 198, 20, "[Orders.\"amount\" #N#,##0.00]");
   amount->Alignment = 1;
   Band(p, btGroupFooter, 180, 24);
-  auto* sub = Text(p, 320, 182, 398, 20, "小计 Subtotal: [SUM([Orders.\"amount\"]) #N0.00]", true, 8);
+  auto* sub = Text(p, 320, 182, 398, 20, "小计 Subtotal: [SUM([Orders.\"amount\"]) #N#,##0.00]", true, 8);
   sub->Alignment = 1;
   Band(p, btReportSummary, 220, 30);
-  auto* total = Text(p, 320, 224, 398, 22, "合计 Total: [SUM([Orders.\"amount\"]) #N0.00]", true, 8 | 2);
+  auto* total = Text(p, 320, 224, 398, 22, "合计 Total: [SUM([Orders.\"amount\"]) #N#,##0.00]", true, 8 | 2);
   total->Alignment = 1;
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
   r.SaveToFile(folder + "orders-by-customer.lrf");
   WriteQueries(folder + "orders-by-customer.queries",
-               {"Orders=SELECT o.id, c.name AS customer, o.order_date, SUM(l.qty * l.price) AS amount "
+               {"Orders=SELECT o.id, c.name AS customer, o.order_date, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
                 "FROM orders o JOIN customers c ON c.id = o.customer_id JOIN order_lines l ON l.order_id = o.id "
                 "GROUP BY o.id, c.name, o.order_date ORDER BY c.name, o.id"});
 }
@@ -94,14 +94,14 @@ void CustomerOrders(const AnsiString& folder) {
   Text(p, 20, 120, 80, 20, "[Lines.\"order_id\"]");
   Text(p, 100, 120, 300, 20, "[Lines.\"product\"]");
   Text(p, 400, 120, 120, 20, "[Lines.\"qty\"] [Lines.\"unit\"]");
-  auto* price = Text(p, 520, 120, 198, 20, "[Lines.\"price\" #N0.00]");
+  auto* price = Text(p, 520, 120, 198, 20, "[Lines.\"price\" #N#,##0.00]");
   price->Alignment = 1;
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
   r.SaveToFile(folder + "customer-orders.lrf");
   WriteQueries(folder + "customer-orders.queries",
                {"Customers=SELECT id, name, contact, city FROM customers ORDER BY id",
-                "Lines=SELECT l.order_id, l.product, l.unit, l.qty, l.price FROM order_lines l "
+                "Lines=SELECT l.order_id, l.product, l.unit, l.qty, CAST(l.price AS REAL) AS price FROM order_lines l "
                 "JOIN orders o ON o.id = l.order_id WHERE o.customer_id = :id ORDER BY l.order_id, l.id"});
 }
 
@@ -116,13 +116,13 @@ void OrderLines(const AnsiString& folder) {
   Text(p, 0, 60, 80, 20, "[Lines.\"id\"]");
   Text(p, 80, 60, 80, 20, "[Lines.\"order_id\"]");
   Text(p, 160, 60, 320, 20, "[Lines.\"product\"]");
-  auto* amount = Text(p, 520, 60, 198, 20, "[Lines.\"amount\" #N0.00]");
+  auto* amount = Text(p, 520, 60, 198, 20, "[Lines.\"amount\" #N#,##0.00]");
   amount->Alignment = 1;
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页，共 [TOTALPAGES] 页 / Page [PAGE#] of [TOTALPAGES]");
   r.SaveToFile(folder + "order-lines.lrf");
   WriteQueries(folder + "order-lines.queries",
-               {"Lines=SELECT id, order_id, product, qty * price AS amount FROM order_lines ORDER BY id"});
+               {"Lines=SELECT id, order_id, product, CAST(qty * price AS REAL) AS amount FROM order_lines ORDER BY id"});
 }
 
 }  // namespace
