@@ -60,10 +60,8 @@ bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter&
   AnsiString target = fileName;
   struct stat before {};
   bool existed = ::stat(DiskPath(target).c_str(), &before) == 0;
-  try {
-    return filter.Export(fileName, source);
-  } catch (...) {
-    // Remove what this export wrote; a file it never touched stays.
+  // Remove what this export wrote; a file it never touched stays.
+  auto removeWritten = [&] {
     for (const AnsiString& name : {target, fileName}) {
       struct stat now {};
       if (name.empty() || ::stat(DiskPath(name).c_str(), &now) != 0) continue;
@@ -71,8 +69,16 @@ bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter&
                      now.st_mtim.tv_nsec != before.st_mtim.tv_nsec || now.st_size != before.st_size;
       if (touched) DeleteFile(name);
     }
+  };
+  bool ok;
+  try {
+    ok = filter.Export(fileName, source);
+  } catch (...) {
+    removeWritten();
     throw;
   }
+  if (!ok) removeWritten();  // a filter that reported a failure leaves no partial file
+  return ok;
 }
 
 }  // namespace vr

@@ -13,8 +13,8 @@ class TvrExportFilter;
 
 // Exports every prepared page into fileName (which the filter's
 // OnBeforeExport may change). Returns false when the export was refused or a
-// filter reported a failure. On any error the partial file is removed and
-// the error raised again; the report's filter and document mode are put back
+// filter reported a failure; then, and on any error (raised again), the
+// partial file is removed; the report's filter and document mode are put back
 // on every path.
 bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter, AnsiString& fileName);
 

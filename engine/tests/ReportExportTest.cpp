@@ -54,5 +54,12 @@ TEST(ReportExport, ForwardsToTheRunningFilterAndPutsStateBack) {
   EXPECT_FALSE(FileExists(file));
   EXPECT_EQ(report.CurrentFilter, nullptr);
   EXPECT_EQ(Engine().DocMode, dmDesigning);
+
+  // A filter that reports a failure leaves no file either.
+  struct TFailing : TRecordingFilter {
+    void EndExport() override { ExportSucess = false; }
+  } failing;
+  EXPECT_FALSE(ExportPreparedPages(report, pages, failing, file));
+  EXPECT_FALSE(FileExists(file));
   rmdir(tmpl);
 }
