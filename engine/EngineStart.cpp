@@ -27,10 +27,16 @@ Services& Current() {
 
 void StartEngine() {
   Services& s = Current();
-  if (s.Parser) return;
+  auto& st = Engine();
+  if (s.Parser) {
+    // Already running: make sure the engine state points at the services
+    // (a caller may have put back an earlier state).
+    st.GlobalParser = s.Parser.get();
+    st.GlobalInterpreter = s.Interpreter.get();
+    return;
+  }
   s.Parser = std::make_unique<TvrParser>();
   s.Interpreter = std::make_unique<TInterpretator>();
-  auto& st = Engine();
   st.GlobalParser = s.Parser.get();
   st.GlobalInterpreter = s.Interpreter.get();
   TvrGlobals& g = EngineGlobals();

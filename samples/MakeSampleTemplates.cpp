@@ -21,11 +21,17 @@ using namespace vr;
 
 namespace {
 
+// Objects are named as the designer names them (a kind's base name and a
+// number), unique within the report: aggregates are kept per band name.
+int gNextNumber = 1;
+AnsiString NextName(const char* base) { return AnsiString(base) + IntToStr(gNextNumber++); }
+
 TvrBandView* Band(TvrPage& page, int type, int top, int height, const char* source = "") {
   auto* b = new TvrBandView;
   b->SetBandType(type);
   b->SetBounds(0, top, 718, height);
   b->FormatText = source;
+  b->Name = NextName("Band");
   page.AddObject(b);
   return b;
 }
@@ -40,6 +46,7 @@ TvrMemoView* Text(TvrPage& page, int left, int top, int width, int height, const
   m->Font.Size = 10;
   if (bold) m->Font.Style = fsBold;
   m->FrameTyp = frame;
+  m->Name = NextName("Memo");
   page.AddObject(m);
   return m;
 }

@@ -17,6 +17,7 @@ TEST(EngineStart, MakesTheSharedServicesOnce) {
   ASSERT_NE(Engine().GlobalInterpreter, nullptr);
   EXPECT_EQ(EngineGlobals().GlobalParser, p);
   EXPECT_EQ(Registries().FunctionLibraries.size(), libs + 3);
+  Engine().GlobalParser = nullptr;  // a caller put back an earlier state
   StartEngine();
   EXPECT_EQ(Engine().GlobalParser, p);
   EXPECT_EQ(Registries().FunctionLibraries.size(), libs + 3);
