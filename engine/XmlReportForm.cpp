@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
@@ -108,16 +109,8 @@ AnsiString EscapeXmlText(const AnsiString& text) {
 }
 
 AnsiString StreamToHexText(TStream& s) {
-  static const char digits[] = "0123456789ABCDEF";
   s.SetPosition(0);
-  const std::string bytes = s.ReadBytes(static_cast<size_t>(s.Size()));
-  AnsiString out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
+  return StrToHex(s.ReadBytes(static_cast<size_t>(s.Size())));
 }
 
 void WriteLr3Attribute(TStream& s, const char* name, const AnsiString& value) {

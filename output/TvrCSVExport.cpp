@@ -34,16 +34,8 @@ void TvrCSVExport::ApplyOptionString() {
   if (Trim(OptionString).empty()) return;
   TOstraStringParser p;
   p.SetText(OptionString);
-  auto scale = [&](const char* key, double& v) {
-    AnsiString s = Trim(p.GetValue(key));
-    if (s.empty()) return;
-    try {
-      v = StrToFloatAnySeparator(s);
-    } catch (const Exception&) {
-    }
-  };
-  scale(kCsvOptScaleX, ScaleX);
-  scale(kCsvOptScaleY, ScaleY);
+  TryOptionFloat(p.GetValue(kCsvOptScaleX), ScaleX);
+  TryOptionFloat(p.GetValue(kCsvOptScaleY), ScaleY);
   TryOptionBool(p.GetValue(kCsvOptKillEmptyLines), KillEmptyLines);
   TryOptionBool(p.GetValue(kCsvOptConvertToOEM), ConvertToOEM);
   AnsiString d = p.GetValue(kCsvOptDelimiter);

@@ -48,6 +48,15 @@ int ClampGrid(int v, int limit) { return v < -limit ? -limit : v > limit ? limit
 
 AnsiString AnsiToOem(const AnsiString& text) { return text; }
 
+void TryOptionFloat(const AnsiString& value, double& out) {
+  AnsiString s = Trim(value);
+  if (s.empty()) return;
+  try {
+    out = StrToFloatAnySeparator(s);
+  } catch (const Exception&) {
+  }
+}
+
 bool TryOptionBool(const AnsiString& value, bool& out) {
   if (Trim(value).empty()) return false;
   try {
@@ -89,16 +98,8 @@ void TvrTextExport::ApplyOptionString() {
   if (Trim(OptionString).empty()) return;
   TOstraStringParser p;
   p.SetText(OptionString);
-  auto scale = [&](const char* key, double& v) {
-    AnsiString s = Trim(p.GetValue(key));
-    if (s.empty()) return;
-    try {
-      v = StrToFloatAnySeparator(s);
-    } catch (const Exception&) {
-    }
-  };
-  scale(kTxtOptScaleX, ScaleX);
-  scale(kTxtOptScaleY, ScaleY);
+  TryOptionFloat(p.GetValue(kTxtOptScaleX), ScaleX);
+  TryOptionFloat(p.GetValue(kTxtOptScaleY), ScaleY);
   TryOptionBool(p.GetValue(kTxtOptKillEmptyLines), KillEmptyLines);
   TryOptionBool(p.GetValue(kTxtOptConvertToOEM), ConvertToOEM);
   TryOptionBool(p.GetValue(kTxtOptExportFrames), ExportFrames);

@@ -164,5 +164,8 @@ int ShowTXTExportDialog(TvrTextExport& filter);
 AnsiString AnsiToOem(const AnsiString& text);
 // Reads an option string's Boolean ("True"/"False" in any case or a number).
 bool TryOptionBool(const AnsiString& value, bool& out);
+// Reads a number of an option string ("," or "." as separator) into out;
+// an empty or unreadable value keeps out as it is.
+void TryOptionFloat(const AnsiString& value, double& out);
 
 }  // namespace vr
