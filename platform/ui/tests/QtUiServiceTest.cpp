@@ -6,10 +6,11 @@
 #include "platform/ui/TQtUiService.h"
 
 TEST(QtUiService, OffscreenProgramsKeepTheHeadlessService) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  // One application object per process: reuse the one another test made.
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
   EXPECT_FALSE(vr::InstallQtUiServiceWhenScreen());
   EXPECT_FALSE(vr::UiService().HasScreen());
 }
