@@ -8,6 +8,7 @@
 // and exporting borrow the preview's pages back for the time they run and
 // return them on every path, including a failing filter or printer.
 #include <cmath>
+#include <exception>
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
@@ -260,8 +261,19 @@ void TvrReport::PrintPreparedReport(const AnsiString& pageList, int copies, uint
       window.Callback = nullptr;
       printWindow_ = nullptr;
     });
-    window.Callback = [&] { printStep(&window); };
+    // A failure inside the window is raised again after it closed, so no
+    // exception passes through the window's message loop.
+    std::exception_ptr failure;
+    window.Callback = [&] {
+      try {
+        printStep(&window);
+      } catch (...) {
+        failure = std::current_exception();
+        window.SetModalResult(mrCancel);
+      }
+    };
     window.Show(this);
+    if (failure) std::rethrow_exception(failure);
   } else {
     TMouseOverObjectEvent suspended = std::move(OnMouseOverObject);
     OnMouseOverObject = nullptr;

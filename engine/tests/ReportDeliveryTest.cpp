@@ -352,6 +352,7 @@ TEST_F(ReportDeliveryTest, ThePreviewKeepsThePagesAndLendsThemOnEveryPath) {
   EXPECT_EQ(report->EMFPages->Count(), 0);
   TvrPrinter& prn = EnginePrinter();
   prn.SetPrinterIndex(prn.VirtualPrinterIndex);  // no print jobs there
+  report->ShowProgress = true;                   // the error leaves the progress window first
   EXPECT_THROW(report->PrintPreparedReport("", 1, 0, true), Exception);
   EXPECT_TRUE(preview.HoldsPages());
   EXPECT_EQ(report->EMFPages->Count(), 0);
@@ -367,6 +368,23 @@ TEST_F(ReportDeliveryTest, ThePreviewKeepsThePagesAndLendsThemOnEveryPath) {
   EXPECT_TRUE(preview.HoldsPages());
   DeleteFile(file);
   rmdir(dir);
+}
+
+// A drill-down click rebuilds through the report, also on the fresh list
+// the report gets when a preview takes its pages.
+TEST_F(ReportDeliveryTest, PreparedPagesRebuildThroughTheirReport) {
+  report->Pages.Add();
+  AddPages(1);
+  TPanelPreview preview;
+  report->Preview = &preview;
+  report->ShowPreparedReport();
+  TvrEMFPages& fresh = *report->EMFPages;
+  ASSERT_TRUE(fresh.RebuildReport);
+  EXPECT_EQ(fresh.DrillDownStates, &report->DrillDownStates);
+  report->CanRebuild = false;
+  fresh.RebuildReport();
+  EXPECT_TRUE(report->CanRebuild);
+  EXPECT_EQ(report->EMFPages.get(), &fresh);  // built into the report's current list
 }
 
 TEST_F(ReportDeliveryTest, ExportStopsWhenTheFilterRefuses) {
