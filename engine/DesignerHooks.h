@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "engine/TvrHostControl.h"
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
@@ -14,10 +16,17 @@ namespace vr {
 class TvrView;
 class TvrObject;
 
-// The open designer form, as the objects call it.
-class TvrReportDesigner {
+// The designer form, as the report opens it and the objects call it.
+class TvrReportDesigner : public TvrHostedForm {
  public:
-  virtual ~TvrReportDesigner() = default;
+  ~TvrReportDesigner() override;
+  // The flag the designer was created with (true: the modal designer).
+  bool ConstructionFlag = false;
+  // True shows the window-level controls of the modal designer; false
+  // hides them for the designer embedded in a host control.
+  virtual void SetModalMode(bool modal) = 0;
+  // Shows the designer modally; answers the modal result.
+  virtual int ShowModal() = 0;
   virtual void BeforeChange() = 0;
   virtual void AfterChange() = 0;
   virtual void RedrawPage() = 0;
@@ -40,8 +49,19 @@ class TvrPopupMenu {
 // Editor hooks: each edits the object modally and changes it only on OK.
 using TvrViewEditorHook = std::function<void(TvrView* view)>;
 
+// The designer form class that the designer registers when it starts. Both
+// make a designer without owner that keeps the flag; the second makes it
+// parented to a host control's window (the caller gives it to the control).
+struct TvrDesignerClass {
+  std::function<std::unique_ptr<TvrReportDesigner>(bool flag)> CreateDesigner;
+  std::function<std::unique_ptr<TvrReportDesigner>(TvrHostControl& parent)> CreateParented;
+  explicit operator bool() const { return CreateDesigner != nullptr; }
+};
+
 struct TvrDesignerHooks {
+  TvrDesignerClass DesignerClass;            // empty when no designer is registered
   TvrReportDesigner* CurDesigner = nullptr;  // none when no designer is open
+  AnsiString HelpFile;                       // the application's help file name
   TvrViewEditorHook MemoEditor;              // text editor (Memo, ShowEditor)
   TvrViewEditorHook TagEditor;
   TvrViewEditorHook RestrictionsEditor;
@@ -52,5 +72,9 @@ struct TvrDesignerHooks {
 };
 
 TvrDesignerHooks& DesignerHooks();
+
+inline TvrReportDesigner::~TvrReportDesigner() {
+  if (DesignerHooks().CurDesigner == this) DesignerHooks().CurDesigner = nullptr;
+}
 
 }  // namespace vr

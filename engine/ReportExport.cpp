@@ -32,6 +32,12 @@ class PagesSource : public TvrExportSource {
     report_.CurrentFilter = &filter;
     pages_.ExportPage(index);
   }
+  void PageDone(int index) override {
+    if (report_.OnProgress) report_.OnProgress(index + 1);
+  }
+  bool ShowProgress() const override { return report_.ShowProgress; }
+  AnsiString ReportTitle() const override { return report_.Title; }
+  TvrReport* Report() const override { return &report_; }
 
  private:
   TvrReport& report_;
@@ -40,7 +46,8 @@ class PagesSource : public TvrExportSource {
 
 }  // namespace
 
-bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter, AnsiString& fileName) {
+bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter, AnsiString& fileName,
+                         TvrProgressForm* progress) {
   auto& st = Engine();
   TvrExportFilter* savedFilter = report.CurrentFilter;
   uint8_t savedMode = st.DocMode;
@@ -72,7 +79,7 @@ bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter&
   };
   bool ok;
   try {
-    ok = filter.Export(fileName, source);
+    ok = filter.Export(fileName, source, progress);
   } catch (...) {
     removeWritten();
     throw;

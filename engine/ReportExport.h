@@ -10,12 +10,16 @@ namespace vr {
 class TvrReport;
 class TvrEMFPages;
 class TvrExportFilter;
+class TvrProgressForm;
 
 // Exports every prepared page into fileName (which the filter's
 // OnBeforeExport may change). Returns false when the export was refused or a
 // filter reported a failure; then, and on any error (raised again), the
 // partial file is removed; the report's filter and document mode are put back
-// on every path.
-bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter, AnsiString& fileName);
+// on every path. With a progress window and the report's ShowProgress the
+// pages are exported inside the window; after each page the report's
+// OnProgress (when assigned) gets the page number.
+bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter, AnsiString& fileName,
+                         TvrProgressForm* progress = nullptr);
 
 }  // namespace vr

@@ -38,10 +38,19 @@ TvrPreviewFactories& PreviewFactories() {
   return factories;
 }
 
-std::unique_ptr<TPreviewForm> CreatePreviewForm(TvrReport* owner) {
+std::unique_ptr<TPreviewForm> CreatePreviewForm(TvrReport* owner, TvrHostControl* parent) {
   if (PreviewFactories().CreatePreviewForm)
-    if (auto f = PreviewFactories().CreatePreviewForm(owner)) return f;
+    if (auto f = PreviewFactories().CreatePreviewForm(owner, parent)) return f;
   return std::make_unique<TPreviewForm>();
+}
+
+TPreviewForm*& EmbeddedPreview() {
+  static TPreviewForm* preview = nullptr;
+  return preview;
+}
+
+TPreviewForm::~TPreviewForm() {
+  if (EmbeddedPreview() == this) EmbeddedPreview() = nullptr;
 }
 
 std::unique_ptr<TFExportForm> CreateExportForm() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/TvrHostControl.h"
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
@@ -43,11 +44,14 @@ class TvrPreview {
   std::shared_ptr<void> pages_;
 };
 
-// The preview window.
-class TPreviewForm : public TvrPreview {
+// The preview window: owned by its report, or by the host control it was
+// placed in (then it is the EmbeddedPreview).
+class TPreviewForm : public TvrPreview, public TvrHostedForm {
  public:
+  ~TPreviewForm() override;
   AnsiString Caption;
   bool MdiChild = false;
+  bool WindowStateNormal = false;  // set with MdiChild: an MDI child opens in its normal state
   // Takes the pages and shows the window without waiting.
   virtual void ShowEmbedded(TvrReport* report) { Connect(report); }
   // Takes the pages; waits for the window only when `modal` (the report's
@@ -71,12 +75,16 @@ class TFExportForm {
 };
 
 // Factories the user interface installs; the defaults make the headless kinds.
+// A preview window is made with its owner (none: an owner-less window) or
+// as a window parented to a host control's window.
 struct TvrPreviewFactories {
-  std::function<std::unique_ptr<TPreviewForm>(TvrReport* owner)> CreatePreviewForm;
+  std::function<std::unique_ptr<TPreviewForm>(TvrReport* owner, TvrHostControl* parent)> CreatePreviewForm;
   std::function<std::unique_ptr<TFExportForm>()> CreateExportForm;
 };
 TvrPreviewFactories& PreviewFactories();
-std::unique_ptr<TPreviewForm> CreatePreviewForm(TvrReport* owner);
+std::unique_ptr<TPreviewForm> CreatePreviewForm(TvrReport* owner, TvrHostControl* parent = nullptr);
+// The preview window created inside a host control; none otherwise.
+TPreviewForm*& EmbeddedPreview();
 std::unique_ptr<TFExportForm> CreateExportForm();
 
 }  // namespace vr

@@ -23,6 +23,12 @@ class TvrBand;
 class TvrDataset;
 class TvrPreview;
 class TvrExportFilter;
+class TvrEMFPages;
+class TPreviewForm;
+class TvrHostControl;
+class TvrHostedForm;
+class TvrProgressForm;
+enum class TvrAlign : uint8_t;
 class TBitmap;
 struct TRect;
 class TvrReport;
@@ -243,6 +249,78 @@ class TvrReport : public TComponent {
   virtual void ExportData(TvrView* view);
   virtual void ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
                               TvrView* view);
+
+  // ---- delivering the report: prepared pages, preview, printing, export,
+  // the printer and the designer (TvrReportDelivery.cpp) ----
+
+  // The prepared pages, owned. A preview that shows them takes them into
+  // its keeping and leaves the report a new, empty list; printing and
+  // exporting borrow them back while they run.
+  std::unique_ptr<TvrEMFPages> EMFPages;
+  // Builds the template into EMFPages; false when nothing was built.
+  bool PrepareReport();
+  // The same after a drill-down click: the drill-down states are kept.
+  bool RebuildReport();
+  // The prepared-pages file; loaded pages do not come from this report's
+  // build, so they are not rebuilt (CanRebuild is cleared).
+  void SavePreparedReport(const AnsiString& fileName);
+  void LoadPreparedReport(TStream& s);
+  void LoadPreparedReport(const AnsiString& fileName);
+
+  // Builds, then shows the prepared pages (nothing shows without pages).
+  void ShowReport();
+  // Shows the prepared pages in the host's Preview, or in a preview window:
+  // embedded in `parent` when given, else a window of the report's own.
+  void ShowPreparedReport(TvrHostControl* parent = nullptr);
+  // The preview window the last ShowPreparedReport opened (none before, or
+  // when the host closed the embedded one).
+  TPreviewForm* PreviewForm() const;
+
+  // Prints the prepared pages: a page list such as "1,3-5" ("" every page),
+  // copies, parity (0 all, 1 odd, 2 even page numbers) and whether the
+  // driver makes the copies. Inside the progress window when ShowProgress
+  // is set and no OnProgress handler is.
+  void PrintPreparedReport(const AnsiString& pageList, int copies, uint8_t parity, bool driverCopies);
+  // The print loop. Each change of paper between pages starts a new print
+  // job; a terminated report aborts the job.
+  virtual void DoPrintReport(const AnsiString& pageList, int copies, uint8_t parity, bool driverCopies);
+
+  // Exports the prepared pages through a filter into fileName (which the
+  // filter's OnBeforeExport may change; the name used is handed back).
+  // False when the filter refused or reported a failure; then no partial
+  // file is left. File errors pass to the caller.
+  bool ExportTo(TvrExportFilter& filter, AnsiString& fileName);
+
+  // Selects the printer of that name unless PrintToDefault is set; the name
+  // is remembered in PrinterName in any case.
+  void SetPrinterTo(const AnsiString& name);
+  // Selects the printer at newIndex and lets every template page take its
+  // paper again; on failure tells the user, goes back to oldIndex and
+  // answers false.
+  bool ChangePrinter(int oldIndex, int newIndex);
+
+  // Opens the registered designer modally on this report; the modal
+  // result, or mrCancel (2) when no designer is registered.
+  int DesignReport();
+  // Opens the designer inside a host control; it stays open until the host
+  // closes it. Nothing when no designer is registered or one is open.
+  void DesignReportInControl(TvrHostControl& parent);
+  // Places a form in a host control (see TvrHostControl.h).
+  void EmbedForm(TvrHostControl& parent, TvrHostedForm& form, TvrAlign align, bool visible);
+
+ protected:
+  // One page of the running print loop, skipped by the parity.
+  void PrintOnePage(int index);
+
+ private:
+  struct TPrintRun;
+  std::unique_ptr<TvrEMFPages> NewPreparedPages();
+  void InitPreparedPages();
+  void PrintProgress(int n);
+  TPrintRun* printRun_ = nullptr;              // the running print loop's state
+  TvrProgressForm* printWindow_ = nullptr;     // the progress window printing runs in
+  std::unique_ptr<TPreviewForm> previewForm_;  // the report's own preview window
+  bool shownEmbedded_ = false;                 // the last window is the EmbeddedPreview
 };
 
 // Resolves the object-dot-property names of scripts and system variables:

@@ -12,8 +12,10 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
+#include "engine/TvrPreview.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "engine/XmlReportForm.h"
@@ -72,13 +74,7 @@ bool Pbkdf2(const AnsiString& password, const std::string& salt, int iterations,
 
 // Selects the template's printer unless the template prints to the
 // default one, and remembers its name.
-void SetPrinterTo(TvrReport& r, const AnsiString& name) {
-  r.PrinterName = name;
-  if (r.PrintToDefault) return;
-  TvrPrinter& prn = EnginePrinter();
-  const int i = prn.Printers.IndexOf(name);
-  if (i >= 0 && i != prn.PrinterIndex) prn.SetPrinterIndex(i);
-}
+void SetPrinterTo(TvrReport& r, const AnsiString& name) { r.SetPrinterTo(name); }
 
 // Restores the current page and page link after a load.
 class TEngineScope {
@@ -102,6 +98,7 @@ TvrReport::TvrReport(TComponent* owner) : TComponent(owner) {
   EnsureBuiltInViews();
   FileName = LoadLocaleStr(kTextUntitled);
   ResetReportInfo();
+  InitPreparedPages();
 }
 
 TvrReport::~TvrReport() {

@@ -18,7 +18,6 @@
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
-#include "engine/ReportExport.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
@@ -141,28 +140,27 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
                  U(Engine().LoadErrorText).c_str());
     return 1;
   }
-  TvrEMFPages pages(report);
-  if (!PrepareReport(*report, pages)) {
+  if (!report->PrepareReport()) {
     std::fprintf(stderr, "vessa-run: the report %s was not built:\n%s\n", U(templateFile).c_str(),
                  U(Engine().LoadErrorText).c_str());
     return 1;
   }
   AnsiString base = IncludeTrailingPathDelimiter(outFolder) + ChangeFileExt(ExtractFileName(templateFile), "");
   try {
-    pages.SaveToFile(base + ".lhp");
+    report->SavePreparedReport(base + ".lhp");
     TvrTextExport text;
     text.ShowDialog = false;
     AnsiString textFile = base + ".txt";
-    ExportPreparedPages(*report, pages, text, textFile);
+    report->ExportTo(text, textFile);
     TvrCSVExport csv;
     csv.ShowDialog = false;
     AnsiString csvFile = base + ".csv";
-    ExportPreparedPages(*report, pages, csv, csvFile);
+    report->ExportTo(csv, csvFile);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vessa-run: %s\n", U(e.what()).c_str());
     return 1;
   }
-  std::printf("  %s: %d page(s) -> %s.lhp, .txt, .csv\n", U(ExtractFileName(templateFile)).c_str(), pages.Count(),
+  std::printf("  %s: %d page(s) -> %s.lhp, .txt, .csv\n", U(ExtractFileName(templateFile)).c_str(), report->EMFPages->Count(),
               U(base).c_str());
   return 0;
 }
