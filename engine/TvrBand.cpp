@@ -130,7 +130,7 @@ bool TvrBand::Draw() {
                 CheckPageBreak(0, 10000);
                 // Still too tall on the new page (below its header): it is
                 // split rather than moved on again.
-                if (Page.CurY + CalcHeight() > Page.CurBottom) Breaked = true;
+                if (Page.CurY + need > Page.CurBottom) Breaked = true;
               }
             }
           }

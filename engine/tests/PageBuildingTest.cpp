@@ -19,6 +19,7 @@
 #include "engine/TvrPictureView.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "platform/data/TClientDataSet.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace vr {
 namespace {
@@ -52,6 +53,7 @@ class PageBuildingTest : public ::testing::Test {
       if (name == "ROW") v = Variant(std::min(master.RecNo, master.RangeEndCount - 1) + 1);
       else if (name == "DROW") v = Variant(detail.RecNo + 1);
       else if (name == "GRP") v = Variant(groupOf ? groupOf(master.RecNo) : 0);
+      else if (name == "BOOM") throw Exception("no such value");
       else if (name == "VAL") v = values.empty() ? Variant() : values[static_cast<size_t>(std::min<int>(master.RecNo, static_cast<int>(values.size()) - 1))];
     };
     layout.Objects = &objects;
@@ -92,7 +94,7 @@ class PageBuildingTest : public ::testing::Test {
   }
 
   // Builds the page once.
-  void Build(bool printIfEmpty = true) {
+  void Build(bool printIfEmpty = true, const std::function<void(TvrPageBuilder&)>& beforeForm = nullptr) {
     TvrPageBuilder page(report, pages, state, layout);
     page.PrintIfEmpty = printIfEmpty;
     page.FindDataSet = [this](const AnsiString& name, std::unique_ptr<TvrDataset>&) -> TvrDataset* {
@@ -102,6 +104,7 @@ class PageBuildingTest : public ::testing::Test {
     };
     page.InitBands();
     page.PrepareAggregates();
+    if (beforeForm) beforeForm(page);
     page.FormPage();
   }
 
@@ -546,7 +549,7 @@ TEST_F(PageBuildingTest, ObjectsAndBandsTallerThanAPageEndTheirSplit) {
     state.Master = &report;
     master.RangeEndCount = 1;
     if (!breaked) {
-      Band(rbPageHeader, 0, 30);
+      Band(rbPageHeader, 0, 30, bnOnFirstPage);
       Text(0, 0, "header", 20);
     }
     Band(rbMasterData, 40, breaked ? 3000 : 1200, breaked ? bnBreaked : 0, "Master");
@@ -646,6 +649,44 @@ TEST_F(PageBuildingTest, NewPagesAskedForByABandScriptStartBeforeItPrints) {
   }
 }
 
+// A band continuing on a new page after its script ran does not run the
+// script again at that print.
+TEST_F(PageBuildingTest, ABandMarkedToSkipItsScriptOnceRunsItFromTheNextPrint) {
+  master.RangeEndCount = 2;
+  TvrView* band = Band(rbMasterData, 0, 20, 0, "Master");
+  band->Script.Add("begin CurY := CurY + 100 end");
+  Text(0, 0, "row [ROW]");
+  Build(true, [](TvrPageBuilder& page) { page.Bands[rbMasterData]->SkipScriptOnce = true; });
+  std::vector<int> tops;
+  for (const Printed& p : Output()) tops.push_back(p.Top);
+  EXPECT_EQ((std::vector<int>{0, 120}), tops);
+}
+
+// An error in a band's script ends that print: the band's end event does
+// not fire and the build is terminated with the error recorded.
+TEST_F(PageBuildingTest, AnErrorInABandScriptEndsThePrintAndTheBuild) {
+  master.RangeEndCount = 3;
+  Band(rbTitle, 0, 20);
+  Text(0, 0, "title");
+  TvrView* band = Band(rbMasterData, 40, 20, 0, "Master");
+  band->Script.Add("begin x := BOOM end");
+  Text(0, 40, "row [ROW]");
+  std::vector<std::pair<char, int>> events;
+  report.OnBeginBand = [&](TvrBand* b) { events.emplace_back('b', b->Typ); };
+  report.OnEndBand = [&](TvrBand* b) { events.emplace_back('e', b->Typ); };
+  Engine().LoadError = false;
+  report.Terminated = false;
+  Build();
+  report.OnBeginBand = nullptr;
+  report.OnEndBand = nullptr;
+  const std::vector<std::pair<char, int>> expected{{'b', rbTitle}, {'e', rbTitle}, {'b', rbMasterData}};
+  EXPECT_EQ(expected, events);
+  EXPECT_TRUE(report.Terminated);
+  EXPECT_TRUE(Engine().LoadError);
+  EXPECT_EQ((std::vector<AnsiString>{"title"}), Texts());
+  report.Terminated = false;
+}
+
 TEST_F(PageBuildingTest, AProgressAssignmentShowsInTheProgressWindow) {
   master.RangeEndCount = 2;
   TvrView* band = Band(rbMasterData, 0, 20, 0, "Master");
@@ -702,12 +743,19 @@ TEST_F(PageBuildingTest, APictureBoundToABlobFieldPrintsTheFieldsPicture) {
   picture->Memo.Add("[Pics.Photo]");
   objects.Add(picture.get());
   owned.push_back(std::move(picture));
+  // The before-print event comes after the picture was loaded.
+  std::vector<int> widthsSeen;
+  report.OnBeforePrint = [&](TStringList&, TvrView* v) {
+    if (auto* p = dynamic_cast<TvrPictureView*>(v)) widthsSeen.push_back(p->Picture.Width());
+  };
   TvrPageBuilder page(report, pages, state, layout);
   page.FindDataSet = [&source](const AnsiString&, std::unique_ptr<TvrDataset>&) -> TvrDataset* { return &source; };
   page.InitBands();
   page.PrepareAggregates();
   page.FormPage();
   resolver = nullptr;
+  report.OnBeforePrint = nullptr;
+  EXPECT_EQ((std::vector<int>{2, 5}), widthsSeen);
   ASSERT_EQ(pages.Count(), 1);
   pages.Pages(0).Page.reset();
   pages.BuildPage(0);
