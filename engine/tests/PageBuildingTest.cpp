@@ -537,6 +537,27 @@ TEST_F(PageBuildingTest, ABreakedBandCutsATextAtThePageBottomAndContinuesItsRest
   EXPECT_EQ((std::vector<AnsiString>{"s1", "s2", "s3", "s4"}), slines);
 }
 
+// A bottom-aligned object of a breaked band sits at the bottom of the whole
+// band, on the page where that bottom falls.
+TEST_F(PageBuildingTest, ABottomAlignedObjectOfABreakedBandPrintsWhereTheBandEnds) {
+  master.RangeEndCount = 1;
+  Band(rbMasterData, 0, 1500, bnBreaked, "Master");
+  Text(0, 10, "top", 20);
+  auto picture = std::make_unique<TvrPictureView>();
+  picture->SetBounds(300, 10, 40, 20);
+  picture->Memo.Add("stamp");
+  picture->BandAlign = baBottom;
+  objects.Add(picture.get());
+  owned.push_back(std::move(picture));
+  Build();
+  std::map<AnsiString, Printed> at;
+  for (const Printed& p : Output()) at[p.Text] = p;
+  EXPECT_EQ(at["top"].Page, 0);
+  EXPECT_EQ(at["top"].Top, 10);
+  EXPECT_EQ(at["stamp"].Page, 1);
+  EXPECT_EQ(at["stamp"].Top, 1500 - 20 - 998);
+}
+
 // What cannot be cut and never fits a page still ends the build: a picture
 // taller than a page in a breaked band, and a band taller than the page
 // below a page header that is not marked to split.
@@ -571,7 +592,7 @@ TEST_F(PageBuildingTest, ObjectsAndBandsTallerThanAPageEndTheirSplit) {
     }
     EXPECT_EQ(seen["top"], 1) << breaked;
     EXPECT_EQ(seen["bottom"], 1) << breaked;
-    if (breaked) EXPECT_EQ(seen["photo"], 1);
+    EXPECT_EQ(seen["photo"], breaked ? 1 : 0);
   }
 }
 
