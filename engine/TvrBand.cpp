@@ -70,50 +70,81 @@ bool TvrBand::Draw() {
   bool result = false;
   auto& e = Engine();
   TvrView* savedView = e.CurView;
-  e.CurView = View;
   CurrentBandScope scope(*this);
-  CalculatedHeight = -1;
   try {
+    if (Flags & bnAutoHeight) DY = CalcAutoHeight();
+    e.CurView = View;
+    CalculatedHeight = -1;
+    NewPageCount = NewColumnCount = 0;
+    if (Page.Report.OnBeginBand) Page.Report.OnBeginBand(this);
     // After a band printed in columns, the next band starts below them.
     if (TvrBand* last = Page.LastPrintedBand; last && last != this && Page.BandExists(last) && last->CurrentColumn > 1) {
       Page.ColumnX = last->ColumnStart;
       Page.CurY += last->DY;
       last->CurrentColumn = 1;
     }
-    if (Page.Report.OnBeginBand) Page.Report.OnBeginBand(this);
-    if (View && e.GlobalInterpreter && View->Script.Count() > 0) e.GlobalInterpreter->DoScript(View->Script);
-    if (Page.State.Terminated()) {
-      e.CurView = savedView;
-      return false;
-    }
-    if (!IsBandVisible) {
-      if (ChildBandLink && PrintChildIfInvisible) ChildBandLink->Draw();
-      if (IsDataBand()) DoAggregate();
-    } else {
-      if (Typ == rbColumnHeader) Page.ColumnTop = Page.CurY;
-      if (Typ == rbPageFooter) Y = Page.CurBottom;
-      if (Page.BandExists(this)) {
-        CalculatedHeight = std::max(CalculatedHeight, DY);
-        if (!FixedY() && Typ != rbColumnFooter && !Breaked) {
-          const int need = CalcHeight();
-          if (Page.CurY + need > Page.CurBottom) {
-            if (need > Page.CurBottom - Page.TopLimit() && Page.CurY == Page.TopLimit()) {
-              Breaked = true;
-            } else {
-              result = true;
-              CheckPageBreak(0, 10000);
+    // The script's new pages and columns are counted while it runs and
+    // started before the band prints.
+    ScriptSetY = false;
+    if (!SkipScriptOnce && View && e.GlobalInterpreter && View->Script.Count() > 0)
+      e.GlobalInterpreter->DoScript(View->Script);
+    SkipScriptOnce = false;
+    const int scriptY = Page.CurY;
+    if (!Page.State.Terminated()) {
+      const int newPages = NewPageCount, newColumns = NewColumnCount;
+      const bool setY = ScriptSetY;
+      NewPageCount = NewColumnCount = 0;
+      // A band shown again while its own requests are carried out (a page
+      // header asking for a new page) does not start them once more.
+      if (!carryingOutRequests_) {
+        carryingOutRequests_ = true;
+        try {
+          for (int i = 0; i < newPages && !Page.State.Terminated(); ++i) {
+            Page.CurColumn = Page.Layout.Columns - 1;
+            Page.NewColumn(this);
+          }
+          for (int i = 0; i < newColumns && !Page.State.Terminated(); ++i) Page.NewColumn(this);
+        } catch (...) {
+          carryingOutRequests_ = false;
+          throw;
+        }
+        carryingOutRequests_ = false;
+        if (setY) Page.CurY = scriptY;
+      }
+      e.CurView = View;
+      if (!IsBandVisible) {
+        if (ChildBandLink && PrintChildIfInvisible) ChildBandLink->Draw();
+        if (IsDataBand()) DoAggregate();
+      } else {
+        if (Typ == rbColumnHeader) Page.ColumnTop = Page.CurY;
+        if (Typ == rbPageFooter) Y = Page.CurBottom;
+        if (Page.BandExists(this)) {
+          CalculatedHeight = std::max(CalculatedHeight, DY);
+          if (!FixedY() && Typ != rbColumnFooter && !Breaked) {
+            const int need = CalcHeight();
+            if (Page.CurY + need > Page.CurBottom) {
+              if (need > Page.CurBottom - Page.TopLimit() && Page.CurY == Page.TopLimit()) {
+                Breaked = true;
+              } else {
+                result = true;
+                CheckPageBreak(0, 10000);
+                // Still too tall on the new page (below its header): it is
+                // split rather than moved on again.
+                if (Page.CurY + need > Page.CurBottom) Breaked = true;
+              }
             }
           }
+          DoDraw();
+          if (ChildBandLink) ChildBandLink->Draw();
+          if (!IsDataBand() && Typ != rbGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
         }
-        DoDraw();
-        if (ChildBandLink) ChildBandLink->Draw();
-        if (!IsDataBand() && Typ != rbGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
       }
+      // The footer starts its aggregates again; a page footer keeps its run
+      // over the whole report and starts again only on the last page.
+      if (!Repeating && !IsDataBand() && (Typ != rbPageFooter || Page.PrintingLastPageFooter()))
+        Page.ResetAggregates(Name);
+      if (Page.Report.OnEndBand) Page.Report.OnEndBand(this);
     }
-    // The footer starts its aggregates again (a page footer's run over the
-    // whole report).
-    if (!Repeating && Typ != rbPageFooter && !IsDataBand()) Page.ResetAggregates(Name);
-    if (Page.Report.OnEndBand) Page.Report.OnEndBand(this);
   } catch (const std::exception& ex) {
     ReportCalcError(ex);
   }
@@ -123,52 +154,73 @@ bool TvrBand::Draw() {
   return result;
 }
 
+int TvrBand::CalcAutoHeight() {
+  int h = 0;
+  for (int i = 0; i < Objects.Count(); ++i) {
+    TvrView* v = Objects[i];
+    if (v->ParentBand && v->ParentBand != this) continue;
+    if (dynamic_cast<TvrStretcheable*>(v) && v->IsVisible()) h = std::max(h, v->Top + v->Height);
+  }
+  return h < 1 ? DY : h;
+}
+
+void TvrBand::RestoreStretchedObjects() {
+  for (int i = 0; i < Objects.Count() && i < static_cast<int>(savedHeights_.size()); ++i)
+    if (savedHeights_[static_cast<size_t>(i)] >= 0) Objects[i]->SetHeight(savedHeights_[static_cast<size_t>(i)]);
+  savedHeights_.clear();
+}
+
 void TvrBand::DoDraw() {
   if (!Page.BandExists(this)) return;
   const int savedY = Y;
-  if (!FixedY()) Y = Page.CurY;
-  int h = DY;
-  if (IsStretched && !FixedY()) {
-    h = CalcHeight();
-    for (int i = 0; i < Objects.Count(); ++i) {
-      TvrView* v = Objects[i];
-      if ((v->Flags & flStretched) && dynamic_cast<TvrStretcheable*>(v) && v->Height > 0) {
-        savedHeights_.push_back(v->Height);
-        v->SetHeight(std::max(v->Height, h - v->Top));
+  try {
+    if (!FixedY()) Y = Page.CurY;
+    int h = DY;
+    if (IsStretched && !FixedY()) {
+      h = CalcHeight();
+      savedHeights_.clear();
+      for (int i = 0; i < Objects.Count(); ++i) {
+        TvrView* v = Objects[i];
+        if ((v->Flags & flStretched) && dynamic_cast<TvrStretcheable*>(v) && v->Height > 0) {
+          savedHeights_.push_back(v->Height);
+          v->SetHeight(std::max(v->Height, h - v->Top));
+        } else {
+          savedHeights_.push_back(-1);
+        }
+      }
+      UsedHeight = h;
+    } else {
+      UsedHeight = std::max(DY, CalculatedHeight);
+    }
+    if (!FixedY() && !Breaked) {
+      CheckPageBreak(Y, h);
+      Y = Page.CurY;
+    }
+    if (Breaked) DrawPageBreak();
+    else DrawObjects();
+    RestoreStretchedObjects();
+    if (!FixedY() && !Breaked) Page.CurY += h;
+    // A band object of several columns prints its records side by side.
+    if (Page.LastPrintedBand != this) CurrentColumn = 1;
+    Page.LastPrintedBand = this;
+    if (auto* bv = dynamic_cast<TvrBandView*>(View); bv && bv->Columns > 1 && bv->NewColumnAfter == 1) {
+      if (CurrentColumn == 1) ColumnStart = Page.ColumnX;
+      ++CurrentColumn;
+      if (CurrentColumn > bv->Columns) {
+        Page.ColumnX = ColumnStart;
+        CurrentColumn = 1;
       } else {
-        savedHeights_.push_back(-1);
+        Page.ColumnX = ColumnStart + (CurrentColumn - 1) * (bv->ColumnWidth + bv->ColumnGap);
+        Page.CurY -= h;
       }
     }
+    Y = savedY;
+    if (IsDataBand()) DoAggregate();
+  } catch (const std::exception& ex) {
+    RestoreStretchedObjects();
+    Y = savedY;
+    ReportCalcError(ex);
   }
-  UsedHeight = h;
-  if (!FixedY() && !Breaked) {
-    CheckPageBreak(Y, h);
-    Y = Page.CurY;
-  }
-  if (Breaked) DrawPageBreak();
-  else DrawObjects();
-  if (!savedHeights_.empty()) {
-    for (int i = 0; i < Objects.Count() && i < static_cast<int>(savedHeights_.size()); ++i)
-      if (savedHeights_[static_cast<size_t>(i)] >= 0) Objects[i]->SetHeight(savedHeights_[static_cast<size_t>(i)]);
-    savedHeights_.clear();
-  }
-  if (!FixedY() && !Breaked) Page.CurY += h;
-  // A band object of several columns prints its records side by side.
-  if (Page.LastPrintedBand != this) CurrentColumn = 1;
-  Page.LastPrintedBand = this;
-  if (auto* bv = dynamic_cast<TvrBandView*>(View); bv && bv->Columns > 1 && bv->NewColumnAfter == 1) {
-    if (CurrentColumn == 1) ColumnStart = Page.ColumnX;
-    ++CurrentColumn;
-    if (CurrentColumn > bv->Columns) {
-      Page.ColumnX = ColumnStart;
-      CurrentColumn = 1;
-    } else {
-      Page.ColumnX = ColumnStart + (CurrentColumn - 1) * (bv->ColumnWidth + bv->ColumnGap);
-      Page.CurY -= h;
-    }
-  }
-  Y = savedY;
-  if (IsDataBand()) DoAggregate();
 }
 
 void TvrBand::DoAggregate() {
@@ -230,44 +282,172 @@ void TvrBand::DrawObject(TvrView& view) {
   }
 }
 
-// A band taller than the space left: objects that fit go on this page, the
-// rest move up by the space used and go on the following pages. An object
-// taller than a whole page is printed at the top of a page of its own, so
-// the split always ends.
+// A band allowed to split over pages. On each page the objects that fit are
+// printed; a stretchable object crossing the page bottom prints the part
+// that fits (its text lines that fit) and continues on the next page with
+// its rest, the objects below it moving down by the part of the cut that
+// whole lines did not fill; other objects that do not fit move to the next
+// page. An object that cannot be cut and is taller than a whole page is
+// printed at the top of a page, cut off at its bottom, so the split always
+// ends.
 void TvrBand::DrawPageBreak() {
-  std::vector<std::pair<int, int>> saved;
-  std::vector<TvrView*> pending;
+  struct TPart {
+    TvrView* View;
+    TvrStretcheable* Cut;  // can be cut over pages
+    int Left, Top, Width, Height;
+    uint8_t Align;
+    bool Pending = true, AtEnd = false, TextReady = false;
+  };
+  std::vector<TPart> parts;
   for (int i = 0; i < Objects.Count(); ++i) {
-    saved.emplace_back(Objects[i]->Top, Objects[i]->Height);
-    pending.push_back(Objects[i]);
-  }
-  int used = 0;
-  while (!pending.empty() && !Page.State.Terminated()) {
-    Y = Page.CurY;
-    const int avail = Page.CurBottom - Y - 2;
-    int highest = 0;
-    std::vector<TvrView*> rest;
-    for (TvrView* v : pending) {
-      if (v->Top < avail && (v->Top + v->Height < avail || v->Top <= 0)) {
-        DrawObject(*v);
-        highest = std::max(highest, v->Top + v->Height);
-      } else {
-        rest.push_back(v);
-      }
+    TvrView* v = Objects[i];
+    TPart p{v, dynamic_cast<TvrStretcheable*>(v), v->Left, v->Top, v->Width, v->Height, v->BandAlign};
+    p.TextReady = p.Cut && p.Cut->DrawMode == dmHeightCalculated;
+    // Bottom-aligned objects sit at the bottom of the whole band; the split
+    // places them from there.
+    if (v->BandAlign == baBottom) {
+      v->Top = std::max(CalculatedHeight, DY) - v->Height;
+      v->BandAlign = baNone;
     }
-    used = highest;
-    if (rest.empty()) break;
-    const int shift = std::max(avail, 1);
-    for (TvrView* v : rest) v->Top = std::max(0, v->Top - shift);
-    pending = std::move(rest);
-    CheckPageBreak(0, 10000);
+    parts.push_back(p);
   }
-  for (int i = 0; i < Objects.Count(); ++i) {
-    Objects[i]->Top = saved[static_cast<size_t>(i)].first;
-    Objects[i]->Height = saved[static_cast<size_t>(i)].second;
+  // A part of a stretchable object prints the lines that fit its height;
+  // its text is prepared once, before its first part.
+  auto printPart = [this](TPart& p) {
+    if (p.Cut) {
+      if (!p.TextReady) {
+        Engine().CurView = p.View;
+        p.Cut->CalcHeight();
+        p.TextReady = true;
+      }
+      p.Cut->DrawMode = dmCutOverPages;
+    }
+    DrawObject(*p.View);
+  };
+  int used = UsedHeight;
+  if (!CheckPageBreak(Y, UsedHeight, true)) {
+    DrawObjects();
+  } else {
+    TvrBand* cf = Page.Bands[rbColumnFooter].get();
+    for (int pageNo = 0; !Page.State.Terminated(); ++pageNo) {
+      const int footer = Page.BandExists(cf) ? cf->DY : 0;
+      const int avail = Page.CurBottom - footer - Y - 2;
+      // Nothing of the band can move higher than the top of a new page.
+      const bool freshSpace = pageNo > 0 || Y == Page.TopLimit();
+      int highest = 0;
+      for (TPart& p : parts) {
+        if (!p.Pending) continue;
+        TvrView& v = *p.View;
+        const int bottom = v.Top + v.Height;
+        if (avail < 1 && freshSpace) {
+          // A page without room: printed where it is, once.
+          DrawObject(v);
+          p.Pending = false;
+        } else if (v.Top <= avail && (v.Top >= 0 || !p.Cut)) {
+          if (bottom < avail) {
+            DrawObject(v);
+            p.Pending = false;
+            highest = std::max(highest, bottom);
+          } else if (p.Cut) {
+            const int full = v.Height;
+            v.Height = avail - v.Top + 1;
+            const int slack = p.Cut->CalcSlackHeight();
+            if (v.Height > p.Cut->CalcMinHeight()) {
+              printPart(p);
+              highest = std::max(highest, v.Top + v.Height);
+              v.Height = full;
+              ShiftObjectsBelow(&v, slack);
+              v.Height = full + slack;
+            } else if (freshSpace && v.Top <= 0) {
+              // Not one line fits a whole page: what fits is all it gets.
+              printPart(p);
+              highest = std::max(highest, v.Top + v.Height);
+              p.Pending = false;
+            } else {
+              v.Height = full;
+              ShiftObjectsBelow(&v, slack);
+              v.Height = full + slack;
+            }
+          } else if (freshSpace && v.Top <= 0) {
+            // Cannot be cut and never fits: printed at the top of this
+            // page, cut off at the page's bottom.
+            v.Height = avail - v.Top;
+            DrawObject(v);
+            highest = std::max(highest, avail);
+            p.Pending = false;
+          } else {
+            v.Top = avail;
+          }
+        } else if (v.Top < 0 && bottom >= 0 && p.Cut) {
+          // The rest of an object cut on an earlier page.
+          if (bottom < avail) {
+            v.Top = 0;
+            v.Height = bottom;
+            highest = std::max(highest, bottom);
+            p.Pending = false;
+            if (v.Flags & flStretched) p.AtEnd = true;  // takes the height of the band's last part
+            else printPart(p);
+          } else {
+            const int top = v.Top, full = v.Height;
+            v.Top = 0;
+            v.Height = avail + 1;
+            const int slack = p.Cut->CalcSlackHeight();
+            const bool lineFits = v.Height > p.Cut->CalcMinHeight();
+            printPart(p);
+            highest = std::max(highest, v.Height);
+            v.Top = top;
+            v.Height = full;
+            if (lineFits) {
+              ShiftObjectsBelow(&v, slack);
+              v.Height = full + slack;
+            } else {
+              p.Pending = false;  // a page shorter than one line: the rest cannot be printed
+            }
+          }
+        } else if (v.Top < 0) {
+          DrawObject(v);
+          p.Pending = false;
+        }
+      }
+      // Rests that end on this page reach down to the bottom of the band's
+      // part on it.
+      for (TPart& p : parts)
+        if (p.AtEnd) {
+          p.View->Height = highest;
+          printPart(p);
+          p.AtEnd = false;
+        }
+      used = highest;
+      bool anyPending = false;
+      for (TPart& p : parts)
+        if (p.Pending) {
+          p.View->Top -= avail;
+          anyPending = true;
+        }
+      if (!anyPending) break;
+      CheckPageBreak(0, 10000);
+      Y = Page.CurY;
+    }
+  }
+  for (TPart& p : parts) {
+    p.View->Left = p.Left;
+    p.View->Top = p.Top;
+    p.View->Width = p.Width;
+    p.View->Height = p.Height;
+    p.View->BandAlign = p.Align;
   }
   UsedHeight = used;
   Page.CurY += used;
+}
+
+void TvrBand::ShiftObjectsBelow(TvrView* view, int by) {
+  if (by == 0) return;
+  const int bottom = view->Top + view->Height;
+  for (int i = 0; i < Objects.Count(); ++i) {
+    TvrView* o = Objects[i];
+    if (o == view) continue;
+    if (o->Top >= bottom && o->Left >= view->Left && o->Left < view->Left + view->Width) o->Top += by;
+  }
 }
 
 bool TvrBand::CheckPageBreak(int y, int height, bool testOnly) {

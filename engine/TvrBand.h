@@ -103,11 +103,28 @@ class TvrBand : public TObject, public TvrBandLink {
   bool HasDataSource() override { return DataSource != nullptr; }
   int RecordNo() override;
 
+  // Requests of the band's script, carried out before the band prints:
+  // new pages and new columns asked for (NEWPAGE, NEWCOLUMN), and whether
+  // the script set the print position while it had asked for them.
+  int32_t NewPageCount = 0, NewColumnCount = 0;
+  bool ScriptSetY = false;
+  // The band's script does not run at its next print (it continues on a
+  // new page after it ran once).
+  bool SkipScriptOnce = false;
+  // AutoHeight: the lowest bottom of the visible stretchable objects, or
+  // the band's height when that is below 1.
+  int CalcAutoHeight();
+
  private:
   void DoDraw();
   void DrawObjects();
   void DrawObject(TvrView& view);
   void DrawPageBreak();
+  // Moves down by `by` the objects that lie below `view` and start within
+  // its horizontal extent.
+  void ShiftObjectsBelow(TvrView* view, int by);
+  void RestoreStretchedObjects();
+  bool carryingOutRequests_ = false;  // starting the pages its script asked for
   int CalcStretchedHeight();
   bool FixedY() const { return Typ == rbPageFooter || Typ == rbOverlay || Typ == rbNone; }
   std::vector<int32_t> savedHeights_;

@@ -289,6 +289,15 @@ bool TvrDataDictionary::IsVariable(const AnsiString& name) {
   return true;
 }
 
+bool TvrDataDictionary::FindField(const AnsiString& name, TDataSet*& dataSet, AnsiString& fieldName) {
+  if (!IsVariable(name)) return false;
+  const CacheEntry* c = Cached(name);
+  if (!c) return false;
+  dataSet = c->DataSet;
+  fieldName = c->FieldName;
+  return true;
+}
+
 void TvrDataDictionary::GetValue(const AnsiString& name, Variant& value) {
   value = Variant();
   if (const CacheEntry* c = Cached(name)) {

@@ -71,6 +71,10 @@ class TvrDataDictionary {
   // script variable, or the variable's expression evaluated.
   void GetValue(const AnsiString& name, Variant& value);
   void GetFieldValues(const AnsiString& name, TStringList& list);
+  // The data set and field a name stands for: a variable bound to a field,
+  // a data set and field, or a field of the default data set; false for
+  // any other name.
+  bool FindField(const AnsiString& name, TDataSet*& dataSet, AnsiString& fieldName);
 
  private:
   struct CacheEntry {

@@ -209,6 +209,7 @@ void TvrPageBuilder::PrepareAggregates() {
       {rbPageFooter, rbColumnFooter, rbMasterFooter, rbDetailFooter, rbGroupFooter, rbSummary},
       {rbPageFooter, rbColumnFooter, rbMasterFooter, rbDetailFooter, rbSubDetailFooter, rbGroupFooter, rbSummary}};
   static constexpr int kData[] = {rbMasterData, rbDetailData, rbSubDetailData};
+  BindDataFields();
   AggregateHook() = [this](const TvrAggregateCall& call, Variant& value) { AnswerAggregate(call, value); };
   hookInstalled_ = true;
   auto& links = ObjectLinks();
@@ -361,7 +362,14 @@ void TvrPageBuilder::FormPage() {
     const uint16_t savedFlags = pf->Flags;
     pf->Flags |= bnOnFirstPage;
     State.AppendFull = BandExists(pf);
-    if (State.AppendFull) ShowPageFooters();
+    closingLastPage_ = true;
+    try {
+      if (State.AppendFull) ShowPageFooters();
+    } catch (...) {
+      closingLastPage_ = false;
+      throw;
+    }
+    closingLastPage_ = false;
     pf->Flags = savedFlags;
   }
   if (OnEndPage) OnEndPage(n);
@@ -550,16 +558,31 @@ bool TvrPageBuilder::GetBuildValue(const AnsiString& name, Variant& value) {
 
 bool TvrPageBuilder::SetBuildValue(const AnsiString& name, const Variant& value) {
   if (name == "CURY") {
+    // Set while the band had asked for new pages or columns, the position
+    // applies on the last of them.
+    if (TvrBand* b = Engine().CurBand; b && (b->NewPageCount > 0 || b->NewColumnCount > 0)) b->ScriptSetY = true;
     CurY = value.AsInteger();
     return true;
   }
+  if (name == "PROGRESS") {
+    TvrProgressForm& window = EngineGlobals().BuildProgressForm();
+    window.SetMessage(value.IsNullOrEmpty() ? AnsiString() : value.AsString());
+    window.ProcessMessages();
+    return true;
+  }
+  // A report page has no dialog to close.
+  if (name == "MODALRESULT") return true;
   return false;
 }
 
 bool TvrPageBuilder::CallBuildProcedure(const AnsiString& name, const AnsiString& p1) {
-  if (name == "NEWPAGE") NewPage();
-  else if (name == "NEWCOLUMN") NewColumn(PrintingBand);
-  else if (name == "SHOWBAND") {
+  // New pages and columns are counted on the band whose script asks for
+  // them; the band starts them before it prints.
+  if (name == "NEWPAGE") {
+    if (TvrBand* b = Engine().CurBand) ++b->NewPageCount;
+  } else if (name == "NEWCOLUMN") {
+    if (TvrBand* b = Engine().CurBand) ++b->NewColumnCount;
+  } else if (name == "SHOWBAND") {
     for (auto& first : Bands)
       for (TvrBand* b = first.get(); b; b = b->Next.get())
         if (b->View && SameText(b->Name, p1)) {
@@ -568,6 +591,33 @@ bool TvrPageBuilder::CallBuildProcedure(const AnsiString& name, const AnsiString
         }
   } else return false;
   return true;
+}
+
+void TvrPageBuilder::BindDataFields() {
+  TReportObjectList& objs = *Layout.Objects;
+  for (int i = 0; i < objs.Count(); ++i) {
+    TvrView* v = objs[i];
+    const AnsiString text = v->Memo.Text();
+    if (text.size() <= 2 || text[0] != '[') continue;
+    if (dynamic_cast<TvrMemoView*>(v) && (v->Flags & mfTextOnly)) continue;
+    v->BoundDataSet = nullptr;
+    v->BoundField.clear();
+    const size_t close = text.rfind(']');
+    if (close == AnsiString::npos || close < 1) continue;
+    TDataSet* ds = nullptr;
+    AnsiString field;
+    try {
+      if (!Report.Dictionary.FindField(text.substr(1, close - 1), ds, field)) continue;
+    } catch (const std::exception&) {
+      continue;  // a name that is no field leaves the object unbound
+    }
+    v->BoundDataSet = ds;
+    v->BoundField = field;
+  }
+}
+
+bool TvrPageBuilder::PrintingLastPageFooter() const {
+  return closingLastPage_ && pagesTarget_ == PreparedPages.Count() - 1;
 }
 
 }  // namespace vr

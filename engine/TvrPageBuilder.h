@@ -99,6 +99,10 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   bool SetBuildValue(const AnsiString& name, const Variant& value) override;
   bool CallBuildProcedure(const AnsiString& name, const AnsiString& p1) override;
 
+  // The page footer being printed closes the last prepared page of the
+  // build (the one the page ends on).
+  bool PrintingLastPageFooter() const;
+
  private:
   void AddPreparedPage();
   void DataLoop(int level);
@@ -112,6 +116,9 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   std::vector<TvrBand*> pending_;  // grows as deep as the groups nest
   int columnWidth_ = 0;
   int pagesTarget_ = -1;  // the prepared page a page footer closes
+  bool closingLastPage_ = false;  // the page footers shown when the page ends
+  // Binds the objects whose text names a data field to that field.
+  void BindDataFields();
 };
 
 }  // namespace vr

@@ -239,11 +239,10 @@ class TvrReport : public TComponent {
   // Evaluates an expression (with an optional " #" format after it) and
   // formats its value by the current view's format word and format text.
   AnsiString CalcFormattedValue(const AnsiString& expression);
-  // Before an object prints: a blob-bound view loads its field and the
-  // report's before-print event fires. The build and the export step
-  // override these when they land.
-  virtual void DoBeforePrint(TStringList& evaluatedText, TvrView* view) {}
-  virtual bool HasBeforePrintHandler() const { return false; }
+  // Before an object prints: a view bound to a blob field loads itself
+  // from the field, then the report's before-print event fires.
+  virtual void DoBeforePrint(TStringList& evaluatedText, TvrView* view);
+  virtual bool HasBeforePrintHandler() const { return static_cast<bool>(OnBeforePrint); }
   // During an export, objects hand their data and text lines to the
   // running filter (CurrentFilter); without one they go nowhere.
   virtual void ExportData(TvrView* view);

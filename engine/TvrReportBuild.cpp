@@ -7,6 +7,8 @@
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/DataSetHelpers.h"
+#include "platform/data/TField.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {
@@ -384,5 +386,15 @@ bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages) {
   return ok;
 }
 bool RebuildReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, true); }
+
+void TvrReport::DoBeforePrint(TStringList& evaluatedText, TvrView* view) {
+  if (view && view->BoundDataSet && !view->BoundField.empty()) {
+    TDataSet* ds = view->BoundDataSet;
+    if (!ds->Active()) ds->Open();
+    TField* field = ds->FindField(view->BoundField);
+    if (field && IsBlobField(field)) view->LoadFromBlob(field->Value());
+  }
+  if (OnBeforePrint) OnBeforePrint(evaluatedText, view);
+}
 
 }  // namespace vr

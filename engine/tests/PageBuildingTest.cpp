@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrBandView.h"
+#include "engine/TvrDBDataSet.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPageBuilder.h"
+#include "engine/TvrPictureView.h"
 #include "engine/tests/ObjectTestSupport.h"
+#include "platform/data/TClientDataSet.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace vr {
 namespace {
@@ -23,6 +29,7 @@ using testing::TEngineGuard;
 struct Printed {
   int Page, Left, Top;
   AnsiString Text;
+  int Height = 0;
 };
 
 class PageBuildingTest : public ::testing::Test {
@@ -33,6 +40,7 @@ class PageBuildingTest : public ::testing::Test {
     Engine().GlobalParser = EngineGlobals().GlobalParser;
     Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
     RegisterMemoView();
+    RegisterPictureViews();
     Engine().CurReport = &report;
     Engine().MasterReport = &report;
     Engine().DocMode = dmPrinting;
@@ -45,6 +53,7 @@ class PageBuildingTest : public ::testing::Test {
       if (name == "ROW") v = Variant(std::min(master.RecNo, master.RangeEndCount - 1) + 1);
       else if (name == "DROW") v = Variant(detail.RecNo + 1);
       else if (name == "GRP") v = Variant(groupOf ? groupOf(master.RecNo) : 0);
+      else if (name == "BOOM") throw Exception("no such value");
       else if (name == "VAL") v = values.empty() ? Variant() : values[static_cast<size_t>(std::min<int>(master.RecNo, static_cast<int>(values.size()) - 1))];
     };
     layout.Objects = &objects;
@@ -85,7 +94,7 @@ class PageBuildingTest : public ::testing::Test {
   }
 
   // Builds the page once.
-  void Build(bool printIfEmpty = true) {
+  void Build(bool printIfEmpty = true, const std::function<void(TvrPageBuilder&)>& beforeForm = nullptr) {
     TvrPageBuilder page(report, pages, state, layout);
     page.PrintIfEmpty = printIfEmpty;
     page.FindDataSet = [this](const AnsiString& name, std::unique_ptr<TvrDataset>&) -> TvrDataset* {
@@ -95,6 +104,7 @@ class PageBuildingTest : public ::testing::Test {
     };
     page.InitBands();
     page.PrepareAggregates();
+    if (beforeForm) beforeForm(page);
     page.FormPage();
   }
 
@@ -103,7 +113,7 @@ class PageBuildingTest : public ::testing::Test {
     for (int p = 0; p < pages.Count(); ++p) {
       pages.Pages(p).Page.reset();
       pages.BuildPage(p);
-      for (auto& v : pages.Pages(p).Page->Objects) out.push_back({p, v->Left, v->Top, v->Memo.Text()});
+      for (auto& v : pages.Pages(p).Page->Objects) out.push_back({p, v->Left, v->Top, v->Memo.Text(), v->Height});
     }
     for (auto& o : out)
       while (!o.Text.empty() && (o.Text.back() == '\n' || o.Text.back() == '\r')) o.Text.pop_back();
@@ -438,6 +448,342 @@ TEST_F(PageBuildingTest, ThePendingListGrowsWithTheGroups) {
   Text(0, kGroups * 2 + 10, "row [ROW]");
   Build();
   EXPECT_EQ((std::vector<AnsiString>{"row 1", "row 2"}), Texts());
+}
+
+// The lines of a printed text without paragraph marks.
+std::vector<AnsiString> LinesOf(const AnsiString& text) {
+  TStringList list;
+  AnsiString t = text;
+  t.erase(std::remove(t.begin(), t.end(), '\x01'), t.end());
+  list.SetText(t);
+  std::vector<AnsiString> out;
+  for (int i = 0; i < list.Count(); ++i)
+    if (!list[i].empty()) out.push_back(list[i]);
+  return out;
+}
+
+// A breaked band of 3000 pixels on pages of 1000: a text crossing the
+// first page's bottom prints the lines that fit there and the rest at the
+// top of the next page; the objects below it within its width move down by
+// the part of the cut that whole lines did not fill.
+TEST_F(PageBuildingTest, ABreakedBandCutsATextAtThePageBottomAndContinuesItsRest) {
+  master.RangeEndCount = 1;
+  Band(rbMasterData, 0, 3000, bnBreaked, "Master");
+  Text(0, 0, "first", 50);
+  TvrMemoView* cut = Text(0, 900, "l1", 200);
+  for (int i = 2; i <= 14; ++i) cut->Memo.Add("l" + IntToStr(i));  // 14 lines of 14 pixels
+  TvrMemoView* stretched = Text(200, 950, "s1", 60);
+  for (int i = 2; i <= 4; ++i) stretched->Memo.Add("s" + IntToStr(i));
+  stretched->Flags |= flStretched;
+  Text(0, 1150, "below", 20);
+  Text(400, 1150, "beside", 20);
+  Text(600, 2500, "last", 20);
+  Band(rbSummary, 3010, 20);
+  Text(0, 3010, "after");
+  Build();
+  ASSERT_EQ(pages.Count(), 3);
+  std::map<AnsiString, std::vector<Printed>> byFirstLine;
+  for (const Printed& p : Output()) {
+    const auto lines = LinesOf(p.Text);
+    // Parts of the cut texts go under "l" and "s", the rest under their text.
+    AnsiString key = lines.empty() ? AnsiString() : lines[0];
+    if (key.size() >= 2 && (key[0] == 'l' || key[0] == 's') && std::isdigit(static_cast<unsigned char>(key[1])))
+      key = key.substr(0, 1);
+    byFirstLine[key].push_back(p);
+  }
+  ASSERT_EQ(byFirstLine["first"].size(), 1u);
+  EXPECT_EQ(byFirstLine["first"][0].Page, 0);
+
+  // The 14 lines in two parts: the first ends at the page bottom (a cut
+  // height of 998 - 900 + 1 = 99), the rest starts the next page.
+  const auto& parts = byFirstLine["l"];
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].Page, 0);
+  EXPECT_EQ(parts[0].Top, 900);
+  EXPECT_EQ(parts[0].Height, 99);
+  EXPECT_EQ(parts[1].Page, 1);
+  EXPECT_EQ(parts[1].Top, 0);
+  std::vector<AnsiString> all = LinesOf(parts[0].Text), rest = LinesOf(parts[1].Text);
+  EXPECT_FALSE(all.empty());
+  EXPECT_FALSE(rest.empty());
+  all.insert(all.end(), rest.begin(), rest.end());
+  std::vector<AnsiString> expected;
+  for (int i = 1; i <= 14; ++i) expected.push_back("l" + IntToStr(i));
+  EXPECT_EQ(expected, all);
+
+  // Slack of the 99-pixel cut: ((99 - 2 - 2) mod 14) + 2 + 2 = 15.
+  std::map<AnsiString, Printed> at;
+  for (const Printed& p : Output()) at[p.Text] = p;
+  EXPECT_EQ(at["below"].Page, 1);
+  EXPECT_EQ(at["below"].Top, 1150 - 998 + 15);
+  EXPECT_EQ(at["beside"].Page, 1);
+  EXPECT_EQ(at["beside"].Top, 1150 - 998);
+  EXPECT_EQ(at["last"].Page, 2);
+  EXPECT_EQ(at["last"].Top, 2500 - 2 * 998);
+  // The band ends below its lowest object of the last page.
+  EXPECT_EQ(at["after"].Page, 2);
+  EXPECT_EQ(at["after"].Top, 2500 - 2 * 998 + 20);
+
+  // A stretched text's rest reaches the bottom of the band's part on the
+  // page where it ends.
+  const auto& sparts = byFirstLine["s"];
+  ASSERT_EQ(sparts.size(), 2u);
+  EXPECT_EQ(sparts[0].Page, 0);
+  EXPECT_EQ(sparts[1].Page, 1);
+  EXPECT_EQ(sparts[1].Top, 0);
+  EXPECT_EQ(sparts[1].Height, at["below"].Top + 20);
+  std::vector<AnsiString> slines = LinesOf(sparts[0].Text), srest = LinesOf(sparts[1].Text);
+  slines.insert(slines.end(), srest.begin(), srest.end());
+  EXPECT_EQ((std::vector<AnsiString>{"s1", "s2", "s3", "s4"}), slines);
+}
+
+// A bottom-aligned object of a breaked band sits at the bottom of the whole
+// band, on the page where that bottom falls.
+TEST_F(PageBuildingTest, ABottomAlignedObjectOfABreakedBandPrintsWhereTheBandEnds) {
+  master.RangeEndCount = 1;
+  Band(rbMasterData, 0, 1500, bnBreaked, "Master");
+  Text(0, 10, "top", 20);
+  auto picture = std::make_unique<TvrPictureView>();
+  picture->SetBounds(300, 10, 40, 20);
+  picture->Memo.Add("stamp");
+  picture->BandAlign = baBottom;
+  objects.Add(picture.get());
+  owned.push_back(std::move(picture));
+  Build();
+  std::map<AnsiString, Printed> at;
+  for (const Printed& p : Output()) at[p.Text] = p;
+  EXPECT_EQ(at["top"].Page, 0);
+  EXPECT_EQ(at["top"].Top, 10);
+  EXPECT_EQ(at["stamp"].Page, 1);
+  EXPECT_EQ(at["stamp"].Top, 1500 - 20 - 998);
+}
+
+// What cannot be cut and never fits a page still ends the build: a picture
+// taller than a page in a breaked band, and a band taller than the page
+// below a page header that is not marked to split.
+TEST_F(PageBuildingTest, ObjectsAndBandsTallerThanAPageEndTheirSplit) {
+  for (const bool breaked : {true, false}) {
+    objects.Clear();
+    owned.clear();
+    pages.Clear();
+    state = TvrBuildState{};
+    state.Master = &report;
+    master.RangeEndCount = 1;
+    if (!breaked) {
+      Band(rbPageHeader, 0, 30, bnOnFirstPage);
+      Text(0, 0, "header", 20);
+    }
+    Band(rbMasterData, 40, breaked ? 3000 : 1200, breaked ? bnBreaked : 0, "Master");
+    Text(0, 40, "top", 20);
+    if (breaked) {
+      auto picture = std::make_unique<TvrPictureView>();
+      picture->SetBounds(0, 140, 100, 1500);
+      picture->Memo.Add("photo");
+      objects.Add(picture.get());
+      owned.push_back(std::move(picture));
+    }
+    Text(300, 40 + 1100, "bottom", 20);
+    Build();
+    ASSERT_LE(pages.Count(), 3) << breaked;
+    std::map<AnsiString, int> seen;
+    for (const Printed& p : Output()) {
+      ++seen[p.Text];
+      EXPECT_LE(p.Top + p.Height, 1000) << p.Text << " on page " << p.Page;
+    }
+    EXPECT_EQ(seen["top"], 1) << breaked;
+    EXPECT_EQ(seen["bottom"], 1) << breaked;
+    EXPECT_EQ(seen["photo"], breaked ? 1 : 0);
+  }
+}
+
+TEST_F(PageBuildingTest, AnAutoHeightBandTakesTheHeightOfItsVisibleStretchableObjects) {
+  struct Case {
+    std::vector<int> Heights;  // of texts at the band's top
+    bool SecondHidden;
+    int Step;
+  } cases[] = {
+      {{30}, false, 30},
+      {{30, 80}, true, 30},  // a hidden text does not count
+      {{30, 80}, false, 80},
+      {{}, false, 100},  // nothing to measure: the band's own height
+  };
+  for (const Case& c : cases) {
+    objects.Clear();
+    owned.clear();
+    pages.Clear();
+    state = TvrBuildState{};
+    state.Master = &report;
+    master.RangeEndCount = 3;
+    Band(rbMasterData, 0, 100, bnAutoHeight, "Master");
+    for (size_t i = 0; i < c.Heights.size(); ++i) {
+      TvrMemoView* m = Text(static_cast<int>(i) * 200, 0, "row", c.Heights[i]);
+      if (i == 1 && c.SecondHidden) m->Visible = 0;
+    }
+    Band(rbSummary, 200, 20);
+    Text(0, 200, "end");
+    Build();
+    int endTop = -1;
+    for (const Printed& p : Output())
+      if (p.Text == "end") endTop = p.Top;
+    EXPECT_EQ(endTop, 3 * c.Step) << c.Heights.size() << c.SecondHidden;
+  }
+}
+
+// New pages a band's script asks for start before the band prints; a
+// position the same script set applies on the last of them.
+TEST_F(PageBuildingTest, NewPagesAskedForByABandScriptStartBeforeItPrints) {
+  struct Case {
+    const char* Script;
+    int Page, Left, Top;
+  } cases[] = {
+      {"begin NewPage; NewPage end", 2, 0, 30},  // below the page and column headers
+      {"begin NewPage; CurY := 300; NewPage end", 2, 0, 300},
+      {"begin NewPage; NewPage; CurY := 300 end", 2, 0, 300},
+      {"begin CurY := 300 end", 0, 0, 300},
+      {"begin NewColumn end", 0, 350, 10},  // the second column, below its header
+  };
+  for (const Case& c : cases) {
+    objects.Clear();
+    owned.clear();
+    pages.Clear();
+    state = TvrBuildState{};
+    state.Master = &report;
+    layout.Columns = 2;
+    master.RangeEndCount = 1;
+    Band(rbPageHeader, 0, 20);
+    Text(0, 0, "header");
+    Band(rbColumnHeader, 25, 10);
+    TvrView* band = Band(rbMasterData, 50, 20, 0, "Master");
+    band->Script.Add(c.Script);
+    Text(0, 50, "row");
+    Build();
+    int rows = 0;
+    for (const Printed& p : Output()) {
+      if (p.Text != "row") continue;
+      ++rows;
+      EXPECT_EQ(p.Page, c.Page) << c.Script;
+      EXPECT_EQ(p.Left, c.Left) << c.Script;
+      EXPECT_EQ(p.Top, c.Top) << c.Script;
+    }
+    EXPECT_EQ(rows, 1) << c.Script;
+    EXPECT_EQ(pages.Count(), c.Page + 1) << c.Script;
+  }
+}
+
+// A band continuing on a new page after its script ran does not run the
+// script again at that print.
+TEST_F(PageBuildingTest, ABandMarkedToSkipItsScriptOnceRunsItFromTheNextPrint) {
+  master.RangeEndCount = 2;
+  TvrView* band = Band(rbMasterData, 0, 20, 0, "Master");
+  band->Script.Add("begin CurY := CurY + 100 end");
+  Text(0, 0, "row [ROW]");
+  Build(true, [](TvrPageBuilder& page) { page.Bands[rbMasterData]->SkipScriptOnce = true; });
+  std::vector<int> tops;
+  for (const Printed& p : Output()) tops.push_back(p.Top);
+  EXPECT_EQ((std::vector<int>{0, 120}), tops);
+}
+
+// An error in a band's script ends that print: the band's end event does
+// not fire and the build is terminated with the error recorded.
+TEST_F(PageBuildingTest, AnErrorInABandScriptEndsThePrintAndTheBuild) {
+  master.RangeEndCount = 3;
+  Band(rbTitle, 0, 20);
+  Text(0, 0, "title");
+  TvrView* band = Band(rbMasterData, 40, 20, 0, "Master");
+  band->Script.Add("begin x := BOOM end");
+  Text(0, 40, "row [ROW]");
+  std::vector<std::pair<char, int>> events;
+  report.OnBeginBand = [&](TvrBand* b) { events.emplace_back('b', b->Typ); };
+  report.OnEndBand = [&](TvrBand* b) { events.emplace_back('e', b->Typ); };
+  Engine().LoadError = false;
+  report.Terminated = false;
+  Build();
+  report.OnBeginBand = nullptr;
+  report.OnEndBand = nullptr;
+  const std::vector<std::pair<char, int>> expected{{'b', rbTitle}, {'e', rbTitle}, {'b', rbMasterData}};
+  EXPECT_EQ(expected, events);
+  EXPECT_TRUE(report.Terminated);
+  EXPECT_TRUE(Engine().LoadError);
+  EXPECT_EQ((std::vector<AnsiString>{"title"}), Texts());
+  report.Terminated = false;
+}
+
+TEST_F(PageBuildingTest, AProgressAssignmentShowsInTheProgressWindow) {
+  master.RangeEndCount = 2;
+  TvrView* band = Band(rbMasterData, 0, 20, 0, "Master");
+  band->Script.Add("begin Progress := 'record ' + Str(ROW) end");
+  Text(0, 0, "row [ROW]");
+  EngineGlobals().BuildProgressForm().SetMessage("");
+  Build();
+  EXPECT_EQ(EngineGlobals().BuildProgressForm().Message(), "record 2");
+  EXPECT_EQ((std::vector<AnsiString>{"row 1", "row 2"}), Texts());
+}
+
+// A page footer counts over the whole report and starts again only after
+// the last page, so a second run of the page counts from the start.
+TEST_F(PageBuildingTest, APageFooterStartsItsAggregatesAgainOnlyOnTheLastPage) {
+  master.RangeEndCount = 20;
+  Band(rbMasterData, 0, 100, 0, "Master");
+  Band(rbPageFooter, 900, 50, bnOnFirstPage | bnOnLastPage);
+  Text(0, 900, "[COUNT()]");
+  TvrPageBuilder page(report, pages, state, layout);
+  page.FindDataSet = [this](const AnsiString&, std::unique_ptr<TvrDataset>&) -> TvrDataset* { return &master; };
+  page.InitBands();
+  page.PrepareAggregates();
+  page.FormPage();
+  page.FormPage();
+  EXPECT_EQ((std::vector<AnsiString>{"9", "18", "20", "9", "18", "20"}), Texts());
+}
+
+// A picture whose text names a blob field shows that field's picture of
+// each record.
+TEST_F(PageBuildingTest, APictureBoundToABlobFieldPrintsTheFieldsPicture) {
+  TComponent owner;
+  auto* table = new TClientDataSet(&owner);
+  table->SetName("Pics");
+  table->FieldDefs() = {{"Photo", ftGraphic}};
+  table->CreateDataSet();
+  for (const int size : {2, 5}) {
+    TPicture picture;
+    picture.Assign(TBitmap(size, size + 1));
+    table->AppendRecord({Variant(picture.Bytes())});
+  }
+  table->First();
+  TvrDBDataSet source(&owner);
+  source.SetDataSet(table);
+  auto& resolver = TvrDataDictionary::FieldResolver();
+  resolver = [table](const AnsiString& path, TDataSet*& ds, AnsiString& field) {
+    if (path.find("Photo") == AnsiString::npos) return false;
+    ds = table;
+    field = "Photo";
+    return true;
+  };
+  Band(rbMasterData, 0, 50, 0, "Pics");
+  auto picture = std::make_unique<TvrPictureView>();
+  picture->SetBounds(0, 0, 40, 40);
+  picture->Memo.Add("[Pics.Photo]");
+  objects.Add(picture.get());
+  owned.push_back(std::move(picture));
+  // The before-print event comes after the picture was loaded.
+  std::vector<int> widthsSeen;
+  report.OnBeforePrint = [&](TStringList&, TvrView* v) {
+    if (auto* p = dynamic_cast<TvrPictureView*>(v)) widthsSeen.push_back(p->Picture.Width());
+  };
+  TvrPageBuilder page(report, pages, state, layout);
+  page.FindDataSet = [&source](const AnsiString&, std::unique_ptr<TvrDataset>&) -> TvrDataset* { return &source; };
+  page.InitBands();
+  page.PrepareAggregates();
+  page.FormPage();
+  resolver = nullptr;
+  report.OnBeforePrint = nullptr;
+  EXPECT_EQ((std::vector<int>{2, 5}), widthsSeen);
+  ASSERT_EQ(pages.Count(), 1);
+  pages.Pages(0).Page.reset();
+  pages.BuildPage(0);
+  std::vector<std::pair<int, int>> sizes;
+  for (auto& v : pages.Pages(0).Page->Objects)
+    if (auto* p = dynamic_cast<TvrPictureView*>(v.get())) sizes.emplace_back(p->Picture.Width(), p->Picture.Height());
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{2, 3}, {5, 6}}), sizes);
 }
 
 }  // namespace
