@@ -41,7 +41,9 @@ bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrP
       source.ExportPage(i, *this);
       source.PageDone(i);
       if (progress) {
-        progress->SetMessage(LoadLocaleStr(kExportProgressLineText) + IntToStr(i + 1));
+        // While exporting the total is known: "page n of total".
+        progress->SetMessage(LoadLocaleStr(kExportProgressLineText) + "  " + IntToStr(i + 1) + " " +
+                             LoadLocaleStr(kExportProgressOfText) + " " + IntToStr(pageCount));
         progress->ProcessMessages();
       }
       EndPage();

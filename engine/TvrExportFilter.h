@@ -24,6 +24,7 @@ class TvrProgressForm;
 // Texts of the export progress window.
 inline constexpr int kExportProgressCaptionText = 55203;  // "正在准备报表"
 inline constexpr int kExportProgressLineText = 55205;     // "正在处理页:"
+inline constexpr int kExportProgressOfText = 55199;       // "从"
 
 // An item of a chain in TvrExportFilter::Lines: the link to the next record
 // and a text; filters derive their records with more fields.

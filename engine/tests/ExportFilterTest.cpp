@@ -141,7 +141,8 @@ TEST_F(ExportFilter, PageLoopRunsInsideTheHeadlessProgressForm) {
   EXPECT_TRUE(f.Export(name, pages, &progress));
   EXPECT_EQ(f.Log, "OB[o][o][o]E");
   EXPECT_EQ(progress.Caption, Utf8ToCp936("正在准备报表 - Sales"));
-  EXPECT_EQ(progress.Message(), Utf8ToCp936("正在处理页:3"));
+  // The label shows the page and the total while an export runs.
+  EXPECT_EQ(progress.Message(), Utf8ToCp936("正在处理页:  3 从 3"));
 }
 
 TEST(TextRecords, LongChainsAreFreedWithoutRecursion) {
