@@ -243,6 +243,16 @@ class TvrReport : public TComponent {
   virtual void ExportData(TvrView* view);
   virtual void ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
                               TvrView* view);
+
+  // Cross-tab bands
+  // Before a band's cross-tab columns, and before each column (numbered
+  // from 1; the handler may change its width).
+  void DoBeginColumn(TvrBand* band) {
+    if (OnBeginColumn) OnBeginColumn(band);
+  }
+  void DoPrintColumn(int colNo, int& width) {
+    if (OnPrintColumn) OnPrintColumn(colNo, width);
+  }
 };
 
 // Resolves the object-dot-property names of scripts and system variables:
