@@ -14,6 +14,7 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPageBuilder.h"
+#include "engine/TvrReportBuild.h"
 #include "engine/tests/ObjectTestSupport.h"
 
 namespace vr {
@@ -114,13 +115,17 @@ class CrossBandsTest : public ::testing::Test {
     Text(100, 80, 60, "[SUM([VAL])] [AVG([VAL])] [MIN([VAL])]");
   }
 
+  TvrDataset* FindDataSet(const AnsiString& name, std::unique_ptr<TvrDataset>&) {
+    if (SameText(name, "Rows")) return &rows;
+    if (SameText(name, "Columns")) return &columns;
+    if (SameText(name, "Empty")) return &empty;
+    return nullptr;
+  }
+
   void Build() {
     TvrPageBuilder page(report, pages, state, layout);
-    page.FindDataSet = [this](const AnsiString& name, std::unique_ptr<TvrDataset>&) -> TvrDataset* {
-      if (SameText(name, "Rows")) return &rows;
-      if (SameText(name, "Columns")) return &columns;
-      if (SameText(name, "Empty")) return &empty;
-      return nullptr;
+    page.FindDataSet = [this](const AnsiString& name, std::unique_ptr<TvrDataset>& owned) {
+      return FindDataSet(name, owned);
     };
     page.InitBands();
     page.PrepareAggregates();
@@ -367,6 +372,36 @@ TEST_F(CrossBandsTest, AStretchedRowMeasuresItsCellsInEveryColumn) {
   }
   EXPECT_GE(top2[0], 20);
   EXPECT_GT(top2[1], top2[0]);  // three lines of the third column
+}
+
+// The first of two passes counts the pages the columns take as well.
+TEST_F(CrossBandsTest, TwoPassesCountThePagesTheColumnsTake) {
+  rows.RangeEndCount = 15;  // nine rows of 100 a page above the footer
+  columns.RangeEndCount = 12;
+  Strip(btCrossData, "Cols", 100, 60, "Columns");
+  Band(rbMasterData, "Rows", 0, 100, "Rows");
+  Text(100, 0, 60, "[ROW].[COLUMN#]");
+  Band(rbPageFooter, "PageFoot", 900, 50, "", bnOnFirstPage | bnOnLastPage);
+  Text(300, 900, 100, "[PAGE#] of [TOTALPAGES]");
+  TvrReportBuild build(report, pages);
+  build.FindDataSet = [this](const AnsiString& name, std::unique_ptr<TvrDataset>& owned) {
+    return FindDataSet(name, owned);
+  };
+  build.Pages = [this] {
+    TvrBuildPage page;
+    page.Layout = layout;
+    return std::vector<TvrBuildPage>{page};
+  };
+  build.DoublePass = true;
+  ASSERT_TRUE(build.Prepare());
+  std::vector<std::pair<int, AnsiString>> footers;
+  for (const Printed& p : Output())
+    if (p.Text.find(" of ") != AnsiString::npos) footers.emplace_back(p.Page, p.Text);
+  EXPECT_EQ((std::vector<std::pair<int, AnsiString>>{{0, "1 of 4"}, {1, "2 of 4"}, {2, "3 of 4"}, {3, "4 of 4"}}),
+            footers);
+  const auto out = Output();
+  EXPECT_EQ((std::vector<int>{At(out, "9.12").Page, At(out, "10.1").Page, At(out, "15.12").Page}),
+            (std::vector<int>{1, 2, 3}));
 }
 
 // A cell that merges repeated values merges along its row, one run per
