@@ -41,12 +41,29 @@ class CurrentBandScope {
   TvrPageLink* savedPage_;
 };
 
+// Aggregate keys of cross-tab cells start with one more part, the column
+// number ("0" for the entry every column is made from).
+bool IsColumnKey(const AnsiString& key) { return std::count(key.begin(), key.end(), '\x01') > 4; }
+
+// The name of the band that shows the aggregate.
+AnsiString BandNamePart(const AnsiString& key) {
+  size_t from = 0;
+  if (IsColumnKey(key)) from = key.find('\x01') + 1;
+  return key.substr(from, key.find('\x01', from) - from);
+}
+
+void RunBandScript(TvrBand& band) {
+  auto& e = Engine();
+  if (band.View && e.GlobalInterpreter && band.View->Script.Count() > 0) e.GlobalInterpreter->DoScript(band.View->Script);
+}
+
 }  // namespace
 
 TvrBand::TvrBand(int bandType, TvrPageBuilder& page) : Page(page), Typ(bandType) { Objects.Sorted = true; }
 
 TvrBand::~TvrBand() {
   if (DataSource) DataSource->Done();
+  if (CrossDataSource) CrossDataSource->Done();
 }
 
 int TvrBand::RecordNo() { return Page.RecordNo; }
@@ -196,8 +213,12 @@ void TvrBand::DoDraw() {
       CheckPageBreak(Y, h);
       Y = Page.CurY;
     }
-    if (Breaked) DrawPageBreak();
-    else DrawObjects();
+    if (Breaked) {
+      DrawPageBreak();
+    } else {
+      DrawObjects();
+      if (Typ != rbPageFooter && !Page.CrossPrinting && HasCrossObjects()) DrawCross();
+    }
     RestoreStretchedObjects();
     if (!FixedY() && !Breaked) Page.CurY += h;
     // A band object of several columns prints its records side by side.
@@ -226,7 +247,27 @@ void TvrBand::DoDraw() {
 void TvrBand::DoAggregate() {
   TvrParser* parser = Engine().GlobalParser;
   std::map<AnsiString, Variant> evaluated;  // each expression once per record
+  // While its cross-tab cells print, a band adds to the entries of the
+  // current column (made from the "0" entries the first time); otherwise
+  // to its entries without a column.
+  const bool perColumn = Page.CrossPrinting && HasCrossObjects();
+  AnsiString column;
+  if (perColumn) {
+    column = IntToStr(Page.ColumnNo) + '\x01';
+    std::vector<std::pair<AnsiString, TAggregate>> made;
+    for (const auto& [key, a] : Values) {
+      if (key.compare(0, 2, "0\x01") != 0 || !IsColumnKey(key)) continue;
+      AnsiString own = column + key.substr(2);
+      if (Values.count(own)) continue;
+      TAggregate c = a;
+      c.Value = Variant(a.Code == kAggMin ? kAggregateMinStart : 0.0);
+      c.Count = 0;
+      made.emplace_back(std::move(own), std::move(c));
+    }
+    for (auto& m : made) Values.insert(std::move(m));
+  }
   for (auto& [key, a] : Values) {
+    if (perColumn ? key.compare(0, column.size(), column) != 0 : IsColumnKey(key)) continue;
     if (!IsBandVisible && !a.CountInvisible) continue;
     ++a.Count;
     if (a.Code == kAggCount) {
@@ -245,7 +286,7 @@ void TvrBand::DoAggregate() {
 
 void TvrBand::ResetAggregates(const AnsiString& footerName) {
   for (auto& [key, a] : Values) {
-    if (!SameText(key.substr(0, key.find('\x01')), footerName)) continue;
+    if (!SameText(BandNamePart(key), footerName)) continue;
     a.Value = Variant(a.Code == kAggMin ? kAggregateMinStart : 0.0);
     a.Count = 0;
   }
@@ -460,6 +501,16 @@ bool TvrBand::CheckPageBreak(int y, int height, bool testOnly) {
 }
 
 int TvrBand::CalcStretchedHeight() {
+  if (Typ != rbPageFooter && HasCrossObjects()) {
+    Page.ColumnNo = 1;
+    Page.Report.DoBeginColumn(this);
+    TvrBand* cd = Page.Bands[btCrossData].get();
+    TvrDataset* columns = Page.BandExists(cd) ? (cd->DataSource ? cd->DataSource : CrossDataSource) : nullptr;
+    if (columns) {
+      const int h = CalcCrossHeight(*columns);
+      if (h >= 0) return h;
+    }
+  }
   int h = DY;
   for (int i = 0; i < Objects.Count(); ++i) {
     TvrView* v = Objects[i];
@@ -476,6 +527,163 @@ int TvrBand::CalcHeight() {
   const int h = IsStretched ? CalcStretchedHeight() : DY;
   CalculatedHeight = std::max(CalculatedHeight, h);
   return CalculatedHeight;
+}
+
+// ---- cross-tab bands --------------------------------------------------------
+
+void TvrBand::SetCrossDataSource(const AnsiString& name) {
+  if (CrossDataSource) CrossDataSource->Done();
+  CrossDataSource = nullptr;
+  OwnedCrossDataSource.reset();
+  if (!Trim(name).empty() && Page.FindDataSet) CrossDataSource = Page.FindDataSet(Trim(name), OwnedCrossDataSource);
+  if (CrossDataSource) CrossDataSource->Init();
+}
+
+bool TvrBand::HasCrossObjects() const {
+  if (IsCrossBand()) return false;
+  for (int i = 0; i < Objects.Count(); ++i) {
+    TvrBandLink* owner = Objects[i]->ParentBand;
+    if (owner && owner != this && IsCrossBandType(owner->BandType())) return true;
+  }
+  return false;
+}
+
+// Measures every stretchable object of the band once per column; -1 when
+// there is no column to measure.
+int TvrBand::CalcCrossHeight(TvrDataset& columns) {
+  int h = DY;
+  int measured = 0;
+  for (columns.First(); !columns.Eof() && !Page.State.Terminated(); columns.Next()) {
+    int width = 0;
+    Page.Report.DoPrintColumn(Page.ColumnNo, width);
+    for (int i = 0; i < Objects.Count(); ++i) {
+      auto* s = dynamic_cast<TvrStretcheable*>(Objects[i]);
+      if (!s || !s->IsVisible()) continue;
+      h = std::max(h, s->Top + s->CalcHeight());
+      s->DrawMode = dmPrintWhole;
+    }
+    ++Page.ColumnNo;
+    ++measured;
+  }
+  return measured > 0 ? h : -1;
+}
+
+void TvrBand::DrawCross() {
+  auto& e = Engine();
+  TvrView* savedView = e.CurView;
+  Page.BeginCross();
+  try {
+    Page.Report.DoBeginColumn(this);
+    int x = 0;
+    Page.ColumnNo = 1;
+    if (TvrBand* ch = Page.Bands[btCrossHeader].get(); Page.BandExists(ch)) {
+      RunBandScript(*ch);
+      DrawCrossCell(*ch, ch->X);
+      x = ch->X + ch->DX;
+    }
+    TvrBand* cd = Page.Bands[btCrossData].get();
+    if (Page.BandExists(cd) && !Page.State.Terminated()) {
+      if (x == 0) x = cd->X;
+      TvrDataset* columns = cd->DataSource ? cd->DataSource : CrossDataSource;
+      // A master footer after the rows' columns ran out prints as many
+      // columns as the widest row had.
+      std::unique_ptr<TvrUserDataset> standIn;
+      if (columns && Typ == rbMasterFooter) {
+        columns->First();
+        if (columns->Eof()) {
+          standIn = std::make_unique<TvrUserDataset>(nullptr);
+          standIn->RangeEnd = reCount;
+          standIn->RangeEndCount = cd->CrossColumnLimit;
+          columns = standIn.get();
+        }
+      }
+      if (columns) {
+        const int designWidth = cd->DX;
+        int count = 0;
+        for (columns->First(); !columns->Eof() && !Page.State.Terminated(); columns->Next()) {
+          e.CurView = cd->View;
+          int width = designWidth;
+          Page.Report.DoPrintColumn(Page.ColumnNo, width);
+          cd->DX = width;
+          RunBandScript(*cd);
+          CheckCrossPageBreak(x, width);
+          DrawCrossCell(*cd, x);
+          cd->DoAggregate();
+          if (IsDataBand()) DoAggregate();
+          x += width;
+          ++Page.ColumnNo;
+          ++count;
+        }
+        cd->DX = designWidth;
+        cd->CrossColumnLimit = std::max(cd->CrossColumnLimit, count);
+      }
+    }
+    if (TvrBand* cf = Page.Bands[btCrossFooter].get(); Page.BandExists(cf) && !Page.State.Terminated()) {
+      if (x == 0) x = cf->X;
+      RunBandScript(*cf);
+      CheckCrossPageBreak(x, cf->DX);
+      DrawCrossCell(*cf, x);
+      Page.ResetAggregates(cf->Name);
+    }
+  } catch (...) {
+    Page.EndCross();
+    e.CurView = savedView;
+    throw;
+  }
+  Page.EndCross();
+  e.CurView = savedView;
+}
+
+void TvrBand::CheckCrossPageBreak(int& x, int width) {
+  // A column that does not fit even at the left limit stays where it is.
+  if (x + width <= Page.RightLimit() || x <= Page.LeftLimit()) return;
+  Page.CrossShift += x - Page.LeftLimit();
+  x = Page.LeftLimit();
+  Page.ContinueCrossColumns();
+  if (TvrBand* ch = Page.Bands[btCrossHeader].get(); Page.BandExists(ch) && (ch->Flags & bnRepeatHeader)) {
+    DrawCrossCell(*ch, x);
+    x += ch->DX;
+  }
+}
+
+void TvrBand::DrawCrossCell(TvrBand& cross, int x) {
+  auto& e = Engine();
+  CurrentBandScope scope(cross);
+  TvrBand* savedCell = Page.CrossCellBand;
+  Page.CrossCellBand = &cross;
+  cross.Y = Y;
+  cross.DY = DY;
+  cross.Positionno = Positionno;
+  cross.RecordCounter = RecordCounter;
+  if (cross.Typ == btCrossData) cross.RowBand = this;
+  for (int i = 0; i < cross.Objects.Count() && !Page.State.Terminated(); ++i) {
+    TvrView& view = *cross.Objects[i];
+    if (Objects.IndexOf(&view) < 0) continue;
+    e.CurView = &view;
+    try {
+      auto* memo = dynamic_cast<TvrMemoView*>(&view);
+      if (e.DrawingDisabled) {
+        if (e.GlobalInterpreter && view.Script.Count() > 0 && !(memo && memo->DrawMode != dmPrintWhole))
+          e.GlobalInterpreter->DoScript(view.Script);
+        continue;
+      }
+      const int savedLeft = view.Left, savedTop = view.Top;
+      view.Left = view.Left + x;
+      view.Top = view.Top + Y;
+      const bool wholeOrMeasured = memo && memo->DrawMode != dmCutOverPages;
+      if (Page.PreparedPages.Count() > 0) view.PrintToStream(Page.CurrentStream());
+      view.Left = savedLeft;
+      view.Top = savedTop;
+      view.ParentBand = &cross;
+      if (wholeOrMeasured) {
+        e.CurView = &view;
+        for (TvrView* hook : EngineGlobals().HookViewList) hook->HookView();
+      }
+    } catch (const std::exception& ex) {
+      ReportCalcError(ex);
+    }
+  }
+  Page.CrossCellBand = savedCell;
 }
 
 }  // namespace vr

@@ -115,6 +115,20 @@ class TvrBand : public TObject, public TvrBandLink {
   // the band's height when that is below 1.
   int CalcAutoHeight();
 
+  // Cross-tab bands
+  // The data source of the cross-tab columns printed with this band (from
+  // the cross data band's "band=source;" pairs).
+  TvrDataset* CrossDataSource = nullptr;
+  std::unique_ptr<TvrDataset> OwnedCrossDataSource;
+  // A cross band: the row band whose cells it prints at the moment.
+  TvrBand* RowBand = nullptr;
+  // The cross data band: the most columns printed with one row so far.
+  int32_t CrossColumnLimit = 0;
+  void SetCrossDataSource(const AnsiString& name);
+  // The band holds objects that also lie in a cross band (cross-tab cells).
+  bool HasCrossObjects() const;
+  bool IsCrossBand() const { return IsCrossBandType(Typ); }
+
  private:
   void DoDraw();
   void DrawObjects();
@@ -128,6 +142,18 @@ class TvrBand : public TObject, public TvrBandLink {
   int CalcStretchedHeight();
   bool FixedY() const { return Typ == rbPageFooter || Typ == rbOverlay || Typ == rbNone; }
   std::vector<int32_t> savedHeights_;
+
+  // Cross-tab bands
+  // Prints the cross header, one column per record of the cross data
+  // source, and the cross footer beside this band's own objects.
+  void DrawCross();
+  // Columns passing the right limit continue on the next prepared page.
+  void CheckCrossPageBreak(int& x, int width);
+  // Prints the objects that the cross band and this band both hold, x
+  // pixels to the right.
+  void DrawCrossCell(TvrBand& cross, int x);
+  // The tallest the band's objects need over the cross-tab columns.
+  int CalcCrossHeight(TvrDataset& columns);
 };
 
 }  // namespace vr

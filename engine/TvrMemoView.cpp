@@ -1018,7 +1018,7 @@ void TvrMemoView::PrintToStream(TStream& stream) {
         const int p0 = cross ? Left : Top, s0 = cross ? Width : Height;
         MergedSize += s0;
         bool newRun = false;
-        if (LastPageNo < links.PreparedPageNo) {
+        if (LastPageNo != links.PreparedPageNo) {  // one run per prepared page (cross-tab columns return to earlier pages)
           LastPageNo = links.PreparedPageNo;
           MergedPos = p0;
           MergedSize = s0;

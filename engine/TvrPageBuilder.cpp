@@ -54,7 +54,7 @@ bool TvrPageBuilder::BandExists(const TvrBand* band) const {
 }
 
 TMemoryStream& TvrPageBuilder::CurrentStream() {
-  const int index = pagesTarget_ >= 0 ? pagesTarget_ : PreparedPages.Count() - 1;
+  const int index = CurrentPageIndex();
   ObjectLinks().PreparedPageNo = index;
   TMemoryStream& s = *PreparedPages.Pages(index).Stream;
   s.Seek(0, TSeekOrigin::soEnd);
@@ -129,6 +129,33 @@ void TvrPageBuilder::InitBands() {
     b->Breaked = (v->Flags & bnBreaked) != 0;
     byType[static_cast<size_t>(t)].push_back(std::move(b));
   }
+  // Cross bands: vertical strips, one band of each type (a later band
+  // object of a type refills it). The objects within a strip are its
+  // cells, left made relative; they stay free for the horizontal bands.
+  for (int i = 0; i < objs.Count(); ++i) {
+    TvrView* v = objs[i];
+    const int t = v->FrameTyp & 0xFF;
+    if (v->ObjectType != gtBand || !IsCrossBandType(t)) continue;
+    auto& b = Bands[static_cast<size_t>(t)];
+    if (!b) b = std::make_unique<TvrBand>(t, *this);
+    b->View = v;
+    b->Flags = v->Flags;
+    b->X = v->Left;
+    b->DX = v->Width;
+    b->Name = v->Name;
+    b->IsBandVisible = v->IsVisible();
+    b->LastBand = b.get();
+    b->SetDataSource(v->FormatText);
+    for (int k = 0; k < objs.Count(); ++k) {
+      TvrView* o = objs[k];
+      if (assigned[static_cast<size_t>(k)] || o->ParentBand) continue;
+      if (o->Left >= b->X && o->Left + o->Width <= b->X + b->DX) {
+        o->Left -= b->X;
+        o->ParentBand = b.get();
+        b->Objects.Add(o);
+      }
+    }
+  }
   for (auto& list : byType) {
     for (auto& b : list) {
       for (int i = 0; i < objs.Count(); ++i) {
@@ -136,7 +163,9 @@ void TvrPageBuilder::InitBands() {
         if (assigned[static_cast<size_t>(i)]) continue;
         if (v->Top >= b->Y && v->Top <= b->Y + b->DY) {
           v->Top -= b->Y;
-          v->ParentBand = b.get();
+          // A cross-tab cell belongs to both bands and stays linked to
+          // its cross band.
+          if (!(v->ParentBand && IsCrossBandType(v->ParentBand->BandType()))) v->ParentBand = b.get();
           b->Objects.Add(v);
           assigned[static_cast<size_t>(i)] = true;
         }
@@ -160,6 +189,11 @@ void TvrPageBuilder::InitBands() {
   auto none = std::make_unique<TvrBand>(rbNone, *this);
   for (int i = 0; i < objs.Count(); ++i) {
     if (assigned[static_cast<size_t>(i)]) continue;
+    // A cross band's object in no row is no cell: it keeps its place.
+    if (auto* cross = dynamic_cast<TvrBand*>(objs[i]->ParentBand); cross && cross->IsCrossBand()) {
+      objs[i]->Left += cross->X;
+      cross->Objects.Delete(cross->Objects.IndexOf(objs[i]));
+    }
     objs[i]->ParentBand = none.get();
     none->Objects.Add(objs[i]);
   }
@@ -184,6 +218,23 @@ void TvrPageBuilder::InitBands() {
         if (TvrView* cv = FindObject(child.AsString()); cv && cv->ObjectType == gtBand)
           for (TvrBand* c = Bands[rbChild].get(); c; c = c->Next.get())
             if (c->View == cv) b->ChildBandLink = c;
+    }
+  }
+  // Cross data sources: "band=source;" pairs in the cross data band's
+  // text, read as far as they are complete.
+  if (TvrBand* cd = Bands[btCrossData].get(); cd && cd->View && cd->View->FormatText.find(';') != AnsiString::npos) {
+    const AnsiString& text = cd->View->FormatText;
+    size_t pos = 0;
+    for (;;) {
+      const size_t eq = text.find('=', pos);
+      const size_t semi = text.find(';', pos);
+      if (eq == AnsiString::npos || semi == AnsiString::npos || semi < eq) break;
+      const AnsiString name = Trim(text.substr(pos, eq - pos));
+      const AnsiString source = text.substr(eq + 1, semi - eq - 1);
+      for (int t = rbMasterHeader; t <= rbChild; ++t)
+        for (TvrBand* b = Bands[static_cast<size_t>(t)].get(); b; b = b->Next.get())
+          if (b->View && SameText(b->View->Name, name)) b->SetCrossDataSource(source);
+      pos = semi + 1;
     }
   }
   if (Bands[rbMasterData]) {
@@ -222,25 +273,41 @@ void TvrPageBuilder::PrepareAggregates() {
       for (int type : kCovered[level]) {
         for (TvrBand* f = Bands[static_cast<size_t>(type)].get(); f; f = f->Next.get()) {
           collectingFrom_ = f;
-          TStringList found;
-          TAggregateFunctionsSplitter splitter(&found);
-          for (int i = 0; i < f->Objects.Count(); ++i) {
-            splitter.SplitMemoLines(f->Objects[i]->Memo);
-            splitter.SplitScript(f->Objects[i]->Script);
-          }
-          for (int k = 0; k < found.Count(); ++k) {
-            try {
-              parser->Calculate(found[k]);
-            } catch (const std::exception& ex) {
-              ReportCalcError(ex);
-            }
-          }
+          RegisterAggregates(*f, *parser);
         }
       }
     }
   }
+  // Cross footers total the cross data band's columns.
+  if (TvrBand* cd = Bands[btCrossData].get(); cd && parser) {
+    collectingFor_ = cd;
+    if (TvrBand* cf = Bands[btCrossFooter].get()) {
+      collectingFrom_ = cf;
+      RegisterAggregates(*cf, *parser);
+    }
+  }
   collectingFor_ = collectingFrom_ = nullptr;
   links.CollectingAggregates = false;
+}
+
+void TvrPageBuilder::RegisterAggregates(TvrBand& footer, TvrParser& parser) {
+  for (int i = 0; i < footer.Objects.Count(); ++i) {
+    TvrView* v = footer.Objects[i];
+    TStringList found;
+    TAggregateFunctionsSplitter splitter(&found);
+    splitter.SplitMemoLines(v->Memo);
+    splitter.SplitScript(v->Script);
+    // A cell in the cross data band's column keeps one total per column.
+    collectingColumn_ = v->ParentBand && v->ParentBand->BandType() == btCrossData && !footer.IsCrossBand();
+    for (int k = 0; k < found.Count(); ++k) {
+      try {
+        parser.Calculate(found[k]);
+      } catch (const std::exception& ex) {
+        ReportCalcError(ex);
+      }
+    }
+    collectingColumn_ = false;
+  }
 }
 
 void TvrPageBuilder::AnswerAggregate(const TvrAggregateCall& call, Variant& value) {
@@ -254,15 +321,28 @@ void TvrPageBuilder::AnswerAggregate(const TvrAggregateCall& call, Variant& valu
     a.Expression = call.Expression;
     a.CountInvisible = call.Flag == "1";
     a.Value = Variant(call.Code == kAggMin ? kAggregateMinStart : 0.0);
-    collectingFor_->Values.emplace(AggregateKey(collectingFrom_->Name, call.Code, call.Expression, call.Flag), a);
+    const AnsiString bandPart = (collectingColumn_ ? AnsiString("0\x01") : AnsiString()) + collectingFrom_->Name;
+    collectingFor_->Values.emplace(AggregateKey(bandPart, call.Code, call.Expression, call.Flag), a);
     return;
   }
   TvrBand* footer = PrintingBand;
+  AnsiString bandPart;
+  // A cross-tab cell: a column's total of the row band, or a cross
+  // footer's total over the columns.
+  if (TvrBand* cell = CrossCellBand) {
+    if (cell->Typ == btCrossData && cell->RowBand) {
+      footer = cell->RowBand;
+      bandPart = IntToStr(ColumnNo) + '\x01' + footer->Name;
+    } else if (cell->Typ == btCrossFooter) {
+      footer = cell;
+    }
+  }
   if (!footer) return;
-  const AnsiString key = AggregateKey(footer->Name, call.Code, call.Expression, call.Flag);
+  if (bandPart.empty()) bandPart = footer->Name;
+  const AnsiString key = AggregateKey(bandPart, call.Code, call.Expression, call.Flag);
   for (auto& first : Bands) {
     for (TvrBand* d = first.get(); d; d = d->Next.get()) {
-      if (!d->IsDataBand()) break;
+      if (!d->IsDataBand() && d->Typ != btCrossData) break;
       auto it = d->Values.find(key);
       if (it == d->Values.end()) continue;
       const TvrBand::TAggregate& a = it->second;
@@ -274,7 +354,7 @@ void TvrPageBuilder::AnswerAggregate(const TvrAggregateCall& call, Variant& valu
 }
 
 void TvrPageBuilder::ResetAggregates(const AnsiString& footerName) {
-  for (int t : {rbMasterData, rbDetailData, rbSubDetailData})
+  for (int t : {rbMasterData, rbDetailData, rbSubDetailData, btCrossData})
     for (TvrBand* d = Bands[static_cast<size_t>(t)].get(); d; d = d->Next.get()) d->ResetAggregates(footerName);
 }
 
@@ -290,6 +370,7 @@ void TvrPageBuilder::RewindDataSources() {
 }
 
 void TvrPageBuilder::AddPreparedPage() {
+  crossPagesAhead_ = 0;
   PreparedPages.Add(Layout.Paper);
   ObjectLinks().PreparedPageNo = PreparedPages.Count() - 1;
   if (OnBeginPage) OnBeginPage(State.FinishedPages);
@@ -545,7 +626,7 @@ void TvrPageBuilder::ShowPageFooters() {
 }
 
 bool TvrPageBuilder::GetBuildValue(const AnsiString& name, Variant& value) {
-  if (name == "PAGE#") value = Variant(pagesTarget_ >= 0 ? pagesTarget_ + 1 : PreparedPages.Count());
+  if (name == "PAGE#") value = Variant(CurrentPageIndex() + 1);
   else if (name == "TOTALPAGES") value = Variant(State.TotalPages);
   else if (name == "LINE#") value = Variant(PrintingBand ? PrintingBand->Positionno : 0);
   else if (name == "LINETHROUGH#") value = Variant(PrintingBand ? PrintingBand->RecordCounter : 0);
@@ -618,6 +699,51 @@ void TvrPageBuilder::BindDataFields() {
 
 bool TvrPageBuilder::PrintingLastPageFooter() const {
   return closingLastPage_ && pagesTarget_ == PreparedPages.Count() - 1;
+}
+
+}  // namespace vr
+
+namespace vr {
+
+// ---- cross-tab bands --------------------------------------------------------
+
+int TvrPageBuilder::CurrentPageIndex() const {
+  if (pagesTarget_ >= 0) return pagesTarget_;
+  if (CrossPrinting) return crossRowPage_ + CrossPageOffset;
+  return PreparedPages.Count() - 1 - crossPagesAhead_;
+}
+
+void TvrPageBuilder::BeginCross() {
+  crossRowPage_ = CurrentPageIndex();
+  CrossPrinting = true;
+  CrossPageOffset = 0;
+}
+
+void TvrPageBuilder::EndCross() {
+  CrossPrinting = false;
+  CrossPageOffset = 0;
+  CrossShift = 0;
+  ObjectLinks().PreparedPageNo = CurrentPageIndex();
+}
+
+void TvrPageBuilder::ContinueCrossColumns() {
+  ++CrossPageOffset;
+  const int target = crossRowPage_ + CrossPageOffset;
+  if (target >= PreparedPages.Count()) {
+    AddPreparedPage();
+    crossPagesAhead_ = PreparedPages.Count() - 1 - crossRowPage_;
+    ShowBand(Bands[rbOverlay].get());
+    ShowBand(Bands[rbNone].get());
+    const int savedY = CurY;
+    TvrBand* savedLast = LastPrintedBand;
+    TvrBand* ph = Bands[rbPageHeader].get();
+    CurY = TopLimit();
+    if (ph && (crossRowPage_ > 0 || (ph->Flags & bnOnFirstPage))) ShowBand(ph);
+    CurY = savedY;
+    LastPrintedBand = savedLast;
+  }
+  ObjectLinks().PreparedPageNo = target;
+  if (State.Progress) State.Progress(target + 1);
 }
 
 }  // namespace vr

@@ -20,6 +20,7 @@ namespace vr {
 
 class TvrReport;
 class TvrDataset;
+class TvrParser;
 class TStringList;
 
 // What the build needs of a template page.
@@ -103,6 +104,21 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   // build (the one the page ends on).
   bool PrintingLastPageFooter() const;
 
+  // Cross-tab bands
+  // While a band prints its cross-tab cells: the cells go on the prepared
+  // page the row began on, or CrossPageOffset pages after it.
+  bool CrossPrinting = false;
+  int CrossPageOffset = 0;
+  int CrossShift = 0;  // how far the columns moved left onto later pages
+  TvrBand* CrossCellBand = nullptr;  // the cross band whose cells print
+  void BeginCross();
+  void EndCross();
+  // The cross-tab columns go on the next prepared page (added with its
+  // overlay and page header the first time a row reaches it).
+  void ContinueCrossColumns();
+  // The prepared page being filled.
+  int CurrentPageIndex() const;
+
  private:
   void AddPreparedPage();
   void DataLoop(int level);
@@ -119,6 +135,13 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   bool closingLastPage_ = false;  // the page footers shown when the page ends
   // Binds the objects whose text names a data field to that field.
   void BindDataFields();
+
+  // Cross-tab bands
+  int crossPagesAhead_ = 0;   // pages the cross-tab columns added after the page being filled
+  int crossRowPage_ = 0;      // the page the row of cross-tab cells began on
+  bool collectingColumn_ = false;  // the call registered lies in a cross-tab column
+  // Registers the aggregate calls of a footer's objects one object at a time.
+  void RegisterAggregates(TvrBand& footer, TvrParser& parser);
 };
 
 }  // namespace vr

@@ -307,6 +307,17 @@ class TvrReport : public TComponent {
   // Places a form in a host control (see TvrHostControl.h).
   void EmbedForm(TvrHostControl& parent, TvrHostedForm& form, TvrAlign align, bool visible);
 
+
+  // Cross-tab bands
+  // Before a band's cross-tab columns, and before each column (numbered
+  // from 1; the handler may change its width).
+  void DoBeginColumn(TvrBand* band) {
+    if (OnBeginColumn) OnBeginColumn(band);
+  }
+  void DoPrintColumn(int colNo, int& width) {
+    if (OnPrintColumn) OnPrintColumn(colNo, width);
+  }
+
  protected:
   // One page of the running print loop, skipped by the parity.
   void PrintOnePage(int index);
