@@ -11,6 +11,7 @@
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrParser.h"
+#include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
 
 namespace vr {
@@ -21,6 +22,29 @@ TvrDataset* DefaultFindDataSet(const AnsiString& name, std::unique_ptr<TvrDatase
   bool isVirtual = false;
   return GetDataSetByName(name, isVirtual, owned);
 }
+
+// Makes a page the one whose build answers the report's names and
+// aggregate calls, and puts the previous one back.
+class PageContextScope {
+ public:
+  PageContextScope(TvrReport& report, TvrPageBuilder& page, TvrAggregateHook hook)
+      : report_(report), context_(report.BuildContext), link_(ObjectLinks().Page), hook_(AggregateHook()) {
+    report.BuildContext = &page;
+    ObjectLinks().Page = &page;
+    if (hook) AggregateHook() = std::move(hook);
+  }
+  ~PageContextScope() {
+    report_.BuildContext = context_;
+    ObjectLinks().Page = link_;
+    AggregateHook() = std::move(hook_);
+  }
+
+ private:
+  TvrReport& report_;
+  TvrBuildContext* context_;
+  TvrPageLink* link_;
+  TvrAggregateHook hook_;
+};
 
 }  // namespace
 
@@ -104,6 +128,9 @@ void TvrPageBuilder::InitBands() {
       e.GlobalInterpreter->PrepareScript(v->Script, compiled, EngineGlobals().WrappedLines);
       v->Script = compiled;
     }
+    // A sub-report object's page is built only from the object.
+    if (auto* sr = dynamic_cast<TvrSubReportView*>(v); sr && FindPageBuilder)
+      if (TvrPageBuilder* target = FindPageBuilder(sr->SubPage); target && target != this) target->MarkSubReportPage();
   }
   // Bands of each type in list order, then their objects by top.
   std::array<std::vector<std::unique_ptr<TvrBand>>, kRunBandTypes> byType;
@@ -125,8 +152,8 @@ void TvrPageBuilder::InitBands() {
     b->IsStretched = (v->Flags & bnStretched) != 0;
     b->PrintIfSubsetEmpty = (v->Flags & bnPrintIfSubsetEmpty) != 0;
     b->PrintChildIfInvisible = (v->Flags & bnPrintChildIfInvisible) != 0;
-    b->ForceNewPage = (v->Flags & bnFormNewPage) != 0;
-    b->Breaked = (v->Flags & bnBreaked) != 0;
+    b->ForceNewPage = (v->Flags & bnFormNewPage) != 0 && !SubReportPage;
+    b->Breaked = (v->Flags & bnBreaked) != 0 && !SubReportPage;
     byType[static_cast<size_t>(t)].push_back(std::move(b));
   }
   for (auto& list : byType) {
@@ -297,6 +324,10 @@ void TvrPageBuilder::AddPreparedPage() {
 void TvrPageBuilder::ShowBand(TvrBand* band) {
   // The band of objects outside bands prints only when it holds some.
   if (!band || (band->Typ == rbNone && !BandExists(band))) return;
+  if (Mode == kModeRecord) {
+    AddRecord(band, raShow);
+    return;
+  }
   TvrBand* saved = PrintingBand;
   PrintingBand = band;
   band->Draw();
@@ -311,15 +342,21 @@ void TvrPageBuilder::ResetBandCounters(TvrBand* band, int value) {
 void TvrPageBuilder::FormPage() {
   Report.BuildContext = this;
   ObjectLinks().Page = this;
+  if (hookInstalled_) AggregateHook() = OwnAggregateHook();
   TvrBand* master = Bands[rbMasterData].get();
   if (!PrintIfEmpty && master && master->DataSource) {
     master->DataSource->First();
     if (master->DataSource->Eof()) {
-      if (State.AppendPage) ++State.FinishedPages;
+      if (State.AppendPage && Mode == kModePrint) ++State.FinishedPages;
       return;
     }
   }
   ColumnFooterDone = false;
+  // A sub-report page only records the bands of its data loop.
+  if (Mode == kModeRecord) {
+    DataLoop(1);
+    return;
+  }
   auto& e = Engine();
   if (Layout.Script && e.GlobalInterpreter && Layout.Script->Count() > 0) e.GlobalInterpreter->DoScript(*Layout.Script);
   if (State.AppendPage && State.SavedCurY == State.SavedBottom) {
@@ -401,6 +438,7 @@ void TvrPageBuilder::DataLoop(int level) {
       if (b->HeaderBand && (b->HeaderBand->Flags & bnShowHeaderBand)) ShowBand(b->HeaderBand);
       continue;
     }
+    if (Mode == kModeRecord) AddRecord(b, raRewind);
     b->Positionno = b->RecordCounter = 1;
     for (TvrBand* g : b->Groups) g->Positionno = g->RecordCounter = 0;
     // The group values the breaks compare with.
@@ -458,13 +496,15 @@ void TvrPageBuilder::DataLoop(int level) {
         ShowPending();
         if (!atEnd) {
           if (steppedBack) ds->Next();
-          if ((g->Flags & bnFormNewPage) && g->IsBandVisible) NewPage();
+          if (g->ForceNewPage && g->IsBandVisible) NewPage();
           remember(gi);
           b->Positionno = 0;
         }
         break;
       }
-      if (printed) {
+      if (Mode == kModeRecord) {
+        AddRecord(b, raNext);
+      } else if (printed) {
         ++RecordNo;
         ++b->RecordCounter;
         ++b->Positionno;
@@ -559,15 +599,103 @@ bool TvrPageBuilder::SetBuildValue(const AnsiString& name, const Variant& value)
 bool TvrPageBuilder::CallBuildProcedure(const AnsiString& name, const AnsiString& p1) {
   if (name == "NEWPAGE") NewPage();
   else if (name == "NEWCOLUMN") NewColumn(PrintingBand);
-  else if (name == "SHOWBAND") {
-    for (auto& first : Bands)
-      for (TvrBand* b = first.get(); b; b = b->Next.get())
-        if (b->View && SameText(b->Name, p1)) {
-          ShowBand(b);
-          return true;
-        }
-  } else return false;
+  else if (name == "SHOWBAND") ShowBandByName(p1);
+  else return false;
   return true;
+}
+
+bool TvrPageBuilder::ShowBandByName(const AnsiString& name) {
+  for (auto& first : Bands)
+    for (TvrBand* b = first.get(); b; b = b->Next.get())
+      if (b->View && SameText(b->Name, name)) {
+        ShowBand(b);
+        return true;
+      }
+  return false;
+}
+
+// ---- sub-reports ------------------------------------------------------------
+
+void TvrPageBuilder::MarkSubReportPage() {
+  SubReportPage = true;
+  for (auto& first : Bands)
+    for (TvrBand* b = first.get(); b; b = b->Next.get()) b->ForceNewPage = b->Breaked = false;
+}
+
+void TvrPageBuilder::PrepareSubReport(const TvrPageBuilder& parent, int x, int y) {
+  ClearRecList();
+  PendingBand = nullptr;
+  Mode = kModeRecord;
+  {
+    PageContextScope scope(Report, *this, nullptr);
+    FormPage();
+  }
+  CurY = y;
+  CurBottom = parent.CurBottom;
+  ColumnX = x;
+  Layout.Left = parent.Layout.Left;
+  Layout.Top = parent.Layout.Top;
+  Layout.Right = parent.Layout.Right;
+  Layout.Bottom = parent.Layout.Bottom;
+  Layout.Paper.Margins = parent.Layout.Paper.Margins;
+  Layout.Paper.UseMargins = parent.Layout.Paper.UseMargins;
+  Layout.Columns = 1;
+  CurColumn = 0;
+  columnWidth_ = Layout.Right - Layout.Left;
+  LastPrintedBand = nullptr;
+}
+
+TvrAggregateHook TvrPageBuilder::OwnAggregateHook() {
+  return [this](const TvrAggregateCall& call, Variant& value) { AnswerAggregate(call, value); };
+}
+
+void TvrPageBuilder::AddRecord(TvrBand* band, int action) { RecList.push_back({band, action}); }
+
+void TvrPageBuilder::ClearRecList() {
+  RecList.clear();
+  PlayPosition = 0;
+}
+
+bool TvrPageBuilder::PlayRecList() {
+  PageContextScope scope(Report, *this, hookInstalled_ ? OwnAggregateHook() : TvrAggregateHook());
+  const int savedMode = Mode;
+  Mode = kModePrint;
+  bool stopped = false;
+  while (PlayPosition < RecList.size() && !State.Terminated()) {
+    const TRecord r = RecList[PlayPosition];
+    if (r.Action == raShow) {
+      if (PendingBand) {
+        // A band of this page whose own sub-reports continue here.
+        PendingBand->RunSubReports(true);
+      } else {
+        TvrBand* saved = PrintingBand;
+        PrintingBand = r.Band;
+        const bool needsPage = r.Band->Draw();
+        PrintingBand = saved;
+        if (needsPage && !PendingBand) {
+          // It prints on the next page; its script has run already.
+          r.Band->SkipScriptOnce = true;
+          stopped = true;
+          break;
+        }
+      }
+      if (PendingBand) {
+        stopped = true;
+        break;
+      }
+    } else if (r.Action == raRewind) {
+      if (r.Band->DataSource) r.Band->DataSource->First();
+      r.Band->Positionno = r.Band->RecordCounter = 1;
+    } else if (r.Action == raNext) {
+      if (r.Band->DataSource) r.Band->DataSource->Next();
+      ++RecordNo;
+      ++r.Band->RecordCounter;
+      ++r.Band->Positionno;
+    }
+    ++PlayPosition;
+  }
+  Mode = savedMode;
+  return stopped;
 }
 
 }  // namespace vr
