@@ -43,17 +43,24 @@ class SubReportTest : public ::testing::Test {
     master.RangeEndCount = 2;
     detail.RangeEnd = reCount;
     detail.RangeEndCount = 3;
+    lines.RangeEnd = reCount;
+    lines.RangeEndCount = 60;
     report.OnGetValue = [this](const AnsiString& name, Variant& v) {
       if (name == "ROW") v = Variant(master.RecNo + 1);
       else if (name == "DROW") v = Variant(detail.RecNo + 1);
+      else if (name == "LROW") v = Variant(lines.RecNo + 1);
       else if (name == "TICK") {
         ticks.push_back(detail.RecNo + 1);
+        v = Variant(0);
+      } else if (name == "LTICK") {
+        ticks.push_back(lines.RecNo + 1);
         v = Variant(0);
       }
     };
     build.FindDataSet = [this](const AnsiString& name, std::unique_ptr<TvrDataset>&) -> TvrDataset* {
       if (SameText(name, "Master")) return &master;
       if (SameText(name, "Detail")) return &detail;
+      if (SameText(name, "Lines")) return &lines;
       return nullptr;
     };
     build.Pages = [this] {
@@ -139,7 +146,7 @@ class SubReportTest : public ::testing::Test {
   testing::TTestReport report{nullptr};
   TvrEMFPages pages;
   TvrReportBuild build{report, pages};
-  TvrUserDataset master{nullptr}, detail{nullptr};
+  TvrUserDataset master{nullptr}, detail{nullptr}, lines{nullptr};
   std::vector<std::vector<std::unique_ptr<TvrView>>> owned;
   std::vector<TReportObjectList> lists;
   std::vector<int> ticks;
@@ -226,6 +233,76 @@ TEST_F(SubReportTest, FootersOfTheSubReportAndOfItsParentShowTheirOwnAggregates)
   EXPECT_EQ((std::vector<AnsiString>{"master 1", "detail 1", "detail 2", "detail 3", "sum 6", "master 2", "detail 1",
                                      "detail 2", "detail 3", "sum 6", "total 3"}),
             Texts());
+}
+
+// The counting pass of a two-pass build runs the sub-reports too, so the
+// page total is known on the first page.
+TEST_F(SubReportTest, TwoPassesCountThePagesThatASubReportAdds) {
+  master.RangeEndCount = 1;
+  detail.RangeEndCount = 60;
+  NewPage();
+  Band(rbMasterData, 0, 40, "Master");
+  Text(0, 0, "master [ROW]");
+  SubReport(100, 20, 1);
+  TvrView* footer = Band(rbPageFooter, 900, 50);
+  footer->Flags = bnOnFirstPage | bnOnLastPage;
+  Text(0, 900, "page [PAGE#] of [TOTALPAGES]");
+  NewPage();
+  Band(rbMasterData, 0, 20, "Detail");
+  Text(10, 0, "detail [DROW]");
+  build.DoublePass = true;
+  ASSERT_TRUE(build.Prepare());
+  std::vector<Printed> footers;
+  for (const Printed& p : Output())
+    if (p.Text.rfind("page ", 0) == 0) footers.push_back(p);
+  EXPECT_EQ((std::vector<Printed>{{0, 0, 950, "page 1 of 2"}, {1, 0, 950, "page 2 of 2"}}), footers);
+}
+
+// A sub-report inside a sub-report: the inner one runs past the page
+// bottom, so the outer one waits on its band and both go on after the new
+// page; the outer one's next row follows below the inner one's last line.
+TEST_F(SubReportTest, ANestedSubReportContinuesOnTheNextPageWithItsOuterOne) {
+  master.RangeEndCount = 1;
+  detail.RangeEndCount = 2;
+  NewPage();
+  Band(rbMasterData, 0, 40, "Master");
+  Text(0, 0, "master [ROW]");
+  SubReport(100, 20, 1);
+  Band(rbSummary, 100, 20);
+  Text(0, 100, "summary");
+  NewPage();
+  Band(rbMasterData, 0, 20, "Detail");
+  Text(10, 0, "detail [DROW]");
+  SubReport(200, 0, 2, "Inner");
+  NewPage();
+  TvrView* rows = Band(rbMasterData, 0, 20, "Lines");
+  rows->Script.Add("begin x := LTICK end");
+  Text(10, 0, "line [LROW]");
+  ASSERT_TRUE(build.Prepare());
+  ASSERT_EQ(pages.Count(), 3);
+  std::vector<int> once(60);
+  for (int i = 0; i < 60; ++i) once[static_cast<size_t>(i)] = i + 1;
+  std::vector<int> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(twice, ticks);
+  const auto out = Output();
+  auto find = [&out](const AnsiString& text, int nth) {
+    for (const Printed& p : out)
+      if (p.Text == text && nth-- == 0) return p;
+    return Printed{-1, 0, 0, text};
+  };
+  const std::vector<Printed> expected{
+      {0, 0, 0, "master 1"},     {0, 110, 20, "detail 1"},  {0, 310, 20, "line 1"},    {0, 310, 980, "line 49"},
+      {1, 310, 0, "line 50"},    {1, 310, 200, "line 60"},  {1, 110, 220, "detail 2"}, {1, 310, 220, "line 1"},
+      {1, 310, 980, "line 39"},  {2, 310, 0, "line 40"},    {2, 310, 400, "line 60"},  {2, 0, 420, "summary"},
+  };
+  const std::vector<Printed> found{
+      find("master 1", 0), find("detail 1", 0), find("line 1", 0),  find("line 49", 0),
+      find("line 50", 0),  find("line 60", 0),  find("detail 2", 0), find("line 1", 1),
+      find("line 39", 1),  find("line 40", 1),  find("line 60", 1),  find("summary", 0),
+  };
+  EXPECT_EQ(expected, found);
+  EXPECT_EQ(out.size(), 1u + 2u + 120u + 1u);  // master, details, lines, summary
 }
 
 // The drill-down states hide the sub-report of the first record only.
