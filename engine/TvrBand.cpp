@@ -311,6 +311,7 @@ void TvrBand::RunSubReports(bool resumed) {
 
 void TvrBand::DrawObject(TvrView& view) {
   if (view.ParentBand && view.ParentBand != this) return;
+  if (view.ObjectType == gtSubReport) return;  // it prints its page's bands, never itself
   auto& e = Engine();
   e.CurView = &view;
   try {

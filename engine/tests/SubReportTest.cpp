@@ -335,6 +335,43 @@ TEST_F(SubReportTest, ASubReportPageIsBuiltOnlyWhereItsObjectIs) {
   EXPECT_EQ((std::vector<AnsiString>{"master 1", "detail 1", "master 2", "detail 1"}), Texts());
 }
 
+// A band that may split prints its objects one by one: the sub-report
+// object itself never goes on a prepared page.
+TEST_F(SubReportTest, TheSubReportObjectIsNeverPrintedAsAnObject) {
+  master.RangeEndCount = 1;
+  MasterWithDetailSubReport();
+  lists[0][0]->Flags = bnBreaked;
+  ASSERT_TRUE(build.Prepare());
+  ASSERT_GT(pages.Count(), 0);
+  Output();
+  for (int p = 0; p < pages.Count(); ++p)
+    for (auto& v : pages.Pages(p).Page->Objects) EXPECT_NE(v->ObjectType, gtSubReport);
+}
+
+// In a build of several reports a sub-report's page index counts within
+// its own report.
+TEST_F(SubReportTest, ASubReportNamesAPageOfItsOwnReport) {
+  master.RangeEndCount = 1;
+  detail.RangeEndCount = 1;
+  testing::TTestReport first{nullptr}, second{nullptr};
+  first.OnGetValue = second.OnGetValue = report.OnGetValue;
+  NewPage();
+  Band(rbTitle, 0, 20);
+  Text(0, 0, "first title");
+  NewPage();
+  Band(rbMasterData, 0, 20, "Detail");
+  Text(0, 0, "first detail [DROW]");
+  MasterWithDetailSubReport();
+  const auto pagesOf = build.Pages;
+  build.Pages = [&] {
+    std::vector<TvrBuildPage> out = pagesOf();
+    for (size_t i = 0; i < out.size(); ++i) out[i].Owner = i < 2 ? &first : &second;
+    return out;
+  };
+  ASSERT_TRUE(build.Prepare());
+  EXPECT_EQ((std::vector<AnsiString>{"first title", "first detail 1", "master 1", "detail 1"}), Texts());
+}
+
 // A sub-report object naming its own page, a page that is already being
 // replayed, or no page at all is skipped: the build ends.
 TEST_F(SubReportTest, SubReportsThatWouldBuildAPageInsideItselfAreSkipped) {
