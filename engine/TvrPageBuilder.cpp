@@ -658,7 +658,12 @@ void TvrPageBuilder::ClearRecList() {
 
 bool TvrPageBuilder::PlayRecList() {
   PageContextScope scope(Report, *this, hookInstalled_ ? OwnAggregateHook() : TvrAggregateHook());
-  const int savedMode = Mode;
+  // The recorded bands print now (and what they show in turn).
+  struct ModeScope {
+    int& Mode;
+    int Saved;
+    ~ModeScope() { Mode = Saved; }
+  } mode{Mode, Mode};
   Mode = kModePrint;
   bool stopped = false;
   while (PlayPosition < RecList.size() && !State.Terminated()) {
@@ -694,7 +699,6 @@ bool TvrPageBuilder::PlayRecList() {
     }
     ++PlayPosition;
   }
-  Mode = savedMode;
   return stopped;
 }
 
