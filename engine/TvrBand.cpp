@@ -227,8 +227,14 @@ bool TvrBand::DrawObjects() {
     if (v->ParentBand != this || !SubReportShown(*v)) continue;
     const int startY = Page.CurY;
     const int startPages = Page.PreparedPages.Count();
-    InitSubReports();
-    RunSubReports();
+    if (runningSubReports_) {
+      // Printed again by the new page its sub-reports started (a page
+      // header): the running sub-reports continue below it.
+      Page.CurY += std::max(CalculatedHeight, 0);
+    } else {
+      InitSubReports();
+      RunSubReports();
+    }
     if (Page.PreparedPages.Count() == startPages) Page.CurY = std::max(Page.CurY, startY + DY);
     ObjectLinks().Page = &Page;
     return true;
@@ -269,6 +275,11 @@ void TvrBand::InitSubReports() {
 }
 
 void TvrBand::RunSubReports(bool resumed) {
+  struct RunningScope {
+    bool& Running;
+    ~RunningScope() { Running = false; }
+  } running{runningSubReports_};
+  runningSubReports_ = true;
   bool firstPass = true;
   while (true) {
     for (TSubReportRun& r : subReports_) {

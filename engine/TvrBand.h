@@ -135,6 +135,7 @@ class TvrBand : public TObject, public TvrBandLink {
     TvrPageBuilder* Page;
   };
   std::vector<TSubReportRun> subReports_;
+  bool runningSubReports_ = false;  // a new page of its own shows the band again
 };
 
 }  // namespace vr

@@ -400,6 +400,28 @@ TEST_F(SubReportTest, SubReportsThatWouldBuildAPageInsideItselfAreSkipped) {
   EXPECT_EQ(expected, Output());
 }
 
+// A page header's sub-report that runs past the page bottom continues below
+// the next page's header; that copy of the header does not start the
+// sub-report again.
+TEST_F(SubReportTest, APageHeadersSubReportContinuesBelowTheNextHeader) {
+  detail.RangeEndCount = 60;
+  NewPage();
+  TvrView* header = Band(rbPageHeader, 0, 40);
+  header->Flags = bnOnFirstPage;
+  Text(0, 0, "head");
+  SubReport(100, 20, 1);
+  NewPage();
+  Band(rbMasterData, 0, 20, "Detail");
+  Text(10, 0, "detail [DROW]");
+  ASSERT_TRUE(build.Prepare());
+  ASSERT_EQ(pages.Count(), 2);
+  std::vector<Printed> expected{{0, 0, 0, "head"}};
+  for (int i = 1; i <= 49; ++i) expected.push_back({0, 110, 20 * i, "detail " + IntToStr(i)});
+  expected.push_back({1, 0, 0, "head"});
+  for (int i = 50; i <= 60; ++i) expected.push_back({1, 110, 40 + 20 * (i - 50), "detail " + IntToStr(i)});
+  EXPECT_EQ(expected, Output());
+}
+
 // A sub-report row taller than a whole page prints at the top of a new page
 // (cut at its bottom) rather than asking for new pages without end.
 TEST_F(SubReportTest, ASubReportBandTallerThanAPageEndsTheBuild) {
