@@ -13,7 +13,9 @@
 #include "engine/TvrParser.h"
 #include "engine/TvrStdFunctionLibrary.h"
 #include "engine/TvrPageBuilder.h"
+#include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
+#include "engine/TOstraVisibleControlLst.h"
 
 namespace vr {
 
@@ -140,7 +142,17 @@ bool TvrBand::Draw() {
           if (!FixedY() && Typ != rbColumnFooter && !Breaked) {
             const int need = CalcHeight();
             if (Page.CurY + need > Page.CurBottom) {
-              if (need > Page.CurBottom - Page.TopLimit() && Page.CurY == Page.TopLimit()) {
+              if (Page.SubReportPage) {
+                // The band continues on the parent page's next page; one that
+                // does not fit even at the top of a new page prints here, so
+                // that the build ends.
+                if (Page.SubReportFreshTop < 0 || Page.CurY > Page.SubReportFreshTop) {
+                  Breaked = savedBreaked;
+                  DY = savedHeight;
+                  e.CurView = savedView;
+                  return true;
+                }
+              } else if (need > Page.CurBottom - Page.TopLimit() && Page.CurY == Page.TopLimit()) {
                 Breaked = true;
               } else {
                 result = true;
@@ -151,9 +163,11 @@ bool TvrBand::Draw() {
               }
             }
           }
+          SubReportsFinished = true;
           DoDraw();
           if (ChildBandLink) ChildBandLink->Draw();
           if (!IsDataBand() && Typ != rbGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
+          if (!SubReportsFinished) result = true;
         }
       }
       // The footer starts its aggregates again; a page footer keeps its run
@@ -213,14 +227,16 @@ void TvrBand::DoDraw() {
       CheckPageBreak(Y, h);
       Y = Page.CurY;
     }
+    bool subReportsRan = false;
     if (Breaked) {
       DrawPageBreak();
     } else {
-      DrawObjects();
+      subReportsRan = DrawObjects();
       if (Typ != rbPageFooter && !Page.CrossPrinting && HasCrossObjects()) DrawCross();
     }
     RestoreStretchedObjects();
-    if (!FixedY() && !Breaked) Page.CurY += h;
+    // Sub-reports move the current Y themselves.
+    if (!FixedY() && !Breaked && !subReportsRan) Page.CurY += h;
     // A band object of several columns prints its records side by side.
     if (Page.LastPrintedBand != this) CurrentColumn = 1;
     Page.LastPrintedBand = this;
@@ -292,12 +308,114 @@ void TvrBand::ResetAggregates(const AnsiString& footerName) {
   }
 }
 
-void TvrBand::DrawObjects() {
-  for (int i = 0; i < Objects.Count() && !Page.State.Terminated(); ++i) DrawObject(*Objects[i]);
+bool TvrBand::DrawObjects() {
+  for (int i = 0; i < Objects.Count() && !Page.State.Terminated(); ++i) {
+    TvrView* v = Objects[i];
+    if (v->ObjectType != gtSubReport) {
+      DrawObject(*v);
+      continue;
+    }
+    // The sub-reports take the rest of the band: objects after the first
+    // shown sub-report object are not printed.
+    if (v->ParentBand != this || !SubReportShown(*v)) continue;
+    const int startY = Page.CurY;
+    const int startPages = Page.PreparedPages.Count();
+    if (runningSubReports_) {
+      // Printed again by the new page its sub-reports started (a page
+      // header): the running sub-reports continue below it.
+      Page.CurY += std::max(CalculatedHeight, 0);
+    } else {
+      InitSubReports();
+      RunSubReports();
+    }
+    if (Page.PreparedPages.Count() == startPages) Page.CurY = std::max(Page.CurY, startY + DY);
+    ObjectLinks().Page = &Page;
+    return true;
+  }
+  return false;
+}
+
+// ---- sub-reports ------------------------------------------------------------
+
+bool TvrBand::IsSubReportVisible(const TvrView& view) const {
+  TOstraVisibleControlLst* states = ObjectLinks().DrillDownStates;
+  if (!states) states = &Page.Report.DrillDownStates;
+  return states->IsVisible(view.Name, Page.RecordNo);
+}
+
+bool TvrBand::SubReportShown(const TvrView& view) const {
+  return view.ObjectType == gtSubReport && view.IsVisible() && IsSubReportVisible(view);
+}
+
+void TvrBand::InitSubReports() {
+  subReports_.clear();
+  for (int i = 0; i < Objects.Count(); ++i) {
+    auto* v = dynamic_cast<TvrSubReportView*>(Objects[i]);
+    if (!v || v->ParentBand != this || !SubReportShown(*v)) continue;
+    TvrPageBuilder* sub = Page.FindPageBuilder ? Page.FindPageBuilder(v->SubPage) : nullptr;
+    // A page that is being built already (the object's own page, one whose
+    // replay shows this band, or one another object of the band runs) is
+    // not built again inside itself.
+    if (!sub || sub == &Page || !sub->SubReportPage || !sub->RecList.empty()) continue;
+    bool twice = false;
+    for (const TSubReportRun& r : subReports_) twice = twice || r.Page == sub;
+    if (twice) continue;
+    sub->PrepareSubReport(Page, v->Left + Page.ColumnX, v->Top + Y);
+    v->Finished = false;
+    subReports_.push_back({v, sub});
+  }
+  Page.PendingBand = nullptr;
+}
+
+void TvrBand::RunSubReports(bool resumed) {
+  struct RunningScope {
+    bool& Running;
+    ~RunningScope() { Running = false; }
+  } running{runningSubReports_};
+  runningSubReports_ = true;
+  bool firstPass = true;
+  while (true) {
+    for (TSubReportRun& r : subReports_) {
+      // After a new page every sub-report continues at the parent's place.
+      if (!firstPass || resumed) {
+        r.Page->CurY = Page.CurY;
+        r.Page->CurBottom = Page.CurBottom;
+      }
+      r.Page->SubReportFreshTop = !firstPass ? Page.CurY : Page.SubReportPage ? Page.SubReportFreshTop : -1;
+    }
+    firstPass = false;
+    SubReportsFinished = true;
+    SubReportMaxY = Page.CurY;
+    for (TSubReportRun& r : subReports_) {
+      if (r.View->Finished) continue;
+      if (r.Page->PlayRecList()) {
+        SubReportsFinished = false;
+      } else {
+        r.View->Finished = true;
+        SubReportMaxY = std::max(SubReportMaxY, r.Page->CurY);
+      }
+    }
+    if (SubReportsFinished || Page.State.Terminated()) break;
+    if (Page.SubReportPage) {
+      // The page this band is on continues on the next page too: the
+      // outer level starts it and resumes this band.
+      Page.PendingBand = this;
+      return;
+    }
+    Page.NewPage();
+  }
+  for (TSubReportRun& r : subReports_) {
+    r.Page->ClearRecList();
+    r.Page->Mode = TvrPageBuilder::kModePrint;
+  }
+  subReports_.clear();
+  Page.CurY += std::max(SubReportMaxY - Page.CurY, std::max(CalculatedHeight, 0));
+  Page.PendingBand = nullptr;
 }
 
 void TvrBand::DrawObject(TvrView& view) {
   if (view.ParentBand && view.ParentBand != this) return;
+  if (view.ObjectType == gtSubReport) return;  // it prints its page's bands, never itself
   auto& e = Engine();
   e.CurView = &view;
   try {
@@ -496,7 +614,8 @@ bool TvrBand::CheckPageBreak(int y, int height, bool testOnly) {
   TvrBand* cf = Page.Bands[rbColumnFooter].get();
   const int footer = Page.BandExists(cf) ? cf->DY : 0;
   const bool fits = y + height + footer <= Page.CurBottom;
-  if (!fits && !testOnly) Page.NewColumn(this);
+  // A sub-report page goes on with its parent's pages, never its own.
+  if (!fits && !testOnly && !Page.SubReportPage) Page.NewColumn(this);
   return !fits;
 }
 

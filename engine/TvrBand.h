@@ -20,6 +20,7 @@ namespace vr {
 
 class TvrDataset;
 class TvrPageBuilder;
+class TvrSubReportView;
 
 // Band types (the band object's type).
 inline constexpr int rbTitle = 0, rbSummary = 1, rbPageHeader = 2, rbPageFooter = 3, rbMasterHeader = 4,
@@ -129,9 +130,24 @@ class TvrBand : public TObject, public TvrBandLink {
   bool HasCrossObjects() const;
   bool IsCrossBand() const { return IsCrossBandType(Typ); }
 
+  // Sub-reports
+  int32_t SubReportMaxY = 0;        // lowest Y the sub-reports reached
+  bool SubReportsFinished = true;   // every sub-report replayed to its end
+  // The band's shown sub-report objects switch their pages to record mode
+  // and form them at the objects' places.
+  void InitSubReports();
+  // Replays the sub-report pages, over new pages as long as they continue
+  // (on a sub-report page the band stays pending instead, and its page's
+  // replay resumes it with `resumed` set).
+  void RunSubReports(bool resumed = false);
+  // The drill-down states of the report for the object on the page's
+  // current record.
+  bool IsSubReportVisible(const TvrView& view) const;
+
  private:
   void DoDraw();
-  void DrawObjects();
+  // True when the band's sub-reports ran (they move the current Y).
+  bool DrawObjects();
   void DrawObject(TvrView& view);
   void DrawPageBreak();
   // Moves down by `by` the objects that lie below `view` and start within
@@ -154,6 +170,15 @@ class TvrBand : public TObject, public TvrBandLink {
   void DrawCrossCell(TvrBand& cross, int x);
   // The tallest the band's objects need over the cross-tab columns.
   int CalcCrossHeight(TvrDataset& columns);
+
+  // Sub-reports
+  bool SubReportShown(const TvrView& view) const;
+  struct TSubReportRun {
+    TvrSubReportView* View;
+    TvrPageBuilder* Page;
+  };
+  std::vector<TSubReportRun> subReports_;
+  bool runningSubReports_ = false;  // a new page of its own shows the band again
 };
 
 }  // namespace vr

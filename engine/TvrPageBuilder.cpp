@@ -11,6 +11,7 @@
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrParser.h"
+#include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
 
 namespace vr {
@@ -21,6 +22,29 @@ TvrDataset* DefaultFindDataSet(const AnsiString& name, std::unique_ptr<TvrDatase
   bool isVirtual = false;
   return GetDataSetByName(name, isVirtual, owned);
 }
+
+// Makes a page the one whose build answers the report's names and
+// aggregate calls, and puts the previous one back.
+class PageContextScope {
+ public:
+  PageContextScope(TvrReport& report, TvrPageBuilder& page, TvrAggregateHook hook)
+      : report_(report), context_(report.BuildContext), link_(ObjectLinks().Page), hook_(AggregateHook()) {
+    report.BuildContext = &page;
+    ObjectLinks().Page = &page;
+    if (hook) AggregateHook() = std::move(hook);
+  }
+  ~PageContextScope() {
+    report_.BuildContext = context_;
+    ObjectLinks().Page = link_;
+    AggregateHook() = std::move(hook_);
+  }
+
+ private:
+  TvrReport& report_;
+  TvrBuildContext* context_;
+  TvrPageLink* link_;
+  TvrAggregateHook hook_;
+};
 
 }  // namespace
 
@@ -104,6 +128,9 @@ void TvrPageBuilder::InitBands() {
       e.GlobalInterpreter->PrepareScript(v->Script, compiled, EngineGlobals().WrappedLines);
       v->Script = compiled;
     }
+    // A sub-report object's page is built only from the object.
+    if (auto* sr = dynamic_cast<TvrSubReportView*>(v); sr && FindPageBuilder)
+      if (TvrPageBuilder* target = FindPageBuilder(sr->SubPage); target && target != this) target->MarkSubReportPage();
   }
   // Bands of each type in list order, then their objects by top.
   std::array<std::vector<std::unique_ptr<TvrBand>>, kRunBandTypes> byType;
@@ -125,8 +152,8 @@ void TvrPageBuilder::InitBands() {
     b->IsStretched = (v->Flags & bnStretched) != 0;
     b->PrintIfSubsetEmpty = (v->Flags & bnPrintIfSubsetEmpty) != 0;
     b->PrintChildIfInvisible = (v->Flags & bnPrintChildIfInvisible) != 0;
-    b->ForceNewPage = (v->Flags & bnFormNewPage) != 0;
-    b->Breaked = (v->Flags & bnBreaked) != 0;
+    b->ForceNewPage = (v->Flags & bnFormNewPage) != 0 && !SubReportPage;
+    b->Breaked = (v->Flags & bnBreaked) != 0 && !SubReportPage;
     byType[static_cast<size_t>(t)].push_back(std::move(b));
   }
   // Cross bands: vertical strips, one band of each type (a later band
@@ -379,6 +406,10 @@ void TvrPageBuilder::AddPreparedPage() {
 void TvrPageBuilder::ShowBand(TvrBand* band) {
   // The band of objects outside bands prints only when it holds some.
   if (!band || (band->Typ == rbNone && !BandExists(band))) return;
+  if (Mode == kModeRecord) {
+    AddRecord(band, raShow);
+    return;
+  }
   TvrBand* saved = PrintingBand;
   PrintingBand = band;
   band->Draw();
@@ -393,15 +424,21 @@ void TvrPageBuilder::ResetBandCounters(TvrBand* band, int value) {
 void TvrPageBuilder::FormPage() {
   Report.BuildContext = this;
   ObjectLinks().Page = this;
+  if (hookInstalled_) AggregateHook() = OwnAggregateHook();
   TvrBand* master = Bands[rbMasterData].get();
   if (!PrintIfEmpty && master && master->DataSource) {
     master->DataSource->First();
     if (master->DataSource->Eof()) {
-      if (State.AppendPage) ++State.FinishedPages;
+      if (State.AppendPage && Mode == kModePrint) ++State.FinishedPages;
       return;
     }
   }
   ColumnFooterDone = false;
+  // A sub-report page only records the bands of its data loop.
+  if (Mode == kModeRecord) {
+    DataLoop(1);
+    return;
+  }
   auto& e = Engine();
   if (Layout.Script && e.GlobalInterpreter && Layout.Script->Count() > 0) e.GlobalInterpreter->DoScript(*Layout.Script);
   if (State.AppendPage && State.SavedCurY == State.SavedBottom) {
@@ -490,6 +527,7 @@ void TvrPageBuilder::DataLoop(int level) {
       if (b->HeaderBand && (b->HeaderBand->Flags & bnShowHeaderBand)) ShowBand(b->HeaderBand);
       continue;
     }
+    if (Mode == kModeRecord) AddRecord(b, raRewind);
     b->Positionno = b->RecordCounter = 1;
     for (TvrBand* g : b->Groups) g->Positionno = g->RecordCounter = 0;
     // The group values the breaks compare with.
@@ -547,13 +585,15 @@ void TvrPageBuilder::DataLoop(int level) {
         ShowPending();
         if (!atEnd) {
           if (steppedBack) ds->Next();
-          if ((g->Flags & bnFormNewPage) && g->IsBandVisible) NewPage();
+          if (g->ForceNewPage && g->IsBandVisible) NewPage();
           remember(gi);
           b->Positionno = 0;
         }
         break;
       }
-      if (printed) {
+      if (Mode == kModeRecord) {
+        AddRecord(b, raNext);
+      } else if (printed) {
         ++RecordNo;
         ++b->RecordCounter;
         ++b->Positionno;
@@ -664,12 +704,7 @@ bool TvrPageBuilder::CallBuildProcedure(const AnsiString& name, const AnsiString
   } else if (name == "NEWCOLUMN") {
     if (TvrBand* b = Engine().CurBand) ++b->NewColumnCount;
   } else if (name == "SHOWBAND") {
-    for (auto& first : Bands)
-      for (TvrBand* b = first.get(); b; b = b->Next.get())
-        if (b->View && SameText(b->Name, p1)) {
-          ShowBand(b);
-          return true;
-        }
+    ShowBandByName(p1);
   } else return false;
   return true;
 }
@@ -744,6 +779,104 @@ void TvrPageBuilder::ContinueCrossColumns() {
   }
   ObjectLinks().PreparedPageNo = target;
   if (State.Progress) State.Progress(target + 1);
+}
+
+bool TvrPageBuilder::ShowBandByName(const AnsiString& name) {
+  for (auto& first : Bands)
+    for (TvrBand* b = first.get(); b; b = b->Next.get())
+      if (b->View && SameText(b->Name, name)) {
+        ShowBand(b);
+        return true;
+      }
+  return false;
+}
+
+// ---- sub-reports ------------------------------------------------------------
+
+void TvrPageBuilder::MarkSubReportPage() {
+  SubReportPage = true;
+  for (auto& first : Bands)
+    for (TvrBand* b = first.get(); b; b = b->Next.get()) b->ForceNewPage = b->Breaked = false;
+}
+
+void TvrPageBuilder::PrepareSubReport(const TvrPageBuilder& parent, int x, int y) {
+  ClearRecList();
+  PendingBand = nullptr;
+  Mode = kModeRecord;
+  {
+    PageContextScope scope(Report, *this, nullptr);
+    FormPage();
+  }
+  CurY = y;
+  CurBottom = parent.CurBottom;
+  ColumnX = x;
+  Layout.Left = parent.Layout.Left;
+  Layout.Top = parent.Layout.Top;
+  Layout.Right = parent.Layout.Right;
+  Layout.Bottom = parent.Layout.Bottom;
+  Layout.Paper.Margins = parent.Layout.Paper.Margins;
+  Layout.Paper.UseMargins = parent.Layout.Paper.UseMargins;
+  Layout.Columns = 1;
+  CurColumn = 0;
+  columnWidth_ = Layout.Right - Layout.Left;
+  LastPrintedBand = nullptr;
+}
+
+TvrAggregateHook TvrPageBuilder::OwnAggregateHook() {
+  return [this](const TvrAggregateCall& call, Variant& value) { AnswerAggregate(call, value); };
+}
+
+void TvrPageBuilder::AddRecord(TvrBand* band, int action) { RecList.push_back({band, action}); }
+
+void TvrPageBuilder::ClearRecList() {
+  RecList.clear();
+  PlayPosition = 0;
+}
+
+bool TvrPageBuilder::PlayRecList() {
+  PageContextScope scope(Report, *this, hookInstalled_ ? OwnAggregateHook() : TvrAggregateHook());
+  // The recorded bands print now (and what they show in turn).
+  struct ModeScope {
+    int& Mode;
+    int Saved;
+    ~ModeScope() { Mode = Saved; }
+  } mode{Mode, Mode};
+  Mode = kModePrint;
+  bool stopped = false;
+  while (PlayPosition < RecList.size() && !State.Terminated()) {
+    const TRecord r = RecList[PlayPosition];
+    if (r.Action == raShow) {
+      if (PendingBand) {
+        // A band of this page whose own sub-reports continue here.
+        PendingBand->RunSubReports(true);
+      } else {
+        TvrBand* saved = PrintingBand;
+        PrintingBand = r.Band;
+        const bool needsPage = r.Band->Draw();
+        PrintingBand = saved;
+        if (needsPage && !PendingBand) {
+          // It prints on the next page; its script has run already.
+          r.Band->SkipScriptOnce = true;
+          stopped = true;
+          break;
+        }
+      }
+      if (PendingBand) {
+        stopped = true;
+        break;
+      }
+    } else if (r.Action == raRewind) {
+      if (r.Band->DataSource) r.Band->DataSource->First();
+      r.Band->Positionno = r.Band->RecordCounter = 1;
+    } else if (r.Action == raNext) {
+      if (r.Band->DataSource) r.Band->DataSource->Next();
+      ++RecordNo;
+      ++r.Band->RecordCounter;
+      ++r.Band->Positionno;
+    }
+    ++PlayPosition;
+  }
+  return stopped;
 }
 
 }  // namespace vr

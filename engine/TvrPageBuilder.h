@@ -84,6 +84,41 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   // Rewinds every band's data source (the final pass of two).
   void RewindDataSources();
 
+  // Sub-reports
+  // Page modes: bands print at once, or their actions are recorded.
+  static constexpr int kModePrint = 0, kModeRecord = 1;
+  // Record actions: show the band, rewind or advance its data source.
+  static constexpr int raShow = 0, raRewind = 1, raNext = 2;
+  struct TRecord {
+    TvrBand* Band;
+    int Action;
+  };
+  // The builder of the report's template page of that 0-based index (the
+  // page of a sub-report object); none for a missing or dialog page.
+  std::function<TvrPageBuilder*(int pageIndex)> FindPageBuilder;
+  bool SubReportPage = false;  // built only from a sub-report object
+  int Mode = kModePrint;
+  std::vector<TRecord> RecList;
+  size_t PlayPosition = 0;
+  TvrBand* PendingBand = nullptr;  // continues its sub-reports on the next page
+  // Top of the free space of a new prepared page where the replay goes on;
+  // -1 on the page where the sub-report started. A band that does not fit
+  // even there is printed anyway, so that the build cannot loop.
+  int SubReportFreshTop = -1;
+  // Marks the page as a sub-report page: it splits no band and starts no
+  // page on a band of its own.
+  void MarkSubReportPage();
+  // Records the page's bands for a sub-report object at (x, y) of the
+  // parent page: record mode, the parent's limits and bottom, one column.
+  void PrepareSubReport(const TvrPageBuilder& parent, int x, int y);
+  void AddRecord(TvrBand* band, int action);
+  void ClearRecList();
+  // Replays the record list from the play position into the current
+  // prepared page; true when it stopped at a band that needs a new page.
+  bool PlayRecList();
+  // Shows the first band whose band object has that name; false for none.
+  bool ShowBandByName(const AnsiString& name);
+
   int TopLimit() const { return Layout.Top; }
   int BottomLimit() const;
   int ColumnWidth() const { return columnWidth_; }
@@ -142,6 +177,10 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   bool collectingColumn_ = false;  // the call registered lies in a cross-tab column
   // Registers the aggregate calls of a footer's objects one object at a time.
   void RegisterAggregates(TvrBand& footer, TvrParser& parser);
+
+  // Sub-reports
+  // This page's answers to aggregate calls (several pages build in turn).
+  TvrAggregateHook OwnAggregateHook();
 };
 
 }  // namespace vr

@@ -137,6 +137,18 @@ bool TvrReportBuild::Prepare() {
       else b->ReportDataset = Multiple ? nullptr : Dataset;
       builders.push_back(std::move(b));
     }
+    // Sub-reports: a sub-report object names a report page of its own
+    // report by index (each report of a composite counts from its first).
+    for (size_t i = 0; i < builders.size(); ++i) {
+      size_t first = i;
+      while (first > 0 && pages_[first - 1].Owner == pages_[i].Owner) --first;
+      builders[i]->FindPageBuilder = [this, &builders, first](int index) -> TvrPageBuilder* {
+        if (index < 0) return nullptr;
+        const size_t k = first + static_cast<size_t>(index);
+        if (k >= builders.size() || pages_[k].Owner != pages_[first].Owner || pages_[k].Dialog) return nullptr;
+        return builders[k].get();
+      };
+    }
     for (size_t i = 0; i < builders.size(); ++i)
       if (!pages_[i].Dialog) builders[i]->InitBands();
     for (size_t i = 0; i < builders.size(); ++i)
@@ -236,7 +248,8 @@ void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& bui
   do {
     Progress(state_.FinishedPages + 1);
     for (size_t i = 0; i < builders.size(); ++i) {
-      if (!pages_[i].Visible || pages_[i].Dialog) continue;
+      // A sub-report page is built only where its sub-report objects are.
+      if (!pages_[i].Visible || pages_[i].Dialog || builders[i]->SubReportPage) continue;
       TvrReport& owner = builders[i]->Report;
       Engine().CurReport = &owner;
       owner.BindGlobalParser();
