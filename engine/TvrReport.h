@@ -327,6 +327,7 @@ class TvrReport : public TComponent {
   std::unique_ptr<TvrEMFPages> NewPreparedPages();
   void InitPreparedPages();
   void PrintProgress(int n);
+  void BeginDesign();
   TPrintRun* printRun_ = nullptr;              // the running print loop's state
   TvrProgressForm* printWindow_ = nullptr;     // the progress window printing runs in
   std::unique_ptr<TPreviewForm> previewForm_;  // the report's own preview window

@@ -432,13 +432,19 @@ bool TvrReport::ChangePrinter(int oldIndex, int newIndex) {
 
 // ---- the designer ----------------------------------------------------------------
 
-int TvrReport::DesignReport() {
+// What either designer needs first: the template's printer, at least one
+// page, and this report as the current one.
+void TvrReport::BeginDesign() {
   SetPrinterTo(PrinterName);
   if (Pages.Count() == 0) Pages.Add();
   Engine().CurReport = this;
+}
+
+int TvrReport::DesignReport() {
   TvrDesignerHooks& hooks = DesignerHooks();
   const AnsiString helpFile = hooks.HelpFile;
   TScopeExit restoreHelp([&] { hooks.HelpFile = helpFile; });
+  BeginDesign();
   if (!hooks.DesignerClass) return mrCancel;
   std::unique_ptr<TvrReportDesigner> designer = hooks.DesignerClass.CreateDesigner(true);
   if (!designer) return mrCancel;
@@ -449,12 +455,10 @@ int TvrReport::DesignReport() {
 }
 
 void TvrReport::DesignReportInControl(TvrHostControl& parent) {
-  SetPrinterTo(PrinterName);
-  if (Pages.Count() == 0) Pages.Add();
-  Engine().CurReport = this;
   TvrDesignerHooks& hooks = DesignerHooks();
   const AnsiString helpFile = hooks.HelpFile;
   TScopeExit restoreHelp([&] { hooks.HelpFile = helpFile; });
+  BeginDesign();
   if (!hooks.DesignerClass || !hooks.DesignerClass.CreateParented || hooks.CurDesigner) return;
   std::unique_ptr<TvrReportDesigner> made = hooks.DesignerClass.CreateParented(parent);
   if (!made) return;

@@ -16,6 +16,7 @@
 #include "engine/TvrPageBuilder.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/ObjectTestSupport.h"
+#include "engine/tests/BuildTestSupport.h"
 
 namespace vr {
 namespace {
@@ -41,10 +42,7 @@ class TCrossReport : public testing::TTestReport {
 class CrossBandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartEngine();
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-    RegisterMemoView();
+    testing::StartBuildEngine();
     Engine().CurReport = &report;
     Engine().MasterReport = &report;
     Engine().DocMode = dmPrinting;
@@ -134,13 +132,9 @@ class CrossBandsTest : public ::testing::Test {
 
   std::vector<Printed> Output() {
     std::vector<Printed> out;
-    for (int p = 0; p < pages.Count(); ++p) {
-      pages.Pages(p).Page.reset();
-      pages.BuildPage(p);
-      for (auto& v : pages.Pages(p).Page->Objects) out.push_back({p, v->Left, v->Top, v->Width, v->Memo.Text()});
-    }
-    for (auto& o : out)
-      while (!o.Text.empty() && (o.Text.back() == '\n' || o.Text.back() == '\r')) o.Text.pop_back();
+    testing::VisitPrintedObjects(pages, [&](int p, TvrView& v) {
+      out.push_back({p, v.Left, v.Top, v.Width, testing::PrintedText(v)});
+    });
     return out;
   }
   std::vector<AnsiString> Texts() {

@@ -18,6 +18,7 @@
 #include "engine/TvrPageBuilder.h"
 #include "engine/TvrPictureView.h"
 #include "engine/tests/ObjectTestSupport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -35,11 +36,8 @@ struct Printed {
 class PageBuildingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartEngine();
     // The guard may have captured the state from before the engine started.
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-    RegisterMemoView();
+    testing::StartBuildEngine();
     RegisterPictureViews();
     Engine().CurReport = &report;
     Engine().MasterReport = &report;
@@ -110,13 +108,9 @@ class PageBuildingTest : public ::testing::Test {
 
   std::vector<Printed> Output() {
     std::vector<Printed> out;
-    for (int p = 0; p < pages.Count(); ++p) {
-      pages.Pages(p).Page.reset();
-      pages.BuildPage(p);
-      for (auto& v : pages.Pages(p).Page->Objects) out.push_back({p, v->Left, v->Top, v->Memo.Text(), v->Height});
-    }
-    for (auto& o : out)
-      while (!o.Text.empty() && (o.Text.back() == '\n' || o.Text.back() == '\r')) o.Text.pop_back();
+    testing::VisitPrintedObjects(pages, [&](int p, TvrView& v) {
+      out.push_back({p, v.Left, v.Top, testing::PrintedText(v), v.Height});
+    });
     return out;
   }
   std::vector<AnsiString> Texts() {

@@ -13,6 +13,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/ObjectTestSupport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -22,10 +23,7 @@ namespace {
 class ReportBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartEngine();
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-    RegisterMemoView();
+    testing::StartBuildEngine();
     rows.RangeEnd = reCount;
     rows.RangeEndCount = 15;
     copies.RangeEnd = reCount;
@@ -106,11 +104,7 @@ class ReportBuildTest : public ::testing::Test {
     for (int p = 0; p < pages.Count(); ++p) {
       pages.BuildPage(p);
       out.emplace_back();
-      for (auto& v : pages.Pages(p).Page->Objects) {
-        AnsiString t = v->Memo.Text();
-        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-        out.back().push_back(t);
-      }
+      for (auto& v : pages.Pages(p).Page->Objects) out.back().push_back(testing::PrintedText(*v));
     }
     return out;
   }
@@ -249,10 +243,7 @@ namespace {
 class ReportComponentBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartEngine();
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-    RegisterMemoView();
+    testing::StartBuildEngine();
     RegisterBandView();
     data.RangeEnd = reCount;
     data.RangeEndCount = 3;
@@ -274,11 +265,7 @@ class ReportComponentBuildTest : public ::testing::Test {
     std::vector<AnsiString> out;
     for (int p = 0; p < pages.Count(); ++p) {
       pages.BuildPage(p);
-      for (auto& v : pages.Pages(p).Page->Objects) {
-        AnsiString t = v->Memo.Text();
-        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-        out.push_back(t);
-      }
+      for (auto& v : pages.Pages(p).Page->Objects) out.push_back(testing::PrintedText(*v));
     }
     return out;
   }
@@ -384,10 +371,7 @@ namespace {
 // its first page prints to the previous page on the same paper.
 TEST(CompositeReportBuild, TheNextReportContinuesOnlyOnTheSamePaper) {
   testing::TEngineGuard guard;
-  StartEngine();
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  RegisterMemoView();
+  testing::StartBuildEngine();
   RegisterBandView();
   auto makeReport = [](TvrReport& r, const AnsiString& text) {
     r.ShowProgress = false;

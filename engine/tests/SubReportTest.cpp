@@ -16,6 +16,7 @@
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/ObjectTestSupport.h"
+#include "engine/tests/BuildTestSupport.h"
 
 namespace vr {
 namespace {
@@ -35,10 +36,7 @@ std::ostream& operator<<(std::ostream& os, const Printed& p) {
 class SubReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartEngine();
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-    RegisterMemoView();
+    testing::StartBuildEngine();
     master.RangeEnd = reCount;
     master.RangeEndCount = 2;
     detail.RangeEnd = reCount;
@@ -125,15 +123,9 @@ class SubReportTest : public ::testing::Test {
 
   std::vector<Printed> Output() {
     std::vector<Printed> out;
-    for (int p = 0; p < pages.Count(); ++p) {
-      pages.Pages(p).Page.reset();
-      pages.BuildPage(p);
-      for (auto& v : pages.Pages(p).Page->Objects) {
-        AnsiString t = v->Memo.Text();
-        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-        out.push_back({p, v->Left, v->Top, t});
-      }
-    }
+    testing::VisitPrintedObjects(pages, [&](int p, TvrView& v) {
+      out.push_back({p, v.Left, v.Top, testing::PrintedText(v)});
+    });
     return out;
   }
   std::vector<AnsiString> Texts() {
