@@ -665,12 +665,22 @@ void TvrPageBuilder::ShowPageFooters() {
   }
 }
 
+TvrBand* TvrPageBuilder::DataBand() const {
+  TvrBand* b = PrintingBand;
+  if (!b || b->DataSource) return b;
+  // A band without a data source of its own counts with the first band of
+  // its type, to which it is chained.
+  TvrBand* first = Bands[static_cast<size_t>(b->Typ)].get();
+  return first ? first : b;
+}
+
 bool TvrPageBuilder::GetBuildValue(const AnsiString& name, Variant& value) {
   if (name == "PAGE#") value = Variant(CurrentPageIndex() + 1);
   else if (name == "TOTALPAGES") value = Variant(State.TotalPages);
-  else if (name == "LINE#") value = Variant(PrintingBand ? PrintingBand->Positionno : 0);
-  else if (name == "LINETHROUGH#") value = Variant(PrintingBand ? PrintingBand->RecordCounter : 0);
+  else if (name == "LINE#") value = Variant(DataBand() ? DataBand()->Positionno : 0);
+  else if (name == "LINETHROUGH#") value = Variant(DataBand() ? DataBand()->RecordCounter : 0);
   else if (name == "COLUMN#") value = Variant(ColumnNo);
+  else if (name == "CURRENT#") value = Variant(RecordNo);
   else if (name == "CURY") value = Variant(CurY);
   else if (name == "FREESPACE") value = Variant(CurBottom - CurY);
   else return false;

@@ -134,6 +134,10 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   bool GetBuildValue(const AnsiString& name, Variant& value) override;
   bool SetBuildValue(const AnsiString& name, const Variant& value) override;
   bool CallBuildProcedure(const AnsiString& name, const AnsiString& p1) override;
+  // The band whose records the counters of the system variables (LINE#,
+  // LINETHROUGH#) come from: the band being shown when it has a data
+  // source, else the first band of its type.
+  TvrBand* DataBand() const;
 
   // The page footer being printed closes the last prepared page of the
   // build (the one the page ends on).

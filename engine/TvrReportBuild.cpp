@@ -1,5 +1,7 @@
 #include "engine/TvrReportBuild.h"
 
+#include <algorithm>
+
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrDataset.h"
@@ -115,6 +117,20 @@ bool TvrReportBuild::Prepare() {
       DialogCancelled = true;
       ok = false;
       PreparedPages.Clear();
+    }
+    // Once per build, after the dialog pages: the hooks of the objects that
+    // fill their data before the pages are built (each report's once).
+    if (!DialogCancelled) {
+      std::vector<TvrReport*> reports;
+      for (const TvrBuildPage& p : pages) {
+        TvrReport* r = p.Owner ? p.Owner : &Report;
+        if (std::find(reports.begin(), reports.end(), r) == reports.end()) reports.push_back(r);
+      }
+      if (reports.empty()) reports.push_back(&Report);
+      for (TvrReport* r : reports) {
+        if (r->OnBeforeCrossBuild) r->OnBeforeCrossBuild();
+        if (r->BuildHook) r->BuildHook();
+      }
     }
     std::vector<std::unique_ptr<TvrPageBuilder>> builders;
     for (TvrBuildPage& p : pages) {

@@ -346,6 +346,46 @@ TEST_F(ReportComponentBuildTest, ADialogPageClosedWithCancelBuildsNothing) {
   EXPECT_EQ((std::vector<AnsiString>{"row 1", "row 2", "row 3"}), Texts());
 }
 
+// The hooks of objects that fill their data first run once per build, after
+// the dialog pages, also when the build takes two passes; a cancelled
+// dialog page builds nothing and runs none.
+TEST_F(ReportComponentBuildTest, BuildHooksRunOnceAfterTheDialogPages) {
+  std::string log;
+  report.OnBeforeCrossBuild = [&] { log += "C"; };
+  report.BuildHook = [&] { log += "H"; };
+  report.OnBeginPage = [&](int) { log += "p"; };
+  report.DoublePassReport = true;
+  ASSERT_TRUE(PrepareReport(report, pages));
+  EXPECT_EQ(log, "CHpp");  // the pages of both passes, the hooks once
+  TvrPage& dialog = report.Pages.Add();
+  dialog.PageType = ptDialogPage;
+  report.Pages.Move(1, 0);
+  report.Pages[0].Script.Add("begin ModalResult := 2 end");
+  log.clear();
+  EXPECT_FALSE(PrepareReport(report, pages));
+  EXPECT_EQ(log, "");
+}
+
+// LINE# of a second master band without a data source of its own counts
+// with the first band of its type; CURRENT# counts the records stepped.
+TEST_F(ReportComponentBuildTest, CountersOfAChainedBandComeFromTheFirstBandOfItsType) {
+  report.Pages[0].ObjectList[1]->Memo.SetText("row [ROW] line [LINE#] current [CURRENT#]");
+  auto* second = new TvrBandView;
+  second->SetBandType(btMasterData);
+  second->SetBounds(0, 140, 600, 20);
+  report.Pages[0].AddObject(second);
+  auto* text = new TvrMemoView;
+  text->SetBounds(10, 140, 200, 18);
+  text->Memo.Add("  line [LINE#]");
+  report.Pages[0].AddObject(text);
+  data.RangeEndCount = 2;
+  ASSERT_TRUE(PrepareReport(report, pages));
+  std::vector<AnsiString> texts = Texts();
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ((std::vector<AnsiString>{"  line 1", "  line 2", "row 1 line 1 current 1", "row 2 line 2 current 2"}),
+            texts);
+}
+
 TEST_F(ReportComponentBuildTest, AMultipleReportGivesItsPagesOncePerRecord) {
   auto* title = new TvrBandView;
   title->SetBandType(btReportTitle);
