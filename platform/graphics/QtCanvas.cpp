@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -272,6 +273,28 @@ void TQtCanvas::SetClipRegion(const TRegion* region) {
     painter_->setClipPath(baseClip_, region ? Qt::IntersectClip : Qt::ReplaceClip);
     painter_->setWorldTransform(current);
   }
+}
+
+namespace {
+// A logical coordinate rounded outwards and held to the int range.
+int BoundCoordinate(double v, bool up) {
+  v = up ? std::ceil(v) : std::floor(v);
+  if (!(v > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(v);
+}
+}  // namespace
+
+TRect TQtCanvas::ClipBounds() const {
+  const QPaintDevice* device = painter_->device();
+  bool invertible = false;
+  const QTransform toLogical = painter_->combinedTransform().inverted(&invertible);
+  if (!device || !invertible) return TCanvas::ClipBounds();
+  QRectF r = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+  if (painter_->hasClipping()) r = r.intersected(painter_->clipBoundingRect());
+  // One pixel more on each side for antialiased edges.
+  return {BoundCoordinate(r.left() - 1, false), BoundCoordinate(r.top() - 1, false),
+          BoundCoordinate(r.right() + 1, true), BoundCoordinate(r.bottom() + 1, true)};
 }
 
 void TQtCanvas::SetTransform(const TTransform& t) {
