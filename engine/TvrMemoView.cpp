@@ -577,7 +577,7 @@ int TvrMemoView::CalcSlackHeight() {
   LineHeight = FontLineStep();
   if (LineHeight <= 0) return 0;  // lines that take no height leave no slack
   const int frame = RoundToEven(FrameWidth * 2.0);
-  return ClampToInt(((int64_t{Height} - frame - 2 * GapY) % LineHeight) + 2 * int64_t{GapY} + frame);
+  return ClampToInt(((int64_t{Height} - frame - 2 * int64_t{GapY}) % LineHeight) + 2 * int64_t{GapY} + frame);
 }
 
 int TvrMemoView::CalcHeight() {
@@ -870,7 +870,7 @@ bool TvrMemoView::OutputHorizontalLine(AnsiString s, int& y, int lineHeight, con
     case alLeft: x = ClampToInt(int64_t{left} + GapX); break;
     case alRight: x = ClampToInt(left + D - 1 - GapX - textWidth); break;
     case alJustify: x = ClampToInt(int64_t{left} + GapX); break;
-    default: x = ClampToInt(left + GapX + (D - 2 * int64_t{GapX} - textWidth) / 2); break;
+    default: x = ClampToInt(int64_t{left} + GapX + (D - 2 * int64_t{GapX} - textWidth) / 2); break;
   }
   if (!Exporting) {
     if (Canvas && !s.empty()) {
@@ -914,7 +914,7 @@ void TvrMemoView::OutputTurnedLine(AnsiString s, int& x, int lineHeight) {
   int extra = 0;
   switch (Alignment & 7) {
     case 5: y = ClampToInt(int64_t{Top} + GapY + textWidth); break;
-    case 6: y = ClampToInt(DrawRect.Bottom - 1 - int64_t{GapY} - (H - 2 * int64_t{GapY} - textWidth) / 2); break;
+    case 6: y = ClampToInt(int64_t{DrawRect.Bottom} - 1 - GapY - (H - 2 * int64_t{GapY} - textWidth) / 2); break;
     case 7:
       y = ClampToInt(Top + H - GapY);
       if (HasBlanks(s) && !paragraphEnd) extra = ClampToInt(std::max<int64_t>(0, H - 2 * int64_t{GapY} - textWidth));
