@@ -138,7 +138,8 @@ void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, co
   if (rect && (options & ETO_OPAQUE)) painter_->fillRect(ToQRectF(*rect), ToQColor(Brush.Color));
   if (rect && (options & ETO_CLIPPED)) painter_->setClipRect(ToQRectF(*rect), Qt::IntersectClip);
   painter_->translate(x, y);
-  if (Font.Orientation != 0) painter_->rotate(-Font.Orientation / 10.0);
+  // Negated after the division: a recorded turn may be INT_MIN.
+  if (Font.Orientation != 0) painter_->rotate(-(Font.Orientation / 10.0));
   if (Brush.Style != TBrushStyle::bsClear && !(options & ETO_OPAQUE))
     painter_->fillRect(QRectF(0, 0, layout.Width, fm.Height), ToQColor(Brush.Color));
   // Each glyph is filled on its own: small fills stay on this thread, where
