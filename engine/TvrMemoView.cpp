@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
@@ -18,6 +19,7 @@
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IntRange.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -58,6 +60,15 @@ int CheckedCount(TStream& s, int32_t count, int limit, int minEntryBytes, const 
 // Smallest string record: length word and trailer byte.
 constexpr int kMinStringRecord = 3;
 
+// The pixel height (negative: character height) of a font of `size` points
+// drawn at `scale`, held to +-INT_MAX for the extreme sizes a record may hold.
+int ScaledFontHeight(int size, double scale) {
+  const double h = std::trunc(size * 96.0 / 72 * scale);
+  constexpr int kMax = std::numeric_limits<int>::max();
+  if (h >= -kMax && h <= kMax) return -static_cast<int>(h);
+  return h > 0 ? -kMax : kMax;
+}
+
 }  // namespace
 
 TCanvas* MeasureCanvas() { return &EngineGlobals().MeasureCanvas(); }
@@ -69,7 +80,8 @@ int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing) 
   TFont f = font;
   f.Orientation = 0;
   int w = TTextMetrics::Instance().TextWidth(f, text);
-  if (charSpacing != 0) w += charSpacing * static_cast<int>(SplitCharacters(text).size());
+  if (charSpacing != 0)
+    w = ClampToInt(w + int64_t{charSpacing} * static_cast<int64_t>(SplitCharacters(text).size()));
   return w;
 }
 
@@ -90,7 +102,7 @@ TvrMemoView::TvrMemoView() {
   Font.Charset = EngineCharset();
 }
 
-int TvrMemoView::FontLineStep() const { return LineSpacing - Font.Height(); }
+int TvrMemoView::FontLineStep() const { return ClampToInt(int64_t{LineSpacing} - Font.Height()); }
 
 // ---- properties ----------------------------------------------------------------
 
@@ -419,6 +431,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
   int start = 1, brk = 1, i = 1;
   bool prevDouble = false;  // the character before i is double-byte
   int stuckAt = -1;         // a hyphenation attempt that made no progress at i
+  int stuckLine = -1;       // a line start from which a pass with hyphenation made no progress
   while (i <= n) {
     const char c = at(i);
     if (IsLineBreak(c)) {
@@ -437,6 +450,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
       } else {
         bool hyph = false;
         bool handled = false;
+        const int lineStart = start;
         if (wordBreak) {
           int j = i;
           while (j <= n && !IsSeparator(at(j))) ++j;
@@ -486,6 +500,17 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
         }
         start = brk + 1;
         brk = start;
+        if (wordBreak && start <= lineStart) {
+          // Hyphenation goes back to the line's start and nothing fits
+          // there (an object narrower than its characters). The second time
+          // from the same start, its empty line goes and the rest is one line.
+          if (stuckLine == lineStart) {
+            if (!handled && out.Count() > firstLine && out[out.Count() - 1].empty()) out.Delete(out.Count() - 1);
+            out.Add(part(lineStart, n) + kParagraphMark);
+            return;
+          }
+          stuckLine = lineStart;
+        }
         if (wordBreak && i < start - 1) {
           // Hyphenation moved back: continue from the new line's start.
           i = start;
@@ -512,8 +537,8 @@ void TvrMemoView::WrapMemoLines() {
   wrapped.Clear();
   const bool turned = (Alignment & alTurned) != 0;
   const int step = FontLineStep();
-  int pos = turned ? Left + GapX : Top + GapY;
-  const int avail = turned ? Height - 2 * GapY : Width - 2 * GapX;
+  int64_t pos = turned ? int64_t{Left} + GapX : int64_t{Top} + GapY;
+  const int avail = ClampToInt(turned ? Height - 2 * int64_t{GapY} : Width - 2 * int64_t{GapX});
   auto take = [&](const AnsiString& line) {
     wrapped.Add(line);
     pos += step;
@@ -537,7 +562,7 @@ void TvrMemoView::WrapMemoLines() {
       }
     }
   }
-  TextHeight = turned ? pos - Left + GapX : pos - Top + GapY;
+  TextHeight = ClampToInt(turned ? pos - Left + GapX : pos - Top + GapY);
   LineHeight = step;
 }
 
@@ -545,14 +570,14 @@ void TvrMemoView::WrapMemoLines() {
 
 int TvrMemoView::CalcMinHeight() {
   LineHeight = FontLineStep();
-  return RoundToEven(FrameWidth * 2.0) + 2 * GapY + LineHeight;
+  return ClampToInt(RoundToEven(FrameWidth * 2.0) + 2 * int64_t{GapY} + LineHeight);
 }
 
 int TvrMemoView::CalcSlackHeight() {
   LineHeight = FontLineStep();
   if (LineHeight <= 0) return 0;  // lines that take no height leave no slack
   const int frame = RoundToEven(FrameWidth * 2.0);
-  return ((Height - frame - 2 * GapY) % LineHeight) + 2 * GapY + frame;
+  return ClampToInt(((int64_t{Height} - frame - 2 * int64_t{GapY}) % LineHeight) + 2 * int64_t{GapY} + frame);
 }
 
 int TvrMemoView::CalcHeight() {
@@ -590,7 +615,7 @@ int TvrMemoView::CalcHeight() {
 
 int TvrMemoView::CalcTextWidth(const TStringList& lines) {
   TFont f = Font;
-  if (ScaleY != 1) f.SetHeight(-static_cast<int>(std::trunc(Font.Size * 96.0 / 72 * ScaleY)));
+  if (ScaleY != 1) f.SetHeight(ScaledFontHeight(Font.Size, ScaleY));
   const int cs = RoundToEven(CharSpacing * ScaleX);
   int widest = 0;
   for (int i = 0; i < lines.Count(); ++i) {
@@ -600,7 +625,7 @@ int TvrMemoView::CalcTextWidth(const TStringList& lines) {
     parts.SetText(line);
     for (int k = 0; k < parts.Count(); ++k) widest = std::max(widest, MeasureMemoText(f, parts[k], cs));
   }
-  return RoundToEven(widest / ScaleX + FrameWidth + 2 * GapX + 1);
+  return RoundToEven(widest / ScaleX + FrameWidth + 2.0 * GapX + 1);
 }
 
 // ---- evaluations while printing ------------------------------------------------------
@@ -669,7 +694,7 @@ void TvrMemoView::Draw(TCanvas& canvas) {
     if (Alignment & alTurned) {
       SetHeight(w);
     } else {
-      if (Alignment & 1) SetLeft(Left + Width - w);
+      if (Alignment & 1) SetLeft(ClampToInt(int64_t{Left} + Width - w));
       SetWidth(w);
     }
   }
@@ -683,7 +708,7 @@ void TvrMemoView::Draw(TCanvas& canvas) {
     const double sx = ScaleX, sy = ScaleY;
     ScaleX = ScaleY = 1;
     BeginDraw();
-    if ((Flags & mfAutoWidth) && e.DocMode == dmPrinting) SetWidth(Width + 100);
+    if ((Flags & mfAutoWidth) && e.DocMode == dmPrinting) SetWidth(ClampToInt(int64_t{Width} + 100));
     WrapMemoLines();
     ScaleX = sx;
     ScaleY = sy;
@@ -704,7 +729,7 @@ namespace {
 // The font of the text output at the object's scale.
 TFont ScaledFont(const TFont& font, double scaleY, bool printing) {
   TFont f = font;
-  if (!printing && scaleY != 1) f.SetHeight(-static_cast<int>(std::trunc(font.Size * 96.0 / 72 * scaleY)));
+  if (!printing && scaleY != 1) f.SetHeight(ScaledFontHeight(font.Size, scaleY));
   return f;
 }
 }  // namespace
@@ -716,14 +741,33 @@ void TvrMemoView::DrawUnderlines() {
   c.Pen.Color = FrameColor;
   c.Pen.Width = RoundToEven(FrameWidth);
   c.Pen.Style = TPenStyle::psSolid;
-  const int step = RoundToEven(LineSpacing * ScaleY) - f.Height();
-  const int offset = RoundToEven(2 * ScaleY) - f.Height();
+  const int64_t step = int64_t{RoundToEven(LineSpacing * ScaleY)} - f.Height();
+  const int64_t offset = int64_t{RoundToEven(2 * ScaleY)} - f.Height();
   if (step <= 0) return;
-  for (int k = 1; k <= Height / step; ++k) {
-    const int y = Top + GapY + (k - 1) * step + offset;
+  // Line k (from 1 to Height / step) lies at base + (k - 1) * step. Only the
+  // lines that can show on the canvas are drawn: a huge object on ruled
+  // paper costs no more than the part of it on the page.
+  const int64_t base = int64_t{Top} + GapY + offset;
+  const TRect shown = c.ClipBounds();
+  const int64_t reach = std::max(1, c.Pen.Width) / 2 + 1;  // of the pen from the line's centre
+  const int64_t lo = shown.Top - reach, hi = shown.Bottom + reach;
+  const int64_t first = lo > base ? (lo - base + step - 1) / step + 1 : 1;
+  const int64_t last = std::min<int64_t>(Height / step, hi >= base ? (hi - base) / step + 1 : 0);
+  // A pen wider than the spacing overlaps its neighbours: of the lines that
+  // reach the canvas from farther than one step away, the first and the last
+  // cover all that the others would show.
+  const int64_t nearLo = shown.Top - step, nearHi = shown.Bottom + step;
+  const int64_t midFirst = std::max(first + 1, nearLo > base ? (nearLo - base + step - 1) / step + 1 : 1);
+  const int64_t midLast = std::min(last - 1, nearHi >= base ? (nearHi - base) / step + 1 : 0);
+  const int right = ClampToInt(int64_t{Left} + Width - 1);
+  auto rule = [&](int64_t k) {
+    const int y = ClampToInt(base + (k - 1) * step);
     c.MoveTo(Left, y);
-    c.LineTo(Left + Width - 1, y);
-  }
+    c.LineTo(right, y);
+  };
+  if (first <= last) rule(first);
+  for (int64_t k = midFirst; k <= midLast; ++k) rule(k);
+  if (last > first) rule(last);
 }
 
 namespace {
@@ -738,17 +782,18 @@ std::vector<int> Advances(const TFont& font, const AnsiString& s, int charSpacin
   for (const auto& g : layout.Glyphs)
     if (g.Code == U' ' || g.Code == 0xA0) ++blanks;
   double pen = 0;
-  int placed = 0, blankNo = 0;
+  int64_t placed = 0;
+  int blankNo = 0;
   for (const auto& g : layout.Glyphs) {
     pen += g.Advance;
-    int next = static_cast<int>(std::lround(pen)) - placed + charSpacing;
+    int64_t next = static_cast<int64_t>(std::llround(pen)) - placed + charSpacing;
     if (extra > 0 && blanks > 0 && (g.Code == U' ' || g.Code == 0xA0)) {
       // Spread evenly; the first blanks take the remainder.
       next += extra / blanks + (blankNo < extra % blanks ? 1 : 0);
       ++blankNo;
     }
-    dx.push_back(next);
-    placed = static_cast<int>(std::lround(pen));
+    dx.push_back(ClampToInt(next));
+    placed = std::llround(pen);
   }
   return dx;
 }
@@ -767,25 +812,26 @@ void TvrMemoView::DrawText() {
     Canvas->Brush.Style = TBrushStyle::bsClear;
     Canvas->Font = f;
   }
-  const TRect clip{DrawRect.Left + 1, DrawRect.Top, DrawRect.Right - 2, DrawRect.Bottom - 1};
+  const TRect clip{ClampToInt(int64_t{DrawRect.Left} + 1), DrawRect.Top, ClampToInt(int64_t{DrawRect.Right} - 2),
+                   ClampToInt(int64_t{DrawRect.Bottom} - 1)};
   TextHeight = RoundToEven(TextHeight * ScaleY);
   const int savedLeft = Left, savedTop = Top, savedAlignment = Alignment;
   const bool turned = (Alignment & alTurned) != 0;
   if (Alignment & (alMiddle | alBottom)) {
     const bool middle = (Alignment & alMiddle) != 0;
     if (turned) {
-      if (middle) Left += (DrawRect.Width() - TextHeight) / 2;
-      else Left = DrawRect.Right - TextHeight;
+      if (middle) Left = ClampToInt(Left + (int64_t{DrawRect.Width()} - TextHeight) / 2);
+      else Left = ClampToInt(int64_t{DrawRect.Right} - TextHeight);
     } else if (!PrintMode) {
-      if (middle) Top += (DrawRect.Height() - TextHeight) / 2;
-      else Top = DrawRect.Bottom - TextHeight - 1;
+      if (middle) Top = ClampToInt(Top + (int64_t{DrawRect.Height()} - TextHeight) / 2);
+      else Top = ClampToInt(int64_t{DrawRect.Bottom} - TextHeight - 1);
     }
     Alignment &= 7;
   }
   LineNo = 0;
   if (!turned) {
-    int y = Top + GapY;
-    const int lh = RoundToEven(LineSpacing * ScaleY) - f.Height();
+    int y = ClampToInt(int64_t{Top} + GapY);
+    const int lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleY)} - f.Height());
     const int cs = RoundToEven(CharSpacing * ScaleX);
     if (Engine().DocMode == dmDesigning && EvaluatedText.Count() == 1 && !EvaluatedText[0].empty() &&
         EvaluatedText[0][0] == '[' && MeasureMemoText(f, EvaluatedText[0], cs) > clip.Width())
@@ -795,8 +841,8 @@ void TvrMemoView::DrawText() {
   } else {
     TFont rf = CreateRotatedFont(f);
     if (Canvas) Canvas->Font = rf;
-    int x = Left + GapX;
-    const int lh = RoundToEven(LineSpacing * ScaleX) - f.Height();
+    int x = ClampToInt(int64_t{Left} + GapX);
+    const int lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleX)} - f.Height());
     for (int k = 0; k < EvaluatedText.Count(); ++k) OutputTurnedLine(EvaluatedText[k], x, lh);
   }
   Left = savedLeft;
@@ -805,8 +851,8 @@ void TvrMemoView::DrawText() {
 }
 
 bool TvrMemoView::OutputHorizontalLine(AnsiString s, int& y, int lineHeight, const TRect& clip, int left) {
-  if (PrintMode && y + lineHeight > clip.Bottom) {
-    y += lineHeight;
+  if (PrintMode && int64_t{y} + lineHeight > clip.Bottom) {
+    y = ClampToInt(int64_t{y} + lineHeight);
     return false;
   }
   bool paragraphEnd = s.empty();
@@ -817,19 +863,20 @@ bool TvrMemoView::OutputHorizontalLine(AnsiString s, int& y, int lineHeight, con
   const TFont f = ScaledFont(Font, ScaleY, IsPrinting);
   const int cs = RoundToEven(CharSpacing * ScaleX);
   const int textWidth = MeasureMemoText(f, s, cs);
-  const int D = DrawRect.Right - DrawRect.Left;
+  const int64_t D = int64_t{DrawRect.Right} - DrawRect.Left;
   const int align = Alignment & alHorizontalMask;
   int x;
   switch (align) {
-    case alLeft: x = left + GapX; break;
-    case alRight: x = left + D - 1 - GapX - textWidth; break;
-    case alJustify: x = left + GapX; break;
-    default: x = left + GapX + (D - 2 * GapX - textWidth) / 2; break;
+    case alLeft: x = ClampToInt(int64_t{left} + GapX); break;
+    case alRight: x = ClampToInt(left + D - 1 - GapX - textWidth); break;
+    case alJustify: x = ClampToInt(int64_t{left} + GapX); break;
+    default: x = ClampToInt(int64_t{left} + GapX + (D - 2 * int64_t{GapX} - textWidth) / 2); break;
   }
   if (!Exporting) {
     if (Canvas && !s.empty()) {
       int extra = 0;
-      if (align == alJustify && HasBlanks(s) && !paragraphEnd) extra = std::max(0, D - 2 * GapX - textWidth);
+      if (align == alJustify && HasBlanks(s) && !paragraphEnd)
+        extra = ClampToInt(std::max<int64_t>(0, D - 2 * int64_t{GapX} - textWidth));
       std::vector<int> dx;
       const bool custom = extra > 0 || cs != 0;
       if (custom) dx = Advances(f, s, cs, extra);
@@ -849,7 +896,7 @@ bool TvrMemoView::OutputHorizontalLine(AnsiString s, int& y, int lineHeight, con
     r->ExportTextLine(DrawRect, x, y, s, sides, this);
   }
   ++LineNo;
-  y += lineHeight;
+  y = ClampToInt(int64_t{y} + lineHeight);
   return true;
 }
 
@@ -862,17 +909,17 @@ void TvrMemoView::OutputTurnedLine(AnsiString s, int& x, int lineHeight) {
   const TFont f = ScaledFont(Font, ScaleY, IsPrinting);
   const int cs = RoundToEven(CharSpacing * ScaleX);
   const int textWidth = MeasureMemoText(f, s, cs);
-  const int H = DrawRect.Bottom - DrawRect.Top;
+  const int64_t H = int64_t{DrawRect.Bottom} - DrawRect.Top;
   int y;
   int extra = 0;
   switch (Alignment & 7) {
-    case 5: y = Top + GapY + textWidth; break;
-    case 6: y = DrawRect.Bottom - 1 - GapY - (H - 2 * GapY - textWidth) / 2; break;
+    case 5: y = ClampToInt(int64_t{Top} + GapY + textWidth); break;
+    case 6: y = ClampToInt(int64_t{DrawRect.Bottom} - 1 - GapY - (H - 2 * int64_t{GapY} - textWidth) / 2); break;
     case 7:
-      y = Top + H - GapY;
-      if (HasBlanks(s) && !paragraphEnd) extra = std::max(0, H - 2 * GapY - textWidth);
+      y = ClampToInt(Top + H - GapY);
+      if (HasBlanks(s) && !paragraphEnd) extra = ClampToInt(std::max<int64_t>(0, H - 2 * int64_t{GapY} - textWidth));
       break;
-    default: y = DrawRect.Bottom - GapY; break;
+    default: y = ClampToInt(int64_t{DrawRect.Bottom} - GapY); break;
   }
   if (!Exporting) {
     if (Canvas && !s.empty()) {
@@ -885,7 +932,7 @@ void TvrMemoView::OutputTurnedLine(AnsiString s, int& x, int lineHeight) {
     r->ExportTextLine(DrawRect, x, y, s, 0, this);
   }
   ++LineNo;
-  x += lineHeight;
+  x = ClampToInt(int64_t{x} + lineHeight);
 }
 
 void TvrMemoView::ExportData() {
@@ -1016,7 +1063,7 @@ void TvrMemoView::PrintToStream(TStream& stream) {
     if ((Flags & mfSuppress) && text == LastValue) {
       if (MergeRepValues) {
         const int p0 = cross ? Left : Top, s0 = cross ? Width : Height;
-        MergedSize += s0;
+        MergedSize = ClampToInt(int64_t{MergedSize} + s0);
         bool newRun = false;
         if (LastPageNo != links.PreparedPageNo) {  // one run per prepared page (cross-tab columns return to earlier pages)
           LastPageNo = links.PreparedPageNo;

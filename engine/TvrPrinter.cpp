@@ -2,6 +2,7 @@
 #include "engine/TvrPrinter.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 #include "engine/TOstraLocalize.h"
@@ -232,7 +233,7 @@ void TvrPrinter::SetPrinterInfo(int paperSize, int paperWidth, int paperHeight, 
 
 bool TvrPrinter::IsEqual(int paperSize, int paperWidth, uint8_t orientation, int bin, int paperHeight) const {
   if (paperSize == kPaperCustom && PaperSize == kPaperCustom)
-    return std::abs(paperWidth - PaperWidth) <= 1 && std::abs(paperHeight - PaperHeight) <= 1 &&
+    return std::abs(int64_t{paperWidth} - PaperWidth) <= 1 && std::abs(int64_t{paperHeight} - PaperHeight) <= 1 &&
            orientation == Orientation;
   return paperSize == PaperSize && orientation == Orientation && (bin == Bin || (bin & 0xFFFF) == kDefaultBin);
 }

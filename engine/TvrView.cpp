@@ -18,6 +18,7 @@
 #include "engine/TvrReport.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IntRange.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -115,10 +116,10 @@ int TReportObjectList::Add(TvrView* v) {
 TvrView::TvrView() { FormatCode = 2 * 256 + '.'; }
 
 int TvrView::DeviceRight() const {
-  return RoundToEven((SavedCoords.Left + SavedCoords.Width) * ScaleX + OffsetX);
+  return RoundToEven((double(SavedCoords.Left) + SavedCoords.Width) * ScaleX + OffsetX);
 }
 int TvrView::DeviceBottom() const {
-  return RoundToEven((SavedCoords.Top + SavedCoords.Height) * ScaleY + OffsetY);
+  return RoundToEven((double(SavedCoords.Top) + SavedCoords.Height) * ScaleY + OffsetY);
 }
 
 bool TvrView::PageHasObject(const AnsiString& name) {
@@ -426,21 +427,21 @@ void TvrView::BeginDraw() {
     OffsetX = OffsetY = 0;
   }
   const auto& sc = SavedCoords;
-  SetLeft(RoundToEven(sc.Left * ScaleX) + OffsetX);
-  SetTop(RoundToEven(sc.Top * ScaleY) + OffsetY);
+  SetLeft(ClampToInt(int64_t{RoundToEven(sc.Left * ScaleX)} + OffsetX));
+  SetTop(ClampToInt(int64_t{RoundToEven(sc.Top * ScaleY)} + OffsetY));
   SetWidth(RoundToEven(sc.Width * ScaleX));
   SetHeight(RoundToEven(sc.Height * ScaleY));
   const double w = sc.FrameWidth;
   const int ax = RoundToEven((w * ScaleX - 1) / 2), bx = RoundToEven(w * ScaleX / 2);
   const int ay = RoundToEven((w * ScaleY - 1) / 2), by = RoundToEven(w * ScaleY / 2);
   FrameWidth = static_cast<float>(w * ScaleX);
-  GapX = RoundToEven(sc.GapX * ScaleX) + bx;
-  GapY = RoundToEven(sc.GapY * ScaleY) + by / 2;
+  GapX = ClampToInt(int64_t{RoundToEven(sc.GapX * ScaleX)} + bx);
+  GapY = ClampToInt(int64_t{RoundToEven(sc.GapY * ScaleY)} + by / 2);
   const int right = DeviceRight(), bottom = DeviceBottom();
-  DrawRect.Left = Left + ((FrameTyp & frLeft) ? ax : 0);
-  DrawRect.Top = Top + ((FrameTyp & frTop) ? ay : 0);
-  DrawRect.Right = right - ((FrameTyp & frRight) ? bx : 0) + 1;
-  DrawRect.Bottom = bottom - ((FrameTyp & frBottom) ? by : 0) + 1;
+  DrawRect.Left = ClampToInt(int64_t{Left} + ((FrameTyp & frLeft) ? ax : 0));
+  DrawRect.Top = ClampToInt(int64_t{Top} + ((FrameTyp & frTop) ? ay : 0));
+  DrawRect.Right = ClampToInt(int64_t{right} - ((FrameTyp & frRight) ? bx : 0) + 1);
+  DrawRect.Bottom = ClampToInt(int64_t{bottom} - ((FrameTyp & frBottom) ? by : 0) + 1);
 }
 
 void TvrView::EndDraw() {
@@ -466,6 +467,35 @@ void TvrView::DrawBackground() {
     Canvas->FillRect(DrawRect);
 }
 
+namespace {
+
+// Narrows the shifts [from, to] of the line (x1, y1)-(x2, y2), across it in
+// y when acrossY and in x otherwise, to those at which the shifted line can
+// meet `shown` (with a pixel to spare).
+void NarrowShiftsToShown(const TRect& shown, int x1, int y1, int x2, int y2, bool acrossY, int64_t& from,
+                         int64_t& to) {
+  // u: the axis of the shift; v: the other one.
+  const double u1 = acrossY ? y1 : x1, u2 = acrossY ? y2 : x2;
+  const double v1 = acrossY ? x1 : y1, v2 = acrossY ? x2 : y2;
+  const double uLo = acrossY ? shown.Top : shown.Left, uHi = acrossY ? shown.Bottom : shown.Right;
+  const double vLo = acrossY ? shown.Left : shown.Top, vHi = acrossY ? shown.Right : shown.Bottom;
+  const double a = std::max(std::min(v1, v2), vLo - 1), b = std::min(std::max(v1, v2), vHi + 1);
+  if (a > b) {
+    to = from - 1;  // the line passes beside the canvas
+    return;
+  }
+  double ua = std::min(u1, u2), ub = std::max(u1, u2);
+  if (v1 != v2) {
+    const auto uAt = [&](double v) { return u1 + (v - v1) * (u2 - u1) / (v2 - v1); };
+    ua = std::min(uAt(a), uAt(b));
+    ub = std::max(uAt(a), uAt(b));
+  }
+  from = std::max(from, static_cast<int64_t>(std::floor(uLo - ub)) - 1);
+  to = std::min(to, static_cast<int64_t>(std::ceil(uHi - ua)) + 1);
+}
+
+}  // namespace
+
 void TvrView::DrawFrameLine(int x1, int y1, int x2, int y2) {
   TCanvas& c = *Canvas;
   auto line = [&c](int a, int b, int p, int q) {
@@ -477,19 +507,22 @@ void TvrView::DrawFrameLine(int x1, int y1, int x2, int y2) {
     c.Brush.Color = FillColor;
     const int n = c.Pen.Width;
     if (n <= 0) return;
+    // One line of one pixel per unit of width, centred on the frame line;
+    // only those that can show on the canvas are drawn.
+    int64_t from = -(n / 2), to = n - 1 - n / 2;
+    NarrowShiftsToShown(c.ClipBounds(), x1, y1, x2, y2, across_y, from, to);
     c.Pen.Width = 1;
-    for (int k = 0; k < n; ++k) {
-      const int shift = k - n / 2;
-      if (across_y) line(x1, y1 + shift, x2, y2 + shift);
-      else line(x1 + shift, y1, x1 + shift, y2);
+    for (int64_t shift = from; shift <= to; ++shift) {
+      if (across_y) line(x1, ClampToInt(y1 + shift), x2, ClampToInt(y2 + shift));
+      else line(ClampToInt(x1 + shift), y1, ClampToInt(x1 + shift), y2);
     }
     c.Pen.Width = n;
   } else if (FrameStyle == fsDouble) {
     const int d = RoundToEven(FrameWidth);
     const TColor frameColor = c.Pen.Color;
     auto shifted = [&](int shift) {
-      if (across_y) line(x1, y1 + shift, x2, y2 + shift);
-      else line(x1 + shift, y1, x2 + shift, y2);
+      if (across_y) line(x1, ClampToInt(int64_t{y1} + shift), x2, ClampToInt(int64_t{y2} + shift));
+      else line(ClampToInt(int64_t{x1} + shift), y1, ClampToInt(int64_t{x2} + shift), y2);
     };
     shifted(-d);
     c.Pen.Color = FillColor;
@@ -511,13 +544,13 @@ void TvrView::DrawFrame() {
   if (e.DocMode == dmDesigning && Width > 0 && Height > 0) {
     c.Pen.Color = clBlack;
     c.Pen.Width = 1;
-    const int L = Left, T = Top, W = Width, H = Height;
-    const int marks[8][4] = {{L, T + 3, 0, -3},     {L, T, 4, 0},     {L, T + H - 3, 0, 3},
-                             {L, T + H, 4, 0},      {L + W - 3, T, 3, 0}, {L + W, T, 0, 4},
-                             {L + W - 3, T + H, 3, 0}, {L + W, T + H, 0, -4}};
+    const int64_t L = Left, T = Top, W = Width, H = Height;
+    const int64_t marks[8][4] = {{L, T + 3, 0, -3},     {L, T, 4, 0},     {L, T + H - 3, 0, 3},
+                                 {L, T + H, 4, 0},      {L + W - 3, T, 3, 0}, {L + W, T, 0, 4},
+                                 {L + W - 3, T + H, 3, 0}, {L + W, T + H, 0, -4}};
     for (const auto& m : marks) {
-      c.MoveTo(m[0], m[1]);
-      c.LineTo(m[0] + m[2], m[1] + m[3]);
+      c.MoveTo(ClampToInt(m[0]), ClampToInt(m[1]));
+      c.LineTo(ClampToInt(m[0] + m[2]), ClampToInt(m[1] + m[3]));
     }
   }
   c.Pen.Color = FrameColor;
@@ -528,7 +561,7 @@ void TvrView::DrawFrame() {
   if (FrameTyp & frLeft) DrawFrameLine(L, T, L, B);
   if (FrameTyp & frBottom) DrawFrameLine(L, B, R, B);
   if (FrameTyp & frTop) DrawFrameLine(L, T, R, T);
-  const int xm = L + (R - L) / 2, ym = T + (B - T) / 2;
+  const int xm = ClampToInt(L + (int64_t{R} - L) / 2), ym = ClampToInt(T + (int64_t{B} - T) / 2);
   switch (FrameAngStyle) {
     case 1: DrawFrameLine(L, T, R, B); break;
     case 2: DrawFrameLine(L, T, xm, B); DrawFrameLine(L, T, R, ym); break;
@@ -550,9 +583,11 @@ TRegion TvrView::GetClipRegion(bool grow) {
     a = RoundToEven(w / 2);
     b = RoundToEven((w - 1) / 2);
   }
-  TRect r{Left - ((FrameTyp & frLeft) ? a : 0), Top - ((FrameTyp & frTop) ? a : 0),
-          Left + Width + 1 + ((FrameTyp & frRight) ? b : 0), Top + Height + 1 + ((FrameTyp & frBottom) ? b : 0)};
-  if (grow) r = {r.Left - 10, r.Top - 10, r.Right + 10, r.Bottom + 10};
+  const int64_t grown = grow ? 10 : 0;
+  const TRect r{ClampToInt(int64_t{Left} - ((FrameTyp & frLeft) ? a : 0) - grown),
+                ClampToInt(int64_t{Top} - ((FrameTyp & frTop) ? a : 0) - grown),
+                ClampToInt(int64_t{Left} + Width + 1 + ((FrameTyp & frRight) ? b : 0) + grown),
+                ClampToInt(int64_t{Top} + Height + 1 + ((FrameTyp & frBottom) ? b : 0) + grown)};
   return TRegion(r);
 }
 
@@ -566,8 +601,8 @@ TvrView* FindParentBandView(TReportObjectList& objs, int x, int y) {
   TvrView* found = nullptr;
   for (int i = 0; i < objs.Count(); ++i) {
     TvrView* b = objs[i];
-    if (b && b->ObjectType == gtBand && x >= b->Left && x <= b->Left + b->Width && y >= b->Top &&
-        y <= b->Top + b->Height)
+    if (b && b->ObjectType == gtBand && x >= b->Left && x <= int64_t{b->Left} + b->Width && y >= b->Top &&
+        y <= int64_t{b->Top} + b->Height)
       found = b;
   }
   return found;
@@ -589,7 +624,7 @@ void TvrView::ApplyBandAlign(TCanvas* canvas) {
 
   auto onRow = [&](TvrView* c) {
     int row = Top;
-    if (band && c->ParentBand != band) row = Top - band->Top();
+    if (band && c->ParentBand != band) row = ClampToInt(int64_t{Top} - band->Top());
     return c->Top == row || (band && c->Top == Top && band->Stretched());
   };
   auto neighbour = [&](uint8_t align, bool left) -> TvrView* {
@@ -608,19 +643,19 @@ void TvrView::ApplyBandAlign(TCanvas* canvas) {
     case baLeft:
     case baRest: {
       TvrView* n = neighbour(baLeft, true);
-      SetLeft(n ? n->Left + n->Width : LL);
+      SetLeft(n ? ClampToInt(int64_t{n->Left} + n->Width) : LL);
       if (BandAlign == baRest) {
         TvrView* r = neighbour(baRight, false);
-        SetWidth(r ? r->Left - Left : RL - Left);
+        SetWidth(ClampToInt(int64_t{r ? r->Left : RL} - Left));
       }
       break;
     }
     case baRight: {
       TvrView* n = neighbour(baRight, false);
-      SetLeft(n ? n->Left - Width - 1 : RL - Width);
+      SetLeft(ClampToInt(n ? int64_t{n->Left} - Width - 1 : int64_t{RL} - Width));
       break;
     }
-    case baCenter: SetLeft(LL + (RL - LL - Width) / 2); break;
+    case baCenter: SetLeft(ClampToInt(LL + (int64_t{RL} - LL - Width) / 2)); break;
     case baWidth:
       if (designing) {
         TvrView* b = FindParentBandView(objs, Left, Top);
@@ -629,18 +664,18 @@ void TvrView::ApplyBandAlign(TCanvas* canvas) {
           SetWidth(b->Width);
         } else {
           SetLeft(LL);
-          SetWidth(RL - LL);
+          SetWidth(ClampToInt(int64_t{RL} - LL));
         }
       } else if (!links.Band) {
         SetLeft(LL);
-        SetWidth(RL - LL - 1);
+        SetWidth(ClampToInt(int64_t{RL} - LL - 1));
       }
       break;
     case baBottom:
     case baTop:
       if (designing) {
         if (TvrView* b = FindParentBandView(objs, Left, Top))
-          SetTop(BandAlign == baBottom ? b->Top + b->Height - Height : b->Top);
+          SetTop(BandAlign == baBottom ? ClampToInt(int64_t{b->Top} + b->Height - Height) : b->Top);
       }
       break;
     default: break;
@@ -683,7 +718,7 @@ void TvrView::PrintToStream(TStream& stream) {
   const AnsiString savedTag = Tag;
   if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
   if (TvrBandLink* band = ObjectLinks().Band) {
-    if (BandAlign == baBottom) SetTop(band->Top() + band->Height() - Height);
+    if (BandAlign == baBottom) SetTop(ClampToInt(int64_t{band->Top()} + band->Height() - Height));
     else if (BandAlign == baTop) SetTop(band->Top());
     else if (BandAlign == baWidth && IsCrossBandType(band->BandType())) SetWidth(band->Width());
   }
@@ -752,7 +787,7 @@ void TvrControl::PaintControl() {
   if (!Canvas) return;
   Canvas->Brush.Style = TBrushStyle::bsSolid;
   Canvas->Brush.Color = clBtnFace;
-  Canvas->FillRect(Bounds(Left, Top, Width + 1, Height + 1));
+  Canvas->FillRect(Bounds(Left, Top, ClampToInt(int64_t{Width} + 1), ClampToInt(int64_t{Height} + 1)));
 }
 
 TvrNonVisualControl::TvrNonVisualControl() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Cp936.h"
@@ -115,6 +117,11 @@ TEST(Printer, LookupsAndEquality) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(p.IsEqual(c.size, c.width, c.orientation, c.bin, c.height), c.equal) << c.width << " " << c.bin;
+  // Extreme widths from a damaged file are far apart, not one apart.
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  p.SetPrinterInfo(256, kMin, 1500, 0, 3, true);
+  EXPECT_FALSE(p.IsEqual(256, kMax, 0, 3, 1500));
+  EXPECT_TRUE(p.IsEqual(256, kMin + 1, 0, 3, 1500));
   p.SetPrinterInfo(9, 0, 0, 0, 3, true);
   EXPECT_TRUE(p.IsEqual(9, 0, 0, 3, 0));
   EXPECT_TRUE(p.IsEqual(9, 0, 0, 0x1FFFF, 0));  // default bin in the low 16 bits

@@ -315,6 +315,29 @@ TEST_F(Wrap, HyphenationBreaksAWordAtItsBreakPositions) {
   ASSERT_GE(out.Count(), 2);  // no break positions: the line is cut, nothing loops
 }
 
+TEST_F(Wrap, HyphenationInAnObjectNarrowerThanAnyCharacterEnds) {
+  m.Flags |= mfWordBreak;
+  auto withoutBlanks = [](const AnsiString& t) {
+    AnsiString r;
+    for (char c : t)
+      if (c != ' ') r += c;
+    return r;
+  };
+  const AnsiString texts[] = {AnsiString(kChinese4) + "\xA3\xA3", "x " + AnsiString(kChinese4),
+                              "Ming(for ISO10646)7\xC9\xC8\xC8\xBF777"};
+  for (const AnsiString& text : texts)
+    for (int width : {-14106003, -1, 0, 1}) {
+      AnsiString joined;
+      for (AnsiString line : Lines(text, width)) {
+        if (!line.empty() && line.back() == kParagraphMark) line.pop_back();
+        if (!line.empty() && line.back() == '-') line.pop_back();
+        joined += line;
+      }
+      // It ends, and only blanks at the breaks go.
+      EXPECT_EQ(withoutBlanks(joined), withoutBlanks(text)) << width << " " << Cp936ToUtf8Lossy(text);
+    }
+}
+
 TEST(TextObjectHeights, WrappedTextHeight) {
   TEngineGuard guard;
   TvrMemoView m;
@@ -585,6 +608,69 @@ TEST(TextDrawing, UnderlinesAndExportedLines) {
   EXPECT_EQ(report.Lines[0], (std::pair<AnsiString, int>{"one", frAll & ~frBottom}));
   EXPECT_EQ(report.Lines[1].second, frLeft | frRight);
   EXPECT_EQ(report.Lines[2].second, frAll & ~frTop);
+}
+
+// A recording canvas with the bounds of a 400 x 300 device.
+class TBoundedCanvas : public TRecordingCanvas {
+ public:
+  TRect ClipBounds() const override { return Rect(0, 0, 400, 300); }
+};
+
+TEST(TextDrawing, RuledLinesOfAHugeObjectAreThoseOnTheCanvas) {
+  TEngineGuard guard;
+  Engine().DocMode = dmPrinting;
+  auto ruledYs = [](int top, int height, TCanvas& canvas, const std::vector<TRecordingCanvas::TLine>& lines) {
+    TvrMemoView m;
+    m.SetBounds(0, top, 300, height);
+    m.Flags |= mfUnderlines;
+    m.FrameTyp = 0;
+    m.Draw(canvas);
+    std::vector<int> ys;
+    for (const auto& l : lines) {
+      EXPECT_EQ(l.A.Y, l.B.Y);
+      ys.push_back(l.A.Y);
+    }
+    return ys;
+  };
+  // An object as tall as the canvas, drawn where every line is recorded.
+  TRecordingCanvas all;
+  const std::vector<int> expected = ruledYs(0, 300, all, all.Lines);
+  ASSERT_EQ(expected.size(), 300u / 14);
+  // The same object two thousand million pixels tall draws the same lines.
+  TBoundedCanvas bounded;
+  EXPECT_EQ(ruledYs(0, 2000000000, bounded, bounded.Lines), expected);
+  // Starting far above the canvas: the lines that cross it, 14 apart.
+  TBoundedCanvas above;
+  const std::vector<int> ys = ruledYs(-1400000000, 2100000000, above, above.Lines);
+  ASSERT_EQ(ys.size(), 22u);
+  EXPECT_EQ(ys.front(), 1);
+  for (size_t k = 1; k < ys.size(); ++k) EXPECT_EQ(ys[k] - ys[k - 1], 14);
+}
+
+TEST(TextDrawing, WideDashedFramesDrawTheirLinesOnTheCanvasOnly) {
+  TEngineGuard guard;
+  Engine().DocMode = dmPrinting;
+  TvrMemoView m;
+  m.SetBounds(50, 50, 100, 100);
+  m.FrameTyp = frTop;
+  m.FrameStyle = fsDash;
+  // Ten pixels wide: ten one-pixel lines, all on the canvas.
+  m.FrameWidth = 10;
+  TBoundedCanvas narrow;
+  m.Draw(narrow);
+  ASSERT_EQ(narrow.Lines.size(), 10u);
+  EXPECT_EQ(narrow.Lines.front().A.Y, 45);
+  EXPECT_EQ(narrow.Lines.back().A.Y, 54);
+  // A width of two million pixels: the lines that can reach the canvas.
+  m.FrameWidth = 2000000;
+  TBoundedCanvas wide;
+  m.Draw(wide);
+  EXPECT_GE(wide.Lines.size(), 301u);
+  EXPECT_LE(wide.Lines.size(), 310u);
+  for (const auto& l : wide.Lines) {
+    EXPECT_GE(l.A.Y, -2);
+    EXPECT_LE(l.A.Y, 302);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -60,9 +61,12 @@ std::string TrimmedUtf8(const AnsiString& face) {
 
 std::mutex gLock;  // guards fontconfig and the caches below
 
+// Loaded at the first lookup and destroyed with the other statics at exit,
+// which frees what fontconfig allocated while reading its configuration.
 FcConfig* Config() {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
-  return config;
+  static const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(),
+                                                                            &FcConfigDestroy);
+  return config.get();
 }
 
 // The best installed match for a pattern; empty path when none.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TGraphic.h"
@@ -91,6 +92,11 @@ void TCanvas::FrameRect(const TRect& r) {
   FillRect({r.Left, r.Bottom - 1, r.Right, r.Bottom});
   FillRect({r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1});
   FillRect({r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1});
+}
+
+TRect TCanvas::ClipBounds() const {
+  constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  return {lo, lo, hi, hi};
 }
 
 void TCanvas::StretchDraw(const TRect& r, const TGraphic& graphic) {

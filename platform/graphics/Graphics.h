@@ -12,6 +12,7 @@
 
 #include "platform/graphics/TFont.h"
 #include "platform/rtl/AnsiString.h"
+#include "platform/rtl/IntRange.h"
 
 namespace vr {
 
@@ -61,14 +62,17 @@ struct TPoint {
 // Left/Top inclusive, Right/Bottom exclusive, as the platform's rectangles.
 struct TRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
+  // Held to the int range for rectangles built from extreme stored values.
+  int Width() const { return ClampToInt(int64_t{Right} - Left); }
+  int Height() const { return ClampToInt(int64_t{Bottom} - Top); }
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
   bool Contains(TPoint p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
   bool operator==(const TRect&) const = default;
 };
 inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
-inline TRect Bounds(int l, int t, int w, int h) { return TRect{l, t, l + w, t + h}; }
+inline TRect Bounds(int l, int t, int w, int h) {
+  return TRect{l, t, ClampToInt(int64_t{l} + w), ClampToInt(int64_t{t} + h)};
+}
 TRect IntersectRects(const TRect& a, const TRect& b);  // empty {0,0,0,0} when disjoint
 
 // A region: the union of rectangles (the only kind the system builds).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -137,7 +138,8 @@ void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, co
   if (rect && (options & ETO_OPAQUE)) painter_->fillRect(ToQRectF(*rect), ToQColor(Brush.Color));
   if (rect && (options & ETO_CLIPPED)) painter_->setClipRect(ToQRectF(*rect), Qt::IntersectClip);
   painter_->translate(x, y);
-  if (Font.Orientation != 0) painter_->rotate(-Font.Orientation / 10.0);
+  // Negated after the division: a recorded turn may be INT_MIN.
+  if (Font.Orientation != 0) painter_->rotate(-(Font.Orientation / 10.0));
   if (Brush.Style != TBrushStyle::bsClear && !(options & ETO_OPAQUE))
     painter_->fillRect(QRectF(0, 0, layout.Width, fm.Height), ToQColor(Brush.Color));
   // Each glyph is filled on its own: small fills stay on this thread, where
@@ -272,6 +274,28 @@ void TQtCanvas::SetClipRegion(const TRegion* region) {
     painter_->setClipPath(baseClip_, region ? Qt::IntersectClip : Qt::ReplaceClip);
     painter_->setWorldTransform(current);
   }
+}
+
+namespace {
+// A logical coordinate rounded outwards and held to the int range.
+int BoundCoordinate(double v, bool up) {
+  v = up ? std::ceil(v) : std::floor(v);
+  if (!(v > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(v);
+}
+}  // namespace
+
+TRect TQtCanvas::ClipBounds() const {
+  const QPaintDevice* device = painter_->device();
+  bool invertible = false;
+  const QTransform toLogical = painter_->combinedTransform().inverted(&invertible);
+  if (!device || !invertible) return TCanvas::ClipBounds();
+  QRectF r = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+  if (painter_->hasClipping()) r = r.intersected(painter_->clipBoundingRect());
+  // One pixel more on each side for antialiased edges.
+  return {BoundCoordinate(r.left() - 1, false), BoundCoordinate(r.top() - 1, false),
+          BoundCoordinate(r.right() + 1, true), BoundCoordinate(r.bottom() + 1, true)};
 }
 
 void TQtCanvas::SetTransform(const TTransform& t) {

@@ -33,6 +33,7 @@ class TQtCanvas : public TCanvas {
   void SetClipRegion(const TRegion* region) override;
   void SetTransform(const TTransform& t) override;
   TTransform Transform() const override { return transform_; }
+  TRect ClipBounds() const override;
 
   QPainter* Painter() const { return painter_; }
 

@@ -103,6 +103,11 @@ class TCanvas {
   }
   virtual void SetTransform(const TTransform& t) = 0;
   virtual TTransform Transform() const = 0;
+  // A logical rectangle (under the current transform) outside which nothing
+  // drawn can show: the device and the clip. A canvas that knows no bound
+  // (a recording) gives the whole coordinate range. Lets a drawing of many
+  // repeated parts skip the ones that cannot be seen.
+  virtual TRect ClipBounds() const;
 };
 
 // A font with the attributes of `font`, turned 90 degrees counter-clockwise

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/rtl/AnsiString.h"
+#include "platform/rtl/IntRange.h"
 
 namespace vr {
 
@@ -31,8 +33,15 @@ class TFont {
   // (escapement and orientation together); 0 for horizontal text.
   int Orientation = 0;
 
-  int Height() const { return -(Size * kScreenPixelsPerInch + 36) / 72; }
-  void SetHeight(int h) { Size = -(h * 72 - (h < 0 ? 48 : -48)) / kScreenPixelsPerInch; }
+  // Sizes read from records may be extreme: the height is worked out in 64
+  // bits and held to +-INT_MAX, so that its negation is an int as well.
+  int Height() const {
+    const int64_t h = -(int64_t{Size} * kScreenPixelsPerInch + 36) / 72;
+    return ClampToInt(h < -std::numeric_limits<int>::max() ? -std::numeric_limits<int>::max() : h);
+  }
+  void SetHeight(int h) {
+    Size = ClampToInt(-(int64_t{h} * 72 - (h < 0 ? 48 : -48)) / kScreenPixelsPerInch);
+  }
   bool operator==(const TFont& o) const {
     return Name == o.Name && Size == o.Size && Style == o.Style && Color == o.Color && Charset == o.Charset &&
            Orientation == o.Orientation;

@@ -17,6 +17,7 @@
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IntRange.h"
 
 namespace vr {
 namespace {
@@ -184,8 +185,9 @@ TFontMetrics TTextMetrics::Metrics(const TFont& font) {
   double k = m.EmPixels / f.UnitsPerEm;
   m.Ascent = c.AscentEm > 0 ? c.AscentEm * m.EmPixels : f.WinAscent * k;
   m.Descent = c.AscentEm > 0 ? c.DescentEm * m.EmPixels : f.WinDescent * k;
-  m.Height = static_cast<int>(std::lround(m.Ascent) + std::lround(m.Descent));
-  m.InternalLeading = std::max(0, m.Height - static_cast<int>(std::lround(m.EmPixels)));
+  // Held to the int range: a font size read from a damaged record may be huge.
+  m.Height = ClampToInt(int64_t{RoundToInt(m.Ascent)} + RoundToInt(m.Descent));
+  m.InternalLeading = ClampToInt(std::max<int64_t>(0, int64_t{m.Height} - RoundToInt(m.EmPixels)));
   m.UnderlinePosition = f.UnderlinePos * k;
   m.UnderlineThickness = std::max(1.0, f.UnderlineThickness * k);
   m.StrikeOutPosition = f.StrikePos * k;
@@ -227,7 +229,7 @@ TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text) {
 
 int TTextMetrics::TextWidth(const TFont& font, const AnsiString& text) {
   if (text.empty()) return 0;
-  return static_cast<int>(std::lround(Layout(font, text).Width));
+  return RoundToInt(Layout(font, text).Width);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/graphics/QtCanvas.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMetafile.h"
@@ -142,4 +144,23 @@ TEST(Canvas, ReplayStaysInsideThePaintersOwnClip) {
   EXPECT_EQ(img.pixel(15, 2), qRgb(255, 255, 255)); // the painter's clip
   EXPECT_EQ(img.pixel(2, 9), qRgb(0, 0, 255));
   EXPECT_EQ(img.pixel(15, 9), qRgb(255, 255, 255)); // still clipped after the page's clip ends
+}
+
+TEST(Canvas, ClipBoundsAreTheDeviceAndClipInLogicalCoordinates) {
+  QImage img(100, 50, QImage::Format_ARGB32);
+  QPainter painter(&img);
+  TQtCanvas c(&painter);
+  // One pixel to spare on each side.
+  EXPECT_EQ(c.ClipBounds(), Rect(-1, -1, 101, 51));
+  c.SetTransform({2, 2, 10, 10});  // logical -5 .. 45 by -5 .. 20
+  EXPECT_EQ(c.ClipBounds(), Rect(-6, -6, 46, 21));
+  c.SetClipRect(Rect(0, 0, 20, 10));
+  EXPECT_EQ(c.ClipBounds(), Rect(-1, -1, 21, 11));
+  painter.end();
+  // A recording has no device: every coordinate may show when it is replayed.
+  TMetafile mf(20, 10);
+  TMetafileCanvas rec(mf);
+  const TRect all = rec.ClipBounds();
+  EXPECT_EQ(all.Left, std::numeric_limits<int>::min());
+  EXPECT_EQ(all.Bottom, std::numeric_limits<int>::max());
 }

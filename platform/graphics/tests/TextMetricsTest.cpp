@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Cp936.h"
 
@@ -87,4 +89,32 @@ TEST(Colors, HtmlColoursResolveSystemColours) {
   EXPECT_EQ(ColorToHtmlColor(clWindow), "#FFFFFF");
   EXPECT_EQ(ColorToRGB(clNone), clWhite);
   EXPECT_EQ(CreateRotatedFont(TFont{}).Orientation, 900);
+}
+
+TEST(TextMetrics, ExtremeSizesKeepTheirSignAndStayInRange) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int Size, Height;
+  } cases[] = {{9, -12}, {10, -13}, {72, -96}, {0, 0}, {-9, 11},
+               // sizes a damaged record may hold: no wrap-around to the other sign
+               {kMax, -kMax}, {kMin, kMax}, {1610612735, -2147483647}};
+  for (const Case& c : cases) {
+    TFont f;
+    f.Size = c.Size;
+    EXPECT_EQ(f.Height(), c.Height) << c.Size;
+  }
+  TFont f;
+  for (int h : {-12, -13, -96}) {
+    f.SetHeight(h);
+    EXPECT_EQ(f.Height(), h);
+  }
+  f.SetHeight(kMin);
+  EXPECT_EQ(f.Size, 1610612736);
+  f.SetHeight(kMax);
+  EXPECT_EQ(f.Size, -1610612735);
+  // Metrics of a huge font neither overflow nor turn negative.
+  TFontMetrics m = TTextMetrics::Instance().Metrics(MakeFont("Arial", kMax));
+  EXPECT_GT(m.Height, 0);
+  EXPECT_GE(m.InternalLeading, 0);
+  EXPECT_GT(TTextMetrics::Instance().TextWidth(MakeFont("Arial", kMax), "Wide text"), 0);
 }
