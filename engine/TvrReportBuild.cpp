@@ -333,6 +333,17 @@ std::vector<TvrBuildPage> ReportPages(TvrReport& report) {
     return out;
 }
 
+// The report's document and page events and its progress settings.
+void TakeReportEvents(TvrReportBuild& build, const TvrReport& report) {
+  build.OnBeginDoc = report.OnBeginDoc;
+  build.OnEndDoc = report.OnEndDoc;
+  build.OnBeginPage = report.OnBeginPage;
+  build.OnEndPage = report.OnEndPage;
+  build.OnProgress = report.OnProgress;
+  build.ShowProgress = report.ShowProgress;
+  build.Title = report.Title;
+}
+
 bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   TvrReportBuild build(report, pages);
   build.SaveTemplate = [&report](TStream& s) { report.SaveToStream(s); };
@@ -342,13 +353,7 @@ bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   build.Multiple = report.ReportType == rtMultiple && report.Dataset;
   build.Dataset = report.Dataset;
   build.PrintIfEmpty = report.PrintIfEmpty;
-  build.OnBeginDoc = report.OnBeginDoc;
-  build.OnEndDoc = report.OnEndDoc;
-  build.OnBeginPage = report.OnBeginPage;
-  build.OnEndPage = report.OnEndPage;
-  build.OnProgress = report.OnProgress;
-  build.ShowProgress = report.ShowProgress;
-  build.Title = report.Title;
+  TakeReportEvents(build, report);
   if (!keepDrillDown) report.DrillDownStates.Clear();
   auto& links = ObjectLinks();
   TOstraVisibleControlLst* savedStates = links.DrillDownStates;
@@ -403,13 +408,7 @@ bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages) {
     return all;
   };
   build.DoublePass = composite.DoublePassReport != 0;
-  build.OnBeginDoc = composite.OnBeginDoc;
-  build.OnEndDoc = composite.OnEndDoc;
-  build.OnBeginPage = composite.OnBeginPage;
-  build.OnEndPage = composite.OnEndPage;
-  build.OnProgress = composite.OnProgress;
-  build.ShowProgress = composite.ShowProgress;
-  build.Title = composite.Title;
+  TakeReportEvents(build, composite);
   const bool ok = build.Prepare();
   composite.CanRebuild = true;
   return ok;
