@@ -94,8 +94,12 @@ bool TvrBand::Draw() {
     if (Flags & bnAutoHeight) DY = CalcAutoHeight();
     e.CurView = View;
     CalculatedHeight = -1;
+    measured_ = false;
     if (PrintsChain())
-      for (TvrBand* b = Next.get(); b && !b->DataSource; b = b->Next.get()) b->CalculatedHeight = -1;
+      for (TvrBand* b = Next.get(); b && !b->DataSource; b = b->Next.get()) {
+        b->CalculatedHeight = -1;
+        b->measured_ = false;
+      }
     NewPageCount = NewColumnCount = 0;
     if (Page.Report.OnBeginBand) Page.Report.OnBeginBand(this);
     // After a band printed in columns, the next band starts below them.
@@ -228,7 +232,8 @@ void TvrBand::DoDraw() {
     if (!FixedY()) Y = Page.CurY;
     int h = DY;
     if (IsStretched && !FixedY()) {
-      h = OwnHeight();
+      // Measured once for the print (measuring runs the objects' scripts).
+      h = measured_ ? CalculatedHeight : OwnHeight();
       savedHeights_.clear();
       for (int i = 0; i < Objects.Count(); ++i) {
         TvrView* v = Objects[i];
@@ -664,6 +669,7 @@ int TvrBand::CalcStretchedHeight() {
 
 int TvrBand::OwnHeight() {
   const int h = IsStretched ? CalcStretchedHeight() : DY;
+  measured_ = IsStretched;
   CalculatedHeight = std::max(CalculatedHeight, h);
   return CalculatedHeight;
 }

@@ -165,6 +165,7 @@ class TvrBand : public TObject, public TvrBandLink {
   int CalcStretchedHeight();
   // The height of this band alone (kept in CalculatedHeight).
   int OwnHeight();
+  bool measured_ = false;  // this print measured the stretched band already
   bool FixedY() const { return Typ == rbPageFooter || Typ == rbOverlay || Typ == rbNone; }
   std::vector<int32_t> savedHeights_;
 

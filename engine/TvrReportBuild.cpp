@@ -401,6 +401,31 @@ std::vector<TvrBuildPage> ReportPages(TvrReport& report) {
     return out;
 }
 
+// The saved copy of a report's template for a build: its template stream,
+// then what the stream does not carry, the visibility of its pages, which
+// page scripts may change while the report builds.
+void SaveBuildCopy(TvrReport& report, TStream& s) {
+  TMemoryStream one;
+  report.SaveToStream(one);
+  s.WriteI64(one.Size());
+  s.WriteBuffer(one.Bytes().data(), one.Bytes().size());
+  s.WriteI64(report.Pages.Count());
+  for (int i = 0; i < report.Pages.Count(); ++i) {
+    const uint8_t visible = report.Pages[i].Visible ? 1 : 0;
+    s.WriteBuffer(&visible, 1);
+  }
+}
+
+void LoadBuildCopy(TvrReport& report, TStream& s) {
+  TMemoryStream one(s.ReadBytes(static_cast<size_t>(s.ReadI64())));
+  report.LoadFromStream(one);
+  const int64_t pageCount = s.ReadI64();
+  for (int64_t i = 0; i < pageCount; ++i) {
+    const bool visible = s.ReadBytes(1).at(0) != 0;
+    if (i < report.Pages.Count()) report.Pages[static_cast<int>(i)].Visible = visible;
+  }
+}
+
 // The report's document and page events and its progress settings.
 void TakeReportEvents(TvrReportBuild& build, const TvrReport& report) {
   build.OnBeginDoc = report.OnBeginDoc;
@@ -414,8 +439,8 @@ void TakeReportEvents(TvrReportBuild& build, const TvrReport& report) {
 
 bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   TvrReportBuild build(report, pages);
-  build.SaveTemplate = [&report](TStream& s) { report.SaveToStream(s); };
-  build.LoadTemplate = [&report](TStream& s) { report.LoadFromStream(s); };
+  build.SaveTemplate = [&report](TStream& s) { SaveBuildCopy(report, s); };
+  build.LoadTemplate = [&report](TStream& s) { LoadBuildCopy(report, s); };
   build.Pages = [&report] { return ReportPages(report); };
   build.DoublePass = report.DoublePassReport != 0;
   build.Multiple = report.ReportType == rtMultiple && report.Dataset;
@@ -447,18 +472,14 @@ bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages) {
   // Each listed report is saved and put back with its own stream.
   build.SaveTemplate = [&composite](TStream& s) {
     for (TvrReport* r : composite.Reports) {
-      TMemoryStream one;
-      r->SaveToStream(one);
-      s.WriteI64(one.Size());
-      s.WriteBuffer(one.Bytes().data(), one.Bytes().size());
+      SaveBuildCopy(*r, s);
       if (r->OnBeginDoc) r->OnBeginDoc();
     }
   };
   build.LoadTemplate = [&composite](TStream& s) {
     for (TvrReport* r : composite.Reports) {
-      TMemoryStream one(s.ReadBytes(static_cast<size_t>(s.ReadI64())));
       if (r->OnEndDoc) r->OnEndDoc();
-      r->LoadFromStream(one);
+      LoadBuildCopy(*r, s);
     }
   };
   build.Pages = [&composite] {
