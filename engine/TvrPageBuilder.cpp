@@ -220,8 +220,14 @@ void TvrPageBuilder::InitBands() {
         }
       }
     }
-    // Sorted by top, chained.
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->Y < b->Y; });
+    // Sorted by top with a selection sort (the first of equal tops in the
+    // current order moves forward), then chained.
+    for (size_t k = 0; k < list.size(); ++k) {
+      size_t lowest = k;
+      for (size_t m = k + 1; m < list.size(); ++m)
+        if (list[m]->Y < list[lowest]->Y) lowest = m;
+      std::swap(list[k], list[lowest]);
+    }
   }
   for (int t = 0; t < kRunBandTypes; ++t) {
     auto& list = byType[static_cast<size_t>(t)];
@@ -619,6 +625,7 @@ void TvrPageBuilder::DataLoop(int level) {
     };
     remember(0);
     if (b->HeaderBand) pending_.push_back(b->HeaderBand);
+    if (b->FooterBand) ResetAggregates(b->FooterBand->Name);
     while (!ds->Eof() && !State.Terminated()) {
       const size_t mark = pending_.size();
       pending_.push_back(b);
