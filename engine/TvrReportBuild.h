@@ -23,6 +23,8 @@ class TStream;
 // A report page as the build sees it.
 struct TvrBuildPage {
   TvrPageLayout Layout;
+  // Without a template page in the layout; else the page's own Visible,
+  // which its script (or an earlier page's) may change during the build.
   bool Visible = true;
   bool PrintToPrevPage = false;
   // The report the page belongs to when it is not the built one (the
