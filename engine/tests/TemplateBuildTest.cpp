@@ -295,6 +295,25 @@ TEST_F(TemplateBuildTest, AnOuterBreakStartsTheInnerFootersAgain) {
   EXPECT_EQ(Texts(), (Lines{"row 1", "sub", "row 2", "sub", "total", "row 3", "row 4", "sub", "total"}));
 }
 
+// A group remembers its value when its header prints; a header still
+// waiting for its first printed record (the first master record has no
+// detail) does not make the group break.
+TEST_F(TemplateBuildTest, AGroupWaitingForItsFirstPrintedRecordDoesNotBreak) {
+  detail->RangeEndCount = 1;
+  detail->OnCheckEOF = [this](TObject*, bool& eof) { eof = eof || master->RecNo == 0; };
+  values["SAME"] = [] { return Variant(1); };
+  Band(Page(), btGroupHeader, 20, 20, "SAME");
+  Text(Page(), 20, "group");
+  Band(Page(), btMasterData, 100, 20, "Master");
+  Text(Page(), 100, "row [M]");
+  Band(Page(), btDetailData, 130, 20, "Detail");
+  Text(Page(), 130, "line");
+  Band(Page(), btGroupFooter, 160, 20);
+  Text(Page(), 160, "end");
+  ASSERT_TRUE(Build());
+  EXPECT_EQ(Texts(), (Lines{"group", "row 2", "line", "row 3", "line", "end"}));
+}
+
 // The first of two passes runs the script of a text that was measured for
 // a stretched band only once: the measuring ran it.
 TEST_F(TemplateBuildTest, AFirstPassRunsAMeasuredTextsScriptOnce) {
