@@ -580,6 +580,19 @@ int TvrMemoView::CalcSlackHeight() {
   return ClampToInt(((int64_t{Height} - frame - 2 * int64_t{GapY}) % LineHeight) + 2 * int64_t{GapY} + frame);
 }
 
+void TvrMemoView::RunScript() {
+  TvrInterpretator* interpreter = Engine().GlobalInterpreter;
+  if (runningScript_ || !interpreter || Script.Count() == 0) return;
+  runningScript_ = true;
+  try {
+    interpreter->DoScript(Script);
+  } catch (...) {
+    runningScript_ = false;
+    throw;
+  }
+  runningScript_ = false;
+}
+
 int TvrMemoView::CalcHeight() {
   const TOstraReportLink savedLink = ReportLink;
   const TOstraSubmitInfo savedSubmit = SubmitInfo;
@@ -587,7 +600,7 @@ int TvrMemoView::CalcHeight() {
   DrawMode = dmHeightCalculated;
   auto& e = Engine();
   ApplyBandAlign(MeasureCanvas());
-  if (e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
+  RunScript();
   if (IsVisible()) {
     EvaluatedText = Memo;
     const AnsiString before = EvaluatedText.Text();
@@ -626,6 +639,14 @@ int TvrMemoView::CalcTextWidth(const TStringList& lines) {
     for (int k = 0; k < parts.Count(); ++k) widest = std::max(widest, MeasureMemoText(f, parts[k], cs));
   }
   return RoundToEven(widest / ScaleX + FrameWidth + 2.0 * GapX + 1);
+}
+
+int TvrMemoView::PreparedTextWidth() {
+  const TStringList saved = EvaluatedText;
+  ExpandMemoLines();
+  const int w = CalcTextWidth(EvaluatedText);
+  EvaluatedText = saved;
+  return w;
 }
 
 // ---- evaluations while printing ------------------------------------------------------
@@ -983,7 +1004,7 @@ void TvrMemoView::PrintToStream(TStream& stream) {
   const TOnlineWriteInfo savedEdit = OnlineWrite;
   ApplyBandAlign(MeasureCanvas());
   PrintMode = true;
-  if (DrawMode == dmPrintWhole && e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
+  if (DrawMode == dmPrintWhole) RunScript();
   bool prepare = DrawMode == dmPrintWhole;
   if (DrawMode == dmPrintWhole && e.CurReport && e.CurReport->HasBeforePrintHandler()) {
     EvaluatedText = Memo;

@@ -138,6 +138,9 @@ class TvrMemoView : public TvrStretcheable {
 
   void SetFont(const TFont& font) { Font = font; }
   int CalcTextWidth(const TStringList& lines);
+  // The width the object's text needs once its expressions are expanded
+  // (CALCWIDTH); the text being printed is left as it was.
+  int PreparedTextWidth();
   // Text preparation: EvaluatedText from Memo with expressions expanded.
   void ExpandMemoLines();
   // Wraps EvaluatedText into MemoWrappedLines(); sets TextHeight and LineHeight.
@@ -146,6 +149,10 @@ class TvrMemoView : public TvrStretcheable {
   void WrapLine(const AnsiString& s, int width, TStringList& out);
 
  private:
+  // Runs the object's script. A script that asks for its own CalcHeight
+  // is measured without being run again inside itself.
+  void RunScript();
+  bool runningScript_ = false;
   int FontLineStep() const;  // LineSpacing plus the font's pixel height
   void DrawText();
   void DrawUnderlines();
