@@ -597,6 +597,10 @@ int TvrMemoView::CalcHeight() {
   const TOstraReportLink savedLink = ReportLink;
   const TOstraSubmitInfo savedSubmit = SubmitInfo;
   int result = 0;
+  // Asked by the object's own script, the height is measured and the object
+  // prints afterwards as it would have: its print mode stays.
+  const bool fromOwnScript = runningScript_;
+  const uint8_t savedMode = DrawMode;
   DrawMode = dmHeightCalculated;
   auto& e = Engine();
   ApplyBandAlign(MeasureCanvas());
@@ -623,6 +627,7 @@ int TvrMemoView::CalcHeight() {
   FillColor = savedFill;
   ReportLink = savedLink;
   SubmitInfo = savedSubmit;
+  if (fromOwnScript) DrawMode = savedMode;
   return result;
 }
 
