@@ -300,7 +300,9 @@ bool TwelveHourClock(const AnsiString& format, size_t at) {
   char quote = 0;
   for (size_t i = at; i < format.size(); ++i) {
     const char c = format[i];
-    if (quote) {
+    if (IsLeadByte(c)) {
+      ++i;  // a double-byte character: its trail byte is no letter
+    } else if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '\'' || c == '"') {
       quote = c;

@@ -207,6 +207,7 @@ TEST_F(BuildNamesTest, NamedDatePartsInChinese) {
       {"[D #Thh:nn ampm]", "02:05 下午"},
       {"[STRTOTIME('00:30') #Th:nn am/pm]", "12:30 am"},
       {"[D #Thh:nn]", "14:05"},  // no mark: the 24-hour clock
+      {"[D #Th癶 am/pm]", "2癶 pm"},  // a double-byte character whose second byte is "h"
       {"[FORMATDATETIME('dddd, mmmm d', D)]", "星期二, 十二月 15"},
       {"[FORMATDATETIME('yyyy\"年\"m\"月\"', D)]", "2026年12月"},
   };
