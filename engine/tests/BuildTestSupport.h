@@ -1,6 +1,11 @@
 // Shared steps of the report-building tests: the engine as a build needs it,
-// and the objects of prepared pages as they are printed.
+// template pages laid out band by band, and the objects of prepared pages as
+// they are printed.
 #pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
@@ -18,6 +23,29 @@ inline void StartBuildEngine() {
   Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
   RegisterMemoView();
 }
+
+// The template pages of a build test, laid out object by object: the
+// objects are owned here and each page's list holds them in the order they
+// were added. A fixture derives from it, starts its pages with NewPage and
+// adds to the last one. Pages are kept in deques, so a layout that points at
+// a page's list stays valid as pages are added.
+class TTemplatePages {
+ protected:
+  void NewPage();
+  // Empties every page; the pages themselves stay.
+  void ClearPages();
+  // Adds an object to the last page.
+  TvrView* Add(std::unique_ptr<TvrView> v);
+  // A band object as the build reads one: a plain object of the band kind
+  // across the page's 700 pixels, the band type in its frame-type word, the
+  // data source or group condition in FormatText and the band flags in its
+  // flags. Unless `name` is given it is named after its place on the page.
+  TvrView* Band(int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0,
+                const AnsiString& name = "");
+
+  std::deque<TReportObjectList> lists;                     // per page, in the order added
+  std::deque<std::vector<std::unique_ptr<TvrView>>> owned;  // per page, the same objects
+};
 
 // A printed text without the line breaks that end it.
 inline AnsiString PrintedText(const TvrView& v) {

@@ -20,7 +20,7 @@
 namespace vr {
 namespace {
 
-class ReportBuildTest : public ::testing::Test {
+class ReportBuildTest : public ::testing::Test, protected testing::TTemplatePages {
  protected:
   void SetUp() override {
     testing::StartBuildEngine();
@@ -38,7 +38,7 @@ class ReportBuildTest : public ::testing::Test {
     };
     // The template's saved copy: every object's place and text.
     build.SaveTemplate = [this](TStream& s) {
-      for (auto& page : templatePages)
+      for (auto& page : owned)
         for (auto& v : page) {
           WriteInteger(s, v->Left);
           WriteInteger(s, v->Top);
@@ -48,7 +48,7 @@ class ReportBuildTest : public ::testing::Test {
     };
     build.LoadTemplate = [this](TStream& s) {
       ++reloads;
-      for (auto& page : templatePages)
+      for (auto& page : owned)
         for (auto& v : page) {
           v->Left = ReadInteger(s);
           v->Top = ReadInteger(s);
@@ -60,7 +60,7 @@ class ReportBuildTest : public ::testing::Test {
     };
     build.Pages = [this] {
       std::vector<TvrBuildPage> out;
-      for (size_t i = 0; i < templatePages.size(); ++i) {
+      for (size_t i = 0; i < owned.size(); ++i) {
         TvrBuildPage p;
         p.Layout.Objects = &lists[i];
         p.Layout.Right = 700;
@@ -75,29 +75,11 @@ class ReportBuildTest : public ::testing::Test {
   }
   void TearDown() override { report.OnGetValue = nullptr; }
 
-  void NewPage() {
-    templatePages.emplace_back();
-    lists.emplace_back();
-  }
-  TvrView* Band(int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0) {
-    auto v = std::make_unique<TvrView>();
-    v->ObjectType = gtBand;
-    v->FrameTyp = static_cast<uint16_t>(type);
-    v->SetBounds(0, top, 700, height);
-    v->Flags = flags;
-    v->FormatText = source;
-    return Add(std::move(v));
-  }
   TvrView* Text(int top, const AnsiString& text) {
     auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(10, top, 200, 18);
     m->Memo.Add(text);
     return Add(std::move(m));
-  }
-  TvrView* Add(std::unique_ptr<TvrView> v) {
-    lists.back().Add(v.get());
-    templatePages.back().push_back(std::move(v));
-    return templatePages.back().back().get();
   }
   std::vector<std::vector<AnsiString>> PageTexts() {
     std::vector<std::vector<AnsiString>> out;
@@ -122,8 +104,6 @@ class ReportBuildTest : public ::testing::Test {
   TvrEMFPages pages;
   TvrReportBuild build{report, pages};
   TvrUserDataset rows{nullptr}, copies{nullptr};
-  std::vector<std::vector<std::unique_ptr<TvrView>>> templatePages;
-  std::vector<TReportObjectList> lists;
   std::vector<bool> printToPrev;
   int reloads = 0;
 };
@@ -191,14 +171,14 @@ TEST_F(ReportBuildTest, APageThatPrintsToThePreviousPageContinuesBelowIt) {
 
 TEST_F(ReportBuildTest, TheTemplateIsPutBackAfterTheBuild) {
   RowsPage("footer");
-  TvrView* row = templatePages[0][1].get();
+  TvrView* row = owned[0][1].get();
   const AnsiString script = "begin Memo := 'changed' end";
   row->Script.Add(script);
   ASSERT_TRUE(build.Prepare());
   EXPECT_EQ(PageTexts()[0].front(), "changed");
   EXPECT_EQ(reloads, 1);
   EXPECT_EQ(row->Memo.Text(), "row [ROW]\r\n");
-  EXPECT_EQ(templatePages[0][3]->Top, 900);  // not the band-relative top of the build
+  EXPECT_EQ(owned[0][3]->Top, 900);  // not the band-relative top of the build
   EXPECT_FALSE(row->PreparedMode);
   ASSERT_EQ(row->Script.Count(), 1);
   EXPECT_EQ(row->Script[0], script);
@@ -212,21 +192,21 @@ TEST_F(ReportBuildTest, ABuildErrorReturnsFalseClearsThePagesAndStillPutsTheTemp
     EXPECT_EQ(level, 1);
   };
   // A calculation error while a row prints.
-  templatePages[0][1]->Memo.SetText("[ROW +]");
+  owned[0][1]->Memo.SetText("[ROW +]");
   EXPECT_FALSE(build.Prepare());
   EXPECT_EQ(pages.Count(), 0);
   EXPECT_EQ(reloads, 1);
   EXPECT_FALSE(message.empty());
   // A data source that fails to open.
   reloads = 0;
-  templatePages[0][1]->Memo.SetText("row [ROW]");
+  owned[0][1]->Memo.SetText("row [ROW]");
   build.FindDataSet = [](const AnsiString&, std::unique_ptr<TvrDataset>&) -> TvrDataset* {
     throw EClassNotFound("TNoSuchDataSet");
   };
   EXPECT_FALSE(build.Prepare());
   EXPECT_EQ(pages.Count(), 0);
   EXPECT_EQ(reloads, 1);
-  EXPECT_EQ(templatePages[0][3]->Top, 900);
+  EXPECT_EQ(owned[0][3]->Top, 900);
 }
 
 }  // namespace
