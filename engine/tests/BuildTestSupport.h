@@ -26,11 +26,12 @@ inline void StartBuildEngine() {
 
 // The template pages of a build test, laid out object by object: the
 // objects are owned here and each page's list holds them in the order they
-// were added. A fixture derives from it, starts its pages with NewPage and
-// adds to the last one. Pages are kept in deques, so a layout that points at
-// a page's list stays valid as pages are added.
+// were added. A test fixture (or the build benchmark) derives from it,
+// starts its pages with NewPage and adds to the last one. Pages are kept in
+// deques, so a layout that points at a page's list stays valid as pages are
+// added.
 class TTemplatePages {
- protected:
+ public:
   void NewPage();
   // Empties every page; the pages themselves stay.
   void ClearPages();
