@@ -8,9 +8,12 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
+#include "engine/TOstraVisibleControlLst.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "engine/tests/BuildTestSupport.h"
@@ -19,6 +22,19 @@
 
 namespace vr {
 namespace {
+
+// A band object of a report's own template page, 600 pixels wide, with one
+// text object at its top.
+void AddBandWithText(TvrPage& page, int type, int top, int height, const AnsiString& text) {
+  auto* band = new TvrBandView;
+  band->SetBandType(type);
+  band->SetBounds(0, top, 600, height);
+  page.AddObject(band);
+  auto* m = new TvrMemoView;
+  m->SetBounds(10, top, 200, 18);
+  m->Memo.Add(text);
+  page.AddObject(m);
+}
 
 class ReportBuildTest : public ::testing::Test, protected testing::TTemplatePages {
  protected:
@@ -209,16 +225,6 @@ TEST_F(ReportBuildTest, ABuildErrorReturnsFalseClearsThePagesAndStillPutsTheTemp
   EXPECT_EQ(owned[0][3]->Top, 900);
 }
 
-}  // namespace
-}  // namespace vr
-
-#include "engine/TvrBandView.h"
-#include "engine/TvrPage.h"
-#include "engine/TOstraVisibleControlLst.h"
-
-namespace vr {
-namespace {
-
 // The build of a report component from its own template pages.
 class ReportComponentBuildTest : public ::testing::Test {
  protected:
@@ -230,15 +236,7 @@ class ReportComponentBuildTest : public ::testing::Test {
     report.OnGetValue = [this](const AnsiString& name, Variant& v) {
       if (name == "ROW") v = Variant(data.RecNo + 1);
     };
-    TvrPage& page = report.Pages.Add();
-    auto* band = new TvrBandView;
-    band->SetBandType(btMasterData);
-    band->SetBounds(0, 100, 600, 20);
-    page.AddObject(band);
-    auto* text = new TvrMemoView;
-    text->SetBounds(10, 100, 200, 18);
-    text->Memo.Add("row [ROW]");
-    page.AddObject(text);
+    AddBandWithText(report.Pages.Add(), btMasterData, 100, 20, "row [ROW]");
     report.Dataset = &data;
   }
   std::vector<AnsiString> Texts() {
@@ -350,14 +348,7 @@ TEST_F(ReportComponentBuildTest, BuildHooksRunOnceAfterTheDialogPages) {
 // with the first band of its type; CURRENT# counts the records stepped.
 TEST_F(ReportComponentBuildTest, CountersOfAChainedBandComeFromTheFirstBandOfItsType) {
   report.Pages[0].ObjectList[1]->Memo.SetText("row [ROW] line [LINE#] current [CURRENT#]");
-  auto* second = new TvrBandView;
-  second->SetBandType(btMasterData);
-  second->SetBounds(0, 140, 600, 20);
-  report.Pages[0].AddObject(second);
-  auto* text = new TvrMemoView;
-  text->SetBounds(10, 140, 200, 18);
-  text->Memo.Add("  line [LINE#]");
-  report.Pages[0].AddObject(text);
+  AddBandWithText(report.Pages[0], btMasterData, 140, 20, "  line [LINE#]");
   data.RangeEndCount = 2;
   ASSERT_TRUE(PrepareReport(report, pages));
   std::vector<AnsiString> texts = Texts();
@@ -367,14 +358,7 @@ TEST_F(ReportComponentBuildTest, CountersOfAChainedBandComeFromTheFirstBandOfIts
 }
 
 TEST_F(ReportComponentBuildTest, AMultipleReportGivesItsPagesOncePerRecord) {
-  auto* title = new TvrBandView;
-  title->SetBandType(btReportTitle);
-  title->SetBounds(0, 10, 600, 20);
-  report.Pages[0].AddObject(title);
-  auto* text = new TvrMemoView;
-  text->SetBounds(10, 10, 200, 18);
-  text->Memo.Add("copy [ROW]");
-  report.Pages[0].AddObject(text);
+  AddBandWithText(report.Pages[0], btReportTitle, 10, 20, "copy [ROW]");
   report.ReportType = rtMultiple;
   ASSERT_TRUE(PrepareReport(report, pages));
   EXPECT_EQ(pages.Count(), 3);
@@ -395,15 +379,7 @@ TEST(CompositeReportBuild, TheNextReportContinuesOnlyOnTheSamePaper) {
   RegisterBandView();
   auto makeReport = [](TvrReport& r, const AnsiString& text) {
     r.ShowProgress = false;
-    TvrPage& page = r.Pages.Add();
-    auto* band = new TvrBandView;
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 10, 600, 40);
-    page.AddObject(band);
-    auto* m = new TvrMemoView;
-    m->SetBounds(10, 10, 200, 18);
-    m->Memo.Add(text);
-    page.AddObject(m);
+    AddBandWithText(r.Pages.Add(), btReportTitle, 10, 40, text);
   };
   for (const bool samePaper : {true, false}) {
     TvrReport first{nullptr}, second{nullptr};
