@@ -9,6 +9,7 @@
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
@@ -38,9 +39,10 @@ class TTemplatePages {
   // Adds an object to the last page.
   TvrView* Add(std::unique_ptr<TvrView> v);
   // A band object as the build reads one: a plain object of the band kind
-  // across the page's 700 pixels, the band type in its frame-type word, the
-  // data source or group condition in FormatText and the band flags in its
-  // flags. Unless `name` is given it is named after its place on the page.
+  // across the page's 700 pixels, the band type (bt*) in its frame-type word,
+  // the data source or group condition in FormatText and the band flags
+  // (bf*) in its flags. Unless `name` is given it is named after its place
+  // on the page.
   TvrView* Band(int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0,
                 const AnsiString& name = "");
 

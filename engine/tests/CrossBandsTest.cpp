@@ -92,18 +92,18 @@ class CrossBandsTest : public ::testing::Test, protected testing::TTemplatePages
   // and a total strip, crossing a master header, the master data band over
   // `rows` and a master footer.
   void CrossTab(const AnsiString& crossSource = "Columns", uint16_t headerFlags = 0) {
-    Strip(btCrossHeader, "Captions", 0, 100, "", headerFlags);
-    Strip(btCrossData, "Cols", 100, 60, crossSource);
-    Strip(btCrossFooter, "Totals", 160, 80);
-    Band(rbMasterHeader, 20, 20, "", 0, "Head");
+    Strip(btCrossHeaderBand, "Captions", 0, 100, "", headerFlags);
+    Strip(btCrossDataBand, "Cols", 100, 60, crossSource);
+    Strip(btCrossFooterBand, "Totals", 160, 80);
+    Band(btMasterHeader, 20, 20, "", 0, "Head");
     Text(0, 20, 90, "head [COLUMN#]");
     Text(100, 20, 60, "col [COL]");
     Text(160, 20, 80, "total");
-    Band(rbMasterData, 50, 20, "Rows", 0, "Rows");
+    Band(btMasterData, 50, 20, "Rows", 0, "Rows");
     Text(0, 50, 90, "row [ROW]");
     Text(100, 50, 60, "[ROW].[COLUMN#]");
     Text(160, 50, 80, "sum [SUM([VAL])]");
-    Band(rbMasterFooter, 80, 20, "", 0, "Foot");
+    Band(btMasterFooter, 80, 20, "", 0, "Foot");
     Text(0, 80, 90, "all [SUM([ROW])]");
     Text(100, 80, 60, "[SUM([VAL])] [AVG([VAL])] [MIN([VAL])]");
   }
@@ -190,7 +190,7 @@ TEST_F(CrossBandsTest, ColumnEventsFireAndAHandlerCanWidenAColumn) {
   wide->BandAlign = baWidth;
   Build();
   const auto out = Output();
-  EXPECT_EQ((std::vector<int>{rbMasterHeader, rbMasterData, rbMasterData, rbMasterData, rbMasterFooter}), begun);
+  EXPECT_EQ((std::vector<int>{btMasterHeader, btMasterData, btMasterData, btMasterData, btMasterFooter}), begun);
   EXPECT_EQ((std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}), printed);
   std::vector<std::pair<int, int>> cells;
   for (const Printed& p : out)
@@ -210,10 +210,10 @@ TEST_F(CrossBandsTest, ColumnsPastTheRightLimitContinueOnTheNextPage) {
     state = TvrBuildState{};
     state.Master = &report;
     columns.RangeEndCount = 12;
-    CrossTab("Columns", repeat ? bnRepeatHeader : 0);
-    Band(rbPageHeader, 0, 20, "", bnOnFirstPage, "PageHead");
+    CrossTab("Columns", repeat ? bfRepeatHeader : 0);
+    Band(btPageHeader, 0, 20, "", bfOnFirstPage, "PageHead");
     Text(300, 0, 100, "page [PAGE#]");
-    Band(rbOverlay, 900, 20, "", 0, "Stamp");
+    Band(btOverlay, 900, 20, "", 0, "Stamp");
     Text(600, 900, 90, "stamp");
     Build();
     const auto out = Output();
@@ -251,11 +251,11 @@ TEST_F(CrossBandsTest, ColumnsPastTheRightLimitContinueOnTheNextPage) {
 TEST_F(CrossBandsTest, RowsOnALaterPageContinueTheirColumnsOnTheirOwnNextPage) {
   rows.RangeEndCount = 12;
   columns.RangeEndCount = 12;
-  Strip(btCrossHeader, "Captions", 0, 100);
-  Strip(btCrossData, "Cols", 100, 60, "Columns");
-  Band(rbPageHeader, 0, 50, "", 0, "PageHead");
+  Strip(btCrossHeaderBand, "Captions", 0, 100);
+  Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+  Band(btPageHeader, 0, 50, "", 0, "PageHead");
   Text(300, 0, 100, "page [PAGE#]");
-  Band(rbMasterData, 100, 100, "Rows", 0, "Rows");
+  Band(btMasterData, 100, 100, "Rows", 0, "Rows");
   Text(0, 100, 90, "row [ROW]");
   Text(100, 100, 60, "[ROW].[COLUMN#]");
   Build();
@@ -300,10 +300,10 @@ TEST_F(CrossBandsTest, BandsTakeTheirColumnSourceFromTheCompletePairs) {
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
-    Strip(btCrossData, "Cols", 100, 60, c.Pairs);
-    Band(rbMasterData, 50, 20, "Rows", 0, "Rows");
+    Strip(btCrossDataBand, "Cols", 100, 60, c.Pairs);
+    Band(btMasterData, 50, 20, "Rows", 0, "Rows");
     Text(100, 50, 60, "[ROW].[COLUMN#]");
-    Band(rbMasterFooter, 80, 20, "", 0, "Foot");
+    Band(btMasterFooter, 80, 20, "", 0, "Foot");
     Text(100, 80, 60, "f[COLUMN#]");
     Build();
     EXPECT_EQ(c.Texts, Texts()) << c.Pairs;
@@ -320,8 +320,8 @@ TEST_F(CrossBandsTest, AStretchedRowMeasuresItsCellsInEveryColumn) {
     state = TvrBuildState{};
     state.Master = &report;
     columns.RangeEndCount = n;
-    Strip(btCrossData, "Cols", 100, 60, "Columns");
-    Band(rbMasterData, 0, 20, "Rows", bnStretched, "Rows");
+    Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+    Band(btMasterData, 0, 20, "Rows", bfStretched, "Rows");
     Text(0, 0, 90, "row [ROW]");
     TvrMemoView* cell = Text(100, 0, 60, "cell");
     cell->Flags |= flStretched;
@@ -347,10 +347,10 @@ TEST_F(CrossBandsTest, AStretchedRowMeasuresItsCellsInEveryColumn) {
 TEST_F(CrossBandsTest, TwoPassesCountThePagesTheColumnsTake) {
   rows.RangeEndCount = 15;  // nine rows of 100 a page above the footer
   columns.RangeEndCount = 12;
-  Strip(btCrossData, "Cols", 100, 60, "Columns");
-  Band(rbMasterData, 0, 100, "Rows", 0, "Rows");
+  Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+  Band(btMasterData, 0, 100, "Rows", 0, "Rows");
   Text(100, 0, 60, "[ROW].[COLUMN#]");
-  Band(rbPageFooter, 900, 50, "", bnOnFirstPage | bnOnLastPage, "PageFoot");
+  Band(btPageFooter, 900, 50, "", bfOnFirstPage | bfOnLastPage, "PageFoot");
   Text(300, 900, 100, "[PAGE#] of [TOTALPAGES]");
   TvrReportBuild build(report, pages);
   build.FindDataSet = [this](const AnsiString& name, std::unique_ptr<TvrDataset>& owned) {
@@ -378,8 +378,8 @@ TEST_F(CrossBandsTest, TwoPassesCountThePagesTheColumnsTake) {
 TEST_F(CrossBandsTest, MergedRepeatedCellsStayOnTheirOwnPage) {
   rows.RangeEndCount = 2;
   columns.RangeEndCount = 12;
-  Strip(btCrossData, "Cols", 100, 60, "Columns");
-  Band(rbMasterData, 0, 20, "Rows", 0, "Rows");
+  Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+  Band(btMasterData, 0, 20, "Rows", 0, "Rows");
   TvrMemoView* cell = Text(100, 0, 60, "x");
   cell->Flags |= mfSuppress;
   cell->MergeRepValues = true;

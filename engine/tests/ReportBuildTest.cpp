@@ -109,9 +109,9 @@ class ReportBuildTest : public ::testing::Test, protected testing::TTemplatePage
   // A page of 15 rows of 100 pixels with a page footer: two pages.
   void RowsPage(const AnsiString& footer) {
     NewPage();
-    Band(5 /*master data*/, 0, 100, "Rows");
+    Band(btMasterData, 0, 100, "Rows");
     Text(0, "row [ROW]");
-    Band(3 /*page footer*/, 900, 50, "", 16 | 32);
+    Band(btPageFooter, 900, 50, "", bfOnFirstPage | bfOnLastPage);
     Text(900, footer);
   }
 
@@ -171,10 +171,10 @@ TEST_F(ReportBuildTest, AMultipleReportRepeatsItsPagesPerRecord) {
 
 TEST_F(ReportBuildTest, APageThatPrintsToThePreviousPageContinuesBelowIt) {
   NewPage();
-  Band(0 /*title*/, 0, 40);
+  Band(btReportTitle, 0, 40);
   Text(0, "first");
   NewPage();
-  Band(0, 0, 40);
+  Band(btReportTitle, 0, 40);
   Text(0, "second");
   printToPrev = {false, true};
   ASSERT_TRUE(build.Prepare());
