@@ -75,15 +75,7 @@ void RunBuild(benchmark::State& state, bool groups) {
     TvrEMFPages prepared;
     TvrReportBuild build(f->report, prepared);
     build.FindDataSet = [&f](const AnsiString&, std::unique_ptr<TvrDataset>&) -> TvrDataset* { return &f->rows; };
-    build.Pages = [&f] {
-      TvrBuildPage p;
-      p.Layout.Objects = &f->lists[0];
-      p.Layout.Right = 700;
-      p.Layout.Bottom = 1040;
-      p.Layout.Paper.PrnInfo.PageWidth = 700;
-      p.Layout.Paper.PrnInfo.PageHeight = 1040;
-      return std::vector<TvrBuildPage>{p};
-    };
+    build.Pages = [&f] { return f->BuildPages(1040); };
     state.ResumeTiming();
     if (!build.Prepare()) state.SkipWithError("build failed");
     state.PauseTiming();

@@ -13,6 +13,7 @@
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrReportBuild.h"
 
 namespace vr::testing {
 
@@ -45,6 +46,11 @@ class TTemplatePages {
   // on the page.
   TvrView* Band(int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0,
                 const AnsiString& name = "");
+  // The layout of a page as the tests print it: the bands' 700 pixels wide,
+  // `height` tall, all of it printable.
+  TvrPageLayout Layout(size_t page, int height = 1000);
+  // Every page, laid out so, for a report build.
+  std::vector<TvrBuildPage> BuildPages(int height = 1000);
 
   std::deque<TReportObjectList> lists;                     // per page, in the order added
   std::deque<std::vector<std::unique_ptr<TvrView>>> owned;  // per page, the same objects

@@ -59,11 +59,7 @@ class CrossBandsTest : public ::testing::Test, protected testing::TTemplatePages
       else if (name == "VAL") v = Variant(10 * at(rows) + at(columns));
     };
     NewPage();
-    layout.Objects = &lists[0];
-    layout.Paper.PrnInfo.PageWidth = 700;
-    layout.Paper.PrnInfo.PageHeight = 1000;
-    layout.Right = 700;
-    layout.Bottom = 1000;
+    layout = Layout(0);
     state.Master = &report;
   }
   void TearDown() override {

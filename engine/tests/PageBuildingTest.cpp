@@ -55,13 +55,7 @@ class PageBuildingTest : public ::testing::Test, protected testing::TTemplatePag
       else if (name == "VAL") v = values.empty() ? Variant() : values[static_cast<size_t>(std::min<int>(master.RecNo, static_cast<int>(values.size()) - 1))];
     };
     NewPage();
-    layout.Objects = &lists[0];
-    layout.Paper.PrnInfo.PageWidth = 700;
-    layout.Paper.PrnInfo.PageHeight = 1000;
-    layout.Left = 0;
-    layout.Top = 0;
-    layout.Right = 700;
-    layout.Bottom = 1000;
+    layout = Layout(0);
     state.Master = &report;
   }
   void TearDown() override {

@@ -75,17 +75,8 @@ class ReportBuildTest : public ::testing::Test, protected testing::TTemplatePage
         }
     };
     build.Pages = [this] {
-      std::vector<TvrBuildPage> out;
-      for (size_t i = 0; i < owned.size(); ++i) {
-        TvrBuildPage p;
-        p.Layout.Objects = &lists[i];
-        p.Layout.Right = 700;
-        p.Layout.Bottom = 1000;
-        p.Layout.Paper.PrnInfo.PageWidth = 700;
-        p.Layout.Paper.PrnInfo.PageHeight = 1000;
-        p.PrintToPrevPage = i < printToPrev.size() && printToPrev[i];
-        out.push_back(p);
-      }
+      std::vector<TvrBuildPage> out = BuildPages();
+      for (size_t i = 0; i < out.size(); ++i) out[i].PrintToPrevPage = i < printToPrev.size() && printToPrev[i];
       return out;
     };
   }

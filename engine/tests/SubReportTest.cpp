@@ -61,19 +61,7 @@ class SubReportTest : public ::testing::Test, protected testing::TTemplatePages 
       if (SameText(name, "Lines")) return &lines;
       return nullptr;
     };
-    build.Pages = [this] {
-      std::vector<TvrBuildPage> out;
-      for (auto& list : lists) {
-        TvrBuildPage p;
-        p.Layout.Objects = &list;
-        p.Layout.Right = 700;
-        p.Layout.Bottom = 1000;
-        p.Layout.Paper.PrnInfo.PageWidth = 700;
-        p.Layout.Paper.PrnInfo.PageHeight = 1000;
-        out.push_back(p);
-      }
-      return out;
-    };
+    build.Pages = [this] { return BuildPages(); };
   }
   void TearDown() override { report.OnGetValue = nullptr; }
 
