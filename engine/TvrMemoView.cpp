@@ -868,7 +868,7 @@ bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect
   const int cs = RoundToEven(CharSpacing * ScaleX);
   const int textWidth = MeasureMemoText(f, s, cs);
   // The room along the line: the object's width for straight text, its
-  // height for turned text, less the gap at either end.
+  // height for turned text.
   const int64_t room = turned ? int64_t{DrawRect.Bottom} - DrawRect.Top : int64_t{DrawRect.Right} - DrawRect.Left;
   const int64_t gap = turned ? GapY : GapX;
   const int align = Alignment & alHorizontalMask;
