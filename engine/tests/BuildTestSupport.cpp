@@ -7,6 +7,25 @@ namespace {
 constexpr int kPageWidth = 700;  // of the test pages, and of their bands
 }  // namespace
 
+std::unique_ptr<TvrBandView> NewBand(int type, const TRect& bounds, const AnsiString& source, uint16_t flags,
+                                     const AnsiString& name, int place) {
+  auto band = std::make_unique<TvrBandView>();
+  band->SetBandType(type);
+  band->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  band->FormatText = source;
+  band->Flags = flags;
+  band->Name = name.empty() ? "Band" + IntToStr(place) : name;
+  return band;
+}
+
+TvrBandView* Band(TvrPage& page, int type, int top, int height, const AnsiString& source, uint16_t flags,
+                  const AnsiString& name) {
+  std::unique_ptr<TvrBandView> band = NewBand(type, Rect(0, top, 600, top + height), source, flags, name, page.Count());
+  TvrBandView* raw = band.get();
+  page.AddObject(band.release());  // the page owns its objects
+  return raw;
+}
+
 void TTemplatePages::NewPage() {
   lists.emplace_back();
   owned.emplace_back();
@@ -25,14 +44,8 @@ TvrView* TTemplatePages::Add(std::unique_ptr<TvrView> v) {
 
 TvrView* TTemplatePages::Band(int type, int top, int height, const AnsiString& source, uint16_t flags,
                               const AnsiString& name) {
-  auto v = std::make_unique<TvrView>();
-  v->ObjectType = gtBand;
-  v->FrameTyp = static_cast<uint16_t>(type);
-  v->SetBounds(0, top, kPageWidth, height);
-  v->Flags = flags;
-  v->FormatText = source;
-  v->Name = name.empty() ? "Band" + IntToStr(static_cast<int>(owned.back().size())) : name;
-  return Add(std::move(v));
+  return Add(NewBand(type, Rect(0, top, kPageWidth, top + height), source, flags, name,
+                     static_cast<int>(owned.back().size())));
 }
 
 TvrPageLayout TTemplatePages::Layout(size_t page, int height) {

@@ -13,6 +13,7 @@
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrReportBuild.h"
 
 namespace vr::testing {
@@ -25,6 +26,17 @@ inline void StartBuildEngine() {
   Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
   RegisterMemoView();
 }
+
+// A band object as the build reads one from a template: the band type (bt*)
+// in its frame-type word, the data source or group condition in FormatText
+// and the band flags (bf*) in its flags. Unless `name` is given it is named
+// after its `place` among its page's objects ("Band3").
+std::unique_ptr<TvrBandView> NewBand(int type, const TRect& bounds, const AnsiString& source, uint16_t flags,
+                                     const AnsiString& name, int place);
+
+// A band added to a report's own template page across 600 pixels from `top`.
+TvrBandView* Band(TvrPage& page, int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0,
+                  const AnsiString& name = "");
 
 // The template pages of a build test, laid out object by object: the
 // objects are owned here and each page's list holds them in the order they
@@ -39,11 +51,7 @@ class TTemplatePages {
   void ClearPages();
   // Adds an object to the last page.
   TvrView* Add(std::unique_ptr<TvrView> v);
-  // A band object as the build reads one: a plain object of the band kind
-  // across the page's 700 pixels, the band type (bt*) in its frame-type word,
-  // the data source or group condition in FormatText and the band flags
-  // (bf*) in its flags. Unless `name` is given it is named after its place
-  // on the page.
+  // A band (see NewBand) added to the last page across its 700 pixels.
   TvrView* Band(int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0,
                 const AnsiString& name = "");
   // The layout of a page as the tests print it: the bands' 700 pixels wide,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "engine/TvrBandView.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrDataset.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/EngineStart.h"
+#include "engine/TvrBandView.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraVisibleControlLst.h"
@@ -26,10 +27,7 @@ namespace {
 // A band object of a report's own template page, 600 pixels wide, with one
 // text object at its top.
 void AddBandWithText(TvrPage& page, int type, int top, int height, const AnsiString& text) {
-  auto* band = new TvrBandView;
-  band->SetBandType(type);
-  band->SetBounds(0, top, 600, height);
-  page.AddObject(band);
+  testing::Band(page, type, top, height);
   auto* m = new TvrMemoView;
   m->SetBounds(10, top, 200, 18);
   m->Memo.Add(text);

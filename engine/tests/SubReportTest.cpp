@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/TvrBandView.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraVisibleControlLst.h"
