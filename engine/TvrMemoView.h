@@ -156,8 +156,11 @@ class TvrMemoView : public TvrStretcheable {
   int FontLineStep() const;  // LineSpacing plus the font's pixel height
   void DrawText();
   void DrawUnderlines();
-  bool OutputHorizontalLine(AnsiString s, int& y, int lineHeight, const TRect& clip, int left);
-  void OutputTurnedLine(AnsiString s, int& x, int lineHeight);
+  // Draws or exports one line of the text and steps `pos` (the line's top,
+  // or its left when the text is turned) on by `lineHeight`. Straight lines
+  // are clipped to `clip`; in print mode one that would cross its bottom is
+  // left out and false ends the text.
+  bool OutputLine(AnsiString s, int& pos, int lineHeight, const TRect& clip);
   void EvaluateHighlight();
   void EvaluateLink();
   void EvaluateSubmit();
