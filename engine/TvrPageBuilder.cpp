@@ -767,8 +767,34 @@ bool TvrPageBuilder::GetBuildValue(const AnsiString& name, Variant& value) {
   else if (name == "CURRENT#") value = Variant(RecordNo);
   else if (name == "CURY") value = Variant(CurY);
   else if (name == "FREESPACE") value = Variant(CurBottom - CurY);
+  else if (name == "PAGEHEIGHT") value = Variant(BottomLimit());
+  else if (name == "PAGEWIDTH") value = Variant(RightLimit());
+  else if (name == "DATE") value = Variant::FromDateTime(DateOf(State.Started));
+  else if (name == "TIME") value = Variant::FromDateTime(TimeOf(State.Started));
+  else if (name == "CALCWIDTH") value = Variant(CurrentViewWidth());
   else return false;
   return true;
+}
+
+int TvrPageBuilder::CurrentViewWidth() {
+  TvrView* v = Engine().CurView;
+  if (!v) return 0;
+  // A text object measures its prepared text; a [CALCWIDTH] inside that
+  // text, met while measuring, counts 0 instead of measuring again.
+  if (auto* m = dynamic_cast<TvrMemoView*>(v)) {
+    if (measuringWidth_) return 0;
+    measuringWidth_ = true;
+    int w = 0;
+    try {
+      w = m->PreparedTextWidth();
+    } catch (...) {
+      measuringWidth_ = false;
+      throw;
+    }
+    measuringWidth_ = false;
+    return w;
+  }
+  return v->GetWidth();
 }
 
 bool TvrPageBuilder::SetBuildValue(const AnsiString& name, const Variant& value) {

@@ -15,6 +15,7 @@
 #include "engine/TvrBuildContext.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrStdFunctionLibrary.h"
+#include "platform/rtl/DateTime.h"
 
 namespace vr {
 
@@ -45,6 +46,9 @@ struct TvrBuildState {
   bool Terminated() const;
   TvrReport* Master = nullptr;
   std::function<void(int)> Progress;  // progress with a page number
+  // When the build started: DATE and TIME answer with it on every page
+  // and in both passes.
+  TDateTime Started = 0;
 };
 
 class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
@@ -145,6 +149,8 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   bool GetBuildValue(const AnsiString& name, Variant& value) override;
   bool SetBuildValue(const AnsiString& name, const Variant& value) override;
   bool CallBuildProcedure(const AnsiString& name, const AnsiString& p1) override;
+  // CALCWIDTH: the width the current view needs; 0 without one.
+  int CurrentViewWidth();
   // The band whose records the counters of the system variables (LINE#,
   // LINETHROUGH#) come from: the band being shown when it has a data
   // source, else the first band of its type.
@@ -185,6 +191,7 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   bool summaryPrinting_ = false;  // the report summary is being shown
   int pagesTarget_ = -1;  // the prepared page a page footer closes
   bool closingLastPage_ = false;  // the page footers shown when the page ends
+  bool measuringWidth_ = false;   // CALCWIDTH is measuring a text object
   // Binds the objects whose text names a data field to that field.
   void BindDataFields();
 

@@ -96,6 +96,7 @@ bool TvrReportBuild::Prepare() {
   auto& e = Engine();
   BuildGlobalsScope scope(Report);
   DialogCancelled = false;
+  state_.Started = Now();
   e.DocMode = dmPrinting;
   e.CurReport = &Report;
   e.MasterReport = &Report;
@@ -254,7 +255,7 @@ void TvrReportBuild::Progress(int n) {
 
 void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& builders, bool firstOfTwo) {
   state_ = TvrBuildState{state_.FinishedPages, false, false, 0, 0, state_.TotalPages, &Report,
-                         [this](int n) { Progress(n); }};
+                         [this](int n) { Progress(n); }, state_.Started};
   state_.FinishedPages = 0;
   PreparedPages.Clear();
   Report.Terminated = false;

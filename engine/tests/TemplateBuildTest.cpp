@@ -23,6 +23,8 @@
 namespace vr {
 namespace {
 
+using testing::Band;
+
 // A report of its own over data sets named under one owner, as a host
 // keeps them.
 class TemplateBuildTest : public ::testing::Test {
@@ -56,17 +58,6 @@ class TemplateBuildTest : public ::testing::Test {
     d->RangeEnd = reCount;
     d->RangeEndCount = count;
     return d;
-  }
-  TvrBandView* Band(TvrPage& page, int type, int top, int height, const AnsiString& source = "",
-                    uint16_t flags = 0, const AnsiString& name = "") {
-    auto* b = new TvrBandView;
-    b->SetBandType(type);
-    b->SetBounds(0, top, 600, height);
-    b->FormatText = source;
-    b->Flags = flags;
-    b->Name = name.empty() ? "Band" + IntToStr(page.Count()) : name;
-    page.AddObject(b);
-    return b;
   }
   TvrMemoView* Text(TvrPage& page, int top, const AnsiString& text, const AnsiString& name = "") {
     auto* m = new TvrMemoView;
