@@ -162,4 +162,43 @@ TFontFileRef FindFontFile(const AnsiString& face, bool bold, bool italic) {
   return ref;
 }
 
+TFontFileRef FindFontFileForCharacter(char32_t code) {
+  std::lock_guard<std::mutex> g(gLock);
+  static std::map<char32_t, TFontFileRef> cache;
+  auto it = cache.find(code);
+  if (it != cache.end()) return it->second;
+  TFontFileRef ref;
+  FcConfig* cfg = Config();
+  FcPattern* pat = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, static_cast<FcChar32>(code));
+  FcPatternAddCharSet(pat, FC_CHARSET, wanted);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(cfg, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* m = FcFontMatch(cfg, pat, &result);
+  if (m) {
+    // The best match may still lack the character: only a face that has it
+    // is an answer.
+    FcCharSet* has = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetCharSet(m, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+        FcCharSetHasChar(has, static_cast<FcChar32>(code)) &&
+        FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file) {
+      ref.Path = reinterpret_cast<const char*>(file);
+      int index = 0;
+      if (FcPatternGetInteger(m, FC_INDEX, 0, &index) == FcResultMatch) ref.FaceIndex = index;
+      FcChar8* fam = nullptr;
+      if (FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+        ref.Family = reinterpret_cast<const char*>(fam);
+    }
+    FcPatternDestroy(m);
+  }
+  FcPatternDestroy(pat);
+  FcCharSetDestroy(wanted);
+  cache.emplace(code, ref);
+  return ref;
+}
+
 }  // namespace vr
