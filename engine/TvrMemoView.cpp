@@ -891,9 +891,9 @@ bool TvrMemoView::OutputHorizontalLine(AnsiString s, int& y, int lineHeight, con
       std::vector<int> dx;
       const bool custom = extra > 0 || cs != 0;
       if (custom) dx = Advances(f, s, cs, extra);
-      // Right-to-left reading order (mfRTLReading) changes the order of
-      // right-to-left scripts only, which CP936 text does not hold: the
-      // line is drawn in its own order.
+      // Right-to-left reading order (mfRTLReading) would change the order
+      // of right-to-left scripts only, which CP936 held none of; such text
+      // now arrives as four-byte characters and is drawn in its own order.
       Canvas->ExtTextOut(x, y, ETO_CLIPPED, &clip, s, custom ? &dx : nullptr);
     }
   } else if (TvrReport* r = Engine().CurReport) {
