@@ -302,4 +302,12 @@ void UpdateFunctionNode(const TXmlFunctionsInfo& info, TOstraXMLNode2& node) {
   SetChildText(node, kFunDescInfo, EncodeBase64(info.FunDescInfo, 0));
 }
 
+void FillDataParamNames(TXmlDataSourceRecord& rec, const std::vector<AnsiString>& paramNames,
+                        const TFindParamNode& findParamNode) {
+  rec.DataParams.resize(paramNames.size());
+  for (size_t i = 0; i < paramNames.size(); ++i)
+    if (const TOstraXMLNode2* param = findParamNode ? findParamNode(paramNames[i]) : nullptr)
+      rec.DataParams[i].Name = param->GetAttribute("Name");
+}
+
 }  // namespace vr

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -180,6 +181,14 @@ void UpdateParamNode(const TXmlParamInfo& info, TOstraXMLNode2& node);
 // Function: attributes and the texts of FunMessage and FunDescInfo
 // (appended when missing).
 void UpdateFunctionNode(const TXmlFunctionsInfo& info, TOstraXMLNode2& node);
+
+// Matches a data source's parameters with the project's: DataParams gets one
+// entry per parameter name, keeping the entries it had at those positions;
+// an entry whose parameter has a project parameter (findParamNode gives its
+// element, or none) takes that parameter's Name. Value and Type stay.
+using TFindParamNode = std::function<const TOstraXMLNode2*(const AnsiString& name)>;
+void FillDataParamNames(TXmlDataSourceRecord& rec, const std::vector<AnsiString>& paramNames,
+                        const TFindParamNode& findParamNode);
 
 // Booleans of the project file: "True"/"False" without regard to case, or a
 // number (0 false, any other true); def for anything else.

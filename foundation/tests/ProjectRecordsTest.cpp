@@ -391,3 +391,23 @@ TEST(ProjectRecords, LongListsSurviveReadAndSave) {
   }
   system(("rm -rf '" + folder + "'").c_str());
 }
+
+TEST(ProjectRecords, FillDataParamNamesTakesTheProjectParametersNames) {
+  Doc project("<Params><Param Name=\"CustNo\" Type=\"2\"/><Param Name=\"Year\" Type=\"4\"/></Params>");
+  auto find = [&](const AnsiString& name) -> const TOstraXMLNode2* {
+    for (const auto& p : project.Root()->Children)
+      if (SameText(p->GetAttribute("Name"), name)) return p.get();
+    return nullptr;
+  };
+  TXmlDataSourceRecord rec;
+  rec.DataParams = {{"old", "v0", "t0"}, {"x", "v1", "t1"}, {"gone", "v2", "t2"}};
+  FillDataParamNames(rec, {"custno", "other"}, find);
+  ASSERT_EQ(rec.DataParamCount(), 2);
+  EXPECT_EQ(rec.DataParams[0].Name, "CustNo");  // the project parameter's own spelling
+  EXPECT_EQ(rec.DataParams[0].Value, "v0");
+  EXPECT_EQ(rec.DataParams[1].Name, "x");       // no project parameter: unchanged
+  std::vector<AnsiString> many(150, "year");
+  FillDataParamNames(rec, many, find);
+  ASSERT_EQ(rec.DataParamCount(), 150);
+  EXPECT_EQ(rec.DataParams[149].Name, "Year");
+}
