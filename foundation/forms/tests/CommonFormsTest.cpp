@@ -64,6 +64,28 @@ AnsiString TextOf(const char* label) {
 
 void Later(int ms, std::function<void()> action) { QTimer::singleShot(ms, action); }
 
+// Runs action every 20 ms while it gives true, and no longer than parent
+// lives. The tests act on windows through it, so no step depends on how fast
+// a window comes up.
+void Poll(std::function<bool()> action, QObject* parent = nullptr) {
+  auto* timer = new QTimer(parent);
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    if (!action()) timer->deleteLater();
+  });
+  timer->start();
+}
+
+// Runs action once the modal window named form shows.
+void WhenShown(const char* form, std::function<void()> action) {
+  Poll([form, action] {
+    QWidget* modal = Modal();
+    if (!modal || modal->objectName() != form || !modal->isVisible()) return true;
+    action();
+    return false;
+  });
+}
+
 void Click(const char* button) {
   if (auto* b = Child<QPushButton>(button)) b->click();
 }
@@ -118,7 +140,7 @@ TEST_F(CommonForms, ProgressButtonStopsAWorkThatReadsTheFlag) {
     sender.Failed = true;
     sender.ErrorText = "stopped";
   });
-  Later(50, [] { Click("Button1"); });
+  WhenShown("TfProgressForm", [] { Click("Button1"); });
   EXPECT_EQ(form->Execute(), mrOk);
   EXPECT_TRUE(form->Terminated);
   EXPECT_LT(rounds, 100000);
@@ -128,9 +150,9 @@ TEST_F(CommonForms, ProgressButtonStopsAWorkThatReadsTheFlag) {
   // A work that sets no result leaves the window open until the button.
   form->SetWorkProc([](TfProgressForm&) {});
   bool open = false;
-  Later(100, [&] {
-    open = Modal() && Modal()->objectName() == "TfProgressForm";
-    Click("Button1");
+  WhenShown("TfProgressForm", [&] {
+    open = true;
+    Later(100, [] { Click("Button1"); });
   });
   EXPECT_EQ(form->Execute(), mrOk);
   EXPECT_TRUE(open);
@@ -149,16 +171,23 @@ TEST_F(CommonForms, ErrorDialogCountsDownAndCloses) {
   auto form = CreateTfOstraReportErrorForm();
   EXPECT_EQ(form->AutoCloseSeconds, 10);
   form->AutoCloseSeconds = 2;
-  AnsiString atOpen, afterTick, title;
-  Later(100, [&] {
-    atOpen = TextOf("Label2");
+  // The seconds shown, each time they change, while the dialog is open.
+  std::vector<AnsiString> shown;
+  AnsiString title;
+  WhenShown("TfOstraReportErrorForm", [&] {
     title = TextOf("DetailTitlePanel");
     Shot("error");
+    Poll(
+        [&] {
+          if (!Modal()) return true;
+          AnsiString now = TextOf("Label2");
+          if (shown.empty() || shown.back() != now) shown.push_back(now);
+          return true;
+        },
+        Modal());
   });
-  Later(1400, [&] { afterTick = TextOf("Label2"); });
   form->ShowError(LoadLocaleStr(1560), "Connection failed:\r\nno such table: orders");
-  EXPECT_EQ(atOpen, "2");
-  EXPECT_EQ(afterTick, "1");
+  EXPECT_EQ(shown, (std::vector<AnsiString>{"2", "1"}));
   EXPECT_EQ(title, LoadLocaleStr(1561));  // an empty title gets the table's text
   EXPECT_EQ(form->ElapsedSeconds, 2);
   EXPECT_EQ(Modal(), nullptr);
@@ -168,7 +197,7 @@ TEST_F(CommonForms, ErrorDialogCountsDownAndCloses) {
     auto quick = CreateTfOstraReportErrorForm();
     quick->AutoCloseSeconds = seconds;
     quick->DetailTitle = "custom";
-    Later(100, [&] { title = TextOf("DetailTitlePanel"); });
+    WhenShown("TfOstraReportErrorForm", [&] { title = TextOf("DetailTitlePanel"); });
     quick->ShowError("c", "m");
     EXPECT_EQ(quick->ElapsedSeconds, 1);
     EXPECT_EQ(title, "custom");
@@ -180,16 +209,17 @@ TEST_F(CommonForms, ClickIntoTheMemoStopsTheCountdown) {
   form->AutoCloseSeconds = 1;
   bool stillOpen = false;
   AnsiString shown;
-  Later(100, [] {
+  WhenShown("TfOstraReportErrorForm", [&] {
     auto* memo = Child<QPlainTextEdit>("Memo1");
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(memo->viewport(), &press);
-  });
-  Later(1600, [&] {
-    stillOpen = Modal() && Modal()->objectName() == "TfOstraReportErrorForm";
-    shown = TextOf("Label2");
-    Click("BitBtn2");
+    // Longer than the countdown had left.
+    Later(1600, [&] {
+      stillOpen = Modal() && Modal()->objectName() == "TfOstraReportErrorForm";
+      shown = TextOf("Label2");
+      Click("BitBtn2");
+    });
   });
   form->ShowError("c", "m");
   EXPECT_TRUE(stillOpen);
@@ -201,7 +231,7 @@ TEST_F(CommonForms, InputDialogChecksTheName) {
   AnsiString value = "start";
   bool refusedStayedOpen = false;
   AnsiString prompt, edit;
-  Later(100, [&] {
+  WhenShown("TfOstraInputfrm", [&] {
     prompt = TextOf("Label3");
     edit = FromQString(Child<QLineEdit>("Edit1")->text());
     Child<QLineEdit>("Edit1")->setText("1abc");
@@ -222,7 +252,7 @@ TEST_F(CommonForms, InputDialogChecksTheName) {
 
   // Leaving the edit with an invalid name shows the message and keeps the focus there.
   bool focusBack = false;
-  Later(100, [&] {
+  WhenShown("TfOstraInputfrm", [&] {
     QWidget* modal = Modal();
     modal->activateWindow();
     QApplication::setActiveWindow(modal);
@@ -241,13 +271,13 @@ TEST_F(CommonForms, InputDialogChecksTheName) {
   EXPECT_TRUE(focusBack);
 
   // Without the check any text is taken; Cancel leaves the value alone.
-  Later(100, [] {
+  WhenShown("TfOstraInputfrm", [] {
     Child<QLineEdit>("Edit1")->setText("1abc");
     Click("BitBtn1");
   });
   EXPECT_TRUE(OstraInputString("c", "p", value, false));
   EXPECT_EQ(value, "1abc");
-  Later(100, [] {
+  WhenShown("TfOstraInputfrm", [] {
     Child<QLineEdit>("Edit1")->setText("other");
     Click("BitBtn2");
   });
@@ -257,9 +287,9 @@ TEST_F(CommonForms, InputDialogChecksTheName) {
 
 TEST_F(CommonForms, EscClosesTheBaseFormFromAnyControl) {
   AnsiString value = "v";
-  Later(100, [] { PressKey(Child<QLineEdit>("Edit1"), Qt::Key_Escape); });
+  WhenShown("TfOstraInputfrm", [] { PressKey(Child<QLineEdit>("Edit1"), Qt::Key_Escape); });
   EXPECT_FALSE(OstraInputString("c", "p", value, true));
-  Later(100, [] { PressKey(Child<QPushButton>("BitBtn1"), Qt::Key_Escape); });
+  WhenShown("TfOstraInputfrm", [] { PressKey(Child<QPushButton>("BitBtn1"), Qt::Key_Escape); });
   EXPECT_FALSE(OstraInputString("c", "p", value, false));
   EXPECT_EQ(value, "v");
   EXPECT_EQ(Modal(), nullptr);
