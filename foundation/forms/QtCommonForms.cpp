@@ -6,6 +6,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -263,7 +264,12 @@ class TfOstraInputfrm : public TVessaBaseForm {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     // The base form sees every event of the dialog's controls while shown.
-    if (CheckName_ && watched == Edit1 && event->type() == QEvent::FocusOut && !Checking_) NameAccepted();
+    // Only the focus moving to another control leaves the edit; the window
+    // losing the focus to another window does not.
+    if (CheckName_ && watched == Edit1 && event->type() == QEvent::FocusOut && !Checking_) {
+      Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) NameAccepted();
+    }
     return TVessaBaseForm::eventFilter(watched, event);
   }
 
