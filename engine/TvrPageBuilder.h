@@ -20,6 +20,7 @@ namespace vr {
 
 class TvrReport;
 class TvrDataset;
+class TvrPage;
 class TvrParser;
 class TStringList;
 
@@ -30,6 +31,9 @@ struct TvrPageLayout {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;  // printable limits, pixels
   int Columns = 1, ColumnGap = 0;
   const TStringList* Script = nullptr;
+  // The template page itself: a manual build is handed it, and it reaches
+  // the running build through it. None for a layout built in code.
+  TvrPage* Page = nullptr;
 };
 
 // State that the pages of one build share.
@@ -81,6 +85,13 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   // The band exists and has a band object; the none band: it holds objects.
   bool BandExists(const TvrBand* band) const;
   void ResetBandCounters(TvrBand* band, int value);
+  // Runs the page's script (prepared by InitBands) with this build current.
+  void RunPageScript();
+  // The run-time band of a band object; none for an object of no band.
+  TvrBand* RunBandOf(const TvrView* bandObject) const;
+  // The room a band leaves below itself for the column footer: none while
+  // the summary prints, after the last column footer.
+  int ColumnFooterHeight() const;
   // Rewinds every band's data source (the final pass of two).
   void RewindDataSources();
 
@@ -170,6 +181,8 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   bool hookInstalled_ = false;
   std::vector<TvrBand*> pending_;  // grows as deep as the groups nest
   int columnWidth_ = 0;
+  TStringList pageScript_;       // the page script, prepared
+  bool summaryPrinting_ = false;  // the report summary is being shown
   int pagesTarget_ = -1;  // the prepared page a page footer closes
   bool closingLastPage_ = false;  // the page footers shown when the page ends
   // Binds the objects whose text names a data field to that field.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "engine/TvrBandView.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrDataset.h"
@@ -166,7 +167,7 @@ class CrossBandsTest : public ::testing::Test {
  private:
   TvrView* Add(int type, const AnsiString& name, int left, int top, int width, int height, const AnsiString& source,
                uint16_t flags) {
-    auto v = std::make_unique<TvrView>();
+    auto v = std::make_unique<TvrBandView>();
     v->ObjectType = gtBand;
     v->FrameTyp = static_cast<uint16_t>(type);
     v->SetBounds(left, top, width, height);

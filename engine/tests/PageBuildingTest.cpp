@@ -69,7 +69,7 @@ class PageBuildingTest : public ::testing::Test {
   }
 
   TvrView* Band(int type, int top, int height, uint16_t flags = 0, const AnsiString& source = "") {
-    auto v = std::make_unique<TvrView>();
+    auto v = std::make_unique<TvrBandView>();
     v->ObjectType = gtBand;
     v->FrameTyp = static_cast<uint16_t>(type);
     v->SetBounds(0, top, 700, height);

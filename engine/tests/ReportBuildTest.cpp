@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/EngineStart.h"
+#include "engine/TvrBandView.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrDataset.h"
@@ -80,7 +81,7 @@ class ReportBuildTest : public ::testing::Test {
     lists.emplace_back();
   }
   TvrView* Band(int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0) {
-    auto v = std::make_unique<TvrView>();
+    auto v = std::make_unique<TvrBandView>();
     v->ObjectType = gtBand;
     v->FrameTyp = static_cast<uint16_t>(type);
     v->SetBounds(0, top, 700, height);

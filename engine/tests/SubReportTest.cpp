@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/TvrBandView.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraVisibleControlLst.h"
@@ -87,7 +88,7 @@ class SubReportTest : public ::testing::Test {
     return owned.back().back().get();
   }
   TvrView* Band(int type, int top, int height, const AnsiString& source = "") {
-    auto v = std::make_unique<TvrView>();
+    auto v = std::make_unique<TvrBandView>();
     v->ObjectType = gtBand;
     v->FrameTyp = static_cast<uint16_t>(type);
     v->SetBounds(0, top, 700, height);
