@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QListView>
 
+#include "output/forms/tests/FormsTestApp.h"
 #include "output/forms/TvrFontComboBox.h"
 #include "platform/rtl/TRegistry.h"
 
@@ -15,14 +16,7 @@ namespace {
 
 class FontCombo : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vessa_output_forms_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);  // lives until the process ends
-    }
-  }
+  static void SetUpTestSuite() { testing::StartFormsTestApplication(); }
   // Each test gets a registry of its own.
   void SetUp() override {
     char tmpl[] = "/tmp/vessa-fontcombo-XXXXXX";

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "output/forms/tests/FormsTestApp.h"
 #include "output/forms/TvrComboEdit.h"
 #include "output/forms/TvrSpeedButton.h"
 
@@ -17,14 +18,7 @@ namespace {
 
 class SpeedButtons : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vessa_output_forms_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);  // lives until the process ends
-    }
-  }
+  static void SetUpTestSuite() { testing::StartFormsTestApplication(); }
 };
 
 // A glyph bitmap of `count` images of w × h: a coloured square on olive.
