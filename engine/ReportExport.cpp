@@ -1,15 +1,15 @@
 // Exporting prepared pages.
 #include "engine/ReportExport.h"
 
-#include <sys/stat.h>
-
+#include <cmath>
 #include <functional>
 
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrExportFilter.h"
+#include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/IntRange.h"
 
 namespace vr {
 
@@ -24,12 +24,22 @@ void TvrReport::ExportTextLine(const TRect& drawRect, int x, int y, const AnsiSt
 
 namespace {
 
+// A prepared page's extent in page pixels: its printer's when that is known
+// already, else its paper's.
+TRect PageBounds(const TvrEMFPage& page) {
+  if (page.PrnInfo.PageWidth > 0 && page.PrnInfo.PageHeight > 0)
+    return TRect{0, 0, page.PrnInfo.PageWidth, page.PrnInfo.PageHeight};
+  auto pixels = [](int32_t tenths) { return ClampToInt(std::llround(tenths * kDesignPixelsPerInch / 254)); };
+  return TRect{0, 0, pixels(page.pgWidth), pixels(page.pgHeight)};
+}
+
 class PagesSource : public TvrExportSource {
  public:
   PagesSource(TvrReport& report, TvrEMFPages& pages) : report_(report), pages_(pages) {}
   int BeginExportRun() override { return pages_.Count(); }
   void ExportPage(int index, TvrExportFilter& filter) override {
     report_.CurrentFilter = &filter;
+    filter.PageBounds = PageBounds(pages_.Pages(index));
     pages_.ExportPage(index);
   }
   void PageDone(int index) override {
@@ -64,27 +74,9 @@ bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter&
   st.CurReport = &report;
   report.CurrentFilter = &filter;
   PagesSource source(report, pages);
-  AnsiString target = fileName;
-  struct stat before {};
-  bool existed = ::stat(DiskPath(target).c_str(), &before) == 0;
-  // Remove what this export wrote; a file it never touched stays.
-  auto removeWritten = [&] {
-    for (const AnsiString& name : {target, fileName}) {
-      struct stat now {};
-      if (name.empty() || ::stat(DiskPath(name).c_str(), &now) != 0) continue;
-      bool touched = !existed || name != target || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
-                     now.st_mtim.tv_nsec != before.st_mtim.tv_nsec || now.st_size != before.st_size;
-      if (touched) DeleteFile(name);
-    }
-  };
-  bool ok;
-  try {
-    ok = filter.Export(fileName, source, progress);
-  } catch (...) {
-    removeWritten();
-    throw;
-  }
-  if (!ok) removeWritten();  // a filter that reported a failure leaves no partial file
+  // The filter writes beside the file and replaces it only on success, so a
+  // failed or cancelled export leaves nothing of its own behind.
+  bool ok = filter.Export(fileName, source, progress);
   return ok;
 }
 
