@@ -208,6 +208,10 @@ std::vector<AnsiString> ListFolder(const AnsiString& folder) {
 
 namespace {
 
+// How much of the target's name the temporary file's name keeps (a name may
+// have 255 bytes; the dot and the random suffix take 8).
+constexpr size_t kMaxTempStem = 200;
+
 // The permission bits a new file gets: the old target's, else 0666 less the umask.
 mode_t NewFileMode(const std::string& target) {
   struct stat st;
@@ -225,7 +229,8 @@ TFileReplacement::TFileReplacement(const AnsiString& fileName)
   std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   if (name.empty()) throw EFOpenError("Cannot create file \"" + fileName + "\". It names a folder");
-  std::string tmpl = dir + "." + name + ".XXXXXX";
+  // Hidden, beside the target, and within the longest name a folder takes.
+  std::string tmpl = dir + "." + name.substr(0, kMaxTempStem) + ".XXXXXX";
   // mkostemp creates with O_CREAT|O_EXCL: nothing planted is opened.
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));

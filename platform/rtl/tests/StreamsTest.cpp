@@ -126,6 +126,10 @@ TEST(Files, SafeSaveNeverFollowsAPlantedLink) {
   WriteFileBytes(victim, "mine");
   ASSERT_EQ(stat(victim.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // A target whose name is as long as a folder allows still saves.
+  const std::string longName = dir + "/" + std::string(250, 'n');
+  WriteFileBytes(longName, "long");
+  EXPECT_EQ(ReadFileBytes(longName), "long");
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
