@@ -7,6 +7,7 @@
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrExportFilter.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/IntRange.h"
@@ -25,12 +26,17 @@ void TvrReport::ExportTextLine(const TRect& drawRect, int x, int y, const AnsiSt
 namespace {
 
 // A prepared page's extent in page pixels: its printer's when that is known
-// already, else its paper's.
+// already, else its paper's; a side that is unknown (or larger) is the
+// largest a template page may have, so the layout is always bounded.
 TRect PageBounds(const TvrEMFPage& page) {
-  if (page.PrnInfo.PageWidth > 0 && page.PrnInfo.PageHeight > 0)
-    return TRect{0, 0, page.PrnInfo.PageWidth, page.PrnInfo.PageHeight};
   auto pixels = [](int32_t tenths) { return ClampToInt(std::llround(tenths * kDesignPixelsPerInch / 254)); };
-  return TRect{0, 0, pixels(page.pgWidth), pixels(page.pgHeight)};
+  const int most = pixels(kMaxStoredPaperSide);
+  int w = page.PrnInfo.PageWidth, h = page.PrnInfo.PageHeight;
+  if (w <= 0 || h <= 0) {
+    w = pixels(page.pgWidth);
+    h = pixels(page.pgHeight);
+  }
+  return TRect{0, 0, w > 0 && w < most ? w : most, h > 0 && h < most ? h : most};
 }
 
 class PagesSource : public TvrExportSource {

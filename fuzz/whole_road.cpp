@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -38,9 +39,10 @@ namespace {
 // The budget of one input.
 constexpr int kMaxPages = 60;
 constexpr auto kMaxBuildTime = std::chrono::seconds(2);
-// Bytes of export a page may give at most: far above what a page's grid
-// holds, far below what an unbounded layout writes.
-constexpr int64_t kMaxExportPerPage = 4 << 20;
+// Bytes of export a page may give at most: above what the grid of the
+// largest page a template may have holds (some 2,600 rows of 5,600
+// columns), far below what an unbounded layout writes.
+constexpr int64_t kMaxExportPerPage = 24 << 20;
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
@@ -121,7 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         for (TvrExportFilter* f : {static_cast<TvrExportFilter*>(&text), static_cast<TvrExportFilter*>(&csv)}) {
           AnsiString file = OutputFolder() + "out";
           try {
-            if (report->ExportTo(*f, file)) Check(FileSize(file) <= (pages + 1) * kMaxExportPerPage);
+            if (report->ExportTo(*f, file) && FileSize(file) > (pages + 1) * kMaxExportPerPage) {
+              const TvrEMFPage& p = report->EMFPages->Pages(0);
+              std::fprintf(stderr, "export of %d pages: %lld bytes; page 0: %d x %d px, paper %d x %d\n", pages,
+                           static_cast<long long>(FileSize(file)), p.PrnInfo.PageWidth, p.PrnInfo.PageHeight,
+                           p.pgWidth, p.pgHeight);
+              Check(false);
+            }
           } catch (const Exception&) {
           }
           DeleteFile(file);
