@@ -10,6 +10,11 @@
 //       that the template's bands and fields name. A query with a :param
 //       parameter takes it from the nearest earlier query that has a field
 //       of that name (master and detail).
+//   --set NAME=VALUE (before the other arguments, repeatable)
+//       sets a report property that the template does not carry
+//       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
+//   --help
+//       prints the usage.
 //
 // A run changes nothing it was not asked to: its queries run inside one
 // transaction that is rolled back when the report is done, and its outputs
@@ -68,13 +73,6 @@ struct Query {
   AnsiString Sql;
 };
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: vessa-run\n"
-               "       vessa-run TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
-               "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n");
-}
-
 std::string U(const AnsiString& s) { return Cp936ToUtf8Lossy(s); }
 
 void Warn(const std::string& text) { std::fprintf(stderr, "vessa-run: warning: %s\n", text.c_str()); }
@@ -88,6 +86,136 @@ AnsiString ArgText(const std::string& arg, const char* what) {
     throw EUsageError(std::string("the ") + what + " \"" + arg + "\" cannot be converted exactly to the system's text (" +
                       e.Message() + ")");
   }
+}
+
+void Usage(FILE* to) {
+  std::fprintf(to,
+               "usage: vessa-run [--set NAME=VALUE]...\n"
+               "       vessa-run [--set NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
+               "       vessa-run --help\n"
+               "  Without a template: every bundled sample report over the sample database, into ./vessa-output.\n"
+               "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
+               "  NAME=SELECT ...: a data set of that name for the template's bands and fields; a :param\n"
+               "    takes its value from the nearest earlier query with a field of that name.\n"
+               "  --set NAME=VALUE: a report property the template does not carry, set on every report run\n"
+               "    (repeatable). Yes/no properties take 1, 0, True or False:\n"
+               "      PrintIfEmpty  build the pages of a report whose master data is empty (default 1)\n"
+               "      DoublePassReport (or DoublePass)  build twice, so that TOTALPAGES is known\n"
+               "      ShowProgress  GrayedButtons  MDIPreview  ModalPreview  ModifyPrepared  ShowPrintDialog\n"
+               "      StoreInDFM  RebuildPrinter  CanWriteReport\n"
+               "    and:\n"
+               "      Title=TEXT  InitialZoom=pzDefault|pzPageWidth|pzOnePage|pzTwoPages\n"
+               "      ReportType=rtSimple|rtMultiple  PreviewButtons=pbZoom,pbLoad,... (a list, may be empty)\n"
+               "      Dataset=NAME  the named query drives a report built once per record (with rtMultiple)\n");
+}
+
+// A report property given with --set.
+struct Setting {
+  AnsiString Name, Value;
+};
+
+// One of the names, compared without regard to case; its index or -1.
+int IndexOfName(const AnsiString& value, std::initializer_list<const char*> names) {
+  int i = 0;
+  for (const char* n : names) {
+    if (SameText(value, n)) return i;
+    ++i;
+  }
+  return -1;
+}
+
+// Sets a published property of the report by name. False with the reason
+// for an unknown name or a value the property does not take. A Dataset
+// names one of the run's data sets (none in the sample run).
+bool ApplySetting(TvrReport& r, const Setting& s, const std::vector<TvrDataset*>& sources, std::string& error) {
+  const AnsiString& n = s.Name;
+  const AnsiString& v = s.Value;
+  auto flag = [&](bool& target) {
+    const int k = IndexOfName(v, {"0", "False", "1", "True"});
+    if (k < 0) {
+      error = "not a yes/no value (1, 0, True, False): " + U(v);
+      return false;
+    }
+    target = k >= 2;
+    return true;
+  };
+  struct Flag {
+    const char* Name;
+    bool TvrReport::*Field;
+  };
+  static const Flag kFlags[] = {{"PrintIfEmpty", &TvrReport::PrintIfEmpty},
+                                {"ShowProgress", &TvrReport::ShowProgress},
+                                {"GrayedButtons", &TvrReport::GrayedButtons},
+                                {"MDIPreview", &TvrReport::MDIPreview},
+                                {"ModalPreview", &TvrReport::ModalPreview},
+                                {"ModifyPrepared", &TvrReport::ModifyPrepared},
+                                {"ShowPrintDialog", &TvrReport::ShowPrintDialog},
+                                {"StoreInDFM", &TvrReport::StoreInDFM},
+                                {"RebuildPrinter", &TvrReport::RebuildPrinter},
+                                {"CanWriteReport", &TvrReport::CanWriteReport}};
+  for (const Flag& f : kFlags)
+    if (SameText(n, f.Name)) return flag(r.*f.Field);
+  if (SameText(n, "DoublePassReport") || SameText(n, "DoublePass")) {
+    bool on = false;
+    if (!flag(on)) return false;
+    r.DoublePassReport = on ? 0xFFFF : 0;
+    return true;
+  }
+  if (SameText(n, "Title")) {
+    r.Title = v;
+    return true;
+  }
+  if (SameText(n, "InitialZoom")) {
+    const int k = IndexOfName(v, {"pzDefault", "pzPageWidth", "pzOnePage", "pzTwoPages"});
+    if (k < 0) error = "InitialZoom takes pzDefault, pzPageWidth, pzOnePage or pzTwoPages: " + U(v);
+    else r.InitialZoom = static_cast<TvrPreviewZoom>(k);
+    return k >= 0;
+  }
+  if (SameText(n, "ReportType")) {
+    const int k = IndexOfName(v, {"rtSimple", "rtMultiple"});
+    if (k < 0) error = "ReportType takes rtSimple or rtMultiple: " + U(v);
+    else r.ReportType = static_cast<TvrReportType>(k);
+    return k >= 0;
+  }
+  if (SameText(n, "PreviewButtons")) {
+    TvrPreviewButtons set = 0;
+    size_t from = 0;
+    while (from <= v.size()) {
+      size_t comma = v.find(',', from);
+      if (comma == AnsiString::npos) comma = v.size();
+      const AnsiString item = Trim(v.substr(from, comma - from));
+      if (!item.empty()) {
+        const int k = IndexOfName(item, {"pbZoom", "pbLoad", "pbSave", "pbPrint", "pbFind", "pbHelp", "pbExit", "pbPageSetup"});
+        if (k < 0) {
+          error = "not a preview button: " + U(item);
+          return false;
+        }
+        set = static_cast<TvrPreviewButtons>(set | (1u << k));
+      }
+      from = comma + 1;
+    }
+    r.PreviewButtons = set;
+    return true;
+  }
+  if (SameText(n, "Dataset")) {
+    for (TvrDataset* d : sources)
+      if (SameText(d->Name(), v)) {
+        r.Dataset = d;
+        return true;
+      }
+    error = "Dataset names none of the run's data sets: " + U(v);
+    return false;
+  }
+  error = "not a report property that can be set: " + U(n);
+  return false;
+}
+
+bool ParseSetting(const AnsiString& arg, Setting& s) {
+  const size_t eq = arg.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  s.Name = arg.substr(0, eq);
+  s.Value = arg.substr(eq + 1);
+  return true;
 }
 
 bool ParseQuery(const AnsiString& arg, Query& q) {
@@ -249,7 +377,7 @@ struct TRollback {
 // Runs one report: prepares it, saves its pages and exports it. Returns the
 // exit status (0 success); every failure says why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
-              const std::vector<Query>& queries) {
+              const std::vector<Query>& queries, const std::vector<Setting>& settings) {
   const std::string shown = U(templateFile);
   if (!FileExists(templateFile)) {
     std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
@@ -273,6 +401,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   }
   TRollback rollback{conn};
   std::vector<TADOQuery*> opened;
+  std::vector<TvrDataset*> sources;
   for (const Query& q : queries) {
     auto* query = new TADOQuery(owner.get());
     query->SetName(kHiddenPrefix + AnsiString("Real_") + q.Name);
@@ -302,6 +431,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       return 1;
     }
     opened.push_back(query);
+    sources.push_back(source);
   }
 
   auto* report = new TvrReport(owner.get());
@@ -315,6 +445,13 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     std::fprintf(stderr, "vessa-run: the template %s is empty (it holds no report object)\n", shown.c_str());
     return 1;
   }
+  for (const Setting& st : settings) {
+    std::string error;
+    if (!ApplySetting(*report, st, sources, error)) {
+      std::fprintf(stderr, "vessa-run: --set %s: %s\n", U(st.Name).c_str(), error.c_str());
+      return 2;
+    }
+  }
   for (const Query& q : queries)
     if (!TemplateUses(*report, q.Name)) Warn("the template " + shown + " does not use the query " + U(q.Name));
   Engine().LoadErrorText.clear();
@@ -326,12 +463,13 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   }
   const int pages = report->EMFPages->Count();
   if (pages == 0) {
-    if (!report->PrintIfEmpty) {
-      std::fprintf(stderr, "vessa-run: the report %s built no page (its data is empty); nothing was written\n",
-                   shown.c_str());
+    // PrintIfEmpty off asks for no page over empty data: that result is
+    // allowed. With it on, a report that still builds nothing has failed.
+    if (report->PrintIfEmpty) {
+      std::fprintf(stderr, "vessa-run: the report %s built no page; nothing was written\n", shown.c_str());
       return 1;
     }
-    Warn("the report " + shown + " built no page (its data is empty)");
+    Warn("the report " + shown + " built no page (its data is empty and PrintIfEmpty is off)");
   }
 
   // The inputs are good: only now is the output folder made.
@@ -391,7 +529,7 @@ AnsiString SamplesFolder() {
   return ExtractFilePath(ExcludeTrailingPathDelimiter(here)) + "samples/";
 }
 
-int RunSamples() {
+int RunSamples(const std::vector<Setting>& settings) {
   AnsiString samples = SamplesFolder();
   AnsiString db = samples + "sales.db";
   if (!FileExists(db)) {
@@ -404,7 +542,8 @@ int RunSamples() {
   int status = 0;
   for (const char* name : {"orders-by-customer", "customer-orders", "order-lines"}) {
     AnsiString tmpl = samples + "reports/" + name + ".lrf";
-    status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")));
+    status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
+                        settings);
   }
   return status;
 }
@@ -413,7 +552,33 @@ int Run(int argc, char** argv) {
   StartEngine();
   RegisterMemoView();
   RegisterBandView();
-  if (argc == 1) return RunSamples();
+  // Options come before the other arguments.
+  std::vector<Setting> settings;
+  int first = 1;
+  while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
+    const std::string option = argv[first];
+    if (option == "--help") {
+      Usage(stdout);
+      return 0;
+    }
+    Setting s;
+    if (option != "--set") throw EUsageError("unknown option " + option);
+    if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--set value"), s))
+      throw EUsageError("--set takes NAME=VALUE");
+    // The name and the value are checked before anything runs (a Dataset
+    // only once the data sets exist).
+    TvrReport probe(nullptr);
+    std::string error;
+    if (!SameText(s.Name, "Dataset") && !ApplySetting(probe, s, {}, error)) {
+      std::fprintf(stderr, "vessa-run: --set %s: %s\n", U(s.Name).c_str(), error.c_str());
+      return 2;
+    }
+    settings.push_back(s);
+    first += 2;
+  }
+  argc -= first - 1;
+  argv += first - 1;
+  if (argc == 1) return RunSamples(settings);
   if (argc < 5) throw EUsageError("too few arguments");
   const AnsiString templateFile = ArgText(argv[1], "template path");
   const AnsiString connection = ArgText(argv[2], "connection string");
@@ -426,7 +591,7 @@ int Run(int argc, char** argv) {
     queries.push_back(q);
   }
   CheckQueryNames(queries);
-  return RunReport(templateFile, connection, outFolder, queries);
+  return RunReport(templateFile, connection, outFolder, queries, settings);
 }
 
 }  // namespace
@@ -437,7 +602,7 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const EUsageError& e) {
     std::fprintf(stderr, "vessa-run: %s\n", e.what());
-    Usage();
+    Usage(stderr);
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vessa-run: %s\n", U(e.what()).c_str());
