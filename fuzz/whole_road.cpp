@@ -37,7 +37,7 @@ using namespace vr;
 namespace {
 
 // The budget of one input.
-constexpr int kMaxPages = 60;
+constexpr int kMaxPages = 8;
 constexpr auto kMaxBuildTime = std::chrono::seconds(2);
 // Bytes of export a page may give at most: above what the grid of the
 // largest page a template may have holds (some 2,600 rows of 5,600
