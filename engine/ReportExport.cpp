@@ -1,15 +1,16 @@
 // Exporting prepared pages.
 #include "engine/ReportExport.h"
 
-#include <sys/stat.h>
-
+#include <cmath>
 #include <functional>
 
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrExportFilter.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
-#include "platform/rtl/Files.h"
+#include "platform/rtl/IntRange.h"
 
 namespace vr {
 
@@ -24,12 +25,27 @@ void TvrReport::ExportTextLine(const TRect& drawRect, int x, int y, const AnsiSt
 
 namespace {
 
+// A prepared page's extent in page pixels: its printer's when that is known
+// already, else its paper's; a side that is unknown (or larger) is the
+// largest a template page may have, so the layout is always bounded.
+TRect PageBounds(const TvrEMFPage& page) {
+  auto pixels = [](int32_t tenths) { return ClampToInt(std::llround(tenths * kDesignPixelsPerInch / 254)); };
+  const int most = pixels(kMaxStoredPaperSide);
+  int w = page.PrnInfo.PageWidth, h = page.PrnInfo.PageHeight;
+  if (w <= 0 || h <= 0) {
+    w = pixels(page.pgWidth);
+    h = pixels(page.pgHeight);
+  }
+  return TRect{0, 0, w > 0 && w < most ? w : most, h > 0 && h < most ? h : most};
+}
+
 class PagesSource : public TvrExportSource {
  public:
   PagesSource(TvrReport& report, TvrEMFPages& pages) : report_(report), pages_(pages) {}
   int BeginExportRun() override { return pages_.Count(); }
   void ExportPage(int index, TvrExportFilter& filter) override {
     report_.CurrentFilter = &filter;
+    filter.PageBounds = PageBounds(pages_.Pages(index));
     pages_.ExportPage(index);
   }
   void PageDone(int index) override {
@@ -64,27 +80,9 @@ bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter&
   st.CurReport = &report;
   report.CurrentFilter = &filter;
   PagesSource source(report, pages);
-  AnsiString target = fileName;
-  struct stat before {};
-  bool existed = ::stat(DiskPath(target).c_str(), &before) == 0;
-  // Remove what this export wrote; a file it never touched stays.
-  auto removeWritten = [&] {
-    for (const AnsiString& name : {target, fileName}) {
-      struct stat now {};
-      if (name.empty() || ::stat(DiskPath(name).c_str(), &now) != 0) continue;
-      bool touched = !existed || name != target || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
-                     now.st_mtim.tv_nsec != before.st_mtim.tv_nsec || now.st_size != before.st_size;
-      if (touched) DeleteFile(name);
-    }
-  };
-  bool ok;
-  try {
-    ok = filter.Export(fileName, source, progress);
-  } catch (...) {
-    removeWritten();
-    throw;
-  }
-  if (!ok) removeWritten();  // a filter that reported a failure leaves no partial file
+  // The filter writes beside the file and replaces it only on success, so a
+  // failed or cancelled export leaves nothing of its own behind.
+  bool ok = filter.Export(fileName, source, progress);
   return ok;
 }
 

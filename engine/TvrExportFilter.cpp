@@ -3,6 +3,7 @@
 
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgressForm.h"
+#include "platform/rtl/Files.h"
 
 namespace vr {
 
@@ -24,9 +25,11 @@ bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrP
   if (!bContinue) return false;
   if (ShowOptionsDialog() != 1) return false;
 
-  // Raises EFOpenError when the file cannot be created: no hook after this runs.
-  auto file = std::make_unique<TFileStream>(FileName, fmCreate);
-  Stream = file.get();
+  // The export is written beside its file and replaces it only when it has
+  // succeeded; until then the old file stays whole. Raises EFOpenError when
+  // the file cannot be created: no hook after this runs.
+  TFileReplacement file(FileName);
+  Stream = &file.Stream();
   struct TStreamReset {
     TStream*& s;
     ~TStreamReset() { s = nullptr; }
@@ -64,9 +67,13 @@ bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrP
     pages();
   }
   EndExport();
-  file->Flush();
   Stream = nullptr;
-  file.reset();  // closed before the filter's success is reported
+  // In place before the filter's success is reported; a filter that reported
+  // a failure leaves no partial file and the old one as it was.
+  if (ExportSucess)
+    file.Commit();
+  else
+    file.Discard();
   fileName = FileName;
   if (OnAfterExport) OnAfterExport(FileName);
   return ExportSucess;

@@ -66,6 +66,9 @@ class TvrExportFilter : public TComponent {
   std::vector<std::unique_ptr<TvrTextRec>> Lines;  // first records of the chains
   bool ShowDialog = true;
   bool ExportSucess = true;  // the name is spelled so in stored forms
+  // The page being exported, in page pixels, set before each page; empty
+  // when the source knows no page. Layouts cut what lies beyond it.
+  TRect PageBounds;
   bool Default = false;
   TBeforeExportEvent OnBeforeExport;
   TAfterExportEvent OnAfterExport;

@@ -6,6 +6,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TvrInterpretator.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IntRange.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -89,22 +90,23 @@ int TvrPage::TopLimit() {
   return pgMargins.Top != 0 ? pgMargins.Top : PrnInfo.OffsetY;
 }
 
+// Limits are held to the int range, whatever a script set the margins to.
 int TvrPage::RightLimit() {
   if (!UseMargins) return PrnInfo.PageWidth;
-  if (pgMargins.Right != 0) return PrnInfo.PageWidth - pgMargins.Right;
-  return PrnInfo.OffsetX + PrnInfo.PrintableWidth;
+  if (pgMargins.Right != 0) return ClampToInt(int64_t{PrnInfo.PageWidth} - pgMargins.Right);
+  return ClampToInt(int64_t{PrnInfo.OffsetX} + PrnInfo.PrintableWidth);
 }
 
 int TvrPage::BottomLimit() {
-  int r;
+  int64_t r;
   if (!UseMargins)
     r = PrnInfo.PageHeight;
   else if (pgMargins.Bottom != 0)
-    r = PrnInfo.PageHeight - pgMargins.Bottom;
+    r = int64_t{PrnInfo.PageHeight} - pgMargins.Bottom;
   else
-    r = PrnInfo.OffsetY + PrnInfo.PrintableHeight;
+    r = int64_t{PrnInfo.OffsetY} + PrnInfo.PrintableHeight;
   if (Engine().DocMode == dmPrinting) r -= FooterHeight;
-  return r;
+  return ClampToInt(r);
 }
 
 // ---- scripts -------------------------------------------------------------------
@@ -167,6 +169,12 @@ void TvrPage::LoadFromStream(TStream& s) {
   pgMargins.Top = ReadInteger(s);
   pgMargins.Right = ReadInteger(s);
   pgMargins.Bottom = ReadInteger(s);
+  // Checked before anything computes with them: the page's limits subtract
+  // the margins from its size.
+  if (width < 0 || width > kMaxStoredPaperSide || height < 0 || height > kMaxStoredPaperSide)
+    throw EReadError("Page size out of range (" + IntToStr(width) + " x " + IntToStr(height) + ")");
+  for (int32_t m : {pgMargins.Left, pgMargins.Top, pgMargins.Right, pgMargins.Bottom})
+    if (m < 0 || m > kMaxStoredPageMargin) throw EReadError("Page margin out of range (" + IntToStr(m) + ")");
   uint8_t orientation = ReadByte(s);
   if (v < kFirstRecordFormVersion) {
     char legacy[6];

@@ -26,6 +26,10 @@ inline constexpr uint8_t kBorderSizeable = 2, kBorderDialog = 3;
 inline constexpr uint8_t kPositionDesigned = 0, kPositionScreenCenter = 4;
 // First byte of a page record this engine writes (a 32-bit -1).
 inline constexpr int32_t kPageRecordMarker = -1;
+// What a stored page may hold: paper sides in tenths of a millimetre (10 m)
+// and margins in pixels (about 10 m); a template beyond them is damaged.
+inline constexpr int32_t kMaxStoredPaperSide = 100000;
+inline constexpr int32_t kMaxStoredPageMargin = 40000;
 // Template version from which page records carry bin and dialog fields.
 inline constexpr uint8_t kVersionPageDialog = 24;
 

@@ -209,6 +209,10 @@ bool TvrReportBuild::Prepare() {
   }
   Report.FinalPass = false;
   if (loadError) {
+    // Reloading the template cleared the engine's error text: the reason
+    // stays for whoever asks why the build failed.
+    Engine().LoadError = true;
+    Engine().LoadErrorText = errorText;
     if (ErrorHook) ErrorHook(LoadLocaleStr(kTextErrorCaption), errorText, Report.ReportName, 1);
     PreparedPages.Clear();
     ok = false;

@@ -49,7 +49,11 @@ void EnsureBuiltInViews() {
 
 AnsiString VirtualPrinterName() { return LoadLocaleStr(kVirtualPrinterNameText); }
 
-void ShowLoadError(const AnsiString& text) {
+// Shows why a template did not load and keeps it, with the underlying
+// reason, as the engine's error text (a headless program's message box
+// shows nothing).
+void ShowLoadError(const AnsiString& text, const AnsiString& reason = {}) {
+  Engine().LoadErrorText = reason.empty() ? text : text + ": " + reason;
   UiService().MessageBox(text, LoadLocaleStr(kTextError), MB_OK | MB_ICONERROR);
 }
 
@@ -349,7 +353,7 @@ void TvrPages::LoadFromStream(TStream& s) {
     } else if (b <= gtAddIn) {
       ReadObjectRecord(s, b);
     } else {
-      throw EReadError("");
+      throw EReadError("Unknown record type " + IntToStr(b) + " at byte " + IntToStr(s.Position() - 1));
     }
   }
   if (e.LoadError) throw EClassNotFound(e.LoadErrorText);
@@ -398,12 +402,13 @@ bool TvrReport::LoadFromStream(TStream& s) {
   uint8_t version = 0;
   try {
     version = ReadByte(s);
-  } catch (const Exception&) {
-    ShowLoadError(LoadLocaleStr(kTextBadTemplate));
+  } catch (const Exception& x) {
+    ShowLoadError(LoadLocaleStr(kTextBadTemplate), x.Message());
     return false;
   }
   if (version > kCurrentStreamVersion) {
-    ShowLoadError(LoadLocaleStr(kTextBadTemplate));
+    ShowLoadError(LoadLocaleStr(kTextBadTemplate), "format version " + IntToStr(version) + " is newer than " +
+                                                       IntToStr(kCurrentStreamVersion));
     return false;
   }
   Dictionary.Clear();
@@ -444,6 +449,11 @@ bool TvrReport::LoadFromStream(TStream& s) {
   } catch (const EClassNotFound& x) {
     ShowLoadError("plugin error:\r" + AnsiString(x.Message()) + ".");
     return false;
+  } catch (const std::exception& x) {
+    ShowLoadError(LoadLocaleStr(kTextBadTemplate), *x.what() ? AnsiString(x.what()) : AnsiString(kSReadError));
+    Pages.Clear();
+    Pages.Add();
+    return false;
   } catch (...) {
     ShowLoadError(LoadLocaleStr(kTextBadTemplate));
     Pages.Clear();
@@ -453,7 +463,10 @@ bool TvrReport::LoadFromStream(TStream& s) {
 }
 
 bool TvrReport::LoadFromFile(const AnsiString& fileName) {
-  if (!FileExists(fileName)) return false;
+  if (!FileExists(fileName)) {
+    Engine().LoadErrorText = "File not found: " + fileName;
+    return false;
+  }
   bool ok;
   {
     TMemoryStream m(ReadFileBytes(fileName));

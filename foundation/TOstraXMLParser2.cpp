@@ -32,6 +32,18 @@ std::string_view TrimView(std::string_view s) {
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
+// An element name: a letter, '_', ':' or a byte of a double-byte character
+// first, then those, digits, '-' and '.'.
+bool IsXMLName(std::string_view name) {
+  if (name.empty()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+    if (!start && (i == 0 || !((c >= '0' && c <= '9') || c == '-' || c == '.'))) return false;
+  }
+  return true;
+}
+
 [[noreturn]] void Fail(const AnsiString& message) { throw EOstraXMLError(message); }
 
 // Reads attribute text (name="value" pairs, either quote) into node.
@@ -286,12 +298,17 @@ void TOstraXMLParser2::Parse() {
       continue;
     }
 
+    // The name runs up to the first blank, split off before the self-closing
+    // mark is taken away: "< a=\"1\"/>" has no name, not the name a="1".
     const bool selfClosing = !tag.empty() && tag.back() == '/';
-    if (selfClosing) tag = TrimView(tag.substr(0, tag.size() - 1));
-    const size_t blank = tag.find(' ');
+    if (selfClosing) tag = tag.substr(0, tag.size() - 1);
+    size_t blank = 0;
+    while (blank < tag.size() && !IsBlank(tag[blank])) ++blank;
+    const std::string_view name = tag.substr(0, blank);
+    if (!IsXMLName(name)) fail(kXMLBadName);
     TOstraXMLNode2* node = current ? current->AddNode(std::make_unique<TOstraXMLNode2>()) : this;
-    node->SetName(tag.substr(0, blank));
-    if (blank != npos) ReadAttributes(tag.substr(blank + 1), *node);
+    node->SetName(name);
+    if (blank < tag.size()) ReadAttributes(tag.substr(blank + 1), *node);
     if (selfClosing) {
       if (node == this) return;
       continue;

@@ -35,6 +35,7 @@ inline constexpr const char* kXMLMissingEquals = "missing = when parsing attribu
 inline constexpr const char* kXMLMissingDelimiter = "missing value delimiter when parsing attributes";
 inline constexpr const char* kXMLExpectedClosing = "Expected closing %c when parsing attributes";
 inline constexpr const char* kXMLMissingCommentEnd = "Missing --> when parsing comment";
+inline constexpr const char* kXMLBadName = "Element name expected";
 inline constexpr const char* kXMLEndTagBeforeRoot = "End tag before the first element";
 inline constexpr const char* kXMLBothQuotes = "Value of attribute \"%s\" holds both quote characters";
 

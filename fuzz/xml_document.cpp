@@ -3,8 +3,8 @@
 // The first byte picks the road: 0 the plain parser, 1 and 2 the rest
 // encoded by us (unscrambled, scrambled) and loaded from a stream, 3 the rest
 // taken as encoded text as it stands. A document that parses is written,
-// parsed again and written again: both texts must be equal, unless a name
-// holds what the writer cannot protect (names are written unchanged).
+// parsed again and written again: both texts must be equal (the reader
+// takes only element names that the writer writes back unchanged).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,28 +13,6 @@
 #include "platform/rtl/Streams.h"
 
 using namespace vr;
-
-namespace {
-
-bool PlainName(const AnsiString& n) {
-  if (n.empty() || n[0] == '/' || n[0] == '!' || n[0] == '?' || n.back() == '/') return false;
-  for (unsigned char c : n)
-    if (c <= ' ') return false;
-  return true;
-}
-
-bool PlainNames(const TOstraXMLNode2& root) {
-  std::vector<const TOstraXMLNode2*> todo{&root};
-  while (!todo.empty()) {
-    const TOstraXMLNode2* n = todo.back();
-    todo.pop_back();
-    if (!PlainName(n->Name)) return false;
-    for (const auto& c : n->Children) todo.push_back(c.get());
-  }
-  return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -55,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EOstraXMLError&) {
     return 0;
   }
-  if (!PlainNames(doc)) return 0;
   std::string first;
   try {
     first = doc.GetXMLText();

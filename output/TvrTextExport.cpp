@@ -2,6 +2,7 @@
 // lines of text with optional frames.
 #include "output/TvrTextExport.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/EngineUtils.h"
@@ -137,6 +138,17 @@ TvrTextExportRec* TvrTextExport::FirstRec(int row) const {
 void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
                                    TvrView* view) {
   if (!view) return;
+  // Only what lies on the page is laid out: a line that starts past its
+  // right or bottom edge is dropped, and an object is cut at its edges, so
+  // a damaged size cannot make the output larger than the page.
+  TRect rect = drawRect;
+  if (!PageBounds.IsEmpty()) {
+    if (x >= PageBounds.Right || y >= PageBounds.Bottom) return;
+    rect.Left = std::max(rect.Left, PageBounds.Left);
+    rect.Top = std::max(rect.Top, PageBounds.Top);
+    rect.Right = std::min(rect.Right, PageBounds.Right);
+    rect.Bottom = std::min(rect.Bottom, PageBounds.Bottom);
+  }
   Guarded([&] {
     int row = RowOf(y);
     if (row < 0) row = 0;  // a line above the page's top edge goes to the first row
@@ -156,10 +168,10 @@ void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const An
       rec->FontCharset = memo->Font.Charset;
       if ((memo->Alignment & alHorizontalMask) == alRight) {
         rec->Alignment = alRight;
-        rec->X = drawRect.Right;
+        rec->X = rect.Right;
       }
     }
-    rec->DrawRect = drawRect;
+    rec->DrawRect = rect;
     rec->FrameTyp = frameTyp;
     rec->FillColor = view->FillColor;
 

@@ -1,5 +1,5 @@
 // Exporting prepared pages: text lines reach the running filter, and a
-// failed export leaves no partial file.
+// failed export leaves no partial file and the old file whole.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -61,5 +61,14 @@ TEST(ReportExport, ForwardsToTheRunningFilterAndPutsStateBack) {
   } failing;
   EXPECT_FALSE(ExportPreparedPages(report, pages, failing, file));
   EXPECT_FALSE(FileExists(file));
+
+  // Over an older export, neither failure touches it, and nothing is left
+  // beside it.
+  WriteFileBytes(file, "the old export");
+  EXPECT_THROW(ExportPreparedPages(report, pages, f, file), EWriteError);
+  EXPECT_FALSE(ExportPreparedPages(report, pages, failing, file));
+  EXPECT_EQ(ReadFileBytes(file), "the old export");
+  EXPECT_EQ(ListFolder(tmpl).size(), 1u);
+  DeleteFile(file);
   rmdir(tmpl);
 }

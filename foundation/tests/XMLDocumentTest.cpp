@@ -162,6 +162,14 @@ TEST(XMLParser, ErrorTable) {
       {"</r><r/>", kXMLEndTagBeforeRoot},
       // Mended: used to load silently as an empty document.
       {"<?xml version=\"1.0\"<r a=\"1\"/>", kXMLMissingDeclEnd},
+      // Mended: a tag without a name took its first attribute as the name,
+      // and the document saved into one that no longer opened.
+      {"< a=\"1\" b=\"2\"/>", kXMLBadName},
+      {"<r>< a=\"1\"/></r>", kXMLBadName},
+      {"<>", kXMLBadName},
+      {"<r><1a/></r>", kXMLBadName},
+      {"<r><n'q/></r>", kXMLBadName},
+      {"<r><a\"=\"1\"/></r>", kXMLBadName},
   };
   for (const auto& [text, message] : cases) EXPECT_EQ(ParseMessage(text), message) << text;
 }
@@ -265,13 +273,13 @@ TEST(XMLRoundTrip, CDataTerminatorInsideTexts) {
 
 TEST(XMLRoundTrip, TagsTheOldReadingRulesAcceptReadTheSame) {
   TOstraXMLParser2 doc;
-  // A '>' after a closed value ends the tag; quotes in a name or in a text
-  // are plain characters, and a text runs to the next '<' whatever it holds.
-  doc.SetXMLText("<r a=\"x\">y\"><n'q k='v'>t'</n'q><m z=\"\"/><p x=\"1\">a='>'</p></r>");
+  // A '>' after a closed value ends the tag; quotes in a text are plain
+  // characters, and a text runs to the next '<' whatever it holds.
+  doc.SetXMLText("<r a=\"x\">y\"><n.q k='v'>t'</n.q><m z=\"\"/><p x=\"1\">a='>'</p></r>");
   EXPECT_EQ(doc.GetAttribute("a"), "x");
   EXPECT_EQ(doc.Text, "y\">");
   ASSERT_EQ(doc.Children.Count(), 3);
-  EXPECT_EQ(doc.Children[0]->Name, "n'q");
+  EXPECT_EQ(doc.Children[0]->Name, "n.q");
   EXPECT_EQ(doc.Children[0]->Text, "t'");
   EXPECT_EQ(doc.Children[1]->Name, "m");
   EXPECT_EQ(doc.Children[2]->Text, "a='>'");

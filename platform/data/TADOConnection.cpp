@@ -88,6 +88,9 @@ void TADOConnection::Close() {
   if (!Connected()) return;
   if (BeforeDisconnect) BeforeDisconnect(*this);
   for (TCustomADODataSet* ds : std::vector<TCustomADODataSet*>(dataSets_)) ds->Close();
+  // Closing never keeps what an open transaction changed.
+  if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK);
+  inTransaction_ = false;
   SQLDisconnect(impl_->dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
   impl_->dbc = SQL_NULL_HDBC;
@@ -102,6 +105,33 @@ void TADOConnection::RegisterDataSet(TCustomADODataSet* ds) {
 void TADOConnection::UnregisterDataSet(TCustomADODataSet* ds) {
   dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), ds), dataSets_.end());
 }
+
+void TADOConnection::BeginTrans() {
+  Open();
+  if (inTransaction_) return;
+  SQLHDBC dbc = static_cast<SQLHDBC>(Handle());
+  if (!odbc::Succeeded(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+    throw EDatabaseError(Scrub("Cannot begin a transaction: " + odbc::Diagnostics(SQL_HANDLE_DBC, dbc)));
+  inTransaction_ = true;
+}
+
+namespace {
+// Ends the open transaction `how` (SQL_COMMIT or SQL_ROLLBACK) and turns
+// automatic commits on again.
+void EndTransaction(const TADOConnection& conn, SQLSMALLINT how, bool& inTransaction, const char* what) {
+  if (!conn.Connected() || !inTransaction) return;
+  inTransaction = false;
+  SQLHDBC dbc = static_cast<SQLHDBC>(conn.Handle());
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc, how);
+  AnsiString why = odbc::Succeeded(rc) ? AnsiString() : odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
+  SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  if (!why.empty()) throw EDatabaseError(conn.Scrub(AnsiString("Cannot ") + what + " the transaction: " + why));
+}
+}  // namespace
+
+void TADOConnection::CommitTrans() { EndTransaction(*this, SQL_COMMIT, inTransaction_, "commit"); }
+
+void TADOConnection::RollbackTrans() { EndTransaction(*this, SQL_ROLLBACK, inTransaction_, "roll back"); }
 
 long long TADOConnection::Execute(const AnsiString& sql) {
   Open();

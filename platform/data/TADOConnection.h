@@ -52,6 +52,13 @@ class TADOConnection : public TComponent {
   // The connection string with its secrets masked, for messages.
   AnsiString DisplayName() const;
 
+  // A transaction over the open connection: statements after BeginTrans
+  // are kept only by CommitTrans; RollbackTrans undoes them. Both end it.
+  void BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const { return inTransaction_; }
+
   // Runs a statement without parameters; rows affected (-1 when unknown).
   long long Execute(const AnsiString& sql);
 
@@ -80,6 +87,7 @@ class TADOConnection : public TComponent {
   std::unique_ptr<Impl> impl_;
   AnsiString connectionString_;
   std::vector<TCustomADODataSet*> dataSets_;
+  bool inTransaction_ = false;
 };
 
 }  // namespace vr

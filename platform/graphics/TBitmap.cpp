@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/graphics/TCanvas.h"
+#include "platform/rtl/Files.h"
 
 namespace vr {
 namespace {
@@ -167,9 +168,7 @@ void TBitmap::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TBitmap::SaveToFile(const AnsiString& fileName) const {
-  TFileStream f(fileName, fmCreate);
-  SaveToStream(f);
-  f.Flush();
+  SaveFileAtomically(fileName, [this](TStream& s) { SaveToStream(s); });
 }
 
 // ---- JPEG --------------------------------------------------------------------

@@ -13,6 +13,10 @@ namespace {
 // Days between 0001-01-01 and 1899-12-31: day 0 of TDateTime is day number
 // 693594 when 0001-01-01 is day 1.
 constexpr int kDateDelta = 693594;
+// The span a date splits over, both ends outside: 0001-01-01 is day -693593,
+// 9999-12-31 day 2958465.
+constexpr double kMinSplitDate = -693594.0;
+constexpr double kMaxSplitDate = 2958466.0;
 
 int DaysBeforeYear(int y) {
   --y;
@@ -60,7 +64,14 @@ TDateTime EncodeTime(int h, int n, int s, int ms) {
 
 // Splits into whole days and milliseconds of the day, rounding to the
 // nearest millisecond as the class library does.
+// A value outside the years 1..9999 (or not a number) splits into day 0 of
+// no year, so that converting it never overflows.
 static void Split(TDateTime dt, long long& days, long long& msec) {
+  if (!(dt > kMinSplitDate && dt < kMaxSplitDate)) {
+    days = -kDateDelta;
+    msec = 0;
+    return;
+  }
   double whole = std::trunc(dt);
   double frac = std::fabs(dt - whole);
   msec = static_cast<long long>(std::llround(frac * MSecsPerDay));

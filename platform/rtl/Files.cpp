@@ -2,6 +2,7 @@
 #include "platform/rtl/Files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +39,15 @@ std::string FindInsensitive(const std::string& dir, const std::string& name) {
   return hit;
 }
 
-std::string ToUtf8Path(const AnsiString& path) { return Cp936ToUtf8Lossy(NormalizeSlashes(path)); }
+// A path that does not convert exactly is refused: a changed name could be
+// another, existing file.
+std::string ToUtf8Path(const AnsiString& path) {
+  try {
+    return Cp936ToUtf8(NormalizeSlashes(path));
+  } catch (const EEncodingError& e) {
+    throw EInOutError("The path \"" + Cp936ToUtf8Lossy(path) + "\" cannot be used: " + e.Message());
+  }
+}
 
 // Resolves parts [0, n) case-insensitively where the exact name is missing.
 std::string Resolve(const std::string& exact, bool keepLast) {
@@ -80,7 +89,13 @@ std::string DiskPath(const AnsiString& path) { return Resolve(ToUtf8Path(path), 
 
 std::string DiskPathForCreate(const AnsiString& path) { return Resolve(ToUtf8Path(path), true); }
 
-AnsiString FromDiskPath(const std::string& diskPath) { return Utf8ToCp936Lossy(diskPath); }
+AnsiString FromDiskPath(const std::string& diskPath) {
+  try {
+    return Utf8ToCp936(diskPath);
+  } catch (const EEncodingError& e) {
+    throw EInOutError("The path \"" + diskPath + "\" cannot be used: " + e.Message());
+  }
+}
 
 bool FileExists(const AnsiString& path) {
   struct stat st;
@@ -175,29 +190,98 @@ std::vector<AnsiString> ListFolder(const AnsiString& folder) {
   if (!d) return r;
   while (dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    r.push_back(FromDiskPath(e->d_name));
+    try {
+      r.push_back(FromDiskPath(e->d_name));
+    } catch (const EInOutError&) {
+      // A name the system's text cannot hold could not be opened again.
+    }
   }
   ::closedir(d);
   std::sort(r.begin(), r.end());
   return r;
 }
 
-void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TStream&)>& write) {
-  std::string target = DiskPathForCreate(fileName);
-  std::string temp = target + ".tmp-" + std::to_string(::getpid());
-  AnsiString tempName = FromDiskPath(temp);
+namespace {
+
+// How much of the target's name the temporary file's name keeps (a name may
+// have 255 bytes; the dot and the random suffix take 8).
+constexpr size_t kMaxTempStem = 200;
+
+// The permission bits a new file gets: the old target's, else 0666 less the umask.
+mode_t NewFileMode(const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+TFileReplacement::TFileReplacement(const AnsiString& fileName)
+    : fileName_(fileName), target_(DiskPathForCreate(fileName)) {
+  size_t slash = target_.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  if (name.empty()) throw EFOpenError("Cannot create file \"" + fileName + "\". It names a folder");
+  // Hidden, beside the target, and within the longest name a folder takes.
+  std::string tmpl = dir + "." + name.substr(0, kMaxTempStem) + ".XXXXXX";
+  // mkostemp creates with O_CREAT|O_EXCL: nothing planted is opened.
+  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+  temp_ = tmpl;
+  if (::fchmod(fd, NewFileMode(target_)) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp_.c_str());
+    throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(err));
+  }
   try {
-    {
-      TFileStream s(tempName, fmCreate);
-      write(s);
-      s.Flush();
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-      throw EWriteError("Cannot replace file \"" + fileName + "\". " + std::strerror(errno));
+    stream_ = std::make_unique<TFileStream>(fileName, fd);
   } catch (...) {
-    ::unlink(temp.c_str());
+    ::unlink(temp_.c_str());
     throw;
   }
+}
+
+TFileReplacement::~TFileReplacement() { Discard(); }
+
+TStream& TFileReplacement::Stream() {
+  if (!stream_) throw EWriteError("Cannot write file \"" + fileName_ + "\". It was already closed");
+  return *stream_;
+}
+
+void TFileReplacement::Discard() {
+  stream_.reset();
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+void TFileReplacement::Commit() {
+  try {
+    static_cast<TFileStream&>(Stream()).Sync();
+    stream_.reset();
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+      throw EWriteError("Cannot replace file \"" + fileName_ + "\". " + std::strerror(errno));
+  } catch (...) {
+    Discard();
+    throw;
+  }
+  temp_.clear();
+  // The rename itself reaches the disk with the folder.
+  size_t slash = target_.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TStream&)>& write) {
+  TFileReplacement file(fileName);
+  write(file.Stream());
+  file.Commit();
 }
 
 }  // namespace vr

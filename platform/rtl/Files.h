@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,33 @@ AnsiString ProgramFolder();
 // Names (not paths) of the entries of a folder, sorted; empty when missing.
 std::vector<AnsiString> ListFolder(const AnsiString& folder);
 
-// Writes a file safely: `write` fills a temporary file beside the target,
-// which then replaces the target by rename. On any error the temporary file is
-// removed, the target is left as it was, and the error is raised again.
+// A new file written beside its target and then put in the target's place.
+// The temporary file has an unpredictable name in the target's folder and is
+// created exclusively (a link or file planted at any name is never followed
+// or reused); Commit makes the disk hold it and renames it over the target,
+// which replaces a link at the target's name rather than what it points to.
+// Until Commit the target is untouched; a replacement never committed
+// removes its temporary file.
+class TFileReplacement {
+ public:
+  explicit TFileReplacement(const AnsiString& fileName);  // EFOpenError when the folder refuses
+  ~TFileReplacement();
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+  TStream& Stream();
+  void Commit();   // EWriteError when the data or the rename fails; the target then stays as it was
+  void Discard();  // removes the temporary file
+
+ private:
+  AnsiString fileName_;
+  std::string target_;  // UTF-8 disk paths
+  std::string temp_;
+  std::unique_ptr<TStream> stream_;
+};
+
+// Writes a file safely through TFileReplacement: `write` fills the new file,
+// which then replaces the target. On any error the temporary file is removed,
+// the target is left as it was, and the error is raised again.
 void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TStream&)>& write);
 
 }  // namespace vr

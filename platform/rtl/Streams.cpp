@@ -188,13 +188,28 @@ TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(
   }
 }
 
+TFileStream::TFileStream(const AnsiString& fileName, int fd) : fileName_(fileName) {
+  f_ = ::fdopen(fd, "w+b");
+  if (!f_) {
+    int err = errno;
+    ::close(fd);
+    throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(err));
+  }
+}
+
 TFileStream::~TFileStream() {
   if (f_) std::fclose(f_);
 }
 
 size_t TFileStream::Read(void* buffer, size_t count) { return std::fread(buffer, 1, count, f_); }
 
-size_t TFileStream::Write(const void* buffer, size_t count) { return std::fwrite(buffer, 1, count, f_); }
+size_t TFileStream::Write(const void* buffer, size_t count) {
+  size_t n = std::fwrite(buffer, 1, count, f_);
+  // Name the file and the reason (a full disk, say) rather than a bare
+  // "Stream write error".
+  if (n != count) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + std::strerror(errno));
+  return n;
+}
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
@@ -211,6 +226,11 @@ void TFileStream::Flush() {
   if (std::fflush(f_) != 0) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + std::strerror(errno));
 }
 
+void TFileStream::Sync() {
+  Flush();
+  if (::fsync(fileno(f_)) != 0) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + std::strerror(errno));
+}
+
 std::string ReadFileBytes(const AnsiString& fileName) {
   TFileStream f(fileName, fmOpenRead);
   std::string r(static_cast<size_t>(f.Size()), '\0');
@@ -219,9 +239,7 @@ std::string ReadFileBytes(const AnsiString& fileName) {
 }
 
 void WriteFileBytes(const AnsiString& fileName, std::string_view bytes) {
-  TFileStream f(fileName, fmCreate);
-  f.WriteBuffer(bytes.data(), bytes.size());
-  f.Flush();
+  SaveFileAtomically(fileName, [&](TStream& s) { s.WriteBytes(bytes); });
 }
 
 }  // namespace vr

@@ -106,6 +106,9 @@ class TFileStream : public TStream {
  public:
   VR_CLASS_NAME(TFileStream)
   TFileStream(const AnsiString& fileName, unsigned mode);
+  // Over a descriptor already open for reading and writing, which the stream
+  // then owns; fileName names it in messages.
+  TFileStream(const AnsiString& fileName, int fd);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -116,6 +119,8 @@ class TFileStream : public TStream {
   const AnsiString& FileName() const { return fileName_; }
   // Flushes buffered output and raises EWriteError when the disk refused it.
   void Flush();
+  // Flush, then makes the disk hold what was written (fsync).
+  void Sync();
 
  private:
   AnsiString fileName_;

@@ -15,6 +15,18 @@
 //       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
 //   --help
 //       prints the usage.
+//
+// A run changes nothing it was not asked to: its queries run inside one
+// transaction that is rolled back when the report is done, and its outputs
+// are written into a private folder inside the output folder and moved over
+// the old ones only once all of them are complete. A failed run leaves the
+// old outputs as they were and says why; it exits non-zero.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,10 +57,36 @@ using namespace vr;
 
 namespace {
 
+// Wrong arguments: the usage is shown and the exit status is 2.
+VR_EXCEPTION(EUsageError, Exception)
+
+// Names of the run's own components, which no query may take.
+constexpr const char* kOwnerName = "ReportData";
+constexpr const char* kConnectionName = "Connection";
+constexpr const char* kReportName = "Report";
+constexpr const char* kHiddenPrefix = "OstraHidden__";
+// The private folder a run writes into, inside the output folder.
+constexpr const char* kStagingPattern = ".vessa-run-XXXXXX";
+
 struct Query {
   AnsiString Name;
   AnsiString Sql;
 };
+
+std::string U(const AnsiString& s) { return Cp936ToUtf8Lossy(s); }
+
+void Warn(const std::string& text) { std::fprintf(stderr, "vessa-run: warning: %s\n", text.c_str()); }
+
+// An argument as the system's text; one that does not convert exactly is
+// refused, never changed (a changed path could name another, existing file).
+AnsiString ArgText(const std::string& arg, const char* what) {
+  try {
+    return Utf8ToCp936(arg);
+  } catch (const EEncodingError& e) {
+    throw EUsageError(std::string("the ") + what + " \"" + arg + "\" cannot be converted exactly to the system's text (" +
+                      e.Message() + ")");
+  }
+}
 
 void Usage(FILE* to) {
   std::fprintf(to,
@@ -70,8 +108,6 @@ void Usage(FILE* to) {
                "      ReportType=rtSimple|rtMultiple  PreviewButtons=pbZoom,pbLoad,... (a list, may be empty)\n"
                "      Dataset=NAME  the named query drives a report built once per record (with rtMultiple)\n");
 }
-
-std::string U(const AnsiString& s) { return Cp936ToUtf8Lossy(s); }
 
 // A report property given with --set.
 struct Setting {
@@ -174,20 +210,37 @@ bool ApplySetting(TvrReport& r, const Setting& s, const std::vector<TvrDataset*>
   return false;
 }
 
-bool ParseSetting(const std::string& arg, Setting& s) {
+bool ParseSetting(const AnsiString& arg, Setting& s) {
   const size_t eq = arg.find('=');
   if (eq == std::string::npos || eq == 0) return false;
-  s.Name = Utf8ToCp936Lossy(arg.substr(0, eq));
-  s.Value = Utf8ToCp936Lossy(arg.substr(eq + 1));
+  s.Name = arg.substr(0, eq);
+  s.Value = arg.substr(eq + 1);
   return true;
 }
 
-bool ParseQuery(const std::string& arg, Query& q) {
+bool ParseQuery(const AnsiString& arg, Query& q) {
   size_t eq = arg.find('=');
   if (eq == std::string::npos || eq == 0) return false;
-  q.Name = Utf8ToCp936Lossy(arg.substr(0, eq));
-  q.Sql = Utf8ToCp936Lossy(arg.substr(eq + 1));
-  return !Trim(q.Sql).empty();
+  q.Name = Trim(arg.substr(0, eq));
+  q.Sql = arg.substr(eq + 1);
+  return !q.Name.empty() && !Trim(q.Sql).empty();
+}
+
+// Refuses, before anything runs, query names that would clash: with each
+// other (names are matched without regard to case) or with the run's own
+// components.
+void CheckQueryNames(const std::vector<Query>& queries) {
+  for (size_t i = 0; i < queries.size(); ++i) {
+    const AnsiString& n = queries[i].Name;
+    for (const char* own : {kOwnerName, kConnectionName, kReportName})
+      if (SameText(n, own)) throw EUsageError("the query name \"" + U(n) + "\" is the name of the run's own " + own);
+    if (SameText(n.substr(0, std::strlen(kHiddenPrefix)), kHiddenPrefix))
+      throw EUsageError("the query name \"" + U(n) + "\" starts with the reserved " + kHiddenPrefix);
+    for (size_t j = 0; j < i; ++j)
+      if (SameText(queries[j].Name, n))
+        throw EUsageError("the query names \"" + U(queries[j].Name) + "\" and \"" + U(n) +
+                          "\" are the same name (names are matched without regard to case)");
+  }
 }
 
 // The parameter names (":name") of a query text, outside quotes.
@@ -211,46 +264,163 @@ std::vector<AnsiString> ParameterNames(const AnsiString& sql) {
   return names;
 }
 
+// Whether `text` names `name` as a whole word, without regard to case.
+bool Mentions(const AnsiString& text, const AnsiString& name) {
+  const AnsiString t = UpperCase(text), n = UpperCase(name);
+  auto word = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  for (size_t p = t.find(n); p != AnsiString::npos; p = t.find(n, p + 1))
+    if ((p == 0 || !word(t[p - 1])) && (p + n.size() >= t.size() || !word(t[p + n.size()]))) return true;
+  return false;
+}
+
+// Whether any object of the loaded template names the data set: a band by
+// its data set, a text or script by a field of it.
+bool TemplateUses(TvrReport& report, const AnsiString& name) {
+  for (int p = 0; p < report.Pages.Count(); ++p) {
+    TvrPage& page = report.Pages[p];
+    for (int i = 0; i < page.ObjectList.Count(); ++i) {
+      TvrView* v = page.ObjectList[i];
+      if (!v) continue;
+      if (Mentions(v->FormatText, name) || Mentions(v->Memo.Text(), name) || Mentions(v->Script.Text(), name))
+        return true;
+    }
+  }
+  return false;
+}
+
+bool TemplateHasObjects(TvrReport& report) {
+  for (int p = 0; p < report.Pages.Count(); ++p)
+    if (report.Pages[p].ObjectList.Count() > 0) return true;
+  return false;
+}
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+// The outputs of one run. Each is written into a private folder inside the
+// output folder (same file system, a name nobody can guess, mode 0700) and
+// Commit moves them all over their targets; when one cannot be moved, the
+// targets already replaced get their old files back. Whatever is left in
+// the private folder goes with it.
+class TOutputSet {
+ public:
+  explicit TOutputSet(const AnsiString& folder) : folder_(IncludeTrailingPathDelimiter(folder)) {
+    std::string tmpl = DiskPath(folder_) + kStagingPattern;
+    if (!::mkdtemp(tmpl.data()))
+      throw EInOutError("cannot write into the output folder " + U(folder_) + ": " + ErrnoText());
+    staging_ = tmpl;
+  }
+  ~TOutputSet() {
+    if (DIR* d = ::opendir(staging_.c_str())) {
+      while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+          ::unlink((staging_ + "/" + e->d_name).c_str());
+      ::closedir(d);
+    }
+    ::rmdir(staging_.c_str());
+  }
+  TOutputSet(const TOutputSet&) = delete;
+  TOutputSet& operator=(const TOutputSet&) = delete;
+
+  // Where the output `name` (a file name) is written until Commit.
+  AnsiString Stage(const AnsiString& name) {
+    names_.push_back(name);
+    return FromDiskPath(staging_) + "/" + name;
+  }
+
+  void Commit() {
+    struct TMoved {
+      std::string Target, Backup;
+      bool HadOld;
+    };
+    std::vector<TMoved> moved;
+    for (const AnsiString& name : names_) {
+      const std::string disk = Cp936ToUtf8(name);
+      TMoved m{DiskPathForCreate(folder_ + name), staging_ + "/.old-" + disk, false};
+      // The old file (or a link at its name) stays reachable until the run is done.
+      m.HadOld = ::link(m.Target.c_str(), m.Backup.c_str()) == 0;
+      if (::rename((staging_ + "/" + disk).c_str(), m.Target.c_str()) != 0) {
+        const std::string why = ErrnoText();
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+          if (it->HadOld)
+            ::rename(it->Backup.c_str(), it->Target.c_str());
+          else
+            ::unlink(it->Target.c_str());
+        std::string kept;
+        for (const TMoved& k : moved) kept += " " + k.Target;
+        throw EWriteError("cannot replace " + m.Target + ": " + why +
+                          (moved.empty() ? std::string() : "; put back the old" + kept) +
+                          "; no output of this run was kept");
+      }
+      moved.push_back(m);
+    }
+  }
+
+ private:
+  AnsiString folder_;
+  std::string staging_;  // UTF-8 disk path, no trailing '/'
+  std::vector<AnsiString> names_;
+};
+
+// Rolls the run's transaction back whatever way the run ends.
+struct TRollback {
+  TADOConnection* conn;
+  ~TRollback() {
+    try {
+      conn->RollbackTrans();
+    } catch (const std::exception& e) {
+      Warn(std::string("the run's transaction was not rolled back: ") + U(e.what()));
+    }
+  }
+};
+
 // Runs one report: prepares it, saves its pages and exports it. Returns the
-// exit status (0 success).
+// exit status (0 success); every failure says why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
               const std::vector<Query>& queries, const std::vector<Setting>& settings) {
+  const std::string shown = U(templateFile);
   if (!FileExists(templateFile)) {
-    std::fprintf(stderr, "vessa-run: template not found: %s\n", U(templateFile).c_str());
+    std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
     return 1;
   }
-  if (!ForceDirectories(outFolder)) {
-    std::fprintf(stderr, "vessa-run: cannot create the output folder %s\n", U(outFolder).c_str());
+  if (FileExists(outFolder)) {
+    std::fprintf(stderr, "vessa-run: the output folder %s is a file\n", U(outFolder).c_str());
     return 1;
   }
   auto owner = std::make_unique<TDataModule>();
-  owner->SetName("ReportData");
+  owner->SetName(kOwnerName);
   auto* conn = new TADOConnection(owner.get());
-  conn->SetName("Connection");
+  conn->SetName(kConnectionName);
   conn->SetConnectionString(connection);
   try {
     conn->Open();
+    conn->BeginTrans();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vessa-run: %s\n", U(e.what()).c_str());
     return 1;
   }
+  TRollback rollback{conn};
   std::vector<TADOQuery*> opened;
   std::vector<TvrDataset*> sources;
   for (const Query& q : queries) {
     auto* query = new TADOQuery(owner.get());
-    query->SetName("OstraHidden__Real_" + q.Name);
+    query->SetName(kHiddenPrefix + AnsiString("Real_") + q.Name);
     query->SetConnection(conn);
     query->SetSQL(q.Sql);
     for (const AnsiString& param : ParameterNames(q.Sql)) {
-      for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+      bool answered = false;
+      for (auto it = opened.rbegin(); it != opened.rend() && !answered; ++it)
         if ((*it)->FindField(param)) {
+          answered = true;
+          if (query->DataSource()) break;
           auto* src = new TDataSource(owner.get());
-          src->SetName("OstraHidden__DataSource_" + q.Name);
+          src->SetName(kHiddenPrefix + AnsiString("DataSource_") + q.Name);
           src->SetDataSet(*it);
           query->SetDataSource(src);
-          break;
         }
-      if (query->DataSource()) break;
+      if (!answered)
+        Warn("query " + U(q.Name) + ": no earlier query has a field " + U(param) + " for its :" + U(param));
     }
     auto* source = new TvrDBDataSet(owner.get());
     source->SetName(q.Name);
@@ -266,40 +436,78 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   }
 
   auto* report = new TvrReport(owner.get());
-  report->SetName("Report");
+  report->SetName(kReportName);
   if (!report->LoadFromFile(templateFile)) {
-    std::fprintf(stderr, "vessa-run: cannot load the template %s: %s\n", U(templateFile).c_str(),
+    std::fprintf(stderr, "vessa-run: cannot load the template %s: %s\n", shown.c_str(),
                  U(Engine().LoadErrorText).c_str());
     return 1;
   }
-  for (const Setting& s : settings) {
+  if (!TemplateHasObjects(*report)) {
+    std::fprintf(stderr, "vessa-run: the template %s is empty (it holds no report object)\n", shown.c_str());
+    return 1;
+  }
+  for (const Setting& st : settings) {
     std::string error;
-    if (!ApplySetting(*report, s, sources, error)) {
-      std::fprintf(stderr, "vessa-run: --set %s: %s\n", U(s.Name).c_str(), error.c_str());
+    if (!ApplySetting(*report, st, sources, error)) {
+      std::fprintf(stderr, "vessa-run: --set %s: %s\n", U(st.Name).c_str(), error.c_str());
       return 2;
     }
   }
+  for (const Query& q : queries)
+    if (!TemplateUses(*report, q.Name)) Warn("the template " + shown + " does not use the query " + U(q.Name));
+  Engine().LoadErrorText.clear();
   if (!report->PrepareReport()) {
-    std::fprintf(stderr, "vessa-run: the report %s was not built:\n%s\n", U(templateFile).c_str(),
-                 U(Engine().LoadErrorText).c_str());
+    AnsiString why = Engine().LoadErrorText;
+    std::fprintf(stderr, "vessa-run: the report %s was not built: %s\n", shown.c_str(),
+                 why.empty() ? "it was cancelled or stopped" : U(why).c_str());
     return 1;
   }
-  AnsiString base = IncludeTrailingPathDelimiter(outFolder) + ChangeFileExt(ExtractFileName(templateFile), "");
+  const int pages = report->EMFPages->Count();
+  if (pages == 0) {
+    // PrintIfEmpty off asks for no page over empty data: that result is
+    // allowed. With it on, a report that still builds nothing has failed.
+    if (report->PrintIfEmpty) {
+      std::fprintf(stderr, "vessa-run: the report %s built no page; nothing was written\n", shown.c_str());
+      return 1;
+    }
+    Warn("the report " + shown + " built no page (its data is empty and PrintIfEmpty is off)");
+  }
+
+  // The inputs are good: only now is the output folder made.
+  if (!ForceDirectories(outFolder)) {
+    std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
+                 ErrnoText().c_str());
+    return 1;
+  }
+  const AnsiString stem = ChangeFileExt(ExtractFileName(templateFile), "");
+  const AnsiString base = IncludeTrailingPathDelimiter(outFolder) + stem;
+  const char* step = "preparing the output";
+  AnsiString current;
   try {
-    report->SavePreparedReport(base + ".lhp");
+    TOutputSet outputs(outFolder);
+    step = "saving the prepared pages";
+    current = outputs.Stage(stem + ".lhp");
+    report->SavePreparedReport(current);
+    step = "exporting to text";
     TvrTextExport text;
     text.ShowDialog = false;
-    AnsiString textFile = base + ".txt";
-    report->ExportTo(text, textFile);
+    current = outputs.Stage(stem + ".txt");
+    if (!report->ExportTo(text, current)) throw EWriteError("the text export reported a failure");
+    step = "exporting to CSV";
     TvrCSVExport csv;
     csv.ShowDialog = false;
-    AnsiString csvFile = base + ".csv";
-    report->ExportTo(csv, csvFile);
+    current = outputs.Stage(stem + ".csv");
+    if (!report->ExportTo(csv, current)) throw EWriteError("the CSV export reported a failure");
+    step = "putting the outputs in place";
+    current.clear();
+    outputs.Commit();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vessa-run: %s\n", U(e.what()).c_str());
+    std::fprintf(stderr, "vessa-run: %s: %s%s%s failed: %s\nvessa-run: the old outputs %s.* were left as they were\n",
+                 shown.c_str(), step, current.empty() ? "" : " into ", current.empty() ? "" : U(ExtractFileName(current)).c_str(),
+                 U(e.what()).c_str(), U(base).c_str());
     return 1;
   }
-  std::printf("  %s: %d page(s) -> %s.lhp, .txt, .csv\n", U(ExtractFileName(templateFile)).c_str(), report->EMFPages->Count(),
+  std::printf("  %s: %d page(s) -> %s.lhp, .txt, .csv\n", U(ExtractFileName(templateFile)).c_str(), pages,
               U(base).c_str());
   return 0;
 }
@@ -311,7 +519,7 @@ std::vector<Query> ReadQueries(const AnsiString& file) {
   std::string line;
   while (std::getline(in, line)) {
     Query q;
-    if (ParseQuery(line, q)) r.push_back(q);
+    if (ParseQuery(ArgText(line, "query line"), q)) r.push_back(q);
   }
   return r;
 }
@@ -322,9 +530,26 @@ AnsiString SamplesFolder() {
   return ExtractFilePath(ExcludeTrailingPathDelimiter(here)) + "samples/";
 }
 
-}  // namespace
+int RunSamples(const std::vector<Setting>& settings) {
+  AnsiString samples = SamplesFolder();
+  AnsiString db = samples + "sales.db";
+  if (!FileExists(db)) {
+    std::fprintf(stderr, "vessa-run: the sample database %s is missing (build the project first)\n", U(db).c_str());
+    return 1;
+  }
+  AnsiString out = IncludeTrailingPathDelimiter(GetCurrentDir()) + "vessa-output";
+  std::printf("Vessa Reports engine %d: sample reports over %s\nOutput folder: %s\n", kVessaInterfaceVersion,
+              U(db).c_str(), U(out).c_str());
+  int status = 0;
+  for (const char* name : {"orders-by-customer", "customer-orders", "order-lines"}) {
+    AnsiString tmpl = samples + "reports/" + name + ".lrf";
+    status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
+                        settings);
+  }
+  return status;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   StartEngine();
   RegisterMemoView();
   RegisterBandView();
@@ -338,12 +563,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     Setting s;
-    if (option != "--set" || first + 1 >= argc || !ParseSetting(argv[first + 1], s)) {
-      std::fprintf(stderr, option == "--set" ? "vessa-run: --set takes NAME=VALUE\n" : "vessa-run: unknown option %s\n",
-                   option.c_str());
-      Usage(stderr);
-      return 2;
-    }
+    if (option != "--set") throw EUsageError("unknown option " + option);
+    if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--set value"), s))
+      throw EUsageError("--set takes NAME=VALUE");
     // The name and the value are checked before anything runs (a Dataset
     // only once the data sets exist).
     TvrReport probe(nullptr);
@@ -357,38 +579,37 @@ int main(int argc, char** argv) {
   }
   argc -= first - 1;
   argv += first - 1;
-  if (argc == 1) {
-    AnsiString samples = SamplesFolder();
-    AnsiString db = samples + "sales.db";
-    if (!FileExists(db)) {
-      std::fprintf(stderr, "vessa-run: the sample database %s is missing (build the project first)\n",
-                   U(db).c_str());
-      return 1;
-    }
-    AnsiString out = IncludeTrailingPathDelimiter(GetCurrentDir()) + "vessa-output";
-    std::printf("Vessa Reports engine %d: sample reports over %s\nOutput folder: %s\n", kVessaInterfaceVersion,
-                U(db).c_str(), U(out).c_str());
-    int status = 0;
-    for (const char* name : {"orders-by-customer", "customer-orders", "order-lines"}) {
-      AnsiString tmpl = samples + "reports/" + name + ".lrf";
-      status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
-                          settings);
-    }
-    return status;
-  }
-  if (argc < 5) {
-    Usage(stderr);
-    return 2;
-  }
+  if (argc == 1) return RunSamples(settings);
+  if (argc < 5) throw EUsageError("too few arguments");
+  const AnsiString templateFile = ArgText(argv[1], "template path");
+  const AnsiString connection = ArgText(argv[2], "connection string");
+  const AnsiString outFolder = ArgText(argv[3], "output folder");
   std::vector<Query> queries;
   for (int i = 4; i < argc; ++i) {
     Query q;
-    if (!ParseQuery(argv[i], q)) {
-      std::fprintf(stderr, "vessa-run: not a named query (NAME=SELECT ...): %s\n", argv[i]);
-      Usage(stderr);
-      return 2;
-    }
+    if (!ParseQuery(ArgText(argv[i], "query"), q))
+      throw EUsageError(std::string("not a named query (NAME=SELECT ...): ") + argv[i]);
     queries.push_back(q);
   }
-  return RunReport(FromDiskPath(argv[1]), Utf8ToCp936Lossy(argv[2]), FromDiskPath(argv[3]), queries, settings);
+  CheckQueryNames(queries);
+  return RunReport(templateFile, connection, outFolder, queries, settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every failure ends here at the latest, with its reason and a non-zero status.
+  try {
+    return Run(argc, argv);
+  } catch (const EUsageError& e) {
+    std::fprintf(stderr, "vessa-run: %s\n", e.what());
+    Usage(stderr);
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vessa-run: %s\n", U(e.what()).c_str());
+    return 1;
+  } catch (...) {
+    std::fprintf(stderr, "vessa-run: failed with an unknown error\n");
+    return 1;
+  }
 }

@@ -1,6 +1,8 @@
 // String lists, components, INI files, dates.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <unistd.h>
 
 #include "platform/rtl/DateTime.h"
@@ -111,6 +113,15 @@ TEST(DateTime, DaysSince1899) {
   }
   DecodeDate(36526.75, y, m, d);
   EXPECT_EQ(y * 10000 + m * 100 + d, 20000101);
+  // Far out of range (a damaged value reaching a filter): no overflow, no year.
+  for (double v : {1e300, -1e300, 2958466.0, -693594.0, std::nan(""), HUGE_VAL}) {
+    DecodeDate(v, y, m, d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 0) << v;
+    int h2, n2, s2, ms2;
+    DecodeTime(v, h2, n2, s2, ms2);
+    EXPECT_EQ(h2 + n2 + s2 + ms2, 0) << v;
+    (void)DayOfWeek(v);
+  }
   int h, n, s, ms;
   DecodeTime(36526.75, h, n, s, ms);
   EXPECT_EQ(h, 18);

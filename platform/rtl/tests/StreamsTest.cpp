@@ -1,7 +1,12 @@
 // Streams: typed little-endian values, strict reads, files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -70,6 +75,83 @@ TEST(Streams, FileStreamAndAtomicSave) {
   EXPECT_EQ(ReadFileBytes(name), "new");
   DeleteFile(name);
   rmdir(tmpl);
+}
+
+// Every name a save may use is either made exclusively or replaced as a
+// name: a link planted at any of them never sends the data elsewhere.
+TEST(Files, SafeSaveNeverFollowsAPlantedLink) {
+  char tmpl[] = "/tmp/vessa-save-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl;
+  const std::string victim = dir + "/victim", target = dir + "/report.txt";
+  WriteFileBytes(victim, "not yours");
+  // At the target's own name: the link itself is replaced.
+  ASSERT_EQ(symlink(victim.c_str(), target.c_str()), 0);
+  // At the name the temporary file once had (predictable from the pid).
+  ASSERT_EQ(symlink(victim.c_str(), (target + ".tmp-" + std::to_string(getpid())).c_str()), 0);
+  std::vector<AnsiString> during;
+  SaveFileAtomically(target, [&](TStream& s) {
+    s.WriteBytes("report");
+    during = ListFolder(dir);
+  });
+  EXPECT_EQ(ReadFileBytes(victim), "not yours");
+  struct stat st;
+  ASSERT_EQ(lstat(target.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadFileBytes(target), "report");
+  // While writing, the one new entry was a regular file of an unpredictable name.
+  ASSERT_EQ(during.size(), 4u);
+  int temporaries = 0;
+  for (const AnsiString& n : during)
+    if (n.rfind(".report.txt.", 0) == 0) {
+      ++temporaries;
+      EXPECT_NE(n, ".report.txt.XXXXXX");
+    }
+  EXPECT_EQ(temporaries, 1);
+  EXPECT_EQ(ListFolder(dir).size(), 3u);  // victim, target, the old planted link
+
+  // A target that is a folder: a clear error and nothing left behind.
+  const std::string folder = dir + "/sub";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  try {
+    SaveFileAtomically(folder, [](TStream& s) { s.WriteBytes("x"); });
+    ADD_FAILURE() << "a folder was replaced";
+  } catch (const EStreamError& e) {
+    EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ListFolder(dir).size(), 4u);
+
+  // The old file's permission bits stay.
+  ASSERT_EQ(chmod(victim.c_str(), 0640), 0);
+  WriteFileBytes(victim, "mine");
+  ASSERT_EQ(stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // A target whose name is as long as a folder allows still saves.
+  const std::string longName = dir + "/" + std::string(250, 'n');
+  WriteFileBytes(longName, "long");
+  EXPECT_EQ(ReadFileBytes(longName), "long");
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(Files, AFullDiskNamesTheFileAndTheReason) {
+  TFileStream f("/dev/full", fmOpenWrite);
+  std::string big(1 << 16, 'x');
+  try {
+    f.WriteBuffer(big.data(), big.size());
+    f.Flush();
+    ADD_FAILURE() << "the write to a full device succeeded";
+  } catch (const EWriteError& e) {
+    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(strerror(ENOSPC)), std::string::npos) << e.what();
+  }
+}
+
+TEST(Files, PathsThatDoNotConvertExactlyAreRefused) {
+  // Neither side is changed into another name: bytes that are no UTF-8 on
+  // disk, and bytes that are no valid text inside.
+  EXPECT_THROW(FromDiskPath("/tmp/rep\xFF.lrf"), EInOutError);
+  EXPECT_THROW(FileExists("/tmp/rep\xFF.lrf"), EInOutError);
+  EXPECT_EQ(FromDiskPath("/tmp/\xE6\x8A\xA5\xE8\xA1\xA8.lrf"), "/tmp/\xB1\xA8\xB1\xED.lrf");  // 报表
 }
 
 TEST(Files, PathParts) {

@@ -1,0 +1,334 @@
+// The main job as a user meets it: the real vessa-run program over the sample
+// database and templates, and over templates damaged or made larger by our
+// own template writer. Checks what each run leaves in its output folder and
+// what it says when it fails.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <functional>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/EngineStart.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrReport.h"
+#include "platform/data/TADOConnection.h"
+#include "platform/data/TADOQuery.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+
+extern char** environ;
+
+using namespace vr;
+
+namespace {
+
+const std::string kSamples = std::string(VESSA_BINARY_DIR) + "/samples/";
+const std::string kLinesTemplate = kSamples + "reports/order-lines.lrf";
+const std::string kLinesQuery =
+    "Lines=SELECT id, order_id, product, CAST(qty * price AS REAL) AS amount FROM order_lines ORDER BY id";
+
+struct TRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+class VessaRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const bool started = [] {
+      StartEngine();
+      RegisterMemoView();
+      RegisterBandView();
+      return true;
+    }();
+    (void)started;
+    char tmpl[] = "/tmp/vessa-run-test-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    dir_ = tmpl;
+    db_ = dir_ + "/sales.db";
+    WriteFileBytes(db_, ReadFileBytes(kSamples + "sales.db"));
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string Connection() const { return "Driver=SQLite3;Database=" + db_; }
+
+  // Starts vessa-run with its output and errors going to files; answers the pid.
+  pid_t Start(const std::vector<std::string>& args, const std::string& log) {
+    std::vector<std::string> all{VESSA_RUN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, (log + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, (log + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, VESSA_RUN, &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+  }
+  TRun Wait(pid_t pid, const std::string& log) {
+    TRun r;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.Out = ReadFileBytes(log + ".out");
+    r.Err = ReadFileBytes(log + ".err");
+    return r;
+  }
+  TRun Run(const std::vector<std::string>& args) {
+    std::string log = dir_ + "/log" + std::to_string(logs_++);
+    return Wait(Start(args, log), log);
+  }
+  // One template over the test's own copy of the database.
+  TRun RunTemplate(const std::string& tmpl, const std::string& out, const std::vector<std::string>& queries) {
+    std::vector<std::string> args{tmpl, Connection(), out};
+    args.insert(args.end(), queries.begin(), queries.end());
+    return Run(args);
+  }
+
+  // The sample template with `change` applied, saved under `name`.
+  std::string ChangedTemplate(const std::string& name, const std::function<void(TvrReport&)>& change) {
+    TvrReport r;
+    EXPECT_TRUE(r.LoadFromFile(kLinesTemplate));
+    change(r);
+    std::string file = dir_ + "/" + name;
+    r.SaveToFile(file);
+    return file;
+  }
+
+  static bool Exists(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+  }
+  // Entries of a folder other than . and ..
+  static std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> r;
+    for (const AnsiString& n : ListFolder(folder)) r.push_back(n);
+    return r;
+  }
+
+  std::string dir_, db_;
+  int logs_ = 0;
+};
+
+// The reason after "X: " is never empty.
+void ExpectReason(const std::string& err, const std::string& lead) {
+  size_t p = err.find(lead);
+  ASSERT_NE(p, std::string::npos) << err;
+  std::string rest = err.substr(p + lead.size());
+  EXPECT_GT(rest.find_first_not_of(" \r\n"), 0u) << err;
+  EXPECT_NE(rest.find_first_not_of(" \r\n"), std::string::npos) << err;
+}
+
+TEST_F(VessaRun, NameClashesAreRefusedBeforeAnythingRuns) {
+  const std::string out = dir_ + "/out";
+  const std::vector<std::vector<std::string>> cases = {
+      {kLinesQuery, "lines=SELECT 1 AS x"},  // differ only in case
+      {kLinesQuery, "Report=SELECT 1 AS x"},
+      {kLinesQuery, "CONNECTION=SELECT 1 AS x"},
+      {kLinesQuery, "ReportData=SELECT 1 AS x"},
+  };
+  for (const auto& queries : cases) {
+    TRun r = RunTemplate(kLinesTemplate, out, queries);
+    EXPECT_EQ(r.Status, 2) << r.Err;
+    EXPECT_NE(r.Err.find("query name"), std::string::npos) << r.Err;
+    EXPECT_FALSE(Exists(out)) << "the output folder was made before the inputs were checked";
+  }
+}
+
+TEST_F(VessaRun, PathsThatDoNotConvertExactlyAreRefused) {
+  // Another file whose name the lossy conversion would have given.
+  WriteFileBytes(dir_ + "/rep?.lrf", ReadFileBytes(kLinesTemplate));
+  TRun r = RunTemplate(dir_ + "/rep\xF0\x9F\x98\x80.lrf", dir_ + "/out", {kLinesQuery});
+  EXPECT_NE(r.Status, 0);
+  EXPECT_FALSE(Exists(dir_ + "/out/rep?.txt")) << "the run loaded another file";
+  // Bytes that are no UTF-8 at all, in the template and in the output folder.
+  r = RunTemplate(dir_ + "/rep\xFF.lrf", dir_ + "/out", {kLinesQuery});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("template path"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("cannot be converted exactly"), std::string::npos) << r.Err;
+  r = RunTemplate(kLinesTemplate, dir_ + "/out\xFF", {kLinesQuery});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("output folder"), std::string::npos) << r.Err;
+  EXPECT_FALSE(Exists(dir_ + "/out?"));
+  EXPECT_FALSE(Exists(dir_ + "/out"));
+}
+
+TEST_F(VessaRun, EachFailureSaysWhy) {
+  const std::string out = dir_ + "/out";
+  std::string truncated = dir_ + "/truncated.lrf";
+  std::string bytes = ReadFileBytes(kLinesTemplate);
+  WriteFileBytes(truncated, bytes.substr(0, bytes.size() / 2));
+  std::string empty = dir_ + "/empty.lrf";
+  WriteFileBytes(empty, "");
+  std::string margin = ChangedTemplate("margin.lrf", [](TvrReport& r) { r.Pages[0].pgMargins.Bottom = INT_MIN; });
+
+  TRun r = RunTemplate(truncated, out, {kLinesQuery});
+  EXPECT_EQ(r.Status, 1);
+  ExpectReason(r.Err, "cannot load the template " + truncated + ":");
+
+  r = RunTemplate(margin, out, {kLinesQuery});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("margin out of range"), std::string::npos) << r.Err;
+
+  r = RunTemplate(empty, out, {kLinesQuery});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("is empty"), std::string::npos) << r.Err;
+
+  r = RunTemplate(kLinesTemplate, out, {"Lines=SELECT * FROM no_such_table"});
+  EXPECT_EQ(r.Status, 1);
+  ExpectReason(r.Err, "query Lines:");
+  EXPECT_NE(r.Err.find("no_such_table"), std::string::npos) << r.Err;
+
+  r = RunTemplate(kLinesTemplate, out, {kLinesQuery, "Gone=DELETE FROM order_lines"});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("no result set"), std::string::npos) << r.Err;
+
+  r = Run({kLinesTemplate, "Driver=NoSuchDriver;Database=x", out, kLinesQuery});
+  EXPECT_EQ(r.Status, 1);
+  ExpectReason(r.Err, "Cannot connect to");
+
+  // None of these made the output folder: the inputs are checked first.
+  EXPECT_FALSE(Exists(out));
+}
+
+TEST_F(VessaRun, ARunNeverChangesTheDatabase) {
+  // The statement that returns no rows is refused, and what it did is
+  // rolled back with the run's transaction.
+  TRun r = RunTemplate(kLinesTemplate, dir_ + "/out", {kLinesQuery, "Gone=DELETE FROM order_lines"});
+  EXPECT_EQ(r.Status, 1);
+  TADOConnection conn;
+  conn.SetConnectionString(Connection());
+  TADOQuery q;
+  q.SetConnection(&conn);
+  q.SetSQL("SELECT COUNT(*) AS n FROM order_lines");
+  q.Open();
+  EXPECT_GT(q.FieldByName("n")->AsInteger(), 0);
+}
+
+TEST_F(VessaRun, WarnsOfQueriesAndParametersNothingUses) {
+  TRun r = RunTemplate(kLinesTemplate, dir_ + "/out",
+                       {kLinesQuery, "Spare=SELECT id FROM customers", "Other=SELECT id FROM orders WHERE id = :nothere"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("does not use the query Spare"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(":nothere"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("does not use the query Lines"), std::string::npos) << r.Err;
+}
+
+TEST_F(VessaRun, LinksAtTheOutputNamesAreReplacedNotFollowed) {
+  const std::string out = dir_ + "/out";
+  ::mkdir(out.c_str(), 0755);
+  const std::string victim = dir_ + "/victim";
+  WriteFileBytes(victim, "someone else's file");
+  for (const char* ext : {".lhp", ".txt", ".csv"})
+    ASSERT_EQ(::symlink(victim.c_str(), (out + "/order-lines" + ext).c_str()), 0);
+  TRun r = RunTemplate(kLinesTemplate, out, {kLinesQuery});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(ReadFileBytes(victim), "someone else's file");
+  for (const char* ext : {".lhp", ".txt", ".csv"}) {
+    struct stat st;
+    ASSERT_EQ(::lstat((out + "/order-lines" + ext).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << ext;
+  }
+  // Nothing of the run is left beside its outputs.
+  EXPECT_EQ(Entries(out).size(), 3u);
+}
+
+TEST_F(VessaRun, ATextObjectFarWiderThanItsPageExportsOnlyThePage) {
+  const std::string normal = dir_ + "/normal";
+  ASSERT_EQ(RunTemplate(kLinesTemplate, normal, {kLinesQuery}).Status, 0);
+  std::string wide = ChangedTemplate("order-lines.lrf", [](TvrReport& r) {
+    for (int i = 0; i < r.Pages[0].ObjectList.Count(); ++i)
+      if (auto* m = dynamic_cast<TvrMemoView*>(r.Pages[0].ObjectList[i])) m->SetWidth(503000000);
+  });
+  const std::string out = dir_ + "/wide";
+  TRun r = RunTemplate(wide, out, {kLinesQuery});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const int64_t normalSize = FileSize(normal + "/order-lines.txt");
+  for (const char* ext : {".txt", ".csv"})
+    EXPECT_LT(FileSize(out + "/order-lines" + ext), 8 * normalSize) << ext;
+}
+
+// A run killed while it writes a large export leaves the old outputs whole.
+TEST_F(VessaRun, ARunKilledMidwayLeavesTheOldOutputsWhole) {
+  const std::string out = dir_ + "/out";
+  ASSERT_EQ(RunTemplate(kLinesTemplate, out, {kLinesQuery}).Status, 0);
+  std::vector<std::string> old;
+  for (const char* ext : {".lhp", ".txt", ".csv"}) old.push_back(ReadFileBytes(out + "/order-lines" + ext));
+  // Forty times the lines: the text export runs for a while.
+  const std::string big =
+      "Lines=WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 40) "
+      "SELECT l.id, l.order_id, l.product, CAST(l.qty * l.price AS REAL) AS amount FROM order_lines l, n "
+      "ORDER BY n.k, l.id";
+  const std::string log = dir_ + "/killed";
+  pid_t pid = Start({kLinesTemplate, Connection(), out, big}, log);
+  // Wait until the text export is being written in the run's private folder.
+  bool writing = false;
+  for (int i = 0; i < 3000 && !writing; ++i) {
+    for (const std::string& e : Entries(out))
+      if (e.rfind(".vessa-run-", 0) == 0)
+        for (const std::string& f : Entries(out + "/" + e))
+          if (f.rfind(".order-lines.txt.", 0) == 0) writing = true;
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  TRun r = Wait(pid, log);
+  EXPECT_TRUE(writing) << "the run ended before its text export was seen";
+  EXPECT_EQ(r.Status, 128 + SIGKILL);
+  int i = 0;
+  for (const char* ext : {".lhp", ".txt", ".csv"})
+    EXPECT_TRUE(ReadFileBytes(out + "/order-lines" + ext) == old[i++]) << ext << " was changed";
+}
+
+// Eight runs at once into one folder: every output is whole and is the
+// output of one of them.
+TEST_F(VessaRun, EightConcurrentRunsIntoOneFolder) {
+  const int kRuns = 8;
+  std::vector<std::string> queries;
+  for (int i = 0; i < kRuns; ++i)
+    queries.push_back("Lines=SELECT id, order_id, product, CAST(qty * price AS REAL) AS amount FROM order_lines "
+                      "WHERE id > " + std::to_string(i * 40) + " ORDER BY id");
+  // What each run writes alone.
+  std::vector<std::string> texts, csvs;
+  for (int i = 0; i < kRuns; ++i) {
+    std::string solo = dir_ + "/solo" + std::to_string(i);
+    ASSERT_EQ(RunTemplate(kLinesTemplate, solo, {queries[i]}).Status, 0);
+    texts.push_back(ReadFileBytes(solo + "/order-lines.txt"));
+    csvs.push_back(ReadFileBytes(solo + "/order-lines.csv"));
+  }
+  const std::string out = dir_ + "/shared";
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kRuns; ++i)
+    pids.push_back(Start({kLinesTemplate, Connection(), out, queries[i]}, dir_ + "/run" + std::to_string(i)));
+  for (int i = 0; i < kRuns; ++i) {
+    TRun r = Wait(pids[i], dir_ + "/run" + std::to_string(i));
+    EXPECT_EQ(r.Status, 0) << r.Err;
+  }
+  auto oneOf = [](const std::string& bytes, const std::vector<std::string>& all) {
+    for (const std::string& a : all)
+      if (a == bytes) return true;
+    return false;
+  };
+  EXPECT_TRUE(oneOf(ReadFileBytes(out + "/order-lines.txt"), texts));
+  EXPECT_TRUE(oneOf(ReadFileBytes(out + "/order-lines.csv"), csvs));
+  TvrReport check;
+  EXPECT_TRUE(check.EMFPages != nullptr);
+  EXPECT_NO_THROW(check.LoadPreparedReport(out + "/order-lines.lhp"));
+  EXPECT_EQ(Entries(out).size(), 3u);
+}
+
+}  // namespace
