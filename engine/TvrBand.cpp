@@ -13,7 +13,7 @@
 #include "engine/TvrParser.h"
 #include "engine/TvrStdFunctionLibrary.h"
 #include "engine/TvrPageBuilder.h"
-#include "engine/TvrPictureView.h"
+#include "engine/TvrSubReportView.h"
 #include "engine/TvrReport.h"
 #include "engine/TOstraVisibleControlLst.h"
 

@@ -11,7 +11,7 @@
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrParser.h"
-#include "engine/TvrPictureView.h"
+#include "engine/TvrSubReportView.h"
 #include "engine/TvrReport.h"
 
 namespace vr {

@@ -1,5 +1,8 @@
-// The report's value formatting: one bracketed expression of a text object
-// evaluated and turned into text by the current view's format.
+// TvrReport: the report component's own matters (what it forgets when a
+// component it names goes away) and its value formatting: one bracketed
+// expression of a text object evaluated and turned into text by the current
+// view's format. Its other roles live beside it in TvrReport_<role>.cpp:
+// the template, the names, the build, the delivery and the export.
 #include "engine/TvrReport.h"
 
 #include <cctype>
@@ -7,6 +10,7 @@
 #include "engine/EngineState.h"
 #include "engine/ObjectLinks.h"
 #include "engine/ReportNames.h"
+#include "engine/TvrDataset.h"
 #include "engine/TvrMemoView.h"
 #include "engine/ValueFormatting.h"
 
@@ -91,6 +95,14 @@ AnsiString TvrReport::CalcFormattedValue(const AnsiString& expression) {
   }
   if (ObjectLinks().CollectingAggregates) return {};
   return FormatValue(names.CurValue, code, text);
+}
+
+void TvrReport::Notification(TComponent* component, bool removing) {
+  if (!removing || !component) return;
+  if (Dataset && component == static_cast<TComponent*>(Dataset)) Dataset = nullptr;
+  // The preview window is not a component of its own here: the host passes
+  // the component that wraps it.
+  if (Preview && static_cast<const void*>(component) == static_cast<const void*>(Preview)) Preview = nullptr;
 }
 
 }  // namespace vr

@@ -298,9 +298,6 @@ void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& bui
   (void)firstOfTwo;
 }
 
-namespace {
-
-// The report pages of a report as the build sees them.
 std::vector<TvrBuildPage> ReportPages(TvrReport& report) {
     std::vector<TvrBuildPage> out;
     for (int i = 0; i < report.Pages.Count(); ++i) {
@@ -333,7 +330,6 @@ std::vector<TvrBuildPage> ReportPages(TvrReport& report) {
     return out;
 }
 
-// The report's document and page events and its progress settings.
 void TakeReportEvents(TvrReportBuild& build, const TvrReport& report) {
   build.OnBeginDoc = report.OnBeginDoc;
   build.OnEndDoc = report.OnEndDoc;
@@ -343,6 +339,8 @@ void TakeReportEvents(TvrReportBuild& build, const TvrReport& report) {
   build.ShowProgress = report.ShowProgress;
   build.Title = report.Title;
 }
+
+namespace {
 
 bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   TvrReportBuild build(report, pages);
@@ -374,55 +372,6 @@ bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
 
 bool PrepareReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, false); }
 
-bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages) {
-  TvrReportBuild build(composite, pages);
-  // Each listed report is saved and put back with its own stream.
-  build.SaveTemplate = [&composite](TStream& s) {
-    for (TvrReport* r : composite.Reports) {
-      TMemoryStream one;
-      r->SaveToStream(one);
-      s.WriteI64(one.Size());
-      s.WriteBuffer(one.Bytes().data(), one.Bytes().size());
-      if (r->OnBeginDoc) r->OnBeginDoc();
-    }
-  };
-  build.LoadTemplate = [&composite](TStream& s) {
-    for (TvrReport* r : composite.Reports) {
-      TMemoryStream one(s.ReadBytes(static_cast<size_t>(s.ReadI64())));
-      if (r->OnEndDoc) r->OnEndDoc();
-      r->LoadFromStream(one);
-    }
-  };
-  build.Pages = [&composite] {
-    std::vector<TvrBuildPage> all;
-    for (TvrReport* r : composite.Reports) {
-      std::vector<TvrBuildPage> own = ReportPages(*r);
-      for (size_t i = 0; i < own.size(); ++i) {
-        own[i].Owner = r;
-        own[i].StartsReport = i == 0 && !all.empty();
-        // A report's first page continues a page only of the report before.
-        if (i == 0 && all.empty()) own[i].PrintToPrevPage = false;
-        all.push_back(own[i]);
-      }
-    }
-    return all;
-  };
-  build.DoublePass = composite.DoublePassReport != 0;
-  TakeReportEvents(build, composite);
-  const bool ok = build.Prepare();
-  composite.CanRebuild = true;
-  return ok;
-}
 bool RebuildReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, true); }
-
-void TvrReport::DoBeforePrint(TStringList& evaluatedText, TvrView* view) {
-  if (view && view->BoundDataSet && !view->BoundField.empty()) {
-    TDataSet* ds = view->BoundDataSet;
-    if (!ds->Active()) ds->Open();
-    TField* field = ds->FindField(view->BoundField);
-    if (field && IsBlobField(field)) view->LoadFromBlob(field->Value());
-  }
-  if (OnBeforePrint) OnBeforePrint(evaluatedText, view);
-}
 
 }  // namespace vr

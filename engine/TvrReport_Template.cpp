@@ -1,5 +1,6 @@
-// The report component's template: creation, clearing, the template stream,
-// template files, the component-stream property and the password digest.
+// The report component's template: its pages, the template stream, template
+// files, the component-stream property, the report info and the password
+// digest.
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -159,31 +160,6 @@ bool TvrReport::CheckPassword(const AnsiString& password) const {
   std::string digest;
   if (stored.size() != kPasswordDigestBytes || !Pbkdf2(password, salt, iterations, digest)) return false;
   return CRYPTO_memcmp(digest.data(), stored.data(), digest.size()) == 0;
-}
-
-// ---- names of the report -------------------------------------------------------------
-
-bool TvrReport::GetDictionaryValue(const AnsiString& name, Variant& value) {
-  if (!Dictionary.IsVariable(name)) return false;
-  Dictionary.GetValue(name, value);
-  return true;
-}
-
-bool TvrReport::SetDictionaryValue(const AnsiString& name, const Variant& value) {
-  const int i = Dictionary.Variables.IndexOf(name);
-  if (i < 0) return false;
-  Dictionary.Variables.SetValue(i, value);
-  return true;
-}
-
-TvrObject* TvrReport::FindObject(const AnsiString& name) {
-  for (int p = 0; p < Pages.Count(); ++p)
-    if (TvrView* v = Pages[p].FindObject(name)) return v;
-  return nullptr;
-}
-
-TvrObject* TvrReport::PageObject(int pageNo) {
-  return pageNo >= 1 && pageNo <= Pages.Count() ? Pages.Pages(pageNo - 1) : nullptr;
 }
 
 // ---- pages ---------------------------------------------------------------------
@@ -557,14 +533,6 @@ void TvrReport::Loaded() {
     LoadFromStream(*DfmStream);
     DfmStream.reset();
   }
-}
-
-void TvrReport::Notification(TComponent* component, bool removing) {
-  if (!removing || !component) return;
-  if (Dataset && component == static_cast<TComponent*>(Dataset)) Dataset = nullptr;
-  // The preview window is not a component of its own here: the host passes
-  // the component that wraps it.
-  if (Preview && static_cast<const void*>(component) == static_cast<const void*>(Preview)) Preview = nullptr;
 }
 
 }  // namespace vr

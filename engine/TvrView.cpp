@@ -17,6 +17,7 @@
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrReport.h"
 #include "platform/graphics/TCanvas.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IntRange.h"
 #include "platform/rtl/Streams.h"
@@ -43,6 +44,15 @@ int RoundToEven(double v) {
   if (!(r >= std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
   if (r > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   return static_cast<int>(r);
+}
+
+TFont ObjectCaptionFont() {
+  TFont f;
+  f.Name = Utf8ToCp936("宋体");
+  f.Size = 9;
+  f.Color = clBlack;
+  f.Charset = static_cast<uint8_t>(EngineGlobals().DefaultCharset);
+  return f;
 }
 
 int32_t EncodeFrameWidth(float width) {

@@ -45,6 +45,10 @@ enum TBandAlign : uint8_t { baNone, baLeft, baRight, baCenter, baWidth, baBottom
 // The platform's Round: to nearest, ties to even.
 int RoundToEven(double v);
 
+// The face of the captions that bands, pictures and sub-reports draw on the
+// design surface: 宋体, 9 points, black, in the default character set.
+TFont ObjectCaptionFont();
+
 // Record versions and markers of the common object record.
 inline constexpr uint8_t kViewRecordFormat = 2;      // RecordFormat written
 inline constexpr uint8_t kFirstBandAlignFormat = 2;  // RecordFormat that carries BandAlign
