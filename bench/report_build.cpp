@@ -83,7 +83,6 @@ void RunBuild(benchmark::State& state, bool groups) {
   StartEngine();
   Engine().GlobalParser = EngineGlobals().GlobalParser;
   Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  RegisterMemoView();
   int64_t streamBytes = 0;
   int pages = 0;
   for (auto _ : state) {

@@ -77,11 +77,6 @@ const char* BandXmlTag(int t) {
   return t >= 0 && t < kBandTypeCount ? tags[t] : "";
 }
 
-void RegisterBandView() { RegisterBuiltInView(gtBand, ClassOf<TvrBandView, TvrView>()); }
-namespace {
-const bool kBandRegistered = (RegisterBandView(), true);
-}
-
 TvrBandView::TvrBandView() {
   ObjectType = gtBand;
   BaseName = "Band";

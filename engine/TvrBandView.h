@@ -60,8 +60,6 @@ class TvrBandView : public TvrView {
   TRect TitleRect();
 };
 
-void RegisterBandView();
-
 }  // namespace vr
 
 namespace vr {

@@ -8,8 +8,6 @@
 
 namespace vr {
 
-void RegisterLineView() { RegisterBuiltInView(gtLine, ClassOf<TvrLineView, TvrView>()); }
-
 TvrLineView::TvrLineView() {
   ObjectType = gtLine;
   BaseName = "Line";

@@ -19,6 +19,4 @@ class TvrLineView : public TvrStretcheable {
   int CalcSlackHeight() override { return 0; }
 };
 
-void RegisterLineView();
-
 }  // namespace vr

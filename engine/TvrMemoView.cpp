@@ -85,12 +85,6 @@ int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing) 
   return w;
 }
 
-void RegisterMemoView() { RegisterBuiltInView(gtMemo, ClassOf<TvrMemoView, TvrView>()); }
-
-namespace {
-// The text object is the built-in kind of code 0 from the start.
-const bool kMemoRegistered = (RegisterMemoView(), true);
-}  // namespace
 
 TvrMemoView::TvrMemoView() {
   ObjectType = gtMemo;

@@ -11,8 +11,6 @@
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrGlobals.h"
-#include "engine/TvrLineView.h"
-#include "engine/TvrSubReportView.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrVariables.h"
 #include "engine/XmlReportForm.h"
@@ -53,14 +51,6 @@ std::function<void(TvrView*)>& FieldEditorHook() {
   return hook;
 }
 
-void RegisterPictureViews() {
-  RegisterBuiltInView(gtPicture, ClassOf<TvrPictureView, TvrView>());
-  RegisterSubReportView();
-  RegisterLineView();
-}
-namespace {
-const bool kPicturesRegistered = (RegisterPictureViews(), true);
-}
 
 TvrPictureView::TvrPictureView() {
   ObjectType = gtPicture;

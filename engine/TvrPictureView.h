@@ -47,6 +47,4 @@ class TvrPictureView : public TvrView {
 std::function<void(TvrView* view)>& PictureEditorHook();
 std::function<void(TvrView* view)>& FieldEditorHook();
 
-void RegisterPictureViews();
-
 }  // namespace vr

@@ -10,7 +10,10 @@
 #include "engine/EngineState.h"
 #include "engine/ObjectLinks.h"
 #include "engine/ReportNames.h"
+#include "engine/TOstraLocalize.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrPreview.h"
 #include "engine/TvrMemoView.h"
 #include "engine/ValueFormatting.h"
 
@@ -67,6 +70,22 @@ void ApplyInlineFormat(AnsiString spec, int32_t& code, AnsiString& text) {
 }
 
 }  // namespace
+
+TvrReport::TvrReport(TComponent* owner) : TComponent(owner) {
+  FileName = LoadLocaleStr(kTextUntitled);
+  ResetReportInfo();
+  InitPreparedPages();
+}
+
+TvrReport::~TvrReport() {
+  if (Engine().CurReport == this) Engine().CurReport = nullptr;
+}
+
+void TvrReport::Clear() {
+  Pages.Clear();
+  Dictionary.Clear();
+  DoublePassReport = 0;
+}
 
 AnsiString TvrReport::CalcFormattedValue(const AnsiString& expression) {
   auto& names = NameState();

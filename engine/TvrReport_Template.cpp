@@ -42,12 +42,6 @@ constexpr int kPasswordIterations = 100000;
 constexpr size_t kPasswordSaltBytes = 16, kPasswordDigestBytes = 32;
 const char kPasswordScheme[] = "pbkdf2-sha256";
 
-void EnsureBuiltInViews() {
-  RegisterMemoView();
-  RegisterBandView();
-  RegisterPictureViews();
-}
-
 AnsiString VirtualPrinterName() { return LoadLocaleStr(kVirtualPrinterNameText); }
 
 void ShowLoadError(const AnsiString& text) {
@@ -92,25 +86,6 @@ class TEngineScope {
 };
 
 }  // namespace
-
-// ---- creation ------------------------------------------------------------------
-
-TvrReport::TvrReport(TComponent* owner) : TComponent(owner) {
-  EnsureBuiltInViews();
-  FileName = LoadLocaleStr(kTextUntitled);
-  ResetReportInfo();
-  InitPreparedPages();
-}
-
-TvrReport::~TvrReport() {
-  if (Engine().CurReport == this) Engine().CurReport = nullptr;
-}
-
-void TvrReport::Clear() {
-  Pages.Clear();
-  Dictionary.Clear();
-  DoublePassReport = 0;
-}
 
 void TvrReport::ResetReportInfo() {
   ReportComment.clear();
@@ -360,7 +335,6 @@ void TvrReport::SaveToStream(TStream& s) {
 
 bool TvrReport::LoadFromStream(TStream& s) {
   auto& e = Engine();
-  EnsureBuiltInViews();
   EnginePrinter();
   e.CurReport = this;
   TEngineScope scope;

@@ -9,8 +9,6 @@
 
 namespace vr {
 
-void RegisterSubReportView() { RegisterBuiltInView(gtSubReport, ClassOf<TvrSubReportView, TvrView>()); }
-
 TvrSubReportView::TvrSubReportView() {
   ObjectType = gtSubReport;
   BaseName = "SubReport";

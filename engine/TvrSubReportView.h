@@ -20,6 +20,4 @@ class TvrSubReportView : public TvrView {
   void FillPopupMenu(TvrPopupMenu&) override {}
 };
 
-void RegisterSubReportView();
-
 }  // namespace vr

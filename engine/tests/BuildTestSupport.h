@@ -10,13 +10,11 @@
 
 namespace vr::testing {
 
-// Starts the engine with the shared parser and interpreter current and the
-// text object registered.
+// Starts the engine with the shared parser and interpreter current.
 inline void StartBuildEngine() {
   StartEngine();
   Engine().GlobalParser = EngineGlobals().GlobalParser;
   Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  RegisterMemoView();
 }
 
 // A printed text without the line breaks that end it.

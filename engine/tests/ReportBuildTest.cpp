@@ -245,7 +245,6 @@ class ReportComponentBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::StartBuildEngine();
-    RegisterBandView();
     data.RangeEnd = reCount;
     data.RangeEndCount = 3;
     report.OnGetValue = [this](const AnsiString& name, Variant& v) {
@@ -413,7 +412,6 @@ namespace {
 TEST(CompositeReportBuild, TheNextReportContinuesOnlyOnTheSamePaper) {
   testing::TEngineGuard guard;
   testing::StartBuildEngine();
-  RegisterBandView();
   auto makeReport = [](TvrReport& r, const AnsiString& text) {
     r.ShowProgress = false;
     TvrPage& page = r.Pages.Add();

@@ -712,14 +712,6 @@ TEST(TextObjectDesigner, MenuAndEditorsDoNothingWithoutADesigner) {
   EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
 }
 
-TEST(TextObjectRegistry, TextObjectIsBuiltInKindZero) {
-  RegisterMemoView();
-  auto v = CreateViewByType(gtMemo, "");
-  ASSERT_NE(v, nullptr);
-  EXPECT_STREQ(v->ClassName(), "TvrMemoView");
-  EXPECT_EQ(v->BaseName, "Memo");
-}
-
 }  // namespace
 }  // namespace vr
 

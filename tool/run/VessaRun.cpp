@@ -18,13 +18,10 @@
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
-#include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
-#include "engine/TvrMemoView.h"
-#include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
-#include "engine/TvrReportBuild.h"
+#include "objects/ObjectKinds.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrTextExport.h"
 #include "platform/data/TADOConnection.h"
@@ -186,9 +183,8 @@ AnsiString SamplesFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallObjectKinds();
   StartEngine();
-  RegisterMemoView();
-  RegisterBandView();
   if (argc == 1) {
     AnsiString samples = SamplesFolder();
     AnsiString db = samples + "sales.db";
