@@ -26,15 +26,15 @@ namespace {
 class CurrentBandScope {
  public:
   explicit CurrentBandScope(TvrBand& band)
-      : savedBand_(Engine().CurBand), savedLink_(ObjectLinks().Band), savedPage_(ObjectLinks().Page) {
+      : savedBand_(Engine().CurBand), savedLink_(Engine().BandLink), savedPage_(Engine().PageLink) {
     Engine().CurBand = &band;
-    ObjectLinks().Band = &band;
-    ObjectLinks().Page = &band.Page;
+    Engine().BandLink = &band;
+    Engine().PageLink = &band.Page;
   }
   ~CurrentBandScope() {
     Engine().CurBand = savedBand_;
-    ObjectLinks().Band = savedLink_;
-    ObjectLinks().Page = savedPage_;
+    Engine().BandLink = savedLink_;
+    Engine().PageLink = savedPage_;
   }
 
  private:
@@ -71,7 +71,7 @@ TvrBand::~TvrBand() {
 int TvrBand::RecordNo() { return Page.RecordNo; }
 
 void TvrBand::SetDataSource(const AnsiString& name) {
-  if (Typ == rbGroupHeader) {
+  if (Typ == btGroupHeader) {
     GroupCondition = name;
     return;
   }
@@ -79,7 +79,7 @@ void TvrBand::SetDataSource(const AnsiString& name) {
   OwnedDataSource.reset();
   if (!Trim(name).empty() && name.find(';') == AnsiString::npos && Page.FindDataSet)
     DataSource = Page.FindDataSet(Trim(name), OwnedDataSource);
-  if (!DataSource && Typ == rbMasterData) DataSource = Page.ReportDataset;
+  if (!DataSource && Typ == btMasterData) DataSource = Page.ReportDataset;
   if (DataSource) DataSource->Init();
 }
 
@@ -91,7 +91,7 @@ bool TvrBand::Draw() {
   TvrView* savedView = e.CurView;
   CurrentBandScope scope(*this);
   try {
-    if (Flags & bnAutoHeight) DY = CalcAutoHeight();
+    if (Flags & bfAutoHeight) DY = CalcAutoHeight();
     e.CurView = View;
     CalculatedHeight = -1;
     NewPageCount = NewColumnCount = 0;
@@ -135,11 +135,11 @@ bool TvrBand::Draw() {
         if (ChildBandLink && PrintChildIfInvisible) ChildBandLink->Draw();
         if (IsDataBand()) DoAggregate();
       } else {
-        if (Typ == rbColumnHeader) Page.ColumnTop = Page.CurY;
-        if (Typ == rbPageFooter) Y = Page.CurBottom;
+        if (Typ == btColumnHeader) Page.ColumnTop = Page.CurY;
+        if (Typ == btPageFooter) Y = Page.CurBottom;
         if (Page.BandExists(this)) {
           CalculatedHeight = std::max(CalculatedHeight, DY);
-          if (!FixedY() && Typ != rbColumnFooter && !Breaked) {
+          if (!FixedY() && Typ != btColumnFooter && !Breaked) {
             const int need = CalcHeight();
             if (Page.CurY + need > Page.CurBottom) {
               if (Page.SubReportPage) {
@@ -166,13 +166,13 @@ bool TvrBand::Draw() {
           SubReportsFinished = true;
           DoDraw();
           if (ChildBandLink) ChildBandLink->Draw();
-          if (!IsDataBand() && Typ != rbGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
+          if (!IsDataBand() && Typ != btGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
           if (!SubReportsFinished) result = true;
         }
       }
       // The footer starts its aggregates again; a page footer keeps its run
       // over the whole report and starts again only on the last page.
-      if (!Repeating && !IsDataBand() && (Typ != rbPageFooter || Page.PrintingLastPageFooter()))
+      if (!Repeating && !IsDataBand() && (Typ != btPageFooter || Page.PrintingLastPageFooter()))
         Page.ResetAggregates(Name);
       if (Page.Report.OnEndBand) Page.Report.OnEndBand(this);
     }
@@ -232,7 +232,7 @@ void TvrBand::DoDraw() {
       DrawPageBreak();
     } else {
       subReportsRan = DrawObjects();
-      if (Typ != rbPageFooter && !Page.CrossPrinting && HasCrossObjects()) DrawCross();
+      if (Typ != btPageFooter && !Page.CrossPrinting && HasCrossObjects()) DrawCross();
     }
     RestoreStretchedObjects();
     // Sub-reports move the current Y themselves.
@@ -329,7 +329,7 @@ bool TvrBand::DrawObjects() {
       RunSubReports();
     }
     if (Page.PreparedPages.Count() == startPages) Page.CurY = std::max(Page.CurY, startY + DY);
-    ObjectLinks().Page = &Page;
+    Engine().PageLink = &Page;
     return true;
   }
   return false;
@@ -338,7 +338,7 @@ bool TvrBand::DrawObjects() {
 // ---- sub-reports ------------------------------------------------------------
 
 bool TvrBand::IsSubReportVisible(const TvrView& view) const {
-  TOstraVisibleControlLst* states = ObjectLinks().DrillDownStates;
+  TOstraVisibleControlLst* states = Engine().DrillDownStates;
   if (!states) states = &Page.Report.DrillDownStates;
   return states->IsVisible(view.Name, Page.RecordNo);
 }
@@ -487,7 +487,7 @@ void TvrBand::DrawPageBreak() {
   if (!CheckPageBreak(Y, UsedHeight, true)) {
     DrawObjects();
   } else {
-    TvrBand* cf = Page.Bands[rbColumnFooter].get();
+    TvrBand* cf = Page.Bands[btColumnFooter].get();
     for (int pageNo = 0; !Page.State.Terminated(); ++pageNo) {
       const int footer = Page.BandExists(cf) ? cf->DY : 0;
       const int avail = Page.CurBottom - footer - Y - 2;
@@ -610,8 +610,8 @@ void TvrBand::ShiftObjectsBelow(TvrView* view, int by) {
 }
 
 bool TvrBand::CheckPageBreak(int y, int height, bool testOnly) {
-  if (Typ == rbColumnFooter) return false;
-  TvrBand* cf = Page.Bands[rbColumnFooter].get();
+  if (Typ == btColumnFooter) return false;
+  TvrBand* cf = Page.Bands[btColumnFooter].get();
   const int footer = Page.BandExists(cf) ? cf->DY : 0;
   const bool fits = y + height + footer <= Page.CurBottom;
   // A sub-report page goes on with its parent's pages, never its own.
@@ -620,10 +620,10 @@ bool TvrBand::CheckPageBreak(int y, int height, bool testOnly) {
 }
 
 int TvrBand::CalcStretchedHeight() {
-  if (Typ != rbPageFooter && HasCrossObjects()) {
+  if (Typ != btPageFooter && HasCrossObjects()) {
     Page.ColumnNo = 1;
     Page.Report.DoBeginColumn(this);
-    TvrBand* cd = Page.Bands[btCrossData].get();
+    TvrBand* cd = Page.Bands[btCrossDataBand].get();
     TvrDataset* columns = Page.BandExists(cd) ? (cd->DataSource ? cd->DataSource : CrossDataSource) : nullptr;
     if (columns) {
       const int h = CalcCrossHeight(*columns);
@@ -695,19 +695,19 @@ void TvrBand::DrawCross() {
     Page.Report.DoBeginColumn(this);
     int x = 0;
     Page.ColumnNo = 1;
-    if (TvrBand* ch = Page.Bands[btCrossHeader].get(); Page.BandExists(ch)) {
+    if (TvrBand* ch = Page.Bands[btCrossHeaderBand].get(); Page.BandExists(ch)) {
       RunBandScript(*ch);
       DrawCrossCell(*ch, ch->X);
       x = ch->X + ch->DX;
     }
-    TvrBand* cd = Page.Bands[btCrossData].get();
+    TvrBand* cd = Page.Bands[btCrossDataBand].get();
     if (Page.BandExists(cd) && !Page.State.Terminated()) {
       if (x == 0) x = cd->X;
       TvrDataset* columns = cd->DataSource ? cd->DataSource : CrossDataSource;
       // A master footer after the rows' columns ran out prints as many
       // columns as the widest row had.
       std::unique_ptr<TvrUserDataset> standIn;
-      if (columns && Typ == rbMasterFooter) {
+      if (columns && Typ == btMasterFooter) {
         columns->First();
         if (columns->Eof()) {
           standIn = std::make_unique<TvrUserDataset>(nullptr);
@@ -737,7 +737,7 @@ void TvrBand::DrawCross() {
         cd->CrossColumnLimit = std::max(cd->CrossColumnLimit, count);
       }
     }
-    if (TvrBand* cf = Page.Bands[btCrossFooter].get(); Page.BandExists(cf) && !Page.State.Terminated()) {
+    if (TvrBand* cf = Page.Bands[btCrossFooterBand].get(); Page.BandExists(cf) && !Page.State.Terminated()) {
       if (x == 0) x = cf->X;
       RunBandScript(*cf);
       CheckCrossPageBreak(x, cf->DX);
@@ -759,7 +759,7 @@ void TvrBand::CheckCrossPageBreak(int& x, int width) {
   Page.CrossShift += x - Page.LeftLimit();
   x = Page.LeftLimit();
   Page.ContinueCrossColumns();
-  if (TvrBand* ch = Page.Bands[btCrossHeader].get(); Page.BandExists(ch) && (ch->Flags & bnRepeatHeader)) {
+  if (TvrBand* ch = Page.Bands[btCrossHeaderBand].get(); Page.BandExists(ch) && (ch->Flags & bfRepeatHeader)) {
     DrawCrossCell(*ch, x);
     x += ch->DX;
   }
@@ -774,7 +774,7 @@ void TvrBand::DrawCrossCell(TvrBand& cross, int x) {
   cross.DY = DY;
   cross.Positionno = Positionno;
   cross.RecordCounter = RecordCounter;
-  if (cross.Typ == btCrossData) cross.RowBand = this;
+  if (cross.Typ == btCrossDataBand) cross.RowBand = this;
   for (int i = 0; i < cross.Objects.Count() && !Page.State.Terminated(); ++i) {
     TvrView& view = *cross.Objects[i];
     if (Objects.IndexOf(&view) < 0) continue;

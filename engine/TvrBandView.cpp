@@ -4,7 +4,7 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
@@ -130,7 +130,7 @@ void TvrBandView::ListProperties() {
   const int t = GetBandType();
   auto namesOf = [this](bool (*pick)(int)) {
     AnsiString names;
-    TvrPageLink* page = ObjectLinks().Page;
+    TvrPageLink* page = Engine().PageLink;
     if (page && Engine().DocMode == dmDesigning) {
       TReportObjectList& objs = page->Objects();
       for (int i = 0; i < objs.Count(); ++i) {
@@ -220,7 +220,7 @@ void TvrBandView::Draw(TCanvas& canvas) {
   Canvas = &canvas;
   FrameWidth = 1;
   const bool free = !OwnedByObject;
-  TvrPageLink* page = ObjectLinks().DesignerPage ? ObjectLinks().DesignerPage : ObjectLinks().Page;
+  TvrPageLink* page = Engine().DesignerPageLink ? Engine().DesignerPageLink : Engine().PageLink;
   if (free && page) {
     auto* p = dynamic_cast<TvrPage*>(page);
     if (IsCrossBand()) {

@@ -8,7 +8,7 @@
 #include <cctype>
 
 #include "engine/EngineState.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/ReportNames.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrDataset.h"
@@ -112,7 +112,7 @@ AnsiString TvrReport::CalcFormattedValue(const AnsiString& expression) {
       // a value that is no number is shown as it is
     }
   }
-  if (ObjectLinks().CollectingAggregates) return {};
+  if (Engine().CollectingAggregates) return {};
   return FormatValue(names.CurValue, code, text);
 }
 

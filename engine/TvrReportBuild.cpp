@@ -28,7 +28,7 @@ class BuildGlobalsScope {
  public:
   explicit BuildGlobalsScope(TvrReport& report)
       : e_(Engine()), report_(e_.CurReport), master_(e_.MasterReport), page_(e_.CurPage), band_(e_.CurBand),
-        docMode_(e_.DocMode), links_(ObjectLinks().Page) {}
+        docMode_(e_.DocMode), links_(Engine().PageLink) {}
   ~BuildGlobalsScope() {
     e_.CurReport = report_;
     e_.MasterReport = master_;
@@ -36,8 +36,8 @@ class BuildGlobalsScope {
     e_.CurBand = band_;
     e_.DocMode = docMode_;
     e_.DrawingDisabled = false;
-    ObjectLinks().Page = links_;
-    ObjectLinks().Band = nullptr;
+    Engine().PageLink = links_;
+    Engine().BandLink = nullptr;
   }
 
  private:
@@ -353,7 +353,7 @@ bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   build.PrintIfEmpty = report.PrintIfEmpty;
   TakeReportEvents(build, report);
   if (!keepDrillDown) report.DrillDownStates.Clear();
-  auto& links = ObjectLinks();
+  auto& links = Engine();
   TOstraVisibleControlLst* savedStates = links.DrillDownStates;
   links.DrillDownStates = &report.DrillDownStates;
   bool ok = false;

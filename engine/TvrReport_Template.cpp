@@ -7,7 +7,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
@@ -74,10 +74,10 @@ void SetPrinterTo(TvrReport& r, const AnsiString& name) { r.SetPrinterTo(name); 
 // Restores the current page and page link after a load.
 class TEngineScope {
  public:
-  TEngineScope() : page_(Engine().CurPage), link_(ObjectLinks().Page) {}
+  TEngineScope() : page_(Engine().CurPage), link_(Engine().PageLink) {}
   ~TEngineScope() {
     Engine().CurPage = page_;
-    ObjectLinks().Page = link_;
+    Engine().PageLink = link_;
   }
 
  private:
@@ -244,7 +244,7 @@ void TvrPages::ReadObjectRecord(TStream& s, uint8_t typ) {
     if (pageNo >= Count()) throw ECorruptTemplate(Utf8ToCp936("Object record names a missing page"));
     TvrPage& page = *pages_[pageNo];
     e.CurPage = &page;
-    ObjectLinks().Page = &page;
+    Engine().PageLink = &page;
     std::unique_ptr<TvrView> made;
     try {
       made = CreateViewByType(typ, cls);

@@ -97,18 +97,18 @@ class CrossBandsTest : public ::testing::Test {
   // and a total strip, crossing a master header, the master data band over
   // `rows` and a master footer.
   void CrossTab(const AnsiString& crossSource = "Columns", uint16_t headerFlags = 0) {
-    Strip(btCrossHeader, "Captions", 0, 100, "", headerFlags);
-    Strip(btCrossData, "Cols", 100, 60, crossSource);
-    Strip(btCrossFooter, "Totals", 160, 80);
-    Band(rbMasterHeader, "Head", 20, 20);
+    Strip(btCrossHeaderBand, "Captions", 0, 100, "", headerFlags);
+    Strip(btCrossDataBand, "Cols", 100, 60, crossSource);
+    Strip(btCrossFooterBand, "Totals", 160, 80);
+    Band(btMasterHeader, "Head", 20, 20);
     Text(0, 20, 90, "head [COLUMN#]");
     Text(100, 20, 60, "col [COL]");
     Text(160, 20, 80, "total");
-    Band(rbMasterData, "Rows", 50, 20, "Rows");
+    Band(btMasterData, "Rows", 50, 20, "Rows");
     Text(0, 50, 90, "row [ROW]");
     Text(100, 50, 60, "[ROW].[COLUMN#]");
     Text(160, 50, 80, "sum [SUM([VAL])]");
-    Band(rbMasterFooter, "Foot", 80, 20);
+    Band(btMasterFooter, "Foot", 80, 20);
     Text(0, 80, 90, "all [SUM([ROW])]");
     Text(100, 80, 60, "[SUM([VAL])] [AVG([VAL])] [MIN([VAL])]");
   }
@@ -212,7 +212,7 @@ TEST_F(CrossBandsTest, ColumnEventsFireAndAHandlerCanWidenAColumn) {
   wide->BandAlign = baWidth;
   Build();
   const auto out = Output();
-  EXPECT_EQ((std::vector<int>{rbMasterHeader, rbMasterData, rbMasterData, rbMasterData, rbMasterFooter}), begun);
+  EXPECT_EQ((std::vector<int>{btMasterHeader, btMasterData, btMasterData, btMasterData, btMasterFooter}), begun);
   EXPECT_EQ((std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}), printed);
   std::vector<std::pair<int, int>> cells;
   for (const Printed& p : out)
@@ -233,10 +233,10 @@ TEST_F(CrossBandsTest, ColumnsPastTheRightLimitContinueOnTheNextPage) {
     state = TvrBuildState{};
     state.Master = &report;
     columns.RangeEndCount = 12;
-    CrossTab("Columns", repeat ? bnRepeatHeader : 0);
-    Band(rbPageHeader, "PageHead", 0, 20, "", bnOnFirstPage);
+    CrossTab("Columns", repeat ? bfRepeatHeader : 0);
+    Band(btPageHeader, "PageHead", 0, 20, "", bfOnFirstPage);
     Text(300, 0, 100, "page [PAGE#]");
-    Band(rbOverlay, "Stamp", 900, 20);
+    Band(btOverlay, "Stamp", 900, 20);
     Text(600, 900, 90, "stamp");
     Build();
     const auto out = Output();
@@ -274,11 +274,11 @@ TEST_F(CrossBandsTest, ColumnsPastTheRightLimitContinueOnTheNextPage) {
 TEST_F(CrossBandsTest, RowsOnALaterPageContinueTheirColumnsOnTheirOwnNextPage) {
   rows.RangeEndCount = 12;
   columns.RangeEndCount = 12;
-  Strip(btCrossHeader, "Captions", 0, 100);
-  Strip(btCrossData, "Cols", 100, 60, "Columns");
-  Band(rbPageHeader, "PageHead", 0, 50);
+  Strip(btCrossHeaderBand, "Captions", 0, 100);
+  Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+  Band(btPageHeader, "PageHead", 0, 50);
   Text(300, 0, 100, "page [PAGE#]");
-  Band(rbMasterData, "Rows", 100, 100, "Rows");
+  Band(btMasterData, "Rows", 100, 100, "Rows");
   Text(0, 100, 90, "row [ROW]");
   Text(100, 100, 60, "[ROW].[COLUMN#]");
   Build();
@@ -324,10 +324,10 @@ TEST_F(CrossBandsTest, BandsTakeTheirColumnSourceFromTheCompletePairs) {
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
-    Strip(btCrossData, "Cols", 100, 60, c.Pairs);
-    Band(rbMasterData, "Rows", 50, 20, "Rows");
+    Strip(btCrossDataBand, "Cols", 100, 60, c.Pairs);
+    Band(btMasterData, "Rows", 50, 20, "Rows");
     Text(100, 50, 60, "[ROW].[COLUMN#]");
-    Band(rbMasterFooter, "Foot", 80, 20);
+    Band(btMasterFooter, "Foot", 80, 20);
     Text(100, 80, 60, "f[COLUMN#]");
     Build();
     EXPECT_EQ(c.Texts, Texts()) << c.Pairs;
@@ -345,8 +345,8 @@ TEST_F(CrossBandsTest, AStretchedRowMeasuresItsCellsInEveryColumn) {
     state = TvrBuildState{};
     state.Master = &report;
     columns.RangeEndCount = n;
-    Strip(btCrossData, "Cols", 100, 60, "Columns");
-    Band(rbMasterData, "Rows", 0, 20, "Rows", bnStretched);
+    Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+    Band(btMasterData, "Rows", 0, 20, "Rows", bfStretched);
     Text(0, 0, 90, "row [ROW]");
     TvrMemoView* cell = Text(100, 0, 60, "cell");
     cell->Flags |= flStretched;
@@ -372,10 +372,10 @@ TEST_F(CrossBandsTest, AStretchedRowMeasuresItsCellsInEveryColumn) {
 TEST_F(CrossBandsTest, TwoPassesCountThePagesTheColumnsTake) {
   rows.RangeEndCount = 15;  // nine rows of 100 a page above the footer
   columns.RangeEndCount = 12;
-  Strip(btCrossData, "Cols", 100, 60, "Columns");
-  Band(rbMasterData, "Rows", 0, 100, "Rows");
+  Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+  Band(btMasterData, "Rows", 0, 100, "Rows");
   Text(100, 0, 60, "[ROW].[COLUMN#]");
-  Band(rbPageFooter, "PageFoot", 900, 50, "", bnOnFirstPage | bnOnLastPage);
+  Band(btPageFooter, "PageFoot", 900, 50, "", bfOnFirstPage | bfOnLastPage);
   Text(300, 900, 100, "[PAGE#] of [TOTALPAGES]");
   TvrReportBuild build(report, pages);
   build.FindDataSet = [this](const AnsiString& name, std::unique_ptr<TvrDataset>& owned) {
@@ -403,8 +403,8 @@ TEST_F(CrossBandsTest, TwoPassesCountThePagesTheColumnsTake) {
 TEST_F(CrossBandsTest, MergedRepeatedCellsStayOnTheirOwnPage) {
   rows.RangeEndCount = 2;
   columns.RangeEndCount = 12;
-  Strip(btCrossData, "Cols", 100, 60, "Columns");
-  Band(rbMasterData, "Rows", 0, 20, "Rows");
+  Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+  Band(btMasterData, "Rows", 0, 20, "Rows");
   TvrMemoView* cell = Text(100, 0, 60, "x");
   cell->Flags |= mfSuppress;
   cell->MergeRepValues = true;

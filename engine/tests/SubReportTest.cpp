@@ -113,11 +113,11 @@ class SubReportTest : public ::testing::Test {
   // the sub-report's page listing detail rows of 20 pixels.
   void MasterWithDetailSubReport() {
     NewPage();
-    Band(rbMasterData, 0, 40, "Master");
+    Band(btMasterData, 0, 40, "Master");
     Text(0, 0, "master [ROW]");
     SubReport(100, 20, 1);
     NewPage();
-    Band(rbMasterData, 0, 20, "Detail");
+    Band(btMasterData, 0, 20, "Detail");
     Text(10, 0, "detail [DROW]");
   }
 
@@ -177,15 +177,15 @@ TEST_F(SubReportTest, ASubReportPastThePageBottomContinuesOnANewPage) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 60;
   NewPage();
-  Band(rbPageHeader, 0, 30);
+  Band(btPageHeader, 0, 30);
   Text(0, 0, "header [PAGE#]");
-  Band(rbMasterData, 40, 40, "Master");
+  Band(btMasterData, 40, 40, "Master");
   Text(0, 40, "master [ROW]");
   SubReport(100, 60, 1);
-  Band(rbSummary, 100, 20);
+  Band(btReportSummary, 100, 20);
   Text(0, 100, "summary");
   NewPage();
-  TvrView* rows = Band(rbMasterData, 0, 20, "Detail");
+  TvrView* rows = Band(btMasterData, 0, 20, "Detail");
   rows->Script.Add("begin x := TICK end");
   Text(10, 0, "detail [DROW]");
   ASSERT_TRUE(build.Prepare());
@@ -211,15 +211,15 @@ TEST_F(SubReportTest, ASubReportPastThePageBottomContinuesOnANewPage) {
 // each master record's rows, the main page's summary over the masters.
 TEST_F(SubReportTest, FootersOfTheSubReportAndOfItsParentShowTheirOwnAggregates) {
   NewPage();
-  Band(rbMasterData, 0, 40, "Master");
+  Band(btMasterData, 0, 40, "Master");
   Text(0, 0, "master [ROW]");
   SubReport(100, 20, 1);
-  Band(rbSummary, 100, 20);
+  Band(btReportSummary, 100, 20);
   Text(0, 100, "total [SUM([ROW])]");
   NewPage();
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "detail [DROW]");
-  Band(rbMasterFooter, 50, 20);
+  Band(btMasterFooter, 50, 20);
   Text(10, 50, "sum [SUM([DROW])]");
   ASSERT_TRUE(build.Prepare());
   EXPECT_EQ((std::vector<AnsiString>{"master 1", "detail 1", "detail 2", "detail 3", "sum 6", "master 2", "detail 1",
@@ -233,14 +233,14 @@ TEST_F(SubReportTest, TwoPassesCountThePagesThatASubReportAdds) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 60;
   NewPage();
-  Band(rbMasterData, 0, 40, "Master");
+  Band(btMasterData, 0, 40, "Master");
   Text(0, 0, "master [ROW]");
   SubReport(100, 20, 1);
-  TvrView* footer = Band(rbPageFooter, 900, 50);
-  footer->Flags = bnOnFirstPage | bnOnLastPage;
+  TvrView* footer = Band(btPageFooter, 900, 50);
+  footer->Flags = bfOnFirstPage | bfOnLastPage;
   Text(0, 900, "page [PAGE#] of [TOTALPAGES]");
   NewPage();
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "detail [DROW]");
   build.DoublePass = true;
   ASSERT_TRUE(build.Prepare());
@@ -257,17 +257,17 @@ TEST_F(SubReportTest, ANestedSubReportContinuesOnTheNextPageWithItsOuterOne) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 2;
   NewPage();
-  Band(rbMasterData, 0, 40, "Master");
+  Band(btMasterData, 0, 40, "Master");
   Text(0, 0, "master [ROW]");
   SubReport(100, 20, 1);
-  Band(rbSummary, 100, 20);
+  Band(btReportSummary, 100, 20);
   Text(0, 100, "summary");
   NewPage();
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "detail [DROW]");
   SubReport(200, 0, 2, "Inner");
   NewPage();
-  TvrView* rows = Band(rbMasterData, 0, 20, "Lines");
+  TvrView* rows = Band(btMasterData, 0, 20, "Lines");
   rows->Script.Add("begin x := LTICK end");
   Text(10, 0, "line [LROW]");
   ASSERT_TRUE(build.Prepare());
@@ -318,9 +318,9 @@ TEST_F(SubReportTest, ADrillDownStateHidesTheSubReportOfItsRow) {
 TEST_F(SubReportTest, ASubReportPageIsBuiltOnlyWhereItsObjectIs) {
   detail.RangeEndCount = 1;
   MasterWithDetailSubReport();
-  Band(rbTitle, 100, 20);
+  Band(btReportTitle, 100, 20);
   Text(0, 100, "sub title");
-  Band(rbPageHeader, 200, 20);
+  Band(btPageHeader, 200, 20);
   Text(0, 200, "sub header");
   ASSERT_TRUE(build.Prepare());
   EXPECT_EQ(pages.Count(), 1);
@@ -332,7 +332,7 @@ TEST_F(SubReportTest, ASubReportPageIsBuiltOnlyWhereItsObjectIs) {
 TEST_F(SubReportTest, TheSubReportObjectIsNeverPrintedAsAnObject) {
   master.RangeEndCount = 1;
   MasterWithDetailSubReport();
-  lists[0][0]->Flags = bnBreaked;
+  lists[0][0]->Flags = bfBreaked;
   ASSERT_TRUE(build.Prepare());
   ASSERT_GT(pages.Count(), 0);
   Output();
@@ -348,10 +348,10 @@ TEST_F(SubReportTest, ASubReportNamesAPageOfItsOwnReport) {
   testing::TTestReport first{nullptr}, second{nullptr};
   first.OnGetValue = second.OnGetValue = report.OnGetValue;
   NewPage();
-  Band(rbTitle, 0, 20);
+  Band(btReportTitle, 0, 20);
   Text(0, 0, "first title");
   NewPage();
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(0, 0, "first detail [DROW]");
   MasterWithDetailSubReport();
   const auto pagesOf = build.Pages;
@@ -370,15 +370,15 @@ TEST_F(SubReportTest, SubReportsThatWouldBuildAPageInsideItselfAreSkipped) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 1;
   NewPage();
-  Band(rbMasterData, 0, 40, "Master");
+  Band(btMasterData, 0, 40, "Master");
   Text(0, 0, "master [ROW]");
   SubReport(100, 20, 1);
   NewPage();  // shows page 2, which shows this page again
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "level 1");
   SubReport(300, 0, 2, "Sub2");
   NewPage();
-  Band(rbMasterData, 100, 20, "Detail");
+  Band(btMasterData, 100, 20, "Detail");
   Text(10, 100, "level 2");
   SubReport(300, 100, 1, "Back");
   SubReport(400, 100, 2, "Self");
@@ -398,12 +398,12 @@ TEST_F(SubReportTest, SubReportsThatWouldBuildAPageInsideItselfAreSkipped) {
 TEST_F(SubReportTest, APageHeadersSubReportContinuesBelowTheNextHeader) {
   detail.RangeEndCount = 60;
   NewPage();
-  TvrView* header = Band(rbPageHeader, 0, 40);
-  header->Flags = bnOnFirstPage;
+  TvrView* header = Band(btPageHeader, 0, 40);
+  header->Flags = bfOnFirstPage;
   Text(0, 0, "head");
   SubReport(100, 20, 1);
   NewPage();
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "detail [DROW]");
   ASSERT_TRUE(build.Prepare());
   ASSERT_EQ(pages.Count(), 2);
@@ -420,11 +420,11 @@ TEST_F(SubReportTest, ASubReportBandTallerThanAPageEndsTheBuild) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 2;
   NewPage();
-  Band(rbMasterData, 0, 40, "Master");
+  Band(btMasterData, 0, 40, "Master");
   Text(0, 0, "master [ROW]");
   SubReport(100, 20, 1);
   NewPage();
-  Band(rbMasterData, 0, 1200, "Detail");
+  Band(btMasterData, 0, 1200, "Detail");
   Text(10, 0, "detail [DROW]");
   int started = 0;  // a build that would not end is stopped
   build.OnBeginPage = [&](int) {

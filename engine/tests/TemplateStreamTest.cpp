@@ -9,7 +9,7 @@
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/ReportNames.h"
 #include "engine/TOstraLocalize.h"

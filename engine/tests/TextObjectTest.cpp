@@ -454,7 +454,7 @@ class TextPrinting : public ::testing::Test {
   void SetUp() override {
     Engine().DocMode = dmPrinting;
     Engine().CurReport = &report;
-    ObjectLinks().PreparedPageNo = 1;
+    Engine().PreparedPageNo = 1;
     m.SetBounds(10, 10, 100, 20);
     m.Memo.SetText("Same");
     m.Flags |= mfSuppress;
@@ -502,7 +502,7 @@ TEST_F(TextPrinting, MergedRepeatsGrowTheFirstCopyAndKeepWhatFollows) {
   EXPECT_EQ(rest, "OTHER");
   EXPECT_EQ(m.Height, 20);
 
-  ObjectLinks().PreparedPageNo = 2;  // a new page starts a new run
+  Engine().PreparedPageNo = 2;  // a new page starts a new run
   const size_t before = page.Bytes().size();
   m.PrintToStream(page);
   EXPECT_GT(page.Bytes().size(), before);
