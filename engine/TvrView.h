@@ -21,6 +21,7 @@
 namespace vr {
 
 class TCanvas;
+class TComponent;
 class TStream;
 class TvrBandLink;
 class TvrPopupMenu;
@@ -184,6 +185,8 @@ class TvrView : public TvrObject {
   virtual void ShowEditor() {}
   virtual void CheckPlacement() {}
   virtual AnsiString GetPlaceholderText() { return {}; }
+  // The component a dialog-page object wraps; none for report objects.
+  virtual TComponent* WrappedComponent() { return nullptr; }
 
   // ---- other operations ----
   void SetBounds(int left, int top, int width, int height);

@@ -5,11 +5,13 @@
 //   vessa-run
 //       every bundled sample report over the bundled sample database, into
 //       ./vessa-output
-//   vessa-run TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]
+//   vessa-run [--dataset=NAME] TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]
 //       one template; each NAME=SELECT ... becomes a data set of that name
 //       that the template's bands and fields name. A query with a :param
 //       parameter takes it from the nearest earlier query that has a field
-//       of that name (master and detail).
+//       of that name (master and detail). --dataset=NAME makes that query
+//       the report's own data set: a master band that names none walks it,
+//       and bare field names ("[product]") resolve through it.
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -44,7 +46,8 @@ struct Query {
 void Usage() {
   std::fprintf(stderr,
                "usage: vessa-run\n"
-               "       vessa-run TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
+               "       vessa-run [--dataset=NAME] TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
+               "  --dataset=NAME: the named query is the report's own data set\n"
                "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n");
 }
 
@@ -81,7 +84,7 @@ std::vector<AnsiString> ParameterNames(const AnsiString& sql) {
 // Runs one report: prepares it, saves its pages and exports it. Returns the
 // exit status (0 success).
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
-              const std::vector<Query>& queries) {
+              const std::vector<Query>& queries, const AnsiString& ownDataSet = AnsiString()) {
   if (!FileExists(templateFile)) {
     std::fprintf(stderr, "vessa-run: template not found: %s\n", U(templateFile).c_str());
     return 1;
@@ -102,6 +105,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     return 1;
   }
   std::vector<TADOQuery*> opened;
+  TvrDBDataSet* own = nullptr;
   for (const Query& q : queries) {
     auto* query = new TADOQuery(owner.get());
     query->SetName("OstraHidden__Real_" + q.Name);
@@ -128,6 +132,11 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       return 1;
     }
     opened.push_back(query);
+    if (!ownDataSet.empty() && SameText(q.Name, ownDataSet)) own = source;
+  }
+  if (!ownDataSet.empty() && !own) {
+    std::fprintf(stderr, "vessa-run: --dataset names no query: %s\n", U(ownDataSet).c_str());
+    return 2;
   }
 
   auto* report = new TvrReport(owner.get());
@@ -137,6 +146,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
                  U(Engine().LoadErrorText).c_str());
     return 1;
   }
+  report->Dataset = own;
   if (!report->PrepareReport()) {
     std::fprintf(stderr, "vessa-run: the report %s was not built:\n%s\n", U(templateFile).c_str(),
                  U(Engine().LoadErrorText).c_str());
@@ -203,12 +213,18 @@ int main(int argc, char** argv) {
     }
     return status;
   }
-  if (argc < 5) {
+  AnsiString ownDataSet;
+  int first = 1;
+  if (std::string(argv[1]).rfind("--dataset=", 0) == 0) {
+    ownDataSet = Utf8ToCp936Lossy(std::string(argv[1]).substr(10));
+    ++first;
+  }
+  if (argc < first + 4 || (first > 1 && ownDataSet.empty())) {
     Usage();
     return 2;
   }
   std::vector<Query> queries;
-  for (int i = 4; i < argc; ++i) {
+  for (int i = first + 3; i < argc; ++i) {
     Query q;
     if (!ParseQuery(argv[i], q)) {
       std::fprintf(stderr, "vessa-run: not a named query (NAME=SELECT ...): %s\n", argv[i]);
@@ -217,5 +233,6 @@ int main(int argc, char** argv) {
     }
     queries.push_back(q);
   }
-  return RunReport(FromDiskPath(argv[1]), Utf8ToCp936Lossy(argv[2]), FromDiskPath(argv[3]), queries);
+  return RunReport(FromDiskPath(argv[first]), Utf8ToCp936Lossy(argv[first + 1]), FromDiskPath(argv[first + 2]), queries,
+                   ownDataSet);
 }
