@@ -26,21 +26,12 @@ namespace {
 class CurrentBandScope {
  public:
   explicit CurrentBandScope(TvrBand& band)
-      : savedBand_(Engine().CurBand), savedLink_(Engine().BandLink), savedPage_(Engine().PageLink) {
-    Engine().CurBand = &band;
-    Engine().BandLink = &band;
-    Engine().PageLink = &band.Page;
-  }
-  ~CurrentBandScope() {
-    Engine().CurBand = savedBand_;
-    Engine().BandLink = savedLink_;
-    Engine().PageLink = savedPage_;
-  }
+      : band_(Engine().CurBand, &band), link_(Engine().BandLink, &band), page_(Engine().PageLink, &band.Page) {}
 
  private:
-  TvrBand* savedBand_;
-  TvrBandLink* savedLink_;
-  TvrPageLink* savedPage_;
+  TRestore<TvrBand*> band_;
+  TRestore<TvrBandLink*> link_;
+  TRestore<TvrPageLink*> page_;
 };
 
 // Aggregate keys of cross-tab cells start with one more part, the column

@@ -353,17 +353,11 @@ bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   build.PrintIfEmpty = report.PrintIfEmpty;
   TakeReportEvents(build, report);
   if (!keepDrillDown) report.DrillDownStates.Clear();
-  auto& links = Engine();
-  TOstraVisibleControlLst* savedStates = links.DrillDownStates;
-  links.DrillDownStates = &report.DrillDownStates;
   bool ok = false;
-  try {
+  {
+    TRestore<TOstraVisibleControlLst*> states(Engine().DrillDownStates, &report.DrillDownStates);
     ok = build.Prepare();
-  } catch (...) {
-    links.DrillDownStates = savedStates;
-    throw;
   }
-  links.DrillDownStates = savedStates;
   report.CanRebuild = true;
   return ok;
 }

@@ -75,14 +75,10 @@ void SetPrinterTo(TvrReport& r, const AnsiString& name) { r.SetPrinterTo(name); 
 class TEngineScope {
  public:
   TEngineScope() : page_(Engine().CurPage), link_(Engine().PageLink) {}
-  ~TEngineScope() {
-    Engine().CurPage = page_;
-    Engine().PageLink = link_;
-  }
 
  private:
-  TvrPage* page_;
-  TvrPageLink* link_;
+  TRestore<TvrPage*> page_;
+  TRestore<TvrPageLink*> link_;
 };
 
 }  // namespace
