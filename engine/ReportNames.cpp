@@ -82,7 +82,7 @@ void SplitObjectProperty(const AnsiString& name, TvrObject*& object, AnsiString&
       }
     }
   }
-  if (object) object->ListProperties();
+  if (object) object->EnsurePropertyList();
 }
 
 // --- TInterpretator ---

@@ -17,18 +17,14 @@ bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages) {
   // Each listed report is saved and put back with its own stream.
   build.SaveTemplate = [&composite](TStream& s) {
     for (TvrReport* r : composite.Reports) {
-      TMemoryStream one;
-      r->SaveToStream(one);
-      s.WriteI64(one.Size());
-      s.WriteBuffer(one.Bytes().data(), one.Bytes().size());
+      SaveBuildCopy(*r, s);
       if (r->OnBeginDoc) r->OnBeginDoc();
     }
   };
   build.LoadTemplate = [&composite](TStream& s) {
     for (TvrReport* r : composite.Reports) {
-      TMemoryStream one(s.ReadBytes(static_cast<size_t>(s.ReadI64())));
       if (r->OnEndDoc) r->OnEndDoc();
-      r->LoadFromStream(one);
+      LoadBuildCopy(*r, s);
     }
   };
   build.Pages = [&composite] {
@@ -46,6 +42,9 @@ bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages) {
     return all;
   };
   build.DoublePass = composite.DoublePassReport != 0;
+  build.Composite = true;
+  build.Dataset = composite.Dataset;
+  build.Multiple = composite.Dataset != nullptr;
   TakeReportEvents(build, composite);
   const bool ok = build.Prepare();
   composite.CanRebuild = true;

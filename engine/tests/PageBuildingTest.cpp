@@ -33,7 +33,7 @@ struct Printed {
   int Height = 0;
 };
 
-class PageBuildingTest : public ::testing::Test {
+class PageBuildingTest : public ::testing::Test, protected testing::TTemplatePages {
  protected:
   void SetUp() override {
     // The guard may have captured the state from before the engine started.
@@ -53,13 +53,8 @@ class PageBuildingTest : public ::testing::Test {
       else if (name == "BOOM") throw Exception("no such value");
       else if (name == "VAL") v = values.empty() ? Variant() : values[static_cast<size_t>(std::min<int>(master.RecNo, static_cast<int>(values.size()) - 1))];
     };
-    layout.Objects = &objects;
-    layout.Paper.PrnInfo.PageWidth = 700;
-    layout.Paper.PrnInfo.PageHeight = 1000;
-    layout.Left = 0;
-    layout.Top = 0;
-    layout.Right = 700;
-    layout.Bottom = 1000;
+    NewPage();
+    layout = Layout(0);
     state.Master = &report;
   }
   void TearDown() override {
@@ -67,27 +62,12 @@ class PageBuildingTest : public ::testing::Test {
     report.OnGetValue = nullptr;
   }
 
-  TvrView* Band(int type, int top, int height, uint16_t flags = 0, const AnsiString& source = "") {
-    auto v = std::make_unique<TvrView>();
-    v->ObjectType = gtBand;
-    v->FrameTyp = static_cast<uint16_t>(type);
-    v->SetBounds(0, top, 700, height);
-    v->Flags = flags;
-    v->FormatText = source;
-    v->Name = "Band" + IntToStr(static_cast<int>(owned.size()));
-    objects.Add(v.get());
-    owned.push_back(std::move(v));
-    return owned.back().get();
-  }
   TvrMemoView* Text(int left, int top, const AnsiString& text, int height = 18) {
     auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(left, top, 150, height);
     m->Memo.Add(text);
     m->Flags &= static_cast<uint16_t>(~flStretched);
-    objects.Add(m.get());
-    auto* raw = m.get();
-    owned.push_back(std::move(m));
-    return raw;
+    return static_cast<TvrMemoView*>(Add(std::move(m)));
   }
 
   // Builds the page once.
@@ -120,8 +100,6 @@ class PageBuildingTest : public ::testing::Test {
 
   TEngineGuard guard;
   testing::TTestReport report{nullptr};
-  TReportObjectList objects;
-  std::vector<std::unique_ptr<TvrView>> owned;
   TvrPageLayout layout;
   TvrBuildState state;
   TvrEMFPages pages;
@@ -131,9 +109,9 @@ class PageBuildingTest : public ::testing::Test {
 };
 
 TEST_F(PageBuildingTest, AMasterBandPrintsOncePerRecordBelowTheHeaders) {
-  Band(btPageHeader, 0, 30, bfOnFirstPage);
+  Band(btPageHeader, 0, 30, "", bfOnFirstPage);
   Text(10, 5, "Header");
-  Band(btMasterData, 50, 20, 0, "Master");
+  Band(btMasterData, 50, 20, "Master");
   Text(10, 52, "row [ROW]");
   Build();
   const auto out = Output();
@@ -148,7 +126,7 @@ TEST_F(PageBuildingTest, AMasterBandPrintsOncePerRecordBelowTheHeaders) {
 
 TEST_F(PageBuildingTest, BandEventsSurroundEachPrint) {
   Band(btReportTitle, 0, 20);
-  Band(btMasterData, 40, 20, 0, "Master");
+  Band(btMasterData, 40, 20, "Master");
   std::vector<std::pair<char, int>> events;
   report.OnBeginBand = [&](TvrBand* b) { events.emplace_back('b', b->Typ); };
   report.OnEndBand = [&](TvrBand* b) { events.emplace_back('e', b->Typ); };
@@ -165,7 +143,7 @@ TEST_F(PageBuildingTest, WithoutPrintIfEmptyAnEmptyReportMakesNoPage) {
   master.RangeEndCount = 0;
   Band(btReportTitle, 0, 20);
   Text(0, 0, "Title");
-  Band(btMasterData, 40, 20, 0, "Master");
+  Band(btMasterData, 40, 20, "Master");
   Text(0, 40, "row [ROW]");
   Band(btReportSummary, 80, 20);
   Text(0, 80, "Summary");
@@ -177,7 +155,7 @@ TEST_F(PageBuildingTest, WithPrintIfEmptyAnEmptyReportStillGetsItsTitleAndSummar
   master.RangeEndCount = 0;
   Band(btReportTitle, 0, 20);
   Text(0, 0, "Title");
-  Band(btMasterData, 40, 20, 0, "Master");
+  Band(btMasterData, 40, 20, "Master");
   Text(0, 40, "row [ROW]");
   Band(btReportSummary, 80, 20);
   Text(0, 80, "Summary");
@@ -187,10 +165,10 @@ TEST_F(PageBuildingTest, WithPrintIfEmptyAnEmptyReportStillGetsItsTitleAndSummar
 
 TEST_F(PageBuildingTest, AGroupBreakingOnEveryRecordPrintsHeaderDataFooterWithTheFooterOnTheOldRecord) {
   groupOf = [](int rec) { return rec * 10; };
-  TvrView* gh = Band(btGroupHeader, 20, 20, 0, "[GRP]");
+  TvrView* gh = Band(btGroupHeader, 20, 20, "[GRP]");
   gh->FormatText = "GRP";
   Text(0, 20, "head [GRP]");
-  Band(btMasterData, 50, 20, 0, "Master");
+  Band(btMasterData, 50, 20, "Master");
   Text(0, 50, "row [ROW]");
   Band(btGroupFooter, 80, 20);
   Text(0, 80, "foot [ROW]");
@@ -205,7 +183,7 @@ TEST_F(PageBuildingTest, AGroupKeepsItsRecordsTogether) {
   TvrView* gh = Band(btGroupHeader, 20, 20);
   gh->FormatText = "GRP";
   Text(0, 20, "head [GRP]");
-  Band(btMasterData, 50, 20, 0, "Master");
+  Band(btMasterData, 50, 20, "Master");
   Text(0, 50, "row [ROW]");
   Band(btGroupFooter, 80, 20);
   Text(0, 80, "foot [GRP]");
@@ -224,15 +202,14 @@ TEST_F(PageBuildingTest, PageFootersFollowTheirFirstAndLastPageFlags) {
       {bfOnFirstPage, {0, 1, 2, 3}},
   };
   for (const Case& c : cases) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
     master.RangeEndCount = 40;
-    Band(btMasterData, 0, 100, 0, "Master");
+    Band(btMasterData, 0, 100, "Master");
     Text(0, 0, "row [ROW]");
-    Band(btPageFooter, 900, 50, c.Flags);
+    Band(btPageFooter, 900, 50, "", c.Flags);
     Text(0, 900, "page [PAGE#]");
     Build();
     ASSERT_EQ(pages.Count(), 5);  // 9 records a page
@@ -256,7 +233,7 @@ TEST_F(PageBuildingTest, RecordsThatDoNotFitContinueInTheNextColumn) {
   master.RangeEndCount = 12;
   Band(btColumnHeader, 0, 40);
   Text(0, 0, "col");
-  Band(btMasterData, 50, 100, 0, "Master");
+  Band(btMasterData, 50, 100, "Master");
   Text(5, 50, "row [ROW]");
   Build();
   const auto out = Output();
@@ -277,14 +254,13 @@ TEST_F(PageBuildingTest, AMasterWithoutDetailRecordsIsHiddenUnlessPrintIfSubsetE
   master.RangeEndCount = 2;
   detail.OnFirst = [this](TObject*) { detail.RangeEndCount = master.RecNo == 0 ? 0 : 2; };
   for (const bool subsetEmpty : {false, true}) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
-    Band(btMasterData, 0, 20, subsetEmpty ? bfPrintIfSubsetEmpty : 0, "Master");
+    Band(btMasterData, 0, 20, "Master", subsetEmpty ? bfPrintIfSubsetEmpty : 0);
     Text(0, 0, "master [ROW]");
-    Band(btDetailData, 30, 20, 0, "Detail");
+    Band(btDetailData, 30, 20, "Detail");
     Text(20, 30, "detail [DROW]");
     Build();
     if (subsetEmpty)
@@ -295,7 +271,7 @@ TEST_F(PageBuildingTest, AMasterWithoutDetailRecordsIsHiddenUnlessPrintIfSubsetE
 }
 
 TEST_F(PageBuildingTest, AnObjectStraddlingTheBandBottomBelongsToTheBand) {
-  Band(btMasterData, 100, 20, 0, "Master");
+  Band(btMasterData, 100, 20, "Master");
   Text(0, 110, "tall [ROW]", 60);  // top inside, bottom 50 pixels below
   Build();
   const auto out = Output();
@@ -306,7 +282,7 @@ TEST_F(PageBuildingTest, AnObjectStraddlingTheBandBottomBelongsToTheBand) {
 
 TEST_F(PageBuildingTest, ObjectsInNoBandAppearOnEveryPage) {
   master.RangeEndCount = 25;
-  Band(btMasterData, 0, 100, 0, "Master");
+  Band(btMasterData, 0, 100, "Master");
   Text(0, 0, "row [ROW]");
   Text(500, 990, "stamp", 5);
   Build();
@@ -326,7 +302,7 @@ TEST_F(PageBuildingTest, FootersShowTheAggregatesOfTheirGroupAndStartAgainAfterI
   values = {Variant(2), Variant(4), Variant(6), Variant::Null(), Variant(10), Variant(-3), Variant(5), Variant(7)};
   TvrView* gh = Band(btGroupHeader, 0, 20);
   gh->FormatText = "GRP";
-  Band(btMasterData, 30, 20, 0, "Master");
+  Band(btMasterData, 30, 20, "Master");
   Band(btGroupFooter, 60, 20);
   Text(0, 60, "[SUM([VAL])] [AVG([VAL])] [MIN([VAL])] [MAX([VAL])] [COUNT()]");
   Band(btReportSummary, 90, 20);
@@ -338,8 +314,7 @@ TEST_F(PageBuildingTest, FootersShowTheAggregatesOfTheirGroupAndStartAgainAfterI
 TEST_F(PageBuildingTest, ABandObjectOfThreeColumnsPrintsItsRecordsSideBySide) {
   master.RangeEndCount = 4;
   for (const int newColumnAfter : {1, 2}) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
@@ -351,8 +326,7 @@ TEST_F(PageBuildingTest, ABandObjectOfThreeColumnsPrintsItsRecordsSideBySide) {
     band->ColumnWidth = 200;
     band->ColumnGap = 10;
     band->NewColumnAfter = newColumnAfter;
-    objects.Add(band.get());
-    owned.push_back(std::move(band));
+    Add(std::move(band));
     Text(5, 0, "row [ROW]");
     Band(btReportSummary, 40, 20);
     Text(0, 40, "end");
@@ -368,7 +342,7 @@ TEST_F(PageBuildingTest, ABandObjectOfThreeColumnsPrintsItsRecordsSideBySide) {
 
 TEST_F(PageBuildingTest, AStretchedBandGrowsWithItsText) {
   master.RangeEndCount = 2;
-  Band(btMasterData, 0, 20, bfStretched, "Master");
+  Band(btMasterData, 0, 20, "Master", bfStretched);
   TvrMemoView* m = Text(0, 0, "line 1", 18);
   m->Memo.Add("line 2");
   m->Memo.Add("line 3");
@@ -383,7 +357,7 @@ TEST_F(PageBuildingTest, AStretchedBandGrowsWithItsText) {
 // page, the rest on the following ones, and the build ends.
 TEST_F(PageBuildingTest, ABreakedBandTallerThanAPageContinuesOnTheNextPages) {
   master.RangeEndCount = 1;
-  Band(btMasterData, 0, 3000, bfBreaked, "Master");
+  Band(btMasterData, 0, 3000, "Master", bfBreaked);
   for (int top : {0, 900, 1500, 2900}) Text(0, top, "at " + IntToStr(top), 50);
   Build();
   const auto out = Output();
@@ -405,8 +379,7 @@ TEST_F(PageBuildingTest, AChildBandPrintsAfterItsBandAndHookViewsSeeEveryText) {
   band->SetBounds(0, 0, 600, 20);
   band->FormatText = "Master";
   band->ChildBand = "Notes";
-  objects.Add(band.get());
-  owned.push_back(std::move(band));
+  Add(std::move(band));
   Text(0, 0, "row [ROW]");
   TvrView* child = Band(btChild, 100, 20);
   child->Name = "Notes";
@@ -416,8 +389,7 @@ TEST_F(PageBuildingTest, AChildBandPrintsAfterItsBandAndHookViewsSeeEveryText) {
   hook->Seen = &seen;
   hook->Flags |= mfHookList;
   hook->SetBounds(0, 900, 10, 10);
-  objects.Add(hook.get());
-  owned.push_back(std::move(hook));
+  Add(std::move(hook));
   Build();
   EngineGlobals().HookViewList.clear();
   std::vector<AnsiString> texts;
@@ -437,7 +409,7 @@ TEST_F(PageBuildingTest, ThePendingListGrowsWithTheGroups) {
     TvrView* gh = Band(btGroupHeader, g * 2, 1);
     gh->FormatText = "GRP";
   }
-  Band(btMasterData, kGroups * 2 + 10, 20, 0, "Master");
+  Band(btMasterData, kGroups * 2 + 10, 20, "Master");
   Text(0, kGroups * 2 + 10, "row [ROW]");
   Build();
   EXPECT_EQ((std::vector<AnsiString>{"row 1", "row 2"}), Texts());
@@ -461,7 +433,7 @@ std::vector<AnsiString> LinesOf(const AnsiString& text) {
 // the part of the cut that whole lines did not fill.
 TEST_F(PageBuildingTest, ABreakedBandCutsATextAtThePageBottomAndContinuesItsRest) {
   master.RangeEndCount = 1;
-  Band(btMasterData, 0, 3000, bfBreaked, "Master");
+  Band(btMasterData, 0, 3000, "Master", bfBreaked);
   Text(0, 0, "first", 50);
   TvrMemoView* cut = Text(0, 900, "l1", 200);
   for (int i = 2; i <= 14; ++i) cut->Memo.Add("l" + IntToStr(i));  // 14 lines of 14 pixels
@@ -534,14 +506,13 @@ TEST_F(PageBuildingTest, ABreakedBandCutsATextAtThePageBottomAndContinuesItsRest
 // band, on the page where that bottom falls.
 TEST_F(PageBuildingTest, ABottomAlignedObjectOfABreakedBandPrintsWhereTheBandEnds) {
   master.RangeEndCount = 1;
-  Band(btMasterData, 0, 1500, bfBreaked, "Master");
+  Band(btMasterData, 0, 1500, "Master", bfBreaked);
   Text(0, 10, "top", 20);
   auto picture = std::make_unique<TvrPictureView>();
   picture->SetBounds(300, 10, 40, 20);
   picture->Memo.Add("stamp");
   picture->BandAlign = baBottom;
-  objects.Add(picture.get());
-  owned.push_back(std::move(picture));
+  Add(std::move(picture));
   Build();
   std::map<AnsiString, Printed> at;
   for (const Printed& p : Output()) at[p.Text] = p;
@@ -556,24 +527,22 @@ TEST_F(PageBuildingTest, ABottomAlignedObjectOfABreakedBandPrintsWhereTheBandEnd
 // below a page header that is not marked to split.
 TEST_F(PageBuildingTest, ObjectsAndBandsTallerThanAPageEndTheirSplit) {
   for (const bool breaked : {true, false}) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
     master.RangeEndCount = 1;
     if (!breaked) {
-      Band(btPageHeader, 0, 30, bfOnFirstPage);
+      Band(btPageHeader, 0, 30, "", bfOnFirstPage);
       Text(0, 0, "header", 20);
     }
-    Band(btMasterData, 40, breaked ? 3000 : 1200, breaked ? bfBreaked : 0, "Master");
+    Band(btMasterData, 40, breaked ? 3000 : 1200, "Master", breaked ? bfBreaked : 0);
     Text(0, 40, "top", 20);
     if (breaked) {
       auto picture = std::make_unique<TvrPictureView>();
       picture->SetBounds(0, 140, 100, 1500);
       picture->Memo.Add("photo");
-      objects.Add(picture.get());
-      owned.push_back(std::move(picture));
+      Add(std::move(picture));
     }
     Text(300, 40 + 1100, "bottom", 20);
     Build();
@@ -601,13 +570,12 @@ TEST_F(PageBuildingTest, AnAutoHeightBandTakesTheHeightOfItsVisibleStretchableOb
       {{}, false, 100},  // nothing to measure: the band's own height
   };
   for (const Case& c : cases) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
     master.RangeEndCount = 3;
-    Band(btMasterData, 0, 100, bfAutoHeight, "Master");
+    Band(btMasterData, 0, 100, "Master", bfAutoHeight);
     for (size_t i = 0; i < c.Heights.size(); ++i) {
       TvrMemoView* m = Text(static_cast<int>(i) * 200, 0, "row", c.Heights[i]);
       if (i == 1 && c.SecondHidden) m->Visible = 0;
@@ -636,8 +604,7 @@ TEST_F(PageBuildingTest, NewPagesAskedForByABandScriptStartBeforeItPrints) {
       {"begin NewColumn end", 0, 350, 10},  // the second column, below its header
   };
   for (const Case& c : cases) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
@@ -646,7 +613,7 @@ TEST_F(PageBuildingTest, NewPagesAskedForByABandScriptStartBeforeItPrints) {
     Band(btPageHeader, 0, 20);
     Text(0, 0, "header");
     Band(btColumnHeader, 25, 10);
-    TvrView* band = Band(btMasterData, 50, 20, 0, "Master");
+    TvrView* band = Band(btMasterData, 50, 20, "Master");
     band->Script.Add(c.Script);
     Text(0, 50, "row");
     Build();
@@ -667,7 +634,7 @@ TEST_F(PageBuildingTest, NewPagesAskedForByABandScriptStartBeforeItPrints) {
 // script again at that print.
 TEST_F(PageBuildingTest, ABandMarkedToSkipItsScriptOnceRunsItFromTheNextPrint) {
   master.RangeEndCount = 2;
-  TvrView* band = Band(btMasterData, 0, 20, 0, "Master");
+  TvrView* band = Band(btMasterData, 0, 20, "Master");
   band->Script.Add("begin CurY := CurY + 100 end");
   Text(0, 0, "row [ROW]");
   Build(true, [](TvrPageBuilder& page) { page.Bands[btMasterData]->SkipScriptOnce = true; });
@@ -682,7 +649,7 @@ TEST_F(PageBuildingTest, AnErrorInABandScriptEndsThePrintAndTheBuild) {
   master.RangeEndCount = 3;
   Band(btReportTitle, 0, 20);
   Text(0, 0, "title");
-  TvrView* band = Band(btMasterData, 40, 20, 0, "Master");
+  TvrView* band = Band(btMasterData, 40, 20, "Master");
   band->Script.Add("begin x := BOOM end");
   Text(0, 40, "row [ROW]");
   std::vector<std::pair<char, int>> events;
@@ -703,7 +670,7 @@ TEST_F(PageBuildingTest, AnErrorInABandScriptEndsThePrintAndTheBuild) {
 
 TEST_F(PageBuildingTest, AProgressAssignmentShowsInTheProgressWindow) {
   master.RangeEndCount = 2;
-  TvrView* band = Band(btMasterData, 0, 20, 0, "Master");
+  TvrView* band = Band(btMasterData, 0, 20, "Master");
   band->Script.Add("begin Progress := 'record ' + Str(ROW) end");
   Text(0, 0, "row [ROW]");
   EngineGlobals().BuildProgressForm().SetMessage("");
@@ -716,8 +683,8 @@ TEST_F(PageBuildingTest, AProgressAssignmentShowsInTheProgressWindow) {
 // the last page, so a second run of the page counts from the start.
 TEST_F(PageBuildingTest, APageFooterStartsItsAggregatesAgainOnlyOnTheLastPage) {
   master.RangeEndCount = 20;
-  Band(btMasterData, 0, 100, 0, "Master");
-  Band(btPageFooter, 900, 50, bfOnFirstPage | bfOnLastPage);
+  Band(btMasterData, 0, 100, "Master");
+  Band(btPageFooter, 900, 50, "", bfOnFirstPage | bfOnLastPage);
   Text(0, 900, "[COUNT()]");
   TvrPageBuilder page(report, pages, state, layout);
   page.FindDataSet = [this](const AnsiString&, std::unique_ptr<TvrDataset>&) -> TvrDataset* { return &master; };
@@ -751,12 +718,11 @@ TEST_F(PageBuildingTest, APictureBoundToABlobFieldPrintsTheFieldsPicture) {
     field = "Photo";
     return true;
   };
-  Band(btMasterData, 0, 50, 0, "Pics");
+  Band(btMasterData, 0, 50, "Pics");
   auto picture = std::make_unique<TvrPictureView>();
   picture->SetBounds(0, 0, 40, 40);
   picture->Memo.Add("[Pics.Photo]");
-  objects.Add(picture.get());
-  owned.push_back(std::move(picture));
+  Add(std::move(picture));
   // The before-print event comes after the picture was loaded.
   std::vector<int> widthsSeen;
   report.OnBeforePrint = [&](TStringList&, TvrView* v) {

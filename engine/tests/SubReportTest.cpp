@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/TvrBandView.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraVisibleControlLst.h"
@@ -33,7 +34,7 @@ std::ostream& operator<<(std::ostream& os, const Printed& p) {
   return os << "{" << p.Page << ", " << p.Left << ", " << p.Top << ", \"" << p.Text << "\"}";
 }
 
-class SubReportTest : public ::testing::Test {
+class SubReportTest : public ::testing::Test, protected testing::TTemplatePages {
  protected:
   void SetUp() override {
     testing::StartBuildEngine();
@@ -61,41 +62,10 @@ class SubReportTest : public ::testing::Test {
       if (SameText(name, "Lines")) return &lines;
       return nullptr;
     };
-    build.Pages = [this] {
-      std::vector<TvrBuildPage> out;
-      for (auto& list : lists) {
-        TvrBuildPage p;
-        p.Layout.Objects = &list;
-        p.Layout.Right = 700;
-        p.Layout.Bottom = 1000;
-        p.Layout.Paper.PrnInfo.PageWidth = 700;
-        p.Layout.Paper.PrnInfo.PageHeight = 1000;
-        out.push_back(p);
-      }
-      return out;
-    };
+    build.Pages = [this] { return BuildPages(); };
   }
   void TearDown() override { report.OnGetValue = nullptr; }
 
-  void NewPage() {
-    owned.emplace_back();
-    lists.emplace_back();
-  }
-  TvrView* Add(std::unique_ptr<TvrView> v) {
-    lists.back().Add(v.get());
-    owned.back().push_back(std::move(v));
-    return owned.back().back().get();
-  }
-  TvrView* Band(int type, int top, int height, const AnsiString& source = "") {
-    auto v = std::make_unique<TvrView>();
-    v->ObjectType = gtBand;
-    v->FrameTyp = static_cast<uint16_t>(type);
-    v->SetBounds(0, top, 700, height);
-    v->Flags = 0;
-    v->FormatText = source;
-    v->Name = "Band" + IntToStr(static_cast<int>(lists.size())) + "_" + IntToStr(top);
-    return Add(std::move(v));
-  }
   TvrView* Text(int left, int top, const AnsiString& text) {
     auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(left, top, 150, 18);
@@ -139,8 +109,6 @@ class SubReportTest : public ::testing::Test {
   TvrEMFPages pages;
   TvrReportBuild build{report, pages};
   TvrUserDataset master{nullptr}, detail{nullptr}, lines{nullptr};
-  std::vector<std::vector<std::unique_ptr<TvrView>>> owned;
-  std::vector<TReportObjectList> lists;
   std::vector<int> ticks;
 };
 

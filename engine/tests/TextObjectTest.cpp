@@ -278,19 +278,40 @@ TEST_F(Wrap, TableOfCases) {
   }
 }
 
+TEST_F(Wrap, FourByteCharactersWrapAsWholeCharacters) {
+  // U+00E3 and U+1F600: characters CP936 lacks, four bytes each.
+  const AnsiString P(1, kParagraphMark);
+  const AnsiString a = "\x81\x30\x8A\x30", e = "\x94\x39\xFC\x36";
+  const AnsiString four = a + e + a + e;
+  struct Case {
+    AnsiString Text;
+    AnsiString FitsButNotMore;
+    std::vector<AnsiString> Expected;
+  } cases[] = {
+      {four, four.substr(0, 12), {four.substr(0, 12), e + P}},
+      {"ab c" + a, "ab c", {"ab c", a + P}},
+      {e + "ab", e + "a", {e, "ab" + P}},          // break after a four-byte character
+      {"x" + e, "x", {"x", e + P}},                // never a cut four-byte form
+      {a + AnsiString(kChar) + e, a + kChar, {a + kChar, e + P}},
+      {e + e, "", {e, e + P}},                     // wider than the object: alone
+  };
+  for (const auto& c : cases) {
+    const int width = c.FitsButNotMore.empty() ? 1 : W(c.FitsButNotMore);
+    EXPECT_EQ(Lines(c.Text, width), c.Expected) << Cp936ToUtf8(c.Text);
+  }
+}
+
 TEST_F(Wrap, NoLineSplitsADoubleByteCharacter) {
   AnsiString mixed = "Total: ";
-  for (int i = 0; i < 12; ++i) mixed += (i % 3 == 0) ? AnsiString("ab, ") : AnsiString(kChar);
+  const AnsiString pieces[] = {"ab, ", kChar, "\x94\x39\xFC\x36", "S\x81\x30\x8A\x30o"};
+  for (int i = 0; i < 12; ++i) mixed += pieces[i % 4];
   for (int width = 1; width < W(mixed); width += 7) {
     AnsiString joined;
     for (AnsiString line : Lines(mixed, width)) {
       if (!line.empty() && line.back() == kParagraphMark) line.pop_back();
       // Every line decodes as whole characters.
-      for (size_t k = 0; k < line.size(); ++k)
-        if (IsLeadByte(line[k])) {
-          ASSERT_LT(k + 1, line.size()) << width << " " << Cp936ToUtf8(line);
-          ++k;
-        }
+      EXPECT_NO_THROW(Cp936ToUtf8(line)) << width;
+      ASSERT_EQ(CharBoundaryLength(line, line.size()), line.size()) << width;
       joined += line;
     }
     // Only blanks at the breaks may go.
@@ -590,8 +611,10 @@ TEST(TextDrawing, UnderlinesAndExportedLines) {
   struct TExportReport : TTestReport {
     using TTestReport::TTestReport;
     std::vector<std::pair<AnsiString, int>> Lines;
-    void ExportTextLine(const TRect&, int, int, const AnsiString& text, int sides, TvrView*) override {
+    std::vector<TPoint> Places;
+    void ExportTextLine(const TRect&, int x, int y, const AnsiString& text, int sides, TvrView*) override {
       Lines.push_back({text, sides});
+      Places.push_back({x, y});
     }
   } report(nullptr);
   Engine().CurReport = &report;
@@ -608,6 +631,24 @@ TEST(TextDrawing, UnderlinesAndExportedLines) {
   EXPECT_EQ(report.Lines[0], (std::pair<AnsiString, int>{"one", frAll & ~frBottom}));
   EXPECT_EQ(report.Lines[1].second, frLeft | frRight);
   EXPECT_EQ(report.Lines[2].second, frAll & ~frTop);
+  // Turned lines go out without frame sides, where they are drawn: each at
+  // the bottom, one line step to the right of the one before.
+  report.Lines.clear();
+  report.Places.clear();
+  m.Alignment = alTurned;
+  m.Flags &= static_cast<uint16_t>(~mfUnderlines);
+  TRecordingCanvas turned;
+  m.Draw(turned);
+  m.ExportData();
+  ASSERT_EQ(report.Lines.size(), 3u);
+  ASSERT_EQ(turned.Texts.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(report.Lines[i].second, 0) << i;
+    EXPECT_EQ(report.Places[i], (TPoint{turned.Texts[i].X, turned.Texts[i].Y})) << i;
+    EXPECT_EQ(report.Places[i].Y, report.Places[0].Y) << i;
+  }
+  EXPECT_GT(report.Places[1].X, report.Places[0].X);
+  EXPECT_EQ(report.Places[2].X - report.Places[1].X, report.Places[1].X - report.Places[0].X);
 }
 
 // A recording canvas with the bounds of a 400 x 300 device.

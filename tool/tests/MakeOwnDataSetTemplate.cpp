@@ -1,7 +1,7 @@
 // make-own-data-set-template: writes a template for the main job's test of
 // the report's own data set. Its master band names no data set and its text
 // objects name bare field names ("[product]"), which resolve through the data
-// set that the main job makes the report's own (--dataset=NAME).
+// set that the main job makes the report's own (--set Dataset=NAME).
 //
 //   make-own-data-set-template <file.lrf>
 #include <cstdio>
