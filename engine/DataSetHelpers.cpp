@@ -1,7 +1,10 @@
 // Data-set helpers of the engine.
 #include "engine/DataSetHelpers.h"
 
-#include "engine/DataModelHooks.h"
+#include "engine/TvrBand.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrPageBuilder.h"
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
 #include "engine/TOstraHackGlobals.h"
@@ -88,27 +91,35 @@ TDataSource* vrFindDataSource(TComponent* owner, TDataSet* dataSet) {
 
 namespace {
 
-// The group whose data band serves a band type; false for types that keep
-// the report's data set.
-bool DataBandGroupOf(int bandType, TvrDataBandGroup& group) {
-  if ((bandType >= 0 && bandType <= 6) || bandType == 16 || bandType == 17) group = TvrDataBandGroup::Master;
-  else if (bandType == 8 || bandType == 9) group = TvrDataBandGroup::Detail;
-  else if (bandType == 11 || bandType == 12) group = TvrDataBandGroup::SubDetail;
-  else if (bandType == 19 || bandType == 20) group = TvrDataBandGroup::Cross;
-  else return false;
-  return true;
+// The data band whose data set serves a band type; false for types that
+// keep the report's data set.
+bool DataBandOf(int bandType, int& dataBand) {
+  switch (bandType) {
+    case btReportTitle: case btReportSummary: case btPageHeader: case btPageFooter: case btMasterHeader:
+    case btMasterData: case btMasterFooter: case btGroupHeader: case btGroupFooter:
+      dataBand = btMasterData;
+      return true;
+    case btDetailData: case btDetailFooter: dataBand = btDetailData; return true;
+    case btSubDetailData: case btSubDetailFooter: dataBand = btSubDetailData; return true;
+    case btCrossDataBand: case btCrossFooterBand: dataBand = btCrossDataBand; return true;
+    default: return false;
+  }
 }
 
 }  // namespace
 
 TDataSet* GetDefaultDataSet() {
   TvrEngineState& st = Engine();
-  TvrDataModelHooks& hooks = DataModelHooks();
-  TvrDataset* source = st.CurReport && hooks.ReportDataset ? hooks.ReportDataset(st.CurReport) : nullptr;
-  if (st.CurBand && st.CurPage && hooks.PageType && hooks.PageType(st.CurPage) == 0 && hooks.BandType) {
-    TvrDataBandGroup group;
-    if (DataBandGroupOf(hooks.BandType(st.CurBand), group))
-      source = hooks.PageDataBandDataset ? hooks.PageDataBandDataset(st.CurPage, group) : nullptr;
+  TvrDataset* source = st.CurReport ? st.CurReport->Dataset : nullptr;
+  // A band of a report page (only report pages have run-time bands) takes
+  // the data set of its group's data band; a master band without a data set
+  // of its own walks the report's.
+  int dataBand = 0;
+  if (TvrBand* band = st.CurBand;
+      band && (!st.CurPage || st.CurPage->PageType == ptReportPage) && DataBandOf(band->Typ, dataBand)) {
+    const TvrBand* data = band->Page.Bands[static_cast<size_t>(dataBand)].get();
+    if (data && data->DataSource) source = data->DataSource;
+    else if (dataBand != btMasterData) source = nullptr;
   }
   auto* db = dynamic_cast<TvrDBDataSet*>(source);
   if (!db) return nullptr;

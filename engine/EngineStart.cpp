@@ -8,9 +8,14 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/ReportNames.h"
 #include "engine/TAddFunctionLibrary.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrGlobals.h"
+#include "engine/TvrLineView.h"
+#include "engine/TvrMemoView.h"
 #include "engine/TvrParser.h"
+#include "engine/TvrPictureView.h"
 #include "engine/TvrStdFunctionLibrary.h"
+#include "engine/TvrSubReportView.h"
 
 namespace vr {
 
@@ -18,12 +23,29 @@ namespace {
 struct Services {
   std::unique_ptr<TvrParser> Parser;
   std::unique_ptr<TInterpretator> Interpreter;
+  void (*RegisterMoreKinds)() = nullptr;  // the kinds of the libraries above
 };
 Services& Current() {
   static Services s;
   return s;
 }
+
+// The engine's own kinds, by their type codes, then the others.
+void RegisterKinds() {
+  RegisterBuiltInView(gtMemo, ClassOf<TvrMemoView, TvrView>());
+  RegisterBuiltInView(gtPicture, ClassOf<TvrPictureView, TvrView>());
+  RegisterBuiltInView(gtBand, ClassOf<TvrBandView, TvrView>());
+  RegisterBuiltInView(gtSubReport, ClassOf<TvrSubReportView, TvrView>());
+  RegisterBuiltInView(gtLine, ClassOf<TvrLineView, TvrView>());
+  if (Current().RegisterMoreKinds) Current().RegisterMoreKinds();
+}
 }  // namespace
+
+void InstallKindRegistration(void (*registerKinds)()) {
+  Services& s = Current();
+  s.RegisterMoreKinds = registerKinds;
+  if (s.Parser && registerKinds) registerKinds();
+}
 
 void StartEngine() {
   Services& s = Current();
@@ -35,6 +57,7 @@ void StartEngine() {
     st.GlobalInterpreter = s.Interpreter.get();
     return;
   }
+  RegisterKinds();
   s.Parser = std::make_unique<TvrParser>();
   s.Interpreter = std::make_unique<TInterpretator>();
   st.GlobalParser = s.Parser.get();

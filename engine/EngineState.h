@@ -1,11 +1,16 @@
 // The engine's state of the one report that is being designed, built,
-// printed or drawn at a time in this process, and its counters.
+// printed or drawn at a time in this process, and its counters; with it what
+// report objects read of the page and band they stand on and of the running
+// build.
 //
 // The engine runs on one thread at a time; these are plain fields of one
-// object, valid only during the operation that set them.
+// object, valid only during the operation that set them. Whoever sets one
+// puts the earlier value back when the operation ends (TRestore below), on
+// every path.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/rtl/AnsiString.h"
 
@@ -17,6 +22,37 @@ class TvrBand;
 class TvrView;
 class TvrParser;
 class TvrInterpretator;
+class TReportObjectList;
+class TStringList;
+class TOstraVisibleControlLst;
+
+// A template page, as objects see it.
+class TvrPageLink {
+ public:
+  virtual ~TvrPageLink() = default;
+  virtual int LeftLimit() = 0;
+  virtual int RightLimit() = 0;
+  virtual TReportObjectList& Objects() = 0;
+  // The page's object of that name, nothing when it has none.
+  virtual TvrView* FindObject(const AnsiString& name) = 0;
+};
+
+// A run-time band, as the objects it prints see it.
+class TvrBandLink {
+ public:
+  virtual ~TvrBandLink() = default;
+  virtual int Top() = 0;
+  virtual int Height() = 0;
+  virtual int Width() = 0;
+  virtual int BandType() = 0;
+  virtual bool Stretched() = 0;  // band flag bit 1
+  virtual bool HasDataSource() = 0;
+  // The record number of the build of the band's page.
+  virtual int RecordNo() = 0;
+  // The band that the page is printing (neighbour rows of other bands are
+  // taken relative to the current band's top).
+  virtual bool IsPrintingBand() { return true; }
+};
 
 // Version of the template stream this engine writes.
 inline constexpr uint8_t kCurrentStreamVersion = 41;
@@ -41,6 +77,35 @@ struct TvrEngineState {
   // Shared services, created by the engine globals object; not owned here.
   TvrParser* GlobalParser = nullptr;
   TvrInterpretator* GlobalInterpreter = nullptr;
+
+  // What objects see of the page and band they stand on; set alongside
+  // CurPage and CurBand by the page, the run-time band and the build, never
+  // owned.
+  TvrPageLink* PageLink = nullptr;          // the page being built or loaded
+  TvrPageLink* DesignerPageLink = nullptr;  // the designer's current page (designing only)
+  TvrBandLink* BandLink = nullptr;          // the band of CurBand
+  int PreparedPageNo = 0;                   // number of the prepared page being filled
+  bool CollectingAggregates = false;        // aggregate calls are being registered
+  TOstraVisibleControlLst* DrillDownStates = nullptr;  // the report's drill-down states
+  // The data dictionary's values of a field path ("source."field""), record
+  // by record.
+  std::function<void(const AnsiString& fieldPath, TStringList& values)> GetFieldValues;
+};
+
+// Sets a field of the engine state (or any place) for the length of a scope
+// and puts its earlier value back when the scope ends, however it ends.
+template <class T>
+class TRestore {
+ public:
+  explicit TRestore(T& place) : place_(place), saved_(place) {}
+  TRestore(T& place, T value) : place_(place), saved_(place) { place_ = std::move(value); }
+  ~TRestore() { place_ = std::move(saved_); }
+  TRestore(const TRestore&) = delete;
+  TRestore& operator=(const TRestore&) = delete;
+
+ private:
+  T& place_;
+  T saved_;
 };
 
 // The process's engine state.

@@ -1,10 +1,10 @@
 // Companion components of the user control and the query-condition object.
 #include "engine/TOstraUserControlClass.h"
 
-#include "engine/DataModelHooks.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReport.h"
+#include "engine/TvrView.h"
 
 namespace vr {
 
@@ -27,9 +27,8 @@ AnsiString TOstraSimpleWhereClass::UserControl() {
 }
 
 TComponent* TOstraSimpleWhereClass::GetUserControlView() {
-  TvrObject* view = FindReportObject(UserControl());
-  auto& hook = DataModelHooks().ViewComponent;
-  return view && hook ? hook(view) : nullptr;
+  auto* view = dynamic_cast<TvrView*>(FindReportObject(UserControl()));
+  return view ? view->WrappedComponent() : nullptr;
 }
 
 }  // namespace vr

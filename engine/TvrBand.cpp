@@ -13,7 +13,7 @@
 #include "engine/TvrParser.h"
 #include "engine/TvrStdFunctionLibrary.h"
 #include "engine/TvrPageBuilder.h"
-#include "engine/TvrPictureView.h"
+#include "engine/TvrSubReportView.h"
 #include "engine/TvrReport.h"
 #include "engine/TOstraVisibleControlLst.h"
 
@@ -26,21 +26,12 @@ namespace {
 class CurrentBandScope {
  public:
   explicit CurrentBandScope(TvrBand& band)
-      : savedBand_(Engine().CurBand), savedLink_(ObjectLinks().Band), savedPage_(ObjectLinks().Page) {
-    Engine().CurBand = &band;
-    ObjectLinks().Band = &band;
-    ObjectLinks().Page = &band.Page;
-  }
-  ~CurrentBandScope() {
-    Engine().CurBand = savedBand_;
-    ObjectLinks().Band = savedLink_;
-    ObjectLinks().Page = savedPage_;
-  }
+      : band_(Engine().CurBand, &band), link_(Engine().BandLink, &band), page_(Engine().PageLink, &band.Page) {}
 
  private:
-  TvrBand* savedBand_;
-  TvrBandLink* savedLink_;
-  TvrPageLink* savedPage_;
+  TRestore<TvrBand*> band_;
+  TRestore<TvrBandLink*> link_;
+  TRestore<TvrPageLink*> page_;
 };
 
 // Aggregate keys of cross-tab cells start with one more part, the column
@@ -71,7 +62,7 @@ TvrBand::~TvrBand() {
 int TvrBand::RecordNo() { return Page.RecordNo; }
 
 void TvrBand::SetDataSource(const AnsiString& name) {
-  if (Typ == rbGroupHeader) {
+  if (Typ == btGroupHeader) {
     GroupCondition = name;
     return;
   }
@@ -79,7 +70,7 @@ void TvrBand::SetDataSource(const AnsiString& name) {
   OwnedDataSource.reset();
   if (!Trim(name).empty() && name.find(';') == AnsiString::npos && Page.FindDataSet)
     DataSource = Page.FindDataSet(Trim(name), OwnedDataSource);
-  if (!DataSource && Typ == rbMasterData) DataSource = Page.ReportDataset;
+  if (!DataSource && Typ == btMasterData) DataSource = Page.ReportDataset;
   if (DataSource) DataSource->Init();
 }
 
@@ -91,7 +82,7 @@ bool TvrBand::Draw() {
   TvrView* savedView = e.CurView;
   CurrentBandScope scope(*this);
   try {
-    if (Flags & bnAutoHeight) DY = CalcAutoHeight();
+    if (Flags & bfAutoHeight) DY = CalcAutoHeight();
     e.CurView = View;
     CalculatedHeight = -1;
     measured_ = false;
@@ -141,11 +132,11 @@ bool TvrBand::Draw() {
         if (ChildBandLink && PrintChildIfInvisible) ChildBandLink->Draw();
         if (IsDataBand()) DoAggregate();
       } else {
-        if (Typ == rbColumnHeader) Page.ColumnTop = Page.CurY;
-        if (Typ == rbPageFooter) Y = Page.CurBottom;
+        if (Typ == btColumnHeader) Page.ColumnTop = Page.CurY;
+        if (Typ == btPageFooter) Y = Page.CurBottom;
         if (Page.BandExists(this)) {
           CalculatedHeight = std::max(CalculatedHeight, DY);
-          if (!FixedY() && Typ != rbColumnFooter && !Breaked) {
+          if (!FixedY() && Typ != btColumnFooter && !Breaked) {
             const int need = CalcHeight();
             if (Page.CurY + need > Page.CurBottom) {
               if (Page.SubReportPage) {
@@ -184,7 +175,7 @@ bool TvrBand::Draw() {
           } else {
             DoDraw();
             if (ChildBandLink) ChildBandLink->Draw();
-            if (!IsDataBand() && Typ != rbGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
+            if (!IsDataBand() && Typ != btGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
           }
           if (!SubReportsFinished) result = true;
         }
@@ -193,9 +184,9 @@ bool TvrBand::Draw() {
       // over the whole report and starts again only on the last page. A
       // group header remembers the value its group breaks on.
       if (Repeating) {
-      } else if (Typ == rbGroupHeader) {
+      } else if (Typ == btGroupHeader) {
         for (TvrBand* b = this; b; b = b->Next.get()) b->RememberGroupValue();
-      } else if (!IsDataBand() && (Typ != rbPageFooter || Page.PrintingLastPageFooter())) {
+      } else if (!IsDataBand() && (Typ != btPageFooter || Page.PrintingLastPageFooter())) {
         Page.ResetAggregates(Name);
       }
       if (Page.Report.OnEndBand) Page.Report.OnEndBand(this);
@@ -257,7 +248,7 @@ void TvrBand::DoDraw() {
       DrawPageBreak();
     } else {
       subReportsRan = DrawObjects();
-      if (Typ != rbPageFooter && !Page.CrossPrinting && HasCrossObjects()) DrawCross();
+      if (Typ != btPageFooter && !Page.CrossPrinting && HasCrossObjects()) DrawCross();
     }
     RestoreStretchedObjects();
     // Sub-reports move the current Y themselves.
@@ -354,7 +345,7 @@ bool TvrBand::DrawObjects() {
       RunSubReports();
     }
     if (Page.PreparedPages.Count() == startPages) Page.CurY = std::max(Page.CurY, startY + DY);
-    ObjectLinks().Page = &Page;
+    Engine().PageLink = &Page;
     return true;
   }
   return false;
@@ -363,7 +354,7 @@ bool TvrBand::DrawObjects() {
 // ---- sub-reports ------------------------------------------------------------
 
 bool TvrBand::IsSubReportVisible(const TvrView& view) const {
-  TOstraVisibleControlLst* states = ObjectLinks().DrillDownStates;
+  TOstraVisibleControlLst* states = Engine().DrillDownStates;
   if (!states) states = &Page.Report.DrillDownStates;
   return states->IsVisible(view.Name, Page.RecordNo);
 }
@@ -637,7 +628,7 @@ void TvrBand::ShiftObjectsBelow(TvrView* view, int by) {
 }
 
 bool TvrBand::CheckPageBreak(int y, int height, bool testOnly) {
-  if (Typ == rbColumnFooter) return false;
+  if (Typ == btColumnFooter) return false;
   const bool fits = y + height + Page.ColumnFooterHeight() <= Page.CurBottom;
   // A sub-report page goes on with its parent's pages, never its own.
   if (!fits && !testOnly && !Page.SubReportPage) Page.NewColumn(this);
@@ -645,10 +636,10 @@ bool TvrBand::CheckPageBreak(int y, int height, bool testOnly) {
 }
 
 int TvrBand::CalcStretchedHeight() {
-  if (Typ != rbPageFooter && HasCrossObjects()) {
+  if (Typ != btPageFooter && HasCrossObjects()) {
     Page.ColumnNo = 1;
     Page.Report.DoBeginColumn(this);
-    TvrBand* cd = Page.Bands[btCrossData].get();
+    TvrBand* cd = Page.Bands[btCrossDataBand].get();
     TvrDataset* columns = Page.BandExists(cd) ? (cd->DataSource ? cd->DataSource : CrossDataSource) : nullptr;
     if (columns) {
       const int h = CalcCrossHeight(*columns);
@@ -687,7 +678,7 @@ int TvrBand::CalcHeight() {
 }
 
 void TvrBand::RememberGroupValue() {
-  if (Typ != rbGroupHeader) return;
+  if (Typ != btGroupHeader) return;
   try {
     LastGroupValue = Engine().GlobalParser ? Engine().GlobalParser->Calculate(GroupCondition) : Variant();
   } catch (const std::exception& ex) {
@@ -742,19 +733,19 @@ void TvrBand::DrawCross() {
     Page.Report.DoBeginColumn(this);
     int x = 0;
     Page.ColumnNo = 1;
-    if (TvrBand* ch = Page.Bands[btCrossHeader].get(); Page.BandExists(ch)) {
+    if (TvrBand* ch = Page.Bands[btCrossHeaderBand].get(); Page.BandExists(ch)) {
       RunBandScript(*ch);
       DrawCrossCell(*ch, ch->X);
       x = ch->X + ch->DX;
     }
-    TvrBand* cd = Page.Bands[btCrossData].get();
+    TvrBand* cd = Page.Bands[btCrossDataBand].get();
     if (Page.BandExists(cd) && !Page.State.Terminated()) {
       if (x == 0) x = cd->X;
       TvrDataset* columns = cd->DataSource ? cd->DataSource : CrossDataSource;
       // A master footer after the rows' columns ran out prints as many
       // columns as the widest row had.
       std::unique_ptr<TvrUserDataset> standIn;
-      if (columns && Typ == rbMasterFooter) {
+      if (columns && Typ == btMasterFooter) {
         columns->First();
         if (columns->Eof()) {
           standIn = std::make_unique<TvrUserDataset>(nullptr);
@@ -784,7 +775,7 @@ void TvrBand::DrawCross() {
         cd->CrossColumnLimit = std::max(cd->CrossColumnLimit, count);
       }
     }
-    if (TvrBand* cf = Page.Bands[btCrossFooter].get(); Page.BandExists(cf) && !Page.State.Terminated()) {
+    if (TvrBand* cf = Page.Bands[btCrossFooterBand].get(); Page.BandExists(cf) && !Page.State.Terminated()) {
       if (x == 0) x = cf->X;
       RunBandScript(*cf);
       CheckCrossPageBreak(x, cf->DX);
@@ -806,7 +797,7 @@ void TvrBand::CheckCrossPageBreak(int& x, int width) {
   Page.CrossShift += x - Page.LeftLimit();
   x = Page.LeftLimit();
   Page.ContinueCrossColumns();
-  if (TvrBand* ch = Page.Bands[btCrossHeader].get(); Page.BandExists(ch) && (ch->Flags & bnRepeatHeader)) {
+  if (TvrBand* ch = Page.Bands[btCrossHeaderBand].get(); Page.BandExists(ch) && (ch->Flags & bfRepeatHeader)) {
     DrawCrossCell(*ch, x);
     x += ch->DX;
   }
@@ -821,7 +812,7 @@ void TvrBand::DrawCrossCell(TvrBand& cross, int x) {
   cross.DY = DY;
   cross.Positionno = Positionno;
   cross.RecordCounter = RecordCounter;
-  if (cross.Typ == btCrossData) cross.RowBand = this;
+  if (cross.Typ == btCrossDataBand) cross.RowBand = this;
   for (int i = 0; i < cross.Objects.Count() && !Page.State.Terminated(); ++i) {
     TvrView& view = *cross.Objects[i];
     if (Objects.IndexOf(&view) < 0) continue;

@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrView.h"
 #include "platform/rtl/TObject.h"
 #include "platform/rtl/Variant.h"
@@ -21,18 +22,6 @@ namespace vr {
 class TvrDataset;
 class TvrPageBuilder;
 class TvrSubReportView;
-
-// Band types (the band object's type).
-inline constexpr int rbTitle = 0, rbSummary = 1, rbPageHeader = 2, rbPageFooter = 3, rbMasterHeader = 4,
-                     rbMasterData = 5, rbMasterFooter = 6, rbDetailHeader = 7, rbDetailData = 8,
-                     rbDetailFooter = 9, rbSubDetailHeader = 10, rbSubDetailData = 11, rbSubDetailFooter = 12,
-                     rbOverlay = 13, rbColumnHeader = 14, rbColumnFooter = 15, rbGroupHeader = 16,
-                     rbGroupFooter = 17, rbChild = 21, rbNone = 22;
-inline constexpr int kRunBandTypes = 23;
-// Band flag bits that the build reads.
-inline constexpr uint16_t bnStretched = 1, bnFormNewPage = 2, bnPrintIfSubsetEmpty = 4, bnBreaked = 8,
-                          bnOnFirstPage = 16, bnOnLastPage = 32, bnRepeatHeader = 64,
-                          bnPrintChildIfInvisible = 128, bnAutoHeight = 256, bnShowHeaderBand = 512;
 
 // Start of a minimum over no records.
 inline constexpr double kAggregateMinStart = 1e300;
@@ -100,7 +89,7 @@ class TvrBand : public TObject, public TvrBandLink {
   // Whether the band fits at y with that height; starts a new column or
   // page when it does not (unless testOnly).
   bool CheckPageBreak(int y, int height, bool testOnly = false);
-  bool IsDataBand() const { return Typ == rbMasterData || Typ == rbDetailData || Typ == rbSubDetailData; }
+  bool IsDataBand() const { return Typ == btMasterData || Typ == btDetailData || Typ == btSubDetailData; }
 
   // TvrBandLink
   int Top() override { return Y; }
@@ -166,7 +155,7 @@ class TvrBand : public TObject, public TvrBandLink {
   // The height of this band alone (kept in CalculatedHeight).
   int OwnHeight();
   bool measured_ = false;  // this print measured the stretched band already
-  bool FixedY() const { return Typ == rbPageFooter || Typ == rbOverlay || Typ == rbNone; }
+  bool FixedY() const { return Typ == btPageFooter || Typ == btOverlay || Typ == btNone; }
   std::vector<int32_t> savedHeights_;
 
   // Cross-tab bands

@@ -4,7 +4,7 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
@@ -22,7 +22,6 @@ constexpr int kTextAutoHeight = 55494, kTextShowHeaderBand = 55495, kTextFormNew
               kTextPrintIfSubsetEmpty = 55195, kTextBreaked = 55196, kTextOnFirstPage = 55231,
               kTextOnLastPage = 55232, kTextRepeatHeader = 55233, kTextPrintChildIfInvisible = 55440;
 constexpr int kTitleTabWidth = 18;
-constexpr const char* kBandFace = "宋体";  // CP936 in the sources' text rule below
 // Object version from which a band record carries the master name.
 constexpr int kBandMasterObjectVersion = 20;
 
@@ -46,16 +45,6 @@ constexpr TBandFlag kBandFlags[] = {
     {"ONFIRSTPAGE", bfOnFirstPage},   {"ONLASTPAGE", bfOnLastPage},
     {"REPEATHEADER", bfRepeatHeader}, {"PRINTCHILDIFINVISIBLE", bfPrintChildIfInvisible},
 };
-
-TFont BandFont() {
-  TFont f;
-  f.Name = Utf8ToCp936(kBandFace);
-  f.Size = 9;
-  f.Style = 0;
-  f.Color = clBlack;
-  f.Charset = static_cast<uint8_t>(EngineGlobals().DefaultCharset);
-  return f;
-}
 
 // An unfilled rectangle in the canvas's pen, right and bottom edges excluded.
 void Outline(TCanvas& c, const TRect& r) {
@@ -86,11 +75,6 @@ const char* BandXmlTag(int t) {
       "TvrColumnFooter", "TvrGroupHeader",  "TvrGroupFooter", "",             "",
       "",               "TvrChild",         ""};
   return t >= 0 && t < kBandTypeCount ? tags[t] : "";
-}
-
-void RegisterBandView() { RegisterBuiltInView(gtBand, ClassOf<TvrBandView, TvrView>()); }
-namespace {
-const bool kBandRegistered = (RegisterBandView(), true);
 }
 
 TvrBandView::TvrBandView() {
@@ -146,7 +130,7 @@ void TvrBandView::ListProperties() {
   const int t = GetBandType();
   auto namesOf = [this](bool (*pick)(int)) {
     AnsiString names;
-    TvrPageLink* page = ObjectLinks().Page;
+    TvrPageLink* page = Engine().PageLink;
     if (page && Engine().DocMode == dmDesigning) {
       TReportObjectList& objs = page->Objects();
       for (int i = 0; i < objs.Count(); ++i) {
@@ -220,7 +204,7 @@ AnsiString TvrBandView::Caption() const {
 }
 
 int TvrBandView::GetTitleWidth() {
-  TFont f = BandFont();
+  TFont f = ObjectCaptionFont();
   return std::max(100, TTextMetrics::Instance().TextWidth(f, Caption()) + 8);
 }
 
@@ -236,7 +220,7 @@ void TvrBandView::Draw(TCanvas& canvas) {
   Canvas = &canvas;
   FrameWidth = 1;
   const bool free = !OwnedByObject;
-  TvrPageLink* page = ObjectLinks().DesignerPage ? ObjectLinks().DesignerPage : ObjectLinks().Page;
+  TvrPageLink* page = Engine().DesignerPageLink ? Engine().DesignerPageLink : Engine().PageLink;
   if (free && page) {
     auto* p = dynamic_cast<TvrPage*>(page);
     if (IsCrossBand()) {
@@ -253,7 +237,7 @@ void TvrBandView::Draw(TCanvas& canvas) {
   c.Brush.PatternBack = clWhite;
   for (int i = 0; i < 8; ++i) c.Brush.Pattern[static_cast<size_t>(i)] = (i % 2) ? 0xAA : 0x55;
   c.FillRect({Left, Top, Left + Width + 1, Top + Height + 1});
-  c.Font = BandFont();
+  c.Font = ObjectCaptionFont();
   c.Pen = TPen{clBtnFace, 1, TPenStyle::psSolid};
   Outline(c, {Left, Top, Left + Width + 1, Top + Height + 1});
   if (Columns > 1 && page) {
@@ -279,10 +263,10 @@ void TvrBandView::Draw(TCanvas& canvas) {
       c.Pen.Color = clBtnHighlight;
       c.MoveTo(Left - kTitleTabWidth, Top + tw - 1);
       c.LineTo(Left - kTitleTabWidth, Top);
-      TFont f = BandFont();
+      TFont f = ObjectCaptionFont();
       f.Orientation = 900;
       c.Font = f;
-      c.TextOut(Left - 15, Top + TTextMetrics::Instance().TextWidth(BandFont(), caption) + 4, caption);
+      c.TextOut(Left - 15, Top + TTextMetrics::Instance().TextWidth(ObjectCaptionFont(), caption) + 4, caption);
     } else {
       c.Pen = TPen{clBtnShadow, 1, TPenStyle::psSolid};
       c.MoveTo(Left + tw - 2, Top - kTitleTabWidth);
@@ -295,7 +279,7 @@ void TvrBandView::Draw(TCanvas& canvas) {
   } else {
     c.Brush.Style = TBrushStyle::bsClear;
     if (IsCrossBand()) {
-      TFont f = BandFont();
+      TFont f = ObjectCaptionFont();
       f.Orientation = 900;
       c.Font = f;
       c.TextOut(Left + 2, Top + 94, caption);

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-#include "engine/ObjectLinks.h"
 #include "engine/TvrView.h"
 
 namespace vr {
@@ -25,6 +24,7 @@ inline constexpr uint16_t bfStretched = 1, bfFormNewPage = 2, bfPrintIfSubsetEmp
                           bfOnFirstPage = 16, bfOnLastPage = 32, bfRepeatHeader = 64,
                           bfPrintChildIfInvisible = 128, bfAutoHeight = 256, bfShowHeaderBand = 512;
 
+inline bool IsCrossBandType(int t) { return t >= btCrossHeaderBand && t <= btCrossFooterBand; }
 inline bool IsDataBandType(int t) { return t == btMasterData || t == btDetailData || t == btSubDetailData; }
 // The element tag of the XML report form; empty for types it leaves out.
 const char* BandXmlTag(int bandType);
@@ -59,8 +59,6 @@ class TvrBandView : public TvrView {
   AnsiString Caption() const;
   TRect TitleRect();
 };
-
-void RegisterBandView();
 
 }  // namespace vr
 

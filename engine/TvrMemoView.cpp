@@ -8,9 +8,10 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrInterpretator.h"
@@ -85,12 +86,6 @@ int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing) 
   return w;
 }
 
-void RegisterMemoView() { RegisterBuiltInView(gtMemo, ClassOf<TvrMemoView, TvrView>()); }
-
-namespace {
-// The text object is the built-in kind of code 0 from the start.
-const bool kMemoRegistered = (RegisterMemoView(), true);
-}  // namespace
 
 TvrMemoView::TvrMemoView() {
   ObjectType = gtMemo;
@@ -202,7 +197,7 @@ void TvrMemoView::LoadFromBlob(const Variant& field) {
 void TvrMemoView::SetLeft(int v) {
   Left = v;
   if (Engine().DocMode != dmDesigning || AlignXView.empty() || AlignXView == Name) return;
-  TvrPageLink* page = ObjectLinks().DesignerPage ? ObjectLinks().DesignerPage : ObjectLinks().Page;
+  TvrPageLink* page = Engine().DesignerPageLink ? Engine().DesignerPageLink : Engine().PageLink;
   TvrView* partner = page ? page->FindObject(AlignXView) : nullptr;
   if (!partner || partner == this || partner->GetLeft() == v) return;
   partner->SetLeft(v);
@@ -706,7 +701,7 @@ void TvrMemoView::EvaluateSubmit() {
 }
 
 void TvrMemoView::EvaluateEditItems() {
-  auto& getValues = ObjectLinks().GetFieldValues;
+  auto& getValues = Engine().GetFieldValues;
   if (!OnlineWrite.Enabled || OnlineWrite.DataType != owChoice || OnlineWrite.Bound != 0 || !getValues) return;
   try {
     const AnsiString base = OnlineWrite.DataSource + ".\"";
@@ -1000,7 +995,7 @@ void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier) {
 
 void TvrMemoView::PrintToStream(TStream& stream) {
   auto& e = Engine();
-  auto& links = ObjectLinks();
+  auto& links = Engine();
   const TOstraReportLink savedLink = ReportLink;
   const TOstraSubmitInfo savedSubmit = SubmitInfo;
   const TOnlineWriteInfo savedEdit = OnlineWrite;
@@ -1074,7 +1069,7 @@ void TvrMemoView::PrintToStream(TStream& stream) {
       }
       FormatCode = code;
     }
-    TvrBandLink* band = links.Band;
+    TvrBandLink* band = links.BandLink;
     const bool cross = band && IsCrossBandType(band->BandType());
     if (BandAlign == baBottom) BandAlign = baNone;
     else if (BandAlign == baTop && band) SetTop(band->Top());

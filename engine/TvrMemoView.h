@@ -172,10 +172,6 @@ class TvrMemoView : public TvrStretcheable {
   int32_t lastRecordSize_ = 0;  // bytes of the record at LastStreamPos
 };
 
-// Installs the text object as the built-in kind of code 0 (done when the
-// engine starts; callable again after the registry was changed).
-void RegisterMemoView();
-
 // The break positions of a word for hyphenation (1-based byte positions
 // after which the word may be broken).
 std::vector<int> FindWordBreaks(const AnsiString& word);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/TvrObject.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrView.h"

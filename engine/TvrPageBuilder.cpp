@@ -12,7 +12,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrParser.h"
-#include "engine/TvrPictureView.h"
+#include "engine/TvrSubReportView.h"
 #include "engine/TvrReport.h"
 
 namespace vr {
@@ -29,14 +29,14 @@ TvrDataset* DefaultFindDataSet(const AnsiString& name, std::unique_ptr<TvrDatase
 class PageContextScope {
  public:
   PageContextScope(TvrReport& report, TvrPageBuilder& page, TvrAggregateHook hook)
-      : report_(report), context_(report.BuildContext), link_(ObjectLinks().Page), hook_(AggregateHook()) {
+      : report_(report), context_(report.BuildContext), link_(Engine().PageLink), hook_(AggregateHook()) {
     report.BuildContext = &page;
-    ObjectLinks().Page = &page;
+    Engine().PageLink = &page;
     if (hook) AggregateHook() = std::move(hook);
   }
   ~PageContextScope() {
     report_.BuildContext = context_;
-    ObjectLinks().Page = link_;
+    Engine().PageLink = link_;
     AggregateHook() = std::move(hook_);
   }
 
@@ -61,7 +61,7 @@ TvrPageBuilder::~TvrPageBuilder() {
   if (Layout.Page && Layout.Page->Builder == this) Layout.Page->Builder = nullptr;
   if (hookInstalled_) AggregateHook() = nullptr;
   if (Report.BuildContext == this) Report.BuildContext = nullptr;
-  if (ObjectLinks().Page == this) ObjectLinks().Page = nullptr;
+  if (Engine().PageLink == this) Engine().PageLink = nullptr;
 }
 
 TvrView* TvrPageBuilder::FindObject(const AnsiString& name) {
@@ -78,19 +78,19 @@ TvrBand* TvrPageBuilder::RunBandOf(const TvrView* bandObject) const {
 }
 
 int TvrPageBuilder::BottomLimit() const {
-  const TvrBand* pf = Bands[rbPageFooter].get();
+  const TvrBand* pf = Bands[btPageFooter].get();
   return Layout.Bottom - (BandExists(pf) ? pf->DY : 0);
 }
 
 bool TvrPageBuilder::BandExists(const TvrBand* band) const {
   if (!band) return false;
-  if (band->Typ == rbNone) return band->Objects.Count() > 0;
+  if (band->Typ == btNone) return band->Objects.Count() > 0;
   return band->View != nullptr;
 }
 
 TMemoryStream& TvrPageBuilder::CurrentStream() {
   const int index = CurrentPageIndex();
-  ObjectLinks().PreparedPageNo = index;
+  Engine().PreparedPageNo = index;
   TMemoryStream& s = *PreparedPages.Pages(index).Stream;
   s.Seek(0, TSeekOrigin::soEnd);
   return s;
@@ -155,13 +155,13 @@ void TvrPageBuilder::InitBands() {
       if (TvrPageBuilder* target = FindPageBuilder(sr->SubPage); target && target != this) target->MarkSubReportPage();
   }
   // Bands of each type in list order, then their objects by top.
-  std::array<std::vector<std::unique_ptr<TvrBand>>, kRunBandTypes> byType;
+  std::array<std::vector<std::unique_ptr<TvrBand>>, kBandTypeCount> byType;
   for (int i = 0; i < objs.Count(); ++i) {
     TvrView* v = objs[i];
     if (v->ObjectType != gtBand) continue;
     assigned[static_cast<size_t>(i)] = true;
     const int t = v->FrameTyp & 0xFF;
-    if (t < 0 || t >= kRunBandTypes || t == rbNone || IsCrossBandType(t)) continue;
+    if (t < 0 || t >= kBandTypeCount || t == btNone || IsCrossBandType(t)) continue;
     auto b = std::make_unique<TvrBand>(t, *this);
     b->View = v;
     b->Flags = v->Flags;
@@ -171,11 +171,11 @@ void TvrPageBuilder::InitBands() {
     b->DY = v->Height;
     b->Name = v->Name;
     b->IsBandVisible = v->IsVisible();
-    b->IsStretched = (v->Flags & bnStretched) != 0;
-    b->PrintIfSubsetEmpty = (v->Flags & bnPrintIfSubsetEmpty) != 0;
-    b->PrintChildIfInvisible = (v->Flags & bnPrintChildIfInvisible) != 0;
-    b->ForceNewPage = (v->Flags & bnFormNewPage) != 0 && !SubReportPage;
-    b->Breaked = (v->Flags & bnBreaked) != 0 && !SubReportPage;
+    b->IsStretched = (v->Flags & bfStretched) != 0;
+    b->PrintIfSubsetEmpty = (v->Flags & bfPrintIfSubsetEmpty) != 0;
+    b->PrintChildIfInvisible = (v->Flags & bfPrintChildIfInvisible) != 0;
+    b->ForceNewPage = (v->Flags & bfFormNewPage) != 0 && !SubReportPage;
+    b->Breaked = (v->Flags & bfBreaked) != 0 && !SubReportPage;
     byType[static_cast<size_t>(t)].push_back(std::move(b));
   }
   // Cross bands: vertical strips, one band of each type (a later band
@@ -229,7 +229,7 @@ void TvrPageBuilder::InitBands() {
       std::swap(list[k], list[lowest]);
     }
   }
-  for (int t = 0; t < kRunBandTypes; ++t) {
+  for (int t = 0; t < kBandTypeCount; ++t) {
     auto& list = byType[static_cast<size_t>(t)];
     if (list.empty()) continue;
     TvrBand* last = list.back().get();
@@ -241,7 +241,7 @@ void TvrPageBuilder::InitBands() {
     Bands[static_cast<size_t>(t)]->LastBand = last;
   }
   // Objects in no band print on every page at their own place.
-  auto none = std::make_unique<TvrBand>(rbNone, *this);
+  auto none = std::make_unique<TvrBand>(btNone, *this);
   for (int i = 0; i < objs.Count(); ++i) {
     if (assigned[static_cast<size_t>(i)]) continue;
     // A cross band's object in no row is no cell: it keeps its place.
@@ -253,21 +253,21 @@ void TvrPageBuilder::InitBands() {
     none->Objects.Add(objs[i]);
   }
   none->LastBand = none.get();
-  Bands[rbNone] = std::move(none);
+  Bands[btNone] = std::move(none);
 
-  PairBands(rbMasterHeader, rbMasterData, rbMasterFooter);
-  PairBands(rbDetailHeader, rbDetailData, rbDetailFooter);
-  PairBands(rbSubDetailHeader, rbSubDetailData, rbSubDetailFooter);
+  PairBands(btMasterHeader, btMasterData, btMasterFooter);
+  PairBands(btDetailHeader, btDetailData, btDetailFooter);
+  PairBands(btSubDetailHeader, btSubDetailData, btSubDetailFooter);
   // Group headers pair with footers from the innermost out.
   std::vector<TvrBand*> headers, footers;
-  for (TvrBand* b = Bands[rbGroupHeader].get(); b; b = b->Next.get()) headers.push_back(b);
-  for (TvrBand* b = Bands[rbGroupFooter].get(); b; b = b->Next.get()) footers.push_back(b);
+  for (TvrBand* b = Bands[btGroupHeader].get(); b; b = b->Next.get()) headers.push_back(b);
+  for (TvrBand* b = Bands[btGroupFooter].get(); b; b = b->Next.get()) footers.push_back(b);
   for (size_t k = 0; k < headers.size() && k < footers.size(); ++k) headers[headers.size() - 1 - k]->FooterBand = footers[k];
   // Data sources, conditions, child bands, groups to their data bands.
   for (auto& first : Bands) {
     for (TvrBand* b = first.get(); b; b = b->Next.get()) {
       if (!b->View) continue;
-      if (b->IsDataBand() || b->Typ == rbGroupHeader) b->SetDataSource(b->View->FormatText);
+      if (b->IsDataBand() || b->Typ == btGroupHeader) b->SetDataSource(b->View->FormatText);
       // The child is the run-time band of the object of that name, of
       // whatever type.
       const Variant child = b->View->GetPropertyValue("CHILDBAND");
@@ -277,7 +277,7 @@ void TvrPageBuilder::InitBands() {
   }
   // Cross data sources: "band=source;" pairs in the cross data band's
   // text, read as far as they are complete.
-  if (TvrBand* cd = Bands[btCrossData].get(); cd && cd->View && cd->View->FormatText.find(';') != AnsiString::npos) {
+  if (TvrBand* cd = Bands[btCrossDataBand].get(); cd && cd->View && cd->View->FormatText.find(';') != AnsiString::npos) {
     const AnsiString& text = cd->View->FormatText;
     size_t pos = 0;
     for (;;) {
@@ -286,7 +286,7 @@ void TvrPageBuilder::InitBands() {
       if (eq == AnsiString::npos || semi == AnsiString::npos || semi < eq) break;
       const AnsiString name = Trim(text.substr(pos, eq - pos));
       const AnsiString source = text.substr(eq + 1, semi - eq - 1);
-      for (int t = rbMasterHeader; t <= rbChild; ++t)
+      for (int t = btMasterHeader; t <= btChild; ++t)
         for (TvrBand* b = Bands[static_cast<size_t>(t)].get(); b; b = b->Next.get())
           if (b->View && SameText(b->View->Name, name)) b->SetCrossDataSource(source);
       pos = semi + 1;
@@ -294,9 +294,9 @@ void TvrPageBuilder::InitBands() {
   }
   // Groups belong to the data band (master, detail or sub-detail) their
   // master name gives, else to the first master data band.
-  if (Bands[rbMasterData]) {
-    for (TvrBand* g = Bands[rbGroupHeader].get(); g; g = g->Next.get()) {
-      TvrBand* target = Bands[rbMasterData].get();
+  if (Bands[btMasterData]) {
+    for (TvrBand* g = Bands[btGroupHeader].get(); g; g = g->Next.get()) {
+      TvrBand* target = Bands[btMasterData].get();
       const Variant master = g->View->GetPropertyValue("MASTER");
       if (!master.IsNull() && !master.AsString().empty())
         if (TvrView* mv = FindObject(master.AsString()); mv && mv->ObjectType == gtBand)
@@ -316,14 +316,14 @@ void TvrPageBuilder::InitBands() {
 
 void TvrPageBuilder::PrepareAggregates() {
   static const std::vector<int> kCovered[] = {
-      {rbPageFooter, rbColumnFooter, rbMasterFooter, rbGroupFooter, rbSummary},
-      {rbPageFooter, rbColumnFooter, rbMasterFooter, rbDetailFooter, rbGroupFooter, rbSummary},
-      {rbPageFooter, rbColumnFooter, rbMasterFooter, rbDetailFooter, rbSubDetailFooter, rbGroupFooter, rbSummary}};
-  static constexpr int kData[] = {rbMasterData, rbDetailData, rbSubDetailData};
+      {btPageFooter, btColumnFooter, btMasterFooter, btGroupFooter, btReportSummary},
+      {btPageFooter, btColumnFooter, btMasterFooter, btDetailFooter, btGroupFooter, btReportSummary},
+      {btPageFooter, btColumnFooter, btMasterFooter, btDetailFooter, btSubDetailFooter, btGroupFooter, btReportSummary}};
+  static constexpr int kData[] = {btMasterData, btDetailData, btSubDetailData};
   BindDataFields();
   AggregateHook() = [this](const TvrAggregateCall& call, Variant& value) { AnswerAggregate(call, value); };
   hookInstalled_ = true;
-  auto& links = ObjectLinks();
+  auto& links = Engine();
   links.CollectingAggregates = true;
   TvrParser* parser = Engine().GlobalParser;
   for (int level = 0; level < 3 && parser; ++level) {
@@ -348,9 +348,9 @@ void TvrPageBuilder::PrepareAggregates() {
     }
   }
   // Cross footers total the cross data band's columns.
-  if (TvrBand* cd = Bands[btCrossData].get(); cd && parser) {
+  if (TvrBand* cd = Bands[btCrossDataBand].get(); cd && parser) {
     collectingFor_ = cd;
-    if (TvrBand* cf = Bands[btCrossFooter].get()) {
+    if (TvrBand* cf = Bands[btCrossFooterBand].get()) {
       collectingFrom_ = cf;
       RegisterAggregates(*cf, *parser);
     }
@@ -369,7 +369,7 @@ void TvrPageBuilder::RegisterAggregates(TvrBand& footer, TvrParser& parser) {
     if (i >= 0) splitter.SplitMemoLines(v->Memo);
     splitter.SplitScript(v->Script);
     // A cell in the cross data band's column keeps one total per column.
-    collectingColumn_ = i >= 0 && v->ParentBand && v->ParentBand->BandType() == btCrossData && !footer.IsCrossBand();
+    collectingColumn_ = i >= 0 && v->ParentBand && v->ParentBand->BandType() == btCrossDataBand && !footer.IsCrossBand();
     for (int k = 0; k < found.Count(); ++k) {
       try {
         parser.Calculate(found[k]);
@@ -405,10 +405,10 @@ void TvrPageBuilder::AnswerAggregate(const TvrAggregateCall& call, Variant& valu
   // A cross-tab cell: a column's total of the row band, or a cross
   // footer's total over the columns.
   if (TvrBand* cell = CrossCellBand) {
-    if (cell->Typ == btCrossData && cell->RowBand) {
+    if (cell->Typ == btCrossDataBand && cell->RowBand) {
       footer = cell->RowBand;
       bandPart = IntToStr(ColumnNo) + '\x01' + footer->Name;
-    } else if (cell->Typ == btCrossFooter) {
+    } else if (cell->Typ == btCrossFooterBand) {
       footer = cell;
     }
   }
@@ -417,7 +417,7 @@ void TvrPageBuilder::AnswerAggregate(const TvrAggregateCall& call, Variant& valu
   const AnsiString key = AggregateKey(bandPart, call.Code, call.Expression, call.Flag);
   for (auto& first : Bands) {
     for (TvrBand* d = first.get(); d; d = d->Next.get()) {
-      if (!d->IsDataBand() && d->Typ != btCrossData) break;
+      if (!d->IsDataBand() && d->Typ != btCrossDataBand) break;
       auto it = d->Values.find(key);
       if (it == d->Values.end()) continue;
       const TvrBand::TAggregate& a = it->second;
@@ -429,7 +429,7 @@ void TvrPageBuilder::AnswerAggregate(const TvrAggregateCall& call, Variant& valu
 }
 
 void TvrPageBuilder::ResetAggregates(const AnsiString& footerName) {
-  for (int t : {rbMasterData, rbDetailData, rbSubDetailData, btCrossData})
+  for (int t : {btMasterData, btDetailData, btSubDetailData, btCrossDataBand})
     for (TvrBand* d = Bands[static_cast<size_t>(t)].get(); d; d = d->Next.get()) d->ResetAggregates(footerName);
 }
 
@@ -447,13 +447,13 @@ void TvrPageBuilder::RewindDataSources() {
 void TvrPageBuilder::AddPreparedPage() {
   crossPagesAhead_ = 0;
   PreparedPages.Add(Layout.Paper);
-  ObjectLinks().PreparedPageNo = PreparedPages.Count() - 1;
+  Engine().PreparedPageNo = PreparedPages.Count() - 1;
   if (OnBeginPage) OnBeginPage(State.FinishedPages);
 }
 
 void TvrPageBuilder::ShowBand(TvrBand* band) {
   // The band of objects outside bands prints only when it holds some.
-  if (!band || (band->Typ == rbNone && !BandExists(band))) return;
+  if (!band || (band->Typ == btNone && !BandExists(band))) return;
   if (Mode == kModeRecord) {
     AddRecord(band, raShow);
     return;
@@ -476,21 +476,21 @@ void TvrPageBuilder::RunPageScript() {
   auto& e = Engine();
   if (pageScript_.Count() == 0 || !e.GlobalInterpreter) return;
   Report.BuildContext = this;
-  ObjectLinks().Page = this;
+  Engine().PageLink = this;
   e.CurView = nullptr;
   e.GlobalInterpreter->DoScript(pageScript_);
 }
 
 int TvrPageBuilder::ColumnFooterHeight() const {
-  const TvrBand* cf = Bands[rbColumnFooter].get();
+  const TvrBand* cf = Bands[btColumnFooter].get();
   return !summaryPrinting_ && BandExists(cf) ? cf->DY : 0;
 }
 
 void TvrPageBuilder::FormPage() {
   Report.BuildContext = this;
-  ObjectLinks().Page = this;
+  Engine().PageLink = this;
   if (hookInstalled_) AggregateHook() = OwnAggregateHook();
-  TvrBand* master = Bands[rbMasterData].get();
+  TvrBand* master = Bands[btMasterData].get();
   if (!PrintIfEmpty && master && master->DataSource) {
     master->DataSource->First();
     if (master->DataSource->Eof()) {
@@ -519,24 +519,24 @@ void TvrPageBuilder::FormPage() {
   if (!State.AppendPage) {
     AddPreparedPage();
     CurY = TopLimit();
-    ShowBand(Bands[rbOverlay].get());
-    ShowBand(Bands[rbNone].get());
+    ShowBand(Bands[btOverlay].get());
+    ShowBand(Bands[btNone].get());
   } else {
     CurY = State.SavedCurY;
   }
-  if (!manual) ShowBand(Bands[rbTitle].get());
+  if (!manual) ShowBand(Bands[btReportTitle].get());
   if (State.FinishedPages == finishedBefore && PreparedPages.Count() <= finishedBefore + 1) {
-    TvrBand* ph = Bands[rbPageHeader].get();
-    if (ph && (ph->Flags & bnOnFirstPage)) ShowBand(ph);
-    ShowBand(Bands[rbColumnHeader].get());
+    TvrBand* ph = Bands[btPageHeader].get();
+    if (ph && (ph->Flags & bfOnFirstPage)) ShowBand(ph);
+    ShowBand(Bands[btColumnHeader].get());
   }
   if (!manual) {
     DataLoop(1);
     ColumnFooterDone = true;
-    ShowBand(Bands[rbColumnFooter].get());
+    ShowBand(Bands[btColumnFooter].get());
     // The column footer is printed already: the summary may use its room.
     summaryPrinting_ = true;
-    ShowBand(Bands[rbSummary].get());
+    ShowBand(Bands[btReportSummary].get());
     summaryPrinting_ = false;
     ColumnFooterDone = false;
   } else {
@@ -549,10 +549,10 @@ void TvrPageBuilder::FormPage() {
   ColumnX = LeftLimit();
   const int n = State.FinishedPages;
   State.AppendFull = false;
-  TvrBand* pf = Bands[rbPageFooter].get();
-  if (!manual && pf && ((State.FinishedPages == 0 && (pf->Flags & bnOnFirstPage)) || (pf->Flags & bnOnLastPage))) {
+  TvrBand* pf = Bands[btPageFooter].get();
+  if (!manual && pf && ((State.FinishedPages == 0 && (pf->Flags & bfOnFirstPage)) || (pf->Flags & bfOnLastPage))) {
     const uint16_t savedFlags = pf->Flags;
-    pf->Flags |= bnOnFirstPage;
+    pf->Flags |= bfOnFirstPage;
     State.AppendFull = BandExists(pf);
     closingLastPage_ = true;
     try {
@@ -589,7 +589,7 @@ bool TvrPageBuilder::GroupBreaks(TvrBand* group, TvrDataset* ds) {
 }
 
 void TvrPageBuilder::DataLoop(int level) {
-  static constexpr int kDataType[] = {0, rbMasterData, rbDetailData, rbSubDetailData};
+  static constexpr int kDataType[] = {0, btMasterData, btDetailData, btSubDetailData};
   int deepest = 0;
   for (int l = 1; l <= 3; ++l)
     if (Bands[static_cast<size_t>(kDataType[l])]) deepest = l;
@@ -600,7 +600,7 @@ void TvrPageBuilder::DataLoop(int level) {
     if (!ds || ds->Eof()) {
       // A master or detail band asks itself whether its header shows over
       // no records.
-      if ((b->Typ == rbMasterData || b->Typ == rbDetailData) && (b->Flags & bnShowHeaderBand)) ShowBand(b->HeaderBand);
+      if ((b->Typ == btMasterData || b->Typ == btDetailData) && (b->Flags & bfShowHeaderBand)) ShowBand(b->HeaderBand);
       continue;
     }
     if (Mode == kModeRecord) AddRecord(b, raRewind);
@@ -690,48 +690,48 @@ void TvrPageBuilder::DataLoop(int level) {
 
 void TvrPageBuilder::NewPage() {
   if (State.Progress) State.Progress(State.FinishedPages + 1);
-  if (!ColumnFooterDone) ShowBand(Bands[rbColumnFooter].get());
+  if (!ColumnFooterDone) ShowBand(Bands[btColumnFooter].get());
   ShowPageFooters();
   CurBottom = BottomLimit();
   AddPreparedPage();
   State.AppendPage = false;
-  ShowBand(Bands[rbOverlay].get());
-  ShowBand(Bands[rbNone].get());
+  ShowBand(Bands[btOverlay].get());
+  ShowBand(Bands[btNone].get());
   CurY = TopLimit();
-  ShowBand(Bands[rbPageHeader].get());
-  ShowBand(Bands[rbColumnHeader].get());
+  ShowBand(Bands[btPageHeader].get());
+  ShowBand(Bands[btColumnHeader].get());
 }
 
 void TvrPageBuilder::NewColumn(TvrBand* band) {
   if (CurColumn < Layout.Columns - 1) {
-    ShowBand(Bands[rbColumnFooter].get());
+    ShowBand(Bands[btColumnFooter].get());
     ++CurColumn;
     ColumnX += columnWidth_ + Layout.ColumnGap;
     CurY = ColumnTop;
-    ShowBand(Bands[rbColumnHeader].get());
+    ShowBand(Bands[btColumnHeader].get());
   } else {
     NewPage();
   }
   // The group headers above the band again; a group header that starts the
   // new column itself prints there once, in its own right.
   if (!ColumnFooterDone) {
-    for (TvrBand* g = Bands[rbGroupHeader].get(); g && g != band; g = g->Next.get()) {
-      if (g->Flags & bnRepeatHeader) {
+    for (TvrBand* g = Bands[btGroupHeader].get(); g && g != band; g = g->Next.get()) {
+      if (g->Flags & bfRepeatHeader) {
         g->Repeating = true;
         ShowBand(g);
         g->Repeating = false;
       }
     }
   }
-  if (band && band->IsDataBand() && band->HeaderBand && (band->HeaderBand->Flags & bnRepeatHeader))
+  if (band && band->IsDataBand() && band->HeaderBand && (band->HeaderBand->Flags & bfRepeatHeader))
     ShowBand(band->HeaderBand);
 }
 
 void TvrPageBuilder::ShowPageFooters() {
   CurColumn = 0;
   ColumnX = LeftLimit();
-  TvrBand* pf = Bands[rbPageFooter].get();
-  if (State.FinishedPages == 0 && !(pf && (pf->Flags & bnOnFirstPage))) {
+  TvrBand* pf = Bands[btPageFooter].get();
+  if (State.FinishedPages == 0 && !(pf && (pf->Flags & bfOnFirstPage))) {
     State.FinishedPages = PreparedPages.Count();
     return;
   }
@@ -739,11 +739,11 @@ void TvrPageBuilder::ShowPageFooters() {
     if (!(State.AppendPage && State.AppendFull)) {
       if (OnEndPage) OnEndPage(State.FinishedPages);
       // The footer goes on the page it closes.
-      const int saved = ObjectLinks().PreparedPageNo;
+      const int saved = Engine().PreparedPageNo;
       pagesTarget_ = State.FinishedPages;
       ShowBand(pf);
       pagesTarget_ = -1;
-      ObjectLinks().PreparedPageNo = saved;
+      Engine().PreparedPageNo = saved;
     }
     ++State.FinishedPages;
   }
@@ -878,7 +878,7 @@ void TvrPageBuilder::EndCross() {
   CrossPrinting = false;
   CrossPageOffset = 0;
   CrossShift = 0;
-  ObjectLinks().PreparedPageNo = CurrentPageIndex();
+  Engine().PreparedPageNo = CurrentPageIndex();
 }
 
 void TvrPageBuilder::ContinueCrossColumns() {
@@ -887,17 +887,17 @@ void TvrPageBuilder::ContinueCrossColumns() {
   if (target >= PreparedPages.Count()) {
     AddPreparedPage();
     crossPagesAhead_ = PreparedPages.Count() - 1 - crossRowPage_;
-    ShowBand(Bands[rbOverlay].get());
-    ShowBand(Bands[rbNone].get());
+    ShowBand(Bands[btOverlay].get());
+    ShowBand(Bands[btNone].get());
     const int savedY = CurY;
     TvrBand* savedLast = LastPrintedBand;
-    TvrBand* ph = Bands[rbPageHeader].get();
+    TvrBand* ph = Bands[btPageHeader].get();
     CurY = TopLimit();
-    if (ph && (crossRowPage_ > 0 || (ph->Flags & bnOnFirstPage))) ShowBand(ph);
+    if (ph && (crossRowPage_ > 0 || (ph->Flags & bfOnFirstPage))) ShowBand(ph);
     CurY = savedY;
     LastPrintedBand = savedLast;
   }
-  ObjectLinks().PreparedPageNo = target;
+  Engine().PreparedPageNo = target;
   if (State.Progress) State.Progress(target + 1);
 }
 

@@ -69,7 +69,7 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   std::function<void(int pageNo)> OnBeginPage, OnEndPage;
 
   // Build state.
-  std::array<std::unique_ptr<TvrBand>, kRunBandTypes> Bands;
+  std::array<std::unique_ptr<TvrBand>, kBandTypeCount> Bands;
   int CurY = 0, CurBottom = 0, ColumnX = 0, CurColumn = 0, ColumnTop = 0;
   int RecordNo = 1, ColumnNo = 1;
   bool ColumnFooterDone = false;

@@ -24,16 +24,6 @@ namespace vr {
 
 namespace {
 constexpr int kTextEmptyPicture = 55228, kTextCenter = 55197, kTextKeepAspect = 55198;
-constexpr const char* kObjectFace = "宋体";
-
-TFont ObjectFont() {
-  TFont f;
-  f.Name = Utf8ToCp936(kObjectFace);
-  f.Size = 9;
-  f.Color = clBlack;
-  f.Charset = static_cast<uint8_t>(EngineGlobals().DefaultCharset);
-  return f;
-}
 
 void SetFlag(TvrView& v, uint16_t bit, bool on) {
   if (on) v.Flags |= bit;
@@ -61,53 +51,6 @@ std::function<void(TvrView*)>& FieldEditorHook() {
   return hook;
 }
 
-void RegisterPictureViews() {
-  RegisterBuiltInView(gtPicture, ClassOf<TvrPictureView, TvrView>());
-  RegisterBuiltInView(gtSubReport, ClassOf<TvrSubReportView, TvrView>());
-  RegisterBuiltInView(gtLine, ClassOf<TvrLineView, TvrView>());
-}
-namespace {
-const bool kPicturesRegistered = (RegisterPictureViews(), true);
-}
-
-// ---- sub-report ------------------------------------------------------------------
-
-TvrSubReportView::TvrSubReportView() {
-  ObjectType = gtSubReport;
-  BaseName = "SubReport";
-}
-
-void TvrSubReportView::SaveToStream(TStream& s) {
-  TvrView::SaveToStream(s);
-  WriteInteger(s, SubPage);
-}
-
-void TvrSubReportView::LoadFromStream(TStream& s) {
-  TvrView::LoadFromStream(s);
-  SubPage = ReadInteger(s);
-}
-
-void TvrSubReportView::Draw(TCanvas& canvas) {
-  Canvas = &canvas;
-  FrameWidth = 1;
-  BeginDraw();
-  canvas.Brush = TBrush{clWhite, TBrushStyle::bsSolid};
-  canvas.FillRect({Left, Top, Left + Width + 1, Top + Height + 1});
-  canvas.Pen = TPen{clBlack, 1, TPenStyle::psSolid};
-  const int r = Left + Width, b = Top + Height;
-  canvas.Polyline({{Left, Top}, {r, Top}, {r, b}, {Left, b}, {Left, Top}});
-  canvas.Font = ObjectFont();
-  canvas.Brush.Style = TBrushStyle::bsClear;
-  canvas.TextRect({Left, Top, Left + Width, Top + Height}, Left + 2, Top + 2, Name);
-  EndDraw();
-}
-
-void TvrSubReportView::SaveToLr3(TStream& s) {
-  WriteLr3ViewElement(*this, s);
-  WriteLr3Attribute(s, "Page", "Page" + IntToStr(SubPage + 1));
-}
-
-// ---- picture -------------------------------------------------------------------
 
 TvrPictureView::TvrPictureView() {
   ObjectType = gtPicture;
@@ -262,7 +205,7 @@ void TvrPictureView::Draw(TCanvas& canvas) {
   const TGraphic* g = Picture.Graphic();
   if (!g || Picture.Empty()) {
     if (Engine().DocMode == dmDesigning) {
-      canvas.Font = ObjectFont();
+      canvas.Font = ObjectCaptionFont();
       canvas.Brush.Style = TBrushStyle::bsClear;
       canvas.TextOut(Left + 20, Top + 3, LoadLocaleStr(kTextEmptyPicture));
     }
@@ -312,61 +255,6 @@ void TvrPictureView::SaveToLr3(TStream& s) {
   if (!(Flags & pfStretched)) WriteLr3Attribute(s, "Stretched", "False");
   if (Flags & pfCenter) WriteLr3Attribute(s, "Center", "True");
   if (!(Flags & pfKeepAspect)) WriteLr3Attribute(s, "KeepAspectRatio", "False");
-}
-
-// ---- line ----------------------------------------------------------------------
-
-TvrLineView::TvrLineView() {
-  ObjectType = gtLine;
-  BaseName = "Line";
-  FrameTyp = frLeft;
-  FillColor = clWhite;
-}
-
-void TvrLineView::ListProperties() {
-  TvrView::ListProperties();
-  if (!FindProperty("Stretched")) AddProperty("Stretched", ptBoolean);
-}
-
-void TvrLineView::Draw(TCanvas& canvas) {
-  Canvas = &canvas;
-  if (Width <= Height) {
-    Width = 0;
-    FrameTyp = frLeft;
-  } else {
-    Height = 0;
-    FrameTyp = frTop;
-  }
-  BeginDraw();
-  DrawFrame();
-  EndDraw();
-}
-
-TRegion TvrLineView::GetClipRegion(bool grow) {
-  const double w = FrameWidth;
-  int nearSide, farSide;
-  if (FrameStyle == fsDouble) {
-    nearSide = RoundToEven(w * 1.5);
-    farSide = RoundToEven(RoundToEven((w - 1) / 2) + w);
-  } else {
-    nearSide = RoundToEven(w / 2);
-    farSide = RoundToEven((w - 1) / 2);
-  }
-  TRect r{Left, Top, Left + Width + 1, Top + Height + 1};
-  if (Width <= Height) {
-    r.Left -= nearSide;
-    r.Right += farSide;
-  } else {
-    r.Top -= nearSide;
-    r.Bottom += farSide;
-  }
-  if (grow) r = {r.Left - 10, r.Top - 10, r.Right + 10, r.Bottom + 10};
-  return TRegion(r);
-}
-
-void TvrLineView::SaveToLr3(TStream& s) {
-  WriteLr3ViewElement(*this, s);
-  if (!(Flags & flStretched)) WriteLr3Attribute(s, "Stretched", "False");
 }
 
 }  // namespace vr

@@ -1,9 +1,5 @@
-// The sub-report, picture and line objects of a template page.
-//
-// A sub-report object names another template page that is built in its
-// place. A picture object shows a stored picture, fixed or from a data
-// field. A line object is one side of its frame: vertical when it is not
-// wider than high, horizontal otherwise.
+// TvrPictureView: the picture object of a template page. It shows a stored
+// picture, fixed or read from a data field.
 #pragma once
 
 #include <functional>
@@ -12,20 +8,6 @@
 #include "platform/graphics/TPicture.h"
 
 namespace vr {
-
-class TvrSubReportView : public TvrView {
- public:
-  VR_CLASS_NAME(TvrSubReportView)
-  TvrSubReportView();
-  bool Finished = false;   // build state only
-  int32_t SubPage = 0;     // 0-based index of the template page it builds
-
-  void Draw(TCanvas& canvas) override;
-  void LoadFromStream(TStream& stream) override;
-  void SaveToStream(TStream& stream) override;
-  void SaveToLr3(TStream& stream) override;
-  void FillPopupMenu(TvrPopupMenu&) override {}
-};
 
 // How a picture is read from a data field.
 enum TvrBlobType : uint8_t { btBMP, btJPG, btICO, btWMF };
@@ -61,23 +43,8 @@ class TvrPictureView : public TvrView {
   TRect PictureRect() const;
 };
 
-class TvrLineView : public TvrStretcheable {
- public:
-  VR_CLASS_NAME(TvrLineView)
-  TvrLineView();
-  void ListProperties() override;
-  void Draw(TCanvas& canvas) override;
-  void SaveToLr3(TStream& stream) override;
-  TRegion GetClipRegion(bool grow) override;
-  int CalcHeight() override { return GetHeight(); }
-  int CalcMinHeight() override { return 1; }
-  int CalcSlackHeight() override { return 0; }
-};
-
 // Designer editors of pictures; empty without a designer.
 std::function<void(TvrView* view)>& PictureEditorHook();
 std::function<void(TvrView* view)>& FieldEditorHook();
-
-void RegisterPictureViews();
 
 }  // namespace vr

@@ -1,12 +1,19 @@
-// The report's value formatting: one bracketed expression of a text object
-// evaluated and turned into text by the current view's format.
+// TvrReport: the report component's own matters (what it forgets when a
+// component it names goes away) and its value formatting: one bracketed
+// expression of a text object evaluated and turned into text by the current
+// view's format. Its other roles live beside it in TvrReport_<role>.cpp:
+// the template, the names, the build, the delivery and the export.
 #include "engine/TvrReport.h"
 
 #include <cctype>
 
 #include "engine/EngineState.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/ReportNames.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrDataset.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrPreview.h"
 #include "engine/TvrMemoView.h"
 #include "engine/ValueFormatting.h"
 
@@ -64,6 +71,22 @@ void ApplyInlineFormat(AnsiString spec, int32_t& code, AnsiString& text) {
 
 }  // namespace
 
+TvrReport::TvrReport(TComponent* owner) : TComponent(owner) {
+  FileName = LoadLocaleStr(kTextUntitled);
+  ResetReportInfo();
+  InitPreparedPages();
+}
+
+TvrReport::~TvrReport() {
+  if (Engine().CurReport == this) Engine().CurReport = nullptr;
+}
+
+void TvrReport::Clear() {
+  Pages.Clear();
+  Dictionary.Clear();
+  DoublePassReport = 0;
+}
+
 AnsiString TvrReport::CalcFormattedValue(const AnsiString& expression) {
   auto& names = NameState();
   names.EvaluatingName.clear();
@@ -89,8 +112,16 @@ AnsiString TvrReport::CalcFormattedValue(const AnsiString& expression) {
       // a value that is no number is shown as it is
     }
   }
-  if (ObjectLinks().CollectingAggregates) return {};
+  if (Engine().CollectingAggregates) return {};
   return FormatValue(names.CurValue, code, text);
+}
+
+void TvrReport::Notification(TComponent* component, bool removing) {
+  if (!removing || !component) return;
+  if (Dataset && component == static_cast<TComponent*>(Dataset)) Dataset = nullptr;
+  // The preview window is not a component of its own here: the host passes
+  // the component that wraps it.
+  if (Preview && static_cast<const void*>(component) == static_cast<const void*>(Preview)) Preview = nullptr;
 }
 
 }  // namespace vr

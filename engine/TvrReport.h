@@ -250,14 +250,14 @@ class TvrReport : public TComponent {
                               TvrView* view);
 
   // ---- delivering the report: prepared pages, preview, printing, export,
-  // the printer and the designer (TvrReportDelivery.cpp) ----
+  // the printer and the designer (TvrReport_Delivery.cpp) ----
 
   // The prepared pages, owned. A preview that shows them takes them into
   // its keeping and leaves the report a new, empty list; printing and
   // exporting borrow them back while they run.
   std::unique_ptr<TvrEMFPages> EMFPages;
   // Builds the template into EMFPages; false when nothing was built.
-  bool PrepareReport();
+  virtual bool PrepareReport();
   // The same after a drill-down click: the drill-down states are kept.
   bool RebuildReport();
   // The prepared-pages file; loaded pages do not come from this report's

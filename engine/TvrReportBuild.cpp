@@ -29,7 +29,7 @@ class BuildGlobalsScope {
  public:
   explicit BuildGlobalsScope(TvrReport& report)
       : e_(Engine()), report_(e_.CurReport), master_(e_.MasterReport), page_(e_.CurPage), band_(e_.CurBand),
-        docMode_(e_.DocMode), links_(ObjectLinks().Page) {}
+        docMode_(e_.DocMode), links_(Engine().PageLink) {}
   ~BuildGlobalsScope() {
     e_.CurReport = report_;
     e_.MasterReport = master_;
@@ -37,8 +37,8 @@ class BuildGlobalsScope {
     e_.CurBand = band_;
     e_.DocMode = docMode_;
     e_.DrawingDisabled = false;
-    ObjectLinks().Page = links_;
-    ObjectLinks().Band = nullptr;
+    Engine().PageLink = links_;
+    Engine().BandLink = nullptr;
   }
 
  private:
@@ -370,9 +370,6 @@ bool TvrReportBuild::ContinuesOnPage(size_t i) const {
   return prev.Orientation == next.Orientation && prev.PaperSize == next.PaperSize;
 }
 
-namespace {
-
-// The report pages of a report as the build sees them.
 std::vector<TvrBuildPage> ReportPages(TvrReport& report) {
     std::vector<TvrBuildPage> out;
     for (int i = 0; i < report.Pages.Count(); ++i) {
@@ -431,7 +428,6 @@ void LoadBuildCopy(TvrReport& report, TStream& s) {
   }
 }
 
-// The report's document and page events and its progress settings.
 void TakeReportEvents(TvrReportBuild& build, const TvrReport& report) {
   build.OnBeginDoc = report.OnBeginDoc;
   build.OnEndDoc = report.OnEndDoc;
@@ -441,6 +437,8 @@ void TakeReportEvents(TvrReportBuild& build, const TvrReport& report) {
   build.ShowProgress = report.ShowProgress;
   build.Title = report.Title;
 }
+
+namespace {
 
 bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   TvrReportBuild build(report, pages);
@@ -453,17 +451,11 @@ bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   build.PrintIfEmpty = report.PrintIfEmpty;
   TakeReportEvents(build, report);
   if (!keepDrillDown) report.DrillDownStates.Clear();
-  auto& links = ObjectLinks();
-  TOstraVisibleControlLst* savedStates = links.DrillDownStates;
-  links.DrillDownStates = &report.DrillDownStates;
   bool ok = false;
-  try {
+  {
+    TRestore<TOstraVisibleControlLst*> states(Engine().DrillDownStates, &report.DrillDownStates);
     ok = build.Prepare();
-  } catch (...) {
-    links.DrillDownStates = savedStates;
-    throw;
   }
-  links.DrillDownStates = savedStates;
   report.CanRebuild = true;
   return ok;
 }
@@ -472,54 +464,6 @@ bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
 
 bool PrepareReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, false); }
 
-bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages) {
-  TvrReportBuild build(composite, pages);
-  // Each listed report is saved and put back with its own stream.
-  build.SaveTemplate = [&composite](TStream& s) {
-    for (TvrReport* r : composite.Reports) {
-      SaveBuildCopy(*r, s);
-      if (r->OnBeginDoc) r->OnBeginDoc();
-    }
-  };
-  build.LoadTemplate = [&composite](TStream& s) {
-    for (TvrReport* r : composite.Reports) {
-      if (r->OnEndDoc) r->OnEndDoc();
-      LoadBuildCopy(*r, s);
-    }
-  };
-  build.Pages = [&composite] {
-    std::vector<TvrBuildPage> all;
-    for (TvrReport* r : composite.Reports) {
-      std::vector<TvrBuildPage> own = ReportPages(*r);
-      for (size_t i = 0; i < own.size(); ++i) {
-        own[i].Owner = r;
-        own[i].StartsReport = i == 0 && !all.empty();
-        // A report's first page continues a page only of the report before.
-        if (i == 0 && all.empty()) own[i].PrintToPrevPage = false;
-        all.push_back(own[i]);
-      }
-    }
-    return all;
-  };
-  build.DoublePass = composite.DoublePassReport != 0;
-  build.Composite = true;
-  build.Dataset = composite.Dataset;
-  build.Multiple = composite.Dataset != nullptr;
-  TakeReportEvents(build, composite);
-  const bool ok = build.Prepare();
-  composite.CanRebuild = true;
-  return ok;
-}
 bool RebuildReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, true); }
-
-void TvrReport::DoBeforePrint(TStringList& evaluatedText, TvrView* view) {
-  if (view && view->BoundDataSet && !view->BoundField.empty()) {
-    TDataSet* ds = view->BoundDataSet;
-    if (!ds->Active()) ds->Open();
-    TField* field = ds->FindField(view->BoundField);
-    if (field && IsBlobField(field)) view->LoadFromBlob(field->Value());
-  }
-  if (OnBeforePrint) OnBeforePrint(evaluatedText, view);
-}
 
 }  // namespace vr

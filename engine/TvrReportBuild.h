@@ -91,16 +91,16 @@ class TvrReportBuild {
   std::vector<TvrBuildPage> pages_;
 };
 
-// A report that builds several reports, in list order, into one set of
-// prepared pages; a report whose first page prints to the previous page
-// continues on the last page of the one before it when the paper matches.
-class TvrCompositeReport : public TvrReport {
- public:
-  VR_CLASS_NAME(TvrCompositeReport)
-  using TvrReport::TvrReport;
-  std::vector<TvrReport*> Reports;  // owned by the host
-};
-bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages);
+// The report pages of a report as the build sees them.
+std::vector<TvrBuildPage> ReportPages(TvrReport& report);
+// The saved copy of a report's template for a build: its template stream,
+// then the visibility of its pages, which page scripts may change while the
+// report builds; and putting it back.
+void SaveBuildCopy(TvrReport& report, TStream& s);
+void LoadBuildCopy(TvrReport& report, TStream& s);
+// Gives the build the report's document and page events and its progress
+// settings.
+void TakeReportEvents(TvrReportBuild& build, const TvrReport& report);
 
 // Builds a report from its template pages into `pages`: the template is
 // saved and reloaded through its own stream; the report's data set and

@@ -10,13 +10,15 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/FindBracketedExpression.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrReport.h"
 #include "platform/graphics/TCanvas.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IntRange.h"
 #include "platform/rtl/Streams.h"
@@ -28,11 +30,6 @@ namespace {
 constexpr int kTextStretched = 55190;
 }  // namespace
 
-TvrObjectLinks& ObjectLinks() {
-  static TvrObjectLinks links;
-  return links;
-}
-
 TvrDesignerHooks& DesignerHooks() {
   static TvrDesignerHooks hooks;
   return hooks;
@@ -43,6 +40,15 @@ int RoundToEven(double v) {
   if (!(r >= std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
   if (r > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   return static_cast<int>(r);
+}
+
+TFont ObjectCaptionFont() {
+  TFont f;
+  f.Name = Utf8ToCp936("宋体");
+  f.Size = 9;
+  f.Color = clBlack;
+  f.Charset = static_cast<uint8_t>(EngineGlobals().DefaultCharset);
+  return f;
 }
 
 int32_t EncodeFrameWidth(float width) {
@@ -123,7 +129,7 @@ int TvrView::DeviceBottom() const {
 }
 
 bool TvrView::PageHasObject(const AnsiString& name) {
-  TvrPageLink* page = ObjectLinks().Page;
+  TvrPageLink* page = Engine().PageLink;
   return page && !name.empty() && page->FindObject(name) != nullptr;
 }
 
@@ -246,7 +252,7 @@ void TvrView::ListProperties() {
   if (cls == "TvrMemoView") {
     // The names are collected only while designing.
     AnsiString subReports, memos;
-    TvrPageLink* page = ObjectLinks().Page;
+    TvrPageLink* page = Engine().PageLink;
     if (page && Engine().DocMode == dmDesigning) {
       TReportObjectList& objs = page->Objects();
       for (int i = 0; i < objs.Count(); ++i) {
@@ -266,7 +272,7 @@ void TvrView::SetWidth(int v) {
   Width = v;
   if (Engine().DocMode != dmDesigning || ObjectType != gtMemo) return;
   if (AlignXView.empty() || AlignXView == Name) return;
-  TvrPageLink* page = ObjectLinks().DesignerPage ? ObjectLinks().DesignerPage : ObjectLinks().Page;
+  TvrPageLink* page = Engine().DesignerPageLink ? Engine().DesignerPageLink : Engine().PageLink;
   TvrView* partner = page ? page->FindObject(AlignXView) : nullptr;
   if (!partner || partner == this || partner->GetWidth() == v) return;
   partner->SetWidth(v);
@@ -614,13 +620,13 @@ void TvrView::ApplyBandAlign(TCanvas* canvas) {
   Canvas = canvas;
   auto& e = Engine();
   e.CurView = this;
-  auto& links = ObjectLinks();
+  auto& links = Engine();
   const bool designing = e.DocMode == dmDesigning;
-  TvrPageLink* page = designing ? (links.DesignerPage ? links.DesignerPage : links.Page) : links.Page;
+  TvrPageLink* page = designing ? (links.DesignerPageLink ? links.DesignerPageLink : links.PageLink) : links.PageLink;
   if (!page || BandAlign == baNone || BandAlign > baRest) return;
   const int LL = page->LeftLimit(), RL = page->RightLimit();
   TReportObjectList& objs = page->Objects();
-  TvrBandLink* band = designing ? nullptr : links.Band;
+  TvrBandLink* band = designing ? nullptr : links.BandLink;
 
   auto onRow = [&](TvrView* c) {
     int row = Top;
@@ -666,7 +672,7 @@ void TvrView::ApplyBandAlign(TCanvas* canvas) {
           SetLeft(LL);
           SetWidth(ClampToInt(int64_t{RL} - LL));
         }
-      } else if (!links.Band) {
+      } else if (!links.BandLink) {
         SetLeft(LL);
         SetWidth(ClampToInt(int64_t{RL} - LL - 1));
       }
@@ -717,7 +723,7 @@ void TvrView::PrintToStream(TStream& stream) {
   if (!IsVisible()) return;
   const AnsiString savedTag = Tag;
   if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
-  if (TvrBandLink* band = ObjectLinks().Band) {
+  if (TvrBandLink* band = Engine().BandLink) {
     if (BandAlign == baBottom) SetTop(ClampToInt(int64_t{band->Top()} + band->Height() - Height));
     else if (BandAlign == baTop) SetTop(band->Top());
     else if (BandAlign == baWidth && IsCrossBandType(band->BandType())) SetWidth(band->Width());
@@ -744,7 +750,7 @@ void TvrView::FillPopupMenu(TvrPopupMenu& menu) {
 void TvrView::ChangeSelectedViews(uint16_t restriction, const std::function<void(TvrView&)>& change,
                                   bool notifyAfter) {
   TvrReportDesigner* d = DesignerHooks().CurDesigner;
-  TvrPageLink* page = ObjectLinks().DesignerPage;
+  TvrPageLink* page = Engine().DesignerPageLink;
   if (!d || !page) return;
   d->BeforeChange();
   TReportObjectList& objs = page->Objects();

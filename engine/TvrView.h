@@ -21,6 +21,7 @@
 namespace vr {
 
 class TCanvas;
+class TComponent;
 class TStream;
 class TvrBandLink;
 class TvrPopupMenu;
@@ -44,6 +45,10 @@ inline constexpr uint16_t vrNoMemoEdit = 1, vrNoScriptEdit = 2, vrNoContentsEdit
 enum TBandAlign : uint8_t { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baTop, baRest };
 // The platform's Round: to nearest, ties to even.
 int RoundToEven(double v);
+
+// The face of the captions that bands, pictures and sub-reports draw on the
+// design surface: 宋体, 9 points, black, in the default character set.
+TFont ObjectCaptionFont();
 
 // Record versions and markers of the common object record.
 inline constexpr uint8_t kViewRecordFormat = 2;      // RecordFormat written
@@ -180,6 +185,8 @@ class TvrView : public TvrObject {
   virtual void ShowEditor() {}
   virtual void CheckPlacement() {}
   virtual AnsiString GetPlaceholderText() { return {}; }
+  // The component a dialog-page object wraps; none for report objects.
+  virtual TComponent* WrappedComponent() { return nullptr; }
 
   // ---- other operations ----
   void SetBounds(int left, int top, int width, int height);

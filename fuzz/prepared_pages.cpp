@@ -8,18 +8,16 @@
 
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
-#include "engine/TvrMemoView.h"
-#include "engine/TvrPictureView.h"
+#include "engine/EngineStart.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = [] {
-    vr::RegisterMemoView();
-    vr::RegisterPictureViews();
+  static const bool started = [] {
+    vr::StartEngine();
     return true;
   }();
-  (void)registered;
+  (void)started;
   const vr::TvrEngineState saved = vr::Engine();
   vr::TvrEMFPages pages;
   try {

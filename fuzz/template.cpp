@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
@@ -16,6 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
+    vr::StartEngine();
     vr::InitEnginePrinter(nullptr);
     vr::InstallUiService(std::make_unique<vr::THeadlessUiService>());
     return true;

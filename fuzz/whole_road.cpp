@@ -85,8 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     InitEnginePrinter(nullptr);
     InstallUiService(std::make_unique<THeadlessUiService>());
     StartEngine();
-    RegisterMemoView();
-    RegisterBandView();
     return true;
   }();
   (void)ready;

@@ -14,6 +14,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "objects/ObjectKinds.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 
@@ -139,9 +140,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make-sample-templates <folder>\n");
     return 2;
   }
+  InstallObjectKinds();
   StartEngine();
-  RegisterMemoView();
-  RegisterBandView();
   AnsiString folder = IncludeTrailingPathDelimiter(FromDiskPath(argv[1]));
   ForceDirectories(folder);
   OrdersByCustomer(folder);

@@ -24,7 +24,6 @@ class BuildNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::StartBuildEngine();
-    RegisterBandView();
     page = &report.Pages.Add();
     report.OnGetValue = [this](const AnsiString& name, Variant& v) {
       if (name == "D") v = Variant::FromDateTime(EncodeDate(2026, 12, 15) + EncodeTime(14, 5, 9, 123));

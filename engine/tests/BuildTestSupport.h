@@ -18,13 +18,11 @@
 
 namespace vr::testing {
 
-// Starts the engine with the shared parser and interpreter current and the
-// text object registered.
+// Starts the engine with the shared parser and interpreter current.
 inline void StartBuildEngine() {
   StartEngine();
   Engine().GlobalParser = EngineGlobals().GlobalParser;
   Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  RegisterMemoView();
 }
 
 // A band object as the build reads one from a template: the band type (bt*)

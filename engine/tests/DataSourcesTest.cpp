@@ -2,7 +2,10 @@
 // helpers and lookups of the engine.
 #include <gtest/gtest.h>
 
-#include "engine/DataModelHooks.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrPageBuilder.h"
 #include "engine/DataSetHelpers.h"
 #include "engine/EngineState.h"
 #include "engine/TvrDBDataSet.h"
@@ -243,7 +246,6 @@ class EngineDataTest : public ::testing::Test {
     Engine().CurReport = nullptr;
     Engine().CurPage = nullptr;
     Engine().CurBand = nullptr;
-    DataModelHooks() = TvrDataModelHooks{};
     delete module_;
   }
   TDataModule* module_;
@@ -285,33 +287,48 @@ TEST_F(EngineDataTest, DefaultDataSetFollowsTheBandGroup) {
   reportSrc.SetDataSet(reportDs);
   masterSrc.SetDataSet(masterDs);
   detailSrc.SetDataSet(detailDs);
-  int pageType = 0, bandType = 0;
-  auto& hooks = DataModelHooks();
-  hooks.ReportDataset = [&](TvrReport*) -> TvrDataset* { return &reportSrc; };
-  hooks.PageType = [&](TvrPage*) { return pageType; };
-  hooks.BandType = [&](TvrBand*) { return bandType; };
-  hooks.PageDataBandDataset = [&](TvrPage*, TvrDataBandGroup g) -> TvrDataset* {
-    return g == TvrDataBandGroup::Master ? &masterSrc : g == TvrDataBandGroup::Detail ? &detailSrc : nullptr;
+  // The report's own data set, a page being built with a master and a
+  // detail band, and a template page.
+  report_->Dataset = &reportSrc;
+  TvrEMFPages prepared;
+  TvrBuildState state;
+  TvrPageBuilder page(*report_, prepared, state, TvrPageLayout{});
+  auto dataBand = [&](int type, TvrDataset* source) {
+    page.Bands[static_cast<size_t>(type)] = std::make_unique<TvrBand>(type, page);
+    page.Bands[static_cast<size_t>(type)]->DataSource = source;
   };
+  dataBand(btMasterData, &masterSrc);
+  dataBand(btDetailData, &detailSrc);
+  TvrPage templatePage(0, 0, 0, 0, 0);
   EXPECT_EQ(GetDefaultDataSet(), reportDs);  // no current band
-  Engine().CurPage = reinterpret_cast<TvrPage*>(1);
-  Engine().CurBand = reinterpret_cast<TvrBand*>(1);
+  Engine().CurPage = &templatePage;
   struct Case {
     int band;
     TDataSet* expected;
-  } cases[] = {{0, masterDs},  {6, masterDs},  {16, masterDs}, {17, masterDs}, {7, reportDs},  {8, detailDs},
-               {9, detailDs},  {10, reportDs}, {11, nullptr},  {13, reportDs}, {18, reportDs}, {19, nullptr},
-               {21, reportDs}};
+  } cases[] = {{btReportTitle, masterDs},    {btMasterFooter, masterDs},    {btGroupHeader, masterDs},
+               {btGroupFooter, masterDs},    {btDetailHeader, reportDs},    {btDetailData, detailDs},
+               {btDetailFooter, detailDs},   {btSubDetailHeader, reportDs}, {btSubDetailData, nullptr},
+               {btOverlay, reportDs},        {btCrossHeaderBand, reportDs}, {btCrossDataBand, nullptr},
+               {btChild, reportDs}};
   for (const Case& c : cases) {
-    bandType = c.band;
+    TvrBand band(c.band, page);
+    Engine().CurBand = &band;
     EXPECT_EQ(GetDefaultDataSet(), c.expected) << "band type " << c.band;
   }
-  pageType = 1;  // not a report page: the report's data set
-  bandType = 8;
+  TvrBand detail(btDetailFooter, page);
+  Engine().CurBand = &detail;
+  templatePage.PageType = 1;  // not a report page: the report's data set
   EXPECT_EQ(GetDefaultDataSet(), reportDs);
+  templatePage.PageType = ptReportPage;
+  page.Bands[btMasterData]->DataSource = nullptr;  // a master band without one walks the report's
+  TvrBand footer(btMasterFooter, page);
+  Engine().CurBand = &footer;
+  EXPECT_EQ(GetDefaultDataSet(), reportDs);
+  Engine().CurBand = nullptr;
   TvrUserDataset user;
-  hooks.ReportDataset = [&](TvrReport*) -> TvrDataset* { return &user; };
+  report_->Dataset = &user;
   EXPECT_EQ(GetDefaultDataSet(), nullptr);  // only data-set walks have a data set
+  report_->Dataset = nullptr;
 }
 
 TEST_F(EngineDataTest, DataSetFieldPaths) {

@@ -2,7 +2,6 @@
 // its user control.
 #include <gtest/gtest.h>
 
-#include "engine/DataModelHooks.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraUserControlClass.h"
 #include "engine/TOstraVisibleControlLst.h"
@@ -45,6 +44,8 @@ TEST(DrillDownStates, RegisterToggleAndDefaults) {
 class TSwitchView : public TvrView {
  public:
   VR_CLASS_NAME(TSwitchView)
+  TComponent* WrappedComponent() override { return Wrapped; }
+  TComponent* Wrapped = nullptr;
 };
 
 TEST(DrillDownStates, ViewsSwitchTheirSubReportRow) {
@@ -90,9 +91,7 @@ TEST(UserControlCompanions, ReferenceToADeletedObjectIsForgotten) {
   TObjectsReport report;
   Engine().CurReport = &report;
   TComponent companion;
-  DataModelHooks().ViewComponent = [&](TvrObject* v) -> TComponent* {
-    return v == &report.control ? &companion : nullptr;
-  };
+  report.control.Wrapped = &companion;
   TOstraSimpleWhereClass where;
   where.SetUserControl("UserControl1");
   EXPECT_EQ(where.UserControl(), "UserControl1");
@@ -103,7 +102,6 @@ TEST(UserControlCompanions, ReferenceToADeletedObjectIsForgotten) {
   EXPECT_EQ(where.UserControl(), "");  // and stays empty
   EXPECT_EQ(where.GetUserControlView(), nullptr);
   Engine().CurReport = nullptr;
-  DataModelHooks() = TvrDataModelHooks{};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/Registries.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrParser.h"
+#include "engine/TvrView.h"
 
 using namespace vr;
 
@@ -27,4 +28,37 @@ TEST(EngineStart, MakesTheSharedServicesOnce) {
   EXPECT_EQ(Engine().GlobalParser, nullptr);
   EXPECT_EQ(Registries().FunctionLibraries.size(), libs);
   EXPECT_EQ(Registries().InstalledFunctions.Find("PADLEFT"), nullptr);
+}
+
+// Every built-in kind is known once the engine has started, and the kinds of
+// the libraries above come through their one installed registration.
+TEST(EngineStart, RegistersEveryBuiltInKind) {
+  static int moreKinds = 0;
+  moreKinds = 0;
+  InstallKindRegistration([] { ++moreKinds; });
+  EXPECT_EQ(moreKinds, 0);  // not before the engine starts
+  StopEngine();
+  for (TvrViewClass& cls : Registries().BuiltInViews) cls = nullptr;
+  StartEngine();
+  EXPECT_EQ(moreKinds, 1);
+  struct Kind {
+    uint8_t Code;
+    const char* ClassName;
+    const char* BaseName;
+  } kinds[] = {{gtMemo, "TvrMemoView", "Memo"},
+               {gtPicture, "TvrPictureView", "Picture"},
+               {gtBand, "TvrBandView", "Band"},
+               {gtSubReport, "TvrSubReportView", "SubReport"},
+               {gtLine, "TvrLineView", "Line"}};
+  for (const Kind& k : kinds) {
+    auto v = CreateViewByType(k.Code, "");
+    ASSERT_NE(v, nullptr) << int(k.Code);
+    EXPECT_STREQ(v->ClassName(), k.ClassName);
+    EXPECT_EQ(v->BaseName, k.BaseName);
+    EXPECT_EQ(v->ObjectType, k.Code);
+  }
+  StartEngine();  // already running: nothing registers twice
+  EXPECT_EQ(moreKinds, 1);
+  InstallKindRegistration(nullptr);
+  StopEngine();
 }

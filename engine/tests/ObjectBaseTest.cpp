@@ -297,7 +297,7 @@ TEST(ObjectProperties, ControlSubReportNeedsAnObjectOfThePage) {
   TPlainView sub;
   sub.Name = "Sub1";
   page.List.Add(&sub);
-  ObjectLinks().Page = &page;
+  Engine().PageLink = &page;
   TPlainView v;
   v.SetPropertyValue("CONTROLSUBREPORT", Variant("Sub1"));
   EXPECT_TRUE(v.HasControlSubReport);
@@ -441,7 +441,7 @@ TEST(ObjectDrawing, BeginDrawScalesAndEndDrawRestores) {
 TEST(ObjectDrawing, BandAlignment) {
   TEngineGuard guard;
   TTestPage page;
-  ObjectLinks().Page = &page;
+  Engine().PageLink = &page;
   Engine().DocMode = dmPrinting;
   TRecordingCanvas c;
   TPlainView centre;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/EngineState.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrView.h"
 #include "platform/graphics/TCanvas.h"
@@ -77,18 +77,14 @@ class TTestReport : public TvrReport {
   }
 };
 
-// Restores the engine state and object links that a test changes.
+// Restores the engine state that a test changes.
 class TEngineGuard {
  public:
-  TEngineGuard() : state_(Engine()), links_(ObjectLinks()) {}
-  ~TEngineGuard() {
-    Engine() = state_;
-    ObjectLinks() = links_;
-  }
+  TEngineGuard() : state_(Engine()) {}
+  ~TEngineGuard() { Engine() = state_; }
 
  private:
   TvrEngineState state_;
-  TvrObjectLinks links_;
 };
 
 }  // namespace vr::testing

@@ -38,7 +38,6 @@ class PageBuildingTest : public ::testing::Test, protected testing::TTemplatePag
   void SetUp() override {
     // The guard may have captured the state from before the engine started.
     testing::StartBuildEngine();
-    RegisterPictureViews();
     Engine().CurReport = &report;
     Engine().MasterReport = &report;
     Engine().DocMode = dmPrinting;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraVisibleControlLst.h"
@@ -61,10 +62,7 @@ void FillPage(TvrEMFPages& pages, int index, std::vector<std::unique_ptr<TvrView
 
 class PreparedPagesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterMemoView();
-    RegisterPictureViews();
-  }
+  void SetUp() override { StartEngine(); }
   TEngineGuard guard_;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrCompositeReport.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "engine/tests/BuildTestSupport.h"
@@ -219,7 +220,6 @@ class ReportComponentBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::StartBuildEngine();
-    RegisterBandView();
     data.RangeEnd = reCount;
     data.RangeEndCount = 3;
     report.OnGetValue = [this](const AnsiString& name, Variant& v) {
@@ -365,7 +365,6 @@ namespace {
 TEST(CompositeReportBuild, TheNextReportContinuesOnlyOnTheSamePaper) {
   testing::TEngineGuard guard;
   testing::StartBuildEngine();
-  RegisterBandView();
   auto makeReport = [](TvrReport& r, const AnsiString& text) {
     r.ShowProgress = false;
     AddBandWithText(r.Pages.Add(), btReportTitle, 10, 40, text);

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "engine/EngineStart.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
@@ -146,7 +147,7 @@ std::vector<AnsiString> Sheets(const std::vector<TJobRecord>& jobs) {
 class ReportDeliveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterMemoView();
+    StartEngine();
     auto device = std::make_unique<TRecordingPrinter>();
     printer = device.get();
     InitEnginePrinter(std::move(device));

@@ -14,7 +14,7 @@
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
-#include "engine/TvrPictureView.h"
+#include "engine/TvrSubReportView.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "engine/tests/BuildTestSupport.h"

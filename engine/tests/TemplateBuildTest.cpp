@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/TvrCompositeReport.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrEMFPages.h"
@@ -31,7 +32,6 @@ class TemplateBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::StartBuildEngine();
-    RegisterBandView();
     report = NewReport("Report");
     master = Source("Master", 3);
     detail = Source("Detail", 0);

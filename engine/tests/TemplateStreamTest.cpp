@@ -7,15 +7,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/ReportNames.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrLineView.h"
 #include "engine/TvrPictureView.h"
+#include "engine/TvrSubReportView.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "engine/XmlReportForm.h"
@@ -44,10 +47,12 @@ class TTemplateShape : public TvrView {
   }
 };
 
-// Installs the virtual printer, a recording UI service and the add-in kind.
+// Starts the engine and installs the virtual printer, a recording UI service
+// and the add-in kind.
 class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartEngine();
     InitEnginePrinter(nullptr);
     auto ui = std::make_unique<TScriptedUiService>();
     ui_ = ui.get();
@@ -650,7 +655,7 @@ TEST_F(TemplateTest, PictureRecordAndPlacement) {
   EXPECT_EQ(r.Bottom - r.Top, 100);
   EXPECT_EQ(r.Top, 50);
 
-  p.CallMethod("LOADFROMFILE", "/nonexistent/picture.bmp", Variant(), Variant());
+  p.CallMethod("LOADFROMFILE", "'/nonexistent/picture.bmp'", Variant(), Variant());  // an expression
   EXPECT_TRUE(p.Picture.Empty());
   // Creating a picture object makes the blob-type names known to scripts.
   EXPECT_EQ(NameState().ConstantsList.GetVariable("btWMF").AsInteger(), 3);

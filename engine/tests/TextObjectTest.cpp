@@ -475,7 +475,7 @@ class TextPrinting : public ::testing::Test {
   void SetUp() override {
     Engine().DocMode = dmPrinting;
     Engine().CurReport = &report;
-    ObjectLinks().PreparedPageNo = 1;
+    Engine().PreparedPageNo = 1;
     m.SetBounds(10, 10, 100, 20);
     m.Memo.SetText("Same");
     m.Flags |= mfSuppress;
@@ -523,7 +523,7 @@ TEST_F(TextPrinting, MergedRepeatsGrowTheFirstCopyAndKeepWhatFollows) {
   EXPECT_EQ(rest, "OTHER");
   EXPECT_EQ(m.Height, 20);
 
-  ObjectLinks().PreparedPageNo = 2;  // a new page starts a new run
+  Engine().PreparedPageNo = 2;  // a new page starts a new run
   const size_t before = page.Bytes().size();
   m.PrintToStream(page);
   EXPECT_GT(page.Bytes().size(), before);
@@ -751,14 +751,6 @@ TEST(TextObjectDesigner, MenuAndEditorsDoNothingWithoutADesigner) {
   EXPECT_EQ(m.Flags, 3);
   EXPECT_EQ(m.Memo[0], "kept");
   EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
-}
-
-TEST(TextObjectRegistry, TextObjectIsBuiltInKindZero) {
-  RegisterMemoView();
-  auto v = CreateViewByType(gtMemo, "");
-  ASSERT_NE(v, nullptr);
-  EXPECT_STREQ(v->ClassName(), "TvrMemoView");
-  EXPECT_EQ(v->BaseName, "Memo");
 }
 
 }  // namespace

@@ -36,13 +36,10 @@
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
-#include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
-#include "engine/TvrMemoView.h"
-#include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
-#include "engine/TvrReportBuild.h"
+#include "objects/ObjectKinds.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrTextExport.h"
 #include "platform/data/TADOConnection.h"
@@ -550,9 +547,8 @@ int RunSamples(const std::vector<Setting>& settings) {
 }
 
 int Run(int argc, char** argv) {
+  InstallObjectKinds();
   StartEngine();
-  RegisterMemoView();
-  RegisterBandView();
   // Options come before the other arguments.
   std::vector<Setting> settings;
   int first = 1;

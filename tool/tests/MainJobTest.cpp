@@ -72,8 +72,6 @@ TEST_F(MainJobTest, ANullNumberFieldFormatsAsZero) {
   Sql("CREATE TABLE amounts (id INTEGER, amount REAL, label TEXT);"
       "INSERT INTO amounts VALUES (1, NULL, NULL), (2, 12.5, 'paid');");
   StartEngine();
-  RegisterMemoView();
-  RegisterBandView();
   {
     TvrReport report(nullptr);
     TvrPage& page = report.Pages.Add();

@@ -49,8 +49,6 @@ class VessaRun : public ::testing::Test {
   void SetUp() override {
     static const bool started = [] {
       StartEngine();
-      RegisterMemoView();
-      RegisterBandView();
       return true;
     }();
     (void)started;

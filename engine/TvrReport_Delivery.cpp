@@ -167,17 +167,6 @@ void TvrReport::InitPreparedPages() {
   EMFPages = NewPreparedPages();
 }
 
-bool TvrReport::PrepareReport() {
-  EMFPages->CanWriteReport = CanWriteReport;
-  if (auto* composite = dynamic_cast<TvrCompositeReport*>(this)) return PrepareCompositeReport(*composite, *EMFPages);
-  return vr::PrepareReport(*this, *EMFPages);
-}
-
-bool TvrReport::RebuildReport() {
-  EMFPages->CanWriteReport = CanWriteReport;
-  return vr::RebuildReport(*this, *EMFPages);
-}
-
 void TvrReport::SavePreparedReport(const AnsiString& fileName) {
   EMFPages->ReportMarker = ReportMarker;
   EMFPages->SaveToFile(fileName);

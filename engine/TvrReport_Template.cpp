@@ -1,12 +1,13 @@
-// The report component's template: creation, clearing, the template stream,
-// template files, the component-stream property and the password digest.
+// The report component's template: its pages, the template stream, template
+// files, the component-stream property, the report info and the password
+// digest.
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
-#include "engine/ObjectLinks.h"
+#include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
@@ -40,12 +41,6 @@ constexpr uint8_t kVirtualPrinterMark = 1;
 constexpr int kPasswordIterations = 100000;
 constexpr size_t kPasswordSaltBytes = 16, kPasswordDigestBytes = 32;
 const char kPasswordScheme[] = "pbkdf2-sha256";
-
-void EnsureBuiltInViews() {
-  RegisterMemoView();
-  RegisterBandView();
-  RegisterPictureViews();
-}
 
 AnsiString VirtualPrinterName() { return LoadLocaleStr(kVirtualPrinterNameText); }
 
@@ -83,37 +78,14 @@ void SetPrinterTo(TvrReport& r, const AnsiString& name) { r.SetPrinterTo(name); 
 // Restores the current page and page link after a load.
 class TEngineScope {
  public:
-  TEngineScope() : page_(Engine().CurPage), link_(ObjectLinks().Page) {}
-  ~TEngineScope() {
-    Engine().CurPage = page_;
-    ObjectLinks().Page = link_;
-  }
+  TEngineScope() : page_(Engine().CurPage), link_(Engine().PageLink) {}
 
  private:
-  TvrPage* page_;
-  TvrPageLink* link_;
+  TRestore<TvrPage*> page_;
+  TRestore<TvrPageLink*> link_;
 };
 
 }  // namespace
-
-// ---- creation ------------------------------------------------------------------
-
-TvrReport::TvrReport(TComponent* owner) : TComponent(owner) {
-  EnsureBuiltInViews();
-  FileName = LoadLocaleStr(kTextUntitled);
-  ResetReportInfo();
-  InitPreparedPages();
-}
-
-TvrReport::~TvrReport() {
-  if (Engine().CurReport == this) Engine().CurReport = nullptr;
-}
-
-void TvrReport::Clear() {
-  Pages.Clear();
-  Dictionary.Clear();
-  DoublePassReport = 0;
-}
 
 void TvrReport::ResetReportInfo() {
   ReportComment.clear();
@@ -163,31 +135,6 @@ bool TvrReport::CheckPassword(const AnsiString& password) const {
   std::string digest;
   if (stored.size() != kPasswordDigestBytes || !Pbkdf2(password, salt, iterations, digest)) return false;
   return CRYPTO_memcmp(digest.data(), stored.data(), digest.size()) == 0;
-}
-
-// ---- names of the report -------------------------------------------------------------
-
-bool TvrReport::GetDictionaryValue(const AnsiString& name, Variant& value) {
-  if (!Dictionary.IsVariable(name)) return false;
-  Dictionary.GetValue(name, value);
-  return true;
-}
-
-bool TvrReport::SetDictionaryValue(const AnsiString& name, const Variant& value) {
-  const int i = Dictionary.Variables.IndexOf(name);
-  if (i < 0) return false;
-  Dictionary.Variables.SetValue(i, value);
-  return true;
-}
-
-TvrObject* TvrReport::FindObject(const AnsiString& name) {
-  for (int p = 0; p < Pages.Count(); ++p)
-    if (TvrView* v = Pages[p].FindObject(name)) return v;
-  return nullptr;
-}
-
-TvrObject* TvrReport::PageObject(int pageNo) {
-  return pageNo >= 1 && pageNo <= Pages.Count() ? Pages.Pages(pageNo - 1) : nullptr;
 }
 
 // ---- pages ---------------------------------------------------------------------
@@ -297,7 +244,7 @@ void TvrPages::ReadObjectRecord(TStream& s, uint8_t typ) {
     if (pageNo >= Count()) throw ECorruptTemplate(Utf8ToCp936("Object record names a missing page"));
     TvrPage& page = *pages_[pageNo];
     e.CurPage = &page;
-    ObjectLinks().Page = &page;
+    Engine().PageLink = &page;
     std::unique_ptr<TvrView> made;
     try {
       made = CreateViewByType(typ, cls);
@@ -388,7 +335,6 @@ void TvrReport::SaveToStream(TStream& s) {
 
 bool TvrReport::LoadFromStream(TStream& s) {
   auto& e = Engine();
-  EnsureBuiltInViews();
   EnginePrinter();
   e.CurReport = this;
   TEngineScope scope;
@@ -570,14 +516,6 @@ void TvrReport::Loaded() {
     LoadFromStream(*DfmStream);
     DfmStream.reset();
   }
-}
-
-void TvrReport::Notification(TComponent* component, bool removing) {
-  if (!removing || !component) return;
-  if (Dataset && component == static_cast<TComponent*>(Dataset)) Dataset = nullptr;
-  // The preview window is not a component of its own here: the host passes
-  // the component that wraps it.
-  if (Preview && static_cast<const void*>(component) == static_cast<const void*>(Preview)) Preview = nullptr;
 }
 
 }  // namespace vr
