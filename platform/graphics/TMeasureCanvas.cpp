@@ -3,21 +3,8 @@
 #include "platform/graphics/TMeasureCanvas.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace vr {
-namespace {
-
-// A logical coordinate rounded outwards and held to the int range.
-int BoundCoordinate(double v, bool up) {
-  v = up ? std::ceil(v) : std::floor(v);
-  if (!(v > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  return static_cast<int>(v);
-}
-
-}  // namespace
 
 void TMeasureCanvas::SetClipRegion(const TRegion* region) {
   clipped_ = region != nullptr;

@@ -274,16 +274,6 @@ void TQtCanvas::SetClipRegion(const TRegion* region) {
   }
 }
 
-namespace {
-// A logical coordinate rounded outwards and held to the int range.
-int BoundCoordinate(double v, bool up) {
-  v = up ? std::ceil(v) : std::floor(v);
-  if (!(v > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  return static_cast<int>(v);
-}
-}  // namespace
-
 TRect TQtCanvas::ClipBounds() const {
   const QPaintDevice* device = painter_->device();
   bool invertible = false;
