@@ -17,6 +17,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
+#include "engine/tests/BuildTestSupport.h"
 
 using namespace vr;
 
@@ -24,26 +25,10 @@ namespace {
 
 constexpr int kRows = 100000;
 
-struct Fixture {
+struct Fixture : testing::TTemplatePages {
   TvrReport report{nullptr};
   TvrUserDataset rows{nullptr};
-  std::vector<std::unique_ptr<TvrView>> owned;
-  TReportObjectList objects;
 
-  TvrView* Add(std::unique_ptr<TvrView> v) {
-    objects.Add(v.get());
-    owned.push_back(std::move(v));
-    return owned.back().get();
-  }
-  void Band(int type, int top, int height, const AnsiString& source, uint16_t flags = 0) {
-    auto v = std::make_unique<TvrView>();
-    v->ObjectType = gtBand;
-    v->FrameTyp = static_cast<uint16_t>(type);
-    v->SetBounds(0, top, 700, height);
-    v->FormatText = source;
-    v->Flags = flags;
-    Add(std::move(v));
-  }
   void Text(int left, int top, const AnsiString& text) {
     auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(left, top, 150, 18);
@@ -53,6 +38,7 @@ struct Fixture {
   }
 
   explicit Fixture(bool groups) {
+    NewPage();
     rows.RangeEnd = reCount;
     rows.RangeEndCount = kRows;
     report.OnGetValue = [this](const AnsiString& name, Variant& v) {
@@ -80,10 +66,7 @@ struct Fixture {
 };
 
 void RunBuild(benchmark::State& state, bool groups) {
-  StartEngine();
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  RegisterMemoView();
+  testing::StartBuildEngine();
   int64_t streamBytes = 0;
   int pages = 0;
   for (auto _ : state) {
@@ -92,15 +75,7 @@ void RunBuild(benchmark::State& state, bool groups) {
     TvrEMFPages prepared;
     TvrReportBuild build(f->report, prepared);
     build.FindDataSet = [&f](const AnsiString&, std::unique_ptr<TvrDataset>&) -> TvrDataset* { return &f->rows; };
-    build.Pages = [&f] {
-      TvrBuildPage p;
-      p.Layout.Objects = &f->objects;
-      p.Layout.Right = 700;
-      p.Layout.Bottom = 1040;
-      p.Layout.Paper.PrnInfo.PageWidth = 700;
-      p.Layout.Paper.PrnInfo.PageHeight = 1040;
-      return std::vector<TvrBuildPage>{p};
-    };
+    build.Pages = [&f] { return f->BuildPages(1040); };
     state.ResumeTiming();
     if (!build.Prepare()) state.SkipWithError("build failed");
     state.PauseTiming();

@@ -95,7 +95,7 @@ void SplitObjectProperty(const AnsiString& name, TvrObject*& object, AnsiString&
       }
     }
   }
-  if (object) object->ListProperties();
+  if (object) object->EnsurePropertyList();
 }
 
 void TvrReport::BindGlobalParser() {
@@ -120,9 +120,11 @@ void TvrReport::GetVariableValue(const AnsiString& name, Variant& value) {
   }
   for (const char* sys : SystemVariableNames) {
     if (!*sys || name != sys) continue;
-    if (name == "DATE") value = Variant::FromDateTime(DateOf(Now()));
-    else if (name == "TIME") value = Variant::FromDateTime(TimeOf(Now()));
-    else if (name == "REPORTCOMMENT") value = Variant(ReportComment);
+    if (name == "DATE" || name == "TIME") {
+      // A build answers with the moment it started; outside one, the clock.
+      if (BuildContext && BuildContext->GetBuildValue(name, value)) return;
+      value = Variant::FromDateTime(name == "DATE" ? DateOf(Now()) : TimeOf(Now()));
+    } else if (name == "REPORTCOMMENT") value = Variant(ReportComment);
     else if (name == "REPORTNAME") value = Variant(ReportName);
     else if (name == "REPORTAUTOR") value = Variant(ReportAuthor);
     else if (name == "VMAJOR") value = Variant(ReportVersionMajor);
@@ -199,7 +201,11 @@ void TvrReport::CallScriptProcedure(const AnsiString& name, const Variant& p1, c
     return;
   }
   if (name == "NEWPAGE" || name == "NEWCOLUMN" || name == "SHOWBAND") {
-    if (BuildContext) BuildContext->CallBuildProcedure(name, name == "SHOWBAND" ? Text(Calculate(a1)) : AnsiString());
+    // SHOWBAND(Child1) names the band by the text written, not by a value;
+    // the name written as a quoted text, SHOWBAND('Child1'), still names it.
+    AnsiString band = name == "SHOWBAND" ? a1 : AnsiString();
+    if (band.size() >= 2 && band.front() == '\'' && band.back() == '\'') band = band.substr(1, band.size() - 2);
+    if (BuildContext) BuildContext->CallBuildProcedure(name, band);
     return;
   }
   if (name == "INC" || name == "DEC") {
@@ -227,13 +233,12 @@ void TvrReport::CallScriptProcedure(const AnsiString& name, const Variant& p1, c
     else value = ns.ScriptVariables.GetVariable(var);
     return;
   }
+  // Object.Method, or a method of the current view (Hide, CalcHeight ...);
+  // whatever the method answers, Null included, is the result.
   TvrObject* obj = nullptr;
   AnsiString method;
   SplitObjectProperty(name, obj, method);
-  if (obj && name.find('.') != AnsiString::npos) {
-    Variant r = obj->CallMethod(UpperCase(method), p1, p2, p3);
-    if (!r.IsNull()) value = r;
-  }
+  if (obj) value = obj->CallMethod(UpperCase(method), p1, p2, p3);
 }
 
 // --- TInterpretator ---

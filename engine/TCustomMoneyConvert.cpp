@@ -5,7 +5,8 @@
 // the amount, "万" at the ten-thousands place. Longer amounts are written in
 // four-digit sections, each non-zero section followed by its section unit
 // (万, 亿, 万 of 亿, ...), with one "零" for every gap of zeros, the way an
-// accountant writes 壹亿零壹元 or 壹拾亿元.
+// accountant writes 壹亿零壹元 or 壹拾亿元. A leading minus sign gives "?"
+// and leaves the places of the amount after it as they are.
 #include "engine/TCustomMoneyConvert.h"
 
 #include "engine/TOstraLocalize.h"
@@ -36,6 +37,14 @@ void TCustomMoneyConvert::Split() {
 AnsiString TCustomMoneyConvert::ChineseText() {
   AnsiString result;
   if (value_.empty()) return result;
+  // A minus sign is no digit and comes out as "?"; the amount after it is
+  // written as it would be without the sign, in the same places and sections.
+  if (value_.size() > 1 && value_[0] == '-' && value_[1] != '-') {
+    value_.erase(0, 1);
+    result = "?" + ChineseText();
+    value_.insert(0, 1, '-');
+    return result;
+  }
   const AnsiString digits = LoadLocaleStr(kTextMoneyDigits);
   const AnsiString units = LoadLocaleStr(kTextMoneyPlaceUnits);
   const AnsiString fracUnits = LoadLocaleStr(kTextMoneyFractionUnits);

@@ -94,6 +94,12 @@ bool TvrBand::Draw() {
     if (Flags & bnAutoHeight) DY = CalcAutoHeight();
     e.CurView = View;
     CalculatedHeight = -1;
+    measured_ = false;
+    if (PrintsChain())
+      for (TvrBand* b = Next.get(); b && !b->DataSource; b = b->Next.get()) {
+        b->CalculatedHeight = -1;
+        b->measured_ = false;
+      }
     NewPageCount = NewColumnCount = 0;
     if (Page.Report.OnBeginBand) Page.Report.OnBeginBand(this);
     // After a band printed in columns, the next band starts below them.
@@ -164,16 +170,34 @@ bool TvrBand::Draw() {
             }
           }
           SubReportsFinished = true;
-          DoDraw();
-          if (ChildBandLink) ChildBandLink->Draw();
-          if (!IsDataBand() && Typ != rbGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
+          if (PrintsChain()) {
+            // One record laid out over several bands: the data band and
+            // the bands chained after it without data of their own.
+            DoDraw();
+            for (TvrBand* b = Next.get(); b && !b->DataSource; b = b->Next.get()) {
+              if (!b->IsBandVisible) continue;
+              CurrentBandScope chained(*b);
+              e.CurView = b->View;
+              b->DoDraw();
+            }
+            e.CurView = View;
+          } else {
+            DoDraw();
+            if (ChildBandLink) ChildBandLink->Draw();
+            if (!IsDataBand() && Typ != rbGroupHeader && ForceNewPage && IsBandVisible) Page.NewPage();
+          }
           if (!SubReportsFinished) result = true;
         }
       }
       // The footer starts its aggregates again; a page footer keeps its run
-      // over the whole report and starts again only on the last page.
-      if (!Repeating && !IsDataBand() && (Typ != rbPageFooter || Page.PrintingLastPageFooter()))
+      // over the whole report and starts again only on the last page. A
+      // group header remembers the value its group breaks on.
+      if (Repeating) {
+      } else if (Typ == rbGroupHeader) {
+        for (TvrBand* b = this; b; b = b->Next.get()) b->RememberGroupValue();
+      } else if (!IsDataBand() && (Typ != rbPageFooter || Page.PrintingLastPageFooter())) {
         Page.ResetAggregates(Name);
+      }
       if (Page.Report.OnEndBand) Page.Report.OnEndBand(this);
     }
   } catch (const std::exception& ex) {
@@ -208,7 +232,8 @@ void TvrBand::DoDraw() {
     if (!FixedY()) Y = Page.CurY;
     int h = DY;
     if (IsStretched && !FixedY()) {
-      h = CalcHeight();
+      // Measured once for the print (measuring runs the objects' scripts).
+      h = measured_ ? CalculatedHeight : OwnHeight();
       savedHeights_.clear();
       for (int i = 0; i < Objects.Count(); ++i) {
         TvrView* v = Objects[i];
@@ -420,8 +445,11 @@ void TvrBand::DrawObject(TvrView& view) {
   e.CurView = &view;
   try {
     if (e.DrawingDisabled && !Breaked) {
-      // A first pass only counts pages: scripts run, nothing is stored.
-      if (e.GlobalInterpreter && view.Script.Count() > 0) e.GlobalInterpreter->DoScript(view.Script);
+      // A first pass only counts pages: scripts run, nothing is stored. A
+      // text already measured or cut over pages ran its script then.
+      auto* memo = dynamic_cast<TvrMemoView*>(&view);
+      if (e.GlobalInterpreter && view.Script.Count() > 0 && !(memo && memo->DrawMode != dmPrintWhole))
+        e.GlobalInterpreter->DoScript(view.Script);
       return;
     }
     const int savedLeft = view.Left, savedTop = view.Top;
@@ -487,9 +515,8 @@ void TvrBand::DrawPageBreak() {
   if (!CheckPageBreak(Y, UsedHeight, true)) {
     DrawObjects();
   } else {
-    TvrBand* cf = Page.Bands[rbColumnFooter].get();
     for (int pageNo = 0; !Page.State.Terminated(); ++pageNo) {
-      const int footer = Page.BandExists(cf) ? cf->DY : 0;
+      const int footer = Page.ColumnFooterHeight();
       const int avail = Page.CurBottom - footer - Y - 2;
       // Nothing of the band can move higher than the top of a new page.
       const bool freshSpace = pageNo > 0 || Y == Page.TopLimit();
@@ -611,9 +638,7 @@ void TvrBand::ShiftObjectsBelow(TvrView* view, int by) {
 
 bool TvrBand::CheckPageBreak(int y, int height, bool testOnly) {
   if (Typ == rbColumnFooter) return false;
-  TvrBand* cf = Page.Bands[rbColumnFooter].get();
-  const int footer = Page.BandExists(cf) ? cf->DY : 0;
-  const bool fits = y + height + footer <= Page.CurBottom;
+  const bool fits = y + height + Page.ColumnFooterHeight() <= Page.CurBottom;
   // A sub-report page goes on with its parent's pages, never its own.
   if (!fits && !testOnly && !Page.SubReportPage) Page.NewColumn(this);
   return !fits;
@@ -642,10 +667,32 @@ int TvrBand::CalcStretchedHeight() {
   return h;
 }
 
-int TvrBand::CalcHeight() {
+int TvrBand::OwnHeight() {
   const int h = IsStretched ? CalcStretchedHeight() : DY;
+  measured_ = IsStretched;
   CalculatedHeight = std::max(CalculatedHeight, h);
   return CalculatedHeight;
+}
+
+bool TvrBand::PrintsChain() const { return IsDataBand() && DataSource && Next && !Next->DataSource; }
+
+int TvrBand::CalcHeight() {
+  if (!PrintsChain()) return OwnHeight();
+  // The whole record: this band and the bands chained after it. Each
+  // keeps its own height for its print.
+  int sum = OwnHeight();
+  for (TvrBand* b = Next.get(); b && !b->DataSource; b = b->Next.get())
+    if (b->IsBandVisible && Page.BandExists(b)) sum += b->OwnHeight();
+  return sum;
+}
+
+void TvrBand::RememberGroupValue() {
+  if (Typ != rbGroupHeader) return;
+  try {
+    LastGroupValue = Engine().GlobalParser ? Engine().GlobalParser->Calculate(GroupCondition) : Variant();
+  } catch (const std::exception& ex) {
+    ReportCalcError(ex);
+  }
 }
 
 // ---- cross-tab bands --------------------------------------------------------

@@ -89,7 +89,14 @@ class TvrBand : public TObject, public TvrBandLink {
   void SetDataSource(const AnsiString& name);
   // Prints the band; true when it did not fit where it was to start.
   bool Draw();
+  // The height the band needs; a data band that prints the bands chained
+  // after it (they have no data of their own) needs room for all of them.
   int CalcHeight();
+  // The band prints the bands chained after it with each of its records.
+  bool PrintsChain() const;
+  // A group header: takes the current value of its condition as the value
+  // its group breaks on.
+  void RememberGroupValue();
   // Whether the band fits at y with that height; starts a new column or
   // page when it does not (unless testOnly).
   bool CheckPageBreak(int y, int height, bool testOnly = false);
@@ -156,6 +163,9 @@ class TvrBand : public TObject, public TvrBandLink {
   void RestoreStretchedObjects();
   bool carryingOutRequests_ = false;  // starting the pages its script asked for
   int CalcStretchedHeight();
+  // The height of this band alone (kept in CalculatedHeight).
+  int OwnHeight();
+  bool measured_ = false;  // this print measured the stretched band already
   bool FixedY() const { return Typ == rbPageFooter || Typ == rbOverlay || Typ == rbNone; }
   std::vector<int32_t> savedHeights_;
 

@@ -302,8 +302,9 @@ void TvrDataDictionary::GetValue(const AnsiString& name, Variant& value) {
   value = Variant();
   if (const CacheEntry* c = Cached(name)) {
     if (!c->DataSet->Active()) c->DataSet->Open();
-    TField* f = c->DataSet->FindField(c->FieldName);
-    if (f) value = f->Value();
+    // Through the engine's field reading: a Null reads as the empty text in
+    // a text field, False in a Boolean one and 0 in any other.
+    if (TField* f = c->DataSet->FindField(c->FieldName)) GetFieldValue(f, value);
     return;
   }
   auto& sv = NameState().ScriptVariables;

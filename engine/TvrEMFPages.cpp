@@ -54,6 +54,55 @@ int MapCoordinate(double v, double scale, double offset) {
 
 [[noreturn]] void RaiseCorrupt() { throw EReadError(LoadLocaleStr(kCorruptPreparedPagesText)); }
 
+// Starts a page's object stream: its version byte, which the objects written
+// after it are stored in.
+void StartPageStream(TMemoryStream& s) {
+  Engine().StreamVersion = kPreparedPagesVersion;
+  s.WriteU8(kPreparedPagesVersion);
+}
+
+// Goes back to the start of a page's object stream and takes its version for
+// the objects that follow; false for an empty stream.
+bool OpenPageStream(TMemoryStream& s) {
+  s.SetPosition(0);
+  if (s.Remaining() <= 0) return false;
+  Engine().StreamVersion = ReadByte(s);
+  return true;
+}
+
+// Writes one object into a page's object stream in its printed form.
+void WritePageObject(TStream& s, TvrView& view) {
+  view.PreparedMode = true;
+  view.WriteObjectHeader(s);
+  view.EvaluatedText = view.Memo;
+  view.SaveToStream(s);
+  view.PreparedMode = false;
+}
+
+// Reads the head of one page record of a prepared-pages file (the older form
+// and files up to kPreparedVersionPageFields hold no bin, margins or page
+// number) and the position of the next record, checked against the stream.
+std::unique_ptr<TvrEMFPage> ReadPageHead(TStream& s, bool pageFields, int64_t& next) {
+  next = ReadInteger(s);
+  auto page = std::make_unique<TvrEMFPage>();
+  page->pgSize = ReadWord(s);
+  page->pgWidth = ReadInteger(s);
+  page->pgHeight = ReadInteger(s);
+  page->pgOr = ReadByte(s);
+  page->pgBin = -1;
+  if (pageFields) page->pgBin = ReadInteger(s);
+  page->UseMargins = ReadByte(s);
+  if (pageFields) {
+    page->pgMargins.Left = ReadInteger(s);
+    page->pgMargins.Top = ReadInteger(s);
+    page->pgMargins.Right = ReadInteger(s);
+    page->pgMargins.Bottom = ReadInteger(s);
+    page->PageNumber = ReadInteger(s);
+  }
+  if (next < s.Position() || next > s.Size()) RaiseCorrupt();
+  return page;
+}
+
 }  // namespace
 
 TvrEMFPage& TvrEMFPages::Pages(int index) {
@@ -70,8 +119,7 @@ void TvrEMFPages::Add(const TvrPreparedPaper& paper) {
 void TvrEMFPages::Insert(int index, const TvrPreparedPaper& paper) {
   auto page = std::make_unique<TvrEMFPage>();
   page->Stream = std::make_unique<TMemoryStream>();
-  Engine().StreamVersion = kPreparedPagesVersion;
-  page->Stream->WriteU8(kPreparedPagesVersion);
+  StartPageStream(*page->Stream);
   page->pgSize = paper.PaperSize;
   page->pgWidth = paper.Width;
   page->pgHeight = paper.Height;
@@ -97,8 +145,7 @@ void TvrEMFPages::BuildPage(int index) {
   auto rebuilt = std::make_unique<TvrRebuiltPage>();
   StreamVersionGuard guard;
   TMemoryStream& s = *page.Stream;
-  s.SetPosition(0);
-  if (s.Remaining() > 0) Engine().StreamVersion = ReadByte(s);
+  OpenPageStream(s);
   while (std::unique_ptr<TvrView> view = ReadObject(s)) {
     if (auto* memo = dynamic_cast<TvrMemoView*>(view.get()); memo && (memo->Flags & mfAutoWidth)) {
       // Drawing once fixes the width of an auto-width text.
@@ -114,15 +161,8 @@ void TvrEMFPages::StorePage(int index) {
   if (!page.Page) return;
   TMemoryStream& s = *page.Stream;
   s.Clear();
-  Engine().StreamVersion = kPreparedPagesVersion;
-  s.WriteU8(kPreparedPagesVersion);
-  for (auto& view : page.Page->Objects) {
-    view->PreparedMode = true;
-    view->WriteObjectHeader(s);
-    view->EvaluatedText = view->Memo;
-    view->SaveToStream(s);
-    view->PreparedMode = false;
-  }
+  StartPageStream(s);
+  for (auto& view : page.Page->Objects) WritePageObject(s, *view);
 }
 
 void TvrEMFPages::Draw(int index, TCanvas& canvas, const TRect& rect, const TRect* visible, bool printer) {
@@ -161,9 +201,7 @@ void TvrEMFPages::ExportPage(int index) {
   TvrEMFPage& page = Pages(index);
   StreamVersionGuard guard;
   TMemoryStream& s = *page.Stream;
-  s.SetPosition(0);
-  if (s.Remaining() <= 0) return;
-  Engine().StreamVersion = ReadByte(s);
+  if (!OpenPageStream(s)) return;
   while (std::unique_ptr<TvrView> view = ReadObject(s)) {
     view->PreparedMode = true;
     view->ExportData();
@@ -312,26 +350,10 @@ void TvrEMFPages::ReadPages(TStream& s, uint8_t version, bool compressed) {
   SelectPrinter(ReadString(s));
   const int32_t n = ReadInteger(s);
   if (n < 0) RaiseCorrupt();
-  const int64_t size = s.Size();
   for (int32_t i = 0; i < n; ++i) {
-    const int64_t next = ReadInteger(s);
-    auto page = std::make_unique<TvrEMFPage>();
-    page->pgSize = ReadWord(s);
-    page->pgWidth = ReadInteger(s);
-    page->pgHeight = ReadInteger(s);
-    page->pgOr = ReadByte(s);
-    page->pgBin = -1;
-    if (version > kPreparedVersionPageFields) page->pgBin = ReadInteger(s);
-    page->UseMargins = ReadByte(s);
-    if (version > kPreparedVersionPageFields) {
-      page->pgMargins.Left = ReadInteger(s);
-      page->pgMargins.Top = ReadInteger(s);
-      page->pgMargins.Right = ReadInteger(s);
-      page->pgMargins.Bottom = ReadInteger(s);
-      page->PageNumber = ReadInteger(s);
-    }
+    int64_t next;
+    auto page = ReadPageHead(s, version > kPreparedVersionPageFields, next);
     const int64_t pos = s.Position();
-    if (next < pos || next > size) RaiseCorrupt();
     page->Stream = std::make_unique<TMemoryStream>(s.ReadBytes(static_cast<size_t>(next - pos)));
     if (compressed) {
       EngineGlobals().Compressor.Decompress(*page->Stream);
@@ -350,18 +372,10 @@ void TvrEMFPages::ReadLegacyPages(TStream& s) {
   if (printerNames.Count() > 0) SelectPrinter(printerNames[0]);
   const int32_t n = ReadInteger(s);
   if (n < 0) RaiseCorrupt();
-  const int64_t size = s.Size();
   for (int32_t i = 0; i < n; ++i) {
-    const int64_t next = ReadInteger(s);
-    auto page = std::make_unique<TvrEMFPage>();
-    page->pgSize = ReadWord(s);
-    page->pgWidth = ReadInteger(s);
-    page->pgHeight = ReadInteger(s);
-    page->pgOr = ReadByte(s);
-    page->pgBin = -1;
-    page->UseMargins = ReadByte(s);
+    int64_t next;
+    auto page = ReadPageHead(s, false, next);
     const int64_t pos = s.Position();
-    if (next < pos || next > size) RaiseCorrupt();
     FillPrinterInfo(*page);
     // The page's picture becomes one picture object over the whole page.
     TvrPictureView picture;
@@ -378,11 +392,8 @@ void TvrEMFPages::ReadLegacyPages(TStream& s) {
       }
     }
     page->Stream = std::make_unique<TMemoryStream>();
-    Engine().StreamVersion = kPreparedPagesVersion;
-    page->Stream->WriteU8(kPreparedPagesVersion);
-    picture.PreparedMode = true;
-    picture.WriteObjectHeader(*page->Stream);
-    picture.SaveToStream(*page->Stream);
+    StartPageStream(*page->Stream);
+    WritePageObject(*page->Stream, picture);
     s.SetPosition(next);
     pages_.push_back(std::move(page));
   }

@@ -580,14 +580,31 @@ int TvrMemoView::CalcSlackHeight() {
   return ClampToInt(((int64_t{Height} - frame - 2 * int64_t{GapY}) % LineHeight) + 2 * int64_t{GapY} + frame);
 }
 
+void TvrMemoView::RunScript() {
+  TvrInterpretator* interpreter = Engine().GlobalInterpreter;
+  if (runningScript_ || !interpreter || Script.Count() == 0) return;
+  runningScript_ = true;
+  try {
+    interpreter->DoScript(Script);
+  } catch (...) {
+    runningScript_ = false;
+    throw;
+  }
+  runningScript_ = false;
+}
+
 int TvrMemoView::CalcHeight() {
   const TOstraReportLink savedLink = ReportLink;
   const TOstraSubmitInfo savedSubmit = SubmitInfo;
   int result = 0;
+  // Asked by the object's own script, the height is measured and the object
+  // prints afterwards as it would have: its print mode stays.
+  const bool fromOwnScript = runningScript_;
+  const uint8_t savedMode = DrawMode;
   DrawMode = dmHeightCalculated;
   auto& e = Engine();
   ApplyBandAlign(MeasureCanvas());
-  if (e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
+  RunScript();
   if (IsVisible()) {
     EvaluatedText = Memo;
     const AnsiString before = EvaluatedText.Text();
@@ -610,6 +627,7 @@ int TvrMemoView::CalcHeight() {
   FillColor = savedFill;
   ReportLink = savedLink;
   SubmitInfo = savedSubmit;
+  if (fromOwnScript) DrawMode = savedMode;
   return result;
 }
 
@@ -626,6 +644,14 @@ int TvrMemoView::CalcTextWidth(const TStringList& lines) {
     for (int k = 0; k < parts.Count(); ++k) widest = std::max(widest, MeasureMemoText(f, parts[k], cs));
   }
   return RoundToEven(widest / ScaleX + FrameWidth + 2.0 * GapX + 1);
+}
+
+int TvrMemoView::PreparedTextWidth() {
+  const TStringList saved = EvaluatedText;
+  ExpandMemoLines();
+  const int w = CalcTextWidth(EvaluatedText);
+  EvaluatedText = saved;
+  return w;
 }
 
 // ---- evaluations while printing ------------------------------------------------------
@@ -829,30 +855,34 @@ void TvrMemoView::DrawText() {
     Alignment &= 7;
   }
   LineNo = 0;
+  // Straight lines go down the object from its top, turned ones across it
+  // from its left; both step by the font's height plus the line spacing.
+  int pos;
+  int lh;
   if (!turned) {
-    int y = ClampToInt(int64_t{Top} + GapY);
-    const int lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleY)} - f.Height());
+    pos = ClampToInt(int64_t{Top} + GapY);
+    lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleY)} - f.Height());
     const int cs = RoundToEven(CharSpacing * ScaleX);
     if (Engine().DocMode == dmDesigning && EvaluatedText.Count() == 1 && !EvaluatedText[0].empty() &&
         EvaluatedText[0][0] == '[' && MeasureMemoText(f, EvaluatedText[0], cs) > clip.Width())
       Alignment = (Alignment & ~alHorizontalMask) | alRight;
-    for (int k = 0; k < EvaluatedText.Count(); ++k)
-      if (!OutputHorizontalLine(EvaluatedText[k], y, lh, clip, Left)) break;
   } else {
     TFont rf = CreateRotatedFont(f);
     if (Canvas) Canvas->Font = rf;
-    int x = ClampToInt(int64_t{Left} + GapX);
-    const int lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleX)} - f.Height());
-    for (int k = 0; k < EvaluatedText.Count(); ++k) OutputTurnedLine(EvaluatedText[k], x, lh);
+    pos = ClampToInt(int64_t{Left} + GapX);
+    lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleX)} - f.Height());
   }
+  for (int k = 0; k < EvaluatedText.Count(); ++k)
+    if (!OutputLine(EvaluatedText[k], pos, lh, clip)) break;
   Left = savedLeft;
   Top = savedTop;
   Alignment = savedAlignment;
 }
 
-bool TvrMemoView::OutputHorizontalLine(AnsiString s, int& y, int lineHeight, const TRect& clip, int left) {
-  if (PrintMode && int64_t{y} + lineHeight > clip.Bottom) {
-    y = ClampToInt(int64_t{y} + lineHeight);
+bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect& clip) {
+  const bool turned = (Alignment & alTurned) != 0;
+  if (!turned && PrintMode && int64_t{pos} + lineHeight > clip.Bottom) {
+    pos = ClampToInt(int64_t{pos} + lineHeight);
     return false;
   }
   bool paragraphEnd = s.empty();
@@ -863,32 +893,48 @@ bool TvrMemoView::OutputHorizontalLine(AnsiString s, int& y, int lineHeight, con
   const TFont f = ScaledFont(Font, ScaleY, IsPrinting);
   const int cs = RoundToEven(CharSpacing * ScaleX);
   const int textWidth = MeasureMemoText(f, s, cs);
-  const int64_t D = int64_t{DrawRect.Right} - DrawRect.Left;
+  // The room along the line: the object's width for straight text, its
+  // height for turned text.
+  const int64_t room = turned ? int64_t{DrawRect.Bottom} - DrawRect.Top : int64_t{DrawRect.Right} - DrawRect.Left;
+  const int64_t gap = turned ? GapY : GapX;
   const int align = Alignment & alHorizontalMask;
-  int x;
-  switch (align) {
-    case alLeft: x = ClampToInt(int64_t{left} + GapX); break;
-    case alRight: x = ClampToInt(left + D - 1 - GapX - textWidth); break;
-    case alJustify: x = ClampToInt(int64_t{left} + GapX); break;
-    default: x = ClampToInt(int64_t{left} + GapX + (D - 2 * int64_t{GapX} - textWidth) / 2); break;
+  int x = pos, y = pos;
+  if (!turned) {
+    switch (align) {
+      case alLeft: x = ClampToInt(int64_t{Left} + GapX); break;
+      case alRight: x = ClampToInt(Left + room - 1 - GapX - textWidth); break;
+      case alJustify: x = ClampToInt(int64_t{Left} + GapX); break;
+      default: x = ClampToInt(int64_t{Left} + GapX + (room - 2 * gap - textWidth) / 2); break;
+    }
+  } else {
+    // Turned text reads upwards: a line starts at its bottom end.
+    switch (align) {
+      case alRight: y = ClampToInt(int64_t{Top} + GapY + textWidth); break;
+      case alCenter: y = ClampToInt(int64_t{DrawRect.Bottom} - 1 - GapY - (room - 2 * gap - textWidth) / 2); break;
+      case alJustify: y = ClampToInt(Top + room - GapY); break;
+      default: y = ClampToInt(int64_t{DrawRect.Bottom} - GapY); break;
+    }
   }
   if (!Exporting) {
     if (Canvas && !s.empty()) {
       int extra = 0;
       if (align == alJustify && HasBlanks(s) && !paragraphEnd)
-        extra = ClampToInt(std::max<int64_t>(0, D - 2 * int64_t{GapX} - textWidth));
+        extra = ClampToInt(std::max<int64_t>(0, room - 2 * gap - textWidth));
       std::vector<int> dx;
       const bool custom = extra > 0 || cs != 0;
       if (custom) dx = Advances(f, s, cs, extra);
       // Right-to-left reading order (mfRTLReading) changes the order of
       // right-to-left scripts only, which CP936 text does not hold: the
-      // line is drawn in its own order.
-      Canvas->ExtTextOut(x, y, ETO_CLIPPED, &clip, s, custom ? &dx : nullptr);
+      // line is drawn in its own order. Turned lines are not clipped.
+      if (turned) Canvas->ExtTextOut(x, y, 0, nullptr, s, custom ? &dx : nullptr);
+      else Canvas->ExtTextOut(x, y, ETO_CLIPPED, &clip, s, custom ? &dx : nullptr);
     }
   } else if (TvrReport* r = Engine().CurReport) {
-    int sides = FrameTyp;
+    // A straight line of several shows only the frame sides at its own end
+    // of the text; turned lines are exported without a frame.
+    int sides = turned ? 0 : FrameTyp;
     const int count = EvaluatedText.Count();
-    if (count > 1) {
+    if (!turned && count > 1) {
       if (LineNo == 0) sides &= ~frBottom;
       else if (LineNo == count - 1) sides &= ~frTop;
       else sides &= ~(frTop | frBottom);
@@ -896,43 +942,8 @@ bool TvrMemoView::OutputHorizontalLine(AnsiString s, int& y, int lineHeight, con
     r->ExportTextLine(DrawRect, x, y, s, sides, this);
   }
   ++LineNo;
-  y = ClampToInt(int64_t{y} + lineHeight);
+  pos = ClampToInt(int64_t{pos} + lineHeight);
   return true;
-}
-
-void TvrMemoView::OutputTurnedLine(AnsiString s, int& x, int lineHeight) {
-  bool paragraphEnd = s.empty();
-  if (!s.empty() && s.back() == kParagraphMark) {
-    s.pop_back();
-    paragraphEnd = true;
-  }
-  const TFont f = ScaledFont(Font, ScaleY, IsPrinting);
-  const int cs = RoundToEven(CharSpacing * ScaleX);
-  const int textWidth = MeasureMemoText(f, s, cs);
-  const int64_t H = int64_t{DrawRect.Bottom} - DrawRect.Top;
-  int y;
-  int extra = 0;
-  switch (Alignment & 7) {
-    case 5: y = ClampToInt(int64_t{Top} + GapY + textWidth); break;
-    case 6: y = ClampToInt(int64_t{DrawRect.Bottom} - 1 - GapY - (H - 2 * int64_t{GapY} - textWidth) / 2); break;
-    case 7:
-      y = ClampToInt(Top + H - GapY);
-      if (HasBlanks(s) && !paragraphEnd) extra = ClampToInt(std::max<int64_t>(0, H - 2 * int64_t{GapY} - textWidth));
-      break;
-    default: y = ClampToInt(int64_t{DrawRect.Bottom} - GapY); break;
-  }
-  if (!Exporting) {
-    if (Canvas && !s.empty()) {
-      std::vector<int> dx;
-      const bool custom = extra > 0 || cs != 0;
-      if (custom) dx = Advances(f, s, cs, extra);
-      Canvas->ExtTextOut(x, y, 0, nullptr, s, custom ? &dx : nullptr);
-    }
-  } else if (TvrReport* r = Engine().CurReport) {
-    r->ExportTextLine(DrawRect, x, y, s, 0, this);
-  }
-  ++LineNo;
-  x = ClampToInt(int64_t{x} + lineHeight);
 }
 
 void TvrMemoView::ExportData() {
@@ -983,7 +994,7 @@ void TvrMemoView::PrintToStream(TStream& stream) {
   const TOnlineWriteInfo savedEdit = OnlineWrite;
   ApplyBandAlign(MeasureCanvas());
   PrintMode = true;
-  if (DrawMode == dmPrintWhole && e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
+  if (DrawMode == dmPrintWhole) RunScript();
   bool prepare = DrawMode == dmPrintWhole;
   if (DrawMode == dmPrintWhole && e.CurReport && e.CurReport->HasBeforePrintHandler()) {
     EvaluatedText = Memo;

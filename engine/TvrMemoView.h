@@ -138,6 +138,9 @@ class TvrMemoView : public TvrStretcheable {
 
   void SetFont(const TFont& font) { Font = font; }
   int CalcTextWidth(const TStringList& lines);
+  // The width the object's text needs once its expressions are expanded
+  // (CALCWIDTH); the text being printed is left as it was.
+  int PreparedTextWidth();
   // Text preparation: EvaluatedText from Memo with expressions expanded.
   void ExpandMemoLines();
   // Wraps EvaluatedText into MemoWrappedLines(); sets TextHeight and LineHeight.
@@ -146,11 +149,18 @@ class TvrMemoView : public TvrStretcheable {
   void WrapLine(const AnsiString& s, int width, TStringList& out);
 
  private:
+  // Runs the object's script. A script that asks for its own CalcHeight
+  // is measured without being run again inside itself.
+  void RunScript();
+  bool runningScript_ = false;
   int FontLineStep() const;  // LineSpacing plus the font's pixel height
   void DrawText();
   void DrawUnderlines();
-  bool OutputHorizontalLine(AnsiString s, int& y, int lineHeight, const TRect& clip, int left);
-  void OutputTurnedLine(AnsiString s, int& x, int lineHeight);
+  // Draws or exports one line of the text and steps `pos` (the line's top,
+  // or its left when the text is turned) on by `lineHeight`. Straight lines
+  // are clipped to `clip`; in print mode one that would cross its bottom is
+  // left out and false ends the text.
+  bool OutputLine(AnsiString s, int& pos, int lineHeight, const TRect& clip);
   void EvaluateHighlight();
   void EvaluateLink();
   void EvaluateSubmit();

@@ -62,8 +62,14 @@ class TvrObject : public TObject {
   }
   virtual void ListProperties() { ClearProperties(); }
 
-  // Whether the object has a property of that name (its answer is not Null).
-  bool HasProperty(const AnsiString& name) { return !GetPropertyValue(name).IsNull(); }
+  // Whether the object has a property of that name: it stands in the
+  // object's property list (dotted names such as "Font.Color" included), or
+  // the object answers it. A compound property such as "Font" reads as Null
+  // but is still there.
+  bool HasProperty(const AnsiString& name) {
+    EnsurePropertyList();
+    return FindProperty(name) != nullptr || !GetPropertyValue(name).IsNull();
+  }
 
   // Property records.
   std::vector<std::unique_ptr<TvrPropRec>> PropList;

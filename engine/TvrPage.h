@@ -17,6 +17,7 @@
 namespace vr {
 
 class TStream;
+class TvrPageBuilder;
 
 inline constexpr uint8_t ptReportPage = 0;
 inline constexpr uint8_t ptDialogPage = 1;
@@ -58,6 +59,9 @@ class TvrPage : public TvrObject, public TvrPageLink {
   uint8_t Position = kPositionScreenCenter;
   TStringList Script;
   bool Visible = true;
+  // The running build of the page (bands to show, new pages), for a host
+  // that builds it by hand; none outside a build.
+  TvrPageBuilder* Builder = nullptr;
 
   void SetPaper(int paperSize, int width, int height, uint8_t orientation, int bin);
 

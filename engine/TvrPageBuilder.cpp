@@ -10,6 +10,7 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
@@ -52,9 +53,12 @@ bool TvrBuildState::Terminated() const { return Master && Master->Terminated; }
 
 TvrPageBuilder::TvrPageBuilder(TvrReport& report, TvrEMFPages& pages, TvrBuildState& state,
                                const TvrPageLayout& layout)
-    : Report(report), PreparedPages(pages), State(state), Layout(layout), FindDataSet(DefaultFindDataSet) {}
+    : Report(report), PreparedPages(pages), State(state), Layout(layout), FindDataSet(DefaultFindDataSet) {
+  if (Layout.Page) Layout.Page->Builder = this;
+}
 
 TvrPageBuilder::~TvrPageBuilder() {
+  if (Layout.Page && Layout.Page->Builder == this) Layout.Page->Builder = nullptr;
   if (hookInstalled_) AggregateHook() = nullptr;
   if (Report.BuildContext == this) Report.BuildContext = nullptr;
   if (ObjectLinks().Page == this) ObjectLinks().Page = nullptr;
@@ -63,6 +67,13 @@ TvrPageBuilder::~TvrPageBuilder() {
 TvrView* TvrPageBuilder::FindObject(const AnsiString& name) {
   for (int i = 0; i < Layout.Objects->Count(); ++i)
     if (SameText((*Layout.Objects)[i]->Name, name)) return (*Layout.Objects)[i];
+  return nullptr;
+}
+
+TvrBand* TvrPageBuilder::RunBandOf(const TvrView* bandObject) const {
+  for (const auto& first : Bands)
+    for (TvrBand* b = first.get(); b; b = b->Next.get())
+      if (b->View == bandObject) return b;
   return nullptr;
 }
 
@@ -120,6 +131,17 @@ void TvrPageBuilder::InitBands() {
     if (v->Flags & mfHookList) {
       auto& hooks = EngineGlobals().HookViewList;
       if (std::find(hooks.begin(), hooks.end(), v) == hooks.end()) hooks.push_back(v);
+    }
+    // Highlight and link conditions are evaluated in postfix form on every
+    // print; they are compiled once here.
+    if (auto* m = dynamic_cast<TvrMemoView*>(v); m && e.GlobalParser) {
+      try {
+        if (!m->HighlightStr.empty()) m->HighlightStr = e.GlobalParser->ToPostfix(m->HighlightStr);
+        if (!m->ReportLink.Condition.empty())
+          m->ReportLink.Condition = e.GlobalParser->ToPostfix(m->ReportLink.Condition);
+      } catch (const std::exception& ex) {
+        ReportCalcError(ex);
+      }
     }
     // Scripts run in their prepared form; compile errors are listed in
     // the shared line buffer.
@@ -198,8 +220,14 @@ void TvrPageBuilder::InitBands() {
         }
       }
     }
-    // Sorted by top, chained.
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->Y < b->Y; });
+    // Sorted by top with a selection sort (the first of equal tops in the
+    // current order moves forward), then chained.
+    for (size_t k = 0; k < list.size(); ++k) {
+      size_t lowest = k;
+      for (size_t m = k + 1; m < list.size(); ++m)
+        if (list[m]->Y < list[lowest]->Y) lowest = m;
+      std::swap(list[k], list[lowest]);
+    }
   }
   for (int t = 0; t < kRunBandTypes; ++t) {
     auto& list = byType[static_cast<size_t>(t)];
@@ -240,11 +268,11 @@ void TvrPageBuilder::InitBands() {
     for (TvrBand* b = first.get(); b; b = b->Next.get()) {
       if (!b->View) continue;
       if (b->IsDataBand() || b->Typ == rbGroupHeader) b->SetDataSource(b->View->FormatText);
+      // The child is the run-time band of the object of that name, of
+      // whatever type.
       const Variant child = b->View->GetPropertyValue("CHILDBAND");
       if (!child.IsNull() && !child.AsString().empty())
-        if (TvrView* cv = FindObject(child.AsString()); cv && cv->ObjectType == gtBand)
-          for (TvrBand* c = Bands[rbChild].get(); c; c = c->Next.get())
-            if (c->View == cv) b->ChildBandLink = c;
+        if (TvrView* cv = FindObject(child.AsString()); cv && cv->ObjectType == gtBand) b->ChildBandLink = RunBandOf(cv);
     }
   }
   // Cross data sources: "band=source;" pairs in the cross data band's
@@ -264,17 +292,22 @@ void TvrPageBuilder::InitBands() {
       pos = semi + 1;
     }
   }
+  // Groups belong to the data band (master, detail or sub-detail) their
+  // master name gives, else to the first master data band.
   if (Bands[rbMasterData]) {
     for (TvrBand* g = Bands[rbGroupHeader].get(); g; g = g->Next.get()) {
       TvrBand* target = Bands[rbMasterData].get();
       const Variant master = g->View->GetPropertyValue("MASTER");
-      if (!master.IsNull() && !master.AsString().empty()) {
-        for (TvrBand* d = Bands[rbMasterData].get(); d; d = d->Next.get())
-          if (SameText(d->Name, master.AsString())) target = d;
-      }
+      if (!master.IsNull() && !master.AsString().empty())
+        if (TvrView* mv = FindObject(master.AsString()); mv && mv->ObjectType == gtBand)
+          if (TvrBand* d = RunBandOf(mv); d && d->IsDataBand()) target = d;
       target->Groups.push_back(g);
     }
   }
+  // The page script runs in its prepared form at each build of the page.
+  pageScript_.Clear();
+  if (Layout.Script && Layout.Script->Count() > 0 && e.GlobalInterpreter)
+    e.GlobalInterpreter->PrepareScript(*Layout.Script, pageScript_, EngineGlobals().WrappedLines);
   if (Layout.Columns <= 0) Layout.Columns = 1;
   columnWidth_ = (Layout.Right - Layout.Left - (Layout.Columns - 1) * Layout.ColumnGap) / Layout.Columns;
   RecordNo = 1;
@@ -298,7 +331,16 @@ void TvrPageBuilder::PrepareAggregates() {
       if (d != Bands[static_cast<size_t>(kData[level])].get() && !d->DataSource) break;
       collectingFor_ = d;
       for (int type : kCovered[level]) {
-        for (TvrBand* f = Bands[static_cast<size_t>(type)].get(); f; f = f->Next.get()) {
+        TvrBand* first = Bands[static_cast<size_t>(type)].get();
+        if (!first) continue;
+        // The type's first band with the child bands chained to it, then
+        // every further band of the type (without their children).
+        std::vector<TvrBand*> covered;
+        for (TvrBand* c = first; c && std::find(covered.begin(), covered.end(), c) == covered.end();
+             c = c->ChildBandLink)
+          covered.push_back(c);
+        for (TvrBand* f = first->Next.get(); f; f = f->Next.get()) covered.push_back(f);
+        for (TvrBand* f : covered) {
           collectingFrom_ = f;
           RegisterAggregates(*f, *parser);
         }
@@ -318,14 +360,16 @@ void TvrPageBuilder::PrepareAggregates() {
 }
 
 void TvrPageBuilder::RegisterAggregates(TvrBand& footer, TvrParser& parser) {
-  for (int i = 0; i < footer.Objects.Count(); ++i) {
-    TvrView* v = footer.Objects[i];
+  // The band's own script, then its objects' texts and scripts.
+  for (int i = -1; i < footer.Objects.Count(); ++i) {
+    TvrView* v = i < 0 ? footer.View : footer.Objects[i];
+    if (!v) continue;
     TStringList found;
     TAggregateFunctionsSplitter splitter(&found);
-    splitter.SplitMemoLines(v->Memo);
+    if (i >= 0) splitter.SplitMemoLines(v->Memo);
     splitter.SplitScript(v->Script);
     // A cell in the cross data band's column keeps one total per column.
-    collectingColumn_ = v->ParentBand && v->ParentBand->BandType() == btCrossData && !footer.IsCrossBand();
+    collectingColumn_ = i >= 0 && v->ParentBand && v->ParentBand->BandType() == btCrossData && !footer.IsCrossBand();
     for (int k = 0; k < found.Count(); ++k) {
       try {
         parser.Calculate(found[k]);
@@ -352,7 +396,11 @@ void TvrPageBuilder::AnswerAggregate(const TvrAggregateCall& call, Variant& valu
     collectingFor_->Values.emplace(AggregateKey(bandPart, call.Code, call.Expression, call.Flag), a);
     return;
   }
-  TvrBand* footer = PrintingBand;
+  // The band being drawn shows the result (a child band printed after its
+  // parent is drawn in its own right); a cross band's cell answers for the
+  // row band it prints with.
+  TvrBand* footer = Engine().CurBand;
+  if (!footer || footer->IsCrossBand() || &footer->Page != this) footer = PrintingBand;
   AnsiString bandPart;
   // A cross-tab cell: a column's total of the row band, or a cross
   // footer's total over the columns.
@@ -419,6 +467,23 @@ void TvrPageBuilder::ShowBand(TvrBand* band) {
 void TvrPageBuilder::ResetBandCounters(TvrBand* band, int value) {
   if (!band) return;
   band->Positionno = value;
+  // Repeated values are suppressed again from the first record on.
+  for (int i = 0; i < band->Objects.Count(); ++i)
+    if (auto* m = dynamic_cast<TvrMemoView*>(band->Objects[i])) m->LastValue.clear();
+}
+
+void TvrPageBuilder::RunPageScript() {
+  auto& e = Engine();
+  if (pageScript_.Count() == 0 || !e.GlobalInterpreter) return;
+  Report.BuildContext = this;
+  ObjectLinks().Page = this;
+  e.CurView = nullptr;
+  e.GlobalInterpreter->DoScript(pageScript_);
+}
+
+int TvrPageBuilder::ColumnFooterHeight() const {
+  const TvrBand* cf = Bands[rbColumnFooter].get();
+  return !summaryPrinting_ && BandExists(cf) ? cf->DY : 0;
 }
 
 void TvrPageBuilder::FormPage() {
@@ -434,13 +499,15 @@ void TvrPageBuilder::FormPage() {
     }
   }
   ColumnFooterDone = false;
+  // A host that builds the page itself replaces the title, the data loop
+  // and the summary.
+  const bool manual = static_cast<bool>(Report.OnManualBuild);
   // A sub-report page only records the bands of its data loop.
   if (Mode == kModeRecord) {
-    DataLoop(1);
+    if (!manual) DataLoop(1);
     return;
   }
-  auto& e = Engine();
-  if (Layout.Script && e.GlobalInterpreter && Layout.Script->Count() > 0) e.GlobalInterpreter->DoScript(*Layout.Script);
+  RunPageScript();
   if (State.AppendPage && State.SavedCurY == State.SavedBottom) {
     State.AppendPage = State.AppendFull = false;
     State.FinishedPages = PreparedPages.Count();
@@ -457,17 +524,24 @@ void TvrPageBuilder::FormPage() {
   } else {
     CurY = State.SavedCurY;
   }
-  ShowBand(Bands[rbTitle].get());
+  if (!manual) ShowBand(Bands[rbTitle].get());
   if (State.FinishedPages == finishedBefore && PreparedPages.Count() <= finishedBefore + 1) {
     TvrBand* ph = Bands[rbPageHeader].get();
     if (ph && (ph->Flags & bnOnFirstPage)) ShowBand(ph);
     ShowBand(Bands[rbColumnHeader].get());
   }
-  DataLoop(1);
-  ColumnFooterDone = true;
-  ShowBand(Bands[rbColumnFooter].get());
-  ShowBand(Bands[rbSummary].get());
-  ColumnFooterDone = false;
+  if (!manual) {
+    DataLoop(1);
+    ColumnFooterDone = true;
+    ShowBand(Bands[rbColumnFooter].get());
+    // The column footer is printed already: the summary may use its room.
+    summaryPrinting_ = true;
+    ShowBand(Bands[rbSummary].get());
+    summaryPrinting_ = false;
+    ColumnFooterDone = false;
+  } else {
+    Report.OnManualBuild(Layout.Page);
+  }
   State.SavedCurY = CurY;
   State.SavedBottom = CurBottom;
   if (CurColumn > 0) State.SavedCurY = BottomLimit();
@@ -476,7 +550,7 @@ void TvrPageBuilder::FormPage() {
   const int n = State.FinishedPages;
   State.AppendFull = false;
   TvrBand* pf = Bands[rbPageFooter].get();
-  if (pf && ((State.FinishedPages == 0 && (pf->Flags & bnOnFirstPage)) || (pf->Flags & bnOnLastPage))) {
+  if (!manual && pf && ((State.FinishedPages == 0 && (pf->Flags & bnOnFirstPage)) || (pf->Flags & bnOnLastPage))) {
     const uint16_t savedFlags = pf->Flags;
     pf->Flags |= bnOnFirstPage;
     State.AppendFull = BandExists(pf);
@@ -524,27 +598,34 @@ void TvrPageBuilder::DataLoop(int level) {
     TvrDataset* ds = b->DataSource;
     if (ds) ds->First();
     if (!ds || ds->Eof()) {
-      if (b->HeaderBand && (b->HeaderBand->Flags & bnShowHeaderBand)) ShowBand(b->HeaderBand);
+      // A master or detail band asks itself whether its header shows over
+      // no records.
+      if ((b->Typ == rbMasterData || b->Typ == rbDetailData) && (b->Flags & bnShowHeaderBand)) ShowBand(b->HeaderBand);
       continue;
     }
     if (Mode == kModeRecord) AddRecord(b, raRewind);
-    b->Positionno = b->RecordCounter = 1;
-    for (TvrBand* g : b->Groups) g->Positionno = g->RecordCounter = 0;
-    // The group values the breaks compare with.
+    ResetBandCounters(b, 1);
+    b->RecordCounter = 1;
+    for (TvrBand* g : b->Groups) {
+      ResetBandCounters(g, 0);
+      g->RecordCounter = 0;
+    }
+    // The groups wait for a record that prints. A group remembers the value
+    // of its condition when its header prints; it takes it when it is
+    // queued as well, so that a group whose header still waits (its first
+    // record printed nothing) does not break on an empty value. Recorded
+    // bands print only later, at the sub-report's replay.
     auto remember = [&](size_t from) {
       for (size_t k = from; k < b->Groups.size(); ++k) {
         TvrBand* g = b->Groups[k];
-        try {
-          g->LastGroupValue = Engine().GlobalParser ? Engine().GlobalParser->Calculate(g->GroupCondition) : Variant();
-        } catch (const std::exception& ex) {
-          ReportCalcError(ex);
-        }
+        g->RememberGroupValue();
         ++g->Positionno;
         pending_.push_back(g);
       }
     };
     remember(0);
     if (b->HeaderBand) pending_.push_back(b->HeaderBand);
+    if (b->FooterBand) ResetAggregates(b->FooterBand->Name);
     while (!ds->Eof() && !State.Terminated()) {
       const size_t mark = pending_.size();
       pending_.push_back(b);
@@ -578,8 +659,10 @@ void TvrPageBuilder::DataLoop(int level) {
           }
         }
         for (size_t k = b->Groups.size(); k-- > gi + 1;) {
-          if (b->Groups[k]->FooterBand) pending_.push_back(b->Groups[k]->FooterBand);
-          b->Groups[k]->Positionno = 0;
+          TvrBand* inner = b->Groups[k];
+          if (inner->FooterBand) pending_.push_back(inner->FooterBand);
+          ResetBandCounters(inner, 0);
+          ResetBandCounters(inner->FooterBand, 0);
         }
         if (g->FooterBand) pending_.push_back(g->FooterBand);
         ShowPending();
@@ -587,7 +670,7 @@ void TvrPageBuilder::DataLoop(int level) {
           if (steppedBack) ds->Next();
           if (g->ForceNewPage && g->IsBandVisible) NewPage();
           remember(gi);
-          b->Positionno = 0;
+          ResetBandCounters(b, 0);
         }
         break;
       }
@@ -629,14 +712,15 @@ void TvrPageBuilder::NewColumn(TvrBand* band) {
   } else {
     NewPage();
   }
+  // The group headers above the band again; a group header that starts the
+  // new column itself prints there once, in its own right.
   if (!ColumnFooterDone) {
-    for (TvrBand* g = Bands[rbGroupHeader].get(); g; g = g->Next.get()) {
+    for (TvrBand* g = Bands[rbGroupHeader].get(); g && g != band; g = g->Next.get()) {
       if (g->Flags & bnRepeatHeader) {
         g->Repeating = true;
         ShowBand(g);
         g->Repeating = false;
       }
-      if (g == band) break;
     }
   }
   if (band && band->IsDataBand() && band->HeaderBand && (band->HeaderBand->Flags & bnRepeatHeader))
@@ -683,8 +767,34 @@ bool TvrPageBuilder::GetBuildValue(const AnsiString& name, Variant& value) {
   else if (name == "CURRENT#") value = Variant(RecordNo);
   else if (name == "CURY") value = Variant(CurY);
   else if (name == "FREESPACE") value = Variant(CurBottom - CurY);
+  else if (name == "PAGEHEIGHT") value = Variant(BottomLimit());
+  else if (name == "PAGEWIDTH") value = Variant(RightLimit());
+  else if (name == "DATE") value = Variant::FromDateTime(DateOf(State.Started));
+  else if (name == "TIME") value = Variant::FromDateTime(TimeOf(State.Started));
+  else if (name == "CALCWIDTH") value = Variant(CurrentViewWidth());
   else return false;
   return true;
+}
+
+int TvrPageBuilder::CurrentViewWidth() {
+  TvrView* v = Engine().CurView;
+  if (!v) return 0;
+  // A text object measures its prepared text; a [CALCWIDTH] inside that
+  // text, met while measuring, counts 0 instead of measuring again.
+  if (auto* m = dynamic_cast<TvrMemoView*>(v)) {
+    if (measuringWidth_) return 0;
+    measuringWidth_ = true;
+    int w = 0;
+    try {
+      w = m->PreparedTextWidth();
+    } catch (...) {
+      measuringWidth_ = false;
+      throw;
+    }
+    measuringWidth_ = false;
+    return w;
+  }
+  return v->GetWidth();
 }
 
 bool TvrPageBuilder::SetBuildValue(const AnsiString& name, const Variant& value) {

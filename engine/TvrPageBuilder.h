@@ -15,11 +15,13 @@
 #include "engine/TvrBuildContext.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrStdFunctionLibrary.h"
+#include "platform/rtl/DateTime.h"
 
 namespace vr {
 
 class TvrReport;
 class TvrDataset;
+class TvrPage;
 class TvrParser;
 class TStringList;
 
@@ -30,6 +32,9 @@ struct TvrPageLayout {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;  // printable limits, pixels
   int Columns = 1, ColumnGap = 0;
   const TStringList* Script = nullptr;
+  // The template page itself: a manual build is handed it, and it reaches
+  // the running build through it. None for a layout built in code.
+  TvrPage* Page = nullptr;
 };
 
 // State that the pages of one build share.
@@ -41,6 +46,9 @@ struct TvrBuildState {
   bool Terminated() const;
   TvrReport* Master = nullptr;
   std::function<void(int)> Progress;  // progress with a page number
+  // When the build started: DATE and TIME answer with it on every page
+  // and in both passes.
+  TDateTime Started = 0;
 };
 
 class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
@@ -81,6 +89,13 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   // The band exists and has a band object; the none band: it holds objects.
   bool BandExists(const TvrBand* band) const;
   void ResetBandCounters(TvrBand* band, int value);
+  // Runs the page's script (prepared by InitBands) with this build current.
+  void RunPageScript();
+  // The run-time band of a band object; none for an object of no band.
+  TvrBand* RunBandOf(const TvrView* bandObject) const;
+  // The room a band leaves below itself for the column footer: none while
+  // the summary prints, after the last column footer.
+  int ColumnFooterHeight() const;
   // Rewinds every band's data source (the final pass of two).
   void RewindDataSources();
 
@@ -134,6 +149,8 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   bool GetBuildValue(const AnsiString& name, Variant& value) override;
   bool SetBuildValue(const AnsiString& name, const Variant& value) override;
   bool CallBuildProcedure(const AnsiString& name, const AnsiString& p1) override;
+  // CALCWIDTH: the width the current view needs; 0 without one.
+  int CurrentViewWidth();
   // The band whose records the counters of the system variables (LINE#,
   // LINETHROUGH#) come from: the band being shown when it has a data
   // source, else the first band of its type.
@@ -170,8 +187,11 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   bool hookInstalled_ = false;
   std::vector<TvrBand*> pending_;  // grows as deep as the groups nest
   int columnWidth_ = 0;
+  TStringList pageScript_;       // the page script, prepared
+  bool summaryPrinting_ = false;  // the report summary is being shown
   int pagesTarget_ = -1;  // the prepared page a page footer closes
   bool closingLastPage_ = false;  // the page footers shown when the page ends
+  bool measuringWidth_ = false;   // CALCWIDTH is measuring a text object
   // Binds the objects whose text names a data field to that field.
   void BindDataFields();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/EngineState.h"
+#include "engine/EngineUtils.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
@@ -95,6 +96,7 @@ bool TvrReportBuild::Prepare() {
   auto& e = Engine();
   BuildGlobalsScope scope(Report);
   DialogCancelled = false;
+  state_.Started = Now();
   e.DocMode = dmPrinting;
   e.CurReport = &Report;
   e.MasterReport = &Report;
@@ -253,49 +255,115 @@ void TvrReportBuild::Progress(int n) {
 
 void TvrReportBuild::BuildPass(std::vector<std::unique_ptr<TvrPageBuilder>>& builders, bool firstOfTwo) {
   state_ = TvrBuildState{state_.FinishedPages, false, false, 0, 0, state_.TotalPages, &Report,
-                         [this](int n) { Progress(n); }};
+                         [this](int n) { Progress(n); }, state_.Started};
   state_.FinishedPages = 0;
   PreparedPages.Clear();
   Report.Terminated = false;
-  if (Multiple && Dataset) {
-    Dataset->Init();
-    Dataset->First();
+  // The reports whose pages are built in turn: the report itself, or each
+  // report of a composite, which may repeat its pages once per record of
+  // its own data set. A composite with a data set repeats all of them once
+  // per record of that.
+  struct TReportRun {
+    size_t First, End;
+    TvrDataset* Multiple;
+  };
+  std::vector<TReportRun> runs;
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    TvrReport* owner = pages_[i].Owner;
+    if (!runs.empty() && pages_[runs.back().First].Owner == owner) {
+      runs.back().End = i + 1;
+      continue;
+    }
+    TvrDataset* multiple = nullptr;
+    if (!owner) multiple = Multiple ? Dataset : nullptr;
+    else if (owner->ReportType == rtMultiple) multiple = owner->Dataset;
+    runs.push_back({i, i + 1, multiple});
+  }
+  TvrDataset* outer = Composite && Multiple ? Dataset : nullptr;
+  if (outer) {
+    outer->Init();
+    outer->First();
   }
   do {
-    Progress(state_.FinishedPages + 1);
-    for (size_t i = 0; i < builders.size(); ++i) {
-      // A sub-report page is built only where its sub-report objects are.
-      if (!pages_[i].Visible || pages_[i].Dialog || builders[i]->SubReportPage) continue;
-      TvrReport& owner = builders[i]->Report;
-      Engine().CurReport = &owner;
-      owner.BindGlobalParser();
-      builders[i]->FormPage();
-      state_.AppendPage = false;
-      const bool last = i + 1 == builders.size();
-      bool nextContinues = !last && pages_[i + 1].PrintToPrevPage;
-      if (nextContinues && pages_[i + 1].StartsReport) {
-        const TvrPreparedPaper& next = pages_[i + 1].Layout.Paper;
-        const TvrPreparedPaper& prev = pages_[i].Layout.Paper;
-        if (PreparedPages.Count() > 0) {
-          const TvrEMFPage& lastPage = PreparedPages.Pages(PreparedPages.Count() - 1);
-          nextContinues = lastPage.pgOr == next.Orientation && lastPage.pgSize == next.PaperSize;
-        } else {
-          nextContinues = prev.Orientation == next.Orientation && prev.PaperSize == next.PaperSize;
-        }
-      }
-      if (nextContinues) {
-        --state_.FinishedPages;
-        state_.AppendPage = true;
-      } else {
-        state_.FinishedPages = PreparedPages.Count();
-        Progress(state_.FinishedPages);
-      }
+    for (const TReportRun& run : runs) {
       if (Report.Terminated) break;
+      if (run.Multiple) {
+        run.Multiple->Init();
+        run.Multiple->First();
+      }
+      do {
+        Progress(state_.FinishedPages + 1);
+        // Whether the page after the run's last one continues its last
+        // prepared page is known once the run's data set has moved on.
+        bool lastBuilt = false;
+        for (size_t i = run.First; i < run.End; ++i) {
+          if (pages_[i].Dialog || !BuildOnePage(*builders[i], pages_[i])) continue;
+          state_.AppendPage = false;
+          if (i + 1 == run.End) {
+            lastBuilt = true;
+          } else if (pages_[i + 1].PrintToPrevPage) {
+            --state_.FinishedPages;
+            state_.AppendPage = true;
+          } else {
+            state_.FinishedPages = PreparedPages.Count();
+            Progress(state_.FinishedPages);
+          }
+          if (Report.Terminated) break;
+        }
+        if (run.Multiple) run.Multiple->Next();
+        if (lastBuilt) {
+          const size_t i = run.End - 1;
+          if (!(run.Multiple && !run.Multiple->Eof()) && ContinuesOnPage(i)) {
+            --state_.FinishedPages;
+            state_.AppendPage = true;
+          } else {
+            state_.FinishedPages = PreparedPages.Count();
+            Progress(state_.FinishedPages);
+          }
+        }
+      } while (!Report.Terminated && run.Multiple && !run.Multiple->Eof());
+      if (run.Multiple) run.Multiple->Done();
     }
-    if (Multiple && Dataset) Dataset->Next();
-  } while (!Report.Terminated && Multiple && Dataset && !Dataset->Eof());
-  if (Multiple && Dataset) Dataset->Done();
+    if (outer) outer->Next();
+  } while (!Report.Terminated && outer && !outer->Eof());
+  if (outer) outer->Done();
   (void)firstOfTwo;
+}
+
+bool TvrReportBuild::BuildOnePage(TvrPageBuilder& builder, const TvrBuildPage& page) {
+  TvrReport& owner = builder.Report;
+  auto& e = Engine();
+  e.CurReport = &owner;
+  e.CurPage = page.Layout.Page;
+  owner.BindGlobalParser();
+  // An invisible page still runs its script, which may show it; a script
+  // may as well hide a later page before its turn.
+  auto visible = [&] { return page.Layout.Page ? page.Layout.Page->Visible : page.Visible; };
+  if (!visible()) {
+    try {
+      builder.RunPageScript();
+    } catch (const std::exception& ex) {
+      ReportCalcError(ex);
+    }
+    if (!visible()) return false;
+  }
+  // A sub-report page is built only where its sub-report objects are.
+  if (builder.SubReportPage) return false;
+  builder.FormPage();
+  return true;
+}
+
+bool TvrReportBuild::ContinuesOnPage(size_t i) const {
+  if (i + 1 >= pages_.size() || !pages_[i + 1].PrintToPrevPage) return false;
+  if (!pages_[i + 1].StartsReport) return true;
+  // The next report continues only on the same paper.
+  const TvrPreparedPaper& next = pages_[i + 1].Layout.Paper;
+  const TvrPreparedPaper& prev = pages_[i].Layout.Paper;
+  if (PreparedPages.Count() > 0) {
+    const TvrEMFPage& lastPage = PreparedPages.Pages(PreparedPages.Count() - 1);
+    return lastPage.pgOr == next.Orientation && lastPage.pgSize == next.PaperSize;
+  }
+  return prev.Orientation == next.Orientation && prev.PaperSize == next.PaperSize;
 }
 
 namespace {
@@ -326,11 +394,37 @@ std::vector<TvrBuildPage> ReportPages(TvrReport& report) {
       l.Columns = page.ColCount;
       l.ColumnGap = page.ColGap;
       l.Script = &page.Script;
+      l.Page = &page;
       p.Visible = page.Visible;
       p.PrintToPrevPage = page.PrintToPrevPage != 0;
       out.push_back(p);
     }
     return out;
+}
+
+// The saved copy of a report's template for a build: its template stream,
+// then what the stream does not carry, the visibility of its pages, which
+// page scripts may change while the report builds.
+void SaveBuildCopy(TvrReport& report, TStream& s) {
+  TMemoryStream one;
+  report.SaveToStream(one);
+  s.WriteI64(one.Size());
+  s.WriteBuffer(one.Bytes().data(), one.Bytes().size());
+  s.WriteI64(report.Pages.Count());
+  for (int i = 0; i < report.Pages.Count(); ++i) {
+    const uint8_t visible = report.Pages[i].Visible ? 1 : 0;
+    s.WriteBuffer(&visible, 1);
+  }
+}
+
+void LoadBuildCopy(TvrReport& report, TStream& s) {
+  TMemoryStream one(s.ReadBytes(static_cast<size_t>(s.ReadI64())));
+  report.LoadFromStream(one);
+  const int64_t pageCount = s.ReadI64();
+  for (int64_t i = 0; i < pageCount; ++i) {
+    const bool visible = s.ReadBytes(1).at(0) != 0;
+    if (i < report.Pages.Count()) report.Pages[static_cast<int>(i)].Visible = visible;
+  }
 }
 
 // The report's document and page events and its progress settings.
@@ -346,8 +440,8 @@ void TakeReportEvents(TvrReportBuild& build, const TvrReport& report) {
 
 bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
   TvrReportBuild build(report, pages);
-  build.SaveTemplate = [&report](TStream& s) { report.SaveToStream(s); };
-  build.LoadTemplate = [&report](TStream& s) { report.LoadFromStream(s); };
+  build.SaveTemplate = [&report](TStream& s) { SaveBuildCopy(report, s); };
+  build.LoadTemplate = [&report](TStream& s) { LoadBuildCopy(report, s); };
   build.Pages = [&report] { return ReportPages(report); };
   build.DoublePass = report.DoublePassReport != 0;
   build.Multiple = report.ReportType == rtMultiple && report.Dataset;
@@ -379,18 +473,14 @@ bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages) {
   // Each listed report is saved and put back with its own stream.
   build.SaveTemplate = [&composite](TStream& s) {
     for (TvrReport* r : composite.Reports) {
-      TMemoryStream one;
-      r->SaveToStream(one);
-      s.WriteI64(one.Size());
-      s.WriteBuffer(one.Bytes().data(), one.Bytes().size());
+      SaveBuildCopy(*r, s);
       if (r->OnBeginDoc) r->OnBeginDoc();
     }
   };
   build.LoadTemplate = [&composite](TStream& s) {
     for (TvrReport* r : composite.Reports) {
-      TMemoryStream one(s.ReadBytes(static_cast<size_t>(s.ReadI64())));
       if (r->OnEndDoc) r->OnEndDoc();
-      r->LoadFromStream(one);
+      LoadBuildCopy(*r, s);
     }
   };
   build.Pages = [&composite] {
@@ -408,6 +498,9 @@ bool PrepareCompositeReport(TvrCompositeReport& composite, TvrEMFPages& pages) {
     return all;
   };
   build.DoublePass = composite.DoublePassReport != 0;
+  build.Composite = true;
+  build.Dataset = composite.Dataset;
+  build.Multiple = composite.Dataset != nullptr;
   TakeReportEvents(build, composite);
   const bool ok = build.Prepare();
   composite.CanRebuild = true;

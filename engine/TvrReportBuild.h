@@ -23,6 +23,8 @@ class TStream;
 // A report page as the build sees it.
 struct TvrBuildPage {
   TvrPageLayout Layout;
+  // Without a template page in the layout; else the page's own Visible,
+  // which its script (or an earlier page's) may change during the build.
   bool Visible = true;
   bool PrintToPrevPage = false;
   // The report the page belongs to when it is not the built one (the
@@ -52,6 +54,10 @@ class TvrReportBuild {
   bool DoublePass = false;
   bool Multiple = false;           // the pages repeat once per record of Dataset
   TvrDataset* Dataset = nullptr;   // the report's own data set
+  // A composite report: the pages belong to its reports (each repeats its
+  // pages per record of its data set when it is a multiple report), and
+  // Multiple repeats all of them once per record of the composite's Dataset.
+  bool Composite = false;
   bool PrintIfEmpty = true;
   std::function<void(int n)> OnProgress;
   // Without OnProgress, a build with ShowProgress runs inside the progress
@@ -74,6 +80,11 @@ class TvrReportBuild {
   void RunPasses(std::vector<std::unique_ptr<TvrPageBuilder>>& builders, bool& ok);
   void Progress(int n);
   bool ShowDialogPages(std::vector<TvrBuildPage>& pages);
+  // Builds one report page when it is (or its script makes it) visible;
+  // false when it was not built.
+  bool BuildOnePage(TvrPageBuilder& builder, const TvrBuildPage& page);
+  // The page after page i continues on the last prepared page.
+  bool ContinuesOnPage(size_t i) const;
   TvrProgressForm* window_ = nullptr;
   bool finalOfTwo_ = false;
   TvrBuildState state_;

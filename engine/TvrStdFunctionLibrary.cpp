@@ -1,6 +1,8 @@
 // The standard and database function libraries.
 #include "engine/TvrStdFunctionLibrary.h"
 
+#include <vector>
+
 #include "engine/EngineHelpers.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/ValueFormatting.h"
@@ -107,7 +109,8 @@ void TvrStdFunctionLibrary::DoFunction(int fno, const Variant& p1, const Variant
     }
     case fFormatDateTime: value = Variant(FormatDateTimeText(Text(Calc(p1)), Calc(p2).AsDateTime())); break;
     case fFormatFloat: value = Variant(FormatFloat(Text(Calc(p1)), Calc(p2).AsFloat())); break;
-    case fFormatText: value = Variant(FormatMaskText(Text(Calc(p1)), Text(Calc(p2)))); break;
+    // Literals not stored, a blank shown as a space.
+    case fFormatText: value = Variant(FormatMaskText(Text(Calc(p1)) + ";0; ", Text(Calc(p2)))); break;
     case fInput: {
       AnsiString v = Text(Calc(p2));
       AnsiString edited = v;
@@ -166,34 +169,131 @@ void TDatabaseFunctionLibrary::DoFunction(int fno, const Variant& p1, const Vari
   }
 }
 
-AnsiString FormatMaskText(const AnsiString& mask, const AnsiString& text) {
-  AnsiString r;
-  size_t t = 0;
-  int caseMode = 0;  // 1 upper, -1 lower
-  for (size_t i = 0; i < mask.size(); ++i) {
-    char m = mask[i];
-    if (m == '\\' && i + 1 < mask.size()) {
-      r += mask[++i];
+namespace {
+
+// One place of an edit mask: a literal shown as it is, or a slot that takes
+// one character of the text (with the case conversion in force there).
+struct TMaskPlace {
+  AnsiString Literal;  // empty for a slot
+  int CaseMode = 0;    // slots: 1 upper, -1 lower, 0 as typed
+};
+
+// The byte length of the character at i (a double-byte character counts once).
+size_t CharAt(const AnsiString& s, size_t i) { return IsLeadByte(s[i]) && i + 1 < s.size() ? 2 : 1; }
+
+AnsiString ConvertCase(AnsiString c, int caseMode) {
+  if (caseMode > 0) return UpperCase(c);
+  if (caseMode < 0) return LowerCase(c);
+  return c;
+}
+
+}  // namespace
+
+AnsiString FormatMaskText(const AnsiString& editMask, const AnsiString& text) {
+  // The mask proper ends at the first ";" that no "\" escapes; the fields
+  // after it are "save literals" and "blank", the last two counting.
+  size_t end = editMask.size();
+  for (size_t i = 0; i < editMask.size(); i += CharAt(editMask, i)) {
+    if (editMask[i] == '\\') {
+      if (++i >= editMask.size()) break;
       continue;
     }
-    if (m == '>') {
-      caseMode = (i + 1 < mask.size() && mask[i + 1] == '<') ? (++i, 0) : 1;
-      continue;
-    }
-    if (m == '<') {
-      caseMode = -1;
-      continue;
-    }
-    if (std::string_view("09#LlAaCc").find(m) != std::string_view::npos) {
-      char c = t < text.size() ? text[t++] : ' ';
-      if (caseMode > 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      if (caseMode < 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      r += c;
-    } else {
-      r += m;
+    if (editMask[i] == ';') {
+      end = i;
+      break;
     }
   }
-  return r;
+  std::vector<AnsiString> fields;
+  if (end < editMask.size()) {
+    size_t from = end + 1;
+    for (;;) {
+      size_t semi = editMask.find(';', from);
+      fields.push_back(editMask.substr(from, semi == AnsiString::npos ? AnsiString::npos : semi - from));
+      if (semi == AnsiString::npos) break;
+      from = semi + 1;
+    }
+  }
+  bool saveLiterals = true;
+  char blank = '_';
+  if (fields.size() >= 2) {
+    saveLiterals = fields[fields.size() - 2].empty() || fields[fields.size() - 2][0] != '0';
+    if (!fields.back().empty()) blank = fields.back()[0];
+  } else if (fields.size() == 1) {
+    saveLiterals = fields[0].empty() || fields[0][0] != '0';
+  }
+
+  // The places of the mask.
+  std::vector<TMaskPlace> places;
+  bool reverse = false;
+  int caseMode = 0;
+  for (size_t i = 0; i < end;) {
+    const char m = editMask[i];
+    const size_t n = CharAt(editMask, i);
+    if (n == 2) {
+      places.push_back({editMask.substr(i, 2)});
+    } else if (m == '\\' && i + 1 < end) {
+      const size_t k = CharAt(editMask, i + 1);
+      places.push_back({editMask.substr(i + 1, k)});
+      i += 1 + k;
+      continue;
+    } else if (m == '!') {
+      reverse = true;  // the text fills the mask from its end
+    } else if (m == '>') {
+      if (i + 1 < end && editMask[i + 1] == '<') {
+        caseMode = 0;
+        ++i;
+      } else {
+        caseMode = 1;
+      }
+    } else if (m == '<') {
+      caseMode = -1;
+    } else if (std::string_view("LlAaCc09#").find(m) != std::string_view::npos) {
+      places.push_back({AnsiString(), caseMode});
+    } else if (m == '_') {
+      places.push_back({" "});  // a blank written into the text
+    } else if (m == '/') {
+      places.push_back({"-"});  // the date separator
+    } else {
+      places.push_back({AnsiString(1, m)});
+    }
+    i += n;
+  }
+
+  // The characters of the text.
+  std::vector<AnsiString> chars;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = CharAt(text, i);
+    chars.push_back(text.substr(i, n));
+    i += n;
+  }
+
+  // Lays the text over the places from the start, or from the end with "!".
+  // A text that holds the literals (save literals) has them passed over
+  // where they stand; characters beyond the mask are kept.
+  std::vector<AnsiString> out(places.size());
+  const size_t count = places.size();
+  size_t taken = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t at = reverse ? count - 1 - k : k;
+    const TMaskPlace& place = places[at];
+    const bool more = taken < chars.size();
+    const AnsiString& next = more ? chars[reverse ? chars.size() - 1 - taken : taken] : AnsiString();
+    if (!place.Literal.empty()) {
+      out[at] = place.Literal;
+      if (saveLiterals && more && next == place.Literal) ++taken;
+    } else if (more) {
+      out[at] = ConvertCase(next, place.CaseMode);
+      ++taken;
+    } else {
+      out[at] = AnsiString(1, blank);
+    }
+  }
+  AnsiString rest;
+  const size_t left = chars.size() - taken;
+  for (size_t k = 0; k < left; ++k) rest += chars[reverse ? k : taken + k];
+  AnsiString r;
+  for (const AnsiString& o : out) r += o;
+  return reverse ? rest + r : r + rest;
 }
 
 }  // namespace vr

@@ -52,10 +52,16 @@ class TDatabaseFunctionLibrary : public TvrFunctionLibrary {
   static std::function<bool(const AnsiString& path)>& FieldIsNullHook();
 };
 
-// Formats a text with an edit mask ("0" digit, "9" optional digit, "#", "L",
-// "l", "A", "a", "C", "c" placeholders, "\" escapes, ">" and "<" case,
-// other characters literal); the text holds the data characters only and a
-// missing character is shown as a blank.
+// Formats a text with an edit mask: the mask, then optional fields
+// ";save literals;blank". Mask places: "0" digit, "9" optional digit, "#",
+// "L", "l", "A", "a", "C", "c" take one character of the text; "\" makes
+// the next character literal; ">" upper case, "<" lower case, "<>" as typed;
+// "!" lays the text from the end of the mask; "_" is a blank and "/" the
+// date separator; other characters are literal. With save literals "0" the
+// text holds the data characters only; otherwise the literals it holds are
+// passed over. A place the text does not reach shows the blank character
+// ("_" unless the last field names another); characters beyond the mask
+// are kept.
 AnsiString FormatMaskText(const AnsiString& mask, const AnsiString& text);
 
 }  // namespace vr

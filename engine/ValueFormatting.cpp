@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cfloat>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/EngineHelpers.h"
 #include "engine/TCustomMoneyConvert.h"
@@ -14,6 +16,9 @@
 namespace vr {
 
 namespace {
+
+// Significant digits of fixed and number notation.
+constexpr int kFixedPrecision = 15;
 
 // Fixed notation of a non-negative value with `places` decimals, halves
 // rounded away from zero as displayed amounts are.
@@ -190,17 +195,58 @@ AnsiString FormatFloat(const AnsiString& pattern, double value, char decimalSepa
 }
 
 AnsiString FloatToStrFixed(double value, int digits, char decimalSeparator) {
-  AnsiString r = FixedHalfAway(std::fabs(value), digits);
-  if (value < 0) r = "-" + r;
-  if (r == "-0" || (r.rfind("-0.", 0) == 0 && r.find_first_of("123456789") == AnsiString::npos)) r.erase(0, 1);
-  if (decimalSeparator != '.' && decimalSeparator != 0)
-    for (auto& c : r)
-      if (c == '.') c = decimalSeparator;
+  const char sep = decimalSeparator ? decimalSeparator : '.';
+  if (!std::isfinite(value)) return FixedHalfAway(value, 0);
+  digits = std::clamp(digits, 0, 18);
+  // The value to 15 significant digits: d.dddddddddddddde<exp>.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", kFixedPrecision - 1, std::fabs(value));
+  AnsiString mantissa;
+  for (const char* c = buf; *c && *c != 'e'; ++c)
+    if (*c >= '0' && *c <= '9') mantissa += *c;
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  const bool negative = value < 0;
+  if (exponent + 1 > kFixedPrecision) {
+    // More integer digits than the precision holds: scientific form, as
+    // general notation writes it (1.5E20).
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    AnsiString r = negative ? "-" : "";
+    r += mantissa[0];
+    if (mantissa.size() > 1) r += sep + mantissa.substr(1);
+    return r + "E" + IntToStr(exponent);
+  }
+  // The digits before the point and the decimals wanted, halves rounded
+  // away from zero; places past the precision are zeros.
+  const int keep = exponent + 1 + digits;
+  AnsiString kept;
+  if (keep > 0) {
+    kept = mantissa.substr(0, static_cast<size_t>(std::min(keep, kFixedPrecision)));
+    kept.resize(static_cast<size_t>(keep), '0');
+    if (keep < kFixedPrecision && mantissa[static_cast<size_t>(keep)] >= '5') {
+      size_t i = kept.size();
+      while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+      if (i > 0) ++kept[i - 1];
+      else kept.insert(0, 1, '1');
+    }
+  } else if (keep == 0 && mantissa[0] >= '5') {
+    kept = "1";  // one unit of the last decimal place
+  }
+  // Lay the kept digits out around the point.
+  AnsiString ip, fp;
+  const int total = static_cast<int>(kept.size());
+  const int fracStart = total - digits;  // kept holds the integer digits, then the decimals
+  for (int i = 0; i < total; ++i) (i < fracStart ? ip : fp) += kept[static_cast<size_t>(i)];
+  if (ip.empty()) ip = "0";
+  while (static_cast<int>(fp.size()) < digits) fp.insert(0, 1, '0');
+  AnsiString r = ip;
+  if (digits > 0) r += sep + fp;
+  if (negative && r.find_first_of("123456789") != AnsiString::npos) r.insert(0, 1, '-');
   return r;
 }
 
 AnsiString FloatToStrNumber(double value, int digits, char decimalSeparator, char thousandSeparator) {
   AnsiString fixed = FloatToStrFixed(value, digits, '.');
+  if (fixed.find('E') != AnsiString::npos) return FloatToStrFixed(value, digits, decimalSeparator);
   bool neg = !fixed.empty() && fixed[0] == '-';
   if (neg) fixed.erase(0, 1);
   size_t dot = fixed.find('.');

@@ -2,7 +2,10 @@
 #include "engine/vrFuncRoutines.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "engine/ValueFormatting.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {
@@ -139,7 +142,7 @@ bool ValidFloat(const AnsiString& s) {
 
 bool ValidDate(const AnsiString& s) {
   TDateTime d;
-  return TryStrToDateTime(s, d);
+  return TryStrToDate(s, d);
 }
 
 double StrToFloatDef(const AnsiString& s, double def) {
@@ -149,7 +152,7 @@ double StrToFloatDef(const AnsiString& s, double def) {
 
 TDateTime StrToDateDef(const AnsiString& s, TDateTime def) {
   TDateTime d;
-  return TryStrToDateTime(s, d) ? d : def;
+  return TryStrToDate(s, d) ? d : def;
 }
 
 int DaysPerMonth(int year, int month) { return DaysInMonth(year, month); }
@@ -248,7 +251,7 @@ AnsiString DateDiffText(TDateTime d1, TDateTime d2) {
 
 AnsiString CreateDate(const AnsiString& s, const AnsiString& format) {
   TDateTime d;
-  if (!TryStrToDateTime(s, d)) return "null";
+  if (!TryStrToDate(s, d)) return "null";
   return "'" + (format.empty() ? DateTimeToStr(d) : FormatDateTimeText(format, d)) + "'";
 }
 
@@ -263,10 +266,64 @@ AnsiString CreateStr(const AnsiString& s) {
   return "'" + StringReplaceAll(s, "'", "''") + "'";
 }
 
+namespace {
+
+// The system's own date and time settings: Chinese names whatever the
+// process locale says, ISO dates and 24-hour times.
+const char* const kShortDateFormat = "yyyy-mm-dd";
+const char* const kShortTimeFormat = "hh:nn";
+const char* const kLongTimeFormat = "hh:nn:ss";
+const char* const kShortDayNames[7] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+const char* const kLongDayNames[7] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+const char* const kMonthNames[12] = {"一月", "二月", "三月", "四月", "五月", "六月",
+                                     "七月", "八月", "九月", "十月", "十一月", "十二月"};
+const char* const kTimeAM = "上午";
+const char* const kTimePM = "下午";
+
+bool StartsWithText(const AnsiString& s, size_t at, const char* what) {
+  const size_t n = std::strlen(what);
+  return at + n <= s.size() && SameText(s.substr(at, n), what);
+}
+
+// The twelve-hour marks that may follow an hour: "am/pm", "a/p" or "ampm"
+// (the length of the mark, 0 for none).
+size_t HalfDayMark(const AnsiString& format, size_t at) {
+  if (StartsWithText(format, at, "am/pm")) return 5;
+  if (StartsWithText(format, at, "a/p")) return 3;
+  if (StartsWithText(format, at, "ampm")) return 4;
+  return 0;
+}
+
+// Whether the hour at `at` is on the twelve-hour clock: the first "a" or
+// "h" after it, outside quotes, is a half-day mark.
+bool TwelveHourClock(const AnsiString& format, size_t at) {
+  char quote = 0;
+  for (size_t i = at; i < format.size(); ++i) {
+    const char c = format[i];
+    if (IsLeadByte(c)) {
+      ++i;  // a double-byte character: its trail byte is no letter
+    } else if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if ((c | 32) == 'a') {
+      return HalfDayMark(format, i) > 0;
+    } else if ((c | 32) == 'h') {
+      return false;
+    }
+  }
+  return false;
+}
+
+AnsiString Name(const char* utf8) { return Utf8ToCp936(utf8); }
+
+}  // namespace
+
 AnsiString FormatDateTimeText(const AnsiString& format, TDateTime dt) {
   int y, mo, d, h, mi, se, ms;
   DecodeDate(dt, y, mo, d);
   DecodeTime(dt, h, mi, se, ms);
+  const int weekDay = DayOfWeek(dt) - 1;  // 0 Sunday
   AnsiString r;
   size_t i = 0;
   auto count = [&](char c) {
@@ -290,18 +347,52 @@ AnsiString FormatDateTimeText(const AnsiString& format, TDateTime dt) {
       i += 2;
       continue;
     }
+    if (lc == 'a') {
+      // am/pm and a/p keep the case they are written in; ampm is the
+      // system's own words.
+      const size_t mark = HalfDayMark(format, i);
+      const bool pm = h >= 12;
+      if (mark == 5) r += format.substr(pm ? i + 3 : i, 2);
+      else if (mark == 3) r += format[pm ? i + 2 : i];
+      else if (mark == 4) r += Name(pm ? kTimePM : kTimeAM);
+      else r += c;
+      i += mark ? mark : 1;
+      lastWasHour = false;
+      continue;
+    }
     size_t n = (lc >= 'a' && lc <= 'z') ? count(lc) : 1;
     switch (lc) {
       case 'y': r += n <= 2 ? Format("%02d", y % 100) : Format("%04d", y); break;
       case 'm':
-        if (lastWasHour) r += n >= 2 ? Format("%02d", mi) : IntToStr(mi);
-        else r += n >= 2 ? Format("%02d", mo) : IntToStr(mo);
+        if (lastWasHour && n <= 2) r += n >= 2 ? Format("%02d", mi) : IntToStr(mi);
+        else if (n <= 2) r += n >= 2 ? Format("%02d", mo) : IntToStr(mo);
+        else r += Name(kMonthNames[mo - 1]);
         break;
-      case 'd': r += n >= 2 ? Format("%02d", d) : IntToStr(d); break;
-      case 'h': r += n >= 2 ? Format("%02d", h) : IntToStr(h); break;
+      case 'd':
+        if (n <= 2) r += n >= 2 ? Format("%02d", d) : IntToStr(d);
+        else if (n == 3) r += Name(kShortDayNames[weekDay]);
+        else if (n == 4) r += Name(kLongDayNames[weekDay]);
+        else if (n == 5) r += FormatDateTimeText(kShortDateFormat, dt);
+        else r += FormatLongDate(dt);
+        break;
+      case 'h': {
+        int hour = h;
+        if (TwelveHourClock(format, i + n)) {
+          hour %= 12;
+          if (hour == 0) hour = 12;
+        }
+        r += n >= 2 ? Format("%02d", hour) : IntToStr(hour);
+        break;
+      }
       case 'n': r += n >= 2 ? Format("%02d", mi) : IntToStr(mi); break;
       case 's': r += n >= 2 ? Format("%02d", se) : IntToStr(se); break;
       case 'z': r += n >= 3 ? Format("%03d", ms) : IntToStr(ms); break;
+      case 't': r += FormatDateTimeText(n == 1 ? kShortTimeFormat : kLongTimeFormat, dt); break;
+      case 'c':
+        // The short date, and the long time unless the time is midnight.
+        r += FormatDateTimeText(kShortDateFormat, dt);
+        if (h != 0 || mi != 0 || se != 0) r += " " + FormatDateTimeText(kLongTimeFormat, dt);
+        break;
       case '/': r += '-'; break;
       default: r += format.substr(i, n); break;
     }

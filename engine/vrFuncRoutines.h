@@ -28,7 +28,8 @@ AnsiString RightCopy(const AnsiString& s, int count);
 AnsiString DeleteStr(const AnsiString& s, int from, int count);
 AnsiString InsertStr(const AnsiString& sub, const AnsiString& s, int at);
 
-// Numbers and dates from text.
+// Numbers and dates from text. A date is a date alone: a time or a date
+// with a time is not one.
 bool ValidInt(const AnsiString& s);
 bool ValidFloat(const AnsiString& s);
 bool ValidDate(const AnsiString& s);
@@ -55,9 +56,13 @@ AnsiString CreateDate(const AnsiString& s, const AnsiString& format);
 AnsiString CreateNum(const AnsiString& s);
 AnsiString CreateStr(const AnsiString& s);
 
-// Formats a date-time with a format text of the class library's kind
-// (yyyy, yy, mm, m, dd, d, hh, h, nn, n, ss, s, zzz, quoted literals,
-// '/' and ':' separators written as '-' and ':').
+// Formats a date-time with a format text of the class library's kind:
+// yyyy, yy, m, mm, mmm and mmmm (month names), d, dd, ddd and dddd (day
+// names), ddddd (short date), dddddd (long date), c (short date and long
+// time), t and tt (short and long time), h, hh, n, nn, s, ss, z, zzz,
+// am/pm, a/p and ampm (twelve-hour clock for the hour before them), quoted
+// literals, and '/' and ':' written as '-' and ':'. Names are the system's
+// own, in Chinese.
 AnsiString FormatDateTimeText(const AnsiString& format, TDateTime dt);
 
 }  // namespace vr

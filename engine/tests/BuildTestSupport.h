@@ -1,12 +1,20 @@
 // Shared steps of the report-building tests: the engine as a build needs it,
-// and the objects of prepared pages as they are printed.
+// template pages laid out band by band, and the objects of prepared pages as
+// they are printed.
 #pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrReportBuild.h"
 
 namespace vr::testing {
 
@@ -18,6 +26,43 @@ inline void StartBuildEngine() {
   Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
   RegisterMemoView();
 }
+
+// A band object as the build reads one from a template: the band type (bt*)
+// in its frame-type word, the data source or group condition in FormatText
+// and the band flags (bf*) in its flags. Unless `name` is given it is named
+// after its `place` among its page's objects ("Band3").
+std::unique_ptr<TvrBandView> NewBand(int type, const TRect& bounds, const AnsiString& source, uint16_t flags,
+                                     const AnsiString& name, int place);
+
+// A band added to a report's own template page across 600 pixels from `top`.
+TvrBandView* Band(TvrPage& page, int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0,
+                  const AnsiString& name = "");
+
+// The template pages of a build test, laid out object by object: the
+// objects are owned here and each page's list holds them in the order they
+// were added. A test fixture (or the build benchmark) derives from it,
+// starts its pages with NewPage and adds to the last one. Pages are kept in
+// deques, so a layout that points at a page's list stays valid as pages are
+// added.
+class TTemplatePages {
+ public:
+  void NewPage();
+  // Empties every page; the pages themselves stay.
+  void ClearPages();
+  // Adds an object to the last page.
+  TvrView* Add(std::unique_ptr<TvrView> v);
+  // A band (see NewBand) added to the last page across its 700 pixels.
+  TvrView* Band(int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0,
+                const AnsiString& name = "");
+  // The layout of a page as the tests print it: the bands' 700 pixels wide,
+  // `height` tall, all of it printable.
+  TvrPageLayout Layout(size_t page, int height = 1000);
+  // Every page, laid out so, for a report build.
+  std::vector<TvrBuildPage> BuildPages(int height = 1000);
+
+  std::deque<TReportObjectList> lists;                     // per page, in the order added
+  std::deque<std::vector<std::unique_ptr<TvrView>>> owned;  // per page, the same objects
+};
 
 // A printed text without the line breaks that end it.
 inline AnsiString PrintedText(const TvrView& v) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "engine/TvrBandView.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrDataset.h"
@@ -39,7 +40,7 @@ class TCrossReport : public testing::TTestReport {
   }
 };
 
-class CrossBandsTest : public ::testing::Test {
+class CrossBandsTest : public ::testing::Test, protected testing::TTemplatePages {
  protected:
   void SetUp() override {
     testing::StartBuildEngine();
@@ -58,11 +59,8 @@ class CrossBandsTest : public ::testing::Test {
       else if (name == "COL") v = Variant(at(columns));
       else if (name == "VAL") v = Variant(10 * at(rows) + at(columns));
     };
-    layout.Objects = &objects;
-    layout.Paper.PrnInfo.PageWidth = 700;
-    layout.Paper.PrnInfo.PageHeight = 1000;
-    layout.Right = 700;
-    layout.Bottom = 1000;
+    NewPage();
+    layout = Layout(0);
     state.Master = &report;
   }
   void TearDown() override {
@@ -72,43 +70,37 @@ class CrossBandsTest : public ::testing::Test {
     report.OnBeginColumn = nullptr;
   }
 
-  // A horizontal band over the page's width.
-  TvrView* Band(int type, const AnsiString& name, int top, int height, const AnsiString& source = "",
-                uint16_t flags = 0) {
-    return Add(type, name, 0, top, 700, height, source, flags);
-  }
   // A vertical (cross) band over the page's height.
   TvrView* Strip(int type, const AnsiString& name, int left, int width, const AnsiString& source = "",
                  uint16_t flags = 0) {
-    return Add(type, name, left, 0, width, 1000, source, flags);
+    TvrView* strip = Band(type, 0, 1000, source, flags, name);
+    strip->SetBounds(left, 0, width, 1000);
+    return strip;
   }
   TvrMemoView* Text(int left, int top, int width, const AnsiString& text) {
     auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(left, top, width, 18);
     m->Memo.Add(text);
     m->Flags &= static_cast<uint16_t>(~flStretched);
-    objects.Add(m.get());
-    auto* raw = m.get();
-    owned.push_back(std::move(m));
-    return raw;
+    return static_cast<TvrMemoView*>(Add(std::move(m)));
   }
 
   // The usual layout: a row-caption strip, a column strip over `columns`
   // and a total strip, crossing a master header, the master data band over
   // `rows` and a master footer.
   void CrossTab(const AnsiString& crossSource = "Columns", uint16_t headerFlags = 0) {
-    Strip(btCrossHeader, "Captions", 0, 100, "", headerFlags);
-    Strip(btCrossData, "Cols", 100, 60, crossSource);
-    Strip(btCrossFooter, "Totals", 160, 80);
-    Band(rbMasterHeader, "Head", 20, 20);
+    Strip(btCrossHeaderBand, "Captions", 0, 100, "", headerFlags);
+    Strip(btCrossDataBand, "Cols", 100, 60, crossSource);
+    Strip(btCrossFooterBand, "Totals", 160, 80);
+    Band(btMasterHeader, 20, 20, "", 0, "Head");
     Text(0, 20, 90, "head [COLUMN#]");
     Text(100, 20, 60, "col [COL]");
     Text(160, 20, 80, "total");
-    Band(rbMasterData, "Rows", 50, 20, "Rows");
+    Band(btMasterData, 50, 20, "Rows", 0, "Rows");
     Text(0, 50, 90, "row [ROW]");
     Text(100, 50, 60, "[ROW].[COLUMN#]");
     Text(160, 50, 80, "sum [SUM([VAL])]");
-    Band(rbMasterFooter, "Foot", 80, 20);
+    Band(btMasterFooter, 80, 20, "", 0, "Foot");
     Text(0, 80, 90, "all [SUM([ROW])]");
     Text(100, 80, 60, "[SUM([VAL])] [AVG([VAL])] [MIN([VAL])]");
   }
@@ -156,27 +148,10 @@ class CrossBandsTest : public ::testing::Test {
 
   TEngineGuard guard;
   TCrossReport report{nullptr};
-  TReportObjectList objects;
-  std::vector<std::unique_ptr<TvrView>> owned;
   TvrPageLayout layout;
   TvrBuildState state;
   TvrEMFPages pages;
   TvrUserDataset rows{nullptr}, columns{nullptr}, empty{nullptr};
-
- private:
-  TvrView* Add(int type, const AnsiString& name, int left, int top, int width, int height, const AnsiString& source,
-               uint16_t flags) {
-    auto v = std::make_unique<TvrView>();
-    v->ObjectType = gtBand;
-    v->FrameTyp = static_cast<uint16_t>(type);
-    v->SetBounds(left, top, width, height);
-    v->Flags = flags;
-    v->FormatText = source;
-    v->Name = name;
-    objects.Add(v.get());
-    owned.push_back(std::move(v));
-    return owned.back().get();
-  }
 };
 
 TEST_F(CrossBandsTest, EachRowPrintsItsCaptionOneCellPerColumnAndItsTotal) {
@@ -212,7 +187,7 @@ TEST_F(CrossBandsTest, ColumnEventsFireAndAHandlerCanWidenAColumn) {
   wide->BandAlign = baWidth;
   Build();
   const auto out = Output();
-  EXPECT_EQ((std::vector<int>{rbMasterHeader, rbMasterData, rbMasterData, rbMasterData, rbMasterFooter}), begun);
+  EXPECT_EQ((std::vector<int>{btMasterHeader, btMasterData, btMasterData, btMasterData, btMasterFooter}), begun);
   EXPECT_EQ((std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}), printed);
   std::vector<std::pair<int, int>> cells;
   for (const Printed& p : out)
@@ -227,16 +202,15 @@ TEST_F(CrossBandsTest, ColumnEventsFireAndAHandlerCanWidenAColumn) {
 // second prepared page.
 TEST_F(CrossBandsTest, ColumnsPastTheRightLimitContinueOnTheNextPage) {
   for (const bool repeat : {false, true}) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
     columns.RangeEndCount = 12;
-    CrossTab("Columns", repeat ? bnRepeatHeader : 0);
-    Band(rbPageHeader, "PageHead", 0, 20, "", bnOnFirstPage);
+    CrossTab("Columns", repeat ? bfRepeatHeader : 0);
+    Band(btPageHeader, 0, 20, "", bfOnFirstPage, "PageHead");
     Text(300, 0, 100, "page [PAGE#]");
-    Band(rbOverlay, "Stamp", 900, 20);
+    Band(btOverlay, 900, 20, "", 0, "Stamp");
     Text(600, 900, 90, "stamp");
     Build();
     const auto out = Output();
@@ -274,11 +248,11 @@ TEST_F(CrossBandsTest, ColumnsPastTheRightLimitContinueOnTheNextPage) {
 TEST_F(CrossBandsTest, RowsOnALaterPageContinueTheirColumnsOnTheirOwnNextPage) {
   rows.RangeEndCount = 12;
   columns.RangeEndCount = 12;
-  Strip(btCrossHeader, "Captions", 0, 100);
-  Strip(btCrossData, "Cols", 100, 60, "Columns");
-  Band(rbPageHeader, "PageHead", 0, 50);
+  Strip(btCrossHeaderBand, "Captions", 0, 100);
+  Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+  Band(btPageHeader, 0, 50, "", 0, "PageHead");
   Text(300, 0, 100, "page [PAGE#]");
-  Band(rbMasterData, "Rows", 100, 100, "Rows");
+  Band(btMasterData, 100, 100, "Rows", 0, "Rows");
   Text(0, 100, 90, "row [ROW]");
   Text(100, 100, 60, "[ROW].[COLUMN#]");
   Build();
@@ -319,15 +293,14 @@ TEST_F(CrossBandsTest, BandsTakeTheirColumnSourceFromTheCompletePairs) {
   };
   rows.RangeEndCount = 2;
   for (const Case& c : cases) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
-    Strip(btCrossData, "Cols", 100, 60, c.Pairs);
-    Band(rbMasterData, "Rows", 50, 20, "Rows");
+    Strip(btCrossDataBand, "Cols", 100, 60, c.Pairs);
+    Band(btMasterData, 50, 20, "Rows", 0, "Rows");
     Text(100, 50, 60, "[ROW].[COLUMN#]");
-    Band(rbMasterFooter, "Foot", 80, 20);
+    Band(btMasterFooter, 80, 20, "", 0, "Foot");
     Text(100, 80, 60, "f[COLUMN#]");
     Build();
     EXPECT_EQ(c.Texts, Texts()) << c.Pairs;
@@ -339,14 +312,13 @@ TEST_F(CrossBandsTest, AStretchedRowMeasuresItsCellsInEveryColumn) {
   rows.RangeEndCount = 2;
   int top2[2] = {0, 0};
   for (const int n : {1, 3}) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
     columns.RangeEndCount = n;
-    Strip(btCrossData, "Cols", 100, 60, "Columns");
-    Band(rbMasterData, "Rows", 0, 20, "Rows", bnStretched);
+    Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+    Band(btMasterData, 0, 20, "Rows", bfStretched, "Rows");
     Text(0, 0, 90, "row [ROW]");
     TvrMemoView* cell = Text(100, 0, 60, "cell");
     cell->Flags |= flStretched;
@@ -372,10 +344,10 @@ TEST_F(CrossBandsTest, AStretchedRowMeasuresItsCellsInEveryColumn) {
 TEST_F(CrossBandsTest, TwoPassesCountThePagesTheColumnsTake) {
   rows.RangeEndCount = 15;  // nine rows of 100 a page above the footer
   columns.RangeEndCount = 12;
-  Strip(btCrossData, "Cols", 100, 60, "Columns");
-  Band(rbMasterData, "Rows", 0, 100, "Rows");
+  Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+  Band(btMasterData, 0, 100, "Rows", 0, "Rows");
   Text(100, 0, 60, "[ROW].[COLUMN#]");
-  Band(rbPageFooter, "PageFoot", 900, 50, "", bnOnFirstPage | bnOnLastPage);
+  Band(btPageFooter, 900, 50, "", bfOnFirstPage | bfOnLastPage, "PageFoot");
   Text(300, 900, 100, "[PAGE#] of [TOTALPAGES]");
   TvrReportBuild build(report, pages);
   build.FindDataSet = [this](const AnsiString& name, std::unique_ptr<TvrDataset>& owned) {
@@ -403,8 +375,8 @@ TEST_F(CrossBandsTest, TwoPassesCountThePagesTheColumnsTake) {
 TEST_F(CrossBandsTest, MergedRepeatedCellsStayOnTheirOwnPage) {
   rows.RangeEndCount = 2;
   columns.RangeEndCount = 12;
-  Strip(btCrossData, "Cols", 100, 60, "Columns");
-  Band(rbMasterData, "Rows", 0, 20, "Rows");
+  Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
+  Band(btMasterData, 0, 20, "Rows", 0, "Rows");
   TvrMemoView* cell = Text(100, 0, 60, "x");
   cell->Flags |= mfSuppress;
   cell->MergeRepValues = true;

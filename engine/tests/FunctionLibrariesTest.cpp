@@ -118,6 +118,23 @@ TEST_F(LibraryFixture, DescriptionsByCategory) {
   EXPECT_TRUE(names.Find("YEAROF", at));
 }
 
+// The fields after the mask: literals stored or not, and the blank.
+TEST(FormatMaskText, FieldsAfterTheMask) {
+  struct Case {
+    const char* mask;
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {"000;0;*", "1", "1**"},         // the blank the last field names
+      {"000", "1", "1__"},             // no fields: "_" and literals stored
+      {"!000;0;*", "1", "**1"},        // from the mask's end
+      {"000-000;1;_", "123-45", "123-45_"},  // the text holds the literal
+      {"000-000;0;_", "12345", "123-45_"},   // the text holds data only
+      {"00;0; ", "1234", "1234"},      // characters beyond the mask are kept
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatMaskText(c.mask, c.text), c.result) << c.mask;
+}
+
 #include "engine/EngineHelpers.h"
 #include "engine/TvrReport.h"
 #include "platform/data/TClientDataSet.h"

@@ -48,6 +48,12 @@ TEST(MoneyText, AmountsAsAnAccountantWritesThem) {
       {"1000100000000", "壹万零壹亿元整"},
       {"1000000000001", "壹万亿零壹元整"},
       {"-100000001", "?壹亿零壹元整"},  // the sign is not a digit
+      // The sign leaves the places and sections of the amount as they are.
+      {"-110000000", "?壹亿壹仟万元整"},
+      {"-1000000000", "?壹拾亿元整"},
+      {"-10000000", "?壹仟万元整"},
+      {"-0.5", "?伍角整"},
+      {"--5", "??伍元整"},
   };
   for (const auto& c : cases) EXPECT_EQ(Money(c.value), c.text) << c.value;
 }

@@ -33,7 +33,7 @@ struct Printed {
   int Height = 0;
 };
 
-class PageBuildingTest : public ::testing::Test {
+class PageBuildingTest : public ::testing::Test, protected testing::TTemplatePages {
  protected:
   void SetUp() override {
     // The guard may have captured the state from before the engine started.
@@ -54,13 +54,8 @@ class PageBuildingTest : public ::testing::Test {
       else if (name == "BOOM") throw Exception("no such value");
       else if (name == "VAL") v = values.empty() ? Variant() : values[static_cast<size_t>(std::min<int>(master.RecNo, static_cast<int>(values.size()) - 1))];
     };
-    layout.Objects = &objects;
-    layout.Paper.PrnInfo.PageWidth = 700;
-    layout.Paper.PrnInfo.PageHeight = 1000;
-    layout.Left = 0;
-    layout.Top = 0;
-    layout.Right = 700;
-    layout.Bottom = 1000;
+    NewPage();
+    layout = Layout(0);
     state.Master = &report;
   }
   void TearDown() override {
@@ -68,27 +63,12 @@ class PageBuildingTest : public ::testing::Test {
     report.OnGetValue = nullptr;
   }
 
-  TvrView* Band(int type, int top, int height, uint16_t flags = 0, const AnsiString& source = "") {
-    auto v = std::make_unique<TvrView>();
-    v->ObjectType = gtBand;
-    v->FrameTyp = static_cast<uint16_t>(type);
-    v->SetBounds(0, top, 700, height);
-    v->Flags = flags;
-    v->FormatText = source;
-    v->Name = "Band" + IntToStr(static_cast<int>(owned.size()));
-    objects.Add(v.get());
-    owned.push_back(std::move(v));
-    return owned.back().get();
-  }
   TvrMemoView* Text(int left, int top, const AnsiString& text, int height = 18) {
     auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(left, top, 150, height);
     m->Memo.Add(text);
     m->Flags &= static_cast<uint16_t>(~flStretched);
-    objects.Add(m.get());
-    auto* raw = m.get();
-    owned.push_back(std::move(m));
-    return raw;
+    return static_cast<TvrMemoView*>(Add(std::move(m)));
   }
 
   // Builds the page once.
@@ -121,8 +101,6 @@ class PageBuildingTest : public ::testing::Test {
 
   TEngineGuard guard;
   testing::TTestReport report{nullptr};
-  TReportObjectList objects;
-  std::vector<std::unique_ptr<TvrView>> owned;
   TvrPageLayout layout;
   TvrBuildState state;
   TvrEMFPages pages;
@@ -132,9 +110,9 @@ class PageBuildingTest : public ::testing::Test {
 };
 
 TEST_F(PageBuildingTest, AMasterBandPrintsOncePerRecordBelowTheHeaders) {
-  Band(rbPageHeader, 0, 30, bnOnFirstPage);
+  Band(btPageHeader, 0, 30, "", bfOnFirstPage);
   Text(10, 5, "Header");
-  Band(rbMasterData, 50, 20, 0, "Master");
+  Band(btMasterData, 50, 20, "Master");
   Text(10, 52, "row [ROW]");
   Build();
   const auto out = Output();
@@ -148,27 +126,27 @@ TEST_F(PageBuildingTest, AMasterBandPrintsOncePerRecordBelowTheHeaders) {
 }
 
 TEST_F(PageBuildingTest, BandEventsSurroundEachPrint) {
-  Band(rbTitle, 0, 20);
-  Band(rbMasterData, 40, 20, 0, "Master");
+  Band(btReportTitle, 0, 20);
+  Band(btMasterData, 40, 20, "Master");
   std::vector<std::pair<char, int>> events;
   report.OnBeginBand = [&](TvrBand* b) { events.emplace_back('b', b->Typ); };
   report.OnEndBand = [&](TvrBand* b) { events.emplace_back('e', b->Typ); };
   Build();
   report.OnBeginBand = nullptr;
   report.OnEndBand = nullptr;
-  const std::vector<std::pair<char, int>> expected{{'b', rbTitle},      {'e', rbTitle},      {'b', rbMasterData},
-                                                   {'e', rbMasterData}, {'b', rbMasterData}, {'e', rbMasterData},
-                                                   {'b', rbMasterData}, {'e', rbMasterData}};
+  const std::vector<std::pair<char, int>> expected{{'b', btReportTitle},      {'e', btReportTitle},      {'b', btMasterData},
+                                                   {'e', btMasterData}, {'b', btMasterData}, {'e', btMasterData},
+                                                   {'b', btMasterData}, {'e', btMasterData}};
   EXPECT_EQ(expected, events);
 }
 
 TEST_F(PageBuildingTest, WithoutPrintIfEmptyAnEmptyReportMakesNoPage) {
   master.RangeEndCount = 0;
-  Band(rbTitle, 0, 20);
+  Band(btReportTitle, 0, 20);
   Text(0, 0, "Title");
-  Band(rbMasterData, 40, 20, 0, "Master");
+  Band(btMasterData, 40, 20, "Master");
   Text(0, 40, "row [ROW]");
-  Band(rbSummary, 80, 20);
+  Band(btReportSummary, 80, 20);
   Text(0, 80, "Summary");
   Build(false);
   EXPECT_EQ(pages.Count(), 0);
@@ -176,11 +154,11 @@ TEST_F(PageBuildingTest, WithoutPrintIfEmptyAnEmptyReportMakesNoPage) {
 
 TEST_F(PageBuildingTest, WithPrintIfEmptyAnEmptyReportStillGetsItsTitleAndSummary) {
   master.RangeEndCount = 0;
-  Band(rbTitle, 0, 20);
+  Band(btReportTitle, 0, 20);
   Text(0, 0, "Title");
-  Band(rbMasterData, 40, 20, 0, "Master");
+  Band(btMasterData, 40, 20, "Master");
   Text(0, 40, "row [ROW]");
-  Band(rbSummary, 80, 20);
+  Band(btReportSummary, 80, 20);
   Text(0, 80, "Summary");
   Build(true);
   EXPECT_EQ((std::vector<AnsiString>{"Title", "Summary"}), Texts());
@@ -188,12 +166,12 @@ TEST_F(PageBuildingTest, WithPrintIfEmptyAnEmptyReportStillGetsItsTitleAndSummar
 
 TEST_F(PageBuildingTest, AGroupBreakingOnEveryRecordPrintsHeaderDataFooterWithTheFooterOnTheOldRecord) {
   groupOf = [](int rec) { return rec * 10; };
-  TvrView* gh = Band(rbGroupHeader, 20, 20, 0, "[GRP]");
+  TvrView* gh = Band(btGroupHeader, 20, 20, "[GRP]");
   gh->FormatText = "GRP";
   Text(0, 20, "head [GRP]");
-  Band(rbMasterData, 50, 20, 0, "Master");
+  Band(btMasterData, 50, 20, "Master");
   Text(0, 50, "row [ROW]");
-  Band(rbGroupFooter, 80, 20);
+  Band(btGroupFooter, 80, 20);
   Text(0, 80, "foot [ROW]");
   Build();
   EXPECT_EQ((std::vector<AnsiString>{"head 0", "row 1", "foot 1", "head 10", "row 2", "foot 2", "head 20",
@@ -203,12 +181,12 @@ TEST_F(PageBuildingTest, AGroupBreakingOnEveryRecordPrintsHeaderDataFooterWithTh
 
 TEST_F(PageBuildingTest, AGroupKeepsItsRecordsTogether) {
   groupOf = [](int rec) { return rec < 2 ? 1 : 2; };
-  TvrView* gh = Band(rbGroupHeader, 20, 20);
+  TvrView* gh = Band(btGroupHeader, 20, 20);
   gh->FormatText = "GRP";
   Text(0, 20, "head [GRP]");
-  Band(rbMasterData, 50, 20, 0, "Master");
+  Band(btMasterData, 50, 20, "Master");
   Text(0, 50, "row [ROW]");
-  Band(rbGroupFooter, 80, 20);
+  Band(btGroupFooter, 80, 20);
   Text(0, 80, "foot [GRP]");
   Build();
   EXPECT_EQ((std::vector<AnsiString>{"head 1", "row 1", "row 2", "foot 1", "head 2", "row 3", "foot 2"}), Texts());
@@ -220,20 +198,19 @@ TEST_F(PageBuildingTest, PageFootersFollowTheirFirstAndLastPageFlags) {
     uint16_t Flags;
     std::vector<int> PagesWithFooter;
   } cases[] = {
-      {bnOnFirstPage | bnOnLastPage, {0, 1, 2, 3, 4}},
-      {bnOnLastPage, {1, 2, 3, 4}},
-      {bnOnFirstPage, {0, 1, 2, 3}},
+      {bfOnFirstPage | bfOnLastPage, {0, 1, 2, 3, 4}},
+      {bfOnLastPage, {1, 2, 3, 4}},
+      {bfOnFirstPage, {0, 1, 2, 3}},
   };
   for (const Case& c : cases) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
     master.RangeEndCount = 40;
-    Band(rbMasterData, 0, 100, 0, "Master");
+    Band(btMasterData, 0, 100, "Master");
     Text(0, 0, "row [ROW]");
-    Band(rbPageFooter, 900, 50, c.Flags);
+    Band(btPageFooter, 900, 50, "", c.Flags);
     Text(0, 900, "page [PAGE#]");
     Build();
     ASSERT_EQ(pages.Count(), 5);  // 9 records a page
@@ -255,9 +232,9 @@ TEST_F(PageBuildingTest, RecordsThatDoNotFitContinueInTheNextColumn) {
   layout.Columns = 2;
   layout.ColumnGap = 20;
   master.RangeEndCount = 12;
-  Band(rbColumnHeader, 0, 40);
+  Band(btColumnHeader, 0, 40);
   Text(0, 0, "col");
-  Band(rbMasterData, 50, 100, 0, "Master");
+  Band(btMasterData, 50, 100, "Master");
   Text(5, 50, "row [ROW]");
   Build();
   const auto out = Output();
@@ -278,14 +255,13 @@ TEST_F(PageBuildingTest, AMasterWithoutDetailRecordsIsHiddenUnlessPrintIfSubsetE
   master.RangeEndCount = 2;
   detail.OnFirst = [this](TObject*) { detail.RangeEndCount = master.RecNo == 0 ? 0 : 2; };
   for (const bool subsetEmpty : {false, true}) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
-    Band(rbMasterData, 0, 20, subsetEmpty ? bnPrintIfSubsetEmpty : 0, "Master");
+    Band(btMasterData, 0, 20, "Master", subsetEmpty ? bfPrintIfSubsetEmpty : 0);
     Text(0, 0, "master [ROW]");
-    Band(rbDetailData, 30, 20, 0, "Detail");
+    Band(btDetailData, 30, 20, "Detail");
     Text(20, 30, "detail [DROW]");
     Build();
     if (subsetEmpty)
@@ -296,7 +272,7 @@ TEST_F(PageBuildingTest, AMasterWithoutDetailRecordsIsHiddenUnlessPrintIfSubsetE
 }
 
 TEST_F(PageBuildingTest, AnObjectStraddlingTheBandBottomBelongsToTheBand) {
-  Band(rbMasterData, 100, 20, 0, "Master");
+  Band(btMasterData, 100, 20, "Master");
   Text(0, 110, "tall [ROW]", 60);  // top inside, bottom 50 pixels below
   Build();
   const auto out = Output();
@@ -307,7 +283,7 @@ TEST_F(PageBuildingTest, AnObjectStraddlingTheBandBottomBelongsToTheBand) {
 
 TEST_F(PageBuildingTest, ObjectsInNoBandAppearOnEveryPage) {
   master.RangeEndCount = 25;
-  Band(rbMasterData, 0, 100, 0, "Master");
+  Band(btMasterData, 0, 100, "Master");
   Text(0, 0, "row [ROW]");
   Text(500, 990, "stamp", 5);
   Build();
@@ -325,12 +301,12 @@ TEST_F(PageBuildingTest, FootersShowTheAggregatesOfTheirGroupAndStartAgainAfterI
   master.RangeEndCount = 8;
   groupOf = [](int rec) { return rec / 4; };
   values = {Variant(2), Variant(4), Variant(6), Variant::Null(), Variant(10), Variant(-3), Variant(5), Variant(7)};
-  TvrView* gh = Band(rbGroupHeader, 0, 20);
+  TvrView* gh = Band(btGroupHeader, 0, 20);
   gh->FormatText = "GRP";
-  Band(rbMasterData, 30, 20, 0, "Master");
-  Band(rbGroupFooter, 60, 20);
+  Band(btMasterData, 30, 20, "Master");
+  Band(btGroupFooter, 60, 20);
   Text(0, 60, "[SUM([VAL])] [AVG([VAL])] [MIN([VAL])] [MAX([VAL])] [COUNT()]");
-  Band(rbSummary, 90, 20);
+  Band(btReportSummary, 90, 20);
   Text(0, 90, "[SUM([VAL])] [COUNT()]");
   Build();
   EXPECT_EQ((std::vector<AnsiString>{"12 3 0 6 4", "19 4.75 -3 10 4", "31 8"}), Texts());
@@ -339,23 +315,21 @@ TEST_F(PageBuildingTest, FootersShowTheAggregatesOfTheirGroupAndStartAgainAfterI
 TEST_F(PageBuildingTest, ABandObjectOfThreeColumnsPrintsItsRecordsSideBySide) {
   master.RangeEndCount = 4;
   for (const int newColumnAfter : {1, 2}) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
     auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(rbMasterData);
+    band->SetBandType(btMasterData);
     band->SetBounds(0, 0, 200, 20);
     band->FormatText = "Master";
     band->Columns = 3;
     band->ColumnWidth = 200;
     band->ColumnGap = 10;
     band->NewColumnAfter = newColumnAfter;
-    objects.Add(band.get());
-    owned.push_back(std::move(band));
+    Add(std::move(band));
     Text(5, 0, "row [ROW]");
-    Band(rbSummary, 40, 20);
+    Band(btReportSummary, 40, 20);
     Text(0, 40, "end");
     Build();
     std::vector<std::pair<int, int>> places;
@@ -369,7 +343,7 @@ TEST_F(PageBuildingTest, ABandObjectOfThreeColumnsPrintsItsRecordsSideBySide) {
 
 TEST_F(PageBuildingTest, AStretchedBandGrowsWithItsText) {
   master.RangeEndCount = 2;
-  Band(rbMasterData, 0, 20, bnStretched, "Master");
+  Band(btMasterData, 0, 20, "Master", bfStretched);
   TvrMemoView* m = Text(0, 0, "line 1", 18);
   m->Memo.Add("line 2");
   m->Memo.Add("line 3");
@@ -384,7 +358,7 @@ TEST_F(PageBuildingTest, AStretchedBandGrowsWithItsText) {
 // page, the rest on the following ones, and the build ends.
 TEST_F(PageBuildingTest, ABreakedBandTallerThanAPageContinuesOnTheNextPages) {
   master.RangeEndCount = 1;
-  Band(rbMasterData, 0, 3000, bnBreaked, "Master");
+  Band(btMasterData, 0, 3000, "Master", bfBreaked);
   for (int top : {0, 900, 1500, 2900}) Text(0, top, "at " + IntToStr(top), 50);
   Build();
   const auto out = Output();
@@ -402,14 +376,13 @@ TEST_F(PageBuildingTest, AChildBandPrintsAfterItsBandAndHookViewsSeeEveryText) {
   };
   master.RangeEndCount = 2;
   auto band = std::make_unique<TvrBandView>();
-  band->SetBandType(rbMasterData);
+  band->SetBandType(btMasterData);
   band->SetBounds(0, 0, 600, 20);
   band->FormatText = "Master";
   band->ChildBand = "Notes";
-  objects.Add(band.get());
-  owned.push_back(std::move(band));
+  Add(std::move(band));
   Text(0, 0, "row [ROW]");
-  TvrView* child = Band(rbChild, 100, 20);
+  TvrView* child = Band(btChild, 100, 20);
   child->Name = "Notes";
   Text(0, 100, "note [ROW]");
   std::vector<AnsiString> seen;
@@ -417,8 +390,7 @@ TEST_F(PageBuildingTest, AChildBandPrintsAfterItsBandAndHookViewsSeeEveryText) {
   hook->Seen = &seen;
   hook->Flags |= mfHookList;
   hook->SetBounds(0, 900, 10, 10);
-  objects.Add(hook.get());
-  owned.push_back(std::move(hook));
+  Add(std::move(hook));
   Build();
   EngineGlobals().HookViewList.clear();
   std::vector<AnsiString> texts;
@@ -435,10 +407,10 @@ TEST_F(PageBuildingTest, ThePendingListGrowsWithTheGroups) {
   groupOf = [](int rec) { return rec; };
   constexpr int kGroups = 130;
   for (int g = 0; g < kGroups; ++g) {
-    TvrView* gh = Band(rbGroupHeader, g * 2, 1);
+    TvrView* gh = Band(btGroupHeader, g * 2, 1);
     gh->FormatText = "GRP";
   }
-  Band(rbMasterData, kGroups * 2 + 10, 20, 0, "Master");
+  Band(btMasterData, kGroups * 2 + 10, 20, "Master");
   Text(0, kGroups * 2 + 10, "row [ROW]");
   Build();
   EXPECT_EQ((std::vector<AnsiString>{"row 1", "row 2"}), Texts());
@@ -462,7 +434,7 @@ std::vector<AnsiString> LinesOf(const AnsiString& text) {
 // the part of the cut that whole lines did not fill.
 TEST_F(PageBuildingTest, ABreakedBandCutsATextAtThePageBottomAndContinuesItsRest) {
   master.RangeEndCount = 1;
-  Band(rbMasterData, 0, 3000, bnBreaked, "Master");
+  Band(btMasterData, 0, 3000, "Master", bfBreaked);
   Text(0, 0, "first", 50);
   TvrMemoView* cut = Text(0, 900, "l1", 200);
   for (int i = 2; i <= 14; ++i) cut->Memo.Add("l" + IntToStr(i));  // 14 lines of 14 pixels
@@ -472,7 +444,7 @@ TEST_F(PageBuildingTest, ABreakedBandCutsATextAtThePageBottomAndContinuesItsRest
   Text(0, 1150, "below", 20);
   Text(400, 1150, "beside", 20);
   Text(600, 2500, "last", 20);
-  Band(rbSummary, 3010, 20);
+  Band(btReportSummary, 3010, 20);
   Text(0, 3010, "after");
   Build();
   ASSERT_EQ(pages.Count(), 3);
@@ -535,14 +507,13 @@ TEST_F(PageBuildingTest, ABreakedBandCutsATextAtThePageBottomAndContinuesItsRest
 // band, on the page where that bottom falls.
 TEST_F(PageBuildingTest, ABottomAlignedObjectOfABreakedBandPrintsWhereTheBandEnds) {
   master.RangeEndCount = 1;
-  Band(rbMasterData, 0, 1500, bnBreaked, "Master");
+  Band(btMasterData, 0, 1500, "Master", bfBreaked);
   Text(0, 10, "top", 20);
   auto picture = std::make_unique<TvrPictureView>();
   picture->SetBounds(300, 10, 40, 20);
   picture->Memo.Add("stamp");
   picture->BandAlign = baBottom;
-  objects.Add(picture.get());
-  owned.push_back(std::move(picture));
+  Add(std::move(picture));
   Build();
   std::map<AnsiString, Printed> at;
   for (const Printed& p : Output()) at[p.Text] = p;
@@ -557,24 +528,22 @@ TEST_F(PageBuildingTest, ABottomAlignedObjectOfABreakedBandPrintsWhereTheBandEnd
 // below a page header that is not marked to split.
 TEST_F(PageBuildingTest, ObjectsAndBandsTallerThanAPageEndTheirSplit) {
   for (const bool breaked : {true, false}) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
     master.RangeEndCount = 1;
     if (!breaked) {
-      Band(rbPageHeader, 0, 30, bnOnFirstPage);
+      Band(btPageHeader, 0, 30, "", bfOnFirstPage);
       Text(0, 0, "header", 20);
     }
-    Band(rbMasterData, 40, breaked ? 3000 : 1200, breaked ? bnBreaked : 0, "Master");
+    Band(btMasterData, 40, breaked ? 3000 : 1200, "Master", breaked ? bfBreaked : 0);
     Text(0, 40, "top", 20);
     if (breaked) {
       auto picture = std::make_unique<TvrPictureView>();
       picture->SetBounds(0, 140, 100, 1500);
       picture->Memo.Add("photo");
-      objects.Add(picture.get());
-      owned.push_back(std::move(picture));
+      Add(std::move(picture));
     }
     Text(300, 40 + 1100, "bottom", 20);
     Build();
@@ -602,18 +571,17 @@ TEST_F(PageBuildingTest, AnAutoHeightBandTakesTheHeightOfItsVisibleStretchableOb
       {{}, false, 100},  // nothing to measure: the band's own height
   };
   for (const Case& c : cases) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
     master.RangeEndCount = 3;
-    Band(rbMasterData, 0, 100, bnAutoHeight, "Master");
+    Band(btMasterData, 0, 100, "Master", bfAutoHeight);
     for (size_t i = 0; i < c.Heights.size(); ++i) {
       TvrMemoView* m = Text(static_cast<int>(i) * 200, 0, "row", c.Heights[i]);
       if (i == 1 && c.SecondHidden) m->Visible = 0;
     }
-    Band(rbSummary, 200, 20);
+    Band(btReportSummary, 200, 20);
     Text(0, 200, "end");
     Build();
     int endTop = -1;
@@ -637,17 +605,16 @@ TEST_F(PageBuildingTest, NewPagesAskedForByABandScriptStartBeforeItPrints) {
       {"begin NewColumn end", 0, 350, 10},  // the second column, below its header
   };
   for (const Case& c : cases) {
-    objects.Clear();
-    owned.clear();
+    ClearPages();
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
     layout.Columns = 2;
     master.RangeEndCount = 1;
-    Band(rbPageHeader, 0, 20);
+    Band(btPageHeader, 0, 20);
     Text(0, 0, "header");
-    Band(rbColumnHeader, 25, 10);
-    TvrView* band = Band(rbMasterData, 50, 20, 0, "Master");
+    Band(btColumnHeader, 25, 10);
+    TvrView* band = Band(btMasterData, 50, 20, "Master");
     band->Script.Add(c.Script);
     Text(0, 50, "row");
     Build();
@@ -668,10 +635,10 @@ TEST_F(PageBuildingTest, NewPagesAskedForByABandScriptStartBeforeItPrints) {
 // script again at that print.
 TEST_F(PageBuildingTest, ABandMarkedToSkipItsScriptOnceRunsItFromTheNextPrint) {
   master.RangeEndCount = 2;
-  TvrView* band = Band(rbMasterData, 0, 20, 0, "Master");
+  TvrView* band = Band(btMasterData, 0, 20, "Master");
   band->Script.Add("begin CurY := CurY + 100 end");
   Text(0, 0, "row [ROW]");
-  Build(true, [](TvrPageBuilder& page) { page.Bands[rbMasterData]->SkipScriptOnce = true; });
+  Build(true, [](TvrPageBuilder& page) { page.Bands[btMasterData]->SkipScriptOnce = true; });
   std::vector<int> tops;
   for (const Printed& p : Output()) tops.push_back(p.Top);
   EXPECT_EQ((std::vector<int>{0, 120}), tops);
@@ -681,9 +648,9 @@ TEST_F(PageBuildingTest, ABandMarkedToSkipItsScriptOnceRunsItFromTheNextPrint) {
 // not fire and the build is terminated with the error recorded.
 TEST_F(PageBuildingTest, AnErrorInABandScriptEndsThePrintAndTheBuild) {
   master.RangeEndCount = 3;
-  Band(rbTitle, 0, 20);
+  Band(btReportTitle, 0, 20);
   Text(0, 0, "title");
-  TvrView* band = Band(rbMasterData, 40, 20, 0, "Master");
+  TvrView* band = Band(btMasterData, 40, 20, "Master");
   band->Script.Add("begin x := BOOM end");
   Text(0, 40, "row [ROW]");
   std::vector<std::pair<char, int>> events;
@@ -694,7 +661,7 @@ TEST_F(PageBuildingTest, AnErrorInABandScriptEndsThePrintAndTheBuild) {
   Build();
   report.OnBeginBand = nullptr;
   report.OnEndBand = nullptr;
-  const std::vector<std::pair<char, int>> expected{{'b', rbTitle}, {'e', rbTitle}, {'b', rbMasterData}};
+  const std::vector<std::pair<char, int>> expected{{'b', btReportTitle}, {'e', btReportTitle}, {'b', btMasterData}};
   EXPECT_EQ(expected, events);
   EXPECT_TRUE(report.Terminated);
   EXPECT_TRUE(Engine().LoadError);
@@ -704,7 +671,7 @@ TEST_F(PageBuildingTest, AnErrorInABandScriptEndsThePrintAndTheBuild) {
 
 TEST_F(PageBuildingTest, AProgressAssignmentShowsInTheProgressWindow) {
   master.RangeEndCount = 2;
-  TvrView* band = Band(rbMasterData, 0, 20, 0, "Master");
+  TvrView* band = Band(btMasterData, 0, 20, "Master");
   band->Script.Add("begin Progress := 'record ' + Str(ROW) end");
   Text(0, 0, "row [ROW]");
   EngineGlobals().BuildProgressForm().SetMessage("");
@@ -717,8 +684,8 @@ TEST_F(PageBuildingTest, AProgressAssignmentShowsInTheProgressWindow) {
 // the last page, so a second run of the page counts from the start.
 TEST_F(PageBuildingTest, APageFooterStartsItsAggregatesAgainOnlyOnTheLastPage) {
   master.RangeEndCount = 20;
-  Band(rbMasterData, 0, 100, 0, "Master");
-  Band(rbPageFooter, 900, 50, bnOnFirstPage | bnOnLastPage);
+  Band(btMasterData, 0, 100, "Master");
+  Band(btPageFooter, 900, 50, "", bfOnFirstPage | bfOnLastPage);
   Text(0, 900, "[COUNT()]");
   TvrPageBuilder page(report, pages, state, layout);
   page.FindDataSet = [this](const AnsiString&, std::unique_ptr<TvrDataset>&) -> TvrDataset* { return &master; };
@@ -752,12 +719,11 @@ TEST_F(PageBuildingTest, APictureBoundToABlobFieldPrintsTheFieldsPicture) {
     field = "Photo";
     return true;
   };
-  Band(rbMasterData, 0, 50, 0, "Pics");
+  Band(btMasterData, 0, 50, "Pics");
   auto picture = std::make_unique<TvrPictureView>();
   picture->SetBounds(0, 0, 40, 40);
   picture->Memo.Add("[Pics.Photo]");
-  objects.Add(picture.get());
-  owned.push_back(std::move(picture));
+  Add(std::move(picture));
   // The before-print event comes after the picture was loaded.
   std::vector<int> widthsSeen;
   report.OnBeforePrint = [&](TStringList&, TvrView* v) {

@@ -193,6 +193,24 @@ TEST_F(PreparedPagesTest, AFileWithoutPagesHoldsOnlyTheMarker) {
   EXPECT_EQ(loaded.ReportMarker, 3);
 }
 
+// A page record of the older form and of files up to version 23, written
+// by hand: the next record's position, paper size 9 (A4) of 2100 by 2970,
+// the orientation and margin bytes, then the page's bytes.
+void WriteOlderPageRecord(TMemoryStream& f, uint8_t orientation, uint8_t useMargins, const std::string& body) {
+  const int64_t start = f.Position();
+  f.WriteI32(0);
+  f.WriteU16(9);
+  f.WriteI32(2100);
+  f.WriteI32(2970);
+  f.WriteU8(orientation);
+  f.WriteU8(useMargins);
+  f.WriteBuffer(body.data(), body.size());
+  const int64_t end = f.Position();
+  f.SetPosition(start);
+  f.WriteI32(static_cast<int32_t>(end));
+  f.SetPosition(end);
+}
+
 // A file of version 23: no bin, margins or page number per page.
 TEST_F(PreparedPagesTest, Version23FileReadsWithoutTheLaterPageFields) {
   TMemoryStream f;
@@ -200,18 +218,7 @@ TEST_F(PreparedPagesTest, Version23FileReadsWithoutTheLaterPageFields) {
   f.WriteU8(0);
   WriteString(f, "");
   f.WriteI32(1);
-  const int64_t next = f.Position();
-  f.WriteI32(0);
-  f.WriteU16(9);
-  f.WriteI32(2100);
-  f.WriteI32(2970);
-  f.WriteU8(1);
-  f.WriteU8(1);
-  f.WriteU8(41);  // the page stream: version only
-  const int64_t end = f.Position();
-  f.SetPosition(next);
-  f.WriteI32(static_cast<int32_t>(end));
-  f.SetPosition(end);
+  WriteOlderPageRecord(f, 1, 1, std::string(1, '\x29'));  // the page stream: version 41 only
   f.WriteU8(7);
   f.SetPosition(0);
   TvrEMFPages pages;
@@ -232,20 +239,7 @@ std::string LegacyFile(const std::vector<std::string>& pictures) {
   const std::string printer = "PR\r\0";
   f.WriteBuffer(printer.data(), 4);
   f.WriteI32(static_cast<int32_t>(pictures.size()));
-  for (const std::string& pic : pictures) {
-    const int64_t start = f.Position();
-    f.WriteI32(0);
-    f.WriteU16(9);
-    f.WriteI32(2100);
-    f.WriteI32(2970);
-    f.WriteU8(0);
-    f.WriteU8(0);
-    f.WriteBuffer(pic.data(), pic.size());
-    const int64_t end = f.Position();
-    f.SetPosition(start);
-    f.WriteI32(static_cast<int32_t>(end));
-    f.SetPosition(end);
-  }
+  for (const std::string& pic : pictures) WriteOlderPageRecord(f, 0, 0, pic);
   return f.Bytes();
 }
 

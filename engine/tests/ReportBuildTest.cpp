@@ -6,11 +6,15 @@
 #include <algorithm>
 
 #include "engine/EngineStart.h"
+#include "engine/TvrBandView.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
+#include "engine/TOstraVisibleControlLst.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "engine/tests/BuildTestSupport.h"
@@ -20,7 +24,17 @@
 namespace vr {
 namespace {
 
-class ReportBuildTest : public ::testing::Test {
+// A band object of a report's own template page, 600 pixels wide, with one
+// text object at its top.
+void AddBandWithText(TvrPage& page, int type, int top, int height, const AnsiString& text) {
+  testing::Band(page, type, top, height);
+  auto* m = new TvrMemoView;
+  m->SetBounds(10, top, 200, 18);
+  m->Memo.Add(text);
+  page.AddObject(m);
+}
+
+class ReportBuildTest : public ::testing::Test, protected testing::TTemplatePages {
  protected:
   void SetUp() override {
     testing::StartBuildEngine();
@@ -38,7 +52,7 @@ class ReportBuildTest : public ::testing::Test {
     };
     // The template's saved copy: every object's place and text.
     build.SaveTemplate = [this](TStream& s) {
-      for (auto& page : templatePages)
+      for (auto& page : owned)
         for (auto& v : page) {
           WriteInteger(s, v->Left);
           WriteInteger(s, v->Top);
@@ -48,7 +62,7 @@ class ReportBuildTest : public ::testing::Test {
     };
     build.LoadTemplate = [this](TStream& s) {
       ++reloads;
-      for (auto& page : templatePages)
+      for (auto& page : owned)
         for (auto& v : page) {
           v->Left = ReadInteger(s);
           v->Top = ReadInteger(s);
@@ -59,45 +73,18 @@ class ReportBuildTest : public ::testing::Test {
         }
     };
     build.Pages = [this] {
-      std::vector<TvrBuildPage> out;
-      for (size_t i = 0; i < templatePages.size(); ++i) {
-        TvrBuildPage p;
-        p.Layout.Objects = &lists[i];
-        p.Layout.Right = 700;
-        p.Layout.Bottom = 1000;
-        p.Layout.Paper.PrnInfo.PageWidth = 700;
-        p.Layout.Paper.PrnInfo.PageHeight = 1000;
-        p.PrintToPrevPage = i < printToPrev.size() && printToPrev[i];
-        out.push_back(p);
-      }
+      std::vector<TvrBuildPage> out = BuildPages();
+      for (size_t i = 0; i < out.size(); ++i) out[i].PrintToPrevPage = i < printToPrev.size() && printToPrev[i];
       return out;
     };
   }
   void TearDown() override { report.OnGetValue = nullptr; }
 
-  void NewPage() {
-    templatePages.emplace_back();
-    lists.emplace_back();
-  }
-  TvrView* Band(int type, int top, int height, const AnsiString& source = "", uint16_t flags = 0) {
-    auto v = std::make_unique<TvrView>();
-    v->ObjectType = gtBand;
-    v->FrameTyp = static_cast<uint16_t>(type);
-    v->SetBounds(0, top, 700, height);
-    v->Flags = flags;
-    v->FormatText = source;
-    return Add(std::move(v));
-  }
   TvrView* Text(int top, const AnsiString& text) {
     auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(10, top, 200, 18);
     m->Memo.Add(text);
     return Add(std::move(m));
-  }
-  TvrView* Add(std::unique_ptr<TvrView> v) {
-    lists.back().Add(v.get());
-    templatePages.back().push_back(std::move(v));
-    return templatePages.back().back().get();
   }
   std::vector<std::vector<AnsiString>> PageTexts() {
     std::vector<std::vector<AnsiString>> out;
@@ -111,9 +98,9 @@ class ReportBuildTest : public ::testing::Test {
   // A page of 15 rows of 100 pixels with a page footer: two pages.
   void RowsPage(const AnsiString& footer) {
     NewPage();
-    Band(5 /*master data*/, 0, 100, "Rows");
+    Band(btMasterData, 0, 100, "Rows");
     Text(0, "row [ROW]");
-    Band(3 /*page footer*/, 900, 50, "", 16 | 32);
+    Band(btPageFooter, 900, 50, "", bfOnFirstPage | bfOnLastPage);
     Text(900, footer);
   }
 
@@ -122,8 +109,6 @@ class ReportBuildTest : public ::testing::Test {
   TvrEMFPages pages;
   TvrReportBuild build{report, pages};
   TvrUserDataset rows{nullptr}, copies{nullptr};
-  std::vector<std::vector<std::unique_ptr<TvrView>>> templatePages;
-  std::vector<TReportObjectList> lists;
   std::vector<bool> printToPrev;
   int reloads = 0;
 };
@@ -175,10 +160,10 @@ TEST_F(ReportBuildTest, AMultipleReportRepeatsItsPagesPerRecord) {
 
 TEST_F(ReportBuildTest, APageThatPrintsToThePreviousPageContinuesBelowIt) {
   NewPage();
-  Band(0 /*title*/, 0, 40);
+  Band(btReportTitle, 0, 40);
   Text(0, "first");
   NewPage();
-  Band(0, 0, 40);
+  Band(btReportTitle, 0, 40);
   Text(0, "second");
   printToPrev = {false, true};
   ASSERT_TRUE(build.Prepare());
@@ -191,14 +176,14 @@ TEST_F(ReportBuildTest, APageThatPrintsToThePreviousPageContinuesBelowIt) {
 
 TEST_F(ReportBuildTest, TheTemplateIsPutBackAfterTheBuild) {
   RowsPage("footer");
-  TvrView* row = templatePages[0][1].get();
+  TvrView* row = owned[0][1].get();
   const AnsiString script = "begin Memo := 'changed' end";
   row->Script.Add(script);
   ASSERT_TRUE(build.Prepare());
   EXPECT_EQ(PageTexts()[0].front(), "changed");
   EXPECT_EQ(reloads, 1);
   EXPECT_EQ(row->Memo.Text(), "row [ROW]\r\n");
-  EXPECT_EQ(templatePages[0][3]->Top, 900);  // not the band-relative top of the build
+  EXPECT_EQ(owned[0][3]->Top, 900);  // not the band-relative top of the build
   EXPECT_FALSE(row->PreparedMode);
   ASSERT_EQ(row->Script.Count(), 1);
   EXPECT_EQ(row->Script[0], script);
@@ -212,32 +197,22 @@ TEST_F(ReportBuildTest, ABuildErrorReturnsFalseClearsThePagesAndStillPutsTheTemp
     EXPECT_EQ(level, 1);
   };
   // A calculation error while a row prints.
-  templatePages[0][1]->Memo.SetText("[ROW +]");
+  owned[0][1]->Memo.SetText("[ROW +]");
   EXPECT_FALSE(build.Prepare());
   EXPECT_EQ(pages.Count(), 0);
   EXPECT_EQ(reloads, 1);
   EXPECT_FALSE(message.empty());
   // A data source that fails to open.
   reloads = 0;
-  templatePages[0][1]->Memo.SetText("row [ROW]");
+  owned[0][1]->Memo.SetText("row [ROW]");
   build.FindDataSet = [](const AnsiString&, std::unique_ptr<TvrDataset>&) -> TvrDataset* {
     throw EClassNotFound("TNoSuchDataSet");
   };
   EXPECT_FALSE(build.Prepare());
   EXPECT_EQ(pages.Count(), 0);
   EXPECT_EQ(reloads, 1);
-  EXPECT_EQ(templatePages[0][3]->Top, 900);
+  EXPECT_EQ(owned[0][3]->Top, 900);
 }
-
-}  // namespace
-}  // namespace vr
-
-#include "engine/TvrBandView.h"
-#include "engine/TvrPage.h"
-#include "engine/TOstraVisibleControlLst.h"
-
-namespace vr {
-namespace {
 
 // The build of a report component from its own template pages.
 class ReportComponentBuildTest : public ::testing::Test {
@@ -250,15 +225,7 @@ class ReportComponentBuildTest : public ::testing::Test {
     report.OnGetValue = [this](const AnsiString& name, Variant& v) {
       if (name == "ROW") v = Variant(data.RecNo + 1);
     };
-    TvrPage& page = report.Pages.Add();
-    auto* band = new TvrBandView;
-    band->SetBandType(btMasterData);
-    band->SetBounds(0, 100, 600, 20);
-    page.AddObject(band);
-    auto* text = new TvrMemoView;
-    text->SetBounds(10, 100, 200, 18);
-    text->Memo.Add("row [ROW]");
-    page.AddObject(text);
+    AddBandWithText(report.Pages.Add(), btMasterData, 100, 20, "row [ROW]");
     report.Dataset = &data;
   }
   std::vector<AnsiString> Texts() {
@@ -370,14 +337,7 @@ TEST_F(ReportComponentBuildTest, BuildHooksRunOnceAfterTheDialogPages) {
 // with the first band of its type; CURRENT# counts the records stepped.
 TEST_F(ReportComponentBuildTest, CountersOfAChainedBandComeFromTheFirstBandOfItsType) {
   report.Pages[0].ObjectList[1]->Memo.SetText("row [ROW] line [LINE#] current [CURRENT#]");
-  auto* second = new TvrBandView;
-  second->SetBandType(btMasterData);
-  second->SetBounds(0, 140, 600, 20);
-  report.Pages[0].AddObject(second);
-  auto* text = new TvrMemoView;
-  text->SetBounds(10, 140, 200, 18);
-  text->Memo.Add("  line [LINE#]");
-  report.Pages[0].AddObject(text);
+  AddBandWithText(report.Pages[0], btMasterData, 140, 20, "  line [LINE#]");
   data.RangeEndCount = 2;
   ASSERT_TRUE(PrepareReport(report, pages));
   std::vector<AnsiString> texts = Texts();
@@ -387,14 +347,7 @@ TEST_F(ReportComponentBuildTest, CountersOfAChainedBandComeFromTheFirstBandOfIts
 }
 
 TEST_F(ReportComponentBuildTest, AMultipleReportGivesItsPagesOncePerRecord) {
-  auto* title = new TvrBandView;
-  title->SetBandType(btReportTitle);
-  title->SetBounds(0, 10, 600, 20);
-  report.Pages[0].AddObject(title);
-  auto* text = new TvrMemoView;
-  text->SetBounds(10, 10, 200, 18);
-  text->Memo.Add("copy [ROW]");
-  report.Pages[0].AddObject(text);
+  AddBandWithText(report.Pages[0], btReportTitle, 10, 20, "copy [ROW]");
   report.ReportType = rtMultiple;
   ASSERT_TRUE(PrepareReport(report, pages));
   EXPECT_EQ(pages.Count(), 3);
@@ -415,15 +368,7 @@ TEST(CompositeReportBuild, TheNextReportContinuesOnlyOnTheSamePaper) {
   RegisterBandView();
   auto makeReport = [](TvrReport& r, const AnsiString& text) {
     r.ShowProgress = false;
-    TvrPage& page = r.Pages.Add();
-    auto* band = new TvrBandView;
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 10, 600, 40);
-    page.AddObject(band);
-    auto* m = new TvrMemoView;
-    m->SetBounds(10, 10, 200, 18);
-    m->Memo.Add(text);
-    page.AddObject(m);
+    AddBandWithText(r.Pages.Add(), btReportTitle, 10, 40, text);
   };
   for (const bool samePaper : {true, false}) {
     TvrReport first{nullptr}, second{nullptr};

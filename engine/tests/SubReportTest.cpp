@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/TvrBandView.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraVisibleControlLst.h"
@@ -33,7 +34,7 @@ std::ostream& operator<<(std::ostream& os, const Printed& p) {
   return os << "{" << p.Page << ", " << p.Left << ", " << p.Top << ", \"" << p.Text << "\"}";
 }
 
-class SubReportTest : public ::testing::Test {
+class SubReportTest : public ::testing::Test, protected testing::TTemplatePages {
  protected:
   void SetUp() override {
     testing::StartBuildEngine();
@@ -61,41 +62,10 @@ class SubReportTest : public ::testing::Test {
       if (SameText(name, "Lines")) return &lines;
       return nullptr;
     };
-    build.Pages = [this] {
-      std::vector<TvrBuildPage> out;
-      for (auto& list : lists) {
-        TvrBuildPage p;
-        p.Layout.Objects = &list;
-        p.Layout.Right = 700;
-        p.Layout.Bottom = 1000;
-        p.Layout.Paper.PrnInfo.PageWidth = 700;
-        p.Layout.Paper.PrnInfo.PageHeight = 1000;
-        out.push_back(p);
-      }
-      return out;
-    };
+    build.Pages = [this] { return BuildPages(); };
   }
   void TearDown() override { report.OnGetValue = nullptr; }
 
-  void NewPage() {
-    owned.emplace_back();
-    lists.emplace_back();
-  }
-  TvrView* Add(std::unique_ptr<TvrView> v) {
-    lists.back().Add(v.get());
-    owned.back().push_back(std::move(v));
-    return owned.back().back().get();
-  }
-  TvrView* Band(int type, int top, int height, const AnsiString& source = "") {
-    auto v = std::make_unique<TvrView>();
-    v->ObjectType = gtBand;
-    v->FrameTyp = static_cast<uint16_t>(type);
-    v->SetBounds(0, top, 700, height);
-    v->Flags = 0;
-    v->FormatText = source;
-    v->Name = "Band" + IntToStr(static_cast<int>(lists.size())) + "_" + IntToStr(top);
-    return Add(std::move(v));
-  }
   TvrView* Text(int left, int top, const AnsiString& text) {
     auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(left, top, 150, 18);
@@ -113,11 +83,11 @@ class SubReportTest : public ::testing::Test {
   // the sub-report's page listing detail rows of 20 pixels.
   void MasterWithDetailSubReport() {
     NewPage();
-    Band(rbMasterData, 0, 40, "Master");
+    Band(btMasterData, 0, 40, "Master");
     Text(0, 0, "master [ROW]");
     SubReport(100, 20, 1);
     NewPage();
-    Band(rbMasterData, 0, 20, "Detail");
+    Band(btMasterData, 0, 20, "Detail");
     Text(10, 0, "detail [DROW]");
   }
 
@@ -139,8 +109,6 @@ class SubReportTest : public ::testing::Test {
   TvrEMFPages pages;
   TvrReportBuild build{report, pages};
   TvrUserDataset master{nullptr}, detail{nullptr}, lines{nullptr};
-  std::vector<std::vector<std::unique_ptr<TvrView>>> owned;
-  std::vector<TReportObjectList> lists;
   std::vector<int> ticks;
 };
 
@@ -177,15 +145,15 @@ TEST_F(SubReportTest, ASubReportPastThePageBottomContinuesOnANewPage) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 60;
   NewPage();
-  Band(rbPageHeader, 0, 30);
+  Band(btPageHeader, 0, 30);
   Text(0, 0, "header [PAGE#]");
-  Band(rbMasterData, 40, 40, "Master");
+  Band(btMasterData, 40, 40, "Master");
   Text(0, 40, "master [ROW]");
   SubReport(100, 60, 1);
-  Band(rbSummary, 100, 20);
+  Band(btReportSummary, 100, 20);
   Text(0, 100, "summary");
   NewPage();
-  TvrView* rows = Band(rbMasterData, 0, 20, "Detail");
+  TvrView* rows = Band(btMasterData, 0, 20, "Detail");
   rows->Script.Add("begin x := TICK end");
   Text(10, 0, "detail [DROW]");
   ASSERT_TRUE(build.Prepare());
@@ -211,15 +179,15 @@ TEST_F(SubReportTest, ASubReportPastThePageBottomContinuesOnANewPage) {
 // each master record's rows, the main page's summary over the masters.
 TEST_F(SubReportTest, FootersOfTheSubReportAndOfItsParentShowTheirOwnAggregates) {
   NewPage();
-  Band(rbMasterData, 0, 40, "Master");
+  Band(btMasterData, 0, 40, "Master");
   Text(0, 0, "master [ROW]");
   SubReport(100, 20, 1);
-  Band(rbSummary, 100, 20);
+  Band(btReportSummary, 100, 20);
   Text(0, 100, "total [SUM([ROW])]");
   NewPage();
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "detail [DROW]");
-  Band(rbMasterFooter, 50, 20);
+  Band(btMasterFooter, 50, 20);
   Text(10, 50, "sum [SUM([DROW])]");
   ASSERT_TRUE(build.Prepare());
   EXPECT_EQ((std::vector<AnsiString>{"master 1", "detail 1", "detail 2", "detail 3", "sum 6", "master 2", "detail 1",
@@ -233,14 +201,14 @@ TEST_F(SubReportTest, TwoPassesCountThePagesThatASubReportAdds) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 60;
   NewPage();
-  Band(rbMasterData, 0, 40, "Master");
+  Band(btMasterData, 0, 40, "Master");
   Text(0, 0, "master [ROW]");
   SubReport(100, 20, 1);
-  TvrView* footer = Band(rbPageFooter, 900, 50);
-  footer->Flags = bnOnFirstPage | bnOnLastPage;
+  TvrView* footer = Band(btPageFooter, 900, 50);
+  footer->Flags = bfOnFirstPage | bfOnLastPage;
   Text(0, 900, "page [PAGE#] of [TOTALPAGES]");
   NewPage();
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "detail [DROW]");
   build.DoublePass = true;
   ASSERT_TRUE(build.Prepare());
@@ -257,17 +225,17 @@ TEST_F(SubReportTest, ANestedSubReportContinuesOnTheNextPageWithItsOuterOne) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 2;
   NewPage();
-  Band(rbMasterData, 0, 40, "Master");
+  Band(btMasterData, 0, 40, "Master");
   Text(0, 0, "master [ROW]");
   SubReport(100, 20, 1);
-  Band(rbSummary, 100, 20);
+  Band(btReportSummary, 100, 20);
   Text(0, 100, "summary");
   NewPage();
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "detail [DROW]");
   SubReport(200, 0, 2, "Inner");
   NewPage();
-  TvrView* rows = Band(rbMasterData, 0, 20, "Lines");
+  TvrView* rows = Band(btMasterData, 0, 20, "Lines");
   rows->Script.Add("begin x := LTICK end");
   Text(10, 0, "line [LROW]");
   ASSERT_TRUE(build.Prepare());
@@ -318,9 +286,9 @@ TEST_F(SubReportTest, ADrillDownStateHidesTheSubReportOfItsRow) {
 TEST_F(SubReportTest, ASubReportPageIsBuiltOnlyWhereItsObjectIs) {
   detail.RangeEndCount = 1;
   MasterWithDetailSubReport();
-  Band(rbTitle, 100, 20);
+  Band(btReportTitle, 100, 20);
   Text(0, 100, "sub title");
-  Band(rbPageHeader, 200, 20);
+  Band(btPageHeader, 200, 20);
   Text(0, 200, "sub header");
   ASSERT_TRUE(build.Prepare());
   EXPECT_EQ(pages.Count(), 1);
@@ -332,7 +300,7 @@ TEST_F(SubReportTest, ASubReportPageIsBuiltOnlyWhereItsObjectIs) {
 TEST_F(SubReportTest, TheSubReportObjectIsNeverPrintedAsAnObject) {
   master.RangeEndCount = 1;
   MasterWithDetailSubReport();
-  lists[0][0]->Flags = bnBreaked;
+  lists[0][0]->Flags = bfBreaked;
   ASSERT_TRUE(build.Prepare());
   ASSERT_GT(pages.Count(), 0);
   Output();
@@ -348,10 +316,10 @@ TEST_F(SubReportTest, ASubReportNamesAPageOfItsOwnReport) {
   testing::TTestReport first{nullptr}, second{nullptr};
   first.OnGetValue = second.OnGetValue = report.OnGetValue;
   NewPage();
-  Band(rbTitle, 0, 20);
+  Band(btReportTitle, 0, 20);
   Text(0, 0, "first title");
   NewPage();
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(0, 0, "first detail [DROW]");
   MasterWithDetailSubReport();
   const auto pagesOf = build.Pages;
@@ -370,15 +338,15 @@ TEST_F(SubReportTest, SubReportsThatWouldBuildAPageInsideItselfAreSkipped) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 1;
   NewPage();
-  Band(rbMasterData, 0, 40, "Master");
+  Band(btMasterData, 0, 40, "Master");
   Text(0, 0, "master [ROW]");
   SubReport(100, 20, 1);
   NewPage();  // shows page 2, which shows this page again
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "level 1");
   SubReport(300, 0, 2, "Sub2");
   NewPage();
-  Band(rbMasterData, 100, 20, "Detail");
+  Band(btMasterData, 100, 20, "Detail");
   Text(10, 100, "level 2");
   SubReport(300, 100, 1, "Back");
   SubReport(400, 100, 2, "Self");
@@ -398,12 +366,12 @@ TEST_F(SubReportTest, SubReportsThatWouldBuildAPageInsideItselfAreSkipped) {
 TEST_F(SubReportTest, APageHeadersSubReportContinuesBelowTheNextHeader) {
   detail.RangeEndCount = 60;
   NewPage();
-  TvrView* header = Band(rbPageHeader, 0, 40);
-  header->Flags = bnOnFirstPage;
+  TvrView* header = Band(btPageHeader, 0, 40);
+  header->Flags = bfOnFirstPage;
   Text(0, 0, "head");
   SubReport(100, 20, 1);
   NewPage();
-  Band(rbMasterData, 0, 20, "Detail");
+  Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "detail [DROW]");
   ASSERT_TRUE(build.Prepare());
   ASSERT_EQ(pages.Count(), 2);
@@ -420,11 +388,11 @@ TEST_F(SubReportTest, ASubReportBandTallerThanAPageEndsTheBuild) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 2;
   NewPage();
-  Band(rbMasterData, 0, 40, "Master");
+  Band(btMasterData, 0, 40, "Master");
   Text(0, 0, "master [ROW]");
   SubReport(100, 20, 1);
   NewPage();
-  Band(rbMasterData, 0, 1200, "Detail");
+  Band(btMasterData, 0, 1200, "Detail");
   Text(10, 0, "detail [DROW]");
   int started = 0;  // a build that would not end is stopped
   build.OnBeginPage = [&](int) {

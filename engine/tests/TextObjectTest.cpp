@@ -590,8 +590,10 @@ TEST(TextDrawing, UnderlinesAndExportedLines) {
   struct TExportReport : TTestReport {
     using TTestReport::TTestReport;
     std::vector<std::pair<AnsiString, int>> Lines;
-    void ExportTextLine(const TRect&, int, int, const AnsiString& text, int sides, TvrView*) override {
+    std::vector<TPoint> Places;
+    void ExportTextLine(const TRect&, int x, int y, const AnsiString& text, int sides, TvrView*) override {
       Lines.push_back({text, sides});
+      Places.push_back({x, y});
     }
   } report(nullptr);
   Engine().CurReport = &report;
@@ -608,6 +610,24 @@ TEST(TextDrawing, UnderlinesAndExportedLines) {
   EXPECT_EQ(report.Lines[0], (std::pair<AnsiString, int>{"one", frAll & ~frBottom}));
   EXPECT_EQ(report.Lines[1].second, frLeft | frRight);
   EXPECT_EQ(report.Lines[2].second, frAll & ~frTop);
+  // Turned lines go out without frame sides, where they are drawn: each at
+  // the bottom, one line step to the right of the one before.
+  report.Lines.clear();
+  report.Places.clear();
+  m.Alignment = alTurned;
+  m.Flags &= static_cast<uint16_t>(~mfUnderlines);
+  TRecordingCanvas turned;
+  m.Draw(turned);
+  m.ExportData();
+  ASSERT_EQ(report.Lines.size(), 3u);
+  ASSERT_EQ(turned.Texts.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(report.Lines[i].second, 0) << i;
+    EXPECT_EQ(report.Places[i], (TPoint{turned.Texts[i].X, turned.Texts[i].Y})) << i;
+    EXPECT_EQ(report.Places[i].Y, report.Places[0].Y) << i;
+  }
+  EXPECT_GT(report.Places[1].X, report.Places[0].X);
+  EXPECT_EQ(report.Places[2].X - report.Places[1].X, report.Places[1].X - report.Places[0].X);
 }
 
 // A recording canvas with the bounds of a 400 x 300 device.

@@ -190,6 +190,8 @@ bool TryStrToDateTime(std::string_view s, TDateTime& out) {
   return true;
 }
 
+bool TryStrToDate(std::string_view s, TDateTime& out) { return ParseDate(s, out); }
+
 TDateTime StrToDate(std::string_view s) {
   TDateTime r;
   if (!ParseDate(s, r)) throw EConvertError("'" + AnsiString(s) + "' is not a valid date");

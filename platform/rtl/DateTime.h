@@ -39,5 +39,7 @@ TDateTime StrToDate(std::string_view s);
 TDateTime StrToTime(std::string_view s);
 TDateTime StrToDateTime(std::string_view s);
 bool TryStrToDateTime(std::string_view s, TDateTime& out);
+// A date alone, in the forms StrToDate takes.
+bool TryStrToDate(std::string_view s, TDateTime& out);
 
 }  // namespace vr

@@ -10,7 +10,13 @@
 //       that the template's bands and fields name. A query with a :param
 //       parameter takes it from the nearest earlier query that has a field
 //       of that name (master and detail).
+//   --set NAME=VALUE (before the other arguments, repeatable)
+//       sets a report property that the template does not carry
+//       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
+//   --help
+//       prints the usage.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -44,14 +50,137 @@ struct Query {
   AnsiString Sql;
 };
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: vessa-run\n"
-               "       vessa-run TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
-               "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n");
+void Usage(FILE* to) {
+  std::fprintf(to,
+               "usage: vessa-run [--set NAME=VALUE]...\n"
+               "       vessa-run [--set NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
+               "       vessa-run --help\n"
+               "  Without a template: every bundled sample report over the sample database, into ./vessa-output.\n"
+               "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
+               "  NAME=SELECT ...: a data set of that name for the template's bands and fields; a :param\n"
+               "    takes its value from the nearest earlier query with a field of that name.\n"
+               "  --set NAME=VALUE: a report property the template does not carry, set on every report run\n"
+               "    (repeatable). Yes/no properties take 1, 0, True or False:\n"
+               "      PrintIfEmpty  build the pages of a report whose master data is empty (default 1)\n"
+               "      DoublePassReport (or DoublePass)  build twice, so that TOTALPAGES is known\n"
+               "      ShowProgress  GrayedButtons  MDIPreview  ModalPreview  ModifyPrepared  ShowPrintDialog\n"
+               "      StoreInDFM  RebuildPrinter  CanWriteReport\n"
+               "    and:\n"
+               "      Title=TEXT  InitialZoom=pzDefault|pzPageWidth|pzOnePage|pzTwoPages\n"
+               "      ReportType=rtSimple|rtMultiple  PreviewButtons=pbZoom,pbLoad,... (a list, may be empty)\n"
+               "      Dataset=NAME  the named query drives a report built once per record (with rtMultiple)\n");
 }
 
 std::string U(const AnsiString& s) { return Cp936ToUtf8Lossy(s); }
+
+// A report property given with --set.
+struct Setting {
+  AnsiString Name, Value;
+};
+
+// One of the names, compared without regard to case; its index or -1.
+int IndexOfName(const AnsiString& value, std::initializer_list<const char*> names) {
+  int i = 0;
+  for (const char* n : names) {
+    if (SameText(value, n)) return i;
+    ++i;
+  }
+  return -1;
+}
+
+// Sets a published property of the report by name. False with the reason
+// for an unknown name or a value the property does not take. A Dataset
+// names one of the run's data sets (none in the sample run).
+bool ApplySetting(TvrReport& r, const Setting& s, const std::vector<TvrDataset*>& sources, std::string& error) {
+  const AnsiString& n = s.Name;
+  const AnsiString& v = s.Value;
+  auto flag = [&](bool& target) {
+    const int k = IndexOfName(v, {"0", "False", "1", "True"});
+    if (k < 0) {
+      error = "not a yes/no value (1, 0, True, False): " + U(v);
+      return false;
+    }
+    target = k >= 2;
+    return true;
+  };
+  struct Flag {
+    const char* Name;
+    bool TvrReport::*Field;
+  };
+  static const Flag kFlags[] = {{"PrintIfEmpty", &TvrReport::PrintIfEmpty},
+                                {"ShowProgress", &TvrReport::ShowProgress},
+                                {"GrayedButtons", &TvrReport::GrayedButtons},
+                                {"MDIPreview", &TvrReport::MDIPreview},
+                                {"ModalPreview", &TvrReport::ModalPreview},
+                                {"ModifyPrepared", &TvrReport::ModifyPrepared},
+                                {"ShowPrintDialog", &TvrReport::ShowPrintDialog},
+                                {"StoreInDFM", &TvrReport::StoreInDFM},
+                                {"RebuildPrinter", &TvrReport::RebuildPrinter},
+                                {"CanWriteReport", &TvrReport::CanWriteReport}};
+  for (const Flag& f : kFlags)
+    if (SameText(n, f.Name)) return flag(r.*f.Field);
+  if (SameText(n, "DoublePassReport") || SameText(n, "DoublePass")) {
+    bool on = false;
+    if (!flag(on)) return false;
+    r.DoublePassReport = on ? 0xFFFF : 0;
+    return true;
+  }
+  if (SameText(n, "Title")) {
+    r.Title = v;
+    return true;
+  }
+  if (SameText(n, "InitialZoom")) {
+    const int k = IndexOfName(v, {"pzDefault", "pzPageWidth", "pzOnePage", "pzTwoPages"});
+    if (k < 0) error = "InitialZoom takes pzDefault, pzPageWidth, pzOnePage or pzTwoPages: " + U(v);
+    else r.InitialZoom = static_cast<TvrPreviewZoom>(k);
+    return k >= 0;
+  }
+  if (SameText(n, "ReportType")) {
+    const int k = IndexOfName(v, {"rtSimple", "rtMultiple"});
+    if (k < 0) error = "ReportType takes rtSimple or rtMultiple: " + U(v);
+    else r.ReportType = static_cast<TvrReportType>(k);
+    return k >= 0;
+  }
+  if (SameText(n, "PreviewButtons")) {
+    TvrPreviewButtons set = 0;
+    size_t from = 0;
+    while (from <= v.size()) {
+      size_t comma = v.find(',', from);
+      if (comma == AnsiString::npos) comma = v.size();
+      const AnsiString item = Trim(v.substr(from, comma - from));
+      if (!item.empty()) {
+        const int k = IndexOfName(item, {"pbZoom", "pbLoad", "pbSave", "pbPrint", "pbFind", "pbHelp", "pbExit", "pbPageSetup"});
+        if (k < 0) {
+          error = "not a preview button: " + U(item);
+          return false;
+        }
+        set = static_cast<TvrPreviewButtons>(set | (1u << k));
+      }
+      from = comma + 1;
+    }
+    r.PreviewButtons = set;
+    return true;
+  }
+  if (SameText(n, "Dataset")) {
+    for (TvrDataset* d : sources)
+      if (SameText(d->Name(), v)) {
+        r.Dataset = d;
+        return true;
+      }
+    error = "Dataset names none of the run's data sets: " + U(v);
+    return false;
+  }
+  error = "not a report property that can be set: " + U(n);
+  return false;
+}
+
+bool ParseSetting(const std::string& arg, Setting& s) {
+  const size_t eq = arg.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  s.Name = Utf8ToCp936Lossy(arg.substr(0, eq));
+  s.Value = Utf8ToCp936Lossy(arg.substr(eq + 1));
+  return true;
+}
 
 bool ParseQuery(const std::string& arg, Query& q) {
   size_t eq = arg.find('=');
@@ -84,7 +213,7 @@ std::vector<AnsiString> ParameterNames(const AnsiString& sql) {
 // Runs one report: prepares it, saves its pages and exports it. Returns the
 // exit status (0 success).
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
-              const std::vector<Query>& queries) {
+              const std::vector<Query>& queries, const std::vector<Setting>& settings) {
   if (!FileExists(templateFile)) {
     std::fprintf(stderr, "vessa-run: template not found: %s\n", U(templateFile).c_str());
     return 1;
@@ -105,6 +234,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     return 1;
   }
   std::vector<TADOQuery*> opened;
+  std::vector<TvrDataset*> sources;
   for (const Query& q : queries) {
     auto* query = new TADOQuery(owner.get());
     query->SetName("OstraHidden__Real_" + q.Name);
@@ -131,6 +261,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       return 1;
     }
     opened.push_back(query);
+    sources.push_back(source);
   }
 
   auto* report = new TvrReport(owner.get());
@@ -139,6 +270,13 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     std::fprintf(stderr, "vessa-run: cannot load the template %s: %s\n", U(templateFile).c_str(),
                  U(Engine().LoadErrorText).c_str());
     return 1;
+  }
+  for (const Setting& s : settings) {
+    std::string error;
+    if (!ApplySetting(*report, s, sources, error)) {
+      std::fprintf(stderr, "vessa-run: --set %s: %s\n", U(s.Name).c_str(), error.c_str());
+      return 2;
+    }
   }
   if (!report->PrepareReport()) {
     std::fprintf(stderr, "vessa-run: the report %s was not built:\n%s\n", U(templateFile).c_str(),
@@ -189,6 +327,35 @@ int main(int argc, char** argv) {
   StartEngine();
   RegisterMemoView();
   RegisterBandView();
+  // Options come before the other arguments.
+  std::vector<Setting> settings;
+  int first = 1;
+  while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
+    const std::string option = argv[first];
+    if (option == "--help") {
+      Usage(stdout);
+      return 0;
+    }
+    Setting s;
+    if (option != "--set" || first + 1 >= argc || !ParseSetting(argv[first + 1], s)) {
+      std::fprintf(stderr, option == "--set" ? "vessa-run: --set takes NAME=VALUE\n" : "vessa-run: unknown option %s\n",
+                   option.c_str());
+      Usage(stderr);
+      return 2;
+    }
+    // The name and the value are checked before anything runs (a Dataset
+    // only once the data sets exist).
+    TvrReport probe(nullptr);
+    std::string error;
+    if (!SameText(s.Name, "Dataset") && !ApplySetting(probe, s, {}, error)) {
+      std::fprintf(stderr, "vessa-run: --set %s: %s\n", U(s.Name).c_str(), error.c_str());
+      return 2;
+    }
+    settings.push_back(s);
+    first += 2;
+  }
+  argc -= first - 1;
+  argv += first - 1;
   if (argc == 1) {
     AnsiString samples = SamplesFolder();
     AnsiString db = samples + "sales.db";
@@ -203,12 +370,13 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const char* name : {"orders-by-customer", "customer-orders", "order-lines"}) {
       AnsiString tmpl = samples + "reports/" + name + ".lrf";
-      status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")));
+      status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
+                          settings);
     }
     return status;
   }
   if (argc < 5) {
-    Usage();
+    Usage(stderr);
     return 2;
   }
   std::vector<Query> queries;
@@ -216,10 +384,10 @@ int main(int argc, char** argv) {
     Query q;
     if (!ParseQuery(argv[i], q)) {
       std::fprintf(stderr, "vessa-run: not a named query (NAME=SELECT ...): %s\n", argv[i]);
-      Usage();
+      Usage(stderr);
       return 2;
     }
     queries.push_back(q);
   }
-  return RunReport(FromDiskPath(argv[1]), Utf8ToCp936Lossy(argv[2]), FromDiskPath(argv[3]), queries);
+  return RunReport(FromDiskPath(argv[1]), Utf8ToCp936Lossy(argv[2]), FromDiskPath(argv[3]), queries, settings);
 }

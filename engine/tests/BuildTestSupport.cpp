@@ -1,0 +1,67 @@
+// The template pages that the report-building tests lay out.
+#include "engine/tests/BuildTestSupport.h"
+
+namespace vr::testing {
+
+namespace {
+constexpr int kPageWidth = 700;  // of the test pages, and of their bands
+}  // namespace
+
+std::unique_ptr<TvrBandView> NewBand(int type, const TRect& bounds, const AnsiString& source, uint16_t flags,
+                                     const AnsiString& name, int place) {
+  auto band = std::make_unique<TvrBandView>();
+  band->SetBandType(type);
+  band->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  band->FormatText = source;
+  band->Flags = flags;
+  band->Name = name.empty() ? "Band" + IntToStr(place) : name;
+  return band;
+}
+
+TvrBandView* Band(TvrPage& page, int type, int top, int height, const AnsiString& source, uint16_t flags,
+                  const AnsiString& name) {
+  std::unique_ptr<TvrBandView> band = NewBand(type, Rect(0, top, 600, top + height), source, flags, name, page.Count());
+  TvrBandView* raw = band.get();
+  page.AddObject(band.release());  // the page owns its objects
+  return raw;
+}
+
+void TTemplatePages::NewPage() {
+  lists.emplace_back();
+  owned.emplace_back();
+}
+
+void TTemplatePages::ClearPages() {
+  for (TReportObjectList& list : lists) list.Clear();
+  for (auto& objects : owned) objects.clear();
+}
+
+TvrView* TTemplatePages::Add(std::unique_ptr<TvrView> v) {
+  lists.back().Add(v.get());
+  owned.back().push_back(std::move(v));
+  return owned.back().back().get();
+}
+
+TvrView* TTemplatePages::Band(int type, int top, int height, const AnsiString& source, uint16_t flags,
+                              const AnsiString& name) {
+  return Add(NewBand(type, Rect(0, top, kPageWidth, top + height), source, flags, name,
+                     static_cast<int>(owned.back().size())));
+}
+
+TvrPageLayout TTemplatePages::Layout(size_t page, int height) {
+  TvrPageLayout layout;
+  layout.Objects = &lists[page];
+  layout.Right = kPageWidth;
+  layout.Bottom = height;
+  layout.Paper.PrnInfo.PageWidth = kPageWidth;
+  layout.Paper.PrnInfo.PageHeight = height;
+  return layout;
+}
+
+std::vector<TvrBuildPage> TTemplatePages::BuildPages(int height) {
+  std::vector<TvrBuildPage> out(lists.size());
+  for (size_t i = 0; i < out.size(); ++i) out[i].Layout = Layout(i, height);
+  return out;
+}
+
+}  // namespace vr::testing
