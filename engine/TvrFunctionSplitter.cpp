@@ -41,7 +41,7 @@ void TvrFunctionSplitter::Split(const AnsiString& expr) {
   } guard(nesting_);
 
   AnsiString s = Trim(expr);
-  if (s.empty() || s[0] == '\'') return;  // a text literal
+  if (s.empty()) return;
   const int n = static_cast<int>(s.size());
   auto variableIndex = [&](const AnsiString& name) {
     return Variables && !name.empty() ? Variables->IndexOf(name) : -1;
@@ -49,6 +49,15 @@ void TvrFunctionSplitter::Split(const AnsiString& expr) {
   int pos = 1;
   while (pos <= n) {
     int k = pos;
+    while (k <= n && static_cast<unsigned char>(s[static_cast<size_t>(k - 1)]) <= ' ') ++k;
+    if (k > n) break;
+    if (s[static_cast<size_t>(k - 1)] == '\'') {
+      // A text literal holds no call, whatever it spells; the expression
+      // goes on after it ('Total ' + STR(SUM([X])) still finds the SUM).
+      TvrParser::ReadQuotedText(s, k);
+      pos = k;
+      continue;
+    }
     if (s[static_cast<size_t>(k - 1)] == '[') {
       int start = k, close = 0;
       AnsiString inner = FindBracketedExpression(s, start, close);

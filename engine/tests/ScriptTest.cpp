@@ -226,6 +226,23 @@ TEST(AggregateSplitter, FindsCallsInTextsAndScripts) {
   EXPECT_EQ(found.ToVector(),
             (std::vector<AnsiString>{"SUM([Amount])", "avg([x])", "MAX(avg([x]), 2)", "min([y])"}));
 
+  // Text literals anywhere in an expression are stepped over, whatever
+  // they hold, and the calls before and after them are all found.
+  struct LiteralCase {
+    const char* line;
+    std::vector<AnsiString> calls;
+  };
+  for (const LiteralCase& c : std::initializer_list<LiteralCase>{
+           {"['Total ' + STR(SUM([A]))]", {"SUM([A])"}},
+           {"[STR(SUM([A])) + ' in all']", {"SUM([A])"}},
+           {"['a(' + STR(MIN([A])) + ' [x] ''q'' ' + STR(MAX([B]))]", {"MIN([A])", "MAX([B])"}},
+           {"['SUM([A])' + 'never closed]", {}},
+       }) {
+    found.Clear();
+    splitter.SplitMemo(c.line);
+    EXPECT_EQ(found.ToVector(), c.calls) << c.line;
+  }
+
   found.Clear();
   MapInterpreter in;
   TStringList compiled, errors;

@@ -241,10 +241,12 @@ TEST_F(TemplateBuildTest, ASummaryScriptAndAChildBandSeeTheTotals) {
   Band(Page(), btChild, 160, 20, "", 0, "Kid");
   Text(Page(), 160, "max [MAX([VAL])] of [COUNT()]");
   TvrBandView* summary = Band(Page(), btReportSummary, 190, 20);
-  summary->Script.Add("begin Total.Memo := Str(SUM([VAL])) + ' in all' end");
+  summary->Script.Add("begin Total.Memo := Str(SUM([VAL])) + ' in all'; "
+                      "Lead.Memo := 'Total ' + Str(SUM([VAL])) + ', top ' + Str(MAX([VAL])) end");
   Text(Page(), 190, "", "Total");
+  Text(Page(), 210, "", "Lead");
   ASSERT_TRUE(Build());
-  EXPECT_EQ(Texts(), (Lines{"10", "20", "30", "footer", "max 30 of 3", "60 in all"}));
+  EXPECT_EQ(Texts(), (Lines{"10", "20", "30", "footer", "max 30 of 3", "60 in all", "Total 60, top 30"}));
 }
 
 // The summary follows the last column footer; that footer's room below

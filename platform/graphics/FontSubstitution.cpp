@@ -203,4 +203,32 @@ TFontFileRef FindFontFileForCharacter(char32_t code) {
   return ref;
 }
 
+std::vector<TFontFace> ListFontFaces() {
+  std::lock_guard<std::mutex> g(gLock);
+  std::map<std::string, bool> installed;  // UTF-8 family -> TrueType
+  if (FcConfig* cfg = Config()) {
+    FcPattern* pat = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
+    FcFontSet* fonts = FcFontList(cfg, pat, os);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || !family) continue;
+      FcChar8* format = nullptr;
+      bool trueType = FcPatternGetString(fonts->fonts[i], FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
+                      std::string(reinterpret_cast<char*>(format)) == "TrueType";
+      installed[reinterpret_cast<char*>(family)] |= trueType;
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+  }
+  std::map<AnsiString, bool> faces;
+  for (const TSubstitution& s : kSubstitutions)
+    if (auto it = installed.find(s.Family); it != installed.end()) faces[Utf8ToCp936Lossy(s.Face)] = it->second;
+  for (const auto& [family, trueType] : installed) faces.emplace(Utf8ToCp936Lossy(family), trueType);
+  std::vector<TFontFace> out;
+  for (const auto& [name, trueType] : faces) out.push_back({name, trueType});
+  return out;
+}
+
 }  // namespace vr

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/rtl/AnsiString.h"
 
@@ -17,6 +18,17 @@ namespace vr {
 // Known Windows faces go through the fixed table; any other name is given to
 // fontconfig, which answers the best installed family. Never empty.
 std::string SubstituteFontFamily(const AnsiString& face);
+
+// A face a user can choose: its name (CP936) and whether it is TrueType.
+struct TFontFace {
+  AnsiString Name;
+  bool TrueType = false;
+  bool operator==(const TFontFace&) const = default;
+};
+// Every face a user can choose, each name once, sorted by name: the Windows
+// face names of the table whose stand-in is installed (so a face stored in
+// a template shows as itself), then every family fontconfig knows.
+std::vector<TFontFace> ListFontFaces();
 
 // A font file on disk and the face within it (TrueType collections hold
 // several faces).

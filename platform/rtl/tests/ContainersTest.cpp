@@ -8,6 +8,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/rtl/TRegistry.h"
 #include "platform/rtl/TStringList.h"
 
 using namespace vr;
@@ -142,4 +143,31 @@ TEST(TIniFile, ReadsAndWritesSectionsWithoutCase) {
   ini.ReadSections(sections);
   EXPECT_EQ(sections.Count(), 2);
   DeleteFile(name);
+}
+
+// The registry lives in the user's XDG config folder; a key path is one
+// section whatever its slashes, and a key is there only once created.
+TEST(TRegistry, KeysAreSectionsOfTheUsersRegistryFile) {
+  char tmpl[] = "/tmp/vessa-reg-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const char* old = getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", tmpl, 1);
+  EXPECT_EQ(TRegistry::FileName(), AnsiString(tmpl) + "/VessaReports/registry.ini");
+  {
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKey("\\Software\\VessaReports\\MRUFont", false));
+    ASSERT_TRUE(reg.OpenKey("\\Software\\VessaReports\\MRUFont", true));
+    reg.WriteString("Font0", "Arial");
+    reg.WriteInteger("FontType0", 4);
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software/VessaReports/MRUFont\\", false));
+  EXPECT_EQ(reg.ReadString("Font0"), "Arial");
+  EXPECT_EQ(reg.ReadInteger("FontType0"), 4);
+  EXPECT_EQ(reg.ReadInteger("Font0", -1), -1);  // not a number
+  EXPECT_FALSE(reg.ValueExists("Font1"));
+  EXPECT_FALSE(reg.OpenKey("\\", true));
+  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
 }

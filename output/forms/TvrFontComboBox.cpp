@@ -1,0 +1,130 @@
+// The font chooser with its recently used faces.
+#include "output/forms/TvrFontComboBox.h"
+
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "platform/graphics/FontSubstitution.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/TRegistry.h"
+
+namespace vr {
+
+namespace {
+
+QString ToQt(const AnsiString& s) { return QString::fromStdString(Cp936ToUtf8Lossy(s)); }
+AnsiString FromQt(const QString& s) { return Utf8ToCp936Lossy(s.toStdString()); }
+AnsiString Digit(const char* name, int i) { return AnsiString(name) + static_cast<char>('0' + i); }
+
+// Draws each face in itself, a "T" mark before TrueType faces, and the
+// double line that sets the recently used block off from the rest.
+class TFontItemDelegate : public QStyledItemDelegate {
+ public:
+  explicit TFontItemDelegate(TvrFontComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    p->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+    p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const int row = index.row();
+    int indent = 15;
+    if (combo_->FontType(row) & kTrueTypeFontType) {
+      QFont mark("Liberation Serif", 8, QFont::Bold);
+      p->setFont(mark);
+      p->drawText(QRect(option.rect.left() + 1, option.rect.top(), 14, option.rect.height()), Qt::AlignCenter, "T");
+    }
+    QFont face(index.data().toString());
+    face.setPointSize(option.font.pointSize());
+    p->setFont(face);
+    p->drawText(option.rect.adjusted(indent + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                index.data().toString());
+    p->setPen(option.palette.color(QPalette::Dark));
+    const int last = combo_->MRULast();
+    if (row == last) p->drawLine(option.rect.left(), option.rect.bottom() - 1, option.rect.right(), option.rect.bottom() - 1);
+    if (row == last + 1 && last + 1 != 0) p->drawLine(option.rect.left(), option.rect.top(), option.rect.right(), option.rect.top());
+  }
+
+ private:
+  TvrFontComboBox* combo_;
+};
+
+}  // namespace
+
+TvrFontComboBox::TvrFontComboBox(QWidget* owner) : QComboBox(owner) {
+  setMaxVisibleItems(12);
+  resize(150, height());
+  setEditable(false);  // read-only: a face is chosen, not typed
+  setItemDelegate(new TFontItemDelegate(this));
+  connect(this, &QComboBox::activated, this, [this](int) {
+    if (!updating_ && OnClick) OnClick(this);
+  });
+}
+
+AnsiString TvrFontComboBox::ItemName(int index) const { return FromQt(itemText(index)); }
+int TvrFontComboBox::FontType(int index) const { return itemData(index).toInt(); }
+
+void TvrFontComboBox::Loaded() {
+  updating_ = true;
+  const QString text = currentText();
+  PopulateList();
+  const int i = findText(text, Qt::MatchExactly);
+  setCurrentIndex(i >= 0 ? i : 0);
+  updating_ = false;
+}
+
+void TvrFontComboBox::PopulateList() {
+  clear();
+  mruLast_ = -1;
+  for (const TFontFace& f : ListFontFaces()) addItem(ToQt(f.Name), f.TrueType ? kTrueTypeFontType : 0);
+  if (!showMRU_) return;
+  TRegistry reg;
+  if (!reg.OpenKey(kMRUFontKey, true)) return;
+  for (int i = kMaxRecentFonts - 1; i >= 0; --i) {
+    const AnsiString name = reg.ReadString(Digit("Font", i));
+    if (!name.empty() && findText(ToQt(name), Qt::MatchExactly) >= 0) {
+      insertItem(0, ToQt(name), reg.ReadInteger(Digit("FontType", i)));
+      ++mruLast_;
+    } else {
+      // A face no longer installed leaves the block.
+      reg.WriteString(Digit("Font", i), "");
+      reg.WriteInteger(Digit("FontType", i), 0);
+    }
+  }
+}
+
+void TvrFontComboBox::hidePopup() {
+  QComboBox::hidePopup();
+  CloseUp();
+}
+
+void TvrFontComboBox::CloseUp() {
+  const int selected = currentIndex();
+  if (selected <= 0 || !showMRU_) return;
+  updating_ = true;
+  const QString name = itemText(selected);
+  const int first = findText(name, Qt::MatchExactly);
+  if (first > mruLast_) {
+    insertItem(0, name, itemData(selected));
+    setCurrentIndex(0);
+    if (mruLast_ == kMaxRecentFonts - 1) removeItem(kMaxRecentFonts);
+    else ++mruLast_;
+  } else {
+    const QVariant type = itemData(first);
+    removeItem(first);
+    insertItem(0, name, type);
+    setCurrentIndex(0);
+  }
+  updating_ = false;
+  WriteRecent();
+}
+
+void TvrFontComboBox::WriteRecent() {
+  TRegistry reg;
+  if (!reg.OpenKey(kMRUFontKey, true)) return;
+  for (int i = 0; i < kMaxRecentFonts; ++i) {
+    const bool used = i <= mruLast_;
+    reg.WriteString(Digit("Font", i), used ? ItemName(i) : AnsiString());
+    reg.WriteInteger(Digit("FontType", i), used ? FontType(i) : 0);
+  }
+}
+
+}  // namespace vr

@@ -1,0 +1,57 @@
+// TvrFontComboBox: the font chooser of the engine's editors. Lists every
+// face a user can choose (the Windows face names the font table stands in
+// for, and the families fontconfig knows), marks TrueType faces, and keeps
+// the five faces chosen last at the top of the list, remembered in the
+// current user's registry under MRURegKey ("Font0".."Font4" with their
+// "FontType0".."FontType4").
+#pragma once
+
+#include <QComboBox>
+#include <functional>
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+// The font type word's TrueType bit, as the item's value carries it.
+constexpr int kTrueTypeFontType = 4;
+// The recently used block holds at most this many faces.
+constexpr int kMaxRecentFonts = 5;
+// The registry key of the recently used faces; assigning MRURegKey keeps it.
+constexpr const char* kMRUFontKey = "\\Software\\VessaReports\\MRUFont";
+
+class TvrFontComboBox : public QComboBox {
+ public:
+  explicit TvrFontComboBox(QWidget* owner = nullptr);
+
+  bool ShowMRU() const { return showMRU_; }
+  void SetShowMRU(bool value) { showMRU_ = value; }
+  AnsiString MRURegKey() const { return kMRUFontKey; }
+  void SetMRURegKey(const AnsiString&) {}  // always the suite's key
+  // Index of the last entry of the recently used block, -1 when empty.
+  int MRULast() const { return mruLast_; }
+  // The face names of the list, in order (CP936).
+  AnsiString ItemName(int index) const;
+  int FontType(int index) const;
+
+  // After loading from a form (or when the installed fonts change): fills
+  // the list and selects the first entry when the text names none.
+  void Loaded();
+  void PopulateList();
+  // The list closed with the current selection: the chosen face goes to
+  // the top of the recently used block, and the registry is rewritten.
+  void CloseUp();
+
+  std::function<void(TvrFontComboBox*)> OnClick;
+
+  void hidePopup() override;
+
+ private:
+  void WriteRecent();
+
+  bool showMRU_ = true;
+  int mruLast_ = -1;
+  bool updating_ = false;
+};
+
+}  // namespace vr
