@@ -5,6 +5,7 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TTextMetrics.h"
+#include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Cp936.h"
 
 using namespace vr;
@@ -35,6 +36,7 @@ static TMetafile Page() {
 }
 
 static void BM_ReplayPage(benchmark::State& state) {
+  InstallQtGraphics();  // the preview's raster canvas
   TMetafile mf = Page();
   TBitmap bmp(758 * state.range(0), 1071 * state.range(0));
   for (auto _ : state) mf.Play(bmp.Canvas(), Rect(0, 0, bmp.Width(), bmp.Height()));

@@ -11,7 +11,6 @@ TvrGlobals::TvrGlobals() {
   CheckerBitmap.SetSize(8, 8, clWhite);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) CheckerBitmap.SetPixel(x, y, (x + y) % 2 == 0 ? clWhite : clSilver);
-  MeasureBitmap.SetSize(8, 8, clWhite);
 }
 
 TvrGlobals::~TvrGlobals() = default;

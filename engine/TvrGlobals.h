@@ -19,6 +19,7 @@
 #include "engine/TvrExportFilter.h"
 #include "engine/TvrProgressForm.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TMeasureCanvas.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/TStringList.h"
 
@@ -64,9 +65,10 @@ class TvrGlobals {
   TStringList WrappedLines;
   // 8 x 8: white where x + y is even, silver where odd.
   TBitmap CheckerBitmap;
-  // Blank 8 x 8; its canvas is the surface text objects measure on.
-  TBitmap MeasureBitmap;
-  TCanvas& MeasureCanvas() { return MeasureBitmap.Canvas(); }
+  // 8 x 8 and drawing nothing: the surface text objects measure on, the
+  // same in every program whether or not it can draw pixels.
+  TMeasureCanvas MeasureSurface{8, 8};
+  TCanvas& MeasureCanvas() { return MeasureSurface; }
   // The build progress window, made on first use and kept on top.
   TvrProgressForm& BuildProgressForm();
   TvrCompressor Compressor;

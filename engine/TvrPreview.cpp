@@ -1,27 +1,27 @@
 // The preview, preview window and export dialog contracts, headless kinds.
 #include "engine/TvrPreview.h"
 
+#include "engine/TvrEMFPages.h"
+
 namespace vr {
 
-TvrPreparedPagesLink& PreparedPagesLink() {
-  static TvrPreparedPagesLink link;
-  return link;
-}
+TvrPreview::TvrPreview() = default;
+TvrPreview::~TvrPreview() = default;
 
 void TvrPreview::Connect(TvrReport* report) {
   report_ = report;
-  if (report && PreparedPagesLink().TakePages) pages_ = PreparedPagesLink().TakePages(report);
+  if (report) pages_ = TakePreparedPages(*report);
   ShowFirstPage();
 }
 
 void TvrPreview::GiveBack() {
-  if (report_ && pages_ && PreparedPagesLink().GivePages) PreparedPagesLink().GivePages(report_, std::move(pages_));
+  if (report_ && pages_) GivePreparedPages(*report_, std::move(pages_));
   pages_.reset();
 }
 
 void TPreviewForm::ReloadPages() {
   pages_.reset();
-  if (report_ && PreparedPagesLink().TakePages) pages_ = PreparedPagesLink().TakePages(report_);
+  if (report_) pages_ = TakePreparedPages(*report_);
   ShowFirstPage();
 }
 

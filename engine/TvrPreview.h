@@ -14,34 +14,37 @@
 namespace vr {
 
 class TvrReport;
+class TvrEMFPages;
 class TvrExportFilter;
 
-// Hands a report's prepared pages to a preview and back. The report's side
-// installs it (the page list belongs to the report's prepared pages).
-struct TvrPreparedPagesLink {
-  // Takes the report's prepared pages (the report gets a new, empty list);
-  // the result is the pages' owner token held by the preview.
-  std::function<std::shared_ptr<void>(TvrReport*)> TakePages;
-  // Gives pages back to the report (its current, empty list is freed).
-  std::function<void(TvrReport*, std::shared_ptr<void>)> GivePages;
-};
-TvrPreparedPagesLink& PreparedPagesLink();
+// The report's side of a preview's hold on its prepared pages (with the
+// report's delivery). Takes the report's prepared pages into the caller's
+// keeping; the report gets a new, empty list wired to it as the old one was.
+std::unique_ptr<TvrEMFPages> TakePreparedPages(TvrReport& report);
+// Gives pages back to the report (its current, empty list is freed).
+void GivePreparedPages(TvrReport& report, std::unique_ptr<TvrEMFPages> pages);
 
 // The preview panel of a host.
 class TvrPreview {
  public:
-  virtual ~TvrPreview() = default;
+  TvrPreview();
+  virtual ~TvrPreview();
+  TvrPreview(const TvrPreview&) = delete;
+  TvrPreview& operator=(const TvrPreview&) = delete;
   // Takes the report's prepared pages into its keeping and shows the first.
   virtual void Connect(TvrReport* report);
   // Hands the pages it holds back to its report.
   virtual void GiveBack();
   TvrReport* Report() const { return report_; }
   bool HoldsPages() const { return pages_ != nullptr; }
+  // The prepared pages it holds (borrowed from Report()); nullptr when none.
+  TvrEMFPages* Pages() const { return pages_.get(); }
 
  protected:
   virtual void ShowFirstPage() {}
   TvrReport* report_ = nullptr;
-  std::shared_ptr<void> pages_;
+  // Owned while held: freed with the preview unless given back first.
+  std::unique_ptr<TvrEMFPages> pages_;
 };
 
 // The preview window: owned by its report, or by the host control it was

@@ -5,8 +5,10 @@
 // printer: 67 standard papers and 5-millimetre printable margins. For a real
 // printer it reads the driver's papers, bins, paper and orientation, writes a
 // page's paper back, and computes the page metrics in printer pixels and in
-// design pixels. The system printers come through TPrinterDevice (Qt
-// PrintSupport over CUPS, in platform/graphics); nothing here needs Qt.
+// design pixels. The system printers come through TPrinterDevice, from the
+// factory a program with a screen installs (Qt PrintSupport over CUPS, in
+// platform/graphics/qt); nothing here needs Qt, and a program that installed
+// none has the virtual printer only.
 #pragma once
 
 #include <array>

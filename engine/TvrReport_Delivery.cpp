@@ -38,33 +38,6 @@ constexpr int kTextWrongPrinter = 55210;       // "所选打印机错误"
 // Parity of a print request.
 constexpr uint8_t kParityOdd = 1, kParityEven = 2;
 
-// The preview side of the report's prepared pages: the token a preview
-// holds is the report's former list.
-using TPagesToken = std::unique_ptr<TvrEMFPages>;
-
-void InstallPreparedPagesLink() {
-  TvrPreparedPagesLink& link = PreparedPagesLink();
-  if (link.TakePages) return;
-  link.TakePages = [](TvrReport* report) -> std::shared_ptr<void> {
-    auto token = std::make_shared<TPagesToken>(std::move(report->EMFPages));
-    report->EMFPages = std::make_unique<TvrEMFPages>(report);
-    // The new list gets the report's wiring from the old one.
-    if (*token) {
-      TvrEMFPages& from = **token;
-      TvrEMFPages& to = *report->EMFPages;
-      to.DrillDownStates = from.DrillDownStates;
-      to.CanWriteReport = from.CanWriteReport;
-      to.RebuildReport = from.RebuildReport;
-      to.SetPrinterTo = from.SetPrinterTo;
-    }
-    return token;
-  };
-  link.GivePages = [](TvrReport* report, std::shared_ptr<void> pages) {
-    auto* token = static_cast<TPagesToken*>(pages.get());
-    if (token && *token) report->EMFPages = std::move(*token);
-  };
-}
-
 // Borrows the pages of the report's preview when the report has none of its
 // own, and gives them back when it goes out of scope.
 class TBorrowedPages {
@@ -163,8 +136,25 @@ std::unique_ptr<TvrEMFPages> TvrReport::NewPreparedPages() {
 }
 
 void TvrReport::InitPreparedPages() {
-  InstallPreparedPagesLink();
   EMFPages = NewPreparedPages();
+}
+
+std::unique_ptr<TvrEMFPages> TakePreparedPages(TvrReport& report) {
+  std::unique_ptr<TvrEMFPages> taken = std::move(report.EMFPages);
+  report.EMFPages = std::make_unique<TvrEMFPages>(&report);
+  // The new list gets the report's wiring from the old one.
+  if (taken) {
+    TvrEMFPages& to = *report.EMFPages;
+    to.DrillDownStates = taken->DrillDownStates;
+    to.CanWriteReport = taken->CanWriteReport;
+    to.RebuildReport = taken->RebuildReport;
+    to.SetPrinterTo = taken->SetPrinterTo;
+  }
+  return taken;
+}
+
+void GivePreparedPages(TvrReport& report, std::unique_ptr<TvrEMFPages> pages) {
+  if (pages) report.EMFPages = std::move(pages);
 }
 
 void TvrReport::SavePreparedReport(const AnsiString& fileName) {

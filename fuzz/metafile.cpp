@@ -7,8 +7,11 @@
 
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMetafile.h"
+#include "platform/graphics/qt/QtGraphics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool kRaster = (vr::InstallQtGraphics(), true);  // the raster canvas replayed onto
+  (void)kRaster;
   vr::TMemoryStream in(std::string(reinterpret_cast<const char*>(data), size));
   vr::TMetafile mf;
   try {

@@ -1,5 +1,5 @@
 // Fuzz target for picture files: the Windows bitmap reader, the JPEG reader
-// (libjpeg) and the PNG reader, each given the same bytes.
+// (libjpeg) and the PNG reader (libpng), each given the same bytes.
 // Corpus: a 3 x 2 picture written by TBitmap as BMP, JPEG and PNG.
 #include <cstddef>
 #include <cstdint>

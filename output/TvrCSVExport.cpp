@@ -23,11 +23,12 @@ TvrCSVExport::TvrCSVExport(TComponent* owner) : TvrTextExport(owner, TNoRegistra
 TvrCSVExport::~TvrCSVExport() = default;  // the text filter's end unregisters this object
 
 int TvrCSVExport::ShowOptionsDialog() {
-  if (!ShowDialog || !UiService().HasScreen() || !CanShowExportDialogs()) {
+  TvrExportOptionDialogs* dialogs = ExportOptionDialogs();
+  if (!ShowDialog || !UiService().HasScreen() || !dialogs || !dialogs->CanShow()) {
     ApplyOptionString();
     return mrOk;
   }
-  return ShowCSVExportDialog(*this);
+  return dialogs->ShowCSVExportDialog(*this);
 }
 
 void TvrCSVExport::ApplyOptionString() {

@@ -45,6 +45,4 @@ class TvrCSVExport : public TvrTextExport {
   AnsiString FieldText(const AnsiString& text) const;
 };
 
-int ShowCSVExportDialog(TvrCSVExport& filter);
-
 }  // namespace vr

@@ -87,12 +87,27 @@ TvrTextExport::TvrTextExport(TComponent* owner) : TvrTextExport(owner, TNoRegist
 
 TvrTextExport::~TvrTextExport() { UnregisterExportFilter(this); }
 
+namespace {
+std::unique_ptr<TvrExportOptionDialogs>& InstalledDialogs() {
+  static std::unique_ptr<TvrExportOptionDialogs> dialogs;
+  return dialogs;
+}
+}  // namespace
+
+TvrExportOptionDialogs* ExportOptionDialogs() { return InstalledDialogs().get(); }
+
+std::unique_ptr<TvrExportOptionDialogs> InstallExportOptionDialogs(std::unique_ptr<TvrExportOptionDialogs> dialogs) {
+  std::swap(InstalledDialogs(), dialogs);
+  return dialogs;
+}
+
 int TvrTextExport::ShowOptionsDialog() {
-  if (!ShowDialog || !UiService().HasScreen() || !CanShowExportDialogs()) {
+  TvrExportOptionDialogs* dialogs = ExportOptionDialogs();
+  if (!ShowDialog || !UiService().HasScreen() || !dialogs || !dialogs->CanShow()) {
     ApplyOptionString();
     return mrOk;
   }
-  return ShowTXTExportDialog(*this);
+  return dialogs->ShowTXTExportDialog(*this);
 }
 
 void TvrTextExport::ApplyOptionString() {

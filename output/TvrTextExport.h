@@ -8,6 +8,7 @@
 // with the CSV filter, which lays a page out differently.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,12 +153,26 @@ class TvrTextExport : public TvrExportFilter {
   std::vector<TvrTextExportLine> outLines_;
 };
 
-// The options dialog (TvrTextExportDialog.cpp): whether this process can
-// show one (a widget application exists), and running it over a filter.
-// The options are taken back whatever button closes it; the result is 1 on
-// OK, 2 on Cancel.
-bool CanShowExportDialogs();
-int ShowTXTExportDialog(TvrTextExport& filter);
+class TvrCSVExport;
+
+// The option dialogs of the text and CSV exports. They are windows, so they
+// live in output/forms, which a program with a screen installs at start; a
+// program without them (the headless ones) takes a filter's options from its
+// option string.
+class TvrExportOptionDialogs {
+ public:
+  virtual ~TvrExportOptionDialogs() = default;
+  // Whether this process can show a dialog now (a widget application exists).
+  virtual bool CanShow() const = 0;
+  // Runs a dialog over a filter. The options are taken back whatever button
+  // closes it; the result is 1 on OK, 2 on Cancel.
+  virtual int ShowTXTExportDialog(TvrTextExport& filter) = 0;
+  virtual int ShowCSVExportDialog(TvrCSVExport& filter) = 0;
+};
+// The installed dialogs; nullptr until a program installs them.
+TvrExportOptionDialogs* ExportOptionDialogs();
+// Installs dialogs (nullptr: none) and returns the previous ones.
+std::unique_ptr<TvrExportOptionDialogs> InstallExportOptionDialogs(std::unique_ptr<TvrExportOptionDialogs> dialogs);
 
 // The system's text is CP936, which is both its ANSI and its OEM code page:
 // the conversion leaves every byte as it is.

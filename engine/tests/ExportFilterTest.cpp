@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "engine/TvrEMFPages.h"
 #include "engine/TvrPreview.h"
 #include "engine/TvrProgressForm.h"
 #include "engine/TvrReport.h"
@@ -176,21 +177,19 @@ TEST(HeadlessWindows, ProgressCancelPreviewAndExportDialog) {
   EXPECT_EQ(progress.Show(&report), mrCancel);
   EXPECT_TRUE(report.Terminated);
 
-  // The preview takes the pages through the report's link and hands them back.
-  int taken = 0, given = 0;
-  PreparedPagesLink().TakePages = [&](TvrReport*) {
-    ++taken;
-    return std::make_shared<int>(7);
-  };
-  PreparedPagesLink().GivePages = [&](TvrReport*, std::shared_ptr<void> p) { given += *static_cast<int*>(p.get()); };
+  // The preview takes the report's prepared pages (the report keeps a new,
+  // empty list wired as the old one) and hands the same pages back.
+  TvrEMFPages* own = report.EMFPages.get();
   std::unique_ptr<TPreviewForm> preview = CreatePreviewForm(&report);
   preview->Show(&report, true);  // never waits headless
   EXPECT_TRUE(preview->HoldsPages());
+  EXPECT_EQ(preview->Pages(), own);
+  ASSERT_NE(report.EMFPages.get(), own);
+  EXPECT_TRUE(report.EMFPages->RebuildReport);
+  EXPECT_EQ(report.EMFPages->DrillDownStates, own->DrillDownStates);
   preview->GiveBack();
-  EXPECT_EQ(taken, 1);
-  EXPECT_EQ(given, 7);
+  EXPECT_EQ(report.EMFPages.get(), own);
   EXPECT_FALSE(preview->HoldsPages());
-  PreparedPagesLink() = {};
 
   std::unique_ptr<TFExportForm> dialog = CreateExportForm();
   TvrExportFilter* chosen = nullptr;

@@ -20,7 +20,7 @@ TEST(EngineGlobals, TextsAndBitmaps) {
   EXPECT_EQ(g.CheckerBitmap.Pixel(0, 0), clWhite);
   EXPECT_EQ(g.CheckerBitmap.Pixel(1, 0), clSilver);
   EXPECT_EQ(g.CheckerBitmap.Pixel(3, 5), clWhite);
-  EXPECT_EQ(g.MeasureBitmap.Width(), 8);
+  EXPECT_EQ(g.MeasureSurface.Width(), 8);
 }
 
 TEST(EngineGlobals, WindowsAndCanvasAreMadeOnFirstUse) {

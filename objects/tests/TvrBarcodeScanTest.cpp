@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "objects/TvrBarcode.h"
-#include "platform/graphics/QtCanvas.h"
+#include "platform/graphics/qt/QtCanvas.h"
 
 using namespace vr;
 

@@ -2,6 +2,7 @@
 #include "platform/graphics/Graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -97,6 +98,13 @@ void TCanvas::FrameRect(const TRect& r) {
 TRect TCanvas::ClipBounds() const {
   constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
   return {lo, lo, hi, hi};
+}
+
+int BoundCoordinate(double v, bool up) {
+  v = up ? std::ceil(v) : std::floor(v);
+  if (!(v > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(v);
 }
 
 void TCanvas::StretchDraw(const TRect& r, const TGraphic& graphic) {

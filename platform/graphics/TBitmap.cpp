@@ -1,7 +1,9 @@
-// TBitmap: pixels, Windows bitmap files and JPEG files.
+// TBitmap: pixels, Windows bitmap files, JPEG and PNG files, and the raster
+// canvas that the installed drawing backend makes.
 #include "platform/graphics/TBitmap.h"
 
 #include <jpeglib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -22,7 +24,24 @@ void CheckSize(int64_t w, int64_t h, const char* format) {
                           std::to_string(h));
 }
 
+TBitmapCanvasFactory& InstalledBitmapCanvasFactory() {
+  static TBitmapCanvasFactory factory = nullptr;
+  return factory;
+}
+
 }  // namespace
+
+TBitmapCanvasFactory InstallBitmapCanvasFactory(TBitmapCanvasFactory factory) {
+  TBitmapCanvasFactory previous = InstalledBitmapCanvasFactory();
+  InstalledBitmapCanvasFactory() = factory;
+  return previous;
+}
+
+std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& bitmap) {
+  TBitmapCanvasFactory factory = InstalledBitmapCanvasFactory();
+  if (!factory) throw EInvalidGraphic("No drawing backend is installed: a picture cannot be drawn into");
+  return factory(bitmap);
+}
 
 TBitmap::TBitmap() = default;
 TBitmap::TBitmap(int width, int height, TColor fill) { SetSize(width, height, fill); }
@@ -269,6 +288,59 @@ void TBitmap::SaveToJpeg(TStream& s, int quality) const {
   jpeg_destroy_compress(&cinfo);
   s.WriteBuffer(out, outSize);
   free(out);
+}
+
+// ---- PNG (libpng's simplified interface) ------------------------------------------
+
+void TBitmap::LoadFromPng(TStream& s) {
+  std::string bytes = s.ReadBytes(static_cast<size_t>(s.Remaining()));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    throw EInvalidGraphic(std::string("PNG picture cannot be read: ") + image.message);
+  if (static_cast<int64_t>(image.width) * image.height > kMaxPixels) {
+    png_image_free(&image);
+    throw EInvalidGraphic("PNG picture is too large");
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+    throw EInvalidGraphic(std::string("PNG picture cannot be read: ") + image.message);
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < px.size(); ++i) {
+    const unsigned char* p = rgba.data() + i * 4;
+    px[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+  }
+  canvas_.reset();
+  width_ = w;
+  height_ = h;
+  pixels_ = std::move(px);
+}
+
+void TBitmap::SaveToPng(TStream& s) const {
+  if (width_ <= 0 || height_ <= 0) throw EInvalidGraphic("An empty picture cannot be written as PNG");
+  std::vector<unsigned char> rgba(pixels_.size() * 4);
+  for (size_t i = 0; i < pixels_.size(); ++i) {
+    const uint32_t v = pixels_[i];
+    unsigned char* p = rgba.data() + i * 4;
+    p[0] = static_cast<unsigned char>(v >> 16);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v);
+    p[3] = static_cast<unsigned char>(v >> 24);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width_);
+  image.height = static_cast<png_uint_32>(height_);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
+    throw EInvalidGraphic(std::string("PNG picture cannot be written: ") + image.message);
+  std::vector<unsigned char> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr))
+    throw EInvalidGraphic(std::string("PNG picture cannot be written: ") + image.message);
+  s.WriteBuffer(out.data(), size);
 }
 
 }  // namespace vr

@@ -54,7 +54,7 @@ class TBitmap : public TGraphic {
   // JPEG through libjpeg; quality 1..100.
   void LoadFromJpeg(TStream& s);
   void SaveToJpeg(TStream& s, int quality = 90) const;
-  // PNG through Qt's image codecs.
+  // PNG through libpng.
   void LoadFromPng(TStream& s);
   void SaveToPng(TStream& s) const;
 
@@ -76,7 +76,14 @@ inline TColor ArgbToColor(uint32_t argb) {
   return RGB(static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb));
 }
 
-// A canvas over the bitmap's pixels (the Qt raster backend).
+// The canvas over a bitmap's pixels comes from the drawing backend that a
+// program installs at start (the Qt raster painter, platform/graphics/qt).
+// A program that installed none cannot draw into a bitmap: CreateBitmapCanvas
+// (and so TBitmap::Canvas) throws EInvalidGraphic. Measuring needs no pixels
+// (TMeasureCanvas).
+using TBitmapCanvasFactory = std::unique_ptr<TCanvas> (*)(TBitmap& bitmap);
+// Installs a factory and returns the previous one.
+TBitmapCanvasFactory InstallBitmapCanvasFactory(TBitmapCanvasFactory factory);
 std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& bitmap);
 
 }  // namespace vr

@@ -2,8 +2,9 @@
 //
 // Everything that draws (report objects, the preview, exports, the designer)
 // draws on a TCanvas. Backends: the Qt painter (screen, printer, raster
-// images; QtCanvas.h, for Qt-using code only) and the recording canvas of a
-// metafile (TMetafile.h). This header is free of Qt.
+// images; qt/QtCanvas.h, for Qt-using code only), the recording canvas of a
+// metafile (TMetafile.h) and the measuring canvas that draws nothing
+// (TMeasureCanvas.h). This header is free of Qt.
 //
 // Coordinates are integer logical pixels; the canvas transform maps them to
 // the device (replaying a metafile at 2x sets a scale, never rounds the
@@ -109,6 +110,10 @@ class TCanvas {
   // repeated parts skip the ones that cannot be seen.
   virtual TRect ClipBounds() const;
 };
+
+// A coordinate of a ClipBounds answer: rounded outwards (up for a right or
+// bottom edge) and held to the int range.
+int BoundCoordinate(double v, bool up);
 
 // A font with the attributes of `font`, turned 90 degrees counter-clockwise
 // (text reads upwards).

@@ -2,8 +2,9 @@
 // them: the printer list and selection, the driver's device settings (paper,
 // orientation, bin), its paper and bin lists, the page geometry in printer
 // pixels, the properties dialog and print jobs. Free of Qt; the system
-// implementation (Qt PrintSupport over CUPS) comes from
-// CreateSystemPrinterDevice, and tests may install their own.
+// implementation (Qt PrintSupport over CUPS, platform/graphics/qt) is
+// installed at start by programs with a screen, and tests may install their
+// own.
 #pragma once
 
 #include <memory>
@@ -82,8 +83,12 @@ class TPrinterDevice {
   virtual std::unique_ptr<TPrintJob> BeginDoc(const AnsiString& title) = 0;
 };
 
-// Qt PrintSupport over CUPS. Without a Qt GUI application object in the
-// process it knows no printers (a headless program uses the virtual printer).
+// Makes the device of the system's printers.
+using TPrinterDeviceFactory = std::unique_ptr<TPrinterDevice> (*)();
+// Installs a factory and returns the previous one.
+TPrinterDeviceFactory InstallPrinterDeviceFactory(TPrinterDeviceFactory factory);
+// The device of the installed factory; nullptr in a program that installed
+// none (a headless program: the engine then uses its virtual printer).
 std::unique_ptr<TPrinterDevice> CreateSystemPrinterDevice();
 
 }  // namespace vr

@@ -1,10 +1,13 @@
 // Bitmaps: Windows bitmap files against bytes written out by hand, round
-// trips through BMP, JPEG and PNG, and damaged files.
+// trips through BMP, JPEG and PNG, damaged files, and a program without a
+// drawing backend.
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TPicture.h"
+#include "platform/graphics/TPrinterDevice.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace vr;
 
@@ -12,6 +15,7 @@ namespace {
 
 void Put16(std::string& s, uint16_t v) { s += char(v), s += char(v >> 8); }
 void Put32(std::string& s, uint32_t v) { Put16(s, uint16_t(v)), Put16(s, uint16_t(v >> 16)); }
+std::string BigEndian(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 // Headers of a bitmap file: file header, 40-byte info header.
 std::string Header(int w, int h, int bpp, uint32_t dataOffset, uint32_t colors = 0) {
@@ -120,12 +124,41 @@ TEST(Bitmap, DamagedFilesRaiseAndLeaveThePictureAlone) {
   TBitmap b(1, 1, clRed);
   TMemoryStream junk(std::string("\xFF\xD8\xFF\xE0 not a jpeg", 15));
   EXPECT_THROW(b.LoadFromJpeg(junk), EInvalidGraphic);
-  TMemoryStream junk2(std::string("\x89PNG\r\n\x1a\n", 8));
-  EXPECT_THROW(b.LoadFromPng(junk2), EInvalidGraphic);
-  EXPECT_EQ(b.Width(), 1);
+  std::string png;
+  {
+    TMemoryStream s;
+    Sample().SaveToPng(s);
+    png = s.Bytes();
+  }
+  // A PNG whose header claims 100000 x 100000 pixels (its checksum right).
+  std::string ihdr = std::string("IHDR") + BigEndian(100000) + BigEndian(100000) + std::string("\x08\x06\0\0\0", 5);
+  std::string hugePng = png.substr(0, 8) + BigEndian(13) + ihdr +
+                        BigEndian(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), 17))) +
+                        png.substr(33);
+  for (const std::string& bad : {std::string("\x89PNG\r\n\x1a\n", 8), png.substr(0, png.size() - 20), hugePng}) {
+    TMemoryStream s(bad);
+    EXPECT_THROW(b.LoadFromPng(s), EInvalidGraphic);
+    EXPECT_EQ(b.Width(), 1);
+    EXPECT_EQ(b.Pixel(0, 0), clRed);
+  }
   TBitmap empty;
   TMemoryStream out;
   EXPECT_THROW(empty.SaveToJpeg(out), EInvalidGraphic);
+  EXPECT_THROW(empty.SaveToPng(out), EInvalidGraphic);
+}
+
+TEST(Bitmap, WithoutADrawingBackendNothingDrawsIntoPicturesAndNoPrinterIsThere) {
+  // What a headless program has: no raster canvas, the virtual printer only.
+  const TBitmapCanvasFactory raster = InstallBitmapCanvasFactory(nullptr);
+  const TPrinterDeviceFactory printers = InstallPrinterDeviceFactory(nullptr);
+  TBitmap b(4, 4);
+  EXPECT_THROW(b.Canvas(), EInvalidGraphic);
+  EXPECT_EQ(CreateSystemPrinterDevice(), nullptr);
+  InstallBitmapCanvasFactory(raster);
+  InstallPrinterDeviceFactory(printers);
+  b.Canvas().Brush.Color = clRed;
+  b.Canvas().FillRect(Rect(0, 0, 2, 2));
+  EXPECT_EQ(b.Pixel(1, 1), clRed);
 }
 
 TEST(Picture, KeepsStoredBytesAndDecodesEachKind) {

@@ -9,7 +9,8 @@
 
 #include <cmath>
 
-#include "platform/graphics/QtCanvas.h"
+#include "platform/graphics/qt/QtCanvas.h"
+#include "platform/graphics/qt/QtGraphics.h"
 #include "platform/graphics/TPrinterDevice.h"
 #include "platform/rtl/Cp936.h"
 
@@ -169,6 +170,6 @@ class TQtPrinterDevice : public TPrinterDevice {
 
 }  // namespace
 
-std::unique_ptr<TPrinterDevice> CreateSystemPrinterDevice() { return std::make_unique<TQtPrinterDevice>(); }
+std::unique_ptr<TPrinterDevice> CreateQtPrinterDevice() { return std::make_unique<TQtPrinterDevice>(); }
 
 }  // namespace vr

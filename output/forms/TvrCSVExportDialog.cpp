@@ -1,5 +1,5 @@
 // TvrCSVExportForm: the CSV export's options dialog.
-#include "output/TvrCSVExportDialog.h"
+#include "output/forms/TvrCSVExportDialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,7 +12,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgressForm.h"
 #include "output/TvrCSVExport.h"
-#include "output/TvrTextExportDialog.h"
+#include "output/forms/TvrTextExportDialog.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {

@@ -9,6 +9,8 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QTransform>
 
+#include <memory>
+
 #include "platform/graphics/TCanvas.h"
 
 namespace vr {
@@ -50,5 +52,8 @@ class TQtCanvas : public TCanvas {
 };
 
 QColor ToQColor(TColor c);
+
+// The raster canvas of a bitmap: a Qt painter drawing straight into its pixels.
+std::unique_ptr<TCanvas> CreateQtBitmapCanvas(TBitmap& bitmap);
 
 }  // namespace vr

@@ -1,7 +1,6 @@
-// TQtCanvas: drawing through QPainter; the raster canvas of TBitmap; PNG.
-#include "platform/graphics/QtCanvas.h"
+// TQtCanvas: drawing through QPainter; the raster canvas of TBitmap.
+#include "platform/graphics/qt/QtCanvas.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QBitmap>
 #include <QtGui/QImage>
 #include <QtGui/QPainterPath>
@@ -9,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -276,16 +274,6 @@ void TQtCanvas::SetClipRegion(const TRegion* region) {
   }
 }
 
-namespace {
-// A logical coordinate rounded outwards and held to the int range.
-int BoundCoordinate(double v, bool up) {
-  v = up ? std::ceil(v) : std::floor(v);
-  if (!(v > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  return static_cast<int>(v);
-}
-}  // namespace
-
 TRect TQtCanvas::ClipBounds() const {
   const QPaintDevice* device = painter_->device();
   bool invertible = false;
@@ -321,36 +309,12 @@ class TBitmapCanvas : public TQtCanvas {
 };
 }  // namespace
 
-std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& bitmap) {
+std::unique_ptr<TCanvas> CreateQtBitmapCanvas(TBitmap& bitmap) {
   // The image shares the bitmap's pixels; the painter draws straight into them.
   auto* image = new QImage(reinterpret_cast<uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
                            bitmap.Width() * 4, QImage::Format_ARGB32);
   auto* painter = new QPainter(image);
   return std::make_unique<TBitmapCanvas>(image, painter);
-}
-
-// ---- PNG ----------------------------------------------------------------------
-
-void TBitmap::LoadFromPng(TStream& s) {
-  std::string bytes = s.ReadBytes(static_cast<size_t>(s.Remaining()));
-  QImage img;
-  if (!img.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG"))
-    throw EInvalidGraphic("PNG picture cannot be read");
-  if (static_cast<int64_t>(img.width()) * img.height() > kMaxPixels)
-    throw EInvalidGraphic("PNG picture is too large");
-  img = img.convertToFormat(QImage::Format_ARGB32);
-  SetSize(img.width(), img.height());
-  for (int y = 0; y < img.height(); ++y)
-    std::memcpy(Bits() + static_cast<size_t>(y) * Width(), img.constScanLine(y), static_cast<size_t>(Width()) * 4);
-}
-
-void TBitmap::SaveToPng(TStream& s) const {
-  QImage img(reinterpret_cast<const uchar*>(Bits()), Width(), Height(), Width() * 4, QImage::Format_ARGB32);
-  QByteArray data;
-  QBuffer buf(&data);
-  buf.open(QIODevice::WriteOnly);
-  if (!img.save(&buf, "PNG")) throw EInvalidGraphic("PNG picture cannot be written");
-  s.WriteBuffer(data.constData(), static_cast<size_t>(data.size()));
 }
 
 }  // namespace vr

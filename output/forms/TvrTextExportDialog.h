@@ -38,4 +38,8 @@ class TvrTXTExportForm : public QDialog {
 // A scale typed into an edit: either separator; not a number gives 1.0.
 double ScaleFromText(const QString& text);
 
+// Runs the dialog over a filter; the options are taken back whatever button
+// closes it. 1 on OK, 2 on Cancel.
+int ShowTXTExportDialog(TvrTextExport& filter);
+
 }  // namespace vr

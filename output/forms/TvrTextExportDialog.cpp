@@ -1,5 +1,5 @@
 // TvrTXTExportForm: the text export's options dialog.
-#include "output/TvrTextExportDialog.h"
+#include "output/forms/TvrTextExportDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,8 +33,6 @@ double ScaleFromText(const QString& text) {
     return 1.0;
   }
 }
-
-bool CanShowExportDialogs() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TvrTXTExportForm");

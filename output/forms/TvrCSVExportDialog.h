@@ -34,4 +34,7 @@ class TvrCSVExportForm : public QDialog {
   void TakeInto(TvrCSVExport& filter) const;
 };
 
+// Runs the dialog over a filter, as the text export's dialog does.
+int ShowCSVExportDialog(TvrCSVExport& filter);
+
 }  // namespace vr

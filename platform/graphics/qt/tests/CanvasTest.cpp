@@ -1,16 +1,19 @@
 // The Qt raster canvas: pen modes, brushes, clip regions, frames, inverting,
-// shape coverage and text placement.
+// shape coverage and text placement; the measuring canvas and the PNG codec
+// checked against Qt's.
 #include "platform/graphics/TCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "platform/graphics/QtCanvas.h"
+#include "platform/graphics/qt/QtCanvas.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMetafile.h"
 
+#include <QtCore/QBuffer>
 #include <QtGui/QImage>
+#include "platform/graphics/TMeasureCanvas.h"
 #include "platform/graphics/TTextMetrics.h"
 
 using namespace vr;
@@ -163,6 +166,61 @@ TEST(Canvas, ClipBoundsAreTheDeviceAndClipInLogicalCoordinates) {
   const TRect all = rec.ClipBounds();
   EXPECT_EQ(all.Left, std::numeric_limits<int>::min());
   EXPECT_EQ(all.Bottom, std::numeric_limits<int>::max());
+}
+
+TEST(Canvas, MeasuringCanvasBoundsTheSameAsARasterOfItsSize) {
+  // What the engine measures on must skip exactly what a raster would.
+  struct TCase {
+    TTransform Transform;
+    const TRegion* Clip;
+    bool ClipFirst;  // clip set before the transform
+  };
+  TRegion inside(Rect(1, 2, 5, 6)), outside(Rect(50, 50, 60, 60)), none, two(Rect(0, 0, 2, 2));
+  two.Add(Rect(4, 4, 7, 7));
+  const TCase cases[] = {
+      {{}, nullptr, false},         {{2, 2, 10, 10}, nullptr, false}, {{0.5, 0.25, -3, 1}, &inside, false},
+      {{1, 1, 0, 0}, &outside, false}, {{1, 1, 0, 0}, &none, false},    {{3, 3, 1, 1}, &inside, true},
+      {{-1, 1, 8, 0}, &two, false},   {{0, 1, 0, 0}, nullptr, false},   {{1, 1, 2, 2}, &two, true},
+  };
+  for (const TCase& k : cases) {
+    TBitmap b(8, 8);
+    TCanvas& raster = b.Canvas();
+    TMeasureCanvas measure(8, 8);
+    for (TCanvas* c : {&raster, static_cast<TCanvas*>(&measure)}) {
+      if (k.ClipFirst) c->SetClipRegion(k.Clip);
+      c->SetTransform(k.Transform);
+      if (!k.ClipFirst) c->SetClipRegion(k.Clip);
+    }
+    EXPECT_EQ(measure.ClipBounds(), raster.ClipBounds())
+        << k.Transform.ScaleX << " " << k.Transform.OffsetX << " clip " << (k.Clip ? k.Clip->Rects.size() : 99);
+  }
+}
+
+TEST(Canvas, PngFromQtAndFromLibpngReadTheSame) {
+  // Two independent codecs: what one writes the other reads pixel for pixel.
+  QImage img(3, 2, QImage::Format_ARGB32);
+  img.fill(qRgba(10, 20, 30, 255));
+  img.setPixel(1, 0, qRgba(200, 100, 0, 128));
+  img.setPixel(2, 1, qRgba(0, 0, 255, 0));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(img.save(&buffer, "PNG"));
+  TMemoryStream fromQt(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+  TBitmap b;
+  b.LoadFromPng(fromQt);
+  ASSERT_EQ(b.Width(), 3);
+  ASSERT_EQ(b.Height(), 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(b.Bits()[y * 3 + x], img.pixel(x, y)) << x << "," << y;
+  TMemoryStream fromLibpng;
+  b.SaveToPng(fromLibpng);
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(reinterpret_cast<const uchar*>(fromLibpng.Bytes().data()),
+                                static_cast<int>(fromLibpng.Bytes().size()), "PNG"));
+  back = back.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(back.pixel(x, y), img.pixel(x, y)) << x << "," << y;
 }
 
 TEST(Canvas, QtBackendDrawsFourByteCharacters) {

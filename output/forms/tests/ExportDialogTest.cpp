@@ -1,6 +1,6 @@
 // The option dialogs of the text and CSV exports: never shown where there is
-// no screen, the options taken back whatever button closes them, and a
-// picture of each for a person to look at.
+// no screen or none are installed, the options taken back whatever button
+// closes them, and a picture of each for a person to look at.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,8 +10,9 @@
 #include <QTimer>
 
 #include "output/TvrCSVExport.h"
-#include "output/TvrCSVExportDialog.h"
-#include "output/TvrTextExportDialog.h"
+#include "output/forms/ExportOptionDialogs.h"
+#include "output/forms/TvrCSVExportDialog.h"
+#include "output/forms/TvrTextExportDialog.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -29,10 +30,11 @@ class ExportDialogs : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!QApplication::instance()) {
       static int argc = 1;
-      static char name[] = "vessa_output_tests";
+      static char name[] = "vessa_output_forms_tests";
       static char* argv[] = {name, nullptr};
       new QApplication(argc, argv);  // lives until the process ends
     }
+    InstallQtExportOptionDialogs();
   }
   // Runs `answer` on the modal dialog as soon as it is up; a dialog still
   // open after a few seconds is closed so that no test can hang.
@@ -60,6 +62,18 @@ TEST_F(ExportDialogs, NoScreenMeansNoDialogAndTheOptionsStay) {
   EXPECT_EQ(c.ShowOptionsDialog(), 1);
   EXPECT_EQ(c.Delimiter, ',');
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(ExportDialogs, WithoutInstalledDialogsTheOptionStringApplies) {
+  auto previous = InstallUiService(std::make_unique<TScreenUiService>());
+  auto dialogs = InstallExportOptionDialogs(nullptr);
+  TvrCSVExport c;
+  c.OptionString = "Csv_Delimiter=|";
+  EXPECT_EQ(c.ShowOptionsDialog(), 1);
+  EXPECT_EQ(c.Delimiter, '|');
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  InstallExportOptionDialogs(std::move(dialogs));
+  InstallUiService(std::move(previous));
 }
 
 TEST_F(ExportDialogs, TextDialogGivesItsValuesBackOnEitherButton) {
