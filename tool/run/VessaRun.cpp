@@ -1,6 +1,6 @@
 // vessa-run: the command-line main job. It prepares report templates over a
 // database reached through the ODBC layer, saves the prepared pages (.lhp)
-// and exports each report to text and CSV.
+// and exports each report to PDF, text and CSV.
 //
 //   vessa-run
 //       every bundled sample report over the bundled sample database, into
@@ -31,6 +31,7 @@
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
+#include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrTextExport.h"
 #include "platform/data/TADOConnection.h"
@@ -286,6 +287,10 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   AnsiString base = IncludeTrailingPathDelimiter(outFolder) + ChangeFileExt(ExtractFileName(templateFile), "");
   try {
     report->SavePreparedReport(base + ".lhp");
+    TOstraFrPDFExport pdf;
+    pdf.ShowDialog = false;
+    AnsiString pdfFile = base + ".pdf";
+    report->ExportTo(pdf, pdfFile);
     TvrTextExport text;
     text.ShowDialog = false;
     AnsiString textFile = base + ".txt";
@@ -298,7 +303,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     std::fprintf(stderr, "vessa-run: %s\n", U(e.what()).c_str());
     return 1;
   }
-  std::printf("  %s: %d page(s) -> %s.lhp, .txt, .csv\n", U(ExtractFileName(templateFile)).c_str(), report->EMFPages->Count(),
+  std::printf("  %s: %d page(s) -> %s.lhp, .pdf, .txt, .csv\n", U(ExtractFileName(templateFile)).c_str(), report->EMFPages->Count(),
               U(base).c_str());
   return 0;
 }
