@@ -10,12 +10,16 @@
 //       that the template's bands and fields name. A query with a :param
 //       parameter takes it from the nearest earlier query that has a field
 //       of that name (master and detail).
+//   --pdf NAME=VALUE (before the other arguments, repeatable)
+//       an option of the PDF export (protection, permissions, document
+//       information); passwords come from the environment.
 //   --set NAME=VALUE (before the other arguments, repeatable)
 //       sets a report property that the template does not carry
 //       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
 //   --help
 //       prints the usage.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -30,6 +34,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
+#include "engine/TOstraLocalize.h"
 #include "engine/TvrReportBuild.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
@@ -69,7 +74,12 @@ void Usage(FILE* to) {
                "    and:\n"
                "      Title=TEXT  InitialZoom=pzDefault|pzPageWidth|pzOnePage|pzTwoPages\n"
                "      ReportType=rtSimple|rtMultiple  PreviewButtons=pbZoom,pbLoad,... (a list, may be empty)\n"
-               "      Dataset=NAME  the named query drives a report built once per record (with rtMultiple)\n");
+               "      Dataset=NAME  the named query drives a report built once per record (with rtMultiple)\n"
+               "  --pdf NAME=VALUE: an option of the PDF export (repeatable):\n"
+               "      ExportFrames  ExportImages (default 1)  UseSecurity  AllowPrint  AllowModify  AllowCopy\n"
+               "      SecurityLevel=none|40|128  Creator=TEXT  Title=TEXT  Author=TEXT  Subject=TEXT  Keywords=TEXT\n"
+               "    The passwords of a protected PDF come from the environment variables\n"
+               "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD.\n");
 }
 
 std::string U(const AnsiString& s) { return Cp936ToUtf8Lossy(s); }
@@ -92,18 +102,21 @@ int IndexOfName(const AnsiString& value, std::initializer_list<const char*> name
 // Sets a published property of the report by name. False with the reason
 // for an unknown name or a value the property does not take. A Dataset
 // names one of the run's data sets (none in the sample run).
+// A yes/no value: 1, 0, True or False.
+bool ReadFlag(const AnsiString& v, bool& target, std::string& error) {
+  const int k = IndexOfName(v, {"0", "False", "1", "True"});
+  if (k < 0) {
+    error = "not a yes/no value (1, 0, True, False): " + U(v);
+    return false;
+  }
+  target = k >= 2;
+  return true;
+}
+
 bool ApplySetting(TvrReport& r, const Setting& s, const std::vector<TvrDataset*>& sources, std::string& error) {
   const AnsiString& n = s.Name;
   const AnsiString& v = s.Value;
-  auto flag = [&](bool& target) {
-    const int k = IndexOfName(v, {"0", "False", "1", "True"});
-    if (k < 0) {
-      error = "not a yes/no value (1, 0, True, False): " + U(v);
-      return false;
-    }
-    target = k >= 2;
-    return true;
-  };
+  auto flag = [&](bool& target) { return ReadFlag(v, target, error); };
   struct Flag {
     const char* Name;
     bool TvrReport::*Field;
@@ -211,10 +224,62 @@ std::vector<AnsiString> ParameterNames(const AnsiString& sql) {
   return names;
 }
 
+// Environment variables that carry the PDF passwords: kept off the command
+// line, where every user of the machine could read them.
+constexpr const char* kPdfOwnerPasswordVar = "VESSA_PDF_OWNER_PASSWORD";
+constexpr const char* kPdfUserPasswordVar = "VESSA_PDF_USER_PASSWORD";
+
+// An option of the PDF export given with --pdf.
+bool ApplyPdfOption(TOstraFrPDFExport& f, const Setting& s, std::string& error) {
+  const AnsiString& n = s.Name;
+  const AnsiString& v = s.Value;
+  struct Flag {
+    const char* Name;
+    bool TOstraFrPDFExport::*Field;
+  };
+  static const Flag flags[] = {{"ExportFrames", &TOstraFrPDFExport::ExportFrames},
+                               {"ExportImages", &TOstraFrPDFExport::ExportImages},
+                               {"UseSecurity", &TOstraFrPDFExport::UseSecurity},
+                               {"AllowPrint", &TOstraFrPDFExport::AllowPrint},
+                               {"AllowModify", &TOstraFrPDFExport::AllowModify},
+                               {"AllowCopy", &TOstraFrPDFExport::AllowCopy}};
+  for (const Flag& fl : flags)
+    if (SameText(n, fl.Name)) return ReadFlag(v, f.*fl.Field, error);
+  struct Text {
+    const char* Name;
+    AnsiString TOstraFrPDFExport::*Field;
+  };
+  static const Text texts[] = {{"Creator", &TOstraFrPDFExport::Creator}, {"Title", &TOstraFrPDFExport::Title},
+                               {"Author", &TOstraFrPDFExport::Author},   {"Subject", &TOstraFrPDFExport::Subject},
+                               {"Keywords", &TOstraFrPDFExport::Keywords}};
+  for (const Text& t : texts)
+    if (SameText(n, t.Name)) {
+      f.*t.Field = v;
+      return true;
+    }
+  if (SameText(n, "SecurityLevel")) {
+    const int k = IndexOfName(v, {"0", "1", "2", "none", "40", "128"});
+    if (k < 0) {
+      error = "not a security level (none, 40, 128): " + U(v);
+      return false;
+    }
+    f.SecurityLevel = k % 3;
+    return true;
+  }
+  if (SameText(n, "OwnerPassword") || SameText(n, "UserPassword")) {
+    error = std::string("passwords are read from ") + kPdfOwnerPasswordVar + " and " + kPdfUserPasswordVar +
+            ", not from the command line";
+    return false;
+  }
+  error = "unknown PDF option";
+  return false;
+}
+
 // Runs one report: prepares it, saves its pages and exports it. Returns the
 // exit status (0 success).
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
-              const std::vector<Query>& queries, const std::vector<Setting>& settings) {
+              const std::vector<Query>& queries, const std::vector<Setting>& settings,
+              const std::vector<Setting>& pdfOptions) {
   if (!FileExists(templateFile)) {
     std::fprintf(stderr, "vessa-run: template not found: %s\n", U(templateFile).c_str());
     return 1;
@@ -289,6 +354,15 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     report->SavePreparedReport(base + ".lhp");
     TOstraFrPDFExport pdf;
     pdf.ShowDialog = false;
+    for (const Setting& o : pdfOptions) {
+      std::string error;
+      ApplyPdfOption(pdf, o, error);  // checked before the run
+    }
+    if (const char* pw = std::getenv(kPdfOwnerPasswordVar)) pdf.OwnerPassword = Utf8ToCp936Lossy(pw);
+    if (const char* pw = std::getenv(kPdfUserPasswordVar)) pdf.UserPassword = Utf8ToCp936Lossy(pw);
+    if (pdf.ProtectionIneffective())
+      std::fprintf(stderr, "vessa-run: warning: %s.pdf: %s\n", U(ExtractFileName(base)).c_str(),
+                   U(LoadLocaleStr(kPdfNoProtectionWarning)).c_str());
     AnsiString pdfFile = base + ".pdf";
     report->ExportTo(pdf, pdfFile);
     TvrTextExport text;
@@ -334,6 +408,7 @@ int main(int argc, char** argv) {
   RegisterBandView();
   // Options come before the other arguments.
   std::vector<Setting> settings;
+  std::vector<Setting> pdfOptions;
   int first = 1;
   while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
     const std::string option = argv[first];
@@ -342,6 +417,22 @@ int main(int argc, char** argv) {
       return 0;
     }
     Setting s;
+    if (option == "--pdf") {
+      TOstraFrPDFExport probe;
+      std::string error;
+      if (first + 1 >= argc || !ParseSetting(argv[first + 1], s)) {
+        std::fprintf(stderr, "vessa-run: --pdf takes NAME=VALUE\n");
+        Usage(stderr);
+        return 2;
+      }
+      if (!ApplyPdfOption(probe, s, error)) {
+        std::fprintf(stderr, "vessa-run: --pdf %s: %s\n", U(s.Name).c_str(), error.c_str());
+        return 2;
+      }
+      pdfOptions.push_back(s);
+      first += 2;
+      continue;
+    }
     if (option != "--set" || first + 1 >= argc || !ParseSetting(argv[first + 1], s)) {
       std::fprintf(stderr, option == "--set" ? "vessa-run: --set takes NAME=VALUE\n" : "vessa-run: unknown option %s\n",
                    option.c_str());
@@ -376,7 +467,7 @@ int main(int argc, char** argv) {
     for (const char* name : {"orders-by-customer", "customer-orders", "order-lines"}) {
       AnsiString tmpl = samples + "reports/" + name + ".lrf";
       status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
-                          settings);
+                          settings, pdfOptions);
     }
     return status;
   }
@@ -394,5 +485,5 @@ int main(int argc, char** argv) {
     }
     queries.push_back(q);
   }
-  return RunReport(FromDiskPath(argv[1]), Utf8ToCp936Lossy(argv[2]), FromDiskPath(argv[3]), queries, settings);
+  return RunReport(FromDiskPath(argv[1]), Utf8ToCp936Lossy(argv[2]), FromDiskPath(argv[3]), queries, settings, pdfOptions);
 }
