@@ -176,8 +176,8 @@ void FindDataSetField(const AnsiString& path, TDataSet*& dataSet, AnsiString& fi
   size_t i = 0;
   for (; i < path.size(); ++i) {
     if (path[i] == '"') break;
-    if (IsLeadByte(path[i]) && i + 1 < path.size()) {
-      ++i;
+    if (CharLength(path, i) > 1) {
+      i += CharLength(path, i) - 1;
       continue;
     }
     if (path[i] == '.') {

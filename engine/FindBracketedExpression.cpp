@@ -25,8 +25,8 @@ AnsiString FindBracketedExpression(const AnsiString& s, int& start, int& pos) {
     else if (c == '\'' && !inDouble)
       inSingle = !inSingle;
     if (depth <= 0) break;
-    if (IsLeadByte(c) && p < n) ++p;  // the trail byte is part of the character
-    if (++p > n) break;
+    p += static_cast<int>(CharLength(s, static_cast<size_t>(p - 1)));  // the whole character
+    if (p > n) break;
   }
   pos = p;
   if (depth <= 0 && s[static_cast<size_t>(start - 1)] != '[') return {};

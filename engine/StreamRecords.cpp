@@ -22,16 +22,7 @@ namespace {
 
 // The longest prefix of at most `limit` bytes that does not end between the
 // lead and trail byte of a double-byte character.
-size_t FitLength(const AnsiString& text, size_t limit) {
-  if (text.size() <= limit) return text.size();
-  size_t n = 0;
-  while (n < limit) {
-    size_t step = (IsLeadByte(text[n]) && n + 1 < text.size()) ? 2 : 1;
-    if (n + step > limit) break;
-    n += step;
-  }
-  return n;
-}
+size_t FitLength(const AnsiString& text, size_t limit) { return CharBoundaryLength(text, limit); }
 
 // Reads a 16-bit length and that many bytes; the length must not run past
 // the data.

@@ -18,7 +18,7 @@ void TAggregateFunctionsSplitter::SplitMemo(const AnsiString& line) {
   while (i <= n) {
     char c = line[static_cast<size_t>(i - 1)];
     if (c != '[') {
-      i += (IsLeadByte(c) && i < n) ? 2 : 1;
+      i += static_cast<int>(CharLength(line, static_cast<size_t>(i - 1)));
       continue;
     }
     int start = i, close = 0;

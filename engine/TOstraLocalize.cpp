@@ -35,14 +35,7 @@ const std::unordered_map<int, AnsiString>& OwnTable() {
 }
 
 AnsiString CutToTableLength(AnsiString s) {
-  if (s.size() <= kMaxLocaleText) return s;
-  size_t n = 0;
-  while (n < kMaxLocaleText) {
-    size_t step = (IsLeadByte(s[n]) && n + 1 < s.size()) ? 2 : 1;
-    if (n + step > kMaxLocaleText) break;
-    n += step;
-  }
-  s.resize(n);
+  s.resize(CharBoundaryLength(s, kMaxLocaleText));
   return s;
 }
 

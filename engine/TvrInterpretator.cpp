@@ -142,7 +142,7 @@ class ScriptCompiler {
           break;
         }
       }
-      pos_ += (IsLeadByte(c) && pos_ + 1 < buf_.size()) ? 2 : 1;
+      pos_ += CharLength(buf_, pos_);
     }
     scanStart_ = tokenPos_;
     scanEnd_ = pos_;

@@ -399,15 +399,25 @@ std::vector<int> FindWordBreaks(const AnsiString& word) {
   };
   auto sign = [](unsigned char c) { return c == 218 || c == 220; };
   auto sep = [](unsigned char c) { return IsSeparator(static_cast<char>(c)); };
+  // Bytes inside a four-byte character are never a break position.
+  std::vector<bool> inside(static_cast<size_t>(n) + 2, false);
+  for (size_t k = 0; k < w.size();) {
+    const size_t len = CharLength(w, k);
+    if (len == 4)
+      for (size_t m = k + 1; m < k + len; ++m) inside[m + 1] = true;
+    k += len;
+  }
   for (int i = 2; i <= n - 2; ++i) {
+    if (inside[static_cast<size_t>(i)]) continue;
     const unsigned char a = byte(i), b = byte(i + 1), c = byte(i + 2);
     const bool lead = IsLeadByte(a);
     const bool allowed = (vowel(a) && vowel(b)) || (sign(a) && !sep(c)) || (vowel(a) && !vowel(b) && vowel(c)) ||
                          (!vowel(a) && !sign(a) && !vowel(b) && !sign(b) && vowel(c)) || lead;
     if (!allowed) continue;
     if (lead) {
-      breaks.push_back(i + 1);
-      ++i;  // the double-byte character is skipped
+      const int len = static_cast<int>(CharLength(w, static_cast<size_t>(i - 1)));
+      breaks.push_back(i + len - 1);
+      i += len - 1;  // the double-byte or four-byte character is skipped
     } else {
       breaks.push_back(i);
     }
@@ -429,7 +439,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
   }
   const int firstLine = out.Count();
   int start = 1, brk = 1, i = 1;
-  bool prevDouble = false;  // the character before i is double-byte
+  bool prevDouble = false;  // the character before i is double-byte or four-byte
   int stuckAt = -1;         // a hyphenation attempt that made no progress at i
   int stuckLine = -1;       // a line start from which a pass with hyphenation made no progress
   while (i <= n) {
@@ -442,9 +452,10 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
       if (IsLineBreak(at(i))) return;  // the line ends with its breaks
       continue;
     }
-    const bool lead = IsLeadByte(c) && i < n;
+    const int len = static_cast<int>(CharLength(s, static_cast<size_t>(i - 1)));
+    const bool lead = len > 1;
     if (c != kSpace) {
-      const AnsiString piece = part(start, lead ? i + 1 : i);
+      const AnsiString piece = part(start, i + len - 1);
       if (fits(piece)) {
         if (!lead && prevDouble) brk = i;  // break after a double-byte character
       } else {
@@ -483,7 +494,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
           hyph = true;
           // Break before the double-byte character; one that is wider than
           // the whole width stands on a line of its own.
-          brk = i > start ? i - 1 : i + 1;
+          brk = i > start ? i - 1 : i + len - 1;
           out.Add(part(start, brk));
           handled = true;
         } else if (brk == start) {
@@ -521,7 +532,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
     }
     if (IsSeparator(at(i))) brk = i;
     prevDouble = lead;
-    i += lead ? 2 : 1;
+    i += len;
   }
   if (i != start && start <= n) {
     out.Add(part(start, n) + kParagraphMark);
@@ -923,9 +934,10 @@ bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect
       std::vector<int> dx;
       const bool custom = extra > 0 || cs != 0;
       if (custom) dx = Advances(f, s, cs, extra);
-      // Right-to-left reading order (mfRTLReading) changes the order of
-      // right-to-left scripts only, which CP936 text does not hold: the
-      // line is drawn in its own order. Turned lines are not clipped.
+      // Right-to-left reading order (mfRTLReading) would change the order
+      // of right-to-left scripts only, which CP936 held none of; such text
+      // now arrives as four-byte characters and is drawn in its own order.
+      // Turned lines are not clipped.
       if (turned) Canvas->ExtTextOut(x, y, 0, nullptr, s, custom ? &dx : nullptr);
       else Canvas->ExtTextOut(x, y, ETO_CLIPPED, &clip, s, custom ? &dx : nullptr);
     }

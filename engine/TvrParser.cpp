@@ -98,8 +98,7 @@ AnsiString ReadIdentifierAt(const AnsiString& s, size_t& p) {
       quoted = !quoted;
     else if (!quoted && IsDelimiter(c))
       break;
-    if (IsLeadByte(c) && p + 1 < n) ++p;
-    ++p;
+    p += CharLength(s, p);
   }
   return s.substr(start, p - start);
 }
@@ -108,7 +107,7 @@ AnsiString ReadQuotedAt(const AnsiString& s, size_t& p) {
   const size_t n = s.size();
   size_t start = p++;
   for (;;) {
-    while (p < n && s[p] != '\'') p += (IsLeadByte(s[p]) && p + 1 < n) ? 2 : 1;
+    while (p < n && s[p] != '\'') p += CharLength(s, p);
     if (p >= n) break;  // never closed: the rest of the text
     ++p;
     if (p < n && s[p] == '\'') {
@@ -145,7 +144,7 @@ void ReadArgumentsAt(const AnsiString& s, size_t& p, AnsiString* args[3]) {
       ++index;
       argStart = p + 1;
     }
-    p += (IsLeadByte(c) && p + 1 < n) ? 2 : 1;
+    p += CharLength(s, p);
   }
   CalcError(kSMissingParenthesis);
 }

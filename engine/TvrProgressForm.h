@@ -13,14 +13,11 @@
 #include <memory>
 
 #include "platform/rtl/AnsiString.h"
+#include "platform/rtl/ModalResult.h"
 
 namespace vr {
 
 class TvrReport;
-
-inline constexpr int mrNone = 0;
-inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;
 
 class TvrProgressForm {
  public:

@@ -111,7 +111,9 @@ AnsiString PadCenter(const AnsiString& s, int len, const AnsiString& sym) {
   return PadRight(PadLeft(s, static_cast<int>(s.size()) + k / 2, sym), len, sym);
 }
 
-AnsiString LeftCopy(const AnsiString& s, int count) { return count <= 0 ? AnsiString() : s.substr(0, count); }
+AnsiString LeftCopy(const AnsiString& s, int count) {
+  return count <= 0 ? AnsiString() : s.substr(0, CharBoundaryLength(s, static_cast<size_t>(count)));
+}
 
 AnsiString RightCopy(const AnsiString& s, int count) {
   if (count <= 0 || static_cast<size_t>(count) > s.size()) return {};
@@ -342,9 +344,9 @@ AnsiString FormatDateTimeText(const AnsiString& format, TDateTime dt) {
       i = e + 1;
       continue;
     }
-    if (IsLeadByte(c) && i + 1 < format.size()) {
-      r += format.substr(i, 2);
-      i += 2;
+    if (const size_t len = CharLength(format, i); len > 1) {
+      r += format.substr(i, len);
+      i += len;
       continue;
     }
     if (lc == 'a') {

@@ -48,11 +48,19 @@ void TvrCSVExport::ApplyOptionString() {
 }
 
 AnsiString TvrCSVExport::FieldText(const AnsiString& text) const {
-  if (text.find_first_of(AnsiString{Delimiter, kCsvQuote, '\r', '\n'}) == AnsiString::npos) return text;
+  // Only single-byte characters are delimiters, quotes or line ends: a trail
+  // byte or a four-byte form's digit that equals the delimiter is text.
+  const auto special = [this](char c) { return c == Delimiter || c == kCsvQuote || c == '\r' || c == '\n'; };
+  bool quote = false;
+  for (size_t i = 0; i < text.size() && !quote; i += CharLength(text, i))
+    quote = CharLength(text, i) == 1 && special(text[i]);
+  if (!quote) return text;
   AnsiString s(1, kCsvQuote);
-  for (char c : text) {
-    s += c;
-    if (c == kCsvQuote) s += kCsvQuote;
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = CharLength(text, i);
+    s.append(text, i, len);
+    if (len == 1 && text[i] == kCsvQuote) s += kCsvQuote;
+    i += len;
   }
   s += kCsvQuote;
   return s;

@@ -61,6 +61,26 @@ TEST(StringRecord, OverlongTextIsCutWithoutSplittingACharacter) {
   EXPECT_EQ(back, text.substr(0, 65535));
 }
 
+TEST(StringRecord, OverlongMixedTextIsCutAtACharacterBoundary) {
+  // A prefix of one- and two-byte characters, then four-byte characters
+  // (U+1F600) past the limit: the cut is the last whole one that fits.
+  const AnsiString four = "\x94\x39\xFC\x36";
+  struct Case {
+    AnsiString prefix;
+    size_t kept;
+  } cases[] = {{"", 65532}, {"a", 65533}, {"ab", 65534}, {"abc", 65535}, {"\xD6\xD0", 65534}, {"a\xD6\xD0", 65535}};
+  for (const Case& c : cases) {
+    AnsiString text = c.prefix;
+    while (text.size() < 70000) text += four;
+    std::string bytes = Written([&](TStream& s) { WriteString(s, text); });
+    TMemoryStream in(bytes);
+    AnsiString back = ReadString(in);
+    EXPECT_EQ(in.Remaining(), 0);
+    EXPECT_EQ(back.size(), c.kept) << c.prefix.size();
+    EXPECT_EQ(back, text.substr(0, c.kept));
+  }
+}
+
 TEST(StringListRecord, LayoutAndReading) {
   TStringList ab;
   ab.Add("a");

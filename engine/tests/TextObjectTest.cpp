@@ -278,19 +278,40 @@ TEST_F(Wrap, TableOfCases) {
   }
 }
 
+TEST_F(Wrap, FourByteCharactersWrapAsWholeCharacters) {
+  // U+00E3 and U+1F600: characters CP936 lacks, four bytes each.
+  const AnsiString P(1, kParagraphMark);
+  const AnsiString a = "\x81\x30\x8A\x30", e = "\x94\x39\xFC\x36";
+  const AnsiString four = a + e + a + e;
+  struct Case {
+    AnsiString Text;
+    AnsiString FitsButNotMore;
+    std::vector<AnsiString> Expected;
+  } cases[] = {
+      {four, four.substr(0, 12), {four.substr(0, 12), e + P}},
+      {"ab c" + a, "ab c", {"ab c", a + P}},
+      {e + "ab", e + "a", {e, "ab" + P}},          // break after a four-byte character
+      {"x" + e, "x", {"x", e + P}},                // never a cut four-byte form
+      {a + AnsiString(kChar) + e, a + kChar, {a + kChar, e + P}},
+      {e + e, "", {e, e + P}},                     // wider than the object: alone
+  };
+  for (const auto& c : cases) {
+    const int width = c.FitsButNotMore.empty() ? 1 : W(c.FitsButNotMore);
+    EXPECT_EQ(Lines(c.Text, width), c.Expected) << Cp936ToUtf8(c.Text);
+  }
+}
+
 TEST_F(Wrap, NoLineSplitsADoubleByteCharacter) {
   AnsiString mixed = "Total: ";
-  for (int i = 0; i < 12; ++i) mixed += (i % 3 == 0) ? AnsiString("ab, ") : AnsiString(kChar);
+  const AnsiString pieces[] = {"ab, ", kChar, "\x94\x39\xFC\x36", "S\x81\x30\x8A\x30o"};
+  for (int i = 0; i < 12; ++i) mixed += pieces[i % 4];
   for (int width = 1; width < W(mixed); width += 7) {
     AnsiString joined;
     for (AnsiString line : Lines(mixed, width)) {
       if (!line.empty() && line.back() == kParagraphMark) line.pop_back();
       // Every line decodes as whole characters.
-      for (size_t k = 0; k < line.size(); ++k)
-        if (IsLeadByte(line[k])) {
-          ASSERT_LT(k + 1, line.size()) << width << " " << Cp936ToUtf8(line);
-          ++k;
-        }
+      EXPECT_NO_THROW(Cp936ToUtf8(line)) << width;
+      ASSERT_EQ(CharBoundaryLength(line, line.size()), line.size()) << width;
       joined += line;
     }
     // Only blanks at the breaks may go.

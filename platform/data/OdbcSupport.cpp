@@ -41,35 +41,15 @@ SQLHENV Environment() {
 }
 
 std::u16string Wide(std::string_view cp936) {
-  try {
-    return Cp936ToUtf16(cp936);
-  } catch (const Exception&) {
-    std::u16string out;
-    for (unsigned char c : cp936) out.push_back(c < 0x80 ? c : u'?');
-    return out;
-  }
+  // Bytes that are no character (a lead byte cut off at the end, 0xFF)
+  // become U+FFFD; every character around them is kept.
+  return Cp936ToUtf16Lossy(cp936);
 }
 
-namespace {
-// CP936 holds no character outside the basic plane: a surrogate pair becomes
-// one '?', as every other character it cannot hold.
-AnsiString NarrowText(std::u16string u) {
-  size_t out = 0;
-  for (size_t i = 0; i < u.size(); ++i) {
-    char16_t c = u[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
-      c = u'?';
-      ++i;
-    }
-    u[out++] = c;
-  }
-  u.resize(out);
-  return Utf16ToCp936Lossy(u);
-}
-}  // namespace
-
+// Every character the database gives has a system form (a four-byte one
+// where CP936 has none); only a surrogate without its partner becomes '?'.
 AnsiString Narrow(const SQLWCHAR* text, size_t length) {
-  return NarrowText(std::u16string(reinterpret_cast<const char16_t*>(text), length));
+  return Utf16ToCp936Lossy(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
 }
 
 AnsiString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
@@ -417,7 +397,7 @@ void Statement::FetchAll(std::vector<TFieldDef>& defs, std::vector<std::vector<V
           value.append(wbuf.data(), got);
           if (rc == SQL_SUCCESS) break;
         }
-        out = isNull ? Variant::Null() : Variant(NarrowText(std::move(value)));
+        out = isNull ? Variant::Null() : Variant(Utf16ToCp936Lossy(value));
       }
     }
     rows.push_back(std::move(row));

@@ -110,8 +110,8 @@ AnsiString CheckedObjectName(std::string_view name) {
         unsigned char u = static_cast<unsigned char>(name[i]);
         if (std::isalnum(u) || u == '_' || u == '$' || u == '#' || u == '@') {
           ++i;
-        } else if (u >= 0x81 && u <= 0xFE && i + 1 < name.size()) {
-          i += 2;
+        } else if (CharLength(name, i) > 1) {
+          i += CharLength(name, i);
         } else {
           break;
         }

@@ -204,7 +204,7 @@ class Parser {
 // character counts as one).
 bool LikeMatch(std::string_view s, std::string_view pat) {
   size_t si = 0, pi = 0, starP = std::string_view::npos, starS = 0;
-  auto step = [&](size_t i) { return (IsLeadByte(s[i]) && i + 1 < s.size()) ? 2 : 1; };
+  auto step = [&](size_t i) { return CharLength(s, i); };
   while (si < s.size()) {
     if (pi < pat.size() && (pat[pi] == '%' || pat[pi] == '*')) {
       starP = pi++;

@@ -63,10 +63,9 @@ AnsiString ParseSqlParameters(std::string_view s, std::vector<AnsiString>& names
   };
   while (i < s.size()) {
     char c = s[i];
-    if (IsLeadByte(c) && i + 1 < s.size()) {
-      out += c;
-      out += s[i + 1];
-      i += 2;
+    if (const size_t len = CharLength(s, i); len > 1) {
+      out.append(s.substr(i, len));
+      i += len;
     } else if (c == '\'' || c == '"') {
       copyQuoted(c);
     } else if (c == '[') {
@@ -96,7 +95,7 @@ AnsiString ParseSqlParameters(std::string_view s, std::vector<AnsiString>& names
       }
     } else if (c == ':' && i + 1 < s.size() && IsNameChar(s[i + 1])) {
       size_t end = i + 1;
-      while (end < s.size() && IsNameChar(s[end])) end += (IsLeadByte(s[end]) && end + 1 < s.size()) ? 2 : 1;
+      while (end < s.size() && IsNameChar(s[end])) end += CharLength(s, end);
       if (end > s.size()) end = s.size();
       names.emplace_back(s.substr(i + 1, end - i - 1));
       out += '?';

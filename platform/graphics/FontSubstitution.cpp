@@ -69,6 +69,29 @@ FcConfig* Config() {
   return config.get();
 }
 
+// The file, face index and family of a matched pattern into ref; false when
+// the match names no file.
+bool ReadMatchedFile(FcPattern* m, TFontFileRef& ref) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(m, FC_FILE, 0, &file) != FcResultMatch || !file) return false;
+  ref.Path = reinterpret_cast<const char*>(file);
+  int index = 0;
+  if (FcPatternGetInteger(m, FC_INDEX, 0, &index) == FcResultMatch) ref.FaceIndex = index;
+  FcChar8* fam = nullptr;
+  if (FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch && fam) ref.Family = reinterpret_cast<const char*>(fam);
+  return true;
+}
+
+// The best installed scalable face for a request pattern (owned by the
+// caller), or null.
+FcPattern* BestScalableMatch(FcConfig* cfg, FcPattern* pat) {
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(cfg, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  return FcFontMatch(cfg, pat, &result);
+}
+
 // The best installed match for a pattern; empty path when none.
 TFontFileRef MatchLocked(const std::string& family, bool bold, bool italic) {
   TFontFileRef ref;
@@ -78,20 +101,10 @@ TFontFileRef MatchLocked(const std::string& family, bool bold, bool italic) {
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(cfg, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result = FcResultNoMatch;
-  FcPattern* m = FcFontMatch(cfg, pat, &result);
+  FcPattern* m = BestScalableMatch(cfg, pat);
   if (m) {
-    FcChar8* file = nullptr;
-    FcChar8* fam = nullptr;
-    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file) {
-      ref.Path = reinterpret_cast<const char*>(file);
-      if (FcPatternGetInteger(m, FC_INDEX, 0, &index) == FcResultMatch) ref.FaceIndex = index;
-      if (FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
-        ref.Family = reinterpret_cast<const char*>(fam);
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (ReadMatchedFile(m, ref)) {
       FcPatternGetInteger(m, FC_WEIGHT, 0, &weight);
       FcPatternGetInteger(m, FC_SLANT, 0, &slant);
       // fontconfig's synthetic rules may report the asked style and set
@@ -159,6 +172,34 @@ TFontFileRef FindFontFile(const AnsiString& face, bool bold, bool italic) {
     ref.HalfWidthAscii = entry->AscentEm > 0;  // the CJK faces
   }
   cache.emplace(key, ref);
+  return ref;
+}
+
+TFontFileRef FindFontFileForCharacter(char32_t code) {
+  std::lock_guard<std::mutex> g(gLock);
+  static std::map<char32_t, TFontFileRef> cache;
+  auto it = cache.find(code);
+  if (it != cache.end()) return it->second;
+  TFontFileRef ref;
+  FcConfig* cfg = Config();
+  if (!cfg) return ref;
+  FcPattern* pat = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, static_cast<FcChar32>(code));
+  FcPatternAddCharSet(pat, FC_CHARSET, wanted);
+  FcPattern* m = BestScalableMatch(cfg, pat);
+  if (m) {
+    // The best match may still lack the character: only a face that has it
+    // is an answer.
+    FcCharSet* has = nullptr;
+    if (FcPatternGetCharSet(m, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+        FcCharSetHasChar(has, static_cast<FcChar32>(code)))
+      ReadMatchedFile(m, ref);
+    FcPatternDestroy(m);
+  }
+  FcPatternDestroy(pat);
+  FcCharSetDestroy(wanted);
+  cache.emplace(code, ref);
   return ref;
 }
 

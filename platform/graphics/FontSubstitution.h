@@ -41,4 +41,8 @@ struct TFontFileRef {
 // font at all is installed.
 TFontFileRef FindFontFile(const AnsiString& face, bool bold, bool italic);
 
+// An installed face that holds the Unicode character, as fontconfig ranks
+// them; an empty Path when no installed face has it. Cached; thread-safe.
+TFontFileRef FindFontFileForCharacter(char32_t code);
+
 }  // namespace vr

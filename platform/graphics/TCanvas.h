@@ -10,11 +10,11 @@
 // coordinates). Font, Pen and Brush are the current drawing tools, read at
 // each call, as on the platform's canvas.
 //
-// Text is CP936. ExtTextOut puts the top-left corner of the text cell at
+// Text is the system's (CP936 widened to GB18030). ExtTextOut puts the top-left corner of the text cell at
 // (x, y); with a turned font (Font.Orientation) the cell turns about (x, y).
 // Character positions come from the text metrics service (TTextMetrics), or
 // from the caller's per-character advances (Dx: one entry per character, a
-// double-byte character counting as one).
+// double-byte or four-byte character counting as one).
 #pragma once
 
 #include <vector>

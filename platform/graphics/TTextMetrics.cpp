@@ -32,19 +32,22 @@ char32_t DecodeUtf8One(const std::string& s) {
   return cp;
 }
 
-// Double-byte characters decoded once each.
-char32_t DecodeDoubleByte(unsigned char lead, unsigned char trail) {
+// Characters of two or four bytes decoded once each.
+char32_t DecodeCharacter(std::string_view bytes) {
   static std::mutex lock;
-  static std::unordered_map<uint16_t, char32_t> cache;
-  uint16_t key = static_cast<uint16_t>(lead << 8 | trail);
+  static std::unordered_map<uint32_t, char32_t> cache;
+  uint32_t key = 0;
+  for (unsigned char b : bytes) key = key << 8 | b;
   std::lock_guard<std::mutex> g(lock);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  char buf[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  char32_t cp = DecodeUtf8One(Cp936ToUtf8Lossy(std::string_view(buf, 2)));
+  char32_t cp = DecodeUtf8One(Cp936ToUtf8Lossy(bytes));
   cache.emplace(key, cp);
   return cp;
 }
+
+// CP936's single byte 0x80: the euro sign.
+constexpr unsigned char kEuroByte = 0x80;
 
 struct TFace {
   FT_Face Face = nullptr;
@@ -63,14 +66,12 @@ std::vector<TCharacter> SplitCharacters(const AnsiString& text) {
   std::vector<TCharacter> out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    unsigned char c = text[i];
-    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
-      out.push_back({DecodeDoubleByte(c, static_cast<unsigned char>(text[i + 1])), static_cast<int>(i), 2});
-      i += 2;
-    } else {
-      out.push_back({c < 0x80 ? char32_t(c) : char32_t(0xFFFD), static_cast<int>(i), 1});
-      ++i;
-    }
+    const size_t len = CharLength(text, i);
+    const unsigned char c = text[i];
+    char32_t code = len > 1 ? DecodeCharacter(std::string_view(text).substr(i, len))
+                    : c < 0x80 ? char32_t(c) : c == kEuroByte ? char32_t(0x20AC) : char32_t(0xFFFD);
+    out.push_back({code, static_cast<int>(i), static_cast<int>(len)});
+    i += len;
   }
   return out;
 }
@@ -214,6 +215,17 @@ TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text) {
           faceId = fb;
           glyph = gl;
           break;
+        }
+      }
+    }
+    if (glyph == 0 && ch.Code >= 0x80 && ch.Code != 0xFFFD) {
+      // None of the usual faces has it: any installed face that does.
+      TFontFileRef ref = FindFontFileForCharacter(ch.Code);
+      if (!ref.Path.empty()) {
+        const int fb = impl_->OpenFace(ref);
+        if (unsigned gl = impl_->GlyphIndex(*impl_->Faces[fb], ch.Code); gl != 0) {
+          faceId = fb;
+          glyph = gl;
         }
       }
     }

@@ -7,9 +7,10 @@
 // here at the positions given here, so screen, print, PDF and the batch tool
 // all break lines alike.
 //
-// Text is CP936; one "character" is one single-byte or double-byte character.
-// Characters that the chosen face lacks are taken from the CJK and the
-// general fallback faces.
+// Text is the system's (CP936 widened to GB18030); one "character" is one
+// single-byte, double-byte or four-byte character (CharLength). Characters
+// that the chosen face lacks are taken from the CJK and the general fallback
+// faces, else from any installed face that fontconfig finds holding them.
 #pragma once
 
 #include <cstdint>

@@ -14,43 +14,65 @@
 
 namespace vr {
 
+size_t CharBoundaryLength(std::string_view s, size_t limit) {
+  if (s.size() <= limit) return s.size();
+  size_t n = 0;
+  while (n < limit) {
+    size_t step = CharLength(s, n);
+    if (n + step > limit) break;
+    n += step;
+  }
+  return n;
+}
+
 bool IsTrailByteAt(std::string_view s, size_t i) {
   if (i >= s.size()) return false;
   size_t k = 0;
-  while (k < i) {
-    if (IsLeadByte(s[k]) && k + 1 < s.size()) {
-      if (k + 1 == i) return true;
-      k += 2;
-    } else {
-      ++k;
-    }
+  while (k <= i) {
+    size_t step = CharLength(s, k);
+    if (k < i && i < k + step) return true;
+    k += step;
   }
   return false;
 }
 
-AnsiString UpperCase(std::string_view s) {
+namespace {
+
+// Folds the ASCII letters of s by `fold`, stepping over whole characters so
+// that no byte of a double-byte or four-byte character changes.
+template <typename Fold>
+AnsiString FoldLetters(std::string_view s, Fold fold) {
   AnsiString r(s);
-  for (auto& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (size_t i = 0; i < r.size(); i += CharLength(r, i))
+    r[i] = fold(r[i]);
   return r;
 }
 
-AnsiString LowerCase(std::string_view s) {
-  AnsiString r(s);
-  for (auto& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return r;
-}
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-static inline unsigned char FoldAscii(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
+}  // namespace
+
+AnsiString UpperCase(std::string_view s) { return FoldLetters(s, UpperAscii); }
+
+AnsiString LowerCase(std::string_view s) { return FoldLetters(s, LowerAscii); }
 
 int CompareText(std::string_view a, std::string_view b) {
+  // Single-byte characters compare folded; the bytes of longer characters as
+  // they are. A character boundary in one text is one in the other up to the
+  // first difference, so both walk in step.
   size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    int d = FoldAscii(static_cast<unsigned char>(a[i])) - FoldAscii(static_cast<unsigned char>(b[i]));
-    if (d) return d;
+  for (size_t i = 0; i < n;) {
+    size_t len = CharLength(a, i);
+    for (size_t k = i; k < i + len && k < n; ++k) {
+      unsigned char x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
+      if (len == 1) {
+        x = static_cast<unsigned char>(UpperAscii(static_cast<char>(x)));
+        y = static_cast<unsigned char>(UpperAscii(static_cast<char>(y)));
+      }
+      if (x != y) return x - y;
+    }
+    i += len;
   }
   return (a.size() < b.size()) ? -1 : (a.size() > b.size() ? 1 : 0);
 }
@@ -75,7 +97,10 @@ AnsiString Copy(std::string_view s, long long index, long long count) {
   if (count <= 0 || index > static_cast<long long>(s.size())) return {};
   size_t start = static_cast<size_t>(index - 1);
   size_t n = std::min<size_t>(static_cast<size_t>(count), s.size() - start);
-  return AnsiString(s.substr(start, n));
+  // The end never falls inside a character: one that the count would cut
+  // through is left out.
+  size_t end = CharBoundaryLength(s, start + n);
+  return end <= start ? AnsiString() : AnsiString(s.substr(start, end - start));
 }
 
 void Insert(std::string_view sub, AnsiString& s, long long index) {

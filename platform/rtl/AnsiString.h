@@ -1,8 +1,11 @@
-// AnsiString: the system's 8-bit text, a std::string of code page 936 bytes.
+// AnsiString: the system's 8-bit text, a std::string of code page 936 bytes
+// widened to GB18030 (a character CP936 lacks is one four-byte sequence).
 //
 // Positions and lengths are byte positions and byte lengths, 1-based where the
-// classic string routines (Pos, Copy, Insert, Delete) are 1-based. Case folding
-// touches the ASCII letters only, so a double-byte character is never changed.
+// classic string routines (Pos, Copy, Insert, Delete) are 1-based. Every walk
+// over characters steps with CharLength, so no character is ever split. Case
+// folding touches the ASCII letters only, so a double-byte or four-byte
+// character is never changed, not even a trail byte that looks like a letter.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +20,24 @@ namespace vr {
 inline bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 inline bool IsLeadByte(char c) { return IsLeadByte(static_cast<unsigned char>(c)); }
 
-// True when the byte at 0-based index i of s is the trail byte of a
-// double-byte character (scans from the start: trail bytes overlap ASCII).
+// Byte length of the character that starts at 0-based index i of s: 4 for a
+// four-byte sequence (lead byte, 0x30..0x39, lead byte, 0x30..0x39), 2 for a
+// lead byte with any byte after it, else 1 (ASCII, 0x80, 0xFF, a lead byte at
+// the end). Past the end it is 1, so a loop that steps by it always moves.
+inline size_t CharLength(std::string_view s, size_t i) {
+  if (i + 1 >= s.size() || !IsLeadByte(s[i])) return 1;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digit(s[i + 1]) && i + 3 < s.size() && IsLeadByte(s[i + 2]) && digit(s[i + 3])) return 4;
+  return 2;
+}
+
+// The longest prefix of s of at most `limit` bytes that ends at a character
+// boundary; its length in bytes.
+size_t CharBoundaryLength(std::string_view s, size_t limit);
+
+// True when the byte at 0-based index i of s is inside a character of two or
+// four bytes rather than its first byte (scans from the start: trail bytes
+// overlap ASCII).
 bool IsTrailByteAt(std::string_view s, size_t i);
 
 AnsiString UpperCase(std::string_view s);   // ASCII letters only
@@ -33,7 +52,8 @@ int CompareStr(std::string_view a, std::string_view b);
 size_t Pos(std::string_view sub, std::string_view s);
 // 1-based position of sub in s at or after offset (1-based), 0 when absent.
 size_t PosEx(std::string_view sub, std::string_view s, size_t offset);
-// Copy(s, index, count): index is 1-based; out-of-range parts are clipped.
+// Copy(s, index, count): index is 1-based; out-of-range parts are clipped,
+// and a character that the count would cut through is left out.
 AnsiString Copy(std::string_view s, long long index, long long count);
 // Insert(sub, s, index): inserts before the 1-based index (clipped to the ends).
 void Insert(std::string_view sub, AnsiString& s, long long index);

@@ -1,5 +1,10 @@
-// CP936 <-> Unicode over iconv. One converter descriptor per direction and
-// thread, opened on first use.
+// System text <-> Unicode over iconv. The system's text is GB18030, the
+// superset of CP936 that keeps every CP936 byte sequence and gives every
+// other character one four-byte sequence. The two differ in one place: the
+// single byte 0x80 is the euro sign in CP936 and no character in GB18030, and
+// GB18030 writes the euro sign as A2 E3. We keep CP936's meaning: 0x80 reads
+// as U+20AC, and U+20AC is written as 0x80 (A2 E3 still reads as U+20AC).
+// One converter descriptor per direction and thread, opened on first use.
 #include "platform/rtl/Cp936.h"
 
 #include <errno.h>
@@ -23,6 +28,10 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  // Bytes written in place of a lone input byte 0x80 that iconv refuses (the
+  // euro sign in the output encoding); empty when the input is not system text.
+  void SetEuro(std::string_view bytes) { euro_ = bytes; }
+
   // Converts in into out. When `replacement` is null a failure throws;
   // otherwise each unconvertible input unit (of `unit` bytes, or one byte of
   // an invalid sequence) is replaced by the replacement bytes.
@@ -45,6 +54,14 @@ class Converter {
       }
       // EILSEQ or EINVAL (truncated sequence at the end).
       size_t offset = inLen - srcLeft;
+      if (!euro_.empty() && static_cast<unsigned char>(*src) == 0x80) {
+        ++src;
+        --srcLeft;
+        if (out.size() - used < euro_.size() + 8) out.resize(out.size() * 2 + euro_.size());
+        std::memcpy(out.data() + used, euro_.data(), euro_.size());
+        used += euro_.size();
+        continue;
+      }
       if (!replacement)
         throw EEncodingError("Text cannot be converted from " + std::string(from_) + " to " + to_ +
                              " at byte " + std::to_string(offset));
@@ -68,19 +85,54 @@ class Converter {
   iconv_t cd_;
   const char* to_;
   const char* from_;
+  std::string_view euro_;
 };
 
-Converter& Get(int which) {
-  thread_local Converter c0("UTF-8", "CP936");
-  thread_local Converter c1("CP936", "UTF-8");
-  thread_local Converter c2("UTF-16LE", "CP936");
-  thread_local Converter c3("CP936", "UTF-16LE");
+constexpr char kSystemEncoding[] = "GB18030";
+// The euro sign: CP936's single byte, and its UTF-8 and UTF-16LE forms.
+constexpr std::string_view kEuroSystem = "\x80";
+constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
+constexpr std::string_view kEuroUtf16 = std::string_view("\xAC\x20", 2);
+
+enum Direction { kToUtf8, kFromUtf8, kToUtf16, kFromUtf16 };
+
+Converter& Get(Direction which) {
+  thread_local Converter c0("UTF-8", kSystemEncoding);
+  thread_local Converter c1(kSystemEncoding, "UTF-8");
+  thread_local Converter c2("UTF-16LE", kSystemEncoding);
+  thread_local Converter c3(kSystemEncoding, "UTF-16LE");
+  thread_local bool ready = [] {
+    c0.SetEuro(kEuroUtf8);
+    c2.SetEuro(kEuroUtf16);
+    return true;
+  }();
+  (void)ready;
   switch (which) {
-    case 0: return c0;
-    case 1: return c1;
-    case 2: return c2;
+    case kToUtf8: return c0;
+    case kFromUtf8: return c1;
+    case kToUtf16: return c2;
     default: return c3;
   }
+}
+
+// Converts Unicode text (UTF-8 or UTF-16LE bytes) to system text, writing
+// each euro sign as CP936's byte 0x80 rather than GB18030's A2 E3. The text
+// is cut at each euro sign (a whole unit in either form, so no character is
+// split) and the pieces are converted one by one.
+std::string FromUnicode(Converter& c, std::string_view in, std::string_view euro, const char* replacement,
+                        size_t replLen, size_t unit) {
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    size_t p = in.find(euro, start);
+    while (p != std::string_view::npos && (p - start) % unit != 0) p = in.find(euro, p + 1);
+    size_t end = p == std::string_view::npos ? in.size() : p;
+    if (end > start) out += c.Run(in.data() + start, end - start, replacement, replLen, unit);
+    if (p == std::string_view::npos) break;
+    out += kEuroSystem;
+    start = p + euro.size();
+  }
+  return out;
 }
 
 bool IsAscii(std::string_view s) {
@@ -109,58 +161,44 @@ std::string U16ToBytes(std::u16string_view s) {
 
 std::string Cp936ToUtf8(std::string_view s) {
   if (IsAscii(s)) return std::string(s);
-  return Get(0).Run(s.data(), s.size(), nullptr, 0, 1);
+  return Get(kToUtf8).Run(s.data(), s.size(), nullptr, 0, 1);
 }
 
 std::string Utf8ToCp936(std::string_view s) {
   if (IsAscii(s)) return std::string(s);
-  return Get(1).Run(s.data(), s.size(), nullptr, 0, 1);
+  return FromUnicode(Get(kFromUtf8), s, kEuroUtf8, nullptr, 0, 1);
 }
 
 std::u16string Cp936ToUtf16(std::string_view s) {
-  return BytesToU16(Get(2).Run(s.data(), s.size(), nullptr, 0, 1));
+  return BytesToU16(Get(kToUtf16).Run(s.data(), s.size(), nullptr, 0, 1));
 }
 
 std::string Utf16ToCp936(std::u16string_view s) {
   std::string b = U16ToBytes(s);
-  return Get(3).Run(b.data(), b.size(), nullptr, 0, 2);
+  return FromUnicode(Get(kFromUtf16), b, kEuroUtf16, nullptr, 0, 2);
 }
 
 std::string Utf8ToCp936Lossy(std::string_view s) {
   if (IsAscii(s)) return std::string(s);
-  try {
-    return Get(1).Run(s.data(), s.size(), nullptr, 0, 1);
-  } catch (const EEncodingError&) {
-  }
-  // An unconvertible UTF-8 character is skipped one byte at a time; skip the
-  // continuation bytes that follow so that each character yields one '?'.
-  std::string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t j = i;
-    // Take a run of whole characters and convert it strictly; on failure fall
-    // back character by character.
-    unsigned char c = static_cast<unsigned char>(s[j]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (j + len > s.size()) len = s.size() - j;
-    try {
-      out += Get(1).Run(s.data() + j, len, nullptr, 0, 1);
-    } catch (const EEncodingError&) {
-      out += '?';
-    }
-    i = j + len;
-  }
-  return out;
+  // Every Unicode character has a system form; only bytes that are not UTF-8
+  // (a stray continuation byte, a truncated or overlong sequence, an encoded
+  // surrogate) become '?', one for each such byte.
+  return FromUnicode(Get(kFromUtf8), s, kEuroUtf8, "?", 1, 1);
 }
 
 std::string Utf16ToCp936Lossy(std::u16string_view s) {
+  // Only a surrogate without its partner becomes '?'.
   std::string b = U16ToBytes(s);
-  return Get(3).Run(b.data(), b.size(), "?", 1, 2);
+  return FromUnicode(Get(kFromUtf16), b, kEuroUtf16, "?", 1, 2);
 }
 
 std::string Cp936ToUtf8Lossy(std::string_view s) {
   if (IsAscii(s)) return std::string(s);
-  return Get(0).Run(s.data(), s.size(), "\xEF\xBF\xBD", 3, 1);
+  return Get(kToUtf8).Run(s.data(), s.size(), "\xEF\xBF\xBD", 3, 1);
+}
+
+std::u16string Cp936ToUtf16Lossy(std::string_view s) {
+  return BytesToU16(Get(kToUtf16).Run(s.data(), s.size(), "\xFD\xFF", 2, 1));
 }
 
 }  // namespace vr

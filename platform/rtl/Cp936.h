@@ -1,7 +1,11 @@
-// The one converter between the system's CP936 text and Unicode.
+// The one converter between the system's text and Unicode.
 //
-// Text inside the system is CP936; conversion happens only at the edges (Qt,
-// file names on disk, output formats that want UTF-8 or UTF-16, ODBC).
+// Text inside the system is CP936 widened to GB18030: every CP936 byte
+// sequence keeps its bytes and meaning (the single byte 0x80 is the euro
+// sign), and every character CP936 lacks is one four-byte sequence, so every
+// Unicode character has a form. Conversion happens only at the edges (Qt,
+// file names on disk, output formats that want UTF-8 or UTF-16, ODBC). The
+// names keep "Cp936" for the system text.
 #pragma once
 
 #include <string>
@@ -16,10 +20,13 @@ std::string Utf8ToCp936(std::string_view utf8);
 std::u16string Cp936ToUtf16(std::string_view cp936);
 std::string Utf16ToCp936(std::u16string_view utf16);
 
-// Lossy forms for the data layer's edge: a character that CP936 cannot hold
-// becomes '?', an invalid byte sequence becomes U+FFFD / '?'.
+// Lossy forms for edges that must not fail: only input that is no text at
+// all changes. A byte that is not UTF-8, or a UTF-16 surrogate without its
+// partner, becomes '?'; a system byte sequence that is no character becomes
+// U+FFFD.
 std::string Utf8ToCp936Lossy(std::string_view utf8);
 std::string Utf16ToCp936Lossy(std::u16string_view utf16);
 std::string Cp936ToUtf8Lossy(std::string_view cp936);
+std::u16string Cp936ToUtf16Lossy(std::string_view cp936);
 
 }  // namespace vr

@@ -71,13 +71,8 @@ std::string Resolve(const std::string& exact, bool keepLast) {
 AnsiString NormalizeSlashes(std::string_view path) {
   AnsiString r(path);
   // A '\' can be the trail byte of a double-byte character: leave those alone.
-  for (size_t i = 0; i < r.size(); ++i) {
-    if (IsLeadByte(r[i]) && i + 1 < r.size()) {
-      ++i;
-      continue;
-    }
+  for (size_t i = 0; i < r.size(); i += CharLength(r, i))
     if (r[i] == '\\') r[i] = '/';
-  }
   return r;
 }
 

@@ -8,12 +8,12 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 
-#include "platform/rtl/Cp936.h"
+#include "platform/ui/QtText.h"
 
 namespace vr {
 
-static QString Q(const AnsiString& s) { return QString::fromStdString(Cp936ToUtf8Lossy(s)); }
-static AnsiString A(const QString& s) { return Utf8ToCp936Lossy(s.toStdString()); }
+static QString Q(const AnsiString& s) { return ToQString(s); }
+static AnsiString A(const QString& s) { return FromQString(s); }
 
 int TQtUiService::MessageBox(const AnsiString& text, const AnsiString& caption, int flags) {
   QMessageBox box(QApplication::activeWindow());

@@ -208,8 +208,9 @@ bool ParseQuery(const std::string& arg, Query& q) {
 std::vector<AnsiString> ParameterNames(const AnsiString& sql) {
   std::vector<AnsiString> names;
   char quote = 0;
-  for (size_t i = 0; i < sql.size(); ++i) {
+  for (size_t i = 0; i < sql.size(); i += CharLength(sql, i)) {
     char c = sql[i];
+    if (CharLength(sql, i) > 1) continue;  // a character of two or four bytes
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '\'' || c == '"') {

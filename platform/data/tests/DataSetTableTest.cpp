@@ -287,16 +287,27 @@ TEST_P(DataSetTable, ParameterHoldingSqlIsBoundAsAValue) {
   EXPECT_EQ(q.FieldByName("t")->AsString(), ":x");
 }
 
-TEST_P(DataSetTable, TextThatCp936CannotHoldBecomesQuestionMarks) {
+TEST_P(DataSetTable, TextBeyondCp936IsKeptBothWays) {
   TADOConnection* conn = backend_->Connection();
-  if (!conn) GTEST_SKIP() << "the in-memory data set holds CP936 already";
+  if (!conn) GTEST_SKIP() << "the in-memory data set keeps its bytes as they are";
   TADOQuery q(&backend_->Owner);
   q.SetConnection(conn);
-  // U+1F600 has no CP936 form; U+4E2D (中) has.
-  q.SetSQL(std::string(backend_->Kind()) == "sqlite" ? "SELECT char(128512) || char(20013) || 'x' AS t"
-                                                     : "SELECT chr(128512) || chr(20013) || 'x' AS t");
+  // U+1F600 lies beyond the basic plane and U+00E3 outside CP936: both come
+  // back as their four-byte forms; U+4E2D (中) keeps its CP936 bytes.
+  q.SetSQL(std::string(backend_->Kind()) == "sqlite" ? "SELECT char(128512) || char(20013) || char(227) || 'x' AS t"
+                                                     : "SELECT chr(128512) || chr(20013) || chr(227) || 'x' AS t");
   q.Open();
-  EXPECT_EQ(q.FieldByName("t")->AsString(), "?\xd6\xd0x");
+  const AnsiString expected = "\x94\x39\xFC\x36" "\xD6\xD0" "\x81\x30\x8A\x30" "x";
+  EXPECT_EQ(q.FieldByName("t")->AsString(), expected);
+  // A parameter goes the other way unchanged, and the database sees the
+  // characters: four of them.
+  q.Close();
+  q.SetSQL(std::string(backend_->Kind()) == "sqlite" ? "SELECT :p AS t, length(:p) AS n"
+                                                     : "SELECT CAST(:p AS text) AS t, length(CAST(:p AS text)) AS n");
+  for (int i = 0; i < q.Parameters().Count(); ++i) q.Parameters().Items(i).Value = Variant(expected);
+  q.Open();
+  EXPECT_EQ(q.FieldByName("t")->AsString(), expected);
+  EXPECT_EQ(q.FieldByName("n")->AsInteger(), 4);
 }
 
 TEST_P(DataSetTable, SchemaLists) {

@@ -164,3 +164,27 @@ TEST(Canvas, ClipBoundsAreTheDeviceAndClipInLogicalCoordinates) {
   EXPECT_EQ(all.Left, std::numeric_limits<int>::min());
   EXPECT_EQ(all.Bottom, std::numeric_limits<int>::max());
 }
+
+TEST(Canvas, QtBackendDrawsFourByteCharacters) {
+  // "São", "Đặng" and U+1F600, with characters CP936 lacks:
+  // every one is drawn with ink where the text metrics place it.
+  const AnsiString text = "S\x81\x30\x8A\x30o \x81\x30\x8D\x33\x81\x36\x82\x37ng \x94\x39\xFC\x36";
+  QImage img(260, 40, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  TQtCanvas c(&painter);
+  c.Font.Name = "Arial";
+  c.Font.Size = 18;
+  c.TextOut(4, 4, text);
+  painter.end();
+  const TTextLayout layout = TTextMetrics::Instance().Layout(c.Font, text);
+  ASSERT_EQ(layout.Glyphs.size(), 10u);
+  for (const TGlyphPlacement& g : layout.Glyphs) {
+    if (g.Code == U' ') continue;
+    EXPECT_NE(g.Glyph, 0u) << std::hex << unsigned(g.Code);
+    bool ink = false;
+    for (int x = 4 + int(g.X); x < 4 + int(g.X + g.Advance) && !ink; ++x)
+      for (int y = 4; y < 36 && !ink; ++y) ink = img.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_TRUE(ink) << std::hex << unsigned(g.Code);
+  }
+}

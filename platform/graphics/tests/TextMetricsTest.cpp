@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
+#include <vector>
 
+#include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Cp936.h"
 
@@ -75,12 +78,28 @@ TEST(TextMetrics, OutlinesAndSplitting) {
   TGlyphOutline o = TTextMetrics::Instance().Outline(l.Glyphs[0].FaceId, l.Glyphs[0].Glyph);
   EXPECT_FALSE(o.Ops.empty());
   EXPECT_EQ(o.Ops.front(), TGlyphOutline::opMove);
-  // A lone lead byte at the end and a high single byte decode as U+FFFD.
-  auto chars = SplitCharacters(std::string("a\x80\xB1", 3));
-  ASSERT_EQ(chars.size(), 3u);
-  EXPECT_EQ(chars[0].Code, U'a');
-  EXPECT_EQ(chars[1].Code, 0xFFFDu);
-  EXPECT_EQ(chars[2].Code, 0xFFFDu);
+  // CP936's single byte 0x80 is the euro sign; 0xFF and a lone lead byte at
+  // the end are no character. Four-byte forms are one character each.
+  auto chars = SplitCharacters(std::string("a\x80\xFF\x94\x39\xFC\x36\x81\x30\x8A\x30\xD6\xD0\xB1"));
+  const std::vector<std::tuple<char32_t, int, int>> expected = {
+      {U'a', 0, 1}, {0x20AC, 1, 1}, {0xFFFD, 2, 1}, {0x1F600, 3, 4}, {0xE3, 7, 4}, {0x4E2D, 11, 2}, {0xFFFD, 13, 1}};
+  ASSERT_EQ(chars.size(), expected.size());
+  for (size_t i = 0; i < chars.size(); ++i)
+    EXPECT_EQ(std::make_tuple(chars[i].Code, chars[i].ByteOffset, chars[i].ByteLength), expected[i]) << i;
+}
+
+TEST(TextMetrics, ACharacterNoUsualFaceHasComesFromFontconfig) {
+  // U+2313 (a segment sign) is in none of the substituted or fallback faces,
+  // but DejaVu Sans Mono, which the install script ships, has it.
+  const TFontFileRef ref = FindFontFileForCharacter(0x2313);
+  ASSERT_FALSE(ref.Path.empty());
+  TTextLayout l = TTextMetrics::Instance().Layout(MakeFont("SimSun", 10), "\x81\x36\xE9\x33");
+  ASSERT_EQ(l.Glyphs.size(), 1u);
+  EXPECT_EQ(l.Glyphs[0].Code, 0x2313u);
+  EXPECT_EQ(TTextMetrics::Instance().FaceFile(l.Glyphs[0].FaceId), ref.Path);
+  EXPECT_NE(l.Glyphs[0].Glyph, 0u);
+  EXPECT_GT(l.Width, 0);
+  EXPECT_TRUE(FindFontFileForCharacter(0x10FFFD).Path.empty());  // a private-use point nobody has
 }
 
 TEST(Colors, HtmlColoursResolveSystemColours) {

@@ -35,8 +35,6 @@ TEST(AnsiString, CaseFoldingTouchesAsciiOnly) {
   // "中a" in CP936: D6 D0 61. The bytes of the double-byte character stay.
   const AnsiString s = "\xD6\xD0" "a";
   EXPECT_EQ(UpperCase(s), "\xD6\xD0" "A");
-  // 0xC1 0x61 ("量"-like pair whose trail byte is 'a'): the trail byte is
-  // still folded by a byte-wise fold; what matters is lead bytes never change.
   EXPECT_EQ(LowerCase("ABC\xB0\xA1"), "abc\xB0\xA1");
   EXPECT_TRUE(SameText("Memo1", "MEMO1"));
   EXPECT_LT(CompareText("a", "B"), 0);
@@ -53,6 +51,64 @@ TEST(AnsiString, LeadAndTrailBytes) {
   EXPECT_FALSE(IsTrailByteAt(s, 1));
   EXPECT_TRUE(IsTrailByteAt(s, 2));
   EXPECT_FALSE(IsTrailByteAt(s, 3));
+  // Inside a four-byte character (U+1F600) every byte after the first is.
+  const AnsiString e = "/\x94\x39\xFC\x36/";
+  EXPECT_FALSE(IsTrailByteAt(e, 1));
+  for (size_t i : {2, 3, 4}) EXPECT_TRUE(IsTrailByteAt(e, i)) << i;
+  EXPECT_FALSE(IsTrailByteAt(e, 5));
+}
+
+// Mixed text of one-, two- and four-byte characters: "a", 中 (D6 D0),
+// U+1F600 (94 39 FC 36), "b", U+00E3 (81 30 8A 30), 文 (CE C4).
+const AnsiString kMixed = "a\xD6\xD0\x94\x39\xFC\x36" "b\x81\x30\x8A\x30\xCE\xC4";
+
+TEST(AnsiString, CharacterLengths) {
+  struct Case {
+    AnsiString text;
+    size_t at, length;
+  } cases[] = {
+      {kMixed, 0, 1}, {kMixed, 1, 2}, {kMixed, 3, 4}, {kMixed, 7, 1}, {kMixed, 8, 4}, {kMixed, 12, 2},
+      {"\x80", 0, 1},                  // CP936's euro sign is one byte
+      {"\xFF\x30", 0, 1},              // 0xFF starts no character
+      {"\xD6", 0, 1},                  // a lead byte at the end stands alone
+      {"\x81\x30", 0, 2},              // a four-byte start cut off after two bytes
+      {"\x81\x30\x81", 0, 2},          // ... or after three
+      {"\x81\x30\x41\x30", 0, 2},      // the third byte is no lead byte
+      {"\x81\x30\x81\x41", 0, 2},      // the fourth byte is no digit
+      {"\xFE\x39\xFE\x39", 0, 4},      // the highest four-byte form
+      {"ab", 5, 1},                    // past the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(CharLength(c.text, c.at), c.length) << c.at << " of " << c.text.size();
+  // Cuts at a character boundary: the longest prefix within the limit.
+  const size_t fit[] = {0, 1, 1, 3, 3, 3, 3, 7, 8, 8, 8, 8, 12, 12, 14, 14};
+  for (size_t limit = 0; limit < std::size(fit); ++limit)
+    EXPECT_EQ(CharBoundaryLength(kMixed, limit), fit[limit]) << limit;
+}
+
+TEST(AnsiString, CopyAndCaseKeepWholeCharacters) {
+  struct Case {
+    long long index, count;
+    AnsiString expected;
+  } cases[] = {
+      {1, 1, "a"},
+      {1, 2, "a"},                                  // 中 would be cut
+      {1, 3, "a\xD6\xD0"},
+      {1, 5, "a\xD6\xD0"},                          // the emoji would be cut
+      {1, 7, "a\xD6\xD0\x94\x39\xFC\x36"},
+      {4, 4, "\x94\x39\xFC\x36"},
+      {4, 6, "\x94\x39\xFC\x36" "b"},
+      {9, 100, "\x81\x30\x8A\x30\xCE\xC4"},
+      {9, 5, "\x81\x30\x8A\x30"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Copy(kMixed, c.index, c.count), c.expected) << c.index << "," << c.count;
+  // The digits of four-byte forms and letter-like trail bytes never change;
+  // only the single-byte letters do.
+  const AnsiString letters = "x\x94\x39\xFC\x36y\x81\x61z\x81\x30\x81\x39";
+  EXPECT_EQ(UpperCase(letters), "X\x94\x39\xFC\x36Y\x81\x61Z\x81\x30\x81\x39");
+  EXPECT_EQ(LowerCase("A\x81\x41" "B"), "a\x81\x41" "b");
+  EXPECT_TRUE(SameText(letters, UpperCase(letters)));
+  EXPECT_FALSE(SameText("\x81\x61", "\x81\x41"));  // two different characters
+  EXPECT_EQ(UpperCase(kMixed), "A\xD6\xD0\x94\x39\xFC\x36" "B\x81\x30\x8A\x30\xCE\xC4");
 }
 
 TEST(AnsiString, Numbers) {
@@ -84,12 +140,44 @@ TEST(Cp936, RoundTripsChineseAndLatin) {
 TEST(Cp936, StrictFormsFailClearly) {
   EXPECT_THROW(Cp936ToUtf8("ab\xFF"), EEncodingError);       // not a CP936 byte
   EXPECT_THROW(Cp936ToUtf8("ab\xD6"), EEncodingError);       // lead byte without trail
+  EXPECT_THROW(Cp936ToUtf8("\x81\x30\x81"), EEncodingError);  // a cut four-byte form
   EXPECT_THROW(Utf8ToCp936("\xC3"), EEncodingError);         // truncated UTF-8
-  EXPECT_THROW(Utf8ToCp936("\xF0\x9F\x98\x80"), EEncodingError);  // an emoji has no CP936 form
+  EXPECT_THROW(Utf16ToCp936(u"a\xD83D"), EEncodingError);    // a lone surrogate
 }
 
-TEST(Cp936, LossyFormsReplaceWithQuestionMark) {
-  EXPECT_EQ(Utf8ToCp936Lossy("a\xF0\x9F\x98\x80" "b"), "a?b");
-  EXPECT_EQ(Utf8ToCp936Lossy("中"), "\xD6\xD0");
-  EXPECT_EQ(Utf16ToCp936Lossy(u"x\U0001F600y"), "x??y");  // one '?' per UTF-16 unit
+TEST(Cp936, EveryCharacterHasAForm) {
+  // Characters CP936 lacks become GB18030's four-byte forms, in both
+  // directions and through both Unicode forms.
+  struct Case {
+    const char* utf8;
+    AnsiString system;
+  } cases[] = {
+      {"S\xC3\xA3o Paulo", "S\x81\x30\x8A\x30o Paulo"},
+      {"\xC3\x98rsted", "\x81\x30\x89\x31rsted"},
+      {"\xC4\x90\xE1\xBA\xB7ng", "\x81\x30\x8D\x33\x81\x36\x82\x37ng"},
+      {"\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},
+      {"\xE4\xB8\xAD", "\xD6\xD0"},        // 中 keeps its CP936 bytes
+      {"\xE2\x82\xAC", "\x80"},            // the euro sign keeps CP936's single byte
+      {"1\xE2\x82\xAC\xE2\x82\xAC" "2", "1\x80\x80" "2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToCp936(c.utf8), c.system) << c.utf8;
+    EXPECT_EQ(Cp936ToUtf8(c.system), c.utf8) << c.utf8;
+    EXPECT_EQ(Utf16ToCp936(Cp936ToUtf16(c.system)), c.system) << c.utf8;
+    EXPECT_EQ(Utf8ToCp936Lossy(c.utf8), c.system) << c.utf8;
+  }
+  EXPECT_EQ(Cp936ToUtf16("\x94\x39\xFC\x36"), u"\U0001F600");
+  EXPECT_EQ(Cp936ToUtf8("\xA2\xE3"), "\xE2\x82\xAC");  // GB18030's own euro form reads too
+  // A UTF-16 text whose euro sign sits at an odd byte offset of another unit
+  // is cut at whole units only: U+AC20 U+0020 holds the bytes 20 AC 20 00.
+  EXPECT_EQ(Cp936ToUtf16(Utf16ToCp936(u"\uAC20 ")), u"\uAC20 ");
+}
+
+TEST(Cp936, LossyFormsChangeOnlyWhatIsNoText) {
+  EXPECT_EQ(Utf8ToCp936Lossy("a\xF0\x9F\x98\x80" "b"), "a\x94\x39\xFC\x36" "b");
+  EXPECT_EQ(Utf8ToCp936Lossy("a\xFF" "b"), "a?b");               // not UTF-8
+  EXPECT_EQ(Utf16ToCp936Lossy(u"x\U0001F600y"), "x\x94\x39\xFC\x36y");
+  EXPECT_EQ(Utf16ToCp936Lossy(u"x\xDE00y"), "x?y");              // a lone surrogate
+  EXPECT_EQ(Cp936ToUtf8Lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Cp936ToUtf16Lossy("\x80\xFF\xD6\xD0"), u"\u20AC\uFFFD\u4E2D");
 }
