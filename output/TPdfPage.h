@@ -13,6 +13,31 @@
 
 namespace vr {
 
+class TGraphic;
+class TBitmap;
+
+// An image XObject of the document: {Type /XObject, Subtype /Image, Width,
+// Height, ColorSpace /DeviceRGB, BitsPerComponent 8}. Making one appends it
+// to the context's Images, whose position (1-based) names it /X<n>.
+class TPdfImage : public TPdfStream {
+ public:
+  VR_CLASS_NAME(TPdfImage)
+  explicit TPdfImage(const TGraphic& graphic);
+  const TGraphic* Graphic;  // the picture it was made from; not owned
+  int ImageNumber = 0;      // position in the context's Images, 1-based
+};
+
+// The picture as raw pixels: rows from the top down, three bytes per pixel
+// (red, green, blue), packed without gaps.
+class TPdfBitmap : public TPdfImage {
+ public:
+  VR_CLASS_NAME(TPdfBitmap)
+  explicit TPdfBitmap(const TGraphic& graphic);
+};
+
+// The RGB bytes of a bitmap as an image stream holds them.
+std::string PdfRgbPixels(const TBitmap& bitmap);
+
 class TPdfPage : public TPdfStream {
  public:
   VR_CLASS_NAME(TPdfPage)
@@ -23,6 +48,17 @@ class TPdfPage : public TPdfStream {
   // RGB); an operator is written only on a change.
   void SetFillColor(int32_t color);
   void SetStrokeColor(int32_t color);
+  // " %d w", always written.
+  void SetLineWidth(int width);
+  void StrokeRect(int x, int y, int w, int h);
+  void FillRect(int x, int y, int w, int h);
+  // A segment from (x, y) to (x + w, y + h).
+  void Line(int x, int y, int w, int h);
+  // A new image XObject of the picture placed upright over the rectangle.
+  // Every picture becomes raw RGB pixels (forceBitmap is kept for callers
+  // that ask for it). A picture without width or height is no valid image
+  // and is not drawn; answers whether anything was drawn.
+  bool DrawImage(int x, int y, int w, int h, const TGraphic& graphic, bool forceBitmap = false);
   // Collects text (UTF-16) at its top-left corner, in hundredths of a page
   // unit, in the context's current font, size and colour.
   void AddWord(const std::u16string& text, int x, int y);

@@ -8,9 +8,15 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/EngineState.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPictureView.h"
+#include "engine/TvrReport.h"
+#include "output/TOstraFrPDFExport.h"
 #include "output/TPdfContext.h"
 #include "output/TFontManager.h"
 #include "output/TPdfPage.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -199,6 +205,58 @@ TEST(PdfOutsideTools, RasterFaceBecomesATracedType3Font) {
   EXPECT_NE(text.find("Bold"), std::string::npos) << text;
   auto [render, rcRender] = RunTool("pdftoppm -r 60 -png " + Quote(file) + " " + Quote(SampleDir() / "type3"));
   EXPECT_EQ(rcRender, 0) << render;
+}
+
+// The export filter's protection and pictures as readers see them: a
+// 128-bit document that allows printing only, one picture as an RGB image
+// and a text object's text behind the user password.
+TEST(PdfOutsideTools, ProtectedExportWithAPicture) {
+  auto savedReport = Engine().CurReport;
+  auto savedMode = Engine().DocMode;
+  TvrReport report(nullptr);
+  TOstraFrPDFExport filter;
+  Engine().DocMode = dmPrinting;
+  Engine().CurReport = &report;
+  report.CurrentFilter = &filter;
+  filter.UseSecurity = true;
+  filter.SecurityLevel = kPdfSecurity128;
+  filter.AllowPrint = true;
+  filter.OwnerPassword = "Owner#2";
+  filter.UserPassword = "reader";
+  filter.Title = Utf8ToCp936("订单报表");
+  fs::path file = SampleDir() / "export-protected.pdf";
+  {
+    TFileStream out(file.string(), fmCreate);
+    filter.Stream = &out;
+    filter.BeginExport();
+    filter.Document->SetPageSize(400, 300);
+    filter.BeginPage();
+    TvrPictureView picture;
+    picture.SetBounds(20, 20, 100, 100);
+    picture.Picture.Assign(TBitmap(200, 100, clBlue));
+    picture.ExportData();
+    TvrMemoView memo;
+    memo.SetBounds(20, 140, 300, 20);
+    memo.Memo.SetText(Utf8ToCp936("合计 Total"));
+    memo.ExportData();
+    filter.EndPage();
+    filter.EndExport();
+    filter.Stream = nullptr;
+  }
+  Engine().CurReport = savedReport;
+  Engine().DocMode = savedMode;
+
+  ExpectQpdfCheckPasses(file, "reader");
+  auto [enc, rcEnc] = RunTool("qpdf --password=reader --show-encryption " + Quote(file));
+  EXPECT_NE(enc.find("R = 3"), std::string::npos) << enc;
+  EXPECT_NE(enc.find("P = " + std::to_string(0x7FFFF8C4)), std::string::npos) << enc;
+  EXPECT_NE(enc.find("print high resolution: allowed"), std::string::npos) << enc;
+  EXPECT_NE(enc.find("extract for any purpose: not allowed"), std::string::npos) << enc;
+  auto [images, rcImages] = RunTool("pdfimages -upw reader -list " + Quote(file));
+  EXPECT_EQ(rcImages, 0) << images;
+  EXPECT_NE(images.find("image     100    50  rgb     3   8"), std::string::npos) << images;
+  auto [text, rcText] = RunTool("pdftotext -upw reader " + Quote(file) + " -");
+  EXPECT_NE(text.find("合计 Total"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ TBitmapCanvasFactory InstallBitmapCanvasFactory(TBitmapCanvasFactory factory) {
   return previous;
 }
 
+bool CanDrawIntoBitmaps() { return InstalledBitmapCanvasFactory() != nullptr; }
+
 std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& bitmap) {
   TBitmapCanvasFactory factory = InstalledBitmapCanvasFactory();
   if (!factory) throw EInvalidGraphic("No drawing backend is installed: a picture cannot be drawn into");

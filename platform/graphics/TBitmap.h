@@ -84,6 +84,8 @@ inline TColor ArgbToColor(uint32_t argb) {
 using TBitmapCanvasFactory = std::unique_ptr<TCanvas> (*)(TBitmap& bitmap);
 // Installs a factory and returns the previous one.
 TBitmapCanvasFactory InstallBitmapCanvasFactory(TBitmapCanvasFactory factory);
+// Whether a factory is installed, so that bitmaps can be drawn into.
+bool CanDrawIntoBitmaps();
 std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& bitmap);
 
 }  // namespace vr

@@ -1,6 +1,6 @@
 // vessa-run: the command-line main job. It prepares report templates over a
 // database reached through the ODBC layer, saves the prepared pages (.lhp)
-// and exports each report to text and CSV.
+// and exports each report to PDF, text and CSV.
 //
 //   vessa-run
 //       every bundled sample report over the bundled sample database, into
@@ -10,6 +10,9 @@
 //       that the template's bands and fields name. A query with a :param
 //       parameter takes it from the nearest earlier query that has a field
 //       of that name (master and detail).
+//   --pdf NAME=VALUE (before the other arguments, repeatable)
+//       an option of the PDF export (protection, permissions, document
+//       information); passwords come from the environment.
 //   --set NAME=VALUE (before the other arguments, repeatable)
 //       sets a report property that the template does not carry
 //       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
@@ -28,6 +31,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -40,6 +44,9 @@
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrReportBuild.h"
+#include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrTextExport.h"
 #include "platform/data/TADOConnection.h"
@@ -103,7 +110,12 @@ void Usage(FILE* to) {
                "    and:\n"
                "      Title=TEXT  InitialZoom=pzDefault|pzPageWidth|pzOnePage|pzTwoPages\n"
                "      ReportType=rtSimple|rtMultiple  PreviewButtons=pbZoom,pbLoad,... (a list, may be empty)\n"
-               "      Dataset=NAME  the named query drives a report built once per record (with rtMultiple)\n");
+               "      Dataset=NAME  the named query drives a report built once per record (with rtMultiple)\n"
+               "  --pdf NAME=VALUE: an option of the PDF export (repeatable):\n"
+               "      ExportFrames  ExportImages (default 1)  UseSecurity  AllowPrint  AllowModify  AllowCopy\n"
+               "      SecurityLevel=none|40|128  Creator=TEXT  Title=TEXT  Author=TEXT  Subject=TEXT  Keywords=TEXT\n"
+               "    The passwords of a protected PDF come from the environment variables\n"
+               "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD.\n");
 }
 
 // A report property given with --set.
@@ -124,18 +136,21 @@ int IndexOfName(const AnsiString& value, std::initializer_list<const char*> name
 // Sets a published property of the report by name. False with the reason
 // for an unknown name or a value the property does not take. A Dataset
 // names one of the run's data sets (none in the sample run).
+// A yes/no value: 1, 0, True or False.
+bool ReadFlag(const AnsiString& v, bool& target, std::string& error) {
+  const int k = IndexOfName(v, {"0", "False", "1", "True"});
+  if (k < 0) {
+    error = "not a yes/no value (1, 0, True, False): " + U(v);
+    return false;
+  }
+  target = k >= 2;
+  return true;
+}
+
 bool ApplySetting(TvrReport& r, const Setting& s, const std::vector<TvrDataset*>& sources, std::string& error) {
   const AnsiString& n = s.Name;
   const AnsiString& v = s.Value;
-  auto flag = [&](bool& target) {
-    const int k = IndexOfName(v, {"0", "False", "1", "True"});
-    if (k < 0) {
-      error = "not a yes/no value (1, 0, True, False): " + U(v);
-      return false;
-    }
-    target = k >= 2;
-    return true;
-  };
+  auto flag = [&](bool& target) { return ReadFlag(v, target, error); };
   struct Flag {
     const char* Name;
     bool TvrReport::*Field;
@@ -372,10 +387,62 @@ struct TRollback {
   }
 };
 
+// Environment variables that carry the PDF passwords: kept off the command
+// line, where every user of the machine could read them.
+constexpr const char* kPdfOwnerPasswordVar = "VESSA_PDF_OWNER_PASSWORD";
+constexpr const char* kPdfUserPasswordVar = "VESSA_PDF_USER_PASSWORD";
+
+// An option of the PDF export given with --pdf.
+bool ApplyPdfOption(TOstraFrPDFExport& f, const Setting& s, std::string& error) {
+  const AnsiString& n = s.Name;
+  const AnsiString& v = s.Value;
+  struct Flag {
+    const char* Name;
+    bool TOstraFrPDFExport::*Field;
+  };
+  static const Flag flags[] = {{"ExportFrames", &TOstraFrPDFExport::ExportFrames},
+                               {"ExportImages", &TOstraFrPDFExport::ExportImages},
+                               {"UseSecurity", &TOstraFrPDFExport::UseSecurity},
+                               {"AllowPrint", &TOstraFrPDFExport::AllowPrint},
+                               {"AllowModify", &TOstraFrPDFExport::AllowModify},
+                               {"AllowCopy", &TOstraFrPDFExport::AllowCopy}};
+  for (const Flag& fl : flags)
+    if (SameText(n, fl.Name)) return ReadFlag(v, f.*fl.Field, error);
+  struct Text {
+    const char* Name;
+    AnsiString TOstraFrPDFExport::*Field;
+  };
+  static const Text texts[] = {{"Creator", &TOstraFrPDFExport::Creator}, {"Title", &TOstraFrPDFExport::Title},
+                               {"Author", &TOstraFrPDFExport::Author},   {"Subject", &TOstraFrPDFExport::Subject},
+                               {"Keywords", &TOstraFrPDFExport::Keywords}};
+  for (const Text& t : texts)
+    if (SameText(n, t.Name)) {
+      f.*t.Field = v;
+      return true;
+    }
+  if (SameText(n, "SecurityLevel")) {
+    const int k = IndexOfName(v, {"0", "1", "2", "none", "40", "128"});
+    if (k < 0) {
+      error = "not a security level (none, 40, 128): " + U(v);
+      return false;
+    }
+    f.SecurityLevel = k % 3;
+    return true;
+  }
+  if (SameText(n, "OwnerPassword") || SameText(n, "UserPassword")) {
+    error = std::string("passwords are read from ") + kPdfOwnerPasswordVar + " and " + kPdfUserPasswordVar +
+            ", not from the command line";
+    return false;
+  }
+  error = "unknown PDF option";
+  return false;
+}
+
 // Runs one report: prepares it, saves its pages and exports it. Returns the
 // exit status (0 success); every failure says why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
-              const std::vector<Query>& queries, const std::vector<Setting>& settings) {
+              const std::vector<Query>& queries, const std::vector<Setting>& settings,
+              const std::vector<Setting>& pdfOptions) {
   const std::string shown = U(templateFile);
   if (!FileExists(templateFile)) {
     std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
@@ -486,6 +553,23 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     current = outputs.Stage(stem + ".lhp");
     report->SavePreparedReport(current);
     step = "exporting to text";
+    step = "exporting to PDF";
+    TOstraFrPDFExport pdf;
+    pdf.ShowDialog = false;
+    for (const Setting& o : pdfOptions) {
+      std::string error;
+      ApplyPdfOption(pdf, o, error);  // checked before the run
+    }
+    if (const char* pw = std::getenv(kPdfOwnerPasswordVar)) pdf.OwnerPassword = ArgText(pw, "PDF owner password");
+    if (const char* pw = std::getenv(kPdfUserPasswordVar)) pdf.UserPassword = ArgText(pw, "PDF user password");
+    if (pdf.ProtectionIneffective())
+      Warn(U(stem) + ".pdf: " + U(LoadLocaleStr(kPdfNoProtectionWarning)));
+    current = outputs.Stage(stem + ".pdf");
+    if (!report->ExportTo(pdf, current)) throw EWriteError("the PDF export reported a failure");
+    if (pdf.ObjectsNotDrawn > 0)
+      Warn(U(stem) + ".pdf: " + std::to_string(pdf.ObjectsNotDrawn) +
+           " picture(s) or drawn object(s) left out: this program draws no pixels");
+    step = "exporting to text";
     TvrTextExport text;
     text.ShowDialog = false;
     current = outputs.Stage(stem + ".txt");
@@ -504,7 +588,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
                  U(e.what()).c_str(), U(base).c_str());
     return 1;
   }
-  std::printf("  %s: %d page(s) -> %s.lhp, .txt, .csv\n", U(ExtractFileName(templateFile)).c_str(), pages,
+  std::printf("  %s: %d page(s) -> %s.lhp, .pdf, .txt, .csv\n", U(ExtractFileName(templateFile)).c_str(), pages,
               U(base).c_str());
   return 0;
 }
@@ -527,7 +611,7 @@ AnsiString SamplesFolder() {
   return ExtractFilePath(ExcludeTrailingPathDelimiter(here)) + "samples/";
 }
 
-int RunSamples(const std::vector<Setting>& settings) {
+int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>& pdfOptions) {
   AnsiString samples = SamplesFolder();
   AnsiString db = samples + "sales.db";
   if (!FileExists(db)) {
@@ -541,7 +625,7 @@ int RunSamples(const std::vector<Setting>& settings) {
   for (const char* name : {"orders-by-customer", "customer-orders", "order-lines"}) {
     AnsiString tmpl = samples + "reports/" + name + ".lrf";
     status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
-                        settings);
+                        settings, pdfOptions);
   }
   return status;
 }
@@ -551,6 +635,7 @@ int Run(int argc, char** argv) {
   StartEngine();
   // Options come before the other arguments.
   std::vector<Setting> settings;
+  std::vector<Setting> pdfOptions;
   int first = 1;
   while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
     const std::string option = argv[first];
@@ -559,6 +644,16 @@ int Run(int argc, char** argv) {
       return 0;
     }
     Setting s;
+    if (option == "--pdf") {
+      if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--pdf value"), s))
+        throw EUsageError("--pdf takes NAME=VALUE");
+      TOstraFrPDFExport probe;
+      std::string error;
+      if (!ApplyPdfOption(probe, s, error)) throw EUsageError("--pdf " + U(s.Name) + ": " + error);
+      pdfOptions.push_back(s);
+      first += 2;
+      continue;
+    }
     if (option != "--set") throw EUsageError("unknown option " + option);
     if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--set value"), s))
       throw EUsageError("--set takes NAME=VALUE");
@@ -575,7 +670,7 @@ int Run(int argc, char** argv) {
   }
   argc -= first - 1;
   argv += first - 1;
-  if (argc == 1) return RunSamples(settings);
+  if (argc == 1) return RunSamples(settings, pdfOptions);
   if (argc < 5) throw EUsageError("too few arguments");
   const AnsiString templateFile = ArgText(argv[1], "template path");
   const AnsiString connection = ArgText(argv[2], "connection string");
@@ -588,7 +683,7 @@ int Run(int argc, char** argv) {
     queries.push_back(q);
   }
   CheckQueryNames(queries);
-  return RunReport(templateFile, connection, outFolder, queries, settings);
+  return RunReport(templateFile, connection, outFolder, queries, settings, pdfOptions);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 # Runs the main job on the bundled samples in a fresh folder and checks what
-# it wrote: prepared pages, text and CSV for each report, the grand total of
-# the sample database and "page N of M" on the last page of the two-pass one.
+# it wrote: prepared pages, PDF, text and CSV for each report, the grand total
+# of the sample database and "page N of M" on the last page of the two-pass
+# one. Each PDF passes qpdf's check without a warning, gives its texts back
+# through pdftotext and holds its fonts as embedded subsets.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${RUN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -8,7 +10,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vessa-run failed (${rc}):\n${out}\n${err}")
 endif()
 foreach(report orders-by-customer customer-orders order-lines)
-  foreach(ext lhp txt csv)
+  foreach(ext lhp pdf txt csv)
     if(NOT EXISTS ${WORK}/vessa-output/${report}.${ext})
       message(FATAL_ERROR "missing ${report}.${ext}")
     endif()
@@ -23,5 +25,31 @@ file(READ ${WORK}/vessa-output/order-lines.txt lines)
 string(FIND "${lines}" "Page 17 of 17" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "\"Page 17 of 17\" is not in order-lines.txt")
+endif()
+foreach(report orders-by-customer customer-orders order-lines)
+  set(pdf ${WORK}/vessa-output/${report}.pdf)
+  execute_process(COMMAND qpdf --check ${pdf} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "No syntax or stream encoding errors found")
+    message(FATAL_ERROR "qpdf --check ${report}.pdf (${rc}):\n${out}\n${err}")
+  endif()
+  execute_process(COMMAND pdffonts ${pdf} RESULT_VARIABLE rc OUTPUT_VARIABLE fonts)
+  if(NOT rc EQUAL 0 OR NOT fonts MATCHES "[A-Z][A-Z][A-Z][A-Z][A-Z][A-Z]\\+[^\n]* yes yes ")
+    message(FATAL_ERROR "no embedded subset in ${report}.pdf:\n${fonts}")
+  endif()
+  if(fonts MATCHES " no  *no  *")
+    message(FATAL_ERROR "a font of ${report}.pdf is not embedded:\n${fonts}")
+  endif()
+endforeach()
+execute_process(COMMAND pdftotext -layout ${WORK}/vessa-output/orders-by-customer.pdf -
+                RESULT_VARIABLE rc OUTPUT_VARIABLE text)
+string(FIND "${text}" "619,243.80" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the grand total 619,243.80 is not in orders-by-customer.pdf:\n${text}")
+endif()
+execute_process(COMMAND pdftotext -layout -f 17 -l 17 ${WORK}/vessa-output/order-lines.pdf -
+                RESULT_VARIABLE rc OUTPUT_VARIABLE text)
+string(FIND "${text}" "Page 17 of 17" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "\"Page 17 of 17\" is not on the last page of order-lines.pdf:\n${text}")
 endif()
 message(STATUS "the sample run wrote every output")

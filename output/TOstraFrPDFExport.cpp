@@ -1,0 +1,181 @@
+// TOstraFrPDFExport: one PDF document per export, drawn through TPdfWriter.
+#include "output/TOstraFrPDFExport.h"
+
+#include <algorithm>
+
+#include "engine/EngineState.h"
+#include "engine/Registries.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrLineView.h"
+#include "engine/TvrPictureView.h"
+#include "engine/TvrProgressForm.h"
+#include "engine/TvrReport.h"
+#include "engine/TvrView.h"
+#include "output/TPdfContext.h"
+#include "output/TPdfPage.h"
+#include "output/TPdfWriter.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/rtl/UiService.h"
+
+namespace vr {
+
+namespace {
+
+TPdfExportDialogFunc gPdfDialog = nullptr;
+
+int Scaled(double v) { return RoundToEven(v * kPdfUnitsPerPixel); }
+
+}  // namespace
+
+void InstallPdfExportDialog(TPdfExportDialogFunc dialog) { gPdfDialog = dialog; }
+TPdfExportDialogFunc PdfExportDialog() { return gPdfDialog; }
+
+TOstraFrPDFExport::TOstraFrPDFExport(TComponent* owner) : TvrExportFilter(owner) {
+  RegisterExportFilter(this, kPdfExportFilterDesc, "*.pdf");
+  ShowDialog = true;
+}
+
+TOstraFrPDFExport::~TOstraFrPDFExport() { UnregisterExportFilter(this); }
+
+int TOstraFrPDFExport::ShowOptionsDialog() {
+  if (!ShowDialog || !gPdfDialog || !UiService().HasScreen()) return mrOk;
+  return gPdfDialog(*this);
+}
+
+int TOstraFrPDFExport::KeyBits() const {
+  if (!UseSecurity) return 0;
+  switch (SecurityLevel) {
+    case kPdfSecurity40: return 40;
+    case kPdfSecurity128: return 128;
+    default: return 0;
+  }
+}
+
+int32_t TOstraFrPDFExport::Permissions() const {
+  int32_t p = kPdfPermissionBase;
+  if (AllowPrint) p |= kPdfAllowPrint;
+  if (AllowCopy) p |= kPdfAllowCopy;
+  if (AllowModify) p |= kPdfAllowModify;
+  return p;
+}
+
+void TOstraFrPDFExport::BeginExport() {
+  ObjectsNotDrawn = 0;
+  PageIndex = 0;
+  // A ticked protection with the level at none would write an open file
+  // without a word: say so (the export goes on unprotected, as chosen).
+  if (ProtectionIneffective())
+    UiService().MessageBox(LoadLocaleStr(kPdfNoProtectionWarning), LoadLocaleStr(kPdfDialogCaption),
+                           MB_OK | MB_ICONWARNING);
+  const int bits = KeyBits();
+  Document = std::make_unique<TPdfContext>(*Stream, 0, 0, bits, bits ? Permissions() : 0, OwnerPassword,
+                                           UserPassword);
+  Document->SetInfo(kPdfExportProducer, Creator, Title, Author, Subject, Keywords);
+  Writer = std::make_unique<TPdfWriter>(*Document);
+}
+
+void TOstraFrPDFExport::EndExport() {
+  if (!Document) return;
+  Document->Finish(true);
+  Writer.reset();
+  Page = nullptr;
+  Document.reset();
+}
+
+void TOstraFrPDFExport::BeginPage() {
+  // The prepared page's size; a page the report does not hold keeps the
+  // document's last size.
+  TvrReport* report = Engine().CurReport;
+  if (report && report->EMFPages && PageIndex < report->EMFPages->Count()) {
+    const TvrPrnInfo& info = report->EMFPages->Pages(PageIndex).PrnInfo;
+    Document->SetPageSize(int(info.PageWidth * kPdfUnitsPerPixel), int(info.PageHeight * kPdfUnitsPerPixel));
+  }
+  Page = Document->NewPage();
+}
+
+void TOstraFrPDFExport::EndPage() { ++PageIndex; }
+
+void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
+  if (!view || !Page) return;
+  const int x = Scaled(left), y = Scaled(top);
+  int w = Scaled(view->GetWidth()), h = Scaled(view->GetHeight());
+  if (w == 0) w = 1;
+  if (h == 0) h = 1;
+  if (ExportFrames && (view->FrameTyp & frAll)) DrawFrames(x, y, w, h, *view);
+  // Text objects send their lines through ExportTextLine; a line object is
+  // its frame.
+  if (dynamic_cast<TvrMemoView*>(view) || dynamic_cast<TvrLineView*>(view)) return;
+  if (auto* picture = dynamic_cast<TvrPictureView*>(view)) {
+    if (!ExportImages) return;
+    const int pw = picture->Picture.Width(), ph = picture->Picture.Height();
+    const TGraphic* graphic = picture->Picture.Graphic();
+    if (!graphic || pw <= 0 || ph <= 0) return;  // nothing to draw: no empty image object
+    const double scale = std::min(double(view->GetWidth()) / pw, double(view->GetHeight()) / ph);
+    const int bw = RoundToEven(pw * scale), bh = RoundToEven(ph * scale);
+    if (bw <= 0 || bh <= 0) return;
+    if (!CanDrawIntoBitmaps()) {
+      ++ObjectsNotDrawn;
+      return;
+    }
+    TBitmap bitmap(bw, bh, clWhite);
+    graphic->DrawOn(bitmap.Canvas(), TRect{0, 0, bw, bh});
+    Writer->Draw(x, y, Scaled(bw), Scaled(bh), bitmap, false);
+    return;
+  }
+  // Any other object draws itself on a bitmap of its own.
+  const int vw = view->GetWidth(), vh = view->GetHeight();
+  if (vw < 0 || vh < 0 || int64_t(vw + 1) * (vh + 1) > TBitmap::kMaxPixels) return;
+  if (!CanDrawIntoBitmaps()) {
+    ++ObjectsNotDrawn;
+    return;
+  }
+  TBitmap bitmap(vw + 1, vh + 1, clWhite);
+  const int savedLeft = view->GetLeft(), savedTop = view->GetTop();
+  view->SetLeft(0);
+  view->SetTop(0);
+  try {
+    view->Draw(bitmap.Canvas());
+  } catch (...) {
+    view->SetLeft(savedLeft);
+    view->SetTop(savedTop);
+    throw;
+  }
+  view->SetLeft(savedLeft);
+  view->SetTop(savedTop);
+  Writer->Draw(x, y, w, h, bitmap, false);
+}
+
+void TOstraFrPDFExport::DrawFrames(int x, int y, int w, int h, TvrView& view) {
+  const int sides = view.FrameTyp & frAll;
+  if (sides == frAll && view.FrameStyle == fsSolid) {
+    DrawEdge(x, y, w, h, view);
+    return;
+  }
+  if (sides & frRight) DrawEdge(x + w, y, 0, h, view);
+  if (sides & frLeft) DrawEdge(x, y, 0, h, view);
+  if (sides & frBottom) DrawEdge(x, y + h, w, 0, view);
+  if (sides & frTop) DrawEdge(x, y, w, 0, view);
+}
+
+void TOstraFrPDFExport::DrawEdge(int x, int y, int w, int h, TvrView& view) {
+  Writer->PenColor = view.FrameColor;
+  Writer->LineWidth = RoundToEven(view.FrameWidth - 1);
+  if (view.FillColor != clNone && w >= 1 && h >= 1)
+    Writer->FillRect(x + 1, y + 1, w - 1, h - 1, view.FillColor);
+  if (w == 0 || h == 0)
+    Writer->Line(x, y, w, h);
+  else
+    Writer->Rectangle(x, y, w, h);
+}
+
+void TOstraFrPDFExport::ExportTextLine(const TRect&, int x, int y, const AnsiString& text, int, TvrView* view) {
+  if (!Page || text.empty()) return;
+  TFont font;
+  if (auto* memo = dynamic_cast<TvrMemoView*>(view)) font = memo->Font;
+  Writer->TextOut(Scaled(x) * 100, Scaled(y) * 100, text, font);
+}
+
+}  // namespace vr

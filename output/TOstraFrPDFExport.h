@@ -1,0 +1,103 @@
+// TOstraFrPDFExport: the export filter that turns prepared pages into a PDF
+// document. Report coordinates times kPdfUnitsPerPixel give PDF units; frames
+// become vector lines and rectangles, text objects real text in embedded
+// fonts, pictures and every other object raw RGB images.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/TvrExportFilter.h"
+
+namespace vr {
+
+class TPdfContext;
+class TPdfWriter;
+class TPdfPage;
+
+// PDF units per report pixel, for page sizes and positions alike.
+inline constexpr double kPdfUnitsPerPixel = 0.8;
+// The producer written into every document (with its trailing space).
+inline constexpr const char* kPdfExportProducer = "VessaReports Export PDF ";
+// The filter's description in the export dialog.
+inline constexpr const char* kPdfExportFilterDesc = "Adobe Acrobat Documents (*.pdf)";
+
+// Permission word of a protected document: the reserved bits 7, 8 and 13 to
+// 31 set, bit 32 clear; each allowance adds its bits of the standard.
+inline constexpr int32_t kPdfPermissionBase = 0x7FFFF0C0;
+inline constexpr int32_t kPdfAllowPrint = 0x804;   // print, high-quality print
+inline constexpr int32_t kPdfAllowCopy = 0x210;    // copy, extract for accessibility
+inline constexpr int32_t kPdfAllowModify = 0x528;  // modify, annotations, forms, assemble
+
+// Security levels of the options.
+inline constexpr int kPdfSecurityNone = 0;
+inline constexpr int kPdfSecurity40 = 1;
+inline constexpr int kPdfSecurity128 = 2;
+
+// Texts of the filter and its options dialog.
+inline constexpr int kPdfNoProtectionWarning = 57161;
+inline constexpr int kPdfDialogCaption = 4221;
+inline constexpr int kPdfLevelNoneText = 4240;
+
+class TOstraFrPDFExport : public TvrExportFilter {
+ public:
+  VR_CLASS_NAME(TOstraFrPDFExport)
+  explicit TOstraFrPDFExport(TComponent* owner = nullptr);
+  ~TOstraFrPDFExport() override;
+
+  bool ExportFrames = true;
+  bool ExportImages = true;
+  bool UseSecurity = false;
+  bool AllowPrint = false;
+  bool AllowModify = false;
+  bool AllowCopy = false;
+  AnsiString OwnerPassword;  // never written anywhere but the encryption
+  AnsiString UserPassword;
+  AnsiString Creator;
+  AnsiString Title;
+  AnsiString Author;
+  AnsiString Subject;
+  AnsiString Keywords;
+  int SecurityLevel = kPdfSecurityNone;
+
+  int PageIndex = 0;
+  std::unique_ptr<TPdfContext> Document;
+  std::unique_ptr<TPdfWriter> Writer;
+  TPdfPage* Page = nullptr;
+
+  // 1 goes on. Without ShowDialog, or where no dialog can be shown, the
+  // stored options are used.
+  int ShowOptionsDialog() override;
+  void BeginExport() override;
+  void EndExport() override;
+  void BeginPage() override;
+  void EndPage() override;
+  void ExportObject(int left, int top, TvrView* view) override;
+  void ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
+                      TvrView* view) override;
+
+  // The encryption key length and the permission word the options ask for
+  // (0 bits: not encrypted).
+  int KeyBits() const;
+  int32_t Permissions() const;
+  // Protection ticked while the level stays at none: the file would go out
+  // unprotected.
+  bool ProtectionIneffective() const { return UseSecurity && SecurityLevel == kPdfSecurityNone; }
+
+  // Pictures and drawn objects of the last export that were left out because
+  // the program has no drawing backend to turn them into pixels (a headless
+  // program); the caller says so.
+  int ObjectsNotDrawn = 0;
+
+ private:
+  void DrawFrames(int x, int y, int w, int h, TvrView& view);
+  void DrawEdge(int x, int y, int w, int h, TvrView& view);
+};
+
+// The options dialog, where a program has installed one (output/forms):
+// answers 1 on OK, 2 on Cancel, and copies the values back either way.
+using TPdfExportDialogFunc = int (*)(TOstraFrPDFExport& filter);
+void InstallPdfExportDialog(TPdfExportDialogFunc dialog);
+TPdfExportDialogFunc PdfExportDialog();
+
+}  // namespace vr

@@ -1,0 +1,35 @@
+// TPdfWriter: the drawing interface of the PDF export on a document
+// context: each operation goes to the context's current page or to the
+// context itself.
+#pragma once
+
+#include "output/TRenderWriter.h"
+
+namespace vr {
+
+class TPdfContext;
+
+// Points per screen pixel of a font height (596 / 753): a font of pixel
+// height h is selected at round(|h| x this) PDF units.
+inline constexpr double kPdfFontSizePerPixel = 0.7915006640106241;
+
+class TPdfWriter : public TRenderWriter {
+ public:
+  VR_CLASS_NAME(TPdfWriter)
+  explicit TPdfWriter(TPdfContext& context) : Context(&context) {}
+
+  void Line(int x, int y, int w, int h) override;
+  void Rectangle(int x, int y, int w, int h) override;
+  void FillRect(int x, int y, int w, int h, TColor color) override;
+  void TextOut(int x, int y, const AnsiString& text, const TFont& font) override;
+  void Draw(int x, int y, int w, int h, const TGraphic& graphic, bool forceBitmap) override;
+  void AddLink(const AnsiString& target, int left, int top, int right, int bottom) override;
+  void AddDestination(const AnsiString& name, int x, int y) override;
+
+  // The PDF font size of a font's pixel height.
+  static int FontSize(int pixelHeight);
+
+  TPdfContext* Context;  // not owned
+};
+
+}  // namespace vr

@@ -1,0 +1,86 @@
+// Page content of the PDF writer: drawing operators and their colour cache,
+// image objects and their placement, and the renderer's font sizes.
+#include <gtest/gtest.h>
+
+#include "output/TPdfArray.h"
+#include "output/TPdfContext.h"
+#include "output/TPdfPage.h"
+#include "output/TPdfWriter.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+namespace {
+
+struct PdfPageTest : ::testing::Test {
+  TMemoryStream out;
+  TPdfContext ctx{out, 200, 100};
+  TPdfPage* page = ctx.NewPage();
+  std::string Drawn() const { return page->Data.substr(std::string("1 0 0 -1 0 100 cm").size()); }
+};
+
+TEST_F(PdfPageTest, OperatorsAndColourCache) {
+  page->SetFillColor(0);  // black: the cache starts there
+  page->SetFillColor(0x0000FF);
+  page->SetFillColor(0x0000FF);
+  page->SetStrokeColor(0xFF0000);
+  page->SetLineWidth(0);
+  page->SetLineWidth(0);
+  page->Line(10, 20, 0, 30);
+  page->StrokeRect(1, 2, 3, 4);
+  page->FillRect(5, 6, 7, 8);
+  EXPECT_EQ(Drawn(), " 1.000 0.000 0.000 rg 0.000 0.000 1.000 RG 0 w 0 w 10 20 m 10 50 l S 1 2 3 4 re S 5 6 7 8 re f");
+}
+
+TEST_F(PdfPageTest, ImagePlacedUprightAsRawRgb) {
+  TBitmap bitmap(2, 1);
+  bitmap.SetPixel(0, 0, RGB(255, 0, 0));
+  bitmap.SetPixel(1, 0, RGB(0, 0, 255));
+  EXPECT_TRUE(page->DrawImage(10, 20, 100, 50, bitmap));
+  EXPECT_EQ(Drawn(), " q 100 0 0 -50 10 70 cm /X1 Do Q");
+  ASSERT_EQ(ctx.Images->Count(), 1);
+  auto* image = static_cast<TPdfBitmap*>(ctx.Images->Items[0]);
+  EXPECT_EQ(image->Data, std::string("\xFF\x00\x00\x00\x00\xFF", 6));
+  EXPECT_EQ(image->GetEntry("Width")->Value, "2");
+  EXPECT_EQ(image->GetEntry("Height")->Value, "1");
+  EXPECT_EQ(image->GetEntry("ColorSpace")->Value, "/DeviceRGB");
+  // Each call makes an image of its own.
+  EXPECT_TRUE(page->DrawImage(0, 0, 4, 2, bitmap));
+  EXPECT_EQ(ctx.Images->Count(), 2);
+  EXPECT_NE(page->Data.find("/X2 Do Q"), std::string::npos);
+}
+
+TEST_F(PdfPageTest, PictureWithoutWidthOrHeightIsNotDrawn) {
+  for (auto [w, h] : {std::pair{0, 0}, {0, 5}, {5, 0}}) {
+    TBitmap empty;
+    if (w || h) empty.SetSize(w, h);
+    EXPECT_FALSE(page->DrawImage(10, 10, 50, 50, empty)) << w << "x" << h;
+  }
+  EXPECT_EQ(ctx.Images->Count(), 0);
+  EXPECT_EQ(Drawn(), "");
+}
+
+TEST_F(PdfPageTest, WriterLinesAndFontSizes) {
+  TPdfWriter writer(ctx);
+  writer.PenColor = 0x0000FF;
+  writer.LineWidth = 1;
+  writer.Line(5, 5, 10, 0);
+  writer.Rectangle(0, 0, 20, 10);
+  writer.FillRect(1, 1, 3, 3, 0x0000FF);
+  EXPECT_EQ(Drawn(), " 1.000 0.000 0.000 RG 1 w 5 5 m 15 5 l S 1 w 0 0 20 10 re S 1.000 0.000 0.000 rg 1 1 3 3 re f");
+  // 596/753 of the pixel height, halves to even.
+  for (auto [height, size] : {std::pair{-12, 9}, {-13, 10}, {12, 9}, {-16, 13}, {0, 0}})
+    EXPECT_EQ(TPdfWriter::FontSize(height), size) << height;
+  TFont font;
+  font.Name = "Arial";
+  font.Size = 9;
+  font.Style = fsBold | fsUnderline;
+  font.Color = 0x00FF00;
+  writer.TextOut(500, 700, "Total", font);
+  EXPECT_EQ(ctx.FontSize, 9);
+  EXPECT_EQ(ctx.TextColor, 0x00FF00);
+  ASSERT_EQ(page->Words.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vr
