@@ -17,6 +17,7 @@
 #include "output/TFontManager.h"
 #include "output/TPdfPage.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/tests/EmfBuilder.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -257,6 +258,65 @@ TEST(PdfOutsideTools, ProtectedExportWithAPicture) {
   EXPECT_NE(images.find("image     100    50  rgb     3   8"), std::string::npos) << images;
   auto [text, rcText] = RunTool("pdftotext -upw reader " + Quote(file) + " -");
   EXPECT_NE(text.find("合计 Total"), std::string::npos) << text;
+}
+
+// A picture holding a stored metafile goes into the PDF as vector drawing
+// and text, and draws there as it does on the canvas: a red square, a blue
+// line and a caption.
+TEST(PdfOutsideTools, MetafilePictureDrawsAsOnTheCanvas) {
+  fixtures::TEmfBuilder emf(0, 0, 2540, 1270);  // 100 x 50 logical units, 96 x 48 pixels
+  emf.Brush(1, 0x0000FF).Select(1).Polygon16({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
+  emf.Pen(2, 2, 0xFF0000).Select(2).Polyline16({{60, 40}, {99, 40}});
+  emf.Font(3, -10, u"Arial").Select(3).Text(60, 10, u"Logo");
+  auto savedReport = Engine().CurReport;
+  auto savedMode = Engine().DocMode;
+  TvrReport report(nullptr);
+  TOstraFrPDFExport filter;
+  Engine().DocMode = dmPrinting;
+  Engine().CurReport = &report;
+  report.CurrentFilter = &filter;
+  TvrPictureView picture;
+  picture.SetBounds(20, 20, 200, 100);
+  picture.Picture.LoadFromBytes(emf.Bytes());
+  fs::path file = SampleDir() / "export-metafile.pdf";
+  {
+    TFileStream out(file.string(), fmCreate);
+    filter.Stream = &out;
+    filter.BeginExport();
+    filter.Document->SetPageSize(200, 120);
+    filter.BeginPage();
+    picture.ExportData();
+    filter.EndPage();
+    filter.EndExport();
+    filter.Stream = nullptr;
+  }
+  Engine().CurReport = savedReport;
+  Engine().DocMode = savedMode;
+
+  ExpectQpdfCheckPasses(file);
+  auto [text, rcText] = RunTool("pdftotext " + Quote(file) + " -");
+  EXPECT_NE(text.find("Logo"), std::string::npos) << text;
+  auto [images, rcImages] = RunTool("pdfimages -list " + Quote(file));
+  EXPECT_EQ(images.find("rgb"), std::string::npos) << images;  // no pixels: drawn as vectors
+  // At 72 dots per inch a PDF unit is a pixel: the picture (200 x 100 report
+  // pixels) sits at (16, 16) and is 160 x 80 wide.
+  auto [render, rcRender] = RunTool("pdftoppm -r 72 -png -singlefile " + Quote(file) + " " +
+                                    Quote(SampleDir() / "export-metafile"));
+  ASSERT_EQ(rcRender, 0) << render;
+  TBitmap pdf;
+  TFileStream png((SampleDir() / "export-metafile.png").string(), fmOpenRead);
+  pdf.LoadFromPng(png);
+  TBitmap canvas(160, 80, clWhite);
+  canvas.Canvas().StretchDraw(Rect(0, 0, 160, 80), *picture.Picture.Graphic());
+  TMemoryStream canvasPng;
+  canvas.SaveToPng(canvasPng);
+  TFileStream((SampleDir() / "export-metafile-canvas.png").string(), fmCreate).WriteBytes(canvasPng.Bytes());
+  for (auto [x, y] : {std::pair{40, 40}, {10, 70}, {150, 5}, {130, 63}, {100, 50}}) {
+    const TColor onCanvas = canvas.Pixel(x, y), inPdf = pdf.Pixel(16 + x, 16 + y);
+    EXPECT_EQ(onCanvas, inPdf) << x << "," << y;
+  }
+  EXPECT_EQ(canvas.Pixel(40, 40), clRed);
+  EXPECT_EQ(canvas.Pixel(130, 63), clBlue);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // TPicture: signature detection, decoding, byte-exact storage.
 #include "platform/graphics/TPicture.h"
 
+#include "platform/graphics/TEnhMetafile.h"
+
 namespace vr {
 
 TPictureKind DetectPictureKind(std::string_view b) {
@@ -50,7 +52,7 @@ void TPicture::LoadFromBytes(std::string bytes) {
       break;
     }
     case TPictureKind::pkEmf:
-    case TPictureKind::pkWmf: break;  // kept as stored; the stored-metafile player draws them
+    case TPictureKind::pkWmf: graphic = std::make_shared<TEnhMetafile>(TEnhMetafile::Read(bytes)); break;
   }
   kind_ = kind;
   bytes_ = std::move(bytes);
