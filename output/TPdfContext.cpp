@@ -1,6 +1,7 @@
 // TPdfContext: skeleton, pages, links, destinations and the file layout.
 #include "output/TPdfContext.h"
 
+#include <array>
 #include <algorithm>
 #include <ctime>
 #include <random>
@@ -323,17 +324,24 @@ void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, cons
   auto* charProcs = PdfNew<TPdfDictionary>();
   dict->SetEntry("CharProcs", charProcs);
   dict->SetEntry("FontMatrix", PdfNew<TPdfArray>(TPdfValues{0.001, 0, 0, 0.001, 0, 0}));
-  dict->SetEntry("FontBBox", PdfNew<TPdfArray>(TPdfValues{0, 0, 1000, 1000}));
   TPdfGlyphTracer tracer(font.Physical->Path, font.Physical->FaceIndex);
+  // The font's box: the em square, widened to every glyph's ink.
+  std::array<int, 4> fontBox{0, 0, 1000, 1000};
   for (int j = 0; j < font.Count && j < glyphNames.Count(); ++j) {
     auto* glyph = PdfNew<TPdfStream>();
     const int w = int(codeWidths.GetValue(j + 1));
-    glyph->AppendFormat("%d 0 0 0 %d 1000 d1", w, w);
     const char16_t code = char16_t(font.Widths.Keys(font.FirstIndex + j));
-    glyph->AppendText(TPdfGlyphTracer::Rectangles(tracer.Draw(code), tracer.PixelHeight()));
+    const TGlyphInk ink = tracer.Draw(code);
+    // The glyph box holds all of the ink (a reader may clip to it).
+    const std::array<int, 4> box = TPdfGlyphTracer::GlyphBox(ink, tracer.PixelHeight(), w);
+    glyph->AppendFormat("%d 0 %d %d %d %d d1", w, box[0], box[1], box[2], box[3]);
+    glyph->AppendText(TPdfGlyphTracer::Rectangles(ink, tracer.PixelHeight()));
     glyph->AppendText(" f");
     charProcs->SetEntry(glyphNames[j], glyph);
+    for (int k = 0; k < 2; ++k) fontBox[k] = std::min(fontBox[k], box[k]);
+    for (int k = 2; k < 4; ++k) fontBox[k] = std::max(fontBox[k], box[k]);
   }
+  dict->SetEntry("FontBBox", PdfNew<TPdfArray>(TPdfValues{fontBox[0], fontBox[1], fontBox[2], fontBox[3]}));
 }
 
 void TPdfContext::WriteText(bool embed) {
