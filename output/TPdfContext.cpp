@@ -274,8 +274,15 @@ std::string ToUnicodeText(const AnsiString& resource, const TLogicalFont& font) 
       "1 begincodespacerange <00> <FF> endcodespacerange\n"
       "%d beginbfrange\n",
       resource.c_str(), resource.c_str(), font.Count);
-  for (int j = 1; j <= font.Count; ++j)
-    text += Format("<%02X> <%02X> <%04X>\n", j, j, unsigned(font.Widths.Keys(font.FirstIndex + j - 1)));
+  for (int j = 1; j <= font.Count; ++j) {
+    // A character past U+FFFF is written as its UTF-16 pair.
+    const unsigned code = unsigned(font.Widths.Keys(font.FirstIndex + j - 1));
+    if (code > 0xFFFF)
+      text += Format("<%02X> <%02X> <%04X%04X>\n", j, j, 0xD800 + ((code - 0x10000) >> 10),
+                     0xDC00 + ((code - 0x10000) & 0x3FF));
+    else
+      text += Format("<%02X> <%02X> <%04X>\n", j, j, code);
+  }
   text += "endbfrange\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
   return text;
 }
@@ -330,7 +337,7 @@ void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, cons
   for (int j = 0; j < font.Count && j < glyphNames.Count(); ++j) {
     auto* glyph = PdfNew<TPdfStream>();
     const int w = int(codeWidths.GetValue(j + 1));
-    const char16_t code = char16_t(font.Widths.Keys(font.FirstIndex + j));
+    const char32_t code = char32_t(font.Widths.Keys(font.FirstIndex + j));
     const TGlyphInk ink = tracer.Draw(code);
     // The glyph box holds all of the ink (a reader may clip to it).
     const std::array<int, 4> box = TPdfGlyphTracer::GlyphBox(ink, tracer.PixelHeight(), w);
@@ -345,7 +352,7 @@ void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, cons
 }
 
 void TPdfContext::WriteText(bool embed) {
-  constexpr char16_t kSpace = 32;
+  constexpr int kSpace = 32;
   for (TPdfObject* kid : Kids->Items) {
     auto* page = static_cast<TPdfPage*>(static_cast<TPdfDictionary*>(kid)->GetEntry("Contents"));
     if (page->Words.empty()) continue;
@@ -399,7 +406,8 @@ void TPdfContext::WriteText(bool embed) {
           lastY = baseY;
         }
       };
-      for (char16_t c : word->Text) {
+      for (size_t at = 0; at < word->Text.size();) {
+        int c = int(NextCodePoint(word->Text, at));  // a surrogate pair is one character
         if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
         int index = f->Widths.IndexOf(c);
         if (index < 0) {

@@ -50,7 +50,7 @@ int Scale(int v, int h) {
 
 }  // namespace
 
-TGlyphInk TPdfGlyphTracer::Draw(char16_t code) {
+TGlyphInk TPdfGlyphTracer::Draw(char32_t code) {
   TGlyphInk ink;
   ink.Rows.assign(size_t(pixelHeight_), std::vector<bool>(kMinBitmapWidth, false));
   if (!face_ || FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return ink;

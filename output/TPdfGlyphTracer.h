@@ -53,7 +53,7 @@ class TPdfGlyphTracer : public TObject {
   // The ink of one character drawn at the top-left corner: rows 0 to
   // PixelHeight() - 1 and columns 0 to kMinBitmapWidth - 1 at least, and
   // every row and column the glyph reaches.
-  TGlyphInk Draw(char16_t code);
+  TGlyphInk Draw(char32_t code);
   // " l b w h re" for every rectangle of the joined ink, in band order,
   // with y turned upward in the 1000-unit glyph space.
   static std::string Rectangles(const TGlyphInk& ink, int pixelHeight);

@@ -179,6 +179,37 @@ TEST(PdfOutsideTools, LatinAndChineseTextInEmbeddedSubsets) {
   EXPECT_TRUE(fs::exists(SampleDir() / "text-2.png"));
 }
 
+// Characters past U+FFFF come through the system's text as four-byte
+// sequences and reach the page as surrogate pairs: each is one character of
+// the font (its glyph found through the face's full-Unicode map), one width,
+// and one pair in the ToUnicode map. DejaVu Sans holds U+1F600 and U+1F0A1.
+TEST(PdfOutsideTools, CharactersPastTheSixteenBitRangeKeepTheirGlyphsAndText) {
+  auto [face, rcFace] = RunTool("fc-list ':family=DejaVu Sans:style=Book:charset=1f600 1f0a1' family");
+  if (face.empty()) GTEST_SKIP() << "no installed face holds U+1F600 and U+1F0A1";
+  std::string toUnicode, content;
+  int spaceWidth = 0, pairWidth = 0;
+  fs::path file = WriteDocument("supplementary.pdf", 0, 0, "", "", [&](TPdfContext& ctx) {
+    ctx.NewPage();
+    ctx.SelectFont("DejaVu Sans", 20, false, false);
+    spaceWidth = PdfFontManager().TextWidth(u"x");
+    pairWidth = PdfFontManager().TextWidth(u"\U0001F600");
+    AddText(ctx, "Smile \U0001F600 card \U0001F0A1!", 50, 50);
+  });
+  ExpectQpdfCheckPasses(file);
+  EXPECT_GT(pairWidth, spaceWidth / 2);  // one glyph's advance, not two units of the missing glyph
+  auto [text, rc] = RunTool("pdftotext " + Quote(file) + " -");
+  EXPECT_NE(text.find("Smile \U0001F600 card \U0001F0A1!"), std::string::npos) << text;
+  auto [fonts, rcFonts] = RunTool("pdffonts " + Quote(file));
+  EXPECT_NE(fonts.find("AAAAAA+DejaVuSans"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("yes yes yes"), std::string::npos) << fonts;
+  auto [qdf, rcQdf] = RunTool("qpdf --qdf --object-streams=disable " + Quote(file) + " -");
+  EXPECT_NE(qdf.find("<D83DDE00>"), std::string::npos);  // the pair in the ToUnicode map
+  EXPECT_NE(qdf.find("<D83CDCA1>"), std::string::npos);
+  auto [render, rcRender] = RunTool("pdftoppm -r 100 -png -singlefile " + Quote(file) + " " +
+                                    Quote(SampleDir() / "supplementary"));
+  EXPECT_EQ(rcRender, 0) << render;
+}
+
 TEST(PdfOutsideTools, RasterFaceBecomesATracedType3Font) {
   // A raster face of the catalogue, drawn from an outline file so that the
   // test needs no bitmap fonts installed.
