@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "engine/EngineState.h"
@@ -239,30 +240,44 @@ TEST(PdfOutsideTools, RasterFaceBecomesATracedType3Font) {
   EXPECT_EQ(rcRender, 0) << render;
 }
 
+// Runs the filter over one page of width x height PDF units into file, a
+// report current as in a real run; draw hands the page its objects.
+void ExportPage(TOstraFrPDFExport& filter, const fs::path& file, int width, int height,
+                const std::function<void()>& draw) {
+  auto savedReport = Engine().CurReport;
+  auto savedMode = Engine().DocMode;
+  TvrReport report(nullptr);
+  Engine().DocMode = dmPrinting;
+  Engine().CurReport = &report;
+  report.CurrentFilter = &filter;
+  {
+    TFileStream out(file.string(), fmCreate);
+    filter.Stream = &out;
+    filter.BeginExport();
+    filter.Document->SetPageSize(width, height);
+    filter.BeginPage();
+    draw();
+    filter.EndPage();
+    filter.EndExport();
+    filter.Stream = nullptr;
+  }
+  Engine().CurReport = savedReport;
+  Engine().DocMode = savedMode;
+}
+
 // The export filter's protection and pictures as readers see them: a
 // 128-bit document that allows printing only, one picture as an RGB image
 // and a text object's text behind the user password.
 TEST(PdfOutsideTools, ProtectedExportWithAPicture) {
-  auto savedReport = Engine().CurReport;
-  auto savedMode = Engine().DocMode;
-  TvrReport report(nullptr);
   TOstraFrPDFExport filter;
-  Engine().DocMode = dmPrinting;
-  Engine().CurReport = &report;
-  report.CurrentFilter = &filter;
   filter.UseSecurity = true;
   filter.SecurityLevel = kPdfSecurity128;
   filter.AllowPrint = true;
   filter.OwnerPassword = "Owner#2";
   filter.UserPassword = "reader";
   filter.Title = Utf8ToCp936("订单报表");
-  fs::path file = SampleDir() / "export-protected.pdf";
-  {
-    TFileStream out(file.string(), fmCreate);
-    filter.Stream = &out;
-    filter.BeginExport();
-    filter.Document->SetPageSize(400, 300);
-    filter.BeginPage();
+  const fs::path file = SampleDir() / "export-protected.pdf";
+  ExportPage(filter, file, 400, 300, [] {
     TvrPictureView picture;
     picture.SetBounds(20, 20, 100, 100);
     picture.Picture.Assign(TBitmap(200, 100, clBlue));
@@ -271,12 +286,7 @@ TEST(PdfOutsideTools, ProtectedExportWithAPicture) {
     memo.SetBounds(20, 140, 300, 20);
     memo.Memo.SetText(Utf8ToCp936("合计 Total"));
     memo.ExportData();
-    filter.EndPage();
-    filter.EndExport();
-    filter.Stream = nullptr;
-  }
-  Engine().CurReport = savedReport;
-  Engine().DocMode = savedMode;
+  });
 
   ExpectQpdfCheckPasses(file, "reader");
   auto [enc, rcEnc] = RunTool("qpdf --password=reader --show-encryption " + Quote(file));
@@ -299,30 +309,12 @@ TEST(PdfOutsideTools, MetafilePictureDrawsAsOnTheCanvas) {
   emf.Brush(1, 0x0000FF).Select(1).Polygon16({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
   emf.Pen(2, 2, 0xFF0000).Select(2).Polyline16({{60, 40}, {99, 40}});
   emf.Font(3, -10, u"Arial").Select(3).Text(60, 10, u"Logo");
-  auto savedReport = Engine().CurReport;
-  auto savedMode = Engine().DocMode;
-  TvrReport report(nullptr);
   TOstraFrPDFExport filter;
-  Engine().DocMode = dmPrinting;
-  Engine().CurReport = &report;
-  report.CurrentFilter = &filter;
   TvrPictureView picture;
   picture.SetBounds(20, 20, 200, 100);
   picture.Picture.LoadFromBytes(emf.Bytes());
-  fs::path file = SampleDir() / "export-metafile.pdf";
-  {
-    TFileStream out(file.string(), fmCreate);
-    filter.Stream = &out;
-    filter.BeginExport();
-    filter.Document->SetPageSize(200, 120);
-    filter.BeginPage();
-    picture.ExportData();
-    filter.EndPage();
-    filter.EndExport();
-    filter.Stream = nullptr;
-  }
-  Engine().CurReport = savedReport;
-  Engine().DocMode = savedMode;
+  const fs::path file = SampleDir() / "export-metafile.pdf";
+  ExportPage(filter, file, 200, 120, [&] { picture.ExportData(); });
 
   ExpectQpdfCheckPasses(file);
   auto [text, rcText] = RunTool("pdftotext " + Quote(file) + " -");
