@@ -52,7 +52,14 @@ void TPicture::LoadFromBytes(std::string bytes) {
       break;
     }
     case TPictureKind::pkEmf:
-    case TPictureKind::pkWmf: graphic = std::make_shared<TEnhMetafile>(TEnhMetafile::Read(bytes)); break;
+    case TPictureKind::pkWmf:
+      // A stored metafile that does not read is kept as stored (templates and
+      // prepared pages keep their bytes) and draws nothing.
+      try {
+        graphic = std::make_shared<TEnhMetafile>(TEnhMetafile::Read(bytes));
+      } catch (const EInvalidGraphic&) {
+      }
+      break;
   }
   kind_ = kind;
   bytes_ = std::move(bytes);

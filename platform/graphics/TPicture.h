@@ -30,6 +30,8 @@ class TPicture {
  public:
   // Reads the rest of the stream as one picture; raises EInvalidGraphic for
   // an unknown kind or bytes that do not decode (the picture is unchanged).
+  // A stored metafile whose records do not read is kept all the same, with
+  // no graphic: its bytes go back out unchanged.
   void LoadFromStream(TStream& s);
   void LoadFromBytes(std::string bytes);
   // Writes the stored bytes unchanged.
@@ -40,7 +42,8 @@ class TPicture {
 
   TPictureKind Kind() const { return kind_; }
   const std::string& Bytes() const { return bytes_; }
-  // The decoded picture; null when empty.
+  // The decoded picture; null when empty or a stored metafile that does not
+  // read.
   const TGraphic* Graphic() const { return graphic_.get(); }
   int Width() const { return graphic_ ? graphic_->Width() : 0; }
   int Height() const { return graphic_ ? graphic_->Height() : 0; }

@@ -160,11 +160,14 @@ TEST(StoredMetafile, PicturesOfBothKindsDrawOnTheCanvas) {
       EXPECT_EQ(target.Pixel(20, 48), clWhite);
     }
   }
-  // A broken metafile is refused and the picture keeps what it held.
+  // A damaged metafile is kept as stored, so that saving loses nothing, and
+  // draws nothing.
   TPicture p;
-  p.LoadFromBytes(Wmf());
-  EXPECT_THROW(p.LoadFromBytes(Sample().Bytes().substr(0, 100)), EInvalidGraphic);
-  EXPECT_EQ(p.Kind(), TPictureKind::pkWmf);
+  const std::string cut = Sample().Bytes().substr(0, 100);
+  p.LoadFromBytes(cut);
+  EXPECT_EQ(p.Kind(), TPictureKind::pkEmf);
+  EXPECT_EQ(p.Graphic(), nullptr);
+  EXPECT_EQ(p.Bytes(), cut);
 }
 
 }  // namespace
