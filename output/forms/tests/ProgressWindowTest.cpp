@@ -1,0 +1,198 @@
+// The modal progress window over real report builds and exports: the work
+// runs inside the window's loop, its Cancel terminates the report and the
+// build or export stops and says so, the template stays as it was, and a
+// failure of the work comes out of the window to the caller.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include "engine/EngineStart.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrDataset.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrGlobals.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrReport.h"
+#include "output/TvrTextExport.h"
+#include "output/forms/EngineWindows.h"
+#include "output/forms/TvrProgressWindow.h"
+#include "output/forms/tests/FormsTestApp.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+#include "platform/ui/QtText.h"
+
+namespace vr {
+namespace {
+
+constexpr int kRows = 400;  // some eight pages
+
+// A report over a template of one master band of `kRows` records that
+// prints each record's number; the template is written to a file and read
+// back, as a program gets it.
+class ProgressWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::StartFormsTestApplication();
+    InstallQtEngineWindows();
+    StartEngine();
+  }
+  void SetUp() override {
+    ASSERT_NE(dynamic_cast<TQtProgressForm*>(&EngineGlobals().BuildProgressForm()), nullptr)
+        << "the engine's progress window was made before the Qt one was installed";
+    {
+      TvrReport writer;
+      TvrPage& p = writer.Pages.Add();
+      auto* band = new TvrBandView;
+      band->SetBandType(btMasterData);
+      band->SetBounds(0, 40, 700, 20);
+      band->Name = "Band1";
+      p.AddObject(band);
+      auto* memo = new TvrMemoView;
+      memo->SetBounds(10, 40, 300, 20);
+      memo->Memo.Add("row [ROW]");
+      memo->Name = "Memo1";
+      p.AddObject(memo);
+      writer.SaveToFile(templateFile);
+    }
+    ASSERT_TRUE(report.LoadFromFile(templateFile));
+    rows.RangeEnd = reCount;
+    rows.RangeEndCount = kRows;
+    report.Dataset = &rows;
+    report.ShowProgress = true;
+    report.Title = "Rows";
+    report.OnGetValue = [this](const AnsiString& name, Variant& v) {
+      if (name == "ROW") v = Variant(rows.RecNo + 1);
+    };
+  }
+  void TearDown() override {
+    DeleteFile(templateFile);
+    DeleteFile(exportFile);
+  }
+
+  // The template as it would be saved, without the time of saving (the
+  // last eight bytes).
+  std::string TemplateBytes() {
+    TMemoryStream s;
+    report.SaveToStream(s);
+    return s.Bytes().substr(0, s.Bytes().size() - 8);
+  }
+
+  // Presses the window's Cancel once its progress line shows page 2 (for a
+  // build "  2", for an export "  2 of n"); polls from the work's message
+  // processing, so it presses while the work runs.
+  void CancelAtPageTwo() {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [this, timer] {
+      auto* w = dynamic_cast<TvrProgressFormWindow*>(QApplication::activeModalWidget());
+      if (!w) return;
+      const QString line = w->Label1->text();
+      if (!line.contains("  2")) return;
+      seenLine = FromQString(line);
+      w->Button1->click();
+      timer->deleteLater();
+    });
+    timer->start(0);
+  }
+
+  AnsiString templateFile = FromDiskPath("/tmp/vessa-progress-" + std::to_string(getpid()) + ".lrf");
+  AnsiString exportFile = FromDiskPath("/tmp/vessa-progress-" + std::to_string(getpid()) + ".txt");
+  TvrReport report;
+  TvrUserDataset rows{nullptr};
+  AnsiString seenLine;
+};
+
+TEST_F(ProgressWindow, TheBuildRunsInsideTheModalWindow) {
+  int insideWindow = 0, outside = 0;
+  report.OnEndPage = [&](int) {
+    auto* w = dynamic_cast<TvrProgressFormWindow*>(QApplication::activeModalWidget());
+    (w && w->isVisible() ? insideWindow : outside)++;
+  };
+  ASSERT_TRUE(report.PrepareReport());
+  EXPECT_GT(report.EMFPages->Count(), 4);
+  EXPECT_GT(insideWindow, 4);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // gone once the work is done
+  EXPECT_FALSE(report.Terminated);
+}
+
+TEST_F(ProgressWindow, CancelStopsTheBuildAndLeavesTheTemplate) {
+  const std::string before = TemplateBytes();
+  ASSERT_TRUE(report.PrepareReport());
+  const int allPages = report.EMFPages->Count();
+
+  int ended = 0;
+  report.OnEndPage = [&](int) { ++ended; };
+  CancelAtPageTwo();
+  EXPECT_FALSE(report.PrepareReport());
+  EXPECT_FALSE(seenLine.empty()) << "Cancel was never pressed";
+  EXPECT_TRUE(report.Terminated);
+  EXPECT_LT(ended, allPages);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(TemplateBytes(), before);
+
+  // The next build is not stopped by the cancel before it.
+  report.OnEndPage = nullptr;
+  ASSERT_TRUE(report.PrepareReport());
+  EXPECT_EQ(report.EMFPages->Count(), allPages);
+}
+
+TEST_F(ProgressWindow, CancelStopsAnExportAndWritesNoFile) {
+  ASSERT_TRUE(report.PrepareReport());
+  TvrTextExport filter;
+  filter.ShowDialog = false;
+  AnsiString name = exportFile;
+  CancelAtPageTwo();
+  EXPECT_FALSE(report.ExportTo(filter, name));
+  EXPECT_FALSE(seenLine.empty()) << "Cancel was never pressed";
+  EXPECT_FALSE(FileExists(exportFile));
+
+  // Without a cancel the same export writes every page.
+  name = exportFile;
+  EXPECT_TRUE(report.ExportTo(filter, name));
+  EXPECT_TRUE(FileExists(exportFile));
+}
+
+// An export filter that fails on its third page.
+class TFailingExport : public TvrTextExport {
+ public:
+  void BeginPage() override {
+    if (++pages == 3) throw Exception("disk full");
+    TvrTextExport::BeginPage();
+  }
+  int pages = 0;
+};
+
+TEST_F(ProgressWindow, AFailureOfTheWorkReachesTheCallerAfterTheWindowCloses) {
+  ASSERT_TRUE(report.PrepareReport());
+  TFailingExport filter;
+  filter.ShowDialog = false;
+  AnsiString name = exportFile;
+  EXPECT_THROW(report.ExportTo(filter, name), Exception);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(FileExists(exportFile));
+}
+
+TEST_F(ProgressWindow, Picture) {
+  TQtProgressForm& form = dynamic_cast<TQtProgressForm&>(EngineGlobals().BuildProgressForm());
+  QImage shot;
+  report.OnEndPage = [&](int n) {
+    if (n == 3 && form.Window()) {
+      form.Window()->Label2->setText(ToQString(Utf8ToCp936("第 3 页")));
+      shot = form.Window()->grab().toImage();
+    }
+  };
+  ASSERT_TRUE(report.PrepareReport());
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.size(), QSize(278, 106));
+  EXPECT_TRUE(shot.save(QString(VESSA_BINARY_DIR) + "/progress_window.png"));
+}
+
+}  // namespace
+}  // namespace vr
