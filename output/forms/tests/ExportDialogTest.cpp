@@ -13,6 +13,7 @@
 #include "output/forms/ExportOptionDialogs.h"
 #include "output/forms/TvrCSVExportDialog.h"
 #include "output/forms/TvrTextExportDialog.h"
+#include "output/forms/tests/FormsTestApp.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -28,24 +29,12 @@ class TScreenUiService : public THeadlessUiService {
 class ExportDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vessa_output_forms_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);  // lives until the process ends
-    }
+    testing::StartFormsTestApplication();
     InstallQtExportOptionDialogs();
   }
-  // Runs `answer` on the modal dialog as soon as it is up; a dialog still
-  // open after a few seconds is closed so that no test can hang.
   template <class Form>
   static void AnswerDialog(std::function<void(Form&)> answer) {
-    QTimer::singleShot(0, [answer] {
-      if (auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget())) answer(*form);
-    });
-    QTimer::singleShot(5000, [] {
-      if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
-    });
+    testing::AnswerModal<Form>(std::move(answer));
   }
 };
 
