@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace vr::testing {
 
@@ -18,15 +20,20 @@ inline void StartFormsTestApplication() {
   new QApplication(argc, argv);  // lives until the process ends
 }
 
-// Runs `answer` on the modal dialog of kind Form as soon as it is up; a
-// dialog still open after a few seconds is closed, so no test can hang.
+// Runs `answer` on the modal dialog of kind Form as soon as it is up; that
+// dialog, if still open after a few seconds, is closed, so no test can hang
+// (and no later test's window is touched).
 template <class Form>
 void AnswerModal(std::function<void(Form&)> answer) {
-  QTimer::singleShot(0, [answer] {
-    if (auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget())) answer(*form);
+  auto answered = std::make_shared<QPointer<QDialog>>();
+  QTimer::singleShot(0, [answer, answered] {
+    if (auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget())) {
+      *answered = form;
+      answer(*form);
+    }
   });
-  QTimer::singleShot(5000, [] {
-    if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
+  QTimer::singleShot(5000, [answered] {
+    if (*answered && (*answered)->isVisible()) (*answered)->reject();
   });
 }
 

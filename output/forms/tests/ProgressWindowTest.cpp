@@ -12,17 +12,15 @@
 #include <unistd.h>
 
 #include "engine/EngineStart.h"
-#include "engine/TvrBandView.h"
-#include "engine/TvrDataset.h"
+#include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
-#include "engine/TvrMemoView.h"
-#include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "output/TvrTextExport.h"
 #include "output/forms/EngineWindows.h"
 #include "output/forms/TvrProgressWindow.h"
 #include "output/forms/tests/FormsTestApp.h"
+#include "output/forms/tests/RowReport.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
@@ -33,9 +31,6 @@ namespace {
 
 constexpr int kRows = 400;  // some eight pages
 
-// A report over a template of one master band of `kRows` records that
-// prints each record's number; the template is written to a file and read
-// back, as a program gets it.
 class ProgressWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -46,35 +41,10 @@ class ProgressWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(dynamic_cast<TQtProgressForm*>(&EngineGlobals().BuildProgressForm()), nullptr)
         << "the engine's progress window was made before the Qt one was installed";
-    {
-      TvrReport writer;
-      TvrPage& p = writer.Pages.Add();
-      auto* band = new TvrBandView;
-      band->SetBandType(btMasterData);
-      band->SetBounds(0, 40, 700, 20);
-      band->Name = "Band1";
-      p.AddObject(band);
-      auto* memo = new TvrMemoView;
-      memo->SetBounds(10, 40, 300, 20);
-      memo->Memo.Add("row [ROW]");
-      memo->Name = "Memo1";
-      p.AddObject(memo);
-      writer.SaveToFile(templateFile);
-    }
-    ASSERT_TRUE(report.LoadFromFile(templateFile));
-    rows.RangeEnd = reCount;
-    rows.RangeEndCount = kRows;
-    report.Dataset = &rows;
     report.ShowProgress = true;
     report.Title = "Rows";
-    report.OnGetValue = [this](const AnsiString& name, Variant& v) {
-      if (name == "ROW") v = Variant(rows.RecNo + 1);
-    };
   }
-  void TearDown() override {
-    DeleteFile(templateFile);
-    DeleteFile(exportFile);
-  }
+  void TearDown() override { DeleteFile(exportFile); }
 
   // The template as it would be saved, without the time of saving (the
   // last eight bytes).
@@ -101,10 +71,9 @@ class ProgressWindow : public ::testing::Test {
     timer->start(0);
   }
 
-  AnsiString templateFile = FromDiskPath("/tmp/vessa-progress-" + std::to_string(getpid()) + ".lrf");
   AnsiString exportFile = FromDiskPath("/tmp/vessa-progress-" + std::to_string(getpid()) + ".txt");
-  TvrReport report;
-  TvrUserDataset rows{nullptr};
+  testing::TRowReport sample{kRows};
+  TvrReport& report = sample.Report;
   AnsiString seenLine;
 };
 
@@ -114,7 +83,7 @@ TEST_F(ProgressWindow, TheBuildRunsInsideTheModalWindow) {
     auto* w = dynamic_cast<TvrProgressFormWindow*>(QApplication::activeModalWidget());
     (w && w->isVisible() ? insideWindow : outside)++;
   };
-  ASSERT_TRUE(report.PrepareReport());
+  ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
   EXPECT_GT(report.EMFPages->Count(), 4);
   EXPECT_GT(insideWindow, 4);
   EXPECT_EQ(outside, 0);
