@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -18,6 +20,7 @@
 #include "engine/TvrReport.h"
 #include "output/TvrTextExport.h"
 #include "output/forms/EngineWindows.h"
+#include "output/forms/TvrProgressPanel.h"
 #include "output/forms/TvrProgressWindow.h"
 #include "output/forms/tests/FormsTestApp.h"
 #include "output/forms/tests/RowReport.h"
@@ -161,6 +164,50 @@ TEST_F(ProgressWindow, Picture) {
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.size(), QSize(278, 106));
   EXPECT_TRUE(shot.save(QString(VESSA_BINARY_DIR) + "/progress_window.png"));
+}
+
+// The export filters' small window: message placed by whether the bar
+// shows, the bar kept within its range, Cancel terminating and closing, and
+// its body dragging it.
+TEST(FilterProgress, BarMessageCancelAndDrag) {
+  testing::StartFormsTestApplication();
+  InstallQtEngineWindows();
+  std::unique_ptr<TvrProgress> made = CreateProgress();
+  auto* p = dynamic_cast<TQtProgress*>(made.get());
+  ASSERT_NE(p, nullptr);
+  TvrProgressPanel& w = p->Window();
+
+  p->Execute(10, "reading", true, false);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.LMessage->y(), 35);
+  EXPECT_FALSE(w.Bar->isVisible());
+  EXPECT_TRUE(w.CancelBtn->isVisible());
+  EXPECT_EQ(w.LMessage->text(), "reading");
+
+  p->Execute(3, "cells", false, true);
+  EXPECT_EQ(w.LMessage->y(), 15);
+  EXPECT_TRUE(w.Bar->isVisible());
+  EXPECT_FALSE(w.CancelBtn->isVisible());
+  for (int i = 0; i < 5; ++i) p->Tick();
+  EXPECT_EQ(p->Position(), 5);
+  EXPECT_EQ(w.Bar->value(), 3);  // clamped by the bar
+  EXPECT_TRUE(w.grab().save(QString(VESSA_BINARY_DIR) + "/filter_progress.png"));
+
+  const QPoint start = w.pos();
+  const QPointF at = w.mapToGlobal(QPointF(40, 20));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 20), at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &press);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(70, 45), at + QPointF(30, 25), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&w, &drag);
+  EXPECT_EQ(w.pos(), start + QPoint(30, 25));
+
+  p->Execute(3, "again", true, true);
+  w.CancelBtn->click();
+  EXPECT_TRUE(p->Terminated());
+  EXPECT_FALSE(w.isVisible());
+  p->Execute(3, "again", true, true);
+  EXPECT_FALSE(p->Terminated());  // a new run starts afresh
 }
 
 }  // namespace
