@@ -16,6 +16,7 @@
 #include "engine/TvrReport.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "platform/rtl/Files.h"
+#include "platform/ui/PlacedControl.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
@@ -56,27 +57,15 @@ TFExportFormWindow::TFExportFormWindow(QWidget* parent) : QDialog(parent) {
   setFont(QFont(QString::fromUtf8("宋体"), 9));
   setWindowTitle(ToQString(LoadLocaleStr(kTextCaption)));
 
-  Panel1 = new QWidget(this);
-  Panel1->setObjectName("Panel1");
-  Panel1->setGeometry(4, 4, 396, 24);
-  Label1 = new QLabel(ToQString(LoadLocaleStr(kTextFileLabel)), Panel1);
-  Label1->setObjectName("Label1");
-  Label1->setGeometry(0, 4, 80, 16);
-  Edit1 = new QLineEdit(Panel1);
-  Edit1->setObjectName("Edit1");
-  Edit1->setGeometry(82, 1, 288, 21);
-  SpeedButton1 = new TvrSpeedButton(Panel1);
-  SpeedButton1->setObjectName("SpeedButton1");
+  Panel1 = Placed(new QWidget(this), "Panel1", 4, 4, 396, 24);
+  Label1 = Placed(new QLabel(ToQString(LoadLocaleStr(kTextFileLabel)), Panel1), "Label1", 0, 4, 80, 16);
+  Edit1 = Placed(new QLineEdit(Panel1), "Edit1", 82, 1, 288, 21);
+  SpeedButton1 = Placed(new TvrSpeedButton(Panel1), "SpeedButton1", 372, 0, 23, 22);
   SpeedButton1->SetCaption("...");
-  SpeedButton1->setGeometry(372, 0, 23, 22);
   SpeedButton1->OnClick = [this](TvrSpeedButton*) { SpeedButton1Click(); };
 
-  GroupBox1 = new QGroupBox(ToQString(LoadLocaleStr(kTextGroup)), this);
-  GroupBox1->setObjectName("GroupBox1");
-  GroupBox1->setGeometry(4, 30, 396, 124);
-  ListView1 = new QTreeWidget(GroupBox1);
-  ListView1->setObjectName("ListView1");
-  ListView1->setGeometry(8, 18, 380, 98);
+  GroupBox1 = Placed(new QGroupBox(ToQString(LoadLocaleStr(kTextGroup)), this), "GroupBox1", 4, 30, 396, 124);
+  ListView1 = Placed(new QTreeWidget(GroupBox1), "ListView1", 8, 18, 380, 98);
   ListView1->setColumnCount(2);
   ListView1->setHeaderLabels({ToQString(LoadLocaleStr(kTextColumnKind)), ToQString(LoadLocaleStr(kTextColumnMask))});
   ListView1->setColumnWidth(0, 300);
@@ -86,19 +75,13 @@ TFExportFormWindow::TFExportFormWindow(QWidget* parent) : QDialog(parent) {
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-  Bevel1 = new QFrame(this);
-  Bevel1->setObjectName("Bevel1");
+  Bevel1 = Placed(new QFrame(this), "Bevel1", 4, 158, 396, 2);
   Bevel1->setFrameShape(QFrame::HLine);
   Bevel1->setFrameShadow(QFrame::Sunken);
-  Bevel1->setGeometry(4, 158, 396, 2);
-  BitBtn1 = new QPushButton(ToQString(LoadLocaleStr(kTextOk)), this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setGeometry(238, 166, 75, 25);
+  BitBtn1 = Placed(new QPushButton(ToQString(LoadLocaleStr(kTextOk)), this), "BitBtn1", 238, 166, 75, 25);
   BitBtn1->setEnabled(false);
   BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton(ToQString(LoadLocaleStr(kTextCancel)), this);
-  BitBtn2->setObjectName("BitBtn2");
-  BitBtn2->setGeometry(321, 166, 75, 25);
+  BitBtn2 = Placed(new QPushButton(ToQString(LoadLocaleStr(kTextCancel)), this), "BitBtn2", 321, 166, 75, 25);
 
   connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { ListView1Change(); });
   connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1Click(); });

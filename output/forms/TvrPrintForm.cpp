@@ -21,6 +21,7 @@
 #include "output/forms/TvrSpeedButton.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/UiService.h"
+#include "platform/ui/PlacedControl.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
@@ -131,66 +132,34 @@ TvrPrintForm::TvrPrintForm(const AnsiString& printerName, QWidget* parent) : QDi
   collateImg_ = MakeCollateImage();
   nonCollateImg_ = MakeNonCollateImage();
 
-  GroupBox1 = new QGroupBox(Text(kTextPrinterGroup), this);
-  GroupBox1->setObjectName("GroupBox1");
-  GroupBox1->setGeometry(8, 4, 469, 54);
-  Label4 = new QLabel(Text(kTextPrinterName), GroupBox1);
-  Label4->setObjectName("Label4");
-  Label4->setGeometry(12, 24, 64, 16);
-  CB1 = new QComboBox(GroupBox1);
-  CB1->setObjectName("CB1");
-  CB1->setGeometry(80, 20, 286, 24);
+  GroupBox1 = Placed(new QGroupBox(Text(kTextPrinterGroup), this), "GroupBox1", 8, 4, 469, 54);
+  Label4 = Placed(new QLabel(Text(kTextPrinterName), GroupBox1), "Label4", 12, 24, 64, 16);
+  CB1 = Placed(new QComboBox(GroupBox1), "CB1", 80, 20, 286, 24);
   CB1->setIconSize(QSize(18, 16));
   Label4->setBuddy(CB1);
-  PropButton = new QPushButton(Text(kTextProperties), GroupBox1);
-  PropButton->setObjectName("PropButton");
-  PropButton->setGeometry(378, 20, 80, 25);
+  PropButton = Placed(new QPushButton(Text(kTextProperties), GroupBox1), "PropButton", 378, 20, 80, 25);
 
-  GroupBox2 = new QGroupBox(Text(kTextRangeGroup), this);
-  GroupBox2->setObjectName("GroupBox2");
-  GroupBox2->setGeometry(8, 62, 236, 124);
-  RB1 = new QRadioButton(Text(kTextAllPages), GroupBox2);
-  RB1->setObjectName("RB1");
-  RB1->setGeometry(12, 20, 150, 18);
+  GroupBox2 = Placed(new QGroupBox(Text(kTextRangeGroup), this), "GroupBox2", 8, 62, 236, 124);
+  RB1 = Placed(new QRadioButton(Text(kTextAllPages), GroupBox2), "RB1", 12, 20, 150, 18);
   RB1->setChecked(true);
-  RB2 = new QRadioButton(Text(kTextCurrentPage), GroupBox2);
-  RB2->setObjectName("RB2");
-  RB2->setGeometry(12, 42, 150, 18);
-  RB3 = new QRadioButton(Text(kTextPageNumbers), GroupBox2);
-  RB3->setObjectName("RB3");
-  RB3->setGeometry(12, 64, 64, 18);
-  E2 = new QLineEdit(GroupBox2);
-  E2->setObjectName("E2");
-  E2->setGeometry(80, 62, 144, 21);
-  Label2 = new QLabel(Text(kTextPageListHint), GroupBox2);
-  Label2->setObjectName("Label2");
+  RB2 = Placed(new QRadioButton(Text(kTextCurrentPage), GroupBox2), "RB2", 12, 42, 150, 18);
+  RB3 = Placed(new QRadioButton(Text(kTextPageNumbers), GroupBox2), "RB3", 12, 64, 64, 18);
+  E2 = Placed(new QLineEdit(GroupBox2), "E2", 80, 62, 144, 21);
+  Label2 = Placed(new QLabel(Text(kTextPageListHint), GroupBox2), "Label2", 12, 86, 214, 32);
   Label2->setWordWrap(true);
-  Label2->setGeometry(12, 86, 214, 32);
 
-  GroupBox3 = new QGroupBox(Text(kTextCopiesGroup), this);
-  GroupBox3->setObjectName("GroupBox3");
-  GroupBox3->setGeometry(252, 62, 225, 124);
-  Label1 = new QLabel(Text(kTextCopies), GroupBox3);
-  Label1->setObjectName("Label1");
-  Label1->setGeometry(12, 24, 96, 16);
-  Panel1 = new QWidget(GroupBox3);
-  Panel1->setObjectName("Panel1");
-  Panel1->setGeometry(112, 20, 72, 22);
-  E1 = new QSpinBox(Panel1);
-  E1->setObjectName("E1");
-  E1->setGeometry(0, 0, 56, 22);
+  GroupBox3 = Placed(new QGroupBox(Text(kTextCopiesGroup), this), "GroupBox3", 252, 62, 225, 124);
+  Label1 = Placed(new QLabel(Text(kTextCopies), GroupBox3), "Label1", 12, 24, 96, 16);
+  Panel1 = Placed(new QWidget(GroupBox3), "Panel1", 112, 20, 72, 22);
+  E1 = Placed(new QSpinBox(Panel1), "E1", 0, 0, 56, 22);
   E1->setRange(1, kMaxCopies);
   E1->setValue(1);
   E1->setButtonSymbols(QAbstractSpinBox::NoButtons);
   Label1->setBuddy(E1);
-  vrSpeedButton1 = new TvrSpeedButton(Panel1);
-  vrSpeedButton1->setObjectName("vrSpeedButton1");
+  vrSpeedButton1 = Placed(new TvrSpeedButton(Panel1), "vrSpeedButton1", 57, 0, 15, 11);
   vrSpeedButton1->SetCaption("+");
-  vrSpeedButton1->setGeometry(57, 0, 15, 11);
-  vrSpeedButton2 = new TvrSpeedButton(Panel1);
-  vrSpeedButton2->setObjectName("vrSpeedButton2");
+  vrSpeedButton2 = Placed(new TvrSpeedButton(Panel1), "vrSpeedButton2", 57, 11, 15, 11);
   vrSpeedButton2->SetCaption("-");
-  vrSpeedButton2->setGeometry(57, 11, 15, 11);
   auto* paintBox = new TPaintBox(GroupBox3);
   paintBox->OnPaint = [this](QPainter& p) {
     p.fillRect(PB1->rect(), palette().color(QPalette::Button));
@@ -202,13 +171,9 @@ TvrPrintForm::TvrPrintForm(const AnsiString& printerName, QWidget* parent) : QDi
   PB1 = paintBox;
   PB1->setObjectName("PB1");
   PB1->setGeometry(12, 52, 92, 56);
-  CollateCB = new QCheckBox(GroupBox3);
-  CollateCB->setObjectName("CollateCB");
-  CollateCB->setGeometry(116, 72, 18, 18);
+  CollateCB = Placed(new QCheckBox(GroupBox3), "CollateCB", 116, 72, 18, 18);
   CollateCB->setChecked(true);
-  Label3 = new QLabel(Text(kTextCollate), GroupBox3);
-  Label3->setObjectName("Label3");
-  Label3->setGeometry(136, 73, 84, 16);
+  Label3 = Placed(new QLabel(Text(kTextCollate), GroupBox3), "Label3", 136, 73, 84, 16);
   Label3->setBuddy(CollateCB);
 
   Label5 = new QLabel(Text(kTextPrintWhich), this);
@@ -223,13 +188,9 @@ TvrPrintForm::TvrPrintForm(const AnsiString& printerName, QWidget* parent) : QDi
   CB2->setGeometry(Label5->x() + Label5->width() + 11, 194, 120, 24);
   Label5->setBuddy(CB2);
 
-  Button1 = new QPushButton(Text(kTextOk), this);
-  Button1->setObjectName("Button1");
-  Button1->setGeometry(316, 194, 75, 25);
+  Button1 = Placed(new QPushButton(Text(kTextOk), this), "Button1", 316, 194, 75, 25);
   Button1->setDefault(true);
-  Button2 = new QPushButton(Text(kTextCancel), this);
-  Button2->setObjectName("Button2");
-  Button2->setGeometry(402, 194, 75, 25);
+  Button2 = Placed(new QPushButton(Text(kTextCancel), this), "Button2", 402, 194, 75, 25);
 
   // The printers and the one to start on: the job's, else the current one.
   TvrPrinter& prn = EnginePrinter();

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "engine/TOstraLocalize.h"
+#include "platform/ui/PlacedControl.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
@@ -25,25 +26,17 @@ TvrProgressPanel::TvrProgressPanel() {
   setObjectName("TvrProgress");
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(323, 109);
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName("Panel1");
+  Panel1 = Placed(new QFrame(this), "Panel1", 0, 0, 323, 109);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel1->setLineWidth(2);
-  Panel1->setGeometry(0, 0, 323, 109);
   const QFont tahoma("Tahoma", 8);
-  LMessage = new QLabel(Panel1);
-  LMessage->setObjectName("LMessage");
+  LMessage = Placed(new QLabel(Panel1), "LMessage", 8, kMessageTopWithBar, 307, 16);
   LMessage->setFont(tahoma);
   LMessage->setAlignment(Qt::AlignCenter);
-  LMessage->setGeometry(8, kMessageTopWithBar, 307, 16);
-  Bar = new QProgressBar(Panel1);
-  Bar->setObjectName("Bar");
-  Bar->setGeometry(16, 41, 289, 17);
+  Bar = Placed(new QProgressBar(Panel1), "Bar", 16, 41, 289, 17);
   Bar->setTextVisible(false);
-  CancelBtn = new QPushButton(Panel1);
-  CancelBtn->setObjectName("CancelBtn");
+  CancelBtn = Placed(new QPushButton(Panel1), "CancelBtn", 124, 70, 75, 25);
   CancelBtn->setFont(tahoma);
-  CancelBtn->setGeometry(124, 70, 75, 25);
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 }
 

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "engine/TOstraLocalize.h"
+#include "platform/ui/PlacedControl.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
@@ -20,17 +21,11 @@ TvrProgressFormWindow::TvrProgressFormWindow(QWidget* parent) : QDialog(parent) 
   // A fixed dialog without a system menu: no close button of its own.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(278, 106);
-  Label1 = new QLabel(this);
-  Label1->setObjectName("Label1");
+  Label1 = Placed(new QLabel(this), "Label1", 20, 14, 237, 16);
   Label1->setAlignment(Qt::AlignCenter);
-  Label1->setGeometry(20, 14, 237, 16);
-  Label2 = new QLabel(this);
-  Label2->setObjectName("Label2");
+  Label2 = Placed(new QLabel(this), "Label2", 20, 38, 237, 16);
   Label2->setAlignment(Qt::AlignCenter);
-  Label2->setGeometry(20, 38, 237, 16);
-  Button1 = new QPushButton(this);
-  Button1->setObjectName("Button1");
-  Button1->setGeometry(101, 66, 75, 25);
+  Button1 = Placed(new QPushButton(this), "Button1", 101, 66, 75, 25);
   connect(Button1, &QPushButton::clicked, this, [this] {
     if (OnCancel) OnCancel();
   });

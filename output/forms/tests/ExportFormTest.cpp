@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "engine/EngineStart.h"
 #include "engine/Registries.h"
 #include "engine/TvrReport.h"
 #include "output/TvrCSVExport.h"
@@ -42,10 +41,7 @@ TEST(AdjustExportFileName, CompletesTheNameFromTheMask) {
 
 class ExportForm : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    testing::StartFormsTestApplication();
-    StartEngine();
-  }
+  static void SetUpTestSuite() { testing::StartEngineWindowTests(); }
   void SetUp() override {
     previous = InstallUiService(std::unique_ptr<TUiService>(ui = new TScriptedUiService));
     report.ReportName = "Sales";

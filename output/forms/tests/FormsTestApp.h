@@ -20,6 +20,10 @@ inline void StartFormsTestApplication() {
   new QApplication(argc, argv);  // lives until the process ends
 }
 
+// The application, the engine's Qt windows installed (before the engine's
+// globals make their windowless kinds) and the engine started.
+void StartEngineWindowTests();
+
 // Runs `answer` on the modal dialog of kind Form as soon as it is up; that
 // dialog, if still open after a few seconds, is closed, so no test can hang
 // (and no later test's window is touched).

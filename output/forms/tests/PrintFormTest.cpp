@@ -17,10 +17,8 @@
 
 #include <unistd.h>
 
-#include "engine/EngineStart.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrPrinter.h"
-#include "output/forms/EngineWindows.h"
 #include "output/forms/TvrPrintForm.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "output/forms/tests/FormsTestApp.h"
@@ -64,11 +62,7 @@ class TTwoPrinters : public TPrinterDevice {
 
 class PrintForm : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    testing::StartFormsTestApplication();
-    InstallQtEngineWindows();
-    StartEngine();
-  }
+  static void SetUpTestSuite() { testing::StartEngineWindowTests(); }
   void SetUp() override {
     InitEnginePrinter(std::make_unique<TTwoPrinters>());
     EnginePrinter().SetPrinterIndex(0);

@@ -13,13 +13,11 @@
 
 #include <unistd.h>
 
-#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrReport.h"
 #include "output/TvrTextExport.h"
-#include "output/forms/EngineWindows.h"
 #include "output/forms/TvrProgressPanel.h"
 #include "output/forms/TvrProgressWindow.h"
 #include "output/forms/tests/FormsTestApp.h"
@@ -36,11 +34,7 @@ constexpr int kRows = 400;  // some eight pages
 
 class ProgressWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    testing::StartFormsTestApplication();
-    InstallQtEngineWindows();
-    StartEngine();
-  }
+  static void SetUpTestSuite() { testing::StartEngineWindowTests(); }
   void SetUp() override {
     ASSERT_NE(dynamic_cast<TQtProgressForm*>(&EngineGlobals().BuildProgressForm()), nullptr)
         << "the engine's progress window was made before the Qt one was installed";
@@ -170,8 +164,7 @@ TEST_F(ProgressWindow, Picture) {
 // shows, the bar kept within its range, Cancel terminating and closing, and
 // its body dragging it.
 TEST(FilterProgress, BarMessageCancelAndDrag) {
-  testing::StartFormsTestApplication();
-  InstallQtEngineWindows();
+  testing::StartEngineWindowTests();
   std::unique_ptr<TvrProgress> made = CreateProgress();
   auto* p = dynamic_cast<TQtProgress*>(made.get());
   ASSERT_NE(p, nullptr);
