@@ -1,7 +1,9 @@
 // The CUPS PDF queue of the printing tests.
 #include "platform/graphics/qt/testing/CupsTestQueue.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPpd = "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd";
+constexpr const char* kTurnFile = "/tmp/vessa-cups-test.lock";
 
 int RunQuiet(const std::string& cmd) { return std::system(("timeout 20 " + cmd + " >/dev/null 2>&1").c_str()); }
 
@@ -55,6 +58,10 @@ std::string TCupsTestQueue::Capture(const std::string& cmd) {
 }
 
 bool TCupsTestQueue::Start(std::string& whyNot) {
+  if (lock_ < 0) {
+    lock_ = open(kTurnFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_ >= 0) flock(lock_, LOCK_EX);
+  }
   if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf")) {
     whyNot = "CUPS or its PDF back end is not installed (scripts/install-deps installs them)";
     return false;
@@ -88,6 +95,8 @@ void TCupsTestQueue::Stop() {
     waitpid(cupsd_, nullptr, 0);
   }
   cupsd_ = 0;
+  if (lock_ >= 0) close(lock_);  // the turn passes on
+  lock_ = -1;
 }
 
 int TCupsTestQueue::PdfPages(const fs::path& pdf) {

@@ -1,7 +1,9 @@
 // The CUPS PDF queue that printing tests print to: starts cupsd when none
 // runs and adds the queue when it is missing, and undoes both on Stop. Tests
 // skip (with the reason Start gives) when CUPS or its PDF back end is not
-// installed or cannot start.
+// installed or cannot start. Tests in other processes that print take their
+// turns: Start waits until no other holds the queue, so none stops the
+// scheduler or removes the queue under another's job.
 #pragma once
 
 #include <sys/types.h>
@@ -30,6 +32,7 @@ class TCupsTestQueue {
  private:
   pid_t cupsd_ = 0;
   bool addedQueue_ = false;
+  int lock_ = -1;  // the turn, held from Start to Stop
 };
 
 }  // namespace vr::testing
