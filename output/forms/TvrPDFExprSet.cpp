@@ -17,23 +17,13 @@
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/ModalResult.h"
+#include "platform/ui/PlacedControl.h"
+#include "platform/ui/QtText.h"
 
 namespace vr {
 namespace {
 
-QString Text(int id) { return QString::fromStdString(Cp936ToUtf8Lossy(LoadLocaleStr(id))); }
-QString FromSystem(const AnsiString& s) { return QString::fromStdString(Cp936ToUtf8Lossy(s)); }
-AnsiString ToSystem(const QString& s) { return Utf8ToCp936Lossy(s.toStdString()); }
-
-template <class W>
-W* Place(W* w, const char* name, int left, int top, int width = -1, int height = -1) {
-  w->setObjectName(name);
-  if (width < 0)
-    w->move(left, top);
-  else
-    w->setGeometry(left, top, width, height);
-  return w;
-}
+QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
 
 }  // namespace
 
@@ -43,7 +33,7 @@ AnsiString SignedInUserName() {
   passwd pw{};
   passwd* found = nullptr;
   if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name) name = found->pw_name;
-  return ToSystem(QString::fromStdString(name).left(256));
+  return FromQString(QString::fromStdString(name).left(256));
 }
 
 TvrPDFExprSet::TvrPDFExprSet(QWidget* parent) : QDialog(parent) {
@@ -54,35 +44,35 @@ TvrPDFExprSet::TvrPDFExprSet(QWidget* parent) : QDialog(parent) {
   font.setPixelSize(12);
   setFont(font);
 
-  OK = Place(new QPushButton(this), "OK", 172, 287, 75, 25);
-  Cancel = Place(new QPushButton(this), "Cancel", 256, 287, 75, 25);
+  OK = Placed(new QPushButton(this), "OK", 172, 287, 75, 25);
+  Cancel = Placed(new QPushButton(this), "Cancel", 256, 287, 75, 25);
   OK->setDefault(true);
-  gbExportOptions = Place(new QGroupBox(this), "gbExportOptions", 8, 4, 329, 277);
-  chkExportFrames = Place(new QCheckBox(gbExportOptions), "chkExportFrames", 12, 12, 105, 17);
-  chkExportImages = Place(new QCheckBox(gbExportOptions), "chkExportImages", 12, 29, 125, 17);
+  gbExportOptions = Placed(new QGroupBox(this), "gbExportOptions", 8, 4, 329, 277);
+  chkExportFrames = Placed(new QCheckBox(gbExportOptions), "chkExportFrames", 12, 12, 105, 17);
+  chkExportImages = Placed(new QCheckBox(gbExportOptions), "chkExportImages", 12, 29, 125, 17);
   // The protection box sits on the frame of the group it enables.
-  CheckBox1 = Place(new QCheckBox(gbExportOptions), "CheckBox1", 12, 50, 133, 17);
-  gbExportImages = Place(new QGroupBox(gbExportOptions), "gbExportImages", 8, 55, 313, 116);
+  CheckBox1 = Placed(new QCheckBox(gbExportOptions), "CheckBox1", 12, 50, 133, 17);
+  gbExportImages = Placed(new QGroupBox(gbExportOptions), "gbExportImages", 8, 55, 313, 116);
   CheckBox1->raise();
-  lblExportImageFormat = Place(new QLabel(gbExportImages), "lblExportImageFormat", 8, 16);
-  Edit1 = Place(new QLineEdit(gbExportImages), "Edit1", 133, 13, 172, 20);
-  lblJPEGQuality = Place(new QLabel(gbExportImages), "lblJPEGQuality", 8, 41);
-  Edituserp = Place(new QLineEdit(gbExportImages), "Edituserp", 133, 37, 172, 21);
-  Label1 = Place(new QLabel(gbExportImages), "Label1", 8, 67);
-  ComboBox1 = Place(new QComboBox(gbExportImages), "ComboBox1", 133, 63, 172, 20);
-  CheckBox2 = Place(new QCheckBox(gbExportImages), "CheckBox2", 8, 90, 75, 17);
-  CheckBox3 = Place(new QCheckBox(gbExportImages), "CheckBox3", 98, 90, 72, 17);
-  CheckBox4 = Place(new QCheckBox(gbExportImages), "CheckBox4", 188, 90, 118, 17);
-  lblSubject = Place(new QLabel(gbExportOptions), "lblSubject", 7, 181);
-  edSubject = Place(new QLineEdit(gbExportOptions), "edSubject", 46, 177, 107, 20);
-  lblAuthor = Place(new QLabel(gbExportOptions), "lblAuthor", 184, 179);
-  Edit2 = Place(new QLineEdit(this), "Edit2", 222, 179, 107, 20);
-  Label2 = Place(new QLabel(gbExportOptions), "Label2", 9, 206);
-  edAuthor = Place(new QLineEdit(gbExportOptions), "edAuthor", 46, 202, 275, 20);
-  Label3 = Place(new QLabel(gbExportOptions), "Label3", 9, 230);
-  Edit3 = Place(new QLineEdit(gbExportOptions), "Edit3", 46, 226, 275, 20);
-  lblKeyword = Place(new QLabel(gbExportOptions), "lblKeyword", 8, 255);
-  edKeyWord = Place(new QLineEdit(gbExportOptions), "edKeyWord", 46, 251, 275, 20);
+  lblExportImageFormat = Placed(new QLabel(gbExportImages), "lblExportImageFormat", 8, 16, 0, 0);
+  Edit1 = Placed(new QLineEdit(gbExportImages), "Edit1", 133, 13, 172, 20);
+  lblJPEGQuality = Placed(new QLabel(gbExportImages), "lblJPEGQuality", 8, 41, 0, 0);
+  Edituserp = Placed(new QLineEdit(gbExportImages), "Edituserp", 133, 37, 172, 21);
+  Label1 = Placed(new QLabel(gbExportImages), "Label1", 8, 67, 0, 0);
+  ComboBox1 = Placed(new QComboBox(gbExportImages), "ComboBox1", 133, 63, 172, 20);
+  CheckBox2 = Placed(new QCheckBox(gbExportImages), "CheckBox2", 8, 90, 75, 17);
+  CheckBox3 = Placed(new QCheckBox(gbExportImages), "CheckBox3", 98, 90, 72, 17);
+  CheckBox4 = Placed(new QCheckBox(gbExportImages), "CheckBox4", 188, 90, 118, 17);
+  lblSubject = Placed(new QLabel(gbExportOptions), "lblSubject", 7, 181, 0, 0);
+  edSubject = Placed(new QLineEdit(gbExportOptions), "edSubject", 46, 177, 107, 20);
+  lblAuthor = Placed(new QLabel(gbExportOptions), "lblAuthor", 184, 179, 0, 0);
+  Edit2 = Placed(new QLineEdit(this), "Edit2", 222, 179, 107, 20);
+  Label2 = Placed(new QLabel(gbExportOptions), "Label2", 9, 206, 0, 0);
+  edAuthor = Placed(new QLineEdit(gbExportOptions), "edAuthor", 46, 202, 275, 20);
+  Label3 = Placed(new QLabel(gbExportOptions), "Label3", 9, 230, 0, 0);
+  Edit3 = Placed(new QLineEdit(gbExportOptions), "Edit3", 46, 226, 275, 20);
+  lblKeyword = Placed(new QLabel(gbExportOptions), "lblKeyword", 8, 255, 0, 0);
+  edKeyWord = Placed(new QLineEdit(gbExportOptions), "edKeyWord", 46, 251, 275, 20);
   // Passwords show as dots and are never offered to the clipboard.
   for (QLineEdit* e : {Edit1, Edituserp}) {
     e->setEchoMode(QLineEdit::Password);
@@ -131,13 +121,13 @@ void TvrPDFExprSet::FillFrom(const TOstraFrPDFExport& f) {
   CheckBox2->setChecked(f.AllowPrint);
   CheckBox3->setChecked(f.AllowModify);
   CheckBox4->setChecked(f.AllowCopy);
-  Edit1->setText(FromSystem(f.OwnerPassword));
-  Edituserp->setText(FromSystem(f.UserPassword));
-  edSubject->setText(FromSystem(f.Creator));
-  Edit2->setText(FromSystem(f.Author.empty() ? SignedInUserName() : f.Author));
-  edAuthor->setText(FromSystem(f.Title));
-  Edit3->setText(FromSystem(f.Subject));
-  edKeyWord->setText(FromSystem(f.Keywords));
+  Edit1->setText(ToQString(f.OwnerPassword));
+  Edituserp->setText(ToQString(f.UserPassword));
+  edSubject->setText(ToQString(f.Creator));
+  Edit2->setText(ToQString(f.Author.empty() ? SignedInUserName() : f.Author));
+  edAuthor->setText(ToQString(f.Title));
+  Edit3->setText(ToQString(f.Subject));
+  edKeyWord->setText(ToQString(f.Keywords));
   ComboBox1->setCurrentIndex(f.SecurityLevel >= 0 && f.SecurityLevel < ComboBox1->count() ? f.SecurityLevel : 0);
 }
 
@@ -148,13 +138,13 @@ void TvrPDFExprSet::TakeInto(TOstraFrPDFExport& f) const {
   f.AllowPrint = CheckBox2->isChecked();
   f.AllowModify = CheckBox3->isChecked();
   f.AllowCopy = CheckBox4->isChecked();
-  f.OwnerPassword = ToSystem(Edit1->text());
-  f.UserPassword = ToSystem(Edituserp->text());
-  f.Creator = ToSystem(edSubject->text());
-  f.Author = ToSystem(Edit2->text());
-  f.Title = ToSystem(edAuthor->text());
-  f.Subject = ToSystem(Edit3->text());
-  f.Keywords = ToSystem(edKeyWord->text());
+  f.OwnerPassword = FromQString(Edit1->text());
+  f.UserPassword = FromQString(Edituserp->text());
+  f.Creator = FromQString(edSubject->text());
+  f.Author = FromQString(Edit2->text());
+  f.Title = FromQString(edAuthor->text());
+  f.Subject = FromQString(Edit3->text());
+  f.Keywords = FromQString(edKeyWord->text());
   f.SecurityLevel = ComboBox1->currentIndex();
 }
 
