@@ -16,6 +16,7 @@
 #include "output/TPhysicalFont.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IntRange.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
 #include "output/TPdfWord.h"
@@ -260,7 +261,8 @@ void TPdfContext::SelectFont(const AnsiString& name, int size, bool bold, bool i
 }
 
 int TPdfContext::TextAscent() const {
-  return FontSize - FontSize * PdfFontManager().Current()->Physical->Descent / kFontUnitsPerEm;
+  // In 64 bits: a size read from a stored metafile may be extreme.
+  return ClampToInt(int64_t{FontSize} - int64_t{FontSize} * PdfFontManager().Current()->Physical->Descent / kFontUnitsPerEm);
 }
 
 namespace {

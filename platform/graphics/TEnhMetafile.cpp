@@ -410,8 +410,9 @@ TEnhMetafile TEnhMetafile::Read(std::string_view bytes) {
   else
     Damaged("not a Windows metafile");
   if (!mf.Frame.IsEmpty() && mf.UnitX > 0 && mf.UnitY > 0) {
-    mf.width_ = std::max(1, int(std::lround(mf.Frame.Width() * kScreenPixelsPerInch / 2540.0)));
-    mf.height_ = std::max(1, int(std::lround(mf.Frame.Height() * kScreenPixelsPerInch / 2540.0)));
+    // Worked out in doubles: a stored frame may be as wide as the int range.
+    mf.width_ = std::max(1, ClampToInt(std::llround(double(mf.Frame.Width()) * kScreenPixelsPerInch / 2540.0)));
+    mf.height_ = std::max(1, ClampToInt(std::llround(double(mf.Frame.Height()) * kScreenPixelsPerInch / 2540.0)));
   }
   return mf;
 }
