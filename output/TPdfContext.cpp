@@ -433,6 +433,8 @@ void TPdfContext::WriteText(bool embed) {
       if (!run.empty()) flush();
     }
     page->AppendText(" ET");
+    // The page's words are its text now: let them go before the next page.
+    std::vector<std::unique_ptr<TObject>>().swap(page->Words);
   }
 }
 

@@ -35,6 +35,9 @@ std::string PdfDeflate(const std::string& data) {
     z.avail_out = uInt(out.size() - used);
   }
   out.resize(z.total_out);
+  // The room was sized for the input: a stream kept until the document ends
+  // holds only its packed bytes.
+  out.shrink_to_fit();
   deflateEnd(&z);
   return out;
 }
