@@ -170,6 +170,7 @@ TvrEMFPages::~TvrEMFPages() { Clear(); }
 
 void TvrEMFPages::Clear() {
   pages_.clear();
+  readBack_ = nullptr;
   held_.clear();
   heldBytes_ = 0;
   spill_.reset();
@@ -177,9 +178,14 @@ void TvrEMFPages::Clear() {
 
 TMemoryStream& TvrEMFPages::PageStream(int index) {
   TvrEMFPage& page = Pages(index);
+  if (&page == readBack_) return *page.Stream;
   if (!page.Stream) {
+    // Pages are mostly read back in order (export, save): one read-back page
+    // at a time, so that a pass over the file does not push out the pages
+    // still held, which the next pass would then have to read back too.
+    if (readBack_) Spill(*readBack_);
     page.Stream = std::make_unique<TMemoryStream>(spill_->Read(page.SpillOffset, page.SpillSize));
-    Hold(page);
+    readBack_ = &page;
   } else if (!held_.empty() && held_.back() != &page) {
     // Counted again at its present size: a page may grow after it is held.
     const int64_t size = page.Stream->Size();
@@ -191,10 +197,12 @@ TMemoryStream& TvrEMFPages::PageStream(int index) {
 }
 
 void TvrEMFPages::Hold(TvrEMFPage& page) {
-  // The newest page grew while it was written: count it at its size now.
+  // The newest page grew while it was written: count it at its size now,
+  // and give back the room its stream kept for growing (up to as much again).
   if (!held_.empty()) {
     TvrEMFPage& last = *held_.back();
     if (last.Stream) {
+      last.Stream->Bytes().shrink_to_fit();
       const int64_t size = last.Stream->Size();
       heldBytes_ += size - last.HeldSize;
       last.HeldSize = size;
@@ -277,6 +285,7 @@ void TvrEMFPages::Insert(int index, const TvrPreparedPaper& paper) {
 }
 
 void TvrEMFPages::Delete(int index) {
+  if (&Pages(index) == readBack_) readBack_ = nullptr;
   Release(Pages(index));
   pages_.erase(pages_.begin() + index);
 }

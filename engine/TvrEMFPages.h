@@ -100,7 +100,8 @@ class TvrEMFPages {
   // (EngineGlobals().PreparedPagesMemoryBudget): the reference stays good
   // until the next PageStream, Add or Insert.
   TMemoryStream& PageStream(int index);
-  // Pages whose streams are in memory now (for tests and measurements).
+  // Pages held in memory since they were made or loaded (for tests and
+  // measurements); besides them one page read back may be in memory.
   int HeldPages() const { return static_cast<int>(held_.size()); }
   // Appends a page of that paper, then fires OnBeginPage.
   void Add(const TvrPreparedPaper& paper);
@@ -167,6 +168,7 @@ class TvrEMFPages {
   // Pages whose streams are in memory, oldest first, and their bytes.
   std::deque<TvrEMFPage*> held_;
   int64_t heldBytes_ = 0;
+  TvrEMFPage* readBack_ = nullptr;  // the one page read back from the spill file, not in held_
   class TSpillFile;
   std::unique_ptr<TSpillFile> spill_;
 };
