@@ -1,17 +1,24 @@
-// The main job to PDF: vessa-run, started as a user starts it, over an SQLite
-// table of 100,000 rows on A4 paper: a page header with column titles, a
-// master data band of four text objects and a page footer with the page
-// number (about 2,000 pages). The run also saves the prepared pages and the
-// text and CSV exports, as the main job always does. Counters: the child's
-// peak resident memory, the pages and the PDF's size.
+// The main job at scale: vessa-run, started as a user starts it, over an
+// SQLite table of 10,000, 100,000 and 1,000,000 rows on A4 paper: a page
+// header with column titles, a master data band of four text objects and a
+// page footer with the page number (about 2,000 pages per 100,000 rows). One
+// run writes all four outputs: the prepared pages, the PDF, the text and the
+// CSV export. Counters: that run's peak resident memory and the PDF's size.
+// Run it on one core: taskset -c N build/bench/bench_main_job_pdf
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/EngineStart.h"
 #include "engine/TvrBandView.h"
@@ -23,8 +30,6 @@
 using namespace vr;
 
 namespace {
-
-constexpr int kRows = 100000;
 
 void Text(TvrPage& page, int left, int top, const char* text) {
   auto* m = new TvrMemoView;
@@ -44,22 +49,32 @@ void Band(TvrPage& page, int type, int top, int height, const char* source) {
   page.AddObject(band);
 }
 
-// The database and the template, once per process.
+// The database of `rows` rows, once per size.
+std::string Database(const std::string& dir, int rows) {
+  const std::string file = dir + "/rows-" + std::to_string(rows) + ".db";
+  struct stat st {};
+  if (stat(file.c_str(), &st) == 0) return file;
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  const std::string sql =
+      "CREATE TABLE rows (id INTEGER, name TEXT, city TEXT, amount REAL);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+      std::to_string(rows) +
+      ") "
+      "INSERT INTO rows SELECT i, 'Customer ' || (i % 997), CASE i % 2 WHEN 0 THEN 'Beijing' ELSE "
+      "'Shanghai' END, (i % 1000) * 1.25 FROM n;";
+  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return file;
+}
+
+// The work folder and the template, once per process.
 std::string Prepare() {
   static std::string dir;
   if (!dir.empty()) return dir;
   char tmpl[] = "/tmp/vessa-bench-pdf-XXXXXX";
   if (!mkdtemp(tmpl)) return {};
   dir = tmpl;
-  sqlite3* db = nullptr;
-  sqlite3_open((dir + "/rows.db").c_str(), &db);
-  sqlite3_exec(db,
-               "CREATE TABLE rows (id INTEGER, name TEXT, city TEXT, amount REAL);"
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-               "INSERT INTO rows SELECT i, 'Customer ' || (i % 997), CASE i % 2 WHEN 0 THEN 'Beijing' ELSE "
-               "'Shanghai' END, (i % 1000) * 1.25 FROM n;",
-               nullptr, nullptr, nullptr);
-  sqlite3_close(db);
   StartEngine();
   TvrReport report(nullptr);
   TvrPage& page = report.Pages.Add();
@@ -79,25 +94,47 @@ std::string Prepare() {
   return dir;
 }
 
+// Runs vessa-run once; false when it fails. `peakKB` is that run's own peak.
+bool RunMainJob(const std::vector<std::string>& args, const std::string& log, long& peakKB) {
+  std::vector<char*> argv;
+  std::vector<std::string> all{VESSA_RUN};
+  all.insert(all.end(), args.begin(), args.end());
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, VESSA_RUN, &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return false;
+  int status = 0;
+  rusage ru{};
+  if (wait4(pid, &status, 0, &ru) != pid) return false;
+  peakKB = ru.ru_maxrss;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void BM_MainJobToPdf(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
   const std::string dir = Prepare();
   if (dir.empty()) {
     state.SkipWithError("no work folder");
     return;
   }
-  const std::string command = std::string("'") + VESSA_RUN + "' '" + dir + "/report.lrf' 'Driver=SQLite3;Database=" +
-                              dir + "/rows.db' '" + dir + "/out' 'Rows=SELECT id, name, city, amount FROM rows' > '" +
-                              dir + "/log' 2>&1";
+  const std::string db = Database(dir, rows);
+  const std::vector<std::string> args{dir + "/report.lrf", "Driver=SQLite3;Database=" + db, dir + "/out",
+                                      "Rows=SELECT id, name, city, amount FROM rows"};
+  long peakKB = 0;
   for (auto _ : state)
-    if (std::system(command.c_str()) != 0) state.SkipWithError("vessa-run failed");
-  rusage ru{};
-  getrusage(RUSAGE_CHILDREN, &ru);
+    if (!RunMainJob(args, dir + "/log", peakKB)) state.SkipWithError("vessa-run failed");
   struct stat st {};
   stat((dir + "/out/report.pdf").c_str(), &st);
-  state.counters["rows"] = kRows;
-  state.counters["child_peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  state.counters["rows"] = rows;
+  state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
   state.counters["pdf_MB"] = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_MainJobToPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MainJobToPdf)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -81,7 +81,7 @@ void RunBuild(benchmark::State& state, bool groups) {
     state.PauseTiming();
     pages = prepared.Count();
     streamBytes = 0;
-    for (int i = 0; i < prepared.Count(); ++i) streamBytes += prepared.Pages(i).Stream->Size();
+    for (int i = 0; i < prepared.Count(); ++i) streamBytes += prepared.PageStream(i).Size();
     state.ResumeTiming();
   }
   rusage ru{};

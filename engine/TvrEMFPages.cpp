@@ -1,8 +1,17 @@
 #include "engine/TvrEMFPages.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "engine/EngineState.h"
+#include "engine/Ostra_ConstUnit.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TOstraVisibleControlLst.h"
@@ -105,6 +114,145 @@ std::unique_ptr<TvrEMFPage> ReadPageHead(TStream& s, bool pageFields, int64_t& n
 
 }  // namespace
 
+// The spill file: page streams beyond the memory budget, one after another.
+// It is made in the engine's private temporary folder and unlinked at once,
+// so nobody else can open it and it goes away with the process.
+class TvrEMFPages::TSpillFile {
+ public:
+  TSpillFile() {
+    const AnsiString folder = GetPackageTempFolder();
+    if (folder.empty()) throw EWriteError("cannot keep prepared pages on disk: no private temporary folder");
+    std::string name = DiskPathForCreate(folder) + "pages-XXXXXX";
+    fd_ = ::mkstemp(name.data());
+    if (fd_ < 0)
+      throw EWriteError("cannot create the prepared pages' spill file in " + folder + ": " + std::strerror(errno));
+    ::unlink(name.c_str());
+  }
+  ~TSpillFile() { ::close(fd_); }
+  TSpillFile(const TSpillFile&) = delete;
+  TSpillFile& operator=(const TSpillFile&) = delete;
+
+  // Appends the bytes; their offset.
+  int64_t Append(const std::string& bytes) {
+    const int64_t at = end_;
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw EWriteError(std::string("cannot write the prepared pages' spill file: ") + std::strerror(errno));
+      done += static_cast<size_t>(n);
+    }
+    end_ += static_cast<int64_t>(bytes.size());
+    return at;
+  }
+  std::string Read(int64_t at, int64_t size) {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw EReadError(std::string("cannot read the prepared pages' spill file: ") + std::strerror(errno));
+      done += static_cast<size_t>(n);
+    }
+    return bytes;
+  }
+
+ private:
+  int fd_ = -1;
+  int64_t end_ = 0;
+};
+
+namespace {
+size_t HashOf(const std::string& bytes) { return std::hash<std::string_view>{}(bytes); }
+}  // namespace
+
+TvrEMFPages::TvrEMFPages(TvrReport* report) : report_(report) {}
+
+TvrEMFPages::~TvrEMFPages() { Clear(); }
+
+void TvrEMFPages::Clear() {
+  pages_.clear();
+  readBack_ = nullptr;
+  held_.clear();
+  heldBytes_ = 0;
+  spill_.reset();
+}
+
+TMemoryStream& TvrEMFPages::PageStream(int index) {
+  TvrEMFPage& page = Pages(index);
+  if (&page == readBack_) return *page.Stream;
+  if (!page.Stream) {
+    // Pages are mostly read back in order (export, save): one read-back page
+    // at a time, so that a pass over the file does not push out the pages
+    // still held, which the next pass would then have to read back too.
+    if (readBack_) Spill(*readBack_);
+    page.Stream = std::make_unique<TMemoryStream>(spill_->Read(page.SpillOffset, page.SpillSize));
+    readBack_ = &page;
+  } else if (!held_.empty() && held_.back() != &page) {
+    // Counted again at its present size: a page may grow after it is held.
+    const int64_t size = page.Stream->Size();
+    heldBytes_ += size - page.HeldSize;
+    page.HeldSize = size;
+    KeepWithinBudget(&page);
+  }
+  return *page.Stream;
+}
+
+void TvrEMFPages::Hold(TvrEMFPage& page) {
+  // The newest page grew while it was written: count it at its size now,
+  // and give back the room its stream kept for growing (up to as much again).
+  if (!held_.empty()) {
+    TvrEMFPage& last = *held_.back();
+    if (last.Stream) {
+      last.Stream->Bytes().shrink_to_fit();
+      const int64_t size = last.Stream->Size();
+      heldBytes_ += size - last.HeldSize;
+      last.HeldSize = size;
+    }
+  }
+  page.HeldSize = page.Stream->Size();
+  heldBytes_ += page.HeldSize;
+  held_.push_back(&page);
+  KeepWithinBudget(&page);
+}
+
+void TvrEMFPages::Release(TvrEMFPage& page) {
+  auto it = std::find(held_.begin(), held_.end(), &page);
+  if (it == held_.end()) return;
+  heldBytes_ -= page.HeldSize;
+  page.HeldSize = 0;
+  held_.erase(it);
+}
+
+void TvrEMFPages::KeepWithinBudget(const TvrEMFPage* keep) {
+  const int64_t budget = EngineGlobals().PreparedPagesMemoryBudget;
+  while (heldBytes_ > budget && held_.size() > 1) {
+    TvrEMFPage* oldest = held_.front();
+    if (oldest == keep) {
+      // The page asked for stays; the next oldest goes.
+      held_.pop_front();
+      held_.push_back(oldest);
+      continue;
+    }
+    held_.pop_front();
+    heldBytes_ -= oldest->HeldSize;
+    oldest->HeldSize = 0;
+    Spill(*oldest);
+  }
+}
+
+void TvrEMFPages::Spill(TvrEMFPage& page) {
+  if (!page.Stream) return;
+  const std::string& bytes = page.Stream->Bytes();
+  const size_t hash = HashOf(bytes);
+  // A page read back and left as it was keeps its copy in the file.
+  if (page.SpillOffset < 0 || page.SpillSize != static_cast<int64_t>(bytes.size()) || page.SpillHash != hash) {
+    if (!spill_) spill_ = std::make_unique<TSpillFile>();
+    page.SpillOffset = spill_->Append(bytes);
+    page.SpillSize = static_cast<int64_t>(bytes.size());
+    page.SpillHash = hash;
+  }
+  page.Stream.reset();
+}
+
 TvrEMFPage& TvrEMFPages::Pages(int index) {
   if (index < 0 || index >= Count()) throw EListError("list index out of bounds (" + IntToStr(index) + ")");
   return *pages_[static_cast<size_t>(index)];
@@ -130,12 +278,15 @@ void TvrEMFPages::Insert(int index, const TvrPreparedPaper& paper) {
   page->PrnInfo = paper.PrnInfo;
   page->PageNumber = paper.PageNumber;
   if (index < 0) index = 0;
+  TvrEMFPage& added = *page;
   if (index >= Count()) pages_.push_back(std::move(page));
   else pages_.insert(pages_.begin() + index, std::move(page));
+  Hold(added);
 }
 
 void TvrEMFPages::Delete(int index) {
-  Pages(index);
+  if (&Pages(index) == readBack_) readBack_ = nullptr;
+  Release(Pages(index));
   pages_.erase(pages_.begin() + index);
 }
 
@@ -144,7 +295,7 @@ void TvrEMFPages::BuildPage(int index) {
   if (page.Page) return;
   auto rebuilt = std::make_unique<TvrRebuiltPage>();
   StreamVersionGuard guard;
-  TMemoryStream& s = *page.Stream;
+  TMemoryStream& s = PageStream(index);
   OpenPageStream(s);
   while (std::unique_ptr<TvrView> view = ReadObject(s)) {
     if (auto* memo = dynamic_cast<TvrMemoView*>(view.get()); memo && (memo->Flags & mfAutoWidth)) {
@@ -159,7 +310,7 @@ void TvrEMFPages::BuildPage(int index) {
 void TvrEMFPages::StorePage(int index) {
   TvrEMFPage& page = Pages(index);
   if (!page.Page) return;
-  TMemoryStream& s = *page.Stream;
+  TMemoryStream& s = PageStream(index);
   s.Clear();
   StartPageStream(s);
   for (auto& view : page.Page->Objects) WritePageObject(s, *view);
@@ -198,9 +349,8 @@ void TvrEMFPages::Draw(int index, TCanvas& canvas, const TRect& rect, const TRec
 }
 
 void TvrEMFPages::ExportPage(int index) {
-  TvrEMFPage& page = Pages(index);
   StreamVersionGuard guard;
-  TMemoryStream& s = *page.Stream;
+  TMemoryStream& s = PageStream(index);
   if (!OpenPageStream(s)) return;
   while (std::unique_ptr<TvrView> view = ReadObject(s)) {
     view->PreparedMode = true;
@@ -291,7 +441,9 @@ void TvrEMFPages::SaveToStream(TStream& s) {
                                      : AnsiString();
   WriteString(s, printerName);
   s.WriteI32(Count());
-  for (auto& page : pages_) {
+  for (int index = 0; index < Count(); ++index) {
+    const std::string& bytes = PageStream(index).Bytes();
+    const TvrEMFPage* page = pages_[static_cast<size_t>(index)].get();
     const int64_t start = s.Position();
     s.WriteI32(0);
     s.WriteU16(page->pgSize);
@@ -305,7 +457,6 @@ void TvrEMFPages::SaveToStream(TStream& s) {
     s.WriteI32(page->pgMargins.Right);
     s.WriteI32(page->pgMargins.Bottom);
     s.WriteI32(page->PageNumber);
-    const std::string& bytes = page->Stream->Bytes();
     s.WriteBuffer(bytes.data(), bytes.size());
     const int64_t next = s.Position();
     s.SetPosition(start);
@@ -362,6 +513,7 @@ void TvrEMFPages::ReadPages(TStream& s, uint8_t version, bool compressed) {
     FillPrinterInfo(*page);
     s.SetPosition(next);
     pages_.push_back(std::move(page));
+    Hold(*pages_.back());
   }
   ReportMarker = ReadByte(s);
 }
@@ -396,6 +548,7 @@ void TvrEMFPages::ReadLegacyPages(TStream& s) {
     WritePageObject(*page->Stream, picture);
     s.SetPosition(next);
     pages_.push_back(std::move(page));
+    Hold(*pages_.back());
   }
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,15 +69,23 @@ struct TvrEMFPage {
   TRect pgMargins;
   TvrPrnInfo PrnInfo;
   uint8_t Visible = 0;  // set while shown or printed; clear: drawing frees Page
+  // The page's object stream while it is held in memory; empty while the
+  // page waits in the spill file (reach it through TvrEMFPages::PageStream).
   std::unique_ptr<TMemoryStream> Stream;
   std::unique_ptr<TvrRebuiltPage> Page;
   int32_t PageNumber = 0;
+  // Its last copy in the spill file: offset (-1: none), length and a hash
+  // of the bytes, so that an unchanged page is dropped without writing.
+  int64_t SpillOffset = -1;
+  int64_t SpillSize = 0;
+  size_t SpillHash = 0;
+  int64_t HeldSize = 0;  // bytes counted against the budget while held
 };
 
 class TvrEMFPages {
  public:
-  explicit TvrEMFPages(TvrReport* report = nullptr) : report_(report) {}
-  ~TvrEMFPages() { Clear(); }
+  explicit TvrEMFPages(TvrReport* report = nullptr);
+  ~TvrEMFPages();
   TvrEMFPages(const TvrEMFPages&) = delete;
   TvrEMFPages& operator=(const TvrEMFPages&) = delete;
 
@@ -85,7 +94,15 @@ class TvrEMFPages {
   TvrEMFPage& Pages(int index);
   TvrReport* Report() const { return report_; }
 
-  void Clear() { pages_.clear(); }
+  void Clear();
+  // The page's object stream, read back from the spill file when the page
+  // waits there. Other pages may be spilled to keep within the budget
+  // (EngineGlobals().PreparedPagesMemoryBudget): the reference stays good
+  // until the next PageStream, Add or Insert.
+  TMemoryStream& PageStream(int index);
+  // Pages held in memory since they were made or loaded (for tests and
+  // measurements); besides them one page read back may be in memory.
+  int HeldPages() const { return static_cast<int>(held_.size()); }
   // Appends a page of that paper, then fires OnBeginPage.
   void Add(const TvrPreparedPaper& paper);
   // A new page at index (appended at or past the end).
@@ -140,8 +157,20 @@ class TvrEMFPages {
   void ReadLegacyPages(TStream& s);
   void SelectPrinter(const AnsiString& name);
 
+  // Holding page streams within the budget.
+  void Hold(TvrEMFPage& page);
+  void Release(TvrEMFPage& page);
+  void KeepWithinBudget(const TvrEMFPage* keep);
+  void Spill(TvrEMFPage& page);
+
   TvrReport* report_;
   std::vector<std::unique_ptr<TvrEMFPage>> pages_;
+  // Pages whose streams are in memory, oldest first, and their bytes.
+  std::deque<TvrEMFPage*> held_;
+  int64_t heldBytes_ = 0;
+  TvrEMFPage* readBack_ = nullptr;  // the one page read back from the spill file, not in held_
+  class TSpillFile;
+  std::unique_ptr<TSpillFile> spill_;
 };
 
 }  // namespace vr

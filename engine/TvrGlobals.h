@@ -51,6 +51,9 @@ class TvrDialogHostForm : public TComponent {
   bool Visible = false;
 };
 
+// The default of PreparedPagesMemoryBudget: 64 MB.
+inline constexpr int64_t kDefaultPreparedPagesBudget = int64_t{64} << 20;
+
 class TvrGlobals {
  public:
   TvrGlobals();
@@ -72,6 +75,9 @@ class TvrGlobals {
   // The build progress window, made on first use and kept on top.
   TvrProgressForm& BuildProgressForm();
   TvrCompressor Compressor;
+  // Bytes of prepared-page streams a report holds in memory; pages beyond
+  // it wait in a private temporary file until they are asked for.
+  int64_t PreparedPagesMemoryBudget = kDefaultPreparedPagesBudget;
   // Objects notified through their hook operation (not owned).
   std::vector<TvrView*> HookViewList;
   // Named "ReportForm", at (-100, -100), 10 x 10.

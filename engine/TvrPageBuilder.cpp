@@ -91,7 +91,7 @@ bool TvrPageBuilder::BandExists(const TvrBand* band) const {
 TMemoryStream& TvrPageBuilder::CurrentStream() {
   const int index = CurrentPageIndex();
   Engine().PreparedPageNo = index;
-  TMemoryStream& s = *PreparedPages.Pages(index).Stream;
+  TMemoryStream& s = PreparedPages.PageStream(index);
   s.Seek(0, TSeekOrigin::soEnd);
   return s;
 }

@@ -381,18 +381,23 @@ void TPdfContext::WriteText(bool embed) {
       std::string run;
       const double baseY = -(double(word->Y) + double(word->Ascent) * 100);
       auto moveTo = [&](int at) {
-        page->AppendFormat(" %.2f %.2f Td", (word->X + at - lastX) / 100, (baseY - lastY) / 100);
+        page->AppendText(" ");
+        page->AppendFixed((word->X + at - lastX) / 100, 2);
+        page->AppendText(" ");
+        page->AppendFixed((baseY - lastY) / 100, 2);
+        page->AppendText(" Td");
         lastX = word->X + at;
         lastY = baseY;
       };
       auto flush = [&] {
         if (italic) page->AppendFormat(" 1 0 0.2 -1 %.2f %.2f Tm", (word->X + offset) / 100.0, -baseY / 100);
         page->SetFillColor(word->Color);
-        std::string hex = "<";
-        for (unsigned char b : run) hex += Format("%02X", b);
-        hex += ">Tj";
-        page->AppendText(hex);
+        page->AppendText("<");
+        page->AppendHex(run);
+        page->AppendText(">Tj");
         if (bold) {
+          // The same show operator three times more, each a little offset.
+          const std::string hex = page->Data.substr(page->Data.size() - (2 * run.size() + 4));
           const double d = currentSize / 100.0;
           page->AppendFormat(" %.3f 0 Td", d);
           page->AppendText(hex);
@@ -430,8 +435,15 @@ void TPdfContext::WriteText(bool embed) {
             // start: this run must be moved to its own start.
             if ((italic || bold) && word->X + offset != lastX) moveTo(offset);
           }
-          page->AppendText("/F" + IntToStr(currentFont) + (piece > 0 ? "-" + IntToStr(piece + 1) : "") + " " +
-                           IntToStr(word->Size) + " Tf");
+          page->AppendText("/F");
+          page->AppendInt(currentFont);
+          if (piece > 0) {
+            page->AppendText("-");
+            page->AppendInt(piece + 1);
+          }
+          page->AppendText(" ");
+          page->AppendInt(word->Size);
+          page->AppendText(" Tf");
         }
         run += char(index - piece * TLogicalFont::kCodesPerResource + 1);
         accumulated += width;
@@ -439,6 +451,8 @@ void TPdfContext::WriteText(bool embed) {
       if (!run.empty()) flush();
     }
     page->AppendText(" ET");
+    // The page's words are its text now: let them go before the next page.
+    std::vector<std::unique_ptr<TObject>>().swap(page->Words);
   }
 }
 

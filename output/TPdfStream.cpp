@@ -1,6 +1,7 @@
 // TPdfStream: deflate, encipher, then "<<dict>> stream\n" data "endstream".
 #include "output/TPdfStream.h"
 
+#include <charconv>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -34,8 +35,38 @@ std::string PdfDeflate(const std::string& data) {
     z.avail_out = uInt(out.size() - used);
   }
   out.resize(z.total_out);
+  // The room was sized for the input: a stream kept until the document ends
+  // holds only its packed bytes.
+  out.shrink_to_fit();
   deflateEnd(&z);
   return out;
+}
+
+void TPdfStream::AppendFixed(double value, int decimals) {
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (r.ec == std::errc()) {
+    Data.append(buffer, r.ptr);
+    return;
+  }
+  AppendFormat("%.*f", decimals, value);  // too long for the buffer
+}
+
+void TPdfStream::AppendInt(int value) {
+  char buffer[16];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  Data.append(buffer, r.ptr);
+}
+
+void TPdfStream::AppendHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const size_t at = Data.size();
+  Data.resize(at + 2 * bytes.size());
+  char* out = Data.data() + at;
+  for (unsigned char b : bytes) {
+    *out++ = kDigits[b >> 4];
+    *out++ = kDigits[b & 0xF];
+  }
 }
 
 void TPdfStream::AppendFormat(const char* format, ...) {

@@ -21,6 +21,12 @@ class TPdfStream : public TPdfDictionary {
   void AppendText(std::string_view text) { Data += text; }
   // printf-style, always with '.' as the decimal separator.
   void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A number as "%.*f" writes it (the same digits), without the formatter:
+  // the text of every page is made of these.
+  void AppendFixed(double value, int decimals);
+  void AppendInt(int value);
+  // Bytes as upper-case hexadecimal digits, two per byte.
+  void AppendHex(std::string_view bytes);
 
   std::string Data;  // the uncompressed contents
 };

@@ -10,6 +10,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrPreview.h"
@@ -155,6 +156,63 @@ TEST_F(PreparedPagesTest, FileRoundTripKeepsPapersAndStreamsByteForByte) {
   TMemoryStream again;
   loaded.SaveToStream(again);
   EXPECT_EQ(file.Bytes(), again.Bytes());
+}
+
+// Pages beyond the memory budget wait in the spill file: they rebuild, take
+// edits, export and save exactly as the pages of a list held in memory, and
+// a file loaded over the budget spills as it is read.
+TEST_F(PreparedPagesTest, PagesBeyondTheMemoryBudgetBehaveAsPagesInMemory) {
+  auto fill = [](TvrEMFPages& pages) {
+    for (int i = 0; i < 12; ++i) {
+      pages.Add(A4Paper(i + 1));
+      std::vector<std::unique_ptr<TvrView>> objs;
+      for (int k = 0; k < 20; ++k)
+        objs.push_back(Memo(5, 20 * k, 200, 18, "page " + IntToStr(i) + " row " + IntToStr(k)));
+      FillPage(pages, i, std::move(objs));
+    }
+  };
+  auto edit = [](TvrEMFPages& pages, int index) {
+    pages.BuildPage(index);
+    TvrView& v = *pages.Pages(index).Page->Objects[3];
+    v.Memo.Clear();
+    v.Memo.Add("edited on page " + IntToStr(index));
+    pages.StorePage(index);
+    pages.Pages(index).Page.reset();
+  };
+  int64_t& budget = EngineGlobals().PreparedPagesMemoryBudget;
+  const int64_t savedBudget = budget;
+  TvrEMFPages held;
+  fill(held);
+  budget = 1500;  // about one page of these
+  TvrEMFPages spilled;
+  fill(spilled);
+  EXPECT_LE(spilled.HeldPages(), 2);
+  for (TvrEMFPages* pages : {&held, &spilled}) {
+    edit(*pages, 2);
+    edit(*pages, 9);
+    pages->Delete(5);
+    pages->Insert(0, A4Paper(99));
+  }
+  EXPECT_LE(spilled.HeldPages(), 2);
+  // Page 2 (now 3) went back to the file after its edit and still has it.
+  spilled.BuildPage(3);
+  EXPECT_EQ(spilled.Pages(3).Page->Objects[3]->Memo[0], "edited on page 2");
+  ASSERT_EQ(spilled.Count(), held.Count());
+  for (int i = 0; i < held.Count(); ++i) EXPECT_EQ(spilled.PageStream(i).Bytes(), held.PageStream(i).Bytes()) << i;
+
+  TMemoryStream inMemory, fromSpill;
+  held.SaveToStream(inMemory);
+  spilled.SaveToStream(fromSpill);
+  EXPECT_EQ(inMemory.Bytes(), fromSpill.Bytes());
+
+  TvrEMFPages loaded;
+  fromSpill.SetPosition(0);
+  loaded.LoadFromStream(fromSpill);
+  EXPECT_LE(loaded.HeldPages(), 2);
+  TMemoryStream again;
+  loaded.SaveToStream(again);
+  EXPECT_EQ(inMemory.Bytes(), again.Bytes());
+  budget = savedBudget;
 }
 
 TEST_F(PreparedPagesTest, AFileSavedAndLoadedKeepsItsPagesAndAFailedSaveKeepsTheOldFile) {

@@ -278,6 +278,11 @@ void Statement::SkipResults() {
 
 void Statement::FetchAll(std::vector<TFieldDef>& defs, std::vector<std::vector<Variant>>& rows, int maxRows,
                          bool enableBCD) {
+  FetchRows(defs, maxRows, enableBCD, [&rows](std::vector<Variant>& row) { rows.push_back(std::move(row)); });
+}
+
+void Statement::FetchRows(std::vector<TFieldDef>& defs, int maxRows, bool enableBCD,
+                          const std::function<void(std::vector<Variant>& row)>& add) {
   int cols = ResultColumns();
   defs.clear();
   std::vector<SQLSMALLINT> sqlTypes;
@@ -323,12 +328,13 @@ void Statement::FetchAll(std::vector<TFieldDef>& defs, std::vector<std::vector<V
 
   std::vector<char16_t> wbuf(kTextChunkChars + 1);
   std::string bbuf(kBytesChunk, '\0');
-  for (;;) {
-    if (maxRows > 0 && static_cast<int>(rows.size()) >= maxRows) break;
+  std::vector<Variant> row(defs.size());
+  for (int fetched = 0;; ++fetched) {
+    if (maxRows > 0 && fetched >= maxRows) break;
     SQLRETURN rc = SQLFetch(stmt_);
     if (rc == SQL_NO_DATA) break;
     Check(rc, "Cannot fetch a row");
-    std::vector<Variant> row(defs.size());
+    row.resize(defs.size());
     for (SQLUSMALLINT c = 1; c <= cols; ++c) {
       const TFieldDef& d = defs[c - 1];
       SQLLEN ind = 0;
@@ -400,7 +406,7 @@ void Statement::FetchAll(std::vector<TFieldDef>& defs, std::vector<std::vector<V
         out = isNull ? Variant::Null() : Variant(Utf16ToCp936Lossy(value));
       }
     }
-    rows.push_back(std::move(row));
+    add(row);
   }
 }
 

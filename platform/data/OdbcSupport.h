@@ -9,6 +9,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ class Statement {
   int ResultColumns();
   // Fetches every row of the current result (at most maxRows when positive).
   void FetchAll(std::vector<TFieldDef>& defs, std::vector<std::vector<Variant>>& rows, int maxRows, bool enableBCD);
+  // The same, handing each row to `row` as it is fetched (defs are complete
+  // before the first row), so no copy of the whole result is held.
+  void FetchRows(std::vector<TFieldDef>& defs, int maxRows, bool enableBCD,
+                 const std::function<void(std::vector<Variant>& row)>& row);
   // Moves past the remaining results (drivers fill output parameters then).
   void SkipResults();
 

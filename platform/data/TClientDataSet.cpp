@@ -34,7 +34,7 @@ void TClientDataSet::SetData(std::vector<TFieldDef> defs, std::vector<std::vecto
 void TClientDataSet::EmptyDataSet() {
   if (!Active()) return;
   if (State() != TDataSetState::dsBrowse) Cancel();
-  for (auto& r : Records()) r.Deleted = true;
+  for (size_t r = 0; r < Records().Count(); ++r) Records().SetDeleted(r, true);
   Refilter();
 }
 

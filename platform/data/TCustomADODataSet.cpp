@@ -68,7 +68,6 @@ void TCustomADODataSet::Run(bool wantResult) {
     SQLRowCount(st.Handle(), &count);
     rowsAffected_ = count;
     std::vector<TFieldDef> defs;
-    std::vector<std::vector<Variant>> rows;
     bool gotResult = false;
     if (rc != SQL_NO_DATA) {
       for (int guard = 0; guard < 1000; ++guard) {
@@ -79,13 +78,21 @@ void TCustomADODataSet::Run(bool wantResult) {
         if (!odbc::Succeeded(SQLMoreResults(st.Handle()))) break;
       }
     }
-    if (gotResult && wantResult) st.FetchAll(defs, rows, MaxRecords, EnableBCD);
+    // Rows go into the data set's columns as they are fetched.
+    bool defsSet = false;
+    auto add = [&](std::vector<Variant>& row) {
+      if (!defsSet) {
+        FieldDefs() = defs;
+        defsSet = true;
+      }
+      AddRecord(row);
+    };
+    if (gotResult && wantResult) st.FetchRows(defs, MaxRecords, EnableBCD, add);
     st.SkipResults();
     st.CollectOutputs();
     if (wantResult) {
       if (!gotResult) DatabaseError("The command gives no result set");
-      FieldDefs() = std::move(defs);
-      for (auto& r : rows) AddRecord(std::move(r));
+      if (!defsSet) FieldDefs() = std::move(defs);
     }
   } catch (const EDatabaseError& e) {
     if (e.Message().rfind(ErrorName() + ": ", 0) == 0) throw;

@@ -68,7 +68,7 @@ void TDataSet::Open() {
 void TDataSet::OpenCursor() {
   try {
     if (!KeepRecordsOnClose() || fields_.empty()) {
-      records_.clear();
+      records_.Reset(0);
       InternalOpen();
     }
     CreateFields();
@@ -79,7 +79,7 @@ void TDataSet::OpenCursor() {
     state_ = TDataSetState::dsInactive;
     view_.clear();
     if (!KeepRecordsOnClose()) {
-      records_.clear();
+      records_.Reset(0);
       fields_.clear();
     }
     throw;
@@ -103,7 +103,7 @@ void TDataSet::CloseCursor() {
   eof_ = bof_ = true;
   InternalClose();
   if (!KeepRecordsOnClose()) {
-    records_.clear();
+    records_.Reset(0);
     fields_.clear();
   }
 }
@@ -115,19 +115,20 @@ void TDataSet::CreateFields() {
     fields_.push_back(std::make_unique<TField>(this, static_cast<int>(i), fieldDefs_[i]));
 }
 
-void TDataSet::AddRecord(std::vector<Variant> values) {
-  values.resize(fieldDefs_.size());
-  records_.push_back(Record{std::move(values), false});
+void TDataSet::AddRecord(const std::vector<Variant>& values) {
+  // The first record of these definitions sets up their columns.
+  if (records_.Columns() != fieldDefs_.size()) records_.Reset(fieldDefs_.size());
+  records_.Append(values);
 }
 
 void TDataSet::DropData() {
   if (Active()) return;
-  records_.clear();
+  records_.Reset(0);
   fields_.clear();
 }
 
 void TDataSet::ClearRecords() {
-  records_.clear();
+  records_.Reset(fieldDefs_.size());
   view_.clear();
   pos_ = 0;
   eof_ = bof_ = true;
@@ -210,8 +211,8 @@ TBookmark TDataSet::GetBookmark() const {
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& b) const {
-  if (!Active() || !b.Valid() || static_cast<size_t>(b.Id) >= records_.size()) return false;
-  return !records_[static_cast<size_t>(b.Id)].Deleted &&
+  if (!Active() || !b.Valid() || static_cast<size_t>(b.Id) >= records_.Count()) return false;
+  return !records_.Deleted(static_cast<size_t>(b.Id)) &&
          std::find(view_.begin(), view_.end(), static_cast<size_t>(b.Id)) != view_.end();
 }
 
@@ -259,15 +260,15 @@ Variant TDataSet::FieldValue(int field) const {
   return fields_[static_cast<size_t>(field)]->Value();
 }
 
-const Variant& TDataSet::StoredValue(int field) const {
+Variant TDataSet::StoredValue(int field) const {
   assert(HasCurrentRecord());
-  return records_[CurrentRecord()].Values.at(static_cast<size_t>(field));
+  return records_.Get(CurrentRecord(), static_cast<size_t>(field));
 }
 
 void TDataSet::StoreValue(int field, const Variant& v) {
   if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
     DatabaseError("Dataset not in edit or insert mode");
-  records_[CurrentRecord()].Values.at(static_cast<size_t>(field)) = v;
+  records_.Set(CurrentRecord(), static_cast<size_t>(field), v);
 }
 
 // ---- notifications ----------------------------------------------------------
@@ -390,7 +391,7 @@ bool TDataSet::RecordPasses(size_t record) {
 void TDataSet::Refilter() {
   TBookmark keep = GetBookmark();
   std::vector<size_t> view;
-  view.reserve(records_.size());
+  view.reserve(records_.Count());
 
   // The master range: detail fields and the master's current values.
   std::vector<int> detailIdx;
@@ -414,11 +415,11 @@ void TDataSet::Refilter() {
   }
 
   if (!masterEmpty) {
-    for (size_t r = 0; r < records_.size(); ++r) {
-      if (records_[r].Deleted) continue;
+    for (size_t r = 0; r < records_.Count(); ++r) {
+      if (records_.Deleted(r)) continue;
       bool in = true;
       for (size_t k = 0; k < detailIdx.size() && in; ++k) {
-        const Variant& v = records_[r].Values[static_cast<size_t>(detailIdx[k])];
+        const Variant v = records_.Get(r, static_cast<size_t>(detailIdx[k]));
         in = !v.IsNullOrEmpty() && !masterValues[k].IsNullOrEmpty() && CompareFieldValues(v, masterValues[k]) == 0;
       }
       if (in && static_cast<long long>(r) != insertedRecord_) in = RecordPasses(r);
@@ -452,8 +453,8 @@ void TDataSet::Refilter() {
     bool ci = (options & ixCaseInsensitive) != 0;
     std::stable_sort(view.begin(), view.end(), [&](size_t a, size_t b) {
       for (const Key& k : order) {
-        int c = CompareFieldValues(records_[a].Values[static_cast<size_t>(k.field)],
-                                   records_[b].Values[static_cast<size_t>(k.field)], ci);
+        int c = CompareFieldValues(records_.Get(a, static_cast<size_t>(k.field)),
+                                   records_.Get(b, static_cast<size_t>(k.field)), ci);
         if (c != 0) return k.descending ? c > 0 : c < 0;
       }
       return false;
@@ -475,9 +476,10 @@ void TDataSet::Refilter() {
 void TDataSet::Append() {
   CheckBrowse();
   if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
-  records_.push_back(Record{std::vector<Variant>(fieldDefs_.size(), Variant::Null()), false});
-  insertedRecord_ = static_cast<long long>(records_.size()) - 1;
-  view_.push_back(records_.size() - 1);
+  if (records_.Columns() != fieldDefs_.size()) records_.Reset(fieldDefs_.size());
+  records_.Append(std::vector<Variant>(fieldDefs_.size(), Variant::Null()));
+  insertedRecord_ = static_cast<long long>(records_.Count()) - 1;
+  view_.push_back(records_.Count() - 1);
   pos_ = static_cast<long long>(view_.size()) - 1;
   eof_ = bof_ = false;
   state_ = TDataSetState::dsInsert;
@@ -491,7 +493,7 @@ void TDataSet::Edit() {
     Append();
     return;
   }
-  editBackup_ = records_[CurrentRecord()].Values;
+  editBackup_ = records_.Row(CurrentRecord());
   state_ = TDataSetState::dsEdit;
 }
 
@@ -499,7 +501,7 @@ void TDataSet::Post() {
   CheckActive();
   if (state_ == TDataSetState::dsBrowse) return;
   for (size_t i = 0; i < fieldDefs_.size(); ++i)
-    if (fieldDefs_[i].Required && records_[CurrentRecord()].Values[i].IsNullOrEmpty())
+    if (fieldDefs_[i].Required && records_.Get(CurrentRecord(), i).IsNullOrEmpty())
       DatabaseError("Field '" + fieldDefs_[i].Name + "' must have a value");
   state_ = TDataSetState::dsBrowse;
   insertedRecord_ = -1;
@@ -511,7 +513,7 @@ void TDataSet::Cancel() {
   CheckActive();
   if (state_ == TDataSetState::dsInsert) {
     size_t inserted = static_cast<size_t>(insertedRecord_);
-    records_[inserted].Deleted = true;
+    records_.SetDeleted(inserted, true);
     insertedRecord_ = -1;
     state_ = TDataSetState::dsBrowse;
     // A re-sort or filter change during the insert may have moved it.
@@ -523,7 +525,7 @@ void TDataSet::Cancel() {
     eof_ = bof_ = view_.empty();
     DataEvent();
   } else if (state_ == TDataSetState::dsEdit) {
-    records_[CurrentRecord()].Values = editBackup_;
+    records_.SetRow(CurrentRecord(), editBackup_);
     editBackup_.clear();
     state_ = TDataSetState::dsBrowse;
     DataEvent();
@@ -534,7 +536,7 @@ void TDataSet::Delete() {
   CheckBrowse();
   if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
   if (view_.empty()) DatabaseError("Cannot perform this operation on an empty dataset");
-  records_[CurrentRecord()].Deleted = true;
+  records_.SetDeleted(CurrentRecord(), true);
   long long p = pos_;
   view_.erase(view_.begin() + p);
   pos_ = std::min<long long>(p, static_cast<long long>(view_.size()) - 1);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/data/TField.h"
+#include "platform/data/TRecordStore.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TComponent.h"
 
@@ -136,7 +137,8 @@ class TDataSet : public TComponent {
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, AfterScroll;
 
   // Used by fields.
-  const Variant& StoredValue(int field) const;
+  // The current record's value, made from the stored column.
+  Variant StoredValue(int field) const;
   void StoreValue(int field, const Variant& v);
   bool HasCurrentRecord() const { return Active() && !view_.empty(); }
 
@@ -145,12 +147,6 @@ class TDataSet : public TComponent {
   void DetachSource(TDataSource* s);
 
  protected:
-  // A stored record.
-  struct Record {
-    std::vector<Variant> Values;
-    bool Deleted = false;
-  };
-
   // The opening and closing steps between the Before/After events: kinds
   // that must wrap them (expand parameters first, never raise) override
   // these and call the inherited step. An OpenCursor that returns with the
@@ -164,11 +160,11 @@ class TDataSet : public TComponent {
   virtual void InternalClose() {}
   virtual bool KeepRecordsOnClose() const { return false; }
 
-  void AddRecord(std::vector<Variant> values);
+  void AddRecord(const std::vector<Variant>& values);
   void ClearRecords();
   // Drops the fields and records of a closed data set (new definitions follow).
   void DropData();
-  std::vector<Record>& Records() { return records_; }
+  TRecordStore& Records() { return records_; }
   // Rebuilds the view (after the records, filter, index or master changed),
   // keeping the current record when it is still in the view.
   void Refilter();
@@ -192,7 +188,7 @@ class TDataSet : public TComponent {
   TDataSetState state_ = TDataSetState::dsInactive;
   std::vector<TFieldDef> fieldDefs_;
   std::vector<std::unique_ptr<TField>> fields_;
-  std::vector<Record> records_;
+  TRecordStore records_;           // the stored rows, column by column
   std::vector<size_t> view_;       // record indexes, in view order
   long long pos_ = 0;              // index into view_
   bool eof_ = true, bof_ = true;

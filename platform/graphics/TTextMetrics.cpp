@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -58,7 +59,26 @@ struct TFace {
   double UnderlinePos = 0, UnderlineThickness = 0, StrikePos = 0;
   std::unordered_map<char32_t, unsigned> GlyphOf;
   std::unordered_map<unsigned, double> AdvanceOf;  // font units
+  // The printable ASCII characters of this face alone (no fallback needed:
+  // a glyph below 0x80 is never looked for elsewhere): glyph and advance in
+  // font units, looked up once; a negative advance is not looked up yet.
+  unsigned AsciiGlyph[128] = {};
+  double AsciiAdvance[128];
+  TFace() { std::fill(std::begin(AsciiAdvance), std::end(AsciiAdvance), -1.0); }
 };
+
+}  // namespace
+
+namespace {
+
+// The Unicode character of one CP936 character (its bytes).
+char32_t CharacterCode(std::string_view bytes) {
+  const unsigned char c = bytes[0];
+  return bytes.size() > 1 ? DecodeCharacter(bytes)
+         : c < 0x80       ? char32_t(c)
+         : c == kEuroByte ? char32_t(0x20AC)
+                          : char32_t(0xFFFD);
+}
 
 }  // namespace
 
@@ -67,9 +87,7 @@ std::vector<TCharacter> SplitCharacters(const AnsiString& text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const size_t len = CharLength(text, i);
-    const unsigned char c = text[i];
-    char32_t code = len > 1 ? DecodeCharacter(std::string_view(text).substr(i, len))
-                    : c < 0x80 ? char32_t(c) : c == kEuroByte ? char32_t(0x20AC) : char32_t(0xFFFD);
+    const char32_t code = CharacterCode(std::string_view(text).substr(i, len));
     out.push_back({code, static_cast<int>(i), static_cast<int>(len)});
     i += len;
   }
@@ -85,6 +103,11 @@ struct TTextMetrics::TImpl {
   struct TChoice { int FaceId; bool Bold, Italic; double AscentEm, DescentEm; bool HalfWidthAscii; };
   std::map<std::tuple<AnsiString, bool, bool>, TChoice> Choices;
   std::vector<int> Fallbacks;  // CJK and general faces, in order
+  // The last font chosen: a report measures run after run in one font, and
+  // the key of Choices would copy the face name on every question.
+  AnsiString LastName;
+  bool LastBold = false, LastItalic = false, HaveLast = false;
+  TChoice Last{};
 
   int OpenFace(const TFontFileRef& ref) {
     auto key = std::make_pair(ref.Path, ref.FaceIndex);
@@ -116,10 +139,21 @@ struct TTextMetrics::TImpl {
 
   TChoice Choose(const TFont& font) {
     bool bold = font.Style & fsBold, italic = font.Style & fsItalic;
-    auto key = std::make_tuple(font.Name, bold, italic);
+    if (HaveLast && LastBold == bold && LastItalic == italic && LastName == font.Name) return Last;
+    TChoice chosen = ChooseUncached(font.Name, bold, italic);
+    LastName = font.Name;
+    LastBold = bold;
+    LastItalic = italic;
+    Last = chosen;
+    HaveLast = true;
+    return chosen;
+  }
+
+  TChoice ChooseUncached(const AnsiString& name, bool bold, bool italic) {
+    auto key = std::make_tuple(name, bold, italic);
     auto it = Choices.find(key);
     if (it != Choices.end()) return it->second;
-    TFontFileRef ref = FindFontFile(font.Name, bold, italic);
+    TFontFileRef ref = FindFontFile(name, bold, italic);
     TChoice c{OpenFace(ref), ref.SyntheticBold, ref.SyntheticItalic, ref.AscentEm, ref.DescentEm, ref.HalfWidthAscii};
     Choices.emplace(key, c);
     if (Fallbacks.empty()) {
@@ -160,6 +194,53 @@ struct TTextMetrics::TImpl {
     if (c.AscentEm > 0) return h / (c.AscentEm + c.DescentEm);
     double cell = f.WinAscent + f.WinDescent;
     return cell > 0 ? h * f.UnitsPerEm / cell : h;
+  }
+
+  // One character of a text in the chosen face: the face that draws it
+  // (the chosen one or a fallback), its glyph and its advance in pixels.
+  // Layout and TextWidth both place characters through here, so a width is
+  // the sum of the very advances a layout shows.
+  struct TPlaced {
+    int FaceId;
+    unsigned Glyph;
+    double Advance;
+  };
+  TPlaced Place(const TChoice& c, double em, char32_t code) {
+    if (code < 0x80) {
+      TFace& f = *Faces[c.FaceId];
+      double& units = f.AsciiAdvance[code];
+      if (units < 0) {
+        f.AsciiGlyph[code] = GlyphIndex(f, code);
+        units = AdvanceUnits(f, f.AsciiGlyph[code]);
+      }
+      const double adv = c.HalfWidthAscii && code >= 0x20 && code < 0x7F ? em / 2 : units * em / f.UnitsPerEm;
+      return {c.FaceId, f.AsciiGlyph[code], adv};
+    }
+    int faceId = c.FaceId;
+    unsigned glyph = GlyphIndex(*Faces[faceId], code);
+    if (glyph == 0) {
+      for (int fb : Fallbacks) {
+        unsigned gl = GlyphIndex(*Faces[fb], code);
+        if (gl != 0) {
+          faceId = fb;
+          glyph = gl;
+          break;
+        }
+      }
+    }
+    if (glyph == 0 && code != 0xFFFD) {
+      // None of the usual faces has it: any installed face that does.
+      TFontFileRef ref = FindFontFileForCharacter(code);
+      if (!ref.Path.empty()) {
+        const int fb = OpenFace(ref);
+        if (unsigned gl = GlyphIndex(*Faces[fb], code); gl != 0) {
+          faceId = fb;
+          glyph = gl;
+        }
+      }
+    }
+    TFace& f = *Faces[faceId];
+    return {faceId, glyph, AdvanceUnits(f, glyph) * em / f.UnitsPerEm};
   }
 };
 
@@ -203,37 +284,12 @@ TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text) {
   layout.SyntheticBold = c.Bold;
   layout.SyntheticItalic = c.Italic;
   layout.Glyphs.reserve(chars.size());
-  double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
+  const double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
   double x = 0;
   for (const TCharacter& ch : chars) {
-    int faceId = c.FaceId;
-    unsigned glyph = impl_->GlyphIndex(*impl_->Faces[faceId], ch.Code);
-    if (glyph == 0 && ch.Code >= 0x80) {
-      for (int fb : impl_->Fallbacks) {
-        unsigned gl = impl_->GlyphIndex(*impl_->Faces[fb], ch.Code);
-        if (gl != 0) {
-          faceId = fb;
-          glyph = gl;
-          break;
-        }
-      }
-    }
-    if (glyph == 0 && ch.Code >= 0x80 && ch.Code != 0xFFFD) {
-      // None of the usual faces has it: any installed face that does.
-      TFontFileRef ref = FindFontFileForCharacter(ch.Code);
-      if (!ref.Path.empty()) {
-        const int fb = impl_->OpenFace(ref);
-        if (unsigned gl = impl_->GlyphIndex(*impl_->Faces[fb], ch.Code); gl != 0) {
-          faceId = fb;
-          glyph = gl;
-        }
-      }
-    }
-    TFace& f = *impl_->Faces[faceId];
-    double adv = c.HalfWidthAscii && ch.Code >= 0x20 && ch.Code < 0x7F ? em / 2
-                                                                        : impl_->AdvanceUnits(f, glyph) * em / f.UnitsPerEm;
-    layout.Glyphs.push_back({faceId, glyph, ch.Code, x, adv, ch.ByteOffset});
-    x += adv;
+    const TImpl::TPlaced p = impl_->Place(c, em, ch.Code);
+    layout.Glyphs.push_back({p.FaceId, p.Glyph, ch.Code, x, p.Advance, ch.ByteOffset});
+    x += p.Advance;
   }
   layout.Width = x;
   return layout;
@@ -241,7 +297,24 @@ TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text) {
 
 int TTextMetrics::TextWidth(const TFont& font, const AnsiString& text) {
   if (text.empty()) return 0;
-  return RoundToInt(Layout(font, text).Width);
+  // The characters are walked in place: no layout and no allocation per
+  // question, which the wrapping of every text of a report asks many times.
+  std::lock_guard<std::mutex> g(impl_->Lock);
+  const TImpl::TChoice c = impl_->Choose(font);
+  const double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
+  double x = 0;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      x += impl_->Place(c, em, b).Advance;
+      ++i;
+      continue;
+    }
+    const size_t len = CharLength(text, i);
+    x += impl_->Place(c, em, CharacterCode(std::string_view(text).substr(i, len))).Advance;
+    i += len;
+  }
+  return RoundToInt(x);
 }
 
 namespace {

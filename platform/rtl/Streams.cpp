@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -135,9 +136,20 @@ size_t TMemoryStream::Read(void* buffer, size_t count) {
 
 size_t TMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return 0;
-  if (pos_ + count > data_.size()) data_.resize(pos_ + count);
-  std::memcpy(data_.data() + pos_, buffer, count);
-  pos_ += count;
+  // Records are written field by field: grow by whole blocks (at least
+  // doubling) so that a small record costs one allocation, not one per size
+  // step, and append at the end without clearing the room first.
+  constexpr size_t kMinRoom = 256;
+  const size_t end = pos_ + count;
+  if (end > data_.capacity()) data_.reserve(std::max({end, data_.capacity() * 2, kMinRoom}));
+  const char* bytes = static_cast<const char*>(buffer);
+  if (pos_ == data_.size()) {
+    data_.append(bytes, count);
+  } else {
+    if (end > data_.size()) data_.resize(end);
+    std::memcpy(data_.data() + pos_, bytes, count);
+  }
+  pos_ = end;
   return count;
 }
 

@@ -43,6 +43,7 @@
 #include "engine/EngineState.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
 #include "engine/TOstraLocalize.h"
@@ -163,7 +164,9 @@ void Usage(FILE* to) {
                "      ExportFrames  ExportImages (default 1)  UseSecurity  AllowPrint  AllowModify  AllowCopy\n"
                "      SecurityLevel=none|40|128  Creator=TEXT  Title=TEXT  Author=TEXT  Subject=TEXT  Keywords=TEXT\n"
                "    The passwords of a protected PDF come from the environment variables\n"
-               "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD.\n");
+               "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD.\n"
+               "  --page-memory MB: megabytes of prepared pages kept in memory (default 64); the pages\n"
+               "    beyond wait in a private temporary file and are read back when they are needed.\n");
 }
 
 // A report property given with --set.
@@ -711,6 +714,19 @@ int Run(int argc, char** argv) {
       std::string error;
       if (!ApplyPdfOption(probe, s, error)) throw EUsageError("--pdf " + U(s.Name) + ": " + error);
       pdfOptions.push_back(s);
+      first += 2;
+      continue;
+    }
+    if (option == "--page-memory") {
+      // Megabytes of prepared pages held in memory; the rest wait in a
+      // private temporary file until they are drawn, exported or saved.
+      char* end = nullptr;
+      const char* text = first + 1 < argc ? argv[first + 1] : "";
+      errno = 0;
+      const long long mb = std::strtoll(text, &end, 10);
+      if (!*text || *end || errno || mb < 0 || mb > (int64_t{1} << 40))
+        throw EUsageError("--page-memory takes a number of megabytes (0 or more)");
+      EngineGlobals().PreparedPagesMemoryBudget = int64_t{mb} << 20;
       first += 2;
       continue;
     }

@@ -309,6 +309,31 @@ TEST_F(VessaRun, ATextObjectFarWiderThanItsPageExportsOnlyThePage) {
     EXPECT_LT(FileSize(out + "/order-lines" + ext), 8 * normalSize) << ext;
 }
 
+// With no room for prepared pages in memory every page but one waits in the
+// spill file, through both passes of "page N of M": the saved pages and the
+// exports are the very bytes of a run that holds them all (the PDF but for
+// its date and file id).
+TEST_F(VessaRun, PagesKeptOnDiskGiveTheSameOutputs) {
+  const std::string held = dir_ + "/held", spilled = dir_ + "/spilled";
+  ASSERT_EQ(RunTemplate(kLinesTemplate, held, {kLinesQuery}).Status, 0);
+  TRun r = Run({"--page-memory", "0", kLinesTemplate, Connection(), spilled, kLinesQuery});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  for (const char* ext : {".lhp", ".txt", ".csv"})
+    EXPECT_EQ(ReadFileBytes(held + "/order-lines" + ext), ReadFileBytes(spilled + "/order-lines" + ext)) << ext;
+  auto stable = [](std::string pdf) {
+    for (const char* key : {"/CreationDate (", "/ModDate (", "/ID [("})
+      for (size_t at = pdf.find(key); at != std::string::npos; at = pdf.find(key, at + 1))
+        pdf.erase(at, pdf.find(')', at) - at);
+    return pdf;
+  };
+  EXPECT_EQ(stable(ReadFileBytes(held + "/order-lines.pdf")), stable(ReadFileBytes(spilled + "/order-lines.pdf")));
+  for (const char* bad : {"-1", "many", ""}) {
+    TRun wrong = Run({"--page-memory", bad, kLinesTemplate, Connection(), dir_ + "/wrong", kLinesQuery});
+    EXPECT_EQ(wrong.Status, 2) << bad;
+    EXPECT_NE(wrong.Err.find("--page-memory"), std::string::npos) << wrong.Err;
+  }
+}
+
 // A run killed while it writes a large export leaves the old outputs whole.
 TEST_F(VessaRun, ARunKilledMidwayLeavesTheOldOutputsWhole) {
   const std::string out = dir_ + "/out";

@@ -1,0 +1,166 @@
+// TRecordStore: typed column storage of a data set's rows.
+#include "platform/data/TRecordStore.h"
+
+#include <cassert>
+#include <stdexcept>
+#include <string_view>
+
+namespace vr {
+
+void TRecordStore::Reset(size_t columns) {
+  columns_.assign(columns, TColumn{});
+  deleted_.clear();
+}
+
+TRecordStore::TKind TRecordStore::KindOf(VarType type) {
+  switch (type) {
+    case VarType::Integer: return TKind::Integer;
+    case VarType::Float: return TKind::Float;
+    case VarType::DateTime: return TKind::DateTime;
+    case VarType::Boolean: return TKind::Boolean;
+    case VarType::String: return TKind::String;
+    default: return TKind::Variants;  // arrays
+  }
+}
+
+void TRecordStore::SetBit(std::vector<uint64_t>& bits, size_t row, bool on) {
+  const uint64_t mask = uint64_t{1} << (row % 64);
+  if (on) bits[row / 64] |= mask;
+  else bits[row / 64] &= ~mask;
+}
+
+void TRecordStore::Grow(TColumn& c, size_t row) {
+  if (row / 64 >= c.Nulls.size()) {
+    c.Nulls.push_back(0);
+    c.Empties.push_back(0);
+  }
+  switch (c.Kind) {
+    case TKind::Integer:
+    case TKind::Boolean: c.Integers.push_back(0); break;
+    case TKind::Float:
+    case TKind::DateTime: c.Reals.push_back(0); break;
+    case TKind::String: c.Texts.push_back({0, 0}); break;
+    case TKind::Variants: c.Values.emplace_back(); break;
+    case TKind::None: break;
+  }
+}
+
+void TRecordStore::Append(const std::vector<Variant>& values) {
+  const size_t row = deleted_.size();
+  deleted_.push_back(false);
+  static const Variant kEmpty;
+  for (size_t k = 0; k < columns_.size(); ++k) {
+    TColumn& c = columns_[k];
+    Grow(c, row);
+    Put(c, row, k < values.size() ? values[k] : kEmpty);
+  }
+}
+
+void TRecordStore::Put(TColumn& c, size_t row, const Variant& v) {
+  SetBit(c.Nulls, row, v.IsNull());
+  SetBit(c.Empties, row, v.IsEmpty());
+  if (v.IsNullOrEmpty()) {
+    if (c.Kind == TKind::Variants) c.Values[row] = v;
+    return;
+  }
+  const TKind kind = KindOf(v.Type());
+  if (c.Kind == TKind::None) {
+    // The first real value gives the column its kind; the rows before it
+    // are all Null or Empty and get their slots now.
+    c.Kind = kind;
+    const size_t n = row + 1;
+    switch (kind) {
+      case TKind::Integer:
+      case TKind::Boolean: c.Integers.assign(n, 0); break;
+      case TKind::Float:
+      case TKind::DateTime: c.Reals.assign(n, 0); break;
+      case TKind::String: c.Texts.assign(n, {0, 0}); break;
+      default: {
+        c.Values.assign(n, Variant());
+        for (size_t r = 0; r < row; ++r)
+          if (Bit(c.Nulls, r)) c.Values[r] = Variant::Null();
+        break;
+      }
+    }
+  } else if (c.Kind != kind) {
+    ToVariants(c);
+  }
+  switch (c.Kind) {
+    case TKind::Integer: c.Integers[row] = v.RawInt(); break;
+    case TKind::Boolean: c.Integers[row] = v.RawBool() ? 1 : 0; break;
+    case TKind::Float:
+    case TKind::DateTime: c.Reals[row] = v.RawFloat(); break;
+    case TKind::String: {
+      const AnsiString& s = v.RawString();
+      c.Texts[row] = {c.Arena.size(), s.size()};
+      c.Arena += s;
+      break;
+    }
+    case TKind::Variants: c.Values[row] = v; break;
+    case TKind::None: assert(false); break;
+  }
+}
+
+void TRecordStore::ToVariants(TColumn& c) {
+  std::vector<Variant> values;
+  const size_t n = deleted_.size();
+  values.reserve(n);
+  for (size_t r = 0; r < n; ++r) {
+    if (r / 64 >= c.Nulls.size()) break;  // the row being added has no slot yet
+    if (Bit(c.Nulls, r)) values.push_back(Variant::Null());
+    else if (Bit(c.Empties, r)) values.emplace_back();
+    else {
+      switch (c.Kind) {
+        case TKind::Integer: values.emplace_back(static_cast<long long>(c.Integers[r])); break;
+        case TKind::Boolean: values.emplace_back(c.Integers[r] != 0); break;
+        case TKind::Float: values.emplace_back(c.Reals[r]); break;
+        case TKind::DateTime: values.push_back(Variant::FromDateTime(c.Reals[r])); break;
+        case TKind::String: values.emplace_back(AnsiString(c.Arena, c.Texts[r].At, c.Texts[r].Length)); break;
+        default: values.emplace_back(); break;
+      }
+    }
+  }
+  values.resize(n);
+  c.Values = std::move(values);
+  c.Integers = {};
+  c.Reals = {};
+  c.Texts = {};
+  c.Arena = {};
+  c.Kind = TKind::Variants;
+}
+
+Variant TRecordStore::Get(size_t row, size_t column) const {
+  const TColumn& c = columns_.at(column);
+  if (row >= deleted_.size()) throw std::out_of_range("TRecordStore::Get");
+  if (c.Kind == TKind::Variants) return c.Values[row];
+  if (Bit(c.Nulls, row)) return Variant::Null();
+  if (Bit(c.Empties, row)) return Variant();
+  switch (c.Kind) {
+    case TKind::Integer: return Variant(static_cast<long long>(c.Integers[row]));
+    case TKind::Boolean: return Variant(c.Integers[row] != 0);
+    case TKind::Float: return Variant(c.Reals[row]);
+    case TKind::DateTime: return Variant::FromDateTime(c.Reals[row]);
+    case TKind::String: return Variant(std::string_view(c.Arena).substr(c.Texts[row].At, c.Texts[row].Length));
+    default: return Variant();
+  }
+}
+
+void TRecordStore::Set(size_t row, size_t column, const Variant& value) {
+  TColumn& c = columns_.at(column);
+  if (row >= deleted_.size()) throw std::out_of_range("TRecordStore::Set");
+  // A text replaced leaves its old bytes in the arena: edits are few.
+  Put(c, row, value);
+}
+
+std::vector<Variant> TRecordStore::Row(size_t row) const {
+  std::vector<Variant> values;
+  values.reserve(columns_.size());
+  for (size_t k = 0; k < columns_.size(); ++k) values.push_back(Get(row, k));
+  return values;
+}
+
+void TRecordStore::SetRow(size_t row, const std::vector<Variant>& values) {
+  for (size_t k = 0; k < columns_.size() && k < values.size(); ++k) Set(row, k, values[k]);
+}
+
+}  // namespace vr
