@@ -189,7 +189,7 @@ TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
   EXPECT_FALSE(fs::exists(dir / "r.html"));
   EXPECT_FALSE(fs::exists(dir / "r_img0.jpg"));
   const std::string check =
-      "python3 -c \"import email,sys; m=email.message_from_binary_file(open(sys.argv[1],'rb'));"
+      "/usr/bin/python3 -c \"import email,sys; m=email.message_from_binary_file(open(sys.argv[1],'rb'));"
       " assert m.get_content_type()=='multipart/related', m.get_content_type();"
       " p=m.get_payload(); print(len(p)); print(p[0].get_content_type());"
       " print(p[1].get_content_type(), p[1]['Content-Location'].rsplit('/',1)[1]);"
