@@ -3,6 +3,7 @@
 #include "output/TvrOLEExcelExport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -77,6 +78,10 @@ class TFrExcel {
     std::string tmpl = DiskPathForCreate(ExtractFilePath(NormalizeSlashes(target))) + ".vessa-xlsx-XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) throw EInOutError("cannot create a workbook beside " + Utf8(target) + ": " + std::strerror(errno));
+    // The workbook gets the mode any new file of this process gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     temp_ = tmpl;
     lxw_workbook_options options{};
