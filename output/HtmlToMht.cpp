@@ -2,12 +2,16 @@
 #include "output/HtmlToMht.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/Ostra_ConstUnit.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 
@@ -157,6 +161,14 @@ void WritePart(std::string& out, const TMhtPart& part) {
 }
 
 }  // namespace
+
+AnsiString MakeExportWorkFolder(const char* prefix) {
+  const AnsiString base = GetPackageTempFolder();
+  if (base.empty()) throw EInOutError("no temporary folder for the export's work files");
+  std::string tmpl = DiskPathForCreate(base) + prefix + "-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) throw EInOutError("cannot create a work folder in " + Cp936ToUtf8Lossy(base));
+  return FromDiskPath(tmpl) + "/";
+}
 
 bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString* error) {
   try {

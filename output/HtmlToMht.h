@@ -26,4 +26,10 @@ inline constexpr const char* kMhtBoundary = "----=_NextPart_VessaReports_MHT";
 // error; a failure leaves no partial archive.
 bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString* error = nullptr);
 
+// The private work folder of one export that delivers an archive: below the
+// suite's temporary folder, named prefix and a unique ending, "/" at its
+// end. Two exports never share one, so removing it touches nothing else.
+// Raises EInOutError when it cannot be made.
+AnsiString MakeExportWorkFolder(const char* prefix);
+
 }  // namespace vr

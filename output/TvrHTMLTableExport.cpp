@@ -199,14 +199,8 @@ int TvrHTMLTableExport::ShowOptionsDialog() {
   if (result != mrOk) return result;
   WorkFolder.clear();
   if (mhtpage_) {
-    // A private folder of this export: two exports never share one, and
-    // removing it afterwards touches nothing else.
     TargetName = FileName;
-    const AnsiString base = GetPackageTempFolder();
-    if (base.empty()) throw EInOutError("no temporary folder for the MHT export");
-    std::string tmpl = DiskPathForCreate(base) + "HtmlExport-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) throw EInOutError("cannot create a temporary folder in " + Utf8(base));
-    WorkFolder = FromDiskPath(tmpl) + "/";
+    WorkFolder = MakeExportWorkFolder("HtmlExport");
     FileName = WorkFolder + ExtractFileName(TargetName);
   }
   return result;
