@@ -1,6 +1,6 @@
 // vessa-run: the command-line main job. It prepares report templates over a
 // database reached through the ODBC layer, saves the prepared pages (.lhp)
-// and exports each report to PDF, text, CSV, workbooks, HTML and MHT.
+// and exports each report to PDF, text, CSV, RTF, workbooks, HTML and MHT.
 //
 //   vessa-run
 //       every bundled sample report over the bundled sample database, into
@@ -14,7 +14,7 @@
 //       an option of the PDF export (protection, permissions, document
 //       information); passwords come from the environment.
 //   --format LIST (before the other arguments)
-//       the exports to write, a comma list of txt, csv, pdf, xlsx, html, mht
+//       the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht
 //       (default: all of them); the prepared pages are always saved.
 //   --set NAME=VALUE (before the other arguments, repeatable)
 //       sets a report property that the template does not carry
@@ -53,6 +53,7 @@
 #include "output/TvrCSVExport.h"
 #include "output/TvrHTMLTableExport.h"
 #include "output/TvrOLEExcelExport.h"
+#include "output/TvrRTFExport.h"
 #include "output/TvrTextExport.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
@@ -106,7 +107,7 @@ void Usage(FILE* to) {
                "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
                "  NAME=SELECT ...: a data set of that name for the template's bands and fields; a :param\n"
                "    takes its value from the nearest earlier query with a field of that name.\n"
-               "  --format LIST: the exports to write, a comma list of txt, csv, pdf, xlsx, html, mht\n"
+               "  --format LIST: the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht\n"
                "    (default: all); the prepared pages (.lhp) are always saved.\n"
                "  --set NAME=VALUE: a report property the template does not carry, set on every report run\n"
                "    (repeatable). Yes/no properties take 1, 0, True or False:\n"
@@ -126,7 +127,7 @@ void Usage(FILE* to) {
 }
 
 // The exports a run can write, in the order they are written.
-constexpr const char* kFormats[] = {"pdf", "txt", "csv", "xlsx", "html", "mht"};
+constexpr const char* kFormats[] = {"pdf", "txt", "csv", "rtf", "xlsx", "html", "mht"};
 
 // The --format list: names of kFormats, separated by commas.
 std::vector<AnsiString> ParseFormats(const AnsiString& list) {
@@ -140,10 +141,10 @@ std::vector<AnsiString> ParseFormats(const AnsiString& list) {
     if (item.empty()) continue;
     bool known = false;
     for (const char* f : kFormats) known = known || item == f;
-    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (txt, csv, pdf, xlsx, html, mht)");
+    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (txt, csv, pdf, rtf, xlsx, html, mht)");
     chosen.push_back(item);
   }
-  if (chosen.empty()) throw EUsageError("--format takes a comma list of txt, csv, pdf, xlsx, html, mht");
+  if (chosen.empty()) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht");
   return chosen;
 }
 
@@ -634,6 +635,15 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       if (!report->ExportTo(csv, current)) throw EWriteError("the CSV export reported a failure");
       written += ", .csv";
     }
+    if (wants("rtf")) {
+      step = "exporting to RTF";
+      TvrRTFExport rtf;
+      rtf.ShowDialog = false;
+      rtf.PageBreaks = true;
+      current = outputs.Stage(stem + ".rtf");
+      if (!report->ExportTo(rtf, current)) throw EWriteError("the RTF export reported a failure");
+      written += ", .rtf";
+    }
     if (wants("xlsx")) {
       step = "exporting to a workbook";
       TvrOLEExcelExport xlsx;
@@ -739,7 +749,7 @@ int Run(int argc, char** argv) {
     }
     Setting s;
     if (option == "--format") {
-      if (first + 1 >= argc) throw EUsageError("--format takes a comma list of txt, csv, pdf, xlsx, html, mht");
+      if (first + 1 >= argc) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht");
       formats = ParseFormats(ArgText(argv[first + 1], "--format value"));
       first += 2;
       continue;

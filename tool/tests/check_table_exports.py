@@ -1,11 +1,12 @@
 """The main job's --format choice and its table exports over the samples.
 
-Runs vessa-run --format xlsx,html,mht on the bundled samples in a fresh folder
+Runs vessa-run --format rtf,xlsx,html,mht on the bundled samples in a fresh folder
 and checks that only the chosen outputs (and the prepared pages) are written,
 that each workbook reads back with openpyxl holding the grand total and its
 numbers as numbers, that each HTML document passes tidy without errors and
 holds the total, and that each MHT archive parses as a multipart/related
-message whose page is that document. An unknown format is refused with
+message whose page is that document, and that each RTF document is one
+whole group. An unknown format is refused with
 status 2 before anything is written.
 """
 import email
@@ -26,11 +27,11 @@ assert bad.returncode == 2, (bad.returncode, bad.stderr)
 assert "not an export format: doc" in bad.stderr, bad.stderr
 assert not os.path.exists(os.path.join(work, "vessa-output")), "a refused run wrote its output folder"
 
-done = subprocess.run([run, "--format", "xlsx,html,mht"], cwd=work, capture_output=True, text=True)
+done = subprocess.run([run, "--format", "rtf,xlsx,html,mht"], cwd=work, capture_output=True, text=True)
 assert done.returncode == 0, (done.returncode, done.stdout, done.stderr)
 out = os.path.join(work, "vessa-output")
 names = sorted(os.listdir(out))
-expected = sorted(f"{r}.{e}" for r in reports for e in ("lhp", "xlsx", "html", "mht"))
+expected = sorted(f"{r}.{e}" for r in reports for e in ("lhp", "rtf", "xlsx", "html", "mht"))
 assert names == expected, names
 
 for r in reports:
@@ -49,6 +50,10 @@ for r in reports:
         assert "619,243.80" in text, "the grand total is not in the HTML"
     if r == "order-lines":
         assert "Page 17 of 17" in text, "the last page is not in the HTML"
+
+    rtf = open(os.path.join(out, r + ".rtf"), "rb").read()
+    assert rtf.startswith(b"{\\rtf1\\ansi") and rtf.endswith(b"\\par}"), r + ".rtf is not a whole document"
+    assert rtf.count(b"{") == rtf.count(b"}") + rtf.count(b"\\{") - rtf.count(b"\\}"), r + ".rtf: unbalanced groups"
 
     with open(os.path.join(out, r + ".mht"), "rb") as f:
         m = email.message_from_binary_file(f)
