@@ -1,9 +1,10 @@
-// The main job to PDF: vessa-run, started as a user starts it, over an SQLite
-// table of 100,000 rows on A4 paper: a page header with column titles, a
-// master data band of four text objects and a page footer with the page
-// number (about 2,000 pages). The run also saves the prepared pages and the
-// text and CSV exports, as the main job always does. Counters: the child's
-// peak resident memory, the pages and the PDF's size.
+// The main job's exports: vessa-run, started as a user starts it, over an
+// SQLite table of 100,000 rows on A4 paper: a page header with column
+// titles, a master data band of four text objects and a page footer with the
+// page number (about 2,000 pages). The PDF run also writes the text and CSV
+// exports; the workbook and the HTML runs write only theirs. Every run saves
+// the prepared pages. Counters: the child's peak resident memory, the rows
+// and the output's size.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -79,25 +80,40 @@ std::string Prepare() {
   return dir;
 }
 
-void BM_MainJobToPdf(benchmark::State& state) {
+// One run of the main job with the formats given, timed; the output named
+// by `output` is measured.
+void RunMainJob(benchmark::State& state, const char* formats, const char* output) {
   const std::string dir = Prepare();
   if (dir.empty()) {
     state.SkipWithError("no work folder");
     return;
   }
-  const std::string command = std::string("'") + VESSA_RUN + "' '" + dir + "/report.lrf' 'Driver=SQLite3;Database=" +
-                              dir + "/rows.db' '" + dir + "/out' 'Rows=SELECT id, name, city, amount FROM rows' > '" +
-                              dir + "/log' 2>&1";
+  const std::string command = std::string("'") + VESSA_RUN + "' --format " + formats + " '" + dir +
+                              "/report.lrf' 'Driver=SQLite3;Database=" + dir + "/rows.db' '" + dir +
+                              "/out' 'Rows=SELECT id, name, city, amount FROM rows' > '" + dir + "/log' 2>&1";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("vessa-run failed");
   rusage ru{};
   getrusage(RUSAGE_CHILDREN, &ru);
   struct stat st {};
-  stat((dir + "/out/report.pdf").c_str(), &st);
+  stat((dir + "/out/" + output).c_str(), &st);
   state.counters["rows"] = kRows;
   state.counters["child_peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
-  state.counters["pdf_MB"] = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
+  state.counters["output_MB"] = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
 }
+
+void BM_MainJobToPdf(benchmark::State& state) { RunMainJob(state, "pdf,txt,csv", "report.pdf"); }
 BENCHMARK(BM_MainJobToPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The peak memory counter is the largest of every child so far: these runs
+// come after the PDF one only when it is filtered out (--benchmark_filter).
+void BM_MainJobToXlsx(benchmark::State& state) { RunMainJob(state, "xlsx", "report.xlsx"); }
+BENCHMARK(BM_MainJobToXlsx)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_MainJobToHtml(benchmark::State& state) { RunMainJob(state, "html", "report.html"); }
+BENCHMARK(BM_MainJobToHtml)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_MainJobPreparedPagesOnly(benchmark::State& state) { RunMainJob(state, "txt", "report.lhp"); }
+BENCHMARK(BM_MainJobPreparedPagesOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "output/TvrHTMLTableExport.h"
 
 #include <cstdlib>
+#include <exception>
 
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
@@ -74,18 +75,29 @@ std::string UrlPath(const std::string& utf8) {
 AnsiString FileStem(const AnsiString& fileName) { return ChangeFileExt(ExtractFileName(fileName), ""); }
 
 // Lines written one after another, each with CR LF; an empty line is not
-// written at all.
+// written at all. They are gathered into blocks, so a long document costs
+// few writes; Flush (or the end of the writer) writes the rest.
 class TLineWriter {
  public:
   explicit TLineWriter(TStream& s) : s_(s) {}
+  ~TLineWriter() {
+    if (!buffer_.empty() && std::uncaught_exceptions() == 0) Flush();
+  }
   void operator()(const std::string& line) {
     if (line.empty()) return;
-    s_.WriteBuffer(line.data(), line.size());
-    s_.WriteBuffer(kCrLf, 2);
+    buffer_ += line;
+    buffer_ += kCrLf;
+    if (buffer_.size() >= kBlock) Flush();
+  }
+  void Flush() {
+    s_.WriteBuffer(buffer_.data(), buffer_.size());
+    buffer_.clear();
   }
 
  private:
+  static constexpr size_t kBlock = 1 << 16;
   TStream& s_;
+  std::string buffer_;
 };
 
 const char* HorizontalAlign(int a) {
@@ -391,6 +403,7 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
   line("</table>");
   line("</body>");
   line("</html>");
+  line.Flush();
   file.Commit();
   return complete;
 }
