@@ -53,23 +53,7 @@ const char* ContentType(const std::string& path) {
   return "application/octet-stream";
 }
 
-// The file address of a disk path, with every byte outside the unreserved
-// characters and "/" percent-encoded.
-std::string FileAddress(const std::string& disk) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string s = "file://";
-  for (unsigned char c : disk) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~' || c == '/') {
-      s += static_cast<char>(c);
-    } else {
-      s += '%';
-      s += hex[c >> 4];
-      s += hex[c & 15];
-    }
-  }
-  return s;
-}
+std::string FileAddress(const std::string& disk) { return "file://" + PercentEncodePath(disk); }
 
 // A reference of the page that names a file inside its folder, as a path
 // relative to that folder; empty for anything else.
@@ -161,6 +145,22 @@ void WritePart(std::string& out, const TMhtPart& part) {
 }
 
 }  // namespace
+
+std::string PercentEncodePath(const std::string& utf8) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char c : utf8) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~' || c == '/') {
+      s += static_cast<char>(c);
+    } else {
+      s += '%';
+      s += hex[c >> 4];
+      s += hex[c & 15];
+    }
+  }
+  return s;
+}
 
 AnsiString MakeExportWorkFolder(const char* prefix) {
   const AnsiString base = GetPackageTempFolder();

@@ -13,6 +13,8 @@
 // gives the same bytes.
 #pragma once
 
+#include <string>
+
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
@@ -25,6 +27,10 @@ inline constexpr const char* kMhtBoundary = "----=_NextPart_VessaReports_MHT";
 // (an unreadable page or part, an unwritable target), with the reason in
 // error; a failure leaves no partial archive.
 bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString* error = nullptr);
+
+// A UTF-8 path as it stands in a reference or a file address: every byte
+// but the unreserved characters and "/" percent-encoded.
+std::string PercentEncodePath(const std::string& utf8);
 
 // The private work folder of one export that delivers an archive: below the
 // suite's temporary folder, named prefix and a unique ending, "/" at its

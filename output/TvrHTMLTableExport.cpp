@@ -56,21 +56,7 @@ std::string CssText(const std::string& utf8) {
 }
 
 // A file name inside a reference: percent-encoded UTF-8.
-std::string UrlPath(const std::string& utf8) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string s;
-  for (unsigned char c : utf8) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~' || c == '/') {
-      s += static_cast<char>(c);
-    } else {
-      s += '%';
-      s += hex[c >> 4];
-      s += hex[c & 15];
-    }
-  }
-  return s;
-}
+std::string UrlPath(const std::string& utf8) { return PercentEncodePath(utf8); }
 
 AnsiString FileStem(const AnsiString& fileName) { return ChangeFileExt(ExtractFileName(fileName), ""); }
 

@@ -13,6 +13,7 @@
 #include "engine/TvrPictureView.h"
 #include "engine/TvrProgressForm.h"
 #include "engine/TvrReport.h"
+#include "output/tests/TableExportSupport.h"
 #include "output/TvrOLEExcelExport.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
@@ -21,26 +22,7 @@ namespace vr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::pair<std::string, int> RunTool(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return {"", -1};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-class TViewSource : public TvrExportSource {
- public:
-  std::vector<std::vector<TvrView*>> Pages;
-  int BeginExportRun() override { return static_cast<int>(Pages.size()); }
-  void ExportPage(int i, TvrExportFilter& filter) override {
-    for (TvrView* v : Pages[static_cast<size_t>(i)]) filter.ExportObject(v->GetLeft(), v->GetTop(), v);
-  }
-};
+using testing::RunTool;
 
 // A progress window that runs the work and then does something to it.
 class TAfterWorkForm : public THeadlessProgressForm {
@@ -60,28 +42,8 @@ class TAfterWorkForm : public THeadlessProgressForm {
   std::function<void(TvrProgressForm&)> after_;
 };
 
-struct ExcelExportTest : ::testing::Test {
-  ExcelExportTest() : savedReport(Engine().CurReport) {
-    Engine().CurReport = &report;
-    dir = fs::path(VESSA_BINARY_DIR) / "output" / "xlsx-samples" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    filter.ShowDialog = false;
-  }
-  ~ExcelExportTest() override {
-    Engine().CurReport = savedReport;
-    SetProgressFormFactory(nullptr);
-  }
-  TvrMemoView& Memo(int x, int y, int w, int h, const char* utf8, int frame = 0) {
-    auto v = std::make_unique<TvrMemoView>();
-    v->SetBounds(x, y, w, h);
-    v->Memo.SetText(Utf8ToCp936(utf8));
-    v->FrameTyp = static_cast<uint16_t>(frame);
-    auto* p = v.get();
-    views.push_back(std::move(v));
-    return *p;
-  }
+struct ExcelExportTest : testing::TExportFixture {
+  ExcelExportTest() : TExportFixture("xlsx-samples") { filter.ShowDialog = false; }
   // A heading over three columns and two rows, a row of a text, a number
   // and a code, a picture, and a tall gap to a second page.
   void Pages() {
@@ -116,12 +78,7 @@ struct ExcelExportTest : ::testing::Test {
     return RunTool("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + file.string() + "'");
   }
 
-  TvrReport* savedReport;
-  TvrReport report{nullptr};
   TvrOLEExcelExport filter;
-  TViewSource source;
-  std::vector<std::unique_ptr<TvrView>> views;
-  fs::path dir;
 };
 
 TEST_F(ExcelExportTest, WorkbookReadsBackWithMergesNumbersHeightsAndStyles) {

@@ -15,6 +15,7 @@
 #include "engine/TvrPictureView.h"
 #include "engine/TvrProgressForm.h"
 #include "engine/TvrReport.h"
+#include "output/tests/TableExportSupport.h"
 #include "output/HtmlToMht.h"
 #include "output/TvrHTMLTableExport.h"
 #include "output/tests/TextExportSupport.h"
@@ -25,30 +26,7 @@ namespace vr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::pair<std::string, int> RunTool(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return {"", -1};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-
-// Pages of report objects, handed to the filter as a prepared page's
-// objects hand themselves over.
-class TViewSource : public TvrExportSource {
- public:
-  std::vector<std::vector<TvrView*>> Pages;
-  int BeginExportRun() override { return static_cast<int>(Pages.size()); }
-  void ExportPage(int i, TvrExportFilter& filter) override {
-    for (TvrView* v : Pages[static_cast<size_t>(i)]) filter.ExportObject(v->GetLeft(), v->GetTop(), v);
-  }
-};
+using testing::RunTool;
 
 // A progress window that is cancelled as soon as it lets messages run.
 class TCancellingForm : public THeadlessProgressForm {
@@ -56,29 +34,10 @@ class TCancellingForm : public THeadlessProgressForm {
   void ProcessMessages() override { Cancel(); }
 };
 
-struct HtmlExportTest : ::testing::Test {
-  HtmlExportTest() : savedReport(Engine().CurReport) {
-    Engine().CurReport = &report;
+struct HtmlExportTest : testing::TExportFixture {
+  HtmlExportTest() : TExportFixture("html-samples") {
     report.ReportName = Utf8ToCp936("Sales <Q1> & \"more\"");
-    dir = fs::path(VESSA_BINARY_DIR) / "output" / "html-samples" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     filter.ShowDialog = false;
-  }
-  ~HtmlExportTest() override {
-    Engine().CurReport = savedReport;
-    SetProgressFormFactory(nullptr);
-  }
-
-  TvrMemoView& Memo(int x, int y, int w, int h, const char* utf8, int frame = 0) {
-    auto v = std::make_unique<TvrMemoView>();
-    v->SetBounds(x, y, w, h);
-    v->Memo.SetText(Utf8ToCp936(utf8));
-    v->FrameTyp = static_cast<uint16_t>(frame);
-    auto* p = v.get();
-    views.push_back(std::move(v));
-    return *p;
   }
   TvrPictureView& Picture(int x, int y, int w, int h) {
     auto v = std::make_unique<TvrPictureView>();
@@ -120,16 +79,11 @@ struct HtmlExportTest : ::testing::Test {
   void ExpectTidy(const fs::path& file) {
     // tidy -e: status 2 means errors (1 is warnings only, such as the
     // quirks-mode style attributes the documents use).
-    auto [out, rc] = RunTool("tidy -e -q " + Q(file));
+    auto [out, rc] = RunTool("tidy -e -q " + testing::Quoted(file));
     EXPECT_LT(rc, 2) << file << "\n" << out;
   }
 
-  TvrReport* savedReport;
-  TvrReport report{nullptr};
   TvrHTMLTableExport filter;
-  TViewSource source;
-  std::vector<std::unique_ptr<TvrView>> views;
-  fs::path dir;
 };
 
 TEST_F(HtmlExportTest, OneDocumentForAllPages) {
@@ -148,7 +102,7 @@ TEST_F(HtmlExportTest, OneDocumentForAllPages) {
   EXPECT_NE(html.find("张三 São Paulo"), std::string::npos);
   EXPECT_NE(html.find("<img src=\"r.files/img0.jpg\" alt=\"\"/>"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "r.files" / "img0.jpg"));
-  auto [info, rc] = RunTool("jpeginfo -c " + Q(dir / "r.files" / "img0.jpg"));
+  auto [info, rc] = RunTool("jpeginfo -c " + testing::Quoted(dir / "r.files" / "img0.jpg"));
   EXPECT_EQ(rc, 0) << info;
 }
 
@@ -195,7 +149,7 @@ TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
       " print(p[1].get_content_type(), p[1]['Content-Location'].rsplit('/',1)[1]);"
       " h=p[0].get_payload(decode=True).decode('utf-8'); print('r_img0.jpg' in h, '张三' in h);"
       " assert p[1].get_payload(decode=True)[:3]==b'\\xff\\xd8\\xff'\" " +
-      Q(dir / "r.mht");
+      testing::Quoted(dir / "r.mht");
   auto [out, rc] = RunTool(check);
   EXPECT_EQ(rc, 0) << out;
   EXPECT_EQ(out, "2\ntext/html\nimage/jpeg r_img0.jpg\nTrue True\n");
@@ -224,7 +178,7 @@ TEST_F(HtmlExportTest, OpenAfterExportOpensTheAbsolutePath) {
   const fs::path log = dir / "opened.txt";
   {
     std::ofstream s(bin / "xdg-open");
-    s << "#!/bin/sh\nprintf '%s|' \"$@\" >> " << Q(log) << "\n";
+    s << "#!/bin/sh\nprintf '%s|' \"$@\" >> " << testing::Quoted(log) << "\n";
   }
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";

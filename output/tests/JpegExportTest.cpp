@@ -11,6 +11,7 @@
 #include "engine/EngineState.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
+#include "output/tests/TableExportSupport.h"
 #include "output/TvrImgFltExport.h"
 #include "platform/rtl/Cp936.h"
 
@@ -18,17 +19,7 @@ namespace vr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::pair<std::string, int> RunTool(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return {"", -1};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
+using testing::RunTool;
 
 // Pages of 400 x 300 pixels, each with one framed text.
 class TPageSource : public TvrExportSource {
@@ -42,23 +33,17 @@ class TPageSource : public TvrExportSource {
   }
 };
 
-struct JpegExportTest : ::testing::Test {
-  JpegExportTest() : savedReport(Engine().CurReport) {
-    Engine().CurReport = &report;
-    dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+struct JpegExportTest : testing::TExportFixture {
+  JpegExportTest() : TExportFixture("jpeg-samples") {
     filter.ShowDialog = false;
     for (int i = 0; i < 3; ++i) {
       auto v = std::make_unique<TvrMemoView>();
       v->SetBounds(50, 40, 100, 20);
       v->FrameTyp = frAll;
       v->Memo.SetText("page " + IntToStr(i + 1));
-      source.Views.push_back(std::move(v));
+      pages.Views.push_back(std::move(v));
     }
   }
-  ~JpegExportTest() override { Engine().CurReport = savedReport; }
   // jpeginfo's width x height of a page file, "" when it is not a sound JPEG.
   std::string Size(const fs::path& f) {
     auto [out, rc] = RunTool("jpeginfo -c '" + f.string() + "'");
@@ -67,16 +52,13 @@ struct JpegExportTest : ::testing::Test {
     return m[1].str() + " x " + m[2].str();
   }
 
-  TvrReport* savedReport;
-  TvrReport report{nullptr};
   TvrJPEGExport filter;
-  TPageSource source;
-  fs::path dir;
+  TPageSource pages;
 };
 
 TEST_F(JpegExportTest, OneFilePerPageInPlaceOfTheExportFile) {
   AnsiString name = (dir / "r.jpg").string();
-  ASSERT_TRUE(filter.Export(name, source));
+  ASSERT_TRUE(filter.Export(name, pages));
   EXPECT_FALSE(fs::exists(dir / "r.jpg"));
   for (const char* f : {"r_1.jpg", "r_2.jpg", "r_3.jpg"}) EXPECT_EQ(Size(dir / f), "101 x 21") << f;
 }
@@ -86,7 +68,7 @@ TEST_F(JpegExportTest, UncroppedPagesHaveThePageSizeAndTheRangeChoosesPages) {
   filter.Monochrome = true;
   filter.PageRange = "2-3";
   AnsiString name = (dir / "r.jpg").string();
-  ASSERT_TRUE(filter.Export(name, source));
+  ASSERT_TRUE(filter.Export(name, pages));
   EXPECT_FALSE(fs::exists(dir / "r_1.jpg"));
   EXPECT_EQ(Size(dir / "r_2.jpg"), "400 x 300");
   EXPECT_EQ(Size(dir / "r_3.jpg"), "400 x 300");
@@ -96,7 +78,7 @@ TEST_F(JpegExportTest, ArchiveOfTheChosenPages) {
   filter.Mhtpage = true;
   filter.PageRange = "2-3";
   AnsiString name = (dir / "r.jpg").string();
-  ASSERT_TRUE(filter.Export(name, source)) << filter.MhtError();
+  ASSERT_TRUE(filter.Export(name, pages)) << filter.MhtError();
   EXPECT_EQ(name, (dir / "r.mht").string());
   EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), "r.mht");
   auto [out, rc] = RunTool(

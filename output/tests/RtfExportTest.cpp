@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/TvrPictureView.h"
+#include "output/tests/TableExportSupport.h"
 #include "output/TvrRTFExport.h"
 #include "output/tests/TextExportSupport.h"
 #include "platform/graphics/TBitmap.h"
@@ -18,19 +19,9 @@ namespace vr {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RunTool;
 using testing::RunExport;
 using testing::TPageSpec;
-
-std::pair<std::string, int> RunTool(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return {"", -1};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 // The page body of a document: what follows the colour table.
 std::string Body(const std::string& doc) {
