@@ -459,7 +459,8 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
   const AnsiString fileName = fileNameRef;  // FileName may change below
   TvrReport* report = Engine().CurReport;
   try {
-    if (!matrix_ || (report && report->Terminated)) {
+    // A cancelled or failed page run: nothing is written.
+    if (!ExportSucess || !matrix_ || (report && report->Terminated)) {
       ExportSucess = false;
       matrix_.reset();
       return;

@@ -132,7 +132,7 @@ void TvrImgFltExport::EndPage() {
 void TvrImgFltExport::Writer(const AnsiString& fileNameRef) {
   const AnsiString fileName = fileNameRef;
   DeleteFile(fileName);  // the engine's empty file: only the pages remain
-  if (!Mhtpage) return;
+  if (!Mhtpage || !ExportSucess) return;  // no archive of a cancelled run
   const AnsiString base = ChangeFileExt(ExtractFileName(fileName), "");
   const AnsiString index = ChangeFileExt(fileName, ".html");
   SaveFileAtomically(index, [&](TStream& s) {

@@ -346,7 +346,7 @@ void TvrOLEExcelExport::Writer(const AnsiString& fileNameRef) {
       f.matrix_.reset();
     }
   } release{*this};
-  if (!matrix_ || !excel_) {
+  if (!ExportSucess || !matrix_ || !excel_) {  // a cancelled or failed page run
     ExportSucess = false;
     return;
   }
