@@ -2,8 +2,10 @@
 // SQLite table of 10,000, 100,000 and 1,000,000 rows on A4 paper: a page
 // header with column titles, a master data band of four text objects and a
 // page footer with the page number (about 2,000 pages per 100,000 rows). One
-// run writes all four outputs: the prepared pages, the PDF, the text and the
-// CSV export. Counters: that run's peak resident memory and the PDF's size.
+// PDF run writes all four outputs: the prepared pages, the PDF, the text and
+// the CSV export; the workbook and the HTML runs (100,000 rows) write only
+// theirs beside the prepared pages. Counters: that run's own peak resident
+// memory and the output's size.
 // Run it on one core: taskset -c N build/bench/bench_main_job_pdf
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -95,7 +97,7 @@ std::string Prepare() {
 }
 
 // Runs vessa-run once; false when it fails. `peakKB` is that run's own peak.
-bool RunMainJob(const std::vector<std::string>& args, const std::string& log, long& peakKB) {
+bool Spawn(const std::vector<std::string>& args, const std::string& log, long& peakKB) {
   std::vector<char*> argv;
   std::vector<std::string> all{VESSA_RUN};
   all.insert(all.end(), args.begin(), args.end());
@@ -116,25 +118,39 @@ bool RunMainJob(const std::vector<std::string>& args, const std::string& log, lo
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_MainJobToPdf(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0));
+// One timed run of the main job over `rows` rows with the formats given; the
+// output named by `output` is measured.
+void RunMainJob(benchmark::State& state, int rows, const char* formats, const char* output) {
   const std::string dir = Prepare();
   if (dir.empty()) {
     state.SkipWithError("no work folder");
     return;
   }
   const std::string db = Database(dir, rows);
-  const std::vector<std::string> args{dir + "/report.lrf", "Driver=SQLite3;Database=" + db, dir + "/out",
-                                      "Rows=SELECT id, name, city, amount FROM rows"};
+  const std::vector<std::string> args{"--format", formats, dir + "/report.lrf", "Driver=SQLite3;Database=" + db,
+                                      dir + "/out", "Rows=SELECT id, name, city, amount FROM rows"};
   long peakKB = 0;
   for (auto _ : state)
-    if (!RunMainJob(args, dir + "/log", peakKB)) state.SkipWithError("vessa-run failed");
+    if (!Spawn(args, dir + "/log", peakKB)) state.SkipWithError("vessa-run failed");
   struct stat st {};
-  stat((dir + "/out/report.pdf").c_str(), &st);
+  stat((dir + "/out/" + output).c_str(), &st);
   state.counters["rows"] = rows;
   state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
-  state.counters["pdf_MB"] = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
+  state.counters["output_MB"] = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
+}
+
+void BM_MainJobToPdf(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "pdf,txt,csv", "report.pdf");
 }
 BENCHMARK(BM_MainJobToPdf)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_MainJobToXlsx(benchmark::State& state) { RunMainJob(state, 100000, "xlsx", "report.xlsx"); }
+BENCHMARK(BM_MainJobToXlsx)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_MainJobToHtml(benchmark::State& state) { RunMainJob(state, 100000, "html", "report.html"); }
+BENCHMARK(BM_MainJobToHtml)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_MainJobPreparedPagesOnly(benchmark::State& state) { RunMainJob(state, 100000, "txt", "report.lhp"); }
+BENCHMARK(BM_MainJobPreparedPagesOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

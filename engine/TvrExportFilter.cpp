@@ -87,8 +87,10 @@ bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrP
     file.Commit();
   else
     file.Discard();
-  fileName = FileName;
+  // The after-export step may deliver the result under another name (an
+  // archive of the files written): the caller gets the name it ends with.
   if (OnAfterExport) OnAfterExport(FileName);
+  fileName = FileName;
   return ExportSucess;
 }
 

@@ -1,6 +1,6 @@
 // vessa-run: the command-line main job. It prepares report templates over a
 // database reached through the ODBC layer, saves the prepared pages (.lhp)
-// and exports each report to PDF, text and CSV.
+// and exports each report to PDF, text, CSV, RTF, workbooks, HTML and MHT.
 //
 //   vessa-run
 //       every bundled sample report over the bundled sample database, into
@@ -13,6 +13,9 @@
 //   --pdf NAME=VALUE (before the other arguments, repeatable)
 //       an option of the PDF export (protection, permissions, document
 //       information); passwords come from the environment.
+//   --format LIST (before the other arguments)
+//       the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht
+//       (default: all of them); the prepared pages are always saved.
 //   --set NAME=VALUE (before the other arguments, repeatable)
 //       sets a report property that the template does not carry
 //       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
@@ -50,6 +53,9 @@
 #include "engine/TvrReportBuild.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
+#include "output/TvrHTMLTableExport.h"
+#include "output/TvrOLEExcelExport.h"
+#include "output/TvrRTFExport.h"
 #include "output/TvrTextExport.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
@@ -143,13 +149,15 @@ AnsiString ArgText(const std::string& arg, const char* what) {
 
 void Usage(FILE* to) {
   std::fprintf(to,
-               "usage: vessa-run [--set NAME=VALUE]... [--pdf NAME=VALUE]...\n"
-               "       vessa-run [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
+               "usage: vessa-run [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]...\n"
+               "       vessa-run [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
                "       vessa-run --help\n"
                "  Without a template: every bundled sample report over the sample database, into ./vessa-output.\n"
                "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
                "  NAME=SELECT ...: a data set of that name for the template's bands and fields; a :param\n"
                "    takes its value from the nearest earlier query with a field of that name.\n"
+               "  --format LIST: the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht\n"
+               "    (default: all); the prepared pages (.lhp) are always saved.\n"
                "  --set NAME=VALUE: a report property the template does not carry, set on every report run\n"
                "    (repeatable). Yes/no properties take 1, 0, True or False:\n"
                "      PrintIfEmpty  build the pages of a report whose master data is empty (default 1)\n"
@@ -167,6 +175,28 @@ void Usage(FILE* to) {
                "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD.\n"
                "  --page-memory MB: megabytes of prepared pages kept in memory (default 64); the pages\n"
                "    beyond wait in a private temporary file and are read back when they are needed.\n");
+}
+
+// The exports a run can write, in the order they are written.
+constexpr const char* kFormats[] = {"pdf", "txt", "csv", "rtf", "xlsx", "html", "mht"};
+
+// The --format list: names of kFormats, separated by commas.
+std::vector<AnsiString> ParseFormats(const AnsiString& list) {
+  std::vector<AnsiString> chosen;
+  size_t from = 0;
+  while (from <= list.size()) {
+    size_t comma = list.find(',', from);
+    if (comma == AnsiString::npos) comma = list.size();
+    const AnsiString item = LowerCase(Trim(list.substr(from, comma - from)));
+    from = comma + 1;
+    if (item.empty()) continue;
+    bool known = false;
+    for (const char* f : kFormats) known = known || item == f;
+    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (txt, csv, pdf, rtf, xlsx, html, mht)");
+    chosen.push_back(item);
+  }
+  if (chosen.empty()) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht");
+  return chosen;
 }
 
 // A report property given with --set.
@@ -392,6 +422,18 @@ class TOutputSet {
     return FromDiskPath(staging_) + "/" + name;
   }
 
+  // An export that writes companion files beside its output (the pictures
+  // of an HTML document) leaves them in the private folder: every new file
+  // there whose name starts with `prefix` becomes an output as well.
+  void AdoptNew(const AnsiString& prefix) {
+    for (const AnsiString& name : ListFolder(FromDiskPath(staging_))) {
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      bool known = false;
+      for (const AnsiString& n : names_) known = known || n == name;
+      if (!known) names_.push_back(name);
+    }
+  }
+
   void Commit() {
     struct TMoved {
       std::string Target, Backup;
@@ -493,7 +535,7 @@ bool ApplyPdfOption(TOstraFrPDFExport& f, const Setting& s, std::string& error) 
 // exit status (0 success); every failure says why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
               const std::vector<Query>& queries, const std::vector<Setting>& settings,
-              const std::vector<Setting>& pdfOptions) {
+              const std::vector<Setting>& pdfOptions, const std::vector<AnsiString>& formats) {
   const std::string shown = U(templateFile);
   if (!FileExists(templateFile)) {
     std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
@@ -603,44 +645,110 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   const AnsiString base = IncludeTrailingPathDelimiter(outFolder) + stem;
   const char* step = "preparing the output";
   AnsiString current;
+  std::string written = ".lhp";
   try {
     TOutputSet outputs(outFolder);
     step = "saving the prepared pages";
     current = outputs.Stage(stem + ".lhp");
     report->SavePreparedReport(current);
-    step = "exporting to text";
-    step = "exporting to PDF";
-    TOstraFrPDFExport pdf;
-    pdf.ShowDialog = false;
-    for (const Setting& o : pdfOptions) {
-      std::string error;
-      ApplyPdfOption(pdf, o, error);  // checked before the run
+    auto wants = [&](const char* f) {
+      for (const AnsiString& c : formats)
+        if (c == f) return true;
+      return false;
+    };
+    if (wants("pdf")) {
+      step = "exporting to PDF";
+      TOstraFrPDFExport pdf;
+      pdf.ShowDialog = false;
+      for (const Setting& o : pdfOptions) {
+        std::string error;
+        ApplyPdfOption(pdf, o, error);  // checked before the run
+      }
+      if (const char* pw = std::getenv(kPdfOwnerPasswordVar)) pdf.OwnerPassword = ArgText(pw, "PDF owner password");
+      if (const char* pw = std::getenv(kPdfUserPasswordVar)) pdf.UserPassword = ArgText(pw, "PDF user password");
+      if (pdf.ProtectionIneffective())
+        Warn(U(stem) + ".pdf: " + U(LoadLocaleStr(kPdfNoProtectionWarning)));
+      current = outputs.Stage(stem + ".pdf");
+      progress.Begin(U(stem) + ".pdf: exported", pages);
+      if (!report->ExportTo(pdf, current)) throw EWriteError("the PDF export reported a failure");
+      progress.End();
+      if (pdf.ObjectsNotDrawn > 0)
+        Warn(U(stem) + ".pdf: " + std::to_string(pdf.ObjectsNotDrawn) +
+             " picture(s) or drawn object(s) left out: this program draws no pixels");
+      written += ", .pdf";
     }
-    if (const char* pw = std::getenv(kPdfOwnerPasswordVar)) pdf.OwnerPassword = ArgText(pw, "PDF owner password");
-    if (const char* pw = std::getenv(kPdfUserPasswordVar)) pdf.UserPassword = ArgText(pw, "PDF user password");
-    if (pdf.ProtectionIneffective())
-      Warn(U(stem) + ".pdf: " + U(LoadLocaleStr(kPdfNoProtectionWarning)));
-    current = outputs.Stage(stem + ".pdf");
-    progress.Begin(U(stem) + ".pdf: exported", pages);
-    if (!report->ExportTo(pdf, current)) throw EWriteError("the PDF export reported a failure");
-    progress.End();
-    if (pdf.ObjectsNotDrawn > 0)
-      Warn(U(stem) + ".pdf: " + std::to_string(pdf.ObjectsNotDrawn) +
-           " picture(s) or drawn object(s) left out: this program draws no pixels");
-    step = "exporting to text";
-    TvrTextExport text;
-    text.ShowDialog = false;
-    current = outputs.Stage(stem + ".txt");
-    progress.Begin(U(stem) + ".txt: exported", pages);
-    if (!report->ExportTo(text, current)) throw EWriteError("the text export reported a failure");
-    progress.End();
-    step = "exporting to CSV";
-    TvrCSVExport csv;
-    csv.ShowDialog = false;
-    current = outputs.Stage(stem + ".csv");
-    progress.Begin(U(stem) + ".csv: exported", pages);
-    if (!report->ExportTo(csv, current)) throw EWriteError("the CSV export reported a failure");
-    progress.End();
+    if (wants("txt")) {
+      step = "exporting to text";
+      TvrTextExport text;
+      text.ShowDialog = false;
+      current = outputs.Stage(stem + ".txt");
+      progress.Begin(U(stem) + ".txt: exported", pages);
+      if (!report->ExportTo(text, current)) throw EWriteError("the text export reported a failure");
+      progress.End();
+      written += ", .txt";
+    }
+    if (wants("csv")) {
+      step = "exporting to CSV";
+      TvrCSVExport csv;
+      csv.ShowDialog = false;
+      current = outputs.Stage(stem + ".csv");
+      progress.Begin(U(stem) + ".csv: exported", pages);
+      if (!report->ExportTo(csv, current)) throw EWriteError("the CSV export reported a failure");
+      progress.End();
+      written += ", .csv";
+    }
+    if (wants("rtf")) {
+      step = "exporting to RTF";
+      TvrRTFExport rtf;
+      rtf.ShowDialog = false;
+      rtf.PageBreaks = true;
+      current = outputs.Stage(stem + ".rtf");
+      progress.Begin(U(stem) + ".rtf: exported", pages);
+      if (!report->ExportTo(rtf, current)) throw EWriteError("the RTF export reported a failure");
+      progress.End();
+      written += ", .rtf";
+    }
+    if (wants("xlsx")) {
+      step = "exporting to a workbook";
+      TvrOLEExcelExport xlsx;
+      xlsx.ShowDialog = false;
+      xlsx.HighQuality = true;
+      xlsx.CellsBorders = true;
+      current = outputs.Stage(stem + ".xlsx");
+      progress.Begin(U(stem) + ".xlsx: exported", pages);
+      if (!report->ExportTo(xlsx, current))
+        throw EWriteError(xlsx.SaveError().empty() ? AnsiString("the workbook export reported a failure") : xlsx.SaveError());
+      progress.End();
+      if (xlsx.ObjectsNotDrawn() > 0)
+        Warn(U(stem) + ".xlsx: " + std::to_string(xlsx.ObjectsNotDrawn()) +
+             " picture(s) or drawn object(s) left blank: this program draws no pixels");
+      written += ", .xlsx";
+    }
+    // HTML: one document with its pictures beside it (stem_img0.jpg ...),
+    // so that every output is a file of the output folder.
+    for (const bool mht : {false, true}) {
+      if (!wants(mht ? "mht" : "html")) continue;
+      step = mht ? "exporting to MHT" : "exporting to HTML";
+      TvrHTMLTableExport html;
+      html.ShowDialog = false;
+      html.Multipage = false;
+      html.Navigator = false;
+      html.PicsInSameFolder = true;
+      html.SetMhtpage(mht);
+      // The archive is delivered beside the name the export is given.
+      current = outputs.Stage(stem + (mht ? ".mht" : ".html"));
+      AnsiString result = ChangeFileExt(current, ".html");
+      progress.Begin(U(stem) + (mht ? ".mht: exported" : ".html: exported"), pages);
+      const bool ok = report->ExportTo(html, result);
+      progress.End();
+      if (!ok)
+        throw EWriteError(!html.MhtError().empty() ? html.MhtError() : AnsiString("the HTML export reported a failure"));
+      if (!mht) outputs.AdoptNew(stem + "_img");
+      if (html.ObjectsNotDrawn() > 0)
+        Warn(U(stem) + (mht ? ".mht: " : ".html: ") + std::to_string(html.ObjectsNotDrawn()) +
+             " picture(s) or drawn object(s) left blank: this program draws no pixels");
+      written += mht ? ", .mht" : ", .html";
+    }
     step = "putting the outputs in place";
     current.clear();
     outputs.Commit();
@@ -651,8 +759,8 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
                  U(e.what()).c_str(), U(base).c_str());
     return 1;
   }
-  std::printf("  %s: %d page(s) -> %s.lhp, .pdf, .txt, .csv\n", U(ExtractFileName(templateFile)).c_str(), pages,
-              U(base).c_str());
+  std::printf("  %s: %d page(s) -> %s%s\n", U(ExtractFileName(templateFile)).c_str(), pages, U(base).c_str(),
+              written.c_str());
   return 0;
 }
 
@@ -674,7 +782,8 @@ AnsiString SamplesFolder() {
   return ExtractFilePath(ExcludeTrailingPathDelimiter(here)) + "samples/";
 }
 
-int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>& pdfOptions) {
+int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>& pdfOptions,
+               const std::vector<AnsiString>& formats) {
   AnsiString samples = SamplesFolder();
   AnsiString db = samples + "sales.db";
   if (!FileExists(db)) {
@@ -688,7 +797,7 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
   for (const char* name : {"orders-by-customer", "customer-orders", "order-lines"}) {
     AnsiString tmpl = samples + "reports/" + name + ".lrf";
     status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
-                        settings, pdfOptions);
+                        settings, pdfOptions, formats);
   }
   return status;
 }
@@ -699,6 +808,7 @@ int Run(int argc, char** argv) {
   // Options come before the other arguments.
   std::vector<Setting> settings;
   std::vector<Setting> pdfOptions;
+  std::vector<AnsiString> formats(std::begin(kFormats), std::end(kFormats));
   int first = 1;
   while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
     const std::string option = argv[first];
@@ -707,6 +817,12 @@ int Run(int argc, char** argv) {
       return 0;
     }
     Setting s;
+    if (option == "--format") {
+      if (first + 1 >= argc) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht");
+      formats = ParseFormats(ArgText(argv[first + 1], "--format value"));
+      first += 2;
+      continue;
+    }
     if (option == "--pdf") {
       if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--pdf value"), s))
         throw EUsageError("--pdf takes NAME=VALUE");
@@ -746,7 +862,7 @@ int Run(int argc, char** argv) {
   }
   argc -= first - 1;
   argv += first - 1;
-  if (argc == 1) return RunSamples(settings, pdfOptions);
+  if (argc == 1) return RunSamples(settings, pdfOptions, formats);
   if (argc < 5) throw EUsageError("too few arguments");
   const AnsiString templateFile = ArgText(argv[1], "template path");
   const AnsiString connection = ArgText(argv[2], "connection string");
@@ -759,7 +875,7 @@ int Run(int argc, char** argv) {
     queries.push_back(q);
   }
   CheckQueryNames(queries);
-  return RunReport(templateFile, connection, outFolder, queries, settings, pdfOptions);
+  return RunReport(templateFile, connection, outFolder, queries, settings, pdfOptions, formats);
 }
 
 }  // namespace

@@ -233,18 +233,18 @@ TEST_F(VessaRun, LinksAtTheOutputNamesAreReplacedNotFollowed) {
   ::mkdir(out.c_str(), 0755);
   const std::string victim = dir_ + "/victim";
   WriteFileBytes(victim, "someone else's file");
-  for (const char* ext : {".lhp", ".pdf", ".txt", ".csv"})
+  for (const char* ext : {".lhp", ".pdf", ".txt", ".csv", ".rtf", ".xlsx", ".html", ".mht"})
     ASSERT_EQ(::symlink(victim.c_str(), (out + "/order-lines" + ext).c_str()), 0);
   TRun r = RunTemplate(kLinesTemplate, out, {kLinesQuery});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(ReadFileBytes(victim), "someone else's file");
-  for (const char* ext : {".lhp", ".pdf", ".txt", ".csv"}) {
+  for (const char* ext : {".lhp", ".pdf", ".txt", ".csv", ".rtf", ".xlsx", ".html", ".mht"}) {
     struct stat st;
     ASSERT_EQ(::lstat((out + "/order-lines" + ext).c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << ext;
   }
   // Nothing of the run is left beside its outputs.
-  EXPECT_EQ(Entries(out).size(), 4u);  // .lhp, .pdf, .txt, .csv
+  EXPECT_EQ(Entries(out).size(), 8u);  // .lhp, .pdf, .txt, .csv, .rtf, .xlsx, .html, .mht
 }
 
 // What a run writes when its output and errors go to a terminal: a pseudo
@@ -399,7 +399,7 @@ TEST_F(VessaRun, EightConcurrentRunsIntoOneFolder) {
   TvrReport check;
   EXPECT_TRUE(check.EMFPages != nullptr);
   EXPECT_NO_THROW(check.LoadPreparedReport(out + "/order-lines.lhp"));
-  EXPECT_EQ(Entries(out).size(), 4u);  // .lhp, .pdf, .txt, .csv
+  EXPECT_EQ(Entries(out).size(), 8u);  // .lhp, .pdf, .txt, .csv, .rtf, .xlsx, .html, .mht
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+// HtmlToMht: our own MHTML writer.
+#include "output/HtmlToMht.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Ostra_ConstUnit.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+namespace {
+
+struct TMhtPart {
+  std::string DiskPath;  // UTF-8
+  std::string Bytes;
+};
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string Extension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return LowerAscii(path.substr(dot));
+}
+
+bool IsHtml(const std::string& path) {
+  const std::string e = Extension(path);
+  return e == ".html" || e == ".htm";
+}
+
+const char* ContentType(const std::string& path) {
+  const std::string e = Extension(path);
+  if (e == ".html" || e == ".htm") return "text/html; charset=\"utf-8\"";
+  if (e == ".jpg" || e == ".jpeg") return "image/jpeg";
+  if (e == ".png") return "image/png";
+  if (e == ".gif") return "image/gif";
+  if (e == ".bmp") return "image/bmp";
+  if (e == ".css") return "text/css";
+  return "application/octet-stream";
+}
+
+std::string FileAddress(const std::string& disk) { return "file://" + PercentEncodePath(disk); }
+
+// A reference of the page that names a file inside its folder, as a path
+// relative to that folder; empty for anything else.
+// Entities and percent-escapes of a reference undone, "\\" read as "/".
+std::string DecodeReference(const std::string& raw) {
+  static const std::pair<const char*, char> entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+  std::string text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    bool done = false;
+    for (const auto& [name, c] : entities)
+      if (raw.compare(i, std::strlen(name), name) == 0) {
+        text += c;
+        i += std::strlen(name) - 1;
+        done = true;
+        break;
+      }
+    if (!done) text += raw[i];
+  }
+  std::string s;
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      s += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      s += text[i] == '\\' ? '/' : text[i];
+    }
+  }
+  return s;
+}
+
+std::string LocalReference(const std::string& raw) {
+  const size_t cut = raw.find_first_of("?#");
+  std::string ref = DecodeReference(cut == std::string::npos ? raw : raw.substr(0, cut));
+  if (ref.empty() || ref[0] == '/' || ref.find('\0') != std::string::npos) return {};
+  const size_t colon = ref.find(':');
+  if (colon != std::string::npos && ref.find('/') > colon) return {};  // another scheme
+  size_t from = 0;
+  while (from <= ref.size()) {
+    size_t to = ref.find('/', from);
+    if (to == std::string::npos) to = ref.size();
+    const std::string seg = ref.substr(from, to - from);
+    if (seg == ".." || (seg.empty() && to != ref.size())) return {};
+    from = to + 1;
+  }
+  return ref;
+}
+
+// The values of the src and href attributes of an HTML text.
+std::vector<std::string> References(const std::string& html) {
+  std::vector<std::string> refs;
+  const std::string lower = LowerAscii(html);
+  for (const char* attr : {"src=", "href="}) {
+    const std::string a = attr;
+    for (size_t p = lower.find(a); p != std::string::npos; p = lower.find(a, p + 1)) {
+      if (p > 0 && (std::isalnum(static_cast<unsigned char>(lower[p - 1])) || lower[p - 1] == '-')) continue;
+      size_t v = p + a.size();
+      if (v >= html.size()) break;
+      const char q = html[v];
+      size_t end;
+      if (q == '"' || q == '\'') {
+        ++v;
+        end = html.find(q, v);
+      } else {
+        end = html.find_first_of(" \t\r\n>", v);
+      }
+      if (end == std::string::npos) end = html.size();
+      refs.push_back(html.substr(v, end - v));
+    }
+  }
+  return refs;
+}
+
+void WritePart(std::string& out, const TMhtPart& part) {
+  out += "--";
+  out += kMhtBoundary;
+  out += "\r\nContent-Type: ";
+  out += ContentType(part.DiskPath);
+  out += "\r\nContent-Transfer-Encoding: base64\r\nContent-Location: ";
+  out += FileAddress(part.DiskPath);
+  out += "\r\n\r\n";
+  out += EncodeBase64(part.Bytes);
+  out += "\r\n\r\n";
+}
+
+}  // namespace
+
+std::string PercentEncodePath(const std::string& utf8) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char c : utf8) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~' || c == '/') {
+      s += static_cast<char>(c);
+    } else {
+      s += '%';
+      s += hex[c >> 4];
+      s += hex[c & 15];
+    }
+  }
+  return s;
+}
+
+AnsiString MakeExportWorkFolder(const char* prefix) {
+  const AnsiString base = GetPackageTempFolder();
+  if (base.empty()) throw EInOutError("no temporary folder for the export's work files");
+  std::string tmpl = DiskPathForCreate(base) + prefix + "-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) throw EInOutError("cannot create a work folder in " + Cp936ToUtf8Lossy(base));
+  return FromDiskPath(tmpl) + "/";
+}
+
+bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString* error) {
+  try {
+    const std::string root = DiskPath(htmlFile);
+    const size_t slash = root.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : root.substr(0, slash + 1);
+    std::vector<TMhtPart> parts;
+    std::set<std::string> seen{root};
+    std::vector<std::string> queue{root};
+    for (size_t i = 0; i < queue.size(); ++i) {
+      TMhtPart part;
+      part.DiskPath = queue[i];
+      part.Bytes = ReadFileBytes(FromDiskPath(part.DiskPath));
+      if (IsHtml(part.DiskPath)) {
+        // References are relative to the document's own folder, which for
+        // a frame document may lie below the page's.
+        const size_t s = part.DiskPath.rfind('/');
+        const std::string base = part.DiskPath.substr(0, s + 1);
+        for (const std::string& ref : References(part.Bytes)) {
+          const std::string local = LocalReference(ref);
+          if (local.empty()) continue;
+          const std::string target = base + local;
+          if (target.compare(0, folder.size(), folder) != 0) continue;
+          if (!seen.insert(target).second) continue;
+          if (!FileExists(FromDiskPath(target))) continue;  // a broken reference stays broken
+          queue.push_back(target);
+        }
+      }
+      parts.push_back(std::move(part));
+    }
+    std::string out;
+    out += "From: <Saved by VessaReports>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
+           "\ttype=\"text/html\";\r\n\tboundary=\"";
+    out += kMhtBoundary;
+    out += "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n";
+    for (const TMhtPart& p : parts) WritePart(out, p);
+    out += "--";
+    out += kMhtBoundary;
+    out += "--\r\n";
+    SaveFileAtomically(mhtFile, [&](TStream& s) { s.WriteBuffer(out.data(), out.size()); });
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
+}  // namespace vr

@@ -1,0 +1,369 @@
+// TvrIEMatrix: the grid of the table exports and the page-range rule.
+#include "output/TvrIEMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/TvrMemoView.h"
+#include "engine/TvrView.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+
+namespace {
+
+// How far back a new boundary is compared with those already added.
+constexpr size_t kBoundaryLookBack = 100;
+
+int RoundedInt(TvrIEMValue v) { return RoundToEven(static_cast<double>(v)); }
+
+// A view drawn on a bitmap of its own at (0, 0); the view is put back where
+// it was, also when drawing fails.
+void DrawViewOn(TvrView& view, TBitmap& bitmap, int left, int top) {
+  view.SetLeft(0);
+  view.SetTop(0);
+  try {
+    view.Draw(bitmap.Canvas());
+  } catch (...) {
+    view.SetLeft(left);
+    view.SetTop(top);
+    throw;
+  }
+  view.SetLeft(left);
+  view.SetTop(top);
+}
+
+}  // namespace
+
+bool TvrIEMStyle::operator==(const TvrIEMStyle& o) const {
+  return Font.Color == o.Font.Color && Font.Name == o.Font.Name && Font.Size == o.Font.Size &&
+         Font.Style == o.Font.Style && Alignment == o.Alignment && FrameTyp == o.FrameTyp &&
+         FrameWidth == o.FrameWidth && FrameColor == o.FrameColor && FrameStyle == o.FrameStyle &&
+         FillColor == o.FillColor;
+}
+
+TvrIEMatrix::TvrIEMatrix() = default;
+TvrIEMatrix::~TvrIEMatrix() = default;
+
+int TvrIEMatrix::AddStyle(const TvrIEMStyle& style) {
+  for (size_t i = 0; i < styles_.size(); ++i)
+    if (*styles_[i] == style) return static_cast<int>(i);
+  styles_.push_back(std::make_unique<TvrIEMStyle>(style));
+  return static_cast<int>(styles_.size() - 1);
+}
+
+void TvrIEMatrix::SetStyle(TvrIEMObject& obj, int id) {
+  obj.StyleIndex = id;
+  obj.Style = styles_[static_cast<size_t>(id)].get();
+}
+
+void TvrIEMatrix::AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v) {
+  const size_t n = list.size();
+  for (size_t k = 0; k < std::min(n, kBoundaryLookBack); ++k)
+    if (list[n - 1 - k] == v) return;
+  list.push_back(v);
+}
+
+int TvrIEMatrix::AddObject(TvrView& view) {
+  auto obj = std::make_unique<TvrIEMObject>();
+  TvrIEMStyle style;
+  auto* memo = dynamic_cast<TvrMemoView*>(&view);
+  if (memo) {
+    style.Font = memo->Font;
+    style.Alignment = memo->Alignment;
+    style.FrameTyp = view.FrameTyp;
+    style.FrameWidth = view.FrameWidth;
+    style.FrameColor = view.FrameColor;
+    style.FrameStyle = view.FrameStyle;
+  } else {
+    style.FrameTyp = 0;
+    style.Font = TFont{};
+    style.Font.Name = "Arial";
+    style.Font.Size = 10;
+    style.Font.Color = clBlack;
+  }
+  style.FillColor = view.FillColor;
+  SetStyle(*obj, AddStyle(style));
+
+  obj->Left = view.GetLeft();
+  obj->Top = view.GetTop() + deltaY_;
+  obj->Width = view.GetWidth();
+  obj->Height = view.GetHeight();
+  if (memo) {
+    obj->Memo.Assign(view.Memo);
+  } else {
+    obj->IsText = false;
+    TvrIEMValue w = obj->Width, h = obj->Height;
+    if (RoundedInt(w) == 0) w = 1;
+    if (w < 0) {
+      w = -w;
+      obj->Left -= w;
+    }
+    if (RoundedInt(h) == 0) h = 1;
+    if (h < 0) {
+      h = -h;
+      obj->Top -= h;
+    }
+    obj->Width = w;
+    obj->Height = h;
+    const int bw = RoundedInt(w) + 1, bh = RoundedInt(h) + 1;
+    if (int64_t(bw) * bh > TBitmap::kMaxPixels) throw EInvalidGraphic("an object of " + IntToStr(bw) + " x " + IntToStr(bh) + " pixels is too large to draw");
+    obj->Image = std::make_unique<TBitmap>(bw, bh, clWhite);
+    if (CanDrawIntoBitmaps())
+      DrawViewOn(view, *obj->Image, RoundedInt(obj->Left), RoundedInt(obj->Top - deltaY_));
+    else
+      ++ObjectsNotDrawn;
+  }
+  maxHeight_ = std::max(maxHeight_, obj->Top + obj->Height);
+  maxWidth_ = std::max(maxWidth_, obj->Left + obj->Width);
+  AddPos(xPos_, obj->Left);
+  AddPos(xPos_, obj->Left + obj->Width);
+  AddPos(yPos_, obj->Top);
+  AddPos(yPos_, obj->Top + obj->Height);
+  TvrIEMObjectList placement;
+  placement.Obj = std::move(obj);
+  objects_.push_back(std::move(placement));
+  return static_cast<int>(objects_.size() - 1);
+}
+
+void TvrIEMatrix::AddPage() {
+  deltaY_ = maxHeight_;
+  pageMarks_.push_back(maxHeight_);
+}
+
+void TvrIEMatrix::OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows) {
+  std::sort(list.begin(), list.end());
+  // A run of close boundaries collapses onto its last member.
+  for (size_t i = 0; i + 1 < list.size();) {
+    if (Inaccuracy >= list[i + 1] - list[i])
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
+  if (!rows || MaxCellHeight <= 0) return;
+  const std::vector<TvrIEMValue> before = list;
+  bool added = false;
+  for (size_t i = 0; i + 1 < before.size(); ++i) {
+    const TvrIEMValue gap = before[i + 1] - before[i];
+    if (gap <= MaxCellHeight) continue;
+    const auto steps = static_cast<long long>(std::trunc(gap / MaxCellHeight));
+    for (long long j = 1; j <= steps; ++j) {
+      AddPos(list, before[i] + static_cast<TvrIEMValue>(j) * MaxCellHeight);
+      added = true;
+    }
+  }
+  if (added) std::sort(list.begin(), list.end());
+}
+
+void TvrIEMatrix::SetCell(int x, int y, int id) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  CellRef(x, y) = id;
+}
+
+int TvrIEMatrix::GetCell(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+  return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y)];
+}
+
+void TvrIEMatrix::Prepare() {
+  if (FillBackground) {
+    TvrIEMStyle bg;
+    bg.FrameTyp = 0;
+    bg.FillColor = clWhite;
+    auto obj = std::make_unique<TvrIEMObject>();
+    SetStyle(*obj, AddStyle(bg));
+    obj->Width = maxWidth_;
+    obj->Height = maxHeight_;
+    AddPos(xPos_, 0);
+    AddPos(yPos_, 0);
+    TvrIEMObjectList placement;
+    placement.Obj = std::move(obj);
+    objects_.insert(objects_.begin(), std::move(placement));
+  }
+  OrderBoundaries(xPos_, false);
+  OrderBoundaries(yPos_, true);
+
+  // Each object's cells: from the first boundary at or past each edge.
+  auto place = [](const std::vector<TvrIEMValue>& pos, TvrIEMValue from, TvrIEMValue size, int& at, int& span) {
+    const auto first = std::lower_bound(pos.begin(), pos.end(), from);
+    if (first == pos.end()) return;
+    at = static_cast<int>(first - pos.begin());
+    int j = at;
+    while (j + 1 < static_cast<int>(pos.size()) && pos[static_cast<size_t>(j)] < from + size) ++j;
+    span = j - at;
+  };
+  for (TvrIEMObjectList& p : objects_) {
+    place(xPos_, p.Obj->Left, p.Obj->Width, p.X, p.DX);
+    place(yPos_, p.Obj->Top, p.Obj->Height, p.Y, p.DY);
+  }
+  width_ = static_cast<int>(xPos_.size());
+  height_ = static_cast<int>(yPos_.size());
+
+  cells_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), -1);
+  for (size_t id = 0; id < objects_.size(); ++id) {
+    TvrIEMObjectList& p = objects_[id];
+    if (p.DX <= 0 || p.DY <= 0) continue;
+    // A transparent object shows the fill of what lies beneath it.
+    const int under = GetCell(p.X, p.Y);
+    if (p.Obj->Style->FillColor == clNone && under >= 0) {
+      TvrIEMStyle s = *p.Obj->Style;
+      s.FillColor = objects_[static_cast<size_t>(under)].Obj->Style->FillColor;
+      SetStyle(*p.Obj, AddStyle(s));
+    }
+    for (int y = p.Y; y < p.Y + p.DY; ++y)
+      for (int x = p.X; x < p.X + p.DX; ++x) SetCell(x, y, static_cast<int>(id));
+  }
+
+  // Objects partly covered by later ones become visible rectangular pieces;
+  // the first piece in reading order carries the content.
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const int id = GetCell(x, y);
+      if (id < 0 || objects_[static_cast<size_t>(id)].Exist) continue;
+      int dx = 0;
+      while (GetCell(x + dx, y) == id) ++dx;
+      int dy = 1;
+      for (;; ++dy) {
+        int run = 0;
+        while (run < dx && GetCell(x + run, y + dy) == id) ++run;
+        if (run < dx) break;
+      }
+      TvrIEMObjectList& covered = objects_[static_cast<size_t>(id)];
+      if (x == covered.X && y == covered.Y && dx == covered.DX && dy == covered.DY) {
+        covered.Exist = true;
+        continue;
+      }
+      auto piece = std::make_unique<TvrIEMObject>();
+      TvrIEMObject& from = *covered.Obj;
+      SetStyle(*piece, from.StyleIndex);
+      piece->Left = xPos_[static_cast<size_t>(x)];
+      piece->Top = yPos_[static_cast<size_t>(y)];
+      piece->Width = xPos_[static_cast<size_t>(x + dx)] - xPos_[static_cast<size_t>(x)];
+      piece->Height = yPos_[static_cast<size_t>(y + dy)] - yPos_[static_cast<size_t>(y)];
+      piece->Memo.Assign(from.Memo);
+      piece->Image = std::move(from.Image);
+      piece->IsText = from.IsText;
+      const bool bothText = from.IsText;
+      from.Memo.Clear();
+      from.IsText = true;
+      if (bothText) {
+        // Only the frame sides that lie on the covered object's own edges.
+        const int ft = from.Style->FrameTyp;
+        int kept = 0;
+        if (y == covered.Y) kept |= ft & frTop;
+        if (x == covered.X) kept |= ft & frLeft;
+        if (y + dy == covered.Y + covered.DY) kept |= ft & frBottom;
+        if (x + dx == covered.X + covered.DX) kept |= ft & frRight;
+        if (kept != piece->Style->FrameTyp) {
+          TvrIEMStyle s = *piece->Style;
+          s.FrameTyp = kept;
+          SetStyle(*piece, AddStyle(s));
+        }
+      }
+      TvrIEMObjectList made;
+      made.Obj = std::move(piece);
+      made.X = x;
+      made.Y = y;
+      made.DX = dx;
+      made.DY = dy;
+      made.Exist = true;
+      const int newId = static_cast<int>(objects_.size());
+      objects_.push_back(std::move(made));
+      for (int yy = y; yy < y + dy; ++yy)
+        for (int xx = x; xx < x + dx; ++xx)
+          if (GetCell(xx, yy) == id) SetCell(xx, yy, newId);
+    }
+
+  if (OptimizeFrames) {
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        const int id = GetCell(x, y);
+        if (id < 0) continue;
+        TvrIEMObject& obj = *objects_[static_cast<size_t>(id)].Obj;
+        int ft = obj.Style->FrameTyp;
+        auto sameLine = [&](int other, int side) {
+          if (other < 0 || other == id) return false;
+          const TvrIEMStyle& o = *objects_[static_cast<size_t>(other)].Obj->Style;
+          return (o.FrameTyp & side) && o.FrameWidth == obj.Style->FrameWidth && o.FrameColor == obj.Style->FrameColor;
+        };
+        if ((ft & frTop) && y > 0 && sameLine(GetCell(x, y - 1), frBottom)) ft &= ~frTop;
+        if ((ft & frLeft) && x > 0 && sameLine(GetCell(x - 1, y), frRight)) ft &= ~frLeft;
+        if (ft != obj.Style->FrameTyp) {
+          TvrIEMStyle s = *obj.Style;
+          s.FrameTyp = ft;
+          SetStyle(obj, AddStyle(s));
+        }
+      }
+  }
+}
+
+void TvrIEMatrix::Clear() {
+  objects_.clear();
+  styles_.clear();
+  xPos_.clear();
+  yPos_.clear();
+  pageMarks_.clear();
+  cells_.clear();
+  width_ = height_ = 0;
+  deltaY_ = 0;
+}
+
+TvrIEMObject* TvrIEMatrix::GetObjectById(int id) const {
+  if (id < 0 || id >= static_cast<int>(objects_.size())) return nullptr;
+  return objects_[static_cast<size_t>(id)].Obj.get();
+}
+
+void TvrIEMatrix::GetObjectPos(int id, int& x, int& y, int& dx, int& dy) const {
+  const TvrIEMObjectList& p = objects_.at(static_cast<size_t>(id));
+  x = p.X;
+  y = p.Y;
+  dx = p.DX;
+  dy = p.DY;
+}
+
+const TvrIEMStyle* TvrIEMatrix::GetStyleById(int i) const {
+  if (i < 0 || i >= static_cast<int>(styles_.size())) return nullptr;
+  return styles_[static_cast<size_t>(i)].get();
+}
+
+TvrIEMValue TvrIEMatrix::GetPageBreak(int i) const {
+  if (i < 0 || i >= static_cast<int>(pageMarks_.size())) return 0;
+  return pageMarks_[static_cast<size_t>(i)];
+}
+
+// ---- the page-range rule ----------------------------------------------------------
+
+TvrPageList ParsePageRange(const AnsiString& text) {
+  AnsiString s;
+  for (char c : text)
+    if (c != ' ' && c != '\t') s += c;
+  TvrPageList pages;
+  if (s.empty()) return pages;
+  pages.All = false;
+  s += ',';
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t stop = s.find_first_of(",-", i);
+    const int first = StrToInt(s.substr(i, stop - i));
+    if (s[stop] == ',') {
+      pages.Ranges.emplace_back(first, first);
+      i = stop + 1;
+      continue;
+    }
+    const size_t end = s.find(',', stop + 1);
+    const int last = StrToInt(s.substr(stop + 1, end - stop - 1));
+    if (first <= last) pages.Ranges.emplace_back(first, last);
+    i = end + 1;
+  }
+  return pages;
+}
+
+bool PageSelected(const TvrPageList& pages, int pageNo) {
+  if (pages.All) return true;
+  for (const auto& [first, last] : pages.Ranges)
+    if (pageNo >= first && pageNo <= last) return true;
+  return false;
+}
+
+}  // namespace vr

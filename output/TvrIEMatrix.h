@@ -1,0 +1,134 @@
+// TvrIEMatrix: lays the objects of prepared pages out on one grid of rows
+// and columns, for the exports that write a report as a table (workbooks,
+// HTML). It collects the distinct edges of all objects, merges edges closer
+// than Inaccuracy, places each object on a rectangle of cells, cuts objects
+// partly covered by later ones into visible pieces and keeps one list of
+// distinct cell styles. Pages are stacked one below the other; a page mark
+// records where each ended.
+//
+// Also here: the page-range rule of those exports ("1,3,5-12" selects pages
+// 1, 3 and 5 to 12; an empty text selects every page).
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TFont.h"
+#include "platform/rtl/TStringList.h"
+
+namespace vr {
+
+class TvrView;
+
+// Positions and sizes: page pixels, at least double precision.
+using TvrIEMValue = long double;
+
+// The look of a cell, shared by every object that looks alike.
+struct TvrIEMStyle {
+  TFont Font;
+  int Alignment = 0;     // memo alignment bits: 1 right, 2 centre, 8 middle, 16 bottom
+  int FrameTyp = 0;      // 1 right, 2 bottom, 4 left, 8 top
+  float FrameWidth = 1;
+  TColor FrameColor = 0;
+  int FrameStyle = 0;
+  TColor FillColor = 0x1FFFFFFF;  // clNone: transparent
+
+  bool operator==(const TvrIEMStyle& o) const;
+};
+
+// One object as the grid sees it.
+struct TvrIEMObject {
+  TStringList Memo;       // the text lines of a text object
+  int StyleIndex = 0;
+  const TvrIEMStyle* Style = nullptr;  // the style at StyleIndex, owned by the matrix
+  bool IsText = true;     // false: drawn as a picture (Image)
+  bool IsRich = false;
+  TvrIEMValue Left = 0, Top = 0, Width = 0, Height = 0;
+  std::unique_ptr<TBitmap> Image;  // pictures only
+  int Counter = 0;        // set by a writer once the object is written
+};
+
+// Where an object lies on the grid.
+struct TvrIEMObjectList {
+  std::unique_ptr<TvrIEMObject> Obj;
+  int X = 0, Y = 0, DX = 1, DY = 1;
+  bool Exist = false;     // found fully visible, or made as a visible piece
+};
+
+class TvrIEMatrix {
+ public:
+  TvrIEMatrix();
+  ~TvrIEMatrix();
+  TvrIEMatrix(const TvrIEMatrix&) = delete;
+  TvrIEMatrix& operator=(const TvrIEMatrix&) = delete;
+
+  // Options, set before the first object.
+  bool ShowProgress = true;
+  TvrIEMValue MaxCellHeight = 0;  // 0: no limit on a row's height
+  TvrIEMValue Inaccuracy = 0;     // edges this close merge
+  bool RichPlainText = true;
+  bool ExportRichText = false;
+  bool FillBackground = false;
+  bool OptimizeFrames = false;
+
+  // Filling. AddObject answers the object's id.
+  int AddObject(TvrView& view);
+  void AddPage();
+  void Prepare();
+  // Frees everything but MaxWidth and MaxHeight.
+  void Clear();
+
+  // Reading, after Prepare.
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  TvrIEMValue MaxWidth() const { return maxWidth_; }
+  TvrIEMValue MaxHeight() const { return maxHeight_; }
+  int GetCell(int x, int y) const;
+  TvrIEMObject* GetObjectById(int id) const;
+  // The placement's X, Y, DX and DY.
+  void GetObjectPos(int id, int& x, int& y, int& dx, int& dy) const;
+  TvrIEMValue GetXPosById(int i) const { return xPos_.at(static_cast<size_t>(i)); }
+  TvrIEMValue GetYPosById(int i) const { return yPos_.at(static_cast<size_t>(i)); }
+  const TvrIEMStyle* GetStyleById(int i) const;
+  int StylesCount() const { return static_cast<int>(styles_.size()); }
+  int ObjectsCount() const { return static_cast<int>(objects_.size()); }
+  int PagesCount() const { return static_cast<int>(pageMarks_.size()); }
+  TvrIEMValue GetPageBreak(int i) const;
+
+  // Pictures and drawn objects added while no drawing backend was installed:
+  // they are kept as blank pictures of their size.
+  int ObjectsNotDrawn = 0;
+
+ private:
+  // Appends a style unless an equal one exists; answers its id.
+  int AddStyle(const TvrIEMStyle& style);
+  void SetStyle(TvrIEMObject& obj, int id);
+  static void AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v);
+  void OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows);
+  void SetCell(int x, int y, int id);
+  int& CellRef(int x, int y) { return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y)]; }
+
+  std::vector<TvrIEMObjectList> objects_;
+  std::vector<std::unique_ptr<TvrIEMStyle>> styles_;
+  std::vector<TvrIEMValue> xPos_, yPos_, pageMarks_;
+  int width_ = 0, height_ = 0;
+  TvrIEMValue maxWidth_ = 0, maxHeight_ = 0, deltaY_ = 0;
+  std::vector<int> cells_;
+};
+
+// The page-range rule: blanks are ignored; "a,b" selects pages a and b,
+// "a-b" every page from a to b (none when a > b), in the text's order.
+// Raises EConvertError for a part that is not a number. An empty text
+// selects every page; "3-1" none. Ranges are kept as ranges, so a text such
+// as "1-2000000000" costs nothing.
+struct TvrPageList {
+  bool All = true;
+  std::vector<std::pair<int, int>> Ranges;
+};
+TvrPageList ParsePageRange(const AnsiString& text);
+// Whether the page (numbered from 1) is exported under that list.
+bool PageSelected(const TvrPageList& pages, int pageNo);
+
+}  // namespace vr

@@ -1,0 +1,173 @@
+// TvrImgFltExport and TvrJPEGExport: pages as pictures.
+#include "output/TvrImgFltExport.h"
+
+#include <algorithm>
+
+#include "engine/EngineState.h"
+#include "engine/Ostra_ConstUnit.h"
+#include "engine/Registries.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TOstraStringParser.h"
+#include "engine/TvrView.h"
+#include "output/HtmlToMht.h"
+#include "output/TvrTextExport.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ModalResult.h"
+#include "platform/rtl/UiService.h"
+
+namespace vr {
+
+namespace {
+
+TImgExportDialogFunc gImgDialog = nullptr;
+
+// A one-bit picture: each pixel black or white by its brightness.
+void MakeMonochrome(TBitmap& b) {
+  uint32_t* p = b.Bits();
+  const size_t n = static_cast<size_t>(b.Width()) * static_cast<size_t>(b.Height());
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t c = p[i];
+    const unsigned luma = (((c >> 16) & 255) * 299 + ((c >> 8) & 255) * 587 + (c & 255) * 114) / 1000;
+    p[i] = luma < 128 ? 0xFF000000u : 0xFFFFFFFFu;
+  }
+}
+
+// The rectangle (x0, y0)-(x1, y1) of a bitmap as a bitmap of its own; parts
+// outside the source are white.
+TBitmap Crop(const TBitmap& src, int x0, int y0, int x1, int y1) {
+  TBitmap out(std::max(1, x1 - x0), std::max(1, y1 - y0), clWhite);
+  for (int y = 0; y < out.Height(); ++y) {
+    const int sy = y + y0;
+    if (sy < 0 || sy >= src.Height()) continue;
+    for (int x = 0; x < out.Width(); ++x) {
+      const int sx = x + x0;
+      if (sx < 0 || sx >= src.Width()) continue;
+      out.Bits()[static_cast<size_t>(y) * static_cast<size_t>(out.Width()) + static_cast<size_t>(x)] =
+          src.Bits()[static_cast<size_t>(sy) * static_cast<size_t>(src.Width()) + static_cast<size_t>(sx)];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void InstallImgExportDialog(TImgExportDialogFunc dialog) { gImgDialog = dialog; }
+
+TvrImgFltExport::TvrImgFltExport(TComponent* owner) : TvrExportFilter(owner) { ShowDialog = true; }
+TvrImgFltExport::~TvrImgFltExport() = default;
+
+int TvrImgFltExport::ShowOptionsDialog() {
+  int result = mrOk;
+  if (ShowDialog && gImgDialog && UiService().HasScreen()) {
+    result = gImgDialog(*this);
+  } else if (!Trim(OptionString).empty()) {
+    TOstraStringParser p;
+    p.SetText(OptionString);
+    TryOptionBool(p.GetValue(kImgOptMhtpage), Mhtpage);
+  }
+  Pages = ParsePageRange(PageRange);
+  if (result != mrOk) return result;
+  WorkFolder.clear();
+  if (Mhtpage) {
+    TargetName = FileName;
+    WorkFolder = MakeExportWorkFolder("ImgExport");
+    FileName = WorkFolder + ExtractFileName(TargetName);
+  }
+  return result;
+}
+
+void TvrImgFltExport::BeginExport() {
+  OnAfterExport = [this](const AnsiString& fileName) { Writer(fileName); };
+  PageNo = 0;
+  saved_.clear();
+  notDrawn_ = 0;
+  mhtError_.clear();
+}
+
+void TvrImgFltExport::BeginPage() {
+  ++PageNo;
+  bitmap_.reset();
+  MaxX = MaxY = 0;
+  MinX = MinY = 0;
+}
+
+void TvrImgFltExport::ExportObject(int, int, TvrView* view) {
+  if (!view || !PageSelected(Pages, PageNo)) return;
+  if (!bitmap_) {
+    // The page's own size (the engine sets it before the page's objects).
+    const int w = std::max(1, PageBounds.Width()), h = std::max(1, PageBounds.Height());
+    if (int64_t(w) * h > TBitmap::kMaxPixels) throw EInvalidGraphic("a page of " + IntToStr(w) + " x " + IntToStr(h) + " pixels is too large for a picture");
+    bitmap_ = std::make_unique<TBitmap>(w, h, clWhite);
+    MinX = w;
+    MinY = h;
+  }
+  const int left = view->GetLeft(), top = view->GetTop();
+  MinX = std::min(MinX, left);
+  MinY = std::min(MinY, top);
+  if (left + view->GetWidth() > MaxX) MaxX = left + view->GetWidth() + 1;
+  if (top + view->GetHeight() > MaxY) MaxY = top + view->GetHeight() + 1;
+  if (!CanDrawIntoBitmaps()) {
+    ++notDrawn_;
+    return;
+  }
+  view->Draw(bitmap_->Canvas());
+}
+
+void TvrImgFltExport::EndPage() {
+  std::unique_ptr<TBitmap> page = std::move(bitmap_);
+  if (!PageSelected(Pages, PageNo)) return;
+  if (!page) {
+    // A page without objects: the white page, or one white pixel cropped.
+    const int w = std::max(1, PageBounds.Width()), h = std::max(1, PageBounds.Height());
+    page = std::make_unique<TBitmap>(CropImages ? 1 : w, CropImages ? 1 : h, clWhite);
+  } else if (CropImages) {
+    page = std::make_unique<TBitmap>(Crop(*page, MinX, MinY, MaxX, MaxY));
+  }
+  if (Monochrome) MakeMonochrome(*page);
+  SaveImage(*page);
+  saved_.push_back(PageNo);
+}
+
+void TvrImgFltExport::Writer(const AnsiString& fileNameRef) {
+  const AnsiString fileName = fileNameRef;
+  DeleteFile(fileName);  // the engine's empty file: only the pages remain
+  if (!Mhtpage || !ExportSucess) return;  // no archive of a cancelled run
+  const AnsiString base = ChangeFileExt(ExtractFileName(fileName), "");
+  const AnsiString index = ChangeFileExt(fileName, ".html");
+  SaveFileAtomically(index, [&](TStream& s) {
+    for (int n : saved_) {
+      // The page files are named from the export file, so the name needs no
+      // escaping beyond what a reference takes.
+      const AnsiString line = "<img src=\"" + base + "_" + IntToStr(n) + ".jpg\">\r\n";
+      s.WriteBuffer(line.data(), line.size());
+    }
+  });
+  const AnsiString mht = ChangeFileExt(TargetName, ".mht");
+  AnsiString why;
+  if (HtmlToMht(index, mht, &why)) {
+    FileName = mht;
+    DeleteDirectoryTree(WorkFolder, true);
+    return;
+  }
+  ExportSucess = false;
+  FileName = index;
+  mhtError_ = "the MHT archive " + mht + " was not written (" + why + "); the pages are kept in " + WorkFolder;
+}
+
+TvrJPEGExport::TvrJPEGExport(TComponent* owner) : TvrImgFltExport(owner) {
+  RegisterExportFilter(this, LoadLocaleStr(kJpegExportFilterDesc), "*.jpg");
+}
+
+TvrJPEGExport::~TvrJPEGExport() { UnregisterExportFilter(this); }
+
+AnsiString TvrJPEGExport::PageFileName(int pageNo) const {
+  return ChangeFileExt(FileName, "") + "_" + IntToStr(pageNo) + ".jpg";
+}
+
+void TvrJPEGExport::SaveImage(const TBitmap& page) {
+  const int quality = std::clamp(Quality, 1, 100);
+  SaveFileAtomically(PageFileName(PageNo), [&](TStream& s) { page.SaveToJpeg(s, quality); });
+}
+
+}  // namespace vr

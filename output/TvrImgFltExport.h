@@ -1,0 +1,81 @@
+// TvrImgFltExport: exports each chosen page as a picture. Every object of a
+// page draws itself on a page-sized bitmap, cut to the area the objects
+// cover unless CropImages is off, and SaveImage stores it. TvrJPEGExport
+// saves the pages as JPEG files beside the export file name (r.jpg gives
+// r_1.jpg, r_2.jpg ...), or gathers them into one MHT archive through a
+// small index page.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/TvrExportFilter.h"
+#include "output/TvrIEMatrix.h"
+
+namespace vr {
+
+class TBitmap;
+
+inline constexpr int kJpegExportFilterDesc = 54877;  // "JPEG file (*.jpg)"
+inline constexpr const char* kImgOptMhtpage = "Img_Mhtpage";
+inline constexpr int kDefaultJpegQuality = 90;
+
+class TvrImgFltExport : public TvrExportFilter {
+ public:
+  VR_CLASS_NAME(TvrImgFltExport)
+  explicit TvrImgFltExport(TComponent* owner = nullptr);
+  ~TvrImgFltExport() override;
+
+  int Quality = kDefaultJpegQuality;  // 1..100; values outside are held to that range
+  bool CropImages = true;
+  bool Monochrome = false;
+  bool Mhtpage = false;
+  AnsiString PageRange;  // "1,3,5-12"; empty: every page
+
+  int ShowOptionsDialog() override;
+  void BeginExport() override;
+  void BeginPage() override;
+  void EndPage() override;
+  void ExportObject(int left, int top, TvrView* view) override;
+
+  // Stores the page bitmap of page PageNo.
+  virtual void SaveImage(const TBitmap& page) = 0;
+
+  // The pages saved by the last export, in order; the objects a program
+  // without a drawing backend could not draw; why the MHT archive was not
+  // written (empty when it was).
+  const std::vector<int>& PagesSaved() const { return saved_; }
+  int ObjectsNotDrawn() const { return notDrawn_; }
+  const AnsiString& MhtError() const { return mhtError_; }
+
+ protected:
+  int PageNo = 0;
+
+ private:
+  void Writer(const AnsiString& fileName);
+
+  std::unique_ptr<TBitmap> bitmap_;
+  int MaxX = 0, MaxY = 0, MinX = 0, MinY = 0;
+  TvrPageList Pages;
+  std::vector<int> saved_;
+  int notDrawn_ = 0;
+  AnsiString TargetName, WorkFolder, mhtError_;
+};
+
+class TvrJPEGExport : public TvrImgFltExport {
+ public:
+  VR_CLASS_NAME(TvrJPEGExport)
+  // Registers the filter under "JPEG file (*.jpg)".
+  explicit TvrJPEGExport(TComponent* owner = nullptr);
+  ~TvrJPEGExport() override;
+
+  // The file of a page: the export file name with "_" and the page number
+  // in place of its extension, and ".jpg".
+  AnsiString PageFileName(int pageNo) const;
+  void SaveImage(const TBitmap& page) override;
+};
+
+using TImgExportDialogFunc = int (*)(TvrImgFltExport& filter);
+void InstallImgExportDialog(TImgExportDialogFunc dialog);
+
+}  // namespace vr

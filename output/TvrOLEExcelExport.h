@@ -1,0 +1,90 @@
+// TvrOLEExcelExport: writes the chosen pages of a report as an Excel
+// workbook (.xlsx). The objects go onto the grid of TvrIEMatrix; the writer
+// then sizes the rows and columns, gives each cell style its format, fills,
+// merges and frames the cells, places the pictures and saves the workbook
+// under the export file name. TFrExcel holds the workbook calls the writer
+// makes (cells, merges, fonts, fills, borders, row heights, column widths,
+// number formats, pictures) over libxlsxwriter, so nothing else here knows
+// the file format.
+#pragma once
+
+#include <memory>
+
+#include "engine/TvrExportFilter.h"
+#include "output/TvrIEMatrix.h"
+
+namespace vr {
+
+class TFrExcel;
+class TvrProgressForm;
+
+// Texts of the filter.
+inline constexpr int kExcelExportFilterDesc = 54840;  // "Excel 文件 (*.xls)"
+inline constexpr int kExcelRowsText = 54865;          // "正在解析..."
+inline constexpr int kExcelStylesText = 54866;        // "解析样式单..."
+inline constexpr int kExcelObjectsText = 54867;       // "解析对象..."
+
+// The grid's options for workbooks: a row no taller than Excel allows
+// (409 points at 1.31 pixels a point) and the tolerance for close edges.
+inline constexpr double kExcelMaxCellHeight = 535.79;
+inline constexpr double kExcelInaccuracy = 0.5;
+inline constexpr double kExcelMaxRowHeight = 409;  // points
+// Page pixels per point of row height and per character of column width.
+inline constexpr double kExcelPixelsPerPoint = 1.31;
+inline constexpr double kExcelPixelsPerCharacter = 8;
+// Pictures: bitmap pixels per point of their size on the sheet.
+inline constexpr double kExcelPicturePixelsPerPoint = 1.33;
+
+// Keys of OptionString, read when no dialog is shown; a missing key keeps the option.
+inline constexpr const char* kXlsOptMerged = "Xls_Merged";
+inline constexpr const char* kXlsOptWrapWords = "Xls_WrapWords";
+inline constexpr const char* kXlsOptBorders = "Xls_Borders";
+inline constexpr const char* kXlsOptHighQuality = "Xls_HQ";
+inline constexpr const char* kXlsOptOpenAfter = "Xls_OpenAfter";
+
+class TvrOLEExcelExport : public TvrExportFilter {
+ public:
+  VR_CLASS_NAME(TvrOLEExcelExport)
+  // Registers the filter under "Excel 文件 (*.xlsx)" with the mask "*.xlsx".
+  explicit TvrOLEExcelExport(TComponent* owner = nullptr);
+  ~TvrOLEExcelExport() override;
+
+  bool CellsMerged = true;
+  bool CellsWrapWords = true;
+  bool CellsBorders = false;
+  bool HighQuality = false;
+  bool OpenExcelAfterExport = false;
+  double ScaleX = 1.0;
+  double ScaleY = 1.0;
+  AnsiString PageRange;  // "1,3,5-12"; empty: every page
+
+  int ShowOptionsDialog() override;
+  void BeginExport() override;
+  void BeginPage() override;
+  void EndPage() override;
+  void ExportObject(int left, int top, TvrView* view) override;
+
+  void ApplyOptionString();
+
+  // Why the last workbook was not saved (empty when it was).
+  const AnsiString& SaveError() const { return saveError_; }
+  int ObjectsNotDrawn() const { return notDrawn_; }
+
+ private:
+  void Writer(const AnsiString& fileName);
+  // Fills the workbook from the prepared grid; false when cancelled.
+  bool WriteWorkbook(TvrProgressForm* progress);
+
+  int PageNo = 0;
+  int PictureCount = 0;
+  TvrPageList Pages;
+  std::unique_ptr<TFrExcel> excel_;
+  std::unique_ptr<TvrIEMatrix> matrix_;
+  AnsiString saveError_;
+  int notDrawn_ = 0;
+};
+
+using TExcelExportDialogFunc = int (*)(TvrOLEExcelExport& filter);
+void InstallExcelExportDialog(TExcelExportDialogFunc dialog);
+
+}  // namespace vr

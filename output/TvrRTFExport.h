@@ -1,0 +1,82 @@
+// TvrRTFExport: writes prepared pages as an RTF document. It receives the
+// text lines by row as the text filter does and writes each row as one
+// paragraph whose texts stand at tab stops at their positions, or, with
+// ConvertToTable, as one table row whose cells begin at the texts. Fonts,
+// sizes, styles and colours go through a font table and a colour table;
+// pictures can be placed as absolutely positioned metafile pictures that
+// wrap the picture's bitmap.
+//
+// Texts are the system's text: ASCII as it is (with "\", "{" and "}"
+// escaped), every other character as a Unicode escape, so no byte of a
+// two-byte character is ever read as RTF syntax and every reader gets the
+// characters back. A picture not stored as a bitmap is drawn onto a 24-bit
+// bitmap first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "output/TvrTextExport.h"
+
+namespace vr {
+
+inline constexpr int kRtfExportFilterDesc = 55218;  // "Rich Text 文件"
+inline constexpr int kRtfExportFormCaption = 54820;
+
+// Keys of OptionString, read when no dialog is shown; a missing key keeps the option.
+inline constexpr const char* kRtfOptExportBitmaps = "Rtf_ExportBitmaps";
+inline constexpr const char* kRtfOptConvertToTable = "Rtf_ConvertToTable";
+inline constexpr const char* kRtfOptKillEmptyLines = "Rtf_KillEmptyLines";
+inline constexpr const char* kRtfOptPageBreaks = "Rtf_PageBreaks";
+
+class TvrRTFExport : public TvrTextExport {
+ public:
+  VR_CLASS_NAME(TvrRTFExport)
+  // Registers the filter under "Rich Text 文件 (*.rtf)".
+  explicit TvrRTFExport(TComponent* owner = nullptr);
+  ~TvrRTFExport() override;
+
+  bool ExportBitmaps = false;
+  bool ConvertToTable = false;
+
+  int ShowOptionsDialog() override;
+  void BeginExport() override;
+  void EndExport() override;
+  void EndPage() override;
+  void ExportObject(int left, int top, TvrView* view) override;
+  void ApplyOptionString() override;
+
+  // Twips of a horizontal page position.
+  int TwipsX(double x) const;
+  // Pictures of a drawn kind that a program without a drawing backend
+  // could not turn into a bitmap, and so left out.
+  int ObjectsNotDrawn() const { return notDrawn_; }
+
+ private:
+  // One picture of the page: its place and size (page pixels), the size of
+  // its image, and its bitmap file.
+  struct TPictureBuffer {
+    int X, Y, Width, Height, ImageWidth, ImageHeight;
+    std::string Bitmap;
+  };
+  int FontNumber(const AnsiString& name);
+  int ColorNumber(TColor color);
+  void WritePicture(const TPictureBuffer& p);
+  void WriteTable(const char* start, const std::vector<std::string>& entries);
+
+  std::string Body;
+  std::vector<AnsiString> FontNames;
+  std::vector<AnsiString> Colors;
+  std::vector<TPictureBuffer> Pictures;
+  bool NotFirstPage = false;
+  int notDrawn_ = 0;
+};
+
+using TRtfExportDialogFunc = int (*)(TvrRTFExport& filter);
+void InstallRtfExportDialog(TRtfExportDialogFunc dialog);
+
+// A text of the system in RTF: ASCII with "\", "{" and "}" escaped, other
+// characters as \uN? escapes.
+std::string RtfText(const AnsiString& text);
+
+}  // namespace vr

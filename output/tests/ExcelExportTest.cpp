@@ -1,0 +1,158 @@
+// The workbook export run by the engine's export over real text and picture
+// objects, and the workbook read back with openpyxl: merged ranges, texts,
+// numbers as numbers, row heights, fonts and fills; a workbook that cannot
+// be put in place is reported, and a cancelled one is never written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/EngineState.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPictureView.h"
+#include "engine/TvrProgressForm.h"
+#include "engine/TvrReport.h"
+#include "output/tests/TableExportSupport.h"
+#include "output/TvrOLEExcelExport.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/rtl/Cp936.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunTool;
+
+// A progress window that runs the work and then does something to it.
+class TAfterWorkForm : public THeadlessProgressForm {
+ public:
+  explicit TAfterWorkForm(std::function<void(TvrProgressForm&)> after) : after_(std::move(after)) {}
+  int Show(TvrReport* report) override {
+    const int r = THeadlessProgressForm::Show(report);
+    after_(*this);
+    return r;
+  }
+  void ProcessMessages() override {
+    if (CancelAtFirstStep) Cancel();
+  }
+  bool CancelAtFirstStep = false;
+
+ private:
+  std::function<void(TvrProgressForm&)> after_;
+};
+
+struct ExcelExportTest : testing::TExportFixture {
+  ExcelExportTest() : TExportFixture("xlsx-samples") { filter.ShowDialog = false; }
+  // A heading over three columns and two rows, a row of a text, a number
+  // and a code, a picture, and a tall gap to a second page.
+  void Pages() {
+    TvrMemoView& head = Memo(0, 0, 300, 40, "Orders\nQ1", frAll);
+    head.Font.Style = fsBold;
+    head.Font.Name = "Arial";
+    head.FillColor = 0x00FFFF;  // yellow
+    TvrMemoView& a = Memo(0, 40, 100, 20, "张三");
+    TvrMemoView& b = Memo(100, 40, 100, 20, "-12.50");
+    TvrMemoView& c = Memo(200, 40, 100, 20, "007");
+    auto pic = std::make_unique<TvrPictureView>();
+    pic->SetBounds(0, 70, 30, 30);
+    TBitmap bm(4, 4, 0x0000FF);
+    pic->Picture.Assign(bm);
+    TvrView* p = pic.get();
+    views.push_back(std::move(pic));
+    TvrMemoView& foot = Memo(0, 700, 100, 20, "end");
+    source.Pages = {{&head, &a, &b, &c, p, &foot}, {&Memo(0, 0, 100, 20, "page 2")}};
+  }
+  std::pair<std::string, int> ReadBack(const fs::path& file) {
+    const std::string script =
+        "import openpyxl,sys\n"
+        "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb.active\n"
+        "print(sorted(str(r) for r in ws.merged_cells.ranges))\n"
+        "for row in ws.iter_rows():\n"
+        "  for c in row:\n"
+        "    if c.value is not None: print(c.coordinate, type(c.value).__name__, repr(c.value))\n"
+        "print('A1', ws['A1'].font.b, ws['A1'].fill.fgColor.rgb, ws['A1'].border.left.style, ws['A1'].alignment.wrap_text)\n"
+        "print('heights', [round(ws.row_dimensions[i].height or 0, 2) for i in range(1, ws.max_row + 1)])\n"
+        "import zipfile; print('images', sum(n.startswith('xl/media/') for n in zipfile.ZipFile(sys.argv[1]).namelist()))\n";
+    std::ofstream(dir / "read.py") << script;
+    return RunTool("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + file.string() + "'");
+  }
+
+  TvrOLEExcelExport filter;
+};
+
+TEST_F(ExcelExportTest, WorkbookReadsBackWithMergesNumbersHeightsAndStyles) {
+  Pages();
+  filter.HighQuality = true;
+  filter.CellsBorders = true;
+  AnsiString name = (dir / "r.xlsx").string();
+  ASSERT_TRUE(filter.Export(name, source)) << filter.SaveError();
+  auto [out, rc] = ReadBack(dir / "r.xlsx");
+  ASSERT_EQ(rc, 0) << out;
+  // Columns 0, 30 (the picture's right edge), 100, 200, 300. Rows 0-40
+  // (heading), 40-60, 60-70, 70-100, 100-635.79 (split at the highest
+  // row), 635.79-700, 700-720, then page 2 at 720-740; heights are pixels
+  // / 1.31, at most 409 points.
+  EXPECT_EQ(out,
+            "['A1:D1', 'A2:B2', 'A7:B7', 'A8:B8']\n"
+            "A1 str 'Orders\\nQ1'\n"
+            "A2 str '张三'\n"
+            "C2 float -12.5\n"
+            "D2 str '007'\n"
+            "A7 str 'end'\n"
+            "A8 str 'page 2'\n"
+            "A1 True FFFFFF00 thin True\n"
+            "heights [30.53, 15.27, 7.63, 22.9, 409.0, 49.02, 15.27, 15.27]\n"
+            "images 1\n");
+  auto [conv, crc] = RunTool("command -v soffice");
+  if (crc == 0) {
+    auto [lo, lrc] = RunTool("cd '" + dir.string() + "' && soffice --headless --convert-to csv r.xlsx");
+    EXPECT_EQ(lrc, 0) << lo;
+  }
+}
+
+TEST_F(ExcelExportTest, PageRangeAndPlainCells) {
+  Pages();
+  filter.CellsMerged = false;
+  filter.PageRange = "2";
+  AnsiString name = (dir / "r.xlsx").string();
+  ASSERT_TRUE(filter.Export(name, source));
+  auto [out, rc] = ReadBack(dir / "r.xlsx");
+  ASSERT_EQ(rc, 0) << out;
+  // Only page 2 is written; without the high-quality option its cell has
+  // no style, but every cell wraps.
+  EXPECT_EQ(out, "[]\nA1 str 'page 2'\nA1 False 00000000 None True\nheights [15.27]\nimages 0\n");
+}
+
+TEST_F(ExcelExportTest, WorkbookThatCannotBePutInPlaceIsReported) {
+  Pages();
+  const fs::path target = dir / "r.xlsx";
+  // Once written, the target's name is taken by a folder that holds a file.
+  SetProgressFormFactory([target] {
+    return std::make_unique<TAfterWorkForm>([target](TvrProgressForm&) {
+      fs::remove(target);
+      fs::create_directories(target / "busy");
+    });
+  });
+  AnsiString name = target.string();
+  EXPECT_FALSE(filter.Export(name, source));
+  EXPECT_NE(filter.SaveError().find("could not be put in place"), AnsiString::npos) << filter.SaveError();
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".vessa-xlsx-"), std::string::npos) << "left behind: " << e.path();
+}
+
+TEST_F(ExcelExportTest, CancelledWorkbookIsNotWritten) {
+  Pages();
+  SetProgressFormFactory([] {
+    auto f = std::make_unique<TAfterWorkForm>([](TvrProgressForm&) {});
+    f->CancelAtFirstStep = true;
+    return f;
+  });
+  AnsiString name = (dir / "r.xlsx").string();
+  EXPECT_FALSE(filter.Export(name, source));
+  EXPECT_FALSE(fs::exists(dir / "r.xlsx"));
+  EXPECT_TRUE(filter.SaveError().empty());
+}
+
+}  // namespace
+}  // namespace vr

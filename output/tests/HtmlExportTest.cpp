@@ -1,0 +1,222 @@
+// The HTML table export run by the engine's export over pages of real text
+// and picture objects: the single document and the page files with their
+// navigator against golden files (refreshed with VESSA_UPDATE_GOLDEN=1),
+// tidy's check, escaping, the page range, cancelling, the MHT archive read
+// back by Python's email package, and opening the result.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/EngineState.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPictureView.h"
+#include "engine/TvrProgressForm.h"
+#include "engine/TvrReport.h"
+#include "output/tests/TableExportSupport.h"
+#include "output/HtmlToMht.h"
+#include "output/TvrHTMLTableExport.h"
+#include "output/tests/TextExportSupport.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/rtl/Cp936.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunTool;
+
+// A progress window that is cancelled as soon as it lets messages run.
+class TCancellingForm : public THeadlessProgressForm {
+ public:
+  void ProcessMessages() override { Cancel(); }
+};
+
+struct HtmlExportTest : testing::TExportFixture {
+  HtmlExportTest() : TExportFixture("html-samples") {
+    report.ReportName = Utf8ToCp936("Sales <Q1> & \"more\"");
+    filter.ShowDialog = false;
+  }
+  TvrPictureView& Picture(int x, int y, int w, int h) {
+    auto v = std::make_unique<TvrPictureView>();
+    v->SetBounds(x, y, w, h);
+    TBitmap b(4, 4, 0x0000FF);
+    v->Picture.Assign(b);
+    auto* p = v.get();
+    views.push_back(std::move(v));
+    return *p;
+  }
+  // Three pages: a framed header row with an escaped text and a picture, a
+  // page of a bold Chinese text, and a last page of one line.
+  void ThreePages() {
+    TvrMemoView& title = Memo(10, 10, 200, 20, "Orders a<b & \"c\"", frAll);
+    title.Font.Name = "Ar<ial;}";
+    title.FillColor = 0xCCFFCC;
+    TvrMemoView& qty = Memo(210, 10, 60, 20, "12\n13", frAll);
+    qty.Alignment = alRight | alMiddle;
+    source.Pages.push_back({&title, &qty, &Picture(10, 40, 40, 30)});
+    TvrMemoView& zh = Memo(10, 10, 260, 24, "张三 São Paulo");
+    zh.Font.Style = fsBold;
+    zh.Font.Size = 12;
+    source.Pages.push_back({&zh});
+    source.Pages.push_back({&Memo(10, 10, 100, 20, "")});
+  }
+  bool Export(AnsiString& name) {
+    name = (dir / "r.html").string();
+    return filter.Export(name, source);
+  }
+  void ExpectGolden(const fs::path& file, const std::string& golden) {
+    const std::string got = testing::ReadFileBytes(file.string());
+    const fs::path want = fs::path(VESSA_TEST_DATA) / "html" / golden;
+    if (std::getenv("VESSA_UPDATE_GOLDEN")) {
+      fs::create_directories(want.parent_path());
+      std::ofstream(want, std::ios::binary) << got;
+    }
+    EXPECT_EQ(got, testing::ReadFileBytes(want.string())) << file;
+  }
+  void ExpectTidy(const fs::path& file) {
+    // tidy -e: status 2 means errors (1 is warnings only, such as the
+    // quirks-mode style attributes the documents use).
+    auto [out, rc] = RunTool("tidy -e -q " + testing::Quoted(file));
+    EXPECT_LT(rc, 2) << file << "\n" << out;
+  }
+
+  TvrHTMLTableExport filter;
+};
+
+TEST_F(HtmlExportTest, OneDocumentForAllPages) {
+  ThreePages();
+  filter.Multipage = false;
+  filter.Navigator = false;
+  AnsiString name;
+  ASSERT_TRUE(Export(name));
+  ExpectGolden(dir / "r.html", "single.html");
+  ExpectTidy(dir / "r.html");
+  const std::string html = testing::ReadFileBytes((dir / "r.html").string());
+  // Texts, title and font name cannot change the markup.
+  EXPECT_NE(html.find("<title>Sales &lt;Q1&gt; &amp; &quot;more&quot;</title>"), std::string::npos);
+  EXPECT_NE(html.find("Orders a&lt;b &amp; &quot;c&quot;"), std::string::npos);
+  EXPECT_NE(html.find("font-family: Ar\\3c ial\\3b \\7d ;"), std::string::npos);
+  EXPECT_NE(html.find("张三 São Paulo"), std::string::npos);
+  EXPECT_NE(html.find("<img src=\"r.files/img0.jpg\" alt=\"\"/>"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "r.files" / "img0.jpg"));
+  auto [info, rc] = RunTool("jpeginfo -c " + testing::Quoted(dir / "r.files" / "img0.jpg"));
+  EXPECT_EQ(rc, 0) << info;
+}
+
+TEST_F(HtmlExportTest, PageFilesWithNavigatorListTheExportedPages) {
+  ThreePages();
+  filter.PageRange = "2-3";
+  AnsiString name;
+  ASSERT_TRUE(Export(name));
+  EXPECT_TRUE(fs::exists(dir / "r.files" / "1.html"));
+  EXPECT_TRUE(fs::exists(dir / "r.files" / "2.html"));
+  EXPECT_FALSE(fs::exists(dir / "r.files" / "3.html"));
+  ExpectGolden(dir / "r.html", "frameset.html");
+  ExpectGolden(dir / "r.files" / "nav.html", "nav.html");
+  ExpectGolden(dir / "r.files" / "1.html", "page1.html");
+  for (const char* f : {"1.html", "2.html", "nav.html"}) ExpectTidy(dir / "r.files" / f);
+  EXPECT_EQ(filter.PagesExported(), 2);
+}
+
+TEST_F(HtmlExportTest, CancelledWriterFailsAndWritesNoNavigator) {
+  ThreePages();
+  filter.Multipage = false;
+  SetProgressFormFactory([] { return std::make_unique<TCancellingForm>(); });
+  AnsiString name;
+  EXPECT_FALSE(Export(name));
+  EXPECT_FALSE(fs::exists(dir / "r.files" / "nav.html"));
+  // What was written is a closed document.
+  const std::string html = testing::ReadFileBytes((dir / "r.files" / "main.html").string());
+  EXPECT_EQ(html.substr(html.size() - 28), "</table>\r\n</body>\r\n</html>\r\n");
+  EXPECT_EQ(html.find("page_break\">"), std::string::npos);
+}
+
+TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
+  ThreePages();
+  filter.SetMhtpage(true);
+  AnsiString name;
+  ASSERT_TRUE(Export(name));
+  EXPECT_EQ(name, (dir / "r.mht").string());
+  EXPECT_FALSE(fs::exists(dir / "r.html"));
+  EXPECT_FALSE(fs::exists(dir / "r_img0.jpg"));
+  const std::string check =
+      "/usr/bin/python3 -c \"import email,sys; m=email.message_from_binary_file(open(sys.argv[1],'rb'));"
+      " assert m.get_content_type()=='multipart/related', m.get_content_type();"
+      " p=m.get_payload(); print(len(p)); print(p[0].get_content_type());"
+      " print(p[1].get_content_type(), p[1]['Content-Location'].rsplit('/',1)[1]);"
+      " h=p[0].get_payload(decode=True).decode('utf-8'); print('r_img0.jpg' in h, '张三' in h);"
+      " assert p[1].get_payload(decode=True)[:3]==b'\\xff\\xd8\\xff'\" " +
+      testing::Quoted(dir / "r.mht");
+  auto [out, rc] = RunTool(check);
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_EQ(out, "2\ntext/html\nimage/jpeg r_img0.jpg\nTrue True\n");
+}
+
+TEST_F(HtmlExportTest, FailedArchiveKeepsTheHtmlAndSaysWhere) {
+  ThreePages();
+  filter.SetMhtpage(true);
+  AnsiString name = (dir / "missing-folder" / "r.html").string();
+  EXPECT_FALSE(filter.Export(name, source));
+  const AnsiString why = filter.MhtError();
+  ASSERT_FALSE(why.empty());
+  const size_t at = why.find("the HTML is kept in ");
+  ASSERT_NE(at, AnsiString::npos) << why;
+  const fs::path kept = why.substr(at + 20);
+  EXPECT_TRUE(fs::exists(kept / "r.html")) << why;
+  EXPECT_EQ(name, (kept / "r.html").string());
+  fs::remove_all(kept);
+}
+
+TEST_F(HtmlExportTest, OpenAfterExportOpensTheAbsolutePath) {
+  ThreePages();
+  // A stand-in opener on PATH that writes down its arguments.
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin);
+  const fs::path log = dir / "opened.txt";
+  {
+    std::ofstream s(bin / "xdg-open");
+    s << "#!/bin/sh\nprintf '%s|' \"$@\" >> " << testing::Quoted(log) << "\n";
+  }
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  filter.OpenAfterExport = true;
+  filter.Navigator = false;
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+  AnsiString name = "r.html";
+  const bool ok = filter.Export(name, source);
+  fs::current_path(cwd);
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(testing::ReadFileBytes(log.string()), (dir / "r.files" / "1.html").string() + "|");
+}
+
+TEST(HtmlToMht, TakesOnlyFilesOfThePageFolderAndReplacesTheTarget) {
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "html-samples" / "mht";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "page" / "sub");
+  std::ofstream(dir / "secret.txt") << "not to be packed";
+  std::ofstream(dir / "page" / "sub" / "a b.png") << "\x89PNG";
+  std::ofstream(dir / "page" / "index.html")
+      << "<html><body><img src=\"sub/a%20b.png\"><img src='../secret.txt'><img src=/etc/passwd>"
+         "<img src=\"missing.jpg\"><a href=\"#\">x</a></body></html>";
+  std::ofstream(dir / "out.mht") << "old";
+  AnsiString why;
+  ASSERT_TRUE(HtmlToMht((dir / "page" / "index.html").string(), (dir / "out.mht").string(), &why)) << why;
+  const std::string mht = testing::ReadFileBytes((dir / "out.mht").string());
+  EXPECT_EQ(mht.find("old"), std::string::npos);
+  EXPECT_NE(mht.find("Content-Location: file://" + (dir / "page" / "sub").string() + "/a%20b.png"), std::string::npos);
+  EXPECT_EQ(mht.find("secret"), std::string::npos);
+  EXPECT_EQ(mht.find("passwd"), std::string::npos);
+  EXPECT_EQ(mht.find("missing.jpg\r\n"), std::string::npos);
+  EXPECT_FALSE(HtmlToMht((dir / "page" / "none.html").string(), (dir / "out2.mht").string(), &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(fs::exists(dir / "out2.mht"));
+}
+
+}  // namespace
+}  // namespace vr

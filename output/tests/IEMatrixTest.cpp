@@ -1,0 +1,199 @@
+// The grid of the table exports over real text and picture objects, and the
+// page-range rule they share.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPictureView.h"
+#include "output/TvrIEMatrix.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+namespace {
+
+struct IEMatrixTest : ::testing::Test {
+  TvrMemoView& Memo(int x, int y, int w, int h, const AnsiString& text = "t", int frame = 0) {
+    auto v = std::make_unique<TvrMemoView>();
+    v->SetBounds(x, y, w, h);
+    v->Memo.SetText(text);
+    v->FrameTyp = static_cast<uint16_t>(frame);
+    views.push_back(std::move(v));
+    return static_cast<TvrMemoView&>(*views.back());
+  }
+  TvrPictureView& Picture(int x, int y, int w, int h) {
+    auto v = std::make_unique<TvrPictureView>();
+    v->SetBounds(x, y, w, h);
+    views.push_back(std::move(v));
+    return static_cast<TvrPictureView&>(*views.back());
+  }
+  // The objects shown, cell by cell, as one text per row ('.' for none).
+  std::string Cells() const {
+    std::string s;
+    for (int y = 0; y + 1 < m.Height(); ++y) {
+      for (int x = 0; x + 1 < m.Width(); ++x) {
+        const int id = m.GetCell(x, y);
+        s += id < 0 ? '.' : static_cast<char>('0' + id);
+      }
+      s += '|';
+    }
+    return s;
+  }
+
+  std::vector<std::unique_ptr<TvrView>> views;
+  TvrIEMatrix m;
+};
+
+TEST_F(IEMatrixTest, SameRectangleTwiceShowsOnlyTheLaterObject) {
+  m.AddObject(Memo(10, 10, 50, 20, "first"));
+  m.AddObject(Memo(10, 10, 50, 20, "second"));
+  m.Prepare();
+  EXPECT_EQ(m.Width(), 2);
+  EXPECT_EQ(m.Height(), 2);
+  EXPECT_EQ(m.GetCell(0, 0), 1);
+  EXPECT_EQ(m.GetCell(-1, 0), -1);
+  EXPECT_EQ(m.GetCell(m.Width(), 0), -1);
+  EXPECT_EQ(m.GetObjectById(2), nullptr);
+}
+
+TEST_F(IEMatrixTest, PartlyCoveredTextIsCutIntoPiecesKeepingItsOwnEdges) {
+  // A framed text 0..100 x 0..30 with a picture over its middle third.
+  m.AddObject(Memo(0, 0, 90, 30, "under", frAll));
+  m.AddObject(Picture(30, 10, 30, 10));
+  m.Prepare();
+  // Columns 0,30,60,90; rows 0,10,20,30. Pieces, each as wide as the run it
+  // starts and as tall as the rows below carry it: 2 (the top strip), 3 and
+  // 4 (left and right of the picture, down to the bottom), 5 (under it).
+  EXPECT_EQ(Cells(), "222|314|354|");
+  TvrIEMObject* top = m.GetObjectById(2);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(Trim(top->Memo.Text()), "under");
+  EXPECT_TRUE(m.GetObjectById(3)->Memo.Empty());
+  EXPECT_TRUE(m.GetObjectById(5)->IsText);
+  EXPECT_EQ(top->Style->FrameTyp, frTop | frLeft | frRight);
+  EXPECT_EQ(m.GetObjectById(3)->Style->FrameTyp, frLeft | frBottom);
+  EXPECT_EQ(m.GetObjectById(4)->Style->FrameTyp, frRight | frBottom);
+  EXPECT_EQ(m.GetObjectById(5)->Style->FrameTyp, frBottom);
+  int x, y, dx, dy;
+  m.GetObjectPos(5, x, y, dx, dy);
+  EXPECT_EQ((std::vector<int>{x, y, dx, dy}), (std::vector<int>{1, 2, 1, 1}));
+  EXPECT_FALSE(m.GetObjectById(1)->IsText);
+  ASSERT_NE(m.GetObjectById(1)->Image, nullptr);
+  EXPECT_EQ(m.GetObjectById(1)->Image->Width(), 31);
+}
+
+TEST_F(IEMatrixTest, CloseEdgesMergeOntoTheLargerOneWithinTheTolerance) {
+  // Right edges at 9 and 10 (one pixel apart), at tolerance 1 one boundary
+  // at 10; at tolerance 0.5 and 0 two.
+  struct Case {
+    TvrIEMValue Inaccuracy;
+    int Width;
+  };
+  for (const Case c : {Case{1.0L, 2}, Case{0.5L, 3}, Case{0.0L, 3}}) {
+    TvrIEMatrix mm;
+    mm.Inaccuracy = c.Inaccuracy;
+    TvrMemoView a, b;
+    a.SetBounds(0, 0, 10, 10);
+    b.SetBounds(0, 20, 9, 10);
+    mm.AddObject(a);
+    mm.AddObject(b);
+    mm.Prepare();
+    ASSERT_EQ(mm.Width(), c.Width) << static_cast<double>(c.Inaccuracy);
+    EXPECT_EQ(static_cast<double>(mm.GetXPosById(mm.Width() - 1)), 10.0);
+    int x, y, dx, dy;
+    mm.GetObjectPos(1, x, y, dx, dy);
+    EXPECT_EQ(dx, c.Width == 2 ? 1 : 1);
+  }
+}
+
+TEST_F(IEMatrixTest, TallGapsAreSplitAtTheLargestCellHeight) {
+  m.MaxCellHeight = 535.79L;
+  m.AddObject(Memo(0, 0, 10, 1200));
+  m.Prepare();
+  ASSERT_EQ(m.Height(), 4);
+  EXPECT_NEAR(static_cast<double>(m.GetYPosById(1)), 535.79, 1e-9);
+  EXPECT_NEAR(static_cast<double>(m.GetYPosById(2)), 1071.58, 1e-9);
+  int x, y, dx, dy;
+  m.GetObjectPos(0, x, y, dx, dy);
+  EXPECT_EQ(dy, 3);
+}
+
+TEST_F(IEMatrixTest, TransparentTextTakesTheFillOfWhatLiesBeneath) {
+  TvrMemoView& back = Memo(0, 0, 100, 50, "");
+  back.FillColor = 0x00FFFF;
+  m.AddObject(back);
+  m.AddObject(Memo(10, 10, 20, 10, "on"));
+  m.AddObject(Memo(200, 0, 20, 10, "alone"));
+  m.Prepare();
+  EXPECT_EQ(m.GetObjectById(1)->Style->FillColor, 0x00FFFF);
+  EXPECT_EQ(m.GetObjectById(2)->Style->FillColor, clNone);
+}
+
+TEST_F(IEMatrixTest, ZeroWidthPictureIsOnePixelAndZeroWidthTextHasNoCell) {
+  m.AddObject(Picture(0, 0, 0, 10));
+  m.AddObject(Memo(50, 0, 0, 10));
+  m.Prepare();
+  TvrIEMObject* pic = m.GetObjectById(0);
+  EXPECT_EQ(static_cast<double>(pic->Width), 1.0);
+  EXPECT_EQ(pic->Image->Width(), 2);
+  int x, y, dx, dy;
+  m.GetObjectPos(1, x, y, dx, dy);
+  EXPECT_EQ(dx, 0);
+  for (int cx = 0; cx < m.Width(); ++cx) EXPECT_NE(m.GetCell(cx, 0), 1);
+}
+
+TEST_F(IEMatrixTest, PagesStackBelowEachOtherWithTheirMarks) {
+  m.AddObject(Memo(0, 1080, 10, 20));
+  m.AddPage();
+  m.AddObject(Memo(0, 1030, 10, 20));
+  m.AddPage();
+  ASSERT_EQ(m.PagesCount(), 2);
+  EXPECT_EQ(static_cast<double>(m.GetPageBreak(0)), 1100);
+  EXPECT_EQ(static_cast<double>(m.GetPageBreak(1)), 2150);
+  EXPECT_EQ(static_cast<double>(m.GetPageBreak(2)), 0);
+  EXPECT_EQ(static_cast<double>(m.GetObjectById(1)->Top), 2130);
+}
+
+TEST_F(IEMatrixTest, EqualLooksShareOneStyleAndDoubledFramesAreDropped) {
+  m.OptimizeFrames = true;
+  m.AddObject(Memo(0, 0, 50, 20, "a", frAll));
+  m.AddObject(Memo(0, 20, 50, 20, "b", frAll));
+  m.AddObject(Memo(50, 0, 50, 20, "c", frAll));
+  m.Prepare();
+  EXPECT_EQ(m.GetObjectById(0)->Style->FrameTyp, frAll);
+  EXPECT_EQ(m.GetObjectById(1)->Style->FrameTyp, frAll & ~frTop);
+  EXPECT_EQ(m.GetObjectById(2)->Style->FrameTyp, frAll & ~frLeft);
+  EXPECT_EQ(m.StylesCount(), 3);
+}
+
+TEST_F(IEMatrixTest, BackgroundFillsEveryCellNoOtherObjectCovers) {
+  m.FillBackground = true;
+  m.AddObject(Memo(10, 10, 20, 20));
+  m.Prepare();
+  // The background (id 0) is cut around the text into white pieces.
+  EXPECT_EQ(Cells(), "22|31|");
+  EXPECT_EQ(m.GetObjectById(2)->Style->FillColor, clWhite);
+  EXPECT_EQ(m.GetObjectById(3)->Style->FillColor, clWhite);
+}
+
+TEST(PageRange, TextsSelectTheirPages) {
+  struct Case {
+    const char* Text;
+    std::vector<int> Selected;  // of pages 1..6
+  };
+  const Case cases[] = {
+      {"1-3,5", {1, 2, 3, 5}}, {"3-1", {}}, {"", {1, 2, 3, 4, 5, 6}}, {"5,1", {1, 5}}, {" 2 - 3 ", {2, 3}},
+      {"1-2000000000", {1, 2, 3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    const TvrPageList pages = ParsePageRange(c.Text);
+    std::vector<int> got;
+    for (int p = 1; p <= 6; ++p)
+      if (PageSelected(pages, p)) got.push_back(p);
+    EXPECT_EQ(got, c.Selected) << c.Text;
+  }
+  for (const char* bad : {"a", "1-", "1,,2", "1-2-3"}) EXPECT_THROW(ParsePageRange(bad), EConvertError) << bad;
+}
+
+}  // namespace
+}  // namespace vr

@@ -1,0 +1,93 @@
+// The JPEG page export run by the engine's export over real objects: one
+// file per chosen page in place of the export file, cropped to the objects
+// or at the page's size, checked with jpeginfo; the MHT mode's index page
+// and archive.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "engine/EngineState.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrReport.h"
+#include "output/tests/TableExportSupport.h"
+#include "output/TvrImgFltExport.h"
+#include "platform/rtl/Cp936.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunTool;
+
+// Pages of 400 x 300 pixels, each with one framed text.
+class TPageSource : public TvrExportSource {
+ public:
+  std::vector<std::unique_ptr<TvrMemoView>> Views;
+  int BeginExportRun() override { return static_cast<int>(Views.size()); }
+  void ExportPage(int i, TvrExportFilter& filter) override {
+    filter.PageBounds = TRect{0, 0, 400, 300};
+    TvrView* v = Views[static_cast<size_t>(i)].get();
+    filter.ExportObject(v->GetLeft(), v->GetTop(), v);
+  }
+};
+
+struct JpegExportTest : testing::TExportFixture {
+  JpegExportTest() : TExportFixture("jpeg-samples") {
+    filter.ShowDialog = false;
+    for (int i = 0; i < 3; ++i) {
+      auto v = std::make_unique<TvrMemoView>();
+      v->SetBounds(50, 40, 100, 20);
+      v->FrameTyp = frAll;
+      v->Memo.SetText("page " + IntToStr(i + 1));
+      pages.Views.push_back(std::move(v));
+    }
+  }
+  // jpeginfo's width x height of a page file, "" when it is not a sound JPEG.
+  std::string Size(const fs::path& f) {
+    auto [out, rc] = RunTool("jpeginfo -c '" + f.string() + "'");
+    std::smatch m;
+    if (rc != 0 || !std::regex_search(out, m, std::regex(R"(\s(\d+) x\s+(\d+) .* OK\s*$)"))) return "bad: " + out;
+    return m[1].str() + " x " + m[2].str();
+  }
+
+  TvrJPEGExport filter;
+  TPageSource pages;
+};
+
+TEST_F(JpegExportTest, OneFilePerPageInPlaceOfTheExportFile) {
+  AnsiString name = (dir / "r.jpg").string();
+  ASSERT_TRUE(filter.Export(name, pages));
+  EXPECT_FALSE(fs::exists(dir / "r.jpg"));
+  for (const char* f : {"r_1.jpg", "r_2.jpg", "r_3.jpg"}) EXPECT_EQ(Size(dir / f), "101 x 21") << f;
+}
+
+TEST_F(JpegExportTest, UncroppedPagesHaveThePageSizeAndTheRangeChoosesPages) {
+  filter.CropImages = false;
+  filter.Monochrome = true;
+  filter.PageRange = "2-3";
+  AnsiString name = (dir / "r.jpg").string();
+  ASSERT_TRUE(filter.Export(name, pages));
+  EXPECT_FALSE(fs::exists(dir / "r_1.jpg"));
+  EXPECT_EQ(Size(dir / "r_2.jpg"), "400 x 300");
+  EXPECT_EQ(Size(dir / "r_3.jpg"), "400 x 300");
+}
+
+TEST_F(JpegExportTest, ArchiveOfTheChosenPages) {
+  filter.Mhtpage = true;
+  filter.PageRange = "2-3";
+  AnsiString name = (dir / "r.jpg").string();
+  ASSERT_TRUE(filter.Export(name, pages)) << filter.MhtError();
+  EXPECT_EQ(name, (dir / "r.mht").string());
+  EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), "r.mht");
+  auto [out, rc] = RunTool(
+      "/usr/bin/python3 -c \"import email,sys; m=email.message_from_binary_file(open(sys.argv[1],'rb'));"
+      " p=m.get_payload(); print(p[0].get_payload(decode=True).decode());"
+      " print([x.get_content_type() for x in p[1:]])\" '" + (dir / "r.mht").string() + "'");
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_EQ(out, "<img src=\"r_2.jpg\">\r\n<img src=\"r_3.jpg\">\r\n\n['image/jpeg', 'image/jpeg']\n");
+}
+
+}  // namespace
+}  // namespace vr

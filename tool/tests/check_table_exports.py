@@ -1,0 +1,65 @@
+"""The main job's --format choice and its table exports over the samples.
+
+Runs vessa-run --format rtf,xlsx,html,mht on the bundled samples in a fresh folder
+and checks that only the chosen outputs (and the prepared pages) are written,
+that each workbook reads back with openpyxl holding the grand total and its
+numbers as numbers, that each HTML document passes tidy without errors and
+holds the total, and that each MHT archive parses as a multipart/related
+message whose page is that document, and that each RTF document is one
+whole group. An unknown format is refused with
+status 2 before anything is written.
+"""
+import email
+import os
+import shutil
+import subprocess
+import sys
+
+import openpyxl
+
+run, work = sys.argv[1], sys.argv[2]
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+reports = ["orders-by-customer", "customer-orders", "order-lines"]
+
+bad = subprocess.run([run, "--format", "xlsx,doc"], cwd=work, capture_output=True, text=True)
+assert bad.returncode == 2, (bad.returncode, bad.stderr)
+assert "not an export format: doc" in bad.stderr, bad.stderr
+assert not os.path.exists(os.path.join(work, "vessa-output")), "a refused run wrote its output folder"
+
+done = subprocess.run([run, "--format", "rtf,xlsx,html,mht"], cwd=work, capture_output=True, text=True)
+assert done.returncode == 0, (done.returncode, done.stdout, done.stderr)
+out = os.path.join(work, "vessa-output")
+names = sorted(os.listdir(out))
+expected = sorted(f"{r}.{e}" for r in reports for e in ("lhp", "rtf", "xlsx", "html", "mht"))
+assert names == expected, names
+
+for r in reports:
+    ws = openpyxl.load_workbook(os.path.join(out, r + ".xlsx")).active
+    values = [c.value for row in ws.iter_rows() for c in row if c.value is not None]
+    assert values, r + ".xlsx holds no cell"
+    assert any(isinstance(v, (int, float)) for v in values), r + ".xlsx holds no number"
+    if r == "orders-by-customer":
+        assert any("619,243.80" in str(v) for v in values), "the grand total is not in the workbook"
+
+    html = os.path.join(out, r + ".html")
+    tidy = subprocess.run(["tidy", "-e", "-q", html], capture_output=True, text=True)
+    assert tidy.returncode < 2, (r, tidy.stderr[:2000])
+    text = open(html, encoding="utf-8").read()
+    if r == "orders-by-customer":
+        assert "619,243.80" in text, "the grand total is not in the HTML"
+    if r == "order-lines":
+        assert "Page 17 of 17" in text, "the last page is not in the HTML"
+
+    rtf = open(os.path.join(out, r + ".rtf"), "rb").read()
+    assert rtf.startswith(b"{\\rtf1\\ansi") and rtf.endswith(b"\\par}"), r + ".rtf is not a whole document"
+    assert rtf.count(b"{") == rtf.count(b"}") + rtf.count(b"\\{") - rtf.count(b"\\}"), r + ".rtf: unbalanced groups"
+
+    with open(os.path.join(out, r + ".mht"), "rb") as f:
+        m = email.message_from_binary_file(f)
+    assert m.get_content_type() == "multipart/related", m.get_content_type()
+    page = m.get_payload()[0]
+    assert page.get_content_type() == "text/html"
+    assert page.get_payload(decode=True).decode("utf-8").count("<tr") == text.count("<tr"), r
+
+print("the table exports of the sample run are sound")
