@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "engine/DataSetHelpers.h"
 #include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -155,6 +157,21 @@ void WriteLr3ViewElement(TvrView& v, TStream& s) {
   if (v.Restrictions & 32) r |= 4;
   if (v.Restrictions & 64) r |= 8;
   WriteLr3Attribute(s, "Restrictions", IntToStr(r));
+}
+
+void WriteLr3BoundField(TvrView& v, TStream& s) {
+  if (v.Memo.Count() == 0) return;
+  TDataSet* ds = nullptr;
+  AnsiString field;
+  try {
+    FindDataSetField(v.Memo[0], ds, field);
+  } catch (const Exception&) {
+    ds = nullptr;
+  }
+  if (!ds || field.empty()) return;
+  const AnsiString owner = ds->Owner() ? ds->Owner()->Name() : AnsiString();
+  WriteLr3Attribute(s, "DataSet", EscapeXmlText(owner + "." + ds->Name()));
+  WriteLr3Attribute(s, "DataField", EscapeXmlText(field));
 }
 
 void WriteLr3MemoAttributes(TvrMemoView& m, TStream& s) {

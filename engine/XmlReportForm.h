@@ -21,6 +21,9 @@ AnsiString StreamToHexText(TStream& stream);
 void WriteLr3Attribute(TStream& stream, const char* name, const AnsiString& value);
 // Opens an object's element and writes the attributes every object has.
 void WriteLr3ViewElement(TvrView& view, TStream& stream);
+// `DataSet` ("owner.name") and `DataField` of an object whose first text
+// line names a field of a data set; nothing when it names none.
+void WriteLr3BoundField(TvrView& view, TStream& stream);
 // The text object's own attributes, written after the common ones.
 class TvrMemoView;
 void WriteLr3MemoAttributes(TvrMemoView& memo, TStream& stream);
