@@ -8,7 +8,6 @@
 #include "engine/EngineState.h"
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
-#include "engine/TvrInterpretator.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
@@ -106,12 +105,9 @@ void TvrCheckBoxView::Draw(TCanvas& canvas) {
 }
 
 void TvrCheckBoxView::PrintToStream(TStream& stream) {
+  // No band alignment beyond the base's own step.
+  if (!RunBeforePrint()) return;
   auto& e = Engine();
-  ApplyBandAlign(Canvas);
-  EvaluatedText = Memo;
-  if (e.CurReport) e.CurReport->DoBeforePrint(EvaluatedText, this);
-  if (e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
-  if (!IsVisible()) return;
   const AnsiString savedTag = Tag;
   if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
   try {
