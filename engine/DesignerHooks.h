@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "engine/TvrHostControl.h"
 #include "platform/rtl/AnsiString.h"
@@ -36,8 +34,8 @@ class TvrReportDesigner : public TvrHostedForm {
   virtual int SelectedCount() = 0;
   // Asks for the display format; false on Cancel.
   virtual bool EditFormat(int32_t& formatCode, AnsiString& formatText) = 0;
-  // The expression dialog: the entered text in "[" "]" (left as it is when
-  // it is one bracketed expression already); empty on Cancel.
+  // Shows the expression dialog; the entered text wrapped in "[" and "]"
+  // (unless it is one bracketed expression already), or "" on Cancel.
   virtual AnsiString InsertExpression() { return {}; }
   // The data-field chooser: "[" + the chosen field reference + "]"; empty
   // when nothing was chosen or on Cancel.
@@ -77,19 +75,10 @@ struct TvrDesignerHooks {
   TvrViewEditorHook HighlightEditor;
   TvrViewEditorHook ReportLinkEditor;
   TvrViewEditorHook SubmitEditor;
-  // The editors of object kinds whose dialogs live in a drawing library,
-  // by the kind's class name (see InstallKindEditor).
-  std::vector<std::pair<AnsiString, TvrViewEditorHook>> KindEditors;
+  TvrViewEditorHook RoundRectEditor;         // the rounded rectangle's dialog
 };
 
 TvrDesignerHooks& DesignerHooks();
-
-// Installs (or, with an empty hook, removes) the editor of an object kind;
-// a program with a screen installs them at start. The kind's ShowEditor
-// calls it through KindEditor and does nothing while none is installed.
-void InstallKindEditor(const AnsiString& className, TvrViewEditorHook editor);
-// The installed editor of the class name, or none.
-const TvrViewEditorHook* KindEditor(const AnsiString& className);
 
 inline TvrReportDesigner::~TvrReportDesigner() {
   if (DesignerHooks().CurDesigner == this) DesignerHooks().CurDesigner = nullptr;

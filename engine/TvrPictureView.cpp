@@ -238,7 +238,7 @@ void TvrPictureView::SaveToLr3(TStream& s) {
     Picture.SaveToStream(m);
     WriteLr3Attribute(s, "Picture.Propdata", StreamToHexText(m));
   }
-  WriteLr3BoundField(*this, s);
+  if (Memo.Count() > 0) WriteLr3DataFieldAttributes(Memo[0], s);
   if (!(Flags & pfStretched)) WriteLr3Attribute(s, "Stretched", "False");
   if (Flags & pfCenter) WriteLr3Attribute(s, "Center", "True");
   if (!(Flags & pfKeepAspect)) WriteLr3Attribute(s, "KeepAspectRatio", "False");

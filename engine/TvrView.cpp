@@ -35,18 +35,6 @@ TvrDesignerHooks& DesignerHooks() {
   return hooks;
 }
 
-void InstallKindEditor(const AnsiString& className, TvrViewEditorHook editor) {
-  auto& editors = DesignerHooks().KindEditors;
-  std::erase_if(editors, [&](const auto& e) { return e.first == className; });
-  if (editor) editors.emplace_back(className, std::move(editor));
-}
-
-const TvrViewEditorHook* KindEditor(const AnsiString& className) {
-  for (const auto& e : DesignerHooks().KindEditors)
-    if (e.first == className) return &e.second;
-  return nullptr;
-}
-
 int RoundToEven(double v) {
   double r = std::nearbyint(v);  // the default rounding mode: to nearest, ties to even
   if (!(r >= std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();

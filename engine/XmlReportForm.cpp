@@ -7,6 +7,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
+#include "platform/data/TDataSet.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
@@ -119,6 +120,20 @@ void WriteLr3Attribute(TStream& s, const char* name, const AnsiString& value) {
   s.WriteBytes(AnsiString(" ") + name + "=\"" + value + "\"");
 }
 
+void WriteLr3DataFieldAttributes(const AnsiString& line, TStream& s) {
+  TDataSet* ds = nullptr;
+  AnsiString field;
+  try {
+    FindDataSetField(line, ds, field);
+  } catch (const Exception&) {
+    ds = nullptr;
+  }
+  if (!ds || field.empty()) return;
+  const AnsiString owner = ds->Owner() ? ds->Owner()->Name() : AnsiString();
+  WriteLr3Attribute(s, "DataSet", EscapeXmlText(owner + "." + ds->Name()));
+  WriteLr3Attribute(s, "DataField", EscapeXmlText(field));
+}
+
 void WriteLr3ViewElement(TvrView& v, TStream& s) {
   s.WriteBytes("<" + AnsiString(v.ClassName()));
   WriteLr3Attribute(s, "Name", EscapeXmlText(v.Name));
@@ -157,21 +172,6 @@ void WriteLr3ViewElement(TvrView& v, TStream& s) {
   if (v.Restrictions & 32) r |= 4;
   if (v.Restrictions & 64) r |= 8;
   WriteLr3Attribute(s, "Restrictions", IntToStr(r));
-}
-
-void WriteLr3BoundField(TvrView& v, TStream& s) {
-  if (v.Memo.Count() == 0) return;
-  TDataSet* ds = nullptr;
-  AnsiString field;
-  try {
-    FindDataSetField(v.Memo[0], ds, field);
-  } catch (const Exception&) {
-    ds = nullptr;
-  }
-  if (!ds || field.empty()) return;
-  const AnsiString owner = ds->Owner() ? ds->Owner()->Name() : AnsiString();
-  WriteLr3Attribute(s, "DataSet", EscapeXmlText(owner + "." + ds->Name()));
-  WriteLr3Attribute(s, "DataField", EscapeXmlText(field));
 }
 
 void WriteLr3MemoAttributes(TvrMemoView& m, TStream& s) {

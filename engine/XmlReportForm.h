@@ -19,11 +19,11 @@ AnsiString EscapeXmlText(const AnsiString& text);
 AnsiString StreamToHexText(TStream& stream);
 // Writes ` name="value"`; the value is written as given.
 void WriteLr3Attribute(TStream& stream, const char* name, const AnsiString& value);
+// The DataSet and DataField attributes of an object bound to a data field:
+// written only when `line` resolves to a data set and a field.
+void WriteLr3DataFieldAttributes(const AnsiString& line, TStream& stream);
 // Opens an object's element and writes the attributes every object has.
 void WriteLr3ViewElement(TvrView& view, TStream& stream);
-// `DataSet` ("owner.name") and `DataField` of an object whose first text
-// line names a field of a data set; nothing when it names none.
-void WriteLr3BoundField(TvrView& view, TStream& stream);
 // The text object's own attributes, written after the common ones.
 class TvrMemoView;
 void WriteLr3MemoAttributes(TvrMemoView& memo, TStream& stream);

@@ -153,7 +153,7 @@ void TvrCheckBoxView::SaveToLr3(TStream& s) {
   WriteLr3Attribute(s, "CheckStyle", IntToStr(CheckStyle));
   WriteLr3Attribute(s, "CheckColor", IntToStr(CheckColor));
   if (Memo.Count() == 0) return;
-  WriteLr3BoundField(*this, s);
+  WriteLr3DataFieldAttributes(Memo[0], s);
   WriteLr3Attribute(s, "Text", EscapeXmlText(Memo[0]));
 }
 

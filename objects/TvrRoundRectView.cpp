@@ -273,7 +273,7 @@ void TvrRoundRectView::LoadFromStream(TStream& s) {
 }
 
 void TvrRoundRectView::ShowEditor() {
-  if (const TvrViewEditorHook* editor = KindEditor(ClassName()); editor && *editor) (*editor)(this);
+  if (auto& editor = DesignerHooks().RoundRectEditor) editor(this);
 }
 
 }  // namespace vr

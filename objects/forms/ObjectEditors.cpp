@@ -1,4 +1,4 @@
-// The Qt editors of the object kinds.
+// The editors of the object kinds, put into the designer's hooks.
 #include "objects/forms/ObjectEditors.h"
 
 #include "engine/DesignerHooks.h"
@@ -8,9 +8,9 @@
 namespace vr {
 
 void InstallQtObjectEditors() {
-  InstallKindEditor(TvrRoundRectView::StaticClassName(), [](TvrView* view) {
+  DesignerHooks().RoundRectEditor = [](TvrView* view) {
     if (auto* rr = dynamic_cast<TvrRoundRectView*>(view)) ShowRoundRectEditor(*rr);
-  });
+  };
 }
 
 }  // namespace vr

@@ -1,5 +1,6 @@
-// The Qt editors of the object kinds, installed into the engine's kind
-// editor hooks by a program with a screen (the designer) at start.
+// The editors of this library's object kinds, as Qt dialogs. A program with
+// a screen calls InstallQtObjectEditors once; the objects then open them
+// through the designer's editor hooks (DesignerHooks()).
 #pragma once
 
 namespace vr {

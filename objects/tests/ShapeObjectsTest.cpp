@@ -223,10 +223,13 @@ TEST_F(ShapeObjectsTest, DefaultsNamesAndScriptConstants) {
   // Expressions know the names of the enumerated values.
   TvrReport report(nullptr);
   Engine().CurReport = &report;
+  report.BindGlobalParser();
   TvrParser& parser = *EngineGlobals().GlobalParser;
   EXPECT_EQ(parser.Calculate("skDiagonal2").AsInteger(), 5);
   EXPECT_EQ(parser.Calculate("csCheck").AsInteger(), 1);
   EXPECT_EQ(parser.Calculate("gsHorizCenter").AsInteger(), 5);
+  parser.OnGetValue = nullptr;  // the report goes away
+  parser.OnCallFunction = nullptr;
 }
 
 TEST_F(ShapeObjectsTest, PropertiesAnswerTheirNamesAfterTheInheritedOnes) {

@@ -1,5 +1,5 @@
 // The rounded rectangle's editor, offscreen: opened through the designer's
-// kind editor hook by the object's ShowEditor, filled from the object, its
+// editor hook by the object's ShowEditor, filled from the object, its
 // gradient switch and colour swatches, OK refused with a message while a
 // number field is wrong (the object left whole), the designer told around
 // the change, Cancel changing nothing, and a picture for a person to look at.
