@@ -295,18 +295,15 @@ TEST(ShapeObjectsPdf, ShapesAndCheckBoxesReachThePdfAsImagesAndText) {
   band->SetBounds(0, 20, 718, 200);
   band->Name = "Band1";
   page.AddObject(band);
-  auto* rect = new TvrShapeView;
-  rect->SetBounds(20, 30, 120, 80);
-  rect->FillColor = clYellow;
-  rect->FrameColor = clNavy;
-  rect->Name = "Shape1";
-  page.AddObject(rect);
-  auto* ellipse = new TvrShapeView;
-  ellipse->SetBounds(160, 30, 120, 80);
-  ellipse->ShapeType = skEllipse;
-  ellipse->FillColor = clLime;
-  ellipse->Name = "Shape2";
-  page.AddObject(ellipse);
+  // Shape1, a yellow rectangle, and Shape2, a lime ellipse.
+  for (int i = 0; i < 2; ++i) {
+    auto* shape = new TvrShapeView;
+    shape->SetBounds(20 + 140 * i, 30, 120, 80);
+    shape->ShapeType = i == 0 ? skRectangle : skEllipse;
+    shape->FillColor = i == 0 ? clYellow : clLime;
+    shape->Name = "Shape" + IntToStr(i + 1);
+    page.AddObject(shape);
+  }
   auto* check = new TvrCheckBoxView;
   check->SetBounds(300, 30, 30, 30);
   check->Memo.Add("1");
