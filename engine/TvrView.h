@@ -204,6 +204,10 @@ class TvrView : public TvrObject {
                                   bool notifyAfter = true);
 
  protected:
+  // The first steps of printing into a prepared page: band alignment, the
+  // text lines, the report's before-print step and the object's script.
+  // Answers whether the object is still visible (and so is printed).
+  bool RunBeforePrint();
   // The right and bottom edges in device pixels from the saved coordinates.
   int DeviceRight() const;
   int DeviceBottom() const;

@@ -2,15 +2,28 @@
 #include "objects/ObjectKinds.h"
 
 #include "engine/EngineStart.h"
+#include "engine/Registries.h"
+#include "objects/TvrCheckBoxView.h"
+#include "objects/TvrRoundRectView.h"
+#include "objects/TvrShapeView.h"
 
 namespace vr {
 
 namespace {
 
+// The designer hints: ids of localised texts, in decimal digits.
+constexpr const char* kShapeHint = "55226";
+constexpr const char* kCheckBoxHint = "55224";
+constexpr const char* kRoundRectHint = "55344";
+
 // Every kind of this library registers here, through the engine's registry
 // (RegisterAddInObject and its kin), so that each program that starts the
 // engine after InstallObjectKinds knows them all.
-void RegisterObjectKinds() {}
+void RegisterObjectKinds() {
+  RegisterAddInObject(ClassOf<TvrShapeView, TvrView>(), nullptr, kShapeHint);
+  RegisterAddInObject(ClassOf<TvrCheckBoxView, TvrView>(), nullptr, kCheckBoxHint);
+  RegisterAddInObject(ClassOf<TvrRoundRectView, TvrView>(), nullptr, kRoundRectHint);
+}
 
 }  // namespace
 

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
                  "CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(60), contact VARCHAR(30), "
                  "city VARCHAR(30));"
                  "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id), "
-                 "order_date DATE, note VARCHAR(80));"
+                 "order_date DATE, note VARCHAR(80), paid BOOLEAN);"
                  "CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES orders(id), "
                  "product VARCHAR(60), unit VARCHAR(10), qty INTEGER, price NUMERIC(10,2));"
                  "BEGIN;");
@@ -88,8 +88,10 @@ int main(int argc, char** argv) {
     while (day >= kMonthDays[month]) day -= kMonthDays[month++];
     char buf[512];
     const char* note = (o % 7 == 0) ? "加急" : (o % 11 == 0) ? "Deliver before noon" : "";
-    std::snprintf(buf, sizeof buf, "INSERT INTO orders VALUES (%d, %d, '2026-%02d-%02d', '%s');", o, customer,
-                  month + 1, day + 1, note);
+    // Paid: most orders; every fourth not yet; every 25th not known.
+    const char* paid = (o % 25 == 0) ? "NULL" : (o % 4 == 0) ? "0" : "1";
+    std::snprintf(buf, sizeof buf, "INSERT INTO orders VALUES (%d, %d, '2026-%02d-%02d', '%s', %s);", o, customer,
+                  month + 1, day + 1, note, paid);
     ok = Exec(db, buf);
     int lines = static_cast<int>(seq.Next(4)) + 1;
     for (int l = 0; ok && l < lines; ++l) {

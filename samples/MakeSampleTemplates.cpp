@@ -4,6 +4,8 @@
 //   orders-by-customer  a list with a group per customer and totals
 //   customer-orders     customers with their order lines (master and detail)
 //   order-lines         every order line, two passes, "page N of M"
+//   order-status        orders with check boxes of their Boolean "paid" field,
+//                       rounded rectangles and shapes
 //
 //   make-sample-templates <folder>
 #include <cstdio>
@@ -15,6 +17,9 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
+#include "objects/TvrCheckBoxView.h"
+#include "objects/TvrRoundRectView.h"
+#include "objects/TvrShapeView.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 
@@ -133,6 +138,84 @@ void OrderLines(const AnsiString& folder) {
                {"Lines=SELECT id, order_id, product, CAST(qty * price AS REAL) AS amount FROM order_lines ORDER BY id"});
 }
 
+TvrShapeView* Shape(TvrPage& page, int left, int top, int width, int height, uint8_t shape, TColor fill) {
+  auto* s = new TvrShapeView;
+  s->SetBounds(left, top, width, height);
+  s->ShapeType = shape;
+  s->FillColor = fill;
+  s->FrameColor = clNavy;
+  s->FrameWidth = 2;
+  s->Name = NextName("Shape");
+  page.AddObject(s);
+  return s;
+}
+
+TvrRoundRectView* RoundRect(TvrPage& page, int left, int top, int width, int height, const char* utf8) {
+  auto* r = new TvrRoundRectView;
+  r->SetBounds(left, top, width, height);
+  r->Memo.Add(Utf8ToCp936(utf8));
+  r->Font.Name = Utf8ToCp936("宋体");
+  r->Font.Size = 10;
+  r->Font.Style = fsBold;
+  r->Name = NextName("RoundRect");
+  page.AddObject(r);
+  return r;
+}
+
+TvrCheckBoxView* CheckBox(TvrPage& page, int left, int top, const char* field, uint8_t style, TColor color) {
+  auto* c = new TvrCheckBoxView;
+  c->SetBounds(left, top, 18, 18);
+  c->Memo.Add(field);
+  c->CheckStyle = style;
+  c->CheckColor = color;
+  c->FrameWidth = 1;
+  c->Name = NextName("Check");
+  page.AddObject(c);
+  return c;
+}
+
+void OrderStatus(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("订单付款状态");
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 90);
+  // A title on a gradient, with a small emblem of shapes beside it.
+  auto* title = RoundRect(p, 0, 24, 600, 40, "订单付款状态 Order payment status");
+  title->SetPropertyValue("Gradient", Variant(true));
+  title->SetPropertyValue("Style", Variant(gsHorizontal));
+  title->FillColor = 0xFFF0E0;
+  title->ShadowColor = 0xC08040;
+  title->Alignment = alMiddle;
+  Shape(p, 620, 24, 40, 40, skEllipse, clYellow);
+  Shape(p, 670, 24, 44, 40, skTriangle, 0xC0C0FF);
+  Shape(p, 0, 70, 718, 2, skDiagonal2, clNone);
+  Text(p, 0, 80, 100, 20, "订单号 Order", true);
+  Text(p, 100, 80, 260, 20, "客户 Customer", true);
+  Text(p, 360, 80, 120, 20, "日期 Date", true);
+  Text(p, 480, 80, 140, 20, "金额 Amount", true)->Alignment = 1;
+  Text(p, 630, 80, 88, 20, "已付 Paid", true);
+  Band(p, btMasterData, 120, 22, "Orders");
+  Text(p, 0, 121, 100, 20, "[Orders.\"id\"]");
+  Text(p, 100, 121, 260, 20, "[Orders.\"customer\"]");
+  Text(p, 360, 121, 120, 20, "[Orders.\"order_date\"]");
+  Text(p, 480, 121, 140, 20, "[Orders.\"amount\" #N#,##0.00]")->Alignment = 1;
+  CheckBox(p, 650, 122, "[Orders.\"paid\"]", csCheck, clGreen);
+  Band(p, btReportSummary, 160, 50);
+  auto* total = RoundRect(p, 320, 164, 398, 36, "合计 Total: [SUM([Orders.\"amount\"]) #N#,##0.00]");
+  total->Alignment = alRight | alMiddle;
+  total->FillColor = 0xE0FFFF;
+  total->GapX = 8;
+  Shape(p, 0, 170, 300, 24, skRoundRectangle, 0xF0F0F0);
+  Text(p, 8, 172, 290, 20, "未付款的订单没有勾 / unpaid orders: no tick");
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  r.SaveToFile(folder + "order-status.lrf");
+  WriteQueries(folder + "order-status.queries",
+               {"Orders=SELECT o.id, c.name AS customer, o.order_date, o.paid, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
+                "FROM orders o JOIN customers c ON c.id = o.customer_id JOIN order_lines l ON l.order_id = o.id "
+                "WHERE o.id <= 60 GROUP BY o.id, c.name, o.order_date, o.paid ORDER BY o.id"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +230,7 @@ int main(int argc, char** argv) {
   OrdersByCustomer(folder);
   CustomerOrders(folder);
   OrderLines(folder);
-  std::printf("wrote 3 sample templates to %s\n", argv[1]);
+  OrderStatus(folder);
+  std::printf("wrote 4 sample templates to %s\n", argv[1]);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Documents written through the PDF writer and checked by outside readers:
 // qpdf checks structure and encryption (opening with the user and the owner
-// password), poppler extracts text, lists fonts and renders pages. The files
+// password), poppler extracts text, lists fonts and renders pages (of a
+// report with shapes, check boxes and rounded rectangles too). The files
 // stay in <build>/output/pdf-samples for a look.
 #include <gtest/gtest.h>
 
@@ -9,10 +10,19 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
+#include "objects/ObjectKinds.h"
+#include "objects/TvrCheckBoxView.h"
+#include "objects/TvrRoundRectView.h"
+#include "objects/TvrShapeView.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TPdfContext.h"
 #include "output/TFontManager.h"
@@ -20,6 +30,7 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/tests/EmfBuilder.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Streams.h"
 
 namespace vr {
 namespace {
@@ -340,6 +351,83 @@ TEST(PdfOutsideTools, MetafilePictureDrawsAsOnTheCanvas) {
   }
   EXPECT_EQ(canvas.Pixel(40, 40), clRed);
   EXPECT_EQ(canvas.Pixel(130, 63), clBlue);
+}
+
+// Shapes, check boxes and rounded rectangles of a built report in the PDF
+// export of a program that draws (the Qt backend installed): the shapes and
+// check boxes are drawn as images, the check box's mark comes as its text
+// line, and the rounded rectangle as a framed text. Poppler's rendering
+// (shape-objects-1.png) shows the shapes' fills.
+bool Near(TColor a, TColor b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) < 40 && std::abs(GetGValue(a) - GetGValue(b)) < 40 &&
+         std::abs(GetBValue(a) - GetBValue(b)) < 40;
+}
+
+TEST(ShapeObjectsPdf, ShapesAndCheckBoxesReachThePdfAsImagesAndText) {
+  ASSERT_TRUE(CanDrawIntoBitmaps());
+  InstallObjectKinds();
+  StartEngine();
+  const TvrEngineState saved = Engine();
+  Engine().GlobalParser = EngineGlobals().GlobalParser;
+  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  TvrReport report(nullptr);
+  report.ShowProgress = false;
+  TvrPage& page = report.Pages.Add();
+  auto* band = new TvrBandView;
+  band->SetBandType(btReportTitle);
+  band->SetBounds(0, 20, 718, 200);
+  band->Name = "Band1";
+  page.AddObject(band);
+  // Shape1, a yellow rectangle, and Shape2, a lime ellipse.
+  for (int i = 0; i < 2; ++i) {
+    auto* shape = new TvrShapeView;
+    shape->SetBounds(20 + 140 * i, 30, 120, 80);
+    shape->ShapeType = i == 0 ? skRectangle : skEllipse;
+    shape->FillColor = i == 0 ? clYellow : clLime;
+    shape->Name = "Shape" + IntToStr(i + 1);
+    page.AddObject(shape);
+  }
+  auto* check = new TvrCheckBoxView;
+  check->SetBounds(300, 30, 30, 30);
+  check->Memo.Add("1");
+  check->CheckColor = clRed;
+  check->Name = "Check1";
+  page.AddObject(check);
+  auto* rr = new TvrRoundRectView;
+  rr->SetBounds(360, 30, 200, 50);
+  rr->Memo.Add("rounded caption");
+  rr->Name = "RoundRect1";
+  page.AddObject(rr);
+  ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
+
+  const fs::path dir = SampleDir();
+  AnsiString file = (dir / "shape-objects.pdf").string();
+  TOstraFrPDFExport pdf;
+  pdf.ShowDialog = false;
+  ASSERT_TRUE(report.ExportTo(pdf, file));
+  Engine() = saved;
+  EXPECT_EQ(pdf.ObjectsNotDrawn, 0);
+
+  auto [qpdf, rc] = RunTool("qpdf --check " + Quote(fs::path(file)));
+  EXPECT_EQ(rc, 0) << qpdf;
+  auto [text, rcText] = RunTool("pdftotext -layout '" + file + "' -");
+  EXPECT_NE(text.find("rounded caption"), std::string::npos) << text;
+  EXPECT_NE(text.find('X'), std::string::npos) << text;
+  // Rendered at 96 dots per inch a page pixel is a pixel of the picture.
+  auto [render, rcRender] = RunTool("pdftoppm -r 96 -f 1 -l 1 -png '" + file + "' '" + (dir / "shape-objects").string() + "'");
+  ASSERT_EQ(rcRender, 0) << render;
+  TBitmap rendered;
+  TFileStream png((dir / "shape-objects-1.png").string(), fmOpenRead);
+  rendered.LoadFromPng(png);
+  report.EMFPages->BuildPage(0);
+  int seen = 0;
+  for (auto& v : report.EMFPages->Pages(0).Page->Objects) {
+    const TColor fill = v->Name == "Shape1" ? clYellow : v->Name == "Shape2" ? clLime : clNone;
+    if (fill == clNone) continue;
+    ++seen;
+    EXPECT_TRUE(Near(rendered.Pixel(v->Left + 60, v->Top + 40), fill)) << v->Name;
+  }
+  EXPECT_EQ(seen, 2);
 }
 
 }  // namespace

@@ -15,7 +15,12 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/TvrEMFPages.h"
 #include "engine/ValueFormatting.h"
+#include "objects/ObjectKinds.h"
+#include "objects/TvrCheckBoxView.h"
+#include "objects/TvrRoundRectView.h"
+#include "objects/TvrShapeView.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 
@@ -96,6 +101,85 @@ TEST_F(MainJobTest, ANullNumberFieldFormatsAsZero) {
   for (const char* part : {"row 1", "0.00", "零元整", "<>"}) EXPECT_NE(rows[0].find(part), std::string::npos) << part;
   for (const char* part : {"row 2", "12.50", "壹拾贰元伍角整", "<paid>"})
     EXPECT_NE(rows[1].find(part), std::string::npos) << part;
+}
+
+// Check boxes over a number field and a Boolean field of a database, with
+// a shape and a rounded rectangle beside them: each value is stored in the
+// prepared pages as a whole number (2.7 as 2, 0.9 as 0, a Null as 0), the
+// text export shows X for the boxes that are checked, and a text that is no
+// number stops the run with its reason.
+TEST_F(MainJobTest, CheckBoxesOverNumberAndBooleanFields) {
+  Sql("CREATE TABLE flags (id INTEGER, v REAL, b BOOLEAN, t TEXT);"
+      "INSERT INTO flags VALUES (1, 0, 0, '1'), (2, 1, 1, '1'), (3, -1, 1, '1'), (4, 2.7, 1, '1'),"
+      " (5, 0.9, 0, '1'), (6, NULL, NULL, 'yes');");
+  InstallObjectKinds();
+  StartEngine();
+  auto write = [this](const char* field) {
+    TvrReport report(nullptr);
+    TvrPage& page = report.Pages.Add();
+    auto* band = new TvrBandView;
+    band->SetBandType(btMasterData);
+    band->SetBounds(0, 40, 718, 24);
+    band->FormatText = "Flags";
+    band->Name = "Band1";
+    page.AddObject(band);
+    Text(page, 0, 42, "row [Flags.\"id\"]");
+    auto* number = new TvrCheckBoxView;
+    number->SetBounds(300, 42, 20, 20);
+    number->Memo.Add(std::string("[Flags.\"") + field + "\"]");
+    number->Name = "Check1";
+    page.AddObject(number);
+    auto* boolean = new TvrCheckBoxView;
+    boolean->SetBounds(500, 42, 20, 20);
+    boolean->CheckStyle = csCheck;
+    boolean->Memo.Add("[Flags.\"b\"]");
+    boolean->Name = "Check2";
+    page.AddObject(boolean);
+    auto* shape = new TvrShapeView;
+    shape->SetBounds(600, 42, 20, 20);
+    shape->ShapeType = skEllipse;
+    shape->Name = "Shape1";
+    page.AddObject(shape);
+    auto* rr = new TvrRoundRectView;
+    rr->SetBounds(640, 42, 70, 22);
+    rr->Memo.Add("rr [Flags.\"id\"]");
+    rr->Name = "RoundRect1";
+    page.AddObject(rr);
+    report.SaveToFile(dir + "/report.lrf");
+  };
+  write("v");
+  const std::string text = Run("Flags=SELECT id, v, b, t FROM flags ORDER BY id");
+  std::istringstream lines(text);
+  std::vector<std::string> marks;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("row ") == std::string::npos) continue;
+    EXPECT_NE(line.find("rr "), std::string::npos) << line;  // the rounded rectangle's text
+    const size_t first = line.find('X'), second = first == std::string::npos ? first : line.find('X', first + 1);
+    marks.push_back(first == std::string::npos ? "" : second == std::string::npos ? "X" : "XX");
+  }
+  // Rows 2 to 4 check both boxes; rows 1, 5 and 6 neither.
+  EXPECT_EQ(marks, (std::vector<std::string>{"", "XX", "XX", "XX", "", ""})) << text;
+  TvrReport prepared(nullptr);
+  prepared.LoadPreparedReport(dir + "/out/report.lhp");
+  std::vector<AnsiString> stored;
+  for (int p = 0; p < prepared.EMFPages->Count(); ++p) {
+    prepared.EMFPages->BuildPage(p);
+    for (auto& v : prepared.EMFPages->Pages(p).Page->Objects)
+      if (v->Name == "Check1") stored.push_back(v->Memo.Count() ? v->Memo[0] : "");
+  }
+  EXPECT_EQ(stored, (std::vector<AnsiString>{"0", "1", "-1", "2", "0", "0"}));
+
+  // A text field whose last value is no number: the run fails and says why.
+  write("t");
+  const std::string command = std::string("'") + VESSA_RUN + "' '" + dir + "/report.lrf' 'Driver=SQLite3;Database=" +
+                              dir + "/data.db' '" + dir + "/bad' 'Flags=SELECT id, v, b, t FROM flags ORDER BY id' > '" +
+                              dir + "/log' 2>&1";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  std::ifstream log(dir + "/log");
+  std::stringstream why;
+  why << log.rdbuf();
+  EXPECT_NE(why.str().find("Check1"), std::string::npos) << why.str();
+  EXPECT_FALSE(FileExists(dir + "/bad/report.lhp"));
 }
 
 }  // namespace

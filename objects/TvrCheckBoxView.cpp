@@ -1,0 +1,160 @@
+// TvrCheckBoxView.
+#include "objects/TvrCheckBoxView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/EngineState.h"
+#include "engine/ReportNames.h"
+#include "engine/StreamRecords.h"
+#include "engine/TvrParser.h"
+#include "engine/TvrPictureView.h"
+#include "engine/TvrReport.h"
+#include "engine/XmlReportForm.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+TvrCheckBoxView::TvrCheckBoxView() {
+  FrameWidth = 2;
+  FrameTyp = frAll;
+  BaseName = "Check";
+  TvrVariables& c = NameState().ConstantsList;
+  c.SetVariable("csCross", static_cast<int>(csCross));
+  c.SetVariable("csCheck", static_cast<int>(csCheck));
+}
+
+bool TvrCheckBoxView::IsCheckedText(const TStringList& lines) {
+  return lines.Count() > 0 && !lines[0].empty() && lines[0][0] != '0';
+}
+
+AnsiString TvrCheckBoxView::PrintedValue(const Variant& value) {
+  // An unknown value (a Null field) shows an empty box rather than stopping
+  // the whole report.
+  if (value.IsNullOrEmpty()) return "0";
+  const double v = std::trunc(value.AsFloat());
+  // Beyond the 64-bit range the box is checked all the same: the value is
+  // not 0.
+  if (!(std::fabs(v) < 9.2e18)) return v < 0 ? "-1" : "1";
+  return IntToStr(static_cast<long long>(v));
+}
+
+void TvrCheckBoxView::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  TvrView::SetPropertyValue(name, value);
+  const AnsiString n = UpperCase(name);
+  if (n == "CHECKSTYLE") CheckStyle = static_cast<uint8_t>(value.AsInteger());
+  else if (n == "CHECKCOLOR") CheckColor = value.AsInteger();
+}
+
+Variant TvrCheckBoxView::GetPropertyValue(const AnsiString& name) {
+  Variant base = TvrView::GetPropertyValue(name);
+  if (!base.IsNull()) return base;
+  const AnsiString n = UpperCase(name);
+  if (n == "CHECKSTYLE") return Variant(static_cast<int>(CheckStyle));
+  if (n == "CHECKCOLOR") return Variant(static_cast<int>(CheckColor));
+  return base;
+}
+
+void TvrCheckBoxView::ListProperties() {
+  TvrView::ListProperties();
+  AddEnumProperty("CheckStyle", "csCross;csCheck", Variant::Array({0, 1}));
+  AddProperty("CheckColor", ptColor);
+  AddProperty("DataField", ptOneObject | ptEditor | ptString, [this] {
+    if (auto& hook = FieldEditorHook()) hook(this);
+  });
+}
+
+void TvrCheckBoxView::DrawMark(TCanvas& canvas) {
+  // A square centred in the rectangle inside the frame, as large as its
+  // smaller side; the strokes stay inside it.
+  const TRect& r = DrawRect;
+  const int side = std::min(r.Width(), r.Height());
+  if (side <= 2) return;
+  const int pen = std::max(1, side / 8);
+  const int inset = pen / 2 + std::max(1, side / 8);
+  const int x0 = r.Left + (r.Width() - side) / 2 + inset, y0 = r.Top + (r.Height() - side) / 2 + inset;
+  const int s = side - 2 * inset;
+  if (s <= 0) return;
+  auto at = [&](double fx, double fy) {
+    return TPoint{x0 + static_cast<int>(std::lround(fx * s)), y0 + static_cast<int>(std::lround(fy * s))};
+  };
+  canvas.Pen.Color = CheckColor;
+  canvas.Pen.Width = pen;
+  canvas.Pen.Style = TPenStyle::psSolid;
+  canvas.Pen.Mode = TPenMode::pmCopy;
+  if (CheckStyle == csCheck) {
+    canvas.Polyline({at(0, 0.55), at(0.38, 0.92), at(1, 0.08)});
+  } else {
+    canvas.Polyline({at(0, 0), at(1, 1)});
+    canvas.Polyline({at(0, 1), at(1, 0)});
+  }
+}
+
+void TvrCheckBoxView::Draw(TCanvas& canvas) {
+  ApplyBandAlign(&canvas);
+  EvaluatedText = Memo;
+  BeginDraw();
+  DrawBackground();
+  const auto& e = Engine();
+  if (!e.DrawingDisabled && (e.DocMode == dmDesigning || IsCheckedText(EvaluatedText))) DrawMark(canvas);
+  DrawFrame();
+  EndDraw();
+}
+
+void TvrCheckBoxView::PrintToStream(TStream& stream) {
+  // No band alignment beyond the base's own step.
+  if (!RunBeforePrint()) return;
+  auto& e = Engine();
+  const AnsiString savedTag = Tag;
+  if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
+  try {
+    if (EvaluatedText.Count() > 0 && e.GlobalParser)
+      EvaluatedText.SetString(0, PrintedValue(e.GlobalParser->Calculate(EvaluatedText[0])));
+    WriteObjectHeader(stream);
+    SaveToStream(stream);
+  } catch (...) {
+    Tag = savedTag;
+    throw;
+  }
+  Tag = savedTag;
+}
+
+void TvrCheckBoxView::ExportData() {
+  TvrView::ExportData();
+  TvrReport* r = Engine().CurReport;
+  if (!r) return;
+  // The rectangle inside the frame, as drawing sets it: an object read for
+  // an export has not been drawn.
+  BeginDraw();
+  const TRect inside = DrawRect;
+  EndDraw();
+  r->ExportTextLine(inside, Left, Top, IsCheckedText(Memo) ? AnsiString(kCheckBoxExportMark) : AnsiString(), 0,
+                    this);
+}
+
+void TvrCheckBoxView::SaveToStream(TStream& s) {
+  TvrView::SaveToStream(s);
+  WriteByte(s, CheckStyle);
+  WriteInteger(s, CheckColor);
+}
+
+void TvrCheckBoxView::LoadFromStream(TStream& s) {
+  TvrView::LoadFromStream(s);
+  if (Engine().StreamVersion < kCheckBoxVersionStyle) return;
+  CheckStyle = ReadByte(s);
+  CheckColor = ReadInteger(s);
+}
+
+void TvrCheckBoxView::SaveToLr3(TStream& s) {
+  WriteLr3ViewElement(*this, s);
+  WriteLr3Attribute(s, "CheckStyle", IntToStr(CheckStyle));
+  WriteLr3Attribute(s, "CheckColor", IntToStr(CheckColor));
+  if (Memo.Count() == 0) return;
+  WriteLr3DataFieldAttributes(Memo[0], s);
+  WriteLr3Attribute(s, "Text", EscapeXmlText(Memo[0]));
+}
+
+}  // namespace vr

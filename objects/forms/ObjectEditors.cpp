@@ -1,0 +1,16 @@
+// The editors of the object kinds, put into the designer's hooks.
+#include "objects/forms/ObjectEditors.h"
+
+#include "engine/DesignerHooks.h"
+#include "objects/TvrRoundRectView.h"
+#include "objects/forms/TvrRoundRectForm.h"
+
+namespace vr {
+
+void InstallQtObjectEditors() {
+  DesignerHooks().RoundRectEditor = [](TvrView* view) {
+    if (auto* rr = dynamic_cast<TvrRoundRectView*>(view)) ShowRoundRectEditor(*rr);
+  };
+}
+
+}  // namespace vr
