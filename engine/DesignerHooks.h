@@ -34,6 +34,9 @@ class TvrReportDesigner : public TvrHostedForm {
   virtual int SelectedCount() = 0;
   // Asks for the display format; false on Cancel.
   virtual bool EditFormat(int32_t& formatCode, AnsiString& formatText) = 0;
+  // Shows the expression dialog; the entered text wrapped in "[" and "]"
+  // (unless it is one bracketed expression already), or "" on Cancel.
+  virtual AnsiString InsertExpression() { return {}; }
 };
 
 // A designer menu, as the objects fill it.
@@ -69,6 +72,7 @@ struct TvrDesignerHooks {
   TvrViewEditorHook HighlightEditor;
   TvrViewEditorHook ReportLinkEditor;
   TvrViewEditorHook SubmitEditor;
+  TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
 };
 
 TvrDesignerHooks& DesignerHooks();

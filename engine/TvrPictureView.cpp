@@ -238,20 +238,7 @@ void TvrPictureView::SaveToLr3(TStream& s) {
     Picture.SaveToStream(m);
     WriteLr3Attribute(s, "Picture.Propdata", StreamToHexText(m));
   }
-  if (Memo.Count() > 0) {
-    TDataSet* ds = nullptr;
-    AnsiString field;
-    try {
-      FindDataSetField(Memo[0], ds, field);
-    } catch (const Exception&) {
-      ds = nullptr;
-    }
-    if (ds && !field.empty()) {
-      const AnsiString owner = ds->Owner() ? ds->Owner()->Name() : AnsiString();
-      WriteLr3Attribute(s, "DataSet", EscapeXmlText(owner + "." + ds->Name()));
-      WriteLr3Attribute(s, "DataField", EscapeXmlText(field));
-    }
-  }
+  if (Memo.Count() > 0) WriteLr3DataFieldAttributes(Memo[0], s);
   if (!(Flags & pfStretched)) WriteLr3Attribute(s, "Stretched", "False");
   if (Flags & pfCenter) WriteLr3Attribute(s, "Center", "True");
   if (!(Flags & pfKeepAspect)) WriteLr3Attribute(s, "KeepAspectRatio", "False");

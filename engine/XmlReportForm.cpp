@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "engine/DataSetHelpers.h"
 #include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
+#include "platform/data/TDataSet.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -115,6 +118,20 @@ AnsiString StreamToHexText(TStream& s) {
 
 void WriteLr3Attribute(TStream& s, const char* name, const AnsiString& value) {
   s.WriteBytes(AnsiString(" ") + name + "=\"" + value + "\"");
+}
+
+void WriteLr3DataFieldAttributes(const AnsiString& line, TStream& s) {
+  TDataSet* ds = nullptr;
+  AnsiString field;
+  try {
+    FindDataSetField(line, ds, field);
+  } catch (const Exception&) {
+    ds = nullptr;
+  }
+  if (!ds || field.empty()) return;
+  const AnsiString owner = ds->Owner() ? ds->Owner()->Name() : AnsiString();
+  WriteLr3Attribute(s, "DataSet", EscapeXmlText(owner + "." + ds->Name()));
+  WriteLr3Attribute(s, "DataField", EscapeXmlText(field));
 }
 
 void WriteLr3ViewElement(TvrView& v, TStream& s) {

@@ -19,6 +19,9 @@ AnsiString EscapeXmlText(const AnsiString& text);
 AnsiString StreamToHexText(TStream& stream);
 // Writes ` name="value"`; the value is written as given.
 void WriteLr3Attribute(TStream& stream, const char* name, const AnsiString& value);
+// The DataSet and DataField attributes of an object bound to a data field:
+// written only when `line` resolves to a data set and a field.
+void WriteLr3DataFieldAttributes(const AnsiString& line, TStream& stream);
 // Opens an object's element and writes the attributes every object has.
 void WriteLr3ViewElement(TvrView& view, TStream& stream);
 // The text object's own attributes, written after the common ones.

@@ -4,6 +4,8 @@
 //   orders-by-customer  a list with a group per customer and totals
 //   customer-orders     customers with their order lines (master and detail)
 //   order-lines         every order line, two passes, "page N of M"
+//   order-receipts      every order with its number as a barcode and its
+//                       amount in a money grid under the place names
 //
 //   make-sample-templates <folder>
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
+#include "objects/TOstraMoneyView.h"
+#include "objects/TvrBarCodeView.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 
@@ -133,6 +137,52 @@ void OrderLines(const AnsiString& folder) {
                {"Lines=SELECT id, order_id, product, CAST(qty * price AS REAL) AS amount FROM order_lines ORDER BY id"});
 }
 
+// A money grid of the default twelve cells; `title` shows the place names.
+TOstraMoneyView* MoneyGrid(TvrPage& page, int left, int top, int width, int height, const char* text, bool title) {
+  auto* m = new TOstraMoneyView;
+  m->SetBounds(left, top, width, height);
+  if (*text) m->Memo.Add(text);
+  m->Font.Name = Utf8ToCp936("宋体");
+  m->Font.Size = 10;
+  m->FrameTyp = frAll;
+  m->IsTitle = title;
+  m->Name = NextName("MoneyMemo");
+  page.AddObject(m);
+  return m;
+}
+
+void OrderReceipts(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("订单回执");
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 56);
+  Text(p, 0, 24, 718, 24, "订单回执 Order receipts", true);
+  Text(p, 0, 54, 110, 20, "订单号 Order", true);
+  Text(p, 110, 54, 190, 20, "客户 Customer", true);
+  Text(p, 300, 54, 260, 20, "条码 Barcode", true);
+  MoneyGrid(p, 568, 52, 150, 22, "", true);
+  Band(p, btMasterData, 100, 72, "Orders");
+  Text(p, 0, 104, 110, 20, "[Orders.\"order_no\"]");
+  Text(p, 110, 104, 190, 20, "[Orders.\"customer\"]");
+  auto* bar = new TvrBarCodeView;
+  bar->SetBounds(300, 104, 200, 62);
+  bar->Memo.Clear();
+  bar->Memo.Add("[Orders.\"order_no\"]");
+  bar->BarType = bcCode128B;
+  bar->CalcCheckSum = false;
+  bar->Zoom = 2;
+  bar->Name = NextName("Bar");
+  p.AddObject(bar);
+  MoneyGrid(p, 568, 104, 150, 22, "[Orders.\"amount\"]", false);
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  r.SaveToFile(folder + "order-receipts.lrf");
+  WriteQueries(folder + "order-receipts.queries",
+               {"Orders=SELECT o.id, 'ORD-' || printf('%05d', o.id) AS order_no, c.name AS customer, "
+                "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM orders o JOIN customers c ON c.id = o.customer_id "
+                "JOIN order_lines l ON l.order_id = o.id GROUP BY o.id, c.name ORDER BY o.id"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +197,7 @@ int main(int argc, char** argv) {
   OrdersByCustomer(folder);
   CustomerOrders(folder);
   OrderLines(folder);
-  std::printf("wrote 3 sample templates to %s\n", argv[1]);
+  OrderReceipts(folder);
+  std::printf("wrote 4 sample templates to %s\n", argv[1]);
   return 0;
 }
