@@ -191,14 +191,18 @@ int32_t TOstraMoneyView::CellX(int cell) const {
 }
 
 void TOstraMoneyView::Draw(TCanvas& canvas) {
+  // An export takes the value as the text object gives it: the cells are a
+  // drawing, and an export that got only them would lose the amount.
+  if (Exporting) {
+    TOstraMoneyBaseView::Draw(canvas);
+    return;
+  }
   Canvas = &canvas;
   ApplyBandAlign(&canvas);
   EvaluatedText = Memo;
   BeginDraw();
-  if (!Exporting) {
-    DrawBackground();
-    DrawFrame();
-  }
+  DrawBackground();
+  DrawFrame();
   // No cells at all (a digit count of 0 or less), or cells that would not
   // step rightwards: the background and frame only.
   const TOstraMoneyGeometry g = MoneyGridGeometry(Width, DigitalNumber, GridLineWidth);

@@ -158,14 +158,14 @@ void OrderReceipts(const AnsiString& folder) {
   Band(p, btPageHeader, 20, 56);
   Text(p, 0, 24, 718, 24, "订单回执 Order receipts", true);
   Text(p, 0, 54, 110, 20, "订单号 Order", true);
-  Text(p, 110, 54, 190, 20, "客户 Customer", true);
-  Text(p, 300, 54, 260, 20, "条码 Barcode", true);
+  Text(p, 110, 54, 180, 20, "客户 Customer", true);
+  Text(p, 290, 54, 270, 20, "条码 Barcode", true);
   MoneyGrid(p, 568, 52, 150, 22, "", true);
   Band(p, btMasterData, 100, 72, "Orders");
   Text(p, 0, 104, 110, 20, "[Orders.\"order_no\"]");
-  Text(p, 110, 104, 190, 20, "[Orders.\"customer\"]");
+  Text(p, 110, 104, 180, 20, "[Orders.\"customer\"]");
   auto* bar = new TvrBarCodeView;
-  bar->SetBounds(300, 104, 200, 62);
+  bar->SetBounds(290, 104, 200, 62);
   bar->Memo.Clear();
   bar->Memo.Add("[Orders.\"order_no\"]");
   bar->BarType = bcCode128B;

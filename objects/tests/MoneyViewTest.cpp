@@ -9,6 +9,8 @@
 
 #include "engine/EngineStart.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrPage.h"
+#include "engine/XmlReportForm.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TOstraMoneyView.h"
@@ -235,6 +237,25 @@ TEST_F(MoneyView, PropertiesByName) {
   for (const char* p : {"CurrencySymbol", "IsTitle", "DigitalNumber", "GridLineColor", "Font"})
     EXPECT_TRUE(m.FindProperty(p)) << p;
   EXPECT_EQ(m.GetPlaceholderText(), "[MoneyView]");
+}
+
+TEST_F(MoneyView, XmlReportFormElement) {
+  // The grid writes the text object's element: every value escaped, one Color.
+  TvrReport r(nullptr);
+  TvrPage& page = r.Pages.Add();
+  auto* m = Grid("[Orders.\"amount\"]").release();
+  m->Name = "MoneyMemo1";
+  m->Font.Name = "A&B";
+  page.AddObject(m);
+  TMemoryStream s;
+  WriteLr3Document(r, s);
+  const std::string x = s.Bytes();
+  const size_t at = x.find("<TOstraMoneyView Name=\"MoneyMemo1\"");
+  ASSERT_NE(at, std::string::npos) << x;
+  const std::string element = x.substr(at, x.find("/>", at) - at);
+  EXPECT_NE(element.find(" Memo.text=\"[Orders.&#34;amount&#34;]&#13;&#10;\""), std::string::npos) << element;
+  EXPECT_NE(element.find(" Font.Name=\"A&#38;B\""), std::string::npos) << element;
+  EXPECT_EQ(element.find(" Color="), element.rfind(" Color="));
 }
 
 TEST_F(MoneyView, RecordRoundTripAndLayout) {

@@ -1,7 +1,8 @@
 # Runs the main job on the bundled samples in a fresh folder and checks what
 # it wrote: prepared pages, PDF, text and CSV for each report, the grand total
-# of the sample database and "page N of M" on the last page of the two-pass
-# one. Each PDF passes qpdf's check without a warning, gives its texts back
+# of the sample database, "page N of M" on the last page of the two-pass
+# one, and the order numbers with their amounts (from the money grids) in
+# the order receipts. Each PDF passes qpdf's check without a warning, gives its texts back
 # through pdftotext and holds its fonts as embedded subsets.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -9,7 +10,7 @@ execute_process(COMMAND ${RUN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTP
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vessa-run failed (${rc}):\n${out}\n${err}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines)
+foreach(report orders-by-customer customer-orders order-lines order-receipts)
   foreach(ext lhp pdf txt csv)
     if(NOT EXISTS ${WORK}/vessa-output/${report}.${ext})
       message(FATAL_ERROR "missing ${report}.${ext}")
@@ -26,7 +27,13 @@ string(FIND "${lines}" "Page 17 of 17" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "\"Page 17 of 17\" is not in order-lines.txt")
 endif()
-foreach(report orders-by-customer customer-orders order-lines)
+file(READ ${WORK}/vessa-output/order-receipts.txt receipts)
+string(REGEX MATCH "ORD-00001[^\n]* 1280\r?\n" first "${receipts}")
+string(REGEX MATCH "ORD-00002[^\n]* 785.9\r?\n" second "${receipts}")
+if(NOT first OR NOT second)
+  message(FATAL_ERROR "the order numbers and amounts are not in order-receipts.txt:\n${receipts}")
+endif()
+foreach(report orders-by-customer customer-orders order-lines order-receipts)
   set(pdf ${WORK}/vessa-output/${report}.pdf)
   execute_process(COMMAND qpdf --check ${pdf} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "No syntax or stream encoding errors found")
