@@ -714,13 +714,17 @@ void TvrView::WriteObjectHeader(TStream& stream) {
   if (ObjectType == gtAddIn) WriteString(stream, ClassName());
 }
 
-void TvrView::PrintToStream(TStream& stream) {
+bool TvrView::PreparePrint() {
   auto& e = Engine();
   ApplyBandAlign(Canvas);
   EvaluatedText = Memo;
   if (e.CurReport) e.CurReport->DoBeforePrint(EvaluatedText, this);
   if (e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
-  if (!IsVisible()) return;
+  return IsVisible();
+}
+
+void TvrView::PrintToStream(TStream& stream) {
+  if (!PreparePrint()) return;
   const AnsiString savedTag = Tag;
   if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
   if (TvrBandLink* band = Engine().BandLink) {

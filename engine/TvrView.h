@@ -194,6 +194,10 @@ class TvrView : public TvrObject {
   void Assign(TvrView& source);
   void ApplyBandAlign(TCanvas* canvas);
   void ExpandExpressions(AnsiString& text);
+  // The steps before an object prints into a prepared page: band
+  // alignment, EvaluatedText from Memo, the report's before-print step and
+  // the object's script. False when the object is invisible then.
+  bool PreparePrint();
   // Writes the object into a prepared page: type byte, class name of an
   // add-in, record.
   void WriteObjectHeader(TStream& stream);

@@ -6,7 +6,6 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
-#include "engine/TvrInterpretator.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
@@ -158,12 +157,7 @@ void TvrBarCodeView::Draw(TCanvas& canvas) {
 // ---- printing ------------------------------------------------------------------
 
 void TvrBarCodeView::PrintToStream(TStream& stream) {
-  auto& e = Engine();
-  ApplyBandAlign(Canvas);
-  EvaluatedText = Memo;
-  if (e.CurReport) e.CurReport->DoBeforePrint(EvaluatedText, this);
-  if (e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
-  if (!IsVisible()) return;
+  if (!PreparePrint()) return;
   const AnsiString savedTag = Tag;
   if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
   if (EvaluatedText.Count() > 0 && !EvaluatedText[0].empty() && EvaluatedText[0][0] == '[') {
@@ -171,7 +165,7 @@ void TvrBarCodeView::PrintToStream(TStream& stream) {
     // drawing leaves out.
     AnsiString value = "0";
     try {
-      if (e.GlobalParser) value = e.GlobalParser->Calculate(EvaluatedText[0]).AsString();
+      if (TvrParser* parser = Engine().GlobalParser) value = parser->Calculate(EvaluatedText[0]).AsString();
     } catch (const std::exception&) {
       value = "0";
     }
