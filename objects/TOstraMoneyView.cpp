@@ -230,14 +230,14 @@ void TOstraMoneyView::DrawGridLines() {
   const TPoint savedPos = c.PenPos;
   const int32_t g = GridLineWidth;
   const int32_t decimals = DrawnDecimals();
-  // Line i lies at base + step * i. Only the lines across the object and
-  // the canvas's visible part are drawn, so a digit count far beyond the
-  // object's width costs nothing.
+  // Line i lies at base + step * i. Only the lines inside the object and
+  // the canvas's visible part are drawn (at most one per pixel), so a digit
+  // count or line width far beyond the object's width costs nothing.
   const int64_t step = int64_t{CellWidth} + g;
   const int64_t base = int64_t{Left} - g + Remainder;
   const TRect clip = c.ClipBounds();
-  const int64_t lo = std::max<int64_t>(int64_t{Left} - std::abs(int64_t{g}), clip.Left);
-  const int64_t hi = std::min<int64_t>(int64_t{Left} + Width + std::abs(int64_t{g}), clip.Right);
+  const int64_t lo = std::max<int64_t>(Left, clip.Left);
+  const int64_t hi = std::min<int64_t>(int64_t{Left} + Width, clip.Right);
   const int64_t first = std::max<int64_t>(1, -FloorDiv(base - lo, step));
   const int64_t last = std::min<int64_t>(n - 1, FloorDiv(hi - base, step));
   c.Pen.Width = g;

@@ -203,12 +203,18 @@ TEST_F(MoneyView, CellCountsWithoutCellsDrawOnlyBackgroundAndFrame) {
     EXPECT_EQ(CellTexts(*m, c2), (Cells{{11, "1"}, {10, kYuan}}));
   }
   {
-    // A digit count far beyond the width draws only the lines in the object.
+    // A digit count far beyond the width draws only the lines inside the object.
     auto m = Grid("1");
     m->DigitalNumber = 2000000000;
     TRecordingCanvas c;
     m->Draw(c);
-    EXPECT_LE(c.Lines.size(), 2u * 130);
+    EXPECT_LE(c.Lines.size(), 2u * 122);
+    // So does a line width far beyond it.
+    m->DigitalNumber = 1 << 30;
+    m->GridLineWidth = 1 << 30;
+    TRecordingCanvas c2;
+    m->Draw(c2);
+    EXPECT_LE(c2.Lines.size(), 2u * 122);
   }
 }
 
