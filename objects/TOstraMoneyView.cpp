@@ -286,6 +286,7 @@ void TOstraMoneyView::DrawValue(const AnsiString& text) {
   c.Font = Font;
   c.Brush.Style = TBrushStyle::bsClear;
   const int32_t n = DigitalNumber;
+  if (n > kMoneyMaxValueCells || n > Width) return;
   const std::vector<AnsiString> chars =
       Characters(MoneyGridCells(text, n, DrawnDecimals(), !CurrencySymbol.empty()));
   const int64_t firstCell = int64_t{n} - static_cast<int64_t>(chars.size());

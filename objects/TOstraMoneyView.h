@@ -21,6 +21,9 @@ inline constexpr int kTextMoneyHint = 1820;
 // Title mode writes its captions only below these cell counts.
 inline constexpr int kMoneyTitleMaxCells = 20;
 inline constexpr int kMoneyTitleMaxDecimals = 6;
+// A value is laid out only into at most this many cells, and only while each
+// cell has a pixel at least: beyond, the digits could not be seen.
+inline constexpr int kMoneyMaxValueCells = 1000;
 
 // The intermediate base of the money grid; it changes nothing of the text
 // object.

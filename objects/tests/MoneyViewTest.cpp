@@ -215,6 +215,16 @@ TEST_F(MoneyView, CellCountsWithoutCellsDrawOnlyBackgroundAndFrame) {
     TRecordingCanvas c2;
     m->Draw(c2);
     EXPECT_LE(c2.Lines.size(), 2u * 122);
+    // And a value of more cells than pixels (or than any form holds) is left out.
+    for (int32_t digits : {122, 1001}) {
+      auto wide = Grid("1.5", 2000);
+      wide->SetWidth(digits == 122 ? 121 : 2000);
+      wide->DigitalNumber = digits;
+      wide->DecimalNumber = digits - 1;
+      TRecordingCanvas c3;
+      wide->Draw(c3);
+      EXPECT_TRUE(c3.Texts.empty()) << digits;
+    }
   }
 }
 
