@@ -76,6 +76,7 @@ struct TvrDesignerHooks {
   TvrViewEditorHook ReportLinkEditor;
   TvrViewEditorHook SubmitEditor;
   TvrViewEditorHook RoundRectEditor;         // the rounded rectangle's dialog
+  TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
 };
 
 TvrDesignerHooks& DesignerHooks();

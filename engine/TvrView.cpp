@@ -714,7 +714,7 @@ void TvrView::WriteObjectHeader(TStream& stream) {
   if (ObjectType == gtAddIn) WriteString(stream, ClassName());
 }
 
-bool TvrView::RunBeforePrint() {
+bool TvrView::PreparePrint() {
   auto& e = Engine();
   ApplyBandAlign(Canvas);
   EvaluatedText = Memo;
@@ -724,7 +724,7 @@ bool TvrView::RunBeforePrint() {
 }
 
 void TvrView::PrintToStream(TStream& stream) {
-  if (!RunBeforePrint()) return;
+  if (!PreparePrint()) return;
   const AnsiString savedTag = Tag;
   if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
   if (TvrBandLink* band = Engine().BandLink) {

@@ -194,6 +194,10 @@ class TvrView : public TvrObject {
   void Assign(TvrView& source);
   void ApplyBandAlign(TCanvas* canvas);
   void ExpandExpressions(AnsiString& text);
+  // The steps before an object prints into a prepared page: band
+  // alignment, EvaluatedText from Memo, the report's before-print step and
+  // the object's script. False when the object is invisible then.
+  bool PreparePrint();
   // Writes the object into a prepared page: type byte, class name of an
   // add-in, record.
   void WriteObjectHeader(TStream& stream);
@@ -204,10 +208,6 @@ class TvrView : public TvrObject {
                                   bool notifyAfter = true);
 
  protected:
-  // The first steps of printing into a prepared page: band alignment, the
-  // text lines, the report's before-print step and the object's script.
-  // Answers whether the object is still visible (and so is printed).
-  bool RunBeforePrint();
   // The right and bottom edges in device pixels from the saved coordinates.
   int DeviceRight() const;
   int DeviceBottom() const;

@@ -6,6 +6,8 @@
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrRoundRectView.h"
 #include "objects/TvrShapeView.h"
+#include "objects/TOstraMoneyView.h"
+#include "objects/TvrBarCodeView.h"
 
 namespace vr {
 
@@ -18,8 +20,11 @@ constexpr const char* kRoundRectHint = "55344";
 
 // Every kind of this library registers here, through the engine's registry
 // (RegisterAddInObject and its kin), so that each program that starts the
-// engine after InstallObjectKinds knows them all.
+// engine after InstallObjectKinds knows them all. The hints are the ids of
+// their localised texts.
 void RegisterObjectKinds() {
+  RegisterAddInObject(ClassOf<TOstraMoneyView, TvrView>(), nullptr, IntToStr(kTextMoneyHint));
+  RegisterAddInObject(ClassOf<TvrBarCodeView, TvrView>(), nullptr, IntToStr(kTextBarcodeHint));
   RegisterAddInObject(ClassOf<TvrShapeView, TvrView>(), nullptr, kShapeHint);
   RegisterAddInObject(ClassOf<TvrCheckBoxView, TvrView>(), nullptr, kCheckBoxHint);
   RegisterAddInObject(ClassOf<TvrRoundRectView, TvrView>(), nullptr, kRoundRectHint);

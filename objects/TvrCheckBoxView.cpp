@@ -106,7 +106,7 @@ void TvrCheckBoxView::Draw(TCanvas& canvas) {
 
 void TvrCheckBoxView::PrintToStream(TStream& stream) {
   // No band alignment beyond the base's own step.
-  if (!RunBeforePrint()) return;
+  if (!PreparePrint()) return;
   auto& e = Engine();
   const AnsiString savedTag = Tag;
   if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);

@@ -6,6 +6,8 @@
 //   order-lines         every order line, two passes, "page N of M"
 //   order-status        orders with check boxes of their Boolean "paid" field,
 //                       rounded rectangles and shapes
+//   order-receipts      every order with its number as a barcode and its
+//                       amount in a money grid under the place names
 //
 //   make-sample-templates <folder>
 #include <cstdio>
@@ -20,6 +22,8 @@
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrRoundRectView.h"
 #include "objects/TvrShapeView.h"
+#include "objects/TOstraMoneyView.h"
+#include "objects/TvrBarCodeView.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 
@@ -216,6 +220,52 @@ void OrderStatus(const AnsiString& folder) {
                 "WHERE o.id <= 60 GROUP BY o.id, c.name, o.order_date, o.paid ORDER BY o.id"});
 }
 
+// A money grid of the default twelve cells; `title` shows the place names.
+TOstraMoneyView* MoneyGrid(TvrPage& page, int left, int top, int width, int height, const char* text, bool title) {
+  auto* m = new TOstraMoneyView;
+  m->SetBounds(left, top, width, height);
+  if (*text) m->Memo.Add(text);
+  m->Font.Name = Utf8ToCp936("宋体");
+  m->Font.Size = 10;
+  m->FrameTyp = frAll;
+  m->IsTitle = title;
+  m->Name = NextName("MoneyMemo");
+  page.AddObject(m);
+  return m;
+}
+
+void OrderReceipts(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("订单回执");
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 56);
+  Text(p, 0, 24, 718, 24, "订单回执 Order receipts", true);
+  Text(p, 0, 54, 110, 20, "订单号 Order", true);
+  Text(p, 110, 54, 180, 20, "客户 Customer", true);
+  Text(p, 290, 54, 270, 20, "条码 Barcode", true);
+  MoneyGrid(p, 568, 52, 150, 22, "", true);
+  Band(p, btMasterData, 100, 72, "Orders");
+  Text(p, 0, 104, 110, 20, "[Orders.\"order_no\"]");
+  Text(p, 110, 104, 180, 20, "[Orders.\"customer\"]");
+  auto* bar = new TvrBarCodeView;
+  bar->SetBounds(290, 104, 200, 62);
+  bar->Memo.Clear();
+  bar->Memo.Add("[Orders.\"order_no\"]");
+  bar->BarType = bcCode128B;
+  bar->CalcCheckSum = false;
+  bar->Zoom = 2;
+  bar->Name = NextName("Bar");
+  p.AddObject(bar);
+  MoneyGrid(p, 568, 104, 150, 22, "[Orders.\"amount\"]", false);
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  r.SaveToFile(folder + "order-receipts.lrf");
+  WriteQueries(folder + "order-receipts.queries",
+               {"Orders=SELECT o.id, 'ORD-' || printf('%05d', o.id) AS order_no, c.name AS customer, "
+                "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM orders o JOIN customers c ON c.id = o.customer_id "
+                "JOIN order_lines l ON l.order_id = o.id GROUP BY o.id, c.name ORDER BY o.id"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,6 +281,7 @@ int main(int argc, char** argv) {
   CustomerOrders(folder);
   OrderLines(folder);
   OrderStatus(folder);
+  OrderReceipts(folder);
   std::printf("wrote 4 sample templates to %s\n", argv[1]);
   return 0;
 }

@@ -4,12 +4,17 @@
 #include "engine/DesignerHooks.h"
 #include "objects/TvrRoundRectView.h"
 #include "objects/forms/TvrRoundRectForm.h"
+#include "objects/TvrBarCodeView.h"
+#include "objects/forms/TvrBarCodeForm.h"
 
 namespace vr {
 
 void InstallQtObjectEditors() {
   DesignerHooks().RoundRectEditor = [](TvrView* view) {
     if (auto* rr = dynamic_cast<TvrRoundRectView*>(view)) ShowRoundRectEditor(*rr);
+  };
+  DesignerHooks().BarCodeEditor = [](TvrView* view) {
+    if (auto* barcode = dynamic_cast<TvrBarCodeView*>(view)) ShowBarCodeEditor(*barcode);
   };
 }
 

@@ -1,16 +1,17 @@
 # Runs the main job on the bundled samples in a fresh folder and checks what
 # it wrote: prepared pages, PDF, text and CSV for each report, the grand total
-# of the sample database, "page N of M" on the last page of the two-pass one
-# and the paid and unpaid orders of the payment status. Each PDF passes
-# qpdf's check without a warning, gives its texts back through pdftotext and
-# holds its fonts as embedded subsets.
+# of the sample database, "page N of M" on the last page of the two-pass one,
+# the paid and unpaid orders of the payment status, and the order numbers
+# with their amounts (from the money grids) in the order receipts. Each PDF
+# passes qpdf's check without a warning, gives its texts back through
+# pdftotext and holds its fonts as embedded subsets.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${RUN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vessa-run failed (${rc}):\n${out}\n${err}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines order-status)
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts)
   foreach(ext lhp pdf txt csv)
     if(NOT EXISTS ${WORK}/vessa-output/${report}.${ext})
       message(FATAL_ERROR "missing ${report}.${ext}")
@@ -32,7 +33,13 @@ file(READ ${WORK}/vessa-output/order-status.txt status)
 if(NOT status MATCHES "\n1 [^\n]*1,280\\.00 +X" OR NOT status MATCHES "\n4 [^\n]*1,639\\.00[ \r]*\n")
   message(FATAL_ERROR "order-status.txt does not show order 1 paid and order 4 unpaid:\n${status}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines order-status)
+file(READ ${WORK}/vessa-output/order-receipts.txt receipts)
+string(REGEX MATCH "ORD-00001[^\n]* 1280\r?\n" first "${receipts}")
+string(REGEX MATCH "ORD-00002[^\n]* 785.9\r?\n" second "${receipts}")
+if(NOT first OR NOT second)
+  message(FATAL_ERROR "the order numbers and amounts are not in order-receipts.txt:\n${receipts}")
+endif()
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts)
   set(pdf ${WORK}/vessa-output/${report}.pdf)
   execute_process(COMMAND qpdf --check ${pdf} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "No syntax or stream encoding errors found")

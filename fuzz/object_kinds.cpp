@@ -1,0 +1,73 @@
+// Fuzz target: the records of the money grid and the barcode object (with
+// the text object's or the common record in front) read from arbitrary
+// bytes, as a template or a prepared page holds them, then drawn on a
+// recording canvas. The first byte chooses the kind, the stream version and
+// the template or prepared form. A record that reads must write and read
+// back to the same bytes; drawing may refuse a symbol with the engine's
+// error but must not crash or hang (any cell count, zoom or rotation).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/EngineStart.h"
+#include "engine/EngineState.h"
+#include "objects/ObjectKinds.h"
+#include "objects/TOstraMoneyView.h"
+#include "objects/TvrBarCodeView.h"
+#include "platform/graphics/TMetafile.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+
+namespace {
+
+std::unique_ptr<vr::TvrView> NewKind(bool barcode) {
+  if (barcode) return std::make_unique<vr::TvrBarCodeView>();
+  return std::make_unique<vr::TOstraMoneyView>();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static const bool started = [] {
+    vr::InstallObjectKinds();
+    vr::StartEngine();
+    return true;
+  }();
+  (void)started;
+  auto& e = vr::Engine();
+  const uint8_t savedVersion = e.StreamVersion;
+  const bool barcode = (data[0] & 0x80) != 0;
+  const bool prepared = (data[0] & 1) != 0;
+  e.StreamVersion = static_cast<uint8_t>(20 + ((data[0] & 0x7F) >> 1) % 22);
+  std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  try {
+    vr::TMemoryStream in(bytes);
+    auto v = NewKind(barcode);
+    v->PreparedMode = prepared;
+    v->LoadFromStream(in);
+    e.StreamVersion = vr::kCurrentStreamVersion;
+    vr::TMemoryStream out;
+    v->SaveToStream(out);
+    auto again = NewKind(barcode);
+    again->PreparedMode = prepared;
+    out.SetPosition(0);
+    again->LoadFromStream(out);
+    vr::TMemoryStream out2;
+    again->SaveToStream(out2);
+    if (out2.Bytes() != out.Bytes()) std::abort();
+    // Objects too large to draw on any page are left out, as a page holds
+    // no such object.
+    if (v->Width < 5000 && v->Height < 5000) {
+      vr::TMetafile page(800, 1200);
+      vr::TMetafileCanvas canvas(page);
+      v->Draw(canvas);
+    }
+  } catch (const vr::Exception&) {
+    // a clear error for a broken record or a text the symbology refuses
+  }
+  e.StreamVersion = savedVersion;
+  return 0;
+}
