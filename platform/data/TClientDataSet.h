@@ -62,6 +62,13 @@ class TClientDataSet : public TDataSet {
   void SaveToFile(const AnsiString& fileName);
 
  protected:
+  // Closes and drops definitions and records: the data set holds no data
+  // of its own again.
+  void ForgetData() {
+    Close();
+    DropData();
+    hasData_ = false;
+  }
   void InternalOpen() override;
   bool KeepRecordsOnClose() const override { return true; }
 
