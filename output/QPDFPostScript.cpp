@@ -24,12 +24,17 @@ struct MacGlyphCode {
 
 }  // namespace
 
-AnsiString GlyphNameOf(uint16_t Code) {
+AnsiString GlyphNameOf(int Code) {
+  char buf[12];
+  // Past the 16-bit range the name is "u" and five or six hexadecimal digits.
+  if (Code > 0xFFFF) {
+    std::snprintf(buf, sizeof buf, "u%05X", static_cast<unsigned>(Code));
+    return buf;
+  }
   auto it = std::lower_bound(std::begin(kUnicodeGlyphNames), std::end(kUnicodeGlyphNames), Code,
-                             [](const UnicodeGlyphName& e, uint16_t c) { return e.Code < c; });
+                             [](const UnicodeGlyphName& e, int c) { return e.Code < c; });
   if (it != std::end(kUnicodeGlyphNames) && it->Code == Code) return it->Name;
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "uni%04X", static_cast<unsigned>(Code));
+  std::snprintf(buf, sizeof buf, "uni%04X", static_cast<unsigned>(Code & 0xFFFF));
   return buf;
 }
 

@@ -14,7 +14,7 @@ namespace vr {
 
 // The glyph-list name of a UTF-16 code unit, or "uniXXXX" (four upper-case
 // hexadecimal digits) when the list has none.
-AnsiString GlyphNameOf(uint16_t Code);
+AnsiString GlyphNameOf(int Code);
 // The standard Macintosh glyph index of a code point: Code - 29 for 32..126,
 // else the index of the glyph whose code point it is, or 0.
 int MacGlyphIndexOf(int Code);

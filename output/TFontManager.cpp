@@ -261,7 +261,7 @@ bool TFontManager::SystemCharWidth(int Code, int& Width) {
   return face->GlyphAdvance(library_, face->GlyphOf(library_, Code), Width);
 }
 
-int TFontManager::CharWidth(uint16_t Code) {
+int TFontManager::CharWidth(int Code) {
   if (!current_) return 0;
   THashInt& widths = current_->Widths;
   if (int w = widths.GetValue(Code)) return w;
@@ -288,7 +288,7 @@ int TFontManager::CharWidth(uint16_t Code) {
 
 int TFontManager::TextWidth(std::u16string_view Text) {
   int sum = 0;
-  for (char16_t u : Text) sum += CharWidth(uint16_t(u));
+  for (size_t i = 0; i < Text.size();) sum += CharWidth(int(NextCodePoint(Text, i)));
   return sum;
 }
 
@@ -355,21 +355,21 @@ void TFontManager::BuildFontResource(TLogicalFont* Font, AnsiString& BaseFont, T
   FontProgram.clear();
   if (face.IsRaster()) {
     BaseFont = tag + "+" + face.PostScriptName;
-    for (int code : codes) GlyphNames.Add(GlyphNameOf(uint16_t(code)));
+    for (int code : codes) GlyphNames.Add(GlyphNameOf(code));
   } else if (Font->Embedded) {
     BaseFont = tag + "+" + face.PostScriptName;
     BuildSubsetFont(face, codes, BaseFont);
     FontProgram = TableData();
     SetTableData({});
     SelectPhysical(&face);
-    for (int code : codes) GlyphNames.Add(GlyphNameOf(uint16_t(code)));
+    for (int code : codes) GlyphNames.Add(GlyphNameOf(code));
   } else {
     BaseFont = face.PostScriptName + kStyleSuffixes[Font->Style & ~Font->Base->Style & 3];
     SetTableData({});
     SelectPhysical(&face);
     ReadPostGlyphNames(codes, *face.CharacterMap, GlyphNames);
     for (int i = 0; i < GlyphNames.Count(); ++i)
-      if (GlyphNames[i].empty()) GlyphNames.SetString(i, GlyphNameOf(uint16_t(codes[size_t(i)])));
+      if (GlyphNames[i].empty()) GlyphNames.SetString(i, GlyphNameOf(codes[size_t(i)]));
   }
   for (int i = 0; i < Font->Count; ++i) CodeWidths.SetValue(i + 1, Font->Widths.GetValue(codes[size_t(i)]));
 }

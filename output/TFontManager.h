@@ -71,8 +71,10 @@ class TFontManager : public TTrueTypeReader {
   void SelectLogicalFont(const AnsiString& Name, bool Bold, bool Italic);
   void SetCurrentLogicalFont(TLogicalFont* Font);
   TLogicalFont* Current() const { return current_; }
-  // Width of a UTF-16 unit in thousandths of the em, recorded in the current font.
-  int CharWidth(uint16_t Code);
+  // Width of a character (a code point, also past U+FFFF) in thousandths of
+  // the em, recorded in the current font.
+  int CharWidth(int Code);
+  // The sum over the characters of the text (a surrogate pair is one).
   int TextWidth(std::u16string_view Text);
   int PrepareEmbedded();
   int PrepareNotEmbedded();

@@ -18,6 +18,7 @@
 #include "output/TPdfWriter.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
+#include "platform/graphics/TEnhMetafile.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -116,6 +117,12 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
     const double scale = std::min(double(view->GetWidth()) / pw, double(view->GetHeight()) / ph);
     const int bw = RoundToEven(pw * scale), bh = RoundToEven(ph * scale);
     if (bw <= 0 || bh <= 0) return;
+    // A stored metafile is played as vector drawing and text, at the size
+    // and place its bitmap would have had.
+    if (dynamic_cast<const TEnhMetafile*>(graphic)) {
+      Writer->Draw(x, y, Scaled(bw), Scaled(bh), *graphic, false);
+      return;
+    }
     if (!CanDrawIntoBitmaps()) {
       ++ObjectsNotDrawn;
       return;

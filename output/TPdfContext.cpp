@@ -1,6 +1,7 @@
 // TPdfContext: skeleton, pages, links, destinations and the file layout.
 #include "output/TPdfContext.h"
 
+#include <array>
 #include <algorithm>
 #include <ctime>
 #include <random>
@@ -15,6 +16,7 @@
 #include "output/TPhysicalFont.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IntRange.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
 #include "output/TPdfWord.h"
@@ -259,7 +261,8 @@ void TPdfContext::SelectFont(const AnsiString& name, int size, bool bold, bool i
 }
 
 int TPdfContext::TextAscent() const {
-  return FontSize - FontSize * PdfFontManager().Current()->Physical->Descent / kFontUnitsPerEm;
+  // In 64 bits: a size read from a stored metafile may be extreme.
+  return ClampToInt(int64_t{FontSize} - int64_t{FontSize} * PdfFontManager().Current()->Physical->Descent / kFontUnitsPerEm);
 }
 
 namespace {
@@ -273,8 +276,15 @@ std::string ToUnicodeText(const AnsiString& resource, const TLogicalFont& font) 
       "1 begincodespacerange <00> <FF> endcodespacerange\n"
       "%d beginbfrange\n",
       resource.c_str(), resource.c_str(), font.Count);
-  for (int j = 1; j <= font.Count; ++j)
-    text += Format("<%02X> <%02X> <%04X>\n", j, j, unsigned(font.Widths.Keys(font.FirstIndex + j - 1)));
+  for (int j = 1; j <= font.Count; ++j) {
+    // A character past U+FFFF is written as its UTF-16 pair.
+    const unsigned code = unsigned(font.Widths.Keys(font.FirstIndex + j - 1));
+    if (code > 0xFFFF)
+      text += Format("<%02X> <%02X> <%04X%04X>\n", j, j, 0xD800 + ((code - 0x10000) >> 10),
+                     0xDC00 + ((code - 0x10000) & 0x3FF));
+    else
+      text += Format("<%02X> <%02X> <%04X>\n", j, j, code);
+  }
   text += "endbfrange\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
   return text;
 }
@@ -323,21 +333,28 @@ void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, cons
   auto* charProcs = PdfNew<TPdfDictionary>();
   dict->SetEntry("CharProcs", charProcs);
   dict->SetEntry("FontMatrix", PdfNew<TPdfArray>(TPdfValues{0.001, 0, 0, 0.001, 0, 0}));
-  dict->SetEntry("FontBBox", PdfNew<TPdfArray>(TPdfValues{0, 0, 1000, 1000}));
   TPdfGlyphTracer tracer(font.Physical->Path, font.Physical->FaceIndex);
+  // The font's box: the em square, widened to every glyph's ink.
+  std::array<int, 4> fontBox{0, 0, 1000, 1000};
   for (int j = 0; j < font.Count && j < glyphNames.Count(); ++j) {
     auto* glyph = PdfNew<TPdfStream>();
     const int w = int(codeWidths.GetValue(j + 1));
-    glyph->AppendFormat("%d 0 0 0 %d 1000 d1", w, w);
-    const char16_t code = char16_t(font.Widths.Keys(font.FirstIndex + j));
-    glyph->AppendText(TPdfGlyphTracer::Rectangles(tracer.Draw(code), tracer.PixelHeight()));
+    const char32_t code = char32_t(font.Widths.Keys(font.FirstIndex + j));
+    const TGlyphInk ink = tracer.Draw(code);
+    // The glyph box holds all of the ink (a reader may clip to it).
+    const std::array<int, 4> box = TPdfGlyphTracer::GlyphBox(ink, tracer.PixelHeight(), w);
+    glyph->AppendFormat("%d 0 %d %d %d %d d1", w, box[0], box[1], box[2], box[3]);
+    glyph->AppendText(TPdfGlyphTracer::Rectangles(ink, tracer.PixelHeight()));
     glyph->AppendText(" f");
     charProcs->SetEntry(glyphNames[j], glyph);
+    for (int k = 0; k < 2; ++k) fontBox[k] = std::min(fontBox[k], box[k]);
+    for (int k = 2; k < 4; ++k) fontBox[k] = std::max(fontBox[k], box[k]);
   }
+  dict->SetEntry("FontBBox", PdfNew<TPdfArray>(TPdfValues{fontBox[0], fontBox[1], fontBox[2], fontBox[3]}));
 }
 
 void TPdfContext::WriteText(bool embed) {
-  constexpr char16_t kSpace = 32;
+  constexpr int kSpace = 32;
   for (TPdfObject* kid : Kids->Items) {
     auto* page = static_cast<TPdfPage*>(static_cast<TPdfDictionary*>(kid)->GetEntry("Contents"));
     if (page->Words.empty()) continue;
@@ -391,7 +408,8 @@ void TPdfContext::WriteText(bool embed) {
           lastY = baseY;
         }
       };
-      for (char16_t c : word->Text) {
+      for (size_t at = 0; at < word->Text.size();) {
+        int c = int(NextCodePoint(word->Text, at));  // a surrogate pair is one character
         if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
         int index = f->Widths.IndexOf(c);
         if (index < 0) {

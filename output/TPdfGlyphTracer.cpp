@@ -39,27 +39,41 @@ TPdfGlyphTracer::~TPdfGlyphTracer() {
   if (library_) FT_Done_FreeType(library_);
 }
 
-std::vector<std::vector<bool>> TPdfGlyphTracer::Draw(char16_t code) {
-  std::vector<std::vector<bool>> ink(size_t(pixelHeight_), std::vector<bool>(kMinBitmapWidth, false));
+namespace {
+
+// v * 1000 / h rounded down, so that the squares of rows and columns above
+// or left of the origin tile as those below and right of it do.
+int Scale(int v, int h) {
+  const int64_t n = int64_t{v} * 1000;
+  return int(n >= 0 ? n / h : -((-n + h - 1) / h));
+}
+
+}  // namespace
+
+TGlyphInk TPdfGlyphTracer::Draw(char32_t code) {
+  TGlyphInk ink;
+  ink.Rows.assign(size_t(pixelHeight_), std::vector<bool>(kMinBitmapWidth, false));
   if (!face_ || FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return ink;
   const FT_Bitmap& bitmap = face_->glyph->bitmap;
   const int left = face_->glyph->bitmap_left, top = ascent_ - face_->glyph->bitmap_top;
-  const int width = std::max<int>(kMinBitmapWidth, left + int(bitmap.width));
-  for (auto& row : ink) row.resize(size_t(width), false);
+  // Rows and columns of the work bitmap: the em square and the glyph.
+  ink.Top = std::min(0, top);
+  ink.Left = std::min(0, left);
+  const int bottom = std::max(pixelHeight_, top + int(bitmap.rows));
+  const int right = std::max(kMinBitmapWidth, left + int(bitmap.width));
+  ink.Rows.assign(size_t(bottom - ink.Top), std::vector<bool>(size_t(right - ink.Left), false));
   for (unsigned r = 0; r < bitmap.rows; ++r) {
-    const int y = top + int(r);
-    if (y < 0 || y >= pixelHeight_) continue;
     const unsigned char* line = bitmap.buffer + int(r) * bitmap.pitch;
+    std::vector<bool>& row = ink.Rows[size_t(top + int(r) - ink.Top)];
     for (unsigned c = 0; c < bitmap.width; ++c) {
       const bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (line[c / 8] >> (7 - c % 8)) & 1 : line[c] >= 128;
-      const int x = left + int(c);
-      if (on && x >= 0) ink[size_t(y)][size_t(x)] = true;
+      if (on) row[size_t(left + int(c) - ink.Left)] = true;
     }
   }
   return ink;
 }
 
-std::string TPdfGlyphTracer::Rectangles(const std::vector<std::vector<bool>>& ink, int pixelHeight) {
+std::string TPdfGlyphTracer::Rectangles(const TGlyphInk& ink, int pixelHeight) {
   using Runs = std::vector<std::pair<int, int>>;  // [first, last] ink columns
   auto runsOf = [](const std::vector<bool>& row) {
     Runs runs;
@@ -73,22 +87,35 @@ std::string TPdfGlyphTracer::Rectangles(const std::vector<std::vector<bool>>& in
     return runs;
   };
   const int h = std::max(1, pixelHeight);
-  auto scale = [h](int v) { return v * 1000 / h; };
   std::string out;
-  const int rows = std::min<int>(pixelHeight, int(ink.size()));
+  const int rows = int(ink.Rows.size());
   for (int y = 0; y < rows;) {
-    Runs runs = runsOf(ink[size_t(y)]);
+    Runs runs = runsOf(ink.Rows[size_t(y)]);
     int last = y;
-    while (last + 1 < rows && runsOf(ink[size_t(last + 1)]) == runs) ++last;
-    const int top = scale(y), bottom = scale(last + 1);
+    while (last + 1 < rows && runsOf(ink.Rows[size_t(last + 1)]) == runs) ++last;
+    const int top = Scale(ink.Top + y, h), bottom = Scale(ink.Top + last + 1, h);
     for (const auto& [first, end] : runs) {
-      const int l = scale(first), r = scale(end + 1);
+      const int l = Scale(ink.Left + first, h), r = Scale(ink.Left + end + 1, h);
       out += " " + std::to_string(l) + " " + std::to_string(1000 - bottom) + " " + std::to_string(r - l) + " " +
              std::to_string(bottom - top) + " re";
     }
     y = last + 1;
   }
   return out;
+}
+
+std::array<int, 4> TPdfGlyphTracer::GlyphBox(const TGlyphInk& ink, int pixelHeight, int width) {
+  const int h = std::max(1, pixelHeight);
+  std::array<int, 4> box{0, 0, width, 1000};
+  for (size_t y = 0; y < ink.Rows.size(); ++y)
+    for (size_t x = 0; x < ink.Rows[y].size(); ++x) {
+      if (!ink.Rows[y][x]) continue;
+      box[0] = std::min(box[0], Scale(ink.Left + int(x), h));
+      box[2] = std::max(box[2], Scale(ink.Left + int(x) + 1, h));
+      box[1] = std::min(box[1], 1000 - Scale(ink.Top + int(y) + 1, h));
+      box[3] = std::max(box[3], 1000 - Scale(ink.Top + int(y), h));
+    }
+  return box;
 }
 
 }  // namespace vr

@@ -9,6 +9,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
+#include "platform/graphics/TEnhMetafile.h"
+#include "platform/rtl/Cp936.h"
 
 namespace vr {
 
@@ -42,8 +44,12 @@ void TPdfPage::FillRect(int x, int y, int w, int h) { AppendFormat(" %d %d %d %d
 
 void TPdfPage::Line(int x, int y, int w, int h) { AppendFormat(" %d %d m %d %d l S", x, y, x + w, y + h); }
 
-bool TPdfPage::DrawImage(int x, int y, int w, int h, const TGraphic& graphic, bool /*forceBitmap*/) {
+bool TPdfPage::DrawImage(int x, int y, int w, int h, const TGraphic& graphic, bool forceBitmap) {
   if (graphic.Empty()) return false;
+  if (auto* metafile = dynamic_cast<const TEnhMetafile*>(&graphic); metafile && !forceBitmap) {
+    PlayMetafile(x, y, w, h, *metafile);
+    return true;
+  }
   TPdfImage* image = PdfNew<TPdfBitmap>(graphic);
   AppendFormat(" q %d 0 0 %d %d %d cm /X%d Do Q", w, -h, x, y + h, image->ImageNumber);
   return true;
@@ -80,6 +86,151 @@ TPdfBitmap::TPdfBitmap(const TGraphic& graphic) : TPdfImage(graphic) {
   TBitmap drawn(graphic.Width(), graphic.Height(), clWhite);
   graphic.DrawOn(drawn.Canvas(), TRect{0, 0, graphic.Width(), graphic.Height()});
   Data = PdfRgbPixels(drawn);
+}
+
+namespace {
+
+// One playback of a stored metafile onto a page. PDF paths need a current
+// point: a record that continues a path after the last one was painted
+// starts a new one at the metafile's current position, and closing or
+// filling with no path open writes nothing.
+class TPdfMetafilePlayer {
+ public:
+  TPdfMetafilePlayer(TPdfPage& page, const TEnhMetafile& mf, const TRect& target)
+      : page_(page), mf_(mf), target_(target) {}
+
+  void Play(const TEmfRecord& r) {
+    switch (r.Type) {
+      case EMR_HEADER: {
+        const TTransform t = mf_.FrameTransform(target_);
+        Transform(" %.5f 0 0 %.5f %.3f %.3f cm", t.ScaleX, t.ScaleY, t.OffsetX, t.OffsetY);
+        break;
+      }
+      case EMR_SETWINDOWEXTEX: window_ = {r.A, r.B}; break;
+      case EMR_SETVIEWPORTEXTEX:
+        // Before any window extent there is nothing to scale against.
+        if (window_.X != 0 && window_.Y != 0)
+          Transform(" %.5f 0 0 %.5f %.0f %.0f cm", double(r.A) / window_.X, double(r.B) / window_.Y, 0.0, 0.0);
+        break;
+      case EMR_SETPOLYFILLMODE: mode_ = r.A; break;
+      case EMR_SETTEXTCOLOR: page_.Context->TextColor = r.A; break;
+      case EMR_MOVETOEX:
+        page_.AppendFormat(" %d %d m", r.A, r.B);
+        open_ = true;
+        break;
+      case EMR_SELECTOBJECT: Select(r.Index); break;
+      case EMR_DELETEOBJECT:
+        if (const TEmfObject* o = objects_.Find(r.Index); o && o->Kind == TEmfObject::okBrush)
+          page_.SetFillColor(clWhite);
+        break;
+      case EMR_RECTANGLE:
+        page_.AppendFormat(" %d %d %d %d re b", r.Rect.Left, r.Rect.Top, r.Rect.Width(), r.Rect.Height());
+        open_ = false;
+        break;
+      case EMR_LINETO:
+        StartAtCurrent();
+        page_.AppendFormat(" %d %d l s", r.A, r.B);
+        open_ = false;
+        break;
+      case EMR_CLOSEFIGURE:
+        if (open_) page_.AppendText(" h");
+        break;
+      case EMR_FILLPATH:
+        if (open_) page_.AppendText(mode_ == kAlternateFill ? " f*" : " f");
+        open_ = false;
+        break;
+      case EMR_BITBLT: page_.FillRect(r.Rect.Left, r.Rect.Top, r.Rect.Width(), r.Rect.Height()); break;
+      case EMR_EXTTEXTOUTW: {
+        const TPoint at = r.TextOrigin();
+        page_.AddWord(r.Text, ClampToInt(int64_t{at.X} * 100), ClampToInt(int64_t{at.Y} * 100));
+        break;
+      }
+      case EMR_POLYGON16:
+        if (r.Points.empty()) break;
+        Subpath(r.Points.data(), r.Points.size());
+        page_.AppendText(mode_ == kAlternateFill ? " f*" : " b");
+        open_ = false;
+        break;
+      case EMR_POLYBEZIERTO16:
+        for (size_t i = 0; i + 2 < r.Points.size(); i += 3) {
+          StartAtCurrent();
+          page_.AppendFormat(" %d %d %d %d %d %d c", r.Points[i].X, r.Points[i].Y, r.Points[i + 1].X,
+                             r.Points[i + 1].Y, r.Points[i + 2].X, r.Points[i + 2].Y);
+          open_ = true;
+        }
+        break;
+      case EMR_POLYPOLYLINE16:
+      case EMR_POLYPOLYGON16: {
+        size_t at = 0;
+        bool any = false;
+        for (uint32_t n : r.Counts) {
+          if (n) Subpath(r.Points.data() + at, n);
+          any = any || n;
+          at += n;
+        }
+        // A polyline stays open: stroked, never closed.
+        if (any) page_.AppendText(r.Type == EMR_POLYPOLYLINE16 ? " S" : (mode_ == kAlternateFill ? " f*" : " f"));
+        open_ = false;
+        break;
+      }
+      default: break;
+    }
+    if (r.Type == EMR_MOVETOEX || r.Type == EMR_LINETO) current_ = {r.A, r.B};
+    if (r.Type == EMR_POLYBEZIERTO16 && r.Points.size() >= 3) current_ = r.Points[r.Points.size() / 3 * 3 - 1];
+    objects_.Take(r);
+  }
+
+ private:
+  // The matrix goes into the content now and, as a word state, before the
+  // text written at the end.
+  void Transform(const char* format, double a, double d, double e, double f) {
+    const size_t at = page_.Data.size();
+    page_.AppendFormat(format, a, d, e, f);
+    page_.AddWordState(page_.Data.substr(at));
+  }
+  void StartAtCurrent() {
+    if (!open_) page_.AppendFormat(" %d %d m", current_.X, current_.Y);
+  }
+  void Subpath(const TPoint* p, size_t n) {
+    page_.AppendFormat(" %d %d m", p[0].X, p[0].Y);
+    for (size_t i = 1; i < n; ++i) page_.AppendFormat(" %d %d l", p[i].X, p[i].Y);
+  }
+  void Select(uint32_t index) {
+    const TEmfObject* o = objects_.Find(index);
+    if (!o) return;  // stock objects
+    switch (o->Kind) {
+      case TEmfObject::okFont: page_.Context->SelectFont(o->FaceName, o->Height, o->Bold, o->Italic); break;
+      case TEmfObject::okPen:
+        page_.SetLineWidth(o->Width);
+        page_.SetStrokeColor(o->Color);
+        break;
+      case TEmfObject::okBrush: page_.SetFillColor(o->Color); break;
+      case TEmfObject::okNone: break;
+    }
+  }
+
+  TPdfPage& page_;
+  const TEnhMetafile& mf_;
+  TRect target_;
+  TEmfObjects objects_;
+  TPoint window_, current_;
+  int mode_ = kWindingFill;
+  bool open_ = false;
+};
+
+}  // namespace
+
+void TPdfPage::PlayMetafile(int x, int y, int w, int h, const TEnhMetafile& metafile) {
+  if (metafile.Empty()) return;
+  SetFillColor(clWhite);
+  SetStrokeColor(clBlack);
+  SetLineWidth(0);
+  AppendText(" q 2 j");
+  AddWordState(" q");
+  TPdfMetafilePlayer player(*this, metafile, Bounds(x, y, w, h));
+  for (const TEmfRecord& r : metafile.Records) player.Play(r);
+  AppendText(" Q");
+  AddWordState(" Q");
 }
 
 void TPdfPage::AddWord(const std::u16string& text, int x, int y) {

@@ -15,6 +15,7 @@ namespace vr {
 
 class TGraphic;
 class TBitmap;
+class TEnhMetafile;
 
 // An image XObject of the document: {Type /XObject, Subtype /Image, Width,
 // Height, ColorSpace /DeviceRGB, BitsPerComponent 8}. Making one appends it
@@ -55,10 +56,15 @@ class TPdfPage : public TPdfStream {
   // A segment from (x, y) to (x + w, y + h).
   void Line(int x, int y, int w, int h);
   // A new image XObject of the picture placed upright over the rectangle.
-  // Every picture becomes raw RGB pixels (forceBitmap is kept for callers
-  // that ask for it). A picture without width or height is no valid image
-  // and is not drawn; answers whether anything was drawn.
+  // A stored metafile, unless forceBitmap, is played as vector drawing and
+  // text; every other picture becomes raw RGB pixels. A picture without width
+  // or height is no valid image and is not drawn; answers whether anything
+  // was drawn.
   bool DrawImage(int x, int y, int w, int h, const TGraphic& graphic, bool forceBitmap = false);
+  // The metafile's drawing stretched over the rectangle: paths and fills
+  // now, its text as words with the page's other text, all under the
+  // metafile's own transforms (saved and restored around it).
+  void PlayMetafile(int x, int y, int w, int h, const TEnhMetafile& metafile);
   // Collects text (UTF-16) at its top-left corner, in hundredths of a page
   // unit, in the context's current font, size and colour.
   void AddWord(const std::u16string& text, int x, int y);

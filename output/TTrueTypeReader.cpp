@@ -22,12 +22,15 @@ constexpr uint16_t kPlatformUnicode = 0;
 constexpr uint16_t kPlatformMacintosh = 1;
 constexpr uint16_t kPlatformWindows = 3;
 constexpr uint16_t kEncodingWindowsUnicode = 1;
+constexpr uint16_t kEncodingWindowsFullUnicode = 10;  // codes past U+FFFF, format 12
 constexpr uint16_t kNameIdFamily = 1;
 constexpr uint16_t kNameIdPostScript = 6;
 constexpr uint16_t kLanguageUsEnglish = 0x0409;
 constexpr int kNameRecordSize = 12;
 constexpr int kNameHeaderSize = 6;
 constexpr uint16_t kCmapFormat4 = 4;
+constexpr uint16_t kCmapFormat12 = 12;
+constexpr uint32_t kLastCodePoint = 0x10FFFF;
 constexpr int kPostHeaderSize = 32;          // format 2.0 header; glyph count follows
 constexpr int kFirstPostStringIndex = 258;   // names below it are the Macintosh order
 constexpr int64_t kMaxCodesWalked = 4 * 0x10000;  // code visits a sound format-4 map stays under
@@ -189,16 +192,27 @@ std::unique_ptr<THashInt> TTrueTypeReader::ReadCharacterMap() {
   Skip(2);
   uint16_t records = ReadUInt16();
   bool chosen = false;
-  uint32_t subtable = 0;
+  uint32_t subtable = 0, full = 0;
+  bool haveFull = false;
   for (int i = 0; i < records && Position() < Size(); ++i) {
     uint16_t platform = ReadUInt16();
     uint16_t encoding = ReadUInt16();
-    if (platform == kPlatformWindows && (encoding == kEncodingWindowsUnicode || !chosen)) {
+    if (platform == kPlatformWindows && encoding == kEncodingWindowsFullUnicode && !haveFull) {
+      full = ReadUInt32();
+      haveFull = true;
+    } else if (platform == kPlatformWindows && (encoding == kEncodingWindowsUnicode || !chosen)) {
       subtable = ReadUInt32();
       chosen = true;
     } else {
       Skip(4);
     }
+  }
+  // The full map knows the characters past U+FFFF as well; the 16-bit one
+  // serves where there is no full map or it cannot be read.
+  if (haveFull && full < uint64_t(Size())) {
+    Seek(full);
+    if (ReadUInt16() == kCmapFormat12)
+      if (auto map = ReadFullCharacterMap()) return map;
   }
   if (!chosen || subtable >= uint64_t(Size())) return nullptr;
   Seek(subtable);
@@ -247,6 +261,35 @@ std::unique_ptr<THashInt> TTrueTypeReader::ReadCharacterMap() {
   map->Reserve(int(glyphs.size() - size_t(std::count(glyphs.begin(), glyphs.end(), uint16_t(0)))));
   for (int c = 0; c < 0x10000; ++c)
     if (glyphs[size_t(c)] != 0) map->SetValue(c, glyphs[size_t(c)]);
+  return map;
+}
+
+std::unique_ptr<THashInt> TTrueTypeReader::ReadFullCharacterMap() {
+  Skip(10);  // reserved, length, language
+  const uint32_t groups = ReadUInt32();
+  // Groups of start code, end code and first glyph, twelve bytes each; a
+  // count the table cannot hold, or groups covering more codes than there
+  // are, mean a damaged map.
+  if (Position() > Size() || groups > uint64_t(Size() - Position()) / 12) return nullptr;
+  std::vector<std::pair<int, int>> entries;  // code, glyph
+  int64_t walked = 0;
+  for (uint32_t g = 0; g < groups; ++g) {
+    const uint32_t first = ReadUInt32(), last = ReadUInt32(), glyph = ReadUInt32();
+    if (first > last || last > kLastCodePoint) return nullptr;
+    walked += int64_t(last) - first + 1;
+    if (walked > int64_t(kLastCodePoint) + 1) return nullptr;
+    for (uint32_t c = first; c <= last; ++c) {
+      const uint32_t id = glyph + (c - first);
+      if (id != 0 && id <= 0xFFFF) entries.emplace_back(int(c), int(id));
+    }
+  }
+  // Ascending codes; where groups overlap the later one wins.
+  std::stable_sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  auto map = std::make_unique<THashInt>();
+  map->Reserve(int(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (i + 1 == entries.size() || entries[i + 1].first != entries[i].first)
+      map->SetValue(entries[i].first, entries[i].second);
   return map;
 }
 

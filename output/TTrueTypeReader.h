@@ -71,14 +71,18 @@ class TTrueTypeReader : public TObject {
   // The family name (name id 1) of the selected face, English Windows record
   // first, as the system lists its faces (CP936), or empty.
   AnsiString GetFamilyName();
-  // Unicode code -> glyph from the Windows format-4 subtable of 'cmap', or
-  // none.
+  // Unicode code -> glyph from 'cmap': the Windows full-Unicode subtable
+  // (format 12, characters past U+FFFF too) where there is one that reads,
+  // else the Windows format-4 subtable; none when neither does.
   std::unique_ptr<THashInt> ReadCharacterMap();
   // One line per code in Codes: the 'post' name of the code's glyph under
   // CharacterMap, or empty.
   void ReadPostGlyphNames(const std::vector<int>& Codes, const THashInt& CharacterMap, TStringList& Names);
 
  private:
+  // The groups of a format-12 subtable, read after its format field.
+  std::unique_ptr<THashInt> ReadFullCharacterMap();
+
   const TFontFile* face_ = nullptr;
   std::string buffer_;
   int64_t position_ = 0;

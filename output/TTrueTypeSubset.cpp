@@ -191,38 +191,63 @@ void TTrueTypeSubset::Build(TTrueTypeReader& Reader, const THashInt& CharacterMa
   tables.SetValue(int32_t(kGlyf), std::move(glyf));
   tables.SetValue(int32_t(kLoca), std::move(loca));
 
-  // 7. 'cmap': one segment per run of consecutive codes, then the final one.
+  // 7. 'cmap': the 16-bit subtable with one segment per run of consecutive
+  // codes, then the final one; characters past U+FFFF, which it cannot hold,
+  // go into a full-Unicode subtable (format 12) that follows it.
   {
-    std::vector<std::pair<size_t, size_t>> runs;  // [first, last] positions in Codes
-    for (size_t k = 0; k < Codes.size(); ++k) {
-      if (k > 0 && Codes[k] == Codes[k - 1] + 1) runs.back().second = k;
+    const auto bmpEnd = std::lower_bound(Codes.begin(), Codes.end(), 0x10000);
+    const std::vector<int> bmp(Codes.begin(), bmpEnd);
+    const bool full = bmpEnd != Codes.end();
+    auto glyphOf = [&](int code) { return uint32_t(std::max(0, kept.IndexOf(CharacterMap.GetValue(code)))); };
+    std::vector<std::pair<size_t, size_t>> runs;  // [first, last] positions in bmp
+    for (size_t k = 0; k < bmp.size(); ++k) {
+      if (k > 0 && bmp[k] == bmp[k - 1] + 1) runs.back().second = k;
       else runs.push_back({k, k});
     }
     const int segCount = int(runs.size()) + 1;
     const int power = LargestPowerOfTwoAtMost(segCount);
+    const uint16_t format4Length = uint16_t(16 + 8 * segCount + 2 * bmp.size());
     std::string cmap;
     Append16(cmap, 0);
-    Append16(cmap, 1);
+    Append16(cmap, full ? 2 : 1);
     Append16(cmap, 3);
     Append16(cmap, 1);
-    Append32(cmap, 12);
+    Append32(cmap, full ? 20 : 12);
+    if (full) {
+      Append16(cmap, 3);
+      Append16(cmap, 10);
+      Append32(cmap, 20 + format4Length);
+    }
     Append16(cmap, 4);
-    Append16(cmap, uint16_t(16 + 8 * segCount + 2 * Codes.size()));
+    Append16(cmap, format4Length);
     Append16(cmap, 0);
     Append16(cmap, uint16_t(2 * segCount));
     Append16(cmap, uint16_t(2 * power));
     Append16(cmap, uint16_t(Log2(power)));
     Append16(cmap, uint16_t(2 * segCount - 2 * power));
-    for (auto& r : runs) Append16(cmap, uint16_t(Codes[r.second]));
+    for (auto& r : runs) Append16(cmap, uint16_t(bmp[r.second]));
     Append16(cmap, 0xFFFF);
     Append16(cmap, 0);
-    for (auto& r : runs) Append16(cmap, uint16_t(Codes[r.first]));
+    for (auto& r : runs) Append16(cmap, uint16_t(bmp[r.first]));
     Append16(cmap, 0xFFFF);
     for (size_t s = 0; s < runs.size(); ++s) Append16(cmap, 0);
     Append16(cmap, 1);
     for (size_t s = 0; s < runs.size(); ++s) Append16(cmap, uint16_t(2 * (segCount - int(s) + int(runs[s].first))));
     Append16(cmap, 0);
-    for (int code : Codes) Append16(cmap, uint16_t(std::max(0, kept.IndexOf(CharacterMap.GetValue(code)))));
+    for (int code : bmp) Append16(cmap, uint16_t(glyphOf(code)));
+    if (full) {
+      // One group per character: format, reserved, length, language, count.
+      Append16(cmap, 12);
+      Append16(cmap, 0);
+      Append32(cmap, uint32_t(16 + 12 * Codes.size()));
+      Append32(cmap, 0);
+      Append32(cmap, uint32_t(Codes.size()));
+      for (int code : Codes) {
+        Append32(cmap, uint32_t(code));
+        Append32(cmap, uint32_t(code));
+        Append32(cmap, glyphOf(code));
+      }
+    }
     tables.SetValue(int32_t(kCmap), std::move(cmap));
   }
 
@@ -322,7 +347,7 @@ void TTrueTypeSubset::Build(TTrueTypeReader& Reader, const THashInt& CharacterMa
         index = MacGlyphIndexOf(c);
         if (index == 0) {
           index = nextIndex++;
-          AnsiString name = GlyphNameOf(uint16_t(c));
+          AnsiString name = GlyphNameOf(c);
           names.push_back(char(uint8_t(name.size())));
           names += name;
         }

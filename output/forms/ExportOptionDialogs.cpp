@@ -5,8 +5,11 @@
 
 #include <memory>
 
+#include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
 #include "output/forms/TvrCSVExportDialog.h"
+#include "output/forms/TvrPDFExprSet.h"
+#include "platform/rtl/ModalResult.h"
 #include "output/forms/TvrTextExportDialog.h"
 
 namespace vr {
@@ -21,8 +24,17 @@ class TQtExportOptionDialogs : public TvrExportOptionDialogs {
   int ShowCSVExportDialog(TvrCSVExport& filter) override { return vr::ShowCSVExportDialog(filter); }
 };
 
+// The PDF options dialog asks for a widget application as the others do.
+int ShowQtPdfExportDialog(TOstraFrPDFExport& filter) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return mrOk;
+  return ShowPDFExportDialog(filter);
+}
+
 }  // namespace
 
-void InstallQtExportOptionDialogs() { InstallExportOptionDialogs(std::make_unique<TQtExportOptionDialogs>()); }
+void InstallQtExportOptionDialogs() {
+  InstallExportOptionDialogs(std::make_unique<TQtExportOptionDialogs>());
+  InstallPdfExportDialog(ShowQtPdfExportDialog);
+}
 
 }  // namespace vr

@@ -1,4 +1,4 @@
-// The Qt option dialogs of the text and CSV exports, installed into the
+// The Qt option dialogs of the text, CSV and PDF exports, installed into the
 // export filters by a program with a screen at start.
 #pragma once
 

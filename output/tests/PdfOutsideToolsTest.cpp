@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "engine/EngineState.h"
@@ -17,6 +18,7 @@
 #include "output/TFontManager.h"
 #include "output/TPdfPage.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/tests/EmfBuilder.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -178,6 +180,37 @@ TEST(PdfOutsideTools, LatinAndChineseTextInEmbeddedSubsets) {
   EXPECT_TRUE(fs::exists(SampleDir() / "text-2.png"));
 }
 
+// Characters past U+FFFF come through the system's text as four-byte
+// sequences and reach the page as surrogate pairs: each is one character of
+// the font (its glyph found through the face's full-Unicode map), one width,
+// and one pair in the ToUnicode map. DejaVu Sans holds U+1F600 and U+1F0A1.
+TEST(PdfOutsideTools, CharactersPastTheSixteenBitRangeKeepTheirGlyphsAndText) {
+  auto [face, rcFace] = RunTool("fc-list ':family=DejaVu Sans:style=Book:charset=1f600 1f0a1' family");
+  if (face.empty()) GTEST_SKIP() << "no installed face holds U+1F600 and U+1F0A1";
+  std::string toUnicode, content;
+  int spaceWidth = 0, pairWidth = 0;
+  fs::path file = WriteDocument("supplementary.pdf", 0, 0, "", "", [&](TPdfContext& ctx) {
+    ctx.NewPage();
+    ctx.SelectFont("DejaVu Sans", 20, false, false);
+    spaceWidth = PdfFontManager().TextWidth(u"x");
+    pairWidth = PdfFontManager().TextWidth(u"\U0001F600");
+    AddText(ctx, "Smile \U0001F600 card \U0001F0A1!", 50, 50);
+  });
+  ExpectQpdfCheckPasses(file);
+  EXPECT_GT(pairWidth, spaceWidth / 2);  // one glyph's advance, not two units of the missing glyph
+  auto [text, rc] = RunTool("pdftotext " + Quote(file) + " -");
+  EXPECT_NE(text.find("Smile \U0001F600 card \U0001F0A1!"), std::string::npos) << text;
+  auto [fonts, rcFonts] = RunTool("pdffonts " + Quote(file));
+  EXPECT_NE(fonts.find("AAAAAA+DejaVuSans"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("yes yes yes"), std::string::npos) << fonts;
+  auto [qdf, rcQdf] = RunTool("qpdf --qdf --object-streams=disable " + Quote(file) + " -");
+  EXPECT_NE(qdf.find("<D83DDE00>"), std::string::npos);  // the pair in the ToUnicode map
+  EXPECT_NE(qdf.find("<D83CDCA1>"), std::string::npos);
+  auto [render, rcRender] = RunTool("pdftoppm -r 100 -png -singlefile " + Quote(file) + " " +
+                                    Quote(SampleDir() / "supplementary"));
+  EXPECT_EQ(rcRender, 0) << render;
+}
+
 TEST(PdfOutsideTools, RasterFaceBecomesATracedType3Font) {
   // A raster face of the catalogue, drawn from an outline file so that the
   // test needs no bitmap fonts installed.
@@ -207,30 +240,44 @@ TEST(PdfOutsideTools, RasterFaceBecomesATracedType3Font) {
   EXPECT_EQ(rcRender, 0) << render;
 }
 
+// Runs the filter over one page of width x height PDF units into file, a
+// report current as in a real run; draw hands the page its objects.
+void ExportPage(TOstraFrPDFExport& filter, const fs::path& file, int width, int height,
+                const std::function<void()>& draw) {
+  auto savedReport = Engine().CurReport;
+  auto savedMode = Engine().DocMode;
+  TvrReport report(nullptr);
+  Engine().DocMode = dmPrinting;
+  Engine().CurReport = &report;
+  report.CurrentFilter = &filter;
+  {
+    TFileStream out(file.string(), fmCreate);
+    filter.Stream = &out;
+    filter.BeginExport();
+    filter.Document->SetPageSize(width, height);
+    filter.BeginPage();
+    draw();
+    filter.EndPage();
+    filter.EndExport();
+    filter.Stream = nullptr;
+  }
+  Engine().CurReport = savedReport;
+  Engine().DocMode = savedMode;
+}
+
 // The export filter's protection and pictures as readers see them: a
 // 128-bit document that allows printing only, one picture as an RGB image
 // and a text object's text behind the user password.
 TEST(PdfOutsideTools, ProtectedExportWithAPicture) {
-  auto savedReport = Engine().CurReport;
-  auto savedMode = Engine().DocMode;
-  TvrReport report(nullptr);
   TOstraFrPDFExport filter;
-  Engine().DocMode = dmPrinting;
-  Engine().CurReport = &report;
-  report.CurrentFilter = &filter;
   filter.UseSecurity = true;
   filter.SecurityLevel = kPdfSecurity128;
   filter.AllowPrint = true;
   filter.OwnerPassword = "Owner#2";
   filter.UserPassword = "reader";
   filter.Title = Utf8ToCp936("订单报表");
-  fs::path file = SampleDir() / "export-protected.pdf";
-  {
-    TFileStream out(file.string(), fmCreate);
-    filter.Stream = &out;
-    filter.BeginExport();
-    filter.Document->SetPageSize(400, 300);
-    filter.BeginPage();
+  const fs::path file = SampleDir() / "export-protected.pdf";
+  ExportPage(filter, file, 400, 300, [] {
     TvrPictureView picture;
     picture.SetBounds(20, 20, 100, 100);
     picture.Picture.Assign(TBitmap(200, 100, clBlue));
@@ -239,12 +286,7 @@ TEST(PdfOutsideTools, ProtectedExportWithAPicture) {
     memo.SetBounds(20, 140, 300, 20);
     memo.Memo.SetText(Utf8ToCp936("合计 Total"));
     memo.ExportData();
-    filter.EndPage();
-    filter.EndExport();
-    filter.Stream = nullptr;
-  }
-  Engine().CurReport = savedReport;
-  Engine().DocMode = savedMode;
+  });
 
   ExpectQpdfCheckPasses(file, "reader");
   auto [enc, rcEnc] = RunTool("qpdf --password=reader --show-encryption " + Quote(file));
@@ -257,6 +299,47 @@ TEST(PdfOutsideTools, ProtectedExportWithAPicture) {
   EXPECT_NE(images.find("image     100    50  rgb     3   8"), std::string::npos) << images;
   auto [text, rcText] = RunTool("pdftotext -upw reader " + Quote(file) + " -");
   EXPECT_NE(text.find("合计 Total"), std::string::npos) << text;
+}
+
+// A picture holding a stored metafile goes into the PDF as vector drawing
+// and text, and draws there as it does on the canvas: a red square, a blue
+// line and a caption.
+TEST(PdfOutsideTools, MetafilePictureDrawsAsOnTheCanvas) {
+  fixtures::TEmfBuilder emf(0, 0, 2540, 1270);  // 100 x 50 logical units, 96 x 48 pixels
+  emf.Brush(1, 0x0000FF).Select(1).Polygon16({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
+  emf.Pen(2, 2, 0xFF0000).Select(2).Polyline16({{60, 40}, {99, 40}});
+  emf.Font(3, -10, u"Arial").Select(3).Text(60, 10, u"Logo");
+  TOstraFrPDFExport filter;
+  TvrPictureView picture;
+  picture.SetBounds(20, 20, 200, 100);
+  picture.Picture.LoadFromBytes(emf.Bytes());
+  const fs::path file = SampleDir() / "export-metafile.pdf";
+  ExportPage(filter, file, 200, 120, [&] { picture.ExportData(); });
+
+  ExpectQpdfCheckPasses(file);
+  auto [text, rcText] = RunTool("pdftotext " + Quote(file) + " -");
+  EXPECT_NE(text.find("Logo"), std::string::npos) << text;
+  auto [images, rcImages] = RunTool("pdfimages -list " + Quote(file));
+  EXPECT_EQ(images.find("rgb"), std::string::npos) << images;  // no pixels: drawn as vectors
+  // At 72 dots per inch a PDF unit is a pixel: the picture (200 x 100 report
+  // pixels) sits at (16, 16) and is 160 x 80 wide.
+  auto [render, rcRender] = RunTool("pdftoppm -r 72 -png -singlefile " + Quote(file) + " " +
+                                    Quote(SampleDir() / "export-metafile"));
+  ASSERT_EQ(rcRender, 0) << render;
+  TBitmap pdf;
+  TFileStream png((SampleDir() / "export-metafile.png").string(), fmOpenRead);
+  pdf.LoadFromPng(png);
+  TBitmap canvas(160, 80, clWhite);
+  canvas.Canvas().StretchDraw(Rect(0, 0, 160, 80), *picture.Picture.Graphic());
+  TMemoryStream canvasPng;
+  canvas.SaveToPng(canvasPng);
+  TFileStream((SampleDir() / "export-metafile-canvas.png").string(), fmCreate).WriteBytes(canvasPng.Bytes());
+  for (auto [x, y] : {std::pair{40, 40}, {10, 70}, {150, 5}, {130, 63}, {100, 50}}) {
+    const TColor onCanvas = canvas.Pixel(x, y), inPdf = pdf.Pixel(16 + x, 16 + y);
+    EXPECT_EQ(onCanvas, inPdf) << x << "," << y;
+  }
+  EXPECT_EQ(canvas.Pixel(40, 40), clRed);
+  EXPECT_EQ(canvas.Pixel(130, 63), clBlue);
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include "output/TPdfContext.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfWriter.h"
+#include "output/TPdfWord.h"
+#include "output/TPdfWordState.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TEnhMetafile.h"
+#include "platform/graphics/tests/EmfBuilder.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -80,6 +84,55 @@ TEST_F(PdfPageTest, WriterLinesAndFontSizes) {
   EXPECT_EQ(ctx.FontSize, 9);
   EXPECT_EQ(ctx.TextColor, 0x00FF00);
   ASSERT_EQ(page->Words.size(), 1u);
+}
+
+// A metafile of 100 x 50 logical units (0.254 mm each) stretched over 101 x
+// 51 page units plays at scale 1, offset by the target's corner.
+TEST_F(PdfPageTest, MetafilePlaysAsPathsAndWordsUnderItsOwnTransform) {
+  fixtures::TEmfBuilder b(0, 0, 2540, 1270);
+  b.Ints(11, {2, 2});  // a viewport before any window extent scales nothing
+  b.Ints(19, {1});     // alternate fill: filled, not stroked
+  b.Brush(1, 0x0000FF).Select(1);
+  b.Polygon16({{0, 0}, {10, 0}, {10, 10}});
+  b.Ints(19, {2});  // winding: filled and stroked
+  b.Polygon16({{1, 1}, {2, 2}, {1, 2}});
+  std::vector<int32_t> blt(23, 0);
+  blt[4] = 40, blt[5] = 30, blt[6] = 8, blt[7] = 6;
+  b.Ints(76, blt);  // bit-block transfer: a rectangle in the fill colour
+  b.Ints(27, {5, 5}).Ints(54, {20, 5}).Ints(54, {20, 20});
+  b.Ints(61, {}).Ints(62, {0, 0, 0, 0});  // nothing open to close or fill
+  b.Pen(2, 3, 0x00FF00).Select(2);
+  b.Polyline16({{0, 40}, {30, 40}});
+  b.Ints(24, {0x0000FF});
+  b.Font(3, -12, u"Arial").Select(3);
+  b.Text(30, 40, u"Note");
+  b.Ints(40, {1});  // deleting the selected brush falls back to white
+  b.Ints(43, {60, 10, 90, 30});
+  const TEnhMetafile mf = TEnhMetafile::Read(b.Bytes());
+  EXPECT_TRUE(page->DrawImage(10, 20, 101, 51, mf));
+  EXPECT_EQ(ctx.Images->Count(), 0);  // played, not rasterised
+  EXPECT_EQ(Drawn(),
+            " 1.000 1.000 1.000 rg 0 w q 2 j 1.00000 0 0 1.00000 10.500 20.500 cm"
+            " 1.000 0.000 0.000 rg 0 0 m 10 0 l 10 10 l f* 1 1 m 2 2 l 1 2 l b 40 30 8 6 re f"
+            " 5 5 m 20 5 l s 20 5 m 20 20 l s"
+            " 3 w 0.000 1.000 0.000 RG 0 40 m 30 40 l S"
+            " 1.000 1.000 1.000 rg 60 10 30 20 re b Q");
+  std::vector<std::string> states;
+  TPdfWord* word = nullptr;
+  for (auto& w : page->Words) {
+    if (auto* s = dynamic_cast<TPdfWordState*>(w.get())) states.push_back(s->Text);
+    if (auto* t = dynamic_cast<TPdfWord*>(w.get())) word = t;
+  }
+  EXPECT_EQ(states, (std::vector<std::string>{" q", " 1.00000 0 0 1.00000 10.500 20.500 cm", " Q"}));
+  ASSERT_NE(word, nullptr);
+  EXPECT_EQ(word->Text, u"Note");
+  EXPECT_EQ(word->X, 3000);  // the bounds' top-left corner, in hundredths
+  EXPECT_EQ(word->Y, 4000);
+  EXPECT_EQ(word->Size, 12);
+  EXPECT_EQ(word->Color, 0x0000FF);
+  // Asked for pixels, the same picture is an image.
+  EXPECT_TRUE(page->DrawImage(0, 0, 96, 48, mf, true));
+  EXPECT_EQ(ctx.Images->Count(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // content is read before the file is written, so it is still uncompressed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <regex>
 
 #include "output/TPdfArray.h"
@@ -13,6 +14,7 @@
 #include "output/TPdfGlyphTracer.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
+#include "platform/graphics/FontSubstitution.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -170,14 +172,38 @@ TEST_F(PdfTextTest, ACharacterTheFontLacksIsWrittenAsASpace) {
 
 TEST(TPdfGlyphTracer, InkBecomesBandedRectanglesWithYUpward) {
   // Rows 0 and 1 are equal and join into one band; row 3 has no ink.
-  const std::vector<std::vector<bool>> ink = {
+  const TGlyphInk ink{{
       {true, true, false, true},
       {true, true, false, true},
       {true, false, false, false},
       {false, false, false, false},
-  };
+  }};
   EXPECT_EQ(TPdfGlyphTracer::Rectangles(ink, 4), " 0 500 500 500 re 750 500 250 500 re 0 250 250 250 re");
-  EXPECT_EQ(TPdfGlyphTracer::Rectangles({{false}}, 1), "");
+  EXPECT_EQ(TPdfGlyphTracer::Rectangles(TGlyphInk{{{false}}}, 1), "");
+  // Ink above and left of the em square keeps its place there.
+  const TGlyphInk outside{{{true, false}, {false, false}}, -1, -1};
+  EXPECT_EQ(TPdfGlyphTracer::Rectangles(outside, 4), " -250 1000 250 250 re");
+  EXPECT_EQ(TPdfGlyphTracer::GlyphBox(outside, 4, 600), (std::array<int, 4>{-250, 0, 600, 1250}));
+}
+
+// A glyph that reaches below the descent is traced whole: the work bitmap
+// grows to it rather than cutting the rows off at the face's pixel height.
+TEST(TPdfGlyphTracer, GlyphTallerThanTheEmSquareKeepsAllItsInk) {
+  const TFontFileRef file = FindFontFile("Liberation Sans", false, false);
+  ASSERT_FALSE(file.Path.empty());
+  TPdfGlyphTracer tracer(file.Path, file.FaceIndex);
+  ASSERT_EQ(tracer.PixelHeight(), 96);
+  const TGlyphInk bar = tracer.Draw(u'|');  // from above the cap height to below the descent
+  int lowest = -1;
+  for (size_t y = 0; y < bar.Rows.size(); ++y)
+    for (bool on : bar.Rows[y])
+      if (on) lowest = int(y) + bar.Top;
+  EXPECT_GT(int(bar.Rows.size()), 100);  // taller than a 100-row buffer
+  EXPECT_GT(lowest, tracer.PixelHeight());
+  const std::string rects = TPdfGlyphTracer::Rectangles(bar, tracer.PixelHeight());
+  EXPECT_NE(rects.find(" -"), std::string::npos) << rects;  // ink below the baseline of the em square
+  const std::array<int, 4> box = TPdfGlyphTracer::GlyphBox(bar, tracer.PixelHeight(), 260);
+  EXPECT_LT(box[1], 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // buffer reads at the edges and damaged directories.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "output/TFontFile.h"
 #include "output/TTrueTypeReader.h"
 #include "output/tests/FontFixture.h"
@@ -67,6 +69,45 @@ TEST(TrueTypeReader, CharacterMapSubtableChoice) {
                          std::vector<std::tuple<int, int, std::string>>{{3, 1, format6}}}) {
     Reader rd(FontWith("cmap", Cmap(subtables)));
     EXPECT_FALSE(rd.r.ReadCharacterMap());
+  }
+}
+
+// A format-12 subtable: groups of (first code, last code, first glyph), with
+// the group count given (a lying one when it differs from the groups).
+std::string Format12(const std::vector<std::array<uint32_t, 3>>& groups, int64_t count = -1) {
+  std::string s;
+  Put16(s, 12), Put16(s, 0);
+  Put32(s, uint32_t(16 + 12 * groups.size()));
+  Put32(s, 0);
+  Put32(s, count < 0 ? uint32_t(groups.size()) : uint32_t(count));
+  for (auto& g : groups)
+    for (uint32_t v : g) Put32(s, v);
+  return s;
+}
+
+TEST(TrueTypeReader, FullUnicodeMapReachesPastTheSixteenBitRange) {
+  const std::string bmp = Format4({{0x41, 7}});
+  Reader rd(FontWith("cmap", Cmap({{3, 1, bmp}, {3, 10, Format12({{0x41, 0x42, 3}, {0x1F600, 0x1F601, 9}})}})));
+  auto map = rd.r.ReadCharacterMap();
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->Count(), 4);
+  EXPECT_EQ(map->GetValue(0x41), 3);  // the full map is taken over the 16-bit one
+  EXPECT_EQ(map->GetValue(0x42), 4);
+  EXPECT_EQ(map->GetValue(0x1F600), 9);
+  EXPECT_EQ(map->GetValue(0x1F601), 10);
+  // A damaged full map leaves the 16-bit one.
+  const std::string damaged[] = {
+      Format12({{0x41, 0x41, 1}}, 0x7FFFFFFF),          // more groups than the table holds
+      Format12({{0x50, 0x41, 1}}),                      // a group ending before it starts
+      Format12({{0x41, 0x110000, 1}}),                  // past the last code point
+      Format12({{0, 0x10FFFF, 1}, {0, 0x10FFFF, 1}}),   // more codes than there are
+  };
+  for (const std::string& full : damaged) {
+    Reader r2(FontWith("cmap", Cmap({{3, 1, bmp}, {3, 10, full}})));
+    auto back = r2.r.ReadCharacterMap();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Count(), 1);
+    EXPECT_EQ(back->GetValue(0x41), 7);
   }
 }
 

@@ -1,6 +1,8 @@
 // TPicture: signature detection, decoding, byte-exact storage.
 #include "platform/graphics/TPicture.h"
 
+#include "platform/graphics/TEnhMetafile.h"
+
 namespace vr {
 
 TPictureKind DetectPictureKind(std::string_view b) {
@@ -50,7 +52,14 @@ void TPicture::LoadFromBytes(std::string bytes) {
       break;
     }
     case TPictureKind::pkEmf:
-    case TPictureKind::pkWmf: break;  // kept as stored; the stored-metafile player draws them
+    case TPictureKind::pkWmf:
+      // A stored metafile that does not read is kept as stored (templates and
+      // prepared pages keep their bytes) and draws nothing.
+      try {
+        graphic = std::make_shared<TEnhMetafile>(TEnhMetafile::Read(bytes));
+      } catch (const EInvalidGraphic&) {
+      }
+      break;
   }
   kind_ = kind;
   bytes_ = std::move(bytes);

@@ -19,8 +19,8 @@ enum class TPictureKind : uint8_t {
   pkJpeg,      // JPEG (FF D8 FF)
   pkPng,       // PNG (89 "PNG")
   pkRecorded,  // our recorded page ("VRMF")
-  pkEmf,       // stored Windows enhanced metafile: kept, not drawn here
-  pkWmf,       // stored Windows metafile (placeable or plain): kept, not drawn here
+  pkEmf,       // stored Windows enhanced metafile (TEnhMetafile draws it)
+  pkWmf,       // stored 16-bit Windows metafile, placeable or plain (likewise)
 };
 
 // The kind of picture file that these bytes begin with (pkNone: unknown).
@@ -30,6 +30,8 @@ class TPicture {
  public:
   // Reads the rest of the stream as one picture; raises EInvalidGraphic for
   // an unknown kind or bytes that do not decode (the picture is unchanged).
+  // A stored metafile whose records do not read is kept all the same, with
+  // no graphic: its bytes go back out unchanged.
   void LoadFromStream(TStream& s);
   void LoadFromBytes(std::string bytes);
   // Writes the stored bytes unchanged.
@@ -40,7 +42,8 @@ class TPicture {
 
   TPictureKind Kind() const { return kind_; }
   const std::string& Bytes() const { return bytes_; }
-  // The decoded picture; null when empty or of a stored kind not drawn here.
+  // The decoded picture; null when empty or a stored metafile that does not
+  // read.
   const TGraphic* Graphic() const { return graphic_.get(); }
   int Width() const { return graphic_ ? graphic_->Width() : 0; }
   int Height() const { return graphic_ ? graphic_->Height() : 0; }

@@ -201,4 +201,11 @@ std::u16string Cp936ToUtf16Lossy(std::string_view s) {
   return BytesToU16(Get(kToUtf16).Run(s.data(), s.size(), "\xFD\xFF", 2, 1));
 }
 
+char32_t NextCodePoint(std::u16string_view utf16, size_t& i) {
+  const char32_t u = utf16[i++];
+  if (u >= 0xD800 && u < 0xDC00 && i < utf16.size() && utf16[i] >= 0xDC00 && utf16[i] < 0xE000)
+    return 0x10000 + ((u - 0xD800) << 10) + (char32_t(utf16[i++]) - 0xDC00);
+  return u;
+}
+
 }  // namespace vr

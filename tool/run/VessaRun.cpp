@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,53 @@ struct Query {
 std::string U(const AnsiString& s) { return Cp936ToUtf8Lossy(s); }
 
 void Warn(const std::string& text) { std::fprintf(stderr, "vessa-run: warning: %s\n", text.c_str()); }
+
+// Progress on a terminal: while a report is built and exported, one line on
+// standard error says how many pages are done, rewritten in place and left
+// with its last count when the step ends. When standard error is no
+// terminal (a file, a pipe, a log) nothing of it is written.
+class TTerminalProgress {
+ public:
+  TTerminalProgress() : on_(::isatty(STDERR_FILENO) == 1) {}
+  bool On() const { return on_; }
+  // A step whose count is shown as "label N pages" ("N of TOTAL" when the
+  // total is known).
+  void Begin(std::string label, int total = 0) {
+    label_ = std::move(label);
+    total_ = total;
+    count_ = 0;
+    shown_ = {};
+  }
+  void Step(int n) {
+    count_ = n;
+    // A redraw at most every 50 ms, so that a long report is not slowed by
+    // the terminal.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - shown_ < std::chrono::milliseconds(50)) return;
+    shown_ = now;
+    Show();
+  }
+  void End() {
+    if (!on_ || label_.empty()) return;
+    Show();
+    std::fputc('\n', stderr);
+    label_.clear();
+  }
+
+ private:
+  void Show() const {
+    if (!on_) return;
+    if (total_ > 0)
+      std::fprintf(stderr, "\r%s %d of %d page(s)\033[K", label_.c_str(), count_, total_);
+    else
+      std::fprintf(stderr, "\r%s %d page(s)\033[K", label_.c_str(), count_);
+    std::fflush(stderr);
+  }
+  bool on_;
+  std::string label_;
+  int total_ = 0, count_ = 0;
+  std::chrono::steady_clock::time_point shown_;
+};
 
 // An argument as the system's text; one that does not convert exactly is
 // refused, never changed (a changed path could name another, existing file).
@@ -520,7 +568,12 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   for (const Query& q : queries)
     if (!TemplateUses(*report, q.Name)) Warn("the template " + shown + " does not use the query " + U(q.Name));
   Engine().LoadErrorText.clear();
-  if (!report->PrepareReport()) {
+  TTerminalProgress progress;
+  if (progress.On()) report->OnProgress = [&progress](int n) { progress.Step(n); };
+  progress.Begin(U(ExtractFileName(templateFile)) + ": built");
+  const bool built = report->PrepareReport();
+  progress.End();
+  if (!built) {
     AnsiString why = Engine().LoadErrorText;
     std::fprintf(stderr, "vessa-run: the report %s was not built: %s\n", shown.c_str(),
                  why.empty() ? "it was cancelled or stopped" : U(why).c_str());
@@ -565,7 +618,9 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     if (pdf.ProtectionIneffective())
       Warn(U(stem) + ".pdf: " + U(LoadLocaleStr(kPdfNoProtectionWarning)));
     current = outputs.Stage(stem + ".pdf");
+    progress.Begin(U(stem) + ".pdf: exported", pages);
     if (!report->ExportTo(pdf, current)) throw EWriteError("the PDF export reported a failure");
+    progress.End();
     if (pdf.ObjectsNotDrawn > 0)
       Warn(U(stem) + ".pdf: " + std::to_string(pdf.ObjectsNotDrawn) +
            " picture(s) or drawn object(s) left out: this program draws no pixels");
@@ -573,16 +628,21 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     TvrTextExport text;
     text.ShowDialog = false;
     current = outputs.Stage(stem + ".txt");
+    progress.Begin(U(stem) + ".txt: exported", pages);
     if (!report->ExportTo(text, current)) throw EWriteError("the text export reported a failure");
+    progress.End();
     step = "exporting to CSV";
     TvrCSVExport csv;
     csv.ShowDialog = false;
     current = outputs.Stage(stem + ".csv");
+    progress.Begin(U(stem) + ".csv: exported", pages);
     if (!report->ExportTo(csv, current)) throw EWriteError("the CSV export reported a failure");
+    progress.End();
     step = "putting the outputs in place";
     current.clear();
     outputs.Commit();
   } catch (const std::exception& e) {
+    progress.End();
     std::fprintf(stderr, "vessa-run: %s: %s%s%s failed: %s\nvessa-run: the old outputs %s.* were left as they were\n",
                  shown.c_str(), step, current.empty() ? "" : " into ", current.empty() ? "" : U(ExtractFileName(current)).c_str(),
                  U(e.what()).c_str(), U(base).c_str());

@@ -4,6 +4,7 @@
 // what it says when it fails.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -244,6 +245,53 @@ TEST_F(VessaRun, LinksAtTheOutputNamesAreReplacedNotFollowed) {
   }
   // Nothing of the run is left beside its outputs.
   EXPECT_EQ(Entries(out).size(), 4u);  // .lhp, .pdf, .txt, .csv
+}
+
+// What a run writes when its output and errors go to a terminal: a pseudo
+// terminal, read until the program closes it.
+std::string RunOnTerminal(const std::vector<std::string>& args, int* status) {
+  std::vector<std::string> all{VESSA_RUN};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    ::execv(VESSA_RUN, argv.data());
+    ::_exit(127);
+  }
+  std::string out;
+  if (pid < 0) return out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  ::close(master);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+TEST_F(VessaRun, ProgressShowsOnATerminalOnly) {
+  int status = -1;
+  const std::string shown = RunOnTerminal({kLinesTemplate, Connection(), dir_ + "/tty", kLinesQuery}, &status);
+  ASSERT_EQ(status, 0) << shown;
+  // The last count of each step stays on its line; the pages are counted
+  // while they are built and again while each output is written.
+  const TRun plain = RunTemplate(kLinesTemplate, dir_ + "/plain", {kLinesQuery});
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  const size_t at = plain.Out.find(": ") + 2;
+  const std::string pages = plain.Out.substr(at, plain.Out.find(' ', at) - at);
+  ASSERT_GT(std::stoi(pages), 0) << plain.Out;
+  for (const std::string& line : {"order-lines.lrf: built " + pages + " page(s)",
+                                  "order-lines.pdf: exported " + pages + " of " + pages + " page(s)",
+                                  "order-lines.txt: exported " + pages + " of " + pages + " page(s)",
+                                  "order-lines.csv: exported " + pages + " of " + pages + " page(s)"})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+  // Into files nothing of it: no counts, no carriage returns, no terminal
+  // controls.
+  EXPECT_EQ(plain.Err.find("page(s)"), std::string::npos) << plain.Err;
+  EXPECT_EQ(plain.Err.find_first_of("\r\033"), std::string::npos) << plain.Err;
 }
 
 TEST_F(VessaRun, ATextObjectFarWiderThanItsPageExportsOnlyThePage) {

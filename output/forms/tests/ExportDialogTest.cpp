@@ -5,15 +5,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
 #include "output/forms/ExportOptionDialogs.h"
 #include "output/forms/TvrCSVExportDialog.h"
+#include "output/forms/TvrPDFExprSet.h"
 #include "output/forms/TvrTextExportDialog.h"
 #include "output/forms/tests/FormsTestApp.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -125,15 +130,63 @@ TEST_F(ExportDialogs, CSVDialogKeepsTheDelimiterWhenTheEditIsEmpty) {
   InstallUiService(std::move(previous));
 }
 
-TEST_F(ExportDialogs, PicturesOfBothDialogs) {
+TEST_F(ExportDialogs, PDFDialogValuesReachTheFilterAndPasswordsStayHidden) {
+  auto previous = InstallUiService(std::make_unique<TScreenUiService>());
+  for (bool ok : {true, false}) {
+    TOstraFrPDFExport f;
+    f.Title = "Orders";
+    bool filled = false, lockedAtFirst = false, unlocked = false, hidden = false;
+    AnswerDialog<TvrPDFExprSet>([&](TvrPDFExprSet& d) {
+      filled = d.chkExportFrames->isChecked() && d.edAuthor->text() == "Orders" &&
+               d.Edit2->text() == QString::fromStdString(SignedInUserName()) && d.ComboBox1->count() == 3 &&
+               d.ComboBox1->currentIndex() == 0;
+      lockedAtFirst = !d.gbExportImages->isEnabled();
+      d.CheckBox1->setChecked(true);
+      unlocked = d.gbExportImages->isEnabled();
+      hidden = d.Edit1->echoMode() == QLineEdit::Password && d.Edituserp->echoMode() == QLineEdit::Password;
+      d.chkExportImages->setChecked(false);
+      d.Edit1->setText("owner pw");
+      d.Edituserp->setText("reader");
+      d.ComboBox1->setCurrentIndex(2);
+      d.CheckBox2->setChecked(true);
+      d.CheckBox4->setChecked(true);
+      d.Edit2->setText(QString::fromUtf8("张三"));
+      d.edKeyWord->setText("sales");
+      (ok ? d.OK : d.Cancel)->click();
+    });
+    EXPECT_EQ(f.ShowOptionsDialog(), ok ? 1 : 2);
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(lockedAtFirst);
+    EXPECT_TRUE(unlocked);
+    EXPECT_TRUE(hidden);
+    // Cancel keeps the edits too, for the next export.
+    EXPECT_TRUE(f.UseSecurity);
+    EXPECT_FALSE(f.ExportImages);
+    EXPECT_EQ(f.OwnerPassword, "owner pw");
+    EXPECT_EQ(f.UserPassword, "reader");
+    EXPECT_EQ(f.SecurityLevel, kPdfSecurity128);
+    EXPECT_EQ(f.Author, Utf8ToCp936("张三"));
+    EXPECT_EQ(f.Keywords, "sales");
+    EXPECT_EQ(f.KeyBits(), 128);
+    EXPECT_EQ(f.Permissions(), 0x7FFFF0C0 | 0x804 | 0x210);
+  }
+  InstallUiService(std::move(previous));
+}
+
+TEST_F(ExportDialogs, PicturesOfTheDialogs) {
   TvrTextExport t;
   TvrTXTExportForm text;
   text.FillFrom(t);
   TvrCSVExport c;
   TvrCSVExportForm csv;
   csv.FillFrom(c);
-  for (QDialog* d : {static_cast<QDialog*>(&text), static_cast<QDialog*>(&csv)}) {
-    d->adjustSize();
+  TOstraFrPDFExport p;
+  p.UseSecurity = true;
+  p.OwnerPassword = "secret";
+  TvrPDFExprSet pdf;
+  pdf.FillFrom(p);
+  for (QDialog* d : {static_cast<QDialog*>(&text), static_cast<QDialog*>(&csv), static_cast<QDialog*>(&pdf)}) {
+    if (d != &pdf) d->adjustSize();
     const QPixmap pic = d->grab();
     EXPECT_GT(pic.width(), 100);
     EXPECT_TRUE(pic.save(QString(VESSA_BINARY_DIR) + "/" + d->objectName() + ".png"));

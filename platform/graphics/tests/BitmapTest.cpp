@@ -4,6 +4,7 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TPicture.h"
+#include "platform/graphics/tests/EmfBuilder.h"
 #include "platform/graphics/TPrinterDevice.h"
 
 #include <gtest/gtest.h>
@@ -182,14 +183,12 @@ TEST(Picture, KeepsStoredBytesAndDecodesEachKind) {
     p.SaveToStream(out);
     EXPECT_EQ(out.Bytes(), c.bytes->Bytes());  // stored bytes round-trip unchanged
   }
-  // A stored Windows metafile is kept though not drawn here.
-  std::string emf(44, '\0');
-  emf[0] = 1;
-  emf.replace(40, 4, " EMF");
+  // A stored Windows metafile is kept as read and drawn by its own player.
+  const std::string emf = fixtures::TEmfBuilder(0, 0, 2540, 2540).Bytes();
   TPicture p;
   p.LoadFromBytes(emf);
   EXPECT_EQ(p.Kind(), TPictureKind::pkEmf);
-  EXPECT_EQ(p.Graphic(), nullptr);
+  EXPECT_EQ(p.Width(), 96);
   EXPECT_EQ(p.Bytes(), emf);
   // Unknown or broken bytes leave the picture as it was.
   EXPECT_THROW(p.LoadFromBytes("GIF89a"), EInvalidGraphic);
