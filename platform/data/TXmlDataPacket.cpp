@@ -257,13 +257,9 @@ Variant PacketValue(const AnsiString& text, TFieldType type, const AnsiString& f
 AnsiString ValueText(const Variant& v, TFieldType type) {
   if (v.IsNullOrEmpty()) return {};
   if (IsDateTimeFieldType(type)) {
-    TDateTime dt = v.AsDateTime();
-    int y, m, d, h, n, s, ms;
-    DecodeDate(dt, y, m, d);
-    DecodeTime(dt, h, n, s, ms);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, n, s);
-    return buf;
+    AnsiString t = DateTimeToFullStr(v.AsDateTime());
+    t[10] = 'T';
+    return t;
   }
   return v.AsString();
 }

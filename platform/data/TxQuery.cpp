@@ -36,20 +36,11 @@ const char* ColumnType(TFieldType t) {
   return "TEXT";
 }
 
-AnsiString DateText(TDateTime dt) {
-  int y, m, d, h, n, s, ms;
-  DecodeDate(dt, y, m, d);
-  DecodeTime(dt, h, n, s, ms);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, n, s);
-  return buf;
-}
-
 void Bind(sqlite3_stmt* st, int i, const Variant& v, TFieldType type) {
   if (v.IsNullOrEmpty()) {
     sqlite3_bind_null(st, i);
   } else if (IsDateTimeFieldType(type) || v.Type() == VarType::DateTime) {
-    AnsiString t = DateText(v.AsDateTime());
+    AnsiString t = DateTimeToFullStr(v.AsDateTime());
     sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
   } else if (v.Type() == VarType::Boolean) {
     sqlite3_bind_int(st, i, v.RawBool() ? 1 : 0);
@@ -114,7 +105,7 @@ void CallUdf(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   else if (value.Type() == VarType::Float) sqlite3_result_double(ctx, value.RawFloat());
   else if (value.Type() == VarType::Boolean) sqlite3_result_int(ctx, value.RawBool() ? 1 : 0);
   else {
-    AnsiString t = value.Type() == VarType::DateTime ? DateText(value.AsDateTime()) : value.AsString();
+    AnsiString t = value.Type() == VarType::DateTime ? DateTimeToFullStr(value.AsDateTime()) : value.AsString();
     sqlite3_result_text(ctx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
   }
 }
