@@ -115,6 +115,46 @@ bool IsExistingDirectory(const AnsiString& path) {
   return a != kAttrMissing && (a & kAttrDirectory);
 }
 
+bool IsExistingFile(const AnsiString& path) {
+  uint32_t a = GetPathAttributes(path);
+  return a != kAttrMissing && !(a & kAttrDirectory);
+}
+
+bool DeleteFileIf(const AnsiString& fileName, bool doDelete) {
+  return doDelete && DeleteFile(fileName);
+}
+
+bool LoadStreamFromFile(TMemoryStream& stream, const AnsiString& fileName) {
+  if (!IsExistingFile(fileName)) return false;
+  try {
+    TMemoryStream loaded;
+    loaded.LoadFromFile(fileName);
+    stream.Bytes() = std::move(loaded.Bytes());
+    stream.SetPosition(0);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+AnsiString UrlEncode(const AnsiString& text, bool spaceAsPlus) {
+  static const char kHex[] = "0123456789ABCDEF";
+  AnsiString out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += spaceAsPlus ? "+" : "%20";
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 AnsiString GetEnvVariable(const AnsiString& name) {
   const char* v = std::getenv(name.c_str());
   return v ? FromDiskPath(v) : AnsiString();

@@ -35,6 +35,8 @@ AnsiString StripTrailingBackslash(const AnsiString& path);
 AnsiString AddTrailingBackslash(const AnsiString& path);
 uint32_t GetPathAttributes(const AnsiString& path);
 bool IsExistingDirectory(const AnsiString& path);
+// True when the path exists and is no folder.
+bool IsExistingFile(const AnsiString& path);
 AnsiString GetEnvVariable(const AnsiString& name);
 // The folder of last resort for temporary files ("/tmp/").
 AnsiString GetWindowsFolder();
@@ -48,6 +50,17 @@ AnsiString GetTempFolder();
 // Never the shared temporary folder itself; empty only when nothing can be
 // created.
 AnsiString GetPackageTempFolder();
+// Deletes the file when DoDelete is set and says whether that worked; false,
+// touching nothing, when it is not set.
+bool DeleteFileIf(const AnsiString& fileName, bool doDelete);
+// Loads the whole file into Stream, rewound, when it is an existing file;
+// false for a missing file, a folder or a read error (Stream is then left as
+// it was).
+bool LoadStreamFromFile(class TMemoryStream& stream, const AnsiString& fileName);
+// Byte by byte: ASCII letters and digits stay, a space becomes "+" with
+// SpaceAsPlus or else "%20", every other byte (both bytes of a two-byte
+// character too) becomes "%" and two upper-case hexadecimal digits.
+AnsiString UrlEncode(const AnsiString& text, bool spaceAsPlus);
 // True when Prefix is empty; otherwise whether Text begins with Prefix,
 // comparing the ASCII letters without regard to case.
 bool StartsWithText(const AnsiString& prefix, const AnsiString& text);

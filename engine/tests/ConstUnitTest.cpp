@@ -167,3 +167,44 @@ TEST(ConstUnit, SegmentRecords) {
   TMemoryStream cut(std::string("\x05\x00" "ab", 4));
   EXPECT_THROW(ReadSegmentString(cut), EReadError);
 }
+
+TEST(ConstUnit, UrlEncodeByteByByte) {
+  struct Case {
+    const char* text;
+    bool plus;
+    const char* want;
+  } cases[] = {
+      {"", false, ""},
+      {"a b", false, "a%20b"},
+      {"a b", true, "a+b"},
+      {"x&y=z", false, "x%26y%3Dz"},
+      {"-_.~", false, "%2D%5F%2E%7E"},
+      {"Az09", true, "Az09"},
+      {"\xD6\xD0\xCE\xC4", false, "%D6%D0%CE%C4"},  // 中文 in CP936: every byte, upper-case digits
+      {"\n\x7F", false, "%0A%7F"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UrlEncode(c.text, c.plus), c.want) << c.text;
+}
+
+TEST(ConstUnit, FilesLoadedAndDeletedOnlyWhenAsked) {
+  TempDir t;
+  t.Touch("f.txt");
+  t.Mkdir("sub");
+  std::string f = t.path + "/f.txt";
+  EXPECT_TRUE(IsExistingFile(f));
+  EXPECT_FALSE(IsExistingFile(t.path + "/sub"));
+
+  TMemoryStream s(std::string("old"));
+  EXPECT_FALSE(LoadStreamFromFile(s, t.path + "/sub"));  // a folder is no file
+  EXPECT_FALSE(LoadStreamFromFile(s, t.path + "/missing"));
+  EXPECT_EQ(s.Bytes(), "old");
+  ASSERT_TRUE(LoadStreamFromFile(s, f));
+  EXPECT_EQ(s.Bytes(), "x");
+  EXPECT_EQ(s.Position(), 0);
+
+  EXPECT_FALSE(DeleteFileIf(f, false));
+  EXPECT_TRUE(t.Exists("f.txt"));
+  EXPECT_TRUE(DeleteFileIf(f, true));
+  EXPECT_FALSE(t.Exists("f.txt"));
+  EXPECT_FALSE(DeleteFileIf(f, true));
+}

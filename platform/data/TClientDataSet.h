@@ -5,11 +5,26 @@
 // set of the field definitions) followed by Append/AppendRecord, or by
 // CopyDataSet from any other data set. Data packets and providers load into
 // it through SetData (the XML packet reader builds on that).
+//
+// A client data set that holds no data of its own and names a provider
+// (ProviderName: a TDataSetProvider among its owner's components, found by
+// name without regard to case) takes the provider's data set's fields and
+// records when it opens.
 #pragma once
 
 #include "platform/data/TDataSet.h"
 
 namespace vr {
+
+class TStream;
+
+// Hands the records of a data set to the client data sets that name it.
+class TDataSetProvider : public TComponent {
+ public:
+  VR_CLASS_NAME(TDataSetProvider)
+  using TComponent::TComponent;
+  TDataSet* DataSet = nullptr;  // not owned
+};
 
 class TClientDataSet : public TDataSet {
  public:
@@ -33,7 +48,27 @@ class TClientDataSet : public TDataSet {
   // True once the data set holds data of its own (created, copied or set).
   bool HasData() const { return hasData_; }
 
+  // The provider to fetch from when the data set has no data of its own.
+  AnsiString ProviderName;
+
+  // XML data packets (see TXmlDataPacket.h). Loading reads the stream from
+  // its position to its end, replaces definitions
+  // and records and opens; a packet that does not parse raises
+  // EDatabaseError and leaves the data set as it was. Saving writes the
+  // view, from the first record.
+  void LoadFromStream(TStream& stream);
+  void LoadFromFile(const AnsiString& fileName);
+  void SaveToStream(TStream& stream);
+  void SaveToFile(const AnsiString& fileName);
+
  protected:
+  // Closes and drops definitions and records: the data set holds no data
+  // of its own again.
+  void ForgetData() {
+    Close();
+    DropData();
+    hasData_ = false;
+  }
   void InternalOpen() override;
   bool KeepRecordsOnClose() const override { return true; }
 

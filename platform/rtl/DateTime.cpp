@@ -221,4 +221,13 @@ TDateTime StrToDateTime(std::string_view s) {
   return r;
 }
 
+AnsiString DateTimeToFullStr(TDateTime dt) {
+  int y, m, d, h, n, sec, ms;
+  DecodeDate(dt, y, m, d);
+  DecodeTime(dt, h, n, sec, ms);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, n, sec);
+  return buf;
+}
+
 }  // namespace vr

@@ -35,6 +35,8 @@ TDateTime TimeOf(TDateTime dt);
 AnsiString DateToStr(TDateTime dt);
 AnsiString TimeToStr(TDateTime dt);
 AnsiString DateTimeToStr(TDateTime dt);
+// Always the full "yyyy-mm-dd hh:nn:ss", also at midnight.
+AnsiString DateTimeToFullStr(TDateTime dt);
 TDateTime StrToDate(std::string_view s);
 TDateTime StrToTime(std::string_view s);
 TDateTime StrToDateTime(std::string_view s);

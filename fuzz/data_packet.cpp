@@ -1,0 +1,25 @@
+// Fuzz target: the XML data packet reader and a client data set loaded from
+// what it accepts (written back out, so the writer sees every value kind the
+// reader makes).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/data/TClientDataSet.h"
+#include "platform/data/TXmlDataPacket.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string in(reinterpret_cast<const char*>(data), size);
+  try {
+    vr::TClientDataSet ds;
+    vr::TMemoryStream s(in);
+    ds.LoadFromStream(s);
+    vr::TMemoryStream out;
+    ds.SaveToStream(out);
+    vr::ReadDataPacket(out.Bytes());
+  } catch (const vr::Exception&) {
+  }
+  return 0;
+}

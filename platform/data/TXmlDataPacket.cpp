@@ -1,0 +1,420 @@
+// Reading and writing XML data packets.
+#include "platform/data/TXmlDataPacket.h"
+
+#include <cstring>
+
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+
+namespace {
+
+// One element tag of the packet: its name and attributes, already unescaped.
+struct Tag {
+  AnsiString Name;
+  std::vector<std::pair<AnsiString, AnsiString>> Attrs;
+  bool Closing = false;      // </name>
+  bool SelfClosing = false;  // <name/>
+  const AnsiString* Find(std::string_view attr) const {
+    for (const auto& [k, v] : Attrs)
+      if (SameText(k, attr)) return &v;
+    return nullptr;
+  }
+};
+
+class PacketScanner {
+ public:
+  explicit PacketScanner(std::string_view text) : s_(text) {}
+
+  [[noreturn]] void Fail(const AnsiString& what) const {
+    throw EDatabaseError("Data packet: " + what + " at byte " + IntToStr(static_cast<long long>(pos_)));
+  }
+
+  bool utf8 = false;
+
+  // The next tag, skipping text, comments and the declaration; false at the end.
+  bool Next(Tag& tag) {
+    for (;;) {
+      size_t lt = s_.find('<', pos_);
+      if (lt == std::string_view::npos) {
+        pos_ = s_.size();
+        return false;
+      }
+      pos_ = lt + 1;
+      if (s_.substr(pos_, 3) == "!--") {
+        size_t end = s_.find("-->", pos_);
+        if (end == std::string_view::npos) Fail("unterminated comment");
+        pos_ = end + 3;
+        continue;
+      }
+      if (pos_ < s_.size() && (s_[pos_] == '?' || s_[pos_] == '!')) {
+        size_t end = s_.find('>', pos_);
+        if (end == std::string_view::npos) Fail("unterminated declaration");
+        std::string_view decl = s_.substr(pos_, end - pos_);
+        if (decl.find("UTF-8") != std::string_view::npos || decl.find("utf-8") != std::string_view::npos)
+          utf8 = true;
+        pos_ = end + 1;
+        continue;
+      }
+      ParseTag(tag);
+      return true;
+    }
+  }
+
+ private:
+  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  void SkipSpace() {
+    while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
+  }
+
+  AnsiString ReadName() {
+    size_t start = pos_;
+    while (pos_ < s_.size() && !IsSpace(s_[pos_]) && s_[pos_] != '=' && s_[pos_] != '>' && s_[pos_] != '/')
+      ++pos_;
+    if (pos_ == start) Fail("a name is missing");
+    return AnsiString(s_.substr(start, pos_ - start));
+  }
+
+  void ParseTag(Tag& tag) {
+    tag = Tag{};
+    if (pos_ < s_.size() && s_[pos_] == '/') {
+      tag.Closing = true;
+      ++pos_;
+    }
+    tag.Name = ReadName();
+    for (;;) {
+      SkipSpace();
+      if (pos_ >= s_.size()) Fail("unterminated element <" + tag.Name + ">");
+      if (s_[pos_] == '>') {
+        ++pos_;
+        return;
+      }
+      if (s_[pos_] == '/') {
+        if (pos_ + 1 >= s_.size() || s_[pos_ + 1] != '>') Fail("bad element end");
+        tag.SelfClosing = true;
+        pos_ += 2;
+        return;
+      }
+      AnsiString name = ReadName();
+      SkipSpace();
+      if (pos_ >= s_.size() || s_[pos_] != '=') Fail("attribute " + name + " has no value");
+      ++pos_;
+      SkipSpace();
+      if (pos_ >= s_.size() || (s_[pos_] != '"' && s_[pos_] != '\'')) Fail("attribute " + name + " is not quoted");
+      char q = s_[pos_++];
+      size_t end = s_.find(q, pos_);
+      if (end == std::string_view::npos) Fail("unterminated value of " + name);
+      std::string_view raw = s_.substr(pos_, end - pos_);
+      if (raw.find('<') != std::string_view::npos) Fail("'<' inside the value of " + name);
+      tag.Attrs.emplace_back(std::move(name), Unescape(raw));
+      pos_ = end + 1;
+    }
+  }
+
+  AnsiString Unescape(std::string_view raw) {
+    AnsiString out;
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] != '&') {
+        out += raw[i];
+        continue;
+      }
+      size_t semi = raw.find(';', i);
+      if (semi == std::string_view::npos) Fail("unterminated character reference");
+      std::string_view ent = raw.substr(i + 1, semi - i - 1);
+      if (ent == "amp") out += '&';
+      else if (ent == "quot") out += '"';
+      else if (ent == "lt") out += '<';
+      else if (ent == "gt") out += '>';
+      else if (ent == "apos") out += '\'';
+      else if (!ent.empty() && ent[0] == '#') out += CodePointText(ent.substr(1));
+      else Fail("unknown character reference &" + AnsiString(ent) + ";");
+      i = semi;
+    }
+    return out;
+  }
+
+  // A numeric reference as UTF-8 (the whole text is converted later when
+  // the packet is UTF-8) or CP936.
+  AnsiString CodePointText(std::string_view digits) {
+    unsigned long cp = 0;
+    bool hex = !digits.empty() && (digits[0] == 'x' || digits[0] == 'X');
+    if (hex) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 8) Fail("bad character reference");
+    for (char c : digits) {
+      int v = (c >= '0' && c <= '9') ? c - '0'
+              : hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
+                                                              : -1;
+      if (v < 0) Fail("bad character reference");
+      cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(v);
+    }
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) Fail("bad character reference");
+    std::string u8;
+    if (cp < 0x80) {
+      u8 += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      u8 += static_cast<char>(0xC0 | (cp >> 6));
+      u8 += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      u8 += static_cast<char>(0xE0 | (cp >> 12));
+      u8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      u8 += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      u8 += static_cast<char>(0xF0 | (cp >> 18));
+      u8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      u8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      u8 += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    if (utf8 || cp < 0x80) return u8;
+    return Utf8ToCp936(u8);
+  }
+
+  std::string_view s_;
+  size_t pos_ = 0;
+};
+
+struct TypeName {
+  const char* Name;
+  TFieldType Type;
+};
+const TypeName kPacketTypes[] = {
+    {"i4", ftInteger},      {"i2", ftSmallint},      {"i1", ftSmallint},   {"ui1", ftWord},
+    {"ui2", ftWord},        {"ui4", ftLargeint},     {"i8", ftLargeint},   {"ui8", ftLargeint},
+    {"r8", ftFloat},        {"r4", ftFloat},         {"fixed", ftBCD},     {"fixedFMT", ftFMTBcd},
+    {"string", ftString},   {"string.uni", ftWideString}, {"boolean", ftBoolean},
+    {"date", ftDate},       {"time", ftTime},        {"datetime", ftDateTime}, {"dateTime", ftDateTime},
+    {"bin.hex", ftBlob},
+};
+
+// The field type of a packet type name and its optional subtype ("Money",
+// "Text").
+TFieldType PacketFieldType(const AnsiString& name, const AnsiString* subtype) {
+  for (const auto& t : kPacketTypes) {
+    if (!SameText(name, t.Name)) continue;
+    if (subtype && SameText(*subtype, "Money") && (t.Type == ftFloat || t.Type == ftBCD)) return ftCurrency;
+    if (subtype && SameText(*subtype, "Text") && t.Type == ftBlob) return ftMemo;
+    return t.Type;
+  }
+  throw EDatabaseError("Data packet: unknown field type \"" + name + "\"");
+}
+
+// "yyyy-mm-ddThh:mm:ss", "yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd", "yyyymmdd" or
+// "yyyymmddThh:mm:ssmmm".
+bool ParsePacketDate(std::string_view v, TDateTime& out) {
+  std::string s(v);
+  size_t t = s.find('T');
+  if (t != std::string::npos) s[t] = ' ';
+  if (s.size() >= 8 && s.find('-') == std::string::npos && s.find('/') == std::string::npos) {
+    std::string date = s.substr(0, 8);
+    for (char c : date)
+      if (c < '0' || c > '9') return false;
+    s = date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2) + s.substr(8);
+    if (s.size() > 19) s.resize(19);  // the milliseconds glued to the seconds
+  }
+  return TryStrToDateTime(s, out);
+}
+
+Variant PacketValue(const AnsiString& text, TFieldType type, const AnsiString& field) {
+  auto bad = [&]() -> Variant {
+    throw EDatabaseError("Data packet: \"" + text + "\" is no value of field " + field);
+  };
+  if (IsTextFieldType(type) || type == ftMemo || type == ftWideString) return Variant(text);
+  if (text.empty()) return Variant::Null();
+  if (IsIntegerFieldType(type)) {
+    double d;
+    if (!TryStrToFloat(text, d) || d != static_cast<double>(static_cast<long long>(d))) return bad();
+    return Variant(static_cast<long long>(d));
+  }
+  if (IsFloatFieldType(type) || type == ftCurrency || type == ftBCD || type == ftFMTBcd) {
+    double d;
+    if (!TryStrToFloat(text, d)) return bad();
+    return Variant(d);
+  }
+  if (type == ftBoolean) {
+    if (SameText(text, "TRUE") || text == "1") return Variant(true);
+    if (SameText(text, "FALSE") || text == "0") return Variant(false);
+    return bad();
+  }
+  if (IsDateTimeFieldType(type)) {
+    TDateTime dt;
+    if (type == ftTime) {
+      try {
+        return Variant::FromDateTime(StrToTime(text));
+      } catch (const EConvertError&) {
+        return bad();
+      }
+    }
+    if (!ParsePacketDate(text, dt)) return bad();
+    return Variant::FromDateTime(dt);
+  }
+  return Variant(text);
+}
+
+AnsiString ValueText(const Variant& v, TFieldType type) {
+  if (v.IsNullOrEmpty()) return {};
+  if (IsDateTimeFieldType(type)) {
+    AnsiString t = DateTimeToFullStr(v.AsDateTime());
+    t[10] = 'T';
+    return t;
+  }
+  return v.AsString();
+}
+
+}  // namespace
+
+AnsiString EscapeDataPacketValue(std::string_view text) {
+  AnsiString out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+TDataPacket ReadDataPacket(std::string_view bytes) {
+  PacketScanner sc(bytes);
+  TDataPacket p;
+  Tag tag;
+  if (!sc.Next(tag) || tag.Closing || tag.Name != "DATAPACKET") sc.Fail("no DATAPACKET element");
+  enum { kTop, kMetadata, kFields, kRowData, kDone } where = kTop;
+  bool sawFields = false;
+  std::vector<std::string> keys;  // lower-cased attribute names, in field order
+  while (where != kDone && sc.Next(tag)) {
+    if (tag.Name == "DATAPACKET" && tag.Closing) {
+      where = kDone;
+    } else if (tag.Name == "METADATA") {
+      if (where != (tag.Closing ? kMetadata : kTop)) sc.Fail("misplaced METADATA");
+      where = tag.Closing ? kTop : kMetadata;
+    } else if (tag.Name == "FIELDS") {
+      if (where != (tag.Closing ? kFields : kMetadata)) sc.Fail("FIELDS outside METADATA");
+      sawFields = true;
+      where = (tag.Closing || tag.SelfClosing) ? kMetadata : kFields;
+    } else if (tag.Name == "FIELD" && !tag.Closing) {
+      if (where != kFields) sc.Fail("FIELD outside FIELDS");
+      const AnsiString* name = tag.Find("attrname");
+      const AnsiString* type = tag.Find("fieldtype");
+      if (!name || name->empty()) sc.Fail("a FIELD has no attrname");
+      if (!type) sc.Fail("field " + *name + " has no fieldtype");
+      TFieldDef def;
+      def.Name = *name;
+      def.DataType = PacketFieldType(*type, tag.Find("subtype"));
+      if (const AnsiString* w = tag.Find("width")) {
+        int width = 0;
+        if (!TryStrToInt(*w, width) || width < 0) sc.Fail("field " + *name + " has a bad width");
+        def.Size = width;
+      }
+      for (const auto& k : keys)
+        if (k == LowerCase(*name)) sc.Fail("field " + *name + " is defined twice");
+      keys.push_back(LowerCase(*name));
+      p.Fields.push_back(std::move(def));
+      if (!tag.SelfClosing) {
+        // Nested descriptions (PARAM elements) until </FIELD>.
+        Tag inner;
+        while (sc.Next(inner) && !(inner.Closing && inner.Name == "FIELD")) {
+        }
+      }
+    } else if (tag.Name == "PARAMS" || tag.Name == "PARAM") {
+      // Packet properties: nothing the data set keeps.
+    } else if (tag.Name == "ROWDATA") {
+      if (where == kFields || where == kMetadata) sc.Fail("ROWDATA inside METADATA");
+      if (where != (tag.Closing ? kRowData : kTop)) sc.Fail("misplaced ROWDATA");
+      where = (tag.Closing || tag.SelfClosing) ? kTop : kRowData;
+    } else if (tag.Name == "ROW" && !tag.Closing) {
+      if (where != kRowData) sc.Fail("ROW outside ROWDATA");
+      std::vector<Variant> row(p.Fields.size(), Variant::Null());
+      for (const auto& [k, v] : tag.Attrs) {
+        std::string lk = LowerCase(k);
+        if (lk == "rowstate") continue;
+        size_t i = 0;
+        while (i < keys.size() && keys[i] != lk) ++i;
+        if (i == keys.size()) sc.Fail("a ROW names the unknown field " + k);
+        row[i] = PacketValue(v, p.Fields[i].DataType, p.Fields[i].Name);
+      }
+      p.Rows.push_back(std::move(row));
+    } else if (tag.Name == "ROW" && tag.Closing) {
+    } else {
+      sc.Fail("unexpected element <" + tag.Name + ">");
+    }
+  }
+  if (where != kDone) sc.Fail("the packet ends before </DATAPACKET>");
+  if (!sawFields || p.Fields.empty()) sc.Fail("the packet defines no fields");
+  if (sc.utf8) {
+    for (auto& f : p.Fields) f.Name = Utf8ToCp936(f.Name);
+    for (auto& r : p.Rows)
+      for (auto& v : r)
+        if (v.IsString()) v = Variant(Utf8ToCp936(v.RawString()));
+  }
+  return p;
+}
+
+AnsiString WriteDataPacket(TDataSet& ds) {
+  struct Out {
+    AnsiString Name;
+    TFieldType Type;
+    long long Width;
+  };
+  std::vector<Out> fields;
+  for (int i = 0; i < ds.FieldCount(); ++i) {
+    const TFieldDef& d = ds.FieldDefs()[static_cast<size_t>(i)];
+    long long width = -1;
+    if (!IsIntegerFieldType(d.DataType) && !IsFloatFieldType(d.DataType) && !IsDateTimeFieldType(d.DataType)) {
+      if (IsBlobFieldType(d.DataType) || d.DataType == ftWideString || IsTextFieldType(d.DataType))
+        width = d.Size > 0 ? d.Size : (IsBlobFieldType(d.DataType) ? 10 : 40);
+      else
+        width = 40;
+    }
+    fields.push_back({LowerCase(d.Name), d.DataType, width});
+  }
+  // Rows first: a text field's width grows to its longest escaped value.
+  AnsiString rows;
+  TBookmark keep = ds.GetBookmark();
+  ds.DisableControls();
+  try {
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+      rows += "<ROW";
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].Name.empty()) continue;
+        AnsiString v = EscapeDataPacketValue(ValueText(ds.FieldValue(static_cast<int>(i)), fields[i].Type));
+        if (fields[i].Width >= 0 && static_cast<long long>(v.size()) > fields[i].Width)
+          fields[i].Width = static_cast<long long>(v.size());
+        rows += " " + fields[i].Name + "=\"" + v + "\"";
+      }
+      rows += "></ROW>\r\n";
+    }
+    if (keep.Valid() && ds.BookmarkValid(keep)) ds.GotoBookmark(keep);
+  } catch (...) {
+    ds.EnableControls();
+    throw;
+  }
+  ds.EnableControls();
+
+  AnsiString out =
+      "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
+      "<METADATA><FIELDS>";
+  for (const auto& f : fields) {
+    out += "<FIELD attrname=\"" + f.Name;
+    if (IsIntegerFieldType(f.Type)) out += "\" fieldtype=\"i4\" ";
+    else if (IsFloatFieldType(f.Type)) out += "\" fieldtype=\"r8\" ";
+    else if (f.Type == ftDate) out += "\" fieldtype=\"date\" ";
+    else if (IsDateTimeFieldType(f.Type)) out += "\" fieldtype=\"datetime\" ";
+    else out += "\" fieldtype=\"string\"  width=\"" + IntToStr(f.Width) + "\" ";
+    out += " displayname=\"\"/>";
+  }
+  out += "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+  out += rows;
+  out += "</ROWDATA></DATAPACKET>";
+  return out;
+}
+
+}  // namespace vr

@@ -1,0 +1,106 @@
+// The run-time data-set classes.
+#include "viewer/Ostra_CommUtil.h"
+
+#include "engine/Registries.h"
+#include "engine/TvrFunctionLibrary.h"
+#include "platform/rtl/Base64.h"
+
+namespace vr {
+
+bool TOstraXmlDataSet::TryLoadFromStream(TStream& stream) {
+  try {
+    LoadFromStream(stream);
+    return true;
+  } catch (...) {
+    try {
+      ForgetData();
+    } catch (...) {
+    }
+    return false;
+  }
+}
+
+void TOstraXmlDataSet::OpenCursor() {
+  try {
+    TClientDataSet::OpenCursor();
+  } catch (...) {
+  }
+}
+
+void TOstraXmlDataSet::CloseCursor() {
+  try {
+    TClientDataSet::CloseCursor();
+  } catch (...) {
+  }
+}
+
+TOstraClientDataSet::TOstraClientDataSet(TComponent* owner)
+    : TOstraXmlDataSet(owner), provider_(new TDataSetProvider(owner)), dataSource_(new TDataSource(owner)) {}
+
+TOstraClientDataSet::~TOstraClientDataSet() {
+  ProviderName.clear();
+  provider_->DataSet = nullptr;
+  delete provider_;
+  dataSource_->SetDataSet(nullptr);
+  delete dataSource_;
+}
+
+void TOstraClientDataSet::SetDataSetName(const AnsiString& name) {
+  SetName(name);
+  provider_->SetName(kHiddenProviderPrefix + name);
+  dataSource_->SetName(kHiddenDataSourcePrefix + name);
+  ProviderName = provider_->Name();
+  dataSource_->SetDataSet(this);
+}
+
+AnsiString TOstraxQueryUtil::GetEncodedSql() const { return EncodeBase64(SQL, 0); }
+
+void TOstraxQueryUtil::SetEncodedSql(const AnsiString& value) {
+  EncodedSql = value;
+  SQL = DecodeBase64(value);
+}
+
+namespace {
+
+// The first library (in registration order) with the name, and its number.
+TvrFunctionLibrary* FindLibraryFunction(const AnsiString& name, int& index) {
+  for (auto& lib : Registries().FunctionLibraries) {
+    for (int i = 0; i < lib->List.Count(); ++i)
+      if (SameText(lib->List[i], name)) {
+        index = i;
+        return lib.get();
+      }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TOstraxQueryBase::TOstraxQueryBase(TComponent* owner) : TOstraxQueryUtil(owner) {
+  OnUDFCheck = [](const AnsiString& identifier, bool& accept) {
+    int index;
+    accept = FindLibraryFunction(identifier, index) != nullptr;
+  };
+  OnUDFSolve = [](const AnsiString& identifier, const std::vector<AnsiString>& params, Variant& value) {
+    int index;
+    TvrFunctionLibrary* lib = FindLibraryFunction(identifier, index);
+    if (!lib) return;
+    Variant p[3];
+    // The libraries evaluate their arguments as expressions: each SQL value
+    // goes in as one text literal, so no character of it is read as
+    // expression syntax.
+    for (size_t i = 0; i < params.size() && i < 3; ++i) {
+      AnsiString lit = "'";
+      for (char c : params[i]) lit += c == '\'' ? AnsiString("''") : AnsiString(1, c);
+      p[i] = Variant(lit + "'");
+    }
+    lib->DoFunction(index, p[0], p[1], p[2], value);
+  };
+}
+
+TOstraxQueryBase::~TOstraxQueryBase() {
+  OnUDFCheck = nullptr;
+  OnUDFSolve = nullptr;
+}
+
+}  // namespace vr

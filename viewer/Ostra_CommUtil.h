@@ -1,0 +1,77 @@
+// The data-set classes out of which the run-time data sources of a project
+// are assembled: a client data set over an XML data packet that never lets
+// an error escape when it opens or closes, a client data set with its own
+// provider and data source found by name among its owner's components, and
+// queries over in-memory data sets that keep their SQL in Base64 and may call
+// every function the engine's function libraries provide.
+#pragma once
+
+#include "platform/data/TClientDataSet.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TxQuery.h"
+
+namespace vr {
+
+class TStream;
+
+// Name prefixes of the components of one data source (owned by the data
+// module that holds the project's run-time data).
+inline constexpr const char* kHiddenRealPrefix = "OstraHidden__Real_";
+inline constexpr const char* kHiddenProviderPrefix = "OstraHidden__Provider_";
+inline constexpr const char* kHiddenDataSourcePrefix = "OstraHidden__DataSource_";
+inline constexpr const char* kHiddenQueryPrefix = "OstraHidden__XQuery_";
+
+class TOstraXmlDataSet : public TClientDataSet {
+ public:
+  VR_CLASS_NAME(TOstraXmlDataSet)
+  using TClientDataSet::TClientDataSet;
+  // Loads a packet; false, with the data set closed and empty, when the
+  // packet does not load. Nothing escapes.
+  bool TryLoadFromStream(TStream& stream);
+
+ protected:
+  // Opening and closing never raise: a data set that cannot open stays
+  // closed.
+  void OpenCursor() override;
+  void CloseCursor() override;
+};
+
+class TOstraClientDataSet : public TOstraXmlDataSet {
+ public:
+  VR_CLASS_NAME(TOstraClientDataSet)
+  // Creates the provider and the data source with the same owner as the
+  // data set, so that they are found by name among its components.
+  explicit TOstraClientDataSet(TComponent* owner);
+  ~TOstraClientDataSet() override;
+  // Names the data set, its provider and its data source, points the
+  // provider name at the provider and the data source at the data set.
+  void SetDataSetName(const AnsiString& name);
+  TDataSetProvider* Provider() const { return provider_; }
+  TDataSource* DataSource() const { return dataSource_; }
+
+ private:
+  TDataSetProvider* provider_;  // owned by Owner(), freed here
+  TDataSource* dataSource_;     // owned by Owner(), freed here
+};
+
+class TOstraxQueryUtil : public TxQuery {
+ public:
+  VR_CLASS_NAME(TOstraxQueryUtil)
+  using TxQuery::TxQuery;
+  AnsiString EncodedSql;  // the Base64 form last stored
+  // The SQL text Base64-encoded without line breaks.
+  AnsiString GetEncodedSql() const;
+  void SetEncodedSql(const AnsiString& value);
+  AnsiString GetSqlText() const { return SQL; }
+};
+
+// A query whose SQL may call every function of the engine's function
+// libraries (the project's functions included), with up to three arguments.
+class TOstraxQueryBase : public TOstraxQueryUtil {
+ public:
+  VR_CLASS_NAME(TOstraxQueryBase)
+  explicit TOstraxQueryBase(TComponent* owner = nullptr);
+  ~TOstraxQueryBase() override;
+};
+
+}  // namespace vr
