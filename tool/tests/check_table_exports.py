@@ -20,7 +20,10 @@ import openpyxl
 run, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
-reports = ["orders-by-customer", "customer-orders", "order-lines"]
+reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts"]
+# The reports whose drawn objects (check boxes, shapes, barcodes) the HTML
+# writes as pictures beside it.
+drawn = {"order-status", "order-receipts"}
 
 bad = subprocess.run([run, "--format", "xlsx,doc"], cwd=work, capture_output=True, text=True)
 assert bad.returncode == 2, (bad.returncode, bad.stderr)
@@ -31,6 +34,10 @@ done = subprocess.run([run, "--format", "rtf,xlsx,html,mht"], cwd=work, capture_
 assert done.returncode == 0, (done.returncode, done.stdout, done.stderr)
 out = os.path.join(work, "vessa-output")
 names = sorted(os.listdir(out))
+pictures = [n for n in names if "_img" in n]
+assert all(n.split("_img")[0] in drawn and n.endswith(".jpg") for n in pictures), pictures
+assert all(any(n.startswith(r + "_img") for n in pictures) for r in drawn), pictures
+names = [n for n in names if n not in pictures]
 expected = sorted(f"{r}.{e}" for r in reports for e in ("lhp", "rtf", "xlsx", "html", "mht"))
 assert names == expected, names
 
