@@ -6,7 +6,6 @@
 #include <openssl/rand.h>
 
 #include "engine/EngineState.h"
-#include "engine/EngineUtils.h"
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/StreamRecords.h"
@@ -24,6 +23,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/TextHelpers.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {

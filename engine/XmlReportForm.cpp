@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/TextHelpers.h"
 
 namespace vr {
 

@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "engine/EngineUtils.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgressForm.h"
 #include "output/TvrTextExport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextHelpers.h"
 
 namespace vr {
 namespace {
