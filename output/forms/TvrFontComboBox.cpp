@@ -1,8 +1,12 @@
 // The font chooser with its recently used faces.
 #include "output/forms/TvrFontComboBox.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
+
+#include "output/forms/TvrFontPreview.h"
 
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/rtl/Cp936.h"
@@ -26,6 +30,7 @@ class TFontItemDelegate : public QStyledItemDelegate {
     p->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
     p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const int row = index.row();
+    if (selected && combo_->Preview()) combo_->Preview()->ShowFace(index.data().toString());
     int indent = 15;
     if (combo_->FontType(row) & kTrueTypeFontType) {
       QFont mark("Liberation Serif", 8, QFont::Bold);
@@ -49,7 +54,7 @@ class TFontItemDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TvrFontComboBox::TvrFontComboBox(QWidget* owner) : QComboBox(owner) {
+TvrFontComboBox::TvrFontComboBox(QWidget* owner) : QComboBox(owner), preview_(new TvrFontPreview(this)) {
   setMaxVisibleItems(12);
   resize(150, height());
   setEditable(false);  // read-only: a face is chosen, not typed
@@ -91,7 +96,19 @@ void TvrFontComboBox::PopulateList() {
   }
 }
 
+void TvrFontComboBox::showPopup() {
+  QComboBox::showPopup();
+  const QRect control(mapToGlobal(QPoint(0, 0)), size());
+  const QScreen* s = screen();
+  const QWidget* list = view() ? view()->window() : nullptr;
+  const bool above = list && list->isVisible() && list->geometry().bottom() < control.top();
+  preview_->ShowFace(currentText());
+  preview_->move(TvrFontPreview::PlaceBeside(control, preview_->size(), s ? s->geometry().width() : 1 << 20, above));
+  preview_->show();
+}
+
 void TvrFontComboBox::hidePopup() {
+  preview_->hide();
   QComboBox::hidePopup();
   CloseUp();
 }

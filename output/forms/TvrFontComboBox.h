@@ -13,6 +13,8 @@
 
 namespace vr {
 
+class TvrFontPreview;
+
 // The font type word's TrueType bit, as the item's value carries it.
 constexpr int kTrueTypeFontType = 4;
 // The recently used block holds at most this many faces.
@@ -43,7 +45,10 @@ class TvrFontComboBox : public QComboBox {
   void CloseUp();
 
   std::function<void(TvrFontComboBox*)> OnClick;
+  // The window beside the open list that shows the face under the cursor.
+  TvrFontPreview* Preview() const { return preview_; }
 
+  void showPopup() override;
   void hidePopup() override;
 
  private:
@@ -52,6 +57,7 @@ class TvrFontComboBox : public QComboBox {
   bool showMRU_ = true;
   int mruLast_ = -1;
   bool updating_ = false;
+  TvrFontPreview* preview_;  // owned child window
 };
 
 }  // namespace vr
