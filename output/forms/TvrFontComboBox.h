@@ -6,8 +6,9 @@
 // "FontType0".."FontType4").
 #pragma once
 
-#include <QComboBox>
 #include <functional>
+
+#include "output/forms/TvrComboBox.h"
 
 #include "platform/rtl/AnsiString.h"
 
@@ -22,7 +23,7 @@ constexpr int kMaxRecentFonts = 5;
 // The registry key of the recently used faces; assigning MRURegKey keeps it.
 constexpr const char* kMRUFontKey = "\\Software\\VessaReports\\MRUFont";
 
-class TvrFontComboBox : public QComboBox {
+class TvrFontComboBox : public TvrCustomComboBox {
  public:
   explicit TvrFontComboBox(QWidget* owner = nullptr);
 
@@ -50,6 +51,10 @@ class TvrFontComboBox : public QComboBox {
 
   void showPopup() override;
   void hidePopup() override;
+
+ protected:
+  // The TrueType mark before a TrueType face.
+  void DrawImage(QPainter& p, int index, const QRect& r) override;
 
  private:
   void WriteRecent();

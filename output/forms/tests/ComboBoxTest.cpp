@@ -130,6 +130,19 @@ TEST_F(ComboBoxes, TheFontCombosPreviewShowsWhileItsListIsOpen) {
   const QRect control(combo.mapToGlobal(QPoint(0, 0)), combo.size());
   EXPECT_EQ(combo.Preview()->pos(), control.bottomRight() + QPoint(1, 1));
   EXPECT_EQ(combo.Preview()->Face(), combo.currentText());
+  // The control with its TrueType mark and the preview, for a person to look at.
+  combo.hidePopup();
+  combo.setCurrentIndex(combo.findText("Arial", Qt::MatchExactly));
+  combo.Preview()->ShowFace(combo.currentText());
+  QImage shot(combo.width() + kFontPreviewWidth + 4, kFontPreviewHeight + combo.height() + 4, QImage::Format_RGB32);
+  shot.fill(combo.palette().color(QPalette::Window));
+  {
+    QPainter p(&shot);
+    p.drawPixmap(2, 2, combo.grab());
+    p.drawPixmap(combo.width() + 2, combo.height() + 2, combo.Preview()->grab());
+  }
+  ASSERT_TRUE(shot.scaled(shot.size() * 2).save(QString(VESSA_BINARY_DIR) + "/font_combo_preview.png"));
+  combo.showPopup();
   combo.hidePopup();
   EXPECT_FALSE(combo.Preview()->isVisible());
 }
