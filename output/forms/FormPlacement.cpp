@@ -3,7 +3,6 @@
 
 #include <QWidget>
 
-#include "output/forms/TvrToolBar.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {

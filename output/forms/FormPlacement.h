@@ -12,6 +12,9 @@ class QWidget;
 
 namespace vr {
 
+// Registry key below which tool bars and forms keep their placement.
+constexpr const char* kPlacementRegistryRoot = "Software\\VessaReports";
+
 // One key below Software\VessaReports, for reading and writing the string
 // values of placement. Reading a missing key or value gives the default;
 // writing creates the key.

@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <vector>
 
 namespace vr {
 
@@ -104,7 +105,12 @@ bool TvrDock::eventFilter(QObject* watched, QEvent* e) {
 
 void AlignDocks(QWidget* form) {
   if (!form) return;
-  const QList<TvrDock*> docks = form->findChildren<TvrDock*>(Qt::FindDirectChildrenOnly);
+  // The dock class has no meta-object of its own, so the children are
+  // sorted out by their type, not by Qt's lookup (which would take any
+  // widget for a dock).
+  std::vector<TvrDock*> docks;
+  for (QObject* o : form->children())
+    if (auto* d = dynamic_cast<TvrDock*>(o)) docks.push_back(d);
   int top = 0, bottom = form->height();
   for (TvrDock* d : docks)
     if (d->Align() == TvrAlign::Top) {

@@ -36,10 +36,11 @@ void RaisedFrame(QPainter& p, const QRect& r, const QPalette& pal) {
   p.drawLine(r.right(), r.top(), r.right(), r.bottom());
 }
 
-// A new child of a tool bar is shown with it and goes after the children
-// it already has; on a tool bar that stands in a dock it takes the dock's
-// direction: top in a left or right dock, else left.
+// A new child of a tool bar is aligned left, shown with it and goes after
+// the children it already has; on a tool bar that stands in a dock it takes
+// the dock's direction: top in a left or right dock, else left.
 void AlignOnToolBar(QWidget* child) {
+  SetAlignOf(child, TvrAlign::Left);
   QWidget* owner = child->parentWidget();
   if (!owner) return;
   child->move(owner->width(), owner->height());
@@ -448,13 +449,11 @@ void TvrToolBar::RestoreState() {
 
 TvrTBButton::TvrTBButton(QWidget* owner) : TvrSpeedButton(owner) {
   SetFlat(true);
-  SetAlignOf(this, TvrAlign::Left);
   AlignOnToolBar(this);
 }
 
 TvrTBSeparator::TvrTBSeparator(QWidget* owner) : QWidget(owner) {
   resize(8, 8);
-  SetAlignOf(this, TvrAlign::Left);
   AlignOnToolBar(this);
 }
 
@@ -479,7 +478,6 @@ void TvrTBSeparator::paintEvent(QPaintEvent*) {
 
 TvrTBPanel::TvrTBPanel(QWidget* owner) : QWidget(owner) {
   resize(8, 8);
-  SetAlignOf(this, TvrAlign::Left);
   AlignOnToolBar(this);
 }
 

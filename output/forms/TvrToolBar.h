@@ -29,8 +29,6 @@ class TvrFloatWindow;
 // Which docks a tool bar may stand in.
 enum TvrOrientation { toAny, toVertOnly, toHorzOnly };
 
-// Registry key below which tool bars and forms keep their placement.
-constexpr const char* kPlacementRegistryRoot = "Software\\VessaReports";
 // Size of the drag box, the grip at a docked tool bar's start.
 constexpr int kDragBoxSize = 11;
 // A new tool bar's height: one dock row.
