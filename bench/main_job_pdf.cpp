@@ -34,21 +34,21 @@ using namespace vr;
 namespace {
 
 void Text(TvrPage& page, int left, int top, const char* text) {
-  auto* m = new TvrMemoView;
+  auto m = std::make_unique<TvrMemoView>();
   m->SetBounds(left, top, 170, 18);
   m->Memo.Add(text);
   m->Flags &= static_cast<uint16_t>(~flStretched);
   m->Name = "Memo" + IntToStr(page.ObjectList.Count());
-  page.AddObject(m);
+  page.AddObject(std::move(m));
 }
 
 void Band(TvrPage& page, int type, int top, int height, const char* source) {
-  auto* band = new TvrBandView;
+  auto band = std::make_unique<TvrBandView>();
   band->SetBandType(type);
   band->SetBounds(0, top, 718, height);
   band->FormatText = source;
   band->Name = "Band" + IntToStr(page.ObjectList.Count());
-  page.AddObject(band);
+  page.AddObject(std::move(band));
 }
 
 // The database of `rows` rows, once per size.

@@ -15,17 +15,17 @@ static std::string LargeTemplate(int bands) {
   TvrReport r;
   TvrPage& p = r.Pages.Add();
   for (int b = 0; b < bands; ++b) {
-    auto* band = new TvrBandView;
+    auto band = std::make_unique<TvrBandView>();
     band->Name = "Band" + IntToStr(b + 1);
     band->SetBandType(btMasterData);
     band->SetBounds(0, b * 30, 700, 30);
-    p.AddObject(band);
+    p.AddObject(std::move(band));
     for (int i = 0; i < 9; ++i) {
-      auto* m = new TvrMemoView;
+      auto m = std::make_unique<TvrMemoView>();
       m->Name = "Memo" + IntToStr(b * 9 + i + 1);
       m->SetBounds(10 + i * 70, b * 30 + 2, 68, 20);
       m->Memo.Add("[DS.\"Field" + IntToStr(i) + "\"]");
-      p.AddObject(m);
+      p.AddObject(std::move(m));
     }
   }
   TMemoryStream s;

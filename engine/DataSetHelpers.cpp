@@ -13,6 +13,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/TextHelpers.h"
 
 namespace vr {
 

@@ -1,5 +1,6 @@
 // Small free routines of the engine that other parts call: the digit-by-digit
-// Chinese numerals of the value formatting, and the prefix test.
+// Chinese numerals of the value formatting, the prefix test and the null test
+// of a data field.
 #pragma once
 
 #include "engine/Ostra_ConstUnit.h"  // StartsWithText
@@ -16,10 +17,6 @@ inline constexpr int kTextPoint = 4331;    // "点"
 // point and "负" before a negative number: -120.5 gives 负壹贰零点伍. The
 // text is written without exponent and with '.' whatever the locale.
 AnsiString NumberToChineseDigits(double value);
-
-// The shortest decimal text of up to 15 significant digits, without
-// exponent, with '.' as the separator ("100000000000000000000", "0.00015").
-AnsiString FloatToPlainText(double value);
 
 // Whether the data field named by a "dataset.field" path holds Null: true
 // when no data set results; a data set without that field raises its

@@ -1,6 +1,6 @@
 // Small routines that the engine, the object kinds and the designer share:
-// hexadecimal text, the calculation error handler, component lookup by dotted
-// path, component names, and text helpers.
+// the calculation error handler, component lookup by dotted path, component
+// names and the platform's version text.
 #pragma once
 
 #include <exception>
@@ -12,12 +12,6 @@ namespace vr {
 
 class TComponent;
 class TStringList;
-
-// Two upper-case hexadecimal digits per byte, high nibble first.
-AnsiString StrToHex(std::string_view text);
-// The inverse; an odd last character is ignored. Digits are read as the
-// engine always has: upper-cased, then minus '0' below ':' and minus 55 above.
-AnsiString HexToStr(std::string_view text);
 
 // The handler for errors raised while evaluating expressions and scripts
 // during a build: records the error text (report, object and its text lines,
@@ -41,17 +35,4 @@ void GetComponentNames(TComponent* owner, const std::function<bool(TComponent*)>
 
 // "32s", "95", "98", "NT" on the platforms that have them; empty here.
 AnsiString GetWindowsVersionText();
-// A number with either ',' or '.' as its decimal separator (EConvertError
-// when it is not one).
-double StrToFloatAnySeparator(std::string_view text);
-// The text between a first and last double quote, when it has at least
-// three characters and both ends are quotes; otherwise the text.
-AnsiString StripQuotes(std::string_view text);
-// The item from the 1-based position to the next ';' (or the end); the
-// position moves past that ';'.
-AnsiString NextSemicolonItem(std::string_view text, size_t& pos);
-// Items of a ';'-separated text; empty inner items are kept, a trailing ';'
-// adds nothing.
-void SplitSemicolonText(std::string_view text, TStringList& list);
-
 }  // namespace vr

@@ -79,21 +79,6 @@ bool DeleteDirectoryTree(const AnsiString& dir, bool removeDir) {
   return ok;
 }
 
-static bool IsDelimiterAt(const AnsiString& s, size_t i) {
-  return (s[i] == '/' || s[i] == '\\') && !IsTrailByteAt(s, i);
-}
-
-AnsiString StripTrailingBackslash(const AnsiString& path) {
-  if (path.size() >= 2 && IsDelimiterAt(path, path.size() - 1) && path[path.size() - 2] != ':')
-    return path.substr(0, path.size() - 1);
-  return path;
-}
-
-AnsiString AddTrailingBackslash(const AnsiString& path) {
-  if (path.empty() || IsDelimiterAt(path, path.size() - 1)) return path;
-  return path + "/";
-}
-
 uint32_t GetPathAttributes(const AnsiString& path) {
   struct stat st;
   if (::lstat(DiskPath(StripTrailingBackslash(path)).c_str(), &st) != 0) return kAttrMissing;

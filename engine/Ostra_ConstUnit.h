@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/rtl/AnsiString.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Scrambler.h"  // XorCopyStream, the byte scrambler
 
 namespace vr {
@@ -31,8 +32,9 @@ inline constexpr uint32_t kAttrMissing = 0xFFFFFFFF;
 bool DeleteDirectoryTree(const AnsiString& dir, bool removeDir);
 bool DeleteFolderContents(const AnsiString& dir);
 
-AnsiString StripTrailingBackslash(const AnsiString& path);
-AnsiString AddTrailingBackslash(const AnsiString& path);
+// The engine's names for the file layer's trailing-delimiter helpers.
+inline AnsiString StripTrailingBackslash(const AnsiString& path) { return ExcludeTrailingPathDelimiter(path); }
+inline AnsiString AddTrailingBackslash(const AnsiString& path) { return IncludeTrailingPathDelimiter(path); }
 uint32_t GetPathAttributes(const AnsiString& path);
 bool IsExistingDirectory(const AnsiString& path);
 // True when the path exists and is no folder.

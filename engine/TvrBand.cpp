@@ -384,11 +384,7 @@ void TvrBand::InitSubReports() {
 }
 
 void TvrBand::RunSubReports(bool resumed) {
-  struct RunningScope {
-    bool& Running;
-    ~RunningScope() { Running = false; }
-  } running{runningSubReports_};
-  runningSubReports_ = true;
+  TRestore<bool> running(runningSubReports_, true);
   bool firstPass = true;
   while (true) {
     for (TSubReportRun& r : subReports_) {

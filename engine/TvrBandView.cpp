@@ -4,7 +4,6 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
-#include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
@@ -29,11 +28,20 @@ template <size_t N>
 bool In(int t, const int (&set)[N]) {
   return std::find(std::begin(set), std::end(set), t) != std::end(set);
 }
-constexpr int kStretchTypes[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 21};
-constexpr int kNewPageTypes[] = {0, 1, 5, 6, 8, 9, 11, 12, 16};
-constexpr int kBreakTypes[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 21};
-constexpr int kRepeatTypes[] = {4, 7, 10, 16, 18};
-constexpr int kDataTypes[] = {5, 8, 11};
+// Band types that may stretch to their objects (and offer "auto height").
+constexpr int kStretchTypes[] = {btReportTitle,     btReportSummary, btPageHeader,    btMasterHeader,
+                                 btMasterData,      btMasterFooter,  btDetailHeader,  btDetailData,
+                                 btDetailFooter,    btSubDetailHeader, btSubDetailData, btSubDetailFooter,
+                                 btGroupHeader,     btGroupFooter,   btCrossHeaderBand, btChild};
+// Band types that may start a new page after they print.
+constexpr int kNewPageTypes[] = {btReportTitle,   btReportSummary, btMasterData,    btMasterFooter, btDetailData,
+                                 btDetailFooter,  btSubDetailData, btSubDetailFooter, btGroupHeader};
+// Band types that may be split across a page break.
+constexpr int kBreakTypes[] = {btReportTitle,  btReportSummary,   btMasterHeader,  btMasterData,      btMasterFooter,
+                               btDetailHeader, btDetailData,      btDetailFooter,  btSubDetailHeader, btSubDetailData,
+                               btSubDetailFooter, btGroupHeader, btGroupFooter,   btChild};
+// Header band types that may repeat on every page.
+constexpr int kRepeatTypes[] = {btMasterHeader, btDetailHeader, btSubDetailHeader, btGroupHeader, btCrossHeaderBand};
 
 struct TBandFlag {
   const char* Name;
@@ -158,7 +166,7 @@ void TvrBandView::ListProperties() {
   if (t == btPageFooter) AddProperty("OnLastPage", ptBoolean);
   if (In(t, kRepeatTypes)) AddProperty("RepeatHeader", ptBoolean);
   if (t == btCrossDataBand) AddProperty("DataSource", ptEditor, hookEditor(CrossDataSourceEditorHook()));
-  if (In(t, kDataTypes)) {
+  if (IsDataBandType(t)) {
     AddProperty("Columns", ptInteger);
     AddProperty("ColumnWidth", ptPixels);
     AddProperty("ColumnGap", ptPixels);

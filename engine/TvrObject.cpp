@@ -3,10 +3,10 @@
 #include "engine/TvrObject.h"
 
 #include "engine/EngineState.h"
-#include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrParser.h"
 #include "platform/graphics/TFont.h"
+#include "platform/rtl/TextHelpers.h"
 
 namespace vr {
 

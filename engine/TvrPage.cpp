@@ -20,10 +20,7 @@ TvrPage::TvrPage(int paperSize, int width, int height, uint8_t orientation, int 
   SetPaper(paperSize, width, height, orientation, bin);
 }
 
-TvrPage::~TvrPage() {
-  DropOwnedObjects();
-  ClearObjects();
-}
+TvrPage::~TvrPage() { ClearObjects(); }
 
 void TvrPage::SetPaper(int paperSize, int width, int height, uint8_t orientation, int bin) {
   TvrPrinter& prn = EnginePrinter();
@@ -42,23 +39,42 @@ void TvrPage::SetPaper(int paperSize, int width, int height, uint8_t orientation
 
 // ---- objects ---------------------------------------------------------------------
 
+void TvrPage::AdoptObject(std::unique_ptr<TvrView> view) {
+  if (!view) return;
+  ObjectList.Add(view.get());
+  ownedObjects_.push_back(std::move(view));
+}
+
+std::unique_ptr<TvrView> TvrPage::ReleaseObject(const TvrView* view) {
+  for (auto it = ownedObjects_.begin(); it != ownedObjects_.end(); ++it)
+    if (it->get() == view) {
+      std::unique_ptr<TvrView> r = std::move(*it);
+      ownedObjects_.erase(it);
+      return r;
+    }
+  return nullptr;
+}
+
 void TvrPage::ClearObjects() {
-  for (int i = 0; i < ObjectList.Count(); ++i) delete ObjectList[i];
   ObjectList.Clear();
+  ownedObjects_.clear();
 }
 
 void TvrPage::DeleteObject(int index) {
   TvrView* v = ObjectList.GetItem(index);
+  if (!v) return;
   ObjectList.Delete(index);
-  delete v;
+  ReleaseObject(v);
 }
 
-void TvrPage::RemoveObject(const AnsiString& name) {
+std::unique_ptr<TvrView> TvrPage::RemoveObject(const AnsiString& name) {
   for (int i = 0; i < ObjectList.Count(); ++i)
     if (ObjectList[i] && ObjectList[i]->Name == name) {
+      TvrView* v = ObjectList[i];
       ObjectList.Delete(i);
-      return;
+      return ReleaseObject(v);
     }
+  return nullptr;
 }
 
 void TvrPage::DropOwnedObjects() {

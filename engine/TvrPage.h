@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "engine/EngineState.h"
 #include "engine/TvrObject.h"
@@ -55,7 +57,10 @@ class TvrPage : public TvrObject, public TvrPageLink {
   int32_t ColWidth = 0;
   int32_t ColGap = 0;
   uint8_t PageType = ptReportPage;
-  TReportObjectList ObjectList;  // owned; also Objects()
+  // The page's objects in order; also Objects(). The page owns what
+  // AddObject gave it; an entry of an object that another object owns
+  // (OwnedByObject, put on the list only while shown) is borrowed.
+  TReportObjectList ObjectList;
   uint8_t BorderStyle = kBorderDialog;
   AnsiString Caption = "Form";
   TColor Color = clBtnFace;
@@ -69,13 +74,26 @@ class TvrPage : public TvrObject, public TvrPageLink {
 
   void SetPaper(int paperSize, int width, int height, uint8_t orientation, int bin);
 
+  // Frees the page's own objects and empties the list.
   void ClearObjects();
+  // Takes the entry out of the list and frees the object when it is the
+  // page's.
   void DeleteObject(int index);
-  void RemoveObject(const AnsiString& name);
+  // Takes the first object of that name out of the list without freeing it:
+  // a page's own object is handed to the caller, a borrowed one gives
+  // nothing.
+  std::unique_ptr<TvrView> RemoveObject(const AnsiString& name);
+  // Takes the borrowed entries (OwnedByObject) out of the list.
   void DropOwnedObjects();
   int IndexOfObjectID(int32_t id) const;
-  // Takes ownership of the view and appends it.
-  void AddObject(TvrView* view) { ObjectList.Add(view); }
+  // Takes ownership of the view and appends it; the view, for the caller to
+  // go on setting up.
+  template <class T>
+  T* AddObject(std::unique_ptr<T> view) {
+    T* added = view.get();
+    AdoptObject(std::move(view));
+    return added;
+  }
 
   // Printable limits in pixels.
   int LeftLimit() override;
@@ -100,6 +118,13 @@ class TvrPage : public TvrObject, public TvrPageLink {
   void SetPropertyValue(const AnsiString& name, const Variant& value) override;
   Variant GetPropertyValue(const AnsiString& name) override;
   void ListProperties() override;
+
+ private:
+  void AdoptObject(std::unique_ptr<TvrView> view);
+  // Takes the page's own object out of ownedObjects_; nothing when the page
+  // does not own it.
+  std::unique_ptr<TvrView> ReleaseObject(const TvrView* view);
+  std::vector<std::unique_ptr<TvrView>> ownedObjects_;  // what the page frees
 };
 
 }  // namespace vr

@@ -29,22 +29,14 @@ TvrDataset* DefaultFindDataSet(const AnsiString& name, std::unique_ptr<TvrDatase
 class PageContextScope {
  public:
   PageContextScope(TvrReport& report, TvrPageBuilder& page, TvrAggregateHook hook)
-      : report_(report), context_(report.BuildContext), link_(Engine().PageLink), hook_(AggregateHook()) {
-    report.BuildContext = &page;
-    Engine().PageLink = &page;
+      : context_(report.BuildContext, &page), link_(Engine().PageLink, &page), hook_(AggregateHook()) {
     if (hook) AggregateHook() = std::move(hook);
-  }
-  ~PageContextScope() {
-    report_.BuildContext = context_;
-    Engine().PageLink = link_;
-    AggregateHook() = std::move(hook_);
   }
 
  private:
-  TvrReport& report_;
-  TvrBuildContext* context_;
-  TvrPageLink* link_;
-  TvrAggregateHook hook_;
+  TRestore<TvrBuildContext*> context_;
+  TRestore<TvrPageLink*> link_;
+  TRestore<TvrAggregateHook> hook_;
 };
 
 }  // namespace
@@ -956,12 +948,7 @@ void TvrPageBuilder::ClearRecList() {
 bool TvrPageBuilder::PlayRecList() {
   PageContextScope scope(Report, *this, hookInstalled_ ? OwnAggregateHook() : TvrAggregateHook());
   // The recorded bands print now (and what they show in turn).
-  struct ModeScope {
-    int& Mode;
-    int Saved;
-    ~ModeScope() { Mode = Saved; }
-  } mode{Mode, Mode};
-  Mode = kModePrint;
+  TRestore<int> mode(Mode, kModePrint);
   bool stopped = false;
   while (PlayPosition < RecList.size() && !State.Terminated()) {
     const TRecord r = RecList[PlayPosition];

@@ -6,7 +6,6 @@
 #include "engine/DesignerHooks.h"
 #include "platform/data/TDataSet.h"
 #include "engine/EngineState.h"
-#include "engine/EngineUtils.h"
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"

@@ -27,28 +27,20 @@ constexpr int kTextOf = 55199;
 // Puts back the engine's build globals however the build ends.
 class BuildGlobalsScope {
  public:
-  explicit BuildGlobalsScope(TvrReport& report)
-      : e_(Engine()), report_(e_.CurReport), master_(e_.MasterReport), page_(e_.CurPage), band_(e_.CurBand),
-        docMode_(e_.DocMode), links_(Engine().PageLink) {}
-  ~BuildGlobalsScope() {
-    e_.CurReport = report_;
-    e_.MasterReport = master_;
-    e_.CurPage = page_;
-    e_.CurBand = band_;
-    e_.DocMode = docMode_;
-    e_.DrawingDisabled = false;
-    Engine().PageLink = links_;
-    Engine().BandLink = nullptr;
-  }
+  BuildGlobalsScope()
+      : report_(Engine().CurReport), master_(Engine().MasterReport), page_(Engine().CurPage),
+        band_(Engine().CurBand), docMode_(Engine().DocMode), drawingDisabled_(Engine().DrawingDisabled),
+        pageLink_(Engine().PageLink), bandLink_(Engine().BandLink) {}
 
  private:
-  TvrEngineState& e_;
-  TvrReport* report_;
-  TvrReport* master_;
-  TvrPage* page_;
-  TvrBand* band_;
-  uint8_t docMode_;
-  TvrPageLink* links_;
+  TRestore<TvrReport*> report_;
+  TRestore<TvrReport*> master_;
+  TRestore<TvrPage*> page_;
+  TRestore<TvrBand*> band_;
+  TRestore<uint8_t> docMode_;
+  TRestore<bool> drawingDisabled_;
+  TRestore<TvrPageLink*> pageLink_;
+  TRestore<TvrBandLink*> bandLink_;
 };
 
 // What a dialog page's script may set while it runs.
@@ -94,7 +86,7 @@ bool TvrReportBuild::ShowDialogPages(std::vector<TvrBuildPage>& pages) {
 
 bool TvrReportBuild::Prepare() {
   auto& e = Engine();
-  BuildGlobalsScope scope(Report);
+  BuildGlobalsScope scope;
   DialogCancelled = false;
   state_.Started = Now();
   e.DocMode = dmPrinting;

@@ -65,19 +65,6 @@ class TBorrowedPages {
   TvrPreview* preview_ = nullptr;
 };
 
-// Runs a function when it goes out of scope.
-template <class F>
-class TScopeExit {
- public:
-  explicit TScopeExit(F f) : f_(std::move(f)) {}
-  ~TScopeExit() { f_(); }
-  TScopeExit(const TScopeExit&) = delete;
-  TScopeExit& operator=(const TScopeExit&) = delete;
-
- private:
-  F f_;
-};
-
 AnsiString WithTitle(int textId, const AnsiString& title) {
   AnsiString caption = LoadLocaleStr(textId);
   if (!title.empty()) caption += " - " + title;
@@ -235,11 +222,8 @@ void TvrReport::PrintPreparedReport(const AnsiString& pageList, int copies, uint
     TvrProgressForm& window = EngineGlobals().BuildProgressForm();
     window.Caption = WithTitle(kExportProgressCaptionText, Title);
     window.FirstCaption = LoadLocaleStr(kTextPrintingPage);
-    printWindow_ = &window;
-    TScopeExit reset([this, &window] {
-      window.Callback = nullptr;
-      printWindow_ = nullptr;
-    });
+    TRestore<TvrProgressForm*> printing(printWindow_, &window);
+    TRestore<std::function<void()>> callback(window.Callback);
     // A failure inside the window is raised again after it closed, so no
     // exception passes through the window's message loop.
     std::exception_ptr failure;
@@ -254,9 +238,7 @@ void TvrReport::PrintPreparedReport(const AnsiString& pageList, int copies, uint
     window.Show(this);
     if (failure) std::rethrow_exception(failure);
   } else {
-    TMouseOverObjectEvent suspended = std::move(OnMouseOverObject);
-    OnMouseOverObject = nullptr;
-    TScopeExit resume([&] { OnMouseOverObject = std::move(suspended); });
+    TRestore<TMouseOverObjectEvent> suspended(OnMouseOverObject, nullptr);
     printStep(nullptr);
   }
 }
@@ -278,8 +260,7 @@ void TvrReport::DoPrintReport(const AnsiString& pageList, int copies, uint8_t pa
   if (OnPrintReport) OnPrintReport();
   run.Window = printWindow_;
 
-  printRun_ = &run;
-  TScopeExit done([this] { printRun_ = nullptr; });
+  TRestore<TPrintRun*> running(printRun_, &run);
   // The job starts with the first page that prints, so a selection that
   // begins after a paper change, or selects nothing, sends no empty job.
   try {
@@ -421,22 +402,19 @@ void TvrReport::BeginDesign() {
 
 int TvrReport::DesignReport() {
   TvrDesignerHooks& hooks = DesignerHooks();
-  const AnsiString helpFile = hooks.HelpFile;
-  TScopeExit restoreHelp([&] { hooks.HelpFile = helpFile; });
+  TRestore<AnsiString> helpFile(hooks.HelpFile);
   BeginDesign();
   if (!hooks.DesignerClass) return mrCancel;
   std::unique_ptr<TvrReportDesigner> designer = hooks.DesignerClass.CreateDesigner(true);
   if (!designer) return mrCancel;
-  hooks.CurDesigner = designer.get();
-  TScopeExit closed([&] { hooks.CurDesigner = nullptr; });
+  TRestore<TvrReportDesigner*> current(hooks.CurDesigner, designer.get());
   designer->SetModalMode(true);
   return designer->ShowModal();
 }
 
 void TvrReport::DesignReportInControl(TvrHostControl& parent) {
   TvrDesignerHooks& hooks = DesignerHooks();
-  const AnsiString helpFile = hooks.HelpFile;
-  TScopeExit restoreHelp([&] { hooks.HelpFile = helpFile; });
+  TRestore<AnsiString> helpFile(hooks.HelpFile);
   BeginDesign();
   if (!hooks.DesignerClass || !hooks.DesignerClass.CreateParented || hooks.CurDesigner) return;
   std::unique_ptr<TvrReportDesigner> made = hooks.DesignerClass.CreateParented(parent);
@@ -453,17 +431,24 @@ void TvrReport::EmbedForm(TvrHostControl& parent, TvrHostedForm& form, TvrAlign 
   form.SetVisible(false);
   const bool autoScroll = form.AutoScroll;
   form.RemoveBorder();
+  // The parent lays out once, when the form is in place (also when placing
+  // it fails).
   parent.DisableAlign();
-  TScopeExit resume([&] { parent.EnableAlign(); });
-  if (align == TvrAlign::None) {
-    const TPoint origin = parent.ClientOrigin();
-    form.Left += origin.X;
-    form.Top += origin.Y;
-  } else {
-    form.Align = align;
+  try {
+    if (align == TvrAlign::None) {
+      const TPoint origin = parent.ClientOrigin();
+      form.Left += origin.X;
+      form.Top += origin.Y;
+    } else {
+      form.Align = align;
+    }
+    form.AutoScroll = autoScroll;
+    form.SetVisible(visible);
+  } catch (...) {
+    parent.EnableAlign();
+    throw;
   }
-  form.AutoScroll = autoScroll;
-  form.SetVisible(visible);
+  parent.EnableAlign();
 }
 
 }  // namespace vr

@@ -6,7 +6,6 @@
 #include <openssl/rand.h>
 
 #include "engine/EngineState.h"
-#include "engine/EngineUtils.h"
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/StreamRecords.h"
@@ -24,6 +23,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/TextHelpers.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -215,8 +215,7 @@ void TvrPages::ReadObjectRecord(TStream& s, uint8_t typ) {
   // template has no owner that would free it, so it is not kept.
   auto dropOwned = [&] {
     if (added && added->OwnedByObject) {
-      into->ObjectList.Delete(into->ObjectList.IndexOf(added));
-      delete added;
+      into->DeleteObject(into->ObjectList.IndexOf(added));
       added = nullptr;
     }
   };
@@ -253,8 +252,7 @@ void TvrPages::ReadObjectRecord(TStream& s, uint8_t typ) {
       throw;
     }
     if (!made) throw EReadError(Utf8ToCp936("Unknown object type"));
-    TvrView* v = made.release();
-    page.AddObject(v);
+    TvrView* v = page.AddObject(std::move(made));
     into = &page;
     added = v;
     if (hasEnd) readEnd();

@@ -11,6 +11,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/TextHelpers.h"
 
 namespace vr {
 

@@ -1,7 +1,6 @@
 // TvrCSVExport: the CSV layout of a page's rows.
 #include "output/TvrCSVExport.h"
 
-#include "engine/EngineUtils.h"
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TOstraStringParser.h"

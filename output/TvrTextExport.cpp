@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/EngineUtils.h"
 #include "engine/Registries.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
@@ -13,6 +12,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrProgressForm.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextHelpers.h"
 #include "platform/rtl/UiService.h"
 #include "platform/rtl/Variant.h"
 

@@ -37,19 +37,18 @@ int gNextNumber = 1;
 AnsiString NextName(const char* base) { return AnsiString(base) + IntToStr(gNextNumber++); }
 
 TvrBandView* Band(TvrPage& page, int type, int top, int height, const char* source = "") {
-  auto* b = new TvrBandView;
+  auto b = std::make_unique<TvrBandView>();
   b->SetBandType(type);
   b->SetBounds(0, top, 718, height);
   b->FormatText = source;
   b->Name = NextName("Band");
-  page.AddObject(b);
-  return b;
+  return page.AddObject(std::move(b));
 }
 
 // A text object; `utf8` is the source's text, stored as CP936.
 TvrMemoView* Text(TvrPage& page, int left, int top, int width, int height, const char* utf8, bool bold = false,
                   uint16_t frame = 0) {
-  auto* m = new TvrMemoView;
+  auto m = std::make_unique<TvrMemoView>();
   m->SetBounds(left, top, width, height);
   m->Memo.Add(Utf8ToCp936(utf8));
   m->Font.Name = Utf8ToCp936("宋体");
@@ -57,8 +56,7 @@ TvrMemoView* Text(TvrPage& page, int left, int top, int width, int height, const
   if (bold) m->Font.Style = fsBold;
   m->FrameTyp = frame;
   m->Name = NextName("Memo");
-  page.AddObject(m);
-  return m;
+  return page.AddObject(std::move(m));
 }
 
 void WriteQueries(const AnsiString& file, std::initializer_list<const char*> lines) {

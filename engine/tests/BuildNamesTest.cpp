@@ -33,20 +33,18 @@ class BuildNamesTest : public ::testing::Test {
   void TearDown() override { report.OnGetValue = nullptr; }
 
   TvrBandView* Band(int type, int top, int height, const AnsiString& name = "") {
-    auto* b = new TvrBandView;
+    auto b = std::make_unique<TvrBandView>();
     b->SetBandType(type);
     b->SetBounds(0, top, 700, height);
     if (!name.empty()) b->Name = name;
-    page->AddObject(b);
-    return b;
+    return page->AddObject(std::move(b));
   }
   TvrMemoView* Text(int top, const AnsiString& text, const AnsiString& name = "") {
-    auto* m = new TvrMemoView;
+    auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(10, top, 400, 18);
     m->Memo.Add(text);
     m->Name = name.empty() ? "Memo" + IntToStr(++texts) : name;
-    page->AddObject(m);
-    return m;
+    return page->AddObject(std::move(m));
   }
   // A title band holding one text object per line, 20 pixels apart.
   std::vector<TvrMemoView*> TitleTexts(const std::vector<AnsiString>& lines) {

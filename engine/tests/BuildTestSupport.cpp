@@ -21,9 +21,7 @@ std::unique_ptr<TvrBandView> NewBand(int type, const TRect& bounds, const AnsiSt
 TvrBandView* Band(TvrPage& page, int type, int top, int height, const AnsiString& source, uint16_t flags,
                   const AnsiString& name) {
   std::unique_ptr<TvrBandView> band = NewBand(type, Rect(0, top, 600, top + height), source, flags, name, page.Count());
-  TvrBandView* raw = band.get();
-  page.AddObject(band.release());  // the page owns its objects
-  return raw;
+  return page.AddObject(std::move(band));
 }
 
 void TTemplatePages::NewPage() {

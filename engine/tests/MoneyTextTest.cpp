@@ -71,9 +71,4 @@ TEST(ChineseDigits, DigitByDigit) {
   EXPECT_EQ(Cp936ToUtf8(NumberToChineseDigits(7)), "柒");
   // From 10^15 on the digits are still written out, never an exponent.
   EXPECT_EQ(Cp936ToUtf8(NumberToChineseDigits(1e15)), "壹零零零零零零零零零零零零零零零");
-  EXPECT_EQ(FloatToPlainText(1e20), "100000000000000000000");
-  EXPECT_EQ(FloatToPlainText(0.00015), "0.00015");
-  EXPECT_EQ(FloatToPlainText(123.456), "123.456");
-  EXPECT_EQ(FloatToPlainText(-2.5), "-2.5");
-  EXPECT_EQ(FloatToPlainText(0.1 + 0.2), "0.3");  // 15 significant digits
 }

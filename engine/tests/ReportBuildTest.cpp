@@ -29,10 +29,10 @@ namespace {
 // text object at its top.
 void AddBandWithText(TvrPage& page, int type, int top, int height, const AnsiString& text) {
   testing::Band(page, type, top, height);
-  auto* m = new TvrMemoView;
+  auto m = std::make_unique<TvrMemoView>();
   m->SetBounds(10, top, 200, 18);
   m->Memo.Add(text);
-  page.AddObject(m);
+  page.AddObject(std::move(m));
 }
 
 class ReportBuildTest : public ::testing::Test, protected testing::TTemplatePages {

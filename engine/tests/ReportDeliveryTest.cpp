@@ -627,13 +627,12 @@ TEST_F(ReportDeliveryTest, EmbedFormMovesByTheClientOriginWithoutAlignment) {
 
 TEST_F(ReportDeliveryTest, FindObjectSearchesThePagesInOrder) {
   auto named = [](const AnsiString& name) {
-    auto* m = new TvrMemoView;
+    auto m = std::make_unique<TvrMemoView>();
     m->Name = name;
     return m;
   };
   report->Pages.Add().AddObject(named("Title"));
-  TvrMemoView* second = named("Total");
-  report->Pages.Add().AddObject(second);
+  TvrMemoView* second = report->Pages.Add().AddObject(named("Total"));
   report->Pages[1].AddObject(named("Title"));
   EXPECT_EQ(report->FindObject("Total"), second);
   EXPECT_EQ(report->FindObject("Title"), report->Pages[0].ObjectList[0]);

@@ -60,13 +60,12 @@ class TemplateBuildTest : public ::testing::Test {
     return d;
   }
   TvrMemoView* Text(TvrPage& page, int top, const AnsiString& text, const AnsiString& name = "") {
-    auto* m = new TvrMemoView;
+    auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(10, top, 300, 18);
     m->Memo.Add(text);
     m->Flags &= static_cast<uint16_t>(~flStretched);
     m->Name = name.empty() ? "Text" + IntToStr(page.Count()) : name;
-    page.AddObject(m);
-    return m;
+    return page.AddObject(std::move(m));
   }
   TvrPage& Page(int i = 0) { return report->Pages[i]; }
   // The printable height of the first page.

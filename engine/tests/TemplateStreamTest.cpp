@@ -78,11 +78,10 @@ class TemplateTest : public ::testing::Test {
 
 template <class T>
 T* Place(TvrPage& page, const AnsiString& name, int l, int t, int w, int h) {
-  auto* v = new T();
+  auto v = std::make_unique<T>();
   v->Name = name;
   v->SetBounds(l, t, w, h);
-  page.AddObject(v);
-  return v;
+  return page.AddObject(std::move(v));
 }
 
 std::string SmallBitmapBytes() {
@@ -438,6 +437,43 @@ TEST_F(TemplateTest, ObjectsMarkedAsOwnedAreNotKeptFromATemplate) {
   EXPECT_TRUE(r.FindObject("Memo2"));
 }
 
+TEST_F(TemplateTest, APageFreesItsOwnObjectsOnly) {
+  // A cell object that another object owns stands on the page's list while
+  // it is shown; the page frees what it was given and leaves the cell alone.
+  struct TCounted : TvrMemoView {
+    int* freed;
+    explicit TCounted(int* f) : freed(f) {}
+    ~TCounted() override { ++*freed; }
+  };
+  int ownFreed = 0, cellFreed = 0;
+  auto cell = std::make_unique<TCounted>(&cellFreed);
+  cell->OwnedByObject = true;
+  {
+    TvrReport r;
+    TvrPage& p = r.Pages.Add();
+    for (int i = 0; i < 3; ++i) p.AddObject(std::make_unique<TCounted>(&ownFreed))->Name = "Own" + IntToStr(i);
+    p.ObjectList.Add(cell.get());
+    p.DeleteObject(0);
+    EXPECT_EQ(ownFreed, 1);
+    std::unique_ptr<TvrView> taken = p.RemoveObject("Own1");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(p.Count(), 2);
+    EXPECT_EQ(ownFreed, 1);  // handed over, not freed
+    taken.reset();
+    EXPECT_EQ(ownFreed, 2);
+    p.DeleteObject(p.ObjectList.IndexOf(cell.get()));  // a borrowed entry only leaves the list
+    EXPECT_EQ(cellFreed, 0);
+    p.ObjectList.Add(cell.get());
+    p.ClearObjects();
+    EXPECT_EQ(ownFreed, 3);
+    EXPECT_EQ(cellFreed, 0);
+    p.ObjectList.Add(cell.get());
+  }
+  EXPECT_EQ(cellFreed, 0);
+  cell.reset();
+  EXPECT_EQ(cellFreed, 1);
+}
+
 // ---- files -------------------------------------------------------------------
 
 class TemplateFileTest : public TemplateTest {
@@ -482,7 +518,7 @@ TEST_F(TemplateFileTest, FailedSaveKeepsTheOldFile) {
       throw EWriteError("disk full");
     }
   };
-  src.Pages[0].AddObject(new TFailing());
+  src.Pages[0].AddObject(std::make_unique<TFailing>());
   EXPECT_THROW(src.SaveToFile(Path("a.lrf")), EWriteError);
   EXPECT_EQ(ReadFileBytes(Path("a.lrf")), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);

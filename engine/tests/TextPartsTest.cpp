@@ -1,11 +1,10 @@
-// The text splitter, the name=value list and the shared text helpers.
+// The text splitter, the name=value list and the platform version text.
 #include <gtest/gtest.h>
 
 #include "engine/EngineUtils.h"
 #include "engine/TOstraStringParser.h"
 #include "engine/TVessaParser.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/TStringList.h"
 
 using namespace vr;
 
@@ -66,31 +65,4 @@ TEST(TOstraStringParser, NameValueCases) {
   EXPECT_EQ(p.Names().Count(), 0);
 }
 
-TEST(EngineUtils, HexText) {
-  EXPECT_EQ(StrToHex(std::string("\x01\xAB\xFF", 3)), "01ABFF");
-  EXPECT_EQ(HexToStr("01abFF"), std::string("\x01\xAB\xFF", 3));
-  EXPECT_EQ(HexToStr("414"), "A");  // an odd last character is ignored
-  std::string all;
-  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-  EXPECT_EQ(HexToStr(StrToHex(all)), all);
-}
-
-TEST(EngineUtils, SmallTextHelpers) {
-  EXPECT_EQ(StripQuotes("\"\""), "\"\"");
-  EXPECT_EQ(StripQuotes("\"a\""), "a");
-  EXPECT_EQ(StripQuotes("\"a"), "\"a");
-  TStringList l;
-  SplitSemicolonText("a;;b;", l);
-  EXPECT_EQ(l.ToVector(), (std::vector<AnsiString>{"a", "", "b"}));
-  SplitSemicolonText("", l);
-  EXPECT_EQ(l.Count(), 0);
-  SplitSemicolonText(";", l);
-  EXPECT_EQ(l.ToVector(), (std::vector<AnsiString>{""}));
-  size_t pos = 3;
-  EXPECT_EQ(NextSemicolonItem("a;bc;d", pos), "bc");
-  EXPECT_EQ(pos, 6u);
-  EXPECT_DOUBLE_EQ(StrToFloatAnySeparator(" 1,5 "), 1.5);
-  EXPECT_DOUBLE_EQ(StrToFloatAnySeparator("2.25"), 2.25);
-  EXPECT_THROW(StrToFloatAnySeparator("x"), EConvertError);
-  EXPECT_EQ(GetWindowsVersionText(), "");
-}
+TEST(EngineUtils, VersionText) { EXPECT_EQ(GetWindowsVersionText(), ""); }

@@ -1,8 +1,13 @@
 // The font chooser with its recently used faces.
 #include "output/forms/TvrFontComboBox.h"
 
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
+
+#include "output/forms/TvrFontPreview.h"
 
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/rtl/Cp936.h"
@@ -16,6 +21,16 @@ QString ToQt(const AnsiString& s) { return QString::fromStdString(Cp936ToUtf8Los
 AnsiString FromQt(const QString& s) { return Utf8ToCp936Lossy(s.toStdString()); }
 AnsiString Digit(const char* name, int i) { return AnsiString(name) + static_cast<char>('0' + i); }
 
+// Room the TrueType mark takes before a face's name.
+constexpr int kFontEditIndent = 16;
+
+// The TrueType mark: a bold "T" in the rectangle's left, vertically centred.
+void DrawTrueTypeMark(QPainter& p, const QRect& r) {
+  QFont mark("Liberation Serif", 8, QFont::Bold);
+  p.setFont(mark);
+  p.drawText(QRect(r.left() + 1, r.top(), 14, r.height()), Qt::AlignCenter, "T");
+}
+
 // Draws each face in itself, a "T" mark before TrueType faces, and the
 // double line that sets the recently used block off from the rest.
 class TFontItemDelegate : public QStyledItemDelegate {
@@ -26,12 +41,9 @@ class TFontItemDelegate : public QStyledItemDelegate {
     p->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
     p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const int row = index.row();
+    if (selected && combo_->Preview()) combo_->Preview()->ShowFace(index.data().toString());
     int indent = 15;
-    if (combo_->FontType(row) & kTrueTypeFontType) {
-      QFont mark("Liberation Serif", 8, QFont::Bold);
-      p->setFont(mark);
-      p->drawText(QRect(option.rect.left() + 1, option.rect.top(), 14, option.rect.height()), Qt::AlignCenter, "T");
-    }
+    if (combo_->FontType(row) & kTrueTypeFontType) DrawTrueTypeMark(*p, option.rect);
     QFont face(index.data().toString());
     face.setPointSize(option.font.pointSize());
     p->setFont(face);
@@ -49,10 +61,12 @@ class TFontItemDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TvrFontComboBox::TvrFontComboBox(QWidget* owner) : QComboBox(owner) {
+TvrFontComboBox::TvrFontComboBox(QWidget* owner) : TvrCustomComboBox(owner), preview_(new TvrFontPreview(this)) {
+  DropDownCount = 12;
   setMaxVisibleItems(12);
   resize(150, height());
-  setEditable(false);  // read-only: a face is chosen, not typed
+  SetEditIndent(kFontEditIndent);
+  lineEdit()->setReadOnly(true);  // a face is chosen, not typed
   setItemDelegate(new TFontItemDelegate(this));
   connect(this, &QComboBox::activated, this, [this](int) {
     if (!updating_ && OnClick) OnClick(this);
@@ -91,8 +105,27 @@ void TvrFontComboBox::PopulateList() {
   }
 }
 
+void TvrFontComboBox::showPopup() {
+  TvrCustomComboBox::showPopup();
+  const QRect control(mapToGlobal(QPoint(0, 0)), size());
+  const QScreen* s = screen();
+  preview_->ShowFace(currentText());
+  preview_->move(
+      TvrFontPreview::PlaceBeside(control, preview_->size(), s ? s->geometry().width() : 1 << 20, ListAbove()));
+  preview_->show();
+}
+
+void TvrFontComboBox::DrawImage(QPainter& p, int index, const QRect& r) {
+  TvrCustomComboBox::DrawImage(p, index, r);
+  const int item = findText(currentText(), Qt::MatchExactly);
+  if (item < 0 || !(FontType(item) & kTrueTypeFontType)) return;
+  p.setPen(palette().color(QPalette::Text));
+  DrawTrueTypeMark(p, r);
+}
+
 void TvrFontComboBox::hidePopup() {
-  QComboBox::hidePopup();
+  preview_->hide();
+  TvrCustomComboBox::hidePopup();
   CloseUp();
 }
 

@@ -6,12 +6,15 @@
 // "FontType0".."FontType4").
 #pragma once
 
-#include <QComboBox>
 #include <functional>
+
+#include "output/forms/TvrComboBox.h"
 
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
+
+class TvrFontPreview;
 
 // The font type word's TrueType bit, as the item's value carries it.
 constexpr int kTrueTypeFontType = 4;
@@ -20,7 +23,7 @@ constexpr int kMaxRecentFonts = 5;
 // The registry key of the recently used faces; assigning MRURegKey keeps it.
 constexpr const char* kMRUFontKey = "\\Software\\VessaReports\\MRUFont";
 
-class TvrFontComboBox : public QComboBox {
+class TvrFontComboBox : public TvrCustomComboBox {
  public:
   explicit TvrFontComboBox(QWidget* owner = nullptr);
 
@@ -43,8 +46,15 @@ class TvrFontComboBox : public QComboBox {
   void CloseUp();
 
   std::function<void(TvrFontComboBox*)> OnClick;
+  // The window beside the open list that shows the face under the cursor.
+  TvrFontPreview* Preview() const { return preview_; }
 
+  void showPopup() override;
   void hidePopup() override;
+
+ protected:
+  // The TrueType mark before a TrueType face.
+  void DrawImage(QPainter& p, int index, const QRect& r) override;
 
  private:
   void WriteRecent();
@@ -52,6 +62,7 @@ class TvrFontComboBox : public QComboBox {
   bool showMRU_ = true;
   int mruLast_ = -1;
   bool updating_ = false;
+  TvrFontPreview* preview_;  // owned child window
 };
 
 }  // namespace vr

@@ -12,12 +12,12 @@
 
 #include <cmath>
 
-#include "engine/EngineUtils.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgressForm.h"
 #include "output/TvrTextExport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextHelpers.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {

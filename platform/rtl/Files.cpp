@@ -158,15 +158,17 @@ AnsiString ChangeFileExt(std::string_view path, std::string_view ext) {
   return AnsiString(path.substr(0, path.size() - e.size())) + AnsiString(ext);
 }
 
+static bool IsDelimiterAt(std::string_view s, size_t i) { return (s[i] == '/' || s[i] == '\\') && !IsTrailByteAt(s, i); }
+
 AnsiString IncludeTrailingPathDelimiter(std::string_view path) {
   AnsiString r(path);
-  if (r.empty() || (r.back() != '/' && !(r.back() == '\\' && !IsTrailByteAt(r, r.size() - 1)))) r += '/';
+  if (!r.empty() && !IsDelimiterAt(r, r.size() - 1)) r += '/';
   return r;
 }
 
 AnsiString ExcludeTrailingPathDelimiter(std::string_view path) {
   AnsiString r(path);
-  while (r.size() > 1 && (r.back() == '/' || (r.back() == '\\' && !IsTrailByteAt(r, r.size() - 1)))) r.pop_back();
+  while (r.size() > 1 && IsDelimiterAt(r, r.size() - 1) && r[r.size() - 2] != ':') r.pop_back();
   return r;
 }
 

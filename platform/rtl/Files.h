@@ -43,7 +43,12 @@ AnsiString ExtractFileDir(std::string_view path);    // without trailing delimit
 AnsiString ExtractFileName(std::string_view path);
 AnsiString ExtractFileExt(std::string_view path);    // with the dot, "" when none
 AnsiString ChangeFileExt(std::string_view path, std::string_view ext);
+// The path with one '/' added unless it already ends in a delimiter; an
+// empty path (the current folder) stays empty, so a name appended to it
+// stays relative.
 AnsiString IncludeTrailingPathDelimiter(std::string_view path);
+// The path without its trailing delimiters ('/' or '\', never a trail
+// byte); "/" and a drive root such as "C:\" keep theirs.
 AnsiString ExcludeTrailingPathDelimiter(std::string_view path);
 AnsiString GetCurrentDir();
 

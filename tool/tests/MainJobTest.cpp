@@ -62,13 +62,12 @@ class MainJobTest : public ::testing::Test {
 };
 
 TvrMemoView* Text(TvrPage& page, int left, int top, const char* text, int32_t format = 0) {
-  auto* m = new TvrMemoView;
+  auto m = std::make_unique<TvrMemoView>();
   m->SetBounds(left, top, 220, 20);
   m->Memo.Add(text);
   m->FormatCode = format;
   m->Name = "Memo" + IntToStr(page.ObjectList.Count());
-  page.AddObject(m);
-  return m;
+  return page.AddObject(std::move(m));
 }
 
 // A Null in a REAL field reads as 0 in a number format: 0.00 fixed and
@@ -80,12 +79,12 @@ TEST_F(MainJobTest, ANullNumberFieldFormatsAsZero) {
   {
     TvrReport report(nullptr);
     TvrPage& page = report.Pages.Add();
-    auto* band = new TvrBandView;
+    auto band = std::make_unique<TvrBandView>();
     band->SetBandType(btMasterData);
     band->SetBounds(0, 40, 718, 24);
     band->FormatText = "Amounts";
     band->Name = "Band1";
-    page.AddObject(band);
+    page.AddObject(std::move(band));
     Text(page, 0, 42, "row [Amounts.\"id\"]");
     Text(page, 100, 42, "[Amounts.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberFixed, 2, '.'));
     Text(page, 300, 42, "[Amounts.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberMoneyText, 0, '.'));

@@ -23,19 +23,19 @@ int main(int argc, char** argv) {
   StartEngine();
   TvrReport r(nullptr);
   TvrPage& p = r.Pages.Add();
-  auto* band = new TvrBandView;
+  auto band = std::make_unique<TvrBandView>();
   band->SetBandType(btMasterData);
   band->SetBounds(0, 40, 718, 20);
   band->Name = "Band1";
-  p.AddObject(band);
+  p.AddObject(std::move(band));
   const char* texts[] = {"[id]", "[product] x [qty]"};
   int left = 0, n = 1;
   for (const char* t : texts) {
-    auto* m = new TvrMemoView;
+    auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(left, 40, 300, 20);
     m->Memo.Add(t);
     m->Name = "Memo" + IntToStr(n++);
-    p.AddObject(m);
+    p.AddObject(std::move(m));
     left += 300;
   }
   r.SaveToFile(FromDiskPath(argv[1]));

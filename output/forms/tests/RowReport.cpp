@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "engine/TvrBandView.h"
@@ -15,19 +16,19 @@ namespace vr::testing {
 namespace {
 
 void AddText(TvrPage& page, const char* name, int top, const char* text) {
-  auto* memo = new TvrMemoView;
+  auto memo = std::make_unique<TvrMemoView>();
   memo->SetBounds(10, top, 300, 20);
   memo->Memo.Add(text);
   memo->Name = name;
-  page.AddObject(memo);
+  page.AddObject(std::move(memo));
 }
 
 void AddBand(TvrPage& page, const char* name, int type, int top) {
-  auto* band = new TvrBandView;
+  auto band = std::make_unique<TvrBandView>();
   band->SetBandType(type);
   band->SetBounds(0, top, 700, 20);
   band->Name = name;
-  page.AddObject(band);
+  page.AddObject(std::move(band));
 }
 
 }  // namespace

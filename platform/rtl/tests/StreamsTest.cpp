@@ -167,3 +167,42 @@ TEST(Files, PathParts) {
   EXPECT_EQ(IncludeTrailingPathDelimiter("a"), "a/");
   EXPECT_EQ(ExcludeTrailingPathDelimiter("a//"), "a");
 }
+
+// The trailing-delimiter helpers, with the paths their callers hand them:
+// folders from the command line and from settings (which may be empty), the
+// program's own folder, folders written on Windows (drive roots, '\') and
+// folder names whose last byte is the trail byte '\' of a double-byte
+// character.
+TEST(Files, TrailingDelimiters) {
+  struct Case {
+    const char* path;
+    const char* included;
+    const char* excluded;
+  } cases[] = {
+      // An empty folder means the current one: it stays empty, so that a
+      // name appended to it stays relative instead of landing in "/".
+      {"", "", ""},
+      {"out", "out/", "out"},
+      {"out/", "out/", "out"},
+      {"out\\", "out\\", "out"},
+      // Every trailing delimiter goes, so the result names the folder itself
+      // (a "link//" queried as "link/" would follow the link).
+      {"out//", "out//", "out"},
+      {"out\\/", "out\\/", "out"},
+      {"/", "/", "/"},
+      {"//", "//", "/"},
+      {"/usr/bin/", "/usr/bin/", "/usr/bin"},
+      // A drive root keeps its delimiter.
+      {"C:\\", "C:\\", "C:\\"},
+      {"C:/", "C:/", "C:/"},
+      {"C:\\\\", "C:\\\\", "C:\\"},
+      {"C:\\dir\\", "C:\\dir\\", "C:\\dir"},
+      // A trail byte is part of its character, not a delimiter.
+      {"\x81\x5C", "\x81\x5C/", "\x81\x5C"},
+      {"d\\\x81\x5C\\", "d\\\x81\x5C\\", "d\\\x81\x5C"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IncludeTrailingPathDelimiter(c.path), c.included) << '"' << c.path << '"';
+    EXPECT_EQ(ExcludeTrailingPathDelimiter(c.path), c.excluded) << '"' << c.path << '"';
+  }
+}

@@ -1,9 +1,11 @@
-// CP936 text routines and the converter.
+// CP936 text routines, the converter and the shared text helpers.
 #include <gtest/gtest.h>
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/rtl/TextHelpers.h"
 
 using namespace vr;
 
@@ -180,4 +182,40 @@ TEST(Cp936, LossyFormsChangeOnlyWhatIsNoText) {
   EXPECT_EQ(Utf16ToCp936Lossy(u"x\xDE00y"), "x?y");              // a lone surrogate
   EXPECT_EQ(Cp936ToUtf8Lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
   EXPECT_EQ(Cp936ToUtf16Lossy("\x80\xFF\xD6\xD0"), u"\u20AC\uFFFD\u4E2D");
+}
+
+TEST(TextHelpers, HexText) {
+  EXPECT_EQ(StrToHex(std::string("\x01\xAB\xFF", 3)), "01ABFF");
+  EXPECT_EQ(HexToStr("01abFF"), std::string("\x01\xAB\xFF", 3));
+  EXPECT_EQ(HexToStr("414"), "A");  // an odd last character is ignored
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  EXPECT_EQ(HexToStr(StrToHex(all)), all);
+}
+
+TEST(TextHelpers, SmallTextHelpers) {
+  EXPECT_EQ(StripQuotes("\"\""), "\"\"");
+  EXPECT_EQ(StripQuotes("\"a\""), "a");
+  EXPECT_EQ(StripQuotes("\"a"), "\"a");
+  TStringList l;
+  SplitSemicolonText("a;;b;", l);
+  EXPECT_EQ(l.ToVector(), (std::vector<AnsiString>{"a", "", "b"}));
+  SplitSemicolonText("", l);
+  EXPECT_EQ(l.Count(), 0);
+  SplitSemicolonText(";", l);
+  EXPECT_EQ(l.ToVector(), (std::vector<AnsiString>{""}));
+  size_t pos = 3;
+  EXPECT_EQ(NextSemicolonItem("a;bc;d", pos), "bc");
+  EXPECT_EQ(pos, 6u);
+  EXPECT_DOUBLE_EQ(StrToFloatAnySeparator(" 1,5 "), 1.5);
+  EXPECT_DOUBLE_EQ(StrToFloatAnySeparator("2.25"), 2.25);
+  EXPECT_THROW(StrToFloatAnySeparator("x"), EConvertError);
+}
+
+TEST(TextHelpers, PlainNumberText) {
+  EXPECT_EQ(FloatToPlainText(1e20), "100000000000000000000");
+  EXPECT_EQ(FloatToPlainText(0.00015), "0.00015");
+  EXPECT_EQ(FloatToPlainText(123.456), "123.456");
+  EXPECT_EQ(FloatToPlainText(-2.5), "-2.5");
+  EXPECT_EQ(FloatToPlainText(0.1 + 0.2), "0.3");  // 15 significant digits
 }
