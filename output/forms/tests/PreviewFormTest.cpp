@@ -1,0 +1,407 @@
+// The preview window over real prepared pages: the layout of every zoom
+// mode, the pages drawn wherever they show in the painter, bounded memory
+// while paging through a long report, the keys, saving through the report's
+// export events, the text search and the in-place editors.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/EngineStart.h"
+#include "engine/EngineState.h"
+#include "engine/Registries.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPrinter.h"
+#include "engine/TvrReport.h"
+#include "output/TvrTextExport.h"
+#include "output/forms/TQtPreviewForm.h"
+#include "output/forms/TvrSpeedButton.h"
+#include "output/forms/tests/FormsTestApp.h"
+#include "platform/graphics/qt/QtGraphics.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/UiService.h"
+
+namespace vr {
+namespace {
+
+TvrPreparedPaper A4() {
+  TvrPreparedPaper p;
+  p.PaperSize = kPaperA4;
+  p.Width = 2100;
+  p.Height = 2970;
+  p.Bin = kDefaultBin;
+  p.UseMargins = true;
+  TvrPrinter& prn = EnginePrinter();
+  prn.SetPrinterInfo(p.PaperSize, p.Width, p.Height, 0, p.Bin, false);
+  prn.FillPrnInfo(p.PrnInfo);
+  return p;
+}
+
+struct TCell {
+  AnsiString Text;
+  int Left = 40, Top = 40, Width = 300, Height = 24;
+  uint8_t Editable = 0, Kind = 0;
+};
+
+// Appends a prepared page holding text objects.
+void AddPage(TvrEMFPages& pages, const std::vector<TCell>& cells) {
+  pages.Add(A4());
+  const int index = pages.Count() - 1;
+  TvrEMFPage& page = pages.Pages(index);
+  page.Page = std::make_unique<TvrRebuiltPage>();
+  for (const TCell& c : cells) {
+    auto memo = std::make_unique<TvrMemoView>();
+    memo->SetBounds(c.Left, c.Top, c.Width, c.Height);
+    memo->Memo.Add(c.Text);
+    memo->Font.Size = 14;
+    memo->OnlineWrite.Enabled = c.Editable;
+    memo->OnlineWrite.DataType = c.Kind;
+    page.Page->Objects.push_back(std::move(memo));
+  }
+  pages.StorePage(index);
+  page.Page.reset();
+}
+
+class PreviewWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::StartFormsTestApplication();
+    InstallQtGraphics();
+    StartEngine();
+  }
+  void SetUp() override {
+    RememberedZoom() = TvrRememberedZoom{};
+    report.ShowProgress = false;
+    auto scripted = std::make_unique<TScriptedUiService>();
+    ui = scripted.get();
+    oldUi_ = InstallUiService(std::move(scripted));
+  }
+  void TearDown() override {
+    form.reset();
+    InstallUiService(std::move(oldUi_));
+  }
+  // Opens a window of that size over the report's pages.
+  TQtPreviewForm& Open(int width = 1000, int height = 800) {
+    form = std::make_unique<TQtPreviewForm>();
+    form->resize(width, height);
+    form->ShowEmbedded(&report);
+    QApplication::processEvents();
+    return *form;
+  }
+  void Pages(int n, const AnsiString& text = "Page") {
+    for (int i = 0; i < n; ++i) AddPage(*report.EMFPages, {{text + " " + IntToStr(i + 1)}});
+  }
+  int RebuiltPages() const {
+    int n = 0;
+    for (int i = 0; i < form->PageCount(); ++i) n += form->Pages()->Pages(i).Page != nullptr;
+    return n;
+  }
+
+  TvrReport report;
+  std::unique_ptr<TQtPreviewForm> form;
+  TScriptedUiService* ui = nullptr;
+  std::unique_ptr<TUiService> oldUi_;
+};
+
+TEST_F(PreviewWindow, TakesThePagesAndGivesThemBack) {
+  Pages(3);
+  TQtPreviewForm& f = Open();
+  EXPECT_EQ(report.EMFPages->Count(), 0);
+  EXPECT_EQ(f.PageCount(), 3);
+  EXPECT_EQ(f.Label1->text(), QString::fromUtf8("页 1/3"));
+  f.ReturnPages();
+  EXPECT_EQ(report.EMFPages->Count(), 3);
+  EXPECT_EQ(f.PageCount(), 0);
+}
+
+// The layout per zoom mode, on a painter 984 × 749 pixels (the window less
+// the tool bar, the bottom panel and the right panel) over three A4 pages.
+TEST_F(PreviewWindow, LaysPagesOutPerZoomMode) {
+  Pages(3);
+  TQtPreviewForm& f = Open(1000, 800);
+  ASSERT_EQ(f.PBox->width(), 984);
+  ASSERT_EQ(f.PBox->height(), 749);
+  const TvrPrnInfo info = f.Pages()->Pages(0).PrnInfo;
+  struct Case {
+    int tag;               // zoom item
+    int perRow;            // pages in the first row
+    const char* caption;   // the zoom button
+  };
+  const Case cases[] = {{100, 1, "100%"}, {50, 2, "50%"}, {25, 3, "25%"}, {1, 1, nullptr}, {2, 1, nullptr}, {3, 2, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    f.ZoomItemClick(c.tag);
+    int perRow = 1;
+    while (perRow < 3 && f.PageRect(perRow).Top == f.PageRect(0).Top) ++perRow;
+    EXPECT_EQ(perRow, c.perRow);
+    const TRect r0 = f.PageRect(0);
+    if (c.caption) {
+      EXPECT_EQ(f.ZoomBtn->Caption(), c.caption);
+    }
+    const int left = c.perRow == 1 ? (984 - r0.Width()) / 2 : kPageGap;  // one per row: centred
+    EXPECT_EQ(r0.Left, left);
+    if (c.perRow > 1) EXPECT_EQ(f.PageRect(1).Left, r0.Right + kPageGap);
+    EXPECT_EQ(r0.Top, kPageGap);
+    switch (c.tag) {
+      case 1: EXPECT_EQ(r0.Width(), 984 - 20); break;                        // page width
+      case 2: EXPECT_EQ(r0.Height(), 749 - 20); break;                       // whole page
+      case 3: EXPECT_NEAR(r0.Width(), (984 - 30) / 2.0, 1); break;          // two pages
+      default: EXPECT_EQ(r0.Width(), RoundToEven(info.PageWidth * c.tag / 100.0));
+    }
+    // The zoom is remembered for the next window.
+    EXPECT_EQ(RememberedZoom().Mode, c.tag <= 3 ? c.tag : 0);
+  }
+  // A free zoom that matches no item keeps the check marks and shows its percent.
+  f.ZoomItemClick(50);
+  f.SetZoom(1.33, kZoomFree);
+  EXPECT_EQ(f.ZoomBtn->Caption(), "133%");
+  EXPECT_TRUE(f.ZoomItems[4]->isChecked());  // 50% stays checked
+  TQtPreviewForm next;
+  next.resize(1000, 800);
+  next.ShowEmbedded(&report);  // no pages left with the report: nothing to lay out
+  EXPECT_DOUBLE_EQ(next.Zoom(), 1.33);
+}
+
+// Pages anywhere in the painter are drawn, also those more than 2000 pixels
+// below its top; and only pages that show stay rebuilt.
+TEST_F(PreviewWindow, DrawsEveryPageThatShowsInATallPainter) {
+  Pages(4);
+  TQtPreviewForm& f = Open(900, 2600);
+  f.ZoomItemClick(100);
+  const TRect third = f.PageRect(2);
+  ASSERT_GT(third.Top, 2000);
+  ASSERT_LT(third.Top + 200, f.PBox->height());
+  const QImage shot = f.PBox->grab().toImage();
+  // Inside the third page: white paper, and the page's text drawn in black.
+  EXPECT_EQ(shot.pixelColor(third.Left + 5, third.Top + 5), QColor(Qt::white));
+  bool ink = false;
+  for (int y = third.Top + 40; y < third.Top + 64 && !ink; ++y)
+    for (int x = third.Left + 40; x < third.Left + 140 && !ink; ++x) ink = shot.pixelColor(x, y).value() < 80;
+  EXPECT_TRUE(ink) << "the third page's text is not drawn";
+  // Between the pages: the gray of the page area.
+  EXPECT_EQ(shot.pixelColor(third.Left + 5, third.Top - 5), QColor(0x80, 0x80, 0x80));
+}
+
+TEST_F(PreviewWindow, PagingThroughALongReportKeepsOnlyTheShownPagesRebuilt) {
+  Pages(60);
+  TQtPreviewForm& f = Open(900, 700);
+  f.ZoomItemClick(100);
+  for (int i = 0; i < 59; ++i) {
+    f.PgDownClick();
+    f.PBox->repaint();
+    ASSERT_LE(RebuiltPages(), 2) << "after page " << i + 2;
+  }
+  EXPECT_EQ(f.CurPage(), 60);
+  EXPECT_EQ(f.Label1->text(), QString::fromUtf8("页 60/60"));
+}
+
+TEST_F(PreviewWindow, KeysScrollPageAndSwallowOtherControlKeys) {
+  Pages(3);
+  TQtPreviewForm& f = Open(900, 700);
+  f.ZoomItemClick(100);
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers mods;
+    bool handled;
+    int page;  // the current page after the key
+  };
+  const Case cases[] = {
+      {Qt::Key_End, Qt::ControlModifier, true, 3},      {Qt::Key_PageUp, Qt::ControlModifier, true, 2},
+      {Qt::Key_Home, Qt::ControlModifier, true, 1},     {Qt::Key_PageDown, Qt::ControlModifier, true, 2},
+      {Qt::Key_End, Qt::NoModifier, false, 2},          {Qt::Key_Home, Qt::NoModifier, false, 2},
+      {Qt::Key_X, Qt::ControlModifier, true, 2},        {Qt::Key_X, Qt::NoModifier, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(f.FormKeyDown(c.key, c.mods), c.handled);
+    EXPECT_EQ(f.CurPage(), c.page);
+  }
+  const int v = f.VScrollBar->value();
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_Down, Qt::NoModifier));
+  EXPECT_EQ(f.VScrollBar->value(), v + 10);
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_PageDown, Qt::NoModifier));
+  EXPECT_EQ(f.VScrollBar->value(), v + 210);
+}
+
+TEST_F(PreviewWindow, CtrlEndOnOnePageKeepsItAtTheTop) {
+  Pages(1);
+  TQtPreviewForm& f = Open();
+  EXPECT_TRUE(f.FormKeyDown(Qt::Key_End, Qt::ControlModifier));
+  EXPECT_EQ(f.CurPage(), 1);
+  EXPECT_EQ(f.VScrollBar->value(), 0);
+}
+
+TEST_F(PreviewWindow, PressBetweenPagesStartsHandScrollingAndKeepsThePage) {
+  Pages(3);
+  TQtPreviewForm& f = Open(900, 700);
+  f.ZoomItemClick(25);
+  f.MouseDown(f.PageRect(1).Left + 5, f.PageRect(1).Top + 5, true);
+  EXPECT_EQ(f.CurPage(), 2);
+  f.MouseUp();
+  f.MouseDown(f.PageRect(1).Right + 3, 5, true);  // the gray gap
+  EXPECT_TRUE(f.PBox->HandScrolling);
+  EXPECT_EQ(f.CurPage(), 2);
+  f.MouseUp();
+  EXPECT_FALSE(f.PBox->HandScrolling);
+}
+
+// Save asks the report's before-export event and reports to the after-export
+// event; without a handler nothing is exported.
+TEST_F(PreviewWindow, SaveExportsThroughTheReportsExportEvents) {
+  Pages(2, "Saved");
+  TvrTextExport text;
+  text.ShowDialog = false;
+  int index = -1;
+  for (size_t i = 0; i < Registries().ExportFilters.size(); ++i)
+    if (Registries().ExportFilters[i].Filter == &text) index = static_cast<int>(i);
+  ASSERT_GE(index, 0);
+  TQtPreviewForm& f = Open();
+  std::vector<std::pair<AnsiString, bool>> after;
+  report.OnAfterExportPreparedReport = [&](const AnsiString& name, bool ok) { after.push_back({name, ok}); };
+  f.SaveBtnClick();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0], std::make_pair(AnsiString(), false));
+
+  const AnsiString file = AnsiString("/tmp/") + "preview-save-" + IntToStr(getpid()) + ".txt";
+  report.OnBeforeExportPreparedReport = [&](const AnsiString&, bool& can, AnsiString& name, int& i, bool& show,
+                                            AnsiString&) {
+    name = file;
+    i = index;
+    show = false;
+  };
+  f.SaveBtnClick();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[1], std::make_pair(file, true));
+  EXPECT_EQ(f.PageCount(), 2);  // the window holds the pages again
+  std::ifstream in(DiskPath(file));
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_NE(all.str().find("Saved 2"), std::string::npos);
+  DeleteFile(file);
+}
+
+// The search finds each occurrence in turn with F3, across pages, in Latin
+// and Chinese text, with case on and off.
+TEST_F(PreviewWindow, FindsTextAcrossPagesWithF3) {
+  AddPage(*report.EMFPages, {{"Alpha and alpha", 40, 40}, {"nothing", 40, 100}, {"ALPHA", 40, 160}});
+  AddPage(*report.EMFPages, {{"no hit here", 40, 40}});
+  AddPage(*report.EMFPages, {{Utf8ToCp936("合计 alpha 金额"), 40, 700}});
+  TQtPreviewForm& f = Open(900, 500);
+  f.ZoomItemClick(100);
+  struct Case {
+    const char* text;
+    bool caseSensitive;
+    std::vector<std::pair<int, int>> hits;  // (page, text top) of each hit in turn
+  };
+  const Case cases[] = {
+      {"alpha", false, {{1, 40}, {1, 160}, {3, 700}}},
+      {"alpha", true, {{1, 40}, {3, 700}}},
+      {"ALPHA", true, {{1, 160}}},
+      {"金额", false, {{3, 700}}},
+      {"missing", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    f.SetCurPage(1);
+    f.StartSearch(Utf8ToCp936(c.text), c.caseSensitive, true);
+    for (size_t i = 0; i < c.hits.size(); ++i) {
+      if (i > 0) f.FormKeyDown(Qt::Key_F3, Qt::NoModifier);
+      ASSERT_TRUE(f.Found()) << "hit " << i;
+      EXPECT_EQ(f.CurPage(), c.hits[i].first);
+      // The hit is the text of the cell at that top (drawn inside its frame).
+      EXPECT_GE(f.FoundRect().Top, c.hits[i].second);
+      EXPECT_LT(f.FoundRect().Top, c.hits[i].second + 24);
+      // The hit is scrolled into the view.
+      const int top = f.PageRect(f.CurPage() - 1).Top + f.OffsetY() + f.FoundRect().Bottom;
+      EXPECT_GE(top, 0);
+      EXPECT_LE(top, f.PBox->height());
+    }
+    f.FormKeyDown(Qt::Key_F3, Qt::NoModifier);
+    EXPECT_FALSE(f.Found());
+  }
+  // A Chinese search text never matches across two characters' bytes:
+  // "计金" does not occur in "合计 alpha 金额", nor does a half character.
+  f.StartSearch(Utf8ToCp936("计金"), false, true);
+  EXPECT_FALSE(f.Found());
+  // Only the page with the last hit (none now) stays rebuilt.
+  EXPECT_LE(RebuiltPages(), 2);
+}
+
+// The editor lies over the cell as drawn at any zoom and horizontal scroll:
+// a click at the editor's middle hits that very cell.
+TEST_F(PreviewWindow, EditorSitsOverTheCellAtEveryZoomAndScroll) {
+  AddPage(*report.EMFPages, {{"first", 500, 300, 200, 24, 1, 0}, {"second", 500, 400, 200, 24, 1, 1}});
+  report.CanWriteReport = true;
+  report.EMFPages->CanWriteReport = true;
+  TQtPreviewForm& f = Open(600, 500);
+  for (int zoom : {100, 150, 200}) {
+    SCOPED_TRACE(zoom);
+    f.ZoomItemClick(zoom);
+    f.HScrollBar->setValue(f.HScrollBar->maximum() / 2);
+    f.VScrollBar->setValue(f.PageRect(0).Top + RoundToEven(300 * zoom / 100.0) - 100);
+    f.HideCellEditors();
+    const TRect page = f.PageRect(0);
+    const int x = page.Left + f.OffsetX() + RoundToEven(600 * zoom / 100.0);
+    const int y = page.Top + f.OffsetY() + RoundToEven(310 * zoom / 100.0);
+    f.MouseDown(x, y, true);
+    f.MouseUp();
+    ASSERT_TRUE(f.Editing());
+    EXPECT_EQ(f.EditObjectIndex(), 0);
+    const QRect g = f.EdtEnter->geometry();
+    EXPECT_TRUE(f.EdtEnter->isVisible());
+    EXPECT_NEAR(g.left(), page.Left + f.OffsetX() + 500 * zoom / 100.0, 1);
+    EXPECT_NEAR(g.top(), page.Top + f.OffsetY() + 300 * zoom / 100.0, 1);
+    EXPECT_NEAR(g.width(), 200 * zoom / 100.0 + 1, 1);
+  }
+}
+
+TEST_F(PreviewWindow, EditedCellShowsInATextExportOfTheEditedPages) {
+  AddPage(*report.EMFPages, {{"old text", 40, 40, 200, 24, 1, 0}, {"12", 40, 100, 200, 24, 1, 1}});
+  AddPage(*report.EMFPages, {{"page two", 40, 40, 200, 24, 1, 0}});
+  report.EMFPages->CanWriteReport = true;
+  TQtPreviewForm& f = Open();
+  f.BeginCellEdit(0, 0);
+  ASSERT_EQ(f.ActiveEditor(), f.EdtEnter);
+  EXPECT_EQ(f.GetCellEditText(), "old text");
+  f.EdtEnter->setText("new text");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(f.EdtEnter, &enter);
+  // Enter moved on to the number cell; letters are refused there.
+  EXPECT_EQ(f.EditObjectIndex(), 1);
+  f.EdtEnter->setText("twelve");
+  EXPECT_FALSE(f.CommitEdit());
+  ASSERT_FALSE(ui->Asked.empty());
+  EXPECT_NE(ui->Asked.back().Text.find(Utf8ToCp936("数字")), std::string::npos);
+  f.EdtEnter->setText("12.5");
+  QApplication::sendEvent(f.EdtEnter, &enter);
+  EXPECT_EQ(f.EditPage(), 1);  // across to the next page's cell
+  f.HideCellEditors();
+
+  TvrTextExport text;
+  text.ShowDialog = false;
+  f.ReturnPages();
+  AnsiString file = AnsiString("/tmp/") + "preview-edit-" + IntToStr(getpid()) + ".txt";
+  ASSERT_TRUE(report.ExportTo(text, file));
+  std::ifstream in(DiskPath(file));
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_NE(all.str().find("new text"), std::string::npos);
+  EXPECT_NE(all.str().find("12.5"), std::string::npos);
+  EXPECT_EQ(all.str().find("old text"), std::string::npos);
+  DeleteFile(file);
+}
+
+}  // namespace
+}  // namespace vr
