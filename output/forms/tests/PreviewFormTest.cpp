@@ -27,6 +27,9 @@
 #include "output/TvrTextExport.h"
 #include "output/forms/TQtPreviewForm.h"
 #include "output/forms/TvrSpeedButton.h"
+#include "engine/TOstraLocalize.h"
+#include "platform/graphics/TMetafile.h"
+#include "platform/graphics/TPrinterDevice.h"
 #include "output/forms/tests/FormsTestApp.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Cp936.h"
@@ -401,6 +404,124 @@ TEST_F(PreviewWindow, EditedCellShowsInATextExportOfTheEditedPages) {
   EXPECT_NE(all.str().find("12.5"), std::string::npos);
   EXPECT_EQ(all.str().find("old text"), std::string::npos);
   DeleteFile(file);
+}
+
+// Two system printers whose jobs record the texts of each sheet.
+class TTwoPrinters : public TPrinterDevice {
+ public:
+  struct TJob : TPrintJob {
+    explicit TJob(std::vector<std::vector<AnsiString>>& sheets) : sheets_(sheets), canvas_(meta_) {
+      sheets_.emplace_back();
+    }
+    TCanvas& Canvas() override { return canvas_; }
+    void NewPage() override { Flush(); }
+    bool EndDoc() override {
+      Flush();
+      sheets_.pop_back();
+      return true;
+    }
+    void Abort() override {}
+    void Flush() {
+      for (const TMetaRecord& r : meta_.Records)
+        if (r.Kind == TMetaRecordKind::mrText) sheets_.back().push_back(r.Text);
+      meta_.Clear();
+      sheets_.emplace_back();
+    }
+    std::vector<std::vector<AnsiString>>& sheets_;
+    TMetafile meta_;
+    TMetafileCanvas canvas_;
+  };
+  std::vector<std::vector<AnsiString>> Sheets;
+  int Index = 0;
+  TPrinterDeviceSettings Settings;
+  std::vector<AnsiString> Printers() override { return {"Office", "Label"}; }
+  int PrinterIndex() const override { return Index; }
+  void SetPrinterIndex(int i) override { Index = i; }
+  bool Printing() const override { return false; }
+  AnsiString Device() const override { return Index == 0 ? "Office" : "Label"; }
+  AnsiString Driver() const override { return "test"; }
+  AnsiString Port() const override { return "none"; }
+  bool ReadSettings(TPrinterDeviceSettings& s) override {
+    s = Settings;
+    return true;
+  }
+  void WriteSettings(const TPrinterDeviceSettings& s) override { Settings = s; }
+  std::vector<TPrinterPaperInfo> Papers() override { return {{9, "A4", 2100, 2970}}; }
+  std::vector<TPrinterBinInfo> Bins() override { return {{7, "Auto"}}; }
+  TPrinterPageGeometry PageGeometry() override { return {96, 96, 794, 1123, 10, 10, 774, 1103}; }
+  bool ShowProperties() override { return false; }
+  std::unique_ptr<TPrintJob> BeginDoc(const AnsiString&) override { return std::make_unique<TJob>(Sheets); }
+};
+
+class PreviewPrinting : public PreviewWindow {
+ protected:
+  void SetUp() override {
+    PreviewWindow::SetUp();
+    auto device = std::make_unique<TTwoPrinters>();
+    printers = device.get();
+    InitEnginePrinter(std::move(device));
+    EnginePrinter().SetPrinterIndex(0);
+    Pages(3, "Printed");
+  }
+  void TearDown() override {
+    PreviewWindow::TearDown();
+    InitEnginePrinter(nullptr);
+  }
+  TTwoPrinters* printers = nullptr;
+};
+
+TEST_F(PreviewPrinting, PrintsTheStoredJobWithoutTheDialog) {
+  report.ShowPrintDialog = false;
+  TQtPreviewForm& f = Open();
+  ASSERT_TRUE(f.PrintBtn->isEnabled());
+  bool asked = false;
+  f.PrintDialog = [&](TQtPreviewForm&, TvrPreviewPrintJob&) { return asked = true; };
+  f.PrintJob.PagesType = 2;
+  f.PrintJob.PagesNumbers = "2-3";
+  f.PrintBtnClick();
+  EXPECT_FALSE(asked);
+  ASSERT_EQ(printers->Sheets.size(), 2u);
+  EXPECT_EQ(printers->Sheets[0], std::vector<AnsiString>{"Printed 2"});
+  EXPECT_EQ(f.PageCount(), 3);  // the window holds the pages again
+  EXPECT_EQ(f.PrintJob.PrinterName, "Office");
+}
+
+// Another printer chosen for pages that cannot be made again for its paper:
+// nothing prints, and the user is told so.
+TEST_F(PreviewPrinting, AnotherPrinterForPagesThatCannotBeRebuiltIsToldToTheUser) {
+  struct Case {
+    bool canRebuild, rebuildPrinter;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.canRebuild);
+    report.CanRebuild = c.canRebuild;
+    report.RebuildPrinter = c.rebuildPrinter;
+    TQtPreviewForm& f = Open();
+    f.PrintDialog = [](TQtPreviewForm&, TvrPreviewPrintJob&) {
+      EnginePrinter().SetPrinterIndex(1);
+      return true;
+    };
+    ui->Asked.clear();
+    f.PrintBtnClick();
+    EXPECT_TRUE(printers->Sheets.empty());
+    ASSERT_EQ(ui->Asked.size(), 1u);
+    EXPECT_EQ(ui->Asked[0].Text, LoadLocaleStr(kTextNotRebuiltForPrinter));
+    EnginePrinter().SetPrinterIndex(0);
+    f.ReturnPages();
+  }
+}
+
+TEST_F(PreviewPrinting, CancellingTheDialogPrintsNothingAndKeepsThePrinter) {
+  TQtPreviewForm& f = Open();
+  f.PrintDialog = [](TQtPreviewForm&, TvrPreviewPrintJob& job) {
+    EnginePrinter().SetPrinterIndex(1);
+    job.Copies = 5;
+    return false;
+  };
+  f.PrintBtnClick();
+  EXPECT_TRUE(printers->Sheets.empty());
+  EXPECT_EQ(EnginePrinter().PrinterIndex, 0);
+  EXPECT_EQ(f.PrintJob.Copies, 1);
 }
 
 }  // namespace
