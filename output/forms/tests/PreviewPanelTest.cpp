@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <unistd.h>
@@ -14,7 +17,11 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
+#include "output/TvrPrintTable.h"
 #include "output/TvrTextExport.h"
+#include "platform/data/TADOConnection.h"
+#include "platform/data/TADOQuery.h"
+#include "output/forms/TAddFields.h"
 #include "output/forms/TQtPreview.h"
 #include "output/forms/TQtPreviewForm.h"
 #include "output/forms/TvrSpeedButton.h"
@@ -153,6 +160,77 @@ TEST_F(PreviewPanel, ScrollBarsAndToolbarFollowTheirProperties) {
   EXPECT_EQ(panel->Window().ToolPanel->parentWidget(), panel);
   panel->SetShowToolbar(false);
   EXPECT_EQ(panel->Window().ToolPanel->parentWidget(), &panel->Window());
+}
+
+// A small stock table in an SQLite database, opened through the ODBC layer.
+class TStockTable {
+ public:
+  TStockTable() {
+    DeleteFile(file);
+    auto* conn = new TADOConnection(&owner);
+    conn->SetConnectionString("Driver=SQLite3;Database=" + file);
+    conn->Open();
+    conn->Execute("CREATE TABLE stock (item TEXT, qty INTEGER, price REAL, weight REAL, rating REAL)");
+    conn->Execute("INSERT INTO stock VALUES ('pen', 3, 2.5, 10, 4), ('lamp', 1, 40, 900, 2), ('cable', 6, 7.25, 50, 3)");
+    Query = new TADOQuery(&owner);
+    Query->SetConnection(conn);
+    Query->SetSQL("SELECT * FROM stock");
+    Query->Open();
+  }
+  ~TStockTable() {
+    owner.DestroyComponents();
+    DeleteFile(file);
+  }
+  TComponent owner;
+  const AnsiString file = AnsiString("/tmp/preview-table-") + IntToStr(getpid()) + ".db";
+  TADOQuery* Query = nullptr;
+};
+
+// A table report over an SQLite table previews in the panel with its
+// footer row: the sum, the smallest, the largest and the average value.
+TEST_F(PreviewPanel, ATableReportPreviewsWithItsFooterSums) {
+  TStockTable stock;
+  TvrPrintTable table;
+  table.DataSet = stock.Query;
+  table.Preview = panel;
+  table.PrintOptions |= vrpoFooter;
+  table.Title.Text = "Stock";
+  for (const char* line : {"qty=SUM", "price=MIN", "weight=MAX", "rating=AVG"}) table.AggregateFields.Add(line);
+  table.ShowReport();
+  ASSERT_EQ(panel->GetPageCount(), 1);
+  TQtPreviewForm& w = panel->Window();
+  for (const char* footer : {"10", "2.5", "900", "Stock", "lamp"}) {
+    w.StartSearch(footer, true, true);
+    EXPECT_TRUE(w.Found()) << footer;
+  }
+  w.PBox->grab().save(QString::fromStdString(std::string(VESSA_BINARY_DIR) + "/table-report-preview.png"));
+  panel->ClearPages();
+}
+
+// The field chooser: OK with two fields selected shows those two; Cancel
+// keeps the fields shown before.
+TEST_F(PreviewPanel, TheFieldChooserPicksTheShownFields) {
+  TStockTable stock;
+  TvrPrintTable table;
+  table.DataSet = stock.Query;
+  table.ShowSelectFields = true;
+  InstallQtFieldChooser(table);
+  auto answer = [](bool ok) {
+    QTimer::singleShot(0, [ok] {
+      auto* d = dynamic_cast<TAddFields*>(QApplication::activeModalWidget());
+      if (!d) return;
+      d->FieldsList->item(0)->setSelected(true);
+      d->FieldsList->item(2)->setSelected(true);
+      ok ? d->OkBtn->click() : d->CancelBtn->click();
+    });
+  };
+  answer(true);
+  table.BuildReport();
+  EXPECT_EQ(table.ColumnCount(), 2);
+  EXPECT_EQ(table.VisibleFields, (std::vector<AnsiString>{"item", "price"}));
+  answer(false);
+  table.BuildReport();
+  EXPECT_EQ(table.ColumnCount(), 2);
 }
 
 }  // namespace
