@@ -20,6 +20,7 @@
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "output/forms/TQtPreviewForm.h"
+#include "output/forms/tests/PreviewTestPages.h"
 #include "platform/graphics/qt/QtGraphics.h"
 
 using namespace vr;
@@ -57,27 +58,13 @@ QApplication& App() {
 std::unique_ptr<TvrReport> LongReport() {
   App();
   auto report = std::make_unique<TvrReport>();
-  TvrPreparedPaper paper;
-  paper.PaperSize = kPaperA4;
-  paper.Width = 2100;
-  paper.Height = 2970;
-  paper.Bin = kDefaultBin;
-  paper.UseMargins = true;
-  EnginePrinter().SetPrinterInfo(paper.PaperSize, paper.Width, paper.Height, 0, paper.Bin, false);
-  EnginePrinter().FillPrnInfo(paper.PrnInfo);
   TvrEMFPages& pages = *report->EMFPages;
   for (int p = 0; p < kPages; ++p) {
-    pages.Add(paper);
-    TvrEMFPage& page = pages.Pages(p);
-    page.Page = std::make_unique<TvrRebuiltPage>();
-    for (int i = 0; i < kObjectsPerPage; ++i) {
-      auto m = std::make_unique<TvrMemoView>();
-      m->SetBounds(40 + (i % 3) * 230, 60 + (i / 3) * 90, 220, 20);
-      m->Memo.Add("Page " + IntToStr(p + 1) + " line " + IntToStr(i + 1) + " 合计 1,234.50");
-      page.Page->Objects.push_back(std::move(m));
-    }
-    pages.StorePage(p);
-    page.Page.reset();
+    std::vector<testing::TCell> cells;
+    for (int i = 0; i < kObjectsPerPage; ++i)
+      cells.push_back({"Page " + IntToStr(p + 1) + " line " + IntToStr(i + 1) + " 合计 1,234.50", 40 + (i % 3) * 230,
+                       60 + (i / 3) * 90, 220, 20});
+    testing::AddTextPage(pages, cells);
   }
   return report;
 }

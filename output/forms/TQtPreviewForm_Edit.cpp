@@ -35,16 +35,8 @@ bool Editable(TvrView* v) {
 }  // namespace
 
 TRect TQtPreviewForm::CellScreenRect(int pageIndex, const TvrView& cell) const {
-  const TvrEMFPage& page = const_cast<TvrEMFPages*>(pages_.get())->Pages(pageIndex);
-  double scaleX = 1, scaleY = 1, originX = 0, originY = 0;
-  if (!page.UseMargins) {
-    const TvrPrnInfo& p = page.PrnInfo;
-    const TRect& m = page.pgMargins;
-    if (p.PageWidth > 0) scaleX = (double(p.PrintableWidth) - m.Left - m.Right) / p.PageWidth;
-    if (p.PageHeight > 0) scaleY = (double(p.PrintableHeight) - m.Top - m.Bottom) / p.PageHeight;
-    originX = double(p.OffsetX) + m.Left;
-    originY = double(p.OffsetY) + m.Top;
-  }
+  const TvrPageMapping map = PageObjectMapping(pages_->Pages(pageIndex));
+  const double scaleX = map.ScaleX, scaleY = map.ScaleY, originX = map.OffsetX, originY = map.OffsetY;
   const TRect& r = rects_[static_cast<size_t>(pageIndex)];
   const int l = r.Left + offsetX_ + RoundToEven((originX + cell.Left * scaleX) * zoom_);
   const int t = r.Top + offsetY_ + RoundToEven((originY + cell.Top * scaleY) * zoom_);

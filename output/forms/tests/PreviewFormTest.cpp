@@ -31,6 +31,7 @@
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TPrinterDevice.h"
 #include "output/forms/tests/FormsTestApp.h"
+#include "output/forms/tests/PreviewTestPages.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
@@ -39,43 +40,10 @@
 namespace vr {
 namespace {
 
-TvrPreparedPaper A4() {
-  TvrPreparedPaper p;
-  p.PaperSize = kPaperA4;
-  p.Width = 2100;
-  p.Height = 2970;
-  p.Bin = kDefaultBin;
-  p.UseMargins = true;
-  TvrPrinter& prn = EnginePrinter();
-  prn.SetPrinterInfo(p.PaperSize, p.Width, p.Height, 0, p.Bin, false);
-  prn.FillPrnInfo(p.PrnInfo);
-  return p;
-}
+using testing::AddTextPage;
+using testing::TCell;
 
-struct TCell {
-  AnsiString Text;
-  int Left = 40, Top = 40, Width = 300, Height = 24;
-  uint8_t Editable = 0, Kind = 0;
-};
-
-// Appends a prepared page holding text objects.
-void AddPage(TvrEMFPages& pages, const std::vector<TCell>& cells) {
-  pages.Add(A4());
-  const int index = pages.Count() - 1;
-  TvrEMFPage& page = pages.Pages(index);
-  page.Page = std::make_unique<TvrRebuiltPage>();
-  for (const TCell& c : cells) {
-    auto memo = std::make_unique<TvrMemoView>();
-    memo->SetBounds(c.Left, c.Top, c.Width, c.Height);
-    memo->Memo.Add(c.Text);
-    memo->Font.Size = 14;
-    memo->OnlineWrite.Enabled = c.Editable;
-    memo->OnlineWrite.DataType = c.Kind;
-    page.Page->Objects.push_back(std::move(memo));
-  }
-  pages.StorePage(index);
-  page.Page.reset();
-}
+void AddPage(TvrEMFPages& pages, const std::vector<TCell>& cells) { AddTextPage(pages, cells); }
 
 class PreviewWindow : public ::testing::Test {
  protected:
@@ -155,7 +123,9 @@ TEST_F(PreviewWindow, LaysPagesOutPerZoomMode) {
     }
     const int left = c.perRow == 1 ? (984 - r0.Width()) / 2 : kPageGap;  // one per row: centred
     EXPECT_EQ(r0.Left, left);
-    if (c.perRow > 1) EXPECT_EQ(f.PageRect(1).Left, r0.Right + kPageGap);
+    if (c.perRow > 1) {
+      EXPECT_EQ(f.PageRect(1).Left, r0.Right + kPageGap);
+    }
     EXPECT_EQ(r0.Top, kPageGap);
     switch (c.tag) {
       case 1: EXPECT_EQ(r0.Width(), 984 - 20); break;                        // page width

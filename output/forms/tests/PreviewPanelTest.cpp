@@ -26,32 +26,14 @@
 #include "output/forms/TQtPreviewForm.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "output/forms/tests/FormsTestApp.h"
+#include "output/forms/tests/PreviewTestPages.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Files.h"
 
 namespace vr {
 namespace {
 
-void AddPage(TvrEMFPages& pages, const AnsiString& text) {
-  TvrPreparedPaper p;
-  p.PaperSize = kPaperA4;
-  p.Width = 2100;
-  p.Height = 2970;
-  p.Bin = kDefaultBin;
-  p.UseMargins = true;
-  EnginePrinter().SetPrinterInfo(p.PaperSize, p.Width, p.Height, 0, p.Bin, false);
-  EnginePrinter().FillPrnInfo(p.PrnInfo);
-  pages.Add(p);
-  const int index = pages.Count() - 1;
-  TvrEMFPage& page = pages.Pages(index);
-  page.Page = std::make_unique<TvrRebuiltPage>();
-  auto memo = std::make_unique<TvrMemoView>();
-  memo->SetBounds(40, 40, 300, 24);
-  memo->Memo.Add(text);
-  page.Page->Objects.push_back(std::move(memo));
-  pages.StorePage(index);
-  page.Page.reset();
-}
+void AddPage(TvrEMFPages& pages, const AnsiString& text) { testing::AddTextPage(pages, {{text}}); }
 
 class PreviewPanel : public ::testing::Test {
  protected:
