@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -25,6 +27,7 @@
 #include "engine/TvrExportFilter.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "output/forms/TvrPreviewSearchForm.h"
@@ -199,6 +202,7 @@ void TQtPreviewForm::CreateComponents() {
   SaveBtn->OnClick = [this](TvrSpeedButton*) { SaveBtnClick(); };
   PrintBtn->OnClick = [this](TvrSpeedButton*) { PrintBtnClick(); };
   FindBtn->OnClick = [this](TvrSpeedButton*) { FindBtnClick(); };
+  PageSetupBtn->OnClick = [this](TvrSpeedButton*) { PageSetupBtnClick(); };
   ExitBtn->OnClick = [this](TvrSpeedButton*) { ExitBtnClick(); };
 
   PreviewPanel = new QWidget(this);
@@ -902,6 +906,60 @@ void TQtPreviewForm::EditPrintSettings() {
   if (!ChangePrinter(remembered)) return;
   if (prn.PrinterIndex >= 0 && prn.PrinterIndex < prn.Printers.Count()) job.PrinterName = prn.Printers[prn.PrinterIndex];
   PrintJob = job;
+}
+
+// The platform's page-setup dialog over the engine's selected printer.
+static bool PlatformPageSetup(QWidget* owner, TQtPreviewForm::TPageSetup& setup) {
+  TvrPrinter& prn = EnginePrinter();
+  QPrinter printer;
+  if (!prn.IsVirtual() && prn.PrinterIndex >= 0 && prn.PrinterIndex < prn.Printers.Count())
+    printer.setPrinterName(ToQString(prn.Printers[prn.PrinterIndex]));
+  printer.setPageOrientation(setup.Orientation ? QPageLayout::Landscape : QPageLayout::Portrait);
+  const TRect& m = setup.Margins;
+  printer.setPageMargins(QMarginsF(m.Left / 100.0, m.Top / 100.0, m.Right / 100.0, m.Bottom / 100.0),
+                         QPageLayout::Millimeter);
+  QPageSetupDialog dialog(&printer, owner);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QMarginsF mm = printer.pageLayout().margins(QPageLayout::Millimeter);
+  setup.Margins = Rect(RoundToEven(mm.left() * 100), RoundToEven(mm.top() * 100), RoundToEven(mm.right() * 100),
+                       RoundToEven(mm.bottom() * 100));
+  setup.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+  const int index = prn.Printers.IndexOf(FromQString(printer.printerName()));
+  if (index >= 0) prn.SetPrinterIndex(index);
+  return true;
+}
+
+void TQtPreviewForm::PageSetupBtnClick() {
+  if (!pages_ || !report_ || pages_->Count() == 0) return;
+  // Pages read from a prepared-pages file cannot be built again: a new page
+  // setup would leave nothing to show.
+  if (!report_->CanRebuild) {
+    UiService().MessageBox(LoadLocaleStr(kTextNotRebuiltForPrinter), LoadLocaleStr(kTextInputErrorCaption),
+                           MB_OK | MB_ICONWARNING);
+    return;
+  }
+  // Margins in hundredths of a millimetre: pixels × 500 / 18, and back.
+  const TvrEMFPage& first = pages_->Pages(0);
+  TPageSetup setup;
+  const TRect& pm = first.pgMargins;
+  setup.Margins = Rect(pm.Left * 500 / 18, pm.Top * 500 / 18, pm.Right * 500 / 18, pm.Bottom * 500 / 18);
+  setup.Orientation = first.pgOr;
+  const bool ok = PageSetupDialog ? PageSetupDialog(*this, setup) : PlatformPageSetup(ScrollBox1, setup);
+  if (!ok) return;
+  TvrPrinter& prn = EnginePrinter();
+  prn.Update();
+  TvrReport* report = report_;
+  for (int i = 0; i < report->Pages.Count(); ++i) {
+    TvrPage& page = report->Pages[i];
+    if (page.PageType == ptDialogPage) continue;
+    const TRect& m = setup.Margins;
+    page.pgMargins = Rect(m.Left * 18 / 500, m.Top * 18 / 500, m.Right * 18 / 500, m.Bottom * 18 / 500);
+    page.SetPaper(page.pgSize, page.pgWidth, page.pgHeight, setup.Orientation, page.pgBin);
+  }
+  FreePages();
+  report->PrepareReport();
+  TakePages(report);
+  ApplyZoom(true);
 }
 
 void TQtPreviewForm::PrintWithJob() {

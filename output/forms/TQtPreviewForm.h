@@ -135,10 +135,22 @@ class TQtPreviewForm : public QWidget, public TPreviewForm {
   // Steps 1 to 3 of printing with the dialog always shown; prints nothing.
   void EditPrintSettings();
   void ExitBtnClick();
+  // The page-setup dialog; on OK the report is built again with the
+  // margins and the orientation chosen.
+  void PageSetupBtnClick();
   TvrPreviewPrintJob PrintJob;
   // The print dialog: edits the job (and may select another printer);
   // false on Cancel. None installed: the job prints as it stands.
   std::function<bool(TQtPreviewForm& form, TvrPreviewPrintJob& job)> PrintDialog;
+  // The page setup the dialog edits: margins in hundredths of a millimetre
+  // (left, top, right, bottom) and the orientation (0 portrait, 1 landscape).
+  struct TPageSetup {
+    TRect Margins;
+    uint8_t Orientation = 0;
+  };
+  // The page-setup dialog: edits the setup; false on Cancel. The default is
+  // the platform's page-setup dialog over the selected printer.
+  std::function<bool(TQtPreviewForm& form, TPageSetup& setup)> PageSetupDialog;
 
   // ---- text search ----
   void FindBtnClick();

@@ -21,7 +21,9 @@
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "output/TvrTextExport.h"
@@ -492,6 +494,47 @@ TEST_F(PreviewPrinting, CancellingTheDialogPrintsNothingAndKeepsThePrinter) {
   EXPECT_TRUE(printers->Sheets.empty());
   EXPECT_EQ(EnginePrinter().PrinterIndex, 0);
   EXPECT_EQ(f.PrintJob.Copies, 1);
+}
+
+// Page setup builds the report again from its template with the margins and
+// orientation chosen; pages that cannot be built again stay as they are.
+TEST_F(PreviewPrinting, PageSetupBuildsTheReportAgainWithTheChosenMargins) {
+  report.EMFPages->Clear();
+  TvrPage& page = report.Pages.Add();
+  auto* band = new TvrBandView;
+  band->SetBandType(btPageHeader);
+  band->SetBounds(0, 20, 700, 40);
+  band->Name = "Band1";
+  page.AddObject(band);
+  auto* memo = new TvrMemoView;
+  memo->SetBounds(20, 20, 200, 20);
+  memo->Memo.Add("Set up");
+  memo->Name = "Memo1";
+  page.AddObject(memo);
+  ASSERT_TRUE(report.PrepareReport());
+  TQtPreviewForm& f = Open();
+  TQtPreviewForm::TPageSetup shown;
+  f.PageSetupDialog = [&](TQtPreviewForm&, TQtPreviewForm::TPageSetup& setup) {
+    shown = setup;
+    setup.Margins = Rect(2000, 1500, 1000, 1000);  // hundredths of a millimetre
+    setup.Orientation = 1;
+    return true;
+  };
+  f.PageSetupBtnClick();
+  EXPECT_EQ(shown.Orientation, 0);
+  ASSERT_EQ(f.PageCount(), 1);
+  EXPECT_EQ(report.Pages[0].pgMargins, Rect(72, 54, 36, 36));
+  EXPECT_EQ(f.Pages()->Pages(0).pgOr, 1);
+  EXPECT_EQ(f.Pages()->Pages(0).pgMargins, Rect(72, 54, 36, 36));
+
+  report.CanRebuild = false;  // as after loading a prepared-pages file
+  ui->Asked.clear();
+  bool asked = false;
+  f.PageSetupDialog = [&](TQtPreviewForm&, TQtPreviewForm::TPageSetup&) { return asked = true; };
+  f.PageSetupBtnClick();
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(ui->Asked.size(), 1u);
+  EXPECT_EQ(f.PageCount(), 1);
 }
 
 }  // namespace
