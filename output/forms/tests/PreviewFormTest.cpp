@@ -10,7 +10,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -28,6 +31,7 @@
 #include "engine/TvrReport.h"
 #include "output/TvrTextExport.h"
 #include "output/forms/TQtPreviewForm.h"
+#include "output/forms/TvrPreviewSearchForm.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/graphics/TMetafile.h"
@@ -312,6 +316,32 @@ TEST_F(PreviewWindow, FindsTextAcrossPagesWithF3) {
   EXPECT_FALSE(f.Found());
   // Only the page with the last hit (none now) stays rebuilt.
   EXPECT_LE(RebuiltPages(), 2);
+}
+
+// The search dialog: its texts, and OK with a text and "from the current
+// page" searches from the page shown.
+TEST_F(PreviewWindow, TheSearchDialogStartsASearchFromTheCurrentPage) {
+  AddPage(*report.EMFPages, {{"target one"}});
+  AddPage(*report.EMFPages, {{"nothing"}});
+  AddPage(*report.EMFPages, {{"target three"}});
+  TQtPreviewForm& f = Open(900, 500);
+  f.SetCurPage(2);
+  QString caption;
+  QTimer::singleShot(0, [&caption] {
+    auto* d = dynamic_cast<TvrPreviewSearchForm*>(QApplication::activeModalWidget());
+    if (!d) return;
+    caption = d->windowTitle();
+    d->Edit1->setText("TARGET");
+    d->RB2->setChecked(true);
+    d->Button1->click();
+  });
+  QTimer::singleShot(5000, [] {
+    if (auto* d = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+  });
+  f.FindBtnClick();
+  EXPECT_EQ(caption, QString::fromUtf8("查找文本"));
+  ASSERT_TRUE(f.Found());
+  EXPECT_EQ(f.CurPage(), 3);
 }
 
 // The editor lies over the cell as drawn at any zoom and horizontal scroll:
