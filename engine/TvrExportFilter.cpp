@@ -3,6 +3,7 @@
 
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgressForm.h"
+#include "engine/TvrReport.h"
 #include "platform/rtl/Files.h"
 
 namespace vr {
@@ -38,8 +39,16 @@ bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrP
   int pageCount = source.BeginExportRun();
   ExportSucess = true;
   BeginExport();
+  // The progress window's cancel terminates the report: the export stops
+  // at the next page and reports no success.
+  TvrReport* report = source.Report();
+  bool cancelled = false;
   auto pages = [&] {
     for (int i = 0; i < pageCount; ++i) {
+      if (report && report->Terminated) {
+        cancelled = true;
+        break;
+      }
       BeginPage();
       source.ExportPage(i, *this);
       source.PageDone(i);
@@ -59,14 +68,18 @@ bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrP
     progress->FirstCaption = LoadLocaleStr(kExportProgressLineText);
     progress->Callback = [&] {
       pages();
-      progress->SetModalResult(mrOk);
+      progress->SetModalResult(cancelled ? mrCancel : mrOk);
     };
-    progress->Show(source.Report());
-    progress->Callback = nullptr;
+    struct TCallbackReset {
+      TvrProgressForm* p;
+      ~TCallbackReset() { p->Callback = nullptr; }
+    } callbackReset{progress};
+    if (progress->Show(report) == mrCancel) cancelled = true;
   } else {
     pages();
   }
   EndExport();
+  if (cancelled) ExportSucess = false;
   Stream = nullptr;
   // In place before the filter's success is reported; a filter that reported
   // a failure leaves no partial file and the old one as it was.

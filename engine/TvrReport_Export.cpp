@@ -79,6 +79,8 @@ bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter&
   st.DocMode = dmPrinting;
   st.CurReport = &report;
   report.CurrentFilter = &filter;
+  // A cancel of an earlier build or print does not stop this export.
+  report.Terminated = false;
   PagesSource source(report, pages);
   // The filter writes beside the file and replaces it only on success, so a
   // failed or cancelled export leaves nothing of its own behind.

@@ -16,6 +16,7 @@
 #include "engine/TvrHostControl.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPreview.h"
+#include "engine/TvrPrintDialog.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "engine/tests/ObjectTestSupport.h"
@@ -236,6 +237,45 @@ TEST_F(ReportDeliveryTest, EveryPaperChangeStartsANewJobThatKeepsTheDriverCopies
   printer->Jobs.clear();
   report->PrintPreparedReport("1", 1, 2, true);
   EXPECT_TRUE(printer->Jobs.empty());
+}
+
+// The print command of a preview: the job's range kind picks the page
+// text; a cancelled dialog prints nothing; with ShowPrintDialog off no
+// dialog is asked.
+TEST_F(ReportDeliveryTest, PrintWithDialogPrintsTheJobUnlessTheDialogIsCancelled) {
+  AddPages(4);
+  int asked = 0;
+  bool answer = false;
+  struct TAnsweringDialog : TvrPrintDialog {
+    int& asked;
+    bool& answer;
+    TAnsweringDialog(int& a, bool& b) : asked(a), answer(b) {}
+    bool Execute(TvrPrintJob& job) override {
+      ++asked;
+      job.Copies = 2;
+      return answer;
+    }
+  };
+  SetPrintDialogFactory([&] { return std::make_unique<TAnsweringDialog>(asked, answer); });
+  TvrPrintJob job;
+  job.RangeKind = prPageList;
+  job.PageList = "2-3";
+  EXPECT_FALSE(PrintWithDialog(*report, job, 4));
+  EXPECT_TRUE(printer->Jobs.empty());
+
+  answer = true;
+  job.Collate = false;
+  EXPECT_TRUE(PrintWithDialog(*report, job, 4));
+  EXPECT_EQ(Sheets(printer->Jobs), (std::vector<AnsiString>{"p2", "p2", "p3", "p3"}));
+
+  printer->Jobs.clear();
+  report->ShowPrintDialog = false;
+  job.RangeKind = prCurrentPage;
+  job.Copies = 1;
+  EXPECT_TRUE(PrintWithDialog(*report, job, 4));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Sheets(printer->Jobs), (std::vector<AnsiString>{"p4"}));
+  SetPrintDialogFactory(nullptr);
 }
 
 TEST_F(ReportDeliveryTest, ATerminatedReportAbortsItsJob) {

@@ -880,29 +880,21 @@ void TQtPreviewForm::PrintBtnClick() {
   if (!pages_ || !report_ || PlatformPrinterCount() == 0) return;
   TvrPrinter& prn = EnginePrinter();
   const int remembered = prn.PrinterIndex;
-  TvrPreviewPrintJob job = PrintJob;
-  if (report_->ShowPrintDialog && PrintDialog && !PrintDialog(*this, job)) {
-    // Cancel: the job stays, the printer goes back.
-    prn.SetPrinterIndex(remembered);
-    return;
-  }
+  TvrPrintJob job = PrintJob;
+  // Cancel leaves the job and the printer as they were (the dialog's own).
+  if (report_->ShowPrintDialog && !CreatePrintDialog()->Execute(job)) return;
   if (!ChangePrinter(remembered)) return;
-  if (job.PagesType == 1) job.PagesNumbers = IntToStr(curPage_);
-  if (job.PagesType == 0) job.PagesNumbers.clear();
   if (prn.PrinterIndex >= 0 && prn.PrinterIndex < prn.Printers.Count()) job.PrinterName = prn.Printers[prn.PrinterIndex];
   PrintJob = job;
   PrintWithJob();
 }
 
 void TQtPreviewForm::EditPrintSettings() {
-  if (!pages_ || !report_ || PlatformPrinterCount() == 0 || !PrintDialog) return;
+  if (!pages_ || !report_ || PlatformPrinterCount() == 0) return;
   TvrPrinter& prn = EnginePrinter();
   const int remembered = prn.PrinterIndex;
-  TvrPreviewPrintJob job = PrintJob;
-  if (!PrintDialog(*this, job)) {
-    prn.SetPrinterIndex(remembered);
-    return;
-  }
+  TvrPrintJob job = PrintJob;
+  if (!CreatePrintDialog()->Execute(job)) return;
   if (!ChangePrinter(remembered)) return;
   if (prn.PrinterIndex >= 0 && prn.PrinterIndex < prn.Printers.Count()) job.PrinterName = prn.Printers[prn.PrinterIndex];
   PrintJob = job;
@@ -968,7 +960,7 @@ void TQtPreviewForm::PrintWithJob() {
   try {
     // Collated copies come from the driver as whole sets; otherwise the
     // engine prints each page as often as asked.
-    report->PrintPreparedReport(PrintJob.PagesNumbers, PrintJob.Copies, PrintJob.PrintPage, PrintJob.Collate);
+    report->PrintPreparedReport(PrintJob.PageText(curPage_), PrintJob.Copies, PrintJob.PageChoice, PrintJob.Collate);
   } catch (const std::exception& e) {
     UiService().ShowError(LoadLocaleStr(kTextInputErrorCaption), e.what());
   }

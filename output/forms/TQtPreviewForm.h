@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/TvrPreview.h"
+#include "engine/TvrPrintDialog.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/AnsiString.h"
 
@@ -54,16 +55,6 @@ struct TvrRememberedZoom {
   uint8_t Mode = kZoomFree;
 };
 TvrRememberedZoom& RememberedZoom();
-
-// The print job the print dialog edits, kept with the report that prints.
-struct TvrPreviewPrintJob {
-  AnsiString PrinterName;
-  uint8_t PagesType = 0;   // 0 all pages, 1 the current page, 2 the page list
-  AnsiString PagesNumbers; // page list of kind 2, such as 1,3,5-12
-  int Copies = 1;
-  bool Collate = true;
-  uint8_t PrintPage = 0;   // 0 all, 1 odd, 2 even pages
-};
 
 // The page painter: draws the pages and takes the mouse.
 class TvrPBox : public QWidget {
@@ -138,10 +129,8 @@ class TQtPreviewForm : public QWidget, public TPreviewForm {
   // The page-setup dialog; on OK the report is built again with the
   // margins and the orientation chosen.
   void PageSetupBtnClick();
-  TvrPreviewPrintJob PrintJob;
-  // The print dialog: edits the job (and may select another printer);
-  // false on Cancel. None installed: the job prints as it stands.
-  std::function<bool(TQtPreviewForm& form, TvrPreviewPrintJob& job)> PrintDialog;
+  // The job the print dialog (the engine's installed one) edits.
+  TvrPrintJob PrintJob;
   // The page setup the dialog edits: margins in hundredths of a millimetre
   // (left, top, right, bottom) and the orientation (0 portrait, 1 landscape).
   struct TPageSetup {

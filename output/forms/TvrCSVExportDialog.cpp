@@ -67,7 +67,9 @@ TvrCSVExportForm::TvrCSVExportForm(QWidget* parent) : QDialog(parent) {
   main->addLayout(buttons);
   main->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    if (ScalesRead(E1, E2)) accept();
+  });
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -80,8 +82,8 @@ void TvrCSVExportForm::FillFrom(const TvrCSVExport& f) {
 }
 
 void TvrCSVExportForm::TakeInto(TvrCSVExport& f) const {
-  f.ScaleX = ScaleFromText(E1->text());
-  f.ScaleY = ScaleFromText(E2->text());
+  f.ScaleX = ScaleFromText(E1->text(), f.ScaleX);
+  f.ScaleY = ScaleFromText(E2->text(), f.ScaleY);
   f.KillEmptyLines = CB1->isChecked();
   f.ConvertToOEM = CB2->isChecked();
   const std::string d = Utf8ToCp936Lossy(E3->text().toStdString());

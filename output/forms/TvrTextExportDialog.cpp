@@ -10,15 +10,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "engine/EngineUtils.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgressForm.h"
 #include "output/TvrTextExport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/UiService.h"
 
 namespace vr {
 namespace {
+
+constexpr int kTextScaleNotANumber = 58302;  // the scale dialogs' message on a scale that is no number
 
 QString Text(int id) { return QString::fromStdString(Cp936ToUtf8Lossy(LoadLocaleStr(id))); }
 
@@ -26,12 +31,23 @@ QString ScaleText(double v) { return QString::fromStdString(FloatToStr(v)); }
 
 }  // namespace
 
-double ScaleFromText(const QString& text) {
+double ScaleFromText(const QString& text, double previous) {
   try {
     return StrToFloatAnySeparator(Utf8ToCp936Lossy(text.toStdString()));
   } catch (const Exception&) {
-    return 1.0;
+    return previous;
   }
+}
+
+bool ScalesRead(QLineEdit* x, QLineEdit* y) {
+  for (QLineEdit* e : {x, y}) {
+    if (!std::isnan(ScaleFromText(e->text(), std::nan("")))) continue;
+    UiService().MessageBox(LoadLocaleStr(kTextScaleNotANumber), LoadLocaleStr(kTextExportScale), MB_OK | MB_ICONERROR);
+    e->setFocus();
+    e->selectAll();
+    return false;
+  }
+  return true;
 }
 
 TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
@@ -79,7 +95,9 @@ TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
   main->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(CB3, &QCheckBox::toggled, CB4, &QWidget::setEnabled);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    if (ScalesRead(E1, E2)) accept();
+  });
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -95,8 +113,8 @@ void TvrTXTExportForm::FillFrom(const TvrTextExport& f) {
 }
 
 void TvrTXTExportForm::TakeInto(TvrTextExport& f) const {
-  f.ScaleX = ScaleFromText(E1->text());
-  f.ScaleY = ScaleFromText(E2->text());
+  f.ScaleX = ScaleFromText(E1->text(), f.ScaleX);
+  f.ScaleY = ScaleFromText(E2->text(), f.ScaleY);
   f.KillEmptyLines = CB1->isChecked();
   f.ConvertToOEM = CB2->isChecked();
   f.ExportFrames = CB3->isChecked();

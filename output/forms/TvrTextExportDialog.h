@@ -35,8 +35,13 @@ class TvrTXTExportForm : public QDialog {
   void TakeInto(TvrTextExport& filter) const;
 };
 
-// A scale typed into an edit: either separator; not a number gives 1.0.
-double ScaleFromText(const QString& text);
+// A scale typed into an edit: either separator; not a number gives
+// `previous` (what the filter had).
+double ScaleFromText(const QString& text, double previous);
+// Whether both scale edits hold numbers. If one does not, the user is told,
+// it takes the focus and the answer is false: OK then leaves the dialog
+// open, so the user can mend the number.
+bool ScalesRead(QLineEdit* x, QLineEdit* y);
 
 // Runs the dialog over a filter; the options are taken back whatever button
 // closes it. 1 on OK, 2 on Cancel.

@@ -4,13 +4,12 @@
 //
 //   vessa-preview FILE.lhp
 //
-// The window's Save button exports through the registered export filters
-// (PDF, text, CSV) into a file the user chooses; Print prints through the
-// system's printers. With VESSA_PREVIEW_SNAPSHOT=FILE.png set, the window is
+// The window's Save button exports through the export dialog and the
+// registered export filters (PDF, text, CSV); Print prints through the print
+// dialog to the system's printers. With VESSA_PREVIEW_SNAPSHOT=FILE.png set, the window is
 // drawn into that picture once it shows and closed again (how the tests and
 // the screenshots of the README look at it).
 #include <QApplication>
-#include <QFileDialog>
 #include <QTimer>
 
 #include <cstdio>
@@ -27,38 +26,25 @@
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrTextExport.h"
-#include "output/forms/ExportOptionDialogs.h"
+#include "output/forms/EngineWindows.h"
 #include "output/forms/TQtPreviewForm.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
-#include "platform/ui/QtText.h"
 #include "platform/ui/TQtUiService.h"
 
 using namespace vr;
 
 namespace {
 
-// The file and the filter to export to: the installed export dialog, or,
-// where none is installed, the platform's file chooser over the filters.
+// The file and the filter to export to, from the export dialog.
 bool ChooseExport(TvrReport& report, const AnsiString& proposed, int& index, AnsiString& fileName) {
   auto& filters = Registries().ExportFilters;
-  std::unique_ptr<TFExportForm> form = CreateExportForm();
-  if (PreviewFactories().CreateExportForm) {
-    TvrExportFilter* chosen = nullptr;
-    fileName = proposed;
-    if (!form->Execute(&report, chosen, fileName)) return false;
-    for (size_t i = 0; i < filters.size(); ++i)
-      if (filters[i].Filter == chosen) index = static_cast<int>(i);
-    return index >= 0;
-  }
-  QStringList masks;
-  for (const TvrExportFilterInfo& f : filters) masks << ToQString(f.FilterDesc);
-  QString selected;
-  const QString name = QFileDialog::getSaveFileName(nullptr, QString(), ToQString(proposed), masks.join(";;"), &selected);
-  if (name.isEmpty()) return false;
-  index = static_cast<int>(masks.indexOf(selected));
-  fileName = FromQString(name);
+  TvrExportFilter* chosen = nullptr;
+  fileName = proposed;
+  if (!CreateExportForm()->Execute(&report, chosen, fileName)) return false;
+  for (size_t i = 0; i < filters.size(); ++i)
+    if (filters[i].Filter == chosen) index = static_cast<int>(i);
   return index >= 0;
 }
 
@@ -70,8 +56,7 @@ int Run(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallQtGraphics();
   InstallQtUiServiceWhenScreen();
-  InstallQtExportOptionDialogs();
-  InstallQtPreviewForms();
+  InstallQtEngineWindows();
   InstallObjectKinds();
   StartEngine();
   const AnsiString file = Utf8ToCp936(argv[1]);

@@ -13,6 +13,7 @@
 #include "output/forms/ExportOptionDialogs.h"
 #include "output/forms/TvrCSVExportDialog.h"
 #include "output/forms/TvrTextExportDialog.h"
+#include "output/forms/tests/FormsTestApp.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -28,24 +29,12 @@ class TScreenUiService : public THeadlessUiService {
 class ExportDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vessa_output_forms_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);  // lives until the process ends
-    }
+    testing::StartFormsTestApplication();
     InstallQtExportOptionDialogs();
   }
-  // Runs `answer` on the modal dialog as soon as it is up; a dialog still
-  // open after a few seconds is closed so that no test can hang.
   template <class Form>
   static void AnswerDialog(std::function<void(Form&)> answer) {
-    QTimer::singleShot(0, [answer] {
-      if (auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget())) answer(*form);
-    });
-    QTimer::singleShot(5000, [] {
-      if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
-    });
+    testing::AnswerModal<Form>(std::move(answer));
   }
 };
 
@@ -80,7 +69,7 @@ TEST_F(ExportDialogs, TextDialogGivesItsValuesBackOnEitherButton) {
   auto previous = InstallUiService(std::make_unique<TScreenUiService>());
   for (bool ok : {true, false}) {
     TvrTextExport f;
-    bool filled = false, pseudoEnabled = true;
+    bool filled = false, pseudoEnabled = true, askedAgain = false;
     AnswerDialog<TvrTXTExportForm>([&](TvrTXTExportForm& d) {
       filled = d.CB1->isChecked() && !d.CB3->isChecked() && d.E1->text() == "1";
       pseudoEnabled = d.CB4->isEnabled();  // off while frames are off
@@ -90,9 +79,17 @@ TEST_F(ExportDialogs, TextDialogGivesItsValuesBackOnEitherButton) {
       d.CB5->setChecked(false);
       d.E1->setText("2,5");
       d.E2->setText("wide");
+      if (ok) {
+        // A scale that is no number is reported and asked again.
+        d.Button1->click();
+        askedAgain = d.isVisible();
+        d.E2->setText("3");
+      }
       (ok ? d.Button1 : d.Button2)->click();
     });
+    f.ScaleY = 1.75;
     EXPECT_EQ(f.ShowOptionsDialog(), ok ? 1 : 2);
+    EXPECT_EQ(askedAgain, ok);
     EXPECT_TRUE(filled);
     EXPECT_FALSE(pseudoEnabled);
     EXPECT_FALSE(f.KillEmptyLines);
@@ -100,7 +97,7 @@ TEST_F(ExportDialogs, TextDialogGivesItsValuesBackOnEitherButton) {
     EXPECT_TRUE(f.UsePseudographic);
     EXPECT_FALSE(f.PageBreaks);
     EXPECT_DOUBLE_EQ(f.ScaleX, 2.5);
-    EXPECT_DOUBLE_EQ(f.ScaleY, 1.0);  // not a number
+    EXPECT_DOUBLE_EQ(f.ScaleY, ok ? 3.0 : 1.75);  // on Cancel a scale that is no number keeps the old one
   }
   InstallUiService(std::move(previous));
 }

@@ -3,6 +3,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 namespace vr::testing {
 
@@ -12,6 +18,27 @@ inline void StartFormsTestApplication() {
   static char name[] = "vessa_output_forms_tests";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives until the process ends
+}
+
+// The application, the engine's Qt windows installed (before the engine's
+// globals make their windowless kinds) and the engine started.
+void StartEngineWindowTests();
+
+// Runs `answer` on the modal dialog of kind Form as soon as it is up; that
+// dialog, if still open after a few seconds, is closed, so no test can hang
+// (and no later test's window is touched).
+template <class Form>
+void AnswerModal(std::function<void(Form&)> answer) {
+  auto answered = std::make_shared<QPointer<QDialog>>();
+  QTimer::singleShot(0, [answer, answered] {
+    if (auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget())) {
+      *answered = form;
+      answer(*form);
+    }
+  });
+  QTimer::singleShot(5000, [answered] {
+    if (*answered && (*answered)->isVisible()) (*answered)->reject();
+  });
 }
 
 }  // namespace vr::testing

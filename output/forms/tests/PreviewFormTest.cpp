@@ -455,8 +455,21 @@ class TTwoPrinters : public TPrinterDevice {
   std::unique_ptr<TPrintJob> BeginDoc(const AnsiString&) override { return std::make_unique<TJob>(Sheets); }
 };
 
+// A print dialog that answers as the test says, installed as the engine's.
+class TAnsweringPrintDialog : public TvrPrintDialog {
+ public:
+  explicit TAnsweringPrintDialog(std::function<bool(TvrPrintJob&)> answer) : answer_(std::move(answer)) {}
+  bool Execute(TvrPrintJob& job) override { return answer_(job); }
+
+ private:
+  std::function<bool(TvrPrintJob&)> answer_;
+};
+
 class PreviewPrinting : public PreviewWindow {
  protected:
+  void Answer(std::function<bool(TvrPrintJob&)> answer) {
+    SetPrintDialogFactory([answer] { return std::make_unique<TAnsweringPrintDialog>(answer); });
+  }
   void SetUp() override {
     PreviewWindow::SetUp();
     auto device = std::make_unique<TTwoPrinters>();
@@ -467,6 +480,7 @@ class PreviewPrinting : public PreviewWindow {
   }
   void TearDown() override {
     PreviewWindow::TearDown();
+    SetPrintDialogFactory(nullptr);
     InitEnginePrinter(nullptr);
   }
   TTwoPrinters* printers = nullptr;
@@ -477,9 +491,9 @@ TEST_F(PreviewPrinting, PrintsTheStoredJobWithoutTheDialog) {
   TQtPreviewForm& f = Open();
   ASSERT_TRUE(f.PrintBtn->isEnabled());
   bool asked = false;
-  f.PrintDialog = [&](TQtPreviewForm&, TvrPreviewPrintJob&) { return asked = true; };
-  f.PrintJob.PagesType = 2;
-  f.PrintJob.PagesNumbers = "2-3";
+  Answer([&](TvrPrintJob&) { return asked = true; });
+  f.PrintJob.RangeKind = prPageList;
+  f.PrintJob.PageList = "2-3";
   f.PrintBtnClick();
   EXPECT_FALSE(asked);
   ASSERT_EQ(printers->Sheets.size(), 2u);
@@ -499,10 +513,10 @@ TEST_F(PreviewPrinting, AnotherPrinterForPagesThatCannotBeRebuiltIsToldToTheUser
     report.CanRebuild = c.canRebuild;
     report.RebuildPrinter = c.rebuildPrinter;
     TQtPreviewForm& f = Open();
-    f.PrintDialog = [](TQtPreviewForm&, TvrPreviewPrintJob&) {
+    Answer([](TvrPrintJob&) {
       EnginePrinter().SetPrinterIndex(1);
       return true;
-    };
+    });
     ui->Asked.clear();
     f.PrintBtnClick();
     EXPECT_TRUE(printers->Sheets.empty());
@@ -513,17 +527,27 @@ TEST_F(PreviewPrinting, AnotherPrinterForPagesThatCannotBeRebuiltIsToldToTheUser
   }
 }
 
-TEST_F(PreviewPrinting, CancellingTheDialogPrintsNothingAndKeepsThePrinter) {
+TEST_F(PreviewPrinting, CancellingTheDialogPrintsNothingAndKeepsTheJob) {
   TQtPreviewForm& f = Open();
-  f.PrintDialog = [](TQtPreviewForm&, TvrPreviewPrintJob& job) {
-    EnginePrinter().SetPrinterIndex(1);
+  Answer([](TvrPrintJob& job) {
     job.Copies = 5;
     return false;
-  };
+  });
   f.PrintBtnClick();
   EXPECT_TRUE(printers->Sheets.empty());
-  EXPECT_EQ(EnginePrinter().PrinterIndex, 0);
   EXPECT_EQ(f.PrintJob.Copies, 1);
+  // OK with copies and the current page prints that page that often.
+  Answer([](TvrPrintJob& job) {
+    job.Copies = 2;
+    job.Collate = false;
+    job.RangeKind = prCurrentPage;
+    return true;
+  });
+  f.SetCurPage(3);
+  f.PrintBtnClick();
+  ASSERT_EQ(printers->Sheets.size(), 2u);
+  EXPECT_EQ(printers->Sheets[1], std::vector<AnsiString>{"Printed 3"});
+  EXPECT_EQ(f.PrintJob.Copies, 2);
 }
 
 // Page setup builds the report again from its template with the margins and

@@ -1,0 +1,120 @@
+// The CUPS PDF queue of the printing tests.
+#include "platform/graphics/qt/testing/CupsTestQueue.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <thread>
+
+extern char** environ;
+
+namespace vr::testing {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kPpd = "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd";
+constexpr const char* kTurnFile = "/tmp/vessa-cups-test.lock";
+
+int RunQuiet(const std::string& cmd) { return std::system(("timeout 20 " + cmd + " >/dev/null 2>&1").c_str()); }
+
+bool SchedulerRunning() {
+  const std::string state = TCupsTestQueue::Capture("lpstat -r");
+  return state.find("is running") != std::string::npos && state.find("not") == std::string::npos;
+}
+
+// The newest PDF that cups-pdf wrote whose name holds `title`.
+fs::path FindOutput(const std::string& title) {
+  for (const char* dir : std::initializer_list<const char*>{"/root/PDF", "/var/spool/cups-pdf", getenv("HOME")}) {
+    if (!dir || !fs::exists(dir)) continue;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (it->path().extension() == ".pdf" && it->path().filename().string().find(title) != std::string::npos)
+        return it->path();
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string TCupsTestQueue::Capture(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(("timeout 20 " + cmd + " 2>/dev/null").c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool TCupsTestQueue::Start(std::string& whyNot) {
+  if (lock_ < 0) {
+    lock_ = open(kTurnFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_ >= 0) flock(lock_, LOCK_EX);
+  }
+  if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf")) {
+    whyNot = "CUPS or its PDF back end is not installed (scripts/install-deps installs them)";
+    return false;
+  }
+  if (!SchedulerRunning()) {
+    char arg0[] = "/usr/sbin/cupsd", arg1[] = "-f";
+    char* argv[] = {arg0, arg1, nullptr};
+    if (posix_spawn(&cupsd_, arg0, nullptr, nullptr, argv, environ) != 0) cupsd_ = 0;
+    for (int i = 0; i < 100 && cupsd_ && !SchedulerRunning(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!SchedulerRunning()) {
+      whyNot = "cupsd could not be started (not root?)";
+      return false;
+    }
+  }
+  if (Capture("lpstat -v").find(kQueue) == std::string::npos) {
+    if (RunQuiet(std::string("lpadmin -p ") + kQueue + " -E -v cups-pdf:/ -m " + kPpd) != 0) {
+      whyNot = "the PDF queue could not be added";
+      return false;
+    }
+    addedQueue_ = true;
+  }
+  return true;
+}
+
+void TCupsTestQueue::Stop() {
+  if (addedQueue_) RunQuiet(std::string("lpadmin -x ") + kQueue);
+  addedQueue_ = false;
+  if (cupsd_ > 0) {
+    kill(cupsd_, SIGTERM);
+    waitpid(cupsd_, nullptr, 0);
+  }
+  cupsd_ = 0;
+  if (lock_ >= 0) close(lock_);  // the turn passes on
+  lock_ = -1;
+}
+
+int TCupsTestQueue::PdfPages(const fs::path& pdf) {
+  const std::string info = Capture("pdfinfo '" + pdf.string() + "'");
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+fs::path TCupsTestQueue::WaitForOutput(const std::string& title) {
+  fs::path pdf;
+  for (int i = 0; i < 300 && pdf.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pdf = FindOutput(title);
+  }
+  if (pdf.empty()) return pdf;
+  // cups-pdf may still be writing: wait until the file reads.
+  for (int i = 0; i < 50 && PdfPages(pdf) < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return pdf;
+}
+
+}  // namespace vr::testing
