@@ -44,7 +44,7 @@ inline constexpr int kTextPrintPreview = 53019, kTextPageWidth = 53020, kTextWho
                      kTextTwoPages = 53022, kTextCloseHint = 53023, kTextZoomHint = 53024,
                      kTextSaveHint = 53026, kTextPrintHint = 53027, kTextFindHint = 53028, kTextEditPage = 53029,
                      kTextAddPage = 53030, kTextDeletePage = 53031, kTextPageLabel = 55004,
-                     kTextNotRebuiltForPrinter = 53040;
+                     kTextNotRebuiltForPrinter = 53090;
 // Texts of the in-place editors.
 inline constexpr int kTextInputErrorCaption = 1990, kTextInputErrorMessage = 4365, kTextInputKindBase = 4264;
 
