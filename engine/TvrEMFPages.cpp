@@ -358,18 +358,23 @@ void TvrEMFPages::ExportPage(int index) {
   }
 }
 
+TvrPageMapping PageObjectMapping(const TvrEMFPage& page) {
+  TvrPageMapping map;
+  if (page.UseMargins) return map;
+  const TvrPrnInfo& p = page.PrnInfo;
+  const TRect& m = page.pgMargins;
+  if (p.PageWidth > 0) map.ScaleX = (double(p.PrintableWidth) - m.Left - m.Right) / p.PageWidth;
+  if (p.PageHeight > 0) map.ScaleY = (double(p.PrintableHeight) - m.Top - m.Bottom) / p.PageHeight;
+  map.OffsetX = double(p.OffsetX) + m.Left;
+  map.OffsetY = double(p.OffsetY) + m.Top;
+  return map;
+}
+
 bool TvrEMFPages::DoClick(TPreviewForm* preview, int index, TPoint point, bool click, int& cursor) {
   BuildPage(index);
   TvrEMFPage& page = Pages(index);
-  double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
-  if (!page.UseMargins) {
-    const TvrPrnInfo& p = page.PrnInfo;
-    const TRect& m = page.pgMargins;
-    if (p.PageWidth > 0) scaleX = (double(p.PrintableWidth) - m.Left - m.Right) / p.PageWidth;
-    if (p.PageHeight > 0) scaleY = (double(p.PrintableHeight) - m.Top - m.Bottom) / p.PageHeight;
-    offsetX = double(p.OffsetX) + m.Left;
-    offsetY = double(p.OffsetY) + m.Top;
-  }
+  const TvrPageMapping map = PageObjectMapping(page);
+  const double scaleX = map.ScaleX, scaleY = map.ScaleY, offsetX = map.OffsetX, offsetY = map.OffsetY;
   TvrRebuiltPage& objects = *page.Page;
   for (int i = objects.Count() - 1; i >= 0; --i) {
     TvrView& v = *objects[i];

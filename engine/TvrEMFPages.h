@@ -82,6 +82,16 @@ struct TvrEMFPage {
   int64_t HeldSize = 0;  // bytes counted against the budget while held
 };
 
+// Where a page's objects lie in the page's pixels at zoom 1: object
+// coordinates times the scale plus the offset. A page without its margins
+// flag squeezes its objects into the printable area inside the margins.
+// The hit test maps a point back with it; the preview's in-place editor
+// goes where it puts the cell.
+struct TvrPageMapping {
+  double ScaleX = 1, ScaleY = 1, OffsetX = 0, OffsetY = 0;
+};
+TvrPageMapping PageObjectMapping(const TvrEMFPage& page);
+
 class TvrEMFPages {
  public:
   explicit TvrEMFPages(TvrReport* report = nullptr);

@@ -36,9 +36,10 @@ class TvrPreview {
   // Hands the pages it holds back to its report.
   virtual void GiveBack();
   TvrReport* Report() const { return report_; }
-  bool HoldsPages() const { return pages_ != nullptr; }
+  // A panel whose window holds the pages answers for the window.
+  virtual bool HoldsPages() const { return pages_ != nullptr; }
   // The prepared pages it holds (borrowed from Report()); nullptr when none.
-  TvrEMFPages* Pages() const { return pages_.get(); }
+  virtual TvrEMFPages* Pages() const { return pages_.get(); }
 
  protected:
   virtual void ShowFirstPage() {}

@@ -7,6 +7,7 @@
 #include "engine/TvrProgressForm.h"
 #include "output/forms/ExportOptionDialogs.h"
 #include "output/forms/TFExportFormWindow.h"
+#include "output/forms/TQtPreviewForm.h"
 #include "output/forms/TvrPrintForm.h"
 #include "output/forms/TvrProgressPanel.h"
 #include "output/forms/TvrProgressWindow.h"
@@ -19,6 +20,7 @@ void InstallQtEngineWindows() {
   PreviewFactories().CreateExportForm = [] { return std::make_unique<TQtExportForm>(); };
   SetPrintDialogFactory([] { return std::make_unique<TQtPrintDialog>(); });
   InstallQtExportOptionDialogs();
+  InstallQtPreviewForms();
 }
 
 }  // namespace vr

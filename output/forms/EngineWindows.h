@@ -1,4 +1,5 @@
-// The engine's windows for a program with a screen: the progress window in
+// The engine's windows for a program with a screen: the preview window, the
+// progress window in
 // which reports build, print and export, the export filters' small progress
 // window, the export dialog, the print dialog and the export filters'
 // option dialogs. A program calls

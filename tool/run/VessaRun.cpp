@@ -19,6 +19,11 @@
 //   --set NAME=VALUE (before the other arguments, repeatable)
 //       sets a report property that the template does not carry
 //       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
+//   --preview (before the other arguments)
+//       opens the preview window on each report once it is built and saved;
+//       the window is the separate program vessa-preview beside this one,
+//       so that the main job itself links no windows. Without a screen the
+//       run stops before anything is built.
 //   --help
 //       prints the usage.
 //
@@ -28,6 +33,8 @@
 // the old ones only once all of them are complete. A failed run leaves the
 // old outputs as they were and says why; it exits non-zero.
 #include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,13 +156,15 @@ AnsiString ArgText(const std::string& arg, const char* what) {
 
 void Usage(FILE* to) {
   std::fprintf(to,
-               "usage: vessa-run [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]...\n"
-               "       vessa-run [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
+               "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]...\n"
+               "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
                "       vessa-run --help\n"
                "  Without a template: every bundled sample report over the sample database, into ./vessa-output.\n"
                "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
                "  NAME=SELECT ...: a data set of that name for the template's bands and fields; a :param\n"
                "    takes its value from the nearest earlier query with a field of that name.\n"
+               "  --preview: open the preview window on each report once it is built (needs a screen:\n"
+               "    DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set)\n"
                "  --format LIST: the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht\n"
                "    (default: all); the prepared pages (.lhp) are always saved.\n"
                "  --set NAME=VALUE: a report property the template does not carry, set on every report run\n"
@@ -531,6 +540,37 @@ bool ApplyPdfOption(TOstraFrPDFExport& f, const Setting& s, std::string& error) 
   return false;
 }
 
+// --preview was given: each report built is shown in the preview program.
+bool gPreview = false;
+constexpr const char* kPreviewProgram = "vessa-preview";
+
+// A screen the preview window can open on.
+bool ScreenPresent() {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (const char* s = std::getenv(v); s && *s) return true;
+  return false;
+}
+
+// Runs the preview program beside this one on the saved prepared pages and
+// waits for its window to close. The file goes as an argument of its own,
+// never through a shell.
+int ShowPreview(const AnsiString& lhp) {
+  const std::string program = DiskPath(ProgramFolder() + kPreviewProgram);
+  const std::string file = DiskPath(lhp);
+  std::vector<char*> args = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+  pid_t pid = 0;
+  if (const int e = posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), environ); e != 0) {
+    std::fprintf(stderr, "vessa-run: --preview: cannot start %s: %s\n", program.c_str(), std::strerror(e));
+    return 1;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return 1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+  std::fprintf(stderr, "vessa-run: --preview: the preview of %s failed\n", file.c_str());
+  return 1;
+}
+
 // Runs one report: prepares it, saves its pages and exports it. Returns the
 // exit status (0 success); every failure says why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
@@ -761,6 +801,8 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   }
   std::printf("  %s: %d page(s) -> %s%s\n", U(ExtractFileName(templateFile)).c_str(), pages, U(base).c_str(),
               written.c_str());
+  std::fflush(stdout);
+  if (gPreview && pages > 0) return ShowPreview(base + ".lhp");
   return 0;
 }
 
@@ -815,6 +857,16 @@ int Run(int argc, char** argv) {
     if (option == "--help") {
       Usage(stdout);
       return 0;
+    }
+    if (option == "--preview") {
+      if (!ScreenPresent()) {
+        std::fprintf(stderr, "vessa-run: --preview: no screen is present (DISPLAY, WAYLAND_DISPLAY and "
+                             "QT_QPA_PLATFORM are not set); nothing was run\n");
+        return 1;
+      }
+      gPreview = true;
+      ++first;
+      continue;
     }
     Setting s;
     if (option == "--format") {

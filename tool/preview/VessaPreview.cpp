@@ -1,0 +1,117 @@
+// vessa-preview: shows a report's prepared pages (.lhp) in the preview
+// window. The main job starts it for --preview, so that the main job itself
+// links no windows; it can be run on any saved prepared-pages file:
+//
+//   vessa-preview FILE.lhp
+//
+// The window's Save button exports through the export dialog and the
+// registered export filters (PDF, text, CSV); Print prints through the print
+// dialog to the system's printers. With VESSA_PREVIEW_SNAPSHOT=FILE.png set, the window is
+// drawn into that picture once it shows and closed again (how the tests and
+// the screenshots of the README look at it).
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/EngineStart.h"
+#include "engine/EngineState.h"
+#include "engine/Registries.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrPreview.h"
+#include "engine/TvrReport.h"
+#include "objects/ObjectKinds.h"
+#include "output/TOstraFrPDFExport.h"
+#include "output/TvrCSVExport.h"
+#include "output/TvrHTMLTableExport.h"
+#include "output/TvrImgFltExport.h"
+#include "output/TvrOLEExcelExport.h"
+#include "output/TvrRTFExport.h"
+#include "output/TvrTextExport.h"
+#include "output/forms/EngineWindows.h"
+#include "output/forms/TQtPreviewForm.h"
+#include "platform/graphics/qt/QtGraphics.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Files.h"
+#include "platform/ui/TQtUiService.h"
+
+using namespace vr;
+
+namespace {
+
+// The file and the filter to export to, from the export dialog.
+bool ChooseExport(TvrReport& report, const AnsiString& proposed, int& index, AnsiString& fileName) {
+  auto& filters = Registries().ExportFilters;
+  TvrExportFilter* chosen = nullptr;
+  fileName = proposed;
+  if (!CreateExportForm()->Execute(&report, chosen, fileName)) return false;
+  for (size_t i = 0; i < filters.size(); ++i)
+    if (filters[i].Filter == chosen) index = static_cast<int>(i);
+  return index >= 0;
+}
+
+int Run(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vessa-preview FILE.lhp\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  InstallQtGraphics();
+  InstallQtUiServiceWhenScreen();
+  InstallQtEngineWindows();
+  InstallObjectKinds();
+  StartEngine();
+  const AnsiString file = Utf8ToCp936(argv[1]);
+  TvrReport report;
+  try {
+    report.LoadPreparedReport(file);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vessa-preview: cannot read the prepared pages %s: %s\n", argv[1], Cp936ToUtf8Lossy(e.what()).c_str());
+    return 1;
+  }
+  if (report.EMFPages->Count() == 0) {
+    std::fprintf(stderr, "vessa-preview: %s holds no page\n", argv[1]);
+    return 1;
+  }
+  TOstraFrPDFExport pdf;
+  TvrTextExport text;
+  TvrCSVExport csv;
+  TvrRTFExport rtf;
+  TvrOLEExcelExport xlsx;
+  TvrHTMLTableExport html;
+  TvrJPEGExport jpeg;
+  report.Title = ChangeFileExt(ExtractFileName(file), "");
+  report.ModalPreview = true;
+  report.OnBeforeExportPreparedReport = [&](const AnsiString&, bool& canExport, AnsiString& fileName, int& index,
+                                            bool&, AnsiString&) {
+    canExport = ChooseExport(report, ChangeFileExt(file, ""), index, fileName);
+  };
+  report.OnAfterExportPreparedReport = [](const AnsiString& fileName, bool ok) {
+    if (ok) std::printf("vessa-preview: exported to %s\n", Cp936ToUtf8Lossy(fileName).c_str());
+  };
+  if (const char* snapshot = std::getenv("VESSA_PREVIEW_SNAPSHOT")) {
+    const QString target = QString::fromUtf8(snapshot);
+    QTimer::singleShot(0, [target] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = dynamic_cast<TQtPreviewForm*>(w); form && form->isVisible()) {
+          if (!form->grab().save(target, "PNG")) std::fprintf(stderr, "vessa-preview: cannot write the snapshot\n");
+          form->close();
+        }
+    });
+  }
+  report.ShowPreparedReport();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vessa-preview: %s\n", Cp936ToUtf8Lossy(e.what()).c_str());
+    return 1;
+  }
+}

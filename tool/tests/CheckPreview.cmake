@@ -1,0 +1,36 @@
+# Runs the main job with --preview over the sample order lines: without a
+# screen it refuses before building anything; on the offscreen platform it
+# builds, saves and opens the preview program on the saved pages, which
+# draws its window into a picture and closes.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(template ${SAMPLES}/reports/order-lines.lrf)
+set(connection "Driver=SQLite3;Database=${SAMPLES}/sales.db")
+set(select "SELECT id, order_id, product, CAST(qty * price AS REAL) AS amount FROM order_lines")
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+                        ${RUN} --preview ${template} "${connection}" ${WORK}/headless "Lines=${select}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(FIND "${err}" "no screen is present" at)
+if(rc EQUAL 0 OR at EQUAL -1)
+  message(FATAL_ERROR "--preview without a screen did not stop with its message (${rc}):\n${out}\n${err}")
+endif()
+if(EXISTS ${WORK}/headless)
+  message(FATAL_ERROR "--preview without a screen still ran the report")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen
+                        VESSA_PREVIEW_SNAPSHOT=${WORK}/preview.png
+                        ${RUN} --preview --set ShowProgress=False ${template} "${connection}" ${WORK}/shown "Lines=${select}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "--preview on the offscreen platform failed (${rc}):\n${out}\n${err}")
+endif()
+if(NOT EXISTS ${WORK}/shown/order-lines.lhp)
+  message(FATAL_ERROR "--preview: the prepared pages were not saved")
+endif()
+file(SIZE ${WORK}/preview.png size)
+if(size LESS 2000)
+  message(FATAL_ERROR "--preview: the preview window was not drawn (${size} bytes)")
+endif()
+message(STATUS "--preview runs as expected")
