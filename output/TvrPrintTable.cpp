@@ -275,18 +275,17 @@ void TvrCustomPrintDataSet::BuildReport() {
 
   int number = 1;
   auto band = [&](int type, int left, int top, int width, int height, const AnsiString& source, uint16_t flags) {
-    auto* b = new TvrBandView;
+    auto* b = page.AddObject(std::make_unique<TvrBandView>());
     b->SetBandType(type);
     b->SetBounds(left, top, width, height);
     b->FormatText = source;
     b->Flags = flags;
     b->Name = "vrGridBand" + IntToStr(number++);
-    page.AddObject(b);
     return b;
   };
   auto text = [&](int left, int top, int width, int height, const AnsiString& t, const TvrSectionParams& style,
                   int32_t alignment) {
-    auto* m = new TvrMemoView;
+    auto* m = page.AddObject(std::make_unique<TvrMemoView>());
     m->SetBounds(left, top, width, height);
     m->Memo.Add(t);
     m->Font = style.Font;
@@ -296,7 +295,6 @@ void TvrCustomPrintDataSet::BuildReport() {
     m->Alignment = alignment;
     m->Flags |= flStretched | mfWordWrap;
     m->Name = "vrGridMemo" + IntToStr(number++);
-    page.AddObject(m);
     return m;
   };
   // The bands lie apart from each other so that every text object falls

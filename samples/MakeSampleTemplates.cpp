@@ -148,7 +148,7 @@ TvrShapeView* Shape(TvrPage& page, int left, int top, int width, int height, uin
   s->FrameColor = clNavy;
   s->FrameWidth = 2;
   s->Name = NextName("Shape");
-  page.AddObject(s);
+  page.AddObject(std::unique_ptr<TvrView>(s));
   return s;
 }
 
@@ -160,7 +160,7 @@ TvrRoundRectView* RoundRect(TvrPage& page, int left, int top, int width, int hei
   r->Font.Size = 10;
   r->Font.Style = fsBold;
   r->Name = NextName("RoundRect");
-  page.AddObject(r);
+  page.AddObject(std::unique_ptr<TvrView>(r));
   return r;
 }
 
@@ -172,7 +172,7 @@ TvrCheckBoxView* CheckBox(TvrPage& page, int left, int top, const char* field, u
   c->CheckColor = color;
   c->FrameWidth = 1;
   c->Name = NextName("Check");
-  page.AddObject(c);
+  page.AddObject(std::unique_ptr<TvrView>(c));
   return c;
 }
 
@@ -228,7 +228,7 @@ TOstraMoneyView* MoneyGrid(TvrPage& page, int left, int top, int width, int heig
   m->FrameTyp = frAll;
   m->IsTitle = title;
   m->Name = NextName("MoneyMemo");
-  page.AddObject(m);
+  page.AddObject(std::unique_ptr<TvrView>(m));
   return m;
 }
 
@@ -253,7 +253,7 @@ void OrderReceipts(const AnsiString& folder) {
   bar->CalcCheckSum = false;
   bar->Zoom = 2;
   bar->Name = NextName("Bar");
-  p.AddObject(bar);
+  p.AddObject(std::unique_ptr<TvrView>(bar));
   MoneyGrid(p, 568, 104, 150, 22, "[Orders.\"amount\"]", false);
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");

@@ -262,7 +262,7 @@ TEST_F(MoneyView, XmlReportFormElement) {
   auto* m = Grid("[Orders.\"amount\"]").release();
   m->Name = "MoneyMemo1";
   m->Font.Name = "A&B";
-  page.AddObject(m);
+  page.AddObject(std::unique_ptr<TvrView>(m));
   TMemoryStream s;
   WriteLr3Document(r, s);
   const std::string x = s.Bytes();

@@ -79,7 +79,7 @@ class PreparedPageScan : public ::testing::Test {
     v->Memo.Clear();
     v->Memo.Add(text);
     v->Name = name;
-    report->Pages[0].AddObject(v);
+    report->Pages[0].AddObject(std::unique_ptr<TvrView>(v));
     return v;
   }
 
@@ -96,7 +96,7 @@ TEST_F(PreparedPageScan, SymbolsDecodeToTheirRowsAndGridsHoldTheAmounts) {
   band->SetBounds(0, 40, 700, 300);
   band->FormatText = "Orders";
   band->Name = "Band1";
-  report->Pages[0].AddObject(band);
+  report->Pages[0].AddObject(std::unique_ptr<TvrView>(band));
   auto* straight = Add(new TvrBarCodeView, 40, 60, 100, 80, "[ORDER]", "Bar1");
   straight->BarType = bcCode128B;
   straight->Zoom = 2;

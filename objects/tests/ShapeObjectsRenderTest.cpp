@@ -62,7 +62,7 @@ class ShapeObjectsRender : public ::testing::Test {
     auto* v = new T;
     v->SetBounds(left, top, width, height);
     v->Name = AnsiString(v->BaseName) + IntToStr(++count);
-    page.AddObject(v);
+    page.AddObject(std::unique_ptr<TvrView>(v));
     return v;
   }
   TvrEngineState saved;
@@ -87,7 +87,7 @@ TEST_F(ShapeObjectsRender, APageOfEveryKindDrawsTheSameStraightAndRecorded) {
   title->SetBandType(btReportTitle);
   title->SetBounds(0, 20, 718, 300);
   title->Name = "Band1";
-  page.AddObject(title);
+  page.AddObject(std::unique_ptr<TvrView>(title));
   // A row of the six shapes.
   const TColor fills[] = {clYellow, clAqua, clLime, 0xC0C0FF, clNone, clNone};
   for (int k = 0; k < 6; ++k) {
@@ -120,7 +120,7 @@ TEST_F(ShapeObjectsRender, APageOfEveryKindDrawsTheSameStraightAndRecorded) {
   data->SetBounds(0, 340, 718, 40);
   data->FormatText = "Rows";
   data->Name = "Band2";
-  page.AddObject(data);
+  page.AddObject(std::unique_ptr<TvrView>(data));
   auto* cross = Add<TvrCheckBoxView>(page, 10, 345, 28, 28);
   cross->Memo.Add("[PAID]");
   cross->CheckColor = clRed;

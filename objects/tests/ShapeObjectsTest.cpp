@@ -66,14 +66,14 @@ std::unique_ptr<TvrReport> ReportOfEveryKind(TComponent* owner) {
   shape->SetBounds(10, 20, 90, 40);
   shape->ShapeType = skTriangle;
   shape->FillColor = clYellow;
-  p.AddObject(shape);
+  p.AddObject(std::unique_ptr<TvrView>(shape));
   auto* check = new TvrCheckBoxView;
   check->Name = "Check1";
   check->SetBounds(110, 20, 20, 20);
   check->CheckStyle = csCheck;
   check->CheckColor = clRed;
   check->Memo.Add("[Orders.\"paid\"]");
-  p.AddObject(check);
+  p.AddObject(std::unique_ptr<TvrView>(check));
   auto* rr = new TvrRoundRectView;
   rr->Name = "RoundRect1";
   rr->SetBounds(140, 20, 200, 60);
@@ -82,7 +82,7 @@ std::unique_ptr<TvrReport> ReportOfEveryKind(TComponent* owner) {
   rr->ShadowWidth = kRoundRectGradientMode;
   rr->RoundSize = gsElliptic;
   rr->RoundRect = false;
-  p.AddObject(rr);
+  p.AddObject(std::unique_ptr<TvrView>(rr));
   return r;
 }
 
@@ -523,12 +523,12 @@ class CheckBoxBuildTest : public ShapeObjectsTest {
     band->SetBounds(0, 100, 600, 30);
     band->FormatText = "Rows";
     band->Name = "Band1";
-    page.AddObject(band);
+    page.AddObject(std::unique_ptr<TvrView>(band));
     check = new TvrCheckBoxView;
     check->Name = "Check1";
     check->SetBounds(20, 100, 24, 24);
     check->Memo.Add("[V]");
-    page.AddObject(check);
+    page.AddObject(std::unique_ptr<TvrView>(check));
   }
   bool Build(std::vector<Variant> v) {
     values = std::move(v);

@@ -377,7 +377,7 @@ TEST(ShapeObjectsPdf, ShapesAndCheckBoxesReachThePdfAsImagesAndText) {
   band->SetBandType(btReportTitle);
   band->SetBounds(0, 20, 718, 200);
   band->Name = "Band1";
-  page.AddObject(band);
+  page.AddObject(std::unique_ptr<TvrView>(band));
   // Shape1, a yellow rectangle, and Shape2, a lime ellipse.
   for (int i = 0; i < 2; ++i) {
     auto* shape = new TvrShapeView;
@@ -385,19 +385,19 @@ TEST(ShapeObjectsPdf, ShapesAndCheckBoxesReachThePdfAsImagesAndText) {
     shape->ShapeType = i == 0 ? skRectangle : skEllipse;
     shape->FillColor = i == 0 ? clYellow : clLime;
     shape->Name = "Shape" + IntToStr(i + 1);
-    page.AddObject(shape);
+    page.AddObject(std::unique_ptr<TvrView>(shape));
   }
   auto* check = new TvrCheckBoxView;
   check->SetBounds(300, 30, 30, 30);
   check->Memo.Add("1");
   check->CheckColor = clRed;
   check->Name = "Check1";
-  page.AddObject(check);
+  page.AddObject(std::unique_ptr<TvrView>(check));
   auto* rr = new TvrRoundRectView;
   rr->SetBounds(360, 30, 200, 50);
   rr->Memo.Add("rounded caption");
   rr->Name = "RoundRect1";
-  page.AddObject(rr);
+  page.AddObject(std::unique_ptr<TvrView>(rr));
   ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
 
   const fs::path dir = SampleDir();

@@ -559,12 +559,12 @@ TEST_F(PreviewPrinting, PageSetupBuildsTheReportAgainWithTheChosenMargins) {
   band->SetBandType(btPageHeader);
   band->SetBounds(0, 20, 700, 40);
   band->Name = "Band1";
-  page.AddObject(band);
+  page.AddObject(std::unique_ptr<TvrView>(band));
   auto* memo = new TvrMemoView;
   memo->SetBounds(20, 20, 200, 20);
   memo->Memo.Add("Set up");
   memo->Name = "Memo1";
-  page.AddObject(memo);
+  page.AddObject(std::unique_ptr<TvrView>(memo));
   ASSERT_TRUE(report.PrepareReport());
   TQtPreviewForm& f = Open();
   TQtPreviewForm::TPageSetup shown;
