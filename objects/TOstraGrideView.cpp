@@ -295,6 +295,64 @@ void TOstraGrideView::SyncBandTexts() {
   }
 }
 
+// ---- commands of the grid editor ------------------------------------------------------
+
+namespace {
+void SetDesignerModified() {
+  if (TvrReportDesigner* d = DesignerHooks().CurDesigner) d->SetModified(true);
+}
+}  // namespace
+
+void TOstraGrideView::MergeCommand() {
+  SetDesignerModified();
+  grid_->MergeSelection();
+  const TRect sel = grid_->Selection();
+  if (grid_->GetShowTitle() && sel.Left == 0) {
+    TGridBand* b = BandForRow(sel.Top);
+    if (!b) b = BandForRow(sel.Bottom);
+    if (b) {
+      b->FirstRow = sel.Top;
+      b->LastRow = sel.Bottom;
+    }
+  }
+}
+
+void TOstraGrideView::SplitCommand() {
+  SetDesignerModified();
+  grid_->SplitCells(grid_->Selection());
+}
+
+void TOstraGrideView::DeleteRowCommand() {
+  SetDesignerModified();
+  grid_->DeleteRow(grid_->Row());
+  SyncBandTexts();
+}
+
+void TOstraGrideView::DeleteColumnCommand() {
+  SetDesignerModified();
+  grid_->DeleteColumn(grid_->Col());
+}
+
+void TOstraGrideView::CellKindCommand(uint8_t kind, const AnsiString& className) {
+  const TRect sel = grid_->Selection();
+  for (int32_t r = sel.Top; r <= sel.Bottom; ++r)
+    for (int32_t c = sel.Left; c <= sel.Right;) {
+      TRMCellInfo* x = grid_->Cells(c, r);
+      if (!x) break;
+      if (x->StartRow == r && (x->StartCol >= grid_->FixedCols)) ChangeViewType(*x, kind, className);
+      c = std::max(c + 1, x->EndCol + 1);
+    }
+  grid_->AssignCellNames();
+  SetDesignerModified();
+  grid_->InvalidateGrid();
+}
+
+void TOstraGrideView::ClearBandsCommand() {
+  RemoveBand(kAllGridBands);
+  SyncBandTexts();
+  grid_->InvalidateGrid();
+}
+
 // ---- the build ----------------------------------------------------------------------------
 
 void TOstraGrideView::BuildHookHandler(TvrReport& report) {

@@ -80,6 +80,17 @@ class TOstraGrideView : public TvrView {
   // The title-column cells show the band-type names of their rows.
   void SyncBandTexts();
 
+  // ---- commands of the grid editor (each marks the designer modified) ----
+  // Merges the selection; merged title rows share one band.
+  void MergeCommand();
+  void SplitCommand();
+  void DeleteRowCommand();
+  void DeleteColumnCommand();
+  // Gives the origins of the selection's ranges the kind (gtMemo, gtPicture,
+  // or gtAddIn with the class name).
+  void CellKindCommand(uint8_t kind, const AnsiString& className);
+  void ClearBandsCommand();
+
   // ---- the build ----
   // Adds the band and cell copies of this object to the page.
   void GenerateObjects(TvrPage& page);

@@ -879,7 +879,7 @@ int32_t TRMGridEx::ColStart(int32_t col) const {
   const int64_t lw = ColLineWidth();
   int64_t x = 0;
   for (int32_t i = 0; i < std::min(col, FixedCols); ++i) x += ColWidths(i) + lw;
-  if (col <= FixedCols) return ClampInt(x);
+  if (col < FixedCols) return ClampInt(x);
   if (col >= LeftCol)
     for (int32_t i = LeftCol; i < col; ++i) x += ColWidths(i) + lw;
   else
@@ -891,11 +891,23 @@ int32_t TRMGridEx::RowStart(int32_t row) const {
   const int64_t lw = RowLineWidth();
   int64_t y = 0;
   for (int32_t i = 0; i < std::min(row, FixedRows); ++i) y += RowHeights(i) + lw;
-  if (row <= FixedRows) return ClampInt(y);
+  if (row < FixedRows) return ClampInt(y);
   if (row >= TopRow)
     for (int32_t i = TopRow; i < row; ++i) y += RowHeights(i) + lw;
   else
     for (int32_t i = row; i < TopRow; ++i) y -= RowHeights(i) + lw;
+  return ClampInt(y);
+}
+
+int32_t TRMGridEx::FixedWidth() const {
+  int64_t x = 0;
+  for (int32_t i = 0; i < FixedCols; ++i) x += ColWidths(i) + ColLineWidth();
+  return ClampInt(x);
+}
+
+int32_t TRMGridEx::FixedHeight() const {
+  int64_t y = 0;
+  for (int32_t i = 0; i < FixedRows; ++i) y += RowHeights(i) + RowLineWidth();
   return ClampInt(y);
 }
 

@@ -248,8 +248,9 @@ class TRMGridEx : public TObject {
   // columns from LeftCol; columns scrolled out lie left of the fixed area).
   int32_t ColStart(int32_t col) const;
   int32_t RowStart(int32_t row) const;
-  int32_t FixedWidth() const { return ColStart(FixedCols); }
-  int32_t FixedHeight() const { return RowStart(FixedRows); }
+  // Where the fixed columns (rows) end.
+  int32_t FixedWidth() const;
+  int32_t FixedHeight() const;
   // The column (row) under a pixel; -1 beyond the last.
   int32_t ColAt(int32_t x) const;
   int32_t RowAt(int32_t y) const;
