@@ -322,6 +322,23 @@ void TOstraGrideView::SplitCommand() {
   grid_->SplitCells(grid_->Selection());
 }
 
+void TOstraGrideView::InsertCommand(bool rows, bool before, int32_t count) {
+  SetDesignerModified();
+  TRMGridEx& g = *grid_;
+  if (rows) {
+    const int32_t r = g.Row();
+    if (before) for (int32_t i = 0; i < count; ++i) g.InsertRow(r);
+    else if (r == g.RowCount() - 1) g.SetRowCount(g.RowCount() + count);
+    else for (int32_t i = 0; i < count; ++i) g.InsertRow(r + 1);
+  } else {
+    const int32_t c = g.Col();
+    if (before) for (int32_t i = 0; i < count; ++i) g.InsertColumn(c);
+    else if (c == g.ColCount() - 1) g.SetColCount(g.ColCount() + count);
+    else for (int32_t i = 0; i < count; ++i) g.InsertColumn(c + 1);
+  }
+  SyncBandTexts();
+}
+
 void TOstraGrideView::DeleteRowCommand() {
   SetDesignerModified();
   grid_->DeleteRow(grid_->Row());

@@ -84,6 +84,9 @@ class TOstraGrideView : public TvrView {
   // Merges the selection; merged title rows share one band.
   void MergeCommand();
   void SplitCommand();
+  // Inserts `count` rows (columns) above (left of) the current row
+  // (column), or below (right of) it.
+  void InsertCommand(bool rows, bool before, int32_t count);
   void DeleteRowCommand();
   void DeleteColumnCommand();
   // Gives the origins of the selection's ranges the kind (gtMemo, gtPicture,

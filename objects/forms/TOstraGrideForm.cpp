@@ -4,12 +4,15 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
 #include "objects/TOstraGrideView.h"
+#include "objects/forms/TFGridInstForm.h"
 #include "objects/forms/TRMGridExControl.h"
 #include "platform/rtl/Streams.h"
 #include "platform/ui/QtText.h"
@@ -48,17 +51,11 @@ TOstraGrideForm::TOstraGrideForm(TOstraGrideView& view, QWidget* parent)
   connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto text = [](int id) { return ToQString(LoadLocaleStr(id)); };
-  TRMGridEx& g = view.Grid();
   PopupMenu = new QMenu(this);
   PopupMenu->addAction(text(kTextMerge), [this] { View.MergeCommand(); });
   PopupMenu->addAction(text(kTextSplit), [this] { View.SplitCommand(); });
   PopupMenu->addSeparator();
-  QMenu* insert = PopupMenu->addMenu(text(kTextInsert));
-  insert->addAction(text(kTextRow), [this, &g] {
-    g.InsertRow(std::max(g.Row(), g.FixedRows));
-    View.SyncBandTexts();
-  });
-  insert->addAction(text(kTextColumn), [&g] { g.InsertColumn(std::max(g.Col(), g.FixedCols)); });
+  PopupMenu->addAction(text(kTextInsert), [this] { InsertCommand(); });
   QMenu* remove = PopupMenu->addMenu(text(kTextDelete));
   remove->addAction(text(kTextColumn), [this] { View.DeleteColumnCommand(); });
   remove->addAction(text(kTextRow), [this] { View.DeleteRowCommand(); });
@@ -73,6 +70,13 @@ TOstraGrideForm::TOstraGrideForm(TOstraGrideView& view, QWidget* parent)
 }
 
 TOstraGrideForm::~TOstraGrideForm() = default;
+
+void TOstraGrideForm::InsertCommand() {
+  TFGridInstForm dialog(this);
+  if (RunInsertDialog ? RunInsertDialog(dialog) : dialog.exec() == QDialog::Accepted)
+    View.InsertCommand(dialog.RadioButton1->isChecked(), dialog.RadioButton3->isChecked(), dialog.SpinEdit1->value());
+  View.SyncBandTexts();
+}
 
 void TOstraGrideForm::Restore() {
   Engine().StreamVersion = kCurrentStreamVersion;

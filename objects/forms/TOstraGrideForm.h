@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include "platform/rtl/AnsiString.h"
 
 class QMenu;
@@ -16,6 +18,7 @@ namespace vr {
 
 class TOstraGrideView;
 class TRMGridExControl;
+class TFGridInstForm;
 
 class TOstraGrideForm : public QDialog {
  public:
@@ -27,6 +30,12 @@ class TOstraGrideForm : public QDialog {
   QMenu* PopupMenu;
   QPushButton* bOk;
   QPushButton* bCancel;
+
+  // Asks for rows or columns to insert and inserts them.
+  void InsertCommand();
+  // Runs the insert dialog; true for OK. The dialog's own modal run unless a
+  // caller puts another in place.
+  std::function<bool(TFGridInstForm&)> RunInsertDialog;
 
   // Puts the object back as it was when the editor opened.
   void Restore();

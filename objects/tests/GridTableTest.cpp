@@ -162,6 +162,40 @@ TEST_F(GridTable, BandedRowsLieInsideTheirBandCopy) {
   EXPECT_FALSE(g->GetPropertyValue("ShowTitle").AsBoolean());
 }
 
+// The insert command: rows above or below the current row, columns left or
+// right of the current column; below the last row (right of the last
+// column) the grid grows. Band rows stay where they were.
+TEST_F(GridTable, TheInsertCommandPlacesItsRowsAndColumnsAroundTheCurrentCell) {
+  struct Case {
+    bool rows, before;
+    int col, row, count;
+    int cols, rowsAfter;
+    TPoint moved;  // where the cell labelled "2,2" is afterwards
+  };
+  const std::vector<Case> cases = {
+      {true, true, 2, 2, 2, 4, 6, {2, 4}},   {true, false, 2, 2, 2, 4, 6, {2, 2}},
+      {true, false, 2, 3, 3, 4, 7, {2, 2}},  {false, true, 2, 2, 1, 5, 4, {3, 2}},
+      {false, false, 3, 1, 2, 6, 4, {2, 2}}, {false, false, 1, 1, 2, 6, 4, {4, 2}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.rows << k.before << k.col << k.row);
+    Engine().CurReport = nullptr;
+    TOstraGrideView g;
+    LabelCells(g);
+    auto b = std::make_unique<TGridBand>();
+    b->Band = std::make_unique<TvrBandView>();
+    b->FirstRow = b->LastRow = 3;
+    g.AddBand(3, std::move(b));
+    g.Grid().MoveCurrent(k.col, k.row, true, true);
+    g.InsertCommand(k.rows, k.before, k.count);
+    EXPECT_EQ(g.Grid().ColCount(), k.cols);
+    EXPECT_EQ(g.Grid().RowCount(), k.rowsAfter);
+    EXPECT_EQ(g.Grid().Cells(k.moved.X, k.moved.Y)->GetText(), "2,2");
+    ASSERT_NE(g.BandForRow(3), nullptr);
+    EXPECT_EQ(g.Grid().Cells(0, 3)->GetText(), EngineGlobals().BandNames[g.BandForRow(3)->Band->GetBandType()]);
+  }
+}
+
 // ---- the record ------------------------------------------------------------------
 
 TEST_F(GridTable, TheRecordRoundTripsThroughATemplateWithItsBands) {

@@ -12,6 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QLabel>
 #include <QTimer>
 #include <filesystem>
 
@@ -23,6 +26,7 @@
 #include "objects/ObjectKinds.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/forms/ObjectEditors.h"
+#include "objects/forms/TFGridInstForm.h"
 #include "objects/forms/TOstraGrideForm.h"
 #include "objects/forms/TRMGridExControl.h"
 #include "platform/graphics/qt/QtCanvas.h"
@@ -270,6 +274,34 @@ TEST_F(GridControl, TheEditorKeepsItsEditsOnlyOnOk) {
     EXPECT_EQ(grid().IsMergedCell(2, 2), ok);
     EXPECT_EQ(grid().Cells(1, 1)->GetText(), "before");
   }
+}
+
+// The editor's insert command asks the insert dialog, whose captions follow
+// the choice of rows or columns.
+TEST_F(GridControl, TheInsertDialogChoosesRowsOrColumnsPlaceAndCount) {
+  control.reset();
+  TOstraGrideForm form(*view);
+  AnsiString rowLabel, colLabel;
+  form.RunInsertDialog = [&](TFGridInstForm& d) {
+    EXPECT_TRUE(d.RadioButton1->isChecked());
+    EXPECT_TRUE(d.RadioButton3->isChecked());
+    EXPECT_EQ(d.SpinEdit1->value(), 1);
+    EXPECT_EQ(d.SpinEdit1->maximum(), 1000);
+    EXPECT_EQ(d.Label1->text(), QString::fromUtf8("插入的行数："));
+    d.RadioButton2->setChecked(true);
+    EXPECT_EQ(d.Label1->text(), QString::fromUtf8("插入的列数："));
+    EXPECT_EQ(d.RadioButton4->text(), QString::fromUtf8("在当前列右边插入列"));
+    d.RadioButton4->setChecked(true);
+    d.SpinEdit1->setValue(3);
+    return true;
+  };
+  grid().MoveCurrent(1, 1, true, true);
+  form.InsertCommand();
+  EXPECT_EQ(grid().ColCount(), 7);
+  EXPECT_EQ(grid().RowCount(), 4);
+  form.RunInsertDialog = [](TFGridInstForm&) { return false; };
+  form.InsertCommand();
+  EXPECT_EQ(grid().ColCount(), 7);
 }
 
 }  // namespace
