@@ -36,7 +36,7 @@ TFGridInstForm::TFGridInstForm(QWidget* parent) : QDialog(parent) {
   RadioButton3 = new QRadioButton(panel);
   RadioButton4 = new QRadioButton(panel);
   RadioButton3->setChecked(true);
-  auto* place = new QHBoxLayout(panel);
+  auto* place = new QVBoxLayout(panel);
   place->setContentsMargins(0, 0, 0, 0);
   place->addWidget(RadioButton3);
   place->addWidget(RadioButton4);

@@ -293,6 +293,7 @@ TEST_F(GridControl, TheInsertDialogChoosesRowsOrColumnsPlaceAndCount) {
     EXPECT_EQ(d.RadioButton4->text(), QString::fromUtf8("在当前列右边插入列"));
     d.RadioButton4->setChecked(true);
     d.SpinEdit1->setValue(3);
+    SavePicture(d.grab().toImage(), "grid-insert-dialog.png");
     return true;
   };
   grid().MoveCurrent(1, 1, true, true);
