@@ -20,7 +20,6 @@
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
 #include "output/TPdfWord.h"
-#include "output/TPdfWordState.h"
 
 namespace vr {
 
@@ -365,13 +364,12 @@ void TPdfContext::WriteText(bool embed) {
       currentFont = currentPiece = currentSize = 0;
     };
     page->AppendText(" BT 1 0 0 -1 0 0 Tm");
-    for (const auto& item : page->Words) {
-      if (auto* state = dynamic_cast<TPdfWordState*>(item.get())) {
-        page->AppendText(" ET" + state->Text + " BT 1 0 0 -1 0 0 Tm");
-        resetState();
-        continue;
-      }
-      auto* word = static_cast<TPdfWord*>(item.get());
+    auto writeState = [&](std::string_view state) {
+      page->AppendText(" ET" + std::string(state) + " BT 1 0 0 -1 0 0 Tm");
+      resetState();
+    };
+    auto writeWord = [&](const TPdfWord& item) {
+      const TPdfWord* word = &item;
       TLogicalFont* f = word->Font;
       if (embed || f->Physical->IsRaster()) f = f->Base;
       const bool simulating = embed || word->Font->Physical->IsRaster();
@@ -449,10 +447,11 @@ void TPdfContext::WriteText(bool embed) {
         accumulated += width;
       }
       if (!run.empty()) flush();
-    }
+    };
+    page->Words.ForEach(writeWord, writeState);
     page->AppendText(" ET");
     // The page's words are its text now: let them go before the next page.
-    std::vector<std::unique_ptr<TObject>>().swap(page->Words);
+    page->Words.Clear();
   }
 }
 

@@ -2,12 +2,13 @@
 // image objects and their placement, and the renderer's font sizes.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "output/TPdfArray.h"
 #include "output/TPdfContext.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfWriter.h"
 #include "output/TPdfWord.h"
-#include "output/TPdfWordState.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TEnhMetafile.h"
 #include "platform/graphics/tests/EmfBuilder.h"
@@ -118,13 +119,11 @@ TEST_F(PdfPageTest, MetafilePlaysAsPathsAndWordsUnderItsOwnTransform) {
             " 3 w 0.000 1.000 0.000 RG 0 40 m 30 40 l S"
             " 1.000 1.000 1.000 rg 60 10 30 20 re b Q");
   std::vector<std::string> states;
-  TPdfWord* word = nullptr;
-  for (auto& w : page->Words) {
-    if (auto* s = dynamic_cast<TPdfWordState*>(w.get())) states.push_back(s->Text);
-    if (auto* t = dynamic_cast<TPdfWord*>(w.get())) word = t;
-  }
+  std::optional<TPdfWord> word;
+  page->Words.ForEach([&](const TPdfWord& w) { word = w; },
+                      [&](std::string_view s) { states.emplace_back(s); });
   EXPECT_EQ(states, (std::vector<std::string>{" q", " 1.00000 0 0 1.00000 10.500 20.500 cm", " Q"}));
-  ASSERT_NE(word, nullptr);
+  ASSERT_TRUE(word.has_value());
   EXPECT_EQ(word->Text, u"Note");
   EXPECT_EQ(word->X, 3000);  // the bounds' top-left corner, in hundredths
   EXPECT_EQ(word->Y, 4000);
