@@ -234,38 +234,37 @@ void TPdfPage::PlayMetafile(int x, int y, int w, int h, const TEnhMetafile& meta
 
 void TPdfPage::AddWord(const std::u16string& text, int x, int y) {
   TFontManager& fonts = PdfFontManager();
-  Words.Add(text, fonts.Current(), Context->FontSize, fonts.TextWidth(text), Context->TextColor, x, y,
-            Context->TextAscent());
+  fonts.TextWidth(text);  // registers the characters with the font
+  Words.Add(text, fonts.Current(), Context->FontSize, Context->TextColor, x, y, Context->TextAscent());
 }
 
 void TPdfPage::AddWordState(const AnsiString& text) { Words.AddState(text); }
 
-void TPdfWordList::Add(const std::u16string& text, TLogicalFont* font, int size, int width, int32_t color, int x,
-                       int y, int ascent) {
+void TPdfWordList::Add(std::u16string_view text, TLogicalFont* font, int size, int32_t color, int x, int y,
+                       int ascent) {
   // Words share a few styles: the latest ones are looked at before a new one is kept.
-  uint32_t style = static_cast<uint32_t>(styles_.size());
+  size_t style = styles_.size();
   for (size_t i = styles_.size(), seen = 0; i > 0 && seen < 16; --i, ++seen) {
     const TStyle& st = styles_[i - 1];
     if (st.Font == font && st.Size == size && st.Color == color && st.Ascent == ascent) {
-      style = static_cast<uint32_t>(i - 1);
+      style = i - 1;
       break;
     }
   }
   if (style == styles_.size()) styles_.push_back({font, size, color, ascent});
-  Put<uint8_t>(0);
-  Put<uint32_t>(style);
-  Put<int32_t>(width);
-  Put<int32_t>(x);
-  Put<int32_t>(y);
-  Put<uint32_t>(static_cast<uint32_t>(text.size()));
-  if (data_.size() % 2) data_.push_back('\0');
-  data_.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  PutNumber(uint64_t{style} << 1);
+  PutStep(lastX_, x);
+  PutStep(lastY_, y);
+  lastX_ = x;
+  lastY_ = y;
+  PutNumber(text.size());
+  for (char16_t c : text) PutNumber(c);
   ++count_;
 }
 
 void TPdfWordList::AddState(const AnsiString& text) {
-  Put<uint8_t>(1);
-  Put<uint32_t>(static_cast<uint32_t>(text.size()));
+  PutNumber(1);
+  PutNumber(text.size());
   data_ += text;
   ++count_;
 }
@@ -274,6 +273,7 @@ void TPdfWordList::Clear() {
   std::string().swap(data_);
   std::vector<TStyle>().swap(styles_);
   count_ = 0;
+  lastX_ = lastY_ = 0;
 }
 
 }  // namespace vr

@@ -4,8 +4,10 @@
 //
 // A page keeps its words packed in one buffer (TPdfWordList): a report of a
 // million rows has millions of words waiting for the end of the document,
-// so each costs its text and a few numbers, not an object of its own. The
-// font, size, colour and ascent that words share are kept once.
+// so each costs a few bytes: its position as a step from the word before,
+// its characters as variable-length numbers (one byte for ASCII), and the
+// index of its font, size, colour and ascent, which words share and which
+// are kept once.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +23,9 @@ namespace vr {
 class TLogicalFont;
 
 struct TPdfWord {
-  std::u16string_view Text;      // into the list's buffer
+  std::u16string_view Text;      // valid during the call that hands it over
   TLogicalFont* Font = nullptr;  // the current logical font when added
   int Size = 0;                  // whole page units
-  int Width = 0;                 // sum of the character widths, 1/1000 em
   int32_t Color = 0;
   int X = 0;  // top-left corner, hundredths of a page unit, y downward
   int Y = 0;
@@ -35,8 +36,7 @@ struct TPdfWord {
 // operators such as " q", a transform, " Q") replayed between them.
 class TPdfWordList {
  public:
-  void Add(const std::u16string& text, TLogicalFont* font, int size, int width, int32_t color, int x, int y,
-           int ascent);
+  void Add(std::u16string_view text, TLogicalFont* font, int size, int32_t color, int x, int y, int ascent);
   void AddState(const AnsiString& text);
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
@@ -53,45 +53,60 @@ class TPdfWordList {
     int32_t Color;
     int Ascent;
   };
-  template <class T>
-  T Get(size_t& at) const {
-    T v;
-    std::memcpy(&v, data_.data() + at, sizeof v);
-    at += sizeof v;
-    return v;
+  void PutNumber(uint64_t v) {
+    while (v >= 0x80) {
+      data_.push_back(static_cast<char>(v | 0x80));
+      v >>= 7;
+    }
+    data_.push_back(static_cast<char>(v));
   }
-  template <class T>
-  void Put(T v) {
-    data_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  void PutStep(int64_t from, int64_t to) {
+    const int64_t d = to - from;
+    PutNumber(d < 0 ? (static_cast<uint64_t>(-(d + 1)) << 1) | 1 : static_cast<uint64_t>(d) << 1);
+  }
+  uint64_t GetNumber(size_t& at) const {
+    uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto b = static_cast<unsigned char>(data_[at++]);
+      v |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) return v;
+    }
+  }
+  int64_t GetStep(size_t& at) const {
+    const uint64_t z = GetNumber(at);
+    return z & 1 ? -static_cast<int64_t>(z >> 1) - 1 : static_cast<int64_t>(z >> 1);
   }
   std::string data_;
   std::vector<TStyle> styles_;
   size_t count_ = 0;
+  int lastX_ = 0, lastY_ = 0;
 };
 
 template <class W, class S>
 void TPdfWordList::ForEach(W&& word, S&& state) const {
+  std::u16string text;
+  int x = 0, y = 0;
   for (size_t at = 0; at < data_.size();) {
-    const uint8_t kind = Get<uint8_t>(at);
-    if (kind == 1) {
-      const uint32_t n = Get<uint32_t>(at);
+    const uint64_t head = GetNumber(at);
+    if (head & 1) {
+      const size_t n = static_cast<size_t>(GetNumber(at));
       state(std::string_view(data_.data() + at, n));
       at += n;
       continue;
     }
     TPdfWord w;
-    const TStyle& st = styles_[Get<uint32_t>(at)];
+    const TStyle& st = styles_[static_cast<size_t>(head >> 1)];
     w.Font = st.Font;
     w.Size = st.Size;
     w.Color = st.Color;
     w.Ascent = st.Ascent;
-    w.Width = Get<int32_t>(at);
-    w.X = Get<int32_t>(at);
-    w.Y = Get<int32_t>(at);
-    const uint32_t n = Get<uint32_t>(at);
-    if (at % 2) ++at;  // the text starts at an even offset
-    w.Text = std::u16string_view(reinterpret_cast<const char16_t*>(data_.data() + at), n);
-    at += n * 2;
+    x = static_cast<int>(x + GetStep(at));
+    y = static_cast<int>(y + GetStep(at));
+    w.X = x;
+    w.Y = y;
+    text.resize(static_cast<size_t>(GetNumber(at)));
+    for (char16_t& c : text) c = static_cast<char16_t>(GetNumber(at));
+    w.Text = text;
     word(w);
   }
 }
