@@ -42,6 +42,13 @@ class TPdfWordList {
   bool empty() const { return count_ == 0; }
   // Gives back all the room.
   void Clear();
+  // Gives back the room kept for growing; a finished page keeps only its words.
+  void Trim() {
+    data_.shrink_to_fit();
+    styles_.shrink_to_fit();
+  }
+  size_t Bytes() const { return data_.size(); }
+  void Reserve(size_t bytes) { data_.reserve(bytes); }
   // Calls word(const TPdfWord&) or state(std::string_view) for each entry.
   template <class W, class S>
   void ForEach(W&& word, S&& state) const;
