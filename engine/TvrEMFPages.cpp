@@ -199,7 +199,7 @@ TMemoryStream& TvrEMFPages::PageStream(int index) {
 void TvrEMFPages::Hold(TvrEMFPage& page) {
   // The newest page grew while it was written: count it at its size now,
   // and give back the room its stream kept for growing when that is more
-  // than a quarter of it. The new page starts with room for about as much as
+  // than an eighth of it. The new page starts with room for about as much as
   // the last one took, so pages of a list are written without regrowing and
   // copying their streams (a page read from a file is whole already).
   size_t room = 0;
@@ -207,11 +207,11 @@ void TvrEMFPages::Hold(TvrEMFPage& page) {
     TvrEMFPage& last = *held_.back();
     if (last.Stream) {
       std::string& bytes = last.Stream->Bytes();
-      if (bytes.capacity() - bytes.size() > bytes.size() / 4) bytes.shrink_to_fit();
+      if (bytes.capacity() - bytes.size() > bytes.size() / 8) bytes.shrink_to_fit();
       const int64_t size = last.Stream->Size();
       heldBytes_ += size - last.HeldSize;
       last.HeldSize = size;
-      room = bytes.size() + bytes.size() / 8;
+      room = bytes.size() + bytes.size() / 16;
     }
   }
   if (page.Stream && page.Stream->Size() <= 1 && room > page.Stream->Bytes().capacity())
