@@ -77,6 +77,8 @@ struct TvrDesignerHooks {
   TvrViewEditorHook SubmitEditor;
   TvrViewEditorHook RoundRectEditor;         // the rounded rectangle's dialog
   TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
+  TvrViewEditorHook CrossEditor;             // the cross-tab object's dialog
+  TvrViewEditorHook CrossDictionaryEditor;   // the cross-tab's caption dictionary
 };
 
 TvrDesignerHooks& DesignerHooks();
