@@ -75,10 +75,10 @@ class TvrCrossView : public TvrView {
   void ShowEditor() override;
 
   // The four report events (each dispatched by the cross-tab list).
-  void BeforeCrossBuild();
-  void PrintColumn(int columnNo, int& width);
-  void BeforePrint(TStringList& text, TvrView* view);
-  void EndDoc();
+  virtual void BeforeCrossBuild();
+  virtual void PrintColumn(int columnNo, int& width);
+  virtual void BeforePrint(TStringList& text, TvrView* view);
+  virtual void EndDoc();
 
   // The page that holds this object, and a style template ("CellMemo" ...).
   TvrPage* OwnPage() const;

@@ -202,5 +202,212 @@ TEST_F(CrossViewPrint, AnOverWideTableGoesOnAcrossPages) {
   }
 }
 
+// Two cross-tabs whose names are one the other's start, on two pages of
+// one report: each fills only its own memos and sets only its own widths.
+TEST_F(CrossViewPrint, EachCrossTabFillsOnlyItsOwnMemos) {
+  Insert("('North','Alder',1,2,10),('South','Cedar',2,5,20)");
+  Source("Sales", "SELECT * FROM sales");
+  Cross("Cross1", "Sales\nregion;\nmonth;\nqty+;");
+  report->Pages.Add();
+  Engine().CurReport = report;
+  auto second = std::make_unique<TvrCrossView>();
+  second->Name = "Cross10";
+  second->Memo.SetText("Sales\ncustomer;\nregion;\namount+;");
+  second->DataWidth = 77;
+  report->Pages[1].AddObject(std::move(second))->CreateStyleTemplates();
+  const std::vector<Cell> cells = Build();
+  ASSERT_EQ(report->EMFPages->Count(), 2);
+  EXPECT_EQ(Rows(cells, 0), (std::vector<AnsiString>{"qty+  |     month", "region|1|2|" + LoadLocaleStr(kTextCrossGrandTotal),
+                                                     "North|2||2", "South||5|5",
+                                                     LoadLocaleStr(kTextCrossGrandTotal) + "|2|5|7"}));
+  const std::vector<AnsiString> page2 = Rows(cells, 1);
+  ASSERT_EQ(page2.size(), 5u);
+  EXPECT_EQ(page2[1], "customer|North|South|" + LoadLocaleStr(kTextCrossGrandTotal));
+  EXPECT_EQ(page2[2], "Alder|10||10");
+  for (const Cell& c : cells)
+    if (c.Page == 1 && c.Text == "10") EXPECT_EQ(c.Width, 77);
+    else if (c.Page == 0 && c.Text == "2") EXPECT_NE(c.Width, 77);
+}
+
+// No data set of that name, no records, or more row fields than the grid
+// keeps: no bands are added, the object prints nothing and the rest of the
+// page prints as usual; the field limit is reported.
+TEST_F(CrossViewPrint, NothingToPrintLeavesTheRestOfThePage) {
+  Source("Sales", "SELECT * FROM sales");
+  AnsiString many;
+  for (int i = 0; i <= kMaxCrossFields; ++i) many += "region;";
+  auto* scripted = new TScriptedUiService;
+  std::unique_ptr<TUiService> saved = InstallUiService(std::unique_ptr<TUiService>(scripted));
+  for (const AnsiString& settings : {AnsiString("Nowhere\nregion;\nmonth;\nqty+;"),
+                                     AnsiString("Sales\nregion;\nmonth;\nqty+;"),
+                                     AnsiString("Sales\nregion;\n\nqty+;"),
+                                     "Sales\n" + many + "\nmonth;\nqty+;"}) {
+    report->Pages[0].ClearObjects();
+    Cross("Cross1", settings, 200);
+    auto title = std::make_unique<TvrBandView>();
+    title->SetBandType(btReportTitle);
+    title->SetBounds(0, 0, 700, 30);
+    title->Name = "Title";
+    report->Pages[0].AddObject(std::move(title));
+    auto text = std::make_unique<TvrMemoView>();
+    text->SetBounds(20, 5, 200, 18);
+    text->Memo.Add("the page itself");
+    text->Name = "Memo1";
+    report->Pages[0].AddObject(std::move(text));
+    const std::vector<Cell> cells = Build();
+    ASSERT_EQ(cells.size(), 1u) << settings;
+    EXPECT_EQ(cells[0].Text, "the page itself");
+  }
+  InstallUiService(std::move(saved));
+  ASSERT_EQ(scripted->Asked.size(), 1u);
+  EXPECT_NE(scripted->Asked[0].Text.find("Cross1"), AnsiString::npos);
+}
+
+// A cross-tab whose handlers record when they run.
+class TRecordingCross : public TvrCrossView {
+ public:
+  explicit TRecordingCross(std::vector<AnsiString>& log) : log_(log) {}
+  void BeforeCrossBuild() override { log_.push_back(Name + ".build"); }
+  void PrintColumn(int, int&) override { log_.push_back(Name + ".column"); }
+  void BeforePrint(TStringList&, TvrView*) override { log_.push_back(Name + ".print"); }
+  void EndDoc() override { log_.push_back(Name + ".end"); }
+
+ private:
+  std::vector<AnsiString>& log_;
+};
+
+TEST(CrossViewEvents, NewestObjectFirstThenTheHostAndEachLeavesOnlyItself) {
+  InstallObjectKinds();
+  StartEngine();
+  std::vector<AnsiString> log;
+  TvrReport first, second;
+  auto host = [&log](TvrReport& r, const AnsiString& who) {
+    r.OnBeforeCrossBuild = [&log, who] { log.push_back(who + ".build"); };
+    r.OnPrintColumn = [&log, who](int, int&) { log.push_back(who + ".column"); };
+    r.OnBeforePrint = [&log, who](TStringList&, TvrView*) { log.push_back(who + ".print"); };
+    r.OnEndDoc = [&log, who] { log.push_back(who + ".end"); };
+  };
+  host(first, "host1");
+  host(second, "host2");
+  auto make = [&log](TvrReport& r, const AnsiString& name) {
+    Engine().CurReport = &r;
+    auto v = std::make_unique<TRecordingCross>(log);
+    v->Name = name;
+    return v;
+  };
+  auto a = make(first, "A");
+  auto b = make(second, "B");  // another report: a viewer's second tab
+  auto c = make(first, "C");
+  Engine().CurReport = nullptr;
+  auto fire = [&](TvrReport& r) {
+    log.clear();
+    int width = 0;
+    TStringList text;
+    r.OnBeforeCrossBuild();
+    r.OnPrintColumn(1, width);
+    r.OnBeforePrint(text, nullptr);
+    r.OnEndDoc();
+    return log;
+  };
+  using Log = std::vector<AnsiString>;
+  EXPECT_EQ(fire(first), (Log{"C.build", "A.build", "host1.build", "C.column", "A.column", "host1.column",
+                              "C.print", "A.print", "host1.print", "C.end", "A.end", "host1.end"}));
+  EXPECT_EQ(fire(second), (Log{"B.build", "host2.build", "B.column", "host2.column", "B.print", "host2.print",
+                               "B.end", "host2.end"}));
+  EXPECT_EQ(CrossViewsOf(&first), (std::vector<TvrCrossView*>{c.get(), a.get()}));
+  a.reset();  // the older one goes first
+  EXPECT_EQ(fire(first), (Log{"C.build", "host1.build", "C.column", "host1.column", "C.print", "host1.print",
+                              "C.end", "host1.end"}));
+  c.reset();
+  EXPECT_EQ(fire(first), (Log{"host1.build", "host1.column", "host1.print", "host1.end"}));
+  EXPECT_TRUE(CrossViewsOf(&first).empty());
+  // A report that goes before its object: the object is left unhooked.
+  {
+    auto report = std::make_unique<TvrReport>();
+    auto orphan = make(*report, "D");
+    report.reset();
+    EXPECT_EQ(orphan->Report, nullptr);
+  }
+  EXPECT_EQ(fire(second).front(), "B.build");
+}
+
+TEST(CrossViewRecord, RoundTripAndOlderRecordsTakeTheDefaults) {
+  InstallObjectKinds();
+  StartEngine();
+  TvrCrossView v;
+  v.Name = "Cross1";
+  v.InternalFrame = true;
+  v.RepeatCaptions = true;
+  v.ShowHeader = false;
+  v.ShowRowGrandTotal = false;
+  v.ShowColGrandTotal = false;
+  v.DataWidth = 50;
+  v.HeaderWidth = 70;
+  v.HeaderHeight = 30;
+  v.Dictionary.SetText("region=Region\r\namount+=Amount");
+  v.MaxNameLen = 8;
+  v.DataCaption = "Values";
+  TMemoryStream s;
+  v.SaveToStream(s);
+  EXPECT_EQ(v.RecordSubFormat, kCrossRecordVersion);
+  s.SetPosition(0);
+  TvrCrossView r;
+  r.LoadFromStream(s);
+  EXPECT_EQ(s.Position(), s.GetSize());
+  EXPECT_TRUE(r.InternalFrame && r.RepeatCaptions && !r.ShowHeader && !r.ShowRowGrandTotal && !r.ShowColGrandTotal);
+  EXPECT_EQ(std::vector<int>({r.DataWidth, r.HeaderWidth, r.HeaderHeight, r.MaxNameLen}),
+            std::vector<int>({50, 70, 30, 8}));
+  EXPECT_EQ(r.Dictionary.Text(), v.Dictionary.Text());
+  EXPECT_EQ(r.DataCaption, "Values");
+  EXPECT_EQ(r.GetPropertyValue("DataWidth").AsInteger(), 50);
+  r.SetPropertyValue("showheader", Variant(true));
+  EXPECT_TRUE(r.ShowHeader);
+
+  // Version 0: three Booleans after the common record.
+  TvrCrossView old;
+  old.RecordSubFormat = 0;
+  TMemoryStream s0;
+  old.TvrView::SaveToStream(s0);
+  for (uint8_t b : {1, 0, 1}) s0.WriteBuffer(&b, 1);
+  s0.SetPosition(0);
+  TvrCrossView loaded;
+  loaded.Dictionary.Add("stale=1");
+  loaded.LoadFromStream(s0);
+  EXPECT_EQ(s0.Position(), s0.GetSize());
+  EXPECT_TRUE(loaded.InternalFrame && !loaded.RepeatCaptions && loaded.ShowHeader);
+  EXPECT_TRUE(loaded.ShowRowGrandTotal && loaded.ShowColGrandTotal);
+  EXPECT_EQ(loaded.DataWidth, -1);
+  EXPECT_EQ(loaded.HeaderWidth, -1);
+  EXPECT_EQ(loaded.MaxNameLen, 100);
+  EXPECT_EQ(loaded.DataCaption, "Data");
+  EXPECT_EQ(loaded.Dictionary.Count(), 0);
+}
+
+// The seven templates come with the first drawing, hidden, named by their
+// prefix and the object's name; a second drawing adds none.
+TEST_F(CrossViewPrint, FirstDrawingMakesTheStyleTemplatesOnce) {
+  Engine().CurReport = report;
+  auto v = std::make_unique<TvrCrossView>();
+  v->Name = "Cross1";
+  TvrCrossView* view = report->Pages[0].AddObject(std::move(v));
+  testing::TRecordingCanvas canvas;
+  view->Draw(canvas);
+  view->Draw(canvas);
+  std::vector<AnsiString> names;
+  for (int i = 0; i < report->Pages[0].ObjectList.Count(); ++i) {
+    TvrView* o = report->Pages[0].ObjectList[i];
+    if (o == view) continue;
+    names.push_back(o->Name);
+    EXPECT_FALSE(o->IsVisible());
+    EXPECT_EQ(o->Restrictions, vrNoResize | vrNoMove | vrNoDelete);
+  }
+  EXPECT_EQ(names, (std::vector<AnsiString>{"ColumnHeaderMemoCross1", "ColumnTotalMemoCross1",
+                                            "GrandColumnTotalMemoCross1", "RowHeaderMemoCross1", "CellMemoCross1",
+                                            "RowTotalMemoCross1", "GrandRowTotalMemoCross1"}));
+  // Deleting the object takes its templates with it.
+  report->Pages[0].DeleteObject(report->Pages[0].ObjectList.IndexOf(view));
+  EXPECT_EQ(report->Pages[0].ObjectList.Count(), 0);
+}
+
 }  // namespace
 }  // namespace vr
