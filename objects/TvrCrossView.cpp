@@ -23,6 +23,7 @@
 #include "engine/ValueFormatting.h"
 #include "platform/data/TDataSet.h"
 #include "platform/graphics/TCanvas.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TextHelpers.h"
 #include "platform/rtl/UiService.h"
@@ -887,7 +888,11 @@ void TvrCrossView::BeforePrint(TStringList& text, TvrView* view) {
   auto format = [memo](const Variant& value) {
     if (value.IsNull()) return AnsiString();
     if ((memo->Flags & mfHideZeros) && value.IsNumeric() && value.AsFloat() == 0) return AnsiString();
-    return FormatValue(value, memo->FormatCode, memo->FormatText);
+    try {
+      return FormatValue(value, memo->FormatCode, memo->FormatText);
+    } catch (const Exception&) {
+      return value.AsString();  // a caption under a number format: its text
+    }
   };
   AnsiString out;
   if (col >= rhd && row > chd) {
