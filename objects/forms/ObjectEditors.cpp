@@ -6,6 +6,8 @@
 #include "objects/forms/TvrRoundRectForm.h"
 #include "objects/TvrBarCodeView.h"
 #include "objects/forms/TvrBarCodeForm.h"
+#include "objects/TvrCrossView.h"
+#include "objects/forms/TvrCrossForm.h"
 
 namespace vr {
 
@@ -15,6 +17,12 @@ void InstallQtObjectEditors() {
   };
   DesignerHooks().BarCodeEditor = [](TvrView* view) {
     if (auto* barcode = dynamic_cast<TvrBarCodeView*>(view)) ShowBarCodeEditor(*barcode);
+  };
+  DesignerHooks().CrossEditor = [](TvrView* view) {
+    if (auto* cross = dynamic_cast<TvrCrossView*>(view)) ShowCrossEditor(*cross);
+  };
+  DesignerHooks().CrossDictionaryEditor = [](TvrView* view) {
+    if (auto* cross = dynamic_cast<TvrCrossView*>(view)) ShowCrossDictionaryEditor(*cross);
   };
 }
 
