@@ -11,6 +11,7 @@
 #include <map>
 
 #include "engine/EngineStart.h"
+#include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
@@ -199,6 +200,72 @@ TEST_F(CrossViewPrint, AnOverWideTableGoesOnAcrossPages) {
     EXPECT_EQ(second[1].substr(0, 18), repeat ? "region|Customer 21" : "Customer 21|Custom");
     EXPECT_EQ(second[2].find("North") != AnsiString::npos, repeat) << second[2];
     EXPECT_EQ(firstLeft, report->Pages[0].LeftLimit()) << repeat;
+  }
+}
+
+// The options: no header (one corner memo with its diagonals and the
+// dictionary's text, left and top, caption rows as high as HeaderHeight),
+// three cell fields with the internal frame (only the first value line has
+// a top side, only the last a bottom side), a cell name cut by MaxNameLen
+// (asterisks and a footnote), and the grand-total row left out.
+TEST_F(CrossViewPrint, HeaderInternalFrameFootnotesAndHiddenGrandTotal) {
+  Insert("('North','Alder',1,2,10),('South','Cedar',2,5,20)");
+  Source("Sales", "SELECT * FROM sales");
+  TvrCrossView* view = Cross("Cross1", "Sales\nregion;\nmonth;\nqty+;amount+;qty+max;");
+  view->ShowHeader = false;
+  view->HeaderHeight = 30;
+  view->Dictionary.SetText("Region / Month");
+  view->InternalFrame = true;
+  view->ShowRowGrandTotal = false;
+  std::vector<Cell> cells = Build();
+  const Cell* corner = Find(cells, "Region / Month");
+  ASSERT_TRUE(corner);
+  EXPECT_EQ(corner->Frame, frAll);
+  EXPECT_EQ(corner->Height, 30);
+  const AnsiString all = LoadLocaleStr(kTextCrossGrandTotal);
+  // No grand-total row: the last printed line is South's third one.
+  EXPECT_EQ(Rows(cells, 0).back(), "|5|5");
+  EXPECT_EQ(Find(cells, all)->Top, Find(cells, "1")->Top);  // the grand-total column's caption
+  // North's three value lines under month 1: qty 2, amount 10, max qty 2.
+  std::vector<const Cell*> north;
+  for (const Cell& c : cells)
+    if (c.Left == Find(cells, "1")->Left && c.Top >= corner->Top + corner->Height && c.Top < Find(cells, "South")->Top && (c.Text == "2" || c.Text == "10"))
+      north.push_back(&c);
+  ASSERT_EQ(north.size(), 3u);
+  EXPECT_EQ(north[0]->Frame, frLeft | frRight | frTop);
+  EXPECT_EQ(north[1]->Frame, frLeft | frRight);
+  EXPECT_EQ(north[2]->Frame, frLeft | frRight | frBottom);
+
+  // A cell name longer than MaxNameLen in the data caption column.
+  report->Pages[0].ClearObjects();
+  view = Cross("Cross1", "Sales\nregion;\nmonth;\nqty+;amount+;");
+  view->MaxNameLen = 5;
+  cells = Build();
+  EXPECT_NE(Find(cells, "qty+\r\n*"), nullptr);
+  EXPECT_NE(Find(cells, "* - amount+"), nullptr);
+}
+
+TEST_F(CrossViewPrint, PopupTogglesChangeNothingUnderNoModify) {
+  struct TMenu : TvrPopupMenu {
+    std::vector<std::function<void(bool)>> Toggles;
+    std::vector<bool> Enabled;
+    void AddSeparator() override {}
+    void AddCommand(const AnsiString&, std::function<void()>) override {}
+    void AddCheck(const AnsiString&, bool, bool enabled, std::function<void(bool)> onClick) override {
+      Toggles.push_back(std::move(onClick));
+      Enabled.push_back(enabled);
+    }
+  };
+  TvrCrossView* view = Cross("Cross1", "");
+  for (const bool locked : {true, false}) {
+    view->Restrictions = locked ? vrNoModify : 0;
+    TMenu menu;
+    view->FillPopupMenu(menu);
+    ASSERT_EQ(menu.Toggles.size(), 3u);
+    EXPECT_EQ(menu.Enabled[0], !locked);
+    for (auto& t : menu.Toggles) t(true);
+    EXPECT_EQ(view->RepeatCaptions, !locked);
+    EXPECT_EQ(view->InternalFrame, !locked);
   }
 }
 
