@@ -7,6 +7,11 @@
 
 #include <unistd.h>
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <filesystem>
+
 #include <algorithm>
 #include <map>
 
@@ -22,6 +27,7 @@
 #include "objects/ObjectKinds.h"
 #include "objects/TvrCrossView.h"
 #include "platform/data/TADOConnection.h"
+#include "platform/graphics/qt/QtCanvas.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
@@ -459,7 +465,27 @@ TEST_F(CrossViewPrint, FirstDrawingMakesTheStyleTemplatesOnce) {
   TvrCrossView* view = report->Pages[0].AddObject(std::move(v));
   testing::TRecordingCanvas canvas;
   view->Draw(canvas);
-  view->Draw(canvas);
+  // The second drawing, on a picture for a person to look at
+  // (<build>/objects/cross-tab/designer.png).
+  {
+    static int argc = 1;
+    static char arg0[] = "vessa_objects_tests";
+    static char* argv[] = {arg0, nullptr};
+    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);  // kept until the process ends
+    QImage image(400, 140, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      TQtCanvas qt(&painter);
+      const uint8_t mode = Engine().DocMode;
+      Engine().DocMode = dmDesigning;
+      view->Draw(qt);
+      Engine().DocMode = mode;
+    }
+    const std::filesystem::path dir = std::filesystem::path(VESSA_BINARY_DIR) / "objects" / "cross-tab";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(image.save(QString::fromStdString((dir / "designer.png").string()), "PNG"));
+  }
   std::vector<AnsiString> names;
   for (int i = 0; i < report->Pages[0].ObjectList.Count(); ++i) {
     TvrView* o = report->Pages[0].ObjectList[i];
