@@ -504,10 +504,13 @@ void TvrCrossView::BeforeCrossBuild() {
     Skipped = true;
     return;
   }
+  sourceOwner_ = Report->Owner();
+  rowName_ = "RowDS" + Name;
+  columnName_ = "ColumnDS" + Name;
   auto source = [this](const AnsiString& name, int count, std::unique_ptr<TvrUserDataset>& owned) {
-    TComponent* owner = Report->Owner();
+    TComponent* owner = sourceOwner_;
     if (owner)
-      if (TComponent* old = owner->FindComponent(name)) delete old;  // left by a build that failed
+      if (auto* old = dynamic_cast<TvrUserDataset*>(owner->FindComponent(name))) delete old;  // left by a failed build
     auto* ds = new TvrUserDataset(owner);
     if (!owner) owned.reset(ds);
     ds->SetName(name);
@@ -515,8 +518,8 @@ void TvrCrossView::BeforeCrossBuild() {
     ds->RangeEndCount = count;
     return ds;
   };
-  RowSource = source("RowDS" + Name, Cross->Rows.Count(), ownedRows_);
-  ColumnSource = source("ColumnDS" + Name, Cross->Columns.Count(), ownedColumns_);
+  RowSource = source(rowName_, Cross->Rows.Count(), ownedRows_);
+  ColumnSource = source(columnName_, Cross->Columns.Count(), ownedColumns_);
   AddPageObjects(*page);
 }
 
@@ -930,11 +933,15 @@ void TvrCrossView::EndDoc() {
 
 void TvrCrossView::FreeBuild() {
   Cross.reset();
-  delete RowSource;
-  delete ColumnSource;
-  ownedRows_.release();
-  ownedColumns_.release();
+  // A source that the report's owner holds is freed only while the owner
+  // still has it (the owner frees what it holds when it goes first).
+  for (TvrUserDataset* source : {RowSource, ColumnSource})
+    if (source && sourceOwner_ && sourceOwner_->FindComponent(source == RowSource ? rowName_ : columnName_) == source)
+      delete source;
+  ownedRows_.reset();
+  ownedColumns_.reset();
   RowSource = ColumnSource = nullptr;
+  sourceOwner_ = nullptr;
   ColumnWidths.reset();
   HeaderHeights.reset();
   CoveredColumns.reset();

@@ -26,6 +26,7 @@ class TvrMemoView;
 class TvrPage;
 class TvrReport;
 class TvrUserDataset;
+class TComponent;
 
 // Texts of the cross-tab object.
 inline constexpr int kTextCrossGrandTotal = 55600, kTextCrossSubtotal = 55601, kTextCrossSubtotalOf = 55602,
@@ -101,6 +102,8 @@ class TvrCrossView : public TvrView {
   int ColumnWidth(int col) const;
   std::unique_ptr<TvrUserDataset> ownedRows_, ownedColumns_;  // when the report has no owner
   TvrPage* templatePage_ = nullptr;  // the page that holds the style templates
+  TComponent* sourceOwner_ = nullptr;  // the report's owner, which holds the data sources
+  AnsiString rowName_, columnName_;    // their names
 };
 
 // The report's cross-tab objects, newest first (for tests and the editor).

@@ -336,6 +336,22 @@ TEST_F(CrossViewPrint, NothingToPrintLeavesTheRestOfThePage) {
   EXPECT_NE(scripted->Asked[0].Text.find("Cross1"), AnsiString::npos);
 }
 
+// The data sources of a build belong to the report's owner; an owner that
+// goes first takes them along, and the object then leaves them alone.
+TEST_F(CrossViewPrint, DataSourcesGoWithTheOwnerOnce) {
+  Insert("('North','Alder',1,2,10)");
+  Source("Sales", "SELECT * FROM sales");
+  TvrCrossView* view = Cross("Cross1", "Sales\nregion;\nmonth;\nqty+;");
+  view->BeforeCrossBuild();
+  ASSERT_NE(view->RowSource, nullptr);
+  EXPECT_EQ(owner.FindComponent("RowDSCross1"), view->RowSource);
+  EXPECT_EQ(owner.FindComponent("ColumnDSCross1"), view->ColumnSource);
+  view->BeforeCrossBuild();  // a second build start makes them anew
+  EXPECT_EQ(owner.FindComponent("RowDSCross1"), view->RowSource);
+  owner.DestroyComponents();  // the sources (made last) go first, then the report with the object
+  report = nullptr;
+}
+
 // A cross-tab whose handlers record when they run.
 class TRecordingCross : public TvrCrossView {
  public:
