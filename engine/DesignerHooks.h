@@ -78,6 +78,8 @@ struct TvrDesignerHooks {
   TvrViewEditorHook RoundRectEditor;         // the rounded rectangle's dialog
   TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
   TvrViewEditorHook GridTableEditor;         // the grid-table object's grid editor
+  TvrViewEditorHook CrossEditor;             // the cross-tab object's dialog
+  TvrViewEditorHook CrossDictionaryEditor;   // the cross-tab's caption dictionary
 };
 
 TvrDesignerHooks& DesignerHooks();

@@ -78,6 +78,9 @@ TvrReport::TvrReport(TComponent* owner) : TComponent(owner) {
 }
 
 TvrReport::~TvrReport() {
+  // Objects leave the report's events as they go, so they go while the
+  // events are still there.
+  Pages.Clear();
   if (Engine().CurReport == this) Engine().CurReport = nullptr;
 }
 

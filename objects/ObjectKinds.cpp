@@ -9,6 +9,7 @@
 #include "objects/TOstraMoneyView.h"
 #include "objects/TvrBarCodeView.h"
 #include "objects/TOstraGrideView.h"
+#include "objects/TvrCrossView.h"
 
 namespace vr {
 
@@ -30,6 +31,7 @@ void RegisterObjectKinds() {
   RegisterAddInObject(ClassOf<TvrCheckBoxView, TvrView>(), nullptr, kCheckBoxHint);
   RegisterAddInObject(ClassOf<TvrRoundRectView, TvrView>(), nullptr, kRoundRectHint);
   RegisterAddInObject(ClassOf<TOstraGrideView, TvrView>(), nullptr, IntToStr(kTextGridTableHint));
+  RegisterAddInObject(ClassOf<TvrCrossView, TvrView>(), nullptr, IntToStr(kTextCrossHint));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 //                       rounded rectangles and shapes
 //   order-receipts      every order with its number as a barcode and its
 //                       amount in a money grid under the place names
+//   sales-by-month      a cross-tab of the sales by city and customer (rows,
+//                       with a subtotal per city) and month (columns)
 //
 //   make-sample-templates <folder>
 #include <cstdio>
@@ -24,6 +26,9 @@
 #include "objects/TvrShapeView.h"
 #include "objects/TOstraMoneyView.h"
 #include "objects/TvrBarCodeView.h"
+#include "objects/TvrCrossView.h"
+#include "engine/EngineState.h"
+#include "engine/ValueFormatting.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 
@@ -264,6 +269,34 @@ void OrderReceipts(const AnsiString& folder) {
                 "JOIN order_lines l ON l.order_id = o.id GROUP BY o.id, c.name ORDER BY o.id"});
 }
 
+void SalesByMonth(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("客户月销售");
+  TvrPage& p = r.Pages.Add();
+  Band(p, btReportTitle, 20, 40);
+  Text(p, 0, 24, 718, 24, "客户月销售额 Sales by customer and month", true);
+  Engine().CurReport = &r;
+  auto cross = std::make_unique<TvrCrossView>();
+  cross->SetBounds(20, 100, 348, 94);
+  cross->Name = NextName("Cross");
+  cross->Memo.SetText("Sales\ncity+;customer;\nmonth;\namount+;");
+  cross->RepeatCaptions = true;
+  cross->Dictionary.SetText(Utf8ToCp936("city=城市 City\r\ncustomer=客户 Customer\r\nmonth=月份 Month\r\namount+=金额 Amount"));
+  TvrCrossView* view = p.AddObject(std::move(cross));
+  view->CreateStyleTemplates();
+  // Amounts and their totals with two decimals and thousands separators.
+  for (const char* style : {"CellMemo", "ColumnTotalMemo", "GrandColumnTotalMemo", "RowTotalMemo", "GrandRowTotalMemo"})
+    if (auto* m = view->StyleTemplate(style)) m->FormatCode = MakeFormatCode(kFormatCategoryNumber, kNumberSeparated, 2, '.');
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  r.SaveToFile(folder + "sales-by-month.lrf");
+  Engine().CurReport = nullptr;
+  WriteQueries(folder + "sales-by-month.queries",
+               {"Sales=SELECT c.city, c.name AS customer, strftime('%Y-%m', o.order_date) AS month, "
+                "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM orders o JOIN customers c ON c.id = o.customer_id "
+                "JOIN order_lines l ON l.order_id = o.id GROUP BY c.city, c.name, month"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,6 +313,7 @@ int main(int argc, char** argv) {
   OrderLines(folder);
   OrderStatus(folder);
   OrderReceipts(folder);
-  std::printf("wrote 4 sample templates to %s\n", argv[1]);
+  SalesByMonth(folder);
+  std::printf("wrote 6 sample templates to %s\n", argv[1]);
   return 0;
 }

@@ -8,6 +8,8 @@
 #include "objects/forms/TvrBarCodeForm.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/forms/TOstraGrideForm.h"
+#include "objects/TvrCrossView.h"
+#include "objects/forms/TvrCrossForm.h"
 
 namespace vr {
 
@@ -20,6 +22,12 @@ void InstallQtObjectEditors() {
   };
   DesignerHooks().GridTableEditor = [](TvrView* view) {
     if (auto* grid = dynamic_cast<TOstraGrideView*>(view)) ShowGridTableEditor(*grid);
+  };
+  DesignerHooks().CrossEditor = [](TvrView* view) {
+    if (auto* cross = dynamic_cast<TvrCrossView*>(view)) ShowCrossEditor(*cross);
+  };
+  DesignerHooks().CrossDictionaryEditor = [](TvrView* view) {
+    if (auto* cross = dynamic_cast<TvrCrossView*>(view)) ShowCrossDictionaryEditor(*cross);
   };
 }
 

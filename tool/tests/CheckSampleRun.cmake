@@ -2,7 +2,8 @@
 # it wrote: prepared pages, PDF, text and CSV for each report, the grand total
 # of the sample database, "page N of M" on the last page of the two-pass one,
 # the paid and unpaid orders of the payment status, and the order numbers
-# with their amounts (from the money grids) in the order receipts. Each PDF
+# with their amounts (from the money grids) in the order receipts, and the
+# cross-tab's grand total with a city's subtotal in the sales by month. Each PDF
 # passes qpdf's check without a warning, gives its texts back through
 # pdftotext and holds its fonts as embedded subsets.
 file(REMOVE_RECURSE ${WORK})
@@ -11,7 +12,7 @@ execute_process(COMMAND ${RUN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTP
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vessa-run failed (${rc}):\n${out}\n${err}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines order-status order-receipts)
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month)
   foreach(ext lhp pdf txt csv)
     if(NOT EXISTS ${WORK}/vessa-output/${report}.${ext})
       message(FATAL_ERROR "missing ${report}.${ext}")
@@ -39,7 +40,13 @@ string(REGEX MATCH "ORD-00002[^\n]* 785.9\r?\n" second "${receipts}")
 if(NOT first OR NOT second)
   message(FATAL_ERROR "the order numbers and amounts are not in order-receipts.txt:\n${receipts}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines order-status order-receipts)
+# The cross-tab: months across, the grand total of every sale, and the
+# subtotal of the two Beijing customers in January (3,017.00 + 160.40).
+file(READ ${WORK}/vessa-output/sales-by-month.txt cross)
+if(NOT cross MATCHES "2026-01 +2026-02" OR NOT cross MATCHES "619,243\\.80" OR NOT cross MATCHES " 3,177\\.40 ")
+  message(FATAL_ERROR "sales-by-month.txt lacks its months, the grand total or a subtotal:\n${cross}")
+endif()
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month)
   set(pdf ${WORK}/vessa-output/${report}.pdf)
   execute_process(COMMAND qpdf --check ${pdf} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "No syntax or stream encoding errors found")
