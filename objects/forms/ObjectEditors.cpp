@@ -6,10 +6,12 @@
 #include "objects/forms/TvrRoundRectForm.h"
 #include "objects/TvrBarCodeView.h"
 #include "objects/forms/TvrBarCodeForm.h"
+#include "objects/forms/TvrDialogForm.h"
 
 namespace vr {
 
 void InstallQtObjectEditors() {
+  InstallQtDialogPages();
   DesignerHooks().RoundRectEditor = [](TvrView* view) {
     if (auto* rr = dynamic_cast<TvrRoundRectView*>(view)) ShowRoundRectEditor(*rr);
   };

@@ -1,0 +1,29 @@
+// Helpers for the components that report objects keep on the engine's
+// dialog host form (connections, data sets, data sources): naming them
+// after their object, finding them by name, and the name a property shows
+// for one.
+#pragma once
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+class TComponent;
+class TDataSet;
+class TDataSource;
+
+// Names a part; a name that another component of the same owner already
+// bears (a second report loaded with the same object names) leaves the
+// part unnamed instead of failing the load.
+void NameDialogHostPart(TComponent& part, const AnsiString& name);
+// The component of that name: on the dialog host form, or a qualified
+// "Form.Name" through the engine's component lookup. Nothing when absent.
+TComponent* FindDialogHostComponent(const AnsiString& name);
+// The name a property shows for a component: qualified by its form's name
+// and a point when it does not belong to the dialog host form.
+AnsiString DialogHostName(const TComponent* c);
+// The first data source (on the dialog host form, then in the global
+// containers) whose data set is `ds`; nothing when there is none.
+TDataSource* FindSourceOf(TDataSet* ds);
+
+}  // namespace vr
