@@ -164,11 +164,18 @@ TvrADODataset::~TvrADODataset() {
 TComponent* TvrADODataset::WrappedComponent() { return dataSet_.get(); }
 
 void TvrADODataset::SetDatabaseName(const AnsiString& name) {
+  Deferred.SetVariable("DataBase", Variant(name));
   dataSet_->Close();
   dataSet_->SetConnection(dynamic_cast<TADOConnection*>(FindDialogHostComponent(name)));
 }
 
-AnsiString TvrADODataset::DatabaseName() const { return DialogHostName(dataSet_->Connection()); }
+AnsiString TvrADODataset::DatabaseName() const {
+  // A name that finds no connection yet (one of the program that runs the
+  // report) is kept as it was given.
+  if (TADOConnection* c = dataSet_->Connection()) return DialogHostName(c);
+  const Variant v = Deferred.GetVariable("DataBase");
+  return v.IsNullOrEmpty() ? AnsiString() : v.AsString();
+}
 
 TDataSource* TvrADODataset::MasterByName(const AnsiString& name) {
   return FindSourceOf(dynamic_cast<TDataSet*>(FindDialogHostComponent(name)));

@@ -46,6 +46,27 @@ struct TvrPersistentField {
   AnsiString LookupResultField;  // its field that gives the value
 };
 
+// A data field, and a lookup field taking `result` of the lookup data set's
+// row whose `lookupKeys` equal this data set's `keys`.
+inline TvrPersistentField DataField(TFieldType type, const AnsiString& name, uint16_t size = 0) {
+  TvrPersistentField f;
+  f.DataType = static_cast<uint8_t>(type);
+  f.FieldName = name;
+  f.Size = size;
+  return f;
+}
+inline TvrPersistentField LookupField(TFieldType type, const AnsiString& name, uint16_t size, const AnsiString& keys,
+                                      const AnsiString& dataSet, const AnsiString& lookupKeys,
+                                      const AnsiString& result) {
+  TvrPersistentField f = DataField(type, name, size);
+  f.Lookup = true;
+  f.KeyFields = keys;
+  f.LookupDataSet = dataSet;
+  f.LookupKeyFields = lookupKeys;
+  f.LookupResultField = result;
+  return f;
+}
+
 // The persistent fields of a data set and the data sets of its lookups.
 struct TvrFieldShape {
   std::vector<TvrPersistentField> Fields;

@@ -37,6 +37,7 @@ TvrLabelControl::TvrLabelControl() : TvrStdControl(TvrControlKind::Label) {
   k.SetVariable("taLeftJustify", 0);
   k.SetVariable("taRightJustify", 1);
   k.SetVariable("taCenter", 2);
+  ApplyAutoSize();
 }
 
 void TvrLabelControl::ApplyAutoSize() {
@@ -57,7 +58,8 @@ void TvrLabelControl::SetPropertyValue(const AnsiString& name, const Variant& va
   else if (n == "AUTOSIZE") c.AutoSize = value.AsBoolean();
   else if (n == "CAPTION") c.Text = value.AsString();
   else if (n == "WORDWRAP") c.WordWrap = value.AsBoolean();
-  else return;
+  else if (n.rfind("FONT.", 0) != 0) return;
+  ApplyAutoSize();
   c.Changed();
 }
 
@@ -311,6 +313,7 @@ TvrCheckBoxControl::TvrCheckBoxControl() : TvrCheckControlBase(TvrControlKind::C
   Width = 97;
   Height = 17;
   Control().Text = "CheckBox";
+  Control().Alignment = 1;  // the caption right of the box
 }
 
 TvrRadioButtonControl::TvrRadioButtonControl() : TvrCheckControlBase(TvrControlKind::RadioButton) {
@@ -318,6 +321,7 @@ TvrRadioButtonControl::TvrRadioButtonControl() : TvrCheckControlBase(TvrControlK
   Width = 113;
   Height = 17;
   Control().Text = "RadioButton";
+  Control().Alignment = 1;
 }
 
 void TvrCheckControlBase::SetPropertyValue(const AnsiString& name, const Variant& value) {

@@ -147,11 +147,8 @@ std::unique_ptr<TvrReport> SalesReport(TComponent* owner, const SalesDatabase& d
   orders->SetPropertyValue("SQL", Variant("SELECT id, customer_id, amount FROM " + db.Prefix +
                                           "orders WHERE customer_id = :id ORDER BY id"));
   orders->SetPropertyValue("DataSource", Variant("Customers"));
-  orders->Shape.Fields = {
-      {ftInteger, "id", false, 0},
-      {ftInteger, "amount", false, 0},
-      {ftString, "cname", true, 40, "customer_id", "Customers", "id", "name"},
-  };
+  orders->Shape.Fields = {DataField(ftInteger, "id"), DataField(ftInteger, "amount"),
+                          LookupField(ftString, "cname", 40, "customer_id", "Customers", "id", "name")};
   TvrPage& page = r->Pages.Add();
   auto band = [&](int type, int top, const AnsiString& source, const AnsiString& text) {
     auto b = std::make_unique<TvrBandView>();
