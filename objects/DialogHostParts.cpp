@@ -3,9 +3,11 @@
 
 #include "engine/EngineUtils.h"
 #include "engine/TvrGlobals.h"
+#include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TComponent.h"
+#include "platform/rtl/TStringList.h"
 
 namespace vr {
 
@@ -50,6 +52,18 @@ TDataSource* FindSourceOf(TDataSet* ds) {
   for (TComponent* form : GlobalComponents())
     if (TDataSource* s = SourceAmong(*form, ds)) return s;
   return nullptr;
+}
+
+AnsiString EnumNameList(const TStringList& names) {
+  AnsiString list;
+  for (int i = 0; i < names.Count(); ++i) list += names[i] + ";";
+  return list;
+}
+
+void HostDataSetNames(TStringList& names, const TComponent* except) {
+  for (TComponent* c : EngineGlobals().DialogHostForm().ComponentList())
+    if (dynamic_cast<TDataSet*>(c) && c != except && !c->Name().empty()) names.Add(c->Name());
+  names.Sort();
 }
 
 }  // namespace vr

@@ -11,6 +11,7 @@ namespace vr {
 class TComponent;
 class TDataSet;
 class TDataSource;
+class TStringList;
 
 // Names a part; a name that another component of the same owner already
 // bears (a second report loaded with the same object names) leaves the
@@ -25,5 +26,10 @@ AnsiString DialogHostName(const TComponent* c);
 // The first data source (on the dialog host form, then in the global
 // containers) whose data set is `ds`; nothing when there is none.
 TDataSource* FindSourceOf(TDataSet* ds);
+// The names of an enumeration property: each followed by ';'.
+AnsiString EnumNameList(const TStringList& names);
+// The sorted names of the data sets on the dialog host form, without
+// `except`.
+void HostDataSetNames(TStringList& names, const TComponent* except = nullptr);
 
 }  // namespace vr

@@ -11,6 +11,7 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "objects/DialogHostParts.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/UiService.h"
@@ -25,12 +26,6 @@ constexpr int kTextNeedPermission = 1792;    // UserCanOrderBy or UserCanWhere
 constexpr int kTextNeedDataSet = 1742;       // "必须选择 UseDataSet 的值。"
 constexpr int kTextListTooLong = 55206;      // "错误", the caption of the count warning
 constexpr int kUserDataControlSize = 24;
-
-AnsiString JoinNames(const TStringList& names) {
-  AnsiString list;
-  for (int i = 0; i < names.Count(); ++i) list += names[i] + ";";
-  return list;
-}
 
 }  // namespace
 
@@ -150,7 +145,7 @@ void TOstraUserControl::ListProperties() {
     for (TComponent* c : form->ComponentList())
       if (dynamic_cast<TvrDataset*>(c) && !c->Name().empty()) sets.Add(form->Name() + "." + c->Name());
   sets.Sort();
-  AddEnumProperty("UseDataSet", JoinNames(sets), Variant());
+  AddEnumProperty("UseDataSet", EnumNameList(sets), Variant());
 }
 
 void TOstraUserControl::SaveToStream(TStream& s) {
@@ -210,7 +205,7 @@ void TOstraUserDataControlBase::ListProperties() {
         if (v && dynamic_cast<TOstraUserControlClass*>(v->WrappedComponent())) names.Add(v->Name);
       }
     }
-  AddEnumProperty("UserControl", JoinNames(names), Variant());
+  AddEnumProperty("UserControl", EnumNameList(names), Variant());
 }
 
 void TOstraUserDataControlBase::SaveToStream(TStream& s) {

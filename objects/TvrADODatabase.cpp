@@ -37,7 +37,24 @@ void TvrADODatabase::SetPropertyValue(const AnsiString& name, const Variant& val
     connection_->SetConnected(value.AsBoolean());
   }
   else if (n == "LOGINPROMPT") connection_->LoginPrompt = value.AsBoolean();
-  else if (n == "DATABASENAME") connection_->SetConnectionString(value.AsString());
+  else if (n == "DATABASENAME") connection_->SetConnectionString(UnmaskedConnectionString(value.AsString()));
+}
+
+AnsiString TvrADODatabase::UnmaskedConnectionString(const AnsiString& text) const {
+  // The inspector shows the masked form; a string edited from it carries the
+  // mask where the secret was, and the stored secret stays.
+  std::vector<TConnectionItem> items = ParseConnectionString(text);
+  const std::vector<TConnectionItem> stored = ParseConnectionString(connection_->ConnectionString());
+  bool kept = false;
+  for (TConnectionItem& item : items) {
+    if (!IsSecretConnectionKey(item.Key) || item.Value != kMaskedSecret) continue;
+    for (const TConnectionItem& old : stored)
+      if (SameText(old.Key, item.Key)) {
+        item.Value = old.Value;
+        kept = true;
+      }
+  }
+  return kept ? BuildConnectionString(items) : text;
 }
 
 Variant TvrADODatabase::GetPropertyValue(const AnsiString& name) {

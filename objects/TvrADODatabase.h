@@ -8,7 +8,8 @@
 // template stays loaded, so that it can be opened and mended.
 //
 // The connection string is stored as written; everything that shows it (the
-// inspector, scripts reading it, messages) sees the masked form.
+// inspector, scripts reading it, messages) sees the masked form, and a
+// string set back with the mask in place of a secret keeps the stored one.
 #pragma once
 
 #include <memory>
@@ -39,6 +40,7 @@ class TvrADODatabase : public TvrNonVisualControl {
   void AfterLoad() override;
 
  private:
+  AnsiString UnmaskedConnectionString(const AnsiString& text) const;
   std::unique_ptr<TADOConnection> connection_;
   bool connectAfterLoad_ = false;  // the record stored the connection as open
 };

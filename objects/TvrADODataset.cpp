@@ -248,9 +248,7 @@ void TvrADODataset::ListProperties() {
   for (TComponent* c : EngineGlobals().DialogHostForm().ComponentList())
     if (dynamic_cast<TADOConnection*>(c) && !c->Name().empty()) names.Add(c->Name());
   names.Sort();
-  AnsiString list;
-  for (int i = 0; i < names.Count(); ++i) list += names[i] + ";";
-  AddEnumProperty("Database", list, Variant());
+  AddEnumProperty("Database", EnumNameList(names), Variant());
   AddProperty("Fields", ptEditor | ptOneObject, [this] { RunEditor("Fields"); });
   for (const char* p : {"FieldCount", "EOF", "RecordCount", "IsEmpty"}) AddProperty(p, ptNone, {}, 1);
   AddProperty("Filter", ptString);

@@ -8,6 +8,7 @@
 #include "engine/TvrParser.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "objects/DialogHostParts.h"
 #include "platform/data/TDataSource.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TStringList.h"
@@ -149,12 +150,8 @@ Variant TvrADOQuery::CallMethod(const AnsiString& methodName, const Variant& p1,
 void TvrADOQuery::ListProperties() {
   TvrADODataset::ListProperties();
   TStringList names;
-  for (TComponent* c : EngineGlobals().DialogHostForm().ComponentList())
-    if (dynamic_cast<TDataSet*>(c) && c != query_ && !c->Name().empty()) names.Add(c->Name());
-  names.Sort();
-  AnsiString list;
-  for (int i = 0; i < names.Count(); ++i) list += names[i] + ";";
-  AddEnumProperty("DataSource", list, Variant());
+  HostDataSetNames(names, query_);
+  AddEnumProperty("DataSource", EnumNameList(names), Variant());
   AddProperty("Params", ptEditor, [this] { EditParams(); });
   AddProperty("SQL", ptEditor, [this] {
     AnsiString text = query_->SQLText();

@@ -3,6 +3,7 @@
 
 #include "engine/StreamRecords.h"
 #include "engine/TvrGlobals.h"
+#include "objects/DialogHostParts.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TDataSource.h"
 #include "platform/rtl/Exceptions.h"
@@ -57,9 +58,7 @@ void TvrADOTable::ListProperties() {
   TvrADODataset::ListProperties();
   auto joined = [](TStringList& names) {
     names.Sort();
-    AnsiString list;
-    for (int i = 0; i < names.Count(); ++i) list += names[i] + ";";
-    return list;
+    return EnumNameList(names);
   };
   if (!table_->TableName.empty()) {
     // An error of the database leaves the names gathered before it.
@@ -74,9 +73,8 @@ void TvrADOTable::ListProperties() {
   AddProperty("MasterFields", ptEditor | ptOneObject, [this] { RunEditor("MasterFields"); });
   {
     TStringList names;
-    for (TComponent* c : EngineGlobals().DialogHostForm().ComponentList())
-      if (dynamic_cast<TDataSet*>(c) && c != table_ && !c->Name().empty()) names.Add(c->Name());
-    AddEnumProperty("MasterSource", joined(names), Variant());
+    HostDataSetNames(names, table_);
+    AddEnumProperty("MasterSource", EnumNameList(names), Variant());
   }
   TStringList tables;
   if (TADOConnection* c = table_->Connection()) {

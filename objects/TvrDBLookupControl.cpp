@@ -10,16 +10,6 @@
 
 namespace vr {
 
-namespace {
-
-AnsiString JoinNames(const TStringList& names) {
-  AnsiString list;
-  for (int i = 0; i < names.Count(); ++i) list += names[i] + ";";
-  return list;
-}
-
-}  // namespace
-
 TvrDBLookupControl::TvrDBLookupControl() : TvrStdControl(TvrControlKind::DBLookup) {
   BaseName = "DBLookupComboBox";
   Width = 145;
@@ -69,13 +59,11 @@ void TvrDBLookupControl::ListProperties() {
     else
       for (const TFieldDef& d : ds->FieldDefs()) fields.Add(d.Name);
   }
-  AddEnumProperty("KeyField", JoinNames(fields), Variant());
-  AddEnumProperty("ListField", JoinNames(fields), Variant());
+  AddEnumProperty("KeyField", EnumNameList(fields), Variant());
+  AddEnumProperty("ListField", EnumNameList(fields), Variant());
   TStringList sets;
-  for (TComponent* c : EngineGlobals().DialogHostForm().ComponentList())
-    if (dynamic_cast<TDataSet*>(c) && !c->Name().empty()) sets.Add(c->Name());
-  sets.Sort();
-  AddEnumProperty("ListSource", JoinNames(sets), Variant());
+  HostDataSetNames(sets);
+  AddEnumProperty("ListSource", EnumNameList(sets), Variant());
   AddProperty("Text", ptNone, {}, 1);
 }
 

@@ -2,6 +2,7 @@
 #include "objects/forms/TvrDialogForm.h"
 
 #include <QtCore/QDate>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -20,6 +21,8 @@
 #include "engine/TvrReportBuild.h"
 #include "objects/TvrStdControl.h"
 #include "platform/graphics/FontSubstitution.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/ui/QtText.h"
 
@@ -302,7 +305,34 @@ QWidget* TvrDialogForm::ControlWidget(const char* objectName) const {
   return nullptr;
 }
 
+bool TvrDialogForm::PaintControl(TvrStdControl& object, TCanvas& canvas, const TRect& rect) {
+  if (object.Control().Peer || rect.Width() <= 0 || rect.Height() <= 0 || rect.Width() > 4000 ||
+      rect.Height() > 4000)
+    return false;
+  TvrDialogRun run;
+  QWidget host;
+  host.resize(rect.Width(), rect.Height());
+  Peer peer(object, &host, run);
+  QWidget* w = peer.Widget();
+  w->setGeometry(0, 0, rect.Width(), rect.Height());
+  w->setVisible(true);
+  QImage image(rect.Width(), rect.Height(), QImage::Format_ARGB32);
+  image.fill(ToQColor(object.Control().Color));
+  w->render(&image);
+  TBitmap bitmap;
+  bitmap.SetSize(rect.Width(), rect.Height());
+  for (int y = 0; y < rect.Height(); ++y) {
+    const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    std::copy(line, line + rect.Width(), bitmap.Bits() + static_cast<size_t>(y) * rect.Width());
+  }
+  canvas.DrawBitmap(rect, bitmap);
+  return true;
+}
+
 void InstallQtDialogPages() {
+  ControlPainter() = [](TvrStdControl& object, TCanvas& canvas, const TRect& rect) {
+    return TvrDialogForm::PaintControl(object, canvas, rect);
+  };
   DialogWindowHook() = [](TvrPage& page, TvrDialogRun& run) {
     TvrDialogForm form(page, run);
     const int result = form.exec();

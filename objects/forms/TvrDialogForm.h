@@ -7,7 +7,8 @@
 // object's script.
 //
 // InstallQtDialogPages puts the window into the build (it is shown only
-// when the user-interface service has a screen).
+// when the user-interface service has a screen) and lets the designer draw
+// each control as its widget.
 #pragma once
 
 #include <QtWidgets/QDialog>
@@ -17,7 +18,9 @@
 
 namespace vr {
 
+class TCanvas;
 class TvrPage;
+struct TRect;
 class TvrStdControl;
 struct TvrDialogRun;
 
@@ -28,6 +31,9 @@ class TvrDialogForm : public QDialog {
   // The widget of a control object, by the object's name; nothing when the
   // page has none.
   QWidget* ControlWidget(const char* objectName) const;
+  // Draws a control object as its widget would show it, into `rect` of a
+  // canvas (the designer's page); false while a window shows the control.
+  static bool PaintControl(TvrStdControl& object, TCanvas& canvas, const TRect& rect);
 
  private:
   class Peer;

@@ -284,6 +284,12 @@ TEST_F(AdoComponentsTest, AnUnreachableDatabaseLeavesTheTemplateLoadedAndItsPass
   EXPECT_FALSE(loaded->Connection().Connected());
   EXPECT_EQ(loaded->GetPropertyValue("DatabaseName").AsString().find("hunter2"), AnsiString::npos);
   EXPECT_EQ(loaded->Connection().ConnectionString(), stored);
+  // The masked form set back (an edit in the inspector) keeps the secret.
+  const AnsiString shown = loaded->GetPropertyValue("DatabaseName").AsString();
+  loaded->SetPropertyValue("DatabaseName", Variant(shown + ";Timeout=5"));
+  EXPECT_NE(loaded->Connection().ConnectionString().find("hunter2"), AnsiString::npos);
+  EXPECT_NE(loaded->Connection().ConnectionString().find("Timeout=5"), AnsiString::npos);
+  loaded->SetPropertyValue("DatabaseName", Variant(stored));
   // Saved again, the template keeps the stored form and the connected flag.
   TMemoryStream again;
   read.SaveToStream(again);

@@ -27,6 +27,7 @@
 #include "objects/ObjectKinds.h"
 #include "objects/TvrDialogControls.h"
 #include "objects/forms/TvrDialogForm.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -158,6 +159,22 @@ TEST_F(DialogPageWindowTest, CancelBuildsNothing) {
   });
   EXPECT_FALSE(PrepareReport(*report, pages));
   EXPECT_EQ(pages.Count(), 0);
+}
+
+// The designer draws each control as its widget: a picture of the page
+// (<build>/objects/forms/dialog-page-designer.png) for a person to look at.
+TEST_F(DialogPageWindowTest, TheDesignerDrawsTheWidgets) {
+  Engine().DocMode = dmDesigning;
+  TvrPage& dialog = report->Pages[0];
+  TBitmap page;
+  page.SetSize(dialog.DialogWidth, dialog.DialogHeight, clBtnFace);
+  for (int i = 0; i < dialog.ObjectList.Count(); ++i) dialog.ObjectList[i]->Draw(page.Canvas());
+  // The edit box's white face, inside its frame.
+  EXPECT_EQ(page.Pixel(150, 50), clWhite);
+  QImage image(reinterpret_cast<const uchar*>(page.Bits()), page.Width(), page.Height(), QImage::Format_ARGB32);
+  const std::filesystem::path dir = std::filesystem::path(VESSA_BINARY_DIR) / "objects" / "forms";
+  std::filesystem::create_directories(dir);
+  image.save(QString::fromStdString((dir / "dialog-page-designer.png").string()));
 }
 
 // A script that sets the modal result closes a shown window; without a
