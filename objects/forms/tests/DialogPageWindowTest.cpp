@@ -28,6 +28,7 @@
 #include "objects/TvrDialogControls.h"
 #include "objects/forms/TvrDialogForm.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -49,6 +50,7 @@ class DialogPageWindowTest : public ::testing::Test {
       new QApplication(argc, argv);  // lives until the process ends
     }
     InstallObjectKinds();
+    InstallQtGraphics();  // bitmaps draw through the Qt painter
   }
   void SetUp() override {
     testing::StartBuildEngine();
