@@ -28,6 +28,7 @@
 #include "objects/TvrADODatabase.h"
 #include "objects/TvrADOQuery.h"
 #include "objects/TvrADOTable.h"
+#include "objects/TvrDBLookupControl.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TDataSource.h"
 #include "platform/rtl/Streams.h"
@@ -347,6 +348,24 @@ TEST_F(AdoComponentsTest, ExpressionParametersAtDesignAndAtRunTime) {
   EXPECT_EQ(q->DataSet().FieldByName("id")->AsInteger(), 11);
   q->SetPropertyValue("Active", Variant(false));
 
+  // EXECSQL fills the marked parameters too, and runs the statement.
+  auto* update = Named<TvrADOQuery>(dialog, "Update");
+  update->SetPropertyValue("Database", Variant("Database1"));
+  update->SetPropertyValue("SQL", Variant("UPDATE orders SET amount = :amount WHERE id = 13"));
+  update->Query().Parameters().Items(0).DataType = ftInteger;
+  update->SetParamExpression(0, true);
+  update->SetParamExpressionText(0, "6 * 7");
+  update->CallMethod("EXECSQL", {}, {}, {});
+  q->SetPropertyValue("SQL", Variant("SELECT amount FROM orders WHERE id = 13"));
+  q->CallMethod("OPEN", {}, {}, {});
+  EXPECT_EQ(q->CallMethod("GETINDEXPROPERTY", Variant("FIELDS"), Variant("amount"), {}).AsInteger(), 42);
+  EXPECT_EQ(q->GetPropertyValue("SQL.Count").AsInteger(), 1);
+  q->CallMethod("CLOSE", {}, {}, {});
+  q->SetPropertyValue("SQL", Variant("SELECT id FROM orders WHERE amount > :minimum AND id > :since ORDER BY id"));
+  params.Items(0).DataType = ftInteger;
+  params.Items(1).DataType = ftInteger;
+  q->SetParamExpression(0, true);
+
   TvrView* const before = Engine().CurView;
   q->SetParamExpressionText(0, "1 +");
   EXPECT_ANY_THROW(q->FillParams());
@@ -395,6 +414,53 @@ TEST_F(AdoComponentsTest, TheParameterListOfARecordBeyondTheSqlOrTheTypeList) {
   EXPECT_EQ(read.GetParamExpression(0), "Edit1.Text");
   EXPECT_EQ(params.Items(1).DataType, ftUnknown);
   EXPECT_FALSE(read.IsParamExpression(1));
+}
+
+// The lookup control placed before its list source in the template finds
+// it once the report is loaded; its value is the chosen row's key. Without
+// a list source it offers no field names and saves an empty source name.
+TEST_F(AdoComponentsTest, TheLookupControlFindsItsListSourceAfterLoading) {
+  std::string skip;
+  auto db = MakeSalesDatabase("sqlite", skip);
+  auto r = std::make_unique<TvrReport>(&root);
+  TvrPage& dialog = r->Pages.Add();
+  dialog.PageType = ptDialogPage;
+  auto* lookup = Named<TvrDBLookupControl>(dialog, "DBLookupComboBox1");
+  auto* database = Named<TvrADODatabase>(dialog, "Database1");
+  database->SetPropertyValue("DatabaseName", Variant(db->ConnectionString));
+  auto* customers = Named<TvrADOQuery>(dialog, "Customers");
+  customers->SetPropertyValue("Database", Variant("Database1"));
+  customers->SetPropertyValue("SQL", Variant("SELECT id, name FROM customers ORDER BY name"));
+  lookup->SetPropertyValue("ListSource", Variant("Customers"));
+  lookup->SetPropertyValue("KeyField", Variant("id"));
+  lookup->SetPropertyValue("ListField", Variant("name"));
+  EXPECT_EQ(lookup->GetPropertyValue("ListSource").AsString(), "Customers");
+  TvrReport read(&root);
+  ASSERT_TRUE(RoundTrip(r, read));
+  auto* loaded = Find<TvrDBLookupControl>(read, "DBLookupComboBox1");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->GetPropertyValue("ListSource").AsString(), "Customers");
+  loaded->SetPropertyValue("Text", Variant(2));
+  EXPECT_EQ(loaded->GetPropertyValue("Text").AsInteger(), 2);
+  EXPECT_EQ(loaded->Control().Text, "Bolt");
+  loaded->SetPropertyValue("Text", Variant(99));  // no such row: nothing chosen
+  EXPECT_EQ(loaded->GetPropertyValue("Text").AsString(), "");
+  ASSERT_EQ(loaded->Control().LookupRows().size(), 3u);
+  EXPECT_EQ(loaded->Control().LookupRows()[0].second, "Acme");
+  loaded->ListProperties();
+  ASSERT_TRUE(loaded->FindProperty("KeyField")->EnumNames);
+  EXPECT_EQ(loaded->FindProperty("KeyField")->EnumNames->Count(), 2);
+
+  TvrDBLookupControl alone;
+  alone.SetPropertyValue("ListSource", Variant("Nothing"));
+  alone.ListProperties();
+  EXPECT_EQ(alone.FindProperty("KeyField")->EnumNames->Count(), 0);
+  TMemoryStream s;
+  Engine().StreamVersion = kCurrentStreamVersion;
+  alone.SaveToStream(s);
+  // The record ends with three strings: an empty source, key and list field.
+  s.SetPosition(s.Size() - 9);
+  EXPECT_EQ(ReadString(s), "");
 }
 
 }  // namespace
