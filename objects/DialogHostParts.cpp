@@ -11,6 +11,25 @@
 
 namespace vr {
 
+TvrHostParts::~TvrHostParts() {
+  while (!parts_.empty()) {
+    TComponent* p = parts_.back();
+    parts_.pop_back();
+    p->RemoveFreeNotification(this);
+    delete p;
+  }
+}
+
+void TvrHostParts::Notification(TComponent* c, TOperation op) {
+  TComponent::Notification(c, op);
+  if (op != TOperation::opRemove) return;
+  for (size_t i = 0; i < parts_.size(); ++i)
+    if (parts_[i] == c) {
+      parts_.erase(parts_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
 void NameDialogHostPart(TComponent& part, const AnsiString& name) {
   try {
     part.SetName(name);

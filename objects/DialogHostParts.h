@@ -4,14 +4,38 @@
 // for one.
 #pragma once
 
-#include "platform/rtl/AnsiString.h"
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/TComponent.h"
 
 namespace vr {
 
-class TComponent;
 class TDataSet;
 class TDataSource;
 class TStringList;
+
+// The parts an object keeps on the dialog host form: freed with the object
+// (last added first), and let go of when the host form frees one first (the
+// engine stopped while a report was still loaded).
+class TvrHostParts : public TComponent {
+ public:
+  TvrHostParts() = default;
+  ~TvrHostParts() override;
+  template <class T>
+  T* Add(std::unique_ptr<T> part) {
+    T* p = part.release();
+    parts_.push_back(p);
+    p->FreeNotification(this);
+    return p;
+  }
+
+ protected:
+  void Notification(TComponent* c, TOperation op) override;
+
+ private:
+  std::vector<TComponent*> parts_;
+};
 
 // Names a part; a name that another component of the same owner already
 // bears (a second report loaded with the same object names) leaves the

@@ -20,13 +20,13 @@ constexpr int kTextErrorCaption = 55206;  // "错误"
 TvrADODatabase::TvrADODatabase() {
   BaseName = "Database";
   Flags |= kFlagNoUndo;
-  connection_ = std::make_unique<TADOConnection>(&EngineGlobals().DialogHostForm());
+  connection_ = parts_.Add(std::make_unique<TADOConnection>(&EngineGlobals().DialogHostForm()));
   connection_->LoginPrompt = false;
 }
 
 TvrADODatabase::~TvrADODatabase() = default;
 
-TComponent* TvrADODatabase::WrappedComponent() { return connection_.get(); }
+TComponent* TvrADODatabase::WrappedComponent() { return connection_; }
 
 void TvrADODatabase::SetPropertyValue(const AnsiString& name, const Variant& value) {
   TvrNonVisualControl::SetPropertyValue(name, value);

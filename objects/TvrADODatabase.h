@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/TvrView.h"
+#include "objects/DialogHostParts.h"
 
 namespace vr {
 
@@ -41,7 +42,8 @@ class TvrADODatabase : public TvrNonVisualControl {
 
  private:
   AnsiString UnmaskedConnectionString(const AnsiString& text) const;
-  std::unique_ptr<TADOConnection> connection_;
+  TvrHostParts parts_;
+  TADOConnection* connection_;  // one of parts_
   bool connectAfterLoad_ = false;  // the record stored the connection as open
 };
 

@@ -140,13 +140,13 @@ template class TvrShapedDataSet<TADOQuery>;
 
 // ---- the object ------------------------------------------------------------------
 
-TvrADODataset::TvrADODataset(std::unique_ptr<TCustomADODataSet> dataSet) : dataSet_(std::move(dataSet)) {
+TvrADODataset::TvrADODataset(std::unique_ptr<TCustomADODataSet> dataSet) : dataSet_(parts_.Add(std::move(dataSet))) {
   TComponent& host = EngineGlobals().DialogHostForm();
   dataSet_->EnableBCD = false;
-  source_ = std::make_unique<TDataSource>(&host);
-  source_->SetDataSet(dataSet_.get());
-  engineDataSet_ = std::make_unique<TvrDBDataSet>(&host);
-  engineDataSet_->SetDataSource(source_.get());
+  source_ = parts_.Add(std::make_unique<TDataSource>(&host));
+  source_->SetDataSet(dataSet_);
+  engineDataSet_ = parts_.Add(std::make_unique<TvrDBDataSet>(&host));
+  engineDataSet_->SetDataSource(source_);
   Flags |= kFlagNoUndo;
   Shape.LookupSource = [this](const TvrPersistentField& f) -> TDataSet* {
     AnsiString name = Deferred.GetVariable("." + f.FieldName).AsString();
@@ -155,13 +155,9 @@ TvrADODataset::TvrADODataset(std::unique_ptr<TCustomADODataSet> dataSet) : dataS
   };
 }
 
-TvrADODataset::~TvrADODataset() {
-  engineDataSet_.reset();
-  source_.reset();
-  dataSet_.reset();
-}
+TvrADODataset::~TvrADODataset() = default;
 
-TComponent* TvrADODataset::WrappedComponent() { return dataSet_.get(); }
+TComponent* TvrADODataset::WrappedComponent() { return dataSet_; }
 
 void TvrADODataset::SetDatabaseName(const AnsiString& name) {
   Deferred.SetVariable("DataBase", Variant(name));
@@ -336,7 +332,7 @@ void TvrADODataset::ApplyDeferred() {
 void TvrADODataset::AfterLoad() {
   TvrNonVisualControl::AfterLoad();
   try {
-    const bool isTable = dynamic_cast<TADOTable*>(dataSet_.get()) != nullptr;
+    const bool isTable = dynamic_cast<TADOTable*>(dataSet_) != nullptr;
     ApplyMaster(Deferred.GetVariable(isTable ? "MasterSource" : "DataSource").AsString());
   } catch (const Exception&) {
   }

@@ -21,6 +21,7 @@
 
 #include "engine/TvrVariables.h"
 #include "engine/TvrView.h"
+#include "objects/DialogHostParts.h"
 #include "objects/TvrADODatabase.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TADOTable.h"
@@ -140,9 +141,10 @@ class TvrADODataset : public TvrNonVisualControl {
   bool RunEditor(const AnsiString& property);
 
  private:
-  std::unique_ptr<TCustomADODataSet> dataSet_;
-  std::unique_ptr<TDataSource> source_;
-  std::unique_ptr<TvrDBDataSet> engineDataSet_;
+  TvrHostParts parts_;  // the three below, freed last added first
+  TCustomADODataSet* dataSet_;
+  TDataSource* source_;
+  TvrDBDataSet* engineDataSet_;
 };
 
 }  // namespace vr
