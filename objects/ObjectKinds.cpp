@@ -8,6 +8,7 @@
 #include "objects/TvrShapeView.h"
 #include "objects/TOstraMoneyView.h"
 #include "objects/TvrBarCodeView.h"
+#include "objects/TOstraGrideView.h"
 #include "objects/TvrADODatabase.h"
 #include "objects/TvrADOQuery.h"
 #include "objects/TvrADOTable.h"
@@ -40,6 +41,7 @@ void RegisterObjectKinds() {
   RegisterAddInObject(ClassOf<TvrShapeView, TvrView>(), nullptr, kShapeHint);
   RegisterAddInObject(ClassOf<TvrCheckBoxView, TvrView>(), nullptr, kCheckBoxHint);
   RegisterAddInObject(ClassOf<TvrRoundRectView, TvrView>(), nullptr, kRoundRectHint);
+  RegisterAddInObject(ClassOf<TOstraGrideView, TvrView>(), nullptr, IntToStr(kTextGridTableHint));
   RegisterAddInObject(ClassOf<TOstraUserControl, TvrView>(), nullptr, kUserControlHint);
   RegisterAddInObject(ClassOf<TOstraSimpleWhere, TvrView>(), nullptr, kSimpleWhereHint);
   // The dialog-page controls, in the order of their tool buttons.
