@@ -1,6 +1,8 @@
 // Data-set helpers of the engine.
 #include "engine/DataSetHelpers.h"
 
+#include "engine/TvrGlobals.h"
+
 #include "engine/TvrBand.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrPage.h"
@@ -109,6 +111,14 @@ bool DataBandOf(int bandType, int& dataBand) {
 
 }  // namespace
 
+TComponent* FindReportDataComponent(TvrReport* report, const AnsiString& name) {
+  TComponent* c = FindComponentByPath(report ? report->Owner() : nullptr, name);
+  // The data sets of a report's own database objects live on the dialog
+  // host form.
+  if (!c && name.find('.') == AnsiString::npos) c = EngineGlobals().DialogHostForm().FindComponent(name);
+  return c;
+}
+
 TDataSet* GetDefaultDataSet() {
   TvrEngineState& st = Engine();
   TvrDataset* source = st.CurReport ? st.CurReport->Dataset : nullptr;
@@ -143,7 +153,7 @@ TvrDataset* GetDataSetByName(const AnsiString& name, bool& isVirtual, std::uniqu
     isVirtual = true;
   } else {
     TvrReport* report = Engine().CurReport;
-    TComponent* c = FindComponentByPath(report ? report->Owner() : nullptr, name);
+    TComponent* c = FindReportDataComponent(report, name);
     if (c) {
       result = dynamic_cast<TvrDataset*>(c);
       if (!result) throw EInvalidCast("Invalid class typecast");
@@ -205,7 +215,7 @@ void FindDataSetField(const AnsiString& path, TDataSet*& dataSet, AnsiString& fi
       if (dataSet) fieldName = FindFieldName(dataSet, StripQuotes(path));
       break;
     case 1:
-      dataSet = AsDataSet(FindComponentByPath(report ? report->Owner() : nullptr, parts[0]));
+      dataSet = AsDataSet(FindReportDataComponent(report, parts[0]));
       fieldName = FindFieldName(dataSet, StripQuotes(parts[1]));
       break;
     case 2:

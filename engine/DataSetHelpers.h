@@ -12,6 +12,7 @@ namespace vr {
 
 class TDataSource;
 class TStringList;
+class TvrReport;
 
 // ---- blob fields --------------------------------------------------------
 
@@ -56,6 +57,10 @@ TDataSource* vrFindDataSource(TComponent* owner, TDataSet* dataSet);
 // of the current report, or of the current page's data band of the current
 // band's group; nothing unless that source walks a data set.
 TDataSet* GetDefaultDataSet();
+// A component that a report's data reference names: through the report
+// owner's lookup, else (an unqualified name) on the dialog host form, where
+// the report's own database objects keep their data sets.
+TComponent* FindReportDataComponent(TvrReport* report, const AnsiString& name);
 // The data source of a name, initialised. A name starting with a digit 1 to
 // 9 makes a virtual source of that many records (EConvertError when the name
 // is not a whole number), owned by `virtualSource`, and sets isVirtual.

@@ -80,6 +80,18 @@ struct TvrDesignerHooks {
   TvrViewEditorHook GridTableEditor;         // the grid-table object's grid editor
   TvrViewEditorHook CrossEditor;             // the cross-tab object's dialog
   TvrViewEditorHook CrossDictionaryEditor;   // the cross-tab's caption dictionary
+  // The lines editor dialog: edits the text (lines separated by CR LF);
+  // true on OK.
+  std::function<bool(AnsiString& text)> LinesEditor;
+  // The data-link file chooser ("*.udl"): true and the chosen path on OK.
+  std::function<bool(AnsiString& path)> DataLinkFileChooser;
+  // The editors of a database object's property ("Fields", "MasterFields",
+  // "SQL", "Params"); true when the object was changed.
+  std::function<bool(TvrView* view, const AnsiString& property)> DataSetEditor;
+  // The field chooser of a user control's field list and the condition and
+  // sort editors of a query-condition object ("UserFields", "Wheres",
+  // "OrderBys"); true when the object was changed.
+  std::function<bool(TvrView* view, const AnsiString& property)> UserControlEditor;
 };
 
 TvrDesignerHooks& DesignerHooks();

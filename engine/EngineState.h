@@ -90,7 +90,16 @@ struct TvrEngineState {
   // The data dictionary's values of a field path ("source."field""), record
   // by record.
   std::function<void(const AnsiString& fieldPath, TStringList& values)> GetFieldValues;
+  // The report error callback (caption, message, report name, level) that a
+  // program with a window to show errors in installs; without one, errors
+  // go to the error dialog of the user-interface service.
+  std::function<void(const AnsiString& caption, const AnsiString& message, const AnsiString& reportName,
+                     int level)>
+      ReportErrorHook;
 };
+
+// Reports an error through ReportErrorHook, or the error dialog without one.
+void ReportError(const AnsiString& caption, const AnsiString& message, int level = 1);
 
 // Sets a field of the engine state (or any place) for the length of a scope
 // and puts its earlier value back when the scope ends, however it ends.

@@ -12,9 +12,11 @@
 #include "engine/EngineState.h"
 #include "engine/TvrExportFilter.h"
 #include "engine/TvrFunctionLibrary.h"
+#include "engine/TvrReport.h"
 #include "engine/TvrView.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/UiService.h"
 
 namespace vr {
 
@@ -23,6 +25,15 @@ void (*MakeBitmapDormant)(TBitmap* bmp) = nullptr;
 TvrEngineState& Engine() {
   static TvrEngineState state;
   return state;
+}
+
+void ReportError(const AnsiString& caption, const AnsiString& message, int level) {
+  TvrEngineState& e = Engine();
+  if (e.ReportErrorHook) {
+    e.ReportErrorHook(caption, message, e.CurReport ? e.CurReport->ReportName : AnsiString(), level);
+    return;
+  }
+  UiService().ShowError(caption, message);
 }
 
 TvrRegistries::TvrRegistries() = default;

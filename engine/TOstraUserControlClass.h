@@ -7,10 +7,32 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/rtl/TComponent.h"
 
 namespace vr {
+
+// Room of the field, condition and sort lists: at most this many entries.
+inline constexpr int kUserListRoom = 21;
+
+// A field the viewer may use, with the caption shown for it.
+struct TOstraUserField {
+  AnsiString FieldName;
+  AnsiString Caption;
+};
+// A ready-made sort order: its clause ("Order By ..."), a reserved text
+// (always empty) and its caption.
+struct TOstraOrderBy {
+  AnsiString Clause;
+  AnsiString Reserved;
+  AnsiString Caption;
+};
+// A ready-made condition: its clause (" where ...") and its caption.
+struct TOstraWhere {
+  AnsiString Clause;
+  AnsiString Caption;
+};
 
 class TOstraUserControlClass : public TComponent {
  public:
@@ -20,6 +42,7 @@ class TOstraUserControlClass : public TComponent {
   bool UserCanWhere = false;
   AnsiString UseDataSet;
   int32_t FieldCount = 0;
+  std::vector<TOstraUserField> UserFields;  // FieldCount entries, at most kUserListRoom
 };
 
 class TOstraUserDataControlBaseClass : public TComponent {
@@ -47,8 +70,11 @@ class TOstraSimpleWhereClass : public TOstraUserDataControlBaseClass {
   bool SimpleWhere = true;
   AnsiString WhereCaption;  // "请在此填写条件标题" from the string table
   int32_t SortCount = 0;
-  int32_t SelectedSort = 0;
+  int32_t SelectedSort = 0;  // 0: none; n: the n-th sort
   int32_t ConditionCount = 0;
+  int32_t SelectedCondition = 0;  // 0: none; n: the n-th condition
+  std::vector<TOstraOrderBy> OrderBys;  // SortCount entries, at most kUserListRoom
+  std::vector<TOstraWhere> Wheres;      // ConditionCount entries, at most kUserListRoom
 };
 
 }  // namespace vr

@@ -13,6 +13,7 @@
 #include "engine/DataSetHelpers.h"
 #include "platform/data/TField.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/UiService.h"
 
 namespace vr {
 
@@ -43,43 +44,78 @@ class BuildGlobalsScope {
   TRestore<TvrBandLink*> bandLink_;
 };
 
-// What a dialog page's script may set while it runs.
+// What a dialog page's script (and, while its window is shown, the click
+// scripts of its controls) may set: the window's modal result, which closes
+// a shown window.
 class DialogContext : public TvrBuildContext {
  public:
-  int ModalResult = mrNone;
+  explicit DialogContext(TvrDialogRun& run) : run_(run) {}
   bool GetBuildValue(const AnsiString& name, Variant& value) override {
     if (name != "MODALRESULT") return false;
-    value = Variant(ModalResult);
+    value = Variant(run_.ModalResult);
     return true;
   }
   bool SetBuildValue(const AnsiString& name, const Variant& value) override {
     if (name != "MODALRESULT") return false;
-    ModalResult = value.AsInteger();
+    run_.ModalResult = value.AsInteger();
+    if (run_.Close) run_.Close(run_.ModalResult);
     return true;
   }
   bool CallBuildProcedure(const AnsiString&, const AnsiString&) override { return false; }
+
+ private:
+  TvrDialogRun& run_;
 };
 
 }  // namespace
 
+TvrDialogWindowHook& DialogWindowHook() {
+  static TvrDialogWindowHook hook;
+  return hook;
+}
+
 bool TvrReportBuild::ShowDialogPages(std::vector<TvrBuildPage>& pages) {
   auto& e = Engine();
   for (TvrBuildPage& p : pages) {
-    if (!p.Dialog || !p.Visible || !p.Layout.Script || p.Layout.Script->Count() == 0 || !e.GlobalInterpreter)
-      continue;
-    DialogContext context;
+    if (!p.Dialog) continue;
     TvrReport& owner = p.Owner ? *p.Owner : Report;
-    TvrBuildContext* saved = owner.BuildContext;
-    owner.BuildContext = &context;
-    try {
-      TStringList compiled;
-      e.GlobalInterpreter->PrepareScript(*p.Layout.Script, compiled, EngineGlobals().WrappedLines);
-      e.GlobalInterpreter->DoScript(compiled);
-    } catch (const std::exception&) {
-      // an error of the dialog's script does not stop the report
+    TvrPage* page = p.Layout.Page;
+    TRestore<TvrPage*> curPage(e.CurPage, page ? page : e.CurPage);
+    // Non-visual controls are offered to the host to customise; the others
+    // are what the window shows.
+    bool hasControls = false;
+    if (p.Layout.Objects) {
+      for (int i = 0; i < p.Layout.Objects->Count(); ++i) {
+        TvrView* v = (*p.Layout.Objects)[i];
+        if (!v) continue;
+        if (dynamic_cast<TvrNonVisualControl*>(v)) {
+          if (owner.OnCustomizeObject && v->WrappedComponent()) owner.OnCustomizeObject(v->WrappedComponent());
+        } else {
+          hasControls = true;
+        }
+      }
     }
-    owner.BuildContext = saved;
-    if (context.ModalResult == mrCancel) return false;
+    const bool hasScript = p.Layout.Script && p.Layout.Script->Count() > 0 && e.GlobalInterpreter;
+    TvrDialogRun run;
+    DialogContext context(run);
+    TRestore<TvrBuildContext*> savedContext(owner.BuildContext, &context);
+    if (hasScript) {
+      try {
+        TStringList compiled;
+        e.GlobalInterpreter->PrepareScript(*p.Layout.Script, compiled, EngineGlobals().WrappedLines);
+        e.GlobalInterpreter->DoScript(compiled);
+      } catch (const std::exception&) {
+        // an error of the dialog's script does not stop the report
+      }
+    }
+    // A window only for a visible page with controls whose script left the
+    // result open; without a screen (or a window layer) the controls keep
+    // their stored values and the page counts as closed with OK.
+    if (hasControls && p.Visible && run.ModalResult == mrNone && page) {
+      auto& show = DialogWindowHook();
+      run.ModalResult = show && UiService().HasScreen() ? show(*page, run) : mrOk;
+    }
+    if (run.ModalResult == mrCancel) return false;
   }
   return true;
 }

@@ -13,12 +13,27 @@
 #include "engine/TvrPageBuilder.h"
 #include "engine/TvrProgressForm.h"
 #include "engine/TvrReport.h"
+#include "platform/rtl/ModalResult.h"
 
 namespace vr {
 
 class TvrReport;
 class TvrDataset;
 class TStream;
+class TvrPage;
+
+// One showing of a dialog page's window.
+struct TvrDialogRun {
+  int ModalResult = mrNone;
+  // Set by the window while it is shown: closes it with a modal result
+  // (scripts assign MODALRESULT).
+  std::function<void(int modalResult)> Close;
+};
+
+// Shows a dialog page's window modally and answers its modal result; a
+// program with a screen installs it. Empty: no window is ever shown.
+using TvrDialogWindowHook = std::function<int(TvrPage& page, TvrDialogRun& run)>;
+TvrDialogWindowHook& DialogWindowHook();
 
 // A report page as the build sees it.
 struct TvrBuildPage {
@@ -33,8 +48,11 @@ struct TvrBuildPage {
   // The first page of a composite's next report: it continues the last
   // prepared page only on the same paper size and orientation.
   bool StartsReport = false;
-  // A dialog page: shown before the report pages are built. Without a
-  // window its script runs once; a modal result of 2 cancels the build.
+  // A dialog page: shown before the report pages are built. Its script
+  // runs once, then its window is shown when it has controls, is visible
+  // and the script left the modal result open; without a screen its
+  // controls keep their stored values. A modal result of 2 cancels the
+  // build.
   bool Dialog = false;
 };
 

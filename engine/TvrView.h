@@ -183,7 +183,8 @@ class TvrView : public TvrObject {
   virtual void FillPopupMenu(TvrPopupMenu& menu);
   virtual TRegion GetClipRegion(bool grow);
   virtual void ShowEditor() {}
-  virtual void CheckPlacement() {}
+  // True when the object may stay where it is; false after it moved it.
+  virtual bool CheckPlacement() { return true; }
   virtual AnsiString GetPlaceholderText() { return {}; }
   // The component a dialog-page object wraps; none for report objects.
   virtual TComponent* WrappedComponent() { return nullptr; }

@@ -10,6 +10,12 @@
 #include "objects/TvrBarCodeView.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/TvrCrossView.h"
+#include "objects/TvrADODatabase.h"
+#include "objects/TvrADOQuery.h"
+#include "objects/TvrADOTable.h"
+#include "objects/TvrDBLookupControl.h"
+#include "objects/TvrDialogControls.h"
+#include "objects/TOstraSimpleWhere.h"
 
 namespace vr {
 
@@ -19,6 +25,12 @@ namespace {
 constexpr const char* kShapeHint = "55226";
 constexpr const char* kCheckBoxHint = "55224";
 constexpr const char* kRoundRectHint = "55344";
+constexpr const char* kADODatabaseHint = "55470";
+constexpr const char* kADOTableHint = "55471";
+constexpr const char* kADOQueryHint = "55472";
+constexpr const char* kDBLookupHint = "55473";
+constexpr const char* kUserControlHint = "1794";
+constexpr const char* kSimpleWhereHint = "1743";
 
 // Every kind of this library registers here, through the engine's registry
 // (RegisterAddInObject and its kin), so that each program that starts the
@@ -32,6 +44,22 @@ void RegisterObjectKinds() {
   RegisterAddInObject(ClassOf<TvrRoundRectView, TvrView>(), nullptr, kRoundRectHint);
   RegisterAddInObject(ClassOf<TOstraGrideView, TvrView>(), nullptr, IntToStr(kTextGridTableHint));
   RegisterAddInObject(ClassOf<TvrCrossView, TvrView>(), nullptr, IntToStr(kTextCrossHint));
+  RegisterAddInObject(ClassOf<TOstraUserControl, TvrView>(), nullptr, kUserControlHint);
+  RegisterAddInObject(ClassOf<TOstraSimpleWhere, TvrView>(), nullptr, kSimpleWhereHint);
+  // The dialog-page controls, in the order of their tool buttons.
+  RegisterDialogControl(ClassOf<TvrLabelControl, TvrView>(), nullptr, "55450");
+  RegisterDialogControl(ClassOf<TvrEditControl, TvrView>(), nullptr, "55451");
+  RegisterDialogControl(ClassOf<TvrMemoControl, TvrView>(), nullptr, "55452");
+  RegisterDialogControl(ClassOf<TvrButtonControl, TvrView>(), nullptr, "55453");
+  RegisterDialogControl(ClassOf<TvrCheckBoxControl, TvrView>(), nullptr, "55454");
+  RegisterDialogControl(ClassOf<TvrRadioButtonControl, TvrView>(), nullptr, "55455");
+  RegisterDialogControl(ClassOf<TvrListBoxControl, TvrView>(), nullptr, "55456");
+  RegisterDialogControl(ClassOf<TvrComboBoxControl, TvrView>(), nullptr, "55457");
+  RegisterDialogControl(ClassOf<TvrDateEditControl, TvrView>(), nullptr, "55458");
+  RegisterDialogControl(ClassOf<TvrADODatabase, TvrView>(), nullptr, kADODatabaseHint);
+  RegisterDialogControl(ClassOf<TvrADOTable, TvrView>(), nullptr, kADOTableHint);
+  RegisterDialogControl(ClassOf<TvrADOQuery, TvrView>(), nullptr, kADOQueryHint);
+  RegisterDialogControl(ClassOf<TvrDBLookupControl, TvrView>(), nullptr, kDBLookupHint);
 }
 
 }  // namespace

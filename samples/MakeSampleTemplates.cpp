@@ -10,6 +10,9 @@
 //                       amount in a money grid under the place names
 //   sales-by-month      a cross-tab of the sales by city and customer (rows,
 //                       with a subtotal per city) and month (columns)
+//   customer-period     a dialog page (a date range and a customer picked
+//                       from a lookup list) whose own query takes the chosen
+//                       values as bound parameters
 //
 //   make-sample-templates <folder>
 #include <cstdio>
@@ -29,8 +32,12 @@
 #include "objects/TvrCrossView.h"
 #include "engine/EngineState.h"
 #include "engine/ValueFormatting.h"
+#include "objects/TvrADOQuery.h"
+#include "objects/TvrDBLookupControl.h"
+#include "objects/TvrDialogControls.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ModalResult.h"
 
 using namespace vr;
 
@@ -297,6 +304,93 @@ void SalesByMonth(const AnsiString& folder) {
                 "JOIN order_lines l ON l.order_id = o.id GROUP BY c.city, c.name, month"});
 }
 
+// A control of a dialog page at its place.
+template <class T>
+T* Control(TvrPage& page, const char* base, int left, int top) {
+  auto c = std::make_unique<T>();
+  c->Name = NextName(base);
+  c->SetBounds(left, top, c->Width, c->Height);
+  return page.AddObject(std::move(c));
+}
+
+// The report's own query over the run's connection ("ReportData.Connection"
+// in the main job).
+TvrADOQuery* OwnQuery(TvrPage& page, const char* name, int left, const char* sql) {
+  auto q = std::make_unique<TvrADOQuery>();
+  q->SetPropertyValue("Name", Variant(name));
+  q->SetBounds(left, 230, q->Width, q->Height);
+  q->SetPropertyValue("Database", Variant("ReportData.Connection"));
+  q->SetPropertyValue("SQL", Variant(sql));
+  return page.AddObject(std::move(q));
+}
+
+void CustomerPeriod(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("客户期间订单");
+  TvrPage& d = r.Pages.Add();
+  d.PageType = ptDialogPage;
+  d.Caption = Utf8ToCp936("选择 Choose");
+  d.DialogWidth = 320;
+  d.DialogHeight = 200;
+  Control<TvrLabelControl>(d, "Label", 12, 16)->SetPropertyValue("Caption", Variant(Utf8ToCp936("从 From")));
+  auto* from = Control<TvrDateEditControl>(d, "DateEdit", 100, 12);
+  Control<TvrLabelControl>(d, "Label", 12, 48)->SetPropertyValue("Caption", Variant(Utf8ToCp936("到 To")));
+  auto* to = Control<TvrDateEditControl>(d, "DateEdit", 100, 44);
+  Control<TvrLabelControl>(d, "Label", 12, 80)->SetPropertyValue("Caption", Variant(Utf8ToCp936("客户 Customer")));
+  auto* customer = Control<TvrDBLookupControl>(d, "DBLookupComboBox", 100, 76);
+  auto* ok = Control<TvrButtonControl>(d, "Button", 80, 130);
+  ok->SetPropertyValue("Caption", Variant("OK"));
+  ok->SetPropertyValue("ModalResult", Variant(mrOk));
+  auto* cancel = Control<TvrButtonControl>(d, "Button", 170, 130);
+  cancel->SetPropertyValue("Caption", Variant(Utf8ToCp936("取消 Cancel")));
+  cancel->SetPropertyValue("ModalResult", Variant(mrCancel));
+  OwnQuery(d, "Customers", 12, "SELECT id, name FROM customers ORDER BY name");
+  customer->SetPropertyValue("ListSource", Variant("Customers"));
+  customer->SetPropertyValue("KeyField", Variant("id"));
+  customer->SetPropertyValue("ListField", Variant("name"));
+  // The chosen values reach the query as bound parameters, never as text.
+  auto* orders = OwnQuery(d, "Orders", 48,
+                          "SELECT o.id, o.customer_id, o.order_date, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
+                          "FROM orders o JOIN order_lines l ON l.order_id = o.id "
+                          "WHERE o.customer_id = :customer AND o.order_date BETWEEN :date_from AND :date_to "
+                          "GROUP BY o.id, o.customer_id, o.order_date ORDER BY o.id");
+  const std::pair<TFieldType, AnsiString> params[] = {{ftInteger, customer->Name + ".Text"},
+                                                      {ftDate, from->Name + ".Date"},
+                                                      {ftDate, to->Name + ".Date"}};
+  for (int i = 0; i < 3; ++i) {
+    orders->Query().Parameters().Items(i).DataType = params[i].first;
+    orders->SetParamExpression(i, true);
+    orders->SetParamExpressionText(i, params[i].second);
+  }
+  // Each order's customer name, looked up in the customer list.
+  orders->Shape.Fields = {DataField(ftInteger, "id"), DataField(ftDate, "order_date"), DataField(ftFloat, "amount"),
+                          LookupField(ftString, "customer", 60, "customer_id", "Customers", "id", "name")};
+  // The stored defaults: the first quarter of 2026 and customer 3 (the
+  // dates as day numbers: 46023 is 2026-01-01).
+  d.Script.Add("begin");
+  d.Script.Add("  " + from->Name + ".Date := 46023;");
+  d.Script.Add("  " + to->Name + ".Date := 46112;");
+  d.Script.Add("  " + customer->Name + ".Text := 3");
+  d.Script.Add("end");
+
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 60);
+  Text(p, 0, 24, 718, 24, "客户期间订单 Orders of a customer in a period", true);
+  const std::string period = "[" + std::string(from->Name) + ".Date] - [" + std::string(to->Name) + ".Date]";
+  Text(p, 0, 52, 718, 20, ("期间 Period " + period).c_str());
+  Band(p, btMasterData, 100, 20, "_Orders");
+  Text(p, 0, 100, 100, 20, "[Orders.\"id\"]");
+  Text(p, 100, 100, 260, 20, "[Orders.\"customer\"]");
+  Text(p, 360, 100, 140, 20, "[Orders.\"order_date\"]");
+  Text(p, 500, 100, 218, 20, "[Orders.\"amount\" #N#,##0.00]")->Alignment = 1;
+  Band(p, btReportSummary, 140, 30);
+  Text(p, 300, 144, 418, 22, "合计 Total: [SUM([Orders.\"amount\"]) #N#,##0.00]", true, 8)->Alignment = 1;
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  r.SaveToFile(folder + "customer-period.lrf");
+  WriteQueries(folder + "customer-period.queries", {});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -314,6 +408,7 @@ int main(int argc, char** argv) {
   OrderStatus(folder);
   OrderReceipts(folder);
   SalesByMonth(folder);
+  CustomerPeriod(folder);
   std::printf("wrote 6 sample templates to %s\n", argv[1]);
   return 0;
 }

@@ -10,10 +10,12 @@
 #include "objects/forms/TOstraGrideForm.h"
 #include "objects/TvrCrossView.h"
 #include "objects/forms/TvrCrossForm.h"
+#include "objects/forms/TvrDialogForm.h"
 
 namespace vr {
 
 void InstallQtObjectEditors() {
+  InstallQtDialogPages();
   DesignerHooks().RoundRectEditor = [](TvrView* view) {
     if (auto* rr = dynamic_cast<TvrRoundRectView*>(view)) ShowRoundRectEditor(*rr);
   };

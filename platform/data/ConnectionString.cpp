@@ -13,7 +13,6 @@ namespace {
 
 // Names of the FreeTDS ODBC driver as the tds package registers it.
 constexpr const char* kFreeTdsDriver = "FreeTDS";
-constexpr const char* kMaskedSecret = "***";
 
 bool StartsWithText(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);

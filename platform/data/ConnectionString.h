@@ -29,7 +29,9 @@ AnsiString ConnectionValue(const std::vector<TConnectionItem>& items, std::strin
 
 // True for keys that carry a secret (PWD, Password, ... Password).
 bool IsSecretConnectionKey(std::string_view key);
-// The text with the value of every secret key replaced by "***".
+// What a secret's value shows as.
+inline constexpr const char* kMaskedSecret = "***";
+// The text with the value of every secret key replaced by kMaskedSecret.
 AnsiString MaskConnectionString(std::string_view text);
 
 // The connection string held by the text of a data-link file: UTF-16 text

@@ -11,6 +11,9 @@ class TADOTable : public TCustomADODataSet {
   using TCustomADODataSet::TCustomADODataSet;
   // The table's name, optionally schema-qualified (plain or quoted parts).
   AnsiString TableName;
+  // Fills IndexDefs with the indexes the database has on the table, each
+  // with its columns in order (opens the connection).
+  void RefreshIndexDefs();
 
  protected:
   AnsiString CommandSql(std::vector<TParameter*>& markers) override;

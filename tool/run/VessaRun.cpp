@@ -157,12 +157,15 @@ AnsiString ArgText(const std::string& arg, const char* what) {
 void Usage(FILE* to) {
   std::fprintf(to,
                "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]...\n"
-               "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER NAME=SELECT... [NAME=SELECT...]\n"
+               "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
                "       vessa-run --help\n"
                "  Without a template: every bundled sample report over the sample database, into ./vessa-output.\n"
                "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
                "  NAME=SELECT ...: a data set of that name for the template's bands and fields; a :param\n"
                "    takes its value from the nearest earlier query with a field of that name.\n"
+               "  The template's own tables and queries (on a dialog page) reach the run's connection\n"
+               "    under the name ReportData.Connection; a dialog page is never shown: its controls\n"
+               "    keep the values the template stores (and its page script sets).\n"
                "  --preview: open the preview window on each report once it is built (needs a screen:\n"
                "    DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set)\n"
                "  --format LIST: the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht\n"
@@ -837,7 +840,7 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
               U(db).c_str(), U(out).c_str());
   int status = 0;
   for (const char* name : {"orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
-                           "sales-by-month"}) {
+                           "sales-by-month", "customer-period"}) {
     AnsiString tmpl = samples + "reports/" + name + ".lrf";
     status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
                         settings, pdfOptions, formats);
@@ -916,7 +919,8 @@ int Run(int argc, char** argv) {
   argc -= first - 1;
   argv += first - 1;
   if (argc == 1) return RunSamples(settings, pdfOptions, formats);
-  if (argc < 5) throw EUsageError("too few arguments");
+  // A template whose own database objects fetch its data needs no query.
+  if (argc < 4) throw EUsageError("too few arguments");
   const AnsiString templateFile = ArgText(argv[1], "template path");
   const AnsiString connection = ArgText(argv[2], "connection string");
   const AnsiString outFolder = ArgText(argv[3], "output folder");

@@ -3,7 +3,8 @@
 # of the sample database, "page N of M" on the last page of the two-pass one,
 # the paid and unpaid orders of the payment status, and the order numbers
 # with their amounts (from the money grids) in the order receipts, and the
-# cross-tab's grand total with a city's subtotal in the sales by month. Each PDF
+# cross-tab's grand total with a city's subtotal in the sales by month, and the
+# orders that the dialog page's stored choices select in the customer period. Each PDF
 # passes qpdf's check without a warning, gives its texts back through
 # pdftotext and holds its fonts as embedded subsets.
 file(REMOVE_RECURSE ${WORK})
@@ -12,7 +13,7 @@ execute_process(COMMAND ${RUN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTP
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vessa-run failed (${rc}):\n${out}\n${err}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month)
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month customer-period)
   foreach(ext lhp pdf txt csv)
     if(NOT EXISTS ${WORK}/vessa-output/${report}.${ext})
       message(FATAL_ERROR "missing ${report}.${ext}")
@@ -46,7 +47,14 @@ file(READ ${WORK}/vessa-output/sales-by-month.txt cross)
 if(NOT cross MATCHES "2026-01 +2026-02" OR NOT cross MATCHES "619,243\\.80" OR NOT cross MATCHES " 3,177\\.40 ")
   message(FATAL_ERROR "sales-by-month.txt lacks its months, the grand total or a subtotal:\n${cross}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month)
+# The dialog page's stored defaults (the first quarter, customer 3) reach the
+# report's own query as bound parameters: customer 3's eleven orders.
+file(READ ${WORK}/vessa-output/customer-period.txt period)
+if(NOT period MATCHES "2026-01-01 - 2026-03-31" OR NOT period MATCHES "\n298 [^\n]*1,002\\.00"
+   OR NOT period MATCHES "20,602\\.60")
+  message(FATAL_ERROR "customer-period.txt does not show customer 3's orders of the first quarter:\n${period}")
+endif()
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month customer-period)
   set(pdf ${WORK}/vessa-output/${report}.pdf)
   execute_process(COMMAND qpdf --check ${pdf} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "No syntax or stream encoding errors found")

@@ -311,6 +311,19 @@ TEST_F(VessaRun, ATextObjectFarWiderThanItsPageExportsOnlyThePage) {
     EXPECT_LT(FileSize(out + "/order-lines" + ext), 8 * normalSize) << ext;
 }
 
+// A template whose dialog page carries its own queries needs no query
+// argument: they run over the run's connection (inside its transaction),
+// with the stored choices of the page's controls as bound parameters.
+TEST_F(VessaRun, ATemplateWithItsOwnQueriesNeedsNoQueryArgument) {
+  const std::string out = dir_ + "/period";
+  TRun run = RunTemplate(kSamples + "reports/customer-period.lrf", out, {});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string text = ReadFileBytes(out + "/customer-period.txt");
+  EXPECT_NE(text.find("20,602.60"), std::string::npos) << text;
+  // Two arguments are still too few.
+  EXPECT_EQ(Run({kSamples + "reports/customer-period.lrf", Connection()}).Status, 2);
+}
+
 // A template holding a grid table: a header row of plain cells (printed on
 // each page, as any object outside a band) and a row given to a master data
 // band over the orders, so the run prints one row of cells per order.

@@ -21,7 +21,7 @@ run, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
-           "sales-by-month"]
+           "sales-by-month", "customer-period"]
 # The reports whose drawn objects (check boxes, shapes, barcodes) the HTML
 # writes as pictures beside it.
 drawn = {"order-status", "order-receipts"}

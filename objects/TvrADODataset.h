@@ -1,0 +1,150 @@
+// TvrADODataset: the common base of the database table and query objects
+// that a report carries on a dialog page. It owns the data set (made by the
+// descendant), a data source "S<name>" that shows it and the engine data set
+// "_<name>" through which bands walk it; all three live on the dialog host
+// form, where names find them.
+//
+// The references to other objects (the connection, the master data set,
+// the data sets of lookup fields) and the open state are read with the
+// record but may name objects that come later in the template; they are
+// kept as deferred values and applied again once the whole report exists
+// (AfterLoad).
+//
+// Persistent fields: when the record lists data fields, the data set shows
+// those columns, in that order; lookup fields are added after them, each
+// taking the result field of the lookup data set's row whose lookup key
+// fields equal the record's key fields.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/TvrVariables.h"
+#include "engine/TvrView.h"
+#include "objects/DialogHostParts.h"
+#include "objects/TvrADODatabase.h"
+#include "platform/data/TADOQuery.h"
+#include "platform/data/TADOTable.h"
+
+namespace vr {
+
+class TDataSource;
+class TvrDBDataSet;
+
+// Record format that carries EnableBCD.
+inline constexpr uint8_t kADORecordSubFormat = 2;
+
+// A persistent field as the record stores it.
+struct TvrPersistentField {
+  uint8_t DataType = 0;  // the field type number
+  AnsiString FieldName;
+  bool Lookup = false;
+  uint16_t Size = 0;
+  // Lookup fields only.
+  AnsiString KeyFields;          // fields of this data set, separated by ';'
+  AnsiString LookupDataSet;      // name of the lookup data set
+  AnsiString LookupKeyFields;    // its fields matched against KeyFields
+  AnsiString LookupResultField;  // its field that gives the value
+};
+
+// A data field, and a lookup field taking `result` of the lookup data set's
+// row whose `lookupKeys` equal this data set's `keys`.
+inline TvrPersistentField DataField(TFieldType type, const AnsiString& name, uint16_t size = 0) {
+  TvrPersistentField f;
+  f.DataType = static_cast<uint8_t>(type);
+  f.FieldName = name;
+  f.Size = size;
+  return f;
+}
+inline TvrPersistentField LookupField(TFieldType type, const AnsiString& name, uint16_t size, const AnsiString& keys,
+                                      const AnsiString& dataSet, const AnsiString& lookupKeys,
+                                      const AnsiString& result) {
+  TvrPersistentField f = DataField(type, name, size);
+  f.Lookup = true;
+  f.KeyFields = keys;
+  f.LookupDataSet = dataSet;
+  f.LookupKeyFields = lookupKeys;
+  f.LookupResultField = result;
+  return f;
+}
+
+// The persistent fields of a data set and the data sets of its lookups.
+struct TvrFieldShape {
+  std::vector<TvrPersistentField> Fields;
+  // The data set of a lookup field, by field name; nothing when unbound.
+  std::function<TDataSet*(const TvrPersistentField& field)> LookupSource;
+};
+
+// A data set that takes its fields from a shape once it has fetched its
+// rows (nothing changes without persistent fields).
+template <class Base>
+class TvrShapedDataSet : public Base {
+ public:
+  using Base::Base;
+  TvrFieldShape* Shape = nullptr;
+
+ protected:
+  void InternalOpen() override {
+    Base::InternalOpen();
+    if (Shape && !Shape->Fields.empty()) Reshape();
+  }
+
+ private:
+  void Reshape();
+};
+
+class TvrADODataset : public TvrNonVisualControl {
+ public:
+  VR_CLASS_NAME(TvrADODataset)
+  ~TvrADODataset() override;
+
+  TCustomADODataSet& DataSet() { return *dataSet_; }
+  TDataSource& Source() { return *source_; }
+  TvrDBDataSet& EngineDataSet() { return *engineDataSet_; }
+  TComponent* WrappedComponent() override;
+  TvrFieldShape Shape;
+  TvrVariables Deferred;  // "DataBase", "MasterSource", "DataSource", "Active", ".<lookup field>"
+
+  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
+  Variant GetPropertyValue(const AnsiString& name) override;
+  Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
+                     const Variant& p3) override;
+  void ListProperties() override;
+  void AfterLoad() override;
+  void ShowEditor() override;
+
+  // Binds the connection of that name (closing the data set first); a
+  // name that finds no connection leaves none.
+  void SetDatabaseName(const AnsiString& name);
+  AnsiString DatabaseName() const;
+  // The data source of the data set of that name (see FindSourceOf).
+  static TDataSource* MasterByName(const AnsiString& name);
+  static AnsiString MasterName(TDataSource* source);
+
+ protected:
+  explicit TvrADODataset(std::unique_ptr<TCustomADODataSet> dataSet);
+  // The record parts the table and the query share.
+  void ReadFilter(TStream& s);
+  void ReadActive(TStream& s);
+  void ReadEnableBCD(TStream& s);
+  void ReadFields(TStream& s);
+  void WriteFields(TStream& s);
+  // Opens the data set when the deferred Active says so; an error leaves
+  // it closed.
+  void OpenDeferred();
+  // The deferred references again, once every object exists; errors are
+  // dropped and what was applied before stays.
+  void ApplyDeferred();
+  // The deferred master reference, by the descendant's property.
+  virtual void ApplyMaster(const AnsiString& name) = 0;
+  void SetFilterText(const AnsiString& text);
+  bool RunEditor(const AnsiString& property);
+
+ private:
+  TvrHostParts parts_;  // the three below, freed last added first
+  TCustomADODataSet* dataSet_;
+  TDataSource* source_;
+  TvrDBDataSet* engineDataSet_;
+};
+
+}  // namespace vr

@@ -1,0 +1,31 @@
+// TvrADOTable: every row of one database table, with a filter, an index
+// and an optional master data set whose current record limits the rows to
+// those whose index fields equal the master's MasterFields.
+#pragma once
+
+#include "objects/TvrADODataset.h"
+
+namespace vr {
+
+class TvrADOTable : public TvrADODataset {
+ public:
+  VR_CLASS_NAME(TvrADOTable)
+  TvrADOTable();
+  TvrShapedDataSet<TADOTable>& Table() { return *table_; }
+
+  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
+  Variant GetPropertyValue(const AnsiString& name) override;
+  void ListProperties() override;
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+
+ protected:
+  void ApplyMaster(const AnsiString& name) override;
+
+ private:
+  void SetIndex(const AnsiString& name);
+  TvrShapedDataSet<TADOTable>* table_;  // owned by the base
+  AnsiString indexName_;                // as stored, also before the table opened
+};
+
+}  // namespace vr

@@ -1,0 +1,185 @@
+// TvrStdControl.
+#include "objects/TvrStdControl.h"
+
+#include "engine/DesignerHooks.h"
+#include "engine/EngineState.h"
+#include "engine/StreamRecords.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrInterpretator.h"
+#include "engine/XmlReportForm.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+
+namespace {
+constexpr int kTextErrorCaption = 55206;  // "错误"
+}  // namespace
+
+TvrControlPainter& ControlPainter() {
+  static TvrControlPainter painter;
+  return painter;
+}
+
+TvrStdControl::TvrStdControl(TvrControlKind kind) : control_(std::make_unique<TvrWinControl>(kind)) {
+  control_->OnClick = [this] { ControlClick(); };
+}
+
+TvrStdControl::~TvrStdControl() {
+  // The live widget (if a window still shows it) must not call back.
+  control_->OnClick = nullptr;
+}
+
+void TvrStdControl::SyncBounds() {
+  TvrWinControl& c = *control_;
+  c.Left = Left;
+  c.Top = Top;
+  c.Width = Width;
+  c.Height = Height;
+  c.Visible = Visible != 0;
+}
+
+void TvrStdControl::ControlClick() {
+  TvrEngineState& e = Engine();
+  if (e.DocMode == dmDesigning || !e.GlobalInterpreter) return;
+  e.CurView = this;
+  TStringList compiled, errors;
+  try {
+    e.GlobalInterpreter->PrepareScript(Script, compiled, errors);
+    if (errors.Count() > 0) {
+      // A script that does not compile runs nothing at all.
+      ReportError(LoadLocaleStr(kTextErrorCaption), Name + ": " + errors.Text());
+      return;
+    }
+    e.GlobalInterpreter->DoScript(compiled);
+  } catch (const Exception& ex) {
+    // a click comes from the window's event loop: nothing may escape into it
+    ReportError(LoadLocaleStr(kTextErrorCaption), Name + ": " + ex.Message());
+  }
+}
+
+void TvrStdControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  TvrControl::SetPropertyValue(name, value);
+  TvrWinControl& c = *control_;
+  const AnsiString n = UpperCase(name);
+  if (SetFontProperty(c.Font, n, value)) {
+  } else if (n == "COLOR") {
+    c.Color = value.AsInteger();
+  } else if (n == "ENABLED") {
+    c.Enabled = value.AsBoolean();
+  } else if (n == "LEFT" || n == "TOP" || n == "WIDTH" || n == "HEIGHT") {
+    // While designing the control follows at the next drawing.
+    if (Engine().DocMode != dmPrinting) return;
+    SyncBounds();
+  } else if (n == "VISIBLE") {
+    c.Visible = Visible != 0;
+  } else {
+    return;
+  }
+  c.Changed();
+}
+
+Variant TvrStdControl::GetPropertyValue(const AnsiString& name) {
+  Variant base = TvrView::GetPropertyValue(name);
+  if (!base.IsNull()) return base;
+  const TvrWinControl& c = *control_;
+  const AnsiString n = UpperCase(name);
+  Variant font = GetFontProperty(c.Font, n);
+  if (!font.IsNull()) return font;
+  if (n == "COLOR") return Variant(static_cast<int>(c.Color));
+  if (n == "ENABLED") return Variant(c.Enabled);
+  return base;
+}
+
+Variant TvrStdControl::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
+                                  const Variant& p3) {
+  Variant result = TvrView::CallMethod(methodName, p1, p2, p3);
+  if (!result.IsNull()) return result;
+  if (UpperCase(methodName) == "SETFOCUS" && control_->Kind != TvrControlKind::Label && control_->Peer)
+    control_->Peer->SetFocus();
+  return result;
+}
+
+void TvrStdControl::ListProperties() {
+  TvrControl::ListProperties();
+  AddProperty("Color", ptColor);
+  AddProperty("Enabled", ptBoolean);
+  AddProperty("Font", ptEditor, [this] {
+    if (auto& hook = DesignerHooks().FontEditor) hook(this);
+  });
+  for (const char* p : {"Font.Name", "Font.Size", "Font.Style", "Font.Color"}) AddProperty(p, ptNone);
+  AddProperty("OnClick", ptEditor | ptOneObject, [this] { ShowEditor(); });
+}
+
+void TvrStdControl::EditLines() {
+  auto& hook = DesignerHooks().LinesEditor;
+  if (!hook) return;
+  TvrWinControl& c = *control_;
+  AnsiString text = c.Items.Text();
+  if (!hook(text) || (Restrictions & kRestrictContents)) return;
+  TvrReportDesigner* d = DesignerHooks().CurDesigner;
+  if (d) d->BeforeChange();
+  c.Items.SetText(text);
+  c.Changed();
+  if (d) d->AfterChange();
+}
+
+void TvrStdControl::ShowEditor() {
+  if (auto& hook = DesignerHooks().MemoEditor) hook(nullptr);
+}
+
+void TvrStdControl::LoadFromStream(TStream& s) {
+  TvrControl::LoadFromStream(s);
+  TvrWinControl& c = *control_;
+  c.Color = ReadInteger(s);
+  c.Enabled = ReadBool(s);
+  ReadFont(s, c.Font);
+  SyncBounds();
+}
+
+void TvrStdControl::SaveToStream(TStream& s) {
+  TvrControl::SaveToStream(s);
+  const TvrWinControl& c = *control_;
+  WriteInteger(s, c.Color);
+  WriteBool(s, c.Enabled);
+  WriteFont(s, c.Font);
+}
+
+void TvrStdControl::SaveToLr3(TStream& s) {
+  WriteLr3ViewElement(*this, s);
+  const TvrWinControl& c = *control_;
+  WriteLr3Attribute(s, "Font.Name", c.Font.Name);
+  WriteLr3Attribute(s, "Font.Height", IntToStr(c.Font.Height()));
+  WriteLr3Attribute(s, "Font.Color", IntToStr(static_cast<int>(c.Font.Color)));
+  WriteLr3Attribute(s, "Color", IntToStr(static_cast<int>(c.Color)));
+  WriteLr3Attribute(s, "Font.Style", IntToStr(c.Font.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut)));
+  if (!c.Enabled) WriteLr3Attribute(s, "Enabled", "False");
+}
+
+void TvrStdControl::PaintControl() {
+  if (!Canvas) return;
+  SyncBounds();
+  const TRect r = Bounds(Left, Top, Width, Height);
+  if (auto& painter = ControlPainter(); painter && painter(*this, *Canvas, r)) return;
+  // Without a widget painter: the control's face, a frame and its text.
+  TCanvas& cv = *Canvas;
+  const TvrWinControl& c = *control_;
+  cv.Brush.Style = TBrushStyle::bsSolid;
+  cv.Brush.Color = c.Color;
+  cv.FillRect(r);
+  if (c.Kind != TvrControlKind::Label) {
+    cv.Pen.Style = TPenStyle::psSolid;
+    cv.Pen.Width = 1;
+    cv.Pen.Color = clGray;
+    cv.Brush.Style = TBrushStyle::bsClear;
+    cv.Rectangle(r);
+  }
+  cv.Font = c.Font;
+  cv.Brush.Style = TBrushStyle::bsClear;
+  AnsiString text = c.Text;
+  if (c.Kind == TvrControlKind::Memo || c.Kind == TvrControlKind::ListBox)
+    text = c.Items.Count() > 0 ? c.Items[0] : AnsiString();
+  cv.TextRect(r, r.Left + 2, r.Top + 2, text);
+}
+
+}  // namespace vr
