@@ -77,6 +77,8 @@ struct TvrDesignerHooks {
   TvrViewEditorHook SubmitEditor;
   TvrViewEditorHook RoundRectEditor;         // the rounded rectangle's dialog
   TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
+  TvrViewEditorHook ChartEditor;             // the data-bound chart's editor
+  TvrViewEditorHook ChartViewEditor;         // the batch tool's chart object's dialog
 };
 
 TvrDesignerHooks& DesignerHooks();
