@@ -169,7 +169,8 @@ class TChartPainter {
   AnsiString MarkText(const TChartSeries& ser, int i) const;
   bool PieMode() const { return !ch_.Series.empty() && ch_.Series.front()->SeriesType == cstPie; }
   std::vector<TLegendEntry> LegendEntries() const;
-  TRect DrawLegend(const TRect& area);
+  // The legend at the right of area (drawn when `paint`); answers the rest.
+  TRect DrawLegend(const TRect& area, bool paint);
   void DrawPie(const TRect& area);
   void DrawPlot(const TRect& area);
   void Face(const std::vector<TPoint>& points, TColor fill) {
@@ -216,7 +217,7 @@ std::vector<TChartPainter::TLegendEntry> TChartPainter::LegendEntries() const {
   return out;
 }
 
-TRect TChartPainter::DrawLegend(const TRect& area) {
+TRect TChartPainter::DrawLegend(const TRect& area, bool paint) {
   const std::vector<TLegendEntry> entries = LegendEntries();
   if (!ch_.LegendVisible || entries.empty()) return area;
   c_.Font = ch_.LegendFont;
@@ -228,6 +229,9 @@ TRect TChartPainter::DrawLegend(const TRect& area) {
   const int h = rows * rowHeight + 6;
   const TRect box{area.Right - w, area.Top + std::max(0, (area.Height() - h) / 2), area.Right,
                   area.Top + std::max(0, (area.Height() - h) / 2) + h};
+  TRect rest = area;
+  rest.Right = box.Left - 8;
+  if (!paint) return rest;
   Solid(c_, clWhite, clBlack);
   c_.Rectangle(box);
   for (int i = 0; i < rows; ++i) {
@@ -239,8 +243,6 @@ TRect TChartPainter::DrawLegend(const TRect& area) {
     Text(c_, box.Left + 20, y, entries[static_cast<size_t>(i)].Text);
     c_.SetClipRegion(nullptr);
   }
-  TRect rest = area;
-  rest.Right = box.Left - 8;
   return rest;
 }
 
@@ -250,7 +252,9 @@ void TChartPainter::DrawPie(const TRect& area) {
   for (const TChartValue& v : ser.Values) total += std::fabs(v.Value);
   c_.Font = ser.MarksFont;
   const int markRoom = ser.MarksVisible ? c_.TextHeight("Wg") + 18 : 4;
-  const int rx = std::max(1, std::min(area.Width() / 2 - markRoom * 2, area.Height() / 2 - markRoom));
+  // Marks stand outside the rim; a small chart keeps a pie of a quarter of its side all the same.
+  const int rx = std::max({1, std::min(area.Width(), area.Height()) / 4,
+                           std::min(area.Width() / 2 - markRoom * 2, area.Height() / 2 - markRoom)});
   const double flatten = ch_.View3D ? 0.65 : 1.0;
   const int ry = std::max(1, Round(rx * flatten));
   const int rim = ch_.View3D ? std::max(2, depth_ / 2) : 0;
@@ -332,8 +336,11 @@ void TChartPainter::DrawPlot(const TRect& area) {
 
   c_.Font = ch_.AxisFont;
   const int th = c_.TextHeight("0");
+  // Room for a tick label: its height up the side, its width along the bottom.
   const int valueSide = horizontal ? area.Width() : area.Height();
-  const double step = ChartNiceStep(hi - lo, std::clamp(valueSide / std::max(1, th * 3), 2, 10));
+  const int labelRoom = horizontal ? std::max(c_.TextWidth(ChartValueText(lo)), c_.TextWidth(ChartValueText(hi))) * 2 + 8
+                                   : th * 3;
+  const double step = ChartNiceStep(hi - lo, std::clamp(valueSide / std::max(1, labelRoom), 2, 10));
   lo = std::floor(lo / step - 1e-9) * step;
   hi = std::ceil(hi / step - 1e-9) * step;
   if (hi <= lo) hi = lo + step;
@@ -396,7 +403,13 @@ void TChartPainter::DrawPlot(const TRect& area) {
       }
     }
     c_.Font = ch_.AxisFont;
-    for (int i = 0; i < categories; ++i) {
+    // Captions that would run into each other show every k-th one.
+    int captionWidth = 0;
+    for (const AnsiString& cap : captions) captionWidth = std::max(captionWidth, c_.TextWidth(cap));
+    const int room = (horizontal ? p.Height() : p.Width()) / std::max(1, categories);
+    const int every = horizontal ? std::max(1, (th + 2 + room - 1) / std::max(1, room))
+                                 : std::max(1, (captionWidth + 6 + room - 1) / std::max(1, room));
+    for (int i = 0; i < categories; i += every) {
       const AnsiString& cap = captions[static_cast<size_t>(i)];
       if (horizontal) {
         const int y = p.Top + Round((i + 0.5) * p.Height() / categories);
@@ -535,12 +548,15 @@ void TChartPainter::Paint(const TRect& r) {
     if (!line.empty()) Text(c_, (area.Left + area.Right - c_.TextWidth(line)) / 2, area.Top, line);
     area.Top += h;
   }
-  area = DrawLegend(area);
+  // The legend goes over the plot, so that no mark hides it.
+  const TRect legendArea = area;
+  area = DrawLegend(legendArea, false);
   if (area.Width() <= 8 || area.Height() <= 8) return;
   depth_ = ch_.View3D ? std::max(0, std::min(area.Width(), area.Height()) * std::clamp(ch_.Chart3DPercent, 0, 100) / 200)
                       : 0;
   if (PieMode()) DrawPie(area);
   else DrawPlot(area);
+  DrawLegend(legendArea, true);
 }
 
 }  // namespace
