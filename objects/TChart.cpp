@@ -341,7 +341,7 @@ void TChartPainter::DrawPlot(const TRect& area) {
   const int labelRoom = horizontal ? std::max(c_.TextWidth(ChartValueText(lo)), c_.TextWidth(ChartValueText(hi))) * 2 + 8
                                    : th * 3;
   const double step = ChartNiceStep(hi - lo, std::clamp(valueSide / std::max(1, labelRoom), 2, 10));
-  lo = std::floor(lo / step - 1e-9) * step;
+  lo = std::floor(lo / step + 1e-9) * step;
   hi = std::ceil(hi / step - 1e-9) * step;
   if (hi <= lo) hi = lo + step;
 

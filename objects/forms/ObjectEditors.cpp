@@ -6,6 +6,10 @@
 #include "objects/forms/TvrRoundRectForm.h"
 #include "objects/TvrBarCodeView.h"
 #include "objects/forms/TvrBarCodeForm.h"
+#include "objects/TOstraChartView.h"
+#include "objects/TvrChartView.h"
+#include "objects/forms/TfOstraChartForm.h"
+#include "objects/forms/TvrChartForm.h"
 
 namespace vr {
 
@@ -15,6 +19,12 @@ void InstallQtObjectEditors() {
   };
   DesignerHooks().BarCodeEditor = [](TvrView* view) {
     if (auto* barcode = dynamic_cast<TvrBarCodeView*>(view)) ShowBarCodeEditor(*barcode);
+  };
+  DesignerHooks().ChartEditor = [](TvrView* view) {
+    if (auto* chart = dynamic_cast<TOstraChartView*>(view)) ShowOstraChartEditor(*chart);
+  };
+  DesignerHooks().ChartViewEditor = [](TvrView* view) {
+    if (auto* chart = dynamic_cast<TvrChartView*>(view)) ShowChartViewEditor(*chart);
   };
 }
 
