@@ -283,7 +283,7 @@ class ChartCollecting : public ChartObjects {
     chart->ValueObjectName = "Value1";
     chart->OthersCaption = "other";
     chart->Options.TopCount = 2;
-    this->chart = page.AddObject(std::move(chart));
+    page.AddObject(std::move(chart));
   }
   void Text(TvrPage& page, int top, const char* text, const char* name) {
     auto m = std::make_unique<TvrMemoView>();
@@ -304,7 +304,6 @@ class ChartCollecting : public ChartObjects {
   TDataModule root;
   TvrReport* report = nullptr;
   TvrUserDataset* rows = nullptr;
-  TvrChartView* chart = nullptr;
   std::vector<AnsiString> values{"3", "10", "7"};
   TvrEMFPages pages;
 };
@@ -324,8 +323,10 @@ TEST_F(ChartCollecting, PrintedTextsBecomeTheSeries) {
   EXPECT_EQ(v[1].Value, 7);
   EXPECT_EQ(v[2].Label, "other");
   EXPECT_EQ(v[2].Value, 3);
-  // The template's own object collects afresh in the next build.
-  EXPECT_EQ(chart->Memo.Count(), 0);
+  // The next build collects afresh.
+  TvrChartView* again = Printed();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Memo.Text(), "A;B;C;\r\n3;10;7;\r\n");
 }
 
 TEST_F(ChartCollecting, ValuesWithoutANumberCountAsZeroAndAreReported) {
