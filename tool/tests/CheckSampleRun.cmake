@@ -2,7 +2,8 @@
 # it wrote: prepared pages, PDF, text and CSV for each report, the grand total
 # of the sample database, "page N of M" on the last page of the two-pass one,
 # the paid and unpaid orders of the payment status, and the order numbers
-# with their amounts (from the money grids) in the order receipts. Each PDF
+# with their amounts (from the money grids) in the order receipts, and the
+# customers' amounts of the report whose two charts show the five largest. Each PDF
 # passes qpdf's check without a warning, gives its texts back through
 # pdftotext and holds its fonts as embedded subsets.
 file(REMOVE_RECURSE ${WORK})
@@ -11,7 +12,7 @@ execute_process(COMMAND ${RUN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTP
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vessa-run failed (${rc}):\n${out}\n${err}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines order-status order-receipts)
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts amounts-by-customer)
   foreach(ext lhp pdf txt csv)
     if(NOT EXISTS ${WORK}/vessa-output/${report}.${ext})
       message(FATAL_ERROR "missing ${report}.${ext}")
@@ -39,7 +40,11 @@ string(REGEX MATCH "ORD-00002[^\n]* 785.9\r?\n" second "${receipts}")
 if(NOT first OR NOT second)
   message(FATAL_ERROR "the order numbers and amounts are not in order-receipts.txt:\n${receipts}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines order-status order-receipts)
+file(READ ${WORK}/vessa-output/amounts-by-customer.txt amounts)
+if(NOT amounts MATCHES "Northwind Traders +[0-9,]+\\.[0-9][0-9]")
+  message(FATAL_ERROR "the customers' amounts are not in amounts-by-customer.txt:\n${amounts}")
+endif()
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts amounts-by-customer)
   set(pdf ${WORK}/vessa-output/${report}.pdf)
   execute_process(COMMAND qpdf --check ${pdf} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "No syntax or stream encoding errors found")
