@@ -289,11 +289,13 @@ void AmountsByCustomer(const AnsiString& folder) {
   Band(p, btPageHeader, 20, 56);
   Text(p, 0, 24, 718, 24, "客户金额 Amounts by customer", true);
   Text(p, 0, 54, 400, 20, "客户 Customer", true, 2);
+  Text(p, 400, 54, 120, 20, "订单 Orders", true, 2);
   Text(p, 520, 54, 198, 20, "金额 Amount", true, 2);
   Band(p, btMasterData, 100, 20, "Customers");
   // The charts read these two by name, with the thousands separators the
   // format writes.
   Text(p, 0, 100, 400, 20, "[Customers.\"customer\"]")->Name = "Customer";
+  Text(p, 400, 100, 120, 20, "[Customers.\"orders\"]")->Alignment = 1;
   auto* amount = Text(p, 520, 100, 198, 20, "[Customers.\"amount\" #N#,##0.00]");
   amount->Name = "Amount";
   amount->Alignment = 1;
@@ -308,7 +310,8 @@ void AmountsByCustomer(const AnsiString& folder) {
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
   r.SaveToFile(folder + "amounts-by-customer.lrf");
   WriteQueries(folder + "amounts-by-customer.queries",
-               {"Customers=SELECT c.name AS customer, CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM customers c "
+               {"Customers=SELECT c.name AS customer, COUNT(DISTINCT o.id) AS orders, "
+                "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM customers c "
                 "JOIN orders o ON o.customer_id = c.id JOIN order_lines l ON l.order_id = o.id "
                 "GROUP BY c.id, c.name ORDER BY c.id"});
 }
