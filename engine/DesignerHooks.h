@@ -79,6 +79,7 @@ struct TvrDesignerHooks {
   TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
   TvrViewEditorHook ChartEditor;             // the data-bound chart's editor
   TvrViewEditorHook ChartViewEditor;         // the batch tool's chart object's dialog
+  TvrViewEditorHook GridTableEditor;         // the grid-table object's grid editor
 };
 
 TvrDesignerHooks& DesignerHooks();

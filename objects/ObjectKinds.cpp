@@ -10,6 +10,7 @@
 #include "objects/TvrBarCodeView.h"
 #include "objects/TOstraChartView.h"
 #include "objects/TvrChartView.h"
+#include "objects/TOstraGrideView.h"
 
 namespace vr {
 
@@ -34,6 +35,7 @@ void RegisterObjectKinds() {
   // loads in the designer, the main job, the server and the batch tool alike.
   RegisterAddInObject(ClassOf<TOstraChartView, TvrView>(), nullptr, IntToStr(kTextChartHint));
   RegisterAddInObject(ClassOf<TvrChartView, TvrView>(), nullptr, IntToStr(kTextChartViewHint));
+  RegisterAddInObject(ClassOf<TOstraGrideView, TvrView>(), nullptr, IntToStr(kTextGridTableHint));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "objects/TvrChartView.h"
 #include "objects/forms/TfOstraChartForm.h"
 #include "objects/forms/TvrChartForm.h"
+#include "objects/TOstraGrideView.h"
+#include "objects/forms/TOstraGrideForm.h"
 
 namespace vr {
 
@@ -25,6 +27,9 @@ void InstallQtObjectEditors() {
   };
   DesignerHooks().ChartViewEditor = [](TvrView* view) {
     if (auto* chart = dynamic_cast<TvrChartView*>(view)) ShowChartViewEditor(*chart);
+  };
+  DesignerHooks().GridTableEditor = [](TvrView* view) {
+    if (auto* grid = dynamic_cast<TOstraGrideView*>(view)) ShowGridTableEditor(*grid);
   };
 }
 
