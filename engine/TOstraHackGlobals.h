@@ -22,7 +22,12 @@ class TOstraHackGlobals {
   // Consulted by the chart pack's editor for each entry of one of its lists.
   using TChartEditorFilterHook = std::function<bool(const AnsiString& entry)>;
 
+  // Told of something a build or a drawing carried on past (a chart value
+  // that holds no number); the message is the system's text.
+  using TWarningHook = std::function<void(const AnsiString& message)>;
+
   TFindComponentHook FindComponentHook;
+  TWarningHook WarningHook;
   TDataSetListHook DataSetListHook;
   TChartEditorFilterHook ChartEditorFilterHook;
 

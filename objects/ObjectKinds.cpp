@@ -8,6 +8,8 @@
 #include "objects/TvrShapeView.h"
 #include "objects/TOstraMoneyView.h"
 #include "objects/TvrBarCodeView.h"
+#include "objects/TOstraChartView.h"
+#include "objects/TvrChartView.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/TvrCrossView.h"
 #include "objects/TvrADODatabase.h"
@@ -42,6 +44,10 @@ void RegisterObjectKinds() {
   RegisterAddInObject(ClassOf<TvrShapeView, TvrView>(), nullptr, kShapeHint);
   RegisterAddInObject(ClassOf<TvrCheckBoxView, TvrView>(), nullptr, kCheckBoxHint);
   RegisterAddInObject(ClassOf<TvrRoundRectView, TvrView>(), nullptr, kRoundRectHint);
+  // Both chart kinds in every program, so that a template holding either
+  // loads in the designer, the main job, the server and the batch tool alike.
+  RegisterAddInObject(ClassOf<TOstraChartView, TvrView>(), nullptr, IntToStr(kTextChartHint));
+  RegisterAddInObject(ClassOf<TvrChartView, TvrView>(), nullptr, IntToStr(kTextChartViewHint));
   RegisterAddInObject(ClassOf<TOstraGrideView, TvrView>(), nullptr, IntToStr(kTextGridTableHint));
   RegisterAddInObject(ClassOf<TvrCrossView, TvrView>(), nullptr, IntToStr(kTextCrossHint));
   RegisterAddInObject(ClassOf<TOstraUserControl, TvrView>(), nullptr, kUserControlHint);

@@ -13,6 +13,8 @@
 //   customer-period     a dialog page (a date range and a customer picked
 //                       from a lookup list) whose own query takes the chosen
 //                       values as bound parameters
+//   amounts-by-customer the amounts of every customer, and two charts of the
+//                       five largest with the rest summed as "other"
 //
 //   make-sample-templates <folder>
 #include <cstdio>
@@ -35,6 +37,7 @@
 #include "objects/TvrADOQuery.h"
 #include "objects/TvrDBLookupControl.h"
 #include "objects/TvrDialogControls.h"
+#include "objects/TvrChartView.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ModalResult.h"
@@ -391,6 +394,55 @@ void CustomerPeriod(const AnsiString& folder) {
   WriteQueries(folder + "customer-period.queries", {});
 }
 
+// A batch chart over the printed customer and amount texts: the five largest
+// amounts and the rest summed under "other".
+TvrChartView* TopFiveChart(TvrPage& page, int left, int top, int width, int height, uint8_t type) {
+  auto c = std::make_unique<TvrChartView>();
+  c->SetBounds(left, top, width, height);
+  c->Name = NextName("Chart");
+  c->FrameTyp = frAll;
+  c->LegendObjectName = "Customer";
+  c->ValueObjectName = "Amount";
+  c->OthersCaption = Utf8ToCp936("其他");
+  c->Options.ChartType = type;
+  c->Options.TopCount = 5;
+  return page.AddObject(std::move(c));
+}
+
+void AmountsByCustomer(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("客户金额");
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 56);
+  Text(p, 0, 24, 718, 24, "客户金额 Amounts by customer", true);
+  Text(p, 0, 54, 400, 20, "客户 Customer", true, 2);
+  Text(p, 400, 54, 120, 20, "订单 Orders", true, 2);
+  Text(p, 520, 54, 198, 20, "金额 Amount", true, 2);
+  Band(p, btMasterData, 100, 20, "Customers");
+  // The charts read these two by name, with the thousands separators the
+  // format writes.
+  Text(p, 0, 100, 400, 20, "[Customers.\"customer\"]")->Name = "Customer";
+  Text(p, 400, 100, 120, 20, "[Customers.\"orders\"]")->Alignment = 1;
+  auto* amount = Text(p, 520, 100, 198, 20, "[Customers.\"amount\" #N#,##0.00]");
+  amount->Name = "Amount";
+  amount->Alignment = 1;
+  Band(p, btReportSummary, 140, 560);
+  Text(p, 0, 144, 718, 22, "前五名客户与其他 The five largest customers and the rest", true);
+  auto* bars = TopFiveChart(p, 0, 172, 718, 280, cstBar);
+  bars->Options.ShowAxes = true;
+  bars->Options.ShowLegend = false;
+  auto* pie = TopFiveChart(p, 0, 460, 718, 236, cstPie);
+  pie->Options.MarksStyle = smsLabelPercent;
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  r.SaveToFile(folder + "amounts-by-customer.lrf");
+  WriteQueries(folder + "amounts-by-customer.queries",
+               {"Customers=SELECT c.name AS customer, COUNT(DISTINCT o.id) AS orders, "
+                "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM customers c "
+                "JOIN orders o ON o.customer_id = c.id JOIN order_lines l ON l.order_id = o.id "
+                "GROUP BY c.id, c.name ORDER BY c.id"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -409,6 +461,7 @@ int main(int argc, char** argv) {
   OrderReceipts(folder);
   SalesByMonth(folder);
   CustomerPeriod(folder);
-  std::printf("wrote 6 sample templates to %s\n", argv[1]);
+  AmountsByCustomer(folder);
+  std::printf("wrote 8 sample templates to %s\n", argv[1]);
   return 0;
 }

@@ -6,6 +6,10 @@
 #include "objects/forms/TvrRoundRectForm.h"
 #include "objects/TvrBarCodeView.h"
 #include "objects/forms/TvrBarCodeForm.h"
+#include "objects/TOstraChartView.h"
+#include "objects/TvrChartView.h"
+#include "objects/forms/TfOstraChartForm.h"
+#include "objects/forms/TvrChartForm.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/forms/TOstraGrideForm.h"
 #include "objects/TvrCrossView.h"
@@ -21,6 +25,12 @@ void InstallQtObjectEditors() {
   };
   DesignerHooks().BarCodeEditor = [](TvrView* view) {
     if (auto* barcode = dynamic_cast<TvrBarCodeView*>(view)) ShowBarCodeEditor(*barcode);
+  };
+  DesignerHooks().ChartEditor = [](TvrView* view) {
+    if (auto* chart = dynamic_cast<TOstraChartView*>(view)) ShowOstraChartEditor(*chart);
+  };
+  DesignerHooks().ChartViewEditor = [](TvrView* view) {
+    if (auto* chart = dynamic_cast<TvrChartView*>(view)) ShowChartViewEditor(*chart);
   };
   DesignerHooks().GridTableEditor = [](TvrView* view) {
     if (auto* grid = dynamic_cast<TOstraGrideView*>(view)) ShowGridTableEditor(*grid);

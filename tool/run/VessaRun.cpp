@@ -51,6 +51,7 @@
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TOstraHackGlobals.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
@@ -840,7 +841,8 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
               U(db).c_str(), U(out).c_str());
   int status = 0;
   for (const char* name : {"orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
-                           "sales-by-month", "customer-period"}) {
+                           "sales-by-month", "customer-period",
+                           "amounts-by-customer"}) {
     AnsiString tmpl = samples + "reports/" + name + ".lrf";
     status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
                         settings, pdfOptions, formats);
@@ -851,6 +853,9 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
 int Run(int argc, char** argv) {
   InstallObjectKinds();
   StartEngine();
+  // What an object carried on past while drawing (a chart value that holds
+  // no number) is told as a warning.
+  OstraHackGlobals().WarningHook = [](const AnsiString& message) { Warn(U(message)); };
   // Options come before the other arguments.
   std::vector<Setting> settings;
   std::vector<Setting> pdfOptions;

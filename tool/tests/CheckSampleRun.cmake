@@ -3,8 +3,9 @@
 # of the sample database, "page N of M" on the last page of the two-pass one,
 # the paid and unpaid orders of the payment status, and the order numbers
 # with their amounts (from the money grids) in the order receipts, and the
-# cross-tab's grand total with a city's subtotal in the sales by month, and the
-# orders that the dialog page's stored choices select in the customer period. Each PDF
+# cross-tab's grand total with a city's subtotal in the sales by month, the
+# orders that the dialog page's stored choices select in the customer period,
+# and the customers' amounts of the report whose two charts show the five largest. Each PDF
 # passes qpdf's check without a warning, gives its texts back through
 # pdftotext and holds its fonts as embedded subsets.
 file(REMOVE_RECURSE ${WORK})
@@ -13,7 +14,7 @@ execute_process(COMMAND ${RUN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTP
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vessa-run failed (${rc}):\n${out}\n${err}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month customer-period)
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month customer-period amounts-by-customer)
   foreach(ext lhp pdf txt csv)
     if(NOT EXISTS ${WORK}/vessa-output/${report}.${ext})
       message(FATAL_ERROR "missing ${report}.${ext}")
@@ -54,7 +55,11 @@ if(NOT period MATCHES "2026-01-01 - 2026-03-31" OR NOT period MATCHES "\n298 [^\
    OR NOT period MATCHES "20,602\\.60")
   message(FATAL_ERROR "customer-period.txt does not show customer 3's orders of the first quarter:\n${period}")
 endif()
-foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month customer-period)
+file(READ ${WORK}/vessa-output/amounts-by-customer.txt amounts)
+if(NOT amounts MATCHES "Northwind Traders +[0-9]+ +[0-9,]+\\.[0-9][0-9]")
+  message(FATAL_ERROR "the customers' amounts are not in amounts-by-customer.txt:\n${amounts}")
+endif()
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month customer-period amounts-by-customer)
   set(pdf ${WORK}/vessa-output/${report}.pdf)
   execute_process(COMMAND qpdf --check ${pdf} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "No syntax or stream encoding errors found")

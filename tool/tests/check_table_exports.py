@@ -21,10 +21,11 @@ run, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
-           "sales-by-month", "customer-period"]
-# The reports whose drawn objects (check boxes, shapes, barcodes) the HTML
+           "sales-by-month", "customer-period",
+           "amounts-by-customer"]
+# The reports whose drawn objects (check boxes, shapes, barcodes, charts) the HTML
 # writes as pictures beside it.
-drawn = {"order-status", "order-receipts"}
+drawn = {"order-status", "order-receipts", "amounts-by-customer"}
 
 bad = subprocess.run([run, "--format", "xlsx,doc"], cwd=work, capture_output=True, text=True)
 assert bad.returncode == 2, (bad.returncode, bad.stderr)

@@ -1,0 +1,94 @@
+// TfOstraChartForm: the editor of the data-bound chart. It works on a copy
+// of the object's chart and series source names and shows the copy live in
+// its chart panel; the object changes only when the form is left with OK.
+//
+// Above the chart sits the commander bar (its 3D button stays; copy, print
+// and save are not offered); the pages of the editor are filtered through the
+// chart-editor filter hook, which the form installs while it exists (it
+// rejects the "3D" page). Creating the form switches the chart's texts to
+// those of the string table.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+
+#include "objects/TChart.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class QAction;
+
+namespace vr {
+
+class TOstraChartView;
+
+// The chart panel: draws a chart through the Qt canvas.
+class TChartPanel : public QWidget {
+ public:
+  explicit TChartPanel(QWidget* parent = nullptr) : QWidget(parent) {}
+  TChart* Chart = nullptr;  // not owned
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+class TfOstraChartForm : public QDialog {
+ public:
+  explicit TfOstraChartForm(QWidget* parent = nullptr);
+  ~TfOstraChartForm() override;
+
+  // The copy being edited.
+  TChart Chart;
+  TStringList SeriesSourceNames;
+
+  QToolBar* CommanderBar;
+  QAction* View3DButton;
+  TChartPanel* ChartPanel;
+  QTabWidget* Pages;  // the editor's pages, as the filter left them
+  // Chart page.
+  QLineEdit* TitleEdit;
+  QCheckBox* LegendCheck;
+  QCheckBox* AxesCheck;
+  QCheckBox* WallsCheck;
+  // Series page.
+  QListWidget* SeriesList;
+  QComboBox* NewSeriesType;
+  QPushButton* AddButton;
+  QPushButton* DeleteButton;
+  QComboBox* SeriesType;
+  QLineEdit* SeriesTitle;
+  QLineEdit* DataSourceEdit;  // the data set's name in the data module
+  QLineEdit* LabelsEdit;      // field of the captions
+  QLineEdit* ValuesEdit;      // field of the values
+  QCheckBox* ColorEachCheck;
+  QCheckBox* MarksCheck;
+  QComboBox* MarksStyle;
+  QPushButton* OkButton;
+  QPushButton* CancelButton;
+
+  // Takes a copy of the object's chart and source names.
+  void FillFrom(const TOstraChartView& view);
+  // Puts the copy into the object.
+  void TakeInto(TOstraChartView& view) const;
+  // The page names offered, before filtering.
+  static QStringList PageNames();
+
+ private:
+  void ShowSeries(int index);
+  void SeriesEdited();
+  void ChartEdited();
+  void Refill();
+  bool filling_ = false;
+};
+
+// Edits the object modally; on OK it records the designer's undo step, then
+// puts the edited copy into the object and tells the designer. Cancel keeps
+// nothing. Answers true when the object was changed.
+bool ShowOstraChartEditor(TOstraChartView& view);
+
+}  // namespace vr
