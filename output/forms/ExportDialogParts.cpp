@@ -3,6 +3,8 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -12,6 +14,7 @@
 
 #include "engine/TOstraLocalize.h"
 #include "output/TvrIEMatrix.h"
+#include "output/TvrTextExport.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
 
@@ -44,6 +47,40 @@ QSpinBox* MakePercentEdit(QWidget* parent) {
   e->setRange(kMinPercent, kMaxPercent);
   e->setSuffix(" %");
   return e;
+}
+
+TExportScalesGroup MakeExportScalesGroup(QWidget* parent) {
+  TExportScalesGroup g;
+  g.Box = new QGroupBox(ExportText(kExportPageGroupText), parent);
+  g.ScX = new QLabel(ExportText(kExportScaleXText), g.Box);
+  g.ScY = new QLabel(ExportText(kExportScaleYText), g.Box);
+  g.E_ScaleX = MakePercentEdit(g.Box);
+  g.E_ScaleY = MakePercentEdit(g.Box);
+  auto* grid = new QGridLayout(g.Box);
+  grid->addWidget(g.ScX, 0, 0);
+  grid->addWidget(g.E_ScaleX, 0, 1);
+  grid->addWidget(g.ScY, 1, 0);
+  grid->addWidget(g.E_ScaleY, 1, 1);
+  return g;
+}
+
+void SetUpOptionDialog(QDialog& dialog, const char* objectName, int captionId) {
+  dialog.setObjectName(objectName);
+  dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+  dialog.setWindowTitle(ExportText(captionId));
+}
+
+QHBoxLayout* MakeOkCancelRow(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel) {
+  ok = new QPushButton(ExportText(kDialogOkText), &dialog);
+  cancel = new QPushButton(ExportText(kDialogCancelText), &dialog);
+  ok->setDefault(true);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
 }
 
 int WholePercent(double scale) {

@@ -3,9 +3,14 @@
 // the percent scales of the page-settings group, and their checks at OK.
 #pragma once
 
+#include <QDialog>
 #include <QString>
 
+#include "platform/rtl/ModalResult.h"
+
 class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -39,6 +44,32 @@ TExportRangeGroup MakeExportRangeGroup(QWidget* parent);
 
 // A scale in percent: whole numbers only, so nothing typed can fail to read.
 QSpinBox* MakePercentEdit(QWidget* parent);
+
+// The page-settings group: the width and height scales in percent.
+struct TExportScalesGroup {
+  QGroupBox* Box;
+  QLabel* ScX;
+  QLabel* ScY;
+  QSpinBox* E_ScaleX;
+  QSpinBox* E_ScaleY;
+};
+TExportScalesGroup MakeExportScalesGroup(QWidget* parent);
+
+// A fixed dialog's frame and caption, and its row of OK (default) and
+// Cancel buttons at the right; Cancel rejects, OK is the caller's to connect.
+void SetUpOptionDialog(QDialog& dialog, const char* objectName, int captionId);
+QHBoxLayout* MakeOkCancelRow(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel);
+
+// Runs an option dialog over a filter: the values go back into the filter
+// whichever button closes it; 1 on OK, 2 on Cancel.
+template <class Form, class Filter>
+int RunOptionDialog(Filter& filter) {
+  Form form;
+  form.FillFrom(filter);
+  const int result = form.exec();
+  form.TakeInto(filter);
+  return result == QDialog::Accepted ? mrOk : mrCancel;
+}
 // The whole percent part of a scale (1.5 gives 150), held to the edit's range.
 int WholePercent(double scale);
 

@@ -31,24 +31,13 @@ constexpr int kHtmlMozillaText = 55728;      // "Mozilla浏览器"
 }  // namespace
 
 TvrHTMLExprSet::TvrHTMLExprSet(QWidget* parent) : QDialog(parent) {
-  setObjectName("TvrHTMLExprSet");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(ExportText(kHtmlExportFormCaption));
+  SetUpOptionDialog(*this, "TvrHTMLExprSet", kHtmlExportFormCaption);
   PageControl1 = new QTabWidget(this);
   auto* pages = new QWidget;
-  PageGroup = new QGroupBox(ExportText(kExportPageGroupText), pages);
-  ScX = new QLabel(ExportText(kExportScaleXText), PageGroup);
-  ScY = new QLabel(ExportText(kExportScaleYText), PageGroup);
-  E_ScaleX = MakePercentEdit(PageGroup);
-  E_ScaleY = MakePercentEdit(PageGroup);
-  auto* scales = new QGridLayout(PageGroup);
-  scales->addWidget(ScX, 0, 0);
-  scales->addWidget(E_ScaleX, 0, 1);
-  scales->addWidget(ScY, 1, 0);
-  scales->addWidget(E_ScaleY, 1, 1);
+  Scales = MakeExportScalesGroup(pages);
   Range = MakeExportRangeGroup(pages);
   auto* first = new QVBoxLayout(pages);
-  first->addWidget(PageGroup);
+  first->addWidget(Scales.Box);
   first->addWidget(Range.Box);
   PageControl1->addTab(pages, ExportText(kHtmlPagesTabText));
 
@@ -75,14 +64,8 @@ TvrHTMLExprSet::TvrHTMLExprSet(QWidget* parent) : QDialog(parent) {
   PageControl1->addTab(options, ExportText(kHtmlOptionsTabText));
 
   CB_OpenAfter = new QCheckBox(ExportText(kHtmlOpenAfterText), this);
-  OK = new QPushButton(ExportText(kDialogOkText), this);
-  Cancel = new QPushButton(ExportText(kDialogCancelText), this);
-  OK->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(CB_OpenAfter);
-  buttons->addStretch();
-  buttons->addWidget(OK);
-  buttons->addWidget(Cancel);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, OK, Cancel);
+  buttons->insertWidget(0, CB_OpenAfter);
   auto* main = new QVBoxLayout(this);
   main->addWidget(PageControl1);
   main->addLayout(buttons);
@@ -94,7 +77,6 @@ TvrHTMLExprSet::TvrHTMLExprSet(QWidget* parent) : QDialog(parent) {
   connect(OK, &QPushButton::clicked, this, [this] {
     if (PageRangeRead(Range.E_Range)) accept();
   });
-  connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TvrHTMLExprSet::CB_PageBreaksClick() {
@@ -121,8 +103,8 @@ void TvrHTMLExprSet::FillFrom(const TvrHTMLTableExport& f) {
   CB_Multipage->setChecked(f.Multipage);
   CB_Mozilla->setChecked(f.MozillaFrames);
   CB_OpenAfter->setChecked(f.OpenAfterExport);
-  E_ScaleX->setValue(WholePercent(f.ScaleX));
-  E_ScaleY->setValue(WholePercent(f.ScaleY));
+  Scales.E_ScaleX->setValue(WholePercent(f.ScaleX));
+  Scales.E_ScaleY->setValue(WholePercent(f.ScaleY));
   CB_ExpMht->setChecked(f.Mhtpage());
   for (QCheckBox* c : {CB_PageBreaks, CB_PicsSame, CB_Mozilla}) c->setEnabled(!f.Mhtpage());
   CB_PageBreaksClick();
@@ -138,8 +120,8 @@ void TvrHTMLExprSet::TakeInto(TvrHTMLTableExport& f) const {
   f.PageBreaks = CB_PageBreaks->isChecked();
   f.Styles = CB_HQ->isChecked();
   f.PicsInSameFolder = CB_PicsSame->isChecked();
-  f.ScaleX = E_ScaleX->value() / 100.0;
-  f.ScaleY = E_ScaleY->value() / 100.0;
+  f.ScaleX = Scales.E_ScaleX->value() / 100.0;
+  f.ScaleY = Scales.E_ScaleY->value() / 100.0;
   f.OpenAfterExport = CB_OpenAfter->isChecked();
   f.FixedWidth = CB_FixWidth->isChecked();
   f.Multipage = CB_Multipage->isChecked();
@@ -147,12 +129,6 @@ void TvrHTMLExprSet::TakeInto(TvrHTMLTableExport& f) const {
   f.SetMhtpage(CB_ExpMht->isChecked());
 }
 
-int ShowHTMLExprSet(TvrHTMLTableExport& filter) {
-  TvrHTMLExprSet form;
-  form.FillFrom(filter);
-  const int result = form.exec();
-  form.TakeInto(filter);
-  return result == QDialog::Accepted ? mrOk : mrCancel;
-}
+int ShowHTMLExprSet(TvrHTMLTableExport& filter) { return RunOptionDialog<TvrHTMLExprSet>(filter); }
 
 }  // namespace vr

@@ -23,12 +23,8 @@ class TvrHTMLExprSet : public QDialog {
   QPushButton* Cancel;
   QCheckBox* CB_OpenAfter;
   QTabWidget* PageControl1;
-  QGroupBox* PageGroup;
-  QLabel* ScX;
-  QLabel* ScY;
-  QSpinBox* E_ScaleX;  // percent
-  QSpinBox* E_ScaleY;
-  TExportRangeGroup Range;  // E_Range, Pages, Descr
+  TExportScalesGroup Scales;  // E_ScaleX, E_ScaleY (percent), ScX, ScY
+  TExportRangeGroup Range;    // E_Range, Pages, Descr
   QGroupBox* OptionGroup;
   QCheckBox* CB_Borders;
   QCheckBox* CB_HQ;
@@ -46,8 +42,7 @@ class TvrHTMLExprSet : public QDialog {
   void TakeInto(TvrHTMLTableExport& filter) const;
 };
 
-// Runs the dialog over a filter: the values go back into the filter
-// whichever button closes it; 1 on OK, 2 on Cancel.
+// The dialog over a filter (RunOptionDialog).
 int ShowHTMLExprSet(TvrHTMLTableExport& filter);
 
 }  // namespace vr

@@ -27,9 +27,7 @@ constexpr int kMinQuality = 1, kMaxQuality = 100;
 }  // namespace
 
 TvrImgFltSet::TvrImgFltSet(QWidget* parent) : QDialog(parent) {
-  setObjectName("TvrImgFltSet");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(ExportText(kImgFormCaption));
+  SetUpOptionDialog(*this, "TvrImgFltSet", kImgFormCaption);
   Range = MakeExportRangeGroup(this);
   GroupBox1 = new QGroupBox(ExportText(kImgGroupText), this);
   Label2 = new QLabel(ExportText(kImgQualityText), GroupBox1);
@@ -47,13 +45,7 @@ TvrImgFltSet::TvrImgFltSet(QWidget* parent) : QDialog(parent) {
   grid->addWidget(Mono, 2, 0, 1, 2);
   grid->addWidget(CB_ExpMht, 3, 0, 1, 2);
 
-  OK = new QPushButton(ExportText(kDialogOkText), this);
-  Cancel = new QPushButton(ExportText(kDialogCancelText), this);
-  OK->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OK);
-  buttons->addWidget(Cancel);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, OK, Cancel);
   auto* main = new QVBoxLayout(this);
   main->addWidget(Range.Box);
   main->addWidget(GroupBox1);
@@ -63,7 +55,6 @@ TvrImgFltSet::TvrImgFltSet(QWidget* parent) : QDialog(parent) {
   connect(OK, &QPushButton::clicked, this, [this] {
     if (PageRangeRead(Range.E_Range)) accept();
   });
-  connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TvrImgFltSet::FillFrom(const TvrImgFltExport& f) {
@@ -85,12 +76,6 @@ void TvrImgFltSet::TakeInto(TvrImgFltExport& f) const {
   f.Mhtpage = CB_ExpMht->isChecked();
 }
 
-int ShowImgFltSet(TvrImgFltExport& filter) {
-  TvrImgFltSet form;
-  form.FillFrom(filter);
-  const int result = form.exec();
-  form.TakeInto(filter);
-  return result == QDialog::Accepted ? mrOk : mrCancel;
-}
+int ShowImgFltSet(TvrImgFltExport& filter) { return RunOptionDialog<TvrImgFltSet>(filter); }
 
 }  // namespace vr

@@ -32,8 +32,7 @@ class TvrImgFltSet : public QDialog {
   void TakeInto(TvrImgFltExport& filter) const;
 };
 
-// Runs the dialog over a filter: the values go back into the filter
-// whichever button closes it; 1 on OK, 2 on Cancel.
+// The dialog over a filter (RunOptionDialog).
 int ShowImgFltSet(TvrImgFltExport& filter);
 
 }  // namespace vr

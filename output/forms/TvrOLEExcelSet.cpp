@@ -27,9 +27,7 @@ constexpr int kExcelOpenText = 54864;      // "导出完毕后打开Execl"
 }  // namespace
 
 TvrOLEExcelSet::TvrOLEExcelSet(QWidget* parent) : QDialog(parent) {
-  setObjectName("TvrOLEExcelSet");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(ExportText(kExcelFormCaption));
+  SetUpOptionDialog(*this, "TvrOLEExcelSet", kExcelFormCaption);
   QualityGroup = new QGroupBox(ExportText(kExportQualityGroupText), this);
   CB_Merged = new QCheckBox(ExportText(kExcelMergedText), QualityGroup);
   CB_Borders = new QCheckBox(ExportText(kExportBordersText), QualityGroup);
@@ -48,28 +46,12 @@ TvrOLEExcelSet::TvrOLEExcelSet(QWidget* parent) : QDialog(parent) {
   quality->addWidget(Faster, 3, 1);
 
   Range = MakeExportRangeGroup(this);
-  PageGroup = new QGroupBox(ExportText(kExportPageGroupText), this);
-  ScX = new QLabel(ExportText(kExportScaleXText), PageGroup);
-  ScY = new QLabel(ExportText(kExportScaleYText), PageGroup);
-  E_ScaleX = MakePercentEdit(PageGroup);
-  E_ScaleY = MakePercentEdit(PageGroup);
-  auto* scales = new QGridLayout(PageGroup);
-  scales->addWidget(ScX, 0, 0);
-  scales->addWidget(E_ScaleX, 0, 1);
-  scales->addWidget(ScY, 1, 0);
-  scales->addWidget(E_ScaleY, 1, 1);
-
-  OK = new QPushButton(ExportText(kDialogOkText), this);
-  Cancel = new QPushButton(ExportText(kDialogCancelText), this);
-  OK->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OK);
-  buttons->addWidget(Cancel);
+  Scales = MakeExportScalesGroup(this);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, OK, Cancel);
   auto* main = new QVBoxLayout(this);
   main->addWidget(QualityGroup);
   main->addWidget(Range.Box);
-  main->addWidget(PageGroup);
+  main->addWidget(Scales.Box);
   main->addLayout(buttons);
   main->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -78,7 +60,6 @@ TvrOLEExcelSet::TvrOLEExcelSet(QWidget* parent) : QDialog(parent) {
   connect(OK, &QPushButton::clicked, this, [this] {
     if (PageRangeRead(Range.E_Range)) accept();
   });
-  connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TvrOLEExcelSet::BetterClick() {
@@ -98,8 +79,8 @@ void TvrOLEExcelSet::FillFrom(const TvrOLEExcelExport& f) {
   CB_WrapWords->setChecked(f.CellsWrapWords);
   CB_HQ->setChecked(f.HighQuality);
   CB_OpenExcel->setChecked(f.OpenExcelAfterExport);
-  E_ScaleX->setValue(WholePercent(f.ScaleX));
-  E_ScaleY->setValue(WholePercent(f.ScaleY));
+  Scales.E_ScaleX->setValue(WholePercent(f.ScaleX));
+  Scales.E_ScaleY->setValue(WholePercent(f.ScaleY));
   Range.E_Range->setText(ToQString(f.PageRange));
 }
 
@@ -112,16 +93,10 @@ void TvrOLEExcelSet::TakeInto(TvrOLEExcelExport& f) const {
   f.CellsWrapWords = CB_WrapWords->isChecked();
   f.HighQuality = CB_HQ->isChecked();
   f.OpenExcelAfterExport = CB_OpenExcel->isChecked();
-  f.ScaleX = E_ScaleX->value() / 100.0;
-  f.ScaleY = E_ScaleY->value() / 100.0;
+  f.ScaleX = Scales.E_ScaleX->value() / 100.0;
+  f.ScaleY = Scales.E_ScaleY->value() / 100.0;
 }
 
-int ShowOLEExcelSet(TvrOLEExcelExport& filter) {
-  TvrOLEExcelSet form;
-  form.FillFrom(filter);
-  const int result = form.exec();
-  form.TakeInto(filter);
-  return result == QDialog::Accepted ? mrOk : mrCancel;
-}
+int ShowOLEExcelSet(TvrOLEExcelExport& filter) { return RunOptionDialog<TvrOLEExcelSet>(filter); }
 
 }  // namespace vr

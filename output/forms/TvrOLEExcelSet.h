@@ -28,12 +28,8 @@ class TvrOLEExcelSet : public QDialog {
   QCheckBox* CB_OpenExcel;
   QPushButton* Better;
   QPushButton* Faster;
-  TExportRangeGroup Range;  // E_Range, Pages, Descr
-  QGroupBox* PageGroup;
-  QLabel* ScX;
-  QLabel* ScY;
-  QSpinBox* E_ScaleX;  // percent
-  QSpinBox* E_ScaleY;
+  TExportRangeGroup Range;    // E_Range, Pages, Descr
+  TExportScalesGroup Scales;  // E_ScaleX, E_ScaleY (percent), ScX, ScY
 
   void BetterClick();
   void FasterClick();
@@ -41,8 +37,7 @@ class TvrOLEExcelSet : public QDialog {
   void TakeInto(TvrOLEExcelExport& filter) const;
 };
 
-// Runs the dialog over a filter: the values go back into the filter
-// whichever button closes it; 1 on OK, 2 on Cancel.
+// The dialog over a filter (RunOptionDialog).
 int ShowOLEExcelSet(TvrOLEExcelExport& filter);
 
 }  // namespace vr

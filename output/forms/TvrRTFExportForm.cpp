@@ -21,9 +21,7 @@ constexpr int kRtfConvertToTableText = 54822;  // "转换表格(&t)"
 }  // namespace
 
 TvrRTFExportForm::TvrRTFExportForm(QWidget* parent) : QDialog(parent) {
-  setObjectName("TvrRTFExportForm");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(ExportText(kRtfExportFormCaption));
+  SetUpOptionDialog(*this, "TvrRTFExportForm", kRtfExportFormCaption);
   CB1 = new QCheckBox(ExportText(kTextExportKillEmptyLines), this);
   CB2 = new QCheckBox(ExportText(kRtfExportBitmapsText), this);
   CB3 = new QCheckBox(ExportText(kRtfConvertToTableText), this);
@@ -33,19 +31,13 @@ TvrRTFExportForm::TvrRTFExportForm(QWidget* parent) : QDialog(parent) {
   Label3 = new QLabel("Y", this);
   E1 = new QLineEdit(this);
   E2 = new QLineEdit(this);
-  Button1 = new QPushButton(ExportText(kDialogOkText), this);
-  Button2 = new QPushButton(ExportText(kDialogCancelText), this);
-  Button1->setDefault(true);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
   auto* grid = new QGridLayout;
   grid->addWidget(Label1, 0, 0, 1, 4);
   grid->addWidget(Label2, 1, 0);
   grid->addWidget(E1, 1, 1);
   grid->addWidget(Label3, 1, 2);
   grid->addWidget(E2, 1, 3);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   for (QCheckBox* c : {CB1, CB2, CB3, CB5}) main->addWidget(c);
   main->addLayout(grid);
@@ -56,7 +48,6 @@ TvrRTFExportForm::TvrRTFExportForm(QWidget* parent) : QDialog(parent) {
   connect(Button1, &QPushButton::clicked, this, [this] {
     if (ScalesRead(E1, E2)) accept();
   });
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TvrRTFExportForm::FillFrom(const TvrRTFExport& f) {
@@ -77,12 +68,6 @@ void TvrRTFExportForm::TakeInto(TvrRTFExport& f) const {
   f.PageBreaks = CB5->isChecked();
 }
 
-int ShowRTFExportForm(TvrRTFExport& filter) {
-  TvrRTFExportForm form;
-  form.FillFrom(filter);
-  const int result = form.exec();
-  form.TakeInto(filter);
-  return result == QDialog::Accepted ? mrOk : mrCancel;
-}
+int ShowRTFExportForm(TvrRTFExport& filter) { return RunOptionDialog<TvrRTFExportForm>(filter); }
 
 }  // namespace vr

@@ -194,7 +194,7 @@ TEST_F(ExportDialogs, WorkbookDialogPresetsRangeAndScales) {
     f.PageRange = "2";
     bool filled = false, better = false, faster = false, askedAgain = false;
     AnswerDialog<TvrOLEExcelSet>([&](TvrOLEExcelSet& d) {
-      filled = d.E_ScaleX->value() == 150 && d.Range.E_Range->text() == "2" && d.CB_Merged->isChecked() &&
+      filled = d.Scales.E_ScaleX->value() == 150 && d.Range.E_Range->text() == "2" && d.CB_Merged->isChecked() &&
                !d.CB_Borders->isChecked();
       d.Better->click();
       better = d.CB_Merged->isChecked() && d.CB_WrapWords->isChecked() && d.CB_HQ->isChecked() &&
@@ -203,7 +203,7 @@ TEST_F(ExportDialogs, WorkbookDialogPresetsRangeAndScales) {
       faster = d.CB_Merged->isChecked() && d.CB_WrapWords->isChecked() && !d.CB_HQ->isChecked() &&
                !d.CB_Borders->isChecked();
       d.CB_OpenExcel->setChecked(true);
-      d.E_ScaleY->setValue(80);
+      d.Scales.E_ScaleY->setValue(80);
       d.Range.E_Range->setText("1,x");
       if (ok) {
         d.OK->click();
@@ -246,7 +246,7 @@ TEST_F(ExportDialogs, HtmlDialogFollowsPageBreaksAndTheArchive) {
     d.CB_ExpMht->click();  // off again (an archive would make a work folder): the boxes stay as set
     archiveRule = archiveRule && d.CB_PageBreaks->isEnabled();
     d.CB_FixWidth->setChecked(true);
-    d.E_ScaleX->setValue(200);
+    d.Scales.E_ScaleX->setValue(200);
     d.Range.E_Range->setText("2-3");
     d.OK->click();
   });
