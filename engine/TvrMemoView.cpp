@@ -83,12 +83,13 @@ int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing, 
   struct TLastMeasure {
     AnsiString Name, Text;
     int Size = 0, CharSpacing = 0, Width = 0;
+    double FontScale = 1.0;  // a printer canvas measures the same line at its own size
     TFontStyles Style = 0;
     bool Valid = false;
   };
   thread_local TLastMeasure last;
   if (last.Valid && last.Size == font.Size && last.Style == font.Style && last.CharSpacing == charSpacing &&
-      last.Text == text && last.Name == font.Name)
+      last.FontScale == fontScale && last.Text == text && last.Name == font.Name)
     return last.Width;
   TFont f = font;
   f.Orientation = 0;
@@ -101,6 +102,7 @@ int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing, 
   last.Size = font.Size;
   last.Style = font.Style;
   last.CharSpacing = charSpacing;
+  last.FontScale = fontScale;
   last.Width = w;
   last.Valid = true;
   return w;
