@@ -76,23 +76,25 @@ TCanvas* MeasureCanvas() { return &EngineGlobals().MeasureCanvas(); }
 
 TStringList& MemoWrappedLines() { return EngineGlobals().WrappedLines; }
 
-int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing) {
+int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing, double fontScale) {
   if (text.empty()) return 0;
   // A line is measured where it is wrapped and again where it is placed:
   // the last answer is kept for the second question.
   struct TLastMeasure {
     AnsiString Name, Text;
     int Size = 0, CharSpacing = 0, Width = 0;
+    double FontScale = 1.0;  // a printer canvas measures the same line at its own size
     TFontStyles Style = 0;
     bool Valid = false;
   };
   thread_local TLastMeasure last;
   if (last.Valid && last.Size == font.Size && last.Style == font.Style && last.CharSpacing == charSpacing &&
-      last.Text == text && last.Name == font.Name)
+      last.FontScale == fontScale && last.Text == text && last.Name == font.Name)
     return last.Width;
   TFont f = font;
   f.Orientation = 0;
-  int w = TTextMetrics::Instance().TextWidth(f, text);
+  int w = fontScale == 1.0 ? TTextMetrics::Instance().TextWidth(f, text)
+                           : RoundToInt(TTextMetrics::Instance().Layout(f, text).Width * fontScale);
   if (charSpacing != 0)
     w = ClampToInt(w + int64_t{charSpacing} * static_cast<int64_t>(SplitCharacters(text).size()));
   last.Name = font.Name;
@@ -100,6 +102,7 @@ int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing) 
   last.Size = font.Size;
   last.Style = font.Style;
   last.CharSpacing = charSpacing;
+  last.FontScale = fontScale;
   last.Width = w;
   last.Valid = true;
   return w;
@@ -783,6 +786,14 @@ TFont ScaledFont(const TFont& font, double scaleY, bool printing) {
   if (!printing && scaleY != 1) f.SetHeight(ScaledFontHeight(font.Size, scaleY));
   return f;
 }
+
+// A printer canvas sizes the font by its own resolution (the printing font
+// above stays unscaled): the text is measured at the canvas's size, so that
+// line steps, alignment and advances agree with the glyphs it draws.
+double CanvasFontScale(const TCanvas* canvas) { return canvas ? canvas->FontScale() : 1.0; }
+int64_t CanvasFontHeight(const TFont& font, double fontScale) {
+  return fontScale == 1.0 ? font.Height() : RoundToInt(font.Height() * fontScale);
+}
 }  // namespace
 
 void TvrMemoView::DrawUnderlines() {
@@ -792,8 +803,9 @@ void TvrMemoView::DrawUnderlines() {
   c.Pen.Color = FrameColor;
   c.Pen.Width = RoundToEven(FrameWidth);
   c.Pen.Style = TPenStyle::psSolid;
-  const int64_t step = int64_t{RoundToEven(LineSpacing * ScaleY)} - f.Height();
-  const int64_t offset = int64_t{RoundToEven(2 * ScaleY)} - f.Height();
+  const int64_t fh = CanvasFontHeight(f, CanvasFontScale(Canvas));
+  const int64_t step = int64_t{RoundToEven(LineSpacing * ScaleY)} - fh;
+  const int64_t offset = int64_t{RoundToEven(2 * ScaleY)} - fh;
   if (step <= 0) return;
   // Line k (from 1 to Height / step) lies at base + (k - 1) * step. Only the
   // lines that can show on the canvas are drawn: a huge object on ruled
@@ -825,7 +837,7 @@ namespace {
 
 // Per-character advances of a line: the measured ones plus the character
 // spacing, with `extra` pixels spread over the blanks (justification).
-std::vector<int> Advances(const TFont& font, const AnsiString& s, int charSpacing, int extra) {
+std::vector<int> Advances(const TFont& font, const AnsiString& s, int charSpacing, int extra, double fontScale) {
   TTextLayout layout = TTextMetrics::Instance().Layout(font, s);
   std::vector<int> dx;
   dx.reserve(layout.Glyphs.size());
@@ -836,7 +848,7 @@ std::vector<int> Advances(const TFont& font, const AnsiString& s, int charSpacin
   int64_t placed = 0;
   int blankNo = 0;
   for (const auto& g : layout.Glyphs) {
-    pen += g.Advance;
+    pen += g.Advance * fontScale;
     int64_t next = static_cast<int64_t>(std::llround(pen)) - placed + charSpacing;
     if (extra > 0 && blanks > 0 && (g.Code == U' ' || g.Code == 0xA0)) {
       // Spread evenly; the first blanks take the remainder.
@@ -886,7 +898,7 @@ void TvrMemoView::DrawText() {
   int lh;
   if (!turned) {
     pos = ClampToInt(int64_t{Top} + GapY);
-    lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleY)} - f.Height());
+    lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleY)} - CanvasFontHeight(f, CanvasFontScale(Canvas)));
     const int cs = RoundToEven(CharSpacing * ScaleX);
     if (Engine().DocMode == dmDesigning && EvaluatedText.Count() == 1 && !EvaluatedText[0].empty() &&
         EvaluatedText[0][0] == '[' && MeasureMemoText(f, EvaluatedText[0], cs) > clip.Width())
@@ -895,7 +907,7 @@ void TvrMemoView::DrawText() {
     TFont rf = CreateRotatedFont(f);
     if (Canvas) Canvas->Font = rf;
     pos = ClampToInt(int64_t{Left} + GapX);
-    lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleX)} - f.Height());
+    lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleX)} - CanvasFontHeight(f, CanvasFontScale(Canvas)));
   }
   for (int k = 0; k < EvaluatedText.Count(); ++k)
     if (!OutputLine(EvaluatedText[k], pos, lh, clip)) break;
@@ -917,7 +929,8 @@ bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect
   }
   const TFont f = ScaledFont(Font, ScaleY, IsPrinting);
   const int cs = RoundToEven(CharSpacing * ScaleX);
-  const int textWidth = MeasureMemoText(f, s, cs);
+  const double fontScale = CanvasFontScale(Canvas);
+  const int textWidth = MeasureMemoText(f, s, cs, fontScale);
   // The room along the line: the object's width for straight text, its
   // height for turned text.
   const int64_t room = turned ? int64_t{DrawRect.Bottom} - DrawRect.Top : int64_t{DrawRect.Right} - DrawRect.Left;
@@ -947,7 +960,7 @@ bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect
         extra = ClampToInt(std::max<int64_t>(0, room - 2 * gap - textWidth));
       std::vector<int> dx;
       const bool custom = extra > 0 || cs != 0;
-      if (custom) dx = Advances(f, s, cs, extra);
+      if (custom) dx = Advances(f, s, cs, extra, fontScale);
       // Right-to-left reading order (mfRTLReading) would change the order
       // of right-to-left scripts only, which CP936 held none of; such text
       // now arrives as four-byte characters and is drawn in its own order.

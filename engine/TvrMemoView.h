@@ -86,8 +86,9 @@ struct THighlight {
 // The engine's shared line buffer of the text layout.
 TStringList& MemoWrappedLines();
 // Width in pixels of a CP936 text in the font (pixel height from Size at 96
-// dpi), with `charSpacing` extra pixels after each character.
-int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing);
+// dpi, times `fontScale` on a canvas of another resolution), with
+// `charSpacing` extra pixels after each character.
+int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing, double fontScale = 1.0);
 // The engine's measuring canvas, which objects measure and export on.
 TCanvas* MeasureCanvas();
 

@@ -14,6 +14,7 @@
 namespace vr {
 
 class TvrReport;
+struct TPrinterParam;
 class TvrEMFPages;
 class TvrExportFilter;
 
@@ -40,6 +41,9 @@ class TvrPreview {
   virtual bool HoldsPages() const { return pages_ != nullptr; }
   // The prepared pages it holds (borrowed from Report()); nullptr when none.
   virtual TvrEMFPages* Pages() const { return pages_.get(); }
+  // Selects the printer a saved print setting names and copies the setting
+  // into the print job of the window; a preview without one ignores it.
+  virtual void ApplyPrinterParam(const TPrinterParam& param) {}
 
  protected:
   virtual void ShowFirstPage() {}
@@ -73,6 +77,10 @@ class TFExportForm {
  public:
   virtual ~TFExportForm() = default;
   virtual bool Execute(TvrReport* report, TvrExportFilter*& filter, AnsiString& fileName);
+  // False hides the folder button: the host sets it for a target that is
+  // not a local file (a name that started with "Server_", dropped before
+  // the name is passed in).
+  bool BrowseFolder = true;
   // The answer the headless dialog gives next.
   TvrExportFilter* QueuedFilter = nullptr;
   AnsiString QueuedFileName;

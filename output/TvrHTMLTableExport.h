@@ -22,7 +22,6 @@ class TvrProgressForm;
 // Texts of the filter and its dialog.
 inline constexpr int kHtmlExportFilterDesc = 55720;  // "HTML文件 (*.html)"
 inline constexpr int kHtmlExportFormCaption = 55721;
-inline constexpr int kIEWaitText = 54843;            // "请等待 ..."
 
 // Keys of OptionString, read when no dialog is shown.
 inline constexpr const char* kHtmlOptMozilla = "Html_Mozilla";
@@ -77,7 +76,8 @@ class TvrHTMLTableExport : public TvrExportFilter {
   void ApplyOptionString();
 
   // What the last export wrote: the pages, in order, and the pictures
-  // and drawn objects that a program without a drawing backend left blank.
+  // and drawn objects that a program without a drawing backend left out
+  // (their cells stay empty; no picture is written).
   int PagesExported() const { return static_cast<int>(exported_.size()); }
   int ObjectsNotDrawn() const;
   // Why the MHT conversion of the last export failed (empty when it did not).

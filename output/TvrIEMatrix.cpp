@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/TOstraLocalize.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrProgress.h"
 #include "engine/TvrView.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
@@ -107,13 +109,17 @@ int TvrIEMatrix::AddObject(TvrView& view) {
     }
     obj->Width = w;
     obj->Height = h;
-    const int bw = RoundedInt(w) + 1, bh = RoundedInt(h) + 1;
-    if (int64_t(bw) * bh > TBitmap::kMaxPixels) throw EInvalidGraphic("an object of " + IntToStr(bw) + " x " + IntToStr(bh) + " pixels is too large to draw");
-    obj->Image = std::make_unique<TBitmap>(bw, bh, clWhite);
-    if (CanDrawIntoBitmaps())
+    // A program that cannot draw pixels (no bitmap canvas installed) gives
+    // the object no picture at all: its cell stays empty, where a white
+    // picture would be written out for every such object of every page.
+    if (CanDrawIntoBitmaps()) {
+      const int bw = RoundedInt(w) + 1, bh = RoundedInt(h) + 1;
+      if (int64_t(bw) * bh > TBitmap::kMaxPixels) throw EInvalidGraphic("an object of " + IntToStr(bw) + " x " + IntToStr(bh) + " pixels is too large to draw");
+      obj->Image = std::make_unique<TBitmap>(bw, bh, clWhite);
       DrawViewOn(view, *obj->Image, RoundedInt(obj->Left), RoundedInt(obj->Top - deltaY_));
-    else
+    } else {
       ++ObjectsNotDrawn;
+    }
   }
   maxHeight_ = std::max(maxHeight_, obj->Top + obj->Height);
   maxWidth_ = std::max(maxWidth_, obj->Left + obj->Width);
@@ -134,6 +140,7 @@ void TvrIEMatrix::AddPage() {
 
 void TvrIEMatrix::OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows) {
   std::sort(list.begin(), list.end());
+  Tick();
   // A run of close boundaries collapses onto its last member.
   for (size_t i = 0; i + 1 < list.size();) {
     if (Inaccuracy >= list[i + 1] - list[i])
@@ -141,8 +148,8 @@ void TvrIEMatrix::OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows) {
     else
       ++i;
   }
-  if (!rows || MaxCellHeight <= 0) return;
-  const std::vector<TvrIEMValue> before = list;
+  Tick();
+  const std::vector<TvrIEMValue> before = rows && MaxCellHeight > 0 ? list : std::vector<TvrIEMValue>{};
   bool added = false;
   for (size_t i = 0; i + 1 < before.size(); ++i) {
     const TvrIEMValue gap = before[i + 1] - before[i];
@@ -153,7 +160,13 @@ void TvrIEMatrix::OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows) {
       added = true;
     }
   }
+  Tick();
   if (added) std::sort(list.begin(), list.end());
+  Tick();
+}
+
+void TvrIEMatrix::Tick() {
+  if (progress_) progress_->Tick();
 }
 
 void TvrIEMatrix::SetCell(int x, int y, int id) {
@@ -167,6 +180,15 @@ int TvrIEMatrix::GetCell(int x, int y) const {
 }
 
 void TvrIEMatrix::Prepare() {
+  std::unique_ptr<TvrProgress> progress;
+  if (ShowProgress) {
+    progress = CreateProgress();
+    progress->Execute(kIEPrepareSteps, LoadLocaleStr(kIEWaitText), false, true);
+  }
+  struct TShown {
+    TvrProgress*& At;
+    ~TShown() { At = nullptr; }
+  } shown{progress_ = progress.get()};
   if (FillBackground) {
     TvrIEMStyle bg;
     bg.FrameTyp = 0;
@@ -197,6 +219,7 @@ void TvrIEMatrix::Prepare() {
     place(xPos_, p.Obj->Left, p.Obj->Width, p.X, p.DX);
     place(yPos_, p.Obj->Top, p.Obj->Height, p.Y, p.DY);
   }
+  Tick();
   width_ = static_cast<int>(xPos_.size());
   height_ = static_cast<int>(yPos_.size());
 
@@ -214,6 +237,7 @@ void TvrIEMatrix::Prepare() {
     for (int y = p.Y; y < p.Y + p.DY; ++y)
       for (int x = p.X; x < p.X + p.DX; ++x) SetCell(x, y, static_cast<int>(id));
   }
+  Tick();
 
   // Objects partly covered by later ones become visible rectangular pieces;
   // the first piece in reading order carries the content.
@@ -274,6 +298,7 @@ void TvrIEMatrix::Prepare() {
         for (int xx = x; xx < x + dx; ++xx)
           if (GetCell(xx, yy) == id) SetCell(xx, yy, newId);
     }
+  Tick();
 
   if (OptimizeFrames) {
     for (int y = 0; y < height_; ++y)

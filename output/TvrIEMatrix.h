@@ -46,7 +46,7 @@ struct TvrIEMObject {
   bool IsText = true;     // false: drawn as a picture (Image)
   bool IsRich = false;
   TvrIEMValue Left = 0, Top = 0, Width = 0, Height = 0;
-  std::unique_ptr<TBitmap> Image;  // pictures only
+  std::unique_ptr<TBitmap> Image;  // pictures only; none where the program draws no pixels
   int Counter = 0;        // set by a writer once the object is written
 };
 
@@ -57,6 +57,13 @@ struct TvrIEMObjectList {
   bool Exist = false;     // found fully visible, or made as a visible piece
 };
 
+class TvrProgress;
+
+// The message of the exports' progress windows: "请等待 ...".
+inline constexpr int kIEWaitText = 54843;
+// The steps Prepare's progress window counts.
+inline constexpr int kIEPrepareSteps = 11;
+
 class TvrIEMatrix {
  public:
   TvrIEMatrix();
@@ -64,7 +71,8 @@ class TvrIEMatrix {
   TvrIEMatrix(const TvrIEMatrix&) = delete;
   TvrIEMatrix& operator=(const TvrIEMatrix&) = delete;
 
-  // Options, set before the first object.
+  // Options, set before the first object. ShowProgress: Prepare shows a
+  // progress window of its eleven steps (no cancelling).
   bool ShowProgress = true;
   TvrIEMValue MaxCellHeight = 0;  // 0: no limit on a row's height
   TvrIEMValue Inaccuracy = 0;     // edges this close merge
@@ -98,7 +106,7 @@ class TvrIEMatrix {
   TvrIEMValue GetPageBreak(int i) const;
 
   // Pictures and drawn objects added while no drawing backend was installed:
-  // they are kept as blank pictures of their size.
+  // they get no picture (their cells stay empty).
   int ObjectsNotDrawn = 0;
 
  private:
@@ -107,9 +115,12 @@ class TvrIEMatrix {
   void SetStyle(TvrIEMObject& obj, int id);
   static void AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v);
   void OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows);
+  // One step of Prepare's progress window, when it shows one.
+  void Tick();
   void SetCell(int x, int y, int id);
   int& CellRef(int x, int y) { return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y)]; }
 
+  TvrProgress* progress_ = nullptr;  // Prepare's window (ShowProgress), while it runs
   std::vector<TvrIEMObjectList> objects_;
   std::vector<std::unique_ptr<TvrIEMStyle>> styles_;
   std::vector<TvrIEMValue> xPos_, yPos_, pageMarks_;

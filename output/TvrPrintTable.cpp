@@ -260,6 +260,10 @@ void TvrCustomPrintDataSet::BuildReport() {
   r.PreviewButtons = PreviewButtons;
   if (!DataSet) return;
   rows_->SetDataSet(DataSet);
+  rows_->OnFirst = OnFirst;
+  rows_->OnNext = OnNext;
+  rows_->OnPrior = OnPrior;
+  rows_->OnCheckEOF = OnCheckEOF;
   columnsSource_->RangeEndCount = ColumnCount();
 
   r.Clear();

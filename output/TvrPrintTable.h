@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/TvrDataset.h"
 #include "engine/TvrReport.h"
 #include "platform/graphics/TFont.h"
 #include "platform/rtl/Exceptions.h"
@@ -138,6 +139,10 @@ class TvrCustomPrintDataSet : public TComponent {
   std::function<void(bool& isPrint)> OnPrintRow;
   std::function<void()> OnBeginDoc, OnEndDoc;
   std::function<void(int pageNo)> OnBeginPage, OnEndPage;
+  // The row source's walk over DataSet: raised as it moves to the first,
+  // the next and the prior row; OnCheckEOF may end the walk early.
+  TNotifyEvent OnFirst, OnNext, OnPrior;
+  TCheckEOFEvent OnCheckEOF;
   // The field chooser: the names of all fields, and which of them to show
   // (an answer with none selected changes nothing); false on Cancel. None
   // installed: the shown fields stay.

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/TPrinterParam.h"
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
@@ -26,16 +27,6 @@ inline constexpr const char* kPrinterSectionPrefix = "VessaPrinter_";
 inline constexpr const char* kPrintSettingsFileName = "VessaPrinter.ini";
 // Message shown when a 102nd setting would be saved.
 inline constexpr int kPrintSettingsFullTextId = 2290;
-
-struct TPrinterParam {
-  AnsiString PrinterLogName;  // the name the user saved it under
-  AnsiString PrinterName;     // the printer
-  int32_t PagesType = 0;      // 0 all pages, 1 the current page, 2 the pages of PagesNumbers
-  AnsiString PagesNumbers;    // page numbers and ranges separated by commas
-  int32_t Copys = 0;
-  bool Collate = true;
-  int32_t PrintPage = 0;      // the print dialog's choice of which pages
-};
 
 // The four print-setting fields of the project document.
 struct TPrintSettings {

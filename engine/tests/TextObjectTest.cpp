@@ -563,6 +563,9 @@ TEST(TextDrawing, AlignmentPlacesLines) {
   m.SetBounds(10, 20, 200, 60);
   m.Memo.SetText("Hi");
   const int w = MeasureMemoText(m.Font, "Hi", 0);
+  // The same line asked again at a printer's size is measured at that size,
+  // not answered from the last question.
+  EXPECT_NEAR(MeasureMemoText(m.Font, "Hi", 0, 12.5), w * 12.5, 13);
   const int D = 201;  // DrawRect without frame sides: Width + 1
   for (const Case& c : {Case{alLeft, 12}, Case{alRight, 10 + D - 1 - 2 - w},
                         Case{alCenter, 10 + 2 + (D - 4 - w) / 2}}) {

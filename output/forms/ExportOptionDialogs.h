@@ -1,5 +1,6 @@
-// The Qt option dialogs of the text, CSV and PDF exports, installed into the
-// export filters by a program with a screen at start.
+// The Qt option dialogs of the export filters (text, CSV, PDF, workbook,
+// HTML, page pictures, RTF), installed into the filters by a program with a
+// screen at start.
 #pragma once
 
 namespace vr {

@@ -92,6 +92,7 @@ void TQtPreview::FocusPages() {
 void TQtPreview::SaveToFile() { window_->SaveBtnClick(); }
 void TQtPreview::Print() { window_->PrintBtnClick(); }
 void TQtPreview::EditPrintSettings() { window_->EditPrintSettings(); }
+void TQtPreview::ApplyPrinterParam(const TPrinterParam& param) { window_->ApplyPrinterParam(param); }
 
 void TQtPreview::HideCellEditors() {
   if (report_) window_->HideCellEditors();

@@ -53,6 +53,7 @@ class TQtPreview : public QFrame, public TvrPreview {
   void SaveToFile();
   void Print();
   void EditPrintSettings();
+  void ApplyPrinterParam(const TPrinterParam& param) override;
 
   // ---- in-place editing ----
   void HideCellEditors();

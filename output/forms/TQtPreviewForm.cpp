@@ -22,6 +22,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
+#include "engine/TPrinterParam.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrExportFilter.h"
@@ -898,6 +899,25 @@ void TQtPreviewForm::EditPrintSettings() {
   if (!ChangePrinter(remembered)) return;
   if (prn.PrinterIndex >= 0 && prn.PrinterIndex < prn.Printers.Count()) job.PrinterName = prn.Printers[prn.PrinterIndex];
   PrintJob = job;
+}
+
+void TQtPreviewForm::ApplyPrinterParam(const TPrinterParam& param) {
+  TvrPrinter& prn = EnginePrinter();
+  const int remembered = prn.PrinterIndex;
+  const int named = prn.Printers.IndexOf(param.PrinterName);
+  if (named >= 0 && named < PlatformPrinterCount()) prn.SetPrinterIndex(named);
+  if (!ChangePrinter(remembered)) {
+    prn.SetPrinterIndex(remembered);
+    return;
+  }
+  PrintJob.PrinterName = param.PrinterName;
+  // A setting read from a file may hold anything: a kind or choice out of
+  // range prints every page, and no setting prints fewer than one copy.
+  PrintJob.RangeKind = param.PagesType >= prAllPages && param.PagesType <= prPageList ? param.PagesType : prAllPages;
+  PrintJob.PageList = param.PagesNumbers;
+  PrintJob.Copies = std::max(1, param.Copys);
+  PrintJob.Collate = param.Collate;
+  PrintJob.PageChoice = param.PrintPage >= 0 && param.PrintPage <= 2 ? static_cast<uint8_t>(param.PrintPage) : 0;
 }
 
 // The platform's page-setup dialog over the engine's selected printer.

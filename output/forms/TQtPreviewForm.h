@@ -125,6 +125,11 @@ class TQtPreviewForm : public QWidget, public TPreviewForm {
   void PrintBtnClick();
   // Steps 1 to 3 of printing with the dialog always shown; prints nothing.
   void EditPrintSettings();
+  // Selects the setting's printer (when the platform lists it), rebuilds
+  // the pages for it and takes the setting into PrintJob. When the pages
+  // cannot be rebuilt for that printer (the user is told), the printer
+  // chosen before is selected again and the job stays as it was.
+  void ApplyPrinterParam(const TPrinterParam& param) override;
   void ExitBtnClick();
   // The page-setup dialog; on OK the report is built again with the
   // margins and the orientation chosen.

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
@@ -83,6 +84,14 @@ void TvrCustomComboBox::showPopup() {
     const QRect control(mapToGlobal(QPoint(0, 0)), size());
     const QScreen* s = screen();
     list->setGeometry(PlaceList(control, s ? s->geometry().height() : 1 << 20));
+    // The style's popup frame gives way to a raised edge, outer and inner.
+    if (auto* frame = qobject_cast<QFrame*>(list)) {
+      frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+      frame->setLineWidth(2);
+    }
+    // The list opens at its first row unless the selection lies past the
+    // rows it shows at once.
+    if (!ListMayScroll()) view()->scrollToTop();
   }
   update();
 }

@@ -4,7 +4,7 @@
 // hot (the mouse over it, the edit focused or the list open), then a sunken
 // border and a raised (pressed while the list is open) button. The
 // drop-down list opens below the control, or above it when it would pass
-// the bottom of the screen.
+// the bottom of the screen, framed by a raised edge (outer and inner).
 #pragma once
 
 #include <QComboBox>
@@ -29,7 +29,8 @@ class TvrCustomComboBox : public QComboBox {
   int EditIndent() const { return editIndent_; }
   void SetEditIndent(int value);
   int DropDownCount = 8;
-  int ItemHeight() const;
+  // The height of a row of the list: the font's.
+  virtual int ItemHeight() const;
   bool ListAbove() const { return listAbove_; }
   bool MouseInControl() const { return mouseInControl_; }
   bool ListOpen() const { return listOpen_; }
@@ -46,6 +47,9 @@ class TvrCustomComboBox : public QComboBox {
   // The list's place on a screen of that height for the control at
   // `control` (screen coordinates); sets ListAbove.
   QRect PlaceList(const QRect& control, int screenHeight);
+  // Whether the open list may scroll its top row away from the first item
+  // to show the selected one: only when that lies past DropDownCount.
+  bool ListMayScroll() const { return currentIndex() > DropDownCount; }
 
   void showPopup() override;
   void hidePopup() override;

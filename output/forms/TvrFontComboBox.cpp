@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyledItemDelegate>
 
@@ -24,11 +25,29 @@ AnsiString Digit(const char* name, int i) { return AnsiString(name) + static_cas
 // Room the TrueType mark takes before a face's name.
 constexpr int kFontEditIndent = 16;
 
-// The TrueType mark: a bold "T" in the rectangle's left, vertically centred.
-void DrawTrueTypeMark(QPainter& p, const QRect& r) {
-  QFont mark("Liberation Serif", 8, QFont::Bold);
-  p.setFont(mark);
-  p.drawText(QRect(r.left() + 1, r.top(), 14, r.height()), Qt::AlignCenter, "T");
+// The TrueType mark's picture: a bold "T" on a transparent ground, made
+// once (there is no resource bitmap to load).
+constexpr int kTrueTypeMarkWidth = 14, kTrueTypeMarkHeight = 12;
+const QPixmap& TrueTypeMark() {
+  static const QPixmap mark = [] {
+    QPixmap pm(kTrueTypeMarkWidth, kTrueTypeMarkHeight);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont font("Liberation Serif");
+    font.setPixelSize(kTrueTypeMarkHeight);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(pm.rect(), Qt::AlignCenter, "T");
+    return pm;
+  }();
+  return mark;
+}
+
+// The mark drawn transparently at the rectangle's left + `dx`, vertically centred.
+void DrawTrueTypeMark(QPainter& p, const QRect& r, int dx) {
+  const QPixmap& mark = TrueTypeMark();
+  p.drawPixmap(r.left() + dx, r.top() + (r.height() - mark.height()) / 2, mark);
 }
 
 // Draws each face in itself, a "T" mark before TrueType faces, and the
@@ -36,6 +55,9 @@ void DrawTrueTypeMark(QPainter& p, const QRect& r) {
 class TFontItemDelegate : public QStyledItemDelegate {
  public:
   explicit TFontItemDelegate(TvrFontComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), combo_->ItemHeight());
+  }
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool selected = option.state & QStyle::State_Selected;
     p->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
@@ -43,7 +65,10 @@ class TFontItemDelegate : public QStyledItemDelegate {
     const int row = index.row();
     if (selected && combo_->Preview()) combo_->Preview()->ShowFace(index.data().toString());
     int indent = 15;
-    if (combo_->FontType(row) & kTrueTypeFontType) DrawTrueTypeMark(*p, option.rect);
+    if (combo_->FontType(row) & kTrueTypeFontType) {
+      DrawTrueTypeMark(*p, option.rect, 1);
+      indent = TrueTypeMark().width();
+    }
     QFont face(index.data().toString());
     face.setPointSize(option.font.pointSize());
     p->setFont(face);
@@ -85,6 +110,13 @@ void TvrFontComboBox::Loaded() {
   updating_ = false;
 }
 
+// The mark's height and a pixel when the mark is at least as high as the
+// font, else the font's height.
+int TvrFontComboBox::ItemHeight() const {
+  const int font = TvrCustomComboBox::ItemHeight();
+  return TrueTypeMark().height() >= font ? TrueTypeMark().height() + 1 : font;
+}
+
 void TvrFontComboBox::PopulateList() {
   clear();
   mruLast_ = -1;
@@ -119,8 +151,7 @@ void TvrFontComboBox::DrawImage(QPainter& p, int index, const QRect& r) {
   TvrCustomComboBox::DrawImage(p, index, r);
   const int item = findText(currentText(), Qt::MatchExactly);
   if (item < 0 || !(FontType(item) & kTrueTypeFontType)) return;
-  p.setPen(palette().color(QPalette::Text));
-  DrawTrueTypeMark(p, r);
+  DrawTrueTypeMark(p, r, 0);
 }
 
 void TvrFontComboBox::hidePopup() {

@@ -36,6 +36,9 @@ class TvrFontComboBox : public TvrCustomComboBox {
   // The face names of the list, in order (CP936).
   AnsiString ItemName(int index) const;
   int FontType(int index) const;
+  // A row of the list is as high as the TrueType mark and a pixel, or as
+  // the font when that is higher.
+  int ItemHeight() const override;
 
   // After loading from a form (or when the installed fonts change): fills
   // the list and selects the first entry when the text names none.

@@ -1,11 +1,12 @@
-// The grid of the table exports over real text and picture objects, and the
-// page-range rule they share.
+// The grid of the table exports over real text and picture objects, its
+// preparation's progress, and the page-range rule they share.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
+#include "engine/TvrProgress.h"
 #include "output/TvrIEMatrix.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -140,6 +141,54 @@ TEST_F(IEMatrixTest, ZeroWidthPictureIsOnePixelAndZeroWidthTextHasNoCell) {
   m.GetObjectPos(1, x, y, dx, dy);
   EXPECT_EQ(dx, 0);
   for (int cx = 0; cx < m.Width(); ++cx) EXPECT_NE(m.GetCell(cx, 0), 1);
+}
+
+// A program that draws no pixels gives a drawn object no picture: its cell
+// stays empty and it is counted, where a white picture would be written.
+TEST_F(IEMatrixTest, WithoutADrawingBackendAPictureHasNoImage) {
+  const TBitmapCanvasFactory saved = InstallBitmapCanvasFactory(nullptr);
+  m.AddObject(Picture(0, 0, 40, 10));
+  m.AddObject(Memo(50, 0, 20, 10));
+  InstallBitmapCanvasFactory(saved);
+  m.Prepare();
+  EXPECT_EQ(m.ObjectsNotDrawn, 1);
+  EXPECT_FALSE(m.GetObjectById(0)->IsText);
+  EXPECT_EQ(m.GetObjectById(0)->Image, nullptr);
+  EXPECT_EQ(m.GetCell(0, 0), 0);  // still placed: the grid keeps its layout
+}
+
+// Prepare counts its eleven steps in a progress window without a cancel
+// button; with ShowProgress off it opens none.
+TEST_F(IEMatrixTest, PrepareShowsItsStepsInAProgressWindow) {
+  struct TRecorded {
+    int Windows = 0, Total = 0, Position = 0;
+    bool Cancel = true;
+  };
+  static TRecorded seen;
+  struct TRecordingProgress : TvrProgress {
+    ~TRecordingProgress() override { seen.Position = Position(); }
+    void ShowWindow(bool showCancel, bool) override {
+      ++seen.Windows;
+      seen.Total = Maximum();
+      seen.Cancel = showCancel;
+    }
+  };
+  SetProgressFactory([] { return std::make_unique<TRecordingProgress>(); });
+  for (bool show : {true, false}) {
+    seen = TRecorded{};
+    TvrIEMatrix matrix;
+    matrix.ShowProgress = show;
+    matrix.MaxCellHeight = 5;  // rows are split: every step has work
+    matrix.AddObject(Memo(0, 0, 30, 20));
+    matrix.Prepare();
+    EXPECT_EQ(seen.Windows, show ? 1 : 0);
+    if (show) {
+      EXPECT_EQ(seen.Total, kIEPrepareSteps);
+      EXPECT_EQ(seen.Position, kIEPrepareSteps);
+      EXPECT_FALSE(seen.Cancel);
+    }
+  }
+  SetProgressFactory(nullptr);
 }
 
 TEST_F(IEMatrixTest, PagesStackBelowEachOtherWithTheirMarks) {

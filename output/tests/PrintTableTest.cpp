@@ -1,6 +1,6 @@
 // The automatic table report over SQLite tables through the ODBC layer: the
 // header, the cells and the footer aggregates land in the prepared pages;
-// the aggregates over no rows, the fitting of a table of no width, tables of
+// the row events of the walk, the aggregates over no rows, the fitting of a table of no width, tables of
 // more columns than a fixed table would hold, the percent checks and the
 // choice of orientation.
 #include <gtest/gtest.h>
@@ -91,6 +91,26 @@ TEST_F(PrintTable, PrintsHeaderCellsAndFooterAggregates) {
   EXPECT_EQ(table.FooterText(4), "3");
   // Each column is at least as wide as its widest text.
   for (int w : table.Widths()) EXPECT_GT(w, 8);
+}
+
+// The component's row events reach the walk over its data set; the end
+// handler can stop the table early.
+TEST_F(PrintTable, RowEventsFollowTheWalkAndTheEndHandlerStopsIt) {
+  conn->Execute("CREATE TABLE items (name TEXT)");
+  conn->Execute("INSERT INTO items VALUES ('pen'), ('lamp'), ('cable'), ('desk')");
+  TvrPrintTable table;
+  table.DataSet = &Query("SELECT * FROM items");
+  int firsts = 0, nexts = 0;
+  table.OnFirst = [&](TObject*) { ++firsts; };
+  table.OnNext = [&](TObject*) { ++nexts; };
+  table.OnCheckEOF = [&](TObject*, bool& eof) { eof = eof || nexts >= 2; };
+  table.BuildReport();
+  ASSERT_TRUE(table.InnerReport().PrepareReport());
+  const std::vector<AnsiString> t = Printed(table.InnerReport());
+  EXPECT_GE(firsts, 1);
+  EXPECT_TRUE(Has(t, "pen"));
+  EXPECT_TRUE(Has(t, "lamp"));
+  EXPECT_FALSE(Has(t, "desk"));  // the handler ended the walk
 }
 
 TEST_F(PrintTable, AggregatesOverNoRowsShowNoAverageMinimumOrMaximum) {

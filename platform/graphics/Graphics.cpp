@@ -83,9 +83,16 @@ TRect TRegion::BoundsRect() const {
   return b;
 }
 
-int TCanvas::TextWidth(const AnsiString& text) const { return TTextMetrics::Instance().TextWidth(Font, text); }
+int TCanvas::TextWidth(const AnsiString& text) const {
+  if (PixelsPerInch == kScreenPixelsPerInch) return TTextMetrics::Instance().TextWidth(Font, text);
+  return RoundToInt(TTextMetrics::Instance().Layout(Font, text).Width * FontScale());
+}
 
-int TCanvas::TextHeight(const AnsiString& text) const { return TTextMetrics::Instance().TextHeight(Font); }
+int TCanvas::TextHeight(const AnsiString& text) const {
+  const int h = TTextMetrics::Instance().TextHeight(Font);
+  if (PixelsPerInch == kScreenPixelsPerInch) return h;
+  return RoundToInt(h * FontScale());
+}
 
 void TCanvas::FrameRect(const TRect& r) {
   if (r.IsEmpty()) return;

@@ -52,6 +52,14 @@ class TCanvas {
   TPen Pen;
   TBrush Brush;
   TPoint PenPos;
+  // The resolution the canvas sizes text at. A font's Size in points is
+  // Size * PixelsPerInch / 72 pixels here, and the advances the text metrics
+  // give at 96 pixels per inch grow by the same factor: a printer canvas
+  // takes the printer's resolution, every other canvas keeps the engine's 96.
+  // Coordinates and caller's advances (Dx) are the canvas's own either way.
+  int PixelsPerInch = kScreenPixelsPerInch;
+  // The factor from the engine's 96 pixels per inch to this canvas.
+  double FontScale() const { return PixelsPerInch > 0 ? double(PixelsPerInch) / kScreenPixelsPerInch : 1.0; }
 
   // ---- text ----
   void TextOut(int x, int y, const AnsiString& text) { ExtTextOut(x, y, 0, nullptr, text, nullptr); }
@@ -62,7 +70,8 @@ class TCanvas {
   // the text cell with Brush.Color first (the platform's opaque background).
   virtual void ExtTextOut(int x, int y, unsigned options, const TRect* rect, const AnsiString& text,
                           const std::vector<int>* dx) = 0;
-  // Measured with the current Font through TTextMetrics (never the device).
+  // Measured with the current Font through TTextMetrics (never the device),
+  // in this canvas's pixels (see PixelsPerInch).
   int TextWidth(const AnsiString& text) const;
   int TextHeight(const AnsiString& text) const;
   TPoint TextExtent(const AnsiString& text) const { return {TextWidth(text), TextHeight(text)}; }

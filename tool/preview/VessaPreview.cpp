@@ -2,7 +2,11 @@
 // window. The main job starts it for --preview, so that the main job itself
 // links no windows; it can be run on any saved prepared-pages file:
 //
-//   vessa-preview FILE.lhp
+//   vessa-preview [--set NAME=VALUE]... FILE.lhp
+//
+// --set takes the report properties of vessa-run --set (InitialZoom,
+// PreviewButtons, Title, ...; not Dataset), which hands its own on when it
+// starts this program.
 //
 // The window's Save button exports through the export dialog and the
 // registered export filters (PDF, text, CSV); Print prints through the print
@@ -15,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
@@ -36,6 +42,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/TQtUiService.h"
+#include "tool/run/ReportSettings.h"
 
 using namespace vr;
 
@@ -53,8 +60,16 @@ bool ChooseExport(TvrReport& report, const AnsiString& proposed, int& index, Ans
 }
 
 int Run(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vessa-preview FILE.lhp\n");
+  std::vector<Setting> settings;
+  int first = 1;
+  while (first + 1 < argc && std::string(argv[first]) == "--set") {
+    Setting s;
+    if (!ParseSetting(Utf8ToCp936(argv[first + 1]), s)) break;
+    settings.push_back(s);
+    first += 2;
+  }
+  if (argc != first + 1 || std::string(argv[first]).rfind("--", 0) == 0) {
+    std::fprintf(stderr, "usage: vessa-preview [--set NAME=VALUE]... FILE.lhp\n");
     return 2;
   }
   QApplication app(argc, argv);
@@ -63,16 +78,16 @@ int Run(int argc, char** argv) {
   InstallQtEngineWindows();
   InstallObjectKinds();
   StartEngine();
-  const AnsiString file = Utf8ToCp936(argv[1]);
+  const AnsiString file = Utf8ToCp936(argv[first]);
   TvrReport report;
   try {
     report.LoadPreparedReport(file);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vessa-preview: cannot read the prepared pages %s: %s\n", argv[1], Cp936ToUtf8Lossy(e.what()).c_str());
+    std::fprintf(stderr, "vessa-preview: cannot read the prepared pages %s: %s\n", argv[first], Cp936ToUtf8Lossy(e.what()).c_str());
     return 1;
   }
   if (report.EMFPages->Count() == 0) {
-    std::fprintf(stderr, "vessa-preview: %s holds no page\n", argv[1]);
+    std::fprintf(stderr, "vessa-preview: %s holds no page\n", argv[first]);
     return 1;
   }
   TOstraFrPDFExport pdf;
@@ -83,7 +98,14 @@ int Run(int argc, char** argv) {
   TvrHTMLTableExport html;
   TvrJPEGExport jpeg;
   report.Title = ChangeFileExt(ExtractFileName(file), "");
-  report.ModalPreview = true;
+  for (const Setting& s : settings) {
+    std::string error;
+    if (!ApplySetting(report, s, {}, error)) {
+      std::fprintf(stderr, "vessa-preview: --set %s: %s\n", Cp936ToUtf8Lossy(s.Name).c_str(), error.c_str());
+      return 2;
+    }
+  }
+  report.ModalPreview = true;  // the program lives as long as its window
   report.OnBeforeExportPreparedReport = [&](const AnsiString&, bool& canExport, AnsiString& fileName, int& index,
                                             bool&, AnsiString&) {
     canExport = ChooseExport(report, ChangeFileExt(file, ""), index, fileName);

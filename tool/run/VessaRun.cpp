@@ -59,6 +59,7 @@
 #include "objects/ObjectKinds.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReportBuild.h"
+#include "tool/run/ReportSettings.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrHTMLTableExport.h"
@@ -210,118 +211,6 @@ std::vector<AnsiString> ParseFormats(const AnsiString& list) {
   }
   if (chosen.empty()) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht");
   return chosen;
-}
-
-// A report property given with --set.
-struct Setting {
-  AnsiString Name, Value;
-};
-
-// One of the names, compared without regard to case; its index or -1.
-int IndexOfName(const AnsiString& value, std::initializer_list<const char*> names) {
-  int i = 0;
-  for (const char* n : names) {
-    if (SameText(value, n)) return i;
-    ++i;
-  }
-  return -1;
-}
-
-// Sets a published property of the report by name. False with the reason
-// for an unknown name or a value the property does not take. A Dataset
-// names one of the run's data sets (none in the sample run).
-// A yes/no value: 1, 0, True or False.
-bool ReadFlag(const AnsiString& v, bool& target, std::string& error) {
-  const int k = IndexOfName(v, {"0", "False", "1", "True"});
-  if (k < 0) {
-    error = "not a yes/no value (1, 0, True, False): " + U(v);
-    return false;
-  }
-  target = k >= 2;
-  return true;
-}
-
-bool ApplySetting(TvrReport& r, const Setting& s, const std::vector<TvrDataset*>& sources, std::string& error) {
-  const AnsiString& n = s.Name;
-  const AnsiString& v = s.Value;
-  auto flag = [&](bool& target) { return ReadFlag(v, target, error); };
-  struct Flag {
-    const char* Name;
-    bool TvrReport::*Field;
-  };
-  static const Flag kFlags[] = {{"PrintIfEmpty", &TvrReport::PrintIfEmpty},
-                                {"ShowProgress", &TvrReport::ShowProgress},
-                                {"GrayedButtons", &TvrReport::GrayedButtons},
-                                {"MDIPreview", &TvrReport::MDIPreview},
-                                {"ModalPreview", &TvrReport::ModalPreview},
-                                {"ModifyPrepared", &TvrReport::ModifyPrepared},
-                                {"ShowPrintDialog", &TvrReport::ShowPrintDialog},
-                                {"StoreInDFM", &TvrReport::StoreInDFM},
-                                {"RebuildPrinter", &TvrReport::RebuildPrinter},
-                                {"CanWriteReport", &TvrReport::CanWriteReport}};
-  for (const Flag& f : kFlags)
-    if (SameText(n, f.Name)) return flag(r.*f.Field);
-  if (SameText(n, "DoublePassReport") || SameText(n, "DoublePass")) {
-    bool on = false;
-    if (!flag(on)) return false;
-    r.DoublePassReport = on ? 0xFFFF : 0;
-    return true;
-  }
-  if (SameText(n, "Title")) {
-    r.Title = v;
-    return true;
-  }
-  if (SameText(n, "InitialZoom")) {
-    const int k = IndexOfName(v, {"pzDefault", "pzPageWidth", "pzOnePage", "pzTwoPages"});
-    if (k < 0) error = "InitialZoom takes pzDefault, pzPageWidth, pzOnePage or pzTwoPages: " + U(v);
-    else r.InitialZoom = static_cast<TvrPreviewZoom>(k);
-    return k >= 0;
-  }
-  if (SameText(n, "ReportType")) {
-    const int k = IndexOfName(v, {"rtSimple", "rtMultiple"});
-    if (k < 0) error = "ReportType takes rtSimple or rtMultiple: " + U(v);
-    else r.ReportType = static_cast<TvrReportType>(k);
-    return k >= 0;
-  }
-  if (SameText(n, "PreviewButtons")) {
-    TvrPreviewButtons set = 0;
-    size_t from = 0;
-    while (from <= v.size()) {
-      size_t comma = v.find(',', from);
-      if (comma == AnsiString::npos) comma = v.size();
-      const AnsiString item = Trim(v.substr(from, comma - from));
-      if (!item.empty()) {
-        const int k = IndexOfName(item, {"pbZoom", "pbLoad", "pbSave", "pbPrint", "pbFind", "pbHelp", "pbExit", "pbPageSetup"});
-        if (k < 0) {
-          error = "not a preview button: " + U(item);
-          return false;
-        }
-        set = static_cast<TvrPreviewButtons>(set | (1u << k));
-      }
-      from = comma + 1;
-    }
-    r.PreviewButtons = set;
-    return true;
-  }
-  if (SameText(n, "Dataset")) {
-    for (TvrDataset* d : sources)
-      if (SameText(d->Name(), v)) {
-        r.Dataset = d;
-        return true;
-      }
-    error = "Dataset names none of the run's data sets: " + U(v);
-    return false;
-  }
-  error = "not a report property that can be set: " + U(n);
-  return false;
-}
-
-bool ParseSetting(const AnsiString& arg, Setting& s) {
-  const size_t eq = arg.find('=');
-  if (eq == std::string::npos || eq == 0) return false;
-  s.Name = arg.substr(0, eq);
-  s.Value = arg.substr(eq + 1);
-  return true;
 }
 
 bool ParseQuery(const AnsiString& arg, Query& q) {
@@ -556,12 +445,18 @@ bool ScreenPresent() {
 }
 
 // Runs the preview program beside this one on the saved prepared pages and
-// waits for its window to close. The file goes as an argument of its own,
+// waits for its window to close. The report properties given with --set
+// go before the file, which the preview applies to the report it shows
+// (InitialZoom, PreviewButtons, Title ...); each is an argument of its own,
 // never through a shell.
-int ShowPreview(const AnsiString& lhp) {
+int ShowPreview(const AnsiString& lhp, const std::vector<Setting>& settings) {
   const std::string program = DiskPath(ProgramFolder() + kPreviewProgram);
   const std::string file = DiskPath(lhp);
-  std::vector<char*> args = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+  std::vector<std::string> words = SettingArguments(settings);
+  std::vector<char*> args = {const_cast<char*>(program.c_str())};
+  for (std::string& w : words) args.push_back(w.data());
+  args.push_back(const_cast<char*>(file.c_str()));
+  args.push_back(nullptr);
   pid_t pid = 0;
   if (const int e = posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), environ); e != 0) {
     std::fprintf(stderr, "vessa-run: --preview: cannot start %s: %s\n", program.c_str(), std::strerror(e));
@@ -765,7 +660,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       progress.End();
       if (xlsx.ObjectsNotDrawn() > 0)
         Warn(U(stem) + ".xlsx: " + std::to_string(xlsx.ObjectsNotDrawn()) +
-             " picture(s) or drawn object(s) left blank: this program draws no pixels");
+             " picture(s) or drawn object(s) left out as empty cells: this program draws no pixels");
       written += ", .xlsx";
     }
     // HTML: one document with its pictures beside it (stem_img0.jpg ...),
@@ -790,7 +685,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       if (!mht) outputs.AdoptNew(stem + "_img");
       if (html.ObjectsNotDrawn() > 0)
         Warn(U(stem) + (mht ? ".mht: " : ".html: ") + std::to_string(html.ObjectsNotDrawn()) +
-             " picture(s) or drawn object(s) left blank: this program draws no pixels");
+             " picture(s) or drawn object(s) left out as empty cells: this program draws no pixels");
       written += mht ? ", .mht" : ", .html";
     }
     step = "putting the outputs in place";
@@ -806,7 +701,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   std::printf("  %s: %d page(s) -> %s%s\n", U(ExtractFileName(templateFile)).c_str(), pages, U(base).c_str(),
               written.c_str());
   std::fflush(stdout);
-  if (gPreview && pages > 0) return ShowPreview(base + ".lhp");
+  if (gPreview && pages > 0) return ShowPreview(base + ".lhp", settings);
   return 0;
 }
 

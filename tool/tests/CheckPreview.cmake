@@ -1,7 +1,8 @@
 # Runs the main job with --preview over the sample order lines: without a
 # screen it refuses before building anything; on the offscreen platform it
 # builds, saves and opens the preview program on the saved pages, which
-# draws its window into a picture and closes.
+# draws its window into a picture and closes, with the --set values the
+# main job hands on.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(template ${SAMPLES}/reports/order-lines.lrf)
@@ -32,5 +33,21 @@ endif()
 file(SIZE ${WORK}/preview.png size)
 if(size LESS 2000)
   message(FATAL_ERROR "--preview: the preview window was not drawn (${size} bytes)")
+endif()
+
+# The --set values reach the preview program: two pages side by side and no
+# buttons but Exit draw another window than the default one.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen
+                        VESSA_PREVIEW_SNAPSHOT=${WORK}/preview-set.png
+                        ${RUN} --preview --set ShowProgress=False --set InitialZoom=pzTwoPages
+                        --set PreviewButtons=pbExit ${template} "${connection}" ${WORK}/shown-set "Lines=${select}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/preview-set.png)
+  message(FATAL_ERROR "--preview with --set values failed (${rc}):\n${out}\n${err}")
+endif()
+file(SHA256 ${WORK}/preview.png plain)
+file(SHA256 ${WORK}/preview-set.png set)
+if(plain STREQUAL set)
+  message(FATAL_ERROR "--preview: the --set values did not reach the preview window")
 endif()
 message(STATUS "--preview runs as expected")

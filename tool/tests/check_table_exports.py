@@ -21,10 +21,10 @@ run, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
-           "sales-by-month", "customer-period",
-           "amounts-by-customer"]
-# The reports whose drawn objects (check boxes, shapes, barcodes, charts) the HTML
-# writes as pictures beside it.
+           "sales-by-month", "customer-period", "amounts-by-customer"]
+# The reports with drawn objects (check boxes, shapes, barcodes, charts): this
+# program draws no pixels, so their cells stay empty and no picture is
+# written beside the HTML (a blank one per object was written before).
 drawn = {"order-status", "order-receipts", "amounts-by-customer"}
 
 bad = subprocess.run([run, "--format", "xlsx,doc"], cwd=work, capture_output=True, text=True)
@@ -37,9 +37,9 @@ assert done.returncode == 0, (done.returncode, done.stdout, done.stderr)
 out = os.path.join(work, "vessa-output")
 names = sorted(os.listdir(out))
 pictures = [n for n in names if "_img" in n]
-assert all(n.split("_img")[0] in drawn and n.endswith(".jpg") for n in pictures), pictures
-assert all(any(n.startswith(r + "_img") for n in pictures) for r in drawn), pictures
-names = [n for n in names if n not in pictures]
+assert not pictures, pictures
+for r in drawn:
+    assert r + ".html: " in done.stderr and "left out as empty cells" in done.stderr, done.stderr
 expected = sorted(f"{r}.{e}" for r in reports for e in ("lhp", "rtf", "xlsx", "html", "mht"))
 assert names == expected, names
 

@@ -1,9 +1,13 @@
 // The flat combo box and the font preview: where the edit part, the picture
 // area, the button and its arrow go, the drop-down list's height and side,
-// the preview's place beside the list, and pictures of the control's looks.
+// the open list's frame, top row and row height, the preview's place
+// beside the list, and pictures of the control's looks.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFrame>
+#include <QStyleOptionViewItem>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +85,58 @@ TEST_F(ComboBoxes, TheListsHeightAndSide) {
   // The bottom limit: the font's height, the list and 6 pixels below the top.
   EXPECT_FALSE((combo.PlaceList(QRect(0, 768 - row - h - 6, 120, 21), 768), combo.ListAbove()));
   EXPECT_TRUE((combo.PlaceList(QRect(0, 768 - row - h - 5, 120, 21), 768), combo.ListAbove()));
+}
+
+// The open list: a raised edge, outer and inner, round it; its top row stays
+// the first item unless the selection lies past DropDownCount.
+TEST_F(ComboBoxes, TheOpenListsFrameAndTopRow) {
+  TvrComboBox combo;
+  for (int i = 0; i < 20; ++i) combo.addItem(QString("item %1").arg(i));
+  combo.DropDownCount = 8;
+  combo.setMaxVisibleItems(8);
+  combo.move(40, 40);
+  combo.show();
+  struct TCase {
+    int Selected;
+    bool TopIsFirst;
+  } cases[] = {{3, true}, {8, true}, {15, false}};
+  for (const TCase& c : cases) {
+    combo.setCurrentIndex(c.Selected);
+    combo.showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* view = combo.view();
+    EXPECT_EQ(view->indexAt(QPoint(4, 2)).row() == 0, c.TopIsFirst) << "selected " << c.Selected;
+    combo.hidePopup();
+  }
+  combo.setCurrentIndex(0);
+  combo.showPopup();
+  QApplication::processEvents();
+  auto* frame = qobject_cast<QFrame*>(combo.view()->window());
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->frameStyle(), QFrame::WinPanel | QFrame::Raised);
+  const QImage list = frame->grab().toImage();
+  ASSERT_TRUE(list.save(QString(VESSA_BINARY_DIR) + "/combo_list.png"));
+  // Raised: light along the top and left, dark along the bottom and right.
+  EXPECT_GT(qGray(list.pixel(0, 0)), qGray(list.pixel(list.width() - 1, list.height() - 1)));
+  combo.hidePopup();
+}
+
+// A font combo's rows are as high as the TrueType mark and a pixel, unless
+// its font is higher.
+TEST_F(ComboBoxes, TheFontCombosRowsFitTheTrueTypeMark) {
+  TvrFontComboBox combo;
+  combo.addItem("Arial", kTrueTypeFontType);
+  for (int pixels : {6, 30}) {
+    QFont f = combo.font();
+    f.setPixelSize(pixels);
+    combo.setFont(f);
+    const int font = combo.fontMetrics().height();
+    const int want = font <= 12 ? 13 : font;
+    EXPECT_EQ(combo.ItemHeight(), want) << pixels << " pixels";
+    QStyleOptionViewItem option;
+    option.font = f;
+    EXPECT_EQ(combo.itemDelegate()->sizeHint(option, combo.model()->index(0, 0)).height(), want);
+  }
 }
 
 TEST_F(ComboBoxes, ReadOnlyReachesTheEditAtOnce) {

@@ -1,6 +1,8 @@
-// The option dialogs of the text and CSV exports: never shown where there is
-// no screen or none are installed, the options taken back whatever button
-// closes them, and a picture of each for a person to look at.
+// The option dialogs of the exports (text, CSV, PDF, workbook, HTML, page
+// pictures, RTF): never shown where there is no screen or none are
+// installed, the options taken back whatever button closes them, a page
+// range that does not read asked again, and a picture of each for a person
+// to look at.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,13 +11,22 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
+#include "output/TvrHTMLTableExport.h"
+#include "output/TvrImgFltExport.h"
+#include "output/TvrOLEExcelExport.h"
+#include "output/TvrRTFExport.h"
 #include "output/forms/ExportOptionDialogs.h"
 #include "output/forms/TvrCSVExportDialog.h"
+#include "output/forms/TvrHTMLExprSet.h"
+#include "output/forms/TvrImgFltSet.h"
+#include "output/forms/TvrOLEExcelSet.h"
 #include "output/forms/TvrPDFExprSet.h"
+#include "output/forms/TvrRTFExportForm.h"
 #include "output/forms/TvrTextExportDialog.h"
 #include "output/forms/tests/FormsTestApp.h"
 #include "platform/rtl/Cp936.h"
@@ -173,6 +184,118 @@ TEST_F(ExportDialogs, PDFDialogValuesReachTheFilterAndPasswordsStayHidden) {
   InstallUiService(std::move(previous));
 }
 
+// The workbook dialog: its presets, its values in the filter on OK, and a
+// page range that does not read asked again on OK and kept out on Cancel.
+TEST_F(ExportDialogs, WorkbookDialogPresetsRangeAndScales) {
+  auto previous = InstallUiService(std::make_unique<TScreenUiService>());
+  for (bool ok : {true, false}) {
+    TvrOLEExcelExport f;
+    f.ScaleX = 1.5;
+    f.PageRange = "2";
+    bool filled = false, better = false, faster = false, askedAgain = false;
+    AnswerDialog<TvrOLEExcelSet>([&](TvrOLEExcelSet& d) {
+      filled = d.Scales.E_ScaleX->value() == 150 && d.Range.E_Range->text() == "2" && d.CB_Merged->isChecked() &&
+               !d.CB_Borders->isChecked();
+      d.Better->click();
+      better = d.CB_Merged->isChecked() && d.CB_WrapWords->isChecked() && d.CB_HQ->isChecked() &&
+               d.CB_Borders->isChecked();
+      d.Faster->click();
+      faster = d.CB_Merged->isChecked() && d.CB_WrapWords->isChecked() && !d.CB_HQ->isChecked() &&
+               !d.CB_Borders->isChecked();
+      d.CB_OpenExcel->setChecked(true);
+      d.Scales.E_ScaleY->setValue(80);
+      d.Range.E_Range->setText("1,x");
+      if (ok) {
+        d.OK->click();
+        askedAgain = d.isVisible();
+        d.Range.E_Range->setText("1, 3-5");
+      }
+      (ok ? d.OK : d.Cancel)->click();
+    });
+    EXPECT_EQ(f.ShowOptionsDialog(), ok ? 1 : 2);
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(better);
+    EXPECT_TRUE(faster);
+    EXPECT_EQ(askedAgain, ok);
+    EXPECT_TRUE(f.OpenExcelAfterExport);
+    EXPECT_FALSE(f.HighQuality);
+    EXPECT_DOUBLE_EQ(f.ScaleX, 1.5);
+    EXPECT_DOUBLE_EQ(f.ScaleY, 0.8);
+    EXPECT_EQ(f.PageRange, ok ? "1, 3-5" : "2");
+  }
+  InstallUiService(std::move(previous));
+}
+
+// The HTML dialog: page breaks enable the navigator and the pages; one MHT
+// archive turns breaks, navigator, pages and frames off and keeps the
+// pictures beside the document.
+TEST_F(ExportDialogs, HtmlDialogFollowsPageBreaksAndTheArchive) {
+  auto previous = InstallUiService(std::make_unique<TScreenUiService>());
+  TvrHTMLTableExport f;
+  f.MozillaFrames = true;
+  bool navigatorFollows = false, archiveRule = false;
+  AnswerDialog<TvrHTMLExprSet>([&](TvrHTMLExprSet& d) {
+    d.CB_PageBreaks->click();  // off
+    navigatorFollows = !d.CB_Navigator->isEnabled() && !d.CB_Multipage->isEnabled();
+    d.CB_PageBreaks->click();  // on again
+    navigatorFollows = navigatorFollows && d.CB_Navigator->isEnabled();
+    d.CB_ExpMht->click();
+    archiveRule = !d.CB_PageBreaks->isChecked() && d.CB_PicsSame->isChecked() && !d.CB_Navigator->isChecked() &&
+                  !d.CB_Multipage->isChecked() && !d.CB_Mozilla->isChecked() && !d.CB_PageBreaks->isEnabled() &&
+                  !d.CB_Mozilla->isEnabled();
+    d.CB_ExpMht->click();  // off again (an archive would make a work folder): the boxes stay as set
+    archiveRule = archiveRule && d.CB_PageBreaks->isEnabled();
+    d.CB_FixWidth->setChecked(true);
+    d.Scales.E_ScaleX->setValue(200);
+    d.Range.E_Range->setText("2-3");
+    d.OK->click();
+  });
+  EXPECT_EQ(f.ShowOptionsDialog(), 1);
+  EXPECT_TRUE(navigatorFollows);
+  EXPECT_TRUE(archiveRule);
+  EXPECT_FALSE(f.Mhtpage());
+  EXPECT_FALSE(f.PageBreaks);
+  EXPECT_FALSE(f.MozillaFrames);
+  EXPECT_TRUE(f.PicsInSameFolder);
+  EXPECT_TRUE(f.FixedWidth);
+  EXPECT_DOUBLE_EQ(f.ScaleX, 2.0);
+  EXPECT_EQ(f.PageRange, "2-3");
+  InstallUiService(std::move(previous));
+}
+
+TEST_F(ExportDialogs, PictureAndRtfDialogsGiveTheirValuesBack) {
+  auto previous = InstallUiService(std::make_unique<TScreenUiService>());
+  TvrJPEGExport jpeg;
+  bool qualityEnabled = false;
+  AnswerDialog<TvrImgFltSet>([&](TvrImgFltSet& d) {
+    qualityEnabled = d.Quality->isEnabled() && d.Quality->value() == kDefaultJpegQuality;
+    d.Quality->setValue(40);
+    d.Mono->setChecked(true);
+    d.CropPage->setChecked(false);
+    d.Range.E_Range->setText("1");
+    d.OK->click();
+  });
+  EXPECT_EQ(jpeg.ShowOptionsDialog(), 1);
+  EXPECT_TRUE(qualityEnabled);
+  EXPECT_EQ(jpeg.Quality, 40);
+  EXPECT_TRUE(jpeg.Monochrome);
+  EXPECT_FALSE(jpeg.CropImages);
+  EXPECT_EQ(jpeg.PageRange, "1");
+
+  TvrRTFExport rtf;
+  AnswerDialog<TvrRTFExportForm>([&](TvrRTFExportForm& d) {
+    d.CB2->setChecked(true);
+    d.CB3->setChecked(true);
+    d.E1->setText("1,5");
+    d.Button1->click();
+  });
+  EXPECT_EQ(rtf.ShowOptionsDialog(), 1);
+  EXPECT_TRUE(rtf.ExportBitmaps);
+  EXPECT_TRUE(rtf.ConvertToTable);
+  EXPECT_DOUBLE_EQ(rtf.ScaleX, 1.5);
+  InstallUiService(std::move(previous));
+}
+
 TEST_F(ExportDialogs, PicturesOfTheDialogs) {
   TvrTextExport t;
   TvrTXTExportForm text;
@@ -185,7 +308,21 @@ TEST_F(ExportDialogs, PicturesOfTheDialogs) {
   p.OwnerPassword = "secret";
   TvrPDFExprSet pdf;
   pdf.FillFrom(p);
-  for (QDialog* d : {static_cast<QDialog*>(&text), static_cast<QDialog*>(&csv), static_cast<QDialog*>(&pdf)}) {
+  TvrOLEExcelExport x;
+  TvrOLEExcelSet xlsx;
+  xlsx.FillFrom(x);
+  TvrHTMLTableExport h;
+  TvrHTMLExprSet html;
+  html.FillFrom(h);
+  TvrJPEGExport j;
+  TvrImgFltSet img;
+  img.FillFrom(j);
+  TvrRTFExport r;
+  TvrRTFExportForm rtf;
+  rtf.FillFrom(r);
+  for (QDialog* d : {static_cast<QDialog*>(&text), static_cast<QDialog*>(&csv), static_cast<QDialog*>(&pdf),
+                     static_cast<QDialog*>(&xlsx), static_cast<QDialog*>(&html), static_cast<QDialog*>(&img),
+                     static_cast<QDialog*>(&rtf)}) {
     if (d != &pdf) d->adjustSize();
     const QPixmap pic = d->grab();
     EXPECT_GT(pic.width(), 100);

@@ -108,6 +108,22 @@ TEST_F(ExportForm, TheFolderChooserTakesTheDefaultNameAndOkNeedsAName) {
   EXPECT_EQ(file, "/tmp/Sales.txt");  // no earlier file part kept
 }
 
+// A target that is no local file: the host hides the folder button.
+TEST_F(ExportForm, TheFolderButtonShowsOnlyForLocalTargets) {
+  for (bool local : {true, false}) {
+    bool shown = !local;
+    testing::AnswerModal<TFExportFormWindow>([&](TFExportFormWindow& d) {
+      shown = d.SpeedButton1->isVisibleTo(&d);
+      d.BitBtn2->click();
+    });
+    TvrExportFilter* chosen = nullptr;
+    AnsiString file = "Sales_20260101.pdf";
+    form.BrowseFolder = local;
+    EXPECT_FALSE(form.Execute(&report, chosen, file));
+    EXPECT_EQ(shown, local);
+  }
+}
+
 TEST_F(ExportForm, CancelEscAndADoubleClickWithoutARowChooseNothing) {
   for (int way = 0; way < 3; ++way) {
     bool stillOpen = false;

@@ -23,6 +23,7 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
+#include "engine/TPrinterParam.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
@@ -525,6 +526,65 @@ TEST_F(PreviewPrinting, AnotherPrinterForPagesThatCannotBeRebuiltIsToldToTheUser
     EnginePrinter().SetPrinterIndex(0);
     f.ReturnPages();
   }
+}
+
+// A saved print setting selects its printer and becomes the job; the next
+// print follows it without the dialog.
+TEST_F(PreviewPrinting, ASavedSettingSelectsItsPrinterAndBecomesTheJob) {
+  // A report built from its template, so that it can be built again for
+  // another printer.
+  report.EMFPages->Clear();
+  TvrPage& page = report.Pages.Add();
+  auto band = std::make_unique<TvrBandView>();
+  band->SetBandType(btPageHeader);
+  band->SetBounds(0, 20, 700, 40);
+  band->Name = "Band1";
+  page.AddObject(std::move(band));
+  auto memo = std::make_unique<TvrMemoView>();
+  memo->SetBounds(20, 20, 200, 20);
+  memo->Memo.Add("Saved");
+  memo->Name = "Memo1";
+  page.AddObject(std::move(memo));
+  ASSERT_TRUE(report.PrepareReport());
+  report.ShowPrintDialog = false;
+  TQtPreviewForm& f = Open();
+  TPrinterParam param;
+  param.PrinterName = "Label";
+  param.PagesType = prPageList;
+  param.PagesNumbers = "1,3";
+  param.Copys = 0;  // as the table's default entry holds
+  param.Collate = false;
+  param.PrintPage = 1;
+  TvrPreview& panel = f;  // through the preview's own entry
+  panel.ApplyPrinterParam(param);
+  EXPECT_EQ(EnginePrinter().PrinterIndex, 1);
+  EXPECT_EQ(f.PrintJob.PrinterName, "Label");
+  EXPECT_EQ(f.PrintJob.RangeKind, prPageList);
+  EXPECT_EQ(f.PrintJob.PageList, "1,3");
+  EXPECT_EQ(f.PrintJob.Copies, 1);
+  EXPECT_FALSE(f.PrintJob.Collate);
+  EXPECT_EQ(f.PrintJob.PageChoice, 1);
+  f.PrintBtnClick();  // the odd pages of 1 and 3: the one page there is
+  ASSERT_EQ(printers->Sheets.size(), 1u);
+  EXPECT_EQ(printers->Sheets[0], std::vector<AnsiString>{"Saved"});
+
+  // Pages that cannot be made again for another printer: the user is told,
+  // the printer before is selected again and the job stays.
+  report.CanRebuild = false;
+  param.PrinterName = "Office";
+  param.PagesType = 7;  // out of range
+  ui->Asked.clear();
+  f.ApplyPrinterParam(param);
+  EXPECT_EQ(EnginePrinter().PrinterIndex, 1);
+  EXPECT_EQ(f.PrintJob.PrinterName, "Label");
+  ASSERT_EQ(ui->Asked.size(), 1u);
+  EXPECT_EQ(ui->Asked[0].Text, LoadLocaleStr(kTextNotRebuiltForPrinter));
+  // A printer the platform does not list leaves the printer as it is.
+  report.CanRebuild = true;
+  param.PrinterName = "Gone";
+  f.ApplyPrinterParam(param);
+  EXPECT_EQ(EnginePrinter().PrinterIndex, 1);
+  EXPECT_EQ(f.PrintJob.RangeKind, prAllPages);
 }
 
 TEST_F(PreviewPrinting, CancellingTheDialogPrintsNothingAndKeepsTheJob) {

@@ -2,7 +2,7 @@
 // printer switched while it is open and put back on Cancel, a page list it
 // cannot read and a printer that has gone away reported in the dialog, and
 // a print through it to the CUPS PDF queue that comes out with the chosen
-// copies and pages.
+// copies and pages, with its text at the size the PDF export gives it.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -17,7 +17,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
+#include "engine/TvrBandView.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
+#include "output/TOstraFrPDFExport.h"
 #include "engine/TvrPrinter.h"
 #include "output/forms/TvrPrintForm.h"
 #include "output/forms/TvrSpeedButton.h"
@@ -26,6 +32,7 @@
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/graphics/qt/testing/CupsTestQueue.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
 
@@ -244,6 +251,92 @@ TEST_F(PrintForm, PrintsTheChosenCopiesAndPagesOnTheCupsQueue) {
   EXPECT_NE(sheets[0], sheets[2]);
   std::error_code ec;
   if (!HasFailure()) fs::remove(pdf, ec);
+  queue.Stop();
+  InitEnginePrinter(std::make_unique<TTwoPrinters>());
+}
+
+// The box of the dark pixels of a grey picture (PGM bytes): left, top,
+// right, bottom; all -1 when there are none.
+struct TInkBox {
+  int Left = -1, Top = -1, Right = -1, Bottom = -1;
+  int Width() const { return Right - Left + 1; }
+  int Height() const { return Bottom - Top + 1; }
+};
+TInkBox InkBox(const std::string& pgm) {
+  TInkBox box;
+  int w = 0, h = 0, maxval = 0, used = 0;
+  if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &maxval, &used) != 3 || w <= 0 || h <= 0) return box;
+  const size_t start = static_cast<size_t>(used) + 1;
+  if (pgm.size() < start + static_cast<size_t>(w) * h) return box;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (static_cast<unsigned char>(pgm[start + static_cast<size_t>(y) * w + x]) >= 128) continue;
+      if (box.Left < 0 || x < box.Left) box.Left = x;
+      if (box.Right < x) box.Right = x;
+      if (box.Top < 0) box.Top = y;
+      box.Bottom = y;
+    }
+  return box;
+}
+
+// The printer draws in its own pixels (hundreds to the inch) where the text
+// metrics measure at 96: the printed glyphs, their advances and the line
+// steps must still come out at the size of the same page in a PDF.
+TEST_F(PrintForm, PrintedTextHasTheSizeOfTheExportedText) {
+  TCupsTestQueue queue;
+  std::string whyNot;
+  if (!queue.Start(whyNot)) GTEST_SKIP() << whyNot;
+  InitEnginePrinter(CreateQtPrinterDevice());
+  const int index = EnginePrinter().Printers.IndexOf(TCupsTestQueue::kQueue);
+  ASSERT_GE(index, 0) << "the CUPS queue is not listed";
+  EnginePrinter().SetPrinterIndex(index);
+
+  TvrReport report;
+  TvrPage& page = report.Pages.Add();
+  auto band = std::make_unique<TvrBandView>();
+  band->SetBandType(btPageHeader);
+  band->SetBounds(0, 40, 700, 120);
+  band->Name = "Band1";
+  page.AddObject(std::move(band));
+  auto memo = std::make_unique<TvrMemoView>();
+  memo->SetBounds(100, 40, 400, 120);
+  memo->Font.Size = 24;
+  memo->Alignment = alRight;  // placed by its measured width
+  memo->Memo.Add("HHHHHH");
+  memo->Memo.Add("HH");  // under the first: the line step
+  memo->Name = "Memo1";
+  page.AddObject(std::move(memo));
+  report.ShowProgress = false;
+  report.Title = "vessa-print-size-" + std::to_string(getpid());
+  ASSERT_TRUE(report.PrepareReport());
+  ASSERT_EQ(report.EMFPages->Count(), 1);
+
+  const fs::path exported = fs::path(VESSA_BINARY_DIR) / "print_size_export.pdf";
+  TOstraFrPDFExport filter;
+  AnsiString name = FromDiskPath(exported.string());
+  ASSERT_TRUE(report.ExportTo(filter, name));
+  report.PrintPreparedReport("", 1, 0, true);
+  const fs::path printed = TCupsTestQueue::WaitForOutput(report.Title);
+  ASSERT_FALSE(printed.empty()) << "cups-pdf wrote no file for the job";
+
+  // At 96 to the inch a pixel of the pictures is a pixel of the page.
+  auto box = [](const fs::path& pdf) {
+    return InkBox(TCupsTestQueue::Capture("pdftoppm -gray -r 96 -f 1 -l 1 '" + pdf.string() + "'"));
+  };
+  const TInkBox want = box(exported), got = box(printed);
+  ASSERT_GT(want.Width(), 50) << "the exported page shows no text";
+  // The sheet maps the page into the printer's printable area and the PDF
+  // export onto its own page size, a few hundredths apart; text sized by a
+  // wrong resolution is off by a factor of several.
+  const double wide = double(got.Width()) / want.Width(), high = double(got.Height()) / want.Height();
+  EXPECT_NEAR(wide, 1.0, 0.08) << "text advances: printed " << got.Width() << ", exported " << want.Width();
+  EXPECT_NEAR(high, 1.0, 0.08) << "glyph size and line step: printed " << got.Height() << ", exported "
+                               << want.Height();
+  std::error_code ec;
+  if (!HasFailure()) {
+    fs::remove(printed, ec);
+    fs::remove(exported, ec);
+  }
   queue.Stop();
   InitEnginePrinter(std::make_unique<TTwoPrinters>());
 }

@@ -123,6 +123,22 @@ void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, co
   TTextMetrics& tm = TTextMetrics::Instance();
   TFontMetrics fm = tm.Metrics(Font);
   TTextLayout layout = tm.Layout(Font, text);
+  // The service measures at 96 pixels per inch; a canvas of another
+  // resolution (a printer) grows the glyphs and their own advances.
+  const double k = FontScale();
+  if (k != 1.0) {
+    fm.EmPixels *= k;
+    fm.Ascent *= k;
+    fm.Height = RoundToInt(fm.Height * k);
+    fm.UnderlinePosition *= k;
+    fm.UnderlineThickness *= k;
+    fm.StrikeOutPosition *= k;
+    for (TGlyphPlacement& g : layout.Glyphs) {
+      g.X *= k;
+      g.Advance *= k;
+    }
+    layout.Width *= k;
+  }
   if (dx) {
     double pos = 0;
     for (size_t i = 0; i < layout.Glyphs.size(); ++i) {

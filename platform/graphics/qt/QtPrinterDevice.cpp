@@ -28,6 +28,9 @@ class TQtPrintJob : public TPrintJob {
   bool Start() {
     if (!painter_.begin(printer_)) return false;
     canvas_ = std::make_unique<TQtCanvas>(&painter_);
+    // The painter draws in printer pixels: text is sized at the printer's
+    // resolution, as coordinates are.
+    canvas_->PixelsPerInch = printer_->logicalDpiY();
     *printing_ = true;
     return true;
   }

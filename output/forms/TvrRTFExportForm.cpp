@@ -1,0 +1,73 @@
+// TvrRTFExportForm: the RTF export's options dialog.
+#include "output/forms/TvrRTFExportForm.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "output/TvrRTFExport.h"
+#include "output/forms/ExportDialogParts.h"
+#include "output/forms/TvrTextExportDialog.h"
+#include "platform/rtl/ModalResult.h"
+
+namespace vr {
+namespace {
+constexpr int kRtfExportBitmapsText = 54821;   // "导出图片(&p)"
+constexpr int kRtfConvertToTableText = 54822;  // "转换表格(&t)"
+}  // namespace
+
+TvrRTFExportForm::TvrRTFExportForm(QWidget* parent) : QDialog(parent) {
+  SetUpOptionDialog(*this, "TvrRTFExportForm", kRtfExportFormCaption);
+  CB1 = new QCheckBox(ExportText(kTextExportKillEmptyLines), this);
+  CB2 = new QCheckBox(ExportText(kRtfExportBitmapsText), this);
+  CB3 = new QCheckBox(ExportText(kRtfConvertToTableText), this);
+  CB5 = new QCheckBox(ExportText(kTextExportPageBreaks), this);
+  Label1 = new QLabel(ExportText(kTextExportScale), this);
+  Label2 = new QLabel("X", this);
+  Label3 = new QLabel("Y", this);
+  E1 = new QLineEdit(this);
+  E2 = new QLineEdit(this);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
+  auto* grid = new QGridLayout;
+  grid->addWidget(Label1, 0, 0, 1, 4);
+  grid->addWidget(Label2, 1, 0);
+  grid->addWidget(E1, 1, 1);
+  grid->addWidget(Label3, 1, 2);
+  grid->addWidget(E2, 1, 3);
+  auto* main = new QVBoxLayout(this);
+  for (QCheckBox* c : {CB1, CB2, CB3, CB5}) main->addWidget(c);
+  main->addLayout(grid);
+  main->addSpacing(6);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    if (ScalesRead(E1, E2)) accept();
+  });
+}
+
+void TvrRTFExportForm::FillFrom(const TvrRTFExport& f) {
+  CB1->setChecked(f.KillEmptyLines);
+  CB2->setChecked(f.ExportBitmaps);
+  CB3->setChecked(f.ConvertToTable);
+  CB5->setChecked(f.PageBreaks);
+  E1->setText(QString::fromStdString(FloatToStr(f.ScaleX)));
+  E2->setText(QString::fromStdString(FloatToStr(f.ScaleY)));
+}
+
+void TvrRTFExportForm::TakeInto(TvrRTFExport& f) const {
+  f.ScaleX = ScaleFromText(E1->text(), f.ScaleX);
+  f.ScaleY = ScaleFromText(E2->text(), f.ScaleY);
+  f.KillEmptyLines = CB1->isChecked();
+  f.ExportBitmaps = CB2->isChecked();
+  f.ConvertToTable = CB3->isChecked();
+  f.PageBreaks = CB5->isChecked();
+}
+
+int ShowRTFExportForm(TvrRTFExport& filter) { return RunOptionDialog<TvrRTFExportForm>(filter); }
+
+}  // namespace vr
