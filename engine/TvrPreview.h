@@ -40,6 +40,9 @@ class TvrPreview {
   virtual bool HoldsPages() const { return pages_ != nullptr; }
   // The prepared pages it holds (borrowed from Report()); nullptr when none.
   virtual TvrEMFPages* Pages() const { return pages_.get(); }
+  // Scrolls to a position a host kept (pixels from the left and the top); a
+  // preview without a window has nothing to scroll.
+  virtual void RestoreScrollPos(int32_t horizontal, int32_t vertical) {}
 
  protected:
   virtual void ShowFirstPage() {}
@@ -76,6 +79,8 @@ class TFExportForm {
   // The answer the headless dialog gives next.
   TvrExportFilter* QueuedFilter = nullptr;
   AnsiString QueuedFileName;
+  // The name is the server's to choose the folder of: no browse button.
+  bool HideBrowse = false;
 };
 
 // Factories the user interface installs; the defaults make the headless kinds.

@@ -150,6 +150,7 @@ bool TQtExportForm::Execute(TvrReport* report, TvrExportFilter*& filter, AnsiStr
                                ? report->ReportName
                                : ChangeFileExt(ExtractFileName(fileName), "");
   window.Edit1->setText(ToQString(fileName));
+  window.SpeedButton1->setVisible(!HideBrowse);
   // The rows are the registry's entries in its order, so a row's index is
   // the filter's.
   const std::vector<TvrExportFilterInfo> filters = Registries().ExportFilters;
