@@ -61,6 +61,8 @@ TOstraReportImplBase::~TOstraReportImplBase() {
     delete BaseReport;
   }
   if (AutoReport) {
+    AutoReport->OnBeginDoc = nullptr;
+    AutoReport->OnEndDoc = nullptr;
     UnbindReportEvents(AutoReport->InnerReport());
     AutoReport->InnerReport().Preview = nullptr;
     AutoReport->Preview = nullptr;
@@ -109,6 +111,9 @@ void TOstraReportImplBase::CreateAutoReport() {
   if (AutoReport) return;
   AutoReport = new TvrPrintTable(this);
   BindReportEvents(AutoReport->InnerReport(), false);
+  // The table hands its own document events to its report at each build.
+  AutoReport->OnBeginDoc = [this] { DoBeginDoc(); };
+  AutoReport->OnEndDoc = [this] { DoEndDoc(); };
 }
 
 TvrReport* TOstraReportImplBase::TypedReport() const {

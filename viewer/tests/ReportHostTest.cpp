@@ -202,6 +202,12 @@ TEST(ReportHost, AutomaticReportTakesTheRawDataSetOfItsFirstSource) {
     ASSERT_TRUE(host.PrepareReport());
     EXPECT_EQ(host.AutoReport->DataSet, run.Lines);
     EXPECT_TRUE(run.Lines->Active());
+    int begins = 0;
+    host.OnHostBeginDoc = [&](uint8_t type) { begins += type == kAutomaticReport; };
+    host.AutoReport->BuildReport();
+    ASSERT_TRUE(host.AutoReport->InnerReport().PrepareReport());
+    EXPECT_GE(begins, 1);
+    EXPECT_NE(ExportText(host.AutoReport->InnerReport(), "table.txt").find("Green tea"), AnsiString::npos);
     Variant untouched(3);
     host.DoGetValue("Region", untouched);  // an automatic report asks for no parameter
     EXPECT_EQ(untouched.AsInteger(), 3);
@@ -278,7 +284,9 @@ TEST(ReportHost, SaveButtonAsksTheExportDialogAndLeavesTheExportToTheSubclass) {
     EXPECT_EQ(TRecordingExportForm::BrowseHidden, c.hidden);
     EXPECT_EQ(file, c.fileAfter);
     EXPECT_EQ(index >= 0, c.chosen) << c.proposed;
-    if (c.chosen) EXPECT_EQ(Registries().ExportFilters[static_cast<size_t>(index)].Filter, &text);
+    if (c.chosen) {
+      EXPECT_EQ(Registries().ExportFilters[static_cast<size_t>(index)].Filter, &text);
+    }
     EXPECT_TRUE(showDialog);
     EXPECT_EQ(options, "opt");
   }
