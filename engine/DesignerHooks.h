@@ -77,6 +77,7 @@ struct TvrDesignerHooks {
   TvrViewEditorHook SubmitEditor;
   TvrViewEditorHook RoundRectEditor;         // the rounded rectangle's dialog
   TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
+  TvrViewEditorHook GridTableEditor;         // the grid-table object's grid editor
 };
 
 TvrDesignerHooks& DesignerHooks();

@@ -6,6 +6,8 @@
 #include "objects/forms/TvrRoundRectForm.h"
 #include "objects/TvrBarCodeView.h"
 #include "objects/forms/TvrBarCodeForm.h"
+#include "objects/TOstraGrideView.h"
+#include "objects/forms/TOstraGrideForm.h"
 
 namespace vr {
 
@@ -15,6 +17,9 @@ void InstallQtObjectEditors() {
   };
   DesignerHooks().BarCodeEditor = [](TvrView* view) {
     if (auto* barcode = dynamic_cast<TvrBarCodeView*>(view)) ShowBarCodeEditor(*barcode);
+  };
+  DesignerHooks().GridTableEditor = [](TvrView* view) {
+    if (auto* grid = dynamic_cast<TOstraGrideView*>(view)) ShowGridTableEditor(*grid);
   };
 }
 
