@@ -44,6 +44,9 @@ class TvrPreview {
   // Selects the printer a saved print setting names and copies the setting
   // into the print job of the window; a preview without one ignores it.
   virtual void ApplyPrinterParam(const TPrinterParam& param) {}
+  // Scrolls to a position a host kept (pixels from the left and the top); a
+  // preview without a window has nothing to scroll.
+  virtual void RestoreScrollPos(int32_t horizontal, int32_t vertical) {}
 
  protected:
   virtual void ShowFirstPage() {}

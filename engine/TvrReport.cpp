@@ -81,7 +81,17 @@ TvrReport::~TvrReport() {
   // Objects leave the report's events as they go, so they go while the
   // events are still there.
   Pages.Clear();
-  if (Engine().CurReport == this) Engine().CurReport = nullptr;
+  auto& st = Engine();
+  if (st.CurReport == this) {
+    // The page, band and object it left current go with it: a later call
+    // (a script procedure of a project function, say) must not reach them.
+    st.CurReport = nullptr;
+    st.CurPage = nullptr;
+    st.CurBand = nullptr;
+    st.CurView = nullptr;
+  }
+  if (st.MasterReport == this) st.MasterReport = nullptr;
+  UnbindGlobalParser(this);
 }
 
 void TvrReport::Clear() {

@@ -32,6 +32,7 @@ enum class TvrAlign : uint8_t;
 class TBitmap;
 struct TRect;
 class TvrReport;
+struct TOstraReportLink;
 
 // The template pages of a report; they own their pages. Each page's
 // PageNumber is its index plus one after every change of the list.
@@ -103,7 +104,7 @@ class TvrReport : public TComponent {
   using TMouseOverObjectEvent = std::function<void(TvrView*& view, int& cursor)>;
   using TPrintReportEvent = std::function<void()>;
   using TNotifyEvent = std::function<void(TObject* sender)>;
-  using TOnClickReportLinkEvent = std::function<void(TObject* reportLinkInfo)>;
+  using TOnClickReportLinkEvent = std::function<void(const TOstraReportLink& link)>;
   using TOnBeforeExportPreparedReport =
       std::function<void(const AnsiString& reportName, bool& canExport, AnsiString& exportFileName,
                          int& exportIndex, bool& showDialog, AnsiString& optionString)>;
@@ -337,5 +338,9 @@ class TvrReport : public TComponent {
 // Resolves the object-dot-property names of scripts and system variables:
 // the object (the current view when the name has no dot) and the property.
 void SplitObjectProperty(const AnsiString& name, TvrObject*& object, AnsiString& propName);
+
+// Clears the global parser's callbacks when they are report's (a report
+// being freed).
+void UnbindGlobalParser(TvrReport* report);
 
 }  // namespace vr

@@ -19,6 +19,7 @@
 #include "engine/TvrExportFilter.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrHostControl.h"
+#include "engine/TvrMemoView.h"
 #include "engine/TvrPreview.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrProgressForm.h"
@@ -119,6 +120,9 @@ std::unique_ptr<TvrEMFPages> TvrReport::NewPreparedPages() {
   pages->CanWriteReport = CanWriteReport;
   pages->RebuildReport = [this] { RebuildReport(); };
   pages->SetPrinterTo = [this](const AnsiString& name) { SetPrinterTo(name); };
+  pages->OnClickReportLink = [this](TvrMemoView&, const TOstraReportLink& link) {
+    if (OnClickReportLink) OnClickReportLink(link);
+  };
   return pages;
 }
 
@@ -136,6 +140,7 @@ std::unique_ptr<TvrEMFPages> TakePreparedPages(TvrReport& report) {
     to.CanWriteReport = taken->CanWriteReport;
     to.RebuildReport = taken->RebuildReport;
     to.SetPrinterTo = taken->SetPrinterTo;
+    to.OnClickReportLink = taken->OnClickReportLink;
   }
   return taken;
 }

@@ -47,9 +47,28 @@ TvrObject* TvrReport::PageObject(int pageNo) {
   return pageNo >= 1 && pageNo <= Pages.Count() ? Pages.Pages(pageNo - 1) : nullptr;
 }
 
+// The report whose callbacks the global parser holds, so that a report going
+// away takes them with it and no later expression calls into a freed report.
+namespace {
+TvrReport*& ParserBoundReport() {
+  static TvrReport* report = nullptr;
+  return report;
+}
+}  // namespace
+
+void UnbindGlobalParser(TvrReport* report) {
+  if (ParserBoundReport() != report) return;
+  ParserBoundReport() = nullptr;
+  if (TvrParser* p = Engine().GlobalParser) {
+    p->OnGetValue = nullptr;
+    p->OnCallFunction = nullptr;
+  }
+}
+
 void TvrReport::BindGlobalParser() {
   TvrParser* p = Engine().GlobalParser;
   if (!p) return;
+  ParserBoundReport() = this;
   p->OnGetValue = [this](const AnsiString& n, Variant& v) { GetVariableValue(n, v); };
   p->OnCallFunction = [this](const AnsiString& n, const Variant& a, const Variant& b, const Variant& c, Variant& v) {
     CallReportFunction(n, a, b, c, v);

@@ -179,6 +179,7 @@ void ReadReportNode(const TOstraXMLNode2* node, TXmlReportInfo& info) {
   info.AutoRun = ByteOr(*node, "AutoRun", 0);
   info.AlreadyRun = ReadXmlBoolean(node->GetAttribute("AlreadyRun"), false);
   info.AutoRunType = ByteOr(*node, "AutoRunType", 0);
+  info.ProjectName = node->GetAttribute("ProjectName");
   EachListEntry(*node, kUseSources, [&](const TOstraXMLNode2& e) { info.UseSources.push_back(e.GetAttribute("Name")); });
   EachListEntry(*node, kReportParams,
                 [&](const TOstraXMLNode2& e) { info.ReportParams.push_back({e.GetAttribute("Name")}); });

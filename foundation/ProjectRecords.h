@@ -76,6 +76,7 @@ struct TXmlReportInfo {
   AnsiString Path;         // the designer tree's folder captions joined by "."
   AnsiString DisplayName;
   uint8_t Type = kReportTypeUnread;
+  AnsiString ProjectName;  // the project a report of a package comes from (run-time programs)
   std::vector<AnsiString> UseSources;           // data-source names
   std::vector<TXmlReportParams> ReportParams;   // project parameter names
   std::vector<TXmlFunctions> ReportFunctions;   // project function names

@@ -29,6 +29,7 @@ class TQtPreview : public QFrame, public TvrPreview {
   void GiveBack() override { Disconnect(); }
   bool HoldsPages() const override;
   TvrEMFPages* Pages() const override;
+  void RestoreScrollPos(int32_t horizontal, int32_t vertical) override { SetScrollPos(TPoint{horizontal, vertical}); }
 
   void Disconnect();
   void ClearPages();

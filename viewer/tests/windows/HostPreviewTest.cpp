@@ -1,0 +1,60 @@
+// The report host shows its report in the preview window: the sample
+// template over a data packet, prepared by the host and drawn by the Qt
+// preview (offscreen), caught as a picture while the window is up.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTimer>
+
+#include "engine/TvrEMFPages.h"
+#include "output/forms/EngineWindows.h"
+#include "output/forms/TQtPreviewForm.h"
+#include "platform/graphics/qt/QtGraphics.h"
+#include "viewer/tests/SampleHost.h"
+
+using namespace vr;
+using namespace vr::testing;
+
+TEST(HostPreview, ShowReportPreparesAndPreviewsTheSampleTemplate) {
+  static int argc = 1;
+  static char name[] = "vessa_viewer_window_tests";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  InstallQtGraphics();
+  InstallQtEngineWindows();
+  TSampleRun run;
+  TSampleHost& host = *run.Host;
+  host.LoadTemplateFile(SampleTemplate("order-lines.lrf"));
+  host.BaseReport->Title = "Order lines";
+  const QString picture = QString::fromUtf8(VESSA_BINARY_DIR "/viewer-host-preview.png");
+  QFile::remove(picture);
+  bool busyWhileShown = false;
+  int shownPages = 0;
+  QTimer::singleShot(200, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* form = dynamic_cast<TQtPreviewForm*>(w); form && form->isVisible()) {
+        busyWhileShown = host.Busy;
+        shownPages = form->Pages() ? form->Pages()->Count() : 0;
+        form->grab().save(picture, "PNG");
+        form->close();
+      }
+  });
+  QTimer::singleShot(10000, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+  });
+  host.ShowReport();
+  EXPECT_TRUE(host.Prepared);
+  EXPECT_FALSE(host.Busy);
+  EXPECT_TRUE(busyWhileShown);
+  EXPECT_EQ(shownPages, 1);
+  QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  // The page shows text: a good share of dark pixels somewhere on it.
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 80) ++dark;
+  EXPECT_GT(dark, 200);
+}
