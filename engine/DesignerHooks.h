@@ -77,6 +77,8 @@ struct TvrDesignerHooks {
   TvrViewEditorHook SubmitEditor;
   TvrViewEditorHook RoundRectEditor;         // the rounded rectangle's dialog
   TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
+  TvrViewEditorHook RichEditor;              // the rich text object's editor
+  TvrViewEditorHook OleEditor;               // the OLE object's dialog
 };
 
 TvrDesignerHooks& DesignerHooks();

@@ -8,6 +8,7 @@
 #include "objects/TvrShapeView.h"
 #include "objects/TOstraMoneyView.h"
 #include "objects/TvrBarCodeView.h"
+#include "objects/TvrRichView.h"
 
 namespace vr {
 
@@ -28,6 +29,7 @@ void RegisterObjectKinds() {
   RegisterAddInObject(ClassOf<TvrShapeView, TvrView>(), nullptr, kShapeHint);
   RegisterAddInObject(ClassOf<TvrCheckBoxView, TvrView>(), nullptr, kCheckBoxHint);
   RegisterAddInObject(ClassOf<TvrRoundRectView, TvrView>(), nullptr, kRoundRectHint);
+  RegisterAddInObject(ClassOf<TvrRichView, TvrView>(), nullptr, IntToStr(kTextRichHint));
 }
 
 }  // namespace

@@ -90,8 +90,13 @@ int TvrIEMatrix::AddObject(TvrView& view) {
   obj->Top = view.GetTop() + deltaY_;
   obj->Width = view.GetWidth();
   obj->Height = view.GetHeight();
+  AnsiString richText;
   if (memo) {
     obj->Memo.Assign(view.Memo);
+  } else if (ExportRichText && view.RichExportText(RichPlainText, richText)) {
+    // A rich-text object carried as text: plain, or its RTF source.
+    obj->IsRich = true;
+    obj->Memo.SetText(richText);
   } else {
     obj->IsText = false;
     TvrIEMValue w = obj->Width, h = obj->Height;
