@@ -8,6 +8,7 @@
 #include "objects/TvrShapeView.h"
 #include "objects/TOstraMoneyView.h"
 #include "objects/TvrBarCodeView.h"
+#include "objects/TvrOLEView.h"
 #include "objects/TvrRichView.h"
 
 namespace vr {
@@ -30,6 +31,7 @@ void RegisterObjectKinds() {
   RegisterAddInObject(ClassOf<TvrCheckBoxView, TvrView>(), nullptr, kCheckBoxHint);
   RegisterAddInObject(ClassOf<TvrRoundRectView, TvrView>(), nullptr, kRoundRectHint);
   RegisterAddInObject(ClassOf<TvrRichView, TvrView>(), nullptr, IntToStr(kTextRichHint));
+  RegisterAddInObject(ClassOf<TvrOLEView, TvrView>(), nullptr, IntToStr(kTextOleHint));
 }
 
 }  // namespace
