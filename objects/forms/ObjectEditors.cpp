@@ -6,6 +6,9 @@
 #include "objects/forms/TvrRoundRectForm.h"
 #include "objects/TvrBarCodeView.h"
 #include "objects/forms/TvrBarCodeForm.h"
+#include "objects/TvrOLEView.h"
+#include "objects/TvrRichView.h"
+#include "objects/forms/TvrRichForm.h"
 
 namespace vr {
 
@@ -15,6 +18,12 @@ void InstallQtObjectEditors() {
   };
   DesignerHooks().BarCodeEditor = [](TvrView* view) {
     if (auto* barcode = dynamic_cast<TvrBarCodeView*>(view)) ShowBarCodeEditor(*barcode);
+  };
+  DesignerHooks().RichEditor = [](TvrView* view) {
+    if (auto* rich = dynamic_cast<TvrRichView*>(view)) ShowRichEditor(*rich);
+  };
+  DesignerHooks().OleEditor = [](TvrView* view) {
+    if (auto* ole = dynamic_cast<TvrOLEView*>(view)) ShowOleEditor(*ole);
   };
 }
 
