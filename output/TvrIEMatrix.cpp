@@ -93,8 +93,11 @@ int TvrIEMatrix::AddObject(TvrView& view) {
   AnsiString richText;
   if (memo) {
     obj->Memo.Assign(view.Memo);
-  } else if (ExportRichText && view.RichExportText(RichPlainText, richText)) {
-    // A rich-text object carried as text: plain, or its RTF source.
+  } else if ((ExportRichText || !CanDrawIntoBitmaps()) &&
+             view.RichExportText(ExportRichText ? RichPlainText : true, richText)) {
+    // A rich-text object carried as text: plain, or its RTF source. A
+    // program that draws no pixels carries it as plain text too, rather
+    // than as a blank picture that would lose it.
     obj->IsRich = true;
     obj->Memo.SetText(richText);
   } else {

@@ -8,6 +8,8 @@
 //                       rounded rectangles and shapes
 //   order-receipts      every order with its number as a barcode and its
 //                       amount in a money grid under the place names
+//   customer-letters    a letter of formatted text to every customer, with
+//                       the customer's fields in it, and an OLE object
 //
 //   make-sample-templates <folder>
 #include <cstdio>
@@ -24,6 +26,8 @@
 #include "objects/TvrShapeView.h"
 #include "objects/TOstraMoneyView.h"
 #include "objects/TvrBarCodeView.h"
+#include "objects/TvrOLEView.h"
+#include "objects/TvrRichView.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 
@@ -264,6 +268,56 @@ void OrderReceipts(const AnsiString& folder) {
                 "JOIN order_lines l ON l.order_id = o.id GROUP BY o.id, c.name ORDER BY o.id"});
 }
 
+void CustomerLetters(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("客户信函");
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 40);
+  Text(p, 0, 24, 718, 24, "客户信函 Customer letters", true);
+  auto* band = Band(p, btMasterData, 80, 150, "Customers");
+  band->Flags |= bfStretched;
+  // The letter: formatted text whose bracketed fields take the format of
+  // their opening bracket.
+  TFont song;
+  song.Name = Utf8ToCp936("宋体");
+  song.Charset = GB2312_CHARSET;
+  song.Size = 11;
+  TRichDocument doc = TRichDocument::FromText(
+      Utf8ToCp936("尊敬的 [Customers.\"contact\"]：\r\n"
+                  "感谢 [Customers.\"name\"]（[Customers.\"city\"]）一直以来的订购。Thank you for your orders; "
+                  "this letter is formatted text laid out by the report's own layout.\r\n此致 敬礼"),
+      song);
+  TRichCharFormat bold = doc.FormatAt(0);
+  bold.Style = fsBold;
+  bold.SizeHalfPoints = 28;
+  bold.ColorIndex = doc.ColorIndexOf(clNavy);
+  doc.Paragraphs[0].Runs[0].Format = bold;
+  TRichCharFormat red = doc.FormatAt(0);
+  red.ColorIndex = doc.ColorIndexOf(clMaroon);
+  red.Style = fsItalic | fsUnderline;
+  doc.Paragraphs[1].Runs[0].Format = red;
+  doc.Paragraphs[1].FirstIndent = 420;
+  doc.Paragraphs[2].Alignment = raRight;
+  auto rich = std::make_unique<TvrRichView>();
+  rich->SetBounds(0, 86, 560, 60);
+  rich->Flags |= flStretched;
+  rich->Rich = doc;
+  rich->Name = NextName("Rich");
+  p.AddObject(std::move(rich));
+  Text(p, 578, 150, 140, 20, "[Customers.\"id\"]");
+  // An OLE object without data: its placeholder.
+  auto ole = std::make_unique<TvrOLEView>();
+  ole->SetBounds(578, 86, 140, 60);
+  ole->FrameTyp = frAll;
+  ole->Name = NextName("Ole");
+  p.AddObject(std::move(ole));
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  r.SaveToFile(folder + "customer-letters.lrf");
+  WriteQueries(folder + "customer-letters.queries",
+               {"Customers=SELECT id, name, contact, city FROM customers ORDER BY id"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,6 +334,7 @@ int main(int argc, char** argv) {
   OrderLines(folder);
   OrderStatus(folder);
   OrderReceipts(folder);
-  std::printf("wrote 4 sample templates to %s\n", argv[1]);
+  CustomerLetters(folder);
+  std::printf("wrote 6 sample templates to %s\n", argv[1]);
   return 0;
 }

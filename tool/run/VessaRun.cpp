@@ -836,7 +836,8 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
   std::printf("Vessa Reports engine %d: sample reports over %s\nOutput folder: %s\n", kVessaInterfaceVersion,
               U(db).c_str(), U(out).c_str());
   int status = 0;
-  for (const char* name : {"orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts"}) {
+  for (const char* name :
+       {"orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts", "customer-letters"}) {
     AnsiString tmpl = samples + "reports/" + name + ".lrf";
     status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
                         settings, pdfOptions, formats);

@@ -20,10 +20,11 @@ import openpyxl
 run, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
-reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts"]
-# The reports whose drawn objects (check boxes, shapes, barcodes) the HTML
-# writes as pictures beside it.
-drawn = {"order-status", "order-receipts"}
+reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
+           "customer-letters"]
+# The reports whose drawn objects (check boxes, shapes, barcodes, rich text,
+# OLE objects) the HTML writes as pictures beside it.
+drawn = {"order-status", "order-receipts", "customer-letters"}
 
 bad = subprocess.run([run, "--format", "xlsx,doc"], cwd=work, capture_output=True, text=True)
 assert bad.returncode == 2, (bad.returncode, bad.stderr)
