@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.SetPosition(0);
         vr::TvrRichView again;
         again.LoadFromStream(out);
-        if (!(again.Rich == v.Rich)) std::abort();
+        // An empty text stores no RTF, so only its emptiness comes back.
+        if (v.Rich.Empty() ? !again.Rich.Empty() : !(again.Rich == v.Rich)) std::abort();
         break;
       }
       case 1: {

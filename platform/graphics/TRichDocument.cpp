@@ -746,7 +746,13 @@ std::string RtfText(const AnsiString& text) {
   for (size_t i = 0; i < text.size();) {
     const size_t len = CharLength(text, i);
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (len == 1 && c < 0x80) {
+    if (len == 1 && c < 0x20) {
+      // Control bytes as hex escapes: a bare line end is no text in RTF.
+      static const char kHex[] = "0123456789abcdef";
+      s += "\\'";
+      s += kHex[c >> 4];
+      s += kHex[c & 15];
+    } else if (len == 1 && c < 0x80) {
       if (c == '\\' || c == '{' || c == '}') s += '\\';
       s += static_cast<char>(c);
     } else {

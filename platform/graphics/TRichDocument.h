@@ -130,8 +130,8 @@ size_t FindRtfGroupEnd(std::string_view bytes);
 // The document as RTF (code page 936, Unicode escapes with ASCII fallbacks).
 std::string WriteRtf(const TRichDocument& doc);
 
-// A text of the system in RTF: ASCII with "\", "{" and "}" escaped, other
-// characters as \uN? escapes.
+// A text of the system in RTF: ASCII with "\", "{" and "}" escaped, control
+// bytes as \'hh, other characters as \uN? escapes.
 std::string RtfText(const AnsiString& text);
 
 }  // namespace vr
