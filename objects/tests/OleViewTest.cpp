@@ -8,53 +8,25 @@
 #include "engine/StreamRecords.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrOLEView.h"
+#include "objects/tests/OleFixtures.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TPicture.h"
-#include "platform/graphics/tests/EmfBuilder.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TCompoundFile.h"
 
 namespace vr {
 namespace {
 
-void Add32(std::string& b, uint32_t v) {
-  for (int k = 0; k < 4; ++k) b += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-
-// A presentation stream holding an enhanced metafile: a red square.
-std::string PresentationStream() {
-  fixtures::TEmfBuilder emf(0, 0, 2540, 2540);
-  emf.Brush(1, 0x0000FF).Select(1).Polygon16({{10, 10}, {90, 10}, {90, 90}, {10, 90}});
-  const std::string pic = emf.Bytes();
-  std::string p;
-  Add32(p, 0xFFFFFFFF);
-  Add32(p, 14);        // enhanced metafile
-  Add32(p, 4);         // no target device
-  Add32(p, 1);         // content aspect
-  Add32(p, 0xFFFFFFFF);
-  Add32(p, 0);
-  Add32(p, 0);
-  Add32(p, 2540);
-  Add32(p, 2540);
-  Add32(p, static_cast<uint32_t>(pic.size()));
-  return p + pic;
-}
-
 // A container form as another writer leaves it: a compound file with a
 // presentation, a large native stream and a small one.
 std::string LegacyContainer(bool withPresentation) {
   std::vector<TCompoundStream> streams;
-  if (withPresentation) streams.push_back({u"\x02OlePres000", PresentationStream()});
+  if (withPresentation) streams.push_back({u"\x02OlePres000", fixtures::RedSquarePresentation()});
   streams.push_back({u"\x01Ole10Native", std::string(9000, 'n')});
   streams.push_back({u"\x01CompObj", "small"});
-  const std::string file = WriteCompoundFile(streams);
-  std::string c;
-  Add32(c, kOleStreamSignature);
-  Add32(c, kOleAspectContent);
-  Add32(c, static_cast<uint32_t>(file.size()));
-  return c + file;
+  return fixtures::OleContainer(streams);
 }
 
 class OleViewTest : public ::testing::Test {

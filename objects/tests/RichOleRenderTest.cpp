@@ -19,34 +19,15 @@
 #include "objects/ObjectKinds.h"
 #include "objects/TvrOLEView.h"
 #include "objects/TvrRichView.h"
+#include "objects/tests/OleFixtures.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/qt/QtGraphics.h"
-#include "platform/graphics/tests/EmfBuilder.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Streams.h"
-#include "platform/rtl/TCompoundFile.h"
 
 namespace vr {
 namespace {
-
-void Add32(std::string& b, uint32_t v) {
-  for (int k = 0; k < 4; ++k) b += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-
-// A container whose presentation is an enhanced metafile of a red square.
-std::string RedSquareContainer() {
-  fixtures::TEmfBuilder emf(0, 0, 2540, 2540);
-  emf.Brush(1, 0x0000FF).Select(1).Polygon16({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-  const std::string pic = emf.Bytes();
-  std::string p;
-  for (uint32_t v : {0xFFFFFFFFu, 14u, 4u, 1u, 0xFFFFFFFFu, 0u, 0u, 2540u, 2540u}) Add32(p, v);
-  Add32(p, static_cast<uint32_t>(pic.size()));
-  const std::string file = WriteCompoundFile({{u"\x02OlePres000", p + pic}});
-  std::string c;
-  for (uint32_t v : {kOleStreamSignature, kOleAspectContent, static_cast<uint32_t>(file.size())}) Add32(c, v);
-  return c + file;
-}
 
 int Dark(const TBitmap& b, const TRect& r) {
   int n = 0;
@@ -103,7 +84,7 @@ TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded)
   auto* shown = page.AddObject(std::make_unique<TvrOLEView>());
   shown->Name = "Ole2";
   shown->SetBounds(570, 30, 70, 70);
-  shown->SetOleData(RedSquareContainer());
+  shown->SetOleData(fixtures::OleContainer({{u"\x02OlePres000", fixtures::RedSquarePresentation()}}));
 
   TvrEMFPages pages;
   ASSERT_TRUE(PrepareReport(report, pages)) << Engine().LoadErrorText;
