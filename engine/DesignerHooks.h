@@ -79,6 +79,7 @@ struct TvrDesignerHooks {
   TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
   TvrViewEditorHook RichEditor;              // the rich text object's editor
   TvrViewEditorHook OleEditor;               // the OLE object's dialog
+  TvrViewEditorHook GridTableEditor;         // the grid-table object's grid editor
 };
 
 TvrDesignerHooks& DesignerHooks();

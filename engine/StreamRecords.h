@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/rtl/AnsiString.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace vr {
 
@@ -28,6 +29,13 @@ inline constexpr uint8_t kFirstRecordFormVersion = 23;
 // Byte that separates the lines of a string-list record, and that ends one.
 inline constexpr uint8_t kMemoLineSeparator = 13;
 inline constexpr uint8_t kMemoEnd = 0;
+
+// A template whose frame is damaged beyond one object record (or an object
+// record whose own structure cannot be trusted): the whole load fails.
+class ECorruptTemplate : public EReadError {
+ public:
+  using EReadError::EReadError;
+};
 
 bool ReadBool(TStream& s);
 uint8_t ReadByte(TStream& s);

@@ -30,13 +30,6 @@ namespace vr {
 
 namespace {
 
-// A template whose frame is damaged beyond one object record: the whole
-// load fails.
-class ECorruptTemplate : public EReadError {
- public:
-  using EReadError::EReadError;
-};
-
 constexpr uint8_t kVirtualPrinterMark = 1;
 constexpr int kPasswordIterations = 100000;
 constexpr size_t kPasswordSaltBytes = 16, kPasswordDigestBytes = 32;

@@ -10,6 +10,7 @@
 #include "objects/TvrBarCodeView.h"
 #include "objects/TvrOLEView.h"
 #include "objects/TvrRichView.h"
+#include "objects/TOstraGrideView.h"
 
 namespace vr {
 
@@ -32,6 +33,7 @@ void RegisterObjectKinds() {
   RegisterAddInObject(ClassOf<TvrRoundRectView, TvrView>(), nullptr, kRoundRectHint);
   RegisterAddInObject(ClassOf<TvrRichView, TvrView>(), nullptr, IntToStr(kTextRichHint));
   RegisterAddInObject(ClassOf<TvrOLEView, TvrView>(), nullptr, IntToStr(kTextOleHint));
+  RegisterAddInObject(ClassOf<TOstraGrideView, TvrView>(), nullptr, IntToStr(kTextGridTableHint));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "objects/TvrOLEView.h"
 #include "objects/TvrRichView.h"
 #include "objects/forms/TvrRichForm.h"
+#include "objects/TOstraGrideView.h"
+#include "objects/forms/TOstraGrideForm.h"
 
 namespace vr {
 
@@ -24,6 +26,9 @@ void InstallQtObjectEditors() {
   };
   DesignerHooks().OleEditor = [](TvrView* view) {
     if (auto* ole = dynamic_cast<TvrOLEView*>(view)) ShowOleEditor(*ole);
+  };
+  DesignerHooks().GridTableEditor = [](TvrView* view) {
+    if (auto* grid = dynamic_cast<TOstraGrideView*>(view)) ShowGridTableEditor(*grid);
   };
 }
 

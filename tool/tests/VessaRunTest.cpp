@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "objects/TOstraGrideView.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Files.h"
@@ -307,6 +309,50 @@ TEST_F(VessaRun, ATextObjectFarWiderThanItsPageExportsOnlyThePage) {
   const int64_t normalSize = FileSize(normal + "/order-lines.txt");
   for (const char* ext : {".txt", ".csv"})
     EXPECT_LT(FileSize(out + "/order-lines" + ext), 8 * normalSize) << ext;
+}
+
+// A template holding a grid table: a header row of plain cells (printed on
+// each page, as any object outside a band) and a row given to a master data
+// band over the orders, so the run prints one row of cells per order.
+TEST_F(VessaRun, BuildsATemplateHoldingAGridTable) {
+  TvrReport r;
+  TvrPage& page = r.Pages.Add();
+  Engine().CurReport = &r;
+  auto* grid = page.AddObject(std::make_unique<TOstraGrideView>());
+  grid->Name = "GridTable1";
+  grid->SetBounds(20, 40, 257, 97);
+  TRMGridEx& g = grid->Grid();
+  g.SetRowCount(3);
+  g.Cells(1, 1)->SetText("Order");
+  g.Cells(2, 1)->SetText("Customer");
+  g.Cells(1, 2)->SetText("[Orders.\"id\"]");
+  g.Cells(2, 2)->SetText("No.[Orders.\"customer_id\"]");
+  auto band = std::make_unique<TGridBand>();
+  band->Band = std::make_unique<TvrBandView>();
+  band->Band->SetBandType(btMasterData);
+  band->Band->FormatText = "Orders";
+  band->FirstRow = band->LastRow = 2;
+  grid->AddBand(2, std::move(band));
+  const std::string file = dir_ + "/grid-table.lrf";
+  r.SaveToFile(file);
+  const std::string out = dir_ + "/grid";
+  TRun run = RunTemplate(file, out, {"Orders=SELECT id, customer_id FROM orders ORDER BY id"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string text = ReadFileBytes(out + "/grid-table.txt");
+  EXPECT_NE(text.find("Customer"), std::string::npos) << text;
+  // One row of cells per order.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+  size_t orders = 0;
+  sqlite3_exec(db, "SELECT COUNT(*) FROM orders", [](void* n, int, char** v, char**) {
+    *static_cast<size_t*>(n) = std::stoul(v[0]);
+    return 0;
+  }, &orders, nullptr);
+  sqlite3_close(db);
+  size_t rows = 0;
+  for (size_t at = text.find("No."); at != std::string::npos; at = text.find("No.", at + 1)) ++rows;
+  EXPECT_EQ(rows, orders);
+  EXPECT_GT(orders, 10u);
 }
 
 // With no room for prepared pages in memory every page but one waits in the
