@@ -227,6 +227,8 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x
                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+constexpr size_t kMaxFontName = 255;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 int HexValue(char c) {
@@ -436,9 +438,13 @@ class TRtfReader {
     const bool on = !has || v != 0;
     auto style = [&](uint8_t bit) { f.Style = on ? (f.Style | bit) : (f.Style & ~bit); };
     // Destinations.
-    if (w == "fonttbl") { st.Dest = dFontTable; return; }
-    if (w == "colortbl") { st.Dest = dColorTable; colorPending_ = false; return; }
-    if (w == "pict") { st.Dest = dPicture; picture_ = TRichPicture{}; picture_.Kind.clear(); return; }
+    // Destinations start in the document's text only; inside a table or a
+    // picture their words mean nothing.
+    if (st.Dest == dText) {
+      if (w == "fonttbl") { st.Dest = dFontTable; return; }
+      if (w == "colortbl") { st.Dest = dColorTable; colorPending_ = false; return; }
+      if (w == "pict") { st.Dest = dPicture; picture_ = TRichPicture{}; picture_.Kind.clear(); return; }
+    }
     if (IsSkippedDestination(w)) { st.Dest = dSkip; return; }
     if (st.Dest == dFontEntry || st.Dest == dFontTable) {
       if (w == "f" && has) {
@@ -565,7 +571,7 @@ class TRtfReader {
     Flush(st);
     if (st.Dest == dFontEntry) {
       if (c == ';') EndFontEntry(st);
-      else if (fontName_.size() < 256) fontName_ += c;
+      else if (fontName_.size() < kMaxFontName) fontName_ += c;
       return;
     }
     if (st.Dest == dColorTable) {
@@ -607,7 +613,7 @@ class TRtfReader {
 
   void EmitText(TGroupState& st, const AnsiString& text) {
     if (st.Dest == dFontEntry) {
-      if (fontName_.size() < 256) fontName_ += text;
+      if (fontName_.size() < kMaxFontName) fontName_ += text;
       return;
     }
     if (st.Dest == dText) Emit(st, text);
@@ -641,6 +647,10 @@ class TRtfReader {
 
   void EndFontEntry(TGroupState& st) {
     if (st.FontEntry < 0) return;
+    // At most kMaxFontName bytes, never part of a character.
+    size_t keep = 0;
+    while (keep < fontName_.size() && keep + CharLength(fontName_, keep) <= kMaxFontName) keep += CharLength(fontName_, keep);
+    fontName_.resize(keep);
     while (!fontName_.empty() && fontName_.back() == ' ') fontName_.pop_back();
     if (doc_.Fonts.size() >= kMaxRtfTableEntries) Fail("the font table is too long");
     if (!fontMap_.count(st.FontEntry)) {
