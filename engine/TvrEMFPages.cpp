@@ -198,16 +198,24 @@ TMemoryStream& TvrEMFPages::PageStream(int index) {
 
 void TvrEMFPages::Hold(TvrEMFPage& page) {
   // The newest page grew while it was written: count it at its size now,
-  // and give back the room its stream kept for growing (up to as much again).
+  // and give back the room its stream kept for growing when that is more
+  // than an eighth of it. The new page starts with room for about as much as
+  // the last one took, so pages of a list are written without regrowing and
+  // copying their streams (a page read from a file is whole already).
+  size_t room = 0;
   if (!held_.empty()) {
     TvrEMFPage& last = *held_.back();
     if (last.Stream) {
-      last.Stream->Bytes().shrink_to_fit();
+      std::string& bytes = last.Stream->Bytes();
+      if (bytes.capacity() - bytes.size() > bytes.size() / 8) bytes.shrink_to_fit();
       const int64_t size = last.Stream->Size();
       heldBytes_ += size - last.HeldSize;
       last.HeldSize = size;
+      room = bytes.size() + bytes.size() / 16;
     }
   }
+  if (page.Stream && page.Stream->Size() <= 1 && room > page.Stream->Bytes().capacity())
+    page.Stream->Bytes().reserve(room);
   page.HeldSize = page.Stream->Size();
   heldBytes_ += page.HeldSize;
   held_.push_back(&page);

@@ -78,11 +78,30 @@ TStringList& MemoWrappedLines() { return EngineGlobals().WrappedLines; }
 
 int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing) {
   if (text.empty()) return 0;
+  // A line is measured where it is wrapped and again where it is placed:
+  // the last answer is kept for the second question.
+  struct TLastMeasure {
+    AnsiString Name, Text;
+    int Size = 0, CharSpacing = 0, Width = 0;
+    TFontStyles Style = 0;
+    bool Valid = false;
+  };
+  thread_local TLastMeasure last;
+  if (last.Valid && last.Size == font.Size && last.Style == font.Style && last.CharSpacing == charSpacing &&
+      last.Text == text && last.Name == font.Name)
+    return last.Width;
   TFont f = font;
   f.Orientation = 0;
   int w = TTextMetrics::Instance().TextWidth(f, text);
   if (charSpacing != 0)
     w = ClampToInt(w + int64_t{charSpacing} * static_cast<int64_t>(SplitCharacters(text).size()));
+  last.Name = font.Name;
+  last.Text = text;
+  last.Size = font.Size;
+  last.Style = font.Style;
+  last.CharSpacing = charSpacing;
+  last.Width = w;
+  last.Valid = true;
   return w;
 }
 

@@ -200,6 +200,7 @@ void TFontManager::RegisterPhysicalFont(const TFontDescription& Description, int
   if (fam == families_.end())
     fam = families_.emplace(familyKey, std::make_unique<TPhysicalFamily>(Description.FaceName)).first;
   fam->second->Fonts[style] = added;
+  lastFont_ = nullptr;  // a name may find this face now
 }
 
 // ---------------------------------------------------------------------------
@@ -208,6 +209,7 @@ void TFontManager::RegisterPhysicalFont(const TFontDescription& Description, int
 void TFontManager::Reset() {
   SelectFace(nullptr);
   current_ = nullptr;
+  lastFont_ = nullptr;
   logicalFonts_.clear();
   SelectLogicalFont(kDefaultFamily, false, false);
 }
@@ -221,13 +223,26 @@ void TFontManager::SetCurrentLogicalFont(TLogicalFont* Font) {
 
 void TFontManager::SelectLogicalFont(const AnsiString& Name, bool Bold, bool Italic) {
   if (families_.empty()) return;  // no font installed at all: nothing to select
+  const int style = StyleIndex(Bold, Italic);
+  // Texts of a report ask for the same font again and again: the last
+  // answer is kept, so no family is looked up by name for them.
+  if (lastFont_ && style == lastStyle_ && Name == lastName_) {
+    if (current_ != lastFont_) SetCurrentLogicalFont(lastFont_);
+    return;
+  }
+  SelectNamedFont(Name, style);
+  lastName_ = Name;
+  lastStyle_ = style;
+  lastFont_ = current_;
+}
+
+void TFontManager::SelectNamedFont(const AnsiString& Name, int style) {
   TPhysicalFamily* family = FindFamily(Name);
   if (!family) family = FindFamily(Utf8ToCp936Lossy(SubstituteFontFamily(Name)));
   if (!family) family = FindFamily(kDefaultFamily);
   if (!family) family = FindFamily(Utf8ToCp936Lossy(SubstituteFontFamily(kDefaultFamily)));
   if (!family) family = families_.begin()->second.get();
 
-  const int style = StyleIndex(Bold, Italic);
   const AnsiString key = IntToStr(style) + "_" + family->Name;
   auto it = logicalFonts_.find(key);
   if (it != logicalFonts_.end()) {

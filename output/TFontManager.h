@@ -88,6 +88,7 @@ class TFontManager : public TTrueTypeReader {
   void BuildSubsetFont(TPhysicalFont& Face, const std::vector<int>& Codes, const AnsiString& FontName);
 
  private:
+  void SelectNamedFont(const AnsiString& Name, int style);
   void SelectPhysical(TPhysicalFont* Face);
   int Prepare(bool Embedded);
   // The system's width of Code in the current face, 10000-unit em; false when
@@ -98,6 +99,10 @@ class TFontManager : public TTrueTypeReader {
   FamilyList families_;
   LogicalFontList logicalFonts_;
   TLogicalFont* current_ = nullptr;
+  // The last selection by name and style, and what it selected.
+  AnsiString lastName_;
+  int lastStyle_ = -1;
+  TLogicalFont* lastFont_ = nullptr;
   struct FT_LibraryRec_* library_ = nullptr;
 };
 

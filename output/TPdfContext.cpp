@@ -20,7 +20,6 @@
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
 #include "output/TPdfWord.h"
-#include "output/TPdfWordState.h"
 
 namespace vr {
 
@@ -136,7 +135,15 @@ void TPdfContext::FlushOutput() {
 }
 
 TPdfPage* TPdfContext::NewPage() {
+  // The words of the page before wait for the end of the document: they keep
+  // no room for growing, and the new page gets about as much as they took.
+  size_t room = 0;
+  if (CurrentPage) {
+    CurrentPage->Words.Trim();
+    room = CurrentPage->Words.Bytes() + CurrentPage->Words.Bytes() / 8;
+  }
   CurrentPage = PdfNew<TPdfPage>(PageWidth, PageHeight);
+  CurrentPage->Words.Reserve(room);
   CurrentPageDict = PdfNew<TPdfDictionary>(TPdfValues{"Type", "Page", "Parent", Pages, "Contents", CurrentPage});
   Kids->Add(CurrentPageDict);
   CurrentPageDict->SetEntry("MediaBox", PdfNew<TPdfArray>(TPdfValues{0, 0, PageWidth, PageHeight}));
@@ -229,12 +236,14 @@ void TPdfContext::Finish(bool embed) {
     static_cast<TPdfDictionary*>(Pages->GetEntry("Resources"))->SetEntry("XObject", xobjects);
   }
   TextColor = 0;
-  WriteText(embed);
 
   Emit(std::string_view(kPdfHeader, sizeof kPdfHeader - 1));
   std::string xref = kXrefFreeHead;
   for (size_t i = 0; i < Numbered.size(); ++i) {
     TPdfObject* object = Numbered[i];
+    // A page's text is written into its content just before the page goes
+    // out, so only one page's content is held uncompressed at a time.
+    if (auto* page = dynamic_cast<TPdfPage*>(object)) WritePageText(page, embed);
     AnsiString offset = Format("%010lld", static_cast<long long>(Offset()));
     xref += offset.substr(offset.size() - 10) + " 00000 n \n";
     Emit(IntToStr(object->Number) + " 0 obj ");
@@ -353,11 +362,10 @@ void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, cons
   dict->SetEntry("FontBBox", PdfNew<TPdfArray>(TPdfValues{fontBox[0], fontBox[1], fontBox[2], fontBox[3]}));
 }
 
-void TPdfContext::WriteText(bool embed) {
+void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
   constexpr int kSpace = 32;
-  for (TPdfObject* kid : Kids->Items) {
-    auto* page = static_cast<TPdfPage*>(static_cast<TPdfDictionary*>(kid)->GetEntry("Contents"));
-    if (page->Words.empty()) continue;
+  {
+    if (page->Words.empty()) return;
     double lastX = 0, lastY = 0;
     int currentFont = 0, currentPiece = 0, currentSize = 0;
     auto resetState = [&] {
@@ -365,13 +373,12 @@ void TPdfContext::WriteText(bool embed) {
       currentFont = currentPiece = currentSize = 0;
     };
     page->AppendText(" BT 1 0 0 -1 0 0 Tm");
-    for (const auto& item : page->Words) {
-      if (auto* state = dynamic_cast<TPdfWordState*>(item.get())) {
-        page->AppendText(" ET" + state->Text + " BT 1 0 0 -1 0 0 Tm");
-        resetState();
-        continue;
-      }
-      auto* word = static_cast<TPdfWord*>(item.get());
+    auto writeState = [&](std::string_view state) {
+      page->AppendText(" ET" + std::string(state) + " BT 1 0 0 -1 0 0 Tm");
+      resetState();
+    };
+    auto writeWord = [&](const TPdfWord& item) {
+      const TPdfWord* word = &item;
       TLogicalFont* f = word->Font;
       if (embed || f->Physical->IsRaster()) f = f->Base;
       const bool simulating = embed || word->Font->Physical->IsRaster();
@@ -449,10 +456,11 @@ void TPdfContext::WriteText(bool embed) {
         accumulated += width;
       }
       if (!run.empty()) flush();
-    }
+    };
+    page->Words.ForEach(writeWord, writeState);
     page->AppendText(" ET");
     // The page's words are its text now: let them go before the next page.
-    std::vector<std::unique_ptr<TObject>>().swap(page->Words);
+    page->Words.Clear();
   }
 }
 

@@ -80,7 +80,7 @@ class TPdfContext : public TObject {
   // The two steps of Finish that turn the collected text into font
   // resources (on the page tree) and page content, in this order.
   void WriteFontResources(bool embed);
-  void WriteText(bool embed);
+  void WritePageText(TPdfPage* page, bool embed);
 
   // The 38-character registry form of a new GUID: {XXXXXXXX-XXXX-...}.
   static AnsiString NewGuidText();

@@ -5,7 +5,6 @@
 #include "output/TPdfContext.h"
 #include "output/TFontManager.h"
 #include "output/TPdfWord.h"
-#include "output/TPdfWordState.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
@@ -235,18 +234,46 @@ void TPdfPage::PlayMetafile(int x, int y, int w, int h, const TEnhMetafile& meta
 
 void TPdfPage::AddWord(const std::u16string& text, int x, int y) {
   TFontManager& fonts = PdfFontManager();
-  auto word = std::make_unique<TPdfWord>();
-  word->Text = text;
-  word->Font = fonts.Current();
-  word->Size = Context->FontSize;
-  word->Width = fonts.TextWidth(text);
-  word->Color = Context->TextColor;
-  word->X = x;
-  word->Y = y;
-  word->Ascent = Context->TextAscent();
-  Words.push_back(std::move(word));
+  fonts.TextWidth(text);  // registers the characters with the font
+  Words.Add(text, fonts.Current(), Context->FontSize, Context->TextColor, x, y, Context->TextAscent());
 }
 
-void TPdfPage::AddWordState(const AnsiString& text) { Words.push_back(std::make_unique<TPdfWordState>(text)); }
+void TPdfPage::AddWordState(const AnsiString& text) { Words.AddState(text); }
+
+void TPdfWordList::Add(std::u16string_view text, TLogicalFont* font, int size, int32_t color, int x, int y,
+                       int ascent) {
+  // Words share a few styles: the latest ones are looked at before a new one is kept.
+  size_t style = styles_.size();
+  for (size_t i = styles_.size(), seen = 0; i > 0 && seen < 16; --i, ++seen) {
+    const TStyle& st = styles_[i - 1];
+    if (st.Font == font && st.Size == size && st.Color == color && st.Ascent == ascent) {
+      style = i - 1;
+      break;
+    }
+  }
+  if (style == styles_.size()) styles_.push_back({font, size, color, ascent});
+  PutNumber(uint64_t{style} << 1);
+  PutStep(lastX_, x);
+  PutStep(lastY_, y);
+  lastX_ = x;
+  lastY_ = y;
+  PutNumber(text.size());
+  for (char16_t c : text) PutNumber(c);
+  ++count_;
+}
+
+void TPdfWordList::AddState(const AnsiString& text) {
+  PutNumber(1);
+  PutNumber(text.size());
+  data_ += text;
+  ++count_;
+}
+
+void TPdfWordList::Clear() {
+  std::string().swap(data_);
+  std::vector<TStyle>().swap(styles_);
+  count_ = 0;
+  lastX_ = lastY_ = 0;
+}
 
 }  // namespace vr

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "output/TPdfStream.h"
+#include "output/TPdfWord.h"
 
 namespace vr {
 
@@ -71,7 +72,7 @@ class TPdfPage : public TPdfStream {
   // Graphics-state text to replay between text blocks.
   void AddWordState(const AnsiString& text);
 
-  std::vector<std::unique_ptr<TObject>> Words;  // TPdfWord and TPdfWordState, in order
+  TPdfWordList Words;
   int32_t LastFill = 0;    // last fill colour written (RGB)
   int32_t LastStroke = 0;  // last stroke colour written (RGB)
   int Width;

@@ -58,9 +58,9 @@ TEST_F(PdfExportTest, FilledFramedTextFillsInsideTheStrokeAndWritesItsText) {
   // 100 x 50 at 0.8 is (80, 40), 200 x 25 is 160 x 20; a one-pixel frame is width 0.
   EXPECT_EQ(Drawn(), " 1.000 1.000 0.000 rg 81 41 159 19 re f 0 w 80 40 160 20 re S");
   ASSERT_EQ(filter.Page->Words.size(), 1u);
-  auto* word = dynamic_cast<TPdfWord*>(filter.Page->Words[0].get());
-  ASSERT_NE(word, nullptr);
-  EXPECT_EQ(word->Text, u"Total");
+  std::u16string text;
+  filter.Page->Words.ForEach([&](const TPdfWord& w) { text = w.Text; }, [](std::string_view) {});
+  EXPECT_EQ(text, u"Total");
   filter.EndExport();
   EXPECT_EQ(out.Bytes().substr(0, 5), "%PDF-");
 }

@@ -2,12 +2,13 @@
 // image objects and their placement, and the renderer's font sizes.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "output/TPdfArray.h"
 #include "output/TPdfContext.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfWriter.h"
 #include "output/TPdfWord.h"
-#include "output/TPdfWordState.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TEnhMetafile.h"
 #include "platform/graphics/tests/EmfBuilder.h"
@@ -34,6 +35,51 @@ TEST_F(PdfPageTest, OperatorsAndColourCache) {
   page->StrokeRect(1, 2, 3, 4);
   page->FillRect(5, 6, 7, 8);
   EXPECT_EQ(Drawn(), " 1.000 0.000 0.000 rg 0.000 0.000 1.000 RG 0 w 0 w 10 20 m 10 50 l S 1 2 3 4 re S 5 6 7 8 re f");
+}
+
+// The packed words give back what was added, in order: steps back and far,
+// characters past one byte and past U+FFFF, more styles than the ones
+// looked at for sharing, and states between the words.
+TEST(PdfWordList, GivesBackEveryWordAndStateInOrder) {
+  struct TAdded {
+    std::u16string Text;
+    int Size, Color, X, Y, Ascent;
+  };
+  std::vector<TAdded> added;
+  for (int i = 0; i < 40; ++i)
+    added.push_back({i % 3 == 0 ? u"\u4E2D\u6587 " + std::u16string(1, char16_t(u'a' + i % 26))
+                     : i % 3 == 1 ? u"\xD83D\xDE00" : std::u16string(),
+                     8 + i % 20, i * 0x010203, i % 2 ? -2147483647 + i : 2147483647 - i, 1000 - i * 977, i % 5});
+  TPdfWordList list;
+  auto* font = reinterpret_cast<TLogicalFont*>(&added);
+  for (size_t i = 0; i < added.size(); ++i) {
+    const TAdded& a = added[i];
+    list.Add(a.Text, font, a.Size, a.Color, a.X, a.Y, a.Ascent);
+    if (i % 7 == 0) list.AddState(" q " + std::to_string(i));
+  }
+  EXPECT_EQ(list.size(), added.size() + 6);
+  size_t word = 0, entry = 0;
+  list.ForEach(
+      [&](const TPdfWord& w) {
+        ASSERT_LT(word, added.size());
+        const TAdded& a = added[word];
+        EXPECT_EQ(std::u16string(w.Text), a.Text) << word;
+        EXPECT_EQ(w.Font, font);
+        EXPECT_EQ(std::vector<int>({w.Size, w.Color, w.X, w.Y, w.Ascent}),
+                  std::vector<int>({a.Size, a.Color, a.X, a.Y, a.Ascent}))
+            << word;
+        ++word;
+        ++entry;
+      },
+      [&](std::string_view state) {
+        EXPECT_EQ(state, " q " + std::to_string(word - 1));
+        EXPECT_EQ((word - 1) % 7, 0u);
+        ++entry;
+      });
+  EXPECT_EQ(word, added.size());
+  EXPECT_EQ(entry, list.size());
+  list.Clear();
+  EXPECT_TRUE(list.empty());
 }
 
 TEST_F(PdfPageTest, ImagePlacedUprightAsRawRgb) {
@@ -118,13 +164,11 @@ TEST_F(PdfPageTest, MetafilePlaysAsPathsAndWordsUnderItsOwnTransform) {
             " 3 w 0.000 1.000 0.000 RG 0 40 m 30 40 l S"
             " 1.000 1.000 1.000 rg 60 10 30 20 re b Q");
   std::vector<std::string> states;
-  TPdfWord* word = nullptr;
-  for (auto& w : page->Words) {
-    if (auto* s = dynamic_cast<TPdfWordState*>(w.get())) states.push_back(s->Text);
-    if (auto* t = dynamic_cast<TPdfWord*>(w.get())) word = t;
-  }
+  std::optional<TPdfWord> word;
+  page->Words.ForEach([&](const TPdfWord& w) { word = w; },
+                      [&](std::string_view s) { states.emplace_back(s); });
   EXPECT_EQ(states, (std::vector<std::string>{" q", " 1.00000 0 0 1.00000 10.500 20.500 cm", " Q"}));
-  ASSERT_NE(word, nullptr);
+  ASSERT_TRUE(word.has_value());
   EXPECT_EQ(word->Text, u"Note");
   EXPECT_EQ(word->X, 3000);  // the bounds' top-left corner, in hundredths
   EXPECT_EQ(word->Y, 4000);

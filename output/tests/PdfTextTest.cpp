@@ -34,7 +34,7 @@ class PdfTextTest : public ::testing::Test {
  protected:
   std::string PageText(bool embed = true) {
     ctx.WriteFontResources(embed);
-    ctx.WriteText(embed);
+    ctx.WritePageText(first, embed);
     return first->Data;
   }
   TPdfDictionary* FontResources() {

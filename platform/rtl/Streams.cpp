@@ -26,8 +26,18 @@ int64_t TStream::Remaining() {
 
 void TStream::ReadBuffer(void* buffer, size_t count) {
   if (count == 0) return;
+  if (memoryReads_ && static_cast<TMemoryStream*>(this)->ReadWhole(buffer, count)) return;
   if (Read(buffer, count) != count) throw EReadError(kSReadError);
 }
+
+namespace {
+// The fixed-size reads of numbers, copied in place from a memory stream.
+template <size_t N>
+void ReadFixed(TStream& s, bool memory, unsigned char (&b)[N]) {
+  if (memory && static_cast<TMemoryStream&>(s).ReadWhole(b, N)) return;
+  s.ReadBuffer(b, N);
+}
+}  // namespace
 
 void TStream::WriteBuffer(const void* buffer, size_t count) {
   if (count == 0) return;
@@ -51,20 +61,20 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 }
 
 uint8_t TStream::ReadU8() {
-  uint8_t v;
-  ReadBuffer(&v, 1);
-  return v;
+  unsigned char b[1];
+  ReadFixed(*this, memoryReads_, b);
+  return b[0];
 }
 
 uint16_t TStream::ReadU16() {
   unsigned char b[2];
-  ReadBuffer(b, 2);
+  ReadFixed(*this, memoryReads_, b);
   return static_cast<uint16_t>(b[0] | (b[1] << 8));
 }
 
 uint32_t TStream::ReadU32() {
   unsigned char b[4];
-  ReadBuffer(b, 4);
+  ReadFixed(*this, memoryReads_, b);
   return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
          (static_cast<uint32_t>(b[3]) << 24);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,15 +61,28 @@ class TStream : public TObject {
   // Reads count bytes as a byte string (EReadError when fewer are left).
   std::string ReadBytes(size_t count);
   void WriteBytes(std::string_view bytes) { WriteBuffer(bytes.data(), bytes.size()); }
+
+ protected:
+  // Set by a memory stream: its reads copy from its buffer without a call
+  // through Read (which it does not let a subclass change).
+  bool memoryReads_ = false;
 };
 
 // A stream over a growable byte buffer that it owns.
 class TMemoryStream : public TStream {
  public:
   VR_CLASS_NAME(TMemoryStream)
-  TMemoryStream() = default;
-  explicit TMemoryStream(std::string bytes) : data_(std::move(bytes)) {}
-  size_t Read(void* buffer, size_t count) override;
+  TMemoryStream() { memoryReads_ = true; }
+  explicit TMemoryStream(std::string bytes) : data_(std::move(bytes)) { memoryReads_ = true; }
+  size_t Read(void* buffer, size_t count) final;
+  // Copies exactly count bytes from the position on; false (nothing read)
+  // when fewer are left.
+  bool ReadWhole(void* buffer, size_t count) {
+    if (pos_ > data_.size() || count > data_.size() - pos_) return false;
+    std::memcpy(buffer, data_.data() + pos_, count);
+    pos_ += count;
+    return true;
+  }
   size_t Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t GetSize() override { return static_cast<int64_t>(data_.size()); }
