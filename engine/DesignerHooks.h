@@ -79,6 +79,8 @@ struct TvrDesignerHooks {
   TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
   TvrViewEditorHook ChartEditor;             // the data-bound chart's editor
   TvrViewEditorHook ChartViewEditor;         // the batch tool's chart object's dialog
+  TvrViewEditorHook RichEditor;              // the rich text object's editor
+  TvrViewEditorHook OleEditor;               // the OLE object's dialog
   TvrViewEditorHook GridTableEditor;         // the grid-table object's grid editor
   TvrViewEditorHook CrossEditor;             // the cross-tab object's dialog
   TvrViewEditorHook CrossDictionaryEditor;   // the cross-tab's caption dictionary

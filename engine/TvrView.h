@@ -188,6 +188,13 @@ class TvrView : public TvrObject {
   virtual AnsiString GetPlaceholderText() { return {}; }
   // The component a dialog-page object wraps; none for report objects.
   virtual TComponent* WrappedComponent() { return nullptr; }
+  // An object other than a text object that hands its text to the exports
+  // as text lines gives the font of the line it is exporting; false for
+  // every other object.
+  virtual bool ExportLineFont(TFont& font) { return false; }
+  // A rich-text object's text for the exports: its plain text, or its RTF
+  // source; false for every other object.
+  virtual bool RichExportText(bool plainText, AnsiString& text) { return false; }
 
   // ---- other operations ----
   void SetBounds(int left, int top, int width, int height);

@@ -10,6 +10,8 @@
 #include "objects/TvrBarCodeView.h"
 #include "objects/TOstraChartView.h"
 #include "objects/TvrChartView.h"
+#include "objects/TvrOLEView.h"
+#include "objects/TvrRichView.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/TvrCrossView.h"
 #include "objects/TvrADODatabase.h"
@@ -48,6 +50,8 @@ void RegisterObjectKinds() {
   // loads in the designer, the main job, the server and the batch tool alike.
   RegisterAddInObject(ClassOf<TOstraChartView, TvrView>(), nullptr, IntToStr(kTextChartHint));
   RegisterAddInObject(ClassOf<TvrChartView, TvrView>(), nullptr, IntToStr(kTextChartViewHint));
+  RegisterAddInObject(ClassOf<TvrRichView, TvrView>(), nullptr, IntToStr(kTextRichHint));
+  RegisterAddInObject(ClassOf<TvrOLEView, TvrView>(), nullptr, IntToStr(kTextOleHint));
   RegisterAddInObject(ClassOf<TOstraGrideView, TvrView>(), nullptr, IntToStr(kTextGridTableHint));
   RegisterAddInObject(ClassOf<TvrCrossView, TvrView>(), nullptr, IntToStr(kTextCrossHint));
   RegisterAddInObject(ClassOf<TOstraUserControl, TvrView>(), nullptr, kUserControlHint);

@@ -106,9 +106,10 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   if (w == 0) w = 1;
   if (h == 0) h = 1;
   if (ExportFrames && (view->FrameTyp & frAll)) DrawFrames(x, y, w, h, *view);
-  // Text objects send their lines through ExportTextLine; a line object is
-  // its frame.
-  if (dynamic_cast<TvrMemoView*>(view) || dynamic_cast<TvrLineView*>(view)) return;
+  // Text objects (and objects that export their text as lines) send their
+  // lines through ExportTextLine; a line object is its frame.
+  TFont lineFont;
+  if (dynamic_cast<TvrMemoView*>(view) || dynamic_cast<TvrLineView*>(view) || view->ExportLineFont(lineFont)) return;
   if (auto* picture = dynamic_cast<TvrPictureView*>(view)) {
     if (!ExportImages) return;
     const int pw = picture->Picture.Width(), ph = picture->Picture.Height();
@@ -182,6 +183,7 @@ void TOstraFrPDFExport::ExportTextLine(const TRect&, int x, int y, const AnsiStr
   if (!Page || text.empty()) return;
   TFont font;
   if (auto* memo = dynamic_cast<TvrMemoView*>(view)) font = memo->Font;
+  else if (view) view->ExportLineFont(font);
   Writer->TextOut(Scaled(x) * 100, Scaled(y) * 100, text, font);
 }
 

@@ -92,8 +92,16 @@ int TvrIEMatrix::AddObject(TvrView& view) {
   obj->Top = view.GetTop() + deltaY_;
   obj->Width = view.GetWidth();
   obj->Height = view.GetHeight();
+  AnsiString richText;
   if (memo) {
     obj->Memo.Assign(view.Memo);
+  } else if ((ExportRichText || !CanDrawIntoBitmaps()) &&
+             view.RichExportText(ExportRichText ? RichPlainText : true, richText)) {
+    // A rich-text object carried as text: plain, or its RTF source. A
+    // program that draws no pixels carries it as plain text too, rather
+    // than as a blank picture that would lose it.
+    obj->IsRich = true;
+    obj->Memo.SetText(richText);
   } else {
     obj->IsText = false;
     TvrIEMValue w = obj->Width, h = obj->Height;

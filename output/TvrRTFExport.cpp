@@ -42,23 +42,6 @@ void Hex(std::string& out, uint32_t v, int bytes) {
 
 }  // namespace
 
-std::string RtfText(const AnsiString& text) {
-  std::string s;
-  for (size_t i = 0; i < text.size();) {
-    const size_t len = CharLength(text, i);
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (len == 1 && c < 0x80) {
-      if (c == '\\' || c == '{' || c == '}') s += '\\';
-      s += static_cast<char>(c);
-    } else {
-      for (char16_t u : Cp936ToUtf16Lossy(text.substr(i, len)))
-        s += "\\u" + std::to_string(static_cast<int16_t>(u)) + "?";
-    }
-    i += len;
-  }
-  return s;
-}
-
 void InstallRtfExportDialog(TRtfExportDialogFunc dialog) { gRtfDialog = dialog; }
 
 TvrRTFExport::TvrRTFExport(TComponent* owner) : TvrTextExport(owner, TNoRegistration{}) {

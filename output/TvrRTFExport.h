@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "output/TvrTextExport.h"
+#include "platform/graphics/TRichDocument.h"  // RtfText
 
 namespace vr {
 
@@ -74,9 +75,5 @@ class TvrRTFExport : public TvrTextExport {
 
 using TRtfExportDialogFunc = int (*)(TvrRTFExport& filter);
 void InstallRtfExportDialog(TRtfExportDialogFunc dialog);
-
-// A text of the system in RTF: ASCII with "\", "{" and "}" escaped, other
-// characters as \uN? escapes.
-std::string RtfText(const AnsiString& text);
 
 }  // namespace vr

@@ -175,12 +175,17 @@ void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const An
     auto rec = std::make_unique<TvrTextExportRec>();
     rec->X = x;
     rec->Text = text;
+    auto takeFont = [&rec](const TFont& font) {
+      rec->FontName = font.Name.substr(0, kTextRecFontNameLength);
+      rec->FontSize = font.Size;
+      rec->FontStyle = FontStyleToInt(font.Style);
+      rec->FontColor = font.Color;
+      rec->FontCharset = font.Charset;
+    };
+    TFont lineFont;
+    if (view && !dynamic_cast<TvrMemoView*>(view) && view->ExportLineFont(lineFont)) takeFont(lineFont);
     if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
-      rec->FontName = memo->Font.Name.substr(0, kTextRecFontNameLength);
-      rec->FontSize = memo->Font.Size;
-      rec->FontStyle = FontStyleToInt(memo->Font.Style);
-      rec->FontColor = memo->Font.Color;
-      rec->FontCharset = memo->Font.Charset;
+      takeFont(memo->Font);
       if ((memo->Alignment & alHorizontalMask) == alRight) {
         rec->Alignment = alRight;
         rec->X = rect.Right;

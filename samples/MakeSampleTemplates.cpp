@@ -15,6 +15,8 @@
 //                       values as bound parameters
 //   amounts-by-customer the amounts of every customer, and two charts of the
 //                       five largest with the rest summed as "other"
+//   customer-letters    a letter of formatted text to every customer, with
+//                       the customer's fields in it, and an OLE object
 //
 //   make-sample-templates <folder>
 #include <cstdio>
@@ -38,6 +40,8 @@
 #include "objects/TvrDBLookupControl.h"
 #include "objects/TvrDialogControls.h"
 #include "objects/TvrChartView.h"
+#include "objects/TvrOLEView.h"
+#include "objects/TvrRichView.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ModalResult.h"
@@ -443,6 +447,56 @@ void AmountsByCustomer(const AnsiString& folder) {
                 "GROUP BY c.id, c.name ORDER BY c.id"});
 }
 
+void CustomerLetters(const AnsiString& folder) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("客户信函");
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 40);
+  Text(p, 0, 24, 718, 24, "客户信函 Customer letters", true);
+  auto* band = Band(p, btMasterData, 80, 150, "Customers");
+  band->Flags |= bfStretched;
+  // The letter: formatted text whose bracketed fields take the format of
+  // their opening bracket.
+  TFont song;
+  song.Name = Utf8ToCp936("宋体");
+  song.Charset = GB2312_CHARSET;
+  song.Size = 11;
+  TRichDocument doc = TRichDocument::FromText(
+      Utf8ToCp936("尊敬的 [Customers.\"contact\"]：\r\n"
+                  "感谢 [Customers.\"name\"]（[Customers.\"city\"]）一直以来的订购。Thank you for your orders; "
+                  "this letter is formatted text laid out by the report's own layout.\r\n此致 敬礼"),
+      song);
+  TRichCharFormat bold = doc.FormatAt(0);
+  bold.Style = fsBold;
+  bold.SizeHalfPoints = 28;
+  bold.ColorIndex = doc.ColorIndexOf(clNavy);
+  doc.Paragraphs[0].Runs[0].Format = bold;
+  TRichCharFormat red = doc.FormatAt(0);
+  red.ColorIndex = doc.ColorIndexOf(clMaroon);
+  red.Style = fsItalic | fsUnderline;
+  doc.Paragraphs[1].Runs[0].Format = red;
+  doc.Paragraphs[1].FirstIndent = 420;
+  doc.Paragraphs[2].Alignment = raRight;
+  auto rich = std::make_unique<TvrRichView>();
+  rich->SetBounds(0, 86, 560, 60);
+  rich->Flags |= flStretched;
+  rich->Rich = doc;
+  rich->Name = NextName("Rich");
+  p.AddObject(std::move(rich));
+  Text(p, 578, 150, 140, 20, "[Customers.\"id\"]");
+  // An OLE object without data: its placeholder.
+  auto ole = std::make_unique<TvrOLEView>();
+  ole->SetBounds(578, 86, 140, 60);
+  ole->FrameTyp = frAll;
+  ole->Name = NextName("Ole");
+  p.AddObject(std::move(ole));
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  r.SaveToFile(folder + "customer-letters.lrf");
+  WriteQueries(folder + "customer-letters.queries",
+               {"Customers=SELECT id, name, contact, city FROM customers ORDER BY id"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -462,6 +516,7 @@ int main(int argc, char** argv) {
   SalesByMonth(folder);
   CustomerPeriod(folder);
   AmountsByCustomer(folder);
-  std::printf("wrote 8 sample templates to %s\n", argv[1]);
+  CustomerLetters(folder);
+  std::printf("wrote 9 sample templates to %s\n", argv[1]);
   return 0;
 }

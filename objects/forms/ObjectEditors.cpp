@@ -10,6 +10,9 @@
 #include "objects/TvrChartView.h"
 #include "objects/forms/TfOstraChartForm.h"
 #include "objects/forms/TvrChartForm.h"
+#include "objects/TvrOLEView.h"
+#include "objects/TvrRichView.h"
+#include "objects/forms/TvrRichForm.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/forms/TOstraGrideForm.h"
 #include "objects/TvrCrossView.h"
@@ -31,6 +34,12 @@ void InstallQtObjectEditors() {
   };
   DesignerHooks().ChartViewEditor = [](TvrView* view) {
     if (auto* chart = dynamic_cast<TvrChartView*>(view)) ShowChartViewEditor(*chart);
+  };
+  DesignerHooks().RichEditor = [](TvrView* view) {
+    if (auto* rich = dynamic_cast<TvrRichView*>(view)) ShowRichEditor(*rich);
+  };
+  DesignerHooks().OleEditor = [](TvrView* view) {
+    if (auto* ole = dynamic_cast<TvrOLEView*>(view)) ShowOleEditor(*ole);
   };
   DesignerHooks().GridTableEditor = [](TvrView* view) {
     if (auto* grid = dynamic_cast<TOstraGrideView*>(view)) ShowGridTableEditor(*grid);

@@ -737,7 +737,7 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
   int status = 0;
   for (const char* name : {"orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
                            "sales-by-month", "customer-period",
-                           "amounts-by-customer"}) {
+                           "amounts-by-customer", "customer-letters"}) {
     AnsiString tmpl = samples + "reports/" + name + ".lrf";
     status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
                         settings, pdfOptions, formats);

@@ -21,11 +21,12 @@ run, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
-           "sales-by-month", "customer-period", "amounts-by-customer"]
-# The reports with drawn objects (check boxes, shapes, barcodes, charts): this
-# program draws no pixels, so their cells stay empty and no picture is
+           "sales-by-month", "customer-period", "amounts-by-customer",
+           "customer-letters"]
+# The reports with drawn objects (check boxes, shapes, barcodes, charts,
+# OLE objects): this program draws no pixels, so their cells stay empty and no picture is
 # written beside the HTML (a blank one per object was written before).
-drawn = {"order-status", "order-receipts", "amounts-by-customer"}
+drawn = {"order-status", "order-receipts", "amounts-by-customer", "customer-letters"}
 
 bad = subprocess.run([run, "--format", "xlsx,doc"], cwd=work, capture_output=True, text=True)
 assert bad.returncode == 2, (bad.returncode, bad.stderr)
