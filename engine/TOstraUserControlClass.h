@@ -63,6 +63,8 @@ class TOstraSimpleWhereClass : public TOstraUserDataControlBaseClass {
   // otherwise the name is forgotten and the empty text answered.
   AnsiString UserControl();
   void SetUserControl(const AnsiString& name) { userControl_ = name; }
+  // The stored name as it is, whatever report is current.
+  const AnsiString& StoredUserControl() const { return userControl_; }
   // The companion of the current report's object named by UserControl, or
   // nothing.
   TComponent* GetUserControlView();

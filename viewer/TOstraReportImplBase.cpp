@@ -7,6 +7,7 @@
 #include "engine/ReportNames.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrInterpretator.h"
+#include "engine/TOstraUserControlClass.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPreview.h"
@@ -338,10 +339,38 @@ void TOstraReportImplBase::SetReportNames(const AnsiString& name, const AnsiStri
   BaseReport->ReportComment = comment;
 }
 
-// Query-condition objects are found through the control objects of the
-// dialog-page controls, which carry none yet: no report has one.
-bool TOstraReportImplBase::HasSimpleWhere() { return false; }
-void TOstraReportImplBase::CollectSimpleWheres(std::vector<TComponent*>&) {}
+// Query-condition objects are the non-visual controls of the template whose
+// control object is a query condition.
+namespace {
+template <class Visit>
+void ForEachSimpleWhere(TvrReport& report, Visit visit) {
+  for (int p = 0; p < report.Pages.Count(); ++p) {
+    TvrPage& page = report.Pages[p];
+    for (int i = 0; i < page.Count(); ++i) {
+      auto* control = dynamic_cast<TvrNonVisualControl*>(page.Objects()[i]);
+      if (!control) continue;
+      if (auto* where = dynamic_cast<TOstraSimpleWhereClass*>(control->WrappedComponent()))
+        if (visit(*where)) return;
+    }
+  }
+}
+}  // namespace
+
+bool TOstraReportImplBase::HasSimpleWhere() {
+  if (ReportType != kDesignedReport || !BaseReport) return false;
+  bool found = false;
+  ForEachSimpleWhere(*BaseReport, [&](TOstraSimpleWhereClass&) { return found = true; });
+  return found;
+}
+
+void TOstraReportImplBase::CollectSimpleWheres(std::vector<TComponent*>& list) {
+  if (ReportType != kDesignedReport || !BaseReport) return;
+  ForEachSimpleWhere(*BaseReport, [&](TOstraSimpleWhereClass& where) {
+    const AnsiString& name = where.StoredUserControl();
+    if (!name.empty() && BaseReport->FindObject(name)) list.push_back(&where);
+    return false;
+  });
+}
 
 // ---- data sources ----
 

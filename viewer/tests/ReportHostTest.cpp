@@ -20,6 +20,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPreview.h"
 #include "engine/TvrReport.h"
+#include "objects/TOstraSimpleWhere.h"
 #include "output/TvrPrintTable.h"
 #include "output/TvrTextExport.h"
 #include "platform/rtl/TStringList.h"
@@ -225,6 +226,30 @@ TEST(ReportHost, AutomaticReportTakesTheRawDataSetOfItsFirstSource) {
   TSampleRun prebuilt("Prebuilt");
   EXPECT_FALSE(prebuilt.Host->PrepareReport());
   EXPECT_TRUE(prebuilt.Host->Prepared);
+}
+
+TEST(ReportHost, QueryConditionsAreThoseWhoseUserControlIsInTheReport) {
+  TSampleRun run;
+  TSampleHost& host = *run.Host;
+  host.LoadTemplateFile(SampleTemplate("order-lines.lrf"));
+  EXPECT_FALSE(host.HasSimpleWhere());
+  TvrPage& page = host.BaseReport->Pages[0];
+  auto user = std::make_unique<TOstraUserControl>();
+  user->Name = "UserControl1";
+  page.AddObject(std::move(user));
+  auto put = [&](const char* name, const char* userControl) {
+    auto where = std::make_unique<TOstraSimpleWhere>();
+    where->Name = name;
+    where->Data().SetUserControl(userControl);
+    return &page.AddObject(std::move(where))->Data();
+  };
+  TOstraSimpleWhereClass* kept = put("SimpleWhere1", "UserControl1");
+  put("SimpleWhere2", "UserControl9");  // names no object of the report
+  put("SimpleWhere3", "");
+  EXPECT_TRUE(host.HasSimpleWhere());
+  std::vector<TComponent*> list;
+  host.CollectSimpleWheres(list);
+  EXPECT_EQ(list, std::vector<TComponent*>{kept});
 }
 
 TEST(ReportHost, ReportNamesMustBeComponentNames) {
