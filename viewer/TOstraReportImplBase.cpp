@@ -170,6 +170,7 @@ void TOstraReportImplBase::GetPrinterParam(TPrinterParam& param) const {
   param.PagesType = r->PrintPageList.empty() ? 0 : 2;
   param.Copys = r->PrintCopies;
   param.Collate = r->PrintDriverCopies;
+  param.PrintPage = r->PrintPageParity;
 }
 
 // ---- the engine's events ----

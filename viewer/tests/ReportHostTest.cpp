@@ -25,6 +25,7 @@
 #include "output/TvrTextExport.h"
 #include "platform/rtl/TStringList.h"
 #include "viewer/TOstraReportList.h"
+#include "viewer/TPrinterParam.h"
 #include "viewer/tests/SampleHost.h"
 
 using namespace vr;
@@ -250,6 +251,24 @@ TEST(ReportHost, QueryConditionsAreThoseWhoseUserControlIsInTheReport) {
   std::vector<TComponent*> list;
   host.CollectSimpleWheres(list);
   EXPECT_EQ(list, std::vector<TComponent*>{kept});
+}
+
+TEST(ReportHost, PrinterParamCarriesTheReportsPrintSettings) {
+  TSampleRun run;
+  TSampleHost& host = *run.Host;
+  host.BaseReport->PrinterName = "Office";
+  host.BaseReport->PrintPageList = "1,3-4";
+  host.BaseReport->PrintCopies = 2;
+  host.BaseReport->PrintDriverCopies = false;
+  host.BaseReport->PrintPageParity = 2;
+  TPrinterParam param;
+  host.GetPrinterParam(param);
+  EXPECT_EQ(param.PrinterName, "Office");
+  EXPECT_EQ(param.PagesType, 2);
+  EXPECT_EQ(param.PagesNumbers, "1,3-4");
+  EXPECT_EQ(param.Copys, 2);
+  EXPECT_FALSE(param.Collate);
+  EXPECT_EQ(param.PrintPage, 2);
 }
 
 TEST(ReportHost, ReportNamesMustBeComponentNames) {
