@@ -32,6 +32,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "objects/tests/PageDrawing.h"
 
 namespace vr {
 namespace {
@@ -161,23 +162,9 @@ TEST_F(ChartRender, EverySeriesKindOverAnSqliteDataSet) {
   ASSERT_TRUE(PrepareReport(report, pages)) << Engine().LoadErrorText;
   ASSERT_GE(pages.Count(), 1);
   const TvrPrnInfo& info = pages.Pages(0).PrnInfo;
-  const TRect full{0, 0, info.PageWidth, info.PageHeight};
   const int w = info.PageWidth, h = std::min(info.PageHeight, 1080);
-  pages.Pages(0).Visible = 1;
   TBitmap straight(w, h, clWhite);
-  pages.Draw(0, straight.Canvas(), full, nullptr, false);
-  SavePng(straight, OutputFolder() / "charts.png");
-  TMetafile recording(info.PageWidth, info.PageHeight);
-  {
-    TMetafileCanvas recorder(recording);
-    pages.Draw(0, recorder, full, nullptr, false);
-  }
-  TBitmap played(w, h, clWhite);
-  recording.Play(played.Canvas(), full);
-  int differing = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) differing += straight.Pixel(x, y) != played.Pixel(x, y) ? 1 : 0;
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(vr::testing::DrawFirstPageBothWays(pages, straight, "charts.png"), 0);
 
   // Each chart, where the page put it: its series colours show.
   pages.BuildPage(0);

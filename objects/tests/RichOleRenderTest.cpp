@@ -20,6 +20,7 @@
 #include "objects/TvrOLEView.h"
 #include "objects/TvrRichView.h"
 #include "objects/tests/OleFixtures.h"
+#include "objects/tests/PageDrawing.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/qt/QtGraphics.h"
@@ -91,26 +92,8 @@ TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded)
   ASSERT_EQ(pages.Count(), 1);
   const TvrPrnInfo& info = pages.Pages(0).PrnInfo;
   const int w = info.PageWidth, h = 260;
-  const TRect full{0, 0, info.PageWidth, info.PageHeight};
-  pages.Pages(0).Visible = 1;
   TBitmap straight(w, h, clWhite);
-  pages.Draw(0, straight.Canvas(), full, nullptr, false);
-  TMetafile recording(info.PageWidth, info.PageHeight);
-  {
-    TMetafileCanvas recorder(recording);
-    pages.Draw(0, recorder, full, nullptr, false);
-  }
-  TBitmap played(w, h, clWhite);
-  recording.Play(played.Canvas(), full);
-  const std::filesystem::path dir = std::filesystem::path(VESSA_BINARY_DIR) / "objects";
-  std::filesystem::create_directories(dir);
-  TMemoryStream png;
-  straight.SaveToPng(png);
-  png.SaveToFile((dir / "rich-ole.png").string());
-  int differing = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) differing += straight.Pixel(x, y) != played.Pixel(x, y) ? 1 : 0;
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(vr::testing::DrawFirstPageBothWays(pages, straight, "rich-ole.png"), 0);
 
   pages.BuildPage(0);
   TvrView *r = nullptr, *e = nullptr, *s = nullptr;

@@ -27,6 +27,7 @@
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Streams.h"
+#include "objects/tests/PageDrawing.h"
 
 namespace vr {
 namespace {
@@ -135,29 +136,9 @@ TEST_F(ShapeObjectsRender, APageOfEveryKindDrawsTheSameStraightAndRecorded) {
   ASSERT_EQ(pages.Count(), 1);
   const TvrPrnInfo& info = pages.Pages(0).PrnInfo;
   const int w = info.PageWidth, h = std::min(info.PageHeight, 560);
-  const TRect full{0, 0, info.PageWidth, info.PageHeight};
 
-  pages.Pages(0).Visible = 1;  // shown, as the preview marks it
   TBitmap straight(w, h, clWhite);
-  pages.Draw(0, straight.Canvas(), full, nullptr, false);
-  TMetafile recording(info.PageWidth, info.PageHeight);
-  {
-    TMetafileCanvas recorder(recording);
-    pages.Draw(0, recorder, full, nullptr, false);
-  }
-  TBitmap played(w, h, clWhite);
-  recording.Play(played.Canvas(), full);
-
-  const std::filesystem::path dir = std::filesystem::path(VESSA_BINARY_DIR) / "objects";
-  std::filesystem::create_directories(dir);
-  TMemoryStream png;
-  straight.SaveToPng(png);
-  png.SaveToFile((dir / "shape-objects.png").string());
-
-  int differing = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) differing += straight.Pixel(x, y) != played.Pixel(x, y) ? 1 : 0;
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(vr::testing::DrawFirstPageBothWays(pages, straight, "shape-objects.png"), 0);
 
   // The printed objects, by kind and order.
   pages.BuildPage(0);

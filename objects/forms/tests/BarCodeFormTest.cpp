@@ -25,6 +25,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "objects/forms/tests/FormsTestStart.h"
 
 namespace vr {
 namespace {
@@ -47,13 +48,7 @@ class TLoggingDesigner : public TvrReportDesigner {
 class BarCodeForm : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "vessa_objects_forms_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);  // lives until the process ends
-    InstallObjectKinds();
-    StartEngine();
-    InstallQtObjectEditors();
+    vr::testing::StartObjectFormsTests();
     auto scripted = std::make_unique<TScriptedUiService>();
     ui = scripted.get();
     saved = InstallUiService(std::move(scripted));

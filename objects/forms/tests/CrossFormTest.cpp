@@ -27,6 +27,7 @@
 #include "objects/forms/TvrCrossForm.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/ui/QtText.h"
+#include "objects/forms/tests/FormsTestStart.h"
 
 namespace vr {
 namespace {
@@ -75,15 +76,7 @@ void Drop(TCrossEntryList& source, const char* entry, TCrossEntryList& target) {
 class CrossForm : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vessa_objects_forms_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);  // lives until the process ends
-    }
-    InstallObjectKinds();
-    StartEngine();
-    InstallQtObjectEditors();
+    vr::testing::StartObjectFormsTests();
   }
   void SetUp() override {
     DesignerHooks().CurDesigner = &designer;

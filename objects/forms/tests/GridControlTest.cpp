@@ -30,6 +30,7 @@
 #include "objects/forms/TOstraGrideForm.h"
 #include "objects/forms/TRMGridExControl.h"
 #include "platform/graphics/qt/QtCanvas.h"
+#include "objects/forms/tests/FormsTestStart.h"
 
 namespace vr {
 namespace {
@@ -37,15 +38,7 @@ namespace {
 class GridControl : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vessa_objects_forms_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);  // lives until the process ends
-    }
-    InstallObjectKinds();
-    StartEngine();
-    InstallQtObjectEditors();
+    vr::testing::StartObjectFormsTests();
   }
   void SetUp() override {
     Engine().CurReport = nullptr;

@@ -24,6 +24,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "objects/forms/tests/FormsTestStart.h"
 
 namespace vr {
 namespace {
@@ -48,15 +49,7 @@ class TLoggingDesigner : public TvrReportDesigner {
 class RoundRectForm : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vessa_objects_forms_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);  // lives until the process ends
-    }
-    InstallObjectKinds();
-    StartEngine();
-    InstallQtObjectEditors();
+    vr::testing::StartObjectFormsTests();
   }
   void SetUp() override {
     DesignerHooks().CurDesigner = &designer;
