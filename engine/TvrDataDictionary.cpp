@@ -200,6 +200,52 @@ AnsiString TvrDataDictionary::RealDataSourceName(const AnsiString& alias) const 
   return RealName(DataSourceAliases, alias);
 }
 
+namespace {
+TDataSet* FindDictionaryDataSet(const AnsiString& name) {
+  auto& r = TvrDataDictionary::FieldResolver();
+  TDataSet* ds = nullptr;
+  AnsiString field;
+  if (r) return r(name + ".x", ds, field) ? ds : nullptr;
+  try {
+    FindDataSetField(name + ".x", ds, field);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return ds;
+}
+}  // namespace
+
+void TvrDataDictionary::GetFieldList(const AnsiString& dataSet, TStringList& list, bool openFirst) const {
+  list.Clear();
+  AnsiString name = dataSet;
+  TDataSet* ds = name.empty() ? nullptr : FindDictionaryDataSet(name);
+  if (!ds && !name.empty()) {
+    name = RealDataSetName(dataSet);
+    ds = FindDictionaryDataSet(name);
+  }
+  if (!ds) return;
+  if (openFirst && !ds->Active()) {
+    try {
+      ds->Open();
+    } catch (const std::exception&) {
+    }
+  }
+  std::vector<AnsiString> fields;
+  if (ds->Active())
+    for (int i = 0; i < ds->FieldCount(); ++i) fields.push_back(ds->Fields(i)->FieldName());
+  else
+    for (const TFieldDef& d : ds->FieldDefs()) fields.push_back(d.Name);
+  for (const AnsiString& f : fields) {
+    const int i = FieldAliases.IndexOf(name + "." + f);
+    if (i < 0) {
+      list.Add(f);
+      continue;
+    }
+    const AnsiString alias = ValueText(FieldAliases, i);
+    if (!alias.empty()) list.Add(alias);
+  }
+}
+
 AnsiString TvrDataDictionary::RealFieldName(const AnsiString& alias) const {
   AnsiString r = RealDataSetName(alias);
   size_t p = r.rfind('.');

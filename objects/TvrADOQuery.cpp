@@ -155,8 +155,8 @@ void TvrADOQuery::ListProperties() {
   AddProperty("Params", ptEditor, [this] { EditParams(); });
   AddProperty("SQL", ptEditor, [this] {
     AnsiString text = query_->SQLText();
-    auto& hook = DesignerHooks().LinesEditor;
-    if (!hook || !hook(text) || (Restrictions & vrNoContentsEdit)) return;
+    auto& hook = DesignerHooks().SqlEditor;
+    if (!hook || !hook(this, text) || (Restrictions & vrNoContentsEdit)) return;
     SetSQLText(text);
     if (auto* d = DesignerHooks().CurDesigner) d->SetModified(true);
   });
