@@ -74,9 +74,20 @@ QStringList DataSetNames(const TComponent* except) {
 
 }  // namespace
 
-QStringList DataSetFieldNames(const TDataSet* ds) {
+QStringList DataSetFieldNames(TDataSet* ds, bool askClosed) {
   QStringList names;
   if (!ds) return names;
+  if (askClosed && !ds->Active()) {
+    // Opened for its columns and closed again; a data set that cannot be
+    // opened gives the columns it had when last open.
+    try {
+      ds->Open();
+      names = DataSetFieldNames(ds, false);
+      ds->Close();
+      return names;
+    } catch (const std::exception&) {
+    }
+  }
   if (ds->Active())
     for (int i = 0; i < ds->FieldCount(); ++i) names << ToQString(ds->Fields(i)->FieldName());
   else
@@ -230,17 +241,7 @@ TvrDBLookupFieldForm::TvrDBLookupFieldForm(TvrADODataset& dataSet, QWidget* pare
 
 void TvrDBLookupFieldForm::DataSetChanged() {
   ChosenDataSet = TvrADODataset::DataSetByName(FromQString(lDatasetCB->currentText()));
-  QStringList fields;
-  if (ChosenDataSet) {
-    // A closed data set is opened for its columns and closed again.
-    const bool wasOpen = ChosenDataSet->Active();
-    try {
-      if (!wasOpen) ChosenDataSet->Open();
-    } catch (const std::exception&) {
-    }
-    fields = DataSetFieldNames(ChosenDataSet);
-    if (!wasOpen) ChosenDataSet->Close();
-  }
+  const QStringList fields = DataSetFieldNames(ChosenDataSet, true);
   for (QComboBox* c : {lKeyCB, lResultCB}) {
     c->clear();
     c->addItems(fields);
@@ -301,7 +302,7 @@ TvrADOFieldsLinkForm::TvrADOFieldsLinkForm(TvrADOTable& detail, TDataSet& master
   resize(420, 360);
 
   OldMasterFields = WorkMasterFields = detail.Table().MasterFields();
-  MasterFieldNames = DataSetFieldNames(&master);
+  MasterFieldNames = DataSetFieldNames(&master, true);
   try {
     for (const AnsiString& f : detail.DetailIndexFields()) DetailFieldNames << ToQString(f);
   } catch (const std::exception& e) {
@@ -528,7 +529,9 @@ bool TvrDBSQLEditorForm::LoadFile(const QString& path) {
     UiService().ShowError(LoadLocaleStr(kErrorCaption), FromQString(f.errorString() + ": " + path));
     return false;
   }
-  Memo->setPlainText(QString::fromUtf8(f.readAll()).replace("\r\n", "\n"));
+  QString text = QString::fromUtf8(f.readAll()).replace("\r\n", "\n");
+  if (text.endsWith('\n')) text.chop(1);
+  Memo->setPlainText(text);
   return true;
 }
 

@@ -34,19 +34,20 @@ class TvrADODataset;
 class TvrADOQuery;
 class TvrADOTable;
 
-// The field names of a data set: its fields while open, else the columns it
-// had when last open.
-QStringList DataSetFieldNames(const TDataSet* dataSet);
+// The field names of a data set: its fields while open; a closed one is
+// opened for them and closed again when `askClosed`, else (or when it cannot
+// be opened) the columns it had when last open.
+QStringList DataSetFieldNames(TDataSet* dataSet, bool askClosed);
 
 class TvrDBFieldsEditorForm : public QDialog {
  public:
   explicit TvrDBFieldsEditorForm(TvrADODataset& dataSet, QWidget* parent = nullptr);
-  QListWidget* FieldsL;
-  QPushButton* AddFieldsB;
-  QPushButton* AddLookupB;
-  QPushButton* SelAllB;
-  QPushButton* DeleteB;
-  QPushButton* ExitB;
+  QListWidget* FieldsL = nullptr;
+  QPushButton* AddFieldsB = nullptr;
+  QPushButton* AddLookupB = nullptr;
+  QPushButton* SelAllB = nullptr;
+  QPushButton* DeleteB = nullptr;
+  QPushButton* ExitB = nullptr;
   bool Changed = false;  // a field was added or deleted
 
   void Refill();
@@ -65,9 +66,9 @@ class TvrDBFieldsListForm : public QDialog {
   // (compared without regard to case), all selected.
   TvrDBFieldsListForm(const std::vector<TFieldDef>& defs, const std::vector<AnsiString>& fields,
                       QWidget* parent = nullptr);
-  QListWidget* FieldsL;
-  QPushButton* Button1;
-  QPushButton* Button2;
+  QListWidget* FieldsL = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
   std::vector<TFieldDef> Offered;  // in list order
   std::vector<TFieldDef> Chosen() const;
 };
@@ -75,17 +76,17 @@ class TvrDBFieldsListForm : public QDialog {
 class TvrDBLookupFieldForm : public QDialog {
  public:
   explicit TvrDBLookupFieldForm(TvrADODataset& dataSet, QWidget* parent = nullptr);
-  QGroupBox* GroupBox1;
-  QLineEdit* NameE;
-  QComboBox* TypeCB;
-  QLineEdit* SizeE;
-  QGroupBox* GroupBox2;
-  QComboBox* lFieldCB;
-  QComboBox* lDatasetCB;
-  QComboBox* lKeyCB;
-  QComboBox* lResultCB;
-  QPushButton* OkB;
-  QPushButton* CancelB;
+  QGroupBox* GroupBox1 = nullptr;
+  QLineEdit* NameE = nullptr;
+  QComboBox* TypeCB = nullptr;
+  QLineEdit* SizeE = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QComboBox* lFieldCB = nullptr;
+  QComboBox* lDatasetCB = nullptr;
+  QComboBox* lKeyCB = nullptr;
+  QComboBox* lResultCB = nullptr;
+  QPushButton* OkB = nullptr;
+  QPushButton* CancelB = nullptr;
   TDataSet* ChosenDataSet = nullptr;
 
   void DataSetChanged();
@@ -101,13 +102,13 @@ class TvrDBLookupFieldForm : public QDialog {
 class TvrADOFieldsLinkForm : public QDialog {
  public:
   TvrADOFieldsLinkForm(TvrADOTable& detail, TDataSet& master, QWidget* parent = nullptr);
-  QListWidget* DetailL;
-  QListWidget* MasterL;
-  QListWidget* JoinL;
-  QPushButton* AddB;
-  QPushButton* ClearB;
-  QPushButton* OkB;
-  QPushButton* CancelB;
+  QListWidget* DetailL = nullptr;
+  QListWidget* MasterL = nullptr;
+  QListWidget* JoinL = nullptr;
+  QPushButton* AddB = nullptr;
+  QPushButton* ClearB = nullptr;
+  QPushButton* OkB = nullptr;
+  QPushButton* CancelB = nullptr;
   AnsiString OldMasterFields, WorkMasterFields;
   QStringList MasterFieldNames, DetailFieldNames;
 
@@ -132,16 +133,16 @@ class TSyntaxMemo : public QPlainTextEdit {
 class TvrDBSQLEditorForm : public QDialog {
  public:
   explicit TvrDBSQLEditorForm(QWidget* parent = nullptr);
-  QWidget* MemoPanel;
-  TSyntaxMemo* Memo;
-  QToolButton* OkBtn;
-  QToolButton* CancelBtn;
-  QToolButton* OpenBtn;
-  QToolButton* SaveBtn;
-  QToolButton* CutBtn;
-  QToolButton* CopyBtn;
-  QToolButton* PasteBtn;
-  QToolButton* SQLBtn;  // hidden
+  QWidget* MemoPanel = nullptr;
+  TSyntaxMemo* Memo = nullptr;
+  QToolButton* OkBtn = nullptr;
+  QToolButton* CancelBtn = nullptr;
+  QToolButton* OpenBtn = nullptr;
+  QToolButton* SaveBtn = nullptr;
+  QToolButton* CutBtn = nullptr;
+  QToolButton* CopyBtn = nullptr;
+  QToolButton* PasteBtn = nullptr;
+  QToolButton* SQLBtn = nullptr;  // hidden
 
   AnsiString SqlText() const;  // lines separated by CR LF
   void SetSqlText(const AnsiString& text);
@@ -154,15 +155,15 @@ class TvrDBSQLEditorForm : public QDialog {
 class TvrADOParamsForm : public QDialog {
  public:
   explicit TvrADOParamsForm(TvrADOQuery& query, QWidget* parent = nullptr);
-  QGroupBox* GroupBox1;
-  QListWidget* ParamsLB;
-  QComboBox* TypeCB;
-  QRadioButton* ValueRB;
-  QRadioButton* AssignRB;
-  QLineEdit* ValueE;
-  QToolButton* ValueButton;  // the expression builder
-  QPushButton* Button1;
-  QPushButton* Button2;
+  QGroupBox* GroupBox1 = nullptr;
+  QListWidget* ParamsLB = nullptr;
+  QComboBox* TypeCB = nullptr;
+  QRadioButton* ValueRB = nullptr;
+  QRadioButton* AssignRB = nullptr;
+  QLineEdit* ValueE = nullptr;
+  QToolButton* ValueButton = nullptr;  // the expression builder
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
   bool Busy = false;
 
   void SelectParam(int row);

@@ -15,6 +15,7 @@ TOstraListView::TOstraListView(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setItemsExpandable(false);
+  header()->setMinimumSectionSize(0);
   connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int) { DoColumnResize(column); });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     DoVScroll();

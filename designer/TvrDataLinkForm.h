@@ -21,17 +21,17 @@ namespace vr {
 class TvrConnectionStringForm : public QDialog {
  public:
   explicit TvrConnectionStringForm(QWidget* parent = nullptr);
-  QComboBox* KindCB;     // 0 ODBC driver, 1 ODBC data source, 2 SQL Server
-  QLineEdit* DriverE;    // the driver or data source name
-  QLineEdit* ServerE;
-  QLineEdit* DatabaseE;
-  QLineEdit* UserE;
-  QLineEdit* PasswordE;  // masked
-  QCheckBox* SavePasswordCB;
-  QLineEdit* StringE;    // the string built, its password masked
-  QPushButton* TestB;
-  QPushButton* OkB;
-  QPushButton* CancelB;
+  QComboBox* KindCB = nullptr;     // 0 ODBC driver, 1 ODBC data source, 2 SQL Server
+  QLineEdit* DriverE = nullptr;    // the driver or data source name
+  QLineEdit* ServerE = nullptr;
+  QLineEdit* DatabaseE = nullptr;
+  QLineEdit* UserE = nullptr;
+  QLineEdit* PasswordE = nullptr;  // masked
+  QCheckBox* SavePasswordCB = nullptr;
+  QLineEdit* StringE = nullptr;    // the string built, its password masked
+  QPushButton* TestB = nullptr;
+  QPushButton* OkB = nullptr;
+  QPushButton* CancelB = nullptr;
 
   // The string of the fields; with the password only when asked.
   AnsiString ConnectionString(bool withPassword) const;
@@ -43,11 +43,11 @@ class TvrConnectionStringForm : public QDialog {
 class TvrDataLinkForm : public QDialog {
  public:
   explicit TvrDataLinkForm(QWidget* parent = nullptr);
-  QLineEdit* FileE;
-  QPushButton* BrowseB;
-  QPushButton* NewB;
-  QPushButton* OkB;
-  QPushButton* CancelB;
+  QLineEdit* FileE = nullptr;
+  QPushButton* BrowseB = nullptr;
+  QPushButton* NewB = nullptr;
+  QPushButton* OkB = nullptr;
+  QPushButton* CancelB = nullptr;
 
   AnsiString FileName() const;
   // Writes a data-link file holding the builder's string; false with a

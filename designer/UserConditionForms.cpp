@@ -70,12 +70,14 @@ TOstraWheresListView::TOstraWheresListView(TfUserWheresForm& form, QWidget* pare
 }
 
 void TOstraWheresListView::ShowEditors(bool visible) {
+  if (!form_.WhereOpCombo) return;  // the form is still making its editors
   for (QWidget* w : {static_cast<QWidget*>(form_.FieldCombo), static_cast<QWidget*>(form_.FiledOpCombo),
                      static_cast<QWidget*>(form_.WhereCombo), static_cast<QWidget*>(form_.WhereOpCombo)})
     w->setVisible(visible);
 }
 
 void TOstraWheresListView::ItemSelected(QTreeWidgetItem* item, bool selected) {
+  if (!form_.WhereOpCombo) return;
   if (!item || !selected) {
     ShowEditors(false);
     return;
@@ -276,11 +278,13 @@ void TOstraStatementListView::AddItem(const AnsiString& description, const AnsiS
 }
 
 void TOstraStatementListView::ShowEditors(bool visible) {
+  if (!form_.Edit1) return;  // the form is still making its editors
   form_.btSet->setVisible(visible);
   form_.Edit1->setVisible(visible);
 }
 
 void TOstraStatementListView::ItemSelected(QTreeWidgetItem* item, bool selected) {
+  if (!form_.Edit1) return;
   if (!item || !selected) {
     ShowEditors(false);
     return;

@@ -57,16 +57,16 @@ class TfUserWheresForm : public QDialog {
   AnsiString DataSetName;
   static inline TfUserWheresForm* Instance = nullptr;  // the open one
 
-  QGroupBox* GroupBox1;
-  TOstraWheresListView* ListView1;
-  QPushButton* AddB;
-  QPushButton* DeleteB;
-  QComboBox* FieldCombo;    // the field, from the list
-  QComboBox* FiledOpCombo;  // the operator, editable
-  QLineEdit* WhereCombo;    // the value expression
-  QComboBox* WhereOpCombo;  // the connector, from the list
-  QPushButton* OkB;
-  QPushButton* CancelB;
+  QGroupBox* GroupBox1 = nullptr;
+  TOstraWheresListView* ListView1 = nullptr;
+  QPushButton* AddB = nullptr;
+  QPushButton* DeleteB = nullptr;
+  QComboBox* FieldCombo = nullptr;    // the field, from the list
+  QComboBox* FiledOpCombo = nullptr;  // the operator, editable
+  QLineEdit* WhereCombo = nullptr;    // the value expression
+  QComboBox* WhereOpCombo = nullptr;  // the connector, from the list
+  QPushButton* OkB = nullptr;
+  QPushButton* CancelB = nullptr;
 
   void AddRow();
   void DeleteRow();
@@ -90,14 +90,14 @@ class TfSetOrderByForm : public QDialog {
   explicit TfSetOrderByForm(QWidget* parent = nullptr);
   AnsiString DataSetName;
 
-  QRadioButton* RadioButton1;  // ascending
-  QRadioButton* RadioButton2;  // descending
-  QListWidget* ListBox1;       // the data set's fields, sorted
-  QListWidget* ListBox2;       // the chosen fields
-  QPushButton* UpB;
-  QPushButton* DownB;
-  QPushButton* OkB;
-  QPushButton* CancelB;
+  QRadioButton* RadioButton1 = nullptr;  // ascending
+  QRadioButton* RadioButton2 = nullptr;  // descending
+  QListWidget* ListBox1 = nullptr;       // the data set's fields, sorted
+  QListWidget* ListBox2 = nullptr;       // the chosen fields
+  QPushButton* UpB = nullptr;
+  QPushButton* DownB = nullptr;
+  QPushButton* OkB = nullptr;
+  QPushButton* CancelB = nullptr;
 
   void AddChosen(const QString& field);  // unless it is there already
   void RemoveChosen(int row);
@@ -137,13 +137,13 @@ class TfStatementListForm : public QDialog {
   TfStatementListForm(const Texts& ids, QWidget* parent);
   AnsiString DataSetName;
 
-  TOstraStatementListView* ListView1;
-  QPushButton* btSet;  // over column 0
-  QLineEdit* Edit1;    // the description, over column 1
-  QPushButton* AddB;
-  QPushButton* DeleteB;
-  QPushButton* OkB;
-  QPushButton* CancelB;
+  TOstraStatementListView* ListView1 = nullptr;
+  QPushButton* btSet = nullptr;  // over column 0
+  QLineEdit* Edit1 = nullptr;    // the description, over column 1
+  QPushButton* AddB = nullptr;
+  QPushButton* DeleteB = nullptr;
+  QPushButton* OkB = nullptr;
+  QPushButton* CancelB = nullptr;
 
   void AddRow();
   void DeleteRow();
@@ -178,10 +178,10 @@ class TfUserWhereFieldsForm : public QDialog {
   explicit TfUserWhereFieldsForm(QWidget* parent = nullptr);
   AnsiString DataSetName;
 
-  QListWidget* FieldsLB;           // the data set's fields, sorted
-  QTableWidget* ValueListEditor1;  // field -> caption, keys unique
-  QPushButton* OkB;
-  QPushButton* CancelB;
+  QListWidget* FieldsLB = nullptr;           // the data set's fields, sorted
+  QTableWidget* ValueListEditor1 = nullptr;  // field -> caption, keys unique
+  QPushButton* OkB = nullptr;
+  QPushButton* CancelB = nullptr;
 
   // Inserts a row; false when the field is there already or the list is full.
   bool AddField(const AnsiString& field, const AnsiString& caption);

@@ -6,7 +6,10 @@
 #include "engine/DataSetHelpers.h"
 #include "engine/EngineState.h"
 #include "engine/ReportNames.h"
+#include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrDBDataSet.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrParser.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
@@ -209,7 +212,19 @@ TDataSet* FindDictionaryDataSet(const AnsiString& name) {
   try {
     FindDataSetField(name + ".x", ds, field);
   } catch (const std::exception&) {
-    return nullptr;
+    ds = nullptr;
+  }
+  // The data sets of the report's dialog pages, by the dialog host form's
+  // name ("ReportForm._Orders"), as user controls name them.
+  TComponent& host = EngineGlobals().DialogHostForm();
+  const size_t dot = name.find('.');
+  if (!ds && dot != AnsiString::npos && SameText(name.substr(0, dot), host.Name())) {
+    try {
+      TComponent* c = FindComponentByPath(&host, name.substr(dot + 1));
+      ds = dynamic_cast<TDataSet*>(c);
+      if (auto* engineSet = dynamic_cast<TvrDBDataSet*>(c)) ds = engineSet->GetDataSet();
+    } catch (const std::exception&) {
+    }
   }
   return ds;
 }
