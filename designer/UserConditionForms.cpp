@@ -409,12 +409,11 @@ TfUserWhereFieldsForm::TfUserWhereFieldsForm(QWidget* parent) : QDialog(parent) 
   connect(FieldsLB, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) {
     AddField(FromQString(i->text()), {});
   });
-  // A double click on a row's field asks to delete it; the caption cells
-  // are edited in place.
-  ValueListEditor1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-  connect(ValueListEditor1, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-    if (column == 0) AskDeleteRow(row);
-  });
+  // A double click on a row asks to delete it; a caption is edited by
+  // typing over it or by clicking it once more.
+  ValueListEditor1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed);
+  connect(ValueListEditor1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { AskDeleteRow(row); });
   connect(OkB, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelB, &QPushButton::clicked, this, &QDialog::reject);
 }
