@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 
@@ -272,6 +274,42 @@ TEST_F(DataComponentForms, TwoLinkedNamesPairWithTheFirstTwoIndexFields) {
   TvrADOFieldsLinkForm f(*orders, customers->DataSet());
   EXPECT_EQ(Items(f.JoinL), (QStringList{"customer_id -> id", "amount -> name"}));
   f.reject();
+}
+
+// The link over the server-class database: the detail's index fields come
+// from PostgreSQL's index of the table.
+TEST_F(DataComponentForms, LinkEditorOverPostgreSql) {
+  const char* cs = std::getenv("VESSA_TEST_PG");
+  if (!cs) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "VESSA_TEST_PG is not set under CI: scripts/test starts the server";
+    GTEST_SKIP() << "VESSA_TEST_PG is not set";
+  }
+  const std::string schema = "vlink_" + std::to_string(getpid());
+  TADOConnection setup;
+  setup.SetConnectionString(cs);
+  setup.Open();
+  setup.Execute("CREATE SCHEMA " + schema);
+  setup.Execute("CREATE TABLE " + schema + ".orders (id INTEGER PRIMARY KEY, customer_id INTEGER, amount INTEGER)");
+  setup.Execute("CREATE INDEX orders_by_customer ON " + schema + ".orders (customer_id)");
+  setup.Execute("INSERT INTO " + schema + ".orders VALUES (10, 1, 100), (11, 2, 70), (12, 1, 5)");
+  database->SetPropertyValue("DatabaseName", Variant(AnsiString(cs)));
+  orders->SetPropertyValue("TableName", Variant(schema + ".orders"));
+  customers->SetPropertyValue("Database", Variant(""));
+  {
+    TvrADOFieldsLinkForm f(*orders, customers->DataSet());
+    EXPECT_EQ(Items(f.DetailL), (QStringList{"customer_id"}));
+    f.DetailL->setCurrentRow(0);
+    f.MasterFieldNames = {"id"};
+    f.RefreshLists();
+    f.MasterL->setCurrentRow(0);
+    f.DetailL->setCurrentRow(0);
+    f.AddClick();
+    f.accept();
+  }
+  EXPECT_EQ(orders->GetPropertyValue("MasterFields").AsString(), "id");
+  orders->DataSet().Close();
+  setup.Execute("DROP SCHEMA " + schema + " CASCADE");
 }
 
 // Without a master data set the link editor does not open.
