@@ -230,6 +230,7 @@ TvrDBLookupFieldForm::TvrDBLookupFieldForm(TvrADODataset& dataSet, QWidget* pare
   } catch (const std::exception&) {
     for (const AnsiString& n : dataSet.PersistentFieldNames()) keys << ToQString(n);
   }
+  resize(380, sizeHint().height());
   lFieldCB->addItems(keys);
   lFieldCB->setEditText({});
   lDatasetCB->addItems(DataSetNames(&dataSet.DataSet()));

@@ -444,6 +444,12 @@ TEST_F(DataComponentForms, DataLinkChooserAndConnectionStringBuilder) {
     EXPECT_FALSE(b.ConnectionString(false).find("hunter2") != AnsiString::npos);
     EXPECT_TRUE(b.ConnectionString(true).find("PWD=hunter2") != AnsiString::npos);
     Snapshot(b, "connection-string");
+    // A failed test says why without the password.
+    b.DriverE->setText("NoSuchDriver");
+    EXPECT_FALSE(b.TestConnection());
+    ASSERT_FALSE(asked->Asked.empty());
+    EXPECT_EQ(asked->Asked.back().Text.find("hunter2"), AnsiString::npos) << asked->Asked.back().Text;
+    b.DriverE->setText("SQLite3");
     ASSERT_TRUE(TvrDataLinkForm::WriteDataLinkFile(udl, b.ConnectionString(b.SavePasswordCB->isChecked())));
   }
   std::ifstream in(udl, std::ios::binary);
