@@ -115,7 +115,7 @@ TvrDBFieldsEditorForm::TvrDBFieldsEditorForm(TvrADODataset& dataSet, QWidget* pa
   auto* main = new QHBoxLayout(this);
   main->addWidget(FieldsL, 1);
   main->addLayout(buttons);
-  resize(380, 300);
+  resize(440, 300);
   connect(AddFieldsB, &QPushButton::clicked, this, [this] { AddFieldsClick(); });
   connect(AddLookupB, &QPushButton::clicked, this, [this] { AddLookupClick(); });
   connect(SelAllB, &QPushButton::clicked, this, [this] { SelectAll(); });
