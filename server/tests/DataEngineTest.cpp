@@ -3,6 +3,8 @@
 // kinds, refused field names, redefinition, and the kind 3 text form.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ServerDataFixture.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TClientDataSet.h"
@@ -10,6 +12,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
+#include "foundation/TOstraXMLNode2.h"
+#include "foundation/TOstraXMLParser2.h"
 #include "server/TDataBaseConfig.h"
 #include "server/TDataEngine.h"
 #include "server/TOstraDataEngines.h"
@@ -338,6 +342,38 @@ TEST(PageParams, FirstEntryOfANameInAnyCaseTakesTheValue) {
   EXPECT_EQ(p.DeclaredType("code"), kParamTypeString);
   EXPECT_EQ(p.DeclaredType("N"), kParamTypeAny);
   EXPECT_EQ(p.DeclaredType("other"), kParamUndeclared);
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+// The server's project document completes its data sources when it loads, so
+// the pages that share it only ever read it.
+TEST(ServerProject, OpenProjectWritesTheDefaultConnectionOnce) {
+  TXmlDataSourceRecord rec;
+  InitDataSourceRecord(rec);
+  rec.SourceName = "Orders";
+  rec.Type = dstSql;
+  auto made = test::MakeProject({}, {rec});
+  ASSERT_EQ(made->FindDataSourceNode("orders")->GetAttribute("UseDataBase"), "");
+  test::SqliteFile place;  // only for a fresh temporary name
+  const AnsiString file = place.Path() + ".ldr";
+  made->XmlParser->SaveToFile(file, true);
+
+  TOstraReportEngine project;
+  project.CurrProjectName = file;
+  project.OpenProject();
+  std::remove(file.c_str());
+  const TOstraXMLNode2* node = project.FindDataSourceNode("ORDERS");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetAttribute("UseDataBase"), "default");
+
+  TOstraReportEngine missing;
+  missing.CurrProjectName = file;
+  EXPECT_THROW(missing.OpenProject(), Exception);
 }
 
 }  // namespace
