@@ -182,6 +182,16 @@ TEST_F(SqliteEngine, FieldNamesThatAreNoXmlNamesAreRefused) {
   EXPECT_EQ(XmlLint(engine_.PacketText()), "");
 }
 
+// Chinese text in the SQL itself (a literal, an alias) reaches SQLite whole.
+TEST_F(SqliteEngine, ChineseTextOfTheSqlReachesTheDatabase) {
+  Define("select b as \"\xC3\xFB\xB3\xC6\" from t where Name = '\xB1\xB1\xBE\xA9'");  // 名称, 北京
+  engine_.RunDataSource(params_);
+  ASSERT_EQ(engine_.Fields().size(), 1u);
+  EXPECT_EQ(engine_.Fields()[0].Name, "\xC3\xFB\xB3\xC6");
+  ASSERT_EQ(engine_.Rows().size(), 1u);
+  EXPECT_EQ(engine_.Rows()[0].Values[0], "7");
+}
+
 // Names from any data set: Chinese names are XML names; two names alike
 // after lower-casing are refused before anything is taken.
 TEST(DataEngineFields, NamesOfAnyDataSet) {
