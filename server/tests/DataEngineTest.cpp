@@ -18,6 +18,7 @@
 #include "server/TDataEngine.h"
 #include "server/TOstraDataEngines.h"
 #include "server/TOstraParams.h"
+#include "viewer/Ostra_CommUtil.h"
 
 namespace vr {
 namespace {
@@ -70,12 +71,12 @@ class SqliteEngine : public ::testing::Test {
     engine_.CreateNewDataEngine("default", sql, "Items", type, "", "", "", "");
   }
   // Runs the definition and reads the packet back through a client data set.
-  void RunAndRead(TClientDataSet& ds) {
+  void RunAndRead(TOstraXmlDataSet& ds) {
     engine_.RunDataSource(params_);
     const std::string packet = engine_.PacketText();
     EXPECT_EQ(XmlLint(packet), "");
     TMemoryStream s(packet);
-    ds.LoadFromStream(s);
+    ASSERT_TRUE(ds.TryLoadFromStream(s));
     ds.First();
   }
 
@@ -103,7 +104,6 @@ TEST_F(SqliteEngine, ReferencesAreBoundWhateverTheValues) {
     params_.SetParam("P1", c.p1);
     params_.SetParam("p2", c.p2);
     engine_.CreateNewDataEngine("default", engine_.SqlText(), "Items", dstSql, "", "", "", "");
-    TClientDataSet ds;
     engine_.RunDataSource(params_);
     EXPECT_EQ(engine_.SubstitutedSql(), "select a, b from t where a = ? and b = ?");
     EXPECT_EQ(static_cast<int>(engine_.Rows().size()), c.rows);
@@ -121,7 +121,7 @@ TEST_F(SqliteEngine, UnsetReferenceIsAnEmptyTextAndQuotedTextIsNoReference) {
 
 TEST_F(SqliteEngine, PacketPassesXmllintAndReadsBack) {
   Define("select a, b, Name, at, amount, note from t order by b");
-  TClientDataSet ds;
+  TOstraXmlDataSet ds;
   RunAndRead(ds);
   ASSERT_EQ(ds.RecordCount(), 4);
   EXPECT_EQ(ds.FieldDefs()[0].DataType, ftString);
