@@ -171,7 +171,12 @@ void TDataEngine::RunDataSource(TOstraParams& Params) {
     if (dataSourceType_ == dstStoredProc) RunStoredProc(Params);
     else RunQuery(Params);
   } catch (...) {
+    // A run that failed has not run: the next package tries again and
+    // reports the error again, rather than an empty packet as if all went well.
     closeAll();
+    hasRun_ = false;
+    fields_.clear();
+    rows_.clear();
     throw;
   }
   closeAll();

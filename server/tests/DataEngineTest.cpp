@@ -261,6 +261,8 @@ TEST_F(SqliteEngine, FailuresCarryTheDatabaseMessageAndCloseTheConnection) {
   Define("select nothing from nowhere");
   EXPECT_THROW(engine_.RunDataSource(params_), EDatabaseError);
   EXPECT_FALSE(conn_.Connected());
+  EXPECT_FALSE(engine_.HasRun());  // so the next package runs it again and reports the error again
+  EXPECT_THROW(engine_.RunDataSource(params_), EDatabaseError);
   TADOConnection none;
   engine_.SetConnection(&none);  // an empty string, as for a name the connection file lacks
   Define("select b from t");
