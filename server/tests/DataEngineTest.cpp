@@ -390,3 +390,35 @@ TEST(ServerProject, OpenProjectWritesTheDefaultConnectionOnce) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+// A SQL Server connection string of the connection file goes to the FreeTDS
+// driver: with no server listening, the run fails with the driver's own
+// message (not a missing driver), and the password shows nowhere.
+TEST(SqlServerConnection, ReachesTheFreeTdsDriver) {
+  TDataBaseConfig config;
+  ASSERT_TRUE(config.LoadFromText(
+      "<Root><A DataBaseName=\"mssql\"><ConnectionString>Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;"
+      "Initial Catalog=sales;User ID=report;Password=Se-cret9</ConnectionString></A></Root>"));
+  TADOConnection conn;
+  conn.ConnectionTimeout = 3;
+  conn.SetConnectionString(config.GetConnectionString("MSSQL"));
+  TDataEngine engine;
+  engine.SetConnection(&conn);
+  engine.CreateNewDataEngine("mssql", "select 1 as one", "S", dstSql, "", "", "", "");
+  TOstraParams params;
+  try {
+    engine.RunDataSource(params);
+    ADD_FAILURE() << "a server answered on port 1";
+  } catch (const EDatabaseError& e) {
+    const std::string m = e.Message();
+    EXPECT_EQ(m.find("Se-cret9"), std::string::npos) << m;
+    EXPECT_EQ(m.find("not found"), std::string::npos) << m;  // "Data source name not found": no driver
+    EXPECT_NE(m.find("FreeTDS"), std::string::npos) << m;
+  }
+}
+
+}  // namespace
+}  // namespace vr
