@@ -19,11 +19,11 @@
 namespace vr {
 
 class TADOConnection;
+class TDataBaseConfig;
 class TDataEngine;
 class TOstraDataEngines;
 class TOstraReportEngine;
 class TOstraXMLNode2;
-class TOstraXMLParser2;
 class TScriptingContext;
 class TStream;
 class TVessaReportsGlobal;
@@ -118,7 +118,7 @@ class TEngine {
   AnsiString viewerVer_;
   std::shared_ptr<TVessaReportsGlobal> holder_;  // kept when the context gave one
   std::shared_ptr<const TOstraReportEngine> project_;
-  std::shared_ptr<const TOstraXMLParser2> connections_;
+  std::shared_ptr<const TDataBaseConfig> connections_;
   std::unique_ptr<TADOConnection> connection_;  // lent to the data engines in turn
   std::vector<TInsertedReport> reports_;
   TOstraParams params_;

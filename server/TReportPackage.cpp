@@ -83,17 +83,6 @@ AnsiString CommandsFunction(const AnsiString& name, const AnsiString& displayNam
          Element("FunDescInfo", EncodeBase64(funDescInfo, 0)) + "</Function>";
 }
 
-AnsiString CommandsDataSource(const AnsiString& sourceName, const AnsiString& instanceName, int type,
-                              const AnsiString& parentSourceName, const AnsiString& sourceText,
-                              const AnsiString& mastSourceName, const AnsiString& mastIndexName,
-                              const AnsiString& detailIndexName) {
-  return AnsiString("<DataSource") + Attr("SourceName", LowerCase(sourceName)) +
-         Attr("SourceInstanceName", instanceName) + Attr("Type", IntToStr(type)) +
-         Attr("ParentSourceName", parentSourceName) + " >" + Element("SourceDesc", EncodeBase64(sourceText)) +
-         "<MastSource" + Attr("MastSourceName", mastSourceName) + Attr("MastIndexName", mastIndexName) +
-         Attr("DetailIndexName", detailIndexName) + " /></DataSource>";
-}
-
 std::string PackageTextOfArchive(std::string_view archive) {
   TMemoryStream plain{std::string(archive)};
   TMemoryStream scrambled;

@@ -71,13 +71,6 @@ AnsiString CommandsParam(const AnsiString& name, const AnsiString& displayName, 
 // One Function element: FunMessage as stored, FunDescInfo encoded again.
 AnsiString CommandsFunction(const AnsiString& name, const AnsiString& displayName, int resultType,
                             const AnsiString& funMessage, const AnsiString& funDescInfo);
-// One DataSource element: sourceText is the plain SQL (encoded here in MIME
-// lines).
-AnsiString CommandsDataSource(const AnsiString& sourceName, const AnsiString& instanceName, int type,
-                              const AnsiString& parentSourceName, const AnsiString& sourceText,
-                              const AnsiString& mastSourceName, const AnsiString& mastIndexName,
-                              const AnsiString& detailIndexName);
-
 // ---- the outer layers ----
 // Archive bytes -> package text (scrambled, base64 in MIME lines).
 std::string PackageTextOfArchive(std::string_view archive);

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Files.h"
+#include "server/TDataBaseConfig.h"
 #include "server/TOstraReportEngine.h"
 
 namespace vr {
@@ -76,7 +76,7 @@ void TVessaReportsGlobal::setReportProject(const AnsiString& paramPath, const An
 
 void TVessaReportsGlobal::setDataBasePath(const AnsiString& paramPath) {
   std::lock_guard<std::mutex> hold(lock_);
-  connectionFile_ = JoinPath(paramPath, kServerConnectionFileName);
+  connectionFile_ = JoinPath(paramPath, kDataBaseConfigFileName);
 }
 
 void TVessaReportsGlobal::setIISName(const AnsiString& iisName) {
@@ -132,9 +132,9 @@ void TVessaReportsGlobal::ReloadLocked() {
     connectionTime_ = connectionTime;
     ++connectionLoads_;
     try {
-      auto doc = std::make_shared<TOstraXMLParser2>();
-      doc->LoadFromPlainFile(connectionFile_);
-      connections_ = std::move(doc);
+      auto config = std::make_shared<TDataBaseConfig>();
+      if (config->LoadDataBaseConfig(connectionFile_)) connections_ = std::move(config);
+      else connections_.reset();
     } catch (...) {
       connections_.reset();
     }

@@ -19,11 +19,9 @@
 
 namespace vr {
 
+class TDataBaseConfig;
 class TOstraReportEngine;
-class TOstraXMLParser2;
 
-// File name of the server connection file in its folder.
-inline constexpr const char* kServerConnectionFileName = "VessaDataBaseConnectioin.xml";
 // Extension of a project file.
 inline constexpr const char* kProjectFileExt = ".ldr";
 
@@ -33,7 +31,7 @@ class TVessaReportsGlobal {
   // lock; the references stay valid for as long as the page keeps them.
   struct TSnapshot {
     std::shared_ptr<const TOstraReportEngine> Project;     // never null
-    std::shared_ptr<const TOstraXMLParser2> Connections;   // null: no connection data
+    std::shared_ptr<const TDataBaseConfig> Connections;     // null: no connection data
     AnsiString IISName;
     AnsiString ViewerVer;
   };
@@ -82,7 +80,7 @@ class TVessaReportsGlobal {
   mutable std::mutex lock_;
   std::shared_ptr<const TOstraReportEngine> project_;
   int32_t projectHandle_ = 0;  // project_ in the document table
-  std::shared_ptr<const TOstraXMLParser2> connections_;
+  std::shared_ptr<const TDataBaseConfig> connections_;
   AnsiString projectFile_, connectionFile_, iisName_, viewerVer_, serverFolder_;
   // File times (nanoseconds since the epoch) of the last read; 0 before any.
   int64_t projectTime_ = 0, connectionTime_ = 0;
