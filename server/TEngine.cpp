@@ -174,7 +174,9 @@ void TEngine::BuildPackage(TStream& target) {
           throw EReportServerError("The report name \"" + info.Name + "\" cannot name a template file");
         // GetReportInfoFileName only reads the document.
         const AnsiString fileName = const_cast<TOstraReportEngine&>(project).GetReportInfoFileName(info);
-        archive.Add(info.Name + kTemplateEntryExt, ReadFileBytes(fileName));
+        // A report inserted twice has two Report elements and one template.
+        const AnsiString entry = info.Name + kTemplateEntryExt;
+        if (!archive.Has(entry)) archive.Add(entry, ReadFileBytes(fileName));
       }
       reportsText += CommandsReport(info);
       for (const auto& p : info.ReportParams) {
@@ -204,7 +206,10 @@ void TEngine::BuildPackage(TStream& target) {
       if (packet.Size() > 0) {
         if (!IsSafePackageName(name))
           throw EReportServerError("The data-source name \"" + name + "\" cannot name a package entry");
-        archive.Add(name + kDataPacketEntryExt, std::move(packet.Bytes()));
+        // A data source inserted twice travels once: the first data engine
+        // of the name, the one GetDataEngine gives.
+        const AnsiString entry = name + kDataPacketEntryExt;
+        if (!archive.Has(entry)) archive.Add(entry, std::move(packet.Bytes()));
       }
       sourcesText += engine.DescribeDataSource();
     }

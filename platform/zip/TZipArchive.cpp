@@ -67,9 +67,14 @@ TZipWriter::~TZipWriter() = default;
 
 void TZipWriter::Add(const AnsiString& name, std::string data) {
   if (name.empty()) throw EZipError("Zip archive: an entry needs a name");
-  for (const auto& e : entries_)
-    if (e.Name == name) throw EZipError("Zip archive: the entry \"" + name + "\" is there already");
+  if (Has(name)) throw EZipError("Zip archive: the entry \"" + name + "\" is there already");
   entries_.push_back({name, std::move(data)});
+}
+
+bool TZipWriter::Has(const AnsiString& name) const {
+  for (const auto& e : entries_)
+    if (e.Name == name) return true;
+  return false;
 }
 
 std::string TZipWriter::Bytes() const {

@@ -45,6 +45,8 @@ class TZipWriter {
   // Appends an entry (deflated). EZipError for a name already present or an
   // empty one.
   void Add(const AnsiString& name, std::string data);
+  // True when an entry of that name (exactly) was added.
+  bool Has(const AnsiString& name) const;
   int Count() const { return static_cast<int>(entries_.size()); }
   const std::vector<TZipEntry>& Entries() const { return entries_; }
   // The archive of the entries added so far, in their order.

@@ -104,3 +104,87 @@ class TServerFolder {
 };
 
 }  // namespace vr::testing_server
+
+#include <cstdio>
+#include <vector>
+
+#include "server/TReportPackage.h"
+#include "server/TScriptingContext.h"
+#include "server/TVessaReportsGlobal.h"
+
+namespace vr::testing_server {
+
+// The web host of a test page: fixed server variables, the application's
+// holder, and the response collected as bytes.
+class TTestPageContext : public TScriptingContext {
+ public:
+  std::shared_ptr<TVessaReportsGlobal> Holder;
+  AnsiString ServerName = "reports.example";
+  AnsiString ServerPort = "80";
+  AnsiString Folder = "/srv/www/reports";
+  std::string Response;
+  std::vector<AnsiString> Mapped;
+
+  AnsiString ServerVariable(const AnsiString& name) override {
+    if (name == kServerNameVariable) return ServerName;
+    if (name == kServerPortVariable) return ServerPort;
+    return {};
+  }
+  std::shared_ptr<TVessaReportsGlobal> StaticObject(const AnsiString& name) override {
+    return name == "VessaReportsGlobal" ? Holder : nullptr;
+  }
+  AnsiString MapPath(const AnsiString& virtualPath) override {
+    Mapped.push_back(virtualPath);
+    return Folder;
+  }
+  void Write(std::string_view bytes) override { Response.append(bytes); }
+};
+
+// A holder configured on a test folder's project.
+inline std::shared_ptr<TVessaReportsGlobal> HolderOn(const TServerFolder& folder, const char* iisName = "/reports",
+                                                     const char* viewerVer = "2,1,90,0") {
+  auto holder = std::make_shared<TVessaReportsGlobal>();
+  holder->setReportProject(folder.Path(), "Project");
+  holder->setDataBasePath(folder.Path());
+  holder->setIISName(iisName);
+  holder->setViewerVer(viewerVer);
+  return holder;
+}
+
+// The entry of a package of that name; empty when none.
+inline std::string EntryOf(const std::vector<TZipEntry>& entries, const char* name) {
+  for (const auto& e : entries)
+    if (e.Name == name) return e.Data;
+  return {};
+}
+
+// Text with the value of InstanceID="..." replaced by "#".
+inline std::string WithoutInstanceId(std::string text) {
+  const std::string key = "InstanceID=\"";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return text;
+  const size_t end = text.find('"', at + key.size());
+  return text.replace(at + key.size(), end - at - key.size(), "#");
+}
+
+inline std::string InstanceIdOf(const std::string& text) {
+  const std::string key = "InstanceID=\"";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return {};
+  return text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
+}
+
+// Runs a shell command and gives its standard output; status in *status.
+inline std::string RunCommand(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int st = pclose(p);
+  if (status) *status = st;
+  return out;
+}
+
+}  // namespace vr::testing_server
