@@ -161,6 +161,9 @@ void TDataEngine::RunDataSource(TOstraParams& Params) {
     if (dataSourceType_ == dstStoredProc) RunStoredProc(Params);
     else RunQuery(Params);
   } catch (...) {
+    // A run that failed has not run: the next package tries again and
+    // fails as loudly, rather than sending an empty packet as if it had.
+    hasRun_ = false;
     closeAll();
     throw;
   }
