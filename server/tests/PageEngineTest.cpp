@@ -119,6 +119,11 @@ TEST(ViewerParams, SplittingTheText) {
     EXPECT_EQ(p.Height, c.height) << c.text;
   }
   EXPECT_EQ(ParseViewerParams("width=" + std::string(300, '9')).Width.size(), kViewParamValueLimit);
+  // The limit never splits a character: 127 two-byte characters and the
+  // lead byte of the 128th would be 255 bytes.
+  std::string wide;
+  for (int i = 0; i < 130; ++i) wide += "\xb1\xb1";
+  EXPECT_EQ(ParseViewerParams("height=" + wide).Height, wide.substr(0, 254));
 }
 
 TEST_F(PageEngine, RequestTextIsEscapedAndTheIdMustBeAnIdentifier) {
