@@ -320,6 +320,19 @@ TEST(DataBaseConfig, ExactNamesWithoutRegardToCase) {
   EXPECT_EQ(c.GetConnectionString("default"), "");
   EXPECT_FALSE(c.LoadDataBaseConfig("/nonexistent/VessaDataBaseConnectioin.xml"));
   EXPECT_FALSE(c.LastError().empty());
+
+  // From a file, a connection string in a CDATA section (which keeps "&" and "<").
+  test::SqliteFile place;  // only for a fresh temporary name
+  const std::string file = place.Path() + ".xml";
+  {
+    TMemoryStream m(std::string("<?xml version=\"1.0\"?>\r\n<Connections>\r\n  <Item DataBaseName=\"default\">"
+                                "<ConnectionString><![CDATA[Driver=SQLite3;Database=a&b<c.db]]></ConnectionString>"
+                                "</Item>\r\n</Connections>"));
+    m.SaveToFile(file);
+  }
+  EXPECT_TRUE(c.LoadDataBaseConfig(file));
+  std::remove(file.c_str());
+  EXPECT_EQ(c.GetConnectionString("Default"), "Driver=SQLite3;Database=a&b<c.db");
 }
 
 TEST(DataEngineList, LookupsByLowerCasedNameAndPosition) {
