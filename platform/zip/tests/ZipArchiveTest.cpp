@@ -1,0 +1,71 @@
+// The in-memory zip archive: entries come back in the order and with the
+// bytes they went in, unzip agrees, and damaged bytes fail clearly.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/zip/TZipArchive.h"
+
+namespace vr {
+namespace {
+
+TEST(ZipArchive, RoundTripKeepsOrderNamesAndBytes) {
+  TZipWriter w;
+  std::string big(200000, 'x');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>(i & 0xff);
+  w.Add("b.lrf", std::string("\0\1\2\3", 4));
+  w.Add("\xb1\xa8\xb1\xed.xml", big);  // a CP936 name, stored as its bytes
+  w.Add("ReportCommands.xml", "");
+  const auto entries = ReadZipArchive(w.Bytes());
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].Name, "b.lrf");
+  EXPECT_EQ(entries[0].Data, std::string("\0\1\2\3", 4));
+  EXPECT_EQ(entries[1].Name, "\xb1\xa8\xb1\xed.xml");
+  EXPECT_EQ(entries[1].Data, big);
+  EXPECT_EQ(entries[2].Name, "ReportCommands.xml");
+  EXPECT_TRUE(entries[2].Data.empty());
+  EXPECT_EQ(w.Bytes(), w.Bytes());  // same entries, same bytes
+}
+
+TEST(ZipArchive, EmptyArchiveAndRefusedNames) {
+  TZipWriter w;
+  EXPECT_TRUE(ReadZipArchive(w.Bytes()).empty());
+  w.Add("a.xml", "1");
+  EXPECT_THROW(w.Add("a.xml", "2"), EZipError);
+  EXPECT_THROW(w.Add("", "2"), EZipError);
+}
+
+TEST(ZipArchive, DamagedBytesFail) {
+  TZipWriter w;
+  w.Add("a.xml", std::string(5000, 'a'));
+  const std::string good = w.Bytes();
+  for (const std::string& bad : {std::string(), std::string("PK"), good.substr(0, good.size() / 2),
+                                 std::string("not a zip at all, just some text of some length")})
+    EXPECT_THROW(ReadZipArchive(bad), EZipError) << bad.size();
+  std::string flipped = good;
+  // A byte inside the deflated data of the first entry: the check sum catches it.
+  const size_t nameLength = static_cast<uint8_t>(good[26]) | static_cast<uint8_t>(good[27]) << 8;
+  const size_t extraLength = static_cast<uint8_t>(good[28]) | static_cast<uint8_t>(good[29]) << 8;
+  flipped[30 + nameLength + extraLength + 2] ^= 0x55;
+  EXPECT_THROW(ReadZipArchive(flipped), EZipError);
+}
+
+TEST(ZipArchive, UnzipListsTheEntriesInOrder) {
+  TZipWriter w;
+  w.Add("first.lrf", "one");
+  w.Add("second.xml", "two");
+  const std::string path = testing::TempDir() + "zip_archive_test.zip";
+  std::ofstream(path, std::ios::binary) << w.Bytes();
+  FILE* p = popen(("unzip -Z1 " + path).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_EQ(out, "first.lrf\nsecond.xml\n");
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace vr

@@ -1,0 +1,123 @@
+// The report package: the command document's pieces, the outer layers and
+// the reader that takes a package apart again.
+#include "server/TReportPackage.h"
+
+#include "foundation/ProjectRecords.h"
+#include "platform/data/TXmlDataPacket.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Scrambler.h"
+#include "platform/rtl/Streams.h"
+#include "viewer/TOstraReportList.h"
+
+#include <mutex>
+
+namespace vr {
+
+namespace {
+
+// name="value" with its leading blank; the value escaped.
+AnsiString Attr(const char* name, std::string_view value) {
+  return AnsiString(" ") + name + "=\"" + EscapeCommandValue(value) + "\"";
+}
+
+AnsiString Element(const char* name, std::string_view text) {
+  return AnsiString("<") + name + ">" + EscapeCommandValue(text) + "</" + name + ">";
+}
+
+}  // namespace
+
+AnsiString EscapeCommandValue(std::string_view text) {
+  AnsiString out = EscapeDataPacketValue(text);
+  if (out.find_first_of("\r\n\t") == AnsiString::npos) return out;
+  AnsiString kept;
+  kept.reserve(out.size() + 8);
+  for (char c : out) {
+    switch (c) {
+      case '\r': kept += "&#13;"; break;
+      case '\n': kept += "&#10;"; break;
+      case '\t': kept += "&#9;"; break;
+      default: kept += c;
+    }
+  }
+  return kept;
+}
+
+bool IsSafePackageName(std::string_view name) {
+  if (name.empty() || name == "." ) return false;
+  if (name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return false;
+  return name.find("..") == std::string_view::npos;
+}
+
+AnsiString CommandsRootStart(const AnsiString& instanceId, const AnsiString& hostName, int32_t port,
+                             const AnsiString& contextPath) {
+  return AnsiString(kCommandsDeclaration) + "<" + kXmlProjectRoot + Attr("Ostraversion", kCommandsVersion) +
+         Attr("InstanceID", instanceId) + Attr("HosAddress", hostName) + Attr("Port", IntToStr(port)) +
+         Attr("ContextPath", contextPath) + Attr("PageType", kCommandsPageType);
+}
+
+AnsiString CommandsNormalStart() { return Attr("ServerError", "False") + " >"; }
+
+AnsiString CommandsErrorForm(const AnsiString& message) {
+  return Attr("ServerError", "True") + ">" + Element("ErrorMessage", EncodeBase64(message, 0)) + CommandsRootEnd();
+}
+
+AnsiString CommandsRootEnd() { return AnsiString("</") + kXmlProjectRoot + ">"; }
+
+AnsiString CommandsReport(const TXmlReportInfo& info) {
+  AnsiString s = AnsiString("<Report") + Attr("Name", info.Name) + Attr("Path", info.Path) +
+                 Attr("DisplayName", info.DisplayName) + Attr("Type", IntToStr(info.Type)) + " ><UseSources>";
+  for (const auto& source : info.UseSources) s += "<UseSource" + Attr("Name", source) + "/>";
+  return s + "</UseSources></Report>";
+}
+
+AnsiString CommandsParam(const AnsiString& name, const AnsiString& displayName, const AnsiString& type,
+                         const AnsiString& value) {
+  return AnsiString("<Param") + Attr("Name", name) + Attr("DisplayName", displayName) + Attr("Type", type) +
+         Attr("Value", value) + " />";
+}
+
+AnsiString CommandsFunction(const AnsiString& name, const AnsiString& displayName, int resultType,
+                            const AnsiString& funMessage, const AnsiString& funDescInfo) {
+  return AnsiString("<Function") + Attr("Name", name) + Attr("DisplayName", displayName) +
+         Attr("ResultType", IntToStr(resultType)) + " >" + Element("FunMessage", funMessage) +
+         Element("FunDescInfo", EncodeBase64(funDescInfo, 0)) + "</Function>";
+}
+
+std::string PackageTextOfArchive(std::string_view archive) {
+  TMemoryStream plain{std::string(archive)};
+  TMemoryStream scrambled;
+  XorCopyStream(plain, scrambled);
+  return EncodeBase64(scrambled.Bytes());
+}
+
+std::string ArchiveOfPackageText(std::string_view text) {
+  TMemoryStream scrambled{DecodeBase64(text)};
+  TMemoryStream plain;
+  XorCopyStream(scrambled, plain);
+  return std::move(plain.Bytes());
+}
+
+std::vector<TZipEntry> ReadReportPackage(std::string_view text) {
+  std::vector<TZipEntry> entries = ReadZipArchive(ArchiveOfPackageText(text));
+  if (entries.empty() || entries.back().Name != kReportCommandsEntry)
+    throw EZipError("Report package: the last entry is not ReportCommands.xml");
+  for (const auto& e : entries)
+    if (!IsSafePackageName(e.Name)) throw EZipError("Report package: the entry name \"" + e.Name + "\" is refused");
+  return entries;
+}
+
+AnsiString NewPackageInstanceID() {
+  // Ids come from one generator seeded once per process; a repeat of the
+  // id just handed out (one in ten million) is drawn again, so two packages
+  // in a row never share one.
+  static std::mutex lock;
+  static AnsiString last;
+  std::lock_guard<std::mutex> hold(lock);
+  AnsiString id;
+  do id = NewInstanceID();
+  while (id == last);
+  last = id;
+  return id;
+}
+
+}  // namespace vr
