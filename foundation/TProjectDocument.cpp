@@ -126,9 +126,20 @@ bool TProjectDocument::WriteProjectHeader() {
 
 bool TProjectDocument::SaveProject() {
   if (!WriteProjectHeader()) return false;
+  SaveProjectFile();
+  return true;
+}
+
+void TProjectDocument::SaveProjectFile() {
+  if (!XmlParser) throw Exception("No project is open");
   XmlParser->Declaration->SetAttribute("encoding", LoadLocaleStr(kProjectEncodingText));
   XmlParser->SaveToFile(CurrProjectName, true);
-  return true;
+}
+
+bool TProjectDocument::IsLaterVersion() const {
+  int version = 0;
+  return XmlParser && TryStrToInt(XmlParser->GetAttribute(kXmlProjectVersion), version) &&
+         version > kCurrentProjectVersion;
 }
 
 void TProjectDocument::ResetReportData() {

@@ -158,6 +158,11 @@ class TProjectDocument : public TComponent {
   // when no project is open; an error of the disk goes on, with the file on
   // disk as it was.
   bool SaveProject();
+  // The second half of SaveProject: the encoding and the file.
+  void SaveProjectFile();
+  // Whether the open project's root names a later version than this program
+  // writes (the whole number, not its low eight bits).
+  bool IsLaterVersion() const;
   // Where the connection list and the data-structure file of a data source
   // live, beside the project file.
   AnsiString GetConnectionListFileName() const;
