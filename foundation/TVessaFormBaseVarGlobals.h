@@ -10,6 +10,8 @@
 //                              editor ask for table and column names; the
 //                              design-forms library puts one into the
 //                              globals while its pickers are open;
+//   TOstraSQLBuilderFormBase   what the designer program asks of the SQL
+//                              builder that the design-forms library makes;
 //   TVessaFormBaseVarGlobals   the globals object itself: the settings, the
 //                              SQL-builder window and the plug-in manager,
 //                              beside the interpreter of its base.
@@ -26,8 +28,21 @@
 
 namespace vr {
 
+class TOstraXMLNode2;
 class TStringList;
 class TVessaPluginManager;
+
+// What the designer program asks of the design-forms library's SQL-builder
+// window, which the library puts into the globals object.
+class TOstraSQLBuilderFormBase {
+ public:
+  virtual ~TOstraSQLBuilderFormBase() = default;
+  // False when the user abandons the action that asked (unsaved changes).
+  virtual bool CheckModified() = 0;
+  virtual void FitToParent(int width, int height) = 0;
+  // Opens a data source's element of the project in the builder.
+  virtual bool OpenDataSource(TOstraXMLNode2* node, bool modal) = 0;
+};
 
 // Column widths of one of the main window's lists; -1 lets the list decide.
 struct TListColumnWidths {
@@ -99,7 +114,7 @@ class TVessaFormBaseVarGlobals : public TVessaGlobalsBaseUtil {
   TDesignerBaseGlobals* DesignerOptions = nullptr;
   // The design-forms library's SQL-builder window, set by that library; not
   // owned.
-  TObject* SqlBuilderForm = nullptr;
+  TOstraSQLBuilderFormBase* SqlBuilderForm = nullptr;
   // Owned.
   TVessaPluginManager& PluginManager() const { return *PluginManager_; }
   // The database-tools object the design forms have put here, or none.

@@ -1,15 +1,9 @@
 // The run-time project document.
 #include "viewer/TReportsBase.h"
 
-#include "engine/TVessaParser.h"
-#include "engine/TvrDBDataSet.h"
-#include "foundation/TfOstraReportErrorForm.h"
 #include "platform/data/TxQuery.h"
-#include "platform/rtl/Base64.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/rtl/Files.h"
-#include "viewer/Ostra_CommUtil.h"
-#include "viewer/TOstraReportBase.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace vr {
 
