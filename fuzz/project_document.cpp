@@ -7,7 +7,8 @@
 // does not open must leave no project open. One that opens is saved over a
 // copy and opened again, which must give the same text; then for each
 // report and data-source folder path: renaming a folder to itself changes
-// nothing, and renaming it to a fresh name and back restores every path.
+// nothing but letter case, and renaming it to a fresh name and back
+// restores every path.
 #include <unistd.h>
 
 #include <cstdint>
@@ -40,23 +41,26 @@ std::vector<AnsiString> Paths(const TOstraXMLNode2* list) {
   return out;
 }
 
+void CheckSamePaths(const std::vector<AnsiString>& after, const std::vector<AnsiString>& before) {
+  Check(after.size() == before.size());
+  for (size_t j = 0; j < after.size(); ++j) Check(SameText(after[j], before[j]));
+}
+
 void CheckRenames(TFuzzDocument& doc, int kind, const TOstraXMLNode2* list) {
   const std::vector<AnsiString> before = Paths(list);
   const AnsiString fresh = "\x01fresh";
   for (size_t i = 0; i < before.size() && i < 8; ++i) {
     const AnsiString folder = before[i];
     Check(doc.PathInUse(folder, kind));
+    // Paths that match the folder in another letter case take its case.
     doc.RenameFolderPath(folder, folder, kind);
-    Check(Paths(list) == before);
+    CheckSamePaths(Paths(list), before);
     bool freshUsed = false;
     for (const auto& p : before) freshUsed = freshUsed || p.compare(0, fresh.size(), fresh) == 0;
     if (freshUsed || folder.empty()) continue;
     doc.RenameFolderPath(folder, fresh, kind);
     doc.RenameFolderPath(fresh, folder, kind);
-    // Paths that matched the folder in another letter case come back in its case.
-    const std::vector<AnsiString> after = Paths(list);
-    Check(after.size() == before.size());
-    for (size_t j = 0; j < after.size(); ++j) Check(SameText(after[j], before[j]));
+    CheckSamePaths(Paths(list), before);
   }
 }
 
