@@ -1,6 +1,8 @@
 // The project document.
 #include "foundation/TProjectDocument.h"
 
+#include <exception>
+
 #include "engine/TOstraLocalize.h"
 #include "engine/TVessaParser.h"
 #include "engine/TvrDBDataSet.h"
@@ -111,9 +113,18 @@ void TProjectDocument::CopyProjectVersion(const TOstraXMLNode2* sourceRoot) {
 
 void TProjectDocument::CloseProject() {
   TProjectHostLink* host = FunctionsHost();
-  if (XmlFunsRoot && host) host->ClearProjectFunctions();
+  // The project is closed even when the host fails to let go of its functions.
+  std::exception_ptr failure;
+  if (XmlFunsRoot && host) {
+    try {
+      host->ClearProjectFunctions();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
   ForgetProject();
   if (host) host->ClearReportXmlData();
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool TProjectDocument::WriteProjectHeader() {
