@@ -232,9 +232,14 @@ void TProjectDocument::RenameFolderPath(const AnsiString& oldPath, const AnsiStr
   for (const auto& child : list->Children) {
     AnsiString rest;
     if (!InFolder(child->GetAttribute("Path"), oldPath, rest)) continue;
-    // Below the top, the rest is a path of its own that needs its "." back.
-    if (oldPath.empty() && !rest.empty() && !newPath.empty()) rest = "." + rest;
-    child->SetAttribute("Path", newPath.empty() && !rest.empty() && rest[0] == '.' ? rest.substr(1) : newPath + rest);
+    AnsiString path;
+    if (oldPath.empty())  // below the top, the rest is the whole path
+      path = newPath.empty() || rest.empty() ? newPath + rest : newPath + "." + rest;
+    else if (newPath.empty())  // moved to the top: the rest without its "."
+      path = rest.empty() ? rest : rest.substr(1);
+    else
+      path = newPath + rest;
+    child->SetAttribute("Path", path);
   }
 }
 
