@@ -8,6 +8,7 @@
 
 #include "platform/data/TADOConnection.h"
 #include "platform/rtl/Base64.h"
+#include "server/TDataEngine.h"
 #include "server/TEngine.h"
 #include "server/tests/ServerFixture.h"
 
@@ -196,6 +197,29 @@ TEST_F(ReportPackage, AFailingDataSourceKeepsTemplatesAndEarlierPackets) {
   // A page that failed, rebuilt, fails the same way without running again
   // what ran.
   EXPECT_EQ(ReadReportPackage(page->BuildPackageText()).size(), 3u);
+}
+
+// A page fetches a data engine by its name in any case and defines it anew:
+// the next package runs the new definition once; the one before keeps what
+// it ran, without querying again.
+TEST_F(ReportPackage, APageRedefinesADataEngineBeforeThePackage) {
+  AddDatabase(*folder_);
+  TServerFolder::Rewrite(*folder_, [](TServerFolder& f) { f.AddReport("Data", 1, {"Lines", "Heads"}); });
+  auto page = Page();
+  page->InsertReport("Data");
+  ASSERT_EQ(page->GetDataEngine("HEADS"), page->GetDataEngine("heads"));
+  ASSERT_NE(page->GetDataEngine("Heads"), nullptr);
+  EXPECT_EQ(page->GetDataEngine("Head"), nullptr);
+  const auto first = ReadReportPackage(page->BuildPackageText());
+  EXPECT_NE(EntryOf(first, "heads.xml").find("title=\"first\""), std::string::npos);
+  page->GetDataEngine("Heads")->CreateNewDataEngine("default", "SELECT id, title FROM heads WHERE id = 2", "Heads",
+                                                    0, "", "", "", "");
+  const auto second = ReadReportPackage(page->BuildPackageText());
+  const std::string heads = EntryOf(second, "heads.xml");
+  EXPECT_EQ(heads.find("title=\"first\""), std::string::npos) << heads;
+  EXPECT_NE(heads.find("title=\"second\""), std::string::npos);
+  EXPECT_EQ(EntryOf(second, "lines.xml"), EntryOf(first, "lines.xml"));
+  EXPECT_NE(second.back().Data.find(EncodeBase64("SELECT id, title FROM heads WHERE id = 2")), std::string::npos);
 }
 
 TEST_F(ReportPackage, AMissingTemplateGivesTheErrorFormAndKeepsEarlierTemplates) {
