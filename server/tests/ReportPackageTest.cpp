@@ -155,9 +155,22 @@ TEST_F(ReportPackage, EntriesInOrderAsUnzipListsThemAfterOurUnscrambler) {
   const std::string file = folder_->Path() + "/package.zip";
   std::ofstream(file, std::ios::binary) << archive;
   int status = 0;
-  EXPECT_EQ(RunCommand("unzip -Z1 " + file, &status),
-            "Other.lrf\nWithData.lrf\nSales.lrf\nlines.xml\nheads.xml\nReportCommands.xml\n");
-  EXPECT_EQ(status, 0);
+  // unzip -l: a header of three lines, one line per entry ending in its name.
+  const std::string listing = RunCommand("unzip -l " + file, &status);
+  EXPECT_EQ(status, 0) << listing;
+  std::vector<std::string> names;
+  size_t at = 0;
+  for (int line = 0; at < listing.size(); ++line) {
+    const size_t end = listing.find('\n', at);
+    const std::string text = listing.substr(at, end - at);
+    at = end == std::string::npos ? listing.size() : end + 1;
+    if (line < 3 || text.rfind("---", 0) == 0) continue;
+    if (text.find(" files") != std::string::npos || text.find(" file") != std::string::npos) break;
+    names.push_back(text.substr(text.rfind(' ') + 1));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Other.lrf", "WithData.lrf", "Sales.lrf", "lines.xml", "heads.xml",
+                                             "ReportCommands.xml"}))
+      << listing;
   RunCommand("unzip -tq " + file, &status);
   EXPECT_EQ(status, 0);
   const auto entries = ReadReportPackage(text);
