@@ -104,6 +104,10 @@ void TEngine::StartWith(TVessaReportsGlobal& holder, const AnsiString& hostName,
   // The holder reloads what changed before the page takes its document, so
   // a page always sees the files as they are when it starts.
   TVessaReportsGlobal::TSnapshot snapshot = holder.StartPage();
+  // Reports and data engines of an earlier start came from its document:
+  // they go with it.
+  reports_.clear();
+  dataEngines_->Clear();
   hostName_ = hostName;
   port_ = port;
   contextPath_ = snapshot.IISName;

@@ -210,6 +210,12 @@ TEST_F(PageEngine, AFirstPageSeesTheProjectAndALaterPageSeesItsChange) {
   EXPECT_EQ(second.Reports().size(), 1u);
   first.InsertReport("added");  // the first page keeps the project it started with
   EXPECT_EQ(first.Reports().size(), 1u);
+  // Started again, the first page takes the new project and drops what it
+  // had inserted from the old one.
+  first.OnStartPage(context_);
+  EXPECT_TRUE(first.Reports().empty());
+  first.InsertReport("added");
+  EXPECT_EQ(first.Reports().size(), 1u);
 }
 
 }  // namespace

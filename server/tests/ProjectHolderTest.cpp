@@ -6,6 +6,7 @@
 #include <barrier>
 #include <thread>
 
+#include "platform/data/TADOConnection.h"
 #include "server/TEngine.h"
 #include "server/TOstraReportEngine.h"
 #include "server/TVessaReportsGlobal.h"
@@ -14,7 +15,7 @@
 namespace vr {
 namespace {
 
-using testing_server::TServerFolder;
+using namespace testing_server;
 
 // Moves a file's time on, as a later save would (file systems date writes
 // in steps of milliseconds, so two saves in a row may share one time).
@@ -143,7 +144,18 @@ TEST(ProjectHolder, APageOnAnotherThreadKeepsItsDocumentThroughAReload) {
 // every page gets a whole package of the project it started with.
 TEST(ProjectHolder, ConcurrentPagesDuringReloads) {
   TServerFolder folder("many");
-  folder.AddReport("A", 0, {});
+  // Each page also runs a query over one SQLite database, on its own connection.
+  const std::string db = folder.Path() + "/many.db";
+  {
+    TADOConnection conn;
+    conn.SetConnectionString("Driver=SQLite3;Database=" + db);
+    conn.Execute("CREATE TABLE t (id INTEGER, name VARCHAR(20))");
+    conn.Execute("INSERT INTO t VALUES (1, 'one'), (2, 'two'), (3, 'three')");
+  }
+  folder.WriteConnections("<c><x DataBaseName=\"default\"><ConnectionString>Driver=SQLite3;Database=" + db +
+                          "</ConnectionString></x></c>");
+  folder.AddDataSource("Rows", 0, "SELECT id, name FROM t WHERE name <> :Skip ORDER BY id");
+  folder.AddReport("A", 0, {"Rows"});
   folder.WriteTemplate("A", "a");
   folder.WriteTemplate("B", "b");
   folder.SaveProject();
@@ -157,9 +169,11 @@ TEST(ProjectHolder, ConcurrentPagesDuringReloads) {
         page.StartWith(*holder, "localhost", 80);
         page.InsertReport("A");
         page.InsertReport("B");
+        page.SetReportParam("Skip", "two");
         const auto entries = ReadReportPackage(page.BuildPackageText());
-        if (!entries.empty() && entries.back().Data.find("ServerError=\"False\"") != std::string::npos &&
-            entries.size() >= 2)
+        const std::string rows = EntryOf(entries, "rows.xml");
+        if (entries.back().Data.find("ServerError=\"False\"") != std::string::npos &&
+            rows.find("name=\"three\"") != std::string::npos && rows.find("name=\"two\"") == std::string::npos)
           ++whole;
       }
     });
