@@ -101,7 +101,7 @@ const char* VerticalAlign(int a) {
 
 // A cell's text: the lines joined by CR LF, characters 1 removed, one
 // trailing line end dropped, escaped, line ends as <br>; "&nbsp" for none.
-std::string CellText(const TStringList& memo) {
+std::string CellText(const TvrIEMText& memo) {
   std::string t;
   for (int i = 0; i < memo.Count(); ++i) {
     t += Utf8(memo[i]);
@@ -124,7 +124,7 @@ std::string CellText(const TStringList& memo) {
   return out.empty() ? "&nbsp" : out;
 }
 
-bool MemoBlank(const TStringList& memo) {
+bool MemoBlank(const TvrIEMText& memo) {
   for (int i = 0; i < memo.Count(); ++i)
     if (!Trim(memo[i]).empty()) return false;
   return true;
