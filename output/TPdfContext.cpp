@@ -389,9 +389,9 @@ void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
       const double baseY = -(double(word->Y) + double(word->Ascent) * 100);
       auto moveTo = [&](int at) {
         page->AppendText(" ");
-        page->AppendFixed((word->X + at - lastX) / 100, 2);
+        page->AppendHundredths(word->X + at - lastX);
         page->AppendText(" ");
-        page->AppendFixed((baseY - lastY) / 100, 2);
+        page->AppendHundredths(baseY - lastY);
         page->AppendText(" Td");
         lastX = word->X + at;
         lastY = baseY;
