@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrMemoView.h"
@@ -104,6 +105,15 @@ void TvrIEMatrix::SetStyle(TvrIEMObject& obj, int id) {
 }
 
 void TvrIEMatrix::AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v) {
+  // A value above every one the list has held is new: no need to look back
+  // (each row of a report brings such edges). The bound is only ever too
+  // high, never too low, as the list loses entries only.
+  TvrIEMValue& highest = &list == &yPos_ ? yHighest_ : xHighest_;
+  if (v > highest) {
+    highest = v;
+    list.push_back(v);
+    return;
+  }
   const size_t n = list.size();
   for (size_t k = 0; k < std::min(n, kBoundaryLookBack); ++k)
     if (list[n - 1 - k] == v) return;
@@ -378,6 +388,7 @@ void TvrIEMatrix::Clear() {
   lastStyle_ = 0;
   xPos_.clear();
   yPos_.clear();
+  xHighest_ = yHighest_ = -std::numeric_limits<TvrIEMValue>::infinity();
   pageMarks_.clear();
   cells_.clear();
   width_ = height_ = 0;

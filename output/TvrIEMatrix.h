@@ -11,6 +11,7 @@
 #pragma once
 
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -138,7 +139,7 @@ class TvrIEMatrix {
   // Appends a style unless an equal one exists; answers its id.
   int AddStyle(const TvrIEMStyle& style);
   void SetStyle(TvrIEMObject& obj, int id);
-  static void AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v);
+  void AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v);
   void OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows);
   // One step of Prepare's progress window, when it shows one.
   void Tick();
@@ -151,6 +152,9 @@ class TvrIEMatrix {
   std::vector<std::unique_ptr<TvrIEMStyle>> styles_;
   size_t lastStyle_ = 0;  // the style found last: the next object most often has it too
   std::vector<TvrIEMValue> xPos_, yPos_, pageMarks_;
+  // At least the highest value each list has held (AddPos).
+  TvrIEMValue xHighest_ = -std::numeric_limits<TvrIEMValue>::infinity();
+  TvrIEMValue yHighest_ = -std::numeric_limits<TvrIEMValue>::infinity();
   int width_ = 0, height_ = 0;
   TvrIEMValue maxWidth_ = 0, maxHeight_ = 0, deltaY_ = 0;
   std::vector<int> cells_;
