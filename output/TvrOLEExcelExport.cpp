@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -306,6 +307,7 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
   // Row by row: its height, then its cells. A stopped report stops the
   // heights only; the cells are all written.
   bool heights = true;
+  std::string text;  // a cell's text, its room kept from cell to cell
   for (int y = 0; y + 1 < m.Height(); ++y) {
     if (cancelled()) return false;
     if (heights && report && report->Terminated) heights = false;
@@ -324,10 +326,13 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
         lxw_format* f = xl.Format(obj.StyleIndex, HighQuality ? obj.Style : nullptr, sides, CellsWrapWords);
         // The lines joined by LF: CR and character 1 removed, trailing
         // line ends dropped.
-        std::string text;
+        text.clear();
         for (int i = 0; i < obj.Memo.Count(); ++i) {
           if (i) text += '\n';
-          for (char c : Utf8(obj.Memo[i]))
+          const AnsiString& line = obj.Memo[i];
+          const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+          std::string converted;
+          for (char c : ascii ? line : (converted = Utf8(line)))
             if (c != '\r' && c != '\x01') text += c;
         }
         while (!text.empty() && text.back() == '\n') text.pop_back();
