@@ -547,6 +547,9 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
       matrix_.reset();
       return;
     }
+    // The grid is written out: its memory goes before the archive reads the
+    // page back.
+    matrix_.reset();
     if (Navigator) {
       WriteNavigator(fileName);
       WriteFrameset(fileName);
