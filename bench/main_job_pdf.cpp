@@ -3,7 +3,7 @@
 // header with column titles, a master data band of four text objects and a
 // page footer with the page number (about 2,000 pages per 100,000 rows). One
 // PDF run writes all four outputs: the prepared pages, the PDF, the text and
-// the CSV export; the workbook and the HTML runs (100,000 rows) write only
+// the CSV export; the workbook, HTML and MHT runs (100,000 rows) write only
 // theirs beside the prepared pages. Counters: that run's own peak resident
 // memory, its processor time (user and system: the figure that counts on a
 // busy machine) and the output's size.
@@ -158,6 +158,9 @@ BENCHMARK(BM_MainJobToXlsx)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRe
 
 void BM_MainJobToHtml(benchmark::State& state) { RunMainJob(state, 100000, "html", "report.html"); }
 BENCHMARK(BM_MainJobToHtml)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_MainJobToMht(benchmark::State& state) { RunMainJob(state, 100000, "mht", "report.mht"); }
+BENCHMARK(BM_MainJobToMht)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_MainJobPreparedPagesOnly(benchmark::State& state) { RunMainJob(state, 100000, "txt", "report.lhp"); }
 BENCHMARK(BM_MainJobPreparedPagesOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
