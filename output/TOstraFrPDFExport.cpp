@@ -181,9 +181,13 @@ void TOstraFrPDFExport::DrawEdge(int x, int y, int w, int h, TvrView& view) {
 
 void TOstraFrPDFExport::ExportTextLine(const TRect&, int x, int y, const AnsiString& text, int, TvrView* view) {
   if (!Page || text.empty()) return;
+  // A text object's own font, without a copy for each of its lines.
+  if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
+    Writer->TextOut(Scaled(x) * 100, Scaled(y) * 100, text, memo->Font);
+    return;
+  }
   TFont font;
-  if (auto* memo = dynamic_cast<TvrMemoView*>(view)) font = memo->Font;
-  else if (view) view->ExportLineFont(font);
+  if (view) view->ExportLineFont(font);
   Writer->TextOut(Scaled(x) * 100, Scaled(y) * 100, text, font);
 }
 
