@@ -2,6 +2,7 @@
 #include "output/TOstraFrPDFExport.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
@@ -140,12 +141,22 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
     ++ObjectsNotDrawn;
     return;
   }
-  TBitmap bitmap(vw + 1, vh + 1, clWhite);
+  auto bitmap = std::make_unique<TBitmap>(vw + 1, vh + 1, clWhite);
   const int savedLeft = view->GetLeft(), savedTop = view->GetTop();
   view->SetLeft(0);
   view->SetTop(0);
   try {
-    view->Draw(bitmap.Canvas());
+    view->Draw(bitmap->Canvas());
+    // An object that sizes itself while it draws (a barcode follows its
+    // symbol's length) is drawn again on a bitmap of its new size, so that
+    // nothing of it is cut off.
+    const int dw = view->GetWidth(), dh = view->GetHeight();
+    if ((dw != vw || dh != vh) && dw >= 0 && dh >= 0 && int64_t(dw + 1) * (dh + 1) <= TBitmap::kMaxPixels) {
+      bitmap = std::make_unique<TBitmap>(dw + 1, dh + 1, clWhite);
+      view->Draw(bitmap->Canvas());
+      w = std::max(1, Scaled(dw));
+      h = std::max(1, Scaled(dh));
+    }
   } catch (...) {
     view->SetLeft(savedLeft);
     view->SetTop(savedTop);
@@ -153,7 +164,7 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   }
   view->SetLeft(savedLeft);
   view->SetTop(savedTop);
-  Writer->Draw(x, y, w, h, bitmap, false);
+  Writer->Draw(x, y, w, h, *bitmap, false);
 }
 
 void TOstraFrPDFExport::DrawFrames(int x, int y, int w, int h, TvrView& view) {
