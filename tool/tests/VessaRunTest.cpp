@@ -122,6 +122,21 @@ class VessaRun : public ::testing::Test {
     return r;
   }
 
+  // The entries of an output folder but the JPEG pictures of pages
+  // (NAME_1.jpg ...), of which there is one per page; `pages` gets their count.
+  static size_t OutputsBesidePages(const std::string& folder, size_t* pages = nullptr) {
+    size_t others = 0, jpegs = 0;
+    for (const std::string& e : Entries(folder)) {
+      const size_t underscore = e.rfind('_');
+      const bool page = underscore != std::string::npos && e.size() > underscore + 5 &&
+                        e.compare(e.size() - 4, 4, ".jpg") == 0 &&
+                        e.find_first_not_of("0123456789", underscore + 1) == e.size() - 4;
+      ++(page ? jpegs : others);
+    }
+    if (pages) *pages = jpegs;
+    return others;
+  }
+
   std::string dir_, db_;
   int logs_ = 0;
 };
@@ -246,7 +261,9 @@ TEST_F(VessaRun, LinksAtTheOutputNamesAreReplacedNotFollowed) {
     EXPECT_TRUE(S_ISREG(st.st_mode)) << ext;
   }
   // Nothing of the run is left beside its outputs.
-  EXPECT_EQ(Entries(out).size(), 8u);  // .lhp, .pdf, .txt, .csv, .rtf, .xlsx, .html, .mht
+  size_t pages = 0;
+  EXPECT_EQ(OutputsBesidePages(out, &pages), 8u);  // .lhp, .pdf, .txt, .csv, .rtf, .xlsx, .html, .mht
+  EXPECT_EQ(pages, 17u);  // and the JPEG picture of each page
 }
 
 // What a run writes when its output and errors go to a terminal: a pseudo
@@ -458,7 +475,7 @@ TEST_F(VessaRun, EightConcurrentRunsIntoOneFolder) {
   TvrReport check;
   EXPECT_TRUE(check.EMFPages != nullptr);
   EXPECT_NO_THROW(check.LoadPreparedReport(out + "/order-lines.lhp"));
-  EXPECT_EQ(Entries(out).size(), 8u);  // .lhp, .pdf, .txt, .csv, .rtf, .xlsx, .html, .mht
+  EXPECT_EQ(OutputsBesidePages(out), 8u);  // .lhp, .pdf, .txt, .csv, .rtf, .xlsx, .html, .mht
 }
 
 }  // namespace
