@@ -145,6 +145,14 @@ void Mark(TCanvas& c, const TFont& font, int x, int y, const AnsiString& text) {
   Text(c, box.Left + 3, box.Top + 1, text);
 }
 
+// The centre of a box `w` wide moved, where it must be, to lie between left
+// and right (a box wider than that starts at left).
+int KeepInside(int centre, int w, int left, int right) {
+  if (centre + w - w / 2 > right) centre = right - (w - w / 2);
+  if (centre - w / 2 < left) centre = left + w / 2;
+  return centre;
+}
+
 class TChartPainter {
  public:
   TChartPainter(TChart& chart, TCanvas& canvas) : ch_(chart), c_(canvas) {}
@@ -252,9 +260,14 @@ void TChartPainter::DrawPie(const TRect& area) {
   for (const TChartValue& v : ser.Values) total += std::fabs(v.Value);
   c_.Font = ser.MarksFont;
   const int markRoom = ser.MarksVisible ? c_.TextHeight("Wg") + 18 : 4;
-  // Marks stand outside the rim; a small chart keeps a pie of a quarter of its side all the same.
-  const int rx = std::max({1, std::min(area.Width(), area.Height()) / 4,
-                           std::min(area.Width() / 2 - markRoom * 2, area.Height() / 2 - markRoom)});
+  int markWidth = 0;
+  if (ser.MarksVisible)
+    for (int i = 0; i < static_cast<int>(ser.Values.size()); ++i)
+      markWidth = std::max(markWidth, c_.TextWidth(MarkText(ser, i)) + 6);
+  // Marks stand outside the rim, as wide as the widest one beside it; a
+  // small chart keeps a pie of a fifth of its side all the same.
+  const int rx = std::max({1, std::min(area.Width(), area.Height()) / 5,
+                           std::min(area.Width() / 2 - 14 - markWidth, area.Height() / 2 - markRoom)});
   const double flatten = ch_.View3D ? 0.65 : 1.0;
   const int ry = std::max(1, Round(rx * flatten));
   const int rim = ch_.View3D ? std::max(2, depth_ / 2) : 0;
@@ -309,8 +322,8 @@ void TChartPainter::DrawPie(const TRect& area) {
     c_.Font = ser.MarksFont;
     const AnsiString text = MarkText(ser, i);
     const int h = c_.TextHeight(text) + 2, w = c_.TextWidth(text) + 6;
-    const int x = std::cos(mid) >= 0 ? out.X + w / 2 : out.X - w / 2;
-    const int y = std::sin(mid) >= 0 ? out.Y : out.Y + h;
+    const int x = KeepInside(std::cos(mid) >= 0 ? out.X + w / 2 : out.X - w / 2, w, area.Left, area.Right);
+    const int y = std::clamp(std::sin(mid) >= 0 ? out.Y : out.Y + h, area.Top + h, std::max(area.Top + h, area.Bottom));
     Mark(c_, ser.MarksFont, x, y, text);
   }
 }
@@ -334,10 +347,22 @@ void TChartPainter::DrawPlot(const TRect& area) {
     for (size_t i = 0; i < s->Values.size(); ++i)
       if (captions[i].empty()) captions[i] = s->Values[i].Label;
 
+  // Horizontal bars keep room at the right for the marks at their ends.
+  int markRoom = 0;
+  if (horizontal)
+    for (const auto& s : ch_.Series)
+      if (s->MarksVisible && s->SeriesType == cstHorizBar) {
+        c_.Font = s->MarksFont;
+        for (int i = 0; i < static_cast<int>(s->Values.size()); ++i)
+          markRoom = std::max(markRoom, c_.TextWidth(MarkText(*s, i)) + 10);
+        c_.Font = ch_.AxisFont;
+      }
+  markRoom = std::min(markRoom, area.Width() / 4);
   c_.Font = ch_.AxisFont;
   const int th = c_.TextHeight("0");
-  // Room for a tick label: its height up the side, its width along the bottom.
-  const int valueSide = horizontal ? area.Width() : area.Height();
+  // Room for a tick label: its height up the side, its width along the bottom
+  // (of what the captions at the left and the marks at the right leave).
+  const int valueSide = horizontal ? area.Width() * 2 / 3 - markRoom : area.Height();
   const int labelRoom = horizontal ? std::max(c_.TextWidth(ChartValueText(lo)), c_.TextWidth(ChartValueText(hi))) * 2 + 8
                                    : th * 3;
   const double step = ChartNiceStep(hi - lo, std::clamp(valueSide / std::max(1, labelRoom), 2, 10));
@@ -357,7 +382,7 @@ void TChartPainter::DrawPlot(const TRect& area) {
     bottomMargin = th + 8;
   }
   const int d = depth_;
-  TRect p{area.Left + leftMargin, area.Top + d + th / 2, area.Right - d - 4, area.Bottom - bottomMargin};
+  TRect p{area.Left + leftMargin, area.Top + d + th / 2, area.Right - d - 4 - markRoom, area.Bottom - bottomMargin};
   if (p.Right <= p.Left || p.Bottom <= p.Top) return;
   const double span = hi - lo;
   // Where a value lands along the value axis (y downwards, or x).
@@ -518,15 +543,14 @@ void TChartPainter::DrawPlot(const TRect& area) {
         marks.push_back({pts[static_cast<size_t>(i)].X + d / 2, pts[static_cast<size_t>(i)].Y - d / 2 - 6,
                          MarkText(ser, i), &ser.MarksFont});
   }
-  // Marks last, over every series.
+  // Marks last, over every series, and inside the plot's area (never under
+  // the legend or past the chart's edge).
   for (const TPendingMark& m : marks) {
     c_.Font = *m.Font;
-    if (m.FromLeft) {
-      const int w = c_.TextWidth(m.Text) + 6, h = c_.TextHeight(m.Text) + 2;
-      Mark(c_, *m.Font, m.X + w / 2, m.Y + h / 2, m.Text);
-    } else {
-      Mark(c_, *m.Font, m.X, m.Y, m.Text);
-    }
+    const int w = c_.TextWidth(m.Text) + 6, h = c_.TextHeight(m.Text) + 2;
+    const int x = KeepInside(m.FromLeft ? m.X + w / 2 : m.X, w, area.Left, area.Right);
+    const int y = std::clamp(m.FromLeft ? m.Y + h / 2 : m.Y, area.Top + h, std::max(area.Top + h, area.Bottom));
+    Mark(c_, *m.Font, x, y, m.Text);
   }
 }
 
