@@ -100,6 +100,15 @@ void TOstraFrPDFExport::BeginPage() {
 
 void TOstraFrPDFExport::EndPage() { ++PageIndex; }
 
+namespace {
+
+bool IsMoneyGrid(const TvrView& view) {
+  const AnsiString name = view.ClassName();
+  return name == "TOstraMoneyView" || name == "TOstraMoneyBaseView";
+}
+
+}  // namespace
+
 void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   if (!view || !Page) return;
   const int x = Scaled(left), y = Scaled(top);
@@ -108,9 +117,13 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   if (h == 0) h = 1;
   if (ExportFrames && (view->FrameTyp & frAll)) DrawFrames(x, y, w, h, *view);
   // Text objects (and objects that export their text as lines) send their
-  // lines through ExportTextLine; a line object is its frame.
+  // lines through ExportTextLine; a line object is its frame. The money
+  // grids, text objects of their own kind (known here by their class names,
+  // the kinds live beside this filter), are drawn like other objects too.
   TFont lineFont;
-  if (dynamic_cast<TvrMemoView*>(view) || dynamic_cast<TvrLineView*>(view) || view->ExportLineFont(lineFont)) return;
+  if ((dynamic_cast<TvrMemoView*>(view) && !IsMoneyGrid(*view)) || dynamic_cast<TvrLineView*>(view) ||
+      view->ExportLineFont(lineFont))
+    return;
   if (auto* picture = dynamic_cast<TvrPictureView*>(view)) {
     if (!ExportImages) return;
     const int pw = picture->Picture.Width(), ph = picture->Picture.Height();
@@ -192,6 +205,9 @@ void TOstraFrPDFExport::DrawEdge(int x, int y, int w, int h, TvrView& view) {
 
 void TOstraFrPDFExport::ExportTextLine(const TRect&, int x, int y, const AnsiString& text, int, TvrView* view) {
   if (!Page || text.empty()) return;
+  // A money grid's picture holds its amount in the digit cells already: its
+  // text written on top would run across the cells' lines.
+  if (view && IsMoneyGrid(*view)) return;
   TFont font;
   if (auto* memo = dynamic_cast<TvrMemoView*>(view)) font = memo->Font;
   else if (view) view->ExportLineFont(font);

@@ -21,6 +21,7 @@
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrBarCodeView.h"
+#include "objects/TOstraMoneyView.h"
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrRoundRectView.h"
 #include "objects/TvrShapeView.h"
@@ -316,7 +317,8 @@ TEST(PdfOutsideTools, ProtectedExportWithAPicture) {
 // Pictures of zero width or height give no image object at all (an image of
 // no pixels is invalid), and a barcode, which takes its symbol's length while
 // it draws, reaches the PDF whole although its stored width is smaller: its
-// image is as wide as the drawn symbol and reads back.
+// image is as wide as the drawn symbol and reads back. A money grid is drawn
+// (its digit cells), without its amount's text on top of them.
 TEST(PdfOutsideTools, EmptyPicturesAreSkippedAndABarcodeKeepsItsLength) {
   ASSERT_TRUE(CanDrawIntoBitmaps());
   TOstraFrPDFExport filter;
@@ -341,6 +343,10 @@ TEST(PdfOutsideTools, EmptyPicturesAreSkippedAndABarcodeKeepsItsLength) {
     bar.BarType = bcCode128B;
     bar.Memo.SetText("ORD-00042");
     bar.ExportData();
+    TOstraMoneyView money;
+    money.SetBounds(300, 200, 240, 24);
+    money.Memo.SetText("1234.5");
+    money.ExportData();
     TvrBarCodeView measured;  // the width the symbol takes when drawn
     measured.SetBounds(0, 0, 40, 60);
     measured.BarType = bcCode128B;
@@ -363,8 +369,11 @@ TEST(PdfOutsideTools, EmptyPicturesAreSkippedAndABarcodeKeepsItsLength) {
     std::string type;
     if (row >> pageNo >> num >> type >> w >> h && type == "image") sizes.emplace_back(w, h);
   }
-  ASSERT_EQ(sizes.size(), 1u) << images;
+  ASSERT_EQ(sizes.size(), 2u) << images;
   EXPECT_EQ(sizes[0], std::make_pair(drawnWidth + 1, 61)) << images;
+  EXPECT_EQ(sizes[1], std::make_pair(241, 25)) << images;
+  auto [text, rcText] = RunTool("pdftotext " + Quote(file) + " -");
+  EXPECT_EQ(text.find("1234"), std::string::npos) << text;
   // The page with white around the symbol, at three times its pixels.
   const fs::path prefix = SampleDir() / "export-sizes";
   ASSERT_EQ(RunTool("pdftoppm -r 288 -png " + Quote(file) + " " + Quote(prefix)).second, 0);

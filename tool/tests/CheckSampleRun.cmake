@@ -103,13 +103,14 @@ foreach(report orders-by-customer customer-orders order-lines order-status order
     message(FATAL_ERROR "${report}.pdf holds ${count} image(s) (drawn objects expected: ${drawn}):\n${listing}")
   endif()
 endforeach()
-# The first receipt's barcode: its picture in the PDF holds the whole symbol.
-file(MAKE_DIRECTORY ${WORK}/images)
-execute_process(COMMAND pdfimages -png -f 1 -l 1 ${WORK}/vessa-output/order-receipts.pdf ${WORK}/images/receipt
+# The receipts' barcodes: their pictures in the PDF hold the whole symbols,
+# and read back from the rendered first page.
+execute_process(COMMAND pdftoppm -r 150 -png -f 1 -l 1 ${WORK}/vessa-output/order-receipts.pdf ${WORK}/receipts
                 RESULT_VARIABLE rc)
-execute_process(COMMAND zbarimg -q ${WORK}/images/receipt-000.png RESULT_VARIABLE rc OUTPUT_VARIABLE code ERROR_QUIET)
-if(NOT code MATCHES "ORD-00001")
-  message(FATAL_ERROR "the first barcode of order-receipts.pdf does not read (${rc}): ${code}")
+file(GLOB rendered ${WORK}/receipts*.png)
+execute_process(COMMAND zbarimg -q ${rendered} RESULT_VARIABLE rc OUTPUT_VARIABLE code ERROR_QUIET)
+if(NOT code MATCHES "ORD-00001" OR NOT code MATCHES "ORD-00013")
+  message(FATAL_ERROR "the barcodes of order-receipts.pdf do not read (${rc}): ${code}")
 endif()
 # JPEG pages: as many as the report has pages, each a sound JPEG file.
 foreach(pair orders-by-customer:8 order-lines:17 order-status:2 amounts-by-customer:1 customer-letters:2)
