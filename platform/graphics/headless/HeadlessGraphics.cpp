@@ -2,6 +2,7 @@
 #include "platform/graphics/headless/HeadlessGraphics.h"
 
 #include <QtCore/QtMessageHandler>
+#include <QtCore/QThreadPool>
 #include <QtGui/QGuiApplication>
 
 #include <clocale>
@@ -50,6 +51,10 @@ void StartQt() {
   const std::string locale = std::setlocale(LC_ALL, nullptr);
   gQtMessages = qInstallMessageHandler(&FilterQtMessages);
   gApp = new QGuiApplication(argc, argv);
+  // The bitmaps of a report's objects are small and drawn one after the
+  // other: handing parts of each to Qt's worker threads costs far more in
+  // waking them than it saves (a run of many barcodes took twice as long).
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   std::setlocale(LC_ALL, locale.c_str());
   gStarted = true;
   // Freed before the Qt objects made while it started (registered after them).
