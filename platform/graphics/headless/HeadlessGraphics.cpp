@@ -2,6 +2,8 @@
 #include "platform/graphics/headless/HeadlessGraphics.h"
 
 #include <QtCore/QtMessageHandler>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLibraryInfo>
 #include <QtCore/QThreadPool>
 #include <QtGui/QGuiApplication>
 
@@ -31,6 +33,18 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
   if (gQtMessages) gQtMessages(type, context, message);
 }
 
+// Whether Qt finds its offscreen platform plugin (the package of Qt's
+// platform plugins): without it Qt would end the program when it starts.
+bool OffscreenPluginPresent() {
+  QStringList folders;
+  for (const QString& f : qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    folders << f;
+  folders << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  for (const QString& f : folders)
+    if (QFileInfo::exists(f + QStringLiteral("/platforms/libqoffscreen.so"))) return true;
+  return false;
+}
+
 void FreeApplication() {
   delete gApp;
   gApp = nullptr;
@@ -43,6 +57,9 @@ void FreeApplication() {
 void StartQt() {
   std::lock_guard<std::mutex> lock(gStartLock);
   if (gStarted || QCoreApplication::instance()) return;
+  if (!OffscreenPluginPresent())
+    throw EInvalidGraphic("pictures cannot be drawn: Qt's offscreen platform plugin (platforms/libqoffscreen.so, "
+                          "package qt6-qpa-plugins) is not installed");
   // The command line names the platform, whatever QT_QPA_PLATFORM says: this
   // program opens no window, and a display named there may not exist.
   static int argc = 3;
