@@ -295,6 +295,8 @@ void TvrChartView::SaveToStream(TStream& s) {
 
 void TvrChartView::LoadFromStream(TStream& s) {
   TvrView::LoadFromStream(s);
+  // A prepared record's text is what was printed: it goes back out as read.
+  if (PreparedMode) EvaluatedText = Memo;
   Picture.Clear();
   if (ReadByte(s) == kChartRecordPicture) {
     const int32_t n = ReadInteger(s);
