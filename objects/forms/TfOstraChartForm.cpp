@@ -79,11 +79,11 @@ void TChartPanel::DragBy(int dx, int dy) {
       changed = dx != 0 || dy != 0;
       break;
     case TChartMouseMode::Move:
-      if (Chart->AllowPanning) offset_ += QPoint(dx, dy);
+      offset_ += QPoint(dx, dy);
       break;
     case TChartMouseMode::Zoom:
       // Up enlarges, down shrinks: a tenth per ten pixels, from a tenth to ten times.
-      if (Chart->AllowZoom) zoom_ = std::clamp(zoom_ * std::pow(1.01, -dy), 0.1, 10.0);
+      zoom_ = std::clamp(zoom_ * std::pow(1.01, -dy), 0.1, 10.0);
       break;
     case TChartMouseMode::Depth: {
       const int depth = std::clamp(Chart->Chart3DPercent - dy, 0, 100);

@@ -34,8 +34,9 @@ class TOstraChartView;
 
 // What dragging over the chart panel does: nothing (Normal), turn the view
 // (Rotate: across for the rotation, up and down for the elevation), move or
-// zoom the view in the panel (when the chart allows panning or zooming; the
-// chart itself keeps no view), or change the 3D depth (up and down).
+// zoom the view in the panel (the editor's own view: the chart keeps none,
+// so a chart whose zooming and panning are off is looked at closer too), or
+// change the 3D depth (up and down).
 enum class TChartMouseMode { Normal, Rotate, Move, Zoom, Depth };
 
 // The chart panel: draws a chart through the Qt canvas.

@@ -203,8 +203,9 @@ TEST_F(ChartForms, DataBoundChartEditorWorksOnACopy) {
 // The commander bar: the mouse modes, 3D and Edit, and nothing to copy,
 // print or save. Dragging in Depth and Rotate mode changes the edited copy's
 // depth and view angles (Cancel keeps none of it); Move and Zoom move the
-// panel's view only, and not at all for a chart that allows neither (a chart
-// read from a template); Normal brings the whole chart back.
+// panel's view only, also of a chart whose own zooming and panning are off
+// (as in a chart read from a template), and change nothing of the chart;
+// Normal brings the whole chart back.
 TEST_F(ChartForms, CommanderBarModesEditTheCopy) {
   TOstraChartView view;
   view.SetBounds(0, 0, 300, 200);
@@ -230,25 +231,20 @@ TEST_F(ChartForms, CommanderBarModesEditTheCopy) {
     f.ChartPanel->DragBy(20, 5);
     EXPECT_EQ(f.Chart.Rotation, (rotation + 20) % 360);
     EXPECT_EQ(f.Chart.Elevation, (elevation - 5 + 360) % 360);
-    f.Chart.AllowZoom = f.Chart.AllowPanning = true;
+    f.Chart.AllowZoom = f.Chart.AllowPanning = false;
+    const AnsiString settings = f.Chart.SettingsText();
     f.ZoomButton->trigger();
     f.ChartPanel->DragBy(0, -30);
     EXPECT_GT(f.ChartPanel->ViewZoom(), 1.2);
     f.MoveButton->trigger();
     f.ChartPanel->DragBy(15, 7);
     EXPECT_EQ(f.ChartPanel->ViewOffset(), QPoint(15, 7));
+    EXPECT_EQ(f.Chart.SettingsText(), settings);
     f.NormalButton->trigger();
     EXPECT_EQ(f.ChartPanel->ViewZoom(), 1.0);
     EXPECT_EQ(f.ChartPanel->ViewOffset(), QPoint());
     f.ChartPanel->DragBy(50, 50);  // Normal: dragging does nothing
     EXPECT_EQ(f.Chart.Chart3DPercent, 0);
-    f.Chart.AllowZoom = f.Chart.AllowPanning = false;
-    f.ZoomButton->trigger();
-    f.ChartPanel->DragBy(0, -30);
-    f.MoveButton->trigger();
-    f.ChartPanel->DragBy(15, 7);
-    EXPECT_EQ(f.ChartPanel->ViewZoom(), 1.0);
-    EXPECT_EQ(f.ChartPanel->ViewOffset(), QPoint());
     const bool shown = !f.Pages->isHidden();
     f.EditButton->trigger();
     EXPECT_EQ(!f.Pages->isHidden(), !shown);
