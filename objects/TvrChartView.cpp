@@ -255,7 +255,11 @@ void TvrChartView::Draw(TCanvas& canvas) {
 
 void TvrChartView::PrintToStream(TStream& stream) {
   TvrView::PrintToStream(stream);
+  // The next occurrence collects afresh, its series counted from the first
+  // again (else each later chart of one series per caption would hold empty
+  // lines for the series before it, and draw nothing).
   Memo.Clear();
+  SeriesCounter = 0;
 }
 
 void TvrChartView::SaveToStream(TStream& s) {

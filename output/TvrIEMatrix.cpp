@@ -178,7 +178,18 @@ int TvrIEMatrix::AddObject(TvrView& view) {
       const int bw = RoundedInt(w) + 1, bh = RoundedInt(h) + 1;
       if (int64_t(bw) * bh > TBitmap::kMaxPixels) throw EInvalidGraphic("an object of " + IntToStr(bw) + " x " + IntToStr(bh) + " pixels is too large to draw");
       obj->Image = std::make_unique<TBitmap>(bw, bh, clWhite);
+      const int before = view.GetWidth(), beforeHeight = view.GetHeight();
       DrawViewOn(view, *obj->Image, RoundedInt(obj->Left), RoundedInt(obj->Top - deltaY_));
+      // An object that sizes itself while it draws (a barcode follows its
+      // symbol's length) is drawn again at its new size, so that its picture
+      // is not cut off.
+      const int dw = view.GetWidth(), dh = view.GetHeight();
+      if ((dw != before || dh != beforeHeight) && dw > 0 && dh > 0 && int64_t(dw + 1) * (dh + 1) <= TBitmap::kMaxPixels) {
+        obj->Width = dw;
+        obj->Height = dh;
+        obj->Image = std::make_unique<TBitmap>(dw + 1, dh + 1, clWhite);
+        DrawViewOn(view, *obj->Image, RoundedInt(obj->Left), RoundedInt(obj->Top - deltaY_));
+      }
     } else {
       ++ObjectsNotDrawn;
     }
