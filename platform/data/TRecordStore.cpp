@@ -8,7 +8,8 @@
 namespace vr {
 
 void TRecordStore::Reset(size_t columns) {
-  columns_.assign(columns, TColumn{});
+  columns_.clear();
+  columns_.resize(columns);
   deleted_.clear();
 }
 
@@ -67,9 +68,9 @@ void TRecordStore::Put(TColumn& c, size_t row, const Variant& v) {
   if (c.Kind == TKind::None) {
     // The first real value gives the column its kind; the rows before it
     // are all Null or Empty and get their slots now.
-    c.Kind = kind;
+    c.Kind = kind == TKind::String && v.RawString().size() > kMaxSpanLength ? TKind::Variants : kind;
     const size_t n = row + 1;
-    switch (kind) {
+    switch (c.Kind) {
       case TKind::Integer:
       case TKind::Boolean: c.Integers.assign(n, 0); break;
       case TKind::Float:
@@ -82,7 +83,7 @@ void TRecordStore::Put(TColumn& c, size_t row, const Variant& v) {
         break;
       }
     }
-  } else if (c.Kind != kind) {
+  } else if (c.Kind != kind || (kind == TKind::String && v.RawString().size() > kMaxSpanLength)) {
     ToVariants(c);
   }
   switch (c.Kind) {
@@ -92,7 +93,7 @@ void TRecordStore::Put(TColumn& c, size_t row, const Variant& v) {
     case TKind::DateTime: c.Reals[row] = v.RawFloat(); break;
     case TKind::String: {
       const AnsiString& s = v.RawString();
-      c.Texts[row] = {c.Arena.size(), s.size()};
+      c.Texts[row] = {c.Arena.size(), static_cast<uint32_t>(s.size())};
       c.Arena += s;
       break;
     }
@@ -122,9 +123,9 @@ void TRecordStore::ToVariants(TColumn& c) {
   }
   values.resize(n);
   c.Values = std::move(values);
-  c.Integers = {};
-  c.Reals = {};
-  c.Texts = {};
+  c.Integers.clear();
+  c.Reals.clear();
+  c.Texts.clear();
   c.Arena = {};
   c.Kind = TKind::Variants;
 }

@@ -12,13 +12,69 @@
 // that column into plain Variants, so nothing is ever converted.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/Variant.h"
 
 namespace vr {
+
+// A column's slots: the first kBlock of them in a vector that grows as
+// usual, the rest in blocks of kBlock that never move. A column of a million
+// values so holds what it needs, with no doubled capacity and no copy of
+// the whole column as it grows.
+template <class T>
+class TBlockArray {
+ public:
+  static constexpr size_t kBlockBits = 16;
+  static constexpr size_t kBlock = size_t{1} << kBlockBits;
+
+  TBlockArray() = default;
+  TBlockArray(TBlockArray&&) noexcept = default;
+  TBlockArray& operator=(TBlockArray&&) noexcept = default;
+  TBlockArray(const TBlockArray& other) : first_(other.first_), size_(other.size_) {
+    for (const auto& b : other.blocks_) {
+      blocks_.push_back(std::make_unique<T[]>(kBlock));
+      std::copy(b.get(), b.get() + kBlock, blocks_.back().get());
+    }
+  }
+  TBlockArray& operator=(const TBlockArray& other) {
+    if (this != &other) *this = TBlockArray(other);
+    return *this;
+  }
+
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return i < kBlock ? first_[i] : blocks_[(i >> kBlockBits) - 1][i & (kBlock - 1)]; }
+  const T& operator[](size_t i) const {
+    return i < kBlock ? first_[i] : blocks_[(i >> kBlockBits) - 1][i & (kBlock - 1)];
+  }
+  void push_back(const T& v) {
+    if (size_ < kBlock) {
+      first_.push_back(v);
+    } else {
+      if ((size_ & (kBlock - 1)) == 0) blocks_.push_back(std::make_unique<T[]>(kBlock));
+      blocks_.back()[size_ & (kBlock - 1)] = v;
+    }
+    ++size_;
+  }
+  void assign(size_t n, const T& v) {
+    clear();
+    for (size_t i = 0; i < n; ++i) push_back(v);
+  }
+  void clear() {
+    std::vector<T>().swap(first_);
+    blocks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  std::vector<T> first_;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  size_t size_ = 0;
+};
 
 class TRecordStore {
  public:
@@ -39,17 +95,22 @@ class TRecordStore {
 
  private:
   enum class TKind : uint8_t { None, Integer, Float, DateTime, Boolean, String, Variants };
+  // Where a text lies in its column's arena (12 bytes a row).
+#pragma pack(push, 4)
   struct TSpan {
     uint64_t At;
-    uint64_t Length;
+    uint32_t Length;
   };
+#pragma pack(pop)
+  // The longest text a span holds; a longer one turns its column into Variants.
+  static constexpr uint64_t kMaxSpanLength = UINT32_MAX;
   struct TColumn {
     TKind Kind = TKind::None;      // None: only Null and Empty so far
     std::vector<uint64_t> Nulls;    // bit per row: the value is Null
     std::vector<uint64_t> Empties;  // bit per row: the value is Empty
-    std::vector<int64_t> Integers;  // Integer and Boolean columns, a slot per row
-    std::vector<double> Reals;      // Float and DateTime columns, a slot per row
-    std::vector<TSpan> Texts;       // String columns, a span of Arena per row
+    TBlockArray<int64_t> Integers;  // Integer and Boolean columns, a slot per row
+    TBlockArray<double> Reals;      // Float and DateTime columns, a slot per row
+    TBlockArray<TSpan> Texts;       // String columns, a span of Arena per row
     AnsiString Arena;               // the texts of a String column, one after another
     std::vector<Variant> Values;    // Variants columns, a Variant per row
   };
