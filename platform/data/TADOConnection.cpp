@@ -14,40 +14,7 @@ namespace vr {
 struct TADOConnection::Impl {
   SQLHDBC dbc = SQL_NULL_HDBC;
   AnsiString secret;  // the password of the open connection, for scrubbing messages
-  // The SQLite driver steps through a result row by row only while it
-  // commits on its own; it would otherwise copy a whole result into memory
-  // when the query runs. Over it a transaction is begun and ended in SQL,
-  // which keeps the stepping.
-  bool sqlTransactions = false;
 };
-
-namespace {
-
-// The SQLite ODBC driver's option that fetches rows as they are asked for.
-constexpr const char* kSqliteStepKey = "StepAPI";
-
-bool NamesSqliteDriver(const AnsiString& driver) { return UpperCase(driver).find("SQLITE") != AnsiString::npos; }
-
-// Runs a statement of the connection's own (BEGIN, COMMIT, ROLLBACK); the
-// driver's diagnostics when it fails, "" when it succeeds.
-AnsiString RunOwnStatement(SQLHDBC dbc, const char* sql) {
-  SQLHSTMT st = SQL_NULL_HSTMT;
-  if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st))) {
-    AnsiString why = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
-    return why.empty() ? AnsiString("no statement") : why;
-  }
-  std::u16string w = odbc::Wide(sql);
-  const SQLRETURN rc = SQLExecDirectW(st, reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS);
-  AnsiString why;
-  if (!odbc::Succeeded(rc)) {
-    why = odbc::Diagnostics(SQL_HANDLE_STMT, st);
-    if (why.empty()) why = "failed";
-  }
-  SQLFreeHandle(SQL_HANDLE_STMT, st);
-  return why;
-}
-
-}  // namespace
 
 TADOConnection::TADOConnection(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {}
 
@@ -89,16 +56,6 @@ void TADOConnection::Open() {
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + e.Message());
   }
   std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
-  // The SQLite driver reads a result as it is fetched unless told otherwise.
-  bool sqliteStepping = false;
-  if (NamesSqliteDriver(ConnectionValue(items, "Driver"))) {
-    const AnsiString step = Trim(ConnectionValue(items, kSqliteStepKey));
-    if (step.empty()) {
-      items.push_back({kSqliteStepKey, "1"});
-      odbcString = BuildConnectionString(items);
-    }
-    sqliteStepping = step.empty() || step == "1";
-  }
   AnsiString secret;
   for (const auto& it : items)
     if (IsSecretConnectionKey(it.Key) && !it.Value.empty()) secret = it.Value;
@@ -124,16 +81,6 @@ void TADOConnection::Open() {
   }
   impl_->dbc = dbc;
   impl_->secret = secret;
-  impl_->sqlTransactions = false;
-  if (sqliteStepping) {
-    SQLWCHAR driver[256] = {0};
-    SQLSMALLINT len = 0;
-    if (odbc::Succeeded(SQLGetInfoW(dbc, SQL_DRIVER_NAME, driver, sizeof driver, &len)))
-      impl_->sqlTransactions =
-          NamesSqliteDriver(odbc::Narrow(driver, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(len, 0)) /
-                                                                       sizeof(SQLWCHAR),
-                                                                   255)));
-  }
   if (AfterConnect) AfterConnect(*this);
 }
 
@@ -142,10 +89,7 @@ void TADOConnection::Close() {
   if (BeforeDisconnect) BeforeDisconnect(*this);
   for (TCustomADODataSet* ds : std::vector<TCustomADODataSet*>(dataSets_)) ds->Close();
   // Closing never keeps what an open transaction changed.
-  if (inTransaction_) {
-    if (impl_->sqlTransactions) RunOwnStatement(impl_->dbc, "ROLLBACK");
-    else SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK);
-  }
+  if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK);
   inTransaction_ = false;
   SQLDisconnect(impl_->dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
@@ -166,12 +110,6 @@ void TADOConnection::BeginTrans() {
   Open();
   if (inTransaction_) return;
   SQLHDBC dbc = static_cast<SQLHDBC>(Handle());
-  if (impl_->sqlTransactions) {
-    const AnsiString why = RunOwnStatement(dbc, "BEGIN");
-    if (!why.empty()) throw EDatabaseError(Scrub("Cannot begin a transaction: " + why));
-    inTransaction_ = true;
-    return;
-  }
   if (!odbc::Succeeded(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
     throw EDatabaseError(Scrub("Cannot begin a transaction: " + odbc::Diagnostics(SQL_HANDLE_DBC, dbc)));
   inTransaction_ = true;
@@ -180,16 +118,10 @@ void TADOConnection::BeginTrans() {
 namespace {
 // Ends the open transaction `how` (SQL_COMMIT or SQL_ROLLBACK) and turns
 // automatic commits on again.
-void EndTransaction(const TADOConnection& conn, SQLSMALLINT how, bool& inTransaction, const char* what,
-                    bool inSql) {
+void EndTransaction(const TADOConnection& conn, SQLSMALLINT how, bool& inTransaction, const char* what) {
   if (!conn.Connected() || !inTransaction) return;
   inTransaction = false;
   SQLHDBC dbc = static_cast<SQLHDBC>(conn.Handle());
-  if (inSql) {
-    const AnsiString why = RunOwnStatement(dbc, how == SQL_COMMIT ? "COMMIT" : "ROLLBACK");
-    if (!why.empty()) throw EDatabaseError(conn.Scrub(AnsiString("Cannot ") + what + " the transaction: " + why));
-    return;
-  }
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc, how);
   AnsiString why = odbc::Succeeded(rc) ? AnsiString() : odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
   SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -197,13 +129,9 @@ void EndTransaction(const TADOConnection& conn, SQLSMALLINT how, bool& inTransac
 }
 }  // namespace
 
-void TADOConnection::CommitTrans() {
-  EndTransaction(*this, SQL_COMMIT, inTransaction_, "commit", impl_->sqlTransactions);
-}
+void TADOConnection::CommitTrans() { EndTransaction(*this, SQL_COMMIT, inTransaction_, "commit"); }
 
-void TADOConnection::RollbackTrans() {
-  EndTransaction(*this, SQL_ROLLBACK, inTransaction_, "roll back", impl_->sqlTransactions);
-}
+void TADOConnection::RollbackTrans() { EndTransaction(*this, SQL_ROLLBACK, inTransaction_, "roll back"); }
 
 long long TADOConnection::Execute(const AnsiString& sql) {
   Open();

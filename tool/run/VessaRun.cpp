@@ -639,9 +639,16 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
         what += (k == 0 ? "" : k + 1 == togetherWhat.size() ? " and " : ", ") + togetherWhat[k];
       step = "exporting to " + what;
       current = togetherNames.size() == 1 ? togetherNames[0] : AnsiString();
-      progress.Begin(U(stem) + togetherExts.substr(2) + ": exported", pages);
+      // The walk shows under the first output's name; the others are done
+      // with it.
+      progress.Begin(U(ExtractFileName(togetherNames[0])) + ": exported", pages);
       const std::vector<bool> ok = report->ExportTo(together, togetherNames);
       progress.End();
+      for (size_t k = 1; k < together.size(); ++k) {
+        progress.Begin(U(ExtractFileName(togetherNames[k])) + ": exported", pages);
+        progress.Step(pages);
+        progress.End();
+      }
       for (size_t k = 0; k < ok.size(); ++k)
         if (!ok[k]) {
           current = togetherNames[k];

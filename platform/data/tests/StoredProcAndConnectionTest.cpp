@@ -110,9 +110,9 @@ TEST(Connection, FailureNamesTheConnectionWithoutItsPassword) {
   }
 }
 
-// Over SQLite a transaction is begun and ended in SQL (so that results are
-// read as they are fetched): a rollback drops what it changed, a commit
-// keeps it, and a query inside reads its whole result.
+// A transaction over SQLite: a rollback drops what it changed, a commit
+// keeps it, closing keeps nothing of an open one, and a query inside reads
+// its whole result.
 TEST(Connection, SqliteTransactionsRollBackAndCommit) {
   auto dir = std::filesystem::temp_directory_path() / ("vessa-trans-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
