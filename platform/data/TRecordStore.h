@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/Variant.h"
@@ -95,15 +97,36 @@ class TRecordStore {
 
  private:
   enum class TKind : uint8_t { None, Integer, Float, DateTime, Boolean, String, Variants };
-  // Where a text lies in its column's arena (12 bytes a row).
-#pragma pack(push, 4)
+  // Where a text lies in its column's arena (8 bytes a row).
   struct TSpan {
-    uint64_t At;
+    uint32_t At;
     uint32_t Length;
   };
-#pragma pack(pop)
-  // The longest text a span holds; a longer one turns its column into Variants.
-  static constexpr uint64_t kMaxSpanLength = UINT32_MAX;
+  // The largest arena spans reach; a text that would not fit turns its
+  // column into Variants.
+  static constexpr uint64_t kMaxArena = UINT32_MAX;
+  // Short texts that come again (a city, a status, a customer's name) are
+  // kept once: the arena holds each such text once while a column has at
+  // most kMaxRepeated of them, and spans point at that copy.
+  static constexpr size_t kMaxRepeatedLength = 48;
+  static constexpr size_t kMaxRepeated = 8192;
+  // Short texts already in a column's arena and their spans (see
+  // kMaxRepeated); On turns false, for good, once the column has too many.
+  // The keys view the arena, so a copied column starts without them (and
+  // keeps each text it gets).
+  struct TRepeatedTexts {
+    std::unordered_map<std::string_view, TSpan> Spans;
+    bool On = true;
+    TRepeatedTexts() = default;
+    TRepeatedTexts(const TRepeatedTexts&) : On(false) {}
+    TRepeatedTexts& operator=(const TRepeatedTexts&) {
+      Spans = {};
+      On = false;
+      return *this;
+    }
+    TRepeatedTexts(TRepeatedTexts&&) = default;
+    TRepeatedTexts& operator=(TRepeatedTexts&&) = default;
+  };
   struct TColumn {
     TKind Kind = TKind::None;      // None: only Null and Empty so far
     std::vector<uint64_t> Nulls;    // bit per row: the value is Null
@@ -112,6 +135,7 @@ class TRecordStore {
     TBlockArray<double> Reals;      // Float and DateTime columns, a slot per row
     TBlockArray<TSpan> Texts;       // String columns, a span of Arena per row
     AnsiString Arena;               // the texts of a String column, one after another
+    TRepeatedTexts Repeated;        // short texts already in Arena
     std::vector<Variant> Values;    // Variants columns, a Variant per row
   };
 
@@ -121,6 +145,8 @@ class TRecordStore {
   // Room for row `row` in the column (rows are added one at a time).
   void Grow(TColumn& c, size_t row);
   void Put(TColumn& c, size_t row, const Variant& value);
+  // Puts a text into the column's arena (or finds it there) and answers its span.
+  static TSpan Place(TColumn& c, const AnsiString& text);
   // Turns the column into plain Variants.
   void ToVariants(TColumn& c);
 
