@@ -582,9 +582,10 @@ void TvrMemoView::WrapMemoLines() {
       if (AlreadyWrapped) {
         take(line);
       } else if (Flags & mfWordWrap) {
-        TStringList lines;
-        WrapLine(line, avail, lines);
-        for (int m = 0; m < lines.Count(); ++m) take(lines[m]);
+        // The wrapped lines go straight into the shared buffer.
+        const int before = wrapped.Count();
+        WrapLine(line, avail, wrapped);
+        pos += int64_t{step} * (wrapped.Count() - before);
       } else {
         take(line + kParagraphMark);
       }
@@ -756,7 +757,9 @@ void TvrMemoView::Draw(TCanvas& canvas) {
   PrintMode = false;
   EvaluatedText = Memo;
   if (EvaluatedText.Count() > 0) {
-    AlreadyWrapped = EvaluatedText.Text().find(kParagraphMark) != AnsiString::npos;
+    AlreadyWrapped = false;
+    for (int k = 0; k < EvaluatedText.Count() && !AlreadyWrapped; ++k)
+      AlreadyWrapped = EvaluatedText[k].find(kParagraphMark) != AnsiString::npos;
     if (EvaluatedText[EvaluatedText.Count() - 1] == AnsiString(1, kParagraphMark))
       EvaluatedText.Delete(EvaluatedText.Count() - 1);
     const double sx = ScaleX, sy = ScaleY;
