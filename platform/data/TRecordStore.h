@@ -112,20 +112,24 @@ class TRecordStore {
   static constexpr size_t kMaxRepeated = 8192;
   // Short texts already in a column's arena and their spans (see
   // kMaxRepeated); On turns false, for good, once the column has too many.
-  // The keys view the arena, so a copied column starts without them (and
-  // keeps each text it gets).
+  // The keys view the arena, so a column copied or moved (whose arena may
+  // then lie elsewhere) goes on without them, keeping each text it gets.
   struct TRepeatedTexts {
     std::unordered_map<std::string_view, TSpan> Spans;
     bool On = true;
     TRepeatedTexts() = default;
     TRepeatedTexts(const TRepeatedTexts&) : On(false) {}
+    TRepeatedTexts(TRepeatedTexts&&) noexcept : On(false) {}
     TRepeatedTexts& operator=(const TRepeatedTexts&) {
       Spans = {};
       On = false;
       return *this;
     }
-    TRepeatedTexts(TRepeatedTexts&&) = default;
-    TRepeatedTexts& operator=(TRepeatedTexts&&) = default;
+    TRepeatedTexts& operator=(TRepeatedTexts&&) noexcept {
+      Spans = {};
+      On = false;
+      return *this;
+    }
   };
   struct TColumn {
     TKind Kind = TKind::None;      // None: only Null and Empty so far
