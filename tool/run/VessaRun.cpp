@@ -563,6 +563,9 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
                  why.empty() ? "it was cancelled or stopped" : U(why).c_str());
     return 1;
   }
+  // The pages hold all the report shows: the rows of the run's queries are
+  // let go before the pages are saved and exported.
+  for (TADOQuery* q : opened) q->Close();
   const int pages = report->EMFPages->Count();
   if (pages == 0) {
     // PrintIfEmpty off asks for no page over empty data: that result is
