@@ -2,6 +2,8 @@
 // recorded page into a raster image (what the preview does per page).
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TTextMetrics.h"
@@ -20,6 +22,26 @@ static void BM_TextWidthMixedLine(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * line.size());
 }
 BENCHMARK(BM_TextWidthMixedLine);
+
+// Runs of a list report's columns, many of them coming again (names,
+// cities, amounts): the width of each, and its whole layout as the preview
+// and the exports ask for it. Arg: distinct runs (1 << 14 exceeds the
+// caches, so every question is measured afresh).
+static void BM_RepeatedRuns(benchmark::State& state) {
+  TFont f;
+  f.Name = "Arial";
+  f.Size = 9;
+  std::vector<AnsiString> runs;
+  for (int i = 0; i < state.range(0); ++i) runs.push_back("Customer " + IntToStr(i) + (i % 2 ? " Beijing" : " Shanghai"));
+  TTextMetrics& tm = TTextMetrics::Instance();
+  size_t k = 0;
+  for (auto _ : state) {
+    const AnsiString& run = runs[k++ % runs.size()];
+    benchmark::DoNotOptimize(tm.TextWidth(f, run));
+    benchmark::DoNotOptimize(tm.SharedLayout(f, run)->Width);
+  }
+}
+BENCHMARK(BM_RepeatedRuns)->Arg(64)->Arg(1 << 14);
 
 static TMetafile Page() {
   // A page of 40 text lines with frames, like a list report.

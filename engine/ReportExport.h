@@ -3,6 +3,8 @@
 // objects export themselves.
 #pragma once
 
+#include <vector>
+
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
@@ -21,5 +23,10 @@ class TvrProgressForm;
 // OnProgress (when assigned) gets the page number.
 bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter, AnsiString& fileName,
                          TvrProgressForm* progress = nullptr);
+// Several filters over one walk of the pages (TvrExportFilter::ExportTogether):
+// each page is read back once for all of them. Answers each filter's result.
+std::vector<bool> ExportPreparedPages(TvrReport& report, TvrEMFPages& pages,
+                                      const std::vector<TvrExportFilter*>& filters,
+                                      std::vector<AnsiString>& fileNames, TvrProgressForm* progress = nullptr);
 
 }  // namespace vr

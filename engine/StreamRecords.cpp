@@ -1,6 +1,8 @@
 // Stream records of templates and prepared pages.
 #include "engine/StreamRecords.h"
 
+#include <cstring>
+
 #include "engine/EngineState.h"
 #include "platform/graphics/TFont.h"
 #include "platform/rtl/Exceptions.h"
@@ -17,6 +19,11 @@ void WriteBool(TStream& s, bool v) { s.WriteU8(v ? 1 : 0); }
 void WriteByte(TStream& s, uint8_t v) { s.WriteU8(v); }
 void WriteWord(TStream& s, uint16_t v) { s.WriteU16(v); }
 void WriteInteger(TStream& s, int32_t v) { s.WriteI32(v); }
+
+void TRecordFields::Flush() {
+  if (n_ > 0) s_.WriteBuffer(buf_, n_);
+  n_ = 0;
+}
 
 namespace {
 
@@ -51,11 +58,25 @@ AnsiString ReadString(TStream& s) {
 }
 
 void WriteString(TStream& s, const AnsiString& text, int padWidth) {
-  WriteCounted(s, text);
   if (padWidth <= 0) {
+    // Length, text and trailer of a short string in one write: records
+    // hold many small strings.
+    constexpr size_t kShortText = 61;
+    const size_t n = FitLength(text, kMaxRecordText);
+    if (n <= kShortText) {
+      char record[kShortText + 3];
+      record[0] = static_cast<char>(n & 0xFF);
+      record[1] = static_cast<char>(n >> 8);
+      if (n > 0) std::memcpy(record + 2, text.data(), n);
+      record[n + 2] = static_cast<char>(kStringTrailerEnd);
+      s.WriteBuffer(record, n + 3);
+      return;
+    }
+    WriteCounted(s, text);
     s.WriteU8(kStringTrailerEnd);
     return;
   }
+  WriteCounted(s, text);
   s.WriteU8(kStringTrailerPadded);
   AnsiString copy = text.substr(0, FitLength(text, kMaxRecordText));
   size_t len = copy.size();

@@ -46,6 +46,41 @@ void WriteByte(TStream& s, uint8_t v);
 void WriteWord(TStream& s, uint16_t v);
 void WriteInteger(TStream& s, int32_t v);
 
+// The fixed-size fields of a record (bytes, words and integers, little
+// endian as the Write functions above write them), gathered and handed to
+// the stream a few at a time: a record has dozens of them. Flush before the
+// next field that goes to the stream directly.
+class TRecordFields {
+ public:
+  explicit TRecordFields(TStream& s) : s_(s) {}
+  TRecordFields(const TRecordFields&) = delete;
+  TRecordFields& operator=(const TRecordFields&) = delete;
+  void Byte(uint8_t v) {
+    Room(1);
+    buf_[n_++] = static_cast<char>(v);
+  }
+  void Bool(bool v) { Byte(v ? 1 : 0); }
+  void Word(uint16_t v) {
+    Room(2);
+    buf_[n_++] = static_cast<char>(v & 0xFF);
+    buf_[n_++] = static_cast<char>(v >> 8);
+  }
+  void Integer(int32_t v) {
+    Room(4);
+    const auto u = static_cast<uint32_t>(v);
+    for (int k = 0; k < 4; ++k) buf_[n_++] = static_cast<char>((u >> (8 * k)) & 0xFF);
+  }
+  void Flush();
+
+ private:
+  void Room(size_t k) {
+    if (n_ + k > sizeof buf_) Flush();
+  }
+  TStream& s_;
+  char buf_[128];
+  size_t n_ = 0;
+};
+
 // String record. A text longer than 65535 bytes is cut to the longest prefix
 // that fits without splitting a double-byte character, so that the length
 // field and the bytes written always agree.

@@ -74,7 +74,10 @@ void TvrDataDictionary::Clear() {
   DataSourceAliases.Clear();
 }
 
-void TvrDataDictionary::ClearCache() { cache_.clear(); }
+void TvrDataDictionary::ClearCache() {
+  cache_.clear();
+  spelled_.clear();
+}
 
 void TvrDataDictionary::LoadFromStream(TStream& s) {
   Clear();
@@ -302,9 +305,11 @@ bool TvrDataDictionary::Resolve(const AnsiString& path, CacheEntry& out) const {
 }
 
 const TvrDataDictionary::CacheEntry* TvrDataDictionary::Cached(const AnsiString& name) const {
+  if (auto hit = spelled_.find(name); hit != spelled_.end()) return &hit->second;
   auto it = std::lower_bound(cache_.begin(), cache_.end(), name,
                              [](const auto& e, const AnsiString& n) { return CompareText(e.first, n) < 0; });
-  return (it != cache_.end() && SameText(it->first, name)) ? &it->second : nullptr;
+  if (it == cache_.end() || !SameText(it->first, name)) return nullptr;
+  return &spelled_.emplace(name, it->second).first->second;
 }
 
 bool TvrDataDictionary::IsVariable(const AnsiString& name) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/TvrVariables.h"
@@ -90,6 +91,9 @@ class TvrDataDictionary {
   const CacheEntry* Cached(const AnsiString& name) const;
   void LoadOldForm(TStream& s);
   std::vector<std::pair<AnsiString, CacheEntry>> cache_;  // sorted by name, ASCII case ignored
+  // The entries of cache_ found so far, by the very spelling asked for: a
+  // build asks for the same few names once per record.
+  mutable std::unordered_map<AnsiString, CacheEntry> spelled_;
 };
 
 }  // namespace vr

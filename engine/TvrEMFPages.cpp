@@ -38,6 +38,10 @@ class StreamVersionGuard {
   uint8_t saved_;
 };
 
+// What a held page takes from the budget: the memory its stream holds,
+// room kept for growing included.
+int64_t HeldBytesOf(TMemoryStream& stream) { return static_cast<int64_t>(stream.Bytes().capacity()); }
+
 // Reads one object of a page stream; null at the end of the stream.
 std::unique_ptr<TvrView> ReadObject(TStream& s) {
   if (s.Remaining() <= 0) return nullptr;
@@ -188,7 +192,7 @@ TMemoryStream& TvrEMFPages::PageStream(int index) {
     readBack_ = &page;
   } else if (!held_.empty() && held_.back() != &page) {
     // Counted again at its present size: a page may grow after it is held.
-    const int64_t size = page.Stream->Size();
+    const int64_t size = HeldBytesOf(*page.Stream);
     heldBytes_ += size - page.HeldSize;
     page.HeldSize = size;
     KeepWithinBudget(&page);
@@ -208,7 +212,7 @@ void TvrEMFPages::Hold(TvrEMFPage& page) {
     if (last.Stream) {
       std::string& bytes = last.Stream->Bytes();
       if (bytes.capacity() - bytes.size() > bytes.size() / 8) bytes.shrink_to_fit();
-      const int64_t size = last.Stream->Size();
+      const int64_t size = HeldBytesOf(*last.Stream);
       heldBytes_ += size - last.HeldSize;
       last.HeldSize = size;
       room = bytes.size() + bytes.size() / 16;
@@ -216,7 +220,7 @@ void TvrEMFPages::Hold(TvrEMFPage& page) {
   }
   if (page.Stream && page.Stream->Size() <= 1 && room > page.Stream->Bytes().capacity())
     page.Stream->Bytes().reserve(room);
-  page.HeldSize = page.Stream->Size();
+  page.HeldSize = HeldBytesOf(*page.Stream);
   heldBytes_ += page.HeldSize;
   held_.push_back(&page);
   KeepWithinBudget(&page);

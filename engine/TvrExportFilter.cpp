@@ -19,26 +19,84 @@ TvrExportFilter::~TvrExportFilter() { ClearLines(); }
 
 void TvrExportFilter::ClearLines() { Lines.clear(); }
 
-bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrProgressForm* progress) {
-  FileName = fileName;
-  bool bContinue = true;
-  if (OnBeforeExport) OnBeforeExport(FileName, bContinue);
-  if (!bContinue) return false;
-  if (ShowOptionsDialog() != 1) return false;
+namespace {
 
-  // The export is written beside its file and replaces it only when it has
-  // succeeded; until then the old file stays whole. Raises EFOpenError when
-  // the file cannot be created: no hook after this runs.
-  TFileReplacement file(FileName);
-  Stream = &file.Stream();
+// The filter the objects see while several exports share one walk: every
+// call goes on to each filter, with the page's bounds the source set.
+class TvrExportFanOut : public TvrExportFilter {
+ public:
+  explicit TvrExportFanOut(std::vector<TvrExportFilter*> to) : to_(std::move(to)) {}
+  void ExportObject(int left, int top, TvrView* view) override {
+    for (TvrExportFilter* f : to_) {
+      f->PageBounds = PageBounds;
+      f->ExportObject(left, top, view);
+    }
+  }
+  void ExportTextLine(const TRect& rect, int left, int top, const AnsiString& text, int style,
+                      TvrView* view) override {
+    for (TvrExportFilter* f : to_) {
+      f->PageBounds = PageBounds;
+      f->ExportTextLine(rect, left, top, text, style, view);
+    }
+  }
+  void SyncPageBounds() {
+    for (TvrExportFilter* f : to_) f->PageBounds = PageBounds;
+  }
+
+ private:
+  std::vector<TvrExportFilter*> to_;
+};
+
+}  // namespace
+
+bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrProgressForm* progress) {
+  std::vector<AnsiString> names{fileName};
+  const bool ok = ExportTogether({this}, names, source, progress)[0];
+  fileName = names[0];
+  return ok;
+}
+
+std::vector<bool> TvrExportFilter::ExportTogether(const std::vector<TvrExportFilter*>& filters,
+                                                  std::vector<AnsiString>& fileNames, TvrExportSource& source,
+                                                  TvrProgressForm* progress) {
+  fileNames.resize(filters.size());
+  std::vector<bool> results(filters.size(), false);
+  // The filters that go on past their own first steps, and their files.
+  std::vector<TvrExportFilter*> running;
+  std::vector<size_t> slots;
+  std::vector<std::unique_ptr<TFileReplacement>> files;
   struct TStreamReset {
-    TStream*& s;
-    ~TStreamReset() { s = nullptr; }
-  } reset{Stream};
+    std::vector<TvrExportFilter*>& filters;
+    ~TStreamReset() {
+      for (TvrExportFilter* f : filters) f->Stream = nullptr;
+    }
+  } reset{running};
+  for (size_t k = 0; k < filters.size(); ++k) {
+    TvrExportFilter& f = *filters[k];
+    f.FileName = fileNames[k];
+    bool bContinue = true;
+    if (f.OnBeforeExport) f.OnBeforeExport(f.FileName, bContinue);
+    if (!bContinue) continue;
+    if (f.ShowOptionsDialog() != 1) continue;
+    // The export is written beside its file and replaces it only when it has
+    // succeeded; until then the old file stays whole. Raises EFOpenError when
+    // the file cannot be created: no hook after this runs.
+    files.push_back(std::make_unique<TFileReplacement>(f.FileName));
+    f.Stream = &files.back()->Stream();
+    running.push_back(&f);
+    slots.push_back(k);
+  }
+  if (running.empty()) return results;
 
   int pageCount = source.BeginExportRun();
-  ExportSucess = true;
-  BeginExport();
+  for (TvrExportFilter* f : running) {
+    f->ExportSucess = true;
+    f->BeginExport();
+  }
+  // One filter sees the objects itself; several share a fan-out.
+  std::unique_ptr<TvrExportFanOut> fanOut;
+  if (running.size() > 1) fanOut = std::make_unique<TvrExportFanOut>(running);
+  TvrExportFilter& target = fanOut ? static_cast<TvrExportFilter&>(*fanOut) : *running[0];
   // The progress window's cancel terminates the report: the export stops
   // at the next page and reports no success.
   TvrReport* report = source.Report();
@@ -49,8 +107,9 @@ bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrP
         cancelled = true;
         break;
       }
-      BeginPage();
-      source.ExportPage(i, *this);
+      for (TvrExportFilter* f : running) f->BeginPage();
+      source.ExportPage(i, target);
+      if (fanOut) fanOut->SyncPageBounds();
       source.PageDone(i);
       if (progress) {
         // While exporting the total is known: "page n of total".
@@ -58,7 +117,7 @@ bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrP
                              LoadLocaleStr(kExportProgressOfText) + " " + IntToStr(pageCount));
         progress->ProcessMessages();
       }
-      EndPage();
+      for (TvrExportFilter* f : running) f->EndPage();
     }
   };
   if (progress && source.ShowProgress()) {
@@ -78,20 +137,27 @@ bool TvrExportFilter::Export(AnsiString& fileName, TvrExportSource& source, TvrP
   } else {
     pages();
   }
-  EndExport();
-  if (cancelled) ExportSucess = false;
-  Stream = nullptr;
-  // In place before the filter's success is reported; a filter that reported
-  // a failure leaves no partial file and the old one as it was.
-  if (ExportSucess)
-    file.Commit();
-  else
-    file.Discard();
-  // The after-export step may deliver the result under another name (an
-  // archive of the files written): the caller gets the name it ends with.
-  if (OnAfterExport) OnAfterExport(FileName);
-  fileName = FileName;
-  return ExportSucess;
+  for (TvrExportFilter* f : running) f->EndExport();
+  for (size_t n = 0; n < running.size(); ++n) {
+    TvrExportFilter& f = *running[n];
+    if (cancelled) f.ExportSucess = false;
+    f.Stream = nullptr;
+    // In place before the filter's success is reported; a filter that reported
+    // a failure leaves no partial file and the old one as it was.
+    if (f.ExportSucess)
+      files[n]->Commit();
+    else
+      files[n]->Discard();
+  }
+  for (size_t n = 0; n < running.size(); ++n) {
+    TvrExportFilter& f = *running[n];
+    // The after-export step may deliver the result under another name (an
+    // archive of the files written): the caller gets the name it ends with.
+    if (f.OnAfterExport) f.OnAfterExport(f.FileName);
+    fileNames[slots[n]] = f.FileName;
+    results[slots[n]] = f.ExportSucess;
+  }
+  return results;
 }
 
 }  // namespace vr

@@ -95,6 +95,19 @@ class TvrExportFilter : public TComponent {
   // that sets it false reports its failure. The progress form, when given
   // and the source shows progress, runs the page loop.
   bool Export(AnsiString& fileName, TvrExportSource& source, TvrProgressForm* progress = nullptr);
+
+  // Several exports over one walk of the pages: every page is read once and
+  // each of its objects hands its data and text lines to every filter in
+  // turn, so a filter gets the very calls, in the very order, of an Export
+  // of its own. Each filter keeps its own steps (OnBeforeExport, options,
+  // file, success, OnAfterExport); one that is refused or cancelled drops
+  // out and the others go on. `fileNames` pairs with `filters` and gets the
+  // names used; the answer holds each filter's result. An error raised by
+  // a filter while the pages are walked ends them all and leaves none of
+  // their files.
+  static std::vector<bool> ExportTogether(const std::vector<TvrExportFilter*>& filters,
+                                          std::vector<AnsiString>& fileNames, TvrExportSource& source,
+                                          TvrProgressForm* progress = nullptr);
 };
 
 // An empty compression hook: data passes unchanged.

@@ -278,41 +278,47 @@ void TvrMemoView::FillPopupMenu(TvrPopupMenu& menu) {
 void TvrMemoView::SaveToStream(TStream& s) {
   TvrStretcheable::SaveToStream(s);
   WriteString(s, Font.Name);
-  WriteInteger(s, Font.Size);
-  WriteWord(s, static_cast<uint16_t>(FontStyleToInt(Font.Style)));
-  WriteInteger(s, Font.Color);
-  WriteInteger(s, Alignment);
-  WriteWord(s, Font.Charset);
+  TRecordFields f(s);
+  f.Integer(Font.Size);
+  f.Word(static_cast<uint16_t>(FontStyleToInt(Font.Style)));
+  f.Integer(Font.Color);
+  f.Integer(Alignment);
+  f.Word(Font.Charset);
   if (!PreparedMode) {
-    WriteWord(s, Highlight.FontStyle);
-    WriteInteger(s, Highlight.FontColor);
-    WriteInteger(s, Highlight.FillColor);
+    f.Word(Highlight.FontStyle);
+    f.Integer(Highlight.FontColor);
+    f.Integer(Highlight.FillColor);
+    f.Flush();
     WriteString(s, HighlightStr);
   }
-  WriteInteger(s, LineSpacing);
-  WriteInteger(s, CharSpacing);
+  f.Integer(LineSpacing);
+  f.Integer(CharSpacing);
   const TOstraReportLink& l = ReportLink;
   const int linkPad = l.Enabled ? kLinkTextPad : 0;
-  WriteByte(s, l.Enabled);
-  WriteWord(s, l.Kind);
+  f.Byte(l.Enabled);
+  f.Word(l.Kind);
+  f.Flush();
   WriteString(s, l.Condition, linkPad);
   WriteString(s, l.Target, linkPad);
   WriteString(s, l.Argument, linkPad);
   const int params = std::min<int>(static_cast<int>(l.Params.size()), kMaxLinkParams);
-  WriteInteger(s, params);
+  f.Integer(params);
+  f.Flush();
   for (int i = 0; i < params; ++i) {
     WriteString(s, l.Params[static_cast<size_t>(i)][0], kLinkTextPad);
     WriteString(s, l.Params[static_cast<size_t>(i)][1], kLinkTextPad);
   }
-  WriteBool(s, MergeRepValues);
   const int submitPad = SubmitInfo.Enabled ? kLinkTextPad : 0;
-  WriteByte(s, SubmitInfo.Enabled);
+  f.Bool(MergeRepValues);
+  f.Byte(SubmitInfo.Enabled);
+  f.Flush();
   WriteString(s, SubmitInfo.ValueKey, submitPad);
   WriteString(s, SubmitInfo.ValueName, submitPad);
   const TOnlineWriteInfo& w = OnlineWrite;
-  WriteByte(s, w.Enabled);
-  WriteWord(s, w.DataType);
-  WriteWord(s, w.Bound);
+  f.Byte(w.Enabled);
+  f.Word(w.DataType);
+  f.Word(w.Bound);
+  f.Flush();
   WriteString(s, w.DataSource);
   WriteString(s, w.DisplayField);
   WriteString(s, w.ValueField);
@@ -582,9 +588,10 @@ void TvrMemoView::WrapMemoLines() {
       if (AlreadyWrapped) {
         take(line);
       } else if (Flags & mfWordWrap) {
-        TStringList lines;
-        WrapLine(line, avail, lines);
-        for (int m = 0; m < lines.Count(); ++m) take(lines[m]);
+        // The wrapped lines go straight into the shared buffer.
+        const int before = wrapped.Count();
+        WrapLine(line, avail, wrapped);
+        pos += int64_t{step} * (wrapped.Count() - before);
       } else {
         take(line + kParagraphMark);
       }
@@ -756,7 +763,9 @@ void TvrMemoView::Draw(TCanvas& canvas) {
   PrintMode = false;
   EvaluatedText = Memo;
   if (EvaluatedText.Count() > 0) {
-    AlreadyWrapped = EvaluatedText.Text().find(kParagraphMark) != AnsiString::npos;
+    AlreadyWrapped = false;
+    for (int k = 0; k < EvaluatedText.Count() && !AlreadyWrapped; ++k)
+      AlreadyWrapped = EvaluatedText[k].find(kParagraphMark) != AnsiString::npos;
     if (EvaluatedText[EvaluatedText.Count() - 1] == AnsiString(1, kParagraphMark))
       EvaluatedText.Delete(EvaluatedText.Count() - 1);
     const double sx = ScaleX, sy = ScaleY;

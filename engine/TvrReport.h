@@ -290,6 +290,10 @@ class TvrReport : public TComponent {
   // False when the filter refused or reported a failure; then no partial
   // file is left. File errors pass to the caller.
   bool ExportTo(TvrExportFilter& filter, AnsiString& fileName);
+  // Several filters at once: the pages are read back once, and each filter
+  // writes what its own ExportTo would (fileNames pairs with filters).
+  // Answers each filter's result.
+  std::vector<bool> ExportTo(const std::vector<TvrExportFilter*>& filters, std::vector<AnsiString>& fileNames);
 
   // Selects the printer of that name unless PrintToDefault is set; the name
   // is remembered in PrinterName in any case.

@@ -356,6 +356,15 @@ bool TvrReport::ExportTo(TvrExportFilter& filter, AnsiString& fileName) {
   return ExportPreparedPages(*this, *EMFPages, filter, fileName, window);
 }
 
+std::vector<bool> TvrReport::ExportTo(const std::vector<TvrExportFilter*>& filters, std::vector<AnsiString>& fileNames) {
+  auto& st = Engine();
+  st.DocMode = dmPrinting;
+  TBorrowedPages borrowed(*this);
+  st.CurReport = st.MasterReport = this;
+  TvrProgressForm* window = ShowProgress ? &EngineGlobals().BuildProgressForm() : nullptr;
+  return ExportPreparedPages(*this, *EMFPages, filters, fileNames, window);
+}
+
 // ---- the printer -----------------------------------------------------------------
 
 void TvrReport::SetPrinterTo(const AnsiString& name) {

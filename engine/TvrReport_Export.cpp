@@ -62,8 +62,9 @@ class PagesSource : public TvrExportSource {
 
 }  // namespace
 
-bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter, AnsiString& fileName,
-                         TvrProgressForm* progress) {
+std::vector<bool> ExportPreparedPages(TvrReport& report, TvrEMFPages& pages,
+                                      const std::vector<TvrExportFilter*>& filters,
+                                      std::vector<AnsiString>& fileNames, TvrProgressForm* progress) {
   auto& st = Engine();
   TvrExportFilter* savedFilter = report.CurrentFilter;
   uint8_t savedMode = st.DocMode;
@@ -78,13 +79,20 @@ bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter&
   }};
   st.DocMode = dmPrinting;
   st.CurReport = &report;
-  report.CurrentFilter = &filter;
+  report.CurrentFilter = filters.size() == 1 ? filters[0] : nullptr;
   // A cancel of an earlier build or print does not stop this export.
   report.Terminated = false;
   PagesSource source(report, pages);
-  // The filter writes beside the file and replaces it only on success, so a
+  // Each filter writes beside its file and replaces it only on success, so a
   // failed or cancelled export leaves nothing of its own behind.
-  bool ok = filter.Export(fileName, source, progress);
+  return TvrExportFilter::ExportTogether(filters, fileNames, source, progress);
+}
+
+bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter, AnsiString& fileName,
+                         TvrProgressForm* progress) {
+  std::vector<AnsiString> names{fileName};
+  const bool ok = ExportPreparedPages(report, pages, {&filter}, names, progress)[0];
+  fileName = names[0];
   return ok;
 }
 

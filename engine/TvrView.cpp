@@ -332,41 +332,44 @@ void TvrView::Assign(TvrView& source) {
 void TvrView::SaveToStream(TStream& s) {
   WriteString(s, Name);
   RecordFormat = kViewRecordFormat;
-  WriteByte(s, RecordFormat);
-  WriteByte(s, RecordSubFormat);
-  WriteInteger(s, GetLeft());
-  WriteInteger(s, GetTop());
-  WriteInteger(s, GetWidth());
-  WriteInteger(s, GetHeight());
-  WriteWord(s, Flags);
-  WriteWord(s, FrameTyp);
-  WriteInteger(s, EncodeFrameWidth(FrameWidth));
-  WriteInteger(s, FrameColor);
-  WriteWord(s, FrameStyle);
-  WriteInteger(s, FillColor);
-  if (!PreparedMode) {
-    WriteInteger(s, FormatCode);
-    WriteString(s, FormatText);
-  }
+  TRecordFields f(s);
+  f.Byte(RecordFormat);
+  f.Byte(RecordSubFormat);
+  f.Integer(GetLeft());
+  f.Integer(GetTop());
+  f.Integer(GetWidth());
+  f.Integer(GetHeight());
+  f.Word(Flags);
+  f.Word(FrameTyp);
+  f.Integer(EncodeFrameWidth(FrameWidth));
+  f.Integer(FrameColor);
+  f.Word(FrameStyle);
+  f.Integer(FillColor);
+  if (!PreparedMode) f.Integer(FormatCode);
+  f.Flush();
+  if (!PreparedMode) WriteString(s, FormatText);
   WriteMemo(s, PreparedMode ? EvaluatedText : Memo);
   if (!PreparedMode) {
     WriteMemo(s, Script);
-    WriteWord(s, IsVisible() ? 0xFFFF : 0);
+    f.Word(IsVisible() ? 0xFFFF : 0);
   }
-  WriteWord(s, Restrictions);
+  f.Word(Restrictions);
+  f.Flush();
   WriteString(s, Tag);
-  WriteInteger(s, GapX);
-  WriteInteger(s, GapY);
-  WriteByte(s, BandAlign);
-  WriteInteger(s, ObjectID);
-  WriteInteger(s, Reserved);
-  WriteInteger(s, DataRowIndex);
+  f.Integer(GapX);
+  f.Integer(GapY);
+  f.Byte(BandAlign);
+  f.Integer(ObjectID);
+  f.Integer(Reserved);
+  f.Integer(DataRowIndex);
+  f.Flush();
   WriteString(s, ControlSubReport);
   WriteString(s, AlignXView);
-  WriteBool(s, PrintVisible);
-  WriteBool(s, NameEditable);
-  WriteBool(s, OwnedByObject);
-  if (Engine().StreamVersion >= kVersionFrameAngle) WriteWord(s, FrameAngStyle);
+  f.Bool(PrintVisible);
+  f.Bool(NameEditable);
+  f.Bool(OwnedByObject);
+  if (Engine().StreamVersion >= kVersionFrameAngle) f.Word(FrameAngStyle);
+  f.Flush();
 }
 
 void TvrView::LoadFromStream(TStream& s) {

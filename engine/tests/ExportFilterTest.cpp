@@ -68,6 +68,31 @@ class ExportFilter : public ::testing::Test {
 
 }  // namespace
 
+// Several filters over one walk: each gets the hooks of an export of its
+// own; one refused drops out before its file is made, one that reports a
+// failure leaves no file, and the others are written.
+TEST_F(ExportFilter, FiltersSharingAWalkEachGetTheirOwnExport) {
+  TLogFilter a, refused, failing, b;
+  refused.OptionsResult = 2;
+  failing.FailInEnd = true;
+  TPages pages(2);
+  std::vector<AnsiString> names{PathOf("a.txt"), PathOf("refused.txt"), PathOf("failing.txt"), PathOf("b.txt")};
+  const std::vector<bool> ok = TvrExportFilter::ExportTogether({&a, &refused, &failing, &b}, names, pages);
+  EXPECT_EQ(ok, (std::vector<bool>{true, false, false, true}));
+  for (TLogFilter* f : {&a, &failing, &b}) {
+    EXPECT_EQ(f->Log, "OB[o][o]E");
+    EXPECT_EQ(f->Stream, nullptr);
+  }
+  EXPECT_EQ(refused.Log, "O");
+  EXPECT_EQ(fs::file_size(std::string(names[0])), 2u);
+  EXPECT_EQ(fs::file_size(std::string(names[3])), 2u);
+  EXPECT_FALSE(fs::exists(std::string(names[1])));
+  EXPECT_FALSE(fs::exists(std::string(names[2])));
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u);  // no temporary file is left beside them
+}
+
 TEST_F(ExportFilter, HooksRunInOrderOncePerPage) {
   TLogFilter f;
   TPages pages(2);

@@ -18,6 +18,12 @@ constexpr size_t kTextChunkChars = 4096;
 constexpr size_t kBytesChunk = 16384;
 // Characters of an output text parameter that names no size.
 constexpr int kDefaultOutputChars = 4000;
+// Rows a block fetch asks for at once.
+constexpr SQLULEN kRowBlock = 256;
+// Characters a bound text value holds; a longer value is read whole with
+// SQLGetData, so a result with texts is read in blocks only where the driver
+// allows that inside a block.
+constexpr SQLLEN kBoundTextChars = 255;
 
 
 TDateTime FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts) {
@@ -84,7 +90,7 @@ struct Statement::ParamBuffer {
   SQLLEN ind = 0;
 };
 
-Statement::Statement(SQLHDBC dbc) {
+Statement::Statement(SQLHDBC dbc) : dbc_(dbc) {
   if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
     throw EDatabaseError("Cannot create a statement: " + Diagnostics(SQL_HANDLE_DBC, dbc));
 }
@@ -331,88 +337,231 @@ void Statement::FetchRows(std::vector<TFieldDef>& defs, int maxRows, bool enable
     sqlTypes.push_back(type);
   }
 
+  if (!FetchInBlocks(defs, maxRows, add)) FetchOneByOne(defs, maxRows, add);
+}
+
+namespace {
+
+// The Variant of a fixed-size value as the driver wrote it in its C type
+// (the one BoundType gives); a date that is no date reads as 0.
+Variant FixedValue(TFieldType t, const void* p) {
+  if (IsIntegerFieldType(t)) return Variant(*static_cast<const long long*>(p));
+  if (IsFloatFieldType(t)) return Variant(*static_cast<const double*>(p));
+  if (t == ftBoolean) return Variant(*static_cast<const unsigned char*>(p) != 0);
+  TDateTime dt = 0;
+  if (t == ftDate) {
+    const auto& v = *static_cast<const SQL_DATE_STRUCT*>(p);
+    TryEncodeDate(v.year, v.month, v.day, dt);
+    return Variant::FromDateTime(dt);
+  }
+  if (t == ftTime) {
+    const auto& v = *static_cast<const SQL_TIME_STRUCT*>(p);
+    TryEncodeTime(v.hour, v.minute, v.second, 0, dt);
+    return Variant::FromDateTime(dt);
+  }
+  return Variant::FromDateTime(FromTimestamp(*static_cast<const SQL_TIMESTAMP_STRUCT*>(p)));
+}
+
+// The C type and the size of a fixed-size field's value; false for texts and
+// bytes.
+bool BoundType(TFieldType t, SQLSMALLINT& cType, SQLLEN& width) {
+  if (IsIntegerFieldType(t)) {
+    cType = SQL_C_SBIGINT;
+    width = sizeof(long long);
+  } else if (IsFloatFieldType(t)) {
+    cType = SQL_C_DOUBLE;
+    width = sizeof(double);
+  } else if (t == ftBoolean) {
+    cType = SQL_C_BIT;
+    width = 1;
+  } else if (t == ftDate) {
+    cType = SQL_C_TYPE_DATE;
+    width = sizeof(SQL_DATE_STRUCT);
+  } else if (t == ftTime) {
+    cType = SQL_C_TYPE_TIME;
+    width = sizeof(SQL_TIME_STRUCT);
+  } else if (IsDateTimeFieldType(t)) {
+    cType = SQL_C_TYPE_TIMESTAMP;
+    width = sizeof(SQL_TIMESTAMP_STRUCT);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Statement::ReadColumn(SQLUSMALLINT c, const TFieldDef& d, Variant& out, std::vector<char16_t>& wbuf,
+                           std::string& bbuf) {
+  SQLLEN ind = 0;
+  const TFieldType t = d.DataType;
+  // The message is made only when a read fails.
+  auto check = [&](SQLRETURN rc) {
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) Check(rc, "Cannot read column " + d.Name);
+  };
+  SQLSMALLINT cType = 0;
+  SQLLEN width = 0;
+  if (BoundType(t, cType, width)) {
+    alignas(8) unsigned char v[sizeof(SQL_TIMESTAMP_STRUCT) + 8] = {};
+    check(SQLGetData(stmt_, c, cType, v, width, &ind));
+    out = ind == SQL_NULL_DATA ? Variant::Null() : FixedValue(t, v);
+  } else if (IsBinaryFieldType(t)) {
+    std::string value;
+    bool isNull = false;
+    for (;;) {
+      SQLRETURN rc = SQLGetData(stmt_, c, SQL_C_BINARY, bbuf.data(), static_cast<SQLLEN>(bbuf.size()), &ind);
+      if (rc == SQL_NO_DATA) break;
+      check(rc);
+      if (ind == SQL_NULL_DATA) {
+        isNull = true;
+        break;
+      }
+      size_t got = (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) > bbuf.size()) ? bbuf.size()
+                                                                                   : static_cast<size_t>(ind);
+      value.append(bbuf.data(), got);
+      if (rc == SQL_SUCCESS) break;
+    }
+    out = isNull ? Variant::Null() : Variant(AnsiString(value));
+  } else {
+    std::u16string value;
+    bool isNull = false;
+    for (;;) {
+      SQLRETURN rc =
+          SQLGetData(stmt_, c, SQL_C_WCHAR, wbuf.data(), static_cast<SQLLEN>(wbuf.size() * sizeof(char16_t)), &ind);
+      if (rc == SQL_NO_DATA) break;
+      check(rc);
+      if (ind == SQL_NULL_DATA) {
+        isNull = true;
+        break;
+      }
+      size_t room = wbuf.size() - 1;
+      size_t got = (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) / sizeof(char16_t) > room)
+                       ? room
+                       : static_cast<size_t>(ind) / sizeof(char16_t);
+      value.append(wbuf.data(), got);
+      if (rc == SQL_SUCCESS) break;
+    }
+    out = isNull ? Variant::Null() : Variant(Utf16ToCp936Lossy(value));
+  }
+}
+
+void Statement::FetchOneByOne(const std::vector<TFieldDef>& defs, int maxRows,
+                              const std::function<void(std::vector<Variant>& row)>& add) {
   std::vector<char16_t> wbuf(kTextChunkChars + 1);
   std::string bbuf(kBytesChunk, '\0');
   std::vector<Variant> row(defs.size());
+  const auto cols = static_cast<SQLUSMALLINT>(defs.size());
   for (int fetched = 0;; ++fetched) {
     if (maxRows > 0 && fetched >= maxRows) break;
     SQLRETURN rc = SQLFetch(stmt_);
     if (rc == SQL_NO_DATA) break;
     Check(rc, "Cannot fetch a row");
     row.resize(defs.size());
-    for (SQLUSMALLINT c = 1; c <= cols; ++c) {
-      const TFieldDef& d = defs[c - 1];
-      SQLLEN ind = 0;
-      Variant& out = row[c - 1];
-      TFieldType t = d.DataType;
-      if (IsIntegerFieldType(t)) {
-        long long v = 0;
-        Check(SQLGetData(stmt_, c, SQL_C_SBIGINT, &v, 0, &ind), "Cannot read column " + d.Name);
-        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant(v);
-      } else if (IsFloatFieldType(t)) {
-        double v = 0;
-        Check(SQLGetData(stmt_, c, SQL_C_DOUBLE, &v, 0, &ind), "Cannot read column " + d.Name);
-        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant(v);
-      } else if (t == ftBoolean) {
-        unsigned char v = 0;
-        Check(SQLGetData(stmt_, c, SQL_C_BIT, &v, 0, &ind), "Cannot read column " + d.Name);
-        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant(v != 0);
-      } else if (t == ftDate) {
-        SQL_DATE_STRUCT v{};
-        Check(SQLGetData(stmt_, c, SQL_C_TYPE_DATE, &v, sizeof v, &ind), "Cannot read column " + d.Name);
-        TDateTime dt = 0;
-        TryEncodeDate(v.year, v.month, v.day, dt);
-        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant::FromDateTime(dt);
-      } else if (t == ftTime) {
-        SQL_TIME_STRUCT v{};
-        Check(SQLGetData(stmt_, c, SQL_C_TYPE_TIME, &v, sizeof v, &ind), "Cannot read column " + d.Name);
-        TDateTime dt = 0;
-        TryEncodeTime(v.hour, v.minute, v.second, 0, dt);
-        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant::FromDateTime(dt);
-      } else if (IsDateTimeFieldType(t)) {
-        SQL_TIMESTAMP_STRUCT v{};
-        Check(SQLGetData(stmt_, c, SQL_C_TYPE_TIMESTAMP, &v, sizeof v, &ind), "Cannot read column " + d.Name);
-        out = ind == SQL_NULL_DATA ? Variant::Null() : Variant::FromDateTime(FromTimestamp(v));
-      } else if (IsBinaryFieldType(t)) {
-        std::string value;
-        bool isNull = false;
-        for (;;) {
-          rc = SQLGetData(stmt_, c, SQL_C_BINARY, bbuf.data(), static_cast<SQLLEN>(bbuf.size()), &ind);
-          if (rc == SQL_NO_DATA) break;
-          Check(rc, "Cannot read column " + d.Name);
-          if (ind == SQL_NULL_DATA) {
-            isNull = true;
-            break;
-          }
-          size_t got = (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) > bbuf.size()) ? bbuf.size()
-                                                                                       : static_cast<size_t>(ind);
-          value.append(bbuf.data(), got);
-          if (rc == SQL_SUCCESS) break;
-        }
-        out = isNull ? Variant::Null() : Variant(AnsiString(value));
-      } else {
-        std::u16string value;
-        bool isNull = false;
-        for (;;) {
-          rc = SQLGetData(stmt_, c, SQL_C_WCHAR, wbuf.data(), static_cast<SQLLEN>(wbuf.size() * sizeof(char16_t)), &ind);
-          if (rc == SQL_NO_DATA) break;
-          Check(rc, "Cannot read column " + d.Name);
-          if (ind == SQL_NULL_DATA) {
-            isNull = true;
-            break;
-          }
-          size_t room = wbuf.size() - 1;
-          size_t got = (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) / sizeof(char16_t) > room)
-                           ? room
-                           : static_cast<size_t>(ind) / sizeof(char16_t);
-          value.append(wbuf.data(), got);
-          if (rc == SQL_SUCCESS) break;
-        }
-        out = isNull ? Variant::Null() : Variant(Utf16ToCp936Lossy(value));
-      }
-    }
+    for (SQLUSMALLINT c = 1; c <= cols; ++c) ReadColumn(c, defs[c - 1], row[c - 1], wbuf, bbuf);
     add(row);
   }
+}
+
+bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
+                              const std::function<void(std::vector<Variant>& row)>& add) {
+  if (defs.empty()) return false;
+  // A text longer than its buffer is read whole from its row, which needs
+  // SQLGetData on a bound column inside a block.
+  SQLUINTEGER getData = 0;
+  const bool readLongTexts =
+      dbc_ != SQL_NULL_HDBC &&
+      Succeeded(SQLGetInfo(dbc_, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)) &&
+      (getData & SQL_GD_BLOCK) && (getData & SQL_GD_BOUND);
+  struct TBound {
+    SQLSMALLINT CType = SQL_C_WCHAR;
+    SQLLEN Width = 0;  // bytes of one row's value
+    std::vector<unsigned char> Data;
+    std::vector<SQLLEN> Ind;
+  };
+  std::vector<TBound> bound(defs.size());
+  for (size_t k = 0; k < defs.size(); ++k) {
+    const TFieldDef& d = defs[k];
+    TBound& b = bound[k];
+    if (!BoundType(d.DataType, b.CType, b.Width)) {
+      if (IsBinaryFieldType(d.DataType)) return false;
+      // A declared size is no promise (SQLite keeps texts of any length in
+      // any column): a text column needs the reading of long values.
+      if (!readLongTexts) return false;
+      b.CType = SQL_C_WCHAR;
+      b.Width = (kBoundTextChars + 1) * static_cast<SQLLEN>(sizeof(char16_t));
+    }
+  }
+  SQLULEN block = kRowBlock;
+  if (!Succeeded(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
+      !Succeeded(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0)) ||
+      !Succeeded(SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &block, 0, nullptr)) || block <= 1) {
+    SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+    return false;
+  }
+  std::vector<SQLUSMALLINT> status(block, SQL_ROW_NOROW);
+  SQLULEN got = 0;
+  // The buffers are this function's: whatever way it ends, the statement
+  // lets go of them and fetches single rows again.
+  struct TUnbind {
+    SQLHSTMT s;
+    ~TUnbind() {
+      SQLFreeStmt(s, SQL_UNBIND);
+      SQLSetStmtAttr(s, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+      SQLSetStmtAttr(s, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+      SQLSetStmtAttr(s, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+    }
+  } unbind{stmt_};
+  SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
+  SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &got, 0);
+  for (size_t k = 0; k < defs.size(); ++k) {
+    TBound& b = bound[k];
+    b.Data.assign(static_cast<size_t>(b.Width) * block, 0);
+    b.Ind.assign(block, 0);
+    if (!Succeeded(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(k + 1), b.CType, b.Data.data(), b.Width, b.Ind.data())))
+      return false;  // nothing fetched yet: the caller reads row by row
+  }
+  std::vector<char16_t> wbuf(kTextChunkChars + 1);
+  std::string bbuf(kBytesChunk, '\0');
+  std::vector<Variant> row(defs.size());
+  long long handed = 0;
+  for (;;) {
+    got = 0;
+    SQLRETURN rc = SQLFetch(stmt_);
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, "Cannot fetch a row");
+    for (SQLULEN r = 0; r < got && r < block; ++r) {
+      if (status[r] == SQL_ROW_NOROW) continue;
+      if (status[r] == SQL_ROW_ERROR) throw EDatabaseError("Cannot fetch a row: " + Diagnostics(SQL_HANDLE_STMT, stmt_));
+      if (maxRows > 0 && handed >= maxRows) return true;
+      row.resize(defs.size());
+      bool positioned = false;
+      for (size_t k = 0; k < defs.size(); ++k) {
+        const TBound& b = bound[k];
+        const SQLLEN ind = b.Ind[r];
+        Variant& out = row[k];
+        const unsigned char* p = b.Data.data() + static_cast<size_t>(b.Width) * r;
+        if (ind == SQL_NULL_DATA) {
+          out = Variant::Null();
+        } else if (b.CType != SQL_C_WCHAR) {
+          out = FixedValue(defs[k].DataType, p);
+        } else if (ind == SQL_NO_TOTAL || ind > b.Width - static_cast<SQLLEN>(sizeof(char16_t))) {
+          // Longer than its buffer: read whole from its row.
+          if (!positioned) {
+            Check(SQLSetPos(stmt_, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+                  "Cannot read a long value of column " + defs[k].Name);
+            positioned = true;
+          }
+          ReadColumn(static_cast<SQLUSMALLINT>(k + 1), defs[k], out, wbuf, bbuf);
+        } else {
+          out = Variant(Utf16ToCp936Lossy(
+              std::u16string_view(reinterpret_cast<const char16_t*>(p), static_cast<size_t>(ind) / sizeof(char16_t))));
+        }
+      }
+      add(row);
+      ++handed;
+    }
+  }
+  return true;
 }
 
 }  // namespace vr::odbc

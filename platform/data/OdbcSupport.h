@@ -61,6 +61,18 @@ class Statement {
 
  private:
   struct ParamBuffer;
+  // Reads one column of the current row with SQLGetData (texts and bytes of
+  // any length, in chunks).
+  void ReadColumn(SQLUSMALLINT column, const TFieldDef& def, Variant& out, std::vector<char16_t>& wbuf,
+                  std::string& bbuf);
+  // The rows one at a time, every value read with SQLGetData.
+  void FetchOneByOne(const std::vector<TFieldDef>& defs, int maxRows,
+                     const std::function<void(std::vector<Variant>& row)>& add);
+  // The rows in blocks of bound columns (SQL_ATTR_ROW_ARRAY_SIZE); false,
+  // before any row is fetched, when the result or the driver does not allow it.
+  bool FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
+                     const std::function<void(std::vector<Variant>& row)>& add);
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
   SQLHSTMT stmt_ = SQL_NULL_HSTMT;
   std::vector<std::unique_ptr<ParamBuffer>> params_;
 };

@@ -98,7 +98,7 @@ void TDataSet::Close() {
 
 void TDataSet::CloseCursor() {
   state_ = TDataSetState::dsInactive;
-  view_.clear();
+  std::vector<size_t>().swap(view_);  // a closed data set holds no room for its rows
   pos_ = 0;
   eof_ = bof_ = true;
   InternalClose();

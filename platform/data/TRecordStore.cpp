@@ -8,7 +8,8 @@
 namespace vr {
 
 void TRecordStore::Reset(size_t columns) {
-  columns_.assign(columns, TColumn{});
+  columns_.clear();
+  columns_.resize(columns);
   deleted_.clear();
 }
 
@@ -67,9 +68,9 @@ void TRecordStore::Put(TColumn& c, size_t row, const Variant& v) {
   if (c.Kind == TKind::None) {
     // The first real value gives the column its kind; the rows before it
     // are all Null or Empty and get their slots now.
-    c.Kind = kind;
+    c.Kind = kind == TKind::String && v.RawString().size() > kMaxArena ? TKind::Variants : kind;
     const size_t n = row + 1;
-    switch (kind) {
+    switch (c.Kind) {
       case TKind::Integer:
       case TKind::Boolean: c.Integers.assign(n, 0); break;
       case TKind::Float:
@@ -82,7 +83,7 @@ void TRecordStore::Put(TColumn& c, size_t row, const Variant& v) {
         break;
       }
     }
-  } else if (c.Kind != kind) {
+  } else if (c.Kind != kind || (kind == TKind::String && c.Arena.size() + v.RawString().size() > kMaxArena)) {
     ToVariants(c);
   }
   switch (c.Kind) {
@@ -92,13 +93,40 @@ void TRecordStore::Put(TColumn& c, size_t row, const Variant& v) {
     case TKind::DateTime: c.Reals[row] = v.RawFloat(); break;
     case TKind::String: {
       const AnsiString& s = v.RawString();
-      c.Texts[row] = {c.Arena.size(), s.size()};
-      c.Arena += s;
+      c.Texts[row] = Place(c, s);
       break;
     }
     case TKind::Variants: c.Values[row] = v; break;
     case TKind::None: assert(false); break;
   }
+}
+
+TRecordStore::TSpan TRecordStore::Place(TColumn& c, const AnsiString& s) {
+  TRepeatedTexts& r = c.Repeated;
+  const bool repeatable = s.size() <= kMaxRepeatedLength;
+  if (r.On && repeatable) {
+    auto it = r.Spans.find(std::string_view(s));
+    if (it != r.Spans.end()) return it->second;
+    if (r.Spans.size() >= kMaxRepeated) {
+      // Too many different texts to be worth it: from now on each is kept.
+      r.On = false;
+      r.Spans = {};
+    }
+  }
+  const TSpan span{static_cast<uint32_t>(c.Arena.size()), static_cast<uint32_t>(s.size())};
+  const char* before = c.Arena.data();
+  c.Arena += s;
+  if (!r.On) return span;
+  if (c.Arena.data() != before) {
+    // The arena moved: the keys view it again.
+    std::unordered_map<std::string_view, TSpan> moved;
+    moved.reserve(r.Spans.size() + 1);
+    for (const auto& entry : r.Spans)
+      moved.emplace(std::string_view(c.Arena).substr(entry.second.At, entry.second.Length), entry.second);
+    r.Spans = std::move(moved);
+  }
+  if (repeatable) r.Spans.emplace(std::string_view(c.Arena).substr(span.At, span.Length), span);
+  return span;
 }
 
 void TRecordStore::ToVariants(TColumn& c) {
@@ -122,9 +150,11 @@ void TRecordStore::ToVariants(TColumn& c) {
   }
   values.resize(n);
   c.Values = std::move(values);
-  c.Integers = {};
-  c.Reals = {};
-  c.Texts = {};
+  c.Integers.clear();
+  c.Reals.clear();
+  c.Texts.clear();
+  c.Repeated.Spans = {};
+  c.Repeated.On = false;
   c.Arena = {};
   c.Kind = TKind::Variants;
 }

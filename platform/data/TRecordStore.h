@@ -12,13 +12,71 @@
 // that column into plain Variants, so nothing is ever converted.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/Variant.h"
 
 namespace vr {
+
+// A column's slots: the first kBlock of them in a vector that grows as
+// usual, the rest in blocks of kBlock that never move. A column of a million
+// values so holds what it needs, with no doubled capacity and no copy of
+// the whole column as it grows.
+template <class T>
+class TBlockArray {
+ public:
+  static constexpr size_t kBlockBits = 16;
+  static constexpr size_t kBlock = size_t{1} << kBlockBits;
+
+  TBlockArray() = default;
+  TBlockArray(TBlockArray&&) noexcept = default;
+  TBlockArray& operator=(TBlockArray&&) noexcept = default;
+  TBlockArray(const TBlockArray& other) : first_(other.first_), size_(other.size_) {
+    for (const auto& b : other.blocks_) {
+      blocks_.push_back(std::make_unique<T[]>(kBlock));
+      std::copy(b.get(), b.get() + kBlock, blocks_.back().get());
+    }
+  }
+  TBlockArray& operator=(const TBlockArray& other) {
+    if (this != &other) *this = TBlockArray(other);
+    return *this;
+  }
+
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return i < kBlock ? first_[i] : blocks_[(i >> kBlockBits) - 1][i & (kBlock - 1)]; }
+  const T& operator[](size_t i) const {
+    return i < kBlock ? first_[i] : blocks_[(i >> kBlockBits) - 1][i & (kBlock - 1)];
+  }
+  void push_back(const T& v) {
+    if (size_ < kBlock) {
+      first_.push_back(v);
+    } else {
+      if ((size_ & (kBlock - 1)) == 0) blocks_.push_back(std::make_unique<T[]>(kBlock));
+      blocks_.back()[size_ & (kBlock - 1)] = v;
+    }
+    ++size_;
+  }
+  void assign(size_t n, const T& v) {
+    clear();
+    for (size_t i = 0; i < n; ++i) push_back(v);
+  }
+  void clear() {
+    std::vector<T>().swap(first_);
+    blocks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  std::vector<T> first_;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  size_t size_ = 0;
+};
 
 class TRecordStore {
  public:
@@ -39,18 +97,49 @@ class TRecordStore {
 
  private:
   enum class TKind : uint8_t { None, Integer, Float, DateTime, Boolean, String, Variants };
+  // Where a text lies in its column's arena (8 bytes a row).
   struct TSpan {
-    uint64_t At;
-    uint64_t Length;
+    uint32_t At;
+    uint32_t Length;
+  };
+  // The largest arena spans reach; a text that would not fit turns its
+  // column into Variants.
+  static constexpr uint64_t kMaxArena = UINT32_MAX;
+  // Short texts that come again (a city, a status, a customer's name) are
+  // kept once: the arena holds each such text once while a column has at
+  // most kMaxRepeated of them, and spans point at that copy.
+  static constexpr size_t kMaxRepeatedLength = 48;
+  static constexpr size_t kMaxRepeated = 8192;
+  // Short texts already in a column's arena and their spans (see
+  // kMaxRepeated); On turns false, for good, once the column has too many.
+  // The keys view the arena, so a column copied or moved (whose arena may
+  // then lie elsewhere) goes on without them, keeping each text it gets.
+  struct TRepeatedTexts {
+    std::unordered_map<std::string_view, TSpan> Spans;
+    bool On = true;
+    TRepeatedTexts() = default;
+    TRepeatedTexts(const TRepeatedTexts&) : On(false) {}
+    TRepeatedTexts(TRepeatedTexts&&) noexcept : On(false) {}
+    TRepeatedTexts& operator=(const TRepeatedTexts&) {
+      Spans = {};
+      On = false;
+      return *this;
+    }
+    TRepeatedTexts& operator=(TRepeatedTexts&&) noexcept {
+      Spans = {};
+      On = false;
+      return *this;
+    }
   };
   struct TColumn {
     TKind Kind = TKind::None;      // None: only Null and Empty so far
     std::vector<uint64_t> Nulls;    // bit per row: the value is Null
     std::vector<uint64_t> Empties;  // bit per row: the value is Empty
-    std::vector<int64_t> Integers;  // Integer and Boolean columns, a slot per row
-    std::vector<double> Reals;      // Float and DateTime columns, a slot per row
-    std::vector<TSpan> Texts;       // String columns, a span of Arena per row
+    TBlockArray<int64_t> Integers;  // Integer and Boolean columns, a slot per row
+    TBlockArray<double> Reals;      // Float and DateTime columns, a slot per row
+    TBlockArray<TSpan> Texts;       // String columns, a span of Arena per row
     AnsiString Arena;               // the texts of a String column, one after another
+    TRepeatedTexts Repeated;        // short texts already in Arena
     std::vector<Variant> Values;    // Variants columns, a Variant per row
   };
 
@@ -60,6 +149,8 @@ class TRecordStore {
   // Room for row `row` in the column (rows are added one at a time).
   void Grow(TColumn& c, size_t row);
   void Put(TColumn& c, size_t row, const Variant& value);
+  // Puts a text into the column's arena (or finds it there) and answers its span.
+  static TSpan Place(TColumn& c, const AnsiString& text);
   // Turns the column into plain Variants.
   void ToVariants(TColumn& c);
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/graphics/FontSubstitution.h"
@@ -94,8 +95,39 @@ std::vector<TCharacter> SplitCharacters(const AnsiString& text) {
   return out;
 }
 
+// A run already measured: its face and size, its text and its width (and,
+// once asked for, its whole layout). The caches are direct-mapped tables of
+// such slots, so they never grow past their size and a slot's key keeps its
+// room from run to run: a hit allocates nothing.
+struct TRunSlot {
+  bool Used = false;
+  int FaceId = 0;
+  double Em = 0;
+  bool HalfWidthAscii = false, Bold = false, Italic = false;
+  std::string Text;
+  double Width = 0;
+  std::shared_ptr<const TTextLayout> Layout;
+};
+// Slots of the width cache and of the layout cache (powers of two).
+constexpr size_t kWidthSlots = 4096;
+constexpr size_t kLayoutSlots = 1024;
+// Runs longer than this are measured each time: wrapping asks for every
+// prefix of a long paragraph once, which would only push out runs that come
+// back.
+constexpr size_t kMaxCachedRun = 160;
+
 struct TTextMetrics::TImpl {
   std::mutex Lock;
+  std::vector<TRunSlot> Widths = std::vector<TRunSlot>(kWidthSlots);
+  std::vector<TRunSlot> Layouts = std::vector<TRunSlot>(kLayoutSlots);
+
+  static size_t RunHash(int faceId, double em, std::string_view text) {
+    size_t h = std::hash<std::string_view>{}(text);
+    h ^= std::hash<double>{}(em) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= static_cast<size_t>(faceId) * 0x100000001b3ULL;
+    return h;
+  }
+
   FT_Library Library = nullptr;
   std::vector<std::unique_ptr<TFace>> Faces;
   std::map<std::pair<std::string, int>, int> FaceIds;
@@ -244,6 +276,26 @@ struct TTextMetrics::TImpl {
   }
 };
 
+namespace {
+// Whether a slot holds the run of that choice, size and text.
+template <class TChoice>
+bool SlotHolds(const TRunSlot& s, const TChoice& c, double em, std::string_view text) {
+  return s.Used && s.FaceId == c.FaceId && s.Em == em && s.HalfWidthAscii == c.HalfWidthAscii &&
+         s.Bold == c.Bold && s.Italic == c.Italic && s.Text == text;
+}
+template <class TChoice>
+void Claim(TRunSlot& s, const TChoice& c, double em, std::string_view text) {
+  s.Used = true;
+  s.FaceId = c.FaceId;
+  s.Em = em;
+  s.HalfWidthAscii = c.HalfWidthAscii;
+  s.Bold = c.Bold;
+  s.Italic = c.Italic;
+  s.Text.assign(text.data(), text.size());  // keeps the slot's room
+  s.Layout.reset();
+}
+}  // namespace
+
 TTextMetrics::TTextMetrics() : impl_(std::make_unique<TImpl>()) {
   if (FT_Init_FreeType(&impl_->Library) != 0) throw Exception("Cannot start the font engine");
 }
@@ -277,6 +329,7 @@ TFontMetrics TTextMetrics::Metrics(const TFont& font) {
 }
 
 TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text) {
+  if (text.size() <= kMaxCachedRun) return *SharedLayout(font, text);
   std::vector<TCharacter> chars = SplitCharacters(text);
   std::lock_guard<std::mutex> g(impl_->Lock);
   TImpl::TChoice c = impl_->Choose(font);
@@ -295,6 +348,35 @@ TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text) {
   return layout;
 }
 
+std::shared_ptr<const TTextLayout> TTextMetrics::SharedLayout(const TFont& font, const AnsiString& text) {
+  std::vector<TCharacter> chars = SplitCharacters(text);
+  std::lock_guard<std::mutex> g(impl_->Lock);
+  TImpl::TChoice c = impl_->Choose(font);
+  const double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
+  TRunSlot* slot = nullptr;
+  if (text.size() <= kMaxCachedRun) {
+    slot = &impl_->Layouts[TImpl::RunHash(c.FaceId, em, text) & (kLayoutSlots - 1)];
+    if (SlotHolds(*slot, c, em, text) && slot->Layout) return slot->Layout;
+  }
+  auto layout = std::make_shared<TTextLayout>();
+  layout->SyntheticBold = c.Bold;
+  layout->SyntheticItalic = c.Italic;
+  layout->Glyphs.reserve(chars.size());
+  double x = 0;
+  for (const TCharacter& ch : chars) {
+    const TImpl::TPlaced p = impl_->Place(c, em, ch.Code);
+    layout->Glyphs.push_back({p.FaceId, p.Glyph, ch.Code, x, p.Advance, ch.ByteOffset});
+    x += p.Advance;
+  }
+  layout->Width = x;
+  if (slot) {
+    Claim(*slot, c, em, text);
+    slot->Width = x;
+    slot->Layout = layout;
+  }
+  return layout;
+}
+
 int TTextMetrics::TextWidth(const TFont& font, const AnsiString& text) {
   if (text.empty()) return 0;
   // The characters are walked in place: no layout and no allocation per
@@ -302,6 +384,11 @@ int TTextMetrics::TextWidth(const TFont& font, const AnsiString& text) {
   std::lock_guard<std::mutex> g(impl_->Lock);
   const TImpl::TChoice c = impl_->Choose(font);
   const double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
+  TRunSlot* slot = nullptr;
+  if (text.size() <= kMaxCachedRun) {
+    slot = &impl_->Widths[TImpl::RunHash(c.FaceId, em, text) & (kWidthSlots - 1)];
+    if (SlotHolds(*slot, c, em, text)) return RoundToInt(slot->Width);
+  }
   double x = 0;
   for (size_t i = 0; i < text.size();) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
@@ -313,6 +400,10 @@ int TTextMetrics::TextWidth(const TFont& font, const AnsiString& text) {
     const size_t len = CharLength(text, i);
     x += impl_->Place(c, em, CharacterCode(std::string_view(text).substr(i, len))).Advance;
     i += len;
+  }
+  if (slot) {
+    Claim(*slot, c, em, text);
+    slot->Width = x;
   }
   return RoundToInt(x);
 }

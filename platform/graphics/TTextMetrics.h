@@ -64,7 +64,13 @@ class TTextMetrics {
 
   TFontMetrics Metrics(const TFont& font);
   TTextLayout Layout(const TFont& font, const AnsiString& text);
-  // Width of the text: the rounded sum of its advances.
+  // The same layout, shared: a run of a face and size is laid out once and
+  // kept (a cache bounded in size), so a text that the build, the preview
+  // and every export place again costs no new measuring. The layout stays
+  // good for as long as the caller holds it.
+  std::shared_ptr<const TTextLayout> SharedLayout(const TFont& font, const AnsiString& text);
+  // Width of the text: the rounded sum of its advances. Runs already
+  // measured are answered from a cache bounded in size.
   int TextWidth(const TFont& font, const AnsiString& text);
   int TextHeight(const TFont& font) { return Metrics(font).Height; }
   // Outline of a glyph of a face returned by Layout.

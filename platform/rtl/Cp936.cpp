@@ -169,11 +169,29 @@ std::string Utf8ToCp936(std::string_view s) {
   return FromUnicode(Get(kFromUtf8), s, kEuroUtf8, nullptr, 0, 1);
 }
 
+namespace {
+// ASCII is the same characters in every form: texts that are all ASCII
+// (most of what reports hold) are widened or narrowed without iconv.
+bool IsAscii16(std::u16string_view s) {
+  for (char16_t c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+std::u16string WidenAscii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+std::string NarrowAscii(std::u16string_view s) {
+  std::string out(s.size(), '\0');
+  for (size_t i = 0; i < s.size(); ++i) out[i] = static_cast<char>(s[i]);
+  return out;
+}
+}  // namespace
+
 std::u16string Cp936ToUtf16(std::string_view s) {
+  if (IsAscii(s)) return WidenAscii(s);
   return BytesToU16(Get(kToUtf16).Run(s.data(), s.size(), nullptr, 0, 1));
 }
 
 std::string Utf16ToCp936(std::u16string_view s) {
+  if (IsAscii16(s)) return NarrowAscii(s);
   std::string b = U16ToBytes(s);
   return FromUnicode(Get(kFromUtf16), b, kEuroUtf16, nullptr, 0, 2);
 }
@@ -188,6 +206,7 @@ std::string Utf8ToCp936Lossy(std::string_view s) {
 
 std::string Utf16ToCp936Lossy(std::u16string_view s) {
   // Only a surrogate without its partner becomes '?'.
+  if (IsAscii16(s)) return NarrowAscii(s);
   std::string b = U16ToBytes(s);
   return FromUnicode(Get(kFromUtf16), b, kEuroUtf16, "?", 1, 2);
 }
@@ -198,6 +217,7 @@ std::string Cp936ToUtf8Lossy(std::string_view s) {
 }
 
 std::u16string Cp936ToUtf16Lossy(std::string_view s) {
+  if (IsAscii(s)) return WidenAscii(s);
   return BytesToU16(Get(kToUtf16).Run(s.data(), s.size(), "\xFD\xFF", 2, 1));
 }
 

@@ -578,6 +578,9 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
                  why.empty() ? "it was cancelled or stopped" : U(why).c_str());
     return 1;
   }
+  // The pages hold all the report shows: the rows of the run's queries are
+  // let go before the pages are saved and exported.
+  for (TADOQuery* q : opened) q->Close();
   const int pages = report->EMFPages->Count();
   if (pages == 0) {
     // PrintIfEmpty off asks for no page over empty data: that result is
@@ -597,7 +600,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   }
   const AnsiString stem = ChangeFileExt(ExtractFileName(templateFile), "");
   const AnsiString base = IncludeTrailingPathDelimiter(outFolder) + stem;
-  const char* step = "preparing the output";
+  std::string step = "preparing the output";
   AnsiString current;
   std::string written = ".lhp";
   try {
@@ -610,9 +613,16 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
         if (c == f) return true;
       return false;
     };
+    // The PDF, text and CSV exports share one walk of the pages: each page
+    // is read back and laid out once for all three.
+    TOstraFrPDFExport pdf;
+    TvrTextExport text;
+    TvrCSVExport csv;
+    std::vector<TvrExportFilter*> together;
+    std::vector<AnsiString> togetherNames;
+    std::vector<std::string> togetherWhat;
+    std::string togetherExts;
     if (wants("pdf")) {
-      step = "exporting to PDF";
-      TOstraFrPDFExport pdf;
       pdf.ShowDialog = false;
       for (const Setting& o : pdfOptions) {
         std::string error;
@@ -622,31 +632,47 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       if (const char* pw = std::getenv(kPdfUserPasswordVar)) pdf.UserPassword = ArgText(pw, "PDF user password");
       if (pdf.ProtectionIneffective())
         Warn(U(stem) + ".pdf: " + U(LoadLocaleStr(kPdfNoProtectionWarning)));
-      current = outputs.Stage(stem + ".pdf");
-      progress.Begin(U(stem) + ".pdf: exported", pages);
-      if (!report->ExportTo(pdf, current)) throw EWriteError("the PDF export reported a failure");
-      progress.End();
-      written += ", .pdf";
+      together.push_back(&pdf);
+      togetherNames.push_back(outputs.Stage(stem + ".pdf"));
+      togetherWhat.push_back("PDF");
+      togetherExts += ", .pdf";
     }
     if (wants("txt")) {
-      step = "exporting to text";
-      TvrTextExport text;
       text.ShowDialog = false;
-      current = outputs.Stage(stem + ".txt");
-      progress.Begin(U(stem) + ".txt: exported", pages);
-      if (!report->ExportTo(text, current)) throw EWriteError("the text export reported a failure");
-      progress.End();
-      written += ", .txt";
+      together.push_back(&text);
+      togetherNames.push_back(outputs.Stage(stem + ".txt"));
+      togetherWhat.push_back("text");
+      togetherExts += ", .txt";
     }
     if (wants("csv")) {
-      step = "exporting to CSV";
-      TvrCSVExport csv;
       csv.ShowDialog = false;
-      current = outputs.Stage(stem + ".csv");
-      progress.Begin(U(stem) + ".csv: exported", pages);
-      if (!report->ExportTo(csv, current)) throw EWriteError("the CSV export reported a failure");
+      together.push_back(&csv);
+      togetherNames.push_back(outputs.Stage(stem + ".csv"));
+      togetherWhat.push_back("CSV");
+      togetherExts += ", .csv";
+    }
+    if (!together.empty()) {
+      std::string what;
+      for (size_t k = 0; k < togetherWhat.size(); ++k)
+        what += (k == 0 ? "" : k + 1 == togetherWhat.size() ? " and " : ", ") + togetherWhat[k];
+      step = "exporting to " + what;
+      current = togetherNames.size() == 1 ? togetherNames[0] : AnsiString();
+      // The walk shows under the first output's name; the others are done
+      // with it.
+      progress.Begin(U(ExtractFileName(togetherNames[0])) + ": exported", pages);
+      const std::vector<bool> ok = report->ExportTo(together, togetherNames);
       progress.End();
-      written += ", .csv";
+      for (size_t k = 1; k < together.size(); ++k) {
+        progress.Begin(U(ExtractFileName(togetherNames[k])) + ": exported", pages);
+        progress.Step(pages);
+        progress.End();
+      }
+      for (size_t k = 0; k < ok.size(); ++k)
+        if (!ok[k]) {
+          current = togetherNames[k];
+          throw EWriteError("the " + togetherWhat[k] + " export reported a failure");
+        }
+      written += togetherExts;
     }
     if (wants("rtf")) {
       step = "exporting to RTF";
@@ -717,7 +743,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   } catch (const std::exception& e) {
     progress.End();
     std::fprintf(stderr, "vessa-run: %s: %s%s%s failed: %s\nvessa-run: the old outputs %s.* were left as they were\n",
-                 shown.c_str(), step, current.empty() ? "" : " into ", current.empty() ? "" : U(ExtractFileName(current)).c_str(),
+                 shown.c_str(), step.c_str(), current.empty() ? "" : " into ", current.empty() ? "" : U(ExtractFileName(current)).c_str(),
                  U(e.what()).c_str(), U(base).c_str());
     return 1;
   }

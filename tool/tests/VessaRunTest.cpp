@@ -415,6 +415,32 @@ TEST_F(VessaRun, PagesKeptOnDiskGiveTheSameOutputs) {
   }
 }
 
+// The PDF, text and CSV exports share one walk of the pages; each writes the
+// very bytes a run of that format alone writes (the PDF but for its date and
+// file id), over pages held in memory and over pages kept on disk.
+TEST_F(VessaRun, ExportsSharingOneWalkWriteWhatEachWritesAlone) {
+  auto stable = [](std::string pdf) {
+    for (const char* key : {"/CreationDate (", "/ModDate (", "/ID [("})
+      for (size_t at = pdf.find(key); at != std::string::npos; at = pdf.find(key, at + 1))
+        pdf.erase(at, pdf.find(')', at) - at);
+    return pdf;
+  };
+  for (const char* memory : {"64", "0"}) {
+    const std::string together = dir_ + "/together" + memory;
+    TRun all = Run({"--page-memory", memory, "--format", "csv,pdf,txt", kLinesTemplate, Connection(), together,
+                    kLinesQuery});
+    ASSERT_EQ(all.Status, 0) << all.Err;
+    for (const char* ext : {"pdf", "txt", "csv"}) {
+      const std::string alone = dir_ + "/alone-" + ext + memory;
+      TRun one = Run({"--page-memory", memory, "--format", ext, kLinesTemplate, Connection(), alone, kLinesQuery});
+      ASSERT_EQ(one.Status, 0) << one.Err;
+      const std::string file = std::string("/order-lines.") + ext;
+      EXPECT_EQ(stable(ReadFileBytes(together + file)), stable(ReadFileBytes(alone + file))) << ext << " " << memory;
+      EXPECT_EQ(ReadFileBytes(together + "/order-lines.lhp"), ReadFileBytes(alone + "/order-lines.lhp"));
+    }
+  }
+}
+
 // A run killed while it writes a large export leaves the old outputs whole.
 TEST_F(VessaRun, ARunKilledMidwayLeavesTheOldOutputsWhole) {
   const std::string out = dir_ + "/out";

@@ -331,6 +331,35 @@ TEST_P(DataSetTable, SchemaLists) {
   EXPECT_NE(all.FindField("TABLE_TYPE"), nullptr);
 }
 
+// A result of many blocks of rows: texts longer than a bound buffer and
+// Nulls fall anywhere in a block, and every row arrives whole and in order.
+TEST_P(DataSetTable, ManyRowsArriveWholeInOrder) {
+  TADOConnection* conn = backend_->Connection();
+  if (!conn) GTEST_SKIP() << "the in-memory data set runs no query";
+  constexpr int kRows = 1300;
+  const std::string tail(300, 'x');
+  TADOQuery q(nullptr);
+  q.SetConnection(conn);
+  q.SetSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows) +
+           ") SELECT i AS id, CASE WHEN i % 50 = 0 THEN NULL WHEN i % 97 = 0 THEN 'long ' || i || '" + tail +
+           "' ELSE 'row ' || i END AS t, i * 2 AS twice FROM n ORDER BY i");
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), kRows);
+  int expected = 1;
+  for (q.First(); !q.Eof(); q.Next(), ++expected) {
+    ASSERT_EQ(q.FieldByName("id")->AsInteger(), expected);
+    EXPECT_EQ(q.FieldByName("twice")->AsInteger(), 2 * expected);
+    TField* t = q.FieldByName("t");
+    if (expected % 50 == 0)
+      EXPECT_TRUE(t->IsNull()) << expected;
+    else if (expected % 97 == 0)
+      EXPECT_EQ(t->AsString(), "long " + std::to_string(expected) + tail);
+    else
+      EXPECT_EQ(t->AsString(), "row " + std::to_string(expected));
+  }
+  EXPECT_EQ(expected, kRows + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DataSetTable, ::testing::Values("memory", "sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 

@@ -44,6 +44,35 @@ TEST(RecordStore, ValuesComeBackAsStoredWhateverTheirKind) {
   EXPECT_THROW(store.Get(0, 6), std::out_of_range);
 }
 
+// Many rows across the column blocks: texts that come again (kept once),
+// texts that stop coming again past the limit, an edit of one of a shared
+// text's rows, and a copy of the store that goes on growing.
+TEST(RecordStore, ManyRowsOfRepeatedAndDistinctTextsComeBackAsStored) {
+  constexpr size_t kRows = 200000;
+  auto city = [](size_t r) { return AnsiString(r % 3 == 0 ? "Beijing" : r % 3 == 1 ? "Shanghai" : ""); };
+  auto name = [](size_t r) { return "Customer " + std::to_string(r % 20000); };  // past the repeated texts' limit
+  auto note = [](size_t r) { return r % 1000 == 0 ? std::string(300, char('a' + r % 26)) : std::string("n"); };
+  TRecordStore store;
+  store.Reset(4);
+  for (size_t r = 0; r < kRows; ++r)
+    store.Append({Variant(city(r)), Variant(name(r)), Variant(note(r)), Variant(static_cast<long long>(r))});
+  store.Set(4, 0, Variant("Xi'an"));  // row 4 shared "Shanghai"
+  TRecordStore copy = store;
+  copy.Append({Variant("Beijing"), Variant("late"), Variant("n"), Variant(-1LL)});
+  for (const TRecordStore* s : {&store, &copy})
+    for (size_t r = 0; r < kRows; r += 7) {
+      ASSERT_EQ(s->Get(r, 0).AsString(), r == 4 ? AnsiString("Xi'an") : city(r)) << r;
+      ASSERT_EQ(s->Get(r, 1).AsString(), name(r)) << r;
+      ASSERT_EQ(s->Get(r, 2).AsString(), note(r)) << r;
+      ASSERT_TRUE(s->Get(r, 3).Identical(Variant(static_cast<long long>(r)))) << r;
+    }
+  EXPECT_EQ(store.Get(7, 0).AsString(), "Shanghai");
+  EXPECT_EQ(store.Get(kRows - 1, 2).AsString(), note(kRows - 1));
+  EXPECT_EQ(copy.Get(kRows, 0).AsString(), "Beijing");
+  EXPECT_EQ(copy.Get(kRows, 1).AsString(), "late");
+  EXPECT_EQ(store.Count(), kRows);
+}
+
 TEST(RecordStore, AClientDataSetEditCancelledKeepsItsTextAndDeletedRowsStayHidden) {
   TComponent owner;
   auto* ds = new TClientDataSet(&owner);

@@ -110,6 +110,43 @@ TEST(Connection, FailureNamesTheConnectionWithoutItsPassword) {
   }
 }
 
+// A transaction over SQLite: a rollback drops what it changed, a commit
+// keeps it, closing keeps nothing of an open one, and a query inside reads
+// its whole result.
+TEST(Connection, SqliteTransactionsRollBackAndCommit) {
+  auto dir = std::filesystem::temp_directory_path() / ("vessa-trans-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  TADOConnection conn;
+  conn.SetConnectionString("Driver=SQLite3;Database=" + (dir / "t.db").string());
+  conn.Execute("CREATE TABLE t (a INTEGER)");
+  auto count = [&conn] {
+    TADOQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetSQL("SELECT a FROM t");
+    q.Open();
+    return q.RecordCount();
+  };
+  conn.BeginTrans();
+  EXPECT_TRUE(conn.InTransaction());
+  conn.Execute("INSERT INTO t VALUES (1)");
+  conn.Execute("INSERT INTO t VALUES (2)");
+  EXPECT_EQ(count(), 2);
+  conn.RollbackTrans();
+  EXPECT_FALSE(conn.InTransaction());
+  EXPECT_EQ(count(), 0);
+  conn.BeginTrans();
+  conn.Execute("INSERT INTO t VALUES (3)");
+  conn.CommitTrans();
+  EXPECT_EQ(count(), 1);
+  // Closing with a transaction open keeps nothing of it.
+  conn.BeginTrans();
+  conn.Execute("INSERT INTO t VALUES (4)");
+  conn.Close();
+  EXPECT_EQ(count(), 1);
+  conn.Close();
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Connection, SqliteStringFromDataLinkFile) {
   auto dir = std::filesystem::temp_directory_path() / ("vessa-udl-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
