@@ -68,8 +68,13 @@ struct HtmlExportTest : testing::TExportFixture {
     name = (dir / "r.html").string();
     return filter.Export(name, source);
   }
-  void ExpectGolden(const fs::path& file, const std::string& golden) {
-    const std::string got = testing::ReadFileBytes(file.string());
+  // The file against its golden copy; where in set, every text of the work
+  // folder's path is first replaced by "WORK".
+  void ExpectGolden(const fs::path& file, const std::string& golden, const std::string& where = "") {
+    std::string got = testing::ReadFileBytes(file.string());
+    if (!where.empty())
+      for (size_t at = got.find(where); at != std::string::npos; at = got.find(where, at))
+        got.replace(at, where.size(), "WORK");
     const fs::path want = fs::path(VESSA_TEST_DATA) / "html" / golden;
     if (std::getenv("VESSA_UPDATE_GOLDEN")) {
       fs::create_directories(want.parent_path());
@@ -105,6 +110,18 @@ TEST_F(HtmlExportTest, OneDocumentForAllPages) {
   EXPECT_TRUE(fs::exists(dir / "r.files" / "img0.jpg"));
   auto [info, rc] = RunTool("jpeginfo -c " + testing::Quoted(dir / "r.files" / "img0.jpg"));
   EXPECT_EQ(rc, 0) << info;
+  // Chromium shows the document (single.png, for a look) and its DOM holds
+  // the texts as texts and the picture.
+  if (!testing::HaveChromium()) return;
+  auto [shot, src] = testing::RunChromium(dir, "--window-size=400,200 --screenshot=" + testing::Quoted(dir / "single.png"),
+                                          dir / "r.html");
+  EXPECT_EQ(src, 0) << shot;
+  EXPECT_GT(fs::file_size(dir / "single.png"), 0u);
+  auto [dom, drc] = testing::RunChromium(dir, "--dump-dom", dir / "r.html");
+  EXPECT_EQ(drc, 0) << dom;
+  for (const char* t : {"<title>Sales &lt;Q1&gt; &amp; \"more\"</title>", ">Orders a&lt;b &amp; \"c\"<", ">12<br>13<",
+                        ">张三 São Paulo<", "<img src=\"r.files/img0.jpg\""})
+    EXPECT_NE(dom.find(t), std::string::npos) << t << "\n" << dom;
 }
 
 TEST_F(HtmlExportTest, PageFilesWithNavigatorListTheExportedPages) {
@@ -133,6 +150,10 @@ TEST_F(HtmlExportTest, CancelledWriterFailsAndWritesNoNavigator) {
   const std::string html = testing::ReadFileBytes((dir / "r.files" / "main.html").string());
   EXPECT_EQ(html.substr(html.size() - 28), "</table>\r\n</body>\r\n</html>\r\n");
   EXPECT_EQ(html.find("page_break\">"), std::string::npos);
+  // With the archive chosen, a cancelled export writes no archive.
+  filter.SetMhtpage(true);
+  EXPECT_FALSE(Export(name));
+  EXPECT_FALSE(fs::exists(dir / "r.mht"));
 }
 
 TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
@@ -154,6 +175,27 @@ TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
   auto [out, rc] = RunTool(check);
   EXPECT_EQ(rc, 0) << out;
   EXPECT_EQ(out, "2\ntext/html\nimage/jpeg r_img0.jpg\nTrue True\n");
+  // The parts name the work folder the page was written in: the golden
+  // archive has WORK in its place.
+  const std::string mht = testing::ReadFileBytes((dir / "r.mht").string());
+  const std::string location = "Content-Location: file://";
+  const size_t from = mht.find(location);
+  ASSERT_NE(from, std::string::npos);
+  const size_t end = mht.find("/r.html\r\n", from);
+  ASSERT_NE(end, std::string::npos);
+  ExpectGolden(dir / "r.mht", "archive.mht", mht.substr(from + location.size(), end - from - location.size()));
+  // Chromium opens the archive and shows the page's texts (archive.png,
+  // for a look). It loads no part of an archive from a file: location, so
+  // the picture shows in the readers that do, not there.
+  if (!testing::HaveChromium()) return;
+  auto [dom, drc] = testing::RunChromium(dir, "--dump-dom", dir / "r.mht");
+  EXPECT_EQ(drc, 0) << dom;
+  for (const char* t : {">Orders a&lt;b &amp; \"c\"<", ">张三 São Paulo<", "<img src=\"r_img0.jpg\""})
+    EXPECT_NE(dom.find(t), std::string::npos) << t << "\n" << dom;
+  auto [shot, src] = testing::RunChromium(dir, "--window-size=400,200 --screenshot=" + testing::Quoted(dir / "archive.png"),
+                                          dir / "r.mht");
+  EXPECT_EQ(src, 0) << shot;
+  EXPECT_TRUE(fs::exists(dir / "archive.png"));
 }
 
 TEST_F(HtmlExportTest, FailedArchiveKeepsTheHtmlAndSaysWhere) {
