@@ -80,12 +80,14 @@ inline std::pair<std::string, int> RunChromium(const std::filesystem::path& prof
                  " 2>/dev/null; }");
 }
 
-// The report current as in a real export, and a fresh folder
+// The report current and the engine printing, as in a real export (so the
+// objects draw without their design-time marks), and a fresh folder
 // <build>/output/<samples>/<test name> for the files.
 class TExportFixture : public ::testing::Test {
  protected:
-  explicit TExportFixture(const char* samples) : savedReport_(Engine().CurReport) {
+  explicit TExportFixture(const char* samples) : savedReport_(Engine().CurReport), savedMode_(Engine().DocMode) {
     Engine().CurReport = &report;
+    Engine().DocMode = dmPrinting;
     dir = std::filesystem::path(VESSA_BINARY_DIR) / "output" / samples /
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir);
@@ -93,6 +95,7 @@ class TExportFixture : public ::testing::Test {
   }
   ~TExportFixture() override {
     Engine().CurReport = savedReport_;
+    Engine().DocMode = savedMode_;
     SetProgressFormFactory(nullptr);
   }
   // A text object, kept for the test's length.
@@ -113,6 +116,7 @@ class TExportFixture : public ::testing::Test {
 
  private:
   TvrReport* savedReport_;
+  decltype(Engine().DocMode) savedMode_;
 };
 
 }  // namespace vr::testing
