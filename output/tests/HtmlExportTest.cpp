@@ -68,13 +68,8 @@ struct HtmlExportTest : testing::TExportFixture {
     name = (dir / "r.html").string();
     return filter.Export(name, source);
   }
-  // The file against its golden copy; where in set, every text of the work
-  // folder's path is first replaced by "WORK".
-  void ExpectGolden(const fs::path& file, const std::string& golden, const std::string& where = "") {
-    std::string got = testing::ReadFileBytes(file.string());
-    if (!where.empty())
-      for (size_t at = got.find(where); at != std::string::npos; at = got.find(where, at))
-        got.replace(at, where.size(), "WORK");
+  void ExpectGolden(const fs::path& file, const std::string& golden) {
+    const std::string got = testing::ReadFileBytes(file.string());
     const fs::path want = fs::path(VESSA_TEST_DATA) / "html" / golden;
     if (std::getenv("VESSA_UPDATE_GOLDEN")) {
       fs::create_directories(want.parent_path());
@@ -175,18 +170,9 @@ TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
   auto [out, rc] = RunTool(check);
   EXPECT_EQ(rc, 0) << out;
   EXPECT_EQ(out, "2\ntext/html\nimage/jpeg r_img0.jpg\nTrue True\n");
-  // The parts name the work folder the page was written in: the golden
-  // archive has WORK in its place.
-  const std::string mht = testing::ReadFileBytes((dir / "r.mht").string());
-  const std::string location = "Content-Location: file://";
-  const size_t from = mht.find(location);
-  ASSERT_NE(from, std::string::npos);
-  const size_t end = mht.find("/r.html\r\n", from);
-  ASSERT_NE(end, std::string::npos);
-  ExpectGolden(dir / "r.mht", "archive.mht", mht.substr(from + location.size(), end - from - location.size()));
-  // Chromium opens the archive and shows the page's texts (archive.png,
-  // for a look). It loads no part of an archive from a file: location, so
-  // the picture shows in the readers that do, not there.
+  ExpectGolden(dir / "r.mht", "archive.mht");
+  // Chromium opens the archive and shows the page's texts and its picture
+  // taken from the archive (archive.png, for a look).
   if (!testing::HaveChromium()) return;
   auto [dom, drc] = testing::RunChromium(dir, "--dump-dom", dir / "r.mht");
   EXPECT_EQ(drc, 0) << dom;
@@ -195,7 +181,12 @@ TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
   auto [shot, src] = testing::RunChromium(dir, "--window-size=400,200 --screenshot=" + testing::Quoted(dir / "archive.png"),
                                           dir / "r.mht");
   EXPECT_EQ(src, 0) << shot;
-  EXPECT_TRUE(fs::exists(dir / "archive.png"));
+  // The red picture stands below the heading row, at the page's left.
+  TBitmap shown;
+  TFileStream png((dir / "archive.png").string(), fmOpenRead);
+  shown.LoadFromPng(png);
+  const TColor red = shown.Pixel(23, 65);
+  EXPECT_TRUE(GetRValue(red) > 200 && GetGValue(red) < 60 && GetBValue(red) < 60) << std::hex << red;
 }
 
 TEST_F(HtmlExportTest, FailedArchiveKeepsTheHtmlAndSaysWhere) {
@@ -252,7 +243,8 @@ TEST(HtmlToMht, TakesOnlyFilesOfThePageFolderAndReplacesTheTarget) {
   ASSERT_TRUE(HtmlToMht((dir / "page" / "index.html").string(), (dir / "out.mht").string(), &why)) << why;
   const std::string mht = testing::ReadFileBytes((dir / "out.mht").string());
   EXPECT_EQ(mht.find("old"), std::string::npos);
-  EXPECT_NE(mht.find("Content-Location: file://" + (dir / "page" / "sub").string() + "/a%20b.png"), std::string::npos);
+  EXPECT_NE(mht.find("Content-Location: thismessage:/index.html\r\n"), std::string::npos);
+  EXPECT_NE(mht.find("Content-Location: thismessage:/sub/a%20b.png\r\n"), std::string::npos);
   EXPECT_EQ(mht.find("secret"), std::string::npos);
   EXPECT_EQ(mht.find("passwd"), std::string::npos);
   EXPECT_EQ(mht.find("missing.jpg\r\n"), std::string::npos);
@@ -278,7 +270,7 @@ TEST(HtmlToMht, PartsOfAnySizeAreTheirWholeBase64) {
     AnsiString why;
     ASSERT_TRUE(HtmlToMht((dir / "index.html").string(), (dir / "out.mht").string(), &why)) << why;
     const std::string mht = testing::ReadFileBytes((dir / "out.mht").string());
-    const std::string head = "Content-Location: file://" + PercentEncodePath((dir / "p.bin").string()) + "\r\n\r\n";
+    const std::string head = "Content-Location: thismessage:/p.bin\r\n\r\n";
     const size_t from = mht.find(head);
     ASSERT_NE(from, std::string::npos);
     const size_t start = from + head.size();
