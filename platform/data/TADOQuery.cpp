@@ -23,7 +23,10 @@ void TADOQuery::SetSQL(const AnsiString& text) {
 AnsiString TADOQuery::CommandSql(std::vector<TParameter*>& markers) {
   AnsiString text = Trim(sql_.Text());
   if (text.empty()) DatabaseError("The query has no SQL text");
-  if (!ParamCheck) return text;
+  if (!ParamCheck) {
+    for (int i = 0; i < Parameters().Count(); ++i) markers.push_back(&Parameters().Items(i));
+    return text;
+  }
   std::vector<AnsiString> names;
   AnsiString odbcSql = ParseSqlParameters(text, names);
   for (const AnsiString& n : names) {

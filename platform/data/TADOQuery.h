@@ -16,6 +16,8 @@ class TADOQuery : public TCustomADODataSet {
   // made anew from its ":name" markers, keeping the values of names that stay.
   void SetSQL(const AnsiString& text);
   AnsiString SQLText() const { return sql_.Text(); }
+  // Off: the text goes to the driver as it stands, and its "?" markers take
+  // Parameters() in order (for callers that found the references themselves).
   bool ParamCheck = true;
   // The master whose current record gives the values of the input
   // parameters named like its fields; the query runs again when it moves.

@@ -1,6 +1,7 @@
 // Reading and writing XML data packets.
 #include "platform/data/TXmlDataPacket.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/data/TDataSet.h"
@@ -254,7 +255,46 @@ Variant PacketValue(const AnsiString& text, TFieldType type, const AnsiString& f
   return Variant(text);
 }
 
-AnsiString ValueText(const Variant& v, TFieldType type) {
+// XML name characters beyond ASCII (XML 1.0, fifth edition).
+bool IsNameStartCodePoint(unsigned long c) {
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+bool IsNameCodePoint(unsigned long c) {
+  return IsNameStartCodePoint(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The code points of UTF-8 text known to be well formed (the converter's).
+std::vector<unsigned long> CodePoints(std::string_view u8) {
+  std::vector<unsigned long> out;
+  for (size_t i = 0; i < u8.size();) {
+    unsigned char b = static_cast<unsigned char>(u8[i]);
+    int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    unsigned long c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < n && i + static_cast<size_t>(k) < u8.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(u8[i + static_cast<size_t>(k)]) & 0x3F);
+    out.push_back(c);
+    i += static_cast<size_t>(n);
+  }
+  return out;
+}
+
+const char* PacketTypePiece(TPacketFieldKind kind) {
+  switch (kind) {
+    case TPacketFieldKind::Integer: return "\" fieldtype=\"i4\" ";
+    case TPacketFieldKind::Float: return "\" fieldtype=\"r8\" ";
+    case TPacketFieldKind::DateTime: return "\" fieldtype=\"datetime\" ";
+    case TPacketFieldKind::Date: return "\" fieldtype=\"date\" ";
+    case TPacketFieldKind::String: break;
+  }
+  return "\" fieldtype=\"string\"  width=\"";
+}
+
+}  // namespace
+
+AnsiString DataPacketValueText(const Variant& v, TFieldType type) {
   if (v.IsNullOrEmpty()) return {};
   if (IsDateTimeFieldType(type)) {
     AnsiString t = DateTimeToFullStr(v.AsDateTime());
@@ -264,7 +304,73 @@ AnsiString ValueText(const Variant& v, TFieldType type) {
   return v.AsString();
 }
 
-}  // namespace
+bool IsDataPacketFieldName(std::string_view name) {
+  if (name.empty()) return false;
+  std::vector<unsigned long> cps;
+  try {
+    cps = CodePoints(Cp936ToUtf8(name));
+  } catch (const Exception&) {
+    return false;  // bytes that are no text
+  }
+  for (size_t i = 0; i < cps.size(); ++i) {
+    unsigned long c = cps[i];
+    bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || IsNameStartCodePoint(c);
+    bool inner = start || (c >= '0' && c <= '9') || c == '-' || c == '.' || IsNameCodePoint(c);
+    if (!(i == 0 ? start : inner)) return false;
+  }
+  return true;
+}
+
+void CheckDataPacketFieldNames(const std::vector<AnsiString>& names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!IsDataPacketFieldName(names[i]))
+      throw EDatabaseError("The field name \"" + names[i] +
+                           "\" cannot be written to a data packet: give the column a name of letters, digits "
+                           "and \"_\" that starts with a letter (an alias in the SQL)");
+    for (size_t j = 0; j < i; ++j)
+      if (LowerCase(names[j]) == LowerCase(names[i]))
+        throw EDatabaseError("Two fields are named \"" + LowerCase(names[i]) +
+                             "\": a data packet needs a name of its own for each field");
+  }
+}
+
+void AppendDataPacketHead(AnsiString& out) {
+  out += "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
+         "<METADATA><FIELDS>";
+}
+
+void AppendDataPacketField(AnsiString& out, std::string_view name, TPacketFieldKind kind, long long width,
+                           std::string_view displayName) {
+  out += "<FIELD attrname=\"";
+  out += EscapeDataPacketValue(name);
+  out += PacketTypePiece(kind);
+  if (kind == TPacketFieldKind::String) {
+    out += IntToStr(width);
+    out += "\" ";
+  }
+  out += " displayname=\"";
+  out += EscapeDataPacketValue(displayName);
+  out += "\"/>";
+}
+
+void AppendDataPacketFieldsEnd(AnsiString& out) { out += "</FIELDS><PARAMS/></METADATA><ROWDATA>"; }
+
+void AppendDataPacketRow(AnsiString& out, const std::vector<AnsiString>& names,
+                         const std::vector<AnsiString>& escapedValues) {
+  out += "<ROW";
+  const size_t n = std::min(names.size(), escapedValues.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (names[i].empty()) continue;
+    out += ' ';
+    out += names[i];
+    out += "=\"";
+    out += escapedValues[i];
+    out += '"';
+  }
+  out += "></ROW>\r\n";
+}
+
+void AppendDataPacketTail(AnsiString& out) { out += "</ROWDATA></DATAPACKET>"; }
 
 AnsiString EscapeDataPacketValue(std::string_view text) {
   AnsiString out;
@@ -276,6 +382,9 @@ AnsiString EscapeDataPacketValue(std::string_view text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '\'': out += "&apos;"; break;
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
       default: out += c;
     }
   }
@@ -360,37 +469,41 @@ TDataPacket ReadDataPacket(std::string_view bytes) {
 
 AnsiString WriteDataPacket(TDataSet& ds) {
   struct Out {
-    AnsiString Name;
     TFieldType Type;
+    TPacketFieldKind Kind;
     long long Width;
   };
   std::vector<Out> fields;
+  std::vector<AnsiString> names;
   for (int i = 0; i < ds.FieldCount(); ++i) {
     const TFieldDef& d = ds.FieldDefs()[static_cast<size_t>(i)];
     long long width = -1;
-    if (!IsIntegerFieldType(d.DataType) && !IsFloatFieldType(d.DataType) && !IsDateTimeFieldType(d.DataType)) {
-      if (IsBlobFieldType(d.DataType) || d.DataType == ftWideString || IsTextFieldType(d.DataType))
-        width = d.Size > 0 ? d.Size : (IsBlobFieldType(d.DataType) ? 10 : 40);
-      else
-        width = 40;
-    }
-    fields.push_back({LowerCase(d.Name), d.DataType, width});
+    TPacketFieldKind kind = TPacketFieldKind::String;
+    if (IsIntegerFieldType(d.DataType)) kind = TPacketFieldKind::Integer;
+    else if (IsFloatFieldType(d.DataType)) kind = TPacketFieldKind::Float;
+    else if (d.DataType == ftDate) kind = TPacketFieldKind::Date;
+    else if (IsDateTimeFieldType(d.DataType)) kind = TPacketFieldKind::DateTime;
+    else if (IsBlobFieldType(d.DataType) || d.DataType == ftWideString || IsTextFieldType(d.DataType))
+      width = d.Size > 0 ? d.Size : (IsBlobFieldType(d.DataType) ? 10 : 40);
+    else
+      width = 40;
+    fields.push_back({d.DataType, kind, width});
+    names.push_back(LowerCase(d.Name));
   }
+  CheckDataPacketFieldNames(names);
   // Rows first: a text field's width grows to its longest escaped value.
   AnsiString rows;
+  std::vector<AnsiString> values(fields.size());
   TBookmark keep = ds.GetBookmark();
   ds.DisableControls();
   try {
     for (ds.First(); !ds.Eof(); ds.Next()) {
-      rows += "<ROW";
       for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].Name.empty()) continue;
-        AnsiString v = EscapeDataPacketValue(ValueText(ds.FieldValue(static_cast<int>(i)), fields[i].Type));
-        if (fields[i].Width >= 0 && static_cast<long long>(v.size()) > fields[i].Width)
-          fields[i].Width = static_cast<long long>(v.size());
-        rows += " " + fields[i].Name + "=\"" + v + "\"";
+        values[i] = EscapeDataPacketValue(DataPacketValueText(ds.FieldValue(static_cast<int>(i)), fields[i].Type));
+        if (fields[i].Width >= 0 && static_cast<long long>(values[i].size()) > fields[i].Width)
+          fields[i].Width = static_cast<long long>(values[i].size());
       }
-      rows += "></ROW>\r\n";
+      AppendDataPacketRow(rows, names, values);
     }
     if (keep.Valid() && ds.BookmarkValid(keep)) ds.GotoBookmark(keep);
   } catch (...) {
@@ -399,21 +512,12 @@ AnsiString WriteDataPacket(TDataSet& ds) {
   }
   ds.EnableControls();
 
-  AnsiString out =
-      "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
-      "<METADATA><FIELDS>";
-  for (const auto& f : fields) {
-    out += "<FIELD attrname=\"" + f.Name;
-    if (IsIntegerFieldType(f.Type)) out += "\" fieldtype=\"i4\" ";
-    else if (IsFloatFieldType(f.Type)) out += "\" fieldtype=\"r8\" ";
-    else if (f.Type == ftDate) out += "\" fieldtype=\"date\" ";
-    else if (IsDateTimeFieldType(f.Type)) out += "\" fieldtype=\"datetime\" ";
-    else out += "\" fieldtype=\"string\"  width=\"" + IntToStr(f.Width) + "\" ";
-    out += " displayname=\"\"/>";
-  }
-  out += "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+  AnsiString out;
+  AppendDataPacketHead(out);
+  for (size_t i = 0; i < fields.size(); ++i) AppendDataPacketField(out, names[i], fields[i].Kind, fields[i].Width);
+  AppendDataPacketFieldsEnd(out);
   out += rows;
-  out += "</ROWDATA></DATAPACKET>";
+  AppendDataPacketTail(out);
   return out;
 }
 

@@ -8,7 +8,10 @@
 // Field types written: i4 (whole numbers), r8 (fractional numbers), string
 // with its width (everything else), datetime and date. Read besides: i1, i2,
 // i8, ui1..ui8, boolean, fixed, currency, time, bin.hex and the dateTime
-// spelling. Attribute names are the lower-cased field names. Dates are
+// spelling. Attribute names are the lower-cased field names, so a field is
+// written only when that name is an XML name (no blanks, no punctuation but
+// "_", "-" and ".", not starting with a digit) and no other field has it;
+// writers refuse any other with EDatabaseError. Dates are
 // "yyyy-mm-ddThh:mm:ss". A value that a ROW does not carry is Null, and so is
 // an empty value of a field that is not text. Text is CP936; a packet that
 // declares UTF-8 is converted on reading.
@@ -35,7 +38,35 @@ TDataPacket ReadDataPacket(std::string_view bytes);
 // The packet of the data set's view from its first record (the position is
 // kept). The data set must be open.
 AnsiString WriteDataPacket(TDataSet& ds);
-// The five XML escapes, "&" first.
+// The five XML escapes, "&" first; tabs and line breaks become character
+// references, so a conforming XML reader keeps them (it would read them raw
+// as blanks).
 AnsiString EscapeDataPacketValue(std::string_view text);
+// The text a value is written as: empty for Null, "yyyy-mm-ddThh:mm:ss" for
+// the date and time kinds, the value's text otherwise (not escaped).
+AnsiString DataPacketValueText(const Variant& v, TFieldType type);
+
+// True when a (lower-cased) field name can stand as an attribute name in a
+// packet: an XML name without ":".
+bool IsDataPacketFieldName(std::string_view name);
+// EDatabaseError naming the field when IsDataPacketFieldName is false, or
+// when two of the names are the same after lower-casing.
+void CheckDataPacketFieldNames(const std::vector<AnsiString>& names);
+
+// The pieces of a packet, for writers that hold their rows as text: the
+// head up to <FIELDS>, one FIELD each, the end of the metadata up to
+// <ROWDATA>, rows, and the tail. Names must have passed the check above;
+// values are escaped here (names, display names) or by the caller (rows).
+enum class TPacketFieldKind : uint8_t { Integer, Float, String, DateTime, Date };
+void AppendDataPacketHead(AnsiString& out);
+// width: written for String only.
+void AppendDataPacketField(AnsiString& out, std::string_view name, TPacketFieldKind kind, long long width,
+                           std::string_view displayName = {});
+void AppendDataPacketFieldsEnd(AnsiString& out);
+// One ROW: " name=\"value\"" per pair in order; escapedValues[i] belongs to
+// names[i], and an empty name is left out.
+void AppendDataPacketRow(AnsiString& out, const std::vector<AnsiString>& names,
+                         const std::vector<AnsiString>& escapedValues);
+void AppendDataPacketTail(AnsiString& out);
 
 }  // namespace vr

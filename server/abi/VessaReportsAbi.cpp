@@ -388,8 +388,15 @@ VR_API vr_status VessaReports_Invoke(vr_handle object, int32_t dispid, const vr_
 // ---- typed entry points ----
 
 namespace {
-// Runs the dispatch entry of (class of object, dispid) with typed values.
-vr_status Call(vr_handle object, int32_t dispid, std::initializer_list<vr_value> args, vr_value* result = nullptr) {
+// Runs the dispatch entry of dispid on an object that must be of class c
+// (dispatch ids repeat between the interfaces).
+vr_status Call(TClass c, vr_handle object, int32_t dispid, std::initializer_list<vr_value> args,
+               vr_value* result = nullptr) {
+  const vr_status st = Guard([&] {
+    if (Handles().ClassOf(object) != c)
+      throw TAbiError{VR_E_HANDLE, "The object of handle " + std::to_string(object) + " is of another class"};
+  });
+  if (st != VR_OK) return st;
   return VessaReports_Invoke(object, dispid, args.begin(), static_cast<int32_t>(args.size()), result);
 }
 vr_value Text(const char* s) { return vr_value{VR_VT_BSTR, 0, s, nullptr}; }
@@ -400,66 +407,66 @@ vr_status TextOut(vr_status st, const vr_value& r, char** out) {
 }  // namespace
 
 VR_API vr_status VessaReportsGlobal_setReportProject(vr_handle g, const char* path, const char* name) {
-  return Call(g, kDispSetReportProject, {Text(path), Text(name)});
+  return Call(TClass::Global, g, kDispSetReportProject, {Text(path), Text(name)});
 }
 VR_API vr_status VessaReportsGlobal_setDataBasePath(vr_handle g, const char* path) {
-  return Call(g, kDispSetDataBasePath, {Text(path)});
+  return Call(TClass::Global, g, kDispSetDataBasePath, {Text(path)});
 }
 VR_API vr_status VessaReportsGlobal_setIISName(vr_handle g, const char* iis_name) {
-  return Call(g, kDispSetIISName, {Text(iis_name)});
+  return Call(TClass::Global, g, kDispSetIISName, {Text(iis_name)});
 }
 VR_API vr_status VessaReportsGlobal_getIISName(vr_handle g, char** iis_name) {
   if (!iis_name) return VR_E_INVALIDARG;
   vr_value r;
-  return TextOut(Call(g, kDispGetIISName, {}, &r), r, iis_name);
+  return TextOut(Call(TClass::Global, g, kDispGetIISName, {}, &r), r, iis_name);
 }
 VR_API vr_status VessaReportsGlobal_setViewerVer(vr_handle g, const char* ver_name) {
-  return Call(g, kDispSetViewerVer, {Text(ver_name)});
+  return Call(TClass::Global, g, kDispSetViewerVer, {Text(ver_name)});
 }
 VR_API vr_status VessaReportsGlobal_setServerPath(vr_handle g, const char* server_path) {
-  return Call(g, kDispSetServerPath, {Text(server_path)});
+  return Call(TClass::Global, g, kDispSetServerPath, {Text(server_path)});
 }
 VR_API vr_status VessaReportsGlobal_getInstance(vr_handle g, int32_t* instance) {
   if (!instance) return VR_E_INVALIDARG;
   vr_value r;
-  const vr_status st = Call(g, kDispGetInstance, {}, &r);
+  const vr_status st = Call(TClass::Global, g, kDispGetInstance, {}, &r);
   if (st == VR_OK) *instance = r.i;
   return st;
 }
 VR_API vr_status VessaReportsGlobal_getInstanc(vr_handle g, int32_t* ret_value) {
   if (!ret_value) return VR_E_INVALIDARG;
   vr_value r;
-  const vr_status st = Call(g, kDispGetInstanc, {}, &r);
+  const vr_status st = Call(TClass::Global, g, kDispGetInstanc, {}, &r);
   if (st == VR_OK) *ret_value = r.i;
   return st;
 }
-VR_API vr_status VessaReportsGlobal_loadReportConfig(vr_handle g) { return Call(g, kDispLoadReportConfig, {}); }
+VR_API vr_status VessaReportsGlobal_loadReportConfig(vr_handle g) { return Call(TClass::Global, g, kDispLoadReportConfig, {}); }
 
 VR_API vr_status Engine_OnStartPage(vr_handle e, const vr_scripting_context* context) {
-  return Call(e, kDispOnStartPage, {vr_value{VR_VT_UNKNOWN, 0, nullptr, context}});
+  return Call(TClass::Engine, e, kDispOnStartPage, {vr_value{VR_VT_UNKNOWN, 0, nullptr, context}});
 }
-VR_API vr_status Engine_OnEndPage(vr_handle e) { return Call(e, kDispOnEndPage, {}); }
+VR_API vr_status Engine_OnEndPage(vr_handle e) { return Call(TClass::Engine, e, kDispOnEndPage, {}); }
 VR_API vr_status Engine_CreateReportViewer(vr_handle e, const char* view_param) {
-  return Call(e, kDispCreateReportViewer, {Text(view_param)});
+  return Call(TClass::Engine, e, kDispCreateReportViewer, {Text(view_param)});
 }
 VR_API vr_status Engine_InsertReport(vr_handle e, const char* report_name) {
-  return Call(e, kDispInsertReport, {Text(report_name)});
+  return Call(TClass::Engine, e, kDispInsertReport, {Text(report_name)});
 }
-VR_API vr_status Engine_BindReports(vr_handle e) { return Call(e, kDispBindReports, {}); }
+VR_API vr_status Engine_BindReports(vr_handle e) { return Call(TClass::Engine, e, kDispBindReports, {}); }
 VR_API vr_status Engine_SetReportParam(vr_handle e, const char* name, const char* value) {
-  return Call(e, kDispSetReportParam, {Text(name), Text(value)});
+  return Call(TClass::Engine, e, kDispSetReportParam, {Text(name), Text(value)});
 }
 VR_API vr_status Engine_GetDataEngine(vr_handle e, const char* data_name, vr_handle* data_engine) {
   if (!data_engine) return VR_E_INVALIDARG;
   vr_value r;
-  const vr_status st = Call(e, kDispGetDataEngine, {Text(data_name)}, &r);
+  const vr_status st = Call(TClass::Engine, e, kDispGetDataEngine, {Text(data_name)}, &r);
   *data_engine = st == VR_OK ? static_cast<vr_handle>(r.i) : 0;
   return st;
 }
 VR_API vr_status Engine_toStringBuffer(vr_handle e, char** ret_str) {
   if (!ret_str) return VR_E_INVALIDARG;
   vr_value r;
-  return TextOut(Call(e, kDispToStringBuffer, {}, &r), r, ret_str);
+  return TextOut(Call(TClass::Engine, e, kDispToStringBuffer, {}, &r), r, ret_str);
 }
 
 VR_API int32_t DataEngine_CreateNewDataEngine(vr_handle d, const char* connection_name, const char* sql,
@@ -467,7 +474,7 @@ VR_API int32_t DataEngine_CreateNewDataEngine(vr_handle d, const char* connectio
                                               const char* parent_source_name, const char* mast_source_name,
                                               const char* mast_index_name, const char* mast_detail_name) {
   vr_value r;
-  const vr_status st = Call(d, kDispCreateNewDataEngine,
+  const vr_status st = Call(TClass::DataEngine, d, kDispCreateNewDataEngine,
                             {Text(connection_name), Text(sql), Text(data_source_name),
                              vr_value{VR_VT_I4, data_source_type, nullptr, nullptr}, Text(parent_source_name),
                              Text(mast_source_name), Text(mast_index_name), Text(mast_detail_name)},

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "platform/data/TADOConnection.h"
 #include "platform/rtl/Base64.h"
 #include "server/TEngine.h"
 #include "server/tests/ServerFixture.h"
@@ -121,21 +122,80 @@ TEST_F(ReportPackage, PageValuesCannotBreakTheDocument) {
   EXPECT_EQ(xpath("string(//Param[1]/@Name)"), "Report_Control_<x>\"");
 }
 
+// Data sources over an SQLite database of the test folder: two that run, one
+// over other sources (described, not run), one whose SQL fails.
+void AddDatabase(TServerFolder& folder) {
+  const std::string db = folder.Path() + "/test.db";
+  TADOConnection conn;
+  conn.SetConnectionString("Driver=SQLite3;Database=" + db);
+  conn.Execute("CREATE TABLE heads (id INTEGER, title VARCHAR(20))");
+  conn.Execute("INSERT INTO heads VALUES (1, 'first'), (2, 'second')");
+  conn.Execute("CREATE TABLE lines (head INTEGER, qty INTEGER)");
+  conn.Execute("INSERT INTO lines VALUES (1, 5)");
+  folder.WriteConnections("<c><x DataBaseName=\"default\"><ConnectionString>Driver=SQLite3;Database=" + db +
+                          "</ConnectionString></x></c>");
+  folder.AddDataSource("Lines", 0, "SELECT head, qty FROM lines");
+  folder.AddDataSource("Heads", 0, "SELECT id, title FROM heads WHERE title <> :Region");
+  folder.AddDataSource("Joined", 3, "SELECT * FROM Heads WHERE title = :Region");
+  folder.AddDataSource("Failing", 0, "SELECT qty FROM no_such_table");
+}
+
 TEST_F(ReportPackage, EntriesInOrderAsUnzipListsThemAfterOurUnscrambler) {
+  AddDatabase(*folder_);
+  TServerFolder::Rewrite(*folder_, [](TServerFolder& f) {
+    f.AddReport("WithData", 0, {"Lines", "Heads", "Joined"});
+    f.WriteTemplate("WithData", "with data");
+  });
   auto page = Page();
-  for (const char* r : {"Other", "Summary", "Sales"}) page->InsertReport(r);
-  const std::string archive = ArchiveOfPackageText(page->BuildPackageText());
+  for (const char* r : {"Other", "Summary", "WithData", "Sales"}) page->InsertReport(r);
+  page->SetReportParam("Region", "it's");
+  const std::string text = page->BuildPackageText();
+  const std::string archive = ArchiveOfPackageText(text);
   const std::string file = folder_->Path() + "/package.zip";
   std::ofstream(file, std::ios::binary) << archive;
   int status = 0;
-  EXPECT_EQ(RunCommand("unzip -Z1 " + file, &status), "Other.lrf\nSales.lrf\nReportCommands.xml\n");
+  EXPECT_EQ(RunCommand("unzip -Z1 " + file, &status),
+            "Other.lrf\nWithData.lrf\nSales.lrf\nlines.xml\nheads.xml\nReportCommands.xml\n");
   EXPECT_EQ(status, 0);
   RunCommand("unzip -tq " + file, &status);
   EXPECT_EQ(status, 0);
+  const auto entries = ReadReportPackage(text);
+  const std::string& commands = entries.back().Data;
+  EXPECT_NE(commands.find("ServerError=\"False\""), std::string::npos) << commands;
+  // Three DataSource elements in list order; the one over other sources
+  // carries its SQL with the page's value written in.
+  const size_t lines = commands.find("<DataSource SourceName=\"lines\" SourceInstanceName=\"Lines\" Type=\"0\"");
+  const size_t heads = commands.find("<DataSource SourceName=\"heads\"");
+  const std::string joined = "<DataSource SourceName=\"joined\" SourceInstanceName=\"Joined\" Type=\"3\" "
+                             "ParentSourceName=\"\" ><SourceDesc>" +
+                             EncodeBase64("SELECT * FROM Heads WHERE title = 'it''s'") + "</SourceDesc>";
+  EXPECT_LT(lines, heads);
+  EXPECT_LT(heads, commands.find(joined)) << commands;
+  EXPECT_NE(commands.find(joined), std::string::npos) << commands;
+  // The page value reached the query as a bound value: both rows differ from it.
+  EXPECT_NE(EntryOf(entries, "heads.xml").find("title=\"second\""), std::string::npos);
   // The package text is base64 in lines of 76 characters.
-  const std::string text = page->BuildPackageText();
-  const size_t firstBreak = text.find("\r\n");
-  EXPECT_TRUE(firstBreak == 76 || (firstBreak == std::string::npos && text.size() <= 76));
+  EXPECT_EQ(text.find("\r\n"), 76u);
+}
+
+TEST_F(ReportPackage, AFailingDataSourceKeepsTemplatesAndEarlierPackets) {
+  AddDatabase(*folder_);
+  TServerFolder::Rewrite(*folder_, [](TServerFolder& f) { f.AddReport("Bad", 1, {"Lines", "Failing", "Heads"}); });
+  auto page = Page();
+  page->InsertReport("Sales");
+  page->InsertReport("Bad");
+  const auto entries = ReadReportPackage(page->BuildPackageText());
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].Name, "Sales.lrf");
+  EXPECT_EQ(entries[1].Name, "lines.xml");
+  const std::string& commands = entries[2].Data;
+  ASSERT_NE(commands.find("ServerError=\"True\"><ErrorMessage>"), std::string::npos) << commands;
+  const size_t from = commands.find("<ErrorMessage>") + 14;
+  const std::string message = DecodeBase64(commands.substr(from, commands.find("</ErrorMessage>") - from));
+  EXPECT_NE(message.find("no_such_table"), std::string::npos) << message;
+  // A page that failed, rebuilt, fails the same way without running again
+  // what ran.
+  EXPECT_EQ(ReadReportPackage(page->BuildPackageText()).size(), 3u);
 }
 
 TEST_F(ReportPackage, AMissingTemplateGivesTheErrorFormAndKeepsEarlierTemplates) {
