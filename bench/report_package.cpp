@@ -49,6 +49,18 @@ struct TBenchProject {
 
 void BM_PackageOfTwoReports(benchmark::State& state) {
   TBenchProject project;
+  {
+    // The measured package must be the whole one, not the error form.
+    TEngine page;
+    page.StartWith(*project.holder, "localhost", 80);
+    page.InsertReport("Sales");
+    page.InsertReport("ByCity");
+    const auto entries = ReadReportPackage(page.BuildPackageText());
+    if (entries.size() != 5 || entries.back().Data.find("ServerError=\"False\"") == std::string::npos) {
+      state.SkipWithError("the package is not whole");
+      return;
+    }
+  }
   size_t bytes = 0;
   for (auto _ : state) {
     TEngine page;

@@ -39,6 +39,14 @@ bool IsDecimalNumber(std::string_view v) {
   return digit;
 }
 
+// An optional minus and digits only (or nothing, for Null).
+bool IsWholeNumberText(std::string_view v) {
+  size_t i = !v.empty() && v[0] == '-' ? 1 : 0;
+  for (; i < v.size(); ++i)
+    if (v[i] < '0' || v[i] > '9') return false;
+  return true;
+}
+
 AnsiString QuotedLiteral(std::string_view v) {
   AnsiString out = "'";
   for (char c : v) {
@@ -69,6 +77,8 @@ void FieldKind(const TFieldDef& d, AnsiString& word, int32_t& width) {
       return;
     case ftBCD:
     case ftFMTBcd:
+      // Whole numbers unless the scale says otherwise; CollectFields turns
+      // the field to float when a value holds a fraction after all.
       word = d.Size > 0 ? kFieldTypeFloat : kFieldTypeInteger;
       return;
     case ftFloat:
@@ -162,9 +172,11 @@ void TDataEngine::RunDataSource(TOstraParams& Params) {
     else RunQuery(Params);
   } catch (...) {
     // A run that failed has not run: the next package tries again and
-    // fails as loudly, rather than sending an empty packet as if it had.
-    hasRun_ = false;
+    // reports the error again, rather than an empty packet as if all went well.
     closeAll();
+    hasRun_ = false;
+    fields_.clear();
+    rows_.clear();
     throw;
   }
   closeAll();
@@ -254,6 +266,10 @@ void TDataEngine::CollectFields(TDataSet& ds) {
     fields_.push_back(std::move(f));
     types.push_back(d.DataType);
   }
+  // Decimal fields written as whole numbers so far.
+  std::vector<bool> decimals(fields_.size());
+  for (size_t i = 0; i < fields_.size(); ++i)
+    decimals[i] = (types[i] == ftBCD || types[i] == ftFMTBcd) && fields_[i].Type == kFieldTypeInteger;
   // A value that cannot be read ends the rows; what came before stays.
   try {
     for (; !ds.Eof(); ds.Next()) {
@@ -264,6 +280,10 @@ void TDataEngine::CollectFields(TDataSet& ds) {
             EscapeDataPacketValue(DataPacketValueText(ds.FieldValue(static_cast<int>(i)), types[i]));
         if (fields_[i].Width >= 0 && static_cast<long long>(v.size()) > fields_[i].Width)
           fields_[i].Width = static_cast<int32_t>(std::min<size_t>(v.size(), INT32_MAX));
+        if (decimals[i] && !IsWholeNumberText(v)) {
+          fields_[i].Type = kFieldTypeFloat;
+          decimals[i] = false;
+        }
         row.Values.push_back(std::move(v));
       }
       rows_.push_back(std::move(row));

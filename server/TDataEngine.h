@@ -105,7 +105,8 @@ class TDataEngine {
   // the connection, run, collect fields and rows, and close again in every
   // case; errors of opening and running propagate (EDatabaseError with the
   // database's message), and so does a field whose name cannot be an XML
-  // attribute name. Kind 3 only writes its SQL text with the values.
+  // attribute name; a run that fails leaves the run flag clear and the lists
+  // empty. Kind 3 only writes its SQL text with the values.
   void RunDataSource(TOstraParams& Params);
   bool HasRun() const { return hasRun_; }
 

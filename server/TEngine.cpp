@@ -50,7 +50,15 @@ TViewerParams ParseViewerParams(const AnsiString& viewParam) {
     const size_t eq = token.find('=');
     if (eq != std::string_view::npos) {
       const AnsiString key = LowerCase(token.substr(0, eq));
-      const AnsiString value(token.substr(eq + 1, kViewParamValueLimit));
+      // At most the limit in bytes, never half a character.
+      const std::string_view rest = token.substr(eq + 1);
+      size_t take = 0;
+      while (take < rest.size()) {
+        const size_t n = CharLength(rest, take);
+        if (take + n > kViewParamValueLimit) break;
+        take += n;
+      }
+      const AnsiString value(rest.substr(0, take));
       if (key == "id" && !id) {
         out.Id = value;
         id = true;
@@ -96,6 +104,10 @@ void TEngine::StartWith(TVessaReportsGlobal& holder, const AnsiString& hostName,
   // The holder reloads what changed before the page takes its document, so
   // a page always sees the files as they are when it starts.
   TVessaReportsGlobal::TSnapshot snapshot = holder.StartPage();
+  // Reports and data engines of an earlier start came from its document:
+  // they go with it.
+  reports_.clear();
+  dataEngines_->Clear();
   hostName_ = hostName;
   port_ = port;
   contextPath_ = snapshot.IISName;

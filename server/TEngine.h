@@ -88,7 +88,8 @@ class TEngine {
 
   // ---- building blocks, also for hosts and tests ----
   // Binds the engine to a holder as a page start does, with the host and
-  // port given (OnStartPage reads them from the request).
+  // port given (OnStartPage reads them from the request). Reports and data
+  // engines inserted before are dropped with the document they came from.
   void StartWith(TVessaReportsGlobal& holder, const AnsiString& hostName, int32_t port);
   // The page fragment's text.
   AnsiString BuildViewerFragment(const AnsiString& viewParam);

@@ -292,7 +292,12 @@ void Statement::FetchRows(std::vector<TFieldDef>& defs, int maxRows, bool enable
     SQLULEN size = 0;
     Check(SQLDescribeColW(stmt_, c, name, 512, &nameLen, &type, &size, &digits, &nullable), "Cannot describe the result");
     TFieldDef d;
-    d.Name = Narrow(name, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLen, 0)), 511));
+    // The name ends at its terminator too: for drivers without wide entry
+    // points the driver manager reports the length in bytes of the narrow
+    // name, which is more than its characters.
+    size_t nameChars = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLen, 0)), 511);
+    name[nameChars] = 0;
+    d.Name = Narrow(name, std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(name)));
     d.DataType = FieldTypeFromSqlType(type, size > 0x7fffffffffffLL ? -1 : static_cast<long long>(size), digits, enableBCD);
     if (d.DataType == ftUnknown) d.DataType = ftWideString;
     // Drivers that size large objects small (SQLite's BLOB is 255 bytes)

@@ -1,6 +1,8 @@
 // Connections over ODBC and the schema lists.
 #include "platform/data/TADOConnection.h"
 
+#include <locale.h>
+
 #include <algorithm>
 
 #include "platform/data/ConnectionString.h"
@@ -46,6 +48,29 @@ AnsiString TADOConnection::Scrub(const AnsiString& message) const {
   return StringReplaceAll(message, impl_->secret, "***");
 }
 
+namespace {
+
+// Gives this thread a UTF-8 character type for as long as it lives.
+class Utf8CtypeScope {
+ public:
+  Utf8CtypeScope() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+    if (utf8_) old_ = uselocale(utf8_);
+  }
+  ~Utf8CtypeScope() {
+    if (!utf8_) return;
+    uselocale(old_);
+    freelocale(utf8_);
+  }
+  Utf8CtypeScope(const Utf8CtypeScope&) = delete;
+  Utf8CtypeScope& operator=(const Utf8CtypeScope&) = delete;
+
+ private:
+  locale_t utf8_;
+  locale_t old_ = nullptr;
+};
+
+}  // namespace
+
 void TADOConnection::Open() {
   if (Connected()) return;
   if (BeforeConnect) BeforeConnect(*this);
@@ -60,6 +85,12 @@ void TADOConnection::Open() {
   for (const auto& it : items)
     if (IsSecretConnectionKey(it.Key) && !it.Value.empty()) secret = it.Value;
 
+  // The driver manager hands the text of a driver without wide-character
+  // entry points (the SQLite driver) over in the character set of the
+  // locale it finds at connect time; without this it would be ASCII, and
+  // every other character of a statement, a column name or a value would be
+  // cut to its low byte. UTF-8 is what those drivers read, whatever LANG is.
+  Utf8CtypeScope utf8;
   SQLHDBC dbc = SQL_NULL_HDBC;
   SQLHENV env = odbc::Environment();
   if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))

@@ -3,6 +3,8 @@
 // kinds, refused field names, redefinition, and the kind 3 text form.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ServerDataFixture.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TClientDataSet.h"
@@ -10,10 +12,13 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
+#include "foundation/TOstraXMLNode2.h"
+#include "foundation/TOstraXMLParser2.h"
 #include "server/TDataBaseConfig.h"
 #include "server/TDataEngine.h"
 #include "server/TOstraDataEngines.h"
 #include "server/TOstraParams.h"
+#include "viewer/Ostra_CommUtil.h"
 
 namespace vr {
 namespace {
@@ -66,12 +71,12 @@ class SqliteEngine : public ::testing::Test {
     engine_.CreateNewDataEngine("default", sql, "Items", type, "", "", "", "");
   }
   // Runs the definition and reads the packet back through a client data set.
-  void RunAndRead(TClientDataSet& ds) {
+  void RunAndRead(TOstraXmlDataSet& ds) {
     engine_.RunDataSource(params_);
     const std::string packet = engine_.PacketText();
     EXPECT_EQ(XmlLint(packet), "");
     TMemoryStream s(packet);
-    ds.LoadFromStream(s);
+    ASSERT_TRUE(ds.TryLoadFromStream(s));
     ds.First();
   }
 
@@ -99,7 +104,6 @@ TEST_F(SqliteEngine, ReferencesAreBoundWhateverTheValues) {
     params_.SetParam("P1", c.p1);
     params_.SetParam("p2", c.p2);
     engine_.CreateNewDataEngine("default", engine_.SqlText(), "Items", dstSql, "", "", "", "");
-    TClientDataSet ds;
     engine_.RunDataSource(params_);
     EXPECT_EQ(engine_.SubstitutedSql(), "select a, b from t where a = ? and b = ?");
     EXPECT_EQ(static_cast<int>(engine_.Rows().size()), c.rows);
@@ -117,7 +121,7 @@ TEST_F(SqliteEngine, UnsetReferenceIsAnEmptyTextAndQuotedTextIsNoReference) {
 
 TEST_F(SqliteEngine, PacketPassesXmllintAndReadsBack) {
   Define("select a, b, Name, at, amount, note from t order by b");
-  TClientDataSet ds;
+  TOstraXmlDataSet ds;
   RunAndRead(ds);
   ASSERT_EQ(ds.RecordCount(), 4);
   EXPECT_EQ(ds.FieldDefs()[0].DataType, ftString);
@@ -176,6 +180,16 @@ TEST_F(SqliteEngine, FieldNamesThatAreNoXmlNamesAreRefused) {
   engine_.RunDataSource(params_);
   EXPECT_EQ(engine_.Fields()[0].Name, "n-1_x");
   EXPECT_EQ(XmlLint(engine_.PacketText()), "");
+}
+
+// Chinese text in the SQL itself (a literal, an alias) reaches SQLite whole.
+TEST_F(SqliteEngine, ChineseTextOfTheSqlReachesTheDatabase) {
+  Define("select b as \"\xC3\xFB\xB3\xC6\" from t where Name = '\xB1\xB1\xBE\xA9'");  // 名称, 北京
+  engine_.RunDataSource(params_);
+  ASSERT_EQ(engine_.Fields().size(), 1u);
+  EXPECT_EQ(engine_.Fields()[0].Name, "\xC3\xFB\xB3\xC6");
+  ASSERT_EQ(engine_.Rows().size(), 1u);
+  EXPECT_EQ(engine_.Rows()[0].Values[0], "7");
 }
 
 // Names from any data set: Chinese names are XML names; two names alike
@@ -247,6 +261,8 @@ TEST_F(SqliteEngine, FailuresCarryTheDatabaseMessageAndCloseTheConnection) {
   Define("select nothing from nowhere");
   EXPECT_THROW(engine_.RunDataSource(params_), EDatabaseError);
   EXPECT_FALSE(conn_.Connected());
+  EXPECT_FALSE(engine_.HasRun());  // so the next package runs it again and reports the error again
+  EXPECT_THROW(engine_.RunDataSource(params_), EDatabaseError);
   TADOConnection none;
   engine_.SetConnection(&none);  // an empty string, as for a name the connection file lacks
   Define("select b from t");
@@ -304,6 +320,19 @@ TEST(DataBaseConfig, ExactNamesWithoutRegardToCase) {
   EXPECT_EQ(c.GetConnectionString("default"), "");
   EXPECT_FALSE(c.LoadDataBaseConfig("/nonexistent/VessaDataBaseConnectioin.xml"));
   EXPECT_FALSE(c.LastError().empty());
+
+  // From a file, a connection string in a CDATA section (which keeps "&" and "<").
+  test::SqliteFile place;  // only for a fresh temporary name
+  const std::string file = place.Path() + ".xml";
+  {
+    TMemoryStream m(std::string("<?xml version=\"1.0\"?>\r\n<Connections>\r\n  <Item DataBaseName=\"default\">"
+                                "<ConnectionString><![CDATA[Driver=SQLite3;Database=a&b<c.db]]></ConnectionString>"
+                                "</Item>\r\n</Connections>"));
+    m.SaveToFile(file);
+  }
+  EXPECT_TRUE(c.LoadDataBaseConfig(file));
+  std::remove(file.c_str());
+  EXPECT_EQ(c.GetConnectionString("Default"), "Driver=SQLite3;Database=a&b<c.db");
 }
 
 TEST(DataEngineList, LookupsByLowerCasedNameAndPosition) {
@@ -338,6 +367,70 @@ TEST(PageParams, FirstEntryOfANameInAnyCaseTakesTheValue) {
   EXPECT_EQ(p.DeclaredType("code"), kParamTypeString);
   EXPECT_EQ(p.DeclaredType("N"), kParamTypeAny);
   EXPECT_EQ(p.DeclaredType("other"), kParamUndeclared);
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+// The server's project document completes its data sources when it loads, so
+// the pages that share it only ever read it.
+TEST(ServerProject, OpenProjectWritesTheDefaultConnectionOnce) {
+  TXmlDataSourceRecord rec;
+  InitDataSourceRecord(rec);
+  rec.SourceName = "Orders";
+  rec.Type = dstSql;
+  auto made = test::MakeProject({}, {rec});
+  ASSERT_EQ(made->FindDataSourceNode("orders")->GetAttribute("UseDataBase"), "");
+  test::SqliteFile place;  // only for a fresh temporary name
+  const AnsiString file = place.Path() + ".ldr";
+  made->XmlParser->SaveToFile(file, true);
+
+  TOstraReportEngine project;
+  project.CurrProjectName = file;
+  project.OpenProject();
+  std::remove(file.c_str());
+  const TOstraXMLNode2* node = project.FindDataSourceNode("ORDERS");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetAttribute("UseDataBase"), "default");
+
+  TOstraReportEngine missing;
+  missing.CurrProjectName = file;
+  EXPECT_THROW(missing.OpenProject(), Exception);
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+// A SQL Server connection string of the connection file goes to the FreeTDS
+// driver: with no server listening, the run fails with the driver's own
+// message (not a missing driver), and the password shows nowhere.
+TEST(SqlServerConnection, ReachesTheFreeTdsDriver) {
+  TDataBaseConfig config;
+  ASSERT_TRUE(config.LoadFromText(
+      "<Root><A DataBaseName=\"mssql\"><ConnectionString>Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;"
+      "Initial Catalog=sales;User ID=report;Password=Se-cret9</ConnectionString></A></Root>"));
+  TADOConnection conn;
+  conn.ConnectionTimeout = 3;
+  conn.SetConnectionString(config.GetConnectionString("MSSQL"));
+  TDataEngine engine;
+  engine.SetConnection(&conn);
+  engine.CreateNewDataEngine("mssql", "select 1 as one", "S", dstSql, "", "", "", "");
+  TOstraParams params;
+  try {
+    engine.RunDataSource(params);
+    ADD_FAILURE() << "a server answered on port 1";
+  } catch (const EDatabaseError& e) {
+    const std::string m = e.Message();
+    EXPECT_EQ(m.find("Se-cret9"), std::string::npos) << m;
+    EXPECT_EQ(m.find("not found"), std::string::npos) << m;  // "Data source name not found": no driver
+    EXPECT_NE(m.find("FreeTDS"), std::string::npos) << m;
+  }
 }
 
 }  // namespace

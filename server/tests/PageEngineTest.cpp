@@ -119,6 +119,11 @@ TEST(ViewerParams, SplittingTheText) {
     EXPECT_EQ(p.Height, c.height) << c.text;
   }
   EXPECT_EQ(ParseViewerParams("width=" + std::string(300, '9')).Width.size(), kViewParamValueLimit);
+  // The limit never splits a character: 127 two-byte characters and the
+  // lead byte of the 128th would be 255 bytes.
+  std::string wide;
+  for (int i = 0; i < 130; ++i) wide += "\xb1\xb1";
+  EXPECT_EQ(ParseViewerParams("height=" + wide).Height, wide.substr(0, 254));
 }
 
 TEST_F(PageEngine, RequestTextIsEscapedAndTheIdMustBeAnIdentifier) {
@@ -204,6 +209,12 @@ TEST_F(PageEngine, AFirstPageSeesTheProjectAndALaterPageSeesItsChange) {
   second.InsertReport("added");
   EXPECT_EQ(second.Reports().size(), 1u);
   first.InsertReport("added");  // the first page keeps the project it started with
+  EXPECT_EQ(first.Reports().size(), 1u);
+  // Started again, the first page takes the new project and drops what it
+  // had inserted from the old one.
+  first.OnStartPage(context_);
+  EXPECT_TRUE(first.Reports().empty());
+  first.InsertReport("added");
   EXPECT_EQ(first.Reports().size(), 1u);
 }
 

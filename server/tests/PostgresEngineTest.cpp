@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "ServerDataFixture.h"
-#include "platform/data/TClientDataSet.h"
+#include "viewer/Ostra_CommUtil.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 #include "server/TDataEngine.h"
@@ -71,9 +71,9 @@ TEST_F(PostgresEngine, QueryPacketPassesXmllintAndReadsBack) {
   const std::string packet = engine_.PacketText();
   EXPECT_EQ(test::XmlLint(packet), "");
 
-  TClientDataSet ds;
+  TOstraXmlDataSet ds;  // the client data set the viewer loads packets into
   TMemoryStream s(packet);
-  ds.LoadFromStream(s);
+  ASSERT_TRUE(ds.TryLoadFromStream(s));
   ASSERT_EQ(ds.RecordCount(), 3);
   EXPECT_EQ(ds.FieldDefs()[0].DataType, ftInteger);
   EXPECT_EQ(ds.FieldDefs()[2].DataType, ftFloat);
@@ -115,9 +115,9 @@ TEST_F(PostgresEngine, ProcedureWithInputAndOutputParameters) {
   EXPECT_EQ(engine_.Rows()[2].Values[1], "it&apos;s-3");
   EXPECT_EQ(engine_.Rows()[2].Values[2], "3");
   EXPECT_EQ(test::XmlLint(engine_.PacketText()), "");
-  TClientDataSet ds;
+  TOstraXmlDataSet ds;
   TMemoryStream s(engine_.PacketText());
-  ds.LoadFromStream(s);
+  ASSERT_TRUE(ds.TryLoadFromStream(s));
   ds.First();
   EXPECT_EQ(ds.FieldByName("item")->AsString(), "it's-1");
   EXPECT_FALSE(conn_.Connected());

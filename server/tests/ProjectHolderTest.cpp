@@ -6,6 +6,8 @@
 #include <barrier>
 #include <thread>
 
+#include "platform/data/TADOConnection.h"
+#include "server/TEngine.h"
 #include "server/TOstraReportEngine.h"
 #include "server/TVessaReportsGlobal.h"
 #include "server/tests/ServerFixture.h"
@@ -13,7 +15,7 @@
 namespace vr {
 namespace {
 
-using testing_server::TServerFolder;
+using namespace testing_server;
 
 // Moves a file's time on, as a later save would (file systems date writes
 // in steps of milliseconds, so two saves in a row may share one time).
@@ -90,41 +92,98 @@ TEST(ProjectHolder, ReadsEachFileOnlyWhenItsTimeChanges) {
   EXPECT_EQ(holder.Current().Project, before);
 }
 
+// Two pages on two threads: the first starts on the old project and keeps
+// building from it after the second, started once the file changed, has
+// seen the new one.
 TEST(ProjectHolder, APageOnAnotherThreadKeepsItsDocumentThroughAReload) {
   TServerFolder folder("threads");
-  folder.AddReport("Old", 1, {});
+  folder.AddReport("Old", 0, {});
+  folder.WriteTemplate("Old", "old template");
+  folder.WriteTemplate("New", "new template");
   folder.SaveProject();
-  TVessaReportsGlobal holder;
-  holder.setReportProject(folder.Path(), "Project");
+  auto holder = HolderOn(folder);
 
   std::barrier step(2);
-  std::shared_ptr<const TOstraReportEngine> seenByRunning, seenByLater;
-  const TOstraXMLNode2* runningElement = nullptr;
-  bool runningStillReads = false;
+  std::string runningPackage, laterPackage;
   std::thread running([&] {
-    auto page = holder.StartPage();  // the page starts on the old project
-    seenByRunning = page.Project;
-    runningElement = page.Project->FindReportNode("old");
-    step.arrive_and_wait();  // the project changes and another page starts
+    TEngine page;
+    page.StartWith(*holder, "localhost", 80);
+    page.InsertReport("Old");
+    step.arrive_and_wait();  // the project changes; another page starts and builds
     step.arrive_and_wait();
-    runningStillReads = page.Project->FindReportNode("old") == runningElement && runningElement &&
-                        runningElement->GetAttribute("Name") == "Old";
+    page.InsertReport("New");  // not in the project this page started with
+    runningPackage = page.BuildPackageText();
   });
   std::thread later([&] {
     step.arrive_and_wait();
-    TServerFolder::Rewrite(folder, [](TServerFolder& f) { f.AddReport("New", 1, {}); });
+    folder.RemoveReport("Old");
+    TServerFolder::Rewrite(folder, [](TServerFolder& f) { f.AddReport("New", 0, {}); });
     Touch(folder.ProjectFile());
-    seenByLater = holder.StartPage().Project;
+    TEngine page;
+    page.StartWith(*holder, "localhost", 80);
+    page.InsertReport("Old");
+    page.InsertReport("New");
+    laterPackage = page.BuildPackageText();
     step.arrive_and_wait();
   });
   running.join();
   later.join();
-  ASSERT_NE(seenByRunning, nullptr);
-  ASSERT_NE(seenByLater, nullptr);
-  EXPECT_NE(seenByRunning, seenByLater);
-  EXPECT_TRUE(runningStillReads);
-  EXPECT_NE(seenByLater->FindReportNode("new"), nullptr);
-  EXPECT_EQ(seenByRunning->FindReportNode("new"), nullptr);
+  const auto kept = ReadReportPackage(runningPackage);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].Name, "Old.lrf");
+  EXPECT_NE(kept[1].Data.find("<Report Name=\"Old\""), std::string::npos);
+  EXPECT_EQ(kept[1].Data.find("<Report Name=\"New\""), std::string::npos);
+  const auto fresh = ReadReportPackage(laterPackage);
+  ASSERT_EQ(fresh.size(), 2u);
+  EXPECT_EQ(fresh[0].Name, "New.lrf");
+  EXPECT_EQ(fresh[1].Data.find("<Report Name=\"Old\""), std::string::npos);
+  EXPECT_EQ(holder->ProjectLoads(), 2);
+}
+
+// Many pages at once on one holder while the project changes under them:
+// every page gets a whole package of the project it started with.
+TEST(ProjectHolder, ConcurrentPagesDuringReloads) {
+  TServerFolder folder("many");
+  // Each page also runs a query over one SQLite database, on its own connection.
+  const std::string db = folder.Path() + "/many.db";
+  {
+    TADOConnection conn;
+    conn.SetConnectionString("Driver=SQLite3;Database=" + db);
+    conn.Execute("CREATE TABLE t (id INTEGER, name VARCHAR(20))");
+    conn.Execute("INSERT INTO t VALUES (1, 'one'), (2, 'two'), (3, 'three')");
+  }
+  folder.WriteConnections("<c><x DataBaseName=\"default\"><ConnectionString>Driver=SQLite3;Database=" + db +
+                          "</ConnectionString></x></c>");
+  folder.AddDataSource("Rows", 0, "SELECT id, name FROM t WHERE name <> :Skip ORDER BY id");
+  folder.AddReport("A", 0, {"Rows"});
+  folder.WriteTemplate("A", "a");
+  folder.WriteTemplate("B", "b");
+  folder.SaveProject();
+  auto holder = HolderOn(folder);
+  std::atomic<int> whole{0};
+  std::vector<std::thread> pages;
+  for (int t = 0; t < 6; ++t)
+    pages.emplace_back([&] {
+      for (int i = 0; i < 30; ++i) {
+        TEngine page;
+        page.StartWith(*holder, "localhost", 80);
+        page.InsertReport("A");
+        page.InsertReport("B");
+        page.SetReportParam("Skip", "two");
+        const auto entries = ReadReportPackage(page.BuildPackageText());
+        const std::string rows = EntryOf(entries, "rows.xml");
+        if (entries.back().Data.find("ServerError=\"False\"") != std::string::npos &&
+            rows.find("name=\"three\"") != std::string::npos && rows.find("name=\"two\"") == std::string::npos)
+          ++whole;
+      }
+    });
+  for (int i = 0; i < 5; ++i) {
+    TServerFolder::Rewrite(folder, [&](TServerFolder& f) { f.AddReport(i % 2 ? "A" : "B", 0, {}); });
+    Touch(folder.ProjectFile(), 2 + i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (auto& p : pages) p.join();
+  EXPECT_EQ(whole.load(), 6 * 30);
 }
 
 }  // namespace

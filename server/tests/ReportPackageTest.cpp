@@ -8,6 +8,7 @@
 
 #include "platform/data/TADOConnection.h"
 #include "platform/rtl/Base64.h"
+#include "server/TDataEngine.h"
 #include "server/TEngine.h"
 #include "server/tests/ServerFixture.h"
 
@@ -154,9 +155,22 @@ TEST_F(ReportPackage, EntriesInOrderAsUnzipListsThemAfterOurUnscrambler) {
   const std::string file = folder_->Path() + "/package.zip";
   std::ofstream(file, std::ios::binary) << archive;
   int status = 0;
-  EXPECT_EQ(RunCommand("unzip -Z1 " + file, &status),
-            "Other.lrf\nWithData.lrf\nSales.lrf\nlines.xml\nheads.xml\nReportCommands.xml\n");
-  EXPECT_EQ(status, 0);
+  // unzip -l: a header of three lines, one line per entry ending in its name.
+  const std::string listing = RunCommand("unzip -l " + file, &status);
+  EXPECT_EQ(status, 0) << listing;
+  std::vector<std::string> names;
+  size_t at = 0;
+  for (int line = 0; at < listing.size(); ++line) {
+    const size_t end = listing.find('\n', at);
+    const std::string text = listing.substr(at, end - at);
+    at = end == std::string::npos ? listing.size() : end + 1;
+    if (line < 3 || text.rfind("---", 0) == 0) continue;
+    if (text.find(" files") != std::string::npos || text.find(" file") != std::string::npos) break;
+    names.push_back(text.substr(text.rfind(' ') + 1));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Other.lrf", "WithData.lrf", "Sales.lrf", "lines.xml", "heads.xml",
+                                             "ReportCommands.xml"}))
+      << listing;
   RunCommand("unzip -tq " + file, &status);
   EXPECT_EQ(status, 0);
   const auto entries = ReadReportPackage(text);
@@ -196,6 +210,29 @@ TEST_F(ReportPackage, AFailingDataSourceKeepsTemplatesAndEarlierPackets) {
   // A page that failed, rebuilt, fails the same way without running again
   // what ran.
   EXPECT_EQ(ReadReportPackage(page->BuildPackageText()).size(), 3u);
+}
+
+// A page fetches a data engine by its name in any case and defines it anew:
+// the next package runs the new definition once; the one before keeps what
+// it ran, without querying again.
+TEST_F(ReportPackage, APageRedefinesADataEngineBeforeThePackage) {
+  AddDatabase(*folder_);
+  TServerFolder::Rewrite(*folder_, [](TServerFolder& f) { f.AddReport("Data", 1, {"Lines", "Heads"}); });
+  auto page = Page();
+  page->InsertReport("Data");
+  ASSERT_EQ(page->GetDataEngine("HEADS"), page->GetDataEngine("heads"));
+  ASSERT_NE(page->GetDataEngine("Heads"), nullptr);
+  EXPECT_EQ(page->GetDataEngine("Head"), nullptr);
+  const auto first = ReadReportPackage(page->BuildPackageText());
+  EXPECT_NE(EntryOf(first, "heads.xml").find("title=\"first\""), std::string::npos);
+  page->GetDataEngine("Heads")->CreateNewDataEngine("default", "SELECT id, title FROM heads WHERE id = 2", "Heads",
+                                                    0, "", "", "", "");
+  const auto second = ReadReportPackage(page->BuildPackageText());
+  const std::string heads = EntryOf(second, "heads.xml");
+  EXPECT_EQ(heads.find("title=\"first\""), std::string::npos) << heads;
+  EXPECT_NE(heads.find("title=\"second\""), std::string::npos);
+  EXPECT_EQ(EntryOf(second, "lines.xml"), EntryOf(first, "lines.xml"));
+  EXPECT_NE(second.back().Data.find(EncodeBase64("SELECT id, title FROM heads WHERE id = 2")), std::string::npos);
 }
 
 TEST_F(ReportPackage, AMissingTemplateGivesTheErrorFormAndKeepsEarlierTemplates) {

@@ -51,6 +51,14 @@ class TServerFolder {
     for (const char* f : functions) info.ReportFunctions.push_back({f});
     Section(kXmlReports)->AddNode(NewReportNode(info));
   }
+  void RemoveReport(const char* name) {
+    TOstraXMLNode2* section = Section(kXmlReports);
+    for (const auto& child : section->Children)
+      if (child->GetAttribute("Name") == name) {
+        section->DeleteNode(child.get());
+        return;
+      }
+  }
   void AddDataSource(const char* name, uint8_t type, const std::string& sql, const char* database = "") {
     TXmlDataSourceRecord rec;
     InitDataSourceRecord(rec);

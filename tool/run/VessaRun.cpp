@@ -60,6 +60,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReportBuild.h"
 #include "tool/run/ReportSettings.h"
+#include "tool/run/ServerPackage.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrHTMLTableExport.h"
@@ -160,6 +161,8 @@ void Usage(FILE* to) {
   std::fprintf(to,
                "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]...\n"
                "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
+               "       vessa-run --package PROJECT.ldr OUTPUT-FILE REPORT... [NAME=VALUE]...\n"
+               "       vessa-run --unpack-package PACKAGE-FILE FOLDER\n"
                "       vessa-run --help\n"
                "  Without a template: every bundled sample report over the sample database, into ./vessa-output.\n"
                "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
@@ -187,6 +190,10 @@ void Usage(FILE* to) {
                "      SecurityLevel=none|40|128  Creator=TEXT  Title=TEXT  Author=TEXT  Subject=TEXT  Keywords=TEXT\n"
                "    The passwords of a protected PDF come from the environment variables\n"
                "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD.\n"
+               "  --package: the report server's package of the named reports of a project (its connections\n"
+               "    from VessaDataBaseConnectioin.xml beside it), NAME=VALUE setting page parameters;\n"
+               "    exit status 1 when the package carries a server error.\n"
+               "  --unpack-package: the entries of a package (base64, scrambled zip) written into FOLDER.\n"
                "  --page-memory MB: megabytes of prepared pages kept in memory (default 64); the pages\n"
                "    beyond wait in a private temporary file and are read back when they are needed.\n");
 }
@@ -762,6 +769,8 @@ int Run(int argc, char** argv) {
       Usage(stdout);
       return 0;
     }
+    if (option == "--package") return RunServerPackage(argc - first - 1, argv + first + 1);
+    if (option == "--unpack-package") return RunUnpackPackage(argc - first - 1, argv + first + 1);
     if (option == "--preview") {
       if (!ScreenPresent()) {
         std::fprintf(stderr, "vessa-run: --preview: no screen is present (DISPLAY, WAYLAND_DISPLAY and "
