@@ -213,8 +213,8 @@ TEST(DataEngineFields, NamesOfAnyDataSet) {
     } catch (const EDatabaseError&) {
       // the client data set refuses duplicates itself: set the names after
       ds.FieldDefs().clear();
-      int i = 0;
-      for (const char* n : c.names) ds.FieldDefs().push_back({AnsiString("f") + IntToStr(i++), ftString, 10});
+      for (size_t k = 0; k < c.names.size(); ++k)
+        ds.FieldDefs().push_back({AnsiString("f") + IntToStr(static_cast<long long>(k)), ftString, 10});
       ds.CreateDataSet();
       for (size_t k = 0; k < c.names.size(); ++k) ds.FieldDefs()[k].Name = c.names[k];
     }
