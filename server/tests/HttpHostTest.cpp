@@ -271,7 +271,15 @@ TEST(HttpHost, PluginCommandRunsByArgumentVectorWithATimeout) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(slow.Result);
   EXPECT_NE(slow.Message.find("did not finish"), std::string::npos) << slow.Message;
+
+  // SIGTERM while a request is in progress: the listener closes, the
+  // request still gets its whole answer, and the program ends with 0.
+  TReply during;
+  std::thread inFlight([&] { during = ReadReply(HttpRequest(url, &body).Body); });
+  usleep(300000);
   EXPECT_EQ(server.Stop(), 0);
+  inFlight.join();
+  EXPECT_NE(during.Message.find("did not finish"), std::string::npos) << during.Message;
   fs::remove_all(scripts);
 }
 
