@@ -3,9 +3,10 @@
 // header with column titles, a master data band of four text objects and a
 // page footer with the page number (about 2,000 pages per 100,000 rows). One
 // PDF run writes all four outputs: the prepared pages, the PDF, the text and
-// the CSV export; the workbook and the HTML runs (100,000 rows) write only
+// the CSV export; the workbook, HTML and MHT runs (100,000 rows) write only
 // theirs beside the prepared pages. Counters: that run's own peak resident
-// memory and the output's size.
+// memory, its processor time (user and system: the figure that counts on a
+// busy machine) and the output's size.
 // Run it on one core: taskset -c N build/bench/bench_main_job_pdf
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -96,8 +97,9 @@ std::string Prepare() {
   return dir;
 }
 
-// Runs vessa-run once; false when it fails. `peakKB` is that run's own peak.
-bool Spawn(const std::vector<std::string>& args, const std::string& log, long& peakKB) {
+// Runs vessa-run once; false when it fails. `peakKB` is that run's own peak,
+// `cpuSeconds` its processor time (user and system).
+bool Spawn(const std::vector<std::string>& args, const std::string& log, long& peakKB, double& cpuSeconds) {
   std::vector<char*> argv;
   std::vector<std::string> all{VESSA_RUN};
   all.insert(all.end(), args.begin(), args.end());
@@ -115,6 +117,7 @@ bool Spawn(const std::vector<std::string>& args, const std::string& log, long& p
   rusage ru{};
   if (wait4(pid, &status, 0, &ru) != pid) return false;
   peakKB = ru.ru_maxrss;
+  cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -130,12 +133,14 @@ void RunMainJob(benchmark::State& state, int rows, const char* formats, const ch
   const std::vector<std::string> args{"--format", formats, dir + "/report.lrf", "Driver=SQLite3;Database=" + db,
                                       dir + "/out", "Rows=SELECT id, name, city, amount FROM rows"};
   long peakKB = 0;
+  double cpuSeconds = 0;
   for (auto _ : state)
-    if (!Spawn(args, dir + "/log", peakKB)) state.SkipWithError("vessa-run failed");
+    if (!Spawn(args, dir + "/log", peakKB, cpuSeconds)) state.SkipWithError("vessa-run failed");
   struct stat st {};
   stat((dir + "/out/" + output).c_str(), &st);
   state.counters["rows"] = rows;
   state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
+  state.counters["cpu_s"] = cpuSeconds;
   state.counters["output_MB"] = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
 }
 
@@ -144,11 +149,18 @@ void BM_MainJobToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_MainJobToPdf)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// The PDF alone beside the prepared pages, as the speed target states it.
+void BM_MainJobPdfOnly(benchmark::State& state) { RunMainJob(state, 100000, "pdf", "report.pdf"); }
+BENCHMARK(BM_MainJobPdfOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 void BM_MainJobToXlsx(benchmark::State& state) { RunMainJob(state, 100000, "xlsx", "report.xlsx"); }
 BENCHMARK(BM_MainJobToXlsx)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_MainJobToHtml(benchmark::State& state) { RunMainJob(state, 100000, "html", "report.html"); }
 BENCHMARK(BM_MainJobToHtml)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_MainJobToMht(benchmark::State& state) { RunMainJob(state, 100000, "mht", "report.mht"); }
+BENCHMARK(BM_MainJobToMht)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_MainJobPreparedPagesOnly(benchmark::State& state) { RunMainJob(state, 100000, "txt", "report.lhp"); }
 BENCHMARK(BM_MainJobPreparedPagesOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -1,12 +1,16 @@
 # Helpers shared by every folder's CMakeLists.txt.
 #
-# vessa_library(<target> [DEPS <targets...>] [PCH <headers...>])
-#   A static library of every *.cpp in the calling folder (not its sub-folders),
+# vessa_library(<target> [DEPS <targets...>] [PCH <headers...>] [EXCLUDE <files...>])
+#   A static library of every *.cpp in the calling folder (not its sub-folders)
+#   but the EXCLUDE files (which a library of their own holds),
 #   and, when <folder>/tests holds *.cpp files, one test executable <target>_tests
 #   linked with GoogleTest and registered with CTest.
 function(vessa_library target)
-  cmake_parse_arguments(V "" "" "DEPS;PCH;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(V "" "" "DEPS;PCH;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${V_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(NOT srcs)
     return()  # a folder whose first sources are still to come
   endif()

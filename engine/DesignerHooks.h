@@ -90,8 +90,11 @@ struct TvrDesignerHooks {
   // The data-link file chooser ("*.udl"): true and the chosen path on OK.
   std::function<bool(AnsiString& path)> DataLinkFileChooser;
   // The editors of a database object's property ("Fields", "MasterFields",
-  // "SQL", "Params"); true when the object was changed.
+  // "Params"); true when the object was changed.
   std::function<bool(TvrView* view, const AnsiString& property)> DataSetEditor;
+  // The SQL editor of a database query object: edits the text (lines
+  // separated by CR LF); true on OK.
+  std::function<bool(TvrView* view, AnsiString& sql)> SqlEditor;
   // The field chooser of a user control's field list and the condition and
   // sort editors of a query-condition object ("UserFields", "Wheres",
   // "OrderBys"); true when the object was changed.

@@ -6,7 +6,10 @@
 #include "engine/DataSetHelpers.h"
 #include "engine/EngineState.h"
 #include "engine/ReportNames.h"
+#include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrDBDataSet.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrParser.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
@@ -198,6 +201,64 @@ AnsiString TvrDataDictionary::RealDataSetName(const AnsiString& alias) const { r
 
 AnsiString TvrDataDictionary::RealDataSourceName(const AnsiString& alias) const {
   return RealName(DataSourceAliases, alias);
+}
+
+namespace {
+TDataSet* FindDictionaryDataSet(const AnsiString& name) {
+  auto& r = TvrDataDictionary::FieldResolver();
+  TDataSet* ds = nullptr;
+  AnsiString field;
+  if (r) return r(name + ".x", ds, field) ? ds : nullptr;
+  try {
+    FindDataSetField(name + ".x", ds, field);
+  } catch (const std::exception&) {
+    ds = nullptr;
+  }
+  // The data sets of the report's dialog pages, by the dialog host form's
+  // name ("ReportForm._Orders"), as user controls name them.
+  TComponent& host = EngineGlobals().DialogHostForm();
+  const size_t dot = name.find('.');
+  if (!ds && dot != AnsiString::npos && SameText(name.substr(0, dot), host.Name())) {
+    try {
+      TComponent* c = FindComponentByPath(&host, name.substr(dot + 1));
+      ds = dynamic_cast<TDataSet*>(c);
+      if (auto* engineSet = dynamic_cast<TvrDBDataSet*>(c)) ds = engineSet->GetDataSet();
+    } catch (const std::exception&) {
+    }
+  }
+  return ds;
+}
+}  // namespace
+
+void TvrDataDictionary::GetFieldList(const AnsiString& dataSet, TStringList& list, bool openFirst) const {
+  list.Clear();
+  AnsiString name = dataSet;
+  TDataSet* ds = name.empty() ? nullptr : FindDictionaryDataSet(name);
+  if (!ds && !name.empty()) {
+    name = RealDataSetName(dataSet);
+    ds = FindDictionaryDataSet(name);
+  }
+  if (!ds) return;
+  if (openFirst && !ds->Active()) {
+    try {
+      ds->Open();
+    } catch (const std::exception&) {
+    }
+  }
+  std::vector<AnsiString> fields;
+  if (ds->Active())
+    for (int i = 0; i < ds->FieldCount(); ++i) fields.push_back(ds->Fields(i)->FieldName());
+  else
+    for (const TFieldDef& d : ds->FieldDefs()) fields.push_back(d.Name);
+  for (const AnsiString& f : fields) {
+    const int i = FieldAliases.IndexOf(name + "." + f);
+    if (i < 0) {
+      list.Add(f);
+      continue;
+    }
+    const AnsiString alias = ValueText(FieldAliases, i);
+    if (!alias.empty()) list.Add(alias);
+  }
 }
 
 AnsiString TvrDataDictionary::RealFieldName(const AnsiString& alias) const {

@@ -55,6 +55,11 @@ class TvrDataDictionary {
   static bool IsCategory(const AnsiString& name) { return !name.empty() && name[0] == ' '; }
   void GetCategoryList(TStringList& list) const;
   void GetCategoryVars(const AnsiString& category, TStringList& list) const;
+  // The field names of a data set given by name or alias (opened first when
+  // asked; an error of opening is dropped): its fields while open, else the
+  // columns it had when last open; a field with an alias entry shows as the
+  // alias, one whose alias is empty is left out. Unknown names give none.
+  void GetFieldList(const AnsiString& dataSet, TStringList& list, bool openFirst) const;
 
   bool DataSetEnabled(const AnsiString& name) const;
   AnsiString RealDataSetName(const AnsiString& alias) const;

@@ -44,6 +44,14 @@ inline constexpr const char* kXmlDataSource = "DataSource";
 inline constexpr const char* kXmlParam = "Param";
 inline constexpr const char* kXmlFunction = "Function";
 
+// Name prefixes of the hidden components of one data source in the data
+// module that holds the project's run-time data (by FindHiddenComponent's
+// Kind 0, 1, 2), and of the engine data set over it.
+inline constexpr const char* kHiddenRealPrefix = "OstraHidden__Real_";
+inline constexpr const char* kHiddenDataSourcePrefix = "OstraHidden__DataSource_";
+inline constexpr const char* kHiddenXQueryPrefix = "OstraHidden__XQuery_";
+inline constexpr const char* kHiddenAdapterPrefix = "vessa_";
+
 // The connection a data source uses when it names none.
 inline constexpr const char* kDefaultDataBaseName = "default";
 

@@ -1,8 +1,9 @@
 // Fuzz target: the records of the rich text and OLE objects (the common
 // object record in front) and the compound files OLE containers hold, read
 // from arbitrary bytes. The first byte chooses the kind and the stream
-// version. A record that reads must write and read back to the same object;
-// an OLE record writes back its bytes unchanged.
+// version the record is read at. A record that reads must write (in the
+// current form) and read back to the same object; an OLE record writes back
+// its bytes unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vr::TMemoryStream in(bytes);
         vr::TvrRichView v;
         v.LoadFromStream(in);
+        // Records are written in the current form, and read back as such.
+        e.StreamVersion = vr::kCurrentStreamVersion;
         vr::TMemoryStream out;
         v.SaveToStream(out);
         out.SetPosition(0);

@@ -145,6 +145,14 @@ void Mark(TCanvas& c, const TFont& font, int x, int y, const AnsiString& text) {
   Text(c, box.Left + 3, box.Top + 1, text);
 }
 
+// The centre of a box `w` wide moved, where it must be, to lie between left
+// and right (a box wider than that starts at left).
+int KeepInside(int centre, int w, int left, int right) {
+  if (centre + w - w / 2 > right) centre = right - (w - w / 2);
+  if (centre - w / 2 < left) centre = left + w / 2;
+  return centre;
+}
+
 class TChartPainter {
  public:
   TChartPainter(TChart& chart, TCanvas& canvas) : ch_(chart), c_(canvas) {}
@@ -252,13 +260,28 @@ void TChartPainter::DrawPie(const TRect& area) {
   for (const TChartValue& v : ser.Values) total += std::fabs(v.Value);
   c_.Font = ser.MarksFont;
   const int markRoom = ser.MarksVisible ? c_.TextHeight("Wg") + 18 : 4;
-  // Marks stand outside the rim; a small chart keeps a pie of a quarter of its side all the same.
-  const int rx = std::max({1, std::min(area.Width(), area.Height()) / 4,
-                           std::min(area.Width() / 2 - markRoom * 2, area.Height() / 2 - markRoom)});
+  int markWidth = 0;
+  if (ser.MarksVisible)
+    for (int i = 0; i < static_cast<int>(ser.Values.size()); ++i)
+      markWidth = std::max(markWidth, c_.TextWidth(MarkText(ser, i)) + 6);
   const double flatten = ch_.View3D ? 0.65 : 1.0;
-  const int ry = std::max(1, Round(rx * flatten));
   const int rim = ch_.View3D ? std::max(2, depth_ / 2) : 0;
-  const int cx = (area.Left + area.Right) / 2, cy = (area.Top + area.Bottom - rim) / 2;
+  // Marks stand outside the rim, as wide as the widest one beside it. A
+  // chart too narrow for a column of marks at each side of a pie of a fifth
+  // of its side stacks them under the pie, when it is tall enough for that.
+  const int markHeight = c_.TextHeight("Wg") + 3;
+  const int count = static_cast<int>(ser.Values.size());
+  const int minimum = std::min(area.Width(), area.Height()) / 5;
+  const int stackHeight = count * markHeight;
+  const bool stacked = ser.MarksVisible && 2 * (markWidth + minimum + 14) > area.Width() &&
+                       area.Height() - stackHeight - rim - 12 >= 2 * Round(minimum * flatten);
+  int rx = std::max({1, minimum, std::min(area.Width() / 2 - 14 - markWidth, area.Height() / 2 - markRoom)});
+  if (stacked)
+    rx = std::max(1, std::min(area.Width() / 2 - 4,
+                              static_cast<int>((area.Height() - stackHeight - rim - 12) / 2 / flatten)));
+  const int ry = std::max(1, Round(rx * flatten));
+  const int cx = (area.Left + area.Right) / 2;
+  const int cy = stacked ? area.Top + ry + 2 : (area.Top + area.Bottom - rim) / 2;
   if (total <= 0) return;
   auto at = [&](double angle, int dy) {
     return TPoint{cx + Round(rx * std::cos(angle)), cy + dy - Round(ry * std::sin(angle))};
@@ -298,20 +321,74 @@ void TChartPainter::DrawPie(const TRect& area) {
   for (const TSlice& s : slices)
     if (s.To > s.From) Face(wedge(s, 0), s.Color);
   if (!ser.MarksVisible) return;
+  if (stacked) {
+    // In slice order under the pie, centred; the legend and the colours tell
+    // which slice each is.
+    int bottom = cy + ry + rim + 8;
+    for (int i = 0; i < count; ++i) {
+      const AnsiString text = MarkText(ser, i);
+      const int w = c_.TextWidth(text) + 6;
+      bottom += markHeight;
+      Mark(c_, ser.MarksFont, KeepInside(cx, w, area.Left, area.Right), bottom, text);
+    }
+    return;
+  }
+  // Each mark beside its slice, at the end of a short line from the rim;
+  // marks on one side that would cover each other are moved apart
+  // downwards (and the side's column up again where it runs out of room).
+  struct TPieMark {
+    TPoint Rim, Out;
+    AnsiString Text;
+    int X, Bottom, W, H;
+    bool Right;
+  };
+  std::vector<TPieMark> marks;
+  c_.Font = ser.MarksFont;
   for (int i = 0; i < static_cast<int>(slices.size()); ++i) {
     const double mid = (slices[static_cast<size_t>(i)].From + slices[static_cast<size_t>(i)].To) / 2;
-    const TPoint rimPoint = at(mid, std::sin(mid) < 0 ? rim : 0);
-    const TPoint out{rimPoint.X + Round(12 * std::cos(mid)), rimPoint.Y - Round(12 * std::sin(mid))};
+    TPieMark m;
+    m.Rim = at(mid, std::sin(mid) < 0 ? rim : 0);
+    m.Out = {m.Rim.X + Round(12 * std::cos(mid)), m.Rim.Y - Round(12 * std::sin(mid))};
+    m.Text = MarkText(ser, i);
+    m.H = c_.TextHeight(m.Text) + 2;
+    m.W = c_.TextWidth(m.Text) + 6;
+    m.Right = std::cos(mid) >= 0;
+    m.X = KeepInside(m.Right ? m.Out.X + m.W / 2 : m.Out.X - m.W / 2, m.W, area.Left, area.Right);
+    m.Bottom = std::sin(mid) >= 0 ? m.Out.Y : m.Out.Y + m.H;
+    marks.push_back(m);
+  }
+  // In a narrow chart the two sides' marks reach over each other: then they
+  // are moved apart as one column.
+  bool oneColumn = false;
+  for (const TPieMark& a : marks)
+    for (const TPieMark& b : marks)
+      if (!a.Right && b.Right && a.X - a.W / 2 + a.W > b.X - b.W / 2) oneColumn = true;
+  for (const bool right : {false, true}) {
+    if (oneColumn && right) break;
+    std::vector<TPieMark*> side;
+    for (TPieMark& m : marks)
+      if (oneColumn || m.Right == right) side.push_back(&m);
+    std::stable_sort(side.begin(), side.end(), [](const TPieMark* a, const TPieMark* b) { return a->Bottom < b->Bottom; });
+    int below = area.Top;  // the lowest edge so far
+    for (TPieMark* m : side) {
+      m->Bottom = std::max(m->Bottom, below + m->H);
+      below = m->Bottom + 1;
+    }
+    // Back up from the bottom where the column ran past it.
+    int limit = area.Bottom;
+    for (auto it = side.rbegin(); it != side.rend(); ++it) {
+      (*it)->Bottom = std::max(area.Top + (*it)->H, std::min((*it)->Bottom, limit));
+      limit = (*it)->Bottom - (*it)->H - 1;
+    }
+  }
+  for (const TPieMark& m : marks) {
     c_.Pen.Color = clBlack;
     c_.Pen.Style = TPenStyle::psSolid;
-    c_.MoveTo(rimPoint.X, rimPoint.Y);
-    c_.LineTo(out.X, out.Y);
-    c_.Font = ser.MarksFont;
-    const AnsiString text = MarkText(ser, i);
-    const int h = c_.TextHeight(text) + 2, w = c_.TextWidth(text) + 6;
-    const int x = std::cos(mid) >= 0 ? out.X + w / 2 : out.X - w / 2;
-    const int y = std::sin(mid) >= 0 ? out.Y : out.Y + h;
-    Mark(c_, ser.MarksFont, x, y, text);
+    c_.MoveTo(m.Rim.X, m.Rim.Y);
+    // To the middle of the mark's near edge.
+    const int edgeX = m.Right ? m.X - m.W / 2 : m.X - m.W / 2 + m.W;
+    c_.LineTo(edgeX, m.Bottom - m.H / 2);
+    Mark(c_, ser.MarksFont, m.X, m.Bottom, m.Text);
   }
 }
 
@@ -334,10 +411,22 @@ void TChartPainter::DrawPlot(const TRect& area) {
     for (size_t i = 0; i < s->Values.size(); ++i)
       if (captions[i].empty()) captions[i] = s->Values[i].Label;
 
+  // Horizontal bars keep room at the right for the marks at their ends.
+  int markRoom = 0;
+  if (horizontal)
+    for (const auto& s : ch_.Series)
+      if (s->MarksVisible && s->SeriesType == cstHorizBar) {
+        c_.Font = s->MarksFont;
+        for (int i = 0; i < static_cast<int>(s->Values.size()); ++i)
+          markRoom = std::max(markRoom, c_.TextWidth(MarkText(*s, i)) + 10);
+        c_.Font = ch_.AxisFont;
+      }
+  markRoom = std::min(markRoom, area.Width() / 4);
   c_.Font = ch_.AxisFont;
   const int th = c_.TextHeight("0");
-  // Room for a tick label: its height up the side, its width along the bottom.
-  const int valueSide = horizontal ? area.Width() : area.Height();
+  // Room for a tick label: its height up the side, its width along the bottom
+  // (of what the captions at the left and the marks at the right leave).
+  const int valueSide = horizontal ? area.Width() * 2 / 3 - markRoom : area.Height();
   const int labelRoom = horizontal ? std::max(c_.TextWidth(ChartValueText(lo)), c_.TextWidth(ChartValueText(hi))) * 2 + 8
                                    : th * 3;
   const double step = ChartNiceStep(hi - lo, std::clamp(valueSide / std::max(1, labelRoom), 2, 10));
@@ -357,7 +446,7 @@ void TChartPainter::DrawPlot(const TRect& area) {
     bottomMargin = th + 8;
   }
   const int d = depth_;
-  TRect p{area.Left + leftMargin, area.Top + d + th / 2, area.Right - d - 4, area.Bottom - bottomMargin};
+  TRect p{area.Left + leftMargin, area.Top + d + th / 2, area.Right - d - 4 - markRoom, area.Bottom - bottomMargin};
   if (p.Right <= p.Left || p.Bottom <= p.Top) return;
   const double span = hi - lo;
   // Where a value lands along the value axis (y downwards, or x).
@@ -518,15 +607,14 @@ void TChartPainter::DrawPlot(const TRect& area) {
         marks.push_back({pts[static_cast<size_t>(i)].X + d / 2, pts[static_cast<size_t>(i)].Y - d / 2 - 6,
                          MarkText(ser, i), &ser.MarksFont});
   }
-  // Marks last, over every series.
+  // Marks last, over every series, and inside the plot's area (never under
+  // the legend or past the chart's edge).
   for (const TPendingMark& m : marks) {
     c_.Font = *m.Font;
-    if (m.FromLeft) {
-      const int w = c_.TextWidth(m.Text) + 6, h = c_.TextHeight(m.Text) + 2;
-      Mark(c_, *m.Font, m.X + w / 2, m.Y + h / 2, m.Text);
-    } else {
-      Mark(c_, *m.Font, m.X, m.Y, m.Text);
-    }
+    const int w = c_.TextWidth(m.Text) + 6, h = c_.TextHeight(m.Text) + 2;
+    const int x = KeepInside(m.FromLeft ? m.X + w / 2 : m.X, w, area.Left, area.Right);
+    const int y = std::clamp(m.FromLeft ? m.Y + h / 2 : m.Y, area.Top + h, std::max(area.Top + h, area.Bottom));
+    Mark(c_, *m.Font, x, y, m.Text);
   }
 }
 

@@ -78,7 +78,14 @@ void TvrADODatabase::ListProperties() {
     AnsiString path;
     if (auto& chooser = DesignerHooks().DataLinkFileChooser; chooser && chooser(path))
       connection_->SetConnectionString("FILE NAME=" + path);
-    if (wasOpen) connection_->Open();
+    if (!wasOpen) return;
+    // A file that names an unreachable database leaves the connection
+    // closed with the new string, and says why.
+    try {
+      connection_->Open();
+    } catch (const Exception& e) {
+      ReportError(LoadLocaleStr(kTextErrorCaption), e.Message());
+    }
   });
   AddProperty("LoginPrompt", ptBoolean);
 }

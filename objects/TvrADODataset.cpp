@@ -1,6 +1,7 @@
 // TvrADODataset and the shaped data sets.
 #include "objects/TvrADODataset.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/DesignerHooks.h"
@@ -268,6 +269,75 @@ bool TvrADODataset::RunEditor(const AnsiString& property) {
 }
 
 void TvrADODataset::ShowEditor() { RunEditor("Fields"); }
+
+std::vector<AnsiString> TvrADODataset::PersistentFieldNames() const {
+  std::vector<AnsiString> names;
+  for (const TvrPersistentField& f : Shape.Fields) names.push_back(f.FieldName);
+  return names;
+}
+
+std::vector<TFieldDef> TvrADODataset::AvailableFieldDefs() {
+  const bool wasOpen = dataSet_->Active();
+  dataSet_->Close();
+  // Without persistent fields the data set shows every column it fetched.
+  std::vector<TvrPersistentField> kept;
+  kept.swap(Shape.Fields);
+  const int maxRecords = dataSet_->MaxRecords;
+  dataSet_->MaxRecords = 1;
+  std::vector<TFieldDef> defs;
+  try {
+    dataSet_->Open();
+    defs = dataSet_->FieldDefs();
+    dataSet_->Close();
+  } catch (...) {
+    dataSet_->MaxRecords = maxRecords;
+    Shape.Fields.swap(kept);
+    throw;
+  }
+  dataSet_->MaxRecords = maxRecords;
+  Shape.Fields.swap(kept);
+  if (wasOpen) dataSet_->Open();
+  return defs;
+}
+
+namespace {
+bool HasField(const TvrFieldShape& shape, const AnsiString& name) {
+  for (const TvrPersistentField& f : shape.Fields)
+    if (SameText(f.FieldName, name)) return true;
+  return false;
+}
+}  // namespace
+
+bool TvrADODataset::AddDataField(const TFieldDef& def) {
+  if (def.Name.empty() || HasField(Shape, def.Name)) return false;
+  const int size = def.DataType == ftString || def.DataType == ftWideString ? def.Size : 0;
+  Shape.Fields.push_back(DataField(def.DataType, def.Name, static_cast<uint16_t>(std::clamp(size, 0, 0xFFFF))));
+  return true;
+}
+
+bool TvrADODataset::AddLookupField(const TvrPersistentField& field) {
+  if (Trim(field.FieldName).empty() || HasField(Shape, field.FieldName)) return false;
+  TvrPersistentField f = field;
+  f.Lookup = true;
+  Deferred.SetVariable("." + f.FieldName, Variant(f.LookupDataSet));
+  Shape.Fields.push_back(std::move(f));
+  return true;
+}
+
+bool TvrADODataset::DeleteField(const AnsiString& name) {
+  for (auto it = Shape.Fields.begin(); it != Shape.Fields.end(); ++it)
+    if (SameText(it->FieldName, name)) {
+      if (it->Lookup)
+        if (int i = Deferred.IndexOf("." + it->FieldName); i >= 0) Deferred.Delete(i);
+      Shape.Fields.erase(it);
+      return true;
+    }
+  return false;
+}
+
+TDataSet* TvrADODataset::DataSetByName(const AnsiString& name) {
+  return dynamic_cast<TDataSet*>(FindDialogHostComponent(name));
+}
 
 void TvrADODataset::ReadFilter(TStream& s) { SetFilterText(ReadString(s)); }
 

@@ -117,6 +117,26 @@ class TvrADODataset : public TvrNonVisualControl {
   // name that finds no connection leaves none.
   void SetDatabaseName(const AnsiString& name);
   AnsiString DatabaseName() const;
+  // The persistent fields as the fields editor edits them (the data set is
+  // closed while it is open).
+  // The names of the persistent fields, in order.
+  std::vector<AnsiString> PersistentFieldNames() const;
+  // The columns the data set's command gives, with the persistent fields
+  // set aside: the data set is opened for them and closed again (errors of
+  // the database pass to the caller).
+  std::vector<TFieldDef> AvailableFieldDefs();
+  // Adds a data field for the column; a name that is already a field (in
+  // any case) is left alone. False when nothing was added.
+  bool AddDataField(const TFieldDef& def);
+  // Adds a lookup field; false (and nothing added) when its name is empty
+  // or already a field.
+  bool AddLookupField(const TvrPersistentField& field);
+  // Removes the field of that name (any case); false when there is none.
+  bool DeleteField(const AnsiString& name);
+  // The data set of that name as the lookup field dialog and the link
+  // editor find it, by the name GetComponentNames gives.
+  static TDataSet* DataSetByName(const AnsiString& name);
+
   // The data source of the data set of that name (see FindSourceOf).
   static TDataSource* MasterByName(const AnsiString& name);
   static AnsiString MasterName(TDataSource* source);

@@ -23,11 +23,13 @@ uint16_t ParamTypeIndex(TFieldType t) {
   return kParamTypeOther;
 }
 
-// What a marked parameter holds while a report is designed.
-AnsiString DesignPlaceholder(TFieldType t) {
-  if (t == ftDate || t == ftDateTime) return "01.01.00";
-  if (t == ftTime) return "00:00";
-  return "0";
+// What a marked parameter holds while a report is designed: 0, or for the
+// date and time types the day 01.01.00 (the first of January 2000) and the
+// time 00:00, bound as values of their type so that the query can open.
+Variant DesignPlaceholder(TFieldType t) {
+  if (t == ftDate || t == ftDateTime) return Variant::FromDateTime(EncodeDate(2000, 1, 1));
+  if (t == ftTime) return Variant::FromDateTime(EncodeTime(0, 0, 0, 0));
+  return Variant(AnsiString("0"));
 }
 
 // The template page that holds an object, or nothing.
@@ -88,7 +90,7 @@ void TvrADOQuery::FillParams() {
     if (!IsParamExpression(i)) continue;
     TParameter& p = params.Items(i);
     if (e.DocMode != dmPrinting) {
-      p.Value = Variant(DesignPlaceholder(p.DataType));
+      p.Value = DesignPlaceholder(p.DataType);
       continue;
     }
     const AnsiString expr = GetParamExpression(i);
@@ -155,8 +157,8 @@ void TvrADOQuery::ListProperties() {
   AddProperty("Params", ptEditor, [this] { EditParams(); });
   AddProperty("SQL", ptEditor, [this] {
     AnsiString text = query_->SQLText();
-    auto& hook = DesignerHooks().LinesEditor;
-    if (!hook || !hook(text) || (Restrictions & vrNoContentsEdit)) return;
+    auto& hook = DesignerHooks().SqlEditor;
+    if (!hook || !hook(this, text) || (Restrictions & vrNoContentsEdit)) return;
     SetSQLText(text);
     if (auto* d = DesignerHooks().CurDesigner) d->SetModified(true);
   });

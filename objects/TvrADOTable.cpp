@@ -29,6 +29,19 @@ void TvrADOTable::SetIndex(const AnsiString& name) {
   table_->SetIndexName(name);
 }
 
+TDataSet* TvrADOTable::MasterDataSet() {
+  TDataSource* master = table_->MasterSource();
+  return master ? master->DataSet() : nullptr;
+}
+
+std::vector<AnsiString> TvrADOTable::DetailIndexFields() {
+  const bool wasOpen = table_->Active();
+  table_->Open();
+  std::vector<AnsiString> fields = table_->IndexFieldList();
+  if (!wasOpen) table_->Close();
+  return fields;
+}
+
 void TvrADOTable::ApplyMaster(const AnsiString& name) { table_->SetMasterSource(MasterByName(name)); }
 
 void TvrADOTable::SetPropertyValue(const AnsiString& name, const Variant& value) {
@@ -70,7 +83,10 @@ void TvrADOTable::ListProperties() {
     for (const TIndexDef& d : table_->IndexDefs()) names.Add(d.Name);
     AddEnumProperty("IndexName", joined(names), Variant());
   }
-  AddProperty("MasterFields", ptEditor | ptOneObject, [this] { RunEditor("MasterFields"); });
+  AddProperty("MasterFields", ptEditor | ptOneObject, [this] {
+    // The link needs the master data set that MasterSource names.
+    if (MasterDataSet()) RunEditor("MasterFields");
+  });
   {
     TStringList names;
     HostDataSetNames(names, table_);

@@ -12,6 +12,12 @@ class TvrADOTable : public TvrADODataset {
   VR_CLASS_NAME(TvrADOTable)
   TvrADOTable();
   TvrShapedDataSet<TADOTable>& Table() { return *table_; }
+  // The master data set named by MasterSource, or nothing.
+  TDataSet* MasterDataSet();
+  // The fields of the table's current index, in order, read with the table
+  // opened and closed again (its open state is kept; errors of the
+  // database pass to the caller).
+  std::vector<AnsiString> DetailIndexFields();
 
   void SetPropertyValue(const AnsiString& name, const Variant& value) override;
   Variant GetPropertyValue(const AnsiString& name) override;

@@ -255,7 +255,11 @@ void TvrChartView::Draw(TCanvas& canvas) {
 
 void TvrChartView::PrintToStream(TStream& stream) {
   TvrView::PrintToStream(stream);
+  // The next occurrence collects afresh, its series counted from the first
+  // again (else each later chart of one series per caption would hold empty
+  // lines for the series before it, and draw nothing).
   Memo.Clear();
+  SeriesCounter = 0;
 }
 
 void TvrChartView::SaveToStream(TStream& s) {
@@ -291,6 +295,8 @@ void TvrChartView::SaveToStream(TStream& s) {
 
 void TvrChartView::LoadFromStream(TStream& s) {
   TvrView::LoadFromStream(s);
+  // A prepared record's text is what was printed: it goes back out as read.
+  if (PreparedMode) EvaluatedText = Memo;
   Picture.Clear();
   if (ReadByte(s) == kChartRecordPicture) {
     const int32_t n = ReadInteger(s);

@@ -1,6 +1,7 @@
 // HtmlToMht: our own MHTML writer.
 #include "output/HtmlToMht.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -107,14 +108,22 @@ std::string LocalReference(const std::string& raw) {
   return ref;
 }
 
+// Where the lower-case ASCII text `a` next occurs in `text` from `from`,
+// ASCII letters of the text compared without regard to case.
+size_t FindNoCase(const std::string& text, const std::string& a, size_t from) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto at = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
+                              a.begin(), a.end(), [&](char t, char p) { return lower(t) == p; });
+  return at == text.end() ? std::string::npos : static_cast<size_t>(at - text.begin());
+}
+
 // The values of the src and href attributes of an HTML text.
 std::vector<std::string> References(const std::string& html) {
   std::vector<std::string> refs;
-  const std::string lower = LowerAscii(html);
   for (const char* attr : {"src=", "href="}) {
     const std::string a = attr;
-    for (size_t p = lower.find(a); p != std::string::npos; p = lower.find(a, p + 1)) {
-      if (p > 0 && (std::isalnum(static_cast<unsigned char>(lower[p - 1])) || lower[p - 1] == '-')) continue;
+    for (size_t p = FindNoCase(html, a, 0); p != std::string::npos; p = FindNoCase(html, a, p + 1)) {
+      if (p > 0 && (std::isalnum(static_cast<unsigned char>(html[p - 1])) || html[p - 1] == '-')) continue;
       size_t v = p + a.size();
       if (v >= html.size()) break;
       const char q = html[v];
@@ -132,16 +141,27 @@ std::vector<std::string> References(const std::string& html) {
   return refs;
 }
 
-void WritePart(std::string& out, const TMhtPart& part) {
-  out += "--";
-  out += kMhtBoundary;
-  out += "\r\nContent-Type: ";
-  out += ContentType(part.DiskPath);
-  out += "\r\nContent-Transfer-Encoding: base64\r\nContent-Location: ";
-  out += FileAddress(part.DiskPath);
-  out += "\r\n\r\n";
-  out += EncodeBase64(part.Bytes);
-  out += "\r\n\r\n";
+void Put(TStream& s, const std::string& text) { s.WriteBuffer(text.data(), text.size()); }
+
+// A part goes out as it is read: its base64 text in pieces of whole lines,
+// the same text as the whole encoded at once.
+void WritePart(TStream& s, const TMhtPart& part) {
+  std::string head = "--";
+  head += kMhtBoundary;
+  head += "\r\nContent-Type: ";
+  head += ContentType(part.DiskPath);
+  head += "\r\nContent-Transfer-Encoding: base64\r\nContent-Location: ";
+  head += FileAddress(part.DiskPath);
+  head += "\r\n\r\n";
+  Put(s, head);
+  constexpr size_t kLineBytes = kBase64LineLength / 4 * 3;
+  constexpr size_t kPiece = kLineBytes * 1024;
+  const std::string_view bytes = part.Bytes;
+  for (size_t at = 0; at < bytes.size(); at += kPiece) {
+    if (at) Put(s, "\r\n");
+    Put(s, EncodeBase64(bytes.substr(at, kPiece)));
+  }
+  Put(s, "\r\n\r\n");
 }
 
 }  // namespace
@@ -175,40 +195,41 @@ bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString
     const std::string root = DiskPath(htmlFile);
     const size_t slash = root.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : root.substr(0, slash + 1);
-    std::vector<TMhtPart> parts;
-    std::set<std::string> seen{root};
-    std::vector<std::string> queue{root};
-    for (size_t i = 0; i < queue.size(); ++i) {
-      TMhtPart part;
-      part.DiskPath = queue[i];
-      part.Bytes = ReadFileBytes(FromDiskPath(part.DiskPath));
-      if (IsHtml(part.DiskPath)) {
-        // References are relative to the document's own folder, which for
-        // a frame document may lie below the page's.
-        const size_t s = part.DiskPath.rfind('/');
-        const std::string base = part.DiskPath.substr(0, s + 1);
-        for (const std::string& ref : References(part.Bytes)) {
-          const std::string local = LocalReference(ref);
-          if (local.empty()) continue;
-          const std::string target = base + local;
-          if (target.compare(0, folder.size(), folder) != 0) continue;
-          if (!seen.insert(target).second) continue;
-          if (!FileExists(FromDiskPath(target))) continue;  // a broken reference stays broken
-          queue.push_back(target);
+    // Each part is read, searched for further parts and written before the
+    // next is read, so only one part is held at a time; a failure on the
+    // way leaves no archive.
+    SaveFileAtomically(mhtFile, [&](TStream& s) {
+      std::string head =
+          "From: <Saved by VessaReports>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
+          "\ttype=\"text/html\";\r\n\tboundary=\"";
+      head += kMhtBoundary;
+      head += "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n";
+      Put(s, head);
+      std::set<std::string> seen{root};
+      std::vector<std::string> queue{root};
+      for (size_t i = 0; i < queue.size(); ++i) {
+        TMhtPart part;
+        part.DiskPath = queue[i];
+        part.Bytes = ReadFileBytes(FromDiskPath(part.DiskPath));
+        if (IsHtml(part.DiskPath)) {
+          // References are relative to the document's own folder, which for
+          // a frame document may lie below the page's.
+          const size_t cut = part.DiskPath.rfind('/');
+          const std::string base = part.DiskPath.substr(0, cut + 1);
+          for (const std::string& ref : References(part.Bytes)) {
+            const std::string local = LocalReference(ref);
+            if (local.empty()) continue;
+            const std::string target = base + local;
+            if (target.compare(0, folder.size(), folder) != 0) continue;
+            if (!seen.insert(target).second) continue;
+            if (!FileExists(FromDiskPath(target))) continue;  // a broken reference stays broken
+            queue.push_back(target);
+          }
         }
+        WritePart(s, part);
       }
-      parts.push_back(std::move(part));
-    }
-    std::string out;
-    out += "From: <Saved by VessaReports>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
-           "\ttype=\"text/html\";\r\n\tboundary=\"";
-    out += kMhtBoundary;
-    out += "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n";
-    for (const TMhtPart& p : parts) WritePart(out, p);
-    out += "--";
-    out += kMhtBoundary;
-    out += "--\r\n";
-    SaveFileAtomically(mhtFile, [&](TStream& s) { s.WriteBuffer(out.data(), out.size()); });
+      Put(s, std::string("--") + kMhtBoundary + "--\r\n");
+    });
     return true;
   } catch (const std::exception& e) {
     if (error) *error = e.what();

@@ -278,8 +278,14 @@ bool TFontManager::SystemCharWidth(int Code, int& Width) {
 
 int TFontManager::CharWidth(int Code) {
   if (!current_) return 0;
+  const bool ascii = Code >= 0 && Code < 128;
+  if (ascii)
+    if (int w = current_->KnownAsciiWidth(Code)) return w;
   THashInt& widths = current_->Widths;
-  if (int w = widths.GetValue(Code)) return w;
+  if (int w = widths.GetValue(Code)) {
+    if (ascii) current_->KeepAsciiWidth(Code, w);
+    return w;
+  }
   int c = Code;
   TPhysicalFont* face = current_->Physical;
   THashInt& map = *face->CharacterMap;
@@ -298,6 +304,7 @@ int TFontManager::CharWidth(int Code) {
   if (!SystemCharWidth(c, width)) width = kUnmeasurableWidth;
   width = (width + 5) / 10;
   widths.SetValue(c, width);
+  if (ascii && c == Code) current_->KeepAsciiWidth(Code, width);
   return width;
 }
 
@@ -313,6 +320,7 @@ int TFontManager::Prepare(bool Embedded) {
     if (f->Widths.Empty() || f->IsOwnBase()) continue;
     if (!Embedded && !f->Physical->IsRaster()) continue;
     for (int i = 0; i < f->Widths.Count(); ++i) f->Base->Widths.SetValue(f->Widths.Keys(i), f->Widths.ValueAt(i));
+    f->Base->ForgetTables();
   }
   int n = 1, total = 0;
   for (auto& [key, f] : logicalFonts_) {

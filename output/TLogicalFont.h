@@ -39,6 +39,42 @@ class TLogicalFont : public TObject {
   bool IsMerged() const;
   bool OwnsResources() const { return !Widths.Empty() && !IsMerged(); }
   int ResourceCount() const { return (Widths.Count() + kCodesPerResource - 1) / kCodesPerResource; }
+
+  // Every character of a text is looked up: for ASCII codes the width and
+  // the position in Widths come from tables, kept as long as Widths holds
+  // the same characters (it only ever gains some).
+  // The width Widths holds for an ASCII code; 0 when not known here.
+  int KnownAsciiWidth(int code) {
+    Sync();
+    return asciiWidth_[code];
+  }
+  void KeepAsciiWidth(int code, int width) {
+    Sync();
+    asciiWidth_[code] = width;
+  }
+  // Widths.IndexOf for an ASCII code.
+  int AsciiIndexOf(int code) {
+    Sync();
+    int& at = asciiIndex_[code];
+    if (at == kNotLookedUp) at = Widths.IndexOf(code);
+    return at;
+  }
+  // Forgets the tables, for a caller that changed values of Widths in place.
+  void ForgetTables() { tablesFor_ = -1; }
+
+ private:
+  static constexpr int kNotLookedUp = -2;
+  void Sync() {
+    if (tablesFor_ == Widths.Count()) return;
+    for (int i = 0; i < 128; ++i) {
+      asciiWidth_[i] = 0;
+      asciiIndex_[i] = kNotLookedUp;
+    }
+    tablesFor_ = Widths.Count();
+  }
+  int asciiWidth_[128];
+  int asciiIndex_[128];
+  int tablesFor_ = -1;  // Widths.Count() the tables were made for
 };
 
 }  // namespace vr

@@ -2,6 +2,7 @@
 #include "output/TOstraFrPDFExport.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
@@ -99,6 +100,15 @@ void TOstraFrPDFExport::BeginPage() {
 
 void TOstraFrPDFExport::EndPage() { ++PageIndex; }
 
+namespace {
+
+bool IsMoneyGrid(const TvrView& view) {
+  const AnsiString name = view.ClassName();
+  return name == "TOstraMoneyView" || name == "TOstraMoneyBaseView";
+}
+
+}  // namespace
+
 void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   if (!view || !Page) return;
   const int x = Scaled(left), y = Scaled(top);
@@ -107,9 +117,13 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   if (h == 0) h = 1;
   if (ExportFrames && (view->FrameTyp & frAll)) DrawFrames(x, y, w, h, *view);
   // Text objects (and objects that export their text as lines) send their
-  // lines through ExportTextLine; a line object is its frame.
+  // lines through ExportTextLine; a line object is its frame. The money
+  // grids, text objects of their own kind (known here by their class names,
+  // the kinds live beside this filter), are drawn like other objects too.
   TFont lineFont;
-  if (dynamic_cast<TvrMemoView*>(view) || dynamic_cast<TvrLineView*>(view) || view->ExportLineFont(lineFont)) return;
+  if ((dynamic_cast<TvrMemoView*>(view) && !IsMoneyGrid(*view)) || dynamic_cast<TvrLineView*>(view) ||
+      view->ExportLineFont(lineFont))
+    return;
   if (auto* picture = dynamic_cast<TvrPictureView*>(view)) {
     if (!ExportImages) return;
     const int pw = picture->Picture.Width(), ph = picture->Picture.Height();
@@ -140,12 +154,22 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
     ++ObjectsNotDrawn;
     return;
   }
-  TBitmap bitmap(vw + 1, vh + 1, clWhite);
+  auto bitmap = std::make_unique<TBitmap>(vw + 1, vh + 1, clWhite);
   const int savedLeft = view->GetLeft(), savedTop = view->GetTop();
   view->SetLeft(0);
   view->SetTop(0);
   try {
-    view->Draw(bitmap.Canvas());
+    view->Draw(bitmap->Canvas());
+    // An object that sizes itself while it draws (a barcode follows its
+    // symbol's length) is drawn again on a bitmap of its new size, so that
+    // nothing of it is cut off.
+    const int dw = view->GetWidth(), dh = view->GetHeight();
+    if ((dw != vw || dh != vh) && dw >= 0 && dh >= 0 && int64_t(dw + 1) * (dh + 1) <= TBitmap::kMaxPixels) {
+      bitmap = std::make_unique<TBitmap>(dw + 1, dh + 1, clWhite);
+      view->Draw(bitmap->Canvas());
+      w = std::max(1, Scaled(dw));
+      h = std::max(1, Scaled(dh));
+    }
   } catch (...) {
     view->SetLeft(savedLeft);
     view->SetTop(savedTop);
@@ -153,7 +177,7 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   }
   view->SetLeft(savedLeft);
   view->SetTop(savedTop);
-  Writer->Draw(x, y, w, h, bitmap, false);
+  Writer->Draw(x, y, w, h, *bitmap, false);
 }
 
 void TOstraFrPDFExport::DrawFrames(int x, int y, int w, int h, TvrView& view) {
@@ -181,9 +205,16 @@ void TOstraFrPDFExport::DrawEdge(int x, int y, int w, int h, TvrView& view) {
 
 void TOstraFrPDFExport::ExportTextLine(const TRect&, int x, int y, const AnsiString& text, int, TvrView* view) {
   if (!Page || text.empty()) return;
+  // A money grid's picture holds its amount in the digit cells already: its
+  // text written on top would run across the cells' lines.
+  if (view && IsMoneyGrid(*view)) return;
+  // A text object's own font, without a copy for each of its lines.
+  if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
+    Writer->TextOut(Scaled(x) * 100, Scaled(y) * 100, text, memo->Font);
+    return;
+  }
   TFont font;
-  if (auto* memo = dynamic_cast<TvrMemoView*>(view)) font = memo->Font;
-  else if (view) view->ExportLineFont(font);
+  if (view) view->ExportLineFont(font);
   Writer->TextOut(Scaled(x) * 100, Scaled(y) * 100, text, font);
 }
 

@@ -389,9 +389,9 @@ void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
       const double baseY = -(double(word->Y) + double(word->Ascent) * 100);
       auto moveTo = [&](int at) {
         page->AppendText(" ");
-        page->AppendFixed((word->X + at - lastX) / 100, 2);
+        page->AppendHundredths(word->X + at - lastX);
         page->AppendText(" ");
-        page->AppendFixed((baseY - lastY) / 100, 2);
+        page->AppendHundredths(baseY - lastY);
         page->AppendText(" Td");
         lastX = word->X + at;
         lastY = baseY;
@@ -423,7 +423,7 @@ void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
       for (size_t at = 0; at < word->Text.size();) {
         int c = int(NextCodePoint(word->Text, at));  // a surrogate pair is one character
         if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
-        int index = f->Widths.IndexOf(c);
+        int index = c >= 0 && c < 128 ? f->AsciiIndexOf(c) : f->Widths.IndexOf(c);
         if (index < 0) {
           c = kSpace;
           index = std::max(0, f->Widths.IndexOf(kSpace));

@@ -2,6 +2,7 @@
 #include "output/TPdfStream.h"
 
 #include <charconv>
+#include <cmath>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -50,6 +51,25 @@ void TPdfStream::AppendFixed(double value, int decimals) {
     return;
   }
   AppendFormat("%.*f", decimals, value);  // too long for the buffer
+}
+
+void TPdfStream::AppendHundredths(double hundredths) {
+  // A whole number of hundredths (text positions always are) is written from
+  // its digits: the same text as the quotient rounded to two decimals.
+  if (hundredths != std::trunc(hundredths) || !(std::fabs(hundredths) < 1e15)) {
+    AppendFixed(hundredths / 100, 2);
+    return;
+  }
+  long long n = static_cast<long long>(hundredths);
+  if (std::signbit(hundredths)) {
+    Data += '-';
+    n = -n;
+  }
+  char buffer[24];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, n / 100);
+  Data.append(buffer, r.ptr);
+  const char tail[3] = {'.', char('0' + n % 100 / 10), char('0' + n % 10)};
+  Data.append(tail, 3);
 }
 
 void TPdfStream::AppendInt(int value) {

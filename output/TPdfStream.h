@@ -24,6 +24,8 @@ class TPdfStream : public TPdfDictionary {
   // A number as "%.*f" writes it (the same digits), without the formatter:
   // the text of every page is made of these.
   void AppendFixed(double value, int decimals);
+  // hundredths / 100 with two decimals, as AppendFixed writes it.
+  void AppendHundredths(double hundredths);
   void AppendInt(int value);
   // Bytes as upper-case hexadecimal digits, two per byte.
   void AppendHex(std::string_view bytes);

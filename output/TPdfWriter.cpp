@@ -37,7 +37,21 @@ void TPdfWriter::TextOut(int x, int y, const AnsiString& text, const TFont& font
   Context->TextColor = ColorToRGB(font.Color);
   // Underline and strike-out do not reach the font selection.
   Context->SelectFont(font.Name, FontSize(font.Height()), (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
-  Context->CurrentPage->AddWord(Cp936ToUtf16(text), x, y);
+  Context->CurrentPage->AddWord(WideText(text), x, y);
+}
+
+const std::u16string& TPdfWriter::WideText(const AnsiString& text) {
+  // Most report text is ASCII, which is the same characters in UTF-16.
+  wide_.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      wide_ = Cp936ToUtf16(text);
+      return wide_;
+    }
+    wide_[i] = char16_t(c);
+  }
+  return wide_;
 }
 
 void TPdfWriter::Draw(int x, int y, int w, int h, const TGraphic& graphic, bool forceBitmap) {

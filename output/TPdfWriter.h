@@ -3,6 +3,8 @@
 // context itself.
 #pragma once
 
+#include <string>
+
 #include "output/TRenderWriter.h"
 
 namespace vr {
@@ -30,6 +32,11 @@ class TPdfWriter : public TRenderWriter {
   static int FontSize(int pixelHeight);
 
   TPdfContext* Context;  // not owned
+
+ private:
+  // The CP936 text in UTF-16, in a buffer kept from word to word.
+  const std::u16string& WideText(const AnsiString& text);
+  std::u16string wide_;
 };
 
 }  // namespace vr

@@ -1,6 +1,8 @@
 // TvrHTMLTableExport: HTML tables over the grid of the layout matrix.
 #include "output/TvrHTMLTableExport.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 
@@ -34,6 +36,29 @@ constexpr const char* kZeroFont = " style={font-size:0px}";
 AnsiString R(TvrIEMValue v) { return IntToStr(RoundToEven(static_cast<double>(v))); }
 
 std::string Utf8(const AnsiString& s) { return Cp936ToUtf8Lossy(s); }
+
+// A number appended as R writes it.
+void AppendRounded(std::string& out, TvrIEMValue v) {
+  char buffer[16];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, RoundToEven(static_cast<double>(v)));
+  out.append(buffer, r.ptr);
+}
+
+void AppendInt(std::string& out, int v) {
+  char buffer[16];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, r.ptr);
+}
+
+// A CP936 line appended as UTF-8: ASCII as it is, the rest converted.
+void AppendUtf8(std::string& out, const AnsiString& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out += Cp936ToUtf8Lossy(s);
+      return;
+    }
+  out += s;
+}
 
 // A font name inside a style sheet: letters, digits, blanks, "-", "_" and
 // every non-ASCII character as they are, anything else as a CSS escape, so
@@ -99,34 +124,45 @@ const char* VerticalAlign(int a) {
   return "top";
 }
 
-// A cell's text: the lines joined by CR LF, characters 1 removed, one
-// trailing line end dropped, escaped, line ends as <br>; "&nbsp" for none.
-std::string CellText(const TStringList& memo) {
-  std::string t;
+// A cell's text appended to out: the lines joined by CR LF, characters 1
+// removed, one trailing line end dropped, escaped, line ends as <br>;
+// "&nbsp" for none. `work` is room kept from cell to cell.
+void AppendCellText(std::string& out, const TvrIEMText& memo, std::string& work) {
+  std::string& t = work;
+  t.clear();
   for (int i = 0; i < memo.Count(); ++i) {
-    t += Utf8(memo[i]);
+    AppendUtf8(t, memo[i]);
     t += kCrLf;
   }
-  std::string s;
-  for (char c : t)
-    if (c != '\x01') s += c;
-  if (s.size() >= 2 && s.compare(s.size() - 2, 2, kCrLf) == 0) s.resize(s.size() - 2);
-  s = HtmlEscape(s);
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
-      out += "<br>";
-      ++i;
-    } else {
-      out += s[i];
-    }
+  t.erase(std::remove(t.begin(), t.end(), '\x01'), t.end());
+  if (t.size() >= 2 && t.compare(t.size() - 2, 2, kCrLf) == 0) t.resize(t.size() - 2);
+  if (t.empty()) {
+    out += "&nbsp";
+    return;
   }
-  return out.empty() ? "&nbsp" : out;
+  // Escaping leaves CR and LF alone, so both steps go in one pass.
+  for (size_t i = 0; i < t.size(); ++i) switch (t[i]) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\r':
+        if (i + 1 < t.size() && t[i + 1] == '\n') {
+          out += "<br>";
+          ++i;
+          break;
+        }
+        out += '\r';
+        break;
+      default: out += t[i];
+    }
 }
 
-bool MemoBlank(const TStringList& memo) {
+// No line holds more than blanks and control characters.
+bool MemoBlank(const TvrIEMText& memo) {
   for (int i = 0; i < memo.Count(); ++i)
-    if (!Trim(memo[i]).empty()) return false;
+    for (char c : memo[i])
+      if (static_cast<unsigned char>(c) > ' ') return false;
   return true;
 }
 
@@ -323,6 +359,7 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
   line(table + ">");
   const std::string picturePrefix = UrlPath(Utf8(PictureReferencePrefix(exportFile)));
   int pageIndex = 0;
+  std::string cells, work;  // a row's cells and a cell's text, their room kept from row to row
   for (int y = 0; y + 1 < m.Height(); ++y) {
     if (cancelled()) {
       complete = false;
@@ -339,8 +376,11 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
         progress->ProcessMessages();
       }
     }
-    line("<tr height=\"" + R((m.GetYPosById(y + 1) - m.GetYPosById(y)) * ScaleY) + "\">");
-    std::string cells;
+    cells = "<tr height=\"";
+    AppendRounded(cells, (m.GetYPosById(y + 1) - m.GetYPosById(y)) * ScaleY);
+    cells += "\">";
+    line(cells);
+    cells.clear();
     for (int x = 0; x + 1 < m.Width(); ++x) {
       if (cancelled()) {
         complete = false;
@@ -351,7 +391,7 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
         cells += "<td";
         cells += kZeroFont;
         cells += " width=\"";
-        cells += R((m.GetXPosById(x + 1) - m.GetXPosById(x)) * ScaleX);
+        AppendRounded(cells, (m.GetXPosById(x + 1) - m.GetXPosById(x)) * ScaleX);
         cells += "\"/>";
         continue;
       }
@@ -360,14 +400,29 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
       obj.Counter = 1;
       int px, py, dx, dy;
       m.GetObjectPos(id, px, py, dx, dy);
-      std::string td = "<td width=\"" + R(obj.Width * ScaleX) + "\"";
-      if (dx > 1) td += " colspan=\"" + IntToStr(dx) + "\"";
-      if (dy > 1) td += " rowspan=\"" + IntToStr(dy) + "\"";
-      if (Styles) td += " class=\"s" + IntToStr(obj.StyleIndex) + "\"";
+      std::string& td = cells;
+      td += "<td width=\"";
+      AppendRounded(td, static_cast<TvrIEMValue>(obj.Width) * ScaleX);
+      td += '"';
+      if (dx > 1) {
+        td += " colspan=\"";
+        AppendInt(td, dx);
+        td += '"';
+      }
+      if (dy > 1) {
+        td += " rowspan=\"";
+        AppendInt(td, dy);
+        td += '"';
+      }
+      if (Styles) {
+        td += " class=\"s";
+        AppendInt(td, obj.StyleIndex);
+        td += '"';
+      }
       if (MemoBlank(obj.Memo)) td += kZeroFont;
       td += ">";
       if (obj.IsText || !obj.Image) {
-        td += CellText(obj.Memo);
+        AppendCellText(td, obj.Memo, work);
       } else {
         const AnsiString name = "img" + IntToStr(ImageNo) + ".jpg";
         SaveFileAtomically(CompanionFolder(exportFile, true) + name,
@@ -375,7 +430,7 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
         td += "<img src=\"" + picturePrefix + UrlPath(name) + "\" alt=\"\"/>";
         ++ImageNo;
       }
-      cells += td + "</td>";
+      td += "</td>";
     }
     line(cells);
     line("</tr>");
@@ -492,6 +547,9 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
       matrix_.reset();
       return;
     }
+    // The grid is written out: its memory goes before the archive reads the
+    // page back.
+    matrix_.reset();
     if (Navigator) {
       WriteNavigator(fileName);
       WriteFrameset(fileName);

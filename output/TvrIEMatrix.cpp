@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrMemoView.h"
@@ -45,14 +46,57 @@ bool TvrIEMStyle::operator==(const TvrIEMStyle& o) const {
          FillColor == o.FillColor;
 }
 
+void TvrIEMText::Add(const AnsiString& line) {
+  if (count_ == 0)
+    first_ = line;
+  else {
+    if (!rest_) rest_ = std::make_unique<std::vector<AnsiString>>();
+    rest_->push_back(line);
+  }
+  ++count_;
+}
+
+void TvrIEMText::Assign(const TStringList& lines) {
+  Clear();
+  for (int i = 0; i < lines.Count(); ++i) Add(lines[i]);
+}
+
+void TvrIEMText::SetText(std::string_view text) {
+  TStringList lines;
+  lines.SetText(text);
+  Assign(lines);
+}
+
+void TvrIEMText::Clear() {
+  first_.clear();
+  rest_.reset();
+  count_ = 0;
+}
+
+AnsiString TvrIEMText::Text() const {
+  AnsiString r;
+  for (int i = 0; i < count_; ++i) {
+    r += (*this)[i];
+    r += "\r\n";
+  }
+  return r;
+}
+
 TvrIEMatrix::TvrIEMatrix() = default;
 TvrIEMatrix::~TvrIEMatrix() = default;
 
 int TvrIEMatrix::AddStyle(const TvrIEMStyle& style) {
+  // The styles kept are all different, so at most one is equal: the one
+  // found last is tried first.
+  if (lastStyle_ < styles_.size() && *styles_[lastStyle_] == style) return static_cast<int>(lastStyle_);
   for (size_t i = 0; i < styles_.size(); ++i)
-    if (*styles_[i] == style) return static_cast<int>(i);
+    if (*styles_[i] == style) {
+      lastStyle_ = i;
+      return static_cast<int>(i);
+    }
   styles_.push_back(std::make_unique<TvrIEMStyle>(style));
-  return static_cast<int>(styles_.size() - 1);
+  lastStyle_ = styles_.size() - 1;
+  return static_cast<int>(lastStyle_);
 }
 
 void TvrIEMatrix::SetStyle(TvrIEMObject& obj, int id) {
@@ -61,6 +105,15 @@ void TvrIEMatrix::SetStyle(TvrIEMObject& obj, int id) {
 }
 
 void TvrIEMatrix::AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v) {
+  // A value above every one the list has held is new: no need to look back
+  // (each row of a report brings such edges). The bound is only ever too
+  // high, never too low, as the list loses entries only.
+  TvrIEMValue& highest = &list == &yPos_ ? yHighest_ : xHighest_;
+  if (v > highest) {
+    highest = v;
+    list.push_back(v);
+    return;
+  }
   const size_t n = list.size();
   for (size_t k = 0; k < std::min(n, kBoundaryLookBack); ++k)
     if (list[n - 1 - k] == v) return;
@@ -68,7 +121,8 @@ void TvrIEMatrix::AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v) {
 }
 
 int TvrIEMatrix::AddObject(TvrView& view) {
-  auto obj = std::make_unique<TvrIEMObject>();
+  TvrIEMObjectList placement;
+  TvrIEMObject* obj = &placement.Obj;
   TvrIEMStyle style;
   auto* memo = dynamic_cast<TvrMemoView*>(&view);
   if (memo) {
@@ -89,7 +143,7 @@ int TvrIEMatrix::AddObject(TvrView& view) {
   SetStyle(*obj, AddStyle(style));
 
   obj->Left = view.GetLeft();
-  obj->Top = view.GetTop() + deltaY_;
+  obj->Top = static_cast<double>(view.GetTop() + deltaY_);
   obj->Width = view.GetWidth();
   obj->Height = view.GetHeight();
   AnsiString richText;
@@ -104,7 +158,7 @@ int TvrIEMatrix::AddObject(TvrView& view) {
     obj->Memo.SetText(richText);
   } else {
     obj->IsText = false;
-    TvrIEMValue w = obj->Width, h = obj->Height;
+    double w = obj->Width, h = obj->Height;
     if (RoundedInt(w) == 0) w = 1;
     if (w < 0) {
       w = -w;
@@ -124,19 +178,29 @@ int TvrIEMatrix::AddObject(TvrView& view) {
       const int bw = RoundedInt(w) + 1, bh = RoundedInt(h) + 1;
       if (int64_t(bw) * bh > TBitmap::kMaxPixels) throw EInvalidGraphic("an object of " + IntToStr(bw) + " x " + IntToStr(bh) + " pixels is too large to draw");
       obj->Image = std::make_unique<TBitmap>(bw, bh, clWhite);
+      const int before = view.GetWidth(), beforeHeight = view.GetHeight();
       DrawViewOn(view, *obj->Image, RoundedInt(obj->Left), RoundedInt(obj->Top - deltaY_));
+      // An object that sizes itself while it draws (a barcode follows its
+      // symbol's length) is drawn again at its new size, so that its picture
+      // is not cut off.
+      const int dw = view.GetWidth(), dh = view.GetHeight();
+      if ((dw != before || dh != beforeHeight) && dw > 0 && dh > 0 && int64_t(dw + 1) * (dh + 1) <= TBitmap::kMaxPixels) {
+        obj->Width = dw;
+        obj->Height = dh;
+        obj->Image = std::make_unique<TBitmap>(dw + 1, dh + 1, clWhite);
+        DrawViewOn(view, *obj->Image, RoundedInt(obj->Left), RoundedInt(obj->Top - deltaY_));
+      }
     } else {
       ++ObjectsNotDrawn;
     }
   }
-  maxHeight_ = std::max(maxHeight_, obj->Top + obj->Height);
-  maxWidth_ = std::max(maxWidth_, obj->Left + obj->Width);
-  AddPos(xPos_, obj->Left);
-  AddPos(xPos_, obj->Left + obj->Width);
-  AddPos(yPos_, obj->Top);
-  AddPos(yPos_, obj->Top + obj->Height);
-  TvrIEMObjectList placement;
-  placement.Obj = std::move(obj);
+  const TvrIEMValue left = obj->Left, top = obj->Top;
+  maxHeight_ = std::max(maxHeight_, top + obj->Height);
+  maxWidth_ = std::max(maxWidth_, left + obj->Width);
+  AddPos(xPos_, left);
+  AddPos(xPos_, left + obj->Width);
+  AddPos(yPos_, top);
+  AddPos(yPos_, top + obj->Height);
   objects_.push_back(std::move(placement));
   return static_cast<int>(objects_.size() - 1);
 }
@@ -201,15 +265,14 @@ void TvrIEMatrix::Prepare() {
     TvrIEMStyle bg;
     bg.FrameTyp = 0;
     bg.FillColor = clWhite;
-    auto obj = std::make_unique<TvrIEMObject>();
-    SetStyle(*obj, AddStyle(bg));
-    obj->Width = maxWidth_;
-    obj->Height = maxHeight_;
+    TvrIEMObjectList placement;
+    TvrIEMObject& obj = placement.Obj;
+    SetStyle(obj, AddStyle(bg));
+    obj.Width = static_cast<double>(maxWidth_);
+    obj.Height = static_cast<double>(maxHeight_);
     AddPos(xPos_, 0);
     AddPos(yPos_, 0);
-    TvrIEMObjectList placement;
-    placement.Obj = std::move(obj);
-    objects_.insert(objects_.begin(), std::move(placement));
+    objects_.push_front(std::move(placement));
   }
   OrderBoundaries(xPos_, false);
   OrderBoundaries(yPos_, true);
@@ -224,8 +287,8 @@ void TvrIEMatrix::Prepare() {
     span = j - at;
   };
   for (TvrIEMObjectList& p : objects_) {
-    place(xPos_, p.Obj->Left, p.Obj->Width, p.X, p.DX);
-    place(yPos_, p.Obj->Top, p.Obj->Height, p.Y, p.DY);
+    place(xPos_, p.Obj.Left, p.Obj.Width, p.X, p.DX);
+    place(yPos_, p.Obj.Top, p.Obj.Height, p.Y, p.DY);
   }
   Tick();
   width_ = static_cast<int>(xPos_.size());
@@ -237,10 +300,10 @@ void TvrIEMatrix::Prepare() {
     if (p.DX <= 0 || p.DY <= 0) continue;
     // A transparent object shows the fill of what lies beneath it.
     const int under = GetCell(p.X, p.Y);
-    if (p.Obj->Style->FillColor == clNone && under >= 0) {
-      TvrIEMStyle s = *p.Obj->Style;
-      s.FillColor = objects_[static_cast<size_t>(under)].Obj->Style->FillColor;
-      SetStyle(*p.Obj, AddStyle(s));
+    if (p.Obj.Style->FillColor == clNone && under >= 0) {
+      TvrIEMStyle s = *p.Obj.Style;
+      s.FillColor = objects_[static_cast<size_t>(under)].Obj.Style->FillColor;
+      SetStyle(p.Obj, AddStyle(s));
     }
     for (int y = p.Y; y < p.Y + p.DY; ++y)
       for (int x = p.X; x < p.X + p.DX; ++x) SetCell(x, y, static_cast<int>(id));
@@ -266,14 +329,15 @@ void TvrIEMatrix::Prepare() {
         covered.Exist = true;
         continue;
       }
-      auto piece = std::make_unique<TvrIEMObject>();
-      TvrIEMObject& from = *covered.Obj;
+      TvrIEMObjectList made;
+      TvrIEMObject* piece = &made.Obj;
+      TvrIEMObject& from = covered.Obj;
       SetStyle(*piece, from.StyleIndex);
-      piece->Left = xPos_[static_cast<size_t>(x)];
-      piece->Top = yPos_[static_cast<size_t>(y)];
-      piece->Width = xPos_[static_cast<size_t>(x + dx)] - xPos_[static_cast<size_t>(x)];
-      piece->Height = yPos_[static_cast<size_t>(y + dy)] - yPos_[static_cast<size_t>(y)];
-      piece->Memo.Assign(from.Memo);
+      piece->Left = static_cast<double>(xPos_[static_cast<size_t>(x)]);
+      piece->Top = static_cast<double>(yPos_[static_cast<size_t>(y)]);
+      piece->Width = static_cast<double>(xPos_[static_cast<size_t>(x + dx)] - xPos_[static_cast<size_t>(x)]);
+      piece->Height = static_cast<double>(yPos_[static_cast<size_t>(y + dy)] - yPos_[static_cast<size_t>(y)]);
+      piece->Memo = std::move(from.Memo);
       piece->Image = std::move(from.Image);
       piece->IsText = from.IsText;
       const bool bothText = from.IsText;
@@ -293,8 +357,6 @@ void TvrIEMatrix::Prepare() {
           SetStyle(*piece, AddStyle(s));
         }
       }
-      TvrIEMObjectList made;
-      made.Obj = std::move(piece);
       made.X = x;
       made.Y = y;
       made.DX = dx;
@@ -313,11 +375,11 @@ void TvrIEMatrix::Prepare() {
       for (int x = 0; x < width_; ++x) {
         const int id = GetCell(x, y);
         if (id < 0) continue;
-        TvrIEMObject& obj = *objects_[static_cast<size_t>(id)].Obj;
+        TvrIEMObject& obj = objects_[static_cast<size_t>(id)].Obj;
         int ft = obj.Style->FrameTyp;
         auto sameLine = [&](int other, int side) {
           if (other < 0 || other == id) return false;
-          const TvrIEMStyle& o = *objects_[static_cast<size_t>(other)].Obj->Style;
+          const TvrIEMStyle& o = *objects_[static_cast<size_t>(other)].Obj.Style;
           return (o.FrameTyp & side) && o.FrameWidth == obj.Style->FrameWidth && o.FrameColor == obj.Style->FrameColor;
         };
         if ((ft & frTop) && y > 0 && sameLine(GetCell(x, y - 1), frBottom)) ft &= ~frTop;
@@ -334,8 +396,10 @@ void TvrIEMatrix::Prepare() {
 void TvrIEMatrix::Clear() {
   objects_.clear();
   styles_.clear();
+  lastStyle_ = 0;
   xPos_.clear();
   yPos_.clear();
+  xHighest_ = yHighest_ = -std::numeric_limits<TvrIEMValue>::infinity();
   pageMarks_.clear();
   cells_.clear();
   width_ = height_ = 0;
@@ -344,7 +408,7 @@ void TvrIEMatrix::Clear() {
 
 TvrIEMObject* TvrIEMatrix::GetObjectById(int id) const {
   if (id < 0 || id >= static_cast<int>(objects_.size())) return nullptr;
-  return objects_[static_cast<size_t>(id)].Obj.get();
+  return &const_cast<TvrIEMObjectList&>(objects_[static_cast<size_t>(id)]).Obj;
 }
 
 void TvrIEMatrix::GetObjectPos(int id, int& x, int& y, int& dx, int& dy) const {

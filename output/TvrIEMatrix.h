@@ -10,7 +10,10 @@
 // 1, 3 and 5 to 12; an empty text selects every page).
 #pragma once
 
+#include <deque>
+#include <limits>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,21 +41,44 @@ struct TvrIEMStyle {
   bool operator==(const TvrIEMStyle& o) const;
 };
 
-// One object as the grid sees it.
+// The text lines of a grid object. A report holds hundreds of thousands of
+// them, most of one short line: the first line is kept in place, any
+// further ones apart.
+class TvrIEMText {
+ public:
+  int Count() const { return count_; }
+  bool Empty() const { return count_ == 0; }
+  const AnsiString& operator[](int i) const { return i == 0 ? first_ : rest_->at(static_cast<size_t>(i - 1)); }
+  void Assign(const TStringList& lines);
+  // Split at line ends as a string list splits its text.
+  void SetText(std::string_view text);
+  void Clear();
+  // Every line followed by CR LF, as a string list gives its text.
+  AnsiString Text() const;
+
+ private:
+  void Add(const AnsiString& line);
+  AnsiString first_;
+  std::unique_ptr<std::vector<AnsiString>> rest_;
+  int count_ = 0;
+};
+
+// One object as the grid sees it. Its place and size are whole page pixels
+// or grid positions, which a double holds.
 struct TvrIEMObject {
-  TStringList Memo;       // the text lines of a text object
-  int StyleIndex = 0;
+  TvrIEMText Memo;        // the text lines of a text object
   const TvrIEMStyle* Style = nullptr;  // the style at StyleIndex, owned by the matrix
+  std::unique_ptr<TBitmap> Image;  // pictures only; none where the program draws no pixels
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+  int StyleIndex = 0;
+  int Counter = 0;        // set by a writer once the object is written
   bool IsText = true;     // false: drawn as a picture (Image)
   bool IsRich = false;
-  TvrIEMValue Left = 0, Top = 0, Width = 0, Height = 0;
-  std::unique_ptr<TBitmap> Image;  // pictures only; none where the program draws no pixels
-  int Counter = 0;        // set by a writer once the object is written
 };
 
 // Where an object lies on the grid.
 struct TvrIEMObjectList {
-  std::unique_ptr<TvrIEMObject> Obj;
+  TvrIEMObject Obj;
   int X = 0, Y = 0, DX = 1, DY = 1;
   bool Exist = false;     // found fully visible, or made as a visible piece
 };
@@ -113,7 +139,7 @@ class TvrIEMatrix {
   // Appends a style unless an equal one exists; answers its id.
   int AddStyle(const TvrIEMStyle& style);
   void SetStyle(TvrIEMObject& obj, int id);
-  static void AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v);
+  void AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v);
   void OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows);
   // One step of Prepare's progress window, when it shows one.
   void Tick();
@@ -121,9 +147,14 @@ class TvrIEMatrix {
   int& CellRef(int x, int y) { return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y)]; }
 
   TvrProgress* progress_ = nullptr;  // Prepare's window (ShowProgress), while it runs
-  std::vector<TvrIEMObjectList> objects_;
+  // A deque: objects keep their place as more come, and no growing copies them.
+  std::deque<TvrIEMObjectList> objects_;
   std::vector<std::unique_ptr<TvrIEMStyle>> styles_;
+  size_t lastStyle_ = 0;  // the style found last: the next object most often has it too
   std::vector<TvrIEMValue> xPos_, yPos_, pageMarks_;
+  // At least the highest value each list has held (AddPos).
+  TvrIEMValue xHighest_ = -std::numeric_limits<TvrIEMValue>::infinity();
+  TvrIEMValue yHighest_ = -std::numeric_limits<TvrIEMValue>::infinity();
   int width_ = 0, height_ = 0;
   TvrIEMValue maxWidth_ = 0, maxHeight_ = 0, deltaY_ = 0;
   std::vector<int> cells_;

@@ -2,6 +2,7 @@
 #include "output/TvrImgFltExport.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
@@ -105,8 +106,9 @@ void TvrImgFltExport::ExportObject(int, int, TvrView* view) {
   const int left = view->GetLeft(), top = view->GetTop();
   MinX = std::min(MinX, left);
   MinY = std::min(MinY, top);
-  if (left + view->GetWidth() > MaxX) MaxX = left + view->GetWidth() + 1;
-  if (top + view->GetHeight() > MaxY) MaxY = top + view->GetHeight() + 1;
+  const int64_t right = int64_t(left) + view->GetWidth(), bottom = int64_t(top) + view->GetHeight();
+  if (right > MaxX) MaxX = static_cast<int>(std::min<int64_t>(right + 1, INT32_MAX));
+  if (bottom > MaxY) MaxY = static_cast<int>(std::min<int64_t>(bottom + 1, INT32_MAX));
   if (!CanDrawIntoBitmaps()) {
     ++notDrawn_;
     return;
@@ -122,7 +124,11 @@ void TvrImgFltExport::EndPage() {
     const int w = std::max(1, PageBounds.Width()), h = std::max(1, PageBounds.Height());
     page = std::make_unique<TBitmap>(CropImages ? 1 : w, CropImages ? 1 : h, clWhite);
   } else if (CropImages) {
-    page = std::make_unique<TBitmap>(Crop(*page, MinX, MinY, MaxX, MaxY));
+    // Cut to the objects, within the page: an object far wider or taller
+    // than its page gives the page, not a picture of its own size.
+    const int x0 = std::clamp(MinX, 0, page->Width()), y0 = std::clamp(MinY, 0, page->Height());
+    const int x1 = std::clamp(MaxX, x0, page->Width()), y1 = std::clamp(MaxY, y0, page->Height());
+    page = std::make_unique<TBitmap>(Crop(*page, x0, y0, x1, y1));
   }
   if (Monochrome) MakeMonochrome(*page);
   SaveImage(*page);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -84,14 +85,20 @@ class TFrExcel {
     ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     temp_ = tmpl;
+    target_ = target;
+  }
+  // Starts the workbook itself. With rowsInOrder the sheet's rows are
+  // handed on to the file as they are finished, so the workbook holds no
+  // cells in memory; every cell must then come row after row, and a row
+  // once left is never written again.
+  void Start(bool rowsInOrder) {
     lxw_workbook_options options{};
+    options.constant_memory = rowsInOrder ? LXW_TRUE : LXW_FALSE;
     workbook_ = workbook_new_opt(temp_.c_str(), &options);
-    if (!workbook_) {
-      ::unlink(temp_.c_str());
-      throw EInOutError("cannot start a workbook beside " + Utf8(target));
-    }
+    if (!workbook_) throw EInOutError("cannot start a workbook beside " + Utf8(target_));
     sheet_ = workbook_add_worksheet(workbook_, nullptr);
     Opened = sheet_ != nullptr;
+    if (!Opened) throw EInOutError("cannot start a workbook beside " + Utf8(target_));
   }
   ~TFrExcel() {
     if (workbook_) workbook_close(workbook_);
@@ -187,6 +194,10 @@ class TFrExcel {
   bool SaveAs(const AnsiString& fileName, AnsiString& error) {
     lxw_workbook* wb = workbook_;
     workbook_ = nullptr;
+    if (!wb) {
+      error = "the workbook was never started";
+      return false;
+    }
     const lxw_error e = workbook_close(wb);
     if (e != LXW_NO_ERROR) {
       error = AnsiString("the workbook could not be written: ") + lxw_strerror(e);
@@ -207,6 +218,7 @@ class TFrExcel {
   }
 
   std::string temp_;  // UTF-8 disk path of the file being written
+  AnsiString target_;
   lxw_workbook* workbook_ = nullptr;
   lxw_worksheet* sheet_ = nullptr;
   std::map<std::tuple<int, int, bool>, lxw_format*> formats_;  // owned by the workbook
@@ -285,11 +297,6 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
     progress->SetMessage(LoadLocaleStr(textId) + "  " + IntToStr(n));
     progress->ProcessMessages();
   };
-  for (int i = 1; i < m.Height(); ++i) {
-    if (cancelled()) return false;
-    if (report && report->Terminated) break;
-    xl.SetRowHeight(i - 1, static_cast<double>(m.GetYPosById(i) - m.GetYPosById(i - 1)) * ScaleY / kExcelPixelsPerPoint);
-  }
   step(kExcelRowsText, m.Height() - 1);
   for (int i = 1; i < m.Width(); ++i) {
     if (cancelled()) return false;
@@ -297,8 +304,15 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
                       static_cast<double>(m.GetXPosById(i) - m.GetXPosById(i - 1)) * ScaleX / kExcelPixelsPerCharacter);
   }
   step(kExcelStylesText, m.StylesCount());
+  // Row by row: its height, then its cells. A stopped report stops the
+  // heights only; the cells are all written.
+  bool heights = true;
+  std::string text;  // a cell's text, its room kept from cell to cell
   for (int y = 0; y + 1 < m.Height(); ++y) {
     if (cancelled()) return false;
+    if (heights && report && report->Terminated) heights = false;
+    if (heights)
+      xl.SetRowHeight(y, static_cast<double>(m.GetYPosById(y + 1) - m.GetYPosById(y)) * ScaleY / kExcelPixelsPerPoint);
     for (int x = 0; x + 1 < m.Width(); ++x) {
       const int id = m.GetCell(x, y);
       if (id < 0) continue;
@@ -312,10 +326,13 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
         lxw_format* f = xl.Format(obj.StyleIndex, HighQuality ? obj.Style : nullptr, sides, CellsWrapWords);
         // The lines joined by LF: CR and character 1 removed, trailing
         // line ends dropped.
-        std::string text;
+        text.clear();
         for (int i = 0; i < obj.Memo.Count(); ++i) {
           if (i) text += '\n';
-          for (char c : Utf8(obj.Memo[i]))
+          const AnsiString& line = obj.Memo[i];
+          const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+          std::string converted;
+          for (char c : ascii ? line : (converted = Utf8(line)))
             if (c != '\r' && c != '\x01') text += c;
         }
         while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -337,6 +354,20 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
   return !cancelled();
 }
 
+bool TvrOLEExcelExport::NeedsLaterRows() const {
+  // A text cell over several rows writes (merged or formatted) cells into
+  // the rows below its own before the rest of its row is written.
+  const TvrIEMatrix& m = *matrix_;
+  for (int id = 0; id < m.ObjectsCount(); ++id) {
+    int x, y, dx, dy;
+    m.GetObjectPos(id, x, y, dx, dy);
+    if (dy <= 1) continue;
+    const TvrIEMObject& obj = *m.GetObjectById(id);
+    if (obj.IsText || !obj.Image) return true;
+  }
+  return false;
+}
+
 void TvrOLEExcelExport::Writer(const AnsiString& fileNameRef) {
   const AnsiString fileName = fileNameRef;
   struct TFree {
@@ -352,6 +383,7 @@ void TvrOLEExcelExport::Writer(const AnsiString& fileNameRef) {
   }
   matrix_->Prepare();
   notDrawn_ = matrix_->ObjectsNotDrawn;
+  excel_->Start(!NeedsLaterRows());
   std::unique_ptr<TvrProgressForm> progress = CreateProgressForm();
   progress->Caption = LoadLocaleStr(kIEWaitText);
   bool ok = false;

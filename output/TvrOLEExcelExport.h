@@ -74,6 +74,9 @@ class TvrOLEExcelExport : public TvrExportFilter {
   void Writer(const AnsiString& fileName);
   // Fills the workbook from the prepared grid; false when cancelled.
   bool WriteWorkbook(TvrProgressForm* progress);
+  // Whether some cell of the grid is written into rows below its own, so
+  // the sheet cannot be handed on row by row.
+  bool NeedsLaterRows() const;
 
   int PageNo = 0;
   int PictureCount = 0;

@@ -15,15 +15,13 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/TProjectDocument.h"
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
 
 class TDataBaseConfig;
 class TOstraReportEngine;
-
-// Extension of a project file.
-inline constexpr const char* kProjectFileExt = ".ldr";
 
 class TVessaReportsGlobal {
  public:

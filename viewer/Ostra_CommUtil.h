@@ -6,6 +6,7 @@
 // every function the engine's function libraries provide.
 #pragma once
 
+#include "foundation/ProjectRecords.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TxQuery.h"
@@ -15,11 +16,10 @@ namespace vr {
 class TStream;
 
 // Name prefixes of the components of one data source (owned by the data
-// module that holds the project's run-time data).
-inline constexpr const char* kHiddenRealPrefix = "OstraHidden__Real_";
+// module that holds the project's run-time data); the others are in
+// foundation/ProjectRecords.h.
 inline constexpr const char* kHiddenProviderPrefix = "OstraHidden__Provider_";
-inline constexpr const char* kHiddenDataSourcePrefix = "OstraHidden__DataSource_";
-inline constexpr const char* kHiddenQueryPrefix = "OstraHidden__XQuery_";
+inline constexpr const char* kHiddenQueryPrefix = kHiddenXQueryPrefix;
 
 class TOstraXmlDataSet : public TClientDataSet {
  public:

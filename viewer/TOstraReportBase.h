@@ -22,6 +22,7 @@
 
 #include "engine/TvrFunctionLibrary.h"
 #include "foundation/ProjectRecords.h"
+#include "foundation/TProjectDocument.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/Variant.h"
 
@@ -59,7 +60,7 @@ struct TScrollPos {
   int32_t Vertical = 0;
 };
 
-class TOstraReportBase : public TComponent {
+class TOstraReportBase : public TComponent, public TProjectHostLink {
  public:
   VR_CLASS_NAME(TOstraReportBase)
   using TGetValueEvent = std::function<void(const AnsiString& name, Variant& value, uint8_t reportType)>;
@@ -90,9 +91,10 @@ class TOstraReportBase : public TComponent {
   bool Prepared = false;
 
   // The report element read into its record (an empty record without one).
-  TXmlReportInfo ReportXmlInfo() const;
+  TXmlReportInfo ReportXmlInfo() const override;
   // The project document closed: the element is gone.
-  void ClearReportXmlData() { ReportXmlData = nullptr; }
+  void ClearReportXmlData() override { ReportXmlData = nullptr; }
+  AnsiString HostInstanceID() const override { return InstanceID; }
 
   virtual void CreateBaseReport() = 0;
   virtual void CreateAutoReport() = 0;
@@ -124,15 +126,15 @@ class TOstraReportBase : public TComponent {
   virtual void ShowPreparedReport() = 0;
   virtual void LoadReportFromStream(TStream& stream) = 0;
   virtual void LoadPreparedFromStream(TStream& stream) = 0;
-  virtual void LoadProjectFunctions() = 0;
-  virtual void ClearProjectFunctions() = 0;
+  void LoadProjectFunctions() override = 0;
+  void ClearProjectFunctions() override = 0;
   virtual void AddProjectFunction(const TXmlFunctionsInfo& info) = 0;
   virtual void DeleteProjectFunction(const TXmlFunctionsInfo& info) = 0;
   virtual void AlterProjectFunction(const TXmlFunctionsInfo& info) = 0;
   virtual TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec) = 0;
   virtual void CreateReportDataSets(TOstraXMLNode2* reportNode) = 0;
   virtual void ViewSourceData(const TXmlDataSourceRecord& rec) = 0;
-  virtual void FreeDataSets() = 0;
+  void FreeDataSets() override = 0;
   virtual void GetSourceFieldNames(TStringList& names, const TXmlDataSourceRecord& rec, uint8_t kind) = 0;
   virtual void LoadTemplateFile(const AnsiString& fileName) = 0;
   virtual void SaveTemplateFile(const AnsiString& fileName) = 0;

@@ -1,50 +1,13 @@
 // The run-time project document.
 #include "viewer/TReportsBase.h"
 
-#include "engine/TVessaParser.h"
-#include "engine/TvrDBDataSet.h"
-#include "foundation/TfOstraReportErrorForm.h"
 #include "platform/data/TxQuery.h"
-#include "platform/rtl/Base64.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/rtl/Files.h"
-#include "viewer/Ostra_CommUtil.h"
-#include "viewer/TOstraReportBase.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace vr {
 
 namespace {
-
-constexpr const char* kReportsFolder = "reports";
-constexpr const char* kReportExt = ".lrf";
-
-// Finds or makes the section child of the document's root.
-TOstraXMLNode2* EnsureSection(TOstraXMLParser2& doc, TOstraXMLNode2*& ref, const char* name) {
-  if (!ref) {
-    ref = doc.FindNode(name, false);
-    if (!ref) ref = doc.AddNode(std::make_unique<TOstraXMLNode2>(name));
-  }
-  return ref;
-}
-
-TOstraXMLParser2& Document(const std::unique_ptr<TOstraXMLParser2>& doc) {
-  if (!doc) throw Exception("No project is open");
-  return *doc;
-}
-
-// Frees a component of the data module, swallowing what its destructor raises.
-template <class F>
-void FreeQuietly(TComponent* c, F before) {
-  if (!c) return;
-  try {
-    before(c);
-  } catch (...) {
-  }
-  try {
-    delete c;
-  } catch (...) {
-  }
-}
 
 bool IsIntegerParam(TFieldType t) {
   return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
@@ -123,120 +86,25 @@ AnsiString SqlParamLiteral(const TParameter& p) {
   return QuotedText(p.Value.AsString());
 }
 
-TReportsBase::TReportsBase(TComponent* owner) : TComponent(owner), StringParser(new TVessaParser(this)) {}
+TReportsBase::TReportsBase(TComponent* owner) : TProjectDocument(owner) {}
 
-TReportsBase::~TReportsBase() = default;  // StringParser goes with the child components
+TReportsBase::~TReportsBase() = default;
 
 void TReportsBase::OpenProject() {
-  XmlParser = std::make_unique<TOstraXMLParser2>();
   try {
-    XmlParser->LoadFromFile(CurrProjectName, true);
-  } catch (...) {
     XmlParser = std::make_unique<TOstraXMLParser2>();
     try {
-      XmlParser->LoadFromFile(CurrProjectName, false);
+      XmlParser->LoadFromFile(CurrProjectName, true);
     } catch (...) {
-      XmlParser.reset();
-      throw;
+      XmlParser = std::make_unique<TOstraXMLParser2>();
+      XmlParser->LoadFromFile(CurrProjectName, false);
     }
+    ReadProjectHeader();
+    if (ReportHost) ReportHost->LoadProjectFunctions();
+  } catch (...) {
+    ForgetProject();
+    throw;
   }
-  ReadProjectHeader();
-  if (ReportHost) ReportHost->LoadProjectFunctions();
-}
-
-void TReportsBase::ReadProjectHeader() {
-  int version = 0;
-  if (!XmlParser || !TryStrToInt(XmlParser->GetAttribute(kXmlProjectVersion), version) || version < 0 ||
-      version > 255)
-    version = kUnversionedProject;
-  ProjectVersion = static_cast<uint8_t>(version);
-  BaseDataConnection = nullptr;
-  XmlDataSourcesRoot = XmlReportsRoot = XmlParamsRoot = XmlFunsRoot = nullptr;
-  if (!XmlParser) return;
-  if (ProjectVersion <= kLastLegacyConnectionVersion)
-    BaseDataConnection = XmlParser->FindNode(kXmlLegacyConnection, false);
-  XmlDataSourcesRoot = XmlParser->FindNode(kXmlDataSourceSets, false);
-  XmlReportsRoot = XmlParser->FindNode(kXmlReports, false);
-  XmlParamsRoot = XmlParser->FindNode(kXmlParams, false);
-  XmlFunsRoot = XmlParser->FindNode(kXmlFunctions, false);
-}
-
-void TReportsBase::CopyProjectVersion(const TOstraXMLNode2* sourceRoot) {
-  if (!sourceRoot || !XmlParser) return;
-  XmlParser->SetAttribute(kXmlProjectVersion, sourceRoot->GetAttribute(kXmlProjectVersion));
-  ReadProjectHeader();
-}
-
-void TReportsBase::CloseProject() {
-  if (XmlFunsRoot && ReportHost) ReportHost->ClearProjectFunctions();
-  XmlParser.reset();
-  BaseDataConnection = nullptr;
-  XmlDataSourcesRoot = XmlReportsRoot = XmlParamsRoot = XmlFunsRoot = nullptr;
-  if (ReportHost) ReportHost->ClearReportXmlData();
-}
-
-bool TReportsBase::WriteProjectHeader() {
-  if (!XmlParser) return false;
-  XmlParser->Declaration->SetAttribute("version", kXMLDefaultVersion);
-  XmlParser->SetAttribute(kXmlProjectVersion, IntToStr(kCurrentProjectVersion));
-  ProjectVersion = kCurrentProjectVersion;
-  return true;
-}
-
-void TReportsBase::SetErrorAutoCloseSeconds(int32_t value) { ErrorAutoCloseSeconds = value < 1 ? 1 : value; }
-
-AnsiString TReportsBase::GetReportFileName(const TOstraXMLNode2* reportNode) {
-  TXmlReportInfo info;
-  ReadReportNode(reportNode, info);
-  return GetReportInfoFileName(info);
-}
-
-AnsiString TReportsBase::GetReportInfoFileName(const TXmlReportInfo& info) {
-  return IncludeTrailingPathDelimiter(ExtractFilePath(CurrProjectName) + kReportsFolder) + info.Name + kReportExt;
-}
-
-// ---- lookups ----
-
-TOstraXMLNode2* TReportsBase::FindNamedChild(const TOstraXMLNode2* section, const AnsiString& name) const {
-  if (!section) return nullptr;
-  const AnsiString wanted = LowerCase(name);
-  for (const auto& child : section->Children)
-    if (LowerCase(child->GetAttribute("Name")) == wanted) return child.get();
-  return nullptr;
-}
-
-TOstraXMLNode2* TReportsBase::FindDataSourceNode(const AnsiString& sourceName) const {
-  if (!XmlDataSourcesRoot) return nullptr;
-  for (const auto& child : XmlDataSourcesRoot->Children)
-    if (SameText(child->Name, kXmlDataSource) && SameText(child->GetAttribute("SourceName"), sourceName))
-      return child.get();
-  return nullptr;
-}
-
-void TReportsBase::ReadDataSourceByName(const AnsiString& sourceName, TXmlDataSourceRecord& rec) const {
-  ReadDataSourceNode(FindDataSourceNode(sourceName), rec);
-}
-
-TOstraXMLNode2* TReportsBase::FindReportNode(const AnsiString& name) const { return FindNamedChild(XmlReportsRoot, name); }
-TOstraXMLNode2* TReportsBase::FindParamNode(const AnsiString& name) const { return FindNamedChild(XmlParamsRoot, name); }
-TOstraXMLNode2* TReportsBase::FindFunctionNode(const AnsiString& name) const { return FindNamedChild(XmlFunsRoot, name); }
-
-TComponent* TReportsBase::FindHiddenComponent(const AnsiString& name, uint8_t kind) const {
-  if (!CustomerData) return nullptr;
-  AnsiString full = kind == 0   ? kHiddenRealPrefix + name
-                    : kind == 1 ? kHiddenDataSourcePrefix + name
-                    : kind == 2 ? kHiddenXQueryPrefix + name
-                                : name;
-  full = LowerCase(full);
-  for (int i = 0; i < CustomerData->ComponentCount(); ++i)
-    if (LowerCase(CustomerData->Components(i)->Name()) == full) return CustomerData->Components(i);
-  return nullptr;
-}
-
-TComponent* TReportsBase::FindDataSourceComponent(const TXmlDataSourceRecord& rec, uint8_t kind) const {
-  if (TComponent* c = FindHiddenComponent(rec.SourceName, kind)) return c;
-  if (rec.SourceInstanceName.empty()) return nullptr;
-  return FindHiddenComponent(rec.SourceInstanceName, kind);
 }
 
 // ---- writers ----
@@ -254,19 +122,7 @@ TOstraXMLNode2* TReportsBase::AddReportNode(const TXmlReportInfo& info) {
   TOstraXMLNode2* uses = node->AddNode(std::make_unique<TOstraXMLNode2>("UseSources"));
   for (const auto& s : info.UseSources)
     uses->AddNode(std::make_unique<TOstraXMLNode2>("UseSource"))->SetAttribute("Name", s);
-  return EnsureSection(Document(XmlParser), XmlReportsRoot, kXmlReports)->AddNode(std::move(node));
-}
-
-TOstraXMLNode2* TReportsBase::AddDataSourceNode(const TXmlDataSourceRecord& rec) {
-  return EnsureSection(Document(XmlParser), XmlDataSourcesRoot, kXmlDataSourceSets)->AddNode(NewDataSourceNode(rec));
-}
-
-TOstraXMLNode2* TReportsBase::AddParamNode(const TXmlParamInfo& info) {
-  return EnsureSection(Document(XmlParser), XmlParamsRoot, kXmlParams)->AddNode(NewParamNode(info));
-}
-
-TOstraXMLNode2* TReportsBase::AddFunctionNode(const TXmlFunctionsInfo& info) {
-  return EnsureSection(Document(XmlParser), XmlFunsRoot, kXmlFunctions)->AddNode(NewFunctionNode(info));
+  return EnsureList(XmlReportsRoot, kXmlReports)->AddNode(std::move(node));
 }
 
 // ---- merging ----
@@ -319,45 +175,7 @@ void TReportsBase::MergeFunctions(const TOstraXMLNode2& sourceRoot) {
       });
 }
 
-// ---- parameters ----
-
-Variant TReportsBase::GetParamValue(const AnsiString& name) const {
-  if (!XmlParamsRoot) return Variant(AnsiString());
-  for (const auto& child : XmlParamsRoot->Children) {
-    TXmlParamInfo info;
-    ReadParamNode(child.get(), info);
-    if (UpperCase(info.Name) == UpperCase(name)) return info.Value;
-  }
-  return Variant(AnsiString());
-}
-
-void TReportsBase::SetParamValue(const AnsiString& name, const AnsiString& value) {
-  TOstraXMLNode2* node = FindParamNode(name);
-  if (!node) return;
-  TXmlParamInfo info;
-  ReadParamNode(node, info);
-  info.Value = Variant(value);
-  UpdateParamNode(info, *node);
-}
-
-void TReportsBase::ApplyParamTypes(TParameters& params) {
-  for (int i = 0; i < params.Count(); ++i) {
-    TParameter& p = params.Items(i);
-    if (p.Name.empty()) continue;
-    const TOstraXMLNode2* node = FindParamNode(p.Name);
-    if (!node) continue;
-    TXmlParamInfo info;
-    ReadParamNode(node, info);
-    switch (info.Type) {
-      case 0: p.DataType = ftInteger; break;
-      case 1: p.DataType = ftFloat; break;
-      case 2: p.DataType = ftString; break;
-      case 3: p.DataType = ftDate; break;
-      case 4: p.DataType = ftArray; break;
-      default: break;
-    }
-  }
-}
+// ---- SQL parameters ----
 
 void TReportsBase::ExpandSqlParams(const AnsiString& sql, TParameters& params, AnsiString& text) {
   std::vector<AnsiString> names;
@@ -410,38 +228,6 @@ void TReportsBase::BindSqlParams(const AnsiString& sql, TParameters& params, TxQ
   }
   params.Clear();
   if (failure) std::rethrow_exception(failure);
-}
-
-// ---- data-source components ----
-
-void TReportsBase::FreeReportDataSources(TOstraReportBase& host) {
-  for (const auto& source : host.ReportXmlInfo().UseSources) FreeDataSourceObjects(source + host.InstanceID);
-}
-
-void TReportsBase::FreeDataSourceObjects(const AnsiString& sourceName) {
-  if (!CustomerData) return;
-  const AnsiString name = LowerCase(sourceName);
-  FreeQuietly(FindHiddenComponent(kHiddenAdapterPrefix + name, 3), [](TComponent* c) {
-    if (auto* adapter = dynamic_cast<TvrDBDataSet*>(c)) adapter->SetDataSet(nullptr);
-  });
-  FreeQuietly(FindHiddenComponent(name, 3), [](TComponent*) {});
-  FreeQuietly(FindHiddenComponent(name, 2), [](TComponent* c) {
-    if (auto* q = dynamic_cast<TDataSet*>(c)) q->Close();
-  });
-  FreeQuietly(FindHiddenComponent(name, 0), [](TComponent*) {});
-}
-
-// ---- errors ----
-
-void TReportsBase::ShowReportError(const AnsiString& caption, const AnsiString& message, const AnsiString& detailTitle,
-                                   bool flag) {
-  if (ShowErrorDialog) {
-    std::unique_ptr<TfOstraReportErrorForm> form = CreateTfOstraReportErrorForm();
-    form->AutoCloseSeconds = ErrorAutoCloseSeconds;
-    form->DetailTitle = detailTitle;
-    form->ShowError(caption, message);
-  }
-  if (OnReportError) OnReportError(caption, message, detailTitle, flag);
 }
 
 }  // namespace vr

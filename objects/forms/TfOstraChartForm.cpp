@@ -1,13 +1,18 @@
 // TfOstraChartForm: the data-bound chart's editor.
 #include "objects/forms/TfOstraChartForm.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -48,8 +53,65 @@ void TChartPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   if (!Chart) return;
+  // Zoomed about the panel's centre, then moved.
+  painter.translate(width() / 2.0 + offset_.x(), height() / 2.0 + offset_.y());
+  painter.scale(zoom_, zoom_);
+  painter.translate(-width() / 2.0, -height() / 2.0);
   TQtCanvas canvas(&painter);
   Chart->Draw(canvas, {0, 0, width(), height()});
+}
+
+void TChartPanel::ResetView() {
+  zoom_ = 1.0;
+  offset_ = {};
+  update();
+}
+
+void TChartPanel::DragBy(int dx, int dy) {
+  if (!Chart) return;
+  bool changed = false;
+  switch (Mode) {
+    case TChartMouseMode::Normal:
+      return;
+    case TChartMouseMode::Rotate:
+      Chart->Rotation = ((Chart->Rotation + dx) % 360 + 360) % 360;
+      Chart->Elevation = ((Chart->Elevation - dy) % 360 + 360) % 360;
+      changed = dx != 0 || dy != 0;
+      break;
+    case TChartMouseMode::Move:
+      offset_ += QPoint(dx, dy);
+      break;
+    case TChartMouseMode::Zoom:
+      // Up enlarges, down shrinks: a tenth per ten pixels, from a tenth to ten times.
+      zoom_ = std::clamp(zoom_ * std::pow(1.01, -dy), 0.1, 10.0);
+      break;
+    case TChartMouseMode::Depth: {
+      const int depth = std::clamp(Chart->Chart3DPercent - dy, 0, 100);
+      changed = depth != Chart->Chart3DPercent;
+      Chart->Chart3DPercent = depth;
+      break;
+    }
+  }
+  update();
+  if (changed && OnChartChanged) OnChartChanged();
+}
+
+void TChartPanel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  dragging_ = true;
+  last_ = event->position().toPoint();
+}
+
+void TChartPanel::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) return;
+  const QPoint at = event->position().toPoint();
+  const QPoint delta = at - last_;
+  last_ = at;
+  DragBy(delta.x(), delta.y());
+}
+
+void TChartPanel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragging_ = false;
 }
 
 QStringList TfOstraChartForm::PageNames() { return {"Chart", "Series", kRejectedPage}; }
@@ -62,8 +124,25 @@ TfOstraChartForm::TfOstraChartForm(QWidget* parent) : QDialog(parent) {
 
   CommanderBar = new QToolBar(this);
   CommanderBar->setObjectName("CommanderBar");
+  auto* modes = new QActionGroup(this);
+  auto mode = [&](const char* caption, const char* name) {
+    QAction* a = CommanderBar->addAction(Caption(caption));
+    a->setObjectName(name);
+    a->setCheckable(true);
+    modes->addAction(a);
+    return a;
+  };
+  NormalButton = mode("Normal", "NormalButton");
+  RotateButton = mode("Rotate", "RotateButton");
+  MoveButton = mode("Move", "MoveButton");
+  ZoomButton = mode("Zoom", "ZoomButton");
+  DepthButton = mode("Depth", "DepthButton");
+  NormalButton->setChecked(true);
   View3DButton = CommanderBar->addAction(Caption("3D"));
+  View3DButton->setObjectName("View3DButton");
   View3DButton->setCheckable(true);
+  EditButton = CommanderBar->addAction(Caption("Edit..."));
+  EditButton->setObjectName("EditButton");
   ChartPanel = new TChartPanel(this);
   ChartPanel->setObjectName("ChartPanel");
   ChartPanel->setMinimumSize(360, 260);
@@ -149,6 +228,17 @@ TfOstraChartForm::TfOstraChartForm(QWidget* parent) : QDialog(parent) {
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(View3DButton, &QAction::toggled, this, [this] { ChartEdited(); });
+  const std::pair<QAction*, TChartMouseMode> modeButtons[] = {{NormalButton, TChartMouseMode::Normal},
+                                                             {RotateButton, TChartMouseMode::Rotate},
+                                                             {MoveButton, TChartMouseMode::Move},
+                                                             {ZoomButton, TChartMouseMode::Zoom},
+                                                             {DepthButton, TChartMouseMode::Depth}};
+  for (const auto& [button, m] : modeButtons)
+    connect(button, &QAction::triggered, this, [this, m = m] {
+      ChartPanel->Mode = m;
+      if (m == TChartMouseMode::Normal) ChartPanel->ResetView();  // back to the whole chart
+    });
+  connect(EditButton, &QAction::triggered, this, [this] { Pages->setHidden(!Pages->isHidden()); });
   for (QCheckBox* c : {LegendCheck, AxesCheck, WallsCheck})
     connect(c, &QCheckBox::toggled, this, [this] { ChartEdited(); });
   connect(TitleEdit, &QLineEdit::textEdited, this, [this] { ChartEdited(); });

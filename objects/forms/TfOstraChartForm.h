@@ -2,7 +2,9 @@
 // of the object's chart and series source names and shows the copy live in
 // its chart panel; the object changes only when the form is left with OK.
 //
-// Above the chart sits the commander bar (its 3D button stays; copy, print
+// Above the chart sits the commander bar: Normal, Rotate, Move, Zoom and
+// Depth choose what dragging the mouse over the chart does, 3D switches the
+// depth on and off and Edit shows or hides the editor's pages (copy, print
 // and save are not offered); the pages of the editor are filtered through the
 // chart-editor filter hook, which the form installs while it exists (it
 // rejects the "3D" page). Creating the form switches the chart's texts to
@@ -10,7 +12,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 #include <QWidget>
+
+#include <functional>
 
 #include "objects/TChart.h"
 
@@ -27,14 +32,39 @@ namespace vr {
 
 class TOstraChartView;
 
+// What dragging over the chart panel does: nothing (Normal), turn the view
+// (Rotate: across for the rotation, up and down for the elevation), move or
+// zoom the view in the panel (the editor's own view: the chart keeps none,
+// so a chart whose zooming and panning are off is looked at closer too), or
+// change the 3D depth (up and down).
+enum class TChartMouseMode { Normal, Rotate, Move, Zoom, Depth };
+
 // The chart panel: draws a chart through the Qt canvas.
 class TChartPanel : public QWidget {
  public:
   explicit TChartPanel(QWidget* parent = nullptr) : QWidget(parent) {}
   TChart* Chart = nullptr;  // not owned
+  TChartMouseMode Mode = TChartMouseMode::Normal;
+  std::function<void()> OnChartChanged;  // after a drag changed the chart's settings
+
+  // The view of the panel: a zoom factor and an offset in pixels.
+  double ViewZoom() const { return zoom_; }
+  QPoint ViewOffset() const { return offset_; }
+  void ResetView();
+  // One drag step by (dx, dy) pixels in the current mode.
+  void DragBy(int dx, int dy);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  double zoom_ = 1.0;
+  QPoint offset_;
+  QPoint last_;
+  bool dragging_ = false;
 };
 
 class TfOstraChartForm : public QDialog {
@@ -47,7 +77,13 @@ class TfOstraChartForm : public QDialog {
   TStringList SeriesSourceNames;
 
   QToolBar* CommanderBar;
+  QAction* NormalButton;
+  QAction* RotateButton;
+  QAction* MoveButton;
+  QAction* ZoomButton;
+  QAction* DepthButton;
   QAction* View3DButton;
+  QAction* EditButton;  // shows or hides the editor's pages
   TChartPanel* ChartPanel;
   QTabWidget* Pages;  // the editor's pages, as the filter left them
   // Chart page.

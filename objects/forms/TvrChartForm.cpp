@@ -2,6 +2,9 @@
 #include "objects/forms/TvrChartForm.h"
 
 #include <QButtonGroup>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +20,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"
 #include "objects/TvrChartView.h"
+#include "platform/graphics/qt/QtCanvas.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
 
@@ -34,12 +38,37 @@ constexpr const char* kTypeCaptions[kChartSeriesTypeCount] = {"Line", "Area", "P
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
 
+// A small picture of a chart of `type`: four values in their colours, drawn
+// by the chart itself (the type buttons' glyphs and the kind's picture).
+QPixmap ChartGlyph(TChartSeriesType type, int w, int h, bool view3D) {
+  TChart chart;
+  chart.LegendVisible = false;
+  chart.AxisVisible = false;
+  chart.FrameVisible = false;
+  chart.View3D = view3D;
+  chart.Chart3DPercent = 30;
+  TChartSeries& s = chart.AddSeries(type);
+  s.ColorEachPoint = type != cstLine && type != cstArea;
+  for (double v : {3.0, 5.0, 2.0, 4.0}) s.Add(v);
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    TQtCanvas canvas(&painter);
+    chart.Color = clWhite;
+    chart.Draw(canvas, {0, 0, w, h});
+  }
+  return QPixmap::fromImage(image);
+}
+
 }  // namespace
 
 TvrChartForm::TvrChartForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TvrChartForm");
   setWindowTitle(Text(kCaption));
   Image1 = new QLabel(this);
+  Image1->setPixmap(ChartGlyph(cstBar, 48, 40, true));
   Page1 = new QTabWidget(this);
   Tab1 = new QWidget;
   Tab2 = new QWidget;
@@ -54,6 +83,9 @@ TvrChartForm::TvrChartForm(QWidget* parent) : QDialog(parent) {
   for (int i = 0; i < kChartSeriesTypeCount; ++i) {
     SB[static_cast<size_t>(i)] = new QToolButton(GroupBox1);
     SB[static_cast<size_t>(i)]->setText(QString::fromLatin1(kTypeCaptions[i]));
+    SB[static_cast<size_t>(i)]->setIcon(ChartGlyph(static_cast<TChartSeriesType>(i), 36, 28, false));
+    SB[static_cast<size_t>(i)]->setIconSize(QSize(36, 28));
+    SB[static_cast<size_t>(i)]->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     SB[static_cast<size_t>(i)]->setCheckable(true);
     SB[static_cast<size_t>(i)]->setAutoRaise(true);
     SB[static_cast<size_t>(i)]->setObjectName(QString("SB%1").arg(i + 1));

@@ -331,11 +331,13 @@ TEST_F(AdoComponentsTest, ExpressionParametersAtDesignAndAtRunTime) {
   q->FillParams();
   EXPECT_EQ(params.Items(0).Value.AsString(), "0");
   EXPECT_EQ(params.Items(1).Value.AsInteger(), 7);
-  for (auto [type, placeholder] : {std::pair{ftDate, "01.01.00"}, {ftDateTime, "01.01.00"}, {ftTime, "00:00"}}) {
+  // The day 01.01.00 and the time 00:00, as values of their type.
+  for (auto [type, placeholder] : {std::pair{ftDate, EncodeDate(2000, 1, 1)}, {ftDateTime, EncodeDate(2000, 1, 1)},
+                                   {ftTime, EncodeTime(0, 0, 0, 0)}}) {
     params.Items(1).DataType = type;
     q->SetParamExpression(1, true);
     q->FillParams();
-    EXPECT_EQ(params.Items(1).Value.AsString(), placeholder);
+    EXPECT_EQ(params.Items(1).Value.AsDateTime(), placeholder);
   }
   q->SetParamExpression(1, false);
   params.Items(1).DataType = ftInteger;

@@ -329,6 +329,44 @@ TEST_F(ChartCollecting, PrintedTextsBecomeTheSeries) {
   EXPECT_EQ(again->Memo.Text(), "A;B;C;\r\n3;10;7;\r\n");
 }
 
+// One series per caption: each caption printed starts the next series, and
+// every build (a second pass, a rebuilt preview) and every printed
+// occurrence of the chart (one per row here) counts its series from the
+// first again, as each occurrence collects afresh.
+TEST_F(ChartCollecting, EachBuildCountsItsSeriesAfresh) {
+  TvrChartView* tmpl = nullptr;
+  for (int i = 0; i < report->Pages[0].ObjectList.Count(); ++i)
+    if (auto* c = dynamic_cast<TvrChartView*>(report->Pages[0].ObjectList[i])) tmpl = c;
+  ASSERT_TRUE(tmpl);
+  tmpl->Options.SingleSeries = false;
+  for (int build = 0; build < 2; ++build) {
+    TvrChartView* c = Printed();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Memo.Text(), "A;B;C;\r\n3;\r\n10;\r\n7;\r\n") << "build " << build;
+    ASSERT_TRUE(c->BuildChart()) << "build " << build;
+    ASSERT_EQ(c->Chart.SeriesCount(), 3);
+    EXPECT_EQ(c->Chart.Series[1]->Title, "B");
+    EXPECT_EQ(c->Chart.Series[1]->Values[0].Value, 10);
+  }
+  // The chart in the master band: each row's chart holds that row's caption
+  // as its one series.
+  TvrPage& page = report->Pages[0];
+  for (int i = 0; i < page.ObjectList.Count(); ++i) {
+    auto* band = dynamic_cast<TvrBandView*>(page.ObjectList[i]);
+    if (band && band->GetTop() == 20) band->SetHeight(200);
+    if (band && band->GetTop() == 60) band->SetTop(400);
+  }
+  tmpl->SetBounds(200, 30, 200, 150);
+  ASSERT_TRUE(PrepareReport(*report, pages)) << Engine().LoadErrorText;
+  std::vector<std::string> memos;
+  for (int p = 0; p < pages.Count(); ++p) {
+    pages.BuildPage(p);
+    for (auto& v : pages.Pages(p).Page->Objects)
+      if (auto* c = dynamic_cast<TvrChartView*>(v.get())) memos.push_back(c->Memo.Text());
+  }
+  EXPECT_EQ(memos, (std::vector<std::string>{"A;\r\n3;\r\n", "B;\r\n10;\r\n", "C;\r\n7;\r\n"}));
+}
+
 TEST_F(ChartCollecting, ValuesWithoutANumberCountAsZeroAndAreReported) {
   values = {"1,234 kg", "n/a", "12"};
   std::vector<AnsiString> warnings;

@@ -111,6 +111,32 @@ TEST_F(ExcelExportTest, WorkbookReadsBackWithMergesNumbersHeightsAndStyles) {
   }
 }
 
+// A text over two grid rows writes into the row below its own before that
+// row's other cells: the sheet is then kept whole until it is saved, while
+// the other workbooks hand their rows on as they go. Both read back alike.
+TEST_F(ExcelExportTest, TextOverSeveralRowsBesideRowsOfOne) {
+  struct Case {
+    bool merged;
+    const char* merges;
+  };
+  for (const Case& c : {Case{true, "['A1:A2']"}, Case{false, "[]"}}) {
+    SCOPED_TRACE(c.merged ? "merged" : "not merged");
+    views.clear();
+    TvrMemoView& tall = Memo(0, 0, 100, 40, "tall");
+    TvrMemoView& top = Memo(100, 0, 100, 20, "top");
+    TvrMemoView& below = Memo(100, 20, 100, 20, "42");
+    source.Pages = {{&tall, &top, &below}};
+    filter.CellsMerged = c.merged;
+    AnsiString name = (dir / "tall.xlsx").string();
+    ASSERT_TRUE(filter.Export(name, source)) << filter.SaveError();
+    auto [out, rc] = ReadBack(dir / "tall.xlsx");
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, std::string(c.merges) +
+                       "\nA1 str 'tall'\nB1 str 'top'\nB2 int 42\nA1 False 00000000 None True\n"
+                       "heights [15.27, 15.27]\nimages 0\n");
+  }
+}
+
 TEST_F(ExcelExportTest, PageRangeAndPlainCells) {
   Pages();
   filter.CellsMerged = false;

@@ -17,6 +17,7 @@
 #include "engine/TvrReport.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/HtmlToMht.h"
+#include "platform/rtl/Base64.h"
 #include "output/TvrHTMLTableExport.h"
 #include "output/tests/TextExportSupport.h"
 #include "platform/graphics/TBitmap.h"
@@ -216,6 +217,33 @@ TEST(HtmlToMht, TakesOnlyFilesOfThePageFolderAndReplacesTheTarget) {
   EXPECT_FALSE(HtmlToMht((dir / "page" / "none.html").string(), (dir / "out2.mht").string(), &why));
   EXPECT_FALSE(why.empty());
   EXPECT_FALSE(fs::exists(dir / "out2.mht"));
+}
+
+// A part is written in pieces of whole base64 lines: for sizes about the
+// piece's edges it is the text of the whole encoded at once. The reference
+// is found in upper-case markup too.
+TEST(HtmlToMht, PartsOfAnySizeAreTheirWholeBase64) {
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "html-samples" / "mht-sizes";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  constexpr size_t kPiece = kBase64LineLength / 4 * 3 * 1024;
+  for (size_t size : {size_t{0}, size_t{1}, size_t{56}, size_t{57}, kPiece - 1, kPiece, kPiece + 1, 2 * kPiece + 2}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+    std::ofstream(dir / "p.bin", std::ios::binary) << bytes;
+    std::ofstream(dir / "index.html") << "<HTML><BODY><IMG SRC=\"p.bin\"></BODY></HTML>";
+    AnsiString why;
+    ASSERT_TRUE(HtmlToMht((dir / "index.html").string(), (dir / "out.mht").string(), &why)) << why;
+    const std::string mht = testing::ReadFileBytes((dir / "out.mht").string());
+    const std::string head = "Content-Location: file://" + PercentEncodePath((dir / "p.bin").string()) + "\r\n\r\n";
+    const size_t from = mht.find(head);
+    ASSERT_NE(from, std::string::npos);
+    const size_t start = from + head.size();
+    const size_t end = mht.find("\r\n\r\n--", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_TRUE(mht.compare(start, end - start, EncodeBase64(bytes)) == 0);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrProgress.h"
+#include "objects/TvrBarCodeView.h"
 #include "output/TvrIEMatrix.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {
@@ -141,6 +143,32 @@ TEST_F(IEMatrixTest, ZeroWidthPictureIsOnePixelAndZeroWidthTextHasNoCell) {
   m.GetObjectPos(1, x, y, dx, dy);
   EXPECT_EQ(dx, 0);
   for (int cx = 0; cx < m.Width(); ++cx) EXPECT_NE(m.GetCell(cx, 0), 1);
+}
+
+// A barcode takes its symbol's length while it draws: its picture and its
+// place in the grid are as wide as the drawn symbol, not its stored width.
+TEST_F(IEMatrixTest, AnObjectThatSizesItselfWhileDrawingGetsAWholePicture) {
+  auto bar = std::make_unique<TvrBarCodeView>();
+  bar->SetBounds(0, 0, 40, 60);
+  bar->BarType = bcCode128B;
+  bar->Memo.SetText("ORD-00042");
+  TvrBarCodeView measured;
+  measured.SetBounds(0, 0, 40, 60);
+  measured.BarType = bcCode128B;
+  measured.Memo.SetText("ORD-00042");
+  TBitmap scratch(1, 1);
+  measured.Draw(scratch.Canvas());
+  ASSERT_GT(measured.GetWidth(), 40);
+  m.AddObject(*bar);
+  TvrIEMObject* obj = m.GetObjectById(0);
+  ASSERT_TRUE(obj && obj->Image);
+  EXPECT_EQ(obj->Image->Width(), measured.GetWidth() + 1);
+  EXPECT_EQ(static_cast<double>(obj->Width), measured.GetWidth());
+  // The symbol's last bar is in the picture: dark pixels near its right edge.
+  int dark = 0;
+  for (int x = obj->Image->Width() - 12; x < obj->Image->Width(); ++x)
+    for (int y = 0; y < 30; ++y) dark += obj->Image->Pixel(x, y) == clBlack ? 1 : 0;
+  EXPECT_GT(dark, 0);
 }
 
 // A program that draws no pixels gives a drawn object no picture: its cell

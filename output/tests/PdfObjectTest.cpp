@@ -143,6 +143,21 @@ TEST_F(PdfObjectTest, StreamsCompressOnlyWhenItSavesTwentyBytes) {
   EXPECT_EQ(Written(jpeg), "<</Filter /DCTDecode /Length 1000>> stream\n" + std::string(1000, 'j') + "endstream");
 }
 
+// Text positions are written from their hundredths: the same text as the
+// quotient written with two decimals, for whole and broken values alike.
+TEST_F(PdfObjectTest, HundredthsWriteAsTheQuotientWithTwoDecimals) {
+  const double cases[] = {0,      -0.0,    1,        -1,       5,       -5,        99,    -99,    100,
+                          -100,   12345,   -12345,   250000,   -1e9,    123456789012, 0.5, -0.5, 12.5,
+                          -37.25, 1e15,    -1e15,    2.5e17,   1.0 / 3};
+  for (double v : cases) {
+    auto* quotient = PdfNew<TPdfStream>();
+    quotient->AppendFixed(v / 100, 2);
+    auto* hundredths = PdfNew<TPdfStream>();
+    hundredths->AppendHundredths(v);
+    EXPECT_EQ(hundredths->Data, quotient->Data) << v;
+  }
+}
+
 TEST(PdfObjectNoContext, CreatingWithoutAContextFailsAndADestroyedContextIsCleared) {
   {
     TMemoryStream out;

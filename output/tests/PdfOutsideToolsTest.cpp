@@ -20,6 +20,8 @@
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
+#include "objects/TvrBarCodeView.h"
+#include "objects/TOstraMoneyView.h"
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrRoundRectView.h"
 #include "objects/TvrShapeView.h"
@@ -310,6 +312,73 @@ TEST(PdfOutsideTools, ProtectedExportWithAPicture) {
   EXPECT_NE(images.find("image     100    50  rgb     3   8"), std::string::npos) << images;
   auto [text, rcText] = RunTool("pdftotext -upw reader " + Quote(file) + " -");
   EXPECT_NE(text.find("合计 Total"), std::string::npos) << text;
+}
+
+// Pictures of zero width or height give no image object at all (an image of
+// no pixels is invalid), and a barcode, which takes its symbol's length while
+// it draws, reaches the PDF whole although its stored width is smaller: its
+// image is as wide as the drawn symbol and reads back. A money grid is drawn
+// (its digit cells), without its amount's text on top of them.
+TEST(PdfOutsideTools, EmptyPicturesAreSkippedAndABarcodeKeepsItsLength) {
+  ASSERT_TRUE(CanDrawIntoBitmaps());
+  TOstraFrPDFExport filter;
+  const fs::path file = SampleDir() / "export-sizes.pdf";
+  int drawnWidth = 0;
+  ExportPage(filter, file, 600, 300, [&drawnWidth] {
+    struct TCase {
+      int w, h, pw, ph;
+    } cases[] = {{0, 40, 20, 20}, {40, 0, 20, 20}, {40, 40, 0, 20}, {40, 40, 20, 0}, {40, 40, 0, 0}};
+    int x = 10;
+    for (const TCase& c : cases) {
+      TvrPictureView empty;
+      empty.SetBounds(x, 10, c.w, c.h);
+      TBitmap b;
+      b.SetSize(c.pw, c.ph);
+      empty.Picture.Assign(b);
+      empty.ExportData();
+      x += 50;
+    }
+    TvrBarCodeView bar;
+    bar.SetBounds(20, 100, 40, 60);
+    bar.BarType = bcCode128B;
+    bar.Memo.SetText("ORD-00042");
+    bar.ExportData();
+    TOstraMoneyView money;
+    money.SetBounds(300, 200, 240, 24);
+    money.Memo.SetText("1234.5");
+    money.ExportData();
+    TvrBarCodeView measured;  // the width the symbol takes when drawn
+    measured.SetBounds(0, 0, 40, 60);
+    measured.BarType = bcCode128B;
+    measured.Memo.SetText("ORD-00042");
+    TBitmap scratch(1, 1);
+    measured.Draw(scratch.Canvas());
+    drawnWidth = measured.GetWidth();
+  });
+  ExpectQpdfCheckPasses(file);
+  ASSERT_GT(drawnWidth, 40);
+  auto [images, rc] = RunTool("pdfimages -list " + Quote(file));
+  ASSERT_EQ(rc, 0) << images;
+  // One row of the listing: page, number, "image", width, height ...
+  std::istringstream rows(images);
+  std::string line;
+  std::vector<std::pair<int, int>> sizes;
+  while (std::getline(rows, line)) {
+    std::istringstream row(line);
+    int pageNo, num, w, h;
+    std::string type;
+    if (row >> pageNo >> num >> type >> w >> h && type == "image") sizes.emplace_back(w, h);
+  }
+  ASSERT_EQ(sizes.size(), 2u) << images;
+  EXPECT_EQ(sizes[0], std::make_pair(drawnWidth + 1, 61)) << images;
+  EXPECT_EQ(sizes[1], std::make_pair(241, 25)) << images;
+  auto [text, rcText] = RunTool("pdftotext " + Quote(file) + " -");
+  EXPECT_EQ(text.find("1234"), std::string::npos) << text;
+  // The page with white around the symbol, at three times its pixels.
+  const fs::path prefix = SampleDir() / "export-sizes";
+  ASSERT_EQ(RunTool("pdftoppm -r 288 -png " + Quote(file) + " " + Quote(prefix)).second, 0);
+  auto [code, rcCode] = RunTool("zbarimg -q " + Quote(SampleDir() / "export-sizes-1.png"));
+  EXPECT_NE(code.find("ORD-00042"), std::string::npos) << code;
 }
 
 // A picture holding a stored metafile goes into the PDF as vector drawing

@@ -132,6 +132,17 @@ AnsiString ReadUdlText(std::string_view bytes) {
   throw EDatabaseError("The data link file holds no connection string");
 }
 
+std::string WriteUdlText(std::string_view connectionString) {
+  const std::u16string text = u"[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" +
+                              Cp936ToUtf16Lossy(connectionString) + u"\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
 namespace {
 
 AnsiString Translate(std::string_view text, std::string_view baseFolder, int depth) {

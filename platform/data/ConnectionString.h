@@ -40,6 +40,10 @@ AnsiString MaskConnectionString(std::string_view text);
 // EDatabaseError when there is none.
 AnsiString ReadUdlText(std::string_view bytes);
 
+// The bytes of a data-link file holding the string: UTF-16 text with its
+// byte-order mark, the [oledb] section and its comment line, then the string.
+std::string WriteUdlText(std::string_view connectionString);
+
 // The ODBC form of a stored connection string:
 // - "Driver=" and "DSN=" strings pass through as they are;
 // - "Provider=MSDASQL" drops the provider and passes the rest through (its

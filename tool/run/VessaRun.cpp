@@ -1,6 +1,9 @@
 // vessa-run: the command-line main job. It prepares report templates over a
 // database reached through the ODBC layer, saves the prepared pages (.lhp)
-// and exports each report to PDF, text, CSV, RTF, workbooks, HTML and MHT.
+// and exports each report to PDF, text, CSV, RTF, workbooks, HTML, MHT and
+// JPEG pages. Pictures, charts and drawn objects are drawn by the raster
+// canvas of the headless backend, which starts Qt (offscreen, no windows)
+// only when the first bitmap is drawn.
 //
 //   vessa-run
 //       every bundled sample report over the bundled sample database, into
@@ -14,8 +17,8 @@
 //       an option of the PDF export (protection, permissions, document
 //       information); passwords come from the environment.
 //   --format LIST (before the other arguments)
-//       the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht
-//       (default: all of them); the prepared pages are always saved.
+//       the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht,
+//       jpg (default: all of them); the prepared pages are always saved.
 //   --set NAME=VALUE (before the other arguments, repeatable)
 //       sets a report property that the template does not carry
 //       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
@@ -64,6 +67,7 @@
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrHTMLTableExport.h"
+#include "output/TvrImgFltExport.h"
 #include "output/TvrOLEExcelExport.h"
 #include "output/TvrRTFExport.h"
 #include "output/TvrTextExport.h"
@@ -71,6 +75,7 @@
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
+#include "platform/graphics/headless/HeadlessGraphics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -173,8 +178,9 @@ void Usage(FILE* to) {
                "    keep the values the template stores (and its page script sets).\n"
                "  --preview: open the preview window on each report once it is built (needs a screen:\n"
                "    DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set)\n"
-               "  --format LIST: the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht\n"
-               "    (default: all); the prepared pages (.lhp) are always saved.\n"
+               "  --format LIST: the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht,\n"
+               "    jpg (default: all); the prepared pages (.lhp) are always saved. jpg writes one picture\n"
+               "    per page, NAME_1.jpg, NAME_2.jpg ...\n"
                "  --set NAME=VALUE: a report property the template does not carry, set on every report run\n"
                "    (repeatable). Yes/no properties take 1, 0, True or False:\n"
                "      PrintIfEmpty  build the pages of a report whose master data is empty (default 1)\n"
@@ -199,7 +205,7 @@ void Usage(FILE* to) {
 }
 
 // The exports a run can write, in the order they are written.
-constexpr const char* kFormats[] = {"pdf", "txt", "csv", "rtf", "xlsx", "html", "mht"};
+constexpr const char* kFormats[] = {"pdf", "txt", "csv", "rtf", "xlsx", "html", "mht", "jpg"};
 
 // The --format list: names of kFormats, separated by commas.
 std::vector<AnsiString> ParseFormats(const AnsiString& list) {
@@ -213,10 +219,10 @@ std::vector<AnsiString> ParseFormats(const AnsiString& list) {
     if (item.empty()) continue;
     bool known = false;
     for (const char* f : kFormats) known = known || item == f;
-    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (txt, csv, pdf, rtf, xlsx, html, mht)");
+    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (txt, csv, pdf, rtf, xlsx, html, mht, jpg)");
     chosen.push_back(item);
   }
-  if (chosen.empty()) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht");
+  if (chosen.empty()) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht, jpg");
   return chosen;
 }
 
@@ -328,8 +334,10 @@ class TOutputSet {
   // Where the output `name` (a file name) is written until Commit.
   AnsiString Stage(const AnsiString& name) {
     names_.push_back(name);
-    return FromDiskPath(staging_) + "/" + name;
+    return Path(name);
   }
+  // The place of `name` in the private folder, without making it an output.
+  AnsiString Path(const AnsiString& name) const { return FromDiskPath(staging_) + "/" + name; }
 
   // An export that writes companion files beside its output (the pictures
   // of an HTML document) leaves them in the private folder: every new file
@@ -618,9 +626,6 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       progress.Begin(U(stem) + ".pdf: exported", pages);
       if (!report->ExportTo(pdf, current)) throw EWriteError("the PDF export reported a failure");
       progress.End();
-      if (pdf.ObjectsNotDrawn > 0)
-        Warn(U(stem) + ".pdf: " + std::to_string(pdf.ObjectsNotDrawn) +
-             " picture(s) or drawn object(s) left out: this program draws no pixels");
       written += ", .pdf";
     }
     if (wants("txt")) {
@@ -665,9 +670,6 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       if (!report->ExportTo(xlsx, current))
         throw EWriteError(xlsx.SaveError().empty() ? AnsiString("the workbook export reported a failure") : xlsx.SaveError());
       progress.End();
-      if (xlsx.ObjectsNotDrawn() > 0)
-        Warn(U(stem) + ".xlsx: " + std::to_string(xlsx.ObjectsNotDrawn()) +
-             " picture(s) or drawn object(s) left out as empty cells: this program draws no pixels");
       written += ", .xlsx";
     }
     // HTML: one document with its pictures beside it (stem_img0.jpg ...),
@@ -690,10 +692,24 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       if (!ok)
         throw EWriteError(!html.MhtError().empty() ? html.MhtError() : AnsiString("the HTML export reported a failure"));
       if (!mht) outputs.AdoptNew(stem + "_img");
-      if (html.ObjectsNotDrawn() > 0)
-        Warn(U(stem) + (mht ? ".mht: " : ".html: ") + std::to_string(html.ObjectsNotDrawn()) +
-             " picture(s) or drawn object(s) left out as empty cells: this program draws no pixels");
       written += mht ? ", .mht" : ", .html";
+    }
+    // JPEG: one picture of each page beside the others (stem_1.jpg ...).
+    if (wants("jpg")) {
+      step = "exporting to JPEG pages";
+      TvrJPEGExport jpeg;
+      jpeg.ShowDialog = false;
+      // The export's own empty file at this name is removed again by it.
+      current = outputs.Path(stem + ".jpg");
+      progress.Begin(U(stem) + ".jpg: exported", pages);
+      const bool ok = report->ExportTo(jpeg, current);
+      progress.End();
+      if (!ok) throw EWriteError("the JPEG page export reported a failure");
+      for (int page : jpeg.PagesSaved()) outputs.Stage(ExtractFileName(jpeg.PageFileName(page)));
+      const std::vector<int>& saved = jpeg.PagesSaved();
+      if (!saved.empty())
+        written += ", _" + std::to_string(saved.front()) + ".jpg" +
+                   (saved.size() > 1 ? " ... _" + std::to_string(saved.back()) + ".jpg" : std::string());
     }
     step = "putting the outputs in place";
     current.clear();
@@ -755,6 +771,8 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
 int Run(int argc, char** argv) {
   InstallObjectKinds();
   StartEngine();
+  // Bitmaps are drawn by the raster canvas; Qt starts with the first one.
+  InstallHeadlessGraphics();
   // What an object carried on past while drawing (a chart value that holds
   // no number) is told as a warning.
   OstraHackGlobals().WarningHook = [](const AnsiString& message) { Warn(U(message)); };
@@ -783,7 +801,7 @@ int Run(int argc, char** argv) {
     }
     Setting s;
     if (option == "--format") {
-      if (first + 1 >= argc) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht");
+      if (first + 1 >= argc) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht, jpg");
       formats = ParseFormats(ArgText(argv[first + 1], "--format value"));
       first += 2;
       continue;

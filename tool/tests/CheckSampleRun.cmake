@@ -7,7 +7,11 @@
 # orders that the dialog page's stored choices select in the customer period,
 # and the customers' amounts of the report whose two charts show the five largest. Each PDF
 # passes qpdf's check without a warning, gives its texts back through
-# pdftotext and holds its fonts as embedded subsets.
+# pdftotext and holds its fonts as embedded subsets; the reports with
+# pictures, charts and drawn objects hold them as images (pdfimages), the
+# others none, and a barcode taken out of its PDF still reads (zbarimg).
+# Every page is written as a JPEG picture that jpeginfo finds sound.
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${RUN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -85,6 +89,42 @@ foreach(report orders-by-customer customer-orders order-lines order-status order
   endif()
   if(fonts MATCHES " no  *no  *")
     message(FATAL_ERROR "a font of ${report}.pdf is not embedded:\n${fonts}")
+  endif()
+endforeach()
+# Pictures: the reports with drawn objects (check boxes, barcodes, charts,
+# the letters' pictures) hold image objects, the others none.
+set(drawn order-status order-receipts amounts-by-customer customer-letters)
+foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month customer-period amounts-by-customer customer-letters)
+  execute_process(COMMAND pdfimages -list ${WORK}/vessa-output/${report}.pdf RESULT_VARIABLE rc OUTPUT_VARIABLE listing)
+  string(REGEX MATCHALL "
+ +[0-9]+ +[0-9]+ +image " images "${listing}")
+  list(LENGTH images count)
+  if(NOT rc EQUAL 0 OR (report IN_LIST drawn AND count EQUAL 0) OR (NOT report IN_LIST drawn AND count GREATER 0))
+    message(FATAL_ERROR "${report}.pdf holds ${count} image(s) (drawn objects expected: ${drawn}):\n${listing}")
+  endif()
+endforeach()
+# The receipts' barcodes: their pictures in the PDF hold the whole symbols,
+# and read back from the rendered first page.
+execute_process(COMMAND pdftoppm -r 150 -png -f 1 -l 1 ${WORK}/vessa-output/order-receipts.pdf ${WORK}/receipts
+                RESULT_VARIABLE rc)
+file(GLOB rendered ${WORK}/receipts*.png)
+execute_process(COMMAND zbarimg -q ${rendered} RESULT_VARIABLE rc OUTPUT_VARIABLE code ERROR_QUIET)
+if(NOT code MATCHES "ORD-00001" OR NOT code MATCHES "ORD-00013")
+  message(FATAL_ERROR "the barcodes of order-receipts.pdf do not read (${rc}): ${code}")
+endif()
+# JPEG pages: as many as the report has pages, each a sound JPEG file.
+foreach(pair orders-by-customer:8 order-lines:17 order-status:2 amounts-by-customer:1 customer-letters:2)
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 report)
+  list(GET pair 1 pages)
+  file(GLOB jpegs ${WORK}/vessa-output/${report}_[0-9]*.jpg)
+  list(LENGTH jpegs count)
+  if(NOT count EQUAL pages)
+    message(FATAL_ERROR "${report}: ${count} JPEG page(s), ${pages} expected")
+  endif()
+  execute_process(COMMAND jpeginfo -c ${jpegs} RESULT_VARIABLE rc OUTPUT_VARIABLE info)
+  if(NOT rc EQUAL 0 OR info MATCHES "ERROR|WARNING")
+    message(FATAL_ERROR "jpeginfo -c on the pages of ${report}:\n${info}")
   endif()
 endforeach()
 execute_process(COMMAND pdftotext -layout ${WORK}/vessa-output/orders-by-customer.pdf -

@@ -25,7 +25,11 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/TvrEMFPages.h"
+#include "objects/ObjectKinds.h"
 #include "objects/TOstraGrideView.h"
+#include "objects/TvrChartView.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Files.h"
@@ -51,6 +55,7 @@ class VessaRun : public ::testing::Test {
  protected:
   void SetUp() override {
     static const bool started = [] {
+      InstallObjectKinds();  // prepared pages hold every kind of object
       StartEngine();
       return true;
     }();
@@ -120,6 +125,21 @@ class VessaRun : public ::testing::Test {
     std::vector<std::string> r;
     for (const AnsiString& n : ListFolder(folder)) r.push_back(n);
     return r;
+  }
+
+  // The entries of an output folder but the JPEG pictures of pages
+  // (NAME_1.jpg ...), of which there is one per page; `pages` gets their count.
+  static size_t OutputsBesidePages(const std::string& folder, size_t* pages = nullptr) {
+    size_t others = 0, jpegs = 0;
+    for (const std::string& e : Entries(folder)) {
+      const size_t underscore = e.rfind('_');
+      const bool page = underscore != std::string::npos && e.size() > underscore + 5 &&
+                        e.compare(e.size() - 4, 4, ".jpg") == 0 &&
+                        e.find_first_not_of("0123456789", underscore + 1) == e.size() - 4;
+      ++(page ? jpegs : others);
+    }
+    if (pages) *pages = jpegs;
+    return others;
   }
 
   std::string dir_, db_;
@@ -246,7 +266,9 @@ TEST_F(VessaRun, LinksAtTheOutputNamesAreReplacedNotFollowed) {
     EXPECT_TRUE(S_ISREG(st.st_mode)) << ext;
   }
   // Nothing of the run is left beside its outputs.
-  EXPECT_EQ(Entries(out).size(), 8u);  // .lhp, .pdf, .txt, .csv, .rtf, .xlsx, .html, .mht
+  size_t pages = 0;
+  EXPECT_EQ(OutputsBesidePages(out, &pages), 8u);  // .lhp, .pdf, .txt, .csv, .rtf, .xlsx, .html, .mht
+  EXPECT_EQ(pages, 17u);  // and the JPEG picture of each page
 }
 
 // What a run writes when its output and errors go to a terminal: a pseudo
@@ -458,7 +480,34 @@ TEST_F(VessaRun, EightConcurrentRunsIntoOneFolder) {
   TvrReport check;
   EXPECT_TRUE(check.EMFPages != nullptr);
   EXPECT_NO_THROW(check.LoadPreparedReport(out + "/order-lines.lhp"));
-  EXPECT_EQ(Entries(out).size(), 8u);  // .lhp, .pdf, .txt, .csv, .rtf, .xlsx, .html, .mht
+  EXPECT_EQ(OutputsBesidePages(out), 8u);  // .lhp, .pdf, .txt, .csv, .rtf, .xlsx, .html, .mht
+}
+
+// The chart sample over the sample database: the customers' Chinese names,
+// written into SQLite and read back through the ODBC layer, reach the
+// chart's captions in the prepared pages unchanged, beside the template's
+// own "其他" for the rest, and the five largest amounts come first.
+TEST_F(VessaRun, ChartCaptionsKeepTheDatabasesChineseText) {
+  const std::string out = dir_ + "/amounts";
+  const std::string query = ReadFileBytes(kSamples + "reports/amounts-by-customer.queries");
+  TRun run = RunTemplate(kSamples + "reports/amounts-by-customer.lrf", out, {query.substr(0, query.find('\n'))});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  TvrReport check;
+  check.LoadPreparedReport(out + "/amounts-by-customer.lhp");
+  check.EMFPages->BuildPage(0);
+  int charts = 0;
+  for (auto& v : check.EMFPages->Pages(0).Page->Objects) {
+    auto* chart = dynamic_cast<TvrChartView*>(v.get());
+    if (!chart) continue;
+    ++charts;
+    EXPECT_NE(chart->Memo[0].find(Utf8ToCp936("金龙食品;")), AnsiString::npos) << Cp936ToUtf8(chart->Memo[0]);
+    ASSERT_TRUE(chart->BuildChart());
+    ASSERT_EQ(chart->Chart.SeriesCount(), 1);
+    std::vector<std::string> labels;
+    for (const TChartValue& p : chart->Chart.Series[0]->Values) labels.push_back(Cp936ToUtf8(p.Label));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Blue Harbor Ltd", "金龙食品", "红星机械厂", "长江物流", "新世纪文具", "其他"}));
+  }
+  EXPECT_EQ(charts, 2);
 }
 
 }  // namespace

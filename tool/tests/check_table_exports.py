@@ -6,14 +6,18 @@ that each workbook reads back with openpyxl holding the grand total and its
 numbers as numbers, that each HTML document passes tidy without errors and
 holds the total, and that each MHT archive parses as a multipart/related
 message whose page is that document, and that each RTF document is one
-whole group. An unknown format is refused with
-status 2 before anything is written.
+whole group. The reports with drawn objects get their pictures: JPEG files
+beside the HTML that its <img> elements name, pictures in the workbook and
+image parts in the MHT archive; the others get none. An unknown format is
+refused with status 2 before anything is written.
 """
 import email
 import os
+import re
 import shutil
 import subprocess
 import sys
+import zipfile
 
 import openpyxl
 
@@ -24,8 +28,8 @@ reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status
            "sales-by-month", "customer-period", "amounts-by-customer",
            "customer-letters"]
 # The reports with drawn objects (check boxes, shapes, barcodes, charts,
-# OLE objects): this program draws no pixels, so their cells stay empty and no picture is
-# written beside the HTML (a blank one per object was written before).
+# OLE objects), which the main job draws on bitmaps (Qt's raster canvas,
+# offscreen).
 drawn = {"order-status", "order-receipts", "amounts-by-customer", "customer-letters"}
 
 bad = subprocess.run([run, "--format", "xlsx,doc"], cwd=work, capture_output=True, text=True)
@@ -37,12 +41,13 @@ done = subprocess.run([run, "--format", "rtf,xlsx,html,mht"], cwd=work, capture_
 assert done.returncode == 0, (done.returncode, done.stdout, done.stderr)
 out = os.path.join(work, "vessa-output")
 names = sorted(os.listdir(out))
-pictures = [n for n in names if "_img" in n]
-assert not pictures, pictures
-for r in drawn:
-    assert r + ".html: " in done.stderr and "left out as empty cells" in done.stderr, done.stderr
+assert "left out" not in done.stderr, done.stderr
+pictures = {n for n in names if "_img" in n}
+for n in pictures:
+    data = open(os.path.join(out, n), "rb").read()
+    assert n.endswith(".jpg") and data[:3] == b"\xff\xd8\xff" and data[-2:] == b"\xff\xd9", n + " is no JPEG file"
 expected = sorted(f"{r}.{e}" for r in reports for e in ("lhp", "rtf", "xlsx", "html", "mht"))
-assert names == expected, names
+assert sorted(set(names) - pictures) == expected, names
 
 for r in reports:
     ws = openpyxl.load_workbook(os.path.join(out, r + ".xlsx")).active
@@ -56,6 +61,16 @@ for r in reports:
     tidy = subprocess.run(["tidy", "-e", "-q", html], capture_output=True, text=True)
     assert tidy.returncode < 2, (r, tidy.stderr[:2000])
     text = open(html, encoding="utf-8").read()
+    # Every picture beside the document is one of its own, and every one it
+    # names is there.
+    named = set(re.findall(r'<img src="([^"]+)"', text))
+    own = {n for n in pictures if n.startswith(r + "_img")}
+    assert named == own, (r, sorted(named ^ own))
+    assert bool(own) == (r in drawn), (r, len(own))
+    # (openpyxl reads pictures only with PIL at hand: the package's own list)
+    with zipfile.ZipFile(os.path.join(out, r + ".xlsx")) as z:
+        media = [n for n in z.namelist() if n.startswith("xl/media/")]
+    assert bool(media) == (r in drawn), (r + ".xlsx pictures", len(media))
     if r == "orders-by-customer":
         assert "619,243.80" in text, "the grand total is not in the HTML"
     if r == "order-lines":
@@ -71,5 +86,7 @@ for r in reports:
     page = m.get_payload()[0]
     assert page.get_content_type() == "text/html"
     assert page.get_payload(decode=True).decode("utf-8").count("<tr") == text.count("<tr"), r
+    images = [p for p in m.get_payload()[1:] if p.get_content_type() == "image/jpeg"]
+    assert len(images) == len(own), (r + ".mht pictures", len(images), len(own))
 
 print("the table exports of the sample run are sound")

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
 
@@ -197,6 +198,70 @@ TEST_F(ChartForms, DataBoundChartEditorWorksOnACopy) {
   EXPECT_EQ(view.Chart->Series[1]->Title, "trend");
   EXPECT_EQ(view.SeriesSourceName(0), "CustomerData.Amounts");
   EXPECT_EQ(view.SeriesSourceName(1), "CustomerData.Totals");
+}
+
+// The commander bar: the mouse modes, 3D and Edit, and nothing to copy,
+// print or save. Dragging in Depth and Rotate mode changes the edited copy's
+// depth and view angles (Cancel keeps none of it); Move and Zoom move the
+// panel's view only, also of a chart whose own zooming and panning are off
+// (as in a chart read from a template), and change nothing of the chart;
+// Normal brings the whole chart back.
+TEST_F(ChartForms, CommanderBarModesEditTheCopy) {
+  TOstraChartView view;
+  view.SetBounds(0, 0, 300, 200);
+  TChartSeries& bar = view.Chart->AddSeries(cstBar);
+  for (int i = 0; i < 3; ++i) bar.Add(5 + i, AnsiString("C") + IntToStr(i));
+  const AnsiString before = view.Chart->SettingsText();
+  designer.State = [&view] { return std::to_string(view.Chart->Chart3DPercent); };
+  Answer<TfOstraChartForm>([](TfOstraChartForm& f) {
+    QStringList names;
+    for (QAction* a : f.CommanderBar->actions()) names << a->objectName();
+    EXPECT_EQ(names, (QStringList{"NormalButton", "RotateButton", "MoveButton", "ZoomButton", "DepthButton",
+                                  "View3DButton", "EditButton"}));
+    EXPECT_EQ(Cp936ToUtf8(FromQString(f.RotateButton->text())), "旋转");
+    EXPECT_EQ(Cp936ToUtf8(FromQString(f.EditButton->text())), "编辑...");
+    const int depth = f.Chart.Chart3DPercent;
+    f.DepthButton->trigger();
+    f.ChartPanel->DragBy(0, -10);  // up: deeper
+    EXPECT_EQ(f.Chart.Chart3DPercent, depth + 10);
+    f.ChartPanel->DragBy(0, 500);
+    EXPECT_EQ(f.Chart.Chart3DPercent, 0);
+    f.RotateButton->trigger();
+    const int rotation = f.Chart.Rotation, elevation = f.Chart.Elevation;
+    f.ChartPanel->DragBy(20, 5);
+    EXPECT_EQ(f.Chart.Rotation, (rotation + 20) % 360);
+    EXPECT_EQ(f.Chart.Elevation, (elevation - 5 + 360) % 360);
+    f.Chart.AllowZoom = f.Chart.AllowPanning = false;
+    const AnsiString settings = f.Chart.SettingsText();
+    f.ZoomButton->trigger();
+    f.ChartPanel->DragBy(0, -30);
+    EXPECT_GT(f.ChartPanel->ViewZoom(), 1.2);
+    f.MoveButton->trigger();
+    f.ChartPanel->DragBy(15, 7);
+    EXPECT_EQ(f.ChartPanel->ViewOffset(), QPoint(15, 7));
+    EXPECT_EQ(f.Chart.SettingsText(), settings);
+    f.NormalButton->trigger();
+    EXPECT_EQ(f.ChartPanel->ViewZoom(), 1.0);
+    EXPECT_EQ(f.ChartPanel->ViewOffset(), QPoint());
+    f.ChartPanel->DragBy(50, 50);  // Normal: dragging does nothing
+    EXPECT_EQ(f.Chart.Chart3DPercent, 0);
+    const bool shown = !f.Pages->isHidden();
+    f.EditButton->trigger();
+    EXPECT_EQ(!f.Pages->isHidden(), !shown);
+    f.EditButton->trigger();
+    f.CancelButton->click();
+  });
+  view.ShowEditor();
+  EXPECT_EQ(view.Chart->SettingsText(), before);
+
+  Answer<TfOstraChartForm>([](TfOstraChartForm& f) {
+    f.DepthButton->trigger();
+    f.ChartPanel->DragBy(0, 100);
+    f.OkButton->click();
+  });
+  view.ShowEditor();
+  EXPECT_EQ(view.Chart->Chart3DPercent, 0);
+  EXPECT_EQ(designer.Log, (std::vector<std::string>{"before:" + std::to_string(TChart().Chart3DPercent), "after:0"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The Qt drawing backends of the canvas: the raster canvas of bitmaps and
 // the system's printers (Qt PrintSupport over CUPS). Programs with a screen
-// install them at start; headless programs leave them out and link no Qt
-// (they measure without pixels and print to the virtual printer).
+// install them at start; headless programs install the raster canvas alone
+// (platform/graphics/headless) and print to the virtual printer.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,688 @@
+// The editors of the report's database objects.
+#include "designer/DataComponentForms.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QSyntaxHighlighter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "engine/DesignerHooks.h"
+#include "engine/EngineUtils.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrGlobals.h"
+#include "objects/DialogHostParts.h"
+#include "objects/TvrADOQuery.h"
+#include "objects/TvrADOTable.h"
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TComponent.h"
+#include "platform/rtl/TRegistry.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/rtl/TextHelpers.h"
+#include "platform/rtl/UiService.h"
+#include "platform/ui/QtText.h"
+
+namespace vr {
+
+namespace {
+
+QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
+constexpr int kOk = 55000, kCancel = 55001, kErrorCaption = 55206;
+
+void ShowDatabaseError(const std::exception& e) { UiService().ShowError(LoadLocaleStr(kErrorCaption), e.what()); }
+
+QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
+}
+
+// The lookup dialog's types, by list position.
+constexpr TFieldType kLookupTypes[] = {ftString, ftSmallint, ftInteger, ftWord, ftBoolean,
+                                       ftFloat,  ftCurrency, ftDate,    ftTime, ftBlob};
+
+// The names of every data set of the program's forms (the dialog host form's
+// without qualification), without `except`.
+QStringList DataSetNames(const TComponent* except) {
+  TComponent& host = EngineGlobals().DialogHostForm();
+  auto isDataSet = [](TComponent* c) { return dynamic_cast<TDataSet*>(c) != nullptr; };
+  TStringList names;
+  GetComponentNames(&host, isDataSet, names, const_cast<TComponent*>(except));
+  QStringList out;
+  for (int i = 0; i < names.Count(); ++i) out << ToQString(names[i]);
+  for (TComponent* c : host.ComponentList())
+    if (c != except && isDataSet(c) && !c->Name().empty() && !out.contains(ToQString(c->Name())))
+      out << ToQString(c->Name());
+  out.sort();
+  return out;
+}
+
+}  // namespace
+
+QStringList DataSetFieldNames(TDataSet* ds, bool askClosed) {
+  QStringList names;
+  if (!ds) return names;
+  if (askClosed && !ds->Active()) {
+    // Opened for its columns and closed again; a data set that cannot be
+    // opened gives the columns it had when last open.
+    try {
+      ds->Open();
+      names = DataSetFieldNames(ds, false);
+      ds->Close();
+      return names;
+    } catch (const std::exception&) {
+    }
+  }
+  if (ds->Active())
+    for (int i = 0; i < ds->FieldCount(); ++i) names << ToQString(ds->Fields(i)->FieldName());
+  else
+    for (const TFieldDef& d : ds->FieldDefs()) names << ToQString(d.Name);
+  return names;
+}
+
+// ---- fields editor -----------------------------------------------------------
+
+TvrDBFieldsEditorForm::TvrDBFieldsEditorForm(TvrADODataset& dataSet, QWidget* parent)
+    : QDialog(parent), dataSet_(dataSet) {
+  setObjectName("TvrDBFieldsEditorForm");
+  setWindowTitle(Text(55239) + " " + ToQString(dataSet.Name));
+  FieldsL = new QListWidget(this);
+  FieldsL->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  AddFieldsB = new QPushButton(Text(56040), this);
+  AddLookupB = new QPushButton(Text(56041), this);
+  SelAllB = new QPushButton(Text(56042), this);
+  DeleteB = new QPushButton(Text(56043), this);
+  ExitB = new QPushButton(Text(56044), this);
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* b : {AddFieldsB, AddLookupB, SelAllB, DeleteB}) buttons->addWidget(b);
+  buttons->addStretch();
+  buttons->addWidget(ExitB);
+  auto* main = new QHBoxLayout(this);
+  main->addWidget(FieldsL, 1);
+  main->addLayout(buttons);
+  resize(440, 300);
+  connect(AddFieldsB, &QPushButton::clicked, this, [this] { AddFieldsClick(); });
+  connect(AddLookupB, &QPushButton::clicked, this, [this] { AddLookupClick(); });
+  connect(SelAllB, &QPushButton::clicked, this, [this] { SelectAll(); });
+  connect(DeleteB, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+  connect(ExitB, &QPushButton::clicked, this, &QDialog::accept);
+  Refill();
+}
+
+void TvrDBFieldsEditorForm::Refill() {
+  FieldsL->clear();
+  for (const AnsiString& n : dataSet_.PersistentFieldNames()) FieldsL->addItem(ToQString(n));
+}
+
+void TvrDBFieldsEditorForm::AddFieldsClick() {
+  std::vector<TFieldDef> defs;
+  try {
+    defs = dataSet_.AvailableFieldDefs();
+  } catch (const std::exception& e) {
+    ShowDatabaseError(e);
+    return;
+  }
+  TvrDBFieldsListForm list(defs, dataSet_.PersistentFieldNames(), this);
+  if (list.exec() != QDialog::Accepted) return;
+  for (const TFieldDef& d : list.Chosen()) Changed |= dataSet_.AddDataField(d);
+  Refill();
+}
+
+void TvrDBFieldsEditorForm::AddLookupClick() {
+  TvrDBLookupFieldForm lookup(dataSet_, this);
+  if (lookup.exec() != QDialog::Accepted) return;
+  Changed = true;
+  Refill();
+}
+
+void TvrDBFieldsEditorForm::SelectAll() { FieldsL->selectAll(); }
+
+void TvrDBFieldsEditorForm::DeleteSelected() {
+  for (QListWidgetItem* item : FieldsL->selectedItems()) Changed |= dataSet_.DeleteField(FromQString(item->text()));
+  Refill();
+}
+
+TvrDBFieldsListForm::TvrDBFieldsListForm(const std::vector<TFieldDef>& defs, const std::vector<AnsiString>& fields,
+                                         QWidget* parent)
+    : QDialog(parent) {
+  setObjectName("TvrDBFieldsListForm");
+  setWindowTitle(Text(56060));
+  FieldsL = new QListWidget(this);
+  FieldsL->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Button1 = new QPushButton(Text(kOk), this);
+  Button2 = new QPushButton(Text(kCancel), this);
+  for (const TFieldDef& d : defs) {
+    bool taken = false;
+    for (const AnsiString& f : fields) taken |= SameText(f, d.Name);
+    if (taken) continue;
+    Offered.push_back(d);
+    FieldsL->addItem(ToQString(d.Name));
+  }
+  FieldsL->selectAll();
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(FieldsL);
+  main->addLayout(ButtonRow(Button1, Button2));
+  resize(260, 300);
+  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::vector<TFieldDef> TvrDBFieldsListForm::Chosen() const {
+  std::vector<TFieldDef> chosen;
+  for (int i = 0; i < FieldsL->count(); ++i)
+    if (FieldsL->item(i)->isSelected()) chosen.push_back(Offered[static_cast<size_t>(i)]);
+  return chosen;
+}
+
+// ---- lookup field ------------------------------------------------------------
+
+TvrDBLookupFieldForm::TvrDBLookupFieldForm(TvrADODataset& dataSet, QWidget* parent)
+    : QDialog(parent), dataSet_(dataSet) {
+  setObjectName("TvrDBLookupFieldForm");
+  setWindowTitle(Text(56070));
+  GroupBox1 = new QGroupBox(Text(56071), this);
+  NameE = new QLineEdit(GroupBox1);
+  TypeCB = new QComboBox(GroupBox1);
+  for (int i = 0; i < 10; ++i) TypeCB->addItem(Text(55243 + i));
+  TypeCB->setCurrentIndex(0);
+  SizeE = new QLineEdit(GroupBox1);
+  auto* fieldRows = new QFormLayout(GroupBox1);
+  fieldRows->addRow(Text(56072), NameE);
+  fieldRows->addRow(Text(56073), TypeCB);
+  fieldRows->addRow(Text(56074), SizeE);
+  GroupBox2 = new QGroupBox(Text(56075), this);
+  lFieldCB = new QComboBox(GroupBox2);
+  lDatasetCB = new QComboBox(GroupBox2);
+  lKeyCB = new QComboBox(GroupBox2);
+  lResultCB = new QComboBox(GroupBox2);
+  for (QComboBox* c : {lFieldCB, lKeyCB, lResultCB}) c->setEditable(true);
+  auto* lookupRows = new QFormLayout(GroupBox2);
+  lookupRows->addRow(Text(56076), lFieldCB);
+  lookupRows->addRow(Text(56077), lDatasetCB);
+  lookupRows->addRow(Text(56078), lKeyCB);
+  lookupRows->addRow(Text(56079), lResultCB);
+  OkB = new QPushButton(Text(kOk), this);
+  CancelB = new QPushButton(Text(kCancel), this);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(GroupBox1);
+  main->addWidget(GroupBox2);
+  main->addLayout(ButtonRow(OkB, CancelB));
+  // The key fields: the columns the data set gives (its persistent fields
+  // when the database cannot be asked).
+  QStringList keys;
+  try {
+    for (const TFieldDef& d : dataSet.AvailableFieldDefs()) keys << ToQString(d.Name);
+  } catch (const std::exception&) {
+    for (const AnsiString& n : dataSet.PersistentFieldNames()) keys << ToQString(n);
+  }
+  resize(380, sizeHint().height());
+  lFieldCB->addItems(keys);
+  lFieldCB->setEditText({});
+  lDatasetCB->addItems(DataSetNames(&dataSet.DataSet()));
+  lDatasetCB->setCurrentIndex(-1);
+  connect(lDatasetCB, &QComboBox::currentIndexChanged, this, [this] { DataSetChanged(); });
+  connect(OkB, &QPushButton::clicked, this, &TvrDBLookupFieldForm::accept);
+  connect(CancelB, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TvrDBLookupFieldForm::DataSetChanged() {
+  ChosenDataSet = TvrADODataset::DataSetByName(FromQString(lDatasetCB->currentText()));
+  const QStringList fields = DataSetFieldNames(ChosenDataSet, true);
+  for (QComboBox* c : {lKeyCB, lResultCB}) {
+    c->clear();
+    c->addItems(fields);
+    c->setEditText({});
+  }
+}
+
+bool TvrDBLookupFieldForm::AddField() {
+  const int type = std::max(0, TypeCB->currentIndex());
+  const TFieldType dataType = kLookupTypes[type];
+  int size = 0;
+  if (dataType == ftString && !TryStrToInt(FromQString(SizeE->text().trimmed()), size)) size = 0;
+  const TvrPersistentField f =
+      LookupField(dataType, FromQString(NameE->text().trimmed()), static_cast<uint16_t>(std::clamp(size, 0, 0xFFFF)),
+                  FromQString(lFieldCB->currentText()), FromQString(lDatasetCB->currentText()),
+                  FromQString(lKeyCB->currentText()), FromQString(lResultCB->currentText()));
+  return dataSet_.AddLookupField(f);
+}
+
+void TvrDBLookupFieldForm::accept() {
+  if (AddField()) QDialog::accept();
+}
+
+// ---- master/detail link --------------------------------------------------------
+
+TvrADOFieldsLinkForm::TvrADOFieldsLinkForm(TvrADOTable& detail, TDataSet& master, QWidget* parent)
+    : QDialog(parent), detail_(detail) {
+  setObjectName("TvrADOFieldsLinkForm");
+  setWindowTitle(ToQString(detail.Name + " -> " + DialogHostName(&master)));
+  DetailL = new QListWidget(this);
+  MasterL = new QListWidget(this);
+  JoinL = new QListWidget(this);
+  AddB = new QPushButton(Text(56133), this);
+  ClearB = new QPushButton(Text(56134), this);
+  OkB = new QPushButton(Text(kOk), this);
+  CancelB = new QPushButton(Text(kCancel), this);
+  auto* Label1 = new QLabel(Text(56130), this);
+  auto* Label2 = new QLabel(Text(56131), this);
+  auto* Label3 = new QLabel(Text(56132), this);
+  Label1->setBuddy(DetailL);
+  Label2->setBuddy(MasterL);
+  Label3->setBuddy(JoinL);
+  auto* top = new QGridLayout;
+  top->addWidget(Label1, 0, 0);
+  top->addWidget(Label2, 0, 2);
+  top->addWidget(DetailL, 1, 0);
+  top->addWidget(AddB, 1, 1, Qt::AlignCenter);
+  top->addWidget(MasterL, 1, 2);
+  top->addWidget(Label3, 2, 0);
+  top->addWidget(JoinL, 3, 0, 1, 3);
+  top->addWidget(ClearB, 4, 2, Qt::AlignRight);
+  auto* Bevel1 = new QFrame(this);
+  Bevel1->setFrameShape(QFrame::HLine);
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(top);
+  main->addWidget(Bevel1);
+  main->addLayout(ButtonRow(OkB, CancelB));
+  resize(420, 360);
+
+  OldMasterFields = WorkMasterFields = detail.Table().MasterFields();
+  MasterFieldNames = DataSetFieldNames(&master, true);
+  try {
+    for (const AnsiString& f : detail.DetailIndexFields()) DetailFieldNames << ToQString(f);
+  } catch (const std::exception& e) {
+    ShowDatabaseError(e);
+  }
+  RefreshLists();
+  // Only the first free detail field can be joined next.
+  connect(DetailL, &QListWidget::itemSelectionChanged, this, [this] {
+    if (DetailL->count() > 0 && DetailL->currentRow() != 0) DetailL->setCurrentRow(0);
+    UpdateAdd();
+  });
+  connect(MasterL, &QListWidget::itemSelectionChanged, this, [this] { UpdateAdd(); });
+  connect(AddB, &QPushButton::clicked, this, [this] { AddClick(); });
+  connect(ClearB, &QPushButton::clicked, this, [this] { ClearClick(); });
+  connect(OkB, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelB, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TvrADOFieldsLinkForm::RefreshLists() {
+  QStringList masters = MasterFieldNames, details = DetailFieldNames;
+  JoinL->clear();
+  TStringList work;
+  SplitSemicolonText(WorkMasterFields, work);
+  for (int i = 0; i < work.Count(); ++i) {
+    const QString m = ToQString(Trim(work[i]));
+    if (m.isEmpty()) continue;
+    const QString d = details.isEmpty() ? QString() : details.takeFirst();
+    JoinL->addItem(d + " -> " + m);
+    masters.removeOne(m);
+  }
+  const QSignalBlocker b1(DetailL), b2(MasterL);
+  DetailL->clear();
+  DetailL->addItems(details);
+  for (int i = 1; i < DetailL->count(); ++i) DetailL->item(i)->setForeground(Qt::gray);
+  MasterL->clear();
+  MasterL->addItems(masters);
+  UpdateAdd();
+}
+
+void TvrADOFieldsLinkForm::UpdateAdd() {
+  AddB->setEnabled(!DetailL->selectedItems().isEmpty() && !MasterL->selectedItems().isEmpty());
+}
+
+void TvrADOFieldsLinkForm::AddClick() {
+  QListWidgetItem* m = MasterL->currentItem();
+  if (!m || DetailL->count() == 0) return;
+  if (!WorkMasterFields.empty()) WorkMasterFields += ";";
+  WorkMasterFields += FromQString(m->text());
+  RefreshLists();
+}
+
+void TvrADOFieldsLinkForm::ClearClick() {
+  WorkMasterFields.clear();
+  RefreshLists();
+}
+
+void TvrADOFieldsLinkForm::done(int result) {
+  detail_.SetPropertyValue("MasterFields", Variant(result == QDialog::Accepted ? WorkMasterFields : OldMasterFields));
+  QDialog::done(result);
+}
+
+// ---- SQL editor ------------------------------------------------------------------
+
+namespace {
+
+// Keywords, texts, numbers and comments of SQL.
+class TSqlHighlighter : public QSyntaxHighlighter {
+ public:
+  explicit TSqlHighlighter(QTextDocument* doc) : QSyntaxHighlighter(doc) {
+    keyword_.setForeground(QColor(0, 0, 160));
+    keyword_.setFontWeight(QFont::Bold);
+    text_.setForeground(QColor(160, 0, 0));
+    number_.setForeground(QColor(0, 128, 128));
+    comment_.setForeground(QColor(0, 128, 0));
+    comment_.setFontItalic(true);
+  }
+
+ protected:
+  void highlightBlock(const QString& line) override {
+    static const QRegularExpression keywords(
+        "\\b(select|from|where|and|or|not|in|like|is|null|between|order|by|group|having|asc|desc|join|inner|left|"
+        "right|outer|full|on|as|distinct|union|all|insert|into|values|update|set|delete|create|table|drop|alter|"
+        "index|view|case|when|then|else|end|exists|count|sum|avg|min|max|top|limit)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression numbers("\\b[0-9]+(\\.[0-9]+)?\\b");
+    for (const QRegularExpression* re : {&keywords, &numbers}) {
+      auto it = re->globalMatch(line);
+      while (it.hasNext()) {
+        const auto m = it.next();
+        setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength()),
+                  re == &keywords ? keyword_ : number_);
+      }
+    }
+    // Quoted texts and comments, left to right; a /* comment may go on
+    // over the next lines.
+    int i = 0;
+    if (previousBlockState() == 1) {
+      const int end = static_cast<int>(line.indexOf("*/"));
+      const int stop = end < 0 ? static_cast<int>(line.size()) : end + 2;
+      setFormat(0, stop, comment_);
+      if (end < 0) {
+        setCurrentBlockState(1);
+        return;
+      }
+      i = stop;
+    }
+    setCurrentBlockState(0);
+    while (i < line.size()) {
+      if (line[i] == '\'') {
+        int j = i + 1;
+        while (j < line.size() && line[j] != '\'') ++j;
+        setFormat(i, j - i + 1, text_);
+        i = j + 1;
+      } else if (line.mid(i, 2) == "--") {
+        setFormat(i, static_cast<int>(line.size()) - i, comment_);
+        return;
+      } else if (line.mid(i, 2) == "/*") {
+        const int end = static_cast<int>(line.indexOf("*/", i + 2));
+        const int stop = end < 0 ? static_cast<int>(line.size()) : end + 2;
+        setFormat(i, stop - i, comment_);
+        if (end < 0) {
+          setCurrentBlockState(1);
+          return;
+        }
+        i = stop;
+      } else {
+        ++i;
+      }
+    }
+  }
+
+ private:
+  QTextCharFormat keyword_, text_, number_, comment_;
+};
+
+}  // namespace
+
+TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QPlainTextEdit(parent) { setLineWrapMode(QPlainTextEdit::NoWrap); }
+
+void TSyntaxMemo::SetSyntax(int syntax) {
+  if (syntax == 1) new TSqlHighlighter(document());  // owned by the document
+}
+
+TvrDBSQLEditorForm::TvrDBSQLEditorForm(QWidget* parent) : QDialog(parent) {
+  setObjectName("TvrDBSQLEditorForm");
+  setWindowTitle(Text(57010));
+  auto* tools = new QHBoxLayout;
+  auto tool = [&](const char* name, const QString& caption, int hint) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(Text(hint));
+    b->setAutoRaise(true);
+    tools->addWidget(b);
+    return b;
+  };
+  OkBtn = tool("OkBtn", Text(kOk), kOk);
+  CancelBtn = tool("CancelBtn", Text(kCancel), kCancel);
+  OpenBtn = tool("OpenBtn", Text(56099), 56099);
+  SaveBtn = tool("SaveBtn", Text(56100), 56100);
+  CutBtn = tool("CutBtn", Text(53091), 53091);
+  CopyBtn = tool("CopyBtn", Text(53092), 53092);
+  PasteBtn = tool("PasteBtn", Text(53093), 53093);
+  SQLBtn = tool("SQLBtn", Text(56101), 56101);
+  SQLBtn->hide();
+  tools->addStretch();
+  MemoPanel = new QWidget(this);
+  Memo = new TSyntaxMemo(MemoPanel);
+  Memo->SetSyntax(1);
+  auto* panel = new QVBoxLayout(MemoPanel);
+  panel->setContentsMargins(0, 0, 0, 0);
+  panel->addWidget(Memo);
+  // The script font of the designer's settings.
+  TRegistry reg;
+  QString fontName = "Courier New";
+  int fontSize = 10;
+  if (reg.OpenKey("Software\\VessaReports\\Form\\DesignerForm", false)) {
+    if (reg.ValueExists("ScriptFontName")) fontName = ToQString(reg.ReadString("ScriptFontName"));
+    fontSize = reg.ReadInteger("ScriptFontSize", 10);
+  }
+  Memo->setFont(QFont(fontName, fontSize));
+  auto* main = new QVBoxLayout(this);
+  main->addLayout(tools);
+  main->addWidget(MemoPanel, 1);
+  resize(560, 360);
+  connect(OkBtn, &QToolButton::clicked, this, &QDialog::accept);
+  connect(CancelBtn, &QToolButton::clicked, this, &QDialog::reject);
+  connect(CutBtn, &QToolButton::clicked, Memo, &QPlainTextEdit::cut);
+  connect(CopyBtn, &QToolButton::clicked, Memo, &QPlainTextEdit::copy);
+  connect(PasteBtn, &QToolButton::clicked, Memo, &QPlainTextEdit::paste);
+  const QString filter = "SQL (*.sql);;" + Text(56145) + " (*)";
+  connect(OpenBtn, &QToolButton::clicked, this, [this, filter] {
+    const QString path = QFileDialog::getOpenFileName(this, {}, {}, filter);
+    if (!path.isEmpty()) LoadFile(path);
+  });
+  connect(SaveBtn, &QToolButton::clicked, this, [this, filter] {
+    const QString path = QFileDialog::getSaveFileName(this, {}, {}, filter);
+    if (!path.isEmpty()) SaveFile(path);
+  });
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto* ok = new QShortcut(keys, this);
+    ok->setContext(Qt::WindowShortcut);
+    connect(ok, &QShortcut::activated, this, &QDialog::accept);
+  }
+}
+
+AnsiString TvrDBSQLEditorForm::SqlText() const {
+  QString text = Memo->toPlainText();
+  text.replace("\n", "\r\n");
+  if (!text.isEmpty()) text += "\r\n";
+  return FromQString(text);
+}
+
+void TvrDBSQLEditorForm::SetSqlText(const AnsiString& text) {
+  QString t = ToQString(text);
+  t.replace("\r\n", "\n");
+  if (t.endsWith('\n')) t.chop(1);
+  Memo->setPlainText(t);
+}
+
+bool TvrDBSQLEditorForm::LoadFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    UiService().ShowError(LoadLocaleStr(kErrorCaption), FromQString(f.errorString() + ": " + path));
+    return false;
+  }
+  QString text = QString::fromUtf8(f.readAll()).replace("\r\n", "\n");
+  if (text.endsWith('\n')) text.chop(1);
+  Memo->setPlainText(text);
+  return true;
+}
+
+bool TvrDBSQLEditorForm::SaveFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Memo->toPlainText().toUtf8() + "\n") < 0) {
+    UiService().ShowError(LoadLocaleStr(kErrorCaption), FromQString(f.errorString() + ": " + path));
+    return false;
+  }
+  return true;
+}
+
+// ---- parameters ------------------------------------------------------------------
+
+TvrADOParamsForm::TvrADOParamsForm(TvrADOQuery& query, QWidget* parent) : QDialog(parent), query_(query) {
+  setObjectName("TvrADOParamsForm");
+  setWindowTitle(Text(55301) + " " + ToQString(query.Name));
+  GroupBox1 = new QGroupBox(Text(56110), this);
+  auto* Label1 = new QLabel(Text(56112), GroupBox1);
+  ParamsLB = new QListWidget(GroupBox1);
+  Label1->setBuddy(ParamsLB);
+  auto* Label2 = new QLabel(Text(56111), GroupBox1);
+  TypeCB = new QComboBox(GroupBox1);
+  Label2->setBuddy(TypeCB);
+  ValueRB = new QRadioButton(Text(56113), GroupBox1);
+  AssignRB = new QRadioButton(Text(56115), GroupBox1);
+  ValueE = new QLineEdit(GroupBox1);
+  ValueButton = new QToolButton(GroupBox1);
+  ValueButton->setText("...");
+  ValueButton->setToolTip(Text(53575));
+  Button1 = new QPushButton(Text(kOk), this);
+  Button2 = new QPushButton(Text(kCancel), this);
+  auto* value = new QHBoxLayout;
+  value->addWidget(ValueE, 1);
+  value->addWidget(ValueButton);
+  auto* right = new QVBoxLayout;
+  right->addWidget(Label2);
+  right->addWidget(TypeCB);
+  right->addWidget(ValueRB);
+  right->addLayout(value);
+  right->addWidget(AssignRB);
+  right->addStretch();
+  auto* left = new QVBoxLayout;
+  left->addWidget(Label1);
+  left->addWidget(ParamsLB);
+  auto* group = new QHBoxLayout(GroupBox1);
+  group->addLayout(left, 1);
+  group->addLayout(right, 1);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(GroupBox1);
+  main->addLayout(ButtonRow(Button1, Button2));
+  resize(440, 260);
+
+  for (int i = 0; i < 11; ++i) TypeCB->addItem(Text(55270 + i));
+  TParameters& params = query.Query().Parameters();
+  for (int i = 0; i < params.Count(); ++i) {
+    const QString name = ToQString(params.Items(i).Name);
+    if (ParamsLB->findItems(name, Qt::MatchFixedString).isEmpty()) ParamsLB->addItem(name);
+  }
+  connect(ParamsLB, &QListWidget::currentRowChanged, this, [this](int row) { SelectParam(row); });
+  connect(TypeCB, &QComboBox::currentIndexChanged, this, [this](int i) { TypeChanged(i); });
+  connect(ValueE, &QLineEdit::editingFinished, this, [this] { StoreExpression(); });
+  connect(ValueRB, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) ValueChecked();
+  });
+  connect(AssignRB, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) AssignChecked();
+  });
+  connect(ValueButton, &QToolButton::clicked, this, [this] { InsertExpression(); });
+  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  if (ParamsLB->count() > 0) ParamsLB->setCurrentRow(0);
+  else SelectParam(-1);
+}
+
+int TvrADOParamsForm::ParamIndex() const {
+  const QListWidgetItem* item = ParamsLB->currentItem();
+  if (!item) return -1;
+  const AnsiString name = FromQString(item->text());
+  TParameters& params = query_.Query().Parameters();
+  for (int i = 0; i < params.Count(); ++i)
+    if (SameText(params.Items(i).Name, name)) return i;
+  return -1;
+}
+
+void TvrADOParamsForm::SelectParam(int) {
+  Busy = true;
+  const int p = ParamIndex();
+  int type = -1;
+  if (p >= 0)
+    for (int i = 0; i < 11; ++i)
+      if (kParamTypes[i] == query_.Query().Parameters().Items(p).DataType) type = i;
+  TypeCB->setCurrentIndex(type);
+  ValueE->clear();
+  ValueE->setEnabled(false);
+  ValueButton->setEnabled(false);
+  if (p >= 0 && query_.IsParamExpression(p)) {
+    ValueE->setText(ToQString(query_.GetParamExpression(p)));
+    ValueE->setEnabled(true);
+    ValueButton->setEnabled(true);
+    ValueRB->setChecked(true);
+  } else {
+    AssignRB->setChecked(true);
+  }
+  GroupBox1->setEnabled(p >= 0);
+  Busy = false;
+}
+
+void TvrADOParamsForm::TypeChanged(int index) {
+  const int p = ParamIndex();
+  if (Busy || p < 0 || index < 0) return;
+  query_.Query().Parameters().Items(p).DataType = kParamTypes[index];
+  if (ValueE->isEnabled()) StoreExpression();
+}
+
+void TvrADOParamsForm::StoreExpression() {
+  const int p = ParamIndex();
+  if (Busy || p < 0 || !ValueE->isEnabled()) return;
+  query_.SetParamExpressionText(p, FromQString(ValueE->text()));
+}
+
+void TvrADOParamsForm::ValueChecked() {
+  const int p = ParamIndex();
+  if (Busy || p < 0) return;
+  ValueE->setEnabled(true);
+  ValueButton->setEnabled(true);
+  if (!query_.IsParamExpression(p)) query_.SetParamExpression(p, true);
+}
+
+void TvrADOParamsForm::AssignChecked() {
+  const int p = ParamIndex();
+  if (Busy || p < 0) return;
+  ValueE->clear();
+  ValueE->setEnabled(false);
+  ValueButton->setEnabled(false);
+  query_.SetParamExpression(p, false);
+}
+
+void TvrADOParamsForm::InsertExpression() {
+  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  if (!designer || !ValueE->isEnabled()) return;
+  const AnsiString text = designer->InsertExpression();
+  if (text.empty()) return;
+  ValueE->setText(ToQString(text));
+  StoreExpression();
+}
+
+void TvrADOParamsForm::done(int result) {
+  if (ValueE->isEnabled()) StoreExpression();
+  QDialog::done(result);
+}
+
+}  // namespace vr

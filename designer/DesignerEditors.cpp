@@ -1,0 +1,102 @@
+// The designer's editor hooks, filled with the Qt dialogs.
+#include "designer/DesignerEditors.h"
+
+#include "designer/DataComponentForms.h"
+#include "designer/TvrDataLinkForm.h"
+#include "designer/UserConditionForms.h"
+#include "engine/DesignerHooks.h"
+#include "engine/TOstraUserControlClass.h"
+#include "objects/TOstraSimpleWhere.h"
+#include "objects/TOstraUserControl.h"
+#include "objects/TvrADOQuery.h"
+#include "objects/TvrADOTable.h"
+#include "platform/ui/QtText.h"
+
+namespace vr {
+
+namespace {
+
+bool EditDataSet(TvrView* view, const AnsiString& property) {
+  if (property == "Fields") {
+    auto* ds = dynamic_cast<TvrADODataset*>(view);
+    if (!ds) return false;
+    TvrDBFieldsEditorForm form(*ds);
+    form.exec();
+    return form.Changed;
+  }
+  if (property == "MasterFields") {
+    auto* table = dynamic_cast<TvrADOTable*>(view);
+    TDataSet* master = table ? table->MasterDataSet() : nullptr;
+    if (!master) return false;
+    const AnsiString before = table->Table().MasterFields();
+    TvrADOFieldsLinkForm form(*table, *master);
+    return form.exec() == QDialog::Accepted && table->Table().MasterFields() != before;
+  }
+  if (property == "Params") {
+    auto* query = dynamic_cast<TvrADOQuery*>(view);
+    if (!query) return false;
+    TvrADOParamsForm form(*query);
+    return form.exec() == QDialog::Accepted;
+  }
+  return false;
+}
+
+bool EditSql(TvrView*, AnsiString& sql) {
+  TvrDBSQLEditorForm form;
+  form.SetSqlText(sql);
+  if (form.exec() != QDialog::Accepted) return false;
+  sql = form.SqlText();
+  return true;
+}
+
+bool EditUserControl(TvrView* view, const AnsiString& property) {
+  if (property == "UserFields") {
+    auto* user = dynamic_cast<TOstraUserControl*>(view);
+    if (!user) return false;
+    TfUserWhereFieldsForm form;
+    form.DataSetName = user->Data().UseDataSet;
+    for (const TOstraUserField& f : user->Data().UserFields) form.AddField(f.FieldName, f.Caption);
+    if (form.exec() != QDialog::Accepted) return false;
+    std::vector<TOstraUserField> rows;
+    for (const auto& [field, caption] : form.Rows()) rows.push_back({field, caption});
+    user->SetUserFields(rows);
+    return true;
+  }
+  auto* where = dynamic_cast<TOstraSimpleWhere*>(view);
+  if (!where) return false;
+  auto* user = dynamic_cast<TOstraUserControlClass*>(where->Data().GetUserControlView());
+  const AnsiString dataSet = user ? user->UseDataSet : AnsiString();
+  if (property == "Wheres") {
+    TfOstraWheresEditorForm form;
+    form.DataSetName = dataSet;
+    for (const TOstraWhere& w : where->Data().Wheres) form.ListView1->AddItem(w.Caption, w.Clause);
+    if (form.exec() != QDialog::Accepted) return false;
+    std::vector<TOstraWhere> entries;
+    for (const auto& [caption, clause] : form.Rows()) entries.push_back({clause, caption});
+    where->SetWheres(entries);
+    return true;
+  }
+  if (property == "OrderBys") {
+    TfUserOrderByForm form;
+    form.DataSetName = dataSet;
+    for (const TOstraOrderBy& o : where->Data().OrderBys) form.ListView1->AddItem(o.Caption, o.Clause);
+    if (form.exec() != QDialog::Accepted) return false;
+    std::vector<TOstraOrderBy> entries;
+    for (const auto& [caption, clause] : form.Rows()) entries.push_back({clause, {}, caption});
+    where->SetOrderBys(entries);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void InstallQtDesignerEditors() {
+  TvrDesignerHooks& hooks = DesignerHooks();
+  hooks.DataSetEditor = EditDataSet;
+  hooks.SqlEditor = EditSql;
+  hooks.UserControlEditor = EditUserControl;
+  hooks.DataLinkFileChooser = ChooseDataLinkFile;
+}
+
+}  // namespace vr

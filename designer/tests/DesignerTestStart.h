@@ -1,0 +1,82 @@
+// What the designer's dialog tests share: one application for the process
+// (offscreen in the tests), the object kinds, the engine and the editor
+// hooks; a designer that logs what it is told; answers given to the modal
+// dialogs as soon as they are up (never a test that waits on a window); and
+// pictures of the dialogs for a person to look at.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "designer/DesignerEditors.h"
+#include "engine/DesignerHooks.h"
+#include "engine/EngineStart.h"
+#include "objects/ObjectKinds.h"
+
+namespace vr::testing {
+
+inline void StartDesignerTests() {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "vessa_designer_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives until the process ends
+  }
+  InstallObjectKinds();
+  StartEngine();
+  InstallQtDesignerEditors();
+}
+
+class TLoggingDesigner : public TvrReportDesigner {
+ public:
+  std::vector<std::string> Log;
+  AnsiString Expression = "[Date]";
+  void SetModalMode(bool) override {}
+  int ShowModal() override { return 0; }
+  void BeforeChange() override { Log.push_back("before"); }
+  void AfterChange() override { Log.push_back("after"); }
+  void RedrawPage() override {}
+  void SetModified(bool value) override { Log.push_back(value ? "modified" : "unmodified"); }
+  int SelectedCount() override { return 1; }
+  bool EditFormat(int32_t&, AnsiString&) override { return false; }
+  AnsiString InsertExpression() override { return Expression; }
+};
+
+// Runs `answer` on the modal dialog of class F once it is up; a test fails
+// when another one (or none) is up instead. A dialog still open a few
+// seconds later is closed so that no test can hang.
+template <class F>
+void WhenShown(std::function<void(F&)> answer) {
+  QTimer::singleShot(0, [answer] {
+    auto* form = dynamic_cast<F*>(QApplication::activeModalWidget());
+    if (!form) {
+      ADD_FAILURE() << "the expected dialog is not up";
+      if (auto* other = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+      return;
+    }
+    answer(*form);
+  });
+  QTimer::singleShot(8000, [] {
+    if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
+  });
+}
+
+// Saves a picture of the dialog under the build folder; answers its path.
+inline std::string Snapshot(QWidget& w, const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(VESSA_BINARY_DIR) / "designer-shots";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / (name + ".png")).string();
+  w.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(path), "PNG")) << path;
+  return path;
+}
+
+}  // namespace vr::testing
