@@ -4,6 +4,9 @@
 #include "server/host/THttpHost.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -267,6 +270,15 @@ THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
   const int threads = impl->config.Threads, queue = impl->config.Queue;
   impl->server.new_task_queue = [threads, queue] { return new TBoundedPool(threads, queue); };
   impl->server.set_keep_alive_timeout(kKeepAliveSeconds);
+  // The answer goes out as a header write and a body write: without
+  // TCP_NODELAY (which accepted sockets take from the listener) the body
+  // waits for the client's delayed acknowledgement on a kept-alive
+  // connection, some 40 ms per request.
+  impl->server.set_socket_options([](int sock) {
+    int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  });
   impl->server.set_payload_max_length(kMaxRequestBody);
   impl->server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     tRequestStart = std::chrono::steady_clock::now();
