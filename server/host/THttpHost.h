@@ -1,0 +1,38 @@
+// THttpHost: the HTTP/1.1 side of vessa-server. It listens (on loopback
+// unless configured otherwise), hands each connection to one thread of a
+// bounded pool (a connection that finds every thread busy waits in a
+// bounded queue, and the listener stops accepting while that is full),
+// routes each request to its application, and writes one log line per
+// request. Stop() may be called from any thread; Run() then lets the
+// requests in progress finish and returns.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/host/TServerConfig.h"
+
+namespace vr {
+
+class THttpHost {
+ public:
+  explicit THttpHost(TServerConfig config);
+  ~THttpHost();
+  THttpHost(const THttpHost&) = delete;
+  THttpHost& operator=(const THttpHost&) = delete;
+
+  // Binds the configured address and port; false with the reason in error.
+  bool Bind(std::string& error);
+  // The port bound (the one picked when the configuration asks for 0).
+  int Port() const;
+  // Serves until Stop(); false when serving failed.
+  bool Run();
+  void Stop();
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
+
+}  // namespace vr

@@ -1,0 +1,99 @@
+// TServerConfig: the configuration file of the vessa-server program.
+//
+// A small UTF-8 text of "[section]" headers and "key = value" lines; "#" or
+// ";" at the start of a line begins a comment. Relative paths are taken
+// from the configuration file's folder.
+//
+//   [server]                      where and how to listen
+//   listen = 127.0.0.1            address to bind (loopback unless changed)
+//   port = 8080                   0 picks a free port
+//   threads = 8                   connections served at once
+//   queue = 64                    accepted connections waiting for a thread
+//   log = -                       request log: "-" for stderr, or a file
+//
+//   [application sales]           one web application, one project holder
+//   context = /sales              its context path (the URL prefix)
+//   project = sales/Sales.ldr     the project file
+//   connections = sales           folder of VessaDataBaseConnectioin.xml
+//   viewer_version = 2,1,0,90     put into the viewer's download address
+//   data = sales/data             where submissions and snapshots are stored
+//   export_service = VessaExportService   the snapshot service's page name
+//   plugin = /usr/bin/prog --flag     run for each submission and snapshot
+//   plugin_timeout = 30           seconds before the plug-in is stopped
+//
+//   [page monthly]                one page of an application
+//   application = sales           may be left out when there is one
+//   path = /monthly.asp           under the context path; default "/" + name
+//   reports = Monthly, Regions    inserted in this order
+//   param = Year=2024             one line per page parameter
+//   view = ID=Rep2;width=640      the viewer parameter text
+//   answer = page                 "page" (HTML with the viewer) or "package"
+//   title = Monthly sales         the HTML page's title
+//
+// Texts are kept as the system's 8-bit text; a file that is not UTF-8, an
+// unknown section or key, or a value out of range is refused with the file
+// name and line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/AnsiString.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+
+VR_EXCEPTION(EServerConfigError, Exception)
+
+inline constexpr const char* kDefaultListenAddress = "127.0.0.1";
+inline constexpr int kDefaultServerThreads = 8;
+inline constexpr int kDefaultServerQueue = 64;
+inline constexpr int kDefaultPluginTimeout = 30;  // seconds
+inline constexpr const char* kDefaultExportService = "VessaExportService";
+inline constexpr int kMaxServerThreads = 256;
+
+struct TServerPageConfig {
+  AnsiString Name;
+  AnsiString Application;  // resolved: never empty after loading
+  AnsiString Path;         // below the context path, starting with "/"
+  std::vector<AnsiString> Reports;
+  std::vector<std::pair<AnsiString, AnsiString>> Params;
+  AnsiString View;
+  bool AnswerPackage = false;  // the bare package instead of the HTML page
+  AnsiString Title;
+};
+
+struct TServerApplicationConfig {
+  AnsiString Name;
+  AnsiString Context;           // "" or "/name", without a trailing "/"
+  AnsiString ProjectFolder;     // the project file's folder
+  AnsiString ProjectName;       // the project file's name without ".ldr"
+  AnsiString ConnectionFolder;  // default: the project's folder
+  AnsiString ViewerVersion;
+  AnsiString DataFolder;        // default: <project folder>/data
+  AnsiString ExportService = kDefaultExportService;
+  std::vector<std::string> PluginArgv;  // empty: no plug-in
+  int PluginTimeout = kDefaultPluginTimeout;
+};
+
+struct TServerConfig {
+  AnsiString Listen = kDefaultListenAddress;
+  int Port = 8080;
+  int Threads = kDefaultServerThreads;
+  int Queue = kDefaultServerQueue;
+  AnsiString Log = "-";
+  std::vector<TServerApplicationConfig> Applications;
+  std::vector<TServerPageConfig> Pages;
+
+  // Reads a configuration file; EServerConfigError names the file and line.
+  static TServerConfig LoadFromFile(const AnsiString& fileName);
+  // Reads a configuration text; relative paths are taken from baseFolder.
+  static TServerConfig Parse(std::string_view utf8Text, const AnsiString& baseFolder,
+                             const AnsiString& sourceName = "configuration");
+
+  const TServerApplicationConfig* FindApplication(const AnsiString& name) const;
+};
+
+}  // namespace vr

@@ -1,0 +1,441 @@
+// vessa-server end to end: the program itself on loopback over the sample
+// server project, spoken to with libcurl, a headless browser and nginx.
+// Pages come back whole and escaped; report links, submissions and
+// snapshots reach the application's data folder and its plug-in command;
+// eight clients at once get whole packages without the server growing; two
+// servers behind nginx see one project file change.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <thread>
+
+#include "foundation/TOstraXMLNode2.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "foundation/TVessaPluginCommand.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/zip/TZipArchive.h"
+#include "server/TReportPackage.h"
+#include "server/host/TCommandBody.h"
+#include "server/tests/ServerProcess.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_server;
+
+const fs::path kSampleProject = VESSA_BINARY_DIR "/samples/server";
+
+// A folder of its own with a copy of the sample project and a
+// configuration file for it.
+class TServerSite {
+ public:
+  explicit TServerSite(const std::string& name, const std::string& extra = "") {
+    dir_ = fs::temp_directory_path() / ("vessa-host-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy(kSampleProject, dir_ / "project", fs::copy_options::recursive);
+    fs::remove_all(dir_ / "project" / "data");
+    std::ofstream(dir_ / "vessa.conf") << "[server]\nport = 0\nthreads = 8\n"
+                                          "[application sales]\ncontext = /sales\nproject = project/Sales.ldr\n"
+                                          "viewer_version = 2,1,0,90\ndata = data\n"
+                                       << extra
+                                       << "[page orders]\nreports = OrdersByCustomer\ntitle = Orders\n"
+                                          "[page city]\nreports = CityOrders\nparam = City=" + std::string("上海") +
+                                              "\n"
+                                          "[page both]\nreports = OrdersByCustomer, CityOrders\nanswer = package\n";
+  }
+  ~TServerSite() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path Dir() const { return dir_; }
+  std::string Config() const { return (dir_ / "vessa.conf").string(); }
+  std::string LogFile(const std::string& name) const { return (dir_ / (name + ".log")).string(); }
+
+ private:
+  fs::path dir_;
+};
+
+// The package text held by a page's hidden text area.
+std::string PackageOfPage(const std::string& html) {
+  const std::string open = "style=\"display:none\">";
+  const size_t a = html.find(open);
+  const size_t b = html.find("</textarea>");
+  if (a == std::string::npos || b == std::string::npos || b < a) return {};
+  return html.substr(a + open.size(), b - a - open.size());
+}
+
+// The ReportCommands.xml of a package text (empty when it is no whole
+// package).
+std::string CommandsOf(const std::string& packageText) {
+  try {
+    const auto entries = ReadReportPackage(packageText);
+    if (entries.empty() || entries.back().Name != "ReportCommands.xml") return {};
+    return entries.back().Data;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::string CommandRequest(const char* command, const std::vector<std::pair<const char*, std::string>>& params,
+                           const std::vector<std::pair<const char*, std::string>>& blocks) {
+  TVessaPluginCommand c;
+  c.NewCommand();
+  c.Document()->SetAttribute("Command", command);
+  for (const auto& [k, v] : params) c.SetParam(k, v);
+  TCommandBody body;
+  body.CommandText = c.SaveToText(false);
+  for (const auto& [k, v] : blocks) body.Add(k, v);
+  return body.Join();
+}
+
+struct TReply {
+  bool Result = false;
+  int Because = 0;
+  AnsiString Message;
+};
+
+TReply ReadReply(const std::string& body) {
+  TVessaPluginCommand c;
+  TReply r;
+  if (!c.LoadFromText(TCommandBody::Split(body).CommandText, false)) return r;
+  r.Result = XMLTextIsTrue(c.Document()->GetAttribute("CommandResult"));
+  const Variant because = c.GetParam("Because");
+  r.Because = because.IsEmpty() ? 0 : because.AsInteger();
+  if (c.CommandMessage()) r.Message = DecodeBase64(c.CommandMessage()->Text);
+  return r;
+}
+
+TEST(HttpHost, CurlGetsTheWholePageAndRequestTextComesBackEscaped) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr")) << "build the sample-server-project target";
+  TServerSite site("page");
+  TServerProcess server(site.Config(), site.LogFile("server"));
+  ASSERT_GT(server.Port(), 0) << server.Log();
+
+  const THttpAnswer page = HttpRequest(server.Url("/sales/orders"));
+  ASSERT_EQ(page.Status, 200) << page.Body;
+  EXPECT_EQ(page.ContentType, "text/html; charset=utf-8");
+  EXPECT_NE(page.Body.find("<OBJECT id=\"RepViewer\" classid=\"clsid:"), std::string::npos);
+  EXPECT_NE(page.Body.find(" codebase=\" http://127.0.0.1:" + std::to_string(server.Port()) +
+                           "/sales/ostrareport/viewer/VessaReportViewer.cab#version=2,1,0,90\""),
+            std::string::npos)
+      << page.Body.substr(0, 400);
+  const std::string commands = CommandsOf(PackageOfPage(page.Body));
+  ASSERT_FALSE(commands.empty()) << "the page holds no whole package";
+  EXPECT_NE(commands.find("ServerError=\"False\""), std::string::npos) << commands;
+  EXPECT_NE(commands.find("<Report Name=\"OrdersByCustomer\""), std::string::npos);
+
+  // Hostile text in the query and in the Host header.
+  const std::string attack = "\"><script>alert(1)</script>";
+  const THttpAnswer city =
+      HttpRequest(server.Url("/sales/city?City=%22%3E%3Cscript%3Ealert(1)%3C%2Fscript%3E"), nullptr,
+                  {"Host: evil\"><script>alert(2)</script>:8080"});
+  ASSERT_EQ(city.Status, 200) << city.Body;
+  EXPECT_EQ(city.Body.find("<script>alert"), std::string::npos) << city.Body.substr(0, 600);
+  EXPECT_NE(city.Body.find("http://evil&quot;&gt;&lt;script&gt;alert(2)&lt;/script&gt;:8080/sales/"), std::string::npos)
+      << city.Body.substr(0, 600);
+  const std::string cityCommands = CommandsOf(PackageOfPage(city.Body));
+  ASSERT_FALSE(cityCommands.empty());
+  EXPECT_EQ(cityCommands.find(attack), std::string::npos);
+  EXPECT_NE(cityCommands.find("Value=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\""), std::string::npos)
+      << cityCommands;
+
+  // A query value in UTF-8 (a browser's) reaches the page as system text.
+  const THttpAnswer shanghai = HttpRequest(server.Url("/sales/city?City=%E4%B8%8A%E6%B5%B7"));
+  EXPECT_NE(CommandsOf(PackageOfPage(shanghai.Body)).find("Value=\"" + Utf8ToCp936("上海") + "\""), std::string::npos);
+
+  // Unknown pages, a Host header that is no host, and a stop on SIGTERM.
+  EXPECT_EQ(HttpRequest(server.Url("/sales/none")).Status, 404);
+  EXPECT_EQ(HttpRequest(server.Url("/other/orders")).Status, 404);
+  EXPECT_EQ(HttpRequest(server.Url("/sales/orders"), nullptr, {"Host: a:b:c"}).Status, 400);
+  EXPECT_EQ(server.Stop(), 0);
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("\"GET /sales/orders\" 200 "), std::string::npos) << log;
+  EXPECT_EQ(log.find("script"), std::string::npos) << "the log holds the query: " << log;
+  int lines = 0;
+  for (size_t at = log.find("\"GET "); at != std::string::npos; at = log.find("\"GET ", at + 1)) ++lines;
+  EXPECT_EQ(lines, 6) << log;
+  EXPECT_NE(log.find("vessa-server: stopped"), std::string::npos);
+}
+
+TEST(HttpHost, ReportLinksSubmissionsAndSnapshots) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  TServerSite site("commands");
+  TServerProcess server(site.Config(), site.LogFile("server"));
+  ASSERT_GT(server.Port(), 0) << server.Log();
+
+  // The viewer's report link: an empty POST, the package of the report named.
+  const std::string empty;
+  for (const char* page : {"ReportEngine.asp", "ReportEngine.aspx", "ReportEngine.jsp"}) {
+    const THttpAnswer link = HttpRequest(
+        server.Url(std::string("/sales/ostrareport/") + page + "?ProjectName=Sales&ReportName=CityOrders&City=X%20Y"),
+        &empty);
+    ASSERT_EQ(link.Status, 200) << page;
+    const std::string commands = CommandsOf(link.Body);
+    EXPECT_NE(commands.find("<Report Name=\"CityOrders\""), std::string::npos) << page << commands;
+    EXPECT_NE(commands.find("Value=\"X Y\""), std::string::npos) << commands;
+  }
+
+  // A submission is stored and answered.
+  const std::string submitXml = "<?xml version=\"1.0\" encoding=\"GB2312\"?><ReportSubmitData ReportName=\"CityOrders\"/>";
+  const TReply submitted = ReadReply(
+      HttpRequest(server.Url("/sales/reportsubmitdata"),
+                  std::make_unique<std::string>(CommandRequest("VessaReports_SubmitData", {{"ReportName", "CityOrders"}},
+                                                               {{"SubmitData", submitXml}}))
+                      .get())
+          .Body);
+  EXPECT_TRUE(submitted.Result) << submitted.Message;
+  std::vector<fs::path> stored;
+  for (const auto& e : fs::directory_iterator(site.Dir() / "data" / "submissions")) stored.push_back(e.path());
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(ReadTextFile(stored[0]), submitXml);
+  EXPECT_NE(stored[0].filename().string().find("-CityOrders.xml"), std::string::npos);
+
+  // Names that could leave the data folder are refused, nothing is stored.
+  for (const char* bad : {"../escape", "a/b", "..", ""}) {
+    const std::string body = CommandRequest("VessaReports_SubmitData", {{"ReportName", bad}}, {{"SubmitData", "x"}});
+    const TReply r = ReadReply(HttpRequest(server.Url("/sales/reportsubmitdata"), &body).Body);
+    EXPECT_FALSE(r.Result) << bad;
+    EXPECT_FALSE(r.Message.empty()) << bad;
+  }
+  EXPECT_FALSE(fs::exists(site.Dir() / "escape.xml"));
+  EXPECT_FALSE(fs::exists(site.Dir() / "data" / "escape.xml"));
+
+  // Snapshots: free name, upload, then the name is taken (Because 1).
+  const std::vector<std::pair<const char*, std::string>> who = {
+      {"UserName", "li"}, {"SessionID", "s1"}, {"ProjectName", "Sales"}, {"ReportName", "Server_Sales_City.pdf"}};
+  const std::string check = CommandRequest("CheckViewerSnapshot", who, {});
+  const std::string service = server.Url("/sales/VessaExportService");
+  EXPECT_TRUE(ReadReply(HttpRequest(service, &check).Body).Result);
+  const std::string zip = "PK\x05\x06" + std::string(18, '\0');
+  auto upload = who;
+  upload[2].second = "C:\\projects\\Sales.ldr";  // the upload sends the name as the viewer holds it
+  const std::string save = CommandRequest("SaveViewerSnapshot", upload, {{"ExportData", zip}});
+  EXPECT_TRUE(ReadReply(HttpRequest(service, &save).Body).Result);
+  EXPECT_EQ(ReadTextFile(site.Dir() / "data" / "snapshots" / "Sales" / "Server_Sales_City.pdf.zip"), zip);
+  const TReply taken = ReadReply(HttpRequest(service, &check).Body);
+  EXPECT_FALSE(taken.Result);
+  EXPECT_EQ(taken.Because, 1);
+
+  // A body that is no command document, a command on the wrong page, a GET.
+  EXPECT_FALSE(ReadReply(HttpRequest(service, &empty).Body).Result);
+  EXPECT_FALSE(ReadReply(HttpRequest(server.Url("/sales/reportsubmitdata"), &check).Body).Result);
+  EXPECT_EQ(HttpRequest(server.Url("/sales/reportsubmitdata")).Status, 405);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(HttpHost, PluginCommandRunsByArgumentVectorWithATimeout) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  const fs::path scripts = fs::temp_directory_path() / ("vessa-plugin-" + std::to_string(getpid()));
+  fs::create_directories(scripts);
+  const fs::path record = scripts / "record.txt";
+  {
+    std::ofstream p(scripts / "plugin.sh");
+    p << "#!/bin/sh\n"
+         "{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; printf 'report=%s\\n' \"$VESSA_REPORT_NAME\"; } > '"
+      << record.string() << "'\n"
+         "[ \"$VESSA_REPORT_NAME\" = slow ] && sleep 30\n"
+         "[ \"$VESSA_REPORT_NAME\" = refuse ] && exit 3\n"
+         "exit 0\n";
+  }
+  fs::permissions(scripts / "plugin.sh", fs::perms::owner_all);
+  TServerSite site("plugin", "plugin = " + (scripts / "plugin.sh").string() + " --from-server\nplugin_timeout = 1\n");
+  TServerProcess server(site.Config(), site.LogFile("server"));
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string url = server.Url("/sales/reportsubmitdata");
+
+  // Shell syntax in a request value is one argument's text, never run.
+  const std::string tricky = "x;touch pwned;$(id)`id`";
+  std::string body = CommandRequest("VessaReports_SubmitData", {{"ReportName", tricky}}, {{"SubmitData", "<a/>"}});
+  EXPECT_TRUE(ReadReply(HttpRequest(url, &body).Body).Result);
+  const std::string seen = ReadTextFile(record);
+  EXPECT_NE(seen.find("[--from-server]\n[VessaReports_SubmitData]\n[" + (site.Dir() / "data" / "submissions").string()),
+            std::string::npos)
+      << seen;
+  EXPECT_NE(seen.find("report=" + tricky + "\n"), std::string::npos) << seen;
+  EXPECT_FALSE(fs::exists(site.Dir() / "pwned"));
+
+  body = CommandRequest("VessaReports_SubmitData", {{"ReportName", "refuse"}}, {{"SubmitData", "<a/>"}});
+  const TReply refused = ReadReply(HttpRequest(url, &body).Body);
+  EXPECT_FALSE(refused.Result);
+  EXPECT_NE(refused.Message.find("status 3"), std::string::npos) << refused.Message;
+
+  body = CommandRequest("VessaReports_SubmitData", {{"ReportName", "slow"}}, {{"SubmitData", "<a/>"}});
+  const auto start = std::chrono::steady_clock::now();
+  const TReply slow = ReadReply(HttpRequest(url, &body).Body);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(slow.Result);
+  EXPECT_NE(slow.Message.find("did not finish"), std::string::npos) << slow.Message;
+
+  // SIGTERM while a request is in progress: the listener closes, the
+  // request still gets its whole answer, and the program ends with 0.
+  TReply during;
+  std::thread inFlight([&] { during = ReadReply(HttpRequest(url, &body).Body); });
+  usleep(300000);
+  EXPECT_EQ(server.Stop(), 0);
+  inFlight.join();
+  EXPECT_NE(during.Message.find("did not finish"), std::string::npos) << during.Message;
+  fs::remove_all(scripts);
+}
+
+// 8 clients, 400 requests in all: every answer a whole package, and the
+// server's resident memory does not grow once warmed up.
+TEST(HttpHost, EightClientsGetWholePackagesWithoutGrowth) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  TServerSite site("load");
+  TServerProcess server(site.Config(), site.LogFile("server"));
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string url = server.Url("/sales/both?City=%E4%B8%8A%E6%B5%B7");
+  std::atomic<int> whole{0}, broken{0};
+  auto run = [&](int perClient) {
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 8; ++c)
+      clients.emplace_back([&] {
+        for (int i = 0; i < perClient; ++i) {
+          const THttpAnswer a = HttpRequest(url);
+          const std::string commands = a.Status == 200 ? CommandsOf(a.Body) : std::string();
+          if (!commands.empty() && commands.find("ServerError=\"False\"") != std::string::npos)
+            ++whole;
+          else
+            ++broken;
+        }
+      });
+    for (auto& t : clients) t.join();
+  };
+  run(10);  // warm-up: every thread of the pool has served
+  const long warm = server.ResidentKb();
+  run(40);
+  const long after = server.ResidentKb();
+  EXPECT_EQ(whole.load(), 400);
+  EXPECT_EQ(broken.load(), 0);
+  ASSERT_GT(warm, 0);
+  std::printf("resident memory after 80 requests: %ld kB, after 400: %ld kB\n", warm, after);
+  EXPECT_LT(after - warm, 4096) << "the server grew from " << warm << " kB to " << after << " kB";
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(HttpHost, HeadlessChromiumLoadsThePageWithoutScriptErrors) {
+  if (!HaveProgram("chromium")) GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs it)";
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  TServerSite site("browser");
+  TServerProcess server(site.Config(), site.LogFile("server"));
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  // Kept in the build folder to be looked at.
+  const std::string shot = VESSA_BINARY_DIR "/server/host-page.png";
+  fs::remove(shot);
+  // Driven over its DevTools pipe, which answers the fragment's alert (the
+  // browser has no ActiveX control, so the fragment's script takes its
+  // catch branch) and reports every uncaught exception.
+  const std::string console = site.LogFile("chromium");
+  const int rc = RunProgram({"python3", VESSA_CHROMIUM_CHECK,
+                             server.Url("/sales/city?City=%E4%B8%8A%E6%B5%B7"), shot, (site.Dir() / "profile").string()},
+                            console);
+  const std::string out = ReadTextFile(console);
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_TRUE(fs::exists(shot)) << out;
+  EXPECT_EQ(out.find("uncaught"), std::string::npos) << out;
+  EXPECT_NE(out.find("dialog: alert 'Install ActiveX error!Check your IE setting please!'"), std::string::npos) << out;
+  EXPECT_NE(out.find("title 'city'"), std::string::npos) << out;
+  EXPECT_NE(server.Log().find("\"GET /sales/city\" 200"), std::string::npos) << server.Log();
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// A free loopback port (free when asked; the caller binds it at once).
+int FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+TEST(HttpHost, TwoServersBehindNginxSeeOneProjectChange) {
+  if (!HaveProgram("nginx") && !fs::exists("/usr/sbin/nginx")) GTEST_SKIP() << "nginx is not installed";
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  TServerSite site("nginx");
+  TServerProcess a(site.Config(), site.LogFile("a")), b(site.Config(), site.LogFile("b"));
+  ASSERT_GT(a.Port(), 0) << a.Log();
+  ASSERT_GT(b.Port(), 0) << b.Log();
+  const fs::path ng = site.Dir() / "nginx";
+  fs::create_directories(ng / "temp");
+  // Its workers run as root only when the test does, and write nothing
+  // outside the test's folder.
+  const int port = FreePort();
+  {
+    std::ofstream c(ng / "nginx.conf");
+    c << (geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes 1;\npid " << (ng / "nginx.pid").string()
+      << ";\nerror_log " << (ng / "error.log").string() << " info;\nevents { worker_connections 64; }\n"
+      << "http {\n  access_log " << (ng / "access.log").string() << ";\n";
+    for (const char* t : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+      c << "  " << t << "_temp_path " << (ng / "temp" / t).string() << ";\n";
+    c << "  upstream reports { server 127.0.0.1:" << a.Port() << "; server 127.0.0.1:" << b.Port() << "; }\n"
+      << "  server {\n    listen 127.0.0.1:" << port << ";\n"
+      << "    location / { proxy_pass http://reports; proxy_http_version 1.1; proxy_set_header Host $http_host;"
+         " proxy_set_header Connection \"\"; }\n  }\n}\n";
+  }
+  const std::string nginx = fs::exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx";
+  std::vector<std::string> argv = {nginx, "-p", ng.string(), "-c", (ng / "nginx.conf").string(), "-e",
+                                   (ng / "error.log").string()};
+  std::vector<char*> args;
+  for (auto& s : argv) args.push_back(s.data());
+  args.push_back(nullptr);
+  pid_t nginxPid = 0;
+  ASSERT_EQ(posix_spawn(&nginxPid, args[0], nullptr, nullptr, args.data(), environ), 0);
+  const std::string front = "http://127.0.0.1:" + std::to_string(port);
+  THttpAnswer first;
+  for (int i = 0; i < 100 && first.Status != 200; ++i) {
+    usleep(50000);
+    first = HttpRequest(front + "/sales/both");
+  }
+  ASSERT_EQ(first.Status, 200) << ReadTextFile(ng / "error.log");
+
+  auto displayNames = [&](int requests) {
+    std::vector<std::string> names;
+    for (int i = 0; i < requests; ++i) {
+      const std::string commands = CommandsOf(HttpRequest(front + "/sales/both").Body);
+      const size_t at = commands.find("<Report Name=\"OrdersByCustomer\"");
+      const size_t d = commands.find("DisplayName=\"", at);
+      names.push_back(at == std::string::npos || d == std::string::npos
+                          ? std::string("(none)")
+                          : commands.substr(d + 13, commands.find('"', d + 13) - d - 13));
+    }
+    return names;
+  };
+  const std::string before = displayNames(1)[0];
+  ASSERT_NE(before, "(none)");
+
+  // The project file changes on disk; both servers' next pages see it.
+  const std::string projectFile = (site.Dir() / "project" / "Sales.ldr").string();
+  TOstraXMLParser2 doc;
+  doc.LoadFromFile(projectFile, true);
+  TOstraXMLNode2* reports = doc.FindNode("Reports", false);
+  ASSERT_NE(reports, nullptr);
+  for (int i = 0; i < reports->Children.Count(); ++i)
+    if (reports->Children[i]->GetAttribute("Name") == "OrdersByCustomer")
+      reports->Children[i]->SetAttribute("DisplayName", "Changed on disk");
+  doc.SaveToFile(projectFile, true);
+  fs::last_write_time(projectFile, fs::last_write_time(projectFile) + std::chrono::seconds(2));
+
+  const size_t aBefore = a.Log().size(), bBefore = b.Log().size();
+  for (const std::string& name : displayNames(6)) EXPECT_EQ(name, "Changed on disk");
+  EXPECT_GT(a.Log().size(), aBefore) << "server a served none of the pages";
+  EXPECT_GT(b.Log().size(), bBefore) << "server b served none of the pages";
+
+  kill(nginxPid, SIGTERM);
+  int status = 0;
+  waitpid(nginxPid, &status, 0);
+  EXPECT_EQ(a.Stop(), 0);
+  EXPECT_EQ(b.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace vr
