@@ -167,8 +167,30 @@ TOstraReports::~TOstraReports() {
   OnMergeReport = nullptr;
   OnMergeDataSource = nullptr;
   ReportHost = nullptr;
+  FreeDataComponents();
   CustomerData = nullptr;
   OwnedData_.reset();
+}
+
+void TOstraReports::FreeDataComponents() {
+  // Engine data sets first, then the queries let go of their sources, then
+  // each client data set frees its own provider and data source.
+  std::vector<TvrDBDataSet*> adapters;
+  std::vector<TOstraClientDataSet*> clients;
+  for (TComponent* c : CustomerData->ComponentList()) {
+    if (auto* adapter = dynamic_cast<TvrDBDataSet*>(c)) adapters.push_back(adapter);
+    if (auto* client = dynamic_cast<TOstraClientDataSet*>(c)) clients.push_back(client);
+    if (auto* query = dynamic_cast<TxQuery*>(c)) {
+      query->Close();
+      query->ClearDataSets();
+    }
+  }
+  for (TvrDBDataSet* adapter : adapters) {
+    adapter->SetDataSet(nullptr);
+    delete adapter;
+  }
+  for (TOstraClientDataSet* client : clients) delete client;
+  CustomerData->DestroyComponents();
 }
 
 AnsiString TOstraReports::CurrentInstanceID() const {
@@ -465,7 +487,7 @@ bool TOstraReports::ApplyWhere(const AnsiString& dataSetRef, const AnsiString& w
   auto* raw = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + id, 0));
   if (client && query && raw) {
     query->Close();
-    client->Close();
+    client->ReleaseData();
     client->Provider()->DataSet = where.empty() && sort.empty() ? raw : static_cast<TDataSet*>(query);
     query->SQL = query->BaseSQL + " " + where + "  " + sort;
     query->ReopenOnError = true;

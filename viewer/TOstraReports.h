@@ -128,6 +128,7 @@ class TOstraReports : public TReportsBase {
   void LoadMergedReport(const TXmlReportInfo& info, bool& exists, bool before);
   void RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before);
   void Fail(const AnsiString& why);
+  void FreeDataComponents();
   TComponent* FindData(const AnsiString& name) const;
   std::unique_ptr<TComponent> OwnedData_;
 };

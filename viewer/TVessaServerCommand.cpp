@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 #include "foundation/TfOstraReportErrorForm.h"
 #include "foundation/TfProgressForm.h"
 #include "platform/rtl/Base64.h"
@@ -145,12 +147,13 @@ void TVessaServerCommand::SplitReply(std::string_view reply) {
     size_t end = reply.find('>', i);
     if (end == std::string_view::npos) end = reply.size();
     const std::string_view name = reply.substr(i, end - i);
-    i = end + 2;  // past ">$"
-    if (name.empty()) continue;
-    if (i > reply.size()) i = reply.size();
+    i = std::min(end + 2, reply.size());  // past ">$"
     size_t close = reply.find(']', i);
     if (close == std::string_view::npos) close = reply.size();
-    DataBlocks.push_back(TPostFileData{AnsiString(name), std::string(reply.substr(i, close - i))});
+    // A block without a name is not kept, but its payload and closing "@"
+    // are passed over like any other block's, so the "@" that ends it never
+    // reads as the start of the next one.
+    if (!name.empty()) DataBlocks.push_back(TPostFileData{AnsiString(name), std::string(reply.substr(i, close - i))});
     i = close + 2;  // past "]@"
   }
 }
@@ -159,7 +162,9 @@ void TVessaServerCommand::PostStep() {
   AnsiString error;
   if (!HttpPost(Url, RequestStream, ReplyStream, error)) {
     ReplyStream.clear();
-    ShowServerMessage(kConnectCaption, AnsiString(kConnectText) + "URL:" + Url + "\r\n" + error);
+    AnsiString message = kConnectText;
+    message.append("URL:").append(Url).append("\r\n").append(error);
+    ShowServerMessage(kConnectCaption, message);
   }
 }
 

@@ -81,7 +81,9 @@ TEST(ServerCommand, RequestBodyIsTheDocumentThenEveryBlock) {
   ASSERT_EQ(encodedB.size(), 76u + 2 + 4);
   EXPECT_EQ(encodedB.substr(76, 2), "\r\n");
   EXPECT_EQ(server.Bodies()[0], document + Block("A", encodedA) + Block("B", encodedB));
-  EXPECT_NE(document.find("VessaReports_SubmitData"), std::string::npos) << "the text is base64";
+  EXPECT_EQ(document.find("VessaReports_SubmitData"), std::string::npos) << "the text is base64";
+  EXPECT_NE(TOstraXMLParser2::DecodeText(document, false).find("VessaReports_SubmitData"), std::string::npos);
+  EXPECT_EQ(document.substr(76, 2), "\r\n");
   EXPECT_TRUE(cmd.Command.GetCommandResult());
   EXPECT_TRUE(errors.Dialogs.empty());
 }
