@@ -216,6 +216,27 @@ void TOstraReports::ClearAll() {
   ResetProject();
 }
 
+AnsiString TOstraReports::ServerBaseUrl() const {
+  AnsiString base = "http://" + HosAddress;
+  if (Port != 80) base += ":" + IntToStr(Port);
+  return base + ContextPath;
+}
+
+AnsiString TOstraReports::SubmitDataUrl() const { return ServerBaseUrl() + "/reportsubmitdata"; }
+
+AnsiString TOstraReports::SnapshotUrl(const AnsiString& serviceName) const {
+  return ServerBaseUrl() + "/" + serviceName;
+}
+
+AnsiString TOstraReports::ReportLinkUrl(const AnsiString& query) const {
+  const char* ext = PageType == 1 ? ".asp?" : PageType == 2 ? ".aspx?" : ".jsp?";
+  return "http://" + HosAddress + ":" + IntToStr(Port) + ContextPath + "/ostrareport/ReportEngine" + ext + query;
+}
+
+bool TOstraReports::RequestPackage(const AnsiString& url, std::string& reply, AnsiString& error) {
+  return HttpPost(CommandUrl(url), "", reply, error);
+}
+
 bool TOstraReports::LoadPackage(std::string_view text) {
   if (TempFolder.empty()) {
     Fail("the package cannot be unpacked: no private temporary folder");
@@ -253,10 +274,10 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
   PageType = header.PageType;
   if (header.ServerError) {
     const AnsiString message = doc->FindNode("ErrorMessage", false) ? header.ErrorMessage : AnsiString(kNoReason);
-    ShowReportError(kServerFailed,
-                    AnsiString(kServerErrorText) + "\r\r" + message + "\r\r" + kMaybe + "\n\n" + kMaybe1 + "\n" +
-                        kMaybe2,
-                    "", true);
+    AnsiString text = kServerErrorText;
+    text.append("\r\r").append(message).append("\r\r").append(kMaybe).append("\n\n");
+    text.append(kMaybe1).append("\n").append(kMaybe2);
+    ShowReportError(kServerFailed, text, "", true);
     return true;
   }
   try {

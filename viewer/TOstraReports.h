@@ -117,6 +117,18 @@ class TOstraReports : public TReportsBase {
   // "vessa_<source>" reaches the data of the current report's package.
   TComponent* FindComponentHook(const AnsiString& name, AnsiString& subName);
 
+  // Server addresses from the package header. The base is "http://" host,
+  // ":" port unless it is 80, then the context path.
+  AnsiString ServerBaseUrl() const;
+  AnsiString SubmitDataUrl() const;                              // base + "/reportsubmitdata"
+  AnsiString SnapshotUrl(const AnsiString& serviceName) const;   // base + "/" + service
+  // The report engine page of the server's kind (PageType 1 ".asp",
+  // 2 ".aspx", else ".jsp") with the link's query.
+  AnsiString ReportLinkUrl(const AnsiString& query) const;
+  // A package request: an empty POST whose reply body is a package text.
+  // False, with the reason in error, when the request fails.
+  static bool RequestPackage(const AnsiString& url, std::string& reply, AnsiString& error);
+
   // The instance id of the current report (the newest package's while
   // loading).
   AnsiString CurrentInstanceID() const;

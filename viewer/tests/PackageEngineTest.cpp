@@ -20,6 +20,7 @@
 #include "server/TReportPackage.h"
 #include "viewer/TOstraReports.h"
 #include "viewer/TViewerPackage.h"
+#include "viewer/tests/LoopbackHttp.h"
 #include "viewer/tests/SampleHost.h"
 
 using namespace vr;
@@ -302,4 +303,47 @@ TEST(PackageEngine, HostilePackageStaysInItsFolder) {
   std::string bytes;
   for (const char* name : {"../victim", "/etc/passwd", "a/b", "..", ""})
     EXPECT_FALSE(TakePackageFile(e.Folder.Path, name, ".txt", bytes, true)) << name;
+}
+
+TEST(PackageEngine, ServerAddressesAndPackageRequests) {
+  TestEngine e;
+  struct Case {
+    int port;
+    int pageType;
+    const char* submit;
+    const char* link;
+  } cases[] = {
+      {80, 0, "http://h/app/reportsubmitdata", "http://h:80/app/ostrareport/ReportEngine.jsp?a=1"},
+      {8080, 1, "http://h:8080/app/reportsubmitdata", "http://h:8080/app/ostrareport/ReportEngine.asp?a=1"},
+      {81, 2, "http://h:81/app/reportsubmitdata", "http://h:81/app/ostrareport/ReportEngine.aspx?a=1"},
+      {81, 7, "http://h:81/app/reportsubmitdata", "http://h:81/app/ostrareport/ReportEngine.jsp?a=1"},
+  };
+  for (const auto& c : cases) {
+    e.Reports.HosAddress = "h";
+    e.Reports.ContextPath = "/app";
+    e.Reports.Port = c.port;
+    e.Reports.PageType = static_cast<uint8_t>(c.pageType);
+    EXPECT_EQ(e.Reports.SubmitDataUrl(), c.submit);
+    EXPECT_EQ(e.Reports.ReportLinkUrl("a=1"), c.link);
+  }
+  EXPECT_EQ(e.Reports.SnapshotUrl("snap"), "http://h:81/app/snap");
+
+  // A package fetched from a server page and loaded: the empty POST, the
+  // query in the address.
+  LoopbackHttp server;
+  const AnsiString commands = Commands("99", DataSourceXml("heads", "Heads", 2), ReportXml("OrderLines", "o", 0), "");
+  server.Answer(200, Package({{"OrderLines.lrf", Template("order-lines.lrf")},
+                              {"heads.xml", HeadsPacket()},
+                              {kReportCommandsEntry, commands}}));
+  std::string reply;
+  AnsiString error;
+  ASSERT_TRUE(TOstraReports::RequestPackage(server.Url("/ostrareport/ReportEngine.jsp?r=1"), reply, error)) << error;
+  ASSERT_EQ(server.Bodies().size(), 1u);
+  EXPECT_EQ(server.Bodies()[0], "");
+  EXPECT_EQ(server.Paths()[0], "/ostrareport/ReportEngine.jsp?r=1");
+  ASSERT_TRUE(e.Reports.LoadPackage(reply));
+  EXPECT_EQ(e.Reports.ReportList.KeyAt(0), "orderlines99");
+  server.Answer(500, "");
+  EXPECT_FALSE(TOstraReports::RequestPackage(server.Url(), reply, error));
+  EXPECT_NE(error.find("500"), std::string::npos);
 }
