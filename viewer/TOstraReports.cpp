@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/Ostra_ConstUnit.h"
+#include "engine/TOstraHackGlobals.h"
 #include "engine/TvrDBDataSet.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"
@@ -142,6 +143,20 @@ TDataSet* TOstraViewerReportImpl::CreateSourceDataSet(const TXmlDataSourceRecord
   return dynamic_cast<TDataSet*>(Engine->FindHiddenComponent(rec.SourceName + InstanceID, 3));
 }
 
+void TOstraViewerReportImpl::CreateReportDataSets(TOstraXMLNode2*) {
+  for (const auto& use : ReportXmlInfo().UseSources) {
+    if (use.empty() || FindComponent(use)) continue;
+    TXmlDataSourceRecord rec;
+    if (!Engine->FindDataSourceNode(use)) continue;
+    Engine->ReadDataSourceByName(use, rec);
+    auto* client = dynamic_cast<TDataSet*>(Engine->FindHiddenComponent(rec.SourceName + InstanceID, 3));
+    if (!client) continue;
+    auto* adapter = new TvrDBDataSet(this);
+    adapter->SetName(rec.SourceInstanceName.empty() ? use : rec.SourceInstanceName);
+    adapter->SetDataSet(client);
+  }
+}
+
 // ---- the engine ----
 
 TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) {
@@ -159,10 +174,17 @@ TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) {
   OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
   OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
   ResetProject();
+  OstraHackGlobals().FindComponentHook = [this](const AnsiString& name, AnsiString& subName) {
+    return FindComponentHook(name, subName);
+  };
+  if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance()) library->Project = this;
   TempFolder = GetPackageTempFolder();
 }
 
 TOstraReports::~TOstraReports() {
+  if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance(); library && library->Project == this)
+    library->Project = nullptr;
+  OstraHackGlobals().FindComponentHook = nullptr;
   ReportList.Clear();
   OnMergeReport = nullptr;
   OnMergeDataSource = nullptr;
@@ -286,6 +308,9 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
     MergeParams(*doc);
     MergeFunctions(*doc);
     LoadAllDataSources();
+    for (int i = 0; i < ReportList.Count(); ++i)
+      if (auto* host = dynamic_cast<TOstraViewerReportImpl*>(ReportList.Find(i)); host && host->InstanceID == InstanceID)
+        host->CreateReportDataSets(host->ReportXmlData);
     if (ReportList.Count() == 0) throw Exception(kNoReports);
   } catch (const std::exception& e) {
     ShowReportError(kDataFailed, AnsiString(kError) + "\r\r" + e.what() + "\r\r", "", true);

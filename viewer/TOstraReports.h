@@ -60,7 +60,11 @@ class TOstraViewerReportImpl : public TOstraReportImplBase {
   bool CanDelete = false;
   TOstraReports* Engine;
   TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec) override;
-  void CreateReportDataSets(TOstraXMLNode2*) override {}
+  // Templates name their data sets by the bare source name, which the
+  // engine looks up among the report owner's components: one engine data
+  // set per used source, owned by the host, over the package's client data
+  // set of that source.
+  void CreateReportDataSets(TOstraXMLNode2* node) override;
   void FreeDataSets() override {}
 };
 

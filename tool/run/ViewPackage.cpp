@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrReport.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"
 #include "platform/rtl/Cp936.h"
@@ -38,7 +40,7 @@ int RunViewPackage(int argc, char** argv) {
   } else {
     text = ReadFileBytes(Utf8ToCp936Lossy(source));
   }
-  RegisterProjectFunctionLibrary();
+  RegisterProjectFunctionLibrary();  // before the engine, which becomes its project
   TOstraReports engine;
   int status = 0;
   engine.ShowErrorDialog = false;
@@ -52,8 +54,14 @@ int RunViewPackage(int argc, char** argv) {
   for (int i = 0; i < engine.ReportList.Count(); ++i) {
     auto* host = dynamic_cast<TOstraViewerReportImpl*>(engine.ReportList.Find(i));
     const TXmlReportInfo info = host->ReportXmlInfo();
-    std::printf("  report %s (%s), %s\n", U(info.Name).c_str(), U(host->TabCaption).c_str(),
-                info.Type == 1 ? "automatic table" : "designed");
+    AnsiString pages;
+    if (info.Type == 0 && host->BaseReport) {
+      // Templates run over the package's data; prepared pages come as they are.
+      if (host->BaseReport->EMFPages->Count() == 0 && !host->PrepareReport()) status = 1;
+      pages = ", " + IntToStr(host->BaseReport->EMFPages->Count()) + " pages";
+    }
+    std::printf("  report %s (%s), %s%s\n", U(info.Name).c_str(), U(host->TabCaption).c_str(),
+                info.Type == 1 ? "automatic table" : "designed", pages.c_str());
   }
   if (engine.XmlDataSourcesRoot) {
     for (const auto& node : engine.XmlDataSourcesRoot->Children) {

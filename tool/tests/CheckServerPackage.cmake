@@ -33,7 +33,7 @@ endif()
 # data sources (the city's orders only).
 execute_process(COMMAND ${RUN} --view-package ${WORK}/sales.pkg
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "report OrdersByCustomer .*report CityOrders .*automatic table"
+if(NOT rc EQUAL 0 OR NOT out MATCHES "report OrdersByCustomer .*designed, [1-9][0-9]* pages.*report CityOrders .*automatic table"
    OR NOT out MATCHES "data source Orders: 300 rows" OR NOT out MATCHES "data source CityOrders: [1-9][0-9]* rows")
   message(FATAL_ERROR "--view-package did not load the package (${rc}):\n${out}\n${err}")
 endif()

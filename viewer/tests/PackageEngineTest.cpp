@@ -18,6 +18,9 @@
 #include "platform/rtl/Streams.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrReport.h"
+#include "output/TvrTextExport.h"
 #include "viewer/TOstraReports.h"
 #include "viewer/TViewerPackage.h"
 #include "viewer/tests/LoopbackHttp.h"
@@ -80,14 +83,22 @@ std::string Package(std::vector<std::pair<std::string, std::string>> entries) {
   return PackageTextOfArchive(zip.Bytes());
 }
 
+// The engine started and the project-function library registered before
+// the report engine component is created, as the viewer control does.
+struct EngineStarted {
+  EngineStarted() {
+    InstallObjectKinds();
+    StartEngine();
+    RegisterProjectFunctionLibrary();
+  }
+};
+
 struct TestEngine {
+  EngineStarted Started;
   TOstraReports Reports;
   TempDir Folder;
   std::vector<std::pair<AnsiString, AnsiString>> Errors;  // caption, message
   TestEngine() {
-    InstallObjectKinds();
-    StartEngine();
-    RegisterProjectFunctionLibrary();
     Reports.TempFolder = Folder.Path;
     Reports.ShowErrorDialog = false;
     Reports.OnReportError = [this](const AnsiString& caption, const AnsiString& message, const AnsiString&, bool) {
@@ -108,6 +119,8 @@ int Rows(TDataSet* ds) {
 std::string Template(const char* file) { return ReadFileBytes(SampleTemplate(file)); }
 
 }  // namespace
+
+std::string preparedPages;  // of the first test, for the prepared-pages package
 
 TEST(PackageEngine, LoadsHostsSourcesAndLinks) {
   TestEngine e;
@@ -176,6 +189,24 @@ TEST(PackageEngine, LoadsHostsSourcesAndLinks) {
   wanted->First();
   EXPECT_EQ(wanted->FieldByName("product")->AsString(), "Green tea");
 
+  // The designed report runs over the package's data: the sample template
+  // names its data set bare, the host's data set reaches the lines of the
+  // first order.
+  heads->First();
+  ASSERT_TRUE(host->PrepareReport());
+  const AnsiString pages = (e.Folder.Path + "pages.lhp");
+  host->SavePreparedFile(pages);
+  TvrTextExport textExport;
+  textExport.ShowDialog = false;
+  AnsiString textFile = e.Folder.Path + "lines.txt";
+  ASSERT_TRUE(host->BaseReport->ExportTo(textExport, textFile));
+  const std::string printed = ReadFileBytes(textFile);
+  EXPECT_NE(printed.find("Green tea"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Cups"), std::string::npos) << "the detail follows the first order";
+  preparedPages = ReadFileBytes(pages);
+  fs::remove(textFile.c_str());
+  fs::remove(pages.c_str());
+
   // Every file the engine read is gone.
   EXPECT_TRUE(e.Folder.Files().empty()) << e.Folder.Files().front();
 
@@ -207,6 +238,16 @@ TEST(PackageEngine, LoadsHostsSourcesAndLinks) {
   EXPECT_EQ(e.Reports.ReportList.Count(), 3);
   EXPECT_EQ(e.Reports.ReportList.IndexOfName("orderlines"), 0);
   EXPECT_NE(e.Reports.CustomerData->FindComponent("Heads7654321"), nullptr);
+  // A report of AutoRunType 2 reads its prepared pages (".lhp").
+  ASSERT_FALSE(preparedPages.empty());
+  const AnsiString prepared = Commands("5555555", DataSourceXml("heads", "Heads", 2),
+                                       ReportXml("Prebuilt", "pages", 0, "AutoRunType=\"2\""), "");
+  ASSERT_TRUE(e.Reports.LoadPackage(Package({{"Prebuilt.lhp", preparedPages}, {"Prebuilt.lrf", "not read"},
+                                             {"heads.xml", HeadsPacket()}, {kReportCommandsEntry, prepared}})));
+  ASSERT_EQ(e.Reports.ReportList.Count(), 4);
+  auto* pagesHost = dynamic_cast<TOstraViewerReportImpl*>(e.Reports.ReportList.Find(3));
+  EXPECT_GT(pagesHost->BaseReport->EMFPages->Count(), 0);
+  EXPECT_EQ(e.Folder.Files(), std::vector<std::string>{"Prebuilt.lrf"}) << "an entry never read stays";
   e.Reports.ClearAll();
   EXPECT_EQ(e.Reports.ReportList.Count(), 0);
   EXPECT_EQ(e.Reports.CurrentIndex, -1);
