@@ -15,6 +15,7 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/data/TField.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
@@ -218,6 +219,14 @@ TEST(PackageEngine, LoadsHostsSourcesAndLinks) {
   EXPECT_EQ(Rows(heads), 1);
   ASSERT_TRUE(e.Reports.ApplyWhere("CustomerData.heads", "", ""));
   EXPECT_EQ(Rows(heads), 2);
+  // A condition that does not run: the SQL dialog, then the base text again.
+  ASSERT_TRUE(e.Reports.ApplyWhere("CustomerData.heads", "where no_such_column = 1", ""));
+  ASSERT_EQ(e.Errors.size(), 1u);
+  EXPECT_EQ(e.Errors[0].second.rfind("SQL\xD3\xEF\xBE\xE4:Select * From Heads where no_such_column = 1  \r\r", 0), 0u)
+      << e.Errors[0].second;
+  EXPECT_EQ(Rows(heads), 2);
+  e.Errors.clear();
+  ASSERT_TRUE(e.Reports.ApplyWhere("CustomerData.heads", "", ""));
   EXPECT_FALSE(e.Reports.ApplyWhere("CustomerData.nothing", "", ""));
   ASSERT_EQ(e.Errors.size(), 1u);
 
@@ -387,4 +396,37 @@ TEST(PackageEngine, ServerAddressesAndPackageRequests) {
   server.Answer(500, "");
   EXPECT_FALSE(TOstraReports::RequestPackage(server.Url(), reply, error));
   EXPECT_NE(error.find("500"), std::string::npos);
+}
+
+TEST(PackageEngine, ParameterValuesAndIndexTexts) {
+  TestEngine e;
+  ASSERT_TRUE(e.Reports.LoadCommands(Commands("1", "", "",
+                                              CommandsParam("n", "", "2", "12a") + CommandsParam("m", "", "2", "42") +
+                                                  CommandsParam("f", "", "2", "2.5") +
+                                                  CommandsParam("d", "", "2", "not a date") +
+                                                  CommandsParam("s", "", "2", "it's"))));
+  TParameters params;
+  params.CreateParameter("n", ftInteger, pdInput, 0, Variant());
+  params.CreateParameter("m", ftInteger, pdInput, 0, Variant());
+  params.CreateParameter("f", ftFloat, pdInput, 0, Variant());
+  params.CreateParameter("d", ftDate, pdInput, 0, Variant());
+  params.CreateParameter("s", ftString, pdInput, 0, Variant());
+  e.Reports.EditParamValues(params, "");
+  EXPECT_EQ(params.FindParam("n")->Value.AsInteger(), 0);
+  EXPECT_EQ(params.FindParam("m")->Value.AsInteger(), 42);
+  EXPECT_DOUBLE_EQ(params.FindParam("f")->Value.AsFloat(), 2.5);
+  EXPECT_EQ(DateOf(params.FindParam("d")->Value.AsDateTime()), Date());
+  EXPECT_EQ(params.FindParam("s")->Value.AsString(), "it's");
+
+  struct Case {
+    const char* text;
+    const char* fields;
+    const char* desc;
+  } cases[] = {{"a;b DESC;c desc", "a;b;c", "b;c"}, {"", "", ""}, {";; x  ;", "x", ""}, {"k Asc", "k", ""}};
+  for (const auto& c : cases) {
+    AnsiString fields, desc;
+    ParseDetailIndex(c.text, fields, desc);
+    EXPECT_EQ(fields, c.fields) << c.text;
+    EXPECT_EQ(desc, c.desc) << c.text;
+  }
 }
