@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include "foundation/TfOstraReportErrorForm.h"
+#include "foundation/TfProgressForm.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Streams.h"
@@ -204,4 +205,19 @@ TEST(ServerCommand, RedirectIsNotFollowed) {
   EXPECT_FALSE(cmd.Command.GetCommandResult());
   EXPECT_TRUE(target.Bodies().empty());
   EXPECT_EQ(errors.Dialogs.size(), 1u);
+}
+
+TEST(ServerCommand, PostRunsInsideTheLentProgressWindow) {
+  RecordedErrors errors;
+  LoopbackHttp server;
+  server.Answer(200, ReplyDocument("True", ""));
+  TfProgressForm form;
+  TVessaServerCommand cmd;
+  cmd.ProgressForm = &form;
+  cmd.Command.NewCommand();
+  cmd.Execute(server.Url());
+  EXPECT_EQ(server.Bodies().size(), 1u);
+  EXPECT_EQ(form.ModalResult(), 1);
+  EXPECT_FALSE(form.Label1.empty());
+  EXPECT_TRUE(cmd.Command.GetCommandResult());
 }
