@@ -82,6 +82,10 @@ TEST(ServerCommand, RequestBodyIsTheDocumentThenEveryBlock) {
   ASSERT_EQ(encodedB.size(), 76u + 2 + 4);
   EXPECT_EQ(encodedB.substr(76, 2), "\r\n");
   EXPECT_EQ(server.Bodies()[0], document + Block("A", encodedA) + Block("B", encodedB));
+  // The same bytes as the golden body (the document's layout included).
+  const std::string golden = std::string(VESSA_TEST_DATA) + "/submit-request.body";
+  if (getenv("VESSA_WRITE_GOLDEN")) WriteFileBytes(golden, server.Bodies()[0]);
+  EXPECT_EQ(server.Bodies()[0], ReadFileBytes(golden));
   EXPECT_EQ(document.find("VessaReports_SubmitData"), std::string::npos) << "the text is base64";
   EXPECT_NE(TOstraXMLParser2::DecodeText(document, false).find("VessaReports_SubmitData"), std::string::npos);
   EXPECT_EQ(document.substr(76, 2), "\r\n");
