@@ -47,7 +47,7 @@ bool IsXMLName(std::string_view name) {
 [[noreturn]] void Fail(const AnsiString& message) { throw EOstraXMLError(message); }
 
 // Reads attribute text (name="value" pairs, either quote) into node.
-void ReadAttributes(std::string_view text, TOstraXMLNode2& node) {
+void ReadAttributes(std::string_view text, TOstraXMLNode2& node, bool decode) {
   std::string_view t = TrimView(text);
   while (!t.empty()) {
     const size_t eq = t.find('=');
@@ -56,7 +56,11 @@ void ReadAttributes(std::string_view text, TOstraXMLNode2& node) {
     const char quote = t[eq + 1];
     const size_t close = t.find(quote, eq + 2);
     if (close == npos) Fail(Format(kXMLExpectedClosing, quote));
-    node.SetAttribute(TrimView(t.substr(0, eq)), t.substr(eq + 2, close - eq - 2));
+    const std::string_view value = t.substr(eq + 2, close - eq - 2);
+    if (decode)
+      node.SetAttribute(TrimView(t.substr(0, eq)), DecodeXMLEntities(value));
+    else
+      node.SetAttribute(TrimView(t.substr(0, eq)), value);
     t = TrimView(t.substr(close + 1));
   }
 }
@@ -152,6 +156,54 @@ class TXMLWriter {
 };
 
 }  // namespace
+
+std::string DecodeXMLEntities(std::string_view text) {
+  if (text.find('&') == npos) return std::string(text);
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '&') {
+      out += text[i++];
+      continue;
+    }
+    const std::string_view rest = text.substr(i + 1);
+    bool done = false;
+    for (const auto& [name, byte] : kNamed) {
+      if (rest.substr(0, name.size()) == name) {
+        out += byte;
+        i += 1 + name.size();
+        done = true;
+        break;
+      }
+    }
+    if (!done && !rest.empty() && rest[0] == '#') {
+      const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+      size_t j = hex ? 2 : 1;
+      unsigned value = 0;
+      const size_t first = j;
+      while (j < rest.size() && j - first < 4) {
+        const char c = rest[j];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) break;
+        value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
+        ++j;
+      }
+      if (j > first && j < rest.size() && rest[j] == ';' && value < 256) {
+        out += static_cast<char>(value);
+        i += 1 + j + 1;
+        done = true;
+      }
+    }
+    if (!done) out += text[i++];
+  }
+  return out;
+}
 
 TOstraXMLParser2::TOstraXMLParser2() : Declaration(std::make_unique<TOstraXMLNode2>()) {}
 
@@ -271,7 +323,7 @@ void TOstraXMLParser2::Parse() {
     pos = end + 2;
     ParsePos = pos + 1;
     const size_t from = lt + 6;
-    if (from < end) ReadAttributes(s.substr(from, end - from), *Declaration);
+    if (from < end) ReadAttributes(s.substr(from, end - from), *Declaration, false);
   }
 
   TOstraXMLNode2* current = nullptr;
@@ -308,7 +360,7 @@ void TOstraXMLParser2::Parse() {
     if (!IsXMLName(name)) fail(kXMLBadName);
     TOstraXMLNode2* node = current ? current->AddNode(std::make_unique<TOstraXMLNode2>()) : this;
     node->SetName(name);
-    if (blank < tag.size()) ReadAttributes(tag.substr(blank + 1), *node);
+    if (blank < tag.size()) ReadAttributes(tag.substr(blank + 1), *node, DecodeEntities);
     if (selfClosing) {
       if (node == this) return;
       continue;
@@ -319,7 +371,11 @@ void TOstraXMLParser2::Parse() {
     lt = s.find('<', pos);
     if (lt == npos) fail(kXMLExpectedLtInText);
     if (s.compare(lt, kCDataOpen.size(), kCDataOpen) != 0) {
-      node->SetText(TrimView(s.substr(pos, lt - pos)));
+      const std::string_view text = TrimView(s.substr(pos, lt - pos));
+      if (DecodeEntities)
+        node->SetText(DecodeXMLEntities(text));
+      else
+        node->SetText(text);
       pos = lt;
     } else {
       std::string text;

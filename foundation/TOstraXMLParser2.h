@@ -60,6 +60,13 @@ class TOstraXMLParser2 : public TOstraXMLNode2 {
   // and leaves ParseError as it was, except for a declaration without "?>",
   // whose message is kept here as well as raised.
   AnsiString ParseError;
+  // When set, the parser turns the five named entities and numeric character
+  // references below 256 in attribute values and texts back into their
+  // bytes (documents from a writer that escapes, such as the report
+  // server's package header). Off by default: the suite's own writer
+  // escapes nothing, so its files must read back byte for byte. Any other
+  // "&" stays as it is.
+  bool DecodeEntities = false;
 
   // The document as text. Raises EOstraXMLError for an attribute value that
   // holds both quote characters (no delimiter could protect it).
@@ -88,5 +95,9 @@ class TOstraXMLParser2 : public TOstraXMLNode2 {
   void Load(AnsiString text);
   void Parse();
 };
+
+// The text with "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#N;" and
+// "&#xH;" (a value below 256) turned into their bytes; anything else as it is.
+std::string DecodeXMLEntities(std::string_view text);
 
 }  // namespace vr

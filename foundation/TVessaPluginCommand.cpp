@@ -1,6 +1,8 @@
 // The command document of plug-ins and server requests.
 #include "foundation/TVessaPluginCommand.h"
 
+#include "platform/rtl/Base64.h"
+
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Exceptions.h"
@@ -53,6 +55,22 @@ bool TVessaPluginCommand::LoadFromText(std::string_view text, bool scrambled) {
 void TVessaPluginCommand::LocateElements() {
   CommandParams_ = Document_ ? Document_->FindNode(kCommandParams, false) : nullptr;
   CommandMessage_ = Document_ ? Document_->FindNode(kCommandMessage, false) : nullptr;
+}
+
+void TVessaPluginCommand::SetCommand(std::string_view name) {
+  if (Document_) Document_->SetAttribute("Command", name);
+}
+
+bool TVessaPluginCommand::GetCommandResult() const {
+  return Document_ && XMLTextIsTrue(Document_->GetAttribute("CommandResult"));
+}
+
+bool TVessaPluginCommand::GetNeedShow() const {
+  return CommandMessage_ && XMLTextIsTrue(CommandMessage_->GetAttribute("NeedShow"));
+}
+
+AnsiString TVessaPluginCommand::GetMessageText() const {
+  return CommandMessage_ ? AnsiString(DecodeBase64(CommandMessage_->Text)) : AnsiString();
 }
 
 TOstraXMLNode2* TVessaPluginCommand::FindParam(std::string_view name) const {

@@ -79,6 +79,14 @@ class TVessaPluginCommand : public TObject {
   // Boolean, or the text.
   Variant GetParam(std::string_view name) const;
 
+  // The root's Command attribute; nothing without a document.
+  void SetCommand(std::string_view name);
+  // The root's CommandResult read as a Boolean text; false without a document.
+  bool GetCommandResult() const;
+  // The message's NeedShow read as a Boolean text; false without a message.
+  bool GetNeedShow() const;
+  // The message's text, base64-decoded; empty without a message.
+  AnsiString GetMessageText() const;
   // The first parameter named name (without regard to case), or none.
   TOstraXMLNode2* FindParam(std::string_view name) const;
 

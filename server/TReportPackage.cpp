@@ -42,12 +42,6 @@ AnsiString EscapeCommandValue(std::string_view text) {
   return kept;
 }
 
-bool IsSafePackageName(std::string_view name) {
-  if (name.empty() || name == "." ) return false;
-  if (name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return false;
-  return name.find("..") == std::string_view::npos;
-}
-
 AnsiString CommandsRootStart(const AnsiString& instanceId, const AnsiString& hostName, int32_t port,
                              const AnsiString& contextPath) {
   return AnsiString(kCommandsDeclaration) + "<" + kXmlProjectRoot + Attr("Ostraversion", kCommandsVersion) +
@@ -88,22 +82,6 @@ std::string PackageTextOfArchive(std::string_view archive) {
   TMemoryStream scrambled;
   XorCopyStream(plain, scrambled);
   return EncodeBase64(scrambled.Bytes());
-}
-
-std::string ArchiveOfPackageText(std::string_view text) {
-  TMemoryStream scrambled{DecodeBase64(text)};
-  TMemoryStream plain;
-  XorCopyStream(scrambled, plain);
-  return std::move(plain.Bytes());
-}
-
-std::vector<TZipEntry> ReadReportPackage(std::string_view text) {
-  std::vector<TZipEntry> entries = ReadZipArchive(ArchiveOfPackageText(text));
-  if (entries.empty() || entries.back().Name != kReportCommandsEntry)
-    throw EZipError("Report package: the last entry is not ReportCommands.xml");
-  for (const auto& e : entries)
-    if (!IsSafePackageName(e.Name)) throw EZipError("Report package: the entry name \"" + e.Name + "\" is refused");
-  return entries;
 }
 
 AnsiString NewPackageInstanceID() {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/rtl/AnsiString.h"
+#include "platform/zip/TReportPackageText.h"
 #include "platform/zip/TZipArchive.h"
 
 namespace vr {
@@ -31,7 +32,6 @@ struct TXmlFunctionsInfo;
 struct TXmlReportInfo;
 
 // Names and values of the command document.
-inline constexpr const char* kReportCommandsEntry = "ReportCommands.xml";
 inline constexpr const char* kTemplateEntryExt = ".lrf";
 inline constexpr const char* kDataPacketEntryExt = ".xml";
 inline constexpr const char* kCommandsDeclaration = "<?xml version=\"1.0\" encoding=\"GB2312\" ?>";
@@ -48,10 +48,6 @@ inline constexpr const char* kControlParamType = "2";
 // and TAB as character references so that a reader keeps them; every other
 // byte as it is.
 AnsiString EscapeCommandValue(std::string_view text);
-
-// A name that may become a file or entry name of a package: not empty, no
-// "/" or "\", no ".." part, no NUL, no ":" (a drive or stream on Windows).
-bool IsSafePackageName(std::string_view name);
 
 // ---- pieces of ReportCommands.xml ----
 // The declaration and the root's start tag up to PageType; the caller adds
@@ -74,14 +70,7 @@ AnsiString CommandsFunction(const AnsiString& name, const AnsiString& displayNam
 // ---- the outer layers ----
 // Archive bytes -> package text (scrambled, base64 in MIME lines).
 std::string PackageTextOfArchive(std::string_view archive);
-// Package text -> archive bytes (the same steps undone). Never fails; what
-// is no package gives bytes that are no archive.
-std::string ArchiveOfPackageText(std::string_view text);
-// The entries of a package text, in their order. EZipError when the text
-// holds no archive; a package whose last entry is not ReportCommands.xml, or
-// whose entry names could leave the folder they are unpacked into, raises
-// EZipError too.
-std::vector<TZipEntry> ReadReportPackage(std::string_view text);
+// Reading a package (ArchiveOfPackageText, ReadReportPackage): platform/zip.
 
 // A fresh instance id for a package (seven digits, never the previous one).
 AnsiString NewPackageInstanceID();

@@ -47,6 +47,9 @@ class TOstraClientDataSet : public TOstraXmlDataSet {
   // provider name at the provider and the data source at the data set.
   void SetDataSetName(const AnsiString& name);
   TDataSetProvider* Provider() const { return provider_; }
+  // Closes and drops the records fetched, so that the next open reads the
+  // provider's data set again.
+  void ReleaseData() { ForgetData(); }
   TDataSource* DataSource() const { return dataSource_; }
 
  private:

@@ -387,3 +387,23 @@ TEST(XMLRoundTrip, TenThousandSiblingsAndDeepNesting) {
   EXPECT_EQ(back.GetXMLText(), written);
   EXPECT_NE(written.find(std::string(2 * 2000, ' ') + "<leaf/>"), std::string::npos);
 }
+
+// A document from a writer that escapes (the server's package header) reads
+// back its values only with DecodeEntities; by default every "&" stays, so
+// the suite's own unescaped files read back as written.
+TEST(XMLDocument, EntitiesDecodedOnlyWhenAsked) {
+  const std::string xml =
+      "<r a=\"x&amp;y&quot;&lt;&gt;&apos;&#13;&#10;&#x41;\" b=\"&bogus; &#999; &#;&\">"
+      "<t>1 &lt; 2 &amp;&amp; 3</t><c><![CDATA[&amp;]]></c></r>";
+  TOstraXMLParser2 plain;
+  plain.SetXMLText(xml);
+  EXPECT_EQ(plain.GetAttribute("a"), "x&amp;y&quot;&lt;&gt;&apos;&#13;&#10;&#x41;");
+
+  TOstraXMLParser2 doc;
+  doc.DecodeEntities = true;
+  doc.SetXMLText(xml);
+  EXPECT_EQ(doc.GetAttribute("a"), "x&y\"<>'\r\nA");
+  EXPECT_EQ(doc.GetAttribute("b"), "&bogus; &#999; &#;&");
+  EXPECT_EQ(doc.Children[0]->Text, "1 < 2 && 3");
+  EXPECT_EQ(doc.Children[1]->Text, "&amp;");  // CDATA is taken as it stands
+}

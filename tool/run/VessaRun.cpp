@@ -64,6 +64,7 @@
 #include "engine/TvrReportBuild.h"
 #include "tool/run/ReportSettings.h"
 #include "tool/run/ServerPackage.h"
+#include "tool/run/ViewPackage.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrHTMLTableExport.h"
@@ -168,6 +169,7 @@ void Usage(FILE* to) {
                "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
                "       vessa-run --package PROJECT.ldr OUTPUT-FILE REPORT... [NAME=VALUE]...\n"
                "       vessa-run --unpack-package PACKAGE-FILE FOLDER\n"
+               "       vessa-run --view-package PACKAGE-FILE|http://SERVER/PAGE?QUERY\n"
                "       vessa-run --help\n"
                "  Without a template: every bundled sample report over the sample database, into ./vessa-output.\n"
                "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
@@ -200,6 +202,8 @@ void Usage(FILE* to) {
                "    from VessaDataBaseConnectioin.xml beside it), NAME=VALUE setting page parameters;\n"
                "    exit status 1 when the package carries a server error.\n"
                "  --unpack-package: the entries of a package (base64, scrambled zip) written into FOLDER.\n"
+               "  --view-package: a package (a file, or fetched from a server page) loaded as the viewer\n"
+               "    loads it: its reports and the rows of its data sources.\n"
                "  --page-memory MB: megabytes of prepared pages kept in memory (default 64); the pages\n"
                "    beyond wait in a private temporary file and are read back when they are needed.\n");
 }
@@ -815,6 +819,7 @@ int Run(int argc, char** argv) {
     }
     if (option == "--package") return RunServerPackage(argc - first - 1, argv + first + 1);
     if (option == "--unpack-package") return RunUnpackPackage(argc - first - 1, argv + first + 1);
+    if (option == "--view-package") return RunViewPackage(argc - first - 1, argv + first + 1);
     if (option == "--preview") {
       if (!ScreenPresent()) {
         std::fprintf(stderr, "vessa-run: --preview: no screen is present (DISPLAY, WAYLAND_DISPLAY and "

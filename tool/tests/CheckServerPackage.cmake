@@ -29,6 +29,15 @@ if(at EQUAL -1)
   message(FATAL_ERROR "the city parameter did not reach the query:\n${packet}")
 endif()
 
+# The viewer's engine loads the package: both reports, every row of both
+# data sources (the city's orders only).
+execute_process(COMMAND ${RUN} --view-package ${WORK}/sales.pkg
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "report OrdersByCustomer .*designed, [1-9][0-9]* pages.*report CityOrders .*automatic table"
+   OR NOT out MATCHES "data source Orders: 300 rows" OR NOT out MATCHES "data source CityOrders: [1-9][0-9]* rows")
+  message(FATAL_ERROR "--view-package did not load the package (${rc}):\n${out}\n${err}")
+endif()
+
 # A connection file that names no such database: the error form, status 1.
 file(COPY ${SAMPLES}/server/ DESTINATION ${WORK}/broken)
 file(WRITE ${WORK}/broken/VessaDataBaseConnectioin.xml "<c><x DataBaseName=\"other\"><ConnectionString>x</ConnectionString></x></c>")
@@ -37,4 +46,10 @@ execute_process(COMMAND ${RUN} --package ${WORK}/broken/Sales.ldr ${WORK}/broken
 string(FIND "${err}" "server error" at)
 if(NOT rc EQUAL 1 OR at EQUAL -1)
   message(FATAL_ERROR "a package with a server error did not end with status 1 (${rc}):\n${out}\n${err}")
+endif()
+# The viewer shows the server's error and ends with status 1 too.
+execute_process(COMMAND ${RUN} --view-package ${WORK}/broken.pkg
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "vessa-run: ")
+  message(FATAL_ERROR "--view-package of a server error did not end with status 1 (${rc}):\n${out}\n${err}")
 endif()

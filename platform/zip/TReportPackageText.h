@@ -1,0 +1,34 @@
+// Reading a report package: the layers that the server's package writer
+// puts around its archive, taken off again by every program that receives
+// packages (the viewer's report engine, the batch tool, the server's tests).
+//
+//   text      base64 (characters outside the alphabet are skipped);
+//   bytes     the archive passed once through the byte scrambler;
+//   archive   a zip archive of flat entries, "ReportCommands.xml" last.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/zip/TZipArchive.h"
+
+namespace vr {
+
+inline constexpr const char* kReportCommandsEntry = "ReportCommands.xml";
+
+// A name that may become a file or entry name of a package: not empty, no
+// "/" or "\", no ".." part, no NUL, no ":" (a drive or stream on Windows).
+bool IsSafePackageName(std::string_view name);
+
+// Package text -> archive bytes. Never fails; what is no package gives
+// bytes that are no archive.
+std::string ArchiveOfPackageText(std::string_view text);
+
+// The entries of a package text, in their order. EZipError when the text
+// holds no archive; a package whose last entry is not ReportCommands.xml, or
+// whose entry names could leave the folder they are unpacked into, raises
+// EZipError too.
+std::vector<TZipEntry> ReadReportPackage(std::string_view text);
+
+}  // namespace vr

@@ -1,0 +1,206 @@
+// The command transport to the report server's pages. See TVessaServerCommand.h.
+#include "viewer/TVessaServerCommand.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+#include "foundation/TfOstraReportErrorForm.h"
+#include "foundation/TfProgressForm.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Streams.h"
+
+namespace vr {
+
+namespace {
+
+constexpr const char* kConnectCaption = "\xC1\xAC\xBD\xD3\xB7\xFE\xCE\xF1\xC6\xF7\xB4\xED\xCE\xF3";  // 连接服务器错误
+constexpr const char* kConnectText =
+    "\xCE\xDE\xB7\xA8\xB7\xA2\xCB\xCD\xCA\xFD\xBE\xDD\xB5\xBD\xB7\xFE\xCE\xF1\xC6\xF7\xA3\xAC\xC7\xEB\xBC\xEC\xB2\xE9"
+    "\xCD\xF8\xC2\xE7\xCA\xC7\xB7\xF1\xCD\xA8\xCB\xB3\xA1\xA3\xCF\xEA\xCF\xB8\xD0\xC5\xCF\xA2\xC8\xE7\xCF\xC2\xA3\xBA"
+    "\n";  // 无法发送数据到服务器，请检查网络是否通顺。详细信息如下：
+constexpr const char* kServerCaption = "\xB7\xFE\xCE\xF1\xC6\xF7\xCC\xE1\xCA\xBE\xD0\xC5\xCF\xA2";  // 服务器提示信息
+constexpr const char* kDetailTitle =
+    "\xC7\xEB\xD7\xA2\xD2\xE2\xD2\xD4\xCF\xC2\xCC\xE1\xCA\xBE\xD0\xC5\xCF\xA2";  // 请注意以下提示信息
+constexpr const char* kSending =
+    "\xD5\xFD\xD4\xDA\xB7\xA2\xCB\xCD\xCA\xFD\xBE\xDD\xB5\xBD\xB7\xFE\xCE\xF1\xC6\xF7...";  // 正在发送数据到服务器...
+
+constexpr std::string_view kBlockOpen = "@[<Data=";
+
+size_t CollectReply(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+bool HttpPost(const AnsiString& url, std::string_view body, std::string& reply, AnsiString& error) {
+  static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)started;
+  reply.clear();
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) {
+    error = "The HTTP client could not be created";
+    return false;
+  }
+  char message[CURL_ERROR_SIZE] = {0};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_POST, 1L);
+  curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectReply);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+  // The body goes at once: no "Expect: 100-continue" round trip.
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(curl_slist_append(nullptr, "Expect:"),
+                                                            curl_slist_free_all);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  const CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) {
+    error = message[0] ? AnsiString(message) : AnsiString(curl_easy_strerror(rc));
+    return false;
+  }
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) {
+    error = "HTTP/1.1 " + IntToStr(static_cast<int>(status));
+    return false;
+  }
+  return true;
+}
+
+AnsiString CommandUrl(std::string_view url) {
+  if (StartsWithNoCase(url, "http:") || StartsWithNoCase(url, "https:")) return AnsiString(url);
+  return "http://" + AnsiString(url);
+}
+
+TVessaServerCommand::TVessaServerCommand() = default;
+TVessaServerCommand::~TVessaServerCommand() = default;
+
+void TVessaServerCommand::Clear() {
+  DataBlocks.clear();
+  RequestStream.clear();
+  ReplyStream.clear();
+}
+
+void TVessaServerCommand::AddDataBlock(const AnsiString& name, std::string_view data, bool isFile) {
+  std::string payload;
+  if (isFile) {
+    try {
+      payload = ReadFileBytes(AnsiString(data));
+    } catch (const std::exception&) {
+      payload.clear();
+    }
+  } else {
+    payload.assign(data);
+  }
+  DataBlocks.push_back(TPostFileData{name, EncodeBase64(payload)});
+}
+
+void TVessaServerCommand::GetDataBlock(std::string_view name, TMemoryStream& dest) const {
+  for (const auto& block : DataBlocks) {
+    if (!name.empty() && !SameText(block.Name, name)) continue;
+    const std::string bytes = DecodeBase64(block.Data);
+    dest.Write(bytes.data(), bytes.size());
+    dest.SetPosition(0);
+    return;
+  }
+}
+
+std::string TVessaServerCommand::BuildRequest() const {
+  std::string body = Command.SaveToText(false);
+  for (const auto& block : DataBlocks) {
+    body += kBlockOpen;
+    body += block.Name;
+    body += ">$";
+    body += block.Data;
+    body += "]@";
+  }
+  return body;
+}
+
+void TVessaServerCommand::SplitReply(std::string_view reply) {
+  DataBlocks.clear();
+  RequestStream.clear();
+  const size_t at = reply.find('@');
+  Command.LoadFromText(reply.substr(0, at), false);
+  if (at == std::string_view::npos) return;
+  size_t i = at;
+  while (i < reply.size()) {
+    if (reply[i] != '@') {
+      ++i;
+      continue;
+    }
+    if (reply.size() - i < kBlockOpen.size()) break;
+    i += kBlockOpen.size();
+    size_t end = reply.find('>', i);
+    if (end == std::string_view::npos) end = reply.size();
+    const std::string_view name = reply.substr(i, end - i);
+    i = std::min(end + 2, reply.size());  // past ">$"
+    size_t close = reply.find(']', i);
+    if (close == std::string_view::npos) close = reply.size();
+    // A block without a name is not kept, but its payload and closing "@"
+    // are passed over like any other block's, so the "@" that ends it never
+    // reads as the start of the next one.
+    if (!name.empty()) DataBlocks.push_back(TPostFileData{AnsiString(name), std::string(reply.substr(i, close - i))});
+    i = close + 2;  // past "]@"
+  }
+}
+
+void TVessaServerCommand::PostStep() {
+  AnsiString error;
+  if (!HttpPost(Url, RequestStream, ReplyStream, error)) {
+    ReplyStream.clear();
+    AnsiString message = kConnectText;
+    message.append("URL:").append(Url).append("\r\n").append(error);
+    ShowServerMessage(kConnectCaption, message);
+  }
+}
+
+void TVessaServerCommand::Execute(const AnsiString& url) {
+  try {
+    RequestStream += BuildRequest();
+    Url = CommandUrl(url);
+    if (ProgressForm) {
+      ProgressForm->Label1 = kSending;
+      ProgressForm->SetWorkProc([this](TfProgressForm& form) {
+        try {
+          PostStep();
+        } catch (const std::exception&) {
+        }
+        form.SetModalResult(1);
+      });
+      ProgressForm->Execute();
+      ProgressForm->SetWorkProc(nullptr);
+    } else {
+      PostStep();
+    }
+    SplitReply(ReplyStream);
+    if (Command.GetNeedShow()) {
+      const AnsiString text = Command.GetMessageText();
+      if (!text.empty()) ShowServerMessage(kServerCaption, text);
+    }
+  } catch (const std::exception&) {
+    // The caller reads what the reply left in Command and DataBlocks.
+  }
+}
+
+void TVessaServerCommand::ShowServerMessage(const AnsiString& caption, const AnsiString& message) {
+  std::unique_ptr<TfOstraReportErrorForm> form = CreateTfOstraReportErrorForm();
+  form->AutoCloseSeconds = 10;
+  form->DetailTitle = kDetailTitle;
+  form->ShowError(caption, message);
+}
+
+}  // namespace vr

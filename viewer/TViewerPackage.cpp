@@ -1,0 +1,127 @@
+// The viewer's side of a report package. See TViewerPackage.h.
+#include "viewer/TViewerPackage.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/TOstraXMLNode2.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "platform/rtl/Base64.h"
+#include "platform/zip/TReportPackageText.h"
+
+namespace vr {
+
+namespace {
+
+// Writes bytes to a fresh file beside path and renames it over path: the
+// directory entry is replaced, so neither a symbolic nor a hard link at
+// path is ever written through.
+bool ReplaceFile(const std::string& path, const std::string& bytes, std::string& why) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      close(fd);
+      unlink(temp.c_str());
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+    why = std::strerror(errno);
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TPackageHeader ReadPackageHeader(const TOstraXMLParser2& doc) {
+  TPackageHeader h;
+  h.Ostraversion = doc.GetAttribute("Ostraversion");
+  h.InstanceID = doc.GetAttribute("InstanceID");
+  h.HosAddress = doc.GetAttribute("HosAddress");
+  h.Port = StrToIntDef(doc.GetAttribute("Port"), 80);
+  const int pageType = StrToIntDef(doc.GetAttribute("PageType"), 0);
+  h.PageType = pageType >= 0 && pageType <= 255 ? static_cast<uint8_t>(pageType) : 0;
+  h.ContextPath = doc.GetAttribute("ContextPath");
+  h.ServerError = XMLTextIsTrue(doc.GetAttribute("ServerError"));
+  if (h.ServerError) {
+    if (const TOstraXMLNode2* node = doc.FindNode("ErrorMessage", false)) h.ErrorMessage = DecodeBase64(node->Text);
+  }
+  return h;
+}
+
+void LoadCommandsDocument(TOstraXMLParser2& doc, const AnsiString& text) {
+  doc.DecodeEntities = true;
+  doc.SetXMLText(text);
+}
+
+bool UnpackPackage(std::string_view text, const AnsiString& folder, AnsiString& why) {
+  std::vector<TZipEntry> entries;
+  try {
+    entries = ReadZipArchive(ArchiveOfPackageText(text));
+  } catch (const std::exception& e) {
+    why = AnsiString("the package cannot be unpacked: ") + e.what();
+    return false;
+  }
+  why.clear();
+  for (const auto& entry : entries) {
+    if (!IsSafePackageName(entry.Name)) {
+      why += "entry \"" + entry.Name + "\" refused (not a plain file name); ";
+      continue;
+    }
+    std::string error;
+    if (!ReplaceFile(folder + entry.Name, entry.Data, error))
+      why += "entry \"" + entry.Name + "\" not written: " + AnsiString(error) + "; ";
+  }
+  return true;
+}
+
+bool TakePackageFile(const AnsiString& folder, std::string_view name, std::string_view ext, std::string& bytes,
+                     bool doDelete) {
+  bytes.clear();
+  const AnsiString file = AnsiString(name) + AnsiString(ext);
+  if (!IsSafePackageName(file)) return false;
+  const std::string path = folder + file;
+  // A plain file only: a link or anything else planted under the name is
+  // taken as missing.
+  struct stat st {};
+  bool read = false;
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      char buffer[65536];
+      ssize_t n;
+      read = true;
+      while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          read = false;
+          break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+      }
+      close(fd);
+    }
+  }
+  if (doDelete && lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(path.c_str());
+  if (!read) bytes.clear();
+  return read;
+}
+
+}  // namespace vr
