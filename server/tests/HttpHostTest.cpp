@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <regex>
 #include <thread>
 
 #include "foundation/TOstraXMLNode2.h"
@@ -20,6 +21,7 @@
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
 #include "server/host/TCommandBody.h"
+#include "server/tests/ServerFixture.h"
 #include "server/tests/ServerProcess.h"
 
 namespace vr {
@@ -281,6 +283,36 @@ TEST(HttpHost, PluginCommandRunsByArgumentVectorWithATimeout) {
   inFlight.join();
   EXPECT_NE(during.Message.find("did not finish"), std::string::npos) << during.Message;
   fs::remove_all(scripts);
+}
+
+// The viewer's engine against the running server: the report link it
+// posts gives a package whose template runs over the packet's rows, and the
+// automatic table's data come with the parameter the address carries.
+TEST(HttpHost, TheViewersEngineLoadsWhatTheServerServes) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(VESSA_RUN_PROGRAM)) << "build vessa-run";
+  TServerSite site("viewer");
+  TServerProcess server(site.Config(), site.LogFile("server"));
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const auto view = [&](const std::string& query, int* status) {
+    const std::string url = server.Url("/sales/ostrareport/ReportEngine.jsp?ProjectName=Sales&" + query);
+    return RunCommand(std::string("'") + VESSA_RUN_PROGRAM + "' --view-package '" + url + "' 2>&1", status);
+  };
+  int status = -1;
+  std::string out = view("ReportName=OrdersByCustomer", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("server http://127.0.0.1:" + std::to_string(server.Port()) + "/sales"), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("report OrdersByCustomer .*designed, [1-9][0-9]* pages"))) << out;
+  EXPECT_NE(out.find("data source Orders: 300 rows"), std::string::npos) << out;
+  out = view("ReportName=CityOrders&City=Singapore", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("report CityOrders"), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("data source CityOrders: [1-9][0-9]* rows"))) << out;
+  // A page the server does not have: the viewer says so and fails.
+  out = RunCommand(std::string("'") + VESSA_RUN_PROGRAM + "' --view-package '" + server.Url("/nowhere") + "' 2>&1",
+                   &status);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_EQ(server.Stop(), 0);
 }
 
 // 8 clients, 400 requests in all: every answer a whole package, and the
