@@ -13,6 +13,7 @@
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrReport.h"
+#include "output/TvrPrintTable.h"
 #include "foundation/SqlParamNames.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "objects/ObjectKinds.h"
@@ -58,9 +59,18 @@ bool TBatchResult::AnyFailed() const {
 
 // ---- the host ----
 
+bool TOstraViewerReportImpl::PrepareReport() {
+  if (!TOstraReportImplBase::PrepareReport()) return false;
+  if (ReportType != kAutomaticReport) return true;
+  AutoReport->ShowSelectFields = false;
+  AutoReport->BuildReport();
+  return AutoReport->InnerReport().PrepareReport();
+}
+
 int TOstraViewerReportImpl::PageCount() const {
   try {
-    if (BaseReport && BaseReport->EMFPages) return BaseReport->EMFPages->Count();
+    TvrReport* r = ReportType == kAutomaticReport && AutoReport ? &AutoReport->InnerReport() : BaseReport;
+    if (r && r->EMFPages) return r->EMFPages->Count();
   } catch (...) {
   }
   return 0;

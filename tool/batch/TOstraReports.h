@@ -63,6 +63,10 @@ class TOstraViewerReportImpl : public TOstraReportImplBase {
   AnsiString TabCaption;
   bool CanDelete = false;
 
+  // A designed report prepares over its data sets; an automatic table
+  // report builds its table report over its data set and prepares that,
+  // with no window (no field chooser, no preview).
+  bool PrepareReport() override;
   // The prepared pages; 0 without any.
   int PageCount() const;
   TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord&) override { return nullptr; }
