@@ -23,6 +23,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/UiService.h"
 #include "platform/zip/TZipArchive.h"
 
 namespace vr {
@@ -567,9 +568,40 @@ void TOstraReports::RunBatch(const AnsiString& folder) {
   CurrentIndex = -1;
 }
 
+namespace {
+
+// The batch asks nobody: every question gets its default answer at once, and
+// what was asked or shown goes to the run's messages.
+class TBatchUiService : public THeadlessUiService {
+ public:
+  explicit TBatchUiService(std::vector<AnsiString>& log) : log_(log) {}
+  int MessageBox(const AnsiString& text, const AnsiString& caption, int flags) override {
+    log_.push_back(OneLine(caption.empty() ? text : caption + ": " + text));
+    return THeadlessUiService::MessageBox(text, caption, flags);
+  }
+  void ShowError(const AnsiString& caption, const AnsiString& message) override {
+    log_.push_back(OneLine(caption.empty() ? message : caption + ": " + message));
+  }
+
+ private:
+  std::vector<AnsiString>& log_;
+};
+
+// Puts the previous service back on every path.
+struct TUiScope {
+  std::unique_ptr<TUiService> previous;
+  explicit TUiScope(std::vector<AnsiString>& log)
+      : previous(InstallUiService(std::make_unique<TBatchUiService>(log))) {}
+  ~TUiScope() { InstallUiService(std::move(previous)); }
+};
+
+}  // namespace
+
 TBatchResult RunReportPackage(const std::string& diskPath) {
   TBatchResult result;
+  std::vector<AnsiString> asked;
   try {
+    TUiScope ui(asked);
     InstallObjectKinds();
     StartEngine();
     RegisterProjectFunctionLibrary();
@@ -587,6 +619,7 @@ TBatchResult RunReportPackage(const std::string& diskPath) {
   } catch (...) {
     result.PackageError = "the batch stopped on an unknown error";
   }
+  result.Messages.insert(result.Messages.end(), asked.begin(), asked.end());
   return result;
 }
 

@@ -16,6 +16,9 @@
 #include <sstream>
 
 #include "engine/EngineStart.h"
+#include "engine/TOstraHackGlobals.h"
+#include "engine/TvrDBDataSet.h"
+#include "platform/rtl/DateTime.h"
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
 #include "output/TvrTextExport.h"
@@ -297,4 +300,48 @@ TEST_F(BatchTest, TheJavaEntryInARealJvm) {
   EXPECT_NE(PagesText(dir_ / "CityOrders.lhp").find("Singapore"), std::string::npos);
   EXPECT_NE(PagesText(dir_ / "OrdersByCustomer.lhp").find("Orders by customer"), std::string::npos);
   EXPECT_EQ(FilesIn(dir_), (std::set<std::string>{"sales.zip", "OrdersByCustomer.lhp", "CityOrders.lhp"}));
+}
+
+// What a template and a query reach inside one package's project: the
+// engine data set through the data module's name in any letter case, and
+// query parameters filled from the project's parameters by their type.
+TEST(BatchProject, ComponentNamesAndParameterValues) {
+  InstallObjectKinds();
+  StartEngine();
+  RegisterProjectFunctionLibrary();
+  auto entries = SamplePackage();
+  InsertBefore(entries, "</Params>",
+               "<Param Name=\"Quoted\" Type=\"2\">" + EncodeBase64("O'Brien \"big\"", 0) +
+                   "</Param><Param Name=\"When\" Type=\"2\">" + EncodeBase64("not a date", 0) +
+                   "</Param><Param Name=\"Count\" Type=\"2\">" + EncodeBase64("many", 0) + "</Param>");
+  TOstraReports project;
+  project.LoadPackage(Zip(entries));
+  ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
+  ASSERT_EQ(project.ReportList.Count(), 2);
+  ASSERT_FALSE(project.InstanceID.empty());
+  project.CurrentIndex = 0;
+  auto& hook = OstraHackGlobals().FindComponentHook;
+  ASSERT_TRUE(hook);
+  for (const char* ref : {"vessa_Orders", "VESSA_orders"}) {
+    AnsiString name = ref;
+    TComponent* data = hook("customerdata", name);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(name, "vessa_orders" + project.InstanceID);
+    EXPECT_NE(dynamic_cast<TvrDBDataSet*>(data->FindComponent(name)), nullptr);
+  }
+  AnsiString other = "x";
+  EXPECT_EQ(hook("SomeForm", other), nullptr);
+
+  TParameters params;
+  auto add = [&](const char* name, TFieldType type) { params.AddParameter().Name = name, params.Items(params.Count() - 1).DataType = type; };
+  add("Quoted", ftString);
+  add("When", ftDate);
+  add("Count", ftInteger);
+  project.EditParamValues(params, "Q");
+  EXPECT_EQ(params.Items(0).Value.AsString(), "O'Brien \"big\"");
+  EXPECT_EQ(params.Items(1).Value.AsDateTime(), Date());
+  EXPECT_EQ(params.Items(2).Value.AsInteger(), 0);
+  AnsiString sql;
+  project.ExpandSqlParams("select :Quoted", params, sql);
+  EXPECT_NE(sql.find("O''Brien \"big\""), AnsiString::npos) << sql;
 }
