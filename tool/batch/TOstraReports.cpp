@@ -1,6 +1,7 @@
 #include "tool/batch/TOstraReports.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -216,7 +217,6 @@ void TOstraReports::LoadPackageCommands(const std::string& text) {
     return;
   }
   InstanceID = doc.GetAttribute("InstanceID");
-  if (!IsSafeProjectFileName(InstanceID) && !InstanceID.empty()) InstanceID.clear();
   if (ReadXmlBoolean(doc.GetAttribute("ServerError"), false)) {
     AnsiString message = doc.GetNodeText("ErrorMessage");
     message = message.empty() ? LoadLocaleStr(2073) : AnsiString(DecodeBase64(message));
@@ -547,8 +547,14 @@ void TOstraReports::RunBatch(const AnsiString& folder) {
       }
       const int fd = mkstemp(temp.data());
       if (fd < 0) throw Exception("cannot create a file in " + folder);
+      // The finished file gets the mode any new file of the user gets.
+      const mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0666 & ~mask);
       ::close(fd);
       host->SavePreparedFile(FromDiskPath(temp));
+      std::error_code ec;
+      if (fs::file_size(temp, ec) == 0 || ec) throw Exception("the prepared pages were not written");
       fs::rename(temp, disk);
       out.State = TBatchOutcome::Prepared;
       if (auto* v = dynamic_cast<TOstraViewerReportImpl*>(host)) {
