@@ -49,6 +49,9 @@ class TOstraClientDataSet : public TOstraXmlDataSet {
   TDataSetProvider* Provider() const { return provider_; }
   TDataSource* DataSource() const { return dataSource_; }
 
+ protected:
+  void Notification(TComponent* c, TOperation op) override;
+
  private:
   TDataSetProvider* provider_;  // owned by Owner(), freed here
   TDataSource* dataSource_;     // owned by Owner(), freed here

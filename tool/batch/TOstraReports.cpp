@@ -140,12 +140,6 @@ TOstraReports::~TOstraReports() {
   OnMergeReport = nullptr;
   OnMergeDataSource = nullptr;
   CustomerData = nullptr;
-  // A client data set frees its provider and data source itself, so it goes
-  // before the data module frees its components (last created first).
-  std::vector<TOstraClientDataSet*> clients;
-  for (int i = 0; i < Data->ComponentCount(); ++i)
-    if (auto* c = dynamic_cast<TOstraClientDataSet*>(Data->Components(i))) clients.push_back(c);
-  for (auto* c : clients) delete c;
   delete Data;
 }
 
