@@ -123,6 +123,7 @@ TOstraReports::TOstraReports() : TReportsBase(nullptr), Data(new TDataModule(nul
   };
   OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
   OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
+  previousHook_ = OstraHackGlobals().FindComponentHook;
   OstraHackGlobals().FindComponentHook = [this](const AnsiString& name, AnsiString& sub) {
     return ResolveComponent(name, sub);
   };
@@ -136,7 +137,7 @@ TOstraReports::~TOstraReports() {
   ReportHost = nullptr;
   ReportList.Engine = nullptr;
   ReportList.Clear();
-  OstraHackGlobals().FindComponentHook = nullptr;
+  OstraHackGlobals().FindComponentHook = std::move(previousHook_);
   OnMergeReport = nullptr;
   OnMergeDataSource = nullptr;
   CustomerData = nullptr;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/TOstraHackGlobals.h"
 #include "platform/rtl/TComponent.h"
 #include "viewer/Ostra_CommUtil.h"
 #include "viewer/TOstraReportBase.h"
@@ -137,6 +138,7 @@ class TOstraReports : public TReportsBase {
   std::map<AnsiString, std::string> entries_;  // lower-cased name -> bytes
   std::map<AnsiString, AnsiString> skipped_;   // report name -> why it has no host
   std::vector<AnsiString> order_;              // every report of the package, in order
+  TOstraHackGlobals::TFindComponentHook previousHook_;  // put back when the run ends
 };
 
 // The whole run of one package file: what both library entries and the
