@@ -1,6 +1,8 @@
 // The run-time data-set classes.
 #include "viewer/Ostra_CommUtil.h"
 
+#include <utility>
+
 #include "engine/Registries.h"
 #include "engine/TvrFunctionLibrary.h"
 #include "platform/rtl/Base64.h"
@@ -35,14 +37,31 @@ void TOstraXmlDataSet::CloseCursor() {
 }
 
 TOstraClientDataSet::TOstraClientDataSet(TComponent* owner)
-    : TOstraXmlDataSet(owner), provider_(new TDataSetProvider(owner)), dataSource_(new TDataSource(owner)) {}
+    : TOstraXmlDataSet(owner), provider_(new TDataSetProvider(owner)), dataSource_(new TDataSource(owner)) {
+  // The owner frees its components last created first, the provider and
+  // the data source before this data set: hear of it so as not to free them
+  // again.
+  provider_->FreeNotification(this);
+  dataSource_->FreeNotification(this);
+}
 
 TOstraClientDataSet::~TOstraClientDataSet() {
   ProviderName.clear();
-  provider_->DataSet = nullptr;
-  delete provider_;
-  dataSource_->SetDataSet(nullptr);
-  delete dataSource_;
+  if (TDataSetProvider* p = std::exchange(provider_, nullptr)) {
+    p->DataSet = nullptr;
+    delete p;
+  }
+  if (TDataSource* d = std::exchange(dataSource_, nullptr)) {
+    d->SetDataSet(nullptr);
+    delete d;
+  }
+}
+
+void TOstraClientDataSet::Notification(TComponent* c, TOperation op) {
+  TOstraXmlDataSet::Notification(c, op);
+  if (op != TOperation::opRemove) return;
+  if (c == provider_) provider_ = nullptr;
+  if (c == dataSource_) dataSource_ = nullptr;
 }
 
 void TOstraClientDataSet::SetDataSetName(const AnsiString& name) {

@@ -52,6 +52,9 @@ class TOstraClientDataSet : public TOstraXmlDataSet {
   void ReleaseData() { ForgetData(); }
   TDataSource* DataSource() const { return dataSource_; }
 
+ protected:
+  void Notification(TComponent* c, TOperation op) override;
+
  private:
   TDataSetProvider* provider_;  // owned by Owner(), freed here
   TDataSource* dataSource_;     // owned by Owner(), freed here

@@ -3,6 +3,8 @@
 // SQL that calls an engine function.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/EngineStart.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Streams.h"
@@ -50,6 +52,21 @@ TEST(CommUtil, ClientDataSetNamesItsProviderAndDataSource) {
   delete client;
   EXPECT_EQ(owner.ComponentCount(), before - 3);
   EXPECT_EQ(owner.FindComponent("OstraHidden__Provider_Sales"), nullptr);
+}
+
+// The owner frees its components last created first: the provider and the
+// data source go before the data set, which must not free them again.
+TEST(CommUtil, ClientDataSetFreedWithItsOwner) {
+  auto owner = std::make_unique<TDataModule>();
+  auto* raw = new TOstraXmlDataSet(owner.get());
+  TMemoryStream s{std::string(kPacket)};
+  ASSERT_TRUE(raw->TryLoadFromStream(s));
+  auto* client = new TOstraClientDataSet(owner.get());
+  client->SetDataSetName("Sales");
+  client->Provider()->DataSet = raw;
+  client->Open();
+  owner.reset();
+  SUCCEED();
 }
 
 TEST(CommUtil, QueryCallsEngineFunctionsAndKeepsBase64Sql) {

@@ -1,0 +1,627 @@
+#include "tool/batch/TOstraReports.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/EngineStart.h"
+#include "engine/TOstraHackGlobals.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrDBDataSet.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrReport.h"
+#include "output/TvrPrintTable.h"
+#include "foundation/SqlParamNames.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "objects/ObjectKinds.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/rtl/UiService.h"
+#include "platform/zip/TZipArchive.h"
+
+namespace vr {
+
+namespace {
+
+constexpr const char* kEmptyProject =
+    "<?xml version=\"1.0\" encoding=\"GB2312\" ?><OstraReports Ostraversion=\"21\"><Reports></Reports>"
+    "<DataSourceSets></DataSourceSets><Params></Params><Functions></Functions></OstraReports>";
+constexpr const char* kCommandsEntry = "ReportCommands.xml";
+
+AnsiString Lower(const AnsiString& s) { return LowerCase(s); }
+
+bool SameName(const AnsiString& a, const AnsiString& b) { return LowerCase(a) == LowerCase(b); }
+
+// Readable text of a message for the log (the system's texts are CP936).
+AnsiString OneLine(const AnsiString& text) {
+  AnsiString out;
+  for (char c : text) out += (c == '\r' || c == '\n') ? ' ' : c;
+  while (out.find("  ") != AnsiString::npos) out.replace(out.find("  "), 2, " ");
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  while (!out.empty() && out.front() == ' ') out.erase(0, 1);
+  return out;
+}
+
+}  // namespace
+
+bool TBatchResult::AnyFailed() const {
+  if (!PackageError.empty()) return true;
+  for (const auto& r : Reports)
+    if (r.State == TBatchOutcome::Failed) return true;
+  return false;
+}
+
+// ---- the host ----
+
+bool TOstraViewerReportImpl::PrepareReport() {
+  if (!TOstraReportImplBase::PrepareReport()) return false;
+  if (ReportType != kAutomaticReport) return true;
+  AutoReport->ShowSelectFields = false;
+  AutoReport->BuildReport();
+  return AutoReport->InnerReport().PrepareReport();
+}
+
+int TOstraViewerReportImpl::PageCount() const {
+  try {
+    TvrReport* r = ReportType == kAutomaticReport && AutoReport ? &AutoReport->InnerReport() : BaseReport;
+    if (r && r->EMFPages) return r->EMFPages->Count();
+  } catch (...) {
+  }
+  return 0;
+}
+
+// ---- the query ----
+
+void TOstraViewXQuery::InternalOpen() {
+  const AnsiString kept = SQL;
+  if (Project) {
+    TStringList names;
+    GetSqlParamNames(SQL, &names);
+    Params.Clear();
+    for (int i = 0; i < names.Count(); ++i)
+      if (!Params.FindParam(names[i])) Params.AddParameter().Name = names[i];
+    Project->ApplyParamTypes(Params);
+    Project->EditParamValues(Params, Title);
+    if (Params.Count() > 0) {
+      AnsiString text;
+      Project->ExpandSqlParams(SQL, Params, text);
+      SQL = text;
+    }
+  }
+  try {
+    TOstraxQueryBase::InternalOpen();
+  } catch (const std::exception& e) {
+    const AnsiString sql = SQL;
+    SQL = kept;
+    if (Project)
+      Project->ShowReportError(AnsiString(), LoadLocaleStr(2188) + ":" + sql + "\r\r" + LoadLocaleStr(2215) + e.what(),
+                               AnsiString(), false);
+    throw;
+  }
+  SQL = kept;
+}
+
+// ---- the project ----
+
+TOstraReports::TOstraReports() : TReportsBase(nullptr), Data(new TDataModule(nullptr)) {
+  Data->SetName("CustomerData");
+  CustomerData = Data;
+  ShowErrorDialog = false;
+  ReportList.Engine = this;
+  OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
+  OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
+    if (!before && exists && rec.Type == 3)
+      if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
+  };
+  OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
+  OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
+  previousHook_ = OstraHackGlobals().FindComponentHook;
+  OstraHackGlobals().FindComponentHook = [this](const AnsiString& name, AnsiString& sub) {
+    return ResolveComponent(name, sub);
+  };
+  if (auto* lib = TOstraProFunctionLibrary::Instance()) lib->Project = this;
+  ResetProject();
+}
+
+TOstraReports::~TOstraReports() {
+  if (auto* lib = TOstraProFunctionLibrary::Instance(); lib && lib->Project == this) lib->Project = nullptr;
+  CurrentHost = nullptr;
+  ReportHost = nullptr;
+  ReportList.Engine = nullptr;
+  ReportList.Clear();
+  OstraHackGlobals().FindComponentHook = std::move(previousHook_);
+  OnMergeReport = nullptr;
+  OnMergeDataSource = nullptr;
+  CustomerData = nullptr;
+  delete Data;
+}
+
+void TOstraReports::ShowReportError(const AnsiString& caption, const AnsiString& message, const AnsiString&, bool) {
+  AnsiString line = caption.empty() ? OneLine(message) : OneLine(caption) + ": " + OneLine(message);
+  Result.Messages.push_back(line);
+}
+
+void TOstraReports::ResetProject() {
+  CurrentHost = nullptr;
+  ReportHost = nullptr;
+  ReportList.Clear();
+  CurrentIndex = -1;
+  XmlParser = std::make_unique<TOstraXMLParser2>();
+  XmlParser->SetXMLText(kEmptyProject);
+  ReadProjectHeader();
+}
+
+void TOstraReports::LoadPackageFile(const AnsiString& fileName) {
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(fileName);
+  } catch (const std::exception& e) {
+    Result.PackageError = "cannot read the package: " + AnsiString(e.what());
+    return;
+  }
+  LoadPackage(bytes);
+}
+
+void TOstraReports::LoadPackage(const std::string& archive) {
+  std::vector<TZipEntry> entries;
+  try {
+    entries = ReadZipArchive(archive);
+  } catch (const std::exception& e) {
+    Result.PackageError = "the package is not a zip archive (" + AnsiString(e.what()) + ")";
+    return;
+  }
+  entries_.clear();
+  for (auto& e : entries) {
+    if (!IsSafeProjectFileName(e.Name)) {
+      Result.Messages.push_back("entry refused, its name is no plain file name: " + OneLine(e.Name));
+      continue;
+    }
+    entries_.emplace(Lower(e.Name), std::move(e.Data));
+  }
+  std::string commands;
+  if (!TakeEntry(kCommandsEntry, commands)) {
+    Result.PackageError = "the package holds no ReportCommands.xml";
+    return;
+  }
+  LoadPackageCommands(commands);
+}
+
+bool TOstraReports::TakeEntry(const AnsiString& fileName, std::string& data) {
+  if (!IsSafeProjectFileName(fileName)) return false;
+  auto it = entries_.find(Lower(fileName));
+  if (it == entries_.end()) return false;
+  data = std::move(it->second);
+  entries_.erase(it);
+  return true;
+}
+
+void TOstraReports::LoadPackageCommands(const std::string& text) {
+  TOstraXMLParser2 doc;
+  try {
+    doc.SetXMLText(text);
+  } catch (const std::exception& e) {
+    Result.PackageError = "ReportCommands.xml does not read: " + AnsiString(e.what());
+    return;
+  }
+  InstanceID = doc.GetAttribute("InstanceID");
+  if (ReadXmlBoolean(doc.GetAttribute("ServerError"), false)) {
+    AnsiString message = doc.GetNodeText("ErrorMessage");
+    message = message.empty() ? LoadLocaleStr(2073) : AnsiString(DecodeBase64(message));
+    Result.PackageError = OneLine(LoadLocaleStr(2074) + ": " + LoadLocaleStr(2075) + " " + message);
+    return;
+  }
+  try {
+    MergeDataSources(doc);
+    MergeReports(doc);
+    MergeParams(doc);
+    MergeFunctions(doc);
+    if (CurrentHost && XmlFunsRoot)
+      for (const auto& node : XmlFunsRoot->Children) {
+        TXmlFunctionsInfo info;
+        ReadFunctionNode(node.get(), info);
+        CurrentHost->AddProjectFunction(info);
+      }
+    LoadAllDataSources();
+    if (ReportList.Count() == 0 && order_.empty()) throw Exception(LoadLocaleStr(2077));
+  } catch (const std::exception& e) {
+    ShowReportError(LoadLocaleStr(2078), LoadLocaleStr(2215) + " " + e.what(), AnsiString(), false);
+  }
+}
+
+void TOstraReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
+  if (before) return;
+  for (const auto& n : order_)
+    if (SameName(n, rec.Name)) return;  // a repeated name: its first entry stands
+  order_.push_back(rec.Name);
+  if (!IsSafeProjectFileName(rec.Name)) {
+    skipped_[rec.Name] = "refused: the report name is no plain file name";
+    return;
+  }
+  if (rec.Type == kDesignedReport) {
+    const AnsiString file = rec.Name + (rec.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf");
+    std::string data;
+    if (!TakeEntry(file, data)) {
+      skipped_[rec.Name] = "the package holds no " + file;
+      return;
+    }
+    if (auto* host = CreateReportHost(&data, rec)) CurrentHost = host;
+  } else if (rec.Type == kAutomaticReport) {
+    if (auto* host = CreateReportHost(nullptr, rec)) CurrentHost = host;
+  } else {
+    skipped_[rec.Name] = "report type " + IntToStr(rec.Type) + " is not run in batch";
+  }
+}
+
+TOstraReportImplBase* TOstraReports::CreateReportHost(const std::string* stream, const TXmlReportInfo& rec) {
+  TOstraXMLNode2* node = FindReportNode(rec.Name);
+  if (!node) return nullptr;
+  auto owned = std::make_unique<TOstraViewerReportImpl>(node, this);
+  TOstraViewerReportImpl* host = owned.get();
+  host->TabCaption = rec.DisplayName;
+  host->InstanceID = InstanceID;
+  host->CanDelete = false;
+  if (stream) {
+    TMemoryStream s{*stream};
+    if (rec.AutoRunType == kAutoRunPrepared) host->LoadPreparedFromStream(s);
+    else host->LoadReportFromStream(s);
+  }
+  if (!ReportList.Add(std::move(owned))) return nullptr;
+  host->SetShowProgress(false);
+  ReportHost = host;
+  return host;
+}
+
+void TOstraReports::LoadAllDataSources() {
+  if (!XmlDataSourcesRoot) return;
+  std::vector<TOstraXMLNode2*> nodes;
+  for (const auto& n : XmlDataSourcesRoot->Children) nodes.push_back(n.get());
+  for (TOstraXMLNode2* node : nodes) {
+    TXmlDataSourceRecord rec;
+    ReadDataSourceNode(node, rec);
+    LoadDataSource(rec);
+  }
+}
+
+void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
+  std::string packet;
+  if (TakeEntry(rec.SourceName + ".xml", packet)) BuildPacketDataSet(rec, packet);
+  else if (rec.Type == 3) BuildQueryDataSet(rec);
+}
+
+void TOstraReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet) {
+  const AnsiString n = rec.SourceInstanceName + InstanceID;
+  if (FindHiddenComponent(n, 0)) return;
+  auto* raw = new TOstraXmlDataSet(Data);
+  raw->SetName(LowerCase(kHiddenRealPrefix + n));
+  auto* view = new TOstraViewXQuery(Data);
+  view->SetName(kHiddenXQueryPrefix + n);
+  view->Project = this;
+  view->Title = rec.SourceInstanceName;
+  view->AddDataSet(raw, rec.SourceInstanceName);
+  view->SQL = view->KeptSql = "Select * From " + rec.SourceInstanceName;
+  auto* client = new TOstraClientDataSet(Data);
+  client->SetDataSetName(n);
+  client->Provider()->DataSet = raw;
+  auto* adapter = new TvrDBDataSet(Data);
+  adapter->SetName(LowerCase(kHiddenAdapterPrefix + n));
+  adapter->SetDataSet(client);
+  TMemoryStream s{packet};
+  if (!raw->TryLoadFromStream(s)) throw Exception(LoadLocaleStr(2082) + " (" + rec.SourceName + ".xml)");
+  LinkMasterDataSource(rec);
+  client->Open();
+}
+
+TDataSet* TOstraReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
+  const AnsiString n = rec.SourceInstanceName + InstanceID;
+  if (auto* c = dynamic_cast<TDataSet*>(FindHiddenComponent(n, 3))) return c;
+  if (FindHiddenComponent(n, 0) || rec.Type != 3) return nullptr;
+  std::vector<std::pair<AnsiString, TDataSet*>> members;
+  size_t start = 0;
+  const AnsiString list = rec.ParentSourceName;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    AnsiString name = Trim(list.substr(start, comma == AnsiString::npos ? AnsiString::npos : comma - start));
+    start = comma == AnsiString::npos ? list.size() + 1 : comma + 1;
+    if (name.empty()) continue;
+    TXmlDataSourceRecord member;
+    ReadDataSourceByName(name, member);
+    auto* ds = dynamic_cast<TDataSet*>(FindHiddenComponent(name + InstanceID, 3));
+    if (!ds && !member.SourceName.empty()) {
+      LoadDataSource(member);
+      ds = dynamic_cast<TDataSet*>(FindHiddenComponent(name + InstanceID, 3));
+    }
+    if (!ds) {
+      ShowReportError("DataSource",
+                      "Can not find DataSource:" + name + ",you must include this datasource in report.",
+                      AnsiString(), false);
+      return nullptr;
+    }
+    members.emplace_back(name, ds);
+  }
+  auto* raw = new TOstraViewXQuery(Data);
+  raw->SetName(kHiddenRealPrefix + n);
+  raw->Project = this;
+  raw->Title = rec.SourceInstanceName;
+  raw->SQL = raw->KeptSql = DecodeBase64(rec.SourceDesc);
+  auto* view = new TOstraViewXQuery(Data);
+  view->SetName(kHiddenXQueryPrefix + n);
+  view->Project = this;
+  view->AddDataSet(raw, rec.SourceInstanceName);
+  view->SQL = view->KeptSql = "Select * From " + rec.SourceInstanceName;
+  for (const auto& [name, ds] : members) raw->AddDataSet(ds, name);
+  auto* client = new TOstraClientDataSet(Data);
+  client->SetDataSetName(n);
+  client->Provider()->DataSet = raw;
+  auto* adapter = new TvrDBDataSet(Data);
+  adapter->SetName(LowerCase(kHiddenAdapterPrefix + n));
+  adapter->SetDataSet(client);
+  LinkMasterDataSource(rec);
+  client->Open();
+  return client;
+}
+
+void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
+  auto* detail = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + InstanceID, 3));
+  if (!detail || rec.MastSource.MastSourceName.empty() || !FindDataSourceNode(rec.MastSource.MastSourceName)) return;
+  TXmlDataSourceRecord master;
+  ReadDataSourceByName(rec.MastSource.MastSourceName, master);
+  auto* source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
+  if (!source && !master.SourceName.empty()) {
+    LoadDataSource(master);
+    source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
+  }
+  if (!source) return;
+  // The detail's order: the first word of every item of DetailIndexName,
+  // descending when the item's second word is DESC.
+  TIndexDef def;
+  def.Name = rec.SourceName + "_IndexDef";
+  size_t start = 0;
+  const AnsiString text = rec.MastSource.DetailIndexName;
+  while (start < text.size()) {
+    size_t semi = text.find(';', start);
+    AnsiString item = Trim(text.substr(start, semi == AnsiString::npos ? AnsiString::npos : semi - start));
+    start = semi == AnsiString::npos ? text.size() : semi + 1;
+    const size_t space = item.find(' ');
+    AnsiString word = item.substr(0, space);
+    if (word.empty()) continue;
+    AnsiString second = space == AnsiString::npos ? AnsiString() : Trim(item.substr(space + 1));
+    second = second.substr(0, second.find(' '));
+    if (!def.Fields.empty()) def.Fields += ";";
+    def.Fields += word;
+    if (LowerCase(second) == "desc") {
+      if (!def.DescFields.empty()) def.DescFields += ";";
+      def.DescFields += word;
+    }
+  }
+  detail->SetMasterSource(source);
+  if (!def.Fields.empty()) {
+    detail->IndexDefs().push_back(def);
+    detail->SetIndexName(def.Name);
+  }
+  detail->SetMasterFields(rec.MastSource.MastIndexName);
+}
+
+void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
+  for (int i = 0; i < params.Count(); ++i) {
+    TParameter& p = params.Items(i);
+    const Variant v = GetParamValue(p.Name);
+    const AnsiString text = v.IsNull() || v.IsEmpty() ? AnsiString() : v.AsString();
+    switch (p.DataType) {
+      case ftString:
+      case ftWideString:
+      case ftUnknown:
+        p.Value = Variant(text);
+        break;
+      case ftInteger:
+      case ftSmallint:
+      case ftWord: {
+        int n = 0;
+        if (!TryStrToInt(text, n)) n = 0;
+        p.Value = Variant(n);
+        break;
+      }
+      case ftFloat:
+      case ftCurrency: {
+        double d = 0;
+        if (!TryStrToFloat(text, d)) d = 0;
+        p.Value = Variant(d);
+        break;
+      }
+      case ftDate:
+      case ftDateTime: {
+        TDateTime d;
+        if (!TryStrToDate(text, d)) d = Date();
+        p.Value = Variant::FromDateTime(d);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+TComponent* TOstraReports::ResolveComponent(const AnsiString& ownerName, AnsiString& componentName) {
+  if (!SameName(ownerName, Data->Name())) return FindGlobalComponent(ownerName);
+  if (!componentName.empty()) {
+    AnsiString name = componentName;
+    const bool adapter = LowerCase(name.substr(0, 6)) == kHiddenAdapterPrefix;
+    if (adapter) name.erase(0, 6);
+    TXmlDataSourceRecord rec;
+    ReadDataSourceByName(name, rec);
+    if (!rec.SourceName.empty()) {
+      componentName = rec.SourceInstanceName + ReportList.InstanceIDAt(CurrentIndex);
+      if (adapter) componentName = LowerCase(kHiddenAdapterPrefix + componentName);
+    }
+  }
+  return Data;
+}
+
+// Templates that name their data set bare ("Orders") look it up among the
+// components of their report's owner, the host: each host gets one adapter
+// per data set of the package under the data source's instance name.
+void TOstraReports::BindBareNames(TOstraReportImplBase& host) {
+  if (!XmlDataSourcesRoot) return;
+  for (const auto& node : XmlDataSourcesRoot->Children) {
+    TXmlDataSourceRecord rec;
+    ReadDataSourceNode(node.get(), rec);
+    auto* client = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceInstanceName + InstanceID, 3));
+    if (!client || host.FindComponent(rec.SourceInstanceName)) continue;
+    try {
+      auto* adapter = new TvrDBDataSet(&host);
+      try {
+        adapter->SetName(rec.SourceInstanceName);
+      } catch (...) {
+        delete adapter;
+        continue;
+      }
+      adapter->SetDataSet(client);
+    } catch (...) {
+    }
+  }
+}
+
+void TOstraReports::SelectReport(int index) {
+  CurrentIndex = index;
+  if (index < 0) return;
+  CurrentHost = ReportList.Find(index);
+  if (CurrentHost) CurrentHost->PrepareReport();
+}
+
+void TOstraReports::RunBatch(const AnsiString& folder) {
+  namespace fs = std::filesystem;
+  for (const AnsiString& name : order_) {
+    TBatchOutcome out;
+    out.Name = name;
+    if (!IsSafeProjectFileName(name)) {
+      out.State = TBatchOutcome::Failed;
+      out.Reason = skipped_[name];
+      Result.Reports.push_back(out);
+      continue;
+    }
+    const AnsiString target = folder + name + ".lhp";
+    const std::string disk = DiskPathForCreate(target);
+    auto removeOld = [&] {
+      std::error_code ec;
+      if (fs::remove(disk, ec)) out.Reason += " (the older " + name + ".lhp was removed)";
+    };
+    const int index = ReportList.IndexOfName(name);
+    if (index < 0) {
+      auto it = skipped_.find(name);
+      out.State = TBatchOutcome::Skipped;
+      out.Reason = it != skipped_.end() ? it->second : AnsiString("no report host");
+      removeOld();
+      Result.Reports.push_back(out);
+      continue;
+    }
+    const size_t before = Result.Messages.size();
+    std::string temp = disk + ".XXXXXX";
+    try {
+      auto* host = ReportList.Find(index);
+      BindBareNames(*host);
+      const TXmlReportInfo info = host->ReportXmlInfo();
+      CurrentIndex = index;
+      CurrentHost = host;
+      bool ok = true;
+      if (info.AutoRunType == kAutoRunPrepared) {
+        out.Reason = "pre-built pages, not run";
+      } else {
+        ok = host->PrepareReport();
+      }
+      if (!ok) {
+        AnsiString why = "the report did not prepare";
+        if (Result.Messages.size() > before) why += ": " + Result.Messages.back();
+        throw Exception(why);
+      }
+      const int fd = mkstemp(temp.data());
+      if (fd < 0) throw Exception("cannot create a file in " + folder);
+      // The finished file gets the mode any new file of the user gets.
+      const mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0666 & ~mask);
+      ::close(fd);
+      host->SavePreparedFile(FromDiskPath(temp));
+      std::error_code ec;
+      if (fs::file_size(temp, ec) == 0 || ec) throw Exception("the prepared pages were not written");
+      fs::rename(temp, disk);
+      out.State = TBatchOutcome::Prepared;
+      if (auto* v = dynamic_cast<TOstraViewerReportImpl*>(host)) {
+        const int pages = v->PageCount();
+        AnsiString how = IntToStr(pages) + (pages == 1 ? " page" : " pages");
+        out.Reason = out.Reason.empty() ? how : how + ", " + out.Reason;
+      }
+    } catch (const std::exception& e) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      out.State = TBatchOutcome::Failed;
+      out.Reason = OneLine(e.what());
+      removeOld();
+    }
+    Result.Reports.push_back(out);
+  }
+  CurrentIndex = -1;
+}
+
+namespace {
+
+// The batch asks nobody: every question gets its default answer at once, and
+// what was asked or shown goes to the run's messages.
+class TBatchUiService : public THeadlessUiService {
+ public:
+  explicit TBatchUiService(std::vector<AnsiString>& log) : log_(log) {}
+  int MessageBox(const AnsiString& text, const AnsiString& caption, int flags) override {
+    log_.push_back(OneLine(caption.empty() ? text : caption + ": " + text));
+    return THeadlessUiService::MessageBox(text, caption, flags);
+  }
+  void ShowError(const AnsiString& caption, const AnsiString& message) override {
+    log_.push_back(OneLine(caption.empty() ? message : caption + ": " + message));
+  }
+
+ private:
+  std::vector<AnsiString>& log_;
+};
+
+// Puts the previous service back on every path.
+struct TUiScope {
+  std::unique_ptr<TUiService> previous;
+  explicit TUiScope(std::vector<AnsiString>& log)
+      : previous(InstallUiService(std::make_unique<TBatchUiService>(log))) {}
+  ~TUiScope() { InstallUiService(std::move(previous)); }
+};
+
+}  // namespace
+
+TBatchResult RunReportPackage(const std::string& diskPath) {
+  TBatchResult result;
+  std::vector<AnsiString> asked;
+  try {
+    TUiScope ui(asked);
+    InstallObjectKinds();
+    StartEngine();
+    RegisterProjectFunctionLibrary();
+    if (diskPath.empty()) {
+      result.PackageError = "no package named";
+      return result;
+    }
+    const AnsiString path = FromDiskPath(diskPath);
+    TOstraReports project;
+    project.LoadPackageFile(path);
+    if (project.Result.PackageError.empty()) project.RunBatch(ExtractFilePath(path));
+    result = std::move(project.Result);
+  } catch (const std::exception& e) {
+    result.PackageError = OneLine(e.what());
+  } catch (...) {
+    result.PackageError = "the batch stopped on an unknown error";
+  }
+  result.Messages.insert(result.Messages.end(), asked.begin(), asked.end());
+  return result;
+}
+
+}  // namespace vr
