@@ -14,6 +14,7 @@
 #include "tool/batch/TOstraReports.h"
 
 using namespace vr;
+using namespace vr::batch;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "viewer/TOstraReportBase.h"
 
 using namespace vr;
+using namespace vr::batch;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {

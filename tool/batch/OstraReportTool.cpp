@@ -14,12 +14,12 @@ namespace {
 
 void Run(const std::string& path) noexcept {
   try {
-    const vr::TBatchResult r = vr::RunReportPackage(path);
+    const vr::batch::TBatchResult r = vr::batch::RunReportPackage(path);
     if (!r.PackageError.empty())
       std::fprintf(stderr, "OstraReportTool: %s: %s\n", path.c_str(), vr::Cp936ToUtf8Lossy(r.PackageError).c_str());
     for (const auto& m : r.Messages) std::fprintf(stderr, "OstraReportTool: %s\n", vr::Cp936ToUtf8Lossy(m).c_str());
     for (const auto& o : r.Reports)
-      if (o.State == vr::TBatchOutcome::Failed)
+      if (o.State == vr::batch::TBatchOutcome::Failed)
         std::fprintf(stderr, "OstraReportTool: %s failed: %s\n", vr::Cp936ToUtf8Lossy(o.Name).c_str(),
                      vr::Cp936ToUtf8Lossy(o.Reason).c_str());
   } catch (...) {

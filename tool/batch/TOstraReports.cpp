@@ -27,7 +27,7 @@
 #include "platform/rtl/UiService.h"
 #include "platform/zip/TZipArchive.h"
 
-namespace vr {
+namespace vr::batch {
 
 namespace {
 
@@ -624,4 +624,4 @@ TBatchResult RunReportPackage(const std::string& diskPath) {
   return result;
 }
 
-}  // namespace vr
+}  // namespace vr::batch

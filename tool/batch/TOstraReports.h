@@ -33,7 +33,9 @@
 #include "viewer/TOstraReportList.h"
 #include "viewer/TReportsBase.h"
 
-namespace vr {
+// The batch tools own classes: the viewer has classes of the same names
+// (its report engine, host and query), which a program may link beside these.
+namespace vr::batch {
 
 class TOstraReports;
 
@@ -145,4 +147,4 @@ class TOstraReports : public TReportsBase {
 // vessa-batch program do. Never throws.
 TBatchResult RunReportPackage(const std::string& diskPath);
 
-}  // namespace vr
+}  // namespace vr::batch

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
                  "Prepares every report of the package and writes NAME.lhp beside it.\n");
     return argc == 2 ? 0 : 2;
   }
-  const vr::TBatchResult r = vr::RunReportPackage(argv[1]);
+  const vr::batch::TBatchResult r = vr::batch::RunReportPackage(argv[1]);
   for (const auto& m : r.Messages) std::fprintf(stderr, "vessa-batch: %s\n", vr::Cp936ToUtf8Lossy(m).c_str());
   if (!r.PackageError.empty()) {
     std::fprintf(stderr, "vessa-batch: %s: %s\n", argv[1], vr::Cp936ToUtf8Lossy(r.PackageError).c_str());

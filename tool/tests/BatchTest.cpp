@@ -33,6 +33,7 @@
 #include "tool/batch/TOstraReports.h"
 
 using namespace vr;
+using namespace vr::batch;
 namespace fs = std::filesystem;
 
 namespace {
