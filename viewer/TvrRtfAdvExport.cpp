@@ -1,7 +1,10 @@
 // TvrRtfAdvExport: one RTF table over the grid of the layout matrix.
 #include "viewer/TvrRtfAdvExport.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "engine/EngineState.h"
@@ -178,7 +181,11 @@ bool ReadNumber(const AnsiString& text, size_t& pos, int& value) {
     pos = start;
     return false;
   }
-  value = std::stoi(text.substr(start, pos - start));
+  // Digits beyond what a number of a table can be saturate.
+  long long v = 0;
+  for (size_t i = start; i < pos; ++i)
+    if (text[i] != '-') v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 31);
+  value = static_cast<int>(std::min<long long>(v, INT32_MAX)) * (text[start] == '-' ? -1 : 1);
   return true;
 }
 
