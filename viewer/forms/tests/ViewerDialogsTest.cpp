@@ -19,6 +19,10 @@
 #include "viewer/forms/TFChangeName.h"
 #include "viewer/forms/TfUserWhereForm.h"
 #include "viewer/forms/TfselectPrintForm.h"
+#include "viewer/forms/TvrRtfExpSet.h"
+#include "viewer/TvrRtfAdvExport.h"
+#include "platform/rtl/Exceptions.h"
+#include <QCheckBox>
 
 namespace vr {
 namespace {
@@ -196,6 +200,53 @@ TEST(ViewerDialogs, PrintChooserPrintsAndStaysOpen) {
   Snapshot(f, "select-print");
   f.BitBtn1->click();
   EXPECT_FALSE(f.isVisible());
+}
+
+TEST(ViewerDialogs, RtfOptionsShowAndTakeBackTheValues) {
+  Start();
+  TvrRtfAdvExport filter;
+  filter.ScaleX = 1.256;
+  filter.ScaleY = 0.5;
+  filter.TopMargin = 2.5;
+  TvrRtfExpSet d;
+  d.Load(filter);
+  EXPECT_EQ(d.E_ScaleX->text(), "125");
+  EXPECT_EQ(d.E_ScaleY->text(), "50");
+  EXPECT_EQ(d.E_TMargin->text(), "2.5");
+  EXPECT_TRUE(d.CB_PageBreaks->isChecked());
+  Snapshot(d, "rtf-options");
+  // Unchecking page breaks clears them; the range goes to the filter.
+  d.CB_PageBreaks->setChecked(false);
+  d.E_Range->setText("2,4-5");
+  d.Store(filter);
+  EXPECT_FALSE(filter.PageBreaks);
+  EXPECT_DOUBLE_EQ(filter.ScaleX, 1.25);
+  EXPECT_EQ(filter.PageRange, "2,4-5");
+  // A scale that is not a whole number, or a margin that is not a number,
+  // stops before anything changes.
+  for (auto edit : {d.E_ScaleX, d.E_LMargin}) {
+    const QString kept = edit->text();
+    edit->setText("1.5x");
+    EXPECT_THROW(d.Store(filter), EConvertError);
+    edit->setText(kept);
+  }
+  // Through the filter: the dialog's result, and the range read afterwards.
+  InstallViewerExportDialogs();
+  QTimer::singleShot(0, [] {
+    auto* shown = dynamic_cast<TvrRtfExpSet*>(QApplication::activeModalWidget());
+    ASSERT_NE(shown, nullptr);
+    shown->E_Range->setText("3");
+    shown->Cancel->click();
+  });
+  std::unique_ptr<TUiService> saved;
+  struct Screen : THeadlessUiService {
+    bool HasScreen() const override { return true; }
+  };
+  saved = InstallUiService(std::make_unique<Screen>());
+  EXPECT_EQ(filter.ShowOptionsDialog(), 2);
+  InstallUiService(std::move(saved));
+  EXPECT_EQ(filter.PageRange, "3");
+  InstallRtfAdvExportDialog(nullptr);
 }
 
 }  // namespace
