@@ -73,11 +73,16 @@ TLocalReportManager::~TLocalReportManager() = default;
 void TLocalReportManager::LoadProject() {
   if (ProjectPath.empty()) return;
   const AnsiString file = ProjectPath + ProjectName + kLocalProjectExt;
+  // Read into a document of its own: a file that loads neither way leaves
+  // the project loaded before, and its sections, as they were.
+  auto loaded = std::make_unique<TOstraXMLParser2>();
   try {
-    XmlParser->LoadFromFile(file, true);
+    loaded->LoadFromFile(file, true);
   } catch (...) {
-    XmlParser->LoadFromFile(file, false);
+    loaded = std::make_unique<TOstraXMLParser2>();
+    loaded->LoadFromFile(file, false);
   }
+  XmlParser = std::move(loaded);
   ProjectVersion = kLocalDefaultProjectVersion;
   const AnsiString version = XmlParser->GetAttribute("Ostraversion");
   try {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "foundation/TOstraXMLParser2.h"
@@ -144,11 +145,22 @@ TEST(LocalProject, InstanceIdsAreFresh) {
   EXPECT_GT(ids.size(), 1u);
 }
 
-TEST(LocalProject, MissingProjectRaises) {
+// A project file that loads neither way raises, and the project loaded
+// before stays usable.
+TEST(LocalProject, UnreadableProjectRaisesAndKeepsTheLoadedOne) {
+  ProjectFolder folder(true);
   TLocalReportManager m;
-  m.ProjectPath = "/tmp/vessa-no-such-folder/";
-  m.ProjectName = "none";
-  EXPECT_ANY_THROW(m.LoadProject());
+  Open(m, folder);
+  {
+    std::ofstream bad(folder.path / "broken.ldr", std::ios::binary);
+    bad << "<OstraReports><Reports";
+  }
+  for (const char* name : {"none", "broken"}) {
+    m.ProjectName = name;
+    EXPECT_ANY_THROW(m.LoadProject()) << name;
+  }
+  m.AddReport("Sales");
+  EXPECT_EQ(m.ReportItems.Count(), 1);
 }
 
 // Values a page hands in read back exactly through the package parser;
