@@ -342,6 +342,8 @@ TEST_F(VessaRun, WritesTheRtfTableWhenNamed) {
   const std::string rtf = ReadFileBytes(out + "/order-lines_table.rtf");
   EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\r\n{\\fonttbl", 0), 0u);
   EXPECT_NE(rtf.find("\\trowd "), std::string::npos);
+  // The first prepared page's paper (A4) and margins, in twips.
+  EXPECT_NE(rtf.find("\r\n\\paperw11907\\paperh16840\\margl"), std::string::npos);
   EXPECT_EQ(rtf.substr(rtf.size() - 3), "}\r\n");
   EXPECT_FALSE(FileExists(out + "/order-lines.pdf"));
   EXPECT_TRUE(FileExists(out + "/order-lines.lhp"));
