@@ -193,6 +193,28 @@ TEST_F(RtfAdvExportTest, RichTextMovesOntoTheDocumentTables) {
   EXPECT_EQ(out, "\\f1\\cf1 red\\f0 plain\\par");
 }
 
+// A progress window cancelled as the third row begins.
+class TCancelAtThirdRow : public THeadlessProgressForm {
+ public:
+  void ProcessMessages() override {
+    if (++calls_ == 3) Cancel();
+  }
+
+ private:
+  int calls_ = 0;
+};
+
+TEST_F(RtfAdvExportTest, CancelledWritingClosesTheRowsWritten) {
+  TwoPages();
+  SetProgressFormFactory([] { return std::make_unique<TCancelAtThirdRow>(); });
+  AnsiString file = (dir / "r.rtf").string();
+  EXPECT_FALSE(filter.Export(file, source));
+  const std::string got = ReadBytes(file);
+  EXPECT_EQ(Count(got, "\\pard {\\row}"), 2u);
+  ASSERT_GE(got.size(), 17u);
+  EXPECT_EQ(got.substr(got.size() - 17), "\\pard {\\row}\r\n}\r\n");
+}
+
 // LibreOffice (or, where it is missing, unrtf) reads every text.
 TEST_F(RtfAdvExportTest, OutsideReaderHoldsEveryText) {
   TwoPages();
