@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "engine/TvrPictureView.h"
+#include "objects/TvrRichView.h"
+#include "platform/graphics/TRichDocument.h"
 #include "output/tests/TableExportSupport.h"
 #include "platform/graphics/TBitmap.h"
 #include "viewer/TvrRtfAdvExport.h"
@@ -191,6 +193,34 @@ TEST_F(RtfAdvExportTest, RichTextMovesOntoTheDocumentTables) {
   EXPECT_EQ(filter.FontNames()[1], "Courier New");
   EXPECT_EQ(filter.Colors()[0], "\\red255\\green0\\blue0;");
   EXPECT_EQ(out, "\\f1\\cf1 red\\f0 plain\\par");
+}
+
+// A rich-text object of a page keeps its own fonts and colours, renumbered
+// onto the document's tables, and LibreOffice reads its text.
+TEST_F(RtfAdvExportTest, RichTextObjectKeepsItsFormatting) {
+  auto rich = std::make_unique<TvrRichView>();
+  rich->SetBounds(10, 10, 300, 40);
+  rich->Rich = ReadRtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}"
+      "{\\colortbl;\\red0\\green128\\blue0;}\\f1\\cf1 green courier\\par}");
+  source.Pages.push_back({&Memo(10, 60, 100, 20, "after"), rich.get()});
+  const std::string got = Export();
+  const size_t body = got.find("green courier");
+  ASSERT_NE(body, std::string::npos) << got;
+  EXPECT_NE(got.find("\\fcharset134 Courier New;}"), std::string::npos) << got;
+  EXPECT_NE(got.find("\\red0\\green128\\blue0;"), std::string::npos);
+  // No second document header inside the cell.
+  EXPECT_EQ(Count(got, "\\rtf1"), 1u);
+  EXPECT_EQ(Count(got, "{\\fonttbl"), 1u);
+  if (RunTool("command -v soffice").second == 0) {
+    std::printf("converting with LibreOffice\n");
+    const auto [out, rc] = RunTool("cd " + testing::Quoted(dir) + " && HOME=" + testing::Quoted(dir) +
+                                   " soffice --headless --convert-to 'txt:Text (encoded):UTF8' r.rtf");
+    ASSERT_EQ(rc, 0) << out;
+    const std::string text = ReadBytes(dir / "r.txt");
+    EXPECT_NE(text.find("green courier"), std::string::npos) << text;
+    EXPECT_NE(text.find("after"), std::string::npos) << text;
+  }
 }
 
 // A progress window cancelled as the third row begins.
