@@ -6,16 +6,14 @@
 // Qt is never started). Counters: the run's own peak resident memory.
 // Run it on one core: taskset -c N build/bench/bench_main_job_drawing
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "bench/MainJobRun.h"
 
 namespace {
 
@@ -28,26 +26,6 @@ std::string FirstLine(const std::string& file) {
   return line;
 }
 
-// Runs vessa-run once; false when it fails. `peakKB` is that run's own peak.
-bool Spawn(std::vector<std::string> args, long& peakKB) {
-  args.insert(args.begin(), VESSA_RUN);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, VESSA_RUN, &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return false;
-  int status = 0;
-  rusage ru{};
-  if (wait4(pid, &status, 0, &ru) != pid) return false;
-  peakKB = ru.ru_maxrss;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void RunSample(benchmark::State& state, const char* report, const char* formats) {
   static std::string dir;
@@ -60,9 +38,11 @@ void RunSample(benchmark::State& state, const char* report, const char* formats)
   const std::vector<std::string> args{"--format", formats, tmpl, "Driver=SQLite3;Database=" + kSamples + "sales.db",
                                       dir + "/out", FirstLine(kSamples + "reports/" + report + ".queries")};
   long peakKB = 0;
+  double cpuSeconds = 0;
   for (auto _ : state)
-    if (!Spawn(args, peakKB)) state.SkipWithError("vessa-run failed");
+    if (!vr::bench::RunMainJob(args, "/dev/null", peakKB, cpuSeconds)) state.SkipWithError("vessa-run failed");
   state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
+  state.counters["cpu_s"] = cpuSeconds;
 }
 
 void BM_ReceiptsDrawingNothing(benchmark::State& state) { RunSample(state, "order-receipts", "txt"); }

@@ -11,18 +11,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/MainJobRun.h"
 #include "engine/EngineStart.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
@@ -97,29 +94,6 @@ std::string Prepare() {
   return dir;
 }
 
-// Runs vessa-run once; false when it fails. `peakKB` is that run's own peak,
-// `cpuSeconds` its processor time (user and system).
-bool Spawn(const std::vector<std::string>& args, const std::string& log, long& peakKB, double& cpuSeconds) {
-  std::vector<char*> argv;
-  std::vector<std::string> all{VESSA_RUN};
-  all.insert(all.end(), args.begin(), args.end());
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, VESSA_RUN, &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return false;
-  int status = 0;
-  rusage ru{};
-  if (wait4(pid, &status, 0, &ru) != pid) return false;
-  peakKB = ru.ru_maxrss;
-  cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // One timed run of the main job over `rows` rows with the formats given; the
 // output named by `output` is measured.
@@ -135,7 +109,7 @@ void RunMainJob(benchmark::State& state, int rows, const char* formats, const ch
   long peakKB = 0;
   double cpuSeconds = 0;
   for (auto _ : state)
-    if (!Spawn(args, dir + "/log", peakKB, cpuSeconds)) state.SkipWithError("vessa-run failed");
+    if (!bench::RunMainJob(args, dir + "/log", peakKB, cpuSeconds)) state.SkipWithError("vessa-run failed");
   struct stat st {};
   stat((dir + "/out/" + output).c_str(), &st);
   state.counters["rows"] = rows;

@@ -54,7 +54,14 @@ const char* ContentType(const std::string& path) {
   return "application/octet-stream";
 }
 
-std::string FileAddress(const std::string& disk) { return "file://" + PercentEncodePath(disk); }
+// A part's address in the archive: its path below the page's folder under
+// the archive's own base "thismessage:/", so the page's relative references
+// resolve to the parts as they did to the files. (Browsers load no part of
+// an archive from a file: address, and the work folder's name means
+// nothing once the archive is written.)
+std::string PartAddress(const std::string& disk, const std::string& folder) {
+  return "thismessage:/" + PercentEncodePath(disk.substr(folder.size()));
+}
 
 // A reference of the page that names a file inside its folder, as a path
 // relative to that folder; empty for anything else.
@@ -145,13 +152,13 @@ void Put(TStream& s, const std::string& text) { s.WriteBuffer(text.data(), text.
 
 // A part goes out as it is read: its base64 text in pieces of whole lines,
 // the same text as the whole encoded at once.
-void WritePart(TStream& s, const TMhtPart& part) {
+void WritePart(TStream& s, const TMhtPart& part, const std::string& folder) {
   std::string head = "--";
   head += kMhtBoundary;
   head += "\r\nContent-Type: ";
   head += ContentType(part.DiskPath);
   head += "\r\nContent-Transfer-Encoding: base64\r\nContent-Location: ";
-  head += FileAddress(part.DiskPath);
+  head += PartAddress(part.DiskPath, folder);
   head += "\r\n\r\n";
   Put(s, head);
   constexpr size_t kLineBytes = kBase64LineLength / 4 * 3;
@@ -226,7 +233,7 @@ bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString
             queue.push_back(target);
           }
         }
-        WritePart(s, part);
+        WritePart(s, part, folder);
       }
       Put(s, std::string("--") + kMhtBoundary + "--\r\n");
     });

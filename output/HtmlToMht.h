@@ -1,8 +1,9 @@
 // HtmlToMht: packs a web page and the files it references into one MHTML
 // archive (RFC 2557): a multipart/related message whose first part is the
 // page and whose further parts are its pictures, style sheets and frames,
-// each named by its absolute file address in Content-Location so that a
-// reader resolves the page's relative references to them.
+// each named in Content-Location by its path below the page's folder under
+// the base "thismessage:/", so that a reader resolves the page's relative
+// references to them.
 //
 // Only files inside the page's own folder (or below it) are taken in: a
 // reference leading out of it ("..", an absolute path, another scheme) is

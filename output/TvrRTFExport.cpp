@@ -1,6 +1,8 @@
 // TvrRTFExport: the RTF layout of a page's rows and pictures.
 #include "output/TvrRTFExport.h"
 
+#include <algorithm>
+
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TOstraStringParser.h"
@@ -181,14 +183,21 @@ void TvrRTFExport::EndPage() {
       AnsiString lastName;
       int lastSize = 0, lastStyle = 0;
       TColor lastColor = 0;
-      int lastRight = 0, firstX = 0;
+      std::string cells;  // the table row's cell boundaries
+      int lastRight = 0, firstX = 0, cellStart = 0;
       bool empty = true;
       for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
         if (ConvertToTable) {
+          // A right-aligned text's position is its right edge: its cell
+          // begins at its rectangle's left edge, or it would have no width.
+          // Cells never begin before the one to their left.
+          int start = r->Alignment == alRight ? std::min(r->X, r->DrawRect.Left) : r->X;
+          if (!empty) start = std::max(start, cellStart);
+          cellStart = start;
           if (empty)
-            firstX = r->X;
+            firstX = start;
           else
-            prefix += "\\cellx" + std::to_string(TwipsX(r->X));
+            cells += "\\cellx" + std::to_string(TwipsX(start));
         } else {
           if (r->Alignment == alRight) prefix += "\\tqr";
           prefix += "\\tx" + std::to_string(TwipsX(r->X));
@@ -215,13 +224,15 @@ void TvrRTFExport::EndPage() {
           line += "{" + fmt + " " + RtfText(r->Text) + "}\\cell ";
         else
           line += "\\tab" + fmt + " " + RtfText(r->Text);
-        lastRight = TwipsX(r->DrawRect.Right);
+        lastRight = std::max(TwipsX(r->DrawRect.Right), TwipsX(cellStart));
       }
       if (KillEmptyLines && empty) continue;
       if (empty)
         Body += std::string("{\\pard \\par}") + kCrLf;
       else if (ConvertToTable)
-        Body += prefix + "\\cellx" + std::to_string(lastRight) + " \\trleft" + std::to_string(TwipsX(firstX)) +
+        // The row's left edge goes before its cells: readers size the
+        // cells from it as they come.
+        Body += prefix + "\\trleft" + std::to_string(TwipsX(firstX)) + cells + "\\cellx" + std::to_string(lastRight) +
                 " \\pard \\intbl " + line + "\\pard \\intbl \\row" + kCrLf;
       else
         Body += prefix + "{" + line + "\\par}" + kCrLf;

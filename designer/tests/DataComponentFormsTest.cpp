@@ -39,6 +39,7 @@
 namespace vr {
 namespace {
 
+using testing::Items;
 using testing::Snapshot;
 using testing::WhenShown;
 
@@ -47,16 +48,10 @@ std::string TempPath(const std::string& name) {
       .string();
 }
 
-class DataComponentForms : public ::testing::Test {
+class DataComponentForms : public testing::TDesignerFormsTest {
  protected:
-  static void SetUpTestSuite() { testing::StartDesignerTests(); }
-
   void SetUp() override {
-    saved_ = Engine();
-    DesignerHooks().CurDesigner = &designer;
-    auto ui = std::make_unique<TScriptedUiService>();
-    asked = ui.get();
-    savedUi_ = InstallUiService(std::move(ui));
+    TDesignerFormsTest::SetUp();
     dbFile = TempPath("sales.db");
     std::filesystem::remove(dbFile);
     connection = "Driver=SQLite3;Database=" + dbFile;
@@ -69,8 +64,6 @@ class DataComponentForms : public ::testing::Test {
     setup.Execute("INSERT INTO customers VALUES (1, 'Acme', 'Oslo'), (2, 'Bolt', 'Rome')");
     setup.Execute("INSERT INTO orders VALUES (10, 1, 100), (11, 2, 70)");
 
-    report = std::make_unique<TvrReport>(&root);
-    Engine().CurReport = report.get();
     TvrPage& dialog = report->Pages.Add();
     dialog.PageType = ptDialogPage;
     database = Add<TvrADODatabase>(dialog, "Database1");
@@ -88,49 +81,12 @@ class DataComponentForms : public ::testing::Test {
     query->SetPropertyValue("SQL", Variant("SELECT id, name FROM customers WHERE id = :id AND city = :city"));
   }
 
-  void TearDown() override {
-    report.reset();
-    DesignerHooks().CurDesigner = nullptr;
-    InstallUiService(std::move(savedUi_));
-    Engine() = saved_;
-    std::filesystem::remove(dbFile);
-  }
-
-  template <class T>
-  static T* Add(TvrPage& page, const AnsiString& name) {
-    auto owned = std::make_unique<T>();
-    owned->SetPropertyValue("Name", Variant(name));
-    return page.AddObject(std::move(owned));
-  }
-
-  // Runs the inspector's editor button of the property.
-  static void Edit(TvrView& view, const AnsiString& property) {
-    view.ListProperties();
-    TvrPropRec* p = view.FindProperty(property);
-    ASSERT_TRUE(p && p->Editor) << property;
-    p->Editor();
-  }
-
-  testing::TLoggingDesigner designer;
-  TScriptedUiService* asked = nullptr;
-  std::string dbFile, connection;
-  TDataModule root;
-  std::unique_ptr<TvrReport> report;
+  std::string connection;
   TvrADODatabase* database = nullptr;
   TvrADOTable* customers = nullptr;
   TvrADOTable* orders = nullptr;
   TvrADOQuery* query = nullptr;
-
- private:
-  TvrEngineState saved_;
-  std::unique_ptr<TUiService> savedUi_;
 };
-
-QStringList Items(const QListWidget* list) {
-  QStringList out;
-  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-  return out;
-}
 
 // Columns are added as persistent fields, which the data set then shows in
 // that order; a second add offers no column that is a field already; the

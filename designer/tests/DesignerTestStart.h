@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
+#include <QStringList>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -18,7 +20,11 @@
 #include "designer/DesignerEditors.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineStart.h"
+#include "engine/EngineState.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
+#include "platform/rtl/UiService.h"
 
 namespace vr::testing {
 
@@ -78,5 +84,64 @@ inline std::string Snapshot(QWidget& w, const std::string& name) {
   EXPECT_TRUE(w.grab().save(QString::fromStdString(path), "PNG")) << path;
   return path;
 }
+
+// The texts of a list's rows.
+inline QStringList Items(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+// A report whose editors a test opens: the engine's state and the UI
+// service are the test's own (message boxes answered from a queue), the
+// designer logs what the editors mark, and the scratch database file goes
+// with the test.
+class TDesignerFormsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartDesignerTests(); }
+
+  void SetUp() override {
+    saved_ = Engine();
+    DesignerHooks().CurDesigner = &designer;
+    auto ui = std::make_unique<TScriptedUiService>();
+    asked = ui.get();
+    savedUi_ = InstallUiService(std::move(ui));
+    report = std::make_unique<TvrReport>(&root);
+    Engine().CurReport = report.get();
+  }
+
+  void TearDown() override {
+    report.reset();
+    DesignerHooks().CurDesigner = nullptr;
+    InstallUiService(std::move(savedUi_));
+    Engine() = saved_;
+    if (!dbFile.empty()) std::filesystem::remove(dbFile);
+  }
+
+  template <class T>
+  static T* Add(TvrPage& page, const AnsiString& name) {
+    auto owned = std::make_unique<T>();
+    owned->SetPropertyValue("Name", Variant(name));
+    return page.AddObject(std::move(owned));
+  }
+
+  // Runs the inspector's editor button of the property.
+  static void Edit(TvrView& view, const AnsiString& property) {
+    view.ListProperties();
+    TvrPropRec* p = view.FindProperty(property);
+    ASSERT_TRUE(p && p->Editor) << property;
+    p->Editor();
+  }
+
+  TLoggingDesigner designer;
+  TScriptedUiService* asked = nullptr;
+  std::string dbFile;
+  TDataModule root;
+  std::unique_ptr<TvrReport> report;
+
+ private:
+  TvrEngineState saved_;
+  std::unique_ptr<TUiService> savedUi_;
+};
 
 }  // namespace vr::testing

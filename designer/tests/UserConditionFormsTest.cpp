@@ -33,6 +33,7 @@
 namespace vr {
 namespace {
 
+using testing::Items;
 using testing::Snapshot;
 using testing::WhenShown;
 
@@ -104,16 +105,10 @@ TEST(OstraListView, EditorsFollowColumnsAndScrollingAndDoubleClickDeletes) {
 
 // ---- the editors over a report -------------------------------------------------------
 
-class UserConditionForms : public ::testing::Test {
+class UserConditionForms : public testing::TDesignerFormsTest {
  protected:
-  static void SetUpTestSuite() { testing::StartDesignerTests(); }
-
   void SetUp() override {
-    saved_ = Engine();
-    DesignerHooks().CurDesigner = &designer;
-    auto ui = std::make_unique<TScriptedUiService>();
-    asked = ui.get();
-    savedUi_ = InstallUiService(std::move(ui));
+    TDesignerFormsTest::SetUp();
     dbFile = (std::filesystem::temp_directory_path() / ("vessa-conditions-" + std::to_string(getpid()) + ".db"))
                  .string();
     std::filesystem::remove(dbFile);
@@ -123,8 +118,6 @@ class UserConditionForms : public ::testing::Test {
     setup.Execute("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer TEXT, amount INTEGER)");
     setup.Execute("INSERT INTO orders VALUES (1, 'Acme', 100), (2, 'Bolt', 70)");
 
-    report = std::make_unique<TvrReport>(&root);
-    Engine().CurReport = report.get();
     TvrPage& dialog = report->Pages.Add();
     dialog.PageType = ptDialogPage;
     auto* database = Add<TvrADODatabase>(dialog, "Database1");
@@ -140,46 +133,9 @@ class UserConditionForms : public ::testing::Test {
     where->SetPropertyValue("UserControl", Variant("UserControl1"));
   }
 
-  void TearDown() override {
-    report.reset();
-    DesignerHooks().CurDesigner = nullptr;
-    InstallUiService(std::move(savedUi_));
-    Engine() = saved_;
-    std::filesystem::remove(dbFile);
-  }
-
-  template <class T>
-  static T* Add(TvrPage& page, const AnsiString& name) {
-    auto owned = std::make_unique<T>();
-    owned->SetPropertyValue("Name", Variant(name));
-    return page.AddObject(std::move(owned));
-  }
-
-  static void Edit(TvrView& view, const AnsiString& property) {
-    view.ListProperties();
-    TvrPropRec* p = view.FindProperty(property);
-    ASSERT_TRUE(p && p->Editor) << property;
-    p->Editor();
-  }
-
-  testing::TLoggingDesigner designer;
-  TScriptedUiService* asked = nullptr;
-  std::string dbFile;
-  TDataModule root;
-  std::unique_ptr<TvrReport> report;
   TOstraUserControl* user = nullptr;
   TOstraSimpleWhere* where = nullptr;
-
- private:
-  TvrEngineState saved_;
-  std::unique_ptr<TUiService> savedUi_;
 };
-
-QStringList Items(const QListWidget* list) {
-  QStringList out;
-  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-  return out;
-}
 
 // A row's "..." opens the condition builder; its rows give the statement
 // " where a=1 And b>2  "; cancelling the builder leaves the statement; the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
 
 namespace vr::testing {
@@ -77,6 +79,26 @@ void VisitPrintedObjects(TvrEMFPages& pages, Visit visit) {
     pages.Pages(p).Page.reset();
     pages.BuildPage(p);
     for (auto& v : pages.Pages(p).Page->Objects) visit(p, *v);
+  }
+}
+
+// A report title band on a new page of the report, with one text object per
+// expression, one under the other (named Band1, Memo1, Memo2 ...).
+inline void TitleTemplate(TvrReport& report, std::initializer_list<const char*> texts) {
+  TvrPage& page = report.Pages.Add();
+  auto band = std::make_unique<TvrBandView>();
+  band->SetBandType(btReportTitle);
+  band->SetBounds(0, 20, 700, 30 * static_cast<int>(texts.size()));
+  band->Name = "Band1";
+  page.AddObject(std::move(band));
+  int top = 20, n = 1;
+  for (const char* t : texts) {
+    auto m = std::make_unique<TvrMemoView>();
+    m->SetBounds(0, top, 600, 24);
+    m->Memo.Add(t);
+    m->Name = "Memo" + IntToStr(n++);
+    page.AddObject(std::move(m));
+    top += 30;
   }
 }
 

@@ -1,6 +1,7 @@
 // The workbook export run by the engine's export over real text and picture
-// objects, and the workbook read back with openpyxl: merged ranges, texts,
-// numbers as numbers, row heights, fonts and fills; a workbook that cannot
+// objects, and the workbook read back with openpyxl (merged ranges, texts,
+// numbers as numbers, row heights, fonts and fills) and converted by
+// LibreOffice when it is installed; a workbook that cannot
 // be put in place is reported, and a cancelled one is never written.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "engine/TvrReport.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrOLEExcelExport.h"
+#include "output/tests/TextExportSupport.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
 
@@ -104,11 +106,21 @@ TEST_F(ExcelExportTest, WorkbookReadsBackWithMergesNumbersHeightsAndStyles) {
             "A1 True FFFFFF00 thin True\n"
             "heights [30.53, 15.27, 7.63, 22.9, 409.0, 49.02, 15.27, 15.27]\n"
             "images 1\n");
-  auto [conv, crc] = RunTool("command -v soffice");
-  if (crc == 0) {
-    auto [lo, lrc] = RunTool("cd '" + dir.string() + "' && soffice --headless --convert-to csv r.xlsx");
-    EXPECT_EQ(lrc, 0) << lo;
+  // LibreOffice opens the workbook and gives its sheet as UTF-8 CSV: the
+  // same texts and numbers in the same places.
+  if (!testing::HaveOffice()) {
+    std::printf("LibreOffice is not installed: r.xlsx is not converted\n");
+    return;
   }
+  auto [lo, lrc] = testing::ConvertWithOffice(dir / "r.xlsx", "csv:Text - txt - csv (StarCalc):44,34,76");
+  ASSERT_EQ(lrc, 0) << lo;
+  EXPECT_EQ(lo.find("Error"), std::string::npos) << lo;
+  ASSERT_TRUE(fs::exists(dir / "r.csv")) << lo;
+  const std::string csv = testing::ReadFileBytes((dir / "r.csv").string());
+  EXPECT_EQ(csv.substr(0, csv.find("\n,,,\n")),
+            "\"Orders\nQ1\",,,\n"
+            "张三,,-12.5,007");
+  EXPECT_NE(csv.find("\nend,,,\npage 2,,,\n"), std::string::npos) << csv;
 }
 
 // A text over two grid rows writes into the row below its own before that

@@ -105,6 +105,18 @@ TEST_F(HtmlExportTest, OneDocumentForAllPages) {
   EXPECT_TRUE(fs::exists(dir / "r.files" / "img0.jpg"));
   auto [info, rc] = RunTool("jpeginfo -c " + testing::Quoted(dir / "r.files" / "img0.jpg"));
   EXPECT_EQ(rc, 0) << info;
+  // Chromium shows the document (single.png, for a look) and its DOM holds
+  // the texts as texts and the picture.
+  if (!testing::HaveChromium()) return;
+  auto [shot, src] = testing::RunChromium(dir, "--window-size=400,200 --screenshot=" + testing::Quoted(dir / "single.png"),
+                                          dir / "r.html");
+  EXPECT_EQ(src, 0) << shot;
+  EXPECT_GT(fs::file_size(dir / "single.png"), 0u);
+  auto [dom, drc] = testing::RunChromium(dir, "--dump-dom", dir / "r.html");
+  EXPECT_EQ(drc, 0) << dom;
+  for (const char* t : {"<title>Sales &lt;Q1&gt; &amp; \"more\"</title>", ">Orders a&lt;b &amp; \"c\"<", ">12<br>13<",
+                        ">张三 São Paulo<", "<img src=\"r.files/img0.jpg\""})
+    EXPECT_NE(dom.find(t), std::string::npos) << t << "\n" << dom;
 }
 
 TEST_F(HtmlExportTest, PageFilesWithNavigatorListTheExportedPages) {
@@ -133,6 +145,10 @@ TEST_F(HtmlExportTest, CancelledWriterFailsAndWritesNoNavigator) {
   const std::string html = testing::ReadFileBytes((dir / "r.files" / "main.html").string());
   EXPECT_EQ(html.substr(html.size() - 28), "</table>\r\n</body>\r\n</html>\r\n");
   EXPECT_EQ(html.find("page_break\">"), std::string::npos);
+  // With the archive chosen, a cancelled export writes no archive.
+  filter.SetMhtpage(true);
+  EXPECT_FALSE(Export(name));
+  EXPECT_FALSE(fs::exists(dir / "r.mht"));
 }
 
 TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
@@ -154,6 +170,23 @@ TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
   auto [out, rc] = RunTool(check);
   EXPECT_EQ(rc, 0) << out;
   EXPECT_EQ(out, "2\ntext/html\nimage/jpeg r_img0.jpg\nTrue True\n");
+  ExpectGolden(dir / "r.mht", "archive.mht");
+  // Chromium opens the archive and shows the page's texts and its picture
+  // taken from the archive (archive.png, for a look).
+  if (!testing::HaveChromium()) return;
+  auto [dom, drc] = testing::RunChromium(dir, "--dump-dom", dir / "r.mht");
+  EXPECT_EQ(drc, 0) << dom;
+  for (const char* t : {">Orders a&lt;b &amp; \"c\"<", ">张三 São Paulo<", "<img src=\"r_img0.jpg\""})
+    EXPECT_NE(dom.find(t), std::string::npos) << t << "\n" << dom;
+  auto [shot, src] = testing::RunChromium(dir, "--window-size=400,200 --screenshot=" + testing::Quoted(dir / "archive.png"),
+                                          dir / "r.mht");
+  EXPECT_EQ(src, 0) << shot;
+  // The red picture stands below the heading row, at the page's left.
+  TBitmap shown;
+  TFileStream png((dir / "archive.png").string(), fmOpenRead);
+  shown.LoadFromPng(png);
+  const TColor red = shown.Pixel(23, 65);
+  EXPECT_TRUE(GetRValue(red) > 200 && GetGValue(red) < 60 && GetBValue(red) < 60) << std::hex << red;
 }
 
 TEST_F(HtmlExportTest, FailedArchiveKeepsTheHtmlAndSaysWhere) {
@@ -210,7 +243,8 @@ TEST(HtmlToMht, TakesOnlyFilesOfThePageFolderAndReplacesTheTarget) {
   ASSERT_TRUE(HtmlToMht((dir / "page" / "index.html").string(), (dir / "out.mht").string(), &why)) << why;
   const std::string mht = testing::ReadFileBytes((dir / "out.mht").string());
   EXPECT_EQ(mht.find("old"), std::string::npos);
-  EXPECT_NE(mht.find("Content-Location: file://" + (dir / "page" / "sub").string() + "/a%20b.png"), std::string::npos);
+  EXPECT_NE(mht.find("Content-Location: thismessage:/index.html\r\n"), std::string::npos);
+  EXPECT_NE(mht.find("Content-Location: thismessage:/sub/a%20b.png\r\n"), std::string::npos);
   EXPECT_EQ(mht.find("secret"), std::string::npos);
   EXPECT_EQ(mht.find("passwd"), std::string::npos);
   EXPECT_EQ(mht.find("missing.jpg\r\n"), std::string::npos);
@@ -236,7 +270,7 @@ TEST(HtmlToMht, PartsOfAnySizeAreTheirWholeBase64) {
     AnsiString why;
     ASSERT_TRUE(HtmlToMht((dir / "index.html").string(), (dir / "out.mht").string(), &why)) << why;
     const std::string mht = testing::ReadFileBytes((dir / "out.mht").string());
-    const std::string head = "Content-Location: file://" + PercentEncodePath((dir / "p.bin").string()) + "\r\n\r\n";
+    const std::string head = "Content-Location: thismessage:/p.bin\r\n\r\n";
     const size_t from = mht.find(head);
     ASSERT_NE(from, std::string::npos);
     const size_t start = from + head.size();

@@ -37,8 +37,12 @@ TEST(RtfExport, TextsStandAtTabStopsOrBeginTheirCells) {
             "\\pard\\tx200\\tx2000{\\tab\\f0\\fs18\\cf1 one\\tab two\\par}\r\n\\par}");
   f.ConvertToTable = true;
   EXPECT_EQ(Body(RunExport(f, kTwoTexts)),
-            "\\trowd \\trgaph108\\cellx2000\\cellx3077 \\trleft200 \\pard \\intbl {\\f0\\fs18\\cf1 one}\\cell "
+            "\\trowd \\trgaph108\\trleft200\\cellx2000\\cellx3077 \\pard \\intbl {\\f0\\fs18\\cf1 one}\\cell "
             "{\\f0\\fs18\\cf1 two}\\cell \\pard \\intbl \\row\r\n\\pard\r\n\\par}");
+  // A right-aligned text stands at its right edge; its cell begins at its
+  // rectangle's left edge (100 pixels, 1538 twips) and has a width.
+  const std::vector<TPageSpec> right = {{{13, 0, "one", {13, 0, 100, 14}}, {130, 0, "9", {100, 0, 130, 14}, 0, true}}};
+  EXPECT_EQ(Body(RunExport(f, right)).substr(0, 48), "\\trowd \\trgaph108\\trleft200\\cellx1538\\cellx2000 ");
 }
 
 TEST(RtfExport, WhiteTextIsBlackAndTablesListFontsAndColours) {
@@ -132,7 +136,8 @@ TEST(RtfExport, PictureThatIsNotABitmapIsWrittenAsA24BitBitmap) {
 }
 
 // The golden pages in both modes against their files (refreshed with
-// VESSA_UPDATE_GOLDEN=1), and LibreOffice's text of each when it is there.
+// VESSA_UPDATE_GOLDEN=1), and the text of LibreOffice's PDF of each when
+// LibreOffice is there.
 TEST(RtfExport, GoldenDocumentsOfBothModes) {
   const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "rtf-samples";
   fs::create_directories(dir);
@@ -149,20 +154,18 @@ TEST(RtfExport, GoldenDocumentsOfBothModes) {
     }
     EXPECT_EQ(doc, testing::ReadFileBytes(golden.string())) << name;
     std::ofstream(dir / name, std::ios::binary) << doc;
-    if (RunTool("command -v soffice").second != 0) {
+    if (!testing::HaveOffice()) {
       std::printf("LibreOffice is not installed: %s is not read back\n", name.c_str());
       continue;
     }
-    auto [conv, rc] = RunTool("cd '" + dir.string() + "' && HOME='" + dir.string() +
-                              "' soffice --headless --convert-to pdf " + name);
+    fs::remove((dir / name).replace_extension(".pdf"));
+    auto [conv, rc] = testing::ConvertWithOffice(dir / name, "pdf");
     ASSERT_EQ(rc, 0) << conv;
-    auto [text, trc] = RunTool("pdftotext '" + (dir / name).replace_extension(".pdf").string() + "' -");
-    // Table cells are as wide as the gap to the next text, and LibreOffice
-    // wraps "Name" and "Total" inside theirs (the pieces of two cells then
-    // interleave in the text): those two are looked for in the paragraphs.
-    std::vector<std::string> texts = {"Orders", "Qty", "张三", "12", "say \"hi\";", "bye", "Page 2"};
-    if (!table) texts.insert(texts.end(), {"Name", "Total", "say \"hi\"; bye"});
-    for (const std::string& t : texts)
+    auto [text, trc] = RunTool("pdftotext -layout '" + (dir / name).replace_extension(".pdf").string() + "' -");
+    ASSERT_EQ(trc, 0) << conv << text;
+    // Every text of both pages, whole: in table mode each cell is wide
+    // enough for its text (the right-aligned one's too).
+    for (const char* t : {"Orders", "Name", "Qty", "张三", "12", "Total", "say \"hi\"; bye", "Page 2"})
       EXPECT_NE(text.find(t), std::string::npos) << name << ": " << t << "\n" << text;
   }
 }

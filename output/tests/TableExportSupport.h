@@ -36,6 +36,24 @@ inline std::pair<std::string, int> RunTool(const std::string& command) {
 
 inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
+// LibreOffice's headless conversion of file into the format `to` (a filter
+// name LibreOffice knows, such as "pdf" or a CSV filter with its options),
+// written beside the file. A private profile in the file's folder keeps the
+// user's own out of it, and a time limit keeps a stuck office from holding
+// the test. False, with a line saying so, when LibreOffice is not installed
+// (its tests then check only what the other tools can).
+inline bool HaveOffice() {
+  static const bool have = RunTool("command -v soffice").second == 0;
+  return have;
+}
+inline std::pair<std::string, int> ConvertWithOffice(const std::filesystem::path& file, const std::string& to) {
+  const std::filesystem::path dir = file.parent_path();
+  std::printf("LibreOffice converts %s to %s\n", file.filename().c_str(), to.c_str());
+  std::fflush(stdout);
+  return RunTool("timeout 180 soffice -env:UserInstallation=file://" + (dir / "office-profile").string() +
+                 " --headless --norestore --convert-to '" + to + "' --outdir " + Quoted(dir) + " " + Quoted(file));
+}
+
 // Pages of report objects; each object hands itself to the filter.
 class TViewSource : public TvrExportSource {
  public:
@@ -46,12 +64,30 @@ class TViewSource : public TvrExportSource {
   }
 };
 
-// The report current as in a real export, and a fresh folder
+// Headless Chromium over a file: its output (the page's DOM with
+// --dump-dom) and status, with a private profile in profileDir and a time
+// limit; its own complaints on standard error are dropped. False, with a
+// line saying so, when Chromium is not installed.
+inline bool HaveChromium() {
+  static const bool have = RunTool("command -v chromium").second == 0;
+  if (!have) std::printf("Chromium is not installed: the page is not shown\n");
+  return have;
+}
+inline std::pair<std::string, int> RunChromium(const std::filesystem::path& profileDir, const std::string& args,
+                                               const std::filesystem::path& file) {
+  return RunTool("{ timeout 120 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir=" +
+                 Quoted(profileDir / "chromium-profile") + " " + args + " " + Quoted("file://" + file.string()) +
+                 " 2>/dev/null; }");
+}
+
+// The report current and the engine printing, as in a real export (so the
+// objects draw without their design-time marks), and a fresh folder
 // <build>/output/<samples>/<test name> for the files.
 class TExportFixture : public ::testing::Test {
  protected:
-  explicit TExportFixture(const char* samples) : savedReport_(Engine().CurReport) {
+  explicit TExportFixture(const char* samples) : savedReport_(Engine().CurReport), savedMode_(Engine().DocMode) {
     Engine().CurReport = &report;
+    Engine().DocMode = dmPrinting;
     dir = std::filesystem::path(VESSA_BINARY_DIR) / "output" / samples /
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir);
@@ -59,6 +95,7 @@ class TExportFixture : public ::testing::Test {
   }
   ~TExportFixture() override {
     Engine().CurReport = savedReport_;
+    Engine().DocMode = savedMode_;
     SetProgressFormFactory(nullptr);
   }
   // A text object, kept for the test's length.
@@ -79,6 +116,7 @@ class TExportFixture : public ::testing::Test {
 
  private:
   TvrReport* savedReport_;
+  decltype(Engine().DocMode) savedMode_;
 };
 
 }  // namespace vr::testing

@@ -6,7 +6,8 @@ that each workbook reads back with openpyxl holding the grand total and its
 numbers as numbers, that each HTML document passes tidy without errors and
 holds the total, and that each MHT archive parses as a multipart/related
 message whose page is that document, and that each RTF document is one
-whole group. The reports with drawn objects get their pictures: JPEG files
+whole group; LibreOffice, where it is installed, opens each RTF document and
+workbook and shows their texts. The reports with drawn objects get their pictures: JPEG files
 beside the HTML that its <img> elements name, pictures in the workbook and
 image parts in the MHT archive; the others get none. An unknown format is
 refused with status 2 before anything is written.
@@ -88,5 +89,34 @@ for r in reports:
     assert page.get_payload(decode=True).decode("utf-8").count("<tr") == text.count("<tr"), r
     images = [p for p in m.get_payload()[1:] if p.get_content_type() == "image/jpeg"]
     assert len(images) == len(own), (r + ".mht pictures", len(images), len(own))
+
+# LibreOffice, when it is installed, opens every RTF document and workbook
+# (a private profile, a time limit): each RTF document becomes a PDF whose
+# text holds the report's texts, and each workbook a CSV sheet.
+if shutil.which("soffice"):
+    print("LibreOffice converts the RTF documents and workbooks", flush=True)
+    converted = os.path.join(work, "converted")
+    profile = "file://" + os.path.join(work, "office-profile")
+    for to, ext in (("pdf", "rtf"), ("csv:Text - txt - csv (StarCalc):44,34,76", "xlsx")):
+        files = [os.path.join(out, f"{r}.{ext}") for r in reports]
+        lo = subprocess.run(["timeout", "600", "soffice", "-env:UserInstallation=" + profile, "--headless",
+                             "--norestore", "--convert-to", to, "--outdir", converted] + files,
+                            capture_output=True, text=True)
+        assert lo.returncode == 0 and "Error" not in lo.stdout + lo.stderr, (lo.returncode, lo.stdout, lo.stderr)
+    for r in reports:
+        pdf = os.path.join(converted, r + ".pdf")
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
+        csv = open(os.path.join(converted, r + ".csv"), encoding="utf-8").read()
+        assert text.strip(), r + ".rtf: LibreOffice shows no text"
+        assert csv.strip(", \n"), r + ".xlsx: LibreOffice shows no cell"
+        if r == "orders-by-customer":
+            assert "619,243.80" in text, "the grand total is not in LibreOffice's reading of the RTF"
+            assert "619,243.80" in csv or "619243.8" in csv, "the grand total is not in LibreOffice's reading of the workbook"
+        if r == "order-lines":
+            assert "Page 17 of 17" in text, "the last page is not in LibreOffice's reading of the RTF"
+        if r == "customer-letters":
+            assert "Thank you for your" in text, "the letters' text is not in LibreOffice's reading of the RTF"
+else:
+    print("LibreOffice is not installed: the RTF documents and workbooks are not converted")
 
 print("the table exports of the sample run are sound")

@@ -20,6 +20,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPreview.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/TOstraSimpleWhere.h"
 #include "output/TvrPrintTable.h"
 #include "output/TvrTextExport.h"
@@ -44,25 +45,6 @@ AnsiString ExportText(TvrReport& report, const char* name) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-// A title band with one text object per expression, one under the other.
-void TitleTemplate(TvrReport& report, std::initializer_list<const char*> texts) {
-  TvrPage& page = report.Pages.Add();
-  auto band = std::make_unique<TvrBandView>();
-  band->SetBandType(btReportTitle);
-  band->SetBounds(0, 20, 700, 30 * static_cast<int>(texts.size()));
-  band->Name = "Band1";
-  page.AddObject(std::move(band));
-  int top = 20, n = 1;
-  for (const char* t : texts) {
-    auto m = std::make_unique<TvrMemoView>();
-    m->SetBounds(0, top, 600, 24);
-    m->Memo.Add(t);
-    m->Name = "Memo" + IntToStr(n++);
-    page.AddObject(std::move(m));
-    top += 30;
-  }
 }
 
 std::vector<AnsiString> Lines(const AnsiString& text) {

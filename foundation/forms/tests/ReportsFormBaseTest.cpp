@@ -16,6 +16,7 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"
 #include "foundation/TVessaPluginManager.h"
 #include "foundation/TfProgressForm.h"
@@ -29,6 +30,7 @@
 #include "platform/rtl/TStringList.h"
 
 using namespace vr;
+using vr::testing::TitleTemplate;
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,7 +140,7 @@ class TTestDesigner : public TReportsFormBase {
   }
 };
 
-class ReportsFormBase : public testing::Test {
+class ReportsFormBase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static int argc = 1;
@@ -177,25 +179,6 @@ class ReportsFormBase : public testing::Test {
     // Opened again, so that the host has the functions.
     window.Project().CloseProject();
     window.Project().OpenProject();
-  }
-
-  // A report title of memos showing the texts.
-  static void TitleTemplate(TvrReport& report, std::initializer_list<const char*> texts) {
-    TvrPage& page = report.Pages.Add();
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 20, 700, 30 * static_cast<int>(texts.size()));
-    band->Name = "Band1";
-    page.AddObject(std::move(band));
-    int top = 20, n = 1;
-    for (const char* t : texts) {
-      auto m = std::make_unique<TvrMemoView>();
-      m->SetBounds(0, top, 600, 24);
-      m->Memo.Add(t);
-      m->Name = "Memo" + IntToStr(n++);
-      page.AddObject(std::move(m));
-      top += 30;
-    }
   }
 
   fs::path folder;
