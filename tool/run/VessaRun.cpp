@@ -72,6 +72,7 @@
 #include "output/TvrOLEExcelExport.h"
 #include "output/TvrRTFExport.h"
 #include "output/TvrTextExport.h"
+#include "viewer/TvrRtfAdvExport.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TDataSource.h"
@@ -182,7 +183,8 @@ void Usage(FILE* to) {
                "    DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set)\n"
                "  --format LIST: the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht,\n"
                "    jpg (default: all); the prepared pages (.lhp) are always saved. jpg writes one picture\n"
-               "    per page, NAME_1.jpg, NAME_2.jpg ...\n"
+               "    per page, NAME_1.jpg, NAME_2.jpg ...; rtftable (only when named) writes NAME_table.rtf,\n"
+               "    the report as one RTF table (the viewer's RTF export)\n"
                "  --set NAME=VALUE: a report property the template does not carry, set on every report run\n"
                "    (repeatable). Yes/no properties take 1, 0, True or False:\n"
                "      PrintIfEmpty  build the pages of a report whose master data is empty (default 1)\n"
@@ -210,6 +212,8 @@ void Usage(FILE* to) {
 
 // The exports a run can write, in the order they are written.
 constexpr const char* kFormats[] = {"pdf", "txt", "csv", "rtf", "xlsx", "html", "mht", "jpg"};
+// Exports written only when --format names them.
+constexpr const char* kNamedFormats[] = {"rtftable"};
 
 // The --format list: names of kFormats, separated by commas.
 std::vector<AnsiString> ParseFormats(const AnsiString& list) {
@@ -223,7 +227,8 @@ std::vector<AnsiString> ParseFormats(const AnsiString& list) {
     if (item.empty()) continue;
     bool known = false;
     for (const char* f : kFormats) known = known || item == f;
-    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (txt, csv, pdf, rtf, xlsx, html, mht, jpg)");
+    for (const char* f : kNamedFormats) known = known || item == f;
+    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (txt, csv, pdf, rtf, xlsx, html, mht, jpg, rtftable)");
     chosen.push_back(item);
   }
   if (chosen.empty()) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht, jpg");
@@ -688,6 +693,16 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       if (!report->ExportTo(rtf, current)) throw EWriteError("the RTF export reported a failure");
       progress.End();
       written += ", .rtf";
+    }
+    if (wants("rtftable")) {
+      step = "exporting to an RTF table";
+      TvrRtfAdvExport table;
+      table.ShowDialog = false;
+      current = outputs.Stage(stem + "_table.rtf");
+      progress.Begin(U(stem) + "_table.rtf: exported", pages);
+      if (!report->ExportTo(table, current)) throw EWriteError("the RTF table export reported a failure");
+      progress.End();
+      written += ", _table.rtf";
     }
     if (wants("xlsx")) {
       step = "exporting to a workbook";

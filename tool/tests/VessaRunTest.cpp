@@ -333,6 +333,22 @@ TEST_F(VessaRun, ATextObjectFarWiderThanItsPageExportsOnlyThePage) {
     EXPECT_LT(FileSize(out + "/order-lines" + ext), 8 * normalSize) << ext;
 }
 
+// The RTF table export is written only when named: one RTF table holding
+// the report's texts, beside the prepared pages.
+TEST_F(VessaRun, WritesTheRtfTableWhenNamed) {
+  const std::string out = dir_ + "/table";
+  TRun r = Run({"--format", "rtftable", kLinesTemplate, Connection(), out, kLinesQuery});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::string rtf = ReadFileBytes(out + "/order-lines_table.rtf");
+  EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\r\n{\\fonttbl", 0), 0u);
+  EXPECT_NE(rtf.find("\\trowd "), std::string::npos);
+  // The first prepared page's paper (A4) and margins, in twips.
+  EXPECT_NE(rtf.find("\r\n\\paperw11907\\paperh16840\\margl"), std::string::npos);
+  EXPECT_EQ(rtf.substr(rtf.size() - 3), "}\r\n");
+  EXPECT_FALSE(FileExists(out + "/order-lines.pdf"));
+  EXPECT_TRUE(FileExists(out + "/order-lines.lhp"));
+}
+
 // A template whose dialog page carries its own queries needs no query
 // argument: they run over the run's connection (inside its transaction),
 // with the stored choices of the page's controls as bound parameters.
