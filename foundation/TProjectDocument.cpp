@@ -46,17 +46,8 @@ bool InFolder(const AnsiString& path, const AnsiString& folder, AnsiString& rest
 
 }  // namespace
 
-bool IsSafeProjectFileName(std::string_view name) {
-  if (name.empty() || name.find("..") != std::string_view::npos) return false;
-  for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
-    const char c = name[i];
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
-  }
-  return true;
-}
-
 void CheckProjectFileName(std::string_view name, std::string_view what) {
-  if (!IsSafeProjectFileName(name))
+  if (!IsPlainFileName(name))
     throw EInOutError(AnsiString("The ") + AnsiString(what) + " \"" + AnsiString(name.substr(0, name.find('\0'))) +
                       "\" cannot name a file of the project");
 }

@@ -80,10 +80,6 @@ class TProjectHostLink {
 using TReportErrorEvent = std::function<void(const AnsiString& caption, const AnsiString& message,
                                              const AnsiString& detailTitle, bool flag)>;
 
-// Whether a name may stand as one file name inside the project folder: not
-// empty, no folder separator ('/' or '\', whole characters only), no ':', no
-// NUL and no "..".
-bool IsSafeProjectFileName(std::string_view name);
 // Raises EInOutError naming what the name is for unless it is safe.
 void CheckProjectFileName(std::string_view name, std::string_view what);
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "foundation/TOstraXMLParser2.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "server/TReportPackage.h"
 #include "viewer/TViewerPackage.h"
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     for (const auto& e : std::filesystem::directory_iterator(folder))
-      if (!IsSafePackageName(e.path().filename().string())) abort();
+      if (!IsPlainFileName(e.path().filename().string())) abort();
   }
   std::filesystem::remove_all(name);
   return 0;

@@ -182,7 +182,7 @@ void TEngine::BuildPackage(TStream& target) {
       if (info.Type == 0) {
         // The name comes from the project file: it must name a file in the
         // reports folder and nothing else.
-        if (!IsSafePackageName(info.Name))
+        if (!IsPlainFileName(info.Name))
           throw EReportServerError("The report name \"" + info.Name + "\" cannot name a template file");
         // GetReportInfoFileName only reads the document.
         const AnsiString fileName = const_cast<TOstraReportEngine&>(project).GetReportInfoFileName(info);
@@ -216,7 +216,7 @@ void TEngine::BuildPackage(TStream& target) {
       TMemoryStream packet;
       engine.WritePacket(packet);
       if (packet.Size() > 0) {
-        if (!IsSafePackageName(name))
+        if (!IsPlainFileName(name))
           throw EReportServerError("The data-source name \"" + name + "\" cannot name a package entry");
         // A data source inserted twice travels once: the first data engine
         // of the name, the one GetDataEngine gives.

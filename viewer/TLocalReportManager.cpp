@@ -7,6 +7,7 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
 
 namespace vr {
 
@@ -45,13 +46,6 @@ TOstraXMLNode2* FindChildByName(const TOstraXMLNode2* root, const char* element,
 }
 
 }  // namespace
-
-bool IsPlainFileName(const AnsiString& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c < 0x20 || c == '/' || c == '\\' || c == ':') return false;
-  return true;
-}
 
 bool AppendPackageAttribute(AnsiString& out, const AnsiString& name, const AnsiString& value) {
   if (name.empty() || HoldsAny(name, "\"<>'= \t\r\n")) return false;

@@ -109,9 +109,6 @@ class TLocalReportManager {
 // The process's one manager.
 TLocalReportManager& LocalReportManager();
 
-// Whether name can stand as one file name inside a folder: not empty, not
-// "." or "..", no separator ('/', '\\', ':') and no control character.
-bool IsPlainFileName(const AnsiString& name);
 
 // One attribute as the package writer puts it: a space, the name, "=" and
 // the value delimited by double quotes (apostrophes when the value holds a

@@ -12,6 +12,7 @@
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/Files.h"
 #include "platform/zip/TReportPackageText.h"
 
 namespace vr {
@@ -81,7 +82,7 @@ bool UnpackPackage(std::string_view text, const AnsiString& folder, AnsiString& 
   }
   why.clear();
   for (const auto& entry : entries) {
-    if (!IsSafePackageName(entry.Name)) {
+    if (!IsPlainFileName(entry.Name)) {
       why += "entry \"" + entry.Name + "\" refused (not a plain file name); ";
       continue;
     }
@@ -96,7 +97,7 @@ bool TakePackageFile(const AnsiString& folder, std::string_view name, std::strin
                      bool doDelete) {
   bytes.clear();
   const AnsiString file = AnsiString(name) + AnsiString(ext);
-  if (!IsSafePackageName(file)) return false;
+  if (!IsPlainFileName(file)) return false;
   const std::string path = folder + file;
   // A plain file only: a link or anything else planted under the name is
   // taken as missing.

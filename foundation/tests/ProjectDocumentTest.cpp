@@ -373,7 +373,7 @@ TEST(ProjectDocument, FileNamesFromProjectNamesStayInTheProject) {
   for (const AnsiString& bad : {AnsiString("../x"), AnsiString(".."), AnsiString("a/b"), AnsiString("a\\b"),
                                 AnsiString("c:x"), AnsiString("a\0b", 3), AnsiString("x..y"), AnsiString()}) {
     SCOPED_TRACE(bad);
-    EXPECT_FALSE(IsSafeProjectFileName(bad));
+    EXPECT_FALSE(IsPlainFileName(bad));
     r.Name = bad;
     EXPECT_THROW(doc.GetReportInfoFileName(r), EInOutError);
     EXPECT_THROW(doc.GetDataStructureFileName(bad), EInOutError);
@@ -381,7 +381,7 @@ TEST(ProjectDocument, FileNamesFromProjectNamesStayInTheProject) {
   }
   // The refused project names made nothing.
   EXPECT_TRUE(FolderEntries(folder.path).empty());
-  EXPECT_TRUE(IsSafeProjectFileName(Utf8ToCp936("月报 2024.v1")));
+  EXPECT_TRUE(IsPlainFileName(Utf8ToCp936("月报 2024.v1")));
 }
 
 namespace {

@@ -286,4 +286,13 @@ void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TSt
   file.Commit();
 }
 
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
+  for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return true;
+}
+
 }  // namespace vr

@@ -38,6 +38,12 @@ bool DeleteFile(const AnsiString& path);
 bool RenameFile(const AnsiString& from, const AnsiString& to);
 int64_t FileSize(const AnsiString& path);  // -1 when missing
 
+// Whether a name can stand as one file name inside a folder: not empty, not
+// ".", no "..", and no whole character that is a separator ('/', '\\'), a
+// drive or stream colon or a control character (NUL included); a
+// double-byte character's second byte may be 0x5C.
+bool IsPlainFileName(std::string_view name);
+
 AnsiString ExtractFilePath(std::string_view path);   // with trailing delimiter
 AnsiString ExtractFileDir(std::string_view path);    // without trailing delimiter
 AnsiString ExtractFileName(std::string_view path);

@@ -2,16 +2,11 @@
 #include "platform/zip/TReportPackageText.h"
 
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Scrambler.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
-
-bool IsSafePackageName(std::string_view name) {
-  if (name.empty() || name == ".") return false;
-  if (name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return false;
-  return name.find("..") == std::string_view::npos;
-}
 
 std::string ArchiveOfPackageText(std::string_view text) {
   TMemoryStream scrambled{DecodeBase64(text)};
@@ -25,7 +20,7 @@ std::vector<TZipEntry> ReadReportPackage(std::string_view text) {
   if (entries.empty() || entries.back().Name != kReportCommandsEntry)
     throw EZipError("Report package: the last entry is not ReportCommands.xml");
   for (const auto& e : entries)
-    if (!IsSafePackageName(e.Name)) throw EZipError("Report package: the entry name \"" + e.Name + "\" is refused");
+    if (!IsPlainFileName(e.Name)) throw EZipError("Report package: the entry name \"" + e.Name + "\" is refused");
   return entries;
 }
 

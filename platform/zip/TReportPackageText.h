@@ -17,9 +17,6 @@ namespace vr {
 
 inline constexpr const char* kReportCommandsEntry = "ReportCommands.xml";
 
-// A name that may become a file or entry name of a package: not empty, no
-// "/" or "\", no ".." part, no NUL, no ":" (a drive or stream on Windows).
-bool IsSafePackageName(std::string_view name);
 
 // Package text -> archive bytes. Never fails; what is no package gives
 // bytes that are no archive.

@@ -60,7 +60,7 @@ std::string HtmlText(std::string_view systemText) { return Cp936ToUtf8Lossy(Esca
 // A name from a request that becomes one file name: refused when it could
 // leave its folder.
 bool IsStorableName(std::string_view name) {
-  if (!IsSafePackageName(name) || name[0] == '.') return false;
+  if (!IsPlainFileName(name) || name[0] == '.') return false;
   for (unsigned char c : name)
     if (c < 0x20) return false;
   return true;

@@ -8,6 +8,7 @@
 
 #include "platform/data/TADOConnection.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/Files.h"
 #include "server/TDataEngine.h"
 #include "server/TEngine.h"
 #include "server/tests/ServerFixture.h"
@@ -277,8 +278,9 @@ TEST_F(ReportPackage, TemplateNamesThatLeaveTheReportsFolderAreRefusedBeforeRead
     bool safe;
   } cases[] = {{"Sales", true},      {"销售", true},   {"a.b", true},  {"", false},        {".", false},
                {"..", false},        {"a/b", false},   {"a\\b", false}, {"a..b", false},   {"c:x", false},
-               {std::string("a\0b", 3), false}};
-  for (const auto& c : cases) EXPECT_EQ(IsSafePackageName(c.name), c.safe) << c.name;
+               {std::string("a\0b", 3), false}, {"a\tb", false},
+               {"\x95\x5c.lrf", true}};  // a double-byte character whose second byte is 0x5C
+  for (const auto& c : cases) EXPECT_EQ(IsPlainFileName(c.name), c.safe) << c.name;
 }
 
 TEST_F(ReportPackage, TwoBuildsDifferOnlyInTheirInstanceId) {

@@ -180,7 +180,7 @@ void TOstraReports::LoadPackage(const std::string& archive) {
   }
   entries_.clear();
   for (auto& e : entries) {
-    if (!IsSafeProjectFileName(e.Name)) {
+    if (!IsPlainFileName(e.Name)) {
       Result.Messages.push_back("entry refused, its name is no plain file name: " + OneLine(e.Name));
       continue;
     }
@@ -195,7 +195,7 @@ void TOstraReports::LoadPackage(const std::string& archive) {
 }
 
 bool TOstraReports::TakeEntry(const AnsiString& fileName, std::string& data) {
-  if (!IsSafeProjectFileName(fileName)) return false;
+  if (!IsPlainFileName(fileName)) return false;
   auto it = entries_.find(Lower(fileName));
   if (it == entries_.end()) return false;
   data = std::move(it->second);
@@ -241,7 +241,7 @@ void TOstraReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
   for (const auto& n : order_)
     if (SameName(n, rec.Name)) return;  // a repeated name: its first entry stands
   order_.push_back(rec.Name);
-  if (!IsSafeProjectFileName(rec.Name)) {
+  if (!IsPlainFileName(rec.Name)) {
     skipped_[rec.Name] = "refused: the report name is no plain file name";
     return;
   }
@@ -500,7 +500,7 @@ void TOstraReports::RunBatch(const AnsiString& folder) {
   for (const AnsiString& name : order_) {
     TBatchOutcome out;
     out.Name = name;
-    if (!IsSafeProjectFileName(name)) {
+    if (!IsPlainFileName(name)) {
       out.State = TBatchOutcome::Failed;
       out.Reason = skipped_[name];
       Result.Reports.push_back(out);
