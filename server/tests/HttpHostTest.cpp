@@ -348,7 +348,12 @@ TEST(HttpHost, EightClientsGetWholePackagesWithoutGrowth) {
   ASSERT_GT(warm, 0);
   std::printf("resident memory after 80 requests: %ld kB, after 400: %ld kB\n", warm, after);
   EXPECT_LT(after - warm, 4096) << "the server grew from " << warm << " kB to " << after << " kB";
-  EXPECT_EQ(server.Stop(), 0);
+  const int stopped = server.Stop();
+  EXPECT_EQ(stopped, 0);
+  if (broken.load() > 0 || stopped != 0) {
+    const std::string log = server.Log();
+    ADD_FAILURE() << "the server's log ends:\n" << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  }
 }
 
 TEST(HttpHost, HeadlessChromiumLoadsThePageWithoutScriptErrors) {
