@@ -100,16 +100,41 @@ void ReadMemo(TStream& s, TStringList& list) {
 }
 
 void WriteMemo(TStream& s, const TStringList& list) {
-  int n = std::min(list.Count(), kMaxRecordLines);
-  s.WriteU16(static_cast<uint16_t>(n));
+  // The count, lengths, lines and separators go out through a small buffer:
+  // most memos are a line or two, which then cost one write, not four a line.
+  char buf[256];
+  size_t used = 0;
+  const auto put = [&](const void* bytes, size_t len) {
+    if (used + len > sizeof buf) {
+      s.WriteBuffer(buf, used);
+      used = 0;
+      if (len > sizeof buf) {
+        s.WriteBuffer(bytes, len);
+        return;
+      }
+    }
+    std::memcpy(buf + used, bytes, len);
+    used += len;
+  };
+  const auto putU16 = [&](size_t v) {
+    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    put(b, 2);
+  };
+  const int n = std::min(list.Count(), kMaxRecordLines);
+  putU16(static_cast<size_t>(n));
   if (n == 0) {
-    s.WriteU8(kMemoEnd);
-    return;
+    const char end = static_cast<char>(kMemoEnd);
+    put(&end, 1);
   }
   for (int i = 0; i < n; ++i) {
-    WriteCounted(s, list[i]);
-    s.WriteU8(i + 1 < n ? kMemoLineSeparator : kMemoEnd);
+    const AnsiString& line = list[i];
+    const size_t len = FitLength(line, kMaxRecordText);
+    putU16(len);
+    if (len > 0) put(line.data(), len);
+    const char mark = static_cast<char>(i + 1 < n ? kMemoLineSeparator : kMemoEnd);
+    put(&mark, 1);
   }
+  if (used > 0) s.WriteBuffer(buf, used);
 }
 
 int FontStyleToInt(uint8_t st) {
