@@ -20,16 +20,57 @@ void WriteByte(TStream& s, uint8_t v) { s.WriteU8(v); }
 void WriteWord(TStream& s, uint16_t v) { s.WriteU16(v); }
 void WriteInteger(TStream& s, int32_t v) { s.WriteI32(v); }
 
-void TRecordFields::Flush() {
-  if (n_ > 0) s_.WriteBuffer(buf_, n_);
-  n_ = 0;
-}
-
 namespace {
 
 // The longest prefix of at most `limit` bytes that does not end between the
 // lead and trail byte of a double-byte character.
 size_t FitLength(const AnsiString& text, size_t limit) { return CharBoundaryLength(text, limit); }
+
+}  // namespace
+
+void TRecordFields::Flush() {
+  if (n_ > 0) s_.WriteBuffer(buf_, n_);
+  n_ = 0;
+}
+
+void TRecordFields::Bytes(const char* bytes, size_t count) {
+  if (n_ + count > sizeof buf_) {
+    Flush();
+    if (count > sizeof buf_) {
+      s_.WriteBuffer(bytes, count);
+      return;
+    }
+  }
+  if (count > 0) std::memcpy(buf_ + n_, bytes, count);
+  n_ += count;
+}
+
+void TRecordFields::String(const AnsiString& text, int padWidth) {
+  if (padWidth > 0) {
+    Flush();
+    WriteString(s_, text, padWidth);
+    return;
+  }
+  const size_t n = FitLength(text, kMaxRecordText);
+  Word(static_cast<uint16_t>(n));
+  Bytes(text.data(), n);
+  Byte(kStringTrailerEnd);
+}
+
+void TRecordFields::Memo(const TStringList& list) {
+  const int n = std::min(list.Count(), kMaxRecordLines);
+  Word(static_cast<uint16_t>(n));
+  if (n == 0) Byte(kMemoEnd);
+  for (int i = 0; i < n; ++i) {
+    const AnsiString& line = list[i];
+    const size_t len = FitLength(line, kMaxRecordText);
+    Word(static_cast<uint16_t>(len));
+    Bytes(line.data(), len);
+    Byte(i + 1 < n ? kMemoLineSeparator : kMemoEnd);
+  }
+}
+
+namespace {
 
 // Reads a 16-bit length and that many bytes; the length must not run past
 // the data.
@@ -100,41 +141,9 @@ void ReadMemo(TStream& s, TStringList& list) {
 }
 
 void WriteMemo(TStream& s, const TStringList& list) {
-  // The count, lengths, lines and separators go out through a small buffer:
-  // most memos are a line or two, which then cost one write, not four a line.
-  char buf[256];
-  size_t used = 0;
-  const auto put = [&](const void* bytes, size_t len) {
-    if (used + len > sizeof buf) {
-      s.WriteBuffer(buf, used);
-      used = 0;
-      if (len > sizeof buf) {
-        s.WriteBuffer(bytes, len);
-        return;
-      }
-    }
-    std::memcpy(buf + used, bytes, len);
-    used += len;
-  };
-  const auto putU16 = [&](size_t v) {
-    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-    put(b, 2);
-  };
-  const int n = std::min(list.Count(), kMaxRecordLines);
-  putU16(static_cast<size_t>(n));
-  if (n == 0) {
-    const char end = static_cast<char>(kMemoEnd);
-    put(&end, 1);
-  }
-  for (int i = 0; i < n; ++i) {
-    const AnsiString& line = list[i];
-    const size_t len = FitLength(line, kMaxRecordText);
-    putU16(len);
-    if (len > 0) put(line.data(), len);
-    const char mark = static_cast<char>(i + 1 < n ? kMemoLineSeparator : kMemoEnd);
-    put(&mark, 1);
-  }
-  if (used > 0) s.WriteBuffer(buf, used);
+  TRecordFields f(s);
+  f.Memo(list);
+  f.Flush();
 }
 
 int FontStyleToInt(uint8_t st) {
