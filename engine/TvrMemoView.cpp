@@ -399,6 +399,10 @@ void TvrMemoView::ExpandMemoLines() {
       EvaluatedText.Add(AnsiString());
       continue;
     }
+    if (line.find_first_of("\r\n") == AnsiString::npos) {
+      EvaluatedText.Add(line);  // no line break: the line as it is
+      continue;
+    }
     TStringList parts;
     parts.SetText(line);
     if (parts.Count() == 0) EvaluatedText.Add(AnsiString());
