@@ -20,16 +20,57 @@ void WriteByte(TStream& s, uint8_t v) { s.WriteU8(v); }
 void WriteWord(TStream& s, uint16_t v) { s.WriteU16(v); }
 void WriteInteger(TStream& s, int32_t v) { s.WriteI32(v); }
 
-void TRecordFields::Flush() {
-  if (n_ > 0) s_.WriteBuffer(buf_, n_);
-  n_ = 0;
-}
-
 namespace {
 
 // The longest prefix of at most `limit` bytes that does not end between the
 // lead and trail byte of a double-byte character.
 size_t FitLength(const AnsiString& text, size_t limit) { return CharBoundaryLength(text, limit); }
+
+}  // namespace
+
+void TRecordFields::Flush() {
+  if (n_ > 0) s_.WriteBuffer(buf_, n_);
+  n_ = 0;
+}
+
+void TRecordFields::Bytes(const char* bytes, size_t count) {
+  if (n_ + count > sizeof buf_) {
+    Flush();
+    if (count > sizeof buf_) {
+      s_.WriteBuffer(bytes, count);
+      return;
+    }
+  }
+  if (count > 0) std::memcpy(buf_ + n_, bytes, count);
+  n_ += count;
+}
+
+void TRecordFields::String(const AnsiString& text, int padWidth) {
+  if (padWidth > 0) {
+    Flush();
+    WriteString(s_, text, padWidth);
+    return;
+  }
+  const size_t n = FitLength(text, kMaxRecordText);
+  Word(static_cast<uint16_t>(n));
+  Bytes(text.data(), n);
+  Byte(kStringTrailerEnd);
+}
+
+void TRecordFields::Memo(const TStringList& list) {
+  const int n = std::min(list.Count(), kMaxRecordLines);
+  Word(static_cast<uint16_t>(n));
+  if (n == 0) Byte(kMemoEnd);
+  for (int i = 0; i < n; ++i) {
+    const AnsiString& line = list[i];
+    const size_t len = FitLength(line, kMaxRecordText);
+    Word(static_cast<uint16_t>(len));
+    Bytes(line.data(), len);
+    Byte(i + 1 < n ? kMemoLineSeparator : kMemoEnd);
+  }
+}
+
+namespace {
 
 // Reads a 16-bit length and that many bytes; the length must not run past
 // the data.
@@ -100,16 +141,9 @@ void ReadMemo(TStream& s, TStringList& list) {
 }
 
 void WriteMemo(TStream& s, const TStringList& list) {
-  int n = std::min(list.Count(), kMaxRecordLines);
-  s.WriteU16(static_cast<uint16_t>(n));
-  if (n == 0) {
-    s.WriteU8(kMemoEnd);
-    return;
-  }
-  for (int i = 0; i < n; ++i) {
-    WriteCounted(s, list[i]);
-    s.WriteU8(i + 1 < n ? kMemoLineSeparator : kMemoEnd);
-  }
+  TRecordFields f(s);
+  f.Memo(list);
+  f.Flush();
 }
 
 int FontStyleToInt(uint8_t st) {

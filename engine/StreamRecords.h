@@ -46,10 +46,11 @@ void WriteByte(TStream& s, uint8_t v);
 void WriteWord(TStream& s, uint16_t v);
 void WriteInteger(TStream& s, int32_t v);
 
-// The fixed-size fields of a record (bytes, words and integers, little
-// endian as the Write functions above write them), gathered and handed to
-// the stream a few at a time: a record has dozens of them. Flush before the
-// next field that goes to the stream directly.
+// The fields of a record (bytes, words and integers, little endian as the
+// Write functions above write them, and string and string-list records as
+// WriteString and WriteMemo write them), gathered and handed to the stream a
+// few at a time: a record has dozens of them. Flush before the next field
+// that goes to the stream directly, and at the end of the record.
 class TRecordFields {
  public:
   explicit TRecordFields(TStream& s) : s_(s) {}
@@ -70,14 +71,19 @@ class TRecordFields {
     const auto u = static_cast<uint32_t>(v);
     for (int k = 0; k < 4; ++k) buf_[n_++] = static_cast<char>((u >> (8 * k)) & 0xFF);
   }
+  // The same bytes as WriteString(stream, text, padWidth).
+  void String(const AnsiString& text, int padWidth = 0);
+  // The same bytes as WriteMemo(stream, list).
+  void Memo(const TStringList& list);
   void Flush();
 
  private:
   void Room(size_t k) {
     if (n_ + k > sizeof buf_) Flush();
   }
+  void Bytes(const char* bytes, size_t count);
   TStream& s_;
-  char buf_[128];
+  char buf_[256];
   size_t n_ = 0;
 };
 

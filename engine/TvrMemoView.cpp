@@ -277,8 +277,8 @@ void TvrMemoView::FillPopupMenu(TvrPopupMenu& menu) {
 
 void TvrMemoView::SaveToStream(TStream& s) {
   TvrStretcheable::SaveToStream(s);
-  WriteString(s, Font.Name);
   TRecordFields f(s);
+  f.String(Font.Name);
   f.Integer(Font.Size);
   f.Word(static_cast<uint16_t>(FontStyleToInt(Font.Style)));
   f.Integer(Font.Color);
@@ -288,8 +288,7 @@ void TvrMemoView::SaveToStream(TStream& s) {
     f.Word(Highlight.FontStyle);
     f.Integer(Highlight.FontColor);
     f.Integer(Highlight.FillColor);
-    f.Flush();
-    WriteString(s, HighlightStr);
+    f.String(HighlightStr);
   }
   f.Integer(LineSpacing);
   f.Integer(CharSpacing);
@@ -297,37 +296,34 @@ void TvrMemoView::SaveToStream(TStream& s) {
   const int linkPad = l.Enabled ? kLinkTextPad : 0;
   f.Byte(l.Enabled);
   f.Word(l.Kind);
-  f.Flush();
-  WriteString(s, l.Condition, linkPad);
-  WriteString(s, l.Target, linkPad);
-  WriteString(s, l.Argument, linkPad);
+  f.String(l.Condition, linkPad);
+  f.String(l.Target, linkPad);
+  f.String(l.Argument, linkPad);
   const int params = std::min<int>(static_cast<int>(l.Params.size()), kMaxLinkParams);
   f.Integer(params);
-  f.Flush();
   for (int i = 0; i < params; ++i) {
-    WriteString(s, l.Params[static_cast<size_t>(i)][0], kLinkTextPad);
-    WriteString(s, l.Params[static_cast<size_t>(i)][1], kLinkTextPad);
+    f.String(l.Params[static_cast<size_t>(i)][0], kLinkTextPad);
+    f.String(l.Params[static_cast<size_t>(i)][1], kLinkTextPad);
   }
   const int submitPad = SubmitInfo.Enabled ? kLinkTextPad : 0;
   f.Bool(MergeRepValues);
   f.Byte(SubmitInfo.Enabled);
-  f.Flush();
-  WriteString(s, SubmitInfo.ValueKey, submitPad);
-  WriteString(s, SubmitInfo.ValueName, submitPad);
+  f.String(SubmitInfo.ValueKey, submitPad);
+  f.String(SubmitInfo.ValueName, submitPad);
   const TOnlineWriteInfo& w = OnlineWrite;
   f.Byte(w.Enabled);
   f.Word(w.DataType);
   f.Word(w.Bound);
-  f.Flush();
-  WriteString(s, w.DataSource);
-  WriteString(s, w.DisplayField);
-  WriteString(s, w.ValueField);
+  f.String(w.DataSource);
+  f.String(w.DisplayField);
+  f.String(w.ValueField);
   const int items = std::min<int>(static_cast<int>(w.Items.size()), kMaxEditItems);
-  WriteInteger(s, items);
+  f.Integer(items);
   for (int i = 0; i < items; ++i) {
-    WriteString(s, w.Items[static_cast<size_t>(i)].Value);
-    WriteString(s, w.Items[static_cast<size_t>(i)].DisplayText);
+    f.String(w.Items[static_cast<size_t>(i)].Value);
+    f.String(w.Items[static_cast<size_t>(i)].DisplayText);
   }
+  f.Flush();
 }
 
 void TvrMemoView::LoadFromStream(TStream& s) {
@@ -401,6 +397,10 @@ void TvrMemoView::ExpandMemoLines() {
     if (!(Flags & mfTextOnly)) ExpandExpressions(line);
     if (line.empty()) {
       EvaluatedText.Add(AnsiString());
+      continue;
+    }
+    if (line.find_first_of("\r\n") == AnsiString::npos) {
+      EvaluatedText.Add(line);  // no line break: the line as it is
       continue;
     }
     TStringList parts;

@@ -330,9 +330,9 @@ void TvrView::Assign(TvrView& source) {
 // ---- the common object record ------------------------------------------------
 
 void TvrView::SaveToStream(TStream& s) {
-  WriteString(s, Name);
   RecordFormat = kViewRecordFormat;
   TRecordFields f(s);
+  f.String(Name);
   f.Byte(RecordFormat);
   f.Byte(RecordSubFormat);
   f.Integer(GetLeft());
@@ -346,25 +346,22 @@ void TvrView::SaveToStream(TStream& s) {
   f.Word(FrameStyle);
   f.Integer(FillColor);
   if (!PreparedMode) f.Integer(FormatCode);
-  f.Flush();
-  if (!PreparedMode) WriteString(s, FormatText);
-  WriteMemo(s, PreparedMode ? EvaluatedText : Memo);
+  if (!PreparedMode) f.String(FormatText);
+  f.Memo(PreparedMode ? EvaluatedText : Memo);
   if (!PreparedMode) {
-    WriteMemo(s, Script);
+    f.Memo(Script);
     f.Word(IsVisible() ? 0xFFFF : 0);
   }
   f.Word(Restrictions);
-  f.Flush();
-  WriteString(s, Tag);
+  f.String(Tag);
   f.Integer(GapX);
   f.Integer(GapY);
   f.Byte(BandAlign);
   f.Integer(ObjectID);
   f.Integer(Reserved);
   f.Integer(DataRowIndex);
-  f.Flush();
-  WriteString(s, ControlSubReport);
-  WriteString(s, AlignXView);
+  f.String(ControlSubReport);
+  f.String(AlignXView);
   f.Bool(PrintVisible);
   f.Bool(NameEditable);
   f.Bool(OwnedByObject);

@@ -92,6 +92,21 @@ TEST(StringListRecord, LayoutAndReading) {
   EXPECT_EQ(Written([&](TStream& s) { WriteMemo(s, none); }), B({0, 0, 0}));
   EXPECT_EQ(Written([&](TStream& s) { WriteMemo(s, one); }), B({1, 0, 0, 0, 0}));
 
+  // Lines short and long, around the writer's buffer and past the record's
+  // limit (cut at a character boundary): each exactly its length, its bytes
+  // and its separator.
+  TStringList mixed;
+  const std::vector<AnsiString> lines{std::string(250, 'x'), "", std::string(253, 'y'), std::string(300, 'z'), "q",
+                                      std::string(65534, 'w') + "\xB0\xA1"};
+  for (const auto& l : lines) mixed.Add(l);
+  std::string expect = B({6, 0});
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string kept = lines[i].size() > 65535 ? lines[i].substr(0, 65534) : lines[i];
+    expect += B({static_cast<int>(kept.size() & 0xFF), static_cast<int>(kept.size() >> 8)}) + kept;
+    expect += static_cast<char>(i + 1 < lines.size() ? 13 : 0);
+  }
+  EXPECT_EQ(Written([&](TStream& s) { WriteMemo(s, mixed); }), expect);
+
   // The separators decide how many lines are read, whatever the count says.
   TMemoryStream in(B({7, 0, 1, 0, 'a', 13, 1, 0, 'b', 0, 'Z'}));
   TStringList back;

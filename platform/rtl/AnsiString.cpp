@@ -2,6 +2,8 @@
 #include "platform/rtl/AnsiString.h"
 
 #include <cerrno>
+#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -223,8 +225,17 @@ AnsiString FloatToStr(double v) {
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  AnsiString r = buf;
+  // to_chars gives the same digits as printf's %.15g at a fraction of its
+  // cost; printf stays for a locale whose decimal point is not '.'.
+  AnsiString r;
+  const char* point = std::localeconv()->decimal_point;
+  if (point[0] == '.' && point[1] == 0) {
+    const auto done = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    r.assign(buf, done.ptr);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    r = buf;
+  }
   // %.15g switches to exponent form from 1e15; the classic routine keeps plain
   // digits up to 15 integer digits and uses "E+NN" beyond, as we do.
   size_t e = r.find('e');

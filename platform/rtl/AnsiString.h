@@ -44,7 +44,8 @@ AnsiString UpperCase(std::string_view s);   // ASCII letters only
 AnsiString LowerCase(std::string_view s);   // ASCII letters only
 // <0, 0, >0 comparing ASCII-case-folded bytes.
 int CompareText(std::string_view a, std::string_view b);
-inline bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+// Texts of different lengths never fold to the same text.
+inline bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 // Byte-wise comparison of unsigned bytes.
 int CompareStr(std::string_view a, std::string_view b);
 

@@ -1,6 +1,11 @@
 // CP936 text routines, the converter and the shared text helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
@@ -127,6 +132,38 @@ TEST(AnsiString, Numbers) {
   EXPECT_DOUBLE_EQ(StrToFloat(" 2.25 "), 2.25);
   EXPECT_THROW(StrToFloat("2,25"), EConvertError);
   EXPECT_EQ(IntToHex(255, 4), "00FF");
+}
+
+// FloatToStr's digits are printf's %.15g (then the exponent spelled E+NN):
+// edge values and a sweep of bit patterns, subnormals and amounts included.
+TEST(AnsiString, FloatToStrDigitsArePrintfs) {
+  auto printfDigits = [](double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return std::string(buf);
+  };
+  std::vector<double> values{0.0,    -0.0,   1.25,   999.999999999999, 0.1 + 0.2, 123456789012345.0,
+                             1e15,   1e-5,   1e-4,   5e-324,           1.7976931348623157e308, -2.5e-310,
+                             0.5e-4, 9.5e14, 1e100, 4.35,             2.675};
+  uint64_t bits = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    bits ^= bits << 13;
+    bits ^= bits >> 7;
+    bits ^= bits << 17;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    values.push_back(static_cast<double>(bits % 100000) * 1.25 / static_cast<double>(1 + bits % 977));
+  }
+  for (double v : values) {
+    std::string expect = printfDigits(v);
+    const size_t e = expect.find('e');
+    if (e != std::string::npos) {
+      const int ex = std::atoi(expect.c_str() + e + 1);
+      expect = expect.substr(0, e) + (ex < 0 ? "E-" : "E+") + (std::abs(ex) < 10 ? "0" : "") + std::to_string(std::abs(ex));
+    }
+    ASSERT_EQ(FloatToStr(v), expect) << expect;
+  }
 }
 
 TEST(Cp936, RoundTripsChineseAndLatin) {
