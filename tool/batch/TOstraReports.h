@@ -23,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,7 @@ class TOstraReports : public TReportsBase {
   std::map<AnsiString, std::string> entries_;  // lower-cased name -> bytes
   std::map<AnsiString, AnsiString> skipped_;   // report name -> why it has no host
   std::vector<AnsiString> order_;              // every report of the package, in order
+  std::set<AnsiString> building_;  // derived sources being built: a source among its own parents is refused
   TOstraHackGlobals::TFindComponentHook previousHook_;  // put back when the run ends
 };
 
