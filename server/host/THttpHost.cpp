@@ -182,6 +182,7 @@ struct THttpHost::TImpl {
   int port = 0;
   int logFd = 2;
   std::mutex logLock;
+  std::mutex pageLock;  // held while a request runs its page
 
   const TServerApplication* FindApplication(const std::string& path, std::string& rest) const {
     const TServerApplication* best = nullptr;
@@ -212,6 +213,10 @@ struct THttpHost::TImpl {
       res.set_content("The Host header is not a host name and port\n", "text/plain; charset=utf-8");
       return;
     }
+    // Connections are served side by side; their pages run one at a time,
+    // as the report engine and the database drivers under it run on one
+    // thread at a time.
+    std::lock_guard<std::mutex> hold(pageLock);
     try {
       TServerAnswer answer;
       const std::string engine = kReportEnginePage;
