@@ -40,15 +40,6 @@ struct HtmlExportTest : testing::TExportFixture {
     report.ReportName = Utf8ToCp936("Sales <Q1> & \"more\"");
     filter.ShowDialog = false;
   }
-  TvrPictureView& Picture(int x, int y, int w, int h) {
-    auto v = std::make_unique<TvrPictureView>();
-    v->SetBounds(x, y, w, h);
-    TBitmap b(4, 4, 0x0000FF);
-    v->Picture.Assign(b);
-    auto* p = v.get();
-    views.push_back(std::move(v));
-    return *p;
-  }
   // Three pages: a framed header row with an escaped text and a picture, a
   // page of a bold Chinese text, and a last page of one line.
   void ThreePages() {

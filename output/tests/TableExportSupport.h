@@ -16,8 +16,10 @@
 #include "engine/EngineState.h"
 #include "engine/TvrExportFilter.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPictureView.h"
 #include "engine/TvrProgressForm.h"
 #include "engine/TvrReport.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr::testing {
@@ -104,6 +106,16 @@ class TExportFixture : public ::testing::Test {
     v->SetBounds(x, y, w, h);
     v->Memo.SetText(Utf8ToCp936(utf8));
     v->FrameTyp = static_cast<uint16_t>(frame);
+    auto* p = v.get();
+    views.push_back(std::move(v));
+    return *p;
+  }
+  // A picture object holding a small red bitmap, kept for the test's length.
+  TvrPictureView& Picture(int x, int y, int w, int h) {
+    auto v = std::make_unique<TvrPictureView>();
+    v->SetBounds(x, y, w, h);
+    TBitmap b(4, 4, 0x0000FF);
+    v->Picture.Assign(b);
     auto* p = v.get();
     views.push_back(std::move(v));
     return *p;

@@ -41,15 +41,6 @@ struct RtfAdvExportTest : testing::TExportFixture {
     report.ReportName = Utf8ToCp936("Orders {Q1} \\ 报表");
     filter.ShowDialog = false;
   }
-  TvrPictureView& Picture(int x, int y, int w, int h) {
-    auto v = std::make_unique<TvrPictureView>();
-    v->SetBounds(x, y, w, h);
-    TBitmap b(4, 4, 0x0000FF);
-    v->Picture.Assign(b);
-    auto* p = v.get();
-    views.push_back(std::move(v));
-    return *p;
-  }
   // A page with a title over two columns, a text three rows high beside
   // three short ones, escapes, a bold italic font and Chinese text; and a
   // second page of one line.
