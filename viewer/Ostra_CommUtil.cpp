@@ -1,7 +1,9 @@
 // The run-time data-set classes.
 #include "viewer/Ostra_CommUtil.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/Registries.h"
 #include "engine/TvrFunctionLibrary.h"
@@ -120,6 +122,26 @@ TOstraxQueryBase::TOstraxQueryBase(TComponent* owner) : TOstraxQueryUtil(owner) 
 TOstraxQueryBase::~TOstraxQueryBase() {
   OnUDFCheck = nullptr;
   OnUDFSolve = nullptr;
+}
+
+void ParseDetailIndex(const AnsiString& text, AnsiString& fields, AnsiString& descFields) {
+  fields.clear();
+  descFields.clear();
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t end = text.find(';', from);
+    if (end == AnsiString::npos) end = text.size();
+    std::vector<AnsiString> words;
+    for (size_t w = from; w < end;) {
+      const size_t space = std::min(text.find(' ', w), end);
+      if (space > w) words.push_back(text.substr(w, space - w));
+      w = space + 1;
+    }
+    from = end + 1;
+    if (words.empty()) continue;
+    fields += (fields.empty() ? "" : ";") + words[0];
+    if (words.size() > 1 && UpperCase(words[1]) == "DESC") descFields += (descFields.empty() ? "" : ";") + words[0];
+  }
 }
 
 }  // namespace vr

@@ -80,4 +80,8 @@ class TOstraxQueryBase : public TOstraxQueryUtil {
   ~TOstraxQueryBase() override;
 };
 
+// The fields and descending fields of a detail's index text "a;b DESC;c
+// desc": the first word of each item, descending when its second is DESC.
+void ParseDetailIndex(const AnsiString& text, AnsiString& fields, AnsiString& descFields);
+
 }  // namespace vr

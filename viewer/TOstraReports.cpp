@@ -80,19 +80,6 @@ bool ListHolds(const AnsiString& list, const AnsiString& name) {
 
 }  // namespace
 
-void ParseDetailIndex(const AnsiString& text, AnsiString& fields, AnsiString& descFields) {
-  fields.clear();
-  descFields.clear();
-  for (const auto& part : SplitList(text, ';')) {
-    std::vector<AnsiString> words;
-    for (const auto& w : SplitList(part, ' '))
-      if (!w.empty()) words.push_back(w);
-    if (words.empty()) continue;
-    fields += (fields.empty() ? "" : ";") + words[0];
-    if (words.size() > 1 && UpperCase(words[1]) == "DESC") descFields += (descFields.empty() ? "" : ";") + words[0];
-  }
-}
-
 // ---- the query ----
 
 TOstraViewXQuery::TOstraViewXQuery(TComponent* owner) : TOstraxQueryBase(owner) {}

@@ -149,7 +149,4 @@ class TOstraReports : public TReportsBase {
   std::unique_ptr<TComponent> OwnedData_;
 };
 
-// The fields and descending fields of an index text "a;b DESC;c desc".
-void ParseDetailIndex(const AnsiString& text, AnsiString& fields, AnsiString& descFields);
-
 }  // namespace vr

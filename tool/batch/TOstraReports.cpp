@@ -83,18 +83,16 @@ int TOstraViewerReportImpl::PageCount() const {
 void TOstraViewXQuery::InternalOpen() {
   const AnsiString kept = SQL;
   if (Project) {
+    // The project parameters the SQL names, bound to its markers: no value
+    // is written into the text.
     TStringList names;
     GetSqlParamNames(SQL, &names);
-    Params.Clear();
+    TParameters params;
     for (int i = 0; i < names.Count(); ++i)
-      if (!Params.FindParam(names[i])) Params.AddParameter().Name = names[i];
-    Project->ApplyParamTypes(Params);
-    Project->EditParamValues(Params, Title);
-    if (Params.Count() > 0) {
-      AnsiString text;
-      Project->ExpandSqlParams(SQL, Params, text);
-      SQL = text;
-    }
+      if (!params.FindParam(names[i])) params.AddParameter().Name = names[i];
+    Project->ApplyParamTypes(params);
+    Project->EditParamValues(params, Title);
+    Project->BindSqlParams(kept, params, *this);
   }
   try {
     TOstraxQueryBase::InternalOpen();
@@ -390,28 +388,9 @@ void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
     source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
   }
   if (!source) return;
-  // The detail's order: the first word of every item of DetailIndexName,
-  // descending when the item's second word is DESC.
   TIndexDef def;
   def.Name = rec.SourceName + "_IndexDef";
-  size_t start = 0;
-  const AnsiString text = rec.MastSource.DetailIndexName;
-  while (start < text.size()) {
-    size_t semi = text.find(';', start);
-    AnsiString item = Trim(text.substr(start, semi == AnsiString::npos ? AnsiString::npos : semi - start));
-    start = semi == AnsiString::npos ? text.size() : semi + 1;
-    const size_t space = item.find(' ');
-    AnsiString word = item.substr(0, space);
-    if (word.empty()) continue;
-    AnsiString second = space == AnsiString::npos ? AnsiString() : Trim(item.substr(space + 1));
-    second = second.substr(0, second.find(' '));
-    if (!def.Fields.empty()) def.Fields += ";";
-    def.Fields += word;
-    if (LowerCase(second) == "desc") {
-      if (!def.DescFields.empty()) def.DescFields += ";";
-      def.DescFields += word;
-    }
-  }
+  ParseDetailIndex(rec.MastSource.DetailIndexName, def.Fields, def.DescFields);
   detail->SetMasterSource(source);
   if (!def.Fields.empty()) {
     detail->IndexDefs().push_back(def);
