@@ -23,13 +23,13 @@
 #include "output/tests/TableExportSupport.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
-#include "platform/rtl/Streams.h"
 
 namespace vr {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing::RenderFirstPdfPage;
 using testing::RunTool;
 
 bool Near(TColor a, TColor b, int tolerance = 40) {
@@ -102,11 +102,9 @@ TEST(ChartPdf, TheChartReachesThePdfAsAPicture) {
   EXPECT_NE(text.find("3,920.50 kg"), std::string::npos) << text;
   auto [images, rcImages] = RunTool("pdfimages -list '" + file + "'");
   EXPECT_NE(images.find("image"), std::string::npos) << images;
-  auto [render, rcRender] = RunTool("pdftoppm -r 96 -f 1 -l 1 -png '" + file + "' '" + (dir / "chart").string() + "'");
-  ASSERT_EQ(rcRender, 0) << render;
   TBitmap rendered;
-  TFileStream png((dir / "chart-1.png").string(), fmOpenRead);
-  rendered.LoadFromPng(png);
+  const std::string failed = RenderFirstPdfPage(file, dir, "chart", rendered);
+  ASSERT_EQ(failed, "");
   // The largest slice, in the first colour, covers much of the chart.
   report.EMFPages->BuildPage(0);
   int slice = 0;

@@ -29,6 +29,7 @@
 #include "output/TPdfContext.h"
 #include "output/TFontManager.h"
 #include "output/TPdfPage.h"
+#include "output/tests/TableExportSupport.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/tests/EmfBuilder.h"
 #include "platform/rtl/Cp936.h"
@@ -45,19 +46,9 @@ fs::path SampleDir() {
   return dir;
 }
 
-// Output and exit status of a shell command.
-std::pair<std::string, int> RunTool(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return {"", -1};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+using testing::Quoted;
+using testing::RenderFirstPdfPage;
+using testing::RunTool;
 
 // Writes a document through build(ctx) and returns its path.
 template <class Build>
@@ -72,7 +63,7 @@ fs::path WriteDocument(const char* name, int keyBits, int32_t permissions, const
 }
 
 void ExpectQpdfCheckPasses(const fs::path& file, const std::string& password = "") {
-  auto [out, rc] = RunTool("qpdf " + (password.empty() ? "" : "--password='" + password + "' ") + "--check " + Quote(file));
+  auto [out, rc] = RunTool("qpdf " + (password.empty() ? "" : "--password='" + password + "' ") + "--check " + Quoted(file));
   EXPECT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("No syntax or stream encoding errors found"), std::string::npos) << out;
 }
@@ -85,7 +76,7 @@ void AddText(TPdfContext& ctx, const char* utf8, int x, int y) {
 TEST(PdfOutsideTools, EmptyDocumentPassesQpdfCheck) {
   fs::path file = WriteDocument("empty.pdf", 0, 0, "", "", [](TPdfContext&) {});
   ExpectQpdfCheckPasses(file);
-  auto [pages, rc] = RunTool("qpdf --show-npages " + Quote(file));
+  auto [pages, rc] = RunTool("qpdf --show-npages " + Quoted(file));
   EXPECT_EQ(pages, "0\n");
 }
 
@@ -109,10 +100,10 @@ TEST(PdfOutsideTools, EncryptedDocumentsOpenWithEitherPasswordAndShowPermissions
     });
     ExpectQpdfCheckPasses(file, "user pw");
     ExpectQpdfCheckPasses(file, "Owner#1");
-    auto [wrong, rc] = RunTool("qpdf --password=nope --check " + Quote(file));
+    auto [wrong, rc] = RunTool("qpdf --password=nope --check " + Quoted(file));
     EXPECT_NE(rc, 0) << "a wrong password opened " << c.name;
 
-    auto [user, rcUser] = RunTool("qpdf --password='user pw' --show-encryption " + Quote(file));
+    auto [user, rcUser] = RunTool("qpdf --password='user pw' --show-encryption " + Quoted(file));
     EXPECT_EQ(rcUser, 0) << user;
     EXPECT_NE(user.find(c.revision), std::string::npos) << user;
     EXPECT_NE(user.find("P = " + std::to_string(p)), std::string::npos) << user;
@@ -120,25 +111,25 @@ TEST(PdfOutsideTools, EncryptedDocumentsOpenWithEitherPasswordAndShowPermissions
     EXPECT_NE(user.find("extract for any purpose: allowed"), std::string::npos) << user;
     EXPECT_NE(user.find("modify other: not allowed"), std::string::npos) << user;
     EXPECT_NE(user.find("Supplied password is user password"), std::string::npos) << user;
-    auto [owner, rcOwner] = RunTool("qpdf --password='Owner#1' --show-encryption " + Quote(file));
+    auto [owner, rcOwner] = RunTool("qpdf --password='Owner#1' --show-encryption " + Quoted(file));
     EXPECT_NE(owner.find("Supplied password is owner password"), std::string::npos) << owner;
 
     // The information strings are enciphered and read back in clear.
-    auto [info, rcInfo] = RunTool("pdfinfo -upw 'user pw' " + Quote(file));
+    auto [info, rcInfo] = RunTool("pdfinfo -upw 'user pw' " + Quoted(file));
     EXPECT_NE(info.find("Encrypted"), std::string::npos) << info;
     EXPECT_NE(info.find("Author:          pdfcore"), std::string::npos) << info;
 
     // Enciphered content and font streams read back exactly with either password.
     for (const char* option : {"-upw 'user pw'", "-opw 'Owner#1'"}) {
-      auto [text, rcText] = RunTool(std::string("pdftotext ") + option + " " + Quote(file) + " -");
+      auto [text, rcText] = RunTool(std::string("pdftotext ") + option + " " + Quoted(file) + " -");
       EXPECT_EQ(rcText, 0) << text;
       EXPECT_EQ(text, "Protected figures\n机密数据\n\n\f") << option;
     }
-    auto [fonts, rcFonts] = RunTool("pdffonts -upw 'user pw' " + Quote(file));
+    auto [fonts, rcFonts] = RunTool("pdffonts -upw 'user pw' " + Quoted(file));
     EXPECT_NE(fonts.find("AAAAAA+LiberationSans"), std::string::npos) << fonts;
     std::string png = std::string(c.name).substr(0, std::string(c.name).size() - 4);
     auto [render, rcRender] =
-        RunTool("pdftoppm -upw 'user pw' -r 60 -png " + Quote(file) + " " + Quote(SampleDir() / png));
+        RunTool("pdftoppm -upw 'user pw' -r 60 -png " + Quoted(file) + " " + Quoted(SampleDir() / png));
     EXPECT_EQ(rcRender, 0) << render;
   }
 }
@@ -164,16 +155,16 @@ TEST(PdfOutsideTools, LatinAndChineseTextInEmbeddedSubsets) {
   });
   ExpectQpdfCheckPasses(file);
 
-  auto [text, rc] = RunTool("pdftotext -layout " + Quote(file) + " -");
+  auto [text, rc] = RunTool("pdftotext -layout " + Quoted(file) + " -");
   EXPECT_EQ(rc, 0) << text;
   for (const char* line : {"Quarterly report (draft) 100%", "Total: 1,234.50", "销售报表 二〇二六年", "Italic line",
                            "Page 1", "第二页 Second page"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " missing from:\n" << text;
 
-  auto [info, rcInfo] = RunTool("pdfinfo " + Quote(file));
+  auto [info, rcInfo] = RunTool("pdfinfo " + Quoted(file));
   EXPECT_NE(info.find("Title:           销售报表 2026\n"), std::string::npos) << info;
 
-  auto [fonts, rcFonts] = RunTool("pdffonts " + Quote(file));
+  auto [fonts, rcFonts] = RunTool("pdffonts " + Quoted(file));
   EXPECT_EQ(rcFonts, 0) << fonts;
   // Every font is an embedded subset: "+" tag, TrueType, emb yes, sub yes.
   std::istringstream lines(fonts);
@@ -187,7 +178,7 @@ TEST(PdfOutsideTools, LatinAndChineseTextInEmbeddedSubsets) {
   }
   EXPECT_GE(listed, 3) << fonts;
 
-  auto [render, rcRender] = RunTool("pdftoppm -r 60 -png " + Quote(file) + " " + Quote(SampleDir() / "text"));
+  auto [render, rcRender] = RunTool("pdftoppm -r 60 -png " + Quoted(file) + " " + Quoted(SampleDir() / "text"));
   EXPECT_EQ(rcRender, 0) << render;
   EXPECT_TRUE(fs::exists(SampleDir() / "text-1.png"));
   EXPECT_TRUE(fs::exists(SampleDir() / "text-2.png"));
@@ -211,16 +202,16 @@ TEST(PdfOutsideTools, CharactersPastTheSixteenBitRangeKeepTheirGlyphsAndText) {
   });
   ExpectQpdfCheckPasses(file);
   EXPECT_GT(pairWidth, spaceWidth / 2);  // one glyph's advance, not two units of the missing glyph
-  auto [text, rc] = RunTool("pdftotext " + Quote(file) + " -");
+  auto [text, rc] = RunTool("pdftotext " + Quoted(file) + " -");
   EXPECT_NE(text.find("Smile \U0001F600 card \U0001F0A1!"), std::string::npos) << text;
-  auto [fonts, rcFonts] = RunTool("pdffonts " + Quote(file));
+  auto [fonts, rcFonts] = RunTool("pdffonts " + Quoted(file));
   EXPECT_NE(fonts.find("AAAAAA+DejaVuSans"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("yes yes yes"), std::string::npos) << fonts;
-  auto [qdf, rcQdf] = RunTool("qpdf --qdf --object-streams=disable " + Quote(file) + " -");
+  auto [qdf, rcQdf] = RunTool("qpdf --qdf --object-streams=disable " + Quoted(file) + " -");
   EXPECT_NE(qdf.find("<D83DDE00>"), std::string::npos);  // the pair in the ToUnicode map
   EXPECT_NE(qdf.find("<D83CDCA1>"), std::string::npos);
-  auto [render, rcRender] = RunTool("pdftoppm -r 100 -png -singlefile " + Quote(file) + " " +
-                                    Quote(SampleDir() / "supplementary"));
+  auto [render, rcRender] = RunTool("pdftoppm -r 100 -png -singlefile " + Quoted(file) + " " +
+                                    Quoted(SampleDir() / "supplementary"));
   EXPECT_EQ(rcRender, 0) << render;
 }
 
@@ -243,13 +234,13 @@ TEST(PdfOutsideTools, RasterFaceBecomesATracedType3Font) {
     AddText(ctx, "Bold", 50, 100);
   });
   ExpectQpdfCheckPasses(file);
-  auto [fonts, rcFonts] = RunTool("pdffonts " + Quote(file));
+  auto [fonts, rcFonts] = RunTool("pdffonts " + Quoted(file));
   EXPECT_NE(fonts.find("AAAAAA+VessaRasterFace"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("Type 3"), std::string::npos) << fonts;
-  auto [text, rc] = RunTool("pdftotext " + Quote(file) + " -");
+  auto [text, rc] = RunTool("pdftotext " + Quoted(file) + " -");
   EXPECT_NE(text.find("Raster 42"), std::string::npos) << text;
   EXPECT_NE(text.find("Bold"), std::string::npos) << text;
-  auto [render, rcRender] = RunTool("pdftoppm -r 60 -png " + Quote(file) + " " + Quote(SampleDir() / "type3"));
+  auto [render, rcRender] = RunTool("pdftoppm -r 60 -png " + Quoted(file) + " " + Quoted(SampleDir() / "type3"));
   EXPECT_EQ(rcRender, 0) << render;
 }
 
@@ -302,15 +293,15 @@ TEST(PdfOutsideTools, ProtectedExportWithAPicture) {
   });
 
   ExpectQpdfCheckPasses(file, "reader");
-  auto [enc, rcEnc] = RunTool("qpdf --password=reader --show-encryption " + Quote(file));
+  auto [enc, rcEnc] = RunTool("qpdf --password=reader --show-encryption " + Quoted(file));
   EXPECT_NE(enc.find("R = 3"), std::string::npos) << enc;
   EXPECT_NE(enc.find("P = " + std::to_string(0x7FFFF8C4)), std::string::npos) << enc;
   EXPECT_NE(enc.find("print high resolution: allowed"), std::string::npos) << enc;
   EXPECT_NE(enc.find("extract for any purpose: not allowed"), std::string::npos) << enc;
-  auto [images, rcImages] = RunTool("pdfimages -upw reader -list " + Quote(file));
+  auto [images, rcImages] = RunTool("pdfimages -upw reader -list " + Quoted(file));
   EXPECT_EQ(rcImages, 0) << images;
   EXPECT_NE(images.find("image     100    50  rgb     3   8"), std::string::npos) << images;
-  auto [text, rcText] = RunTool("pdftotext -upw reader " + Quote(file) + " -");
+  auto [text, rcText] = RunTool("pdftotext -upw reader " + Quoted(file) + " -");
   EXPECT_NE(text.find("合计 Total"), std::string::npos) << text;
 }
 
@@ -357,7 +348,7 @@ TEST(PdfOutsideTools, EmptyPicturesAreSkippedAndABarcodeKeepsItsLength) {
   });
   ExpectQpdfCheckPasses(file);
   ASSERT_GT(drawnWidth, 40);
-  auto [images, rc] = RunTool("pdfimages -list " + Quote(file));
+  auto [images, rc] = RunTool("pdfimages -list " + Quoted(file));
   ASSERT_EQ(rc, 0) << images;
   // One row of the listing: page, number, "image", width, height ...
   std::istringstream rows(images);
@@ -372,12 +363,12 @@ TEST(PdfOutsideTools, EmptyPicturesAreSkippedAndABarcodeKeepsItsLength) {
   ASSERT_EQ(sizes.size(), 2u) << images;
   EXPECT_EQ(sizes[0], std::make_pair(drawnWidth + 1, 61)) << images;
   EXPECT_EQ(sizes[1], std::make_pair(241, 25)) << images;
-  auto [text, rcText] = RunTool("pdftotext " + Quote(file) + " -");
+  auto [text, rcText] = RunTool("pdftotext " + Quoted(file) + " -");
   EXPECT_EQ(text.find("1234"), std::string::npos) << text;
   // The page with white around the symbol, at three times its pixels.
   const fs::path prefix = SampleDir() / "export-sizes";
-  ASSERT_EQ(RunTool("pdftoppm -r 288 -png " + Quote(file) + " " + Quote(prefix)).second, 0);
-  auto [code, rcCode] = RunTool("zbarimg -q " + Quote(SampleDir() / "export-sizes-1.png"));
+  ASSERT_EQ(RunTool("pdftoppm -r 288 -png " + Quoted(file) + " " + Quoted(prefix)).second, 0);
+  auto [code, rcCode] = RunTool("zbarimg -q " + Quoted(SampleDir() / "export-sizes-1.png"));
   EXPECT_NE(code.find("ORD-00042"), std::string::npos) << code;
 }
 
@@ -397,14 +388,14 @@ TEST(PdfOutsideTools, MetafilePictureDrawsAsOnTheCanvas) {
   ExportPage(filter, file, 200, 120, [&] { picture.ExportData(); });
 
   ExpectQpdfCheckPasses(file);
-  auto [text, rcText] = RunTool("pdftotext " + Quote(file) + " -");
+  auto [text, rcText] = RunTool("pdftotext " + Quoted(file) + " -");
   EXPECT_NE(text.find("Logo"), std::string::npos) << text;
-  auto [images, rcImages] = RunTool("pdfimages -list " + Quote(file));
+  auto [images, rcImages] = RunTool("pdfimages -list " + Quoted(file));
   EXPECT_EQ(images.find("rgb"), std::string::npos) << images;  // no pixels: drawn as vectors
   // At 72 dots per inch a PDF unit is a pixel: the picture (200 x 100 report
   // pixels) sits at (16, 16) and is 160 x 80 wide.
-  auto [render, rcRender] = RunTool("pdftoppm -r 72 -png -singlefile " + Quote(file) + " " +
-                                    Quote(SampleDir() / "export-metafile"));
+  auto [render, rcRender] = RunTool("pdftoppm -r 72 -png -singlefile " + Quoted(file) + " " +
+                                    Quoted(SampleDir() / "export-metafile"));
   ASSERT_EQ(rcRender, 0) << render;
   TBitmap pdf;
   TFileStream png((SampleDir() / "export-metafile.png").string(), fmOpenRead);
@@ -477,17 +468,15 @@ TEST(ShapeObjectsPdf, ShapesAndCheckBoxesReachThePdfAsImagesAndText) {
   Engine() = saved;
   EXPECT_EQ(pdf.ObjectsNotDrawn, 0);
 
-  auto [qpdf, rc] = RunTool("qpdf --check " + Quote(fs::path(file)));
+  auto [qpdf, rc] = RunTool("qpdf --check " + Quoted(fs::path(file)));
   EXPECT_EQ(rc, 0) << qpdf;
   auto [text, rcText] = RunTool("pdftotext -layout '" + file + "' -");
   EXPECT_NE(text.find("rounded caption"), std::string::npos) << text;
   EXPECT_NE(text.find('X'), std::string::npos) << text;
   // Rendered at 96 dots per inch a page pixel is a pixel of the picture.
-  auto [render, rcRender] = RunTool("pdftoppm -r 96 -f 1 -l 1 -png '" + file + "' '" + (dir / "shape-objects").string() + "'");
-  ASSERT_EQ(rcRender, 0) << render;
   TBitmap rendered;
-  TFileStream png((dir / "shape-objects-1.png").string(), fmOpenRead);
-  rendered.LoadFromPng(png);
+  const std::string failed = RenderFirstPdfPage(file, dir, "shape-objects", rendered);
+  ASSERT_EQ(failed, "");
   report.EMFPages->BuildPage(0);
   int seen = 0;
   for (auto& v : report.EMFPages->Pages(0).Page->Objects) {

@@ -21,6 +21,7 @@
 #include "engine/TvrReport.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Streams.h"
 
 namespace vr::testing {
 
@@ -37,6 +38,18 @@ inline std::pair<std::string, int> RunTool(const std::string& command) {
 }
 
 inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// Page 1 of a PDF rendered at 96 dots per inch, so that a page pixel is a
+// pixel of the engine's page, written beside it as <stem>-1.png and read
+// into `page`. Answers pdftoppm's output when it fails, else "".
+inline std::string RenderFirstPdfPage(const std::string& file, const std::filesystem::path& dir,
+                                      const std::string& stem, TBitmap& page) {
+  auto [log, rc] = RunTool("pdftoppm -r 96 -f 1 -l 1 -png " + Quoted(file) + " " + Quoted(dir / stem));
+  if (rc != 0) return log.empty() ? "pdftoppm failed" : log;
+  TFileStream png((dir / (stem + "-1.png")).string(), fmOpenRead);
+  page.LoadFromPng(png);
+  return "";
+}
 
 // LibreOffice's headless conversion of file into the format `to` (a filter
 // name LibreOffice knows, such as "pdf" or a CSV filter with its options),
