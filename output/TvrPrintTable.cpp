@@ -13,6 +13,7 @@
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrEMFPages.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPreview.h"
 #include "engine/ValueFormatting.h"

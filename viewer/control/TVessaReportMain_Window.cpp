@@ -181,7 +181,6 @@ void TVessaReportMain::BuildComponents() {
   ToolBar1 = new QToolBar(Panel5);
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setIconSize(QSize(16, 16));
-  ToolBar1->setAutoFillBackground(true);
   tools->addWidget(ToolBar1);
   tools->addStretch(1);
   bar->addWidget(Panel5, 1);
@@ -247,6 +246,8 @@ void TVessaReportMain::BuildComponents() {
   area->addWidget(mainPreview, 1);
   Panel2->setVisible(false);
   formLayout->addWidget(Panel2, 1);
+  // The print bar stays at the top while the viewer area is hidden.
+  formLayout->addStretch(0);
 
   BuildMenus();
 
