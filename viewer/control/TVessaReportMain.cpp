@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
@@ -643,6 +644,7 @@ void TVessaReportMain::ApplyControlParams() {
   Panel3->setVisible(OnlyPrint);
   Panel2->setVisible(!OnlyPrint);
   ToolBar1->setVisible(ShowTool);
+  Panel5->setText(ShowTool ? QString() : ToQString(LoadLocaleStr(kTextViewerPanel)));
   SetToolButtonVisible(ToolButton8, ShowPrintButton);
   BitBtn1->setEnabled(ShowPrintButton);
   SetToolButtonVisible(ToolButton12, ShowSaveButton);

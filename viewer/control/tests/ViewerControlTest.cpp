@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -584,6 +585,13 @@ TEST_F(ViewerControl, ControlParametersSetTheBars) {
   EXPECT_EQ(border, afbNone);
   // Nothing left in the top bar: it goes too.
   EXPECT_TRUE(control_->Panel->isHidden());
+  // The filter's panel comes back with the close button; the tool bar's
+  // place then shows the panel's caption.
+  control_->ExitB->setVisible(true);
+  control_->LayoutBars();
+  EXPECT_FALSE(control_->Panel->isHidden());
+  EXPECT_EQ(control_->Panel5->text(), QString::fromUtf8("报表浏览器"));
+  Snapshot("control-without-tool-bar");
   // Unreadable Boolean texts give the defaults.
   Load(MakePackage(kTwo, {{kParamShowTool, "maybe"}, {kParamClose, ""}}, 3, 1, 8081, "2345678"));
   EXPECT_FALSE(control_->ToolBar1->isHidden());
