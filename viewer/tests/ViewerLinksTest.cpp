@@ -197,6 +197,7 @@ TEST(ViewerLinks, UrlModeAndReportLinksAgainstTheServer) {
   EXPECT_TRUE(e.Host(0)->Prepared);
   EXPECT_GT(e.Host(0)->PageCount(), 0);
   EXPECT_FALSE(e.Host(0)->CanDelete);
+  EXPECT_EQ(LoadLocaleStr(1994), Utf8ToCp936("当前显示报表："));
   const AnsiString shown = LoadLocaleStr(1994) + e.Host(0)->ReportXmlInfo().DisplayName;
   EXPECT_EQ(e.Reports.StatusText, shown);
   ASSERT_FALSE(e.Page.Titles.empty());
@@ -480,6 +481,20 @@ TEST(ViewerSnapshot, HtmlExportGoesToTheServerAsAZip) {
   host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
   EXPECT_FALSE(canExport);
   EXPECT_FALSE(fs::exists(site.Data() / "snapshots" / "escape.html.zip"));
+  // An export folder that is a link to elsewhere is neither emptied nor used.
+  fs::remove_all(e.Folder + "Export");
+  const std::string elsewhere = e.Folder + "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere + "/keep.txt") << "keep";
+  fs::create_directory_symlink(elsewhere, e.Folder + "Export");
+  e.Reports.OnAskNewName = [](AnsiString& name) {
+    name = "Fresh";
+    return 2;
+  };
+  canExport = true;
+  host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
+  EXPECT_FALSE(canExport);
+  EXPECT_TRUE(fs::exists(elsewhere + "/keep.txt"));
   EXPECT_EQ(site.Server().Stop(), 0);
 }
 
