@@ -44,6 +44,7 @@
 #include "viewer/control/ViewerControlTexts.h"
 #include "viewer/tests/LoopbackHttp.h"
 #include "viewer/tests/SampleHost.h"
+#include "viewer/tests/ViewerServerSite.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -644,6 +645,67 @@ TEST_F(ViewerControl, UrlAndLocalModeParameters) {
   m.HosAddress.clear();
   m.Port = "80";
   m.ProjectPath.clear();
+}
+
+// The road through the server: the first package in URL mode, a report
+// with submittable cells, a submission the server stores, and a report link
+// that opens a tab the user can close again.
+TEST_F(ViewerControl, ServerPackageSubmissionAndAReportLink) {
+  vr::testing::TViewerServerSite site("control");
+  ASSERT_GT(site.Port(), 0) << site.Server().Log();
+  control_->VessaReportViewerType(0);
+  control_->InitVessaReportViewerEngine(site.Server().Url("/sales/ostrareport/ReportEngine.jsp"));
+  control_->InitReportEngineParams();
+  control_->PutReportParam("ProjectName", "Sales");
+  control_->PutReportParam("ReportName", "OrdersByCustomer");
+  ASSERT_EQ(control_->ShowVessaReportForm(), kHrOk);
+  ASSERT_EQ(control_->ViewTabControl->count(), 1) << control_->Engine->LastFailure;
+  EXPECT_EQ(control_->Engine->CurrentIndex, 0);
+  ASSERT_NE(ShownReport(), nullptr);
+  control_->InitReportEngineParams();
+
+  // Submittable cells: the submit button shows for that report only.
+  ASSERT_EQ(control_->ReportInit(vr::testing::EditablePackage(site.Port(), 0, "5000001")), kHrOk);
+  EXPECT_EQ(Tabs(), (QStringList{"Editable lines", "Plain lines"}));
+  EXPECT_TRUE(control_->SubmitAvailable);
+  EXPECT_FALSE(control_->SubmitDataBtn->isHidden());
+  EXPECT_TRUE(control_->SubmitDataBtn->isEnabled());
+  control_->ViewTabControl->setCurrentIndex(1);
+  EXPECT_FALSE(control_->SubmitAvailable);
+  EXPECT_TRUE(control_->SubmitDataBtn->isHidden());
+  control_->ViewTabControl->setCurrentIndex(0);
+  control_->SubmitDataBtn->click();
+  EXPECT_EQ(site.Stored("submissions").size(), 1u);
+  // The server's reply names neither parameter: the button goes, the
+  // report stays writable.
+  EXPECT_TRUE(control_->SubmitDataBtn->isHidden());
+  EXPECT_TRUE(ShownReport()->CanWriteReport);
+  // SubmitReportData submits every report that has submittable cells.
+  EXPECT_EQ(control_->SubmitReportData(), kHrOk);
+  EXPECT_EQ(site.Stored("submissions").size(), 2u);
+
+  // A report link, as a click in the preview follows it: a new last tab
+  // with the link's caption, shown, and closable.
+  TOstraReportLink link;
+  link.Enabled = 1;
+  link.Kind = lkReport;
+  link.Target = "CityOrders";
+  link.Argument = "Cities";
+  link.Params = {{"City", Utf8ToCp936("上海")}};
+  control_->Engine->FollowLink(link);
+  EXPECT_EQ(Tabs(), (QStringList{"Editable lines", "Plain lines", "Cities"}));
+  EXPECT_EQ(control_->ViewTabControl->currentIndex(), 2);
+  EXPECT_EQ(control_->Engine->CurrentIndex, 2);
+  Snapshot("control-linked-report");
+  control_->ViewPopupMenuPopup();
+  ASSERT_TRUE(control_->PopDelViewPage->isEnabled());
+  control_->PopDelViewPage->trigger();
+  EXPECT_EQ(Tabs(), (QStringList{"Editable lines", "Plain lines"}));
+  EXPECT_EQ(control_->ViewTabControl->currentIndex(), 1);
+  EXPECT_EQ(control_->Engine->ReportCount(), 2);
+  EXPECT_EQ(control_->Engine->CurrentIndex, 1);
+  control_.reset();
+  EXPECT_EQ(site.Server().Stop(), 0);
 }
 
 }  // namespace
