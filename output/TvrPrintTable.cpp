@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/TvrPreview.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrBandView.h"
@@ -355,6 +356,9 @@ void TvrCustomPrintDataSet::ShowReport() {
   if (ReportAfter && ReportAfter->Pages.Count() > 0) composite.Reports.push_back(ReportAfter);
   composite.Preview = report_->Preview;
   composite.ShowReport();
+  // A preview panel keeps showing the pages after the composite is gone:
+  // they pass to the table's own report.
+  if (composite.Preview) composite.Preview->HandOver(&composite, report_);
 }
 
 // ---- the table of TvrPrintTable --------------------------------------------

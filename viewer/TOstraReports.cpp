@@ -703,8 +703,10 @@ void CollectExportFiles(const std::filesystem::path& folder, std::vector<std::fi
 
 TvrEMFPages* TOstraViewerReportImpl::ShownPages() const {
   TvrReport* report = TypedReport();
-  if (OstraPreview && OstraPreview->Pages() && (!report || OstraPreview->Report() == report))
-    return OstraPreview->Pages();
+  // The shown report's pages are the preview's (an automatic report shows
+  // them through a report of its own, not its inner one).
+  const bool shown = Engine->CurrentReport() == this || (report && OstraPreview && OstraPreview->Report() == report);
+  if (OstraPreview && OstraPreview->Pages() && shown) return OstraPreview->Pages();
   return report ? report->EMFPages.get() : nullptr;
 }
 
@@ -967,7 +969,10 @@ AnsiString TOstraReports::ReportLinkQuery(const TOstraReportLink& link) const {
   return query;
 }
 
-void TOstraReports::FollowLink(const TOstraReportLink& link) {
+void TOstraReports::FollowLink(const TOstraReportLink& clicked) {
+  // A copy: the record lives in an object of a prepared page, which a
+  // repaint while the request runs may free.
+  const TOstraReportLink link = clicked;
   const bool web = (link.Kind & lkWebPage) != 0;
   const bool report = (link.Kind & lkReport) != 0;
   if (web && report) return;

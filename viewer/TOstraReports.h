@@ -88,8 +88,9 @@ class TOstraViewerReportImpl : public TOstraReportImplBase {
   // dialog may change base), and the upload of the export folder.
   bool CheckSnapshot(const AnsiString& projectName, AnsiString& base, const AnsiString& ext);
   void SaveSnapshot(const AnsiString& projectName, const AnsiString& base, const AnsiString& ext);
-  // The prepared pages the report shows: the preview's while it holds this
-  // report's pages, else the report's own; none before the report exists.
+  // The prepared pages the report shows: the preview's while the report is
+  // the current one or the preview holds its pages, else the report's own;
+  // none before the report exists.
   TvrEMFPages* ShownPages() const;
   // Adds every text object of every prepared page, in order, to the
   // submission document (the ones without a submit record add nothing);
