@@ -11,6 +11,15 @@
 // Package names become file names only when they are plain names (see
 // viewer/TViewerPackage.h); a package that does not unpack or whose
 // commands do not load is left unloaded, with the reason on stderr.
+//
+// Once loaded, the engine shows one report at a time in the control's
+// preview panel (SelectReport), follows the links a user clicks in it (a
+// web page opened by the page the control sits on, or another report
+// fetched from the server into a tab of its own), fetches the first
+// package in URL mode, and sends the cells a user edited back to the
+// server (SubmitData). A host exports by file name and, when the project
+// asks for it, sends each export to the server as a zipped snapshot of its
+// own folder below TempFolder + "Export/", which it empties first.
 #pragma once
 
 #include <functional>
