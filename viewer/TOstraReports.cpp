@@ -724,11 +724,20 @@ bool TOstraViewerReportImpl::HasSubmitData() {
     TvrEMFPages* pages = ShownPages();
     if (!pages) return false;
     for (int i = 0; i < pages->Count(); ++i) {
+      // A page rebuilt only to be read is let go again, so a long report
+      // does not end up with every page's objects in memory.
+      TvrEMFPage& entry = pages->Pages(i);
+      const bool wasBuilt = entry.Page != nullptr;
       pages->BuildPage(i);
-      const TvrRebuiltPage* page = pages->Pages(i).Page.get();
-      if (!page) continue;
-      for (const auto& view : page->Objects)
-        if (auto* memo = dynamic_cast<const TvrMemoView*>(view.get()); memo && memo->SubmitInfo.Enabled) return true;
+      bool found = false;
+      if (entry.Page)
+        for (const auto& view : entry.Page->Objects)
+          if (auto* memo = dynamic_cast<const TvrMemoView*>(view.get()); memo && memo->SubmitInfo.Enabled) {
+            found = true;
+            break;
+          }
+      if (!wasBuilt) entry.Page.reset();
+      if (found) return true;
     }
   } catch (...) {
   }
@@ -739,13 +748,15 @@ void TOstraViewerReportImpl::CollectSubmitData(TVessaSubmitXml& xml, const std::
   TvrEMFPages* pages = ShownPages();
   if (!pages) return;
   for (int i = 0; i < pages->Count(); ++i) {
+    TvrEMFPage& entry = pages->Pages(i);
+    const bool wasBuilt = entry.Page != nullptr;
     pages->BuildPage(i);
-    const TvrRebuiltPage* page = pages->Pages(i).Page.get();
-    if (!page) continue;
-    for (const auto& view : page->Objects) {
+    if (!entry.Page) continue;
+    for (const auto& view : entry.Page->Objects) {
       if (auto* memo = dynamic_cast<const TvrMemoView*>(view.get())) xml.Add(SubmitItemOf(*memo));
       if (step) step();
     }
+    if (!wasBuilt) entry.Page.reset();
   }
 }
 
