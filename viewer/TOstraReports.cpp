@@ -917,7 +917,12 @@ void TOstraReports::BindHostEvents(TOstraReportImplBase& host) {
 void TOstraReports::SelectReport(int index) {
   CurrentIndex = index;
   if (index < 0) return;
-  if (auto* current = dynamic_cast<TOstraReportImplBase*>(ReportHost)) {
+  // The current report only while the list still holds it: a closed tab's
+  // host is gone.
+  TOstraReportImplBase* current = nullptr;
+  for (int i = 0; i < ReportList.Count() && !current; ++i)
+    if (ReportList.Find(i) == ReportHost) current = ReportList.Find(i);
+  if (current) {
     if (current->OstraPreview) current->OstraPreview->HideCellEditors();
     if (Preview) {
       TPoint pos;
