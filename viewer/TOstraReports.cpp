@@ -570,3 +570,53 @@ TComponent* TOstraReports::FindComponentHook(const AnsiString& name, AnsiString&
 }
 
 }  // namespace vr
+
+// ---- showing reports, links, URL mode, submission ----
+
+namespace vr {
+
+int TOstraViewerReportImpl::PageCount() const { return 0; }
+
+bool TOstraViewerReportImpl::HasSubmitData() { return false; }
+
+void TOstraViewerReportImpl::BeforeExportPrepared(const AnsiString& reportName, bool& canExport,
+                                                  AnsiString& exportFileName, int& exportIndex, bool& showDialog,
+                                                  AnsiString& optionString) {
+  TOstraReportImplBase::BeforeExportPrepared(reportName, canExport, exportFileName, exportIndex, showDialog,
+                                             optionString);
+  canExport = exportIndex != -1;
+}
+
+void TOstraViewerReportImpl::AfterExportPrepared(const AnsiString&, bool) {}
+
+bool TOstraViewerReportImpl::ExportToFile(const AnsiString&, bool, const AnsiString&) { return false; }
+
+bool TOstraViewerReportImpl::CheckSnapshot(const AnsiString&, AnsiString&, const AnsiString&) { return false; }
+
+void TOstraViewerReportImpl::SaveSnapshot(const AnsiString&, const AnsiString&, const AnsiString&) {}
+
+void TOstraReports::SelectReport(int index) { CurrentIndex = index; }
+
+void TOstraReports::FollowLink(const TOstraReportLink&) {}
+
+void TOstraReports::ShowLoadProgress(int) {}
+
+AnsiString TOstraReports::FetchLinkPackage(const AnsiString&) { return AnsiString(); }
+
+void TOstraReports::RunLinkRequest(TfProgressForm&) {}
+
+AnsiString TOstraReports::LoadFromServerUrl() { return AnsiString(); }
+
+AnsiString TOstraReports::FetchUrlPackage(const AnsiString&) { return AnsiString(); }
+
+void TOstraReports::RunUrlRequest(TfProgressForm&) {}
+
+void TOstraReports::SubmitData() {}
+
+AnsiString TOstraReports::WebLinkUrl(const TOstraReportLink&) { return AnsiString(); }
+
+AnsiString TOstraReports::ReportLinkQuery(const TOstraReportLink&) const { return AnsiString(); }
+
+void TOstraReports::BindHostEvents(TOstraReportImplBase&) {}
+
+}  // namespace vr
