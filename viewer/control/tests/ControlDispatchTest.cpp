@@ -108,6 +108,11 @@ TEST(ControlDispatch, PropertiesRoundTripAndBooleansAreTheScriptingBoolean) {
             kHrOk);
   ASSERT_EQ(d.Invoke(formx::kDispAxBorderStyle, kDispatchMethod | kDispatchPropertyGet, {}, r, error), kHrOk);
   EXPECT_EQ(r.Int, afbRaised);
+  // The font is also put by reference.
+  ASSERT_EQ(d.Invoke(formx::kDispFont, kDispatchPropertyGet, {}, r, error), kHrOk);
+  const AnsiString font = r.Text;
+  EXPECT_FALSE(font.empty());
+  ASSERT_EQ(d.Invoke(formx::kDispFont, kDispatchPropertyPutRef, {TDispValue::OfText(font)}, r, error), kHrOk) << error;
 }
 
 TEST(ControlDispatch, MethodsByIdAndWhatTheControlRefuses) {
@@ -141,6 +146,7 @@ TEST(ControlDispatch, MethodsByIdAndWhatTheControlRefuses) {
       {formx::kDispCaption, kDispatchPropertyGet, {TDispValue::OfText("x")}, kHrBadParamCount},
       {formx::kDispActive, kDispatchPropertyPut, {TDispValue::OfBool(true)}, kHrMemberNotFound},
       {formx::kDispGetVessaVersion, kDispatchPropertyPut, {TDispValue::OfInt(1)}, kHrMemberNotFound},
+      {formx::kDispCaption, kDispatchPropertyPutRef, {TDispValue::OfText("x")}, kHrMemberNotFound},
       {formx::kDispAxBorderStyle, kDispatchPropertyPut, {TDispValue::OfInt(4)}, kHrInvalidArg},
       {formx::kDispPrintScale, kDispatchPropertyPut, {TDispValue::OfInt(-1)}, kHrInvalidArg},
       {formx::kDispCaption, 0, {}, kHrInvalidArg},
