@@ -32,6 +32,8 @@ class TvrExportFilter;
 class TViewerPageWindow;
 class TViewerPageDocument;
 class TLocalReportManager;
+class TvrEMFPages;
+class TVessaSubmitXml;
 
 // The query over a data packet or over the parents of a derived source.
 // Opening binds the project parameters to the SQL's ":name" markers (never
@@ -86,6 +88,13 @@ class TOstraViewerReportImpl : public TOstraReportImplBase {
   // dialog may change base), and the upload of the export folder.
   bool CheckSnapshot(const AnsiString& projectName, AnsiString& base, const AnsiString& ext);
   void SaveSnapshot(const AnsiString& projectName, const AnsiString& base, const AnsiString& ext);
+  // The prepared pages the report shows: the preview's while it holds this
+  // report's pages, else the report's own; none before the report exists.
+  TvrEMFPages* ShownPages() const;
+  // Adds every text object of every prepared page, in order, to the
+  // submission document (the ones without a submit record add nothing);
+  // step runs after each object.
+  void CollectSubmitData(TVessaSubmitXml& xml, const std::function<void()>& step);
 
   TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec) override;
   // Templates name their data sets by the bare source name, which the
@@ -103,6 +112,8 @@ class TOstraReports : public TReportsBase {
   ~TOstraReports() override;
 
   bool LinkLoading = false;
+  // The export filters of export by name, one of each, owned.
+  std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
   AnsiString LinkQuery;
   AnsiString PackageUrl;
   TOstraReportList ReportList;
@@ -213,6 +224,12 @@ class TOstraReports : public TReportsBase {
   AnsiString ReportLinkQuery(const TOstraReportLink& link) const;
   // Wires a host's link and progress events to the engine.
   void BindHostEvents(TOstraReportImplBase& host);
+  // The filter export by name uses for the file name's extension (letter
+  // case included); none for any other.
+  TvrExportFilter* FilterOfFileName(const AnsiString& fileName) const;
+  // The folder exports to the server are written to, inside the private
+  // temporary folder; empty without one.
+  AnsiString ExportFolder() const;
 
  private:
   void LoadMergedReport(const TXmlReportInfo& info, bool& exists, bool before);
@@ -221,6 +238,7 @@ class TOstraReports : public TReportsBase {
   void FreeDataComponents();
   TComponent* FindData(const AnsiString& name) const;
   std::unique_ptr<TComponent> OwnedData_;
+  bool LinkLoaded_ = false;  // the last report link's reply loaded as a package
 };
 
 }  // namespace vr

@@ -23,15 +23,36 @@ AnsiString XmlAttributeText(std::string_view text) {
 }
 
 TVessaSubmitXml::TVessaSubmitXml(const AnsiString& reportName) : Xml_(std::make_unique<TOstraXMLParser2>()) {
-  (void)reportName;
+  Xml_->Declaration->SetAttribute("version", "1.0");
+  Xml_->Declaration->SetAttribute("encoding", "GB2312");
+  Xml_->SetName("ReportSubmitData");
+  Xml_->SetAttribute("ReportName", XmlAttributeText(reportName));
+  Xml_->SetAttribute("Ostraversion", "36");
+  Xml_->SetAttribute("CommandType", "0");
 }
 
 TVessaSubmitXml::~TVessaSubmitXml() = default;
 
-void TVessaSubmitXml::Add(const TVessaSubmitItem& info) { (void)info; }
+void TVessaSubmitXml::Add(const TVessaSubmitItem& info) {
+  if (!info.Enabled) return;
+  TOstraXMLNode2* key = nullptr;
+  for (size_t i = Keys_.size(); i-- > 0;)
+    if (SameText(Keys_[i].first, info.KeyValue)) {
+      key = Keys_[i].second;
+      break;
+    }
+  if (!key) {
+    key = Xml_->AddNode(std::make_unique<TOstraXMLNode2>("SubmitKey"));
+    key->SetAttribute("KeyValue", XmlAttributeText(info.KeyValue));
+    Keys_.emplace_back(info.KeyValue, key);
+  }
+  TOstraXMLNode2* value = key->AddNode(std::make_unique<TOstraXMLNode2>("SubmitValue"));
+  value->SetAttribute("FieldName", XmlAttributeText(info.FieldName));
+  value->SetAttribute("FieldValue", XmlAttributeText(info.FieldValue));
+}
 
-AnsiString TVessaSubmitXml::GetText() const { return AnsiString(); }
+AnsiString TVessaSubmitXml::GetText() const { return Xml_->GetXMLText(); }
 
-int TVessaSubmitXml::KeyCount() const { return 0; }
+int TVessaSubmitXml::KeyCount() const { return static_cast<int>(Keys_.size()); }
 
 }  // namespace vr

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/TObject.h"
@@ -24,7 +26,6 @@ namespace vr {
 
 class TOstraXMLParser2;
 class TOstraXMLNode2;
-struct TOstraSubmitInfo;
 
 // The submit record a text object of a prepared page fills for itself:
 // whether it takes part, the key value of its row, the field it writes and
@@ -52,6 +53,7 @@ class TVessaSubmitXml : public TObject {
 
  private:
   std::unique_ptr<TOstraXMLParser2> Xml_;
+  std::vector<std::pair<AnsiString, TOstraXMLNode2*>> Keys_;  // key value as typed, its element
 };
 
 // The text with '&', '<', '>', '"' and '\'' written as XML entities, so that

@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPushButton>
 #include <QTabBar>
+#include <QToolBar>
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
@@ -21,9 +23,11 @@
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/ui/QtText.h"
 #include "viewer/TLocalReportManager.h"
 #include "viewer/TOstraReports.h"
+#include "viewer/TViewerPage.h"
 #include "viewer/control/ViewerControlTexts.h"
 
 namespace vr {
@@ -391,7 +395,7 @@ HRESULT TVessaReportMain::InsertReport(const AnsiString& ReportName) {
     TLocalReportManager& m = LocalReportManager();
     if (m.UrlMode) {
       if (!m.QueryText.empty()) m.QueryText += "&";
-      m.QueryText += AnsiString(kUrlReportNameKey) + "=" + ReportName;
+      m.QueryText.append(kUrlReportNameKey).append("=").append(ReportName);
     } else {
       m.AddReport(ReportName);
     }

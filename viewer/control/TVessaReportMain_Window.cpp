@@ -26,6 +26,7 @@
 #include "platform/ui/QtText.h"
 #include "viewer/TLocalReportManager.h"
 #include "viewer/TOstraReports.h"
+#include "viewer/TViewerPage.h"
 #include "viewer/control/TVessaReportMain.h"
 #include "viewer/control/ViewerControlTexts.h"
 #include "viewer/forms/TfUserWhereForm.h"
