@@ -9,6 +9,7 @@
 #include "server/tests/ServerProcess.h"
 #include "viewer/host/TViewerPageFetch.h"
 #include "viewer/host/TViewerPageSource.h"
+#include "viewer/tests/LoopbackHttp.h"
 
 namespace vr {
 namespace {
@@ -78,6 +79,29 @@ TEST(ViewerPageSource, FetchRefusesAMissingPageAndAnotherScheme) {
   EXPECT_NE(error.find("404"), std::string::npos) << error;
   EXPECT_FALSE(FetchPage("file:///etc/passwd", page, error));
   EXPECT_NE(error.find("only http and https"), std::string::npos) << error;
+}
+
+TEST(ViewerPageSource, FetchFollowsARedirectOnlyToTheSameServer) {
+  LoopbackHttp other, same;
+  other.Answer(200, "elsewhere");
+  same.Answer(200, "here");
+  LoopbackHttp first;
+  first.Answer(302, "", "Location: " + other.Url() + "\r\n");
+  TFetchedPage page;
+  std::string error;
+  EXPECT_FALSE(FetchPage(first.Url(), page, error));
+  EXPECT_NE(error.find("another server"), std::string::npos) << error;
+  EXPECT_TRUE(other.Bodies().empty());
+  // (Another port of the same host is another origin too.) A path of the
+  // same origin is followed, a few times.
+  LoopbackHttp hop;
+  hop.Answer(301, "", "Location: /next\r\n");
+  EXPECT_FALSE(FetchPage(hop.Url(), page, error));
+  EXPECT_NE(error.find("redirects"), std::string::npos) << error;
+  const auto paths = hop.Paths();
+  ASSERT_EQ(paths.size(), static_cast<size_t>(kMaxPageRedirects + 1));
+  EXPECT_EQ(paths[0], "/cmd");
+  EXPECT_EQ(paths[1], "/next");
 }
 
 constexpr const char* kObject = "<object id=\"V\" classid=\"CLSID:0e0f9e58-9524-4509-b71c-a06de56a6d0b\">";
