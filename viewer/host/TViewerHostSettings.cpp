@@ -175,6 +175,26 @@ std::string PageAddressOf(std::string_view arg) {
   return std::string(arg);
 }
 
+std::string LocalPathOf(std::string_view arg) {
+  if (arg.size() < 7 || LowerAscii(arg.substr(0, 7)) != "file://") return std::string(arg);
+  std::string_view rest = arg.substr(7);
+  // file://localhost/path and file:///path
+  if (LowerAscii(rest.substr(0, 9)) == "localhost") rest = rest.substr(9);
+  std::string path;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    auto hex = [](char c) {
+      return (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    };
+    if (rest[i] == '%' && i + 2 < rest.size() + 0 && hex(rest[i + 1]) >= 0 && hex(rest[i + 2]) >= 0) {
+      path += static_cast<char>(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
+  return path;
+}
+
 bool LooksLikeAddress(std::string_view arg) {
   const size_t colon = arg.find(':');
   if (colon == std::string_view::npos || colon < 2) return false;  // "C:" is a drive, not a scheme

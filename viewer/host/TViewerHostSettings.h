@@ -48,6 +48,10 @@ bool ParseOrigin(std::string_view url, TViewerOrigin& origin, std::string& error
 // other text unchanged.
 std::string PageAddressOf(std::string_view arg);
 
+// A file:// address (as a desktop hands a file to "%u") as a local path,
+// percent escapes decoded; any other text unchanged.
+std::string LocalPathOf(std::string_view arg);
+
 // True when the text is an address (has "scheme:" in front) rather than a file.
 bool LooksLikeAddress(std::string_view arg);
 

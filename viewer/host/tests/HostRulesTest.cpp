@@ -42,6 +42,9 @@ TEST(ViewerHostRules, TheViewerSchemeIsTheHttpAddress) {
   EXPECT_EQ(PageAddressOf("Vessa-Viewer://h/p"), "http://h/p");
   EXPECT_EQ(PageAddressOf("https://h/p"), "https://h/p");
   EXPECT_EQ(PageAddressOf("sales.vrpkg"), "sales.vrpkg");
+  EXPECT_EQ(LocalPathOf("file:///home/u/My%20Reports/a.vrpkg"), "/home/u/My Reports/a.vrpkg");
+  EXPECT_EQ(LocalPathOf("FILE://localhost/tmp/%E4%B8%AD.vrpkg"), "/tmp/\xE4\xB8\xAD.vrpkg");
+  EXPECT_EQ(LocalPathOf("/tmp/a%20b.vrpkg"), "/tmp/a%20b.vrpkg");
   EXPECT_TRUE(LooksLikeAddress("http://h"));
   EXPECT_TRUE(LooksLikeAddress("vessa-viewer://h"));
   EXPECT_FALSE(LooksLikeAddress("C:\\reports\\a.vrpkg"));
