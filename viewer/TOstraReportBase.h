@@ -204,10 +204,12 @@ class TOstraReportImplBase : public TOstraReportBase {
   void SetReportNames(const AnsiString& name, const AnsiString& comment) override;
   void CollectSimpleWheres(std::vector<TComponent*>& list) override;
 
- private:
+ protected:
   // The report object of the host's type: the designed report, or the
   // automatic report's own report object; none before either exists.
   TvrReport* TypedReport() const;
+
+ private:
   void BindReportEvents(TvrReport& report, bool links);
   void UnbindReportEvents(TvrReport& report);
   void ShowPrepared();

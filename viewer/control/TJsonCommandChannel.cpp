@@ -66,7 +66,9 @@ int32_t MemberOf(const QJsonValue& v, const char* key) {
     const double d = v.toDouble();
     if (std::floor(d) != d || d < -2147483648.0 || d > 2147483647.0)
       throw TLineError{kHrInvalidArg, AnsiString("\"") + key + "\" is no dispatch id"};
-    return static_cast<int32_t>(d);
+    const int32_t id = static_cast<int32_t>(d);
+    if (!TVessaReportDispatch::FindById(id)) throw TLineError{kHrUnknownName, "No member has the dispatch id " + IntToStr(id)};
+    return id;
   }
   throw TLineError{kHrInvalidArg, AnsiString("\"") + key + "\" must be a member's name or dispatch id"};
 }

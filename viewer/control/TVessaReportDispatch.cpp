@@ -208,48 +208,48 @@ TVessaReportDispatch::TVessaReportDispatch(IVessaReportFormX& control, TPageReso
 
 const std::vector<TDispMember>& TVessaReportDispatch::Members() {
   static const std::vector<TDispMember> members = {
-      // properties: name, id, property, read-only, -, value
-      {"Visible", kDispVisible, true, false, {}, T::Bool},
-      {"AutoScroll", kDispAutoScroll, true, false, {}, T::Bool},
-      {"AutoSize", kDispAutoSize, true, false, {}, T::Bool},
-      {"AxBorderStyle", kDispAxBorderStyle, true, false, {}, T::BorderStyle},
-      {"Caption", kDispCaption, true, false, {}, T::Text},
-      {"Color", kDispColor, true, false, {}, T::Color},
-      {"Font", kDispFont, true, false, {}, T::Text},
-      {"KeyPreview", kDispKeyPreview, true, false, {}, T::Bool},
-      {"PixelsPerInch", kDispPixelsPerInch, true, false, {}, T::Int},
-      {"PrintScale", kDispPrintScale, true, false, {}, T::PrintScale},
-      {"Scaled", kDispScaled, true, false, {}, T::Bool},
-      {"Active", kDispActive, true, true, {}, T::Bool},
-      {"DropTarget", kDispDropTarget, true, false, {}, T::Bool},
-      {"HelpFile", kDispHelpFile, true, false, {}, T::Text},
-      {"ScreenSnap", kDispScreenSnap, true, false, {}, T::Bool},
-      {"SnapBuffer", kDispSnapBuffer, true, false, {}, T::Int},
-      {"DoubleBuffered", kDispDoubleBuffered, true, false, {}, T::Bool},
-      {"AlignDisabled", kDispAlignDisabled, true, true, {}, T::Bool},
-      {"VisibleDockClientCount", kDispVisibleDockClientCount, true, true, {}, T::Int},
-      {"Enabled", kDispEnabled, true, false, {}, T::Bool},
-      // methods: name, id, -, -, arguments, result
-      {"ReportInit", kDispReportInit, false, false, {T::Text}, T::None},
-      {"RePreviewReport", kDispRePreviewReport, false, false, {T::Int}, T::None},
-      {"GetParamValue", kDispGetParamValue, false, false, {T::Text}, T::Text},
-      {"InitApplication", kDispInitApplication, false, false, {T::PageWindow, T::PageDocument}, T::None},
-      {"SetParamValue", kDispSetParamValue, false, false, {T::Text, T::Text}, T::None},
-      {"PrintOstraReport", kDispPrintOstraReport, false, false, {T::Text}, T::None},
-      {"CloseApplicaion", kDispCloseApplicaion, false, false, {}, T::None},
-      {"VessaReportViewerType", kDispVessaReportViewerType, false, false, {T::Int}, T::None},
-      {"InitVessaReportViewerEngine", kDispInitVessaReportViewerEngine, false, false, {T::Text}, T::None},
-      {"InsertReport", kDispInsertReport, false, false, {T::Text}, T::None},
-      {"PutReportParam", kDispPutReportParam, false, false, {T::Text, T::Text}, T::None},
-      {"Local_LoadReportProject", kDispLocal_LoadReportProject, false, false, {}, T::None},
-      {"ShowVessaReportForm", kDispShowVessaReportForm, false, false, {}, T::None},
-      {"InitReportEngineParams", kDispInitReportEngineParams, false, false, {}, T::None},
-      {"SubmitReportData", kDispSubmitReportData, false, false, {}, T::None},
-      {"CloseErrorFormNum", kDispCloseErrorFormNum, false, false, {T::Int}, T::None},
-      {"ExportToFile", kDispExportToFile, false, false, {T::Text, T::Text, T::Bool, T::Text}, T::None},
-      {"GetPageCount", kDispGetPageCount, false, false, {T::Text}, T::Int},
-      {"setPrinter", kDispsetPrinter, false, false, {T::Text}, T::None},
-      {"GetVessaVersion", kDispGetVessaVersion, false, false, {}, T::Int},
+      // properties: name, id, property, read-only, by reference, -, value
+      {"Visible", kDispVisible, true, false, false, {}, T::Bool},
+      {"AutoScroll", kDispAutoScroll, true, false, false, {}, T::Bool},
+      {"AutoSize", kDispAutoSize, true, false, false, {}, T::Bool},
+      {"AxBorderStyle", kDispAxBorderStyle, true, false, false, {}, T::BorderStyle},
+      {"Caption", kDispCaption, true, false, false, {}, T::Text},
+      {"Color", kDispColor, true, false, false, {}, T::Color},
+      {"Font", kDispFont, true, false, true, {}, T::Text},
+      {"KeyPreview", kDispKeyPreview, true, false, false, {}, T::Bool},
+      {"PixelsPerInch", kDispPixelsPerInch, true, false, false, {}, T::Int},
+      {"PrintScale", kDispPrintScale, true, false, false, {}, T::PrintScale},
+      {"Scaled", kDispScaled, true, false, false, {}, T::Bool},
+      {"Active", kDispActive, true, true, false, {}, T::Bool},
+      {"DropTarget", kDispDropTarget, true, false, false, {}, T::Bool},
+      {"HelpFile", kDispHelpFile, true, false, false, {}, T::Text},
+      {"ScreenSnap", kDispScreenSnap, true, false, false, {}, T::Bool},
+      {"SnapBuffer", kDispSnapBuffer, true, false, false, {}, T::Int},
+      {"DoubleBuffered", kDispDoubleBuffered, true, false, false, {}, T::Bool},
+      {"AlignDisabled", kDispAlignDisabled, true, true, false, {}, T::Bool},
+      {"VisibleDockClientCount", kDispVisibleDockClientCount, true, true, false, {}, T::Int},
+      {"Enabled", kDispEnabled, true, false, false, {}, T::Bool},
+      // methods: name, id, -, -, -, arguments, result
+      {"ReportInit", kDispReportInit, false, false, false, {T::Text}, T::None},
+      {"RePreviewReport", kDispRePreviewReport, false, false, false, {T::Int}, T::None},
+      {"GetParamValue", kDispGetParamValue, false, false, false, {T::Text}, T::Text},
+      {"InitApplication", kDispInitApplication, false, false, false, {T::PageWindow, T::PageDocument}, T::None},
+      {"SetParamValue", kDispSetParamValue, false, false, false, {T::Text, T::Text}, T::None},
+      {"PrintOstraReport", kDispPrintOstraReport, false, false, false, {T::Text}, T::None},
+      {"CloseApplicaion", kDispCloseApplicaion, false, false, false, {}, T::None},
+      {"VessaReportViewerType", kDispVessaReportViewerType, false, false, false, {T::Int}, T::None},
+      {"InitVessaReportViewerEngine", kDispInitVessaReportViewerEngine, false, false, false, {T::Text}, T::None},
+      {"InsertReport", kDispInsertReport, false, false, false, {T::Text}, T::None},
+      {"PutReportParam", kDispPutReportParam, false, false, false, {T::Text, T::Text}, T::None},
+      {"Local_LoadReportProject", kDispLocal_LoadReportProject, false, false, false, {}, T::None},
+      {"ShowVessaReportForm", kDispShowVessaReportForm, false, false, false, {}, T::None},
+      {"InitReportEngineParams", kDispInitReportEngineParams, false, false, false, {}, T::None},
+      {"SubmitReportData", kDispSubmitReportData, false, false, false, {}, T::None},
+      {"CloseErrorFormNum", kDispCloseErrorFormNum, false, false, false, {T::Int}, T::None},
+      {"ExportToFile", kDispExportToFile, false, false, false, {T::Text, T::Text, T::Bool, T::Text}, T::None},
+      {"GetPageCount", kDispGetPageCount, false, false, false, {T::Text}, T::Int},
+      {"setPrinter", kDispsetPrinter, false, false, false, {T::Text}, T::None},
+      {"GetVessaVersion", kDispGetVessaVersion, false, false, false, {}, T::Int},
   };
   return members;
 }
@@ -284,7 +284,10 @@ HRESULT TVessaReportDispatch::Invoke(int32_t dispid, int32_t flags, const std::v
   }
   try {
     HRESULT hr = kHrOk;
-    const bool put = (flags & kDispatchPropertyPut) != 0;
+    const bool putRef = (flags & kDispatchPropertyPutRef) != 0;
+    if (putRef && !m->PutByReference)
+      throw TCallError{kHrMemberNotFound, AnsiString(m->Name) + " takes no put by reference"};
+    const bool put = (flags & (kDispatchPropertyPut | kDispatchPropertyPutRef)) != 0;
     const bool getOrCall = (flags & (kDispatchPropertyGet | kDispatchMethod)) != 0;
     if (m->IsProperty && put) {
       if (m->ReadOnly) throw TCallError{kHrMemberNotFound, AnsiString(m->Name) + " is read-only"};

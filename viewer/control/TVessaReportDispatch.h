@@ -37,6 +37,7 @@ inline constexpr HRESULT kHrBadParamCount = int32_t(0x8002000Eu);      // the wr
 inline constexpr int32_t kDispatchMethod = 1;
 inline constexpr int32_t kDispatchPropertyGet = 2;
 inline constexpr int32_t kDispatchPropertyPut = 4;
+inline constexpr int32_t kDispatchPropertyPutRef = 8;  // the font only: its put by reference
 
 // The scripting Boolean's True.
 inline constexpr int32_t kScriptTrue = -1;
@@ -81,6 +82,7 @@ struct TDispMember {
   int32_t DispId;
   bool IsProperty;
   bool ReadOnly;                 // properties: no put
+  bool PutByReference;           // properties: a put by reference is a put (the font)
   std::vector<TDispType> Args;   // methods: the arguments in order
   TDispType Result;              // methods: the out-value; properties: the value's kind
 };

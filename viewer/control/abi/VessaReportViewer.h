@@ -52,6 +52,7 @@ typedef uint32_t vrv_handle;
 #define VRV_DISPATCH_METHOD 1
 #define VRV_DISPATCH_PROPERTYGET 2
 #define VRV_DISPATCH_PROPERTYPUT 4
+#define VRV_DISPATCH_PROPERTYPUTREF 8 /* Font only, as a put */
 
 /* Kinds of the values that Invoke passes (the numbers of variant types). */
 #define VRV_VT_EMPTY 0
