@@ -345,16 +345,26 @@ void TViewerHostWindow::ReadStandardInput() {
   if (n <= 0) {
     // The end of the input: no more commands, the window stays.
     input_->setEnabled(false);
-    if (!pending_.empty()) RunLine(std::exchange(pending_, {}));
-    return;
+    inputEnded_ = true;
+  } else {
+    pending_.append(buffer, static_cast<size_t>(n));
   }
-  pending_.append(buffer, static_cast<size_t>(n));
-  size_t nl;
-  while ((nl = pending_.find('\n')) != std::string::npos) {
+  // One line at a time: a command that waits (wait-idle, a modal step of
+  // the control) lets events run, and the lines read meanwhile wait their turn.
+  if (runningLine_) return;
+  runningLine_ = true;
+  for (;;) {
+    const size_t nl = pending_.find('\n');
+    if (nl == std::string::npos) {
+      if (!inputEnded_ || pending_.empty()) break;
+      RunLine(std::exchange(pending_, {}));
+      continue;
+    }
     std::string line = pending_.substr(0, nl);
     pending_.erase(0, nl + 1);
     RunLine(line);
   }
+  runningLine_ = false;
 }
 
 std::string TViewerHostWindow::ControlCommand(const std::string& line) {

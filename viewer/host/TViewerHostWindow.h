@@ -77,7 +77,9 @@ class TViewerHostWindow : public QMainWindow {
   std::optional<TViewerOrigin> pageOrigin_;
   std::string statusText_;
   QSocketNotifier* input_ = nullptr;
-  std::string pending_;  // a part line read from standard input
+  std::string pending_;  // lines read from standard input and not yet run
+  bool runningLine_ = false;
+  bool inputEnded_ = false;
   bool closing_ = false;
 };
 

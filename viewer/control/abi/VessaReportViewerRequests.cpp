@@ -19,7 +19,7 @@ VRV_API vrv_status VessaViewer_SetRequestCheck(vrv_request_check check, void* us
     vr::SetServerRequestCheck(nullptr);
     return VRV_OK;
   }
-  vr::SetServerRequestCheck([check, user](const vr::AnsiString& url, vr::AnsiString& reason) {
+  vr::SetServerRequestCheck([check, user](const AnsiString& url, AnsiString& reason) {
     char text[kMaxReasonBytes] = {0};
     const bool allowed = check(user, vr::Cp936ToUtf8Lossy(url).c_str(), text, sizeof text) != 0;
     if (!allowed) reason = vr::Utf8ToCp936Lossy(text);
