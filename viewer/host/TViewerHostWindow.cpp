@@ -69,13 +69,19 @@ void WriteLine(const std::string& line) {
 }
 
 // Clicks a widget at a point of its own (press and release of the left button).
-void ClickWidget(QWidget* target, const QPoint& local) {
+// With `twice`, a double click (press, release, double-click, release).
+void ClickWidget(QWidget* target, const QPoint& local, bool twice = false) {
   const QPointF at(local);
   const QPointF global(target->mapToGlobal(local));
   QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &press);
   QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(target, &release);
+  if (!twice) return;
+  QMouseEvent again(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &again);
+  QMouseEvent last(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &last);
 }
 
 // A window's or tab's text without the mnemonic marks.
@@ -442,7 +448,7 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
     if (!controlWidget_->rect().contains(at)) return HostAnswer(idJson, false, "the point is outside the control");
     QWidget* target = controlWidget_->childAt(at);
     if (!target) target = controlWidget_;
-    ClickWidget(target, target->mapFrom(controlWidget_, at));
+    ClickWidget(target, target->mapFrom(controlWidget_, at), o.value("double").toBool());
     return HostAnswer(idJson, true, {}, "\"widget\":" + JsonString(target->metaObject()->className()));
   }
   if (command == "click-text") {
@@ -462,7 +468,19 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
         return HostAnswer(idJson, true, {}, "\"widget\":\"button\"");
       }
     }
-    return HostAnswer(idJson, false, "no visible tab or button shows \"" + text.toStdString() + "\"");
+    // Else a text of the shown report's pages (the preview turns to it).
+    int32_t x = 0, y = 0;
+    const QByteArray wanted = text.toUtf8();
+    if (VessaViewer_FindText(control_, wanted.constData(), &x, &y) != VRV_OK)
+      return HostAnswer(idJson, false, "no visible tab or button shows \"" + text.toStdString() + "\", and " +
+                                           LastError());
+    QApplication::processEvents();
+    const QPoint at(x, y);
+    QWidget* target = controlWidget_->childAt(at);
+    if (!target) target = controlWidget_;
+    ClickWidget(target, target->mapFrom(controlWidget_, at), o.value("double").toBool());
+    return HostAnswer(idJson, true, {},
+                      "\"widget\":\"page\",\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y));
   }
   if (command == "type") {
     QWidget* focus = QApplication::focusWidget();

@@ -175,6 +175,10 @@ TEST_F(ViewerProgram, APackageFileAndTheCommandLines) {
   const std::string taken = run.Ask("{\"id\":4,\"host\":\"screenshot\",\"file\":\"" + shot.string() + "\"}");
   EXPECT_TRUE(Has(taken, "\"ok\":true")) << taken;
   EXPECT_EQ(ReadTextFile(shot).substr(0, 4), "\x89PNG");
+  // A text of the report's pages: found, marked and clicked.
+  const std::string onPage = run.Ask("{\"id\":8,\"host\":\"click-text\",\"text\":\"Blue Harbor\"}");
+  EXPECT_TRUE(Has(onPage, "{\"id\":8,\"ok\":true,\"widget\":\"page\",\"x\":")) << onPage;
+  EXPECT_TRUE(Has(run.Ask("{\"id\":9,\"host\":\"click-text\",\"text\":\"Nobody Ltd\"}"), "\"ok\":false"));
   // Lines that are wrong get an answer each, and the program goes on.
   EXPECT_TRUE(Has(run.Ask("not json"), "\"error\""));
   EXPECT_TRUE(Has(run.Ask("{\"id\":5,\"host\":\"fly\"}"), "{\"id\":5,\"ok\":false,\"error\":"));
