@@ -1,7 +1,6 @@
 // TViewerHostWindow: the main window of vessa-viewer. See TViewerHostWindow.h.
 #include "viewer/host/TViewerHostWindow.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,16 +24,13 @@
 #include <sstream>
 
 #include "platform/rtl/Cp936.h"
+#include "viewer/host/TViewerAddressOpener.h"
 #include "viewer/host/TViewerPageFetch.h"
-
-extern char** environ;
 
 namespace vr {
 
 namespace {
 
-// The opener of addresses a page opens (looked up on PATH).
-constexpr const char* kOpenerProgram = "xdg-open";
 // How long a page's call may wait for the control to go idle in tests.
 constexpr int kDefaultIdleTimeoutMs = 30000;
 
@@ -166,20 +162,11 @@ void TViewerHostWindow::PageStatusText(const char* text) {
 void TViewerHostWindow::PageTitle(const char* text) { setWindowTitle(QString::fromUtf8(text ? text : "")); }
 
 void TViewerHostWindow::PageOpen(const char* url) {
-  TViewerOrigin origin;
-  std::string why;
   const std::string address = url ? url : "";
-  if (!ParseOrigin(address, origin, why)) {
-    Log("the page's control asked to open \"" + address + "\", which is refused: " + why);
-    return;
-  }
-  // The address is the opener's one argument; no shell reads it.
-  std::string program = kOpenerProgram;
-  std::string arg = address;
-  char* argv[] = {program.data(), arg.data(), nullptr};
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-    Log("the opener " + program + " could not be started");
+  std::string why;
+  if (!OpenAddress(address, &pid, why)) {
+    Log("the page's control asked to open \"" + address + "\", which is refused: " + why);
     return;
   }
   // The opener hands the address on and ends: reap it without blocking the window.

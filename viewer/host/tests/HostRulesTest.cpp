@@ -1,6 +1,7 @@
 // The rules of vessa-viewer: which servers' pages it hosts, and which files
 // a page may have the control write without asking.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fstream>
 
 #include "platform/rtl/UiService.h"
+#include "viewer/host/TViewerAddressOpener.h"
 #include "viewer/host/TViewerHostSettings.h"
 
 namespace vr {
@@ -138,6 +140,34 @@ TEST_F(ViewerHostSettingsFile, ExportNamesInsideOutsideAndRefused) {
     if (c.Verdict == TExportVerdict::Refused) {
       EXPECT_FALSE(check.Reason.empty()) << c.Name;
     }
+  }
+}
+
+TEST_F(ViewerHostSettingsFile, AddressesOpenWithTheOpenerAsItsOneArgument) {
+  // An opener of our own on PATH that writes down what it was given.
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  const fs::path seen = dir_ / "seen.txt";
+  {
+    std::ofstream script(bin / kAddressOpenerProgram);
+    script << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> '" << seen.string() << "'\n";
+  }
+  fs::permissions(bin / kAddressOpenerProgram, fs::perms::owner_all);
+  Keep("PATH");
+  setenv("PATH", (bin.string() + ":" + saved_["PATH"].second).c_str(), 1);
+  const std::string tricky = "http://127.0.0.1:8080/a b?x=1;touch '" + (dir_ / "pwned").string() + "'&y=$(id)";
+  pid_t pid = 0;
+  std::string error;
+  ASSERT_TRUE(OpenAddress(tricky, &pid, error)) << error;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(seen);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, "1|" + tricky + "|");
+  EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://h/x", "mailto:a@b", "/tmp/x",
+                              "http://h/x\nrm -rf /"}) {
+    EXPECT_FALSE(OpenAddress(refused, &pid, error)) << refused;
   }
 }
 

@@ -256,6 +256,38 @@ TEST_F(ViewerProgram, APagesWriteOutsideTheExportFolderIsAskedAbout) {
   EXPECT_TRUE(fs::exists(outside / "e.txt"));
 }
 
+TEST_F(ViewerProgram, AHandWrittenPageWithParametersAndCallsItCannotMake) {
+  const auto package = HttpRequest(server_->Url("/sales/package"));
+  ASSERT_EQ(package.Status, 200);
+  // GBK bytes of the caption 中文, named by the page's own meta.
+  const std::string page =
+      "<html><head><meta charset=\"gbk\"><title>Hand &amp; made</title></head><body>"
+      "<object id=\"Rep\" classid=\"clsid:0E0F9E58-9524-4509-B71C-A06DE56A6D0B\">"
+      "<param name=\"Caption\" value=\"\xD6\xD0\xCE\xC4 &quot;x&quot;\"></object>"
+      "<textarea id=\"Pkg\" style=\"display:none\">" + package.Body + "</textarea>"
+      "<script>\ndocument.Rep.InitApplication(window, document);\n"
+      "document.Rep.NoSuchMethod(1);\n"
+      "document.Rep.InsertReport(\"a\" + b);\n"
+      "document.Rep.ReportInit(document.getElementById(\"Pkg\").value);\n"
+      "document.Rep.ExportToFile(\"\", \"/tmp/vessa-viewer-never-written.pdf\", false, \"\");\n"
+      "</script></body></html>";
+  LoopbackHttp server;
+  server.Answer(200, page);
+  TViewerRun run(dir_ / "home", {"--no", server.Url("/page.html")});
+  EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"wait-idle\"}"), "{\"id\":1,\"ok\":true}");
+  EXPECT_EQ(run.Ask("{\"id\":2,\"get\":\"Caption\"}"),
+            "{\"id\":2,\"hr\":0,\"result\":\"\xE4\xB8\xAD\xE6\x96\x87 \\\"x\\\"\"}");
+  const std::string pages = run.Ask("{\"id\":3,\"method\":\"GetPageCount\",\"args\":[\"\"]}");
+  EXPECT_FALSE(Has(pages, "\"result\":0")) << pages;
+  run.Ask("{\"host\":\"quit\"}");
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();
+  const std::string errors = run.Errors();
+  EXPECT_TRUE(Has(errors, "NoSuchMethod is skipped: the control has no such member")) << errors;
+  EXPECT_TRUE(Has(errors, "document.Rep.InsertReport(\"a\" + b) is skipped")) << errors;
+  EXPECT_TRUE(Has(errors, "/tmp/vessa-viewer-never-written.pdf is refused")) << errors;
+  EXPECT_FALSE(fs::exists("/tmp/vessa-viewer-never-written.pdf"));
+}
+
 TEST_F(ViewerProgram, TheControlsCloseButtonEndsTheProgram) {
   TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
   run.Ask("{\"host\":\"wait-idle\"}");
