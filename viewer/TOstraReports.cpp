@@ -888,7 +888,12 @@ void TOstraViewerReportImpl::SaveSnapshot(const AnsiString& projectName, const A
 
 AnsiString TOstraReports::ExportFolder() const {
   if (TempFolder.empty()) return AnsiString();
-  return IncludeTrailingPathDelimiter(TempFolder) + kExportFolder;
+  const AnsiString folder = IncludeTrailingPathDelimiter(TempFolder) + kExportFolder;
+  // Never a link planted in its place: the folder is emptied before each
+  // export.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(DiskPath(ExcludeTrailingPathDelimiter(folder)), ec)) return AnsiString();
+  return folder;
 }
 
 void TOstraReports::BindHostEvents(TOstraReportImplBase& host) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
@@ -572,8 +573,7 @@ void TVessaReportMain::FreeEngine(TfProgressForm& sender) {
     sender.ProcessMessages();
     Engine->ProgressForm = nullptr;
     Engine->ServerCommand.ProgressForm = nullptr;
-    // The panel hands the pages it shows back before their report goes.
-    mainPreview->Disconnect();
+    DetachPreview();
     vr::Engine().ReportErrorHook = nullptr;
     Engine.reset();
   }
@@ -583,7 +583,7 @@ void TVessaReportMain::FreeEngine(TfProgressForm& sender) {
 void TVessaReportMain::LoadPackageText(const AnsiString& text) {
   Engine->Document = Document;
   Engine->Window = Window;
-  mainPreview->Disconnect();
+  DetachPreview();
   Engine->ClearAll();
   {
     QSignalBlocker block(ViewTabControl);
@@ -599,7 +599,7 @@ void TVessaReportMain::LoadPackageText(const AnsiString& text) {
 }
 
 void TVessaReportMain::LoadLocalPackage(const AnsiString& text) {
-  mainPreview->Disconnect();
+  DetachPreview();
   Engine->ClearAll();
   {
     QSignalBlocker block(ViewTabControl);
@@ -610,6 +610,14 @@ void TVessaReportMain::LoadLocalPackage(const AnsiString& text) {
   RefreshTabs();
   if (ViewTabControl->count() > 0) SetCurrentReport(0);
   AutoPrint();
+}
+
+// The panel hands the pages it shows back to their report and forgets it,
+// before the reports go.
+void TVessaReportMain::DetachPreview() {
+  mainPreview->Disconnect();
+  mainPreview->Connect(nullptr);
+  mainPreview->ClearPages();
 }
 
 bool TVessaReportMain::ReadBoolParam(const char* name, bool def) const {
@@ -636,6 +644,7 @@ void TVessaReportMain::ApplyControlParams() {
   Panel3->setVisible(OnlyPrint);
   Panel2->setVisible(!OnlyPrint);
   ToolBar1->setVisible(ShowTool);
+  Panel5->setText(ShowTool ? QString() : ToQString(LoadLocaleStr(kTextViewerPanel)));
   SetToolButtonVisible(ToolButton8, ShowPrintButton);
   BitBtn1->setEnabled(ShowPrintButton);
   SetToolButtonVisible(ToolButton12, ShowSaveButton);

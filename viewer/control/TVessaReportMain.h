@@ -283,6 +283,7 @@ class TVessaReportMain : public QFrame, public IVessaReportFormX, public TSelect
   void BuildComponents();
   void BuildMenus();
   void SaveEngineSettings();  // best effort
+  void DetachPreview();
   bool ReadBoolParam(const char* name, bool def) const;
   void ApplyColor();
   // Tool-bar buttons show and hide through their actions in the bar.

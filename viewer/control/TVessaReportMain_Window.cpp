@@ -181,9 +181,7 @@ void TVessaReportMain::BuildComponents() {
   ToolBar1 = new QToolBar(Panel5);
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setIconSize(QSize(16, 16));
-  ToolBar1->setAutoFillBackground(true);
-  tools->addWidget(ToolBar1);
-  tools->addStretch(1);
+  tools->addWidget(ToolBar1, 1);
   bar->addWidget(Panel5, 1);
 
   auto tool = [this](const char* name, int image) {
@@ -247,6 +245,8 @@ void TVessaReportMain::BuildComponents() {
   area->addWidget(mainPreview, 1);
   Panel2->setVisible(false);
   formLayout->addWidget(Panel2, 1);
+  // The print bar stays at the top while the viewer area is hidden.
+  formLayout->addStretch(0);
 
   BuildMenus();
 
@@ -334,8 +334,8 @@ void TVessaReportMain::BuildMenus() {
 void TVessaReportMain::LocalizeCaptions() {
   auto text = [](int id) { return ToQString(LoadLocaleStr(id)); };
   setWindowTitle(text(kTextControlCaption));
-  Panel5->setText(QString());  // the tool bar covers the panel's caption
-  Panel5->setToolTip(text(kTextViewerPanel));
+  // The bar covers the panel: its caption shows only without the bar.
+  Panel5->setText(ToolBar1->isHidden() ? text(kTextViewerPanel) : QString());
   ExitB->setText(text(kTextClose));
   ControlDataBtn->setText(text(kTextFilter));
   BitBtn1->setText(text(kTextPrintReports));

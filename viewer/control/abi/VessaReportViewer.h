@@ -72,8 +72,9 @@ typedef uint32_t vrv_handle;
  *   VRV_VT_EMPTY, VRV_VT_NULL: nothing (an empty text where text is asked;
  *   no page object for InitApplication).
  * InitApplication's arguments are the page's window and document: the
- * texts "window" and "document" name the page set with VessaViewer_SetPage
- * (VRV_VT_EMPTY or VRV_VT_NULL for none). */
+ * texts "window" and "document" name the page of VessaViewer_SetPage (set
+ * before or after; until then it does nothing); VRV_VT_EMPTY or VRV_VT_NULL
+ * for none. Any other text fails the call. */
 typedef struct vrv_value {
   int32_t vt;
   int32_t i;

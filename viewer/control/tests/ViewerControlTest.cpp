@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -66,6 +67,7 @@ class TRecordingPrinter : public TPrinterDevice {
   struct Job {
     AnsiString Title;
     int ShownReport;
+    AnsiString Printer;
   };
   std::vector<Job> Jobs;
   std::function<int()> Shown;
@@ -86,7 +88,7 @@ class TRecordingPrinter : public TPrinterDevice {
   TPrinterPageGeometry PageGeometry() override { return {96, 96, 794, 1123, 10, 10, 774, 1103}; }
   bool ShowProperties() override { return false; }
   std::unique_ptr<TPrintJob> BeginDoc(const AnsiString& title) override {
-    Jobs.push_back({title, Shown ? Shown() : -1});
+    Jobs.push_back({title, Shown ? Shown() : -1, Device()});
     return std::make_unique<TCountingJob>();
   }
 
@@ -95,12 +97,16 @@ class TRecordingPrinter : public TPrinterDevice {
   TPrinterDeviceSettings settings_;
 };
 
-// The print dialog: counted, and answered OK.
+// The print dialog: counted, and answered OK with the printer the user
+// picks (the sample templates name the engine's virtual printer, which
+// prints nothing).
 int printDialogs = 0;
+int dialogPrinter = 0;
 class TCountingPrintDialog : public TvrPrintDialog {
  public:
   bool Execute(TvrPrintJob&) override {
     ++printDialogs;
+    EnginePrinter().SetPrinterIndex(dialogPrinter);
     return true;
   }
 };
@@ -199,10 +205,12 @@ class ViewerControl : public ::testing::Test {
     SetTfOstraReportErrorFormFactory(nullptr);
     SetPrintDialogFactory([] { return std::make_unique<TCountingPrintDialog>(); });
     printDialogs = 0;
+    dialogPrinter = 0;
     auto printer = std::make_unique<TRecordingPrinter>();
     printer_ = printer.get();
     printer_->Shown = [this] { return control_ && control_->Engine ? control_->Engine->CurrentIndex : -1; };
     InitEnginePrinter(std::move(printer));
+    EnginePrinter().SetPrinterIndex(0);
     control_->resize(760, 560);
     control_->show();
     ClearSavedSettings();
@@ -384,12 +392,10 @@ TEST_F(ViewerControl, ZoomItemsAndPageButtons) {
   const QList<QAction*> order = control_->ToolBar1->actions();
   std::vector<QWidget*> buttons;
   for (QAction* a : order)
-    if (QWidget* w = control_->ToolBar1->widgetForAction(a)) buttons.push_back(w);
-  ASSERT_GE(buttons.size(), 7u);
-  EXPECT_EQ(buttons[1], control_->ToolButton3);
-  EXPECT_EQ(buttons[2], control_->ToolButton4);
-  EXPECT_EQ(buttons[3], control_->ToolButton5);
-  EXPECT_EQ(buttons[4], control_->ToolButton6);
+    if (auto* w = qobject_cast<QToolButton*>(control_->ToolBar1->widgetForAction(a))) buttons.push_back(w);
+  EXPECT_EQ(buttons, (std::vector<QWidget*>{control_->ToolButton1, control_->ToolButton3, control_->ToolButton4,
+                                             control_->ToolButton5, control_->ToolButton6, control_->ToolButton8,
+                                             control_->ToolButton12}));
   Snapshot("control-two-reports");
 }
 
@@ -447,20 +453,24 @@ TEST_F(ViewerControl, ShowPrintDialogFalseDisablesTheMenuItemAndTheDialog) {
   Load(MakePackage(kTwo, {{kParamShowPrintDialog, "False"}}));
   EXPECT_FALSE(control_->MenuShowDiag->isEnabled());
   EXPECT_FALSE(control_->MenuShowDiag->isChecked());
+  // The printer chosen in the print settings, then printed without a dialog.
+  control_->MenuSetpPrint->trigger();
+  EXPECT_EQ(printDialogs, 1);
   control_->MenuPint->trigger();
-  EXPECT_EQ(printer_->Jobs.size(), 1u);
-  EXPECT_EQ(printDialogs, 0);
+  ASSERT_EQ(printer_->Jobs.size(), 1u);
+  EXPECT_EQ(printer_->Jobs[0].Printer, "Office");
+  EXPECT_EQ(printDialogs, 1);
   // With the default the dialog follows the menu item.
   Load(MakePackage(kTwo, {}, 3, 1, 8081, "2345678"));
   EXPECT_TRUE(control_->MenuShowDiag->isEnabled());
   EXPECT_TRUE(control_->MenuShowDiag->isChecked());
   control_->ToolButton8->click();
-  EXPECT_EQ(printDialogs, 1);
+  EXPECT_EQ(printDialogs, 2);
   EXPECT_EQ(printer_->Jobs.size(), 2u);
   control_->MenuShowDiag->trigger();  // off, and saved
   EXPECT_FALSE(control_->Engine->ShowPrintDialog);
   control_->MenuPint->trigger();
-  EXPECT_EQ(printDialogs, 1);
+  EXPECT_EQ(printDialogs, 2);
   EXPECT_EQ(printer_->Jobs.size(), 3u);
 }
 
@@ -491,26 +501,31 @@ TEST_F(ViewerControl, SaveAsNeedsTheDefaultSetting) {
 
 TEST_F(ViewerControl, PrintSettingsSavedInOneRunAreUsedInTheNext) {
   Load(MakePackage(kTwo, {}));
-  EnginePrinter().SetPrinterIndex(1);  // the second printer
+  dialogPrinter = 1;  // the user picks the label printer
+  control_->MenuSetpPrint->trigger();
   control_->MenuSavePrint->trigger();
   control_->MenuAutoLoad->trigger();  // load the default setting with every package
   control_->MenuShowDiag->trigger();  // and print without the dialog
   const TPrinterParam saved = control_->Engine->PrintSettings[0];
+  EXPECT_EQ(saved.PrinterName, "Label");
   control_.reset();  // destroyed: the settings are saved once more
 
   EnginePrinter().SetPrinterIndex(0);
+  dialogPrinter = 0;
+  printDialogs = 0;
   control_ = std::make_unique<TVessaReportMain>();
   Load(MakePackage(kTwo, {}, 3, 1, 8081, "2345678"));
   ASSERT_EQ(control_->Engine->PrinterCount, 1);
-  EXPECT_EQ(control_->Engine->PrintSettings[0].PrinterName, saved.PrinterName);
+  EXPECT_EQ(control_->Engine->PrintSettings[0].PrinterName, "Label");
   EXPECT_TRUE(control_->MenuAutoLoad->isChecked());
   EXPECT_FALSE(control_->MenuShowDiag->isChecked());
   ASSERT_EQ(control_->MenuLoadPrint->actions().size(), 1);
   // Applied at load: the window's print job carries the saved printer.
-  EXPECT_EQ(control_->mainPreview->Window().PrintJob.PrinterName, saved.PrinterName);
+  EXPECT_EQ(control_->mainPreview->Window().PrintJob.PrinterName, "Label");
   control_->MenuPint->trigger();
   EXPECT_EQ(printDialogs, 0);
-  EXPECT_EQ(printer_->Jobs.size(), 1u);
+  ASSERT_EQ(printer_->Jobs.size(), 1u);
+  EXPECT_EQ(printer_->Jobs[0].Printer, "Label");
 }
 
 TEST_F(ViewerControl, MethodsOverLoadedReports) {
@@ -570,6 +585,13 @@ TEST_F(ViewerControl, ControlParametersSetTheBars) {
   EXPECT_EQ(border, afbNone);
   // Nothing left in the top bar: it goes too.
   EXPECT_TRUE(control_->Panel->isHidden());
+  // The filter's panel comes back with the close button; the tool bar's
+  // place then shows the panel's caption.
+  control_->ExitB->setVisible(true);
+  control_->LayoutBars();
+  EXPECT_FALSE(control_->Panel->isHidden());
+  EXPECT_EQ(control_->Panel5->text(), QString::fromUtf8("报表浏览器"));
+  Snapshot("control-without-tool-bar");
   // Unreadable Boolean texts give the defaults.
   Load(MakePackage(kTwo, {{kParamShowTool, "maybe"}, {kParamClose, ""}}, 3, 1, 8081, "2345678"));
   EXPECT_FALSE(control_->ToolBar1->isHidden());

@@ -2,17 +2,28 @@
 // under the offscreen platform, a control created by class id and as the
 // child of a widget, called by name and dispatch id, its events reaching C
 // callbacks, its page reached through C callbacks, JSON command lines, and
-// the handle's end (released, or gone with its parent).
+// the handle's end (released, or gone with its parent). The hosted control
+// is saved as <build>/viewer/control/library-control.png for a look.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QWidget>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Cp936.h"
+#include "platform/zip/TReportPackageText.h"
+#include "platform/zip/TZipArchive.h"
+#include "server/TReportPackage.h"
+#include "viewer/tests/SampleHost.h"
 #include "viewer/control/abi/VessaReportViewer.h"
 
 namespace {
@@ -84,6 +95,10 @@ struct TViewerLibrary {
 TViewerLibrary& Library() {
   static TViewerLibrary* lib = [] {
     Start();
+    // A temporary folder of the tests' own for the control's saved print
+    // settings.
+    static char tmp[] = "/tmp/vessa-viewer-library-XXXXXX";
+    setenv("TMP", mkdtemp(tmp), 1);
     auto* l = new TViewerLibrary;
     l->Load();
     return l;
@@ -101,6 +116,48 @@ struct TSeen {
   std::vector<int16_t> Keys;
   std::vector<std::string> Status, Titles, Lines;
 };
+
+// A package of two reports over a data packet of n order lines (the sample
+// template of order lines, then an automatic table), with the project
+// parameter Region = north.
+std::string OrderLinesPackage(int rows) {
+  using namespace vr;
+  std::string packet =
+      "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
+      "<FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"order_id\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"product\" fieldtype=\"string\" width=\"40\"/>"
+      "<FIELD attrname=\"amount\" fieldtype=\"r8\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
+  for (int i = 1; i <= rows; ++i)
+    packet += "<ROW id=\"" + std::to_string(i) + "\" order_id=\"" + std::to_string(7 + i % 2) +
+              "\" product=\"Item " + std::to_string(i) + "\" amount=\"" + std::to_string(i * 2) + "\"/>";
+  packet += "</ROWDATA></DATAPACKET>";
+  auto report = [](const char* name, const char* caption, int type) {
+    return AnsiString("<Report Name=\"") + name + "\" DisplayName=\"" + caption + "\" Type=\"" + IntToStr(type) +
+           "\"><UseSources><UseSource Name=\"Lines\"/></UseSources></Report>";
+  };
+  const AnsiString commands =
+      CommandsRootStart("7654321", "127.0.0.1", 8081, "") + CommandsNormalStart() +
+      "<DataSourceSets><DataSource SourceName=\"lines\" SourceInstanceName=\"Lines\" Type=\"2\"></DataSource>"
+      "</DataSourceSets><Reports>" +
+      report("OrderLines", "Order lines", 0) + report("LineTable", "Line table", 1) + "</Reports><Params>" +
+      CommandsParam("Region", "", "2", "north") + "</Params><Functions></Functions>" + CommandsRootEnd();
+  TZipWriter zip;
+  zip.Add("OrderLines.lrf", ReadFileBytes(vr::testing::SampleTemplate("order-lines.lrf")));
+  zip.Add("lines.xml", packet);
+  zip.Add(kReportCommandsEntry, commands);
+  return PackageTextOfArchive(zip.Bytes());
+}
+
+// Runs one JSON command line through the library and reads its answer.
+QJsonObject Command(TViewerLibrary& lib, vrv_handle c, const QJsonObject& command) {
+  const QByteArray line = QJsonDocument(command).toJson(QJsonDocument::Compact);
+  char* answer = nullptr;
+  EXPECT_EQ(lib.RunCommand(c, line.constData(), &answer), VRV_OK);
+  if (!answer) return {};
+  const QJsonObject o = QJsonDocument::fromJson(answer).object();
+  lib.FreeString(answer);
+  return o;
+}
 
 TEST(ViewerLibrary, ControlByClassIdAnswersByNameAndDispatchId) {
   TViewerLibrary& lib = Library();
@@ -221,6 +278,10 @@ TEST(ViewerLibrary, EventsAndThePageGoThroughCCallbacks) {
   lib.FreeString(answer);
   ASSERT_EQ(seen.Status.size(), 1u);
   EXPECT_EQ(seen.Status[0], "报表预览器！");
+  // For a look: the control with its engine open, as the library draws it
+  // inside the host's widget.
+  QApplication::processEvents();
+  host.grab().save(QString(VESSA_BINARY_DIR) + "/viewer/control/library-control.png");
   ASSERT_EQ(lib.RunCommand(c, "no json", &answer), VRV_OK);
   EXPECT_EQ(std::string(answer).rfind(R"({"id":null,"hr":-2147024809,"error":)", 0), 0u) << answer;
   lib.FreeString(answer);
@@ -236,6 +297,43 @@ TEST(ViewerLibrary, EventsAndThePageGoThroughCCallbacks) {
   EXPECT_NE(lib.LastError().find("parent"), std::string::npos);
   EXPECT_EQ(lib.Release(c), VRV_OK);
   EXPECT_EQ(lib.CanUnloadNow(), VRV_OK);
+}
+
+TEST(ViewerLibrary, JsonLinesLoadAPackageIntoTheLibrarysControl) {
+  TViewerLibrary& lib = Library();
+  ASSERT_NE(lib.Handle, nullptr);
+  vrv_handle c = 0;
+  ASSERT_EQ(lib.CreateControl(nullptr, &c), VRV_OK) << lib.LastError();
+  void* w = nullptr;
+  ASSERT_EQ(lib.GetWidget(c, &w), VRV_OK);
+  auto* widget = static_cast<QWidget*>(w);
+  widget->resize(640, 420);
+  widget->show();
+
+  // Without an engine the package has nowhere to go; InitApplication
+  // without page objects opens one.
+  const QString package = QString::fromStdString(OrderLinesPackage(40));
+  QJsonObject a = Command(lib, c, {{"id", 1}, {"method", "ReportInit"}, {"args", QJsonArray{package}}});
+  EXPECT_LT(a.value("hr").toInteger(), 0);
+  a = Command(lib, c, {{"id", 2}, {"method", "InitApplication"}, {"args", QJsonArray{QJsonValue(), QJsonValue()}}});
+  ASSERT_EQ(a.value("hr").toInt(-1), 0) << a.value("error").toString().toStdString();
+  a = Command(lib, c, {{"id", 3}, {"dispid", 217}, {"args", QJsonArray{package}}});
+  ASSERT_EQ(a.value("hr").toInt(-1), 0) << a.value("error").toString().toStdString();
+  a = Command(lib, c, {{"id", 4}, {"method", "GetPageCount"}, {"args", QJsonArray{""}}});
+  EXPECT_EQ(a.value("hr").toInt(-1), 0);
+  EXPECT_GE(a.value("result").toInt(), 1);  // the order lines, shown first
+  a = Command(lib, c, {{"id", 5}, {"method", "GetParamValue"}, {"args", QJsonArray{"region"}}});
+  EXPECT_EQ(a.value("result").toString(), "north");
+  a = Command(lib, c, {{"id", 6}, {"method", "GetPageCount"}, {"args", QJsonArray{"NoSuchReport"}}});
+  EXPECT_EQ(a.value("result").toInt(-1), 0);
+  QApplication::processEvents();
+  widget->grab().save(QString(VESSA_BINARY_DIR) + "/viewer/control/library-package.png");
+
+  a = Command(lib, c, {{"id", 7}, {"method", "CloseApplicaion"}});
+  EXPECT_EQ(a.value("hr").toInt(-1), 0);
+  a = Command(lib, c, {{"id", 8}, {"method", "GetPageCount"}, {"args", QJsonArray{""}}});
+  EXPECT_EQ(a.value("result").toInt(-1), 0);  // no engine again
+  EXPECT_EQ(lib.Release(c), VRV_OK);
 }
 
 }  // namespace
