@@ -42,7 +42,8 @@ class ViewerProgram : public ::testing::Test {
                                         << "[application sales]\ncontext = /sales\nproject = " << samples
                                         << "server/Sales.ldr\nviewer_version = 2,1,0,90\ndata = " << samples
                                         << "server/data\n\n[page orders]\nreports = OrdersByCustomer\n"
-                                        << "title = Orders by customer\n\n[page package]\n"
+                                        << "title = Orders by customer\n\n[page both]\nreports = OrdersByCustomer, CityOrders\n"
+                                        << "param = City=Singapore\n\n[page package]\n"
                                         << "reports = OrdersByCustomer\nanswer = package\n";
     server_ = std::make_unique<TServerProcess>((dir_ / "server.conf").string(), (dir_ / "server.log").string());
     ASSERT_GT(server_->Port(), 0) << server_->Log();
@@ -204,6 +205,21 @@ TEST_F(ViewerProgram, ALoopbackPageAndTheControlsRequestsStayOnItsServer) {
   EXPECT_EQ(run.Wait(), 0) << run.Errors();
   EXPECT_TRUE(elsewhere.Paths().empty());
   EXPECT_TRUE(Has(run.Errors(), "is refused: not the server of the page")) << run.Errors();
+}
+
+TEST_F(ViewerProgram, OneTabPerReportAndATabChosenByItsCaption) {
+  TViewerRun run(dir_ / "home", {server_->Url("/sales/both")});
+  run.Ask("{\"host\":\"wait-idle\"}");
+  // The second tab (城市订单): the control's status text names it.
+  const std::string tab = run.Ask("{\"host\":\"click-text\",\"text\":\"\xE5\x9F\x8E\xE5\xB8\x82\xE8\xAE\xA2\xE5\x8D\x95\"}");
+  EXPECT_EQ(tab, "{\"id\":null,\"ok\":true,\"widget\":\"tab\"}");
+  run.Ask("{\"host\":\"wait-idle\"}");
+  const std::string state = run.Ask("{\"host\":\"state\"}");
+  EXPECT_TRUE(Has(state, "\"status\":\"\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE7\xA4\xBA\xE6\x8A\xA5\xE8\xA1\xA8\xEF\xBC\x9A"
+                             "\xE5\x9F\x8E\xE5\xB8\x82\xE8\xAE\xA2\xE5\x8D\x95\""))
+      << state;
+  run.Ask("{\"host\":\"quit\"}");
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();  // the control goes cleanly after a tab change
 }
 
 TEST_F(ViewerProgram, APageOfAServerTheSettingsDoNotAllowIsRefused) {
