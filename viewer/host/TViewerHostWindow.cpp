@@ -9,6 +9,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
@@ -50,11 +51,13 @@ std::string JsonString(const std::string& utf8) {
   return std::string(a.constData() + 1, static_cast<size_t>(a.size()) - 2);
 }
 
+// A host command's answer: {"id":..,"ok":true[,"result":R]} or
+// {"id":..,"ok":false,"error":"..."}.
 std::string HostAnswer(const std::string& idJson, bool ok, const std::string& error = {},
-                       const std::string& extra = {}) {
+                       const std::string& resultJson = {}) {
   std::string line = "{\"id\":" + idJson + ",\"ok\":" + (ok ? "true" : "false");
-  if (!error.empty()) line += ",\"error\":" + JsonString(error);
-  if (!extra.empty()) line += "," + extra;
+  if (!ok) line += ",\"error\":" + JsonString(error.empty() ? std::string("the command failed") : error);
+  if (ok && !resultJson.empty()) line += ",\"result\":" + resultJson;
   return line + "}";
 }
 
@@ -392,7 +395,7 @@ void TViewerHostWindow::RunLine(const std::string& raw) {
 
 void TViewerHostWindow::WaitIdle(int timeoutMs) {
   // Idle: three zero timers in a row run at once, so nothing was queued
-  // before them; and the control is not inside one of its modal loops.
+  // before them. A modal window that waits for input is idle too.
   QElapsedTimer clock;
   clock.start();
   int quiet = 0;
@@ -402,12 +405,37 @@ void TViewerHostWindow::WaitIdle(int timeoutMs) {
     bool fired = false;
     QTimer::singleShot(0, this, [&fired] { fired = true; });
     while (!fired && clock.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    quiet = (step.elapsed() < 10 && !QApplication::activeModalWidget()) ? quiet + 1 : 0;
+    quiet = step.elapsed() < 10 ? quiet + 1 : 0;
   }
+}
+
+// Input goes to the widgets once the command's line has been answered, in
+// the order the commands came: a click that opens a modal window then runs
+// that window's loop outside the command, and the lines after it can drive
+// the window.
+void TViewerHostWindow::Deliver(std::function<void()> input) { QTimer::singleShot(0, this, std::move(input)); }
+
+QStringList TViewerHostWindow::TabCaptions(QTabBar** bar) const {
+  QStringList captions;
+  if (!controlWidget_) return captions;
+  for (QTabBar* tabs : controlWidget_->findChildren<QTabBar*>()) {
+    if (!tabs->isVisible()) continue;
+    for (int i = 0; i < tabs->count(); ++i) captions << Plain(tabs->tabText(i));
+    if (bar) *bar = tabs;
+    break;
+  }
+  return captions;
 }
 
 std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const std::string& command,
                                               const QJsonObject& o) {
+  auto clickAt = [this](QWidget* target, QPoint local, bool twice) {
+    QPointer<QWidget> guarded(target);
+    Deliver([guarded, local, twice] {
+      if (guarded) ClickWidget(guarded, local, twice);
+    });
+  };
+  const bool twice = o.value("double").toBool();
   if (command == "quit") {
     QTimer::singleShot(0, this, [this] {
       closing_ = true;
@@ -416,18 +444,18 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
     });
     return HostAnswer(idJson, true);
   }
-  if (command == "wait-idle") {
+  if (command == "wait-idle" || command == "wait") {
     WaitIdle(o.contains("timeout") ? o.value("timeout").toInt() : kDefaultIdleTimeoutMs);
     return HostAnswer(idJson, true);
   }
   if (command == "screenshot") {
     const QString file = o.value("file").toString();
     if (file.isEmpty()) return HostAnswer(idJson, false, "\"file\" names the PNG to write");
-    QApplication::processEvents();
-    const QPixmap shot = grab();
+    QWidget* shown = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    const QPixmap shot = (o.value("window").toString() == "main" ? static_cast<QWidget*>(this) : shown)->grab();
     if (!shot.save(file, "PNG")) return HostAnswer(idJson, false, "the picture could not be written to " + file.toStdString());
     return HostAnswer(idJson, true, {},
-                      "\"width\":" + std::to_string(shot.width()) + ",\"height\":" + std::to_string(shot.height()));
+                      "{\"width\":" + std::to_string(shot.width()) + ",\"height\":" + std::to_string(shot.height()) + "}");
   }
   if (command == "click") {
     if (!controlWidget_) return HostAnswer(idJson, false, "no control");
@@ -435,52 +463,80 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
     if (!controlWidget_->rect().contains(at)) return HostAnswer(idJson, false, "the point is outside the control");
     QWidget* target = controlWidget_->childAt(at);
     if (!target) target = controlWidget_;
-    ClickWidget(target, target->mapFrom(controlWidget_, at), o.value("double").toBool());
-    return HostAnswer(idJson, true, {}, "\"widget\":" + JsonString(target->metaObject()->className()));
+    clickAt(target, target->mapFrom(controlWidget_, at), twice);
+    return HostAnswer(idJson, true, {}, "{\"widget\":" + JsonString(target->metaObject()->className()) + "}");
+  }
+  if (command == "tabs") {
+    std::string list = "[";
+    for (const QString& caption : TabCaptions()) list += (list.size() > 1 ? "," : "") + JsonString(caption.toStdString());
+    return HostAnswer(idJson, true, {}, list + "]");
+  }
+  if (command == "select-tab") {
+    QTabBar* bar = nullptr;
+    const QStringList captions = TabCaptions(&bar);
+    const int index = o.value("index").toInt(-1);
+    if (!bar || index < 0 || index >= captions.size())
+      return HostAnswer(idJson, false, "no tab " + std::to_string(index) + " (the control shows " +
+                                           std::to_string(captions.size()) + ")");
+    clickAt(bar, bar->tabRect(index).center(), false);
+    return HostAnswer(idJson, true, {}, JsonString(captions[index].toStdString()));
   }
   if (command == "click-text") {
-    // A button or a tab of the control's window whose text is the one given.
+    // A modal window's button, a tab or a button of the control's window
+    // whose text is the one given.
     const QString text = o.value("text").toString();
     if (!controlWidget_ || text.isEmpty()) return HostAnswer(idJson, false, "\"text\" names what to click");
-    for (QTabBar* tabs : controlWidget_->findChildren<QTabBar*>()) {
-      for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->isVisible() && Plain(tabs->tabText(i)) == text) {
-          ClickWidget(tabs, tabs->tabRect(i).center());
-          return HostAnswer(idJson, true, {}, "\"widget\":\"tab\"");
+    QWidget* scope = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : controlWidget_;
+    if (scope == controlWidget_) {
+      QTabBar* bar = nullptr;
+      const QStringList captions = TabCaptions(&bar);
+      for (int i = 0; i < captions.size(); ++i)
+        if (captions[i] == text) {
+          clickAt(bar, bar->tabRect(i).center(), twice);
+          return HostAnswer(idJson, true, {}, "{\"widget\":\"tab\"}");
         }
     }
-    for (QAbstractButton* b : controlWidget_->findChildren<QAbstractButton*>()) {
+    for (QAbstractButton* b : scope->findChildren<QAbstractButton*>()) {
       if (b->isVisible() && (Plain(b->text()) == text || b->toolTip() == text)) {
-        ClickWidget(b, b->rect().center());
-        return HostAnswer(idJson, true, {}, "\"widget\":\"button\"");
+        clickAt(b, b->rect().center(), twice);
+        return HostAnswer(idJson, true, {}, "{\"widget\":\"button\"}");
       }
     }
+    if (scope != controlWidget_)
+      return HostAnswer(idJson, false, "the open dialog has no button showing \"" + text.toStdString() + "\"");
     // Else a text of the shown report's pages (the preview turns to it).
     int32_t x = 0, y = 0;
     const QByteArray wanted = text.toUtf8();
     if (VessaViewer_FindText(control_, wanted.constData(), &x, &y) != VRV_OK)
       return HostAnswer(idJson, false, "no visible tab or button shows \"" + text.toStdString() + "\", and " +
                                            LastError());
-    QApplication::processEvents();
     const QPoint at(x, y);
     QWidget* target = controlWidget_->childAt(at);
     if (!target) target = controlWidget_;
-    ClickWidget(target, target->mapFrom(controlWidget_, at), o.value("double").toBool());
+    clickAt(target, target->mapFrom(controlWidget_, at), twice);
     return HostAnswer(idJson, true, {},
-                      "\"widget\":\"page\",\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y));
+                      "{\"widget\":\"page\",\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + "}");
   }
   if (command == "type") {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus) return HostAnswer(idJson, false, "no editor has the focus");
     const QString text = o.value("text").toString();
-    for (const QChar ch : text) {
-      const int key = ch == '\n' ? Qt::Key_Return : (ch == '\t' ? Qt::Key_Tab : 0);
-      const QString t = key ? QString() : QString(ch);
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
-      QApplication::sendEvent(focus, &press);
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
-      QApplication::sendEvent(focus, &release);
-    }
+    Deliver([text] {
+      QWidget* focus = QApplication::focusWidget();
+      if (!focus) {
+        Log("typed text has no editor to go to: no widget has the focus");
+        return;
+      }
+      QPointer<QWidget> target(focus);
+      for (const QChar ch : text) {
+        if (!target) return;
+        const int key = ch == '\n' ? Qt::Key_Return : (ch == '\t' ? Qt::Key_Tab : 0);
+        const QString t = key == Qt::Key_Return ? QString("\r") : (key ? QString("\t") : QString(ch));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
+        QApplication::sendEvent(target, &press);
+        if (!target) return;
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
+        QApplication::sendEvent(target, &release);
+      }
+    });
     return HostAnswer(idJson, true);
   }
   if (command == "answer") {
@@ -499,13 +555,18 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
       else if (a.isDouble()) call.Args.push_back({TPageCallArg::Number, std::to_string(a.toDouble()), a.toDouble()});
       else call.Args.push_back({TPageCallArg::Null, {}, 0});
     }
-    return HostAnswer(idJson, RunPageCall(call));
+    if (!RunPageCall(call)) return HostAnswer(idJson, false, "the page's call failed or was refused (see standard error)");
+    return HostAnswer(idJson, true);
   }
   if (command == "state") {
     return HostAnswer(idJson, true, {},
-                      "\"title\":" + JsonString(windowTitle().toStdString()) + ",\"status\":" + JsonString(statusText_) +
+                      "{\"title\":" + JsonString(windowTitle().toStdString()) + ",\"status\":" + JsonString(statusText_) +
                           ",\"origin\":" + (pageOrigin_ ? JsonString(pageOrigin_->Text()) : std::string("null")) +
-                          ",\"exportFolder\":" + JsonString(settings_.ExportFolder()));
+                          ",\"exportFolder\":" + JsonString(settings_.ExportFolder()) + ",\"dialog\":" +
+                          (QApplication::activeModalWidget()
+                               ? JsonString(QApplication::activeModalWidget()->windowTitle().toStdString())
+                               : std::string("null")) +
+                          "}");
   }
   return HostAnswer(idJson, false, "no host command \"" + command + "\"");
 }

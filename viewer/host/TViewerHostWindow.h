@@ -13,8 +13,10 @@
 // commands, see vessa-viewer --help).
 #pragma once
 
+#include <QtCore/QStringList>
 #include <QtWidgets/QMainWindow>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,7 @@
 #include "viewer/host/TViewerPageSource.h"
 
 class QSocketNotifier;
+class QTabBar;
 
 namespace vr {
 
@@ -67,6 +70,9 @@ class TViewerHostWindow : public QMainWindow {
   std::string ControlCommand(const std::string& line);
   void InstallRequestCheck();
   void WaitIdle(int timeoutMs);
+  void Deliver(std::function<void()> input);
+  // The captions of the control's report tabs (and their bar).
+  QStringList TabCaptions(QTabBar** bar = nullptr) const;
 
   TViewerHostSettings settings_;
   int forcedAnswer_ = -1;
