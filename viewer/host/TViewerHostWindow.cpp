@@ -16,6 +16,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
@@ -345,22 +346,51 @@ void TViewerHostWindow::ReadStandardInput() {
   } else {
     pending_.append(buffer, static_cast<size_t>(n));
   }
-  // One line at a time: a command that waits (wait-idle, a modal step of
-  // the control) lets events run, and the lines read meanwhile wait their turn.
-  if (runningLine_) return;
-  runningLine_ = true;
-  for (;;) {
-    const size_t nl = pending_.find('\n');
-    if (nl == std::string::npos) {
-      if (!inputEnded_ || pending_.empty()) break;
-      RunLine(std::exchange(pending_, {}));
-      continue;
-    }
-    std::string line = pending_.substr(0, nl);
+  ScheduleLines();
+}
+
+// Lines run one at a time, each from an event loop turn of its own. A line
+// that is still running (a wait, or a call of the control inside a modal
+// window's loop) holds back the next one, unless a modal window opened
+// since it started: the next lines then run inside that window's loop, so
+// they can drive the window.
+void TViewerHostWindow::ScheduleLines() {
+  if (linesScheduled_) return;
+  linesScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    linesScheduled_ = false;
+    RunPendingLine();
+  });
+}
+
+void TViewerHostWindow::RunPendingLine() {
+  QWidget* modal = QApplication::activeModalWidget();
+  for (const auto& running : runningLines_)
+    if (running.Modal == modal) return;  // its end schedules the next line
+  std::string line;
+  const size_t nl = pending_.find('\n');
+  if (nl != std::string::npos) {
+    line = pending_.substr(0, nl);
     pending_.erase(0, nl + 1);
-    RunLine(line);
+  } else if (inputEnded_ && !pending_.empty()) {
+    line = std::exchange(pending_, {});
+  } else {
+    return;
   }
-  runningLine_ = false;
+  const int token = ++lineCounter_;
+  runningLines_.push_back({token, modal});
+  RunLine(line, token);
+  if (pending_.find('\n') != std::string::npos || (inputEnded_ && !pending_.empty())) ScheduleLines();
+}
+
+void TViewerHostWindow::EndLine(int token, const std::string& answer) {
+  WriteLine(answer);
+  for (auto it = runningLines_.begin(); it != runningLines_.end(); ++it)
+    if (it->Token == token) {
+      runningLines_.erase(it);
+      break;
+    }
+  ScheduleLines();
 }
 
 std::string TViewerHostWindow::ControlCommand(const std::string& line) {
@@ -372,10 +402,17 @@ std::string TViewerHostWindow::ControlCommand(const std::string& line) {
   return out;
 }
 
-void TViewerHostWindow::RunLine(const std::string& raw) {
+void TViewerHostWindow::RunLine(const std::string& raw, int token) {
   std::string line = raw;
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-  if (line.find_first_not_of(" \t") == std::string::npos) return;
+  if (line.find_first_not_of(" \t") == std::string::npos) {
+    for (auto it = runningLines_.begin(); it != runningLines_.end(); ++it)
+      if (it->Token == token) {
+        runningLines_.erase(it);
+        break;
+      }
+    return;
+  }
   // The host's own commands carry "host"; every other line is the control's.
   QJsonParseError parse{};
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &parse);
@@ -387,26 +424,48 @@ void TViewerHostWindow::RunLine(const std::string& raw) {
       const QByteArray a = QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact);
       idJson = std::string(a.constData() + 1, static_cast<size_t>(a.size()) - 2);
     }
-    WriteLine(RunHostCommand(idJson, o.value("host").toString().toStdString(), o));
+    const std::string command = o.value("host").toString().toStdString();
+    if (command == "wait-idle" || command == "wait") {
+      StartWait(idJson, token, o.contains("timeout") ? o.value("timeout").toInt() : kDefaultIdleTimeoutMs);
+      return;
+    }
+    EndLine(token, RunHostCommand(idJson, command, o));
     return;
   }
-  WriteLine(ControlCommand(line));
+  EndLine(token, ControlCommand(line));
 }
 
-void TViewerHostWindow::WaitIdle(int timeoutMs) {
+void TViewerHostWindow::StartWait(const std::string& idJson, int token, int timeoutMs) {
   // Idle: three zero timers in a row run at once, so nothing was queued
-  // before them. A modal window that waits for input is idle too.
-  QElapsedTimer clock;
-  clock.start();
-  int quiet = 0;
-  while (quiet < 3 && clock.elapsed() < timeoutMs) {
-    QElapsedTimer step;
-    step.start();
-    bool fired = false;
-    QTimer::singleShot(0, this, [&fired] { fired = true; });
-    while (!fired && clock.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    quiet = step.elapsed() < 10 ? quiet + 1 : 0;
-  }
+  // before them. The timers run in whichever loop runs, a modal window's
+  // too; a window that waits for input is idle.
+  struct TWait {
+    std::string Id;
+    int Token = 0;
+    int Timeout = 0;
+    int Quiet = 0;
+    QElapsedTimer Clock;
+  };
+  auto wait = std::make_shared<TWait>();
+  wait->Id = idJson;
+  wait->Token = token;
+  wait->Timeout = timeoutMs;
+  wait->Clock.start();
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [this, wait, step] {
+    const qint64 posted = wait->Clock.elapsed();
+    QTimer::singleShot(0, this, [this, wait, step, posted] {
+      wait->Quiet = wait->Clock.elapsed() - posted < 10 ? wait->Quiet + 1 : 0;
+      if (wait->Quiet >= 3 || wait->Clock.elapsed() >= wait->Timeout) {
+        const bool idle = wait->Quiet >= 3;
+        *step = nullptr;  // no cycle left behind
+        EndLine(wait->Token, HostAnswer(wait->Id, idle, idle ? std::string() : "still busy after the timeout"));
+        return;
+      }
+      (*step)();
+    });
+  };
+  (*step)();
 }
 
 // Input goes to the widgets once the command's line has been answered, in
@@ -444,10 +503,6 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
     });
     return HostAnswer(idJson, true);
   }
-  if (command == "wait-idle" || command == "wait") {
-    WaitIdle(o.contains("timeout") ? o.value("timeout").toInt() : kDefaultIdleTimeoutMs);
-    return HostAnswer(idJson, true);
-  }
   if (command == "screenshot") {
     const QString file = o.value("file").toString();
     if (file.isEmpty()) return HostAnswer(idJson, false, "\"file\" names the PNG to write");
@@ -465,6 +520,18 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
     if (!target) target = controlWidget_;
     clickAt(target, target->mapFrom(controlWidget_, at), twice);
     return HostAnswer(idJson, true, {}, "{\"widget\":" + JsonString(target->metaObject()->className()) + "}");
+  }
+  if (command == "click-name") {
+    // A widget by its component name (the open dialog's, else the control's).
+    const QString name = o.value("name").toString();
+    QWidget* scope = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : controlWidget_;
+    if (!scope || name.isEmpty()) return HostAnswer(idJson, false, "\"name\" names the widget to click");
+    for (QWidget* w : scope->findChildren<QWidget*>(name)) {
+      if (!w->isVisible()) continue;
+      clickAt(w, w->rect().center(), twice);
+      return HostAnswer(idJson, true, {}, "{\"widget\":" + JsonString(w->metaObject()->className()) + "}");
+    }
+    return HostAnswer(idJson, false, "no visible widget is named \"" + name.toStdString() + "\"");
   }
   if (command == "tabs") {
     std::string list = "[";
@@ -502,8 +569,21 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
         return HostAnswer(idJson, true, {}, "{\"widget\":\"button\"}");
       }
     }
+    // An item of a list, tree or table that shows the text.
+    for (QAbstractItemView* view : scope->findChildren<QAbstractItemView*>()) {
+      QAbstractItemModel* model = view->model();
+      if (!view->isVisible() || !model) continue;
+      for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+          const QModelIndex index = model->index(r, c);
+          if (Plain(model->data(index, Qt::DisplayRole).toString()) != text) continue;
+          view->scrollTo(index);
+          clickAt(view->viewport(), view->visualRect(index).center(), twice);
+          return HostAnswer(idJson, true, {}, "{\"widget\":\"item\"}");
+        }
+    }
     if (scope != controlWidget_)
-      return HostAnswer(idJson, false, "the open dialog has no button showing \"" + text.toStdString() + "\"");
+      return HostAnswer(idJson, false, "the open dialog has no button or item showing \"" + text.toStdString() + "\"");
     // Else a text of the shown report's pages (the preview turns to it).
     int32_t x = 0, y = 0;
     const QByteArray wanted = text.toUtf8();

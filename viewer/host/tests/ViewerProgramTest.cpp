@@ -311,6 +311,31 @@ TEST_F(ViewerProgram, AHandWrittenPageWithParametersAndCallsItCannotMake) {
   EXPECT_FALSE(fs::exists("/tmp/vessa-viewer-never-written.pdf"));
 }
 
+TEST_F(ViewerProgram, TheExportDialogDrivenLineByLine) {
+  // The save button opens the modal export dialog; the lines after it run
+  // inside the dialog's loop: a file name typed, the PDF type chosen, OK.
+  const fs::path pdf = dir_ / "home" / "Downloads" / "orders.pdf";
+  TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
+  run.Ask("{\"host\":\"wait\"}");
+  EXPECT_TRUE(Has(run.Ask("{\"host\":\"click-name\",\"name\":\"ToolButton12\"}"), "\"ok\":true"));
+  run.Ask("{\"host\":\"wait\"}");
+  const std::string open = run.Ask("{\"host\":\"state\"}");
+  EXPECT_FALSE(Has(open, "\"dialog\":null")) << open;
+  run.Ask("{\"host\":\"type\",\"text\":\"" + pdf.string() + "\"}");
+  EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"click-text\",\"text\":\"*.pdf\"}"),
+            "{\"id\":1,\"ok\":true,\"result\":{\"widget\":\"item\"}}");
+  run.Ask("{\"host\":\"wait\"}");
+  const fs::path shot = dir_ / "dialog.png";
+  const std::string taken = run.Ask("{\"host\":\"screenshot\",\"file\":\"" + shot.string() + "\"}");
+  EXPECT_FALSE(Has(taken, "\"width\":1024")) << taken;  // the dialog, not the main window
+  EXPECT_TRUE(Has(run.Ask("{\"host\":\"click-text\",\"text\":\"\xE7\xA1\xAE\xE5\xAE\x9A\"}"), "\"ok\":true"));  // 确定
+  run.Ask("{\"host\":\"wait\"}");
+  EXPECT_TRUE(Has(run.Ask("{\"host\":\"state\"}"), "\"dialog\":null"));
+  run.Ask("{\"host\":\"quit\"}");
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();
+  EXPECT_EQ(ReadTextFile(pdf).substr(0, 5), "%PDF-");
+}
+
 TEST_F(ViewerProgram, TheControlsCloseButtonEndsTheProgram) {
   TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
   run.Ask("{\"host\":\"wait-idle\"}");
@@ -325,7 +350,7 @@ TEST(ViewerProgramHelp, NamesEveryHostCommand) {
   ASSERT_EQ(testing_server::RunProgram({VESSA_VIEWER_PROGRAM, "--help"}, out), 0);
   const std::string help = ReadTextFile(out);
   for (const char* c : {"screenshot", "click", "click-text", "type", "wait-idle", "answer", "page-call", "state",
-                        "tabs", "select-tab", "quit", "--yes", "--no", "--json", "vessa-viewer://"})
+                        "tabs", "select-tab", "click-name", "quit", "--yes", "--no", "--json", "vessa-viewer://"})
     EXPECT_TRUE(Has(help, c)) << c;
 }
 
