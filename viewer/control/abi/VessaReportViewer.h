@@ -169,4 +169,24 @@ VRV_API vrv_status DllGetClassObject(const char* class_id, vrv_handle* control);
 /* VRV_OK when no control is alive, VRV_FALSE otherwise. */
 VRV_API vrv_status DllCanUnloadNow(void);
 
+/* ---- the shown report's text ----
+ * Searches the pages of the report the control shows for the first text
+ * that holds `text` (UTF-8, letter case as given), as the preview's own
+ * search does: the preview turns to its page, scrolls it into view and
+ * marks it. *x and *y get the centre of that text in the control widget's
+ * coordinates, for a host or a test that clicks on a report's object.
+ * VRV_E_FAIL when no report is shown or no text holds it. */
+VRV_API vrv_status VessaViewer_FindText(vrv_handle control, const char* text, int32_t* x, int32_t* y);
+
+/* ---- server requests ----
+ * A check in front of every server request that the controls of this
+ * process make (report links, URL-mode loading, submissions, snapshots):
+ * called with the request's address (UTF-8); non-zero lets it go, 0
+ * refuses it, which fails the request as a failed connection does, with
+ * the reason the check wrote into reason (UTF-8, at most size bytes with
+ * its NUL). NULL removes the check; `user` must stay valid while it is
+ * installed. */
+typedef int32_t (*vrv_request_check)(void* user, const char* url, char* reason, size_t size);
+VRV_API vrv_status VessaViewer_SetRequestCheck(vrv_request_check check, void* user);
+
 #endif

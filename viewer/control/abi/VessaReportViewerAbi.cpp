@@ -29,6 +29,8 @@
 #include "viewer/control/TVessaReportDispatch.h"
 #include "viewer/control/TVessaReportMain.h"
 #include "viewer/control/VessaReportViewerTypeLib.h"
+#include "output/forms/TQtPreview.h"
+#include "output/forms/TQtPreviewForm.h"
 
 namespace vr {
 namespace {
@@ -415,3 +417,23 @@ VRV_API vrv_status DllGetClassObject(const char* class_id, vrv_handle* control) 
 }
 
 VRV_API vrv_status DllCanUnloadNow(void) { return Handles().Count() == 0 ? VRV_OK : VRV_FALSE; }
+
+VRV_API vrv_status VessaViewer_FindText(vrv_handle control, const char* text, int32_t* x, int32_t* y) {
+  return Guard([&] {
+    Require(text);
+    Require(x);
+    Require(y);
+    const auto e = EntryOf(control);
+    auto* preview = dynamic_cast<TQtPreview*>(e->Control->CurrentPreview());
+    if (!preview) throw TAbiError{VRV_E_FAIL, "The control shows no report"};
+    TQtPreviewForm& window = preview->Window();
+    window.StartSearch(In(text), true, true);
+    const TRect mark = window.MarkRect();
+    if (!window.Found() || mark.IsEmpty())
+      throw TAbiError{VRV_E_FAIL, std::string("No text of the shown report holds \"") + text + "\""};
+    const QPoint centre((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2);
+    const QPoint at = window.PBox->mapTo(e->Control, centre);
+    *x = at.x();
+    *y = at.y();
+  });
+}
