@@ -7,6 +7,7 @@
 
 #include "foundation/TfOstraReportErrorForm.h"
 #include "foundation/TfProgressForm.h"
+#include "platform/net/TransferRules.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Streams.h"
 
@@ -71,12 +72,7 @@ bool HttpPost(const AnsiString& url, std::string_view body, std::string& reply, 
   curl_easy_setopt(c, CURLOPT_POST, 1L);
   curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
   curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+  SetTransferRules(c);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectReply);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);

@@ -1,0 +1,12 @@
+// The rules every HTTP request of the viewer and its host program keeps,
+// set on a libcurl easy handle: http and https only, no redirect followed
+// (a caller that follows them checks each hop itself), the peer's
+// certificate and host name verified, no signals, a 30-second connect
+// timeout. The handle is a `CURL*`; the header stays free of libcurl.
+#pragma once
+
+namespace vr {
+
+void SetTransferRules(void* curlHandle);
+
+}  // namespace vr
