@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/TvrHostControl.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
@@ -47,6 +48,26 @@ class TvrPreview {
   // Scrolls to a position a host kept (pixels from the left and the top); a
   // preview without a window has nothing to scroll.
   virtual void RestoreScrollPos(int32_t horizontal, int32_t vertical) {}
+  // What a host and the viewer control ask of a preview with a window; the
+  // panel without one does nothing and reports its first page of none.
+  virtual void HideCellEditors() {}
+  virtual void GetScrollPos(TPoint& pos) const { pos = TPoint{}; }
+  virtual void FocusPages() {}
+  virtual void SetCanWriteReport(bool value) {}
+  virtual int GetPage() const { return 0; }
+  virtual int GetPageCount() const { return 0; }
+  virtual void SetPage(int page) {}
+  virtual void FirstPage() { SetPage(1); }
+  virtual void NextPage() { SetPage(GetPage() + 1); }
+  virtual void PriorPage() { SetPage(GetPage() - 1); }
+  virtual void LastPage() { SetPage(GetPageCount()); }
+  virtual void ZoomPageWidth() {}
+  virtual void ZoomWholePage() {}
+  virtual void ZoomTwoPages() {}
+  virtual void SetZoomPercent(double percent) {}
+  virtual void Print() {}
+  virtual void SaveToFile() {}
+  virtual void EditPrintSettings() {}
 
  protected:
   virtual void ShowFirstPage() {}

@@ -13,7 +13,9 @@
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrEMFPages.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrPreview.h"
 #include "engine/ValueFormatting.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
@@ -110,7 +112,21 @@ TvrCustomPrintDataSet::TvrCustomPrintDataSet(TComponent* owner) : TComponent(own
   columnsSource_->RangeEnd = reCount;
 }
 
-TvrCustomPrintDataSet::~TvrCustomPrintDataSet() = default;
+TvrCustomPrintDataSet::~TvrCustomPrintDataSet() { ReleaseShown(); }
+
+TvrReport& TvrCustomPrintDataSet::ShownReport() const {
+  if (shown_ && shown_->Preview && shown_->Preview->Report() == shown_.get()) return *shown_;
+  return *report_;
+}
+
+void TvrCustomPrintDataSet::ReleaseShown() {
+  if (!shown_) return;
+  if (TvrPreview* panel = shown_->Preview; panel && panel->Report() == shown_.get()) {
+    panel->GiveBack();
+    panel->Connect(nullptr);
+  }
+  shown_.reset();
+}
 
 void TvrCustomPrintDataSet::Notification(TComponent* component, TOperation op) {
   TComponent::Notification(component, op);
@@ -338,7 +354,9 @@ void TvrCustomPrintDataSet::BuildReport() {
 }
 
 void TvrCustomPrintDataSet::ShowReport() {
-  TvrCompositeReport composite(this);
+  ReleaseShown();
+  auto made = std::make_unique<TvrCompositeReport>(this);
+  TvrCompositeReport& composite = *made;
   composite.PreviewButtons = PreviewButtons;
   composite.DoublePassReport = DoublePassReport ? 1 : 0;
   BuildReport();
@@ -354,7 +372,12 @@ void TvrCustomPrintDataSet::ShowReport() {
   if (report_->Pages.Count() > 0) composite.Reports.push_back(report_);
   if (ReportAfter && ReportAfter->Pages.Count() > 0) composite.Reports.push_back(ReportAfter);
   composite.Preview = report_->Preview;
+  // The print settings of the shown pages are the inner report's.
+  composite.ShowPrintDialog = report_->ShowPrintDialog;
+  composite.CanWriteReport = report_->CanWriteReport;
+  composite.ShowProgress = report_->ShowProgress;
   composite.ShowReport();
+  if (composite.Preview) shown_ = std::move(made);
 }
 
 // ---- the table of TvrPrintTable --------------------------------------------

@@ -204,10 +204,14 @@ class TOstraReportImplBase : public TOstraReportBase {
   void SetReportNames(const AnsiString& name, const AnsiString& comment) override;
   void CollectSimpleWheres(std::vector<TComponent*>& list) override;
 
- private:
+ protected:
   // The report object of the host's type: the designed report, or the
-  // automatic report's own report object; none before either exists.
+  // automatic report's report whose pages a preview panel shows (the
+  // composite that built them while a panel holds them, else its own report
+  // object); none before either exists.
   TvrReport* TypedReport() const;
+
+ private:
   void BindReportEvents(TvrReport& report, bool links);
   void UnbindReportEvents(TvrReport& report);
   void ShowPrepared();

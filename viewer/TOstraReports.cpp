@@ -1,20 +1,43 @@
 // The viewer's report engine. See TOstraReports.h.
 #include "viewer/TOstraReports.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 
 #include "engine/Ostra_ConstUnit.h"
 #include "engine/TOstraHackGlobals.h"
+#include "engine/TOstraLocalize.h"
 #include "engine/TvrDBDataSet.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrExportFilter.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPreview.h"
+#include "engine/TvrReport.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
+#include "foundation/TfProgressForm.h"
+#include "output/TOstraFrPDFExport.h"
+#include "output/TvrCSVExport.h"
+#include "output/TvrHTMLTableExport.h"
+#include "output/TvrImgFltExport.h"
+#include "output/TvrOLEExcelExport.h"
+#include "output/TvrTextExport.h"
 #include "platform/data/TParameters.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ModalResult.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/TReportPackageText.h"
+#include "platform/zip/TZipArchive.h"
+#include "viewer/TLocalReportManager.h"
 #include "viewer/TOstraReportBase.h"
+#include "viewer/TViewerPage.h"
+#include "viewer/TvrRtfAdvExport.h"
+#include "viewer/TVessaSubmitXml.h"
 
 namespace vr {
 
@@ -166,6 +189,13 @@ TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) {
   };
   if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance()) library->Project = this;
   TempFolder = GetPackageTempFolder();
+  HtmlExport = std::make_unique<TvrHTMLTableExport>();
+  ExcelExport = std::make_unique<TvrOLEExcelExport>();
+  JpegExport = std::make_unique<TvrJPEGExport>();
+  RtfExport = std::make_unique<TvrRtfAdvExport>();
+  CsvExport = std::make_unique<TvrCSVExport>();
+  TextExport = std::make_unique<TvrTextExport>();
+  PdfExport = std::make_unique<TOstraFrPDFExport>();
 }
 
 TOstraReports::~TOstraReports() {
@@ -226,7 +256,9 @@ void TOstraReports::ClearAll() {
 }
 
 AnsiString TOstraReports::ServerBaseUrl() const {
-  AnsiString base = "http://" + HosAddress;
+  // A host given with its scheme ("http:" or "https:") is taken as it is.
+  AnsiString base = (StartsWithText("http:", HosAddress) || StartsWithText("https:", HosAddress) ? "" : "http://") +
+                    HosAddress;
   if (Port != 80) base += ":" + IntToStr(Port);
   return base + ContextPath;
 }
@@ -239,7 +271,9 @@ AnsiString TOstraReports::SnapshotUrl(const AnsiString& serviceName) const {
 
 AnsiString TOstraReports::ReportLinkUrl(const AnsiString& query) const {
   const char* ext = PageType == 1 ? ".asp?" : PageType == 2 ? ".aspx?" : ".jsp?";
-  return "http://" + HosAddress + ":" + IntToStr(Port) + ContextPath + "/ostrareport/ReportEngine" + ext + query;
+  const bool scheme = StartsWithText("http:", HosAddress) || StartsWithText("https:", HosAddress);
+  return (scheme ? "" : "http://") + HosAddress + ":" + IntToStr(Port) + ContextPath + "/ostrareport/ReportEngine" +
+         ext + query;
 }
 
 bool TOstraReports::RequestPackage(const AnsiString& url, std::string& reply, AnsiString& error) {
@@ -338,6 +372,7 @@ TOstraViewerReportImpl* TOstraReports::CreateReportHost(TStream* stream, const T
   host->CanDelete = LinkLoading;
   host->ShowProgress = true;
   host->SetOstraPreview(Preview);
+  BindHostEvents(*host);
   if (!ReportList.Add(std::move(owned))) return nullptr;
   ReportHost = host;
   if (info.Type != 0 || !stream) return host;
@@ -567,6 +602,505 @@ TComponent* TOstraReports::FindComponentHook(const AnsiString& name, AnsiString&
     }
   }
   return CustomerData;
+}
+
+}  // namespace vr
+
+// ---- showing reports, links, URL mode, submission ----
+
+namespace vr {
+
+namespace {
+
+constexpr int kSelectedReportText = 1994;
+constexpr int kLinkConnectText = 2070;
+constexpr int kLinkReportText = 2071;
+constexpr int kLoadingText = 2072;
+constexpr int kConnectServerText = 2081;
+
+constexpr const char* kSubmitCommand = "VessaReports_SubmitData";
+constexpr const char* kCheckSnapshotCommand = "CheckViewerSnapshot";
+constexpr const char* kSaveSnapshotCommand = "SaveViewerSnapshot";
+constexpr const char* kExportFolder = "Export/";
+constexpr const char* kServerPrefix = "Server_";
+
+// Whether an address names its scheme: "http:" or "https:" in any letter case.
+bool HasWebScheme(const AnsiString& address) {
+  return StartsWithText("http:", address) || StartsWithText("https:", address);
+}
+
+// A text object's submit record on a prepared page: the key its row
+// evaluated to, the field it writes, and the text the user left in it.
+TVessaSubmitItem SubmitItemOf(const TvrMemoView& memo) {
+  TVessaSubmitItem item;
+  item.Enabled = memo.SubmitInfo.Enabled != 0;
+  item.KeyValue = memo.SubmitInfo.ValueKey;
+  item.FieldName = memo.SubmitInfo.ValueName;
+  for (int i = 0; i < memo.Memo.Count(); ++i) {
+    if (i > 0) item.FieldValue += "\r\n";
+    item.FieldValue += memo.Memo[i];
+  }
+  return item;
+}
+
+bool ParamIsTrue(TOstraReports& engine, const char* name) {
+  try {
+    return XMLTextIsTrue(engine.GetParamValue(name).AsString());
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+AnsiString ParamText(TOstraReports& engine, const char* name) {
+  try {
+    return engine.GetParamValue(name).AsString();
+  } catch (const std::exception&) {
+    return AnsiString();
+  }
+}
+
+AnsiString NameWithoutExt(const AnsiString& path) { return ChangeFileExt(ExtractFileName(path), ""); }
+
+AnsiString TimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts);
+  return text;
+}
+
+// The extension the server is told for an export: ".mht" when an HTML or
+// JPEG export is turned into a web archive.
+AnsiString SentExtension(const AnsiString& ext, bool htmlToMht, bool jpgToMht) {
+  const bool isHtml = SameText(ext, ".html") || SameText(ext, ".htm");
+  const bool isJpg = SameText(ext, ".jpg");
+  return (isHtml && htmlToMht) || (isJpg && jpgToMht) ? AnsiString(".mht") : ext;
+}
+
+// Every file below folder, recursively, with its path relative to folder
+// ('/' between parts). Links are neither followed nor stored, so nothing
+// outside the folder enters the archive.
+void CollectExportFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::file_status st = it->symlink_status(ec);
+    if (ec) break;
+    if (fs::is_symlink(st)) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (fs::is_regular_file(st)) files.push_back(fs::relative(it->path(), folder, ec));
+  }
+  std::sort(files.begin(), files.end());
+}
+
+}  // namespace
+
+// ---- the host: pages, submission, export ----
+
+TvrEMFPages* TOstraViewerReportImpl::ShownPages() const {
+  TvrReport* report = TypedReport();
+  if (OstraPreview && OstraPreview->Pages() && (!report || OstraPreview->Report() == report))
+    return OstraPreview->Pages();
+  return report ? report->EMFPages.get() : nullptr;
+}
+
+int TOstraViewerReportImpl::PageCount() const {
+  try {
+    TvrEMFPages* pages = ShownPages();
+    return pages ? pages->Count() : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool TOstraViewerReportImpl::HasSubmitData() {
+  try {
+    TvrEMFPages* pages = ShownPages();
+    if (!pages) return false;
+    for (int i = 0; i < pages->Count(); ++i) {
+      pages->BuildPage(i);
+      const TvrRebuiltPage* page = pages->Pages(i).Page.get();
+      if (!page) continue;
+      for (const auto& view : page->Objects)
+        if (auto* memo = dynamic_cast<const TvrMemoView*>(view.get()); memo && memo->SubmitInfo.Enabled) return true;
+    }
+  } catch (...) {
+  }
+  return false;
+}
+
+void TOstraViewerReportImpl::CollectSubmitData(TVessaSubmitXml& xml, const std::function<void()>& step) {
+  TvrEMFPages* pages = ShownPages();
+  if (!pages) return;
+  for (int i = 0; i < pages->Count(); ++i) {
+    pages->BuildPage(i);
+    const TvrRebuiltPage* page = pages->Pages(i).Page.get();
+    if (!page) continue;
+    for (const auto& view : page->Objects) {
+      if (auto* memo = dynamic_cast<const TvrMemoView*>(view.get())) xml.Add(SubmitItemOf(*memo));
+      if (step) step();
+    }
+  }
+}
+
+TvrExportFilter* TOstraReports::FilterOfFileName(const AnsiString& fileName) const {
+  const AnsiString ext = ExtractFileExt(fileName);
+  if (ext == ".html" || ext == ".htm") return HtmlExport.get();
+  if (ext == ".xls") return ExcelExport.get();
+  if (ext == ".jpg") return JpegExport.get();
+  if (ext == ".rtf") return RtfExport.get();
+  if (ext == ".csv") return CsvExport.get();
+  if (ext == ".txt") return TextExport.get();
+  if (ext == ".pdf") return PdfExport.get();
+  return nullptr;
+}
+
+bool TOstraViewerReportImpl::ExportToFile(const AnsiString& fileName, bool showDialog, const AnsiString& option) {
+  TvrExportFilter* filter = Engine->FilterOfFileName(fileName);
+  TvrReport* report = TypedReport();
+  if (!filter || !report) return false;
+  const bool savedShow = filter->ShowDialog;
+  filter->ShowDialog = showDialog;
+  filter->OptionString = option;
+  AnsiString name = fileName;
+  bool done = false;
+  try {
+    done = report->ExportTo(*filter, name);
+  } catch (...) {
+    filter->ShowDialog = savedShow;
+    throw;
+  }
+  filter->ShowDialog = savedShow;
+  return done;
+}
+
+void TOstraViewerReportImpl::BeforeExportPrepared(const AnsiString& reportName, bool& canExport,
+                                                  AnsiString& exportFileName, int& exportIndex, bool& showDialog,
+                                                  AnsiString& optionString) {
+  const bool toServer = ParamIsTrue(*Engine, "Report_Control_ExportToServer");
+  const AnsiString projectName = ParamText(*Engine, "Report_Control_ProjectName");
+  if (toServer) exportFileName = kServerPrefix + projectName + "_" + reportName + "_" + TimeStamp();
+  TOstraReportImplBase::BeforeExportPrepared(reportName, canExport, exportFileName, exportIndex, showDialog,
+                                             optionString);
+  canExport = exportIndex != -1;
+  if (!toServer || !canExport) return;
+
+  const bool htmlToMht = ParamIsTrue(*Engine, "Report_Control_ExportHtmlToMHT");
+  const bool jpgToMht = ParamIsTrue(*Engine, "Report_Control_ExportJPGToMHT");
+  const AnsiString ext = ExtractFileExt(exportFileName);
+  const bool isHtml = SameText(ext, ".html") || SameText(ext, ".htm");
+  const bool isJpg = SameText(ext, ".jpg");
+  AnsiString base = NameWithoutExt(exportFileName);
+  canExport = CheckSnapshot(projectName, base, SentExtension(ext, htmlToMht, jpgToMht));
+  if (!canExport) return;
+  // The export goes to a folder of its own in the private temporary folder,
+  // emptied first, so that the snapshot holds this export only.
+  const AnsiString folder = Engine->ExportFolder();
+  if (folder.empty() || !IsPlainFileName(base) || !ForceDirectories(folder) || !DeleteFolderContents(folder) ||
+      !ForceDirectories(folder + base + "/")) {
+    canExport = false;
+    return;
+  }
+  showDialog = false;
+  exportFileName = folder + base + "/" + base + ext;
+  if (isHtml) {
+    optionString = "Html_Navigator=False;Html_PicsSame=True;Html_PageBreaks=False;Html_Multipage=False";
+    if (htmlToMht) optionString += ";Html_Mhtpage=True";
+  } else if (isJpg) {
+    optionString = jpgToMht ? "Img_Mhtpage=True" : "";
+  }
+}
+
+bool TOstraViewerReportImpl::CheckSnapshot(const AnsiString& projectName, AnsiString& base, const AnsiString& ext) {
+  for (;;) {
+    // The name becomes the server's file name: a plain one only.
+    if (!IsPlainFileName(base + ext)) return false;
+    TVessaServerCommand command;
+    command.ProgressForm = Engine->ProgressForm;
+    command.Command.NewCommand();
+    command.Clear();
+    command.Command.SetCommand(kCheckSnapshotCommand);
+    command.Command.SetParam("UserName", ParamText(*Engine, "Report_Control_HingeUserName"));
+    command.Command.SetParam("SessionID", ParamText(*Engine, "Report_Control_SessionID"));
+    command.Command.SetParam("ProjectName", NameWithoutExt(projectName));
+    command.Command.SetParam("ReportName", base + ext);
+    if (Engine->PageType != 0) return false;
+    command.Execute(Engine->SnapshotUrl(ParamText(*Engine, "Report_Control_ExportServicesName")));
+    if (command.Command.GetCommandResult()) return true;
+    if (command.Command.GetParam("NeedReLogin").AsBoolean()) return false;
+    const Variant because = command.Command.GetParam("Because");
+    if (because.IsEmpty() || because.AsInteger() != 1) return false;
+    const int answer = Engine->OnAskNewName ? Engine->OnAskNewName(base) : 0;
+    if (answer == 1) return true;
+    if (answer != 2) return false;
+  }
+}
+
+void TOstraViewerReportImpl::AfterExportPrepared(const AnsiString& exportFileName, bool sucess) {
+  if (!sucess || !ParamIsTrue(*Engine, "Report_Control_ExportToServer")) return;
+  // Saved under the name that was checked: an HTML or JPEG export turned
+  // into a web archive goes to the server as ".mht".
+  const AnsiString ext = SentExtension(ExtractFileExt(exportFileName),
+                                       ParamIsTrue(*Engine, "Report_Control_ExportHtmlToMHT"),
+                                       ParamIsTrue(*Engine, "Report_Control_ExportJPGToMHT"));
+  SaveSnapshot(ParamText(*Engine, "Report_Control_ProjectName"), NameWithoutExt(exportFileName), ext);
+}
+
+void TOstraViewerReportImpl::SaveSnapshot(const AnsiString& projectName, const AnsiString& base,
+                                          const AnsiString& ext) {
+  if (!IsPlainFileName(base) || !IsPlainFileName(base + ext)) return;
+  TVessaServerCommand command;
+  command.ProgressForm = Engine->ProgressForm;
+  command.Command.NewCommand();
+  command.Clear();
+  command.Command.SetCommand(kSaveSnapshotCommand);
+  command.Command.SetParam("UserName", ParamText(*Engine, "Report_Control_HingeUserName"));
+  command.Command.SetParam("SessionID", ParamText(*Engine, "Report_Control_SessionID"));
+  command.Command.SetParam("ProjectName", projectName);
+  command.Command.SetParam("ReportName", base + ext);
+  const AnsiString folder = Engine->ExportFolder();
+  if (!folder.empty()) {
+    try {
+      namespace fs = std::filesystem;
+      const fs::path root = DiskPath(folder + base);
+      std::vector<fs::path> files;
+      CollectExportFiles(root, files);
+      TZipWriter zip;
+      for (const fs::path& file : files)
+        zip.Add(FromDiskPath(file.generic_string()), ReadFileBytes(FromDiskPath((root / file).string())));
+      const AnsiString archive = folder + base + ".zip";
+      WriteFileBytes(archive, zip.Bytes());
+      command.AddDataBlock("ExportData", archive, true);
+      DeleteFile(archive);
+    } catch (const std::exception&) {
+      // The request goes without the archive; the server refuses it.
+    }
+  }
+  if (Engine->PageType == 0)
+    command.Execute(Engine->SnapshotUrl(ParamText(*Engine, "Report_Control_ExportServicesName")));
+}
+
+// ---- the engine: selecting, links, URL mode, submission ----
+
+AnsiString TOstraReports::ExportFolder() const {
+  if (TempFolder.empty()) return AnsiString();
+  const AnsiString folder = IncludeTrailingPathDelimiter(TempFolder) + kExportFolder;
+  // Never a link planted in its place: the folder is emptied before each
+  // export.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(DiskPath(ExcludeTrailingPathDelimiter(folder)), ec)) return AnsiString();
+  return folder;
+}
+
+void TOstraReports::BindHostEvents(TOstraReportImplBase& host) {
+  host.OnHostClickReportLink = [this](const TOstraReportLink& link, uint8_t) { FollowLink(link); };
+  host.OnHostProgress = [this](int n, int) { ShowLoadProgress(n); };
+}
+
+void TOstraReports::SelectReport(int index) {
+  CurrentIndex = index;
+  if (index < 0) return;
+  if (auto* current = dynamic_cast<TOstraReportImplBase*>(ReportHost)) {
+    if (current->OstraPreview) current->OstraPreview->HideCellEditors();
+    if (Preview) {
+      TPoint pos;
+      Preview->GetScrollPos(pos);
+      current->SavedScrollPos = TScrollPos{pos.X, pos.Y};
+    }
+  }
+  auto* host = dynamic_cast<TOstraViewerReportImpl*>(ReportList.Find(index));
+  ReportHost = host;
+  if (!host) return;
+  if ((PreviousIndex != -1 && PreviousIndex != CurrentIndex) || host->CanDelete) host->DisconnectPreview();
+  if (!host->Prepared) {
+    host->SavedScrollPos = TScrollPos{};
+    host->PrepareReport();
+  }
+  if (host->OstraPreview) host->ShowPreparedReport();
+  if (OnReportSelected) OnReportSelected();
+  if (Preview && CurrentIndex > 0) {
+    try {
+      Preview->FocusPages();
+    } catch (...) {
+    }
+  }
+  StatusText = LoadLocaleStr(kSelectedReportText) + host->ReportXmlInfo().DisplayName;
+  if (Window) Window->SetStatusText(StatusText);
+  if (Document) Document->SetTitle(StatusText);
+  PreviousIndex = CurrentIndex;
+}
+
+void TOstraReports::ShowLoadProgress(int n) {
+  if (Window) Window->SetStatusText(LoadLocaleStr(kLoadingText) + IntToStr(n));
+}
+
+AnsiString TOstraReports::WebLinkUrl(const TOstraReportLink& link) {
+  AnsiString address;
+  if (HasWebScheme(link.Target)) {
+    address = link.Target;
+  } else {
+    address = "Http:\\\\" + HosAddress;
+    if (Port != 80) address += ":" + IntToStr(Port);
+    if (!ContextPath.empty() && ContextPath[0] != '\\' && ContextPath[0] != '/') ContextPath = "/" + ContextPath;
+    AnsiString target = link.Target;
+    if (target.empty() || (target[0] != '\\' && target[0] != '/')) target = "/" + target;
+    address += ContextPath + target;
+  }
+  AnsiString query;
+  for (size_t i = 0; i < link.Params.size(); ++i) {
+    if (i > 0) query += "&";
+    query += link.Params[i][0] + "=" + link.Params[i][1];
+  }
+  address += address.find('?') != AnsiString::npos ? "&" : "?";
+  return address + query;
+}
+
+AnsiString TOstraReports::ReportLinkQuery(const TOstraReportLink& link) const {
+  AnsiString project;
+  if (ReportHost) project = ReportHost->ReportXmlInfo().ProjectName;
+  AnsiString query = "ProjectName=" + project + "&ReportName=" + link.Target;
+  for (const auto& [name, value] : link.Params) query += "&" + name + "=" + UrlEncode(value, false);
+  return query;
+}
+
+void TOstraReports::FollowLink(const TOstraReportLink& link) {
+  const bool web = (link.Kind & lkWebPage) != 0;
+  const bool report = (link.Kind & lkReport) != 0;
+  if (web && report) return;
+  if (web) {
+    const AnsiString address = WebLinkUrl(link);
+    if (Window) {
+      try {
+        Window->Open(address, "_blank", link.Argument, false);
+      } catch (...) {
+      }
+    }
+    return;
+  }
+  try {
+    LinkQuery = ReportLinkQuery(link);
+    const AnsiString before = InstanceID;
+    LinkLoaded_ = false;
+    std::unique_ptr<TfProgressForm> own;
+    TfProgressForm* form = ProgressForm;
+    if (!form) {
+      own = CreateTfProgressForm();
+      form = own.get();
+    }
+    form->Label1 = LoadLocaleStr(kLinkConnectText) + link.Argument + LoadLocaleStr(kLinkReportText);
+    form->SetWorkProc([this](TfProgressForm& sender) { RunLinkRequest(sender); });
+    const int result = form->Execute();
+    if (result != mrCancel) {
+      // Only a package that loaded brings a host of the linked report.
+      if (LinkLoaded_ && InstanceID != before)
+        if (auto* host = dynamic_cast<TOstraViewerReportImpl*>(ReportList.Find(link.Target + InstanceID)))
+          host->TabCaption = link.Argument;
+      if (OnLinkLoaded) OnLinkLoaded();
+    }
+  } catch (...) {
+    LinkLoading = false;
+  }
+}
+
+AnsiString TOstraReports::FetchLinkPackage(const AnsiString& query) {
+  std::string reply;
+  AnsiString error;
+  if (!RequestPackage(ReportLinkUrl(query), reply, error)) {
+    Fail("the report link's request failed: " + error);
+    return kEmptyProject;
+  }
+  return reply;
+}
+
+void TOstraReports::RunLinkRequest(TfProgressForm& sender) {
+  sender.ProcessMessages();
+  const AnsiString reply = FetchLinkPackage(LinkQuery);
+  LinkQuery = reply;
+  LinkLoading = true;
+  try {
+    LinkLoaded_ = reply != kEmptyProject && LoadPackage(reply);
+  } catch (...) {
+    LinkLoading = false;
+    throw;
+  }
+  LinkLoading = false;
+  sender.ProcessMessages();
+  sender.SetModalResult(mrOk);
+}
+
+AnsiString TOstraReports::LoadFromServerUrl() {
+  OnResolvePath = nullptr;
+  PackageUrl = LocalManager ? LocalManager->PageUrl + "?" + LocalManager->QueryText : AnsiString("?");
+  std::unique_ptr<TfProgressForm> own;
+  TfProgressForm* form = ProgressForm;
+  if (!form) {
+    own = CreateTfProgressForm();
+    form = own.get();
+  }
+  form->Label1 = LoadLocaleStr(kConnectServerText);
+  form->SetWorkProc([this](TfProgressForm& sender) { RunUrlRequest(sender); });
+  if (form->Execute() == mrCancel) return AnsiString();
+  return PackageUrl;
+}
+
+AnsiString TOstraReports::FetchUrlPackage(const AnsiString& url) {
+  std::string reply;
+  AnsiString error;
+  if (!RequestPackage(url, reply, error)) {
+    Fail("the report server's package request failed: " + error);
+    return kEmptyProject;
+  }
+  return reply;
+}
+
+void TOstraReports::RunUrlRequest(TfProgressForm& sender) {
+  sender.ProcessMessages();
+  PackageUrl = FetchUrlPackage(PackageUrl);
+  sender.ProcessMessages();
+  sender.SetModalResult(mrOk);
+}
+
+void TOstraReports::SubmitData() {
+  if (ProgressForm) ProgressForm->ProcessMessages();
+  auto* host = dynamic_cast<TOstraViewerReportImpl*>(ReportHost);
+  if (!host) return;
+  const AnsiString reportName = host->ReportXmlInfo().Name;
+  TVessaSubmitXml xml(reportName);
+  host->CollectSubmitData(xml, [this] {
+    if (ProgressForm) ProgressForm->ProcessMessages();
+  });
+  if (PageType != 0) return;
+  ServerCommand.ProgressForm = ProgressForm;
+  ServerCommand.Command.NewCommand();
+  ServerCommand.Clear();
+  ServerCommand.Command.SetCommand(kSubmitCommand);
+  ServerCommand.Command.SetParam("ReportName", reportName);
+  ServerCommand.AddDataBlock("SubmitData", xml.GetText(), false);
+  ServerCommand.Execute(SubmitDataUrl());
+  if (!ServerCommand.Command.GetCommandResult() ||
+      !ServerCommand.Command.GetParam("Report_Control_RefshReport").AsBoolean())
+    return;
+  TMemoryStream block;
+  ServerCommand.GetDataBlock("Report_Control_SubmitRefshData", block);
+  const std::string package = block.Bytes();
+  if (!package.empty()) {
+    // The old host's pages go back to it before the list frees it.
+    host->DisconnectPreview();
+    ReportList.InsertKey = reportName;
+    try {
+      LoadPackage(package);
+    } catch (...) {
+      ReportList.InsertKey.clear();
+      throw;
+    }
+    ReportList.InsertKey.clear();
+  }
+  if (ReportHost) ReportHost->Prepared = false;
+  SelectReport(CurrentIndex);
 }
 
 }  // namespace vr

@@ -28,6 +28,12 @@ namespace vr {
 class TOstraReports;
 class TOstraReportImplBase;
 class TvrPreview;
+class TvrExportFilter;
+class TViewerPageWindow;
+class TViewerPageDocument;
+class TLocalReportManager;
+class TvrEMFPages;
+class TVessaSubmitXml;
 
 // The query over a data packet or over the parents of a derived source.
 // Opening binds the project parameters to the SQL's ":name" markers (never
@@ -59,6 +65,37 @@ class TOstraViewerReportImpl : public TOstraReportImplBase {
   AnsiString TabCaption;
   bool CanDelete = false;
   TOstraReports* Engine;
+
+  // The number of prepared pages the report's preview shows; 0 without
+  // pages or when they cannot be counted.
+  int PageCount() const;
+  // Whether a prepared page holds a text object that takes part in a
+  // submission; false without pages or on any error.
+  bool HasSubmitData() override;
+  // The preview's save action. For an export to the server the file name
+  // and the options are the snapshot's, and the server is asked first
+  // whether it takes the snapshot under that name.
+  void BeforeExportPrepared(const AnsiString& reportName, bool& canExport, AnsiString& exportFileName,
+                            int& exportIndex, bool& showDialog, AnsiString& optionString) override;
+  // After a successful export to the server: uploads the snapshot.
+  void AfterExportPrepared(const AnsiString& exportFileName, bool sucess) override;
+  // Exports the report to fileName with the filter its extension names
+  // (".html"/".htm", ".xls", ".jpg", ".rtf", ".csv", ".txt", ".pdf", letter
+  // case included); any other extension exports nothing. False when nothing
+  // was exported.
+  bool ExportToFile(const AnsiString& fileName, bool showDialog, const AnsiString& option);
+  // The snapshot requests: whether the server takes base + ext (the rename
+  // dialog may change base), and the upload of the export folder.
+  bool CheckSnapshot(const AnsiString& projectName, AnsiString& base, const AnsiString& ext);
+  void SaveSnapshot(const AnsiString& projectName, const AnsiString& base, const AnsiString& ext);
+  // The prepared pages the report shows: the preview's while it holds this
+  // report's pages, else the report's own; none before the report exists.
+  TvrEMFPages* ShownPages() const;
+  // Adds every text object of every prepared page, in order, to the
+  // submission document (the ones without a submit record add nothing);
+  // step runs after each object.
+  void CollectSubmitData(TVessaSubmitXml& xml, const std::function<void()>& step);
+
   TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec) override;
   // Templates name their data sets by the bare source name, which the
   // engine looks up among the report owner's components: one engine data
@@ -75,6 +112,8 @@ class TOstraReports : public TReportsBase {
   ~TOstraReports() override;
 
   bool LinkLoading = false;
+  // The export filters of export by name, one of each, owned.
+  std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
   AnsiString LinkQuery;
   AnsiString PackageUrl;
   TOstraReportList ReportList;
@@ -140,6 +179,58 @@ class TOstraReports : public TReportsBase {
   // The text of an error the engine reports on stderr (last one).
   AnsiString LastFailure;
 
+  // ---- showing reports, links, URL mode, submission ----
+
+  // The page the control sits on; either may be absent. Not owned.
+  TViewerPageWindow* Window = nullptr;
+  TViewerPageDocument* Document = nullptr;
+  // The local project manager whose page address and query URL mode reads.
+  // Not owned.
+  TLocalReportManager* LocalManager = nullptr;
+  // The status text of the report shown last.
+  AnsiString StatusText;
+  // After a report link's package was loaded (also when nothing loaded).
+  std::function<void()> OnLinkLoaded;
+  // After SelectReport showed a report.
+  std::function<void()> OnReportSelected;
+  // The rename question of an export to the server whose name the server
+  // already holds: 1 keep the name and replace the server's item, 2 the
+  // name was changed, anything else gives up. None: the export gives up.
+  // A program with windows installs TFChangeName::AskNewName.
+  std::function<int(AnsiString& name)> OnAskNewName;
+
+  // Makes the report at index the current one and shows it; a negative
+  // index, or one without a report, shows nothing.
+  void SelectReport(int index);
+  // The report-link event of every host.
+  void FollowLink(const TOstraReportLink& link);
+  // The progress event of every host: the count in the status bar.
+  void ShowLoadProgress(int n);
+  // The package a report link asks for; the empty project on any error.
+  AnsiString FetchLinkPackage(const AnsiString& query);
+  void RunLinkRequest(TfProgressForm& sender);
+  // URL mode: the first package, fetched from the local manager's page
+  // address and query inside the progress window; empty when cancelled.
+  AnsiString LoadFromServerUrl();
+  AnsiString FetchUrlPackage(const AnsiString& url);
+  void RunUrlRequest(TfProgressForm& sender);
+  // Sends the current report's edited values and, when the server answers
+  // with a refreshed package, shows it in the report's place.
+  void SubmitData();
+  // The address of a link to a web page (see FollowLink); ContextPath gets
+  // its leading "/" here.
+  AnsiString WebLinkUrl(const TOstraReportLink& link);
+  // The query of a link to another report.
+  AnsiString ReportLinkQuery(const TOstraReportLink& link) const;
+  // Wires a host's link and progress events to the engine.
+  void BindHostEvents(TOstraReportImplBase& host);
+  // The filter export by name uses for the file name's extension (letter
+  // case included); none for any other.
+  TvrExportFilter* FilterOfFileName(const AnsiString& fileName) const;
+  // The folder exports to the server are written to, inside the private
+  // temporary folder; empty without one.
+  AnsiString ExportFolder() const;
+
  private:
   void LoadMergedReport(const TXmlReportInfo& info, bool& exists, bool before);
   void RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before);
@@ -147,6 +238,7 @@ class TOstraReports : public TReportsBase {
   void FreeDataComponents();
   TComponent* FindData(const AnsiString& name) const;
   std::unique_ptr<TComponent> OwnedData_;
+  bool LinkLoaded_ = false;  // the last report link's reply loaded as a package
 };
 
 }  // namespace vr

@@ -36,12 +36,30 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
 }
 
+TServerRequestCheck& RequestCheck() {
+  static TServerRequestCheck check;
+  return check;
+}
+
 }  // namespace
+
+TServerRequestCheck SetServerRequestCheck(TServerRequestCheck check) {
+  TServerRequestCheck previous = std::move(RequestCheck());
+  RequestCheck() = std::move(check);
+  return previous;
+}
 
 bool HttpPost(const AnsiString& url, std::string_view body, std::string& reply, AnsiString& error) {
   static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   (void)started;
   reply.clear();
+  if (const TServerRequestCheck& check = RequestCheck()) {
+    AnsiString reason;
+    if (!check(url, reason)) {
+      error = reason.empty() ? AnsiString("The request to ") + url + " is refused" : reason;
+      return false;
+    }
+  }
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) {
     error = "The HTTP client could not be created";

@@ -12,6 +12,7 @@
 // reads CommandResult False and every parameter as the integer 0.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ struct TPostFileData {
 // client's message in error on a failed connection or a status that is not
 // 2xx (the reply then holds what arrived).
 bool HttpPost(const AnsiString& url, std::string_view body, std::string& reply, AnsiString& error);
+
+// The check a host program puts in front of every request of HttpPost (the
+// viewer's host keeps requests to the origin of the page it shows): true
+// lets the request go; false refuses it with the reason in `reason`, and
+// HttpPost then fails with that reason without connecting. None is
+// installed at first: every request goes.
+using TServerRequestCheck = std::function<bool(const AnsiString& url, AnsiString& reason)>;
+// Installs the check (an empty one removes it) and returns the previous one.
+TServerRequestCheck SetServerRequestCheck(TServerRequestCheck check);
 
 // The address as the transport uses it: unchanged when it begins with
 // "http:" or "https:" (any letter case), else "http://" in front.

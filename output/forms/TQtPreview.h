@@ -35,30 +35,30 @@ class TQtPreview : public QFrame, public TvrPreview {
   void ClearPages();
 
   // ---- navigation and zoom ----
-  int GetPage() const;
-  int GetPageCount() const;
-  void SetPage(int page);
-  void FirstPage() { SetPage(1); }
-  void NextPage() { SetPage(GetPage() + 1); }
-  void PriorPage() { SetPage(GetPage() - 1); }
-  void LastPage() { SetPage(GetPageCount()); }
-  void ZoomPageWidth();
-  void ZoomWholePage();
-  void ZoomTwoPages();
-  void SetZoomPercent(double percent);
-  void GetScrollPos(TPoint& pos) const;
+  int GetPage() const override;
+  int GetPageCount() const override;
+  void SetPage(int page) override;
+  void FirstPage() override { SetPage(1); }
+  void NextPage() override { SetPage(GetPage() + 1); }
+  void PriorPage() override { SetPage(GetPage() - 1); }
+  void LastPage() override { SetPage(GetPageCount()); }
+  void ZoomPageWidth() override;
+  void ZoomWholePage() override;
+  void ZoomTwoPages() override;
+  void SetZoomPercent(double percent) override;
+  void GetScrollPos(TPoint& pos) const override;
   void SetScrollPos(const TPoint& pos);
-  void FocusPages();
+  void FocusPages() override;
 
   // ---- commands ----
-  void SaveToFile();
-  void Print();
-  void EditPrintSettings();
+  void SaveToFile() override;
+  void Print() override;
+  void EditPrintSettings() override;
   void ApplyPrinterParam(const TPrinterParam& param) override;
 
   // ---- in-place editing ----
-  void HideCellEditors();
-  void SetCanWriteReport(bool value);
+  void HideCellEditors() override;
+  void SetCanWriteReport(bool value) override;
 
   // ---- properties ----
   TScrollStyle ScrollBars() const { return scrollBars_; }

@@ -156,6 +156,9 @@ class TQtPreviewForm : public QWidget, public TPreviewForm {
   void StartSearch(const AnsiString& text, bool caseSensitive, bool fromFirstPage);
   bool Found() const { return found_; }
   TRect FoundRect() const { return hitRect_; }
+  // The found text as the page box shows it (its own coordinates); empty
+  // when nothing is marked.
+  TRect MarkRect() const { return markRect_; }
   int SearchPageIndex() const { return searchPage_; }
 
   // ---- in-place editing ----

@@ -13,6 +13,7 @@
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPreview.h"
 #include "engine/TvrReport.h"
 #include "output/TvrPrintTable.h"
 #include "platform/data/TADOConnection.h"
@@ -212,6 +213,34 @@ TEST_F(PrintTable, ASlightlyTooWideTableTurnsTheOrientation) {
   int w2 = 0, p2 = 0;
   EXPECT_EQ(table(slightly, w2, p2), 1);
   EXPECT_EQ(table(far, w2, p2), 0);
+}
+
+// A preview panel given the table's pages holds the report that built them:
+// it stays alive while the panel shows them (pages go back to it, printing
+// and exporting borrow them), and the panel is let go of before it goes.
+TEST_F(PrintTable, APanelShowingTheTableKeepsTheReportThatBuiltIt) {
+  conn->Execute("CREATE TABLE items (name TEXT)");
+  conn->Execute("INSERT INTO items VALUES ('pen'), ('lamp')");
+  TvrPreview panel;
+  {
+    TvrPrintTable table;
+    table.DataSet = &Query("SELECT * FROM items");
+    table.Preview = &panel;
+    table.InnerReport().ShowPrintDialog = false;
+    table.ShowReport();
+    ASSERT_NE(panel.Report(), nullptr);
+    EXPECT_EQ(panel.Report(), &table.ShownReport());
+    EXPECT_FALSE(table.ShownReport().ShowPrintDialog);  // the inner report's settings
+    ASSERT_NE(panel.Pages(), nullptr);
+    EXPECT_GT(panel.Pages()->Count(), 0);
+    panel.GiveBack();  // the pages go back to a live report
+    EXPECT_GT(table.ShownReport().EMFPages->Count(), 0);
+    panel.Connect(&table.ShownReport());
+    table.ShowReport();  // shown again: the earlier report is let go of first
+    EXPECT_EQ(panel.Report(), &table.ShownReport());
+  }
+  EXPECT_EQ(panel.Report(), nullptr);
+  EXPECT_EQ(panel.Pages(), nullptr);
 }
 
 }  // namespace

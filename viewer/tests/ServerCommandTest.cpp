@@ -211,6 +211,28 @@ TEST(ServerCommand, RedirectIsNotFollowed) {
   EXPECT_EQ(errors.Dialogs.size(), 1u);
 }
 
+TEST(ServerCommand, AHostsRequestCheckRefusesBeforeConnecting) {
+  LoopbackHttp server;
+  server.Answer(200, ReplyDocument("True", ""));
+  std::vector<AnsiString> asked;
+  SetServerRequestCheck([&asked](const AnsiString& url, AnsiString& reason) {
+    asked.push_back(url);
+    reason = "not this page's server";
+    return false;
+  });
+  std::string reply;
+  AnsiString error;
+  EXPECT_FALSE(HttpPost(server.Url(), "body", reply, error));
+  EXPECT_EQ(error, "not this page's server");
+  EXPECT_TRUE(server.Bodies().empty());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], server.Url());
+  // Removed again: the request goes.
+  EXPECT_TRUE(SetServerRequestCheck(nullptr) != nullptr);
+  EXPECT_TRUE(HttpPost(server.Url(), "body", reply, error)) << error;
+  EXPECT_EQ(server.Bodies().size(), 1u);
+}
+
 TEST(ServerCommand, PostRunsInsideTheLentProgressWindow) {
   RecordedErrors errors;
   LoopbackHttp server;

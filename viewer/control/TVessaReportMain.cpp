@@ -1,0 +1,734 @@
+// TVessaReportMain: the control's programming surface, the control
+// parameters and the life of the engine behind the window. The window's
+// components and handlers are in TVessaReportMain_Window.cpp.
+#include "viewer/control/TVessaReportMain.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolBar>
+
+#include "engine/EngineStart.h"
+#include "engine/EngineState.h"
+#include "engine/TOstraLocalize.h"
+#include "foundation/TfProgressForm.h"
+#include "foundation/forms/QtCommonForms.h"
+#include "objects/ObjectKinds.h"
+#include "output/forms/EngineWindows.h"
+#include "output/forms/TQtPreview.h"
+#include "platform/graphics/qt/QtCanvas.h"
+#include "platform/graphics/qt/QtGraphics.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/ui/QtText.h"
+#include "viewer/TLocalReportManager.h"
+#include "viewer/TOstraReports.h"
+#include "viewer/TViewerPage.h"
+#include "viewer/control/ViewerControlTexts.h"
+
+namespace vr {
+
+namespace {
+
+// Every method of the surface: an error becomes the failing status.
+template <class F>
+HRESULT Guarded(F&& f) {
+  try {
+    f();
+    return kHrOk;
+  } catch (...) {
+    return kHrFail;
+  }
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int HexValue(char c) {
+  if (c <= '9') return c - '0';
+  return (c | 0x20) - 'a' + 10;
+}
+
+// A control parameter's value as a Boolean: "True"/"False" in any case or
+// a number; anything else (a missing parameter too) is def.
+bool ReadBoolean(const Variant& v, bool def) {
+  if (v.IsNullOrEmpty()) return def;
+  if (v.IsString() && Trim(v.AsString()).empty()) return def;
+  try {
+    return v.AsBoolean();
+  } catch (const std::exception&) {
+    return def;
+  }
+}
+
+// The process-wide starts the control needs before its first engine: the
+// Qt drawing and windows, the object kinds, the engine and the project
+// functions. Harmless when the host program did them already.
+void StartViewerServices() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  InstallQtGraphics();
+  InstallQtEngineWindows();
+  InstallQtCommonForms();
+  InstallObjectKinds();
+  StartEngine();
+  RegisterProjectFunctionLibrary();
+}
+
+}  // namespace
+
+TColor ParseMainColor(const AnsiString& text) {
+  if (text.empty()) return clBtnFace;
+  if (text[0] == '$' || text.size() < 6) {
+    int value = 0;
+    if (!TryStrToInt(text, value)) return clBtnFace;
+    return static_cast<TColor>(value);
+  }
+  for (size_t i = 0; i < 6; ++i)
+    if (!IsHexDigit(text[i])) return clBtnFace;
+  const uint32_t r = HexValue(text[0]) * 16 + HexValue(text[1]);
+  const uint32_t g = HexValue(text[2]) * 16 + HexValue(text[3]);
+  const uint32_t b = HexValue(text[4]) * 16 + HexValue(text[5]);
+  return static_cast<TColor>(r | (g << 8) | (b << 16));
+}
+
+TVessaReportMain::TVessaReportMain(QWidget* parent) : QFrame(parent) {
+  StartViewerServices();
+  BuildComponents();
+  LocalizeCaptions();
+  Set_AxBorderStyle(afbSingle);
+  ApplyColor();
+  qApp->installEventFilter(this);
+}
+
+TVessaReportMain::~TVessaReportMain() {
+  qApp->removeEventFilter(this);
+  if (Engine) SaveEngineSettings();
+  try {
+    CloseEngine();
+  } catch (...) {
+  }
+  if (EventSink) EventSink->OnDestroy();
+}
+
+// ---- properties -------------------------------------------------------------
+
+HRESULT TVessaReportMain::Get_Visible(bool& value) {
+  value = !isHidden();
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_Visible(bool value) {
+  setVisible(value);
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_AutoScroll(bool& value) {
+  value = autoScroll_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_AutoScroll(bool value) {
+  autoScroll_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_AutoSize(bool& value) {
+  value = autoSize_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_AutoSize(bool value) {
+  autoSize_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_AxBorderStyle(TxActiveFormBorderStyle& value) {
+  value = borderStyle_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_AxBorderStyle(TxActiveFormBorderStyle value) {
+  switch (value) {
+    case afbNone: setFrameStyle(QFrame::NoFrame); break;
+    case afbSingle: setFrameStyle(QFrame::Box | QFrame::Plain); break;
+    case afbSunken: setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
+    case afbRaised: setFrameStyle(QFrame::Panel | QFrame::Raised); break;
+    default: return kHrFail;
+  }
+  borderStyle_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_Caption(AnsiString& value) {
+  value = FromQString(windowTitle());
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_Caption(const AnsiString& value) {
+  setWindowTitle(ToQString(value));
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_Color(uint32_t& value) {
+  value = static_cast<uint32_t>(color_);
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_Color(uint32_t value) {
+  color_ = static_cast<TColor>(value);
+  ApplyColor();
+  return kHrOk;
+}
+// The font as "name,height,style": height in the negative pixel form of a
+// character height, style bits 1 bold, 2 italic, 4 underline, 8 strike-out.
+HRESULT TVessaReportMain::Get_Font(AnsiString& value) {
+  const QFont f = font();
+  const int px = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96 / 72);
+  const int style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
+  value = FromQString(f.family()) + "," + IntToStr(-px) + "," + IntToStr(style);
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_Font(const AnsiString& value) {
+  return Guarded([&] {
+    const QStringList parts = ToQString(value).split(',');
+    QFont f = font();
+    if (!parts.value(0).trimmed().isEmpty()) f.setFamily(parts.value(0).trimmed());
+    if (parts.size() > 1) {
+      const int h = StrToInt(FromQString(parts[1].trimmed()));
+      if (h != 0) f.setPixelSize(h < 0 ? -h : h);
+    }
+    if (parts.size() > 2) {
+      const int style = StrToInt(FromQString(parts[2].trimmed()));
+      f.setBold(style & 1);
+      f.setItalic(style & 2);
+      f.setUnderline(style & 4);
+      f.setStrikeOut(style & 8);
+    }
+    setFont(f);
+  });
+}
+HRESULT TVessaReportMain::Get_KeyPreview(bool& value) {
+  value = keyPreview_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_KeyPreview(bool value) {
+  keyPreview_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_PixelsPerInch(int32_t& value) {
+  value = pixelsPerInch_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_PixelsPerInch(int32_t value) {
+  pixelsPerInch_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_PrintScale(TxPrintScale& value) {
+  value = printScale_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_PrintScale(TxPrintScale value) {
+  if (value < poNone || value > poPrintToFit) return kHrFail;
+  printScale_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_Scaled(bool& value) {
+  value = scaled_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_Scaled(bool value) {
+  scaled_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_Active(bool& value) {
+  value = isActiveWindow();
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_DropTarget(bool& value) {
+  value = dropTarget_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_DropTarget(bool value) {
+  dropTarget_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_HelpFile(AnsiString& value) {
+  value = helpFile_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_HelpFile(const AnsiString& value) {
+  helpFile_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_ScreenSnap(bool& value) {
+  value = screenSnap_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_ScreenSnap(bool value) {
+  screenSnap_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_SnapBuffer(int32_t& value) {
+  value = snapBuffer_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_SnapBuffer(int32_t value) {
+  snapBuffer_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_DoubleBuffered(bool& value) {
+  value = doubleBuffered_;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_DoubleBuffered(bool value) {
+  doubleBuffered_ = value;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_AlignDisabled(bool& value) {
+  value = false;
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_VisibleDockClientCount(int32_t& value) {
+  value = 0;  // the control docks nothing
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Get_Enabled(bool& value) {
+  value = isEnabled();
+  return kHrOk;
+}
+HRESULT TVessaReportMain::Set_Enabled(bool value) {
+  setEnabled(value);
+  return kHrOk;
+}
+
+// ---- methods ------------------------------------------------------------------
+
+HRESULT TVessaReportMain::ReportInit(const AnsiString& Value) {
+  return Guarded([&] {
+    if (!Engine) throw Exception("the report engine is not open");
+    LoadPackageText(Value);
+  });
+}
+
+HRESULT TVessaReportMain::RePreviewReport(int32_t ReportIndex) {
+  return Guarded([&] {
+    if (!Engine) return;
+    const int selected = ViewTabControl->currentIndex();
+    if (ReportIndex == -1) {
+      for (int i = 0; i < Engine->ReportCount(); ++i)
+        if (TOstraReportImplBase* host = Engine->ReportList.Find(i)) host->Prepared = false;
+      if (TOstraReportBase* current = Engine->CurrentReport()) current->Prepared = false;
+      Engine->SelectReport(selected);
+    } else if (ReportIndex >= 0 && ReportIndex < Engine->ReportCount()) {
+      if (TOstraReportImplBase* host = Engine->ReportList.Find(ReportIndex)) host->Prepared = false;
+      if (ReportIndex == selected) Engine->SelectReport(selected);
+    }
+  });
+}
+
+HRESULT TVessaReportMain::GetParamValue(const AnsiString& ParamName, AnsiString& Value) {
+  Value.clear();
+  return Guarded([&] {
+    if (Engine && Engine->CurrentReport()) Value = Engine->GetParamValue(ParamName).AsString();
+  });
+}
+
+HRESULT TVessaReportMain::InitApplication(TViewerPageWindow* Win, TViewerPageDocument* Doc) {
+  return Guarded([&] {
+    Document = Doc;
+    Window = Win;
+    if (Window) Window->SetStatusText(Utf8ToCp936(kViewerStatusText));
+    CreateEngine();
+  });
+}
+
+HRESULT TVessaReportMain::SetParamValue(const AnsiString& ParamName, const AnsiString& ParamValue) {
+  return Guarded([&] {
+    if (Engine && Engine->CurrentReport() && Engine->FindParamNode(ParamName))
+      Engine->SetParamValue(ParamName, ParamValue);
+  });
+}
+
+HRESULT TVessaReportMain::PrintOstraReport(const AnsiString& ReportName) {
+  return Guarded([&] {
+    if (!Engine) return;
+    if (!ReportName.empty()) {
+      const int index = Engine->ReportList.IndexOfName(ReportName);
+      if (index < 0) return;  // an unknown name prints nothing
+      SetCurrentReport(index);
+    }
+    try {
+      PrintCurrentReport();
+    } catch (const std::exception&) {
+    }
+  });
+}
+
+HRESULT TVessaReportMain::CloseApplicaion() {
+  return Guarded([&] {
+    Panel2->setVisible(false);
+    CloseEngine();
+  });
+}
+
+HRESULT TVessaReportMain::VessaReportViewerType(int32_t ViewerType) {
+  LocalReportManager().UrlMode = ViewerType == 0;
+  return kHrOk;
+}
+
+HRESULT TVessaReportMain::InitVessaReportViewerEngine(const AnsiString& ServerUrl) {
+  return Guarded([&] {
+    TLocalReportManager& m = LocalReportManager();
+    if (m.UrlMode) {
+      m.PageUrl = ServerUrl;
+      m.QueryText.clear();
+      return;
+    }
+    // host;port;context path;page type: the parts given replace the values.
+    AnsiString* fields[] = {&m.HosAddress, &m.Port, &m.ContextPath, &m.PageType};
+    size_t start = 0;
+    for (AnsiString* field : fields) {
+      if (start > ServerUrl.size()) break;
+      const size_t end = ServerUrl.find(';', start);
+      *field = ServerUrl.substr(start, end == AnsiString::npos ? AnsiString::npos : end - start);
+      if (end == AnsiString::npos) break;
+      start = end + 1;
+    }
+  });
+}
+
+HRESULT TVessaReportMain::InsertReport(const AnsiString& ReportName) {
+  return Guarded([&] {
+    TLocalReportManager& m = LocalReportManager();
+    if (m.UrlMode) {
+      if (!m.QueryText.empty()) m.QueryText += "&";
+      m.QueryText.append(kUrlReportNameKey).append("=").append(ReportName);
+    } else {
+      m.AddReport(ReportName);
+    }
+  });
+}
+
+HRESULT TVessaReportMain::PutReportParam(const AnsiString& ParamName, const AnsiString& ParamValue) {
+  return Guarded([&] {
+    TLocalReportManager& m = LocalReportManager();
+    if (m.UrlMode) {
+      if (!m.QueryText.empty()) m.QueryText += "&";
+      m.QueryText += ParamName + "=" + ParamValue;
+    } else if (ParamName == kLocalParamProjectPath) {
+      m.ProjectPath = IncludeTrailingPathDelimiter(ParamValue);
+    } else if (ParamName == kLocalParamDataSourcePath) {
+      m.DataSourcePath = IncludeTrailingPathDelimiter(ParamValue);
+    } else if (ParamName == kLocalParamProjectName) {
+      m.ProjectName = ParamValue;
+    } else {
+      m.AddLocalParam(ParamName, ParamValue);
+    }
+  });
+}
+
+HRESULT TVessaReportMain::Local_LoadReportProject() {
+  return Guarded([&] {
+    TLocalReportManager& m = LocalReportManager();
+    if (!m.UrlMode) m.LoadProject();
+  });
+}
+
+HRESULT TVessaReportMain::ShowVessaReportForm() {
+  return Guarded([&] {
+    CloseEngine();
+    TLocalReportManager& m = LocalReportManager();
+    Document = nullptr;
+    Window = nullptr;
+    CreateEngine();
+    if (m.UrlMode) {
+      LoadPackageText(Engine->LoadFromServerUrl());
+    } else {
+      Engine->OnResolvePath = [this](const AnsiString& name, AnsiString& path, bool& doDelete) {
+        ResolveLocalPath(name, path, doDelete);
+      };
+      LoadLocalPackage(m.BuildPackageXml());
+    }
+  });
+}
+
+HRESULT TVessaReportMain::InitReportEngineParams() {
+  TLocalReportManager& m = LocalReportManager();
+  if (m.UrlMode)
+    m.QueryText.clear();
+  else
+    m.Clear();
+  return kHrOk;
+}
+
+HRESULT TVessaReportMain::SubmitReportData() {
+  return Guarded([&] {
+    if (!Engine) return;
+    for (int i = 0; i < Engine->ReportCount() && Engine; ++i) {
+      SetCurrentReport(i);
+      if (SubmitAvailable) Engine->SubmitData();
+    }
+  });
+}
+
+HRESULT TVessaReportMain::CloseErrorFormNum(int32_t MinNum) {
+  return Guarded([&] {
+    if (Engine) Engine->SetErrorAutoCloseSeconds(MinNum);
+  });
+}
+
+HRESULT TVessaReportMain::ExportToFile(const AnsiString& ReportName, const AnsiString& FileName, bool ShowDialog,
+                                       const AnsiString& Option) {
+  return Guarded([&] {
+    if (!Engine) return;
+    if (!ReportName.empty()) {
+      const int index = Engine->ReportList.IndexOfName(ReportName);
+      if (index < 0) return;
+      SetCurrentReport(index);
+    }
+    if (TOstraViewerReportImpl* host = CurrentHost()) host->ExportToFile(FileName, ShowDialog, Option);
+  });
+}
+
+HRESULT TVessaReportMain::GetPageCount(const AnsiString& ReportName, int32_t& Count) {
+  Count = 0;
+  return Guarded([&] {
+    if (!Engine) return;
+    if (!ReportName.empty()) {
+      const int index = Engine->ReportList.IndexOfName(ReportName);
+      if (index < 0) return;
+      SetCurrentReport(index);
+    }
+    if (TOstraViewerReportImpl* host = CurrentHost()) Count = host->PageCount();
+  });
+}
+
+HRESULT TVessaReportMain::setPrinter(const AnsiString&) { return kHrOk; }
+
+HRESULT TVessaReportMain::GetVessaVersion(int32_t& Version) {
+  Version = kVessaViewerVersion;
+  return kHrOk;
+}
+
+void TVessaReportMain::SetEventSink(IVessaReportFormXEvents* sink) { EventSink = sink; }
+
+// ---- the report chooser's target ---------------------------------------------
+
+void TVessaReportMain::SetCurrentReport(int index) {
+  if (!Engine) return;
+  if (index >= 0 && index < ViewTabControl->count()) {
+    QSignalBlocker block(ViewTabControl);
+    ViewTabControl->setCurrentIndex(index);
+  }
+  Engine->SelectReport(index);
+}
+
+void TVessaReportMain::PrintCurrentReport() {
+  TOstraViewerReportImpl* host = CurrentHost();
+  if (!host) return;
+  host->SetShowPrintDialog(ShowPrintDialog);
+  if (TvrPreview* preview = CurrentPreview()) preview->Print();
+}
+
+// ---- the engine's life ---------------------------------------------------------
+
+void TVessaReportMain::CreateEngine() {
+  if (!ProgressForm) {
+    Panel2->setVisible(true);
+    ProgressForm = CreateTfProgressForm();
+    Engine = std::make_unique<TOstraReports>();
+    TOstraReports* engine = Engine.get();
+    engine->ProgressForm = ProgressForm.get();
+    engine->LocalManager = &LocalReportManager();
+    engine->OnLinkLoaded = [this] { LinkLoaded(); };
+    engine->OnReportSelected = [this] { ReportSelected(); };
+    engine->OnReportError = [this](const AnsiString& caption, const AnsiString& message,
+                                   const AnsiString& detailTitle, bool flag) {
+      ReportErrorRaised(caption, message, detailTitle, flag);
+    };
+    vr::Engine().ReportErrorHook = [engine](const AnsiString& caption, const AnsiString& message,
+                                            const AnsiString& reportName, int level) {
+      engine->ShowReportError(caption, message, reportName, level != 0);
+    };
+    engine->Preview = mainPreview;
+    engine->ServerCommand.ProgressForm = ProgressForm.get();
+  }
+  if (Engine) PrintSettingsFile = Engine->TempFolder + kPrintSettingsFileName;
+}
+
+void TVessaReportMain::CloseEngine() {
+  if (TvrPreview* preview = CurrentPreview()) preview->SetCanWriteReport(false);
+  if (!ProgressForm) return;
+  ProgressForm->Label1 = LoadLocaleStr(kTextReleasingReports);
+  ProgressForm->Button1 = LoadLocaleStr(kTextHide);
+  ProgressForm->SetWorkProc([this](TfProgressForm& sender) { FreeEngine(sender); });
+  ProgressForm->Execute();
+  ProgressForm.reset();
+}
+
+void TVessaReportMain::FreeEngine(TfProgressForm& sender) {
+  if (Engine) {
+    sender.ProcessMessages();
+    {
+      QSignalBlocker block(ViewTabControl);
+      while (ViewTabControl->count() > 0) ViewTabControl->removeTab(0);
+    }
+    Engine->OnLinkLoaded = nullptr;
+    Engine->OnReportSelected = nullptr;
+    Engine->OnReportError = nullptr;
+    sender.ProcessMessages();
+    Engine->ProgressForm = nullptr;
+    Engine->ServerCommand.ProgressForm = nullptr;
+    DetachPreview();
+    vr::Engine().ReportErrorHook = nullptr;
+    Engine.reset();
+  }
+  sender.SetModalResult(1);
+}
+
+void TVessaReportMain::LoadPackageText(const AnsiString& text) {
+  Engine->Document = Document;
+  Engine->Window = Window;
+  DetachPreview();
+  Engine->ClearAll();
+  {
+    QSignalBlocker block(ViewTabControl);
+    while (ViewTabControl->count() > 0) ViewTabControl->removeTab(0);
+  }
+  Engine->LoadPackage(text);
+  ApplyControlParams();
+  RefreshTabs();
+  if (ViewTabControl->count() > 0) SetCurrentReport(0);
+  LoadPrintMenu();
+  if (Engine->PrinterCount > 0 && MenuAutoLoad->isChecked()) ApplyPrinterParamItem(0);
+  AutoPrint();
+}
+
+void TVessaReportMain::LoadLocalPackage(const AnsiString& text) {
+  DetachPreview();
+  Engine->ClearAll();
+  {
+    QSignalBlocker block(ViewTabControl);
+    while (ViewTabControl->count() > 0) ViewTabControl->removeTab(0);
+  }
+  Engine->LoadCommands(text);
+  ApplyControlParams();
+  RefreshTabs();
+  if (ViewTabControl->count() > 0) SetCurrentReport(0);
+  AutoPrint();
+}
+
+// The panel hands the pages it shows back to their report and forgets it,
+// before the reports go.
+void TVessaReportMain::DetachPreview() {
+  mainPreview->Disconnect();
+  mainPreview->Connect(nullptr);
+  mainPreview->ClearPages();
+}
+
+bool TVessaReportMain::ReadBoolParam(const char* name, bool def) const {
+  return ReadBoolean(Engine->GetParamValue(name), def);
+}
+
+void TVessaReportMain::ApplyControlParams() {
+  if (!Engine) return;
+  int nowPrint = -1;
+  if (!TryStrToInt(Trim(Engine->GetParamValue(kParamNowPrint).AsString()), nowPrint)) nowPrint = -1;
+  NowPrint = nowPrint;
+  OnlyPrint = ReadBoolParam(kParamOnlyPrint, false);
+  ShowTool = ReadBoolParam(kParamShowTool, true);
+  ShowPrintButton = ReadBoolParam(kParamPrint, true);
+  ShowSaveButton = ReadBoolParam(kParamSave, true);
+  ShowSelectPrintReportForm = ReadBoolParam(kParamShowSelectPrint, true);
+  ShowPrintDialog = ReadBoolParam(kParamShowPrintDialog, true);
+  WhereAllowed = ReadBoolParam(kParamWhere, true);
+  SubmitAllowed = ReadBoolParam(kParamSubmitInfo, true);
+  ShowCloseButton = ReadBoolParam(kParamClose, true);
+  ShowBorder = ReadBoolParam(kParamShowBorder, true);
+  MainColor = ParseMainColor(Engine->GetParamValue(kParamMainColor).AsString());
+
+  Panel3->setVisible(OnlyPrint);
+  Panel2->setVisible(!OnlyPrint);
+  ToolBar1->setVisible(ShowTool);
+  Panel5->setText(ShowTool ? QString() : ToQString(LoadLocaleStr(kTextViewerPanel)));
+  SetToolButtonVisible(ToolButton8, ShowPrintButton);
+  BitBtn1->setEnabled(ShowPrintButton);
+  SetToolButtonVisible(ToolButton12, ShowSaveButton);
+  ExitB->setVisible(ShowCloseButton);
+  LayoutBars();
+  Set_AxBorderStyle(ShowBorder ? afbSingle : afbNone);
+  color_ = MainColor;
+  ApplyColor();
+}
+
+void TVessaReportMain::AutoPrint() {
+  if (!Engine || NowPrint < 0) return;
+  if (NowPrint == 0) {
+    for (int i = 0; i < Engine->ReportCount(); ++i) PrintReport(i);
+  } else if (NowPrint - 1 < Engine->ReportCount()) {
+    PrintReport(NowPrint - 1);
+  }
+}
+
+void TVessaReportMain::PrintReport(int index) {
+  SetCurrentReport(index);
+  PrintCurrentReport();
+}
+
+void TVessaReportMain::SaveEngineSettings() {
+  try {
+    if (Engine) Engine->SavePrintSettings(PrintSettingsFile);
+  } catch (...) {
+  }
+}
+
+void TVessaReportMain::ApplyColor() {
+  QPalette p = palette();
+  p.setColor(QPalette::Window, ToQColor(color_));
+  setPalette(p);
+  setAutoFillBackground(true);
+}
+
+// ---- events raised through the sink --------------------------------------------
+
+bool TVessaReportMain::event(QEvent* e) {
+  if (EventSink) {
+    if (e->type() == QEvent::WindowActivate) EventSink->OnActivate();
+    else if (e->type() == QEvent::WindowDeactivate) EventSink->OnDeactivate();
+  }
+  return QFrame::event(e);
+}
+
+bool TVessaReportMain::RaiseKeyPress(QKeyEvent* e) {
+  if (!EventSink || e->text().isEmpty()) return true;
+  int16_t key = static_cast<int16_t>(e->text().at(0).unicode());
+  EventSink->OnKeyPress(key);
+  return key != 0;
+}
+
+// With key preview on, the control sees the keys of its children first.
+bool TVessaReportMain::eventFilter(QObject* watched, QEvent* e) {
+  if (keyPreview_ && e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w == this || isAncestorOf(w)) {
+      if (!RaiseKeyPress(static_cast<QKeyEvent*>(e))) return true;
+    }
+  }
+  return QFrame::eventFilter(watched, e);
+}
+
+void TVessaReportMain::keyPressEvent(QKeyEvent* e) {
+  if (!keyPreview_ && !RaiseKeyPress(e)) return;
+  QFrame::keyPressEvent(e);
+}
+
+void TVessaReportMain::mouseReleaseEvent(QMouseEvent* e) {
+  if (EventSink) EventSink->OnClick();
+  QFrame::mouseReleaseEvent(e);
+}
+
+void TVessaReportMain::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (EventSink) EventSink->OnDblClick();
+  QFrame::mouseDoubleClickEvent(e);
+}
+
+void TVessaReportMain::paintEvent(QPaintEvent* e) {
+  QFrame::paintEvent(e);
+  if (EventSink) EventSink->OnPaint();
+}
+
+}  // namespace vr

@@ -1,0 +1,649 @@
+// The viewer control under the offscreen platform, through its programming
+// surface and its window, over the real engine with real packages written
+// by the server's package writer: the control parameters, the tabs, the
+// tool bar, the submission reply, the print-settings menu and the settings
+// kept from one run to the next. Printing goes to a recording printer that
+// the engine's printer object drives (the platform's end of a print job).
+// The window is also saved as <build>/viewer/control/*.png for a look.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+
+#include "engine/Ostra_ConstUnit.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrPrintDialog.h"
+#include "engine/TvrPrinter.h"
+#include "engine/TvrReport.h"
+#include "engine/tests/ObjectTestSupport.h"
+#include "foundation/TfOstraReportErrorForm.h"
+#include "foundation/TfProgressForm.h"
+#include "output/forms/TQtPreview.h"
+#include "output/forms/TQtPreviewForm.h"
+#include "platform/graphics/TPrinterDevice.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/UiService.h"
+#include "platform/ui/QtText.h"
+#include "platform/zip/TReportPackageText.h"
+#include "platform/zip/TZipArchive.h"
+#include "server/TReportPackage.h"
+#include "viewer/TLocalReportManager.h"
+#include "viewer/TOstraReports.h"
+#include "viewer/TViewerPage.h"
+#include "viewer/TVessaServerCommand.h"
+#include "viewer/control/TVessaReportMain.h"
+#include "viewer/control/ViewerControlTexts.h"
+#include "viewer/tests/LoopbackHttp.h"
+#include "viewer/tests/SampleHost.h"
+
+using namespace vr;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- the platform's end of printing ----
+
+class TCountingJob : public TPrintJob, public vr::testing::TRecordingCanvas {
+ public:
+  TCanvas& Canvas() override { return *this; }
+  void NewPage() override {}
+  bool EndDoc() override { return true; }
+  void Abort() override {}
+};
+
+// One printer; every job it starts is recorded with the report the control
+// showed when the job began.
+class TRecordingPrinter : public TPrinterDevice {
+ public:
+  struct Job {
+    AnsiString Title;
+    int ShownReport;
+    AnsiString Printer;
+  };
+  std::vector<Job> Jobs;
+  std::function<int()> Shown;
+  std::vector<AnsiString> Printers() override { return {"Office", "Label"}; }
+  int PrinterIndex() const override { return index_; }
+  void SetPrinterIndex(int i) override { index_ = i; }
+  bool Printing() const override { return false; }
+  AnsiString Device() const override { return index_ == 0 ? "Office" : "Label"; }
+  AnsiString Driver() const override { return "recording"; }
+  AnsiString Port() const override { return "none"; }
+  bool ReadSettings(TPrinterDeviceSettings& s) override {
+    s = settings_;
+    return true;
+  }
+  void WriteSettings(const TPrinterDeviceSettings& s) override { settings_ = s; }
+  std::vector<TPrinterPaperInfo> Papers() override { return {{9, "A4", 2100, 2970}}; }
+  std::vector<TPrinterBinInfo> Bins() override { return {{7, "Auto"}}; }
+  TPrinterPageGeometry PageGeometry() override { return {96, 96, 794, 1123, 10, 10, 774, 1103}; }
+  bool ShowProperties() override { return false; }
+  std::unique_ptr<TPrintJob> BeginDoc(const AnsiString& title) override {
+    Jobs.push_back({title, Shown ? Shown() : -1, Device()});
+    return std::make_unique<TCountingJob>();
+  }
+
+ private:
+  int index_ = 0;
+  TPrinterDeviceSettings settings_;
+};
+
+// The print dialog: counted, and answered OK with the printer the user
+// picks (the sample templates name the engine's virtual printer, which
+// prints nothing).
+int printDialogs = 0;
+int dialogPrinter = 0;
+class TCountingPrintDialog : public TvrPrintDialog {
+ public:
+  bool Execute(TvrPrintJob&) override {
+    ++printDialogs;
+    EnginePrinter().SetPrinterIndex(dialogPrinter);
+    return true;
+  }
+};
+
+// The page the control sits on.
+struct TPage : TViewerPageWindow, TViewerPageDocument {
+  std::vector<AnsiString> Status;
+  int Closed = 0;
+  AnsiString Title;
+  void SetStatusText(const AnsiString& text) override { Status.push_back(text); }
+  void Open(const AnsiString&, const AnsiString&, const AnsiString&, bool) override {}
+  void Close() override { ++Closed; }
+  void SetTitle(const AnsiString& title) override { Title = title; }
+};
+
+// ---- packages ----
+
+// Order lines: n rows over two orders.
+std::string LinesPacket(int rows) {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
+      "<FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"order_id\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"product\" fieldtype=\"string\" width=\"40\"/>"
+      "<FIELD attrname=\"amount\" fieldtype=\"r8\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
+  for (int i = 1; i <= rows; ++i)
+    s += "<ROW id=\"" + std::to_string(i) + "\" order_id=\"" + std::to_string(7 + i % 2) + "\" product=\"Item " +
+         std::to_string(i) + "\" amount=\"" + std::to_string(i * 2) + "\"/>";
+  return s + "</ROWDATA></DATAPACKET>";
+}
+
+struct TReportSpec {
+  const char* Name;
+  const char* Caption;
+  int Type = 0;  // 0 the order-lines template, 1 the automatic table
+};
+
+// A package of the given reports over one source of order lines, with the
+// project parameters given (name, value). Page type 1 (the server's
+// default): submissions send nothing; 0 with a port: they go there.
+std::string MakePackage(const std::vector<TReportSpec>& reports,
+                        const std::vector<std::pair<AnsiString, AnsiString>>& params, int rows = 3,
+                        int pageType = 1, int port = 8081, const char* instance = "1234567") {
+  AnsiString root = CommandsRootStart(instance, "127.0.0.1", port, "");
+  if (pageType != 1) root.replace(root.find("PageType=\"1\""), 12, "PageType=\"" + IntToStr(pageType) + "\"");
+  AnsiString reportXml, paramXml;
+  std::vector<std::pair<std::string, std::string>> entries;
+  const std::string tmpl = ReadFileBytes(vr::testing::SampleTemplate("order-lines.lrf"));
+  for (const TReportSpec& r : reports) {
+    reportXml += AnsiString("<Report Name=\"") + r.Name + "\" DisplayName=\"" + r.Caption + "\" Type=\"" +
+                 IntToStr(r.Type) + "\"><UseSources><UseSource Name=\"Lines\"/></UseSources></Report>";
+    if (r.Type == 0) entries.emplace_back(std::string(r.Name) + ".lrf", tmpl);
+  }
+  for (auto& [name, value] : params) paramXml += CommandsParam(name, "", "2", value);
+  const AnsiString commands = root + CommandsNormalStart() +
+                              "<DataSourceSets><DataSource SourceName=\"lines\" SourceInstanceName=\"Lines\" "
+                              "Type=\"2\"></DataSource></DataSourceSets><Reports>" +
+                              reportXml + "</Reports><Params>" + paramXml + "</Params><Functions></Functions>" +
+                              CommandsRootEnd();
+  entries.emplace_back("lines.xml", LinesPacket(rows));
+  entries.emplace_back(kReportCommandsEntry, commands);
+  TZipWriter zip;
+  for (auto& [name, data] : entries) zip.Add(name, data);
+  return PackageTextOfArchive(zip.Bytes());
+}
+
+const std::vector<TReportSpec> kTwo = {{"OrderLines", "Order lines"}, {"LineTable", "Line table", 1}};
+const std::vector<TReportSpec> kThree = {
+    {"First", "First report"}, {"Second", "Second report"}, {"Third", "Third report"}};
+
+// ---- the fixture ----
+
+class ViewerControl : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "vessa_viewer_control_tests";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+    // A temporary folder of the tests' own: the saved print settings of
+    // the user are never touched.
+    static std::string tmp = [] {
+      char t[] = "/tmp/vessa-control-XXXXXX";
+      return std::string(mkdtemp(t));
+    }();
+    setenv("TMP", tmp.c_str(), 1);
+  }
+
+  void SetUp() override {
+    auto ui = std::make_unique<TScriptedUiService>();
+    ui_ = ui.get();
+    savedUi_ = InstallUiService(std::move(ui));
+    control_ = std::make_unique<TVessaReportMain>();
+    // The errors to the scripted service, the print dialog counted.
+    SetTfOstraReportErrorFormFactory(nullptr);
+    SetPrintDialogFactory([] { return std::make_unique<TCountingPrintDialog>(); });
+    printDialogs = 0;
+    dialogPrinter = 0;
+    auto printer = std::make_unique<TRecordingPrinter>();
+    printer_ = printer.get();
+    printer_->Shown = [this] { return control_ && control_->Engine ? control_->Engine->CurrentIndex : -1; };
+    InitEnginePrinter(std::move(printer));
+    EnginePrinter().SetPrinterIndex(0);
+    control_->resize(760, 560);
+    control_->show();
+    ClearSavedSettings();
+  }
+  void TearDown() override {
+    control_.reset();
+    InitEnginePrinter(nullptr);
+    SetPrintDialogFactory(nullptr);
+    InstallUiService(std::move(savedUi_));
+  }
+
+  static void ClearSavedSettings() {
+    fs::remove(DiskPathOf(GetPackageTempFolder() + kPrintSettingsFileName));
+  }
+  static std::string DiskPathOf(const AnsiString& p) { return Cp936ToUtf8Lossy(p); }
+
+  // Opens the engine and loads the package.
+  void Load(const std::string& package, TVessaReportMain* c = nullptr) {
+    c = c ? c : control_.get();
+    if (!c->Engine) {
+      ASSERT_EQ(c->InitApplication(&page_, &page_), kHrOk);
+    }
+    ASSERT_EQ(c->ReportInit(package), kHrOk);
+    QApplication::processEvents();
+  }
+  TvrReport* ShownReport() const { return control_->mainPreview->Report(); }
+  QStringList Tabs() const {
+    QStringList out;
+    for (int i = 0; i < control_->ViewTabControl->count(); ++i) out << control_->ViewTabControl->tabText(i);
+    return out;
+  }
+  void Snapshot(const char* name) {
+    control_->repaint();
+    QApplication::processEvents();
+    control_->grab().save(QString::fromStdString(std::string(VESSA_BINARY_DIR) + "/viewer/control/" + name + ".png"));
+  }
+
+  TScriptedUiService* ui_ = nullptr;
+  std::unique_ptr<TUiService> savedUi_;
+  TRecordingPrinter* printer_ = nullptr;
+  TPage page_;
+  std::unique_ptr<TVessaReportMain> control_;
+};
+
+// ---- tests ----
+
+TEST_F(ViewerControl, SurfaceWithoutAnEngine) {
+  int32_t version = 0;
+  EXPECT_EQ(control_->GetVessaVersion(version), kHrOk);
+  EXPECT_EQ(version, 2191);
+  EXPECT_EQ(control_->ReportInit(MakePackage(kTwo, {})), kHrFail);
+  int32_t pages = -1;
+  EXPECT_EQ(control_->GetPageCount("", pages), kHrOk);
+  EXPECT_EQ(pages, 0);
+  EXPECT_EQ(control_->PrintOstraReport(""), kHrOk);
+  EXPECT_TRUE(printer_->Jobs.empty());
+  // At design the viewer area and the print bar are hidden.
+  EXPECT_TRUE(control_->Panel2->isHidden());
+  EXPECT_TRUE(control_->Panel3->isHidden());
+  EXPECT_EQ(control_->InitApplication(&page_, &page_), kHrOk);
+  ASSERT_EQ(page_.Status.size(), 1u);
+  EXPECT_EQ(page_.Status[0], Utf8ToCp936("报表预览器！"));
+  EXPECT_FALSE(control_->Panel2->isHidden());
+  EXPECT_NE(control_->Engine, nullptr);
+  EXPECT_EQ(control_->PrintSettingsFile, control_->Engine->TempFolder + "VessaPrinter.ini");
+  EXPECT_EQ(control_->CloseApplicaion(), kHrOk);
+  EXPECT_EQ(control_->Engine, nullptr);
+  EXPECT_EQ(control_->ProgressForm, nullptr);
+  EXPECT_TRUE(control_->Panel2->isHidden());
+}
+
+TEST_F(ViewerControl, MainColorTexts) {
+  struct Case {
+    const char* text;
+    TColor color;
+  } cases[] = {
+      {"$0000FF", 0x0000FF},   // the number's low byte is red
+      {"0000FF", 0xFF0000},    // red, green, blue pairs: blue
+      {"#0000FF", clBtnFace},  // not six hexadecimal characters
+      {"00G0FF", clBtnFace},
+      {"255", 0x0000FF},       // shorter than six: a number, red
+      {"", clBtnFace},
+      {"$zz", clBtnFace},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseMainColor(c.text), c.color) << c.text;
+  // Through a package: the form's colour.
+  for (const Case& c : {cases[0], cases[1], cases[2], cases[4]}) {
+    SCOPED_TRACE(c.text);
+    Load(MakePackage(kTwo, {{kParamMainColor, c.text}}));
+    uint32_t color = 0;
+    control_->Get_Color(color);
+    EXPECT_EQ(color, static_cast<uint32_t>(c.color));
+  }
+}
+
+TEST_F(ViewerControl, NowPrintPrintsTheReportItNames) {
+  Load(MakePackage({{"Only", "Only report"}}, {{kParamNowPrint, "2"}}));
+  EXPECT_TRUE(printer_->Jobs.empty());
+  Load(MakePackage(kThree, {{kParamNowPrint, "2"}}, 3, 1, 8081, "2345678"));
+  ASSERT_EQ(printer_->Jobs.size(), 1u);
+  EXPECT_EQ(printer_->Jobs[0].ShownReport, 1);
+  printer_->Jobs.clear();
+  // 0 prints every report in list order; text that is not a whole number prints nothing.
+  Load(MakePackage(kThree, {{kParamNowPrint, "0"}}, 3, 1, 8081, "3456789"));
+  ASSERT_EQ(printer_->Jobs.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(printer_->Jobs[i].ShownReport, i);
+  printer_->Jobs.clear();
+  Load(MakePackage(kThree, {{kParamNowPrint, "one"}}, 3, 1, 8081, "4567890"));
+  EXPECT_TRUE(printer_->Jobs.empty());
+  EXPECT_EQ(control_->NowPrint, -1);
+}
+
+TEST_F(ViewerControl, OnlyPrintShowsThePrintBarAlone) {
+  Load(MakePackage(kTwo, {{kParamOnlyPrint, "1"}, {kParamShowSelectPrint, "False"}}));
+  EXPECT_FALSE(control_->Panel3->isHidden());
+  EXPECT_TRUE(control_->Panel2->isHidden());
+  EXPECT_EQ(control_->BitBtn1->text(), QString::fromUtf8("打印报表"));
+  Snapshot("control-only-print");
+  // Without the chooser the button prints every report.
+  control_->BitBtn1->click();
+  ASSERT_EQ(printer_->Jobs.size(), 2u);
+  EXPECT_EQ(printer_->Jobs[1].ShownReport, 1);
+  // "Report_Control_Print" False disables it.
+  Load(MakePackage(kTwo, {{kParamOnlyPrint, "true"}, {kParamPrint, "0"}}, 3, 1, 8081, "2345678"));
+  EXPECT_FALSE(control_->BitBtn1->isEnabled());
+  EXPECT_FALSE(control_->ToolButtonShown(control_->ToolButton8));
+}
+
+TEST_F(ViewerControl, TabsFollowTheReports) {
+  Load(MakePackage(kThree, {}));
+  EXPECT_EQ(Tabs(), (QStringList{"First report", "Second report", "Third report"}));
+  EXPECT_EQ(control_->ViewTabControl->currentIndex(), 0);
+  ASSERT_NE(ShownReport(), nullptr);
+  {
+    QSignalBlocker block(control_->ViewTabControl);
+    control_->ViewTabControl->removeTab(2);
+    control_->ViewTabControl->removeTab(1);
+  }
+  control_->RefreshTabs();
+  EXPECT_EQ(Tabs(), (QStringList{"First report", "Second report", "Third report"}));
+  control_->ViewTabControl->addTab("kept");
+  control_->RefreshTabs();
+  EXPECT_EQ(Tabs(), (QStringList{"First report", "Second report", "Third report", "kept"}));
+  // Choosing a tab shows its report.
+  control_->ViewTabControl->setCurrentIndex(2);
+  EXPECT_EQ(control_->Engine->CurrentIndex, 2);
+  // Reports of the first package cannot be closed.
+  control_->ViewPopupMenuPopup();
+  EXPECT_FALSE(control_->PopDelViewPage->isEnabled());
+}
+
+TEST_F(ViewerControl, ZoomItemsAndPageButtons) {
+  Load(MakePackage({{"LineTable", "Line table", 1}, {"OrderLines", "Order lines"}}, {}, 400));
+  TQtPreviewForm& window = control_->mainPreview->Window();
+  ASSERT_GT(control_->mainPreview->GetPageCount(), 2);
+  const QString wholePage = QString::fromUtf8("全页");
+  QAction* item = nullptr;
+  for (QAction* a : control_->ProcMenu->actions())
+    if (a->text() == wholePage) item = a;
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  EXPECT_EQ(window.ZoomMode(), kZoomWholePage);
+  for (QAction* a : control_->ProcMenu->actions()) EXPECT_EQ(a->isChecked(), a == item) << a->text().toStdString();
+  control_->ToolButton1->click();  // the button part: 100%
+  EXPECT_EQ(window.ZoomMode(), kZoomFree);
+  EXPECT_DOUBLE_EQ(window.Zoom(), 1.0);
+  EXPECT_TRUE(control_->ZoomItem(100)->isChecked());
+
+  // First, next, previous, last, in tool-bar order.
+  const int last = control_->mainPreview->GetPageCount();
+  control_->ToolButton6->click();
+  EXPECT_EQ(control_->mainPreview->GetPage(), last);
+  control_->ToolButton3->click();
+  EXPECT_EQ(control_->mainPreview->GetPage(), 1);
+  control_->ToolButton4->click();
+  EXPECT_EQ(control_->mainPreview->GetPage(), 2);
+  control_->ToolButton5->click();
+  EXPECT_EQ(control_->mainPreview->GetPage(), 1);
+  const QList<QAction*> order = control_->ToolBar1->actions();
+  std::vector<QWidget*> buttons;
+  for (QAction* a : order)
+    if (auto* w = qobject_cast<QToolButton*>(control_->ToolBar1->widgetForAction(a))) buttons.push_back(w);
+  EXPECT_EQ(buttons, (std::vector<QWidget*>{control_->ToolButton1, control_->ToolButton3, control_->ToolButton4,
+                                             control_->ToolButton5, control_->ToolButton6, control_->ToolButton8,
+                                             control_->ToolButton12}));
+  Snapshot("control-two-reports");
+}
+
+// The submission reply: the reply parameters as the server sends them.
+std::string Reply(const std::vector<std::pair<const char*, Variant>>& params) {
+  TVessaServerCommand reply;
+  reply.Command.NewCommand();
+  for (auto& [name, value] : params) {
+    if (value.Type() == VarType::Boolean) reply.Command.SetParam(name, value.AsBoolean());
+    else if (value.IsNumeric()) reply.Command.SetParam(name, static_cast<int32_t>(value.AsInteger()));
+    else reply.Command.SetParam(name, value.AsString());
+  }
+  return reply.BuildRequest();
+}
+
+TEST_F(ViewerControl, SubmissionReplySetsWritingAndTheSubmitButton) {
+  LoopbackHttp server;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, Variant>> params;
+    bool writable, submitShown;
+  };
+  const std::vector<Case> cases = {
+      {"neither parameter", {}, true, false},
+      {"integer 1 disables", {{kReplyDisableWrite, Variant(1)}, {kParamSubmitInfo, Variant(true)}}, false, true},
+      {"True disables", {{kReplyDisableWrite, Variant(true)}}, false, false},
+      {"False keeps", {{kReplyDisableWrite, Variant(false)}, {kParamSubmitInfo, Variant(true)}}, true, true},
+      {"integer 0 keeps", {{kReplyDisableWrite, Variant(0)}}, true, false},
+  };
+  Load(MakePackage(kTwo, {}, 3, 0, server.Port()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Answer(200, Reply(c.params));
+    control_->SubmitDataBtnClick();
+    ASSERT_NE(ShownReport(), nullptr);
+    EXPECT_EQ(ShownReport()->CanWriteReport, c.writable);
+    EXPECT_EQ(control_->SubmitDataBtn->isHidden(), !c.submitShown);
+    EXPECT_EQ(control_->SubmitAllowed, c.submitShown);
+  }
+  EXPECT_EQ(server.Bodies().size(), cases.size());
+}
+
+TEST_F(ViewerControl, NoRequestReadsBothReplyParametersAsMissing) {
+  // Page type 1: nothing is sent, so both parameters are missing.
+  Load(MakePackage(kTwo, {}));
+  ASSERT_NE(ShownReport(), nullptr);
+  ShownReport()->CanWriteReport = false;
+  control_->SubmitDataBtnClick();
+  EXPECT_TRUE(ShownReport()->CanWriteReport);
+  EXPECT_TRUE(control_->SubmitDataBtn->isHidden());
+  EXPECT_FALSE(control_->SubmitAllowed);
+}
+
+TEST_F(ViewerControl, ShowPrintDialogFalseDisablesTheMenuItemAndTheDialog) {
+  Load(MakePackage(kTwo, {{kParamShowPrintDialog, "False"}}));
+  EXPECT_FALSE(control_->MenuShowDiag->isEnabled());
+  EXPECT_FALSE(control_->MenuShowDiag->isChecked());
+  // The printer chosen in the print settings, then printed without a dialog.
+  control_->MenuSetpPrint->trigger();
+  EXPECT_EQ(printDialogs, 1);
+  control_->MenuPint->trigger();
+  ASSERT_EQ(printer_->Jobs.size(), 1u);
+  EXPECT_EQ(printer_->Jobs[0].Printer, "Office");
+  EXPECT_EQ(printDialogs, 1);
+  // With the default the dialog follows the menu item.
+  Load(MakePackage(kTwo, {}, 3, 1, 8081, "2345678"));
+  EXPECT_TRUE(control_->MenuShowDiag->isEnabled());
+  EXPECT_TRUE(control_->MenuShowDiag->isChecked());
+  control_->ToolButton8->click();
+  EXPECT_EQ(printDialogs, 2);
+  EXPECT_EQ(printer_->Jobs.size(), 2u);
+  control_->MenuShowDiag->trigger();  // off, and saved
+  EXPECT_FALSE(control_->Engine->ShowPrintDialog);
+  control_->MenuPint->trigger();
+  EXPECT_EQ(printDialogs, 2);
+  EXPECT_EQ(printer_->Jobs.size(), 3u);
+}
+
+TEST_F(ViewerControl, SaveAsNeedsTheDefaultSetting) {
+  Load(MakePackage(kTwo, {}));
+  emit control_->PopupMenuPrint->aboutToShow();
+  EXPECT_FALSE(control_->MenuSaveAsPrint->isEnabled());
+  EXPECT_TRUE(control_->MenuLoadPrint->actions().isEmpty());
+  control_->MenuSavePrint->trigger();
+  emit control_->PopupMenuPrint->aboutToShow();
+  EXPECT_TRUE(control_->MenuSaveAsPrint->isEnabled());
+  ASSERT_EQ(control_->MenuLoadPrint->actions().size(), 1);
+  EXPECT_EQ(control_->MenuLoadPrint->actions()[0]->text(), QString::fromUtf8("缺省打印参数"));
+  EXPECT_EQ(control_->Engine->PrintSettings[0].PrinterLogName, "Default");
+  // A named one joins under its name; an empty name adds nothing.
+  ui_->Answers.push_back({IDOK, "Label sheets"});
+  control_->MenuSaveAsPrint->trigger();
+  ui_->Answers.push_back({IDOK, ""});
+  control_->MenuSaveAsPrint->trigger();
+  ASSERT_EQ(control_->MenuLoadPrint->actions().size(), 2);
+  EXPECT_EQ(control_->MenuLoadPrint->actions()[1]->text(), "Label sheets");
+  ASSERT_GE(ui_->Asked.size(), 1u);
+  EXPECT_EQ(ui_->Asked[0].Caption, Utf8ToCp936("设置打印参数名称"));
+  control_->MenuClearPrint->trigger();
+  EXPECT_TRUE(control_->MenuLoadPrint->actions().isEmpty());
+  EXPECT_EQ(control_->Engine->PrinterCount, 0);
+}
+
+TEST_F(ViewerControl, PrintSettingsSavedInOneRunAreUsedInTheNext) {
+  Load(MakePackage(kTwo, {}));
+  dialogPrinter = 1;  // the user picks the label printer
+  control_->MenuSetpPrint->trigger();
+  control_->MenuSavePrint->trigger();
+  control_->MenuAutoLoad->trigger();  // load the default setting with every package
+  control_->MenuShowDiag->trigger();  // and print without the dialog
+  const TPrinterParam saved = control_->Engine->PrintSettings[0];
+  EXPECT_EQ(saved.PrinterName, "Label");
+  control_.reset();  // destroyed: the settings are saved once more
+
+  EnginePrinter().SetPrinterIndex(0);
+  dialogPrinter = 0;
+  printDialogs = 0;
+  control_ = std::make_unique<TVessaReportMain>();
+  Load(MakePackage(kTwo, {}, 3, 1, 8081, "2345678"));
+  ASSERT_EQ(control_->Engine->PrinterCount, 1);
+  EXPECT_EQ(control_->Engine->PrintSettings[0].PrinterName, "Label");
+  EXPECT_TRUE(control_->MenuAutoLoad->isChecked());
+  EXPECT_FALSE(control_->MenuShowDiag->isChecked());
+  ASSERT_EQ(control_->MenuLoadPrint->actions().size(), 1);
+  // Applied at load: the window's print job carries the saved printer.
+  EXPECT_EQ(control_->mainPreview->Window().PrintJob.PrinterName, "Label");
+  control_->MenuPint->trigger();
+  EXPECT_EQ(printDialogs, 0);
+  ASSERT_EQ(printer_->Jobs.size(), 1u);
+  EXPECT_EQ(printer_->Jobs[0].Printer, "Label");
+}
+
+TEST_F(ViewerControl, MethodsOverLoadedReports) {
+  Load(MakePackage(kTwo, {{"Region", "north"}}));
+  // An unknown name: success, nothing printed, the shown report unchanged.
+  EXPECT_EQ(control_->PrintOstraReport("NoSuchReport"), kHrOk);
+  EXPECT_TRUE(printer_->Jobs.empty());
+  EXPECT_EQ(control_->Engine->CurrentIndex, 0);
+  EXPECT_EQ(control_->PrintOstraReport("linetable"), kHrOk);
+  ASSERT_EQ(printer_->Jobs.size(), 1u);
+  EXPECT_EQ(printer_->Jobs[0].ShownReport, 1);
+  // Page counts: the current report with an empty name, 0 for an unknown one.
+  int32_t pages = -1;
+  EXPECT_EQ(control_->GetPageCount("", pages), kHrOk);
+  EXPECT_EQ(pages, control_->mainPreview->GetPageCount());
+  EXPECT_GT(pages, 0);
+  EXPECT_EQ(control_->GetPageCount("Nothing", pages), kHrOk);
+  EXPECT_EQ(pages, 0);
+  // RePreviewReport outside the list does nothing.
+  auto* first = control_->Engine->ReportList.Find(0);
+  auto* second = control_->Engine->ReportList.Find(1);
+  const bool p0 = first->Prepared, p1 = second->Prepared;
+  EXPECT_EQ(control_->RePreviewReport(5), kHrOk);
+  EXPECT_EQ(first->Prepared, p0);
+  EXPECT_EQ(second->Prepared, p1);
+  // Parameters of the project, read and written.
+  AnsiString value;
+  EXPECT_EQ(control_->GetParamValue("region", value), kHrOk);
+  EXPECT_EQ(value, "north");
+  EXPECT_EQ(control_->SetParamValue("Region", "south"), kHrOk);
+  EXPECT_EQ(control_->SetParamValue("Missing", "x"), kHrOk);
+  control_->GetParamValue("Region", value);
+  EXPECT_EQ(value, "south");
+  control_->GetParamValue("Missing", value);
+  EXPECT_EQ(value, "");
+}
+
+TEST_F(ViewerControl, FilterWithoutConditionObjectsShowsTheFilterError) {
+  Load(MakePackage(kTwo, {}));
+  EXPECT_TRUE(control_->ControlDataBtn->isHidden());  // no condition objects
+  control_->ControlDataBtnClick();
+  ASSERT_EQ(ui_->Asked.size(), 1u);
+  EXPECT_EQ(ui_->Asked[0].Kind, "error");
+  EXPECT_EQ(ui_->Asked[0].Caption, LoadLocaleStr(kTextFilterErrorCaption));
+  EXPECT_EQ(ui_->Asked[0].Text, LoadLocaleStr(kTextFilterErrorMessage));
+}
+
+TEST_F(ViewerControl, ControlParametersSetTheBars) {
+  Load(MakePackage(kTwo, {{kParamShowTool, "false"}, {kParamClose, "False"}, {kParamShowBorder, "0"},
+                          {kParamSave, "FALSE"}}));
+  EXPECT_TRUE(control_->ToolBar1->isHidden());
+  EXPECT_TRUE(control_->ExitB->isHidden());
+  EXPECT_FALSE(control_->ToolButtonShown(control_->ToolButton12));
+  EXPECT_TRUE(control_->ToolButtonShown(control_->ToolButton8));
+  TxActiveFormBorderStyle border = afbRaised;
+  control_->Get_AxBorderStyle(border);
+  EXPECT_EQ(border, afbNone);
+  // Nothing left in the top bar: it goes too.
+  EXPECT_TRUE(control_->Panel->isHidden());
+  // The filter's panel comes back with the close button; the tool bar's
+  // place then shows the panel's caption.
+  control_->ExitB->setVisible(true);
+  control_->LayoutBars();
+  EXPECT_FALSE(control_->Panel->isHidden());
+  EXPECT_EQ(control_->Panel5->text(), QString::fromUtf8("报表浏览器"));
+  Snapshot("control-without-tool-bar");
+  // Unreadable Boolean texts give the defaults.
+  Load(MakePackage(kTwo, {{kParamShowTool, "maybe"}, {kParamClose, ""}}, 3, 1, 8081, "2345678"));
+  EXPECT_FALSE(control_->ToolBar1->isHidden());
+  EXPECT_FALSE(control_->ExitB->isHidden());
+  EXPECT_FALSE(control_->Panel->isHidden());
+}
+
+TEST_F(ViewerControl, CloseButtonClosesTheEngineAndThePage) {
+  Load(MakePackage(kTwo, {}));
+  control_->ExitB->click();
+  EXPECT_EQ(control_->Engine, nullptr);
+  EXPECT_TRUE(control_->Panel2->isHidden());
+  EXPECT_EQ(page_.Closed, 1);
+  EXPECT_EQ(control_->ViewTabControl->count(), 0);
+  EXPECT_EQ(control_->mainPreview->Report(), nullptr);
+  // The engine can open again.
+  Load(MakePackage(kTwo, {}, 3, 1, 8081, "2345678"));
+  EXPECT_EQ(Tabs().size(), 2);
+}
+
+TEST_F(ViewerControl, UrlAndLocalModeParameters) {
+  TLocalReportManager& m = LocalReportManager();
+  control_->VessaReportViewerType(0);
+  control_->InitVessaReportViewerEngine("http://127.0.0.1/page.jsp");
+  control_->InsertReport("a");
+  control_->PutReportParam("p", "x y");
+  EXPECT_EQ(m.PageUrl, "http://127.0.0.1/page.jsp");
+  EXPECT_EQ(m.QueryText, "Ostra_ReportName=a&p=x y");
+  control_->InitReportEngineParams();
+  EXPECT_EQ(m.QueryText, "");
+  control_->VessaReportViewerType(1);
+  control_->InitVessaReportViewerEngine("h;8080");
+  EXPECT_EQ(m.HosAddress, "h");
+  EXPECT_EQ(m.Port, "8080");
+  EXPECT_EQ(m.ContextPath, "");
+  EXPECT_EQ(m.PageType, "0");
+  control_->PutReportParam(kLocalParamProjectPath, "/projects/sales");
+  EXPECT_EQ(m.ProjectPath, "/projects/sales/");
+  AnsiString path = "unchanged";
+  bool doDelete = true;
+  control_->ResolveLocalPath("VessaReports_ReportsPath", path, doDelete);
+  EXPECT_EQ(path, "/projects/sales/reports/");
+  EXPECT_FALSE(doDelete);
+  control_->VessaReportViewerType(0);
+  path = "unchanged";
+  doDelete = true;
+  control_->ResolveLocalPath("VessaReports_ReportsPath", path, doDelete);
+  EXPECT_EQ(path, "unchanged");
+  EXPECT_TRUE(doDelete);
+  m.HosAddress.clear();
+  m.Port = "80";
+  m.ProjectPath.clear();
+}
+
+}  // namespace

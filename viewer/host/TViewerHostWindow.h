@@ -1,0 +1,86 @@
+// TViewerHostWindow: the main window of vessa-viewer. It holds one viewer
+// control of libVessaReportViewer.so (through its C interface) above a
+// status bar, and is the page the control sits on: the page's status text
+// goes to the status bar, its title to the window title, opening an
+// address runs the desktop's opener, closing closes the window and ends the
+// program.
+//
+// It loads a server page (the control's object tag, its parameters and the
+// page's calls on it) or a package file, keeps every server request the
+// control makes to the page's own origin, asks the user before a page's
+// call writes a file outside the export folder, and answers the JSON
+// command lines of standard input (the control's channel and the host's own
+// commands, see vessa-viewer --help).
+#pragma once
+
+#include <QtWidgets/QMainWindow>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "viewer/control/abi/VessaReportViewer.h"
+#include "viewer/host/TViewerHostSettings.h"
+#include "viewer/host/TViewerPageSource.h"
+
+class QSocketNotifier;
+
+namespace vr {
+
+class TViewerHostWindow : public QMainWindow {
+ public:
+  // forcedAnswer: 1 (--yes) or 0 (--no) answers every question of a page's
+  // write; -1 asks. events: the control's events go to standard output.
+  TViewerHostWindow(TViewerHostSettings settings, int forcedAnswer, bool events);
+  ~TViewerHostWindow() override;
+
+  // False with a message on standard error when the control could not be made.
+  bool Ready() const { return control_ != 0; }
+
+  // A server page (http, https or the viewer's own scheme); false with a
+  // message on standard error when it is refused or cannot be loaded.
+  bool LoadPage(const std::string& address);
+  // A package file (base64 text of the report package).
+  bool LoadPackageFile(const std::string& path);
+
+  // Reads JSON command lines from standard input from now on.
+  void ListenToStandardInput();
+
+  // The page callbacks of the C interface.
+  void PageStatusText(const char* text);
+  void PageTitle(const char* text);
+  void PageOpen(const char* url);
+  void PageClose();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void RunPageCalls(const TViewerPageSource& page);
+  // One call of the page on the control; false when it failed or was refused.
+  bool RunPageCall(const TPageCall& call);
+  void ApplyParams(const TViewerPageSource& page);
+  void ReadStandardInput();
+  void RunLine(const std::string& line);
+  // The host's own commands; the answer line.
+  std::string RunHostCommand(const std::string& idJson, const std::string& command, const QJsonObject& args);
+  std::string ControlCommand(const std::string& line);
+  void InstallRequestCheck();
+  void WaitIdle(int timeoutMs);
+
+  TViewerHostSettings settings_;
+  int forcedAnswer_ = -1;
+  std::deque<bool> queuedAnswers_;  // answers a test queued for the next questions
+  bool events_ = false;
+  vrv_handle control_ = 0;
+  QWidget* controlWidget_ = nullptr;  // owned by the control
+  std::optional<TViewerOrigin> pageOrigin_;
+  std::string statusText_;
+  QSocketNotifier* input_ = nullptr;
+  std::string pending_;  // lines read from standard input and not yet run
+  bool runningLine_ = false;
+  bool inputEnded_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace vr

@@ -1,0 +1,103 @@
+// vessa-viewer: hosts the report viewer control for a server page or a
+// package file, as a browser hosts it for a page. See Usage below and
+// TViewerHostWindow.h.
+#include <unistd.h>
+
+#include <QtWidgets/QApplication>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/ui/TQtUiService.h"
+#include "viewer/host/TViewerHostSettings.h"
+#include "viewer/host/TViewerHostWindow.h"
+
+namespace {
+
+void Usage(FILE* to) {
+  std::fprintf(to,
+               "usage: vessa-viewer [--yes|--no] [--events] [--stdin] [URL|PACKAGE-FILE]\n"
+               "       vessa-viewer --help\n"
+               "  URL: a server page holding the viewer control (http://, https:// or\n"
+               "    vessa-viewer://HOST:PORT/PATH?QUERY, which is the http address). The page's\n"
+               "    object tag of the viewer's class id is found, its <PARAM> values set the control's\n"
+               "    properties, and the page's calls on the control (document.ID.Method(...)) are made;\n"
+               "    calls that are not understood are reported here and skipped.\n"
+               "  PACKAGE-FILE: a report package (base64 text, as vessa-run --package writes it).\n"
+               "  Only pages of the servers the settings allow are hosted (default: loopback,\n"
+               "    127.0.0.1, ::1 and localhost, any port), and the control's requests go to the\n"
+               "    page's own server. A page's ExportToFile outside the export folder is asked\n"
+               "    about. Settings: $XDG_CONFIG_HOME/VessaReports/vessa-viewer.ini\n"
+               "      [Origins] Allow=HOST[:PORT], ...    [Export] Folder=PATH (default ~/Downloads)\n"
+               "  --yes, --no: answer every such question without asking (scripted runs).\n"
+               "  --events: the control's events as JSON lines on standard output.\n"
+               "  --stdin: read JSON command lines on standard input even when it is a terminal\n"
+               "    (otherwise they are read when it is a pipe or a file).\n"
+               "Commands on standard input, one JSON object per line, one answer line each on\n"
+               "standard output (messages go to standard error):\n"
+               "  the control's:  {\"id\":1,\"method\":\"GetVessaVersion\",\"args\":[]}\n"
+               "                  {\"id\":2,\"dispid\":236}  {\"id\":3,\"get\":\"Caption\"}\n"
+               "                  {\"id\":4,\"put\":\"Caption\",\"value\":\"x\"}\n"
+               "    answered {\"id\":1,\"hr\":0,\"result\":2191} or {\"id\":...,\"hr\":CODE,\"error\":\"...\"}\n"
+               "  the host's (answered {\"id\":...,\"ok\":true|false[,\"error\":\"...\"]}):\n"
+               "    {\"host\":\"screenshot\",\"file\":\"PATH.png\"}   the window as a PNG (width, height)\n"
+               "    {\"host\":\"click\",\"x\":X,\"y\":Y}             a left click at a point of the control\n"
+               "    {\"host\":\"click-text\",\"text\":\"T\"}         a left click on the tab or button showing T,\n"
+               "                                                else on the first text of the shown report's\n"
+               "                                                pages that holds T (the preview turns to it)\n"
+               "      both take \"double\":true for a double click\n"
+               "    {\"host\":\"type\",\"text\":\"T\"}               T typed into the focused editor (\\n is Return)\n"
+               "    {\"host\":\"wait-idle\",\"timeout\":MS}         waits until the control is idle (default 30000)\n"
+               "    {\"host\":\"answer\",\"value\":\"yes|no\"}       the answer to the next question of a page's write\n"
+               "    {\"host\":\"page-call\",\"method\":\"M\",\"args\":[...]}  a call made as the page makes it\n"
+               "    {\"host\":\"state\"}                          title, status text, page origin, export folder\n"
+               "    {\"host\":\"quit\"}                           ends the program\n"
+               "  Every host command may carry an \"id\", which its answer repeats.\n"
+               "Exit status: 0, or 1 when the page or package could not be loaded, 2 for wrong usage.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int forced = -1;
+  bool events = false, forceStdin = false;
+  std::string target;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Usage(stdout);
+      return 0;
+    }
+    if (a == "--yes") {
+      forced = 1;
+    } else if (a == "--no") {
+      forced = 0;
+    } else if (a == "--events") {
+      events = true;
+    } else if (a == "--stdin") {
+      forceStdin = true;
+    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+      std::fprintf(stderr, "vessa-viewer: unknown option %s\n", a.c_str());
+      Usage(stderr);
+      return 2;
+    } else if (target.empty()) {
+      target = a;
+    } else {
+      std::fprintf(stderr, "vessa-viewer: one page or package at a time\n");
+      return 2;
+    }
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("vessa-viewer");
+  vr::InstallQtUiServiceWhenScreen();
+  vr::TViewerHostWindow window(vr::TViewerHostSettings::Load(), forced, events);
+  if (!window.Ready()) return 1;
+  window.show();
+  target = vr::LocalPathOf(target);
+  if (!target.empty()) {
+    const bool loaded = vr::LooksLikeAddress(target) ? window.LoadPage(target) : window.LoadPackageFile(target);
+    if (!loaded) return 1;
+  }
+  if (forceStdin || !::isatty(STDIN_FILENO)) window.ListenToStandardInput();
+  return app.exec();
+}

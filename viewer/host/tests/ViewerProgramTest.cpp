@@ -1,0 +1,312 @@
+// vessa-viewer itself, under the offscreen platform: a package file and a
+// page of the real vessa-server on loopback, driven through JSON lines on
+// its standard input; the origin rule, the request rule, the export rule
+// and closing from the control's own button.
+#include <gtest/gtest.h>
+
+#ifdef VESSA_VIEWER_PROGRAM
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "server/tests/ServerProcess.h"
+#include "viewer/tests/LoopbackHttp.h"
+
+extern char** environ;
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_server::HttpRequest;
+using testing_server::ReadTextFile;
+using testing_server::TServerProcess;
+
+// A scratch home (settings, export folder) and the sample server.
+class ViewerProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vessa-viewer-program-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "home" / ".config");
+    const std::string samples = VESSA_BINARY_DIR "/samples/";
+    std::ofstream(dir_ / "server.conf") << "[server]\nlisten = 127.0.0.1\nport = 0\n\n"
+                                        << "[application sales]\ncontext = /sales\nproject = " << samples
+                                        << "server/Sales.ldr\nviewer_version = 2,1,0,90\ndata = " << samples
+                                        << "server/data\n\n[page orders]\nreports = OrdersByCustomer\n"
+                                        << "title = Orders by customer\n\n[page package]\n"
+                                        << "reports = OrdersByCustomer\nanswer = package\n";
+    server_ = std::make_unique<TServerProcess>((dir_ / "server.conf").string(), (dir_ / "server.log").string());
+    ASSERT_GT(server_->Port(), 0) << server_->Log();
+  }
+  void TearDown() override {
+    server_.reset();
+    fs::remove_all(dir_);
+  }
+
+  void WriteSettings(const std::string& text) {
+    fs::create_directories(dir_ / "home" / ".config" / "VessaReports");
+    std::ofstream(dir_ / "home" / ".config" / "VessaReports" / "vessa-viewer.ini") << text;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<TServerProcess> server_;
+};
+
+// The program with pipes on its standard input and output.
+class TViewerRun {
+ public:
+  TViewerRun(const fs::path& home, const std::vector<std::string>& args) : err_(home.parent_path() / "viewer.err") {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argv = {VESSA_VIEWER_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> a;
+    for (auto& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                    "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + home.string()};
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (v.rfind("HOME=", 0) && v.rfind("XDG_CONFIG_HOME=", 0) && v.rfind("QT_QPA_PLATFORM=", 0) &&
+          v.rfind("XDG_RUNTIME_DIR=", 0) && v.rfind("DISPLAY=", 0) && v.rfind("WAYLAND_DISPLAY=", 0))
+        env.push_back(v);
+    }
+    std::vector<char*> e;
+    for (auto& s : env) e.push_back(s.data());
+    e.push_back(nullptr);
+    if (posix_spawn(&pid_, a[0], &fa, nullptr, a.data(), e.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~TViewerRun() {
+    if (in_ >= 0) close(in_);
+    if (out_ >= 0) close(out_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Writes a command line and reads its answer line (empty on a timeout or
+  // when the program ended).
+  std::string Ask(const std::string& line, int seconds = 60) {
+    const std::string l = line + "\n";
+    if (write(in_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return {};
+    return ReadLine(seconds);
+  }
+  std::string ReadLine(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      const size_t nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return line;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return {};
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0) continue;
+      char b[65536];
+      const ssize_t n = read(out_, b, sizeof b);
+      if (n <= 0) return {};
+      buffer_.append(b, static_cast<size_t>(n));
+    }
+  }
+  // Waits for the end; the exit status (-1 for a signal or a hang).
+  int Wait(int seconds = 60) {
+    if (in_ >= 0) {
+      close(in_);
+      in_ = -1;
+    }
+    for (int i = 0; i < seconds * 20; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(50000);
+    }
+    return -1;
+  }
+  std::string Errors() const { return ReadTextFile(err_); }
+
+ private:
+  fs::path err_;
+  pid_t pid_ = 0;
+  int in_ = -1, out_ = -1;
+  std::string buffer_;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(ViewerProgram, APackageFileAndTheCommandLines) {
+  const auto package = HttpRequest(server_->Url("/sales/package"));
+  ASSERT_EQ(package.Status, 200);
+  const fs::path file = dir_ / "sales.vrpkg";
+  std::ofstream(file, std::ios::binary) << package.Body;
+  TViewerRun run(dir_ / "home", {file.string()});
+  EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"wait-idle\"}"), "{\"id\":1,\"ok\":true}");
+  EXPECT_EQ(run.Ask("{\"id\":2,\"method\":\"GetVessaVersion\",\"args\":[]}"), "{\"id\":2,\"hr\":0,\"result\":2191}");
+  const std::string pages = run.Ask("{\"id\":\"p\",\"method\":\"GetPageCount\",\"args\":[\"\"]}");
+  EXPECT_TRUE(Has(pages, "\"id\":\"p\",\"hr\":0,\"result\":")) << pages;
+  EXPECT_FALSE(Has(pages, "\"result\":0")) << pages;
+  // The control's status text and title reach the window.
+  const std::string state = run.Ask("{\"id\":3,\"host\":\"state\"}");
+  EXPECT_TRUE(Has(state, "\"origin\":null")) << state;
+  EXPECT_FALSE(Has(state, "\"status\":\"\"")) << state;
+  const fs::path shot = dir_ / "shot.png";
+  const std::string taken = run.Ask("{\"id\":4,\"host\":\"screenshot\",\"file\":\"" + shot.string() + "\"}");
+  EXPECT_TRUE(Has(taken, "\"ok\":true")) << taken;
+  EXPECT_EQ(ReadTextFile(shot).substr(0, 4), "\x89PNG");
+  // A text of the report's pages: found, marked and clicked.
+  const std::string onPage = run.Ask("{\"id\":8,\"host\":\"click-text\",\"text\":\"Blue Harbor\"}");
+  EXPECT_TRUE(Has(onPage, "{\"id\":8,\"ok\":true,\"widget\":\"page\",\"x\":")) << onPage;
+  EXPECT_TRUE(Has(run.Ask("{\"id\":9,\"host\":\"click-text\",\"text\":\"Nobody Ltd\"}"), "\"ok\":false"));
+  // Lines that are wrong get an answer each, and the program goes on.
+  EXPECT_TRUE(Has(run.Ask("not json"), "\"error\""));
+  EXPECT_TRUE(Has(run.Ask("{\"id\":5,\"host\":\"fly\"}"), "{\"id\":5,\"ok\":false,\"error\":"));
+  EXPECT_TRUE(Has(run.Ask("{\"id\":6,\"host\":\"click\",\"x\":-5,\"y\":0}"), "\"ok\":false"));
+  EXPECT_EQ(run.Ask("{\"id\":7,\"host\":\"quit\"}"), "{\"id\":7,\"ok\":true}");
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();
+}
+
+TEST_F(ViewerProgram, ALoopbackPageAndTheControlsRequestsStayOnItsServer) {
+  LoopbackHttp elsewhere;  // another port: another origin
+  elsewhere.Answer(200, "");
+  TViewerRun run(dir_ / "home", {"vessa-viewer://127.0.0.1:" + std::to_string(server_->Port()) + "/sales/orders"});
+  EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"wait-idle\"}"), "{\"id\":1,\"ok\":true}");
+  const std::string state = run.Ask("{\"id\":2,\"host\":\"state\"}");
+  EXPECT_TRUE(Has(state, "\"origin\":\"http://127.0.0.1:" + std::to_string(server_->Port()) + "\"")) << state;
+  const std::string pages = run.Ask("{\"id\":3,\"method\":\"GetPageCount\",\"args\":[\"\"]}");
+  EXPECT_FALSE(Has(pages, "\"result\":0")) << pages;
+  // URL mode towards another server: the request is refused unsent.
+  run.Ask("{\"id\":4,\"method\":\"VessaReportViewerType\",\"args\":[0]}");
+  run.Ask("{\"id\":5,\"method\":\"InitVessaReportViewerEngine\",\"args\":[\"" + elsewhere.Url("/page") + "\"]}");
+  run.Ask("{\"id\":6,\"method\":\"ShowVessaReportForm\",\"args\":[]}");
+  EXPECT_EQ(run.Ask("{\"id\":7,\"host\":\"quit\"}"), "{\"id\":7,\"ok\":true}");
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();
+  EXPECT_TRUE(elsewhere.Paths().empty());
+  EXPECT_TRUE(Has(run.Errors(), "is refused: not the server of the page")) << run.Errors();
+}
+
+TEST_F(ViewerProgram, APageOfAServerTheSettingsDoNotAllowIsRefused) {
+  WriteSettings("[Origins]\nAllow=127.0.0.1:1\n");
+  TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_TRUE(Has(run.Errors(), "is refused: its server http://127.0.0.1:" + std::to_string(server_->Port())))
+      << run.Errors();
+  EXPECT_FALSE(Has(server_->Log(), "/sales/orders"));  // not even fetched
+}
+
+TEST_F(ViewerProgram, APagesWriteOutsideTheExportFolderIsAskedAbout) {
+  const fs::path outside = dir_ / "outside";
+  fs::create_directories(outside);
+  auto exportCall = [](const std::string& name) {
+    return "{\"host\":\"page-call\",\"method\":\"ExportToFile\",\"args\":[\"\",\"" + name + "\",false,\"\"]}";
+  };
+  {
+    TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
+    run.Ask("{\"host\":\"wait-idle\"}");
+    // No answer queued: the question's default, No.
+    EXPECT_EQ(run.Ask(exportCall((outside / "a.txt").string())), "{\"id\":null,\"ok\":false}");
+    run.Ask("{\"host\":\"answer\",\"value\":\"yes\"}");
+    EXPECT_EQ(run.Ask(exportCall((outside / "b.txt").string())), "{\"id\":null,\"ok\":true}");
+    // Inside the export folder (a relative name goes there): not asked.
+    EXPECT_EQ(run.Ask(exportCall("c.txt")), "{\"id\":null,\"ok\":true}");
+    // A name with a NUL is refused whatever the answer.
+    run.Ask("{\"host\":\"answer\",\"value\":\"yes\"}");
+    EXPECT_EQ(run.Ask(exportCall("x\\u0000.txt")), "{\"id\":null,\"ok\":false}");
+    // The user's own call through the channel is not asked about.
+    EXPECT_TRUE(Has(run.Ask("{\"method\":\"ExportToFile\",\"args\":[\"\",\"" + (outside / "d.txt").string() +
+                            "\",false,\"\"]}"),
+                    "\"hr\":0"));
+    run.Ask("{\"host\":\"quit\"}");
+    EXPECT_EQ(run.Wait(), 0) << run.Errors();
+    EXPECT_TRUE(Has(run.Errors(), "a.txt is refused: outside the export folder")) << run.Errors();
+    EXPECT_TRUE(Has(run.Errors(), "holds a NUL character")) << run.Errors();
+  }
+  EXPECT_FALSE(fs::exists(outside / "a.txt"));
+  EXPECT_TRUE(fs::exists(outside / "b.txt"));
+  EXPECT_TRUE(fs::exists(dir_ / "home" / "Downloads" / "c.txt"));
+  EXPECT_TRUE(fs::exists(outside / "d.txt"));
+  {
+    TViewerRun run(dir_ / "home", {"--yes", server_->Url("/sales/orders")});
+    run.Ask("{\"host\":\"wait-idle\"}");
+    EXPECT_EQ(run.Ask(exportCall((outside / "e.txt").string())), "{\"id\":null,\"ok\":true}");
+    run.Ask("{\"host\":\"quit\"}");
+    EXPECT_EQ(run.Wait(), 0) << run.Errors();
+  }
+  EXPECT_TRUE(fs::exists(outside / "e.txt"));
+}
+
+TEST_F(ViewerProgram, AHandWrittenPageWithParametersAndCallsItCannotMake) {
+  const auto package = HttpRequest(server_->Url("/sales/package"));
+  ASSERT_EQ(package.Status, 200);
+  // GBK bytes of the caption 中文, named by the page's own meta.
+  const std::string page =
+      "<html><head><meta charset=\"gbk\"><title>Hand &amp; made</title></head><body>"
+      "<object id=\"Rep\" classid=\"clsid:0E0F9E58-9524-4509-B71C-A06DE56A6D0B\">"
+      "<param name=\"Caption\" value=\"\xD6\xD0\xCE\xC4 &quot;x&quot;\"></object>"
+      "<textarea id=\"Pkg\" style=\"display:none\">" + package.Body + "</textarea>"
+      "<script>\ndocument.Rep.InitApplication(window, document);\n"
+      "document.Rep.NoSuchMethod(1);\n"
+      "document.Rep.InsertReport(\"a\" + b);\n"
+      "document.Rep.ReportInit(document.getElementById(\"Pkg\").value);\n"
+      "document.Rep.ExportToFile(\"\", \"/tmp/vessa-viewer-never-written.pdf\", false, \"\");\n"
+      "</script></body></html>";
+  LoopbackHttp server;
+  server.Answer(200, page);
+  TViewerRun run(dir_ / "home", {"--no", server.Url("/page.html")});
+  EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"wait-idle\"}"), "{\"id\":1,\"ok\":true}");
+  EXPECT_EQ(run.Ask("{\"id\":2,\"get\":\"Caption\"}"),
+            "{\"id\":2,\"hr\":0,\"result\":\"\xE4\xB8\xAD\xE6\x96\x87 \\\"x\\\"\"}");
+  const std::string pages = run.Ask("{\"id\":3,\"method\":\"GetPageCount\",\"args\":[\"\"]}");
+  EXPECT_FALSE(Has(pages, "\"result\":0")) << pages;
+  run.Ask("{\"host\":\"quit\"}");
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();
+  const std::string errors = run.Errors();
+  EXPECT_TRUE(Has(errors, "NoSuchMethod is skipped: the control has no such member")) << errors;
+  EXPECT_TRUE(Has(errors, "document.Rep.InsertReport(\"a\" + b) is skipped")) << errors;
+  EXPECT_TRUE(Has(errors, "/tmp/vessa-viewer-never-written.pdf is refused")) << errors;
+  EXPECT_FALSE(fs::exists("/tmp/vessa-viewer-never-written.pdf"));
+}
+
+TEST_F(ViewerProgram, TheControlsCloseButtonEndsTheProgram) {
+  TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
+  run.Ask("{\"host\":\"wait-idle\"}");
+  // The close button's text (关闭).
+  const std::string clicked = run.Ask("{\"host\":\"click-text\",\"text\":\"\xE5\x85\xB3\xE9\x97\xAD\"}");
+  EXPECT_TRUE(Has(clicked, "\"ok\":true")) << clicked;
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();
+}
+
+TEST(ViewerProgramHelp, NamesEveryHostCommand) {
+  const std::string out = testing::TempDir() + "/vessa-viewer-help.txt";
+  ASSERT_EQ(testing_server::RunProgram({VESSA_VIEWER_PROGRAM, "--help"}, out), 0);
+  const std::string help = ReadTextFile(out);
+  for (const char* c : {"screenshot", "click", "click-text", "type", "wait-idle", "answer", "page-call", "state",
+                        "quit", "--yes", "--no", "vessa-viewer://"})
+    EXPECT_TRUE(Has(help, c)) << c;
+}
+
+}  // namespace
+}  // namespace vr
+
+#endif

@@ -1,0 +1,527 @@
+// The viewer engine's report hosts in use: selecting a report, page and
+// report links, the first package in URL mode, submitting edited cells,
+// export by file name and snapshots, against vessa-server on loopback (or
+// a recording loopback server where the answer must be one the sample
+// server does not give).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrExportFilter.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPreview.h"
+#include "engine/Registries.h"
+#include "foundation/TOstraXMLNode2.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Files.h"
+#include "viewer/TLocalReportManager.h"
+#include "viewer/TOstraReports.h"
+#include "viewer/TViewerPage.h"
+#include "viewer/TVessaSubmitXml.h"
+#include "viewer/tests/LoopbackHttp.h"
+#include "viewer/tests/ViewerServerSite.h"
+
+using namespace vr;
+using namespace vr::testing;
+
+namespace {
+
+// What the page the control sits on was asked to do.
+struct TRecordingPage : TViewerPageWindow, TViewerPageDocument {
+  std::vector<AnsiString> Status, Titles;
+  std::vector<std::vector<AnsiString>> Opened;  // url, target, features
+  void SetStatusText(const AnsiString& text) override { Status.push_back(text); }
+  void Open(const AnsiString& url, const AnsiString& target, const AnsiString& features, bool replace) override {
+    Opened.push_back({url, target, features, replace ? "replace" : ""});
+  }
+  void Close() override {}
+  void SetTitle(const AnsiString& title) override { Titles.push_back(title); }
+};
+
+struct TEngine {
+  TEngine() {
+    InstallObjectKinds();
+    StartEngine();
+    RegisterProjectFunctionLibrary();
+    char name[] = "/tmp/vessa-viewer-links-XXXXXX";
+    Folder = mkdtemp(name);
+    Folder += "/";
+    Reports.TempFolder = Folder;
+    Reports.ShowErrorDialog = false;
+    Reports.OnReportError = [this](const AnsiString&, const AnsiString& message, const AnsiString&, bool) {
+      Errors.push_back(message);
+    };
+    Reports.Window = &Page;
+    Reports.Document = &Page;
+  }
+  ~TEngine() { fs::remove_all(Folder); }
+  TOstraViewerReportImpl* Host(int i) { return dynamic_cast<TOstraViewerReportImpl*>(Reports.ReportList.Find(i)); }
+  std::string Folder;
+  TRecordingPage Page;
+  TOstraReports Reports;
+  std::vector<AnsiString> Errors;
+};
+
+std::string Shell(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int rc = pclose(p);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+// The text object of a prepared page whose submit record writes field.
+TvrMemoView* SubmitCell(TvrEMFPages& pages, const AnsiString& key, const AnsiString& field) {
+  for (int p = 0; p < pages.Count(); ++p) {
+    pages.BuildPage(p);
+    for (const auto& v : pages.Pages(p).Page->Objects)
+      if (auto* m = dynamic_cast<TvrMemoView*>(v.get());
+          m && m->SubmitInfo.Enabled && m->SubmitInfo.ValueKey == key && m->SubmitInfo.ValueName == field)
+        return m;
+  }
+  return nullptr;
+}
+
+TOstraReportLink PageLink(const AnsiString& target, std::vector<std::array<AnsiString, 2>> params = {{"a", "1"}}) {
+  TOstraReportLink link;
+  link.Enabled = 1;
+  link.Kind = lkWebPage;
+  link.Target = target;
+  link.Argument = "width=300";
+  link.Params = std::move(params);
+  return link;
+}
+
+}  // namespace
+
+TEST(ViewerLinks, PageLinkAddresses) {
+  TEngine e;
+  struct Case {
+    const char* target;
+    const char* context;
+    int port;
+    std::vector<std::array<AnsiString, 2>> params;
+    const char* address;
+    const char* contextAfter;
+  } cases[] = {
+      {"HTTP://x.example/p.jsp", "ctx", 8080, {{"a", "1"}}, "HTTP://x.example/p.jsp?a=1", "ctx"},
+      {"page.jsp", "ctx", 8080, {{"a", "1"}, {"b", "x y"}}, "Http:\\\\h:8080/ctx/page.jsp?a=1&b=x y", "/ctx"},
+      {"/page.jsp", "/ctx", 80, {{"a", "1"}}, "Http:\\\\h/ctx/page.jsp?a=1", "/ctx"},
+      {"page.jsp?k=v", "", 80, {{"a", "1"}}, "Http:\\\\h/page.jsp?k=v&a=1", ""},
+      {"https://s.example/q?k=v", "", 80, {{"a", "1"}}, "https://s.example/q?k=v&a=1", ""},
+      {"Https://s.example/q", "", 80, {}, "Https://s.example/q?", ""},
+  };
+  for (const auto& c : cases) {
+    e.Reports.HosAddress = "h";
+    e.Reports.Port = c.port;
+    e.Reports.ContextPath = c.context;
+    e.Page.Opened.clear();
+    e.Reports.FollowLink(PageLink(c.target, c.params));
+    ASSERT_EQ(e.Page.Opened.size(), 1u) << c.target;
+    EXPECT_EQ(e.Page.Opened[0], (std::vector<AnsiString>{c.address, "_blank", "width=300", ""}));
+    EXPECT_EQ(e.Reports.ContextPath, c.contextAfter) << c.target;
+  }
+  // Both kinds at once: nothing happens.
+  TOstraReportLink both = PageLink("p.jsp");
+  both.Kind = lkWebPage | lkReport;
+  e.Page.Opened.clear();
+  e.Reports.FollowLink(both);
+  EXPECT_TRUE(e.Page.Opened.empty());
+  // A server address given with its scheme is not given a second one.
+  e.Reports.HosAddress = "https://secure.example";
+  e.Reports.Port = 8443;
+  e.Reports.ContextPath = "/app";
+  EXPECT_EQ(e.Reports.SubmitDataUrl(), "https://secure.example:8443/app/reportsubmitdata");
+  EXPECT_EQ(e.Reports.ReportLinkUrl("q=1"), "https://secure.example:8443/app/ostrareport/ReportEngine.jsp?q=1");
+}
+
+// A report link asks the server's report page with the current report's
+// project, the target and the parameters URL-encoded; a link whose request
+// fails loads nothing and still says it is done.
+TEST(ViewerLinks, ReportLinkRequestAndAFailedLink) {
+  TEngine e;
+  LoopbackHttp server;
+  server.Answer(500, "");
+  ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(server.Port(), 1, "1000001"))) << e.Reports.LastFailure;
+  e.Reports.SelectReport(0);
+  int loaded = 0;
+  e.Reports.OnLinkLoaded = [&] { ++loaded; };
+  TOstraReportLink link;
+  link.Enabled = 1;
+  link.Kind = lkReport;
+  link.Target = "CityOrders";
+  link.Argument = "Cities";
+  link.Params = {{"City", "X Y&Z"}, {"Note", "a=b"}};
+  e.Reports.FollowLink(link);
+  EXPECT_EQ(loaded, 1);
+  ASSERT_EQ(server.Paths().size(), 1u);
+  EXPECT_EQ(server.Paths()[0],
+            "/sales/ostrareport/ReportEngine.asp?ProjectName=Sales&ReportName=CityOrders&City=X%20Y%26Z&Note=a%3Db");
+  EXPECT_EQ(server.Bodies()[0], "");
+  EXPECT_EQ(e.Reports.ReportList.Count(), 2);
+  EXPECT_EQ(e.Host(0)->TabCaption, "Editable lines");
+  EXPECT_EQ(e.Host(1)->TabCaption, "Plain lines");
+  EXPECT_FALSE(e.Reports.LinkLoading);
+}
+
+// URL mode: the first package comes from the server's page; a report link
+// clicked in it brings the linked report in a tab of its own with the
+// link's caption; a link to a report the server does not have still says
+// it is done and changes no caption.
+TEST(ViewerLinks, UrlModeAndReportLinksAgainstTheServer) {
+  TViewerServerSite site("links");
+  ASSERT_GT(site.Port(), 0) << site.Server().Log();
+  TEngine e;
+  TLocalReportManager manager;
+  manager.PageUrl = site.Server().Url("/sales/ostrareport/ReportEngine.jsp");
+  manager.QueryText = "ProjectName=Sales&ReportName=OrdersByCustomer";
+  e.Reports.LocalManager = &manager;
+  e.Reports.OnResolvePath = [](const AnsiString&, AnsiString&, bool&) {};
+  const AnsiString package = e.Reports.LoadFromServerUrl();
+  EXPECT_FALSE(e.Reports.OnResolvePath);
+  ASSERT_TRUE(e.Reports.LoadPackage(package)) << e.Reports.LastFailure;
+  ASSERT_EQ(e.Reports.ReportList.Count(), 1);
+  int selected = 0;
+  e.Reports.OnReportSelected = [&] { ++selected; };
+  e.Reports.SelectReport(0);
+  EXPECT_EQ(selected, 1);
+  EXPECT_TRUE(e.Host(0)->Prepared);
+  EXPECT_GT(e.Host(0)->PageCount(), 0);
+  EXPECT_FALSE(e.Host(0)->CanDelete);
+  EXPECT_EQ(LoadLocaleStr(1994), Utf8ToCp936("当前显示报表："));
+  const AnsiString shown = LoadLocaleStr(1994) + e.Host(0)->ReportXmlInfo().DisplayName;
+  EXPECT_EQ(e.Reports.StatusText, shown);
+  ASSERT_FALSE(e.Page.Titles.empty());
+  EXPECT_EQ(e.Page.Titles.back(), shown);
+  EXPECT_EQ(e.Page.Status.back(), shown);
+
+  int loaded = 0;
+  e.Reports.OnLinkLoaded = [&] { ++loaded; };
+  TOstraReportLink link;
+  link.Enabled = 1;
+  link.Kind = lkReport;
+  link.Target = "CityOrders";
+  link.Argument = "Cities";
+  link.Params = {{"City", Utf8ToCp936("上海")}};
+  const AnsiString firstId = e.Reports.InstanceID;
+  e.Reports.FollowLink(link);
+  EXPECT_EQ(loaded, 1);
+  ASSERT_EQ(e.Reports.ReportList.Count(), 2) << e.Reports.LastFailure;
+  EXPECT_NE(e.Reports.InstanceID, firstId);
+  EXPECT_EQ(e.Reports.ReportList.KeyAt(1), "cityorders" + e.Reports.InstanceID);
+  EXPECT_EQ(e.Host(1)->TabCaption, "Cities");
+  EXPECT_TRUE(e.Host(1)->CanDelete);
+  e.Reports.SelectReport(1);
+  EXPECT_TRUE(e.Host(1)->Prepared);
+  EXPECT_EQ(e.Reports.CurrentIndex, 1);
+  EXPECT_EQ(e.Reports.PreviousIndex, 1);
+
+  // The report's loading progress goes to the status bar.
+  e.Reports.ShowLoadProgress(7);
+  EXPECT_EQ(e.Page.Status.back(), LoadLocaleStr(2072) + "7");
+
+  // A report the server does not have.
+  link.Target = "NoSuchReport";
+  link.Argument = "Nothing";
+  e.Reports.FollowLink(link);
+  EXPECT_EQ(loaded, 2);
+  EXPECT_EQ(e.Host(0)->TabCaption, e.Host(0)->ReportXmlInfo().DisplayName);
+  EXPECT_EQ(e.Host(1)->TabCaption, "Cities");
+
+  // An index without a report: nothing is current.
+  e.Reports.SelectReport(5);
+  EXPECT_EQ(e.Reports.CurrentReport(), nullptr);
+  EXPECT_EQ(e.Reports.CurrentIndex, 5);
+  e.Reports.SelectReport(-1);
+  EXPECT_EQ(e.Reports.CurrentIndex, -1);
+  EXPECT_EQ(site.Server().Stop(), 0);
+}
+
+// The submission document: one key element per key value (any letter
+// case), values in the order collected, user text escaped.
+TEST(ViewerSubmit, DocumentGroupsByKeyAndEscapes) {
+  TVessaSubmitXml xml("R&D \"x\"");
+  xml.Add({true, "k1", "a", "1"});
+  xml.Add({false, "k1", "skipped", "x"});
+  xml.Add({true, "K1", "b", "say \"hi\" <b> & 'c'"});
+  xml.Add({true, "k2", "a", "3"});
+  EXPECT_EQ(xml.KeyCount(), 2);
+  // Compared without the writer's line breaks and indentation.
+  const AnsiString text = std::regex_replace(std::string(xml.GetText()), std::regex("\r\n *"), "");
+  EXPECT_EQ(text,
+            "<?xml version=\"1.0\" encoding=\"GB2312\" ?>"
+            "<ReportSubmitData ReportName=\"R&amp;D &quot;x&quot;\" Ostraversion=\"36\" CommandType=\"0\">"
+            "<SubmitKey KeyValue=\"k1\"><SubmitValue FieldName=\"a\" FieldValue=\"1\"/>"
+            "<SubmitValue FieldName=\"b\" FieldValue=\"say &quot;hi&quot; &lt;b&gt; &amp; &apos;c&apos;\"/>"
+            "</SubmitKey><SubmitKey KeyValue=\"k2\"><SubmitValue FieldName=\"a\" FieldValue=\"3\"/></SubmitKey>"
+            "</ReportSubmitData>");
+}
+
+// Edited cells reach the server as the submission document, which reads
+// back with the very values typed; with PageType 1 nothing is sent.
+TEST(ViewerSubmit, EditedCellsReachTheServer) {
+  TViewerServerSite site("submit");
+  ASSERT_GT(site.Port(), 0) << site.Server().Log();
+  TEngine e;
+  ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(site.Port(), 0, "2000002"))) << e.Reports.LastFailure;
+  e.Reports.SelectReport(1);
+  EXPECT_FALSE(e.Host(1)->HasSubmitData());
+  e.Reports.SelectReport(0);
+  ASSERT_TRUE(e.Host(0)->HasSubmitData());
+  TvrEMFPages* pages = e.Host(0)->ShownPages();
+  ASSERT_NE(pages, nullptr);
+  TvrMemoView* cell = SubmitCell(*pages, "1", "product");
+  ASSERT_NE(cell, nullptr);
+  const AnsiString typed = "say \"hi\" <b> & " + Utf8ToCp936("龙井");
+  cell->Memo.Clear();
+  cell->Memo.Add(typed);
+  e.Reports.SubmitData();
+  EXPECT_TRUE(e.Reports.ServerCommand.Command.GetCommandResult()) << e.Reports.ServerCommand.Command.GetMessageText();
+  const auto stored = site.Stored("submissions");
+  ASSERT_EQ(stored.size(), 1u);
+  const std::string file = stored[0].string();
+  int status = -1;
+  Shell("xmllint --noout '" + file + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << testing_server::ReadTextFile(stored[0]);
+  const auto xpath = [&](const std::string& expr) {
+    std::string out = Shell("xmllint --xpath '" + expr + "' '" + file + "' 2>/dev/null");
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  EXPECT_EQ(xpath("string(//SubmitKey[@KeyValue=\"1\"]/SubmitValue[@FieldName=\"product\"]/@FieldValue)"),
+            Cp936ToUtf8(typed));
+  EXPECT_EQ(xpath("string(/ReportSubmitData/@ReportName)"), "Editable");
+  // Three lines, each key once with its two cells.
+  EXPECT_EQ(xpath("count(//SubmitKey)"), "3");
+  EXPECT_EQ(xpath("count(//SubmitKey[@KeyValue=\"2\"]/SubmitValue)"), "2");
+  EXPECT_EQ(xpath("string(//SubmitKey[@KeyValue=\"2\"]/SubmitValue[2]/@FieldName)"), "amount");
+
+  // PageType 1: nothing sent.
+  TEngine asp;
+  ASSERT_TRUE(asp.Reports.LoadPackage(EditablePackage(site.Port(), 1, "2000003")));
+  asp.Reports.SelectReport(0);
+  asp.Reports.SubmitData();
+  EXPECT_EQ(site.Stored("submissions").size(), 1u);
+  EXPECT_EQ(site.Server().Stop(), 0);
+}
+
+// A server that answers a submission with a refreshed package: the new
+// report takes the old one's place in the list and is shown.
+TEST(ViewerSubmit, ARefreshedPackageTakesTheReportsPlace) {
+  LoopbackHttp server;
+  TEngine e;
+  ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(server.Port(), 0, "3000001")));
+  e.Reports.SelectReport(0);
+  TVessaServerCommand reply;
+  reply.Command.NewCommand();
+  reply.Command.Document()->SetAttribute("CommandResult", "True");
+  reply.Command.SetParam("Report_Control_RefshReport", true);
+  const std::string fresh = EditablePackage(server.Port(), 0, "3000002", {}, false);
+  reply.AddDataBlock("Report_Control_SubmitRefshData", fresh, false);
+  server.Answer(200, reply.BuildRequest());
+  e.Reports.SubmitData();
+  ASSERT_EQ(server.Paths().size(), 1u);
+  EXPECT_EQ(server.Paths()[0], "/sales/reportsubmitdata");
+  ASSERT_EQ(e.Reports.ReportList.Count(), 2);
+  EXPECT_EQ(e.Reports.ReportList.KeyAt(0), "editable3000002");
+  EXPECT_EQ(e.Reports.ReportList.KeyAt(1), "plain3000001");
+  EXPECT_EQ(e.Reports.CurrentReport(), e.Host(0));
+  EXPECT_TRUE(e.Host(0)->Prepared);
+  EXPECT_TRUE(e.Reports.ReportList.InsertKey.empty());
+  // No refresh asked: the list stays.
+  TVessaServerCommand plain;
+  plain.Command.NewCommand();
+  plain.Command.Document()->SetAttribute("CommandResult", "True");
+  plain.Command.SetParam("Report_Control_RefshReport", false);
+  server.Answer(200, plain.BuildRequest());
+  e.Reports.SubmitData();
+  EXPECT_EQ(e.Reports.ReportList.KeyAt(0), "editable3000002");
+}
+
+// The filter follows the extension exactly, letter case included.
+TEST(ViewerExport, ExportToFileByExtension) {
+  TEngine e;
+  ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(80, 0, "4000001")));
+  e.Reports.SelectReport(1);
+  TOstraViewerReportImpl& host = *e.Host(1);
+  const AnsiString base = e.Folder + "out";
+  EXPECT_FALSE(host.ExportToFile(base + ".PDF", false, ""));
+  EXPECT_FALSE(fs::exists(base + ".PDF"));
+  EXPECT_FALSE(host.ExportToFile(base + ".doc", false, ""));
+  e.Reports.PdfExport->ShowDialog = true;
+  ASSERT_TRUE(host.ExportToFile(base + ".pdf", false, ""));
+  EXPECT_EQ(ReadFileBytes(base + ".pdf").substr(0, 5), "%PDF-");
+  EXPECT_TRUE(e.Reports.PdfExport->ShowDialog) << "restored";
+  ASSERT_TRUE(host.ExportToFile(base + ".txt", false, ""));
+  EXPECT_NE(ReadFileBytes(base + ".txt").find("Green tea"), std::string::npos);
+  ASSERT_TRUE(host.ExportToFile(base + ".csv", false, ""));
+  EXPECT_NE(ReadFileBytes(base + ".csv").find("Green tea"), std::string::npos);
+}
+
+namespace {
+
+// The export dialog answers with the engine's HTML filter and the name it
+// was offered (or a name set here).
+struct TQueuedExport {
+  TQueuedExport(TvrExportFilter* filter, AnsiString* offered, AnsiString name = "") {
+    saved = PreviewFactories().CreateExportForm;
+    PreviewFactories().CreateExportForm = [=] {
+      struct TForm : TFExportForm {
+        AnsiString* Offered;
+        AnsiString Name;
+        bool Execute(TvrReport*, TvrExportFilter*& f, AnsiString& fileName) override {
+          *Offered = fileName;
+          f = QueuedFilter;
+          if (!Name.empty()) fileName = Name;
+          return true;
+        }
+      };
+      auto form = std::make_unique<TForm>();
+      form->QueuedFilter = filter;
+      form->Offered = offered;
+      form->Name = name;
+      return std::unique_ptr<TFExportForm>(std::move(form));
+    };
+  }
+  ~TQueuedExport() { PreviewFactories().CreateExportForm = saved; }
+  std::function<std::unique_ptr<TFExportForm>()> saved;
+};
+
+std::vector<std::pair<AnsiString, AnsiString>> SnapshotParams(const char* htmlToMht) {
+  return {{"Report_Control_ExportToServer", "True"},     {"Report_Control_ExportHtmlToMHT", htmlToMht},
+          {"Report_Control_HingeUserName", "li"},        {"Report_Control_ProjectName", "Sales"},
+          {"Report_Control_SessionID", "s1"},            {"Report_Control_ExportServicesName", "VessaExportService"}};
+}
+
+}  // namespace
+
+// An export to the server: the name proposed, the check, the export into
+// its own folder, and the upload of that folder (side folders included,
+// links left out) as a zip the server stores.
+TEST(ViewerSnapshot, HtmlExportGoesToTheServerAsAZip) {
+  TViewerServerSite site("snapshot");
+  ASSERT_GT(site.Port(), 0) << site.Server().Log();
+  TEngine e;
+  ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(site.Port(), 0, "5000001", SnapshotParams("False"))));
+  e.Reports.SelectReport(1);
+  TOstraViewerReportImpl& host = *e.Host(1);
+  AnsiString offered;
+  TQueuedExport dialog(e.Reports.HtmlExport.get(), &offered, "Lines week.html");
+  // Something of an earlier export is cleared away.
+  fs::create_directories(e.Folder + "Export/old");
+  bool canExport = true, showDialog = true;
+  AnsiString fileName, options;
+  int index = -1;
+  host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
+  EXPECT_TRUE(std::regex_match(offered, std::regex("Sales_Plain_[0-9]{14}"))) << offered;
+  ASSERT_TRUE(canExport);
+  ASSERT_GE(index, 0);
+  EXPECT_FALSE(showDialog);
+  EXPECT_EQ(fileName, e.Folder + "Export/Lines week/Lines week.html");
+  EXPECT_EQ(options, "Html_Navigator=False;Html_PicsSame=True;Html_PageBreaks=False;Html_Multipage=False");
+  EXPECT_FALSE(fs::exists(e.Folder + "Export/old"));
+  TvrExportFilter& filter = *Registries().ExportFilters[static_cast<size_t>(index)].Filter;
+  filter.ShowDialog = showDialog;
+  filter.OptionString = options;
+  ASSERT_TRUE(host.BaseReport->ExportTo(filter, fileName));
+  // What an HTML export with pages or pictures of its own writes beside
+  // its file, and a link that leads out of the folder.
+  fs::create_directories(e.Folder + "Export/Lines week/Lines week.files/img");
+  std::ofstream(e.Folder + "Export/Lines week/Lines week.files/img/1.jpg") << "jpeg";
+  fs::create_directory_symlink("/etc", e.Folder + "Export/Lines week/out");
+  host.AfterExportPrepared(fileName, true);
+  const fs::path zip = site.Data() / "snapshots" / "Sales" / "Lines week.html.zip";
+  ASSERT_TRUE(fs::exists(zip)) << site.Server().Log();
+  int status = -1;
+  const std::string listing = Shell("unzip -l '" + zip.string() + "'", &status);
+  EXPECT_EQ(status, 0) << listing;
+  EXPECT_NE(listing.find(" Lines week.html\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find(" Lines week.files/img/1.jpg\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("out"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("passwd"), std::string::npos) << listing;
+  EXPECT_FALSE(fs::exists(e.Folder + "Export/Lines week.zip"));
+
+  // The same name again: the server has it (Because 1); without a rename
+  // question the export gives up; kept, it goes ahead; renamed, the check
+  // is asked again with the new name.
+  std::vector<AnsiString> asked;
+  canExport = true;
+  index = -1;
+  host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
+  EXPECT_FALSE(canExport);
+  e.Reports.OnAskNewName = [&](AnsiString& name) {
+    asked.push_back(name);
+    if (asked.size() == 1) return 1;
+    name = "Lines week 2";
+    return 2;
+  };
+  canExport = true;
+  host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
+  EXPECT_TRUE(canExport);
+  canExport = true;
+  host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
+  EXPECT_TRUE(canExport);
+  EXPECT_EQ(asked, (std::vector<AnsiString>{"Lines week", "Lines week"}));
+  EXPECT_EQ(fileName, e.Folder + "Export/Lines week 2/Lines week 2.html");
+  // A name that is no plain file name never reaches the server.
+  e.Reports.OnAskNewName = [](AnsiString& name) {
+    name = "../escape";
+    return 2;
+  };
+  canExport = true;
+  host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
+  EXPECT_FALSE(canExport);
+  EXPECT_FALSE(fs::exists(site.Data() / "snapshots" / "escape.html.zip"));
+  // An export folder that is a link to elsewhere is neither emptied nor used.
+  fs::remove_all(e.Folder + "Export");
+  const std::string elsewhere = e.Folder + "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere + "/keep.txt") << "keep";
+  fs::create_directory_symlink(elsewhere, e.Folder + "Export");
+  e.Reports.OnAskNewName = [](AnsiString& name) {
+    name = "Fresh";
+    return 2;
+  };
+  canExport = true;
+  host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
+  EXPECT_FALSE(canExport);
+  EXPECT_TRUE(fs::exists(elsewhere + "/keep.txt"));
+  EXPECT_EQ(site.Server().Stop(), 0);
+}
+
+// With ExportHtmlToMHT the check and the upload name the web archive.
+TEST(ViewerSnapshot, HtmlToMhtIsCheckedAsMht) {
+  LoopbackHttp server;
+  TEngine e;
+  ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(server.Port(), 0, "5000002", SnapshotParams("True"))));
+  e.Reports.SelectReport(1);
+  AnsiString offered;
+  TQueuedExport dialog(e.Reports.HtmlExport.get(), &offered, "Week.html");
+  TVessaServerCommand yes;
+  yes.Command.NewCommand();
+  yes.Command.Document()->SetAttribute("CommandResult", "True");
+  server.Answer(200, yes.BuildRequest());
+  bool canExport = true, showDialog = true;
+  AnsiString fileName, options;
+  int index = -1;
+  e.Host(1)->BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
+  ASSERT_TRUE(canExport);
+  EXPECT_EQ(fileName, e.Folder + "Export/Week/Week.html");
+  EXPECT_NE(options.find(";Html_Mhtpage=True"), std::string::npos);
+  ASSERT_EQ(server.Bodies().size(), 1u);
+  TVessaServerCommand check;
+  check.SplitReply(server.Bodies()[0]);
+  EXPECT_EQ(check.Command.GetParam("ReportName").AsString(), "Week.mht");
+  EXPECT_EQ(check.Command.GetParam("ProjectName").AsString(), "Sales");
+  EXPECT_EQ(check.Command.GetParam("UserName").AsString(), "li");
+  EXPECT_EQ(server.Paths()[0], "/sales/VessaExportService");
+}

@@ -1,0 +1,154 @@
+// The viewer engine with the Qt preview panel (offscreen): selecting
+// reports shows their pages in the panel, the cells to submit are found on
+// the pages the panel holds, and the panel's save action exports to the
+// server, asking for another name with the rename dialog when the server
+// already holds the snapshot.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "engine/Registries.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrPreview.h"
+#include "output/forms/EngineWindows.h"
+#include "output/forms/TQtPreview.h"
+#include "platform/graphics/qt/QtGraphics.h"
+#include "platform/rtl/UiService.h"
+#include "viewer/TOstraReports.h"
+#include "viewer/forms/TFChangeName.h"
+#include "viewer/tests/ViewerServerSite.h"
+
+using namespace vr;
+using namespace vr::testing;
+
+namespace {
+
+// The export dialog's answer: the engine's HTML filter and a file name.
+void QueueExportDialog(TvrExportFilter* filter, const AnsiString& name) {
+  PreviewFactories().CreateExportForm = [=] {
+    struct TForm : TFExportForm {
+      AnsiString Name;
+      bool Execute(TvrReport*, TvrExportFilter*& f, AnsiString& fileName) override {
+        f = QueuedFilter;
+        fileName = Name;
+        return true;
+      }
+    };
+    auto form = std::make_unique<TForm>();
+    form->QueuedFilter = filter;
+    form->Name = name;
+    return std::unique_ptr<TFExportForm>(std::move(form));
+  };
+}
+
+std::string Listing(const fs::path& zip) {
+  std::string out;
+  if (FILE* p = popen(("unzip -l '" + zip.string() + "'").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ViewerEngineWindow, PanelShowsReportsAndItsSaveActionSendsSnapshots) {
+  static int argc = 1;
+  static char name[] = "vessa_viewer_window_tests";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  InstallQtGraphics();
+  InstallQtEngineWindows();
+  InstallObjectKinds();
+  StartEngine();
+  RegisterProjectFunctionLibrary();
+  TViewerServerSite site("window");
+  ASSERT_GT(site.Port(), 0) << site.Server().Log();
+
+  QWidget window;
+  window.resize(900, 700);
+  auto* panel = new TQtPreview(&window);
+  panel->setGeometry(0, 0, 900, 700);
+  window.show();
+  char folder[] = "/tmp/vessa-viewer-window-XXXXXX";
+  const std::string temp = std::string(mkdtemp(folder)) + "/";
+  TOstraReports reports;
+  reports.TempFolder = temp;
+  reports.ShowErrorDialog = false;
+  reports.Preview = panel;
+  reports.OnAskNewName = [](AnsiString& n) { return TFChangeName::AskNewName(n); };
+  const std::vector<std::pair<AnsiString, AnsiString>> params = {
+      {"Report_Control_ExportToServer", "True"}, {"Report_Control_ProjectName", "Sales"},
+      {"Report_Control_HingeUserName", "li"},    {"Report_Control_SessionID", "s1"},
+      {"Report_Control_ExportServicesName", "VessaExportService"}};
+  ASSERT_TRUE(reports.LoadPackage(EditablePackage(site.Port(), 0, "6000001", params))) << reports.LastFailure;
+  auto* editable = dynamic_cast<TOstraViewerReportImpl*>(reports.ReportList.Find(0));
+  auto* plain = dynamic_cast<TOstraViewerReportImpl*>(reports.ReportList.Find(1));
+  ASSERT_TRUE(editable && plain);
+
+  // Each selection shows that report's pages in the panel.
+  reports.SelectReport(0);
+  EXPECT_EQ(panel->Report(), editable->BaseReport);
+  EXPECT_EQ(editable->PageCount(), panel->GetPageCount());
+  EXPECT_GT(editable->PageCount(), 0);
+  EXPECT_TRUE(editable->HasSubmitData());
+  QApplication::processEvents();
+  const QString picture = QString::fromUtf8(VESSA_BINARY_DIR "/viewer-engine-editable.png");
+  panel->grab().save(picture, "PNG");
+  reports.SelectReport(1);
+  EXPECT_EQ(panel->Report(), plain->BaseReport);
+  EXPECT_FALSE(plain->HasSubmitData());
+  reports.SelectReport(0);
+  EXPECT_EQ(panel->Report(), editable->BaseReport);
+  EXPECT_EQ(reports.PreviousIndex, 0);
+
+  // The panel's save action: the check, the export into the export
+  // folder, the upload.
+  QueueExportDialog(reports.HtmlExport.get(), "Week.html");
+  panel->SaveToFile();
+  const fs::path snapshots = site.Data() / "snapshots" / "Sales";
+  ASSERT_TRUE(fs::exists(snapshots / "Week.html.zip")) << site.Server().Log();
+  const std::string listing = Listing(snapshots / "Week.html.zip");
+  EXPECT_NE(listing.find(" Week.html\n"), std::string::npos) << listing;
+  EXPECT_TRUE(fs::exists(temp + "Export/Week/Week.html"));
+  EXPECT_EQ(panel->Report(), editable->BaseReport) << "the pages are back in the panel";
+
+  // Again under the same name: the rename dialog, answered No to replacing,
+  // then a new name.
+  auto scripted = std::make_unique<TScriptedUiService>();
+  scripted->Answers.push_back({IDNO, {}});
+  TScriptedUiService* ui = scripted.get();
+  auto savedUi = InstallUiService(std::move(scripted));
+  bool renamed = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* d = dynamic_cast<TFChangeName*>(QApplication::activeModalWidget())) {
+      renamed = d->Edit1->text() == "Week";
+      d->Edit1->setText("Week 2");
+      d->BitBtn1->click();
+    }
+  });
+  panel->SaveToFile();
+  InstallUiService(std::move(savedUi));
+  EXPECT_EQ(ui->Asked.size(), 1u);
+  EXPECT_TRUE(renamed);
+  EXPECT_TRUE(fs::exists(snapshots / "Week 2.html.zip")) << site.Server().Log();
+  EXPECT_NE(Listing(snapshots / "Week 2.html.zip").find(" Week 2.html\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(temp + "Export/Week")) << "each export clears the folder first";
+  PreviewFactories().CreateExportForm = nullptr;
+  reports.ReportList.Clear();
+  fs::remove_all(temp);
+
+  QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 80) ++dark;
+  EXPECT_GT(dark, 200);
+}
