@@ -8,6 +8,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rtl/Cp936.h"
@@ -42,8 +43,12 @@ TDispValue ValueOf(const QJsonValue& v, const char* where) {
       return TDispValue::OfInt(static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(d))));
     }
     case QJsonValue::String: {
-      const std::u16string u(reinterpret_cast<const char16_t*>(v.toString().utf16()),
-                             static_cast<size_t>(v.toString().size()));
+      const QString text = v.toString();
+      const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+      const std::u16string_view u(units, static_cast<size_t>(text.size()));
+      // A package text is ASCII throughout: its bytes are its characters.
+      if (std::all_of(u.begin(), u.end(), [](char16_t c) { return c < 0x80; }))
+        return TDispValue::OfText(AnsiString(u.begin(), u.end()));
       try {
         return TDispValue::OfText(Utf16ToCp936(u));
       } catch (const EEncodingError&) {
@@ -111,11 +116,7 @@ bool TJsonCommandChannel::ReadCommand(std::string_view line, TJsonCommand& comma
       throw TLineError{kHrInvalidArg, "The command line is longer than " +
                                           IntToStr(static_cast<long long>(kMaxLineBytes)) + " bytes"};
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    try {
-      Utf8ToCp936(line);  // only to check it
-    } catch (const EEncodingError& e) {
-      throw TLineError{kHrInvalidArg, AnsiString("The command line is no UTF-8: ") + e.what()};
-    }
+    // Qt's parser refuses bytes that are no UTF-8, inside texts and out.
     QJsonParseError parse{};
     const QJsonDocument doc =
         QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())), &parse);

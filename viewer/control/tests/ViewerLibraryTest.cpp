@@ -329,9 +329,14 @@ TEST(ViewerLibrary, JsonLinesLoadAPackageIntoTheLibrarysControl) {
   QApplication::processEvents();
   widget->grab().save(QString(VESSA_BINARY_DIR) + "/viewer/control/library-package.png");
 
-  a = Command(lib, c, {{"id", 7}, {"method", "CloseApplicaion"}});
+  // The automatic table becomes the current report (its page count is
+  // the preview's); closing the engine then switches off its writing.
+  a = Command(lib, c, {{"id", 7}, {"method", "GetPageCount"}, {"args", QJsonArray{"linetable"}}});
   EXPECT_EQ(a.value("hr").toInt(-1), 0);
-  a = Command(lib, c, {{"id", 8}, {"method", "GetPageCount"}, {"args", QJsonArray{""}}});
+  EXPECT_EQ(a.value("result").toInt(), 1);
+  a = Command(lib, c, {{"id", 8}, {"method", "CloseApplicaion"}});
+  EXPECT_EQ(a.value("hr").toInt(-1), 0);
+  a = Command(lib, c, {{"id", 9}, {"method", "GetPageCount"}, {"args", QJsonArray{""}}});
   EXPECT_EQ(a.value("result").toInt(-1), 0);  // no engine again
   EXPECT_EQ(lib.Release(c), VRV_OK);
 }
