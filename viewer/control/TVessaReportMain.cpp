@@ -704,8 +704,14 @@ bool TVessaReportMain::RaiseKeyPress(QKeyEvent* e) {
 bool TVessaReportMain::eventFilter(QObject* watched, QEvent* e) {
   if (keyPreview_ && e->type() == QEvent::KeyPress && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
-    if (w == this || isAncestorOf(w)) {
-      if (!RaiseKeyPress(static_cast<QKeyEvent*>(e))) return true;
+    auto* key = static_cast<QKeyEvent*>(e);
+    // A key no child takes travels up to the parents as the same event: it
+    // is raised once.
+    const bool again = key == lastKey_ && key->timestamp() == lastKeyTime_;
+    if (!again && (w == this || isAncestorOf(w))) {
+      lastKey_ = key;
+      lastKeyTime_ = key->timestamp();
+      if (!RaiseKeyPress(key)) return true;
     }
   }
   return QFrame::eventFilter(watched, e);

@@ -299,6 +299,8 @@ class TVessaReportMain : public QFrame, public IVessaReportFormX, public TSelect
   TxPrintScale printScale_ = poProportional;
   AnsiString helpFile_;
   std::map<QToolButton*, QAction*> toolActions_;  // each button's action in ToolBar1
+  const void* lastKey_ = nullptr;  // the key event raised last (compared, never used)
+  unsigned long long lastKeyTime_ = 0;
 };
 
 }  // namespace vr

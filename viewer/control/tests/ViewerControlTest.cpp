@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolBar>
@@ -25,6 +27,7 @@
 #include "engine/TvrReport.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "foundation/TfOstraReportErrorForm.h"
+#include "foundation/TOstraXMLParser2.h"
 #include "foundation/TfProgressForm.h"
 #include "output/forms/TQtPreview.h"
 #include "output/forms/TQtPreviewForm.h"
@@ -44,6 +47,7 @@
 #include "viewer/control/ViewerControlTexts.h"
 #include "viewer/tests/LoopbackHttp.h"
 #include "viewer/tests/SampleHost.h"
+#include "viewer/tests/ViewerServerSite.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -644,6 +648,160 @@ TEST_F(ViewerControl, UrlAndLocalModeParameters) {
   m.HosAddress.clear();
   m.Port = "80";
   m.ProjectPath.clear();
+}
+
+// The road through the server: the first package in URL mode, a report
+// with submittable cells, a submission the server stores, and a report link
+// that opens a tab the user can close again.
+TEST_F(ViewerControl, ServerPackageSubmissionAndAReportLink) {
+  vr::testing::TViewerServerSite site("control");
+  ASSERT_GT(site.Port(), 0) << site.Server().Log();
+  control_->VessaReportViewerType(0);
+  control_->InitVessaReportViewerEngine(site.Server().Url("/sales/ostrareport/ReportEngine.jsp"));
+  control_->InitReportEngineParams();
+  control_->PutReportParam("ProjectName", "Sales");
+  control_->PutReportParam("ReportName", "OrdersByCustomer");
+  ASSERT_EQ(control_->ShowVessaReportForm(), kHrOk);
+  ASSERT_EQ(control_->ViewTabControl->count(), 1) << control_->Engine->LastFailure;
+  EXPECT_EQ(control_->Engine->CurrentIndex, 0);
+  ASSERT_NE(ShownReport(), nullptr);
+  control_->InitReportEngineParams();
+
+  // Submittable cells: the submit button shows for that report only.
+  ASSERT_EQ(control_->ReportInit(vr::testing::EditablePackage(site.Port(), 0, "5000001")), kHrOk);
+  EXPECT_EQ(Tabs(), (QStringList{"Editable lines", "Plain lines"}));
+  EXPECT_TRUE(control_->SubmitAvailable);
+  EXPECT_FALSE(control_->SubmitDataBtn->isHidden());
+  EXPECT_TRUE(control_->SubmitDataBtn->isEnabled());
+  control_->ViewTabControl->setCurrentIndex(1);
+  EXPECT_FALSE(control_->SubmitAvailable);
+  EXPECT_TRUE(control_->SubmitDataBtn->isHidden());
+  control_->ViewTabControl->setCurrentIndex(0);
+  control_->SubmitDataBtn->click();
+  EXPECT_EQ(site.Stored("submissions").size(), 1u);
+  // The server's reply names neither parameter: the button goes, the
+  // report stays writable.
+  EXPECT_TRUE(control_->SubmitDataBtn->isHidden());
+  EXPECT_TRUE(ShownReport()->CanWriteReport);
+  // SubmitReportData submits every report that has submittable cells.
+  EXPECT_EQ(control_->SubmitReportData(), kHrOk);
+  EXPECT_EQ(site.Stored("submissions").size(), 2u);
+
+  // A report link, as a click in the preview follows it: a new last tab
+  // with the link's caption, shown, and closable.
+  TOstraReportLink link;
+  link.Enabled = 1;
+  link.Kind = lkReport;
+  link.Target = "CityOrders";
+  link.Argument = "Cities";
+  link.Params = {{"City", Utf8ToCp936("上海")}};
+  control_->Engine->FollowLink(link);
+  EXPECT_EQ(Tabs(), (QStringList{"Editable lines", "Plain lines", "Cities"}));
+  EXPECT_EQ(control_->ViewTabControl->currentIndex(), 2);
+  EXPECT_EQ(control_->Engine->CurrentIndex, 2);
+  Snapshot("control-linked-report");
+  control_->ViewPopupMenuPopup();
+  ASSERT_TRUE(control_->PopDelViewPage->isEnabled());
+  control_->PopDelViewPage->trigger();
+  EXPECT_EQ(Tabs(), (QStringList{"Editable lines", "Plain lines"}));
+  EXPECT_EQ(control_->ViewTabControl->currentIndex(), 1);
+  EXPECT_EQ(control_->Engine->ReportCount(), 2);
+  EXPECT_EQ(control_->Engine->CurrentIndex, 1);
+  control_.reset();
+  EXPECT_EQ(site.Server().Stop(), 0);
+}
+
+// Local project mode: the package built from a project folder on disk; the
+// template is read from the project's reports folder and the data packet
+// from the data folder, in place, and neither is deleted.
+TEST_F(ViewerControl, LocalProjectReadsItsFilesInPlace) {
+  char tmpl[] = "/tmp/vessa-control-local-XXXXXX";
+  const fs::path folder = mkdtemp(tmpl);
+  fs::create_directories(folder / "reports");
+  fs::create_directories(folder / "data");
+  TOstraXMLParser2 project;
+  project.SetXMLText(
+      "<OstraReports Ostraversion=\"21\"><DataSourceSets>"
+      "<DataSource SourceName=\"Lines\" Type=\"2\" UseDataBase=\"\"></DataSource></DataSourceSets><Reports>"
+      "<Report Name=\"OrderLines\" Path=\"\" DisplayName=\"Order lines\" Type=\"0\">"
+      "<UseSources><UseSource Name=\"Lines\"/></UseSources></Report></Reports>"
+      "<Params></Params><Functions></Functions></OstraReports>");
+  project.SaveToFile((folder / "demo.ldr").string(), true);
+  fs::copy_file(Cp936ToUtf8Lossy(vr::testing::SampleTemplate("order-lines.lrf")), folder / "reports" / "OrderLines.lrf");
+  WriteFileBytes((folder / "data" / "Lines.xml").string(), LinesPacket(3));
+
+  control_->VessaReportViewerType(1);
+  control_->InitReportEngineParams();
+  control_->PutReportParam(kLocalParamProjectPath, folder.string());
+  control_->PutReportParam(kLocalParamProjectName, "demo");
+  control_->PutReportParam(kLocalParamDataSourcePath, (folder / "data").string());
+  EXPECT_EQ(control_->Local_LoadReportProject(), kHrOk);
+  control_->InsertReport("OrderLines");
+  control_->PutReportParam("Region", "south");
+  EXPECT_EQ(control_->ShowVessaReportForm(), kHrOk);
+  EXPECT_EQ(Tabs(), QStringList{"Order lines"});
+  ASSERT_NE(ShownReport(), nullptr);
+  EXPECT_GT(control_->mainPreview->GetPageCount(), 0);
+  AnsiString region;
+  control_->GetParamValue("Region", region);
+  EXPECT_EQ(region, "south");
+  EXPECT_TRUE(fs::exists(folder / "reports" / "OrderLines.lrf"));
+  EXPECT_TRUE(fs::exists(folder / "data" / "Lines.xml"));
+
+  control_.reset();
+  TLocalReportManager& m = LocalReportManager();
+  m.Clear();
+  m.UrlMode = true;
+  m.ProjectPath.clear();
+  m.ProjectName.clear();
+  m.DataSourcePath.clear();
+  fs::remove_all(folder);
+}
+
+TEST_F(ViewerControl, ExportToFileByReportName) {
+  Load(MakePackage(kTwo, {}));
+  const fs::path dir = fs::temp_directory_path() / ("vessa-control-export-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string txt = (dir / "lines.txt").string(), upper = (dir / "lines.TXT").string();
+  EXPECT_EQ(control_->ExportToFile("OrderLines", txt, false, ""), kHrOk);
+  EXPECT_TRUE(fs::exists(txt));
+  EXPECT_EQ(control_->ExportToFile("OrderLines", upper, false, ""), kHrOk);  // the extension compares exactly
+  EXPECT_EQ(control_->ExportToFile("NoSuchReport", (dir / "none.txt").string(), false, ""), kHrOk);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"lines.txt"});
+  // The automatic report exports the pages its tab shows.
+  EXPECT_EQ(control_->ExportToFile("LineTable", (dir / "table.csv").string(), false, ""), kHrOk);
+  EXPECT_GT(fs::file_size(dir / "table.csv"), 0u);
+  fs::remove_all(dir);
+}
+
+// The form's events go to the connected sink; with key preview on the
+// control sees its children's keys first and may take them away.
+TEST_F(ViewerControl, EventsReachTheSink) {
+  struct Sink : IVessaReportFormXEvents {
+    std::vector<int16_t> keys;
+    int clicks = 0, destroyed = 0;
+    void OnKeyPress(int16_t& key) override {
+      keys.push_back(key);
+      if (key == 'x') key = 0;
+    }
+    void OnClick() override { ++clicks; }
+    void OnDestroy() override { ++destroyed; }
+  } sink;
+  control_->SetEventSink(&sink);
+  Load(MakePackage(kTwo, {}));
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(control_->ViewTabControl, &a);
+  QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+  QApplication::sendEvent(control_->ViewTabControl, &x);
+  EXPECT_EQ(sink.keys, (std::vector<int16_t>{'a', 'x'}));
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(control_.get(), &release);
+  EXPECT_EQ(sink.clicks, 1);
+  control_.reset();
+  EXPECT_EQ(sink.destroyed, 1);
 }
 
 }  // namespace
