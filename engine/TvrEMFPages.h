@@ -103,6 +103,7 @@ class TvrEMFPages {
   // EListError outside 0..Count-1.
   TvrEMFPage& Pages(int index);
   TvrReport* Report() const { return report_; }
+  void SetReport(TvrReport* report) { report_ = report; }
 
   void Clear();
   // The page's object stream, read back from the spill file when the page

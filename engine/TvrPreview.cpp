@@ -2,6 +2,7 @@
 #include "engine/TvrPreview.h"
 
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrReport.h"
 
 namespace vr {
 
@@ -12,6 +13,12 @@ void TvrPreview::Connect(TvrReport* report) {
   report_ = report;
   if (report) pages_ = TakePreparedPages(*report);
   ShowFirstPage();
+}
+
+void TvrPreview::HandOver(TvrReport* from, TvrReport* to) {
+  if (!from || report_ != from) return;
+  report_ = to;
+  if (pages_ && to) to->AdoptPreparedPages(*pages_);
 }
 
 void TvrPreview::GiveBack() {

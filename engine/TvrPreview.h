@@ -68,6 +68,9 @@ class TvrPreview {
   virtual void Print() {}
   virtual void SaveToFile() {}
   virtual void EditPrintSettings() {}
+  // The report whose pages it holds goes away and `to` takes them over: the
+  // pages are wired to `to` and given back to it later.
+  virtual void HandOver(TvrReport* from, TvrReport* to);
 
  protected:
   virtual void ShowFirstPage() {}

@@ -323,6 +323,10 @@ class TvrReport : public TComponent {
     if (OnPrintColumn) OnPrintColumn(colNo, width);
   }
 
+  // Wires prepared pages built by another report (a temporary one that
+  // goes away while they are shown) to this report, as its own are.
+  void AdoptPreparedPages(TvrEMFPages& pages);
+
  protected:
   // One page of the running print loop, skipped by the parity.
   void PrintOnePage(int index);

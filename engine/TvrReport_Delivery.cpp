@@ -116,14 +116,19 @@ struct TvrReport::TPrintRun {
 
 std::unique_ptr<TvrEMFPages> TvrReport::NewPreparedPages() {
   auto pages = std::make_unique<TvrEMFPages>(this);
-  pages->DrillDownStates = &DrillDownStates;
-  pages->CanWriteReport = CanWriteReport;
-  pages->RebuildReport = [this] { RebuildReport(); };
-  pages->SetPrinterTo = [this](const AnsiString& name) { SetPrinterTo(name); };
-  pages->OnClickReportLink = [this](TvrMemoView&, const TOstraReportLink& link) {
+  AdoptPreparedPages(*pages);
+  return pages;
+}
+
+void TvrReport::AdoptPreparedPages(TvrEMFPages& pages) {
+  pages.SetReport(this);
+  pages.DrillDownStates = &DrillDownStates;
+  pages.CanWriteReport = CanWriteReport;
+  pages.RebuildReport = [this] { RebuildReport(); };
+  pages.SetPrinterTo = [this](const AnsiString& name) { SetPrinterTo(name); };
+  pages.OnClickReportLink = [this](TvrMemoView&, const TOstraReportLink& link) {
     if (OnClickReportLink) OnClickReportLink(link);
   };
-  return pages;
 }
 
 void TvrReport::InitPreparedPages() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/TvrPreview.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrBandView.h"
@@ -377,7 +378,13 @@ void TvrCustomPrintDataSet::ShowReport() {
   composite.CanWriteReport = report_->CanWriteReport;
   composite.ShowProgress = report_->ShowProgress;
   composite.ShowReport();
-  if (composite.Preview) shown_ = std::move(made);
+  // A preview panel keeps showing the pages after the composite is gone:
+  // they pass to the table's own report; the composite is kept until the
+  // next build all the same.
+  if (composite.Preview) {
+    composite.Preview->HandOver(&composite, report_);
+    shown_ = std::move(made);
+  }
 }
 
 // ---- the table of TvrPrintTable --------------------------------------------

@@ -703,8 +703,10 @@ void CollectExportFiles(const std::filesystem::path& folder, std::vector<std::fi
 
 TvrEMFPages* TOstraViewerReportImpl::ShownPages() const {
   TvrReport* report = TypedReport();
-  if (OstraPreview && OstraPreview->Pages() && (!report || OstraPreview->Report() == report))
-    return OstraPreview->Pages();
+  // The shown report's pages are the preview's (an automatic report shows
+  // them through a report of its own, not its inner one).
+  const bool shown = Engine->CurrentReport() == this || (report && OstraPreview && OstraPreview->Report() == report);
+  if (OstraPreview && OstraPreview->Pages() && shown) return OstraPreview->Pages();
   return report ? report->EMFPages.get() : nullptr;
 }
 
@@ -722,11 +724,20 @@ bool TOstraViewerReportImpl::HasSubmitData() {
     TvrEMFPages* pages = ShownPages();
     if (!pages) return false;
     for (int i = 0; i < pages->Count(); ++i) {
+      // A page rebuilt only to be read is let go again, so a long report
+      // does not end up with every page's objects in memory.
+      TvrEMFPage& entry = pages->Pages(i);
+      const bool wasBuilt = entry.Page != nullptr;
       pages->BuildPage(i);
-      const TvrRebuiltPage* page = pages->Pages(i).Page.get();
-      if (!page) continue;
-      for (const auto& view : page->Objects)
-        if (auto* memo = dynamic_cast<const TvrMemoView*>(view.get()); memo && memo->SubmitInfo.Enabled) return true;
+      bool found = false;
+      if (entry.Page)
+        for (const auto& view : entry.Page->Objects)
+          if (auto* memo = dynamic_cast<const TvrMemoView*>(view.get()); memo && memo->SubmitInfo.Enabled) {
+            found = true;
+            break;
+          }
+      if (!wasBuilt) entry.Page.reset();
+      if (found) return true;
     }
   } catch (...) {
   }
@@ -737,13 +748,15 @@ void TOstraViewerReportImpl::CollectSubmitData(TVessaSubmitXml& xml, const std::
   TvrEMFPages* pages = ShownPages();
   if (!pages) return;
   for (int i = 0; i < pages->Count(); ++i) {
+    TvrEMFPage& entry = pages->Pages(i);
+    const bool wasBuilt = entry.Page != nullptr;
     pages->BuildPage(i);
-    const TvrRebuiltPage* page = pages->Pages(i).Page.get();
-    if (!page) continue;
-    for (const auto& view : page->Objects) {
+    if (!entry.Page) continue;
+    for (const auto& view : entry.Page->Objects) {
       if (auto* memo = dynamic_cast<const TvrMemoView*>(view.get())) xml.Add(SubmitItemOf(*memo));
       if (step) step();
     }
+    if (!wasBuilt) entry.Page.reset();
   }
 }
 
@@ -904,7 +917,12 @@ void TOstraReports::BindHostEvents(TOstraReportImplBase& host) {
 void TOstraReports::SelectReport(int index) {
   CurrentIndex = index;
   if (index < 0) return;
-  if (auto* current = dynamic_cast<TOstraReportImplBase*>(ReportHost)) {
+  // The current report only while the list still holds it: a closed tab's
+  // host is gone.
+  TOstraReportImplBase* current = nullptr;
+  for (int i = 0; i < ReportList.Count() && !current; ++i)
+    if (ReportList.Find(i) == ReportHost) current = ReportList.Find(i);
+  if (current) {
     if (current->OstraPreview) current->OstraPreview->HideCellEditors();
     if (Preview) {
       TPoint pos;
@@ -967,7 +985,10 @@ AnsiString TOstraReports::ReportLinkQuery(const TOstraReportLink& link) const {
   return query;
 }
 
-void TOstraReports::FollowLink(const TOstraReportLink& link) {
+void TOstraReports::FollowLink(const TOstraReportLink& clicked) {
+  // A copy: the record lives in an object of a prepared page, which a
+  // repaint while the request runs may free.
+  const TOstraReportLink link = clicked;
   const bool web = (link.Kind & lkWebPage) != 0;
   const bool report = (link.Kind & lkReport) != 0;
   if (web && report) return;

@@ -11,6 +11,15 @@
 // Package names become file names only when they are plain names (see
 // viewer/TViewerPackage.h); a package that does not unpack or whose
 // commands do not load is left unloaded, with the reason on stderr.
+//
+// Once loaded, the engine shows one report at a time in the control's
+// preview panel (SelectReport), follows the links a user clicks in it (a
+// web page opened by the page the control sits on, or another report
+// fetched from the server into a tab of its own), fetches the first
+// package in URL mode, and sends the cells a user edited back to the
+// server (SubmitData). A host exports by file name and, when the project
+// asks for it, sends each export to the server as a zipped snapshot of its
+// own folder below TempFolder + "Export/", which it empties first.
 #pragma once
 
 #include <functional>
@@ -88,8 +97,9 @@ class TOstraViewerReportImpl : public TOstraReportImplBase {
   // dialog may change base), and the upload of the export folder.
   bool CheckSnapshot(const AnsiString& projectName, AnsiString& base, const AnsiString& ext);
   void SaveSnapshot(const AnsiString& projectName, const AnsiString& base, const AnsiString& ext);
-  // The prepared pages the report shows: the preview's while it holds this
-  // report's pages, else the report's own; none before the report exists.
+  // The prepared pages the report shows: the preview's while the report is
+  // the current one or the preview holds its pages, else the report's own;
+  // none before the report exists.
   TvrEMFPages* ShownPages() const;
   // Adds every text object of every prepared page, in order, to the
   // submission document (the ones without a submit record add nothing);

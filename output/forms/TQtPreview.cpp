@@ -54,6 +54,11 @@ void TQtPreview::Connect(TvrReport* report) {
 
 void TQtPreview::Disconnect() { window_->ReturnPages(); }
 
+void TQtPreview::HandOver(TvrReport* from, TvrReport* to) {
+  TvrPreview::HandOver(from, to);
+  window_->HandOver(from, to);
+}
+
 void TQtPreview::ClearPages() {
   if (!window_->Pages()) return;
   window_->FreePages();

@@ -30,6 +30,7 @@ class TQtPreview : public QFrame, public TvrPreview {
   bool HoldsPages() const override;
   TvrEMFPages* Pages() const override;
   void RestoreScrollPos(int32_t horizontal, int32_t vertical) override { SetScrollPos(TPoint{horizontal, vertical}); }
+  void HandOver(TvrReport* from, TvrReport* to) override;
 
   void Disconnect();
   void ClearPages();

@@ -237,6 +237,14 @@ TEST(ViewerLinks, UrlModeAndReportLinksAgainstTheServer) {
   EXPECT_EQ(e.Host(0)->TabCaption, e.Host(0)->ReportXmlInfo().DisplayName);
   EXPECT_EQ(e.Host(1)->TabCaption, "Cities");
 
+  // The linked tab closed while it is current: the next selection does not
+  // reach its host.
+  e.Reports.SelectReport(1);
+  e.Reports.ReportList.Delete(1);
+  e.Reports.SelectReport(0);
+  EXPECT_EQ(e.Reports.CurrentReport(), e.Host(0));
+  EXPECT_EQ(e.Reports.ReportList.Count(), 1);
+
   // An index without a report: nothing is current.
   e.Reports.SelectReport(5);
   EXPECT_EQ(e.Reports.CurrentReport(), nullptr);

@@ -13,6 +13,8 @@
 
 #include "engine/Registries.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrMemoView.h"
+#include "output/forms/TQtPreviewForm.h"
 #include "engine/TvrPreview.h"
 #include "output/forms/EngineWindows.h"
 #include "output/forms/TQtPreview.h"
@@ -81,6 +83,10 @@ TEST(ViewerEngineWindow, PanelShowsReportsAndItsSaveActionSendsSnapshots) {
   TOstraReports reports;
   reports.TempFolder = temp;
   reports.ShowErrorDialog = false;
+  std::vector<AnsiString> errors;
+  reports.OnReportError = [&](const AnsiString& caption, const AnsiString& message, const AnsiString&, bool) {
+    errors.push_back(caption + ": " + message);
+  };
   reports.Preview = panel;
   reports.OnAskNewName = [](AnsiString& n) { return TFChangeName::AskNewName(n); };
   const std::vector<std::pair<AnsiString, AnsiString>> params = {
@@ -140,6 +146,39 @@ TEST(ViewerEngineWindow, PanelShowsReportsAndItsSaveActionSendsSnapshots) {
   EXPECT_TRUE(fs::exists(snapshots / "Week 2.html.zip")) << site.Server().Log();
   EXPECT_NE(Listing(snapshots / "Week 2.html.zip").find(" Week 2.html\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(temp + "Export/Week")) << "each export clears the folder first";
+  // A click on a line's report link in the panel's pages: the linked
+  // report from the server in a tab of its own, under the link's caption.
+  {
+    TvrEMFPages* pages = editable->ShownPages();
+    ASSERT_NE(pages, nullptr);
+    pages->BuildPage(0);
+    const TvrPageMapping map = PageObjectMapping(pages->Pages(0));
+    TPoint at{-1, -1};
+    for (const auto& v : pages->Pages(0).Page->Objects)
+      if (auto* m = dynamic_cast<TvrMemoView*>(v.get()); m && m->ReportLink.Enabled) {
+        at = TPoint{int(m->Left * map.ScaleX + map.OffsetX) + 2, int(m->Top * map.ScaleY + map.OffsetY) + 2};
+        break;
+      }
+    ASSERT_GE(at.X, 0);
+    int loaded = 0, cursor = 0;
+    reports.OnLinkLoaded = [&] { ++loaded; };
+    EXPECT_TRUE(pages->DoClick(&panel->Window(), 0, at, true, cursor));
+    EXPECT_EQ(loaded, 1);
+    ASSERT_EQ(reports.ReportList.Count(), 3) << reports.LastFailure << site.Server().Log();
+    auto* linked = dynamic_cast<TOstraViewerReportImpl*>(reports.ReportList.Find(2));
+    EXPECT_EQ(linked->TabCaption, "Cities");
+    EXPECT_TRUE(linked->CanDelete);
+    EXPECT_EQ(linked->ReportXmlInfo().Name, "CityOrders");
+    // The value went through the address encoded and came back whole.
+    EXPECT_EQ(reports.GetParamValue("City").AsString(), "X Y&Z");
+    reports.SelectReport(2);
+    EXPECT_GT(linked->PageCount(), 0);
+    EXPECT_EQ(linked->PageCount(), panel->GetPageCount());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    reports.SelectReport(0);
+    EXPECT_EQ(panel->Report(), editable->BaseReport);
+  }
+
   PreviewFactories().CreateExportForm = nullptr;
   reports.ReportList.Clear();
   fs::remove_all(temp);
