@@ -89,15 +89,14 @@ class Viewer:
     """vessa-viewer under the offscreen platform, driven by JSON lines."""
 
     def __init__(self, program, url, work):
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(work, "config"),
-                   XDG_DOWNLOAD_DIR=os.path.join(work, "downloads"), HOME=os.path.join(work, "home"))
-        for d in ("config", "downloads", "home"):
-            os.makedirs(os.path.join(work, d), exist_ok=True)
+        home = os.path.join(work, "home")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        os.makedirs(home, exist_ok=True)
         self.log_path = os.path.join(work, "viewer.log")
-        self.proc = subprocess.Popen([program, "--json", url], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        # --no: a page's write outside the export folder is refused unasked.
+        self.proc = subprocess.Popen([program, "--no", url], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=open(self.log_path, "wb"), env=env, text=True, encoding="utf-8")
         self.lines = queue.Queue()
-        self.events = []
         threading.Thread(target=self._read, daemon=True).start()
         self.next_id = 0
 
@@ -111,7 +110,7 @@ class Viewer:
             return f.read()
 
     def send(self, command, timeout=60):
-        """One command line; its answer (events met on the way are kept)."""
+        """One command line and its answer (event lines are passed over)."""
         self.next_id += 1
         command = dict(command, id=self.next_id)
         self.proc.stdin.write(json.dumps(command, ensure_ascii=False) + "\n")
@@ -125,9 +124,6 @@ class Viewer:
             if line is None:
                 fail("vessa-viewer ended while answering %s\n%s" % (json.dumps(command), self.log()))
             answer = json.loads(line)
-            if "event" in answer:
-                self.events.append(answer)
-                continue
             if answer.get("id") == self.next_id:
                 return answer
 
@@ -138,13 +134,16 @@ class Viewer:
             fail("%s%r failed: %s\n%s" % (method, args, json.dumps(answer, ensure_ascii=False), self.log()))
         return answer.get("result")
 
-    def host(self, command, timeout=60, **params):
-        """A command of the host program itself (screenshots, clicks, typing, waiting)."""
-        answer = self.send(dict({"host": command}, **params), timeout)
-        if answer.get("error") or answer.get("hr", 0) != 0:
+    def host(self, command, answer_within=60, **params):
+        """A command of the host program (screenshots, clicks, typing, waiting)."""
+        answer = self.send(dict({"host": command}, **params), answer_within)
+        if not answer.get("ok"):
             fail("host command %s %r failed: %s\n%s" % (command, params, json.dumps(answer, ensure_ascii=False),
                                                         self.log()))
-        return answer.get("result")
+        return answer
+
+    def idle(self):
+        self.host("wait-idle", answer_within=120, timeout=60000)
 
     def stop(self):
         if self.proc.poll() is None:
@@ -183,13 +182,21 @@ def newest(pattern):
     return files[-1] if files else None
 
 
+def tab_captions(viewer):
+    """The captions of the control's tabs, in order."""
+    state = viewer.host("state")
+    if "tabs" not in state:
+        fail("the host's state names no tabs: %s" % json.dumps(state, ensure_ascii=False))
+    return state["tabs"]
+
+
 def viewer_steps(args, url, work, server):
     data = os.path.join(work, "server", "data")
-    step("vessa-viewer opens the page")
+    step("vessa-viewer opens the page: one tab per report")
     viewer = Viewer(args.viewer, url, work)
     try:
-        viewer.host("wait")
-        tabs = viewer.host("tabs")
+        viewer.idle()
+        tabs = tab_captions(viewer)
         if tabs != REPORT_TABS:
             fail("the viewer's tabs are %r, not one per report %r" % (tabs, REPORT_TABS))
         shot = os.path.join(work, "viewer-tabs.png")
@@ -198,32 +205,38 @@ def viewer_steps(args, url, work, server):
 
         step("a city's report link opens its orders in a new tab")
         viewer.host("click-text", text=LINK_CITY)
-        viewer.host("wait")
-        tabs = viewer.host("tabs")
-        if len(tabs) != len(REPORT_TABS) + 1 or tabs[-1] != LINK_CAPTION:
+        viewer.idle()
+        tabs = tab_captions(viewer)
+        if tabs != REPORT_TABS + [LINK_CAPTION]:
             fail("after the link the tabs are %r; a last tab %r was expected" % (tabs, LINK_CAPTION))
-        if "GET /sales/ostrareport/ReportEngine" not in server.log() and \
-           "POST /sales/ostrareport/ReportEngine" not in server.log():
+        if "/sales/ostrareport/ReportEngine." not in server.log():
             fail("the server saw no report-link request:\n" + server.log())
+        if "城市订单" not in viewer.host("state").get("status", ""):
+            fail("the linked report is not the one shown")
         viewer.host("screenshot", file=os.path.join(work, "viewer-link.png"))
 
         step("two cells of the first tab are edited and submitted")
-        viewer.host("select-tab", index=0)
-        viewer.host("wait")
-        # The first customer's contact and amount, typed into the cell editor.
+        viewer.host("click-text", text=REPORT_TABS[0])
+        viewer.idle()
+        # The first customer's contact, then (Return moves on) ... its amount.
         viewer.host("click-text", text="张伟")
+        viewer.idle()
         viewer.host("type", text=TYPED_CONTACT + "\n")
+        viewer.idle()
         viewer.host("click-text", text="42892.10")
+        viewer.idle()
         viewer.host("type", text=TYPED_AMOUNT + "\n")
+        viewer.idle()
         viewer.host("screenshot", file=os.path.join(work, "viewer-edited.png"))
         viewer.call("SubmitReportData")
-        viewer.host("wait")
+        viewer.idle()
         stored = newest(os.path.join(data, "submissions", "*-CustomerAmounts.xml"))
         if not stored:
             fail("the server stored no submission:\n" + server.log())
         result = run(["xmllint", "--noout", stored])
         if result.returncode != 0:
             fail("the stored submission is not well formed:\n" + result.stderr)
+
         def xpath(expr):
             return run(["xmllint", "--xpath", expr, stored]).stdout.strip()
         if xpath("string(/ReportSubmitData/@ReportName)") != "CustomerAmounts":
@@ -236,14 +249,14 @@ def viewer_steps(args, url, work, server):
         print("stored submission:", stored)
 
         step("saving an export sends a snapshot to the server")
-        viewer.host("save", format="pdf")
-        viewer.host("wait")
+        save_export(viewer)
+        viewer.idle()
         snapshot = newest(os.path.join(data, "snapshots", "Sales", "*.zip"))
         if not snapshot:
             fail("the server received no snapshot:\n" + server.log())
         listing = run(["unzip", "-l", snapshot])
         print(listing.stdout, end="")
-        if listing.returncode != 0 or ".pdf" not in listing.stdout:
+        if listing.returncode != 0 or not re.search(r"Server_Sales_CustomerAmounts_\d{14}\.", listing.stdout):
             fail("the snapshot does not list the export:\n" + listing.stdout + listing.stderr)
     finally:
         rc = viewer.stop()
