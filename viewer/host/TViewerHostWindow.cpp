@@ -9,12 +9,14 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
@@ -50,11 +52,13 @@ std::string JsonString(const std::string& utf8) {
   return std::string(a.constData() + 1, static_cast<size_t>(a.size()) - 2);
 }
 
+// A host command's answer: {"id":..,"ok":true[,"result":R]} or
+// {"id":..,"ok":false,"error":"..."}.
 std::string HostAnswer(const std::string& idJson, bool ok, const std::string& error = {},
-                       const std::string& extra = {}) {
+                       const std::string& resultJson = {}) {
   std::string line = "{\"id\":" + idJson + ",\"ok\":" + (ok ? "true" : "false");
-  if (!error.empty()) line += ",\"error\":" + JsonString(error);
-  if (!extra.empty()) line += "," + extra;
+  if (!ok) line += ",\"error\":" + JsonString(error.empty() ? std::string("the command failed") : error);
+  if (ok && !resultJson.empty()) line += ",\"result\":" + resultJson;
   return line + "}";
 }
 
@@ -342,22 +346,51 @@ void TViewerHostWindow::ReadStandardInput() {
   } else {
     pending_.append(buffer, static_cast<size_t>(n));
   }
-  // One line at a time: a command that waits (wait-idle, a modal step of
-  // the control) lets events run, and the lines read meanwhile wait their turn.
-  if (runningLine_) return;
-  runningLine_ = true;
-  for (;;) {
-    const size_t nl = pending_.find('\n');
-    if (nl == std::string::npos) {
-      if (!inputEnded_ || pending_.empty()) break;
-      RunLine(std::exchange(pending_, {}));
-      continue;
-    }
-    std::string line = pending_.substr(0, nl);
+  ScheduleLines();
+}
+
+// Lines run one at a time, each from an event loop turn of its own. A line
+// that is still running (a wait, or a call of the control inside a modal
+// window's loop) holds back the next one, unless a modal window opened
+// since it started: the next lines then run inside that window's loop, so
+// they can drive the window.
+void TViewerHostWindow::ScheduleLines() {
+  if (linesScheduled_) return;
+  linesScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    linesScheduled_ = false;
+    RunPendingLine();
+  });
+}
+
+void TViewerHostWindow::RunPendingLine() {
+  QWidget* modal = QApplication::activeModalWidget();
+  for (const auto& running : runningLines_)
+    if (running.Modal == modal) return;  // its end schedules the next line
+  std::string line;
+  const size_t nl = pending_.find('\n');
+  if (nl != std::string::npos) {
+    line = pending_.substr(0, nl);
     pending_.erase(0, nl + 1);
-    RunLine(line);
+  } else if (inputEnded_ && !pending_.empty()) {
+    line = std::exchange(pending_, {});
+  } else {
+    return;
   }
-  runningLine_ = false;
+  const int token = ++lineCounter_;
+  runningLines_.push_back({token, modal});
+  RunLine(line, token);
+  if (pending_.find('\n') != std::string::npos || (inputEnded_ && !pending_.empty())) ScheduleLines();
+}
+
+void TViewerHostWindow::EndLine(int token, const std::string& answer) {
+  WriteLine(answer);
+  for (auto it = runningLines_.begin(); it != runningLines_.end(); ++it)
+    if (it->Token == token) {
+      runningLines_.erase(it);
+      break;
+    }
+  ScheduleLines();
 }
 
 std::string TViewerHostWindow::ControlCommand(const std::string& line) {
@@ -369,10 +402,17 @@ std::string TViewerHostWindow::ControlCommand(const std::string& line) {
   return out;
 }
 
-void TViewerHostWindow::RunLine(const std::string& raw) {
+void TViewerHostWindow::RunLine(const std::string& raw, int token) {
   std::string line = raw;
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-  if (line.find_first_not_of(" \t") == std::string::npos) return;
+  if (line.find_first_not_of(" \t") == std::string::npos) {
+    for (auto it = runningLines_.begin(); it != runningLines_.end(); ++it)
+      if (it->Token == token) {
+        runningLines_.erase(it);
+        break;
+      }
+    return;
+  }
   // The host's own commands carry "host"; every other line is the control's.
   QJsonParseError parse{};
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &parse);
@@ -384,30 +424,77 @@ void TViewerHostWindow::RunLine(const std::string& raw) {
       const QByteArray a = QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact);
       idJson = std::string(a.constData() + 1, static_cast<size_t>(a.size()) - 2);
     }
-    WriteLine(RunHostCommand(idJson, o.value("host").toString().toStdString(), o));
+    const std::string command = o.value("host").toString().toStdString();
+    if (command == "wait-idle" || command == "wait") {
+      StartWait(idJson, token, o.contains("timeout") ? o.value("timeout").toInt() : kDefaultIdleTimeoutMs);
+      return;
+    }
+    EndLine(token, RunHostCommand(idJson, command, o));
     return;
   }
-  WriteLine(ControlCommand(line));
+  EndLine(token, ControlCommand(line));
 }
 
-void TViewerHostWindow::WaitIdle(int timeoutMs) {
+void TViewerHostWindow::StartWait(const std::string& idJson, int token, int timeoutMs) {
   // Idle: three zero timers in a row run at once, so nothing was queued
-  // before them; and the control is not inside one of its modal loops.
-  QElapsedTimer clock;
-  clock.start();
-  int quiet = 0;
-  while (quiet < 3 && clock.elapsed() < timeoutMs) {
-    QElapsedTimer step;
-    step.start();
-    bool fired = false;
-    QTimer::singleShot(0, this, [&fired] { fired = true; });
-    while (!fired && clock.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    quiet = (step.elapsed() < 10 && !QApplication::activeModalWidget()) ? quiet + 1 : 0;
+  // before them. The timers run in whichever loop runs, a modal window's
+  // too; a window that waits for input is idle.
+  struct TWait {
+    std::string Id;
+    int Token = 0;
+    int Timeout = 0;
+    int Quiet = 0;
+    QElapsedTimer Clock;
+  };
+  auto wait = std::make_shared<TWait>();
+  wait->Id = idJson;
+  wait->Token = token;
+  wait->Timeout = timeoutMs;
+  wait->Clock.start();
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [this, wait, step] {
+    const qint64 posted = wait->Clock.elapsed();
+    QTimer::singleShot(0, this, [this, wait, step, posted] {
+      wait->Quiet = wait->Clock.elapsed() - posted < 10 ? wait->Quiet + 1 : 0;
+      if (wait->Quiet >= 3 || wait->Clock.elapsed() >= wait->Timeout) {
+        const bool idle = wait->Quiet >= 3;
+        *step = nullptr;  // no cycle left behind
+        EndLine(wait->Token, HostAnswer(wait->Id, idle, idle ? std::string() : "still busy after the timeout"));
+        return;
+      }
+      (*step)();
+    });
+  };
+  (*step)();
+}
+
+// Input goes to the widgets once the command's line has been answered, in
+// the order the commands came: a click that opens a modal window then runs
+// that window's loop outside the command, and the lines after it can drive
+// the window.
+void TViewerHostWindow::Deliver(std::function<void()> input) { QTimer::singleShot(0, this, std::move(input)); }
+
+QStringList TViewerHostWindow::TabCaptions(QTabBar** bar) const {
+  QStringList captions;
+  if (!controlWidget_) return captions;
+  for (QTabBar* tabs : controlWidget_->findChildren<QTabBar*>()) {
+    if (!tabs->isVisible()) continue;
+    for (int i = 0; i < tabs->count(); ++i) captions << Plain(tabs->tabText(i));
+    if (bar) *bar = tabs;
+    break;
   }
+  return captions;
 }
 
 std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const std::string& command,
                                               const QJsonObject& o) {
+  auto clickAt = [this](QWidget* target, QPoint local, bool twice) {
+    QPointer<QWidget> guarded(target);
+    Deliver([guarded, local, twice] {
+      if (guarded) ClickWidget(guarded, local, twice);
+    });
+  };
+  const bool twice = o.value("double").toBool();
   if (command == "quit") {
     QTimer::singleShot(0, this, [this] {
       closing_ = true;
@@ -416,18 +503,14 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
     });
     return HostAnswer(idJson, true);
   }
-  if (command == "wait-idle") {
-    WaitIdle(o.contains("timeout") ? o.value("timeout").toInt() : kDefaultIdleTimeoutMs);
-    return HostAnswer(idJson, true);
-  }
   if (command == "screenshot") {
     const QString file = o.value("file").toString();
     if (file.isEmpty()) return HostAnswer(idJson, false, "\"file\" names the PNG to write");
-    QApplication::processEvents();
-    const QPixmap shot = grab();
+    QWidget* shown = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    const QPixmap shot = (o.value("window").toString() == "main" ? static_cast<QWidget*>(this) : shown)->grab();
     if (!shot.save(file, "PNG")) return HostAnswer(idJson, false, "the picture could not be written to " + file.toStdString());
     return HostAnswer(idJson, true, {},
-                      "\"width\":" + std::to_string(shot.width()) + ",\"height\":" + std::to_string(shot.height()));
+                      "{\"width\":" + std::to_string(shot.width()) + ",\"height\":" + std::to_string(shot.height()) + "}");
   }
   if (command == "click") {
     if (!controlWidget_) return HostAnswer(idJson, false, "no control");
@@ -435,52 +518,105 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
     if (!controlWidget_->rect().contains(at)) return HostAnswer(idJson, false, "the point is outside the control");
     QWidget* target = controlWidget_->childAt(at);
     if (!target) target = controlWidget_;
-    ClickWidget(target, target->mapFrom(controlWidget_, at), o.value("double").toBool());
-    return HostAnswer(idJson, true, {}, "\"widget\":" + JsonString(target->metaObject()->className()));
+    clickAt(target, target->mapFrom(controlWidget_, at), twice);
+    return HostAnswer(idJson, true, {}, "{\"widget\":" + JsonString(target->metaObject()->className()) + "}");
+  }
+  if (command == "click-name") {
+    // A widget by its component name (the open dialog's, else the control's).
+    const QString name = o.value("name").toString();
+    QWidget* scope = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : controlWidget_;
+    if (!scope || name.isEmpty()) return HostAnswer(idJson, false, "\"name\" names the widget to click");
+    for (QWidget* w : scope->findChildren<QWidget*>(name)) {
+      if (!w->isVisible()) continue;
+      clickAt(w, w->rect().center(), twice);
+      return HostAnswer(idJson, true, {}, "{\"widget\":" + JsonString(w->metaObject()->className()) + "}");
+    }
+    return HostAnswer(idJson, false, "no visible widget is named \"" + name.toStdString() + "\"");
+  }
+  if (command == "tabs") {
+    std::string list = "[";
+    for (const QString& caption : TabCaptions()) list += (list.size() > 1 ? "," : "") + JsonString(caption.toStdString());
+    return HostAnswer(idJson, true, {}, list + "]");
+  }
+  if (command == "select-tab") {
+    QTabBar* bar = nullptr;
+    const QStringList captions = TabCaptions(&bar);
+    const int index = o.value("index").toInt(-1);
+    if (!bar || index < 0 || index >= captions.size())
+      return HostAnswer(idJson, false, "no tab " + std::to_string(index) + " (the control shows " +
+                                           std::to_string(captions.size()) + ")");
+    clickAt(bar, bar->tabRect(index).center(), false);
+    return HostAnswer(idJson, true, {}, JsonString(captions[index].toStdString()));
   }
   if (command == "click-text") {
-    // A button or a tab of the control's window whose text is the one given.
+    // A modal window's button, a tab or a button of the control's window
+    // whose text is the one given.
     const QString text = o.value("text").toString();
     if (!controlWidget_ || text.isEmpty()) return HostAnswer(idJson, false, "\"text\" names what to click");
-    for (QTabBar* tabs : controlWidget_->findChildren<QTabBar*>()) {
-      for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->isVisible() && Plain(tabs->tabText(i)) == text) {
-          ClickWidget(tabs, tabs->tabRect(i).center());
-          return HostAnswer(idJson, true, {}, "\"widget\":\"tab\"");
+    QWidget* scope = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : controlWidget_;
+    if (scope == controlWidget_) {
+      QTabBar* bar = nullptr;
+      const QStringList captions = TabCaptions(&bar);
+      for (int i = 0; i < captions.size(); ++i)
+        if (captions[i] == text) {
+          clickAt(bar, bar->tabRect(i).center(), twice);
+          return HostAnswer(idJson, true, {}, "{\"widget\":\"tab\"}");
         }
     }
-    for (QAbstractButton* b : controlWidget_->findChildren<QAbstractButton*>()) {
+    for (QAbstractButton* b : scope->findChildren<QAbstractButton*>()) {
       if (b->isVisible() && (Plain(b->text()) == text || b->toolTip() == text)) {
-        ClickWidget(b, b->rect().center());
-        return HostAnswer(idJson, true, {}, "\"widget\":\"button\"");
+        clickAt(b, b->rect().center(), twice);
+        return HostAnswer(idJson, true, {}, "{\"widget\":\"button\"}");
       }
     }
+    // An item of a list, tree or table that shows the text.
+    for (QAbstractItemView* view : scope->findChildren<QAbstractItemView*>()) {
+      QAbstractItemModel* model = view->model();
+      if (!view->isVisible() || !model) continue;
+      for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+          const QModelIndex index = model->index(r, c);
+          if (Plain(model->data(index, Qt::DisplayRole).toString()) != text) continue;
+          view->scrollTo(index);
+          clickAt(view->viewport(), view->visualRect(index).center(), twice);
+          return HostAnswer(idJson, true, {}, "{\"widget\":\"item\"}");
+        }
+    }
+    if (scope != controlWidget_)
+      return HostAnswer(idJson, false, "the open dialog has no button or item showing \"" + text.toStdString() + "\"");
     // Else a text of the shown report's pages (the preview turns to it).
     int32_t x = 0, y = 0;
     const QByteArray wanted = text.toUtf8();
     if (VessaViewer_FindText(control_, wanted.constData(), &x, &y) != VRV_OK)
       return HostAnswer(idJson, false, "no visible tab or button shows \"" + text.toStdString() + "\", and " +
                                            LastError());
-    QApplication::processEvents();
     const QPoint at(x, y);
     QWidget* target = controlWidget_->childAt(at);
     if (!target) target = controlWidget_;
-    ClickWidget(target, target->mapFrom(controlWidget_, at), o.value("double").toBool());
+    clickAt(target, target->mapFrom(controlWidget_, at), twice);
     return HostAnswer(idJson, true, {},
-                      "\"widget\":\"page\",\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y));
+                      "{\"widget\":\"page\",\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + "}");
   }
   if (command == "type") {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus) return HostAnswer(idJson, false, "no editor has the focus");
     const QString text = o.value("text").toString();
-    for (const QChar ch : text) {
-      const int key = ch == '\n' ? Qt::Key_Return : (ch == '\t' ? Qt::Key_Tab : 0);
-      const QString t = key ? QString() : QString(ch);
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
-      QApplication::sendEvent(focus, &press);
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
-      QApplication::sendEvent(focus, &release);
-    }
+    Deliver([text] {
+      QWidget* focus = QApplication::focusWidget();
+      if (!focus) {
+        Log("typed text has no editor to go to: no widget has the focus");
+        return;
+      }
+      QPointer<QWidget> target(focus);
+      for (const QChar ch : text) {
+        if (!target) return;
+        const int key = ch == '\n' ? Qt::Key_Return : (ch == '\t' ? Qt::Key_Tab : 0);
+        const QString t = key == Qt::Key_Return ? QString("\r") : (key ? QString("\t") : QString(ch));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
+        QApplication::sendEvent(target, &press);
+        if (!target) return;
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
+        QApplication::sendEvent(target, &release);
+      }
+    });
     return HostAnswer(idJson, true);
   }
   if (command == "answer") {
@@ -499,13 +635,18 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
       else if (a.isDouble()) call.Args.push_back({TPageCallArg::Number, std::to_string(a.toDouble()), a.toDouble()});
       else call.Args.push_back({TPageCallArg::Null, {}, 0});
     }
-    return HostAnswer(idJson, RunPageCall(call));
+    if (!RunPageCall(call)) return HostAnswer(idJson, false, "the page's call failed or was refused (see standard error)");
+    return HostAnswer(idJson, true);
   }
   if (command == "state") {
     return HostAnswer(idJson, true, {},
-                      "\"title\":" + JsonString(windowTitle().toStdString()) + ",\"status\":" + JsonString(statusText_) +
+                      "{\"title\":" + JsonString(windowTitle().toStdString()) + ",\"status\":" + JsonString(statusText_) +
                           ",\"origin\":" + (pageOrigin_ ? JsonString(pageOrigin_->Text()) : std::string("null")) +
-                          ",\"exportFolder\":" + JsonString(settings_.ExportFolder()));
+                          ",\"exportFolder\":" + JsonString(settings_.ExportFolder()) + ",\"dialog\":" +
+                          (QApplication::activeModalWidget()
+                               ? JsonString(QApplication::activeModalWidget()->windowTitle().toStdString())
+                               : std::string("null")) +
+                          "}");
   }
   return HostAnswer(idJson, false, "no host command \"" + command + "\"");
 }

@@ -13,17 +13,21 @@
 // commands, see vessa-viewer --help).
 #pragma once
 
+#include <QtCore/QStringList>
 #include <QtWidgets/QMainWindow>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "viewer/control/abi/VessaReportViewer.h"
 #include "viewer/host/TViewerHostSettings.h"
 #include "viewer/host/TViewerPageSource.h"
 
 class QSocketNotifier;
+class QTabBar;
 
 namespace vr {
 
@@ -61,12 +65,19 @@ class TViewerHostWindow : public QMainWindow {
   bool RunPageCall(const TPageCall& call);
   void ApplyParams(const TViewerPageSource& page);
   void ReadStandardInput();
-  void RunLine(const std::string& line);
+  void ScheduleLines();
+  void RunPendingLine();
+  void RunLine(const std::string& line, int token);
+  // Writes a line's answer and lets the next line run.
+  void EndLine(int token, const std::string& answer);
+  void StartWait(const std::string& idJson, int token, int timeoutMs);
   // The host's own commands; the answer line.
   std::string RunHostCommand(const std::string& idJson, const std::string& command, const QJsonObject& args);
   std::string ControlCommand(const std::string& line);
   void InstallRequestCheck();
-  void WaitIdle(int timeoutMs);
+  void Deliver(std::function<void()> input);
+  // The captions of the control's report tabs (and their bar).
+  QStringList TabCaptions(QTabBar** bar = nullptr) const;
 
   TViewerHostSettings settings_;
   int forcedAnswer_ = -1;
@@ -78,8 +89,16 @@ class TViewerHostWindow : public QMainWindow {
   std::string statusText_;
   QSocketNotifier* input_ = nullptr;
   std::string pending_;  // lines read from standard input and not yet run
-  bool runningLine_ = false;
   bool inputEnded_ = false;
+  bool linesScheduled_ = false;
+  // The lines running now, with the modal window that was open when each
+  // started (nullptr for none).
+  struct TRunningLine {
+    int Token = 0;
+    QWidget* Modal = nullptr;
+  };
+  std::vector<TRunningLine> runningLines_;
+  int lineCounter_ = 0;
   bool closing_ = false;
 };
 

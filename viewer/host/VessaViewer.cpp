@@ -16,14 +16,15 @@ namespace {
 
 void Usage(FILE* to) {
   std::fprintf(to,
-               "usage: vessa-viewer [--yes|--no] [--events] [--stdin] [URL|PACKAGE-FILE]\n"
+               "usage: vessa-viewer [--yes|--no] [--events] [--json] [URL|PACKAGE-FILE]\n"
                "       vessa-viewer --help\n"
                "  URL: a server page holding the viewer control (http://, https:// or\n"
                "    vessa-viewer://HOST:PORT/PATH?QUERY, which is the http address). The page's\n"
                "    object tag of the viewer's class id is found, its <PARAM> values set the control's\n"
                "    properties, and the page's calls on the control (document.ID.Method(...)) are made;\n"
                "    calls that are not understood are reported here and skipped.\n"
-               "  PACKAGE-FILE: a report package (base64 text, as vessa-run --package writes it).\n"
+               "  PACKAGE-FILE: a report package (base64 text, as vessa-run --package writes it), or\n"
+               "    its file:// address.\n"
                "  Only pages of the servers the settings allow are hosted (default: loopback,\n"
                "    127.0.0.1, ::1 and localhost, any port), and the control's requests go to the\n"
                "    page's own server. A page's ExportToFile outside the export folder is asked\n"
@@ -31,28 +32,43 @@ void Usage(FILE* to) {
                "      [Origins] Allow=HOST[:PORT], ...    [Export] Folder=PATH (default ~/Downloads)\n"
                "  --yes, --no: answer every such question without asking (scripted runs).\n"
                "  --events: the control's events as JSON lines on standard output.\n"
-               "  --stdin: read JSON command lines on standard input even when it is a terminal\n"
-               "    (otherwise they are read when it is a pipe or a file).\n"
+               "  --json (or --stdin): read JSON command lines on standard input even when it is a\n"
+               "    terminal (otherwise they are read when it is a pipe or a file).\n"
                "Commands on standard input, one JSON object per line, one answer line each on\n"
                "standard output (messages go to standard error):\n"
                "  the control's:  {\"id\":1,\"method\":\"GetVessaVersion\",\"args\":[]}\n"
                "                  {\"id\":2,\"dispid\":236}  {\"id\":3,\"get\":\"Caption\"}\n"
                "                  {\"id\":4,\"put\":\"Caption\",\"value\":\"x\"}\n"
                "    answered {\"id\":1,\"hr\":0,\"result\":2191} or {\"id\":...,\"hr\":CODE,\"error\":\"...\"}\n"
-               "  the host's (answered {\"id\":...,\"ok\":true|false[,\"error\":\"...\"]}):\n"
-               "    {\"host\":\"screenshot\",\"file\":\"PATH.png\"}   the window as a PNG (width, height)\n"
-               "    {\"host\":\"click\",\"x\":X,\"y\":Y}             a left click at a point of the control\n"
-               "    {\"host\":\"click-text\",\"text\":\"T\"}         a left click on the tab or button showing T,\n"
-               "                                                else on the first text of the shown report's\n"
-               "                                                pages that holds T (the preview turns to it)\n"
-               "      both take \"double\":true for a double click\n"
-               "    {\"host\":\"type\",\"text\":\"T\"}               T typed into the focused editor (\\n is Return)\n"
-               "    {\"host\":\"wait-idle\",\"timeout\":MS}         waits until the control is idle (default 30000)\n"
-               "    {\"host\":\"answer\",\"value\":\"yes|no\"}       the answer to the next question of a page's write\n"
+               "  the host's, answered {\"id\":...,\"ok\":true[,\"result\":...]} or\n"
+               "  {\"id\":...,\"ok\":false,\"error\":\"...\"}:\n"
+               "    {\"host\":\"wait-idle\",\"timeout\":MS}     (or \"wait\") waits until the control is idle\n"
+               "                                        (default 30000 ms; a dialog waiting for input is idle)\n"
+               "    {\"host\":\"screenshot\",\"file\":\"F.png\"}  the window (or the open dialog) as a PNG;\n"
+               "                                        result {\"width\":W,\"height\":H}; \"window\":\"main\"\n"
+               "                                        takes the main window even when a dialog is open\n"
+               "    {\"host\":\"tabs\"}                     result: the captions of the report tabs\n"
+               "    {\"host\":\"select-tab\",\"index\":I}     clicks tab I (from 0); result: its caption\n"
+               "    {\"host\":\"click\",\"x\":X,\"y\":Y}        a left click at a point of the control\n"
+               "    {\"host\":\"click-text\",\"text\":\"T\"}    a left click on the button of the open dialog,\n"
+               "                                        else the tab or button of the control, showing T,\n"
+               "                                        else on the first text of the shown report's pages\n"
+               "                                        that holds T (the preview turns to it); result\n"
+               "                                        {\"widget\":\"button\"|\"tab\"|\"item\"|\"page\",...}\n"
+               "                                        (an item of a list or table of the dialog too)\n"
+               "    {\"host\":\"click-name\",\"name\":\"N\"}    a left click on the widget named N (the open\n"
+               "                                        dialog's, else the control's: ToolButton12 saves)\n"
+               "      click, click-text, click-name: \"double\":true for a double click\n"
+               "    {\"host\":\"type\",\"text\":\"T\"}          T typed into the focused editor (\\n is Return)\n"
+               "      Clicks and typing reach the widgets after their answer, in order (so that a click\n"
+               "      that opens a dialog leaves the lines free to drive it); wait-idle shows their effect.\n"
+               "    {\"host\":\"answer\",\"value\":\"yes|no\"}  the answer to the next question of a page's write\n"
                "    {\"host\":\"page-call\",\"method\":\"M\",\"args\":[...]}  a call made as the page makes it\n"
-               "    {\"host\":\"state\"}                          title, status text, page origin, export folder\n"
-               "    {\"host\":\"quit\"}                           ends the program\n"
-               "  Every host command may carry an \"id\", which its answer repeats.\n"
+               "                                        (a page's ExportToFile is asked about)\n"
+               "    {\"host\":\"state\"}                    result: title, status text, page origin,\n"
+               "                                        export folder and the open dialog's title\n"
+               "    {\"host\":\"quit\"}                     ends the program\n"
+               "  Every command may carry an \"id\", which its answer repeats.\n"
                "Exit status: 0, or 1 when the page or package could not be loaded, 2 for wrong usage.\n");
 }
 
@@ -74,7 +90,7 @@ int main(int argc, char** argv) {
       forced = 0;
     } else if (a == "--events") {
       events = true;
-    } else if (a == "--stdin") {
+    } else if (a == "--stdin" || a == "--json") {
       forceStdin = true;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       std::fprintf(stderr, "vessa-viewer: unknown option %s\n", a.c_str());

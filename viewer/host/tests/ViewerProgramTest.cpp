@@ -42,7 +42,8 @@ class ViewerProgram : public ::testing::Test {
                                         << "[application sales]\ncontext = /sales\nproject = " << samples
                                         << "server/Sales.ldr\nviewer_version = 2,1,0,90\ndata = " << samples
                                         << "server/data\n\n[page orders]\nreports = OrdersByCustomer\n"
-                                        << "title = Orders by customer\n\n[page package]\n"
+                                        << "title = Orders by customer\n\n[page both]\nreports = OrdersByCustomer, CityOrders\n"
+                                        << "param = City=Singapore\n\n[page package]\n"
                                         << "reports = OrdersByCustomer\nanswer = package\n";
     server_ = std::make_unique<TServerProcess>((dir_ / "server.conf").string(), (dir_ / "server.log").string());
     ASSERT_GT(server_->Port(), 0) << server_->Log();
@@ -177,7 +178,7 @@ TEST_F(ViewerProgram, APackageFileAndTheCommandLines) {
   EXPECT_EQ(ReadTextFile(shot).substr(0, 4), "\x89PNG");
   // A text of the report's pages: found, marked and clicked.
   const std::string onPage = run.Ask("{\"id\":8,\"host\":\"click-text\",\"text\":\"Blue Harbor\"}");
-  EXPECT_TRUE(Has(onPage, "{\"id\":8,\"ok\":true,\"widget\":\"page\",\"x\":")) << onPage;
+  EXPECT_TRUE(Has(onPage, "{\"id\":8,\"ok\":true,\"result\":{\"widget\":\"page\",\"x\":")) << onPage;
   EXPECT_TRUE(Has(run.Ask("{\"id\":9,\"host\":\"click-text\",\"text\":\"Nobody Ltd\"}"), "\"ok\":false"));
   // Lines that are wrong get an answer each, and the program goes on.
   EXPECT_TRUE(Has(run.Ask("not json"), "\"error\""));
@@ -206,6 +207,28 @@ TEST_F(ViewerProgram, ALoopbackPageAndTheControlsRequestsStayOnItsServer) {
   EXPECT_TRUE(Has(run.Errors(), "is refused: not the server of the page")) << run.Errors();
 }
 
+TEST_F(ViewerProgram, OneTabPerReportAndATabChosenByItsCaption) {
+  TViewerRun run(dir_ / "home", {server_->Url("/sales/both")});
+  run.Ask("{\"host\":\"wait-idle\"}");
+  EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"tabs\"}"),
+            "{\"id\":1,\"ok\":true,\"result\":[\"\xE6\x8C\x89\xE5\xAE\xA2\xE6\x88\xB7\xE7\x9A\x84\xE8\xAE\xA2\xE5\x8D\x95\","
+            "\"\xE5\x9F\x8E\xE5\xB8\x82\xE8\xAE\xA2\xE5\x8D\x95\"]}");
+  EXPECT_TRUE(Has(run.Ask("{\"id\":2,\"host\":\"select-tab\",\"index\":2}"), "\"ok\":false"));
+  // The second tab (城市订单): the control's status text names it.
+  const std::string tab = run.Ask("{\"host\":\"click-text\",\"text\":\"\xE5\x9F\x8E\xE5\xB8\x82\xE8\xAE\xA2\xE5\x8D\x95\"}");
+  EXPECT_EQ(tab, "{\"id\":null,\"ok\":true,\"result\":{\"widget\":\"tab\"}}");
+  run.Ask("{\"host\":\"wait-idle\"}");
+  const std::string state = run.Ask("{\"host\":\"state\"}");
+  EXPECT_TRUE(Has(state, "\"status\":\"\xE5\xBD\x93\xE5\x89\x8D\xE6\x98\xBE\xE7\xA4\xBA\xE6\x8A\xA5\xE8\xA1\xA8\xEF\xBC\x9A"
+                             "\xE5\x9F\x8E\xE5\xB8\x82\xE8\xAE\xA2\xE5\x8D\x95\""))
+      << state;
+  EXPECT_TRUE(Has(run.Ask("{\"host\":\"select-tab\",\"index\":0}"), "\"ok\":true"));
+  run.Ask("{\"host\":\"wait\"}");
+  EXPECT_TRUE(Has(run.Ask("{\"host\":\"state\"}"), "\xE6\x8C\x89\xE5\xAE\xA2\xE6\x88\xB7\xE7\x9A\x84\xE8\xAE\xA2\xE5\x8D\x95\""));
+  run.Ask("{\"host\":\"quit\"}");
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();  // the control goes cleanly after a tab change
+}
+
 TEST_F(ViewerProgram, APageOfAServerTheSettingsDoNotAllowIsRefused) {
   WriteSettings("[Origins]\nAllow=127.0.0.1:1\n");
   TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
@@ -225,14 +248,14 @@ TEST_F(ViewerProgram, APagesWriteOutsideTheExportFolderIsAskedAbout) {
     TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
     run.Ask("{\"host\":\"wait-idle\"}");
     // No answer queued: the question's default, No.
-    EXPECT_EQ(run.Ask(exportCall((outside / "a.txt").string())), "{\"id\":null,\"ok\":false}");
+    EXPECT_EQ(run.Ask(exportCall((outside / "a.txt").string())), "{\"id\":null,\"ok\":false,\"error\":\"the page's call failed or was refused (see standard error)\"}");
     run.Ask("{\"host\":\"answer\",\"value\":\"yes\"}");
     EXPECT_EQ(run.Ask(exportCall((outside / "b.txt").string())), "{\"id\":null,\"ok\":true}");
     // Inside the export folder (a relative name goes there): not asked.
     EXPECT_EQ(run.Ask(exportCall("c.txt")), "{\"id\":null,\"ok\":true}");
     // A name with a NUL is refused whatever the answer.
     run.Ask("{\"host\":\"answer\",\"value\":\"yes\"}");
-    EXPECT_EQ(run.Ask(exportCall("x\\u0000.txt")), "{\"id\":null,\"ok\":false}");
+    EXPECT_EQ(run.Ask(exportCall("x\\u0000.txt")), "{\"id\":null,\"ok\":false,\"error\":\"the page's call failed or was refused (see standard error)\"}");
     // The user's own call through the channel is not asked about.
     EXPECT_TRUE(Has(run.Ask("{\"method\":\"ExportToFile\",\"args\":[\"\",\"" + (outside / "d.txt").string() +
                             "\",false,\"\"]}"),
@@ -288,6 +311,31 @@ TEST_F(ViewerProgram, AHandWrittenPageWithParametersAndCallsItCannotMake) {
   EXPECT_FALSE(fs::exists("/tmp/vessa-viewer-never-written.pdf"));
 }
 
+TEST_F(ViewerProgram, TheExportDialogDrivenLineByLine) {
+  // The save button opens the modal export dialog; the lines after it run
+  // inside the dialog's loop: a file name typed, the PDF type chosen, OK.
+  const fs::path pdf = dir_ / "home" / "Downloads" / "orders.pdf";
+  TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
+  run.Ask("{\"host\":\"wait\"}");
+  EXPECT_TRUE(Has(run.Ask("{\"host\":\"click-name\",\"name\":\"ToolButton12\"}"), "\"ok\":true"));
+  run.Ask("{\"host\":\"wait\"}");
+  const std::string open = run.Ask("{\"host\":\"state\"}");
+  EXPECT_FALSE(Has(open, "\"dialog\":null")) << open;
+  run.Ask("{\"host\":\"type\",\"text\":\"" + pdf.string() + "\"}");
+  EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"click-text\",\"text\":\"*.pdf\"}"),
+            "{\"id\":1,\"ok\":true,\"result\":{\"widget\":\"item\"}}");
+  run.Ask("{\"host\":\"wait\"}");
+  const fs::path shot = dir_ / "dialog.png";
+  const std::string taken = run.Ask("{\"host\":\"screenshot\",\"file\":\"" + shot.string() + "\"}");
+  EXPECT_FALSE(Has(taken, "\"width\":1024")) << taken;  // the dialog, not the main window
+  EXPECT_TRUE(Has(run.Ask("{\"host\":\"click-text\",\"text\":\"\xE7\xA1\xAE\xE5\xAE\x9A\"}"), "\"ok\":true"));  // 确定
+  run.Ask("{\"host\":\"wait\"}");
+  EXPECT_TRUE(Has(run.Ask("{\"host\":\"state\"}"), "\"dialog\":null"));
+  run.Ask("{\"host\":\"quit\"}");
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();
+  EXPECT_EQ(ReadTextFile(pdf).substr(0, 5), "%PDF-");
+}
+
 TEST_F(ViewerProgram, TheControlsCloseButtonEndsTheProgram) {
   TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
   run.Ask("{\"host\":\"wait-idle\"}");
@@ -302,7 +350,7 @@ TEST(ViewerProgramHelp, NamesEveryHostCommand) {
   ASSERT_EQ(testing_server::RunProgram({VESSA_VIEWER_PROGRAM, "--help"}, out), 0);
   const std::string help = ReadTextFile(out);
   for (const char* c : {"screenshot", "click", "click-text", "type", "wait-idle", "answer", "page-call", "state",
-                        "quit", "--yes", "--no", "vessa-viewer://"})
+                        "tabs", "select-tab", "click-name", "quit", "--yes", "--no", "--json", "vessa-viewer://"})
     EXPECT_TRUE(Has(help, c)) << c;
 }
 
