@@ -14,9 +14,7 @@
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
-#include "engine/TvrEMFPages.h"
 #include "engine/TvrPage.h"
-#include "engine/TvrPreview.h"
 #include "engine/ValueFormatting.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
@@ -113,21 +111,7 @@ TvrCustomPrintDataSet::TvrCustomPrintDataSet(TComponent* owner) : TComponent(own
   columnsSource_->RangeEnd = reCount;
 }
 
-TvrCustomPrintDataSet::~TvrCustomPrintDataSet() { ReleaseShown(); }
-
-TvrReport& TvrCustomPrintDataSet::ShownReport() const {
-  if (shown_ && shown_->Preview && shown_->Preview->Report() == shown_.get()) return *shown_;
-  return *report_;
-}
-
-void TvrCustomPrintDataSet::ReleaseShown() {
-  if (!shown_) return;
-  if (TvrPreview* panel = shown_->Preview; panel && panel->Report() == shown_.get()) {
-    panel->GiveBack();
-    panel->Connect(nullptr);
-  }
-  shown_.reset();
-}
+TvrCustomPrintDataSet::~TvrCustomPrintDataSet() = default;
 
 void TvrCustomPrintDataSet::Notification(TComponent* component, TOperation op) {
   TComponent::Notification(component, op);
@@ -355,9 +339,7 @@ void TvrCustomPrintDataSet::BuildReport() {
 }
 
 void TvrCustomPrintDataSet::ShowReport() {
-  ReleaseShown();
-  auto made = std::make_unique<TvrCompositeReport>(this);
-  TvrCompositeReport& composite = *made;
+  TvrCompositeReport composite(this);
   composite.PreviewButtons = PreviewButtons;
   composite.DoublePassReport = DoublePassReport ? 1 : 0;
   BuildReport();
@@ -373,17 +355,14 @@ void TvrCustomPrintDataSet::ShowReport() {
   if (report_->Pages.Count() > 0) composite.Reports.push_back(report_);
   if (ReportAfter && ReportAfter->Pages.Count() > 0) composite.Reports.push_back(ReportAfter);
   composite.Preview = report_->Preview;
-  // The print settings of the shown pages are the inner report's.
-  composite.ShowPrintDialog = report_->ShowPrintDialog;
-  composite.CanWriteReport = report_->CanWriteReport;
-  composite.ShowProgress = report_->ShowProgress;
   composite.ShowReport();
   // A preview panel keeps showing the pages after the composite is gone:
-  // they pass to the table's own report; the composite is kept until the
-  // next build all the same.
+  // they pass to the table's own report.
   if (composite.Preview) {
     composite.Preview->HandOver(&composite, report_);
-    shown_ = std::move(made);
+    // Built again for another printer, the table's own report makes the same
+    // pages when it was the composite's only report.
+    report_->CanRebuild = composite.CanRebuild && composite.Reports.size() == 1;
   }
 }
 

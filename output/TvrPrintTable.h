@@ -27,8 +27,6 @@
 
 namespace vr {
 
-class TvrCompositeReport;
-
 class TDataSet;
 class TField;
 class TvrDBDataSet;
@@ -162,9 +160,6 @@ class TvrCustomPrintDataSet : public TComponent {
   virtual void MeasureColumns() {}
 
   TvrReport& InnerReport() const { return *report_; }
-  // The report whose pages a preview panel shows: the composite of the last
-  // showing while a panel holds it, else the inner report.
-  TvrReport& ShownReport() const;
   const TvrWidthsArray& Widths() const { return widths_; }
   const std::vector<TvrColumnInfo>& Columns() const { return columns_; }
   // The footer text of a column: its aggregate formatted, empty without one
@@ -190,11 +185,6 @@ class TvrCustomPrintDataSet : public TComponent {
 
  private:
   std::vector<TField*> ShownFields() const;
-  // A preview panel given the shown pages holds on to the report that built
-  // them: the composite lives on until the next showing or this object's
-  // end, and is taken from the panel before it goes.
-  void ReleaseShown();
-  std::unique_ptr<TvrCompositeReport> shown_;
 };
 
 class TvrPrintTable : public TvrCustomPrintDataSet {

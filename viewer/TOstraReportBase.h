@@ -206,9 +206,7 @@ class TOstraReportImplBase : public TOstraReportBase {
 
  protected:
   // The report object of the host's type: the designed report, or the
-  // automatic report's report whose pages a preview panel shows (the
-  // composite that built them while a panel holds them, else its own report
-  // object); none before either exists.
+  // automatic report's own report object; none before either exists.
   TvrReport* TypedReport() const;
 
  private:

@@ -119,7 +119,7 @@ void TOstraReportImplBase::CreateAutoReport() {
 
 TvrReport* TOstraReportImplBase::TypedReport() const {
   if (ReportType == kDesignedReport) return BaseReport;
-  if (ReportType == kAutomaticReport && AutoReport) return &AutoReport->ShownReport();
+  if (ReportType == kAutomaticReport && AutoReport) return &AutoReport->InnerReport();
   return nullptr;
 }
 
@@ -145,8 +145,6 @@ void TOstraReportImplBase::SetReportXmlData(TOstraXMLNode2* node) {
 void TOstraReportImplBase::SetShowProgress(bool value) {
   ShowProgress = value;
   if (TvrReport* r = TypedReport()) r->ShowProgress = value;
-  // The automatic report's next showing starts from its inner report's flags.
-  if (ReportType == kAutomaticReport && AutoReport) AutoReport->InnerReport().ShowProgress = value;
 }
 
 void TOstraReportImplBase::SetOstraPreview(TvrPreview* preview) {
@@ -162,7 +160,6 @@ bool TOstraReportImplBase::GetShowPrintDialog() {
 
 void TOstraReportImplBase::SetShowPrintDialog(bool value) {
   if (TvrReport* r = TypedReport()) r->ShowPrintDialog = value;
-  if (ReportType == kAutomaticReport && AutoReport) AutoReport->InnerReport().ShowPrintDialog = value;
 }
 
 void TOstraReportImplBase::GetPrinterParam(TPrinterParam& param) const {

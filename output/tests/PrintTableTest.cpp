@@ -215,32 +215,28 @@ TEST_F(PrintTable, ASlightlyTooWideTableTurnsTheOrientation) {
   EXPECT_EQ(table(far, w2, p2), 0);
 }
 
-// A preview panel given the table's pages holds the report that built them:
-// it stays alive while the panel shows them (pages go back to it, printing
-// and exporting borrow them), and the panel is let go of before it goes.
-TEST_F(PrintTable, APanelShowingTheTableKeepsTheReportThatBuiltIt) {
+// A preview panel given the table's pages keeps them after the report that
+// built them has gone: they pass to the table's own report, which takes them
+// back, and the table can be shown again.
+TEST_F(PrintTable, APanelShowingTheTableHoldsPagesOfTheTablesOwnReport) {
   conn->Execute("CREATE TABLE items (name TEXT)");
   conn->Execute("INSERT INTO items VALUES ('pen'), ('lamp')");
   TvrPreview panel;
-  {
-    TvrPrintTable table;
-    table.DataSet = &Query("SELECT * FROM items");
-    table.Preview = &panel;
-    table.InnerReport().ShowPrintDialog = false;
-    table.ShowReport();
-    ASSERT_NE(panel.Report(), nullptr);
-    EXPECT_EQ(panel.Report(), &table.ShownReport());
-    EXPECT_FALSE(table.ShownReport().ShowPrintDialog);  // the inner report's settings
-    ASSERT_NE(panel.Pages(), nullptr);
-    EXPECT_GT(panel.Pages()->Count(), 0);
-    panel.GiveBack();  // the pages go back to a live report
-    EXPECT_GT(table.ShownReport().EMFPages->Count(), 0);
-    panel.Connect(&table.ShownReport());
-    table.ShowReport();  // shown again: the earlier report is let go of first
-    EXPECT_EQ(panel.Report(), &table.ShownReport());
-  }
-  EXPECT_EQ(panel.Report(), nullptr);
-  EXPECT_EQ(panel.Pages(), nullptr);
+  TvrPrintTable table;
+  table.DataSet = &Query("SELECT * FROM items");
+  table.Preview = &panel;
+  table.ShowReport();
+  ASSERT_EQ(panel.Report(), &table.InnerReport());
+  // It can build them again (for another printer, say).
+  EXPECT_TRUE(table.InnerReport().CanRebuild);
+  ASSERT_NE(panel.Pages(), nullptr);
+  EXPECT_GT(panel.Pages()->Count(), 0);
+  panel.GiveBack();  // to a live report
+  EXPECT_GT(table.InnerReport().EMFPages->Count(), 0);
+  table.ShowReport();
+  EXPECT_EQ(panel.Report(), &table.InnerReport());
+  EXPECT_GT(panel.Pages()->Count(), 0);
+  panel.GiveBack();
 }
 
 }  // namespace

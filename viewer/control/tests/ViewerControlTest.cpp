@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QMenu>
@@ -28,6 +29,13 @@
 #include "engine/tests/ObjectTestSupport.h"
 #include "foundation/TfOstraReportErrorForm.h"
 #include "foundation/TOstraXMLParser2.h"
+#include "objects/TOstraSimpleWhere.h"
+#include "objects/TOstraUserControl.h"
+#include "viewer/forms/TfUserWhereForm.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrMemoView.h"
+#include <QTimer>
 #include "foundation/TfProgressForm.h"
 #include "output/forms/TQtPreview.h"
 #include "output/forms/TQtPreviewForm.h"
@@ -802,6 +810,89 @@ TEST_F(ViewerControl, EventsReachTheSink) {
   EXPECT_EQ(sink.clicks, 1);
   control_.reset();
   EXPECT_EQ(sink.destroyed, 1);
+}
+
+// The order-lines sample with a user control over the lines and a query
+// condition object on it offering one condition.
+std::string FilterTemplate() {
+  TvrReport r(nullptr);
+  r.LoadFromFile(vr::testing::SampleTemplate("order-lines.lrf"));
+  TvrPage& page = *r.Pages.Pages(0);
+  auto user = std::make_unique<TOstraUserControl>();
+  user->Name = "UserControl1";
+  user->Data().UseDataSet = "CustomerData.lines";
+  page.AddObject(std::move(user));
+  auto where = std::make_unique<TOstraSimpleWhere>();
+  where->Name = "SampleWhere1";
+  where->SetPropertyValue("UserControl", Variant("UserControl1"));
+  where->SetPropertyValue("WhereCaption", Variant("Lines"));
+  where->SetWheres({{" where id = 2", "The second line"}});
+  page.AddObject(std::move(where));
+  TMemoryStream s;
+  r.SaveToStream(s);
+  return s.Bytes();
+}
+
+// Every text of the pages the preview shows.
+std::vector<AnsiString> ShownTexts(TvrPreview& preview) {
+  std::vector<AnsiString> out;
+  TvrEMFPages* pages = preview.Pages();
+  for (int p = 0; pages && p < pages->Count(); ++p) {
+    pages->BuildPage(p);
+    for (auto& v : pages->Pages(p).Page->Objects)
+      if (auto* m = dynamic_cast<TvrMemoView*>(v.get()))
+        for (int i = 0; i < m->Memo.Count(); ++i) out.push_back(m->Memo[i]);
+    pages->Pages(p).Page.reset();
+  }
+  return out;
+}
+
+TEST_F(ViewerControl, FilterAppliesTheChosenCondition) {
+  const AnsiString commands =
+      CommandsRootStart("6000001", "127.0.0.1", 8081, "") + CommandsNormalStart() +
+      "<DataSourceSets><DataSource SourceName=\"lines\" SourceInstanceName=\"Lines\" Type=\"2\"></DataSource>"
+      "</DataSourceSets><Reports><Report Name=\"Filtered\" DisplayName=\"Filtered lines\" Type=\"0\">"
+      "<UseSources><UseSource Name=\"Lines\"/></UseSources></Report></Reports><Params></Params>"
+      "<Functions></Functions>" +
+      CommandsRootEnd();
+  TZipWriter zip;
+  zip.Add("Filtered.lrf", FilterTemplate());
+  zip.Add("lines.xml", LinesPacket(3));
+  zip.Add(kReportCommandsEntry, commands);
+  Load(PackageTextOfArchive(zip.Bytes()));
+  ASSERT_NE(ShownReport(), nullptr);
+  EXPECT_TRUE(control_->WhereAvailable);
+  EXPECT_FALSE(control_->ControlDataBtn->isHidden());
+  auto has = [&](const char* text) {
+    const std::vector<AnsiString> t = ShownTexts(*control_->mainPreview);
+    return std::find(t.begin(), t.end(), text) != t.end();
+  };
+  EXPECT_TRUE(has("Item 1"));
+  bool listed = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<TfUserWhereForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    listed = d->ComboBox1->count() == 1 && d->ComboBox1->itemText(0) == "Lines";
+    d->vrComboEdit2Choose(1);
+    d->Button1->click();
+  });
+  control_->ControlDataBtn->click();
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(has("Item 2"));
+  EXPECT_FALSE(has("Item 1"));
+  EXPECT_FALSE(has("Item 3"));
+  // "Report_Control_Where" False keeps the button away.
+  TZipWriter again;
+  again.Add("Filtered.lrf", FilterTemplate());
+  again.Add("lines.xml", LinesPacket(3));
+  AnsiString noWhere = commands;
+  noWhere.replace(noWhere.find("6000001"), 7, "6000002");
+  noWhere.replace(noWhere.find("<Params></Params>"), 17,
+                  "<Params>" + CommandsParam(kParamWhere, "", "2", "False") + "</Params>");
+  again.Add(kReportCommandsEntry, noWhere);
+  Load(PackageTextOfArchive(again.Bytes()));
+  EXPECT_TRUE(control_->WhereAvailable);
+  EXPECT_TRUE(control_->ControlDataBtn->isHidden());
 }
 
 }  // namespace
