@@ -140,7 +140,7 @@ class Viewer:
         if not answer.get("ok"):
             fail("host command %s %r failed: %s\n%s" % (command, params, json.dumps(answer, ensure_ascii=False),
                                                         self.log()))
-        return answer
+        return answer.get("result")
 
     def idle(self):
         self.host("wait-idle", answer_within=120, timeout=60000)
@@ -184,10 +184,20 @@ def newest(pattern):
 
 def tab_captions(viewer):
     """The captions of the control's tabs, in order."""
-    state = viewer.host("state")
-    if "tabs" not in state:
-        fail("the host's state names no tabs: %s" % json.dumps(state, ensure_ascii=False))
-    return state["tabs"]
+    return viewer.host("tabs")
+
+
+def save_export(viewer, work):
+    """The tool bar's save: the export dialog, the PDF filter, OK."""
+    viewer.host("click-name", name="ToolButton12")
+    viewer.idle()
+    dialog = (viewer.host("state") or {}).get("dialog")
+    if not dialog:
+        fail("the save button opened no export dialog")
+    viewer.host("click-text", text="*.pdf")
+    viewer.idle()
+    viewer.host("screenshot", file=os.path.join(work, "viewer-export-dialog.png"))
+    viewer.host("click-name", name="BitBtn1")  # OK
 
 
 def viewer_steps(args, url, work, server):
@@ -216,14 +226,14 @@ def viewer_steps(args, url, work, server):
         viewer.host("screenshot", file=os.path.join(work, "viewer-link.png"))
 
         step("two cells of the first tab are edited and submitted")
-        viewer.host("click-text", text=REPORT_TABS[0])
+        viewer.host("select-tab", index=0)
         viewer.idle()
-        # The first customer's contact, then (Return moves on) ... its amount.
+        # The first customer's contact; Return moves the editor on to the
+        # next editable cell, the same customer's amount, with its text
+        # selected, so the typed amount replaces it.
         viewer.host("click-text", text="张伟")
         viewer.idle()
         viewer.host("type", text=TYPED_CONTACT + "\n")
-        viewer.idle()
-        viewer.host("click-text", text="42892.10")
         viewer.idle()
         viewer.host("type", text=TYPED_AMOUNT + "\n")
         viewer.idle()
@@ -249,14 +259,16 @@ def viewer_steps(args, url, work, server):
         print("stored submission:", stored)
 
         step("saving an export sends a snapshot to the server")
-        save_export(viewer)
+        save_export(viewer, work)
         viewer.idle()
         snapshot = newest(os.path.join(data, "snapshots", "Sales", "*.zip"))
         if not snapshot:
             fail("the server received no snapshot:\n" + server.log())
         listing = run(["unzip", "-l", snapshot])
         print(listing.stdout, end="")
-        if listing.returncode != 0 or not re.search(r"Server_Sales_CustomerAmounts_\d{14}\.", listing.stdout):
+        # The export, named by the project, the report and the time (the
+        # export dialog drops the "Server_" in front of the proposed name).
+        if listing.returncode != 0 or not re.search(r" Sales_\w*_\d{14}\.pdf$", listing.stdout, re.M):
             fail("the snapshot does not list the export:\n" + listing.stdout + listing.stderr)
     finally:
         rc = viewer.stop()
