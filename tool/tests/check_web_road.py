@@ -9,9 +9,10 @@ standard input: it shows one tab per report (a screenshot), follows a city's
 report link into a new tab with the link's caption, edits two cells and
 submits them (the server stores the submission XML, which xmllint reads and
 which holds the typed values under the row's key), and saves an export that
-the server receives as a snapshot zip (unzip lists it).
+the server receives as a snapshot zip (unzip lists it). vessa-run --viewer
+starts the same viewer on the page.
 
-    check_web_road.py --server VESSA-SERVER --viewer VESSA-VIEWER --samples BUILD/samples
+    check_web_road.py --server VESSA-SERVER --viewer VESSA-VIEWER --run VESSA-RUN --samples BUILD/samples
                       --config samples/vessa-server.conf --chromium-check CHECK.py --work FOLDER
 
 The screenshots stay in the work folder to be looked at. Exits 0 when every
@@ -276,9 +277,22 @@ def viewer_steps(args, url, work, server):
         fail("vessa-viewer ended with status %d\n%s" % (rc, viewer.log()))
 
 
+def main_job_step(args, url, work):
+    step("vessa-run --viewer starts the viewer on the page")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=os.path.join(work, "home"))
+    lines = '{"id":1,"host":"wait-idle"}\n{"id":2,"host":"tabs"}\n{"id":3,"host":"quit"}\n'
+    result = subprocess.run([args.run, "--viewer", "--no", url], input=lines, capture_output=True, text=True,
+                            env=env, timeout=120)
+    answers = [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
+    tabs = next((a.get("result") for a in answers if a.get("id") == 2), None)
+    if result.returncode != 0 or tabs != REPORT_TABS:
+        fail("vessa-run --viewer did not show the page's reports (%d, tabs %r):\n%s%s" %
+             (result.returncode, tabs, result.stdout, result.stderr))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--server", "--viewer", "--samples", "--config", "--chromium-check", "--work"):
+    for option in ("--server", "--viewer", "--run", "--samples", "--config", "--chromium-check", "--work"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     work = args.work
@@ -301,6 +315,7 @@ def main():
             print("SKIPPED: the viewer's steps (%s is not built)" % args.viewer)
             status = SKIPPED
         else:
+            main_job_step(args, url, work)
             viewer_steps(args, url, work, server)
     except StepFailed as e:
         print("FAILED:", e)
