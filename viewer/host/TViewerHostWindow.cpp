@@ -33,8 +33,10 @@ namespace vr {
 
 namespace {
 
-// How long a page's call may wait for the control to go idle in tests.
+// How long a wait for the control to go idle lasts unless the command says.
 constexpr int kDefaultIdleTimeoutMs = 30000;
+// The longest command line taken (a package text travels inside one).
+constexpr size_t kMaxLineBytes = size_t(64) << 20;
 
 TViewerHostWindow* Host(void* user) { return static_cast<TViewerHostWindow*>(user); }
 
@@ -345,6 +347,21 @@ void TViewerHostWindow::ReadStandardInput() {
     inputEnded_ = true;
   } else {
     pending_.append(buffer, static_cast<size_t>(n));
+    // A line longer than any command is dropped, not kept growing.
+    if (pending_.size() > kMaxLineBytes && pending_.find('\n') == std::string::npos) {
+      pending_.clear();
+      skippingLongLine_ = true;
+      WriteLine(HostAnswer("null", false, "a command line is longer than " + std::to_string(kMaxLineBytes) + " bytes"));
+    }
+    if (skippingLongLine_) {
+      const size_t nl = pending_.find('\n');
+      if (nl == std::string::npos) {
+        pending_.clear();
+        return;
+      }
+      pending_.erase(0, nl + 1);
+      skippingLongLine_ = false;
+    }
   }
   ScheduleLines();
 }

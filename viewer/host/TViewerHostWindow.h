@@ -90,6 +90,7 @@ class TViewerHostWindow : public QMainWindow {
   QSocketNotifier* input_ = nullptr;
   std::string pending_;  // lines read from standard input and not yet run
   bool inputEnded_ = false;
+  bool skippingLongLine_ = false;  // the rest of a line too long to take is dropped
   bool linesScheduled_ = false;
   // The lines running now, with the modal window that was open when each
   // started (nullptr for none).

@@ -1,6 +1,7 @@
 // vessa-viewer: hosts the report viewer control for a server page or a
 // package file, as a browser hosts it for a page. See Usage below and
 // TViewerHostWindow.h.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QtWidgets/QApplication>
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A reader that goes away must not end the program in the middle of a write.
+  ::signal(SIGPIPE, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName("vessa-viewer");
   vr::InstallQtUiServiceWhenScreen();
