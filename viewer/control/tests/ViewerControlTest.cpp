@@ -506,6 +506,14 @@ TEST_F(ViewerControl, SaveAsNeedsTheDefaultSetting) {
   EXPECT_EQ(control_->MenuLoadPrint->actions()[1]->text(), "Label sheets");
   ASSERT_GE(ui_->Asked.size(), 1u);
   EXPECT_EQ(ui_->Asked[0].Caption, Utf8ToCp936("设置打印参数名称"));
+  // A full table refuses another name with its message and keeps what it has.
+  control_->Engine->PrinterCount = kMaxPrintSettings;
+  ui_->Asked.clear();
+  ui_->Answers.push_back({IDOK, "One more"});
+  control_->MenuSaveAsPrint->trigger();
+  EXPECT_EQ(control_->Engine->PrinterCount, kMaxPrintSettings);
+  ASSERT_EQ(ui_->Asked.size(), 2u);
+  EXPECT_EQ(ui_->Asked[1].Text, LoadLocaleStr(kPrintSettingsFullTextId));
   control_->MenuClearPrint->trigger();
   EXPECT_TRUE(control_->MenuLoadPrint->actions().isEmpty());
   EXPECT_EQ(control_->Engine->PrinterCount, 0);
