@@ -189,6 +189,24 @@ TEST_F(PreviewPanel, ATableReportPreviewsWithItsFooterSums) {
   panel->ClearPages();
 }
 
+// The table's pages stay with the panel after the temporary report that
+// built them is gone: the panel holds them for the table's own report and
+// gives them back to it.
+TEST_F(PreviewPanel, ATableReportsPagesGoBackToTheTablesReport) {
+  TStockTable stock;
+  TvrPrintTable table;
+  table.DataSet = stock.Query;
+  table.Preview = panel;
+  table.ShowReport();
+  ASSERT_EQ(panel->GetPageCount(), 1);
+  EXPECT_EQ(panel->Report(), &table.InnerReport());
+  EXPECT_EQ(panel->Window().Report(), &table.InnerReport());
+  EXPECT_EQ(panel->Pages()->Report(), &table.InnerReport());
+  panel->Disconnect();
+  EXPECT_EQ(table.InnerReport().EMFPages->Count(), 1);
+  EXPECT_EQ(panel->GetPageCount(), 0);
+}
+
 // The field chooser: OK with two fields selected shows those two; Cancel
 // keeps the fields shown before.
 TEST_F(PreviewPanel, TheFieldChooserPicksTheShownFields) {

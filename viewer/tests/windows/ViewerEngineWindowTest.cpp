@@ -140,8 +140,8 @@ TEST(ViewerEngineWindow, PanelShowsReportsAndItsSaveActionSendsSnapshots) {
     }
   });
   panel->SaveToFile();
-  InstallUiService(std::move(savedUi));
   EXPECT_EQ(ui->Asked.size(), 1u);
+  InstallUiService(std::move(savedUi));
   EXPECT_TRUE(renamed);
   EXPECT_TRUE(fs::exists(snapshots / "Week 2.html.zip")) << site.Server().Log();
   EXPECT_NE(Listing(snapshots / "Week 2.html.zip").find(" Week 2.html\n"), std::string::npos);
