@@ -17,7 +17,8 @@ starts the same viewer on the page.
 
 The screenshots stay in the work folder to be looked at. Exits 0 when every
 step passed, 77 (skipped) when the viewer program is not built yet (after
-the server's and the browser's steps passed), 1 otherwise.
+the server's and the browser's steps passed; unless --require-viewer), 1
+otherwise.
 """
 import argparse
 import glob
@@ -294,6 +295,8 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--server", "--viewer", "--run", "--samples", "--config", "--chromium-check", "--work"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--require-viewer", action="store_true",
+                        help="a viewer program that is not there fails the test instead of skipping its steps")
     args = parser.parse_args()
     work = args.work
     shutil.rmtree(work, ignore_errors=True)
@@ -312,6 +315,8 @@ def main():
         print("page:", url)
         browser_step(args, url, work)
         if not os.access(args.viewer, os.X_OK):
+            if args.require_viewer:
+                fail("the viewer program %s is not there" % args.viewer)
             print("SKIPPED: the viewer's steps (%s is not built)" % args.viewer)
             status = SKIPPED
         else:
