@@ -167,6 +167,8 @@ def step(name):
 
 def browser_step(args, url, work):
     step("headless Chromium loads the viewer page")
+    if not shutil.which("chromium"):
+        fail("chromium is not installed (scripts/install-deps installs it)")
     shot = os.path.join(work, "server-page.png")
     result = run([sys.executable, args.chromium_check, url, shot, os.path.join(work, "chromium-profile")])
     print(result.stdout, end="")
