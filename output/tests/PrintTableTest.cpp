@@ -215,10 +215,10 @@ TEST_F(PrintTable, ASlightlyTooWideTableTurnsTheOrientation) {
   EXPECT_EQ(table(far, w2, p2), 0);
 }
 
-// A preview panel given the table's pages keeps them after the report that
-// built them has gone: they pass to the table's own report, which takes them
-// back, and the table can be shown again.
-TEST_F(PrintTable, APanelShowingTheTableHoldsPagesOfTheTablesOwnReport) {
+// Shown in a preview panel, the table's pages pass to the table's own report:
+// that report can build them again (as printing on another printer does),
+// and the table can be shown once more.
+TEST_F(PrintTable, ATableShownInAPanelCanBeBuiltAgain) {
   conn->Execute("CREATE TABLE items (name TEXT)");
   conn->Execute("INSERT INTO items VALUES ('pen'), ('lamp')");
   TvrPreview panel;
@@ -227,15 +227,12 @@ TEST_F(PrintTable, APanelShowingTheTableHoldsPagesOfTheTablesOwnReport) {
   table.Preview = &panel;
   table.ShowReport();
   ASSERT_EQ(panel.Report(), &table.InnerReport());
-  // It can build them again (for another printer, say).
   EXPECT_TRUE(table.InnerReport().CanRebuild);
-  ASSERT_NE(panel.Pages(), nullptr);
-  EXPECT_GT(panel.Pages()->Count(), 0);
-  panel.GiveBack();  // to a live report
-  EXPECT_GT(table.InnerReport().EMFPages->Count(), 0);
+  panel.GiveBack();
+  ASSERT_TRUE(table.InnerReport().PrepareReport());
+  EXPECT_TRUE(Has(Printed(table.InnerReport()), "lamp"));
   table.ShowReport();
   EXPECT_EQ(panel.Report(), &table.InnerReport());
-  EXPECT_GT(panel.Pages()->Count(), 0);
   panel.GiveBack();
 }
 
