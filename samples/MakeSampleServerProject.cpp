@@ -3,17 +3,33 @@
 //   Sales.ldr                      the project file (encoded and scrambled)
 //   reports/OrdersByCustomer.lrf   the designed report, a copy of the sample
 //                                  template orders-by-customer.lrf
+//   reports/CustomerAmounts.lrf    the designed report of the web viewer,
+//                                  written here
 //   VessaDataBaseConnectioin.xml   the connection "default" to the sample
 //                                  database
-// and two reports over the sample database:
+// and three reports over the sample database:
 //   OrdersByCustomer   every order, grouped by customer (data source Orders)
 //   CityOrders         an automatic table of the orders of one city, whose
 //                      data source takes the project parameter City
+//   CustomerAmounts    every customer with its city and the amount of its
+//                      orders (data source CustomerTotals): the city is a
+//                      report link that opens CityOrders of that city in a
+//                      new tab, and the contact and the amount are cells the
+//                      viewer's user may edit and submit under the
+//                      customer's id
+// What the viewer reads when it saves an export (the snapshot goes to the
+// server's export service) comes from the page, as the viewer's control
+// parameters: scripts/run-server's configuration sets them.
 //
 //   make-sample-server-project <folder> <sales.db> <templates folder>
 #include <cstdio>
 #include <fstream>
 
+#include "engine/EngineStart.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrReport.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
@@ -50,6 +66,88 @@ void AddReport(TOstraXMLNode2& section, const char* name, const char* displayUtf
   section.AddNode(NewReportNode(info));
 }
 
+// The data source of CustomerAmounts; its fields are the template's.
+constexpr const char* kCustomerTotalsSql =
+    "SELECT c.id, c.name, c.contact, c.city, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
+    "FROM customers c JOIN orders o ON o.customer_id = c.id JOIN order_lines l ON l.order_id = o.id "
+    "GROUP BY c.id, c.name, c.contact, c.city ORDER BY c.id";
+
+class TTemplateWriter {
+ public:
+  explicit TTemplateWriter(TvrPage& page) : page_(page) {}
+
+  void Band(int type, int top, int height, const char* source = "") {
+    auto b = std::make_unique<TvrBandView>();
+    b->SetBandType(type);
+    b->SetBounds(0, top, 718, height);
+    b->FormatText = source;
+    b->Name = "Band" + IntToStr(next_++);
+    page_.AddObject(std::move(b));
+  }
+
+  // A text object; `utf8` is the source's text, stored as CP936.
+  TvrMemoView& Text(int left, int top, int width, int height, const char* utf8, bool bold = false,
+                    uint16_t frame = 0) {
+    auto m = std::make_unique<TvrMemoView>();
+    m->SetBounds(left, top, width, height);
+    m->Memo.Add(Utf8ToCp936(utf8));
+    m->Font.Name = Utf8ToCp936("宋体");
+    m->Font.Size = 10;
+    if (bold) m->Font.Style = fsBold;
+    m->FrameTyp = frame;
+    m->Name = "Memo" + IntToStr(next_++);
+    return *page_.AddObject(std::move(m));
+  }
+
+ private:
+  TvrPage& page_;
+  int next_ = 1;
+};
+
+// A cell the viewer's user may change in place and send to the server: the
+// submission names the row by the customer's id and the value by `field`.
+void MakeSubmittable(TvrMemoView& cell, const char* field, uint8_t dataType) {
+  cell.OnlineWrite.Enabled = 1;
+  cell.OnlineWrite.DataType = dataType;
+  cell.SubmitInfo.Enabled = 1;
+  cell.SubmitInfo.ValueKey = "[CustomerTotals.\"id\"]";
+  cell.SubmitInfo.ValueName = field;
+}
+
+void WriteCustomerAmounts(const AnsiString& file) {
+  TvrReport r(nullptr);
+  r.ReportName = Utf8ToCp936("客户金额");
+  TvrPage& p = r.Pages.Add();
+  TTemplateWriter w(p);
+  w.Band(btPageHeader, 20, 60);
+  w.Text(0, 24, 718, 24, "客户金额 Customer amounts", true);
+  w.Text(0, 56, 60, 20, "编号 Id", true, frBottom);
+  w.Text(60, 56, 240, 20, "客户 Customer", true, frBottom);
+  w.Text(300, 56, 150, 20, "联系人 Contact", true, frBottom);
+  w.Text(450, 56, 120, 20, "城市 City", true, frBottom);
+  w.Text(570, 56, 148, 20, "金额 Amount", true, frBottom).Alignment = alRight;
+  w.Band(btMasterData, 100, 22, "CustomerTotals");
+  w.Text(0, 100, 60, 20, "[CustomerTotals.\"id\"]");
+  w.Text(60, 100, 240, 20, "[CustomerTotals.\"name\"]");
+  MakeSubmittable(w.Text(300, 100, 150, 20, "[CustomerTotals.\"contact\"]", false, frAll), "contact", 0);
+  // The city opens the orders of that city in a tab of their own.
+  TvrMemoView& city = w.Text(450, 100, 120, 20, "[CustomerTotals.\"city\"]");
+  city.Font.Color = clBlue;
+  city.Font.Style = fsUnderline;
+  city.ReportLink.Enabled = 1;
+  city.ReportLink.Kind = lkReport;
+  city.ReportLink.Target = "CityOrders";
+  city.ReportLink.Argument = Utf8ToCp936("'城市订单 ' + [CustomerTotals.\"city\"]");
+  city.ReportLink.Params.push_back({"City", "[CustomerTotals.\"city\"]"});
+  TvrMemoView& amount = w.Text(570, 100, 148, 20, "[CustomerTotals.\"amount\" #N##0.00]", false, frAll);
+  amount.Alignment = alRight;
+  MakeSubmittable(amount, "amount", 1);
+  w.Band(btReportSummary, 140, 30);
+  w.Text(320, 144, 398, 22, "合计 Total: [SUM([CustomerTotals.\"amount\"]) #N#,##0.00]", true, frTop | frBottom)
+      .Alignment = alRight;
+  r.SaveToFile(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +155,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make-sample-server-project <folder> <sales.db> <templates folder>\n");
     return 2;
   }
+  StartEngine();
   try {
     const AnsiString folder = IncludeTrailingPathDelimiter(FromDiskPath(argv[1]));
     const AnsiString database = FromDiskPath(argv[2]);
@@ -77,8 +176,10 @@ int main(int argc, char** argv) {
     AddDataSource(*sources, "CityOrders",
                   "SELECT o.id, c.name AS customer, c.city, o.order_date FROM orders o "
                   "JOIN customers c ON c.id = o.customer_id WHERE c.city = :City ORDER BY o.id");
+    AddDataSource(*sources, "CustomerTotals", kCustomerTotalsSql);
     AddReport(*reports, "OrdersByCustomer", "按客户的订单", 0, "Orders", nullptr);
     AddReport(*reports, "CityOrders", "城市订单", 1, "CityOrders", "City");
+    AddReport(*reports, "CustomerAmounts", "客户金额", 0, "CustomerTotals", nullptr);
     TXmlParamInfo city;
     InitParamInfo(city);
     city.Name = "City";
@@ -86,14 +187,16 @@ int main(int argc, char** argv) {
     city.Type = kParamTypeString;
     city.Value = Variant(Utf8ToCp936("北京"));
     params->AddNode(NewParamNode(city));
-    doc.SaveToFile(folder + "Sales.ldr", true);
 
     WriteFileBytes(folder + "reports/OrdersByCustomer.lrf", ReadFileBytes(templates + "orders-by-customer.lrf"));
+    WriteCustomerAmounts(folder + "reports/CustomerAmounts.lrf");
     // The connection file is plain XML; the database by its full path.
     std::ofstream(DiskPathForCreate(folder + "VessaDataBaseConnectioin.xml"), std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Connections>\r\n"
         << "  <Connection DataBaseName=\"default\"><ConnectionString>Driver=SQLite3;Database=" << database
         << "</ConnectionString></Connection>\r\n</Connections>\r\n";
+    // The project file last: the build takes it as the sign that all is written.
+    doc.SaveToFile(folder + "Sales.ldr", true);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make-sample-server-project: %s\n", Cp936ToUtf8Lossy(e.what()).c_str());
     return 1;

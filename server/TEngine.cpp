@@ -112,6 +112,7 @@ void TEngine::StartWith(TVessaReportsGlobal& holder, const AnsiString& hostName,
   port_ = port;
   contextPath_ = snapshot.IISName;
   viewerVer_ = snapshot.ViewerVer;
+  pageType_ = snapshot.PageType;
   project_ = std::move(snapshot.Project);
   connections_ = std::move(snapshot.Connections);
   params_.SetProject(project_.get());
@@ -168,7 +169,7 @@ AnsiString TEngine::ConnectionStringOf(const AnsiString& connectionName) const {
 
 void TEngine::BuildPackage(TStream& target) {
   const TOstraReportEngine& project = RequireProject();
-  const AnsiString rootStart = CommandsRootStart(NewPackageInstanceID(), hostName_, port_, contextPath_);
+  const AnsiString rootStart = CommandsRootStart(NewPackageInstanceID(), hostName_, port_, contextPath_, pageType_);
   TZipWriter archive;
   AnsiString commands;
   try {

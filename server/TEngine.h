@@ -15,6 +15,7 @@
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Exceptions.h"
 #include "server/TOstraParams.h"
+#include "server/TReportPackage.h"
 
 namespace vr {
 
@@ -117,6 +118,7 @@ class TEngine {
   int32_t port_ = kDefaultHttpPort;
   AnsiString contextPath_;
   AnsiString viewerVer_;
+  AnsiString pageType_ = kCommandsPageType;
   std::shared_ptr<TVessaReportsGlobal> holder_;  // kept when the context gave one
   std::shared_ptr<const TOstraReportEngine> project_;
   std::shared_ptr<const TDataBaseConfig> connections_;

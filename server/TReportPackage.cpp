@@ -43,10 +43,10 @@ AnsiString EscapeCommandValue(std::string_view text) {
 }
 
 AnsiString CommandsRootStart(const AnsiString& instanceId, const AnsiString& hostName, int32_t port,
-                             const AnsiString& contextPath) {
+                             const AnsiString& contextPath, const AnsiString& pageType) {
   return AnsiString(kCommandsDeclaration) + "<" + kXmlProjectRoot + Attr("Ostraversion", kCommandsVersion) +
          Attr("InstanceID", instanceId) + Attr("HosAddress", hostName) + Attr("Port", IntToStr(port)) +
-         Attr("ContextPath", contextPath) + Attr("PageType", kCommandsPageType);
+         Attr("ContextPath", contextPath) + Attr("PageType", pageType);
 }
 
 AnsiString CommandsNormalStart() { return Attr("ServerError", "False") + " >"; }

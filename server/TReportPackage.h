@@ -36,9 +36,13 @@ inline constexpr const char* kTemplateEntryExt = ".lrf";
 inline constexpr const char* kDataPacketEntryExt = ".xml";
 inline constexpr const char* kCommandsDeclaration = "<?xml version=\"1.0\" encoding=\"GB2312\" ?>";
 inline constexpr const char* kCommandsVersion = "36";
-// PageType 1: the page that asked for the package is a server page of the
-// web application (the viewer picks its server addresses by it).
-inline constexpr const char* kCommandsPageType = "1";
+// PageType: the kind of server pages of the web application that asked for
+// the package. The viewer picks its report-link address by it, and sends
+// data submissions and snapshots only to JSP-kind applications.
+inline constexpr const char* kPageTypeJsp = "0";
+inline constexpr const char* kPageTypeAsp = "1";
+inline constexpr const char* kPageTypeAspNet = "2";
+inline constexpr const char* kCommandsPageType = kPageTypeAsp;  // unless the application says otherwise
 inline constexpr const char* kControlParamPrefix = "report_control";
 inline constexpr const char* kControlParamDisplayName = "ControlParams";
 inline constexpr const char* kControlParamType = "2";
@@ -53,7 +57,7 @@ AnsiString EscapeCommandValue(std::string_view text);
 // The declaration and the root's start tag up to PageType; the caller adds
 // the ServerError attribute and the end of the start tag.
 AnsiString CommandsRootStart(const AnsiString& instanceId, const AnsiString& hostName, int32_t port,
-                             const AnsiString& contextPath);
+                             const AnsiString& contextPath, const AnsiString& pageType = kCommandsPageType);
 // The normal form's start tag ending (ServerError "False") and the error
 // form's ending with its message (base64 without line breaks) and end tag.
 AnsiString CommandsNormalStart();

@@ -8,6 +8,7 @@
 #include "platform/rtl/Files.h"
 #include "server/TDataBaseConfig.h"
 #include "server/TOstraReportEngine.h"
+#include "server/TReportPackage.h"
 
 namespace vr {
 
@@ -63,7 +64,8 @@ TDocumentTable& Documents() {
 
 std::shared_ptr<const TOstraReportEngine> FindProjectDocument(int32_t handle) { return Documents().Find(handle); }
 
-TVessaReportsGlobal::TVessaReportsGlobal() : project_(std::make_shared<TOstraReportEngine>()) {
+TVessaReportsGlobal::TVessaReportsGlobal()
+    : project_(std::make_shared<TOstraReportEngine>()), pageType_(kCommandsPageType) {
   projectHandle_ = Documents().Add(project_);
 }
 
@@ -92,6 +94,11 @@ void TVessaReportsGlobal::getIISName(AnsiString& iisName) const {
 void TVessaReportsGlobal::setViewerVer(const AnsiString& verName) {
   std::lock_guard<std::mutex> hold(lock_);
   viewerVer_ = verName;
+}
+
+void TVessaReportsGlobal::setPageType(const AnsiString& pageType) {
+  std::lock_guard<std::mutex> hold(lock_);
+  pageType_ = pageType;
 }
 
 void TVessaReportsGlobal::setServerPath(const AnsiString& serPath) {
@@ -144,12 +151,12 @@ void TVessaReportsGlobal::ReloadLocked() {
 TVessaReportsGlobal::TSnapshot TVessaReportsGlobal::StartPage() {
   std::lock_guard<std::mutex> hold(lock_);
   ReloadLocked();
-  return {project_, connections_, iisName_, viewerVer_};
+  return {project_, connections_, iisName_, viewerVer_, pageType_};
 }
 
 TVessaReportsGlobal::TSnapshot TVessaReportsGlobal::Current() const {
   std::lock_guard<std::mutex> hold(lock_);
-  return {project_, connections_, iisName_, viewerVer_};
+  return {project_, connections_, iisName_, viewerVer_, pageType_};
 }
 
 AnsiString TVessaReportsGlobal::ProjectFileName() const {

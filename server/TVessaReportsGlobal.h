@@ -32,6 +32,7 @@ class TVessaReportsGlobal {
     std::shared_ptr<const TDataBaseConfig> Connections;     // null: no connection data
     AnsiString IISName;
     AnsiString ViewerVer;
+    AnsiString PageType;
   };
 
   TVessaReportsGlobal();
@@ -47,6 +48,10 @@ class TVessaReportsGlobal {
   void setIISName(const AnsiString& iisName);
   void getIISName(AnsiString& iisName) const;
   void setViewerVer(const AnsiString& verName);
+  // The PageType the packages announce (kPageTypeJsp, kPageTypeAsp or
+  // kPageTypeAspNet; kCommandsPageType until set). Not part of the holder's
+  // scripting interface: the server program sets it from its configuration.
+  void setPageType(const AnsiString& pageType);
   // Server folder := serPath + "/bin/"; nothing else reads it.
   void setServerPath(const AnsiString& serPath);
   // The current project document as a handle of this process's document
@@ -80,6 +85,7 @@ class TVessaReportsGlobal {
   int32_t projectHandle_ = 0;  // project_ in the document table
   std::shared_ptr<const TDataBaseConfig> connections_;
   AnsiString projectFile_, connectionFile_, iisName_, viewerVer_, serverFolder_;
+  AnsiString pageType_;
   // File times (nanoseconds since the epoch) of the last read; 0 before any.
   int64_t projectTime_ = 0, connectionTime_ = 0;
   int projectLoads_ = 0, connectionLoads_ = 0;

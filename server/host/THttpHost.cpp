@@ -199,7 +199,7 @@ struct THttpHost::TImpl {
     return best;
   }
 
-  void Handle(const httplib::Request& req, httplib::Response& res) {
+  void Handle(const httplib::Request& req, std::string_view body, httplib::Response& res) {
     std::string rest;
     const TServerApplication* app = FindApplication(req.path, rest);
     if (!app) return NotFound(res);
@@ -229,7 +229,7 @@ struct THttpHost::TImpl {
           res.set_header("Allow", "POST");
           return;
         }
-        answer = app->RunCommand(rest == kSubmitDataPage ? std::string(kSubmitDataPage) : rest, req.body);
+        answer = app->RunCommand(rest == kSubmitDataPage ? std::string(kSubmitDataPage) : rest, body);
       } else {
         const TServerPageConfig* found = nullptr;
         for (const auto& p : config.Pages)
@@ -289,9 +289,19 @@ THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
     tRequestStart = std::chrono::steady_clock::now();
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->Handle(req, res); };
-  impl->server.Get(".*", handler);
-  impl->server.Post(".*", handler);
+  impl->server.Get(".*", [impl](const httplib::Request& req, httplib::Response& res) { impl->Handle(req, {}, res); });
+  // A POST's body is taken as raw bytes whatever its content type: the
+  // viewer's client sends its default form type with a body that is no form,
+  // and the library's own reading would refuse such a body past 8 kB (413).
+  impl->server.Post(".*", [impl](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& read) {
+    std::string body;
+    read([&body](const char* data, size_t size) {
+      body.append(data, size);
+      return true;
+    });
+    impl->Handle(req, body, res);
+  });
   impl->server.set_logger([impl](const httplib::Request& req, const httplib::Response& res) { impl->Log(req, res); });
 }
 

@@ -115,6 +115,7 @@ TServerApplication::TServerApplication(TServerApplicationConfig config)
   holder_->setDataBasePath(config_.ConnectionFolder);
   holder_->setIISName(config_.Context);
   holder_->setViewerVer(config_.ViewerVersion);
+  if (!config_.PageType.empty()) holder_->setPageType(config_.PageType);
 }
 
 TServerApplication::~TServerApplication() = default;

@@ -5,6 +5,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "server/TReportPackage.h"
 
 namespace vr {
 
@@ -123,6 +124,16 @@ class TConfigReader {
       if (value.empty() || value.find_first_of("/\\?#% \t") != AnsiString::npos)
         Fail("the export service is one page name, without \"/\", \"?\", \"#\", \"%\" or blanks");
       app.ExportService = value;
+    } else if (key == "page_type") {
+      const AnsiString kind = LowerCase(value);
+      if (kind == "jsp")
+        app.PageType = kPageTypeJsp;
+      else if (kind == "asp")
+        app.PageType = kPageTypeAsp;
+      else if (kind == "aspx")
+        app.PageType = kPageTypeAspNet;
+      else
+        Fail("the page type is jsp, asp or aspx");
     } else if (key == "plugin") {
       app.PluginArgv.clear();
       size_t i = 0;

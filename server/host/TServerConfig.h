@@ -18,6 +18,10 @@
 //   viewer_version = 2,1,0,90     put into the viewer's download address
 //   data = sales/data             where submissions and snapshots are stored
 //   export_service = VessaExportService   the snapshot service's page name
+//   page_type = asp               the kind of pages the packages announce:
+//                                 jsp, asp (the default) or aspx; the
+//                                 viewer submits data and sends snapshots
+//                                 only to jsp applications
 //   plugin = /usr/bin/prog --flag     run for each submission and snapshot
 //   plugin_timeout = 30           seconds before the plug-in is stopped
 //
@@ -74,6 +78,7 @@ struct TServerApplicationConfig {
   AnsiString ViewerVersion;
   AnsiString DataFolder;        // default: <project folder>/data
   AnsiString ExportService = kDefaultExportService;
+  AnsiString PageType;  // empty: the page engine's default
   std::vector<std::string> PluginArgv;  // empty: no plug-in
   int PluginTimeout = kDefaultPluginTimeout;
 };

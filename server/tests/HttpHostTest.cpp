@@ -223,6 +223,19 @@ TEST(HttpHost, ReportLinksSubmissionsAndSnapshots) {
   const TReply taken = ReadReply(HttpRequest(service, &check).Body);
   EXPECT_FALSE(taken.Result);
   EXPECT_EQ(taken.Because, 1);
+  // A snapshot of some size arrives whole, although the viewer's client
+  // (as curl here) labels the body as a form, which the HTTP library would
+  // refuse past 8 kB.
+  std::string large = zip;
+  for (int i = 0; large.size() < 64 * 1024; ++i) large += static_cast<char>(i * 7919 % 251);
+  auto second = upload;
+  second[3].second = "Server_Sales_Large.pdf";
+  const std::string saveLarge = CommandRequest("SaveViewerSnapshot", second, {{"ExportData", large}});
+  ASSERT_GT(saveLarge.size(), 8192u);
+  const THttpAnswer largeAnswer = HttpRequest(service, &saveLarge);
+  EXPECT_EQ(largeAnswer.Status, 200);
+  EXPECT_TRUE(ReadReply(largeAnswer.Body).Result);
+  EXPECT_EQ(ReadTextFile(site.Dir() / "data" / "snapshots" / "Sales" / "Server_Sales_Large.pdf.zip"), large);
 
   // A body that is no command document, a command on the wrong page, a GET.
   EXPECT_FALSE(ReadReply(HttpRequest(service, &empty).Body).Result);

@@ -82,6 +82,15 @@ TEST_F(ReportPackage, CommandsDocumentOfTwoReports) {
   EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos);
 }
 
+// The application's kind of pages, which the viewer reads to know whether it
+// may submit data and send snapshots, goes into every package of its pages.
+TEST_F(ReportPackage, PageTypeIsTheApplicationsKindOfPages) {
+  auto commandsOf = [this] { return ReadReportPackage(Page()->BuildPackageText()).back().Data; };
+  EXPECT_NE(commandsOf().find(" PageType=\"1\" "), std::string::npos);
+  context_.Holder->setPageType(kPageTypeJsp);
+  EXPECT_NE(commandsOf().find(" PageType=\"0\" "), std::string::npos);
+}
+
 TEST_F(ReportPackage, APageWithoutReportsHasOnlyTheCommandsWithEmptySections) {
   auto page = Page();
   context_.ServerPort = "8080";

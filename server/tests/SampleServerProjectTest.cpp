@@ -1,8 +1,15 @@
 // The sample server project through the page engine: both reports over the
 // sample database make a whole package whose packets the viewer's client
-// data set reads, and the city parameter selects the rows.
+// data set reads, and the city parameter selects the rows. The web viewer's
+// report, prepared by the viewer's engine from its package, carries a report
+// link on every city and submittable cells keyed by the customer's id.
 #include <gtest/gtest.h>
 
+#include "engine/EngineStart.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrReport.h"
+#include "objects/ObjectKinds.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Cp936.h"
@@ -12,6 +19,8 @@
 #include "server/TVessaReportsGlobal.h"
 #include "server/tests/ServerFixture.h"
 #include "viewer/Ostra_CommUtil.h"
+#include "viewer/TOstraReportBase.h"
+#include "viewer/TOstraReports.h"
 
 namespace vr {
 namespace {
@@ -65,6 +74,68 @@ TEST(SampleServerProject, BothReportsMakeAWholePackage) {
   EXPECT_EQ(PacketRows(entries[2].Data),
             CountOf("SELECT COUNT(*) FROM orders o JOIN customers c ON c.id = o.customer_id WHERE c.city = :c", city));
   EXPECT_GT(PacketRows(entries[2].Data), 0);
+}
+
+TEST(SampleServerProject, TheViewersReportLinksCitiesAndSubmitsCellsByCustomer) {
+  ASSERT_TRUE(FileExists(kProjectFolder + "/Sales.ldr")) << "build the sample-server-project target";
+  InstallObjectKinds();
+  StartEngine();
+  RegisterProjectFunctionLibrary();
+  auto holder = std::make_shared<TVessaReportsGlobal>();
+  holder->setReportProject(kProjectFolder, "Sales");
+  holder->setDataBasePath(kProjectFolder);
+  TEngine page;
+  page.StartWith(*holder, "localhost", 8080);
+  page.InsertReport("CustomerAmounts");
+  const std::string text = page.BuildPackageText();
+
+  TOstraReports viewer;
+  TServerFolder temp("viewer");
+  viewer.TempFolder = temp.Path() + "/";
+  viewer.ShowErrorDialog = false;
+  std::vector<AnsiString> errors;
+  viewer.OnReportError = [&](const AnsiString&, const AnsiString& message, const AnsiString&, bool) {
+    errors.push_back(message);
+  };
+  ASSERT_TRUE(viewer.LoadPackage(text));
+  ASSERT_EQ(viewer.ReportList.Count(), 1);
+  auto* host = dynamic_cast<TOstraViewerReportImpl*>(viewer.ReportList.Find(0));
+  ASSERT_TRUE(host && host->BaseReport);
+  ASSERT_TRUE(host->PrepareReport());
+  EXPECT_TRUE(errors.empty()) << errors.front();
+
+  TvrEMFPages& pages = *host->BaseReport->EMFPages;
+  ASSERT_EQ(pages.Count(), 1);
+  pages.BuildPage(0);
+  const TvrRebuiltPage& objects = *pages.Pages(0).Page;
+  std::vector<TOstraReportLink> links;
+  std::vector<std::pair<AnsiString, AnsiString>> submits;  // value name, key
+  for (int i = 0; i < objects.Count(); ++i) {
+    auto* memo = dynamic_cast<TvrMemoView*>(objects[i]);
+    if (!memo) continue;
+    if (memo->ReportLink.Enabled) links.push_back(memo->ReportLink);
+    if (memo->SubmitInfo.Enabled) {
+      EXPECT_TRUE(memo->OnlineWrite.Enabled) << memo->Name;
+      submits.emplace_back(memo->SubmitInfo.ValueName, memo->SubmitInfo.ValueKey);
+    }
+  }
+  const int customers = CountOf("SELECT COUNT(*) FROM customers");
+  ASSERT_EQ(static_cast<int>(links.size()), customers);
+  // The second customer is of 上海: its link opens that city's orders under
+  // a caption that names the city.
+  const AnsiString shanghai = Utf8ToCp936("上海");
+  const TOstraReportLink& link = links[1];
+  EXPECT_EQ(link.Kind, lkReport);
+  EXPECT_EQ(link.Target, "CityOrders");
+  EXPECT_EQ(link.Argument, Utf8ToCp936("城市订单 ") + shanghai);
+  ASSERT_EQ(link.Params.size(), 1u);
+  EXPECT_EQ(link.Params[0][0], "City");
+  EXPECT_EQ(link.Params[0][1], shanghai);
+  // Two cells a row, the contact and the amount, each under the row's id.
+  ASSERT_EQ(static_cast<int>(submits.size()), 2 * customers);
+  EXPECT_EQ(submits[0], std::make_pair(AnsiString("contact"), AnsiString("1")));
+  EXPECT_EQ(submits[1], std::make_pair(AnsiString("amount"), AnsiString("1")));
+  EXPECT_EQ(submits.back(), std::make_pair(AnsiString("amount"), IntToStr(customers)));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEST(ServerConfig, ReadsApplicationsAndPagesWithDefaults) {
   EXPECT_EQ(app.ConnectionFolder, "/srv/site/proj");
   EXPECT_EQ(app.DataFolder, "/srv/site/proj/data");
   EXPECT_EQ(app.ExportService, "VessaExportService");
+  EXPECT_EQ(app.PageType, "");  // the page engine's own
   EXPECT_EQ(app.PluginArgv, (std::vector<std::string>{"/srv/site/bin/hook", "--flag", "two"}));
   ASSERT_EQ(c.Pages.size(), 1u);
   const TServerPageConfig& page = c.Pages[0];
@@ -53,6 +54,14 @@ TEST(ServerConfig, KeepsNonAsciiTextAsSystemText) {
   EXPECT_EQ(c.Applications[0].Name, Utf8ToCp936("销售"));
   EXPECT_EQ(c.Pages[0].Params[0].second, Utf8ToCp936("上海"));
   EXPECT_EQ(c.Pages[0].Title, Utf8ToCp936("城市订单"));
+}
+
+TEST(ServerConfig, PageTypeNamesTheKindOfPages) {
+  for (const auto& [text, type] : {std::pair{"jsp", "0"}, {"ASP", "1"}, {"aspx", "2"}}) {
+    const TServerConfig c =
+        TServerConfig::Parse(std::string("[application a]\nproject = /p/A.ldr\npage_type = ") + text + "\n", "/");
+    EXPECT_EQ(c.Applications[0].PageType, type) << text;
+  }
 }
 
 TEST(ServerConfig, RefusesMistakesWithTheirLine) {
@@ -75,6 +84,7 @@ TEST(ServerConfig, RefusesMistakesWithTheirLine) {
       {"[application a]\nproject = /p/A.ldr\n[page p]\n[page q]\npath = /p\n", "share the path"},
       {"[application a]\nproject = /p/A.ldr\nplugin = hook\n", "by its path"},
       {"[application a]\nproject = /p/A.ldr\nexport_service = a/b\n", "one page name"},
+      {"[application a]\nproject = /p/A.ldr\npage_type = php\n", "jsp, asp or aspx"},
       {"[application a]\nproject = /p/A.ldr\n[page p]\nanswer = both\n", "\"page\" or \"package\""},
       {"[application a]\nproject = /p/A.ldr\n[page p]\nparam = novalue\n", "Name=Value"},
       {"[application a]\nproject = /p/A.ldr\n[page p]\npath = /a b\n", "may not hold"},

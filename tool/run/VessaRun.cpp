@@ -27,6 +27,10 @@
 //       the window is the separate program vessa-preview beside this one,
 //       so that the main job itself links no windows. Without a screen the
 //       run stops before anything is built.
+//   --viewer ADDRESS|PACKAGE-FILE [ARGUMENT...]
+//       the web viewer: runs the program vessa-viewer in this process's
+//       place, on a report server's page or a package file, with the
+//       arguments as they are.
 //   --help
 //       prints the usage.
 //
@@ -171,6 +175,7 @@ void Usage(FILE* to) {
                "       vessa-run --package PROJECT.ldr OUTPUT-FILE REPORT... [NAME=VALUE]...\n"
                "       vessa-run --unpack-package PACKAGE-FILE FOLDER\n"
                "       vessa-run --view-package PACKAGE-FILE|http://SERVER/PAGE?QUERY\n"
+               "       vessa-run --viewer http://SERVER/PAGE?QUERY|PACKAGE-FILE [VIEWER-ARGUMENT]...\n"
                "       vessa-run --help\n"
                "  Without a template: every bundled sample report over the sample database, into ./vessa-output.\n"
                "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
@@ -206,6 +211,9 @@ void Usage(FILE* to) {
                "  --unpack-package: the entries of a package (base64, scrambled zip) written into FOLDER.\n"
                "  --view-package: a package (a file, or fetched from a server page) loaded as the viewer\n"
                "    loads it: its reports and the rows of its data sources.\n"
+               "  --viewer: the web viewer (the program vessa-viewer) on a server page or a package file,\n"
+               "    one tab per report; the arguments go to it as they are (vessa-viewer --help lists them).\n"
+               "    Needs a screen (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set).\n"
                "  --page-memory MB: megabytes of prepared pages kept in memory (default 64); the pages\n"
                "    beyond wait in a private temporary file and are read back when they are needed.\n");
 }
@@ -491,6 +499,34 @@ int ShowPreview(const AnsiString& lhp, const std::vector<Setting>& settings) {
     if (errno != EINTR) return 1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
   std::fprintf(stderr, "vessa-run: --preview: the preview of %s failed\n", file.c_str());
+  return 1;
+}
+
+// --viewer: the web viewer's host program takes this process's place, on
+// the arguments as they were given (each one as it is, never through a
+// shell). It is looked for beside this program first, then where the build
+// put it.
+constexpr const char* kViewerProgram = "vessa-viewer";
+
+int RunViewer(int argc, char** argv) {
+  if (argc < 1) {
+    std::fprintf(stderr, "vessa-run: --viewer takes a server address or a package file\n");
+    return 2;
+  }
+  if (!ScreenPresent()) {
+    std::fprintf(stderr, "vessa-run: --viewer: no screen is present (DISPLAY, WAYLAND_DISPLAY and "
+                         "QT_QPA_PLATFORM are not set)\n");
+    return 1;
+  }
+  std::string program = DiskPath(ProgramFolder() + kViewerProgram);
+#ifdef VESSA_VIEWER_PROGRAM
+  if (::access(program.c_str(), X_OK) != 0) program = VESSA_VIEWER_PROGRAM;
+#endif
+  std::vector<char*> args = {const_cast<char*>(program.c_str())};
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  ::execv(program.c_str(), args.data());
+  std::fprintf(stderr, "vessa-run: --viewer: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
   return 1;
 }
 
@@ -835,6 +871,7 @@ int Run(int argc, char** argv) {
     if (option == "--package") return RunServerPackage(argc - first - 1, argv + first + 1);
     if (option == "--unpack-package") return RunUnpackPackage(argc - first - 1, argv + first + 1);
     if (option == "--view-package") return RunViewPackage(argc - first - 1, argv + first + 1);
+    if (option == "--viewer") return RunViewer(argc - first - 1, argv + first + 1);
     if (option == "--preview") {
       if (!ScreenPresent()) {
         std::fprintf(stderr, "vessa-run: --preview: no screen is present (DISPLAY, WAYLAND_DISPLAY and "

@@ -38,6 +38,19 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "report OrdersByCustomer .*designed, [1-9][
   message(FATAL_ERROR "--view-package did not load the package (${rc}):\n${out}\n${err}")
 endif()
 
+# The web viewer's report: its template and data packet, prepared on one page.
+execute_process(COMMAND ${RUN} --package ${project} ${WORK}/amounts.pkg CustomerAmounts
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "CustomerAmounts\\.lrf.*customertotals\\.xml.*ReportCommands\\.xml")
+  message(FATAL_ERROR "--package of CustomerAmounts failed (${rc}):\n${out}\n${err}")
+endif()
+execute_process(COMMAND ${RUN} --view-package ${WORK}/amounts.pkg
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "report CustomerAmounts .*designed, 1 pages"
+   OR NOT out MATCHES "data source CustomerTotals: 12 rows")
+  message(FATAL_ERROR "--view-package did not load CustomerAmounts (${rc}):\n${out}\n${err}")
+endif()
+
 # A connection file that names no such database: the error form, status 1.
 file(COPY ${SAMPLES}/server/ DESTINATION ${WORK}/broken)
 file(WRITE ${WORK}/broken/VessaDataBaseConnectioin.xml "<c><x DataBaseName=\"other\"><ConnectionString>x</ConnectionString></x></c>")

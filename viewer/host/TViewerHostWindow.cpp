@@ -616,8 +616,14 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
   }
   if (command == "type") {
     const QString text = o.value("text").toString();
-    Deliver([text] {
+    Deliver([this, text] {
       QWidget* focus = QApplication::focusWidget();
+      // With no active window (the offscreen platform activates none), the
+      // widget that has the focus within the open dialog or this window.
+      if (!focus) {
+        QWidget* top = QApplication::activeModalWidget();
+        focus = (top ? top : window())->focusWidget();
+      }
       if (!focus) {
         Log("typed text has no editor to go to: no widget has the focus");
         return;

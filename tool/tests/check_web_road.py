@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""The web road on loopback, end to end.
+
+vessa-server serves the sample server project with the sample configuration
+(samples/vessa-server.conf) on a free loopback port, in a folder of its own;
+headless Chromium loads the viewer page and a screenshot is saved; then
+vessa-viewer (offscreen) opens the same address, driven by JSON lines on its
+standard input: it shows one tab per report (a screenshot), follows a city's
+report link into a new tab with the link's caption, edits two cells and
+submits them (the server stores the submission XML, which xmllint reads and
+which holds the typed values under the row's key), and saves an export that
+the server receives as a snapshot zip (unzip lists it). vessa-run --viewer
+starts the same viewer on the page.
+
+    check_web_road.py --server VESSA-SERVER --viewer VESSA-VIEWER --run VESSA-RUN --samples BUILD/samples
+                      --config samples/vessa-server.conf --chromium-check CHECK.py --work FOLDER
+
+The screenshots stay in the work folder to be looked at. Exits 0 when every
+step passed, 77 (skipped) when the viewer program is not built yet (after
+the server's and the browser's steps passed; unless --require-viewer), 1
+otherwise.
+"""
+import argparse
+import glob
+import json
+import os
+import queue
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+SKIPPED = 77
+PAGE = "/sales/reports"
+REPORT_TABS = ["客户金额", "按客户的订单", "城市订单"]  # the page's reports, in the page's order
+LINK_CITY = "上海"  # the city of the second customer, whose link the viewer follows
+LINK_CAPTION = "城市订单 " + LINK_CITY
+# Typed into the contact cell: quotes, an ampersand and a "<" must reach the
+# stored document as text.
+TYPED_CONTACT = 'Li "Lily" & <Co>'
+TYPED_AMOUNT = "1234.5"
+
+
+class StepFailed(Exception):
+    pass
+
+
+def fail(message):
+    raise StepFailed(message)
+
+
+def run(argv, **kw):
+    return subprocess.run(argv, capture_output=True, text=True, **kw)
+
+
+class Server:
+    """vessa-server on a free loopback port; its request log is kept."""
+
+    def __init__(self, program, config, work):
+        self.log_path = os.path.join(work, "server.log")
+        self.proc = subprocess.Popen([program, "--config", config, "--port", "0"], stdout=subprocess.PIPE,
+                                     stderr=open(self.log_path, "wb"), text=True)
+        line = self.proc.stdout.readline()
+        m = re.search(r"serving on (http://127\.0\.0\.1:\d+)/", line)
+        if not m:
+            self.stop()
+            fail("vessa-server did not start: %r\n%s" % (line, self.log()))
+        self.base = m.group(1)
+        # The rest of its banner (the pages' addresses) is read away.
+        threading.Thread(target=self.proc.stdout.read, daemon=True).start()
+
+    def log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        return self.proc.returncode
+
+
+class Viewer:
+    """vessa-viewer under the offscreen platform, driven by JSON lines."""
+
+    def __init__(self, program, url, work):
+        home = os.path.join(work, "home")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        os.makedirs(home, exist_ok=True)
+        self.log_path = os.path.join(work, "viewer.log")
+        # --no: a page's write outside the export folder is refused unasked.
+        self.proc = subprocess.Popen([program, "--no", url], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=open(self.log_path, "wb"), env=env, text=True, encoding="utf-8")
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.next_id = 0
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line)
+        self.lines.put(None)
+
+    def log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def send(self, command, timeout=60):
+        """One command line and its answer (event lines are passed over)."""
+        self.next_id += 1
+        command = dict(command, id=self.next_id)
+        self.proc.stdin.write(json.dumps(command, ensure_ascii=False) + "\n")
+        self.proc.stdin.flush()
+        deadline = time.time() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.1, deadline - time.time()))
+            except queue.Empty:
+                fail("vessa-viewer did not answer %s in %d s\n%s" % (json.dumps(command), timeout, self.log()))
+            if line is None:
+                fail("vessa-viewer ended while answering %s\n%s" % (json.dumps(command), self.log()))
+            answer = json.loads(line)
+            if answer.get("id") == self.next_id:
+                return answer
+
+    def call(self, method, *args, timeout=60):
+        """A member of the control; fails the step on a failing status."""
+        answer = self.send({"method": method, "args": list(args)}, timeout)
+        if answer.get("hr", 0) != 0:
+            fail("%s%r failed: %s\n%s" % (method, args, json.dumps(answer, ensure_ascii=False), self.log()))
+        return answer.get("result")
+
+    def host(self, command, answer_within=60, **params):
+        """A command of the host program (screenshots, clicks, typing, waiting)."""
+        answer = self.send(dict({"host": command}, **params), answer_within)
+        if not answer.get("ok"):
+            fail("host command %s %r failed: %s\n%s" % (command, params, json.dumps(answer, ensure_ascii=False),
+                                                        self.log()))
+        return answer.get("result")
+
+    def idle(self):
+        self.host("wait-idle", answer_within=120, timeout=60000)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            try:
+                self.send({"host": "quit"}, timeout=20)
+            except StepFailed:
+                pass
+            try:
+                self.proc.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        return self.proc.returncode
+
+
+def step(name):
+    print("--", name, flush=True)
+
+
+def browser_step(args, url, work):
+    step("headless Chromium loads the viewer page")
+    if not shutil.which("chromium"):
+        fail("chromium is not installed (scripts/install-deps installs it)")
+    shot = os.path.join(work, "server-page.png")
+    result = run([sys.executable, args.chromium_check, url, shot, os.path.join(work, "chromium-profile")])
+    print(result.stdout, end="")
+    if result.returncode != 0 or not os.path.exists(shot):
+        fail("the page did not load in Chromium (%d)\n%s%s" % (result.returncode, result.stdout, result.stderr))
+    # The object tag asks for a control the browser cannot run: its script's
+    # alert is expected; the title (and the heading, on the screenshot) show.
+    if "title 'Sales reports'" not in result.stdout:
+        fail("the page's title is not 'Sales reports'")
+    print("screenshot of the server's page:", shot)
+
+
+def newest(pattern):
+    files = sorted(glob.glob(pattern), key=os.path.getmtime)
+    return files[-1] if files else None
+
+
+def tab_captions(viewer):
+    """The captions of the control's tabs, in order."""
+    return viewer.host("tabs")
+
+
+def save_export(viewer, work):
+    """The tool bar's save: the export dialog, the PDF filter, OK."""
+    viewer.host("click-name", name="ToolButton12")
+    viewer.idle()
+    dialog = (viewer.host("state") or {}).get("dialog")
+    if not dialog:
+        fail("the save button opened no export dialog")
+    viewer.host("click-text", text="*.pdf")
+    viewer.idle()
+    viewer.host("screenshot", file=os.path.join(work, "viewer-export-dialog.png"))
+    viewer.host("click-name", name="BitBtn1")  # OK
+
+
+def viewer_steps(args, url, work, server):
+    data = os.path.join(work, "server", "data")
+    step("vessa-viewer opens the page: one tab per report")
+    viewer = Viewer(args.viewer, url, work)
+    try:
+        viewer.idle()
+        tabs = tab_captions(viewer)
+        if tabs != REPORT_TABS:
+            fail("the viewer's tabs are %r, not one per report %r" % (tabs, REPORT_TABS))
+        shot = os.path.join(work, "viewer-tabs.png")
+        viewer.host("screenshot", file=shot)
+        print("screenshot of the viewer's tabs:", shot)
+
+        step("a city's report link opens its orders in a new tab")
+        viewer.host("click-text", text=LINK_CITY)
+        viewer.idle()
+        tabs = tab_captions(viewer)
+        if tabs != REPORT_TABS + [LINK_CAPTION]:
+            fail("after the link the tabs are %r; a last tab %r was expected" % (tabs, LINK_CAPTION))
+        if "/sales/ostrareport/ReportEngine." not in server.log():
+            fail("the server saw no report-link request:\n" + server.log())
+        if "城市订单" not in viewer.host("state").get("status", ""):
+            fail("the linked report is not the one shown")
+        viewer.host("screenshot", file=os.path.join(work, "viewer-link.png"))
+
+        step("two cells of the first tab are edited and submitted")
+        viewer.host("select-tab", index=0)
+        viewer.idle()
+        # The first customer's contact; Return moves the editor on to the
+        # next editable cell, the same customer's amount, with its text
+        # selected, so the typed amount replaces it.
+        viewer.host("click-text", text="张伟")
+        viewer.idle()
+        viewer.host("type", text=TYPED_CONTACT + "\n")
+        viewer.idle()
+        viewer.host("type", text=TYPED_AMOUNT + "\n")
+        viewer.idle()
+        viewer.host("screenshot", file=os.path.join(work, "viewer-edited.png"))
+        viewer.call("SubmitReportData")
+        viewer.idle()
+        stored = newest(os.path.join(data, "submissions", "*-CustomerAmounts.xml"))
+        if not stored:
+            fail("the server stored no submission:\n" + server.log())
+        result = run(["xmllint", "--noout", stored])
+        if result.returncode != 0:
+            fail("the stored submission is not well formed:\n" + result.stderr)
+
+        def xpath(expr):
+            return run(["xmllint", "--xpath", expr, stored]).stdout.strip()
+        if xpath("string(/ReportSubmitData/@ReportName)") != "CustomerAmounts":
+            fail("the submission does not name its report")
+        for field, value in (("contact", TYPED_CONTACT), ("amount", TYPED_AMOUNT)):
+            got = xpath('string(/ReportSubmitData/SubmitKey[@KeyValue="1"]/SubmitValue[@FieldName="%s"]/@FieldValue)'
+                        % field)
+            if got != value:
+                fail("the submission holds %s = %r under key 1, not %r" % (field, got, value))
+        print("stored submission:", stored)
+
+        step("saving an export sends a snapshot to the server")
+        save_export(viewer, work)
+        viewer.idle()
+        snapshot = newest(os.path.join(data, "snapshots", "Sales", "*.zip"))
+        if not snapshot:
+            fail("the server received no snapshot:\n" + server.log())
+        listing = run(["unzip", "-l", snapshot])
+        print(listing.stdout, end="")
+        # The export, named by the project, the report and the time (the
+        # export dialog drops the "Server_" in front of the proposed name).
+        if listing.returncode != 0 or not re.search(r" Sales_\w*_\d{14}\.pdf$", listing.stdout, re.M):
+            fail("the snapshot does not list the export:\n" + listing.stdout + listing.stderr)
+    finally:
+        rc = viewer.stop()
+    if rc != 0:
+        fail("vessa-viewer ended with status %d\n%s" % (rc, viewer.log()))
+
+
+def main_job_step(args, url, work):
+    step("vessa-run --viewer starts the viewer on the page")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=os.path.join(work, "home"))
+    lines = '{"id":1,"host":"wait-idle"}\n{"id":2,"host":"tabs"}\n{"id":3,"host":"quit"}\n'
+    result = subprocess.run([args.run, "--viewer", "--no", url], input=lines, capture_output=True, text=True,
+                            env=env, timeout=120)
+    answers = [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
+    tabs = next((a.get("result") for a in answers if a.get("id") == 2), None)
+    if result.returncode != 0 or tabs != REPORT_TABS:
+        fail("vessa-run --viewer did not show the page's reports (%d, tabs %r):\n%s%s" %
+             (result.returncode, tabs, result.stdout, result.stderr))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--server", "--viewer", "--run", "--samples", "--config", "--chromium-check", "--work"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("--require-viewer", action="store_true",
+                        help="a viewer program that is not there fails the test instead of skipping its steps")
+    args = parser.parse_args()
+    work = args.work
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    # The sample project and its configuration, laid out as in the build's
+    # samples folder, so the submissions and snapshots land in this folder.
+    shutil.copytree(os.path.join(args.samples, "server"), os.path.join(work, "server"))
+    config = os.path.join(work, "vessa-server.conf")
+    shutil.copy(args.config, config)
+
+    step("vessa-server serves the sample project on loopback")
+    server = Server(args.server, config, work)
+    status = 0
+    try:
+        url = server.base + PAGE
+        print("page:", url)
+        browser_step(args, url, work)
+        if not os.access(args.viewer, os.X_OK):
+            if args.require_viewer:
+                fail("the viewer program %s is not there" % args.viewer)
+            print("SKIPPED: the viewer's steps (%s is not built)" % args.viewer)
+            status = SKIPPED
+        else:
+            main_job_step(args, url, work)
+            viewer_steps(args, url, work, server)
+    except StepFailed as e:
+        print("FAILED:", e)
+        status = 1
+    finally:
+        if server.stop() != 0 and status == 0:
+            print("FAILED: vessa-server did not stop cleanly\n" + server.log())
+            status = 1
+    if status == 0:
+        print("the web road passed")
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
