@@ -511,7 +511,10 @@ class TCallReader {
     std::string text(script_.substr(t_[first].Begin, end > t_[first].Begin ? end - t_[first].Begin : 0));
     for (char& c : text)
       if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-    if (text.size() > kMaxCallSource) text = text.substr(0, kMaxCallSource) + "...";
+    if (text.size() > kMaxCallSource) {
+      text.resize(kMaxCallSource);
+      text += "...";
+    }
     return text;
   }
 
