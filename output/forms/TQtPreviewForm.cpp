@@ -830,7 +830,12 @@ bool TQtPreviewForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 
 void TQtPreviewForm::SaveBtnClick() {
   if (!pages_) return;
-  TvrReport* current = Engine().CurReport ? Engine().CurReport : report_;
+  // The window's own report answers for the pages it exports. The engine's
+  // current report is the one built last: with several reports shown side
+  // by side (the viewer's tabs) it may be another, whose handler would name
+  // the export after that report.
+  TvrReport* current =
+      report_ && report_->OnBeforeExportPreparedReport ? report_ : (Engine().CurReport ? Engine().CurReport : report_);
   bool canExport = true, showDialog = true, success = false;
   AnsiString fileName, options;
   int index = -1;

@@ -272,6 +272,26 @@ TEST_F(PreviewWindow, SaveExportsThroughTheReportsExportEvents) {
   DeleteFile(file);
 }
 
+// A report built after the window's own (the engine's current report) does
+// not answer the window's save: the window's report names its export.
+TEST_F(PreviewWindow, SaveAsksTheWindowsOwnReportNotTheLastBuilt) {
+  Pages(1, "Own");
+  TQtPreviewForm& f = Open();
+  TvrReport other;
+  other.ReportName = "Other";
+  report.ReportName = "Own";
+  std::vector<AnsiString> asked;
+  auto ask = [&](const AnsiString& name, bool&, AnsiString&, int&, bool&, AnsiString&) { asked.push_back(name); };
+  report.OnBeforeExportPreparedReport = ask;
+  other.OnBeforeExportPreparedReport = ask;
+  TvrReport* const saved = Engine().CurReport;
+  Engine().CurReport = &other;
+  f.SaveBtnClick();
+  Engine().CurReport = saved;
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "Own");
+}
+
 // The search finds each occurrence in turn with F3, across pages, in Latin
 // and Chinese text, with case on and off.
 TEST_F(PreviewWindow, FindsTextAcrossPagesWithF3) {
