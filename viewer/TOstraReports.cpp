@@ -2,6 +2,7 @@
 #include "viewer/TOstraReports.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -280,13 +281,33 @@ bool TOstraReports::RequestPackage(const AnsiString& url, std::string& reply, An
   return HttpPost(CommandUrl(url), "", reply, error);
 }
 
+// The template of the folder a package is unpacked into, below TempFolder.
+static constexpr const char* kPackageWorkFolder = "package-XXXXXX";
+
 bool TOstraReports::LoadPackage(std::string_view text) {
   if (TempFolder.empty()) {
     Fail("the package cannot be unpacked: no private temporary folder");
     return false;
   }
+  // A folder of this load's own, removed with what is left in it once the
+  // package is loaded.
+  std::string folder = DiskPathForCreate(TempFolder) + kPackageWorkFolder;
+  if (!::mkdtemp(folder.data())) {
+    Fail("the package cannot be unpacked: no folder of its own in " + TempFolder);
+    return false;
+  }
+  struct TRemoveFolder {
+    TOstraReports& engine;
+    std::string disk;
+    ~TRemoveFolder() {
+      std::error_code ec;
+      std::filesystem::remove_all(disk, ec);
+      engine.PackageFolder_.clear();
+    }
+  } remove{*this, folder};
+  PackageFolder_ = FromDiskPath(folder) + "/";
   AnsiString why;
-  const bool unpacked = UnpackPackage(text, TempFolder, why);
+  const bool unpacked = UnpackPackage(text, PackageFolder_, why);
   if (!why.empty()) Fail(why);
   if (!unpacked) return false;
   return LoadCommands();
@@ -298,7 +319,7 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
     AnsiString xml = text;
     if (xml.empty()) {
       std::string bytes;
-      if (!TakePackageFile(TempFolder, kReportCommandsEntry, "", bytes, true)) {
+      if (!TakePackageFile(PackageFolder(), kReportCommandsEntry, "", bytes, true)) {
         Fail("the package holds no ReportCommands.xml");
         return false;
       }
@@ -345,14 +366,14 @@ void TOstraReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool bef
   if (before) return;
   if (info.Type == 0) {
     const char* ext = info.AutoRunType == 2 ? ".lhp" : ".lrf";
-    AnsiString path = TempFolder;
+    AnsiString path = PackageFolder();
     bool doDelete = true;
     if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_ReportsPath", path, doDelete);
     std::string bytes;
     bool read = TakePackageFile(path, info.Name, ext, bytes, false);
     if (doDelete) {
       std::string ignored;
-      TakePackageFile(TempFolder, info.Name, ext, ignored, true);
+      TakePackageFile(PackageFolder(), info.Name, ext, ignored, true);
     }
     if (!read) return;  // no template: no host
     TMemoryStream stream{std::move(bytes)};
@@ -402,14 +423,14 @@ void TOstraReports::LoadAllDataSources() {
 TComponent* TOstraReports::FindData(const AnsiString& name) const { return FindHiddenComponent(name, 3); }
 
 void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
-  AnsiString path = TempFolder;
+  AnsiString path = PackageFolder();
   bool doDelete = true;
   if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_DataSourcesPath", path, doDelete);
   std::string bytes;
   const bool read = TakePackageFile(path, rec.SourceName, ".xml", bytes, false);
   if (doDelete) {
     std::string ignored;
-    TakePackageFile(TempFolder, rec.SourceName, ".xml", ignored, true);
+    TakePackageFile(PackageFolder(), rec.SourceName, ".xml", ignored, true);
   }
   if (read) {
     TMemoryStream stream{std::move(bytes)};

@@ -134,7 +134,12 @@ class TOstraReports : public TReportsBase {
   AnsiString HosAddress;
   int32_t Port = 80;
   AnsiString ContextPath;
-  AnsiString TempFolder;  // private, with its trailing separator
+  // The user's private temporary folder, with its trailing separator: the
+  // print settings and the exports to the server live here. A package is
+  // unpacked into a folder of its own below it (PackageFolder), as several
+  // viewers of one user run side by side and their packages hold entries
+  // of the same names.
+  AnsiString TempFolder;
   uint8_t PageType = 0;
   TvrPreview* Preview = nullptr;  // not owned
   // (name, path, doDelete): redirects where templates and packets are read.
@@ -247,7 +252,10 @@ class TOstraReports : public TReportsBase {
   void Fail(const AnsiString& why);
   void FreeDataComponents();
   TComponent* FindData(const AnsiString& name) const;
+  // Where the package being loaded was unpacked; TempFolder otherwise.
+  AnsiString PackageFolder() const { return PackageFolder_.empty() ? TempFolder : PackageFolder_; }
   std::unique_ptr<TComponent> OwnedData_;
+  AnsiString PackageFolder_;  // while LoadPackage runs: its own folder below TempFolder
   bool LinkLoaded_ = false;  // the last report link's reply loaded as a package
 };
 

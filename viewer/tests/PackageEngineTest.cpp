@@ -256,7 +256,7 @@ TEST(PackageEngine, LoadsHostsSourcesAndLinks) {
   ASSERT_EQ(e.Reports.ReportList.Count(), 4);
   auto* pagesHost = dynamic_cast<TOstraViewerReportImpl*>(e.Reports.ReportList.Find(3));
   EXPECT_GT(pagesHost->BaseReport->EMFPages->Count(), 0);
-  EXPECT_EQ(e.Folder.Files(), std::vector<std::string>{"Prebuilt.lrf"}) << "an entry never read stays";
+  EXPECT_TRUE(e.Folder.Files().empty()) << "the package's own folder goes, with the entry never read";
   e.Reports.ClearAll();
   EXPECT_EQ(e.Reports.ReportList.Count(), 0);
   EXPECT_EQ(e.Reports.CurrentIndex, -1);
@@ -338,16 +338,20 @@ TEST(PackageEngine, HostilePackageStaysInItsFolder) {
   EXPECT_FALSE(fs::exists(fs::path(e.Folder.Path).parent_path().parent_path() / "x"));
   EXPECT_FALSE(fs::exists("/tmp/abs-" + std::to_string(getpid())));
   EXPECT_FALSE(fs::exists(outside.Path + "escaped"));
-  // The planted link under "heads.xml" was replaced by the entry, read and
-  // deleted; the other link is not followed (no data source), the victim stays.
+  // The package went into a folder of its own: the links planted in the
+  // shared folder (where another viewer of the user may be unpacking a
+  // package of the same entry names) are neither read, followed nor
+  // replaced, and the victim stays.
   EXPECT_NE(e.Reports.CustomerData->FindComponent("Heads42"), nullptr);
   EXPECT_EQ(e.Reports.CustomerData->FindComponent("Planted42"), nullptr);
   EXPECT_EQ(e.Reports.CustomerData->FindComponent("Evil42"), nullptr);
   ASSERT_EQ(e.Reports.ReportList.Count(), 1);
   EXPECT_EQ(e.Reports.ReportList.KeyAt(0), "orderlines42");
+  EXPECT_TRUE(fs::is_symlink(e.Folder.Path + "heads.xml"));
   // The entry name holding a NUL reaches us cut at the NUL (the zip
-  // library's names end there): a plain name inside the folder, never read.
-  EXPECT_EQ(e.Folder.Files(), std::vector<std::string>{"nul"});
+  // library's names end there): a plain name inside the package's folder,
+  // never read, and gone with it.
+  EXPECT_EQ(e.Folder.Files(), (std::vector<std::string>{"heads.xml", "planted.xml"}));
 
   // Names that could leave the folder read as missing files.
   std::string bytes;
