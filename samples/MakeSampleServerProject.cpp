@@ -36,8 +36,10 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "samples/SampleObjects.h"
 
 using namespace vr;
+using namespace vr::samples;
 
 namespace {
 
@@ -72,38 +74,6 @@ constexpr const char* kCustomerTotalsSql =
     "FROM customers c JOIN orders o ON o.customer_id = c.id JOIN order_lines l ON l.order_id = o.id "
     "GROUP BY c.id, c.name, c.contact, c.city ORDER BY c.id";
 
-class TTemplateWriter {
- public:
-  explicit TTemplateWriter(TvrPage& page) : page_(page) {}
-
-  void Band(int type, int top, int height, const char* source = "") {
-    auto b = std::make_unique<TvrBandView>();
-    b->SetBandType(type);
-    b->SetBounds(0, top, 718, height);
-    b->FormatText = source;
-    b->Name = "Band" + IntToStr(next_++);
-    page_.AddObject(std::move(b));
-  }
-
-  // A text object; `utf8` is the source's text, stored as CP936.
-  TvrMemoView& Text(int left, int top, int width, int height, const char* utf8, bool bold = false,
-                    uint16_t frame = 0) {
-    auto m = std::make_unique<TvrMemoView>();
-    m->SetBounds(left, top, width, height);
-    m->Memo.Add(Utf8ToCp936(utf8));
-    m->Font.Name = Utf8ToCp936("宋体");
-    m->Font.Size = 10;
-    if (bold) m->Font.Style = fsBold;
-    m->FrameTyp = frame;
-    m->Name = "Memo" + IntToStr(next_++);
-    return *page_.AddObject(std::move(m));
-  }
-
- private:
-  TvrPage& page_;
-  int next_ = 1;
-};
-
 // A cell the viewer's user may change in place and send to the server: the
 // submission names the row by the customer's id and the value by `field`.
 void MakeSubmittable(TvrMemoView& cell, const char* field, uint8_t dataType) {
@@ -118,20 +88,19 @@ void WriteCustomerAmounts(const AnsiString& file) {
   TvrReport r(nullptr);
   r.ReportName = Utf8ToCp936("客户金额");
   TvrPage& p = r.Pages.Add();
-  TTemplateWriter w(p);
-  w.Band(btPageHeader, 20, 60);
-  w.Text(0, 24, 718, 24, "客户金额 Customer amounts", true);
-  w.Text(0, 56, 60, 20, "编号 Id", true, frBottom);
-  w.Text(60, 56, 240, 20, "客户 Customer", true, frBottom);
-  w.Text(300, 56, 150, 20, "联系人 Contact", true, frBottom);
-  w.Text(450, 56, 120, 20, "城市 City", true, frBottom);
-  w.Text(570, 56, 148, 20, "金额 Amount", true, frBottom).Alignment = alRight;
-  w.Band(btMasterData, 100, 22, "CustomerTotals");
-  w.Text(0, 100, 60, 20, "[CustomerTotals.\"id\"]");
-  w.Text(60, 100, 240, 20, "[CustomerTotals.\"name\"]");
-  MakeSubmittable(w.Text(300, 100, 150, 20, "[CustomerTotals.\"contact\"]", false, frAll), "contact", 0);
+  Band(p, btPageHeader, 20, 60);
+  Text(p, 0, 24, 718, 24, "客户金额 Customer amounts", true);
+  Text(p, 0, 56, 60, 20, "编号 Id", true, frBottom);
+  Text(p, 60, 56, 240, 20, "客户 Customer", true, frBottom);
+  Text(p, 300, 56, 150, 20, "联系人 Contact", true, frBottom);
+  Text(p, 450, 56, 120, 20, "城市 City", true, frBottom);
+  Text(p, 570, 56, 148, 20, "金额 Amount", true, frBottom)->Alignment = alRight;
+  Band(p, btMasterData, 100, 22, "CustomerTotals");
+  Text(p, 0, 100, 60, 20, "[CustomerTotals.\"id\"]");
+  Text(p, 60, 100, 240, 20, "[CustomerTotals.\"name\"]");
+  MakeSubmittable(*Text(p, 300, 100, 150, 20, "[CustomerTotals.\"contact\"]", false, frAll), "contact", 0);
   // The city opens the orders of that city in a tab of their own.
-  TvrMemoView& city = w.Text(450, 100, 120, 20, "[CustomerTotals.\"city\"]");
+  TvrMemoView& city = *Text(p, 450, 100, 120, 20, "[CustomerTotals.\"city\"]");
   city.Font.Color = clBlue;
   city.Font.Style = fsUnderline;
   city.ReportLink.Enabled = 1;
@@ -139,12 +108,12 @@ void WriteCustomerAmounts(const AnsiString& file) {
   city.ReportLink.Target = "CityOrders";
   city.ReportLink.Argument = Utf8ToCp936("'城市订单 ' + [CustomerTotals.\"city\"]");
   city.ReportLink.Params.push_back({"City", "[CustomerTotals.\"city\"]"});
-  TvrMemoView& amount = w.Text(570, 100, 148, 20, "[CustomerTotals.\"amount\" #N##0.00]", false, frAll);
+  TvrMemoView& amount = *Text(p, 570, 100, 148, 20, "[CustomerTotals.\"amount\" #N##0.00]", false, frAll);
   amount.Alignment = alRight;
   MakeSubmittable(amount, "amount", 1);
-  w.Band(btReportSummary, 140, 30);
-  w.Text(320, 144, 398, 22, "合计 Total: [SUM([CustomerTotals.\"amount\"]) #N#,##0.00]", true, frTop | frBottom)
-      .Alignment = alRight;
+  Band(p, btReportSummary, 140, 30);
+  Text(p, 320, 144, 398, 22, "合计 Total: [SUM([CustomerTotals.\"amount\"]) #N#,##0.00]", true, frTop | frBottom)
+      ->Alignment = alRight;
   r.SaveToFile(file);
 }
 

@@ -45,38 +45,12 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ModalResult.h"
+#include "samples/SampleObjects.h"
 
 using namespace vr;
+using namespace vr::samples;
 
 namespace {
-
-// Objects are named as the designer names them (a kind's base name and a
-// number), unique within the report: aggregates are kept per band name.
-int gNextNumber = 1;
-AnsiString NextName(const char* base) { return AnsiString(base) + IntToStr(gNextNumber++); }
-
-TvrBandView* Band(TvrPage& page, int type, int top, int height, const char* source = "") {
-  auto b = std::make_unique<TvrBandView>();
-  b->SetBandType(type);
-  b->SetBounds(0, top, 718, height);
-  b->FormatText = source;
-  b->Name = NextName("Band");
-  return page.AddObject(std::move(b));
-}
-
-// A text object; `utf8` is the source's text, stored as CP936.
-TvrMemoView* Text(TvrPage& page, int left, int top, int width, int height, const char* utf8, bool bold = false,
-                  uint16_t frame = 0) {
-  auto m = std::make_unique<TvrMemoView>();
-  m->SetBounds(left, top, width, height);
-  m->Memo.Add(Utf8ToCp936(utf8));
-  m->Font.Name = Utf8ToCp936("宋体");
-  m->Font.Size = 10;
-  if (bold) m->Font.Style = fsBold;
-  m->FrameTyp = frame;
-  m->Name = NextName("Memo");
-  return page.AddObject(std::move(m));
-}
 
 void WriteQueries(const AnsiString& file, std::initializer_list<const char*> lines) {
   std::ofstream out(DiskPathForCreate(file), std::ios::binary);

@@ -1,0 +1,25 @@
+// Writers of the template objects the sample generators share: bands and
+// text objects, named as the designer names them (a kind's base name and a
+// number, unique within the generator's run).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+class TvrPage;
+class TvrBandView;
+class TvrMemoView;
+}  // namespace vr
+
+namespace vr::samples {
+
+AnsiString NextName(const char* base);
+// A band across the page's printable width; `source` names its data set.
+TvrBandView* Band(TvrPage& page, int type, int top, int height, const char* source = "");
+// A text object in 宋体 10; `utf8` is the source's text, stored as CP936.
+TvrMemoView* Text(TvrPage& page, int left, int top, int width, int height, const char* utf8, bool bold = false,
+                  uint16_t frame = 0);
+
+}  // namespace vr::samples
