@@ -27,19 +27,9 @@ AnsiString Element(const char* name, std::string_view text) {
 }  // namespace
 
 AnsiString EscapeCommandValue(std::string_view text) {
-  AnsiString out = EscapeDataPacketValue(text);
-  if (out.find_first_of("\r\n\t") == AnsiString::npos) return out;
-  AnsiString kept;
-  kept.reserve(out.size() + 8);
-  for (char c : out) {
-    switch (c) {
-      case '\r': kept += "&#13;"; break;
-      case '\n': kept += "&#10;"; break;
-      case '\t': kept += "&#9;"; break;
-      default: kept += c;
-    }
-  }
-  return kept;
+  // The data packet's escaping already writes CR, LF and TAB as character
+  // references.
+  return EscapeDataPacketValue(text);
 }
 
 AnsiString CommandsRootStart(const AnsiString& instanceId, const AnsiString& hostName, int32_t port,
