@@ -3,30 +3,15 @@
 
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
+#include "platform/data/TXmlDataPacket.h"
 
 namespace vr {
-
-AnsiString XmlAttributeText(std::string_view text) {
-  AnsiString out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
 
 TVessaSubmitXml::TVessaSubmitXml(const AnsiString& reportName) : Xml_(std::make_unique<TOstraXMLParser2>()) {
   Xml_->Declaration->SetAttribute("version", "1.0");
   Xml_->Declaration->SetAttribute("encoding", "GB2312");
   Xml_->SetName("ReportSubmitData");
-  Xml_->SetAttribute("ReportName", XmlAttributeText(reportName));
+  Xml_->SetAttribute("ReportName", EscapeDataPacketValue(reportName));
   Xml_->SetAttribute("Ostraversion", "36");
   Xml_->SetAttribute("CommandType", "0");
 }
@@ -43,12 +28,12 @@ void TVessaSubmitXml::Add(const TVessaSubmitItem& info) {
     }
   if (!key) {
     key = Xml_->AddNode(std::make_unique<TOstraXMLNode2>("SubmitKey"));
-    key->SetAttribute("KeyValue", XmlAttributeText(info.KeyValue));
+    key->SetAttribute("KeyValue", EscapeDataPacketValue(info.KeyValue));
     Keys_.emplace_back(info.KeyValue, key);
   }
   TOstraXMLNode2* value = key->AddNode(std::make_unique<TOstraXMLNode2>("SubmitValue"));
-  value->SetAttribute("FieldName", XmlAttributeText(info.FieldName));
-  value->SetAttribute("FieldValue", XmlAttributeText(info.FieldValue));
+  value->SetAttribute("FieldName", EscapeDataPacketValue(info.FieldName));
+  value->SetAttribute("FieldValue", EscapeDataPacketValue(info.FieldValue));
 }
 
 AnsiString TVessaSubmitXml::GetText() const { return Xml_->GetXMLText(); }

@@ -12,7 +12,8 @@
 // in the order of first appearance; its values in the order collected. The
 // suite's XML writer escapes nothing, so every value typed by a user (and
 // every name) is stored here already escaped: a quote, "<" or "&" in a cell
-// reads back as itself on the server.
+// reads back as itself on the server, and so do the line breaks and tabs of
+// a cell of several lines (as character references).
 #pragma once
 
 #include <memory>
@@ -55,9 +56,5 @@ class TVessaSubmitXml : public TObject {
   std::unique_ptr<TOstraXMLParser2> Xml_;
   std::vector<std::pair<AnsiString, TOstraXMLNode2*>> Keys_;  // key value as typed, its element
 };
-
-// The text with '&', '<', '>', '"' and '\'' written as XML entities, so that
-// it can stand as an attribute value between either quote.
-AnsiString XmlAttributeText(std::string_view text);
 
 }  // namespace vr

@@ -274,6 +274,20 @@ TEST(ViewerSubmit, DocumentGroupsByKeyAndEscapes) {
             "</ReportSubmitData>");
 }
 
+// A cell of several lines keeps its line breaks (and tabs) when the document
+// is read back: written raw in an attribute, a reader turns them into spaces.
+TEST(ViewerSubmit, LineBreaksOfACellSurviveTheDocument) {
+  TVessaSubmitXml xml("R");
+  xml.Add({true, "k1", "note", "line 1\r\nline 2\tend"});
+  EXPECT_NE(std::string(xml.GetText()).find("FieldValue=\"line 1&#13;&#10;line 2&#9;end\""), std::string::npos)
+      << xml.GetText();
+  const std::string file = "/tmp/vessa-submit-lines-" + std::to_string(getpid()) + ".xml";
+  std::ofstream(file, std::ios::binary) << xml.GetText();
+  const std::string value = Shell("xmllint --xpath 'string(//SubmitValue/@FieldValue)' '" + file + "' 2>/dev/null");
+  std::remove(file.c_str());
+  EXPECT_EQ(value.substr(0, value.find_last_not_of('\n') + 1), "line 1\r\nline 2\tend");
+}
+
 // Edited cells reach the server as the submission document, which reads
 // back with the very values typed; with PageType 1 nothing is sent.
 TEST(ViewerSubmit, EditedCellsReachTheServer) {
