@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/Cp936.h"
@@ -293,6 +294,17 @@ bool IsPlainFileName(std::string_view name) {
     if (c < 0x20 || c == '/' || c == '\\' || c == ':') return false;
   }
   return true;
+}
+
+std::string UserHomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? home : "/tmp";
+}
+
+std::string UserConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return xdg;
+  return UserHomeFolder() + "/.config";
 }
 
 }  // namespace vr

@@ -88,6 +88,12 @@ class TFileReplacement {
   std::unique_ptr<TStream> stream_;
 };
 
+// The user's home folder ($HOME, else "/tmp") and configuration folder
+// ($XDG_CONFIG_HOME, else the home folder's ".config"), as the environment
+// gives them (disk bytes).
+std::string UserHomeFolder();
+std::string UserConfigFolder();
+
 // Writes a file safely through TFileReplacement: `write` fills the new file,
 // which then replaces the target. On any error the temporary file is removed,
 // the target is left as it was, and the error is raised again.

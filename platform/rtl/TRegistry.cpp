@@ -1,8 +1,6 @@
 // The registry stand-in over an INI file.
 #include "platform/rtl/TRegistry.h"
 
-#include <cstdlib>
-
 #include "platform/rtl/Files.h"
 #include "platform/rtl/TIniFile.h"
 
@@ -24,17 +22,7 @@ AnsiString NormalKey(AnsiString key) {
 
 }  // namespace
 
-AnsiString TRegistry::FileName() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  AnsiString base;
-  if (xdg && *xdg) {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = AnsiString(home && *home ? home : "/tmp") + "/.config";
-  }
-  return base + "/VessaReports/registry.ini";
-}
+AnsiString TRegistry::FileName() { return UserConfigFolder() + "/VessaReports/registry.ini"; }
 
 TRegistry::TRegistry() = default;
 TRegistry::~TRegistry() = default;

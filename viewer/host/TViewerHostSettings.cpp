@@ -72,20 +72,9 @@ bool SplitHostPort(std::string_view text, std::string& host, int& port) {
   return true;
 }
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  return home && *home ? home : "/tmp";
-}
-
-std::string ConfigFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) return xdg;
-  return HomeFolder() + "/.config";
-}
-
 // XDG_DOWNLOAD_DIR of user-dirs.dirs: a line XDG_DOWNLOAD_DIR="$HOME/Downloads".
 std::string UserDirsDownload() {
-  std::ifstream in(ConfigFolder() + "/user-dirs.dirs");
+  std::ifstream in(UserConfigFolder() + "/user-dirs.dirs");
   std::string line;
   while (std::getline(in, line)) {
     const std::string t = TrimSpaces(line);
@@ -93,7 +82,7 @@ std::string UserDirsDownload() {
     if (t.compare(0, key.size(), key) != 0) continue;
     std::string value = t.substr(key.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.compare(0, 5, "$HOME") == 0) value = HomeFolder() + value.substr(5);
+    if (value.compare(0, 5, "$HOME") == 0) value = UserHomeFolder() + value.substr(5);
     if (!value.empty() && value[0] == '/') return value;
   }
   return {};
@@ -207,12 +196,12 @@ bool LooksLikeAddress(std::string_view arg) {
 }
 
 std::string TViewerHostSettings::FileName() {
-  return ConfigFolder() + "/VessaReports/" + kViewerSettingsFileName;
+  return UserConfigFolder() + "/VessaReports/" + kViewerSettingsFileName;
 }
 
 std::string TViewerHostSettings::DefaultExportFolder() {
   const std::string fromDirs = UserDirsDownload();
-  return fromDirs.empty() ? HomeFolder() + "/Downloads" : fromDirs;
+  return fromDirs.empty() ? UserHomeFolder() + "/Downloads" : fromDirs;
 }
 
 TViewerHostSettings TViewerHostSettings::Make(std::string_view allow, std::string exportFolder) {
@@ -244,7 +233,7 @@ TViewerHostSettings TViewerHostSettings::Load() {
     TIniFile ini(FromDiskPath(file));
     allow = Cp936ToUtf8Lossy(ini.ReadString("Origins", "Allow", Utf8ToCp936Lossy(kDefaultAllowedOrigins)));
     folder = Cp936ToUtf8Lossy(ini.ReadString("Export", "Folder", ""));
-    if (!folder.empty() && folder[0] == '~') folder = HomeFolder() + folder.substr(1);
+    if (!folder.empty() && folder[0] == '~') folder = UserHomeFolder() + folder.substr(1);
   }
   return Make(allow, folder);
 }
