@@ -187,10 +187,27 @@ TEST(PdfObjectEncrypted, StringsTakeTheKeyOfTheirNumberedHolder) {
     return out.Bytes();
   };
   // Info is object 2: its strings are enciphered under object 2's key.
+  // The key comes from the file's identifier, so the enciphered bytes differ
+  // from run to run: the writer gives them as a hex string, or as a literal
+  // string when every byte happens to be printable. Either reads back as the
+  // cipher.
   std::string cipher = EncryptObjectText("Title", 2, ctx.Key);
-  std::string hex;
-  for (unsigned char c : cipher) hex += Format("%02X", c);
-  EXPECT_EQ(written(ctx.Info), "<</Title <" + hex + ">>>");
+  const std::string info = written(ctx.Info);
+  ASSERT_EQ(info.substr(0, 9), "<</Title ") << info;
+  ASSERT_EQ(info.substr(info.size() - 2), ">>") << info;
+  const std::string value = info.substr(9, info.size() - 11);
+  std::string read;
+  if (value.front() == '<' && value.back() == '>') {
+    for (size_t i = 1; i + 2 < value.size(); i += 2)
+      read += static_cast<char>(std::stoi(value.substr(i, 2), nullptr, 16));
+  } else {
+    ASSERT_TRUE(value.front() == '(' && value.back() == ')') << info;
+    for (size_t i = 1; i + 1 < value.size(); ++i) {
+      if (value[i] == '\\') ++i;
+      read += value[i];
+    }
+  }
+  EXPECT_EQ(read, cipher) << info;
   // Outside any numbered object, in the trailer, and in the encryption
   // dictionary, strings stay plain.
   EXPECT_EQ(written(loose), "(loose)");
