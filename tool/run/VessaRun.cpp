@@ -204,7 +204,7 @@ void Usage(FILE* to) {
                "      ExportFrames  ExportImages (default 1)  UseSecurity  AllowPrint  AllowModify  AllowCopy\n"
                "      SecurityLevel=none|40|128  Creator=TEXT  Title=TEXT  Author=TEXT  Subject=TEXT  Keywords=TEXT\n"
                "    The passwords of a protected PDF come from the environment variables\n"
-               "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD.\n"
+               "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD; UseSecurity needs at least one.\n"
                "  --package: the report server's package of the named reports of a project (its connections\n"
                "    from VessaDataBaseConnectioin.xml beside it), NAME=VALUE setting page parameters;\n"
                "    exit status 1 when the package carries a server error.\n"
@@ -463,6 +463,21 @@ bool ApplyPdfOption(TOstraFrPDFExport& f, const Setting& s, std::string& error) 
   }
   error = "unknown PDF option";
   return false;
+}
+
+// Protection asked for with neither password set would encrypt the PDF
+// with empty passwords: anyone opens it, and it looks protected. Refused
+// before anything runs.
+void CheckPdfProtection(const std::vector<Setting>& pdfOptions) {
+  TOstraFrPDFExport probe;
+  std::string error;
+  for (const Setting& o : pdfOptions) ApplyPdfOption(probe, o, error);
+  if (!probe.UseSecurity) return;
+  const char* owner = std::getenv(kPdfOwnerPasswordVar);
+  const char* user = std::getenv(kPdfUserPasswordVar);
+  if ((owner && *owner) || (user && *user)) return;
+  throw EUsageError(std::string("--pdf UseSecurity: no password is set; set ") + kPdfOwnerPasswordVar + " or " +
+                    kPdfUserPasswordVar + " (or both)");
 }
 
 // --preview was given: each report built is shown in the preview program.
@@ -926,6 +941,7 @@ int Run(int argc, char** argv) {
     settings.push_back(s);
     first += 2;
   }
+  CheckPdfProtection(pdfOptions);
   argc -= first - 1;
   argv += first - 1;
   if (argc == 1) return RunSamples(settings, pdfOptions, formats);
