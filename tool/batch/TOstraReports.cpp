@@ -25,6 +25,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/UiService.h"
+#include "platform/zip/TReportPackageText.h"
 #include "platform/zip/TZipArchive.h"
 
 namespace vr::batch {
@@ -168,12 +169,27 @@ void TOstraReports::LoadPackageFile(const AnsiString& fileName) {
   LoadPackage(bytes);
 }
 
-void TOstraReports::LoadPackage(const std::string& archive) {
+namespace {
+
+// A zip archive starts with a local file header, or with the end record
+// when it holds no entry; anything else is taken for the package text that
+// the report server and vessa-run --package write around the archive.
+bool StartsLikeZip(const std::string& bytes) {
+  return bytes.size() >= 4 && bytes.compare(0, 2, "PK") == 0 &&
+         ((bytes[2] == '\x03' && bytes[3] == '\x04') || (bytes[2] == '\x05' && bytes[3] == '\x06'));
+}
+
+}  // namespace
+
+void TOstraReports::LoadPackage(const std::string& package) {
   std::vector<TZipEntry> entries;
+  const bool zip = StartsLikeZip(package);
   try {
-    entries = ReadZipArchive(archive);
+    entries = ReadZipArchive(zip ? package : ArchiveOfPackageText(package));
   } catch (const std::exception& e) {
-    Result.PackageError = "the package is not a zip archive (" + AnsiString(e.what()) + ")";
+    Result.PackageError = AnsiString(zip ? "the package is not a zip archive (" :
+                                           "the package is not a zip archive nor a report package text (") +
+                          e.what() + ")";
     return;
   }
   entries_.clear();

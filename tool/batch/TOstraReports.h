@@ -117,8 +117,9 @@ class TOstraReports : public TReportsBase {
   void ResetProject();
   // Reads the package file and merges it; PackageError tells what failed.
   void LoadPackageFile(const AnsiString& fileName);
-  // The archive's bytes.
-  void LoadPackage(const std::string& archive);
+  // The package's bytes: a plain zip archive, or the package text the
+  // report server and vessa-run --package write around one.
+  void LoadPackage(const std::string& package);
   // Prepares every report and writes folder + Name + ".lhp".
   void RunBatch(const AnsiString& folder);
   void SelectReport(int index);

@@ -837,9 +837,13 @@ std::vector<Query> ReadQueries(const AnsiString& file) {
 }
 
 AnsiString SamplesFolder() {
-  // The build puts the sample data in <build>/samples, beside <build>/tool.
-  AnsiString here = ProgramFolder();
-  return ExtractFilePath(ExcludeTrailingPathDelimiter(here)) + "samples/";
+  // The build puts the sample data in <build>/samples, beside <build>/tool;
+  // an installed vessa-run finds it in <prefix>/share/vessa-reports/samples.
+  const AnsiString parent = ExtractFilePath(ExcludeTrailingPathDelimiter(ProgramFolder()));
+  const AnsiString built = parent + "samples/";
+  if (FileExists(built + "sales.db")) return built;
+  const AnsiString installed = parent + "share/vessa-reports/samples/";
+  return FileExists(installed + "sales.db") ? installed : built;
 }
 
 int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>& pdfOptions,
