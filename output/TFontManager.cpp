@@ -214,6 +214,7 @@ void TFontManager::Reset() {
   lastFont_ = nullptr;
   logicalFonts_.clear();
   fallbackFaces_.clear();
+  faceFonts_.clear();
   SelectLogicalFont(kDefaultFamily, false, false);
 }
 
@@ -341,7 +342,10 @@ TLogicalFont* TFontManager::FontFor(TLogicalFont* Font, int Code) {
   if (face->IsRaster() || map.Empty() || map.GetValue(Code) != 0) return Font;
   if (Code < 256 && map.GetValue(kSymbolBase + Code) != 0) return Font;  // a symbol face: CharWidth moves it
   TPhysicalFont* other = FallbackFace(Code);
-  return other ? FaceFont(other, Font->Style) : nullptr;
+  if (!other) return nullptr;
+  TLogicalFont*& font = faceFonts_[{other, Font->Style}];
+  if (!font) font = FaceFont(other, Font->Style);
+  return font;
 }
 
 bool TFontManager::SystemCharWidth(int Code, int& Width) {

@@ -119,6 +119,8 @@ class TFontManager : public TTrueTypeReader {
   // Code -> the face that draws it when a font's own face lacks it (none:
   // no installed face has it); answers of the layout service, kept.
   std::map<int, TPhysicalFont*> fallbackFaces_;
+  // (face, style) -> its logical font, for FontFor; emptied with the fonts.
+  std::map<std::pair<TPhysicalFont*, int>, TLogicalFont*> faceFonts_;
   // Faces read for fallback that the catalogue's families do not hold
   // (another face of a family already had that style).
   std::vector<std::unique_ptr<TPhysicalFont>> extraFaces_;
