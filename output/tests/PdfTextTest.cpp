@@ -191,6 +191,19 @@ TEST_F(PdfTextTest, ACharacterTheFontLacksIsDrawnWithTheFaceThatHasIt) {
   EXPECT_EQ(ctx.MissingGlyphs, 0);
 }
 
+// Style simulation follows the face each run is drawn with: in bold Arial
+// (a real bold face) the Latin run is written once, the Chinese run, drawn
+// with the Song face that has no bold, four times.
+TEST_F(PdfTextTest, BoldIsSimulatedOnlyForTheRunOfAFaceWithoutBold) {
+  if (TTextMetrics::Instance().FallbackFaceFile(0x4E2D).Path.empty()) GTEST_SKIP() << "no face holds U+4E2D";
+  ctx.SelectFont("Arial", 10, true, false);
+  ASSERT_TRUE(PdfFontManager().Current()->Physical->Style & 1) << "no bold face for Arial";
+  first->AddWord(u"Ab\u4E2D", 0, 0);
+  std::string page = PageText();
+  EXPECT_EQ(Count(page, "<0102>Tj"), 1) << page;
+  EXPECT_EQ(Count(page, "<01>Tj"), 4) << page;
+}
+
 // A character no installed face has keeps its own code in the word's font,
 // drawn as that face's missing glyph with the missing glyph's width, read
 // back through the ToUnicode map, and counted for the warning.
