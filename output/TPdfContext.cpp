@@ -434,6 +434,9 @@ void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
         TLogicalFont* f = embed || lf->Physical->IsRaster() ? lf->Base : lf;
         int index = c >= 0 && c < 128 ? f->AsciiIndexOf(c) : f->Widths.IndexOf(c);
         if (index < 0) {
+          // Every character of a word was registered when the word was
+          // added (AddWord), in the font FontFor names; this only guards a
+          // word that reached the page another way.
           c = kSpace;
           index = std::max(0, f->Widths.IndexOf(kSpace));
         }
