@@ -6,6 +6,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
+#include "engine/TOstraHackGlobals.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
@@ -82,9 +83,26 @@ void TOstraFrPDFExport::BeginExport() {
 void TOstraFrPDFExport::EndExport() {
   if (!Document) return;
   Document->Finish(true);
+  const int missing = Document->MissingGlyphs;
+  const std::vector<int> codes = Document->MissingCodes;
   Writer.reset();
   Page = nullptr;
   Document.reset();
+  if (missing > 0) WarnOfMissingGlyphs(missing, codes);
+}
+
+void TOstraFrPDFExport::WarnOfMissingGlyphs(int count, const std::vector<int>& codes) {
+  AnsiString named;
+  for (size_t i = 0; i < codes.size() && i < kPdfMissingCodesNamed; ++i)
+    named += (i ? ", " : "") + Format("U+%04X", unsigned(codes[i]));
+  if (codes.size() > kPdfMissingCodesNamed) named += ", ...";
+  const AnsiString text = Format(LoadLocaleStr(kPdfMissingGlyphsWarning).c_str(), count, named.c_str());
+  // Told once for the document: through the host's warning line where it
+  // has one (the main job prints it), else as a message.
+  if (auto& warn = OstraHackGlobals().WarningHook)
+    warn(text);
+  else
+    UiService().MessageBox(text, LoadLocaleStr(kPdfDialogCaption), MB_OK | MB_ICONWARNING);
 }
 
 void TOstraFrPDFExport::BeginPage() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/TvrExportFilter.h"
 
@@ -36,6 +37,10 @@ inline constexpr int kPdfSecurity128 = 2;
 
 // Texts of the filter and its options dialog.
 inline constexpr int kPdfNoProtectionWarning = 57161;
+// "%d characters ... : %s" (count, the characters' codes).
+inline constexpr int kPdfMissingGlyphsWarning = 57162;
+// Codes of missing characters named in that warning at most.
+inline constexpr size_t kPdfMissingCodesNamed = 8;
 inline constexpr int kPdfDialogCaption = 4221;
 inline constexpr int kPdfLevelNoneText = 4240;
 
@@ -92,6 +97,8 @@ class TOstraFrPDFExport : public TvrExportFilter {
  private:
   void DrawFrames(int x, int y, int w, int h, TvrView& view);
   void DrawEdge(int x, int y, int w, int h, TvrView& view);
+  // One warning for the document's characters that no installed face has.
+  void WarnOfMissingGlyphs(int count, const std::vector<int>& codes);
 };
 
 // The options dialog, where a program has installed one (output/forms):

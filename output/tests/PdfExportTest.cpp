@@ -3,7 +3,10 @@
 // decide the document's protection.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "engine/EngineState.h"
+#include "engine/TOstraHackGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
@@ -12,6 +15,9 @@
 #include "output/TPdfContext.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfWord.h"
+#include "output/TFontManager.h"
+#include "platform/graphics/TTextMetrics.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/UiService.h"
@@ -137,6 +143,89 @@ TEST_F(PdfExportTest, ProtectionWithLevelNoneWarnsAndWritesAnOpenFile) {
   EXPECT_TRUE(asked->Asked.empty());
   EXPECT_NE(out.Bytes().find("/Encrypt"), std::string::npos);
   InstallUiService(std::move(previous));
+}
+
+// A character no installed face has is told once for the document, with
+// how often it was written and its code: through the host's warning line
+// where it has one, else as a message.
+TEST_F(PdfExportTest, CharactersNoFaceHasAreToldOnceForTheDocument) {
+  if (!TTextMetrics::Instance().FallbackFaceFile(0x20000).Path.empty())
+    GTEST_SKIP() << "an installed face holds U+20000";
+  auto exportTwo = [&] {
+    Begin();
+    for (int i = 0; i < 2; ++i) {
+      TvrMemoView m;
+      m.SetBounds(10, 10 + 30 * i, 200, 25);
+      m.Memo.SetText(Utf8ToCp936("x𠀀"));
+      m.ExportData();
+    }
+    filter.EndExport();
+  };
+  std::vector<AnsiString> told;
+  auto& hook = OstraHackGlobals().WarningHook;
+  auto savedHook = hook;
+  hook = [&](const AnsiString& message) { told.push_back(message); };
+  exportTwo();
+  hook = savedHook;
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("U+20000"), AnsiString::npos) << Cp936ToUtf8(told[0]);
+  EXPECT_NE(told[0].find(" 2 "), AnsiString::npos) << Cp936ToUtf8(told[0]);
+
+  hook = nullptr;
+  auto ui = std::make_unique<TScriptedUiService>();
+  TScriptedUiService* asked = ui.get();
+  auto previous = InstallUiService(std::move(ui));
+  out.SetSize(0);
+  exportTwo();
+  InstallUiService(std::move(previous));
+  hook = savedHook;
+  ASSERT_EQ(asked->Asked.size(), 1u);
+  EXPECT_NE(asked->Asked[0].Text.find("U+20000"), AnsiString::npos);
+}
+
+// An underlined text gets a stroke of its own colour under it, as long as
+// the text is wide; a struck-out one a stroke through it, above the baseline.
+TEST_F(PdfExportTest, UnderlineAndStrikeOutAreStrokesInTheTextsColour) {
+  Begin();
+  const struct {
+    TFontStyles Style;
+    bool Below;
+  } cases[] = {{fsUnderline, true}, {fsStrikeOut, false}};
+  for (const auto& c : cases) {
+    const size_t before = filter.Page->Data.size();
+    TvrMemoView m;
+    m.SetBounds(100, 50, 300, 25);
+    m.Font.Name = "Arial";
+    m.Font.Size = 12;
+    m.Font.Style = c.Style;
+    m.Font.Color = clRed;
+    m.Memo.SetText("Total due");
+    m.ExportData();
+    const std::string drawn = filter.Page->Data.substr(before);
+    std::smatch bar;
+    ASSERT_TRUE(std::regex_search(drawn, bar, std::regex(R"(([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+) re f)"))) << drawn;
+    int top = 0, ascent = 0, size = 0, width = 0, x = 0;
+    filter.Page->Words.ForEach(
+        [&](const TPdfWord& w) {
+          x = w.X;
+          top = w.Y;
+          ascent = w.Ascent;
+          size = w.Size;
+          width = PdfFontManager().TextWidth(w.Text);
+        },
+        [](std::string_view) {});
+    EXPECT_NEAR(std::stod(bar[1]), x / 100.0, 0.01);
+    EXPECT_NEAR(std::stod(bar[3]), size * width / 1000.0, 0.01);
+    EXPECT_GT(std::stod(bar[4]), 0.3);
+    EXPECT_LT(std::stod(bar[4]), 2.0);
+    const double baseline = top / 100.0 + ascent;
+    if (c.Below)
+      EXPECT_GT(std::stod(bar[2]), baseline) << drawn;
+    else
+      EXPECT_LT(std::stod(bar[2]) + std::stod(bar[4]), baseline) << drawn;
+  }
+  EXPECT_NE(filter.Page->Data.find(" 1.000 0.000 0.000 rg"), std::string::npos);
+  filter.EndExport();
 }
 
 }  // namespace
