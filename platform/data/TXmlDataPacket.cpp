@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -440,12 +441,17 @@ AnsiString EscapeDataPacketValue(std::string_view text) {
   return out;
 }
 
+void CheckDataPacketSize(uint64_t bytes) {
+  const int64_t budget = DataPacketBudget();
+  if (bytes > static_cast<uint64_t>(budget))
+    throw EDatabaseError("Data packet: " + Megabytes(static_cast<int64_t>(std::min<uint64_t>(bytes, INT64_MAX >> 4))) +
+                         ", more than the " + Megabytes(budget) + " a data packet may take (" +
+                         kDataPacketBudgetVariable + " sets the megabytes)");
+}
+
 TDataPacket ReadDataPacket(std::string_view bytes) {
   const int64_t budget = DataPacketBudget();
-  if (static_cast<uint64_t>(bytes.size()) > static_cast<uint64_t>(budget))
-    throw EDatabaseError("Data packet: " + Megabytes(static_cast<int64_t>(bytes.size())) + ", more than the " +
-                         Megabytes(budget) + " a data packet may take (" + kDataPacketBudgetVariable +
-                         " sets the megabytes)");
+  CheckDataPacketSize(bytes.size());
   // What the text and the rows read so far hold in memory: the text, each
   // row's cells and the bytes of its values.
   int64_t charged = static_cast<int64_t>(bytes.size());

@@ -50,6 +50,10 @@ int64_t DataPacketBudget();
 // Sets it (bytes, at least 1); for every thread of the process.
 void SetDataPacketBudget(int64_t bytes);
 
+// EDatabaseError when a packet of that many bytes is beyond the budget: for
+// readers that can tell before they hold the bytes twice.
+void CheckDataPacketSize(uint64_t bytes);
+
 // Parses a packet; EDatabaseError naming what is wrong and where (a value
 // that does not fit its field names the field and the row, from 1).
 TDataPacket ReadDataPacket(std::string_view bytes);

@@ -19,6 +19,7 @@
 #include "foundation/SqlParamNames.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "objects/ObjectKinds.h"
+#include "platform/data/TXmlDataPacket.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/DateTime.h"
@@ -305,7 +306,9 @@ void TOstraReports::LoadAllDataSources() {
     } catch (const std::exception& e) {
       const AnsiString why = "data source " + rec.SourceName + ": " + OneLine(e.what());
       Result.DataErrors.push_back(why);
+      // Reports name their sources either way.
       failedSources_.emplace(Lower(rec.SourceName), why);
+      failedSources_.emplace(Lower(rec.SourceInstanceName), why);
     }
   }
 }
@@ -333,9 +336,16 @@ void TOstraReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
   auto* adapter = new TvrDBDataSet(Data);
   adapter->SetName(LowerCase(kHiddenAdapterPrefix + n));
   adapter->SetDataSet(client);
-  TMemoryStream s{packet};
   AnsiString why;
-  if (!raw->TryLoadFromStream(s, &why)) {
+  bool loaded = false;
+  try {
+    CheckDataPacketSize(packet.size());  // before the bytes are copied again
+    TMemoryStream s{packet};
+    loaded = raw->TryLoadFromStream(s, &why);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!loaded) {
     const AnsiString message = "the data packet " + rec.SourceName + ".xml does not load: " + OneLine(why);
     failedSources_.emplace(Lower(rec.SourceName), "data source " + rec.SourceName + ": " + message);
     throw Exception(message);
