@@ -27,6 +27,7 @@
 #include "output/TvrOLEExcelExport.h"
 #include "output/TvrTextExport.h"
 #include "platform/data/TParameters.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -240,7 +241,7 @@ AnsiString TOstraReports::CurrentInstanceID() const {
 
 void TOstraReports::Fail(const AnsiString& why) {
   LastFailure = why;
-  std::fprintf(stderr, "vessa viewer: %s\n", why.c_str());
+  std::fprintf(stderr, "vessa viewer: %s\n", Cp936ToUtf8Lossy(why).c_str());
 }
 
 void TOstraReports::ResetProject() {
@@ -356,7 +357,13 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
     if (ReportList.Count() == 0) throw Exception(kNoReports);
   } catch (const std::exception& e) {
     ShowReportError(kDataFailed, AnsiString(kError) + "\r\r" + e.what() + "\r\r", "", true);
-    return true;
+    // The package's data did not load: said on the error stream too, and
+    // the load counts as failed.
+    AnsiString line = e.what();
+    for (char& c : line)
+      if (c == '\r' || c == '\n') c = ' ';
+    Fail(Trim(line));
+    return false;
   }
   CopyProjectVersion(doc.get());
   return true;
@@ -459,8 +466,10 @@ void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStr
   adapter->SetDataSet(client);
   adapter->CloseDataSource = false;
   stream.SetPosition(0);
-  if (!raw->TryLoadFromStream(stream))
-    throw Exception(AnsiString(kDataError) + "\n\n" + kCheckSql + "\n" + kEmptyField + "\n" + kReturnInValue + "\n");
+  AnsiString why;
+  if (!raw->TryLoadFromStream(stream, &why))
+    throw Exception(AnsiString(kDataError) + "\n" + rec.SourceName + ".xml: " + why + "\n\n" + kCheckSql + "\n" +
+                    kEmptyField + "\n" + kReturnInValue + "\n");
   LinkMasterDataSource(rec);
   client->Open();
 }
