@@ -1,6 +1,8 @@
 // The viewer's report engine. See TOstraReports.h.
 #include "viewer/TOstraReports.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "output/TvrOLEExcelExport.h"
 #include "output/TvrTextExport.h"
 #include "platform/data/TParameters.h"
+#include "platform/data/TXmlDataPacket.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/DateTime.h"
@@ -433,6 +436,16 @@ void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
   AnsiString path = PackageFolder();
   bool doDelete = true;
   if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_DataSourcesPath", path, doDelete);
+  // A packet beyond the budget is refused before it is read into memory.
+  struct stat st {};
+  if (IsPlainFileName(rec.SourceName + ".xml") && ::lstat((path + rec.SourceName + ".xml").c_str(), &st) == 0 &&
+      S_ISREG(st.st_mode)) {
+    try {
+      CheckDataPacketSize(static_cast<uint64_t>(st.st_size));
+    } catch (const std::exception& e) {
+      throw Exception(AnsiString(kDataError) + "\n" + rec.SourceName + ".xml: " + e.what());
+    }
+  }
   std::string bytes;
   const bool read = TakePackageFile(path, rec.SourceName, ".xml", bytes, false);
   if (doDelete) {
