@@ -353,20 +353,25 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
     MergeReports(*doc);
     MergeParams(*doc);
     MergeFunctions(*doc);
-    LoadAllDataSources();
+    try {
+      LoadAllDataSources();
+    } catch (const std::exception& e) {
+      ShowReportError(kDataFailed, AnsiString(kError) + "\r\r" + e.what() + "\r\r", "", true);
+      // The package's data did not load: said on the error stream too, and
+      // the load counts as failed.
+      AnsiString line = e.what();
+      for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+      Fail(Trim(line));
+      return false;
+    }
     for (int i = 0; i < ReportList.Count(); ++i)
       if (auto* host = dynamic_cast<TOstraViewerReportImpl*>(ReportList.Find(i)); host && host->InstanceID == InstanceID)
         host->CreateReportDataSets(host->ReportXmlData);
     if (ReportList.Count() == 0) throw Exception(kNoReports);
   } catch (const std::exception& e) {
     ShowReportError(kDataFailed, AnsiString(kError) + "\r\r" + e.what() + "\r\r", "", true);
-    // The package's data did not load: said on the error stream too, and
-    // the load counts as failed.
-    AnsiString line = e.what();
-    for (char& c : line)
-      if (c == '\r' || c == '\n') c = ' ';
-    Fail(Trim(line));
-    return false;
+    return true;
   }
   CopyProjectVersion(doc.get());
   return true;
