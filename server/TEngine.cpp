@@ -76,7 +76,11 @@ TViewerParams ParseViewerParams(const AnsiString& viewParam) {
 }
 
 TEngine::TEngine()
-    : connection_(std::make_unique<TADOConnection>()), dataEngines_(std::make_unique<TOstraDataEngines>()) {}
+    : connection_(std::make_unique<TADOConnection>()), dataEngines_(std::make_unique<TOstraDataEngines>()) {
+  // A page reads the project's databases: a missing file is an error, never
+  // a new empty database.
+  connection_->ExistingDatabaseOnly = true;
+}
 
 TEngine::~TEngine() = default;
 

@@ -2,6 +2,11 @@
 // ODBC driver strings.
 #include "platform/data/ConnectionString.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -233,6 +238,27 @@ AnsiString Translate(std::string_view text, std::string_view baseFolder, int dep
 
 AnsiString TranslateConnectionString(std::string_view text, std::string_view baseFolder) {
   return Translate(text, baseFolder, 0);
+}
+
+AnsiString SQLiteDatabaseProblem(std::string_view odbcString) {
+  const std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
+  if (LowerCase(ConnectionValue(items, "Driver")).find("sqlite") == AnsiString::npos) return {};
+  const AnsiString file = ConnectionValue(items, "Database");
+  if (file.empty() || file == ":memory:" || StartsWithText(file, "file:")) return {};
+  std::string disk;
+  try {
+    disk = DiskPath(file);
+  } catch (const Exception&) {
+    return {};  // the driver says what it makes of a name the file layer cannot convert
+  }
+  struct stat st {};
+  if (::stat(disk.c_str(), &st) != 0) {
+    if (errno == ENOENT)
+      return "the SQLite database " + file + " does not exist (a database is never created by connecting to it)";
+    return "the SQLite database " + file + " cannot be reached: " + std::strerror(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return "the SQLite database " + file + " is a folder";
+  return {};
 }
 
 }  // namespace vr

@@ -57,4 +57,10 @@ std::string WriteUdlText(std::string_view connectionString);
 // string with neither driver nor provider, or an unreadable file.
 AnsiString TranslateConnectionString(std::string_view text, std::string_view baseFolder = {});
 
+// Why an ODBC string of the SQLite driver cannot be opened as it stands:
+// its Database names a file that does not exist (the driver would create
+// an empty one) or a folder. Empty when the string names another driver, an
+// in-memory database or a file URI, or a file that is there.
+AnsiString SQLiteDatabaseProblem(std::string_view odbcString);
+
 }  // namespace vr

@@ -16,6 +16,7 @@ namespace vr {
 struct TADOConnection::Impl {
   SQLHDBC dbc = SQL_NULL_HDBC;
   AnsiString secret;  // the password of the open connection, for scrubbing messages
+  bool wideText = true;  // the driver has the wide entry points
 };
 
 TADOConnection::TADOConnection(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {}
@@ -37,6 +38,8 @@ void TADOConnection::SetConnectionString(const AnsiString& s) {
 bool TADOConnection::Connected() const { return impl_->dbc != SQL_NULL_HDBC; }
 
 void* TADOConnection::Handle() const { return impl_->dbc; }
+
+bool TADOConnection::TakesWideSqlText() const { return impl_->wideText; }
 
 AnsiString TADOConnection::DisplayName() const {
   AnsiString masked = MaskConnectionString(connectionString_);
@@ -80,6 +83,11 @@ void TADOConnection::Open() {
   } catch (const EDatabaseError& e) {
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + e.Message());
   }
+  // Connecting would create a missing SQLite file: the queries would then
+  // fail on an empty database, far from the cause.
+  if (const AnsiString problem = ExistingDatabaseOnly ? SQLiteDatabaseProblem(odbcString) : AnsiString();
+      !problem.empty())
+    throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + problem);
   std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
   AnsiString secret;
   for (const auto& it : items)
@@ -112,6 +120,7 @@ void TADOConnection::Open() {
   }
   impl_->dbc = dbc;
   impl_->secret = secret;
+  impl_->wideText = odbc::DriverTakesWideText(dbc);
   if (AfterConnect) AfterConnect(*this);
 }
 
@@ -168,9 +177,8 @@ long long TADOConnection::Execute(const AnsiString& sql) {
   Open();
   odbc::Statement st(static_cast<SQLHDBC>(Handle()));
   st.SetTimeout(CommandTimeout);
-  std::u16string w = odbc::Wide(sql);
   try {
-    st.Check(SQLExecDirectW(st.Handle(), reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS), "Cannot run the statement");
+    st.Check(odbc::ExecDirect(st.Handle(), sql, impl_->wideText), "Cannot run the statement");
   } catch (const EDatabaseError& e) {
     throw EDatabaseError(Scrub(e.Message()));
   }

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   }
   const vr::batch::TBatchResult r = vr::batch::RunReportPackage(argv[1]);
   for (const auto& m : r.Messages) std::fprintf(stderr, "vessa-batch: %s\n", vr::Cp936ToUtf8Lossy(m).c_str());
+  for (const auto& m : r.DataErrors) std::fprintf(stderr, "vessa-batch: %s\n", vr::Cp936ToUtf8Lossy(m).c_str());
   if (!r.PackageError.empty()) {
     std::fprintf(stderr, "vessa-batch: %s: %s\n", argv[1], vr::Cp936ToUtf8Lossy(r.PackageError).c_str());
     return 1;

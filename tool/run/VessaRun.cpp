@@ -56,9 +56,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/DataSetHelpers.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraHackGlobals.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
@@ -315,6 +317,37 @@ bool TemplateUses(TvrReport& report, const AnsiString& name) {
   return false;
 }
 
+// The first data band of the loaded template whose data set the run does
+// not have (the report's owner and the template's own data objects lack
+// it); empty when every one is found. `wanted` gets the name it gives.
+AnsiString BandWithoutDataSet(TvrReport& report, AnsiString& wanted) {
+  Engine().CurReport = &report;
+  for (int p = 0; p < report.Pages.Count(); ++p) {
+    TvrPage& page = report.Pages[p];
+    for (int i = 0; i < page.ObjectList.Count(); ++i) {
+      auto* band = dynamic_cast<TvrBandView*>(page.ObjectList[i]);
+      if (!band || !IsDataBandType(band->GetBandType())) continue;
+      const AnsiString name = Trim(band->FormatText);
+      // Empty: the report's own data set; a number: that many records.
+      if (name.empty() || (name[0] >= '1' && name[0] <= '9') || name.find(';') != AnsiString::npos) continue;
+      if (FindReportDataComponent(&report, name)) continue;
+      wanted = name;
+      return band->Name;
+    }
+  }
+  return {};
+}
+
+// A data-layer message as the user may see it: the run's hidden component
+// names of a query become the query's own name.
+std::string Shown(const AnsiString& message, const std::vector<Query>& queries) {
+  AnsiString text = message;
+  for (const Query& q : queries)
+    for (const char* role : {"Real_", "DataSource_"})
+      text = StringReplaceAll(text, kHiddenPrefix + AnsiString(role) + q.Name, q.Name);
+  return U(text);
+}
+
 bool TemplateHasObjects(TvrReport& report) {
   for (int p = 0; p < report.Pages.Count(); ++p)
     if (report.Pages[p].ObjectList.Count() > 0) return true;
@@ -564,6 +597,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   auto* conn = new TADOConnection(owner.get());
   conn->SetName(kConnectionName);
   conn->SetConnectionString(connection);
+  conn->ExistingDatabaseOnly = true;  // a run reads; it never makes a database
   try {
     conn->Open();
     conn->BeginTrans();
@@ -599,7 +633,11 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     try {
       query->Open();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "vessa-run: query %s: %s\n", U(q.Name).c_str(), U(e.what()).c_str());
+      // The line names the query: the data set's own name in front of the
+      // reason is left out (it is the run's hidden one).
+      AnsiString why = e.what();
+      if (why.rfind(query->Name() + ": ", 0) == 0) why.erase(0, query->Name().size() + 2);
+      std::fprintf(stderr, "vessa-run: query %s: %s\n", U(q.Name).c_str(), Shown(why, queries).c_str());
       return 1;
     }
     opened.push_back(query);
@@ -624,6 +662,15 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       return 2;
     }
   }
+  AnsiString wanted;
+  if (const AnsiString band = BandWithoutDataSet(*report, wanted); !band.empty()) {
+    std::string have;
+    for (const Query& q : queries) have += (have.empty() ? "" : ", ") + U(q.Name);
+    std::fprintf(stderr, "vessa-run: the band %s of %s names the data set %s, which this run does not have (%s)\n",
+                 U(band).c_str(), shown.c_str(), U(wanted).c_str(),
+                 have.empty() ? "it has no query" : ("its queries: " + have).c_str());
+    return 1;
+  }
   for (const Query& q : queries)
     if (!TemplateUses(*report, q.Name)) Warn("the template " + shown + " does not use the query " + U(q.Name));
   Engine().LoadErrorText.clear();
@@ -635,7 +682,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   if (!built) {
     AnsiString why = Engine().LoadErrorText;
     std::fprintf(stderr, "vessa-run: the report %s was not built: %s\n", shown.c_str(),
-                 why.empty() ? "it was cancelled or stopped" : U(why).c_str());
+                 why.empty() ? "it was cancelled or stopped" : Shown(why, queries).c_str());
     return 1;
   }
   // The pages hold all the report shows: the rows of the run's queries are
