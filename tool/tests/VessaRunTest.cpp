@@ -662,4 +662,59 @@ TEST_F(VessaRun, PdfPagesAreTheirPapersSizeWithTheObjectsInPlace) {
   }
 }
 
+// Every sample report: each PDF page is its paper in points, each JPEG page
+// the whole page at the page's pixel size, and the framed object that reaches
+// furthest right has its right frame line in the picture; no object lies
+// closer than 10 mm to the paper's edges.
+TEST_F(VessaRun, SamplePagesAreWholeWithinTheirMargins) {
+  const char* reports[] = {"orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
+                           "sales-by-month", "customer-period", "amounts-by-customer", "customer-letters"};
+  const int margin = int(100 * kDesignPixelsPerInch / 254);  // 10 mm
+  int framed = 0;  // pages whose right frame line was looked at
+  for (const char* report : reports) {
+    SCOPED_TRACE(report);
+    std::vector<std::string> args{"--format", "pdf,jpg", kSamples + "reports/" + report + ".lrf", Connection(),
+                                  dir_ + "/" + report};
+    const std::string queries = ReadFileBytes(kSamples + "reports/" + report + ".queries");
+    for (size_t at = 0, end; at < queries.size(); at = end + 1) {
+      end = queries.find('\n', at);
+      if (end == std::string::npos) end = queries.size();
+      if (end > at) args.push_back(queries.substr(at, end - at));
+    }
+    TRun run = Run(args);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string out = dir_ + "/" + report + "/" + report;
+    EXPECT_EQ(ToolMatch("pdfinfo '" + out + ".pdf'", R"(Page size:\s+(\S+) x (\S+) pts)"),
+              (std::vector<std::string>{"595", "842"}));
+    TvrReport check;
+    check.LoadPreparedReport(out + ".lhp");
+    for (int i = 0; i < check.EMFPages->Count(); ++i) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      check.EMFPages->BuildPage(i);
+      const TvrEMFPage& page = check.EMFPages->Pages(i);
+      const int width = page.PrnInfo.PageWidth, height = page.PrnInfo.PageHeight;
+      TBitmap jpeg;
+      TMemoryStream bytes(ReadFileBytes(out + "_" + std::to_string(i + 1) + ".jpg"));
+      jpeg.LoadFromJpeg(bytes);  // libjpeg
+      EXPECT_EQ(jpeg.Width(), width);
+      EXPECT_EQ(jpeg.Height(), height);
+      TvrView* rightmost = nullptr;
+      for (auto& v : page.Page->Objects) {
+        if (v->ObjectType == gtBand || v->Width <= 0 || v->Height <= 0) continue;
+        EXPECT_GE(v->Left, margin) << v->Name;
+        EXPECT_GE(v->Top, margin) << v->Name;
+        EXPECT_LE(v->Left + v->Width, width - margin) << v->Name;
+        EXPECT_LE(v->Top + v->Height, height - margin) << v->Name;
+        if ((v->FrameTyp & frRight) && (!rightmost || v->Left + v->Width > rightmost->Left + rightmost->Width))
+          rightmost = v.get();
+      }
+      if (!rightmost) continue;
+      const TColor edge = jpeg.Pixel(rightmost->Left + rightmost->Width, rightmost->Top + rightmost->Height / 2);
+      EXPECT_LT(GetRValue(edge) + GetGValue(edge) + GetBValue(edge), 3 * 160) << rightmost->Name;
+      ++framed;
+    }
+  }
+  EXPECT_GE(framed, 9);
+}
+
 }  // namespace
