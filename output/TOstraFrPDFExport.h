@@ -1,7 +1,8 @@
 // TOstraFrPDFExport: the export filter that turns prepared pages into a PDF
-// document. Report coordinates times kPdfUnitsPerPixel give PDF units; frames
-// become vector lines and rectangles, text objects real text in embedded
-// fonts, pictures and every other object raw RGB images.
+// document. Each page is its paper's size in points; report coordinates (design
+// pixels) times kPdfUnitsPerPixel give points, so everything keeps its place
+// on the paper. Frames become vector lines and rectangles, text objects real
+// text in embedded fonts, pictures and every other object raw RGB images.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/TvrExportFilter.h"
+#include "engine/TvrPrinter.h"
 
 namespace vr {
 
@@ -16,8 +18,11 @@ class TPdfContext;
 class TPdfWriter;
 class TPdfPage;
 
-// PDF units per report pixel, for page sizes and positions alike.
-inline constexpr double kPdfUnitsPerPixel = 0.8;
+// PDF units (points, 72 an inch) per report pixel: a report pixel is one
+// design pixel, kDesignPixelsPerInch of them an inch.
+inline constexpr double kPdfUnitsPerPixel = 72.0 / kDesignPixelsPerInch;
+// A paper side in tenths of a millimetre as whole points (A4: 595 x 842).
+int PdfPaperPoints(int tenthsOfMm);
 // The producer written into every document (with its trailing space).
 inline constexpr const char* kPdfExportProducer = "VessaReports Export PDF ";
 // The filter's description in the export dialog.
@@ -95,6 +100,13 @@ class TOstraFrPDFExport : public TvrExportFilter {
   int ObjectsNotDrawn = 0;
 
  private:
+  // The object's place in points: each edge is rounded once from its own
+  // report position, so the far edges stay within half a point of their
+  // place on the paper too (sizes at least 1).
+  struct TPlace {
+    int X, Y, W, H;
+  };
+  static TPlace Place(double left, double top, double width, double height);
   void DrawFrames(int x, int y, int w, int h, TvrView& view);
   void DrawEdge(int x, int y, int w, int h, TvrView& view);
   // One warning for the document's characters that no installed face has.
