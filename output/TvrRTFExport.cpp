@@ -8,7 +8,9 @@
 #include "engine/TOstraStringParser.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
+#include "engine/TvrPrinter.h"
 #include "engine/TvrView.h"
+#include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Cp936.h"
@@ -24,10 +26,26 @@ TRtfExportDialogFunc gRtfDialog = nullptr;
 constexpr const char* kCrLf = "\r\n";
 // The font and colour tables are written in pieces shorter than this.
 constexpr size_t kRtfTablePiece = 255;
-// Twips per page pixel at scale 1 (20 twips a point, 1.3 pixels a point),
-// and the picture's goal size per pixel in hundredths of a millimetre.
-constexpr double kPixelsPerPoint = 1.3;
-constexpr double kPictureUnitsPerPixel = 26.46875;
+// Twips per page pixel at scale 1 (1440 twips an inch), and the picture's
+// size per pixel in hundredths of a millimetre.
+constexpr double kTwipsPerPixel = 1440.0 / kDesignPixelsPerInch;
+constexpr double kPictureUnitsPerPixel = 2540.0 / kDesignPixelsPerInch;
+// The paper of a page whose size is not known: A4 portrait, in page pixels.
+constexpr double kA4Width = 210 / 25.4 * kDesignPixelsPerInch, kA4Height = 297 / 25.4 * kDesignPixelsPerInch;
+// A text line's frame or cell is this many times its font's size high
+// (room for the ascent and descent of any face a reader may take).
+constexpr double kLineHeightPerSize = 1.5;
+// The paragraph that holds a page's frames (and its page break): one
+// twip-high line of a 1-point font, so that it never takes room.
+// The properties of a text box: a rectangle, neither filled nor outlined,
+// its text at its edges, its size its own.
+constexpr const char* kTextBoxProperties =
+    "{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn fFilled}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}"
+    "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dyTextTop}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv 0}}"
+    "{\\sp{\\sn dyTextBottom}{\\sv 0}}{\\sp{\\sn fFitShapeToText}{\\sv 0}}";
+// Shape ids count on from this one.
+constexpr int kFirstShapeId = 1024;
+constexpr const char* kAnchorParagraph = "\\pard\\plain\\sl-20\\slmult0\\fs2";
 // The bytes of a bitmap file's own header, which the metafile leaves out.
 constexpr size_t kBitmapFileHeader = 14;
 // Bytes per line of a picture's hexadecimal data.
@@ -75,16 +93,20 @@ int TvrRTFExport::ShowOptionsDialog() {
   return mrOk;
 }
 
-int TvrRTFExport::TwipsX(double x) const { return RoundToEven(x / (kPixelsPerPoint / ScaleX) * 20); }
+int TvrRTFExport::TwipsX(double x) const { return RoundToEven(x * ScaleX * kTwipsPerPixel); }
+int TvrRTFExport::TwipsY(double y) const { return RoundToEven(y * ScaleY * kTwipsPerPixel); }
 
 void TvrRTFExport::BeginExport() {
   TvrTextExport::BeginExport();
   NotFirstPage = false;
   notDrawn_ = 0;
   FontNames.clear();
+  FontCharsets.clear();
   Colors.clear();
   Pictures.clear();
   Body.clear();
+  lastPaper_ = TRect{};
+  shapes_ = 0;
   static const char kHead[] =
       "{\\rtf1\\ansi\\deflang1033\\deflangfe2052{\\f0\\fnil}\r\n\\margl600\\margr600\\margt600\\margb600\r\n";
   Stream->WriteBuffer(kHead, sizeof kHead - 1);
@@ -118,10 +140,18 @@ void TvrRTFExport::ExportObject(int left, int top, TvrView* view) {
   Pictures.push_back(std::move(b));
 }
 
-int TvrRTFExport::FontNumber(const AnsiString& name) {
+int TvrRTFExport::FontNumber(const AnsiString& name, int charset) {
   for (size_t i = 0; i < FontNames.size(); ++i)
     if (FontNames[i] == name) return static_cast<int>(i);
+  // The font's character set as the report gives it; the default set (1)
+  // names none, so a name in Chinese characters gets GB2312's.
+  if (charset == DEFAULT_CHARSET || charset < 0 || charset > 255) {
+    charset = 0;
+    for (const char c : name)
+      if (static_cast<unsigned char>(c) >= 0x80) charset = GB2312_CHARSET;
+  }
   FontNames.push_back(name);
+  FontCharsets.push_back(charset);
   return static_cast<int>(FontNames.size() - 1);
 }
 
@@ -133,33 +163,48 @@ int TvrRTFExport::ColorNumber(TColor color) {
   return static_cast<int>(Colors.size());
 }
 
+std::string TvrRTFExport::Format(const TvrTextExportRec& r) {
+  // White text would vanish on white paper: it is written black.
+  const TColor color = (r.FontColor & 0xFFFFFF) == 0xFFFFFF ? 0 : r.FontColor;
+  std::string fmt = "\\f" + std::to_string(FontNumber(r.FontName, r.FontCharset)) + "\\fs" +
+                    std::to_string(r.FontSize * 2);
+  if (r.FontStyle & 1) fmt += "\\i";
+  if (r.FontStyle & 2) fmt += "\\b";
+  if (r.FontStyle & 4) fmt += "\\ul";
+  if (r.FontStyle & 8) fmt += "\\strike";
+  return fmt + "\\cf" + std::to_string(ColorNumber(color));
+}
+
 void TvrRTFExport::WritePicture(const TPictureBuffer& p) {
   std::string& o = Body;
-  o += "\\pard\\phmrg\\posx" + std::to_string(TwipsX(p.X)) + "\\posy" +
-       std::to_string(RoundToEven(p.Y * 20 / kPixelsPerPoint)) + "\\absh" + std::to_string(p.Height * 20) + "\\absw" +
-       std::to_string(p.Width * 20) + "{\\pict\\wmetafile8\\picw" +
-       std::to_string(RoundToEven(p.Width * kPictureUnitsPerPixel)) + "\\pich" +
-       std::to_string(RoundToEven(p.Height * kPictureUnitsPerPixel)) + " \\picbmp\\picbpp4" + kCrLf;
+  // A frame on the page at the picture's place and of its size; the
+  // picture's goal size is the frame's.
+  const int w = TwipsX(p.X + p.Width) - TwipsX(p.X), h = TwipsY(p.Y + p.Height) - TwipsY(p.Y);
+  o += std::string("\\pard\\plain\\pvpg\\phpg\\posx") + std::to_string(TwipsX(p.X)) + "\\posy" +
+       std::to_string(TwipsY(p.Y)) + "\\absh-" + std::to_string(h) + "\\absw" + std::to_string(w) +
+       "\\abslock1\\nowrap{\\pict\\wmetafile8\\picw" + std::to_string(RoundToEven(p.Width * kPictureUnitsPerPixel)) +
+       "\\pich" + std::to_string(RoundToEven(p.Height * kPictureUnitsPerPixel)) + "\\picwgoal" + std::to_string(w) +
+       "\\pichgoal" + std::to_string(h) + " \\picbmp\\picbpp4" + kCrLf;
   // A Windows metafile: header, window origin and extent, text and
   // background colours, stretch mode, and one stretch-bitmap record that
   // holds the bitmap.
   const auto r = static_cast<uint32_t>(p.Bitmap.size() / 2 + 7);
-  const auto w = static_cast<uint32_t>(p.ImageWidth), h = static_cast<uint32_t>(p.ImageHeight);
+  const auto iw = static_cast<uint32_t>(p.ImageWidth), ih = static_cast<uint32_t>(p.ImageHeight);
   o += "010009000003";
   Hex(o, r + 36, 4);
   o += "0000";
   Hex(o, r, 4);
   o += "0000050000000b0200000000050000000c02";
-  Hex(o, h, 2);
-  Hex(o, w, 2);
+  Hex(o, ih, 2);
+  Hex(o, iw, 2);
   o += "05000000090200000000050000000102ffffff000400000007010300";
   Hex(o, r, 4);
   o += "430f2000cc000000";
-  Hex(o, h, 2);
-  Hex(o, w, 2);
+  Hex(o, ih, 2);
+  Hex(o, iw, 2);
   o += "00000000";
-  Hex(o, h, 2);
-  Hex(o, w, 2);
+  Hex(o, ih, 2);
+  Hex(o, iw, 2);
   o += "00000000";
   o += kCrLf;
   for (size_t i = kBitmapFileHeader, n = 0; i < p.Bitmap.size(); ++i) {
@@ -170,74 +215,169 @@ void TvrRTFExport::WritePicture(const TPictureBuffer& p) {
   o += kCrLf;
 }
 
+TRect TvrRTFExport::Paper() const {
+  if (!PageBounds.IsEmpty()) return PageBounds;
+  return TRect{0, 0, RoundToEven(kA4Width), RoundToEven(kA4Height)};
+}
+
+void TvrRTFExport::WritePageSetup(const TRect& paper) {
+  // The paper's own size at scale 1 (the positions on it are scaled), no
+  // margins: every position is measured from the paper's edge.
+  const int w = RoundToEven(paper.Width() * kTwipsPerPixel), h = RoundToEven(paper.Height() * kTwipsPerPixel);
+  const std::string size = std::to_string(w) + "\\pghsxn" + std::to_string(h);
+  const std::string section = "\\sectd\\sbkpage\\pgwsxn" + size + "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0" +
+                              (w > h ? "\\lndscpsxn" : "");
+  if (!NotFirstPage)
+    Body += "\\paperw" + std::to_string(w) + "\\paperh" + std::to_string(h) + "\\margl0\\margr0\\margt0\\margb0" +
+            (w > h ? "\\landscape" : "") + section + kCrLf;
+  else
+    Body += "\\par\\sect" + section + kCrLf;
+  lastPaper_ = paper;
+}
+
+void TvrRTFExport::WriteFrames(const TRect& paper) {
+  const int paperW = TwipsX(paper.Right), paperH = TwipsY(paper.Bottom);
+  for (int row = 0; row <= LastRow(); ++row)
+    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
+      // The box reaches beyond the text's rectangle on the side its text
+      // may grow to, so that a reader's face a little wider than the
+      // report's never wraps a line. Boxes are transparent: one reaching
+      // over its neighbour hides nothing.
+      const TRect& d = r->DrawRect;
+      int x0, x1;
+      const char* align = "\\ql";
+      if (r->TextAlign == alRight) {
+        x1 = TwipsX(d.Right - 1 - r->GapX);
+        x0 = std::max(0, x1 - 2 * (x1 - TwipsX(d.Left)));
+        align = "\\qr";
+      } else if (r->TextAlign == alCenter) {
+        const int c = TwipsX((d.Left + d.Right) / 2.0);
+        const int half = std::min({TwipsX(d.Right) - TwipsX(d.Left), c, std::max(0, paperW - c)});
+        x0 = c - half;
+        x1 = c + half;
+        align = "\\qc";
+      } else {
+        x0 = TwipsX(r->LineX);
+        x1 = std::max(x0 + 2 * (TwipsX(d.Right) - x0), paperW);
+      }
+      const int y = std::max(0, TwipsY(r->Y));
+      int h = RoundToEven(std::max(r->FontSize, 1) * 20 * kLineHeightPerSize);
+      if (paperH > y) h = std::min(h, paperH - y);
+      if (x1 - x0 < 20) x1 = x0 + 20;
+      if (h < 20) h = 20;
+      const std::string text = std::string(align) + "{" + Format(*r) + " " + RtfText(r->Text) + "}\\par";
+      const std::string place = std::to_string(x0) + "\\posy" + std::to_string(y) + "\\absw" + std::to_string(x1 - x0);
+      // A text box on the page; readers that know no shapes take the
+      // positioned paragraph of its result instead.
+      ++shapes_;
+      Body += "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y) + "\\shpright" +
+              std::to_string(x1) + "\\shpbottom" + std::to_string(y + h) +
+              "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz" +
+              std::to_string(shapes_) + "\\shplid" + std::to_string(kFirstShapeId + shapes_) + kTextBoxProperties +
+              "{\\shptxt\\pard\\plain" + text + "}}{\\shprslt\\pard\\plain\\pvpg\\phpg\\posx" + place + "\\absh-" +
+              std::to_string(h) + "\\abslock1" + text + "}}" + kCrLf;
+    }
+}
+
+void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
+  const int paperW = TwipsX(paper.Right);
+  // The rows that hold texts, each at the top of its highest text.
+  struct Row {
+    int Index, Top, Height;
+  };
+  std::vector<Row> rows;
+  for (int row = 0; row <= LastRow(); ++row) {
+    int top = -1;
+    int size = 1;
+    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
+      const int y = std::max(0, TwipsY(r->Y));
+      top = top < 0 ? y : std::min(top, y);
+      size = std::max(size, r->FontSize);
+    }
+    if (top >= 0) rows.push_back({row, top, RoundToEven(size * 20 * kLineHeightPerSize)});
+  }
+  // Each row is exactly as high as the distance to the next (the last as
+  // its text), so every row stands at its own place on the page.
+  for (size_t i = 0; i + 1 < rows.size(); ++i) rows[i].Height = std::max(1, rows[i + 1].Top - rows[i].Top);
+  // The spacer: as high as the first row is low.
+  Body += std::string("\\pard\\plain") + (breakBefore ? "\\pagebb" : "") + "\\sl-" +
+          std::to_string(std::max(1, rows.empty() ? 1 : rows[0].Top)) + "\\slmult0\\fs2\\par" + kCrLf;
+  if (ExportBitmaps)
+    for (const TPictureBuffer& p : Pictures) WritePicture(p);
+  for (const Row& row : rows) {
+    std::vector<const TvrTextExportRec*> recs;
+    for (const TvrTextExportRec* r = FirstRec(row.Index); r; r = r->NextRec()) recs.push_back(r);
+    // A left-aligned text fixes its cell's start, a right-aligned one its
+    // end, a centred one both; the open sides reach the neighbours. Gaps
+    // between cells are empty cells.
+    std::string defs, cells;
+    int left = -1, at = 0;
+    auto cell = [&](int end, int padTop, const std::string& content) {
+      if (end <= at) end = at + 20;
+      defs += (padTop > 0 ? "\\clpadt" + std::to_string(padTop) + "\\clpadft3" : std::string()) + "\\cellx" +
+              std::to_string(end);
+      cells += "\\pard\\plain\\intbl" + content + "\\cell ";
+      at = end;
+    };
+    for (size_t k = 0; k < recs.size(); ++k) {
+      const TvrTextExportRec& r = *recs[k];
+      const TRect& d = r.DrawRect;
+      int start, end;
+      const char* align = "\\ql";
+      if (r.TextAlign == alRight) {
+        end = TwipsX(d.Right - 1 - r.GapX);
+        start = left < 0 ? std::max(0, end - 2 * (end - TwipsX(d.Left))) : at;
+        align = "\\qr";
+      } else if (r.TextAlign == alCenter) {
+        start = TwipsX(d.Left);
+        end = TwipsX(d.Right);
+        align = "\\qc";
+      } else {
+        start = TwipsX(r.LineX);
+        if (k + 1 == recs.size()) {
+          end = std::max(TwipsX(d.Right), paperW);
+        } else {
+          const TvrTextExportRec& n = *recs[k + 1];
+          if (n.TextAlign == alRight) end = std::min(TwipsX(d.Right), TwipsX(n.DrawRect.Left));
+          else if (n.TextAlign == alCenter) end = TwipsX(n.DrawRect.Left);
+          else end = TwipsX(n.LineX);
+          end = std::max(end, start + 20);
+        }
+      }
+      if (left < 0) {
+        left = at = start;
+      } else if (start > at) {
+        cell(start, 0, "");
+      }
+      cell(end, std::max(0, TwipsY(r.Y)) - row.Top, std::string(align) + "{" + Format(r) + " " + RtfText(r.Text) + "}");
+    }
+    Body += "\\trowd\\trgaph0\\trleft" + std::to_string(left) + "\\trrh-" + std::to_string(row.Height) +
+            "\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3" + defs + " " + cells +
+            "\\row" + kCrLf;
+  }
+}
+
 void TvrRTFExport::EndPage() {
   Guarded([&] {
-    if (NotFirstPage && PageBreaks) Body += std::string("\\page") + kCrLf;
-    if (ExportBitmaps)
-      for (const TPictureBuffer& p : Pictures) WritePicture(p);
-    const int lastRow = LastRow();
-    for (int row = 0; row <= lastRow; ++row) {
-      std::string line;
-      std::string prefix = ConvertToTable ? "\\trowd \\trgaph108" : "\\pard";
-      bool haveLast = false;
-      AnsiString lastName;
-      int lastSize = 0, lastStyle = 0;
-      TColor lastColor = 0;
-      std::string cells;  // the table row's cell boundaries
-      int lastRight = 0, firstX = 0, cellStart = 0;
-      bool empty = true;
-      for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
-        if (ConvertToTable) {
-          // A right-aligned text's position is its right edge: its cell
-          // begins at its rectangle's left edge, or it would have no width.
-          // Cells never begin before the one to their left.
-          int start = r->Alignment == alRight ? std::min(r->X, r->DrawRect.Left) : r->X;
-          if (!empty) start = std::max(start, cellStart);
-          cellStart = start;
-          if (empty)
-            firstX = start;
-          else
-            cells += "\\cellx" + std::to_string(TwipsX(start));
-        } else {
-          if (r->Alignment == alRight) prefix += "\\tqr";
-          prefix += "\\tx" + std::to_string(TwipsX(r->X));
-        }
-        empty = false;
-        const TColor color = (r->FontColor & 0xFFFFFF) == 0xFFFFFF ? 0 : r->FontColor;
-        const bool all = ConvertToTable || !haveLast;
-        std::string fmt;
-        // Attributes are only switched on: the row's group ends them.
-        if (all || r->FontName != lastName) fmt += "\\f" + std::to_string(FontNumber(r->FontName));
-        if (all || r->FontSize != lastSize) fmt += "\\fs" + std::to_string(r->FontSize * 2);
-        if (all || r->FontStyle != lastStyle) {
-          if (r->FontStyle & 1) fmt += "\\i";
-          if (r->FontStyle & 2) fmt += "\\b";
-          if (r->FontStyle & 4) fmt += "\\ul";
-        }
-        if (all || color != lastColor) fmt += "\\cf" + std::to_string(ColorNumber(color));
-        haveLast = true;
-        lastName = r->FontName;
-        lastSize = r->FontSize;
-        lastStyle = r->FontStyle;
-        lastColor = color;
-        if (ConvertToTable)
-          line += "{" + fmt + " " + RtfText(r->Text) + "}\\cell ";
-        else
-          line += "\\tab" + fmt + " " + RtfText(r->Text);
-        lastRight = std::max(TwipsX(r->DrawRect.Right), TwipsX(cellStart));
-      }
-      if (KillEmptyLines && empty) continue;
-      if (empty)
-        Body += std::string("{\\pard \\par}") + kCrLf;
-      else if (ConvertToTable)
-        // The row's left edge goes before its cells: readers size the
-        // cells from it as they come.
-        Body += prefix + "\\trleft" + std::to_string(TwipsX(firstX)) + cells + "\\cellx" + std::to_string(lastRight) +
-                " \\pard \\intbl " + line + "\\pard \\intbl \\row" + kCrLf;
-      else
-        Body += prefix + "{" + line + "\\par}" + kCrLf;
+    const TRect paper = Paper();
+    const bool newPaper = !NotFirstPage || paper.Width() != lastPaper_.Width() || paper.Height() != lastPaper_.Height();
+    if (ConvertToTable) {
+      // A later page of another paper: the section ends below the table.
+      if (newPaper && NotFirstPage) Body += kAnchorParagraph;
+      if (newPaper) WritePageSetup(paper);
+      WriteTableRows(paper, NotFirstPage && PageBreaks && !newPaper);
+    } else {
+      // The paragraph of the page before ends with the break to this one:
+      // boxes on the paper of pages not apart would lie on one another, so
+      // running text always breaks its pages.
+      if (newPaper) WritePageSetup(paper);
+      else Body += "\\page\\par\r\n";
+      if (ExportBitmaps)
+        for (const TPictureBuffer& p : Pictures) WritePicture(p);
+      // The page's paragraph, which holds its text boxes.
+      (Body += kAnchorParagraph) += kCrLf;
+      WriteFrames(paper);
     }
-    if (ConvertToTable) Body += std::string("\\pard") + kCrLf;
     NotFirstPage = true;
     Pictures.clear();
   });
@@ -260,10 +400,21 @@ void TvrRTFExport::WriteTable(const char* start, const std::vector<std::string>&
 
 void TvrRTFExport::EndExport() {
   Guarded([&] {
+    // The paragraph that holds the last page's frames, or that ends the
+    // last table.
+    if (ConvertToTable || !NotFirstPage) Body += kAnchorParagraph;
     Body += "\\par}";
     std::vector<std::string> fonts, colors;
-    for (size_t i = 0; i < FontNames.size(); ++i)
-      fonts.push_back("{\\f" + std::to_string(i) + " " + RtfText(FontNames[i]) + "}");
+    for (size_t i = 0; i < FontNames.size(); ++i) {
+      // The face the report is measured and drawn with here, so that a
+      // reader on this machine lays the texts out as the report does; the
+      // report's own face name as the alternative a reader elsewhere takes.
+      const AnsiString installed = Utf8ToCp936(SubstituteFontFamily(FontNames[i]));
+      std::string entry = "{\\f" + std::to_string(i) + "\\fnil\\fcharset" + std::to_string(FontCharsets[i]) + " " +
+                          RtfText(installed.empty() ? FontNames[i] : installed);
+      if (!installed.empty() && installed != FontNames[i]) entry += "{\\*\\falt " + RtfText(FontNames[i]) + "}";
+      fonts.push_back(entry + ";}");
+    }
     for (const AnsiString& c : Colors) {
       const auto v = static_cast<uint32_t>(StrToInt(c));
       colors.push_back("\\red" + std::to_string(v & 255) + "\\green" + std::to_string((v >> 8) & 255) + "\\blue" +
@@ -274,6 +425,7 @@ void TvrRTFExport::EndExport() {
     Stream->WriteBuffer(Body.data(), Body.size());
     Body.clear();
     FontNames.clear();
+    FontCharsets.clear();
     Colors.clear();
     Pictures.clear();
   });

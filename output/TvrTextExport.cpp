@@ -174,6 +174,8 @@ void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const An
 
     auto rec = std::make_unique<TvrTextExportRec>();
     rec->X = x;
+    rec->LineX = x;
+    rec->Y = y;
     rec->Text = text;
     auto takeFont = [&rec](const TFont& font) {
       rec->FontName = font.Name.substr(0, kTextRecFontNameLength);
@@ -186,6 +188,8 @@ void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const An
     if (view && !dynamic_cast<TvrMemoView*>(view) && view->ExportLineFont(lineFont)) takeFont(lineFont);
     if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
       takeFont(memo->Font);
+      rec->TextAlign = memo->Alignment & alHorizontalMask;
+      rec->GapX = memo->GapX;
       if ((memo->Alignment & alHorizontalMask) == alRight) {
         rec->Alignment = alRight;
         rec->X = rect.Right;

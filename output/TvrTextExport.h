@@ -71,6 +71,14 @@ struct TvrTextExportRec : TvrTextRec {
   TRect DrawRect;       // the object's rectangle on the page
   int FrameTyp = 0;     // frame sides of this line: 1 right, 2 bottom, 4 left, 8 top
   int Alignment = 0;    // 1 for right-aligned text
+  // Where the line itself stands (page pixels: its left end and its top),
+  // the text object's horizontal alignment and its gap to the frame, for
+  // layouts that place each text at its own place (the row and X above are
+  // the grid's).
+  int LineX = 0;
+  int Y = 0;
+  int TextAlign = 0;  // alLeft, alRight, alCenter or alJustify
+  int GapX = 0;
 
   TvrTextExportRec* NextRec() const { return static_cast<TvrTextExportRec*>(Next.get()); }
 };

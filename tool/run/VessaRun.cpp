@@ -170,8 +170,8 @@ AnsiString ArgText(const std::string& arg, const char* what) {
 
 void Usage(FILE* to) {
   std::fprintf(to,
-               "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]...\n"
-               "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
+               "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]...\n"
+               "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
                "       vessa-run --package PROJECT.ldr OUTPUT-FILE REPORT... [NAME=VALUE]...\n"
                "       vessa-run --unpack-package PACKAGE-FILE FOLDER\n"
                "       vessa-run --view-package PACKAGE-FILE|http://SERVER/PAGE?QUERY\n"
@@ -205,6 +205,9 @@ void Usage(FILE* to) {
                "      SecurityLevel=none|40|128  Creator=TEXT  Title=TEXT  Author=TEXT  Subject=TEXT  Keywords=TEXT\n"
                "    The passwords of a protected PDF come from the environment variables\n"
                "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD.\n"
+               "  --rtf NAME=VALUE: an option of the RTF export (repeatable), each 1 or 0:\n"
+               "      ConvertToTable  each row of a page a table row (default 0: each text a frame at its place)\n"
+               "      ExportBitmaps  the pictures too  KillEmptyLines  PageBreaks (default 1)\n"
                "  --package: the report server's package of the named reports of a project (its connections\n"
                "    from VessaDataBaseConnectioin.xml beside it), NAME=VALUE setting page parameters;\n"
                "    exit status 1 when the package carries a server error.\n"
@@ -465,6 +468,25 @@ bool ApplyPdfOption(TOstraFrPDFExport& f, const Setting& s, std::string& error) 
   return false;
 }
 
+// An option of the RTF export given with --rtf.
+bool ApplyRtfOption(TvrRTFExport& f, const Setting& s, std::string& error) {
+  struct Flag {
+    const char* Name;
+    bool TvrRTFExport::*Field;
+  };
+  static const Flag flags[] = {{"ConvertToTable", &TvrRTFExport::ConvertToTable},
+                               {"ExportBitmaps", &TvrRTFExport::ExportBitmaps},
+                               {"KillEmptyLines", &TvrRTFExport::KillEmptyLines},
+                               {"PageBreaks", &TvrRTFExport::PageBreaks}};
+  for (const Flag& fl : flags)
+    if (SameText(s.Name, fl.Name)) return ReadFlag(s.Value, f.*fl.Field, error);
+  error = "unknown RTF option";
+  return false;
+}
+
+// The --rtf options, checked before the run.
+std::vector<Setting> gRtfOptions;
+
 // --preview was given: each report built is shown in the preview program.
 bool gPreview = false;
 constexpr const char* kPreviewProgram = "vessa-preview";
@@ -724,6 +746,10 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       TvrRTFExport rtf;
       rtf.ShowDialog = false;
       rtf.PageBreaks = true;
+      for (const Setting& o : gRtfOptions) {
+        std::string error;
+        ApplyRtfOption(rtf, o, error);  // checked before the run
+      }
       current = outputs.Stage(stem + ".rtf");
       progress.Begin(U(stem) + ".rtf: exported", pages);
       if (!report->ExportTo(rtf, current)) throw EWriteError("the RTF export reported a failure");
@@ -896,6 +922,16 @@ int Run(int argc, char** argv) {
       std::string error;
       if (!ApplyPdfOption(probe, s, error)) throw EUsageError("--pdf " + U(s.Name) + ": " + error);
       pdfOptions.push_back(s);
+      first += 2;
+      continue;
+    }
+    if (option == "--rtf") {
+      if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--rtf value"), s))
+        throw EUsageError("--rtf takes NAME=VALUE");
+      TvrRTFExport probe;
+      std::string error;
+      if (!ApplyRtfOption(probe, s, error)) throw EUsageError("--rtf " + U(s.Name) + ": " + error);
+      gRtfOptions.push_back(s);
       first += 2;
       continue;
     }
