@@ -258,8 +258,11 @@ void TvrRTFExport::WriteFrames(const TRect& paper) {
         align = "\\qc";
       } else {
         x0 = TwipsX(r->LineX);
-        x1 = std::max(x0 + 2 * (TwipsX(d.Right) - x0), paperW);
+        x1 = std::max(TwipsX(d.Right), std::min(x0 + 2 * (TwipsX(d.Right) - x0), paperW));
       }
+      // A box that reaches past the paper's edge is moved back onto it by
+      // readers: it ends at the edge.
+      x1 = std::min(x1, paperW);
       const int y = std::max(0, TwipsY(r->Y));
       int h = RoundToEven(std::max(r->FontSize, 1) * 20 * kLineHeightPerSize);
       if (paperH > y) h = std::min(h, paperH - y);
@@ -311,7 +314,7 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
     // end, a centred one both; the open sides reach the neighbours. Gaps
     // between cells are empty cells.
     std::string defs, cells;
-    int left = -1, at = 0;
+    int at = 0;
     auto cell = [&](int end, int padTop, const std::string& content) {
       if (end <= at) end = at + 20;
       defs += (padTop > 0 ? "\\clpadt" + std::to_string(padTop) + "\\clpadft3" : std::string()) + "\\cellx" +
@@ -319,6 +322,8 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
       cells += "\\pard\\plain\\intbl" + content + "\\cell ";
       at = end;
     };
+    // Every row spans the paper from edge to edge (readers give all rows of
+    // a table one left edge and one width): empty cells fill the sides.
     for (size_t k = 0; k < recs.size(); ++k) {
       const TvrTextExportRec& r = *recs[k];
       const TRect& d = r.DrawRect;
@@ -326,7 +331,7 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
       const char* align = "\\ql";
       if (r.TextAlign == alRight) {
         end = TwipsX(d.Right - 1 - r.GapX);
-        start = left < 0 ? std::max(0, end - 2 * (end - TwipsX(d.Left))) : at;
+        start = k == 0 ? std::max(0, end - 2 * (end - TwipsX(d.Left))) : at;
         align = "\\qr";
       } else if (r.TextAlign == alCenter) {
         start = TwipsX(d.Left);
@@ -344,14 +349,11 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
           end = std::max(end, start + 20);
         }
       }
-      if (left < 0) {
-        left = at = start;
-      } else if (start > at) {
-        cell(start, 0, "");
-      }
+      if (start > at) cell(start, 0, "");
       cell(end, std::max(0, TwipsY(r.Y)) - row.Top, std::string(align) + "{" + Format(r) + " " + RtfText(r.Text) + "}");
     }
-    Body += "\\trowd\\trgaph0\\trleft" + std::to_string(left) + "\\trrh-" + std::to_string(row.Height) +
+    if (at < paperW) cell(paperW, 0, "");
+    Body += "\\trowd\\trgaph0\\trleft0\\trrh-" + std::to_string(row.Height) +
             "\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3" + defs + " " + cells +
             "\\row" + kCrLf;
   }
