@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/Registries.h"
+#include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TOstraStringParser.h"
 #include "engine/TvrMemoView.h"
@@ -12,6 +13,7 @@
 #include "engine/TvrView.h"
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TTextMetrics.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/ModalResult.h"
@@ -29,6 +31,7 @@ constexpr size_t kRtfTablePiece = 255;
 // Twips per page pixel at scale 1 (1440 twips an inch), and the picture's
 // size per pixel in hundredths of a millimetre.
 constexpr double kTwipsPerPixel = 1440.0 / kDesignPixelsPerInch;
+constexpr double kTwipsPerScreenPixel = 1440.0 / kScreenPixelsPerInch;
 constexpr double kPictureUnitsPerPixel = 2540.0 / kDesignPixelsPerInch;
 // The paper of a page whose size is not known: A4 portrait, in page pixels.
 constexpr double kA4Width = 210 / 25.4 * kDesignPixelsPerInch, kA4Height = 297 / 25.4 * kDesignPixelsPerInch;
@@ -175,6 +178,44 @@ std::string TvrRTFExport::Format(const TvrTextExportRec& r) {
   return fmt + "\\cf" + std::to_string(ColorNumber(color));
 }
 
+std::string TvrRTFExport::Text(const TvrTextExportRec& r) {
+  // A text object's line is as long as its font measures it at its size;
+  // a rich text's line as long as the report lays it out in page pixels
+  // (measured at the screen's 96 pixels an inch on a page of fewer pixels
+  // an inch: longer on the paper). The report also gives its Chinese faces
+  // half-width Latin letters, which the installed face that stands in for
+  // them may not have. Each run of Latin and of other characters is spaced
+  // by the difference between the report's length and the installed face's,
+  // spread over its characters, so that the words after it stay at their
+  // places (most runs need nothing).
+  if (r.FontSize <= 0) return " " + RtfText(r.Text);
+  TFont font;
+  font.Size = r.FontSize;
+  font.Style = IntToFontStyle(r.FontStyle);
+  const AnsiString reader = Utf8ToCp936(SubstituteFontFamily(r.FontName));
+  TTextMetrics& metrics = TTextMetrics::Instance();
+  std::string out;
+  for (size_t from = 0; from < r.Text.size();) {
+    const bool latin = static_cast<unsigned char>(r.Text[from]) < 0x80;
+    size_t to = from, characters = 0;
+    while (to < r.Text.size() && (static_cast<unsigned char>(r.Text[to]) < 0x80) == latin) {
+      to += CharLength(r.Text, to);
+      ++characters;
+    }
+    const AnsiString run = r.Text.substr(from, to - from);
+    font.Name = r.FontName;
+    const double reportTwips =
+        metrics.Layout(font, run).Width * (r.PixelLayout ? ScaleX * kTwipsPerPixel : kTwipsPerScreenPixel);
+    font.Name = reader;
+    const double readerTwips = metrics.Layout(font, run).Width * kTwipsPerScreenPixel;
+    const int spread = RoundToEven((reportTwips - readerTwips) / static_cast<double>(characters));
+    if (spread == 0) out += "{" + RtfText(run) + "}";
+    else out += "{\\expndtw" + std::to_string(spread) + " " + RtfText(run) + "}";
+    from = to;
+  }
+  return out;
+}
+
 void TvrRTFExport::WritePicture(const TPictureBuffer& p) {
   std::string& o = Body;
   // A frame on the page at the picture's place and of its size; the
@@ -268,7 +309,7 @@ void TvrRTFExport::WriteFrames(const TRect& paper) {
       if (paperH > y) h = std::min(h, paperH - y);
       if (x1 - x0 < 20) x1 = x0 + 20;
       if (h < 20) h = 20;
-      const std::string text = std::string(align) + "{" + Format(*r) + " " + RtfText(r->Text) + "}\\par";
+      const std::string text = std::string(align) + "{" + Format(*r) + Text(*r) + "}\\par";
       const std::string place = std::to_string(x0) + "\\posy" + std::to_string(y) + "\\absw" + std::to_string(x1 - x0);
       // A text box on the page; readers that know no shapes take the
       // positioned paragraph of its result instead.
@@ -350,7 +391,7 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
         }
       }
       if (start > at) cell(start, 0, "");
-      cell(end, std::max(0, TwipsY(r.Y)) - row.Top, std::string(align) + "{" + Format(r) + " " + RtfText(r.Text) + "}");
+      cell(end, std::max(0, TwipsY(r.Y)) - row.Top, std::string(align) + "{" + Format(r) + Text(r) + "}");
     }
     if (at < paperW) cell(paperW, 0, "");
     Body += "\\trowd\\trgaph0\\trleft0\\trrh-" + std::to_string(row.Height) +

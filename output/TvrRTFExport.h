@@ -74,6 +74,9 @@ class TvrRTFExport : public TvrTextExport {
   int ColorNumber(TColor color);
   // The character formatting of a record: font, size, style and colour.
   std::string Format(const TvrTextExportRec& r);
+  // The record's text, in runs spaced so that each is as long as the
+  // report lays it out.
+  std::string Text(const TvrTextExportRec& r);
   void WritePicture(const TPictureBuffer& p);
   // The paper of the page being ended, and its page setup when it is the
   // first page or its paper differs from the page before.

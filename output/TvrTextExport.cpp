@@ -185,7 +185,10 @@ void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const An
       rec->FontCharset = font.Charset;
     };
     TFont lineFont;
-    if (view && !dynamic_cast<TvrMemoView*>(view) && view->ExportLineFont(lineFont)) takeFont(lineFont);
+    if (view && !dynamic_cast<TvrMemoView*>(view) && view->ExportLineFont(lineFont)) {
+      takeFont(lineFont);
+      rec->PixelLayout = true;
+    }
     if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
       takeFont(memo->Font);
       rec->TextAlign = memo->Alignment & alHorizontalMask;

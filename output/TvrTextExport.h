@@ -79,6 +79,9 @@ struct TvrTextExportRec : TvrTextRec {
   int Y = 0;
   int TextAlign = 0;  // alLeft, alRight, alCenter or alJustify
   int GapX = 0;
+  // The line is drawn as the report lays it out in page pixels (a rich
+  // text's), not in the font's own measure at its size (a text object's).
+  bool PixelLayout = false;
 
   TvrTextExportRec* NextRec() const { return static_cast<TvrTextExportRec*>(Next.get()); }
 };
