@@ -38,6 +38,8 @@ constexpr double kA4Width = 210 / 25.4 * kDesignPixelsPerInch, kA4Height = 297 /
 // A text line's frame or cell is this many times its font's size high
 // (room for the ascent and descent of any face a reader may take).
 constexpr double kLineHeightPerSize = 1.5;
+// Texts of a row of the page whose tops lie this close share a table row.
+constexpr int kSameRowTwips = 40;
 // The paragraph that holds a page's frames (and its page break): one
 // twip-high line of a 1-point font, so that it never takes room.
 // The properties of a text box: a rectangle, neither filled nor outlined,
@@ -325,41 +327,57 @@ void TvrRTFExport::WriteFrames(const TRect& paper) {
 
 void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
   const int paperW = TwipsX(paper.Right);
-  // The rows that hold texts, each at the top of its highest text.
+  // The table rows: the texts of a row of the page that stand at one height
+  // (within kSameRowTwips), each table row at the top of its highest text.
+  // Texts of one row of the page at other heights make rows of their own:
+  // readers place a row's cells at its top whatever their padding.
   struct Row {
-    int Index, Top, Height;
+    int Top, Height;
+    std::vector<const TvrTextExportRec*> Recs;
   };
   std::vector<Row> rows;
   for (int row = 0; row <= LastRow(); ++row) {
-    int top = -1;
-    int size = 1;
+    std::vector<Row> here;
     for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
       const int y = std::max(0, TwipsY(r->Y));
-      top = top < 0 ? y : std::min(top, y);
-      size = std::max(size, r->FontSize);
+      auto same = std::find_if(here.begin(), here.end(), [&](const Row& h) { return std::abs(h.Top - y) <= kSameRowTwips; });
+      if (same == here.end()) {
+        here.push_back({y, 0, {}});
+        same = here.end() - 1;
+      }
+      same->Top = std::min(same->Top, y);
+      same->Recs.push_back(r);  // in the order of X, as the page's row
     }
-    if (top >= 0) rows.push_back({row, top, RoundToEven(size * 20 * kLineHeightPerSize)});
+    std::sort(here.begin(), here.end(), [](const Row& a, const Row& b) { return a.Top < b.Top; });
+    for (Row& h : here) rows.push_back(std::move(h));
   }
-  // Each row is exactly as high as the distance to the next (the last as
-  // its text), so every row stands at its own place on the page.
-  for (size_t i = 0; i + 1 < rows.size(); ++i) rows[i].Height = std::max(1, rows[i + 1].Top - rows[i].Top);
+  // Each row is exactly as high as the distance to the next, so every row
+  // stands at its own place on the page (a text taller than its row reaches
+  // into the next, as on the page); the last row as high as its text.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i + 1 < rows.size()) {
+      rows[i].Height = std::max(1, rows[i + 1].Top - rows[i].Top);
+    } else {
+      int size = 1;
+      for (const TvrTextExportRec* r : rows[i].Recs) size = std::max(size, r->FontSize);
+      rows[i].Height = RoundToEven(size * 20 * kLineHeightPerSize);
+    }
+  }
   // The spacer: as high as the first row is low.
   Body += std::string("\\pard\\plain") + (breakBefore ? "\\pagebb" : "") + "\\sl-" +
           std::to_string(std::max(1, rows.empty() ? 1 : rows[0].Top)) + "\\slmult0\\fs2\\par" + kCrLf;
   if (ExportBitmaps)
     for (const TPictureBuffer& p : Pictures) WritePicture(p);
   for (const Row& row : rows) {
-    std::vector<const TvrTextExportRec*> recs;
-    for (const TvrTextExportRec* r = FirstRec(row.Index); r; r = r->NextRec()) recs.push_back(r);
+    const std::vector<const TvrTextExportRec*>& recs = row.Recs;
     // A left-aligned text fixes its cell's start, a right-aligned one its
     // end, a centred one both; the open sides reach the neighbours. Gaps
     // between cells are empty cells.
     std::string defs, cells;
     int at = 0;
-    auto cell = [&](int end, int padTop, const std::string& content) {
+    auto cell = [&](int end, const std::string& content) {
       if (end <= at) end = at + 20;
-      defs += (padTop > 0 ? "\\clpadt" + std::to_string(padTop) + "\\clpadft3" : std::string()) + "\\cellx" +
-              std::to_string(end);
+      defs += "\\cellx" + std::to_string(end);
       cells += "\\pard\\plain\\intbl" + content + "\\cell ";
       at = end;
     };
@@ -390,18 +408,54 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
           end = std::max(end, start + 20);
         }
       }
-      if (start > at) cell(start, 0, "");
-      cell(end, std::max(0, TwipsY(r.Y)) - row.Top, std::string(align) + "{" + Format(r) + Text(r) + "}");
+      if (start > at) cell(start, "");
+      cell(end, std::string(align) + "{" + Format(r) + Text(r) + "}");
     }
-    if (at < paperW) cell(paperW, 0, "");
+    if (at < paperW) cell(paperW, "");
     Body += "\\trowd\\trgaph0\\trleft0\\trrh-" + std::to_string(row.Height) +
             "\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3" + defs + " " + cells +
             "\\row" + kCrLf;
   }
 }
 
+namespace {
+
+// The spaces at the ends of a line that its alignment leaves visible room
+// for in the report but readers do not (they let spaces at a line's end
+// hang): they are dropped and the text's place moved by their length, so
+// that the visible text keeps its place.
+void DropOuterSpaces(TvrTextExportRec& r) {
+  if (r.FontSize <= 0) return;
+  const size_t first = r.Text.find_first_not_of(' ');
+  if (first == AnsiString::npos) return;
+  const size_t last = r.Text.find_last_not_of(' ');
+  TFont font;
+  font.Name = r.FontName;
+  font.Size = r.FontSize;
+  font.Style = IntToFontStyle(r.FontStyle);
+  TTextMetrics& metrics = TTextMetrics::Instance();
+  auto length = [&](size_t n) { return n ? RoundToEven(metrics.Layout(font, AnsiString(n, ' ')).Width) : 0; };
+  const int lead = length(first), trail = length(r.Text.size() - 1 - last);
+  if (r.TextAlign == alRight) {
+    r.GapX += trail;
+    r.Text = r.Text.substr(0, last + 1);
+  } else if (r.TextAlign == alCenter) {
+    const int shift = (lead - trail) / 2;
+    r.DrawRect.Left += shift;
+    r.DrawRect.Right += shift;
+    r.Text = r.Text.substr(first, last + 1 - first);
+  } else {
+    r.LineX += lead;
+    r.Text = r.Text.substr(first);
+  }
+}
+
+}  // namespace
+
 void TvrRTFExport::EndPage() {
   Guarded([&] {
+    for (int row = 0; row <= LastRow(); ++row)
+      for (TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) DropOuterSpaces(*r);
     const TRect paper = Paper();
     const bool newPaper = !NotFirstPage || paper.Width() != lastPaper_.Width() || paper.Height() != lastPaper_.Height();
     if (ConvertToTable) {

@@ -82,22 +82,35 @@ for r in reports:
             if abs(sx - sy) > 0.002 or not 0.97 < sx < 1.03:
                 failures.append(f"{what} page {n}: {tw:.1f} x {th:.1f} pt, not the report's paper ({ow} x {oh} pt)")
                 break
-            free = list(twords)
+            # The words of the converted page, and runs of words that touch
+            # (no space between them: a reader may cut a word where its
+            # script changes, as from Chinese to Latin letters).
+            candidates = [(w, {k}) for k, w in enumerate(twords)]
+            for k in range(len(twords)):
+                run = twords[k]
+                for j in range(k + 1, min(k + 6, len(twords))):
+                    t, a, b, c, d = twords[j]
+                    if abs(b - run[2]) > 0.5 or not 0 <= a - run[3] < 1.5:
+                        break
+                    run = (run[0] + t, run[1], min(run[2], b), c, max(run[4], d))
+                    candidates.append((run, set(range(k, j + 1))))
+            used = set()
             for text, x0, y0, x1, y1 in owords:
                 words += 1
                 x0, x1, ym = x0 * sx, x1 * sx, (y0 + y1) / 2 * sy
                 best = None
-                for k, (t, a, b, c, d) in enumerate(free):
-                    if t != text:
+                for (t, a, b, c, d), parts in candidates:
+                    if t != text or parts & used:
                         continue
                     dx = min(abs(a - x0), abs(c - x1), abs((a + c) - (x0 + x1)) / 2)
                     dy = abs((b + d) / 2 - ym)
                     if best is None or max(dx, dy) < best[0]:
-                        best = (max(dx, dy), k)
+                        best = (max(dx, dy), parts)
                 if best is not None and best[0] <= TOLERANCE:
                     found += 1
-                    del free[best[1]]
+                    used |= best[1]
                 else:
+                    free = [w for k, w in enumerate(twords) if k not in used]
                     near = [t for t, a, b, c, d in free if abs((b + d) / 2 - ym) < TOLERANCE and a < x1 and c > x0]
                     misses.append(f"page {n}: {text!r} at {x0 / MM:.1f}, {ym / MM:.1f} mm"
                                   + (f" (off by {best[0] / MM:.1f} mm)" if best else "")
