@@ -38,6 +38,8 @@ constexpr double kA4Width = 210 / 25.4 * kDesignPixelsPerInch, kA4Height = 297 /
 // A text line's frame or cell is this many times its font's size high
 // (room for the ascent and descent of any face a reader may take).
 constexpr double kLineHeightPerSize = 1.5;
+// A text needs this many times its font's size of its table row's height.
+constexpr double kTextHeightPerSize = 1.2;
 // Texts of a row of the page whose tops lie this close share a table row.
 constexpr int kSameRowTwips = 40;
 // The paragraph that holds a page's frames (and its page break): one
@@ -278,51 +280,54 @@ void TvrRTFExport::WritePageSetup(const TRect& paper) {
   lastPaper_ = paper;
 }
 
-void TvrRTFExport::WriteFrames(const TRect& paper) {
+std::string TvrRTFExport::TextBox(const TvrTextExportRec& rec, const TRect& paper) {
+  const TvrTextExportRec* r = &rec;
   const int paperW = TwipsX(paper.Right), paperH = TwipsY(paper.Bottom);
+  // The box reaches beyond the text's rectangle on the side its text
+  // may grow to, so that a reader's face a little wider than the
+  // report's never wraps a line. Boxes are transparent: one reaching
+  // over its neighbour hides nothing.
+  const TRect& d = r->DrawRect;
+  int x0, x1;
+  const char* align = "\\ql";
+  if (r->TextAlign == alRight) {
+    x1 = TwipsX(d.Right - 1 - r->GapX);
+    x0 = std::max(0, x1 - 2 * (x1 - TwipsX(d.Left)));
+    align = "\\qr";
+  } else if (r->TextAlign == alCenter) {
+    const int c = TwipsX((d.Left + d.Right) / 2.0);
+    const int half = std::min({TwipsX(d.Right) - TwipsX(d.Left), c, std::max(0, paperW - c)});
+    x0 = c - half;
+    x1 = c + half;
+    align = "\\qc";
+  } else {
+    x0 = TwipsX(r->LineX);
+    x1 = std::max(TwipsX(d.Right), std::min(x0 + 2 * (TwipsX(d.Right) - x0), paperW));
+  }
+  // A box that reaches past the paper's edge is moved back onto it by
+  // readers: it ends at the edge.
+  x1 = std::min(x1, paperW);
+  const int y = std::max(0, TwipsY(r->Y));
+  int h = RoundToEven(std::max(r->FontSize, 1) * 20 * kLineHeightPerSize);
+  if (paperH > y) h = std::min(h, paperH - y);
+  if (x1 - x0 < 20) x1 = x0 + 20;
+  if (h < 20) h = 20;
+  const std::string text = std::string(align) + "{" + Format(*r) + Text(*r) + "}\\par";
+  const std::string place = std::to_string(x0) + "\\posy" + std::to_string(y) + "\\absw" + std::to_string(x1 - x0);
+  // A text box on the page; readers that know no shapes take the
+  // positioned paragraph of its result instead.
+  ++shapes_;
+  return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y) + "\\shpright" +
+          std::to_string(x1) + "\\shpbottom" + std::to_string(y + h) +
+          "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz" +
+          std::to_string(shapes_) + "\\shplid" + std::to_string(kFirstShapeId + shapes_) + kTextBoxProperties +
+          "{\\shptxt\\pard\\plain" + text + "}}{\\shprslt\\pard\\plain\\pvpg\\phpg\\posx" + place + "\\absh-" +
+          std::to_string(h) + "\\abslock1" + text + "}}" + kCrLf;
+}
+
+void TvrRTFExport::WriteFrames(const TRect& paper) {
   for (int row = 0; row <= LastRow(); ++row)
-    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
-      // The box reaches beyond the text's rectangle on the side its text
-      // may grow to, so that a reader's face a little wider than the
-      // report's never wraps a line. Boxes are transparent: one reaching
-      // over its neighbour hides nothing.
-      const TRect& d = r->DrawRect;
-      int x0, x1;
-      const char* align = "\\ql";
-      if (r->TextAlign == alRight) {
-        x1 = TwipsX(d.Right - 1 - r->GapX);
-        x0 = std::max(0, x1 - 2 * (x1 - TwipsX(d.Left)));
-        align = "\\qr";
-      } else if (r->TextAlign == alCenter) {
-        const int c = TwipsX((d.Left + d.Right) / 2.0);
-        const int half = std::min({TwipsX(d.Right) - TwipsX(d.Left), c, std::max(0, paperW - c)});
-        x0 = c - half;
-        x1 = c + half;
-        align = "\\qc";
-      } else {
-        x0 = TwipsX(r->LineX);
-        x1 = std::max(TwipsX(d.Right), std::min(x0 + 2 * (TwipsX(d.Right) - x0), paperW));
-      }
-      // A box that reaches past the paper's edge is moved back onto it by
-      // readers: it ends at the edge.
-      x1 = std::min(x1, paperW);
-      const int y = std::max(0, TwipsY(r->Y));
-      int h = RoundToEven(std::max(r->FontSize, 1) * 20 * kLineHeightPerSize);
-      if (paperH > y) h = std::min(h, paperH - y);
-      if (x1 - x0 < 20) x1 = x0 + 20;
-      if (h < 20) h = 20;
-      const std::string text = std::string(align) + "{" + Format(*r) + Text(*r) + "}\\par";
-      const std::string place = std::to_string(x0) + "\\posy" + std::to_string(y) + "\\absw" + std::to_string(x1 - x0);
-      // A text box on the page; readers that know no shapes take the
-      // positioned paragraph of its result instead.
-      ++shapes_;
-      Body += "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y) + "\\shpright" +
-              std::to_string(x1) + "\\shpbottom" + std::to_string(y + h) +
-              "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz" +
-              std::to_string(shapes_) + "\\shplid" + std::to_string(kFirstShapeId + shapes_) + kTextBoxProperties +
-              "{\\shptxt\\pard\\plain" + text + "}}{\\shprslt\\pard\\plain\\pvpg\\phpg\\posx" + place + "\\absh-" +
-              std::to_string(h) + "\\abslock1" + text + "}}" + kCrLf;
-    }
+    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) Body += TextBox(*r, paper);
 }
 
 void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
@@ -363,9 +368,25 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
       rows[i].Height = RoundToEven(size * 20 * kLineHeightPerSize);
     }
   }
+  // A row lower than a text of it would cut the text (readers clip a row of
+  // exact height): such a text is a text box at its place instead, in the
+  // spacer's paragraph.
+  std::string boxes;
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    std::vector<const TvrTextExportRec*>& recs = rows[i].Recs;
+    for (auto it = recs.begin(); it != recs.end();) {
+      if (rows[i].Height < RoundToEven((*it)->FontSize * 20 * kTextHeightPerSize)) {
+        boxes += TextBox(**it, paper);
+        it = recs.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   // The spacer: as high as the first row is low.
   Body += std::string("\\pard\\plain") + (breakBefore ? "\\pagebb" : "") + "\\sl-" +
-          std::to_string(std::max(1, rows.empty() ? 1 : rows[0].Top)) + "\\slmult0\\fs2\\par" + kCrLf;
+          std::to_string(std::max(1, rows.empty() ? 1 : rows[0].Top)) + "\\slmult0\\fs2" + kCrLf + boxes +
+          "\\par" + kCrLf;
   if (ExportBitmaps)
     for (const TPictureBuffer& p : Pictures) WritePicture(p);
   for (const Row& row : rows) {

@@ -82,6 +82,8 @@ class TvrRTFExport : public TvrTextExport {
   // first page or its paper differs from the page before.
   TRect Paper() const;
   void WritePageSetup(const TRect& paper);
+  // A text as a transparent text box at its place on the paper.
+  std::string TextBox(const TvrTextExportRec& r, const TRect& paper);
   void WriteFrames(const TRect& paper);
   // breakBefore: the page begins with a page break.
   void WriteTableRows(const TRect& paper, bool breakBefore);
