@@ -1,5 +1,7 @@
 """The RTF export of every sample, in both modes, as a word processor lays it out.
 
+A bad --rtf option is refused (status 2) before anything is written.
+
 Runs vessa-run on the bundled samples twice: --format pdf,rtf (each text a
 frame at its place) and --format rtf --rtf ConvertToTable=1 (each row a table
 row). LibreOffice converts every RTF document to PDF in one call (a private
@@ -23,6 +25,14 @@ import subprocess
 import sys
 
 run, work = sys.argv[1], sys.argv[2]
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+# A bad --rtf option is refused before anything runs.
+for bad in ("Frames=1", "ConvertToTable=maybe", "ConvertToTable"):
+    refused = subprocess.run([run, "--rtf", bad], cwd=work, capture_output=True, text=True)
+    assert refused.returncode == 2 and "--rtf" in refused.stderr, (bad, refused.returncode, refused.stderr)
+    assert not os.path.exists(os.path.join(work, "vessa-output")), "a refused run wrote its output folder"
+
 if not shutil.which("soffice"):
     print("LibreOffice is not installed (scripts/install-deps installs it): the RTF layout is not checked")
     sys.exit(77)
@@ -32,7 +42,6 @@ reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status
 MM = 72 / 25.4  # points per millimetre
 TOLERANCE = 2 * MM
 
-shutil.rmtree(work, ignore_errors=True)
 modes = {"frames": ["--format", "pdf,rtf"], "table": ["--format", "rtf", "--rtf", "ConvertToTable=1"]}
 for mode, args in modes.items():
     os.makedirs(os.path.join(work, mode))
