@@ -2,6 +2,9 @@
 #include "output/TvrRTFExport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
 
 #include "engine/Registries.h"
 #include "engine/StreamRecords.h"
@@ -330,6 +333,33 @@ void TvrRTFExport::WriteFrames(const TRect& paper) {
     for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) Body += TextBox(*r, paper);
 }
 
+std::string TvrRTFExport::FrameLines() {
+  // Each side of an object's frame once, as a line shape along its
+  // rectangle (the lines of a text of several lines each carry a part of
+  // the sides).
+  std::string out;
+  std::set<std::tuple<int, int, int, int, int>> drawn;
+  for (int row = 0; row <= LastRow(); ++row)
+    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
+      const TRect& d = r->DrawRect;
+      for (const int side : {frLeft, frTop, frRight, frBottom}) {
+        if (!(r->FrameTyp & side) || !drawn.insert({d.Left, d.Top, d.Right, d.Bottom, side}).second) continue;
+        const int x0 = TwipsX(side == frRight ? d.Right : d.Left), x1 = TwipsX(side == frLeft ? d.Left : d.Right);
+        const int y0 = TwipsY(side == frBottom ? d.Bottom : d.Top), y1 = TwipsY(side == frTop ? d.Top : d.Bottom);
+        // The line's width in EMUs (12700 a point).
+        const long width = std::lround(std::max(r->FrameWidth, 0.5f) * ScaleX * kTwipsPerPixel / 20 * 12700);
+        ++shapes_;
+        out += "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y0) + "\\shpright" +
+               std::to_string(x1) + "\\shpbottom" + std::to_string(y1) +
+               "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz" +
+               std::to_string(shapes_) + "\\shplid" + std::to_string(kFirstShapeId + shapes_) +
+               "{\\sp{\\sn shapeType}{\\sv 20}}{\\sp{\\sn lineColor}{\\sv " + std::to_string(r->FrameColor & 0xFFFFFF) +
+               "}}{\\sp{\\sn lineWidth}{\\sv " + std::to_string(width) + "}}}}" + kCrLf;
+      }
+    }
+  return out;
+}
+
 void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
   const int paperW = TwipsX(paper.Right);
   // The table rows: the texts of a row of the page that stand at one height
@@ -368,10 +398,11 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
       rows[i].Height = RoundToEven(size * 20 * kLineHeightPerSize);
     }
   }
+  // The frames of the objects are line shapes in the spacer's paragraph.
+  std::string boxes = FrameLines();
   // A row lower than a text of it would cut the text (readers clip a row of
   // exact height): such a text is a text box at its place instead, in the
   // spacer's paragraph.
-  std::string boxes;
   for (size_t i = 0; i + 1 < rows.size(); ++i) {
     std::vector<const TvrTextExportRec*>& recs = rows[i].Recs;
     for (auto it = recs.begin(); it != recs.end();) {
@@ -495,6 +526,7 @@ void TvrRTFExport::EndPage() {
       // The page's paragraph, which holds its text boxes.
       (Body += kAnchorParagraph) += kCrLf;
       WriteFrames(paper);
+      Body += FrameLines();
     }
     NotFirstPage = true;
     Pictures.clear();

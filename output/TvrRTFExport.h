@@ -85,6 +85,8 @@ class TvrRTFExport : public TvrTextExport {
   // A text as a transparent text box at its place on the paper.
   std::string TextBox(const TvrTextExportRec& r, const TRect& paper);
   void WriteFrames(const TRect& paper);
+  // The frames of the page's text objects as line shapes.
+  std::string FrameLines();
   // breakBefore: the page begins with a page break.
   void WriteTableRows(const TRect& paper, bool breakBefore);
   void WriteTable(const char* start, const std::vector<std::string>& entries);

@@ -201,6 +201,8 @@ void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const An
     rec->DrawRect = rect;
     rec->FrameTyp = frameTyp;
     rec->FillColor = view->FillColor;
+    rec->FrameWidth = view->FrameWidth;
+    rec->FrameColor = view->FrameColor;
 
     // Before the first record whose X is not less: a later record of equal
     // X goes first.

@@ -82,6 +82,9 @@ struct TvrTextExportRec : TvrTextRec {
   // The line is drawn as the report lays it out in page pixels (a rich
   // text's), not in the font's own measure at its size (a text object's).
   bool PixelLayout = false;
+  // The object's frame lines: their width (page pixels) and colour.
+  float FrameWidth = 1.0f;
+  TColor FrameColor = 0;
 
   TvrTextExportRec* NextRec() const { return static_cast<TvrTextExportRec*>(Next.get()); }
 };

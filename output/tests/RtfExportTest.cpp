@@ -98,6 +98,27 @@ TEST(RtfExport, TableRowsBeginTheirCellsAtTheTextsAndAreAsHighAsTheirPitch) {
   EXPECT_NE(a.find("\\trrh-79"), std::string::npos) << a;
 }
 
+// A framed text of two lines: the first carries the top and the sides, the
+// second the bottom and the sides. Each side of the rectangle is one line
+// shape along it, in both modes.
+TEST(RtfExport, FramesAreLinesAlongTheObjectsRectangle) {
+  const TRect rect{13, 28, 65, 56};
+  const std::vector<TPageSpec> pages = {{{20, 28, "one", rect, frTop | frLeft | frRight},
+                                         {20, 42, "two", rect, frBottom | frLeft | frRight}}};
+  for (const bool table : {false, true}) {
+    TvrRTFExport f;
+    f.ConvertToTable = table;
+    const std::string body = Body(RunExport(f, pages));
+    EXPECT_EQ(Count(body, "{\\sp{\\sn shapeType}{\\sv 20}}"), 4) << body;
+    // The left side: x 204, from y 440 to 880 twips; black, 1 pixel wide
+    // (0.79 points, 9980 EMUs).
+    EXPECT_NE(body.find("\\shpleft204\\shptop440\\shpright204\\shpbottom880"), std::string::npos) << body;
+    EXPECT_NE(body.find("{\\sp{\\sn lineColor}{\\sv 0}}{\\sp{\\sn lineWidth}{\\sv 9980}}"), std::string::npos) << body;
+    // The bottom side.
+    EXPECT_NE(body.find("\\shpleft204\\shptop880\\shpright1022\\shpbottom880"), std::string::npos) << body;
+  }
+}
+
 TEST(RtfExport, FontsAreTheInstalledFacesWithTheReportsAsAlternative) {
   TvrRTFExport f;
   TvrMemoView white, song;
