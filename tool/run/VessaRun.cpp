@@ -484,9 +484,6 @@ bool ApplyRtfOption(TvrRTFExport& f, const Setting& s, std::string& error) {
   return false;
 }
 
-// The --rtf options, checked before the run.
-std::vector<Setting> gRtfOptions;
-
 // --preview was given: each report built is shown in the preview program.
 bool gPreview = false;
 constexpr const char* kPreviewProgram = "vessa-preview";
@@ -556,7 +553,8 @@ int RunViewer(int argc, char** argv) {
 // exit status (0 success); every failure says why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
               const std::vector<Query>& queries, const std::vector<Setting>& settings,
-              const std::vector<Setting>& pdfOptions, const std::vector<AnsiString>& formats) {
+              const std::vector<Setting>& pdfOptions, const std::vector<Setting>& rtfOptions,
+              const std::vector<AnsiString>& formats) {
   const std::string shown = U(templateFile);
   if (!FileExists(templateFile)) {
     std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
@@ -746,7 +744,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       TvrRTFExport rtf;
       rtf.ShowDialog = false;
       rtf.PageBreaks = true;
-      for (const Setting& o : gRtfOptions) {
+      for (const Setting& o : rtfOptions) {
         std::string error;
         ApplyRtfOption(rtf, o, error);  // checked before the run
       }
@@ -854,7 +852,7 @@ AnsiString SamplesFolder() {
 }
 
 int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>& pdfOptions,
-               const std::vector<AnsiString>& formats) {
+               const std::vector<Setting>& rtfOptions, const std::vector<AnsiString>& formats) {
   AnsiString samples = SamplesFolder();
   AnsiString db = samples + "sales.db";
   if (!FileExists(db)) {
@@ -870,7 +868,7 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
                            "amounts-by-customer", "customer-letters"}) {
     AnsiString tmpl = samples + "reports/" + name + ".lrf";
     status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
-                        settings, pdfOptions, formats);
+                        settings, pdfOptions, rtfOptions, formats);
   }
   return status;
 }
@@ -886,6 +884,7 @@ int Run(int argc, char** argv) {
   // Options come before the other arguments.
   std::vector<Setting> settings;
   std::vector<Setting> pdfOptions;
+  std::vector<Setting> rtfOptions;  // checked before the run
   std::vector<AnsiString> formats(std::begin(kFormats), std::end(kFormats));
   int first = 1;
   while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
@@ -931,7 +930,7 @@ int Run(int argc, char** argv) {
       TvrRTFExport probe;
       std::string error;
       if (!ApplyRtfOption(probe, s, error)) throw EUsageError("--rtf " + U(s.Name) + ": " + error);
-      gRtfOptions.push_back(s);
+      rtfOptions.push_back(s);
       first += 2;
       continue;
     }
@@ -964,7 +963,7 @@ int Run(int argc, char** argv) {
   }
   argc -= first - 1;
   argv += first - 1;
-  if (argc == 1) return RunSamples(settings, pdfOptions, formats);
+  if (argc == 1) return RunSamples(settings, pdfOptions, rtfOptions, formats);
   // A template whose own database objects fetch its data needs no query.
   if (argc < 4) throw EUsageError("too few arguments");
   const AnsiString templateFile = ArgText(argv[1], "template path");
@@ -978,7 +977,7 @@ int Run(int argc, char** argv) {
     queries.push_back(q);
   }
   CheckQueryNames(queries);
-  return RunReport(templateFile, connection, outFolder, queries, settings, pdfOptions, formats);
+  return RunReport(templateFile, connection, outFolder, queries, settings, pdfOptions, rtfOptions, formats);
 }
 
 }  // namespace
