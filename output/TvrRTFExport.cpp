@@ -48,11 +48,12 @@ constexpr int kSameRowTwips = 40;
 // The paragraph that holds a page's frames (and its page break): one
 // twip-high line of a 1-point font, so that it never takes room.
 // The properties of a text box: a rectangle, neither filled nor outlined,
-// its text at its edges, its size its own.
+// its text at its edges (its size is its own, and it stands in front of
+// the text, by default).
 constexpr const char* kTextBoxProperties =
     "{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn fFilled}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}"
     "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dyTextTop}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv 0}}"
-    "{\\sp{\\sn dyTextBottom}{\\sv 0}}{\\sp{\\sn fFitShapeToText}{\\sv 0}}";
+    "{\\sp{\\sn dyTextBottom}{\\sv 0}}";
 // Shape ids count on from this one.
 constexpr int kFirstShapeId = 1024;
 constexpr const char* kAnchorParagraph = "\\pard\\plain\\sl-20\\slmult0\\fs2";
@@ -322,7 +323,7 @@ std::string TvrRTFExport::TextBox(const TvrTextExportRec& rec, const TRect& pape
   ++shapes_;
   return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y) + "\\shpright" +
           std::to_string(x1) + "\\shpbottom" + std::to_string(y + h) +
-          "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz" +
+          "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpz" +
           std::to_string(shapes_) + "\\shplid" + std::to_string(kFirstShapeId + shapes_) + kTextBoxProperties +
           "{\\shptxt\\pard\\plain" + text + "}}{\\shprslt\\pard\\plain\\pvpg\\phpg\\posx" + place + "\\absh-" +
           std::to_string(h) + "\\abslock1" + text + "}}" + kCrLf;
@@ -351,7 +352,7 @@ std::string TvrRTFExport::FrameLines() {
         ++shapes_;
         out += "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y0) + "\\shpright" +
                std::to_string(x1) + "\\shpbottom" + std::to_string(y1) +
-               "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz" +
+               "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpz" +
                std::to_string(shapes_) + "\\shplid" + std::to_string(kFirstShapeId + shapes_) +
                "{\\sp{\\sn shapeType}{\\sv 20}}{\\sp{\\sn lineColor}{\\sv " + std::to_string(r->FrameColor & 0xFFFFFF) +
                "}}{\\sp{\\sn lineWidth}{\\sv " + std::to_string(width) + "}}}}" + kCrLf;

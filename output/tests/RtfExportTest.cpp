@@ -46,7 +46,7 @@ TEST(RtfExport, TextsAreBoxesAtTheirPlacesOnThePaper) {
   const std::string body = Body(RunExport(f, kTwoTexts));
   // A left-aligned text's box begins at its line and reaches twice as far
   // as its rectangle (room for a wider face); 9 points make it 270 high.
-  EXPECT_NE(body.find("{\\shp{\\*\\shpinst\\shpleft204\\shptop0\\shpright2940\\shpbottom270\\shpfhdr0\\shpbxpage"),
+  EXPECT_NE(body.find("{\\shp{\\*\\shpinst\\shpleft204\\shptop0\\shpright2940\\shpbottom270\\shpbxpage"),
             std::string::npos)
       << body;
   EXPECT_NE(body.find("\\shpleft2043\\shptop0\\shpright4243\\shpbottom270"), std::string::npos) << body;
