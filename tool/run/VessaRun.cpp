@@ -172,8 +172,8 @@ AnsiString ArgText(const std::string& arg, const char* what) {
 
 void Usage(FILE* to) {
   std::fprintf(to,
-               "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]...\n"
-               "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
+               "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]...\n"
+               "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
                "       vessa-run --package PROJECT.ldr OUTPUT-FILE REPORT... [NAME=VALUE]...\n"
                "       vessa-run --unpack-package PACKAGE-FILE FOLDER\n"
                "       vessa-run --view-package PACKAGE-FILE|http://SERVER/PAGE?QUERY\n"
@@ -207,6 +207,9 @@ void Usage(FILE* to) {
                "      SecurityLevel=none|40|128  Creator=TEXT  Title=TEXT  Author=TEXT  Subject=TEXT  Keywords=TEXT\n"
                "    The passwords of a protected PDF come from the environment variables\n"
                "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD; UseSecurity needs at least one.\n"
+               "  --rtf NAME=VALUE: an option of the RTF export (repeatable), each 1 or 0:\n"
+               "      ConvertToTable  each row of a page a table row (default 0: each text a text box at its place)\n"
+               "      ExportBitmaps  the pictures too  KillEmptyLines  PageBreaks (default 1)\n"
                "  --package: the report server's package of the named reports of a project (its connections\n"
                "    from VessaDataBaseConnectioin.xml beside it), NAME=VALUE setting page parameters;\n"
                "    exit status 1 when the package carries a server error.\n"
@@ -513,6 +516,22 @@ void CheckPdfProtection(const std::vector<Setting>& pdfOptions) {
                     kPdfUserPasswordVar + " (or both)");
 }
 
+// An option of the RTF export given with --rtf.
+bool ApplyRtfOption(TvrRTFExport& f, const Setting& s, std::string& error) {
+  struct Flag {
+    const char* Name;
+    bool TvrRTFExport::*Field;
+  };
+  static const Flag flags[] = {{"ConvertToTable", &TvrRTFExport::ConvertToTable},
+                               {"ExportBitmaps", &TvrRTFExport::ExportBitmaps},
+                               {"KillEmptyLines", &TvrRTFExport::KillEmptyLines},
+                               {"PageBreaks", &TvrRTFExport::PageBreaks}};
+  for (const Flag& fl : flags)
+    if (SameText(s.Name, fl.Name)) return ReadFlag(s.Value, f.*fl.Field, error);
+  error = "unknown RTF option";
+  return false;
+}
+
 // --preview was given: each report built is shown in the preview program.
 bool gPreview = false;
 constexpr const char* kPreviewProgram = "vessa-preview";
@@ -582,7 +601,8 @@ int RunViewer(int argc, char** argv) {
 // exit status (0 success); every failure says why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
               const std::vector<Query>& queries, const std::vector<Setting>& settings,
-              const std::vector<Setting>& pdfOptions, const std::vector<AnsiString>& formats) {
+              const std::vector<Setting>& pdfOptions, const std::vector<Setting>& rtfOptions,
+              const std::vector<AnsiString>& formats) {
   const std::string shown = U(templateFile);
   if (!FileExists(templateFile)) {
     std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
@@ -786,6 +806,10 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       TvrRTFExport rtf;
       rtf.ShowDialog = false;
       rtf.PageBreaks = true;
+      for (const Setting& o : rtfOptions) {
+        std::string error;
+        ApplyRtfOption(rtf, o, error);  // checked before the run
+      }
       current = outputs.Stage(stem + ".rtf");
       progress.Begin(U(stem) + ".rtf: exported", pages);
       if (!report->ExportTo(rtf, current)) throw EWriteError("the RTF export reported a failure");
@@ -894,7 +918,7 @@ AnsiString SamplesFolder() {
 }
 
 int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>& pdfOptions,
-               const std::vector<AnsiString>& formats) {
+               const std::vector<Setting>& rtfOptions, const std::vector<AnsiString>& formats) {
   AnsiString samples = SamplesFolder();
   AnsiString db = samples + "sales.db";
   if (!FileExists(db)) {
@@ -910,7 +934,7 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
                            "amounts-by-customer", "customer-letters"}) {
     AnsiString tmpl = samples + "reports/" + name + ".lrf";
     status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
-                        settings, pdfOptions, formats);
+                        settings, pdfOptions, rtfOptions, formats);
   }
   return status;
 }
@@ -926,6 +950,7 @@ int Run(int argc, char** argv) {
   // Options come before the other arguments.
   std::vector<Setting> settings;
   std::vector<Setting> pdfOptions;
+  std::vector<Setting> rtfOptions;  // checked before the run
   std::vector<AnsiString> formats(std::begin(kFormats), std::end(kFormats));
   int first = 1;
   while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
@@ -965,6 +990,16 @@ int Run(int argc, char** argv) {
       first += 2;
       continue;
     }
+    if (option == "--rtf") {
+      if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--rtf value"), s))
+        throw EUsageError("--rtf takes NAME=VALUE");
+      TvrRTFExport probe;
+      std::string error;
+      if (!ApplyRtfOption(probe, s, error)) throw EUsageError("--rtf " + U(s.Name) + ": " + error);
+      rtfOptions.push_back(s);
+      first += 2;
+      continue;
+    }
     if (option == "--page-memory") {
       // Megabytes of prepared pages held in memory; the rest wait in a
       // private temporary file until they are drawn, exported or saved.
@@ -995,7 +1030,7 @@ int Run(int argc, char** argv) {
   CheckPdfProtection(pdfOptions);
   argc -= first - 1;
   argv += first - 1;
-  if (argc == 1) return RunSamples(settings, pdfOptions, formats);
+  if (argc == 1) return RunSamples(settings, pdfOptions, rtfOptions, formats);
   // A template whose own database objects fetch its data needs no query.
   if (argc < 4) throw EUsageError("too few arguments");
   const AnsiString templateFile = ArgText(argv[1], "template path");
@@ -1009,7 +1044,7 @@ int Run(int argc, char** argv) {
     queries.push_back(q);
   }
   CheckQueryNames(queries);
-  return RunReport(templateFile, connection, outFolder, queries, settings, pdfOptions, formats);
+  return RunReport(templateFile, connection, outFolder, queries, settings, pdfOptions, rtfOptions, formats);
 }
 
 }  // namespace
