@@ -22,7 +22,11 @@ class THttpHost {
   THttpHost(const THttpHost&) = delete;
   THttpHost& operator=(const THttpHost&) = delete;
 
-  // Binds the configured address and port; false with the reason in error.
+  // Checks that every application's project exists and loads; false with
+  // the reason in error.
+  bool CheckApplications(std::string& error) const;
+  // Binds the configured address and port; false with the reason in error
+  // (the port and the system's reason when it is taken).
   bool Bind(std::string& error);
   // The port bound (the one picked when the configuration asks for 0).
   int Port() const;

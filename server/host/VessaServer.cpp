@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
   THttpHost host(config);
   std::string error;
-  if (!host.Bind(error)) {
+  if (!host.CheckApplications(error) || !host.Bind(error)) {
     std::fprintf(stderr, "vessa-server: %s\n", error.c_str());
     return 1;
   }
