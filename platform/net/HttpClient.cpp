@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -41,7 +42,28 @@ struct TSink {
   std::string* Body;
   uint64_t Limit;
   bool Over = false;
+  long long Announced = -1;  // the last answer's Content-Length
 };
+
+// Notes the Content-Length of each answer (a new status line forgets it).
+size_t NoteHeader(char* data, size_t size, size_t count, void* user) {
+  TSink& sink = *static_cast<TSink*>(user);
+  const std::string_view line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) sink.Announced = -1;
+  constexpr std::string_view kName = "content-length:";
+  if (line.size() > kName.size()) {
+    bool match = true;
+    for (size_t i = 0; i < kName.size() && match; ++i)
+      match = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i]))) == kName[i];
+    if (match) {
+      const std::string value(line.substr(kName.size()));
+      char* end = nullptr;
+      const long long n = std::strtoll(value.c_str(), &end, 10);
+      if (end != value.c_str() && n >= 0) sink.Announced = n;
+    }
+  }
+  return size * count;
+}
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
   TSink& sink = *static_cast<TSink*>(user);
@@ -128,14 +150,15 @@ bool HttpFetch(const THttpRequest& request, THttpReply& reply, std::string& erro
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, NoteHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
     // The body goes at once: no "Expect: 100-continue" round trip.
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(curl_slist_append(nullptr, "Expect:"),
                                                               curl_slist_free_all);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
-      curl_off_t announced = -1;
-      curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      const long long announced = sink.Announced;
       if (rc == CURLE_FILESIZE_EXCEEDED)
         error = current + ": the answer" + (announced >= 0 ? " of " + Bytes(uint64_t(announced)) : std::string()) +
                 " is larger than the " + Bytes(limits.MaxBody) + " taken; it was not read";
