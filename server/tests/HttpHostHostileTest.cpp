@@ -18,6 +18,7 @@
 #include "platform/rtl/Base64.h"
 #include "server/TReportPackage.h"
 #include "server/host/TCommandBody.h"
+#include "server/tests/ServerFixture.h"
 #include "server/tests/ServerProcess.h"
 
 namespace vr {
@@ -427,6 +428,94 @@ TEST(HttpHostHostile, AMissingOrBrokenProjectOrABusyPortKeepsTheServerFromStarti
   EXPECT_NE(said.find("port " + port), std::string::npos) << said;
   EXPECT_NE(said.find("Address already in use"), std::string::npos) << said;
   ::close(holder);
+}
+
+// A loopback listener that answers every connection with the same bytes,
+// the body a piece at a time, and holds the connection until the client
+// lets go.
+class TTricklingServer {
+ public:
+  TTricklingServer(std::string head, std::string body, int pieceMs)
+      : head_(std::move(head)), body_(std::move(body)), pieceMs_(pieceMs) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    ::listen(fd_, 4);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        ::send(c, head_.data(), head_.size(), MSG_NOSIGNAL);
+        const auto until = TClock::now() + std::chrono::seconds(20);
+        for (size_t off = 0; off < body_.size() && TClock::now() < until && !stop_; off += 1024) {
+          const std::string piece = body_.substr(off, 1024);
+          if (::send(c, piece.data(), piece.size(), MSG_NOSIGNAL) <= 0) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(pieceMs_));
+        }
+        ::close(c);
+      }
+    });
+  }
+  ~TTricklingServer() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/ostrareport/ReportEngine.jsp"; }
+
+ private:
+  std::string head_, body_;
+  int pieceMs_;
+  int fd_ = -1, port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// vessa-run --view-package takes no body of any size and waits no longer
+// than its time limit; a redirect says where it pointed.
+TEST(HttpHostHostile, ViewPackageFetchIsBoundedInSizeAndTime) {
+  ASSERT_TRUE(fs::exists(VESSA_RUN_PROGRAM)) << "build vessa-run";
+  int status = -1;
+  auto view = [&](const std::string& settings, const std::string& url) {
+    return RunCommand(settings + " '" + VESSA_RUN_PROGRAM + "' --view-package '" + url + "' 2>&1", &status);
+  };
+  {
+    // 2 GB announced: refused before reading, by the default limit.
+    TTricklingServer huge("HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", std::string(1 << 20, 'x'), 1);
+    const auto start = TClock::now();
+    const std::string out = view("", huge.Url());
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("2147483648 bytes is larger than the 268435456 bytes taken"), std::string::npos) << out;
+    EXPECT_LT(SecondsSince(start), 5.0);
+  }
+  {
+    // Nothing announced, more sent than the setting takes.
+    TTricklingServer endless("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", std::string(3 << 20, 'y'), 0);
+    const std::string out = view("VESSA_HTTP_MAX_BODY_MB=1", endless.Url());
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("grew past the 1048576 bytes"), std::string::npos) << out;
+  }
+  {
+    // A kilobyte every half second: stopped at the time limit.
+    TTricklingServer slow("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", std::string(100000, 'z'), 500);
+    const auto start = TClock::now();
+    const std::string out = view("VESSA_HTTP_TIMEOUT=2", slow.Url());
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("no whole answer within 2 s"), std::string::npos) << out;
+    EXPECT_LT(SecondsSince(start), 6.0);
+  }
+  {
+    TTricklingServer moved("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n", "", 0);
+    const std::string out = view("", moved.Url());
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("HTTP/1.1 302: a redirect to a file:// address"), std::string::npos) << out;
+  }
 }
 
 }  // namespace
