@@ -9,6 +9,7 @@
 #include "foundation/TfProgressForm.h"
 #include "platform/net/HttpClient.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/Credentials.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -62,7 +63,7 @@ bool HttpPost(const AnsiString& url, std::string_view body, std::string& reply, 
   std::string why;
   if (!HttpFetch(request, answer, why)) {
     // The address is named by the caller's message already.
-    const std::string prefix = std::string(url) + ": ";
+    const std::string prefix = std::string(MaskCredentials(url)) + ": ";
     error = why.compare(0, prefix.size(), prefix) == 0 ? why.substr(prefix.size()) : why;
     return false;
   }
@@ -153,7 +154,7 @@ void TVessaServerCommand::PostStep() {
   if (!HttpPost(Url, RequestStream, ReplyStream, error)) {
     ReplyStream.clear();
     AnsiString message = kConnectText;
-    message.append("URL:").append(Url).append("\r\n").append(error);
+    message.append("URL:").append(MaskCredentials(Url)).append("\r\n").append(error);
     ShowServerMessage(kConnectCaption, message);
   }
 }

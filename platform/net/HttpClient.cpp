@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/net/TransferRules.h"
+#include "platform/rtl/Credentials.h"
 
 namespace vr {
 
@@ -100,6 +101,9 @@ std::string OriginOf(const std::string& url, std::string* scheme = nullptr) {
   return out;
 }
 
+// An address as messages show it: a password in it masked.
+std::string Shown(const std::string& url) { return MaskCredentials(url); }
+
 std::string Bytes(uint64_t n) { return std::to_string(n) + " bytes"; }
 
 }  // namespace
@@ -160,15 +164,15 @@ bool HttpFetch(const THttpRequest& request, THttpReply& reply, std::string& erro
     if (rc != CURLE_OK) {
       const long long announced = sink.Announced;
       if (rc == CURLE_FILESIZE_EXCEEDED)
-        error = current + ": the answer" + (announced >= 0 ? " of " + Bytes(uint64_t(announced)) : std::string()) +
+        error = Shown(current) + ": the answer" + (announced >= 0 ? " of " + Bytes(uint64_t(announced)) : std::string()) +
                 " is larger than the " + Bytes(limits.MaxBody) + " taken; it was not read";
       else if (sink.Over)
-        error = current + ": the answer grew past the " + Bytes(limits.MaxBody) + " taken; reading stopped";
+        error = Shown(current) + ": the answer grew past the " + Bytes(limits.MaxBody) + " taken; reading stopped";
       else if (rc == CURLE_OPERATION_TIMEDOUT)
-        error = current + ": no whole answer within " + std::to_string(limits.TimeoutSeconds) + " s (" +
+        error = Shown(current) + ": no whole answer within " + std::to_string(limits.TimeoutSeconds) + " s (" +
                 Bytes(reply.Body.size()) + " read)";
       else
-        error = current + ": " + (message[0] ? std::string(message) : std::string(curl_easy_strerror(rc)));
+        error = Shown(current) + ": " + (message[0] ? std::string(message) : std::string(curl_easy_strerror(rc)));
       reply.Body.clear();
       return false;
     }
@@ -186,9 +190,9 @@ bool HttpFetch(const THttpRequest& request, THttpReply& reply, std::string& erro
         std::string location;
         struct curl_header* h = nullptr;
         if (curl_easy_header(c, "Location", 0, CURLH_HEADER, -1, &h) == CURLHE_OK) location = h->value;
-        error = current + ": " + status +
+        error = Shown(current) + ": " + status +
                 (location.empty() ? ": a redirect without a target"
-                                  : ": a redirect to " + location + ", which is not an address this client follows");
+                                  : ": a redirect to " + Shown(location) + ", which is not an address this client follows");
         reply.Body.clear();
         return false;
       }
@@ -197,20 +201,20 @@ bool HttpFetch(const THttpRequest& request, THttpReply& reply, std::string& erro
       const std::string targetOrigin = OriginOf(target, &scheme);
       std::string why;
       if (scheme == "file")
-        why = "a redirect to a file:// address (" + target + "), which is refused";
+        why = "a redirect to a file:// address (" + Shown(target) + "), which is refused";
       else if (scheme != "http" && scheme != "https")
-        why = "a redirect to a " + (scheme.empty() ? std::string("non-HTTP") : scheme + ":") + " address (" + target +
+        why = "a redirect to a " + (scheme.empty() ? std::string("non-HTTP") : scheme + ":") + " address (" + Shown(target) +
               "), which is refused";
       else if (targetOrigin != origin)
-        why = "a redirect to another server (" + target + "), which is not followed";
+        why = "a redirect to another server (" + Shown(target) + "), which is not followed";
       else if (visited.count(target))
-        why = "a redirect loop (back to " + target + ")";
+        why = "a redirect loop (back to " + Shown(target) + ")";
       else if (request.FollowRedirects == 0)
-        why = "a redirect to " + target + " on the same server, which is not followed";
+        why = "a redirect to " + Shown(target) + " on the same server, which is not followed";
       else if (hop >= request.FollowRedirects)
-        why = "more than " + std::to_string(request.FollowRedirects) + " redirects (the last to " + target + ")";
+        why = "more than " + std::to_string(request.FollowRedirects) + " redirects (the last to " + Shown(target) + ")";
       if (!why.empty()) {
-        error = current + ": " + status + ": " + why;
+        error = Shown(current) + ": " + status + ": " + why;
         reply.Body.clear();
         return false;
       }
@@ -219,7 +223,7 @@ bool HttpFetch(const THttpRequest& request, THttpReply& reply, std::string& erro
       continue;
     }
     if (reply.Status < 200 || reply.Status > 299) {
-      error = current + ": " + status;
+      error = Shown(current) + ": " + status;
       return false;
     }
     return true;

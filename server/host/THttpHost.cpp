@@ -543,7 +543,8 @@ struct THttpHost::TImpl {
                true);
         return false;
       }
-      body.reserve(static_cast<size_t>(announced));
+      // Room grows with what arrives: an announcement alone takes no memory.
+      body.reserve(static_cast<size_t>(std::min<uint64_t>(announced, 1 << 20)));
     }
     bool over = false;
     const bool whole = read([&](const char* data, size_t size) {
@@ -626,9 +627,15 @@ THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
   const auto bodyLimit = std::chrono::seconds(c.BodyTimeout);
   const auto replyLimit = std::chrono::seconds(c.ReplyTimeout);
   // The line and headers are in: the body (if any) has its own time.
-  impl->server.set_pre_routing_handler([impl, bodyLimit](const httplib::Request&, httplib::Response&) {
+  impl->server.set_pre_routing_handler([impl, bodyLimit](const httplib::Request& req, httplib::Response&) {
     tRequestStart = std::chrono::steady_clock::now();
-    impl->server.Watch->Enter(tConnection, TConnectionWatch::TPhase::Body, bodyLimit);
+    // A large body gets a second more for each 256 kB it announces.
+    const std::string length = req.get_header_value("Content-Length");
+    uint64_t extra = 0;
+    if (!length.empty() && length.size() < 19 && length.find_first_not_of("0123456789") == std::string::npos)
+      extra = std::stoull(length) >> 18;
+    impl->server.Watch->Enter(tConnection, TConnectionWatch::TPhase::Body,
+                              bodyLimit + std::chrono::seconds(static_cast<long long>(extra)));
     return httplib::Server::HandlerResponse::Unhandled;
   });
   auto work = [impl] { impl->server.Watch->Enter(tConnection, TConnectionWatch::TPhase::Working); };

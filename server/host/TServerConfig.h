@@ -13,7 +13,8 @@
 //   max_body_mb = 256             largest request body taken (413 beyond)
 //   header_timeout = 10           seconds a request's line and headers may take
 //   io_timeout = 10               seconds one read or write may wait
-//   body_timeout = 120            seconds a request's whole body may take
+//   body_timeout = 120            seconds a request's whole body may take,
+//                                 and one more for each 256 kB it announces
 //   reply_timeout = 120           seconds the client may take to take a reply
 //   per_address = 0               connections one client address may hold;
 //                                 0: three quarters of the threads

@@ -222,6 +222,31 @@ TEST(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
+// Every byte comes within the read timeout, but the whole body takes
+// longer than its time: the connection is cut and nothing stored.
+TEST(HttpHostHostile, ABodyThatTricklesIsCutAtItsTime) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  THostileSite site("trickle", "threads = 2\nio_timeout = 10\nbody_timeout = 2\n");
+  TServerProcess server(site.Config(), site.Log());
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string body = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", SnapshotBytes(4096, 5));
+  TRawClient slow(server.Port());
+  const auto start = TClock::now();
+  slow.Send(PostHead("/sales/VessaExportService", body.size()));
+  std::string answer;
+  for (size_t i = 0; i < body.size() && SecondsSince(start) < 8; ++i) {
+    if (!slow.Send(body.substr(i, 1))) break;
+    answer += slow.Receive(0.2);
+    if (slow.ClosedByPeer()) break;
+  }
+  EXPECT_TRUE(slow.ClosedByPeer() || answer.rfind("HTTP/1.1 400", 0) == 0) << answer;
+  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_FALSE(fs::exists(site.Dir() / "data" / "snapshots" / "Sales" / "Kept.pdf.zip"));
+  // The server goes on serving.
+  EXPECT_EQ(HttpRequest(server.Url("/sales/both")).Status, 200);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
 TEST(HttpHostHostile, SigtermMidUploadStopsWithoutStoringIt) {
   ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
   THostileSite site("sigterm", "threads = 4\nstop_grace = 1\n");
