@@ -3,8 +3,12 @@
 // bounded pool (a connection that finds every thread busy waits in a
 // bounded queue, and the listener stops accepting while that is full),
 // routes each request to its application, and writes one log line per
-// request. Stop() may be called from any thread; Run() then lets the
-// requests in progress finish and returns.
+// request. Every connection is watched: its request line and headers, its
+// body and the reply's transfer each have a time, one client address holds
+// a bounded number of connections, and a body is taken only whole and
+// within the size limit. Stop() may be called from any thread; Run() then
+// shuts idle connections, lets the requests in progress finish (those
+// still being read or answered within a grace) and returns.
 #pragma once
 
 #include <functional>
