@@ -235,7 +235,7 @@ void TEngine::BuildPackage(TStream& target) {
                "</Functions>" + CommandsRootEnd();
   } catch (const std::exception& e) {
     // The error form; the entries added so far stay in the archive.
-    commands = rootStart + CommandsErrorForm(e.what());
+    commands = rootStart + CommandsErrorForm(context_ ? context_->ClientError(e.what()) : MaskCredentials(e.what()));
   } catch (...) {
     commands = rootStart + CommandsErrorForm("Unknown error while the package was built");
   }

@@ -21,6 +21,7 @@
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
+#include "foundation/TfOstraReportErrorForm.h"
 #include "foundation/TfProgressForm.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
@@ -1063,6 +1064,12 @@ void TOstraReports::FollowLink(const TOstraReportLink& clicked) {
     form->Label1 = LoadLocaleStr(kLinkConnectText) + link.Argument + LoadLocaleStr(kLinkReportText);
     form->SetWorkProc([this](TfProgressForm& sender) { RunLinkRequest(sender); });
     const int result = form->Execute();
+    if (result != mrCancel && !LinkLoaded_) {
+      // The window is closed; the reason is shown (and ends itself).
+      std::unique_ptr<TfOstraReportErrorForm> error = CreateTfOstraReportErrorForm();
+      error->AutoCloseSeconds = 10;
+      error->ShowError(LoadLocaleStr(kLinkConnectText) + link.Argument, LastFailure);
+    }
     if (result != mrCancel) {
       // Only a package that loaded brings a host of the linked report.
       if (LinkLoaded_ && InstanceID != before)
@@ -1086,17 +1093,22 @@ AnsiString TOstraReports::FetchLinkPackage(const AnsiString& query) {
 }
 
 void TOstraReports::RunLinkRequest(TfProgressForm& sender) {
-  sender.ProcessMessages();
-  const AnsiString reply = FetchLinkPackage(LinkQuery);
-  LinkQuery = reply;
-  LinkLoading = true;
+  // The progress window closes whatever happens here; the reason of a
+  // failure is shown once it is gone.
+  LastFailure.clear();
   try {
+    sender.ProcessMessages();
+    const AnsiString reply = FetchLinkPackage(LinkQuery);
+    LinkQuery = reply;
+    LinkLoading = true;
     LinkLoaded_ = reply != kEmptyProject && LoadPackage(reply);
+  } catch (const std::exception& e) {
+    Fail(AnsiString("the linked report cannot be loaded: ") + e.what());
   } catch (...) {
-    LinkLoading = false;
-    throw;
+    Fail("the linked report cannot be loaded");
   }
   LinkLoading = false;
+  if (!LinkLoaded_ && LastFailure.empty()) LastFailure = "the linked report cannot be loaded";
   sender.ProcessMessages();
   sender.SetModalResult(mrOk);
 }

@@ -95,11 +95,6 @@ AnsiString ConnectionValue(const std::vector<TConnectionItem>& items, std::strin
   return AnsiString();
 }
 
-bool IsSecretConnectionKey(std::string_view key) {
-  AnsiString k = UpperCase(Trim(key));
-  return k == "PWD" || k == "PASSWORD" || (k.size() >= 8 && k.compare(k.size() - 8, 8, "PASSWORD") == 0);
-}
-
 AnsiString MaskConnectionString(std::string_view text) {
   std::vector<TConnectionItem> items = ParseConnectionString(text);
   for (auto& it : items) {
@@ -107,6 +102,8 @@ AnsiString MaskConnectionString(std::string_view text) {
       it.Value = MaskConnectionString(it.Value);
     } else if (IsSecretConnectionKey(it.Key)) {
       it.Value = kMaskedSecret;
+    } else {
+      it.Value = MaskCredentials(it.Value);  // "user:password@" in an address
     }
   }
   return BuildConnectionString(items);

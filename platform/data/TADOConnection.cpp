@@ -15,7 +15,7 @@ namespace vr {
 
 struct TADOConnection::Impl {
   SQLHDBC dbc = SQL_NULL_HDBC;
-  AnsiString secret;  // the password of the open connection, for scrubbing messages
+  std::vector<AnsiString> secrets;  // the credentials of the open connection, for scrubbing messages
   bool wideText = true;  // the driver has the wide entry points
 };
 
@@ -46,10 +46,18 @@ AnsiString TADOConnection::DisplayName() const {
   return masked.empty() ? (Name().empty() ? AnsiString("(no connection string)") : Name()) : masked;
 }
 
-AnsiString TADOConnection::Scrub(const AnsiString& message) const {
-  if (impl_->secret.empty()) return message;
-  return StringReplaceAll(message, impl_->secret, "***");
+namespace {
+
+// A driver's message with every credential of the connection taken out,
+// wherever it repeats them, and credential-like keys masked.
+AnsiString ScrubText(AnsiString message, const std::vector<AnsiString>& secrets) {
+  for (const auto& s : secrets) message = StringReplaceAll(message, s, kMaskedSecret);
+  return MaskCredentials(message);
 }
+
+}  // namespace
+
+AnsiString TADOConnection::Scrub(const AnsiString& message) const { return ScrubText(message, impl_->secrets); }
 
 namespace {
 
@@ -89,9 +97,9 @@ void TADOConnection::Open() {
       !problem.empty())
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + problem);
   std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
-  AnsiString secret;
+  std::vector<AnsiString> secrets;
   for (const auto& it : items)
-    if (IsSecretConnectionKey(it.Key) && !it.Value.empty()) secret = it.Value;
+    if (IsSecretConnectionKey(it.Key) && !it.Value.empty()) secrets.push_back(it.Value);
 
   // The driver manager hands the text of a driver without wide-character
   // entry points (the SQLite driver) over in the character set of the
@@ -115,11 +123,11 @@ void TADOConnection::Open() {
   if (!odbc::Succeeded(rc)) {
     AnsiString why = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    if (!secret.empty()) why = StringReplaceAll(why, secret, "***");
+    why = ScrubText(why, secrets);
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + why);
   }
   impl_->dbc = dbc;
-  impl_->secret = secret;
+  impl_->secrets = std::move(secrets);
   impl_->wideText = odbc::DriverTakesWideText(dbc);
   if (AfterConnect) AfterConnect(*this);
 }
@@ -134,7 +142,7 @@ void TADOConnection::Close() {
   SQLDisconnect(impl_->dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
   impl_->dbc = SQL_NULL_HDBC;
-  impl_->secret.clear();
+  impl_->secrets.clear();
   if (AfterDisconnect) AfterDisconnect(*this);
 }
 
