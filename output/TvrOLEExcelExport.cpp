@@ -61,15 +61,21 @@ bool IsNumberText(const std::string& s) {
   return i == s.size() && digits <= kMaxNumberDigits;
 }
 
-// A run of literal bytes as a workbook number format quotes it.
+// A run of literal bytes as a workbook number format shows it: the
+// characters it shows as they are stay bare, every other run is quoted.
 void QuoteLiteral(std::string& to, const std::string& literal) {
-  if (literal.empty()) return;
-  to += '"';
+  static constexpr std::string_view kBare = "$-+():! ";
+  bool open = false;
   for (char c : literal) {
+    const bool bare = kBare.find(c) != std::string_view::npos;
+    if (bare == open) {
+      to += '"';
+      open = !open;
+    }
     if (c == '"') to += "\"\\\"\"";  // close, an escaped quote, open again
     else to += c;
   }
-  to += '"';
+  if (open) to += '"';
 }
 
 // The length of the character at i of a CP936 text.
