@@ -565,6 +565,9 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
             if (c != '\r' && c != '\x01') text += c;
         }
         while (!text.empty() && text.back() == '\n') text.pop_back();
+        // A value whose text came out empty shows nothing in the report:
+        // the cell shows nothing either.
+        if (text.empty()) number = nullptr;
         if (CellsMerged && (dx > 1 || dy > 1)) {
           xl.Merge(y, x, dy, dx, text, f, number, guess);
         } else {
