@@ -938,9 +938,11 @@ void TvrCrossView::BeforePrint(TStringList& text, TvrView* view) {
     }
   };
   AnsiString out;
+  bool cell = false;
   if (col >= rhd && row > chd) {
     v = Cross->GetCellAt(row, col, field);
     out = format(v);
+    cell = true;
     if (field != cellCount - 1) memo->FrameTyp &= static_cast<uint16_t>(~frBottom);
     if (field != 0) memo->FrameTyp &= static_cast<uint16_t>(~frTop);
   } else {
@@ -956,6 +958,14 @@ void TvrCrossView::BeforePrint(TStringList& text, TvrView* view) {
   }
   memo->Memo.SetText(out);
   text = memo->Memo;
+  // A cell's number goes with its text, for the exports that keep numbers.
+  memo->TypedValue = {};
+  memo->TypedValue.Kind = TvrTypedValue::tvText;
+  memo->TypedValueHash = 0;
+  if (cell && !out.empty() && !v.IsNullOrEmpty()) {
+    memo->TypedValue = TypedValueOf(v, memo->FormatCode, memo->FormatText);
+    memo->TypedValueHash = MemoValueHash(memo->Memo);
+  }
 }
 
 // ---- build end ------------------------------------------------------------------
