@@ -5,6 +5,10 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrBand.h"
+#include "engine/TvrDataset.h"
+#include "engine/TvrPageBuilder.h"
+#include "engine/TvrReport.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrGlobals.h"
@@ -94,9 +98,48 @@ TvrBandView::TvrBandView() {
 
 // ---- properties ----------------------------------------------------------------
 
+TvrBand* TvrBandView::RunBand() const {
+  auto& e = Engine();
+  if (e.DocMode != dmPrinting) return nullptr;
+  // The page being built first, then every page of the reports being built.
+  if (auto* page = dynamic_cast<TvrPageBuilder*>(e.PageLink))
+    if (TvrBand* band = page->RunBandOf(this)) return band;
+  for (TvrReport* report : {e.CurReport, e.MasterReport}) {
+    for (int i = 0; report && i < report->Pages.Count(); ++i)
+      if (TvrPageBuilder* builder = report->Pages[i].Builder)
+        if (TvrBand* band = builder->RunBandOf(this)) return band;
+  }
+  return nullptr;
+}
+
+bool TvrBandView::SetRunBandValue(const AnsiString& n, const Variant& value) {
+  TvrBand* band = RunBand();
+  if (!band) return false;
+  // Position, size and visibility are the run-time band's; the object keeps
+  // its own.
+  if (n == "LEFT") band->X = value.AsInteger();
+  else if (n == "TOP") band->Y = value.AsInteger();
+  else if (n == "WIDTH") band->DX = value.AsInteger();
+  else if (n == "HEIGHT") band->DY = value.AsInteger();
+  else if (n == "VISIBLE") band->IsBandVisible = value.AsBoolean();
+  else return false;
+  return true;
+}
+
 void TvrBandView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrView::SetPropertyValue(name, value);
   const AnsiString n = UpperCase(name);
+  if (SetRunBandValue(n, value)) return;
+  TvrView::SetPropertyValue(name, value);
+  if (TvrBand* band = RunBand()) {
+    if (n == "CHILDBAND") {
+      TvrView* child = value.IsNullOrEmpty() ? nullptr : band->Page.FindObject(Trim(value.AsString()));
+      band->ChildBandLink = child && child->ObjectType == gtBand ? band->Page.RunBandOf(child) : nullptr;
+    } else if (n == "BREAKED") {
+      band->Breaked = value.AsBoolean();
+    } else if (n == "CONDITION") {
+      band->GroupCondition = value.AsString();
+    }
+  }
   if (n == "CHILDBAND") ChildBand = value.AsString();
   else if (n == "MASTER") Master = value.AsString();
   else if (n == "CONDITION") FormatText = value.AsString();
@@ -110,9 +153,18 @@ void TvrBandView::SetPropertyValue(const AnsiString& name, const Variant& value)
 }
 
 Variant TvrBandView::GetPropertyValue(const AnsiString& name) {
+  const AnsiString n = UpperCase(name);
+  if (TvrBand* band = RunBand()) {
+    if (n == "LEFT") return band->X;
+    if (n == "TOP") return band->Y;
+    if (n == "WIDTH") return band->DX;
+    if (n == "HEIGHT") return band->DY;
+    if (n == "VISIBLE") return band->IsBandVisible;
+    // A band without data is at its end.
+    if (n == "EOF") return band->DataSource ? band->DataSource->Eof() : true;
+  }
   Variant base = TvrView::GetPropertyValue(name);
   if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
   if (n == "CHILDBAND") return ChildBand;
   if (n == "MASTER") return Master;
   if (n == "CONDITION") return FormatText;
@@ -130,7 +182,15 @@ Variant TvrBandView::GetPropertyValue(const AnsiString& name) {
 
 Variant TvrBandView::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                                 const Variant& p3) {
-  return TvrView::CallMethod(methodName, p1, p2, p3);
+  Variant result = TvrView::CallMethod(methodName, p1, p2, p3);
+  if (!result.IsNull()) return result;
+  TvrBand* band = RunBand();
+  if (!band || !band->DataSource) return result;
+  const AnsiString m = UpperCase(methodName);
+  if (m == "NEXT") band->DataSource->Next();
+  else if (m == "PRIOR") band->DataSource->Prior();
+  else if (m == "FIRST") band->DataSource->First();
+  return result;
 }
 
 void TvrBandView::ListProperties() {

@@ -11,6 +11,8 @@
 
 namespace vr {
 
+class TvrBand;
+
 enum TvrBandType : uint8_t {
   btReportTitle, btReportSummary, btPageHeader, btPageFooter, btMasterHeader, btMasterData,
   btMasterFooter, btDetailHeader, btDetailData, btDetailFooter, btSubDetailHeader, btSubDetailData,
@@ -56,6 +58,12 @@ class TvrBandView : public TvrView {
   TRegion GetClipRegion(bool grow) override;
 
  private:
+  // While the report is built: the band object's run-time band on the
+  // page being built, nothing otherwise.
+  TvrBand* RunBand() const;
+  // Sets a property that the run-time band holds instead of the object;
+  // false when the name is not one of those or there is no run-time band.
+  bool SetRunBandValue(const AnsiString& upperName, const Variant& value);
   AnsiString Caption() const;
   TRect TitleRect();
 };
