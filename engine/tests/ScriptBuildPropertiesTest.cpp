@@ -15,7 +15,6 @@
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
-#include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/BuildTestSupport.h"
@@ -35,9 +34,6 @@ class ScriptBuildPropertiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::StartBuildEngine();
-    // The engine's own printer, whatever another test left installed: the
-    // page takes its paper from it.
-    InitEnginePrinter(nullptr);
     data.RangeEnd = reCount;
     data.RangeEndCount = 4;
     report.OnGetValue = [this](const AnsiString& name, Variant& v) {
