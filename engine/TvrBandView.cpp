@@ -96,6 +96,8 @@ TvrBandView::TvrBandView() {
   FormatCode = 0;
 }
 
+TvrBandView::~TvrBandView() = default;
+
 // ---- properties ----------------------------------------------------------------
 
 TvrBand* TvrBandView::RunBand() const {
@@ -138,8 +140,17 @@ void TvrBandView::SetPropertyValue(const AnsiString& name, const Variant& value)
       band->Breaked = value.AsBoolean();
     } else if (n == "CONDITION") {
       band->GroupCondition = value.AsString();
+    } else if (n == "DATASOURCE" && band->Typ != btGroupHeader) {
+      // The band lets go of its data and binds the named source. A source
+      // it owned stays alive (the data loop may still be on it) until the
+      // object goes.
+      if (band->DataSource) band->DataSource->Done();
+      if (band->CrossDataSource) band->CrossDataSource->Done();
+      if (band->OwnedDataSource) retiredSources_.push_back(std::move(band->OwnedDataSource));
+      band->SetDataSource(value.AsString());
     }
   }
+  if (n == "DATASOURCE") FormatText = value.AsString();
   if (n == "CHILDBAND") ChildBand = value.AsString();
   else if (n == "MASTER") Master = value.AsString();
   else if (n == "CONDITION") FormatText = value.AsString();
@@ -172,6 +183,7 @@ Variant TvrBandView::GetPropertyValue(const AnsiString& name) {
   if (n == "COLUMNGAP") return ColumnGap;
   if (n == "COLUMNWIDTH") return ColumnWidth;
   if (n == "NEWCOLUMNAFTER") return NewColumnAfter;
+  if (n == "DATASOURCE") return FormatText;
   // Without a run-time band (designing) there is no data: the band is at
   // its end.
   if (n == "EOF") return true;

@@ -6,12 +6,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "engine/TvrView.h"
 
 namespace vr {
 
 class TvrBand;
+class TvrDataset;
 
 enum TvrBandType : uint8_t {
   btReportTitle, btReportSummary, btPageHeader, btPageFooter, btMasterHeader, btMasterData,
@@ -35,6 +38,7 @@ class TvrBandView : public TvrView {
  public:
   VR_CLASS_NAME(TvrBandView)
   TvrBandView();
+  ~TvrBandView() override;
 
   AnsiString ChildBand;
   AnsiString Master;
@@ -65,6 +69,8 @@ class TvrBandView : public TvrView {
   // false when the name is not one of those or there is no run-time band.
   bool SetRunBandValue(const AnsiString& upperName, const Variant& value);
   AnsiString Caption() const;
+  // Data sources a script replaced while building, which the band owned.
+  std::vector<std::unique_ptr<TvrDataset>> retiredSources_;
   TRect TitleRect();
 };
 
