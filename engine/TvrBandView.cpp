@@ -103,14 +103,14 @@ TvrBandView::~TvrBandView() = default;
 TvrBand* TvrBandView::RunBand() const {
   auto& e = Engine();
   if (e.DocMode != dmPrinting) return nullptr;
-  // The page being built first, then every page of the reports being built.
-  if (auto* page = dynamic_cast<TvrPageBuilder*>(e.PageLink))
-    if (TvrBand* band = page->RunBandOf(this)) return band;
+  // The builds of the pages of the reports being built, then the page
+  // being built (a build without a template page of a report).
   for (TvrReport* report : {e.CurReport, e.MasterReport}) {
     for (int i = 0; report && i < report->Pages.Count(); ++i)
       if (TvrPageBuilder* builder = report->Pages[i].Builder)
         if (TvrBand* band = builder->RunBandOf(this)) return band;
   }
+  if (auto* page = dynamic_cast<TvrPageBuilder*>(e.PageLink)) return page->RunBandOf(this);
   return nullptr;
 }
 
