@@ -360,7 +360,8 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
     try {
       LoadAllDataSources();
     } catch (const std::exception& e) {
-      ShowReportError(kDataFailed, AnsiString(kError) + "\r\r" + e.what() + "\r\r", "", true);
+      ShowReportError(LoadLocaleStr(kTextDataFailed), LoadLocaleStr(kTextErrorLabel) + "\r\r" + e.what() + "\r\r", "",
+                      true);
       // The package's data did not load: said on the error stream too, and
       // the load counts as failed.
       AnsiString line = e.what();
