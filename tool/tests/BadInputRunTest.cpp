@@ -24,6 +24,7 @@
 #include "server/TEngine.h"
 #include "server/TReportPackage.h"
 #include "server/TVessaReportsGlobal.h"
+#include "tool/tests/ShellRun.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -32,29 +33,10 @@ namespace {
 
 const std::string kSamples = std::string(VESSA_BINARY_DIR) + "/samples/";
 
-struct TRun {
-  int Status = -1;
-  std::string Out;  // standard output and error together
-};
+using TRun = vr::testing::TShellRun;
+using vr::testing::Shell;
 
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs a command line through the shell, its errors with its output.
-TRun Shell(const std::string& command) {
-  TRun r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-  const int status = pclose(p);
-  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
-}
+std::string Quoted(const std::string& s) { return vr::testing::ShellQuoted(s); }
 
 TRun Program(const char* program, const std::vector<std::string>& args, const std::string& env = {}) {
   std::string line = env.empty() ? std::string() : env + " ";

@@ -33,6 +33,7 @@
 #include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "tool/tests/ShellRun.h"
 
 using namespace vr;
 
@@ -61,23 +62,11 @@ struct TFace {
 const TFace kFaces[] = {
     {"Arial", "Arial|"}, {"Times New Roman", "Times|"}, {"Courier New", "Courier|"}, {"宋体", "Song|"}};
 
-struct TOutput {
-  int Status = -1;
-  std::string Text;
-};
+using TOutput = vr::testing::TShellRun;
 
-TOutput Capture(const std::string& command) {
-  TOutput r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.Text.append(buf, n);
-  const int st = ::pclose(p);
-  r.Status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+TOutput Capture(const std::string& command) { return vr::testing::Shell(command); }
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+std::string Quoted(const std::string& s) { return vr::testing::ShellQuoted(s); }
 
 TvrMemoView* AddText(TvrPage& page, int left, int top, int width, int height, const std::string& utf8,
                      const char* face, int size, TFontStyles style, const char* name) {
@@ -230,24 +219,24 @@ std::string PdfTextRun::dir_, PdfTextRun::pdf_;
 TOutput PdfTextRun::run_;
 
 TEST_F(PdfTextRun, EveryCharacterOfTheDataComesBackInEveryFace) {
-  ASSERT_EQ(run_.Status, 0) << run_.Text;
+  ASSERT_EQ(run_.Status, 0) << run_.Out;
   const TOutput text = Capture("pdftotext -enc UTF-8 " + Quoted(pdf_) + " -");
-  ASSERT_EQ(text.Status, 0) << text.Text;
+  ASSERT_EQ(text.Status, 0) << text.Out;
   for (const TFace& f : kFaces)
     for (const TRow& r : kRows)
-      EXPECT_NE(text.Text.find(std::string(f.Tag) + r.Name), std::string::npos)
-          << f.Name << " lost characters of \"" << r.Name << "\":\n" << text.Text;
+      EXPECT_NE(text.Out.find(std::string(f.Tag) + r.Name), std::string::npos)
+          << f.Name << " lost characters of \"" << r.Name << "\":\n" << text.Out;
   const TOutput check = Capture("qpdf --check " + Quoted(pdf_));
-  EXPECT_EQ(check.Status, 0) << check.Text;
-  EXPECT_NE(check.Text.find("No syntax or stream encoding errors found"), std::string::npos) << check.Text;
+  EXPECT_EQ(check.Status, 0) << check.Out;
+  EXPECT_NE(check.Out.find("No syntax or stream encoding errors found"), std::string::npos) << check.Out;
 }
 
 // The face that draws a character the named face lacks is the layout
 // service's choice, and it is in the file as an embedded subset.
 TEST_F(PdfTextRun, TheFacesThatDrawWhatANamedFaceLacksAreEmbeddedSubsets) {
-  ASSERT_EQ(run_.Status, 0) << run_.Text;
+  ASSERT_EQ(run_.Status, 0) << run_.Out;
   const TOutput fonts = Capture("pdffonts " + Quoted(pdf_));
-  ASSERT_EQ(fonts.Status, 0) << fonts.Text;
+  ASSERT_EQ(fonts.Status, 0) << fonts.Out;
   TFontManager& manager = PdfFontManager();
   manager.Reset();
   for (const TFace& f : kFaces) {
@@ -268,9 +257,9 @@ TEST_F(PdfTextRun, TheFacesThatDrawWhatANamedFaceLacksAreEmbeddedSubsets) {
       // "name type encoding emb sub uni": the subset tag, TrueType, embedded, subset, ToUnicode.
       const std::regex line("AAAAAA\\+" + std::string(drawn->Physical->PostScriptName) +
                             R"( +TrueType +Custom +yes +yes +yes)");
-      EXPECT_TRUE(std::regex_search(fonts.Text, line))
+      EXPECT_TRUE(std::regex_search(fonts.Out, line))
           << drawn->Physical->PostScriptName << " (for " << r.Name << " in " << f.Name << ") is not embedded:\n"
-          << fonts.Text;
+          << fonts.Out;
     }
   }
   // The Song face, which every Latin face falls back to for Chinese, is the
@@ -281,22 +270,22 @@ TEST_F(PdfTextRun, TheFacesThatDrawWhatANamedFaceLacksAreEmbeddedSubsets) {
 // U+20000 is in no installed face (the test says so when one has it): it is
 // drawn as the missing glyph, read back, and told in one warning for the run.
 TEST_F(PdfTextRun, ACharacterNoFaceHasIsToldInOneWarning) {
-  ASSERT_EQ(run_.Status, 0) << run_.Text;
-  if (!Capture("fc-list ':charset=20000' family").Text.empty())
+  ASSERT_EQ(run_.Status, 0) << run_.Out;
+  if (!Capture("fc-list ':charset=20000' family").Out.empty())
     GTEST_SKIP() << "an installed face holds U+20000: no character goes without a glyph";
   const std::string warning = "vessa-run: warning: ";
   size_t warnings = 0;
-  for (size_t at = run_.Text.find(warning); at != std::string::npos; at = run_.Text.find(warning, at + 1))
-    if (run_.Text.find("U+20000", at) != std::string::npos) ++warnings;
-  EXPECT_EQ(warnings, 1u) << run_.Text;
+  for (size_t at = run_.Out.find(warning); at != std::string::npos; at = run_.Out.find(warning, at + 1))
+    if (run_.Out.find("U+20000", at) != std::string::npos) ++warnings;
+  EXPECT_EQ(warnings, 1u) << run_.Out;
   // Four text objects show the row, one character each.
-  EXPECT_NE(run_.Text.find(" 4 "), std::string::npos) << run_.Text;
+  EXPECT_NE(run_.Out.find(" 4 "), std::string::npos) << run_.Out;
 }
 
 // Underline and strike-out are strokes as long as the text: the longest dark
 // run of pixels in a word's rows spans the text, where plain text has none.
 TEST_F(PdfTextRun, UnderlinedAndStruckOutTextIsDrawnWithItsStrokes) {
-  ASSERT_EQ(run_.Status, 0) << run_.Text;
+  ASSERT_EQ(run_.Status, 0) << run_.Out;
   const std::string base = dir_ + "/page";
   ASSERT_EQ(Capture("pdftoppm -gray -r 72 -f 1 -l 1 " + Quoted(pdf_) + " " + Quoted(base)).Status, 0);
   std::string pgm;
@@ -306,7 +295,7 @@ TEST_F(PdfTextRun, UnderlinedAndStruckOutTextIsDrawnWithItsStrokes) {
   const TGrey page = ReadPgm(pgm);
   ASSERT_GT(page.Width, 0);
   const TOutput bbox = Capture("pdftotext -bbox -f 1 -l 1 " + Quoted(pdf_) + " -");
-  const std::map<std::string, TBox> words = WordBoxes(bbox.Text);
+  const std::map<std::string, TBox> words = WordBoxes(bbox.Out);
   const struct {
     const char* First;
     const char* Last;
@@ -319,7 +308,7 @@ TEST_F(PdfTextRun, UnderlinedAndStruckOutTextIsDrawnWithItsStrokes) {
   };
   for (const auto& c : cases) {
     auto first = words.find(c.First), last = words.find(c.Last);
-    ASSERT_TRUE(first != words.end() && last != words.end()) << c.First << " not found:\n" << bbox.Text;
+    ASSERT_TRUE(first != words.end() && last != words.end()) << c.First << " not found:\n" << bbox.Out;
     const int span = int(last->second.XMax - first->second.XMin);
     const int run = LongestDarkRun(page, first->second, last->second);
     if (c.Stroked)
