@@ -301,7 +301,8 @@ void TvrPageBuilder::InitBands() {
   if (Layout.Script && Layout.Script->Count() > 0 && e.GlobalInterpreter)
     e.GlobalInterpreter->PrepareScript(*Layout.Script, pageScript_, EngineGlobals().WrappedLines);
   if (Layout.Columns <= 0) Layout.Columns = 1;
-  columnWidth_ = (Layout.Right - Layout.Left - (Layout.Columns - 1) * Layout.ColumnGap) / Layout.Columns;
+  columnWidth_ = SumOfSizes((int64_t{Layout.Right} - Layout.Left - int64_t{Layout.Columns - 1} * Layout.ColumnGap) /
+                            Layout.Columns, 0);
   RecordNo = 1;
   ColumnNo = 1;
 }
@@ -680,7 +681,52 @@ void TvrPageBuilder::DataLoop(int level) {
   }
 }
 
+namespace {
+
+// What a band is, as a message names it.
+const char* BandKindText(int type) {
+  static const char* const kinds[kBandTypeCount] = {
+      "report title",  "report summary",  "page header",      "page footer",       "master header",
+      "master data",   "master footer",   "detail header",    "detail data",       "detail footer",
+      "sub-detail header", "sub-detail data", "sub-detail footer", "overlay",      "column header",
+      "column footer", "group header",    "group footer",     "cross header",      "cross data",
+      "cross footer",  "child",           "band"};
+  return type >= 0 && type < kBandTypeCount ? kinds[type] : "band";
+}
+
+}  // namespace
+
+// A band asks for a new page or column while the one it asked for before is
+// still being started: the bands the new page shows (its header, footer,
+// overlay, the column's header and footer, the repeated group headers) ask
+// for yet another one, page after page, and the build would never end. It
+// stops with an error naming the band instead.
+bool TvrPageBuilder::EnterBreak(const TvrBand* asking) {
+  if (asking && std::find(breaksAsked_.begin(), breaksAsked_.end(), asking) != breaksAsked_.end()) {
+    if (!State.Terminated()) {
+      auto& e = Engine();
+      e.LoadError = true;
+      e.LoadErrorText = "The " + AnsiString(BandKindText(asking->Typ)) + " " + asking->Name +
+                        " cannot be placed: each new page or column started for it asks for another (it does not fit "
+                        "on a page, or it starts a new page itself)";
+      if (State.Master) State.Master->Terminated = true;
+    }
+    return false;
+  }
+  breaksAsked_.push_back(asking);
+  return true;
+}
+
 void TvrPageBuilder::NewPage() {
+  if (State.Terminated() || !EnterBreak(PrintingBand)) return;
+  struct TLeave {
+    std::vector<const TvrBand*>& asked;
+    ~TLeave() { asked.pop_back(); }
+  } leave{breaksAsked_};
+  StartNewPage();
+}
+
+void TvrPageBuilder::StartNewPage() {
   if (State.Progress) State.Progress(State.FinishedPages + 1);
   if (!ColumnFooterDone) ShowBand(Bands[btColumnFooter].get());
   ShowPageFooters();
@@ -695,14 +741,19 @@ void TvrPageBuilder::NewPage() {
 }
 
 void TvrPageBuilder::NewColumn(TvrBand* band) {
+  if (State.Terminated() || !EnterBreak(band ? band : PrintingBand)) return;
+  struct TLeave {
+    std::vector<const TvrBand*>& asked;
+    ~TLeave() { asked.pop_back(); }
+  } leave{breaksAsked_};
   if (CurColumn < Layout.Columns - 1) {
     ShowBand(Bands[btColumnFooter].get());
     ++CurColumn;
-    ColumnX += columnWidth_ + Layout.ColumnGap;
+    ColumnX = SumOfSizes(ColumnX, columnWidth_, Layout.ColumnGap);
     CurY = ColumnTop;
     ShowBand(Bands[btColumnHeader].get());
   } else {
-    NewPage();
+    StartNewPage();
   }
   // The group headers above the band again; a group header that starts the
   // new column itself prints there once, in its own right.
