@@ -344,6 +344,27 @@ TEST_F(VessaRun, ATextObjectFarWiderThanItsPageExportsOnlyThePage) {
     EXPECT_LT(FileSize(out + "/order-lines" + ext), 8 * normalSize) << ext;
 }
 
+// A page footer that starts a new page after it prints would start one on
+// every page it closes: the run stops with the reason naming the band
+// (where it recursed until the stack ran out, exit 139), and writes nothing.
+TEST_F(VessaRun, APageFooterThatStartsANewPageIsAnErrorNamingIt) {
+  bool hadFooter = false;
+  std::string looping = ChangedTemplate("order-lines.lrf", [&](TvrReport& r) {
+    for (int i = 0; i < r.Pages[0].ObjectList.Count(); ++i)
+      if (auto* b = dynamic_cast<TvrBandView*>(r.Pages[0].ObjectList[i]); b && b->GetBandType() == btPageFooter) {
+        b->Flags |= bfOnFirstPage | bfOnLastPage | bfFormNewPage;
+        b->Name = "EveryPageFooter";
+        hadFooter = true;
+      }
+  });
+  ASSERT_TRUE(hadFooter) << "the sample has no page footer";
+  const std::string out = dir_ + "/looping";
+  TRun r = RunTemplate(looping, out, {kLinesQuery});
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_NE(r.Err.find("page footer EveryPageFooter"), std::string::npos) << r.Err;
+  EXPECT_FALSE(Exists(out));
+}
+
 // The RTF table export is written only when named: one RTF table holding
 // the report's texts, beside the prepared pages.
 TEST_F(VessaRun, WritesTheRtfTableWhenNamed) {
