@@ -205,6 +205,8 @@ void InstallStopHandler() {
   std::call_once(once, [] {
     TRegistry& r = Registry();
     if (::pipe2(r.Pipe, O_CLOEXEC) != 0) return;
+    // The handler never waits on a full pipe: one byte there is enough.
+    ::fcntl(r.Pipe[1], F_SETFL, ::fcntl(r.Pipe[1], F_GETFL) | O_NONBLOCK);
     // The thread takes no stopping signal itself until it is done.
     sigset_t stops, old;
     sigemptyset(&stops);
