@@ -71,7 +71,7 @@ TvrBand* TvrPageBuilder::RunBandOf(const TvrView* bandObject) const {
 
 int TvrPageBuilder::BottomLimit() const {
   const TvrBand* pf = Bands[btPageFooter].get();
-  return Layout.Bottom - (BandExists(pf) ? pf->DY : 0);
+  return SumOfSizes(Layout.Bottom, -int64_t{BandExists(pf) ? pf->DY : 0});
 }
 
 bool TvrPageBuilder::BandExists(const TvrBand* band) const {
@@ -91,7 +91,7 @@ TMemoryStream& TvrPageBuilder::CurrentStream() {
 void TvrPageBuilder::PairBands(int header, int data, int footer) {
   for (TvrBand* h = Bands[header].get(); h; h = h->Next.get()) {
     for (TvrBand* d = Bands[data].get(); d; d = d->Next.get())
-      if (d->Y > h->Y + h->DY) {
+      if (d->Y > SumOfSizes(h->Y, h->DY)) {
         if (!d->HeaderBand) d->HeaderBand = h;
         break;
       }
@@ -100,7 +100,7 @@ void TvrPageBuilder::PairBands(int header, int data, int footer) {
     TvrBand* before = nullptr;
     bool found = false;
     for (TvrBand* d = Bands[data].get(); d; d = d->Next.get()) {
-      if (d->Y + d->DY > f->Y) {
+      if (SumOfSizes(d->Y, d->DY) > f->Y) {
         found = true;
         break;
       }
@@ -190,8 +190,8 @@ void TvrPageBuilder::InitBands() {
     for (int k = 0; k < objs.Count(); ++k) {
       TvrView* o = objs[k];
       if (assigned[static_cast<size_t>(k)] || o->ParentBand) continue;
-      if (o->Left >= b->X && o->Left + o->Width <= b->X + b->DX) {
-        o->Left -= b->X;
+      if (o->Left >= b->X && SumOfSizes(o->Left, o->Width) <= SumOfSizes(b->X, b->DX)) {
+        o->Left = SumOfSizes(o->Left, -int64_t{b->X});
         o->ParentBand = b.get();
         b->Objects.Add(o);
       }
@@ -202,8 +202,8 @@ void TvrPageBuilder::InitBands() {
       for (int i = 0; i < objs.Count(); ++i) {
         TvrView* v = objs[i];
         if (assigned[static_cast<size_t>(i)]) continue;
-        if (v->Top >= b->Y && v->Top <= b->Y + b->DY) {
-          v->Top -= b->Y;
+        if (v->Top >= b->Y && v->Top <= SumOfSizes(b->Y, b->DY)) {
+          v->Top = SumOfSizes(v->Top, -int64_t{b->Y});
           // A cross-tab cell belongs to both bands and stays linked to
           // its cross band.
           if (!(v->ParentBand && IsCrossBandType(v->ParentBand->BandType()))) v->ParentBand = b.get();
@@ -981,7 +981,7 @@ void TvrPageBuilder::PrepareSubReport(const TvrPageBuilder& parent, int x, int y
   Layout.Paper.UseMargins = parent.Layout.Paper.UseMargins;
   Layout.Columns = 1;
   CurColumn = 0;
-  columnWidth_ = Layout.Right - Layout.Left;
+  columnWidth_ = SumOfSizes(Layout.Right, -int64_t{Layout.Left});
   LastPrintedBand = nullptr;
 }
 

@@ -735,12 +735,15 @@ TEST_F(PageBuildingTest, SizesAtTheEndsOfIntDoNotWrapAround) {
   struct Case {
     int BandTop, BandHeight, TextTop, TextHeight, Columns, ColumnGap;
     uint16_t Flags;
+    int TextLeft = 0;
   } cases[] = {
       {100, INT_MAX, 100, 20, 1, 0, 0},
       {100, 100, 100, INT_MAX, 1, 0, bfStretched},
       {100, 100, INT_MAX - 10, 40, 1, 0, bfAutoHeight},
       {100, 100, 100, 20, 1000000, INT_MAX, 0},
       {100, INT_MAX - 50, 100, INT_MAX, 2, INT_MIN + 1, bfBreaked},
+      {INT_MAX - 10, 100, INT_MAX - 5, 20, 1, 0, 0},
+      {100, 100, 100, 20, 1, 0, 0, INT_MAX - 100},
   };
   for (const Case& c : cases) {
     ClearPages();
@@ -756,7 +759,7 @@ TEST_F(PageBuildingTest, SizesAtTheEndsOfIntDoNotWrapAround) {
     Band(btPageHeader, 0, 50, "", bfOnFirstPage);
     Text(0, 0, "header");
     Band(btMasterData, c.BandTop, c.BandHeight, "Master", c.Flags);
-    Text(0, c.TextTop, "row [ROW]", c.TextHeight);
+    Text(c.TextLeft, c.TextTop, "row [ROW]", c.TextHeight);
     int built = 0;
     Build(true, [&](TvrPageBuilder& page) {
       page.OnEndPage = [&](int) {
