@@ -300,9 +300,15 @@ void TvrPageBuilder::InitBands() {
   pageScript_.Clear();
   if (Layout.Script && Layout.Script->Count() > 0 && e.GlobalInterpreter)
     e.GlobalInterpreter->PrepareScript(*Layout.Script, pageScript_, EngineGlobals().WrappedLines);
-  if (Layout.Columns <= 0) Layout.Columns = 1;
-  columnWidth_ = SumOfSizes((int64_t{Layout.Right} - Layout.Left - int64_t{Layout.Columns - 1} * Layout.ColumnGap) /
-                            Layout.Columns, 0);
+  // Columns of at least a pixel each: a template's count or gap that leaves
+  // none (a billion columns, a gap wider than the page) prints in one.
+  const int width = SumOfSizes(Layout.Right, -int64_t{Layout.Left});
+  if (Layout.Columns <= 0 || Layout.Columns > std::max(width, 1)) Layout.Columns = 1;
+  columnWidth_ = SumOfSizes((int64_t{width} - int64_t{Layout.Columns - 1} * Layout.ColumnGap) / Layout.Columns, 0);
+  if (Layout.Columns > 1 && columnWidth_ < 1) {
+    Layout.Columns = 1;
+    columnWidth_ = width;
+  }
   RecordNo = 1;
   ColumnNo = 1;
 }

@@ -773,6 +773,39 @@ TEST_F(PageBuildingTest, SizesAtTheEndsOfIntDoNotWrapAround) {
   Engine().LoadError = false;
 }
 
+// Columns narrower than a pixel (more columns than the page is wide, or a
+// gap wider than the page) cannot hold a record: the page prints in one
+// column, as many pages as one column gives, where a billion columns kept
+// the build on one page for ever.
+TEST_F(PageBuildingTest, ColumnsNarrowerThanAPixelPrintInOne) {
+  const struct {
+    int Columns, Gap;
+  } cases[] = {{1, 0}, {1735289165, 5597516}, {2, 5000}, {701, 0}};  // the first: what one column gives
+  int onePages = 0;
+  std::vector<AnsiString> oneTexts;
+  for (const auto& c : cases) {
+    ClearPages();
+    pages.Clear();
+    state = TvrBuildState{};
+    state.Master = &report;
+    master.RangeEndCount = 40;
+    layout = Layout(0);
+    layout.Columns = c.Columns;
+    layout.ColumnGap = c.Gap;
+    Band(btMasterData, 0, 100, "Master", bfBreaked);
+    Text(0, 0, "row [ROW]", 100);
+    Build();
+    if (c.Columns == 1) {
+      onePages = pages.Count();
+      oneTexts = Texts();
+      EXPECT_GE(onePages, 4);
+      continue;
+    }
+    EXPECT_EQ(pages.Count(), onePages) << c.Columns;
+    EXPECT_EQ(Texts(), oneTexts) << c.Columns;
+  }
+}
+
 TEST_F(PageBuildingTest, AProgressAssignmentShowsInTheProgressWindow) {
   master.RangeEndCount = 2;
   TvrView* band = Band(btMasterData, 0, 20, "Master");
