@@ -1,6 +1,7 @@
 // Writing a report-sized PDF through the writer: 200 pages of 60 text
 // items each (Latin and Chinese, embedded subsets), plain and with 128-bit
-// encryption; and the cipher primitives on a 1 MB content stream.
+// encryption; Chinese names in a Latin face (drawn with the face that has
+// them); and the cipher primitives on a 1 MB content stream.
 // Target: a 200-page document under 1 s; MD5 and RC4 over 100 MB/s.
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,32 @@ void WriteReport(benchmark::State& state, int keyBits) {
   state.counters["file_bytes"] = double(bytes);
 }
 
+// A list whose report font is chosen for its Latin text: Chinese names in
+// Arial, each character drawn with the face that has it (the Song face),
+// beside Latin amounts. 200 pages of 60 rows.
+void BM_ChineseNamesInALatinFace(benchmark::State& state) {
+  const std::u16string amount = u"1,639.00";
+  const std::u16string names[] = {Cp936ToUtf16(Utf8ToCp936("上海华兴贸易有限公司")),
+                                  Cp936ToUtf16(Utf8ToCp936("北京长江物流")),
+                                  Cp936ToUtf16(Utf8ToCp936("深圳新世纪文具 Ltd"))};
+  size_t bytes = 0;
+  for (auto _ : state) {
+    TMemoryStream out;
+    TPdfContext ctx(out, 595, 842);
+    for (int p = 0; p < 200; ++p) {
+      TPdfPage* page = ctx.NewPage();
+      for (int i = 0; i < 60; ++i) {
+        ctx.SelectFont("Arial", 10, false, false);
+        page->AddWord(names[(p + i) % 3], 5000, 3000 + i * 1300);
+        page->AddWord(amount, 45000, 3000 + i * 1300);
+      }
+    }
+    ctx.Finish(true);
+    bytes = size_t(out.Size());
+  }
+  state.counters["file_bytes"] = double(bytes);
+}
+
 void BM_Report200Pages(benchmark::State& state) { WriteReport(state, 0); }
 void BM_Report200PagesEncrypted128(benchmark::State& state) { WriteReport(state, 128); }
 
@@ -62,6 +89,7 @@ void BM_RC4ObjectEncryption(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Report200Pages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChineseNamesInALatinFace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report200PagesEncrypted128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MD5);
 BENCHMARK(BM_RC4ObjectEncryption);

@@ -21,7 +21,7 @@ struct THost {
   THost() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     vr::TServerConfig c = vr::TServerConfig::Parse(
-        "[server]\nport = 0\nthreads = 8\nlog = /dev/null\n"
+        "[server]\nport = 0\nthreads = 8\nper_address = 32\nlog = /dev/null\n"
         "[application sales]\ncontext = /sales\nproject = " VESSA_SAMPLES "server/Sales.ldr\ndata = /tmp\n"
         "[page both]\nreports = OrdersByCustomer, CityOrders\nparam = City=Singapore\nanswer = package\n",
         "/");

@@ -25,6 +25,8 @@ class TvrInterpretator;
 class TReportObjectList;
 class TStringList;
 class TOstraVisibleControlLst;
+class TStream;
+struct TvrTypedValue;
 
 // A template page, as objects see it.
 class TvrPageLink {
@@ -35,6 +37,14 @@ class TvrPageLink {
   virtual TReportObjectList& Objects() = 0;
   // The page's object of that name, nothing when it has none.
   virtual TvrView* FindObject(const AnsiString& name) = 0;
+  // A text object's record was written into `stream` at `offset` (`newSize`
+  // bytes, in place of `oldSize` bytes there; 0: appended), with the typed
+  // value of its text (none: null) and that text's MemoValueHash. The page
+  // being built keeps the value beside its prepared page.
+  virtual void NoteTypedValue(TStream& stream, int64_t offset, int64_t oldSize, int64_t newSize,
+                              const TvrTypedValue* value, size_t textHash) {
+    (void)stream, (void)offset, (void)oldSize, (void)newSize, (void)value, (void)textHash;
+  }
 };
 
 // A run-time band, as the objects it prints see it.

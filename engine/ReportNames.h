@@ -12,6 +12,8 @@ struct TvrNameState {
   TvrVariables ScriptVariables;  // sorted; lives as long as the engine
   TvrVariables ConstantsList;    // sorted; filled once
   Variant CurValue;              // the value the text object being formatted computed
+  int32_t CurFormatCode = 0;     // the format word and text CurValue was formatted with
+  AnsiString CurFormatText;
   AnsiString EvaluatingName;     // the name being evaluated as an expression
   TvrNameState();
 };

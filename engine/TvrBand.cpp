@@ -308,7 +308,12 @@ void TvrBand::DoAggregate() {
     }
     auto it = evaluated.find(a.Expression);
     if (it == evaluated.end()) it = evaluated.emplace(a.Expression, parser ? parser->Calculate(a.Expression) : Variant()).first;
-    const double v = it->second.IsNullOrEmpty() ? 0.0 : it->second.AsFloat();
+    // Null counts as 0, and so does text that is blank: the display format
+    // shows both as nothing, and a column of no declared type gives its
+    // Nulls as empty text.
+    const Variant& x = it->second;
+    const bool blank = x.IsNullOrEmpty() || (x.IsString() && Trim(x.RawString()).empty());
+    const double v = blank ? 0.0 : x.AsFloat();
     const double cur = a.Value.IsNullOrEmpty() ? 0.0 : a.Value.AsFloat();
     if (a.Code == kAggMin) a.Value = Variant(std::min(cur, v));
     else if (a.Code == kAggMax) a.Value = Variant(a.Count == 1 ? v : std::max(cur, v));

@@ -174,6 +174,8 @@ TvrEMFPages::~TvrEMFPages() { Clear(); }
 
 void TvrEMFPages::Clear() {
   pages_.clear();
+  valueFormats_.clear();
+  lastValueFormat_ = 0;
   readBack_ = nullptr;
   held_.clear();
   heldBytes_ = 0;
@@ -289,6 +291,7 @@ void TvrEMFPages::Insert(int index, const TvrPreparedPaper& paper) {
   page->pgMargins = paper.Margins;
   page->PrnInfo = paper.PrnInfo;
   page->PageNumber = paper.PageNumber;
+  page->ValuesKept = true;  // filled by the build, which notes every typed value
   if (index < 0) index = 0;
   TvrEMFPage& added = *page;
   if (index >= Count()) pages_.push_back(std::move(page));
@@ -326,6 +329,10 @@ void TvrEMFPages::StorePage(int index) {
   s.Clear();
   StartPageStream(s);
   for (auto& view : page.Page->Objects) WritePageObject(s, *view);
+  // The texts may have been edited: their values are no longer known.
+  page.Values.clear();
+  page.Values.shrink_to_fit();
+  page.ValuesKept = false;
 }
 
 void TvrEMFPages::Draw(int index, TCanvas& canvas, const TRect& rect, const TRect* visible, bool printer) {
@@ -362,12 +369,74 @@ void TvrEMFPages::Draw(int index, TCanvas& canvas, const TRect& rect, const TRec
 
 void TvrEMFPages::ExportPage(int index) {
   StreamVersionGuard guard;
+  TvrEMFPage& page = Pages(index);
   TMemoryStream& s = PageStream(index);
   if (!OpenPageStream(s)) return;
-  while (std::unique_ptr<TvrView> view = ReadObject(s)) {
+  const std::vector<TvrPreparedValue>& values = page.Values;
+  const bool known = page.ValuesKept;
+  size_t next = 0;  // the first value at or past the record being read
+  for (;;) {
+    const int64_t at = s.Position();
+    std::unique_ptr<TvrView> view = ReadObject(s);
+    if (!view) break;
     view->PreparedMode = true;
+    if (auto* memo = dynamic_cast<TvrMemoView*>(view.get())) {
+      memo->TypedValue = {};
+      memo->TypedValue.Kind = known ? TvrTypedValue::tvText : TvrTypedValue::tvNone;
+      while (next < values.size() && values[next].Offset < at) ++next;
+      if (next < values.size() && values[next].Offset == at) {
+        const TvrPreparedValue& v = values[next];
+        // The value goes with the text it was made for, never with another.
+        if (v.TextHash == MemoValueHash(memo->Memo) && v.Format < valueFormats_.size()) {
+          memo->TypedValue.Kind = v.Kind;
+          memo->TypedValue.Value = v.Value;
+          memo->TypedValue.FormatCode = valueFormats_[v.Format].first;
+          memo->TypedValue.FormatText = valueFormats_[v.Format].second;
+          memo->TypedValueHash = v.TextHash;
+        }
+      }
+    }
     view->ExportData();
   }
+}
+
+void TvrEMFPages::NoteTypedValue(int index, int64_t offset, int64_t oldSize, int64_t newSize,
+                                 const TvrTypedValue* value, size_t textHash) {
+  TvrEMFPage& page = Pages(index);
+  if (!page.ValuesKept) return;
+  std::vector<TvrPreparedValue>& values = page.Values;
+  auto at = std::lower_bound(values.begin(), values.end(), offset,
+                             [](const TvrPreparedValue& v, int64_t o) { return v.Offset < o; });
+  if (oldSize > 0) {
+    // A record replaced in place: its old value goes, the later ones move.
+    if (at != values.end() && at->Offset == offset) at = values.erase(at);
+    const int64_t shift = newSize - oldSize;
+    if (shift != 0)
+      for (auto it = at; it != values.end(); ++it) it->Offset += shift;
+  } else if (at != values.end()) {
+    // An append that lands before kept records: the stream was changed
+    // behind the build's back, and the values can no longer be trusted.
+    values.clear();
+    page.ValuesKept = false;
+    return;
+  }
+  if (!value || value->Kind < TvrTypedValue::tvNumber) return;
+  TvrPreparedValue kept;
+  kept.Offset = offset;
+  kept.TextHash = textHash;
+  kept.Value = value->Value;
+  kept.Kind = value->Kind;
+  // Most values of a report share a few formats: the last one is tried first.
+  const std::pair<int32_t, AnsiString> format{value->FormatCode, value->FormatText};
+  if (lastValueFormat_ < valueFormats_.size() && valueFormats_[lastValueFormat_] == format) {
+    kept.Format = lastValueFormat_;
+  } else {
+    const size_t found =
+        static_cast<size_t>(std::find(valueFormats_.begin(), valueFormats_.end(), format) - valueFormats_.begin());
+    if (found == valueFormats_.size()) valueFormats_.push_back(format);
+    kept.Format = lastValueFormat_ = static_cast<uint32_t>(found);
+  }
+  values.insert(at, kept);
 }
 
 TvrPageMapping PageObjectMapping(const TvrEMFPage& page) {

@@ -29,6 +29,7 @@ class TvrMemoView;
 class TPreviewForm;
 class TOstraVisibleControlLst;
 struct TOstraReportLink;
+struct TvrTypedValue;
 
 // Version byte of page streams and of the prepared-pages file.
 inline constexpr uint8_t kPreparedPagesVersion = 41;
@@ -59,6 +60,18 @@ class TvrRebuiltPage {
   TvrView* operator[](int i) const { return Objects[static_cast<size_t>(i)].get(); }
 };
 
+// The typed value of one text object of a prepared page (see
+// TvrMemoView::TypedValue), kept beside the page's stream because the
+// object's record has no room for it. It lives only in memory: a page read
+// from a file or edited in the preview has none.
+struct TvrPreparedValue {
+  int64_t Offset = 0;     // where the object's record starts in the page stream
+  size_t TextHash = 0;    // MemoValueHash of the record's text
+  double Value = 0;
+  uint32_t Format = 0;    // index into the list's distinct formats
+  uint8_t Kind = 0;       // TvrTypedValue::TKind
+};
+
 // One prepared page.
 struct TvrEMFPage {
   uint16_t pgSize = 0;
@@ -80,6 +93,11 @@ struct TvrEMFPage {
   int64_t SpillSize = 0;
   size_t SpillHash = 0;
   int64_t HeldSize = 0;  // bytes counted against the budget while held
+  // The typed values of its text objects, by ascending Offset; ValuesKept
+  // tells that every text record of the page came through the build, so a
+  // text without a value is known to be text.
+  std::vector<TvrPreparedValue> Values;
+  bool ValuesKept = false;
 };
 
 // Where a page's objects lie in the page's pixels at zoom 1: object
@@ -131,8 +149,18 @@ class TvrEMFPages {
   // printer or a recording canvas. `printer`: the canvas is the printer's.
   void Draw(int index, TCanvas& canvas, const TRect& rect, const TRect* visible = nullptr,
             bool printer = false);
-  // Replays the page's objects into the running export.
+  // Replays the page's objects into the running export. A text object that
+  // has a typed value beside the page gets it back (TvrMemoView::TypedValue).
   void ExportPage(int index);
+  // Keeps (value) or forgets (null) the typed value of the text record at
+  // offset of the page's stream; the record took newSize bytes there in
+  // place of oldSize (0: it was appended), so the values of the records
+  // after it move along.
+  void NoteTypedValue(int index, int64_t offset, int64_t oldSize, int64_t newSize, const TvrTypedValue* value,
+                      size_t textHash);
+  // Whether the page's text records all came through the build, so that
+  // one without a typed value holds a text.
+  bool TypedValuesKnown(int index) { return Pages(index).ValuesKept; }
   // Hit handling of a click (click true) or a mouse movement at point;
   // true when an object handled it. `preview` may be null.
   bool DoClick(TPreviewForm* preview, int index, TPoint point, bool click, int& cursor);
@@ -176,6 +204,9 @@ class TvrEMFPages {
 
   TvrReport* report_;
   std::vector<std::unique_ptr<TvrEMFPage>> pages_;
+  // The distinct format words and texts of the pages' typed values.
+  std::vector<std::pair<int32_t, AnsiString>> valueFormats_;
+  uint32_t lastValueFormat_ = 0;
   // Pages whose streams are in memory, oldest first, and their bytes.
   std::deque<TvrEMFPage*> held_;
   int64_t heldBytes_ = 0;

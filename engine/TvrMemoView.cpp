@@ -8,7 +8,8 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
-#include "engine/EngineState.h"
+#include "engine/FindBracketedExpression.h"
+#include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrBandView.h"
@@ -386,8 +387,38 @@ void TvrMemoView::LoadFromStream(TStream& s) {
 
 // ---- text preparation and wrapping -----------------------------------------------
 
+size_t MemoValueHash(const TStringList& lines) {
+  AnsiString joined;
+  for (int i = 0; i < lines.Count(); ++i)
+    for (char c : lines[i])
+      if (c != kParagraphMark && c != '\r' && c != '\n') joined += c;
+  return std::hash<std::string_view>{}(joined);
+}
+
+namespace {
+
+// Whether the line is one bracketed expression and nothing else.
+bool IsOneExpression(const AnsiString& line) {
+  if (line.size() < 2 || line.front() != '[') return false;
+  int start = 1, pos = 1;
+  FindBracketedExpression(line, start, pos);
+  return start == 1 && pos == static_cast<int>(line.size()) && line.back() == ']';
+}
+
+}  // namespace
+
 void TvrMemoView::ExpandMemoLines() {
   EvaluatedText.Clear();
+  const bool oneExpression = Memo.Count() == 1 && !(Flags & mfTextOnly) && IsOneExpression(Memo[0]);
+  // A value given with the text by the code that set it (a cross-tab's
+  // cell) stays while the text is still that text.
+  const bool given = !oneExpression && TypedValue.Kind >= TvrTypedValue::tvNumber &&
+                     MemoValueHash(Memo) == TypedValueHash;
+  if (!given) {
+    TypedValue = {};
+    TypedValue.Kind = TvrTypedValue::tvText;
+    TypedValueHash = 0;
+  }
   for (int i = 0; i < Memo.Count(); ++i) {
     AnsiString line = Memo[i];
     if (line.empty()) {
@@ -407,6 +438,16 @@ void TvrMemoView::ExpandMemoLines() {
     parts.SetText(line);
     if (parts.Count() == 0) EvaluatedText.Add(AnsiString());
     EvaluatedText.AddStrings(parts);
+  }
+  if (given && MemoValueHash(EvaluatedText) != TypedValueHash) {
+    TypedValue = {};
+    TypedValue.Kind = TvrTypedValue::tvText;
+    TypedValueHash = 0;
+  }
+  if (oneExpression && !Engine().CollectingAggregates) {
+    const TvrNameState& names = NameState();
+    TypedValue = TypedValueOf(names.CurValue, names.CurFormatCode, names.CurFormatText);
+    if (TypedValue.Kind >= TvrTypedValue::tvNumber) TypedValueHash = MemoValueHash(EvaluatedText);
   }
 }
 
@@ -1013,10 +1054,16 @@ void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier) {
   WriteObjectHeader(record);
   SaveToStream(record);
   const std::string& bytes = record.Bytes();
+  // The typed value goes beside the page when it is still the value of the
+  // text being written (a before-print handler or a cut may have changed it).
+  const TvrTypedValue* typed = nullptr;
+  if (TypedValue.Kind >= TvrTypedValue::tvNumber && MemoValueHash(EvaluatedText) == TypedValueHash) typed = &TypedValue;
+  TvrPageLink* page = Engine().PageLink;
   if (!replaceEarlier) {
     LastStreamPos = static_cast<int32_t>(stream.Position());
     lastRecordSize_ = static_cast<int32_t>(bytes.size());
     stream.WriteBuffer(bytes.data(), bytes.size());
+    if (page) page->NoteTypedValue(stream, LastStreamPos, 0, static_cast<int64_t>(bytes.size()), typed, TypedValueHash);
     return;
   }
   // Splice: the earlier copy's bytes give way to the new record and what
@@ -1030,6 +1077,9 @@ void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier) {
   stream.WriteBuffer(bytes.data(), bytes.size());
   stream.WriteBuffer(tail.data(), tail.size());
   stream.SetSize(stream.Position());
+  if (page)
+    page->NoteTypedValue(stream, LastStreamPos, lastRecordSize_, static_cast<int64_t>(bytes.size()), typed,
+                         TypedValueHash);
   lastRecordSize_ = static_cast<int32_t>(bytes.size());
   stream.Seek(0, TSeekOrigin::soEnd);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/TvrView.h"
+#include "engine/ValueFormatting.h"
 #include "platform/graphics/TFont.h"
 
 namespace vr {
@@ -83,6 +84,11 @@ struct THighlight {
   TColor FillColor = 16777215;
 };
 
+// The fingerprint of a text object's lines that its typed value goes with:
+// the lines' bytes run together without paragraph marks and line ends, so
+// that wrapping the text does not change it.
+size_t MemoValueHash(const TStringList& lines);
+
 // The engine's shared line buffer of the text layout.
 TStringList& MemoWrappedLines();
 // Width in pixels of a CP936 text in the font (pixel height from Size at 96
@@ -117,6 +123,13 @@ class TvrMemoView : public TvrStretcheable {
   TOstraSubmitInfo SubmitInfo;
   TOnlineWriteInfo OnlineWrite;
   bool MergeRepValues = false;
+  // The value behind the text when the whole text is one expression that
+  // gives a number or a date (none otherwise): set by ExpandMemoLines while
+  // the report is built, kept beside the prepared page, and given back to
+  // the rebuilt object while the page is exported. TypedValueHash is the
+  // MemoValueHash of the text it was made with.
+  TvrTypedValue TypedValue;
+  size_t TypedValueHash = 0;
 
   void SetPropertyValue(const AnsiString& name, const Variant& value) override;
   Variant GetPropertyValue(const AnsiString& name) override;

@@ -85,7 +85,16 @@ TMemoryStream& TvrPageBuilder::CurrentStream() {
   Engine().PreparedPageNo = index;
   TMemoryStream& s = PreparedPages.PageStream(index);
   s.Seek(0, TSeekOrigin::soEnd);
+  currentStream_ = &s;
+  currentStreamPage_ = index;
   return s;
+}
+
+void TvrPageBuilder::NoteTypedValue(TStream& stream, int64_t offset, int64_t oldSize, int64_t newSize,
+                                    const TvrTypedValue* value, size_t textHash) {
+  // A record written anywhere else (another builder's page, a copy) keeps no value.
+  if (&stream != currentStream_ || currentStreamPage_ < 0 || currentStreamPage_ >= PreparedPages.Count()) return;
+  PreparedPages.NoteTypedValue(currentStreamPage_, offset, oldSize, newSize, value, textHash);
 }
 
 void TvrPageBuilder::PairBands(int header, int data, int footer) {

@@ -145,6 +145,8 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   int RightLimit() override { return Layout.Right; }
   TReportObjectList& Objects() override { return *Layout.Objects; }
   TvrView* FindObject(const AnsiString& name) override;
+  void NoteTypedValue(TStream& stream, int64_t offset, int64_t oldSize, int64_t newSize, const TvrTypedValue* value,
+                      size_t textHash) override;
   // TvrBuildContext
   bool GetBuildValue(const AnsiString& name, Variant& value) override;
   bool SetBuildValue(const AnsiString& name, const Variant& value) override;
@@ -191,6 +193,10 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   TvrBand* collectingFor_ = nullptr;   // the data band being registered with
   TvrBand* collectingFrom_ = nullptr;  // the footer being scanned
   bool hookInstalled_ = false;
+  // The stream CurrentStream gave last and its page: typed values written
+  // into it are kept beside that page.
+  const TStream* currentStream_ = nullptr;
+  int currentStreamPage_ = -1;
   std::vector<TvrBand*> pending_;  // grows as deep as the groups nest
   int columnWidth_ = 0;
   TStringList pageScript_;       // the page script, prepared

@@ -116,6 +116,8 @@ AnsiString TvrReport::CalcFormattedValue(const AnsiString& expression) {
   Variant value;
   GetVariableValue(s, value);
   names.CurValue = value;
+  names.CurFormatCode = code;
+  names.CurFormatText = text;
   auto* memo = dynamic_cast<TvrMemoView*>(view);
   if (memo && (memo->Flags & mfHideZeros)) {
     try {

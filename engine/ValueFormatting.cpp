@@ -316,4 +316,28 @@ AnsiString FormatValue(const Variant& v, int32_t formatCode, const AnsiString& f
   }
 }
 
+TvrTypedValue TypedValueOf(const Variant& v, int32_t formatCode, const AnsiString& formatText) {
+  TvrTypedValue t;
+  const int category = FormatCategory(formatCode);
+  const int index = FormatIndex(formatCode);
+  t.Kind = TvrTypedValue::tvText;
+  uint8_t kind = TvrTypedValue::tvText;
+  if (v.IsNumeric()) {
+    if (category == kFormatCategoryText || (category == kFormatCategoryNumber && index <= kFormatIndexCustom))
+      kind = TvrTypedValue::tvNumber;
+    else if (category == kFormatCategoryDate || category == kFormatCategoryTime)
+      kind = TvrTypedValue::tvDateTime;
+  } else if (v.Type() == VarType::DateTime) {
+    if (category == kFormatCategoryDate || category == kFormatCategoryTime) kind = TvrTypedValue::tvDateTime;
+  }
+  if (kind == TvrTypedValue::tvText) return t;
+  const double x = kind == TvrTypedValue::tvDateTime ? static_cast<double>(v.AsDateTime()) : v.AsFloat();
+  if (!std::isfinite(x)) return t;
+  t.Kind = kind;
+  t.Value = x;
+  t.FormatCode = formatCode;
+  t.FormatText = formatText;
+  return t;
+}
+
 }  // namespace vr

@@ -50,6 +50,30 @@ inline char FormatSeparator(int32_t code) { return static_cast<char>(code & 0xFF
 // category does not have gives the empty text.
 AnsiString FormatValue(const Variant& v, int32_t formatCode, const AnsiString& formatText);
 
+// The value behind a text that is one formatted expression, kept for the
+// exports whose cells hold numbers and dates as such (workbooks): the value
+// and the format word and format text that made its text. Only numbers
+// shown as numbers (or in the text category) and date-times shown as dates
+// or times have one; a text, a Boolean, a number spelt out in Chinese and a
+// value that is not a number (a string field whose text looks like one)
+// have none, and their cells keep the text.
+struct TvrTypedValue {
+  enum TKind : uint8_t {
+    tvNone,      // not known: the text is all there is (a page read from a file)
+    tvText,      // known to be a text, whatever it looks like
+    tvNumber,    // Value is the number
+    tvDateTime,  // Value is the date-time (days since 1899-12-30)
+  };
+  uint8_t Kind = tvNone;
+  double Value = 0;
+  int32_t FormatCode = 0;
+  AnsiString FormatText;
+  bool operator==(const TvrTypedValue&) const = default;
+};
+// The typed value of v formatted by that format word and text (tvText
+// where the cell keeps the text).
+TvrTypedValue TypedValueOf(const Variant& v, int32_t formatCode, const AnsiString& formatText);
+
 // The class library's pattern formatting of numbers: up to three sections
 // (positive;negative;zero) of '0' and '#' digit places, '.' for the decimal
 // point, ',' anywhere for thousands separators, "E+"/"E-" exponents and

@@ -1,6 +1,7 @@
 // Fuzz target: the XML data packet reader and a client data set loaded from
 // what it accepts (written back out, so the writer sees every value kind the
-// reader makes).
+// reader makes). The budget is 1 MB here, so that the inputs of a run reach
+// it: a few kilobytes of many fields and empty rows expand past it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,8 @@
 #include "platform/rtl/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool budgeted = (vr::SetDataPacketBudget(int64_t{1} << 20), true);
+  (void)budgeted;
   std::string in(reinterpret_cast<const char*>(data), size);
   try {
     vr::TClientDataSet ds;

@@ -1,5 +1,6 @@
 // Fuzz target: the readers of outside text in the data layer: data-link
-// files, connection strings (parse, mask, translate), data-set filter texts
+// files, connection strings (parse, mask, translate) and the masking of
+// credentials in any text, data-set filter texts
 // and the ':name' scanner of SQL texts.
 //
 // The first byte chooses the reader; the rest is its input.
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 1: {
         vr::MaskConnectionString(in);
+        vr::MaskCredentials(in);
         auto items = vr::ParseConnectionString(in);
         vr::BuildConnectionString(items);
         // Only strings that name no file: a fuzzer must not read the disk.

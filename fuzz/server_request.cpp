@@ -1,8 +1,9 @@
 // Fuzz target of vessa-server's readers of outside bytes: the body of a
 // viewer's command request (split, joined and split again gives the same
 // pieces; answered by the application, which never raises and always gives
-// a reply), and the server's configuration file (parsed or refused with
-// EServerConfigError, nothing else).
+// a reply, and one whose command text passes the door's control check
+// gives a reply that passes it too), and the server's configuration file
+// (parsed or refused with EServerConfigError, nothing else).
 //
 // The first byte picks the reader: even for a request body (posted to the
 // submission page or, with bit 1, to the export service), odd for a
@@ -63,8 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < body.Blocks.size(); ++i)
     if (again.Blocks[i].Name != body.Blocks[i].Name || again.Blocks[i].Payload != body.Blocks[i].Payload)
       std::abort();
+  std::string reason;
+  const bool refused = CommandTextHoldsControl(body.CommandText, reason);
+  if (refused == reason.empty()) std::abort();
   const TServerAnswer answer =
       Application().RunCommand(data[0] & 2 ? "/VessaExportService" : kSubmitDataPage, rest);
   if (answer.Body.empty()) std::abort();
+  if (!refused && CommandTextHoldsControl(TCommandBody::Split(answer.Body).CommandText, reason)) std::abort();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/TvrPrinter.h"
 #include "foundation/TfOstraReportErrorForm.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/zip/TReportPackageText.h"
@@ -37,6 +38,9 @@ TVessaReportMain& Control() {
     static char name[] = "fuzz_viewer_control";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    // The virtual printer only: printing at load must never reach a system
+    // printer, whose print dialog would wait for a click.
+    InitEnginePrinter(nullptr);
     auto* c = new TVessaReportMain;
     // Errors go to the headless service: no dialog waits.
     SetTfOstraReportErrorFormFactory(nullptr);

@@ -654,8 +654,19 @@ void TvrCrossView::Measure(TvrPage&) {
       }
       (*ColumnWidths)[c] = std::max((*ColumnWidths)[c], w);
     };
-    if (HeaderWidth == -1)
+    if (HeaderWidth == -1) {
       for (int c = 0; c < rhd && c < colCount; ++c) widest(c);
+      // The corner caption lies in one line across all the row-caption
+      // columns: the last of them grows when together they are narrower.
+      if (HasCornerCaption() && rhd <= colCount) {
+        RowSource->RecNo = 0;
+        ColumnSource->RecNo = 0;
+        BeforePrint(m->EvaluatedText, m);
+        const int need = m->CalcTextWidth(m->Memo) + 5;
+        const int have = HeaderColumnsWidth();
+        if (need > have) (*ColumnWidths)[rhd - 1] += need - have;
+      }
+    }
     if (DataWidth == -1) {
       for (int c = rhd; c < colCount; ++c) widest(c);
       (*ColumnWidths)[colCount] = 0;
@@ -710,6 +721,24 @@ AnsiString TvrCrossView::MemoKind(const AnsiString& name) const {
       return s;
   }
   return {};
+}
+
+bool TvrCrossView::HasCornerCaption() const {
+  return ShowHeader && Cross && Cross->ColumnHeaderDepth > 0 && Cross->RowHeaderDepth > 0 &&
+         !Cross->ShowDataCaptionColumn;
+}
+
+AnsiString TvrCrossView::CornerCaption() {
+  AnsiString t;
+  for (int i = 0; i < Cross->CellFields.Count(); ++i) t += ShortName(DisplayName(Cross->CellFields[i])) + "  ";
+  return t;
+}
+
+int TvrCrossView::HeaderColumnsWidth() const {
+  int w = 0;
+  for (int k = 0; k < Cross->RowHeaderDepth; ++k)
+    w += HeaderWidth != -1 ? HeaderWidth : ColumnWidths && k < ColumnWidths->Count() ? (*ColumnWidths)[k] : 0;
+  return w;
 }
 
 int TvrCrossView::ColumnWidth(int col) const {
@@ -814,6 +843,8 @@ void TvrCrossView::BeforePrint(TStringList& text, TvrView* view) {
   } else {
     CopyStyle(StyleTemplate("ColumnHeaderMemo"), *memo);
     caption = true;
+    // The corner caption is measured as it is printed.
+    if (Sizing && row == 0 && col == 0 && HasCornerCaption()) v = Variant(CornerCaption());
     if (!Sizing) {
       if (col < rhd && row != chd) {
         v = Variant(AnsiString());
@@ -824,10 +855,19 @@ void TvrCrossView::BeforePrint(TStringList& text, TvrView* view) {
           if (!Cross->ShowDataCaptionColumn) f |= frBottom;
         }
         memo->FrameTyp = f;
-        if (row == 0 && col == 0 && !Cross->ShowDataCaptionColumn) {
-          AnsiString t;
-          for (int i = 0; i < Cross->CellFields.Count(); ++i) t += ShortName(DisplayName(Cross->CellFields[i])) + "  ";
-          v = Variant(t);
+        // The corner of the first caption row is one cell across the
+        // row-caption columns, holding the cell fields' names: its first
+        // object spans them all (so that its text does not wrap within the
+        // first column and run into the captions below), and the others
+        // give it their place.
+        if (row == 0 && HasCornerCaption()) {
+          if (col == 0) {
+            v = Variant(CornerCaption());
+            memo->Width = HeaderColumnsWidth();
+            memo->FrameTyp |= frRight;
+          } else {
+            memo->Visible = 0;
+          }
         }
       } else if (col < rhd) {
         memo->FrameTyp = frAll;
@@ -898,9 +938,11 @@ void TvrCrossView::BeforePrint(TStringList& text, TvrView* view) {
     }
   };
   AnsiString out;
+  bool cell = false;
   if (col >= rhd && row > chd) {
     v = Cross->GetCellAt(row, col, field);
     out = format(v);
+    cell = true;
     if (field != cellCount - 1) memo->FrameTyp &= static_cast<uint16_t>(~frBottom);
     if (field != 0) memo->FrameTyp &= static_cast<uint16_t>(~frTop);
   } else {
@@ -916,6 +958,14 @@ void TvrCrossView::BeforePrint(TStringList& text, TvrView* view) {
   }
   memo->Memo.SetText(out);
   text = memo->Memo;
+  // A cell's number goes with its text, for the exports that keep numbers.
+  memo->TypedValue = {};
+  memo->TypedValue.Kind = TvrTypedValue::tvText;
+  memo->TypedValueHash = 0;
+  if (cell && !out.empty() && !v.IsNullOrEmpty()) {
+    memo->TypedValue = TypedValueOf(v, memo->FormatCode, memo->FormatText);
+    memo->TypedValueHash = MemoValueHash(memo->Memo);
+  }
 }
 
 // ---- build end ------------------------------------------------------------------

@@ -100,6 +100,12 @@ class TvrCrossView : public TvrView {
   // when the name is no memo of this object.
   AnsiString MemoKind(const AnsiString& name) const;
   int ColumnWidth(int col) const;
+  // With captions shown, the top left corner holds the cell fields' names
+  // (unless a data caption column names them): the text, and the width of
+  // the row-caption columns it lies across.
+  bool HasCornerCaption() const;
+  AnsiString CornerCaption();
+  int HeaderColumnsWidth() const;
   std::unique_ptr<TvrUserDataset> ownedRows_, ownedColumns_;  // when the report has no owner
   TvrPage* templatePage_ = nullptr;  // the page that holds the style templates
   TComponent* sourceOwner_ = nullptr;  // the report's owner, which holds the data sources

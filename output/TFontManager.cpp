@@ -13,6 +13,7 @@
 #include "output/TFontFile.h"
 #include "output/TTrueTypeSubset.h"
 #include "platform/graphics/FontSubstitution.h"
+#include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -85,6 +86,7 @@ TFontManager::~TFontManager() {
   logicalFonts_.clear();
   families_.clear();
   physicalFonts_.clear();  // closes the measuring faces before the library
+  extraFaces_.clear();
   if (library_) FT_Done_FreeType(library_);
 }
 
@@ -211,6 +213,8 @@ void TFontManager::Reset() {
   current_ = nullptr;
   lastFont_ = nullptr;
   logicalFonts_.clear();
+  fallbackFaces_.clear();
+  faceFonts_.clear();
   SelectLogicalFont(kDefaultFamily, false, false);
 }
 
@@ -242,13 +246,13 @@ void TFontManager::SelectNamedFont(const AnsiString& Name, int style) {
   if (!family) family = FindFamily(kDefaultFamily);
   if (!family) family = FindFamily(Utf8ToCp936Lossy(SubstituteFontFamily(kDefaultFamily)));
   if (!family) family = families_.begin()->second.get();
+  SetCurrentLogicalFont(FamilyFont(family, style, Name));
+}
 
+TLogicalFont* TFontManager::FamilyFont(TPhysicalFamily* family, int style, const AnsiString& Name) {
   const AnsiString key = IntToStr(style) + "_" + family->Name;
   auto it = logicalFonts_.find(key);
-  if (it != logicalFonts_.end()) {
-    SetCurrentLogicalFont(it->second.get());
-    return;
-  }
+  if (it != logicalFonts_.end()) return it->second.get();
   int faceStyle = style;
   if (!family->Fonts[faceStyle]) {
     for (faceStyle = 0; faceStyle < 4 && !family->Fonts[faceStyle]; ++faceStyle) {
@@ -267,7 +271,81 @@ void TFontManager::SelectNamedFont(const AnsiString& Name, int style) {
   auto font = std::make_unique<TLogicalFont>(Name, style, family->Fonts[faceStyle], base);
   TLogicalFont* added = font.get();
   logicalFonts_.emplace(key, std::move(font));
-  SetCurrentLogicalFont(added);
+  return added;
+}
+
+TLogicalFont* TFontManager::FaceFont(TPhysicalFont* face, int style) {
+  // Usually the face is what its family shows in that style: the text that
+  // falls back to it then shares the family's fonts (and subsets).
+  if (TPhysicalFamily* family = FindFamily(face->FaceName)) {
+    int faceStyle = style;
+    if (!family->Fonts[faceStyle])
+      for (faceStyle = 0; faceStyle < 4 && !family->Fonts[faceStyle]; ++faceStyle) {
+      }
+    if (faceStyle < 4 && family->Fonts[faceStyle] == face) return FamilyFont(family, style, face->FaceName);
+  }
+  // A face its family does not show in that style: fonts of its own.
+  const AnsiString key = IntToStr(style) + "_" + face->PostScriptName;
+  auto it = logicalFonts_.find(key);
+  if (it != logicalFonts_.end()) return it->second.get();
+  TLogicalFont* base = style == face->Style ? nullptr : FaceFont(face, face->Style);
+  auto font = std::make_unique<TLogicalFont>(face->FaceName, style, face, base);
+  TLogicalFont* added = font.get();
+  logicalFonts_.emplace(key, std::move(font));
+  return added;
+}
+
+TPhysicalFont* TFontManager::FaceOfFile(const std::string& Path, int FaceIndex) {
+  for (auto& [name, f] : physicalFonts_)
+    if (f->Path == Path && f->FaceIndex == FaceIndex) return f.get();
+  for (auto& f : extraFaces_)
+    if (f->Path == Path && f->FaceIndex == FaceIndex) return f.get();
+  std::unique_ptr<TFontFile> file = TFontFile::Open(Path, FaceIndex);
+  if (!file) return nullptr;
+  const TFontFile* saved = SelectedFace();
+  SelectFace(file.get());
+  AnsiString faceName = GetFamilyName();
+  const AnsiString postScriptName = GetPostScriptName();
+  std::unique_ptr<THashInt> map = ReadCharacterMap();
+  const int descent = ReadDescent(*this);
+  int weight = 400;
+  bool italic = false;
+  ReadStyle(*this, weight, italic);
+  SelectFace(saved);
+  if (!map || map->Empty() || postScriptName.empty()) return nullptr;
+  // A face of that PostScript name is already known: the same font.
+  if (auto it = physicalFonts_.find(postScriptName); it != physicalFonts_.end()) return it->second.get();
+  auto font = std::make_unique<TPhysicalFont>(std::move(file), faceName.empty() ? postScriptName : faceName,
+                                              postScriptName, std::move(map), StyleIndex(weight >= kBoldWeight, italic),
+                                              descent, TRUETYPE_FONTTYPE);
+  font->Path = Path;
+  font->FaceIndex = FaceIndex;
+  extraFaces_.push_back(std::move(font));
+  return extraFaces_.back().get();
+}
+
+TPhysicalFont* TFontManager::FallbackFace(int Code) {
+  auto it = fallbackFaces_.find(Code);
+  if (it != fallbackFaces_.end()) return it->second;
+  const TFontFileRef ref = TTextMetrics::Instance().FallbackFaceFile(char32_t(Code));
+  TPhysicalFont* face = ref.Path.empty() ? nullptr : FaceOfFile(ref.Path, ref.FaceIndex);
+  // Only a face whose own map draws the character is an answer.
+  if (face && (face->IsRaster() || face->CharacterMap->GetValue(Code) == 0)) face = nullptr;
+  fallbackFaces_.emplace(Code, face);
+  return face;
+}
+
+TLogicalFont* TFontManager::FontFor(TLogicalFont* Font, int Code) {
+  if (!Font || Code < 128) return Font;
+  TPhysicalFont* face = Font->Physical;
+  const THashInt& map = *face->CharacterMap;
+  if (face->IsRaster() || map.Empty() || map.GetValue(Code) != 0) return Font;
+  if (Code < 256 && map.GetValue(kSymbolBase + Code) != 0) return Font;  // a symbol face: CharWidth moves it
+  TPhysicalFont* other = FallbackFace(Code);
+  if (!other) return nullptr;
+  TLogicalFont*& font = faceFonts_[{other, Font->Style}];
+  if (!font) font = FaceFont(other, Font->Style);
+  return font;
 }
 
 bool TFontManager::SystemCharWidth(int Code, int& Width) {
@@ -286,7 +364,6 @@ int TFontManager::CharWidth(int Code) {
     if (ascii) current_->KeepAsciiWidth(Code, w);
     return w;
   }
-  int c = Code;
   TPhysicalFont* face = current_->Physical;
   THashInt& map = *face->CharacterMap;
   if (!face->IsRaster() && map.GetValue(Code) == 0 && !map.Empty()) {
@@ -294,17 +371,22 @@ int TFontManager::CharWidth(int Code) {
     if (symbolGlyph != 0) {
       map.SetValue(Code, symbolGlyph);
       map.SetValue(kSymbolBase + Code, 0);
-    } else if (map.GetValue(' ') != 0) {
-      c = ' ';
-    } else {
-      c = map.Keys(0);
+    } else if (TLogicalFont* other = FontFor(current_, Code); other && other != current_) {
+      // Another face draws it: measured and recorded there.
+      TLogicalFont* saved = current_;
+      SetCurrentLogicalFont(other);
+      const int width = CharWidth(Code);
+      SetCurrentLogicalFont(saved);
+      return width;
     }
+    // Otherwise no installed face has it: it keeps its own code and is
+    // measured (and drawn) as this face's missing glyph.
   }
   int width;
-  if (!SystemCharWidth(c, width)) width = kUnmeasurableWidth;
+  if (!SystemCharWidth(Code, width)) width = kUnmeasurableWidth;
   width = (width + 5) / 10;
-  widths.SetValue(c, width);
-  if (ascii && c == Code) current_->KeepAsciiWidth(Code, width);
+  widths.SetValue(Code, width);
+  if (ascii) current_->KeepAsciiWidth(Code, width);
   return width;
 }
 

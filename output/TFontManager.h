@@ -72,8 +72,16 @@ class TFontManager : public TTrueTypeReader {
   void SetCurrentLogicalFont(TLogicalFont* Font);
   TLogicalFont* Current() const { return current_; }
   // Width of a character (a code point, also past U+FFFF) in thousandths of
-  // the em, recorded in the current font.
+  // the em, recorded in the font that draws it: the current font, or, for a
+  // character its face lacks, the font of the face the layout service takes
+  // for it (FontFor). A character no installed face has is recorded in the
+  // current font with the width of its face's missing glyph (.notdef).
   int CharWidth(int Code);
+  // The logical font that draws Code for text in Font: Font itself when its
+  // face has the character (always for ASCII and raster faces), else the
+  // font of the same style on the face the layout service draws it with;
+  // none when no installed face has it (Font then draws its .notdef).
+  TLogicalFont* FontFor(TLogicalFont* Font, int Code);
   // The sum over the characters of the text (a surrogate pair is one).
   int TextWidth(std::u16string_view Text);
   int PrepareEmbedded();
@@ -89,6 +97,15 @@ class TFontManager : public TTrueTypeReader {
 
  private:
   void SelectNamedFont(const AnsiString& Name, int style);
+  // The logical font of a family in a style, made (not selected) when new.
+  TLogicalFont* FamilyFont(TPhysicalFamily* family, int style, const AnsiString& Name);
+  // The logical font of one face in a style, for text that falls back to it.
+  TLogicalFont* FaceFont(TPhysicalFont* face, int style);
+  // The face the layout service takes for a character the chosen face
+  // lacks; none when no installed face has it.
+  TPhysicalFont* FallbackFace(int Code);
+  // The catalogue's face read from a file, or one read for it now.
+  TPhysicalFont* FaceOfFile(const std::string& Path, int FaceIndex);
   void SelectPhysical(TPhysicalFont* Face);
   int Prepare(bool Embedded);
   // The system's width of Code in the current face, 10000-unit em; false when
@@ -99,6 +116,14 @@ class TFontManager : public TTrueTypeReader {
   FamilyList families_;
   LogicalFontList logicalFonts_;
   TLogicalFont* current_ = nullptr;
+  // Code -> the face that draws it when a font's own face lacks it (none:
+  // no installed face has it); answers of the layout service, kept.
+  std::map<int, TPhysicalFont*> fallbackFaces_;
+  // (face, style) -> its logical font, for FontFor; emptied with the fonts.
+  std::map<std::pair<TPhysicalFont*, int>, TLogicalFont*> faceFonts_;
+  // Faces read for fallback that the catalogue's families do not hold
+  // (another face of a family already had that style).
+  std::vector<std::unique_ptr<TPhysicalFont>> extraFaces_;
   // The last selection by name and style, and what it selected.
   AnsiString lastName_;
   int lastStyle_ = -1;

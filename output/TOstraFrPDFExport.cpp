@@ -6,6 +6,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
+#include "engine/TOstraHackGlobals.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
@@ -30,7 +31,22 @@ TPdfExportDialogFunc gPdfDialog = nullptr;
 
 int Scaled(double v) { return RoundToEven(v * kPdfUnitsPerPixel); }
 
+// A text position in hundredths of a point, scaled straight from the report
+// position: rows of a list keep an even pitch.
+int ScaledHundredths(int v) { return RoundToEven(v * kPdfUnitsPerPixel * 100); }
+
 }  // namespace
+
+int PdfPaperPoints(int tenthsOfMm) { return RoundToEven(tenthsOfMm * 72.0 / 254); }
+
+TOstraFrPDFExport::TPlace TOstraFrPDFExport::Place(double left, double top, double width, double height) {
+  TPlace p;
+  p.X = Scaled(left);
+  p.Y = Scaled(top);
+  p.W = std::max(1, Scaled(left + width) - p.X);
+  p.H = std::max(1, Scaled(top + height) - p.Y);
+  return p;
+}
 
 void InstallPdfExportDialog(TPdfExportDialogFunc dialog) { gPdfDialog = dialog; }
 TPdfExportDialogFunc PdfExportDialog() { return gPdfDialog; }
@@ -82,18 +98,39 @@ void TOstraFrPDFExport::BeginExport() {
 void TOstraFrPDFExport::EndExport() {
   if (!Document) return;
   Document->Finish(true);
+  const int missing = Document->MissingGlyphs;
+  const std::vector<int> codes = Document->MissingCodes;
   Writer.reset();
   Page = nullptr;
   Document.reset();
+  if (missing > 0) WarnOfMissingGlyphs(missing, codes);
+}
+
+void TOstraFrPDFExport::WarnOfMissingGlyphs(int count, const std::vector<int>& codes) {
+  AnsiString named;
+  for (size_t i = 0; i < codes.size() && i < kPdfMissingCodesNamed; ++i)
+    named += (i ? ", " : "") + Format("U+%04X", unsigned(codes[i]));
+  if (codes.size() > kPdfMissingCodesNamed) named += ", ...";
+  const AnsiString text = Format(LoadLocaleStr(kPdfMissingGlyphsWarning).c_str(), count, named.c_str());
+  // Told once for the document: through the host's warning line where it
+  // has one (the main job prints it), else as a message.
+  if (auto& warn = OstraHackGlobals().WarningHook)
+    warn(text);
+  else
+    UiService().MessageBox(text, LoadLocaleStr(kPdfDialogCaption), MB_OK | MB_ICONWARNING);
 }
 
 void TOstraFrPDFExport::BeginPage() {
-  // The prepared page's size; a page the report does not hold keeps the
-  // document's last size.
+  // The prepared page's paper in points (its pixel size where the paper is
+  // not known); a page the report does not hold keeps the document's last
+  // size.
   TvrReport* report = Engine().CurReport;
   if (report && report->EMFPages && PageIndex < report->EMFPages->Count()) {
-    const TvrPrnInfo& info = report->EMFPages->Pages(PageIndex).PrnInfo;
-    Document->SetPageSize(int(info.PageWidth * kPdfUnitsPerPixel), int(info.PageHeight * kPdfUnitsPerPixel));
+    const TvrEMFPage& page = report->EMFPages->Pages(PageIndex);
+    const TvrPrnInfo& info = page.PrnInfo;
+    const int w = page.pgWidth > 0 ? PdfPaperPoints(page.pgWidth) : Scaled(info.PageWidth);
+    const int h = page.pgHeight > 0 ? PdfPaperPoints(page.pgHeight) : Scaled(info.PageHeight);
+    Document->SetPageSize(w, h);
   }
   Page = Document->NewPage();
 }
@@ -111,10 +148,9 @@ bool IsMoneyGrid(const TvrView& view) {
 
 void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   if (!view || !Page) return;
-  const int x = Scaled(left), y = Scaled(top);
-  int w = Scaled(view->GetWidth()), h = Scaled(view->GetHeight());
-  if (w == 0) w = 1;
-  if (h == 0) h = 1;
+  const TPlace place = Place(left, top, view->GetWidth(), view->GetHeight());
+  const int x = place.X, y = place.Y;
+  int w = place.W, h = place.H;
   if (ExportFrames && (view->FrameTyp & frAll)) DrawFrames(x, y, w, h, *view);
   // Text objects (and objects that export their text as lines) send their
   // lines through ExportTextLine; a line object is its frame. The money
@@ -134,8 +170,9 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
     if (bw <= 0 || bh <= 0) return;
     // A stored metafile is played as vector drawing and text, at the size
     // and place its bitmap would have had.
+    const TPlace drawn = Place(left, top, bw, bh);
     if (dynamic_cast<const TEnhMetafile*>(graphic)) {
-      Writer->Draw(x, y, Scaled(bw), Scaled(bh), *graphic, false);
+      Writer->Draw(x, y, drawn.W, drawn.H, *graphic, false);
       return;
     }
     if (!CanDrawIntoBitmaps()) {
@@ -144,7 +181,7 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
     }
     TBitmap bitmap(bw, bh, clWhite);
     graphic->DrawOn(bitmap.Canvas(), TRect{0, 0, bw, bh});
-    Writer->Draw(x, y, Scaled(bw), Scaled(bh), bitmap, false);
+    Writer->Draw(x, y, drawn.W, drawn.H, bitmap, false);
     return;
   }
   // Any other object draws itself on a bitmap of its own.
@@ -167,8 +204,9 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
     if ((dw != vw || dh != vh) && dw >= 0 && dh >= 0 && int64_t(dw + 1) * (dh + 1) <= TBitmap::kMaxPixels) {
       bitmap = std::make_unique<TBitmap>(dw + 1, dh + 1, clWhite);
       view->Draw(bitmap->Canvas());
-      w = std::max(1, Scaled(dw));
-      h = std::max(1, Scaled(dh));
+      const TPlace grown = Place(left, top, dw, dh);
+      w = grown.W;
+      h = grown.H;
     }
   } catch (...) {
     view->SetLeft(savedLeft);
@@ -210,12 +248,12 @@ void TOstraFrPDFExport::ExportTextLine(const TRect&, int x, int y, const AnsiStr
   if (view && IsMoneyGrid(*view)) return;
   // A text object's own font, without a copy for each of its lines.
   if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
-    Writer->TextOut(Scaled(x) * 100, Scaled(y) * 100, text, memo->Font);
+    Writer->TextOut(ScaledHundredths(x), ScaledHundredths(y), text, memo->Font);
     return;
   }
   TFont font;
   if (view) view->ExportLineFont(font);
-  Writer->TextOut(Scaled(x) * 100, Scaled(y) * 100, text, font);
+  Writer->TextOut(ScaledHundredths(x), ScaledHundredths(y), text, font);
 }
 
 }  // namespace vr

@@ -1,13 +1,16 @@
 // TOstraFrPDFExport: the export filter that turns prepared pages into a PDF
-// document. Report coordinates times kPdfUnitsPerPixel give PDF units; frames
-// become vector lines and rectangles, text objects real text in embedded
-// fonts, pictures and every other object raw RGB images.
+// document. Each page is its paper's size in points; report coordinates (design
+// pixels) times kPdfUnitsPerPixel give points, so everything keeps its place
+// on the paper. Frames become vector lines and rectangles, text objects real
+// text in embedded fonts, pictures and every other object raw RGB images.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/TvrExportFilter.h"
+#include "engine/TvrPrinter.h"
 
 namespace vr {
 
@@ -15,8 +18,11 @@ class TPdfContext;
 class TPdfWriter;
 class TPdfPage;
 
-// PDF units per report pixel, for page sizes and positions alike.
-inline constexpr double kPdfUnitsPerPixel = 0.8;
+// PDF units (points, 72 an inch) per report pixel: a report pixel is one
+// design pixel, kDesignPixelsPerInch of them an inch.
+inline constexpr double kPdfUnitsPerPixel = 72.0 / kDesignPixelsPerInch;
+// A paper side in tenths of a millimetre as whole points (A4: 595 x 842).
+int PdfPaperPoints(int tenthsOfMm);
 // The producer written into every document (with its trailing space).
 inline constexpr const char* kPdfExportProducer = "VessaReports Export PDF ";
 // The filter's description in the export dialog.
@@ -36,6 +42,10 @@ inline constexpr int kPdfSecurity128 = 2;
 
 // Texts of the filter and its options dialog.
 inline constexpr int kPdfNoProtectionWarning = 57161;
+// "%d characters ... : %s" (count, the characters' codes).
+inline constexpr int kPdfMissingGlyphsWarning = 57162;
+// Codes of missing characters named in that warning at most.
+inline constexpr size_t kPdfMissingCodesNamed = 8;
 inline constexpr int kPdfDialogCaption = 4221;
 inline constexpr int kPdfLevelNoneText = 4240;
 
@@ -90,8 +100,17 @@ class TOstraFrPDFExport : public TvrExportFilter {
   int ObjectsNotDrawn = 0;
 
  private:
+  // The object's place in points: each edge is rounded once from its own
+  // report position, so the far edges stay within half a point of their
+  // place on the paper too (sizes at least 1).
+  struct TPlace {
+    int X, Y, W, H;
+  };
+  static TPlace Place(double left, double top, double width, double height);
   void DrawFrames(int x, int y, int w, int h, TvrView& view);
   void DrawEdge(int x, int y, int w, int h, TvrView& view);
+  // One warning for the document's characters that no installed face has.
+  void WarnOfMissingGlyphs(int count, const std::vector<int>& codes);
 };
 
 // The options dialog, where a program has installed one (output/forms):

@@ -377,13 +377,13 @@ void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
       page->AppendText(" ET" + std::string(state) + " BT 1 0 0 -1 0 0 Tm");
       resetState();
     };
+    TFontManager& fonts = PdfFontManager();
     auto writeWord = [&](const TPdfWord& item) {
       const TPdfWord* word = &item;
-      TLogicalFont* f = word->Font;
-      if (embed || f->Physical->IsRaster()) f = f->Base;
-      const bool simulating = embed || word->Font->Physical->IsRaster();
-      const bool italic = simulating && (word->Font->Style & 2) && !(word->Font->Physical->Style & 2);
-      const bool bold = simulating && (word->Font->Style & 1) && !(word->Font->Physical->Style & 1);
+      // Whether the style of the run being collected is simulated; a run
+      // is drawn in one face (a character the word's face lacks is drawn
+      // in the font of the face that has it, in a run of its own).
+      bool italic = false, bold = false;
       int offset = 0, accumulated = 0;
       std::string run;
       const double baseY = -(double(word->Y) + double(word->Ascent) * 100);
@@ -423,8 +423,20 @@ void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
       for (size_t at = 0; at < word->Text.size();) {
         int c = int(NextCodePoint(word->Text, at));  // a surrogate pair is one character
         if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
+        TLogicalFont* lf = c < 128 ? word->Font : fonts.FontFor(word->Font, c);
+        if (!lf) {
+          // No installed face has it: its font's missing glyph, told once.
+          lf = word->Font;
+          ++MissingGlyphs;
+          auto where = std::lower_bound(MissingCodes.begin(), MissingCodes.end(), c);
+          if (where == MissingCodes.end() || *where != c) MissingCodes.insert(where, c);
+        }
+        TLogicalFont* f = embed || lf->Physical->IsRaster() ? lf->Base : lf;
         int index = c >= 0 && c < 128 ? f->AsciiIndexOf(c) : f->Widths.IndexOf(c);
         if (index < 0) {
+          // Every character of a word was registered when the word was
+          // added (AddWord), in the font FontFor names; this only guards a
+          // word that reached the page another way.
           c = kSpace;
           index = std::max(0, f->Widths.IndexOf(kSpace));
         }
@@ -451,6 +463,12 @@ void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
           page->AppendText(" ");
           page->AppendInt(word->Size);
           page->AppendText(" Tf");
+        }
+        if (run.empty()) {
+          // Style simulation follows the face the run is drawn with.
+          const bool simulating = embed || lf->Physical->IsRaster();
+          italic = simulating && (lf->Style & 2) && !(lf->Physical->Style & 2);
+          bold = simulating && (lf->Style & 1) && !(lf->Physical->Style & 1);
         }
         run += char(index - piece * TLogicalFont::kCodesPerResource + 1);
         accumulated += width;

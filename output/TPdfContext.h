@@ -104,6 +104,11 @@ class TPdfContext : public TObject {
   int FontSize = 0;
   int32_t TextColor = 0;
   std::map<AnsiString, TPdfArray*, TPdfNameLess> Destinations;
+  // Characters written that no installed face has, each drawn as its font's
+  // missing glyph (.notdef) and read back through the font's ToUnicode map:
+  // how many were written, and the distinct codes, ascending.
+  int MissingGlyphs = 0;
+  std::vector<int> MissingCodes;
   std::string Key;     // document key; empty when not encrypted
   AnsiString FileId;   // the first string of the file identifier
 

@@ -41,6 +41,10 @@ void TPdfPage::StrokeRect(int x, int y, int w, int h) { AppendFormat(" %d %d %d 
 
 void TPdfPage::FillRect(int x, int y, int w, int h) { AppendFormat(" %d %d %d %d re f", x, y, w, h); }
 
+void TPdfPage::FillBar(double x, double y, double w, double h) {
+  AppendFormat(" %.2f %.2f %.2f %.2f re f", x, y, w, h);
+}
+
 void TPdfPage::Line(int x, int y, int w, int h) { AppendFormat(" %d %d m %d %d l S", x, y, x + w, y + h); }
 
 bool TPdfPage::DrawImage(int x, int y, int w, int h, const TGraphic& graphic, bool forceBitmap) {
@@ -232,10 +236,11 @@ void TPdfPage::PlayMetafile(int x, int y, int w, int h, const TEnhMetafile& meta
   AddWordState(" Q");
 }
 
-void TPdfPage::AddWord(const std::u16string& text, int x, int y) {
+int TPdfPage::AddWord(const std::u16string& text, int x, int y) {
   TFontManager& fonts = PdfFontManager();
-  fonts.TextWidth(text);  // registers the characters with the font
+  const int width = fonts.TextWidth(text);  // registers the characters with the font
   Words.Add(text, fonts.Current(), Context->FontSize, Context->TextColor, x, y, Context->TextAscent());
+  return width;
 }
 
 void TPdfPage::AddWordState(const AnsiString& text) { Words.AddState(text); }

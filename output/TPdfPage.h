@@ -50,6 +50,9 @@ class TPdfPage : public TPdfStream {
   // RGB); an operator is written only on a change.
   void SetFillColor(int32_t color);
   void SetStrokeColor(int32_t color);
+  // A filled rectangle at fractional page units (the strokes of underlined
+  // and struck-out text), two decimals.
+  void FillBar(double x, double y, double w, double h);
   // " %d w", always written.
   void SetLineWidth(int width);
   void StrokeRect(int x, int y, int w, int h);
@@ -67,8 +70,9 @@ class TPdfPage : public TPdfStream {
   // metafile's own transforms (saved and restored around it).
   void PlayMetafile(int x, int y, int w, int h, const TEnhMetafile& metafile);
   // Collects text (UTF-16) at its top-left corner, in hundredths of a page
-  // unit, in the context's current font, size and colour.
-  void AddWord(const std::u16string& text, int x, int y);
+  // unit, in the context's current font, size and colour. Answers the
+  // text's width in thousandths of the em (times the size: page units).
+  int AddWord(const std::u16string& text, int x, int y);
   // Graphics-state text to replay between text blocks.
   void AddWordState(const AnsiString& text);
 

@@ -1,12 +1,14 @@
 // TPdfWriter: report drawing onto the current page of a PDF document.
 #include "output/TPdfWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/TvrView.h"
 #include "output/TPdfContext.h"
 #include "output/TPdfPage.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -35,9 +37,32 @@ void TPdfWriter::FillRect(int x, int y, int w, int h, TColor color) {
 
 void TPdfWriter::TextOut(int x, int y, const AnsiString& text, const TFont& font) {
   Context->TextColor = ColorToRGB(font.Color);
-  // Underline and strike-out do not reach the font selection.
+  // Underline and strike-out do not reach the font selection: they are
+  // strokes of their own (TextStrokes).
   Context->SelectFont(font.Name, FontSize(font.Height()), (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
-  Context->CurrentPage->AddWord(WideText(text), x, y);
+  const int width = Context->CurrentPage->AddWord(WideText(text), x, y);
+  if (font.Style & (fsUnderline | fsStrikeOut)) TextStrokes(x, y, width, font);
+}
+
+void TPdfWriter::TextStrokes(int x, int y, int width, const TFont& font) {
+  // The face's own underline and strike-out lines, as the layout service
+  // measures them for the font, scaled from its em to the text's size, over
+  // the width the text takes on the page.
+  const TFontMetrics m = TTextMetrics::Instance().Metrics(font);
+  if (m.EmPixels <= 0) return;
+  const double size = Context->FontSize;
+  const double perPixel = size / m.EmPixels;
+  const double left = x / 100.0, length = size * width / 1000.0;
+  if (length <= 0) return;
+  const double baseline = y / 100.0 + Context->TextAscent();
+  const double thickness = std::max(m.UnderlineThickness * perPixel, kPdfThinnestStroke);
+  TPdfPage* page = Context->CurrentPage;
+  page->SetFillColor(Context->TextColor);
+  // The underline position is the middle of its stroke, below the
+  // baseline; the strike-out position is the top of its stroke, above it.
+  if (font.Style & fsUnderline)
+    page->FillBar(left, baseline + m.UnderlinePosition * perPixel - thickness / 2, length, thickness);
+  if (font.Style & fsStrikeOut) page->FillBar(left, baseline - m.StrikeOutPosition * perPixel, length, thickness);
 }
 
 const std::u16string& TPdfWriter::WideText(const AnsiString& text) {

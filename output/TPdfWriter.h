@@ -15,6 +15,9 @@ class TPdfContext;
 // height h is selected at round(|h| x this) PDF units.
 inline constexpr double kPdfFontSizePerPixel = 0.7915006640106241;
 
+// The thinnest underline or strike-out stroke drawn, in page units.
+inline constexpr double kPdfThinnestStroke = 0.25;
+
 class TPdfWriter : public TRenderWriter {
  public:
   VR_CLASS_NAME(TPdfWriter)
@@ -34,6 +37,9 @@ class TPdfWriter : public TRenderWriter {
   TPdfContext* Context;  // not owned
 
  private:
+  // Underline and strike-out of a text drawn at (x, y) (hundredths of a page
+  // unit, its top-left corner) whose width is `width` thousandths of the em.
+  void TextStrokes(int x, int y, int width, const TFont& font);
   // The CP936 text in UTF-16, in a buffer kept from word to word.
   const std::u16string& WideText(const AnsiString& text);
   std::u16string wide_;

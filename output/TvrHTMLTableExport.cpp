@@ -280,7 +280,10 @@ void TvrHTMLTableExport::BeginExport() {
 void TvrHTMLTableExport::BeginPage() { ++PageNo; }
 
 void TvrHTMLTableExport::ExportObject(int, int, TvrView* view) {
-  if (view && matrix_ && PageSelected(Pages, PageNo)) matrix_->AddObject(*view);
+  if (view && matrix_ && PageSelected(Pages, PageNo)) {
+    matrix_->PageBounds = PageBounds;
+    matrix_->AddObject(*view);
+  }
 }
 
 void TvrHTMLTableExport::EndPage() {

@@ -7,6 +7,8 @@
 
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrPrinter.h"
 #include "engine/TvrProgress.h"
 #include "engine/TvrView.h"
 #include "platform/graphics/Graphics.h"
@@ -21,11 +23,17 @@ constexpr size_t kBoundaryLookBack = 100;
 
 int RoundedInt(TvrIEMValue v) { return RoundToEven(static_cast<double>(v)); }
 
-// A view drawn on a bitmap of its own at (0, 0); the view is put back where
-// it was, also when drawing fails.
-void DrawViewOn(TvrView& view, TBitmap& bitmap, int left, int top) {
-  view.SetLeft(0);
-  view.SetTop(0);
+// The largest side, in page pixels, that a template page may have: the
+// bound of objects whose page is not known.
+const int kLargestPageSide = static_cast<int>(std::lround(kMaxStoredPaperSide * kDesignPixelsPerInch / 254));
+
+// A view drawn on a bitmap of its own with its top-left corner at (atX,
+// atY) of the bitmap (at or left of and above its origin, when the view is
+// cut at its page); the view is put back at (left, top), also when drawing
+// fails.
+void DrawViewOn(TvrView& view, TBitmap& bitmap, int left, int top, int atX = 0, int atY = 0) {
+  view.SetLeft(atX);
+  view.SetTop(atY);
   try {
     view.Draw(bitmap.Canvas());
   } catch (...) {
@@ -121,10 +129,44 @@ void TvrIEMatrix::AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v) {
 }
 
 int TvrIEMatrix::AddObject(TvrView& view) {
+  auto* memo = dynamic_cast<TvrMemoView*>(&view);
+  // The object's rectangle, in 64 bits so that no sum of stored sizes
+  // overflows. A picture of no width or height gets one pixel, and one of
+  // negative size lies on the other side of its position.
+  int64_t left = view.GetLeft(), top = view.GetTop(), width = view.GetWidth(), height = view.GetHeight();
+  const int storedWidth = view.GetWidth(), storedHeight = view.GetHeight();
+  bool picture = false;
+  AnsiString richText;
+  if (!memo) {
+    picture = !((ExportRichText || !CanDrawIntoBitmaps()) &&
+                view.RichExportText(ExportRichText ? RichPlainText : true, richText));
+    if (picture) {
+      if (RoundedInt(static_cast<double>(width)) == 0) width = 1;
+      if (width < 0) {
+        width = -width;
+        left -= width;
+      }
+      if (RoundedInt(static_cast<double>(height)) == 0) height = 1;
+      if (height < 0) {
+        height = -height;
+        top -= height;
+      }
+    }
+  }
+  // Cut at the page: an object wholly outside it is left out, one partly
+  // outside keeps the part on the page.
+  const TRect page = PageBounds.IsEmpty() ? TRect{0, 0, kLargestPageSide, kLargestPageSide} : PageBounds;
+  const int64_t right = left + std::max<int64_t>(width, 0), bottom = top + std::max<int64_t>(height, 0);
+  if (left >= page.Right || top >= page.Bottom || right < page.Left || bottom < page.Top) return -1;
+  const int64_t cutLeft = std::max<int64_t>(left, page.Left), cutTop = std::max<int64_t>(top, page.Top);
+  const int64_t cutWidth = std::min<int64_t>(right, page.Right) - cutLeft;
+  const int64_t cutHeight = std::min<int64_t>(bottom, page.Bottom) - cutTop;
+  const bool cut = cutLeft != left || cutTop != top || cutWidth != std::max<int64_t>(width, 0) ||
+                   cutHeight != std::max<int64_t>(height, 0);
+
   TvrIEMObjectList placement;
   TvrIEMObject* obj = &placement.Obj;
   TvrIEMStyle style;
-  auto* memo = dynamic_cast<TvrMemoView*>(&view);
   if (memo) {
     style.Font = memo->Font;
     style.Alignment = memo->Alignment;
@@ -142,15 +184,23 @@ int TvrIEMatrix::AddObject(TvrView& view) {
   style.FillColor = view.FillColor;
   SetStyle(*obj, AddStyle(style));
 
-  obj->Left = view.GetLeft();
-  obj->Top = static_cast<double>(view.GetTop() + deltaY_);
-  obj->Width = view.GetWidth();
-  obj->Height = view.GetHeight();
-  AnsiString richText;
+  obj->Left = static_cast<double>(cutLeft);
+  obj->Top = static_cast<double>(static_cast<TvrIEMValue>(cutTop) + deltaY_);
+  // A text cut at the page keeps no negative size: it occupies no cell.
+  obj->Width = static_cast<double>(std::max<int64_t>(cutWidth, 0));
+  obj->Height = static_cast<double>(std::max<int64_t>(cutHeight, 0));
   if (memo) {
     obj->Memo.Assign(view.Memo);
-  } else if ((ExportRichText || !CanDrawIntoBitmaps()) &&
-             view.RichExportText(ExportRichText ? RichPlainText : true, richText)) {
+    const TvrTypedValue& typed = memo->TypedValue;
+    obj->ValueKind = typed.Kind;
+    if (typed.Kind >= TvrTypedValue::tvNumber) {
+      obj->Value = typed.Value;
+      const std::pair<int32_t, AnsiString> format{typed.FormatCode, typed.FormatText};
+      auto found = std::find(valueFormats_.begin(), valueFormats_.end(), format);
+      if (found == valueFormats_.end()) found = valueFormats_.insert(valueFormats_.end(), format);
+      obj->ValueFormat = static_cast<int>(found - valueFormats_.begin());
+    }
+  } else if (!picture) {
     // A rich-text object carried as text: plain, or its RTF source. A
     // program that draws no pixels carries it as plain text too, rather
     // than as a blank picture that would lose it.
@@ -158,49 +208,40 @@ int TvrIEMatrix::AddObject(TvrView& view) {
     obj->Memo.SetText(richText);
   } else {
     obj->IsText = false;
-    double w = obj->Width, h = obj->Height;
-    if (RoundedInt(w) == 0) w = 1;
-    if (w < 0) {
-      w = -w;
-      obj->Left -= w;
-    }
-    if (RoundedInt(h) == 0) h = 1;
-    if (h < 0) {
-      h = -h;
-      obj->Top -= h;
-    }
-    obj->Width = w;
-    obj->Height = h;
     // A program that cannot draw pixels (no bitmap canvas installed) gives
     // the object no picture at all: its cell stays empty, where a white
     // picture would be written out for every such object of every page.
     if (CanDrawIntoBitmaps()) {
-      const int bw = RoundedInt(w) + 1, bh = RoundedInt(h) + 1;
+      // The picture holds the part on the page, so it is never larger than
+      // the page.
+      const int bw = RoundedInt(static_cast<double>(cutWidth)) + 1, bh = RoundedInt(static_cast<double>(cutHeight)) + 1;
       if (int64_t(bw) * bh > TBitmap::kMaxPixels) throw EInvalidGraphic("an object of " + IntToStr(bw) + " x " + IntToStr(bh) + " pixels is too large to draw");
+      const int atX = ClampToInt(left - cutLeft), atY = ClampToInt(top - cutTop);
+      const int viewLeft = view.GetLeft(), viewTop = view.GetTop();
       obj->Image = std::make_unique<TBitmap>(bw, bh, clWhite);
-      const int before = view.GetWidth(), beforeHeight = view.GetHeight();
-      DrawViewOn(view, *obj->Image, RoundedInt(obj->Left), RoundedInt(obj->Top - deltaY_));
+      DrawViewOn(view, *obj->Image, viewLeft, viewTop, atX, atY);
       // An object that sizes itself while it draws (a barcode follows its
       // symbol's length) is drawn again at its new size, so that its picture
-      // is not cut off.
+      // is not cut off; that is for objects that lie whole on their page.
       const int dw = view.GetWidth(), dh = view.GetHeight();
-      if ((dw != before || dh != beforeHeight) && dw > 0 && dh > 0 && int64_t(dw + 1) * (dh + 1) <= TBitmap::kMaxPixels) {
+      if (!cut && (dw != storedWidth || dh != storedHeight) && dw > 0 && dh > 0 && cutLeft + dw <= page.Right &&
+          cutTop + dh <= page.Bottom && int64_t(dw + 1) * (dh + 1) <= TBitmap::kMaxPixels) {
         obj->Width = dw;
         obj->Height = dh;
         obj->Image = std::make_unique<TBitmap>(dw + 1, dh + 1, clWhite);
-        DrawViewOn(view, *obj->Image, RoundedInt(obj->Left), RoundedInt(obj->Top - deltaY_));
+        DrawViewOn(view, *obj->Image, viewLeft, viewTop);
       }
     } else {
       ++ObjectsNotDrawn;
     }
   }
-  const TvrIEMValue left = obj->Left, top = obj->Top;
-  maxHeight_ = std::max(maxHeight_, top + obj->Height);
-  maxWidth_ = std::max(maxWidth_, left + obj->Width);
-  AddPos(xPos_, left);
-  AddPos(xPos_, left + obj->Width);
-  AddPos(yPos_, top);
-  AddPos(yPos_, top + obj->Height);
+  const TvrIEMValue objLeft = obj->Left, objTop = obj->Top;
+  maxHeight_ = std::max(maxHeight_, objTop + obj->Height);
+  maxWidth_ = std::max(maxWidth_, objLeft + obj->Width);
+  AddPos(xPos_, objLeft);
+  AddPos(xPos_, objLeft + obj->Width);
+  AddPos(yPos_, objTop);
+  AddPos(yPos_, objTop + obj->Height);
   objects_.push_back(std::move(placement));
   return static_cast<int>(objects_.size() - 1);
 }
@@ -294,7 +335,12 @@ void TvrIEMatrix::Prepare() {
   width_ = static_cast<int>(xPos_.size());
   height_ = static_cast<int>(yPos_.size());
 
-  cells_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), -1);
+  size_t cellCount = 0;
+  if (__builtin_mul_overflow(static_cast<size_t>(width_), static_cast<size_t>(height_), &cellCount) ||
+      cellCount > cells_.max_size())
+    throw EListError("the layout grid of " + IntToStr(width_) + " columns by " + IntToStr(height_) +
+                       " rows is too large");
+  cells_.assign(cellCount, -1);
   for (size_t id = 0; id < objects_.size(); ++id) {
     TvrIEMObjectList& p = objects_[id];
     if (p.DX <= 0 || p.DY <= 0) continue;
@@ -340,6 +386,11 @@ void TvrIEMatrix::Prepare() {
       piece->Memo = std::move(from.Memo);
       piece->Image = std::move(from.Image);
       piece->IsText = from.IsText;
+      piece->Value = from.Value;
+      piece->ValueFormat = from.ValueFormat;
+      piece->ValueKind = from.ValueKind;
+      from.ValueKind = TvrTypedValue::tvNone;
+      from.ValueFormat = -1;
       const bool bothText = from.IsText;
       from.Memo.Clear();
       from.IsText = true;

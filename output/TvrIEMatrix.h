@@ -6,6 +6,10 @@
 // distinct cell styles. Pages are stacked one below the other; a page mark
 // records where each ended.
 //
+// Every object is cut at the edges of its page (PageBounds), so that a
+// damaged size (an object INT_MAX pixels tall, far off to the left) cannot
+// make the grid, its rows or its pictures larger than the pages.
+//
 // Also here: the page-range rule of those exports ("1,3,5-12" selects pages
 // 1, 3 and 5 to 12; an empty text selects every page).
 #pragma once
@@ -19,6 +23,7 @@
 
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TFont.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/TStringList.h"
 
 namespace vr {
@@ -70,6 +75,12 @@ struct TvrIEMObject {
   const TvrIEMStyle* Style = nullptr;  // the style at StyleIndex, owned by the matrix
   std::unique_ptr<TBitmap> Image;  // pictures only; none where the program draws no pixels
   double Left = 0, Top = 0, Width = 0, Height = 0;
+  // The number or date-time behind a text object's text, where the build
+  // knew it (ValueKind a TvrTypedValue kind; ValueFormat indexes the
+  // matrix's value formats when the kind is a number or a date).
+  double Value = 0;
+  int ValueFormat = -1;
+  uint8_t ValueKind = 0;
   int StyleIndex = 0;
   int Counter = 0;        // set by a writer once the object is written
   bool IsText = true;     // false: drawn as a picture (Image)
@@ -106,8 +117,13 @@ class TvrIEMatrix {
   bool ExportRichText = false;
   bool FillBackground = false;
   bool OptimizeFrames = false;
+  // The page the next objects stand on, in page pixels: what lies beyond
+  // its edges is cut off, and an object wholly outside it is left out.
+  // Empty: the largest page a template may have.
+  TRect PageBounds;
 
-  // Filling. AddObject answers the object's id.
+  // Filling. AddObject answers the object's id, or -1 for an object that
+  // lies wholly off its page and is left out.
   int AddObject(TvrView& view);
   void AddPage();
   void Prepare();
@@ -129,6 +145,9 @@ class TvrIEMatrix {
   int StylesCount() const { return static_cast<int>(styles_.size()); }
   int ObjectsCount() const { return static_cast<int>(objects_.size()); }
   int PagesCount() const { return static_cast<int>(pageMarks_.size()); }
+  // A value format of the objects: the format word and format text their
+  // texts were made with.
+  const std::pair<int32_t, AnsiString>& GetValueFormat(int i) const { return valueFormats_.at(static_cast<size_t>(i)); }
   TvrIEMValue GetPageBreak(int i) const;
 
   // Pictures and drawn objects added while no drawing backend was installed:
@@ -158,6 +177,7 @@ class TvrIEMatrix {
   int width_ = 0, height_ = 0;
   TvrIEMValue maxWidth_ = 0, maxHeight_ = 0, deltaY_ = 0;
   std::vector<int> cells_;
+  std::vector<std::pair<int32_t, AnsiString>> valueFormats_;
 };
 
 // The page-range rule: blanks are ignored; "a,b" selects pages a and b,

@@ -51,6 +51,27 @@ TBitmap Crop(const TBitmap& src, int x0, int y0, int x1, int y1) {
   return out;
 }
 
+// The pixels an object covers, its frame lines included: a frame of n
+// pixels is n one-pixel lines centred on the object's edge, so part of it
+// lies outside (a double frame's outer line lies its width further out).
+TRect Covered(TvrView& v) {
+  const double fw = v.FrameWidth;
+  int before, after;
+  if (v.FrameStyle == fsDouble) {
+    before = RoundToEven(fw * 1.5);
+    after = RoundToEven((fw - 1) / 2 + fw);
+  } else {
+    const int n = std::max(1, RoundToEven(fw));
+    before = n / 2;
+    after = n - 1 - n / 2;
+  }
+  const int64_t left = v.GetLeft(), top = v.GetTop();
+  const int sides = v.FrameTyp;
+  return TRect{ClampToInt(left - ((sides & frLeft) ? before : 0)), ClampToInt(top - ((sides & frTop) ? before : 0)),
+               ClampToInt(left + v.GetWidth() + 1 + ((sides & frRight) ? after : 0)),
+               ClampToInt(top + v.GetHeight() + 1 + ((sides & frBottom) ? after : 0))};
+}
+
 }  // namespace
 
 void InstallImgExportDialog(TImgExportDialogFunc dialog) { gImgDialog = dialog; }
@@ -103,12 +124,11 @@ void TvrImgFltExport::ExportObject(int, int, TvrView* view) {
     MinX = w;
     MinY = h;
   }
-  const int left = view->GetLeft(), top = view->GetTop();
-  MinX = std::min(MinX, left);
-  MinY = std::min(MinY, top);
-  const int64_t right = int64_t(left) + view->GetWidth(), bottom = int64_t(top) + view->GetHeight();
-  if (right > MaxX) MaxX = static_cast<int>(std::min<int64_t>(right + 1, INT32_MAX));
-  if (bottom > MaxY) MaxY = static_cast<int>(std::min<int64_t>(bottom + 1, INT32_MAX));
+  const TRect covered = Covered(*view);
+  MinX = std::min(MinX, covered.Left);
+  MinY = std::min(MinY, covered.Top);
+  MaxX = std::max(MaxX, covered.Right);
+  MaxY = std::max(MaxY, covered.Bottom);
   if (!CanDrawIntoBitmaps()) {
     ++notDrawn_;
     return;

@@ -1,6 +1,7 @@
 // TvrImgFltExport: exports each chosen page as a picture. Every object of a
-// page draws itself on a page-sized bitmap, cut to the area the objects
-// cover unless CropImages is off, and SaveImage stores it. TvrJPEGExport
+// page draws itself on a page-sized bitmap, which stays the whole page unless
+// CropImages asks for the area the objects cover (frames included), and
+// SaveImage stores it. TvrJPEGExport
 // saves the pages as JPEG files beside the export file name (r.jpg gives
 // r_1.jpg, r_2.jpg ...), or gathers them into one MHT archive through a
 // small index page.
@@ -27,7 +28,9 @@ class TvrImgFltExport : public TvrExportFilter {
   ~TvrImgFltExport() override;
 
   int Quality = kDefaultJpegQuality;  // 1..100; values outside are held to that range
-  bool CropImages = true;
+  // Off: each picture is the whole page. On: cut to what the objects cover,
+  // their frames included.
+  bool CropImages = false;
   bool Monochrome = false;
   bool Mhtpage = false;
   AnsiString PageRange;  // "1,3,5-12"; empty: every page

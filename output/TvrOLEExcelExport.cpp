@@ -22,6 +22,7 @@
 #include "engine/TvrProgressForm.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrView.h"
+#include "engine/ValueFormatting.h"
 #include "output/TvrHTMLTableExport.h"
 #include "output/TvrTextExport.h"
 #include "platform/rtl/Cp936.h"
@@ -34,6 +35,9 @@ namespace vr {
 namespace {
 
 TExcelExportDialogFunc gExcelDialog = nullptr;
+
+// The first day a workbook date cell can hold (1 March 1900) as our date-time.
+constexpr double kFirstWorkbookDate = 61;
 
 // The longest run of digits written as a number: more would not read back
 // as the same text.
@@ -57,6 +61,150 @@ bool IsNumberText(const std::string& s) {
   return i == s.size() && digits <= kMaxNumberDigits;
 }
 
+// A run of literal bytes as a workbook number format shows it: the
+// characters it shows as they are stay bare, every other run is quoted.
+void QuoteLiteral(std::string& to, const std::string& literal) {
+  static constexpr std::string_view kBare = "$-+():! ";
+  bool open = false;
+  for (char c : literal) {
+    const bool bare = kBare.find(c) != std::string_view::npos;
+    if (bare == open) {
+      to += '"';
+      open = !open;
+    }
+    if (c == '"') to += "\"\\\"\"";  // close, an escaped quote, open again
+    else to += c;
+  }
+  if (open) to += '"';
+}
+
+// The length of the character at i of a CP936 text.
+size_t CharAt(const AnsiString& s, size_t i) { return std::max<size_t>(1, CharLength(s, i)); }
+
+// One section of a number pattern (no ';') as a workbook format section:
+// the literals before the first digit place, the integer places with the
+// thousands separator where the workbook wants it (the report's patterns
+// take a comma anywhere; after the last place the workbook would divide by
+// a thousand), the decimal places, the exponent, and the literals after.
+std::string NumberSection(const AnsiString& section) {
+  std::string prefix, integer, fraction, exponent, suffix;
+  bool started = false, separators = false, point = false;
+  for (size_t i = 0; i < section.size();) {
+    const char c = section[i];
+    std::string& literal = started ? suffix : prefix;
+    if (c == '"' || c == '\'') {
+      size_t e = section.find(c, i + 1);
+      if (e == AnsiString::npos) e = section.size();
+      literal += section.substr(i + 1, e - i - 1);
+      i = e + 1;
+      continue;
+    }
+    if (c == '0' || c == '#') {
+      started = true;
+      (!exponent.empty() ? exponent : point ? fraction : integer) += c;
+      ++i;
+      continue;
+    }
+    if (c == ',') {
+      separators = true;
+      ++i;
+      continue;
+    }
+    if (c == '.' && !point && exponent.empty()) {
+      started = point = true;
+      ++i;
+      continue;
+    }
+    if ((c == 'E' || c == 'e') && started && exponent.empty() && i + 1 < section.size() &&
+        (section[i + 1] == '+' || section[i + 1] == '-')) {
+      exponent = std::string("E") + section[i + 1];
+      i += 2;
+      continue;
+    }
+    const size_t n = CharAt(section, i);
+    literal += section.substr(i, n);
+    i += n;
+  }
+  std::string out;
+  QuoteLiteral(out, prefix);
+  if (started) {
+    if (integer.empty()) integer = "#";
+    if (separators) {
+      while (integer.size() < 4) integer.insert(integer.begin(), '#');
+      integer.insert(integer.size() - 3, 1, ',');
+    }
+    out += integer;
+    if (!fraction.empty()) out += "." + fraction;
+    if (!exponent.empty()) out += exponent.size() > 2 ? exponent : exponent + "0";
+  }
+  QuoteLiteral(out, suffix);
+  return out;
+}
+
+// A date and time pattern of the report as a workbook format; false for
+// one that has no workbook form (the short and long system forms,
+// milliseconds), whose cell then keeps its text.
+bool DateSection(const AnsiString& pattern, std::string& out) {
+  std::string literal;
+  auto flush = [&] {
+    QuoteLiteral(out, literal);
+    literal.clear();
+  };
+  for (size_t i = 0; i < pattern.size();) {
+    const char c = pattern[i];
+    const char lc = static_cast<char>(c | 32);
+    if (c == '\'' || c == '"') {
+      size_t e = pattern.find(c, i + 1);
+      if (e == AnsiString::npos) e = pattern.size();
+      literal += pattern.substr(i + 1, e - i - 1);
+      i = e + 1;
+      continue;
+    }
+    if (CharAt(pattern, i) > 1 || !(lc >= 'a' && lc <= 'z')) {
+      const size_t n = CharAt(pattern, i);
+      literal += c == '/' ? std::string("-") : pattern.substr(i, n);
+      i += n;
+      continue;
+    }
+    if (lc == 'a') {
+      const AnsiString rest = LowerCase(pattern.substr(i, 5));
+      flush();
+      if (rest.rfind("am/pm", 0) == 0) {
+        out += "AM/PM";
+        i += 5;
+      } else if (rest.rfind("a/p", 0) == 0) {
+        out += "A/P";
+        i += 3;
+      } else if (rest.rfind("ampm", 0) == 0) {
+        out += "AM/PM";
+        i += 4;
+      } else {
+        literal += c;
+        ++i;
+      }
+      continue;
+    }
+    size_t n = 0;
+    while (i + n < pattern.size() && (pattern[i + n] | 32) == lc) ++n;
+    flush();
+    switch (lc) {
+      case 'y': out += n <= 2 ? "yy" : "yyyy"; break;
+      case 'm': out += n <= 2 ? std::string(n, 'm') : "mmmm"; break;
+      case 'd':
+        if (n > 4) return false;
+        out += std::string(n, 'd');
+        break;
+      case 'h': out += n >= 2 ? "hh" : "h"; break;
+      case 'n': out += n >= 2 ? "mm" : "m"; break;
+      case 's': out += n >= 2 ? "ss" : "s"; break;
+      default: return false;
+    }
+    i += n;
+  }
+  flush();
+  return true;
+}
+
 // A colour as the workbook takes it (0xRRGGBB) from ours (red low).
 lxw_color_t WorkbookColor(TColor c) {
   const TColor rgb = ColorToRGB(c);
@@ -67,6 +215,52 @@ lxw_color_t WorkbookColor(TColor c) {
 std::string Utf8(const AnsiString& s) { return Cp936ToUtf8Lossy(s); }
 
 }  // namespace
+
+bool WorkbookNumberFormat(int32_t formatCode, const AnsiString& formatText, std::string& code) {
+  code.clear();
+  const int category = FormatCategory(formatCode), index = FormatIndex(formatCode);
+  const int decimals = std::min(FormatDecimals(formatCode), 30);
+  AnsiString pattern;
+  switch (category) {
+    case kFormatCategoryText: return true;  // the general format
+    case kFormatCategoryNumber:
+      switch (index) {
+        case kNumberPattern: code = decimals ? "0." + std::string(decimals, '#') : "0"; return true;
+        case kNumberFixed: code = decimals ? "0." + std::string(decimals, '0') : "0"; return true;
+        case kNumberPatternSep: code = decimals ? "#,##0." + std::string(decimals, '#') : "#,##0"; return true;
+        case kNumberSeparated: code = decimals ? "#,##0." + std::string(decimals, '0') : "#,##0"; return true;
+        case kFormatIndexCustom: {
+          if (Trim(formatText).empty()) return true;
+          // Up to three sections, positive;negative;zero, as the workbook has them.
+          size_t from = 0;
+          for (int k = 0; k < 3; ++k) {
+            const size_t stop = formatText.find(';', from);
+            if (k) code += ';';
+            code += Utf8(AnsiString(NumberSection(formatText.substr(from, stop == AnsiString::npos ? AnsiString::npos : stop - from))));
+            if (stop == AnsiString::npos) break;
+            from = stop + 1;
+          }
+          return true;
+        }
+        default: return false;
+      }
+    case kFormatCategoryDate:
+      if (index == kFormatIndexCustom) pattern = formatText;
+      else if (index == kDateLong) pattern = "yyyy'\xC4\xEA'm'\xD4\xC2'd'\xC8\xD5'";  // yyyy年m月d日
+      else if (index >= 0 && index < 4) pattern = LoadLocaleStr(kTextDateFormats + index);
+      break;
+    case kFormatCategoryTime:
+      if (index == kFormatIndexCustom) pattern = formatText;
+      else if (index >= 0 && index < 4) pattern = LoadLocaleStr(kTextTimeFormats + index);
+      break;
+    default: return false;
+  }
+  if (Trim(pattern).empty()) return false;
+  std::string cp936;
+  if (!DateSection(pattern, cp936)) return false;
+  code = Utf8(AnsiString(cp936));
+  return true;
+}
 
 // The workbook calls of the export over libxlsxwriter. The workbook is
 // written into a private file beside its target and put in the target's
@@ -125,9 +319,11 @@ class TFrExcel {
     else
       worksheet_set_portrait(sheet_);
   }
-  // The format of a cell: a cell style (null: none), frame sides, wrapping.
-  lxw_format* Format(int styleIndex, const TvrIEMStyle* style, int frameSides, bool wrap) {
-    const auto key = std::make_tuple(style ? styleIndex : -1, frameSides, wrap);
+  // The format of a cell: a cell style (null: none), frame sides, wrapping,
+  // and the number format of a number or date cell (empty: general).
+  lxw_format* Format(int styleIndex, const TvrIEMStyle* style, int frameSides, bool wrap,
+                     const std::string& numberFormat = {}) {
+    const auto key = std::make_tuple(style ? styleIndex : -1, frameSides, wrap, numberFormat);
     auto found = formats_.find(key);
     if (found != formats_.end()) return found->second;
     lxw_format* f = workbook_add_format(workbook_);
@@ -153,26 +349,32 @@ class TFrExcel {
     if (frameSides & frTop) format_set_top(f, LXW_BORDER_THIN);
     if (frameSides & frBottom) format_set_bottom(f, LXW_BORDER_THIN);
     if (wrap) format_set_text_wrap(f);
+    if (!numberFormat.empty()) format_set_num_format(f, numberFormat.c_str());
     formats_.emplace(key, f);
     return f;
   }
-  // A text, as a number when it is one.
-  void WriteText(int row, int col, const std::string& text, lxw_format* format) {
+  // A cell: the number when there is one, else the text (read as a number
+  // when it plainly is one and `guess` allows it).
+  void WriteText(int row, int col, const std::string& text, lxw_format* format, const double* number = nullptr,
+                 bool guess = true) {
     const auto r = static_cast<lxw_row_t>(row);
     const auto c = static_cast<lxw_col_t>(col);
-    if (IsNumberText(text))
+    if (number)
+      Check(worksheet_write_number(sheet_, r, c, *number, format), "cell");
+    else if (guess && IsNumberText(text))
       Check(worksheet_write_number(sheet_, r, c, std::strtod(text.c_str(), nullptr), format), "cell");
     else if (text.empty())
       Check(worksheet_write_blank(sheet_, r, c, format), "cell");
     else
       Check(worksheet_write_string(sheet_, r, c, text.c_str(), format), "cell");
   }
-  void Merge(int row, int col, int rows, int cols, const std::string& text, lxw_format* format) {
+  void Merge(int row, int col, int rows, int cols, const std::string& text, lxw_format* format,
+             const double* number = nullptr, bool guess = true) {
     Check(worksheet_merge_range(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                 static_cast<lxw_row_t>(row + rows - 1), static_cast<lxw_col_t>(col + cols - 1), "",
                                 format),
           "merged cells");
-    WriteText(row, col, text, format);
+    WriteText(row, col, text, format, number, guess);
   }
   // Formats the cells of a range that is not merged (its text is written apart).
   void FormatRange(int row, int col, int rows, int cols, lxw_format* format) {
@@ -221,7 +423,7 @@ class TFrExcel {
   AnsiString target_;
   lxw_workbook* workbook_ = nullptr;
   lxw_worksheet* sheet_ = nullptr;
-  std::map<std::tuple<int, int, bool>, lxw_format*> formats_;  // owned by the workbook
+  std::map<std::tuple<int, int, bool, std::string>, lxw_format*> formats_;  // owned by the workbook
 };
 
 void InstallExcelExportDialog(TExcelExportDialogFunc dialog) { gExcelDialog = dialog; }
@@ -274,7 +476,10 @@ void TvrOLEExcelExport::BeginExport() {
 void TvrOLEExcelExport::BeginPage() { ++PageNo; }
 
 void TvrOLEExcelExport::ExportObject(int, int, TvrView* view) {
-  if (view && matrix_ && PageSelected(Pages, PageNo)) matrix_->AddObject(*view);
+  if (view && matrix_ && PageSelected(Pages, PageNo)) {
+    matrix_->PageBounds = PageBounds;
+    matrix_->AddObject(*view);
+  }
 }
 
 void TvrOLEExcelExport::EndPage() {
@@ -308,6 +513,9 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
   // heights only; the cells are all written.
   bool heights = true;
   std::string text;  // a cell's text, its room kept from cell to cell
+  // The workbook forms of the grid's value formats, as they are met.
+  std::map<int, std::pair<bool, std::string>> cellFormats;
+  const std::string noFormat;
   for (int y = 0; y + 1 < m.Height(); ++y) {
     if (cancelled()) return false;
     if (heights && report && report->Terminated) heights = false;
@@ -323,7 +531,28 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
       m.GetObjectPos(id, px, py, dx, dy);
       if (obj.IsText || !obj.Image) {
         const int sides = CellsBorders ? obj.Style->FrameTyp : 0;
-        lxw_format* f = xl.Format(obj.StyleIndex, HighQuality ? obj.Style : nullptr, sides, CellsWrapWords);
+        // A number or a date the build knew becomes a number cell in the
+        // format of its text; a text known to be one stays text.
+        const double* number = nullptr;
+        const std::string* numberFormat = &noFormat;
+        if (obj.ValueKind >= TvrTypedValue::tvNumber && obj.ValueFormat >= 0) {
+          auto known = cellFormats.find(obj.ValueFormat);
+          if (known == cellFormats.end()) {
+            const auto& [code, pattern] = m.GetValueFormat(obj.ValueFormat);
+            std::string workbookCode;
+            const bool ok = WorkbookNumberFormat(code, pattern, workbookCode);
+            known = cellFormats.emplace(obj.ValueFormat, std::make_pair(ok, workbookCode)).first;
+          }
+          // The workbook's dates start at 1 March 1900 (its days before that
+          // count a 29 February that never was).
+          const bool dateOk = obj.ValueKind != TvrTypedValue::tvDateTime || obj.Value >= kFirstWorkbookDate;
+          if (known->second.first && dateOk) {
+            number = &obj.Value;
+            numberFormat = &known->second.second;
+          }
+        }
+        const bool guess = obj.ValueKind == TvrTypedValue::tvNone;
+        lxw_format* f = xl.Format(obj.StyleIndex, HighQuality ? obj.Style : nullptr, sides, CellsWrapWords, *numberFormat);
         // The lines joined by LF: CR and character 1 removed, trailing
         // line ends dropped.
         text.clear();
@@ -336,10 +565,13 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
             if (c != '\r' && c != '\x01') text += c;
         }
         while (!text.empty() && text.back() == '\n') text.pop_back();
+        // A value whose text came out empty shows nothing in the report:
+        // the cell shows nothing either.
+        if (text.empty()) number = nullptr;
         if (CellsMerged && (dx > 1 || dy > 1)) {
-          xl.Merge(y, x, dy, dx, text, f);
+          xl.Merge(y, x, dy, dx, text, f, number, guess);
         } else {
-          xl.WriteText(y, x, text, f);
+          xl.WriteText(y, x, text, f, number, guess);
           if (dx > 1 || dy > 1) xl.FormatRange(y, x, dy, dx, f);
         }
       } else {

@@ -8,7 +8,9 @@
 // the file format.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/TvrExportFilter.h"
 #include "output/TvrIEMatrix.h"
@@ -86,6 +88,15 @@ class TvrOLEExcelExport : public TvrExportFilter {
   AnsiString saveError_;
   int notDrawn_ = 0;
 };
+
+// The workbook's number format (UTF-8) for a text object's format word and
+// format text, so that a number or date cell shows as the report shows its
+// text: the number words (decimals, thousands separators, fixed notation,
+// patterns of up to three sections with quoted literals) and the date and
+// time words and patterns. An empty code is the general format. False for a
+// format the workbook has no form of (numbers spelt out in Chinese, the
+// system's short and long date-time forms): such a cell keeps its text.
+bool WorkbookNumberFormat(int32_t formatCode, const AnsiString& formatText, std::string& code);
 
 using TExcelExportDialogFunc = int (*)(TvrOLEExcelExport& filter);
 void InstallExcelExportDialog(TExcelExportDialogFunc dialog);

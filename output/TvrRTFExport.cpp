@@ -2,14 +2,21 @@
 #include "output/TvrRTFExport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
 
 #include "engine/Registries.h"
+#include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TOstraStringParser.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
+#include "engine/TvrPrinter.h"
 #include "engine/TvrView.h"
+#include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TTextMetrics.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/ModalResult.h"
@@ -24,10 +31,32 @@ TRtfExportDialogFunc gRtfDialog = nullptr;
 constexpr const char* kCrLf = "\r\n";
 // The font and colour tables are written in pieces shorter than this.
 constexpr size_t kRtfTablePiece = 255;
-// Twips per page pixel at scale 1 (20 twips a point, 1.3 pixels a point),
-// and the picture's goal size per pixel in hundredths of a millimetre.
-constexpr double kPixelsPerPoint = 1.3;
-constexpr double kPictureUnitsPerPixel = 26.46875;
+// Twips per page pixel at scale 1 (1440 twips an inch), and the picture's
+// size per pixel in hundredths of a millimetre.
+constexpr double kTwipsPerPixel = 1440.0 / kDesignPixelsPerInch;
+constexpr double kTwipsPerScreenPixel = 1440.0 / kScreenPixelsPerInch;
+constexpr double kPictureUnitsPerPixel = 2540.0 / kDesignPixelsPerInch;
+// The paper of a page whose size is not known: A4 portrait, in page pixels.
+constexpr double kA4Width = 210 / 25.4 * kDesignPixelsPerInch, kA4Height = 297 / 25.4 * kDesignPixelsPerInch;
+// A text line's frame or cell is this many times its font's size high
+// (room for the ascent and descent of any face a reader may take).
+constexpr double kLineHeightPerSize = 1.5;
+// A text needs this many times its font's size of its table row's height.
+constexpr double kTextHeightPerSize = 1.2;
+// Texts of a row of the page whose tops lie this close share a table row.
+constexpr int kSameRowTwips = 40;
+// The paragraph that holds a page's frames (and its page break): one
+// twip-high line of a 1-point font, so that it never takes room.
+// The properties of a text box: a rectangle, neither filled nor outlined,
+// its text at its edges (its size is its own, and it stands in front of
+// the text, by default).
+constexpr const char* kTextBoxProperties =
+    "{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn fFilled}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}"
+    "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dyTextTop}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv 0}}"
+    "{\\sp{\\sn dyTextBottom}{\\sv 0}}";
+// Shape ids count on from this one.
+constexpr int kFirstShapeId = 1024;
+constexpr const char* kAnchorParagraph = "\\pard\\plain\\sl-20\\slmult0\\fs2";
 // The bytes of a bitmap file's own header, which the metafile leaves out.
 constexpr size_t kBitmapFileHeader = 14;
 // Bytes per line of a picture's hexadecimal data.
@@ -75,16 +104,20 @@ int TvrRTFExport::ShowOptionsDialog() {
   return mrOk;
 }
 
-int TvrRTFExport::TwipsX(double x) const { return RoundToEven(x / (kPixelsPerPoint / ScaleX) * 20); }
+int TvrRTFExport::TwipsX(double x) const { return RoundToEven(x * ScaleX * kTwipsPerPixel); }
+int TvrRTFExport::TwipsY(double y) const { return RoundToEven(y * ScaleY * kTwipsPerPixel); }
 
 void TvrRTFExport::BeginExport() {
   TvrTextExport::BeginExport();
   NotFirstPage = false;
   notDrawn_ = 0;
   FontNames.clear();
+  FontCharsets.clear();
   Colors.clear();
   Pictures.clear();
   Body.clear();
+  lastPaper_ = TRect{};
+  shapes_ = 0;
   static const char kHead[] =
       "{\\rtf1\\ansi\\deflang1033\\deflangfe2052{\\f0\\fnil}\r\n\\margl600\\margr600\\margt600\\margb600\r\n";
   Stream->WriteBuffer(kHead, sizeof kHead - 1);
@@ -118,10 +151,18 @@ void TvrRTFExport::ExportObject(int left, int top, TvrView* view) {
   Pictures.push_back(std::move(b));
 }
 
-int TvrRTFExport::FontNumber(const AnsiString& name) {
+int TvrRTFExport::FontNumber(const AnsiString& name, int charset) {
   for (size_t i = 0; i < FontNames.size(); ++i)
     if (FontNames[i] == name) return static_cast<int>(i);
+  // The font's character set as the report gives it; the default set (1)
+  // names none, so a name in Chinese characters gets GB2312's.
+  if (charset == DEFAULT_CHARSET || charset < 0 || charset > 255) {
+    charset = 0;
+    for (const char c : name)
+      if (static_cast<unsigned char>(c) >= 0x80) charset = GB2312_CHARSET;
+  }
   FontNames.push_back(name);
+  FontCharsets.push_back(charset);
   return static_cast<int>(FontNames.size() - 1);
 }
 
@@ -133,33 +174,86 @@ int TvrRTFExport::ColorNumber(TColor color) {
   return static_cast<int>(Colors.size());
 }
 
+std::string TvrRTFExport::Format(const TvrTextExportRec& r) {
+  // White text would vanish on white paper: it is written black.
+  const TColor color = (r.FontColor & 0xFFFFFF) == 0xFFFFFF ? 0 : r.FontColor;
+  std::string fmt = "\\f" + std::to_string(FontNumber(r.FontName, r.FontCharset)) + "\\fs" +
+                    std::to_string(r.FontSize * 2);
+  if (r.FontStyle & 1) fmt += "\\i";
+  if (r.FontStyle & 2) fmt += "\\b";
+  if (r.FontStyle & 4) fmt += "\\ul";
+  if (r.FontStyle & 8) fmt += "\\strike";
+  return fmt + "\\cf" + std::to_string(ColorNumber(color));
+}
+
+std::string TvrRTFExport::Text(const TvrTextExportRec& r) {
+  // A text object's line is as long as its font measures it at its size;
+  // a rich text's line as long as the report lays it out in page pixels
+  // (measured at the screen's 96 pixels an inch on a page of fewer pixels
+  // an inch: longer on the paper). The report also gives its Chinese faces
+  // half-width Latin letters, which the installed face that stands in for
+  // them may not have. Each run of Latin and of other characters is spaced
+  // by the difference between the report's length and the installed face's,
+  // spread over its characters, so that the words after it stay at their
+  // places (most runs need nothing).
+  if (r.FontSize <= 0) return " " + RtfText(r.Text);
+  TFont font;
+  font.Size = r.FontSize;
+  font.Style = IntToFontStyle(r.FontStyle);
+  const AnsiString reader = Utf8ToCp936(SubstituteFontFamily(r.FontName));
+  TTextMetrics& metrics = TTextMetrics::Instance();
+  std::string out;
+  for (size_t from = 0; from < r.Text.size();) {
+    const bool latin = static_cast<unsigned char>(r.Text[from]) < 0x80;
+    size_t to = from, characters = 0;
+    while (to < r.Text.size() && (static_cast<unsigned char>(r.Text[to]) < 0x80) == latin) {
+      to += CharLength(r.Text, to);
+      ++characters;
+    }
+    const AnsiString run = r.Text.substr(from, to - from);
+    font.Name = r.FontName;
+    const double reportTwips =
+        metrics.Layout(font, run).Width * (r.PixelLayout ? ScaleX * kTwipsPerPixel : kTwipsPerScreenPixel);
+    font.Name = reader;
+    const double readerTwips = metrics.Layout(font, run).Width * kTwipsPerScreenPixel;
+    const int spread = RoundToEven((reportTwips - readerTwips) / static_cast<double>(characters));
+    if (spread == 0) out += "{" + RtfText(run) + "}";
+    else out += "{\\expndtw" + std::to_string(spread) + " " + RtfText(run) + "}";
+    from = to;
+  }
+  return out;
+}
+
 void TvrRTFExport::WritePicture(const TPictureBuffer& p) {
   std::string& o = Body;
-  o += "\\pard\\phmrg\\posx" + std::to_string(TwipsX(p.X)) + "\\posy" +
-       std::to_string(RoundToEven(p.Y * 20 / kPixelsPerPoint)) + "\\absh" + std::to_string(p.Height * 20) + "\\absw" +
-       std::to_string(p.Width * 20) + "{\\pict\\wmetafile8\\picw" +
-       std::to_string(RoundToEven(p.Width * kPictureUnitsPerPixel)) + "\\pich" +
-       std::to_string(RoundToEven(p.Height * kPictureUnitsPerPixel)) + " \\picbmp\\picbpp4" + kCrLf;
+  // A frame on the page at the picture's place and of its size; the
+  // picture's goal size is the frame's.
+  const int w = TwipsX(p.X + p.Width) - TwipsX(p.X), h = TwipsY(p.Y + p.Height) - TwipsY(p.Y);
+  o += std::string("\\pard\\plain\\pvpg\\phpg\\posx") + std::to_string(TwipsX(p.X)) + "\\posy" +
+       std::to_string(TwipsY(p.Y)) + "\\absh-" + std::to_string(h) + "\\absw" + std::to_string(w) +
+       "\\abslock1\\nowrap{\\pict\\wmetafile8\\picw" + std::to_string(RoundToEven(p.Width * kPictureUnitsPerPixel)) +
+       "\\pich" + std::to_string(RoundToEven(p.Height * kPictureUnitsPerPixel)) + "\\picwgoal" + std::to_string(w) +
+       "\\pichgoal" + std::to_string(h) + " \\picbmp\\picbpp4" + kCrLf;
   // A Windows metafile: header, window origin and extent, text and
   // background colours, stretch mode, and one stretch-bitmap record that
   // holds the bitmap.
   const auto r = static_cast<uint32_t>(p.Bitmap.size() / 2 + 7);
-  const auto w = static_cast<uint32_t>(p.ImageWidth), h = static_cast<uint32_t>(p.ImageHeight);
+  const auto iw = static_cast<uint32_t>(p.ImageWidth), ih = static_cast<uint32_t>(p.ImageHeight);
   o += "010009000003";
   Hex(o, r + 36, 4);
   o += "0000";
   Hex(o, r, 4);
   o += "0000050000000b0200000000050000000c02";
-  Hex(o, h, 2);
-  Hex(o, w, 2);
+  Hex(o, ih, 2);
+  Hex(o, iw, 2);
   o += "05000000090200000000050000000102ffffff000400000007010300";
   Hex(o, r, 4);
   o += "430f2000cc000000";
-  Hex(o, h, 2);
-  Hex(o, w, 2);
+  Hex(o, ih, 2);
+  Hex(o, iw, 2);
   o += "00000000";
-  Hex(o, h, 2);
-  Hex(o, w, 2);
+  Hex(o, ih, 2);
+  Hex(o, iw, 2);
   o += "00000000";
   o += kCrLf;
   for (size_t i = kBitmapFileHeader, n = 0; i < p.Bitmap.size(); ++i) {
@@ -170,74 +264,271 @@ void TvrRTFExport::WritePicture(const TPictureBuffer& p) {
   o += kCrLf;
 }
 
+TRect TvrRTFExport::Paper() const {
+  if (!PageBounds.IsEmpty()) return PageBounds;
+  return TRect{0, 0, RoundToEven(kA4Width), RoundToEven(kA4Height)};
+}
+
+void TvrRTFExport::WritePageSetup(const TRect& paper) {
+  // The paper's own size at scale 1 (the positions on it are scaled), no
+  // margins: every position is measured from the paper's edge.
+  const int w = RoundToEven(paper.Width() * kTwipsPerPixel), h = RoundToEven(paper.Height() * kTwipsPerPixel);
+  const std::string size = std::to_string(w) + "\\pghsxn" + std::to_string(h);
+  const std::string section = "\\sectd\\sbkpage\\pgwsxn" + size + "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0" +
+                              (w > h ? "\\lndscpsxn" : "");
+  if (!NotFirstPage)
+    Body += "\\paperw" + std::to_string(w) + "\\paperh" + std::to_string(h) + "\\margl0\\margr0\\margt0\\margb0" +
+            (w > h ? "\\landscape" : "") + section + kCrLf;
+  else
+    Body += "\\par\\sect" + section + kCrLf;
+  lastPaper_ = paper;
+}
+
+std::string TvrRTFExport::TextBox(const TvrTextExportRec& rec, const TRect& paper) {
+  const TvrTextExportRec* r = &rec;
+  const int paperW = TwipsX(paper.Right), paperH = TwipsY(paper.Bottom);
+  // The box reaches beyond the text's rectangle on the side its text
+  // may grow to, so that a reader's face a little wider than the
+  // report's never wraps a line. Boxes are transparent: one reaching
+  // over its neighbour hides nothing.
+  const TRect& d = r->DrawRect;
+  int x0, x1;
+  const char* align = "\\ql";
+  if (r->TextAlign == alRight) {
+    x1 = TwipsX(d.Right - 1 - r->GapX);
+    x0 = std::max(0, x1 - 2 * (x1 - TwipsX(d.Left)));
+    align = "\\qr";
+  } else if (r->TextAlign == alCenter) {
+    const int c = TwipsX((d.Left + d.Right) / 2.0);
+    const int half = std::min({TwipsX(d.Right) - TwipsX(d.Left), c, std::max(0, paperW - c)});
+    x0 = c - half;
+    x1 = c + half;
+    align = "\\qc";
+  } else {
+    x0 = TwipsX(r->LineX);
+    x1 = std::max(TwipsX(d.Right), std::min(x0 + 2 * (TwipsX(d.Right) - x0), paperW));
+  }
+  // A box that reaches past the paper's edge is moved back onto it by
+  // readers: it ends at the edge.
+  x1 = std::min(x1, paperW);
+  const int y = std::max(0, TwipsY(r->Y));
+  int h = RoundToEven(std::max(r->FontSize, 1) * 20 * kLineHeightPerSize);
+  if (paperH > y) h = std::min(h, paperH - y);
+  if (x1 - x0 < 20) x1 = x0 + 20;
+  if (h < 20) h = 20;
+  const std::string text = std::string(align) + "{" + Format(*r) + Text(*r) + "}\\par";
+  const std::string place = std::to_string(x0) + "\\posy" + std::to_string(y) + "\\absw" + std::to_string(x1 - x0);
+  // A text box on the page; readers that know no shapes take the
+  // positioned paragraph of its result instead.
+  ++shapes_;
+  return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y) + "\\shpright" +
+          std::to_string(x1) + "\\shpbottom" + std::to_string(y + h) +
+          "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpz" +
+          std::to_string(shapes_) + "\\shplid" + std::to_string(kFirstShapeId + shapes_) + kTextBoxProperties +
+          "{\\shptxt\\pard\\plain" + text + "}}{\\shprslt\\pard\\plain\\pvpg\\phpg\\posx" + place + "\\absh-" +
+          std::to_string(h) + "\\abslock1" + text + "}}" + kCrLf;
+}
+
+void TvrRTFExport::WriteFrames(const TRect& paper) {
+  for (int row = 0; row <= LastRow(); ++row)
+    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) Body += TextBox(*r, paper);
+}
+
+std::string TvrRTFExport::FrameLines() {
+  // Each side of an object's frame once, as a line shape along its
+  // rectangle (the lines of a text of several lines each carry a part of
+  // the sides).
+  std::string out;
+  std::set<std::tuple<int, int, int, int, int>> drawn;
+  for (int row = 0; row <= LastRow(); ++row)
+    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
+      const TRect& d = r->DrawRect;
+      for (const int side : {frLeft, frTop, frRight, frBottom}) {
+        if (!(r->FrameTyp & side) || !drawn.insert({d.Left, d.Top, d.Right, d.Bottom, side}).second) continue;
+        const int x0 = TwipsX(side == frRight ? d.Right : d.Left), x1 = TwipsX(side == frLeft ? d.Left : d.Right);
+        const int y0 = TwipsY(side == frBottom ? d.Bottom : d.Top), y1 = TwipsY(side == frTop ? d.Top : d.Bottom);
+        // The line's width in EMUs (12700 a point).
+        const long width = std::lround(std::max(r->FrameWidth, 0.5f) * ScaleX * kTwipsPerPixel / 20 * 12700);
+        ++shapes_;
+        out += "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y0) + "\\shpright" +
+               std::to_string(x1) + "\\shpbottom" + std::to_string(y1) +
+               "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpz" +
+               std::to_string(shapes_) + "\\shplid" + std::to_string(kFirstShapeId + shapes_) +
+               "{\\sp{\\sn shapeType}{\\sv 20}}{\\sp{\\sn lineColor}{\\sv " + std::to_string(r->FrameColor & 0xFFFFFF) +
+               "}}{\\sp{\\sn lineWidth}{\\sv " + std::to_string(width) + "}}}}" + kCrLf;
+      }
+    }
+  return out;
+}
+
+void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
+  const int paperW = TwipsX(paper.Right);
+  // The table rows: the texts of a row of the page that stand at one height
+  // (within kSameRowTwips), each table row at the top of its highest text.
+  // Texts of one row of the page at other heights make rows of their own:
+  // readers place a row's cells at its top whatever their padding.
+  struct Row {
+    int Top, Height;
+    std::vector<const TvrTextExportRec*> Recs;
+  };
+  std::vector<Row> rows;
+  for (int row = 0; row <= LastRow(); ++row) {
+    std::vector<Row> here;
+    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
+      const int y = std::max(0, TwipsY(r->Y));
+      auto same = std::find_if(here.begin(), here.end(), [&](const Row& h) { return std::abs(h.Top - y) <= kSameRowTwips; });
+      if (same == here.end()) {
+        here.push_back({y, 0, {}});
+        same = here.end() - 1;
+      }
+      same->Top = std::min(same->Top, y);
+      same->Recs.push_back(r);  // in the order of X, as the page's row
+    }
+    std::sort(here.begin(), here.end(), [](const Row& a, const Row& b) { return a.Top < b.Top; });
+    for (Row& h : here) rows.push_back(std::move(h));
+  }
+  // Each row is exactly as high as the distance to the next, so every row
+  // stands at its own place on the page (a text taller than its row reaches
+  // into the next, as on the page); the last row as high as its text.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i + 1 < rows.size()) {
+      rows[i].Height = std::max(1, rows[i + 1].Top - rows[i].Top);
+    } else {
+      int size = 1;
+      for (const TvrTextExportRec* r : rows[i].Recs) size = std::max(size, r->FontSize);
+      rows[i].Height = RoundToEven(size * 20 * kLineHeightPerSize);
+    }
+  }
+  // The frames of the objects are line shapes in the spacer's paragraph.
+  std::string boxes = FrameLines();
+  // A row lower than a text of it would cut the text (readers clip a row of
+  // exact height): such a text is a text box at its place instead, in the
+  // spacer's paragraph.
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    std::vector<const TvrTextExportRec*>& recs = rows[i].Recs;
+    for (auto it = recs.begin(); it != recs.end();) {
+      if (rows[i].Height < RoundToEven((*it)->FontSize * 20 * kTextHeightPerSize)) {
+        boxes += TextBox(**it, paper);
+        it = recs.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  // The spacer: as high as the first row is low.
+  Body += std::string("\\pard\\plain") + (breakBefore ? "\\pagebb" : "") + "\\sl-" +
+          std::to_string(std::max(1, rows.empty() ? 1 : rows[0].Top)) + "\\slmult0\\fs2" + kCrLf + boxes +
+          "\\par" + kCrLf;
+  if (ExportBitmaps)
+    for (const TPictureBuffer& p : Pictures) WritePicture(p);
+  for (const Row& row : rows) {
+    const std::vector<const TvrTextExportRec*>& recs = row.Recs;
+    // A left-aligned text fixes its cell's start, a right-aligned one its
+    // end, a centred one both; the open sides reach the neighbours. Gaps
+    // between cells are empty cells.
+    std::string defs, cells;
+    int at = 0;
+    auto cell = [&](int end, const std::string& content) {
+      if (end <= at) end = at + 20;
+      defs += "\\cellx" + std::to_string(end);
+      cells += "\\pard\\plain\\intbl" + content + "\\cell ";
+      at = end;
+    };
+    // Every row spans the paper from edge to edge (readers give all rows of
+    // a table one left edge and one width): empty cells fill the sides.
+    for (size_t k = 0; k < recs.size(); ++k) {
+      const TvrTextExportRec& r = *recs[k];
+      const TRect& d = r.DrawRect;
+      int start, end;
+      const char* align = "\\ql";
+      if (r.TextAlign == alRight) {
+        end = TwipsX(d.Right - 1 - r.GapX);
+        start = k == 0 ? std::max(0, end - 2 * (end - TwipsX(d.Left))) : at;
+        align = "\\qr";
+      } else if (r.TextAlign == alCenter) {
+        start = TwipsX(d.Left);
+        end = TwipsX(d.Right);
+        align = "\\qc";
+      } else {
+        start = TwipsX(r.LineX);
+        if (k + 1 == recs.size()) {
+          end = std::max(TwipsX(d.Right), paperW);
+        } else {
+          const TvrTextExportRec& n = *recs[k + 1];
+          if (n.TextAlign == alRight) end = std::min(TwipsX(d.Right), TwipsX(n.DrawRect.Left));
+          else if (n.TextAlign == alCenter) end = TwipsX(n.DrawRect.Left);
+          else end = TwipsX(n.LineX);
+          end = std::max(end, start + 20);
+        }
+      }
+      if (start > at) cell(start, "");
+      cell(end, std::string(align) + "{" + Format(r) + Text(r) + "}");
+    }
+    if (at < paperW) cell(paperW, "");
+    Body += "\\trowd\\trgaph0\\trleft0\\trrh-" + std::to_string(row.Height) +
+            "\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3" + defs + " " + cells +
+            "\\row" + kCrLf;
+  }
+}
+
+namespace {
+
+// The spaces at the ends of a line that its alignment leaves visible room
+// for in the report but readers do not (they let spaces at a line's end
+// hang): they are dropped and the text's place moved by their length, so
+// that the visible text keeps its place.
+void DropOuterSpaces(TvrTextExportRec& r) {
+  if (r.FontSize <= 0) return;
+  const size_t first = r.Text.find_first_not_of(' ');
+  if (first == AnsiString::npos) return;
+  const size_t last = r.Text.find_last_not_of(' ');
+  TFont font;
+  font.Name = r.FontName;
+  font.Size = r.FontSize;
+  font.Style = IntToFontStyle(r.FontStyle);
+  TTextMetrics& metrics = TTextMetrics::Instance();
+  auto length = [&](size_t n) { return n ? RoundToEven(metrics.Layout(font, AnsiString(n, ' ')).Width) : 0; };
+  const int lead = length(first), trail = length(r.Text.size() - 1 - last);
+  if (r.TextAlign == alRight) {
+    r.GapX += trail;
+    r.Text = r.Text.substr(0, last + 1);
+  } else if (r.TextAlign == alCenter) {
+    const int shift = (lead - trail) / 2;
+    r.DrawRect.Left += shift;
+    r.DrawRect.Right += shift;
+    r.Text = r.Text.substr(first, last + 1 - first);
+  } else {
+    r.LineX += lead;
+    r.Text = r.Text.substr(first);
+  }
+}
+
+}  // namespace
+
 void TvrRTFExport::EndPage() {
   Guarded([&] {
-    if (NotFirstPage && PageBreaks) Body += std::string("\\page") + kCrLf;
-    if (ExportBitmaps)
-      for (const TPictureBuffer& p : Pictures) WritePicture(p);
-    const int lastRow = LastRow();
-    for (int row = 0; row <= lastRow; ++row) {
-      std::string line;
-      std::string prefix = ConvertToTable ? "\\trowd \\trgaph108" : "\\pard";
-      bool haveLast = false;
-      AnsiString lastName;
-      int lastSize = 0, lastStyle = 0;
-      TColor lastColor = 0;
-      std::string cells;  // the table row's cell boundaries
-      int lastRight = 0, firstX = 0, cellStart = 0;
-      bool empty = true;
-      for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
-        if (ConvertToTable) {
-          // A right-aligned text's position is its right edge: its cell
-          // begins at its rectangle's left edge, or it would have no width.
-          // Cells never begin before the one to their left.
-          int start = r->Alignment == alRight ? std::min(r->X, r->DrawRect.Left) : r->X;
-          if (!empty) start = std::max(start, cellStart);
-          cellStart = start;
-          if (empty)
-            firstX = start;
-          else
-            cells += "\\cellx" + std::to_string(TwipsX(start));
-        } else {
-          if (r->Alignment == alRight) prefix += "\\tqr";
-          prefix += "\\tx" + std::to_string(TwipsX(r->X));
-        }
-        empty = false;
-        const TColor color = (r->FontColor & 0xFFFFFF) == 0xFFFFFF ? 0 : r->FontColor;
-        const bool all = ConvertToTable || !haveLast;
-        std::string fmt;
-        // Attributes are only switched on: the row's group ends them.
-        if (all || r->FontName != lastName) fmt += "\\f" + std::to_string(FontNumber(r->FontName));
-        if (all || r->FontSize != lastSize) fmt += "\\fs" + std::to_string(r->FontSize * 2);
-        if (all || r->FontStyle != lastStyle) {
-          if (r->FontStyle & 1) fmt += "\\i";
-          if (r->FontStyle & 2) fmt += "\\b";
-          if (r->FontStyle & 4) fmt += "\\ul";
-        }
-        if (all || color != lastColor) fmt += "\\cf" + std::to_string(ColorNumber(color));
-        haveLast = true;
-        lastName = r->FontName;
-        lastSize = r->FontSize;
-        lastStyle = r->FontStyle;
-        lastColor = color;
-        if (ConvertToTable)
-          line += "{" + fmt + " " + RtfText(r->Text) + "}\\cell ";
-        else
-          line += "\\tab" + fmt + " " + RtfText(r->Text);
-        lastRight = std::max(TwipsX(r->DrawRect.Right), TwipsX(cellStart));
-      }
-      if (KillEmptyLines && empty) continue;
-      if (empty)
-        Body += std::string("{\\pard \\par}") + kCrLf;
-      else if (ConvertToTable)
-        // The row's left edge goes before its cells: readers size the
-        // cells from it as they come.
-        Body += prefix + "\\trleft" + std::to_string(TwipsX(firstX)) + cells + "\\cellx" + std::to_string(lastRight) +
-                " \\pard \\intbl " + line + "\\pard \\intbl \\row" + kCrLf;
-      else
-        Body += prefix + "{" + line + "\\par}" + kCrLf;
+    for (int row = 0; row <= LastRow(); ++row)
+      for (TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) DropOuterSpaces(*r);
+    const TRect paper = Paper();
+    const bool newPaper = !NotFirstPage || paper.Width() != lastPaper_.Width() || paper.Height() != lastPaper_.Height();
+    if (ConvertToTable) {
+      // A later page of another paper: the section ends below the table.
+      if (newPaper && NotFirstPage) Body += kAnchorParagraph;
+      if (newPaper) WritePageSetup(paper);
+      WriteTableRows(paper, NotFirstPage && PageBreaks && !newPaper);
+    } else {
+      // The paragraph of the page before ends with the break to this one:
+      // boxes on the paper of pages not apart would lie on one another, so
+      // running text always breaks its pages.
+      if (newPaper) WritePageSetup(paper);
+      else Body += "\\page\\par\r\n";
+      if (ExportBitmaps)
+        for (const TPictureBuffer& p : Pictures) WritePicture(p);
+      // The page's paragraph, which holds its text boxes.
+      (Body += kAnchorParagraph) += kCrLf;
+      WriteFrames(paper);
+      Body += FrameLines();
     }
-    if (ConvertToTable) Body += std::string("\\pard") + kCrLf;
     NotFirstPage = true;
     Pictures.clear();
   });
@@ -260,10 +551,21 @@ void TvrRTFExport::WriteTable(const char* start, const std::vector<std::string>&
 
 void TvrRTFExport::EndExport() {
   Guarded([&] {
+    // The paragraph that holds the last page's frames, or that ends the
+    // last table.
+    if (ConvertToTable || !NotFirstPage) Body += kAnchorParagraph;
     Body += "\\par}";
     std::vector<std::string> fonts, colors;
-    for (size_t i = 0; i < FontNames.size(); ++i)
-      fonts.push_back("{\\f" + std::to_string(i) + " " + RtfText(FontNames[i]) + "}");
+    for (size_t i = 0; i < FontNames.size(); ++i) {
+      // The face the report is measured and drawn with here, so that a
+      // reader on this machine lays the texts out as the report does; the
+      // report's own face name as the alternative a reader elsewhere takes.
+      const AnsiString installed = Utf8ToCp936(SubstituteFontFamily(FontNames[i]));
+      std::string entry = "{\\f" + std::to_string(i) + "\\fnil\\fcharset" + std::to_string(FontCharsets[i]) + " " +
+                          RtfText(installed.empty() ? FontNames[i] : installed);
+      if (!installed.empty() && installed != FontNames[i]) entry += "{\\*\\falt " + RtfText(FontNames[i]) + "}";
+      fonts.push_back(entry + ";}");
+    }
     for (const AnsiString& c : Colors) {
       const auto v = static_cast<uint32_t>(StrToInt(c));
       colors.push_back("\\red" + std::to_string(v & 255) + "\\green" + std::to_string((v >> 8) & 255) + "\\blue" +
@@ -274,6 +576,7 @@ void TvrRTFExport::EndExport() {
     Stream->WriteBuffer(Body.data(), Body.size());
     Body.clear();
     FontNames.clear();
+    FontCharsets.clear();
     Colors.clear();
     Pictures.clear();
   });

@@ -6,6 +6,14 @@
 // pictures can be placed as absolutely positioned metafile pictures that
 // wrap the picture's bitmap.
 //
+// Every text stands at its place on the paper, so that a word processor
+// lays each page out as the report shows it: in running-text mode each text
+// line is a frame of its own, positioned on the page (the paper's size is the
+// document's, its margins 0: the report's coordinates hold its margins); in
+// table mode each row of a page is a table row of exact height whose cells
+// begin at the texts, behind a spacer as high as the page's first row is
+// low. Each report page is one page of the document.
+//
 // Texts are the system's text: ASCII as it is (with "\", "{" and "}"
 // escaped), every other character as a Unicode escape, so no byte of a
 // two-byte character is ever read as RTF syntax and every reader gets the
@@ -47,8 +55,10 @@ class TvrRTFExport : public TvrTextExport {
   void ExportObject(int left, int top, TvrView* view) override;
   void ApplyOptionString() override;
 
-  // Twips of a horizontal page position.
+  // Twips of a horizontal and of a vertical page position (page pixels
+  // scaled by ScaleX or ScaleY; twips from the paper's edge).
   int TwipsX(double x) const;
+  int TwipsY(double y) const;
   // Pictures of a drawn kind that a program without a drawing backend
   // could not turn into a bitmap, and so left out.
   int ObjectsNotDrawn() const { return notDrawn_; }
@@ -60,16 +70,35 @@ class TvrRTFExport : public TvrTextExport {
     int X, Y, Width, Height, ImageWidth, ImageHeight;
     std::string Bitmap;
   };
-  int FontNumber(const AnsiString& name);
+  int FontNumber(const AnsiString& name, int charset);
   int ColorNumber(TColor color);
+  // The character formatting of a record: font, size, style and colour.
+  std::string Format(const TvrTextExportRec& r);
+  // The record's text, in runs spaced so that each is as long as the
+  // report lays it out.
+  std::string Text(const TvrTextExportRec& r);
   void WritePicture(const TPictureBuffer& p);
+  // The paper of the page being ended, and its page setup when it is the
+  // first page or its paper differs from the page before.
+  TRect Paper() const;
+  void WritePageSetup(const TRect& paper);
+  // A text as a transparent text box at its place on the paper.
+  std::string TextBox(const TvrTextExportRec& r, const TRect& paper);
+  void WriteFrames(const TRect& paper);
+  // The frames of the page's text objects as line shapes.
+  std::string FrameLines();
+  // breakBefore: the page begins with a page break.
+  void WriteTableRows(const TRect& paper, bool breakBefore);
   void WriteTable(const char* start, const std::vector<std::string>& entries);
 
   std::string Body;
   std::vector<AnsiString> FontNames;
+  std::vector<int> FontCharsets;  // beside FontNames
   std::vector<AnsiString> Colors;
   std::vector<TPictureBuffer> Pictures;
   bool NotFirstPage = false;
+  TRect lastPaper_;
+  int shapes_ = 0;  // text boxes written
   int notDrawn_ = 0;
 };
 

@@ -174,6 +174,8 @@ void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const An
 
     auto rec = std::make_unique<TvrTextExportRec>();
     rec->X = x;
+    rec->LineX = x;
+    rec->Y = y;
     rec->Text = text;
     auto takeFont = [&rec](const TFont& font) {
       rec->FontName = font.Name.substr(0, kTextRecFontNameLength);
@@ -183,9 +185,14 @@ void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const An
       rec->FontCharset = font.Charset;
     };
     TFont lineFont;
-    if (view && !dynamic_cast<TvrMemoView*>(view) && view->ExportLineFont(lineFont)) takeFont(lineFont);
+    if (view && !dynamic_cast<TvrMemoView*>(view) && view->ExportLineFont(lineFont)) {
+      takeFont(lineFont);
+      rec->PixelLayout = true;
+    }
     if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
       takeFont(memo->Font);
+      rec->TextAlign = memo->Alignment & alHorizontalMask;
+      rec->GapX = memo->GapX;
       if ((memo->Alignment & alHorizontalMask) == alRight) {
         rec->Alignment = alRight;
         rec->X = rect.Right;
@@ -194,6 +201,8 @@ void TvrTextExport::ExportTextLine(const TRect& drawRect, int x, int y, const An
     rec->DrawRect = rect;
     rec->FrameTyp = frameTyp;
     rec->FillColor = view->FillColor;
+    rec->FrameWidth = view->FrameWidth;
+    rec->FrameColor = view->FrameColor;
 
     // Before the first record whose X is not less: a later record of equal
     // X goes first.

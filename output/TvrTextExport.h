@@ -71,6 +71,20 @@ struct TvrTextExportRec : TvrTextRec {
   TRect DrawRect;       // the object's rectangle on the page
   int FrameTyp = 0;     // frame sides of this line: 1 right, 2 bottom, 4 left, 8 top
   int Alignment = 0;    // 1 for right-aligned text
+  // Where the line itself stands (page pixels: its left end and its top),
+  // the text object's horizontal alignment and its gap to the frame, for
+  // layouts that place each text at its own place (the row and X above are
+  // the grid's).
+  int LineX = 0;
+  int Y = 0;
+  int TextAlign = 0;  // alLeft, alRight, alCenter or alJustify
+  int GapX = 0;
+  // The line is drawn as the report lays it out in page pixels (a rich
+  // text's), not in the font's own measure at its size (a text object's).
+  bool PixelLayout = false;
+  // The object's frame lines: their width (page pixels) and colour.
+  float FrameWidth = 1.0f;
+  TColor FrameColor = 0;
 
   TvrTextExportRec* NextRec() const { return static_cast<TvrTextExportRec*>(Next.get()); }
 };

@@ -82,6 +82,7 @@ void OrdersByCustomer(const AnsiString& folder) {
   total->Alignment = 1;
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  FitIntoMargins(p);
   r.SaveToFile(folder + "orders-by-customer.lrf");
   WriteQueries(folder + "orders-by-customer.queries",
                {"Orders=SELECT o.id, c.name AS customer, o.order_date, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
@@ -106,6 +107,7 @@ void CustomerOrders(const AnsiString& folder) {
   price->Alignment = 1;
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  FitIntoMargins(p);
   r.SaveToFile(folder + "customer-orders.lrf");
   WriteQueries(folder + "customer-orders.queries",
                {"Customers=SELECT id, name, contact, city FROM customers ORDER BY id",
@@ -128,6 +130,7 @@ void OrderLines(const AnsiString& folder) {
   amount->Alignment = 1;
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页，共 [TOTALPAGES] 页 / Page [PAGE#] of [TOTALPAGES]");
+  FitIntoMargins(p);
   r.SaveToFile(folder + "order-lines.lrf");
   WriteQueries(folder + "order-lines.queries",
                {"Lines=SELECT id, order_id, product, CAST(qty * price AS REAL) AS amount FROM order_lines ORDER BY id"});
@@ -204,6 +207,7 @@ void OrderStatus(const AnsiString& folder) {
   Text(p, 8, 172, 290, 20, "未付款的订单没有勾 / unpaid orders: no tick");
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  FitIntoMargins(p);
   r.SaveToFile(folder + "order-status.lrf");
   WriteQueries(folder + "order-status.queries",
                {"Orders=SELECT o.id, c.name AS customer, o.order_date, o.paid, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
@@ -232,14 +236,16 @@ void OrderReceipts(const AnsiString& folder) {
   Band(p, btPageHeader, 20, 56);
   Text(p, 0, 24, 718, 24, "订单回执 Order receipts", true);
   Text(p, 0, 54, 110, 20, "订单号 Order", true);
-  Text(p, 110, 54, 180, 20, "客户 Customer", true);
-  Text(p, 290, 54, 270, 20, "条码 Barcode", true);
+  Text(p, 110, 54, 150, 20, "客户 Customer", true);
+  Text(p, 260, 54, 270, 20, "条码 Barcode", true);
   MoneyGrid(p, 568, 52, 150, 22, "", true);
   Band(p, btMasterData, 100, 72, "Orders");
   Text(p, 0, 104, 110, 20, "[Orders.\"order_no\"]");
-  Text(p, 110, 104, 180, 20, "[Orders.\"customer\"]");
+  Text(p, 110, 104, 150, 20, "[Orders.\"customer\"]");
+  // The symbol's own length sets the barcode's width (about 270 pixels):
+  // it ends before the money grid.
   auto* bar = new TvrBarCodeView;
-  bar->SetBounds(290, 104, 200, 62);
+  bar->SetBounds(260, 104, 200, 62);
   bar->Memo.Clear();
   bar->Memo.Add("[Orders.\"order_no\"]");
   bar->BarType = bcCode128B;
@@ -250,6 +256,7 @@ void OrderReceipts(const AnsiString& folder) {
   MoneyGrid(p, 568, 104, 150, 22, "[Orders.\"amount\"]", false);
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  FitIntoMargins(p);
   r.SaveToFile(folder + "order-receipts.lrf");
   WriteQueries(folder + "order-receipts.queries",
                {"Orders=SELECT o.id, 'ORD-' || printf('%05d', o.id) AS order_no, c.name AS customer, "
@@ -277,6 +284,7 @@ void SalesByMonth(const AnsiString& folder) {
     if (auto* m = view->StyleTemplate(style)) m->FormatCode = MakeFormatCode(kFormatCategoryNumber, kNumberSeparated, 2, '.');
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  FitIntoMargins(p);
   r.SaveToFile(folder + "sales-by-month.lrf");
   Engine().CurReport = nullptr;
   WriteQueries(folder + "sales-by-month.queries",
@@ -368,6 +376,7 @@ void CustomerPeriod(const AnsiString& folder) {
   Text(p, 300, 144, 418, 22, "合计 Total: [SUM([Orders.\"amount\"]) #N#,##0.00]", true, 8)->Alignment = 1;
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  FitIntoMargins(p);
   r.SaveToFile(folder + "customer-period.lrf");
   WriteQueries(folder + "customer-period.queries", {});
 }
@@ -413,6 +422,7 @@ void AmountsByCustomer(const AnsiString& folder) {
   pie->Options.MarksStyle = smsLabelPercent;
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  FitIntoMargins(p);
   r.SaveToFile(folder + "amounts-by-customer.lrf");
   WriteQueries(folder + "amounts-by-customer.queries",
                {"Customers=SELECT c.name AS customer, COUNT(DISTINCT o.id) AS orders, "
@@ -466,6 +476,7 @@ void CustomerLetters(const AnsiString& folder) {
   p.AddObject(std::move(ole));
   Band(p, btPageFooter, 1000, 30);
   Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  FitIntoMargins(p);
   r.SaveToFile(folder + "customer-letters.lrf");
   WriteQueries(folder + "customer-letters.queries",
                {"Customers=SELECT id, name, contact, city FROM customers ORDER BY id"});

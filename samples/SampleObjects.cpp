@@ -1,11 +1,13 @@
 // SampleObjects: see SampleObjects.h.
 #include "samples/SampleObjects.h"
 
+#include <cmath>
 #include <memory>
 
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrPrinter.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr::samples {
@@ -15,6 +17,22 @@ int gNextNumber = 1;
 }  // namespace
 
 AnsiString NextName(const char* base) { return AnsiString(base) + IntToStr(gNextNumber++); }
+
+void FitIntoMargins(TvrPage& page) {
+  const int margin = int(std::lround(kSampleMarginMm * kDesignPixelsPerInch / 25.4));
+  page.pgMargins = TRect{margin, margin, margin, margin};
+  page.UseMargins = 0xFFFF;
+  const double scale = double(page.PrnInfo.PageWidth - 2 * margin) / kSampleGridWidth;
+  // Each edge is placed from its own grid position, so that objects side by
+  // side on the grid stay side by side.
+  auto at = [&](int x) { return margin + int(std::lround(x * scale)); };
+  for (int i = 0; i < page.ObjectList.Count(); ++i) {
+    TvrView* v = page.ObjectList[i];
+    const int left = v->GetLeft(), right = left + v->GetWidth();
+    v->SetLeft(at(left));
+    v->SetWidth(at(right) - at(left));
+  }
+}
 
 TvrBandView* Band(TvrPage& page, int type, int top, int height, const char* source) {
   auto b = std::make_unique<TvrBandView>();

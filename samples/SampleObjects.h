@@ -16,6 +16,15 @@ class TvrMemoView;
 namespace vr::samples {
 
 AnsiString NextName(const char* base);
+
+// The samples are laid out on a grid kSampleGridWidth pixels wide from the
+// page's left edge; FitIntoMargins gives a report page margins of
+// kSampleMarginMm all round and moves and narrows its objects from that grid
+// into the width between the margins, so that no text or frame lies where a
+// printer cannot print.
+inline constexpr int kSampleGridWidth = 718;
+inline constexpr int kSampleMarginMm = 12;
+void FitIntoMargins(TvrPage& page);
 // A band across the page's printable width; `source` names its data set.
 TvrBandView* Band(TvrPage& page, int type, int top, int height, const char* source = "");
 // A text object in 宋体 10; `utf8` is the source's text, stored as CP936.

@@ -76,7 +76,11 @@ TViewerParams ParseViewerParams(const AnsiString& viewParam) {
 }
 
 TEngine::TEngine()
-    : connection_(std::make_unique<TADOConnection>()), dataEngines_(std::make_unique<TOstraDataEngines>()) {}
+    : connection_(std::make_unique<TADOConnection>()), dataEngines_(std::make_unique<TOstraDataEngines>()) {
+  // A page reads the project's databases: a missing file is an error, never
+  // a new empty database.
+  connection_->ExistingDatabaseOnly = true;
+}
 
 TEngine::~TEngine() = default;
 
@@ -231,7 +235,7 @@ void TEngine::BuildPackage(TStream& target) {
                "</Functions>" + CommandsRootEnd();
   } catch (const std::exception& e) {
     // The error form; the entries added so far stay in the archive.
-    commands = rootStart + CommandsErrorForm(e.what());
+    commands = rootStart + CommandsErrorForm(context_ ? context_->ClientError(e.what()) : MaskCredentials(e.what()));
   } catch (...) {
     commands = rootStart + CommandsErrorForm("Unknown error while the package was built");
   }

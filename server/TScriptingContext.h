@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/rtl/AnsiString.h"
+#include "platform/rtl/Credentials.h"
 
 namespace vr {
 
@@ -33,6 +34,11 @@ class TScriptingContext {
   // Appends bytes to the response. The bytes are the system's 8-bit text;
   // the host converts them to the character set it answers in.
   virtual void Write(std::string_view bytes) = 0;
+  // What the client is told of an error whose detail is this (the package's
+  // error form carries it). A host that serves clients it does not know
+  // keeps the detail in its log and gives a short reason with an id; by
+  // default the detail with its credentials masked.
+  virtual AnsiString ClientError(const AnsiString& detail) { return MaskCredentials(detail); }
 };
 
 }  // namespace vr

@@ -2,6 +2,7 @@
 #include "viewer/Ostra_CommUtil.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -11,11 +12,22 @@
 
 namespace vr {
 
-bool TOstraXmlDataSet::TryLoadFromStream(TStream& stream) {
+bool TOstraXmlDataSet::TryLoadFromStream(TStream& stream, AnsiString* reason) {
   try {
     LoadFromStream(stream);
     return true;
   } catch (...) {
+    if (reason) {
+      try {
+        throw;
+      } catch (const std::bad_alloc&) {
+        *reason = "there is not memory enough for the data packet";
+      } catch (const std::exception& e) {
+        *reason = e.what();
+      } catch (...) {
+        *reason = "the data packet does not load";
+      }
+    }
     try {
       ForgetData();
     } catch (...) {

@@ -26,8 +26,9 @@ class TOstraXmlDataSet : public TClientDataSet {
   VR_CLASS_NAME(TOstraXmlDataSet)
   using TClientDataSet::TClientDataSet;
   // Loads a packet; false, with the data set closed and empty, when the
-  // packet does not load. Nothing escapes.
-  bool TryLoadFromStream(TStream& stream);
+  // packet does not load, and then *reason (when given) says why. Nothing
+  // escapes.
+  bool TryLoadFromStream(TStream& stream, AnsiString* reason = nullptr);
 
  protected:
   // Opening and closing never raise: a data set that cannot open stays

@@ -1,6 +1,8 @@
 // The viewer's report engine. See TOstraReports.h.
 #include "viewer/TOstraReports.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
+#include "foundation/TfOstraReportErrorForm.h"
 #include "foundation/TfProgressForm.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
@@ -27,6 +30,8 @@
 #include "output/TvrOLEExcelExport.h"
 #include "output/TvrTextExport.h"
 #include "platform/data/TParameters.h"
+#include "platform/data/TXmlDataPacket.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -240,7 +245,7 @@ AnsiString TOstraReports::CurrentInstanceID() const {
 
 void TOstraReports::Fail(const AnsiString& why) {
   LastFailure = why;
-  std::fprintf(stderr, "vessa viewer: %s\n", why.c_str());
+  std::fprintf(stderr, "vessa viewer: %s\n", Cp936ToUtf8Lossy(why).c_str());
 }
 
 void TOstraReports::ResetProject() {
@@ -349,7 +354,18 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
     MergeReports(*doc);
     MergeParams(*doc);
     MergeFunctions(*doc);
-    LoadAllDataSources();
+    try {
+      LoadAllDataSources();
+    } catch (const std::exception& e) {
+      ShowReportError(kDataFailed, AnsiString(kError) + "\r\r" + e.what() + "\r\r", "", true);
+      // The package's data did not load: said on the error stream too, and
+      // the load counts as failed.
+      AnsiString line = e.what();
+      for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+      Fail(Trim(line));
+      return false;
+    }
     for (int i = 0; i < ReportList.Count(); ++i)
       if (auto* host = dynamic_cast<TOstraViewerReportImpl*>(ReportList.Find(i)); host && host->InstanceID == InstanceID)
         host->CreateReportDataSets(host->ReportXmlData);
@@ -426,6 +442,16 @@ void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
   AnsiString path = PackageFolder();
   bool doDelete = true;
   if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_DataSourcesPath", path, doDelete);
+  // A packet beyond the budget is refused before it is read into memory.
+  struct stat st {};
+  if (IsPlainFileName(rec.SourceName + ".xml") && ::lstat((path + rec.SourceName + ".xml").c_str(), &st) == 0 &&
+      S_ISREG(st.st_mode)) {
+    try {
+      CheckDataPacketSize(static_cast<uint64_t>(st.st_size));
+    } catch (const std::exception& e) {
+      throw Exception(AnsiString(kDataError) + "\n" + rec.SourceName + ".xml: " + e.what());
+    }
+  }
   std::string bytes;
   const bool read = TakePackageFile(path, rec.SourceName, ".xml", bytes, false);
   if (doDelete) {
@@ -459,8 +485,10 @@ void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStr
   adapter->SetDataSet(client);
   adapter->CloseDataSource = false;
   stream.SetPosition(0);
-  if (!raw->TryLoadFromStream(stream))
-    throw Exception(AnsiString(kDataError) + "\n\n" + kCheckSql + "\n" + kEmptyField + "\n" + kReturnInValue + "\n");
+  AnsiString why;
+  if (!raw->TryLoadFromStream(stream, &why))
+    throw Exception(AnsiString(kDataError) + "\n" + rec.SourceName + ".xml: " + why + "\n\n" + kCheckSql + "\n" +
+                    kEmptyField + "\n" + kReturnInValue + "\n");
   LinkMasterDataSource(rec);
   client->Open();
 }
@@ -1036,6 +1064,12 @@ void TOstraReports::FollowLink(const TOstraReportLink& clicked) {
     form->Label1 = LoadLocaleStr(kLinkConnectText) + link.Argument + LoadLocaleStr(kLinkReportText);
     form->SetWorkProc([this](TfProgressForm& sender) { RunLinkRequest(sender); });
     const int result = form->Execute();
+    if (result != mrCancel && !LinkLoaded_) {
+      // The window is closed; the reason is shown (and ends itself).
+      std::unique_ptr<TfOstraReportErrorForm> error = CreateTfOstraReportErrorForm();
+      error->AutoCloseSeconds = 10;
+      error->ShowError(LoadLocaleStr(kLinkConnectText) + link.Argument, LastFailure);
+    }
     if (result != mrCancel) {
       // Only a package that loaded brings a host of the linked report.
       if (LinkLoaded_ && InstanceID != before)
@@ -1059,17 +1093,22 @@ AnsiString TOstraReports::FetchLinkPackage(const AnsiString& query) {
 }
 
 void TOstraReports::RunLinkRequest(TfProgressForm& sender) {
-  sender.ProcessMessages();
-  const AnsiString reply = FetchLinkPackage(LinkQuery);
-  LinkQuery = reply;
-  LinkLoading = true;
+  // The progress window closes whatever happens here; the reason of a
+  // failure is shown once it is gone.
+  LastFailure.clear();
   try {
+    sender.ProcessMessages();
+    const AnsiString reply = FetchLinkPackage(LinkQuery);
+    LinkQuery = reply;
+    LinkLoading = true;
     LinkLoaded_ = reply != kEmptyProject && LoadPackage(reply);
+  } catch (const std::exception& e) {
+    Fail(AnsiString("the linked report cannot be loaded: ") + e.what());
   } catch (...) {
-    LinkLoading = false;
-    throw;
+    Fail("the linked report cannot be loaded");
   }
   LinkLoading = false;
+  if (!LinkLoaded_ && LastFailure.empty()) LastFailure = "the linked report cannot be loaded";
   sender.ProcessMessages();
   sender.SetModalResult(mrOk);
 }

@@ -153,7 +153,8 @@ class TOstraReports : public TReportsBase {
   // Loads one package text; false (reason on stderr) when it does not unpack.
   bool LoadPackage(std::string_view text);
   // Loads the commands document from text, or, when empty, from the
-  // temporary folder. False (reason on stderr) when it cannot be read.
+  // temporary folder. False (reason on stderr and in LastFailure) when it
+  // cannot be read or its data sources do not load.
   bool LoadCommands(const AnsiString& text = AnsiString());
   void ClearAll();
   void ResetProject();

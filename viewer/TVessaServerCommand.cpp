@@ -7,8 +7,9 @@
 
 #include "foundation/TfOstraReportErrorForm.h"
 #include "foundation/TfProgressForm.h"
-#include "platform/net/TransferRules.h"
+#include "platform/net/HttpClient.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/Credentials.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -28,11 +29,6 @@ constexpr const char* kSending =
 
 constexpr std::string_view kBlockOpen = "@[<Data=";
 
-size_t CollectReply(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
 }
@@ -51,8 +47,6 @@ TServerRequestCheck SetServerRequestCheck(TServerRequestCheck check) {
 }
 
 bool HttpPost(const AnsiString& url, std::string_view body, std::string& reply, AnsiString& error) {
-  static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)started;
   reply.clear();
   if (const TServerRequestCheck& check = RequestCheck()) {
     AnsiString reason;
@@ -61,36 +55,19 @@ bool HttpPost(const AnsiString& url, std::string_view body, std::string& reply, 
       return false;
     }
   }
-  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) {
-    error = "The HTTP client could not be created";
+  THttpRequest request;
+  request.Url = url;
+  request.Post = true;
+  request.Body = body;
+  THttpReply answer;
+  std::string why;
+  if (!HttpFetch(request, answer, why)) {
+    // The address is named by the caller's message already.
+    const std::string prefix = std::string(MaskCredentials(url)) + ": ";
+    error = why.compare(0, prefix.size(), prefix) == 0 ? why.substr(prefix.size()) : why;
     return false;
   }
-  char message[CURL_ERROR_SIZE] = {0};
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_POST, 1L);
-  curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  SetTransferRules(c);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectReply);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
-  // The body goes at once: no "Expect: 100-continue" round trip.
-  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(curl_slist_append(nullptr, "Expect:"),
-                                                            curl_slist_free_all);
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  const CURLcode rc = curl_easy_perform(c);
-  if (rc != CURLE_OK) {
-    error = message[0] ? AnsiString(message) : AnsiString(curl_easy_strerror(rc));
-    return false;
-  }
-  long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) {
-    error = "HTTP/1.1 " + IntToStr(static_cast<int>(status));
-    return false;
-  }
+  reply = std::move(answer.Body);
   return true;
 }
 
@@ -177,7 +154,7 @@ void TVessaServerCommand::PostStep() {
   if (!HttpPost(Url, RequestStream, ReplyStream, error)) {
     ReplyStream.clear();
     AnsiString message = kConnectText;
-    message.append("URL:").append(Url).append("\r\n").append(error);
+    message.append("URL:").append(MaskCredentials(Url)).append("\r\n").append(error);
     ShowServerMessage(kConnectCaption, message);
   }
 }

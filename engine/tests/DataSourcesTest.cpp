@@ -6,6 +6,7 @@
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPageBuilder.h"
+#include "engine/TvrPrinter.h"
 #include "engine/DataSetHelpers.h"
 #include "engine/EngineState.h"
 #include "engine/TvrDBDataSet.h"
@@ -299,7 +300,7 @@ TEST_F(EngineDataTest, DefaultDataSetFollowsTheBandGroup) {
   };
   dataBand(btMasterData, &masterSrc);
   dataBand(btDetailData, &detailSrc);
-  TvrPage templatePage(0, 0, 0, 0, 0);
+  TvrPage templatePage(StartupPaperSize(), 0, 0, 0, kDefaultBin);
   EXPECT_EQ(GetDefaultDataSet(), reportDs);  // no current band
   Engine().CurPage = &templatePage;
   struct Case {

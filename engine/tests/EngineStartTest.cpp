@@ -11,6 +11,7 @@
 using namespace vr;
 
 TEST(EngineStart, MakesTheSharedServicesOnce) {
+  StopEngine();  // whatever an earlier test of the process started
   size_t libs = Registries().FunctionLibraries.size();
   StartEngine();
   TvrParser* p = Engine().GlobalParser;
@@ -28,6 +29,7 @@ TEST(EngineStart, MakesTheSharedServicesOnce) {
   EXPECT_EQ(Engine().GlobalParser, nullptr);
   EXPECT_EQ(Registries().FunctionLibraries.size(), libs);
   EXPECT_EQ(Registries().InstalledFunctions.Find("PADLEFT"), nullptr);
+  StartEngine();  // the other tests of the process find it running
 }
 
 // Every built-in kind is known once the engine has started, and the kinds of
@@ -35,9 +37,9 @@ TEST(EngineStart, MakesTheSharedServicesOnce) {
 TEST(EngineStart, RegistersEveryBuiltInKind) {
   static int moreKinds = 0;
   moreKinds = 0;
+  StopEngine();  // whatever an earlier test of the process started
   InstallKindRegistration([] { ++moreKinds; });
   EXPECT_EQ(moreKinds, 0);  // not before the engine starts
-  StopEngine();
   for (TvrViewClass& cls : Registries().BuiltInViews) cls = nullptr;
   StartEngine();
   EXPECT_EQ(moreKinds, 1);
@@ -61,4 +63,5 @@ TEST(EngineStart, RegistersEveryBuiltInKind) {
   EXPECT_EQ(moreKinds, 1);
   InstallKindRegistration(nullptr);
   StopEngine();
+  StartEngine();  // the other tests of the process find it running
 }

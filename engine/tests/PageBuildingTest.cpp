@@ -883,5 +883,77 @@ TEST_F(PageBuildingTest, APictureBoundToABlobFieldPrintsTheFieldsPicture) {
   EXPECT_EQ((std::vector<std::pair<int, int>>{{2, 3}, {5, 6}}), sizes);
 }
 
+// The value behind a text that is one expression goes beside the prepared
+// page and back to the object its text was written for when the page is
+// exported, also when a repeated value's record grows in place and the
+// records after it move; a text stays a text, and an edited page has no
+// values any more.
+TEST_F(PageBuildingTest, TheValueBehindATextReachesTheExportWithItsText) {
+  Band(btMasterData, 0, 20, "Master");
+  TvrMemoView* merged = Text(0, 0, "[VAL]");
+  merged->Flags |= mfSuppress;
+  merged->MergeRepValues = true;
+  Text(150, 0, "[VAL #N2.2]");
+  Text(300, 0, "n [VAL]");
+  Text(450, 0, "[VAL #Dyyyy-mm-dd]");
+  values = {Variant(5.0), Variant(5.0), Variant(AnsiString("007"))};
+  Build();
+  ASSERT_EQ(pages.Count(), 1);
+
+  struct TNoted {
+    AnsiString Text;
+    uint8_t Kind;
+    double Value;
+    int32_t FormatCode;
+    bool operator==(const TNoted&) const = default;
+  };
+  class TNoteValues : public TvrExportFilter {
+   public:
+    std::vector<TNoted> Noted;
+    void ExportObject(int, int, TvrView* v) override {
+      if (auto* m = dynamic_cast<TvrMemoView*>(v))
+        Noted.push_back({m->Memo.Count() ? m->Memo[0] : AnsiString(), m->TypedValue.Kind, m->TypedValue.Value,
+                         m->TypedValue.FormatCode});
+    }
+  } filter;
+  report.CurrentFilter = &filter;
+  pages.ExportPage(0);
+  const int32_t fixed = MakeFormatCode(kFormatCategoryNumber, kNumberFixed, 2, '.');
+  const int32_t date = MakeFormatCode(kFormatCategoryDate, kFormatIndexCustom, 0, 0);
+  const int32_t plain = merged->FormatCode;  // the text category's default word
+  const uint8_t number = TvrTypedValue::tvNumber, text = TvrTypedValue::tvText, when = TvrTypedValue::tvDateTime;
+  // The repeated 5 is one record over two rows, written again in place; the
+  // records after it moved and keep their values.
+  const std::vector<TNoted> expected = {
+      {"5", number, 5, plain},      {"5.00", number, 5, fixed}, {"n 5", text, 0, 0},
+      {"1900-01-04", when, 5, date}, {"5.00", number, 5, fixed}, {"n 5", text, 0, 0},
+      {"1900-01-04", when, 5, date}, {"007", text, 0, 0},        {"7.00", text, 0, 0},
+      {"n 007", text, 0, 0},
+  };
+  std::vector<TNoted> got = filter.Noted;
+  // The last row's date of a text is no date: its text is whatever the
+  // format made of it, and it has no value.
+  ASSERT_EQ(got.size(), expected.size() + 1);
+  EXPECT_EQ(got.back().Kind, text);
+  got.pop_back();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(got[i].Text, expected[i].Text) << i;
+    EXPECT_EQ(got[i].Kind, expected[i].Kind) << i << " " << got[i].Text;
+    EXPECT_EQ(got[i].Value, expected[i].Value) << i << " " << got[i].Text;
+    EXPECT_EQ(got[i].FormatCode, expected[i].FormatCode) << i << " " << got[i].Text;
+  }
+
+  // A page written back from its objects (as the preview stores an edit)
+  // knows no values: its texts are all there is.
+  pages.BuildPage(0);
+  pages.StorePage(0);
+  pages.Pages(0).Page.reset();
+  filter.Noted.clear();
+  pages.ExportPage(0);
+  ASSERT_EQ(filter.Noted.size(), got.size() + 1);
+  for (const TNoted& n : filter.Noted) EXPECT_EQ(n.Kind, TvrTypedValue::tvNone) << n.Text;
+  report.CurrentFilter = nullptr;
+}
+
 }  // namespace
 }  // namespace vr

@@ -61,6 +61,11 @@ TEST(Registries, CreateViewByTypeNumbersEveryObject) {
   ResetLoadError reset;
   auto shape = ClassOf<TTestShape, TvrView>();
   RegisterAddInObject(shape, nullptr, "55338");
+  // The text object's class goes back for the other tests of the process.
+  struct TKeepMemo {
+    TvrViewClass kept = Registries().BuiltInViews[gtMemo];
+    ~TKeepMemo() { Registries().BuiltInViews[gtMemo] = kept; }
+  } keepMemo;
   RegisterBuiltInView(gtMemo, ClassOf<TTestMemo, TvrView>());
 
   int32_t before = Engine().NextObjectID;

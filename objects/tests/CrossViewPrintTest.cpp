@@ -251,6 +251,43 @@ TEST_F(CrossViewPrint, HeaderInternalFrameFootnotesAndHiddenGrandTotal) {
   EXPECT_NE(Find(cells, "* - amount+"), nullptr);
 }
 
+// The corner of the captions holds the cell field's name across every
+// row-caption column, in one line that fits it: a name wider than the row
+// captions widens their last column, and no line of it runs into the
+// captions below. The preview draws the same objects.
+TEST_F(CrossViewPrint, CornerCaptionLiesAcrossTheRowCaptionColumnsInOneLine) {
+  Insert("('N','A',1,2,10.5),('N','B',2,1,4),('S','C',1,3,6)");
+  Source("Sales", "SELECT region AS r, customer AS c, month, amount AS amount_of_every_sale FROM sales");
+  for (const bool repeat : {false, true}) {
+    report->Pages[0].ClearObjects();
+    Cross("Cross1", "Sales\nr+;c;\nmonth;\namount_of_every_sale+;")->RepeatCaptions = repeat;
+    const std::vector<Cell> cells = Build();
+    const AnsiString caption = "amount_of_every_sale+  ";
+    const Cell* corner = Find(cells, caption);
+    const Cell* r = Find(cells, "r");
+    const Cell* c = Find(cells, "c");
+    const Cell* m1 = Find(cells, "1");
+    ASSERT_TRUE(corner && r && c && m1) << repeat;
+    EXPECT_EQ(Rows(cells, 0)[0], caption + "|     month") << repeat;  // one corner object
+    EXPECT_EQ(corner->Left, r->Left);
+    EXPECT_EQ(corner->Left + corner->Width, m1->Left);
+    EXPECT_EQ(c->Left + c->Width, m1->Left);
+    EXPECT_EQ(corner->Frame & frAll, frAll);
+    EXPECT_LE(corner->Top + corner->Height, r->Top);
+    // As printed: its text is one line within its width and height.
+    int room = 0, wide = -1, needed = -1;
+    testing::VisitPrintedObjects(*report->EMFPages, [&](int, TvrView& v) {
+      auto* m = dynamic_cast<TvrMemoView*>(&v);
+      if (!m || testing::PrintedText(v) != caption) return;
+      room = m->Width - 2 * m->GapX;
+      wide = m->CalcTextWidth(m->Memo);
+      needed = m->CalcHeight();
+    });
+    EXPECT_LE(wide, room) << repeat;
+    EXPECT_LE(needed, corner->Height) << repeat;
+  }
+}
+
 TEST_F(CrossViewPrint, PopupTogglesChangeNothingUnderNoModify) {
   struct TMenu : TvrPopupMenu {
     std::vector<std::function<void(bool)>> Toggles;

@@ -60,6 +60,9 @@ TEST(ChartPdf, TheChartReachesThePdfAsAPicture) {
     else if (name == "AMOUNT") v = Variant(AnsiString(amounts[rows->RecNo]));
   };
   TvrPage& page = report.Pages.Add();
+  // A4 of its own: a new page without a known start-up paper keeps the
+  // paper the engine's printer was last given (by whichever test ran before).
+  page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
   auto band = [&page](int type, int top, int height, const char* source, const char* name) {
     auto b = std::make_unique<TvrBandView>();
     b->SetBandType(type);

@@ -8,17 +8,26 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
+#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrDBDataSet.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrProgressForm.h"
 #include "engine/TvrReport.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrOLEExcelExport.h"
 #include "output/tests/TextExportSupport.h"
+#include "platform/data/TClientDataSet.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/DateTime.h"
 
 namespace vr {
 namespace {
@@ -190,6 +199,168 @@ TEST_F(ExcelExportTest, CancelledWorkbookIsNotWritten) {
   EXPECT_FALSE(filter.Export(name, source));
   EXPECT_FALSE(fs::exists(dir / "r.xlsx"));
   EXPECT_TRUE(filter.SaveError().empty());
+}
+
+// A report built over a data set of numbers, dates and texts that look
+// like numbers: each text object that is one expression giving a number or
+// a date becomes a number cell in the format of its text; texts stay texts,
+// however much they look like numbers.
+TEST(ExcelTypedCells, ABuiltReportWritesItsNumbersAndDatesAsNumberCells) {
+  struct TGuard {
+    TvrEngineState saved = Engine();
+    ~TGuard() { Engine() = saved; }
+  } guard;
+  StartEngine();
+  Engine().GlobalParser = EngineGlobals().GlobalParser;
+  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  TComponent owner;
+  auto* table = new TClientDataSet(&owner);
+  table->SetName("Data");
+  table->FieldDefs() = {{"id", ftInteger}, {"code", ftString, 10}, {"amount", ftFloat}, {"day", ftDateTime},
+                        {"zero", ftFloat}};
+  table->CreateDataSet();
+  table->AppendRecord({Variant(7), Variant("007"), Variant(1639.0), Variant(EncodeDate(2026, 3, 9)), Variant(0.0)});
+  table->AppendRecord({Variant(8), Variant("5551234"), Variant(-24.5), Variant(EncodeDate(2025, 12, 31)), Variant(0.0)});
+  table->First();
+  auto* rows = new TvrDBDataSet(&owner);
+  rows->SetName("Rows");
+  rows->SetDataSet(table);
+
+  TvrReport report(&owner);
+  report.ShowProgress = false;
+  TvrPage& page = report.Pages.Add();
+  auto band = std::make_unique<TvrBandView>();
+  band->SetBandType(btMasterData);
+  band->SetBounds(0, 40, 718, 20);
+  band->FormatText = "Rows";
+  band->Name = "Band1";
+  page.AddObject(std::move(band));
+  struct Column {
+    const char* text;
+    int32_t formatCode;
+    const char* formatText;
+    uint16_t flags;
+  };
+  const Column columns[] = {
+      {"[Data.\"id\"]", 0, "", 0},                                      // A: a number, the general format
+      {"[Data.\"code\"]", 0, "", 0},                                    // B: a text that looks like a number
+      {"[Data.\"amount\" #N#,##0.00]", 0, "", 0},                        // C: the pattern of the expression
+      {"[Data.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberFixed, 3, '.'), "", 0},  // D
+      {"[Data.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kFormatIndexCustom, 0, '.'),
+       "'$'#,##0.00;('$'#,##0.00)", 0},                                  // E: two sections with literals
+      {"[Data.\"day\" #Dyyyy-mm-dd]", 0, "", 0},                          // F: a date
+      {"Total [Data.\"amount\"]", 0, "", 0},                             // G: a label and a number: text
+      {"[Data.\"amount\"]", 0, "", mfTextOnly},                          // H: not expanded: the text as written
+      {"[Data.\"zero\"]", 0, "", mfHideZeros},                           // I: a hidden zero: empty
+      {"[Data.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberMoneyText, 0, '.'), "", 0},  // J: words
+      {"[Data.\"code\" #N0.00]", 0, "", 0},                              // K: a text under a number format
+  };
+  int left = 0;
+  for (const Column& c : columns) {
+    auto m = std::make_unique<TvrMemoView>();
+    m->SetBounds(left, 40, 60, 20);
+    m->Memo.Add(c.text);
+    m->FormatCode = c.formatCode;
+    m->FormatText = c.formatText;
+    m->Flags = static_cast<uint16_t>(m->Flags | c.flags);
+    m->Name = "Memo" + IntToStr(left / 60 + 1);
+    page.AddObject(std::move(m));
+    left += 60;
+  }
+  ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
+
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "xlsx-samples" / "typed-cells";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  TvrOLEExcelExport filter;
+  filter.ShowDialog = false;
+  AnsiString name = (dir / "typed.xlsx").string();
+  ASSERT_TRUE(report.ExportTo(filter, name)) << filter.SaveError();
+
+  std::ofstream(dir / "read.py") << "import openpyxl,sys\n"
+                                    "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                    "for row in ws.iter_rows():\n"
+                                    "  for c in row:\n"
+                                    "    if c.value is not None:\n"
+                                    "      print(c.coordinate, type(c.value).__name__, repr(c.value), c.number_format)\n";
+  auto [out, rc] = RunTool("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + name + "'");
+  ASSERT_EQ(rc, 0) << out;
+  // The records are rows 1 and 2 (nothing lies above the band).
+  std::istringstream lines(out);
+  std::map<std::string, std::string> cells;
+  for (std::string line; std::getline(lines, line);) cells[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+  const std::map<std::string, std::string> want = {
+      {"A", "int 7 General"},
+      {"B", "str '007' General"},
+      {"C", "int 1639 #,##0.00"},
+      {"D", "int 1639 0.000"},
+      {"E", "int 1639 $#,##0.00;($#,##0.00)"},
+      {"F", "datetime datetime.datetime(2026, 3, 9, 0, 0) yyyy-mm-dd"},
+      {"G", "str 'Total 1639' General"},
+      {"H", "str '[Data.\"amount\"]' General"},
+  };
+  for (const auto& [column, cell] : want) EXPECT_EQ(cells[column + "1"], cell) << column << "\n" << out;
+  EXPECT_EQ(cells["B2"], "str '5551234' General") << out;
+  EXPECT_EQ(cells["C2"], "float -24.5 #,##0.00") << out;
+  EXPECT_EQ(cells["E2"], "float -24.5 $#,##0.00;($#,##0.00)") << out;
+  EXPECT_EQ(cells["F2"], "datetime datetime.datetime(2025, 12, 31, 0, 0) yyyy-mm-dd") << out;
+  EXPECT_EQ(cells.count("I1"), 0u) << out;  // the hidden zero has no text and no number
+  EXPECT_EQ(cells["J1"].substr(0, 4), "str ") << out;  // the amount in words stays its text
+  // A text field under a number format (fixed, no decimals) stays text.
+  EXPECT_EQ(cells["K2"], "str '5551234' General") << out;
+
+  // LibreOffice shows the numbers as the report shows its texts, and a
+  // sum over the amounts is the sum of the amounts.
+  if (!testing::HaveOffice()) {
+    std::printf("LibreOffice is not installed: typed.xlsx is not converted\n");
+    return;
+  }
+  auto [lo, lrc] = testing::ConvertWithOffice(dir / "typed.xlsx", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true");
+  ASSERT_EQ(lrc, 0) << lo;
+  const std::string csv = testing::ReadFileBytes((dir / "typed.csv").string());
+  EXPECT_NE(csv.find("7,007,\"1,639.00\",1639.000,\"$1,639.00\",2026-03-09,Total 1639"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("8,5551234,-24.50,-24.500,($24.50),2025-12-31,Total -24.5"), std::string::npos) << csv;
+}
+
+// The workbook forms of the report's format words and patterns.
+TEST(ExcelTypedCells, FormatWordsBecomeWorkbookNumberFormats) {
+  struct Case {
+    int32_t code;
+    const char* text;
+    bool ok;
+    const char* workbook;
+  };
+  const Case cases[] = {
+      {MakeFormatCode(kFormatCategoryText, 0, 0, 0), "", true, ""},
+      {MakeFormatCode(kFormatCategoryNumber, kNumberPattern, 2, '.'), "", true, "0.##"},
+      {MakeFormatCode(kFormatCategoryNumber, kNumberPattern, 0, '.'), "", true, "0"},
+      {MakeFormatCode(kFormatCategoryNumber, kNumberFixed, 2, ','), "", true, "0.00"},
+      {MakeFormatCode(kFormatCategoryNumber, kNumberPatternSep, 1, '.'), "", true, "#,##0.#"},
+      {MakeFormatCode(kFormatCategoryNumber, kNumberSeparated, 2, '.'), "", true, "#,##0.00"},
+      {MakeFormatCode(kFormatCategoryNumber, kNumberSeparated, 0, '.'), "", true, "#,##0"},
+      {MakeFormatCode(kFormatCategoryNumber, kFormatIndexCustom, 0, '.'), "#,##0.00", true, "#,##0.00"},
+      // A thousands separator anywhere in the pattern; the workbook's goes
+      // between the integer places (after them it would divide by 1000).
+      {MakeFormatCode(kFormatCategoryNumber, kFormatIndexCustom, 0, '.'), "0,.00", true, "#,##0.00"},
+      {MakeFormatCode(kFormatCategoryNumber, kFormatIndexCustom, 0, '.'), "0.00E+00", true, "0.00E+00"},
+      {MakeFormatCode(kFormatCategoryNumber, kFormatIndexCustom, 0, '.'), "0.0 \"kg\";-0.0 \"kg\";\"none\"", true,
+       "0.0 \"kg\";-0.0 \"kg\";\"none\""},
+      {MakeFormatCode(kFormatCategoryNumber, kFormatIndexCustom, 0, '.'), "", true, ""},
+      {MakeFormatCode(kFormatCategoryNumber, kNumberChineseDigits, 0, '.'), "", false, ""},
+      {MakeFormatCode(kFormatCategoryNumber, kNumberMoneyText, 0, '.'), "", false, ""},
+      {MakeFormatCode(kFormatCategoryDate, 1, 0, 0), "", true, "yyyy\".\"mm\".\"dd"},
+      {MakeFormatCode(kFormatCategoryDate, kFormatIndexCustom, 0, 0), "dd/mm/yyyy", true, "dd-mm-yyyy"},
+      {MakeFormatCode(kFormatCategoryDate, kDateLong, 0, 0), "", true, "yyyy\"\xE5\xB9\xB4\"m\"\xE6\x9C\x88\"d\"\xE6\x97\xA5\""},
+      {MakeFormatCode(kFormatCategoryTime, 0, 0, 0), "", true, "hh:mm:ss"},
+      {MakeFormatCode(kFormatCategoryTime, kFormatIndexCustom, 0, 0), "h:nn am/pm", true, "h:mm AM/PM"},
+      {MakeFormatCode(kFormatCategoryDate, kFormatIndexCustom, 0, 0), "c", false, ""},
+      {MakeFormatCode(kFormatCategoryBoolean, 0, 0, 0), "", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string code = "unset";
+    EXPECT_EQ(WorkbookNumberFormat(c.code, c.text, code), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(code, c.workbook) << std::hex << c.code << " " << c.text;
+  }
 }
 
 }  // namespace

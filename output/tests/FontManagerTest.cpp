@@ -10,6 +10,7 @@
 #include "output/TFontFile.h"
 #include "output/QPDFPostScript.h"
 #include "output/TFontManager.h"
+#include "platform/graphics/TTextMetrics.h"
 #include "output/tests/FontFixture.h"
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/rtl/Cp936.h"
@@ -86,7 +87,7 @@ TEST(FontCatalogue, FaceWithEmptyMapFallsBack) {
   m.SelectLogicalFont("Empty Map", false, false);
   ASSERT_TRUE(m.Current());
   EXPECT_EQ(m.Current()->Physical->PostScriptName, "Fallback");
-  EXPECT_NO_THROW(m.CharWidth(0x4E2D));  // no glyph: measured as the space or lowest code
+  EXPECT_NO_THROW(m.CharWidth(0x4E2D));  // no glyph here: measured in an installed face that has it
 }
 
 // A manager over one synthetic family, measuring at an em of 10000 units.
@@ -111,11 +112,39 @@ TEST(LogicalFonts, WidthRoundingAndSubstitutes) {
   EXPECT_EQ(f.m.CharWidth('c'), 0);
   EXPECT_GE(f.m.Current()->Widths.IndexOf('c'), 0);  // kept among the characters
   EXPECT_EQ(f.m.CharWidth('c'), 0);                   // and measured again
-  // A missing character is measured and recorded as the space.
-  EXPECT_EQ(f.m.CharWidth(0x4E2D), 300);
-  EXPECT_EQ(f.m.Current()->Widths.IndexOf(0x4E2D), -1);
-  EXPECT_EQ(f.m.Current()->Widths.GetValue(' '), 300);
   EXPECT_EQ(f.m.TextWidth(u"ab"), 556 + 555);
+}
+
+// A character the face lacks is measured and recorded in the font of the
+// installed face the layout service draws it with; the current font stays.
+// One that no installed face has is recorded under its own code with the
+// width of the face's missing glyph (glyph 0: 1000 units).
+TEST(LogicalFonts, MissingCharactersGoToTheLayoutServicesFaceOrStayAsTheMissingGlyph) {
+  FontRecipe recipe = Recipe("Lacking", "Lacking");
+  recipe.Glyphs = {"", "", ""};
+  recipe.Advances = {1000, 5000, 3000};
+  recipe.Map = {{'a', 1}, {' ', 2}};
+  WidthFixture f(recipe);
+  TLogicalFont* own = f.m.Current();
+  const TFontFileRef song = TTextMetrics::Instance().FallbackFaceFile(0x4E2D);
+  if (!song.Path.empty()) {
+    const int width = f.m.CharWidth(0x4E2D);
+    EXPECT_EQ(f.m.Current(), own);
+    EXPECT_EQ(own->Widths.IndexOf(0x4E2D), -1);
+    EXPECT_EQ(own->Widths.IndexOf(' '), -1);  // no space stands in for it
+    TLogicalFont* other = f.m.FontFor(own, 0x4E2D);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Physical->Path, song.Path);
+    EXPECT_EQ(other->Style, own->Style);
+    EXPECT_EQ(other->Widths.GetValue(0x4E2D), width);
+    EXPECT_GT(width, 0);
+  }
+  EXPECT_EQ(f.m.FontFor(own, 'a'), own);
+  if (TTextMetrics::Instance().FallbackFaceFile(0x20000).Path.empty()) {
+    EXPECT_EQ(f.m.FontFor(own, 0x20000), nullptr);
+    EXPECT_EQ(f.m.CharWidth(0x20000), 100);
+    EXPECT_GE(own->Widths.IndexOf(0x20000), 0);
+  }
 }
 
 TEST(LogicalFonts, SymbolFontMapsItsCodesDown) {

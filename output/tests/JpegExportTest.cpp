@@ -1,6 +1,6 @@
 // The JPEG page export run by the engine's export over real objects: one
-// file per chosen page in place of the export file, cropped to the objects
-// or at the page's size, checked with jpeginfo; the MHT mode's index page
+// file per chosen page in place of the export file, the whole page or, on
+// request, cropped to the objects and their frames, checked with jpeginfo; the MHT mode's index page
 // and archive.
 #include <gtest/gtest.h>
 
@@ -13,7 +13,9 @@
 #include "engine/TvrReport.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrImgFltExport.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Streams.h"
 
 namespace vr {
 namespace {
@@ -56,11 +58,31 @@ struct JpegExportTest : testing::TExportFixture {
   TPageSource pages;
 };
 
-TEST_F(JpegExportTest, OneFilePerPageInPlaceOfTheExportFile) {
+TEST_F(JpegExportTest, OneWholePagePerFileInPlaceOfTheExportFile) {
   AnsiString name = (dir / "r.jpg").string();
   ASSERT_TRUE(filter.Export(name, pages));
   EXPECT_FALSE(fs::exists(dir / "r.jpg"));
-  for (const char* f : {"r_1.jpg", "r_2.jpg", "r_3.jpg"}) EXPECT_EQ(Size(dir / f), "101 x 21") << f;
+  for (const char* f : {"r_1.jpg", "r_2.jpg", "r_3.jpg"}) EXPECT_EQ(Size(dir / f), "400 x 300") << f;
+}
+
+// Cropped pictures cover the objects with their frames: a frame wider than
+// a pixel reaches past the object's edges, and its outer part stays in the
+// picture.
+TEST_F(JpegExportTest, CroppedPagesKeepTheWholeFrames) {
+  filter.CropImages = true;
+  const std::pair<float, const char*> cases[] = {{1, "101 x 21"}, {3, "103 x 23"}, {6, "106 x 26"}};
+  for (auto [width, size] : cases) {
+    for (auto& v : pages.Views) v->FrameWidth = width;
+    AnsiString name = (dir / "r.jpg").string();
+    ASSERT_TRUE(filter.Export(name, pages));
+    EXPECT_EQ(Size(dir / "r_1.jpg"), size) << width;
+    // The frame's right edge is the last column, dark (read back by libjpeg).
+    TBitmap page;
+    TMemoryStream bytes(ReadFileBytes((dir / "r_1.jpg").string()));
+    page.LoadFromJpeg(bytes);
+    const TColor edge = page.Pixel(page.Width() - 1, page.Height() / 2);
+    EXPECT_LT(GetRValue(edge) + GetGValue(edge) + GetBValue(edge), 3 * 128) << width;
+  }
 }
 
 TEST_F(JpegExportTest, UncroppedPagesHaveThePageSizeAndTheRangeChoosesPages) {

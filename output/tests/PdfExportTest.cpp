@@ -3,7 +3,11 @@
 // decide the document's protection.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "engine/EngineState.h"
+#include "engine/TOstraHackGlobals.h"
+#include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
@@ -12,6 +16,9 @@
 #include "output/TPdfContext.h"
 #include "output/TPdfPage.h"
 #include "output/TPdfWord.h"
+#include "output/TFontManager.h"
+#include "platform/graphics/TTextMetrics.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/UiService.h"
@@ -55,8 +62,10 @@ TEST_F(PdfExportTest, FilledFramedTextFillsInsideTheStrokeAndWritesItsText) {
   m.FillColor = 0x00FFFF;  // yellow
   m.Memo.SetText("Total");
   m.ExportData();
-  // 100 x 50 at 0.8 is (80, 40), 200 x 25 is 160 x 20; a one-pixel frame is width 0.
-  EXPECT_EQ(Drawn(), " 1.000 1.000 0.000 rg 81 41 159 19 re f 0 w 80 40 160 20 re S");
+  // At 72 points an inch of 93 / 1.015 pixels, (100, 50) is (78.58, 39.29)
+  // and the far corner (300, 75) is (235.74, 58.94): each edge rounded from
+  // its own place. A one-pixel frame is width 0.
+  EXPECT_EQ(Drawn(), " 1.000 1.000 0.000 rg 80 40 156 19 re f 0 w 79 39 157 20 re S");
   ASSERT_EQ(filter.Page->Words.size(), 1u);
   std::u16string text;
   filter.Page->Words.ForEach([&](const TPdfWord& w) { text = w.Text; }, [](std::string_view) {});
@@ -74,10 +83,10 @@ TEST_F(PdfExportTest, OneBorderIsOneLineWithoutFill) {
   m.FrameColor = 0x0000FF;
   m.FrameWidth = 2;
   m.ExportData();
-  EXPECT_EQ(Drawn(), " 1.000 0.000 0.000 RG 1 w 8 24 m 88 24 l S");
+  EXPECT_EQ(Drawn(), " 1.000 0.000 0.000 RG 1 w 8 24 m 86 24 l S");
   filter.ExportFrames = false;
   m.ExportData();
-  EXPECT_EQ(Drawn(), " 1.000 0.000 0.000 RG 1 w 8 24 m 88 24 l S");
+  EXPECT_EQ(Drawn(), " 1.000 0.000 0.000 RG 1 w 8 24 m 86 24 l S");
 }
 
 TEST_F(PdfExportTest, PictureKeepsItsProportionsAtTheTopLeftCorner) {
@@ -87,7 +96,8 @@ TEST_F(PdfExportTest, PictureKeepsItsProportionsAtTheTopLeftCorner) {
   picture.SetBounds(50, 50, 100, 100);
   picture.Picture.Assign(bitmap);
   picture.ExportData();
-  EXPECT_EQ(Drawn(), " q 80 0 0 -40 40 80 cm /X1 Do Q");
+  // 100 x 50 pixels at (50, 50): (39.29, 39.29) to (117.87, 78.58).
+  EXPECT_EQ(Drawn(), " q 79 0 0 -40 39 79 cm /X1 Do Q");
   ASSERT_EQ(filter.Document->Images->Count(), 1);
   auto* image = static_cast<TPdfImage*>(filter.Document->Images->Items[0]);
   EXPECT_EQ(image->GetEntry("Width")->Value, "100");
@@ -99,6 +109,69 @@ TEST_F(PdfExportTest, PictureKeepsItsProportionsAtTheTopLeftCorner) {
   filter.ExportImages = false;
   picture.ExportData();
   EXPECT_EQ(filter.Document->Images->Count(), 1);
+}
+
+// A page is its paper's size in whole points, in either orientation; a
+// prepared page that knows only its pixels is those pixels in points.
+TEST_F(PdfExportTest, PageIsItsPaperInPoints) {
+  struct TCase {
+    int Width, Height;           // tenths of a millimetre
+    int PixelsWide, PixelsHigh;  // the page's design pixels
+    int PointsWide, PointsHigh;
+  };
+  const TCase cases[] = {{2100, 2970, 758, 1071, 595, 842},  {2970, 2100, 1071, 758, 842, 595},
+                         {2159, 2794, 779, 1008, 612, 792},  {2970, 4200, 1071, 1515, 842, 1191},
+                         {1480, 2100, 534, 758, 420, 595},   {0, 0, 758, 1071, 596, 842}};
+  report.EMFPages = std::make_unique<TvrEMFPages>(&report);
+  for (const TCase& c : cases) {
+    TvrPreparedPaper paper;
+    paper.Width = c.Width;
+    paper.Height = c.Height;
+    paper.PrnInfo.PageWidth = c.PixelsWide;
+    paper.PrnInfo.PageHeight = c.PixelsHigh;
+    report.EMFPages->Add(paper);
+  }
+  filter.BeginExport();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+    filter.BeginPage();
+    auto* box = static_cast<TPdfArray*>(filter.Document->CurrentPageDict->GetEntry("MediaBox"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->Count(), 4);
+    EXPECT_EQ(box->Items[2]->Value, std::to_string(c.PointsWide));
+    EXPECT_EQ(box->Items[3]->Value, std::to_string(c.PointsHigh));
+    EXPECT_EQ(filter.Page->Data.substr(0, filter.Page->Data.find(" cm")),
+              "1 0 0 -1 0 " + std::to_string(c.PointsHigh));
+    filter.EndPage();
+  }
+  filter.EndExport();
+}
+
+// Text lines are placed in hundredths of a point straight from their pixels:
+// the rows of a list step evenly (18 pixels are 14.14 points), where whole
+// points stepped 14 and 15 in turn.
+TEST_F(PdfExportTest, TextRowsKeepTheirHundredthsAndStepEvenly) {
+  Begin();
+  std::vector<std::unique_ptr<TvrMemoView>> rows;
+  for (int i = 0; i < 40; ++i) {
+    auto m = std::make_unique<TvrMemoView>();
+    m->SetBounds(37, 60 + 18 * i, 200, 18);
+    m->Memo.SetText("row " + IntToStr(i));
+    m->ExportData();
+    rows.push_back(std::move(m));
+  }
+  std::vector<int> xs, ys;
+  filter.Page->Words.ForEach([&](const TPdfWord& w) { xs.push_back(w.X); ys.push_back(w.Y); },
+                             [](std::string_view) {});
+  ASSERT_EQ(ys.size(), 40u);
+  const double pitch = 18 * kPdfUnitsPerPixel * 100;
+  for (size_t i = 0; i < ys.size(); ++i) {
+    EXPECT_EQ(xs[i], xs[0]);
+    EXPECT_NEAR(ys[i] - ys[0], pitch * double(i), 1.0) << i;
+  }
+  // The first line's corner, (37 + GapX, 60 + GapY) pixels, to the hundredth.
+  EXPECT_NEAR(xs[0], (37 + rows[0]->GapX) * kPdfUnitsPerPixel * 100, 0.5);
+  filter.EndExport();
 }
 
 TEST_F(PdfExportTest, PermissionWordAndKeyLengthFollowTheOptions) {
@@ -137,6 +210,89 @@ TEST_F(PdfExportTest, ProtectionWithLevelNoneWarnsAndWritesAnOpenFile) {
   EXPECT_TRUE(asked->Asked.empty());
   EXPECT_NE(out.Bytes().find("/Encrypt"), std::string::npos);
   InstallUiService(std::move(previous));
+}
+
+// A character no installed face has is told once for the document, with
+// how often it was written and its code: through the host's warning line
+// where it has one, else as a message.
+TEST_F(PdfExportTest, CharactersNoFaceHasAreToldOnceForTheDocument) {
+  if (!TTextMetrics::Instance().FallbackFaceFile(0x20000).Path.empty())
+    GTEST_SKIP() << "an installed face holds U+20000";
+  auto exportTwo = [&] {
+    Begin();
+    for (int i = 0; i < 2; ++i) {
+      TvrMemoView m;
+      m.SetBounds(10, 10 + 30 * i, 200, 25);
+      m.Memo.SetText(Utf8ToCp936("x𠀀"));
+      m.ExportData();
+    }
+    filter.EndExport();
+  };
+  std::vector<AnsiString> told;
+  auto& hook = OstraHackGlobals().WarningHook;
+  auto savedHook = hook;
+  hook = [&](const AnsiString& message) { told.push_back(message); };
+  exportTwo();
+  hook = savedHook;
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("U+20000"), AnsiString::npos) << Cp936ToUtf8(told[0]);
+  EXPECT_NE(told[0].find(" 2 "), AnsiString::npos) << Cp936ToUtf8(told[0]);
+
+  hook = nullptr;
+  auto ui = std::make_unique<TScriptedUiService>();
+  TScriptedUiService* asked = ui.get();
+  auto previous = InstallUiService(std::move(ui));
+  out.SetSize(0);
+  exportTwo();
+  InstallUiService(std::move(previous));
+  hook = savedHook;
+  ASSERT_EQ(asked->Asked.size(), 1u);
+  EXPECT_NE(asked->Asked[0].Text.find("U+20000"), AnsiString::npos);
+}
+
+// An underlined text gets a stroke of its own colour under it, as long as
+// the text is wide; a struck-out one a stroke through it, above the baseline.
+TEST_F(PdfExportTest, UnderlineAndStrikeOutAreStrokesInTheTextsColour) {
+  Begin();
+  const struct {
+    TFontStyles Style;
+    bool Below;
+  } cases[] = {{fsUnderline, true}, {fsStrikeOut, false}};
+  for (const auto& c : cases) {
+    const size_t before = filter.Page->Data.size();
+    TvrMemoView m;
+    m.SetBounds(100, 50, 300, 25);
+    m.Font.Name = "Arial";
+    m.Font.Size = 12;
+    m.Font.Style = c.Style;
+    m.Font.Color = clRed;
+    m.Memo.SetText("Total due");
+    m.ExportData();
+    const std::string drawn = filter.Page->Data.substr(before);
+    std::smatch bar;
+    ASSERT_TRUE(std::regex_search(drawn, bar, std::regex(R"(([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+) re f)"))) << drawn;
+    int top = 0, ascent = 0, size = 0, width = 0, x = 0;
+    filter.Page->Words.ForEach(
+        [&](const TPdfWord& w) {
+          x = w.X;
+          top = w.Y;
+          ascent = w.Ascent;
+          size = w.Size;
+          width = PdfFontManager().TextWidth(w.Text);
+        },
+        [](std::string_view) {});
+    EXPECT_NEAR(std::stod(bar[1]), x / 100.0, 0.01);
+    EXPECT_NEAR(std::stod(bar[3]), size * width / 1000.0, 0.01);
+    EXPECT_GT(std::stod(bar[4]), 0.3);
+    EXPECT_LT(std::stod(bar[4]), 2.0);
+    const double baseline = top / 100.0 + ascent;
+    if (c.Below)
+      EXPECT_GT(std::stod(bar[2]), baseline) << drawn;
+    else
+      EXPECT_LT(std::stod(bar[2]) + std::stod(bar[4]), baseline) << drawn;
+  }
+  EXPECT_NE(filter.Page->Data.find(" 1.000 0.000 0.000 rg"), std::string::npos);
+  filter.EndExport();
 }
 
 }  // namespace

@@ -433,6 +433,9 @@ TEST(ShapeObjectsPdf, ShapesAndCheckBoxesReachThePdfAsImagesAndText) {
   TvrReport report(nullptr);
   report.ShowProgress = false;
   TvrPage& page = report.Pages.Add();
+  // A4 of its own: a new page without a known start-up paper keeps the
+  // paper the engine's printer was last given (by whichever test ran before).
+  page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
   auto* band = new TvrBandView;
   band->SetBandType(btReportTitle);
   band->SetBounds(0, 20, 718, 200);

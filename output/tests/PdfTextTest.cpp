@@ -1,6 +1,6 @@
 // Text output: the operators written for collected words (positioning, font
-// changes, pieces of 255 characters, simulated italic and bold, missing
-// characters) and the font resources with their ToUnicode maps. The page
+// changes, pieces of 255 characters, simulated italic and bold, characters
+// drawn with another face) and the font resources with their ToUnicode maps. The page
 // content is read before the file is written, so it is still uncompressed.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "output/TPdfPage.h"
 #include "output/TPdfStream.h"
 #include "platform/graphics/FontSubstitution.h"
+#include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -158,16 +159,72 @@ TEST_F(PdfTextTest, ARunAfterASimulatedRunIsMovedToItsOwnStart) {
   EXPECT_GT(std::stod(m[2]), 0);
 }
 
-TEST_F(PdfTextTest, ACharacterTheFontLacksIsWrittenAsASpace) {
+// A character the word's face lacks (a Hangul syllable, which Liberation
+// Sans does not hold) is drawn in a run of its own with the face the layout
+// service draws it with, moved by the width of the characters before it;
+// the word's own font takes up again after it (where the run before left
+// the text point).
+TEST_F(PdfTextTest, ACharacterTheFontLacksIsDrawnWithTheFaceThatHasIt) {
+  const TFontFileRef fallback = TTextMetrics::Instance().FallbackFaceFile(0xAC00);
+  if (fallback.Path.empty()) GTEST_SKIP() << "no installed face holds U+AC00";
   ctx.SelectFont("Arial", 10, false, false);
-  int spaceWidth = PdfFontManager().TextWidth(u" ");
-  first->AddWord(u"a\uAC00", 0, 0);  // a Hangul syllable Liberation Sans does not hold
+  const int aWidth = PdfFontManager().TextWidth(u"a");
+  first->AddWord(u"a\uAC00b", 0, 0);
   std::string page = PageText();
+  ASSERT_EQ(FontResources()->Entries.size(), 2u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      page, m, std::regex(R"(/F1 10 Tf<01>Tj/F2 10 Tf ([0-9.]+) 0\.00 Td<01>Tj/F1 10 Tf<02>Tj)")))
+      << page;
+  EXPECT_EQ(m[1].str(), Format("%.2f", aWidth / 100.0));
+  TLogicalFont* second = nullptr;
+  for (auto& [key, f] : PdfFontManager().LogicalFonts())
+    if (f->Number == 2) second = f.get();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->Physical->Path, fallback.Path);
+  EXPECT_EQ(second->Physical->FaceIndex, fallback.FaceIndex);
+  EXPECT_GE(second->Widths.IndexOf(0xAC00), 0);
+  auto* font = static_cast<TPdfDictionary*>(FontResources()->GetEntry("F2"));
+  ASSERT_TRUE(font);
+  auto* toUnicode = static_cast<TPdfStream*>(font->GetEntry("ToUnicode"));
+  EXPECT_NE(toUnicode->Data.find("<01> <01> <AC00>"), std::string::npos) << toUnicode->Data;
+  EXPECT_EQ(ctx.MissingGlyphs, 0);
+}
+
+// Style simulation follows the face each run is drawn with: in bold Arial
+// (a real bold face) the Latin run is written once, the Chinese run, drawn
+// with the Song face that has no bold, four times.
+TEST_F(PdfTextTest, BoldIsSimulatedOnlyForTheRunOfAFaceWithoutBold) {
+  if (TTextMetrics::Instance().FallbackFaceFile(0x4E2D).Path.empty()) GTEST_SKIP() << "no face holds U+4E2D";
+  ctx.SelectFont("Arial", 10, true, false);
+  ASSERT_TRUE(PdfFontManager().Current()->Physical->Style & 1) << "no bold face for Arial";
+  first->AddWord(u"Ab\u4E2D", 0, 0);
+  std::string page = PageText();
+  EXPECT_EQ(Count(page, "<0102>Tj"), 1) << page;
+  EXPECT_EQ(Count(page, "<01>Tj"), 4) << page;
+}
+
+// A character no installed face has keeps its own code in the word's font,
+// drawn as that face's missing glyph with the missing glyph's width, read
+// back through the ToUnicode map, and counted for the warning.
+TEST_F(PdfTextTest, ACharacterNoFaceHasKeepsItsCodeAndIsCounted) {
+  if (!TTextMetrics::Instance().FallbackFaceFile(0x20000).Path.empty())
+    GTEST_SKIP() << "an installed face holds U+20000";
+  ctx.SelectFont("Arial", 10, false, false);
+  const int missingWidth = PdfFontManager().TextWidth(u"\U00020000");
+  first->AddWord(u"x\U00020000\U00020000", 0, 0);
+  std::string page = PageText();
+  ASSERT_EQ(FontResources()->Entries.size(), 1u);
+  EXPECT_NE(page.find("/F1 10 Tf<010202>Tj"), std::string::npos) << page;
   auto* font = static_cast<TPdfDictionary*>(FontResources()->Entries[0].second);
   auto* widths = static_cast<TPdfArray*>(font->GetEntry("Widths"));
-  ASSERT_EQ(widths->Count(), 2);  // the space and "a", ascending
-  EXPECT_EQ(widths->Items[0]->Value, IntToStr(spaceWidth));
-  EXPECT_NE(page.find("<0201>Tj"), std::string::npos) << page;
+  ASSERT_EQ(widths->Count(), 2);  // "x", then U+20000
+  EXPECT_EQ(widths->Items[1]->Value, IntToStr(missingWidth));
+  EXPECT_GT(missingWidth, 0);
+  auto* toUnicode = static_cast<TPdfStream*>(font->GetEntry("ToUnicode"));
+  EXPECT_NE(toUnicode->Data.find("<02> <02> <D840DC00>"), std::string::npos) << toUnicode->Data;
+  EXPECT_EQ(ctx.MissingGlyphs, 2);
+  EXPECT_EQ(ctx.MissingCodes, std::vector<int>{0x20000});
 }
 
 TEST(TPdfGlyphTracer, InkBecomesBandedRectanglesWithYUpward) {

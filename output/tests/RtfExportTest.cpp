@@ -1,8 +1,9 @@
 // The RTF export over text lines of real text objects and real picture
-// objects: tab stops and table cells at the texts' positions, formatting
-// written only where it changes, colours, page breaks, empty rows, the
-// metafile around a picture's bitmap (also for a picture that is not a
-// bitmap), golden documents of both modes and LibreOffice's reading of them.
+// objects: text boxes and table cells at the texts' places on the paper,
+// fonts and colours, a page for each page, the paper of each page, every
+// character for a reader without shapes, the metafile around a picture's
+// bitmap (also for a picture that is not a bitmap), golden documents of
+// both modes and LibreOffice's reading of them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,57 +32,183 @@ std::string Body(const std::string& doc) {
 
 const std::vector<TPageSpec> kTwoTexts = {{{13, 0, "one", {13, 0, 100, 14}}, {130, 0, "two", {130, 0, 200, 14}}}};
 
-TEST(RtfExport, TextsStandAtTabStopsOrBeginTheirCells) {
-  TvrRTFExport f;
-  EXPECT_EQ(Body(RunExport(f, kTwoTexts)),
-            "\\pard\\tx200\\tx2000{\\tab\\f0\\fs18\\cf1 one\\tab two\\par}\r\n\\par}");
-  f.ConvertToTable = true;
-  EXPECT_EQ(Body(RunExport(f, kTwoTexts)),
-            "\\trowd \\trgaph108\\trleft200\\cellx2000\\cellx3077 \\pard \\intbl {\\f0\\fs18\\cf1 one}\\cell "
-            "{\\f0\\fs18\\cf1 two}\\cell \\pard \\intbl \\row\r\n\\pard\r\n\\par}");
-  // A right-aligned text stands at its right edge; its cell begins at its
-  // rectangle's left edge (100 pixels, 1538 twips) and has a width.
-  const std::vector<TPageSpec> right = {{{13, 0, "one", {13, 0, 100, 14}}, {130, 0, "9", {100, 0, 130, 14}, 0, true}}};
-  EXPECT_EQ(Body(RunExport(f, right)).substr(0, 48), "\\trowd \\trgaph108\\trleft200\\cellx1538\\cellx2000 ");
+// The number of times `what` occurs in `text`.
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
 }
 
-TEST(RtfExport, WhiteTextIsBlackAndTablesListFontsAndColours) {
+// A page pixel is 1440 / 91.625 twips (15.716), measured from the paper's
+// edge: X = 13 is 204 twips, X = 130 is 2043, Y = 28 is 440.
+TEST(RtfExport, TextsAreBoxesAtTheirPlacesOnThePaper) {
   TvrRTFExport f;
-  TvrMemoView white;
+  const std::string body = Body(RunExport(f, kTwoTexts));
+  // A left-aligned text's box begins at its line and reaches twice as far
+  // as its rectangle (room for a wider face); 9 points make it 270 high.
+  EXPECT_NE(body.find("{\\shp{\\*\\shpinst\\shpleft204\\shptop0\\shpright2940\\shpbottom270\\shpbxpage"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("\\shpleft2043\\shptop0\\shpright4243\\shpbottom270"), std::string::npos) << body;
+  // Its text, and the positioned paragraph that readers without shapes take.
+  EXPECT_NE(body.find("{\\shptxt\\pard\\plain\\ql{\\f0\\fs18\\cf1{one}}\\par}}{\\shprslt\\pard\\plain\\pvpg\\phpg"
+                      "\\posx204\\posy0\\absw2736\\absh-270\\abslock1\\ql{\\f0\\fs18\\cf1{one}}\\par}}"),
+            std::string::npos)
+      << body;
+  // The paper (A4 when the page gives none), without margins.
+  EXPECT_EQ(body.find("\\paperw11913\\paperh16832\\margl0\\margr0\\margt0\\margb0\\sectd\\sbkpage\\pgwsxn11913"), 0u)
+      << body;
+
+  // A right-aligned text ends where the report ends it: its rectangle's
+  // right edge less one pixel and the gap of 2 (127 pixels, 1996 twips).
+  const std::vector<TPageSpec> right = {{{120, 0, "9", {100, 0, 130, 14}, 0, true}}};
+  const std::string r = Body(RunExport(f, right));
+  EXPECT_NE(r.find("\\shpleft1148\\shptop0\\shpright1996"), std::string::npos) << r;
+  EXPECT_NE(r.find("\\qr{\\f0\\fs18\\cf1{9}}"), std::string::npos) << r;
+}
+
+TEST(RtfExport, TableRowsBeginTheirCellsAtTheTextsAndAreAsHighAsTheirPitch) {
+  TvrRTFExport f;
+  f.ConvertToTable = true;
+  const std::vector<TPageSpec> pages = {{{13, 0, "one", {13, 0, 100, 14}},
+                                         {130, 0, "two", {130, 0, 200, 14}},
+                                         {13, 28, "three", {13, 28, 100, 42}}}};
+  const std::string body = Body(RunExport(f, pages));
+  // An empty cell up to the first text, each text's cell up to the next
+  // text, the last to the paper's edge; the row exactly as high as the
+  // distance to the next (440 twips), the last as its text (270).
+  EXPECT_NE(body.find("\\trowd\\trgaph0\\trleft0\\trrh-440\\trpaddl0"), std::string::npos) << body;
+  EXPECT_NE(body.find("\\cellx204\\cellx2043\\cellx11913 \\pard\\plain\\intbl\\cell \\pard\\plain\\intbl\\ql{\\f0\\fs18"
+                      "\\cf1{one}}\\cell \\pard\\plain\\intbl\\ql{\\f0\\fs18\\cf1{two}}\\cell \\row"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("\\trrh-270"), std::string::npos) << body;
+  // The page's first row stands at its text: a spacer as high as it is low
+  // goes before (here 1 twip, the least a line can be).
+  EXPECT_EQ(body.find("\\pard\\plain\\sl-1\\slmult0\\fs2"), body.find("\\pard\\plain"));
+
+  // Two texts of one row of the page at heights 5 pixels apart are rows of
+  // their own: readers start every cell of a row at its top.
+  const std::vector<TPageSpec> apart = {{{13, 0, "high", {13, 0, 60, 14}}, {100, 5, "low", {100, 5, 160, 19}}}};
+  const std::string a = Body(RunExport(f, apart));
+  EXPECT_EQ(Count(a, "\\row"), 2) << a;
+  // The first of them (79 twips high) would cut its 9-point text: that text
+  // is a text box at its place instead.
+  EXPECT_NE(a.find("\\shpleft204\\shptop0"), std::string::npos) << a;
+  EXPECT_NE(a.find("\\trrh-79"), std::string::npos) << a;
+}
+
+// A framed text of two lines: the first carries the top and the sides, the
+// second the bottom and the sides. Each side of the rectangle is one line
+// shape along it, in both modes.
+TEST(RtfExport, FramesAreLinesAlongTheObjectsRectangle) {
+  const TRect rect{13, 28, 65, 56};
+  const std::vector<TPageSpec> pages = {{{20, 28, "one", rect, frTop | frLeft | frRight},
+                                         {20, 42, "two", rect, frBottom | frLeft | frRight}}};
+  for (const bool table : {false, true}) {
+    TvrRTFExport f;
+    f.ConvertToTable = table;
+    const std::string body = Body(RunExport(f, pages));
+    EXPECT_EQ(Count(body, "{\\sp{\\sn shapeType}{\\sv 20}}"), 4) << body;
+    // The left side: x 204, from y 440 to 880 twips; black, 1 pixel wide
+    // (0.79 points, 9980 EMUs).
+    EXPECT_NE(body.find("\\shpleft204\\shptop440\\shpright204\\shpbottom880"), std::string::npos) << body;
+    EXPECT_NE(body.find("{\\sp{\\sn lineColor}{\\sv 0}}{\\sp{\\sn lineWidth}{\\sv 9980}}"), std::string::npos) << body;
+    // The bottom side.
+    EXPECT_NE(body.find("\\shpleft204\\shptop880\\shpright1022\\shpbottom880"), std::string::npos) << body;
+  }
+}
+
+TEST(RtfExport, FontsAreTheInstalledFacesWithTheReportsAsAlternative) {
+  TvrRTFExport f;
+  TvrMemoView white, song;
   white.Font.Color = clWhite;
   white.Font.Name = "Arial";
-  white.Font.Style = fsBold | fsUnderline;
+  white.Font.Style = fsBold | fsUnderline | fsStrikeOut;
+  song.Font.Name = Utf8ToCp936("宋体");
   TMemoryStream out;
   f.Stream = &out;
   f.BeginExport();
   f.BeginPage();
   f.ExportTextLine({0, 0, 50, 14}, 0, 0, Utf8ToCp936("张三 {x}\\"), 0, &white);
+  f.ExportTextLine({0, 20, 50, 34}, 0, 20, Utf8ToCp936("李四"), 0, &song);
   f.EndPage();
   f.EndExport();
   const std::string doc = out.Bytes();
-  EXPECT_NE(doc.find("{\\fonttbl{\\f0 Arial}}\r\n{\\colortbl;\\red0\\green0\\blue0;}\r\n"), std::string::npos) << doc;
-  EXPECT_NE(doc.find("\\tab\\f0\\fs18\\b\\ul\\cf1 \\u24352?\\u19977? \\{x\\}\\\\\\par}"), std::string::npos) << doc;
+  // A Chinese face name gets GB2312's character set; Arial's stored set is
+  // the default one, which names none.
+  EXPECT_NE(doc.find("{\\fonttbl{\\f0\\fnil\\fcharset0 Liberation Sans{\\*\\falt Arial};}"
+                     "{\\f1\\fnil\\fcharset134 AR PL UMing CN{\\*\\falt \\u23435?\\u20307?};}}\r\n"
+                     "{\\colortbl;\\red0\\green0\\blue0;}\r\n"),
+            std::string::npos)
+      << doc;
+  // White text is black; the styles are all there; Chinese characters are
+  // Unicode escapes, the RTF's own characters escaped.
+  EXPECT_NE(doc.find("{\\f0\\fs18\\b\\ul\\strike\\cf1{\\u24352?\\u19977?}{ \\{x\\}\\\\}}"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("{\\f1\\fs18\\cf1{\\u26446?\\u22235?}}"), std::string::npos) << doc;
 }
 
-TEST(RtfExport, PageBreaksAndEmptyRowsFollowTheirOptions) {
-  const std::vector<TPageSpec> pages = {{{0, 0, "a", {}}, {0, 28, "b", {}}}, {{0, 0, "c", {}}}};
+TEST(RtfExport, EveryReportPageIsOnePage) {
+  const std::vector<TPageSpec> pages = {{{0, 0, "a", {}}, {0, 28, "b", {}}}, {{0, 0, "c", {}}}, {}};
   struct Case {
-    bool PageBreaks, KillEmptyLines;
-    int Pages, EmptyRows;
+    bool Table, PageBreaks;
+    int Breaks, TableBreaks;
   };
-  for (const Case c : {Case{false, false, 0, 1}, Case{true, false, 1, 1}, Case{true, true, 1, 0}}) {
+  // Running text always breaks its pages (its boxes would lie on one
+  // another); table rows flow on without PageBreaks. Empty rows of the page
+  // take no room in either.
+  for (const Case c : {Case{false, false, 2, 0}, Case{false, true, 2, 0}, Case{true, false, 0, 0},
+                       Case{true, true, 0, 2}}) {
     TvrRTFExport f;
+    f.ConvertToTable = c.Table;
     f.PageBreaks = c.PageBreaks;
-    f.KillEmptyLines = c.KillEmptyLines;
     const std::string body = Body(RunExport(f, pages));
-    auto count = [&](const std::string& what) {
-      int n = 0;
-      for (size_t p = body.find(what); p != std::string::npos; p = body.find(what, p + 1)) ++n;
-      return n;
-    };
-    EXPECT_EQ(count("\\page\r\n"), c.Pages) << body;
-    EXPECT_EQ(count("{\\pard \\par}"), c.EmptyRows) << body;
+    EXPECT_EQ(Count(body, "\\page\\par\r\n"), c.Breaks) << body;
+    EXPECT_EQ(Count(body, "\\pagebb"), c.TableBreaks) << body;
+    EXPECT_EQ(Count(body, "{\\pard \\par}"), 0) << body;
+    EXPECT_EQ(body.substr(body.size() - 5), "\\par}");
   }
+}
+
+TEST(RtfExport, APageOfAnotherPaperStartsASectionOfItsPaper) {
+  TvrRTFExport f;
+  TMemoryStream out;
+  f.Stream = &out;
+  TvrMemoView v;
+  f.BeginExport();
+  for (const TRect paper : {TRect{0, 0, 758, 1070}, TRect{0, 0, 1070, 758}}) {
+    f.PageBounds = paper;
+    f.BeginPage();
+    f.ExportTextLine({10, 10, 60, 24}, 10, 10, "x", 0, &v);
+    f.EndPage();
+  }
+  f.EndExport();
+  const std::string doc = out.Bytes();
+  EXPECT_NE(doc.find("\\paperw11913\\paperh16816\\margl0"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("\\par\\sect\\sectd\\sbkpage\\pgwsxn16816\\pghsxn11913\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0"
+                     "\\lndscpsxn"),
+            std::string::npos)
+      << doc;
+  EXPECT_EQ(Count(doc, "\\page\\par"), 0) << doc;
+}
+
+// Other readers get every character back: unrtf reads the results of the
+// text boxes, Chinese, accented Latin and a character beyond the BMP (a
+// GB18030 four-byte character, written as its two UTF-16 halves).
+TEST(RtfExport, EveryCharacterReachesAReaderWithoutShapes) {
+  TvrRTFExport f;
+  const std::vector<TPageSpec> pages = {{{13, 0, Utf8ToCp936("张三 Café 𠀀"), {13, 0, 300, 14}}}};
+  const std::string doc = RunExport(f, pages);
+  EXPECT_NE(doc.find("\\u24352?\\u19977?"), std::string::npos);
+  EXPECT_NE(doc.find("Caf}{\\u233?}"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("{\\u-10176?\\u-9216?}"), std::string::npos) << doc;  // U+20000: D840 DC00
+  if (RunTool("command -v unrtf").second != 0) GTEST_SKIP() << "unrtf is not installed: the document is not read back";
+  const fs::path file = fs::path(::testing::TempDir()) / "rtf-every-character.rtf";
+  std::ofstream(file, std::ios::binary) << doc;
+  auto [html, rc] = RunTool("unrtf --html '" + file.string() + "' 2>/dev/null");
+  ASSERT_EQ(rc, 0) << html;
+  for (const char* t : {"&#24352;", "&#19977;", "Caf"}) EXPECT_NE(html.find(t), std::string::npos) << t << "\n" << html;
+  EXPECT_TRUE(html.find("&#233;") != std::string::npos || html.find("&eacute;") != std::string::npos) << html;
 }
 
 // A picture object of 16 x 16 pixels on a page, exported with pictures on.
@@ -106,7 +233,10 @@ TEST(RtfExport, PictureIsAMetafileAroundItsBitmap) {
   ASSERT_EQ(pv.Picture.Bytes().size(), 822u);
   const std::string doc = PictureDocument(pv);
   // R = 822 / 2 + 7 = 418 (A2 01), the metafile 454 words (C6 01).
-  EXPECT_NE(doc.find("\\pard\\phmrg\\posx200\\posy400\\absh320\\absw320{\\pict\\wmetafile8\\picw424\\pich424 "
+  // A frame on the page at the picture's place and of its size (13, 26 and
+  // 16 pixels: 204, 409 and 252 by 251 twips; 444 hundredths of a mm).
+  EXPECT_NE(doc.find("\\pard\\plain\\pvpg\\phpg\\posx204\\posy409\\absh-251\\absw252\\abslock1\\nowrap{\\pict"
+                     "\\wmetafile8\\picw444\\pich444\\picwgoal252\\pichgoal251 "
                      "\\picbmp\\picbpp4\r\n010009000003C60100000000A2010000"
                      "0000050000000b0200000000050000000c02100010000500000009020000000005000000"
                      "0102ffffff000400000007010300A2010000430f2000cc00000010001000000000001000100000000000\r\n"
@@ -161,8 +291,12 @@ TEST(RtfExport, GoldenDocumentsOfBothModes) {
     fs::remove((dir / name).replace_extension(".pdf"));
     auto [conv, rc] = testing::ConvertWithOffice(dir / name, "pdf");
     ASSERT_EQ(rc, 0) << conv;
-    auto [text, trc] = RunTool("pdftotext -layout '" + (dir / name).replace_extension(".pdf").string() + "' -");
+    const std::string pdf = (dir / name).replace_extension(".pdf").string();
+    auto [text, trc] = RunTool("pdftotext -layout '" + pdf + "' -");
     ASSERT_EQ(trc, 0) << conv << text;
+    // One page for each page of the report.
+    auto [info, irc] = RunTool("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << name << "\n" << info;
     // Every text of both pages, whole: in table mode each cell is wide
     // enough for its text (the right-aligned one's too).
     for (const char* t : {"Orders", "Name", "Qty", "张三", "12", "Total", "say \"hi\"; bye", "Page 2"})

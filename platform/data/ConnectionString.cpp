@@ -2,6 +2,11 @@
 // ODBC driver strings.
 #include "platform/data/ConnectionString.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -90,11 +95,6 @@ AnsiString ConnectionValue(const std::vector<TConnectionItem>& items, std::strin
   return AnsiString();
 }
 
-bool IsSecretConnectionKey(std::string_view key) {
-  AnsiString k = UpperCase(Trim(key));
-  return k == "PWD" || k == "PASSWORD" || (k.size() >= 8 && k.compare(k.size() - 8, 8, "PASSWORD") == 0);
-}
-
 AnsiString MaskConnectionString(std::string_view text) {
   std::vector<TConnectionItem> items = ParseConnectionString(text);
   for (auto& it : items) {
@@ -102,6 +102,8 @@ AnsiString MaskConnectionString(std::string_view text) {
       it.Value = MaskConnectionString(it.Value);
     } else if (IsSecretConnectionKey(it.Key)) {
       it.Value = kMaskedSecret;
+    } else {
+      it.Value = MaskCredentials(it.Value);  // "user:password@" in an address
     }
   }
   return BuildConnectionString(items);
@@ -233,6 +235,27 @@ AnsiString Translate(std::string_view text, std::string_view baseFolder, int dep
 
 AnsiString TranslateConnectionString(std::string_view text, std::string_view baseFolder) {
   return Translate(text, baseFolder, 0);
+}
+
+AnsiString SQLiteDatabaseProblem(std::string_view odbcString) {
+  const std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
+  if (LowerCase(ConnectionValue(items, "Driver")).find("sqlite") == AnsiString::npos) return {};
+  const AnsiString file = ConnectionValue(items, "Database");
+  if (file.empty() || file == ":memory:" || StartsWithText(file, "file:")) return {};
+  std::string disk;
+  try {
+    disk = DiskPath(file);
+  } catch (const Exception&) {
+    return {};  // the driver says what it makes of a name the file layer cannot convert
+  }
+  struct stat st {};
+  if (::stat(disk.c_str(), &st) != 0) {
+    if (errno == ENOENT)
+      return "the SQLite database " + file + " does not exist (a database is never created by connecting to it)";
+    return "the SQLite database " + file + " cannot be reached: " + std::strerror(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return "the SQLite database " + file + " is a folder";
+  return {};
 }
 
 }  // namespace vr

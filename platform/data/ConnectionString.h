@@ -3,13 +3,15 @@
 // data-link (.udl) file, and the masked form that messages show.
 //
 // A connection string is never logged or shown as it stands: anything that
-// reaches a user or a log goes through MaskConnectionString.
+// reaches a user or a log goes through MaskConnectionString (or, inside a
+// longer text, MaskCredentials of platform/rtl/Credentials.h).
 #pragma once
 
 #include <string_view>
 #include <vector>
 
 #include "platform/rtl/AnsiString.h"
+#include "platform/rtl/Credentials.h"
 
 namespace vr {
 
@@ -27,11 +29,10 @@ AnsiString BuildConnectionString(const std::vector<TConnectionItem>& items);
 // The value of a key (without regard to case), or "".
 AnsiString ConnectionValue(const std::vector<TConnectionItem>& items, std::string_view key);
 
-// True for keys that carry a secret (PWD, Password, ... Password).
-bool IsSecretConnectionKey(std::string_view key);
-// What a secret's value shows as.
-inline constexpr const char* kMaskedSecret = "***";
-// The text with the value of every secret key replaced by kMaskedSecret.
+// True for keys that carry a secret: the one rule, IsCredentialKey.
+inline bool IsSecretConnectionKey(std::string_view key) { return IsCredentialKey(key); }
+// The text with the value of every secret key replaced by kMaskedSecret,
+// and the password of an address in any other value masked.
 AnsiString MaskConnectionString(std::string_view text);
 
 // The connection string held by the text of a data-link file: UTF-16 text
@@ -56,5 +57,11 @@ std::string WriteUdlText(std::string_view connectionString);
 // EDatabaseError (naming the masked string) for any other provider, a
 // string with neither driver nor provider, or an unreadable file.
 AnsiString TranslateConnectionString(std::string_view text, std::string_view baseFolder = {});
+
+// Why an ODBC string of the SQLite driver cannot be opened as it stands:
+// its Database names a file that does not exist (the driver would create
+// an empty one) or a folder. Empty when the string names another driver, an
+// in-memory database or a file URI, or a file that is there.
+AnsiString SQLiteDatabaseProblem(std::string_view odbcString);
 
 }  // namespace vr

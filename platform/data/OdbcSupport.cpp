@@ -2,8 +2,12 @@
 // result fetching.
 #include "platform/data/OdbcSupport.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/data/OdbcTypeMap.h"
 #include "platform/rtl/Cp936.h"
@@ -56,6 +60,55 @@ std::u16string Wide(std::string_view cp936) {
 // where CP936 has none); only a surrogate without its partner becomes '?'.
 AnsiString Narrow(const SQLWCHAR* text, size_t length) {
   return Utf16ToCp936Lossy(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+}
+
+namespace {
+
+// The path of the loaded library that a driver's own name stands for: the
+// drivers report their file name with or without its "lib".
+struct TLibrarySearch {
+  std::string name, path;
+};
+
+int MatchLibrary(dl_phdr_info* info, size_t, void* data) {
+  auto& search = *static_cast<TLibrarySearch*>(data);
+  if (!info->dlpi_name || !*info->dlpi_name) return 0;
+  std::string_view path(info->dlpi_name);
+  const size_t slash = path.rfind('/');
+  const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (base == search.name || base == "lib" + search.name) {
+    search.path = std::string(path);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool DriverTakesWideText(SQLHDBC dbc) {
+  SQLCHAR name[512] = {0};
+  SQLSMALLINT length = 0;
+  if (!Succeeded(SQLGetInfo(dbc, SQL_DRIVER_NAME, name, sizeof name, &length)) || !name[0]) return true;
+  TLibrarySearch search{reinterpret_cast<const char*>(name), {}};
+  if (search.name.find('/') != std::string::npos) search.path = search.name;
+  else ::dl_iterate_phdr(MatchLibrary, &search);
+  if (search.path.empty()) return true;
+  // The driver manager has loaded the library already: look at it, load
+  // nothing new.
+  void* library = ::dlopen(search.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!library) return true;
+  const bool wide = ::dlsym(library, "SQLExecDirectW") != nullptr;
+  ::dlclose(library);
+  return wide;
+}
+
+SQLRETURN ExecDirect(SQLHSTMT statement, std::string_view cp936, bool wide) {
+  if (wide) {
+    std::u16string w = Wide(cp936);
+    return SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(w.data()), static_cast<SQLINTEGER>(w.size()));
+  }
+  std::string u8 = Cp936ToUtf8Lossy(cp936);
+  return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(u8.data()), static_cast<SQLINTEGER>(u8.size()));
 }
 
 AnsiString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {

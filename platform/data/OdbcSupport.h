@@ -27,6 +27,14 @@ SQLHENV Environment();
 std::u16string Wide(std::string_view cp936);
 AnsiString Narrow(const SQLWCHAR* text, size_t length);
 
+// Whether the driver of a connection has the wide-character entry points.
+// One without them (the SQLite driver) gets wide text converted by the
+// driver manager, which cuts a character beyond the basic plane (a
+// surrogate pair) from SQL text; it reads UTF-8 text as it is.
+bool DriverTakesWideText(SQLHDBC dbc);
+// Runs SQL text on a statement: UTF-16 when `wide`, else UTF-8 bytes.
+SQLRETURN ExecDirect(SQLHSTMT statement, std::string_view cp936, bool wide);
+
 // The diagnostic records of a handle as one text ("[state] message; ...").
 AnsiString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }

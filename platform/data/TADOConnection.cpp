@@ -15,7 +15,8 @@ namespace vr {
 
 struct TADOConnection::Impl {
   SQLHDBC dbc = SQL_NULL_HDBC;
-  AnsiString secret;  // the password of the open connection, for scrubbing messages
+  std::vector<AnsiString> secrets;  // the credentials of the open connection, for scrubbing messages
+  bool wideText = true;  // the driver has the wide entry points
 };
 
 TADOConnection::TADOConnection(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {}
@@ -38,15 +39,25 @@ bool TADOConnection::Connected() const { return impl_->dbc != SQL_NULL_HDBC; }
 
 void* TADOConnection::Handle() const { return impl_->dbc; }
 
+bool TADOConnection::TakesWideSqlText() const { return impl_->wideText; }
+
 AnsiString TADOConnection::DisplayName() const {
   AnsiString masked = MaskConnectionString(connectionString_);
   return masked.empty() ? (Name().empty() ? AnsiString("(no connection string)") : Name()) : masked;
 }
 
-AnsiString TADOConnection::Scrub(const AnsiString& message) const {
-  if (impl_->secret.empty()) return message;
-  return StringReplaceAll(message, impl_->secret, "***");
+namespace {
+
+// A driver's message with every credential of the connection taken out,
+// wherever it repeats them, and credential-like keys masked.
+AnsiString ScrubText(AnsiString message, const std::vector<AnsiString>& secrets) {
+  for (const auto& s : secrets) message = StringReplaceAll(message, s, kMaskedSecret);
+  return MaskCredentials(message);
 }
+
+}  // namespace
+
+AnsiString TADOConnection::Scrub(const AnsiString& message) const { return ScrubText(message, impl_->secrets); }
 
 namespace {
 
@@ -80,10 +91,15 @@ void TADOConnection::Open() {
   } catch (const EDatabaseError& e) {
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + e.Message());
   }
+  // Connecting would create a missing SQLite file: the queries would then
+  // fail on an empty database, far from the cause.
+  if (const AnsiString problem = ExistingDatabaseOnly ? SQLiteDatabaseProblem(odbcString) : AnsiString();
+      !problem.empty())
+    throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + problem);
   std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
-  AnsiString secret;
+  std::vector<AnsiString> secrets;
   for (const auto& it : items)
-    if (IsSecretConnectionKey(it.Key) && !it.Value.empty()) secret = it.Value;
+    if (IsSecretConnectionKey(it.Key) && !it.Value.empty()) secrets.push_back(it.Value);
 
   // The driver manager hands the text of a driver without wide-character
   // entry points (the SQLite driver) over in the character set of the
@@ -107,11 +123,12 @@ void TADOConnection::Open() {
   if (!odbc::Succeeded(rc)) {
     AnsiString why = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    if (!secret.empty()) why = StringReplaceAll(why, secret, "***");
+    why = ScrubText(why, secrets);
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + why);
   }
   impl_->dbc = dbc;
-  impl_->secret = secret;
+  impl_->secrets = std::move(secrets);
+  impl_->wideText = odbc::DriverTakesWideText(dbc);
   if (AfterConnect) AfterConnect(*this);
 }
 
@@ -125,7 +142,7 @@ void TADOConnection::Close() {
   SQLDisconnect(impl_->dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
   impl_->dbc = SQL_NULL_HDBC;
-  impl_->secret.clear();
+  impl_->secrets.clear();
   if (AfterDisconnect) AfterDisconnect(*this);
 }
 
@@ -168,9 +185,8 @@ long long TADOConnection::Execute(const AnsiString& sql) {
   Open();
   odbc::Statement st(static_cast<SQLHDBC>(Handle()));
   st.SetTimeout(CommandTimeout);
-  std::u16string w = odbc::Wide(sql);
   try {
-    st.Check(SQLExecDirectW(st.Handle(), reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS), "Cannot run the statement");
+    st.Check(odbc::ExecDirect(st.Handle(), sql, impl_->wideText), "Cannot run the statement");
   } catch (const EDatabaseError& e) {
     throw EDatabaseError(Scrub(e.Message()));
   }

@@ -41,6 +41,11 @@ class TADOConnection : public TComponent {
   bool LoginPrompt = false;  // kept for stored designs; the driver never prompts
   int ConnectionTimeout = 15;
   int CommandTimeout = 30;
+  // Refuse to connect to an SQLite database file that does not exist (the
+  // driver would create an empty one, and the queries fail far from the
+  // cause): set by the programs that only ever read a database; tools that
+  // make a database leave it off.
+  bool ExistingDatabaseOnly = false;
   std::function<void(TADOConnection&)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
   // EDatabaseError "Cannot connect to <masked string>: <reason>". Kinds
@@ -77,6 +82,10 @@ class TADOConnection : public TComponent {
 
   // Used by data sets: the ODBC connection handle of the open connection.
   void* Handle() const;
+  // How SQL text goes to the open connection's driver: as wide characters,
+  // or as UTF-8 to a driver without the wide entry points (see
+  // odbc::DriverTakesWideText).
+  bool TakesWideSqlText() const;
   void RegisterDataSet(TCustomADODataSet* ds);
   void UnregisterDataSet(TCustomADODataSet* ds);
   // Replaces the password's text in a driver message.

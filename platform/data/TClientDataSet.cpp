@@ -94,7 +94,9 @@ void TClientDataSet::CopyDataSet(TDataSet& source) {
 }
 
 void TClientDataSet::LoadFromStream(TStream& stream) {
-  std::string bytes = stream.ReadBytes(static_cast<size_t>(stream.GetSize() - stream.Position()));
+  const int64_t left = stream.GetSize() - stream.Position();
+  CheckDataPacketSize(static_cast<uint64_t>(std::max<int64_t>(left, 0)));
+  std::string bytes = stream.ReadBytes(static_cast<size_t>(left));
   TDataPacket packet = ReadDataPacket(bytes);
   SetData(std::move(packet.Fields), std::move(packet.Rows));
 }

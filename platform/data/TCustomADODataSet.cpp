@@ -58,11 +58,10 @@ void TCustomADODataSet::Run(bool wantResult) {
     odbc::Statement st(static_cast<SQLHDBC>(connection_->Handle()));
     st.SetTimeout(CommandTimeout);
     st.SetMaxRows(MaxRecords);
-    std::u16string w = odbc::Wide(sql);
     // Bound before the text is given: some drivers read the parameters'
     // directions while they rewrite a procedure call.
     st.BindParameters(markers);
-    SQLRETURN rc = SQLExecDirectW(st.Handle(), reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS);
+    SQLRETURN rc = odbc::ExecDirect(st.Handle(), sql, connection_->TakesWideSqlText());
     st.Check(rc, "Cannot run the command");
     SQLLEN count = -1;
     SQLRowCount(st.Handle(), &count);

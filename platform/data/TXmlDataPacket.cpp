@@ -2,7 +2,11 @@
 #include "platform/data/TXmlDataPacket.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Cp936.h"
@@ -219,9 +223,21 @@ bool ParsePacketDate(std::string_view v, TDateTime& out) {
   return TryStrToDateTime(s, out);
 }
 
-Variant PacketValue(const AnsiString& text, TFieldType type, const AnsiString& field) {
+// The value's text for a message: at most 60 bytes, no character split.
+AnsiString QuotedValue(const AnsiString& text) {
+  constexpr size_t kShown = 60;
+  if (text.size() <= kShown) return "\"" + text + "\"";
+  size_t end = 0;
+  while (end < text.size() && end + CharLength(text, end) <= kShown) end += CharLength(text, end);
+  return "\"" + text.substr(0, end) + "...\"";
+}
+
+// typeName: the packet's name of the field's type; row: from 1.
+Variant PacketValue(const AnsiString& text, TFieldType type, const AnsiString& field, const AnsiString& typeName,
+                    size_t row) {
   auto bad = [&]() -> Variant {
-    throw EDatabaseError("Data packet: \"" + text + "\" is no value of field " + field);
+    throw EDatabaseError("Data packet: row " + IntToStr(static_cast<long long>(row)) + ", field " + field + ": " +
+                         QuotedValue(text) + " is no value of the type " + typeName);
   };
   if (IsTextFieldType(type) || type == ftMemo || type == ftWideString) return Variant(text);
   if (text.empty()) return Variant::Null();
@@ -293,6 +309,40 @@ const char* PacketTypePiece(TPacketFieldKind kind) {
 }
 
 }  // namespace
+
+namespace {
+
+// -1 until the first read or set: then the environment's value, or the
+// default.
+std::atomic<int64_t> gDataPacketBudget{-1};
+
+AnsiString Megabytes(int64_t bytes) {
+  const int64_t tenths = (bytes * 10 + (int64_t{1} << 19)) >> 20;
+  return IntToStr(tenths / 10) + (tenths % 10 ? "." + IntToStr(tenths % 10) : AnsiString()) + " MB";
+}
+
+[[noreturn]] void OverBudget(int64_t budget) {
+  throw EDatabaseError("Data packet: its rows take more than the " + Megabytes(budget) +
+                       " a data packet may take (" + kDataPacketBudgetVariable + " sets the megabytes)");
+}
+
+}  // namespace
+
+int64_t DataPacketBudget() {
+  int64_t b = gDataPacketBudget.load(std::memory_order_relaxed);
+  if (b > 0) return b;
+  b = kDefaultDataPacketBudget;
+  if (const char* v = std::getenv(kDataPacketBudgetVariable); v && *v) {
+    char* end = nullptr;
+    const long long mb = std::strtoll(v, &end, 10);
+    if (end && !*end && mb > 0 && mb < (int64_t{1} << 40)) b = int64_t{mb} << 20;
+  }
+  int64_t unset = -1;
+  gDataPacketBudget.compare_exchange_strong(unset, b);
+  return gDataPacketBudget.load(std::memory_order_relaxed);
+}
+
+void SetDataPacketBudget(int64_t bytes) { gDataPacketBudget.store(std::max<int64_t>(bytes, 1)); }
 
 AnsiString DataPacketValueText(const Variant& v, TFieldType type) {
   if (v.IsNullOrEmpty()) return {};
@@ -391,14 +441,29 @@ AnsiString EscapeDataPacketValue(std::string_view text) {
   return out;
 }
 
+void CheckDataPacketSize(uint64_t bytes) {
+  const int64_t budget = DataPacketBudget();
+  if (bytes > static_cast<uint64_t>(budget))
+    throw EDatabaseError("Data packet: " + Megabytes(static_cast<int64_t>(std::min<uint64_t>(bytes, INT64_MAX >> 4))) +
+                         ", more than the " + Megabytes(budget) + " a data packet may take (" +
+                         kDataPacketBudgetVariable + " sets the megabytes)");
+}
+
 TDataPacket ReadDataPacket(std::string_view bytes) {
+  const int64_t budget = DataPacketBudget();
+  CheckDataPacketSize(bytes.size());
+  // What the text and the rows read so far hold in memory: the text, each
+  // row's cells and the bytes of its values.
+  int64_t charged = static_cast<int64_t>(bytes.size());
   PacketScanner sc(bytes);
   TDataPacket p;
   Tag tag;
   if (!sc.Next(tag) || tag.Closing || tag.Name != "DATAPACKET") sc.Fail("no DATAPACKET element");
   enum { kTop, kMetadata, kFields, kRowData, kDone } where = kTop;
   bool sawFields = false;
-  std::vector<std::string> keys;  // lower-cased attribute names, in field order
+  std::unordered_map<std::string, size_t> keys;  // lower-cased attribute name -> field
+  std::vector<AnsiString> typeNames;             // the packet's type name of each field
+  size_t rowNumber = 0;
   while (where != kDone && sc.Next(tag)) {
     if (tag.Name == "DATAPACKET" && tag.Closing) {
       where = kDone;
@@ -423,9 +488,9 @@ TDataPacket ReadDataPacket(std::string_view bytes) {
         if (!TryStrToInt(*w, width) || width < 0) sc.Fail("field " + *name + " has a bad width");
         def.Size = width;
       }
-      for (const auto& k : keys)
-        if (k == LowerCase(*name)) sc.Fail("field " + *name + " is defined twice");
-      keys.push_back(LowerCase(*name));
+      if (!keys.emplace(LowerCase(*name), p.Fields.size()).second) sc.Fail("field " + *name + " is defined twice");
+      typeNames.push_back(*type);
+      charged += static_cast<int64_t>(sizeof(TFieldDef) + name->size());
       p.Fields.push_back(std::move(def));
       if (!tag.SelfClosing) {
         // Nested descriptions (PARAM elements) until </FIELD>.
@@ -441,15 +506,20 @@ TDataPacket ReadDataPacket(std::string_view bytes) {
       where = (tag.Closing || tag.SelfClosing) ? kTop : kRowData;
     } else if (tag.Name == "ROW" && !tag.Closing) {
       if (where != kRowData) sc.Fail("ROW outside ROWDATA");
+      ++rowNumber;
+      charged += static_cast<int64_t>(sizeof(std::vector<Variant>) + p.Fields.size() * sizeof(Variant));
+      if (charged > budget) OverBudget(budget);
       std::vector<Variant> row(p.Fields.size(), Variant::Null());
       for (const auto& [k, v] : tag.Attrs) {
         std::string lk = LowerCase(k);
         if (lk == "rowstate") continue;
-        size_t i = 0;
-        while (i < keys.size() && keys[i] != lk) ++i;
-        if (i == keys.size()) sc.Fail("a ROW names the unknown field " + k);
-        row[i] = PacketValue(v, p.Fields[i].DataType, p.Fields[i].Name);
+        auto at = keys.find(lk);
+        if (at == keys.end()) sc.Fail("a ROW names the unknown field " + k);
+        const size_t i = at->second;
+        charged += static_cast<int64_t>(v.size());
+        row[i] = PacketValue(v, p.Fields[i].DataType, p.Fields[i].Name, typeNames[i], rowNumber);
       }
+      if (charged > budget) OverBudget(budget);
       p.Rows.push_back(std::move(row));
     } else if (tag.Name == "ROW" && tag.Closing) {
     } else {

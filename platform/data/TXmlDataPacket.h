@@ -15,8 +15,15 @@
 // "yyyy-mm-ddThh:mm:ss". A value that a ROW does not carry is Null, and so is
 // an empty value of a field that is not text. Text is CP936; a packet that
 // declares UTF-8 is converted on reading.
+//
+// Reading is held to a budget of bytes (DataPacketBudget): the packet's text
+// and the rows it reads into memory together. A packet beyond it (a small
+// package whose packet inflates to gigabytes) is refused with EDatabaseError
+// before it takes the memory, as is a value that its field's type cannot
+// hold, naming the field and the row.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -33,7 +40,22 @@ struct TDataPacket {
   std::vector<std::vector<Variant>> Rows;
 };
 
-// Parses a packet; EDatabaseError naming what is wrong and where.
+// The budget of one packet read unless a program sets another: 256 MB.
+inline constexpr int64_t kDefaultDataPacketBudget = int64_t{256} << 20;
+// The environment variable that sets the budget of a process in megabytes
+// (read once, on the first packet; SetDataPacketBudget overrides it).
+inline constexpr const char* kDataPacketBudgetVariable = "VESSA_DATA_PACKET_MB";
+// The budget in bytes that every packet read of the process is held to.
+int64_t DataPacketBudget();
+// Sets it (bytes, at least 1); for every thread of the process.
+void SetDataPacketBudget(int64_t bytes);
+
+// EDatabaseError when a packet of that many bytes is beyond the budget: for
+// readers that can tell before they hold the bytes twice.
+void CheckDataPacketSize(uint64_t bytes);
+
+// Parses a packet; EDatabaseError naming what is wrong and where (a value
+// that does not fit its field names the field and the row, from 1).
 TDataPacket ReadDataPacket(std::string_view bytes);
 // The packet of the data set's view from its first record (the position is
 // kept). The data set must be open.

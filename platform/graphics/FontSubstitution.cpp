@@ -187,15 +187,33 @@ TFontFileRef FindFontFileForCharacter(char32_t code) {
   FcCharSet* wanted = FcCharSetCreate();
   FcCharSetAddChar(wanted, static_cast<FcChar32>(code));
   FcPatternAddCharSet(pat, FC_CHARSET, wanted);
-  FcPattern* m = BestScalableMatch(cfg, pat);
-  if (m) {
-    // The best match may still lack the character: only a face that has it
-    // is an answer.
-    FcCharSet* has = nullptr;
-    if (FcPatternGetCharSet(m, FC_CHARSET, 0, &has) == FcResultMatch && has &&
-        FcCharSetHasChar(has, static_cast<FcChar32>(code)))
-      ReadMatchedFile(m, ref);
-    FcPatternDestroy(m);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(cfg, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  // The faces in fontconfig's order; only one that has the character is an
+  // answer, and one with TrueType outlines comes first (the PDF writer
+  // embeds only those), then any other.
+  if (FcFontSet* sorted = FcFontSort(cfg, pat, FcFalse, nullptr, &result)) {
+    FcPattern* other = nullptr;  // the first scalable face that has it
+    for (int i = 0; i < sorted->nfont && ref.Path.empty(); ++i) {
+      FcPattern* f = sorted->fonts[i];
+      FcCharSet* has = nullptr;
+      FcBool scalable = FcFalse;
+      if (FcPatternGetCharSet(f, FC_CHARSET, 0, &has) != FcResultMatch || !has ||
+          !FcCharSetHasChar(has, static_cast<FcChar32>(code)) ||
+          FcPatternGetBool(f, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+        continue;
+      FcChar8* format = nullptr;
+      const bool trueType = FcPatternGetString(f, FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
+                            std::string(reinterpret_cast<const char*>(format)) == "TrueType";
+      if (trueType)
+        ReadMatchedFile(f, ref);
+      else if (!other)
+        other = f;
+    }
+    if (ref.Path.empty() && other) ReadMatchedFile(other, ref);
+    FcFontSetDestroy(sorted);
   }
   FcPatternDestroy(pat);
   FcCharSetDestroy(wanted);

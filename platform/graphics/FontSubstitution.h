@@ -53,8 +53,10 @@ struct TFontFileRef {
 // font at all is installed.
 TFontFileRef FindFontFile(const AnsiString& face, bool bold, bool italic);
 
-// An installed face that holds the Unicode character, as fontconfig ranks
-// them; an empty Path when no installed face has it. Cached; thread-safe.
+// An installed scalable face that holds the Unicode character, as fontconfig
+// ranks them, the first with TrueType outlines before any other (those are
+// the faces the PDF writer can embed); an empty Path when no installed face
+// has it. Cached; thread-safe.
 TFontFileRef FindFontFileForCharacter(char32_t code);
 
 }  // namespace vr

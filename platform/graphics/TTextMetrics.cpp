@@ -135,6 +135,7 @@ struct TTextMetrics::TImpl {
   struct TChoice { int FaceId; bool Bold, Italic; double AscentEm, DescentEm; bool HalfWidthAscii; };
   std::map<std::tuple<AnsiString, bool, bool>, TChoice> Choices;
   std::vector<int> Fallbacks;  // CJK and general faces, in order
+  bool FallbacksOpened = false;
   // The last font chosen: a report measures run after run in one font, and
   // the key of Choices would copy the face name on every question.
   AnsiString LastName;
@@ -188,15 +189,45 @@ struct TTextMetrics::TImpl {
     TFontFileRef ref = FindFontFile(name, bold, italic);
     TChoice c{OpenFace(ref), ref.SyntheticBold, ref.SyntheticItalic, ref.AscentEm, ref.DescentEm, ref.HalfWidthAscii};
     Choices.emplace(key, c);
-    if (Fallbacks.empty()) {
-      for (const char* face : {"SimSun", "SimHei", "DejaVu Sans"}) {
-        try {
-          Fallbacks.push_back(OpenFace(FindFontFile(face, false, false)));
-        } catch (const Exception&) {
-        }
+    OpenFallbacks();
+    return c;
+  }
+
+  // The faces tried, in this order, for a character the chosen face lacks:
+  // the table's Song face first (most report text it lacks is Chinese), then
+  // its Hei face, then a general face.
+  void OpenFallbacks() {
+    if (FallbacksOpened) return;
+    FallbacksOpened = true;
+    for (const char* face : {"SimSun", "SimHei", "DejaVu Sans"}) {
+      try {
+        Fallbacks.push_back(OpenFace(FindFontFile(face, false, false)));
+      } catch (const Exception&) {
       }
     }
-    return c;
+  }
+
+  // The face that draws a character the chosen face lacks, and its glyph
+  // there: the fallback faces in order, then any installed face that
+  // fontconfig finds holding it. -1 when no face has it. The one rule for
+  // every drawing of text, the PDF writer's included (FallbackFaceFile).
+  int FallbackFace(char32_t code, unsigned& glyph) {
+    OpenFallbacks();
+    for (int fb : Fallbacks) {
+      if (unsigned gl = GlyphIndex(*Faces[fb], code); gl != 0) {
+        glyph = gl;
+        return fb;
+      }
+    }
+    if (code == 0xFFFD) return -1;
+    TFontFileRef ref = FindFontFileForCharacter(code);
+    if (ref.Path.empty()) return -1;
+    const int fb = OpenFace(ref);
+    if (unsigned gl = GlyphIndex(*Faces[fb], code); gl != 0) {
+      glyph = gl;
+      return fb;
+    }
+    return -1;
   }
 
   unsigned GlyphIndex(TFace& f, char32_t code) {
@@ -251,24 +282,10 @@ struct TTextMetrics::TImpl {
     int faceId = c.FaceId;
     unsigned glyph = GlyphIndex(*Faces[faceId], code);
     if (glyph == 0) {
-      for (int fb : Fallbacks) {
-        unsigned gl = GlyphIndex(*Faces[fb], code);
-        if (gl != 0) {
-          faceId = fb;
-          glyph = gl;
-          break;
-        }
-      }
-    }
-    if (glyph == 0 && code != 0xFFFD) {
-      // None of the usual faces has it: any installed face that does.
-      TFontFileRef ref = FindFontFileForCharacter(code);
-      if (!ref.Path.empty()) {
-        const int fb = OpenFace(ref);
-        if (unsigned gl = GlyphIndex(*Faces[fb], code); gl != 0) {
-          faceId = fb;
-          glyph = gl;
-        }
+      unsigned gl = 0;
+      if (const int fb = FallbackFace(code, gl); fb >= 0) {
+        faceId = fb;
+        glyph = gl;
       }
     }
     TFace& f = *Faces[faceId];
@@ -457,6 +474,17 @@ TGlyphOutline TTextMetrics::Outline(int faceId, unsigned glyph) {
   FT_Outline_Decompose(&f.Face->glyph->outline, &funcs, &target);
   if (!out.Ops.empty()) out.Ops.push_back(TGlyphOutline::opClose);
   return out;
+}
+
+TFontFileRef TTextMetrics::FallbackFaceFile(char32_t code) {
+  std::lock_guard<std::mutex> g(impl_->Lock);
+  TFontFileRef ref;
+  unsigned glyph = 0;
+  const int faceId = code < 0x80 ? -1 : impl_->FallbackFace(code, glyph);
+  if (faceId < 0) return ref;
+  ref.Path = impl_->Faces[faceId]->Path;
+  ref.FaceIndex = impl_->Faces[faceId]->Index;
+  return ref;
 }
 
 std::string TTextMetrics::FaceFile(int faceId, int* faceIndex) {

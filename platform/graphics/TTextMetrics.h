@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/TFont.h"
 #include "platform/rtl/AnsiString.h"
 
@@ -75,6 +76,11 @@ class TTextMetrics {
   int TextHeight(const TFont& font) { return Metrics(font).Height; }
   // Outline of a glyph of a face returned by Layout.
   TGlyphOutline Outline(int faceId, unsigned glyph);
+  // The face that draws a character when the chosen face has no glyph for
+  // it (ASCII is always the chosen face's): the file and face index, with an
+  // empty Path when no installed face has the character. The PDF writer
+  // embeds and draws with this very face, so text stands alike everywhere.
+  TFontFileRef FallbackFaceFile(char32_t code);
   // The font file behind a face id (for the PDF writer and tests).
   std::string FaceFile(int faceId, int* faceIndex = nullptr);
 

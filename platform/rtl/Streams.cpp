@@ -1,6 +1,7 @@
 // Byte streams.
 #include "platform/rtl/Streams.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -207,6 +208,14 @@ TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(
     if ((mode & 0xFF00) == fmCreate)
       throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  }
+  // A folder opens for reading, and then has no size a reader can trust
+  // (seeking to its end gives a huge one): it is no file.
+  struct stat st {};
+  if (::fstat(fileno(f_), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f_);
+    f_ = nullptr;
+    throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(EISDIR));
   }
 }
 

@@ -41,4 +41,12 @@ struct TCommandBody {
   void Add(const AnsiString& name, std::string_view bytes);
 };
 
+// True when a command document's XML text holds a character that XML 1.0
+// cannot carry: a control byte other than TAB, LF and CR, or a character
+// reference to one (or to no character at all: "&#0;", a surrogate, past
+// U+10FFFF, U+FFFE, U+FFFF); reason then says which and where.
+bool XmlTextHoldsControl(std::string_view xml, std::string& reason);
+// The same for the command text of a body (base64 of the document's XML).
+bool CommandTextHoldsControl(std::string_view commandText, std::string& reason);
+
 }  // namespace vr

@@ -3,8 +3,12 @@
 // bounded pool (a connection that finds every thread busy waits in a
 // bounded queue, and the listener stops accepting while that is full),
 // routes each request to its application, and writes one log line per
-// request. Stop() may be called from any thread; Run() then lets the
-// requests in progress finish and returns.
+// request. Every connection is watched: its request line and headers, its
+// body and the reply's transfer each have a time, one client address holds
+// a bounded number of connections, and a body is taken only whole and
+// within the size limit. Stop() may be called from any thread; Run() then
+// shuts idle connections, lets the requests in progress finish (those
+// still being read or answered within a grace) and returns.
 #pragma once
 
 #include <functional>
@@ -22,7 +26,11 @@ class THttpHost {
   THttpHost(const THttpHost&) = delete;
   THttpHost& operator=(const THttpHost&) = delete;
 
-  // Binds the configured address and port; false with the reason in error.
+  // Checks that every application's project exists and loads; false with
+  // the reason in error.
+  bool CheckApplications(std::string& error) const;
+  // Binds the configured address and port; false with the reason in error
+  // (the port and the system's reason when it is taken).
   bool Bind(std::string& error);
   // The port bound (the one picked when the configuration asks for 0).
   int Port() const;

@@ -13,9 +13,11 @@
 #include "foundation/TVessaPluginCommand.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Credentials.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "server/TEngine.h"
+#include "server/TOstraReportEngine.h"
 #include "server/TReportPackage.h"
 #include "server/TScriptingContext.h"
 #include "server/TVessaReportsGlobal.h"
@@ -30,8 +32,9 @@ namespace {
 // The page engine's view of one request.
 class THttpPageContext : public TScriptingContext {
  public:
-  THttpPageContext(const TPageRequest& request, std::shared_ptr<TVessaReportsGlobal> holder, AnsiString folder)
-      : request_(request), holder_(std::move(holder)), folder_(std::move(folder)) {}
+  THttpPageContext(const TPageRequest& request, std::shared_ptr<TVessaReportsGlobal> holder, AnsiString folder,
+                   const TServerApplication& application)
+      : request_(request), holder_(std::move(holder)), folder_(std::move(folder)), application_(application) {}
 
   AnsiString ServerVariable(const AnsiString& name) override {
     if (name == kServerNameVariable) return request_.HostName;
@@ -44,6 +47,9 @@ class THttpPageContext : public TScriptingContext {
   // The application's one folder is its project's.
   AnsiString MapPath(const AnsiString&) override { return folder_; }
   void Write(std::string_view bytes) override { out_.append(bytes); }
+  AnsiString ClientError(const AnsiString& detail) override {
+    return application_.ClientError("The report could not be built", detail);
+  }
 
   const AnsiString& Output() const { return out_; }
 
@@ -51,6 +57,7 @@ class THttpPageContext : public TScriptingContext {
   const TPageRequest& request_;
   std::shared_ptr<TVessaReportsGlobal> holder_;
   AnsiString folder_;
+  const TServerApplication& application_;
   AnsiString out_;
 };
 
@@ -120,10 +127,29 @@ TServerApplication::TServerApplication(TServerApplicationConfig config)
 
 TServerApplication::~TServerApplication() = default;
 
+void TServerApplication::CheckProject() const {
+  const AnsiString file = holder_->ProjectFileName();
+  const AnsiString where = "the application \"" + config_.Name + "\": ";
+  if (!FileExists(file)) throw EServerConfigError(where + "the project file " + file + " does not exist");
+  try {
+    TOstraReportEngine project;
+    project.CurrProjectName = file;
+    project.OpenProject();
+    if (!project.XmlReportsRoot) throw Exception("it holds no list of reports");
+  } catch (const std::exception& e) {
+    throw EServerConfigError(where + "the project file " + file + " cannot be loaded: " + MaskCredentials(e.what()));
+  }
+}
+
+AnsiString TServerApplication::ClientError(const AnsiString& reason, const AnsiString& detail) const {
+  if (reporter_) return reporter_(reason, detail);
+  return MaskCredentials(detail);
+}
+
 AnsiString TServerApplication::BuildPage(const std::vector<AnsiString>& reports,
                                          const std::vector<std::pair<AnsiString, AnsiString>>& params,
                                          const AnsiString& view, bool package, const TPageRequest& request) const {
-  THttpPageContext context(request, holder_, config_.ProjectFolder);
+  THttpPageContext context(request, holder_, config_.ProjectFolder, *this);
   TEngine engine;
   engine.OnStartPage(context);
   for (const auto& [name, value] : params) engine.SetReportParam(name, value);
@@ -184,7 +210,9 @@ TServerAnswer TServerApplication::RunCommand(const std::string& page, std::strin
   const AnsiString name = read && command.Document() ? command.Document()->GetAttribute("Command") : AnsiString();
   TVessaPluginCommand reply;
   reply.NewCommand();
-  reply.Document()->SetAttribute("Command", name);
+  // The document keeps attribute values as they were written: the name is
+  // read as XML and written again through the one escaper.
+  reply.Document()->SetAttribute("Command", EscapeCommandValue(DecodeXMLEntities(name)));
   std::string ownAnswer;
   try {
     if (!read) {
@@ -200,7 +228,7 @@ TServerAnswer TServerApplication::RunCommand(const std::string& page, std::strin
     }
   } catch (const std::exception& e) {
     SetResult(reply, false);
-    SetMessage(reply, e.what());
+    SetMessage(reply, ClientError("The request could not be carried out", e.what()));
   }
   TServerAnswer answer;
   if (!ownAnswer.empty()) {
@@ -299,7 +327,16 @@ bool TServerApplication::RunPlugin(const AnsiString& command, const TVessaPlugin
   const TPluginResult result = RunPluginCommand(argv, env, config_.PluginTimeout);
   if (!result.Succeeded()) {
     SetResult(reply, false);
-    SetMessage(reply, "The server's plug-in did not accept the request: " + Utf8ToCp936Lossy(result.Error));
+    // The client hears what happened, not where the plug-in lives.
+    AnsiString what = "it could not be started";
+    if (result.TimedOut)
+      what = "it did not finish within " + IntToStr(config_.PluginTimeout) + " s";
+    else if (result.ExitStatus > 0)
+      what = "it ended with status " + IntToStr(result.ExitStatus);
+    else if (result.Started)
+      what = "it was ended by a signal";
+    SetMessage(reply, ClientError("The server's plug-in did not accept the request: " + what,
+                                  Utf8ToCp936Lossy(result.Error)));
     return true;
   }
   if (!result.Output.empty()) ownAnswer = result.Output;

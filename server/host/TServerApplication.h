@@ -13,6 +13,7 @@
 // file times alone; so several processes can serve one project folder.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,10 +54,23 @@ struct TPageRequest {
   std::vector<std::pair<AnsiString, AnsiString>> Query;
 };
 
+// Takes an error: a short reason a client may see and the detail, which
+// it logs; gives the text the client is told.
+using TErrorReporter = std::function<AnsiString(const AnsiString& reason, const AnsiString& detail)>;
+
 class TServerApplication {
  public:
   explicit TServerApplication(TServerApplicationConfig config);
   ~TServerApplication();
+
+  // Checks that the project file exists and loads; EServerConfigError with
+  // the reason when it does not (the server then does not start).
+  void CheckProject() const;
+
+  // Where errors go; until set, a client is told the detail with its
+  // credentials masked.
+  void SetErrorReporter(TErrorReporter reporter) { reporter_ = std::move(reporter); }
+  AnsiString ClientError(const AnsiString& reason, const AnsiString& detail) const;
 
   const TServerApplicationConfig& Config() const { return config_; }
   TVessaReportsGlobal& Holder() const { return *holder_; }
@@ -89,6 +103,7 @@ class TServerApplication {
 
   TServerApplicationConfig config_;
   std::shared_ptr<TVessaReportsGlobal> holder_;
+  TErrorReporter reporter_;
 };
 
 }  // namespace vr

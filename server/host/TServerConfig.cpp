@@ -97,6 +97,20 @@ class TConfigReader {
       out.Queue = Number(value, 1, 100000);
     } else if (key == "log") {
       out.Log = value == "-" ? value : PathOf(value);
+    } else if (key == "max_body_mb") {
+      out.MaxBodyMb = Number(value, 1, 4096);
+    } else if (key == "header_timeout") {
+      out.HeaderTimeout = Number(value, 1, 3600);
+    } else if (key == "io_timeout") {
+      out.IoTimeout = Number(value, 1, 3600);
+    } else if (key == "body_timeout") {
+      out.BodyTimeout = Number(value, 1, 86400);
+    } else if (key == "reply_timeout") {
+      out.ReplyTimeout = Number(value, 1, 86400);
+    } else if (key == "per_address") {
+      out.PerAddress = Number(value, 0, 100000);
+    } else if (key == "stop_grace") {
+      out.StopGrace = Number(value, 0, 600);
     } else {
       Fail("unknown key \"" + key + "\" in [server]");
     }

@@ -10,6 +10,16 @@
 //   threads = 8                   connections served at once
 //   queue = 64                    accepted connections waiting for a thread
 //   log = -                       request log: "-" for stderr, or a file
+//   max_body_mb = 256             largest request body taken (413 beyond)
+//   header_timeout = 10           seconds a request's line and headers may take
+//   io_timeout = 10               seconds one read or write may wait
+//   body_timeout = 120            seconds a request's whole body may take,
+//                                 and one more for each 256 kB it announces
+//   reply_timeout = 120           seconds the client may take to take a reply
+//   per_address = 0               connections one client address may hold;
+//                                 0: three quarters of the threads
+//   stop_grace = 3                seconds a request being read or answered
+//                                 may go on after SIGTERM
 //
 //   [application sales]           one web application, one project holder
 //   context = /sales              its context path (the URL prefix)
@@ -57,6 +67,12 @@ inline constexpr int kDefaultServerQueue = 64;
 inline constexpr int kDefaultPluginTimeout = 30;  // seconds
 inline constexpr const char* kDefaultExportService = "VessaExportService";
 inline constexpr int kMaxServerThreads = 256;
+inline constexpr int kDefaultMaxBodyMb = 256;
+inline constexpr int kDefaultHeaderTimeout = 10;  // seconds
+inline constexpr int kDefaultIoTimeout = 10;
+inline constexpr int kDefaultBodyTimeout = 120;
+inline constexpr int kDefaultReplyTimeout = 120;
+inline constexpr int kDefaultStopGrace = 3;
 
 struct TServerPageConfig {
   AnsiString Name;
@@ -89,6 +105,13 @@ struct TServerConfig {
   int Threads = kDefaultServerThreads;
   int Queue = kDefaultServerQueue;
   AnsiString Log = "-";
+  int MaxBodyMb = kDefaultMaxBodyMb;
+  int HeaderTimeout = kDefaultHeaderTimeout;
+  int IoTimeout = kDefaultIoTimeout;
+  int BodyTimeout = kDefaultBodyTimeout;
+  int ReplyTimeout = kDefaultReplyTimeout;
+  int PerAddress = 0;  // 0: three quarters of the threads (at least one)
+  int StopGrace = kDefaultStopGrace;
   std::vector<TServerApplicationConfig> Applications;
   std::vector<TServerPageConfig> Pages;
 

@@ -1,8 +1,10 @@
 // vessa-server: the report server's HTTP host. It reads a configuration
 // file of applications and pages (TServerConfig.h), listens on loopback
 // unless told otherwise, prints the address it serves on, and stops
-// cleanly on SIGTERM or SIGINT: the listener closes, the requests in
-// progress finish, and the program ends with status 0.
+// cleanly on SIGTERM or SIGINT: the listener closes, idle connections are
+// shut at once, the requests in progress get a few seconds to finish, and
+// the program ends with status 0. It does not start when an application's
+// project is missing or does not load, or when the port is taken.
 #include <signal.h>
 
 #include <cstdio>
@@ -24,7 +26,12 @@ void Usage(FILE* to) {
       "  --listen ADDRESS  address to bind (default: the file's, else 127.0.0.1)\n"
       "  --port N          port (0 picks a free one; the address is printed)\n"
       "  --threads N       connections served at once\n"
-      "  Stops on SIGTERM or SIGINT. One line per request goes to the log.\n",
+      "  Request bodies, header, body and reply times and connections per address are\n"
+      "  bounded by the [server] keys of FILE (max_body_mb, header_timeout, io_timeout,\n"
+      "  body_timeout, reply_timeout, per_address, stop_grace).\n"
+      "  Refuses to start when a project is missing or does not load, or the port is taken.\n"
+      "  Stops on SIGTERM or SIGINT. One line per request goes to the log; an error a client\n"
+      "  is told of has an id there, with its detail (credentials masked).\n",
       to);
 }
 
@@ -90,7 +97,7 @@ int main(int argc, char** argv) {
 
   THttpHost host(config);
   std::string error;
-  if (!host.Bind(error)) {
+  if (!host.CheckApplications(error) || !host.Bind(error)) {
     std::fprintf(stderr, "vessa-server: %s\n", error.c_str());
     return 1;
   }

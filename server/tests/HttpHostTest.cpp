@@ -42,7 +42,9 @@ class TServerSite {
     fs::create_directories(dir_);
     fs::copy(kSampleProject, dir_ / "project", fs::copy_options::recursive);
     fs::remove_all(dir_ / "project" / "data");
-    std::ofstream(dir_ / "vessa.conf") << "[server]\nport = 0\nthreads = 8\n"
+    // Every client of these tests comes from one address (eight at once in
+    // the load test), so the bound per address is lifted above the threads.
+    std::ofstream(dir_ / "vessa.conf") << "[server]\nport = 0\nthreads = 8\nper_address = 32\n"
                                           "[application sales]\ncontext = /sales\nproject = project/Sales.ldr\n"
                                           "viewer_version = 2,1,0,90\ndata = data\n"
                                        << extra

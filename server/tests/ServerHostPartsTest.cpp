@@ -26,6 +26,14 @@ TEST(ServerConfig, ReadsApplicationsAndPagesWithDefaults) {
   EXPECT_EQ(c.Listen, "127.0.0.1");
   EXPECT_EQ(c.Port, 0);
   EXPECT_EQ(c.Threads, 4);
+  // The limits of the connections, by default.
+  EXPECT_EQ(c.MaxBodyMb, 256);
+  EXPECT_EQ(c.HeaderTimeout, 10);
+  EXPECT_EQ(c.IoTimeout, 10);
+  EXPECT_EQ(c.BodyTimeout, 120);
+  EXPECT_EQ(c.ReplyTimeout, 120);
+  EXPECT_EQ(c.PerAddress, 0);
+  EXPECT_EQ(c.StopGrace, 3);
   ASSERT_EQ(c.Applications.size(), 1u);
   const TServerApplicationConfig& app = c.Applications[0];
   EXPECT_EQ(app.Context, "/sales");
@@ -73,6 +81,8 @@ TEST(ServerConfig, RefusesMistakesWithTheirLine) {
       {"port = 1\n", "line 1: \"port\" stands before any section"},
       {"[server]\nport = 70000\n[application a]\nproject = /p/A.ldr\n", "line 2: \"70000\" is not a number"},
       {"[server]\nthreads = 0\n[application a]\nproject = /p/A.ldr\n", "line 2: \"0\" is not a number"},
+      {"[server]\nmax_body_mb = 0\n[application a]\nproject = /p/A.ldr\n", "line 2: \"0\" is not a number"},
+      {"[server]\nheader_timeout = -1\n[application a]\nproject = /p/A.ldr\n", "line 2: \"-1\" is not a number"},
       {"[serve]\n", "unknown section \"serve\""},
       {"[server]\n", "no [application NAME] is configured"},
       {"[application a]\n", "names no project file"},

@@ -18,6 +18,7 @@ void Run(const std::string& path) noexcept {
     if (!r.PackageError.empty())
       std::fprintf(stderr, "OstraReportTool: %s: %s\n", path.c_str(), vr::Cp936ToUtf8Lossy(r.PackageError).c_str());
     for (const auto& m : r.Messages) std::fprintf(stderr, "OstraReportTool: %s\n", vr::Cp936ToUtf8Lossy(m).c_str());
+    for (const auto& m : r.DataErrors) std::fprintf(stderr, "OstraReportTool: %s\n", vr::Cp936ToUtf8Lossy(m).c_str());
     for (const auto& o : r.Reports)
       if (o.State == vr::batch::TBatchOutcome::Failed)
         std::fprintf(stderr, "OstraReportTool: %s failed: %s\n", vr::Cp936ToUtf8Lossy(o.Name).c_str(),

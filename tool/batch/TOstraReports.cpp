@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/EngineStart.h"
+#include "engine/EngineState.h"
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrDBDataSet.h"
@@ -18,6 +19,7 @@
 #include "foundation/SqlParamNames.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "objects/ObjectKinds.h"
+#include "platform/data/TXmlDataPacket.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/DateTime.h"
@@ -25,6 +27,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/UiService.h"
+#include "platform/zip/TReportPackageText.h"
 #include "platform/zip/TZipArchive.h"
 
 namespace vr::batch {
@@ -53,7 +56,7 @@ AnsiString OneLine(const AnsiString& text) {
 }  // namespace
 
 bool TBatchResult::AnyFailed() const {
-  if (!PackageError.empty()) return true;
+  if (!PackageError.empty() || !DataErrors.empty()) return true;
   for (const auto& r : Reports)
     if (r.State == TBatchOutcome::Failed) return true;
   return false;
@@ -168,12 +171,27 @@ void TOstraReports::LoadPackageFile(const AnsiString& fileName) {
   LoadPackage(bytes);
 }
 
-void TOstraReports::LoadPackage(const std::string& archive) {
+namespace {
+
+// A zip archive starts with a local file header, or with the end record
+// when it holds no entry; anything else is taken for the package text that
+// the report server and vessa-run --package write around the archive.
+bool StartsLikeZip(const std::string& bytes) {
+  return bytes.size() >= 4 && bytes.compare(0, 2, "PK") == 0 &&
+         ((bytes[2] == '\x03' && bytes[3] == '\x04') || (bytes[2] == '\x05' && bytes[3] == '\x06'));
+}
+
+}  // namespace
+
+void TOstraReports::LoadPackage(const std::string& package) {
   std::vector<TZipEntry> entries;
+  const bool zip = StartsLikeZip(package);
   try {
-    entries = ReadZipArchive(archive);
+    entries = ReadZipArchive(zip ? package : ArchiveOfPackageText(package));
   } catch (const std::exception& e) {
-    Result.PackageError = "the package is not a zip archive (" + AnsiString(e.what()) + ")";
+    Result.PackageError = AnsiString(zip ? "the package is not a zip archive (" :
+                                           "the package is not a zip archive nor a report package text (") +
+                          e.what() + ")";
     return;
   }
   entries_.clear();
@@ -250,7 +268,11 @@ void TOstraReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
       skipped_[rec.Name] = "the package holds no " + file;
       return;
     }
-    if (auto* host = CreateReportHost(&data, rec)) CurrentHost = host;
+    try {
+      if (auto* host = CreateReportHost(&data, rec)) CurrentHost = host;
+    } catch (const std::exception& e) {
+      unloaded_[rec.Name] = "the package's " + file + " does not load: " + OneLine(e.what());
+    }
   } else if (rec.Type == kAutomaticReport) {
     if (auto* host = CreateReportHost(nullptr, rec)) CurrentHost = host;
   } else {
@@ -267,9 +289,18 @@ TOstraReportImplBase* TOstraReports::CreateReportHost(const std::string* stream,
   host->InstanceID = InstanceID;
   host->CanDelete = false;
   if (stream) {
+    // A template that does not load is no report: it is never prepared
+    // into blank pages.
+    if (stream->empty()) throw Exception("it is empty");
     TMemoryStream s{*stream};
-    if (rec.AutoRunType == kAutoRunPrepared) host->LoadPreparedFromStream(s);
-    else host->LoadReportFromStream(s);
+    if (rec.AutoRunType == kAutoRunPrepared) {
+      host->LoadPreparedFromStream(s);
+    } else if (host->BaseReport) {
+      Engine().LoadErrorText.clear();
+      if (!host->BaseReport->LoadFromStream(s))
+        throw Exception(Engine().LoadErrorText.empty() ? AnsiString("the template is damaged")
+                                                       : Engine().LoadErrorText);
+    }
   }
   if (!ReportList.Add(std::move(owned))) return nullptr;
   host->SetShowProgress(false);
@@ -281,10 +312,20 @@ void TOstraReports::LoadAllDataSources() {
   if (!XmlDataSourcesRoot) return;
   std::vector<TOstraXMLNode2*> nodes;
   for (const auto& n : XmlDataSourcesRoot->Children) nodes.push_back(n.get());
+  // A data source that does not load is reported and the others still
+  // load: the reports that need it fail on their own, the rest run.
   for (TOstraXMLNode2* node : nodes) {
     TXmlDataSourceRecord rec;
     ReadDataSourceNode(node, rec);
-    LoadDataSource(rec);
+    try {
+      LoadDataSource(rec);
+    } catch (const std::exception& e) {
+      const AnsiString why = "data source " + rec.SourceName + ": " + OneLine(e.what());
+      Result.DataErrors.push_back(why);
+      // Reports name their sources either way.
+      failedSources_.emplace(Lower(rec.SourceName), why);
+      failedSources_.emplace(Lower(rec.SourceInstanceName), why);
+    }
   }
 }
 
@@ -311,8 +352,20 @@ void TOstraReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
   auto* adapter = new TvrDBDataSet(Data);
   adapter->SetName(LowerCase(kHiddenAdapterPrefix + n));
   adapter->SetDataSet(client);
-  TMemoryStream s{packet};
-  if (!raw->TryLoadFromStream(s)) throw Exception(LoadLocaleStr(2082) + " (" + rec.SourceName + ".xml)");
+  AnsiString why;
+  bool loaded = false;
+  try {
+    CheckDataPacketSize(packet.size());  // before the bytes are copied again
+    TMemoryStream s{packet};
+    loaded = raw->TryLoadFromStream(s, &why);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!loaded) {
+    const AnsiString message = "the data packet " + rec.SourceName + ".xml does not load: " + OneLine(why);
+    failedSources_.emplace(Lower(rec.SourceName), "data source " + rec.SourceName + ": " + message);
+    throw Exception(message);
+  }
   LinkMasterDataSource(rec);
   client->Open();
 }
@@ -503,6 +556,13 @@ void TOstraReports::RunBatch(const AnsiString& folder) {
       if (fs::remove(disk, ec)) out.Reason += " (the older " + name + ".lhp was removed)";
     };
     const int index = ReportList.IndexOfName(name);
+    if (auto bad = unloaded_.find(name); index < 0 && bad != unloaded_.end()) {
+      out.State = TBatchOutcome::Failed;
+      out.Reason = bad->second;
+      removeOld();
+      Result.Reports.push_back(out);
+      continue;
+    }
     if (index < 0) {
       auto it = skipped_.find(name);
       out.State = TBatchOutcome::Skipped;
@@ -517,6 +577,9 @@ void TOstraReports::RunBatch(const AnsiString& folder) {
       auto* host = ReportList.Find(index);
       BindBareNames(*host);
       const TXmlReportInfo info = host->ReportXmlInfo();
+      for (const AnsiString& source : info.UseSources)
+        if (auto failed = failedSources_.find(Lower(source)); failed != failedSources_.end())
+          throw Exception(failed->second);
       CurrentIndex = index;
       CurrentHost = host;
       bool ok = true;

@@ -55,6 +55,9 @@ struct TBatchResult {
   AnsiString PackageError;
   std::vector<TBatchOutcome> Reports;
   std::vector<AnsiString> Messages;
+  // The data sources that did not load, each with its reason: the reports
+  // that use one fail, the others run, and the batch counts as failed.
+  std::vector<AnsiString> DataErrors;
   bool AnyFailed() const;
 };
 
@@ -117,8 +120,9 @@ class TOstraReports : public TReportsBase {
   void ResetProject();
   // Reads the package file and merges it; PackageError tells what failed.
   void LoadPackageFile(const AnsiString& fileName);
-  // The archive's bytes.
-  void LoadPackage(const std::string& archive);
+  // The package's bytes: a plain zip archive, or the package text the
+  // report server and vessa-run --package write around one.
+  void LoadPackage(const std::string& package);
   // Prepares every report and writes folder + Name + ".lhp".
   void RunBatch(const AnsiString& folder);
   void SelectReport(int index);
@@ -140,7 +144,9 @@ class TOstraReports : public TReportsBase {
 
   std::map<AnsiString, std::string> entries_;  // lower-cased name -> bytes
   std::map<AnsiString, AnsiString> skipped_;   // report name -> why it has no host
+  std::map<AnsiString, AnsiString> unloaded_;  // report name -> why its template or pages did not load
   std::vector<AnsiString> order_;              // every report of the package, in order
+  std::map<AnsiString, AnsiString> failedSources_;  // lower-cased source name -> why it did not load
   std::set<AnsiString> building_;  // derived sources being built: a source among its own parents is refused
   TOstraHackGlobals::TFindComponentHook previousHook_;  // put back when the run ends
 };

@@ -60,7 +60,16 @@ bool ChooseExport(TvrReport& report, const AnsiString& proposed, int& index, Ans
   return index >= 0;
 }
 
+constexpr const char* kUsage =
+    "usage: vessa-preview [--set NAME=VALUE]... FILE.lhp\n"
+    "Shows saved prepared pages in the preview window, to page through, search, print and export.\n"
+    "  --set NAME=VALUE: a report property, as vessa-run --set takes it (repeatable)\n";
+
 int Run(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   std::vector<Setting> settings;
   int first = 1;
   while (first + 1 < argc && std::string(argv[first]) == "--set") {
@@ -70,7 +79,7 @@ int Run(int argc, char** argv) {
     first += 2;
   }
   if (argc != first + 1 || std::string(argv[first]).rfind("--", 0) == 0) {
-    std::fprintf(stderr, "usage: vessa-preview [--set NAME=VALUE]... FILE.lhp\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::string noDisplay;

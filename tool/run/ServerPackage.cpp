@@ -11,6 +11,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "server/TEngine.h"
+#include "server/TOstraReportEngine.h"
 #include "server/TReportPackage.h"
 #include "server/TVessaReportsGlobal.h"
 
@@ -65,8 +66,17 @@ int RunServerPackage(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const AnsiString arg = Arg(argv[i]);
     const size_t eq = arg.find('=');
-    if (eq != AnsiString::npos) page.SetReportParam(arg.substr(0, eq), arg.substr(eq + 1));
-    else page.InsertReport(arg);
+    if (eq != AnsiString::npos) {
+      page.SetReportParam(arg.substr(0, eq), arg.substr(eq + 1));
+      continue;
+    }
+    // The page engine passes over a name its project lacks; asked for on
+    // the command line, it is a mistake, and no package is written.
+    if (!page.Project() || !page.Project()->FindReportNode(LowerCase(arg))) {
+      std::fprintf(stderr, "vessa-run: --package: the project %s has no report %s\n", argv[0], argv[i]);
+      return 1;
+    }
+    page.InsertReport(arg);
   }
   const AnsiString text = page.BuildPackageText();
   WriteFileBytes(output, text);

@@ -56,9 +56,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/DataSetHelpers.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraHackGlobals.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
@@ -169,8 +171,8 @@ AnsiString ArgText(const std::string& arg, const char* what) {
 
 void Usage(FILE* to) {
   std::fprintf(to,
-               "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]...\n"
-               "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
+               "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]...\n"
+               "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
                "       vessa-run --package PROJECT.ldr OUTPUT-FILE REPORT... [NAME=VALUE]...\n"
                "       vessa-run --unpack-package PACKAGE-FILE FOLDER\n"
                "       vessa-run --view-package PACKAGE-FILE|http://SERVER/PAGE?QUERY\n"
@@ -203,13 +205,18 @@ void Usage(FILE* to) {
                "      ExportFrames  ExportImages (default 1)  UseSecurity  AllowPrint  AllowModify  AllowCopy\n"
                "      SecurityLevel=none|40|128  Creator=TEXT  Title=TEXT  Author=TEXT  Subject=TEXT  Keywords=TEXT\n"
                "    The passwords of a protected PDF come from the environment variables\n"
-               "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD.\n"
+               "    VESSA_PDF_OWNER_PASSWORD and VESSA_PDF_USER_PASSWORD; UseSecurity needs at least one.\n"
+               "  --rtf NAME=VALUE: an option of the RTF export (repeatable), each 1 or 0:\n"
+               "      ConvertToTable  each row of a page a table row (default 0: each text a text box at its place)\n"
+               "      ExportBitmaps  the pictures too  KillEmptyLines  PageBreaks (default 1)\n"
                "  --package: the report server's package of the named reports of a project (its connections\n"
                "    from VessaDataBaseConnectioin.xml beside it), NAME=VALUE setting page parameters;\n"
                "    exit status 1 when the package carries a server error.\n"
                "  --unpack-package: the entries of a package (base64, scrambled zip) written into FOLDER.\n"
                "  --view-package: a package (a file, or fetched from a server page) loaded as the viewer\n"
-               "    loads it: its reports and the rows of its data sources.\n"
+               "    loads it: its reports and the rows of its data sources. A fetched answer may hold\n"
+               "    VESSA_HTTP_MAX_BODY_MB megabytes (default 256) and take VESSA_HTTP_TIMEOUT seconds\n"
+               "    (default 300); redirects are not followed.\n"
                "  --viewer: the web viewer (the program vessa-viewer) on a server page or a package file,\n"
                "    one tab per report; the arguments go to it as they are (vessa-viewer --help lists them).\n"
                "    Needs a screen (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set).\n"
@@ -312,6 +319,37 @@ bool TemplateUses(TvrReport& report, const AnsiString& name) {
     }
   }
   return false;
+}
+
+// The first data band of the loaded template whose data set the run does
+// not have (the report's owner and the template's own data objects lack
+// it); empty when every one is found. `wanted` gets the name it gives.
+AnsiString BandWithoutDataSet(TvrReport& report, AnsiString& wanted) {
+  Engine().CurReport = &report;
+  for (int p = 0; p < report.Pages.Count(); ++p) {
+    TvrPage& page = report.Pages[p];
+    for (int i = 0; i < page.ObjectList.Count(); ++i) {
+      auto* band = dynamic_cast<TvrBandView*>(page.ObjectList[i]);
+      if (!band || !IsDataBandType(band->GetBandType())) continue;
+      const AnsiString name = Trim(band->FormatText);
+      // Empty: the report's own data set; a number: that many records.
+      if (name.empty() || (name[0] >= '1' && name[0] <= '9') || name.find(';') != AnsiString::npos) continue;
+      if (FindReportDataComponent(&report, name)) continue;
+      wanted = name;
+      return band->Name;
+    }
+  }
+  return {};
+}
+
+// A data-layer message as the user may see it: the run's hidden component
+// names of a query become the query's own name.
+std::string Shown(const AnsiString& message, const std::vector<Query>& queries) {
+  AnsiString text = message;
+  for (const Query& q : queries)
+    for (const char* role : {"Real_", "DataSource_"})
+      text = StringReplaceAll(text, kHiddenPrefix + AnsiString(role) + q.Name, q.Name);
+  return U(text);
 }
 
 bool TemplateHasObjects(TvrReport& report) {
@@ -460,6 +498,37 @@ bool ApplyPdfOption(TOstraFrPDFExport& f, const Setting& s, std::string& error) 
   return false;
 }
 
+// Protection asked for with neither password set would encrypt the PDF
+// with empty passwords: anyone opens it, and it looks protected. Refused
+// before anything runs.
+void CheckPdfProtection(const std::vector<Setting>& pdfOptions) {
+  TOstraFrPDFExport probe;
+  std::string error;
+  for (const Setting& o : pdfOptions) ApplyPdfOption(probe, o, error);
+  if (!probe.UseSecurity) return;
+  const char* owner = std::getenv(kPdfOwnerPasswordVar);
+  const char* user = std::getenv(kPdfUserPasswordVar);
+  if ((owner && *owner) || (user && *user)) return;
+  throw EUsageError(std::string("--pdf UseSecurity: no password is set; set ") + kPdfOwnerPasswordVar + " or " +
+                    kPdfUserPasswordVar + " (or both)");
+}
+
+// An option of the RTF export given with --rtf.
+bool ApplyRtfOption(TvrRTFExport& f, const Setting& s, std::string& error) {
+  struct Flag {
+    const char* Name;
+    bool TvrRTFExport::*Field;
+  };
+  static const Flag flags[] = {{"ConvertToTable", &TvrRTFExport::ConvertToTable},
+                               {"ExportBitmaps", &TvrRTFExport::ExportBitmaps},
+                               {"KillEmptyLines", &TvrRTFExport::KillEmptyLines},
+                               {"PageBreaks", &TvrRTFExport::PageBreaks}};
+  for (const Flag& fl : flags)
+    if (SameText(s.Name, fl.Name)) return ReadFlag(s.Value, f.*fl.Field, error);
+  error = "unknown RTF option";
+  return false;
+}
+
 // --preview was given: each report built is shown in the preview program.
 bool gPreview = false;
 constexpr const char* kPreviewProgram = "vessa-preview";
@@ -529,7 +598,8 @@ int RunViewer(int argc, char** argv) {
 // exit status (0 success); every failure says why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
               const std::vector<Query>& queries, const std::vector<Setting>& settings,
-              const std::vector<Setting>& pdfOptions, const std::vector<AnsiString>& formats) {
+              const std::vector<Setting>& pdfOptions, const std::vector<Setting>& rtfOptions,
+              const std::vector<AnsiString>& formats) {
   const std::string shown = U(templateFile);
   if (!FileExists(templateFile)) {
     std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
@@ -544,6 +614,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   auto* conn = new TADOConnection(owner.get());
   conn->SetName(kConnectionName);
   conn->SetConnectionString(connection);
+  conn->ExistingDatabaseOnly = true;  // a run reads; it never makes a database
   try {
     conn->Open();
     conn->BeginTrans();
@@ -579,7 +650,11 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     try {
       query->Open();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "vessa-run: query %s: %s\n", U(q.Name).c_str(), U(e.what()).c_str());
+      // The line names the query: the data set's own name in front of the
+      // reason is left out (it is the run's hidden one).
+      AnsiString why = e.what();
+      if (why.rfind(query->Name() + ": ", 0) == 0) why.erase(0, query->Name().size() + 2);
+      std::fprintf(stderr, "vessa-run: query %s: %s\n", U(q.Name).c_str(), Shown(why, queries).c_str());
       return 1;
     }
     opened.push_back(query);
@@ -604,6 +679,15 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       return 2;
     }
   }
+  AnsiString wanted;
+  if (const AnsiString band = BandWithoutDataSet(*report, wanted); !band.empty()) {
+    std::string have;
+    for (const Query& q : queries) have += (have.empty() ? "" : ", ") + U(q.Name);
+    std::fprintf(stderr, "vessa-run: the band %s of %s names the data set %s, which this run does not have (%s)\n",
+                 U(band).c_str(), shown.c_str(), U(wanted).c_str(),
+                 have.empty() ? "it has no query" : ("its queries: " + have).c_str());
+    return 1;
+  }
   for (const Query& q : queries)
     if (!TemplateUses(*report, q.Name)) Warn("the template " + shown + " does not use the query " + U(q.Name));
   Engine().LoadErrorText.clear();
@@ -615,7 +699,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   if (!built) {
     AnsiString why = Engine().LoadErrorText;
     std::fprintf(stderr, "vessa-run: the report %s was not built: %s\n", shown.c_str(),
-                 why.empty() ? "it was cancelled or stopped" : U(why).c_str());
+                 why.empty() ? "it was cancelled or stopped" : Shown(why, queries).c_str());
     return 1;
   }
   // The pages hold all the report shows: the rows of the run's queries are
@@ -719,6 +803,10 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       TvrRTFExport rtf;
       rtf.ShowDialog = false;
       rtf.PageBreaks = true;
+      for (const Setting& o : rtfOptions) {
+        std::string error;
+        ApplyRtfOption(rtf, o, error);  // checked before the run
+      }
       current = outputs.Stage(stem + ".rtf");
       progress.Begin(U(stem) + ".rtf: exported", pages);
       if (!report->ExportTo(rtf, current)) throw EWriteError("the RTF export reported a failure");
@@ -817,13 +905,17 @@ std::vector<Query> ReadQueries(const AnsiString& file) {
 }
 
 AnsiString SamplesFolder() {
-  // The build puts the sample data in <build>/samples, beside <build>/tool.
-  AnsiString here = ProgramFolder();
-  return ExtractFilePath(ExcludeTrailingPathDelimiter(here)) + "samples/";
+  // The build puts the sample data in <build>/samples, beside <build>/tool;
+  // an installed vessa-run finds it in <prefix>/share/vessa-reports/samples.
+  const AnsiString parent = ExtractFilePath(ExcludeTrailingPathDelimiter(ProgramFolder()));
+  const AnsiString built = parent + "samples/";
+  if (FileExists(built + "sales.db")) return built;
+  const AnsiString installed = parent + "share/vessa-reports/samples/";
+  return FileExists(installed + "sales.db") ? installed : built;
 }
 
 int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>& pdfOptions,
-               const std::vector<AnsiString>& formats) {
+               const std::vector<Setting>& rtfOptions, const std::vector<AnsiString>& formats) {
   AnsiString samples = SamplesFolder();
   AnsiString db = samples + "sales.db";
   if (!FileExists(db)) {
@@ -839,7 +931,7 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
                            "amounts-by-customer", "customer-letters"}) {
     AnsiString tmpl = samples + "reports/" + name + ".lrf";
     status |= RunReport(tmpl, "Driver=SQLite3;Database=" + db, out, ReadQueries(ChangeFileExt(tmpl, ".queries")),
-                        settings, pdfOptions, formats);
+                        settings, pdfOptions, rtfOptions, formats);
   }
   return status;
 }
@@ -855,6 +947,7 @@ int Run(int argc, char** argv) {
   // Options come before the other arguments.
   std::vector<Setting> settings;
   std::vector<Setting> pdfOptions;
+  std::vector<Setting> rtfOptions;  // checked before the run
   std::vector<AnsiString> formats(std::begin(kFormats), std::end(kFormats));
   int first = 1;
   while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
@@ -894,6 +987,16 @@ int Run(int argc, char** argv) {
       first += 2;
       continue;
     }
+    if (option == "--rtf") {
+      if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--rtf value"), s))
+        throw EUsageError("--rtf takes NAME=VALUE");
+      TvrRTFExport probe;
+      std::string error;
+      if (!ApplyRtfOption(probe, s, error)) throw EUsageError("--rtf " + U(s.Name) + ": " + error);
+      rtfOptions.push_back(s);
+      first += 2;
+      continue;
+    }
     if (option == "--page-memory") {
       // Megabytes of prepared pages held in memory; the rest wait in a
       // private temporary file until they are drawn, exported or saved.
@@ -921,9 +1024,10 @@ int Run(int argc, char** argv) {
     settings.push_back(s);
     first += 2;
   }
+  CheckPdfProtection(pdfOptions);
   argc -= first - 1;
   argv += first - 1;
-  if (argc == 1) return RunSamples(settings, pdfOptions, formats);
+  if (argc == 1) return RunSamples(settings, pdfOptions, rtfOptions, formats);
   // A template whose own database objects fetch its data needs no query.
   if (argc < 4) throw EUsageError("too few arguments");
   const AnsiString templateFile = ArgText(argv[1], "template path");
@@ -937,7 +1041,7 @@ int Run(int argc, char** argv) {
     queries.push_back(q);
   }
   CheckQueryNames(queries);
-  return RunReport(templateFile, connection, outFolder, queries, settings, pdfOptions, formats);
+  return RunReport(templateFile, connection, outFolder, queries, settings, pdfOptions, rtfOptions, formats);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Credentials.h"
 #include "platform/rtl/Streams.h"
 #include "viewer/TOstraReportBase.h"
 #include "viewer/TOstraReports.h"
@@ -34,7 +35,7 @@ int RunViewPackage(int argc, char** argv) {
   if (IsAddress(source)) {
     AnsiString error;
     if (!TOstraReports::RequestPackage(Utf8ToCp936Lossy(source), text, error)) {
-      std::fprintf(stderr, "vessa-run: %s: %s\n", source.c_str(), U(error).c_str());
+      std::fprintf(stderr, "vessa-run: %s: %s\n", U(MaskCredentials(source)).c_str(), U(error).c_str());
       return 1;
     }
   } else {
@@ -49,7 +50,7 @@ int RunViewPackage(int argc, char** argv) {
     status = 1;
   };
   if (!engine.LoadPackage(text)) return 1;
-  std::printf("Package %s: instance %s, server %s\n", source.c_str(), U(engine.InstanceID).c_str(),
+  std::printf("Package %s: instance %s, server %s\n", U(MaskCredentials(source)).c_str(), U(engine.InstanceID).c_str(),
               U(engine.ServerBaseUrl()).c_str());
   for (int i = 0; i < engine.ReportList.Count(); ++i) {
     auto* host = dynamic_cast<TOstraViewerReportImpl*>(engine.ReportList.Find(i));

@@ -1,7 +1,8 @@
 # Runs the main job with --pdf over the sample order lines: a bad option or a
 # password on the command line is refused with a message; a 40-bit document
 # that allows copying takes its passwords from the environment and opens with
-# either of them; protection without a level warns and writes an open file.
+# either of them; protection with no password is refused; protection without
+# a level warns and writes an open file.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(template ${SAMPLES}/reports/order-lines.lrf)
@@ -53,6 +54,18 @@ endif()
 
 unset(ENV{VESSA_PDF_OWNER_PASSWORD})
 unset(ENV{VESSA_PDF_USER_PASSWORD})
+# Protection with no password at all would encrypt with empty passwords:
+# refused before anything is written, whatever the level.
+foreach(level "" "--pdf;SecurityLevel=40" "--pdf;SecurityLevel=128")
+  execute_process(COMMAND ${RUN} --pdf UseSecurity=1 ${level} ${template} "${connection}" ${WORK}/nopassword
+                          "Lines=${select}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${err}" "no password is set" at)
+  if(NOT rc EQUAL 2 OR at EQUAL -1 OR EXISTS ${WORK}/nopassword)
+    message(FATAL_ERROR "protection without a password was not refused (${level}: ${rc}):\n${out}\n${err}")
+  endif()
+endforeach()
+set(ENV{VESSA_PDF_USER_PASSWORD} "reader")
 execute_process(COMMAND ${RUN} --pdf UseSecurity=1 ${template} "${connection}" ${WORK}/open "Lines=${select}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(FIND "${err}" "warning" at)
@@ -63,4 +76,5 @@ execute_process(COMMAND qpdf --show-encryption ${WORK}/open/order-lines.pdf OUTP
 if(NOT enc MATCHES "File is not encrypted")
   message(FATAL_ERROR "protection without a level encrypted the file:\n${enc}")
 endif()
+unset(ENV{VESSA_PDF_USER_PASSWORD})
 message(STATUS "the PDF options of the main job work")

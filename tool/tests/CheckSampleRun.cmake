@@ -37,7 +37,7 @@ if(at EQUAL -1)
 endif()
 # The payment status: order 1 is paid (its box exports X), order 4 is not.
 file(READ ${WORK}/vessa-output/order-status.txt status)
-if(NOT status MATCHES "\n1 [^\n]*1,280\\.00 +X" OR NOT status MATCHES "\n4 [^\n]*1,639\\.00[ \r]*\n")
+if(NOT status MATCHES "\n *1 [^\n]*1,280\\.00 +X" OR NOT status MATCHES "\n *4 [^\n]*1,639\\.00[ \r]*\n")
   message(FATAL_ERROR "order-status.txt does not show order 1 paid and order 4 unpaid:\n${status}")
 endif()
 file(READ ${WORK}/vessa-output/order-receipts.txt receipts)
@@ -55,7 +55,7 @@ endif()
 # The dialog page's stored defaults (the first quarter, customer 3) reach the
 # report's own query as bound parameters: customer 3's eleven orders.
 file(READ ${WORK}/vessa-output/customer-period.txt period)
-if(NOT period MATCHES "2026-01-01 - 2026-03-31" OR NOT period MATCHES "\n298 [^\n]*1,002\\.00"
+if(NOT period MATCHES "2026-01-01 - 2026-03-31" OR NOT period MATCHES "\n *298 [^\n]*1,002\\.00"
    OR NOT period MATCHES "20,602\\.60")
   message(FATAL_ERROR "customer-period.txt does not show customer 3's orders of the first quarter:\n${period}")
 endif()
@@ -109,7 +109,7 @@ execute_process(COMMAND pdftoppm -r 150 -png -f 1 -l 1 ${WORK}/vessa-output/orde
                 RESULT_VARIABLE rc)
 file(GLOB rendered ${WORK}/receipts*.png)
 execute_process(COMMAND zbarimg -q ${rendered} RESULT_VARIABLE rc OUTPUT_VARIABLE code ERROR_QUIET)
-if(NOT code MATCHES "ORD-00001" OR NOT code MATCHES "ORD-00013")
+if(NOT code MATCHES "ORD-00001" OR NOT code MATCHES "ORD-00012")
   message(FATAL_ERROR "the barcodes of order-receipts.pdf do not read (${rc}): ${code}")
 endif()
 # JPEG pages: as many as the report has pages, each a sound JPEG file.

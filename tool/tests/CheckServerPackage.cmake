@@ -1,7 +1,8 @@
 # Runs the main job's package commands on the sample server project: both
 # reports give a whole package whose entries come in the package's order,
 # the package unpacks into a folder with a well-formed ReportCommands.xml,
-# and a package that carries a server error ends with status 1.
+# the batch tool prepares the package file as it is, and a package that
+# carries a server error ends with status 1.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(project ${SAMPLES}/server/Sales.ldr)
@@ -36,6 +37,13 @@ execute_process(COMMAND ${RUN} --view-package ${WORK}/sales.pkg
 if(NOT rc EQUAL 0 OR NOT out MATCHES "report OrdersByCustomer .*designed, [1-9][0-9]* pages.*report CityOrders .*automatic table"
    OR NOT out MATCHES "data source Orders: 300 rows" OR NOT out MATCHES "data source CityOrders: [1-9][0-9]* rows")
   message(FATAL_ERROR "--view-package did not load the package (${rc}):\n${out}\n${err}")
+endif()
+
+# The batch tool takes the same package file: both reports prepared beside it.
+execute_process(COMMAND ${BATCH} ${WORK}/sales.pkg RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "OrdersByCustomer: prepared" OR NOT out MATCHES "CityOrders: prepared"
+   OR NOT EXISTS ${WORK}/OrdersByCustomer.lhp OR NOT EXISTS ${WORK}/CityOrders.lhp)
+  message(FATAL_ERROR "vessa-batch did not prepare the package file (${rc}):\n${out}\n${err}")
 endif()
 
 # The web viewer's report: its template and data packet, prepared on one page.

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <regex>
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -29,9 +31,11 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrPrinter.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/TvrChartView.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
@@ -697,6 +701,167 @@ TEST_F(VessaRun, ChartCaptionsKeepTheDatabasesChineseText) {
     EXPECT_EQ(labels, (std::vector<std::string>{"Blue Harbor Ltd", "金龙食品", "红星机械厂", "长江物流", "新世纪文具", "其他"}));
   }
   EXPECT_EQ(charts, 2);
+}
+
+// The tools' answers about an output: a match of `pattern` in the output of
+// `command`, empty when there is none.
+std::vector<std::string> ToolMatch(const std::string& command, const std::string& pattern) {
+  std::string out;
+  if (FILE* f = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    ::pclose(f);
+  }
+  std::smatch m;
+  std::vector<std::string> r;
+  if (std::regex_search(out, m, std::regex(pattern)))
+    for (size_t i = 1; i < m.size(); ++i) r.push_back(m[i].str());
+  return r;
+}
+
+// Every paper gives PDF pages of its own size in points, whatever its
+// orientation, and the objects keep their places on the paper: a framed text
+// reaching near the right margin has its frame and its text within half a
+// point of where the prepared page puts them, and the JPEG page is the whole
+// page with that frame's right edge in it.
+TEST_F(VessaRun, PdfPagesAreTheirPapersSizeWithTheObjectsInPlace) {
+  struct TPaper {
+    const char* Name;
+    int Id, Width, Height;  // tenths of a millimetre, portrait
+    uint8_t Orientation;
+    int PointsWide, PointsHigh;
+  };
+  const TPaper papers[] = {{"a4", 9, 2100, 2970, 0, 595, 842},     {"a4-landscape", 9, 2100, 2970, 1, 842, 595},
+                           {"letter", 1, 2159, 2794, 0, 612, 792}, {"a3", 8, 2970, 4200, 0, 842, 1191},
+                           {"a5", 11, 1480, 2100, 0, 420, 595}};
+  const double pointsPerPixel = 72 / kDesignPixelsPerInch;
+  for (const TPaper& paper : papers) {
+    SCOPED_TRACE(paper.Name);
+    const std::string name = paper.Name;
+    {
+      TvrReport r;
+      TvrPage& p = r.Pages.Add();
+      p.SetPaper(paper.Id, paper.Width, paper.Height, paper.Orientation, kDefaultBin);
+      p.pgMargins = TRect{40, 40, 40, 40};
+      const int width = p.PrnInfo.PageWidth;
+      auto band = std::make_unique<TvrBandView>();
+      band->SetBandType(btMasterData);
+      band->SetBounds(40, 100, width - 80, 40);
+      band->FormatText = "One";
+      band->Name = "Band1";
+      p.AddObject(std::move(band));
+      auto m = std::make_unique<TvrMemoView>();
+      m->SetBounds(53, 103, width - 53 - 43, 31);
+      m->Memo.Add("Paper [One.\"n\"]");
+      m->FrameTyp = frAll;
+      m->Name = "Memo1";
+      p.AddObject(std::move(m));
+      r.SaveToFile(dir_ + "/" + name + ".lrf");
+    }
+    const std::string out = dir_ + "/" + name;
+    TRun run = Run({"--format", "pdf,jpg", dir_ + "/" + name + ".lrf", Connection(), out, "One=SELECT 7 AS n"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    TvrReport check;
+    check.LoadPreparedReport(out + "/" + name + ".lhp");
+    check.EMFPages->BuildPage(0);
+    const TvrEMFPage& page = check.EMFPages->Pages(0);
+    TvrMemoView* memo = nullptr;
+    for (auto& v : page.Page->Objects)
+      if (auto* m = dynamic_cast<TvrMemoView*>(v.get())) memo = m;
+    ASSERT_NE(memo, nullptr);
+    const std::string pdf = out + "/" + name + ".pdf";
+
+    EXPECT_EQ(ToolMatch("pdfinfo '" + pdf + "'", R"(Page size:\s+(\S+) x (\S+) pts)"),
+              (std::vector<std::string>{std::to_string(paper.PointsWide), std::to_string(paper.PointsHigh)}));
+
+    // The frame as the page content strokes it (top-left origin, y down).
+    const std::string plain = dir_ + "/" + name + "-plain.pdf";
+    ASSERT_EQ(std::system(("qpdf --qdf --object-streams=disable '" + pdf + "' '" + plain + "'").c_str()), 0);
+    std::smatch rect;
+    const std::string content = ReadFileBytes(plain);
+    ASSERT_TRUE(std::regex_search(content, rect, std::regex(R"((-?\d+) (-?\d+) (\d+) (\d+) re S)")));
+    const double fx = std::stod(rect[1]), fy = std::stod(rect[2]), fw = std::stod(rect[3]), fh = std::stod(rect[4]);
+    EXPECT_NEAR(fx, memo->Left * pointsPerPixel, 0.5);
+    EXPECT_NEAR(fy, memo->Top * pointsPerPixel, 0.5);
+    EXPECT_NEAR(fx + fw, (memo->Left + memo->Width) * pointsPerPixel, 0.5);
+    EXPECT_NEAR(fy + fh, (memo->Top + memo->Height) * pointsPerPixel, 0.5);
+
+    // The text where its line starts on the paper, inside its frame.
+    std::vector<std::string> word =
+        ToolMatch("pdftotext -bbox '" + pdf + "' -",
+                  R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">Paper</word>)re");
+    ASSERT_EQ(word.size(), 4u);
+    EXPECT_NEAR(std::stod(word[0]), (memo->Left + memo->GapX) * pointsPerPixel, 0.5);
+    EXPECT_GT(std::stod(word[1]), fy);
+    EXPECT_LT(std::stod(word[3]), fy + fh);
+
+    // The JPEG page: the whole page, the frame's right edge dark in it.
+    EXPECT_EQ(ToolMatch("jpeginfo '" + out + "/" + name + "_1.jpg'", R"((\d+) x\s+(\d+))"),
+              (std::vector<std::string>{std::to_string(page.PrnInfo.PageWidth), std::to_string(page.PrnInfo.PageHeight)}));
+    TBitmap jpeg;
+    TMemoryStream bytes(ReadFileBytes(out + "/" + name + "_1.jpg"));
+    jpeg.LoadFromJpeg(bytes);  // libjpeg
+    const TColor edge = jpeg.Pixel(memo->Left + memo->Width, memo->Top + memo->Height / 2);
+    EXPECT_LT(GetRValue(edge) + GetGValue(edge) + GetBValue(edge), 3 * 128);
+    const TColor outside = jpeg.Pixel(memo->Left + memo->Width + 3, memo->Top + memo->Height / 2);
+    EXPECT_GT(GetRValue(outside) + GetGValue(outside) + GetBValue(outside), 3 * 200);
+  }
+}
+
+// Every sample report: each PDF page is its paper in points, each JPEG page
+// the whole page at the page's pixel size, and the framed object that reaches
+// furthest right has its right frame line in the picture; no object lies
+// closer than 10 mm to the paper's edges.
+TEST_F(VessaRun, SamplePagesAreWholeWithinTheirMargins) {
+  const char* reports[] = {"orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
+                           "sales-by-month", "customer-period", "amounts-by-customer", "customer-letters"};
+  const int margin = int(100 * kDesignPixelsPerInch / 254);  // 10 mm
+  int framed = 0;  // pages whose right frame line was looked at
+  for (const char* report : reports) {
+    SCOPED_TRACE(report);
+    std::vector<std::string> args{"--format", "pdf,jpg", kSamples + "reports/" + report + ".lrf", Connection(),
+                                  dir_ + "/" + report};
+    const std::string queries = ReadFileBytes(kSamples + "reports/" + report + ".queries");
+    for (size_t at = 0, end; at < queries.size(); at = end + 1) {
+      end = queries.find('\n', at);
+      if (end == std::string::npos) end = queries.size();
+      if (end > at) args.push_back(queries.substr(at, end - at));
+    }
+    TRun run = Run(args);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string out = dir_ + "/" + report + "/" + report;
+    EXPECT_EQ(ToolMatch("pdfinfo '" + out + ".pdf'", R"(Page size:\s+(\S+) x (\S+) pts)"),
+              (std::vector<std::string>{"595", "842"}));
+    TvrReport check;
+    check.LoadPreparedReport(out + ".lhp");
+    for (int i = 0; i < check.EMFPages->Count(); ++i) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      check.EMFPages->BuildPage(i);
+      const TvrEMFPage& page = check.EMFPages->Pages(i);
+      const int width = page.PrnInfo.PageWidth, height = page.PrnInfo.PageHeight;
+      TBitmap jpeg;
+      TMemoryStream bytes(ReadFileBytes(out + "_" + std::to_string(i + 1) + ".jpg"));
+      jpeg.LoadFromJpeg(bytes);  // libjpeg
+      EXPECT_EQ(jpeg.Width(), width);
+      EXPECT_EQ(jpeg.Height(), height);
+      TvrView* rightmost = nullptr;
+      for (auto& v : page.Page->Objects) {
+        if (v->ObjectType == gtBand || v->Width <= 0 || v->Height <= 0) continue;
+        EXPECT_GE(v->Left, margin) << v->Name;
+        EXPECT_GE(v->Top, margin) << v->Name;
+        EXPECT_LE(v->Left + v->Width, width - margin) << v->Name;
+        EXPECT_LE(v->Top + v->Height, height - margin) << v->Name;
+        if ((v->FrameTyp & frRight) && (!rightmost || v->Left + v->Width > rightmost->Left + rightmost->Width))
+          rightmost = v.get();
+      }
+      if (!rightmost) continue;
+      const TColor edge = jpeg.Pixel(rightmost->Left + rightmost->Width, rightmost->Top + rightmost->Height / 2);
+      EXPECT_LT(GetRValue(edge) + GetGValue(edge) + GetBValue(edge), 3 * 160) << rightmost->Name;
+      ++framed;
+    }
+  }
+  EXPECT_GE(framed, 9);
 }
 
 }  // namespace

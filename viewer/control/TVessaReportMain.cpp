@@ -300,7 +300,11 @@ HRESULT TVessaReportMain::Set_Enabled(bool value) {
 HRESULT TVessaReportMain::ReportInit(const AnsiString& Value) {
   return Guarded([&] {
     if (!Engine) throw Exception("the report engine is not open");
+    // A package (or its data) that does not load fails the call: its
+    // reason is shown and on the error stream already.
+    Engine->LastFailure.clear();
     LoadPackageText(Value);
+    if (!Engine->LastFailure.empty()) throw Exception(Engine->LastFailure);
   });
 }
 

@@ -1,84 +1,28 @@
 // TViewerPageFetch: GET with same-origin redirects. See TViewerPageFetch.h.
 #include "viewer/host/TViewerPageFetch.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 
-#include "platform/net/TransferRules.h"
+#include "platform/net/HttpClient.h"
 #include "viewer/host/TViewerHostSettings.h"
 
 namespace vr {
 
-namespace {
-
-size_t Collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
-}  // namespace
-
 bool FetchPage(const std::string& url, TFetchedPage& page, std::string& error) {
-  static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!started) {
-    error = "the HTTP client did not start";
-    return false;
-  }
   TViewerOrigin origin;
   if (!ParseOrigin(url, origin, error)) return false;
-  std::string current = url;
-  for (int hop = 0; hop <= kMaxPageRedirects; ++hop) {
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) {
-      error = "the HTTP client did not start";
-      return false;
-    }
-    CURL* c = curl.get();
-    char message[CURL_ERROR_SIZE] = {0};
-    page.Body.clear();
-    curl_easy_setopt(c, CURLOPT_URL, current.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    SetTransferRules(c);  // redirects are followed below, one origin only
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &page.Body);
-    const CURLcode rc = curl_easy_perform(c);
-    if (rc != CURLE_OK) {
-      error = current + ": " + (message[0] ? std::string(message) : std::string(curl_easy_strerror(rc)));
-      return false;
-    }
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 300 && status < 400) {
-      char* next = nullptr;
-      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
-      if (!next) {
-        error = current + ": a redirect without a target (status " + std::to_string(status) + ")";
-        return false;
-      }
-      TViewerOrigin target;
-      std::string why;
-      if (!ParseOrigin(next, target, why) || !(target == origin)) {
-        error = current + ": the page redirects to another server (" + std::string(next) + "), which is refused";
-        return false;
-      }
-      current = next;
-      continue;
-    }
-    if (status < 200 || status >= 300) {
-      error = current + ": the server answered status " + std::to_string(status);
-      return false;
-    }
-    char* type = nullptr;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type);
-    page.ContentType = type ? type : "";
-    page.Url = current;
-    return true;
+  THttpRequest request;
+  request.Url = url;
+  request.FollowRedirects = kMaxPageRedirects;  // one origin only
+  THttpReply reply;
+  if (!HttpFetch(request, reply, error)) {
+    if (reply.Status >= 400) error = url + ": the server answered status " + std::to_string(reply.Status);
+    return false;
   }
-  error = url + ": more than " + std::to_string(kMaxPageRedirects) + " redirects";
-  return false;
+  page.Url = reply.Url;
+  page.Body = std::move(reply.Body);
+  page.ContentType = reply.ContentType;
+  return true;
 }
 
 }  // namespace vr

@@ -323,7 +323,9 @@ TEST(PackageEngine, HostilePackageStaysInItsFolder) {
                          DataSourceXml("planted", "Planted", 2),
                ReportXml("../OrderLines", "evil", 0) + ReportXml("OrderLines", "fine", 0), "");
   const std::string escaped = "../" + fs::path(outside.Path).parent_path().filename().string() + "/escaped";
-  const std::string text = Package({{"../x", "x"},
+  // A name of this run's own, so that nothing another program left there counts.
+  const std::string upName = "x-" + std::to_string(getpid());
+  const std::string text = Package({{"../" + upName, "x"},
                                     {"/tmp/abs-" + std::to_string(getpid()), "abs"},
                                     {"a/b", "ab"},
                                     {escaped, "e"},
@@ -332,10 +334,11 @@ TEST(PackageEngine, HostilePackageStaysInItsFolder) {
                                     {"heads.xml", HeadsPacket()},
                                     {kReportCommandsEntry, commands}});
   ASSERT_TRUE(e.Reports.LoadPackage(text));
-  EXPECT_NE(e.Reports.LastFailure.find("\"../x\" refused"), std::string::npos) << e.Reports.LastFailure;
+  EXPECT_NE(e.Reports.LastFailure.find("\"../" + upName + "\" refused"), std::string::npos)
+      << e.Reports.LastFailure;
 
   EXPECT_EQ(ReadFileBytes(victim), "keep");
-  EXPECT_FALSE(fs::exists(fs::path(e.Folder.Path).parent_path().parent_path() / "x"));
+  EXPECT_FALSE(fs::exists(fs::path(e.Folder.Path).parent_path().parent_path() / upName));
   EXPECT_FALSE(fs::exists("/tmp/abs-" + std::to_string(getpid())));
   EXPECT_FALSE(fs::exists(outside.Path + "escaped"));
   // The package went into a folder of its own: the links planted in the

@@ -17,6 +17,8 @@
 #include "engine/TvrPreview.h"
 #include "engine/Registries.h"
 #include "foundation/TOstraXMLNode2.h"
+#include "foundation/TfOstraReportErrorForm.h"
+#include "foundation/TfProgressForm.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "viewer/TLocalReportManager.h"
@@ -170,6 +172,55 @@ TEST(ViewerLinks, ReportLinkRequestAndAFailedLink) {
   EXPECT_EQ(e.Reports.ReportList.Count(), 2);
   EXPECT_EQ(e.Host(0)->TabCaption, "Editable lines");
   EXPECT_EQ(e.Host(1)->TabCaption, "Plain lines");
+  EXPECT_FALSE(e.Reports.LinkLoading);
+}
+
+// A report link whose request fails: its progress window closes first, and
+// then the reason (what the redirect pointed at) is shown.
+TEST(ViewerLinks, AFailedLinkClosesItsProgressWindowAndShowsTheReason) {
+  TEngine e;
+  LoopbackHttp server;
+  server.Answer(302, "", "Location: file:///etc/passwd\r\n");
+  ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(server.Port(), 1, "1000001"))) << e.Reports.LastFailure;
+  e.Reports.SelectReport(0);
+  const int reports = e.Reports.ReportList.Count();
+  std::unique_ptr<TfProgressForm> progress = CreateTfProgressForm();
+  e.Reports.ProgressForm = progress.get();
+  struct TShown {
+    AnsiString Caption, Message;
+    bool ProgressRunning = true;
+    int Count = 0;
+  } shown;
+  struct TRecordingForm : TfOstraReportErrorForm {
+    TShown* Into;
+    TfProgressForm* Progress;
+    void ShowModal() override {
+      Into->Caption = Caption;
+      Into->Message = Memo1;
+      Into->ProgressRunning = Progress->Running;
+      ++Into->Count;
+    }
+  };
+  SetTfOstraReportErrorFormFactory([&] {
+    auto f = std::make_unique<TRecordingForm>();
+    f->Into = &shown;
+    f->Progress = progress.get();
+    return std::unique_ptr<TfOstraReportErrorForm>(std::move(f));
+  });
+  TOstraReportLink link;
+  link.Enabled = 1;
+  link.Kind = lkReport;
+  link.Target = "CityOrders";
+  link.Argument = "Cities";
+  e.Reports.FollowLink(link);
+  SetTfOstraReportErrorFormFactory(nullptr);
+  e.Reports.ProgressForm = nullptr;
+  EXPECT_EQ(shown.Count, 1);
+  EXPECT_FALSE(shown.ProgressRunning);
+  EXPECT_FALSE(progress->Running);
+  EXPECT_NE(shown.Message.find("HTTP/1.1 302: a redirect to a file:// address"), std::string::npos) << shown.Message;
+  EXPECT_NE(shown.Caption.find("Cities"), std::string::npos) << shown.Caption;
+  EXPECT_EQ(e.Reports.ReportList.Count(), reports);
   EXPECT_FALSE(e.Reports.LinkLoading);
 }
 

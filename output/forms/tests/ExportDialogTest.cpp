@@ -266,12 +266,13 @@ TEST_F(ExportDialogs, HtmlDialogFollowsPageBreaksAndTheArchive) {
 TEST_F(ExportDialogs, PictureAndRtfDialogsGiveTheirValuesBack) {
   auto previous = InstallUiService(std::make_unique<TScreenUiService>());
   TvrJPEGExport jpeg;
-  bool qualityEnabled = false;
+  bool qualityEnabled = false, cropShown = true;
   AnswerDialog<TvrImgFltSet>([&](TvrImgFltSet& d) {
     qualityEnabled = d.Quality->isEnabled() && d.Quality->value() == kDefaultJpegQuality;
     d.Quality->setValue(40);
     d.Mono->setChecked(true);
-    d.CropPage->setChecked(false);
+    cropShown = d.CropPage->isChecked();
+    d.CropPage->setChecked(true);
     d.Range.E_Range->setText("1");
     d.OK->click();
   });
@@ -279,7 +280,8 @@ TEST_F(ExportDialogs, PictureAndRtfDialogsGiveTheirValuesBack) {
   EXPECT_TRUE(qualityEnabled);
   EXPECT_EQ(jpeg.Quality, 40);
   EXPECT_TRUE(jpeg.Monochrome);
-  EXPECT_FALSE(jpeg.CropImages);
+  EXPECT_FALSE(cropShown);  // whole pages unless asked
+  EXPECT_TRUE(jpeg.CropImages);
   EXPECT_EQ(jpeg.PageRange, "1");
 
   TvrRTFExport rtf;

@@ -189,3 +189,91 @@ TEST(DataPacket, CharacterReferencesAndUtf8Packets) {
 
 }  // namespace
 }  // namespace vr
+
+namespace vr {
+namespace {
+
+// Puts the process's packet budget back when a test ends.
+struct TBudgetScope {
+  int64_t kept = DataPacketBudget();
+  explicit TBudgetScope(int64_t bytes) { SetDataPacketBudget(bytes); }
+  ~TBudgetScope() { SetDataPacketBudget(kept); }
+};
+
+std::string PacketOf(const std::string& fields, const std::string& rows) {
+  return "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
+         "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+}
+
+std::string MessageOf(const std::string& packet) {
+  try {
+    ReadDataPacket(packet);
+  } catch (const EDatabaseError& e) {
+    return e.what();
+  }
+  return "(read)";
+}
+
+TEST(DataPacketBudget, TheDefaultIsAQuarterGigabyte) {
+  EXPECT_EQ(kDefaultDataPacketBudget, int64_t{256} << 20);
+  if (!std::getenv(kDataPacketBudgetVariable)) {
+    TBudgetScope keep(DataPacketBudget());
+    EXPECT_GE(DataPacketBudget(), 1);
+  }
+}
+
+// The text beyond the budget is refused before it is read; so are rows that
+// a small text expands into (many fields, few bytes per row); a packet
+// within the budget reads whole.
+TEST(DataPacketBudget, TextAndRowsAreHeldToIt) {
+  TBudgetScope budget(64 << 10);
+  std::string fields;
+  for (int i = 0; i < 200; ++i) fields += "<FIELD attrname=\"f" + std::to_string(i) + "\" fieldtype=\"i4\"/>";
+  std::string rows;
+  for (int i = 0; i < 100; ++i) rows += "<ROW/>";
+  const std::string expanding = PacketOf(fields, rows);
+  ASSERT_LT(expanding.size(), 16u << 10);
+  EXPECT_NE(MessageOf(expanding).find("more than the 0.1 MB"), std::string::npos) << MessageOf(expanding);
+  EXPECT_NE(MessageOf(expanding).find(kDataPacketBudgetVariable), std::string::npos);
+
+  const std::string big = PacketOf("<FIELD attrname=\"s\" fieldtype=\"string\" width=\"10\"/>",
+                                   "<ROW s=\"" + std::string(70 << 10, 'x') + "\"/>");
+  EXPECT_NE(MessageOf(big).find("more than the"), std::string::npos) << MessageOf(big);
+
+  const std::string fits = PacketOf(fields, "<ROW f0=\"1\" f199=\"2\"/>");
+  const TDataPacket p = ReadDataPacket(fits);
+  ASSERT_EQ(p.Rows.size(), 1u);
+  EXPECT_EQ(p.Rows[0][199].AsInteger(), 2);
+
+  // The data set that fails keeps what it had.
+  TClientDataSet ds;
+  ds.FieldDefs() = {{"keep", ftInteger}};
+  ds.CreateDataSet();
+  ds.AppendRecord({Variant(5)});
+  TMemoryStream s{expanding};
+  EXPECT_THROW(ds.LoadFromStream(s), EDatabaseError);
+  EXPECT_EQ(ds.FieldByName("keep")->AsInteger(), 5);
+}
+
+// A value its field cannot hold names the row (from 1), the field and its
+// type; a long value is cut without splitting a character.
+TEST(DataPacketBudget, ABadValueNamesItsFieldAndRow) {
+  const std::string fields = "<FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"on\" fieldtype=\"date\"/>"
+                             "<FIELD attrname=\"ok\" fieldtype=\"boolean\"/>";
+  struct Case {
+    std::string rows, expected;
+  } cases[] = {
+      {"<ROW id=\"1\"/><ROW id=\"2\"/><ROW id=\"abc\"/>", "row 3, field id: \"abc\" is no value of the type i4"},
+      {"<ROW id=\"1.5\"/>", "row 1, field id: \"1.5\""},
+      {"<ROW on=\"2004-13-45\"/>", "row 1, field on: \"2004-13-45\" is no value of the type date"},
+      {"<ROW/><ROW ok=\"maybe\"/>", "row 2, field ok: \"maybe\" is no value of the type boolean"},
+      {"<ROW id=\"" + std::string(59, '9') + "\xD6\xD0" + std::string(50, '9') + "\"/>",
+       "\"" + std::string(59, '9') + "...\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(MessageOf(PacketOf(fields, c.rows)).find(c.expected), std::string::npos)
+        << MessageOf(PacketOf(fields, c.rows));
+}
+
+}  // namespace
+}  // namespace vr

@@ -310,6 +310,33 @@ TEST_P(DataSetTable, TextBeyondCp936IsKeptBothWays) {
   EXPECT_EQ(q.FieldByName("n")->AsInteger(), 4);
 }
 
+// Characters beyond the basic plane written into the SQL text itself (an
+// emoji and a CJK character of plane 2, as literals and in a comment) reach
+// the database as the characters they are, as they do as values.
+TEST_P(DataSetTable, FourByteCharactersInTheSqlText) {
+  TADOConnection* conn = backend_->Connection();
+  if (!conn) GTEST_SKIP() << "the in-memory data set runs no SQL";
+  const AnsiString emoji = "\x94\x39\xFC\x36";  // U+1F600 in the system's text
+  const AnsiString plane2 = "\x95\x32\x82\x36";  // U+20000
+  TADOQuery q(&backend_->Owner);
+  q.SetConnection(conn);
+  const bool sqlite = std::string(backend_->Kind()) == "sqlite";
+  q.SetSQL("SELECT '" + emoji + "' || '" + plane2 + "' AS t, " +
+           (sqlite ? "length('" : "length(CAST('") + emoji + plane2 + (sqlite ? "')" : "' AS text))") +
+           " AS n -- " + emoji + "\n");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("t")->AsString(), emoji + plane2);
+  EXPECT_EQ(q.FieldByName("n")->AsInteger(), 2);
+  // A statement run by the connection alike.
+  EXPECT_NO_THROW(conn->Execute("CREATE TABLE marks (t VARCHAR(20))"));
+  EXPECT_EQ(conn->Execute("INSERT INTO marks (t) VALUES ('" + plane2 + emoji + "')"), 1);
+  q.Close();
+  q.SetSQL("SELECT t FROM marks WHERE t = '" + plane2 + emoji + "'");
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("t")->AsString(), plane2 + emoji);
+}
+
 TEST_P(DataSetTable, SchemaLists) {
   TADOConnection* conn = backend_->Connection();
   if (!conn) GTEST_SKIP() << "the in-memory data set has no schema";

@@ -110,6 +110,45 @@ TEST(Connection, FailureNamesTheConnectionWithoutItsPassword) {
   }
 }
 
+// A connection that only reads refuses an SQLite file that is not there (or
+// is a folder) before the driver can create it, naming the file; one that
+// is there opens; other drivers and in-memory databases are not looked at.
+TEST(Connection, ExistingDatabaseOnlyRefusesAMissingSqliteFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("vessa-missing-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "folder.db");
+  const std::string missing = (dir / "sales.db").string();
+  struct Case {
+    std::string text, expected;
+  } cases[] = {
+      {"Driver=SQLite3;Database=" + missing, missing + " does not exist"},
+      {"Driver={SQLite3 ODBC Driver};Database=" + missing, "does not exist"},
+      {"Driver=SQLite3;Database=" + (dir / "folder.db").string(), "folder.db is a folder"},
+  };
+  for (const Case& c : cases) {
+    TADOConnection conn;
+    conn.SetConnectionString(c.text);
+    conn.ExistingDatabaseOnly = true;
+    try {
+      conn.Open();
+      ADD_FAILURE() << c.text << " opened";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(conn.Connected());
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "the driver created it";
+  }
+  EXPECT_EQ(SQLiteDatabaseProblem("Driver=SQLite3;Database=:memory:"), "");
+  EXPECT_EQ(SQLiteDatabaseProblem("Driver=PostgreSQL Unicode;Database=" + missing), "");
+  std::ofstream(missing).put('\0').flush();
+  std::filesystem::resize_file(missing, 0);  // an empty file is an empty database
+  TADOConnection there;
+  there.SetConnectionString("Driver=SQLite3;Database=" + missing);
+  there.ExistingDatabaseOnly = true;
+  EXPECT_NO_THROW(there.Open());
+  there.Close();
+  std::filesystem::remove_all(dir);
+}
+
 // A transaction over SQLite: a rollback drops what it changed, a commit
 // keeps it, closing keeps nothing of an open one, and a query inside reads
 // its whole result.

@@ -102,6 +102,32 @@ TEST(TextMetrics, ACharacterNoUsualFaceHasComesFromFontconfig) {
   EXPECT_TRUE(FindFontFileForCharacter(0x10FFFD).Path.empty());  // a private-use point nobody has
 }
 
+// The face a character falls back to is one rule: what FallbackFaceFile
+// answers (the PDF writer's choice) is the face a layout draws it with, for
+// Chinese (the substitution table's Song face), Hangul, an emoji, a sign
+// only fontconfig finds, and a character no face has (glyph 0, no file).
+TEST(TextMetrics, TheFallbackFaceIsTheFaceALayoutDrawsWith) {
+  const struct {
+    char32_t Code;
+    const char* Utf8;
+  } cases[] = {{0x4E0A, "上"}, {0xAC00, "가"}, {0x1F600, "😀"}, {0x2313, "⌓"}, {0x20000, "𠀀"}};
+  for (const auto& c : cases) {
+    const TTextLayout l = TTextMetrics::Instance().Layout(MakeFont("Arial", 10), Utf8ToCp936(c.Utf8));
+    ASSERT_EQ(l.Glyphs.size(), 1u) << c.Utf8;
+    const TFontFileRef fallback = TTextMetrics::Instance().FallbackFaceFile(c.Code);
+    if (fallback.Path.empty()) {
+      EXPECT_EQ(l.Glyphs[0].Glyph, 0u) << c.Utf8;
+      continue;
+    }
+    int index = -1;
+    EXPECT_EQ(TTextMetrics::Instance().FaceFile(l.Glyphs[0].FaceId, &index), fallback.Path) << c.Utf8;
+    EXPECT_EQ(index, fallback.FaceIndex) << c.Utf8;
+    EXPECT_NE(l.Glyphs[0].Glyph, 0u) << c.Utf8;
+  }
+  EXPECT_EQ(TTextMetrics::Instance().FallbackFaceFile(0x4E0A).Path, FindFontFile(Utf8ToCp936("宋体"), false, false).Path);
+  EXPECT_TRUE(TTextMetrics::Instance().FallbackFaceFile('A').Path.empty());  // ASCII never falls back
+}
+
 TEST(Colors, HtmlColoursResolveSystemColours) {
   EXPECT_EQ(ColorToHtmlColor(RGB(1, 2, 171)), "#0102AB");
   EXPECT_EQ(ColorToHtmlColor(clBtnFace), "#C0C0C0");

@@ -93,13 +93,14 @@ TEST(ViewerPageSource, FetchFollowsARedirectOnlyToTheSameServer) {
   EXPECT_NE(error.find("another server"), std::string::npos) << error;
   EXPECT_TRUE(other.Bodies().empty());
   // (Another port of the same host is another origin too.) A path of the
-  // same origin is followed, a few times.
+  // same origin is followed; one that sends back to itself is a loop, said
+  // as such, after one hop.
   LoopbackHttp hop;
   hop.Answer(301, "", "Location: /next\r\n");
   EXPECT_FALSE(FetchPage(hop.Url(), page, error));
-  EXPECT_NE(error.find("redirects"), std::string::npos) << error;
+  EXPECT_NE(error.find("redirect loop"), std::string::npos) << error;
   const auto paths = hop.Paths();
-  ASSERT_EQ(paths.size(), static_cast<size_t>(kMaxPageRedirects + 1));
+  ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(paths[0], "/cmd");
   EXPECT_EQ(paths[1], "/next");
 }

@@ -1,0 +1,113 @@
+// Fuzz target: the layout matrix of the workbook and HTML exports over text
+// and picture objects whose positions, sizes, texts and values come from the
+// input, on pages whose sizes come from it too. Checks that every object is
+// cut at its page (an INT_MAX size or a far-off position makes no grid
+// larger than the pages), that each placement lies inside the grid and that
+// every cell names an object or none.
+//
+// Input: records of kind:u8 (bit 0 picture, bit 1 ends the page, bits 2-3
+// the text's value kind) x,y,w,h:int32, page width and height:u16 (0: no
+// page known), value:double, length:u8, text bytes.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPictureView.h"
+#include "output/TvrIEMatrix.h"
+#include "output/TvrOLEExcelExport.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace {
+
+struct TReader {
+  const uint8_t* p;
+  size_t n;
+  template <class T>
+  bool Get(T& v) {
+    if (n < sizeof v) return false;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    n -= sizeof v;
+    return true;
+  }
+};
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+// The largest page side a template may have, in page pixels, with room.
+constexpr double kLargestSide = 40000;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TReader in{data, size};
+  vr::TvrIEMatrix m;
+  m.ShowProgress = false;
+  m.MaxCellHeight = vr::kExcelMaxCellHeight;
+  m.Inaccuracy = vr::kExcelInaccuracy;
+  std::vector<std::unique_ptr<vr::TvrView>> views;
+  double pagesHeight = 0, pageHeight = 0;
+  int added = 0, pages = 0;
+  uint8_t kind, len;
+  int32_t x, y, w, h;
+  uint16_t pw, ph;
+  double value;
+  while (views.size() < 64 && in.Get(kind) && in.Get(x) && in.Get(y) && in.Get(w) && in.Get(h) && in.Get(pw) &&
+         in.Get(ph) && in.Get(value) && in.Get(len)) {
+    const size_t k = len < in.n ? len : in.n;
+    std::string text(reinterpret_cast<const char*>(in.p), k);
+    in.p += k;
+    in.n -= k;
+    m.PageBounds = pw && ph ? vr::TRect{0, 0, pw, ph} : vr::TRect{};
+    pageHeight = std::max(pageHeight, pw && ph ? static_cast<double>(ph) : kLargestSide);
+    std::unique_ptr<vr::TvrView> v;
+    if (kind & 1) {
+      auto p = std::make_unique<vr::TvrPictureView>();
+      v = std::move(p);
+    } else {
+      auto memo = std::make_unique<vr::TvrMemoView>();
+      memo->Memo.SetText(text);
+      memo->TypedValue.Kind = static_cast<uint8_t>((kind >> 2) & 3);
+      memo->TypedValue.Value = value;
+      memo->TypedValue.FormatCode = static_cast<int32_t>(x ^ y);
+      memo->TypedValue.FormatText = text;
+      std::string code;
+      vr::WorkbookNumberFormat(memo->TypedValue.FormatCode, text, code);
+      v = std::move(memo);
+    }
+    v->SetBounds(x, y, w, h);
+    try {
+      if (m.AddObject(*v) >= 0) ++added;
+    } catch (const vr::Exception&) {
+      // a picture that cannot be drawn
+    }
+    views.push_back(std::move(v));
+    if (kind & 2) {
+      m.AddPage();
+      ++pages;
+      pagesHeight += pageHeight;
+      pageHeight = 0;
+    }
+  }
+  m.AddPage();
+  pagesHeight += pageHeight;
+  m.Prepare();
+  // Rows: the objects' edges, and the splits of the pages' height into rows
+  // no taller than the limit.
+  Check(m.Width() <= 2 * added + 2);
+  Check(m.Height() <= 4 * added + 2 + static_cast<int>(pagesHeight / vr::kExcelMaxCellHeight) + pages + 2);
+  for (int id = 0; id < m.ObjectsCount(); ++id) {
+    int px, py, dx, dy;
+    m.GetObjectPos(id, px, py, dx, dy);
+    Check(px >= 0 && py >= 0 && dx >= 0 && dy >= 0);
+    Check(px + dx <= m.Width() && py + dy <= m.Height());
+  }
+  for (int cy = 0; cy < m.Height(); ++cy)
+    for (int cx = 0; cx < m.Width(); ++cx) Check(m.GetCell(cx, cy) < m.ObjectsCount());
+  return 0;
+}

@@ -1,0 +1,556 @@
+// vessa-server under hostile and unlucky clients: the program itself on
+// loopback, spoken to with raw sockets (bodies cut short, stalled, larger
+// than the limit, a byte a second) and libcurl. Nothing cut short is
+// stored, slow clients hold no one else up and do not keep the server from
+// stopping, replies stay XML, and errors tell a client no path or secret.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+#include "foundation/TOstraXMLNode2.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "foundation/TVessaPluginCommand.h"
+#include "platform/rtl/Base64.h"
+#include "server/TReportPackage.h"
+#include "server/host/TCommandBody.h"
+#include "server/tests/ServerFixture.h"
+#include "server/tests/ServerProcess.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_server;
+using TClock = std::chrono::steady_clock;
+
+const fs::path kSampleProject = VESSA_BINARY_DIR "/samples/server";
+
+double SecondsSince(TClock::time_point start) {
+  return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+// A copy of the sample project with a configuration of the test's own.
+class THostileSite {
+ public:
+  THostileSite(const std::string& name, const std::string& serverKeys) {
+    dir_ = fs::temp_directory_path() / ("vessa-hostile-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy(kSampleProject, dir_ / "project", fs::copy_options::recursive);
+    fs::remove_all(dir_ / "project" / "data");
+    std::ofstream(dir_ / "vessa.conf") << "[server]\nport = 0\n"
+                                       << serverKeys
+                                       << "[application sales]\ncontext = /sales\nproject = project/Sales.ldr\n"
+                                          "data = data\n"
+                                          "[page both]\nreports = OrdersByCustomer, CityOrders\nanswer = package\n";
+  }
+  ~THostileSite() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path Dir() const { return dir_; }
+  std::string Config() const { return (dir_ / "vessa.conf").string(); }
+  std::string Log() const { return (dir_ / "server.log").string(); }
+
+ private:
+  fs::path dir_;
+};
+
+// A raw TCP client from a loopback address of its choice.
+class TRawClient {
+ public:
+  explicit TRawClient(int port, const char* from = "127.0.0.1") {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~TRawClient() { Close(); }
+  bool Connected() const { return connected_; }
+  bool Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+  // What arrives until the peer closes or the time is up.
+  std::string Receive(double seconds) {
+    std::string in;
+    const auto until = TClock::now() + std::chrono::duration<double>(seconds);
+    while (TClock::now() < until) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[8192];
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        closedByPeer_ = true;
+        break;
+      }
+      in.append(buf, static_cast<size_t>(n));
+    }
+    return in;
+  }
+  bool ClosedByPeer() const { return closedByPeer_; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closedByPeer_ = false;
+};
+
+std::string PostHead(const std::string& path, size_t length) {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+std::string CommandBody(const char* command, const std::vector<std::pair<const char*, std::string>>& params,
+                        const char* block, const std::string& data) {
+  TVessaPluginCommand c;
+  c.NewCommand();
+  c.Document()->SetAttribute("Command", command);
+  for (const auto& [k, v] : params) c.SetParam(k, v);
+  TCommandBody body;
+  body.CommandText = c.SaveToText(false);
+  if (block) body.Add(block, data);
+  return body.Join();
+}
+
+// A snapshot's bytes of some size, different for each seed.
+std::string SnapshotBytes(size_t size, int seed) {
+  std::string s = "PK\x03\x04";
+  for (size_t i = 0; s.size() < size; ++i) s += static_cast<char>((i * 7919 + seed * 31) % 251);
+  return s;
+}
+
+const std::vector<std::pair<const char*, std::string>> kSnapshotWho = {
+    {"UserName", "li"}, {"SessionID", "s1"}, {"ProjectName", "Sales"}, {"ReportName", "Kept.pdf"}};
+
+TEST(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr")) << "build the sample-server-project target";
+  THostileSite site("bodies", "threads = 4\nio_timeout = 1\nmax_body_mb = 1\n");
+  TServerProcess server(site.Config(), site.Log());
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string service = "/sales/VessaExportService";
+  const fs::path kept = site.Dir() / "data" / "snapshots" / "Sales" / "Kept.pdf.zip";
+
+  // A good snapshot of 60 kB is stored.
+  const std::string good = SnapshotBytes(60 * 1024, 1);
+  const std::string save = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", good);
+  const THttpAnswer stored = HttpRequest(server.Url(service), &save);
+  ASSERT_EQ(stored.Status, 200) << stored.Body;
+  ASSERT_EQ(ReadTextFile(kept), good);
+
+  // A replacement cut off half-way (the client goes away), and one that
+  // stalls half-way (the server's read times out): neither is stored, the
+  // stalled one is answered 400 with the counts.
+  const std::string replacement = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", SnapshotBytes(60 * 1024, 2));
+  {
+    TRawClient gone(server.Port());
+    ASSERT_TRUE(gone.Connected());
+    gone.Send(PostHead(service, replacement.size()) + replacement.substr(0, replacement.size() / 2));
+  }
+  {
+    TRawClient stalled(server.Port());
+    stalled.Send(PostHead(service, replacement.size()) + replacement.substr(0, replacement.size() / 2));
+    const std::string answer = stalled.Receive(6);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+    EXPECT_NE(answer.find("of the " + std::to_string(replacement.size()) + " announced"), std::string::npos) << answer;
+  }
+  // A submission cut short leaves no file either.
+  const std::string submission =
+      CommandBody("VessaReports_SubmitData", {{"ReportName", "CityOrders"}}, "SubmitData", std::string(20000, 'x'));
+  {
+    TRawClient gone(server.Port());
+    gone.Send(PostHead("/sales/reportsubmitdata", submission.size()) + submission.substr(0, 7000));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(ReadTextFile(kept), good);
+  EXPECT_FALSE(fs::exists(site.Dir() / "data" / "submissions") &&
+               !fs::is_empty(site.Dir() / "data" / "submissions"));
+  // Nothing half-written is left beside it either.
+  for (const auto& e : fs::directory_iterator(kept.parent_path())) EXPECT_EQ(e.path(), kept);
+
+  // Over the limit (1 MB here): refused up front on Content-Length without
+  // the body being sent, and while reading a chunked body.
+  {
+    TRawClient big(server.Port());
+    const auto start = TClock::now();
+    big.Send(PostHead(service, (size_t(257) << 20)));
+    const std::string answer = big.Receive(5);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+    EXPECT_LT(SecondsSince(start), 4.0);
+  }
+  {
+    TRawClient chunked(server.Port());
+    chunked.Send("POST " + service + " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk(256 * 1024, 'A');
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    for (int i = 0; i < 6; ++i)
+      if (!chunked.Send(size + chunk + "\r\n")) break;
+    const std::string answer = chunked.Receive(5);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer.substr(0, 200);
+  }
+  // A Content-Length that is no number.
+  {
+    TRawClient bad(server.Port());
+    bad.Send("POST " + service + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 12abc\r\n\r\n");
+    const std::string answer = bad.Receive(3);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+  }
+  EXPECT_EQ(ReadTextFile(kept), good);
+  // The server still takes a whole upload afterwards.
+  const THttpAnswer again = HttpRequest(server.Url(service), &replacement);
+  EXPECT_EQ(again.Status, 200);
+  EXPECT_EQ(ReadTextFile(kept), SnapshotBytes(60 * 1024, 2));
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// Every byte comes within the read timeout, but the whole body takes
+// longer than its time: the connection is cut and nothing stored.
+TEST(HttpHostHostile, ABodyThatTricklesIsCutAtItsTime) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  THostileSite site("trickle", "threads = 2\nio_timeout = 10\nbody_timeout = 2\n");
+  TServerProcess server(site.Config(), site.Log());
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string body = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", SnapshotBytes(4096, 5));
+  TRawClient slow(server.Port());
+  const auto start = TClock::now();
+  slow.Send(PostHead("/sales/VessaExportService", body.size()));
+  std::string answer;
+  for (size_t i = 0; i < body.size() && SecondsSince(start) < 8; ++i) {
+    if (!slow.Send(body.substr(i, 1))) break;
+    answer += slow.Receive(0.2);
+    if (slow.ClosedByPeer()) break;
+  }
+  EXPECT_TRUE(slow.ClosedByPeer() || answer.rfind("HTTP/1.1 400", 0) == 0) << answer;
+  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_FALSE(fs::exists(site.Dir() / "data" / "snapshots" / "Sales" / "Kept.pdf.zip"));
+  // The server goes on serving.
+  EXPECT_EQ(HttpRequest(server.Url("/sales/both")).Status, 200);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(HttpHostHostile, SigtermMidUploadStopsWithoutStoringIt) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  THostileSite site("sigterm", "threads = 4\nstop_grace = 1\n");
+  TServerProcess server(site.Config(), site.Log());
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string service = "/sales/VessaExportService";
+  const fs::path kept = site.Dir() / "data" / "snapshots" / "Sales" / "Kept.pdf.zip";
+  const std::string good = SnapshotBytes(60 * 1024, 3);
+  const std::string save = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", good);
+  ASSERT_EQ(HttpRequest(server.Url(service), &save).Status, 200);
+
+  const std::string replacement = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", SnapshotBytes(60 * 1024, 4));
+  TRawClient uploading(server.Port());
+  uploading.Send(PostHead(service, replacement.size()) + replacement.substr(0, replacement.size() / 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto start = TClock::now();
+  EXPECT_EQ(server.Stop(), 0) << server.Log();
+  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_EQ(ReadTextFile(kept), good);
+}
+
+TEST(HttpHostHostile, SlowClientsHoldNoOneElseUpAndDoNotKeepTheServerFromStopping) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  THostileSite site("slow", "threads = 8\nper_address = 4\nheader_timeout = 3\nstop_grace = 1\n");
+  TServerProcess server(site.Config(), site.Log());
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string request = "GET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+  // Ten clients of another loopback address send a byte at a time.
+  auto slowClients = [&] {
+    std::vector<std::unique_ptr<TRawClient>> clients;
+    for (int i = 0; i < 10; ++i) {
+      clients.push_back(std::make_unique<TRawClient>(server.Port(), "127.0.0.2"));
+      clients.back()->Send(request.substr(0, 1));
+    }
+    return clients;
+  };
+  auto clients = slowClients();
+  std::atomic<bool> dripping{true};
+  std::thread drip([&] {
+    for (size_t i = 1; i < request.size() - 2 && dripping; ++i) {
+      for (auto& c : clients) c->Send(request.substr(i, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+
+  // Another client is answered at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto start = TClock::now();
+  const THttpAnswer page = HttpRequest(server.Url("/sales/both"));
+  EXPECT_EQ(page.Status, 200);
+  EXPECT_LT(SecondsSince(start), 2.0);
+
+  // The slow ones are let go once their header time is over (those past
+  // the address's bound at once).
+  int closed = 0;
+  for (auto& c : clients) {
+    c->Receive(std::max(0.1, 5.0 - SecondsSince(start)));
+    if (c->ClosedByPeer()) ++closed;
+  }
+  dripping = false;
+  drip.join();
+  EXPECT_EQ(closed, 10);
+  EXPECT_NE(server.Log().find("127.0.0.2 refused"), std::string::npos);
+
+  // With a fresh set of them connected, SIGTERM stops the server in a few
+  // seconds.
+  auto again = slowClients();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto stopping = TClock::now();
+  EXPECT_EQ(server.Stop(), 0) << server.Log();
+  EXPECT_LT(SecondsSince(stopping), 4.0);
+}
+
+TEST(HttpHostHostile, RepliesStayXmlAndControlBytesAreRefusedAtTheDoor) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  THostileSite site("escape", "threads = 2\n");
+  TServerProcess server(site.Config(), site.Log());
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string service = server.Url("/sales/VessaExportService");
+  // The command name as a client wrote it into the document's text.
+  auto commandWithName = [](const std::string& raw) {
+    TVessaPluginCommand c;
+    c.NewCommand();
+    c.Document()->SetAttribute("Command", raw);
+    TCommandBody body;
+    body.CommandText = c.SaveToText(false);
+    return body.Join();
+  };
+  struct TCase {
+    std::string Raw;       // as written into the request's XML
+    std::string Expected;  // the reply's attribute text
+  };
+  for (const TCase& c : std::vector<TCase>{{"a<b", "a&lt;b"},
+                                           {"a&b", "a&amp;b"},
+                                           {"a&amp;b", "a&amp;b"},
+                                           {"x\"y", "x&quot;y"},
+                                           {"t\tn", "t&#9;n"}}) {
+    const std::string body = commandWithName(c.Raw);
+    const THttpAnswer answer = HttpRequest(service, &body);
+    ASSERT_EQ(answer.Status, 200) << c.Raw;
+    const std::string xml = TOstraXMLParser2::DecodeText(TCommandBody::Split(answer.Body).CommandText, false);
+    EXPECT_NE(xml.find("Command=\"" + c.Expected + "\""), std::string::npos) << c.Raw << "\n" << xml;
+    // An independent reading: the reply parses as XML with entities decoded.
+    TOstraXMLParser2 doc;
+    doc.DecodeEntities = true;
+    EXPECT_NO_THROW(doc.SetXMLText(xml)) << xml;
+  }
+  for (const std::string raw : {std::string("a\x01z"), std::string("a&#1;z"), std::string("a&#x1F;z"),
+                                std::string("a&#0;z"), std::string("a&#xD800;z")}) {
+    const std::string body = commandWithName(raw);
+    const THttpAnswer answer = HttpRequest(service, &body);
+    EXPECT_EQ(answer.Status, 400) << raw;
+    EXPECT_NE(answer.Body.find("XML cannot carry"), std::string::npos) << answer.Body;
+  }
+  // A query value with a control byte is refused the same way; a line
+  // break passes, written as a reference.
+  const THttpAnswer control = HttpRequest(server.Url("/sales/both?City=a%01b"));
+  EXPECT_EQ(control.Status, 400);
+  EXPECT_NE(control.Body.find("City"), std::string::npos) << control.Body;
+  EXPECT_EQ(HttpRequest(server.Url("/sales/both?City=a%0Ab")).Status, 200);
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(HttpHostHostile, ErrorRepliesGiveAReasonAndAnIdAndTheLogMasksCredentials) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  THostileSite site("errors", "threads = 2\n");
+  const std::string secrets[] = {"s3cretPwd", "p4ssWd", "tok123XYZ", "pw9url", "hunter2"};
+  std::ofstream(site.Dir() / "project" / "VessaDataBaseConnectioin.xml")
+      << "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Connections>\n  <Connection DataBaseName=\"default\">"
+         "<ConnectionString>Driver=NoSuchDriverAtAll;Server=db.internal.example;UID=reportadmin;PWD=s3cretPwd;"
+         "PASSWD=p4ssWd;AuthToken=tok123XYZ;Url=http://svc:pw9url@files.example/;Password=hunter2;"
+         "Database=/srv/secret-folder/sales.db</ConnectionString></Connection>\n</Connections>\n";
+  // A data folder that cannot be made: a file stands in its place.
+  std::ofstream(site.Dir() / "data") << "not a folder";
+  TServerProcess server(site.Config(), site.Log());
+  ASSERT_GT(server.Port(), 0) << server.Log();
+
+  auto noDetail = [&](const std::string& text) {
+    for (const std::string& s : secrets) EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;
+    for (const char* s : {"reportadmin", "db.internal.example", "/srv/secret-folder"})
+      EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;
+    EXPECT_EQ(text.find(site.Dir().string()), std::string::npos) << text;
+  };
+  // The package's error form.
+  const THttpAnswer package = HttpRequest(server.Url("/sales/both"));
+  ASSERT_EQ(package.Status, 200);
+  std::string form;
+  for (const auto& e : ReadReportPackage(package.Body))
+    if (e.Name == "ReportCommands.xml") form = e.Data;
+  ASSERT_NE(form.find("ServerError=\"True\""), std::string::npos) << form;
+  const size_t open = form.find("<ErrorMessage>"), close = form.find("</ErrorMessage>");
+  ASSERT_NE(open, std::string::npos);
+  const std::string message = DecodeBase64(form.substr(open + 14, close - open - 14));
+  noDetail(message);
+  const size_t at = message.find("(error ");
+  ASSERT_NE(at, std::string::npos) << message;
+  const std::string id = message.substr(at + 7, 8);
+
+  // A command that fails on the data folder.
+  const std::string submit =
+      CommandBody("VessaReports_SubmitData", {{"ReportName", "CityOrders"}}, "SubmitData", "<x/>");
+  const THttpAnswer reply = HttpRequest(server.Url("/sales/reportsubmitdata"), &submit);
+  TVessaPluginCommand command;
+  ASSERT_TRUE(command.LoadFromText(TCommandBody::Split(reply.Body).CommandText, false));
+  const std::string commandMessage = command.GetMessageText();
+  noDetail(commandMessage);
+  EXPECT_NE(commandMessage.find("(error "), std::string::npos) << commandMessage;
+
+  EXPECT_EQ(server.Stop(), 0);
+  // The log keeps the detail under the id, with every credential masked.
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("error " + id + ":"), std::string::npos) << log;
+  EXPECT_NE(log.find("db.internal.example"), std::string::npos) << log;
+  for (const std::string& s : secrets) EXPECT_EQ(log.find(s), std::string::npos) << s << " in the log:\n" << log;
+}
+
+TEST(HttpHostHostile, AMissingOrBrokenProjectOrABusyPortKeepsTheServerFromStarting) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  THostileSite site("start", "threads = 2\n");
+  const std::string out = (site.Dir() / "start.out").string();
+  const std::string program = VESSA_SERVER_PROGRAM;
+  // Broken: not a project document.
+  std::ofstream(site.Dir() / "project" / "Sales.ldr", std::ios::trunc) << "\x01\x02 this is no project";
+  EXPECT_EQ(RunProgram({program, "--config", site.Config(), "--port", "0"}, out), 1);
+  EXPECT_NE(ReadTextFile(out).find("cannot be loaded"), std::string::npos) << ReadTextFile(out);
+  // Missing.
+  fs::remove(site.Dir() / "project" / "Sales.ldr");
+  EXPECT_EQ(RunProgram({program, "--config", site.Config(), "--port", "0"}, out), 1);
+  EXPECT_NE(ReadTextFile(out).find("does not exist"), std::string::npos) << ReadTextFile(out);
+  // A port another program holds.
+  fs::copy_file(kSampleProject / "Sales.ldr", site.Dir() / "project" / "Sales.ldr");
+  const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(holder, reinterpret_cast<sockaddr*>(&a), &len);
+  const std::string port = std::to_string(ntohs(a.sin_port));
+  EXPECT_EQ(RunProgram({program, "--config", site.Config(), "--port", port}, out), 1);
+  const std::string said = ReadTextFile(out);
+  EXPECT_NE(said.find("port " + port), std::string::npos) << said;
+  EXPECT_NE(said.find("Address already in use"), std::string::npos) << said;
+  ::close(holder);
+}
+
+// A loopback listener that answers every connection with the same bytes,
+// the body a piece at a time, and holds the connection until the client
+// lets go.
+class TTricklingServer {
+ public:
+  TTricklingServer(std::string head, std::string body, int pieceMs)
+      : head_(std::move(head)), body_(std::move(body)), pieceMs_(pieceMs) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    ::listen(fd_, 4);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        // The request is read first (an unread one would reset the
+        // connection at its close).
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+          if (n <= 0) break;
+          request.append(buf, static_cast<size_t>(n));
+        }
+        ::send(c, head_.data(), head_.size(), MSG_NOSIGNAL);
+        const auto until = TClock::now() + std::chrono::seconds(20);
+        for (size_t off = 0; off < body_.size() && TClock::now() < until && !stop_; off += 1024) {
+          const std::string piece = body_.substr(off, 1024);
+          if (::send(c, piece.data(), piece.size(), MSG_NOSIGNAL) <= 0) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(pieceMs_));
+        }
+        ::close(c);
+      }
+    });
+  }
+  ~TTricklingServer() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/ostrareport/ReportEngine.jsp"; }
+
+ private:
+  std::string head_, body_;
+  int pieceMs_;
+  int fd_ = -1, port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// vessa-run --view-package takes no body of any size and waits no longer
+// than its time limit; a redirect says where it pointed.
+TEST(HttpHostHostile, ViewPackageFetchIsBoundedInSizeAndTime) {
+  ASSERT_TRUE(fs::exists(VESSA_RUN_PROGRAM)) << "build vessa-run";
+  int status = -1;
+  auto view = [&](const std::string& settings, const std::string& url) {
+    return RunCommand(settings + " '" + VESSA_RUN_PROGRAM + "' --view-package '" + url + "' 2>&1", &status);
+  };
+  {
+    // 2 GB announced: refused before reading, by the default limit.
+    TTricklingServer huge("HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", std::string(1 << 20, 'x'), 1);
+    const auto start = TClock::now();
+    const std::string out = view("", huge.Url());
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("2147483648 bytes is larger than the 268435456 bytes taken"), std::string::npos) << out;
+    EXPECT_LT(SecondsSince(start), 5.0);
+  }
+  {
+    // Nothing announced, more sent than the setting takes.
+    TTricklingServer endless("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", std::string(3 << 20, 'y'), 0);
+    const std::string out = view("VESSA_HTTP_MAX_BODY_MB=1", endless.Url());
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("grew past the 1048576 bytes"), std::string::npos) << out;
+  }
+  {
+    // A kilobyte every half second: stopped at the time limit.
+    TTricklingServer slow("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", std::string(100000, 'z'), 500);
+    const auto start = TClock::now();
+    const std::string out = view("VESSA_HTTP_TIMEOUT=2", slow.Url());
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("no whole answer within 2 s"), std::string::npos) << out;
+    EXPECT_LT(SecondsSince(start), 6.0);
+  }
+  {
+    TTricklingServer moved("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n", "", 0);
+    const std::string out = view("", moved.Url());
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("HTTP/1.1 302: a redirect to a file:// address"), std::string::npos) << out;
+  }
+}
+
+}  // namespace
+}  // namespace vr
