@@ -733,7 +733,7 @@ bool TvrPageBuilder::EnterBreak(const TvrBand* asking) {
 }
 
 void TvrPageBuilder::NewPage() {
-  if (State.Terminated() || !EnterBreak(PrintingBand)) return;
+  if (!EnterBreak(PrintingBand)) return;
   struct TLeave {
     std::vector<const TvrBand*>& asked;
     ~TLeave() { asked.pop_back(); }
@@ -756,7 +756,7 @@ void TvrPageBuilder::StartNewPage() {
 }
 
 void TvrPageBuilder::NewColumn(TvrBand* band) {
-  if (State.Terminated() || !EnterBreak(band ? band : PrintingBand)) return;
+  if (!EnterBreak(band ? band : PrintingBand)) return;
   struct TLeave {
     std::vector<const TvrBand*>& asked;
     ~TLeave() { asked.pop_back(); }
