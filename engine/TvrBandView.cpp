@@ -5,6 +5,10 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrBand.h"
+#include "engine/TvrDataset.h"
+#include "engine/TvrPageBuilder.h"
+#include "engine/TvrReport.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrGlobals.h"
@@ -92,11 +96,61 @@ TvrBandView::TvrBandView() {
   FormatCode = 0;
 }
 
+TvrBandView::~TvrBandView() = default;
+
 // ---- properties ----------------------------------------------------------------
 
+TvrBand* TvrBandView::RunBand() const {
+  auto& e = Engine();
+  if (e.DocMode != dmPrinting) return nullptr;
+  // The builds of the pages of the reports being built, then the page
+  // being built (a build without a template page of a report).
+  for (TvrReport* report : {e.CurReport, e.MasterReport}) {
+    for (int i = 0; report && i < report->Pages.Count(); ++i)
+      if (TvrPageBuilder* builder = report->Pages[i].Builder)
+        if (TvrBand* band = builder->RunBandOf(this)) return band;
+  }
+  if (auto* page = dynamic_cast<TvrPageBuilder*>(e.PageLink)) return page->RunBandOf(this);
+  return nullptr;
+}
+
+bool TvrBandView::SetRunBandValue(const AnsiString& n, const Variant& value) {
+  TvrBand* band = RunBand();
+  if (!band) return false;
+  // Position, size and visibility are the run-time band's; the object keeps
+  // its own.
+  if (n == "LEFT") band->X = value.AsInteger();
+  else if (n == "TOP") band->Y = value.AsInteger();
+  else if (n == "WIDTH") band->DX = value.AsInteger();
+  else if (n == "HEIGHT") band->DY = value.AsInteger();
+  else if (n == "VISIBLE") band->IsBandVisible = value.AsBoolean();
+  else return false;
+  return true;
+}
+
 void TvrBandView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrView::SetPropertyValue(name, value);
   const AnsiString n = UpperCase(name);
+  if (SetRunBandValue(n, value)) return;
+  TvrView::SetPropertyValue(name, value);
+  if (TvrBand* band = RunBand()) {
+    if (n == "CHILDBAND") {
+      TvrView* child = value.IsNullOrEmpty() ? nullptr : band->Page.FindObject(Trim(value.AsString()));
+      band->ChildBandLink = child && child->ObjectType == gtBand ? band->Page.RunBandOf(child) : nullptr;
+    } else if (n == "BREAKED") {
+      band->Breaked = value.AsBoolean();
+    } else if (n == "CONDITION") {
+      band->GroupCondition = value.AsString();
+    } else if (n == "DATASOURCE" && band->Typ != btGroupHeader) {
+      // The band lets go of its data and binds the named source. A source
+      // it owned stays alive (the data loop may still be on it) until the
+      // object goes.
+      if (band->DataSource) band->DataSource->Done();
+      if (band->CrossDataSource) band->CrossDataSource->Done();
+      if (band->OwnedDataSource) retiredSources_.push_back(std::move(band->OwnedDataSource));
+      band->SetDataSource(value.AsString());
+    }
+  }
+  if (n == "DATASOURCE") FormatText = value.AsString();
   if (n == "CHILDBAND") ChildBand = value.AsString();
   else if (n == "MASTER") Master = value.AsString();
   else if (n == "CONDITION") FormatText = value.AsString();
@@ -110,9 +164,18 @@ void TvrBandView::SetPropertyValue(const AnsiString& name, const Variant& value)
 }
 
 Variant TvrBandView::GetPropertyValue(const AnsiString& name) {
+  const AnsiString n = UpperCase(name);
+  if (TvrBand* band = RunBand()) {
+    if (n == "LEFT") return band->X;
+    if (n == "TOP") return band->Y;
+    if (n == "WIDTH") return band->DX;
+    if (n == "HEIGHT") return band->DY;
+    if (n == "VISIBLE") return band->IsBandVisible;
+    // A band without data is at its end.
+    if (n == "EOF") return band->DataSource ? band->DataSource->Eof() : true;
+  }
   Variant base = TvrView::GetPropertyValue(name);
   if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
   if (n == "CHILDBAND") return ChildBand;
   if (n == "MASTER") return Master;
   if (n == "CONDITION") return FormatText;
@@ -120,6 +183,7 @@ Variant TvrBandView::GetPropertyValue(const AnsiString& name) {
   if (n == "COLUMNGAP") return ColumnGap;
   if (n == "COLUMNWIDTH") return ColumnWidth;
   if (n == "NEWCOLUMNAFTER") return NewColumnAfter;
+  if (n == "DATASOURCE") return FormatText;
   // Without a run-time band (designing) there is no data: the band is at
   // its end.
   if (n == "EOF") return true;
@@ -130,7 +194,15 @@ Variant TvrBandView::GetPropertyValue(const AnsiString& name) {
 
 Variant TvrBandView::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                                 const Variant& p3) {
-  return TvrView::CallMethod(methodName, p1, p2, p3);
+  Variant result = TvrView::CallMethod(methodName, p1, p2, p3);
+  if (!result.IsNull()) return result;
+  TvrBand* band = RunBand();
+  if (!band || !band->DataSource) return result;
+  const AnsiString m = UpperCase(methodName);
+  if (m == "NEXT") band->DataSource->Next();
+  else if (m == "PRIOR") band->DataSource->Prior();
+  else if (m == "FIRST") band->DataSource->First();
+  return result;
 }
 
 void TvrBandView::ListProperties() {

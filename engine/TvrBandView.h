@@ -6,10 +6,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "engine/TvrView.h"
 
 namespace vr {
+
+class TvrBand;
+class TvrDataset;
 
 enum TvrBandType : uint8_t {
   btReportTitle, btReportSummary, btPageHeader, btPageFooter, btMasterHeader, btMasterData,
@@ -33,6 +38,7 @@ class TvrBandView : public TvrView {
  public:
   VR_CLASS_NAME(TvrBandView)
   TvrBandView();
+  ~TvrBandView() override;
 
   AnsiString ChildBand;
   AnsiString Master;
@@ -56,7 +62,15 @@ class TvrBandView : public TvrView {
   TRegion GetClipRegion(bool grow) override;
 
  private:
+  // While the report is built: the band object's run-time band on the
+  // page being built, nothing otherwise.
+  TvrBand* RunBand() const;
+  // Sets a property that the run-time band holds instead of the object;
+  // false when the name is not one of those or there is no run-time band.
+  bool SetRunBandValue(const AnsiString& upperName, const Variant& value);
   AnsiString Caption() const;
+  // Data sources a script replaced while building, which the band owned.
+  std::vector<std::unique_ptr<TvrDataset>> retiredSources_;
   TRect TitleRect();
 };
 

@@ -26,6 +26,8 @@ void TvrPreview::GiveBack() {
   pages_.reset();
 }
 
+void TvrPreview::ClearPages() { pages_.reset(); }
+
 void TPreviewForm::ReloadPages() {
   pages_.reset();
   if (report_) pages_ = TakePreparedPages(*report_);

@@ -37,6 +37,8 @@ class TvrPreview {
   virtual void Connect(TvrReport* report);
   // Hands the pages it holds back to its report.
   virtual void GiveBack();
+  // Frees the pages it still holds and shows none.
+  virtual void ClearPages();
   TvrReport* Report() const { return report_; }
   // A panel whose window holds the pages answers for the window.
   virtual bool HoldsPages() const { return pages_ != nullptr; }

@@ -36,6 +36,7 @@ int TfProgressForm::Execute() {
 }
 
 void TfProgressForm::Button1Click() {
+  if (!Button1Enabled || !Button1Visible) return;
   Terminated = true;
   SetModalResult(mrOk);
 }

@@ -39,6 +39,13 @@ class TfProgressForm : public TObject {
   AnsiString Label3;
   AnsiString Button1;
 
+  // Button1 shows and can be pressed; a window follows both when it opens,
+  // and SetButton1Enabled also while the work runs (a work that must not be
+  // stopped keeps the button disabled until it is done).
+  bool Button1Visible = true;
+  bool Button1Enabled = true;
+  virtual void SetButton1Enabled(bool enabled) { Button1Enabled = enabled; }
+
   bool Running = false;     // while Execute runs
   bool Failed = false;      // set by the work when it failed
   AnsiString ErrorText;     // the failure's message
@@ -55,7 +62,7 @@ class TfProgressForm : public TObject {
   // For the work: ends the modal loop with this result once the work returns.
   virtual void SetModalResult(int result) { ModalResult_ = result; }
   int ModalResult() const { return ModalResult_; }
-  // What Button1 does.
+  // What Button1 does (nothing while it is disabled).
   void Button1Click();
 
  protected:

@@ -174,11 +174,19 @@ int TvrRTFExport::ColorNumber(TColor color) {
   return static_cast<int>(Colors.size());
 }
 
+// A font for every script of the text: a reader that keeps one font for
+// Latin letters and another for Chinese (the double-byte font) would
+// otherwise draw the Latin letters, spaces and digits of a Chinese face with
+// a stand-in of other widths, and the words after them move.
+std::string TvrRTFExport::FontSelect(int font) {
+  const std::string n = std::to_string(font);
+  return "\\f" + n + "\\dbch\\af" + n + "\\loch\\f" + n;
+}
+
 std::string TvrRTFExport::Format(const TvrTextExportRec& r) {
   // White text would vanish on white paper: it is written black.
   const TColor color = (r.FontColor & 0xFFFFFF) == 0xFFFFFF ? 0 : r.FontColor;
-  std::string fmt = "\\f" + std::to_string(FontNumber(r.FontName, r.FontCharset)) + "\\fs" +
-                    std::to_string(r.FontSize * 2);
+  std::string fmt = FontSelect(FontNumber(r.FontName, r.FontCharset)) + "\\fs" + std::to_string(r.FontSize * 2);
   if (r.FontStyle & 1) fmt += "\\i";
   if (r.FontStyle & 2) fmt += "\\b";
   if (r.FontStyle & 4) fmt += "\\ul";
@@ -212,13 +220,37 @@ std::string TvrRTFExport::Text(const TvrTextExportRec& r) {
     }
     const AnsiString run = r.Text.substr(from, to - from);
     font.Name = r.FontName;
-    const double reportTwips =
-        metrics.Layout(font, run).Width * (r.PixelLayout ? ScaleX * kTwipsPerPixel : kTwipsPerScreenPixel);
-    font.Name = reader;
-    const double readerTwips = metrics.Layout(font, run).Width * kTwipsPerScreenPixel;
+    const TTextLayout report = metrics.Layout(font, run);
+    double reportTwips = report.Width * (r.PixelLayout ? ScaleX * kTwipsPerPixel : kTwipsPerScreenPixel);
+    // Characters the text's face lacks are drawn everywhere else with the
+    // face the layout takes them from: the run names that face, so that a
+    // reader does not pick a stand-in of its own with other widths.
+    AnsiString runFace = reader;
+    std::string select;
+    if (!latin && !report.Glyphs.empty()) {
+      const TFontFileRef chosen = FindFontFile(r.FontName, font.Style & fsBold, font.Style & fsItalic);
+      if (metrics.FaceFile(report.Glyphs[0].FaceId) != chosen.Path) {
+        const TFontFileRef fallback = metrics.FallbackFaceFile(report.Glyphs[0].Code);
+        // The Chinese faces are named as reports name them, so that the
+        // font table gives the installed face with the report's name beside it.
+        AnsiString face = fallback.Family.empty() ? AnsiString() : Utf8ToCp936(fallback.Family);
+        for (const char* chinese : {"宋体", "黑体"})
+          if (fallback.Path == FindFontFile(Utf8ToCp936(chinese), false, false).Path) face = Utf8ToCp936(chinese);
+        if (!face.empty()) {
+          runFace = face;
+          select = FontSelect(FontNumber(runFace, GB2312_CHARSET)) + " ";
+        }
+      }
+    }
+    font.Name = runFace;
+    // The layout measures at the font's whole pixel height; a reader draws
+    // the face at its point size, a little smaller or larger.
+    const double atSize = font.Height() ? (font.Size * double(kScreenPixelsPerInch) / 72.0) / -font.Height() : 1.0;
+    const double readerTwips = metrics.Layout(font, run).Width * kTwipsPerScreenPixel * atSize;
+    if (!r.PixelLayout) reportTwips *= atSize;  // a text object's line: its font at its size
     const int spread = RoundToEven((reportTwips - readerTwips) / static_cast<double>(characters));
-    if (spread == 0) out += "{" + RtfText(run) + "}";
-    else out += "{\\expndtw" + std::to_string(spread) + " " + RtfText(run) + "}";
+    if (spread == 0) out += "{" + select + RtfText(run) + "}";
+    else out += "{" + select + "\\expndtw" + std::to_string(spread) + " " + RtfText(run) + "}";
     from = to;
   }
   return out;
@@ -316,7 +348,9 @@ std::string TvrRTFExport::TextBox(const TvrTextExportRec& rec, const TRect& pape
   if (paperH > y) h = std::min(h, paperH - y);
   if (x1 - x0 < 20) x1 = x0 + 20;
   if (h < 20) h = 20;
-  const std::string text = std::string(align) + "{" + Format(*r) + Text(*r) + "}\\par";
+  // The format first: its font takes its number before the text's runs add theirs.
+  const std::string format = Format(*r);
+  const std::string text = std::string(align) + "{" + format + Text(*r) + "}\\par";
   const std::string place = std::to_string(x0) + "\\posy" + std::to_string(y) + "\\absw" + std::to_string(x1 - x0);
   // A text box on the page; readers that know no shapes take the
   // positioned paragraph of its result instead.
@@ -462,7 +496,8 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
         }
       }
       if (start > at) cell(start, "");
-      cell(end, std::string(align) + "{" + Format(r) + Text(r) + "}");
+      const std::string format = Format(r);  // before the runs' fonts
+      cell(end, std::string(align) + "{" + format + Text(r) + "}");
     }
     if (at < paperW) cell(paperW, "");
     Body += "\\trowd\\trgaph0\\trleft0\\trrh-" + std::to_string(row.Height) +

@@ -73,6 +73,7 @@ class TvrRTFExport : public TvrTextExport {
   int FontNumber(const AnsiString& name, int charset);
   int ColorNumber(TColor color);
   // The character formatting of a record: font, size, style and colour.
+  static std::string FontSelect(int font);
   std::string Format(const TvrTextExportRec& r);
   // The record's text, in runs spaced so that each is as long as the
   // report lays it out.

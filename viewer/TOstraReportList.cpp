@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/TvrPreview.h"
+#include "output/TvrPrintTable.h"
 #include "viewer/TOstraReportBase.h"
 #include "viewer/TReportsBase.h"
 
@@ -40,6 +41,16 @@ void TOstraReportList::Delete(int index) {
   items_.erase(items_.begin() + index);
   if (!host) return;
   if (Engine) Engine->FreeReportDataSources(*host);
+  // A preview that shows the host's report gives its pages back and
+  // forgets the report, which goes with the host.
+  if (TvrPreview* preview = host->OstraPreview) {
+    TvrReport* reports[] = {host->BaseReport, host->AutoReport ? &host->AutoReport->InnerReport() : nullptr};
+    for (TvrReport* report : reports)
+      if (report && preview->Report() == report) {
+        preview->GiveBack();
+        preview->HandOver(report, nullptr);
+      }
+  }
   host->SetOstraPreview(nullptr);
 }
 

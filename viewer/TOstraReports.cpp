@@ -44,38 +44,34 @@
 #include "viewer/TViewerPage.h"
 #include "viewer/TvrRtfAdvExport.h"
 #include "viewer/TVessaSubmitXml.h"
+#include "viewer/TVessaViewerGlobals.h"
 
 namespace vr {
 
 namespace {
 
-constexpr const char* kDataError = "\xCA\xFD\xBE\xDD\xB5\xBC\xC8\xEB\xB4\xED\xCE\xF3\xA3\xA1";  // 数据导入错误！
-constexpr const char* kCheckSql =
-    "\xC7\xEB\xBC\xEC\xB2\xE9\xC4\xE3\xB5\xC4SQL\xD3\xEF\xBE\xE4\xA3\xAC\xCA\xC7\xB7\xF1\xB0\xFC\xBA\xAC\xB7\xC7\xB7\xA8"
-    "\xB5\xC4\xD0\xC5\xCF\xA2\xA3\xBA";  // 请检查你的SQL语句，是否包含非法的信息：
-constexpr const char* kEmptyField = "1\xA1\xA2\xB0\xFC\xBA\xAC\xBF\xD5\xB5\xC4\xD7\xD6\xB6\xCE\xC3\xFB";  // 1、包含空的字段名
-constexpr const char* kReturnInValue = "2\xA1\xA2\xD7\xD6\xB6\xCE\xD6\xB5\xB0\xFC\xBA\xAC\xBB\xD8\xB3\xB5";  // 2、字段值包含回车
-constexpr const char* kNoReason = "\xCE\xDE\xB7\xA8\xBB\xF1\xC8\xA1\xB4\xED\xCE\xF3\xD4\xAD\xD2\xF2\xA3\xA1";  // 无法获取错误原因！
-constexpr const char* kServerFailed = "\xB7\xFE\xCE\xF1\xC6\xF7\xB4\xA6\xC0\xED\xB3\xF6\xB4\xED";  // 服务器处理出错
-constexpr const char* kServerErrorText = "\xB7\xFE\xCE\xF1\xC6\xF7\xB4\xED\xCE\xF3\xD0\xC5\xCF\xA2\xA3\xBA";  // 服务器错误信息：
-constexpr const char* kMaybe =
-    "\xC8\xF4\xCE\xDE\xB7\xA8\xC5\xD0\xB6\xCF\xD4\xAD\xD2\xF2\xA3\xAC\xBF\xC9\xC4\xDC\xCA\xC7\xD4\xAD\xD2\xF2\xD3\xD0"
-    "\xA3\xBA";  // 若无法判断原因，可能是原因有：
-constexpr const char* kMaybe1 =
-    "1\xA1\xA2\xD4\xDA\xC9\xE8\xBC\xC6\xC6\xF7\xC4\xDA\xD4\xA4\xC0\xC0\xB1\xA8\xB1\xED\xA3\xAC\xC8\xB7\xB6\xA8\xCE\xCA"
-    "\xCC\xE2\xA3\xA1";  // 1、在设计器内预览报表，确定问题！
-constexpr const char* kMaybe2 =
-    "2\xA1\xA2\xBC\xEC\xB2\xE9\xD5\xE2\xD5\xC5\xB1\xA8\xB1\xED\xCB\xF9\xCA\xB9\xD3\xC3\xB5\xC4SQL\xD3\xEF\xBE\xE4\xCA\xC7"
-    "\xB7\xF1\xD5\xFD\xC8\xB7\xA3\xA1";  // 2、检查这张报表所使用的SQL语句是否正确！
-constexpr const char* kNoReports =
-    "\xC3\xBB\xD3\xD0\xBF\xC9\xD2\xD4\xB4\xA6\xC0\xED\xB5\xC4\xB1\xA8\xB1\xED\xA3\xAC\xB1\xA8\xB1\xED\xB8\xF6\xCA\xFD"
-    "\xCE\xAA"
-    "0\xA3\xA1";  // 没有可以处理的报表，报表个数为0！
-constexpr const char* kDataFailed = "\xCA\xFD\xBE\xDD\xB4\xA6\xC0\xED\xB3\xF6\xB4\xED";  // 数据处理出错
-constexpr const char* kError = "\xB4\xED\xCE\xF3\xA3\xBA";                                // 错误：
-constexpr const char* kSqlText = "SQL\xD3\xEF\xBE\xE4";                                   // SQL语句
-constexpr const char* kSourceError = "\xCA\xFD\xBE\xDD\xD4\xB4\xB4\xED\xCE\xF3";          // 数据源错误
-constexpr const char* kNoSource = "\xCE\xDE\xB7\xA8\xB2\xE9\xD5\xD2\xB5\xBD\xCA\xFD\xBE\xDD\xD4\xB4";  // 无法查找到数据源
+// String-table texts of the errors the engine reports.
+constexpr int kTextNoReason = 2073;       // 无法获取错误原因！
+constexpr int kTextServerFailed = 2074;   // 服务器处理出错
+constexpr int kTextServerError = 2075;    // 服务器错误信息：
+constexpr int kTextMaybe = 2076;          // 若无法判断原因，可能是原因有：...
+constexpr int kTextNoReports = 2077;      // 没有可以处理的报表，报表个数为0！
+constexpr int kTextDataFailed = 2078;     // 数据处理出错
+constexpr int kTextDataError = 2082;      // 数据导入错误！...
+constexpr int kTextNoSource = 2083;       // 无法查找到数据源
+constexpr int kTextSql = 2188;            // SQL语句
+constexpr int kTextErrorLabel = 2215;          // 错误：
+constexpr int kTextSourceError = 2218;    // 数据源错误
+
+// Text 2082 with what went wrong after its first line ("数据导入错误！"), and,
+// with advice, the rest of the text (what to check) after that.
+AnsiString DataImportError(const AnsiString& what, bool advice) {
+  const AnsiString text = LoadLocaleStr(kTextDataError);
+  const size_t lineEnd = text.find('\n');
+  AnsiString out = text.substr(0, lineEnd) + "\n" + what;
+  if (advice && lineEnd != AnsiString::npos) out += "\n" + text.substr(lineEnd);
+  return out;
+}
 
 constexpr const char* kEmptyProject =
     "<?xml version=\"1.0\" encoding=\"GB2312\" ?><OstraReports Ostraversion=\"21\"><Reports></Reports>"
@@ -136,7 +132,8 @@ void TOstraViewXQuery::OpenCursor() {
     TOstraxQueryBase::OpenCursor();
   } catch (const std::exception& e) {
     if (Engine)
-      Engine->ShowReportError("", AnsiString(kSqlText) + ":" + SQL + "\r\r" + kError + e.what(), "", true);
+      Engine->ShowReportError("", LoadLocaleStr(kTextSql) + ":" + SQL + "\r\r" + LoadLocaleStr(kTextErrorLabel) + e.what(), "",
+                              true);
     if (!ReopenOnError) throw;
     SQL = BaseSQL;
     Params.Clear();
@@ -176,6 +173,7 @@ void TOstraViewerReportImpl::CreateReportDataSets(TOstraXMLNode2*) {
 // ---- the engine ----
 
 TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) {
+  StartViewerEngineUnit();
   OwnedData_ = std::make_unique<TComponent>(nullptr);
   OwnedData_->SetName("CustomerData");
   CustomerData = OwnedData_.get();
@@ -205,6 +203,12 @@ TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) {
 }
 
 TOstraReports::~TOstraReports() {
+  // The preview gives the pages it shows back to their report and shows
+  // none, before the reports go.
+  if (Preview) {
+    Preview->GiveBack();
+    Preview->ClearPages();
+  }
   if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance(); library && library->Project == this)
     library->Project = nullptr;
   OstraHackGlobals().FindComponentHook = nullptr;
@@ -342,11 +346,10 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
   ContextPath = header.ContextPath;
   PageType = header.PageType;
   if (header.ServerError) {
-    const AnsiString message = doc->FindNode("ErrorMessage", false) ? header.ErrorMessage : AnsiString(kNoReason);
-    AnsiString text = kServerErrorText;
-    text.append("\r\r").append(message).append("\r\r").append(kMaybe).append("\n\n");
-    text.append(kMaybe1).append("\n").append(kMaybe2);
-    ShowReportError(kServerFailed, text, "", true);
+    const AnsiString message = doc->FindNode("ErrorMessage", false) ? header.ErrorMessage : LoadLocaleStr(kTextNoReason);
+    AnsiString text = LoadLocaleStr(kTextServerError);
+    text.append("\r\r").append(message).append("\r\r").append(LoadLocaleStr(kTextMaybe));
+    ShowReportError(LoadLocaleStr(kTextServerFailed), text, "", true);
     return true;
   }
   try {
@@ -357,7 +360,8 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
     try {
       LoadAllDataSources();
     } catch (const std::exception& e) {
-      ShowReportError(kDataFailed, AnsiString(kError) + "\r\r" + e.what() + "\r\r", "", true);
+      ShowReportError(LoadLocaleStr(kTextDataFailed), LoadLocaleStr(kTextErrorLabel) + "\r\r" + e.what() + "\r\r", "",
+                      true);
       // The package's data did not load: said on the error stream too, and
       // the load counts as failed.
       AnsiString line = e.what();
@@ -369,9 +373,9 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
     for (int i = 0; i < ReportList.Count(); ++i)
       if (auto* host = dynamic_cast<TOstraViewerReportImpl*>(ReportList.Find(i)); host && host->InstanceID == InstanceID)
         host->CreateReportDataSets(host->ReportXmlData);
-    if (ReportList.Count() == 0) throw Exception(kNoReports);
+    if (ReportList.Count() == 0) throw Exception(LoadLocaleStr(kTextNoReports));
   } catch (const std::exception& e) {
-    ShowReportError(kDataFailed, AnsiString(kError) + "\r\r" + e.what() + "\r\r", "", true);
+    ShowReportError(LoadLocaleStr(kTextDataFailed), LoadLocaleStr(kTextErrorLabel) + "\r\r" + e.what() + "\r\r", "", true);
     return true;
   }
   CopyProjectVersion(doc.get());
@@ -407,10 +411,11 @@ TOstraViewerReportImpl* TOstraReports::CreateReportHost(TStream* stream, const T
   host->TabCaption = info.DisplayName;
   host->InstanceID = InstanceID;
   host->CanDelete = LinkLoading;
-  host->ShowProgress = true;
   host->SetOstraPreview(Preview);
   BindHostEvents(*host);
   if (!ReportList.Add(std::move(owned))) return nullptr;
+  // The host's report shows its build's progress too.
+  host->SetShowProgress(true);
   ReportHost = host;
   if (info.Type != 0 || !stream) return host;
   if (info.AutoRunType == 2)
@@ -449,7 +454,7 @@ void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
     try {
       CheckDataPacketSize(static_cast<uint64_t>(st.st_size));
     } catch (const std::exception& e) {
-      throw Exception(AnsiString(kDataError) + "\n" + rec.SourceName + ".xml: " + e.what());
+      throw Exception(DataImportError(rec.SourceName + ".xml: " + e.what(), false));
     }
   }
   std::string bytes;
@@ -486,9 +491,7 @@ void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStr
   adapter->CloseDataSource = false;
   stream.SetPosition(0);
   AnsiString why;
-  if (!raw->TryLoadFromStream(stream, &why))
-    throw Exception(AnsiString(kDataError) + "\n" + rec.SourceName + ".xml: " + why + "\n\n" + kCheckSql + "\n" +
-                    kEmptyField + "\n" + kReturnInValue + "\n");
+  if (!raw->TryLoadFromStream(stream, &why)) throw Exception(DataImportError(rec.SourceName + ".xml: " + why, true));
   LinkMasterDataSource(rec);
   client->Open();
 }
@@ -581,6 +584,10 @@ void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
         p.Value = Variant::FromDateTime(TryStrToDate(text, d) ? d : Date());
         break;
       }
+      case ftArray:
+        // A parameter of any type: the project's text as it is.
+        p.Value = Variant(text);
+        break;
       default:
         break;
     }
@@ -594,7 +601,7 @@ bool TOstraReports::ApplyWhere(const AnsiString& dataSetRef, const AnsiString& w
   if (!FindDataSourceNode(name)) {
     AnsiString title;
     if (auto* host = dynamic_cast<TComponent*>(ReportHost)) title = host->Name();
-    ShowReportError(kSourceError, AnsiString(kNoSource) + name, title, false);
+    ShowReportError(LoadLocaleStr(kTextSourceError), LoadLocaleStr(kTextNoSource) + name, title, false);
     return false;
   }
   TXmlDataSourceRecord rec;

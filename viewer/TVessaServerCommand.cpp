@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/TOstraLocalize.h"
 #include "foundation/TfOstraReportErrorForm.h"
 #include "foundation/TfProgressForm.h"
 #include "platform/net/HttpClient.h"
@@ -16,14 +17,13 @@ namespace vr {
 
 namespace {
 
-constexpr const char* kConnectCaption = "\xC1\xAC\xBD\xD3\xB7\xFE\xCE\xF1\xC6\xF7\xB4\xED\xCE\xF3";  // 连接服务器错误
-constexpr const char* kConnectText =
-    "\xCE\xDE\xB7\xA8\xB7\xA2\xCB\xCD\xCA\xFD\xBE\xDD\xB5\xBD\xB7\xFE\xCE\xF1\xC6\xF7\xA3\xAC\xC7\xEB\xBC\xEC\xB2\xE9"
-    "\xCD\xF8\xC2\xE7\xCA\xC7\xB7\xF1\xCD\xA8\xCB\xB3\xA1\xA3\xCF\xEA\xCF\xB8\xD0\xC5\xCF\xA2\xC8\xE7\xCF\xC2\xA3\xBA"
-    "\n";  // 无法发送数据到服务器，请检查网络是否通顺。详细信息如下：
-constexpr const char* kServerCaption = "\xB7\xFE\xCE\xF1\xC6\xF7\xCC\xE1\xCA\xBE\xD0\xC5\xCF\xA2";  // 服务器提示信息
-constexpr const char* kDetailTitle =
-    "\xC7\xEB\xD7\xA2\xD2\xE2\xD2\xD4\xCF\xC2\xCC\xE1\xCA\xBE\xD0\xC5\xCF\xA2";  // 请注意以下提示信息
+// String-table texts.
+constexpr int kTextDetailTitle = 1564;    // 请注意以下提示信息
+constexpr int kTextServerCaption = 1565;  // 服务器提示信息
+constexpr int kTextConnectCaption = 2086; // 连接服务器错误
+constexpr int kTextConnectText = 2087;    // 无法发送数据到服务器，请检查网络是否通顺。详细信息如下：
+// The progress label while a request is sent: the text the label is given
+// has no string-table entry of its own.
 constexpr const char* kSending =
     "\xD5\xFD\xD4\xDA\xB7\xA2\xCB\xCD\xCA\xFD\xBE\xDD\xB5\xBD\xB7\xFE\xCE\xF1\xC6\xF7...";  // 正在发送数据到服务器...
 
@@ -153,9 +153,9 @@ void TVessaServerCommand::PostStep() {
   AnsiString error;
   if (!HttpPost(Url, RequestStream, ReplyStream, error)) {
     ReplyStream.clear();
-    AnsiString message = kConnectText;
+    AnsiString message = LoadLocaleStr(kTextConnectText);
     message.append("URL:").append(MaskCredentials(Url)).append("\r\n").append(error);
-    ShowServerMessage(kConnectCaption, message);
+    ShowServerMessage(LoadLocaleStr(kTextConnectCaption), message);
   }
 }
 
@@ -164,15 +164,27 @@ void TVessaServerCommand::Execute(const AnsiString& url) {
     RequestStream += BuildRequest();
     Url = CommandUrl(url);
     if (ProgressForm) {
+      // The request cannot be stopped: the hide button shows, disabled,
+      // until the reply is in.
       ProgressForm->Label1 = kSending;
+      ProgressForm->Button1Visible = true;
+      ProgressForm->SetButton1Enabled(false);
       ProgressForm->SetWorkProc([this](TfProgressForm& form) {
         try {
           PostStep();
         } catch (const std::exception&) {
         }
+        form.SetButton1Enabled(true);
         form.SetModalResult(1);
       });
-      ProgressForm->Execute();
+      try {
+        ProgressForm->Execute();
+      } catch (...) {
+        ProgressForm->SetButton1Enabled(true);
+        ProgressForm->SetWorkProc(nullptr);
+        throw;
+      }
+      ProgressForm->SetButton1Enabled(true);
       ProgressForm->SetWorkProc(nullptr);
     } else {
       PostStep();
@@ -180,7 +192,7 @@ void TVessaServerCommand::Execute(const AnsiString& url) {
     SplitReply(ReplyStream);
     if (Command.GetNeedShow()) {
       const AnsiString text = Command.GetMessageText();
-      if (!text.empty()) ShowServerMessage(kServerCaption, text);
+      if (!text.empty()) ShowServerMessage(LoadLocaleStr(kTextServerCaption), text);
     }
   } catch (const std::exception&) {
     // The caller reads what the reply left in Command and DataBlocks.
@@ -190,7 +202,7 @@ void TVessaServerCommand::Execute(const AnsiString& url) {
 void TVessaServerCommand::ShowServerMessage(const AnsiString& caption, const AnsiString& message) {
   std::unique_ptr<TfOstraReportErrorForm> form = CreateTfOstraReportErrorForm();
   form->AutoCloseSeconds = 10;
-  form->DetailTitle = kDetailTitle;
+  form->DetailTitle = LoadLocaleStr(kTextDetailTitle);
   form->ShowError(caption, message);
 }
 

@@ -15,13 +15,17 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
 
 namespace vr::testing {
 
-// Starts the engine with the shared parser and interpreter current.
+// Starts the engine with the shared parser and interpreter current, and
+// the engine's own printer, whatever another test left installed: pages
+// take their paper from it.
 inline void StartBuildEngine() {
+  InitEnginePrinter(nullptr);
   StartEngine();
   Engine().GlobalParser = EngineGlobals().GlobalParser;
   Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;

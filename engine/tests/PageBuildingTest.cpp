@@ -631,6 +631,25 @@ TEST_F(PageBuildingTest, NewPagesAskedForByABandScriptStartBeforeItPrints) {
   }
 }
 
+// Setting a data band object's DataSource while the report is built binds
+// its run-time band to the named source: the records that print are that
+// source's; the object keeps the name too.
+TEST_F(PageBuildingTest, ADataSourceSetWhileBuildingBindsTheRunTimeBand) {
+  master.RangeEndCount = 3;
+  detail.RangeEndCount = 2;
+  Band(btReportTitle, 0, 20);
+  Text(0, 0, "title");
+  TvrView* data = Band(btMasterData, 30, 20, "Master");
+  Text(0, 30, "row [DROW]");
+  report.OnBeginBand = [&](TvrBand* b) {
+    if (b->Typ == btReportTitle) data->SetPropertyValue("DATASOURCE", Variant("Detail"));
+  };
+  Build();
+  report.OnBeginBand = nullptr;
+  EXPECT_EQ((std::vector<AnsiString>{"title", "row 1", "row 2"}), Texts());
+  EXPECT_EQ(data->GetPropertyValue("DATASOURCE").AsString(), "Detail");
+}
+
 // A band continuing on a new page after its script ran does not run the
 // script again at that print.
 TEST_F(PageBuildingTest, ABandMarkedToSkipItsScriptOnceRunsItFromTheNextPrint) {

@@ -89,6 +89,11 @@ class TQtProgressForm : public TfProgressForm {
 
   void ProcessMessages() override { QCoreApplication::processEvents(); }
 
+  void SetButton1Enabled(bool enabled) override {
+    TfProgressForm::SetButton1Enabled(enabled);
+    if (Button_) Button_->setEnabled(enabled);
+  }
+
   void SetModalResult(int result) override {
     ModalResult_ = result;
     // Inside the work the loop ends only when the work returns.
@@ -108,7 +113,10 @@ class TQtProgressForm : public TfProgressForm {
     NewLabel(&window, "Label3", Label3)->setGeometry(8, 52, 160, 16);
     QPushButton* button = NewButton(&window, "Button1", Button1);
     button->setGeometry(188, 52, 75, 28);
+    button->setVisible(Button1Visible);
+    button->setEnabled(Button1Enabled);
     QObject::connect(button, &QPushButton::clicked, [this] { Button1Click(); });
+    Button_ = button;
     CentreOnScreen(&window);
 
     Window_ = &window;
@@ -129,6 +137,7 @@ class TQtProgressForm : public TfProgressForm {
     });
     int result = window.exec();
     Window_ = nullptr;
+    Button_ = nullptr;
     // An exception of the work does not unwind through Qt's event loop: it
     // is carried past it and raised here.
     if (Pending_) std::rethrow_exception(std::exchange(Pending_, nullptr));
@@ -137,6 +146,7 @@ class TQtProgressForm : public TfProgressForm {
 
  private:
   QDialog* Window_ = nullptr;
+  QPushButton* Button_ = nullptr;  // Button1 while the window is open
   bool InWork_ = false;
   std::exception_ptr Pending_;
 };

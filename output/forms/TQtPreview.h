@@ -33,7 +33,7 @@ class TQtPreview : public QFrame, public TvrPreview {
   void HandOver(TvrReport* from, TvrReport* to) override;
 
   void Disconnect();
-  void ClearPages();
+  void ClearPages() override;
 
   // ---- navigation and zoom ----
   int GetPage() const override;

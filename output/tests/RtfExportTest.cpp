@@ -51,8 +51,8 @@ TEST(RtfExport, TextsAreBoxesAtTheirPlacesOnThePaper) {
       << body;
   EXPECT_NE(body.find("\\shpleft2043\\shptop0\\shpright4243\\shpbottom270"), std::string::npos) << body;
   // Its text, and the positioned paragraph that readers without shapes take.
-  EXPECT_NE(body.find("{\\shptxt\\pard\\plain\\ql{\\f0\\fs18\\cf1{one}}\\par}}{\\shprslt\\pard\\plain\\pvpg\\phpg"
-                      "\\posx204\\posy0\\absw2736\\absh-270\\abslock1\\ql{\\f0\\fs18\\cf1{one}}\\par}}"),
+  EXPECT_NE(body.find("{\\shptxt\\pard\\plain\\ql{\\f0\\dbch\\af0\\loch\\f0\\fs18\\cf1{one}}\\par}}{\\shprslt\\pard\\plain\\pvpg\\phpg"
+                      "\\posx204\\posy0\\absw2736\\absh-270\\abslock1\\ql{\\f0\\dbch\\af0\\loch\\f0\\fs18\\cf1{one}}\\par}}"),
             std::string::npos)
       << body;
   // The paper (A4 when the page gives none), without margins.
@@ -64,7 +64,7 @@ TEST(RtfExport, TextsAreBoxesAtTheirPlacesOnThePaper) {
   const std::vector<TPageSpec> right = {{{120, 0, "9", {100, 0, 130, 14}, 0, true}}};
   const std::string r = Body(RunExport(f, right));
   EXPECT_NE(r.find("\\shpleft1148\\shptop0\\shpright1996"), std::string::npos) << r;
-  EXPECT_NE(r.find("\\qr{\\f0\\fs18\\cf1{9}}"), std::string::npos) << r;
+  EXPECT_NE(r.find("\\qr{\\f0\\dbch\\af0\\loch\\f0\\fs18\\cf1{9}}"), std::string::npos) << r;
 }
 
 TEST(RtfExport, TableRowsBeginTheirCellsAtTheTextsAndAreAsHighAsTheirPitch) {
@@ -78,8 +78,8 @@ TEST(RtfExport, TableRowsBeginTheirCellsAtTheTextsAndAreAsHighAsTheirPitch) {
   // text, the last to the paper's edge; the row exactly as high as the
   // distance to the next (440 twips), the last as its text (270).
   EXPECT_NE(body.find("\\trowd\\trgaph0\\trleft0\\trrh-440\\trpaddl0"), std::string::npos) << body;
-  EXPECT_NE(body.find("\\cellx204\\cellx2043\\cellx11913 \\pard\\plain\\intbl\\cell \\pard\\plain\\intbl\\ql{\\f0\\fs18"
-                      "\\cf1{one}}\\cell \\pard\\plain\\intbl\\ql{\\f0\\fs18\\cf1{two}}\\cell \\row"),
+  EXPECT_NE(body.find("\\cellx204\\cellx2043\\cellx11913 \\pard\\plain\\intbl\\cell \\pard\\plain\\intbl\\ql{\\f0\\dbch\\af0\\loch\\f0\\fs18"
+                      "\\cf1{one}}\\cell \\pard\\plain\\intbl\\ql{\\f0\\dbch\\af0\\loch\\f0\\fs18\\cf1{two}}\\cell \\row"),
             std::string::npos)
       << body;
   EXPECT_NE(body.find("\\trrh-270"), std::string::npos) << body;
@@ -144,8 +144,13 @@ TEST(RtfExport, FontsAreTheInstalledFacesWithTheReportsAsAlternative) {
       << doc;
   // White text is black; the styles are all there; Chinese characters are
   // Unicode escapes, the RTF's own characters escaped.
-  EXPECT_NE(doc.find("{\\f0\\fs18\\b\\ul\\strike\\cf1{\\u24352?\\u19977?}{ \\{x\\}\\\\}}"), std::string::npos) << doc;
-  EXPECT_NE(doc.find("{\\f1\\fs18\\cf1{\\u26446?\\u22235?}}"), std::string::npos) << doc;
+  // Chinese characters that Arial lacks name the face every other output
+  // draws them with, for every script.
+  EXPECT_NE(doc.find("{\\f0\\dbch\\af0\\loch\\f0\\fs18\\b\\ul\\strike\\cf1{\\f1\\dbch\\af1\\loch\\f1 "
+                     "\\u24352?\\u19977?}{ \\{x\\}\\\\}}"),
+            std::string::npos)
+      << doc;
+  EXPECT_NE(doc.find("{\\f1\\dbch\\af1\\loch\\f1\\fs18\\cf1{\\u26446?\\u22235?}}"), std::string::npos) << doc;
 }
 
 TEST(RtfExport, EveryReportPageIsOnePage) {

@@ -485,6 +485,10 @@ void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
         p.Value = Variant::FromDateTime(d);
         break;
       }
+      case ftArray:
+        // A parameter of any type: the project's text as it is.
+        p.Value = Variant(text);
+        break;
       default:
         break;
     }

@@ -12,6 +12,7 @@
 #include "platform/rtl/Streams.h"
 #include "viewer/TOstraReportBase.h"
 #include "viewer/TOstraReports.h"
+#include "viewer/TVessaViewerGlobals.h"
 
 namespace vr {
 
@@ -41,7 +42,7 @@ int RunViewPackage(int argc, char** argv) {
   } else {
     text = ReadFileBytes(Utf8ToCp936Lossy(source));
   }
-  RegisterProjectFunctionLibrary();  // before the engine, which becomes its project
+  StartViewerEngineUnit();  // before the engine, which becomes its project library's project
   TOstraReports engine;
   int status = 0;
   engine.ShowErrorDialog = false;

@@ -347,6 +347,36 @@ TEST(BatchProject, ComponentNamesAndParameterValues) {
   EXPECT_NE(sql.find("O''Brien \"big\""), AnsiString::npos) << sql;
 }
 
+// A derived source over the sample's orders with a parameter of any type
+// (the designer's other choice beside string): the project's text reaches
+// the query, so "id >= :minid" keeps the orders from that id on.
+TEST(BatchProject, ADerivedSourceGetsItsAnyTypedParameter) {
+  InstallObjectKinds();
+  StartEngine();
+  RegisterProjectFunctionLibrary();
+  auto entries = SamplePackage();
+  InsertBefore(entries, "</DataSourceSets>",
+               "<DataSource SourceName=\"Later\" SourceInstanceName=\"Later\" Type=\"3\" ParentSourceName=\"Orders\">"
+               "<SourceDesc>" + EncodeBase64("Select id From Orders Where id >= :minid", 0) + "</SourceDesc></DataSource>");
+  InsertBefore(entries, "</Params>", "<Param Name=\"minid\" Type=\"4\">" + EncodeBase64("3", 0) + "</Param>");
+  InsertBefore(entries, "</Reports>",
+               "<Report Name=\"LaterTable\" DisplayName=\"Later\" Type=\"1\"><UseSources><UseSource Name=\"Later\"/>"
+               "</UseSources></Report>");
+  TOstraReports project;
+  project.LoadPackage(Zip(entries));
+  ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
+  auto* orders = dynamic_cast<TDataSet*>(project.Data->FindComponent("Orders" + project.InstanceID));
+  auto* later = dynamic_cast<TDataSet*>(project.Data->FindComponent("Later" + project.InstanceID));
+  ASSERT_TRUE(orders && later);
+  int due = 0, all = 0, got = 0;
+  for (orders->First(); !orders->Eof(); orders->Next(), ++all)
+    if (orders->FieldByName("id")->AsInteger() >= 3) ++due;
+  for (later->First(); !later->Eof(); later->Next()) ++got;
+  EXPECT_GT(due, 0);
+  EXPECT_LT(due, all);
+  EXPECT_EQ(got, due);
+}
+
 // A detail data source over its master: the detail's index comes from its
 // index text (ID;DATE DESC gives the fields ID;DATE, DATE descending) and it
 // shows the lines of the master's current record.

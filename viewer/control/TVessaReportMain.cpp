@@ -29,6 +29,7 @@
 #include "viewer/TLocalReportManager.h"
 #include "viewer/TOstraReports.h"
 #include "viewer/TViewerPage.h"
+#include "viewer/TVessaViewerGlobals.h"
 #include "viewer/control/ViewerControlTexts.h"
 
 namespace vr {
@@ -76,7 +77,7 @@ void StartViewerServices() {
   InstallQtCommonForms();
   InstallObjectKinds();
   StartEngine();
-  RegisterProjectFunctionLibrary();
+  StartViewerEngineUnit();
 }
 
 }  // namespace
@@ -508,7 +509,13 @@ HRESULT TVessaReportMain::GetVessaVersion(int32_t& Version) {
   return kHrOk;
 }
 
-void TVessaReportMain::SetEventSink(IVessaReportFormXEvents* sink) { EventSink = sink; }
+// The form was created before anyone listened: a client that connects is
+// told of it once, as its first event.
+void TVessaReportMain::SetEventSink(IVessaReportFormXEvents* sink) {
+  const bool connects = sink && sink != EventSink;
+  EventSink = sink;
+  if (connects) EventSink->OnCreate();
+}
 
 // ---- the report chooser's target ---------------------------------------------
 

@@ -21,9 +21,11 @@
 #include "server/TReportPackage.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrReport.h"
+#include "output/TvrPrintTable.h"
 #include "output/TvrTextExport.h"
 #include "viewer/TOstraReports.h"
 #include "viewer/TViewerPackage.h"
+#include "viewer/TVessaViewerGlobals.h"
 #include "viewer/tests/LoopbackHttp.h"
 #include "viewer/tests/SampleHost.h"
 
@@ -435,5 +437,87 @@ TEST(PackageEngine, ParameterValuesAndIndexTexts) {
     ParseDetailIndex(c.text, fields, desc);
     EXPECT_EQ(fields, c.fields) << c.text;
     EXPECT_EQ(desc, c.desc) << c.text;
+  }
+}
+
+// Project parameters of any type (the designer's other choice beside
+// string) reach a derived source's SQL with their text, so a number
+// compares as one: ids 2 and 3 of the three lines from minid 2, and with a
+// text parameter beside it.
+TEST(PackageEngine, ADerivedSourceGetsItsAnyTypedParameters) {
+  struct Case {
+    const char* Sql;
+    const char* Value;
+    int Rows;
+  } cases[] = {
+      {"select id from Lines where id >= :minid", "2", 2},
+      {"select id from Lines where id >= :minid", "1", 3},
+      {"select id from Lines where id >= :minid and product = :Pick", "1", 1},
+      {"select id from Lines where amount > :minid", "20", 1},
+      {"select id from Lines where id = :minid", "", 0},
+  };
+  for (const Case& c : cases) {
+    TestEngine e;
+    const AnsiString sources = DataSourceXml("lines", "Lines", 2) +
+                               DataSourceXml("wanted", "Wanted", 3, "ParentSourceName=\"Lines\"", c.Sql);
+    const AnsiString commands =
+        Commands("5", sources, ReportXml("LineTable", "Line table", 1),
+                 CommandsParam("minid", "", IntToStr(kParamTypeAny), c.Value) + CommandsParam("Pick", "", "2", "Green tea"));
+    ASSERT_TRUE(e.Reports.LoadPackage(Package({{"lines.xml", SampleLinesPacket()}, {kReportCommandsEntry, commands}})));
+    EXPECT_TRUE(e.Errors.empty()) << c.Sql << ": " << (e.Errors.empty() ? "" : e.Errors[0].second);
+    TDataSet* wanted = e.Data("Wanted5");
+    ASSERT_NE(wanted, nullptr) << c.Sql;
+    EXPECT_EQ(Rows(wanted), c.Rows) << c.Sql << " with " << c.Value;
+  }
+  // The value itself: the project's text.
+  TestEngine e;
+  ASSERT_TRUE(e.Reports.LoadCommands(Commands("1", "", "", CommandsParam("any", "", IntToStr(kParamTypeAny), "12a"))));
+  TParameters params;
+  params.CreateParameter("any", ftString, pdInput, 0, Variant());
+  e.Reports.ApplyParamTypes(params);
+  ASSERT_EQ(params.FindParam("any")->DataType, ftArray);
+  e.Reports.EditParamValues(params, "");
+  EXPECT_EQ(params.FindParam("any")->Value.AsString(), "12a");
+}
+
+// Every host's report shows the progress of its build, the designed and the
+// automatic one alike.
+TEST(PackageEngine, HostsShowTheirReportsBuildProgress) {
+  TestEngine e;
+  const AnsiString commands = Commands("3", DataSourceXml("lines", "Lines", 2),
+                                       ReportXml("OrderLines", "o", 0) + ReportXml("LineTable", "t", 1), "");
+  ASSERT_TRUE(e.Reports.LoadPackage(Package({{"OrderLines.lrf", Template("order-lines.lrf")},
+                                             {"lines.xml", SampleLinesPacket()},
+                                             {kReportCommandsEntry, commands}})));
+  ASSERT_EQ(e.Reports.ReportList.Count(), 2);
+  auto* designed = dynamic_cast<TOstraViewerReportImpl*>(e.Reports.ReportList.Find(0));
+  auto* automatic = dynamic_cast<TOstraViewerReportImpl*>(e.Reports.ReportList.Find(1));
+  ASSERT_TRUE(designed && designed->BaseReport);
+  ASSERT_TRUE(automatic && automatic->AutoReport);
+  EXPECT_TRUE(designed->ShowProgress);
+  EXPECT_TRUE(designed->BaseReport->ShowProgress);
+  EXPECT_TRUE(automatic->AutoReport->InnerReport().ShowProgress);
+}
+
+// The unit's start makes the globals and registers the project functions;
+// its end takes both away again, and it may start once more.
+TEST(PackageEngine, TheViewerUnitStartsAndEnds) {
+  StartEngine();
+  StartViewerEngineUnit();
+  ASSERT_NE(ViewerGlobals(), nullptr);
+  TVessaViewerGlobals* globals = ViewerGlobals();
+  EXPECT_NE(TOstraProFunctionLibrary::Instance(), nullptr);
+  StartViewerEngineUnit();
+  EXPECT_EQ(ViewerGlobals(), globals);  // once
+  FinishViewerEngineUnit();
+  EXPECT_EQ(ViewerGlobals(), nullptr);
+  EXPECT_EQ(TOstraProFunctionLibrary::Instance(), nullptr);
+  FinishViewerEngineUnit();
+  // An engine component starts the unit it needs.
+  {
+    TOstraReports engine;
+    EXPECT_NE(ViewerGlobals(), nullptr);
+    ASSERT_NE(TOstraProFunctionLibrary::Instance(), nullptr);
+    EXPECT_EQ(TOstraProFunctionLibrary::Instance()->Project, &engine);
   }
 }

@@ -238,10 +238,26 @@ TEST(ServerCommand, PostRunsInsideTheLentProgressWindow) {
   LoopbackHttp server;
   server.Answer(200, ReplyDocument("True", ""));
   TfProgressForm form;
+  form.Button1Visible = false;
   TVessaServerCommand cmd;
   cmd.ProgressForm = &form;
   cmd.Command.NewCommand();
+  // While the request is sent the hide button shows but cannot stop it.
+  bool visible = false, enabled = true, running = false;
+  const TServerRequestCheck previous = SetServerRequestCheck([&](const AnsiString&, AnsiString&) {
+    visible = form.Button1Visible;
+    enabled = form.Button1Enabled;
+    running = form.Running;
+    form.Button1Click();
+    return true;
+  });
   cmd.Execute(server.Url());
+  SetServerRequestCheck(previous);
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(visible);
+  EXPECT_FALSE(enabled);
+  EXPECT_FALSE(form.Terminated);  // the click did nothing
+  EXPECT_TRUE(form.Button1Enabled);
   EXPECT_EQ(server.Bodies().size(), 1u);
   EXPECT_EQ(form.ModalResult(), 1);
   EXPECT_FALSE(form.Label1.empty());

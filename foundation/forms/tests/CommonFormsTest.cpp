@@ -159,6 +159,38 @@ TEST_F(CommonForms, ProgressButtonStopsAWorkThatReadsTheFlag) {
   EXPECT_FALSE(form->Failed);  // cleared by Execute
 }
 
+// A work that must not be stopped keeps the hide button disabled while it
+// runs (a click does nothing) and enables it when it is done; a hidden
+// button does not show.
+TEST_F(CommonForms, ProgressButtonFollowsItsStateWhileTheWorkRuns) {
+  auto form = CreateTfProgressForm();
+  form->Button1Enabled = false;
+  bool shownDisabled = false, enabledLive = false;
+  form->SetWorkProc([&](TfProgressForm& sender) {
+    auto* button = Child<QPushButton>("Button1");
+    shownDisabled = button && button->isVisible() && !button->isEnabled();
+    if (button) button->click();
+    Shot("progress-busy");
+    sender.SetButton1Enabled(true);
+    enabledLive = button && button->isEnabled();
+    sender.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(form->Execute(), mrOk);
+  EXPECT_TRUE(shownDisabled);
+  EXPECT_TRUE(enabledLive);
+  EXPECT_FALSE(form->Terminated);
+
+  form->Button1Visible = false;
+  bool hidden = false;
+  form->SetWorkProc([&](TfProgressForm& sender) {
+    auto* button = Child<QPushButton>("Button1");
+    hidden = button && !button->isVisible();
+    sender.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(form->Execute(), mrOk);
+  EXPECT_TRUE(hidden);
+}
+
 TEST_F(CommonForms, ProgressCarriesTheWorksExceptionPastTheLoop) {
   auto form = CreateTfProgressForm();
   form->SetWorkProc([](TfProgressForm&) { throw std::runtime_error("work failed"); });

@@ -17,6 +17,8 @@
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrReport.h"
+#include "engine/EngineStart.h"
+#include "engine/TvrPrinter.h"
 #include "output/TvrTextExport.h"
 #include "output/forms/TvrProgressPanel.h"
 #include "output/forms/TvrProgressWindow.h"
@@ -34,7 +36,15 @@ constexpr int kRows = 400;  // some eight pages
 
 class ProgressWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::StartEngineWindowTests(); }
+  static void SetUpTestSuite() {
+    // The engine's globals again, so that its progress window is made now,
+    // after the Qt one is installed, whatever a suite before this one made.
+    StopEngine();
+    testing::StartEngineWindowTests();
+    // The engine's own printer, whatever an earlier test installed: the
+    // sample's pages take their paper from it.
+    InitEnginePrinter(nullptr);
+  }
   void SetUp() override {
     ASSERT_NE(dynamic_cast<TQtProgressForm*>(&EngineGlobals().BuildProgressForm()), nullptr)
         << "the engine's progress window was made before the Qt one was installed";

@@ -367,6 +367,9 @@ VRV_API vrv_status VessaViewer_SetEventSink(vrv_handle control, const vrv_event_
   return Guard([&] {
     auto e = EntryOf(control);
     e->Events.Sink = sink ? *sink : vrv_event_sink{};
+    // The control was created before the host listened: the host's
+    // callbacks hear of it once they connect.
+    if (sink && sink->on_create) sink->on_create(sink->user);
   });
 }
 
@@ -396,7 +399,9 @@ VRV_API vrv_status VessaViewer_SetEventLines(vrv_handle control, vrv_event_line 
       return;
     }
     e->Channel->SetEventWriter([callback, user](const std::string& line) { callback(user, line.c_str()); });
+    const bool connects = e->Events.Lines == nullptr;
     e->Events.Lines = &e->Channel->Events();
+    if (connects) e->Events.Lines->OnCreate();
   });
 }
 

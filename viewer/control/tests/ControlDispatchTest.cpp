@@ -262,6 +262,9 @@ TEST(JsonCommandChannel, TheControlsEventsGoOutAsLines) {
   TJsonCommandChannel channel(control);
   channel.SetEventWriter([&](const std::string& line) { lines.push_back(line); });
   control.SetEventSink(&channel.Events());
+  // The first line: the form was created before the channel connected.
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], R"({"event":"OnCreate"})");
   control.resize(200, 100);
   control.show();
 

@@ -797,7 +797,8 @@ TEST_F(ViewerControl, ExportToFileByReportName) {
 TEST_F(ViewerControl, EventsReachTheSink) {
   struct Sink : IVessaReportFormXEvents {
     std::vector<int16_t> keys;
-    int clicks = 0, destroyed = 0;
+    int clicks = 0, destroyed = 0, created = 0;
+    void OnCreate() override { ++created; }
     void OnKeyPress(int16_t& key) override {
       keys.push_back(key);
       if (key == 'x') key = 0;
@@ -806,6 +807,10 @@ TEST_F(ViewerControl, EventsReachTheSink) {
     void OnDestroy() override { ++destroyed; }
   } sink;
   control_->SetEventSink(&sink);
+  // Connecting tells the client of the form's creation, once.
+  EXPECT_EQ(sink.created, 1);
+  control_->SetEventSink(&sink);
+  EXPECT_EQ(sink.created, 1);
   Load(MakePackage(kTwo, {}));
   QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
   QApplication::sendEvent(control_->ViewTabControl, &a);
@@ -904,3 +909,41 @@ TEST_F(ViewerControl, FilterAppliesTheChosenCondition) {
 }
 
 }  // namespace
+
+// The engine going away makes the preview give back the pages it shows, so
+// no page outlives the report it belongs to, and the panel shows none.
+TEST_F(ViewerControl, TheEngineGoingAwayTakesThePagesFromThePreview) {
+  TQtPreview preview;
+  preview.resize(400, 300);
+  {
+    TOstraReports engine;
+    engine.TempFolder = control_->Engine ? control_->Engine->TempFolder : GetPackageTempFolder();
+    engine.ShowErrorDialog = false;
+    engine.Preview = &preview;
+    ASSERT_TRUE(engine.LoadPackage(MakePackage(kTwo, {})));
+    engine.CurrentIndex = 0;
+    engine.SelectReport(0);
+    ASSERT_TRUE(preview.HoldsPages());
+    EXPECT_GT(preview.GetPageCount(), 0);
+  }
+  EXPECT_FALSE(preview.HoldsPages());
+  EXPECT_EQ(preview.Pages(), nullptr);
+  EXPECT_EQ(preview.GetPageCount(), 0);
+
+  // A host deleted from the list while its report is shown: the preview
+  // gives the pages back and forgets the report before it goes, and the
+  // engine's end finds nothing more to give back.
+  {
+    TOstraReports engine;
+    engine.TempFolder = GetPackageTempFolder();
+    engine.ShowErrorDialog = false;
+    engine.Preview = &preview;
+    ASSERT_TRUE(engine.LoadPackage(MakePackage(kTwo, {})));
+    engine.SelectReport(1);
+    ASSERT_TRUE(preview.HoldsPages());
+    engine.ReportList.Clear();
+    EXPECT_FALSE(preview.HoldsPages());
+    EXPECT_EQ(preview.Report(), nullptr);
+  }
+  EXPECT_FALSE(preview.HoldsPages());
+}

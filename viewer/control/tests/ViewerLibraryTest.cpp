@@ -112,7 +112,7 @@ vrv_value Bool(bool b) { return vrv_value{VRV_VT_BOOL, b ? VRV_TRUE : 0, nullptr
 
 // What the C callbacks saw.
 struct TSeen {
-  int Clicks = 0, Destroyed = 0;
+  int Clicks = 0, Destroyed = 0, Created = 0;
   std::vector<int16_t> Keys;
   std::vector<std::string> Status, Titles, Lines;
 };
@@ -242,14 +242,20 @@ TEST(ViewerLibrary, EventsAndThePageGoThroughCCallbacks) {
   sink.user = &seen;
   sink.on_click = [](void* u) { ++static_cast<TSeen*>(u)->Clicks; };
   sink.on_destroy = [](void* u) { ++static_cast<TSeen*>(u)->Destroyed; };
+  sink.on_create = [](void* u) { ++static_cast<TSeen*>(u)->Created; };
   sink.on_key_press = [](void* u, int16_t* key) {
     static_cast<TSeen*>(u)->Keys.push_back(*key);
     *key = 'B';  // the host changes the key; the JSON line sees the new one
   };
   ASSERT_EQ(lib.SetEventSink(c, &sink), VRV_OK);
+  // The control was made before the host listened: connecting tells of it.
+  EXPECT_EQ(seen.Created, 1);
   ASSERT_EQ(lib.SetEventLines(c, [](void* u, const char* line) { static_cast<TSeen*>(u)->Lines.push_back(line); },
                               &seen),
             VRV_OK);
+  ASSERT_EQ(seen.Lines.size(), 1u);
+  EXPECT_EQ(seen.Lines[0], R"({"event":"OnCreate"})");
+  EXPECT_EQ(seen.Created, 1);  // the lines connecting are not the host's callbacks
   vrv_page page{};
   page.user = &seen;
   page.set_status_text = [](void* u, const char* t) { static_cast<TSeen*>(u)->Status.push_back(t); };

@@ -334,8 +334,15 @@ TEST_F(ViewerProgram, TheExportDialogDrivenLineByLine) {
   const std::string taken = run.Ask("{\"host\":\"screenshot\",\"file\":\"" + shot.string() + "\"}");
   EXPECT_FALSE(Has(taken, "\"width\":1024")) << taken;  // the dialog, not the main window
   EXPECT_TRUE(Has(run.Ask("{\"host\":\"click-text\",\"text\":\"\xE7\xA1\xAE\xE5\xAE\x9A\"}"), "\"ok\":true"));  // 确定
-  run.Ask("{\"host\":\"wait\"}");
-  EXPECT_TRUE(Has(run.Ask("{\"host\":\"state\"}"), "\"dialog\":null"));
+  // The export prepares the report inside the report's own progress window
+  // (hosts show their reports' progress), which closes when it is done.
+  std::string state;
+  for (int i = 0; i < 50; ++i) {
+    run.Ask("{\"host\":\"wait\"}");
+    state = run.Ask("{\"host\":\"state\"}");
+    if (Has(state, "\"dialog\":null")) break;
+  }
+  EXPECT_TRUE(Has(state, "\"dialog\":null")) << state;
   run.Ask("{\"host\":\"quit\"}");
   EXPECT_EQ(run.Wait(), 0) << run.Errors();
   EXPECT_EQ(ReadTextFile(pdf).substr(0, 5), "%PDF-");
