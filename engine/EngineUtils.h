@@ -3,6 +3,7 @@
 // names and the platform's version text.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -18,6 +19,14 @@ class TStringList;
 // message) in the engine state and stops the build through the master
 // report's terminate flag.
 void ReportCalcError(const std::exception& e);
+
+// A sum of sizes and places in pixels held within int: a template may give
+// any value (a height of INT_MAX), and the sums of a build must not wrap
+// around. The terms are added as 64-bit numbers and the result saturates.
+inline int SumOfSizes(int64_t a, int64_t b, int64_t c = 0) {
+  const int64_t s = a + b + c;  // each term fits int, or a product of two that does
+  return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : static_cast<int>(s);
+}
 
 // Resolves a name of one to three dot-separated parts from `owner` (see the
 // .cpp). A failing lookup raises EClassNotFound "Missing <name>"; a name that

@@ -96,7 +96,7 @@ bool TvrBand::Draw() {
     // After a band printed in columns, the next band starts below them.
     if (TvrBand* last = Page.LastPrintedBand; last && last != this && Page.BandExists(last) && last->CurrentColumn > 1) {
       Page.ColumnX = last->ColumnStart;
-      Page.CurY += last->DY;
+      Page.CurY = SumOfSizes(Page.CurY, last->DY);
       last->CurrentColumn = 1;
     }
     // The script's new pages and columns are counted while it runs and
@@ -138,7 +138,7 @@ bool TvrBand::Draw() {
           CalculatedHeight = std::max(CalculatedHeight, DY);
           if (!FixedY() && Typ != btColumnFooter && !Breaked) {
             const int need = CalcHeight();
-            if (Page.CurY + need > Page.CurBottom) {
+            if (SumOfSizes(Page.CurY, need) > Page.CurBottom) {
               if (Page.SubReportPage) {
                 // The band continues on the parent page's next page; one that
                 // does not fit even at the top of a new page prints here, so
@@ -149,14 +149,14 @@ bool TvrBand::Draw() {
                   e.CurView = savedView;
                   return true;
                 }
-              } else if (need > Page.CurBottom - Page.TopLimit() && Page.CurY == Page.TopLimit()) {
+              } else if (need > SumOfSizes(Page.CurBottom, -int64_t{Page.TopLimit()}) && Page.CurY == Page.TopLimit()) {
                 Breaked = true;
               } else {
                 result = true;
                 CheckPageBreak(0, 10000);
                 // Still too tall on the new page (below its header): it is
                 // split rather than moved on again.
-                if (Page.CurY + need > Page.CurBottom) Breaked = true;
+                if (SumOfSizes(Page.CurY, need) > Page.CurBottom) Breaked = true;
               }
             }
           }
@@ -205,7 +205,7 @@ int TvrBand::CalcAutoHeight() {
   for (int i = 0; i < Objects.Count(); ++i) {
     TvrView* v = Objects[i];
     if (v->ParentBand && v->ParentBand != this) continue;
-    if (dynamic_cast<TvrStretcheable*>(v) && v->IsVisible()) h = std::max(h, v->Top + v->Height);
+    if (dynamic_cast<TvrStretcheable*>(v) && v->IsVisible()) h = std::max(h, SumOfSizes(v->Top, v->Height));
   }
   return h < 1 ? DY : h;
 }
@@ -230,7 +230,7 @@ void TvrBand::DoDraw() {
         TvrView* v = Objects[i];
         if ((v->Flags & flStretched) && dynamic_cast<TvrStretcheable*>(v) && v->Height > 0) {
           savedHeights_.push_back(v->Height);
-          v->SetHeight(std::max(v->Height, h - v->Top));
+          v->SetHeight(std::max(v->Height, SumOfSizes(h, -int64_t{v->Top})));
         } else {
           savedHeights_.push_back(-1);
         }
@@ -252,7 +252,7 @@ void TvrBand::DoDraw() {
     }
     RestoreStretchedObjects();
     // Sub-reports move the current Y themselves.
-    if (!FixedY() && !Breaked && !subReportsRan) Page.CurY += h;
+    if (!FixedY() && !Breaked && !subReportsRan) Page.CurY = SumOfSizes(Page.CurY, h);
     // A band object of several columns prints its records side by side.
     if (Page.LastPrintedBand != this) CurrentColumn = 1;
     Page.LastPrintedBand = this;
@@ -263,8 +263,8 @@ void TvrBand::DoDraw() {
         Page.ColumnX = ColumnStart;
         CurrentColumn = 1;
       } else {
-        Page.ColumnX = ColumnStart + (CurrentColumn - 1) * (bv->ColumnWidth + bv->ColumnGap);
-        Page.CurY -= h;
+        Page.ColumnX = SumOfSizes(ColumnStart, int64_t{CurrentColumn - 1} * SumOfSizes(bv->ColumnWidth, bv->ColumnGap));
+        Page.CurY = SumOfSizes(Page.CurY, -int64_t{h});
       }
     }
     Y = savedY;
@@ -344,12 +344,12 @@ bool TvrBand::DrawObjects() {
     if (runningSubReports_) {
       // Printed again by the new page its sub-reports started (a page
       // header): the running sub-reports continue below it.
-      Page.CurY += std::max(CalculatedHeight, 0);
+      Page.CurY = SumOfSizes(Page.CurY, std::max(CalculatedHeight, 0));
     } else {
       InitSubReports();
       RunSubReports();
     }
-    if (Page.PreparedPages.Count() == startPages) Page.CurY = std::max(Page.CurY, startY + DY);
+    if (Page.PreparedPages.Count() == startPages) Page.CurY = std::max(Page.CurY, SumOfSizes(startY, DY));
     Engine().PageLink = &Page;
     return true;
   }
@@ -381,7 +381,7 @@ void TvrBand::InitSubReports() {
     bool twice = false;
     for (const TSubReportRun& r : subReports_) twice = twice || r.Page == sub;
     if (twice) continue;
-    sub->PrepareSubReport(Page, v->Left + Page.ColumnX, v->Top + Y);
+    sub->PrepareSubReport(Page, SumOfSizes(v->Left, Page.ColumnX), SumOfSizes(v->Top, Y));
     v->Finished = false;
     subReports_.push_back({v, sub});
   }
@@ -426,7 +426,7 @@ void TvrBand::RunSubReports(bool resumed) {
     r.Page->Mode = TvrPageBuilder::kModePrint;
   }
   subReports_.clear();
-  Page.CurY += std::max(SubReportMaxY - Page.CurY, std::max(CalculatedHeight, 0));
+  Page.CurY = SumOfSizes(Page.CurY, std::max(SumOfSizes(SubReportMaxY, -int64_t{Page.CurY}), std::max(CalculatedHeight, 0)));
   Page.PendingBand = nullptr;
 }
 
@@ -445,8 +445,8 @@ void TvrBand::DrawObject(TvrView& view) {
       return;
     }
     const int savedLeft = view.Left, savedTop = view.Top;
-    view.Left = view.Left + Page.ColumnX - Page.LeftLimit();
-    view.Top = view.Top + Y;
+    view.Left = SumOfSizes(view.Left, Page.ColumnX, -int64_t{Page.LeftLimit()});
+    view.Top = SumOfSizes(view.Top, Y);
     auto* memo = dynamic_cast<TvrMemoView*>(&view);
     const bool wholeOrMeasured = memo && memo->DrawMode != dmCutOverPages;
     if (Page.PreparedPages.Count() > 0) view.PrintToStream(Page.CurrentStream());
@@ -485,7 +485,7 @@ void TvrBand::DrawPageBreak() {
     // Bottom-aligned objects sit at the bottom of the whole band; the split
     // places them from there.
     if (v->BandAlign == baBottom) {
-      v->Top = std::max(CalculatedHeight, DY) - v->Height;
+      v->Top = SumOfSizes(std::max(CalculatedHeight, DY), -int64_t{v->Height});
       v->BandAlign = baNone;
     }
     parts.push_back(p);
@@ -509,14 +509,14 @@ void TvrBand::DrawPageBreak() {
   } else {
     for (int pageNo = 0; !Page.State.Terminated(); ++pageNo) {
       const int footer = Page.ColumnFooterHeight();
-      const int avail = Page.CurBottom - footer - Y - 2;
+      const int avail = SumOfSizes(Page.CurBottom, -int64_t{footer}, -int64_t{Y} - 2);
       // Nothing of the band can move higher than the top of a new page.
       const bool freshSpace = pageNo > 0 || Y == Page.TopLimit();
       int highest = 0;
       for (TPart& p : parts) {
         if (!p.Pending) continue;
         TvrView& v = *p.View;
-        const int bottom = v.Top + v.Height;
+        const int bottom = SumOfSizes(v.Top, v.Height);
         if (avail < 1 && freshSpace) {
           // A page without room: printed where it is, once.
           DrawObject(v);
@@ -528,28 +528,28 @@ void TvrBand::DrawPageBreak() {
             highest = std::max(highest, bottom);
           } else if (p.Cut) {
             const int full = v.Height;
-            v.Height = avail - v.Top + 1;
+            v.Height = SumOfSizes(avail, -int64_t{v.Top}, 1);
             const int slack = p.Cut->CalcSlackHeight();
             if (v.Height > p.Cut->CalcMinHeight()) {
               printPart(p);
-              highest = std::max(highest, v.Top + v.Height);
+              highest = std::max(highest, SumOfSizes(v.Top, v.Height));
               v.Height = full;
               ShiftObjectsBelow(&v, slack);
-              v.Height = full + slack;
+              v.Height = SumOfSizes(full, slack);
             } else if (freshSpace && v.Top <= 0) {
               // Not one line fits a whole page: what fits is all it gets.
               printPart(p);
-              highest = std::max(highest, v.Top + v.Height);
+              highest = std::max(highest, SumOfSizes(v.Top, v.Height));
               p.Pending = false;
             } else {
               v.Height = full;
               ShiftObjectsBelow(&v, slack);
-              v.Height = full + slack;
+              v.Height = SumOfSizes(full, slack);
             }
           } else if (freshSpace && v.Top <= 0) {
             // Cannot be cut and never fits: printed at the top of this
             // page, cut off at the page's bottom.
-            v.Height = avail - v.Top;
+            v.Height = SumOfSizes(avail, -int64_t{v.Top});
             DrawObject(v);
             highest = std::max(highest, avail);
             p.Pending = false;
@@ -568,7 +568,7 @@ void TvrBand::DrawPageBreak() {
           } else {
             const int top = v.Top, full = v.Height;
             v.Top = 0;
-            v.Height = avail + 1;
+            v.Height = SumOfSizes(avail, 1);
             const int slack = p.Cut->CalcSlackHeight();
             const bool lineFits = v.Height > p.Cut->CalcMinHeight();
             printPart(p);
@@ -577,7 +577,7 @@ void TvrBand::DrawPageBreak() {
             v.Height = full;
             if (lineFits) {
               ShiftObjectsBelow(&v, slack);
-              v.Height = full + slack;
+              v.Height = SumOfSizes(full, slack);
             } else {
               p.Pending = false;  // a page shorter than one line: the rest cannot be printed
             }
@@ -599,7 +599,7 @@ void TvrBand::DrawPageBreak() {
       bool anyPending = false;
       for (TPart& p : parts)
         if (p.Pending) {
-          p.View->Top -= avail;
+          p.View->Top = SumOfSizes(p.View->Top, -int64_t{avail});
           anyPending = true;
         }
       if (!anyPending) break;
@@ -615,22 +615,23 @@ void TvrBand::DrawPageBreak() {
     p.View->BandAlign = p.Align;
   }
   UsedHeight = used;
-  Page.CurY += used;
+  Page.CurY = SumOfSizes(Page.CurY, used);
 }
 
 void TvrBand::ShiftObjectsBelow(TvrView* view, int by) {
   if (by == 0) return;
-  const int bottom = view->Top + view->Height;
+  const int bottom = SumOfSizes(view->Top, view->Height);
   for (int i = 0; i < Objects.Count(); ++i) {
     TvrView* o = Objects[i];
     if (o == view) continue;
-    if (o->Top >= bottom && o->Left >= view->Left && o->Left < view->Left + view->Width) o->Top += by;
+    if (o->Top >= bottom && o->Left >= view->Left && o->Left < SumOfSizes(view->Left, view->Width))
+      o->Top = SumOfSizes(o->Top, by);
   }
 }
 
 bool TvrBand::CheckPageBreak(int y, int height, bool testOnly) {
   if (Typ == btColumnFooter) return false;
-  const bool fits = y + height + Page.ColumnFooterHeight() <= Page.CurBottom;
+  const bool fits = SumOfSizes(y, height, Page.ColumnFooterHeight()) <= Page.CurBottom;
   // A sub-report page goes on with its parent's pages, never its own.
   if (!fits && !testOnly && !Page.SubReportPage) Page.NewColumn(this);
   return !fits;
@@ -653,7 +654,7 @@ int TvrBand::CalcStretchedHeight() {
     if (v->ParentBand && v->ParentBand != this) continue;
     if (auto* s = dynamic_cast<TvrStretcheable*>(v); s && s->IsVisible()) {
       const int savedTop = v->Top;
-      h = std::max(h, savedTop + s->CalcHeight());
+      h = std::max(h, SumOfSizes(savedTop, s->CalcHeight()));
     }
   }
   return h;
@@ -674,7 +675,7 @@ int TvrBand::CalcHeight() {
   // keeps its own height for its print.
   int sum = OwnHeight();
   for (TvrBand* b = Next.get(); b && !b->DataSource; b = b->Next.get())
-    if (b->IsBandVisible && Page.BandExists(b)) sum += b->OwnHeight();
+    if (b->IsBandVisible && Page.BandExists(b)) sum = SumOfSizes(sum, b->OwnHeight());
   return sum;
 }
 
@@ -717,7 +718,7 @@ int TvrBand::CalcCrossHeight(TvrDataset& columns) {
     for (int i = 0; i < Objects.Count(); ++i) {
       auto* s = dynamic_cast<TvrStretcheable*>(Objects[i]);
       if (!s || !s->IsVisible()) continue;
-      h = std::max(h, s->Top + s->CalcHeight());
+      h = std::max(h, SumOfSizes(s->Top, s->CalcHeight()));
       s->DrawMode = dmPrintWhole;
     }
     ++Page.ColumnNo;
@@ -826,8 +827,8 @@ void TvrBand::DrawCrossCell(TvrBand& cross, int x) {
         continue;
       }
       const int savedLeft = view.Left, savedTop = view.Top;
-      view.Left = view.Left + x;
-      view.Top = view.Top + Y;
+      view.Left = SumOfSizes(view.Left, x);
+      view.Top = SumOfSizes(view.Top, Y);
       const bool wholeOrMeasured = memo && memo->DrawMode != dmCutOverPages;
       if (Page.PreparedPages.Count() > 0) view.PrintToStream(Page.CurrentStream());
       view.Left = savedLeft;

@@ -71,7 +71,7 @@ TvrBand* TvrPageBuilder::RunBandOf(const TvrView* bandObject) const {
 
 int TvrPageBuilder::BottomLimit() const {
   const TvrBand* pf = Bands[btPageFooter].get();
-  return Layout.Bottom - (BandExists(pf) ? pf->DY : 0);
+  return SumOfSizes(Layout.Bottom, -int64_t{BandExists(pf) ? pf->DY : 0});
 }
 
 bool TvrPageBuilder::BandExists(const TvrBand* band) const {
@@ -100,7 +100,7 @@ void TvrPageBuilder::NoteTypedValue(TStream& stream, int64_t offset, int64_t old
 void TvrPageBuilder::PairBands(int header, int data, int footer) {
   for (TvrBand* h = Bands[header].get(); h; h = h->Next.get()) {
     for (TvrBand* d = Bands[data].get(); d; d = d->Next.get())
-      if (d->Y > h->Y + h->DY) {
+      if (d->Y > SumOfSizes(h->Y, h->DY)) {
         if (!d->HeaderBand) d->HeaderBand = h;
         break;
       }
@@ -109,7 +109,7 @@ void TvrPageBuilder::PairBands(int header, int data, int footer) {
     TvrBand* before = nullptr;
     bool found = false;
     for (TvrBand* d = Bands[data].get(); d; d = d->Next.get()) {
-      if (d->Y + d->DY > f->Y) {
+      if (SumOfSizes(d->Y, d->DY) > f->Y) {
         found = true;
         break;
       }
@@ -199,8 +199,8 @@ void TvrPageBuilder::InitBands() {
     for (int k = 0; k < objs.Count(); ++k) {
       TvrView* o = objs[k];
       if (assigned[static_cast<size_t>(k)] || o->ParentBand) continue;
-      if (o->Left >= b->X && o->Left + o->Width <= b->X + b->DX) {
-        o->Left -= b->X;
+      if (o->Left >= b->X && SumOfSizes(o->Left, o->Width) <= SumOfSizes(b->X, b->DX)) {
+        o->Left = SumOfSizes(o->Left, -int64_t{b->X});
         o->ParentBand = b.get();
         b->Objects.Add(o);
       }
@@ -211,8 +211,8 @@ void TvrPageBuilder::InitBands() {
       for (int i = 0; i < objs.Count(); ++i) {
         TvrView* v = objs[i];
         if (assigned[static_cast<size_t>(i)]) continue;
-        if (v->Top >= b->Y && v->Top <= b->Y + b->DY) {
-          v->Top -= b->Y;
+        if (v->Top >= b->Y && v->Top <= SumOfSizes(b->Y, b->DY)) {
+          v->Top = SumOfSizes(v->Top, -int64_t{b->Y});
           // A cross-tab cell belongs to both bands and stays linked to
           // its cross band.
           if (!(v->ParentBand && IsCrossBandType(v->ParentBand->BandType()))) v->ParentBand = b.get();
@@ -309,8 +309,15 @@ void TvrPageBuilder::InitBands() {
   pageScript_.Clear();
   if (Layout.Script && Layout.Script->Count() > 0 && e.GlobalInterpreter)
     e.GlobalInterpreter->PrepareScript(*Layout.Script, pageScript_, EngineGlobals().WrappedLines);
-  if (Layout.Columns <= 0) Layout.Columns = 1;
-  columnWidth_ = (Layout.Right - Layout.Left - (Layout.Columns - 1) * Layout.ColumnGap) / Layout.Columns;
+  // Columns of at least a pixel each: a template's count or gap that leaves
+  // none (a billion columns, a gap wider than the page) prints in one.
+  const int width = SumOfSizes(Layout.Right, -int64_t{Layout.Left});
+  if (Layout.Columns <= 0 || Layout.Columns > std::max(width, 1)) Layout.Columns = 1;
+  columnWidth_ = SumOfSizes((int64_t{width} - int64_t{Layout.Columns - 1} * Layout.ColumnGap) / Layout.Columns, 0);
+  if (Layout.Columns > 1 && columnWidth_ < 1) {
+    Layout.Columns = 1;
+    columnWidth_ = width;
+  }
   RecordNo = 1;
   ColumnNo = 1;
 }
@@ -689,7 +696,52 @@ void TvrPageBuilder::DataLoop(int level) {
   }
 }
 
+namespace {
+
+// What a band is, as a message names it.
+const char* BandKindText(int type) {
+  static const char* const kinds[kBandTypeCount] = {
+      "report title",  "report summary",  "page header",      "page footer",       "master header",
+      "master data",   "master footer",   "detail header",    "detail data",       "detail footer",
+      "sub-detail header", "sub-detail data", "sub-detail footer", "overlay",      "column header",
+      "column footer", "group header",    "group footer",     "cross header",      "cross data",
+      "cross footer",  "child",           "band"};
+  return type >= 0 && type < kBandTypeCount ? kinds[type] : "band";
+}
+
+}  // namespace
+
+// A band asks for a new page or column while the one it asked for before is
+// still being started: the bands the new page shows (its header, footer,
+// overlay, the column's header and footer, the repeated group headers) ask
+// for yet another one, page after page, and the build would never end. It
+// stops with an error naming the band instead.
+bool TvrPageBuilder::EnterBreak(const TvrBand* asking) {
+  if (asking && std::find(breaksAsked_.begin(), breaksAsked_.end(), asking) != breaksAsked_.end()) {
+    if (!State.Terminated()) {
+      auto& e = Engine();
+      e.LoadError = true;
+      e.LoadErrorText = "The " + AnsiString(BandKindText(asking->Typ)) + " " + asking->Name +
+                        " cannot be placed: each new page or column started for it asks for another (it does not fit "
+                        "on a page, or it starts a new page itself)";
+      if (State.Master) State.Master->Terminated = true;
+    }
+    return false;
+  }
+  breaksAsked_.push_back(asking);
+  return true;
+}
+
 void TvrPageBuilder::NewPage() {
+  if (!EnterBreak(PrintingBand)) return;
+  struct TLeave {
+    std::vector<const TvrBand*>& asked;
+    ~TLeave() { asked.pop_back(); }
+  } leave{breaksAsked_};
+  StartNewPage();
+}
+
+void TvrPageBuilder::StartNewPage() {
   if (State.Progress) State.Progress(State.FinishedPages + 1);
   if (!ColumnFooterDone) ShowBand(Bands[btColumnFooter].get());
   ShowPageFooters();
@@ -704,14 +756,19 @@ void TvrPageBuilder::NewPage() {
 }
 
 void TvrPageBuilder::NewColumn(TvrBand* band) {
+  if (!EnterBreak(band ? band : PrintingBand)) return;
+  struct TLeave {
+    std::vector<const TvrBand*>& asked;
+    ~TLeave() { asked.pop_back(); }
+  } leave{breaksAsked_};
   if (CurColumn < Layout.Columns - 1) {
     ShowBand(Bands[btColumnFooter].get());
     ++CurColumn;
-    ColumnX += columnWidth_ + Layout.ColumnGap;
+    ColumnX = SumOfSizes(ColumnX, columnWidth_, Layout.ColumnGap);
     CurY = ColumnTop;
     ShowBand(Bands[btColumnHeader].get());
   } else {
-    NewPage();
+    StartNewPage();
   }
   // The group headers above the band again; a group header that starts the
   // new column itself prints there once, in its own right.
@@ -939,7 +996,7 @@ void TvrPageBuilder::PrepareSubReport(const TvrPageBuilder& parent, int x, int y
   Layout.Paper.UseMargins = parent.Layout.Paper.UseMargins;
   Layout.Columns = 1;
   CurColumn = 0;
-  columnWidth_ = Layout.Right - Layout.Left;
+  columnWidth_ = SumOfSizes(Layout.Right, -int64_t{Layout.Left});
   LastPrintedBand = nullptr;
 }
 

@@ -178,6 +178,12 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   int CurrentPageIndex() const;
 
  private:
+  // The page break itself (NewPage without its guard).
+  void StartNewPage();
+  // Whether `asking` may have a new page or column: not while one it asked
+  // for is still being started (the build stops with the reason then).
+  bool EnterBreak(const TvrBand* asking);
+  std::vector<const TvrBand*> breaksAsked_;  // the bands whose breaks are being made, outermost first
   void AddPreparedPage();
   void DataLoop(int level);
   void ShowPending();

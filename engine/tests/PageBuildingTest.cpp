@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <map>
 
 #include "engine/EngineStart.h"
@@ -685,6 +686,143 @@ TEST_F(PageBuildingTest, AnErrorInABandScriptEndsThePrintAndTheBuild) {
   EXPECT_TRUE(Engine().LoadError);
   EXPECT_EQ((std::vector<AnsiString>{"title"}), Texts());
   report.Terminated = false;
+}
+
+// Bands that the start of a new page shows, and that ask for a new page
+// again there: the build would never end (it recursed until the stack
+// ran out). It stops instead, with an error that names the band.
+TEST_F(PageBuildingTest, ABandThatAsksForANewPageOnEveryNewPageEndsTheBuildNamingIt) {
+  struct Case {
+    int Type;
+    int Top, Height;
+    uint16_t Flags;
+    const char* Name;
+    const char* Kind;
+  } cases[] = {
+      // starts a new page after it prints, on the page it closes or opens
+      {btPageFooter, 900, 50, bfOnFirstPage | bfOnLastPage | bfFormNewPage, "FooterAskingAgain", "page footer"},
+      {btPageHeader, 0, 50, bfOnFirstPage | bfFormNewPage, "HeaderAskingAgain", "page header"},
+      {btColumnHeader, 0, 50, bfFormNewPage, "ColumnHeaderAskingAgain", "column header"},
+  };
+  for (const Case& c : cases) {
+    ClearPages();
+    pages.Clear();
+    state = TvrBuildState{};
+    state.Master = &report;
+    master.RangeEndCount = 40;
+    Engine().LoadError = false;
+    Engine().LoadErrorText.clear();
+    report.Terminated = false;
+    Band(btMasterData, 100, 100, "Master");
+    Text(0, 100, "row [ROW]");
+    Band(c.Type, c.Top, c.Height, "", c.Flags, c.Name);
+    Text(0, c.Top, "band text");
+    Build();
+    EXPECT_TRUE(report.Terminated) << c.Name;
+    EXPECT_TRUE(Engine().LoadError) << c.Name;
+    const std::string why = Engine().LoadErrorText;
+    EXPECT_NE(why.find(c.Name), std::string::npos) << why;
+    EXPECT_NE(why.find(c.Kind), std::string::npos) << why;
+    EXPECT_LE(pages.Count(), 4) << c.Name;
+  }
+  report.Terminated = false;
+  Engine().LoadError = false;
+}
+
+// A band that asks for a new page once, from the page header of the new
+// page, still gets it: only a request that comes back again is refused.
+TEST_F(PageBuildingTest, APageHeaderOnTheFirstPageOnlyAndADataBandStartingPagesStillBuild) {
+  master.RangeEndCount = 3;
+  Engine().LoadError = false;
+  report.Terminated = false;
+  Band(btPageHeader, 0, 50, "", bfOnFirstPage);
+  Text(0, 0, "header");
+  Band(btMasterData, 100, 100, "Master", bfFormNewPage);
+  Text(0, 100, "row [ROW]");
+  Band(btPageFooter, 900, 50, "", bfOnFirstPage | bfOnLastPage);
+  Text(0, 900, "page [PAGE#]");
+  Build();
+  EXPECT_FALSE(report.Terminated);
+  EXPECT_FALSE(Engine().LoadError) << Engine().LoadErrorText;
+  EXPECT_EQ(pages.Count(), 3);
+}
+
+// Sizes and places at the ends of int (a template may carry any value):
+// the sums of a build saturate instead of wrapping around, so the build
+// ends within its pages and nothing is placed above the page's top.
+TEST_F(PageBuildingTest, SizesAtTheEndsOfIntDoNotWrapAround) {
+  struct Case {
+    int BandTop, BandHeight, TextTop, TextHeight, Columns, ColumnGap;
+    uint16_t Flags;
+    int TextLeft = 0;
+  } cases[] = {
+      {100, INT_MAX, 100, 20, 1, 0, 0},
+      {100, 100, 100, INT_MAX, 1, 0, bfStretched},
+      {100, 100, INT_MAX - 10, 40, 1, 0, bfAutoHeight},
+      {100, 100, 100, 20, 1000000, INT_MAX, 0},
+      {100, INT_MAX - 50, 100, INT_MAX, 2, INT_MIN + 1, bfBreaked},
+      {INT_MAX - 10, 100, INT_MAX - 5, 20, 1, 0, 0},
+      {100, 100, 100, 20, 1, 0, 0, INT_MAX - 100},
+  };
+  for (const Case& c : cases) {
+    ClearPages();
+    pages.Clear();
+    state = TvrBuildState{};
+    state.Master = &report;
+    master.RangeEndCount = 2;
+    Engine().LoadError = false;
+    report.Terminated = false;
+    layout = Layout(0);
+    layout.Columns = c.Columns;
+    layout.ColumnGap = c.ColumnGap;
+    Band(btPageHeader, 0, 50, "", bfOnFirstPage);
+    Text(0, 0, "header");
+    Band(btMasterData, c.BandTop, c.BandHeight, "Master", c.Flags);
+    Text(c.TextLeft, c.TextTop, "row [ROW]", c.TextHeight);
+    int built = 0;
+    Build(true, [&](TvrPageBuilder& page) {
+      page.OnEndPage = [&](int) {
+        if (++built > 20) report.Terminated = true;  // far more than any case needs
+      };
+    });
+    EXPECT_LE(pages.Count(), 21) << c.BandHeight << " " << c.TextHeight;
+    for (const Printed& p : Output()) EXPECT_GE(p.Top, 0) << p.Text;
+  }
+  report.Terminated = false;
+  Engine().LoadError = false;
+}
+
+// Columns narrower than a pixel (more columns than the page is wide, or a
+// gap wider than the page) cannot hold a record: the page prints in one
+// column, as many pages as one column gives, where a billion columns kept
+// the build on one page for ever.
+TEST_F(PageBuildingTest, ColumnsNarrowerThanAPixelPrintInOne) {
+  const struct {
+    int Columns, Gap;
+  } cases[] = {{1, 0}, {1735289165, 5597516}, {2, 5000}, {701, 0}};  // the first: what one column gives
+  int onePages = 0;
+  std::vector<AnsiString> oneTexts;
+  for (const auto& c : cases) {
+    ClearPages();
+    pages.Clear();
+    state = TvrBuildState{};
+    state.Master = &report;
+    master.RangeEndCount = 40;
+    layout = Layout(0);
+    layout.Columns = c.Columns;
+    layout.ColumnGap = c.Gap;
+    Band(btMasterData, 0, 100, "Master", bfBreaked);
+    Text(0, 0, "row [ROW]", 100);
+    Build();
+    if (c.Columns == 1) {
+      onePages = pages.Count();
+      oneTexts = Texts();
+      EXPECT_GE(onePages, 4);
+      continue;
+    }
+    EXPECT_EQ(pages.Count(), onePages) << c.Columns;
+    EXPECT_EQ(Texts(), oneTexts) << c.Columns;
+  }
 }
 
 TEST_F(PageBuildingTest, AProgressAssignmentShowsInTheProgressWindow) {

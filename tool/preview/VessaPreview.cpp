@@ -41,6 +41,7 @@
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "platform/ui/QtDisplay.h"
 #include "platform/ui/TQtUiService.h"
 #include "tool/run/ReportSettings.h"
 
@@ -81,7 +82,12 @@ int Run(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  QApplication app(argc, argv);
+  std::string noDisplay;
+  const std::unique_ptr<QApplication> app = StartWindowApplication(argc, argv, noDisplay);
+  if (!app) {
+    std::fprintf(stderr, "vessa-preview: %s; nothing is shown\n", noDisplay.c_str());
+    return 1;
+  }
   InstallQtGraphics();
   InstallQtUiServiceWhenScreen();
   InstallQtEngineWindows();

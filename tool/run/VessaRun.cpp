@@ -70,6 +70,7 @@
 #include "engine/TvrReportBuild.h"
 #include "tool/run/ReportSettings.h"
 #include "tool/run/ServerPackage.h"
+#include "tool/run/TStagingFolder.h"
 #include "tool/run/ViewPackage.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
@@ -100,8 +101,6 @@ constexpr const char* kOwnerName = "ReportData";
 constexpr const char* kConnectionName = "Connection";
 constexpr const char* kReportName = "Report";
 constexpr const char* kHiddenPrefix = "OstraHidden__";
-// The private folder a run writes into, inside the output folder.
-constexpr const char* kStagingPattern = ".vessa-run-XXXXXX";
 
 struct Query {
   AnsiString Name;
@@ -368,20 +367,13 @@ std::string ErrnoText() { return std::strerror(errno); }
 // the private folder goes with it.
 class TOutputSet {
  public:
-  explicit TOutputSet(const AnsiString& folder) : folder_(IncludeTrailingPathDelimiter(folder)) {
-    std::string tmpl = DiskPath(folder_) + kStagingPattern;
-    if (!::mkdtemp(tmpl.data()))
+  // The private folder is marked with this run's process, so that a later
+  // run removes it should this one be killed; a stopping signal removes it
+  // before the run ends (see TStagingFolder).
+  explicit TOutputSet(const AnsiString& folder)
+      : folder_(IncludeTrailingPathDelimiter(folder)), private_(DiskPath(folder_)), staging_(private_.Path()) {
+    if (!private_.Made())
       throw EInOutError("cannot write into the output folder " + U(folder_) + ": " + ErrnoText());
-    staging_ = tmpl;
-  }
-  ~TOutputSet() {
-    if (DIR* d = ::opendir(staging_.c_str())) {
-      while (dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-          ::unlink((staging_ + "/" + e->d_name).c_str());
-      ::closedir(d);
-    }
-    ::rmdir(staging_.c_str());
   }
   TOutputSet(const TOutputSet&) = delete;
   TOutputSet& operator=(const TOutputSet&) = delete;
@@ -412,6 +404,8 @@ class TOutputSet {
       bool HadOld;
     };
     std::vector<TMoved> moved;
+    // A stopping signal waits until every output is moved or put back.
+    TStagingFolder::TNoStop whole;
     for (const AnsiString& name : names_) {
       const std::string disk = Cp936ToUtf8(name);
       TMoved m{DiskPathForCreate(folder_ + name), staging_ + "/.old-" + disk, false};
@@ -436,7 +430,8 @@ class TOutputSet {
 
  private:
   AnsiString folder_;
-  std::string staging_;  // UTF-8 disk path, no trailing '/'
+  TStagingFolder private_;  // removed with everything left in it
+  std::string staging_;     // its UTF-8 disk path, no trailing '/'
   std::vector<AnsiString> names_;
 };
 

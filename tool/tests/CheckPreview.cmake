@@ -50,4 +50,18 @@ file(SHA256 ${WORK}/preview-set.png set)
 if(plain STREQUAL set)
   message(FATAL_ERROR "--preview: the --set values did not reach the preview window")
 endif()
+# The preview program itself without a display (none named, the X platform
+# without DISPLAY, a DISPLAY where no server listens): it says so and ends
+# with 1 rather than abort.
+get_filename_component(bin ${RUN} DIRECTORY)
+foreach(case "--unset=QT_QPA_PLATFORM" "QT_QPA_PLATFORM=xcb" "QT_QPA_PLATFORM=wayland" "DISPLAY=:97")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+                          ${case} ${bin}/vessa-preview ${WORK}/shown/order-lines.lhp
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  string(FIND "${err}" "vessa-preview: " named)
+  string(FIND "${err}" "no display" said)
+  if(NOT rc EQUAL 1 OR named EQUAL -1 OR said EQUAL -1)
+    message(FATAL_ERROR "vessa-preview with ${case} and no display did not end with its message (${rc}):\n${out}\n${err}")
+  endif()
+endforeach()
 message(STATUS "--preview runs as expected")

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <regex>
 #include <climits>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -144,6 +147,14 @@ class VessaRun : public ::testing::Test {
     }
     if (pages) *pages = jpegs;
     return others;
+  }
+
+  // The entries of a folder named as the run's private folders are.
+  static std::vector<std::string> StagingFolders(const std::string& folder) {
+    std::vector<std::string> r;
+    for (const std::string& e : Entries(folder))
+      if (e.rfind(".vessa-run-", 0) == 0) r.push_back(e);
+    return r;
   }
 
   std::string dir_, db_;
@@ -337,6 +348,27 @@ TEST_F(VessaRun, ATextObjectFarWiderThanItsPageExportsOnlyThePage) {
     EXPECT_LT(FileSize(out + "/order-lines" + ext), 8 * normalSize) << ext;
 }
 
+// A page footer that starts a new page after it prints would start one on
+// every page it closes: the run stops with the reason naming the band
+// (where it recursed until the stack ran out, exit 139), and writes nothing.
+TEST_F(VessaRun, APageFooterThatStartsANewPageIsAnErrorNamingIt) {
+  bool hadFooter = false;
+  std::string looping = ChangedTemplate("order-lines.lrf", [&](TvrReport& r) {
+    for (int i = 0; i < r.Pages[0].ObjectList.Count(); ++i)
+      if (auto* b = dynamic_cast<TvrBandView*>(r.Pages[0].ObjectList[i]); b && b->GetBandType() == btPageFooter) {
+        b->Flags |= bfOnFirstPage | bfOnLastPage | bfFormNewPage;
+        b->Name = "EveryPageFooter";
+        hadFooter = true;
+      }
+  });
+  ASSERT_TRUE(hadFooter) << "the sample has no page footer";
+  const std::string out = dir_ + "/looping";
+  TRun r = RunTemplate(looping, out, {kLinesQuery});
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_NE(r.Err.find("page footer EveryPageFooter"), std::string::npos) << r.Err;
+  EXPECT_FALSE(Exists(out));
+}
+
 // The RTF table export is written only when named: one RTF table holding
 // the report's texts, beside the prepared pages.
 TEST_F(VessaRun, WritesTheRtfTableWhenNamed) {
@@ -490,6 +522,121 @@ TEST_F(VessaRun, ARunKilledMidwayLeavesTheOldOutputsWhole) {
   int i = 0;
   for (const char* ext : {".lhp", ".txt", ".csv"})
     EXPECT_TRUE(ReadFileBytes(out + "/order-lines" + ext) == old[i++]) << ext << " was changed";
+  // The killed run's private folder is left behind, and the next run into
+  // the folder removes it.
+  EXPECT_EQ(StagingFolders(out).size(), 1u);
+  EXPECT_EQ(RunTemplate(kLinesTemplate, out, {kLinesQuery}).Status, 0);
+  EXPECT_TRUE(StagingFolders(out).empty());
+}
+
+// SIGTERM, SIGINT or SIGHUP while a run writes: its private folder goes
+// with it, the old outputs stay, and the run ends by the signal.
+TEST_F(VessaRun, AStoppedRunRemovesItsPrivateFolder) {
+  const std::string big =
+      "Lines=WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 40) "
+      "SELECT l.id, l.order_id, l.product, CAST(l.qty * l.price AS REAL) AS amount FROM order_lines l, n "
+      "ORDER BY n.k, l.id";
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const std::string out = dir_ + "/stopped" + std::to_string(sig);
+    ASSERT_EQ(RunTemplate(kLinesTemplate, out, {kLinesQuery}).Status, 0);
+    const std::string oldText = ReadFileBytes(out + "/order-lines.txt");
+    const std::string log = dir_ + "/stopped-log" + std::to_string(sig);
+    pid_t pid = Start({kLinesTemplate, Connection(), out, big}, log);
+    bool writing = false;
+    for (int i = 0; i < 3000 && !writing; ++i) {
+      for (const std::string& e : StagingFolders(out))
+        for (const std::string& f : Entries(out + "/" + e))
+          if (f.rfind(".order-lines.txt.", 0) == 0) writing = true;
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, sig);
+    TRun r = Wait(pid, log);
+    EXPECT_TRUE(writing) << "the run ended before its text export was seen";
+    EXPECT_EQ(r.Status, 128 + sig) << r.Err;
+    EXPECT_TRUE(StagingFolders(out).empty()) << "signal " << sig;
+    EXPECT_TRUE(ReadFileBytes(out + "/order-lines.txt") == oldText) << "signal " << sig;
+  }
+}
+
+// What a run does with the private folders it finds in its output folder:
+// those whose owner is gone go, those of a run that may still write stay.
+TEST_F(VessaRun, StagingFoldersLeftBehindAreRemovedOnlyWhenTheirOwnerIsGone) {
+  const std::string out = dir_ + "/shared";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  // This test's own process: a run that still goes on.
+  // Files of /proc tell no size: read as a stream.
+  auto procText = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  auto field22 = [&](pid_t pid) {
+    std::string stat = procText("/proc/" + std::to_string(pid) + "/stat");
+    std::string rest = stat.substr(stat.rfind(')') + 2);
+    for (int k = 3; k < 22; ++k) rest = rest.substr(rest.find(' ') + 1);
+    return rest.substr(0, rest.find(' '));
+  };
+  std::string boot = procText("/proc/sys/kernel/random/boot_id");
+  while (!boot.empty() && boot.back() == '\n') boot.pop_back();
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const std::string me = std::to_string(::getpid()), myStart = field22(::getpid());
+  // A process that has ended: its pid names nobody (or, reused, another start).
+  pid_t ended = -1;
+  char truePath[] = "/bin/true";
+  char* trueArgs[] = {truePath, nullptr};
+  ASSERT_EQ(posix_spawn(&ended, truePath, nullptr, nullptr, trueArgs, environ), 0);
+  ::waitpid(ended, nullptr, 0);
+  auto marker = [&](const std::string& pid, const std::string& start, const std::string& b, const std::string& h) {
+    return "vessa-run-staging 1\npid " + pid + "\nstart " + start + "\nboot " + b + "\nhost " + h + "\n";
+  };
+  const struct {
+    const char* Name;
+    std::string Marker;  // empty: none
+    int AgeSeconds;
+    bool Kept;
+  } cases[] = {
+      {".vessa-run-Gone01", marker(std::to_string(ended), "1", boot, host), 0, false},
+      {".vessa-run-Reuse1", marker(me, "1", boot, host), 0, false},
+      {".vessa-run-Boot01", marker(me, myStart, "00000000-1111-2222-3333-444444444444", host), 0, false},
+      {".vessa-run-Alive1", marker(me, myStart, boot, host), 7200, true},
+      {".vessa-run-Other1", marker(std::to_string(ended), "1", boot, "another-machine.example"), 7200, true},
+      {".vessa-run-Fresh1", "", 0, true},      // being made right now
+      {".vessa-run-Stale1", "", 7200, false},  // unmarked and untouched for long
+      {".vessa-run-Junk01", "pid 1\n", 0, true},     // a marker not ours counts as none
+      {".vessa-run-Junk02", "pid 1\n", 7200, false},
+      {".vessa-run-short", marker(std::to_string(ended), "1", boot, host), 7200, true},  // not a staging name
+      {"vessa-run-Gone02", marker(std::to_string(ended), "1", boot, host), 7200, true},
+  };
+  for (const auto& c : cases) {
+    const std::string f = out + "/" + c.Name;
+    ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
+    WriteFileBytes(f + "/order-lines.pdf", std::string(100000, 'x'));
+    WriteFileBytes(f + "/.old-order-lines.txt", "old");
+    if (!c.Marker.empty()) WriteFileBytes(f + "/.owner", c.Marker);
+    if (c.AgeSeconds > 0) {
+      const time_t then = ::time(nullptr) - c.AgeSeconds;
+      struct timeval tv[2] = {{then, 0}, {then, 0}};
+      ASSERT_EQ(::utimes(f.c_str(), tv), 0);
+    }
+  }
+  // A link at a staging name is never followed.
+  const std::string elsewhere = dir_ + "/elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+  WriteFileBytes(elsewhere + "/keep.txt", "keep");
+  WriteFileBytes(elsewhere + "/.owner", marker(std::to_string(ended), "1", boot, host));
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (out + "/.vessa-run-Link01").c_str()), 0);
+
+  TRun r = RunTemplate(kLinesTemplate, out, {kLinesQuery});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Exists(out + "/" + c.Name), c.Kept) << c.Name;
+    if (c.Kept) EXPECT_TRUE(Exists(out + "/" + c.Name + "/order-lines.pdf")) << c.Name;
+  }
+  EXPECT_TRUE(Exists(out + "/.vessa-run-Link01"));
+  EXPECT_EQ(ReadFileBytes(elsewhere + "/keep.txt"), "keep");
+  // The run's own folder went with it; the outputs are in place.
+  EXPECT_TRUE(Exists(out + "/order-lines.pdf"));
+  EXPECT_EQ(StagingFolders(out).size(), 6u);  // the five kept at such names, and the link
 }
 
 // Eight runs at once into one folder: every output is whole and is the

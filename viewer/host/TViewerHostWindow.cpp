@@ -249,7 +249,15 @@ bool TViewerHostWindow::LoadPackageFile(const std::string& path) {
   init.Args.push_back({TPageCallArg::Document, {}, 0});
   TPageCall load{"ReportInit", {}, true, {}, {}};
   load.Args.push_back({TPageCallArg::String, text.str(), 0});
-  return RunPageCall(init) && RunPageCall(load);
+  if (!RunPageCall(init)) return false;
+  // A file that is no package (or a damaged one) is refused by the control
+  // or leaves it without a report: there is nothing to show, and the
+  // program ends.
+  if (!RunPageCall(load) || TabCaptions().isEmpty()) {
+    Log("the file " + path + " holds no report to show: it is not a report package, or it is damaged");
+    return false;
+  }
+  return true;
 }
 
 void TViewerHostWindow::ApplyParams(const TViewerPageSource& page) {

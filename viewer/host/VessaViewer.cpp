@@ -7,8 +7,10 @@
 #include <QtWidgets/QApplication>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/ui/QtDisplay.h"
 #include "platform/ui/TQtUiService.h"
 #include "viewer/host/TViewerHostSettings.h"
 #include "viewer/host/TViewerHostWindow.h"
@@ -70,7 +72,8 @@ void Usage(FILE* to) {
                "                                        export folder and the open dialog's title\n"
                "    {\"host\":\"quit\"}                     ends the program\n"
                "  Every command may carry an \"id\", which its answer repeats.\n"
-               "Exit status: 0, or 1 when the page or package could not be loaded, 2 for wrong usage.\n");
+               "Exit status: 0, or 1 when the page or package could not be loaded or there is no display,\n"
+               "2 for wrong usage.\n");
 }
 
 }  // namespace
@@ -106,7 +109,12 @@ int main(int argc, char** argv) {
   }
   // A reader that goes away must not end the program in the middle of a write.
   ::signal(SIGPIPE, SIG_IGN);
-  QApplication app(argc, argv);
+  std::string noDisplay;
+  const std::unique_ptr<QApplication> app = vr::StartWindowApplication(argc, argv, noDisplay);
+  if (!app) {
+    std::fprintf(stderr, "vessa-viewer: %s; nothing is shown\n", noDisplay.c_str());
+    return 1;
+  }
   QApplication::setApplicationName("vessa-viewer");
   vr::InstallQtUiServiceWhenScreen();
   vr::TViewerHostWindow window(vr::TViewerHostSettings::Load(), forced, events);
@@ -118,5 +126,5 @@ int main(int argc, char** argv) {
     if (!loaded) return 1;
   }
   if (forceStdin || !::isatty(STDIN_FILENO)) window.ListenToStandardInput();
-  return app.exec();
+  return app->exec();
 }

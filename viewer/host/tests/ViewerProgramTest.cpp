@@ -65,7 +65,11 @@ class ViewerProgram : public ::testing::Test {
 // The program with pipes on its standard input and output.
 class TViewerRun {
  public:
-  TViewerRun(const fs::path& home, const std::vector<std::string>& args) : err_(home.parent_path() / "viewer.err") {
+  // `platform` is the environment's display part: QT_QPA_PLATFORM=offscreen
+  // unless other lines are given (an empty list: no display at all).
+  TViewerRun(const fs::path& home, const std::vector<std::string>& args,
+             const std::vector<std::string>& platform = {"QT_QPA_PLATFORM=offscreen"})
+      : err_(home.parent_path() / "viewer.err") {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t fa;
@@ -79,7 +83,8 @@ class TViewerRun {
     for (auto& s : argv) a.push_back(s.data());
     a.push_back(nullptr);
     std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                                    "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + home.string()};
+                                    "XDG_RUNTIME_DIR=" + home.string()};
+    env.insert(env.end(), platform.begin(), platform.end());
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
       if (v.rfind("HOME=", 0) && v.rfind("XDG_CONFIG_HOME=", 0) && v.rfind("QT_QPA_PLATFORM=", 0) &&
@@ -350,6 +355,50 @@ TEST_F(ViewerProgram, TheControlsCloseButtonEndsTheProgram) {
   const std::string clicked = run.Ask("{\"host\":\"click-text\",\"text\":\"\xE5\x85\xB3\xE9\x97\xAD\"}");
   EXPECT_TRUE(Has(clicked, "\"ok\":true")) << clicked;
   EXPECT_EQ(run.Wait(), 0) << run.Errors();
+}
+
+// Without a display the program says so and ends with 1 (Qt alone would
+// abort); each way of having none, and a display that cannot be reached.
+TEST_F(ViewerProgram, WithoutADisplayItSaysSoAndEnds) {
+  const struct {
+    std::vector<std::string> Environment;
+    const char* Said;
+  } cases[] = {
+      {{}, "no display"},
+      {{"QT_QPA_PLATFORM=xcb"}, "no display"},
+      {{"QT_QPA_PLATFORM=wayland"}, "no display"},
+      {{"DISPLAY=:97"}, "no display"},  // named, but no server listens there
+  };
+  for (const auto& c : cases) {
+    TViewerRun run(dir_ / "home", {}, c.Environment);
+    EXPECT_EQ(run.Wait(30), 1) << run.Errors();
+    const std::string said = run.Errors();
+    EXPECT_TRUE(Has(said, "vessa-viewer: ") && Has(said, c.Said)) << said;
+    EXPECT_FALSE(Has(said, "Aborted")) << said;
+  }
+}
+
+// A file that is not a package, an empty one and a damaged package: the
+// reason is shown and the program ends with 1 rather than keep an empty
+// window open.
+TEST_F(ViewerProgram, AFileThatIsNoPackageEndsWithTheReason) {
+  const auto package = HttpRequest(server_->Url("/sales/package"));
+  ASSERT_EQ(package.Status, 200);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"notes.txt", "These are notes, not a report package.\n"},
+      {"empty.vrpkg", ""},
+      {"cut.vrpkg", package.Body.substr(0, package.Body.size() / 3)},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = dir_ / c.Name;
+    std::ofstream(file, std::ios::binary) << c.Bytes;
+    TViewerRun run(dir_ / "home", {file.string()});
+    EXPECT_EQ(run.Wait(60), 1) << c.Name << ": " << run.Errors();
+    EXPECT_TRUE(Has(run.Errors(), c.Name)) << run.Errors();
+  }
 }
 
 TEST(ViewerProgramHelp, NamesEveryHostCommand) {
