@@ -1,6 +1,8 @@
 // TvrPrinter: printer list, device settings, papers, bins and page metrics.
 #include "engine/TvrPrinter.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -223,12 +225,23 @@ void TvrPrinter::SetPrinterInfo(int paperSize, int paperWidth, int paperHeight, 
                                 bool force) {
   if (Printer && Printer->Printing()) return;
   if (!force && IsEqual(paperSize, paperWidth, orientation, bin, paperHeight)) return;
+  const int oldWidth = PaperWidth, oldHeight = PaperHeight;
   PaperSize = paperSize;
   PaperWidth = paperWidth;
   PaperHeight = paperHeight;
   Orientation = orientation;
   Bin = bin;
   SetSettings();
+  // A paper the virtual printer has no size for (not custom and no id of its
+  // table: the printer's own paper, asked for by a page that names none)
+  // keeps the paper the printer has, turned to the orientation; it never
+  // becomes a page of no size.
+  if ((IsVirtual() || !Printer) && PaperSize != kPaperCustom && (PaperWidth <= 0 || PaperHeight <= 0) &&
+      oldWidth > 0 && oldHeight > 0) {
+    const bool landscape = Orientation == 1;
+    PaperWidth = landscape ? std::max(oldWidth, oldHeight) : std::min(oldWidth, oldHeight);
+    PaperHeight = landscape ? std::min(oldWidth, oldHeight) : std::max(oldWidth, oldHeight);
+  }
 }
 
 bool TvrPrinter::IsEqual(int paperSize, int paperWidth, uint8_t orientation, int bin, int paperHeight) const {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrPage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Cp936.h"
 
@@ -208,5 +209,27 @@ TEST(Printer, StartupWithoutUsablePrinterKeepsPaperSizeMinusOne) {
   EXPECT_TRUE(EnginePrinter().IsVirtual());
   EXPECT_EQ(EnginePrinter().Printers.Count(), 1);
   EXPECT_EQ(StartupPaperSize(), -1);
+  InitEnginePrinter(nullptr);
+}
+
+// A page that names no paper takes the virtual printer's paper as it is,
+// whatever pages of named papers came before it: it never becomes a page of
+// no size (an automatic table's A4 page, then a report's page, was 0 x 0).
+TEST(Printer, APageOfThePrintersOwnPaperKeepsTheVirtualPrintersPaper) {
+  InitEnginePrinter(nullptr);
+  ASSERT_EQ(StartupPaperSize(), -1);
+  const TvrPage first(StartupPaperSize(), 0, 0, 0, kDefaultBin);
+  EXPECT_GT(first.PrnInfo.PageWidth, 0);
+  for (const int orientation : {0, 1}) {
+    const TvrPage named(kPaperA4, 0, 0, static_cast<uint8_t>(orientation), kDefaultBin);
+    ASSERT_GT(named.PrnInfo.PageHeight, 0);
+    for (const uint8_t turned : {uint8_t{0}, uint8_t{1}}) {
+      const TvrPage own(StartupPaperSize(), 0, 0, turned, kDefaultBin);
+      EXPECT_GT(own.PrnInfo.PageWidth, 0) << orientation << turned;
+      EXPECT_EQ(own.PrnInfo.PageWidth > own.PrnInfo.PageHeight, turned == 1) << orientation << turned;
+      EXPECT_EQ(std::max(own.PrnInfo.PageWidth, own.PrnInfo.PageHeight),
+                std::max(named.PrnInfo.PageWidth, named.PrnInfo.PageHeight));
+    }
+  }
   InitEnginePrinter(nullptr);
 }
