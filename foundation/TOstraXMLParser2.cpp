@@ -66,13 +66,17 @@ void ReadAttributes(std::string_view text, TOstraXMLNode2& node, bool decode) {
 }
 
 // The position of the '>' that ends the tag opened at lt, npos when none.
-// Up to the first blank the tag is the element's name; after it, a '>' inside
-// a quoted value (="..." or ='...') does not end the tag. The scan follows the
-// attribute reader's own steps, so a tag the reader accepts never ends early,
-// and a tag it would refuse ends at the first '>' as it always did.
+// Up to the first blank (any byte up to ' ', as the parser splits the name)
+// the tag is the element's name; after it, a '>' inside a quoted value
+// (="..." or ='...') does not end the tag. The scan follows the attribute
+// reader's own steps, so a tag the reader accepts never ends early, and a tag
+// it would refuse ends at the first '>' as it always did. Had the name run to
+// the first ' ' only, a tab or control byte before the attributes would put
+// the scan's quotes out of step with the reader's: the reader then took a '>'
+// into an attribute name, and the written document no longer read back.
 size_t FindTagEnd(std::string_view s, size_t lt) {
   size_t i = lt + 1;
-  while (i < s.size() && s[i] != ' ' && s[i] != '>') ++i;
+  while (i < s.size() && !IsBlank(s[i]) && s[i] != '>') ++i;
   if (i >= s.size()) return npos;
   while (i < s.size()) {
     const size_t j = s.find_first_of("=>", i);

@@ -285,6 +285,26 @@ TEST(XMLRoundTrip, TagsTheOldReadingRulesAcceptReadTheSame) {
   EXPECT_EQ(doc.Children[2]->Text, "a='>'");
 }
 
+TEST(XMLRoundTrip, AnyBlankAfterTheNameStartsTheAttributes) {
+  // A tab, line break or control byte after the name starts the attributes
+  // as a blank does: a '>' inside a value after it does not end the tag.
+  const char* read[] = {"<r\tk=\"a>b\"/>", "<r\r\nk=\"a>b\"/>", "<r\x05k=\"a>b\"/>"};
+  for (const char* text : read) {
+    TOstraXMLParser2 doc;
+    doc.SetXMLText(text);
+    EXPECT_EQ(doc.Name, "r") << text;
+    EXPECT_EQ(doc.GetAttribute("k"), "a>b") << text;
+    TOstraXMLParser2 back;
+    back.SetXMLText(doc.GetXMLText());
+    EXPECT_EQ(back.GetAttribute("k"), "a>b") << text;
+  }
+  // The tag's end and the attribute reader used to take these quotes in
+  // different pairs: the reader accepted an attribute named "z>t\"' b", and
+  // the document it wrote no longer read back. Such a tag is refused when
+  // read, never accepted into a document that cannot be saved and reopened.
+  EXPECT_EQ(ParseMessage("<r\x05k=\"v a='w \" z>t\"' b=\"\"/>"), kXMLMissingEquals);
+}
+
 // ---- encoded forms ---------------------------------------------------------
 
 TEST(XMLEncoded, GoldenDocumentsRoundTripByteForByte) {
