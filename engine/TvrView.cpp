@@ -526,11 +526,12 @@ void TvrView::DrawFrameLine(int x1, int y1, int x2, int y2) {
   } else if (FrameStyle == fsDouble) {
     const int d = RoundToEven(FrameWidth);
     const TColor frameColor = c.Pen.Color;
-    auto shifted = [&](int shift) {
+    // The width may be any stored number: -d in 64 bits.
+    auto shifted = [&](int64_t shift) {
       if (across_y) line(x1, ClampToInt(int64_t{y1} + shift), x2, ClampToInt(int64_t{y2} + shift));
       else line(ClampToInt(int64_t{x1} + shift), y1, ClampToInt(int64_t{x2} + shift), y2);
     };
-    shifted(-d);
+    shifted(-int64_t{d});
     c.Pen.Color = FillColor;
     shifted(0);
     c.Pen.Color = frameColor;
