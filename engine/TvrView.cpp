@@ -9,6 +9,7 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
+#include "engine/EngineUtils.h"
 #include "engine/FindBracketedExpression.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
@@ -833,12 +834,14 @@ void TvrNonVisualControl::PaintControl() {
   c.Pen.Style = TPenStyle::psSolid;
   c.Pen.Width = 1;
   c.Pen.Color = clWhite;
-  c.MoveTo(r.Left, r.Bottom - 1);
+  // The rectangle comes from the record: its last pixel may lie at INT_MIN.
+  const int right = SumOfSizes(r.Right, -1), bottom = SumOfSizes(r.Bottom, -1);
+  c.MoveTo(r.Left, bottom);
   c.LineTo(r.Left, r.Top);
-  c.LineTo(r.Right - 1, r.Top);
+  c.LineTo(right, r.Top);
   c.Pen.Color = clGray;
-  c.LineTo(r.Right - 1, r.Bottom - 1);
-  c.LineTo(r.Left, r.Bottom - 1);
+  c.LineTo(right, bottom);
+  c.LineTo(r.Left, bottom);
 }
 
 Variant TvrStretcheable::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,

@@ -430,6 +430,30 @@ TEST(ObjectFrame, ADoubleFrameOfAnyStoredWidthKeepsItsLinesInOrder) {
   }
 }
 
+// A non-visual control draws a raised edge along its last column and row;
+// for a place at INT_MIN they lie there, not at the other end of the range.
+TEST(ObjectFrame, ANonVisualControlsEdgeFollowsItsPlace) {
+  TEngineGuard guard;
+  Engine().DocMode = dmPrinting;
+  struct TCase {
+    int Left, Top, Width, Height;
+    TPoint First, Corner;  // the edge's start, bottom left, and its bottom right corner
+  } cases[] = {
+      {10, 20, 28, 28, {10, 48}, {38, 48}},  // the drawn rectangle takes the frame's pixel
+      {INT_MIN, INT_MIN, -5, -5, {INT_MIN, INT_MIN}, {INT_MIN, INT_MIN}},
+  };
+  for (const TCase& k : cases) {
+    TvrNonVisualControl nv;
+    nv.SetBounds(k.Left, k.Top, k.Width, k.Height);
+    TRecordingCanvas c;
+    nv.Draw(c);
+    ASSERT_EQ(c.Lines.size(), 4u) << k.Left;
+    EXPECT_EQ(c.Lines[0].A, k.First) << k.Left;
+    EXPECT_EQ(c.Lines[2].B, k.Corner) << k.Left;
+    EXPECT_EQ(c.Lines[3].B, k.First) << k.Left;
+  }
+}
+
 TEST(ObjectFrame, ClipRegionOfADoubleFrame) {
   TPlainView v;
   v.SetBounds(100, 50, 80, 20);
