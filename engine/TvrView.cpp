@@ -9,6 +9,7 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
+#include "engine/EngineUtils.h"
 #include "engine/FindBracketedExpression.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
@@ -526,11 +527,12 @@ void TvrView::DrawFrameLine(int x1, int y1, int x2, int y2) {
   } else if (FrameStyle == fsDouble) {
     const int d = RoundToEven(FrameWidth);
     const TColor frameColor = c.Pen.Color;
-    auto shifted = [&](int shift) {
+    // The width may be any stored number: -d in 64 bits.
+    auto shifted = [&](int64_t shift) {
       if (across_y) line(x1, ClampToInt(int64_t{y1} + shift), x2, ClampToInt(int64_t{y2} + shift));
       else line(ClampToInt(int64_t{x1} + shift), y1, ClampToInt(int64_t{x2} + shift), y2);
     };
-    shifted(-d);
+    shifted(-int64_t{d});
     c.Pen.Color = FillColor;
     shifted(0);
     c.Pen.Color = frameColor;
@@ -832,12 +834,14 @@ void TvrNonVisualControl::PaintControl() {
   c.Pen.Style = TPenStyle::psSolid;
   c.Pen.Width = 1;
   c.Pen.Color = clWhite;
-  c.MoveTo(r.Left, r.Bottom - 1);
+  // The rectangle comes from the record: its last pixel may lie at INT_MIN.
+  const int right = SumOfSizes(r.Right, -1), bottom = SumOfSizes(r.Bottom, -1);
+  c.MoveTo(r.Left, bottom);
   c.LineTo(r.Left, r.Top);
-  c.LineTo(r.Right - 1, r.Top);
+  c.LineTo(right, r.Top);
   c.Pen.Color = clGray;
-  c.LineTo(r.Right - 1, r.Bottom - 1);
-  c.LineTo(r.Left, r.Bottom - 1);
+  c.LineTo(right, bottom);
+  c.LineTo(r.Left, bottom);
 }
 
 Variant TvrStretcheable::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,

@@ -640,7 +640,9 @@ void TChartPainter::Paint(const TRect& r) {
   const TRect legendArea = area;
   area = DrawLegend(legendArea, false);
   if (area.Width() <= 8 || area.Height() <= 8) return;
-  depth_ = ch_.View3D ? std::max(0, std::min(area.Width(), area.Height()) * std::clamp(ch_.Chart3DPercent, 0, 100) / 200)
+  // The plot's size may be any stored width or height: the product in 64 bits.
+  depth_ = ch_.View3D ? std::max(0, ClampToInt(int64_t{std::min(area.Width(), area.Height())} *
+                                               std::clamp(ch_.Chart3DPercent, 0, 100) / 200))
                       : 0;
   if (PieMode()) DrawPie(area);
   else DrawPlot(area);

@@ -6,6 +6,7 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
+#include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrBandView.h"
@@ -120,12 +121,12 @@ void TOstraGrideView::SetTop(int v) {
 
 void TOstraGrideView::SetWidth(int v) {
   TvrView::SetWidth(v);
-  grid_->ClientWidth = std::max(v - 1, 0);
+  grid_->ClientWidth = std::max(SumOfSizes(v, -1), 0);
 }
 
 void TOstraGrideView::SetHeight(int v) {
   TvrView::SetHeight(v);
-  grid_->ClientHeight = std::max(v - 1, 0);
+  grid_->ClientHeight = std::max(SumOfSizes(v, -1), 0);
 }
 
 // ---- drawing in the designer ------------------------------------------------------

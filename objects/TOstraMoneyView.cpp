@@ -265,8 +265,10 @@ void TOstraMoneyView::DrawCaptions() {
   const int32_t d = DrawnDecimals();
   const int32_t integers = n - d;
   const AnsiString sample = PlaceCaptions.Count() > 0 ? PlaceCaptions[0] : AnsiString();
-  const int dx = (CellWidth - c.TextWidth(sample)) / 2;
-  const int dy = (Height - c.TextHeight(sample)) / 2 + 1;
+  // Half of a difference of two ints fits an int; the difference may not (a
+  // stored font size gives any text width).
+  const int dx = static_cast<int>((int64_t{CellWidth} - c.TextWidth(sample)) / 2);
+  const int dy = static_cast<int>((int64_t{Height} - c.TextHeight(sample)) / 2 + 1);
   for (int cell = 0; cell < n; ++cell) {
     // Integer cells above the fifteen place names have no caption.
     AnsiString caption;
@@ -290,8 +292,8 @@ void TOstraMoneyView::DrawValue(const AnsiString& text) {
   const std::vector<AnsiString> chars =
       Characters(MoneyGridCells(text, n, DrawnDecimals(), !CurrencySymbol.empty()));
   const int64_t firstCell = int64_t{n} - static_cast<int64_t>(chars.size());
-  const int dx = (CellWidth - c.TextWidth("0")) / 2;
-  const int dy = (Height - c.TextHeight("0")) / 2 + 1;
+  const int dx = static_cast<int>((int64_t{CellWidth} - c.TextWidth("0")) / 2);
+  const int dy = static_cast<int>((int64_t{Height} - c.TextHeight("0")) / 2 + 1);
   const int y = ClampToInt(int64_t{Top} + dy);
   for (size_t j = 0; j < chars.size(); ++j) {
     const int64_t cell = firstCell + static_cast<int64_t>(j);
@@ -300,8 +302,8 @@ void TOstraMoneyView::DrawValue(const AnsiString& text) {
   }
   if (CurrencySymbol.empty() || firstCell < 1) return;
   const int cx = CellX(static_cast<int>(firstCell - 1));
-  const int sx = (CellWidth - c.TextWidth(CurrencySymbol)) / 2;
-  const int sy = (Height - c.TextHeight(CurrencySymbol)) / 2 + 1;
+  const int sx = static_cast<int>((int64_t{CellWidth} - c.TextWidth(CurrencySymbol)) / 2);
+  const int sy = static_cast<int>((int64_t{Height} - c.TextHeight(CurrencySymbol)) / 2 + 1);
   const TRect clip{ClampToInt(int64_t{cx} + sx - GridLineWidth), ClampToInt(int64_t{Top} + sy),
                    ClampToInt(int64_t{cx} + CellWidth), ClampToInt(int64_t{Top} + Height - sy)};
   c.TextRect(clip, ClampToInt(int64_t{cx} + sx), ClampToInt(int64_t{Top} + sy), CurrencySymbol);

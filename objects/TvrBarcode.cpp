@@ -12,6 +12,7 @@
 #include <numbers>
 #include <string_view>
 
+#include "engine/EngineUtils.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -202,8 +203,13 @@ class TextRestorer {
   AnsiString saved_;
 };
 
-// Standard rounding of the painter: to nearest, halves to even.
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Standard rounding of the painter: to nearest, halves to even, held to the
+// int range (a symbol of any stored size); NaN gives 0.
+int RoundEven(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r == r)) return 0;
+  return r <= INT_MIN ? INT_MIN : r >= INT_MAX ? INT_MAX : static_cast<int>(r);
+}
 
 // Largest wide element in pixels (far beyond any page).
 constexpr int kMaxWideModule = 10000;
@@ -703,38 +709,42 @@ std::vector<TvrBarcodeElement> TvrBarcode::Elements() {
   const AnsiString p = BuildPattern();
   const int32_t width = PatternWidth(p);
 
-  const double a = angle_ / 180.0 * std::numbers::pi;
+  // A stored angle that is no number draws the symbol unturned. The places
+  // are summed in 64 bits and held to the int range: the height, the place
+  // and the symbol's length come from the record.
+  const double turn = std::isfinite(angle_) ? angle_ : 0.0;
+  const double a = turn / 180.0 * std::numbers::pi;
   const double s = std::sin(a), c = std::cos(a);
   const double w = width, h = height_;
-  int ox, oy;  // where the unrotated origin goes so that the symbol lies right of and below (Left, Top)
+  int64_t ox, oy;  // where the unrotated origin goes so that the symbol lies right of and below (Left, Top)
   if (s >= 0 && c >= 0) {
     ox = 0;
     oy = RoundEven(w * s);
   } else if (s >= 0) {
-    ox = -RoundEven(w * c);
+    ox = -int64_t{RoundEven(w * c)};
     oy = RoundEven(w * s - h * c);
   } else if (c >= 0) {
-    ox = -RoundEven(h * s);
+    ox = -int64_t{RoundEven(h * s)};
     oy = 0;
   } else {
-    ox = -RoundEven(w * c) - RoundEven(h * s);
-    oy = -RoundEven(h * c);
+    ox = -int64_t{RoundEven(w * c)} - RoundEven(h * s);
+    oy = -int64_t{RoundEven(h * c)};
   }
-  ox += left_;
-  oy += top_;
-  auto rotate = [&](int x, int y) {
-    return TPoint{RoundEven(x * c + y * s) + ox, RoundEven(-x * s + y * c) + oy};
+  const int left = SumOfSizes(ox, left_), top = SumOfSizes(oy, top_);
+  auto rotate = [&](double x, double y) {
+    return TPoint{SumOfSizes(RoundEven(x * c + y * s), left), SumOfSizes(RoundEven(-x * s + y * c), top)};
   };
 
   std::vector<TvrBarcodeElement> out;
   out.reserve(p.size());
-  int x = 0;
+  int64_t x = 0;  // the elements' widths come from the record: their sum may pass INT_MAX
   for (char e : p) {
     const int ew = ElementWidth(e);
     const bool isShort = e >= 'A' && e <= 'D';
     const bool isBar = isShort || (e >= '5' && e <= '8');
     const int eh = isShort ? static_cast<int>(height_ * 2LL / 5) : height_;
-    out.push_back({{rotate(x, 0), rotate(x, eh), rotate(x + ew - 1, eh), rotate(x + ew - 1, 0)},
+    const double x0 = static_cast<double>(x), x1 = static_cast<double>(x + ew - 1);
+    out.push_back({{rotate(x0, 0), rotate(x0, eh), rotate(x1, eh), rotate(x1, 0)},
                    isBar ? colorBar_ : color_,
                    isBar});
     x += ew;

@@ -3,6 +3,7 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
+#include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrInterpretator.h"
@@ -179,7 +180,8 @@ void TvrStdControl::PaintControl() {
   AnsiString text = c.Text;
   if (c.Kind == TvrControlKind::Memo || c.Kind == TvrControlKind::ListBox)
     text = c.Items.Count() > 0 ? c.Items[0] : AnsiString();
-  cv.TextRect(r, r.Left + 2, r.Top + 2, text);
+  // The place comes from the record: it may lie at the edge of the int range.
+  cv.TextRect(r, SumOfSizes(r.Left, 2), SumOfSizes(r.Top, 2), text);
 }
 
 }  // namespace vr

@@ -47,17 +47,38 @@ void TvrCSVExport::ApplyOptionString() {
   }
 }
 
+namespace {
+
+// The length of the character at i as a reader of the file sees it. A lead
+// byte before a byte that no double-byte character ends with (a byte below
+// 0x40, 0x7F or 0xFF: a quote, a line end, a control byte) stands alone, so
+// that the quote or line end after it is quoted like any other; a four-byte
+// form holds no such byte.
+size_t FieldCharLength(const AnsiString& text, size_t i) {
+  const size_t len = CharLength(text, i);
+  if (len != 2) return len;
+  const auto trail = static_cast<unsigned char>(text[i + 1]);
+  return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
+}
+
+}  // namespace
+
 AnsiString TvrCSVExport::FieldText(const AnsiString& text) const {
   // Only single-byte characters are delimiters, quotes or line ends: a trail
-  // byte or a four-byte form's digit that equals the delimiter is text.
+  // byte or a four-byte form's digit that equals the delimiter is text. A
+  // text that ends with a lead byte alone is quoted too: the delimiter after
+  // it would read as its trail byte.
   const auto special = [this](char c) { return c == Delimiter || c == kCsvQuote || c == '\r' || c == '\n'; };
   bool quote = false;
-  for (size_t i = 0; i < text.size() && !quote; i += CharLength(text, i))
-    quote = CharLength(text, i) == 1 && special(text[i]);
+  for (size_t i = 0; i < text.size() && !quote;) {
+    const size_t len = FieldCharLength(text, i);
+    quote = len == 1 && (special(text[i]) || (i + 1 == text.size() && IsLeadByte(text[i])));
+    i += len;
+  }
   if (!quote) return text;
   AnsiString s(1, kCsvQuote);
   for (size_t i = 0; i < text.size();) {
-    const size_t len = CharLength(text, i);
+    const size_t len = FieldCharLength(text, i);
     s.append(text, i, len);
     if (len == 1 && text[i] == kCsvQuote) s += kCsvQuote;
     i += len;

@@ -3,6 +3,8 @@
 // the object list's reading order.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/StreamRecords.h"
 #include "engine/TvrParser.h"
 #include "engine/tests/ObjectTestSupport.h"
@@ -401,6 +403,54 @@ TEST(ObjectFrame, DoubleAndDashedFrames) {
     EXPECT_EQ(d.Lines[static_cast<size_t>(k)].A.X, 10 + k - 1);
     EXPECT_EQ(d.Lines[static_cast<size_t>(k)].Pen.Width, 1);
     EXPECT_EQ(d.Lines[static_cast<size_t>(k)].Pen.Style, TPenStyle::psDash);
+  }
+}
+
+// A double frame's outer lines lie the frame's width away from it: for a
+// stored width past the int range they lie at the edges of that range.
+TEST(ObjectFrame, ADoubleFrameOfAnyStoredWidthKeepsItsLinesInOrder) {
+  TEngineGuard guard;
+  Engine().DocMode = dmPrinting;
+  struct TCase {
+    float Width;
+    int Before, After;  // the outer lines' places
+  } cases[] = {{2, 8, 12}, {3e9f, 10 - INT_MAX, INT_MAX}, {-3e9f, INT_MAX, 10 + INT_MIN}};
+  for (const TCase& k : cases) {
+    TPlainView v;
+    v.SetBounds(10, 10, 100, 50);
+    v.FrameTyp = frTop;
+    v.FrameStyle = fsDouble;
+    v.FrameWidth = k.Width;
+    TRecordingCanvas c;
+    v.Draw(c);
+    ASSERT_EQ(c.Lines.size(), 3u) << k.Width;
+    EXPECT_EQ(c.Lines[0].A.Y, k.Before) << k.Width;
+    EXPECT_EQ(c.Lines[1].A.Y, 10) << k.Width;
+    EXPECT_EQ(c.Lines[2].A.Y, k.After) << k.Width;
+  }
+}
+
+// A non-visual control draws a raised edge along its last column and row;
+// for a place at INT_MIN they lie there, not at the other end of the range.
+TEST(ObjectFrame, ANonVisualControlsEdgeFollowsItsPlace) {
+  TEngineGuard guard;
+  Engine().DocMode = dmPrinting;
+  struct TCase {
+    int Left, Top, Width, Height;
+    TPoint First, Corner;  // the edge's start, bottom left, and its bottom right corner
+  } cases[] = {
+      {10, 20, 28, 28, {10, 48}, {38, 48}},  // the drawn rectangle takes the frame's pixel
+      {INT_MIN, INT_MIN, -5, -5, {INT_MIN, INT_MIN}, {INT_MIN, INT_MIN}},
+  };
+  for (const TCase& k : cases) {
+    TvrNonVisualControl nv;
+    nv.SetBounds(k.Left, k.Top, k.Width, k.Height);
+    TRecordingCanvas c;
+    nv.Draw(c);
+    ASSERT_EQ(c.Lines.size(), 4u) << k.Left;
+    EXPECT_EQ(c.Lines[0].A, k.First) << k.Left;
+    EXPECT_EQ(c.Lines[2].B, k.Corner) << k.Left;
+    EXPECT_EQ(c.Lines[3].B, k.First) << k.Left;
   }
 }
 

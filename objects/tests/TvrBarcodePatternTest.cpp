@@ -477,6 +477,47 @@ TEST(BarcodeDrawing, RotatedSymbolLiesRightOfAndBelowTheOrigin) {
   EXPECT_GT(e.front().Corners[0].Y, e.back().Corners[0].Y);
 }
 
+// A stored angle that is no number draws the symbol unturned; a symbol placed
+// at the edge of the int range keeps its corners at that edge.
+TEST(BarcodeDrawing, AnyStoredAngleOrPlaceGivesCornersInsideTheIntRange) {
+  TvrBarcode b;
+  b.SetTyp(bcCode39);
+  b.SetText("A");
+  b.SetHeight(20);
+  b.SetLeft(10);
+  b.SetTop(20);
+  const auto unturned = b.Elements();
+  for (double angle : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    b.SetAngle(angle);
+    const auto e = b.Elements();
+    ASSERT_EQ(e.size(), unturned.size()) << angle;
+    for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(e[i].Corners, unturned[i].Corners) << angle << " " << i;
+  }
+  using P = TPoint;
+  const int w = b.Width();
+  struct TCase {
+    double Angle;
+    int Left, Top, Height;
+    P First, Last;  // the first element's first corner, the last element's third
+  } cases[] = {
+      {0, INT_MAX, 0, 20, P{INT_MAX, 0}, P{INT_MAX, 20}},
+      {0, INT_MAX - 3, INT_MIN + 5, -20, P{INT_MAX - 3, INT_MIN + 5}, P{INT_MAX, INT_MIN}},
+      // Turned up: the origin, the symbol's length below Top, is held at
+      // INT_MAX, and the symbol runs up from there.
+      {90, 0, INT_MAX, INT_MAX, P{0, INT_MAX}, P{INT_MAX, INT_MAX - (w - 1)}},
+  };
+  for (const TCase& c : cases) {
+    b.SetAngle(c.Angle);
+    b.SetLeft(c.Left);
+    b.SetTop(c.Top);
+    b.SetHeight(c.Height);
+    const auto e = b.Elements();
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e.front().Corners[0], c.First) << c.Angle << " " << c.Left << " " << c.Top;
+    EXPECT_EQ(e.back().Corners[2], c.Last) << c.Angle << " " << c.Left << " " << c.Top;
+  }
+}
+
 namespace {
 // Records the polygons drawn and the tools they were drawn with.
 class RecordingCanvas : public TCanvas {

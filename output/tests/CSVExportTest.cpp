@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "output/TvrCSVExport.h"
 #include "output/tests/TextExportSupport.h"
@@ -30,6 +33,11 @@ TEST(CSVExport, FieldsByColumnAndQuoting) {
       {"delimiter and quotes: quotes doubled", {{0, 0, "say \"hi\"; bye"}}, "\"say \"\"hi\"\"; bye\"\r\n"},
       {"a quote alone is quoted and doubled too", {{0, 0, "\"x\""}}, "\"\"\"x\"\"\"\r\n"},
       {"plain text as it is", {{0, 0, "plain, text"}}, "plain, text\r\n"},
+      // No double-byte character ends with a byte below 0x40: such a byte after
+      // a lead byte is read on its own, as a reader of the file reads it.
+      {"a quote after a lead byte is still doubled", {{0, 0, "\"hx\xF4\""}}, "\"\"\"hx\xF4\"\"\"\r\n"},
+      {"a delimiter after a lead byte is still quoted", {{0, 0, "1\xF4;2"}}, "\"1\xF4;2\"\r\n"},
+      {"a text ending with a lead byte alone is quoted", {{0, 0, "ab\xF4"}, {64, 0, "c"}}, "\"ab\xF4\";c\r\n"},
       {"a row of one empty text is dropped", {{0, 0, ""}, {0, 14, "b"}}, "b\r\n"},
       {"rows by height, empty rows dropped", {{0, 0, "a"}, {0, 70, "b"}}, "a\r\nb\r\n"},
   };
@@ -43,32 +51,56 @@ TEST(CSVExport, FieldsByColumnAndQuoting) {
   EXPECT_EQ(RunExport(keep, {{{0, 0, ""}, {0, 28, "b"}}}), "\r\n\r\nb\r\n");
   keep.Delimiter = ',';
   EXPECT_EQ(RunExport(keep, {{{0, 0, "1;2"}, {64, 0, "3,4"}}}), "1;2,\"3,4\"\r\n");
+  // A trail byte that equals the delimiter is text.
+  keep.Delimiter = '|';
+  EXPECT_EQ(RunExport(keep, {{{0, 0, "\xB1|"}, {64, 0, "c\xF4"}}}), "\xB1||\"c\xF4\"\r\n");
 }
+
+// The rows of a CSV file of `bytes` as Python's csv module reads them, as
+// JSON; bytes that are no character of the code page read as escapes.
+std::string ReadBackThroughPython(const std::string& bytes) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("vessa-csv-readback-" + std::to_string(::getpid()) + ".csv");
+  {
+    TFileStream s(file.string(), fmCreate);
+    s.WriteBuffer(bytes.data(), bytes.size());
+  }
+  const std::string cmd = "python3 -c \"import csv,json,sys; print(json.dumps(list(csv.reader("
+                          "open(sys.argv[1], encoding='gb18030', errors='surrogateescape', newline=''), "
+                          "delimiter=';'))))\" " +
+                          file.string();
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string got;
+  if (!p) return got;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) got.append(buf, n);
+  EXPECT_EQ(pclose(p), 0);
+  std::filesystem::remove(file);
+  return got;
+}
+
+bool HasPython() { return std::system("python3 -c 'import csv' >/dev/null 2>&1") == 0; }
 
 TEST(CSVExport, GoldenPageReadsBackThroughPython) {
   TvrCSVExport f;
   const std::string bytes = RunExport(f, GoldenPages());
   EXPECT_EQ(bytes, ReadFileBytes(std::string(VESSA_TEST_DATA) + "/page.csv"));
 
-  if (std::system("python3 -c 'import csv' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "vessa-csv-readback.csv";
-  {
-    TFileStream s(file.string(), fmCreate);
-    s.WriteBuffer(bytes.data(), bytes.size());
-  }
-  const std::string cmd = "python3 -c \"import csv,json,sys; print(json.dumps(list(csv.reader("
-                          "open(sys.argv[1], encoding='gbk', newline=''), delimiter=';'))))\" " +
-                          file.string();
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string got;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) got.append(buf, n);
-  EXPECT_EQ(pclose(p), 0);
-  std::filesystem::remove(file);
-  EXPECT_EQ(got,
+  if (!HasPython()) GTEST_SKIP() << "python3 is not installed";
+  EXPECT_EQ(ReadBackThroughPython(bytes),
             "[[\"\", \"Orders\"], [\"Name\", \"Qty\"], [\"\\u5f20\\u4e09\", \"\", \"12\"], "
             "[\"Total\", \"\", \"say \\\"hi\\\"; bye\"], [\"Page 2\"]]\n");
+}
+
+// A lead byte before a quote, a delimiter or the field's end is no character
+// to a reader of the file: the fields around it still read back whole.
+TEST(CSVExport, LeadBytesAloneReadBackThroughPython) {
+  TvrCSVExport f;
+  const std::string bytes =
+      RunExport(f, {{{0, 0, "\"hx\xF4\""}, {64, 0, "1\xF4;2"}, {128, 0, "ab\xF4"}, {192, 0, "c"}}});
+  if (!HasPython()) GTEST_SKIP() << "python3 is not installed";
+  EXPECT_EQ(ReadBackThroughPython(bytes),
+            "[[\"\\\"hx\\udcf4\\\"\", \"1\\udcf4;2\", \"ab\\udcf4\", \"c\"]]\n");
 }
 
 TEST(CSVExport, OptionStringWithoutDialog) {

@@ -1,6 +1,7 @@
 // TMetafile: recording, replay and the stream format.
 #include "platform/graphics/TMetafile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vr {
@@ -54,6 +55,15 @@ void TMetafileCanvas::SetClipRegion(const TRegion* region) {
 void TMetafileCanvas::SetTransform(const TTransform& t) {
   transform_ = t;
   Add(TMetaRecordKind::mrTransform).Transform = t;
+}
+
+TRect TMetafileCanvas::ClipBounds() const {
+  const TTransform& t = transform_;
+  if (target_.Width() <= 0 || target_.Height() <= 0 || t.ScaleX == 0 || t.ScaleY == 0) return TCanvas::ClipBounds();
+  const double x1 = -t.OffsetX / t.ScaleX, x2 = (target_.Width() - t.OffsetX) / t.ScaleX;
+  const double y1 = -t.OffsetY / t.ScaleY, y2 = (target_.Height() - t.OffsetY) / t.ScaleY;
+  return {BoundCoordinate(std::min(x1, x2) - 1, false), BoundCoordinate(std::min(y1, y2) - 1, false),
+          BoundCoordinate(std::max(x1, x2) + 1, true), BoundCoordinate(std::max(y1, y2) + 1, true)};
 }
 
 // ---- replay ------------------------------------------------------------------

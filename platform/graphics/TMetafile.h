@@ -108,6 +108,9 @@ class TMetafileCanvas : public TCanvas {
   void SetClipRegion(const TRegion* region) override;
   void SetTransform(const TTransform& t) override;
   TTransform Transform() const override { return transform_; }
+  // The picture's frame (and a pixel around it) in the current coordinates:
+  // what a replay of the frame shows. A picture without a size shows all.
+  TRect ClipBounds() const override;
 
  private:
   TMetaRecord& Add(TMetaRecordKind kind);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TTextMetrics.h"
@@ -194,4 +195,29 @@ TEST(Metafile, CjkAndLatinLinesRenderWithTheSubstitutedFonts) {
   song.Name = Utf8ToCp936("宋体");
   song.Size = 14;
   EXPECT_EQ(TTextMetrics::Instance().TextWidth(song, cjk), 10 * 19);  // 19 px em, full-width characters
+}
+
+// What a recording canvas reports as shown: the picture's frame and a pixel
+// around it, in the coordinates of its current transform; all of the plane
+// for a picture without a size.
+TEST(Metafile, TheRecordingCanvasShowsThePicturesFrame) {
+  constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  struct TCase {
+    int Width, Height;
+    TTransform Transform;
+    TRect Shown;
+  } cases[] = {
+      {300, 200, {}, Rect(-1, -1, 301, 201)},
+      {300, 200, {2, 4, 10, 20}, Rect(-6, -6, 146, 46)},
+      {300, 200, {-1, 1, 300, 0}, Rect(-1, -1, 301, 201)},
+      {0, 0, {}, Rect(lo, lo, hi, hi)},
+      {300, 200, {0, 1, 0, 0}, Rect(lo, lo, hi, hi)},
+      {300, 200, {1e-9, 1e-9, 0, 0}, Rect(-1, -1, hi, hi)},
+  };
+  for (const TCase& c : cases) {
+    TMetafile mf(c.Width, c.Height);
+    TMetafileCanvas canvas(mf);
+    canvas.SetTransform(c.Transform);
+    EXPECT_EQ(canvas.ClipBounds(), c.Shown) << c.Width << " " << c.Transform.ScaleX;
+  }
 }
