@@ -160,10 +160,14 @@ TEST(Canvas, ClipBoundsAreTheDeviceAndClipInLogicalCoordinates) {
   c.SetClipRect(Rect(0, 0, 20, 10));
   EXPECT_EQ(c.ClipBounds(), Rect(-1, -1, 21, 11));
   painter.end();
-  // A recording has no device: every coordinate may show when it is replayed.
+  // A recording shows its picture's frame when it is replayed (a pixel to
+  // spare); one without a size has no frame, and every coordinate may show.
   TMetafile mf(20, 10);
   TMetafileCanvas rec(mf);
-  const TRect all = rec.ClipBounds();
+  EXPECT_EQ(rec.ClipBounds(), Rect(-1, -1, 21, 11));
+  TMetafile sizeless(0, 0);
+  TMetafileCanvas open(sizeless);
+  const TRect all = open.ClipBounds();
   EXPECT_EQ(all.Left, std::numeric_limits<int>::min());
   EXPECT_EQ(all.Bottom, std::numeric_limits<int>::max());
 }
