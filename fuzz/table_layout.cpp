@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/TvrMemoView.h"
+#include "fuzz/FuzzReader.h"
 #include "engine/TvrPictureView.h"
 #include "output/TvrIEMatrix.h"
 #include "output/TvrOLEExcelExport.h"
@@ -22,22 +23,8 @@
 
 namespace {
 
-struct TReader {
-  const uint8_t* p;
-  size_t n;
-  template <class T>
-  bool Get(T& v) {
-    if (n < sizeof v) return false;
-    std::memcpy(&v, p, sizeof v);
-    p += sizeof v;
-    n -= sizeof v;
-    return true;
-  }
-};
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzzing::Check;
+using fuzzing::TReader;
 
 // The largest page side a template may have, in page pixels, with room.
 constexpr double kLargestSide = 40000;

@@ -13,27 +13,14 @@
 #include <vector>
 
 #include "engine/TvrMemoView.h"
+#include "fuzz/FuzzReader.h"
 #include "output/TvrCSVExport.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
 
-struct TReader {
-  const uint8_t* p;
-  size_t n;
-  template <class T>
-  bool Get(T& v) {
-    if (n < sizeof v) return false;
-    std::memcpy(&v, p, sizeof v);
-    p += sizeof v;
-    n -= sizeof v;
-    return true;
-  }
-};
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzzing::Check;
+using fuzzing::TReader;
 
 void Run(vr::TvrTextExport& f, const uint8_t* data, size_t size, bool csv) {
   TReader in{data, size};
