@@ -13,6 +13,7 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Files.h"
+#include "platform/data/TXmlDataPacket.h"
 #include "platform/zip/TReportPackageText.h"
 
 namespace vr {
@@ -75,13 +76,25 @@ void LoadCommandsDocument(TOstraXMLParser2& doc, const AnsiString& text) {
 bool UnpackPackage(std::string_view text, const AnsiString& folder, AnsiString& why) {
   std::vector<TZipEntry> entries;
   try {
-    entries = ReadZipArchive(ArchiveOfPackageText(text));
+    // A data packet beyond the budget is not unpacked at all.
+    const uint64_t budget = static_cast<uint64_t>(DataPacketBudget());
+    entries = ReadZipArchive(ArchiveOfPackageText(text), [budget](const AnsiString& name, uint64_t size) {
+      return size <= budget || !IsDataPacketEntry(name);
+    });
   } catch (const std::exception& e) {
     why = AnsiString("the package cannot be unpacked: ") + e.what();
     return false;
   }
   why.clear();
   for (const auto& entry : entries) {
+    if (entry.Skipped) {
+      try {
+        CheckDataPacketSize(entry.Size);
+      } catch (const std::exception& e) {
+        why += entry.Name + ": " + AnsiString(e.what()) + "; ";
+      }
+      continue;
+    }
     if (!IsPlainFileName(entry.Name)) {
       why += "entry \"" + entry.Name + "\" refused (not a plain file name); ";
       continue;

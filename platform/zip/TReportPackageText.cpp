@@ -24,4 +24,14 @@ std::vector<TZipEntry> ReadReportPackage(std::string_view text) {
   return entries;
 }
 
+bool IsDataPacketEntry(const AnsiString& name) {
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return out;
+  };
+  const std::string n = lower(name);
+  return n.size() > 4 && n.compare(n.size() - 4, 4, ".xml") == 0 && n != lower(kReportCommandsEntry);
+}
+
 }  // namespace vr

@@ -17,6 +17,9 @@ namespace vr {
 
 inline constexpr const char* kReportCommandsEntry = "ReportCommands.xml";
 
+// True for an entry that holds a data packet: an ".xml" entry other than
+// ReportCommands.xml (in any case).
+bool IsDataPacketEntry(const AnsiString& name);
 
 // Package text -> archive bytes. Never fails; what is no package gives
 // bytes that are no archive.

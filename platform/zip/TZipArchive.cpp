@@ -108,7 +108,7 @@ std::string TZipWriter::Bytes() const {
   return ReadSource(target.get());
 }
 
-std::vector<TZipEntry> ReadZipArchive(std::string_view bytes) {
+std::vector<TZipEntry> ReadZipArchive(std::string_view bytes, const TZipEntryCheck& check) {
   // libzip opens zero bytes as an empty archive; an archive has at least its
   // 22-byte end record.
   if (bytes.size() < 22) throw EZipError("Zip archive: not a zip archive");
@@ -130,12 +130,21 @@ std::vector<TZipEntry> ReadZipArchive(std::string_view bytes) {
     zip_stat_init(&st);
     if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &st) < 0) Fail("unreadable entry", archive.get());
     if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_NAME)) Fail("unreadable entry", archive.get());
+    if (check && !check(AnsiString(st.name), st.size)) {
+      TZipEntry skipped;
+      skipped.Name = st.name;
+      skipped.Size = st.size;
+      skipped.Skipped = true;
+      out.push_back(std::move(skipped));
+      continue;
+    }
     total += st.size;
     if (st.size > kZipMaxUnpackedBytes || total > kZipMaxUnpackedBytes) Fail("entries too large", archive.get());
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), index, 0));
     if (!file) Fail("cannot open an entry", archive.get());
     TZipEntry entry;
     entry.Name = st.name;
+    entry.Size = st.size;
     entry.Data.resize(static_cast<size_t>(st.size));
     size_t done = 0;
     while (done < entry.Data.size()) {

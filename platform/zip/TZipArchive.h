@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,17 @@ inline constexpr int64_t kZipEntryTime = 946684800;
 struct TZipEntry {
   AnsiString Name;
   std::string Data;
+  // The entry's unpacked size as the archive states it.
+  uint64_t Size = 0;
+  // The entry was listed but not unpacked: the reader's check refused its
+  // size (Data is empty).
+  bool Skipped = false;
 };
+
+// Asked of each entry before it is unpacked, with its name and stated size:
+// false leaves the entry out (listed as Skipped), so that one oversized
+// entry never comes into memory.
+using TZipEntryCheck = std::function<bool(const AnsiString& name, uint64_t size)>;
 
 class TZipWriter {
  public:
@@ -58,7 +69,8 @@ class TZipWriter {
 
 // The entries of an archive in their stored order. EZipError for bytes that
 // are no zip archive, an entry that fails its check, or an archive beyond
-// the limits above.
-std::vector<TZipEntry> ReadZipArchive(std::string_view bytes);
+// the limits above. With a check, an entry it refuses is listed without
+// its bytes (and counts nothing towards the limits).
+std::vector<TZipEntry> ReadZipArchive(std::string_view bytes, const TZipEntryCheck& check = {});
 
 }  // namespace vr

@@ -187,7 +187,13 @@ void TOstraReports::LoadPackage(const std::string& package) {
   std::vector<TZipEntry> entries;
   const bool zip = StartsLikeZip(package);
   try {
-    entries = ReadZipArchive(zip ? package : ArchiveOfPackageText(package));
+    // A data packet beyond the budget stays packed: it is refused by name
+    // when a source asks for it, without coming into memory first.
+    const uint64_t budget = static_cast<uint64_t>(DataPacketBudget());
+    entries = ReadZipArchive(zip ? package : ArchiveOfPackageText(package),
+                             [budget](const AnsiString& name, uint64_t size) {
+                               return size <= budget || !IsDataPacketEntry(name);
+                             });
   } catch (const std::exception& e) {
     Result.PackageError = AnsiString(zip ? "the package is not a zip archive (" :
                                            "the package is not a zip archive nor a report package text (") +
@@ -195,12 +201,14 @@ void TOstraReports::LoadPackage(const std::string& package) {
     return;
   }
   entries_.clear();
+  oversized_.clear();
   for (auto& e : entries) {
     if (!IsPlainFileName(e.Name)) {
       Result.Messages.push_back("entry refused, its name is no plain file name: " + OneLine(e.Name));
       continue;
     }
-    entries_.emplace(Lower(e.Name), std::move(e.Data));
+    if (e.Skipped) oversized_.emplace(Lower(e.Name), e.Size);
+    else entries_.emplace(Lower(e.Name), std::move(e.Data));
   }
   std::string commands;
   if (!TakeEntry(kCommandsEntry, commands)) {
@@ -331,11 +339,18 @@ void TOstraReports::LoadAllDataSources() {
 
 void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
   std::string packet;
-  if (TakeEntry(rec.SourceName + ".xml", packet)) BuildPacketDataSet(rec, packet);
+  if (TakeEntry(rec.SourceName + ".xml", packet)) {
+    BuildPacketDataSet(rec, packet);
+  } else if (auto it = oversized_.find(Lower(rec.SourceName + ".xml")); it != oversized_.end()) {
+    const uint64_t size = it->second;
+    oversized_.erase(it);
+    BuildPacketDataSet(rec, packet, size);
+  }
   else if (rec.Type == 3) BuildQueryDataSet(rec);
 }
 
-void TOstraReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet) {
+void TOstraReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,
+                                       uint64_t statedSize) {
   const AnsiString n = rec.SourceInstanceName + InstanceID;
   if (FindHiddenComponent(n, 0)) return;
   auto* raw = new TOstraXmlDataSet(Data);
@@ -355,7 +370,7 @@ void TOstraReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
   AnsiString why;
   bool loaded = false;
   try {
-    CheckDataPacketSize(packet.size());  // before the bytes are copied again
+    CheckDataPacketSize(std::max<uint64_t>(packet.size(), statedSize));  // before the bytes are copied again
     TMemoryStream s{packet};
     loaded = raw->TryLoadFromStream(s, &why);
   } catch (const std::exception& e) {

@@ -133,7 +133,9 @@ class TOstraReports : public TReportsBase {
   TOstraReportImplBase* CreateReportHost(const std::string* stream, const TXmlReportInfo& rec);
   void LoadAllDataSources();
   void LoadDataSource(const TXmlDataSourceRecord& rec);
-  void BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet);
+  // statedSize: the packet's size as its package states it, when it was
+  // left packed for being beyond the budget.
+  void BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet, uint64_t statedSize = 0);
   TDataSet* BuildQueryDataSet(const TXmlDataSourceRecord& rec);
   TComponent* ResolveComponent(const AnsiString& ownerName, AnsiString& componentName);
   // The package entry of that file name (compared without regard to case),
@@ -143,6 +145,7 @@ class TOstraReports : public TReportsBase {
   void BindBareNames(TOstraReportImplBase& host);
 
   std::map<AnsiString, std::string> entries_;  // lower-cased name -> bytes
+  std::map<AnsiString, uint64_t> oversized_;   // packets left packed -> stated size
   std::map<AnsiString, AnsiString> skipped_;   // report name -> why it has no host
   std::map<AnsiString, AnsiString> unloaded_;  // report name -> why its template or pages did not load
   std::vector<AnsiString> order_;              // every report of the package, in order

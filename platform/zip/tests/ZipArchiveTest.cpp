@@ -28,6 +28,30 @@ TEST(ZipArchive, RoundTripKeepsOrderNamesAndBytes) {
   EXPECT_EQ(w.Bytes(), w.Bytes());  // same entries, same bytes
 }
 
+// An entry the check refuses is listed with its stated size and no bytes;
+// the check sees every entry's name and size before it is unpacked, and the
+// refused entry counts nothing towards the archive's limits.
+TEST(ZipArchive, ACheckLeavesARefusedEntryPacked) {
+  TZipWriter w;
+  w.Add("small.xml", "abc");
+  w.Add("big.xml", std::string(5000, 'z'));
+  w.Add("ReportCommands.xml", "<x/>");
+  std::vector<std::pair<AnsiString, uint64_t>> seen;
+  const auto entries = ReadZipArchive(w.Bytes(), [&](const AnsiString& name, uint64_t size) {
+    seen.emplace_back(name, size);
+    return size <= 100;
+  });
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(seen, (std::vector<std::pair<AnsiString, uint64_t>>{
+                      {"small.xml", 3}, {"big.xml", 5000}, {"ReportCommands.xml", 4}}));
+  EXPECT_FALSE(entries[0].Skipped);
+  EXPECT_EQ(entries[0].Data, "abc");
+  EXPECT_TRUE(entries[1].Skipped);
+  EXPECT_EQ(entries[1].Size, 5000u);
+  EXPECT_TRUE(entries[1].Data.empty());
+  EXPECT_EQ(entries[2].Data, "<x/>");
+}
+
 TEST(ZipArchive, EmptyArchiveAndRefusedNames) {
   TZipWriter w;
   EXPECT_TRUE(ReadZipArchive(w.Bytes()).empty());
