@@ -257,4 +257,12 @@ void GetFieldValue(TField* field, Variant& value) {
   }
 }
 
+bool IsFieldNull(const AnsiString& path) {
+  TDataSet* ds = nullptr;
+  AnsiString field;
+  FindDataSetField(path, ds, field);
+  if (!ds) return true;
+  return ds->FieldByName(field.empty() ? path.substr(path.rfind('.') + 1) : field)->IsNull();
+}
+
 }  // namespace vr

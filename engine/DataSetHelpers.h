@@ -83,5 +83,9 @@ AnsiString FindFieldName(TDataSet* dataSet, const AnsiString& name);
 // handler or is a large integer; Null becomes "" for text kinds, False for
 // Booleans and 0 for the rest.
 void GetFieldValue(TField* field, Variant& value);
+// Whether the data field named by a "dataset.field" path holds Null: true
+// when no data set results; a data set without that field raises its
+// "field not found" error.
+bool IsFieldNull(const AnsiString& path);
 
 }  // namespace vr

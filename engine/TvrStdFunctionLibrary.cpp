@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/EngineHelpers.h"
+#include "engine/DataSetHelpers.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/ValueFormatting.h"
 #include "engine/vrFuncRoutines.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/EngineHelpers.h"
+#include "engine/ChineseNumerals.h"
 #include "engine/TCustomMoneyConvert.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/vrFuncRoutines.h"
@@ -254,12 +254,6 @@ AnsiString FloatToStrNumber(double value, int digits, char decimalSeparator, cha
   AnsiString r = GroupThousands(ip, thousandSeparator);
   if (dot != AnsiString::npos) r += (decimalSeparator ? decimalSeparator : '.') + fixed.substr(dot + 1);
   return neg ? "-" + r : r;
-}
-
-AnsiString FormatLongDate(TDateTime date) {
-  int y, m, d;
-  DecodeDate(date, y, m, d);
-  return IntToStr(y) + Utf8ToCp936("年") + IntToStr(m) + Utf8ToCp936("月") + IntToStr(d) + Utf8ToCp936("日");
 }
 
 AnsiString RepeatChar(char c, int count) { return count > 0 ? AnsiString(static_cast<size_t>(count), c) : AnsiString(); }

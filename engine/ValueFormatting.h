@@ -85,8 +85,6 @@ AnsiString FormatFloat(const AnsiString& pattern, double value, char decimalSepa
 AnsiString FloatToStrFixed(double value, int digits, char decimalSeparator = '.');
 // Fixed notation with thousands separators.
 AnsiString FloatToStrNumber(double value, int digits, char decimalSeparator = '.', char thousandSeparator = ',');
-// The long date form: "yyyy年m月d日".
-AnsiString FormatLongDate(TDateTime date);
 AnsiString RepeatChar(char c, int count);
 
 }  // namespace vr

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/ValueFormatting.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -403,6 +402,12 @@ AnsiString FormatDateTimeText(const AnsiString& format, TDateTime dt) {
     i += n;
   }
   return r;
+}
+
+AnsiString FormatLongDate(TDateTime date) {
+  int y, m, d;
+  DecodeDate(date, y, m, d);
+  return IntToStr(y) + Utf8ToCp936("年") + IntToStr(m) + Utf8ToCp936("月") + IntToStr(d) + Utf8ToCp936("日");
 }
 
 }  // namespace vr

@@ -64,5 +64,7 @@ AnsiString CreateStr(const AnsiString& s);
 // literals, and '/' and ':' written as '-' and ':'. Names are the system's
 // own, in Chinese.
 AnsiString FormatDateTimeText(const AnsiString& format, TDateTime dt);
+// The long date form: "yyyy年m月d日".
+AnsiString FormatLongDate(TDateTime date);
 
 }  // namespace vr

@@ -135,7 +135,7 @@ TEST(FormatMaskText, FieldsAfterTheMask) {
   for (const auto& c : cases) EXPECT_EQ(FormatMaskText(c.mask, c.text), c.result) << c.mask;
 }
 
-#include "engine/EngineHelpers.h"
+#include "engine/DataSetHelpers.h"
 #include "engine/TvrReport.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,7 +1,7 @@
 // Chinese money text and digit-by-digit numerals.
 #include <gtest/gtest.h>
 
-#include "engine/EngineHelpers.h"
+#include "engine/ChineseNumerals.h"
 #include "engine/TCustomMoneyConvert.h"
 #include "platform/rtl/Cp936.h"
 

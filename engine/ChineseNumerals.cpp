@@ -1,16 +1,8 @@
-// Chinese numerals.
-#include "engine/EngineHelpers.h"
+#include "engine/ChineseNumerals.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "engine/DataSetHelpers.h"
 #include "engine/TOstraLocalize.h"
-#include "platform/data/TDataSet.h"
-#include "platform/data/TField.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextHelpers.h"
 
 namespace vr {
@@ -25,14 +17,6 @@ AnsiString NumberToChineseDigits(double value) {
     else r += LoadLocaleStr(kTextMinus + (c - '0')).substr(0, 2);
   }
   return sign + r;
-}
-
-bool IsFieldNull(const AnsiString& path) {
-  TDataSet* ds = nullptr;
-  AnsiString field;
-  FindDataSetField(path, ds, field);
-  if (!ds) return true;
-  return ds->FieldByName(field.empty() ? path.substr(path.rfind('.') + 1) : field)->IsNull();
 }
 
 }  // namespace vr
