@@ -39,6 +39,8 @@ class THttpPageContext : public TScriptingContext {
   AnsiString ServerVariable(const AnsiString& name) override {
     if (name == kServerNameVariable) return request_.HostName;
     if (name == kServerPortVariable) return IntToStr(request_.Port);
+    if (name == kHttpsVariable) return request_.Https ? "on" : "off";
+    if (name == kPathPrefixVariable) return request_.Prefix;
     return AnsiString();
   }
   std::shared_ptr<TVessaReportsGlobal> StaticObject(const AnsiString& name) override {

@@ -51,6 +51,9 @@ struct TServerAnswer {
 struct TPageRequest {
   AnsiString HostName;
   int Port = 80;
+  bool Https = false;  // the client's address is https
+  AnsiString Prefix;   // the path a proxy puts before the context path
+
   std::vector<std::pair<AnsiString, AnsiString>> Query;
 };
 

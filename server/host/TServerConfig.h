@@ -20,6 +20,12 @@
 //                                 0: three quarters of the threads
 //   stop_grace = 3                seconds a request being read or answered
 //                                 may go on after SIGTERM
+//   public_url = https://h/r      the address clients use (behind a proxy):
+//                                 every address of a page and a package is
+//                                 built from it; none by default
+//   trusted_proxies = 127.0.0.1   senders whose X-Forwarded-Proto, -Host and
+//                                 -Prefix headers are believed (a comma
+//                                 list of addresses); none by default
 //
 //   [application sales]           one web application, one project holder
 //   context = /sales              its context path (the URL prefix)
@@ -112,6 +118,8 @@ struct TServerConfig {
   int ReplyTimeout = kDefaultReplyTimeout;
   int PerAddress = 0;  // 0: three quarters of the threads (at least one)
   int StopGrace = kDefaultStopGrace;
+  std::string PublicUrl;                    // empty: from each request
+  std::vector<std::string> TrustedProxies;  // remote addresses, as written
   std::vector<TServerApplicationConfig> Applications;
   std::vector<TServerPageConfig> Pages;
 
