@@ -21,6 +21,8 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,6 +32,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Credentials.h"
 #include "platform/rtl/Files.h"
+#include "platform/zip/TZipArchive.h"
 #include "server/host/TCommandBody.h"
 #include "server/host/TPublicAddress.h"
 #include "server/host/TServerApplication.h"
@@ -410,6 +413,7 @@ struct THttpHost::TImpl {
   std::mutex logLock;
   std::mutex pageLock;  // held while a request runs its page
   std::optional<TPublicAddress> publicBase;  // the configured public address
+  std::string viewerExtension;               // the extension's zip; empty without one
 
   const TServerApplication* FindApplication(const std::string& path, std::string& rest) const {
     const TServerApplication* best = nullptr;
@@ -467,6 +471,12 @@ struct THttpHost::TImpl {
       page.Port = address.Port;
       page.Https = address.Https();
       page.Prefix = address.Prefix;
+    }
+    if (rest == kViewerDownloadPath && (req.method == "GET" || req.method == "HEAD")) {
+      if (viewerExtension.empty()) return NotFound(res);
+      res.set_header("Content-Disposition", "attachment; filename=\"vessa-viewer-extension.zip\"");
+      res.set_content(viewerExtension, "application/zip");
+      return;
     }
     // The application's own address names no page: it leads to its first.
     if ((rest.empty() || rest == "/") && req.method == "GET") {
@@ -590,6 +600,29 @@ struct THttpHost::TImpl {
 THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
   impl_->config = std::move(config);
   TImpl* impl = impl_.get();
+  // The extension's files, zipped once; a folder that is missing leaves the
+  // download address answering 404.
+  {
+    std::error_code ec;
+    const std::filesystem::path folder(std::string(impl->config.ViewerExtension));
+    if (std::filesystem::is_directory(folder, ec)) {
+      try {
+        TZipWriter zip;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+          if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const auto& n : names) {
+          std::ifstream in(folder / n, std::ios::binary);
+          std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          zip.Add(n, std::move(bytes));
+        }
+        if (zip.Count() > 0) impl->viewerExtension = zip.Bytes();
+      } catch (const std::exception&) {
+        impl->viewerExtension.clear();
+      }
+    }
+  }
   if (!impl->config.PublicUrl.empty()) {
     TPublicAddress base;
     std::string why;

@@ -12,6 +12,8 @@
 
 namespace vr {
 
+AnsiString DefaultViewerExtensionFolder() { return VESSA_VIEWER_EXTENSION_DIR; }
+
 namespace {
 
 class TConfigReader {
@@ -114,6 +116,8 @@ class TConfigReader {
       out.PerAddress = Number(value, 0, 100000);
     } else if (key == "stop_grace") {
       out.StopGrace = Number(value, 0, 600);
+    } else if (key == "viewer_extension") {
+      out.ViewerExtension = ExcludeTrailingPathDelimiter(PathOf(value));
     } else if (key == "public_url") {
       TPublicAddress base;
       std::string why;

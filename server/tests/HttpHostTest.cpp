@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "foundation/TOstraXMLNode2.h"
@@ -154,6 +155,18 @@ TEST(HttpHost, CurlGetsTheWholePageAndRequestTextComesBackEscaped) {
   const THttpAnswer shanghai = HttpRequest(server.Url("/sales/city?City=%E4%B8%8A%E6%B5%B7"));
   EXPECT_NE(CommandsOf(PackageOfPage(shanghai.Body)).find("Value=\"" + Utf8ToCp936("上海") + "\""), std::string::npos);
 
+  // The page says how to get the browser extension, which its object tag's
+  // download address answers as a zip archive.
+  EXPECT_NE(page.Body.find("<p id=\"vessa-viewer-extension-missing\">"), std::string::npos);
+  const THttpAnswer download = HttpRequest(server.Url("/sales/ostrareport/viewer/VessaReportViewer.cab"));
+  ASSERT_EQ(download.Status, 200);
+  EXPECT_EQ(download.ContentType, "application/zip");
+  std::set<std::string> names;
+  for (const auto& e : ReadZipArchive(download.Body)) names.insert(e.Name);
+  EXPECT_TRUE(names.count("manifest.json") && names.count("page.js") && names.count("background.js") &&
+              names.count("content.js"))
+      << names.size();
+
   // Unknown pages, a Host header that is no host, and a stop on SIGTERM.
   EXPECT_EQ(HttpRequest(server.Url("/sales/none")).Status, 404);
   EXPECT_EQ(HttpRequest(server.Url("/other/orders")).Status, 404);
@@ -164,7 +177,7 @@ TEST(HttpHost, CurlGetsTheWholePageAndRequestTextComesBackEscaped) {
   EXPECT_EQ(log.find("script"), std::string::npos) << "the log holds the query: " << log;
   int lines = 0;
   for (size_t at = log.find("\"GET "); at != std::string::npos; at = log.find("\"GET ", at + 1)) ++lines;
-  EXPECT_EQ(lines, 6) << log;
+  EXPECT_EQ(lines, 7) << log;
   EXPECT_NE(log.find("vessa-server: stopped"), std::string::npos);
 }
 

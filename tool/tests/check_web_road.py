@@ -204,10 +204,11 @@ def save_export(viewer, work):
     viewer.host("click-name", name="BitBtn1")  # OK
 
 
-def viewer_steps(args, url, work, server):
+def viewer_steps(args, url, work, server, viewer=None):
     data = os.path.join(work, "server", "data")
-    step("vessa-viewer opens the page: one tab per report")
-    viewer = Viewer(args.viewer, url, work)
+    if viewer is None:
+        step("vessa-viewer opens the page: one tab per report")
+        viewer = Viewer(args.viewer, url, work)
     try:
         viewer.idle()
         tabs = tab_captions(viewer)
@@ -216,6 +217,8 @@ def viewer_steps(args, url, work, server):
         shot = os.path.join(work, "viewer-tabs.png")
         viewer.host("screenshot", file=shot)
         print("screenshot of the viewer's tabs:", shot)
+        if hasattr(viewer, "page_steps"):
+            viewer.page_steps(work)
 
         step("a city's report link opens its orders in a new tab")
         viewer.host("click-text", text=LINK_CITY)
@@ -280,6 +283,108 @@ def viewer_steps(args, url, work, server):
         fail("vessa-viewer ended with status %d\n%s" % (rc, viewer.log()))
 
 
+def native_host_steps(args, work):
+    """vessa-viewer --native-host as a browser starts it, spoken to directly."""
+    import struct
+    step("the native host keeps to the page it was opened for")
+    home = os.path.join(work, "home")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+
+    def session(messages, raw=None):
+        proc = subprocess.Popen([args.viewer, "chrome-extension://eoedddimgcfoofifjfeanfcgfiobjpje/"],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        data = b"".join(struct.pack("=I", len(b)) + b for b in (json.dumps(m).encode() for m in messages))
+        out, err = proc.communicate(data + (raw or b""), timeout=60)
+        answers = {}
+        while len(out) >= 4:
+            n = struct.unpack("=I", out[:4])[0]
+            m = json.loads(out[4:4 + n])
+            out = out[4 + n:]
+            if "id" in m:
+                answers[m["id"]] = m
+        return proc.returncode, answers, err.decode("utf-8", "replace")
+
+    page, origin = "http://127.0.0.1:8080/sales/reports", "http://127.0.0.1:8080"
+    rc, a, err = session([
+        {"id": 1, "host": "page-call", "method": "GetVessaVersion", "args": [], "origin": origin},
+        {"id": 2, "host": "open", "origin": origin, "page": page},
+        {"id": 3, "host": "page-call", "method": "GetVessaVersion", "args": [], "origin": origin},
+        {"id": 4, "host": "page-call", "method": "GetVessaVersion", "args": [], "origin": "http://evil.example"},
+        {"id": 5, "host": "screenshot", "file": os.path.join(work, "refused.png"), "origin": origin},
+        {"id": 6, "method": "GetVessaVersion", "args": [], "origin": origin},
+        {"id": 7, "get": "Caption", "origin": origin},
+    ])
+    expected = {1: False, 2: True, 3: True, 4: False, 5: False, 6: False, 7: True}
+    got = {i: a.get(i, {}).get("ok", a.get(i, {}).get("hr") == 0) for i in expected}
+    if got != expected or a[3].get("result") != 2191 or os.path.exists(os.path.join(work, "refused.png")):
+        fail("the native host's answers are %r, not %r:\n%s\n%s" % (got, expected, a, err))
+    rc, a, err = session([{"id": 1, "host": "open", "origin": "http://reports.example",
+                           "page": "http://reports.example/sales/reports"}])
+    if a.get(1, {}).get("ok") is not False or "not one the settings allow" not in err:
+        fail("a page of a server the settings do not allow was taken:\n%s\n%s" % (a, err))
+    rc, a, err = session([], raw=struct.pack("=I", 64 << 20) + b"{")
+    if rc != 1 or "longer than" not in err:
+        fail("a message beyond the limit did not end the host (%d):\n%s" % (rc, err))
+
+
+def extension_steps(args, url, work, server):
+    step("Chromium with the viewer's extension opens the page: the control is the extension's element")
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import chromium_extension
+    try:
+        viewer = chromium_extension.BrowserViewer(args.viewer, url, work, args.extension)
+    except chromium_extension.StepFailed as e:
+        fail(str(e))
+
+    def page_steps(work):
+        c = viewer.chrome
+        try:
+            step("the page's own script reaches the control: status, properties, event handlers")
+            # The control's status text reaches the page (InitApplication's, then the report's).
+            viewer.wait_for("document.RepViewer.getAttribute('data-vessa-status')", "当前显示报表：客户金额", 30)
+            if c.dialogs:
+                fail("the page showed dialogs: %r" % c.dialogs)
+            if c.evaluate("getComputedStyle(document.getElementById('vessa-viewer-extension-missing')).display") != "none":
+                fail("the page still says the extension is missing")
+            c.evaluate("document.RepViewer.Caption = '来自页面 Caption'")
+            answer = viewer.send({"get": "Caption"})
+            if answer.get("result") != "来自页面 Caption":
+                fail("the page's property did not reach the control: %r" % answer)
+            if c.evaluate("document.RepViewer.Caption") != "来自页面 Caption":
+                fail("the property does not read back in the page")
+            c.evaluate("""(() => {
+                const s = document.createElement('script');
+                s.setAttribute('for', 'RepViewer');
+                s.setAttribute('event', 'OnPaint()');
+                s.text = "document.body.setAttribute('data-painted', 'yes')";
+                document.body.appendChild(s);
+                document.RepViewer.attachEvent('OnPaint', () => document.body.setAttribute('data-attached', 'yes'));
+                // Never called: it makes no call on the control.
+                window.neverCalled = function () { document.RepViewer.CloseApplicaion(); };
+            })()""")
+            viewer.host("select-tab", index=1)
+            viewer.idle()
+            viewer.wait_for("document.body.getAttribute('data-painted')", "yes", 30)
+            viewer.wait_for("document.body.getAttribute('data-attached')", "yes", 30)
+            viewer.host("select-tab", index=0)
+            viewer.idle()
+            shot = os.path.join(work, "extension-page.png")
+            viewer.screenshot(shot)
+            print("screenshot of the page in Chromium:", shot)
+            shot = os.path.join(work, "extension-viewer.png")
+            viewer.host("screenshot", file=shot)
+            print("screenshot of the extension's viewer window:", shot)
+        except chromium_extension.StepFailed as e:
+            fail(str(e))
+    viewer.page_steps = page_steps
+    try:
+        viewer_steps(args, url, work, server, viewer)
+    except chromium_extension.StepFailed as e:
+        fail(str(e))
+    if viewer.chrome.errors:
+        fail("the page's scripts failed: %r" % viewer.chrome.errors)
+
+
 def main_job_step(args, url, work):
     step("vessa-run --viewer starts the viewer on the page")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=os.path.join(work, "home"))
@@ -297,6 +402,7 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--server", "--viewer", "--run", "--samples", "--config", "--chromium-check", "--work"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--extension", help="also the road through the viewer's browser extension in Chromium")
     parser.add_argument("--require-viewer", action="store_true",
                         help="a viewer program that is not there fails the test instead of skipping its steps")
     args = parser.parse_args()
@@ -322,8 +428,12 @@ def main():
             print("SKIPPED: the viewer's steps (%s is not built)" % args.viewer)
             status = SKIPPED
         else:
-            main_job_step(args, url, work)
-            viewer_steps(args, url, work, server)
+            if args.extension:
+                native_host_steps(args, work)
+                extension_steps(args, url, work, server)
+            else:
+                main_job_step(args, url, work)
+                viewer_steps(args, url, work, server)
     except StepFailed as e:
         print("FAILED:", e)
         status = 1

@@ -13,6 +13,7 @@
 // commands, see vessa-viewer --help).
 #pragma once
 
+#include <cstdint>
 #include <QtCore/QStringList>
 #include <QtWidgets/QMainWindow>
 #include <deque>
@@ -49,6 +50,13 @@ class TViewerHostWindow : public QMainWindow {
 
   // Reads JSON command lines from standard input from now on.
   void ListenToStandardInput();
+  // Serves a browser extension from now on: messages framed by their length
+  // on standard input and output (answers and the control's events), the
+  // first of which opens the host for one page's origin.
+  // testCommands: the host's own commands (screenshots, clicks, typing) are
+  // open to the extension too, for a test that drives the page.
+  void UseNativeMessaging(bool testCommands = false);
+  static constexpr uint32_t kMaxNativeMessageBytes = uint32_t(32) << 20;
 
   // The page callbacks of the C interface.
   void PageStatusText(const char* text);
@@ -62,7 +70,9 @@ class TViewerHostWindow : public QMainWindow {
  private:
   void RunPageCalls(const TViewerPageSource& page);
   // One call of the page on the control; false when it failed or was refused.
-  bool RunPageCall(const TPageCall& call);
+  bool RunPageCall(const TPageCall& call, std::string* resultJson = nullptr);
+  void ReadNativeMessages();
+  bool CheckMessageOrigin(std::string& line, std::string& idJson, std::string& reason);
   void ApplyParams(const TViewerPageSource& page);
   void ReadStandardInput();
   void ScheduleLines();
@@ -89,6 +99,8 @@ class TViewerHostWindow : public QMainWindow {
   std::string statusText_;
   QSocketNotifier* input_ = nullptr;
   std::string pending_;  // lines read from standard input and not yet run
+  std::string frames_;   // native messages read and not yet whole
+  bool testCommands_ = false;
   bool inputEnded_ = false;
   bool skippingLongLine_ = false;  // the rest of a line too long to take is dropped
   bool linesScheduled_ = false;

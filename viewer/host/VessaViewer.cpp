@@ -20,6 +20,7 @@ namespace {
 void Usage(FILE* to) {
   std::fprintf(to,
                "usage: vessa-viewer [--yes|--no] [--events] [--json] [URL|PACKAGE-FILE]\n"
+               "       vessa-viewer --native-host   (started by the browser extension)\n"
                "       vessa-viewer --help\n"
                "  URL: a server page holding the viewer control (http://, https:// or\n"
                "    vessa-viewer://HOST:PORT/PATH?QUERY, which is the http address). The page's\n"
@@ -35,6 +36,13 @@ void Usage(FILE* to) {
                "      [Origins] Allow=HOST[:PORT], ...    [Export] Folder=PATH (default ~/Downloads)\n"
                "  --yes, --no: answer every such question without asking (scripted runs).\n"
                "  --events: the control's events as JSON lines on standard output.\n"
+               "  --native-host: serve the browser extension (viewer/extension): the same commands and\n"
+               "    answers, each a message of a 32-bit length and its JSON on standard input and output,\n"
+               "    events on. The first, {\"host\":\"open\",\"origin\":O,\"page\":URL}, opens the host for\n"
+               "    that page of a server the settings allow; every later message must carry the same\n"
+               "    \"origin\". Messages are read one at a time, none longer than 32 MB. A page sends\n"
+               "    only \"get\", \"put\" and {\"host\":\"page-call\",...}; --test-commands opens the other\n"
+               "    host commands to it too (for tests only).\n"
                "  --json (or --stdin): read JSON command lines on standard input even when it is a\n"
                "    terminal (otherwise they are read when it is a pipe or a file).\n"
                "Commands on standard input, one JSON object per line, one answer line each on\n"
@@ -80,7 +88,7 @@ void Usage(FILE* to) {
 
 int main(int argc, char** argv) {
   int forced = -1;
-  bool events = false, forceStdin = false;
+  bool events = false, forceStdin = false, nativeHost = false, testCommands = false;
   std::string target;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -96,6 +104,12 @@ int main(int argc, char** argv) {
       events = true;
     } else if (a == "--stdin" || a == "--json") {
       forceStdin = true;
+    } else if (a == "--native-host" || a.rfind("chrome-extension://", 0) == 0) {
+      // A browser starts its extension's native host with the extension's
+      // origin as the argument.
+      nativeHost = true;
+    } else if (a == "--test-commands") {
+      testCommands = true;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       std::fprintf(stderr, "vessa-viewer: unknown option %s\n", a.c_str());
       Usage(stderr);
@@ -125,6 +139,14 @@ int main(int argc, char** argv) {
     const bool loaded = vr::LooksLikeAddress(target) ? window.LoadPage(target) : window.LoadPackageFile(target);
     if (!loaded) return 1;
   }
-  if (forceStdin || !::isatty(STDIN_FILENO)) window.ListenToStandardInput();
+  if (nativeHost) {
+    if (!target.empty()) {
+      std::fprintf(stderr, "vessa-viewer: the native host opens no page of its own\n");
+      return 2;
+    }
+    window.UseNativeMessaging(testCommands);
+  } else if (forceStdin || !::isatty(STDIN_FILENO)) {
+    window.ListenToStandardInput();
+  }
   return app->exec();
 }
