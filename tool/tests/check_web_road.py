@@ -10,7 +10,10 @@ report link into a new tab with the link's caption, edits two cells and
 submits them (the server stores the submission XML, which xmllint reads and
 which holds the typed values under the row's key), and saves an export that
 the server receives as a snapshot zip (unzip lists it). vessa-run --viewer
-starts the same viewer on the page.
+starts the same viewer on the page. With --extension the viewer is the
+browser extension's element in headless Chromium, with vessa-viewer as its
+native host (chromium_extension.py), and the host's refusals are checked;
+with --tls-front too, the road goes through nginx with TLS and a path prefix.
 
     check_web_road.py --server VESSA-SERVER --viewer VESSA-VIEWER --run VESSA-RUN --samples BUILD/samples
                       --config samples/vessa-server.conf --chromium-check CHECK.py --work FOLDER
@@ -327,12 +330,53 @@ def native_host_steps(args, work):
         fail("a message beyond the limit did not end the host (%d):\n%s" % (rc, err))
 
 
-def extension_steps(args, url, work, server):
+class TlsFront:
+    """nginx with TLS (a certificate made here) under the path prefix
+    /office in front of the server, which believes its forwarded headers."""
+
+    def __init__(self, server_base, work):
+        ng = os.path.join(work, "nginx")
+        os.makedirs(os.path.join(ng, "temp"), exist_ok=True)
+        self.cert = os.path.join(ng, "cert.pem")
+        key = os.path.join(ng, "key.pem")
+        r = run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                 "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", self.cert])
+        if r.returncode != 0:
+            fail("openssl made no certificate:\n" + r.stderr)
+        import socket
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        self.error_log = os.path.join(ng, "error.log")
+        temps = "".join("  %s_temp_path %s;\n" % (t, os.path.join(ng, "temp", t))
+                        for t in ("client_body", "proxy", "fastcgi", "uwsgi", "scgi"))
+        upstream = server_base.replace("http://", "")
+        with open(os.path.join(ng, "nginx.conf"), "w") as f:
+            f.write(("user root;\n" if os.geteuid() == 0 else "") +
+                    "daemon off;\nworker_processes 1;\npid %s;\nerror_log %s info;\nevents { worker_connections 64; }\n"
+                    "http {\n  access_log %s;\n%s  client_max_body_size 64m;\n  server {\n"
+                    "    listen 127.0.0.1:%d ssl;\n    ssl_certificate %s;\n    ssl_certificate_key %s;\n"
+                    "    location /office/ { proxy_pass http://%s/; proxy_http_version 1.1;"
+                    " proxy_set_header Host $http_host; proxy_set_header X-Forwarded-Proto $scheme;"
+                    " proxy_set_header X-Forwarded-Host $http_host; proxy_set_header X-Forwarded-Prefix /office; }\n"
+                    "  }\n}\n" % (os.path.join(ng, "nginx.pid"), self.error_log, os.path.join(ng, "access.log"), temps,
+                                  port, self.cert, key, upstream))
+        nginx = "/usr/sbin/nginx" if os.path.exists("/usr/sbin/nginx") else "nginx"
+        self.proc = subprocess.Popen([nginx, "-p", ng, "-c", os.path.join(ng, "nginx.conf"), "-e", self.error_log])
+        self.base = "https://127.0.0.1:%d/office" % port
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+def extension_steps(args, url, work, server, tls=None):
     step("Chromium with the viewer's extension opens the page: the control is the extension's element")
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import chromium_extension
     try:
-        viewer = chromium_extension.BrowserViewer(args.viewer, url, work, args.extension)
+        viewer = chromium_extension.BrowserViewer(args.viewer, url, work, args.extension,
+                                                  tls.cert if tls else None)
     except chromium_extension.StepFailed as e:
         fail(str(e))
 
@@ -344,6 +388,11 @@ def extension_steps(args, url, work, server):
             viewer.wait_for("document.RepViewer.getAttribute('data-vessa-status')", "当前显示报表：客户金额", 30)
             if c.dialogs:
                 fail("the page showed dialogs: %r" % c.dialogs)
+            if tls:
+                # Every address of the page and of its package is the front's.
+                html = c.evaluate("document.documentElement.outerHTML")
+                if "http://" in html or tls.base + "/sales/ostrareport/viewer/" not in html:
+                    fail("the page behind the proxy names other addresses:\n" + html[:600])
             if c.evaluate("getComputedStyle(document.getElementById('vessa-viewer-extension-missing')).display") != "none":
                 fail("the page still says the extension is missing")
             c.evaluate("document.RepViewer.Caption = '来自页面 Caption'")
@@ -402,7 +451,9 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--server", "--viewer", "--run", "--samples", "--config", "--chromium-check", "--work"):
         parser.add_argument(option, required=True)
-    parser.add_argument("--extension", help="also the road through the viewer's browser extension in Chromium")
+    parser.add_argument("--extension", help="the road through the viewer's browser extension in Chromium")
+    parser.add_argument("--tls-front", action="store_true",
+                        help="with --extension: through nginx with TLS and a path prefix in front of the server")
     parser.add_argument("--require-viewer", action="store_true",
                         help="a viewer program that is not there fails the test instead of skipping its steps")
     args = parser.parse_args()
@@ -414,6 +465,11 @@ def main():
     shutil.copytree(os.path.join(args.samples, "server"), os.path.join(work, "server"))
     config = os.path.join(work, "vessa-server.conf")
     shutil.copy(args.config, config)
+    if args.tls_front:
+        with open(config) as f:
+            text = f.read()
+        with open(config, "w") as f:
+            f.write(text.replace("[server]\n", "[server]\ntrusted_proxies = 127.0.0.1\n", 1))
 
     step("vessa-server serves the sample project on loopback")
     server = Server(args.server, config, work)
@@ -428,7 +484,17 @@ def main():
             print("SKIPPED: the viewer's steps (%s is not built)" % args.viewer)
             status = SKIPPED
         else:
-            if args.extension:
+            if args.extension and args.tls_front and not (shutil.which("nginx") or os.path.exists("/usr/sbin/nginx")):
+                print("SKIPPED: nginx is not installed (scripts/install-deps installs it)")
+                status = SKIPPED
+            elif args.extension and args.tls_front:
+                step("behind nginx with TLS and the path prefix /office")
+                front = TlsFront(server.base, work)
+                try:
+                    extension_steps(args, front.base + PAGE, work, server, front)
+                finally:
+                    front.stop()
+            elif args.extension:
                 native_host_steps(args, work)
                 extension_steps(args, url, work, server)
             else:

@@ -108,7 +108,7 @@ class DevTools:
 
 
 class BrowserViewer:
-    def __init__(self, viewer_program, url, work, extension):
+    def __init__(self, viewer_program, url, work, extension, certificate=None):
         profile = os.path.join(work, "extension-profile")
         os.makedirs(os.path.join(profile, "NativeMessagingHosts"), exist_ok=True)
         home = os.path.join(work, "home")
@@ -119,8 +119,10 @@ class BrowserViewer:
         wrapper = os.path.join(profile, "vessa-viewer-native-host")
         with open(wrapper, "w") as f:
             f.write("#!/bin/sh\nexport QT_QPA_PLATFORM=offscreen HOME='%s' XDG_CONFIG_HOME='%s/.config'\n"
+                    "%s"
                     "exec '%s' --native-host --test-commands --no 2>>'%s'\n"
-                    % (home, home, os.path.abspath(viewer_program), self.log_path))
+                    % (home, home, "export VESSA_HTTP_CA_FILE='%s'\n" % certificate if certificate else "",
+                       os.path.abspath(viewer_program), self.log_path))
         os.chmod(wrapper, 0o755)
         with open(os.path.join(extension, "manifest.json")) as f:
             key = json.load(f)["key"]
@@ -134,7 +136,8 @@ class BrowserViewer:
         self.chrome = DevTools(
             ["chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--remote-debugging-pipe", "--user-data-dir=" + profile, "--window-size=1000,700",
-             "--disable-extensions-except=" + extension, "--load-extension=" + extension, "about:blank"],
+             "--disable-extensions-except=" + extension, "--load-extension=" + extension, "about:blank"]
+            + (["--ignore-certificate-errors"] if certificate else []),
             os.path.join(work, "chromium.log"))
         c = self.chrome
         page = None
