@@ -4,13 +4,14 @@
 vessa-server serves the sample server project with the sample configuration
 (samples/vessa-server.conf) on a free loopback port, in a folder of its own;
 headless Chromium loads the viewer page and a screenshot is saved; then
-vessa-viewer (offscreen) opens the same address, driven by JSON lines on its
+vessa-viewer (offscreen) opens the page's package, driven by JSON lines on its
 standard input: it shows one tab per report (a screenshot), follows a city's
 report link into a new tab with the link's caption, edits two cells and
 submits them (the server stores the submission XML, which xmllint reads and
 which holds the typed values under the row's key), and saves an export that
 the server receives as a snapshot zip (unzip lists it). vessa-run --viewer
-starts the same viewer on the page. With --extension the viewer is the
+hands the page's address to the desktop's browser (a stand-in opener here)
+and shows its package. With --extension the viewer is the
 browser extension's element in headless Chromium, with vessa-viewer as its
 native host (chromium_extension.py), and the host's refusals are checked;
 with --tls-front too, the road goes through nginx with TLS and a path prefix.
@@ -210,8 +211,8 @@ def save_export(viewer, work):
 def viewer_steps(args, url, work, server, viewer=None):
     data = os.path.join(work, "server", "data")
     if viewer is None:
-        step("vessa-viewer opens the page: one tab per report")
-        viewer = Viewer(args.viewer, url, work)
+        step("vessa-viewer opens the page's package: one tab per report")
+        viewer = Viewer(args.viewer, page_package(url, work), work)
     try:
         viewer.idle()
         tabs = tab_captions(viewer)
@@ -434,12 +435,39 @@ def extension_steps(args, url, work, server, tls=None):
         fail("the page's scripts failed: %r" % viewer.chrome.errors)
 
 
+def page_package(url, work):
+    """The package of the page's hidden text area, as a package file."""
+    import urllib.request
+    with urllib.request.urlopen(url, timeout=60) as answer:
+        html = answer.read().decode("utf-8")
+    m = re.search(r'<textarea id="\w+_Data" style="display:none">([^<]*)</textarea>', html)
+    if not m:
+        fail("the page holds no package")
+    path = os.path.join(work, "reports.vrpkg")
+    with open(path, "w") as f:
+        f.write(m.group(1))
+    return path
+
+
 def main_job_step(args, url, work):
-    step("vessa-run --viewer starts the viewer on the page")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=os.path.join(work, "home"))
+    step("vessa-run --viewer hands a page to the desktop's browser")
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    noted = os.path.join(work, "opened.txt")
+    with open(os.path.join(bin_dir, "xdg-open"), "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s'\n" % noted)
+    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=os.path.join(work, "home"),
+               PATH=bin_dir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"))
+    result = subprocess.run([args.run, "--viewer", url], capture_output=True, text=True, env=env, timeout=120)
+    opened = open(noted).read().strip() if os.path.exists(noted) else None
+    if result.returncode != 0 or opened != url:
+        fail("vessa-run --viewer did not hand the page to the browser (%d, opened %r):\n%s%s" %
+             (result.returncode, opened, result.stdout, result.stderr))
+    step("vessa-run --viewer shows the page's package")
     lines = '{"id":1,"host":"wait-idle"}\n{"id":2,"host":"tabs"}\n{"id":3,"host":"quit"}\n'
-    result = subprocess.run([args.run, "--viewer", "--no", url], input=lines, capture_output=True, text=True,
-                            env=env, timeout=120)
+    result = subprocess.run([args.run, "--viewer", "--no", page_package(url, work)], input=lines,
+                            capture_output=True, text=True, env=env, timeout=120)
     answers = [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
     tabs = next((a.get("result") for a in answers if a.get("id") == 2), None)
     if result.returncode != 0 or tabs != REPORT_TABS:

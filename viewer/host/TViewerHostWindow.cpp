@@ -29,7 +29,6 @@
 
 #include "platform/rtl/Cp936.h"
 #include "viewer/host/TViewerAddressOpener.h"
-#include "viewer/host/TViewerPageFetch.h"
 
 namespace vr {
 
@@ -218,7 +217,8 @@ void TViewerHostWindow::PageClose() {
   // Not from inside the control's own call: once it has returned.
   QTimer::singleShot(0, this, [this] {
     close();
-    QApplication::quit();
+    if (gNativeMessaging) QCoreApplication::exit(0);
+    else QApplication::quit();
   });
 }
 
@@ -229,37 +229,6 @@ void TViewerHostWindow::closeEvent(QCloseEvent* event) {
 }
 
 // ---- loading ----
-
-bool TViewerHostWindow::LoadPage(const std::string& address) {
-  const std::string url = PageAddressOf(address);
-  TViewerOrigin origin;
-  std::string error;
-  if (!ParseOrigin(url, origin, error)) {
-    Log(address + ": " + error);
-    return false;
-  }
-  if (!settings_.OriginAllowed(origin)) {
-    Log("the page " + url + " is refused: its server " + origin.Text() +
-        " is not one the settings allow (add it to Allow in [Origins] of " + TViewerHostSettings::FileName() + ")");
-    return false;
-  }
-  TFetchedPage fetched;
-  if (!FetchPage(url, fetched, error)) {
-    Log(error);
-    return false;
-  }
-  const TViewerPageSource page = TViewerPageSource::Parse(fetched.Body, fetched.ContentType);
-  if (!page.HasObject()) {
-    Log("the page " + url + " holds no viewer control (no object tag of class " + kViewerObjectClassId + ")");
-    return false;
-  }
-  if (page.ObjectId().empty()) Log("the viewer control's object tag has no id: the page's calls cannot reach it");
-  pageOrigin_ = origin;
-  if (!page.Title().empty()) setWindowTitle(QString::fromUtf8(page.Title().c_str()));
-  ApplyParams(page);
-  RunPageCalls(page);
-  return true;
-}
 
 bool TViewerHostWindow::LoadPackageFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -272,10 +241,10 @@ bool TViewerHostWindow::LoadPackageFile(const std::string& path) {
   pageOrigin_.reset();
   setWindowTitle(QString::fromUtf8(path.c_str()) + " - vessa-viewer");
   // As a page does: the page's window and document, then the package's text.
-  TPageCall init{"InitApplication", {}, true, {}, {}};
+  TPageCall init{"InitApplication", {}};
   init.Args.push_back({TPageCallArg::Window, {}, 0});
   init.Args.push_back({TPageCallArg::Document, {}, 0});
-  TPageCall load{"ReportInit", {}, true, {}, {}};
+  TPageCall load{"ReportInit", {}};
   load.Args.push_back({TPageCallArg::String, text.str(), 0});
   if (!RunPageCall(init)) return false;
   // A file that is no package (or a damaged one) is refused by the control
@@ -286,25 +255,6 @@ bool TViewerHostWindow::LoadPackageFile(const std::string& path) {
     return false;
   }
   return true;
-}
-
-void TViewerHostWindow::ApplyParams(const TViewerPageSource& page) {
-  for (const auto& [name, value] : page.Params()) {
-    QJsonObject put{{"put", QString::fromUtf8(name.c_str())}, {"value", QString::fromUtf8(value.c_str())}};
-    const std::string answer = ControlCommand(QJsonDocument(put).toJson(QJsonDocument::Compact).toStdString());
-    if (answer.find("\"hr\":0") == std::string::npos) Log("the parameter " + name + " is not taken: " + answer);
-  }
-}
-
-void TViewerHostWindow::RunPageCalls(const TViewerPageSource& page) {
-  for (const TPageCall& call : page.Calls()) {
-    if (closing_) return;
-    if (!call.Understood) {
-      Log("the page's call " + call.Source + " is skipped: " + call.Problem);
-      continue;
-    }
-    RunPageCall(call);
-  }
 }
 
 bool TViewerHostWindow::RunPageCall(const TPageCall& call, std::string* resultJson) {
@@ -484,10 +434,12 @@ bool TViewerHostWindow::CheckMessageOrigin(std::string& line, std::string& idJso
   // calls (a page's write is asked about). The host's commands that drive
   // the window or write files are for a test's host alone.
   const QString host = o.value("host").toString();
-  const bool pageCommand = host == "open" || host == "page-call" || (host.isEmpty() && (o.contains("get") || o.contains("put")));
-  if (!pageCommand && !testCommands_) {
-    reason = host.isEmpty() ? "a page calls the control's methods through page-call only"
-                            : "the host command \"" + host.toStdString() + "\" is not open to pages";
+  if (host.isEmpty() && !o.contains("get") && !o.contains("put")) {
+    reason = "a page calls the control's methods through page-call only";
+    return false;
+  }
+  if (!host.isEmpty() && host != "open" && host != "page-call" && !testCommands_) {
+    reason = "the host command \"" + host.toStdString() + "\" is not open to pages";
     return false;
   }
   o.remove("origin");
@@ -540,10 +492,10 @@ void TViewerHostWindow::ScheduleLines() {
 
 void TViewerHostWindow::RunPendingLine() {
   if (gNativeMessaging && inputEnded_ && pending_.empty() && runningLines_.empty()) {
-    if (!closing_) {
-      closing_ = true;
-      QApplication::quit();
-    }
+    // The loop ends whatever a window of the control would say to closing:
+    // the page that owned it is gone.
+    closing_ = true;
+    QCoreApplication::exit(0);
     return;
   }
   QWidget* modal = QApplication::activeModalWidget();
@@ -828,7 +780,7 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
   if (command == "page-call") {
     // A page's call, as a page would make it (asked about as a page's is).
     const std::string method = o.value("method").toString().toStdString();
-    TPageCall call{method, {}, true, {}, {}};
+    TPageCall call{method, {}};
     for (const QJsonValue& a : o.value("args").toArray()) {
       if (a.isString()) call.Args.push_back({TPageCallArg::String, a.toString().toStdString(), 0});
       else if (a.isBool()) call.Args.push_back({TPageCallArg::Boolean, {}, a.toBool() ? 1.0 : 0.0});

@@ -25,7 +25,7 @@
 
 #include "viewer/control/abi/VessaReportViewer.h"
 #include "viewer/host/TViewerHostSettings.h"
-#include "viewer/host/TViewerPageSource.h"
+#include "viewer/host/TPageCall.h"
 
 class QSocketNotifier;
 class QTabBar;
@@ -42,9 +42,6 @@ class TViewerHostWindow : public QMainWindow {
   // False with a message on standard error when the control could not be made.
   bool Ready() const { return control_ != 0; }
 
-  // A server page (http, https or the viewer's own scheme); false with a
-  // message on standard error when it is refused or cannot be loaded.
-  bool LoadPage(const std::string& address);
   // A package file (base64 text of the report package).
   bool LoadPackageFile(const std::string& path);
 
@@ -68,12 +65,10 @@ class TViewerHostWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void RunPageCalls(const TViewerPageSource& page);
   // One call of the page on the control; false when it failed or was refused.
   bool RunPageCall(const TPageCall& call, std::string* resultJson = nullptr);
   void ReadNativeMessages();
   bool CheckMessageOrigin(std::string& line, std::string& idJson, std::string& reason);
-  void ApplyParams(const TViewerPageSource& page);
   void ReadStandardInput();
   void ScheduleLines();
   void RunPendingLine();
