@@ -96,7 +96,11 @@ void TEngine::OnStartPage(TScriptingContext& context) {
   }
   AnsiString hostName = context.ServerVariable(kServerNameVariable);
   if (hostName.empty()) hostName = kDefaultHostName;
+  // Over https the host carries its scheme, which the viewer takes as it
+  // is; plain http keeps the bare host name.
+  if (SameText(context.ServerVariable(kHttpsVariable), "on")) hostName = "https://" + hostName;
   const int32_t port = PortOf(context.ServerVariable(kServerPortVariable));
+  pathPrefix_ = context.ServerVariable(kPathPrefixVariable);
   AnsiString iisName;
   holder->getIISName(iisName);
   holder->setServerPath(context.MapPath(iisName));
@@ -114,7 +118,7 @@ void TEngine::StartWith(TVessaReportsGlobal& holder, const AnsiString& hostName,
   dataEngines_->Clear();
   hostName_ = hostName;
   port_ = port;
-  contextPath_ = snapshot.IISName;
+  contextPath_ = pathPrefix_ + snapshot.IISName;
   viewerVer_ = snapshot.ViewerVer;
   pageType_ = snapshot.PageType;
   project_ = std::move(snapshot.Project);
@@ -260,8 +264,9 @@ AnsiString TEngine::BuildViewerFragment(const AnsiString& viewParam) {
   AnsiString s;
   s += "<OBJECT id=\"" + id + "\"";
   s += AnsiString(" classid=\"clsid:") + kViewerControlClassId + "\" \r\n";
-  s += " codebase=\" http://" + EscapeCommandValue(hostName_);
-  if (port_ != kDefaultHttpPort) s += ":" + IntToStr(port_);
+  const bool https = StartsWithText("https://", hostName_);
+  s += AnsiString(" codebase=\" ") + (https ? "" : "http://") + EscapeCommandValue(hostName_);
+  if (port_ != (https ? kDefaultHttpsPort : kDefaultHttpPort)) s += ":" + IntToStr(port_);
   s += EscapeCommandValue(contextPath_) + "/ostrareport/viewer/VessaReportViewer.cab#version=" +
        EscapeCommandValue(viewerVer_) + "\"\r\n";
   s += view.HasWidth ? " width=\"" + EscapeCommandValue(view.Width) + "\" \r\n" : AnsiString(" width=\"100%\" \r\n");

@@ -36,6 +36,7 @@ VR_EXCEPTION(EReportServerError, Exception)
 // Defaults of the page and of the viewer parameter text.
 inline constexpr const char* kDefaultHostName = "127.0.0.1";
 inline constexpr int32_t kDefaultHttpPort = 80;
+inline constexpr int32_t kDefaultHttpsPort = 443;
 inline constexpr const char* kDefaultViewerId = "RepViewer";
 inline constexpr const char* kDefaultViewerSize = "100%";
 // Longest value of one key of the viewer parameter text, in bytes.
@@ -116,7 +117,8 @@ class TEngine {
   TScriptingContext* context_ = nullptr;  // from OnStartPage to OnEndPage; not owned
   AnsiString hostName_ = kDefaultHostName;
   int32_t port_ = kDefaultHttpPort;
-  AnsiString contextPath_;
+  AnsiString contextPath_;  // the proxy's path prefix, then the application's context path
+  AnsiString pathPrefix_;
   AnsiString viewerVer_;
   AnsiString pageType_ = kCommandsPageType;
   std::shared_ptr<TVessaReportsGlobal> holder_;  // kept when the context gave one

@@ -18,6 +18,10 @@ class TVessaReportsGlobal;
 // Server variables the page engine reads.
 inline constexpr const char* kServerNameVariable = "SERVER_NAME";
 inline constexpr const char* kServerPortVariable = "SERVER_PORT";
+// "on" when the client reached the page over https.
+inline constexpr const char* kHttpsVariable = "HTTPS";
+// The path a reverse proxy puts before the application's context path.
+inline constexpr const char* kPathPrefixVariable = "HTTP_X_FORWARDED_PREFIX";
 
 class TScriptingContext {
  public:

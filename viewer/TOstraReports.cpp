@@ -1017,7 +1017,9 @@ AnsiString TOstraReports::WebLinkUrl(const TOstraReportLink& link) {
   if (HasWebScheme(link.Target)) {
     address = link.Target;
   } else {
-    address = "Http:\\\\" + HosAddress;
+    // A host given with its scheme (a server behind an https proxy) keeps it.
+    const bool scheme = StartsWithText("http:", HosAddress) || StartsWithText("https:", HosAddress);
+    address = (scheme ? AnsiString() : AnsiString("Http:\\\\")) + HosAddress;
     if (Port != 80) address += ":" + IntToStr(Port);
     if (!ContextPath.empty() && ContextPath[0] != '\\' && ContextPath[0] != '/') ContextPath = "/" + ContextPath;
     AnsiString target = link.Target;

@@ -140,6 +140,11 @@ bool HttpFetch(const THttpRequest& request, THttpReply& reply, std::string& erro
     reply.Body.clear();
     TSink sink{&reply.Body, limits.MaxBody};
     curl_easy_setopt(c, CURLOPT_URL, current.c_str());
+    // A server whose certificate a private authority signed: the settings
+    // name that authority's certificates, which https is checked against in
+    // place of the system's.
+    if (const char* authorities = std::getenv(kHttpCaFileVariable); authorities && *authorities)
+      curl_easy_setopt(c, CURLOPT_CAINFO, authorities);
     if (request.Post) {
       curl_easy_setopt(c, CURLOPT_POST, 1L);
       curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.Body.data());

@@ -22,6 +22,11 @@ struct THttpLimits {
   long ConnectSeconds = 30;
 };
 
+// The setting (environment) that names a PEM file of the certificates https
+// servers are checked against in place of the system's: a private
+// authority's, or a test's own.
+inline constexpr const char* kHttpCaFileVariable = "VESSA_HTTP_CA_FILE";
+
 // The limits a transfer takes unless its caller gives its own: the defaults
 // above, changed by the settings VESSA_HTTP_MAX_BODY_MB and
 // VESSA_HTTP_TIMEOUT (seconds) of the environment when they hold a number.

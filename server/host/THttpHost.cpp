@@ -21,15 +21,20 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Credentials.h"
 #include "platform/rtl/Files.h"
+#include "platform/zip/TZipArchive.h"
 #include "server/host/TCommandBody.h"
+#include "server/host/TPublicAddress.h"
 #include "server/host/TServerApplication.h"
 
 namespace vr {
@@ -272,36 +277,6 @@ std::vector<std::pair<AnsiString, AnsiString>> QueryPairs(const std::string& tar
   return out;
 }
 
-// Host and port from the Host header: the address the client used, which a
-// reverse proxy passes on. False for a header that is no host[:port].
-bool ParseHost(const std::string& header, AnsiString& host, int& port) {
-  std::string h = header;
-  port = 80;
-  size_t colon = std::string::npos;
-  if (!h.empty() && h[0] == '[') {
-    const size_t close = h.find(']');
-    if (close == std::string::npos) return false;
-    if (close + 1 < h.size()) {
-      if (h[close + 1] != ':') return false;
-      colon = close + 1;
-    }
-  } else {
-    colon = h.rfind(':');
-  }
-  if (colon != std::string::npos) {
-    const std::string p = h.substr(colon + 1);
-    int n = 0;
-    if (p.empty() || p.size() > 5 || !TryStrToInt(p, n) || n < 1 || n > 65535) return false;
-    port = n;
-    h = h.substr(0, colon);
-  }
-  if (h.empty()) return false;
-  for (unsigned char c : h)
-    if (c <= 0x20 || c >= 0x7F) return false;
-  host = h;
-  return true;
-}
-
 std::string IsoNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -437,6 +412,8 @@ struct THttpHost::TImpl {
   size_t maxBody = 0;
   std::mutex logLock;
   std::mutex pageLock;  // held while a request runs its page
+  std::optional<TPublicAddress> publicBase;  // the configured public address
+  std::string viewerExtension;               // the extension's zip; empty without one
 
   const TServerApplication* FindApplication(const std::string& path, std::string& rest) const {
     const TServerApplication* best = nullptr;
@@ -476,12 +453,39 @@ struct THttpHost::TImpl {
     const TServerApplication* app = FindApplication(req.path, rest);
     if (!app) return NotFound(res);
     TPageRequest page;
-    const auto host = req.headers.find("Host");
-    if (host == req.headers.end()) {
-      page.HostName = req.local_addr.empty() ? config.Listen : AnsiString(req.local_addr);
-      page.Port = port;
-    } else if (!ParseHost(host->second, page.HostName, page.Port)) {
-      return Refuse(res, 400, "The Host header is not a host name and port");
+    {
+      const auto header = [&req](const char* name) -> const std::string* {
+        const auto it = req.headers.find(name);
+        return it == req.headers.end() ? nullptr : &it->second;
+      };
+      TForwardedHeaders forwarded{header("X-Forwarded-Proto"), header("X-Forwarded-Host"),
+                                  header("X-Forwarded-Prefix")};
+      TPublicAddress address;
+      std::string why;
+      if (!ResolvePublicAddress(publicBase ? &*publicBase : nullptr, config.TrustedProxies, req.remote_addr,
+                                forwarded, header("Host"),
+                                req.local_addr.empty() ? config.Listen : AnsiString(req.local_addr), port, address,
+                                why))
+        return Refuse(res, 400, why);
+      page.HostName = address.Host;
+      page.Port = address.Port;
+      page.Https = address.Https();
+      page.Prefix = address.Prefix;
+    }
+    if (rest == kViewerDownloadPath && (req.method == "GET" || req.method == "HEAD")) {
+      if (viewerExtension.empty()) return NotFound(res);
+      res.set_header("Content-Disposition", "attachment; filename=\"vessa-viewer-extension.zip\"");
+      res.set_content(viewerExtension, "application/zip");
+      return;
+    }
+    // The application's own address names no page: it leads to its first.
+    if ((rest.empty() || rest == "/") && req.method == "GET") {
+      for (const auto& p : config.Pages)
+        if (SameText(p.Application, app->Config().Name)) {
+          res.status = 302;
+          res.set_header("Location", Cp936ToUtf8Lossy(page.Prefix + app->Config().Context + p.Path));
+          return;
+        }
     }
     const std::string engine = kReportEnginePage;
     const bool link = rest == engine + ".asp" || rest == engine + ".aspx" || rest == engine + ".jsp";
@@ -596,6 +600,34 @@ struct THttpHost::TImpl {
 THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
   impl_->config = std::move(config);
   TImpl* impl = impl_.get();
+  // The extension's files, zipped once; a folder that is missing leaves the
+  // download address answering 404.
+  {
+    std::error_code ec;
+    const std::filesystem::path folder(std::string(impl->config.ViewerExtension));
+    if (std::filesystem::is_directory(folder, ec)) {
+      try {
+        TZipWriter zip;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+          if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const auto& n : names) {
+          std::ifstream in(folder / n, std::ios::binary);
+          std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          zip.Add(n, std::move(bytes));
+        }
+        if (zip.Count() > 0) impl->viewerExtension = zip.Bytes();
+      } catch (const std::exception&) {
+        impl->viewerExtension.clear();
+      }
+    }
+  }
+  if (!impl->config.PublicUrl.empty()) {
+    TPublicAddress base;
+    std::string why;
+    if (ParsePublicBase(impl->config.PublicUrl, base, why)) impl->publicBase = base;
+  }
   for (const auto& a : impl->config.Applications) {
     impl->applications.push_back(std::make_unique<TServerApplication>(a));
     impl->applications.back()->SetErrorReporter(

@@ -39,6 +39,8 @@ class THttpPageContext : public TScriptingContext {
   AnsiString ServerVariable(const AnsiString& name) override {
     if (name == kServerNameVariable) return request_.HostName;
     if (name == kServerPortVariable) return IntToStr(request_.Port);
+    if (name == kHttpsVariable) return request_.Https ? "on" : "off";
+    if (name == kPathPrefixVariable) return request_.Prefix;
     return AnsiString();
   }
   std::shared_ptr<TVessaReportsGlobal> StaticObject(const AnsiString& name) override {
@@ -183,6 +185,12 @@ TServerAnswer TServerApplication::RunPage(const TServerPageConfig& page, const T
   answer.ContentType = "text/html; charset=utf-8";
   answer.Body = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" + HtmlText(page.Title) +
                 "</title>\r\n</head>\r\n<body>\r\n<h1>" + HtmlText(page.Title) + "</h1>\r\n" +
+                // The browser extension hides this when it stands in for the control.
+                "<p id=\"" + kExtensionNoticeId +
+                "\">The report viewer needs its browser extension and the vessa-viewer program: <a href=\"" +
+                HtmlText(request.Prefix + config_.Context + kViewerDownloadPath) +
+                "\">download the extension</a>, unpack it and load the folder in Chromium (chrome://extensions, "
+                "Developer mode, Load unpacked), then run scripts/install-native-host once.</p>\r\n" +
                 Cp936ToUtf8Lossy(text) + "</body>\r\n</html>\r\n";
   return answer;
 }

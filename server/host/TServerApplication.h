@@ -35,6 +35,11 @@ inline constexpr const char* kSaveSnapshotCommand = "SaveViewerSnapshot";
 // Pages of the viewer below an application's context path.
 inline constexpr const char* kSubmitDataPage = "/reportsubmitdata";
 inline constexpr const char* kReportEnginePage = "/ostrareport/ReportEngine";
+// Below the context path: the viewer's download address, as the page's
+// object tag names it; it answers the browser extension as a zip archive.
+inline constexpr const char* kViewerDownloadPath = "/ostrareport/viewer/VessaReportViewer.cab";
+// The id of the page's notice of the extension.
+inline constexpr const char* kExtensionNoticeId = "vessa-viewer-extension-missing";
 // Folders under the data folder.
 inline constexpr const char* kSubmissionsFolder = "submissions";
 inline constexpr const char* kSnapshotsFolder = "snapshots";
@@ -51,6 +56,9 @@ struct TServerAnswer {
 struct TPageRequest {
   AnsiString HostName;
   int Port = 80;
+  bool Https = false;  // the client's address is https
+  AnsiString Prefix;   // the path a proxy puts before the context path
+
   std::vector<std::pair<AnsiString, AnsiString>> Query;
 };
 

@@ -2,12 +2,17 @@
 // error in a key stops the server with its line instead of being ignored.
 #include "server/host/TServerConfig.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "server/TReportPackage.h"
+#include "server/host/TPublicAddress.h"
 
 namespace vr {
+
+AnsiString DefaultViewerExtensionFolder() { return VESSA_VIEWER_EXTENSION_DIR; }
 
 namespace {
 
@@ -111,6 +116,25 @@ class TConfigReader {
       out.PerAddress = Number(value, 0, 100000);
     } else if (key == "stop_grace") {
       out.StopGrace = Number(value, 0, 600);
+    } else if (key == "viewer_extension") {
+      out.ViewerExtension = ExcludeTrailingPathDelimiter(PathOf(value));
+    } else if (key == "public_url") {
+      TPublicAddress base;
+      std::string why;
+      if (!value.empty() && !ParsePublicBase(value, base, why)) Fail(why);
+      out.PublicUrl = value;
+    } else if (key == "trusted_proxies") {
+      out.TrustedProxies.clear();
+      for (size_t i = 0; i <= value.size();) {
+        const size_t comma = std::min(value.find(',', i), value.size());
+        const AnsiString one = Trim(std::string_view(value).substr(i, comma - i));
+        if (!one.empty()) {
+          if (one.find_first_not_of("0123456789abcdefABCDEF.:") != AnsiString::npos)
+            Fail("\"" + one + "\" is not an IPv4 or IPv6 address");
+          out.TrustedProxies.push_back(one);
+        }
+        i = comma + 1;
+      }
     } else {
       Fail("unknown key \"" + key + "\" in [server]");
     }

@@ -20,6 +20,15 @@
 //                                 0: three quarters of the threads
 //   stop_grace = 3                seconds a request being read or answered
 //                                 may go on after SIGTERM
+//   public_url = https://h/r      the address clients use (behind a proxy):
+//                                 every address of a page and a package is
+//                                 built from it; none by default
+//   viewer_extension = DIR        the browser extension's folder, answered
+//                                 as a zip at the viewer's download address
+//                                 (default: the one of the source tree)
+//   trusted_proxies = 127.0.0.1   senders whose X-Forwarded-Proto, -Host and
+//                                 -Prefix headers are believed (a comma
+//                                 list of addresses); none by default
 //
 //   [application sales]           one web application, one project holder
 //   context = /sales              its context path (the URL prefix)
@@ -74,6 +83,9 @@ inline constexpr int kDefaultBodyTimeout = 120;
 inline constexpr int kDefaultReplyTimeout = 120;
 inline constexpr int kDefaultStopGrace = 3;
 
+// The browser extension's folder of the source tree this server was built from.
+AnsiString DefaultViewerExtensionFolder();
+
 struct TServerPageConfig {
   AnsiString Name;
   AnsiString Application;  // resolved: never empty after loading
@@ -112,6 +124,9 @@ struct TServerConfig {
   int ReplyTimeout = kDefaultReplyTimeout;
   int PerAddress = 0;  // 0: three quarters of the threads (at least one)
   int StopGrace = kDefaultStopGrace;
+  std::string PublicUrl;                    // empty: from each request
+  AnsiString ViewerExtension = DefaultViewerExtensionFolder();
+  std::vector<std::string> TrustedProxies;  // remote addresses, as written
   std::vector<TServerApplicationConfig> Applications;
   std::vector<TServerPageConfig> Pages;
 

@@ -15,6 +15,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "server/host/THttpHost.h"
+#include "server/host/TPublicAddress.h"
 #include "server/host/TServerConfig.h"
 
 namespace {
@@ -102,14 +103,32 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string shown = config.Listen.find(':') != std::string::npos ? "[" + config.Listen + "]" : config.Listen;
+  // The addresses a user opens: the public one when configured.
+  std::string base = "http://" + shown + ":" + std::to_string(host.Port());
+  TPublicAddress publicBase;
+  std::string ignored;
+  if (!config.PublicUrl.empty() && ParsePublicBase(config.PublicUrl, publicBase, ignored)) {
+    base = publicBase.Scheme + "://" + std::string(publicBase.Host);
+    if (publicBase.Port != TPublicAddress::DefaultPort(publicBase.Scheme)) base += ":" + std::to_string(publicBase.Port);
+    base += Cp936ToUtf8Lossy(publicBase.Prefix);
+  }
   std::printf("vessa-server: serving on http://%s:%d/\n", shown.c_str(), host.Port());
   for (const auto& app : config.Applications) {
-    std::printf("  application %s at http://%s:%d%s/\n", Cp936ToUtf8Lossy(app.Name).c_str(), shown.c_str(),
-                host.Port(), Cp936ToUtf8Lossy(app.Context).c_str());
+    const std::string context = Cp936ToUtf8Lossy(app.Context);
+    bool first = true;
     for (const auto& page : config.Pages)
-      if (SameText(page.Application, app.Name))
-        std::printf("    page %s: http://%s:%d%s%s\n", Cp936ToUtf8Lossy(page.Name).c_str(), shown.c_str(), host.Port(),
-                    Cp936ToUtf8Lossy(app.Context).c_str(), Cp936ToUtf8Lossy(page.Path).c_str());
+      if (SameText(page.Application, app.Name)) {
+        // The application's own address leads to its first page.
+        if (first)
+          std::printf("  application %s: open %s%s%s\n", Cp936ToUtf8Lossy(app.Name).c_str(), base.c_str(),
+                      context.c_str(), Cp936ToUtf8Lossy(page.Path).c_str());
+        first = false;
+        std::printf("    page %s: %s%s%s\n", Cp936ToUtf8Lossy(page.Name).c_str(), base.c_str(), context.c_str(),
+                    Cp936ToUtf8Lossy(page.Path).c_str());
+      }
+    if (first)
+      std::printf("  application %s at %s%s/ (no pages)\n", Cp936ToUtf8Lossy(app.Name).c_str(), base.c_str(),
+                  context.c_str());
   }
   std::fflush(stdout);
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "foundation/TOstraXMLNode2.h"
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 using namespace testing_server;
 
 const fs::path kSampleProject = VESSA_BINARY_DIR "/samples/server";
+const std::string kEmpty;
 
 // A folder of its own with a copy of the sample project and a
 // configuration file for it.
@@ -153,6 +155,18 @@ TEST(HttpHost, CurlGetsTheWholePageAndRequestTextComesBackEscaped) {
   const THttpAnswer shanghai = HttpRequest(server.Url("/sales/city?City=%E4%B8%8A%E6%B5%B7"));
   EXPECT_NE(CommandsOf(PackageOfPage(shanghai.Body)).find("Value=\"" + Utf8ToCp936("上海") + "\""), std::string::npos);
 
+  // The page says how to get the browser extension, which its object tag's
+  // download address answers as a zip archive.
+  EXPECT_NE(page.Body.find("<p id=\"vessa-viewer-extension-missing\">"), std::string::npos);
+  const THttpAnswer download = HttpRequest(server.Url("/sales/ostrareport/viewer/VessaReportViewer.cab"));
+  ASSERT_EQ(download.Status, 200);
+  EXPECT_EQ(download.ContentType, "application/zip");
+  std::set<std::string> names;
+  for (const auto& e : ReadZipArchive(download.Body)) names.insert(e.Name);
+  EXPECT_TRUE(names.count("manifest.json") && names.count("page.js") && names.count("background.js") &&
+              names.count("content.js"))
+      << names.size();
+
   // Unknown pages, a Host header that is no host, and a stop on SIGTERM.
   EXPECT_EQ(HttpRequest(server.Url("/sales/none")).Status, 404);
   EXPECT_EQ(HttpRequest(server.Url("/other/orders")).Status, 404);
@@ -163,8 +177,80 @@ TEST(HttpHost, CurlGetsTheWholePageAndRequestTextComesBackEscaped) {
   EXPECT_EQ(log.find("script"), std::string::npos) << "the log holds the query: " << log;
   int lines = 0;
   for (size_t at = log.find("\"GET "); at != std::string::npos; at = log.find("\"GET ", at + 1)) ++lines;
-  EXPECT_EQ(lines, 6) << log;
+  EXPECT_EQ(lines, 7) << log;
   EXPECT_NE(log.find("vessa-server: stopped"), std::string::npos);
+}
+
+// Every address of a page and of its package follows the address the
+// client used: the Host header; behind a proxy the configuration names, its
+// X-Forwarded-Proto, -Host and -Prefix (ignored from anyone else); or the
+// configured public address. The application's own address leads to its
+// first page.
+TEST(HttpHost, AddressesFollowTheProxyOnlyWhenItIsTrusted) {
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  const std::vector<std::string> forwarded = {"X-Forwarded-Proto: https", "X-Forwarded-Host: reports.example",
+                                              "X-Forwarded-Prefix: /office/"};
+  struct TCase {
+    const char* Name;
+    const char* Extra;  // [server] lines
+    std::vector<std::string> Headers;
+    std::string Base;     // scheme, host and port the page names
+    std::string Context;  // the path before ostrareport/
+  };
+  const std::vector<TCase> cases = {
+      {"untrusted", "", forwarded, "http://127.0.0.1:PORT", "/sales"},
+      {"trusted", "trusted_proxies = ::1, 127.0.0.1\n", forwarded, "https://reports.example", "/office/sales"},
+      {"trusted-port", "trusted_proxies = 127.0.0.1\n",
+       {"X-Forwarded-Proto: https", "X-Forwarded-Host: r.example:8443, other"}, "https://r.example:8443", "/sales"},
+      {"public", "public_url = https://pub.example/a/b/\ntrusted_proxies = 127.0.0.1\n", forwarded,
+       "https://pub.example", "/a/b/sales"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TServerSite site(std::string("address-") + c.Name);
+    {
+      // The [server] lines go into the site's [server] section.
+      std::string conf = ReadTextFile(site.Config());
+      conf.insert(conf.find("[application"), c.Extra);
+      std::ofstream(site.Config()) << conf;
+    }
+    TServerProcess server(site.Config(), site.LogFile("server"));
+    ASSERT_GT(server.Port(), 0) << server.Log();
+    std::string base = c.Base;
+    if (const size_t at = base.find("PORT"); at != std::string::npos) base.replace(at, 4, std::to_string(server.Port()));
+    const THttpAnswer page = HttpRequest(server.Url("/sales/orders"), nullptr, c.Headers);
+    ASSERT_EQ(page.Status, 200) << page.Body;
+    EXPECT_NE(page.Body.find(" codebase=\" " + base + c.Context + "/ostrareport/viewer/"), std::string::npos)
+        << page.Body.substr(0, 400);
+    const std::string commands = CommandsOf(PackageOfPage(page.Body));
+    ASSERT_FALSE(commands.empty());
+    const bool https = base.rfind("https://", 0) == 0;
+    const std::string hostPort = base.substr(base.find("://") + 3);
+    const std::string host = https ? "https://" + hostPort.substr(0, hostPort.find(':')) : hostPort.substr(0, hostPort.find(':'));
+    const std::string port = hostPort.find(':') != std::string::npos ? hostPort.substr(hostPort.find(':') + 1)
+                                                                    : std::string(https ? "443" : "80");
+    EXPECT_NE(commands.find("HosAddress=\"" + host + "\" Port=\"" + port + "\" ContextPath=\"" + c.Context + "\""),
+              std::string::npos)
+        << commands.substr(0, 300);
+    const THttpAnswer root = HttpRequest(server.Url("/sales/"), nullptr, c.Headers);
+    EXPECT_EQ(root.Status, 302);
+    const std::string leads = root.Redirect.substr(root.Redirect.find('/', root.Redirect.find("://") + 3));
+    EXPECT_EQ(leads, c.Context + "/orders");
+  }
+  // A forwarded scheme that is neither http nor https, from a trusted proxy.
+  TServerSite site("address-bad");
+  {
+    std::string conf = ReadTextFile(site.Config());
+    conf.insert(conf.find("[application"), "trusted_proxies = 127.0.0.1\n");
+    std::ofstream(site.Config()) << conf;
+  }
+  TServerProcess server(site.Config(), site.LogFile("server"));
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"X-Forwarded-Proto: javascript"}, {"X-Forwarded-Prefix: /a/../b"}, {"X-Forwarded-Prefix: /a\"b"}}) {
+    const THttpAnswer r = HttpRequest(server.Url("/sales/orders"), nullptr, bad);
+    EXPECT_EQ(r.Status, 400) << bad[0] << ": " << r.Body;
+  }
 }
 
 TEST(HttpHost, ReportLinksSubmissionsAndSnapshots) {
@@ -410,45 +496,66 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
+// nginx in a folder of its own, in front of the servers: its server block
+// is given; the test's folder holds everything it writes.
+class TNginx {
+ public:
+  TNginx(const fs::path& dir, const std::string& upstreams, const std::string& serverBlock) : dir_(dir) {
+    fs::create_directories(dir_ / "temp");
+    std::ofstream c(dir_ / "nginx.conf");
+    c << (geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes 1;\npid "
+      << (dir_ / "nginx.pid").string() << ";\nerror_log " << (dir_ / "error.log").string()
+      << " info;\nevents { worker_connections 64; }\n"
+      << "http {\n  access_log " << (dir_ / "access.log").string() << ";\n";
+    for (const char* t : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+      c << "  " << t << "_temp_path " << (dir_ / "temp" / t).string() << ";\n";
+    c << "  upstream reports { " << upstreams << " }\n  server {\n" << serverBlock << "  }\n}\n";
+    c.close();
+    const std::string nginx = fs::exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx";
+    std::vector<std::string> argv = {nginx, "-p", dir_.string(), "-c", (dir_ / "nginx.conf").string(), "-e",
+                                     (dir_ / "error.log").string()};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = 0;
+  }
+  ~TNginx() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  bool Started() const { return pid_ > 0; }
+  std::string ErrorLog() const { return ReadTextFile(dir_ / "error.log"); }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = 0;
+};
+
+bool HaveNginx() { return HaveProgram("nginx") || fs::exists("/usr/sbin/nginx"); }
+
 TEST(HttpHost, TwoServersBehindNginxSeeOneProjectChange) {
-  if (!HaveProgram("nginx") && !fs::exists("/usr/sbin/nginx")) GTEST_SKIP() << "nginx is not installed";
+  if (!HaveNginx()) GTEST_SKIP() << "nginx is not installed";
   ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
   TServerSite site("nginx");
   TServerProcess a(site.Config(), site.LogFile("a")), b(site.Config(), site.LogFile("b"));
   ASSERT_GT(a.Port(), 0) << a.Log();
   ASSERT_GT(b.Port(), 0) << b.Log();
-  const fs::path ng = site.Dir() / "nginx";
-  fs::create_directories(ng / "temp");
-  // Its workers run as root only when the test does, and write nothing
-  // outside the test's folder.
   const int port = FreePort();
-  {
-    std::ofstream c(ng / "nginx.conf");
-    c << (geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes 1;\npid " << (ng / "nginx.pid").string()
-      << ";\nerror_log " << (ng / "error.log").string() << " info;\nevents { worker_connections 64; }\n"
-      << "http {\n  access_log " << (ng / "access.log").string() << ";\n";
-    for (const char* t : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
-      c << "  " << t << "_temp_path " << (ng / "temp" / t).string() << ";\n";
-    c << "  upstream reports { server 127.0.0.1:" << a.Port() << "; server 127.0.0.1:" << b.Port() << "; }\n"
-      << "  server {\n    listen 127.0.0.1:" << port << ";\n"
-      << "    location / { proxy_pass http://reports; proxy_http_version 1.1; proxy_set_header Host $http_host;"
-         " proxy_set_header Connection \"\"; }\n  }\n}\n";
-  }
-  const std::string nginx = fs::exists("/usr/sbin/nginx") ? "/usr/sbin/nginx" : "nginx";
-  std::vector<std::string> argv = {nginx, "-p", ng.string(), "-c", (ng / "nginx.conf").string(), "-e",
-                                   (ng / "error.log").string()};
-  std::vector<char*> args;
-  for (auto& s : argv) args.push_back(s.data());
-  args.push_back(nullptr);
-  pid_t nginxPid = 0;
-  ASSERT_EQ(posix_spawn(&nginxPid, args[0], nullptr, nullptr, args.data(), environ), 0);
+  TNginx nginx(site.Dir() / "nginx",
+               "server 127.0.0.1:" + std::to_string(a.Port()) + "; server 127.0.0.1:" + std::to_string(b.Port()) + ";",
+               "    listen 127.0.0.1:" + std::to_string(port) +
+                   ";\n    location / { proxy_pass http://reports; proxy_http_version 1.1; proxy_set_header Host "
+                   "$http_host; proxy_set_header Connection \"\"; }\n");
+  ASSERT_TRUE(nginx.Started());
   const std::string front = "http://127.0.0.1:" + std::to_string(port);
   THttpAnswer first;
   for (int i = 0; i < 100 && first.Status != 200; ++i) {
     usleep(50000);
     first = HttpRequest(front + "/sales/both");
   }
-  ASSERT_EQ(first.Status, 200) << ReadTextFile(ng / "error.log");
+  ASSERT_EQ(first.Status, 200) << nginx.ErrorLog();
 
   auto displayNames = [&](int requests) {
     std::vector<std::string> names;
@@ -482,11 +589,65 @@ TEST(HttpHost, TwoServersBehindNginxSeeOneProjectChange) {
   EXPECT_GT(a.Log().size(), aBefore) << "server a served none of the pages";
   EXPECT_GT(b.Log().size(), bBefore) << "server b served none of the pages";
 
-  kill(nginxPid, SIGTERM);
-  int status = 0;
-  waitpid(nginxPid, &status, 0);
   EXPECT_EQ(a.Stop(), 0);
   EXPECT_EQ(b.Stop(), 0);
+}
+
+// Behind nginx with TLS (a certificate the test makes) under a path
+// prefix: every address of the page and of its package starts with
+// https:// and the prefix, and a report link through them comes back whole.
+TEST(HttpHost, BehindATlsProxyWithAPrefixEveryAddressIsItsOwn) {
+  if (!HaveNginx()) GTEST_SKIP() << "nginx is not installed";
+  if (!HaveProgram("openssl")) GTEST_SKIP() << "openssl is not installed";
+  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  TServerSite site("nginx-tls", "");
+  {
+    std::string conf = ReadTextFile(site.Config());
+    conf.insert(conf.find("[application"), "trusted_proxies = 127.0.0.1\n");
+    std::ofstream(site.Config()) << conf;
+  }
+  TServerProcess server(site.Config(), site.LogFile("server"));
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const fs::path ng = site.Dir() / "nginx";
+  fs::create_directories(ng);
+  ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                        "/CN=127.0.0.1", "-keyout", (ng / "key.pem").string(), "-out", (ng / "cert.pem").string()}),
+            0);
+  const int port = FreePort();
+  TNginx nginx(ng, "server 127.0.0.1:" + std::to_string(server.Port()) + ";",
+               "    listen 127.0.0.1:" + std::to_string(port) + " ssl;\n    ssl_certificate " +
+                   (ng / "cert.pem").string() + ";\n    ssl_certificate_key " + (ng / "key.pem").string() +
+                   ";\n    location /office/ { proxy_pass http://reports/; proxy_http_version 1.1;"
+                   " proxy_set_header Host $http_host; proxy_set_header X-Forwarded-Proto $scheme;"
+                   " proxy_set_header X-Forwarded-Host $http_host; proxy_set_header X-Forwarded-Prefix /office;"
+                   " proxy_set_header Connection \"\"; }\n");
+  ASSERT_TRUE(nginx.Started());
+  const std::string front = "https://127.0.0.1:" + std::to_string(port);
+  THttpAnswer page;
+  for (int i = 0; i < 100 && page.Status != 200; ++i) {
+    usleep(50000);
+    page = HttpRequest(front + "/office/sales/orders");
+  }
+  ASSERT_EQ(page.Status, 200) << nginx.ErrorLog();
+  const std::string base = front + "/office/sales";
+  EXPECT_NE(page.Body.find(" codebase=\" " + base + "/ostrareport/viewer/"), std::string::npos)
+      << page.Body.substr(0, 400);
+  EXPECT_EQ(page.Body.find("http://"), std::string::npos) << "a plain address in the page";
+  const std::string commands = CommandsOf(PackageOfPage(page.Body));
+  ASSERT_FALSE(commands.empty());
+  EXPECT_NE(commands.find("HosAddress=\"https://127.0.0.1\" Port=\"" + std::to_string(port) +
+                          "\" ContextPath=\"/office/sales\""),
+            std::string::npos)
+      << commands.substr(0, 300);
+  // The application's address leads to its first page, under the prefix.
+  const THttpAnswer root = HttpRequest(front + "/office/sales/");
+  EXPECT_EQ(root.Status, 302);
+  EXPECT_EQ(root.Redirect, base + "/orders");
+  // A report link at the address the viewer builds from the package.
+  const THttpAnswer link = HttpRequest(base + "/ostrareport/ReportEngine.asp?ProjectName=Sales&ReportName=CityOrders", &kEmpty);
+  ASSERT_EQ(link.Status, 200) << link.Body.substr(0, 300);
+  EXPECT_NE(CommandsOf(link.Body).find("<Report Name=\"CityOrders\""), std::string::npos);
+  EXPECT_EQ(server.Stop(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/rtl/Cp936.h"
 #include "server/host/TCommandBody.h"
 #include "server/host/TPluginRunner.h"
+#include "server/host/TPublicAddress.h"
 #include "server/host/TServerConfig.h"
 
 namespace vr {
@@ -108,6 +109,77 @@ TEST(ServerConfig, RefusesMistakesWithTheirLine) {
     } catch (const EServerConfigError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("site.conf", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(PublicAddress, BaseAddressesAndPrefixes) {
+  struct TCase {
+    const char* Text;
+    bool Ok;
+    const char* Scheme;
+    const char* Host;
+    int Port;
+    const char* Prefix;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {"https://r.example", true, "https", "r.example", 443, ""},
+           {"HTTP://r.example:8080/a/b/", true, "http", "r.example", 8080, "/a/b"},
+           {"https://[::1]:9443/x", true, "https", "[::1]", 9443, "/x"},
+           {"ftp://r.example", false, "", "", 0, ""},
+           {"https://user@r.example", false, "", "", 0, ""},
+           {"https://r.example/a?b", false, "", "", 0, ""},
+           {"https://r.example/a/../b", false, "", "", 0, ""},
+           {"https://r.example:0", false, "", "", 0, ""},
+           {"https://", false, "", "", 0, ""},
+       }) {
+    SCOPED_TRACE(c.Text);
+    TPublicAddress a;
+    std::string why;
+    ASSERT_EQ(ParsePublicBase(c.Text, a, why), c.Ok) << why;
+    if (!c.Ok) {
+      EXPECT_FALSE(why.empty());
+      continue;
+    }
+    EXPECT_EQ(a.Scheme, c.Scheme);
+    EXPECT_EQ(a.Host, c.Host);
+    EXPECT_EQ(a.Port, c.Port);
+    EXPECT_EQ(a.Prefix, c.Prefix);
+  }
+  // Forwarded headers count only from a trusted sender.
+  const std::string proto = "https", host = "front.example", prefix = "/p";
+  const TForwardedHeaders fwd{&proto, &host, &prefix};
+  const std::string hostHeader = "10.0.0.5:8080";
+  TPublicAddress a;
+  std::string why;
+  ASSERT_TRUE(ResolvePublicAddress(nullptr, {"127.0.0.1"}, "10.0.0.9", fwd, &hostHeader, "0.0.0.0", 8080, a, why));
+  EXPECT_EQ(a.Scheme, "http");
+  EXPECT_EQ(a.Host, "10.0.0.5");
+  EXPECT_EQ(a.Prefix, "");
+  ASSERT_TRUE(ResolvePublicAddress(nullptr, {"127.0.0.1"}, "127.0.0.1", fwd, &hostHeader, "0.0.0.0", 8080, a, why));
+  EXPECT_EQ(a.Scheme, "https");
+  EXPECT_EQ(a.Host, "front.example");
+  EXPECT_EQ(a.Port, 443);
+  EXPECT_EQ(a.Prefix, "/p");
+  // No Host header at all: the listening address.
+  ASSERT_TRUE(ResolvePublicAddress(nullptr, {}, "10.0.0.9", {}, nullptr, "127.0.0.1", 8080, a, why));
+  EXPECT_EQ(a.Host, "127.0.0.1");
+  EXPECT_EQ(a.Port, 8080);
+}
+
+TEST(ServerConfig, PublicAddressAndProxiesAreChecked) {
+  const TServerConfig c = TServerConfig::Parse(
+      "[server]\npublic_url = https://r.example/p\ntrusted_proxies = 127.0.0.1, ::1\n"
+      "[application a]\nproject = a.ldr\n",
+      "/srv");
+  EXPECT_EQ(c.PublicUrl, "https://r.example/p");
+  EXPECT_EQ(c.TrustedProxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
+  for (const char* bad : {"public_url = r.example", "trusted_proxies = proxy.example"}) {
+    try {
+      TServerConfig::Parse(std::string("[server]\n") + bad + "\n[application a]\nproject = a.ldr\n", "/srv");
+      ADD_FAILURE() << bad << " was taken";
+    } catch (const EServerConfigError& e) {
+      EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
     }
   }
 }

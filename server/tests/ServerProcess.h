@@ -27,6 +27,7 @@ struct THttpAnswer {
   long Status = 0;
   std::string Body;
   std::string ContentType;
+  std::string Redirect;  // where a redirect leads, as an absolute address
 };
 
 // One request through libcurl; Status 0 when the request failed.
@@ -45,6 +46,9 @@ inline THttpAnswer HttpRequest(const std::string& url, const std::string* postBo
     return s * n;
   });
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &out.Body);
+  // The tests' TLS front ends carry a certificate the test made itself.
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
   if (postBody) {
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, postBody->data());
@@ -58,6 +62,9 @@ inline THttpAnswer HttpRequest(const std::string& url, const std::string* postBo
     char* type = nullptr;
     curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type);
     if (type) out.ContentType = type;
+    char* redirect = nullptr;
+    curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &redirect);
+    if (redirect) out.Redirect = redirect;
   }
   if (list) curl_slist_free_all(list);
   curl_easy_cleanup(c);

@@ -4,13 +4,17 @@
 vessa-server serves the sample server project with the sample configuration
 (samples/vessa-server.conf) on a free loopback port, in a folder of its own;
 headless Chromium loads the viewer page and a screenshot is saved; then
-vessa-viewer (offscreen) opens the same address, driven by JSON lines on its
+vessa-viewer (offscreen) opens the page's package, driven by JSON lines on its
 standard input: it shows one tab per report (a screenshot), follows a city's
 report link into a new tab with the link's caption, edits two cells and
 submits them (the server stores the submission XML, which xmllint reads and
 which holds the typed values under the row's key), and saves an export that
 the server receives as a snapshot zip (unzip lists it). vessa-run --viewer
-starts the same viewer on the page.
+hands the page's address to the desktop's browser (a stand-in opener here)
+and shows its package. With --extension the viewer is the
+browser extension's element in headless Chromium, with vessa-viewer as its
+native host (chromium_extension.py), and the host's refusals are checked;
+with --tls-front too, the road goes through nginx with TLS and a path prefix.
 
     check_web_road.py --server VESSA-SERVER --viewer VESSA-VIEWER --run VESSA-RUN --samples BUILD/samples
                       --config samples/vessa-server.conf --chromium-check CHECK.py --work FOLDER
@@ -204,10 +208,11 @@ def save_export(viewer, work):
     viewer.host("click-name", name="BitBtn1")  # OK
 
 
-def viewer_steps(args, url, work, server):
+def viewer_steps(args, url, work, server, viewer=None):
     data = os.path.join(work, "server", "data")
-    step("vessa-viewer opens the page: one tab per report")
-    viewer = Viewer(args.viewer, url, work)
+    if viewer is None:
+        step("vessa-viewer opens the page's package: one tab per report")
+        viewer = Viewer(args.viewer, page_package(url, work), work)
     try:
         viewer.idle()
         tabs = tab_captions(viewer)
@@ -216,6 +221,8 @@ def viewer_steps(args, url, work, server):
         shot = os.path.join(work, "viewer-tabs.png")
         viewer.host("screenshot", file=shot)
         print("screenshot of the viewer's tabs:", shot)
+        if hasattr(viewer, "page_steps"):
+            viewer.page_steps(work)
 
         step("a city's report link opens its orders in a new tab")
         viewer.host("click-text", text=LINK_CITY)
@@ -280,12 +287,187 @@ def viewer_steps(args, url, work, server):
         fail("vessa-viewer ended with status %d\n%s" % (rc, viewer.log()))
 
 
+def native_host_steps(args, work):
+    """vessa-viewer --native-host as a browser starts it, spoken to directly."""
+    import struct
+    step("the native host keeps to the page it was opened for")
+    home = os.path.join(work, "home")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+
+    def session(messages, raw=None):
+        proc = subprocess.Popen([args.viewer, "chrome-extension://eoedddimgcfoofifjfeanfcgfiobjpje/"],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        data = b"".join(struct.pack("=I", len(b)) + b for b in (json.dumps(m).encode() for m in messages))
+        out, err = proc.communicate(data + (raw or b""), timeout=60)
+        answers = {}
+        while len(out) >= 4:
+            n = struct.unpack("=I", out[:4])[0]
+            m = json.loads(out[4:4 + n])
+            out = out[4 + n:]
+            if "id" in m:
+                answers[m["id"]] = m
+        return proc.returncode, answers, err.decode("utf-8", "replace")
+
+    page, origin = "http://127.0.0.1:8080/sales/reports", "http://127.0.0.1:8080"
+    rc, a, err = session([
+        {"id": 1, "host": "page-call", "method": "GetVessaVersion", "args": [], "origin": origin},
+        {"id": 2, "host": "open", "origin": origin, "page": page},
+        {"id": 3, "host": "page-call", "method": "GetVessaVersion", "args": [], "origin": origin},
+        {"id": 4, "host": "page-call", "method": "GetVessaVersion", "args": [], "origin": "http://evil.example"},
+        {"id": 5, "host": "screenshot", "file": os.path.join(work, "refused.png"), "origin": origin},
+        {"id": 6, "method": "GetVessaVersion", "args": [], "origin": origin},
+        {"id": 7, "get": "Caption", "origin": origin},
+    ])
+    expected = {1: False, 2: True, 3: True, 4: False, 5: False, 6: False, 7: True}
+    got = {i: a.get(i, {}).get("ok", a.get(i, {}).get("hr") == 0) for i in expected}
+    if got != expected or a[3].get("result") != 2191 or os.path.exists(os.path.join(work, "refused.png")):
+        fail("the native host's answers are %r, not %r:\n%s\n%s" % (got, expected, a, err))
+    rc, a, err = session([{"id": 1, "host": "open", "origin": "http://reports.example",
+                           "page": "http://reports.example/sales/reports"}])
+    if a.get(1, {}).get("ok") is not False or "not one the settings allow" not in err:
+        fail("a page of a server the settings do not allow was taken:\n%s\n%s" % (a, err))
+    rc, a, err = session([], raw=struct.pack("=I", 64 << 20) + b"{")
+    if rc != 1 or "longer than" not in err:
+        fail("a message beyond the limit did not end the host (%d):\n%s" % (rc, err))
+
+
+class TlsFront:
+    """nginx with TLS (a certificate made here) under the path prefix
+    /office in front of the server, which believes its forwarded headers."""
+
+    def __init__(self, server_base, work):
+        ng = os.path.join(work, "nginx")
+        os.makedirs(os.path.join(ng, "temp"), exist_ok=True)
+        self.cert = os.path.join(ng, "cert.pem")
+        key = os.path.join(ng, "key.pem")
+        r = run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                 "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", self.cert])
+        if r.returncode != 0:
+            fail("openssl made no certificate:\n" + r.stderr)
+        import socket
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        self.error_log = os.path.join(ng, "error.log")
+        temps = "".join("  %s_temp_path %s;\n" % (t, os.path.join(ng, "temp", t))
+                        for t in ("client_body", "proxy", "fastcgi", "uwsgi", "scgi"))
+        upstream = server_base.replace("http://", "")
+        with open(os.path.join(ng, "nginx.conf"), "w") as f:
+            f.write(("user root;\n" if os.geteuid() == 0 else "") +
+                    "daemon off;\nworker_processes 1;\npid %s;\nerror_log %s info;\nevents { worker_connections 64; }\n"
+                    "http {\n  access_log %s;\n%s  client_max_body_size 64m;\n  server {\n"
+                    "    listen 127.0.0.1:%d ssl;\n    ssl_certificate %s;\n    ssl_certificate_key %s;\n"
+                    "    location /office/ { proxy_pass http://%s/; proxy_http_version 1.1;"
+                    " proxy_set_header Host $http_host; proxy_set_header X-Forwarded-Proto $scheme;"
+                    " proxy_set_header X-Forwarded-Host $http_host; proxy_set_header X-Forwarded-Prefix /office; }\n"
+                    "  }\n}\n" % (os.path.join(ng, "nginx.pid"), self.error_log, os.path.join(ng, "access.log"), temps,
+                                  port, self.cert, key, upstream))
+        nginx = "/usr/sbin/nginx" if os.path.exists("/usr/sbin/nginx") else "nginx"
+        self.proc = subprocess.Popen([nginx, "-p", ng, "-c", os.path.join(ng, "nginx.conf"), "-e", self.error_log])
+        self.base = "https://127.0.0.1:%d/office" % port
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+def extension_steps(args, url, work, server, tls=None):
+    step("Chromium with the viewer's extension opens the page: the control is the extension's element")
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import chromium_extension
+    try:
+        viewer = chromium_extension.BrowserViewer(args.viewer, url, work, args.extension,
+                                                  tls.cert if tls else None)
+    except chromium_extension.StepFailed as e:
+        fail(str(e))
+
+    def page_steps(work):
+        c = viewer.chrome
+        try:
+            step("the page's own script reaches the control: status, properties, event handlers")
+            # The control's status text reaches the page (InitApplication's, then the report's).
+            viewer.wait_for("document.RepViewer.getAttribute('data-vessa-status')", "当前显示报表：客户金额", 30)
+            if c.dialogs:
+                fail("the page showed dialogs: %r" % c.dialogs)
+            if tls:
+                # Every address of the page and of its package is the front's.
+                html = c.evaluate("document.documentElement.outerHTML")
+                if "http://" in html or tls.base + "/sales/ostrareport/viewer/" not in html:
+                    fail("the page behind the proxy names other addresses:\n" + html[:600])
+            if c.evaluate("getComputedStyle(document.getElementById('vessa-viewer-extension-missing')).display") != "none":
+                fail("the page still says the extension is missing")
+            c.evaluate("document.RepViewer.Caption = '来自页面 Caption'")
+            answer = viewer.send({"get": "Caption"})
+            if answer.get("result") != "来自页面 Caption":
+                fail("the page's property did not reach the control: %r" % answer)
+            if c.evaluate("document.RepViewer.Caption") != "来自页面 Caption":
+                fail("the property does not read back in the page")
+            c.evaluate("""(() => {
+                const s = document.createElement('script');
+                s.setAttribute('for', 'RepViewer');
+                s.setAttribute('event', 'OnPaint()');
+                s.text = "document.body.setAttribute('data-painted', 'yes')";
+                document.body.appendChild(s);
+                document.RepViewer.attachEvent('OnPaint', () => document.body.setAttribute('data-attached', 'yes'));
+                // Never called: it makes no call on the control.
+                window.neverCalled = function () { document.RepViewer.CloseApplicaion(); };
+            })()""")
+            viewer.host("select-tab", index=1)
+            viewer.idle()
+            viewer.wait_for("document.body.getAttribute('data-painted')", "yes", 30)
+            viewer.wait_for("document.body.getAttribute('data-attached')", "yes", 30)
+            viewer.host("select-tab", index=0)
+            viewer.idle()
+            shot = os.path.join(work, "extension-page.png")
+            viewer.screenshot(shot)
+            print("screenshot of the page in Chromium:", shot)
+            shot = os.path.join(work, "extension-viewer.png")
+            viewer.host("screenshot", file=shot)
+            print("screenshot of the extension's viewer window:", shot)
+        except chromium_extension.StepFailed as e:
+            fail(str(e))
+    viewer.page_steps = page_steps
+    try:
+        viewer_steps(args, url, work, server, viewer)
+    except chromium_extension.StepFailed as e:
+        fail(str(e))
+    if viewer.chrome.errors:
+        fail("the page's scripts failed: %r" % viewer.chrome.errors)
+
+
+def page_package(url, work):
+    """The package of the page's hidden text area, as a package file."""
+    import urllib.request
+    with urllib.request.urlopen(url, timeout=60) as answer:
+        html = answer.read().decode("utf-8")
+    m = re.search(r'<textarea id="\w+_Data" style="display:none">([^<]*)</textarea>', html)
+    if not m:
+        fail("the page holds no package")
+    path = os.path.join(work, "reports.vrpkg")
+    with open(path, "w") as f:
+        f.write(m.group(1))
+    return path
+
+
 def main_job_step(args, url, work):
-    step("vessa-run --viewer starts the viewer on the page")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=os.path.join(work, "home"))
+    step("vessa-run --viewer hands a page to the desktop's browser")
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    noted = os.path.join(work, "opened.txt")
+    with open(os.path.join(bin_dir, "xdg-open"), "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s'\n" % noted)
+    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=os.path.join(work, "home"),
+               PATH=bin_dir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"))
+    result = subprocess.run([args.run, "--viewer", url], capture_output=True, text=True, env=env, timeout=120)
+    opened = open(noted).read().strip() if os.path.exists(noted) else None
+    if result.returncode != 0 or opened != url:
+        fail("vessa-run --viewer did not hand the page to the browser (%d, opened %r):\n%s%s" %
+             (result.returncode, opened, result.stdout, result.stderr))
+    step("vessa-run --viewer shows the page's package")
     lines = '{"id":1,"host":"wait-idle"}\n{"id":2,"host":"tabs"}\n{"id":3,"host":"quit"}\n'
-    result = subprocess.run([args.run, "--viewer", "--no", url], input=lines, capture_output=True, text=True,
-                            env=env, timeout=120)
+    result = subprocess.run([args.run, "--viewer", "--no", page_package(url, work)], input=lines,
+                            capture_output=True, text=True, env=env, timeout=120)
     answers = [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
     tabs = next((a.get("result") for a in answers if a.get("id") == 2), None)
     if result.returncode != 0 or tabs != REPORT_TABS:
@@ -297,6 +479,9 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--server", "--viewer", "--run", "--samples", "--config", "--chromium-check", "--work"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--extension", help="the road through the viewer's browser extension in Chromium")
+    parser.add_argument("--tls-front", action="store_true",
+                        help="with --extension: through nginx with TLS and a path prefix in front of the server")
     parser.add_argument("--require-viewer", action="store_true",
                         help="a viewer program that is not there fails the test instead of skipping its steps")
     args = parser.parse_args()
@@ -308,6 +493,11 @@ def main():
     shutil.copytree(os.path.join(args.samples, "server"), os.path.join(work, "server"))
     config = os.path.join(work, "vessa-server.conf")
     shutil.copy(args.config, config)
+    if args.tls_front:
+        with open(config) as f:
+            text = f.read()
+        with open(config, "w") as f:
+            f.write(text.replace("[server]\n", "[server]\ntrusted_proxies = 127.0.0.1\n", 1))
 
     step("vessa-server serves the sample project on loopback")
     server = Server(args.server, config, work)
@@ -322,8 +512,22 @@ def main():
             print("SKIPPED: the viewer's steps (%s is not built)" % args.viewer)
             status = SKIPPED
         else:
-            main_job_step(args, url, work)
-            viewer_steps(args, url, work, server)
+            if args.extension and args.tls_front and not (shutil.which("nginx") or os.path.exists("/usr/sbin/nginx")):
+                print("SKIPPED: nginx is not installed (scripts/install-deps installs it)")
+                status = SKIPPED
+            elif args.extension and args.tls_front:
+                step("behind nginx with TLS and the path prefix /office")
+                front = TlsFront(server.base, work)
+                try:
+                    extension_steps(args, front.base + PAGE, work, server, front)
+                finally:
+                    front.stop()
+            elif args.extension:
+                native_host_steps(args, work)
+                extension_steps(args, url, work, server)
+            else:
+                main_job_step(args, url, work)
+                viewer_steps(args, url, work, server)
     except StepFailed as e:
         print("FAILED:", e)
         status = 1

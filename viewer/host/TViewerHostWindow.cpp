@@ -1,6 +1,8 @@
 // TViewerHostWindow: the main window of vessa-viewer. See TViewerHostWindow.h.
 #include "viewer/host/TViewerHostWindow.h"
 
+#include <cstdint>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +29,6 @@
 
 #include "platform/rtl/Cp936.h"
 #include "viewer/host/TViewerAddressOpener.h"
-#include "viewer/host/TViewerPageFetch.h"
 
 namespace vr {
 
@@ -64,9 +65,19 @@ std::string HostAnswer(const std::string& idJson, bool ok, const std::string& er
   return line + "}";
 }
 
+// Native messaging (a browser extension's host): every message goes out
+// as its length (32 bits, this machine's byte order) and its JSON text.
+bool gNativeMessaging = false;
+
 void WriteLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  if (gNativeMessaging) {
+    const uint32_t length = static_cast<uint32_t>(line.size());
+    std::fwrite(&length, sizeof length, 1, stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  } else {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
   std::fflush(stdout);
 }
 
@@ -163,12 +174,27 @@ void TViewerHostWindow::InstallRequestCheck() {
 void TViewerHostWindow::PageStatusText(const char* text) {
   statusText_ = text ? text : "";
   statusBar()->showMessage(QString::fromUtf8(statusText_.c_str()));
+  if (gNativeMessaging) WriteLine("{\"page\":\"status\",\"text\":" + JsonString(statusText_) + "}");
 }
 
-void TViewerHostWindow::PageTitle(const char* text) { setWindowTitle(QString::fromUtf8(text ? text : "")); }
+void TViewerHostWindow::PageTitle(const char* text) {
+  setWindowTitle(QString::fromUtf8(text ? text : ""));
+  if (gNativeMessaging) WriteLine("{\"page\":\"title\",\"text\":" + JsonString(text ? text : "") + "}");
+}
 
 void TViewerHostWindow::PageOpen(const char* url) {
   const std::string address = url ? url : "";
+  // For the extension the page's own window opens it, as the page would.
+  if (gNativeMessaging) {
+    TViewerOrigin origin;
+    std::string why;
+    if (!ParseOrigin(address, origin, why)) {
+      Log("the page's control asked to open \"" + address + "\", which is refused: " + why);
+      return;
+    }
+    WriteLine("{\"page\":\"open\",\"url\":" + JsonString(address) + "}");
+    return;
+  }
   pid_t pid = 0;
   std::string why;
   if (!OpenAddress(address, &pid, why)) {
@@ -187,10 +213,12 @@ void TViewerHostWindow::PageOpen(const char* url) {
 void TViewerHostWindow::PageClose() {
   if (closing_) return;
   closing_ = true;
+  if (gNativeMessaging) WriteLine("{\"page\":\"close\"}");
   // Not from inside the control's own call: once it has returned.
   QTimer::singleShot(0, this, [this] {
     close();
-    QApplication::quit();
+    if (gNativeMessaging) QCoreApplication::exit(0);
+    else QApplication::quit();
   });
 }
 
@@ -201,37 +229,6 @@ void TViewerHostWindow::closeEvent(QCloseEvent* event) {
 }
 
 // ---- loading ----
-
-bool TViewerHostWindow::LoadPage(const std::string& address) {
-  const std::string url = PageAddressOf(address);
-  TViewerOrigin origin;
-  std::string error;
-  if (!ParseOrigin(url, origin, error)) {
-    Log(address + ": " + error);
-    return false;
-  }
-  if (!settings_.OriginAllowed(origin)) {
-    Log("the page " + url + " is refused: its server " + origin.Text() +
-        " is not one the settings allow (add it to Allow in [Origins] of " + TViewerHostSettings::FileName() + ")");
-    return false;
-  }
-  TFetchedPage fetched;
-  if (!FetchPage(url, fetched, error)) {
-    Log(error);
-    return false;
-  }
-  const TViewerPageSource page = TViewerPageSource::Parse(fetched.Body, fetched.ContentType);
-  if (!page.HasObject()) {
-    Log("the page " + url + " holds no viewer control (no object tag of class " + kViewerObjectClassId + ")");
-    return false;
-  }
-  if (page.ObjectId().empty()) Log("the viewer control's object tag has no id: the page's calls cannot reach it");
-  pageOrigin_ = origin;
-  if (!page.Title().empty()) setWindowTitle(QString::fromUtf8(page.Title().c_str()));
-  ApplyParams(page);
-  RunPageCalls(page);
-  return true;
-}
 
 bool TViewerHostWindow::LoadPackageFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -244,10 +241,10 @@ bool TViewerHostWindow::LoadPackageFile(const std::string& path) {
   pageOrigin_.reset();
   setWindowTitle(QString::fromUtf8(path.c_str()) + " - vessa-viewer");
   // As a page does: the page's window and document, then the package's text.
-  TPageCall init{"InitApplication", {}, true, {}, {}};
+  TPageCall init{"InitApplication", {}};
   init.Args.push_back({TPageCallArg::Window, {}, 0});
   init.Args.push_back({TPageCallArg::Document, {}, 0});
-  TPageCall load{"ReportInit", {}, true, {}, {}};
+  TPageCall load{"ReportInit", {}};
   load.Args.push_back({TPageCallArg::String, text.str(), 0});
   if (!RunPageCall(init)) return false;
   // A file that is no package (or a damaged one) is refused by the control
@@ -260,26 +257,7 @@ bool TViewerHostWindow::LoadPackageFile(const std::string& path) {
   return true;
 }
 
-void TViewerHostWindow::ApplyParams(const TViewerPageSource& page) {
-  for (const auto& [name, value] : page.Params()) {
-    QJsonObject put{{"put", QString::fromUtf8(name.c_str())}, {"value", QString::fromUtf8(value.c_str())}};
-    const std::string answer = ControlCommand(QJsonDocument(put).toJson(QJsonDocument::Compact).toStdString());
-    if (answer.find("\"hr\":0") == std::string::npos) Log("the parameter " + name + " is not taken: " + answer);
-  }
-}
-
-void TViewerHostWindow::RunPageCalls(const TViewerPageSource& page) {
-  for (const TPageCall& call : page.Calls()) {
-    if (closing_) return;
-    if (!call.Understood) {
-      Log("the page's call " + call.Source + " is skipped: " + call.Problem);
-      continue;
-    }
-    RunPageCall(call);
-  }
-}
-
-bool TViewerHostWindow::RunPageCall(const TPageCall& call) {
+bool TViewerHostWindow::RunPageCall(const TPageCall& call, std::string* resultJson) {
   int32_t dispid = 0;
   if (VessaViewer_GetIDsOfNames(control_, call.Method.c_str(), &dispid) != VRV_OK) {
     Log("the page's call " + call.Method + " is skipped: the control has no such member");
@@ -331,6 +309,15 @@ bool TViewerHostWindow::RunPageCall(const TPageCall& call) {
   int32_t hresult = 0;
   const vrv_status status = VessaViewer_Invoke(control_, dispid, VRV_DISPATCH_METHOD, values.data(),
                                                static_cast<int32_t>(values.size()), &result, &hresult);
+  if (resultJson) {
+    switch (result.vt) {
+      case VRV_VT_BSTR: *resultJson = JsonString(result.s ? result.s : ""); break;
+      case VRV_VT_BOOL: *resultJson = result.i ? "true" : "false"; break;
+      case VRV_VT_I2:
+      case VRV_VT_I4: *resultJson = std::to_string(result.i); break;
+      default: *resultJson = "null"; break;
+    }
+  }
   VessaViewer_ClearValue(&result);
   if (status != VRV_OK) {
     Log("the page's call " + call.Method + " failed (" + std::to_string(hresult) + "): " + LastError());
@@ -346,7 +333,122 @@ void TViewerHostWindow::ListenToStandardInput() {
   QObject::connect(input_, &QSocketNotifier::activated, this, [this] { ReadStandardInput(); });
 }
 
+void TViewerHostWindow::UseNativeMessaging(bool testCommands) {
+  gNativeMessaging = true;
+  testCommands_ = testCommands;
+  if (!events_) {
+    events_ = true;
+    VessaViewer_SetEventLines(
+        control_, [](void*, const char* line) { WriteLine(line); }, nullptr);
+  }
+  ListenToStandardInput();
+}
+
+// Messages of a browser extension: a length and that many bytes of JSON,
+// one message at a time and none longer than the limit; each becomes one
+// command line. A length beyond the limit leaves no way to find the next
+// message, so the host ends.
+void TViewerHostWindow::ReadNativeMessages() {
+  char buffer[65536];
+  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n <= 0) {
+    // The browser closed the port: the page is gone. What it sent before
+    // still runs; then the host ends.
+    input_->setEnabled(false);
+    inputEnded_ = true;
+    ScheduleLines();
+    return;
+  }
+  frames_.append(buffer, static_cast<size_t>(n));
+  while (frames_.size() >= 4) {
+    uint32_t length = 0;
+    std::memcpy(&length, frames_.data(), sizeof length);
+    if (length > kMaxNativeMessageBytes) {
+      Log("a message of " + std::to_string(length) + " bytes is longer than the " +
+          std::to_string(kMaxNativeMessageBytes) + " this host takes; the host ends");
+      input_->setEnabled(false);
+      closing_ = true;
+      QTimer::singleShot(0, qApp, [] { QApplication::exit(1); });
+      return;
+    }
+    if (frames_.size() < 4 + size_t{length}) break;
+    std::string message = frames_.substr(4, length);
+    frames_.erase(0, 4 + size_t{length});
+    // JSON holds no line break outside its strings, and none inside them
+    // unescaped: one message is one line.
+    for (char& c : message)
+      if (c == '\n' || c == '\r') c = ' ';
+    pending_ += message + "\n";
+  }
+  ScheduleLines();
+}
+
+// The origin check of a message from the extension: the first message
+// opens the host for one page (a page of a server the settings allow), and
+// every later one must come from that page's origin. The message without
+// its "origin" in `line`; false with the reason otherwise.
+bool TViewerHostWindow::CheckMessageOrigin(std::string& line, std::string& idJson, std::string& reason) {
+  QJsonParseError parse{};
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &parse);
+  if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+    reason = "the message is not a JSON object";
+    return false;
+  }
+  QJsonObject o = doc.object();
+  if (o.contains("id")) {
+    const QByteArray a = QJsonDocument(QJsonArray{o.value("id")}).toJson(QJsonDocument::Compact);
+    idJson = std::string(a.constData() + 1, static_cast<size_t>(a.size()) - 2);
+  }
+  const std::string originText = o.value("origin").toString().toStdString();
+  TViewerOrigin origin;
+  std::string error;
+  if (originText.empty() || !ParseOrigin(originText, origin, error)) {
+    reason = "the message names no page origin";
+    return false;
+  }
+  if (!pageOrigin_) {
+    if (o.value("host").toString() != "open") {
+      reason = "the host is not opened for a page yet";
+      return false;
+    }
+    TViewerOrigin pageOrigin;
+    const std::string page = o.value("page").toString().toStdString();
+    if (!ParseOrigin(page, pageOrigin, error) || !(pageOrigin == origin)) {
+      reason = "the page " + page + " is not of the origin " + origin.Text();
+      return false;
+    }
+    if (!settings_.OriginAllowed(origin)) {
+      reason = "the page " + page + " is refused: its server " + origin.Text() +
+               " is not one the settings allow (add it to Allow in [Origins] of " + TViewerHostSettings::FileName() +
+               ")";
+      return false;
+    }
+    pageOrigin_ = origin;
+    const QString title = o.value("title").toString();
+    setWindowTitle((title.isEmpty() ? QString::fromStdString(page) : title) + " - vessa-viewer");
+  } else if (!(origin == *pageOrigin_)) {
+    reason = "a message of " + origin.Text() + " is refused: this host serves " + pageOrigin_->Text();
+    return false;
+  }
+  // A page reaches the control as a page does: its properties and its
+  // calls (a page's write is asked about). The host's commands that drive
+  // the window or write files are for a test's host alone.
+  const QString host = o.value("host").toString();
+  if (host.isEmpty() && !o.contains("get") && !o.contains("put")) {
+    reason = "a page calls the control's methods through page-call only";
+    return false;
+  }
+  if (!host.isEmpty() && host != "open" && host != "page-call" && !testCommands_) {
+    reason = "the host command \"" + host.toStdString() + "\" is not open to pages";
+    return false;
+  }
+  o.remove("origin");
+  line = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+  return true;
+}
+
 void TViewerHostWindow::ReadStandardInput() {
+  if (gNativeMessaging) return ReadNativeMessages();
   char buffer[65536];
   const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
   if (n <= 0) {
@@ -389,6 +491,13 @@ void TViewerHostWindow::ScheduleLines() {
 }
 
 void TViewerHostWindow::RunPendingLine() {
+  if (gNativeMessaging && inputEnded_ && pending_.empty() && runningLines_.empty()) {
+    // The loop ends whatever a window of the control would say to closing:
+    // the page that owned it is gone.
+    closing_ = true;
+    QCoreApplication::exit(0);
+    return;
+  }
   QWidget* modal = QApplication::activeModalWidget();
   for (const auto& running : runningLines_)
     if (running.Modal == modal) return;  // its end schedules the next line
@@ -438,6 +547,14 @@ void TViewerHostWindow::RunLine(const std::string& raw, int token) {
       }
     return;
   }
+  if (gNativeMessaging) {
+    std::string idJson = "null", reason;
+    if (!CheckMessageOrigin(line, idJson, reason)) {
+      Log(reason);
+      EndLine(token, HostAnswer(idJson, false, reason));
+      return;
+    }
+  }
   // The host's own commands carry "host"; every other line is the control's.
   QJsonParseError parse{};
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &parse);
@@ -450,6 +567,10 @@ void TViewerHostWindow::RunLine(const std::string& raw, int token) {
       idJson = std::string(a.constData() + 1, static_cast<size_t>(a.size()) - 2);
     }
     const std::string command = o.value("host").toString().toStdString();
+    if (command == "open") {  // the origin check opened the host
+      EndLine(token, HostAnswer(idJson, true));
+      return;
+    }
     if (command == "wait-idle" || command == "wait") {
       StartWait(idJson, token, o.contains("timeout") ? o.value("timeout").toInt() : kDefaultIdleTimeoutMs);
       return;
@@ -659,15 +780,21 @@ std::string TViewerHostWindow::RunHostCommand(const std::string& idJson, const s
   if (command == "page-call") {
     // A page's call, as a page would make it (asked about as a page's is).
     const std::string method = o.value("method").toString().toStdString();
-    TPageCall call{method, {}, true, {}, {}};
+    TPageCall call{method, {}};
     for (const QJsonValue& a : o.value("args").toArray()) {
       if (a.isString()) call.Args.push_back({TPageCallArg::String, a.toString().toStdString(), 0});
       else if (a.isBool()) call.Args.push_back({TPageCallArg::Boolean, {}, a.toBool() ? 1.0 : 0.0});
       else if (a.isDouble()) call.Args.push_back({TPageCallArg::Number, std::to_string(a.toDouble()), a.toDouble()});
+      // The page's window and document, as the extension passes them.
+      else if (a.isObject() && a.toObject().value("window").toBool()) call.Args.push_back({TPageCallArg::Window, {}, 0});
+      else if (a.isObject() && a.toObject().value("document").toBool())
+        call.Args.push_back({TPageCallArg::Document, {}, 0});
       else call.Args.push_back({TPageCallArg::Null, {}, 0});
     }
-    if (!RunPageCall(call)) return HostAnswer(idJson, false, "the page's call failed or was refused (see standard error)");
-    return HostAnswer(idJson, true);
+    std::string result;
+    if (!RunPageCall(call, &result))
+      return HostAnswer(idJson, false, "the page's call failed or was refused (see standard error)");
+    return HostAnswer(idJson, true, {}, result);
   }
   if (command == "state") {
     return HostAnswer(idJson, true, {},

@@ -13,6 +13,7 @@
 // commands, see vessa-viewer --help).
 #pragma once
 
+#include <cstdint>
 #include <QtCore/QStringList>
 #include <QtWidgets/QMainWindow>
 #include <deque>
@@ -24,7 +25,7 @@
 
 #include "viewer/control/abi/VessaReportViewer.h"
 #include "viewer/host/TViewerHostSettings.h"
-#include "viewer/host/TViewerPageSource.h"
+#include "viewer/host/TPageCall.h"
 
 class QSocketNotifier;
 class QTabBar;
@@ -41,14 +42,18 @@ class TViewerHostWindow : public QMainWindow {
   // False with a message on standard error when the control could not be made.
   bool Ready() const { return control_ != 0; }
 
-  // A server page (http, https or the viewer's own scheme); false with a
-  // message on standard error when it is refused or cannot be loaded.
-  bool LoadPage(const std::string& address);
   // A package file (base64 text of the report package).
   bool LoadPackageFile(const std::string& path);
 
   // Reads JSON command lines from standard input from now on.
   void ListenToStandardInput();
+  // Serves a browser extension from now on: messages framed by their length
+  // on standard input and output (answers and the control's events), the
+  // first of which opens the host for one page's origin.
+  // testCommands: the host's own commands (screenshots, clicks, typing) are
+  // open to the extension too, for a test that drives the page.
+  void UseNativeMessaging(bool testCommands = false);
+  static constexpr uint32_t kMaxNativeMessageBytes = uint32_t(32) << 20;
 
   // The page callbacks of the C interface.
   void PageStatusText(const char* text);
@@ -60,10 +65,10 @@ class TViewerHostWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void RunPageCalls(const TViewerPageSource& page);
   // One call of the page on the control; false when it failed or was refused.
-  bool RunPageCall(const TPageCall& call);
-  void ApplyParams(const TViewerPageSource& page);
+  bool RunPageCall(const TPageCall& call, std::string* resultJson = nullptr);
+  void ReadNativeMessages();
+  bool CheckMessageOrigin(std::string& line, std::string& idJson, std::string& reason);
   void ReadStandardInput();
   void ScheduleLines();
   void RunPendingLine();
@@ -89,6 +94,8 @@ class TViewerHostWindow : public QMainWindow {
   std::string statusText_;
   QSocketNotifier* input_ = nullptr;
   std::string pending_;  // lines read from standard input and not yet run
+  std::string frames_;   // native messages read and not yet whole
+  bool testCommands_ = false;
   bool inputEnded_ = false;
   bool skippingLongLine_ = false;  // the rest of a line too long to take is dropped
   bool linesScheduled_ = false;

@@ -2,9 +2,11 @@
 // package file, as a browser hosts it for a page. See Usage below and
 // TViewerHostWindow.h.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QtWidgets/QApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "platform/ui/QtDisplay.h"
 #include "platform/ui/TQtUiService.h"
+#include "viewer/host/TViewerAddressOpener.h"
 #include "viewer/host/TViewerHostSettings.h"
 #include "viewer/host/TViewerHostWindow.h"
 
@@ -20,21 +23,29 @@ namespace {
 void Usage(FILE* to) {
   std::fprintf(to,
                "usage: vessa-viewer [--yes|--no] [--events] [--json] [URL|PACKAGE-FILE]\n"
+               "       vessa-viewer --native-host   (started by the browser extension)\n"
                "       vessa-viewer --help\n"
                "  URL: a server page holding the viewer control (http://, https:// or\n"
-               "    vessa-viewer://HOST:PORT/PATH?QUERY, which is the http address). The page's\n"
-               "    object tag of the viewer's class id is found, its <PARAM> values set the control's\n"
-               "    properties, and the page's calls on the control (document.ID.Method(...)) are made;\n"
-               "    calls that are not understood are reported here and skipped.\n"
+               "    vessa-viewer://HOST:PORT/PATH?QUERY, which is the http address) opens in the desktop's\n"
+               "    browser (xdg-open), which runs the page's scripts; the viewer's browser extension\n"
+               "    (viewer/extension) stands in for the control there and starts this program as its\n"
+               "    native host.\n"
                "  PACKAGE-FILE: a report package (base64 text, as vessa-run --package writes it), or\n"
                "    its file:// address.\n"
-               "  Only pages of the servers the settings allow are hosted (default: loopback,\n"
+               "  Only pages of the servers the settings allow are opened or hosted (default: loopback,\n"
                "    127.0.0.1, ::1 and localhost, any port), and the control's requests go to the\n"
                "    page's own server. A page's ExportToFile outside the export folder is asked\n"
                "    about. Settings: $XDG_CONFIG_HOME/VessaReports/vessa-viewer.ini\n"
                "      [Origins] Allow=HOST[:PORT], ...    [Export] Folder=PATH (default ~/Downloads)\n"
                "  --yes, --no: answer every such question without asking (scripted runs).\n"
                "  --events: the control's events as JSON lines on standard output.\n"
+               "  --native-host: serve the browser extension (viewer/extension): the same commands and\n"
+               "    answers, each a message of a 32-bit length and its JSON on standard input and output,\n"
+               "    events on. The first, {\"host\":\"open\",\"origin\":O,\"page\":URL}, opens the host for\n"
+               "    that page of a server the settings allow; every later message must carry the same\n"
+               "    \"origin\". Messages are read one at a time, none longer than 32 MB. A page sends\n"
+               "    only \"get\", \"put\" and {\"host\":\"page-call\",...}; --test-commands opens the other\n"
+               "    host commands to it too (for tests only).\n"
                "  --json (or --stdin): read JSON command lines on standard input even when it is a\n"
                "    terminal (otherwise they are read when it is a pipe or a file).\n"
                "Commands on standard input, one JSON object per line, one answer line each on\n"
@@ -76,11 +87,47 @@ void Usage(FILE* to) {
                "2 for wrong usage.\n");
 }
 
+// Hands a server's page to the desktop's browser; the exit status.
+int OpenPageInBrowser(const std::string& address) {
+  const std::string url = vr::PageAddressOf(address);
+  vr::TViewerOrigin origin;
+  std::string error;
+  if (!vr::ParseOrigin(url, origin, error)) {
+    std::fprintf(stderr, "vessa-viewer: %s: %s\n", address.c_str(), error.c_str());
+    return 1;
+  }
+  const vr::TViewerHostSettings settings = vr::TViewerHostSettings::Load();
+  if (!settings.OriginAllowed(origin)) {
+    std::fprintf(stderr,
+                 "vessa-viewer: the page %s is refused: its server %s is not one the settings allow (add it to "
+                 "Allow in [Origins] of %s)\n",
+                 url.c_str(), origin.Text().c_str(), vr::TViewerHostSettings::FileName().c_str());
+    return 1;
+  }
+  pid_t pid = 0;
+  if (!vr::OpenAddress(url, &pid, error)) {
+    std::fprintf(stderr, "vessa-viewer: %s\n", error.c_str());
+    return 1;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "vessa-viewer: the desktop's opener could not open %s\n", url.c_str());
+    return 1;
+  }
+  std::fprintf(stderr,
+               "vessa-viewer: %s opens in the browser; its reports show through the viewer's browser extension "
+               "(viewer/extension, with scripts/install-native-host)\n",
+               url.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int forced = -1;
-  bool events = false, forceStdin = false;
+  bool events = false, forceStdin = false, nativeHost = false, testCommands = false;
   std::string target;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -96,6 +143,12 @@ int main(int argc, char** argv) {
       events = true;
     } else if (a == "--stdin" || a == "--json") {
       forceStdin = true;
+    } else if (a == "--native-host" || a.rfind("chrome-extension://", 0) == 0) {
+      // A browser starts its extension's native host with the extension's
+      // origin as the argument.
+      nativeHost = true;
+    } else if (a == "--test-commands") {
+      testCommands = true;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       std::fprintf(stderr, "vessa-viewer: unknown option %s\n", a.c_str());
       Usage(stderr);
@@ -109,6 +162,11 @@ int main(int argc, char** argv) {
   }
   // A reader that goes away must not end the program in the middle of a write.
   ::signal(SIGPIPE, SIG_IGN);
+  target = vr::LocalPathOf(target);
+  // A server's page is the browser's to show: its scripts run there, and
+  // the viewer's browser extension stands in for the control (and starts
+  // this program as its native host).
+  if (!target.empty() && vr::LooksLikeAddress(target) && !nativeHost) return OpenPageInBrowser(target);
   std::string noDisplay;
   const std::unique_ptr<QApplication> app = vr::StartWindowApplication(argc, argv, noDisplay);
   if (!app) {
@@ -120,11 +178,15 @@ int main(int argc, char** argv) {
   vr::TViewerHostWindow window(vr::TViewerHostSettings::Load(), forced, events);
   if (!window.Ready()) return 1;
   window.show();
-  target = vr::LocalPathOf(target);
-  if (!target.empty()) {
-    const bool loaded = vr::LooksLikeAddress(target) ? window.LoadPage(target) : window.LoadPackageFile(target);
-    if (!loaded) return 1;
+  if (!target.empty() && !window.LoadPackageFile(target)) return 1;
+  if (nativeHost) {
+    if (!target.empty()) {
+      std::fprintf(stderr, "vessa-viewer: the native host opens no page of its own\n");
+      return 2;
+    }
+    window.UseNativeMessaging(testCommands);
+  } else if (forceStdin || !::isatty(STDIN_FILENO)) {
+    window.ListenToStandardInput();
   }
-  if (forceStdin || !::isatty(STDIN_FILENO)) window.ListenToStandardInput();
   return app->exec();
 }

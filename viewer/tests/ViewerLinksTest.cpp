@@ -114,6 +114,7 @@ TEST(ViewerLinks, PageLinkAddresses) {
     std::vector<std::array<AnsiString, 2>> params;
     const char* address;
     const char* contextAfter;
+    const char* host = "h";
   } cases[] = {
       {"HTTP://x.example/p.jsp", "ctx", 8080, {{"a", "1"}}, "HTTP://x.example/p.jsp?a=1", "ctx"},
       {"page.jsp", "ctx", 8080, {{"a", "1"}, {"b", "x y"}}, "Http:\\\\h:8080/ctx/page.jsp?a=1&b=x y", "/ctx"},
@@ -121,9 +122,12 @@ TEST(ViewerLinks, PageLinkAddresses) {
       {"page.jsp?k=v", "", 80, {{"a", "1"}}, "Http:\\\\h/page.jsp?k=v&a=1", ""},
       {"https://s.example/q?k=v", "", 80, {{"a", "1"}}, "https://s.example/q?k=v&a=1", ""},
       {"Https://s.example/q", "", 80, {}, "Https://s.example/q?", ""},
+      // A server behind an https proxy names its host with the scheme.
+      {"page.jsp", "/office/ctx", 8443, {{"a", "1"}}, "https://h:8443/office/ctx/page.jsp?a=1", "/office/ctx",
+       "https://h"},
   };
   for (const auto& c : cases) {
-    e.Reports.HosAddress = "h";
+    e.Reports.HosAddress = c.host;
     e.Reports.Port = c.port;
     e.Reports.ContextPath = c.context;
     e.Page.Opened.clear();

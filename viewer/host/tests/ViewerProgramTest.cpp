@@ -1,7 +1,9 @@
-// vessa-viewer itself, under the offscreen platform: a package file and a
-// page of the real vessa-server on loopback, driven through JSON lines on
-// its standard input; the origin rule, the request rule, the export rule
-// and closing from the control's own button.
+// vessa-viewer itself, under the offscreen platform: a package file driven
+// through JSON lines on its standard input; a page of the real vessa-server
+// on loopback as the browser extension shows it, through the native host's
+// messages (as the page's script makes its calls); the origin rule, the
+// request rule, the export rule and closing from the control's own button;
+// and an address handed to the desktop's browser.
 #include <gtest/gtest.h>
 
 #ifdef VESSA_VIEWER_PROGRAM
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -112,10 +115,47 @@ class TViewerRun {
 
   // Writes a command line and reads its answer line (empty on a timeout or
   // when the program ended).
+  // As the browser extension speaks to the native host: each message framed
+  // by its length and carrying the page's origin; events are passed over.
+  void SpeakAsTheExtension(const std::string& origin) { origin_ = origin; }
+
   std::string Ask(const std::string& line, int seconds = 60) {
+    if (!origin_.empty()) {
+      std::string m = line;
+      if (!m.empty() && m[0] == '{') m.insert(1, "\"origin\":\"" + origin_ + "\"" + (m.size() > 2 ? "," : ""));
+      const uint32_t n = static_cast<uint32_t>(m.size());
+      std::string frame(reinterpret_cast<const char*>(&n), sizeof n);
+      frame += m;
+      if (write(in_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) return {};
+      for (;;) {
+        const std::string answer = ReadFrame(seconds);
+        if (answer.empty() || answer.find("\"id\":") != std::string::npos) return answer;
+      }
+    }
     const std::string l = line + "\n";
     if (write(in_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return {};
     return ReadLine(seconds);
+  }
+  std::string ReadFrame(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      if (buffer_.size() >= 4) {
+        uint32_t n = 0;
+        std::memcpy(&n, buffer_.data(), 4);
+        if (buffer_.size() >= 4 + size_t{n}) {
+          std::string message = buffer_.substr(4, n);
+          buffer_.erase(0, 4 + size_t{n});
+          return message;
+        }
+      }
+      if (std::chrono::steady_clock::now() > deadline) return {};
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0) continue;
+      char b[65536];
+      const ssize_t got = read(out_, b, sizeof b);
+      if (got <= 0) return {};
+      buffer_.append(b, static_cast<size_t>(got));
+    }
   }
   std::string ReadLine(int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -147,7 +187,11 @@ class TViewerRun {
         pid_ = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
-      usleep(50000);
+      // What it still writes (events) is read away, so it never waits on a
+      // full pipe.
+      pollfd p{out_, POLLIN, 0};
+      char b[65536];
+      if (poll(&p, 1, 50) <= 0 || read(out_, b, sizeof b) <= 0) usleep(50000);
     }
     return -1;
   }
@@ -158,9 +202,53 @@ class TViewerRun {
   pid_t pid_ = 0;
   int in_ = -1, out_ = -1;
   std::string buffer_;
+  std::string origin_;
 };
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A JSON string of a text.
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') out += '\\', out += static_cast<char>(c);
+    else if (c < 0x20) {
+      char u[8];
+      std::snprintf(u, sizeof u, "\\u%04x", c);
+      out += u;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// The native host started as the browser extension starts it, opened for a
+// server page, and the two calls the page's script makes: the window and
+// document, then the package of the page's hidden text area.
+class TPageRun : public TViewerRun {
+ public:
+  TPageRun(const fs::path& home, const std::string& url, std::vector<std::string> args = {})
+      : TViewerRun(home, WithHostArgs(std::move(args))) {
+    const size_t slash = url.find('/', url.find("://") + 3);
+    SpeakAsTheExtension(url.substr(0, slash));
+    Opened = Ask("{\"id\":0,\"host\":\"open\",\"page\":" + Json(url) + "}");
+    const auto page = HttpRequest(url);
+    const std::string open = "style=\"display:none\">";
+    const size_t a = page.Body.find(open), b = page.Body.find("</textarea>");
+    if (a == std::string::npos || b == std::string::npos) return;
+    Init = Ask("{\"host\":\"page-call\",\"method\":\"InitApplication\",\"args\":[{\"window\":true},{\"document\":true}]}");
+    Loaded = Ask("{\"host\":\"page-call\",\"method\":\"ReportInit\",\"args\":[" +
+                 Json(page.Body.substr(a + open.size(), b - a - open.size())) + "]}");
+  }
+  std::string Opened, Init, Loaded;
+
+ private:
+  static std::vector<std::string> WithHostArgs(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--native-host", "--test-commands"});
+    return args;
+  }
+};
 
 TEST_F(ViewerProgram, APackageFileAndTheCommandLines) {
   const auto package = HttpRequest(server_->Url("/sales/package"));
@@ -196,16 +284,20 @@ TEST_F(ViewerProgram, APackageFileAndTheCommandLines) {
 TEST_F(ViewerProgram, ALoopbackPageAndTheControlsRequestsStayOnItsServer) {
   LoopbackHttp elsewhere;  // another port: another origin
   elsewhere.Answer(200, "");
-  TViewerRun run(dir_ / "home", {"vessa-viewer://127.0.0.1:" + std::to_string(server_->Port()) + "/sales/orders"});
+  TPageRun run(dir_ / "home", server_->Url("/sales/orders"));
+  EXPECT_EQ(run.Opened, "{\"id\":0,\"ok\":true}");
+  EXPECT_EQ(run.Loaded, "{\"id\":null,\"ok\":true,\"result\":null}");
   EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"wait-idle\"}"), "{\"id\":1,\"ok\":true}");
   const std::string state = run.Ask("{\"id\":2,\"host\":\"state\"}");
   EXPECT_TRUE(Has(state, "\"origin\":\"http://127.0.0.1:" + std::to_string(server_->Port()) + "\"")) << state;
-  const std::string pages = run.Ask("{\"id\":3,\"method\":\"GetPageCount\",\"args\":[\"\"]}");
+  const std::string pages = run.Ask("{\"id\":3,\"host\":\"page-call\",\"method\":\"GetPageCount\",\"args\":[\"\"]}");
+  EXPECT_TRUE(Has(pages, "\"ok\":true,\"result\":")) << pages;
   EXPECT_FALSE(Has(pages, "\"result\":0")) << pages;
   // URL mode towards another server: the request is refused unsent.
-  run.Ask("{\"id\":4,\"method\":\"VessaReportViewerType\",\"args\":[0]}");
-  run.Ask("{\"id\":5,\"method\":\"InitVessaReportViewerEngine\",\"args\":[\"" + elsewhere.Url("/page") + "\"]}");
-  run.Ask("{\"id\":6,\"method\":\"ShowVessaReportForm\",\"args\":[]}");
+  run.Ask("{\"id\":4,\"host\":\"page-call\",\"method\":\"VessaReportViewerType\",\"args\":[0]}");
+  run.Ask("{\"id\":5,\"host\":\"page-call\",\"method\":\"InitVessaReportViewerEngine\",\"args\":[\"" +
+          elsewhere.Url("/page") + "\"]}");
+  run.Ask("{\"id\":6,\"host\":\"page-call\",\"method\":\"ShowVessaReportForm\",\"args\":[]}");
   EXPECT_EQ(run.Ask("{\"id\":7,\"host\":\"quit\"}"), "{\"id\":7,\"ok\":true}");
   EXPECT_EQ(run.Wait(), 0) << run.Errors();
   EXPECT_TRUE(elsewhere.Paths().empty());
@@ -213,7 +305,7 @@ TEST_F(ViewerProgram, ALoopbackPageAndTheControlsRequestsStayOnItsServer) {
 }
 
 TEST_F(ViewerProgram, OneTabPerReportAndATabChosenByItsCaption) {
-  TViewerRun run(dir_ / "home", {server_->Url("/sales/both")});
+  TPageRun run(dir_ / "home", server_->Url("/sales/both"));
   run.Ask("{\"host\":\"wait-idle\"}");
   EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"tabs\"}"),
             "{\"id\":1,\"ok\":true,\"result\":[\"\xE6\x8C\x89\xE5\xAE\xA2\xE6\x88\xB7\xE7\x9A\x84\xE8\xAE\xA2\xE5\x8D\x95\","
@@ -236,11 +328,42 @@ TEST_F(ViewerProgram, OneTabPerReportAndATabChosenByItsCaption) {
 
 TEST_F(ViewerProgram, APageOfAServerTheSettingsDoNotAllowIsRefused) {
   WriteSettings("[Origins]\nAllow=127.0.0.1:1\n");
-  TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
-  EXPECT_EQ(run.Wait(), 1);
-  EXPECT_TRUE(Has(run.Errors(), "is refused: its server http://127.0.0.1:" + std::to_string(server_->Port())))
-      << run.Errors();
-  EXPECT_FALSE(Has(server_->Log(), "/sales/orders"));  // not even fetched
+  const std::string refused = "is refused: its server http://127.0.0.1:" + std::to_string(server_->Port());
+  {
+    // Neither handed to the browser nor fetched.
+    TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_TRUE(Has(run.Errors(), refused)) << run.Errors();
+  }
+  EXPECT_FALSE(Has(server_->Log(), "/sales/orders"));
+  {
+    // Nor hosted for the extension: the opening is refused, and so is
+    // everything after it.
+    TViewerRun run(dir_ / "home", {"--native-host"});
+    run.SpeakAsTheExtension("http://127.0.0.1:" + std::to_string(server_->Port()));
+    EXPECT_TRUE(Has(run.Ask("{\"id\":1,\"host\":\"open\",\"page\":" + Json(server_->Url("/sales/orders")) + "}"),
+                    "\"ok\":false"));
+    EXPECT_TRUE(Has(run.Ask("{\"id\":2,\"get\":\"Caption\"}"), "the host is not opened for a page yet"));
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_TRUE(Has(run.Errors(), refused)) << run.Errors();
+  }
+}
+
+// An address is the browser's to show: vessa-viewer hands it to the
+// desktop's opener (here a stand-in that notes its arguments) and ends.
+TEST_F(ViewerProgram, AnAddressOpensInTheDesktopsBrowser) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  const fs::path noted = dir_ / "opened.txt";
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << noted.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string path = "PATH=" + bin.string() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+  TViewerRun run(dir_ / "home", {"vessa-viewer://127.0.0.1:" + std::to_string(server_->Port()) + "/sales/orders"},
+                 {"QT_QPA_PLATFORM=offscreen", path});
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();
+  EXPECT_EQ(ReadTextFile(noted), "http://127.0.0.1:" + std::to_string(server_->Port()) + "/sales/orders\n");
+  EXPECT_TRUE(Has(run.Errors(), "opens in the browser")) << run.Errors();
+  EXPECT_FALSE(Has(server_->Log(), "/sales/orders"));  // the browser fetches it, not vessa-viewer
 }
 
 TEST_F(ViewerProgram, APagesWriteOutsideTheExportFolderIsAskedAbout) {
@@ -250,21 +373,21 @@ TEST_F(ViewerProgram, APagesWriteOutsideTheExportFolderIsAskedAbout) {
     return "{\"host\":\"page-call\",\"method\":\"ExportToFile\",\"args\":[\"\",\"" + name + "\",false,\"\"]}";
   };
   {
-    TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
+    TPageRun run(dir_ / "home", server_->Url("/sales/orders"));
     run.Ask("{\"host\":\"wait-idle\"}");
     // No answer queued: the question's default, No.
     EXPECT_EQ(run.Ask(exportCall((outside / "a.txt").string())), "{\"id\":null,\"ok\":false,\"error\":\"the page's call failed or was refused (see standard error)\"}");
     run.Ask("{\"host\":\"answer\",\"value\":\"yes\"}");
-    EXPECT_EQ(run.Ask(exportCall((outside / "b.txt").string())), "{\"id\":null,\"ok\":true}");
+    EXPECT_EQ(run.Ask(exportCall((outside / "b.txt").string())), "{\"id\":null,\"ok\":true,\"result\":null}");
     // Inside the export folder (a relative name goes there): not asked.
-    EXPECT_EQ(run.Ask(exportCall("c.txt")), "{\"id\":null,\"ok\":true}");
+    EXPECT_EQ(run.Ask(exportCall("c.txt")), "{\"id\":null,\"ok\":true,\"result\":null}");
     // A name with a NUL is refused whatever the answer.
     run.Ask("{\"host\":\"answer\",\"value\":\"yes\"}");
     EXPECT_EQ(run.Ask(exportCall("x\\u0000.txt")), "{\"id\":null,\"ok\":false,\"error\":\"the page's call failed or was refused (see standard error)\"}");
-    // The user's own call through the channel is not asked about.
+    // A page cannot go around the question by calling the member directly.
     EXPECT_TRUE(Has(run.Ask("{\"method\":\"ExportToFile\",\"args\":[\"\",\"" + (outside / "d.txt").string() +
                             "\",false,\"\"]}"),
-                    "\"hr\":0"));
+                    "a page calls the control's methods through page-call only"));
     run.Ask("{\"host\":\"quit\"}");
     EXPECT_EQ(run.Wait(), 0) << run.Errors();
     EXPECT_TRUE(Has(run.Errors(), "a.txt is refused: outside the export folder")) << run.Errors();
@@ -273,54 +396,62 @@ TEST_F(ViewerProgram, APagesWriteOutsideTheExportFolderIsAskedAbout) {
   EXPECT_FALSE(fs::exists(outside / "a.txt"));
   EXPECT_TRUE(fs::exists(outside / "b.txt"));
   EXPECT_TRUE(fs::exists(dir_ / "home" / "Downloads" / "c.txt"));
-  EXPECT_TRUE(fs::exists(outside / "d.txt"));
+  EXPECT_FALSE(fs::exists(outside / "d.txt"));
   {
-    TViewerRun run(dir_ / "home", {"--yes", server_->Url("/sales/orders")});
+    TPageRun run(dir_ / "home", server_->Url("/sales/orders"), {"--yes"});
     run.Ask("{\"host\":\"wait-idle\"}");
-    EXPECT_EQ(run.Ask(exportCall((outside / "e.txt").string())), "{\"id\":null,\"ok\":true}");
+    EXPECT_EQ(run.Ask(exportCall((outside / "e.txt").string())), "{\"id\":null,\"ok\":true,\"result\":null}");
     run.Ask("{\"host\":\"quit\"}");
     EXPECT_EQ(run.Wait(), 0) << run.Errors();
   }
   EXPECT_TRUE(fs::exists(outside / "e.txt"));
 }
 
-TEST_F(ViewerProgram, AHandWrittenPageWithParametersAndCallsItCannotMake) {
-  const auto package = HttpRequest(server_->Url("/sales/package"));
-  ASSERT_EQ(package.Status, 200);
-  // GBK bytes of the caption 中文, named by the page's own meta.
-  const std::string page =
-      "<html><head><meta charset=\"gbk\"><title>Hand &amp; made</title></head><body>"
-      "<object id=\"Rep\" classid=\"clsid:0E0F9E58-9524-4509-B71C-A06DE56A6D0B\">"
-      "<param name=\"Caption\" value=\"\xD6\xD0\xCE\xC4 &quot;x&quot;\"></object>"
-      "<textarea id=\"Pkg\" style=\"display:none\">" + package.Body + "</textarea>"
-      "<script>\ndocument.Rep.InitApplication(window, document);\n"
-      "document.Rep.NoSuchMethod(1);\n"
-      "document.Rep.InsertReport(\"a\" + b);\n"
-      "document.Rep.ReportInit(document.getElementById(\"Pkg\").value);\n"
-      "document.Rep.ExportToFile(\"\", \"/tmp/vessa-viewer-never-written.pdf\", false, \"\");\n"
-      "</script></body></html>";
-  LoopbackHttp server;
-  server.Answer(200, page);
-  TViewerRun run(dir_ / "home", {"--no", server.Url("/page.html")});
-  EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"wait-idle\"}"), "{\"id\":1,\"ok\":true}");
-  EXPECT_EQ(run.Ask("{\"id\":2,\"get\":\"Caption\"}"),
-            "{\"id\":2,\"hr\":0,\"result\":\"\xE4\xB8\xAD\xE6\x96\x87 \\\"x\\\"\"}");
-  const std::string pages = run.Ask("{\"id\":3,\"method\":\"GetPageCount\",\"args\":[\"\"]}");
-  EXPECT_FALSE(Has(pages, "\"result\":0")) << pages;
-  run.Ask("{\"host\":\"quit\"}");
+// What a page's script may do through the extension: set and read the
+// control's properties (text in any script), call its members (one it has
+// not is refused, as is a write outside the export folder under --no), and
+// nothing of the host's own commands unless a test's host opened them.
+TEST_F(ViewerProgram, APagesPropertiesAndCallsThroughTheExtensionsMessages) {
+  {
+    TPageRun run(dir_ / "home", server_->Url("/sales/orders"), {"--no"});
+    EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"wait-idle\"}"), "{\"id\":1,\"ok\":true}");
+    EXPECT_EQ(run.Ask("{\"id\":2,\"put\":\"Caption\",\"value\":\"\u4e2d\u6587 \\\"x\\\" \u0639\u0631\u0628\u064a\"}"),
+              "{\"id\":2,\"hr\":0,\"result\":null}");
+    EXPECT_EQ(run.Ask("{\"id\":3,\"get\":\"Caption\"}"),
+              "{\"id\":3,\"hr\":0,\"result\":\"\xE4\xB8\xAD\xE6\x96\x87 \\\"x\\\" \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\"}");
+    EXPECT_TRUE(Has(run.Ask("{\"host\":\"page-call\",\"method\":\"NoSuchMethod\",\"args\":[1]}"), "\"ok\":false"));
+    EXPECT_TRUE(Has(run.Ask("{\"host\":\"page-call\",\"method\":\"ExportToFile\",\"args\":[\"\",\"/tmp/vessa-viewer-never-written.pdf\",false,\"\"]}"),
+                    "\"ok\":false"));
+    run.Ask("{\"host\":\"quit\"}");
+    EXPECT_EQ(run.Wait(), 0) << run.Errors();
+    const std::string errors = run.Errors();
+    EXPECT_TRUE(Has(errors, "NoSuchMethod is skipped: the control has no such member")) << errors;
+    EXPECT_TRUE(Has(errors, "/tmp/vessa-viewer-never-written.pdf is refused")) << errors;
+    EXPECT_FALSE(fs::exists("/tmp/vessa-viewer-never-written.pdf"));
+  }
+  // The host as the browser starts it: no test commands.
+  TViewerRun run(dir_ / "home", {"chrome-extension://eoedddimgcfoofifjfeanfcgfiobjpje/"});
+  run.SpeakAsTheExtension("http://127.0.0.1:" + std::to_string(server_->Port()));
+  EXPECT_EQ(run.Ask("{\"id\":1,\"host\":\"open\",\"page\":" + Json(server_->Url("/sales/orders")) + "}"),
+            "{\"id\":1,\"ok\":true}");
+  const fs::path shot = dir_ / "never.png";
+  EXPECT_TRUE(Has(run.Ask("{\"id\":2,\"host\":\"screenshot\",\"file\":" + Json(shot.string()) + "}"),
+                  "is not open to pages"));
+  EXPECT_FALSE(fs::exists(shot));
+  // A message of another origin is refused, and the host keeps serving its page.
+  run.SpeakAsTheExtension("http://elsewhere.example");
+  EXPECT_TRUE(Has(run.Ask("{\"id\":3,\"get\":\"Caption\"}"), "is refused: this host serves"));
+  run.SpeakAsTheExtension("http://127.0.0.1:" + std::to_string(server_->Port()));
+  EXPECT_TRUE(Has(run.Ask("{\"id\":4,\"get\":\"Caption\"}"), "\"hr\":0"));
+  // The browser closes the port: the host ends.
   EXPECT_EQ(run.Wait(), 0) << run.Errors();
-  const std::string errors = run.Errors();
-  EXPECT_TRUE(Has(errors, "NoSuchMethod is skipped: the control has no such member")) << errors;
-  EXPECT_TRUE(Has(errors, "document.Rep.InsertReport(\"a\" + b) is skipped")) << errors;
-  EXPECT_TRUE(Has(errors, "/tmp/vessa-viewer-never-written.pdf is refused")) << errors;
-  EXPECT_FALSE(fs::exists("/tmp/vessa-viewer-never-written.pdf"));
 }
 
 TEST_F(ViewerProgram, TheExportDialogDrivenLineByLine) {
   // The save button opens the modal export dialog; the lines after it run
   // inside the dialog's loop: a file name typed, the PDF type chosen, OK.
   const fs::path pdf = dir_ / "home" / "Downloads" / "orders.pdf";
-  TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
+  TPageRun run(dir_ / "home", server_->Url("/sales/orders"));
   run.Ask("{\"host\":\"wait\"}");
   EXPECT_TRUE(Has(run.Ask("{\"host\":\"click-name\",\"name\":\"ToolButton12\"}"), "\"ok\":true"));
   run.Ask("{\"host\":\"wait\"}");
@@ -349,7 +480,7 @@ TEST_F(ViewerProgram, TheExportDialogDrivenLineByLine) {
 }
 
 TEST_F(ViewerProgram, TheControlsCloseButtonEndsTheProgram) {
-  TViewerRun run(dir_ / "home", {server_->Url("/sales/orders")});
+  TPageRun run(dir_ / "home", server_->Url("/sales/orders"));
   run.Ask("{\"host\":\"wait-idle\"}");
   // The close button's text (关闭).
   const std::string clicked = run.Ask("{\"host\":\"click-text\",\"text\":\"\xE5\x85\xB3\xE9\x97\xAD\"}");
@@ -406,7 +537,8 @@ TEST(ViewerProgramHelp, NamesEveryHostCommand) {
   ASSERT_EQ(testing_server::RunProgram({VESSA_VIEWER_PROGRAM, "--help"}, out), 0);
   const std::string help = ReadTextFile(out);
   for (const char* c : {"screenshot", "click", "click-text", "type", "wait-idle", "answer", "page-call", "state",
-                        "tabs", "select-tab", "click-name", "quit", "--yes", "--no", "--json", "vessa-viewer://"})
+                        "tabs", "select-tab", "click-name", "quit", "--yes", "--no", "--json", "vessa-viewer://",
+                        "--native-host", "--test-commands"})
     EXPECT_TRUE(Has(help, c)) << c;
 }
 
