@@ -2,7 +2,9 @@
 // (libjpeg) and the PNG reader (libpng), each given the same bytes; and a
 // JPEG picture as the PDF writer takes it, which keeps the bytes it was read
 // from and, when they pass as they are, writes them whole into the file.
-// Corpus: a 3 x 2 picture written by TBitmap as BMP, JPEG and PNG.
+// Corpus: a 3 x 2 picture written by TBitmap as BMP, JPEG and PNG, and a
+// 4 x 3 grey and a 4 x 3 arithmetic-coded JPEG written by libjpeg through
+// the tests' JPEG fixture (platform/graphics/tests/JpegFixture.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -186,11 +186,35 @@ TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
     EXPECT_EQ(out, "<img src=\"" + e + "_1.jpg\">|<img src=\"" + e + "_2.jpg\">|\n"
                    "image/jpeg thismessage:/" + e + "_1.jpg True True\n"
                    "image/jpeg thismessage:/" + e + "_2.jpg True True\n");
+    // Chromium shows the first page's picture from the archive: the text's
+    // frame, 300 pixels long, is a dark run along one row (a broken picture
+    // would be a small icon). The screenshot stays beside the archive.
+    if (&c != &cases[0] || !testing::HaveChromium()) continue;
+    // (Opened under a plain name: the file address is the path as it is.)
+    const fs::path shot = dir / "archive.png", shownMht = dir.parent_path() / "archive-names.mht";
+    fs::copy_file(mht, shownMht, fs::copy_options::overwrite_existing);
+    auto [log, src] =
+        testing::RunChromium(dir, "--window-size=800,300 --screenshot=" + testing::Quoted(shot), shownMht);
+    ASSERT_EQ(src, 0) << log;
+    TBitmap shown;
+    {
+      TFileStream png(shot.string(), fmOpenRead);
+      shown.LoadFromPng(png);
+    }
+    fs::rename(shot, dir.parent_path() / "archive-names.png");
+    int longest = 0;
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0, run = 0; x < shown.Width(); ++x) {
+        const TColor p = shown.Pixel(x, y);
+        run = GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 100 ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    EXPECT_GE(longest, 290);
   }
   // Only the archives are left in the folder.
   std::vector<std::string> left;
   for (const auto& f : fs::directory_iterator(dir))
-    if (f.path().extension() != ".py") left.push_back(f.path().filename().string());
+    if (f.is_regular_file() && f.path().extension() != ".py") left.push_back(f.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"a&b.mht", "r#1.mht", "r%41.mht", "what?.mht", "报表 一.mht"}));
   Engine() = saved;

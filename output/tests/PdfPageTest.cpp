@@ -103,10 +103,10 @@ TEST_F(PdfPageTest, ImagePlacedUprightAsRawRgb) {
   EXPECT_NE(page->Data.find("/X2 Do Q"), std::string::npos);
 }
 
-// A JPEG picture goes into the document as its stored file under
-// /DCTDecode, unless pixels are asked for or its data are of a kind a
-// reader's DCT filter may not take; the file is written as it is, neither
-// deflated nor coded again.
+// A JPEG picture drawn through the renderer goes into the document as its
+// stored file under /DCTDecode, unless pixels are asked for or its data are
+// of a kind a reader's DCT filter may not take; the file is written as it
+// is, neither deflated nor coded again.
 TEST_F(PdfPageTest, JpegPictureKeepsItsData) {
   const struct {
     fixtures::TJpegKind Kind;
@@ -121,6 +121,7 @@ TEST_F(PdfPageTest, JpegPictureKeepsItsData) {
       {{3, true}, false, "", "/DeviceRGB"},
   };
   std::vector<std::string> stored;
+  TPdfWriter writer(ctx);  // the renderer's Draw, as the export filter calls it
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Kind.Components << " components, arithmetic " << c.Kind.Arithmetic
                                       << ", force bitmap " << c.ForceBitmap);
@@ -129,7 +130,7 @@ TEST_F(PdfPageTest, JpegPictureKeepsItsData) {
     picture.LoadFromBytes(bytes);
     const int before = ctx.Images->Count();
     const size_t at = page->Data.size();
-    ASSERT_TRUE(page->DrawImage(10, 20, 60, 20, *picture.Graphic(), c.ForceBitmap));
+    writer.Draw(10, 20, 60, 20, *picture.Graphic(), c.ForceBitmap);
     EXPECT_EQ(page->Data.substr(at), " q 60 0 0 -20 10 40 cm /X" + std::to_string(before + 1) + " Do Q");
     ASSERT_EQ(ctx.Images->Count(), before + 1);
     auto* image = static_cast<TPdfImage*>(ctx.Images->Items[before]);

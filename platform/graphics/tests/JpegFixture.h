@@ -4,12 +4,14 @@
 // rendering shows which way round and how large it came out.
 #pragma once
 
-#include <jpeglib.h>
-
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace vr::fixtures {
 
