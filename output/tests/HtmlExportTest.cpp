@@ -180,6 +180,34 @@ TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
   EXPECT_TRUE(GetRValue(red) > 200 && GetGValue(red) < 60 && GetBValue(red) < 60) << std::hex << red;
 }
 
+// Under a name that means something in an address ("#", "?", "%41", a
+// blank, Chinese characters) the page names its picture percent-encoded,
+// and the archive carries the picture at that address.
+TEST_F(HtmlExportTest, ArchiveUnderANameThatMeansSomethingInAnAddressHoldsItsPicture) {
+  ThreePages();
+  const struct {
+    const char* Stem;  // UTF-8
+    const char* Encoded;
+  } cases[] = {{"r#1", "r%231"}, {"what?", "what%3F"}, {"r%41", "r%2541"}, {"报 表", "%E6%8A%A5%20%E8%A1%A8"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stem);
+    TvrHTMLTableExport html;
+    html.ShowDialog = false;
+    html.SetMhtpage(true);
+    AnsiString name = Utf8ToCp936((dir / (std::string(c.Stem) + ".html")).string());
+    ASSERT_TRUE(html.Export(name, source)) << html.MhtError();
+    const fs::path mht = dir / (std::string(c.Stem) + ".mht");
+    EXPECT_EQ(name, Utf8ToCp936(mht.string()));
+    auto [out, rc] = RunTool(
+        "/usr/bin/python3 -c \"import email,sys; m=email.message_from_binary_file(open(sys.argv[1],'rb'));"
+        " p=m.get_payload(); h=p[0].get_payload(decode=True).decode('utf-8');"
+        " print(len(p), p[1].get_content_type(), p[1]['Content-Location'], ('src=\\\"'+sys.argv[2]+'_img0.jpg') in h)\" " +
+        testing::Quoted(mht) + " '" + c.Encoded + "'");
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, std::string("2 image/jpeg thismessage:/") + c.Encoded + "_img0.jpg True\n");
+  }
+}
+
 TEST_F(HtmlExportTest, FailedArchiveKeepsTheHtmlAndSaysWhere) {
   ThreePages();
   filter.SetMhtpage(true);
