@@ -21,7 +21,8 @@ class TEnhMetafile;
 class TJpegImage;
 
 // An image XObject of the document: {Type /XObject, Subtype /Image, Width,
-// Height, ColorSpace /DeviceRGB, BitsPerComponent 8}. Making one appends it
+// Height, ColorSpace /DeviceRGB (a grey JPEG: /DeviceGray), BitsPerComponent
+// 8}. Making one appends it
 // to the context's Images, whose position (1-based) names it /X<n>.
 class TPdfImage : public TPdfStream {
  public:
@@ -74,9 +75,8 @@ class TPdfPage : public TPdfStream {
   // A stored metafile, unless forceBitmap, is played as vector drawing and
   // text; a JPEG picture, unless forceBitmap, keeps its JPEG data (when a
   // reader's DCT filter takes them as they are); every other picture
-  // becomes raw RGB pixels. A picture without width
-  // or height is no valid image and is not drawn; answers whether anything
-  // was drawn.
+  // becomes raw RGB pixels. A picture without width or height is no valid
+  // image and is not drawn; answers whether anything was drawn.
   bool DrawImage(int x, int y, int w, int h, const TGraphic& graphic, bool forceBitmap = false);
   // The metafile's drawing stretched over the rectangle: paths and fills
   // now, its text as words with the page's other text, all under the
