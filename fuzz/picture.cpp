@@ -1,11 +1,19 @@
 // Fuzz target for picture files: the Windows bitmap reader, the JPEG reader
-// (libjpeg) and the PNG reader (libpng), each given the same bytes.
-// Corpus: a 3 x 2 picture written by TBitmap as BMP, JPEG and PNG.
+// (libjpeg) and the PNG reader (libpng), each given the same bytes; and a
+// JPEG picture as the PDF writer takes it, which keeps the bytes it was read
+// from and, when they pass as they are, writes them whole into the file.
+// Corpus: a 3 x 2 picture written by TBitmap as BMP, JPEG and PNG, and a
+// 4 x 3 grey and a 4 x 3 arithmetic-coded JPEG written by libjpeg through
+// the tests' JPEG fixture (platform/graphics/tests/JpegFixture.h).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "output/TPdfContext.h"
+#include "output/TPdfPage.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TJpegImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -21,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     vr::TMemoryStream out;
     bmp.SaveToStream(out);
+  }
+  try {
+    const vr::TJpegImage jpeg(bytes);
+    if (jpeg.JpegBytes() != bytes) std::abort();
+    vr::TMemoryStream out;
+    vr::TPdfContext pdf(out, 100, 100);
+    pdf.NewPage()->DrawImage(0, 0, 50, 50, jpeg);
+    pdf.Finish(false);
+    if (jpeg.PassesAsIs() && out.Bytes().find(bytes) == std::string::npos) std::abort();
+  } catch (const vr::Exception&) {
   }
   return 0;
 }

@@ -124,25 +124,63 @@ size_t FindNoCase(const std::string& text, const std::string& a, size_t from) {
   return at == text.end() ? std::string::npos : static_cast<size_t>(at - text.begin());
 }
 
-// The values of the src and href attributes of an HTML text.
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// The values of the src and href attributes of the page's tags. Only markup
+// is read: text between tags (a cell that reads "src=x" names no file),
+// comments, and the contents of script and style elements are passed over.
+// A "<" that no letter, "/" or "!" follows is text, as a browser reads it.
 std::vector<std::string> References(const std::string& html) {
   std::vector<std::string> refs;
-  for (const char* attr : {"src=", "href="}) {
-    const std::string a = attr;
-    for (size_t p = FindNoCase(html, a, 0); p != std::string::npos; p = FindNoCase(html, a, p + 1)) {
-      if (p > 0 && (std::isalnum(static_cast<unsigned char>(html[p - 1])) || html[p - 1] == '-')) continue;
-      size_t v = p + a.size();
-      if (v >= html.size()) break;
-      const char q = html[v];
-      size_t end;
-      if (q == '"' || q == '\'') {
-        ++v;
-        end = html.find(q, v);
-      } else {
-        end = html.find_first_of(" \t\r\n>", v);
+  const size_t n = html.size();
+  size_t i = 0;
+  while ((i = html.find('<', i)) != std::string::npos) {
+    if (html.compare(i, 4, "<!--") == 0) {
+      const size_t close = html.find("-->", i + 4);
+      if (close == std::string::npos) break;
+      i = close + 3;
+      continue;
+    }
+    if (i + 1 >= n || !(IsAsciiLetter(html[i + 1]) || html[i + 1] == '/' || html[i + 1] == '!')) {
+      ++i;
+      continue;
+    }
+    size_t p = i + 1;
+    const bool closing = html[p] == '/';
+    if (closing) ++p;
+    const size_t nameAt = p;
+    while (p < n && std::isalnum(static_cast<unsigned char>(html[p]))) ++p;
+    const std::string name = LowerAscii(html.substr(nameAt, p - nameAt));
+    // Attributes up to the tag's end: name, and "=" with a quoted or bare value.
+    while (p < n && html[p] != '>') {
+      if (IsBlank(html[p]) || html[p] == '/') {
+        ++p;
+        continue;
       }
-      if (end == std::string::npos) end = html.size();
-      refs.push_back(html.substr(v, end - v));
+      const size_t attrAt = p;
+      while (p < n && !IsBlank(html[p]) && html[p] != '=' && html[p] != '>') ++p;
+      const std::string attr = LowerAscii(html.substr(attrAt, p - attrAt));
+      while (p < n && IsBlank(html[p])) ++p;
+      if (p >= n || html[p] != '=') continue;
+      ++p;
+      while (p < n && IsBlank(html[p])) ++p;
+      size_t value = p, end;
+      if (p < n && (html[p] == '"' || html[p] == '\'')) {
+        value = p + 1;
+        end = std::min(html.find(html[p], value), n);
+        p = end < n ? end + 1 : n;
+      } else {
+        while (p < n && !IsBlank(html[p]) && html[p] != '>') ++p;
+        end = p;
+      }
+      if (!closing && (attr == "src" || attr == "href")) refs.push_back(html.substr(value, end - value));
+    }
+    i = p;
+    if (!closing && (name == "script" || name == "style")) {
+      const size_t close = FindNoCase(html, "</" + name, i);
+      if (close == std::string::npos) break;
+      i = close;
     }
   }
   return refs;
@@ -229,7 +267,14 @@ bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString
             const std::string target = base + local;
             if (target.compare(0, folder.size(), folder) != 0) continue;
             if (!seen.insert(target).second) continue;
-            if (!FileExists(FromDiskPath(target))) continue;  // a broken reference stays broken
+            const AnsiString file = FromDiskPath(target);
+            if (!FileExists(file)) {
+              if (DirectoryExists(file)) continue;  // a folder is no part of the page
+              // An archive without a file its page shows would be a page
+              // with holes that says it is whole.
+              throw EInOutError("the page " + FromDiskPath(part.DiskPath) + " refers to \"" + Utf8ToCp936Lossy(ref) +
+                                "\", and the file " + file + " is not there");
+            }
             queue.push_back(target);
           }
         }

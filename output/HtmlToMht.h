@@ -10,8 +10,10 @@
 // left as it is and carries nothing into the archive. Frame documents are
 // packed with their own references. Every part is base64 text, so the
 // boundary (which holds "-" and "_", outside that alphabet) never occurs in
-// a part. A referenced file that does not exist is left out. The same page
-// gives the same bytes.
+// a part. References are read from the page's markup only (tags, not the
+// text between them, comments, scripts or style sheets). A referenced file
+// inside the folder that does not exist fails the conversion: an archive
+// must not lack what its page shows. The same page gives the same bytes.
 #pragma once
 
 #include <string>
@@ -25,7 +27,8 @@ inline constexpr const char* kMhtBoundary = "----=_NextPart_VessaReports_MHT";
 
 // Writes the archive of htmlFile (a full path) into mhtFile, replacing an
 // existing file only once the new one is complete. False after any failure
-// (an unreadable page or part, an unwritable target), with the reason in
+// (an unreadable page or part, a referenced file that is missing, an
+// unwritable target), with the reason in
 // error; a failure leaves no partial archive.
 bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString* error = nullptr);
 

@@ -21,6 +21,7 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TEnhMetafile.h"
+#include "platform/graphics/TJpegImage.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -172,6 +173,13 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
     // and place its bitmap would have had.
     const TPlace drawn = Place(left, top, bw, bh);
     if (dynamic_cast<const TEnhMetafile*>(graphic)) {
+      Writer->Draw(x, y, drawn.W, drawn.H, *graphic, false);
+      return;
+    }
+    // A JPEG picture keeps its stored data (its own pixels, placed over the
+    // same rectangle): nothing is decoded and coded again, and no drawing
+    // backend is needed.
+    if (auto* jpeg = dynamic_cast<const TJpegImage*>(graphic); jpeg && jpeg->PassesAsIs()) {
       Writer->Draw(x, y, drawn.W, drawn.H, *graphic, false);
       return;
     }

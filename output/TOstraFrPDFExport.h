@@ -2,7 +2,9 @@
 // document. Each page is its paper's size in points; report coordinates (design
 // pixels) times kPdfUnitsPerPixel give points, so everything keeps its place
 // on the paper. Frames become vector lines and rectangles, text objects real
-// text in embedded fonts, pictures and every other object raw RGB images.
+// text in embedded fonts, stored metafiles vector drawing, JPEG pictures
+// their own JPEG data, and other pictures and every other object raw RGB
+// images.
 #pragma once
 
 #include <cstdint>

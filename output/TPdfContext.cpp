@@ -373,8 +373,13 @@ void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
       currentFont = currentPiece = currentSize = 0;
     };
     page->AppendText(" BT 1 0 0 -1 0 0 Tm");
+    // A replayed state ends the text object; a restore in it takes the
+    // font and the colours back to the matching save's, so both are
+    // written again for the next word.
     auto writeState = [&](std::string_view state) {
-      page->AppendText(" ET" + std::string(state) + " BT 1 0 0 -1 0 0 Tm");
+      page->AppendText(" ET");
+      page->AppendStateText(state);
+      page->AppendText(" BT 1 0 0 -1 0 0 Tm");
       resetState();
     };
     TFontManager& fonts = PdfFontManager();

@@ -9,6 +9,7 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TEnhMetafile.h"
+#include "platform/graphics/TJpegImage.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -47,14 +48,35 @@ void TPdfPage::FillBar(double x, double y, double w, double h) {
 
 void TPdfPage::Line(int x, int y, int w, int h) { AppendFormat(" %d %d m %d %d l S", x, y, x + w, y + h); }
 
+void TPdfPage::RestoreState() {
+  AppendText(" Q");
+  ForgetColors();
+}
+
+void TPdfPage::AppendStateText(std::string_view text) {
+  AppendText(text);
+  // State texts are operators each led by a space: " Q" is a restore.
+  for (size_t at = text.find(" Q"); at != std::string_view::npos; at = text.find(" Q", at + 1))
+    if (at + 2 == text.size() || text[at + 2] == ' ') {
+      ForgetColors();
+      break;
+    }
+}
+
 bool TPdfPage::DrawImage(int x, int y, int w, int h, const TGraphic& graphic, bool forceBitmap) {
   if (graphic.Empty()) return false;
   if (auto* metafile = dynamic_cast<const TEnhMetafile*>(&graphic); metafile && !forceBitmap) {
     PlayMetafile(x, y, w, h, *metafile);
     return true;
   }
-  TPdfImage* image = PdfNew<TPdfBitmap>(graphic);
-  AppendFormat(" q %d 0 0 %d %d %d cm /X%d Do Q", w, -h, x, y + h, image->ImageNumber);
+  TPdfImage* image = nullptr;
+  if (auto* jpeg = dynamic_cast<const TJpegImage*>(&graphic); jpeg && !forceBitmap && jpeg->PassesAsIs())
+    image = PdfNew<TPdfJpeg>(*jpeg);
+  else
+    image = PdfNew<TPdfBitmap>(graphic);
+  SaveState();
+  AppendFormat(" %d 0 0 %d %d %d cm /X%d Do", w, -h, x, y + h, image->ImageNumber);
+  RestoreState();
   return true;
 }
 
@@ -79,6 +101,13 @@ std::string PdfRgbPixels(const TBitmap& bitmap) {
     data[3 * i + 2] = char(uint8_t(px[i]));
   }
   return data;
+}
+
+TPdfJpeg::TPdfJpeg(const TJpegImage& jpeg) : TPdfImage(jpeg) {
+  Data = jpeg.JpegBytes();
+  if (jpeg.Info().Components == 1) SetEntry("ColorSpace", PdfNew<TPdfObject>("DeviceGray"));
+  // With a filter named, the stream writer writes the data as they are.
+  SetEntry("Filter", PdfNew<TPdfObject>("DCTDecode"));
 }
 
 TPdfBitmap::TPdfBitmap(const TGraphic& graphic) : TPdfImage(graphic) {
@@ -228,11 +257,14 @@ void TPdfPage::PlayMetafile(int x, int y, int w, int h, const TEnhMetafile& meta
   SetFillColor(clWhite);
   SetStrokeColor(clBlack);
   SetLineWidth(0);
-  AppendText(" q 2 j");
+  SaveState();
+  AppendText(" 2 j");
   AddWordState(" q");
   TPdfMetafilePlayer player(*this, metafile, Bounds(x, y, w, h));
   for (const TEmfRecord& r : metafile.Records) player.Play(r);
-  AppendText(" Q");
+  // The metafile's pens and brushes end with its state: what is drawn next
+  // writes its colours again.
+  RestoreState();
   AddWordState(" Q");
 }
 

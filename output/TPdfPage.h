@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "output/TPdfStream.h"
@@ -17,9 +18,11 @@ namespace vr {
 class TGraphic;
 class TBitmap;
 class TEnhMetafile;
+class TJpegImage;
 
 // An image XObject of the document: {Type /XObject, Subtype /Image, Width,
-// Height, ColorSpace /DeviceRGB, BitsPerComponent 8}. Making one appends it
+// Height, ColorSpace /DeviceRGB (a grey JPEG: /DeviceGray), BitsPerComponent
+// 8}. Making one appends it
 // to the context's Images, whose position (1-based) names it /X<n>.
 class TPdfImage : public TPdfStream {
  public:
@@ -35,6 +38,15 @@ class TPdfBitmap : public TPdfImage {
  public:
   VR_CLASS_NAME(TPdfBitmap)
   explicit TPdfBitmap(const TGraphic& graphic);
+};
+
+// A JPEG picture as its stored file: the bytes go into the stream as they
+// are, read back through /DCTDecode. A grey JPEG is /DeviceGray, which its
+// one component needs.
+class TPdfJpeg : public TPdfImage {
+ public:
+  VR_CLASS_NAME(TPdfJpeg)
+  explicit TPdfJpeg(const TJpegImage& jpeg);
 };
 
 // The RGB bytes of a bitmap as an image stream holds them.
@@ -61,9 +73,10 @@ class TPdfPage : public TPdfStream {
   void Line(int x, int y, int w, int h);
   // A new image XObject of the picture placed upright over the rectangle.
   // A stored metafile, unless forceBitmap, is played as vector drawing and
-  // text; every other picture becomes raw RGB pixels. A picture without width
-  // or height is no valid image and is not drawn; answers whether anything
-  // was drawn.
+  // text; a JPEG picture, unless forceBitmap, keeps its JPEG data (when a
+  // reader's DCT filter takes them as they are); every other picture
+  // becomes raw RGB pixels. A picture without width or height is no valid
+  // image and is not drawn; answers whether anything was drawn.
   bool DrawImage(int x, int y, int w, int h, const TGraphic& graphic, bool forceBitmap = false);
   // The metafile's drawing stretched over the rectangle: paths and fills
   // now, its text as words with the page's other text, all under the
@@ -76,9 +89,27 @@ class TPdfPage : public TPdfStream {
   // Graphics-state text to replay between text blocks.
   void AddWordState(const AnsiString& text);
 
+  // " q" and " Q" around drawing in a graphics state of its own. A restore
+  // brings back the colours (and line width and font) of the matching save,
+  // whatever was written between, so the caches no longer tell what the
+  // state holds: they are forgotten, and the next colour is written.
+  void SaveState() { AppendText(" q"); }
+  void RestoreState();
+  // Appends a state text (a word state replayed among the text): a restore
+  // in it forgets the caches as RestoreState does.
+  void AppendStateText(std::string_view text);
+  // Makes the next SetFillColor and SetStrokeColor write their colour.
+  void ForgetColors() { LastFill = LastStroke = kPdfUnknownColor; }
+
+  // A cache value that no colour resolves to: the colour in the graphics
+  // state is not known.
+  static constexpr int32_t kPdfUnknownColor = -1;
+
   TPdfWordList Words;
-  int32_t LastFill = 0;    // last fill colour written (RGB)
-  int32_t LastStroke = 0;  // last stroke colour written (RGB)
+  // The fill and stroke colours the graphics state holds (RGB), as last
+  // written; kPdfUnknownColor after a restore.
+  int32_t LastFill = 0;
+  int32_t LastStroke = 0;
   int Width;
   int Height;
 };

@@ -13,6 +13,7 @@
 #include "output/HtmlToMht.h"
 #include "output/TvrTextExport.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ModalResult.h"
 #include "platform/rtl/UiService.h"
@@ -163,9 +164,12 @@ void TvrImgFltExport::Writer(const AnsiString& fileNameRef) {
   const AnsiString index = ChangeFileExt(fileName, ".html");
   SaveFileAtomically(index, [&](TStream& s) {
     for (int n : saved_) {
-      // The page files are named from the export file, so the name needs no
-      // escaping beyond what a reference takes.
-      const AnsiString line = "<img src=\"" + base + "_" + IntToStr(n) + ".jpg\">\r\n";
+      // The page files are named from the export file: as the HTML export
+      // does, the name goes into the reference as percent-encoded UTF-8,
+      // so that "#", "?", "%" and every other character of it name the
+      // file and not a fragment, a query or an escape.
+      const std::string line =
+          "<img src=\"" + PercentEncodePath(Cp936ToUtf8(base + "_" + IntToStr(n) + ".jpg")) + "\">\r\n";
       s.WriteBuffer(line.data(), line.size());
     }
   });

@@ -180,6 +180,34 @@ TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
   EXPECT_TRUE(GetRValue(red) > 200 && GetGValue(red) < 60 && GetBValue(red) < 60) << std::hex << red;
 }
 
+// Under a name that means something in an address ("#", "?", "%41", a
+// blank, Chinese characters) the page names its picture percent-encoded,
+// and the archive carries the picture at that address.
+TEST_F(HtmlExportTest, ArchiveUnderANameThatMeansSomethingInAnAddressHoldsItsPicture) {
+  ThreePages();
+  const struct {
+    const char* Stem;  // UTF-8
+    const char* Encoded;
+  } cases[] = {{"r#1", "r%231"}, {"what?", "what%3F"}, {"r%41", "r%2541"}, {"报 表", "%E6%8A%A5%20%E8%A1%A8"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stem);
+    TvrHTMLTableExport html;
+    html.ShowDialog = false;
+    html.SetMhtpage(true);
+    AnsiString name = Utf8ToCp936((dir / (std::string(c.Stem) + ".html")).string());
+    ASSERT_TRUE(html.Export(name, source)) << html.MhtError();
+    const fs::path mht = dir / (std::string(c.Stem) + ".mht");
+    EXPECT_EQ(name, Utf8ToCp936(mht.string()));
+    auto [out, rc] = RunTool(
+        "/usr/bin/python3 -c \"import email,sys; m=email.message_from_binary_file(open(sys.argv[1],'rb'));"
+        " p=m.get_payload(); h=p[0].get_payload(decode=True).decode('utf-8');"
+        " print(len(p), p[1].get_content_type(), p[1]['Content-Location'], ('src=\\\"'+sys.argv[2]+'_img0.jpg') in h)\" " +
+        testing::Quoted(mht) + " '" + c.Encoded + "'");
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, std::string("2 image/jpeg thismessage:/") + c.Encoded + "_img0.jpg True\n");
+  }
+}
+
 TEST_F(HtmlExportTest, FailedArchiveKeepsTheHtmlAndSaysWhere) {
   ThreePages();
   filter.SetMhtpage(true);
@@ -228,7 +256,7 @@ TEST(HtmlToMht, TakesOnlyFilesOfThePageFolderAndReplacesTheTarget) {
   std::ofstream(dir / "page" / "sub" / "a b.png") << "\x89PNG";
   std::ofstream(dir / "page" / "index.html")
       << "<html><body><img src=\"sub/a%20b.png\"><img src='../secret.txt'><img src=/etc/passwd>"
-         "<img src=\"missing.jpg\"><a href=\"#\">x</a></body></html>";
+         "<a href=\"#\">x</a><a href=\"sub/\">folder</a></body></html>";
   std::ofstream(dir / "out.mht") << "old";
   AnsiString why;
   ASSERT_TRUE(HtmlToMht((dir / "page" / "index.html").string(), (dir / "out.mht").string(), &why)) << why;
@@ -238,10 +266,50 @@ TEST(HtmlToMht, TakesOnlyFilesOfThePageFolderAndReplacesTheTarget) {
   EXPECT_NE(mht.find("Content-Location: thismessage:/sub/a%20b.png\r\n"), std::string::npos);
   EXPECT_EQ(mht.find("secret"), std::string::npos);
   EXPECT_EQ(mht.find("passwd"), std::string::npos);
-  EXPECT_EQ(mht.find("missing.jpg\r\n"), std::string::npos);
   EXPECT_FALSE(HtmlToMht((dir / "page" / "none.html").string(), (dir / "out2.mht").string(), &why));
   EXPECT_FALSE(why.empty());
   EXPECT_FALSE(fs::exists(dir / "out2.mht"));
+}
+
+// References come from the markup alone: text between tags, comments,
+// scripts and style sheets name no part. A reference to a file of the
+// page's folder that is not there fails the conversion, with no archive
+// written and the old one left, whatever else the page holds.
+TEST(HtmlToMht, AMissingReferencedFileFailsAndOnlyMarkupReferences) {
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "html-samples" / "mht-missing";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "here.png") << "\x89PNG";
+  const std::string notMarkup =
+      "<p>src=gone.png href=\"gone.html\" a < b, x<5 and &lt;img src=gone.jpg&gt;</p>"
+      "<!-- <img src=\"gone.gif\"> --><script>if (a <b) { x = '<img src=\"gone.bmp\">'; }</script>"
+      "<style><!-- .s { background: url(gone.css) } --></style>";
+  const struct {
+    const char* Body;
+    bool Written;
+    const char* Named;  // what the failure names
+  } cases[] = {
+      {"<img src=\"here.png\">", true, ""},
+      {"<img src=\"missing.jpg\"><img src=\"here.png\">", false, "missing.jpg"},
+      {"<IMG\tSRC = 'here.png'><a HREF=missing.html>x</a>", false, "missing.html"},
+      {"<img alt=\"src=missing.jpg\" src=\"here.png\">", true, ""},
+      {"<img src=\"here.png?x=1#y\">", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Body);
+    std::ofstream(dir / "index.html", std::ios::trunc) << "<html><body>" << notMarkup << c.Body << "</body></html>";
+    std::ofstream(dir / "out.mht", std::ios::trunc) << "old";
+    AnsiString why;
+    EXPECT_EQ(HtmlToMht((dir / "index.html").string(), (dir / "out.mht").string(), &why), c.Written) << why;
+    const std::string mht = testing::ReadFileBytes((dir / "out.mht").string());
+    if (c.Written) {
+      EXPECT_NE(mht.find("Content-Location: thismessage:/here.png\r\n"), std::string::npos);
+      EXPECT_EQ(mht.find("Content-Location: thismessage:/gone"), std::string::npos);
+    } else {
+      EXPECT_EQ(mht, "old");
+      EXPECT_NE(why.find(c.Named), std::string::npos) << why;
+    }
+  }
 }
 
 // A part is written in pieces of whole base64 lines: for sizes about the

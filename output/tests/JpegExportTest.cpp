@@ -4,13 +4,19 @@
 // and archive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 
+#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "objects/ObjectKinds.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrImgFltExport.h"
 #include "platform/graphics/TBitmap.h"
@@ -109,6 +115,109 @@ TEST_F(JpegExportTest, ArchiveOfTheChosenPages) {
       " print([x.get_content_type() for x in p[1:]])\" '" + (dir / "r.mht").string() + "'");
   EXPECT_EQ(rc, 0) << out;
   EXPECT_EQ(out, "<img src=\"r_2.jpg\">\r\n<img src=\"r_3.jpg\">\r\n\n['image/jpeg', 'image/jpeg']\n");
+}
+
+// A report's archive under a name that means something in an address ("#"
+// a fragment, "?" a query, "%41" an escape, blanks and Chinese characters
+// that an address cannot hold as they are): the index page names each page
+// file percent-encoded, so the archive carries every page, each at the
+// address the index names. A report of two pages, built and exported as
+// the engine does.
+TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
+  ASSERT_TRUE(CanDrawIntoBitmaps());
+  InstallObjectKinds();
+  StartEngine();
+  const TvrEngineState saved = Engine();
+  Engine().GlobalParser = EngineGlobals().GlobalParser;
+  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  TvrReport report(nullptr);
+  report.ShowProgress = false;
+  for (int i = 0; i < 2; ++i) {
+    TvrPage& page = report.Pages.Add();
+    page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
+    auto band = std::make_unique<TvrBandView>();
+    band->SetBandType(btReportTitle);
+    band->SetBounds(0, 20, 718, 60);
+    band->Name = "Band" + IntToStr(i + 1);
+    page.AddObject(std::move(band));
+    auto memo = std::make_unique<TvrMemoView>();
+    memo->SetBounds(20, 30, 300, 30);
+    memo->Memo.Add("Page " + IntToStr(i + 1));
+    memo->FrameTyp = frAll;
+    memo->Name = "Memo" + IntToStr(i + 1);
+    page.AddObject(std::move(memo));
+  }
+  ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" / "archive-names";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // The index page's references and the archive's parts (type and address).
+  const std::string reader =
+      "import email,sys\n"
+      "m=email.message_from_binary_file(open(sys.argv[1],'rb'))\n"
+      "p=m.get_payload()\n"
+      "print(p[0].get_payload(decode=True).decode().replace('\\r\\n','|'))\n"
+      "for x in p[1:]:\n"
+      "  b=x.get_payload(decode=True)\n"
+      "  print(x.get_content_type(), x['Content-Location'], b[:2]==b'\\xff\\xd8', len(b)>1000)\n";
+  const fs::path script = dir / "parts.py";
+  {
+    TFileStream py(script.string(), fmCreate);
+    py.WriteBuffer(reader.data(), reader.size());
+  }
+  const struct {
+    const char* Stem;     // UTF-8
+    const char* Encoded;  // the stem as the index page names it
+  } cases[] = {
+      {"r#1", "r%231"}, {"what?", "what%3F"}, {"r%41", "r%2541"}, {"a&b", "a%26b"}, {"报表 一", "%E6%8A%A5%E8%A1%A8%20%E4%B8%80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stem);
+    TvrJPEGExport jpeg;
+    jpeg.ShowDialog = false;
+    jpeg.Mhtpage = true;
+    AnsiString file = Utf8ToCp936((dir / (std::string(c.Stem) + ".jpg")).string());
+    ASSERT_TRUE(report.ExportTo(jpeg, file)) << jpeg.MhtError();
+    const fs::path mht = dir / (std::string(c.Stem) + ".mht");
+    EXPECT_EQ(file, Utf8ToCp936(mht.string()));
+    auto [out, rc] = RunTool("/usr/bin/python3 " + testing::Quoted(script) + " " + testing::Quoted(mht));
+    ASSERT_EQ(rc, 0) << out;
+    const std::string e = c.Encoded;
+    EXPECT_EQ(out, "<img src=\"" + e + "_1.jpg\">|<img src=\"" + e + "_2.jpg\">|\n"
+                   "image/jpeg thismessage:/" + e + "_1.jpg True True\n"
+                   "image/jpeg thismessage:/" + e + "_2.jpg True True\n");
+    // Chromium shows the first page's picture from the archive: the text's
+    // frame, 300 pixels long, is a dark run along one row (a broken picture
+    // would be a small icon). The screenshot stays beside the archive.
+    if (&c != &cases[0] || !testing::HaveChromium()) continue;
+    // (Opened under a plain name: the file address is the path as it is.)
+    const fs::path shot = dir / "archive.png", shownMht = dir.parent_path() / "archive-names.mht";
+    fs::copy_file(mht, shownMht, fs::copy_options::overwrite_existing);
+    auto [log, src] =
+        testing::RunChromium(dir, "--window-size=800,300 --screenshot=" + testing::Quoted(shot), shownMht);
+    ASSERT_EQ(src, 0) << log;
+    TBitmap shown;
+    {
+      TFileStream png(shot.string(), fmOpenRead);
+      shown.LoadFromPng(png);
+    }
+    fs::rename(shot, dir.parent_path() / "archive-names.png");
+    int longest = 0;
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0, run = 0; x < shown.Width(); ++x) {
+        const TColor p = shown.Pixel(x, y);
+        run = GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 100 ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    EXPECT_GE(longest, 290);
+  }
+  // Only the archives are left in the folder.
+  std::vector<std::string> left;
+  for (const auto& f : fs::directory_iterator(dir))
+    if (f.is_regular_file() && f.path().extension() != ".py") left.push_back(f.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a&b.mht", "r#1.mht", "r%41.mht", "what?.mht", "报表 一.mht"}));
+  Engine() = saved;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TJpegImage.h"
+#include "platform/graphics/tests/JpegFixture.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/UiService.h"
 
@@ -106,6 +108,33 @@ TEST_F(PdfExportTest, PictureKeepsItsProportionsAtTheTopLeftCorner) {
   TvrPictureView empty;  // no picture: nothing at all
   empty.SetBounds(0, 0, 100, 100);
   empty.ExportData();
+  filter.ExportImages = false;
+  picture.ExportData();
+  EXPECT_EQ(filter.Document->Images->Count(), 1);
+}
+
+// A JPEG picture reaches the document as its stored file, at the place and
+// size a bitmap of it would have had, with no drawing backend needed; the
+// export's own picture option still leaves it out.
+TEST_F(PdfExportTest, JpegPictureKeepsItsStoredFile) {
+  Begin();
+  const std::string bytes = fixtures::MakeJpeg(200, 100);
+  TvrPictureView picture;
+  picture.SetBounds(50, 50, 100, 100);
+  TMemoryStream stored(bytes);
+  picture.Picture.LoadFromStream(stored);
+  const TBitmapCanvasFactory raster = InstallBitmapCanvasFactory(nullptr);
+  picture.ExportData();
+  InstallBitmapCanvasFactory(raster);
+  EXPECT_EQ(filter.ObjectsNotDrawn, 0);
+  EXPECT_EQ(Drawn(), " q 79 0 0 -40 39 79 cm /X1 Do Q");
+  ASSERT_EQ(filter.Document->Images->Count(), 1);
+  auto* image = dynamic_cast<TPdfJpeg*>(filter.Document->Images->Items[0]);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Data, bytes);
+  EXPECT_EQ(image->GetEntry("Width")->Value, "200");
+  EXPECT_EQ(image->GetEntry("Height")->Value, "100");
+  EXPECT_EQ(image->GetEntry("Filter")->Value, "/DCTDecode");
   filter.ExportImages = false;
   picture.ExportData();
   EXPECT_EQ(filter.Document->Images->Count(), 1);

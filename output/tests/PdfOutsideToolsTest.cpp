@@ -31,7 +31,9 @@
 #include "output/TPdfPage.h"
 #include "output/tests/TableExportSupport.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TPicture.h"
 #include "platform/graphics/tests/EmfBuilder.h"
+#include "platform/graphics/tests/JpegFixture.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Streams.h"
 
@@ -411,6 +413,44 @@ TEST(PdfOutsideTools, MetafilePictureDrawsAsOnTheCanvas) {
   }
   EXPECT_EQ(canvas.Pixel(40, 40), clRed);
   EXPECT_EQ(canvas.Pixel(130, 63), clBlue);
+}
+
+// JPEG pictures as poppler reads them: a colour and a grey one, each its
+// stored file under the DCT filter in the colour space its components
+// need, render the way round they were made (red or dark on the left, blue
+// or light on the right), in a protected document too.
+TEST(PdfOutsideTools, JpegPicturesReadBackAsTheirOwnData) {
+  const std::string colour = fixtures::MakeJpeg(80, 40), grey = fixtures::MakeJpeg(80, 40, {1, false});
+  for (int keyBits : {0, 128}) {
+    SCOPED_TRACE(keyBits);
+    const std::string name = keyBits ? "jpeg-pictures-protected" : "jpeg-pictures";
+    TPicture colourPicture, greyPicture;
+    colourPicture.LoadFromBytes(colour);
+    greyPicture.LoadFromBytes(grey);
+    const fs::path file = WriteDocument((name + ".pdf").c_str(), keyBits, keyBits ? kPdfPermissionBase : 0, "o", "",
+                                        [&](TPdfContext& ctx) {
+                                          TPdfPage* page = ctx.NewPage();
+                                          page->DrawImage(10, 10, 160, 80, *colourPicture.Graphic());
+                                          page->DrawImage(10, 110, 160, 80, *greyPicture.Graphic());
+                                        });
+    ExpectQpdfCheckPasses(file);
+    auto [images, rc] = RunTool("pdfimages -list " + Quoted(file));
+    ASSERT_EQ(rc, 0) << images;
+    EXPECT_NE(images.find("image      80    40  rgb     3   8  jpeg"), std::string::npos) << images;
+    EXPECT_NE(images.find("image      80    40  gray    1   8  jpeg"), std::string::npos) << images;
+    auto [render, rcRender] =
+        RunTool("pdftoppm -r 72 -png -singlefile " + Quoted(file) + " " + Quoted(SampleDir() / name));
+    ASSERT_EQ(rcRender, 0) << render;
+    TBitmap shown;
+    TFileStream png((SampleDir() / (name + ".png")).string(), fmOpenRead);
+    shown.LoadFromPng(png);
+    const TColor red = shown.Pixel(40, 50), blue = shown.Pixel(140, 50);
+    const TColor dark = shown.Pixel(40, 150), light = shown.Pixel(140, 150);
+    EXPECT_TRUE(GetRValue(red) > 200 && GetBValue(red) < 60) << std::hex << red;
+    EXPECT_TRUE(GetBValue(blue) > 200 && GetRValue(blue) < 60) << std::hex << blue;
+    EXPECT_TRUE(GetRValue(dark) < 80 && GetRValue(dark) == GetBValue(dark)) << std::hex << dark;
+    EXPECT_TRUE(GetRValue(light) > 180 && GetRValue(light) == GetBValue(light)) << std::hex << light;
+  }
 }
 
 // Shapes, check boxes and rounded rectangles of a built report in the PDF

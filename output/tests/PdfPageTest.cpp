@@ -11,7 +11,10 @@
 #include "output/TPdfWord.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TEnhMetafile.h"
+#include "platform/graphics/TJpegImage.h"
+#include "platform/graphics/TPicture.h"
 #include "platform/graphics/tests/EmfBuilder.h"
+#include "platform/graphics/tests/JpegFixture.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -100,6 +103,124 @@ TEST_F(PdfPageTest, ImagePlacedUprightAsRawRgb) {
   EXPECT_NE(page->Data.find("/X2 Do Q"), std::string::npos);
 }
 
+// A JPEG picture drawn through the renderer goes into the document as its
+// stored file under /DCTDecode, unless pixels are asked for or its data are
+// of a kind a reader's DCT filter may not take; the file is written as it
+// is, neither deflated nor coded again.
+TEST_F(PdfPageTest, JpegPictureKeepsItsData) {
+  const struct {
+    fixtures::TJpegKind Kind;
+    bool ForceBitmap;
+    const char* Filter;      // "" for raw pixels
+    const char* ColorSpace;
+  } cases[] = {
+      {{3, false}, false, "/DCTDecode", "/DeviceRGB"},
+      {{1, false}, false, "/DCTDecode", "/DeviceGray"},
+      {{3, false}, true, "", "/DeviceRGB"},
+      {{1, false}, true, "", "/DeviceRGB"},
+      {{3, true}, false, "", "/DeviceRGB"},
+  };
+  std::vector<std::string> stored;
+  TPdfWriter writer(ctx);  // the renderer's Draw, as the export filter calls it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Kind.Components << " components, arithmetic " << c.Kind.Arithmetic
+                                      << ", force bitmap " << c.ForceBitmap);
+    const std::string bytes = fixtures::MakeJpeg(30, 10, c.Kind);
+    TPicture picture;
+    picture.LoadFromBytes(bytes);
+    const int before = ctx.Images->Count();
+    const size_t at = page->Data.size();
+    writer.Draw(10, 20, 60, 20, *picture.Graphic(), c.ForceBitmap);
+    EXPECT_EQ(page->Data.substr(at), " q 60 0 0 -20 10 40 cm /X" + std::to_string(before + 1) + " Do Q");
+    ASSERT_EQ(ctx.Images->Count(), before + 1);
+    auto* image = static_cast<TPdfImage*>(ctx.Images->Items[before]);
+    EXPECT_EQ(image->GetEntry("Width")->Value, "30");
+    EXPECT_EQ(image->GetEntry("Height")->Value, "10");
+    EXPECT_EQ(image->GetEntry("ColorSpace")->Value, c.ColorSpace);
+    EXPECT_EQ(image->GetEntry("BitsPerComponent")->Value, "8");
+    TPdfObject* filter = image->GetEntry("Filter");
+    if (*c.Filter) {
+      ASSERT_NE(filter, nullptr);
+      EXPECT_EQ(filter->Value, c.Filter);
+      EXPECT_NE(dynamic_cast<TPdfJpeg*>(image), nullptr);
+      EXPECT_EQ(image->Data, bytes);
+      stored.push_back(bytes);
+    } else {
+      EXPECT_EQ(filter, nullptr);
+      EXPECT_NE(dynamic_cast<TPdfBitmap*>(image), nullptr);
+      EXPECT_EQ(image->Data.size(), 30u * 10u * 3u);
+    }
+  }
+  // In the file each JPEG is its bytes, whole, between "stream" and "endstream".
+  ctx.Finish(true);
+  const std::string file = out.Bytes();
+  for (const std::string& bytes : stored) {
+    const size_t at = file.find(bytes);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(file.compare(at - 8, 8, " stream\n"), 0);
+    EXPECT_EQ(file.compare(at + bytes.size(), 9, "endstream"), 0);
+  }
+}
+
+// A restore of the graphics state (" Q") takes the colours back to those of
+// the matching save, whatever a metafile or an image wrote inside: the
+// cached colours are forgotten there, so a line or fill drawn next in the
+// colour last written inside writes its colour again instead of coming out
+// in the restored one.
+TEST_F(PdfPageTest, ARestoreForgetsTheCachedColours) {
+  fixtures::TEmfBuilder b(0, 0, 2540, 1270);
+  b.Pen(1, 1, 0x0000FF).Select(1);     // red pen
+  b.Brush(2, 0x00FF00).Select(2);      // lime brush
+  b.Polygon16({{0, 0}, {10, 0}, {10, 10}});
+  const TEnhMetafile mf = TEnhMetafile::Read(b.Bytes());
+  TPdfWriter writer(ctx);
+  writer.PenColor = 0x0000FF;
+  writer.LineWidth = 1;
+  ASSERT_TRUE(page->DrawImage(0, 0, 101, 51, mf));
+  size_t at = page->Data.size();
+  writer.Line(0, 0, 10, 0);
+  writer.FillRect(0, 0, 5, 5, 0x00FF00);
+  EXPECT_EQ(page->Data.substr(at), " 1.000 0.000 0.000 RG 1 w 0 0 m 10 0 l S 0.000 1.000 0.000 rg 0 0 5 5 re f");
+  // Outside any restore the cache holds: the same colours again write nothing.
+  at = page->Data.size();
+  writer.Line(0, 5, 10, 0);
+  writer.FillRect(5, 5, 5, 5, 0x00FF00);
+  EXPECT_EQ(page->Data.substr(at), " 1 w 0 5 m 10 5 l S 5 5 5 5 re f");
+  // After an image's own state the colours are written again too.
+  TBitmap bitmap(2, 2, clWhite);
+  ASSERT_TRUE(page->DrawImage(0, 0, 4, 4, bitmap));
+  at = page->Data.size();
+  writer.Line(0, 9, 10, 0);
+  EXPECT_EQ(page->Data.substr(at), " 1.000 0.000 0.000 RG 1 w 0 9 m 10 9 l S");
+}
+
+// The text of a page is written at its end, with the metafile's states
+// replayed between words: a word after the replayed restore writes its
+// colour and its font again, though a word inside the metafile's state last
+// wrote the same ones.
+TEST_F(PdfPageTest, WordsAfterAReplayedRestoreWriteTheirColourAndFontAgain) {
+  fixtures::TEmfBuilder b(0, 0, 2540, 1270);
+  b.Ints(24, {0x0000FF});  // red text
+  b.Font(1, -12, u"Arial").Select(1);
+  b.Text(5, 5, u"Inside");
+  const TEnhMetafile mf = TEnhMetafile::Read(b.Bytes());
+  ASSERT_TRUE(page->DrawImage(0, 0, 101, 51, mf));
+  ctx.SelectFont("Arial", 12, false, false);
+  ctx.TextColor = 0x0000FF;
+  page->AddWord(u"After", 1000, 6000);
+  const size_t at = page->Data.size();
+  ctx.WritePageText(page, true);
+  const std::string text = page->Data.substr(at);
+  const size_t restore = text.find(" ET Q BT 1 0 0 -1 0 0 Tm");
+  ASSERT_NE(restore, std::string::npos) << text;
+  const std::string inside = text.substr(0, restore), after = text.substr(restore);
+  const std::string red = " 1.000 0.000 0.000 rg";
+  EXPECT_NE(inside.find(red), std::string::npos) << inside;
+  EXPECT_NE(after.find(red), std::string::npos) << after;
+  EXPECT_NE(after.find(" 12 Tf"), std::string::npos) << after;
+  EXPECT_LT(after.find(red), after.find("Tj")) << after;
+}
+
 TEST_F(PdfPageTest, PictureWithoutWidthOrHeightIsNotDrawn) {
   for (auto [w, h] : {std::pair{0, 0}, {0, 5}, {5, 0}}) {
     TBitmap empty;
@@ -165,11 +286,16 @@ TEST_F(PdfPageTest, MetafilePlaysAsPathsAndWordsUnderItsOwnTransform) {
             " 1.000 1.000 1.000 rg 60 10 30 20 re b Q");
   std::vector<std::string> states;
   std::optional<TPdfWord> word;
-  page->Words.ForEach([&](const TPdfWord& w) { word = w; },
-                      [&](std::string_view s) { states.emplace_back(s); });
+  std::u16string wordText;  // a word's text is valid only during the call that hands it over
+  page->Words.ForEach(
+      [&](const TPdfWord& w) {
+        word = w;
+        wordText = w.Text;
+      },
+      [&](std::string_view s) { states.emplace_back(s); });
   EXPECT_EQ(states, (std::vector<std::string>{" q", " 1.00000 0 0 1.00000 10.500 20.500 cm", " Q"}));
   ASSERT_TRUE(word.has_value());
-  EXPECT_EQ(word->Text, u"Note");
+  EXPECT_EQ(wordText, u"Note");
   EXPECT_EQ(word->X, 3000);  // the bounds' top-left corner, in hundredths
   EXPECT_EQ(word->Y, 4000);
   EXPECT_EQ(word->Size, 12);

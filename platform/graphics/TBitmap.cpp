@@ -207,7 +207,7 @@ void JpegErrorExit(j_common_ptr cinfo) {
 }
 }  // namespace
 
-void TBitmap::LoadFromJpeg(TStream& s) {
+void TBitmap::LoadFromJpeg(TStream& s, TJpegInfo* info) {
   std::string bytes = s.ReadBytes(static_cast<size_t>(s.Remaining()));
   jpeg_decompress_struct cinfo{};
   TJpegError err{};
@@ -231,6 +231,10 @@ void TBitmap::LoadFromJpeg(TStream& s) {
     jpeg_destroy_decompress(&cinfo);
     CheckSize(cinfo.image_width, cinfo.image_height, "JPEG");
   }
+  TJpegInfo header;
+  header.Components = cinfo.num_components;
+  header.Precision = cinfo.data_precision;
+  header.Arithmetic = cinfo.arith_code != 0;
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   w = cinfo.output_width;
@@ -251,6 +255,7 @@ void TBitmap::LoadFromJpeg(TStream& s) {
   width_ = w;
   height_ = h;
   pixels_ = std::move(px);
+  if (info) *info = header;
 }
 
 void TBitmap::SaveToJpeg(TStream& s, int quality) const {

@@ -18,6 +18,13 @@ VR_EXCEPTION(EInvalidGraphic, Exception)
 
 class TCanvas;
 
+// What the header of a JPEG file says about its coded data.
+struct TJpegInfo {
+  int Components = 0;       // colour components: 1 grey, 3 colour, 4 CMYK
+  int Precision = 0;        // bits per sample
+  bool Arithmetic = false;  // arithmetic coding in place of Huffman coding
+};
+
 class TBitmap : public TGraphic {
  public:
   // Largest picture accepted from a file, in pixels (guards allocations).
@@ -51,8 +58,9 @@ class TBitmap : public TGraphic {
   void SaveToStream(TStream& s) const;
   void LoadFromFile(const AnsiString& fileName);
   void SaveToFile(const AnsiString& fileName) const;
-  // JPEG through libjpeg; quality 1..100.
-  void LoadFromJpeg(TStream& s);
+  // JPEG through libjpeg; quality 1..100. `info`, when given, receives what
+  // the file's header says of its coded data.
+  void LoadFromJpeg(TStream& s, TJpegInfo* info = nullptr);
   void SaveToJpeg(TStream& s, int quality = 90) const;
   // PNG through libpng.
   void LoadFromPng(TStream& s);

@@ -2,6 +2,7 @@
 #include "platform/graphics/TPicture.h"
 
 #include "platform/graphics/TEnhMetafile.h"
+#include "platform/graphics/TJpegImage.h"
 
 namespace vr {
 
@@ -33,12 +34,11 @@ void TPicture::LoadFromBytes(std::string bytes) {
       graphic = b;
       break;
     }
-    case TPictureKind::pkJpeg: {
-      auto b = std::make_shared<TBitmap>();
-      b->LoadFromJpeg(in);
-      graphic = b;
+    case TPictureKind::pkJpeg:
+      // Decoded for drawing, and its bytes kept for outputs that take JPEG
+      // data as they are.
+      graphic = std::make_shared<TJpegImage>(bytes);
       break;
-    }
     case TPictureKind::pkPng: {
       auto b = std::make_shared<TBitmap>();
       b->LoadFromPng(in);

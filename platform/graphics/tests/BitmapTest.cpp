@@ -2,9 +2,11 @@
 // trips through BMP, JPEG and PNG, damaged files, and a program without a
 // drawing backend.
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TJpegImage.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/graphics/tests/EmfBuilder.h"
+#include "platform/graphics/tests/JpegFixture.h"
 #include "platform/graphics/TPrinterDevice.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +196,41 @@ TEST(Picture, KeepsStoredBytesAndDecodesEachKind) {
   EXPECT_THROW(p.LoadFromBytes("GIF89a"), EInvalidGraphic);
   EXPECT_THROW(p.LoadFromBytes(bmp.Bytes().substr(0, 40)), EInvalidGraphic);
   EXPECT_EQ(p.Kind(), TPictureKind::pkEmf);
+}
+
+// A JPEG picture decodes for drawing and keeps its file's bytes beside the
+// pixels, with what its header says; only data every reader's DCT filter
+// takes (eight bits, grey or colour, Huffman coded) pass as they are.
+TEST(Picture, JpegKeepsItsFileBesideThePixels) {
+  const struct {
+    fixtures::TJpegKind Kind;
+    bool PassesAsIs;
+  } cases[] = {{{3, false}, true}, {{1, false}, true}, {{3, true}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Kind.Components << " components, arithmetic " << c.Kind.Arithmetic);
+    const std::string bytes = fixtures::MakeJpeg(30, 10, c.Kind);
+    TPicture p;
+    p.LoadFromBytes(bytes);
+    const auto* jpeg = dynamic_cast<const TJpegImage*>(p.Graphic());
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_EQ(jpeg->JpegBytes(), bytes);
+    EXPECT_EQ(jpeg->Info().Components, c.Kind.Components);
+    EXPECT_EQ(jpeg->Info().Precision, 8);
+    EXPECT_EQ(jpeg->Info().Arithmetic, c.Kind.Arithmetic);
+    EXPECT_EQ(jpeg->PassesAsIs(), c.PassesAsIs);
+    // The pixels are the file's: red (or dark) on the left, blue (or light) on the right.
+    ASSERT_EQ(jpeg->Width(), 30);
+    ASSERT_EQ(jpeg->Height(), 10);
+    const TColor left = jpeg->Pixel(3, 5), right = jpeg->Pixel(26, 5);
+    if (c.Kind.Components == 3) {
+      EXPECT_GT(GetRValue(left), 200);
+      EXPECT_LT(GetBValue(left), 60);
+      EXPECT_GT(GetBValue(right), 200);
+      EXPECT_LT(GetRValue(right), 60);
+    } else {
+      EXPECT_LT(GetRValue(left), 80);
+      EXPECT_GT(GetRValue(right), 180);
+    }
+  }
+  EXPECT_THROW(TJpegImage(fixtures::MakeJpeg(8, 8).substr(0, 20)), EInvalidGraphic);
 }
