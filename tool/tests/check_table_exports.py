@@ -128,6 +128,24 @@ assert {"order-receipts.files/" + n for n in os.listdir(os.path.join(out, "order
     pictures["order-receipts"], "the new picture folder is not whole"
 assert not [n for n in os.listdir(out) if n.startswith(".vessa-run-")], "a private folder was left behind"
 
+# A run that cannot put every output in place keeps the old ones, the old
+# picture folder whole among them: here the archive's name is taken by a
+# folder that holds a file, so it fails after the picture folder was placed.
+with open(marker, "w") as f:
+    f.write("old")
+old_html = open(os.path.join(out, "order-receipts.html"), "rb").read()
+old_pictures = sorted(os.listdir(os.path.join(out, "order-receipts.files")))
+os.remove(os.path.join(out, "order-receipts.mht"))
+os.makedirs(os.path.join(out, "order-receipts.mht", "busy"))
+failed = subprocess.run([run, "--format", "html,mht"], cwd=work, capture_output=True, text=True)
+assert failed.returncode != 0, (failed.stdout, failed.stderr)
+assert "order-receipts.mht" in failed.stderr, failed.stderr
+assert open(marker).read() == "old", "the old picture folder was not put back"
+assert sorted(os.listdir(os.path.join(out, "order-receipts.files"))) == old_pictures
+assert open(os.path.join(out, "order-receipts.html"), "rb").read() == old_html, "the old document was not kept"
+assert not [n for n in os.listdir(out) if n.startswith(".vessa-run-")], "a private folder was left behind"
+shutil.rmtree(os.path.join(out, "order-receipts.mht"))
+
 # LibreOffice, when it is installed, opens every RTF document and workbook
 # (a private profile, a time limit): each RTF document becomes a PDF whose
 # text holds the report's texts, and each workbook a CSV sheet.
