@@ -22,6 +22,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgress.h"
 #include "engine/TvrReport.h"
+#include "objects/TOstraMoneyView.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrOLEExcelExport.h"
 #include "output/tests/TextExportSupport.h"
@@ -268,6 +269,35 @@ TEST_F(ExcelExportTest, FrameOfARangeHasOnlyItsOuterEdges) {
     ASSERT_EQ(lrc, 0) << lo;
     RunTool("pdftoppm -r 60 -png -singlefile " + testing::Quoted(dir / "frame.pdf") + " " + testing::Quoted(dir / "frame"));
   }
+}
+
+// A money grid goes into the workbook as its picture at its cell, not as
+// the number of its value; LibreOffice draws it (money.png, for a look).
+TEST_F(ExcelExportTest, MoneyGridIsAPictureAtItsCell) {
+  TOstraMoneyView money;
+  money.SetBounds(100, 0, 150, 22);
+  money.Memo.SetText("1280.5");
+  money.FrameTyp = frAll;
+  source.Pages = {{&Memo(0, 0, 100, 22, "amount"), &money}};
+  AnsiString name = (dir / "money.xlsx").string();
+  ASSERT_TRUE(filter.Export(name, source)) << filter.SaveError();
+  std::ofstream(dir / "money.py") << "import openpyxl,sys,zipfile\n"
+                                     "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                     "print([c.value for row in ws.iter_rows() for c in row if c.value is not None])\n"
+                                     "z=zipfile.ZipFile(sys.argv[1])\n"
+                                     "d=[z.read(n).decode() for n in z.namelist() if n.startswith('xl/drawings/drawing')]\n"
+                                     "import re; print(sum(x.count('<xdr:pic>') for x in d), re.findall(r'<xdr:from><xdr:col>(\\d+)</xdr:col>', ''.join(d)))\n";
+  auto [out, rc] = RunTool("/usr/bin/python3 '" + (dir / "money.py").string() + "' '" + name + "'");
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(out, "['amount']\n1 ['1']\n");
+  if (!testing::HaveOffice()) {
+    std::printf("LibreOffice is not installed: money.xlsx is not drawn\n");
+    return;
+  }
+  auto [lo, lrc] = testing::ConvertWithOffice(dir / "money.xlsx", "pdf");
+  ASSERT_EQ(lrc, 0) << lo;
+  RunTool("pdftoppm -r 60 -png -singlefile " + testing::Quoted(dir / "money.pdf") + " " + testing::Quoted(dir / "money"));
+  EXPECT_TRUE(fs::exists(dir / "money.png"));
 }
 
 // The writer's window goes through its four phases, each started again with
