@@ -65,6 +65,15 @@ bool IsPrivateFolder(const std::string& disk) {
 
 }  // namespace
 
+AnsiString StripTrailingBackslash(const AnsiString& path) {
+  const size_t n = path.size();
+  if (n < 2) return path;
+  const char last = path[n - 1];
+  if ((last != '\\' && last != '/') || IsTrailByteAt(path, n - 1)) return path;
+  if (path[n - 2] == ':' && !IsTrailByteAt(path, n - 2)) return path;
+  return path.substr(0, n - 1);
+}
+
 bool DeleteFolderContents(const AnsiString& dir) {
   if (!IsExistingDirectory(dir)) return false;
   int fd = ::open(DiskPath(StripTrailingBackslash(dir)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

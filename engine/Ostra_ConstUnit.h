@@ -32,8 +32,12 @@ inline constexpr uint32_t kAttrMissing = 0xFFFFFFFF;
 bool DeleteDirectoryTree(const AnsiString& dir, bool removeDir);
 bool DeleteFolderContents(const AnsiString& dir);
 
-// The engine's names for the file layer's trailing-delimiter helpers.
-inline AnsiString StripTrailingBackslash(const AnsiString& path) { return ExcludeTrailingPathDelimiter(path); }
+// The path without its one last separator ('\\' or '/'): a path of fewer
+// than two characters, a drive root ("C:\\") and a path whose last byte is
+// the trail byte of a two-byte character come back as they are; "a//"
+// gives "a/".
+AnsiString StripTrailingBackslash(const AnsiString& path);
+// The engine's name for the file layer's trailing-delimiter helper.
 inline AnsiString AddTrailingBackslash(const AnsiString& path) { return IncludeTrailingPathDelimiter(path); }
 uint32_t GetPathAttributes(const AnsiString& path);
 bool IsExistingDirectory(const AnsiString& path);

@@ -144,9 +144,12 @@ bool TVessaPluginManager::Lookup(const AnsiString& command, TVessaPlugin*& plugi
   if (!processes) return false;
   for (const auto& entry : processes->Children) {
     if (!SameText(entry->GetAttribute("VessaCommand"), command)) continue;
+    // The first plug-in of that name in the list's order, loaded or not:
+    // one that failed to load answers nothing, and a later one of the same
+    // name does not answer in its place.
     AnsiString use = entry->GetAttribute("UsePlugin");
     for (const auto& p : Plugins_)
-      if (p->Loaded && SameText(p->PluginName, use)) {
+      if (SameText(p->PluginName, use)) {
         plugin = p.get();
         procName = entry->GetAttribute("ProcessName");
         return true;

@@ -56,7 +56,7 @@ void Run(vr::TvrTextExport& f, const uint8_t* data, size_t size, bool csv) {
   f.EndExport();
   const std::string& s = out.Bytes();
   Check(s.empty() || (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0));
-  if (csv && static_cast<vr::TvrCSVExport&>(f).Delimiter != '"') {
+  if (csv && static_cast<vr::TvrCSVExport&>(f).Delimiter != "\"") {
     size_t quotes = 0;
     for (char c : s) quotes += c == '"';
     Check(quotes % 2 == 0);

@@ -68,29 +68,23 @@ void TvrCheckBoxView::ListProperties() {
 }
 
 void TvrCheckBoxView::DrawMark(TCanvas& canvas) {
-  // A square centred in the rectangle inside the frame, as large as its
-  // smaller side; the strokes stay inside it.
+  // The mark is a glyph as high as the rectangle inside the frame (its em
+  // the rectangle's height on this canvas), written from the rectangle's
+  // top, centred across it and clipped to it.
   const TRect& r = DrawRect;
-  const int side = std::min(r.Width(), r.Height());
-  if (side <= 2) return;
-  const int pen = std::max(1, side / 8);
-  const int inset = pen / 2 + std::max(1, side / 8);
-  const int x0 = r.Left + (r.Width() - side) / 2 + inset, y0 = r.Top + (r.Height() - side) / 2 + inset;
-  const int s = side - 2 * inset;
-  if (s <= 0) return;
-  auto at = [&](double fx, double fy) {
-    return TPoint{x0 + static_cast<int>(std::lround(fx * s)), y0 + static_cast<int>(std::lround(fy * s))};
-  };
-  canvas.Pen.Color = CheckColor;
-  canvas.Pen.Width = pen;
-  canvas.Pen.Style = TPenStyle::psSolid;
-  canvas.Pen.Mode = TPenMode::pmCopy;
-  if (CheckStyle == csCheck) {
-    canvas.Polyline({at(0, 0.55), at(0.38, 0.92), at(1, 0.08)});
-  } else {
-    canvas.Polyline({at(0, 0), at(1, 1)});
-    canvas.Polyline({at(0, 1), at(1, 0)});
-  }
+  if (r.Height() <= 0 || r.Width() <= 0) return;
+  TFont f;
+  f.Name = kCheckMarkFace;
+  f.Color = CheckColor;
+  f.Style = 0;
+  f.Charset = DEFAULT_CHARSET;
+  const int ppi = canvas.PixelsPerInch > 0 ? canvas.PixelsPerInch : kScreenPixelsPerInch;
+  f.Size = std::max(1, static_cast<int>(std::lround(r.Height() * 72.0 / ppi)));
+  canvas.Font = f;
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  const AnsiString mark = CheckStyle == csCheck ? kCheckMarkGlyph : kCrossMarkGlyph;
+  const int x = static_cast<int>(r.Left + (int64_t{r.Width()} - canvas.TextWidth(mark)) / 2);
+  canvas.ExtTextOut(x, r.Top, ETO_CLIPPED, &r, mark, nullptr);
 }
 
 void TvrCheckBoxView::Draw(TCanvas& canvas) {

@@ -3,7 +3,8 @@
 // 0. While a report is built the line is evaluated and stored in the
 // prepared page as that number truncated to a whole number, so a printed
 // box is checked exactly when its stored line is not empty and does not
-// begin with '0'. The mark is drawn as lines, in the mark colour.
+// begin with '0'. The mark is a glyph (a ballot cross or a check mark) in
+// the mark colour, as high as the box's inside and drawn from its top.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,11 @@ enum TvrCheckStyle : uint8_t { csCross = 0, csCheck = 1 };
 
 // The template version from which the record carries the style and colour.
 inline constexpr uint8_t kCheckBoxVersionStyle = 24;
+// The face of the mark's glyphs, installed with the program's fonts, and
+// the glyphs (GB18030): U+2717 BALLOT X and U+2713 CHECK MARK.
+inline constexpr const char* kCheckMarkFace = "DejaVu Sans";
+inline constexpr const char* kCrossMarkGlyph = "\x81\x37\xBE\x31";
+inline constexpr const char* kCheckMarkGlyph = "\x81\x37\xBD\x37";
 // The text line an exported box hands to the filter when it is checked.
 inline constexpr const char* kCheckBoxExportMark = "X";
 

@@ -1,6 +1,8 @@
 // TvrCSVExport: the CSV layout of a page's rows.
 #include "output/TvrCSVExport.h"
 
+#include <algorithm>
+
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TOstraStringParser.h"
@@ -16,7 +18,7 @@ TvrCSVExport::TvrCSVExport(TComponent* owner) : TvrTextExport(owner, TNoRegistra
   ScaleX = ScaleY = 1.0;
   KillEmptyLines = true;
   ConvertToOEM = false;
-  Delimiter = ';';
+  Delimiter = ";";
 }
 
 TvrCSVExport::~TvrCSVExport() = default;  // the text filter's end unregisters this object
@@ -39,12 +41,17 @@ void TvrCSVExport::ApplyOptionString() {
   TryOptionBool(p.GetValue(kCsvOptKillEmptyLines), KillEmptyLines);
   TryOptionBool(p.GetValue(kCsvOptConvertToOEM), ConvertToOEM);
   AnsiString d = p.GetValue(kCsvOptDelimiter);
-  if (d.size() == 1) {
-    Delimiter = d[0];
+  if (!d.empty() && FirstWholeCharacter(d) == d) {
+    Delimiter = d;
   } else if (d.size() > 1 && d[0] == '#') {
     int code = 0;
-    if (TryStrToInt(d.substr(1), code) && code > 0 && code < 256) Delimiter = static_cast<char>(code);
+    if (TryStrToInt(d.substr(1), code) && code > 0 && code < 256) Delimiter = AnsiString(1, static_cast<char>(code));
   }
+}
+
+AnsiString FirstWholeCharacter(const AnsiString& text) {
+  if (text.empty()) return {};
+  return text.substr(0, std::min(text.size(), std::max<size_t>(1, CharLength(text, 0))));
 }
 
 namespace {
@@ -64,15 +71,18 @@ size_t FieldCharLength(const AnsiString& text, size_t i) {
 }  // namespace
 
 AnsiString TvrCSVExport::FieldText(const AnsiString& text) const {
-  // Only single-byte characters are delimiters, quotes or line ends: a trail
-  // byte or a four-byte form's digit that equals the delimiter is text. A
+  // The delimiter is matched as a whole character, quotes and line ends are
+  // single bytes: a trail byte or a four-byte form's digit that equals one
+  // is text, and so is half of a character that shares a byte with a
+  // two-byte delimiter. A
   // text that ends with a lead byte alone is quoted too: the delimiter after
   // it would read as its trail byte.
-  const auto special = [this](char c) { return c == Delimiter || c == kCsvQuote || c == '\r' || c == '\n'; };
+  const auto special = [](char c) { return c == kCsvQuote || c == '\r' || c == '\n'; };
   bool quote = false;
   for (size_t i = 0; i < text.size() && !quote;) {
     const size_t len = FieldCharLength(text, i);
-    quote = len == 1 && (special(text[i]) || (i + 1 == text.size() && IsLeadByte(text[i])));
+    quote = text.compare(i, len, Delimiter) == 0 ||
+            (len == 1 && (special(text[i]) || (i + 1 == text.size() && IsLeadByte(text[i]))));
     i += len;
   }
   if (!quote) return text;
@@ -95,7 +105,7 @@ void TvrCSVExport::EndPage() {
       int prev = 0;
       for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
         const int col = ColumnOf(r->X, kCsvColumnWidth);
-        if (col > prev) line.append(static_cast<size_t>(col - prev), Delimiter);
+        for (int k = prev; k < col; ++k) line += Delimiter;
         line += FieldText(r->Text);
         prev = col;
       }

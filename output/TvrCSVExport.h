@@ -3,6 +3,9 @@
 // placed by its horizontal position (a column every 64 pixels at scale 1).
 // The rows are collected by the text filter, whose layout it replaces.
 //
+// The delimiter is one whole character, of one, two or four bytes (a
+// Chinese comma serves as well as a semicolon).
+//
 // A field holding the delimiter, a double quote, CR or LF is enclosed in
 // double quotes with its quotes doubled, so that every reader of the format
 // gets the text back unchanged.
@@ -35,7 +38,9 @@ class TvrCSVExport : public TvrTextExport {
   explicit TvrCSVExport(TComponent* owner = nullptr);
   ~TvrCSVExport() override;
 
-  char Delimiter = ';';
+  // One whole character: a single byte, or the two or four bytes of a
+  // Chinese character.
+  AnsiString Delimiter = ";";
 
   int ShowOptionsDialog() override;
   void EndPage() override;
@@ -44,5 +49,9 @@ class TvrCSVExport : public TvrTextExport {
   // A field as written: quoted when it must be.
   AnsiString FieldText(const AnsiString& text) const;
 };
+
+// The first whole character of a text (empty for an empty text): what the
+// options dialog's delimiter edit and the option string give the filter.
+AnsiString FirstWholeCharacter(const AnsiString& text);
 
 }  // namespace vr

@@ -47,6 +47,11 @@ void DrawViewOn(TvrView& view, TBitmap& bitmap, int left, int top, int atX = 0, 
 
 }  // namespace
 
+bool IsMoneyGridView(const TvrView& view) {
+  const std::string_view name = view.ClassName();
+  return name == "TOstraMoneyBaseView" || name == "TOstraMoneyView";
+}
+
 bool TvrIEMStyle::operator==(const TvrIEMStyle& o) const {
   return Font.Color == o.Font.Color && Font.Name == o.Font.Name && Font.Size == o.Font.Size &&
          Font.Style == o.Font.Style && Alignment == o.Alignment && FrameTyp == o.FrameTyp &&
@@ -130,6 +135,10 @@ void TvrIEMatrix::AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v) {
 
 int TvrIEMatrix::AddObject(TvrView& view) {
   auto* memo = dynamic_cast<TvrMemoView*>(&view);
+  // A money grid is a text object drawn digit by digit into its cells: it
+  // goes out as its picture. Only a program that draws no pixels keeps its
+  // text, which would otherwise be lost with the picture it cannot make.
+  if (memo && IsMoneyGridView(view) && CanDrawIntoBitmaps()) memo = nullptr;
   // The object's rectangle, in 64 bits so that no sum of stored sizes
   // overflows. A picture of no width or height gets one pixel, and one of
   // negative size lies on the other side of its position.

@@ -96,6 +96,11 @@ struct TvrIEMObjectList {
 
 class TvrProgress;
 
+// Whether the object is a money grid (the object kinds live above this
+// layer, so they are known by class name): a text object that the table
+// exports take as a picture, as it is drawn, not as its text.
+bool IsMoneyGridView(const TvrView& view);
+
 // The message of the exports' progress windows: "请等待 ...".
 inline constexpr int kIEWaitText = 54843;
 // The steps Prepare's progress window counts.

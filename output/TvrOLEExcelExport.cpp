@@ -19,7 +19,7 @@
 #include "engine/TOstraStringParser.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
-#include "engine/TvrProgressForm.h"
+#include "engine/TvrProgress.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrView.h"
 #include "engine/ValueFormatting.h"
@@ -27,6 +27,7 @@
 #include "output/TvrTextExport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ModalResult.h"
 #include "platform/rtl/ShellOpen.h"
 #include "platform/rtl/UiService.h"
 
@@ -376,12 +377,17 @@ class TFrExcel {
           "merged cells");
     WriteText(row, col, text, format, number, guess);
   }
-  // Formats the cells of a range that is not merged (its text is written apart).
-  void FormatRange(int row, int col, int rows, int cols, lxw_format* format) {
+  // Formats the cells of a range but its top-left one (whose text is
+  // written apart), each in the format formatOf(column, row) gives for its
+  // place in the range.
+  template <class FormatOf>
+  void FormatRange(int row, int col, int rows, int cols, const FormatOf& formatOf) {
     for (int y = row; y < row + rows; ++y)
       for (int x = col; x < col + cols; ++x)
         if (y != row || x != col)
-          Check(worksheet_write_blank(sheet_, static_cast<lxw_row_t>(y), static_cast<lxw_col_t>(x), format), "cell");
+          Check(worksheet_write_blank(sheet_, static_cast<lxw_row_t>(y), static_cast<lxw_col_t>(x),
+                                      formatOf(x - col, y - row)),
+                "cell");
   }
   void InsertPicture(int row, int col, const std::string& png, double scale) {
     lxw_image_options o{};
@@ -486,7 +492,23 @@ void TvrOLEExcelExport::EndPage() {
   if (matrix_ && PageSelected(Pages, PageNo)) matrix_->AddPage();
 }
 
-bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
+namespace {
+
+// The frame sides that a cell of a framed range draws: only those on the
+// range's own outer edges (cx, cy: the cell's place in a range of dx by dy
+// cells), so a text framed over several cells has no lines inside.
+int RangeEdgeSides(int frameTyp, int cx, int cy, int dx, int dy) {
+  int sides = 0;
+  if (cx == 0) sides |= frameTyp & frLeft;
+  if (cx == dx - 1) sides |= frameTyp & frRight;
+  if (cy == 0) sides |= frameTyp & frTop;
+  if (cy == dy - 1) sides |= frameTyp & frBottom;
+  return sides;
+}
+
+}  // namespace
+
+bool TvrOLEExcelExport::WriteWorkbook() {
   TvrIEMatrix& m = *matrix_;
   TFrExcel& xl = *excel_;
   TvrReport* report = Engine().CurReport;
@@ -496,31 +518,59 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
     xl.SetPageSetup(first.pgOr != 0, mg.Left / 4.0, mg.Right / 4.0, mg.Top / 4.0, mg.Bottom / 4.0);
   }
   if (report) report->Terminated = false;
-  const auto cancelled = [&] { return progress && progress->ModalResult() == mrCancel; };
-  const auto step = [&](int textId, int n) {
-    if (!progress) return;
-    progress->SetMessage(LoadLocaleStr(textId) + "  " + IntToStr(n));
-    progress->ProcessMessages();
+  // The writer's window, one phase after the other: each starts it again
+  // with its own number of steps and text, and each turn of its loop is a
+  // step. A cancelled window ends the phase at its next turn and leaves the
+  // later ones out.
+  std::unique_ptr<TvrProgress> progress = CreateProgress();
+  const auto phase = [&](int steps, int textId) {
+    if (progress->Terminated()) return false;
+    progress->Execute(steps, LoadLocaleStr(textId), true, true);
+    return true;
   };
-  step(kExcelRowsText, m.Height() - 1);
+  const auto cancelled = [&] { return progress->Terminated(); };
+
+  // Row heights. They are given to the sheet as each row is written below:
+  // a workbook handed on row by row takes a row's height only while that
+  // row is the current one. A stopped report ends this loop only.
+  std::vector<double> heights(static_cast<size_t>(std::max(m.Height() - 1, 0)), -1);
+  if (!phase(m.Height() - 1, kIEWaitText)) return false;
+  for (int i = 1; i < m.Height(); ++i) {
+    if (cancelled()) return false;
+    if (report && report->Terminated) break;
+    heights[static_cast<size_t>(i - 1)] =
+        static_cast<double>(m.GetYPosById(i) - m.GetYPosById(i - 1)) * ScaleY / kExcelPixelsPerPoint;
+    progress->Tick();
+  }
+
+  // Column widths.
+  if (!phase(m.Width() - 1, kExcelColumnsText)) return false;
   for (int i = 1; i < m.Width(); ++i) {
     if (cancelled()) return false;
     xl.SetColumnWidth(i - 1,
                       static_cast<double>(m.GetXPosById(i) - m.GetXPosById(i - 1)) * ScaleX / kExcelPixelsPerCharacter);
+    progress->Tick();
   }
-  step(kExcelStylesText, m.StylesCount());
-  // Row by row: its height, then its cells. A stopped report stops the
-  // heights only; the cells are all written.
-  bool heights = true;
+
+  // The cell styles: each style's format (font, fill, alignment, its frame
+  // sides when borders are asked for) made once, for every cell of it.
+  if (!phase(m.StylesCount() - 1, kExcelStylesText)) return false;
+  for (int i = 0; i < m.StylesCount(); ++i) {
+    if (cancelled()) return false;
+    const TvrIEMStyle* style = m.GetStyleById(i);
+    xl.Format(i, HighQuality ? style : nullptr, CellsBorders ? style->FrameTyp : 0, CellsWrapWords);
+    progress->Tick();
+  }
+
+  // The cells, row by row, each object once at its top-left cell.
+  if (!phase(m.Height(), kExcelObjectsText)) return false;
   std::string text;  // a cell's text, its room kept from cell to cell
   // The workbook forms of the grid's value formats, as they are met.
   std::map<int, std::pair<bool, std::string>> cellFormats;
   const std::string noFormat;
-  for (int y = 0; y + 1 < m.Height(); ++y) {
+  for (int y = 0; y < m.Height(); ++y) {
     if (cancelled()) return false;
-    if (heights && report && report->Terminated) heights = false;
-    if (heights)
-      xl.SetRowHeight(y, static_cast<double>(m.GetYPosById(y + 1) - m.GetYPosById(y)) * ScaleY / kExcelPixelsPerPoint);
+    if (y + 1 < m.Height() && heights[static_cast<size_t>(y)] >= 0) xl.SetRowHeight(y, heights[static_cast<size_t>(y)]);
     for (int x = 0; x + 1 < m.Width(); ++x) {
       const int id = m.GetCell(x, y);
       if (id < 0) continue;
@@ -530,7 +580,7 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
       int px, py, dx, dy;
       m.GetObjectPos(id, px, py, dx, dy);
       if (obj.IsText || !obj.Image) {
-        const int sides = CellsBorders ? obj.Style->FrameTyp : 0;
+        const int frame = CellsBorders ? obj.Style->FrameTyp : 0;
         // A number or a date the build knew becomes a number cell in the
         // format of its text; a text known to be one stays text.
         const double* number = nullptr;
@@ -552,7 +602,10 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
           }
         }
         const bool guess = obj.ValueKind == TvrTypedValue::tvNone;
-        lxw_format* f = xl.Format(obj.StyleIndex, HighQuality ? obj.Style : nullptr, sides, CellsWrapWords, *numberFormat);
+        const TvrIEMStyle* style = HighQuality ? obj.Style : nullptr;
+        const auto cellFormat = [&](int cx, int cy) {
+          return xl.Format(obj.StyleIndex, style, RangeEdgeSides(frame, cx, cy, dx, dy), CellsWrapWords, *numberFormat);
+        };
         // The lines joined by LF: CR and character 1 removed, trailing
         // line ends dropped.
         text.clear();
@@ -568,12 +621,17 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
         // A value whose text came out empty shows nothing in the report:
         // the cell shows nothing either.
         if (text.empty()) number = nullptr;
-        if (CellsMerged && (dx > 1 || dy > 1)) {
+        // A merged range's first cell holds the whole frame too: readers
+        // that draw a merged area from its first cell draw it whole.
+        const bool merge = CellsMerged && (dx > 1 || dy > 1);
+        lxw_format* f = merge ? xl.Format(obj.StyleIndex, style, frame, CellsWrapWords, *numberFormat) : cellFormat(0, 0);
+        if (merge)
           xl.Merge(y, x, dy, dx, text, f, number, guess);
-        } else {
+        else
           xl.WriteText(y, x, text, f, number, guess);
-          if (dx > 1 || dy > 1) xl.FormatRange(y, x, dy, dx, f);
-        }
+        // The other cells of its range: the frame's sides on the range's
+        // outer edges only.
+        if (dx > 1 || dy > 1) xl.FormatRange(y, x, dy, dx, cellFormat);
       } else {
         ++PictureCount;
         TMemoryStream png;
@@ -581,7 +639,7 @@ bool TvrOLEExcelExport::WriteWorkbook(TvrProgressForm* progress) {
         xl.InsertPicture(y, x, png.Bytes(), (96.0 / 72.0) / kExcelPicturePixelsPerPoint);
       }
     }
-    if ((y & 1023) == 0) step(kExcelObjectsText, y);
+    progress->Tick();
   }
   return !cancelled();
 }
@@ -616,19 +674,13 @@ void TvrOLEExcelExport::Writer(const AnsiString& fileNameRef) {
   matrix_->Prepare();
   notDrawn_ = matrix_->ObjectsNotDrawn;
   excel_->Start(!NeedsLaterRows());
-  std::unique_ptr<TvrProgressForm> progress = CreateProgressForm();
-  progress->Caption = LoadLocaleStr(kIEWaitText);
   bool ok = false;
   std::exception_ptr failure;
-  progress->Callback = [&] {
-    try {
-      ok = WriteWorkbook(progress.get());
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (progress->ModalResult() != mrCancel) progress->SetModalResult(mrOk);
-  };
-  progress->Show(Engine().CurReport);
+  try {
+    ok = WriteWorkbook();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   // The engine's empty file goes; the workbook takes its place only when
   // it was written whole.
   DeleteFile(fileName);

@@ -18,11 +18,10 @@
 namespace vr {
 
 class TFrExcel;
-class TvrProgressForm;
 
 // Texts of the filter.
 inline constexpr int kExcelExportFilterDesc = 54840;  // "Excel 文件 (*.xls)"
-inline constexpr int kExcelRowsText = 54865;          // "正在解析..."
+inline constexpr int kExcelColumnsText = 54865;          // "正在解析...": the column widths
 inline constexpr int kExcelStylesText = 54866;        // "解析样式单..."
 inline constexpr int kExcelObjectsText = 54867;       // "解析对象..."
 
@@ -74,8 +73,10 @@ class TvrOLEExcelExport : public TvrExportFilter {
 
  private:
   void Writer(const AnsiString& fileName);
-  // Fills the workbook from the prepared grid; false when cancelled.
-  bool WriteWorkbook(TvrProgressForm* progress);
+  // Fills the workbook from the prepared grid in four phases (row heights,
+  // column widths, cell styles, cells) under the writer's progress window;
+  // false when it was cancelled.
+  bool WriteWorkbook();
   // Whether some cell of the grid is written into rows below its own, so
   // the sheet cannot be handed on row by row.
   bool NeedsLaterRows() const;

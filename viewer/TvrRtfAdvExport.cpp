@@ -12,13 +12,14 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
-#include "engine/TvrProgressForm.h"
+#include "engine/TvrProgress.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrView.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ModalResult.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/UiService.h"
 
@@ -404,20 +405,11 @@ void TvrRtfAdvExport::Writer(const AnsiString& fileName) {
       return;
     }
     matrix_->Prepare();
-    std::unique_ptr<TvrProgressForm> progress = CreateProgressForm();
-    progress->Caption = LoadLocaleStr(kIEWaitText);
-    std::exception_ptr failure;
-    bool complete = true;
-    progress->Callback = [&] {
-      try {
-        complete = WriteDocument(fileName, progress.get());
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (progress->ModalResult() != mrCancel) progress->SetModalResult(mrOk);
-    };
-    progress->Show(report);
-    if (failure) std::rethrow_exception(failure);
+    // The writer's window: a bar of one step per grid row and a cancel
+    // button, which stops the writing before the next row.
+    std::unique_ptr<TvrProgress> progress = CreateProgress();
+    progress->Execute(matrix_->Height() - 2, LoadLocaleStr(kIEWaitText), true, true);
+    const bool complete = WriteDocument(fileName, progress.get());
     if (!complete) ExportSucess = false;
   } catch (...) {
     ExportSucess = false;
@@ -428,7 +420,7 @@ void TvrRtfAdvExport::Writer(const AnsiString& fileName) {
   richTexts_.clear();
 }
 
-bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgressForm* progress) {
+bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* progress) {
   TvrIEMatrix& m = *matrix_;
   TvrReport* report = Engine().CurReport;
   const int white = ColorNumber(clWhite);
@@ -479,12 +471,10 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgressForm*
   int pageMark = 0;
   std::string rowDef, cells;
   for (int y = 0; y + 1 < m.Height(); ++y) {
-    if (progress) {
-      progress->ProcessMessages();
-      if (progress->ModalResult() == mrCancel || (report && report->Terminated)) {
-        complete = false;
-        break;
-      }
+    if (progress) progress->Tick();
+    if ((progress && progress->Terminated()) || (report && report->Terminated)) {
+      complete = false;
+      break;
     }
     if (PageBreaks && pageMark < m.PagesCount() && m.GetPageBreak(pageMark) <= m.GetYPosById(y) && y > 0) {
       line("{\\page\\fs1\\par}");

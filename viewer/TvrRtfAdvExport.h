@@ -23,7 +23,7 @@
 namespace vr {
 
 class TBitmap;
-class TvrProgressForm;
+class TvrProgress;
 
 // Texts of the filter and its options dialog.
 inline constexpr int kRtfAdvFilterDesc = 54870;    // "Rich text file advanced (*.rtf)"
@@ -73,7 +73,7 @@ class TvrRtfAdvExport : public TvrExportFilter {
 
  private:
   void Writer(const AnsiString& fileName);
-  bool WriteDocument(const AnsiString& fileName, TvrProgressForm* progress);
+  bool WriteDocument(const AnsiString& fileName, TvrProgress* progress);
   int FontNumber(const AnsiString& name);
   int ColorNumber(TColor color);
   int ColorNumber(const AnsiString& text);

@@ -139,6 +139,14 @@ TEST(ConstUnit, PathsAndPrefixes) {
   EXPECT_EQ(StripTrailingBackslash("C:\\dir\\"), "C:\\dir");
   EXPECT_EQ(StripTrailingBackslash("/"), "/");
   EXPECT_EQ(StripTrailingBackslash("\x81\x5C"), "\x81\x5C");  // a trail byte, not a separator
+  // One separator goes, not every one; a lone one and short paths stay.
+  const struct {
+    const char* Path;
+    const char* Stripped;
+  } strips[] = {{"D:\\data\\", "D:\\data"}, {"D:\\data\\\\", "D:\\data\\"}, {"a//", "a/"},
+                {"/srv/out/", "/srv/out"},    {"\\", "\\"},                 {"", ""},
+                {"a", "a"},                   {"D:\\data", "D:\\data"},     {"\xB1\xA3\x81\x5C\\", "\xB1\xA3\x81\x5C"}};
+  for (const auto& c : strips) EXPECT_EQ(StripTrailingBackslash(c.Path), c.Stripped) << c.Path;
   EXPECT_EQ(AddTrailingBackslash(""), "");
   EXPECT_EQ(AddTrailingBackslash("a/"), "a/");
   EXPECT_EQ(AddTrailingBackslash("a"), "a/");

@@ -147,14 +147,30 @@ TEST(PluginManager, LibrariesFromElsewhereAreNotLoaded) {
     EXPECT_FALSE(manager.HasCommand("Vessa_OpenProject")) << name;
   }
 
-  // A failing plug-in stays out of the lookup; a later one of the same name answers.
-  program.WriteList({{"Test", "missing.so"}, {"Test", "ext/libtest.so"}},
-                    {{"Vessa_OpenProject", "Test", "Vessa_OpenProject"}});
-  TVessaPluginManager manager;
-  testing::internal::CaptureStderr();
-  manager.LoadFromFile(program.folder, kPluginListFile);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Raise(manager, "Vessa_OpenProject")->GetParam("ProjectName").AsString(), "Sales");
+  // A command goes to the first plug-in of its name in the list's order,
+  // loaded or not: a failing one answers nothing, and a later one of the
+  // same name does not answer in its place.
+  struct Order {
+    const char* First;
+    const char* Second;
+    bool Answers;
+  };
+  for (const Order& o : {Order{"missing.so", "ext/libtest.so", false}, Order{"ext/libtest.so", "missing.so", true}}) {
+    SCOPED_TRACE(o.First);
+    program.WriteList({{"Test", o.First}, {"test", o.Second}}, {{"Vessa_OpenProject", "Test", "Vessa_OpenProject"}});
+    TVessaPluginManager manager;
+    testing::internal::CaptureStderr();
+    manager.LoadFromFile(program.folder, kPluginListFile);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(manager.PluginCount(), 2);
+    EXPECT_NE(manager.Plugins(0)->Loaded, manager.Plugins(1)->Loaded);
+    EXPECT_EQ(manager.HasCommand("Vessa_OpenProject"), o.Answers);
+    const Variant project = Raise(manager, "Vessa_OpenProject")->GetParam("ProjectName");
+    if (o.Answers)
+      EXPECT_EQ(project.AsString(), "Sales");
+    else
+      EXPECT_EQ(project.AsInteger(), 0);  // an empty answer: no parameters
+  }
 }
 
 TEST(PluginManager, MissingOrBrokenListLoadsNothing) {

@@ -6,6 +6,7 @@
 // the same pixels, and the pixels the layout fixes are checked.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
@@ -43,6 +44,8 @@ int PixelsNear(const TBitmap& b, const TRect& r, TColor c, int tolerance = 24) {
     for (int x = r.Left; x < r.Right; ++x) n += Near(b.Pixel(x, y), c, tolerance) ? 1 : 0;
   return n;
 }
+
+bool IsCheckedText(const TvrCheckBoxView& c) { return TvrCheckBoxView::IsCheckedText(c.Memo); }
 
 class ShapeObjectsRender : public ::testing::Test {
  protected:
@@ -187,6 +190,71 @@ TEST_F(ShapeObjectsRender, APageOfEveryKindDrawsTheSameStraightAndRecorded) {
   EXPECT_EQ(row, 6);
   EXPECT_EQ(checked, 4);
   EXPECT_EQ(unchecked, 0);
+  // Each mark is a glyph as high as the box's inside, written from its top:
+  // its ink starts in the upper part of the box and reaches well below the
+  // middle, centred across the box.
+  for (auto& v : pages.Pages(0).Page->Objects) {
+    auto* c = dynamic_cast<TvrCheckBoxView*>(v.get());
+    if (!c || !IsCheckedText(*c)) continue;
+    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+    for (int y = c->Top + 2; y < c->Top + 26; ++y)
+      for (int x = c->Left + 2; x < c->Left + 26; ++x)
+        if (Near(straight.Pixel(x, y), c->CheckColor, 60)) {
+          top = std::min(top, y - c->Top);
+          bottom = std::max(bottom, y - c->Top);
+          left = std::min(left, x - c->Left);
+          right = std::max(right, x - c->Left);
+        }
+    SCOPED_TRACE(c->Top);
+    EXPECT_LE(top, 9);
+    EXPECT_GE(bottom - top, 13);
+    EXPECT_LE(std::abs((left + right) - 28), 4);
+  }
+}
+
+// The mark is one glyph of the mark's face, its em as high as the box's
+// inside on the canvas drawn on, at the inside's top, centred across it and
+// clipped to it; no strokes are drawn for it.
+TEST_F(ShapeObjectsRender, MarkIsAFullHeightGlyphFromTheTop) {
+  Engine().DocMode = dmPrinting;
+  for (const uint8_t style : {uint8_t(csCross), uint8_t(csCheck)}) {
+    SCOPED_TRACE(int(style));
+    TvrCheckBoxView box;
+    box.SetBounds(10, 20, 40, 30);
+    box.Memo.Add("1");
+    box.CheckStyle = style;
+    box.CheckColor = clRed;
+    TMetafile picture(100, 100);
+    TMetafileCanvas canvas(picture);
+    box.Draw(canvas);
+    const TRect inside = box.DrawRect;
+    ASSERT_GT(inside.Height(), 10);
+    int texts = 0;
+    for (const TMetaRecord& r : picture.Records) {
+      if (r.Kind == TMetaRecordKind::mrPolyline) EXPECT_NE(r.Pen.Color, clRed);
+      if (r.Kind != TMetaRecordKind::mrText) continue;
+      ++texts;
+      EXPECT_EQ(r.Text, style == csCheck ? kCheckMarkGlyph : kCrossMarkGlyph);
+      EXPECT_EQ(r.Font.Name, kCheckMarkFace);
+      EXPECT_EQ(r.Font.Color, clRed);
+      EXPECT_LE(std::abs(-r.Font.Height() - inside.Height()), 1);
+      EXPECT_EQ(r.Y, inside.Top);
+      EXPECT_TRUE(r.HasRect);
+      EXPECT_EQ(r.Rect, inside);
+      EXPECT_NE(r.Options & ETO_CLIPPED, 0u);
+      canvas.Font = r.Font;
+      EXPECT_EQ(r.X, inside.Left + (inside.Width() - canvas.TextWidth(r.Text)) / 2);
+    }
+    EXPECT_EQ(texts, 1);
+  }
+  // Unchecked: nothing of the mark.
+  TvrCheckBoxView box;
+  box.SetBounds(10, 20, 40, 30);
+  box.Memo.Add("0");
+  TMetafile picture(100, 100);
+  TMetafileCanvas canvas(picture);
+  box.Draw(canvas);
+  for (const TMetaRecord& r : picture.Records) EXPECT_NE(r.Kind, TMetaRecordKind::mrText);
 }
 
 }  // namespace

@@ -385,9 +385,10 @@ TEST_F(ShapeObjectsTest, ShapesDrawTheirGeometryInTheFrameColour) {
   EXPECT_TRUE(Recorded(unknown, dmPrinting).empty());
 }
 
-// The mark is lines in the mark colour inside the frame; shown for values
-// other than 0, and always in the designer.
-TEST_F(ShapeObjectsTest, CheckBoxMarksAreLinesShownForValuesOtherThanZero) {
+// The mark is one glyph in the mark colour, clipped to the object's drawing
+// rectangle; shown for values other than 0, and always in the designer; the
+// cross or the check mark by the style. No strokes are drawn for it.
+TEST_F(ShapeObjectsTest, CheckBoxMarksAreGlyphsShownForValuesOtherThanZero) {
   struct Case {
     const char* Line;
     uint8_t Mode;
@@ -402,26 +403,24 @@ TEST_F(ShapeObjectsTest, CheckBoxMarksAreLinesShownForValuesOtherThanZero) {
     check.Memo.Add(c.Line);
     int marks = 0;
     for (const auto& r : Recorded(check, c.Mode)) {
-      if (r.Kind != TMetaRecordKind::mrPolyline || r.Pen.Color != clGreen) continue;
+      EXPECT_FALSE(r.Kind == TMetaRecordKind::mrPolyline && r.Pen.Color == clGreen);
+      if (r.Kind != TMetaRecordKind::mrText) continue;
       ++marks;
-      for (const TPoint& p : r.Points) {
-        EXPECT_GT(p.X, 101);
-        EXPECT_LT(p.X, 123);
-        EXPECT_GT(p.Y, 101);
-        EXPECT_LT(p.Y, 123);
-      }
+      EXPECT_EQ(r.Text, kCrossMarkGlyph);
+      EXPECT_EQ(r.Font.Color, clGreen);
+      EXPECT_EQ(r.Rect, check.DrawRect);
     }
-    EXPECT_EQ(marks, c.Marked ? 2 : 0) << c.Line << " mode " << int(c.Mode);  // a cross: two strokes
+    EXPECT_EQ(marks, c.Marked ? 1 : 0) << c.Line << " mode " << int(c.Mode);
   }
   TvrCheckBoxView tick;
   tick.SetBounds(0, 0, 20, 20);
   tick.CheckStyle = csCheck;
   tick.Memo.Add("1");
   const auto records = Recorded(tick, dmPrinting);
-  const TMetaRecord* stroke = FirstOf(records, TMetaRecordKind::mrPolyline);
-  ASSERT_TRUE(stroke);
-  EXPECT_EQ(stroke->Points.size(), 3u);  // a check mark: one stroke with a bend
-  EXPECT_TRUE(FirstOf(records, TMetaRecordKind::mrText) == nullptr);  // no symbol font
+  const TMetaRecord* glyph = FirstOf(records, TMetaRecordKind::mrText);
+  ASSERT_TRUE(glyph);
+  EXPECT_EQ(glyph->Text, kCheckMarkGlyph);
+  EXPECT_EQ(glyph->Font.Name, kCheckMarkFace);
 }
 
 TEST_F(ShapeObjectsTest, RoundRectDrawsShadowThenBody) {

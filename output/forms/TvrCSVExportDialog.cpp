@@ -78,7 +78,7 @@ void TvrCSVExportForm::FillFrom(const TvrCSVExport& f) {
   CB2->setChecked(f.ConvertToOEM);
   E1->setText(QString::fromStdString(FloatToStr(f.ScaleX)));
   E2->setText(QString::fromStdString(FloatToStr(f.ScaleY)));
-  E3->setText(QString::fromStdString(Cp936ToUtf8Lossy(AnsiString(1, f.Delimiter))));
+  E3->setText(QString::fromStdString(Cp936ToUtf8Lossy(f.Delimiter)));
 }
 
 void TvrCSVExportForm::TakeInto(TvrCSVExport& f) const {
@@ -87,7 +87,7 @@ void TvrCSVExportForm::TakeInto(TvrCSVExport& f) const {
   f.KillEmptyLines = CB1->isChecked();
   f.ConvertToOEM = CB2->isChecked();
   const std::string d = Utf8ToCp936Lossy(E3->text().toStdString());
-  if (!d.empty()) f.Delimiter = d[0];
+  if (!d.empty()) f.Delimiter = FirstWholeCharacter(d);
 }
 
 int ShowCSVExportDialog(TvrCSVExport& filter) {

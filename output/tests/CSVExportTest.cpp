@@ -49,16 +49,16 @@ TEST(CSVExport, FieldsByColumnAndQuoting) {
   TvrCSVExport keep;
   keep.KillEmptyLines = false;
   EXPECT_EQ(RunExport(keep, {{{0, 0, ""}, {0, 28, "b"}}}), "\r\n\r\nb\r\n");
-  keep.Delimiter = ',';
+  keep.Delimiter = ",";
   EXPECT_EQ(RunExport(keep, {{{0, 0, "1;2"}, {64, 0, "3,4"}}}), "1;2,\"3,4\"\r\n");
   // A trail byte that equals the delimiter is text.
-  keep.Delimiter = '|';
+  keep.Delimiter = "|";
   EXPECT_EQ(RunExport(keep, {{{0, 0, "\xB1|"}, {64, 0, "c\xF4"}}}), "\xB1||\"c\xF4\"\r\n");
 }
 
 // The rows of a CSV file of `bytes` as Python's csv module reads them, as
 // JSON; bytes that are no character of the code page read as escapes.
-std::string ReadBackThroughPython(const std::string& bytes) {
+std::string ReadBackThroughPython(const std::string& bytes, const char* delimiter = ";") {
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("vessa-csv-readback-" + std::to_string(::getpid()) + ".csv");
   {
@@ -67,8 +67,8 @@ std::string ReadBackThroughPython(const std::string& bytes) {
   }
   const std::string cmd = "python3 -c \"import csv,json,sys; print(json.dumps(list(csv.reader("
                           "open(sys.argv[1], encoding='gb18030', errors='surrogateescape', newline=''), "
-                          "delimiter=';'))))\" " +
-                          file.string();
+                          "delimiter=sys.argv[2]))))\" " +
+                          file.string() + " '" + delimiter + "'";
   FILE* p = popen(cmd.c_str(), "r");
   std::string got;
   if (!p) return got;
@@ -103,15 +103,34 @@ TEST(CSVExport, LeadBytesAloneReadBackThroughPython) {
             "[[\"\\\"hx\\udcf4\\\"\", \"1\\udcf4;2\", \"ab\\udcf4\", \"c\"]]\n");
 }
 
+// A Chinese character as the delimiter is written whole, never half of it:
+// fields holding it are quoted, and its bytes across two other characters
+// are no delimiter. Python reads the fields back with it.
+TEST(CSVExport, ChineseDelimiterIsOneWholeCharacter) {
+  TvrCSVExport f;
+  f.Delimiter = "\xA3\xAC";  // ，
+  // 保 (B1 A3) and a character of lead byte AC: the delimiter's bytes lie
+  // across them.
+  const std::string across = "\xB1\xA3\xAC\xB1";
+  const std::string bytes =
+      RunExport(f, {{{0, 0, "a"}, {64, 0, "b\xA3\xAC" "c"}, {192, 0, "\xD5\xC5\xC8\xFD"}, {256, 0, across}}});
+  EXPECT_EQ(bytes, "a\xA3\xAC\"b\xA3\xAC" "c\"\xA3\xAC\xA3\xAC\xD5\xC5\xC8\xFD\xA3\xAC" + across + "\r\n");
+  if (!HasPython()) GTEST_SKIP() << "python3 is not installed";
+  EXPECT_EQ(ReadBackThroughPython(bytes, "\xEF\xBC\x8C"),
+            "[[\"a\", \"b\\uff0cc\", \"\", \"\\u5f20\\u4e09\", \"\\u4fdd\\ue0cc\"]]\n");
+}
+
 TEST(CSVExport, OptionStringWithoutDialog) {
   struct TCase {
     const char* Options;
-    char Delimiter;
-  } cases[] = {{"Csv_Delimiter=,", ','}, {"CSV_DELIMITER=#9", '\t'}, {"Csv_Delimiter=#59", ';'},
-               {"Csv_Delimiter=", '|'},  {"Csv_Delimiter=#999", '|'}, {"Csv_Delimiter=ab", '|'}};
+    const char* Delimiter;
+  } cases[] = {{"Csv_Delimiter=,", ","},          {"CSV_DELIMITER=#9", "\t"},  {"Csv_Delimiter=#59", ";"},
+               {"Csv_Delimiter=", "|"},           {"Csv_Delimiter=#999", "|"}, {"Csv_Delimiter=ab", "|"},
+               {"Csv_Delimiter=\xA3\xAC", "\xA3\xAC"}, {"Csv_Delimiter=\xA3\xACx", "|"},
+               {"Csv_Delimiter=\x94\x39\xFC\x36", "\x94\x39\xFC\x36"}};
   for (const TCase& c : cases) {
     TvrCSVExport f;
-    f.Delimiter = '|';
+    f.Delimiter = "|";
     f.ShowDialog = false;
     f.OptionString = c.Options;
     EXPECT_EQ(f.ShowOptionsDialog(), 1);

@@ -19,8 +19,10 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPictureView.h"
-#include "engine/TvrProgressForm.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrProgress.h"
 #include "engine/TvrReport.h"
+#include "objects/TOstraMoneyView.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrOLEExcelExport.h"
 #include "output/tests/TextExportSupport.h"
@@ -35,22 +37,50 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RunTool;
 
-// A progress window that runs the work and then does something to it.
-class TAfterWorkForm : public THeadlessProgressForm {
+// The export filters' small progress windows of one export, as a log:
+// every phase a window is started with (its steps, text, cancel button and
+// bar) and the steps it took. A window with a cancel button can be made to
+// cancel at its n-th step, or to do something when the writer frees it.
+struct TProgressLog {
+  struct Phase {
+    int Window, Steps;
+    AnsiString Text;
+    bool Cancel, Bar;
+    int Taken = 0;
+  };
+  std::vector<Phase> Phases;
+  int CancelAtStep = -1;             // counted over all phases of a cancellable window
+  std::function<void()> WhenFreed;   // run as a cancellable window is freed
+  int Windows = 0;
+};
+
+class TLoggedProgress : public TvrProgress {
  public:
-  explicit TAfterWorkForm(std::function<void(TvrProgressForm&)> after) : after_(std::move(after)) {}
-  int Show(TvrReport* report) override {
-    const int r = THeadlessProgressForm::Show(report);
-    after_(*this);
-    return r;
+  explicit TLoggedProgress(TProgressLog& log) : log_(log), id_(log.Windows++) {}
+  ~TLoggedProgress() override {
+    if (cancellable_ && log_.WhenFreed) log_.WhenFreed();
   }
-  void ProcessMessages() override {
-    if (CancelAtFirstStep) Cancel();
+  void SetPosition(int value) override {
+    const bool step = value > position_;
+    TvrProgress::SetPosition(value);
+    if (!step || current_ < 0) return;
+    ++log_.Phases[static_cast<size_t>(current_)].Taken;
+    if (cancellable_ && ++steps_ == log_.CancelAtStep) SetTerminated(true);
   }
-  bool CancelAtFirstStep = false;
+
+ protected:
+  void ShowWindow(bool showCancel, bool showBar) override {
+    cancellable_ = showCancel;
+    current_ = static_cast<int>(log_.Phases.size());
+    log_.Phases.push_back({id_, Maximum(), Message(), showCancel, showBar});
+  }
 
  private:
-  std::function<void(TvrProgressForm&)> after_;
+  TProgressLog& log_;
+  int id_;
+  int current_ = -1;
+  int steps_ = 0;
+  bool cancellable_ = false;
 };
 
 struct ExcelExportTest : testing::TExportFixture {
@@ -175,30 +205,166 @@ TEST_F(ExcelExportTest, WorkbookThatCannotBePutInPlaceIsReported) {
   Pages();
   const fs::path target = dir / "r.xlsx";
   // Once written, the target's name is taken by a folder that holds a file.
-  SetProgressFormFactory([target] {
-    return std::make_unique<TAfterWorkForm>([target](TvrProgressForm&) {
-      fs::remove(target);
-      fs::create_directories(target / "busy");
-    });
-  });
+  TProgressLog log;
+  log.WhenFreed = [target] {
+    fs::remove(target);
+    fs::create_directories(target / "busy");
+  };
+  SetProgressFactory([&log] { return std::make_unique<TLoggedProgress>(log); });
   AnsiString name = target.string();
   EXPECT_FALSE(filter.Export(name, source));
+  SetProgressFactory(nullptr);
   EXPECT_NE(filter.SaveError().find("could not be put in place"), AnsiString::npos) << filter.SaveError();
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".vessa-xlsx-"), std::string::npos) << "left behind: " << e.path();
 }
 
+// A framed text over several cells draws the frame around its range only:
+// each cell takes the sides that lie on the range's outer edges, so no line
+// runs inside the text. A merged range's top-left cell holds the whole
+// frame as well, as the readers that draw a merged area from its first cell
+// want. Read from the sheet's own XML, cell by cell.
+TEST_F(ExcelExportTest, FrameOfARangeHasOnlyItsOuterEdges) {
+  struct Case {
+    bool merged;
+    const char* topLeft;
+  };
+  for (const Case& k : {Case{true, "ltrb"}, Case{false, "lt"}}) {
+    SCOPED_TRACE(k.merged ? "merged" : "not merged");
+    views.clear();
+    // The framed text spans three columns (from the texts below it) and two
+    // rows (from the texts beside it).
+    TvrMemoView& framed = Memo(0, 0, 300, 40, "framed", frAll);
+    TvrMemoView& r1 = Memo(300, 0, 100, 20, "r1");
+    TvrMemoView& r2 = Memo(300, 20, 100, 20, "r2");
+    TvrMemoView& a = Memo(0, 40, 100, 20, "a", frAll);
+    TvrMemoView& b = Memo(100, 40, 100, 20, "b");
+    TvrMemoView& c = Memo(200, 40, 100, 20, "c");
+    TvrMemoView& wide = Memo(100, 60, 200, 20, "wide", frLeft | frBottom);
+    source.Pages = {{&framed, &r1, &r2, &a, &b, &c, &wide}};
+    filter.CellsBorders = true;
+    filter.CellsMerged = k.merged;
+    AnsiString name = (dir / "frame.xlsx").string();
+    ASSERT_TRUE(filter.Export(name, source)) << filter.SaveError();
+    std::ofstream(dir / "borders.py")
+        << "import sys,zipfile,xml.etree.ElementTree as E\n"
+           "n='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+           "z=zipfile.ZipFile(sys.argv[1])\n"
+           "st=E.fromstring(z.read('xl/styles.xml'))\n"
+           "borders=[''.join(k[0] for k in ('left','top','right','bottom') if (e.find(n+k) is not None and e.find(n+k).get('style')))"
+           " for e in st.find(n+'borders')]\n"
+           "xfs=[int(x.get('borderId','0')) for x in st.find(n+'cellXfs')]\n"
+           "sh=E.fromstring(z.read('xl/worksheets/sheet1.xml'))\n"
+           "print(sorted(m.get('ref') for m in sh.iter(n+'mergeCell')))\n"
+           "for c in sh.iter(n+'c'):\n"
+           "  s=borders[xfs[int(c.get('s','0'))]]\n"
+           "  if s: print(c.get('r'), s)\n";
+    auto [out, rc] = RunTool("/usr/bin/python3 '" + (dir / "borders.py").string() + "' '" + name + "'");
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, std::string(k.merged ? "['A1:C2', 'B4:C4']\n" : "[]\n") + "A1 " + k.topLeft +
+                       "\nB1 t\nC1 tr\nA2 lb\nB2 b\nC2 rb\nA3 ltrb\nB4 lb\nC4 b\n");
+    if (!k.merged || !testing::HaveOffice()) continue;
+    // LibreOffice draws the sheet: looked at as frame.png.
+    auto [lo, lrc] = testing::ConvertWithOffice(dir / "frame.xlsx", "pdf");
+    ASSERT_EQ(lrc, 0) << lo;
+    RunTool("pdftoppm -r 60 -png -singlefile " + testing::Quoted(dir / "frame.pdf") + " " + testing::Quoted(dir / "frame"));
+  }
+}
+
+// A money grid goes into the workbook as its picture at its cell, not as
+// the number of its value; LibreOffice draws it (money.png, for a look).
+TEST_F(ExcelExportTest, MoneyGridIsAPictureAtItsCell) {
+  TOstraMoneyView money;
+  money.SetBounds(100, 0, 150, 22);
+  money.Memo.SetText("1280.5");
+  money.FrameTyp = frAll;
+  source.Pages = {{&Memo(0, 0, 100, 22, "amount"), &money}};
+  AnsiString name = (dir / "money.xlsx").string();
+  ASSERT_TRUE(filter.Export(name, source)) << filter.SaveError();
+  std::ofstream(dir / "money.py") << "import openpyxl,sys,zipfile\n"
+                                     "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                     "print([c.value for row in ws.iter_rows() for c in row if c.value is not None])\n"
+                                     "z=zipfile.ZipFile(sys.argv[1])\n"
+                                     "d=[z.read(n).decode() for n in z.namelist() if n.startswith('xl/drawings/drawing')]\n"
+                                     "import re; print(sum(x.count('<xdr:pic>') for x in d), re.findall(r'<xdr:from><xdr:col>(\\d+)</xdr:col>', ''.join(d)))\n";
+  auto [out, rc] = RunTool("/usr/bin/python3 '" + (dir / "money.py").string() + "' '" + name + "'");
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(out, "['amount']\n1 ['1']\n");
+  if (!testing::HaveOffice()) {
+    std::printf("LibreOffice is not installed: money.xlsx is not drawn\n");
+    return;
+  }
+  auto [lo, lrc] = testing::ConvertWithOffice(dir / "money.xlsx", "pdf");
+  ASSERT_EQ(lrc, 0) << lo;
+  RunTool("pdftoppm -r 60 -png -singlefile " + testing::Quoted(dir / "money.pdf") + " " + testing::Quoted(dir / "money"));
+  EXPECT_TRUE(fs::exists(dir / "money.png"));
+}
+
+// The writer's window goes through its four phases, each started again with
+// its own steps and text, a bar and a cancel button, one step per turn of
+// its loop; the grid's own window (no cancelling) comes before it.
+TEST_F(ExcelExportTest, WriterProgressHasABarAndOnePhasePerStep) {
+  Pages();
+  TProgressLog log;
+  SetProgressFactory([&log] { return std::make_unique<TLoggedProgress>(log); });
+  AnsiString name = (dir / "r.xlsx").string();
+  const bool ok = filter.Export(name, source);
+  SetProgressFactory(nullptr);
+  ASSERT_TRUE(ok) << filter.SaveError();
+  // The grid: 5 column boundaries (0, 30, 100, 200, 300), 9 row boundaries
+  // (0, 40, 60, 70, 100, 635.79, 700, 720, 740) and its styles.
+  ASSERT_EQ(log.Phases.size(), 5u);
+  const TProgressLog::Phase& grid = log.Phases[0];
+  EXPECT_EQ(grid.Steps, kIEPrepareSteps);
+  EXPECT_FALSE(grid.Cancel);
+  EXPECT_TRUE(grid.Bar);
+  struct Want {
+    int Steps, Taken, Text;
+  };
+  const int rows = 9, columns = 5;
+  ASSERT_GE(log.Phases[3].Steps, 1);
+  const int styles = log.Phases[3].Steps + 1;
+  const Want want[] = {{rows - 1, rows - 1, kIEWaitText},
+                       {columns - 1, columns - 1, kExcelColumnsText},
+                       {styles - 1, styles, kExcelStylesText},
+                       {rows, rows, kExcelObjectsText}};
+  for (int i = 0; i < 4; ++i) {
+    const TProgressLog::Phase& p = log.Phases[static_cast<size_t>(i + 1)];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(p.Window, log.Phases[1].Window);  // one window, started again
+    EXPECT_NE(p.Window, grid.Window);
+    EXPECT_EQ(p.Steps, want[i].Steps);
+    EXPECT_EQ(p.Taken, want[i].Taken);
+    EXPECT_EQ(p.Text, LoadLocaleStr(want[i].Text));
+    EXPECT_TRUE(p.Cancel);
+    EXPECT_TRUE(p.Bar);
+  }
+}
+
+// Cancelled in any phase, the writer stops at the next turn, starts no
+// later phase and writes no workbook.
 TEST_F(ExcelExportTest, CancelledWorkbookIsNotWritten) {
   Pages();
-  SetProgressFormFactory([] {
-    auto f = std::make_unique<TAfterWorkForm>([](TvrProgressForm&) {});
-    f->CancelAtFirstStep = true;
-    return f;
-  });
-  AnsiString name = (dir / "r.xlsx").string();
-  EXPECT_FALSE(filter.Export(name, source));
-  EXPECT_FALSE(fs::exists(dir / "r.xlsx"));
-  EXPECT_TRUE(filter.SaveError().empty());
+  for (const int at : {1, 9, 12, 100}) {
+    SCOPED_TRACE(at);
+    TProgressLog log;
+    log.CancelAtStep = at;
+    SetProgressFactory([&log] { return std::make_unique<TLoggedProgress>(log); });
+    AnsiString name = (dir / "r.xlsx").string();
+    const bool ok = filter.Export(name, source);
+    SetProgressFactory(nullptr);
+    int taken = 0;
+    for (const TProgressLog::Phase& p : log.Phases) taken += p.Cancel ? p.Taken : 0;
+    if (taken < at) {  // the writer never got that far: the test's own limit
+      EXPECT_TRUE(ok);
+      fs::remove(dir / "r.xlsx");
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(taken, at);  // no step after the cancel
+    EXPECT_FALSE(fs::exists(dir / "r.xlsx"));
+    EXPECT_TRUE(filter.SaveError().empty());
+  }
 }
 
 // A report built over a data set of numbers, dates and texts that look

@@ -15,6 +15,7 @@
 #include "engine/TvrPictureView.h"
 #include "engine/TvrProgressForm.h"
 #include "engine/TvrReport.h"
+#include "objects/TOstraMoneyView.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/HtmlToMht.h"
 #include "platform/rtl/Base64.h"
@@ -108,6 +109,42 @@ TEST_F(HtmlExportTest, OneDocumentForAllPages) {
   for (const char* t : {"<title>Sales &lt;Q1&gt; &amp; \"more\"</title>", ">Orders a&lt;b &amp; \"c\"<", ">12<br>13<",
                         ">张三 São Paulo<", "<img src=\"r.files/img0.jpg\""})
     EXPECT_NE(dom.find(t), std::string::npos) << t << "\n" << dom;
+}
+
+// A money grid goes out as its picture, as it is drawn (digit cells, the
+// red line before the decimals), not as the text of its value; a text
+// object beside it keeps its text.
+TEST_F(HtmlExportTest, MoneyGridIsAPicture) {
+  TOstraMoneyView money;
+  money.SetBounds(10, 10, 150, 22);
+  money.Memo.SetText("1280.5");
+  money.FrameTyp = frAll;
+  source.Pages.push_back({&money, &Memo(160, 10, 80, 22, "total")});
+  filter.Multipage = false;
+  filter.Navigator = false;
+  AnsiString name;
+  ASSERT_TRUE(Export(name));
+  const std::string html = testing::ReadFileBytes((dir / "r.html").string());
+  EXPECT_EQ(html.find("1280"), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"r.files/img0.jpg\" alt=\"\"/>"), std::string::npos) << html;
+  EXPECT_NE(html.find(">total</td>"), std::string::npos) << html;
+  TBitmap picture(1, 1);
+  TFileStream jpeg((dir / "r.files" / "img0.jpg").string(), fmOpenRead);
+  picture.LoadFromJpeg(jpeg);
+  EXPECT_EQ(picture.Width(), 151);
+  EXPECT_EQ(picture.Height(), 23);
+  int reddish = 0;
+  for (int x = 0; x < picture.Width(); ++x)
+    for (int y = 0; y < picture.Height(); ++y) {
+      const TColor c = picture.Pixel(x, y);
+      // The 1-pixel line comes out of the JPEG encoder paler than it went in.
+      reddish += GetRValue(c) > std::max(GetGValue(c), GetBValue(c)) + 50 ? 1 : 0;
+    }
+  EXPECT_GT(reddish, 10);
+  if (!testing::HaveChromium()) return;
+  auto [shot, src] = testing::RunChromium(dir, "--window-size=300,80 --screenshot=" + testing::Quoted(dir / "money.png"),
+                                          dir / "r.html");
+  EXPECT_EQ(src, 0) << shot;
 }
 
 TEST_F(HtmlExportTest, PageFilesWithNavigatorListTheExportedPages) {

@@ -7,6 +7,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrProgress.h"
+#include "objects/TOstraMoneyView.h"
 #include "objects/TvrBarCodeView.h"
 #include "output/TvrIEMatrix.h"
 #include "platform/graphics/TBitmap.h"
@@ -169,6 +170,41 @@ TEST_F(IEMatrixTest, AnObjectThatSizesItselfWhileDrawingGetsAWholePicture) {
   for (int x = obj->Image->Width() - 12; x < obj->Image->Width(); ++x)
     for (int y = 0; y < 30; ++y) dark += obj->Image->Pixel(x, y) == clBlack ? 1 : 0;
   EXPECT_GT(dark, 0);
+}
+
+// A money grid is a text object drawn digit by digit into its cells: the
+// grid takes it as its picture (its red line before the decimals and all),
+// not as the text 1280, and styles it as a drawn object. A program that
+// draws no pixels keeps its text instead, which would go with the picture.
+TEST_F(IEMatrixTest, MoneyGridGoesOutAsItsPicture) {
+  auto money = std::make_unique<TOstraMoneyView>();
+  money->SetBounds(0, 0, 144, 24);
+  money->Memo.SetText("1280");
+  money->FrameTyp = frAll;
+  m.AddObject(*money);
+  m.AddObject(Memo(144, 0, 40, 24, "1280"));
+  m.Prepare();
+  TvrIEMObject* grid = m.GetObjectById(0);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_FALSE(grid->IsText);
+  EXPECT_TRUE(grid->Memo.Empty());
+  EXPECT_EQ(grid->Style->FrameTyp, 0);
+  ASSERT_NE(grid->Image, nullptr);
+  EXPECT_EQ(grid->Image->Width(), 145);
+  int red = 0;
+  for (int x = 0; x < grid->Image->Width(); ++x)
+    for (int y = 0; y < grid->Image->Height(); ++y) red += grid->Image->Pixel(x, y) == clRed ? 1 : 0;
+  EXPECT_GT(red, 0);
+  EXPECT_TRUE(m.GetObjectById(1)->IsText);  // a plain text object stays text
+
+  TvrIEMatrix headless;
+  const TBitmapCanvasFactory saved = InstallBitmapCanvasFactory(nullptr);
+  headless.AddObject(*money);
+  InstallBitmapCanvasFactory(saved);
+  headless.Prepare();
+  EXPECT_TRUE(headless.GetObjectById(0)->IsText);
+  EXPECT_EQ(Trim(headless.GetObjectById(0)->Memo.Text()), "1280");
+  EXPECT_EQ(headless.ObjectsNotDrawn, 0);
 }
 
 // A program that draws no pixels gives a drawn object no picture: its cell

@@ -202,7 +202,7 @@ TEST(TextExport, RegistersUnderItsDescription) {
     EXPECT_EQ(table[before + 1].Filter, &registrar.CSVExport());
     EXPECT_EQ(table[before + 1].FilterDesc, Utf8ToCp936("CSV 文件 (*.csv)"));
     EXPECT_EQ(table[before + 1].FilterExt, "*.csv");
-    EXPECT_EQ(registrar.CSVExport().Delimiter, ';');
+    EXPECT_EQ(registrar.CSVExport().Delimiter, ";");
     TvrTextExport second;  // a second filter of a registered class is not listed
     EXPECT_EQ(table.size(), before + 2);
   }

@@ -386,38 +386,71 @@ class TOutputSet {
   // The place of `name` in the private folder, without making it an output.
   AnsiString Path(const AnsiString& name) const { return FromDiskPath(staging_) + "/" + name; }
 
-  // An export that writes companion files beside its output (the pictures
-  // of an HTML document) leaves them in the private folder: every new file
-  // there whose name starts with `prefix` becomes an output as well.
-  void AdoptNew(const AnsiString& prefix) {
-    for (const AnsiString& name : ListFolder(FromDiskPath(staging_))) {
-      if (name.compare(0, prefix.size(), prefix) != 0) continue;
-      bool known = false;
-      for (const AnsiString& n : names_) known = known || n == name;
-      if (!known) names_.push_back(name);
-    }
+  // An export that writes a folder of companion files beside its output
+  // (the pictures of an HTML document) leaves it in the private folder: the
+  // folder `name`, when the export made one, becomes an output as a whole,
+  // put in place of an old folder of that name as one step.
+  void AdoptFolder(const AnsiString& name) {
+    struct stat st;
+    if (::lstat((staging_ + "/" + Cp936ToUtf8(name)).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    for (const AnsiString& n : names_)
+      if (n == name) return;
+    names_.push_back(name);
   }
 
   void Commit() {
     struct TMoved {
       std::string Target, Backup;
       bool HadOld;
+      bool Folder;         // a folder of companion files
+      std::string Staged;  // where it was written
     };
     std::vector<TMoved> moved;
     // A stopping signal waits until every output is moved or put back.
     TStagingFolder::TNoStop whole;
     for (const AnsiString& name : names_) {
       const std::string disk = Cp936ToUtf8(name);
-      TMoved m{DiskPathForCreate(folder_ + name), staging_ + "/.old-" + disk, false};
-      // The old file (or a link at its name) stays reachable until the run is done.
-      m.HadOld = ::link(m.Target.c_str(), m.Backup.c_str()) == 0;
-      if (::rename((staging_ + "/" + disk).c_str(), m.Target.c_str()) != 0) {
+      const std::string staged = staging_ + "/" + disk;
+      TMoved m{DiskPathForCreate(folder_ + name), staging_ + "/.old-" + disk, false, false, staged};
+      struct stat st;
+      m.Folder = ::lstat(staged.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      bool placed;
+      if (m.Folder) {
+        // A folder takes the old one's place by swapping the two, so that
+        // the name never stands empty; the old one is left in the private
+        // folder. Where the file system cannot swap, the old one is moved
+        // aside first.
+        placed = ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, m.Target.c_str(), RENAME_EXCHANGE) == 0;
+        if (placed) {
+          m.HadOld = true;
+          m.Backup = staged;  // the old folder, where the new one was
+        } else {
+          m.HadOld = ::rename(m.Target.c_str(), m.Backup.c_str()) == 0;
+          placed = ::rename(staged.c_str(), m.Target.c_str()) == 0;
+          if (!placed && m.HadOld) ::rename(m.Backup.c_str(), m.Target.c_str());
+        }
+      } else {
+        // The old file (or a link at its name) stays reachable until the run is done.
+        m.HadOld = ::link(m.Target.c_str(), m.Backup.c_str()) == 0;
+        placed = ::rename(staged.c_str(), m.Target.c_str()) == 0;
+      }
+      if (!placed) {
         const std::string why = ErrnoText();
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-          if (it->HadOld)
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+          if (it->Folder) {
+            // The new folder goes back into the private folder (removed with
+            // it), the old one back to its name.
+            if (it->HadOld && it->Backup == it->Staged)
+              ::renameat2(AT_FDCWD, it->Backup.c_str(), AT_FDCWD, it->Target.c_str(), RENAME_EXCHANGE);
+            else {
+              ::rename(it->Target.c_str(), it->Staged.c_str());
+              if (it->HadOld) ::rename(it->Backup.c_str(), it->Target.c_str());
+            }
+          } else if (it->HadOld)
             ::rename(it->Backup.c_str(), it->Target.c_str());
           else
             ::unlink(it->Target.c_str());
+        }
         std::string kept;
         for (const TMoved& k : moved) kept += " " + k.Target;
         throw EWriteError("cannot replace " + m.Target + ": " + why +
@@ -836,8 +869,9 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       progress.End();
       written += ", .xlsx";
     }
-    // HTML: one document with its pictures beside it (stem_img0.jpg ...),
-    // so that every output is a file of the output folder.
+    // HTML: one document, its pictures in its own folder stem.files/
+    // (img0.jpg ...), as a browser's saved page keeps them, so that they do
+    // not lie loose among the other outputs.
     for (const bool mht : {false, true}) {
       if (!wants(mht ? "mht" : "html")) continue;
       step = mht ? "exporting to MHT" : "exporting to HTML";
@@ -845,7 +879,6 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       html.ShowDialog = false;
       html.Multipage = false;
       html.Navigator = false;
-      html.PicsInSameFolder = true;
       html.SetMhtpage(mht);
       // The archive is delivered beside the name the export is given.
       current = outputs.Stage(stem + (mht ? ".mht" : ".html"));
@@ -855,7 +888,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       progress.End();
       if (!ok)
         throw EWriteError(!html.MhtError().empty() ? html.MhtError() : AnsiString("the HTML export reported a failure"));
-      if (!mht) outputs.AdoptNew(stem + "_img");
+      if (!mht) outputs.AdoptFolder(ExtractFileName(ExcludeTrailingPathDelimiter(html.CompanionFolder(result, false))));
       written += mht ? ", .mht" : ", .html";
     }
     // JPEG: one picture of each page beside the others (stem_1.jpg ...).

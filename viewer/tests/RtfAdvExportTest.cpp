@@ -10,7 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/TOstraLocalize.h"
 #include "engine/TvrPictureView.h"
+#include "engine/TvrProgress.h"
+#include "output/TvrIEMatrix.h"
 #include "objects/TvrRichView.h"
 #include "platform/graphics/TRichDocument.h"
 #include "output/tests/TableExportSupport.h"
@@ -214,22 +217,57 @@ TEST_F(RtfAdvExportTest, RichTextObjectKeepsItsFormatting) {
   }
 }
 
-// A progress window cancelled as the third row begins.
-class TCancelAtThirdRow : public THeadlessProgressForm {
- public:
-  void ProcessMessages() override {
-    if (++calls_ == 3) Cancel();
+// The writer's window: started once with the grid's row boundaries less
+// two as its steps, the wait text, a bar and a cancel button; one step per
+// row; cancelled at a chosen step, which stops the writing before that row.
+struct TRowProgress : TvrProgress {
+  struct Log {
+    int Windows = 0, Steps = 0, Ticks = 0, CancelAt = -1;
+    AnsiString Text;
+    bool Cancel = false, Bar = false;
+  };
+  explicit TRowProgress(Log& log) : log_(log) {}
+  void SetPosition(int value) override {
+    const bool step = value > position_;
+    TvrProgress::SetPosition(value);
+    if (step && ++log_.Ticks == log_.CancelAt) SetTerminated(true);
   }
-
- private:
-  int calls_ = 0;
+  void ShowWindow(bool showCancel, bool showBar) override {
+    ++log_.Windows;
+    log_.Steps = Maximum();
+    log_.Text = Message();
+    log_.Cancel = showCancel;
+    log_.Bar = showBar;
+  }
+  Log& log_;
 };
+
+TEST_F(RtfAdvExportTest, WriterShowsABarWithOneStepPerRow) {
+  TwoPages();
+  TRowProgress::Log log;
+  SetProgressFactory([&log] { return std::make_unique<TRowProgress>(log); });
+  AnsiString file = (dir / "r.rtf").string();
+  const bool ok = filter.Export(file, source);
+  SetProgressFactory(nullptr);
+  ASSERT_TRUE(ok);
+  const size_t rows = Count(ReadBytes(file), "\\pard {\\row}");
+  ASSERT_GT(rows, 2u);
+  EXPECT_EQ(log.Windows, 1);  // the grid shows none of its own here
+  EXPECT_EQ(log.Steps, static_cast<int>(rows) - 1);
+  EXPECT_EQ(log.Ticks, static_cast<int>(rows));
+  EXPECT_EQ(log.Text, LoadLocaleStr(kIEWaitText));
+  EXPECT_TRUE(log.Cancel);
+  EXPECT_TRUE(log.Bar);
+}
 
 TEST_F(RtfAdvExportTest, CancelledWritingClosesTheRowsWritten) {
   TwoPages();
-  SetProgressFormFactory([] { return std::make_unique<TCancelAtThirdRow>(); });
+  TRowProgress::Log log;
+  log.CancelAt = 3;  // as the third row begins
+  SetProgressFactory([&log] { return std::make_unique<TRowProgress>(log); });
   AnsiString file = (dir / "r.rtf").string();
   EXPECT_FALSE(filter.Export(file, source));
+  SetProgressFactory(nullptr);
   const std::string got = ReadBytes(file);
   EXPECT_EQ(Count(got, "\\pard {\\row}"), 2u);
   ASSERT_GE(got.size(), 17u);

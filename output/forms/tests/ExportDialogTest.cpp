@@ -63,9 +63,9 @@ TEST_F(ExportDialogs, NoScreenMeansNoDialogAndTheOptionsStay) {
   EXPECT_DOUBLE_EQ(t.ScaleX, 3);
   EXPECT_TRUE(t.ExportFrames);
   TvrCSVExport c;
-  c.Delimiter = ',';
+  c.Delimiter = ",";
   EXPECT_EQ(c.ShowOptionsDialog(), 1);
-  EXPECT_EQ(c.Delimiter, ',');
+  EXPECT_EQ(c.Delimiter, ",");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -75,7 +75,7 @@ TEST_F(ExportDialogs, WithoutInstalledDialogsTheOptionStringApplies) {
   TvrCSVExport c;
   c.OptionString = "Csv_Delimiter=|";
   EXPECT_EQ(c.ShowOptionsDialog(), 1);
-  EXPECT_EQ(c.Delimiter, '|');
+  EXPECT_EQ(c.Delimiter, "|");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   InstallExportOptionDialogs(std::move(dialogs));
   InstallUiService(std::move(previous));
@@ -122,8 +122,8 @@ TEST_F(ExportDialogs, CSVDialogKeepsTheDelimiterWhenTheEditIsEmpty) {
   auto previous = InstallUiService(std::make_unique<TScreenUiService>());
   struct TCase {
     const char* Typed;
-    char Expected;
-  } cases[] = {{"|x", '|'}, {"", ';'}};
+    const char* Expected;  // CP936
+  } cases[] = {{"|x", "|"}, {"", ";"}, {"，x", "\xA3\xAC"}, {"、", "\xA1\xA2"}, {"\U0001F600;", "\x94\x39\xFC\x36"}};
   for (const TCase& c : cases) {
     TvrCSVExport f;
     AnswerDialog<TvrCSVExportForm>([&](TvrCSVExportForm& d) {
@@ -134,7 +134,7 @@ TEST_F(ExportDialogs, CSVDialogKeepsTheDelimiterWhenTheEditIsEmpty) {
       d.Button2->click();
     });
     EXPECT_EQ(f.ShowOptionsDialog(), 2);
-    EXPECT_EQ(f.Delimiter, c.Expected) << c.Typed;
+    EXPECT_EQ(f.Delimiter, AnsiString(c.Expected)) << c.Typed;
     EXPECT_TRUE(f.ConvertToOEM);
     EXPECT_DOUBLE_EQ(f.ScaleY, 0.5);
   }

@@ -19,7 +19,10 @@
 #include "engine/TvrReport.h"
 #include "engine/EngineStart.h"
 #include "engine/TvrPrinter.h"
+#include "output/TvrOLEExcelExport.h"
 #include "output/TvrTextExport.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrProgress.h"
 #include "output/forms/TvrProgressPanel.h"
 #include "output/forms/TvrProgressWindow.h"
 #include "output/forms/tests/FormsTestApp.h"
@@ -133,6 +136,61 @@ TEST_F(ProgressWindow, CancelStopsAnExportAndWritesNoFile) {
   name = exportFile;
   EXPECT_TRUE(report.ExportTo(filter, name));
   EXPECT_TRUE(FileExists(exportFile));
+}
+
+// The workbook writer's window over a real report: the filters' Qt window,
+// its bar and Cancel shown, one phase after another with its own text
+// (workbook_progress.png, for a look, in the cells phase); Cancel pressed
+// in the cells phase stops the writer and leaves no workbook.
+class TSteppedProgress : public TQtProgress {
+ public:
+  std::function<void(TQtProgress&)> OnStep;
+  void SetPosition(int value) override {
+    const bool step = value > Position();
+    TQtProgress::SetPosition(value);
+    if (step && OnStep) OnStep(*this);
+  }
+};
+
+TEST_F(ProgressWindow, WorkbookWriterShowsItsPhasesAndCancels) {
+  ASSERT_TRUE(report.PrepareReport());
+  const AnsiString file = FromDiskPath("/tmp/vessa-progress-" + std::to_string(getpid()) + ".xlsx");
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "whole");
+    std::vector<AnsiString> texts;
+    QImage shot;
+    bool pressed = false;
+    SetProgressFactory([&] {
+      auto p = std::make_unique<TSteppedProgress>();
+      p->OnStep = [&](TQtProgress& w) {
+        if (texts.empty() || texts.back() != w.Message()) texts.push_back(w.Message());
+        if (w.Message() != LoadLocaleStr(kExcelObjectsText) || !shot.isNull()) return;
+        EXPECT_TRUE(w.Window().Bar->isVisible());
+        EXPECT_TRUE(w.Window().CancelBtn->isVisible());
+        shot = w.Window().grab().toImage();
+        if (cancel) {
+          w.Window().CancelBtn->click();
+          pressed = true;
+        }
+      };
+      return p;
+    });
+    TvrOLEExcelExport xlsx;
+    xlsx.ShowDialog = false;
+    AnsiString name = file;
+    const bool ok = report.ExportTo(xlsx, name);
+    SetProgressFactory(nullptr);
+    EXPECT_EQ(ok, !cancel);
+    EXPECT_EQ(FileExists(file), !cancel);
+    EXPECT_EQ(pressed, cancel);
+    DeleteFile(file);
+    // The grid's window and the writer's rows share the wait text; then the
+    // columns, the styles and the cells, each with its own.
+    EXPECT_EQ(texts, (std::vector<AnsiString>{LoadLocaleStr(kIEWaitText), LoadLocaleStr(kExcelColumnsText),
+                                              LoadLocaleStr(kExcelStylesText), LoadLocaleStr(kExcelObjectsText)}));
+    ASSERT_FALSE(shot.isNull());
+    if (!cancel) EXPECT_TRUE(shot.save(QString(VESSA_BINARY_DIR) + "/workbook_progress.png"));
+  }
 }
 
 // An export filter that fails on its third page.
