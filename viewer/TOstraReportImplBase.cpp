@@ -487,6 +487,9 @@ void TOstraProFunctionLibrary::DoFunction(int fno, const Variant& p1, const Vari
     const Variant* args[3] = {&p1, &p2, &p3};
     for (int i = 0; i < 3; ++i) vars.SetVariable(kFunParamNames[i], ArgumentValue(*args[i]));
     vars.SetVariable(kFunResultName, Variant(AnsiString("0")));
+    // The arguments are read (as texts, when SQL calls); the script's own
+    // expressions and the functions it calls evaluate as ever.
+    TvrParserPassThrough evaluate(Engine().GlobalParser, false);
     interpreter->DoScript(compiled);
     value = vars.GetVariable(kFunResultName);
   }
