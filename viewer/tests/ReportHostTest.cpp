@@ -185,6 +185,26 @@ TEST(ReportHost, SqlHandsItsValuesToFunctionsAsTheyAreAndScriptsStillEvaluate) {
   EXPECT_EQ(parser.Calculate("2+3").AsInteger(), 5);
 }
 
+// Functions that assign report variables by name take no name from SQL: a
+// value handed over is never run as a statement.
+TEST(ReportHost, SqlValuesNeverBecomeStatements) {
+  TSampleRun run;
+  run.Host->BaseReport->BindGlobalParser();
+  TvrVariables& vars = NameState().ScriptVariables;
+  vars.SetVariable("Victim", Variant(AnsiString("kept")));
+  for (const char* sql : {"SELECT SWAP('Victim', '''hacked''') AS a FROM Lines WHERE id = 1",
+                          "SELECT DATEDIFF('2026-01-01', '2026-02-01', 'Victim := 1; Victim') AS a FROM Lines"}) {
+    SCOPED_TRACE(sql);
+    TOstraxQueryBase q;
+    q.AddDataSet(run.Lines, "Lines");
+    q.SQL = sql;
+    EXPECT_ANY_THROW(q.Open());
+    EXPECT_EQ(vars.GetVariable("Victim").AsString(), "kept");
+    EXPECT_FALSE(Engine().GlobalParser->PassThrough);
+  }
+  vars.Delete(vars.IndexOf("Victim"));
+}
+
 TEST(ReportHost, AFailingFunctionLeavesNoVariablesBehind) {
   TSampleRun run;
   TSampleHost& host = *run.Host;
