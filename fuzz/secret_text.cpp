@@ -6,8 +6,9 @@
 // ESecretError or gives a secret; a secret that opens, protected again and
 // opened again, gives the same bytes; nothing else may escape.
 //
-// The key is the 32 bytes 0x00, 0x01, ... 0x1F in a private file made once
-// per process; corpus/secret_text/valid was protected with it.
+// The key is the 32 bytes 0x00, 0x01, ... 0x1F, read once per process from a
+// private file that is removed at once; corpus/secret_text/valid was
+// protected with it.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,8 +22,9 @@ using namespace vr;
 
 namespace {
 
-const std::string& KeyFile() {
-  static const std::string file = [] {
+// One store over the fixed key: the key is read once, then its file goes.
+TSecretStore& Store() {
+  static TSecretStore* store = [] {
     char name[] = "/tmp/vessa-fuzz-key-XXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0) abort();
@@ -30,11 +32,12 @@ const std::string& KeyFile() {
     for (size_t i = 0; i < sizeof key; ++i) key[i] = static_cast<unsigned char>(i);
     if (write(fd, key, sizeof key) != static_cast<ssize_t>(sizeof key)) abort();
     close(fd);
-    std::string path = name;
-    atexit([] { unlink(KeyFile().c_str()); });
-    return path;
+    auto* s = new TSecretStore(name);
+    s->Protect("x", "load the key");
+    unlink(name);
+    return s;
   }();
-  return file;
+  return *store;
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] & 1) text = kProtectedSecretPrefix + text;
   const char* purpose = (data[0] & 2) ? "ConnectionPassword" : "ServerUserPassword";
-  TSecretStore store(KeyFile());
+  TSecretStore& store = Store();
   AnsiString secret;
   try {
     secret = store.Open(text, purpose);
