@@ -169,9 +169,12 @@ TOstraReports::~TOstraReports() {
   delete Data;
 }
 
-void TOstraReports::ShowReportError(const AnsiString& caption, const AnsiString& message, const AnsiString&, bool) {
+void TOstraReports::ShowReportError(const AnsiString& caption, const AnsiString& message,
+                                    const AnsiString& detailTitle, bool flag) {
   AnsiString line = caption.empty() ? OneLine(message) : OneLine(caption) + ": " + OneLine(message);
   Result.Messages.push_back(line);
+  // No dialog: the run's log stands in for it, and the error event follows.
+  if (OnReportError) OnReportError(caption, message, detailTitle, flag);
 }
 
 void TOstraReports::ResetProject() {

@@ -18,7 +18,8 @@
 // file of its name behind (an older one is removed), so a caller that judges
 // by the files never takes a stale file for success.
 //
-// No window: the project's errors go to the run's log, never to a dialog.
+// No window: the project's errors go to the run's log, never to a dialog,
+// and then to the project's error event when one is assigned.
 #pragma once
 
 #include <map>

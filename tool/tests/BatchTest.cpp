@@ -470,3 +470,23 @@ TEST(BatchProject, ExportFiltersLiveWithTheProjectAndSubmittableCellsAreFound) {
   EXPECT_EQ(registered(), before) << "a filter of the project outlived it";
   for (const auto& e : Registries().ExportFilters) EXPECT_NE(e.Filter, nullptr);
 }
+
+// The project's errors go to the run's log and then to its error event,
+// with the four arguments as given.
+TEST(BatchProject, ReportErrorsReachTheLogAndTheErrorEvent) {
+  InstallObjectKinds();
+  StartEngine();
+  auto entries = SamplePackage();
+  InsertBefore(entries, "</DataSourceSets>",
+               "<DataSource SourceName=\"Ghost\" SourceInstanceName=\"Ghost\" Type=\"3\" ParentSourceName=\"Nowhere\">"
+               "<SourceDesc>" + EncodeBase64("Select * From Nowhere", 0) + "</SourceDesc></DataSource>");
+  TOstraReports project;
+  std::vector<std::string> seen;
+  project.OnReportError = [&](const AnsiString& caption, const AnsiString& message, const AnsiString& detail,
+                              bool flag) { seen.push_back(caption + "|" + message + "|" + detail + (flag ? "|1" : "|0")); };
+  project.LoadPackage(Zip(entries));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], "DataSource|Can not find DataSource:Nowhere,you must include this datasource in report.||0");
+  ASSERT_EQ(project.Result.Messages.size(), 1u);
+  EXPECT_NE(project.Result.Messages[0].find("Can not find DataSource:Nowhere"), AnsiString::npos);
+}
