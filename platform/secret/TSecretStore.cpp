@@ -34,6 +34,21 @@ std::string SystemReason() { return std::strerror(errno); }
   throw ESecretError("The secret key file " + keyFile + " " + why);
 }
 
+// Refuses a key file whose folder another user may change: one that belongs
+// to someone else but the administrator, or that others may write into
+// without the sticky bit (there they could take the key file away or put
+// their own in its place). A missing folder is fine: it is made as ours.
+void CheckFolder(const std::string& keyFile) {
+  const size_t slash = keyFile.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : keyFile.substr(0, slash);
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return;
+  if (!S_ISDIR(st.st_mode)) return;  // making the key file says why
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) Refuse(keyFile, "lies in a folder of another user: " + folder);
+  if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0)
+    Refuse(keyFile, "lies in a folder that other users may change: " + folder);
+}
+
 // Makes each missing folder of the path (0700), as the user's own.
 void MakeFolders(const std::string& folder, const std::string& keyFile) {
   if (folder.empty()) return;
@@ -136,6 +151,7 @@ void TSecretStore::LoadKey(bool create) {
   if (haveKey_) return;
   StartSodium();
   if (keyFile_.empty()) throw ESecretError("No secret key file is named");
+  CheckFolder(keyFile_);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int fd = ::open(keyFile_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {

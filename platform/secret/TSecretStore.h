@@ -9,7 +9,9 @@
 // made on first use (folder 0700, file 0600, written under a temporary name
 // and linked into place, so two programs starting at once agree on one key).
 // A key file that other users may read or write, that is not a regular file
-// (a link included) or that is not 32 bytes long is refused by name; the
+// (a link included), that is not 32 bytes long, or whose folder another user
+// may change (not ours nor the administrator's, or writable by others
+// without the sticky bit) is refused by name; the
 // store never repairs or replaces a key, since every value protected with it
 // would be lost.
 //

@@ -217,6 +217,18 @@ TEST_F(SecretStore, UnsafeOrDamagedKeyFilesAreRefusedAndKept) {
   WriteFile(Key("target.key"), good, 0600);
   ASSERT_EQ(symlink(Key("target.key").c_str(), Key("link.key").c_str()), 0);
   EXPECT_THROW(TSecretStore(Key("link.key")).Protect("pw", "p"), ESecretError);
+  // Nor one in a folder that others may write into (without the sticky bit).
+  fs::create_directories(Key("open"));
+  chmod(Key("open").c_str(), 0777);
+  try {
+    TSecretStore(Key("open/secret.key")).Protect("pw", "p");
+    ADD_FAILURE() << "a key was made where others may change it";
+  } catch (const ESecretError& e) {
+    EXPECT_NE(std::string(e.what()).find("other users may change"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(Key("open/secret.key")));
+  chmod(Key("open").c_str(), 01777);  // sticky, as /tmp: others cannot take our file away
+  EXPECT_NO_THROW(TSecretStore(Key("open/secret.key")).Protect("pw", "p"));
   // A folder in its place neither.
   fs::create_directories(Key("dir.key"));
   EXPECT_THROW(TSecretStore(Key("dir.key")).Protect("pw", "p"), ESecretError);
