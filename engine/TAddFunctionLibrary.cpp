@@ -6,6 +6,7 @@
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrInterpretator.h"
+#include "engine/TvrParser.h"
 #include "engine/vrFuncRoutines.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -51,7 +52,14 @@ const Desc kDescs[] = {
 
 AnsiString Str(const Variant& v) { return v.IsNullOrEmpty() ? AnsiString() : v.AsString(); }
 // A variable name as written in the call, without the blanks around it.
-AnsiString Written(const Variant& argText) { return Trim(Str(argText)); }
+// While the parser passes texts through, the arguments are values that SQL
+// handed over, not names written in a report: they never become a statement
+// that runs, so such a call raises.
+AnsiString Written(const Variant& argText) {
+  if (TvrParser* parser = Engine().GlobalParser; parser && parser->PassThrough)
+    throw ECalcError("A function called from SQL cannot assign report variables");
+  return Trim(Str(argText));
+}
 
 // Runs one statement with the engine's shared interpreter (or the installed
 // runner), so that it assigns report variables as any script would.

@@ -7,7 +7,14 @@
 // (万, 亿, 万 of 亿, ...), with one "零" for every gap of zeros, the way an
 // accountant writes 壹亿零壹元 or 壹拾亿元. A leading minus sign gives "?"
 // and leaves the places of the amount after it as they are.
+//
+// Texts are taken by whole characters of one, two or four bytes, the value's
+// and the word tables' alike: a language library's table may hold
+// characters outside code page 936, and a value that holds such a character
+// gives one "?" for it, never a split character.
 #include "engine/TCustomMoneyConvert.h"
+
+#include <vector>
 
 #include "engine/TOstraLocalize.h"
 
@@ -15,22 +22,40 @@ namespace vr {
 
 namespace {
 
-// Character i (0-based) of a text of double-byte characters; empty past the end.
-AnsiString CharAt(const AnsiString& text, int i) {
-  size_t at = static_cast<size_t>(i) * 2;
-  if (i < 0 || at + 2 > text.size()) return {};
-  return text.substr(at, 2);
+// The whole characters of a text (one, two or four bytes each), so that no
+// character is ever split: the word tables may hold characters of any
+// length, and a value may hold any character (each one gives one "?").
+std::vector<AnsiString> Chars(const AnsiString& text) {
+  std::vector<AnsiString> out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = CharLength(text, i);
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Character i (0-based) of a word table; empty past the end.
+AnsiString CharAt(const std::vector<AnsiString>& table, int i) {
+  return i < 0 || static_cast<size_t>(i) >= table.size() ? AnsiString() : table[static_cast<size_t>(i)];
+}
+
+bool IsDigit(const AnsiString& c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '9'; }
+int DigitOf(const AnsiString& c) { return c[0] - '0'; }
 
 }  // namespace
 
 TCustomMoneyConvert::TCustomMoneyConvert(const AnsiString& value) : value_(Trim(value)) {}
 
 void TCustomMoneyConvert::Split() {
-  pointPos_ = static_cast<int>(Pos(".", value_));
-  length_ = static_cast<int>(value_.size());
+  const std::vector<AnsiString> chars = Chars(value_);
+  pointPos_ = 0;
+  for (size_t k = 0; k < chars.size(); ++k)
+    if (chars[k] == ".") {
+      pointPos_ = static_cast<int>(k) + 1;
+      break;
+    }
+  length_ = static_cast<int>(chars.size());
   intLength_ = pointPos_ > 0 ? pointPos_ - 1 : length_;
 }
 
@@ -45,25 +70,32 @@ AnsiString TCustomMoneyConvert::ChineseText() {
     value_.insert(0, 1, '-');
     return result;
   }
-  const AnsiString digits = LoadLocaleStr(kTextMoneyDigits);
-  const AnsiString units = LoadLocaleStr(kTextMoneyPlaceUnits);
-  const AnsiString fracUnits = LoadLocaleStr(kTextMoneyFractionUnits);
+  const std::vector<AnsiString> digits = Chars(LoadLocaleStr(kTextMoneyDigits));
+  const std::vector<AnsiString> units = Chars(LoadLocaleStr(kTextMoneyPlaceUnits));
+  const std::vector<AnsiString> fracUnits = Chars(LoadLocaleStr(kTextMoneyFractionUnits));
   const AnsiString exact = LoadLocaleStr(kTextMoneyExact);
 
+  // Places and positions count whole characters of the value.
   Split();
-  AnsiString intPart = value_.substr(0, static_cast<size_t>(intLength_));
+  std::vector<AnsiString> v = Chars(value_);
+  std::vector<AnsiString> intPart(v.begin(), v.begin() + intLength_);
   if (intPart.size() >= 2) {
     size_t k = 0;
-    while (k + 1 < intPart.size() && intPart[k] == '0') ++k;
-    intPart.erase(0, k);
+    while (k + 1 < intPart.size() && intPart[k] == "0") ++k;
+    intPart.erase(intPart.begin(), intPart.begin() + static_cast<long>(k));
   }
-  value_ = intPart + (pointPos_ > 0 ? value_.substr(static_cast<size_t>(pointPos_ - 1)) : AnsiString());
+  AnsiString rebuilt;
+  for (const auto& c : intPart) rebuilt += c;
+  for (size_t k = pointPos_ > 0 ? static_cast<size_t>(pointPos_ - 1) : v.size(); k < v.size(); ++k) rebuilt += v[k];
+  value_ = rebuilt;
   Split();
+  v = Chars(value_);
   const int n = intLength_;
   const bool hasPoint = pointPos_ > 0;
+  auto at = [&](int k) -> const AnsiString& { return v[static_cast<size_t>(k)]; };
 
   bool allDigits = true;
-  for (int k = 0; k < n; ++k) allDigits = allDigits && IsDigit(value_[static_cast<size_t>(k)]);
+  for (int k = 0; k < n; ++k) allDigits = allDigits && IsDigit(at(k));
 
   if (n >= 9 && allDigits) {
     // Sections of four digits: section s (0 = ones) ends with its unit.
@@ -75,14 +107,14 @@ AnsiString TCustomMoneyConvert::ChineseText() {
       for (int j = 3; j >= 0; --j) {
         int place = s * 4 + j + 1;  // 1 = ones
         if (place > n) continue;
-        char c = value_[static_cast<size_t>(n - place)];
-        if (c == '0') {
+        const AnsiString& c = at(n - place);
+        if (c == "0") {
           if (written) zeroPending = true;
           continue;
         }
         if (zeroPending) result += CharAt(digits, 0);
         zeroPending = false;
-        result += CharAt(digits, c - '0');
+        result += CharAt(digits, DigitOf(c));
         if (j > 0) result += CharAt(units, j);
         written = sectionNonZero = true;
       }
@@ -100,17 +132,17 @@ AnsiString TCustomMoneyConvert::ChineseText() {
     result += CharAt(units, 0);  // 元
   } else {
     for (int k = 1; k <= n; ++k) {
-      char c = value_[static_cast<size_t>(k - 1)];
+      const AnsiString& c = at(k - 1);
       int p = n - k + 1;
       if (!IsDigit(c)) {
         result += "?";
-      } else if (c != '0') {
-        result += CharAt(digits, c - '0') + CharAt(units, p - 1);
+      } else if (c != "0") {
+        result += CharAt(digits, DigitOf(c)) + CharAt(units, p - 1);
       } else if (p == 1) {
         if (n >= 2) result += CharAt(units, 0);
         else if (!hasPoint) result += CharAt(digits, 0) + CharAt(units, 0);
       } else if (p == 2 || p == 3 || p == 4 || p == 6 || p == 7 || p == 8) {
-        if (n > p && value_[static_cast<size_t>(k)] != '0') result += CharAt(digits, 0);
+        if (n > p && at(k) != "0") result += CharAt(digits, 0);
       } else if (p == 5) {
         if (n >= 6 && n <= 8) result += CharAt(units, 4);
       }
@@ -122,13 +154,13 @@ AnsiString TCustomMoneyConvert::ChineseText() {
   int u = 0;
   const int fracCount = length_ - pointPos_;
   for (int k = pointPos_; k < length_; ++k) {
-    char c = value_[static_cast<size_t>(k)];
+    const AnsiString& c = at(k);
     if (!IsDigit(c)) {
       result += "?";
-    } else if (c == '0') {
+    } else if (c == "0") {
       ++u;
     } else {
-      result += CharAt(digits, c - '0') + CharAt(fracUnits, u);
+      result += CharAt(digits, DigitOf(c)) + CharAt(fracUnits, u);
       if (u == 0 && fracCount == 1) result += exact;
       ++u;
     }

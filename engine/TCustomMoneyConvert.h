@@ -1,7 +1,7 @@
 // TCustomMoneyConvert: the Chinese upper-case money text of an amount given
 // as decimal text (1234.56 -> 壹仟贰佰叁拾肆元伍角陆分), as cheques and
 // invoices write it. Digits and units come from the string table, so a
-// language library can replace them (one double-byte character per place).
+// language library can replace them (one character per place, of any length).
 #pragma once
 
 #include "platform/rtl/AnsiString.h"
@@ -25,9 +25,9 @@ class TCustomMoneyConvert {
 
  private:
   void Split();
-  int pointPos_ = 0;   // 1-based position of the first '.', 0 when none
+  int pointPos_ = 0;   // 1-based character position of the first '.', 0 when none
   int intLength_ = 0;  // characters before the point
-  int length_ = 0;
+  int length_ = 0;     // characters of the value (bytes, for a value of digits)
   AnsiString value_;
 };
 

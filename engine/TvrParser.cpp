@@ -404,6 +404,7 @@ Variant TvrParser::EvaluatePostfix(const AnsiString& postfix) {
 }
 
 Variant TvrParser::Calculate(const AnsiString& expr) {
+  if (PassThrough) return Variant(expr);
   auto it = postfixes_.find(expr);
   if (it != postfixes_.end()) return EvaluatePostfix(it->second);
   AnsiString postfix = ToPostfix(expr);

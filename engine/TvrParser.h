@@ -74,6 +74,11 @@ class TvrParser {
 
   TGetValueEvent OnGetValue;        // may be unset: names give the empty value
   TCallFunctionEvent OnCallFunction;  // may be unset: calls give the empty value
+  // While set, Calculate gives an expression's own text instead of its
+  // value: a function that SQL calls reads the values SQL hands it as they
+  // are. Only Calculate: postfix texts (scripts, compiled expressions) still
+  // run. Switch it through TvrParserPassThrough.
+  bool PassThrough = false;
 
   Variant Calculate(const AnsiString& expr);
   AnsiString ToPostfix(const AnsiString& expr) const;
@@ -103,6 +108,25 @@ class TvrParser {
   // One evaluation stack per nesting level, reused between evaluations.
   std::vector<std::unique_ptr<std::array<Variant, kMaxStackValues>>> stacks_;
   int depth_ = 0;
+};
+
+// Sets a parser's PassThrough for a scope and puts the earlier state back
+// when the scope ends, also when it ends by an exception. A parser of none
+// is left alone.
+class TvrParserPassThrough {
+ public:
+  TvrParserPassThrough(TvrParser* parser, bool on) : parser_(parser), was_(parser && parser->PassThrough) {
+    if (parser_) parser_->PassThrough = on;
+  }
+  ~TvrParserPassThrough() {
+    if (parser_) parser_->PassThrough = was_;
+  }
+  TvrParserPassThrough(const TvrParserPassThrough&) = delete;
+  TvrParserPassThrough& operator=(const TvrParserPassThrough&) = delete;
+
+ private:
+  TvrParser* parser_;
+  bool was_;
 };
 
 }  // namespace vr

@@ -11,6 +11,7 @@
 #include "platform/data/TParameters.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/secret/TSecretStore.h"
 
 namespace vr {
 
@@ -177,7 +178,7 @@ AnsiString TProjectDocument::CreateProjectFiles(const AnsiString& folder, const 
   doc.SetAttribute(kXmlProjectVersion, IntToStr(kCurrentProjectVersion));
   TOstraXMLNode2* server = doc.AddNode(std::make_unique<TOstraXMLNode2>(kXmlReportServer));
   for (const char* attr : {"ServerHost", "ServerUserName", "ServerUserPassword"}) server->SetAttribute(attr, "");
-  server->SetAttribute("ServerPort", "21");
+  server->SetAttribute("ServerPort", kDefaultServerPort);
   server->SetAttribute("ServerPath", "");
   const std::pair<const char*, int> lists[] = {
       {kXmlDataSourceSets, kDataSourceSetsText}, {kXmlReports, kReportsText}, {kXmlParams, kParamsText},
@@ -209,6 +210,51 @@ AnsiString TProjectDocument::GetReportFileName(const TOstraXMLNode2* reportNode)
 AnsiString TProjectDocument::GetReportInfoFileName(const TXmlReportInfo& info) {
   CheckProjectFileName(info.Name, "report");
   return IncludeTrailingPathDelimiter(ExtractFilePath(CurrProjectName) + kReportsFolder) + info.Name + kReportFileExt;
+}
+
+// ---- publishing settings and the legacy connection ----
+
+TReportServerSettings TProjectDocument::ReadReportServerSettings() const {
+  TReportServerSettings settings;
+  const TOstraXMLNode2* server = XmlParser ? XmlParser->FindNode(kXmlReportServer, false) : nullptr;
+  if (!server) return settings;
+  settings.ServerHost = server->GetAttribute("ServerHost");
+  settings.ServerUserName = server->GetAttribute("ServerUserName");
+  if (server->IndexOfAttribute("ServerPort") >= 0) settings.ServerPort = server->GetAttribute("ServerPort");
+  settings.ServerPath = server->GetAttribute("ServerPath");
+  const AnsiString stored = server->GetAttribute(kXmlServerUserPassword);
+  if (!TSecretStore::IsProtected(stored)) {
+    settings.ServerUserPassword = stored;  // empty, or in the clear from an older program
+    return settings;
+  }
+  try {
+    settings.ServerUserPassword = TSecretStore().Open(stored, kXmlServerUserPassword);
+  } catch (const ESecretError& e) {
+    throw ESecretError("The publishing password of the project " + CurrProjectName + " does not open: " + e.what());
+  }
+  return settings;
+}
+
+void TProjectDocument::WriteReportServerSettings(const TReportServerSettings& settings) {
+  if (!XmlParser) throw Exception("No project is open");
+  // Sealed first: when that fails, nothing of the element has changed.
+  const AnsiString password = TSecretStore().Protect(settings.ServerUserPassword, kXmlServerUserPassword);
+  TOstraXMLNode2* server = XmlParser->FindNode(kXmlReportServer, false);
+  if (!server) server = XmlParser->AddNode(std::make_unique<TOstraXMLNode2>(kXmlReportServer));
+  server->SetAttribute("ServerHost", settings.ServerHost);
+  server->SetAttribute("ServerUserName", settings.ServerUserName);
+  server->SetAttribute(kXmlServerUserPassword, password);
+  server->SetAttribute("ServerPort", settings.ServerPort);
+  server->SetAttribute("ServerPath", settings.ServerPath);
+}
+
+bool TProjectDocument::ReadLegacyConnection(TXmlLegacyConnection& connection) const {
+  connection = {};
+  if (!BaseDataConnection) return false;
+  connection.CataLogNames = BaseDataConnection->GetAttribute("CataLogNames");
+  connection.DefDataBase = BaseDataConnection->GetAttribute("DefDataBase");
+  connection.ConnectionString = BaseDataConnection->Text;
+  return true;
 }
 
 // ---- folders ----

@@ -40,6 +40,10 @@ inline constexpr int kCurrentProjectVersion = 36;
 inline constexpr const char* kXmlLegacyConnection = "BaseDataConnection";
 inline constexpr const char* kXmlProjectVersion = "Ostraversion";
 inline constexpr const char* kXmlReportServer = "ReportServer";
+// What the protected password of the publishing settings is sealed for: the
+// attribute's own name, so a value copied into another field does not open.
+inline constexpr const char* kXmlServerUserPassword = "ServerUserPassword";
+inline constexpr const char* kDefaultServerPort = "21";
 // The project folder's layout.
 inline constexpr const char* kProjectFileExt = ".ldr";
 inline constexpr const char* kConnectionListExt = ".localdb";
@@ -75,6 +79,26 @@ class TProjectHostLink {
   // data-source names of its report.
   virtual TXmlReportInfo ReportXmlInfo() const = 0;
   virtual AnsiString HostInstanceID() const = 0;
+};
+
+// The publishing settings of the designer program (the root's ReportServer
+// element). The password is held here in the clear, in memory only; the file
+// holds it protected through the user's secret store.
+struct TReportServerSettings {
+  AnsiString ServerHost;
+  AnsiString ServerUserName;
+  AnsiString ServerUserPassword;
+  AnsiString ServerPort = kDefaultServerPort;
+  AnsiString ServerPath;
+};
+
+// The project's old single connection (the root's BaseDataConnection element
+// in projects of version 30 or lower), as the designer moves it into its
+// connection list as the connection "default". Every text as stored, plain.
+struct TXmlLegacyConnection {
+  AnsiString CataLogNames;
+  AnsiString DefDataBase;
+  AnsiString ConnectionString;  // the element's text
 };
 
 using TReportErrorEvent = std::function<void(const AnsiString& caption, const AnsiString& message,
@@ -163,6 +187,21 @@ class TProjectDocument : public TComponent {
   // live, beside the project file.
   AnsiString GetConnectionListFileName() const;
   AnsiString GetDataStructureFileName(const AnsiString& sourceName) const;
+
+  // ---- publishing settings and the legacy connection ----
+  // The ReportServer element read: a missing element or attribute gives the
+  // value a new project writes. A protected password is opened; one stored
+  // in the clear by an older program is taken as it is. ESecretError when
+  // the stored password does not open (another user's key, a damaged text):
+  // the element stays as it is, so nothing saved is lost.
+  TReportServerSettings ReadReportServerSettings() const;
+  // Writes every attribute of the ReportServer element (made when missing),
+  // the password protected (an empty one stays empty). ESecretError when it
+  // cannot be protected; the element is then left as it was.
+  void WriteReportServerSettings(const TReportServerSettings& settings);
+  // The legacy connection element read; false (and an empty record) when the
+  // project has none.
+  bool ReadLegacyConnection(TXmlLegacyConnection& connection) const;
 
   // ---- folders of the designer's tree (Kind 1 reports, 2 data sources) ----
   // Every element whose Path is OldPath or lies below it (OldPath followed

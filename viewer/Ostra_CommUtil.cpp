@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/TvrFunctionLibrary.h"
+#include "engine/TvrParser.h"
 #include "platform/rtl/Base64.h"
 
 namespace vr {
@@ -118,15 +120,12 @@ TOstraxQueryBase::TOstraxQueryBase(TComponent* owner) : TOstraxQueryUtil(owner) 
     int index;
     TvrFunctionLibrary* lib = FindLibraryFunction(identifier, index);
     if (!lib) return;
+    // The values SQL hands over go in as the texts they are: the engine's
+    // parser gives each argument's own text while the function reads it,
+    // and evaluates again afterwards, also when the function raises.
     Variant p[3];
-    // The libraries evaluate their arguments as expressions: each SQL value
-    // goes in as one text literal, so no character of it is read as
-    // expression syntax.
-    for (size_t i = 0; i < params.size() && i < 3; ++i) {
-      AnsiString lit = "'";
-      for (char c : params[i]) lit += c == '\'' ? AnsiString("''") : AnsiString(1, c);
-      p[i] = Variant(lit + "'");
-    }
+    for (size_t i = 0; i < params.size() && i < 3; ++i) p[i] = Variant(params[i]);
+    TvrParserPassThrough passThrough(Engine().GlobalParser, true);
     lib->DoFunction(index, p[0], p[1], p[2], value);
   };
 }

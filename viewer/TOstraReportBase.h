@@ -36,6 +36,7 @@ class TStringList;
 class TvrReport;
 class TvrPrintTable;
 class TvrPreview;
+class TvrEMFPages;
 struct TPrinterParam;
 struct TOstraReportLink;
 
@@ -231,6 +232,12 @@ class TOstraProFunctionLibrary : public TvrFunctionLibrary {
 
 // Registers the project-function library with the engine (once; the engine
 // must be started) and unregisters it.
+// Whether some text object of the prepared pages carries the submit flag; a
+// page built only to be read is let go again, so a long report does not end
+// up with every page's objects in memory. False without pages or when the
+// scan raises.
+bool PagesHaveSubmitData(TvrEMFPages* pages);
+
 void RegisterProjectFunctionLibrary();
 void UnregisterProjectFunctionLibrary();
 

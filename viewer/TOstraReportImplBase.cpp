@@ -8,7 +8,9 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TOstraUserControlClass.h"
+#include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPreview.h"
 #include "engine/TvrReport.h"
@@ -487,10 +489,35 @@ void TOstraProFunctionLibrary::DoFunction(int fno, const Variant& p1, const Vari
     const Variant* args[3] = {&p1, &p2, &p3};
     for (int i = 0; i < 3; ++i) vars.SetVariable(kFunParamNames[i], ArgumentValue(*args[i]));
     vars.SetVariable(kFunResultName, Variant(AnsiString("0")));
+    // The arguments are read (as texts, when SQL calls); the script's own
+    // expressions and the functions it calls evaluate as ever.
+    TvrParserPassThrough evaluate(Engine().GlobalParser, false);
     interpreter->DoScript(compiled);
     value = vars.GetVariable(kFunResultName);
   }
   if (busy) host->DoFunctionResult(info, value);
+}
+
+bool PagesHaveSubmitData(TvrEMFPages* pages) {
+  try {
+    if (!pages) return false;
+    for (int i = 0; i < pages->Count(); ++i) {
+      TvrEMFPage& entry = pages->Pages(i);
+      const bool wasBuilt = entry.Page != nullptr;
+      pages->BuildPage(i);
+      bool found = false;
+      if (entry.Page)
+        for (const auto& view : entry.Page->Objects)
+          if (auto* memo = dynamic_cast<const TvrMemoView*>(view.get()); memo && memo->SubmitInfo.Enabled) {
+            found = true;
+            break;
+          }
+      if (!wasBuilt) entry.Page.reset();
+      if (found) return true;
+    }
+  } catch (...) {
+  }
+  return false;
 }
 
 void RegisterProjectFunctionLibrary() {

@@ -777,27 +777,10 @@ int TOstraViewerReportImpl::PageCount() const {
 
 bool TOstraViewerReportImpl::HasSubmitData() {
   try {
-    TvrEMFPages* pages = ShownPages();
-    if (!pages) return false;
-    for (int i = 0; i < pages->Count(); ++i) {
-      // A page rebuilt only to be read is let go again, so a long report
-      // does not end up with every page's objects in memory.
-      TvrEMFPage& entry = pages->Pages(i);
-      const bool wasBuilt = entry.Page != nullptr;
-      pages->BuildPage(i);
-      bool found = false;
-      if (entry.Page)
-        for (const auto& view : entry.Page->Objects)
-          if (auto* memo = dynamic_cast<const TvrMemoView*>(view.get()); memo && memo->SubmitInfo.Enabled) {
-            found = true;
-            break;
-          }
-      if (!wasBuilt) entry.Page.reset();
-      if (found) return true;
-    }
+    return PagesHaveSubmitData(ShownPages());
   } catch (...) {
+    return false;
   }
-  return false;
 }
 
 void TOstraViewerReportImpl::CollectSubmitData(TVessaSubmitXml& xml, const std::function<void()>& step) {

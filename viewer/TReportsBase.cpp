@@ -80,7 +80,8 @@ AnsiString SqlParamLiteral(const TParameter& p) {
   if (p.Value.IsNullOrEmpty()) return IsIntegerParam(t) || IsFloatParam(t) ? AnsiString("NULL") : QuotedText("");
   if (IsIntegerParam(t) || IsFloatParam(t)) return NumericValue(p).AsString();
   if (t == ftBoolean) return p.Value.AsBoolean() ? "True" : "False";
-  if (t == ftDate || t == ftTime || t == ftDateTime) return DateToStr(DateOf(p.Value.AsDateTime()));
+  // A date is one quoted literal: bare, 2026-12-15 would be a subtraction.
+  if (t == ftDate || t == ftTime || t == ftDateTime) return QuotedText(DateToStr(DateOf(p.Value.AsDateTime())));
   // Strings, any-typed (array) values and every other type: one string
   // literal, so no character of the value is read as SQL.
   return QuotedText(p.Value.AsString());

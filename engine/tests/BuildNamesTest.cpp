@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "engine/ReportNames.h"
+#include "engine/TCustomMoneyConvert.h"
+#include "engine/TOstraLocalize.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrMemoView.h"
@@ -283,6 +285,25 @@ TEST_F(BuildNamesTest, MoneyTextOfNegativeAmounts) {
                       MakeFormatCode(kFormatCategoryNumber, kNumberMoneyText, 0, '.'));
   EXPECT_EQ(out, (std::vector<std::string>{"?壹亿壹仟万元整", "?壹拾亿元整", "?壹仟万元整", "?壹拾贰元伍角整",
                                            "?伍元整"}));
+}
+
+// Word tables of a language library may hold characters of any length: each
+// place takes one whole character, in a real page build with the money
+// format.
+TEST_F(BuildNamesTest, MoneyTextWithWordTablesOfFourByteAndOneByteCharacters) {
+  struct RestoreTranslate {
+    ~RestoreTranslate() { OstraLocalize().OnTranslate = nullptr; }
+  } restore;
+  OstraLocalize().OnTranslate = [](int id, AnsiString& text) {
+    if (id == kTextMoneyDigits) text = Utf8ToCp936("〇𠀀二三四五六七八九十");
+    if (id == kTextMoneyPlaceUnits) text = Utf8ToCp936("Y拾佰仟𠀋拾佰仟亿拾佰仟万亿");
+    if (id == kTextMoneyFractionUnits) text = Utf8ToCp936("j分厘");
+    if (id == kTextMoneyExact) text = Utf8ToCp936("𠀀整");
+  };
+  auto out = Evaluate({"[1234.5]", "[100010]", "[1000000001]", "[0.01]"},
+                      MakeFormatCode(kFormatCategoryNumber, kNumberMoneyText, 2, '.'));
+  EXPECT_EQ(out, (std::vector<std::string>{"𠀀仟二佰三拾四Y五j𠀀整", "𠀀拾𠀋〇𠀀拾Y𠀀整", "𠀀拾亿〇𠀀Y𠀀整",
+                                           "𠀀分"}));
 }
 
 }  // namespace

@@ -72,3 +72,19 @@ TEST(ChineseDigits, DigitByDigit) {
   // From 10^15 on the digits are still written out, never an exponent.
   EXPECT_EQ(Cp936ToUtf8(NumberToChineseDigits(1e15)), "壹零零零零零零零零零零零零零零零");
 }
+
+// Whole characters throughout: a value's character outside the digits is one
+// "?" and one place, whatever its length in bytes.
+TEST(MoneyText, ACharacterOfSeveralBytesInTheValueIsOneUnknownPlace) {
+  struct Case {
+    const char* value;  // UTF-8
+    const char* text;
+  } cases[] = {
+      {"1２", "壹拾?整"},
+      {"1𠀀3", "壹佰?叁元整"},
+      {"12.𠀀5", "壹拾贰元?伍角"},
+      {"１", "?整"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Cp936ToUtf8(NumberToMoneyText(Utf8ToCp936(c.value))), c.text) << c.value;
+}

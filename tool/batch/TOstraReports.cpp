@@ -15,7 +15,15 @@
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrReport.h"
+#include "engine/TvrExportFilter.h"
+#include "output/TOstraFrPDFExport.h"
+#include "output/TvrCSVExport.h"
+#include "output/TvrHTMLTableExport.h"
+#include "output/TvrImgFltExport.h"
+#include "output/TvrOLEExcelExport.h"
 #include "output/TvrPrintTable.h"
+#include "output/TvrTextExport.h"
+#include "viewer/TvrRtfAdvExport.h"
 #include "foundation/SqlParamNames.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "objects/ObjectKinds.h"
@@ -81,6 +89,15 @@ int TOstraViewerReportImpl::PageCount() const {
   return 0;
 }
 
+bool TOstraViewerReportImpl::HasSubmitData() {
+  try {
+    TvrReport* r = ReportType == kAutomaticReport && AutoReport ? &AutoReport->InnerReport() : BaseReport;
+    return r && PagesHaveSubmitData(r->EMFPages.get());
+  } catch (...) {
+    return false;
+  }
+}
+
 // ---- the query ----
 
 void TOstraViewXQuery::InternalOpen() {
@@ -130,6 +147,13 @@ TOstraReports::TOstraReports() : TReportsBase(nullptr), Data(new TDataModule(nul
   };
   if (auto* lib = TOstraProFunctionLibrary::Instance()) lib->Project = this;
   ResetProject();
+  HtmlExport = std::make_unique<TvrHTMLTableExport>();
+  ExcelExport = std::make_unique<TvrOLEExcelExport>();
+  JpegExport = std::make_unique<TvrJPEGExport>();
+  RtfExport = std::make_unique<TvrRtfAdvExport>();
+  CsvExport = std::make_unique<TvrCSVExport>();
+  TextExport = std::make_unique<TvrTextExport>();
+  PdfExport = std::make_unique<TOstraFrPDFExport>();
 }
 
 TOstraReports::~TOstraReports() {
@@ -145,9 +169,12 @@ TOstraReports::~TOstraReports() {
   delete Data;
 }
 
-void TOstraReports::ShowReportError(const AnsiString& caption, const AnsiString& message, const AnsiString&, bool) {
+void TOstraReports::ShowReportError(const AnsiString& caption, const AnsiString& message,
+                                    const AnsiString& detailTitle, bool flag) {
   AnsiString line = caption.empty() ? OneLine(message) : OneLine(caption) + ": " + OneLine(message);
   Result.Messages.push_back(line);
+  // No dialog: the run's log stands in for it, and the error event follows.
+  if (OnReportError) OnReportError(caption, message, detailTitle, flag);
 }
 
 void TOstraReports::ResetProject() {

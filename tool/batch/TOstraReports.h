@@ -18,7 +18,8 @@
 // file of its name behind (an older one is removed), so a caller that judges
 // by the files never takes a stale file for success.
 //
-// No window: the project's errors go to the run's log, never to a dialog.
+// No window: the project's errors go to the run's log, never to a dialog,
+// and then to the project's error event when one is assigned.
 #pragma once
 
 #include <map>
@@ -36,6 +37,10 @@
 
 // The batch tools own classes: the viewer has classes of the same names
 // (its report engine, host and query), which a program may link beside these.
+namespace vr {
+class TvrExportFilter;
+}
+
 namespace vr::batch {
 
 class TOstraReports;
@@ -76,6 +81,8 @@ class TOstraViewerReportImpl : public TOstraReportImplBase {
   bool PrepareReport() override;
   // The prepared pages; 0 without any.
   int PageCount() const;
+  // Whether a text object of the prepared pages carries the submit flag.
+  bool HasSubmitData() override;
   TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord&) override { return nullptr; }
   void CreateReportDataSets(TOstraXMLNode2*) override {}
   void FreeDataSets() override {}
@@ -109,6 +116,10 @@ class TOstraReports : public TReportsBase {
   int CurrentIndex = -1;
   TOstraReportImplBase* CurrentHost = nullptr;
   TBatchResult Result;
+  // One export filter of each kind, made with the project and freed with
+  // it, so that the engine offers every format while a package runs; the
+  // batch itself exports nothing.
+  std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
 
   TOstraReportBase* GetReportHost() override { return CurrentHost; }
   void LinkMasterDataSource(const TXmlDataSourceRecord& rec) override;

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "engine/EngineStart.h"
+#include "engine/Registries.h"
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TvrDBDataSet.h"
 #include "platform/rtl/DateTime.h"
@@ -419,4 +421,72 @@ TEST(BatchProject, DetailFollowsItsMaster) {
   std::vector<std::string> products;
   for (; !lines->Eof(); lines->Next()) products.push_back(lines->FieldByName("product")->AsString());
   EXPECT_EQ(products, (std::vector<std::string>{"Pears", "Apples"}));
+}
+
+// While a package runs, the engine offers every export format through the
+// project's own filters, which go with the project; a report whose prepared
+// pages hold a submittable cell says so, one without says not.
+TEST(BatchProject, ExportFiltersLiveWithTheProjectAndSubmittableCellsAreFound) {
+  InstallObjectKinds();
+  StartEngine();
+  RegisterProjectFunctionLibrary();
+  auto registered = [] {
+    std::set<std::string> exts;
+    for (const auto& e : Registries().ExportFilters) exts.insert(LowerCase(e.FilterExt));
+    return exts;
+  };
+  const std::set<std::string> before = registered();
+  const auto holder = std::make_shared<TVessaReportsGlobal>();
+  const AnsiString sample = AnsiString(VESSA_BINARY_DIR) + "/samples/server/Sales.ldr";
+  holder->setReportProject(ExtractFileDir(sample), "Sales");
+  holder->setDataBasePath(ExtractFileDir(sample));
+  TEngine page;
+  page.StartWith(*holder, "localhost", 80);
+  page.InsertReport("CustomerAmounts");
+  page.InsertReport("OrdersByCustomer");
+  {
+    TOstraReports project;
+    const std::set<std::string> during = registered();
+    for (const char* ext : {"*.html", "*.xlsx", "*.jpg", "*.rtf", "*.csv", "*.txt", "*.pdf"})
+      EXPECT_EQ(during.count(ext), 1u) << ext;
+    project.LoadPackage(Zip(ReadReportPackage(page.BuildPackageText())));
+    ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
+    ASSERT_EQ(project.ReportList.Count(), 2);
+    for (int i = 0; i < project.ReportList.Count(); ++i)
+      EXPECT_FALSE(project.ReportList.Find(i)->HasSubmitData()) << "nothing is prepared yet";
+    char folder[] = "/tmp/vessa-batch-submit-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    project.RunBatch(AnsiString(folder) + "/");
+    fs::remove_all(folder);
+    std::map<std::string, bool> submit;
+    for (int i = 0; i < project.ReportList.Count(); ++i) {
+      auto* host = dynamic_cast<TOstraViewerReportImpl*>(project.ReportList.Find(i));
+      ASSERT_NE(host, nullptr);
+      ASSERT_GT(host->PageCount(), 0);
+      submit[host->ReportXmlInfo().Name] = host->HasSubmitData();
+    }
+    EXPECT_EQ(submit, (std::map<std::string, bool>{{"CustomerAmounts", true}, {"OrdersByCustomer", false}}));
+  }
+  EXPECT_EQ(registered(), before) << "a filter of the project outlived it";
+  for (const auto& e : Registries().ExportFilters) EXPECT_NE(e.Filter, nullptr);
+}
+
+// The project's errors go to the run's log and then to its error event,
+// with the four arguments as given.
+TEST(BatchProject, ReportErrorsReachTheLogAndTheErrorEvent) {
+  InstallObjectKinds();
+  StartEngine();
+  auto entries = SamplePackage();
+  InsertBefore(entries, "</DataSourceSets>",
+               "<DataSource SourceName=\"Ghost\" SourceInstanceName=\"Ghost\" Type=\"3\" ParentSourceName=\"Nowhere\">"
+               "<SourceDesc>" + EncodeBase64("Select * From Nowhere", 0) + "</SourceDesc></DataSource>");
+  TOstraReports project;
+  std::vector<std::string> seen;
+  project.OnReportError = [&](const AnsiString& caption, const AnsiString& message, const AnsiString& detail,
+                              bool flag) { seen.push_back(caption + "|" + message + "|" + detail + (flag ? "|1" : "|0")); };
+  project.LoadPackage(Zip(entries));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], "DataSource|Can not find DataSource:Nowhere,you must include this datasource in report.||0");
+  ASSERT_EQ(project.Result.Messages.size(), 1u);
+  EXPECT_NE(project.Result.Messages[0].find("Can not find DataSource:Nowhere"), AnsiString::npos);
 }

@@ -18,12 +18,14 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrParser.h"
 #include "engine/TvrPreview.h"
 #include "engine/TvrReport.h"
 #include "engine/tests/BuildTestSupport.h"
 #include "objects/TOstraSimpleWhere.h"
 #include "output/TvrPrintTable.h"
 #include "output/TvrTextExport.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/TStringList.h"
 #include "viewer/TOstraReportList.h"
 #include "viewer/TPrinterParam.h"
@@ -121,6 +123,86 @@ TEST(ReportHost, ProjectFunctionsFromSqlGetTheirArgumentsAsText) {
   EXPECT_EQ(q.Fields(0)->AsString(), "1+1");
   EXPECT_EQ(q.Fields(1)->AsString(), "0");
   EXPECT_EQ(q.Fields(2)->AsString(), "Green tea");
+}
+
+TEST(ReportHost, SqlHandsItsValuesToFunctionsAsTheyAreAndScriptsStillEvaluate) {
+  TSampleRun run;
+  run.Project.MergeFunctions(*[] {
+    auto p = std::make_unique<TOstraXMLParser2>();
+    p->SetXMLText("<OstraReports><Functions>" + FunctionXml("Twice", "Result := FunParam1 + FunParam1") +
+                  FunctionXml("Up", "Result := UpperCase(FunParam1)") +
+                  FunctionXml("Boom", "begin\r\nResult := FunParam1;\r\nFail(1)\r\nend") +
+                  "</Functions></OstraReports>");
+    return p;
+  }());
+  run.Host->OnHostUserFunction = [](const AnsiString& name, const Variant&, const Variant&, const Variant&, Variant&,
+                                    uint8_t) {
+    if (SameText(name, "Fail")) throw Exception("the script failed");
+  };
+  // A report is current: its scripts reach the engine's functions and the host.
+  run.Host->BaseReport->BindGlobalParser();
+  struct Case {
+    AnsiString sqlLiteral;  // as the SQL text writes it
+    AnsiString value;       // what the function gets
+  } cases[] = {
+      {"'1+1'", "1+1"},
+      {"'O''Brien'", "O'Brien"},
+      {"'say \"hi\"'", "say \"hi\""},
+      {"'it''''s'", "it''s"},
+      {"'[Region]'", "[Region]"},
+      {"' padded '", " padded "},
+      {"'a' || char(13, 10) || 'b'", "a\r\nb"},
+      {"'" + Utf8ToCp936("龙井") + "\x95\x32\x82\x36'", Utf8ToCp936("龙井") + "\x95\x32\x82\x36"},
+      {"12.50", "12.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sqlLiteral);
+    TOstraxQueryBase q;
+    q.AddDataSet(run.Lines, "Lines");
+    q.SQL = "SELECT Echo(" + c.sqlLiteral + ") AS a, Twice(" + c.sqlLiteral + ") AS b FROM Lines WHERE id = 1";
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(0)->AsString(), c.value);
+    // The script's own expression adds the two texts it was handed.
+    EXPECT_EQ(q.Fields(1)->AsString(), c.value + c.value);
+  }
+  // A function the script calls evaluates its argument: the text's value.
+  TOstraxQueryBase up;
+  up.AddDataSet(run.Lines, "Lines");
+  up.SQL = "SELECT Up('tea + x') AS a, Up(product) AS b FROM Lines WHERE id = 1";
+  up.Open();
+  EXPECT_EQ(up.Fields(0)->AsString(), "TEA + X");
+  EXPECT_EQ(up.Fields(1)->AsString(), "GREEN TEA");
+
+  // Afterwards the parser evaluates again, also after a function that raised.
+  TvrParser& parser = *Engine().GlobalParser;
+  EXPECT_EQ(parser.Calculate("1+1").AsInteger(), 2);
+  TOstraxQueryBase boom;
+  boom.AddDataSet(run.Lines, "Lines");
+  boom.SQL = "SELECT Boom('x') AS a FROM Lines";
+  EXPECT_ANY_THROW(boom.Open());
+  EXPECT_FALSE(parser.PassThrough);
+  EXPECT_EQ(parser.Calculate("2+3").AsInteger(), 5);
+}
+
+// Functions that assign report variables by name take no name from SQL: a
+// value handed over is never run as a statement.
+TEST(ReportHost, SqlValuesNeverBecomeStatements) {
+  TSampleRun run;
+  run.Host->BaseReport->BindGlobalParser();
+  TvrVariables& vars = NameState().ScriptVariables;
+  vars.SetVariable("Victim", Variant(AnsiString("kept")));
+  for (const char* sql : {"SELECT SWAP('Victim', '''hacked''') AS a FROM Lines WHERE id = 1",
+                          "SELECT DATEDIFF('2026-01-01', '2026-02-01', 'Victim := 1; Victim') AS a FROM Lines"}) {
+    SCOPED_TRACE(sql);
+    TOstraxQueryBase q;
+    q.AddDataSet(run.Lines, "Lines");
+    q.SQL = sql;
+    EXPECT_ANY_THROW(q.Open());
+    EXPECT_EQ(vars.GetVariable("Victim").AsString(), "kept");
+    EXPECT_FALSE(Engine().GlobalParser->PassThrough);
+  }
+  vars.Delete(vars.IndexOf("Victim"));
 }
 
 TEST(ReportHost, AFailingFunctionLeavesNoVariablesBehind) {

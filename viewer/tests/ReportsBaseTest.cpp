@@ -206,7 +206,8 @@ TEST(ReportsBase, ExpandSqlParamsWritesOneLiteralPerMarker) {
       {"name = :a", ftString, Variant("plain"), "name = 'plain'"},
       {"n = :a", ftInteger, Variant("5"), "n = 5"},
       {"n = :a", ftFloat, Variant(2.5), "n = 2.5"},
-      {"d = :a", ftDateTime, Variant::FromDateTime(day), "d = 2026-12-15"},
+      {"d = :a", ftDateTime, Variant::FromDateTime(day), "d = '2026-12-15'"},
+      {"d = :a", ftDate, Variant::FromDateTime(day), "d = '2026-12-15'"},
       {"b = :a", ftBoolean, Variant(true), "b = True"},
       // An any-typed value is text: one string literal, never SQL.
       {"x = :a", ftArray, Variant("1 OR 1=1"), "x = '1 OR 1=1'"},
@@ -281,6 +282,37 @@ TEST(ReportsBase, BoundParametersGiveTheRowsOfTheTextWithoutInjection) {
   TParameters missing;
   TxQuery q;
   EXPECT_THROW(doc.BindSqlParams(sql, missing, q), EDatabaseError);
+}
+
+TEST(ReportsBase, DatesInTheTextFormGiveTheRowsOfBoundDates) {
+  // Written bare, 2026-12-15 is the number 1999, which every date passes.
+  const char packet[] =
+      "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+      "<FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"d\" fieldtype=\"date\"/>"
+      "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW id=\"1\" d=\"20261201\"/><ROW id=\"2\" d=\"20261215\"/>"
+      "<ROW id=\"3\" d=\"20261220\"/></ROWDATA></DATAPACKET>";
+  TOstraXmlDataSet orders;
+  TMemoryStream s{std::string(packet)};
+  ASSERT_TRUE(orders.TryLoadFromStream(s));
+  TTestProject doc;
+  const AnsiString sql = "SELECT id FROM Orders WHERE d >= :from AND d <= :upto ORDER BY id";
+  for (TFieldType type : {ftDate, ftDateTime}) {
+    auto rows = [&](bool bind) {
+      TParameters params;
+      params.CreateParameter("from", type, pdInput, 0, Variant::FromDateTime(StrToDateTime("2026-12-15 08:30:00")));
+      params.CreateParameter("upto", type, pdInput, 0, Variant::FromDateTime(StrToDateTime("2026-12-31 00:00:00")));
+      TxQuery q;
+      q.AddDataSet(&orders, "Orders");
+      if (bind) doc.BindSqlParams(sql, params, q);
+      else doc.ExpandSqlParams(sql, params, q.SQL);
+      q.Open();
+      std::vector<int> out;
+      for (q.First(); !q.Eof(); q.Next()) out.push_back(static_cast<int>(q.Fields(0)->AsInteger()));
+      return out;
+    };
+    EXPECT_EQ(rows(false), (std::vector<int>{2, 3})) << "text form, type " << static_cast<int>(type);
+    EXPECT_EQ(rows(true), rows(false));
+  }
 }
 
 TEST(ReportsBase, HiddenComponentsAreFoundByKindAndFreedTogether) {
