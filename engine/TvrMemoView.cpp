@@ -1011,12 +1011,12 @@ bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect
       std::vector<int> dx;
       const bool custom = extra > 0 || cs != 0;
       if (custom) dx = Advances(f, s, cs, extra, fontScale);
-      // Right-to-left reading order (mfRTLReading) would change the order
-      // of right-to-left scripts only, which CP936 held none of; such text
-      // now arrives as four-byte characters and is drawn in its own order.
-      // Turned lines are not clipped.
-      if (turned) Canvas->ExtTextOut(x, y, 0, nullptr, s, custom ? &dx : nullptr);
-      else Canvas->ExtTextOut(x, y, ETO_CLIPPED, &clip, s, custom ? &dx : nullptr);
+      // A line in a right-to-left script is drawn in visual order; with
+      // right-to-left reading (mfRTLReading) its paragraph direction is
+      // right to left. Turned lines are not clipped.
+      const unsigned reading = (Flags & mfRTLReading) ? ETO_RTLREADING : 0;
+      if (turned) Canvas->ExtTextOut(x, y, reading, nullptr, s, custom ? &dx : nullptr);
+      else Canvas->ExtTextOut(x, y, ETO_CLIPPED | reading, &clip, s, custom ? &dx : nullptr);
     }
   } else if (TvrReport* r = Engine().CurReport) {
     // A straight line of several shows only the frame sides at its own end

@@ -256,7 +256,9 @@ void TOstraFrPDFExport::ExportTextLine(const TRect&, int x, int y, const AnsiStr
   if (view && IsMoneyGrid(*view)) return;
   // A text object's own font, without a copy for each of its lines.
   if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
+    Writer->RightToLeftReading = (memo->Flags & mfRTLReading) != 0;
     Writer->TextOut(ScaledHundredths(x), ScaledHundredths(y), text, memo->Font);
+    Writer->RightToLeftReading = false;
     return;
   }
   TFont font;

@@ -1,6 +1,7 @@
 // TPdfContext: skeleton, pages, links, destinations and the file layout.
 #include "output/TPdfContext.h"
 
+
 #include <array>
 #include <algorithm>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include "output/TLogicalFont.h"
 #include "output/TPdfGlyphTracer.h"
 #include "output/TPhysicalFont.h"
+#include "platform/graphics/TBidi.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IntRange.h"
@@ -287,7 +289,8 @@ std::string ToUnicodeText(const AnsiString& resource, const TLogicalFont& font) 
       resource.c_str(), resource.c_str(), font.Count);
   for (int j = 1; j <= font.Count; ++j) {
     // A character past U+FFFF is written as its UTF-16 pair.
-    const unsigned code = unsigned(font.Widths.Keys(font.FirstIndex + j - 1));
+    // A joined Arabic form is named by its letter.
+    const unsigned code = unsigned(LetterOfDrawnForm(char32_t(font.Widths.Keys(font.FirstIndex + j - 1))));
     if (code > 0xFFFF)
       text += Format("<%02X> <%02X> <%04X%04X>\n", j, j, 0xD800 + ((code - 0x10000) >> 10),
                      0xDC00 + ((code - 0x10000) & 0x3FF));

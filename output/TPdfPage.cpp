@@ -1,11 +1,13 @@
 // TPdfPage: the page's coordinate system, colour caches and word list.
 #include "output/TPdfPage.h"
 
+
 #include "output/TPdfArray.h"
 #include "output/TPdfContext.h"
 #include "output/TFontManager.h"
 #include "output/TPdfWord.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TBidi.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TEnhMetafile.h"
@@ -174,7 +176,8 @@ class TPdfMetafilePlayer {
       case EMR_BITBLT: page_.FillRect(r.Rect.Left, r.Rect.Top, r.Rect.Width(), r.Rect.Height()); break;
       case EMR_EXTTEXTOUTW: {
         const TPoint at = r.TextOrigin();
-        page_.AddWord(r.Text, ClampToInt(int64_t{at.X} * 100), ClampToInt(int64_t{at.Y} * 100));
+        // A line in a right-to-left script in the order it is drawn.
+        page_.AddWord(VisualUtf16(r.Text, false), ClampToInt(int64_t{at.X} * 100), ClampToInt(int64_t{at.Y} * 100));
         break;
       }
       case EMR_POLYGON16:

@@ -8,6 +8,7 @@
 #include "output/TPdfContext.h"
 #include "output/TPdfPage.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TBidi.h"
 #include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Cp936.h"
 
@@ -40,7 +41,9 @@ void TPdfWriter::TextOut(int x, int y, const AnsiString& text, const TFont& font
   // Underline and strike-out do not reach the font selection: they are
   // strokes of their own (TextStrokes).
   Context->SelectFont(font.Name, FontSize(font.Height()), (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
-  const int width = Context->CurrentPage->AddWord(WideText(text), x, y);
+  WideText(text);
+  VisualText(text, font);  // a right-to-left line in the order it is drawn
+  const int width = Context->CurrentPage->AddWord(wide_, x, y);
   if (font.Style & (fsUnderline | fsStrikeOut)) TextStrokes(x, y, width, font);
 }
 
@@ -77,6 +80,35 @@ const std::u16string& TPdfWriter::WideText(const AnsiString& text) {
     wide_[i] = char16_t(c);
   }
   return wide_;
+}
+
+bool TPdfWriter::VisualText(const AnsiString& text, const TFont& font) {
+  bool rtl = false;
+  for (char16_t c : wide_)
+    if (c >= 0x0590 && !(c >= 0xD800 && c < 0xE000) && IsRightToLeftCharacter(c)) {
+      rtl = true;
+      break;
+    }
+  if (!rtl) return false;
+  const TTextLayout layout = TTextMetrics::Instance().Layout(font, text, RightToLeftReading);
+  std::u16string visual;
+  visual.reserve(wide_.size());
+  auto put = [&visual](char32_t c) {
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      visual += char16_t(0xD800 + (c >> 10));
+      visual += char16_t(0xDC00 + (c & 0x3FF));
+    } else {
+      visual += char16_t(c);
+    }
+  };
+  if (layout.Visual.size() == layout.Glyphs.size()) {
+    for (int i : layout.Visual) put(layout.Glyphs[static_cast<size_t>(i)].Drawn);
+  } else {
+    for (const TGlyphPlacement& g : layout.Glyphs) put(g.Drawn ? g.Drawn : g.Code);
+  }
+  wide_ = std::move(visual);
+  return true;
 }
 
 void TPdfWriter::Draw(int x, int y, int w, int h, const TGraphic& graphic, bool forceBitmap) {

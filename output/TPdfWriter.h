@@ -42,6 +42,10 @@ class TPdfWriter : public TRenderWriter {
   void TextStrokes(int x, int y, int width, const TFont& font);
   // The CP936 text in UTF-16, in a buffer kept from word to word.
   const std::u16string& WideText(const AnsiString& text);
+  // The characters of a line as they are drawn from left to right (the
+  // layout's visual order and joined forms); false, leaving wide_ as it is,
+  // for a line without right-to-left characters.
+  bool VisualText(const AnsiString& text, const TFont& font);
   std::u16string wide_;
 };
 

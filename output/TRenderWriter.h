@@ -16,6 +16,10 @@ class TRenderWriter : public TObject {
   VR_CLASS_NAME(TRenderWriter)
   int LineWidth = 0;    // for Line and Rectangle, page units
   TColor PenColor = 0;  // for Line and Rectangle
+  // For TextOut: the paragraph direction of a line is right to left (a
+  // text object's right-to-left reading). A line in a right-to-left script
+  // is written in visual order either way.
+  bool RightToLeftReading = false;
 
   virtual void Line(int x, int y, int w, int h) = 0;
   virtual void Rectangle(int x, int y, int w, int h) = 0;

@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -127,7 +130,32 @@ TvrSpeedButton* MakeButton(QWidget* parent, char glyph, int width, int tag) {
   return b;
 }
 
+// The MDI frame of a preview window. The window belongs to its report,
+// not to the frame: the frame never frees it on closing, and a frame that
+// goes first (its host closes) gives the window back, hidden.
+class TPreviewMdiFrame : public QMdiSubWindow {
+ public:
+  explicit TPreviewMdiFrame(QWidget* form) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWidget(form);
+  }
+  ~TPreviewMdiFrame() override { setWidget(nullptr); }
+};
+
 }  // namespace
+
+QMdiArea* HostMdiArea() {
+  auto areaOf = [](QWidget* w) -> QMdiArea* {
+    auto* main = qobject_cast<QMainWindow*>(w);
+    if (!main || !main->isVisible()) return nullptr;
+    if (auto* area = qobject_cast<QMdiArea*>(main->centralWidget())) return area;
+    return main->findChild<QMdiArea*>();
+  };
+  if (QMdiArea* area = areaOf(QApplication::activeWindow())) return area;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (QMdiArea* area = areaOf(w)) return area;
+  return nullptr;
+}
 
 TvrRememberedZoom& RememberedZoom() {
   static TvrRememberedZoom zoom;
@@ -169,6 +197,10 @@ TQtPreviewForm::TQtPreviewForm(QWidget* parent) : QWidget(parent) {
 }
 
 TQtPreviewForm::~TQtPreviewForm() {
+  if (QMdiSubWindow* frame = mdiFrame_) {
+    frame->setWidget(nullptr);
+    delete frame;
+  }
   // The pages go with the window (the base frees them); the painter with
   // its parent. No handler may run on a half-destroyed window.
   for (QObject* o : {static_cast<QObject*>(EdtEnter), static_cast<QObject*>(ComEnter),
@@ -397,6 +429,22 @@ void TQtPreviewForm::Show(TvrReport* report, bool modal) {
   SetButtons();
   ApplyZoom(true);
   LocalizeCaptions();
+  if (MdiChild) {
+    if (QMdiArea* area = HostMdiArea()) {
+      Modal = false;
+      if (!mdiFrame_) {
+        auto* frame = new TPreviewMdiFrame(this);
+        area->addSubWindow(frame);
+        frame->resize(size());
+        mdiFrame_ = frame;
+      }
+      mdiFrame_->setWindowTitle(windowTitle());
+      mdiFrame_->showNormal();
+      SetVisible(true);
+      area->setActiveSubWindow(mdiFrame_);
+      return;
+    }
+  }
   Modal = modal;
   if (WindowStateNormal) setWindowState(Qt::WindowNoState);
   else setWindowState(Qt::WindowMaximized);
@@ -417,6 +465,8 @@ void TQtPreviewForm::closeEvent(QCloseEvent* e) {
   HideCellEditors();
   if (closeLoop_) closeLoop_->quit();
   e->accept();
+  // A closed MDI child leaves the host's area; the window stays the report's.
+  if (mdiFrame_) mdiFrame_->deleteLater();
 }
 
 void TQtPreviewForm::ExitBtnClick() {

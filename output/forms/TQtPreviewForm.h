@@ -11,6 +11,8 @@
 // while it holds them the report's own list is empty.
 #pragma once
 
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -27,6 +29,8 @@ class QAction;
 class QLineEdit;
 class QComboBox;
 class QEventLoop;
+class QMdiArea;
+
 
 namespace vr {
 
@@ -34,6 +38,11 @@ class TvrSpeedButton;
 class TQtPreviewForm;
 class TvrMemoView;
 class TvrView;
+
+// The MDI area of the host's main window: the active window's, else the
+// first main window's that holds one (its central widget or inside it);
+// nullptr when the host has none.
+QMdiArea* HostMdiArea();
 
 // Zoom modes of the preview.
 enum : uint8_t { kZoomFree = 0, kZoomPageWidth = 1, kZoomWholePage = 2, kZoomTwoPages = 3 };
@@ -84,7 +93,13 @@ class TQtPreviewForm : public QWidget, public TPreviewForm {
 
   // ---- the engine's contract ----
   void ShowEmbedded(TvrReport* report) override;
+  // An MDI child (MdiChild) opens in the host's MDI area, in its normal
+  // state and without waiting (a window inside another cannot hold the
+  // whole application); a host without an MDI area gets a window of its
+  // own in its normal state.
   void Show(TvrReport* report, bool modal) override;
+  // The frame of the window as an MDI child; nullptr when it is none.
+  QMdiSubWindow* MdiFrame() const { return mdiFrame_; }
   void ReloadPages() override { RetakePages(); }
   void EditObject(int pageIndex, int objectIndex) override { BeginCellEdit(pageIndex, objectIndex); }
   void SetVisible(bool visible) override;
@@ -255,6 +270,9 @@ class TQtPreviewForm : public QWidget, public TPreviewForm {
 
   TRect markRect_;                    // the found text, inverted until the view changes
   QEventLoop* closeLoop_ = nullptr;  // the loop of a modal showing
+  // The frame of an MDI child in the host's MDI area; the window stays the
+  // report's, the frame gives it back when it goes first.
+  QPointer<QMdiSubWindow> mdiFrame_;
 };
 
 // Installs the preview window of the screen into the engine's factories.

@@ -32,6 +32,10 @@ class TBitmap;
 // Options of ExtTextOut.
 inline constexpr unsigned ETO_OPAQUE = 2;   // fill the rectangle with the brush first
 inline constexpr unsigned ETO_CLIPPED = 4;  // clip the text to the rectangle
+// Right-to-left reading: the paragraph direction of the line is right to
+// left (a line in a right-to-left script is drawn in visual order either
+// way; TBidi.h).
+inline constexpr unsigned ETO_RTLREADING = 0x80;
 
 // device = logical * Scale + Offset.
 struct TTransform {

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/graphics/FontSubstitution.h"
+#include "platform/graphics/TBidi.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
@@ -83,6 +84,23 @@ char32_t CharacterCode(std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+// True when the text holds a character of a right-to-left script (each is
+// a four-byte character: none is in code page 936).
+bool HasRightToLeftText(const AnsiString& text) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t len = CharLength(text, i);
+    if (len == 4 && IsRightToLeftCharacter(CharacterCode(std::string_view(text).substr(i, len)))) return true;
+    i += len;
+  }
+  return false;
+}
+}  // namespace
+
 std::vector<TCharacter> SplitCharacters(const AnsiString& text) {
   std::vector<TCharacter> out;
   out.reserve(text.size());
@@ -104,6 +122,7 @@ struct TRunSlot {
   int FaceId = 0;
   double Em = 0;
   bool HalfWidthAscii = false, Bold = false, Italic = false;
+  bool RightToLeft = false;  // the paragraph direction of a layout slot
   std::string Text;
   double Width = 0;
   std::shared_ptr<const TTextLayout> Layout;
@@ -291,18 +310,78 @@ struct TTextMetrics::TImpl {
     TFace& f = *Faces[faceId];
     return {faceId, glyph, AdvanceUnits(f, glyph) * em / f.UnitsPerEm};
   }
+
+  // The layout of a text's characters: each placed in the chosen face (or
+  // a fallback); a line with right-to-left characters in visual order, its
+  // characters in the forms drawn where the face drawing them has those.
+  void Build(const TChoice& c, double em, const std::vector<TCharacter>& chars, bool rtl, TTextLayout& layout) {
+    layout.SyntheticBold = c.Bold;
+    layout.SyntheticItalic = c.Italic;
+    layout.Glyphs.reserve(chars.size());
+    std::vector<char32_t> codes;
+    bool bidi = false;
+    for (const TCharacter& ch : chars) bidi = bidi || IsRightToLeftCharacter(ch.Code);
+    TVisualOrder order;
+    if (bidi) {
+      codes.reserve(chars.size());
+      for (const TCharacter& ch : chars) codes.push_back(ch.Code);
+      order = VisualOrder(codes.data(), codes.size(), rtl);
+    }
+    double x = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+      const TCharacter& ch = chars[i];
+      TPlaced p = Place(c, em, ch.Code);
+      char32_t drawn = ch.Code;
+      if (bidi && order.Drawn[i] != ch.Code) {
+        // The joined or mirrored form, when the face that draws the
+        // letter has it (else the letter as it is).
+        const unsigned g = GlyphIndex(*Faces[p.FaceId], order.Drawn[i]);
+        if (g != 0) {
+          TFace& f = *Faces[p.FaceId];
+          p = {p.FaceId, g, AdvanceUnits(f, g) * em / f.UnitsPerEm};
+          drawn = order.Drawn[i];
+        }
+      }
+      layout.Glyphs.push_back({p.FaceId, p.Glyph, ch.Code, x, p.Advance, ch.ByteOffset, drawn});
+      x += p.Advance;
+    }
+    layout.Width = x;
+    bool reordered = false;
+    for (size_t k = 0; bidi && k < order.Visual.size(); ++k) reordered = reordered || order.Visual[k] != int(k);
+    if (reordered) {
+      layout.Visual = std::move(order.Visual);
+      layout.PlaceGlyphs();
+    }
+  }
 };
+
+void TTextLayout::PlaceGlyphs() {
+  double x = 0;
+  if (Visual.size() == Glyphs.size()) {
+    for (int i : Visual) {
+      Glyphs[static_cast<size_t>(i)].X = x;
+      x += Glyphs[static_cast<size_t>(i)].Advance;
+    }
+  } else {
+    for (TGlyphPlacement& g : Glyphs) {
+      g.X = x;
+      x += g.Advance;
+    }
+  }
+  Width = x;
+}
 
 namespace {
 // Whether a slot holds the run of that choice, size and text.
 template <class TChoice>
-bool SlotHolds(const TRunSlot& s, const TChoice& c, double em, std::string_view text) {
+bool SlotHolds(const TRunSlot& s, const TChoice& c, double em, std::string_view text, bool rtl = false) {
   return s.Used && s.FaceId == c.FaceId && s.Em == em && s.HalfWidthAscii == c.HalfWidthAscii &&
-         s.Bold == c.Bold && s.Italic == c.Italic && s.Text == text;
+         s.Bold == c.Bold && s.Italic == c.Italic && s.RightToLeft == rtl && s.Text == text;
 }
 template <class TChoice>
-void Claim(TRunSlot& s, const TChoice& c, double em, std::string_view text) {
+void Claim(TRunSlot& s, const TChoice& c, double em, std::string_view text, bool rtl = false) {
   s.Used = true;
+  s.RightToLeft = rtl;
   s.FaceId = c.FaceId;
   s.Em = em;
   s.HalfWidthAscii = c.HalfWidthAscii;
@@ -345,27 +424,19 @@ TFontMetrics TTextMetrics::Metrics(const TFont& font) {
   return m;
 }
 
-TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text) {
-  if (text.size() <= kMaxCachedRun) return *SharedLayout(font, text);
+TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text, bool rightToLeftReading) {
+  if (text.size() <= kMaxCachedRun) return *SharedLayout(font, text, rightToLeftReading);
   std::vector<TCharacter> chars = SplitCharacters(text);
   std::lock_guard<std::mutex> g(impl_->Lock);
   TImpl::TChoice c = impl_->Choose(font);
   TTextLayout layout;
-  layout.SyntheticBold = c.Bold;
-  layout.SyntheticItalic = c.Italic;
-  layout.Glyphs.reserve(chars.size());
   const double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
-  double x = 0;
-  for (const TCharacter& ch : chars) {
-    const TImpl::TPlaced p = impl_->Place(c, em, ch.Code);
-    layout.Glyphs.push_back({p.FaceId, p.Glyph, ch.Code, x, p.Advance, ch.ByteOffset});
-    x += p.Advance;
-  }
-  layout.Width = x;
+  impl_->Build(c, em, chars, rightToLeftReading, layout);
   return layout;
 }
 
-std::shared_ptr<const TTextLayout> TTextMetrics::SharedLayout(const TFont& font, const AnsiString& text) {
+std::shared_ptr<const TTextLayout> TTextMetrics::SharedLayout(const TFont& font, const AnsiString& text,
+                                                              bool rightToLeftReading) {
   std::vector<TCharacter> chars = SplitCharacters(text);
   std::lock_guard<std::mutex> g(impl_->Lock);
   TImpl::TChoice c = impl_->Choose(font);
@@ -373,22 +444,13 @@ std::shared_ptr<const TTextLayout> TTextMetrics::SharedLayout(const TFont& font,
   TRunSlot* slot = nullptr;
   if (text.size() <= kMaxCachedRun) {
     slot = &impl_->Layouts[TImpl::RunHash(c.FaceId, em, text) & (kLayoutSlots - 1)];
-    if (SlotHolds(*slot, c, em, text) && slot->Layout) return slot->Layout;
+    if (SlotHolds(*slot, c, em, text, rightToLeftReading) && slot->Layout) return slot->Layout;
   }
   auto layout = std::make_shared<TTextLayout>();
-  layout->SyntheticBold = c.Bold;
-  layout->SyntheticItalic = c.Italic;
-  layout->Glyphs.reserve(chars.size());
-  double x = 0;
-  for (const TCharacter& ch : chars) {
-    const TImpl::TPlaced p = impl_->Place(c, em, ch.Code);
-    layout->Glyphs.push_back({p.FaceId, p.Glyph, ch.Code, x, p.Advance, ch.ByteOffset});
-    x += p.Advance;
-  }
-  layout->Width = x;
+  impl_->Build(c, em, chars, rightToLeftReading, *layout);
   if (slot) {
-    Claim(*slot, c, em, text);
-    slot->Width = x;
+    Claim(*slot, c, em, text, rightToLeftReading);
+    slot->Width = layout->Width;
     slot->Layout = layout;
   }
   return layout;
@@ -396,6 +458,10 @@ std::shared_ptr<const TTextLayout> TTextMetrics::SharedLayout(const TFont& font,
 
 int TTextMetrics::TextWidth(const TFont& font, const AnsiString& text) {
   if (text.empty()) return 0;
+  // Right-to-left letters are measured in the forms they are drawn in,
+  // which the layout chooses. They are all four-byte characters of the
+  // system's text, so most texts are not looked at twice.
+  if (HasRightToLeftText(text)) return RoundToInt(SharedLayout(font, text)->Width);
   // The characters are walked in place: no layout and no allocation per
   // question, which the wrapping of every text of a report asks many times.
   std::lock_guard<std::mutex> g(impl_->Lock);

@@ -43,11 +43,21 @@ struct TGlyphPlacement {
   double X = 0;          // pen position of the character from the text origin
   double Advance = 0;    // its advance
   int ByteOffset = 0;    // its first byte in the CP936 text
+  // The character whose glyph is drawn: Code, or its joined or mirrored
+  // form in a right-to-left line (TBidi.h).
+  char32_t Drawn = 0;
 };
 
+// The glyphs are in the text's (logical) order; their X places them in
+// visual order, which differs for a line of right-to-left text.
 struct TTextLayout {
   std::vector<TGlyphPlacement> Glyphs;
+  // The glyph indices from left to right; empty when that is their order.
+  std::vector<int> Visual;
   double Width = 0;      // sum of the advances
+  // Places the glyphs again from their advances (after a caller changed
+  // them, as per-character spacing does), left to right in visual order.
+  void PlaceGlyphs();
   bool SyntheticBold = false;    // draw the outlines emboldened
   bool SyntheticItalic = false;  // draw the outlines slanted
 };
@@ -64,12 +74,16 @@ class TTextMetrics {
   static TTextMetrics& Instance();
 
   TFontMetrics Metrics(const TFont& font);
-  TTextLayout Layout(const TFont& font, const AnsiString& text);
+  // A line in right-to-left script is laid out in visual order; the
+  // paragraph direction is right-to-left with `rightToLeftReading`, else
+  // left-to-right (TBidi.h). The width does not depend on the direction.
+  TTextLayout Layout(const TFont& font, const AnsiString& text, bool rightToLeftReading = false);
   // The same layout, shared: a run of a face and size is laid out once and
   // kept (a cache bounded in size), so a text that the build, the preview
   // and every export place again costs no new measuring. The layout stays
   // good for as long as the caller holds it.
-  std::shared_ptr<const TTextLayout> SharedLayout(const TFont& font, const AnsiString& text);
+  std::shared_ptr<const TTextLayout> SharedLayout(const TFont& font, const AnsiString& text,
+                                                  bool rightToLeftReading = false);
   // Width of the text: the rounded sum of its advances. Runs already
   // measured are answered from a cache bounded in size.
   int TextWidth(const TFont& font, const AnsiString& text);

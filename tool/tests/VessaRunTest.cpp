@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <regex>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -807,6 +808,59 @@ TEST_F(VessaRun, PdfPagesAreTheirPapersSizeWithTheObjectsInPlace) {
     const TColor outside = jpeg.Pixel(memo->Left + memo->Width + 3, memo->Top + memo->Height / 2);
     EXPECT_GT(GetRValue(outside) + GetGValue(outside) + GetBValue(outside), 3 * 200);
   }
+}
+
+// A text object reading right to left, in Hebrew and Arabic with a field's
+// number in it: the main job's PDF holds its words in visual order, so
+// poppler reads each word in its own order, and its word boxes show the
+// letters drawn from right to left and the number left of the Hebrew word
+// that comes before it in the text (the paragraph runs from the right); the
+// JPEG page is kept for a look.
+TEST_F(VessaRun, RightToLeftTextIsWrittenInVisualOrder) {
+  {
+    TvrReport r;
+    TvrPage& p = r.Pages.Add();
+    p.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
+    auto band = std::make_unique<TvrBandView>();
+    band->SetBandType(btMasterData);
+    band->SetBounds(40, 100, 680, 40);
+    band->FormatText = "One";
+    band->Name = "Band1";
+    p.AddObject(std::move(band));
+    auto m = std::make_unique<TvrMemoView>();
+    m->SetBounds(53, 103, 600, 31);
+    m->Font.Name = "Arial";
+    m->Font.Size = 16;
+    m->Alignment = alRight;
+    m->Flags |= mfRTLReading;
+    m->Memo.Add(Utf8ToCp936("שלום [One.\"n\"] مرحبا بالعالم"));
+    m->Name = "Memo1";
+    p.AddObject(std::move(m));
+    r.SaveToFile(dir_ + "/rtl.lrf");
+  }
+  const std::string out = dir_ + "/rtl";
+  TRun run = Run({"--format", "pdf,jpg", dir_ + "/rtl.lrf", Connection(), out, "One=SELECT 7 AS n"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string pdf = out + "/rtl.pdf";
+  const std::string text = ToolMatch("pdftotext '" + pdf + "' -", R"(([\s\S]*))").at(0);
+  for (const char* word : {"שלום", "7", "مرحبا", "بالعالم"})
+    EXPECT_NE(text.find(word), std::string::npos) << word << " is missing from\n" << text;
+  auto left = [&](const std::string& word) {
+    std::vector<std::string> box = ToolMatch("pdftotext -bbox '" + pdf + "' -",
+                                             "<word xMin=\"([0-9.]+)\"[^>]*>" + word + "</word>");
+    return box.empty() ? -1.0 : std::stod(box[0]);
+  };
+  // The boxes list each word's characters as they stand from left to right.
+  const double hebrew = left("םולש"), number = left("7"), arabic = left("ابحرم");
+  ASSERT_GE(hebrew, 0) << ToolMatch("pdftotext -bbox '" + pdf + "' -", R"(([\s\S]*))").at(0);
+  ASSERT_GE(number, 0);
+  ASSERT_GE(arabic, 0);
+  EXPECT_LT(number, hebrew);  // read from the right: the Hebrew word first
+  EXPECT_LT(arabic, number);
+  EXPECT_TRUE(Exists(out + "/rtl_1.jpg"));
+  std::error_code ec;
+  std::filesystem::copy_file(out + "/rtl_1.jpg", std::string(VESSA_BINARY_DIR) + "/vessa-run-rtl.jpg",
+                             std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 // Every sample report: each PDF page is its paper in points, each JPEG page

@@ -122,7 +122,7 @@ void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, co
                            const std::vector<int>* dx) {
   TTextMetrics& tm = TTextMetrics::Instance();
   TFontMetrics fm = tm.Metrics(Font);
-  TTextLayout layout = tm.Layout(Font, text);
+  TTextLayout layout = tm.Layout(Font, text, (options & ETO_RTLREADING) != 0);
   // The service measures at 96 pixels per inch; a canvas of another
   // resolution (a printer) grows the glyphs and their own advances.
   const double k = FontScale();
@@ -140,12 +140,10 @@ void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, co
     layout.Width *= k;
   }
   if (dx) {
-    double pos = 0;
-    for (size_t i = 0; i < layout.Glyphs.size(); ++i) {
-      layout.Glyphs[i].X = pos;
-      pos += i < dx->size() ? (*dx)[i] : layout.Glyphs[i].Advance;
-    }
-    layout.Width = pos;
+    // The advances are the characters' in the text's order; a
+    // right-to-left line still places them in visual order.
+    for (size_t i = 0; i < layout.Glyphs.size() && i < dx->size(); ++i) layout.Glyphs[i].Advance = (*dx)[i];
+    layout.PlaceGlyphs();
   }
   painter_->save();
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -3,6 +3,7 @@
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
 #include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrintEngine>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QApplication>
@@ -11,6 +12,7 @@
 
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/graphics/qt/QtGraphics.h"
+#include "platform/graphics/qt/TCupsTrays.h"
 #include "platform/graphics/TPrinterDevice.h"
 #include "platform/rtl/Cp936.h"
 
@@ -21,6 +23,26 @@ QString ToQ(const AnsiString& s) { return QString::fromStdString(Cp936ToUtf8Loss
 AnsiString FromQ(const QString& s) { return Utf8ToCp936Lossy(s.toStdString()); }
 
 int TenthsMm(double mm) { return static_cast<int>(std::lround(mm * 10)); }
+
+// The print engine's property that holds the CUPS job options (name, value,
+// name, value ...) it hands to the scheduler with the job; Qt keeps the key
+// out of its public headers.
+constexpr auto kCupsJobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// Sets (or, with an empty value, removes) one CUPS option of the printer's
+// next job, keeping the others.
+void SetJobOption(QPrinter& printer, const QString& name, const QString& value) {
+  QPrintEngine* engine = printer.printEngine();
+  if (!engine) return;
+  QStringList options = engine->property(kCupsJobOptions).toStringList();
+  for (int i = 0; i + 1 < options.size(); i += 2)
+    if (options[i] == name) {
+      options.remove(i, 2);
+      break;
+    }
+  if (!value.isEmpty()) options << name << value;
+  engine->setProperty(kCupsJobOptions, options);
+}
 
 class TQtPrintJob : public TPrintJob {
  public:
@@ -97,7 +119,7 @@ class TQtPrinterDevice : public TPrinterDevice {
     s.PaperWidth = TenthsMm(mm.width());
     s.PaperHeight = TenthsMm(mm.height());
     s.Landscape = layout.orientation() == QPageLayout::Landscape;
-    s.DefaultSource = kDefaultBin;
+    s.DefaultSource = source_;
     s.Copies = printer_->copyCount();
     return true;
   }
@@ -110,6 +132,14 @@ class TQtPrinterDevice : public TPrinterDevice {
     printer_->setPageSize(size);
     printer_->setPageOrientation(s.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer_->setCopyCount(std::max(1, s.Copies));
+    // The bin: a tray of the queue goes to the job; a bin the queue does
+    // not have (a template's bin from another printer) is kept, so it reads
+    // back unchanged, and the job takes the queue's default tray.
+    source_ = s.DefaultSource;
+    const TCupsTray* tray = (source_ & 0xFFFF) == kDefaultBin ? nullptr : trays_.Find(source_);
+    if (!trays_.Option.empty())
+      SetJobOption(*printer_, QString::fromStdString(trays_.Option),
+                   tray ? QString::fromStdString(tray->Keyword) : QString());
   }
 
   std::vector<TPrinterPaperInfo> Papers() override {
@@ -124,8 +154,12 @@ class TQtPrinterDevice : public TPrinterDevice {
     return out;
   }
 
-  // The tray choice is the driver's own (its properties dialog).
-  std::vector<TPrinterBinInfo> Bins() override { return {}; }
+  // The queue's trays (its PPD's InputSlot, else its media-source values).
+  std::vector<TPrinterBinInfo> Bins() override {
+    std::vector<TPrinterBinInfo> out;
+    for (const TCupsTray& t : trays_.Trays) out.push_back({t.Id, Utf8ToCp936Lossy(t.Name)});
+    return out;
+  }
 
   TPrinterPageGeometry PageGeometry() override {
     TPrinterPageGeometry g;
@@ -164,11 +198,15 @@ class TQtPrinterDevice : public TPrinterDevice {
     index_ = index;
     printer_ = std::make_unique<QPrinter>(infos_[index], QPrinter::HighResolution);
     printer_->setFullPage(true);
+    trays_ = ReadCupsTrays(infos_[index].printerName().toStdString());
+    source_ = kDefaultBin;
   }
   QList<QPrinterInfo> infos_;
   int index_ = 0;
   bool printing_ = false;
   std::unique_ptr<QPrinter> printer_;
+  TCupsTrays trays_;
+  int source_ = kDefaultBin;  // the bin of the device settings
 };
 
 }  // namespace

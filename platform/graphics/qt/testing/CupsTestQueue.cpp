@@ -1,6 +1,7 @@
 // The CUPS PDF queue of the printing tests.
 #include "platform/graphics/qt/testing/CupsTestQueue.h"
 
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -11,7 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <initializer_list>
+#include <utility>
 #include <thread>
 
 extern char** environ;
@@ -87,7 +90,46 @@ bool TCupsTestQueue::Start(std::string& whyNot) {
   return true;
 }
 
+bool TCupsTestQueue::AddTrayQueue(std::string& whyNot) {
+  const std::string script = std::string(VESSA_SOURCE_DIR) + "/scripts/cups-tray-queue";
+  const int rc = RunQuiet("bash '" + script + "' start");
+  if (rc != 0) {
+    whyNot = "scripts/cups-tray-queue could not set up the queue of two trays";
+    return false;
+  }
+  addedTrayQueue_ = true;
+  return true;
+}
+
+std::vector<std::string> TCupsTestQueue::JobOption(const std::string& title, const std::string& option) {
+  std::vector<std::pair<int, std::string>> found;
+  cups_job_t* jobs = nullptr;
+  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+  for (int i = 0; i < n; ++i) {
+    if (!jobs[i].title || title != jobs[i].title) continue;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobs[i].id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    std::string value;
+    if (ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/")) {
+      if (ipp_attribute_t* a = ippFindAttribute(response, option.c_str(), IPP_TAG_ZERO))
+        if (const char* v = ippGetString(a, 0, nullptr)) value = v;
+      ippDelete(response);
+    }
+    found.emplace_back(jobs[i].id, value);
+  }
+  cupsFreeJobs(n, jobs);
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> values;
+  for (auto& f : found) values.push_back(f.second);
+  return values;
+}
+
 void TCupsTestQueue::Stop() {
+  if (addedTrayQueue_)
+    RunQuiet("bash '" + std::string(VESSA_SOURCE_DIR) + "/scripts/cups-tray-queue' stop");
+  addedTrayQueue_ = false;
   if (addedQueue_) RunQuiet(std::string("lpadmin -x ") + kQueue);
   addedQueue_ = false;
   if (cupsd_ > 0) {

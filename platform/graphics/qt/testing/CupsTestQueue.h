@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vr::testing {
 
@@ -29,9 +30,20 @@ class TCupsTestQueue {
   // The page count pdfinfo gives (-1 when it gives none).
   static int PdfPages(const std::filesystem::path& pdf);
 
+  // The queue of two paper trays (scripts/cups-tray-queue): "Upper" named
+  // "Upper Tray" and "Tray2" named "Second Tray". Added after Start, removed
+  // by Stop; false with the reason when it cannot be added.
+  static constexpr const char* kTrayQueue = "VessaTestTrays";
+  bool AddTrayQueue(std::string& whyNot);
+  // The value of a job option (an attribute of the job, such as InputSlot)
+  // of every job of that title on the scheduler, the oldest first; a job
+  // without the option gives an empty value.
+  static std::vector<std::string> JobOption(const std::string& title, const std::string& option);
+
  private:
   pid_t cupsd_ = 0;
   bool addedQueue_ = false;
+  bool addedTrayQueue_ = false;
   int lock_ = -1;  // the turn, held from Start to Stop
 };
 
