@@ -2,7 +2,9 @@
 // through the data layer, built with PrepareReport, its prepared pages read
 // back (texts, places, frames); an over-wide table across pages with and
 // without repeated captions; the report events it shares with the host and
-// with a second cross-tab; its record; the field limit.
+// with a second cross-tab (the host's before-print handler while measuring
+// too); cells formatted as their memo's value under a highlight; its style
+// templates going with it; its record; the field limit.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -475,9 +477,13 @@ TEST_F(CrossViewPrint, EachCrossTabFillsOnlyItsOwnMemos) {
   ASSERT_EQ(page2.size(), 5u);
   EXPECT_EQ(page2[1], "customer|North|South|" + LoadLocaleStr(kTextCrossGrandTotal));
   EXPECT_EQ(page2[2], "Alder|10||10");
-  for (const Cell& c : cells)
-    if (c.Page == 1 && c.Text == "10") EXPECT_EQ(c.Width, 77);
-    else if (c.Page == 0 && c.Text == "2") EXPECT_NE(c.Width, 77);
+  for (const Cell& c : cells) {
+    if (c.Page == 1 && c.Text == "10") {
+      EXPECT_EQ(c.Width, 77);
+    } else if (c.Page == 0 && c.Text == "2") {
+      EXPECT_NE(c.Width, 77);
+    }
+  }
 }
 
 // No data set of that name, no records, or more row fields than the grid

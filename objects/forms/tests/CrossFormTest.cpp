@@ -2,8 +2,10 @@
 // its fields moved between the lists by drop events sent to the lists as a
 // drag delivers them, subtotal marks and functions, swapping, OK writing the
 // four settings lines between the designer's notices, Cancel leaving the
-// object as it was, the dictionary dialog, and a picture for a person to
-// look at (<build>/objects/forms/cross-form.png).
+// object as it was, the lists taken from the data dictionary (aliases,
+// excluded and hidden data sets) in the one form of the process, the
+// dictionary dialog, and a picture for a person to look at
+// (<build>/objects/forms/cross-form.png).
 #include <gtest/gtest.h>
 
 #include <QApplication>

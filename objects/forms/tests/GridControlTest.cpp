@@ -2,7 +2,9 @@
 // paints (title letters and row numbers, band names, merged ranges without
 // inner lines, the selection, a range scrolled half out of view), clicks
 // and drags that select whole merged ranges and title rows and columns,
-// resizing a column with the mouse, and keyboard navigation. Also the
+// resizing a column with the mouse (and its end by cancel mode or the loss
+// of the mouse), keyboard navigation, the scroll bars' steps and thumb, a
+// one-column grid scrolled by pixels, and a selected title cell. Also the
 // grid-table object's editor, reached through the designer's editor hook.
 #include <gtest/gtest.h>
 
