@@ -31,6 +31,7 @@
 #include "platform/data/TADOConnection.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TComponent.h"
@@ -382,6 +383,20 @@ TEST_F(CrossViewPrint, MeasuringRunsTheHostsBeforePrintHandler) {
   // North's 2 and its total, South's 5 and its total, the grand-total row's
   // 2, 5 and 7.
   EXPECT_EQ(lengthened, 7);
+}
+
+// Settings as the editor writes them under the data dictionary's aliases
+// (the data set and a cell field by their aliases) build the same table.
+TEST_F(CrossViewPrint, SettingsUnderDictionaryAliasesBuild) {
+  Insert("('North','Alder',1,2,10.5),('South','Cedar',2,5,20)");
+  Source("Sales", "SELECT * FROM sales");
+  report->Dictionary.FieldAliases.SetVariable("Sales", Variant(Utf8ToCp936("销售")));
+  report->Dictionary.FieldAliases.SetVariable("Sales.amount", Variant(Utf8ToCp936("金额")));
+  Cross("Cross1", Utf8ToCp936("销售\nregion;\nmonth;\n金额+;"));
+  const std::vector<Cell> cells = Build();
+  const AnsiString all = LoadLocaleStr(kTextCrossGrandTotal);
+  EXPECT_EQ(Rows(cells, 0), (std::vector<AnsiString>{Utf8ToCp936("金额+  |     month"), "region|1|2|" + all,
+                                                     "North|10.5||10.5", "South||20|20", all + "|10.5|20|30.5"}));
 }
 
 // An object read from a template was never drawn or built: deleting it still

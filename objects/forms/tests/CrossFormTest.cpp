@@ -214,7 +214,8 @@ TEST_F(CrossForm, CancelLeavesTheObjectAndStoredSettingsFillTheLists) {
 // program's data modules as "Module.Name", hidden and excluded ones left
 // out; with aliases only the aliased data sets, by alias, and the fields by
 // alias, an empty alias hiding one; nothing is opened. One form serves
-// every showing in the process.
+// every showing in the process. Drawn for a person to look at
+// (<build>/objects/forms/cross-form-aliases.png).
 TEST_F(CrossForm, ListsComeFromTheDataDictionaryInOneFormPerProcess) {
   auto* orders = new TClientDataSet(&owner);
   orders->SetName("Orders");
@@ -270,6 +271,9 @@ TEST_F(CrossForm, ListsComeFromTheDataDictionaryInOneFormPerProcess) {
     Drop(*f.FieldsLB, "month", *f.ListBox3);
     f.FieldsLB->setCurrentRow(Row(*f.FieldsLB, amountAlias.c_str()));
     Drop(*f.FieldsLB, amountAlias.c_str(), *f.ListBox4);
+    const std::filesystem::path dir = std::filesystem::path(VESSA_BINARY_DIR) / "objects" / "forms";
+    std::filesystem::create_directories(dir);
+    f.grab().save(QString::fromStdString((dir / "cross-form-aliases.png").string()), "PNG");
     f.Button1->click();
   });
   view->ShowEditor();
