@@ -251,9 +251,9 @@ TvrCrossView::~TvrCrossView() {
   // drawn or built (a template read from a file has them already): each is
   // looked up by name on the report's pages. A page that is being freed has
   // left the report's list and emptied its own first, so nothing is found
-  // there.
-  // A copy that never stood on a page (a grid cell's object, a copy made
-  // while another of its name stands on a page) leaves them alone.
+  // there. An object that stands on no page of its own (a grid cell's
+  // object, a copy made while another of its name stands on a page) leaves
+  // them alone.
   auto anotherOfThisName = [this] {
     for (int p = 0; p < Report->Pages.Count(); ++p)
       if (TvrView* v = Report->Pages[p].FindObject(Name); v && v != this && dynamic_cast<TvrCrossView*>(v))
