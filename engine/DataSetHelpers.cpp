@@ -191,12 +191,14 @@ TComponent* FindForm(const AnsiString& name) {
 
 }  // namespace
 
-void FindDataSetField(const AnsiString& path, TDataSet*& dataSet, AnsiString& fieldName) {
-  fieldName.clear();
+namespace {
+
+// A path split at its dots, leaving double-byte characters whole; from a
+// double quote on, the rest is one part.
+std::vector<AnsiString> SplitPath(const AnsiString& path) {
   std::vector<AnsiString> parts;
   size_t start = 0;
-  size_t i = 0;
-  for (; i < path.size(); ++i) {
+  for (size_t i = 0; i < path.size(); ++i) {
     if (path[i] == '"') break;
     if (CharLength(path, i) > 1) {
       i += CharLength(path, i) - 1;
@@ -207,33 +209,54 @@ void FindDataSetField(const AnsiString& path, TDataSet*& dataSet, AnsiString& fi
       start = i + 1;
     }
   }
-  parts.push_back(path.substr(start));  // from a double quote on, the rest is one part
-  size_t dots = parts.size() - 1;
-  TvrReport* report = Engine().CurReport;
-  switch (dots) {
-    case 0:
-      if (dataSet) fieldName = FindFieldName(dataSet, StripQuotes(path));
-      break;
+  parts.push_back(path.substr(start));
+  return parts;
+}
+
+// The data set that the first `count` parts name ("dataset", "form.dataset",
+// "form.module.dataset"), found without opening it; false when the form is
+// not there (the data set is then left as it was).
+bool DataSetOfParts(const std::vector<AnsiString>& parts, size_t count, TDataSet*& dataSet) {
+  switch (count) {
     case 1:
-      dataSet = AsDataSet(FindReportDataComponent(report, parts[0]));
-      fieldName = FindFieldName(dataSet, StripQuotes(parts[1]));
-      break;
+      dataSet = AsDataSet(FindReportDataComponent(Engine().CurReport, parts[0]));
+      return true;
     case 2:
       if (TComponent* form = FindForm(parts[0])) {
         dataSet = AsDataSet(FindComponentByPath(form, parts[1]));
-        fieldName = FindFieldName(dataSet, StripQuotes(parts[2]));
+        return true;
       }
-      break;
+      return false;
     case 3:
       if (TComponent* form = FindForm(parts[0])) {
         TComponent* module = form->FindComponent(parts[1]);
         dataSet = AsDataSet(FindComponentByPath(module, parts[2]));
-        fieldName = FindFieldName(dataSet, StripQuotes(parts[3]));
+        return true;
       }
-      break;
+      return false;
     default:
-      break;  // more than three dots: nothing changes
+      return false;
   }
+}
+
+}  // namespace
+
+void FindDataSetField(const AnsiString& path, TDataSet*& dataSet, AnsiString& fieldName) {
+  fieldName.clear();
+  const std::vector<AnsiString> parts = SplitPath(path);
+  const size_t dots = parts.size() - 1;
+  if (dots == 0) {
+    if (dataSet) fieldName = FindFieldName(dataSet, StripQuotes(path));
+  } else if (DataSetOfParts(parts, dots, dataSet)) {  // more than three dots: nothing changes
+    fieldName = FindFieldName(dataSet, StripQuotes(parts[dots]));
+  }
+}
+
+TDataSet* FindDataSetByName(const AnsiString& name) {
+  const std::vector<AnsiString> parts = SplitPath(name);
+  TDataSet* dataSet = nullptr;
+  DataSetOfParts(parts, parts.size(), dataSet);
+  return dataSet;
 }
 
 AnsiString FindFieldName(TDataSet* dataSet, const AnsiString& name) {

@@ -77,6 +77,10 @@ TvrDataset* GetDataSetByName(const AnsiString& name, bool& isVirtual, std::uniqu
 // path component that is an engine data source stands for the data set it
 // walks.
 void FindDataSetField(const AnsiString& path, TDataSet*& dataSet, AnsiString& fieldName);
+// The data set of a "dataset", "form.dataset" or "form.module.dataset" name,
+// looked up as FindDataSetField does but not opened; none when not found.
+// A failing lookup raises as FindComponentByPath does.
+TDataSet* FindDataSetByName(const AnsiString& name);
 // The name when the data set (opened first) has such a field; "" otherwise.
 AnsiString FindFieldName(TDataSet* dataSet, const AnsiString& name);
 // The field's value for expressions: its display text when it has a text

@@ -100,9 +100,9 @@ void GetComponentNames(TComponent* owner, const std::function<bool(TComponent*)>
       for (TComponent* c : g->ComponentList())
         if (dynamic_cast<TDataModule*>(c)) containers.push_back(c);
   for (TComponent* cont : containers) {
-    if (cont->Name().rfind("OstraHidden_", 0) == 0) continue;
+    if (cont->Name().rfind(kHiddenComponentPrefix, 0) == 0) continue;
     for (TComponent* c : cont->ComponentList()) {
-      if (c->Name().rfind("OstraHidden_", 0) == 0 || c == excluded || !isOfClass(c)) continue;
+      if (c->Name().rfind(kHiddenComponentPrefix, 0) == 0 || c == excluded || !isOfClass(c)) continue;
       list.Add(cont == owner ? c->Name() : cont->Name() + "." + c->Name());
     }
   }

@@ -35,6 +35,10 @@ TComponent* FindComponentByPath(TComponent* owner, const AnsiString& name);
 // FindComponentByPath from the owner of the current report.
 TComponent* FindReportComponent(const AnsiString& name);
 
+// Components whose names begin with this are the program's own helpers,
+// kept out of every list the user picks from.
+inline constexpr const char* kHiddenComponentPrefix = "OstraHidden_";
+
 // Fills `list` with the names of the components that the global containers
 // (forms and data modules) own and that `isOfClass` accepts, skipping names
 // that begin with "OstraHidden_" and `excluded`: the bare name for components

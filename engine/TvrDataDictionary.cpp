@@ -11,6 +11,7 @@
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrParser.h"
+#include "engine/TvrReport.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/rtl/Exceptions.h"
@@ -212,8 +213,9 @@ TDataSet* FindDictionaryDataSet(const AnsiString& name) {
   TDataSet* ds = nullptr;
   AnsiString field;
   if (r) return r(name + ".x", ds, field) ? ds : nullptr;
+  // Found, not opened: the designer lists fields without opening anything.
   try {
-    FindDataSetField(name + ".x", ds, field);
+    ds = FindDataSetByName(name);
   } catch (const std::exception&) {
     ds = nullptr;
   }
@@ -260,6 +262,38 @@ void TvrDataDictionary::GetFieldList(const AnsiString& dataSet, TStringList& lis
       continue;
     }
     const AnsiString alias = ValueText(FieldAliases, i);
+    if (!alias.empty()) list.Add(alias);
+  }
+}
+
+void TvrDataDictionary::GetDataSetList(TStringList& list) const {
+  list.Clear();
+  TvrReport* report = Engine().CurReport;
+  TComponent* owner = report ? report->Owner() : nullptr;
+  auto isDataSet = [](TComponent* c) { return dynamic_cast<TDataSet*>(c) || dynamic_cast<TvrDBDataSet*>(c); };
+  TStringList names;
+  GetComponentNames(owner, isDataSet, names, nullptr);
+  // An owner that is none of the program's forms or data modules (a host
+  // program's own component) is not visited there: its data sets come first.
+  const auto& globals = GlobalComponents();
+  if (owner && std::find(globals.begin(), globals.end(), owner) == globals.end()) {
+    int at = 0;
+    for (TComponent* c : owner->ComponentList()) {
+      const AnsiString& n = c->Name();
+      if (n.empty() || n.rfind(kHiddenComponentPrefix, 0) == 0 || !isDataSet(c) || names.IndexOf(n) >= 0) continue;
+      names.Insert(at++, n);
+    }
+  }
+  for (int i = 0; i < names.Count(); ++i) {
+    const AnsiString& n = names[i];
+    if (!DataSetEnabled(n)) continue;
+    if (FieldAliases.Count() == 0) {
+      list.Add(n);
+      continue;
+    }
+    const int a = FieldAliases.IndexOf(n);
+    if (a < 0) continue;
+    const AnsiString alias = ValueText(FieldAliases, a);
     if (!alias.empty()) list.Add(alias);
   }
 }

@@ -61,6 +61,14 @@ class TvrDataDictionary {
   // columns it had when last open; a field with an alias entry shows as the
   // alias, one whose alias is empty is left out. Unknown names give none.
   void GetFieldList(const AnsiString& dataSet, TStringList& list, bool openFirst) const;
+  // The data sets the designer offers: those of the current report's owner
+  // (by name alone) and of the program's other forms and data modules
+  // ("Form.Name"), hidden ones left out, as GetComponentNames lists them; an
+  // engine data source that walks a data set counts as one, as every lookup
+  // of a data set name takes it. DataSetEnabled must accept the name; when
+  // there are field aliases, only a name with an alias entry stays, shown
+  // as its alias, and an empty alias drops it.
+  void GetDataSetList(TStringList& list) const;
 
   bool DataSetEnabled(const AnsiString& name) const;
   AnsiString RealDataSetName(const AnsiString& alias) const;

@@ -47,7 +47,10 @@ class TvrPages : public TObject {
   int Count() const { return static_cast<int>(pages_.size()); }
   TvrPage& operator[](int index) const { return *pages_.at(static_cast<size_t>(index)); }
   TvrPage* Pages(int index) const { return pages_.at(static_cast<size_t>(index)).get(); }
-  void Clear() { pages_.clear(); }
+  // A page leaves the list before it is freed, so that what its objects
+  // do as they go (a cross-tab deleting its style templates) never meets a
+  // page half freed.
+  void Clear();
   // Appends a report page with the printer's start-up paper, portrait,
   // default bin.
   TvrPage& Add();

@@ -138,8 +138,15 @@ TvrPage& TvrPages::Add() {
   return *pages_.back();
 }
 
+void TvrPages::Clear() {
+  std::vector<std::unique_ptr<TvrPage>> gone;
+  gone.swap(pages_);
+  for (std::unique_ptr<TvrPage>& page : gone) page.reset();  // in page order, as before
+}
+
 void TvrPages::Delete(int index) {
   if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+  std::unique_ptr<TvrPage> gone = std::move(pages_[static_cast<size_t>(index)]);
   pages_.erase(pages_.begin() + index);
 }
 

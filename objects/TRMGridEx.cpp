@@ -249,6 +249,7 @@ void TRMGridEx::ClampPositions() {
   anchorRow_ = std::clamp(anchorRow_, 0, rowCount_ - 1);
   LeftCol = std::clamp(LeftCol, FixedCols, std::max(FixedCols, colCount_ - 1));
   TopRow = std::clamp(TopRow, FixedRows, std::max(FixedRows, rowCount_ - 1));
+  ColOffset = std::clamp(ColOffset, 0, MaxColOffset());
 }
 
 void TRMGridEx::ModifyExtents(std::vector<int32_t>& extents, int32_t count, int32_t amount, int32_t def) {
@@ -327,9 +328,10 @@ void TRMGridEx::SetColWidths(int32_t i, int32_t w) {
   if (colWidths_.empty()) colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
   if (i < 0 || i >= colCount_) throw ERMInvalidGridOperation(kTextGridIndexOutOfRange);
   if (w == ColWidths(i)) return;
-  InvalidateGrid();
   if (OnSizeChange) OnSizeChange(*this);
+  // Stored before the repaint, which lays out the scroll bars from it.
   colWidths_[static_cast<size_t>(i)] = w;
+  InvalidateGrid();
 }
 
 void TRMGridEx::SetRowHeights(int32_t i, int32_t h) {
@@ -337,9 +339,10 @@ void TRMGridEx::SetRowHeights(int32_t i, int32_t h) {
   if (rowHeights_.empty()) rowHeights_.assign(static_cast<size_t>(rowCount_), defaultRowHeight_);
   if (i < 0 || i >= rowCount_) throw ERMInvalidGridOperation(kTextGridIndexOutOfRange);
   if (h == RowHeights(i)) return;
-  InvalidateGrid();
   if (OnSizeChange) OnSizeChange(*this);
+  // Stored before the repaint, which lays out the scroll bars from it.
   rowHeights_[static_cast<size_t>(i)] = h;
+  InvalidateGrid();
 }
 
 void TRMGridEx::InvalidateGrid() {
@@ -880,6 +883,7 @@ int32_t TRMGridEx::ColStart(int32_t col) const {
   int64_t x = 0;
   for (int32_t i = 0; i < std::min(col, FixedCols); ++i) x += ColWidths(i) + lw;
   if (col < FixedCols) return ClampInt(x);
+  x -= ShownColOffset();
   if (col >= LeftCol)
     for (int32_t i = LeftCol; i < col; ++i) x += ColWidths(i) + lw;
   else
@@ -919,6 +923,7 @@ int32_t TRMGridEx::ColAt(int32_t x) const {
     pos += ColWidths(i) + lw;
     if (x < pos) return i;
   }
+  pos -= ShownColOffset();
   for (int32_t i = LeftCol; i < colCount_; ++i) {
     pos += ColWidths(i) + lw;
     if (x < pos) return i;
@@ -989,6 +994,18 @@ void TRMGridEx::SetLeftCol(int32_t c) {
   c = std::clamp(c, FixedCols, MaxLeftCol());
   if (c == LeftCol) return;
   LeftCol = c;
+  InvalidateGrid();
+}
+
+int32_t TRMGridEx::MaxColOffset() const {
+  if (colCount_ != 1) return 0;
+  return std::max(0, ColWidths(0) - ClientWidth);
+}
+
+void TRMGridEx::SetColOffset(int32_t offset) {
+  offset = std::clamp(offset, 0, MaxColOffset());
+  if (offset == ColOffset) return;
+  ColOffset = offset;
   InvalidateGrid();
 }
 

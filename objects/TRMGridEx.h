@@ -263,6 +263,13 @@ class TRMGridEx : public TObject {
   // Sets the first shown cell, kept within its limits.
   void SetLeftCol(int32_t c);
   void SetTopRow(int32_t r);
+  // A grid of a single column scrolls sideways by pixels instead: the
+  // column starts ColOffset pixels left of the client's edge, the offset
+  // staying within 0..MaxColOffset (the column's width less the client's,
+  // 0 for any other grid).
+  int32_t ColOffset = 0;
+  int32_t MaxColOffset() const;
+  void SetColOffset(int32_t offset);
   // The pixel rectangle of the range holding a cell.
   TRect CellRangeRect(int32_t col, int32_t row) const;
 
@@ -279,6 +286,7 @@ class TRMGridEx : public TObject {
   void SetRangeOf(int32_t c1, int32_t r1, int32_t c2, int32_t r2);
   bool AnyMergedIn(int32_t c1, int32_t r1, int32_t c2, int32_t r2) const;
   void ClampPositions();
+  int32_t ShownColOffset() const { return colCount_ == 1 ? ColOffset : 0; }
   std::unique_ptr<TRMCellInfo>& Slot(int32_t col, int32_t row);
   static void ModifyExtents(std::vector<int32_t>& extents, int32_t count, int32_t amount, int32_t def);
   static void MoveExtent(std::vector<int32_t>& extents, int32_t from, int32_t to);

@@ -9,6 +9,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
+#include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrBand.h"
@@ -34,6 +35,8 @@ namespace {
 
 // The text that reports a cross-tab with too many row or column fields.
 constexpr int kTextCrossTooManyFields = 55608;
+// The report variable that holds the value of the memo being filled.
+constexpr const char* kCrossVariable = "CrossVariable";
 // Record versions that added fields.
 constexpr uint8_t kCrossGrandTotalsVersion = 1, kCrossDictionaryVersion = 2, kCrossDataCaptionVersion = 3,
                   kCrossHeaderHeightVersion = 4;
@@ -162,6 +165,20 @@ class TvrCrossList : public TComponent {
     Drop(report);
   }
 
+  // The before-print chain from one object on: its own handler, those of
+  // the objects made before it, then the host's (what the report's event
+  // reaches once it has come to that object).
+  void BeforePrintFrom(TvrCrossView* from, TStringList& text, TvrView* view) {
+    TEntry* e = Find(from->Report);
+    if (!e) return from->BeforePrint(text, view);
+    const std::vector<TvrCrossView*> views = e->Views;  // oldest first
+    auto at = std::find(views.begin(), views.end(), from);
+    if (at == views.end()) from->BeforePrint(text, view);
+    else
+      for (auto it = at + 1; it != views.begin();) (*--it)->BeforePrint(text, view);
+    if (TEntry* h = Find(from->Report); h && h->BeforePrint) h->BeforePrint(text, view);
+  }
+
   // Newest first.
   std::vector<TvrCrossView*> Views(const TvrReport* report) const {
     for (const auto& e : entries_)
@@ -230,15 +247,30 @@ TvrCrossView::TvrCrossView() {
 
 TvrCrossView::~TvrCrossView() {
   FreeBuild();
-  // The style templates go with the object when it leaves a living page
-  // (a page that is being freed has emptied its list first).
-  if (TvrPage* page = templatePage_)
-    for (const TStyleTemplate& t : kStyleTemplates)
-      for (int i = 0; i < page->ObjectList.Count(); ++i)
-        if (TvrView* v = page->ObjectList[i]; v && v->Name == t.Prefix + Name) {
-          page->DeleteObject(i);
-          break;
-        }
+  // The style templates go with the object, whether or not it was ever
+  // drawn or built (a template read from a file has them already): each is
+  // looked up by name on the report's pages. A page that is being freed has
+  // left the report's list and emptied its own first, so nothing is found
+  // there. An object that stands on no page of its own (a grid cell's
+  // object, a copy made while another of its name stands on a page) leaves
+  // them alone.
+  auto anotherOfThisName = [this] {
+    for (int p = 0; p < Report->Pages.Count(); ++p)
+      if (TvrView* v = Report->Pages[p].FindObject(Name); v && v != this && dynamic_cast<TvrCrossView*>(v))
+        return true;
+    return false;
+  };
+  if (Report && !Name.empty() && !OwnedByObject && !anotherOfThisName())
+    for (const TStyleTemplate& t : kStyleTemplates) {
+      const AnsiString name = t.Prefix + Name;
+      for (int p = 0; p < Report->Pages.Count(); ++p) {
+        TvrPage& page = Report->Pages[p];
+        auto* memo = dynamic_cast<TvrMemoView*>(page.FindObject(name));
+        if (!memo) continue;
+        page.DeleteObject(page.ObjectList.IndexOf(memo));
+        break;
+      }
+    }
   CrossList().Remove(this);
 }
 
@@ -365,7 +397,6 @@ TvrMemoView* TvrCrossView::StyleTemplate(const char* prefix) const {
 void TvrCrossView::CreateStyleTemplates() {
   TvrPage* page = OwnPage();
   if (!page) return;
-  templatePage_ = page;
   if (Report->FindObject("ColumnHeaderMemo" + Name)) return;
   for (const TStyleTemplate& t : kStyleTemplates) {
     auto m = std::make_unique<TvrMemoView>();
@@ -620,6 +651,14 @@ void TvrCrossView::AddPageObjects(TvrPage& page) {
   }
 }
 
+void TvrCrossView::FillForMeasuring(TvrMemoView& m) {
+  // As the report's event would once it reached this object: this
+  // object's filling, then the handlers installed before it, the host's
+  // included (which may still change the text or the font measured).
+  m.EvaluatedText = m.Memo;
+  CrossList().BeforePrintFrom(this, m.EvaluatedText, &m);
+}
+
 int TvrCrossView::MeasuredHeight(TvrMemoView& m) {
   const int32_t saved = m.Width;
   m.Width = 1000;
@@ -647,8 +686,8 @@ void TvrCrossView::Measure(TvrPage&) {
       int w = 0;
       for (int r = 1; r < rowCount; ++r) {
         RowSource->RecNo = r;
-        BeforePrint(m->EvaluatedText, m);
-        TStringList lines = m->Memo;
+        FillForMeasuring(*m);
+        TStringList lines = m->EvaluatedText;
         if (lines.Count() == 0 || lines.Text().find_first_not_of("\r\n") == AnsiString::npos) lines.SetText(" ");
         w = std::max(w, m->CalcTextWidth(lines) + 5);
       }
@@ -661,8 +700,8 @@ void TvrCrossView::Measure(TvrPage&) {
       if (HasCornerCaption() && rhd <= colCount) {
         RowSource->RecNo = 0;
         ColumnSource->RecNo = 0;
-        BeforePrint(m->EvaluatedText, m);
-        const int need = m->CalcTextWidth(m->Memo) + 5;
+        FillForMeasuring(*m);
+        const int need = m->CalcTextWidth(m->EvaluatedText) + 5;
         const int have = HeaderColumnsWidth();
         if (need > have) (*ColumnWidths)[rhd - 1] += need - have;
       }
@@ -761,7 +800,7 @@ void TvrCrossView::PrintColumn(int columnNo, int& width) {
 }
 
 void TvrCrossView::BeforePrint(TStringList& text, TvrView* view) {
-  if (Skipped || !Cross || !view || !RowSource || !ColumnSource) return;
+  if (Skipped || !Cross || !Report || !view || !RowSource || !ColumnSource) return;
   const AnsiString s = MemoKind(view->Name);
   auto* memo = dynamic_cast<TvrMemoView*>(view);
   if (s.empty() || !memo) return;
@@ -928,13 +967,17 @@ void TvrCrossView::BeforePrint(TStringList& text, TvrView* view) {
     if (!caption || (memo->FrameTyp & frTop)) CopyStyle(StyleTemplate("RowTotalMemo"), *memo);
   }
   if (!caption) memo->Alignment = savedAlignment;
-  auto format = [memo](const Variant& value) {
-    if (value.IsNull()) return AnsiString();
-    if ((memo->Flags & mfHideZeros) && value.IsNumeric() && value.AsFloat() == 0) return AnsiString();
+  // The value goes into the report variable "CrossVariable" and is
+  // formatted as the memo's own expression would be, with the memo as the
+  // current view: its format and hide-zeros flag apply, and the value it
+  // formatted is what "Value" means to its highlight condition.
+  auto format = [this, memo](const Variant& value) {
+    NameState().ScriptVariables.SetVariable(kCrossVariable, value);
+    TRestore<TvrView*> current(Engine().CurView, memo);
     try {
-      return FormatValue(value, memo->FormatCode, memo->FormatText);
+      return Report->CalcFormattedValue(kCrossVariable);
     } catch (const Exception&) {
-      return value.AsString();  // a caption under a number format: its text
+      return value.IsNullOrEmpty() ? AnsiString() : value.AsString();  // a caption under a number format: its text
     }
   };
   AnsiString out;
@@ -945,7 +988,7 @@ void TvrCrossView::BeforePrint(TStringList& text, TvrView* view) {
     cell = true;
     if (field != cellCount - 1) memo->FrameTyp &= static_cast<uint16_t>(~frBottom);
     if (field != 0) memo->FrameTyp &= static_cast<uint16_t>(~frTop);
-  } else {
+  } else if (!v.IsNull()) {
     out = format(v);
   }
   memo->Flags &= static_cast<uint16_t>(~mfAutoWidth);

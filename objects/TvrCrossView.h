@@ -96,6 +96,8 @@ class TvrCrossView : public TvrView {
   void Measure(TvrPage& page);
   void FreeBuild();
   int MeasuredHeight(TvrMemoView& memo);
+  // Fills a memo for measuring its width through the before-print chain.
+  void FillForMeasuring(TvrMemoView& memo);
   // The kind part of a memo name of this object ("CrossMemo@0" ...), or ""
   // when the name is no memo of this object.
   AnsiString MemoKind(const AnsiString& name) const;
@@ -107,7 +109,6 @@ class TvrCrossView : public TvrView {
   AnsiString CornerCaption();
   int HeaderColumnsWidth() const;
   std::unique_ptr<TvrUserDataset> ownedRows_, ownedColumns_;  // when the report has no owner
-  TvrPage* templatePage_ = nullptr;  // the page that holds the style templates
   TComponent* sourceOwner_ = nullptr;  // the report's owner, which holds the data sources
   AnsiString rowName_, columnName_;    // their names
 };

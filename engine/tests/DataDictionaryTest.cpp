@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineState.h"
+#include "engine/TvrDBDataSet.h"
 #include "engine/TvrDataDictionary.h"
+#include "engine/TvrReport.h"
+#include "platform/data/TClientDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 
@@ -142,4 +145,38 @@ TEST(DataDictionary, FieldNamesResolveThroughAliases) {
   d.Variables.SetVariable("Broken", Variant("Missing.Field"));
   EXPECT_TRUE(d.IsVariable("Broken"));  // still a variable, not cached
   TvrDataDictionary::FieldResolver() = nullptr;
+}
+
+// The designer's data-set list: a report owned by a data module lists the
+// module's data sets once, by name, and another module's as "Module.Name";
+// engine data sources count, hidden and excluded ones do not; with aliases
+// only aliased names stay, shown as their alias.
+TEST(DataDictionary, DataSetListOfTheCurrentReportsOwner) {
+  TDataModule mine, other;
+  mine.SetName("Mine");
+  other.SetName("Other");
+  auto* orders = new TClientDataSet(&mine);
+  orders->SetName("Orders");
+  (new TvrDBDataSet(&mine))->SetName("OrderSource");
+  (new TClientDataSet(&mine))->SetName("OstraHidden_Work");
+  (new TClientDataSet(&mine))->SetName("Scratch1");
+  (new TClientDataSet(&other))->SetName("Items");
+  TvrReport* report = new TvrReport(&mine);
+  report->Dictionary.DisabledDataSets.Add("Scratch*");
+  TRestore<TvrReport*> current(Engine().CurReport, report);
+  TStringList list;
+  list.Add("stale");
+  report->Dictionary.GetDataSetList(list);
+  std::vector<AnsiString> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list[i]);
+  auto count = [&](const char* n) { return std::count(names.begin(), names.end(), AnsiString(n)); };
+  EXPECT_EQ(count("Orders"), 1);
+  EXPECT_EQ(count("OrderSource"), 1);
+  EXPECT_EQ(count("Other.Items"), 1);
+  for (const char* gone : {"stale", "OstraHidden_Work", "Scratch1", "Mine.Orders"}) EXPECT_EQ(count(gone), 0) << gone;
+  report->Dictionary.FieldAliases.SetVariable("Orders", Variant("Bestellungen"));
+  report->Dictionary.FieldAliases.SetVariable("Other.Items", Variant(""));
+  report->Dictionary.GetDataSetList(list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0], "Bestellungen");
 }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/TvrView.h"
+#include "platform/graphics/TTextMetrics.h"
 #include "platform/graphics/qt/QtCanvas.h"
 
 namespace vr {
@@ -78,6 +79,11 @@ TRMGridExControl::TRMGridExControl(TRMGridEx& grid, QWidget* parent) : QAbstract
     UpdateScrollBars();
     viewport()->update();
   };
+  connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          [this](int action) { ScrollAction(Qt::Horizontal, action); });
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          [this](int action) { ScrollAction(Qt::Vertical, action); });
+  UpdateScrollBars();
 }
 
 TRMGridExControl::~TRMGridExControl() { Grid.OnRepaint = nullptr; }
@@ -185,7 +191,9 @@ void TRMGridExControl::DrawCells(TCanvas& canvas, const TRect& area, int32_t c1,
       if (g.DefaultDrawing) {
         canvas.Font = g.Font;
         TColor fill = origin->GetFillColor() == clNone ? defaultColor : origin->GetFillColor();
-        if (!fixed && selected && !(isFocused && !(g.Options & rmgoDrawFocusSelected))) {
+        // Selected title cells (a title-column click selects its cell)
+        // show the highlight as the body's do.
+        if (selected && !(isFocused && !(g.Options & rmgoDrawFocusSelected))) {
           fill = clHighlight;
           canvas.Font.Color = clHighlightText;
           shownSelected = true;
@@ -267,30 +275,92 @@ void TRMGridExControl::DrawCell(TCanvas& canvas, int32_t col, int32_t row, bool 
 
 // ---- scroll bars and size -------------------------------------------------------------
 
+namespace {
+
+// The thumb position of a first shown column (row), and the column (row) of
+// a thumb position.
+int ThumbOf(int32_t first, int32_t fixed, int32_t largest) {
+  if (largest <= fixed) return 0;
+  return static_cast<int>(int64_t{first - fixed} * kScrollRange / (largest - fixed));
+}
+
+int32_t FirstOf(int thumb, int32_t fixed, int32_t largest) {
+  if (largest <= fixed) return fixed;
+  return fixed + static_cast<int32_t>(int64_t{thumb} * (largest - fixed) / kScrollRange);
+}
+
+}  // namespace
+
+bool TRMGridExControl::PixelScrolling() const { return Grid.ColCount() == 1; }
+
 void TRMGridExControl::UpdateScrollBars() {
   updatingBars_ = true;
-  const int32_t maxLeft = Grid.MaxLeftCol(), maxTop = Grid.MaxTopRow();
+  TRMGridEx& g = Grid;
+  const bool tracking = (g.Options & rmgoThumbTracking) != 0;
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  h->setTracking(tracking);
+  v->setTracking(tracking);
+  // The steps are the control's own (see ScrollAction); the range only
+  // places the thumb.
   auto place = [](QScrollBar* bar, int32_t first, int32_t fixed, int32_t largest) {
-    if (largest <= fixed) {
-      bar->setRange(0, 0);
-      return;
-    }
-    bar->setRange(0, kScrollRange);
+    bar->setRange(0, largest <= fixed ? 0 : kScrollRange);
+    bar->setSingleStep(1);
     bar->setPageStep(8);
-    bar->setValue(static_cast<int>(int64_t{first - fixed} * kScrollRange / (largest - fixed)));
+    bar->setValue(ThumbOf(first, fixed, largest));
   };
-  place(horizontalScrollBar(), Grid.LeftCol, Grid.FixedCols, maxLeft);
-  place(verticalScrollBar(), Grid.TopRow, Grid.FixedRows, maxTop);
+  if (PixelScrolling()) {
+    g.ColOffset = std::clamp(g.ColOffset, 0, g.MaxColOffset());
+    h->setRange(0, g.MaxColOffset());
+    h->setSingleStep(std::max(1, TTextMetrics::Instance().TextWidth(g.Font, "0")));
+    h->setPageStep(std::max(1, g.ClientWidth));
+    h->setValue(g.ColOffset);
+  } else {
+    g.ColOffset = 0;
+    place(h, g.LeftCol, g.FixedCols, g.MaxLeftCol());
+  }
+  place(v, g.TopRow, g.FixedRows, g.MaxTopRow());
   updatingBars_ = false;
+}
+
+void TRMGridExControl::ScrollAction(Qt::Orientation orientation, int action) {
+  TRMGridEx& g = Grid;
+  const bool horizontal = orientation == Qt::Horizontal;
+  if (horizontal && PixelScrolling()) return;  // pixel steps: the bar's own
+  QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
+  const int32_t first = horizontal ? g.LeftCol : g.TopRow;
+  const int32_t shown = horizontal ? g.VisibleColCount() : g.VisibleRowCount();
+  int32_t to = first;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: to = first + 1; break;
+    case QAbstractSlider::SliderSingleStepSub: to = first - 1; break;
+    case QAbstractSlider::SliderPageStepAdd: to = first + shown; break;
+    case QAbstractSlider::SliderPageStepSub: to = first - shown; break;
+    default: return;  // top, bottom and the thumb map through the bar's position
+  }
+  if (horizontal) g.SetLeftCol(to);
+  else g.SetTopRow(to);
+  // The bar then stands where the new first column (row) puts its thumb.
+  const int32_t now = horizontal ? g.LeftCol : g.TopRow;
+  const int32_t fixed = horizontal ? g.FixedCols : g.FixedRows;
+  const int32_t largest = horizontal ? g.MaxLeftCol() : g.MaxTopRow();
+  bar->setSliderPosition(ThumbOf(now, fixed, largest));
+  viewport()->update();
 }
 
 void TRMGridExControl::scrollContentsBy(int, int) {
   if (updatingBars_) return;
-  const int32_t maxLeft = Grid.MaxLeftCol(), maxTop = Grid.MaxTopRow();
-  Grid.SetLeftCol(Grid.FixedCols +
-                  static_cast<int32_t>(int64_t{horizontalScrollBar()->value()} * (maxLeft - Grid.FixedCols) / kScrollRange));
-  Grid.SetTopRow(Grid.FixedRows +
-                 static_cast<int32_t>(int64_t{verticalScrollBar()->value()} * (maxTop - Grid.FixedRows) / kScrollRange));
+  TRMGridEx& g = Grid;
+  // A thumb position moves the view only when it is not the one the shown
+  // first column (row) already has: a step above has placed both.
+  if (PixelScrolling()) {
+    g.SetColOffset(horizontalScrollBar()->value());
+  } else {
+    const int h = horizontalScrollBar()->value();
+    if (h != ThumbOf(g.LeftCol, g.FixedCols, g.MaxLeftCol())) g.SetLeftCol(FirstOf(h, g.FixedCols, g.MaxLeftCol()));
+  }
+  const int v = verticalScrollBar()->value();
+  if (v != ThumbOf(g.TopRow, g.FixedRows, g.MaxTopRow())) g.SetTopRow(FirstOf(v, g.FixedRows, g.MaxTopRow()));
   viewport()->update();
 }
 
@@ -308,6 +378,7 @@ void TRMGridExControl::focusInEvent(QFocusEvent* event) {
 
 void TRMGridExControl::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
+  CancelMode();  // the mouse goes with the focus
   viewport()->update();
 }
 
@@ -403,8 +474,17 @@ void TRMGridExControl::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TRMGridExControl::mouseMoveEvent(QMouseEvent* event) {
+  // A move without the button while it was held: the release went to
+  // another window, which took the mouse.
+  if (state_ != gsNormal && !(event->buttons() & Qt::LeftButton)) {
+    CancelMode();
+    return;
+  }
+  MouseMoveTo(event->position().toPoint());
+}
+
+void TRMGridExControl::MouseMoveTo(const QPoint& p) {
   TRMGridEx& g = Grid;
-  const QPoint p = event->position().toPoint();
   if (state_ == gsColSizing || state_ == gsRowSizing) {
     sizingPos_ = sizingOffset_ + (state_ == gsColSizing ? p.x() : p.y());
     viewport()->update();
@@ -436,7 +516,7 @@ void TRMGridExControl::mouseReleaseEvent(QMouseEvent* event) {
   }
   switch (state_) {
     case gsSelecting:
-      mouseMoveEvent(event);
+      MouseMoveTo(event->position().toPoint());
       if (g.OnClick) g.OnClick(g);
       break;
     case gsColSizing:
@@ -463,6 +543,26 @@ void TRMGridExControl::mouseReleaseEvent(QMouseEvent* event) {
 void TRMGridExControl::CancelSizing() {
   state_ = gsNormal;
   viewport()->update();
+}
+
+void TRMGridExControl::CancelMode() {
+  if (state_ == gsNormal && !pressed_) return;
+  pressed_ = false;
+  CancelSizing();
+}
+
+void TRMGridExControl::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  // Disabled, or its window no longer the active one (a dialog or another
+  // program came up): the platform's cancel mode.
+  if ((event->type() == QEvent::EnabledChange && !isEnabled()) ||
+      (event->type() == QEvent::ActivationChange && !isActiveWindow()))
+    CancelMode();
+}
+
+void TRMGridExControl::hideEvent(QHideEvent* event) {
+  CancelMode();
+  QAbstractScrollArea::hideEvent(event);
 }
 
 // ---- keys ---------------------------------------------------------------------------------

@@ -39,8 +39,17 @@ class TRMGridExControl : public QAbstractScrollArea {
   // The sizable border under a point: gsRowSizing or gsColSizing with the
   // index, or gsNormal.
   TRMGridState CalcSizingState(int x, int y, int32_t& index, int32_t& linePos) const;
-  // Brings the scroll bars in line with the grid.
+  // Brings the scroll bars in line with the grid. Each bar's thumb runs
+  // over 0..127 for the first shown column (row); a line step moves one
+  // column (row), a page step the columns (rows) shown. The view follows
+  // the thumb while it is dragged only with rmgoThumbTracking, else when it
+  // is let go. A grid of a single column scrolls sideways by pixels: line
+  // steps of the width of "0", page steps of the client's width.
   void UpdateScrollBars();
+  // Ends a resize with the mouse (its line erased, the grid state back to
+  // normal): what the platform's cancel mode and the loss of the mouse
+  // capture do. Nothing happens outside a resize.
+  void CancelMode();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,6 +62,8 @@ class TRMGridExControl : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void DrawLines(TCanvas& canvas);
@@ -60,6 +71,9 @@ class TRMGridExControl : public QAbstractScrollArea {
                  TColor defaultColor, bool focused, const TRect& selection);
   void DrawCell(TCanvas& canvas, int32_t col, int32_t row, bool selected, const TRect& rect);
   void CancelSizing();
+  void ScrollAction(Qt::Orientation orientation, int action);
+  void MouseMoveTo(const QPoint& point);
+  bool PixelScrolling() const;
 
   TRMGridState state_ = gsNormal;
   int32_t sizingIndex_ = -1, sizingPos_ = 0, sizingOffset_ = 0;

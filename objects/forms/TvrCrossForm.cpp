@@ -9,19 +9,19 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include "engine/DesignerHooks.h"
+#include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
 #include "engine/TOstraLocalize.h"
-#include "engine/TvrDBDataSet.h"
 #include "engine/TvrReport.h"
 #include "objects/TvrCross.h"
 #include "objects/TvrCrossView.h"
-#include "platform/data/TDataSet.h"
 #include "platform/rtl/TextHelpers.h"
 #include "platform/ui/QtText.h"
 
@@ -320,6 +320,11 @@ void TvrCrossForm::FillFrom(TvrCrossView& view) {
         if (const int i = FindEntry(*FieldsLB, FieldNameOf(e)); i >= 0) delete FieldsLB->takeItem(i);
   }
   current_ = nullptr;
+  // The form serves every object of the process: nothing is selected yet.
+  CheckBox1->setChecked(false);
+  CheckBox1->setEnabled(false);
+  ComboBox2->setCurrentIndex(0);
+  ComboBox2->setEnabled(false);
   DrawPanel->update();
 }
 
@@ -442,43 +447,49 @@ void TvrCrossForm::DropEntry(TCrossEntryList& source, int sourceRow, TCrossEntry
 
 namespace {
 
-// The report's data sets: the engine data sources and data sets that its
-// owner holds, hidden ones left out.
-void ReportDataSets(TvrReport* report, TStringList& names) {
-  TComponent* owner = report ? report->Owner() : nullptr;
-  if (!owner) return;
-  for (TComponent* c : owner->ComponentList()) {
-    if (c->Name().empty() || c->Name().rfind("OstraHidden_", 0) == 0) continue;
-    if (dynamic_cast<TvrDBDataSet*>(c) || dynamic_cast<TDataSet*>(c)) names.Add(c->Name());
-  }
+// The one editor of the process, made the first time it is needed (a form
+// needs the application) and freed as the application ends.
+QPointer<TvrCrossForm>& EditorForm() {
+  static QPointer<TvrCrossForm> form;
+  return form;
 }
 
-void DataSetFields(TvrReport* report, const AnsiString& name, TStringList& fields) {
-  if (!report) return;
-  TDataSet* ds = nullptr;
-  try {
-    TComponent* c = FindComponentByPath(report->Owner(), report->Dictionary.RealDataSetName(name));
-    if (auto* d = dynamic_cast<TDataSet*>(c)) ds = d;
-    else if (auto* s = dynamic_cast<TvrDBDataSet*>(c)) ds = s->DataSet();
-  } catch (const std::exception&) {
-    return;  // a data set that is not there has no fields
-  }
-  if (!ds) return;
-  // The field definitions, so that the data set need not be opened.
-  for (const TFieldDef& d : ds->FieldDefs()) fields.Add(d.Name);
-  if (fields.Count() == 0 && ds->Active()) ds->GetFieldNames(fields);
-}
+void FreeEditorForm() { delete EditorForm().data(); }
 
 }  // namespace
 
+TvrCrossForm& CrossEditorForm() {
+  QPointer<TvrCrossForm>& form = EditorForm();
+  if (!form) {
+    form = new TvrCrossForm;
+    qAddPostRoutine(FreeEditorForm);
+  }
+  return *form;
+}
+
 bool ShowCrossEditor(TvrCrossView& view) {
   if (view.Restrictions & vrNoModify) return false;
-  TvrCrossForm form;
+  TvrCrossForm& form = CrossEditorForm();
+  if (form.isVisible()) return false;  // already editing an object
+  // The lists are the data dictionary's, asked as for the object's report.
   TvrReport* report = view.Report;
-  form.GetDataSets = [report](TStringList& names) { ReportDataSets(report, names); };
-  form.GetFields = [report](const AnsiString& name, TStringList& fields) { DataSetFields(report, name, fields); };
+  form.GetDataSets = [report](TStringList& names) {
+    names.Clear();
+    if (!report) return;
+    TRestore<TvrReport*> current(Engine().CurReport, report);
+    report->Dictionary.GetDataSetList(names);
+  };
+  form.GetFields = [report](const AnsiString& name, TStringList& fields) {
+    fields.Clear();
+    if (!report) return;
+    TRestore<TvrReport*> current(Engine().CurReport, report);
+    report->Dictionary.GetFieldList(name, fields, false);
+  };
   form.FillFrom(view);
-  if (form.exec() != QDialog::Accepted) return false;
+  const bool ok = form.exec() == QDialog::Accepted;
+  form.GetDataSets = nullptr;
+  form.GetFields = nullptr;
+  if (!ok) return false;
   TvrReportDesigner* designer = DesignerHooks().CurDesigner;
   if (designer) designer->BeforeChange();
   view.Memo = form.Settings();

@@ -82,8 +82,8 @@ class TvrCrossForm : public QDialog {
   QPushButton* Button2;       // Cancel
   TDrawPanel* DrawPanel;
 
-  // The report's data sets and the fields of one of them; the object's
-  // report's own unless a caller puts others in place.
+  // The report's data sets and the fields of one of them (ShowCrossEditor
+  // puts the data dictionary's in place for each showing).
   std::function<void(TStringList& names)> GetDataSets;
   std::function<void(const AnsiString& dataSet, TStringList& fields)> GetFields;
 
@@ -107,8 +107,13 @@ class TvrCrossForm : public QDialog {
   AnsiString storedDataSet_;  // the object's data set when the list lacks it
 };
 
-// Edits the object modally; on OK the designer records the change and the
-// object's settings are replaced. Cancel leaves the object as it was.
+// The one editor form of the process (made on first use, freed with the
+// application).
+TvrCrossForm& CrossEditorForm();
+// Edits the object modally in that form, its lists being the data
+// dictionary's (GetDataSetList, GetFieldList without opening the data set);
+// on OK the designer records the change and the object's settings are
+// replaced. Cancel leaves the object as it was.
 bool ShowCrossEditor(TvrCrossView& view);
 
 // The caption dictionary's small dialog.

@@ -2,7 +2,9 @@
 // through the data layer, built with PrepareReport, its prepared pages read
 // back (texts, places, frames); an over-wide table across pages with and
 // without repeated captions; the report events it shares with the host and
-// with a second cross-tab; its record; the field limit.
+// with a second cross-tab (the host's before-print handler while measuring
+// too); cells formatted as their memo's value under a highlight; its style
+// templates going with it; its record; the field limit.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -29,6 +31,7 @@
 #include "platform/data/TADOConnection.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TComponent.h"
@@ -288,6 +291,161 @@ TEST_F(CrossViewPrint, CornerCaptionLiesAcrossTheRowCaptionColumnsInOneLine) {
   }
 }
 
+// Each value goes through the report's formatting of "CrossVariable" with
+// its memo as the current view: the cell template's display format and
+// hide-zeros flag apply, and its highlight condition on Value sees the
+// cell's own value. The totals take their own templates, unhighlighted.
+// The page is drawn for a person to look at
+// (<build>/objects/cross-tab/highlight.png).
+TEST_F(CrossViewPrint, CellsAreFormattedAsTheirMemosValueSoAHighlightSeesIt) {
+  Insert("('North','Alder',1,2,10),('North','Birch',2,7,4),('South','Cedar',1,9,20),('South','Dane',2,0,1)");
+  Source("Sales", "SELECT * FROM sales");
+  TvrCrossView* view = Cross("Cross1", "Sales\nregion;\nmonth;\nqty+;");
+  TvrMemoView* cell = view->StyleTemplate("CellMemo");
+  ASSERT_TRUE(cell);
+  cell->HighlightStr = "Value > 5";
+  cell->Highlight.FillColor = clYellow;
+  cell->Highlight.FontColor = clRed;
+  cell->FormatCode = MakeFormatCode(kFormatCategoryNumber, kNumberFixed, 1, '.');
+  cell->Flags |= mfHideZeros;
+  Build();
+  struct Printed {
+    AnsiString Text;
+    TColor Fill, Font;
+  };
+  std::vector<Printed> printed;
+  testing::VisitPrintedObjects(*report->EMFPages, [&](int, TvrView& v) {
+    if (auto* m = dynamic_cast<TvrMemoView*>(&v)) printed.push_back({testing::PrintedText(v), m->FillColor, m->Font.Color});
+  });
+  auto find = [&](const AnsiString& text) -> const Printed* {
+    for (const Printed& p : printed)
+      if (p.Text == text) return &p;
+    return nullptr;
+  };
+  // North: 2 in month 1, 7 in month 2; South: 9 and a hidden 0.
+  for (const char* high : {"7.0", "9.0"}) {
+    const Printed* p = find(high);
+    ASSERT_TRUE(p) << high;
+    EXPECT_EQ(p->Fill, clYellow) << high;
+    EXPECT_EQ(p->Font, clRed) << high;
+  }
+  const Printed* low = find("2.0");
+  ASSERT_TRUE(low);
+  EXPECT_NE(low->Fill, clYellow);
+  EXPECT_EQ(find("0.0"), nullptr);
+  // The row totals (9 and 9) and the grand total (18) in the totals' style.
+  const Printed* total = find("18");
+  ASSERT_TRUE(total);
+  EXPECT_NE(total->Fill, clYellow);
+  ASSERT_EQ(Rows(Build(), 0).back(), LoadLocaleStr(kTextCrossGrandTotal) + "|11|7|18");
+
+  static int argc = 1;
+  static char arg0[] = "vessa_objects_tests";
+  static char* argv[] = {arg0, nullptr};
+  if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);  // kept until the process ends
+  QImage image(794, 1123, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    TQtCanvas qt(&painter);
+    report->EMFPages->Pages(0).Visible = 1;  // as shown in a preview
+    report->EMFPages->Draw(0, qt, Rect(0, 0, 794, 1123));
+  }
+  const std::filesystem::path dir = std::filesystem::path(VESSA_BINARY_DIR) / "objects" / "cross-tab";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(image.copy(0, 0, 400, 240).save(QString::fromStdString((dir / "highlight.png").string()), "PNG"));
+}
+
+// The host's before-print handler (installed before the object) runs while
+// the widths are measured as well as when the memos print, so a text it
+// lengthens fits the column measured for it.
+TEST_F(CrossViewPrint, MeasuringRunsTheHostsBeforePrintHandler) {
+  Insert("('North','Alder',1,2,10),('South','Cedar',2,5,20)");
+  Source("Sales", "SELECT * FROM sales");
+  int whileSizing = 0;
+  TvrCrossView* view = nullptr;
+  report->OnBeforePrint = [&](TStringList& text, TvrView* v) {
+    if (!v || v->Name != "CrossMemo@0Cross1" || text.Count() == 0 || text[0].empty()) return;
+    if (view && view->Sizing) ++whileSizing;
+    text.SetText(text[0] + " pieces in all");
+  };
+  view = Cross("Cross1", "Sales\nregion;\nmonth;\nqty+;");
+  const std::vector<Cell> cells = Build();
+  EXPECT_GT(whileSizing, 0);
+  int lengthened = 0;
+  testing::VisitPrintedObjects(*report->EMFPages, [&](int, TvrView& v) {
+    auto* m = dynamic_cast<TvrMemoView*>(&v);
+    const AnsiString text = testing::PrintedText(v);
+    if (!m || text.size() < 14 || text.compare(text.size() - 14, 14, " pieces in all") != 0) return;
+    ++lengthened;
+    EXPECT_LE(m->CalcTextWidth(m->Memo), m->Width - 2 * m->GapX) << text;
+  });
+  // North's 2 and its total, South's 5 and its total, the grand-total row's
+  // 2, 5 and 7.
+  EXPECT_EQ(lengthened, 7);
+}
+
+// Settings as the editor writes them under the data dictionary's aliases
+// (the data set and a cell field by their aliases) build the same table.
+TEST_F(CrossViewPrint, SettingsUnderDictionaryAliasesBuild) {
+  Insert("('North','Alder',1,2,10.5),('South','Cedar',2,5,20)");
+  Source("Sales", "SELECT * FROM sales");
+  report->Dictionary.FieldAliases.SetVariable("Sales", Variant(Utf8ToCp936("销售")));
+  report->Dictionary.FieldAliases.SetVariable("Sales.amount", Variant(Utf8ToCp936("金额")));
+  Cross("Cross1", Utf8ToCp936("销售\nregion;\nmonth;\n金额+;"));
+  const std::vector<Cell> cells = Build();
+  const AnsiString all = LoadLocaleStr(kTextCrossGrandTotal);
+  EXPECT_EQ(Rows(cells, 0), (std::vector<AnsiString>{Utf8ToCp936("金额+  |     month"), "region|1|2|" + all,
+                                                     "North|10.5||10.5", "South||20|20", all + "|10.5|20|30.5"}));
+}
+
+// An object read from a template was never drawn or built: deleting it still
+// takes its seven templates off its page, and nothing else; a copy of it
+// that stands on no page takes none; loading another template over the
+// report and freeing it, with cross-tabs on two pages, go cleanly.
+TEST_F(CrossViewPrint, DeletingAnObjectNeverDrawnTakesItsTemplates) {
+  Cross("Cross1", "Sales\nregion;\nmonth;\nqty+;");
+  auto text = std::make_unique<TvrMemoView>();
+  text->Name = "Memo1";
+  report->Pages[0].AddObject(std::move(text));
+  report->Pages.Add();
+  Engine().CurReport = report;
+  auto second = std::make_unique<TvrCrossView>();
+  second->Name = "Cross2";
+  report->Pages[1].AddObject(std::move(second))->CreateStyleTemplates();
+  TMemoryStream stream;
+  report->SaveToStream(stream);
+
+  auto* loaded = new TvrReport(&owner);
+  stream.SetPosition(0);
+  ASSERT_TRUE(loaded->LoadFromStream(stream));
+  ASSERT_EQ(loaded->Pages.Count(), 2);
+  TvrPage& page = loaded->Pages[0];
+  EXPECT_EQ(page.ObjectList.Count(), 9);
+  auto* cross = dynamic_cast<TvrCrossView*>(page.FindObject("Cross1"));
+  ASSERT_TRUE(cross);
+  EXPECT_EQ(cross->Report, loaded);
+  {
+    Engine().CurReport = loaded;
+    TvrCrossView copy;
+    copy.Name = "Cross1";
+  }
+  EXPECT_EQ(page.ObjectList.Count(), 9);
+  page.DeleteObject(page.ObjectList.IndexOf(cross));
+  ASSERT_EQ(page.ObjectList.Count(), 1);
+  EXPECT_EQ(page.ObjectList[0]->Name, "Memo1");
+  EXPECT_EQ(loaded->Pages[1].ObjectList.Count(), 8);
+
+  stream.SetPosition(0);
+  ASSERT_TRUE(loaded->LoadFromStream(stream));
+  EXPECT_EQ(loaded->Pages[0].ObjectList.Count(), 9);
+  EXPECT_EQ(loaded->Pages[1].ObjectList.Count(), 8);
+  loaded->Pages.Delete(0);
+  EXPECT_EQ(loaded->Pages[0].ObjectList.Count(), 8);
+  delete loaded;
+  EXPECT_TRUE(CrossViewsOf(loaded).empty());
+}
+
 TEST_F(CrossViewPrint, PopupTogglesChangeNothingUnderNoModify) {
   struct TMenu : TvrPopupMenu {
     std::vector<std::function<void(bool)>> Toggles;
@@ -334,9 +492,13 @@ TEST_F(CrossViewPrint, EachCrossTabFillsOnlyItsOwnMemos) {
   ASSERT_EQ(page2.size(), 5u);
   EXPECT_EQ(page2[1], "customer|North|South|" + LoadLocaleStr(kTextCrossGrandTotal));
   EXPECT_EQ(page2[2], "Alder|10||10");
-  for (const Cell& c : cells)
-    if (c.Page == 1 && c.Text == "10") EXPECT_EQ(c.Width, 77);
-    else if (c.Page == 0 && c.Text == "2") EXPECT_NE(c.Width, 77);
+  for (const Cell& c : cells) {
+    if (c.Page == 1 && c.Text == "10") {
+      EXPECT_EQ(c.Width, 77);
+    } else if (c.Page == 0 && c.Text == "2") {
+      EXPECT_NE(c.Width, 77);
+    }
+  }
 }
 
 // No data set of that name, no records, or more row fields than the grid

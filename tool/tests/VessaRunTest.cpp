@@ -704,6 +704,71 @@ TEST_F(VessaRun, ChartCaptionsKeepTheDatabasesChineseText) {
   EXPECT_EQ(charts, 2);
 }
 
+// A highlight on Value given to the cross-tab's cell template reaches the
+// prepared pages and the PDF of the main job (its cells framed all round,
+// as the PDF fills only a whole frame): a cell shows the highlight
+// exactly when its own value is above the limit, the totals (their own
+// templates) never. The first page is drawn by poppler for a person to look
+// at (<build>/tool/cross-tab-highlight.png).
+TEST_F(VessaRun, ACrossTabCellsHighlightOnValueReachesThePdf) {
+  const std::string tmpl = kSamples + "reports/sales-by-month.lrf";
+  TvrReport r;
+  ASSERT_TRUE(r.LoadFromFile(tmpl));
+  TvrMemoView* cell = nullptr;
+  for (int i = 0; i < r.Pages[0].ObjectList.Count(); ++i) {
+    TvrView* v = r.Pages[0].ObjectList[i];
+    if (v->Name.rfind("CellMemo", 0) == 0) cell = dynamic_cast<TvrMemoView*>(v);
+    // Every cell framed on all sides: the PDF fills only a whole frame.
+    if (v->ClassName() == std::string_view("TvrCrossView")) v->SetPropertyValue("InternalFrame", Variant(true));
+  }
+  ASSERT_TRUE(cell);
+  cell->HighlightStr = "Value > 10000";
+  cell->Highlight.FillColor = clYellow;
+  const std::string file = dir_ + "/highlighted.lrf";
+  r.SaveToFile(file);
+  const std::string out = dir_ + "/highlighted";
+  const std::string query = ReadFileBytes(kSamples + "reports/sales-by-month.queries");
+  std::vector<std::string> args{"--format", "pdf", file, Connection(), out, query.substr(0, query.find('\n'))};
+  TRun run = Run(args);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  TvrReport check;
+  check.LoadPreparedReport(out + "/highlighted.lhp");
+  int high = 0, low = 0;
+  for (int p = 0; p < check.EMFPages->Count(); ++p) {
+    check.EMFPages->BuildPage(p);
+    for (auto& v : check.EMFPages->Pages(p).Page->Objects) {
+      auto* m = dynamic_cast<TvrMemoView*>(v.get());
+      if (!m || m->Memo.Count() != 1) continue;
+      std::string text = m->Memo[0];
+      text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end || text.find('.') == std::string::npos) continue;  // the amounts have two decimals
+      if (m->FillColor == 0xC0C0C0 || m->FillColor == 0xF5F5F5) {
+        EXPECT_NE(m->FillColor, clYellow);
+        continue;  // a total
+      }
+      const bool yellow = m->FillColor == clYellow;
+      EXPECT_EQ(yellow, value > 10000) << text;
+      ++(yellow ? high : low);
+    }
+  }
+  EXPECT_GT(high, 5);
+  EXPECT_GT(low, 20);
+  // Poppler's picture of the first page has the yellow fill.
+  const std::string png = dir_ + "/highlight";
+  ASSERT_EQ(std::system(("pdftoppm -png -r 60 -f 1 -l 1 '" + out + "/highlighted.pdf' '" + png + "'").c_str()), 0);
+  TBitmap picture;
+  TMemoryStream bytes(ReadFileBytes(png + "-1.png"));
+  picture.LoadFromPng(bytes);
+  int yellowPixels = 0;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      if (picture.Pixel(x, y) == clYellow) ++yellowPixels;
+  EXPECT_GT(yellowPixels, 100);
+  WriteFileBytes(std::string(VESSA_BINARY_DIR) + "/tool/cross-tab-highlight.png", ReadFileBytes(png + "-1.png"));
+}
+
 // The tools' answers about an output: a match of `pattern` in the output of
 // `command`, empty when there is none.
 std::vector<std::string> ToolMatch(const std::string& command, const std::string& pattern) {

@@ -2,8 +2,10 @@
 // its fields moved between the lists by drop events sent to the lists as a
 // drag delivers them, subtotal marks and functions, swapping, OK writing the
 // four settings lines between the designer's notices, Cancel leaving the
-// object as it was, the dictionary dialog, and a picture for a person to
-// look at (<build>/objects/forms/cross-form.png).
+// object as it was, the lists taken from the data dictionary (aliases,
+// excluded and hidden data sets) in the one form of the process, the
+// dictionary dialog, and a picture for a person to look at
+// (<build>/objects/forms/cross-form.png).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,12 +22,14 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TvrDBDataSet.h"
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrCrossView.h"
 #include "objects/forms/ObjectEditors.h"
 #include "objects/forms/TvrCrossForm.h"
 #include "platform/data/TClientDataSet.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/ui/QtText.h"
 #include "objects/forms/tests/FormsTestStart.h"
 
@@ -203,6 +207,78 @@ TEST_F(CrossForm, CancelLeavesTheObjectAndStoredSettingsFillTheLists) {
   });
   view->ShowEditor();
   EXPECT_EQ(view->Memo.Text(), "Gone\r\nregion;\r\nmonth;\r\namount+;\r\n");
+}
+
+// The editor's lists are the data dictionary's: the data sets of the
+// report's owner by name, engine data sources among them, those of the
+// program's data modules as "Module.Name", hidden and excluded ones left
+// out; with aliases only the aliased data sets, by alias, and the fields by
+// alias, an empty alias hiding one; nothing is opened. One form serves
+// every showing in the process. Drawn for a person to look at
+// (<build>/objects/forms/cross-form-aliases.png).
+TEST_F(CrossForm, ListsComeFromTheDataDictionaryInOneFormPerProcess) {
+  auto* orders = new TClientDataSet(&owner);
+  orders->SetName("Orders");
+  orders->FieldDefs() = {{"id", ftInteger}, {"total", ftFloat}};
+  auto* engineSource = new TvrDBDataSet(&owner);
+  engineSource->SetName("OrderSource");
+  engineSource->SetDataSet(orders);
+  (new TClientDataSet(&owner))->SetName("OstraHidden_Real_Sales");
+  (new TClientDataSet(&owner))->SetName("TempTotals");
+  report->Dictionary.DisabledDataSets.Add("Temp*");
+  TDataModule module;
+  module.SetName("Shared");
+  auto* items = new TClientDataSet(&module);
+  items->SetName("Items");
+  items->FieldDefs() = {{"sku", ftString, 10}};
+
+  auto listed = [](const QComboBox& box) {
+    Texts out;
+    for (int i = 0; i < box.count(); ++i) out.push_back(FromQString(box.itemText(i)));
+    return out;
+  };
+  const TvrCrossForm* first = nullptr;
+  Answer([&](TvrCrossForm& f) {
+    first = &f;
+    const Texts names = listed(*f.DatasetsLB);
+    auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_LT(at("Sales"), at("Orders"));
+    EXPECT_LT(at("Orders"), at("OrderSource"));
+    EXPECT_LT(at("OrderSource"), at("Shared.Items"));
+    EXPECT_LT(at("Shared.Items"), static_cast<long>(names.size()));
+    for (const char* gone : {"OstraHidden_Real_Sales", "TempTotals"})
+      EXPECT_EQ(at(gone), static_cast<long>(names.size())) << gone;
+    f.DatasetsLB->setCurrentIndex(static_cast<int>(at("OrderSource")));
+    f.DatasetsLBClick();
+    EXPECT_EQ(Entries(*f.FieldsLB), (Texts{"id", "total"}));
+    f.Button2->click();
+  });
+  view->ShowEditor();
+
+  const AnsiString salesAlias = Utf8ToCp936("销售"), amountAlias = Utf8ToCp936("金额");
+  report->Dictionary.FieldAliases.SetVariable("Sales", Variant(salesAlias));
+  report->Dictionary.FieldAliases.SetVariable("Orders", Variant(AnsiString()));
+  report->Dictionary.FieldAliases.SetVariable("Sales.amount", Variant(amountAlias));
+  report->Dictionary.FieldAliases.SetVariable("Sales.customer", Variant(AnsiString()));
+  Answer([&](TvrCrossForm& f) {
+    EXPECT_EQ(&f, first);
+    EXPECT_EQ(&f, &CrossEditorForm());
+    EXPECT_EQ(listed(*f.DatasetsLB), (Texts{salesAlias}));
+    EXPECT_EQ(Entries(*f.FieldsLB), (Texts{"region", "month", amountAlias}));
+    EXPECT_FALSE(f.CheckBox1->isEnabled());
+    EXPECT_FALSE(f.ComboBox2->isEnabled());
+    Drop(*f.FieldsLB, "region", *f.ListBox2);
+    Drop(*f.FieldsLB, "month", *f.ListBox3);
+    f.FieldsLB->setCurrentRow(Row(*f.FieldsLB, amountAlias.c_str()));
+    Drop(*f.FieldsLB, amountAlias.c_str(), *f.ListBox4);
+    const std::filesystem::path dir = std::filesystem::path(VESSA_BINARY_DIR) / "objects" / "forms";
+    std::filesystem::create_directories(dir);
+    f.grab().save(QString::fromStdString((dir / "cross-form-aliases.png").string()), "PNG");
+    f.Button1->click();
+  });
+  view->ShowEditor();
+  EXPECT_FALSE(sales->Active());
+  EXPECT_EQ(view->Memo.Text(), salesAlias + "\r\nregion+;\r\nmonth+;\r\n" + amountAlias + "+;\r\n");
 }
 
 TEST_F(CrossForm, TheDictionaryStartsFromTheSettingsAndCancelKeepsIt) {

@@ -2,7 +2,9 @@
 // paints (title letters and row numbers, band names, merged ranges without
 // inner lines, the selection, a range scrolled half out of view), clicks
 // and drags that select whole merged ranges and title rows and columns,
-// resizing a column with the mouse, and keyboard navigation. Also the
+// resizing a column with the mouse (and its end by cancel mode or the loss
+// of the mouse), keyboard navigation, the scroll bars' steps and thumb, a
+// one-column grid scrolled by pixels, and a selected title cell. Also the
 // grid-table object's editor, reached through the designer's editor hook.
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QLabel>
 #include <QTimer>
@@ -29,6 +32,7 @@
 #include "objects/forms/TFGridInstForm.h"
 #include "objects/forms/TOstraGrideForm.h"
 #include "objects/forms/TRMGridExControl.h"
+#include "platform/graphics/TTextMetrics.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "objects/forms/tests/FormsTestStart.h"
 
@@ -244,6 +248,162 @@ TEST_F(GridControl, KeysMoveTheCurrentCellWithinTheDataArea) {
   Key(Qt::Key_PageDown);
   EXPECT_EQ(g.Row(), 1 + shown);
   EXPECT_EQ(g.TopRow, std::min(firstShown + shown, g.MaxTopRow()));
+}
+
+// The scroll bars: a line step moves the view one column (row), a page step
+// the columns (rows) shown, top and bottom go to the ends; the thumb moves
+// the view while dragged only with rmgoThumbTracking, else when let go.
+TEST_F(GridControl, ScrollStepsMoveByColumnsAndRowsAndTheThumbTracksOnlyWhenAsked) {
+  TRMGridEx& g = grid();
+  g.SetColCount(40);
+  g.SetRowCount(60);
+  QScrollBar* h = control->horizontalScrollBar();
+  QScrollBar* v = control->verticalScrollBar();
+  ASSERT_EQ(h->maximum(), 127);
+  ASSERT_EQ(v->maximum(), 127);
+  const int cols = g.VisibleColCount(), rows = g.VisibleRowCount();
+  ASSERT_GT(cols, 1);
+  h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(g.LeftCol, 2);
+  h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(g.LeftCol, 2 + cols);
+  h->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_EQ(g.LeftCol, 1 + cols);
+  h->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(g.LeftCol, 1);
+  h->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_EQ(g.LeftCol, 1) << "not before the first column";
+  h->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(g.LeftCol, g.MaxLeftCol());
+  EXPECT_EQ(h->value(), 127);
+  h->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(g.LeftCol, 1);
+  v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(g.TopRow, 2 + rows);
+  // The current cell stays where it was.
+  EXPECT_EQ(g.Col(), 1);
+  EXPECT_EQ(g.Row(), 1);
+
+  // Dragging the thumb: without tracking the view waits for the release.
+  for (const bool tracking : {false, true}) {
+    SCOPED_TRACE(tracking ? "tracking" : "no tracking");
+    g.Options = tracking ? g.Options | rmgoThumbTracking : g.Options & ~rmgoThumbTracking;
+    h->triggerAction(QAbstractSlider::SliderToMinimum);
+    control->UpdateScrollBars();
+    h->setSliderDown(true);
+    h->setSliderPosition(64);
+    const int32_t expected = 1 + 64 * (g.MaxLeftCol() - 1) / 127;
+    EXPECT_EQ(g.LeftCol, tracking ? expected : 1);
+    h->setSliderDown(false);
+    EXPECT_EQ(g.LeftCol, expected);
+  }
+}
+
+// A grid of one column wider than the control scrolls sideways by pixels:
+// line steps of the width of "0", page steps of the client's width, within
+// 0..(column width - client width). Drawn for a person to look at
+// (<build>/objects/grid-control-one-column.png).
+TEST_F(GridControl, AOneColumnGridScrollsSidewaysByPixels) {
+  TRMGridEx& g = grid();
+  g.SetColCount(1);
+  ASSERT_EQ(g.FixedCols, 0);
+  g.SetColWidths(0, 1000);
+  g.Cells(0, 1)->SetText("A WIDE CELL OF ONE COLUMN");
+  QScrollBar* h = control->horizontalScrollBar();
+  QApplication::processEvents();
+  const int most = 1000 - g.ClientWidth;
+  ASSERT_GT(most, 0);
+  EXPECT_EQ(h->maximum(), most);
+  const int zero = TTextMetrics::Instance().TextWidth(g.Font, "0");
+  h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(g.ColOffset, zero);
+  EXPECT_EQ(g.ColStart(0), -zero);
+  h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(g.ColOffset, zero + g.ClientWidth);
+  h->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(g.ColOffset, most);
+  h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(g.ColOffset, most) << "kept within its bounds";
+  // Scrolled to the middle, the text (centred on the whole column) shows.
+  h->setValue(500 - g.ClientWidth / 2);
+  EXPECT_EQ(g.ColOffset, 500 - g.ClientWidth / 2);
+  EXPECT_EQ(g.ColAt(g.ClientWidth / 2), 0);
+  const QImage img = Picture();
+  SavePicture(img, "grid-control-one-column.png");
+  EXPECT_TRUE(HasDark(img, QRect(g.ClientWidth / 2 - 30, g.RowStart(1) + 3, 60, g.RowHeights(1) - 6)));
+  // A narrower column: the offset goes back within the new bounds.
+  g.SetColWidths(0, 100);
+  EXPECT_EQ(g.ColOffset, 0);
+  EXPECT_EQ(h->maximum(), 0);
+}
+
+// A title cell selected by a click shows the highlight; the others keep
+// the title colour.
+TEST_F(GridControl, ASelectedTitleCellIsHighlighted) {
+  grid().SetRowCount(5);
+  Click(Centre(0, 2));
+  ASSERT_EQ(grid().Selection(), (TRect{0, 2, 0, 2}));
+  const QImage img = Picture(true);
+  SavePicture(img, "grid-control-title-selected.png");
+  const TRect selected = grid().CellRangeRect(0, 2), other = grid().CellRangeRect(0, 3);
+  const int x = (selected.Left + selected.Right) / 2;
+  EXPECT_EQ(img.pixel(x, selected.Bottom - 3), ToQColor(clHighlight).rgb());
+  EXPECT_EQ(img.pixel(x, other.Bottom - 3), ToQColor(grid().FixedColor).rgb());
+}
+
+// Cancel mode (the control disabled, its window no longer active, hidden)
+// and the loss of the mouse (a move arriving without the button) end a
+// resize: the line goes, the state is normal, the release changes nothing.
+TEST_F(GridControl, CancelModeAndLosingTheMouseEndAResize) {
+  TRMGridEx& g = grid();
+  const int border = g.ColStart(2) - 1, y = g.RowStart(2) + 5;
+  const std::vector<std::pair<const char*, std::function<void()>>> cancels = {
+      {"a move without the button",
+       [&] {
+         QMouseEvent e(QEvent::MouseMove, QPointF(border + 35, y), QPointF(control->viewport()->mapToGlobal(QPoint(border + 35, y))),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+         QApplication::sendEvent(control->viewport(), &e);
+       }},
+      {"disabled", [&] { control->setEnabled(false); }},
+      {"hidden", [&] { control->hide(); }},
+      {"cancel mode", [&] { control->CancelMode(); }},
+  };
+  for (const auto& [what, cancel] : cancels) {
+    SCOPED_TRACE(what);
+    control->setEnabled(true);
+    control->show();
+    QApplication::processEvents();
+    Mouse(QEvent::MouseButtonPress, QPoint(border, y));
+    ASSERT_EQ(control->GridState(), gsColSizing);
+    Mouse(QEvent::MouseMove, QPoint(border + 30, y));
+    EXPECT_TRUE(HasDark(Picture(), QRect(border + 30, g.RowStart(3) + 2, 1, 10))) << "the sizing line";
+    cancel();
+    EXPECT_EQ(control->GridState(), gsNormal);
+    EXPECT_FALSE(HasDark(Picture(), QRect(border + 30, g.RowStart(3) + 2, 1, 10))) << "the line is gone";
+    Mouse(QEvent::MouseButtonRelease, QPoint(border + 30, y));
+    EXPECT_EQ(g.ColWidths(1), g.DefaultColWidth());
+  }
+}
+
+// A width set by a mouse resize is stored before the scroll bars are laid
+// out, so a grid that no longer fits gets its bar at once.
+TEST_F(GridControl, AResizedColumnsWidthIsStoredBeforeTheScrollBarsUpdate) {
+  TRMGridEx& g = grid();
+  g.SetColCount(4);
+  QScrollBar* h = control->horizontalScrollBar();
+  ASSERT_EQ(h->maximum(), 0);
+  int seen = -1;
+  g.OnSizeChange = [&](TRMGridEx& grid) { seen = grid.ColWidths(1); };
+  const int border = g.ColStart(2) - 1, y = g.RowStart(2) + 5;
+  Mouse(QEvent::MouseButtonPress, QPoint(border, y));
+  Mouse(QEvent::MouseMove, QPoint(border + 300, y));
+  Mouse(QEvent::MouseButtonRelease, QPoint(border + 300, y));
+  EXPECT_EQ(g.ColWidths(1), 364);
+  EXPECT_EQ(seen, 64) << "told before the width changes";
+  EXPECT_EQ(h->maximum(), 127);
+  h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(g.LeftCol, 2);
 }
 
 // The editor opens through the designer's hook; Cancel puts the object back.
