@@ -113,6 +113,9 @@ TRichDocument TRichDocument::RangeOf(int from, int to, std::vector<int>* origin)
     if (start > to) break;
     TRichParagraph q = p;
     q.Runs.clear();
+    // A part ending at a paragraph's start holds it empty, and without its
+    // marker, which the next part shows.
+    if (origin && start == to && start > from) q.Numbering = TRichNumbering{};
     if (start < from) {
       // A continued paragraph: its lines go on at the left indent, its
       // marker stays with its first line.
