@@ -54,6 +54,7 @@ TRichLayout::TRichLayout(const TRichDocument& doc, int width)
       k = e;
     } else {
       LayParagraph(static_cast<int>(k), 0, width_, charPos, y, lines_);
+      ruledBottom_ = false;
       ++k;
     }
   }
@@ -79,12 +80,15 @@ void TRichLayout::LayRow(size_t from, size_t to, int& charPos, int& y) {
   const double gap = Px(row.Gap);
   // The frame's rule widths and colours.
   auto ruleWidth = [](const TRichCell& c) { return std::max(1, static_cast<int>(std::lround(Px(c.BorderWidth)))); };
+  // A row right under one ruled at its bottom shares that rule.
+  const bool sharesTop = ruledBottom_;
   int topRule = 0, bottomRule = 0;
   for (int c = 0; c < cells && static_cast<size_t>(c) < row.Cells.size(); ++c) {
     const TRichCell& cell = row.Cells[static_cast<size_t>(c)];
-    if (cell.Borders & rbTop) topRule = std::max(topRule, ruleWidth(cell));
+    if ((cell.Borders & rbTop) && !sharesTop) topRule = std::max(topRule, ruleWidth(cell));
     if (cell.Borders & rbBottom) bottomRule = std::max(bottomRule, ruleWidth(cell));
   }
+  ruledBottom_ = bottomRule > 0;
   TRichLine line;
   line.FirstChar = charPos;
   line.Top = y;
@@ -119,7 +123,7 @@ void TRichLayout::LayRow(size_t from, size_t to, int& charPos, int& y) {
     const int l = static_cast<int>(std::lround(edges[static_cast<size_t>(c)] + shift));
     const int r = static_cast<int>(std::lround(edges[static_cast<size_t>(c) + 1] + shift));
     // Vertical rules are centred on the cell's edge, so neighbours share one.
-    if (cell.Borders & rbTop) line.Rules.push_back({l - w / 2, 0, r - w / 2 + w, w, color});
+    if ((cell.Borders & rbTop) && !sharesTop) line.Rules.push_back({l - w / 2, 0, r - w / 2 + w, w, color});
     if (cell.Borders & rbBottom) line.Rules.push_back({l - w / 2, height - w, r - w / 2 + w, height, color});
     if (cell.Borders & rbLeft) line.Rules.push_back({l - w / 2, 0, l - w / 2 + w, height, color});
     if (cell.Borders & rbRight) line.Rules.push_back({r - w / 2, 0, r - w / 2 + w, height, color});

@@ -74,6 +74,7 @@ class TRichLayout {
   int width_;
   std::vector<AnsiString> markers_;
   std::vector<TRichLine> lines_;
+  bool ruledBottom_ = false;  // the last line laid is a row with a rule at its bottom
 };
 
 // The size in pixels of a document's picture.
