@@ -217,6 +217,18 @@ bool TvrRichView::ExportLineFont(TFont& font) {
   return true;
 }
 
+void TvrRichView::ExportRules(std::vector<TExportRule>& rules) {
+  const int w = Width - 2 * GapX, h = Height - 2 * GapY;
+  if (w <= 0 || h <= 0) return;
+  const TRichLayout layout(Rich, w);
+  for (const TRichLine& line : layout.Lines()) {
+    if (line.Top + line.Height > h) break;
+    for (const TRichRule& r : line.Rules)
+      rules.push_back({TRect{GapX + r.Left, GapY + line.Top + r.Top, GapX + r.Right, GapY + line.Top + r.Bottom},
+                       r.Color});
+  }
+}
+
 bool TvrRichView::RichExportText(bool plainText, AnsiString& text) {
   text = plainText ? Rich.Text("\r\n") : AnsiString(RtfOf(Rich));
   return true;

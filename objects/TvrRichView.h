@@ -64,6 +64,7 @@ class TvrRichView : public TvrStretcheable {
   int CalcMinHeight() override { return kRichEmptyHeight; }
   int CalcSlackHeight() override;
   bool ExportLineFont(TFont& font) override;
+  void ExportRules(std::vector<TExportRule>& rules) override;
   bool RichExportText(bool plainText, AnsiString& text) override;
 
   // Replaces every bracketed expression of the document's text by its

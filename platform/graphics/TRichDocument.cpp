@@ -189,7 +189,7 @@ std::vector<AnsiString> TRichDocument::Markers() const {
     const TRichNumbering& n = Paragraphs[k].Numbering;
     switch (n.Style) {
       case rnNone: prev = nullptr; continue;
-      case rnBullet:
+      case rnBullet: out[k] = n.Text.empty() ? Utf16ToCp936Lossy(u"\u2022") : n.Text; break;
       case rnText: out[k] = n.Text; break;
       default: {
         const int level = std::clamp(n.Level, 0, kMaxRichListLevel);
@@ -723,7 +723,7 @@ class TRtfReader {
     if (st.Dest == dNumberText || st.Dest == dMarker) {
       bool wingdings = false;
       if (SymbolFont(MarkerFont(st), wingdings)) {
-        FlushBytes(st);
+        Flush(st);
         MarkerTarget(st) += SymbolFontChar(wingdings, static_cast<unsigned char>(c));
         return;
       }
@@ -1047,9 +1047,10 @@ class TRtfReader {
       n.Before = Utf16ToCp936Lossy(pnBefore_);
       n.After = Utf16ToCp936Lossy(pnAfter_);
     }
-    if (n.Text.size() > kMaxMarkerBytes) n.Text.resize(0);
-    if (n.Before.size() > kMaxMarkerBytes) n.Before.resize(0);
-    if (n.After.size() > kMaxMarkerBytes) n.After.resize(0);
+    if (n.Text.size() > kMaxMarkerBytes) n.Text.clear();
+    if (n.Before.size() > kMaxMarkerBytes) n.Before.clear();
+    if (n.After.size() > kMaxMarkerBytes) n.After.clear();
+    if (n.Style == rnBullet && n.Text.empty()) n.Text = Utf16ToCp936Lossy(u"\u2022");
     parent.Para.Numbering = n;
     pn_ = TRichNumbering{};
     pnBullet_ = pnContinue_ = false;
@@ -1264,6 +1265,18 @@ const char* NumberStyleWord(TRichNumberStyle style) {
   }
 }
 
+// A marker's text with every character as a Unicode escape, so that no
+// font of the group (a bullet font among them) changes what it reads as.
+std::string RtfMarkerText(const AnsiString& text) {
+  std::string s;
+  for (char16_t u : Cp936ToUtf16Lossy(text)) {
+    s += "\\u" + std::to_string(static_cast<int16_t>(u)) + " ";  // the blank ends the number
+    const bool plain = u > 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}';
+    s += plain ? static_cast<char>(u) : '?';
+  }
+  return s;
+}
+
 // The font words of a paragraph's marker.
 std::string MarkerFontWords(const TRichParagraph& p) {
   TRichCharFormat f = p.Runs.empty() ? p.EndFormat : p.Runs.front().Format;
@@ -1275,18 +1288,18 @@ std::string MarkerFontWords(const TRichParagraph& p) {
 std::string NumberingWords(const TRichParagraph& p, const AnsiString& marker) {
   const TRichNumbering& n = p.Numbering;
   if (n.Style == rnNone) return std::string();
-  std::string s = "{\\pntext" + MarkerFontWords(p) + " " + RtfText(marker) + "\\tab}";
+  std::string s = "{\\pntext" + MarkerFontWords(p) + " " + RtfMarkerText(marker) + "\\tab}";
   // A list counted across the document is written as the markers it shows.
   if (n.Style == rnText || n.List > 0) return s;
   s += "{\\*\\pn";
   s += n.Style == rnBullet ? "\\pnlvlblt" : n.Level > 0 ? "\\pnlvl" + std::to_string(n.Level + 1) : "\\pnlvlbody";
   if (n.FontIndex >= 0) s += "\\pnf" + std::to_string(n.FontIndex);
   s += "\\pnindent" + std::to_string(n.Indent);
-  if (n.Style == rnBullet) return s + "{\\pntxtb " + RtfText(n.Text) + "}}";
+  if (n.Style == rnBullet) return s + "{\\pntxtb " + RtfMarkerText(n.Text) + "}}";
   s += "\\pnstart" + std::to_string(n.Start);
   s += NumberStyleWord(n.Style);
-  if (!n.Before.empty()) s += "{\\pntxtb " + RtfText(n.Before) + "}";
-  if (!n.After.empty()) s += "{\\pntxta " + RtfText(n.After) + "}";
+  if (!n.Before.empty()) s += "{\\pntxtb " + RtfMarkerText(n.Before) + "}";
+  if (!n.After.empty()) s += "{\\pntxta " + RtfMarkerText(n.After) + "}";
   return s + "}";
 }
 
