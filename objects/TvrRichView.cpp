@@ -230,7 +230,9 @@ void TvrRichView::ExportRules(std::vector<TExportRule>& rules) {
 }
 
 bool TvrRichView::RichExportText(bool plainText, AnsiString& text) {
-  text = plainText ? Rich.Text("\r\n") : AnsiString(RtfOf(Rich));
+  // The exports embed the text in documents of their own: the RTF as this
+  // system writes it (code page 936, escapes), its lists and rows included.
+  text = plainText ? Rich.Text("\r\n") : AnsiString(WriteRtf(Rich));
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextEdit>
 #include <QTextList>
 #include <QTextTable>
@@ -49,6 +50,17 @@ constexpr int kPaddingProperty = QTextFormat::UserProperty + 5;     // a block Q
 constexpr double kTwipsPerPixel = 15.0;
 
 int Twips(double pixels) { return static_cast<int>(std::lround(pixels * kTwipsPerPixel)); }
+
+// The edit control formats its text in its client area less this at the
+// left and at the right.
+constexpr int kEditGutter = 6;
+
+void SetFormattingRect(QTextDocument* d) {
+  QTextFrameFormat f = d->rootFrame()->frameFormat();
+  f.setLeftMargin(kEditGutter);
+  f.setRightMargin(kEditGutter);
+  d->rootFrame()->setFrameFormat(f);
+}
 
 QTextListFormat::Style QtListStyle(const TRichNumbering& n) {
   switch (n.Style) {
@@ -190,6 +202,7 @@ TvrRichForm::TvrRichForm(QWidget* parent) : QDialog(parent) {
   top->addWidget(Ruler);
   RichEdit1 = new QTextEdit(this);
   RichEdit1->setAcceptRichText(false);
+  SetFormattingRect(RichEdit1->document());
   top->addWidget(RichEdit1, 1);
   resize(640, 420);
 
@@ -472,6 +485,7 @@ void TvrRichForm::SetDocument(const TRichDocument& doc) {
   numberings_.clear();
   QTextDocument* d = RichEdit1->document();
   d->clear();
+  SetFormattingRect(d);
   QTextCursor c(d);
   bool blockFree = true;  // the cursor's block takes the next paragraph
   QTextList* list = nullptr;

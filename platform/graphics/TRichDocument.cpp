@@ -102,8 +102,9 @@ TRichDocument TRichDocument::RangeOf(int from, int to, std::vector<int>* origin)
   out.Pictures = Pictures;
   out.Rows = Rows;
   out.Paragraphs.clear();
-  from = std::clamp(from, 0, CharCount());
-  to = std::clamp(to, from, CharCount());
+  const int total = CharCount();
+  from = std::clamp(from, 0, total);
+  to = std::clamp(to, from, total);
   int pos = 0;
   for (const TRichParagraph& p : Paragraphs) {
     const int start = pos;
@@ -114,8 +115,8 @@ TRichDocument TRichDocument::RangeOf(int from, int to, std::vector<int>* origin)
     TRichParagraph q = p;
     q.Runs.clear();
     // A part ending at a paragraph's start holds it empty, and without its
-    // marker, which the next part shows.
-    if (origin && start == to && start > from) q.Numbering = TRichNumbering{};
+    // marker, which the next part shows (the last part shows it itself).
+    if (origin && start == to && start > from && to < total) q.Numbering = TRichNumbering{};
     if (start < from) {
       // A continued paragraph: its lines go on at the left indent, its
       // marker stays with its first line.
@@ -722,7 +723,8 @@ class TRtfReader {
   void TextByte(TGroupState& st, char c) {
     if (st.Dest == dNumberText || st.Dest == dMarker) {
       bool wingdings = false;
-      if (SymbolFont(MarkerFont(st), wingdings)) {
+      // A bullet font's characters; a tab stays a tab.
+      if (static_cast<unsigned char>(c) >= 0x20 && SymbolFont(MarkerFont(st), wingdings)) {
         Flush(st);
         MarkerTarget(st) += SymbolFontChar(wingdings, static_cast<unsigned char>(c));
         return;

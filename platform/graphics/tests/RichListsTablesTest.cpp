@@ -259,6 +259,19 @@ TEST(RichListsTables, APartKeepsTheNumbersOfTheWhole) {
   EXPECT_EQ(m[2], "(iv)");
   // And so does the part as written and read again.
   EXPECT_EQ(ReadRtf(WriteRtf(part)).Markers(), m);
+  // A part that ends where "third" starts holds it empty and leaves its
+  // marker to the next part.
+  const int third = doc.Text("\r").find("third");
+  const TRichDocument before = doc.Part(0, third);
+  EXPECT_EQ(before.Paragraphs.back().Numbering.Style, rnNone);
+  EXPECT_EQ(doc.Part(third, doc.CharCount()).Markers()[0], "3.");
+  // The last part keeps the marker of an empty last paragraph.
+  TRichDocument empty = doc;
+  empty.Paragraphs.back().Runs.clear();
+  empty.Paragraphs.back().Numbering = doc.Paragraphs[0].Numbering;
+  const int end = empty.CharCount();
+  EXPECT_EQ(empty.Part(end, end).Markers().back(), empty.Markers().back());
+  EXPECT_FALSE(empty.Part(end - 1, end).Markers().back().empty());
 }
 
 std::string ReadFile(const std::filesystem::path& p) {
