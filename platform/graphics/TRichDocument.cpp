@@ -1037,6 +1037,9 @@ class TRtfReader {
 
   // The numbering group has closed: the paragraph's numbering.
   void EndNumbering(TGroupState& parent) {
+    // No control characters in a numbering's texts.
+    for (std::u16string* t : {&pnBefore_, &pnAfter_})
+      t->erase(std::remove_if(t->begin(), t->end(), [](char16_t c) { return c < 0x20; }), t->end());
     TRichNumbering n = pn_;
     bool wingdings = false;
     n.FontIndex = SymbolFont(pnFont_, wingdings) ? -1 : pnFont_;
@@ -1065,11 +1068,12 @@ class TRtfReader {
   // trailing tab left out.
   void EndMarker(const TGroupState& st) {
     std::u16string m;
-    m.swap(marker_);
-    while (!m.empty() && (m.back() == u'\t' || m.back() == u' ')) m.pop_back();
-    while (!m.empty() && (m.front() == u'\t' || m.front() == u' ')) m.erase(m.begin());
-    for (char16_t& c : m)
-      if (c == u'\t' || c == u'\v') c = u' ';
+    for (char16_t c : marker_)
+      if (c >= 0x20) m += c;
+      else if (c == u'\t') m += u' ';  // the tab that ends it, or one inside
+    marker_.clear();
+    while (!m.empty() && m.back() == u' ') m.pop_back();
+    while (!m.empty() && m.front() == u' ') m.erase(m.begin());
     literal_ = Utf16ToCp936Lossy(m);
     if (literal_.size() > kMaxMarkerBytes) literal_.clear();
     bool wingdings = false;

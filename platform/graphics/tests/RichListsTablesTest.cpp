@@ -246,11 +246,22 @@ TEST(RichListsTables, WrittenListsAndTablesReadBackEqual) {
   }
 }
 
+// The character index at which paragraph k starts.
+int ParagraphStart(const TRichDocument& doc, size_t k) {
+  int start = 0;
+  for (size_t j = 0; j < k; ++j) {
+    TRichDocument one;
+    one.Paragraphs = {doc.Paragraphs[j]};
+    start += one.CharCount() + 1;
+  }
+  return start;
+}
+
 TEST(RichListsTables, APartKeepsTheNumbersOfTheWhole) {
   const TRichDocument doc = ReadRtf(kEditControlLists);
   // From the middle of "second" to the end: its marker stays with its
   // first line on the part before; "third" is still 3.
-  const int second = doc.Text("\r").find("second");
+  const int second = ParagraphStart(doc, 3);  // "second"
   const TRichDocument part = doc.Part(second + 3, doc.CharCount());
   ASSERT_GE(part.Paragraphs.size(), 3u);
   EXPECT_EQ(part.Paragraphs[0].Numbering.Style, rnNone);
@@ -261,7 +272,7 @@ TEST(RichListsTables, APartKeepsTheNumbersOfTheWhole) {
   EXPECT_EQ(ReadRtf(WriteRtf(part)).Markers(), m);
   // A part that ends where "third" starts holds it empty and leaves its
   // marker to the next part.
-  const int third = doc.Text("\r").find("third");
+  const int third = ParagraphStart(doc, 4);
   const TRichDocument before = doc.Part(0, third);
   EXPECT_EQ(before.Paragraphs.back().Numbering.Style, rnNone);
   EXPECT_EQ(doc.Part(third, doc.CharCount()).Markers()[0], "3.");
