@@ -192,6 +192,13 @@ class TvrView : public TvrObject {
   // as text lines gives the font of the line it is exporting; false for
   // every other object.
   virtual bool ExportLineFont(TFont& font) { return false; }
+  // What such an object draws beside its lines (a table's rules): filled
+  // rectangles from the object's top-left corner, unscaled.
+  struct TExportRule {
+    TRect Rect;
+    TColor Color = 0;
+  };
+  virtual void ExportRules(std::vector<TExportRule>& rules) {}
   // A rich-text object's text for the exports: its plain text, or its RTF
   // source; false for every other object.
   virtual bool RichExportText(bool plainText, AnsiString& text) { return false; }

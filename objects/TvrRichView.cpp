@@ -52,10 +52,13 @@ void TvrRichView::ListProperties() {
 void TvrRichView::LoadFromBlob(const Variant& field) {
   if (field.IsNullOrEmpty()) {
     Rich = TRichDocument{};
+    SetStoredRtf(std::string(), Rich);
     return;
   }
   const AnsiString bytes = field.AsString();
-  Rich = ReadRtf(bytes);
+  size_t end = 0;
+  Rich = ReadRtf(bytes, &end);
+  SetStoredRtf(bytes.substr(bytes.find('{'), end - bytes.find('{')), Rich);
 }
 
 // ---- expressions ----------------------------------------------------------------
@@ -132,9 +135,9 @@ int TvrRichView::CalcSlackHeight() {
   PrepareMeasured();
   const int32_t savedPrinted = PrintedChars, savedNext = NextChar;
   FirstChar = 0;
-  measured_.Delete(0, NextChar);  // the part printed already
+  measured_ = measured_.Part(NextChar, measured_.CharCount());  // the part printed already left out
   const int fits = TRichLayout(measured_, TextWidth()).FitRange(0, Height - 2 * GapY);
-  measured_.Delete(fits, measured_.CharCount() - fits);
+  measured_ = measured_.Part(0, fits);
   // The room this part leaves unused below its last whole line moves the
   // rest down, so that the rest still has the height its lines need.
   const int h = MeasureRichHeight();
@@ -164,7 +167,7 @@ void TvrRichView::PrintToStream(TStream& stream) {
       // fit the height the band gives.
       FirstChar = NextChar;
       NextChar = TRichLayout(measured_, TextWidth()).FitRange(FirstChar, Height - 2 * GapY);
-      measured_ = measured_.Range(PrintedChars, NextChar);
+      measured_ = measured_.Part(PrintedChars, NextChar);
       PrintedChars = NextChar;
     }
     SaveMeasured = true;
@@ -214,9 +217,33 @@ bool TvrRichView::ExportLineFont(TFont& font) {
   return true;
 }
 
+void TvrRichView::ExportRules(std::vector<TExportRule>& rules) {
+  const int w = Width - 2 * GapX, h = Height - 2 * GapY;
+  if (w <= 0 || h <= 0) return;
+  const TRichLayout layout(Rich, w);
+  for (const TRichLine& line : layout.Lines()) {
+    if (line.Top + line.Height > h) break;
+    for (const TRichRule& r : line.Rules)
+      rules.push_back({TRect{GapX + r.Left, GapY + line.Top + r.Top, GapX + r.Right, GapY + line.Top + r.Bottom},
+                       r.Color});
+  }
+}
+
 bool TvrRichView::RichExportText(bool plainText, AnsiString& text) {
+  // The exports embed the text in documents of their own: the RTF as this
+  // system writes it (code page 936, escapes), its lists and rows included.
   text = plainText ? Rich.Text("\r\n") : AnsiString(WriteRtf(Rich));
   return true;
+}
+
+std::string TvrRichView::RtfOf(const TRichDocument& doc) const {
+  if (!storedRtf_.empty() && doc == storedDoc_) return storedRtf_;
+  return WriteRtf(doc);
+}
+
+void TvrRichView::SetStoredRtf(std::string bytes, const TRichDocument& doc) {
+  storedRtf_ = std::move(bytes);
+  storedDoc_ = doc;
 }
 
 void TvrRichView::ExportData() {
@@ -234,15 +261,29 @@ void TvrRichView::ExportData() {
   const TRichLayout layout(Rich, w);
   for (const TRichLine& line : layout.Lines()) {
     if (line.Top + line.Height > h) break;
-    if (line.Items.empty()) continue;
-    AnsiString s;
-    for (const TRichLineItem& item : line.Items) {
-      const TRichRun& run = Rich.Paragraphs[item.Paragraph].Runs[item.Run];
-      s += run.Picture >= 0 ? AnsiString(" ") : run.Text.substr(item.ByteFrom, item.ByteTo - item.ByteFrom);
+    // A line of text goes as one; a table row as each line of each cell,
+    // its marker first.
+    for (size_t i = 0; i < line.Items.size();) {
+      const TRichLineItem& first = line.Items[i];
+      size_t e = i;
+      AnsiString s;
+      int ascent = 0;
+      for (; e < line.Items.size() && line.Items[e].Cell == first.Cell && line.Items[e].Baseline == first.Baseline; ++e) {
+        const TRichLineItem& item = line.Items[e];
+        ascent = std::max(ascent, item.Ascent);
+        if (item.Run < 0) {
+          s += item.Marker + " ";
+          continue;
+        }
+        const TRichRun& run = Rich.Paragraphs[item.Paragraph].Runs[item.Run];
+        s += run.Picture >= 0 ? AnsiString(" ") : run.Text.substr(item.ByteFrom, item.ByteTo - item.ByteFrom);
+      }
+      exportFont_ = first.Run < 0 ? Rich.FontOf(first.MarkerFormat)
+                                  : Rich.FontOf(Rich.Paragraphs[first.Paragraph].Runs[first.Run].Format);
+      const int y = top + line.Top + (first.Cell < 0 ? 0 : first.Baseline - ascent);
+      report->ExportTextLine(inside, left + static_cast<int>(first.CharX.front()), y, s, 0, this);
+      i = e;
     }
-    const TRichLineItem& first = line.Items.front();
-    exportFont_ = Rich.FontOf(Rich.Paragraphs[first.Paragraph].Runs[first.Run].Format);
-    report->ExportTextLine(inside, left + static_cast<int>(first.CharX.front()), top + line.Top, s, 0, this);
   }
 }
 
@@ -255,7 +296,7 @@ void TvrRichView::SaveToStream(TStream& s) {
   WriteByte(s, hasText ? 1 : 0);
   const int64_t at = s.Position();
   WriteInteger(s, 0);
-  if (hasText) s.WriteBytes(WriteRtf(doc));
+  if (hasText) s.WriteBytes(RtfOf(doc));
   const int64_t end = s.Position();
   s.SetPosition(at);
   WriteInteger(s, ClampToInt(end));
@@ -267,6 +308,7 @@ void TvrRichView::LoadFromStream(TStream& s) {
   const bool hasText = ReadByte(s) != 0;
   const int32_t endPosition = ReadInteger(s);
   Rich = TRichDocument{};
+  SetStoredRtf(std::string(), Rich);
   if (!hasText) {
     // Nothing but the end field; an end that points elsewhere is ignored.
     return;
@@ -295,6 +337,8 @@ void TvrRichView::LoadFromStream(TStream& s) {
                      " does not end within the stream");
   try {
     Rich = ReadRtf(std::string_view(bytes).substr(0, groupEnd));
+    bytes.resize(groupEnd);
+    SetStoredRtf(std::move(bytes), Rich);
   } catch (const ERtfError& ex) {
     throw EReadError("Corrupt rich text object record: " + ex.Message());
   }
@@ -309,7 +353,7 @@ void TvrRichView::LoadFromStream(TStream& s) {
 
 void TvrRichView::SaveToLr3(TStream& s) {
   WriteLr3ViewElement(*this, s);
-  const std::string rtf = WriteRtf(Rich);
+  const std::string rtf = RtfOf(Rich);
   TMemoryStream prop;
   WriteByte(prop, 8);
   prop.WriteBytes("RichEdit");

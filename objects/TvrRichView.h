@@ -10,10 +10,13 @@
 //
 // Record, after the common object record, in every template version:
 // HasText (1 byte), EndPosition (32-bit: the stream position just after the
-// RTF data), the RTF data when HasText is 1.
+// RTF data), the RTF data when HasText is 1. The RTF bytes a record (or a
+// BLOB field) gave are written back as they came while the document they
+// read into is unchanged, so what this reader does not show is kept.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/TvrView.h"
 #include "platform/graphics/TRichDocument.h"
@@ -61,11 +64,17 @@ class TvrRichView : public TvrStretcheable {
   int CalcMinHeight() override { return kRichEmptyHeight; }
   int CalcSlackHeight() override;
   bool ExportLineFont(TFont& font) override;
+  void ExportRules(std::vector<TExportRule>& rules) override;
   bool RichExportText(bool plainText, AnsiString& text) override;
 
   // Replaces every bracketed expression of the document's text by its
   // formatted value, in the format of its '['.
   static void ExpandRichExpressions(TRichDocument& doc);
+  // The RTF of a document: the bytes read when it is the document they
+  // gave, else the document written.
+  std::string RtfOf(const TRichDocument& doc) const;
+  // The bytes Rich was read from (empty: none).
+  const std::string& StoredRtf() const { return storedRtf_; }
 
  private:
   // The width and height the text has inside the gaps, unscaled.
@@ -76,8 +85,12 @@ class TvrRichView : public TvrStretcheable {
   int MeasureRichHeight() const;
   void RunScript();
 
+  void SetStoredRtf(std::string bytes, const TRichDocument& doc);
+
   TRichDocument measured_;
   TFont exportFont_;          // the font of the line being exported
+  std::string storedRtf_;     // the RTF bytes read, and the document they gave
+  TRichDocument storedDoc_;
 };
 
 }  // namespace vr

@@ -158,9 +158,18 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   // grids, text objects of their own kind (known here by their class names,
   // the kinds live beside this filter), are drawn like other objects too.
   TFont lineFont;
-  if ((dynamic_cast<TvrMemoView*>(view) && !IsMoneyGrid(*view)) || dynamic_cast<TvrLineView*>(view) ||
-      view->ExportLineFont(lineFont))
+  if ((dynamic_cast<TvrMemoView*>(view) && !IsMoneyGrid(*view)) || dynamic_cast<TvrLineView*>(view))
     return;
+  if (view->ExportLineFont(lineFont)) {
+    // Its rules (a rich text's table frames) beside its lines.
+    std::vector<TvrView::TExportRule> rules;
+    view->ExportRules(rules);
+    for (const TvrView::TExportRule& r : rules) {
+      const TPlace at = Place(left + r.Rect.Left, top + r.Rect.Top, r.Rect.Width(), r.Rect.Height());
+      Writer->FillRect(at.X, at.Y, at.W, at.H, r.Color);
+    }
+    return;
+  }
   if (auto* picture = dynamic_cast<TvrPictureView*>(view)) {
     if (!ExportImages) return;
     const int pw = picture->Picture.Width(), ph = picture->Picture.Height();

@@ -1,9 +1,17 @@
 // TvrRichForm: the rich text object's editor, its members named after the
 // dialog's components: a tool bar (open, save, undo, bold, italic,
-// underline, alignment, font, expression, font name and size, help), a
-// ruler of the paragraph's indents and the edit control RichEdit1. The
-// editor shows the document through Qt's text document; the object's lines
+// underline, alignment, bullets, font, expression, the font name and size
+// boxes, help), a ruler whose three markers show and set the paragraph's
+// first-line, left and right indents, and the edit control RichEdit1. The
+// editor shows the document through Qt's text document (numbered
+// paragraphs as its lists, table rows as its tables); the object's lines
 // are always laid out by the report's own layout, never by Qt's.
+//
+// Ruler positions: a marker stands at indent x 4/3 + 2 pixels (indents in
+// points: the first-line indent from the left edge, the left indent from
+// the first-line indent, the right indent, with its 12-point gutter, from
+// the ruler's right edge), and releasing a dragged marker sets the indent
+// its position gives.
 //
 // TvrOleForm: the OLE object's dialog: the object's presentation or
 // placeholder, Insert (embeds a file as a package object), Edit (no
@@ -16,9 +24,8 @@
 
 #include "platform/graphics/TRichDocument.h"
 
-class QComboBox;
-class QFontComboBox;
 class QLabel;
+class QTextBlock;
 class QTextEdit;
 class QToolButton;
 
@@ -26,16 +33,46 @@ namespace vr {
 
 class TvrRichView;
 class TvrOLEView;
+class TvrComboBox;
+class TvrFontComboBox;
+
+// The ruler's pixels per point, its markers' offset and the right gutter.
+inline constexpr double kRulerAdjust = 4.0 / 3.0;
+inline constexpr int kRulerOffset = 2;
+inline constexpr int kRulerRightGutter = 12;  // points
+// The hanging indent the bullets button gives a paragraph that has none.
+inline constexpr int kBulletHang = 360;       // twips
+
+// A marker of the ruler, dragged along it with the mouse; Position is the
+// marker's hot spot (its centre) in the ruler's pixels.
+class TvrIndentMarker : public QWidget {
+ public:
+  TvrIndentMarker(QWidget* ruler, bool pointsDown);
+  int Position() const;
+  void SetPosition(int x);
+  std::function<void(TvrIndentMarker*)> OnReleased;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+
+ private:
+  bool down_;          // drawn pointing down (the first-line marker)
+  int grab_ = -1;      // where the mouse took it, -1 when not dragging
+};
 
 class TvrRichForm : public QDialog {
  public:
   explicit TvrRichForm(QWidget* parent = nullptr);
 
   QToolButton *OpenButton, *SaveButton, *UndoButton, *BoldButton, *ItalicButton, *UnderlineButton;
-  QToolButton *LeftAlign, *CenterAlign, *RightAlign, *SpeedButton1, *SpeedButton2, *HelpBtn;
-  QFontComboBox* FontName;
-  QComboBox* FontSize;
+  QToolButton *LeftAlign, *CenterAlign, *RightAlign, *BulletsButton, *SpeedButton1, *SpeedButton2, *HelpBtn;
+  TvrFontComboBox* FontName;
+  TvrComboBox* FontSize;
   QLabel* Ruler;
+  TvrIndentMarker *FirstInd, *LeftInd, *RightInd;
   QTextEdit* RichEdit1;
   QToolButton *CancBtn, *OkBtn;
 
@@ -53,8 +90,21 @@ class TvrRichForm : public QDialog {
  private:
   void Localize();
   void SelectionChanged();
+  // The markers at the current paragraph's indents.
+  void SetupRuler();
+  // A marker was released: the indent it gives goes to the selected paragraphs.
+  void MarkerReleased(TvrIndentMarker* marker);
+  void ToggleBullets();
   bool updating_ = false;
-  TRichDocument tables_;  // fonts, colours and pictures of the document shown
+  // Fonts, colours, pictures and rows of the document shown, and the
+  // numberings it gave (a list block keeps its own while the list's style
+  // is unchanged).
+  TRichDocument tables_;
+  std::vector<TRichNumbering> numberings_;
+
+ public:
+  // The paragraph indents (twips) of a block as the editor shows them.
+  static void BlockIndents(const QTextBlock& block, int& left, int& first, int& right);
 };
 
 bool ShowRichEditor(TvrRichView& view);

@@ -23,6 +23,7 @@
 #include "objects/tests/PageDrawing.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMetafile.h"
+#include "platform/graphics/TRichLayout.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Streams.h"
@@ -116,6 +117,79 @@ TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded)
   const TColor centre = straight.Pixel(s->Left + s->Width / 2, s->Top + s->Height / 2);
   EXPECT_GT(GetRValue(centre), 200);
   EXPECT_LT(GetGValue(centre), 60);
+  Engine() = saved;
+}
+
+
+TEST(RichOleRender, BulletsNumbersAndATableDrawOnThePage) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  InstallQtGraphics();
+  InstallObjectKinds();
+  StartEngine();
+  const TvrEngineState saved = Engine();
+  TDataModule root;
+  TvrReport report(&root);
+  report.SetName("Report");
+  report.ShowProgress = false;
+  TvrPage& page = report.Pages.Add();
+  auto* band = page.AddObject(std::make_unique<TvrBandView>());
+  band->SetBandType(btReportTitle);
+  band->SetBounds(0, 20, 718, 300);
+  band->Name = "Title";
+  // Bullets as the edit control writes them, numbers in two styles, and a
+  // framed table of two rows with a wrapped cell, in Chinese and Latin.
+  const char rtf[] =
+      "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fcharset2 Symbol;}"
+      "{\\f2 Arial;}}{\\colortbl;\\red0\\green0\\blue128;}\\f0\\fs24 "
+      "\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-360\\li360 "
+      "\\'b1\\'a8\\'b1\\'ed bullet one\\par two\\par "
+      "\\pard{\\*\\pn\\pnlvlbody\\pnf2\\pnstart1\\pndec{\\pntxta.}}\\fi-360\\li720\\f2 first\\par second\\par "
+      "\\pard{\\*\\pn\\pnlvlbody\\pnf2\\pnstart1\\pnucrm{\\pntxta )}}\\fi-360\\li720 roman\\par "
+      "\\trowd\\trgaph80\\trleft0"
+      "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx1800"
+      "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx5400"
+      "\\pard\\intbl\\f0 \\'c3\\'fb\\'b3\\'c6\\cell\\cf1 a longer cell that wraps onto a second line\\cell\\row "
+      "\\trowd\\trgaph80\\trleft0"
+      "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx1800"
+      "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx5400"
+      "\\pard\\intbl\\cf0 A2\\cell B2\\cell\\row\\pard after the table\\par}";
+  auto* rich = page.AddObject(std::make_unique<TvrRichView>());
+  rich->Name = "Rich1";
+  rich->SetBounds(10, 30, 420, 260);
+  rich->LoadFromBlob(Variant(AnsiString(rtf)));
+  TvrEMFPages pages;
+  ASSERT_TRUE(PrepareReport(report, pages)) << Engine().LoadErrorText;
+  ASSERT_EQ(pages.Count(), 1);
+  TBitmap straight(pages.Pages(0).PrnInfo.PageWidth, 320, clWhite);
+  EXPECT_EQ(vr::testing::DrawFirstPageBothWays(pages, straight, "rich-lists-table.png"), 0);
+  pages.BuildPage(0);
+  TvrView* r = nullptr;
+  for (auto& v : pages.Pages(0).Page->Objects)
+    if (v->Name == "Rich1") r = v.get();
+  ASSERT_TRUE(r);
+  const TRichLayout layout(dynamic_cast<TvrRichView*>(r)->Rich, r->Width - 2 * dynamic_cast<TvrRichView*>(r)->GapX);
+  const auto& lines = layout.Lines();
+  ASSERT_GE(lines.size(), 7u);
+  auto* shown = dynamic_cast<TvrRichView*>(r);
+  const int x = r->Left + shown->GapX, y = r->Top + shown->GapY;
+  // The bullet at the left edge, the text from 24 pixels on, and nothing
+  // between them.
+  const TRichLine& bullet = lines[0];
+  EXPECT_GT(Dark(straight, TRect{x, y + bullet.Top, x + 10, y + bullet.Top + bullet.Height}), 0);
+  EXPECT_EQ(Dark(straight, TRect{x + 12, y + bullet.Top, x + 23, y + bullet.Top + bullet.Height}), 0);
+  EXPECT_GT(Dark(straight, TRect{x + 24, y + bullet.Top, x + 60, y + bullet.Top + bullet.Height}), 20);
+  // "1." at 24 pixels, its text at 48.
+  const TRichLine& first = lines[2];
+  EXPECT_GT(Dark(straight, TRect{x + 24, y + first.Top, x + 40, y + first.Top + first.Height}), 5);
+  EXPECT_EQ(Dark(straight, TRect{x, y + first.Top, x + 23, y + first.Top + first.Height}), 0);
+  // The table's rules: the left edge and the edge between the cells run
+  // down the whole row.
+  const TRichLine& row = lines[5];
+  ASSERT_FALSE(row.Rules.empty());
+  for (int yy = y + row.Top + 1; yy < y + row.Top + row.Height - 1; ++yy) {
+    EXPECT_LT(GetRValue(straight.Pixel(x, yy)), 128) << yy;
+    EXPECT_LT(GetRValue(straight.Pixel(x + 120, yy)), 128) << yy;
+  }
   Engine() = saved;
 }
 

@@ -132,6 +132,66 @@ TEST_F(RichViewTest, StoredEndIsHonouredOrReplacedByTheGroupEnd) {
   }
 }
 
+// RTF as another writer left it: a list table, a generator note and other
+// groups this reader does not show, bullets, numbers and a table row.
+const char kForeignRtf[] =
+    "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+    "{\\f1\\fnil\\fcharset2 Symbol;}}\r\n"
+    "{\\*\\generator Another writer 5.1;}{\\*\\listtable{\\list\\listid3{\\listlevel\\levelnfc0}}}"
+    "\\viewkind4\\uc1\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}"
+    "\\fi-360\\li360\\f0\\fs20 \\'b1\\'a8\\'b1\\'ed\\par\r\n"
+    "\\pard{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxta.}}\\fi-360\\li720 [AMOUNT]\\par\r\n"
+    "\\trowd\\trgaph60\\clbrdrb\\brdrs\\cellx1500\\cellx3000\\pard\\intbl cell\\cell two\\cell\\row\r\n"
+    "\\pard\\f0 end\\par\r\n}";
+
+TEST_F(RichViewTest, StoredBytesStayAsTheyAreUntilTheTextChanges) {
+  TvrRichView v;
+  v.SetBounds(0, 0, 300, 80);
+  v.LoadFromBlob(Variant(AnsiString(kForeignRtf)));
+  ASSERT_EQ(v.Rich.Paragraphs.size(), 5u);
+  EXPECT_EQ(v.Rich.Paragraphs[0].Numbering.Style, rnBullet);
+  EXPECT_EQ(v.Rich.Paragraphs[2].Row, 0);
+  // A template written and read, and written again: the same RTF bytes.
+  TComponent owner;
+  TvrReport written(&owner);
+  TvrPage& page = written.Pages.Add();
+  auto* rich = page.AddObject(std::make_unique<TvrRichView>());
+  rich->Name = "Rich1";
+  rich->LoadFromBlob(Variant(AnsiString(kForeignRtf)));
+  TMemoryStream first;
+  written.SaveToStream(first);
+  EXPECT_NE(first.Bytes().find(kForeignRtf), std::string::npos);
+  first.SetPosition(0);
+  TvrReport read(&owner);
+  ASSERT_TRUE(read.LoadFromStream(first)) << Engine().LoadErrorText;
+  auto* r = dynamic_cast<TvrRichView*>(read.Pages[0].ObjectList[0]);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->StoredRtf(), kForeignRtf);
+  TMemoryStream second;
+  read.SaveToStream(second);
+  EXPECT_EQ(second.Bytes(), first.Bytes());
+  // The XML report form carries the same bytes.
+  TMemoryStream lr3;
+  r->SaveToLr3(lr3);
+  std::string hex;
+  for (unsigned char c : std::string(kForeignRtf)) {
+    static const char kHex[] = "0123456789ABCDEF";
+    hex += kHex[c >> 4];
+    hex += kHex[c & 15];
+  }
+  EXPECT_NE(lr3.Bytes().find(hex.substr(0, 200)), std::string::npos);
+  // A changed text is written from the document, its lists and row kept.
+  r->Rich.Paragraphs.back().Runs[0].Text = "changed";
+  TMemoryStream third;
+  r->SaveToStream(third);
+  EXPECT_EQ(third.Bytes().find(kForeignRtf), std::string::npos);
+  TvrRichView again;
+  third.SetPosition(0);
+  again.LoadFromStream(third);
+  EXPECT_EQ(again.Rich, r->Rich);
+  EXPECT_EQ(again.Rich.Markers()[0], v.Rich.Markers()[0]);
+}
+
 // ---- the build ------------------------------------------------------------------
 
 class RichBuildTest : public RichViewTest {
@@ -214,11 +274,12 @@ TEST_F(RichBuildTest, ALongTextPrintsOverPagesWithEveryLineOnce) {
   AnsiString text;
   for (int i = 0; i < 150; ++i) text += "Line " + IntToStr(i) + Cp(" 的文字 [AMOUNT] and more words to wrap\r\n");
   rich->Rich = Formatted(text);
+  // The build reloads the template's objects: the text is taken first.
+  TRichDocument whole = rich->Rich;
   ASSERT_TRUE(Build()) << Engine().LoadErrorText;
   ASSERT_GT(pages.Count(), 2);
   const auto printed = Printed();
   ASSERT_EQ(static_cast<int>(printed.size()), pages.Count());
-  TRichDocument whole = rich->Rich;
   Engine().CurReport = report.get();
   TvrRichView::ExpandRichExpressions(whole);
   AnsiString joined;
@@ -226,6 +287,47 @@ TEST_F(RichBuildTest, ALongTextPrintsOverPagesWithEveryLineOnce) {
     ASSERT_FALSE(part.Empty());
     joined += part.Text("\r");
   }
+  EXPECT_EQ(joined, whole.Text("\r"));
+}
+
+TEST_F(RichBuildTest, ANumberedListAndATablePrintOverPagesInOrder) {
+  // Eighty numbered paragraphs, then table rows; the parts on the pages
+  // number on from each other, and no row is split.
+  AnsiString rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+  for (int i = 0; i < 80; ++i)
+    rtf += "\\pard{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxta.}}\\fi-360\\li360 item " + IntToStr(i + 1) +
+           " [AMOUNT]\\par ";
+  for (int i = 0; i < 30; ++i)
+    rtf += "\\trowd\\trgaph60\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\cellx1500\\cellx4000\\pard\\intbl r" + IntToStr(i) +
+           "\\cell second cell of row " + IntToStr(i) + " with words that wrap\\cell\\row ";
+  rtf += "\\pard end\\par}";
+  rich->LoadFromBlob(Variant(rtf));
+  TRichDocument whole = rich->Rich;  // before the build reloads the objects
+  ASSERT_TRUE(Build()) << Engine().LoadErrorText;
+  ASSERT_GT(pages.Count(), 2);
+  const auto printed = Printed();
+  ASSERT_EQ(static_cast<int>(printed.size()), pages.Count());
+  std::vector<AnsiString> markers;
+  AnsiString joined;
+  for (const TRichDocument& part : printed) {
+    // A row's cells stay together on one page.
+    for (size_t k = 0; k < part.Paragraphs.size(); ++k)
+      if (part.Paragraphs[k].Row >= 0 && part.Paragraphs[k].Cell == 1) {
+        ASSERT_GT(k, 0u);
+        EXPECT_EQ(part.Paragraphs[k - 1].Row, part.Paragraphs[k].Row);
+      }
+    for (const AnsiString& m : part.Markers())
+      if (!m.empty()) markers.push_back(m);
+    joined += part.Text("\r");
+  }
+  ASSERT_EQ(markers.size(), 80u) << [&] {
+    std::string all;
+    for (const auto& m : markers) all += m + " ";
+    return all;
+  }();
+  for (int i = 0; i < 80; ++i) EXPECT_EQ(markers[static_cast<size_t>(i)], IntToStr(i + 1) + ".");
+  Engine().CurReport = report.get();
+  TvrRichView::ExpandRichExpressions(whole);
   EXPECT_EQ(joined, whole.Text("\r"));
 }
 
@@ -259,6 +361,23 @@ TEST_F(RichBuildTest, ExportsHandOverEveryLineWithItsFont) {
   EXPECT_EQ(filter.Lines, (std::vector<AnsiString>{Cp("first 报表"), "second"}));
   ASSERT_EQ(filter.Fonts.size(), 2u);
   EXPECT_EQ(filter.Fonts[1].Size, 14);
+}
+
+TEST_F(RichBuildTest, ExportsAMarkerWithItsLineAndEachCellOnItsOwn) {
+  rich->LoadFromBlob(Variant(AnsiString(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+      "\\pard{\\*\\pn\\pnlvlbody\\pnstart3\\pnucrm{\\pntxta )}}\\fi-360\\li360 third\\par "
+      "\\trowd\\cellx1500\\cellx3000\\pard\\intbl left\\cell right\\cell\\row\\pard after\\par}")));
+  ASSERT_TRUE(Build()) << Engine().LoadErrorText;
+  TRichLines filter;
+  filter.ShowDialog = false;
+  char folder[] = "/tmp/vessa-rich-lines-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  AnsiString file = AnsiString(folder) + "/lines.txt";
+  const bool exported = ExportPreparedPages(*report, pages, filter, file, nullptr);
+  DeleteDirectoryTree(folder, true);
+  ASSERT_TRUE(exported);
+  EXPECT_EQ(filter.Lines, (std::vector<AnsiString>{"III) third", "left", "right", "after"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/graphics/TRichDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <utility>
 
@@ -76,14 +77,34 @@ AnsiString TRichDocument::Text(const AnsiString& paragraphBreak) const {
   return s;
 }
 
-TRichDocument TRichDocument::Range(int from, int to) const {
+TRichDocument TRichDocument::Range(int from, int to) const { return RangeOf(from, to, nullptr); }
+
+TRichDocument TRichDocument::Part(int from, int to) const {
+  std::vector<int> origin;
+  TRichDocument out = RangeOf(from, to, &origin);
+  const std::vector<AnsiString> markers = Markers();
+  for (size_t k = 0; k < out.Paragraphs.size() && k < origin.size(); ++k) {
+    TRichNumbering& n = out.Paragraphs[k].Numbering;
+    if (n.Style == rnNone || n.Style == rnBullet || n.Style == rnText) continue;
+    n.Style = rnText;
+    n.Text = markers[static_cast<size_t>(origin[k])];
+    n.Before.clear();
+    n.After.clear();
+    n.List = 0;
+  }
+  return out;
+}
+
+TRichDocument TRichDocument::RangeOf(int from, int to, std::vector<int>* origin) const {
   TRichDocument out;
   out.Fonts = Fonts;
   out.Colors = Colors;
   out.Pictures = Pictures;
+  out.Rows = Rows;
   out.Paragraphs.clear();
-  from = std::clamp(from, 0, CharCount());
-  to = std::clamp(to, from, CharCount());
+  const int total = CharCount();
+  from = std::clamp(from, 0, total);
+  to = std::clamp(to, from, total);
   int pos = 0;
   for (const TRichParagraph& p : Paragraphs) {
     const int start = pos;
@@ -93,7 +114,15 @@ TRichDocument TRichDocument::Range(int from, int to) const {
     if (start > to) break;
     TRichParagraph q = p;
     q.Runs.clear();
-    if (start < from) q.FirstIndent = 0;  // a continued paragraph: its lines go on at the left indent
+    // A part ending at a paragraph's start holds it empty, and without its
+    // marker, which the next part shows (the last part shows it itself).
+    if (origin && start == to && start > from && to < total) q.Numbering = TRichNumbering{};
+    if (start < from) {
+      // A continued paragraph: its lines go on at the left indent, its
+      // marker stays with its first line.
+      q.FirstIndent = 0;
+      q.Numbering = TRichNumbering{};
+    }
     int c = start;
     for (const TRichRun& r : p.Runs) {
       const int n = RunChars(r);
@@ -109,9 +138,81 @@ TRichDocument TRichDocument::Range(int from, int to) const {
       c += n;
     }
     out.Paragraphs.push_back(std::move(q));
+    if (origin) origin->push_back(static_cast<int>(&p - Paragraphs.data()));
     if (end >= to) break;  // its mark is not in the range
   }
-  if (out.Paragraphs.empty()) out.Paragraphs.emplace_back();
+  if (out.Paragraphs.empty()) {
+    out.Paragraphs.emplace_back();
+    if (origin) origin->push_back(0);
+  }
+  return out;
+}
+
+AnsiString RichNumberText(TRichNumberStyle style, int number) {
+  switch (style) {
+    case rnDecimal: return std::to_string(number);
+    case rnLowerLetter:
+    case rnUpperLetter: {
+      if (number <= 0) return std::to_string(number);
+      // a .. z, aa .. az, ba ...
+      std::string s;
+      for (int n = number; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('a' + (n - 1) % 26));
+      if (style == rnUpperLetter)
+        for (char& c : s) c = static_cast<char>(c - 'a' + 'A');
+      return s;
+    }
+    case rnLowerRoman:
+    case rnUpperRoman: {
+      if (number <= 0 || number >= 4000) return std::to_string(number);
+      static const std::pair<int, const char*> kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                           {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                           {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                           {1, "i"}};
+      std::string s;
+      int n = number;
+      for (const auto& [value, digits] : kRoman)
+        for (; n >= value; n -= value) s += digits;
+      if (style == rnUpperRoman)
+        for (char& c : s) c = static_cast<char>(c - 'a' + 'A');
+      return s;
+    }
+    default: return AnsiString();
+  }
+}
+
+std::vector<AnsiString> TRichDocument::Markers() const {
+  std::vector<AnsiString> out(Paragraphs.size());
+  // Lists: the last number given at each level (0: none yet).
+  std::map<int, std::array<int, kMaxRichListLevel + 1>> lists;
+  const TRichNumbering* prev = nullptr;  // the paragraph before, when numbered
+  int prevNumber = 0;
+  for (size_t k = 0; k < Paragraphs.size(); ++k) {
+    const TRichNumbering& n = Paragraphs[k].Numbering;
+    switch (n.Style) {
+      case rnNone: prev = nullptr; continue;
+      case rnBullet: out[k] = n.Text.empty() ? Utf16ToCp936Lossy(u"\u2022") : n.Text; break;
+      case rnText: out[k] = n.Text; break;
+      default: {
+        const int level = std::clamp(n.Level, 0, kMaxRichListLevel);
+        int number;
+        if (n.List > 0) {
+          auto [it, added] = lists.try_emplace(n.List);
+          if (added) it->second.fill(0);
+          auto& counters = it->second;
+          number = counters[level] > 0 ? counters[level] + 1 : n.Start;
+          counters[level] = std::max(number, 1);
+          for (int l = level + 1; l <= kMaxRichListLevel; ++l) counters[l] = 0;
+        } else {
+          const bool continues = prev && prev->List == 0 && prev->Style == n.Style && prev->Level == n.Level &&
+                                 prev->Before == n.Before && prev->After == n.After;
+          number = continues ? prevNumber + 1 : n.Start;
+        }
+        prevNumber = number;
+        out[k] = n.Before + RichNumberText(n.Style, number) + n.After;
+      }
+    }
+    prev = &n;
+  }
   return out;
 }
 
@@ -228,6 +329,7 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 constexpr size_t kMaxFontName = 255;
+constexpr size_t kMaxMarkerBytes = 64;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -238,15 +340,53 @@ int HexValue(char c) {
   return -1;
 }
 
-enum TDest : uint8_t { dText, dFontTable, dFontEntry, dColorTable, dPicture, dSkip };
+// dNumbering: a paragraph's numbering ("\pn"), dNumberText its text before
+// or after the number; dMarker: the marker as the producer wrote it
+// ("\pntext", "\listtext"), for readers that do not number.
+enum TDest : uint8_t { dText, dFontTable, dFontEntry, dColorTable, dPicture, dNumbering, dNumberText, dMarker, dSkip };
 
 struct TGroupState {
   TDest Dest = dText;
   TRichCharFormat Format;
   TRichParagraph Para;  // properties only
+  bool InTable = false; // the paragraph lies in a table's cell
+  int ListOverride = 0; // "\\ls": the paragraph is in a list
   int UnicodeSkip = 1;
   int FontEntry = -1;   // inside the font table: the entry being read
 };
+
+constexpr uint8_t kSymbolCharset = 2;
+
+// The Unicode character a bullet font's byte stands for.
+char16_t SymbolFontChar(bool wingdings, unsigned char b) {
+  if (wingdings) {
+    switch (b) {
+      case 0x6C: return 0x25CF;  // black circle
+      case 0x6E: return 0x25A0;  // black square
+      case 0x6F: return 0x25A1;  // white square
+      case 0x71: return 0x2751;
+      case 0x76: return 0x2756;
+      case 0xA7: return 0x25AA;  // small black square
+      case 0xA8: return 0x25FB;
+      case 0xD8: return 0x27A2;  // arrowhead
+      case 0xE0: return 0x2192;
+      case 0xFB: return 0x2717;  // ballot x
+      case 0xFC: return 0x2713;  // check mark
+      default: return 0x2022;
+    }
+  }
+  switch (b) {
+    case 0xB7: return 0x2022;    // bullet
+    case 0xA7: return 0x2663;
+    case 0xA8: return 0x2666;
+    case 0xA9: return 0x2665;
+    case 0xAA: return 0x2660;
+    case 0xAE: return 0x2192;
+    case 0xDE: return 0x21D2;
+    case 0xE0: return 0x25CA;
+    default: return b < 0x80 ? b : 0x2022;
+  }
+}
 
 // Destinations whose content is not shown.
 bool IsSkippedDestination(std::string_view w) {
@@ -254,9 +394,9 @@ bool IsSkippedDestination(std::string_view w) {
       "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
       "footerf", "footnote", "annotation", "listtable", "listoverridetable", "rsidtbl", "generator",
       "xmlnstbl", "mmathPr", "themedata", "colorschememapping", "latentstyles", "datastore", "pgdsctbl",
-      "fldinst", "pntext", "listtext", "nonshppict", "objdata", "xe", "tc", "txe", "private", "author",
+      "fldinst", "nonshppict", "nonesttables", "nesttableprops", "objdata", "xe", "tc", "txe", "private", "author",
       "operator", "title", "subject", "keywords", "comment", "doccomm", "revtbl", "filetbl", "bkmkstart",
-      "bkmkend", "pn", "pnseclvl", "atnid", "atnauthor", "fontemb", "fontfile", "falt", "panose",
+      "bkmkend", "pnseclvl", "atnid", "atnauthor", "fontemb", "fontfile", "falt", "panose",
       "userprops", "shpinst", "sp", "wgrffmtfilter", "defchp", "defpap", "pgptbl", "ftnsep", "ftnsepc",
       "aftnsep", "aftnsepc", "template", "docvar", "background", "leveltext", "levelnumbers"};
   for (const char* s : kSkipped)
@@ -307,7 +447,9 @@ class TRtfReader {
           // alternative (\nonshppict) is skipped instead.
           size_t w = pos_;
           while (w < b_.size() && (b_[w] == ' ' || b_[w] == '\r' || b_[w] == '\n')) ++w;
-          if (b_.substr(w, 8) != "\\shppict") st.Dest = dSkip;
+          // A paragraph's numbering is read too.
+          const std::string_view word = WordAt(w);
+          if (word != "shppict" && !(word == "pn" && st.Dest == dText)) st.Dest = dSkip;
         }
         if (st.Dest == dFontTable) {
           st.Dest = dFontEntry;
@@ -317,13 +459,15 @@ class TRtfReader {
       }
       if (c == '}') {
         Flush(st);
-        if (st.Dest == dPicture && (stack.empty() || stack.back().Dest != dPicture)) EndPicture(st);
-        if (st.Dest == dFontEntry && st.FontEntry >= 0 && (stack.empty() || stack.back().Dest != dFontEntry))
-          EndFontEntry(st);
+        const TDest closed = st.Dest, parent = stack.empty() ? dText : stack.back().Dest;
+        if (closed == dPicture && parent != dPicture) EndPicture(st);
+        if (closed == dFontEntry && st.FontEntry >= 0 && parent != dFontEntry) EndFontEntry(st);
+        if (closed == dMarker && parent != dMarker) EndMarker(st);
         ++pos_;
         pendingSkip_ = 0;
         st = std::move(stack.back());
         stack.pop_back();
+        if (closed == dNumbering && parent == dText) EndNumbering(st);
         if (stack.empty()) return;  // the document's own group has closed
         continue;
       }
@@ -343,6 +487,14 @@ class TRtfReader {
       }
       TextByte(st, c);
     }
+  }
+
+  // The control word that starts at bytes[at] ("" when none does).
+  std::string_view WordAt(size_t at) const {
+    if (at >= b_.size() || b_[at] != '\\') return {};
+    size_t e = at + 1;
+    while (e < b_.size() && IsAlpha(b_[e]) && e - at <= 32) ++e;
+    return b_.substr(at + 1, e - at - 1);
   }
 
   // Reads an optional signed number parameter after a control word.
@@ -444,6 +596,12 @@ class TRtfReader {
       if (w == "fonttbl") { st.Dest = dFontTable; return; }
       if (w == "colortbl") { st.Dest = dColorTable; colorPending_ = false; return; }
       if (w == "pict") { st.Dest = dPicture; picture_ = TRichPicture{}; picture_.Kind.clear(); return; }
+      if (w == "pn") { st.Dest = dNumbering; pn_ = TRichNumbering{}; pn_.Style = rnDecimal; pnFont_ = -1; pnBefore_.clear(); pnAfter_.clear(); return; }
+      if (w == "pntext" || w == "listtext") { st.Dest = dMarker; marker_.clear(); return; }
+    }
+    if (st.Dest == dNumbering || st.Dest == dNumberText) {
+      NumberingWord(st, w, has, v);
+      return;
     }
     if (IsSkippedDestination(w)) { st.Dest = dSkip; return; }
     if (st.Dest == dFontEntry || st.Dest == dFontTable) {
@@ -498,8 +656,13 @@ class TRtfReader {
       p.Alignment = raLeft;
       p.LeftIndent = p.RightIndent = p.FirstIndent = 0;
       p.Tabs.clear();
+      p.Numbering = TRichNumbering{};
+      st.InTable = false;
+      st.ListOverride = 0;
       return;
     }
+    if (TableWord(st, w, has, v)) return;
+    if (w == "ls" && has) { st.ListOverride = std::max(v, 0); return; }
     if (w == "ql") { p.Alignment = raLeft; return; }
     if (w == "qc") { p.Alignment = raCenter; return; }
     if (w == "qr") { p.Alignment = raRight; return; }
@@ -515,9 +678,15 @@ class TRtfReader {
       return;
     }
     // Special characters.
-    if (w == "par" || w == "sect" || w == "page" || w == "row") return Break(st);
+    if (w == "par" || w == "sect" || w == "page") return Break(st);
+    if (w == "cell") return EndCell(st);
+    if (w == "row") return EndRow(st);
+    // Tables nested in a cell are shown flat: their cells as tabs, their
+    // rows as line breaks.
+    if (w == "nestcell") return TextByte(st, '\t');
+    if (w == "nestrow") return TextByte(st, '\v');
     if (w == "line") return TextByte(st, '\v');
-    if (w == "tab" || w == "cell") return TextByte(st, '\t');
+    if (w == "tab") return TextByte(st, '\t');
     static const std::pair<const char*, char16_t> kChars[] = {
         {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
         {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
@@ -552,6 +721,15 @@ class TRtfReader {
   }
 
   void TextByte(TGroupState& st, char c) {
+    if (st.Dest == dNumberText || st.Dest == dMarker) {
+      bool wingdings = false;
+      // A bullet font's characters; a tab stays a tab.
+      if (static_cast<unsigned char>(c) >= 0x20 && SymbolFont(MarkerFont(st), wingdings)) {
+        Flush(st);
+        MarkerTarget(st) += SymbolFontChar(wingdings, static_cast<unsigned char>(c));
+        return;
+      }
+    }
     if (st.Dest == dPicture) {
       if (HexValue(c) >= 0) {
         if (picture_.Data.size() >= kMaxRtfBytes) Fail("a picture is too large");
@@ -582,6 +760,10 @@ class TRtfReader {
       }
       return;
     }
+    if (st.Dest == dNumberText || st.Dest == dMarker) {
+      MarkerTarget(st) += static_cast<char16_t>(c);
+      return;
+    }
     if (st.Dest != dText) return;
     Emit(st, AnsiString(1, c));
   }
@@ -604,6 +786,15 @@ class TRtfReader {
     if (pendingU16_.empty()) return;
     std::u16string u;
     u.swap(pendingU16_);
+    if (st.Dest == dNumberText || st.Dest == dMarker) {
+      // A bullet font's characters may come as its private-use codes.
+      bool wingdings = false;
+      const bool symbol = SymbolFont(MarkerFont(st), wingdings);
+      for (char16_t& c : u)
+        if (symbol && c >= 0xF020 && c <= 0xF0FF) c = SymbolFontChar(wingdings, static_cast<unsigned char>(c & 0xFF));
+      MarkerTarget(st) += u;
+      return;
+    }
     EmitText(st, Utf16ToCp936Lossy(u));
   }
   void Flush(TGroupState& st) {
@@ -612,6 +803,10 @@ class TRtfReader {
   }
 
   void EmitText(TGroupState& st, const AnsiString& text) {
+    if (st.Dest == dNumberText || st.Dest == dMarker) {
+      MarkerTarget(st) += Cp936ToUtf16Lossy(text);
+      return;
+    }
     if (st.Dest == dFontEntry) {
       if (fontName_.size() < kMaxFontName) fontName_ += text;
       return;
@@ -633,16 +828,264 @@ class TRtfReader {
     p.RightIndent = st.Para.RightIndent;
     p.FirstIndent = st.Para.FirstIndent;
     p.Tabs = st.Para.Tabs;
+    // The numbering the paragraph's properties give; else the marker the
+    // producer wrote; else, in a list, a bullet.
+    p.Numbering = st.Para.Numbering;
+    if (p.Numbering.Style == rnNone && hasLiteral_) {
+      p.Numbering.Style = rnText;
+      p.Numbering.Text = literal_;
+      p.Numbering.FontIndex = literalFont_;
+    } else if (p.Numbering.Style == rnNone && st.ListOverride > 0) {
+      p.Numbering.Style = rnBullet;
+      p.Numbering.Text = Utf16ToCp936Lossy(u"\u2022");
+    }
+    if (st.InTable) {
+      EnsureRow();
+      p.Row = currentRow_;
+      p.Cell = cellIndex_;
+    } else {
+      p.Row = -1;
+      p.Cell = 0;
+    }
   }
 
-  void Break(TGroupState& st) {
+  // Ends the paragraph; `cell`: at a cell's mark, which puts it in a row.
+  void Break(TGroupState& st, bool cell = false) {
     if (st.Dest != dText) return;
     Flush(st);
     SetParagraph(st);
-    doc_.Paragraphs.back().EndFormat = st.Format;
+    TRichParagraph& closed = doc_.Paragraphs.back();
+    closed.EndFormat = st.Format;
+    if (cell) {
+      EnsureRow();
+      closed.Row = currentRow_;
+      closed.Cell = cellIndex_;
+      cellIndex_ = std::min(cellIndex_ + 1, static_cast<int>(kMaxRichRowCells) - 1);
+    }
+    hasLiteral_ = false;
     doc_.Paragraphs.emplace_back();
     doc_.Paragraphs.back().EndFormat = st.Format;
     SetParagraph(st);
+  }
+
+  // ---- tables
+
+  void EnsureRow() {
+    if (currentRow_ >= 0) return;
+    currentRow_ = static_cast<int>(doc_.Rows.size());
+    doc_.Rows.push_back(rowDef_);
+    cellIndex_ = 0;
+  }
+
+  void EndCell(TGroupState& st) { Break(st, true); }
+
+  void EndRow(TGroupState& st) {
+    if (st.Dest != dText) return;
+    Flush(st);
+    // A last cell whose mark is missing ends here.
+    if (!doc_.Paragraphs.back().Runs.empty() && doc_.Paragraphs.back().Row >= 0) EndCell(st);
+    if (currentRow_ >= 0) FinishRow();
+    TRichParagraph& after = doc_.Paragraphs.back();
+    after.Row = -1;
+    after.Cell = 0;
+  }
+
+  // The row's definition as it stands at its end (producers may give it
+  // again just before the row's mark).
+  void FinishRow() {
+    TRichRow& row = doc_.Rows[static_cast<size_t>(currentRow_)];
+    if (!rowDef_.Cells.empty() || row.Cells.empty()) row = rowDef_;
+    if (rowBorders_ && !row.Cells.empty()) {
+      for (size_t k = 0; k < row.Cells.size(); ++k) {
+        TRichCell& c = row.Cells[k];
+        const uint8_t before = c.Borders;
+        if (rowBorders_ & kRowTop) c.Borders |= rbTop;
+        if (rowBorders_ & kRowBottom) c.Borders |= rbBottom;
+        if (rowBorders_ & kRowInnerH) c.Borders |= rbTop | rbBottom;
+        if ((rowBorders_ & kRowLeft) && k == 0) c.Borders |= rbLeft;
+        if ((rowBorders_ & kRowRight) && k + 1 == row.Cells.size()) c.Borders |= rbRight;
+        if ((rowBorders_ & kRowInnerV) && k > 0) c.Borders |= rbLeft;
+        if ((rowBorders_ & kRowInnerV) && k + 1 < row.Cells.size()) c.Borders |= rbRight;
+        if (!before && c.Borders) {
+          c.BorderWidth = rowBorderWidth_;
+          c.BorderColor = rowBorderColor_;
+        }
+      }
+    }
+    currentRow_ = -1;
+    cellIndex_ = 0;
+  }
+
+  enum : uint8_t { kRowTop = 1, kRowLeft = 2, kRowBottom = 4, kRowRight = 8, kRowInnerH = 16, kRowInnerV = 32 };
+  enum TBorderTarget : uint8_t { btNone, btCell, btRow };
+
+  bool TableWord(TGroupState& st, std::string_view w, bool has, int v) {
+    if (w == "trowd") {
+      rowDef_ = TRichRow{};
+      cell_ = TRichCell{};
+      cellWidthSet_ = false;
+      rowBorders_ = 0;
+      rowBorderWidth_ = 15;
+      rowBorderColor_ = 0;
+      borderTarget_ = btNone;
+      return true;
+    }
+    if (w == "intbl") { st.InTable = true; return true; }
+    if (w == "itap" && has) { st.InTable = v > 0; return true; }
+    if (w == "trleft" && has) { rowDef_.Left = ClampTwips(v); return true; }
+    if (w == "trgaph" && has) { rowDef_.Gap = std::clamp(v, 0, 31680); return true; }
+    if (w == "trrh" && has) { rowDef_.MinHeight = std::clamp(v < 0 ? -v : v, 0, 31680); return true; }
+    if (w == "trql") { rowDef_.Alignment = raLeft; return true; }
+    if (w == "trqc") { rowDef_.Alignment = raCenter; return true; }
+    if (w == "trqr") { rowDef_.Alignment = raRight; return true; }
+    if (w == "cellx" && has) {
+      if (rowDef_.Cells.size() < kMaxRichRowCells) {
+        cell_.Right = ClampTwips(v);
+        rowDef_.Cells.push_back(cell_);
+      }
+      cell_ = TRichCell{};
+      cellWidthSet_ = false;
+      borderTarget_ = btNone;
+      return true;
+    }
+    static const std::pair<const char*, uint8_t> kCellSides[] = {
+        {"clbrdrt", rbTop}, {"clbrdrl", rbLeft}, {"clbrdrb", rbBottom}, {"clbrdrr", rbRight}};
+    for (const auto& [name, bit] : kCellSides)
+      if (w == name) {
+        borderTarget_ = btCell;
+        borderBit_ = bit;
+        cell_.Borders |= bit;
+        return true;
+      }
+    static const std::pair<const char*, uint8_t> kRowSides[] = {{"trbrdrt", kRowTop},    {"trbrdrl", kRowLeft},
+                                                                {"trbrdrb", kRowBottom}, {"trbrdrr", kRowRight},
+                                                                {"trbrdrh", kRowInnerH}, {"trbrdrv", kRowInnerV}};
+    for (const auto& [name, bit] : kRowSides)
+      if (w == name) {
+        borderTarget_ = btRow;
+        borderBit_ = bit;
+        rowBorders_ |= bit;
+        return true;
+      }
+    if (w == "brdrt" || w == "brdrb" || w == "brdrl" || w == "brdrr" || w == "brdrbox" || w == "brdrbtw" ||
+        w == "brdrbar") {
+      borderTarget_ = btNone;  // a paragraph's border: not drawn here
+      return true;
+    }
+    if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl") {
+      if (borderTarget_ == btCell) cell_.Borders &= static_cast<uint8_t>(~borderBit_);
+      if (borderTarget_ == btRow) rowBorders_ &= static_cast<uint8_t>(~borderBit_);
+      return true;
+    }
+    if (w == "brdrw" && has) {
+      const int width = std::clamp(v, 1, 1440);
+      // A cell has one width: its widest side's.
+      if (borderTarget_ == btCell) cell_.BorderWidth = cellWidthSet_ ? std::max(cell_.BorderWidth, width) : width;
+      if (borderTarget_ == btCell) cellWidthSet_ = true;
+      if (borderTarget_ == btRow) rowBorderWidth_ = width;
+      return true;
+    }
+    if (w == "brdrcf" && has) {
+      const int color = std::clamp(v, 0, static_cast<int>(kMaxRtfTableEntries));
+      if (borderTarget_ == btCell && cell_.BorderColor == 0) cell_.BorderColor = color;
+      if (borderTarget_ == btRow) rowBorderColor_ = color;
+      return true;
+    }
+    return false;
+  }
+
+  // ---- numbering
+
+  // The font of a numbering's or marker's text, as a document font index.
+  int MarkerFont(const TGroupState& st) const { return st.Dest == dNumberText ? pnFont_ : st.Format.FontIndex; }
+
+  std::u16string& MarkerTarget(const TGroupState& st) {
+    if (st.Dest == dMarker) return marker_;
+    return pnAfterTarget_ ? pnAfter_ : pnBefore_;
+  }
+
+  // Whether a font shows symbols in place of letters (the bullets' fonts).
+  bool SymbolFont(int index, bool& wingdings) const {
+    wingdings = false;
+    if (index < 0 || static_cast<size_t>(index) >= doc_.Fonts.size()) return false;
+    const TRichFontEntry& f = doc_.Fonts[static_cast<size_t>(index)];
+    const std::string_view name = f.Name;
+    wingdings = (name.size() >= 9 && SameText(name.substr(0, 9), "Wingdings")) || SameText(name, "Webdings");
+    return wingdings || f.Charset == kSymbolCharset || SameText(name, "Symbol");
+  }
+
+  void NumberingWord(TGroupState& st, std::string_view w, bool has, int v) {
+    if (w == "pntxtb" || w == "pntxta") {
+      st.Dest = dNumberText;
+      pnAfterTarget_ = w == "pntxta";
+      return;
+    }
+    if (st.Dest != dNumbering) return;
+    if (w == "pnlvlblt") pnBullet_ = true;
+    else if (w == "pnlvlcont") pnContinue_ = true;
+    else if (w == "pnlvlbody") pn_.Level = 0;
+    else if (w == "pnlvl" && has) pn_.Level = std::clamp(v - 1, 0, kMaxRichListLevel);
+    else if (w == "pndec" || w == "pncard" || w == "pnord" || w == "pnordt" || w == "pncardt") pn_.Style = rnDecimal;
+    else if (w == "pnucltr") pn_.Style = rnUpperLetter;
+    else if (w == "pnlcltr") pn_.Style = rnLowerLetter;
+    else if (w == "pnucrm") pn_.Style = rnUpperRoman;
+    else if (w == "pnlcrm") pn_.Style = rnLowerRoman;
+    else if (w == "pnstart" && has) pn_.Start = std::clamp(v, 0, kMaxRichNumberStart);
+    else if (w == "pnindent" && has) pn_.Indent = std::clamp(v, 0, 31680);
+    else if (w == "pnf" && has) pnFont_ = MapFont(v);
+  }
+
+  // The numbering group has closed: the paragraph's numbering.
+  void EndNumbering(TGroupState& parent) {
+    // No control characters in a numbering's texts.
+    for (std::u16string* t : {&pnBefore_, &pnAfter_})
+      t->erase(std::remove_if(t->begin(), t->end(), [](char16_t c) { return c < 0x20; }), t->end());
+    TRichNumbering n = pn_;
+    bool wingdings = false;
+    n.FontIndex = SymbolFont(pnFont_, wingdings) ? -1 : pnFont_;
+    if (pnContinue_) {
+      n = TRichNumbering{};
+    } else if (pnBullet_) {
+      n.Style = rnBullet;
+      n.Text = Utf16ToCp936Lossy(pnBefore_.empty() ? std::u16string(u"\u2022") : pnBefore_);
+    } else {
+      n.Before = Utf16ToCp936Lossy(pnBefore_);
+      n.After = Utf16ToCp936Lossy(pnAfter_);
+    }
+    if (n.Text.size() > kMaxMarkerBytes) n.Text.clear();
+    if (n.Before.size() > kMaxMarkerBytes) n.Before.clear();
+    if (n.After.size() > kMaxMarkerBytes) n.After.clear();
+    if (n.Style == rnBullet && n.Text.empty()) n.Text = Utf16ToCp936Lossy(u"\u2022");
+    parent.Para.Numbering = n;
+    pn_ = TRichNumbering{};
+    pnBullet_ = pnContinue_ = false;
+    pnBefore_.clear();
+    pnAfter_.clear();
+    pnFont_ = -1;
+  }
+
+  // The marker group has closed: the current paragraph's marker, its
+  // trailing tab left out.
+  void EndMarker(const TGroupState& st) {
+    std::u16string m;
+    for (char16_t c : marker_)
+      if (c >= 0x20) m += c;
+      else if (c == u'\t') m += u' ';  // the tab that ends it, or one inside
+    marker_.clear();
+    while (!m.empty() && m.back() == u' ') m.pop_back();
+    while (!m.empty() && m.front() == u' ') m.erase(m.begin());
+    literal_ = Utf16ToCp936Lossy(m);
+    if (literal_.size() > kMaxMarkerBytes) literal_.clear();
+    bool wingdings = false;
+    literalFont_ = SymbolFont(st.Format.FontIndex, wingdings) ? -1 : st.Format.FontIndex;
+    hasLiteral_ = !literal_.empty();
+    if (hasLiteral_ && doc_.Paragraphs.back().Numbering.Style == rnNone && !doc_.Paragraphs.back().Runs.empty()) {
+      // A marker given after the paragraph's first text still belongs to it.
+      TRichNumbering& n = doc_.Paragraphs.back().Numbering;
+      n.Style = rnText;
+      n.Text = literal_;
+      n.FontIndex = literalFont_;
+    }
   }
 
   void EndFontEntry(TGroupState& st) {
@@ -673,6 +1116,7 @@ class TRtfReader {
   }
 
   void Finish() {
+    if (currentRow_ >= 0) FinishRow();
     // A document that ends with a paragraph mark has no empty paragraph
     // after it, as the edit control shows it.
     if (doc_.Paragraphs.size() > 1 && doc_.Paragraphs.back().Runs.empty()) doc_.Paragraphs.pop_back();
@@ -681,7 +1125,11 @@ class TRtfReader {
       for (TRichRun& r : p.Runs)
         if (static_cast<size_t>(r.Format.FontIndex) >= doc_.Fonts.size()) r.Format.FontIndex = 0;
       if (static_cast<size_t>(p.EndFormat.FontIndex) >= doc_.Fonts.size()) p.EndFormat.FontIndex = 0;
+      if (p.Numbering.FontIndex >= static_cast<int>(doc_.Fonts.size())) p.Numbering.FontIndex = -1;
     }
+    for (TRichRow& row : doc_.Rows)
+      for (TRichCell& c : row.Cells)
+        if (c.BorderColor >= static_cast<int>(doc_.Colors.size())) c.BorderColor = 0;
     if (doc_.Fonts.empty()) doc_.Fonts.push_back({"Arial", DEFAULT_CHARSET});
   }
 
@@ -700,6 +1148,24 @@ class TRtfReader {
   bool colorPending_ = false;
   TRichPicture picture_;
   std::string hex_;
+  // Numbering being read, and the marker text of the current paragraph.
+  TRichNumbering pn_;
+  bool pnBullet_ = false, pnContinue_ = false, pnAfterTarget_ = false;
+  int pnFont_ = -1;
+  std::u16string pnBefore_, pnAfter_, marker_;
+  AnsiString literal_;
+  int literalFont_ = -1;
+  bool hasLiteral_ = false;
+  // Tables: the row definition being read, the row being filled.
+  TRichRow rowDef_;
+  TRichCell cell_;         // the next \cellx's cell
+  bool cellWidthSet_ = false;
+  uint8_t rowBorders_ = 0;
+  int rowBorderWidth_ = 15, rowBorderColor_ = 0;
+  TBorderTarget borderTarget_ = btNone;
+  uint8_t borderBit_ = 0;
+  int currentRow_ = -1;    // into doc_.Rows
+  int cellIndex_ = 0;
 };
 
 }  // namespace
@@ -795,6 +1261,77 @@ std::string FormatWords(const TRichCharFormat& f) {
   return s;
 }
 
+const char* NumberStyleWord(TRichNumberStyle style) {
+  switch (style) {
+    case rnUpperLetter: return "\\pnucltr";
+    case rnLowerLetter: return "\\pnlcltr";
+    case rnUpperRoman: return "\\pnucrm";
+    case rnLowerRoman: return "\\pnlcrm";
+    default: return "\\pndec";
+  }
+}
+
+// A marker's text with every character as a Unicode escape, so that no
+// font of the group (a bullet font among them) changes what it reads as.
+std::string RtfMarkerText(const AnsiString& text) {
+  std::string s;
+  for (char16_t u : Cp936ToUtf16Lossy(text)) {
+    s += "\\u" + std::to_string(static_cast<int16_t>(u)) + " ";  // the blank ends the number
+    const bool plain = u > 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}';
+    s += plain ? static_cast<char>(u) : '?';
+  }
+  return s;
+}
+
+// The font words of a paragraph's marker.
+std::string MarkerFontWords(const TRichParagraph& p) {
+  TRichCharFormat f = p.Runs.empty() ? p.EndFormat : p.Runs.front().Format;
+  if (p.Numbering.FontIndex >= 0) f.FontIndex = p.Numbering.FontIndex;
+  return FormatWords(f);
+}
+
+// The marker as shown (for readers that do not number), then the numbering.
+std::string NumberingWords(const TRichParagraph& p, const AnsiString& marker) {
+  const TRichNumbering& n = p.Numbering;
+  if (n.Style == rnNone) return std::string();
+  std::string s = "{\\pntext" + MarkerFontWords(p) + " " + RtfMarkerText(marker) + "\\tab}";
+  // A list counted across the document is written as the markers it shows.
+  if (n.Style == rnText || n.List > 0) return s;
+  s += "{\\*\\pn";
+  s += n.Style == rnBullet ? "\\pnlvlblt" : n.Level > 0 ? "\\pnlvl" + std::to_string(n.Level + 1) : "\\pnlvlbody";
+  if (n.FontIndex >= 0) s += "\\pnf" + std::to_string(n.FontIndex);
+  s += "\\pnindent" + std::to_string(n.Indent);
+  if (n.Style == rnBullet) return s + "{\\pntxtb " + RtfMarkerText(n.Text) + "}}";
+  s += "\\pnstart" + std::to_string(n.Start);
+  s += NumberStyleWord(n.Style);
+  if (!n.Before.empty()) s += "{\\pntxtb " + RtfMarkerText(n.Before) + "}";
+  if (!n.After.empty()) s += "{\\pntxta " + RtfMarkerText(n.After) + "}";
+  return s + "}";
+}
+
+// A row's definition.
+std::string RowWords(const TRichDocument& doc, const TRichParagraph& p) {
+  const TRichRow* row = doc.RowOf(p);
+  const TRichRow none;
+  if (!row) row = &none;
+  std::string s = "\\trowd\\trgaph" + std::to_string(row->Gap) + "\\trleft" + std::to_string(row->Left);
+  if (row->MinHeight) s += "\\trrh" + std::to_string(row->MinHeight);
+  if (row->Alignment == raCenter) s += "\\trqc";
+  if (row->Alignment == raRight) s += "\\trqr";
+  for (const TRichCell& c : row->Cells) {
+    static const std::pair<uint8_t, const char*> kSides[] = {
+        {rbTop, "\\clbrdrt"}, {rbLeft, "\\clbrdrl"}, {rbBottom, "\\clbrdrb"}, {rbRight, "\\clbrdrr"}};
+    for (const auto& [bit, word] : kSides) {
+      if (!(c.Borders & bit)) continue;
+      s += word;
+      s += "\\brdrs\\brdrw" + std::to_string(c.BorderWidth);
+      if (c.BorderColor > 0) s += "\\brdrcf" + std::to_string(c.BorderColor);
+    }
+    s += "\\cellx" + std::to_string(c.Right);
+  }
+  return s + "\r\n";
+}
+
 }  // namespace
 
 std::string WriteRtf(const TRichDocument& doc) {
@@ -816,14 +1353,23 @@ std::string WriteRtf(const TRichDocument& doc) {
     s += "}";
   }
   s += "\r\n";
+  const std::vector<AnsiString> markers = doc.Markers();
   for (size_t k = 0; k < doc.Paragraphs.size(); ++k) {
     const TRichParagraph& p = doc.Paragraphs[k];
+    const TRichParagraph* prev = k > 0 ? &doc.Paragraphs[k - 1] : nullptr;
+    const TRichParagraph* next = k + 1 < doc.Paragraphs.size() ? &doc.Paragraphs[k + 1] : nullptr;
+    const bool inRow = p.Row >= 0;
+    const bool rowStarts = inRow && (!prev || prev->Row != p.Row);
+    const bool rowEnds = inRow && (!next || next->Row != p.Row);
+    if (rowStarts) s += RowWords(doc, p);
     s += "\\pard";
+    if (inRow) s += "\\intbl";
     s += AlignmentWord(p.Alignment);
     if (p.LeftIndent) s += "\\li" + std::to_string(p.LeftIndent);
     if (p.RightIndent) s += "\\ri" + std::to_string(p.RightIndent);
     if (p.FirstIndent) s += "\\fi" + std::to_string(p.FirstIndent);
     for (int t : p.Tabs) s += "\\tx" + std::to_string(t);
+    s += NumberingWords(p, markers[k]);
     for (const TRichRun& r : p.Runs) {
       s += FormatWords(r.Format);
       if (r.Picture >= 0 && static_cast<size_t>(r.Picture) < doc.Pictures.size()) {
@@ -854,9 +1400,12 @@ std::string WriteRtf(const TRichDocument& doc) {
         from = i + 1;
       }
     }
-    // Every paragraph ends with its mark; the reader drops the empty one
-    // after the last.
-    s += FormatWords(p.EndFormat) + "\\par\r\n";
+    // Every paragraph ends with its mark (a cell's last with the cell's);
+    // the reader drops the empty one after the last.
+    s += FormatWords(p.EndFormat);
+    if (inRow && (rowEnds || next->Cell != p.Cell)) s += "\\cell";
+    else s += "\\par";
+    s += rowEnds ? "\\row\r\n" : "\r\n";
   }
   s += "}";
   return s;

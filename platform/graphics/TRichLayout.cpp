@@ -41,12 +41,102 @@ void RichPictureSize(const TRichPicture& p, int& width, int& height) {
   height = side(p.HeightGoal, p.PicH, p.ScaleY);
 }
 
-TRichLayout::TRichLayout(const TRichDocument& doc, int width) : doc_(doc), width_(std::max(width, 1)) {
+TRichLayout::TRichLayout(const TRichDocument& doc, int width)
+    : doc_(doc), width_(std::max(width, 1)), markers_(doc.Markers()) {
   int charPos = 0, y = 0;
-  for (size_t k = 0; k < doc.Paragraphs.size(); ++k) LayParagraph(static_cast<int>(k), charPos, y);
+  const size_t n = doc.Paragraphs.size();
+  for (size_t k = 0; k < n;) {
+    const TRichParagraph& p = doc.Paragraphs[k];
+    if (doc.RowOf(p)) {
+      size_t e = k + 1;
+      while (e < n && doc.Paragraphs[e].Row == p.Row) ++e;
+      LayRow(k, e, charPos, y);
+      k = e;
+    } else {
+      LayParagraph(static_cast<int>(k), 0, width_, charPos, y, lines_);
+      ruledBottom_ = false;
+      ++k;
+    }
+  }
 }
 
-void TRichLayout::LayParagraph(int index, int& charPos, int& y) {
+void TRichLayout::LayRow(size_t from, size_t to, int& charPos, int& y) {
+  const TRichRow& row = *doc_.RowOf(doc_.Paragraphs[from]);
+  int cells = 1;
+  for (size_t k = from; k < to; ++k) cells = std::max(cells, doc_.Paragraphs[k].Cell + 1);
+  cells = std::min(cells, static_cast<int>(kMaxRichRowCells));
+  // The cells' edges: a cell the definition lacks is an inch wide, and no
+  // cell is narrower than a pixel.
+  std::vector<double> edges(static_cast<size_t>(cells) + 1);
+  edges[0] = Px(row.Left);
+  for (int c = 0; c < cells; ++c) {
+    const double right = static_cast<size_t>(c) < row.Cells.size() ? Px(row.Cells[static_cast<size_t>(c)].Right)
+                                                                     : edges[static_cast<size_t>(c)] + Px(1440);
+    edges[static_cast<size_t>(c) + 1] = std::max(right, edges[static_cast<size_t>(c)] + 1);
+  }
+  double shift = 0;
+  if (row.Alignment == raCenter) shift = (width_ - (edges.back() - edges.front())) / 2 - edges.front();
+  else if (row.Alignment == raRight) shift = width_ - edges.back();
+  const double gap = Px(row.Gap);
+  // The frame's rule widths and colours.
+  auto ruleWidth = [](const TRichCell& c) { return std::max(1, static_cast<int>(std::lround(Px(c.BorderWidth)))); };
+  // A row right under one ruled at its bottom shares that rule.
+  const bool sharesTop = ruledBottom_;
+  int topRule = 0, bottomRule = 0;
+  for (int c = 0; c < cells && static_cast<size_t>(c) < row.Cells.size(); ++c) {
+    const TRichCell& cell = row.Cells[static_cast<size_t>(c)];
+    if ((cell.Borders & rbTop) && !sharesTop) topRule = std::max(topRule, ruleWidth(cell));
+    if (cell.Borders & rbBottom) bottomRule = std::max(bottomRule, ruleWidth(cell));
+  }
+  ruledBottom_ = bottomRule > 0;
+  TRichLine line;
+  line.FirstChar = charPos;
+  line.Top = y;
+  int height = 0, chars = 0;
+  for (int c = 0; c < cells; ++c) {
+    const double left = edges[static_cast<size_t>(c)] + shift, right = edges[static_cast<size_t>(c) + 1] + shift;
+    std::vector<TRichLine> sub;
+    int cy = 0;
+    for (size_t k = from; k < to; ++k) {
+      if (std::min(doc_.Paragraphs[k].Cell, cells - 1) != c) continue;
+      int n = 0;
+      LayParagraph(static_cast<int>(k), left + gap, std::max(right - left - 2 * gap, 1.0), n, cy, sub);
+      chars += n;
+    }
+    for (TRichLine& s : sub)
+      for (TRichLineItem& item : s.Items) {
+        item.Baseline += topRule + s.Top;
+        item.Cell = c;
+        line.Items.push_back(std::move(item));
+      }
+    height = std::max(height, cy);
+  }
+  height = std::max(height + topRule + bottomRule, static_cast<int>(std::lround(Px(row.MinHeight))));
+  for (int c = 0; c < cells && static_cast<size_t>(c) < row.Cells.size(); ++c) {
+    const TRichCell& cell = row.Cells[static_cast<size_t>(c)];
+    if (!cell.Borders) continue;
+    const int w = ruleWidth(cell);
+    TColor color = cell.BorderColor > 0 && static_cast<size_t>(cell.BorderColor) < doc_.Colors.size()
+                       ? doc_.Colors[static_cast<size_t>(cell.BorderColor)]
+                       : clBlack;
+    if (color == clNone) color = clBlack;
+    const int l = static_cast<int>(std::lround(edges[static_cast<size_t>(c)] + shift));
+    const int r = static_cast<int>(std::lround(edges[static_cast<size_t>(c) + 1] + shift));
+    // Vertical rules are centred on the cell's edge, so neighbours share one.
+    if ((cell.Borders & rbTop) && !sharesTop) line.Rules.push_back({l - w / 2, 0, r - w / 2 + w, w, color});
+    if (cell.Borders & rbBottom) line.Rules.push_back({l - w / 2, height - w, r - w / 2 + w, height, color});
+    if (cell.Borders & rbLeft) line.Rules.push_back({l - w / 2, 0, l - w / 2 + w, height, color});
+    if (cell.Borders & rbRight) line.Rules.push_back({r - w / 2, 0, r - w / 2 + w, height, color});
+  }
+  line.Chars = chars;
+  line.Height = height;
+  y += height;
+  charPos += chars;
+  lines_.push_back(std::move(line));
+}
+
+void TRichLayout::LayParagraph(int index, double x0, double width, int& charPos, int& y,
+                               std::vector<TRichLine>& out) {
   const TRichParagraph& p = doc_.Paragraphs[index];
   TTextMetrics& tm = TTextMetrics::Instance();
   std::vector<TAtom> atoms;
@@ -75,18 +165,45 @@ void TRichLayout::LayParagraph(int index, int& charPos, int& y) {
   const int endAsc = static_cast<int>(std::lround(endMetrics.Ascent));
   const int endDesc = std::max(endMetrics.Height - endAsc, 0);
 
-  const double left = Px(p.LeftIndent), right = width_ - Px(p.RightIndent);
+  const double left = x0 + Px(p.LeftIndent), right = x0 + width - Px(p.RightIndent);
   const bool lastParagraph = static_cast<size_t>(index) + 1 == doc_.Paragraphs.size();
   auto nextTab = [&](double x) {
     for (int t : p.Tabs)
-      if (Px(t) > x + 0.5) return Px(t);
+      if (x0 + Px(t) > x + 0.5) return x0 + Px(t);
     const double step = Px(kDefaultRtfTab);
-    return (std::floor(x / step) + 1) * step;
+    return x0 + (std::floor((x - x0) / step) + 1) * step;
   };
+  // The marker: at the first line's start; the text follows at the next
+  // stop (the left indent of a hanging paragraph, else a tab stop), and at
+  // least the numbering's indent from the marker.
+  const AnsiString& marker = markers_[static_cast<size_t>(index)];
+  TRichCharFormat markerFormat = p.EndFormat;
+  for (const TRichRun& r : p.Runs)
+    if (r.Picture < 0) {
+      markerFormat = r.Format;
+      break;
+    }
+  if (p.Numbering.FontIndex >= 0) markerFormat.FontIndex = p.Numbering.FontIndex;
+  double markerWidth = 0;
+  int markerAsc = 0, markerDesc = 0;
+  if (!marker.empty()) {
+    const TFont font = doc_.FontOf(markerFormat);
+    const TFontMetrics m = tm.Metrics(font);
+    markerAsc = static_cast<int>(std::lround(m.Ascent));
+    markerDesc = std::max(m.Height - markerAsc, 0);
+    for (const TGlyphPlacement& g : tm.Layout(font, marker).Glyphs) markerWidth += g.Advance;
+  }
   size_t i = 0;
   bool first = true;
   do {
-    const double start = left + (first ? Px(p.FirstIndent) : 0);
+    double start = left + (first ? Px(p.FirstIndent) : 0);
+    const bool markerLine = first && !marker.empty();
+    const double markerX = start;
+    if (markerLine) {
+      const double after = markerX + markerWidth;
+      start = left > after + 0.5 ? left : nextTab(after);
+      start = std::max(start, markerX + Px(p.Numbering.Indent));
+    }
     // Fill the line: the atoms [i, end) and their positions.
     std::vector<double> xs;
     double x = start;
@@ -121,7 +238,7 @@ void TRichLayout::LayParagraph(int index, int& charPos, int& y) {
     line.Chars = static_cast<int>(end - i);
     const bool paragraphEnds = end >= atoms.size();
     if (paragraphEnds && !lastParagraph) ++line.Chars;
-    int asc = 0, desc = 0;
+    int asc = markerLine ? markerAsc : 0, desc = markerLine ? markerDesc : 0;
     double contentRight = start;
     int spaces = 0;
     for (size_t k = i; k < end; ++k) {
@@ -142,7 +259,17 @@ void TRichLayout::LayParagraph(int index, int& charPos, int& y) {
     if (p.Alignment == raCenter) shift = slack / 2;
     else if (p.Alignment == raRight) shift = slack;
     else if (p.Alignment == raJustify && !paragraphEnds && !forced && spaces > 0) perSpace = slack / spaces;
-    // The items: pieces of runs, tabs and breaks left out.
+    // The items: the marker, pieces of runs; tabs and breaks left out.
+    if (markerLine) {
+      TRichLineItem item;
+      item.Paragraph = index;
+      item.Run = -1;
+      item.CharX = {markerX + shift, markerX + shift + markerWidth};
+      item.Ascent = markerAsc;
+      item.Marker = marker;
+      item.MarkerFormat = markerFormat;
+      line.Items.push_back(std::move(item));
+    }
     double extra = 0;
     for (size_t k = i; k < end; ++k) {
       const TAtom& a = atoms[k];
@@ -153,7 +280,7 @@ void TRichLayout::LayParagraph(int index, int& charPos, int& y) {
         extra += perSpace;
       }
       if (a.Code == '\t' || a.Code == '\v') continue;
-      const bool join = !line.Items.empty() && line.Items.back().Run == a.Run && a.Code != 0xFFFC &&
+      const bool join = !line.Items.empty() && line.Items.back().Run == a.Run && a.Run >= 0 && a.Code != 0xFFFC &&
                         line.Items.back().ByteTo == a.Byte && line.Items.back().ByteTo != 0;
       if (!join) {
         TRichLineItem item;
@@ -170,13 +297,14 @@ void TRichLayout::LayParagraph(int index, int& charPos, int& y) {
       item.ByteTo = a.Byte + a.Length;
     }
     // A document that ends with a paragraph mark shows no line after it.
-    const bool afterLastMark = lastParagraph && atoms.empty() && index > 0;
+    const bool afterLastMark = lastParagraph && atoms.empty() && index > 0 && marker.empty();
     line.Top = y;
     line.Ascent = afterLastMark ? 0 : asc;
     line.Height = afterLastMark ? 0 : asc + desc;
+    for (TRichLineItem& item : line.Items) item.Baseline = line.Ascent;
     y += line.Height;
     charPos += line.Chars;
-    lines_.push_back(std::move(line));
+    out.push_back(std::move(line));
     i = end;
     first = false;
   } while (i < atoms.size());
@@ -213,10 +341,16 @@ void TRichLayout::Draw(TCanvas& canvas, int left, int top, int firstChar, int he
   canvas.Brush.Style = TBrushStyle::bsClear;
   for (; k < lines_.size() && lines_[k].Top + lines_[k].Height - origin <= height; ++k) {
     const TRichLine& line = lines_[k];
-    const int baseline = top + line.Top - origin + line.Ascent;
+    const int lineTop = top + line.Top - origin;
     for (const TRichLineItem& item : line.Items) {
-      const TRichRun& run = doc_.Paragraphs[item.Paragraph].Runs[item.Run];
+      const int baseline = lineTop + item.Baseline;
       const int x = left + static_cast<int>(std::lround(item.CharX.front()));
+      if (item.Run < 0) {
+        canvas.Font = doc_.FontOf(item.MarkerFormat);
+        canvas.ExtTextOut(x, baseline - item.Ascent, 0, nullptr, item.Marker, nullptr);
+        continue;
+      }
+      const TRichRun& run = doc_.Paragraphs[item.Paragraph].Runs[item.Run];
       if (run.Picture >= 0) {
         if (static_cast<size_t>(run.Picture) >= doc_.Pictures.size()) continue;
         const TRichPicture& pic = doc_.Pictures[run.Picture];
@@ -243,6 +377,12 @@ void TRichLayout::Draw(TCanvas& canvas, int left, int top, int firstChar, int he
         dx.push_back(static_cast<int>(std::lround(item.CharX[c + 1]) - std::lround(item.CharX[c])));
       canvas.ExtTextOut(x, baseline - item.Ascent, 0, nullptr, run.Text.substr(item.ByteFrom, item.ByteTo - item.ByteFrom),
                         &dx);
+    }
+    for (const TRichRule& rule : line.Rules) {
+      canvas.Brush.Style = TBrushStyle::bsSolid;
+      canvas.Brush.Color = rule.Color;
+      canvas.FillRect({left + rule.Left, lineTop + rule.Top, left + rule.Right, lineTop + rule.Bottom});
+      canvas.Brush.Style = TBrushStyle::bsClear;
     }
   }
   canvas.Font = savedFont;

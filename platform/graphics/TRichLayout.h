@@ -17,19 +17,33 @@ class TCanvas;
 
 // A piece of one run on one line: characters [ByteFrom, ByteTo) of the run,
 // or its picture; CharX holds each character's left edge and, last, the
-// piece's right edge.
+// piece's right edge. A paragraph's marker (Run -1) is a piece of its own
+// whose text is Marker, in MarkerFormat.
 struct TRichLineItem {
   int Paragraph = 0, Run = 0;
   size_t ByteFrom = 0, ByteTo = 0;
   std::vector<double> CharX;
   int Ascent = 0;      // of the run's font (a picture: its height)
+  int Baseline = 0;    // from the line's top
+  int Cell = -1;       // the table cell it lies in, -1 outside tables
+  AnsiString Marker;
+  TRichCharFormat MarkerFormat;
 };
 
+// A rule of a table's frame: the rectangle it fills, from the line's top-left.
+struct TRichRule {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  TColor Color = 0;
+};
+
+// A line of text, or a whole table row (its cells side by side, each with
+// its own lines, and its frame's rules): a row is never split.
 struct TRichLine {
   int FirstChar = 0;   // document index of the line's first character
   int Chars = 0;       // characters on the line, its paragraph mark included
   int Top = 0, Height = 0, Ascent = 0;
   std::vector<TRichLineItem> Items;
+  std::vector<TRichRule> Rules;
 };
 
 class TRichLayout {
@@ -51,11 +65,16 @@ class TRichLayout {
  private:
   // The index of the first line that starts at or after `firstChar`.
   size_t LineAt(int firstChar) const;
-  void LayParagraph(int index, int& charPos, int& y);
+  // Lays paragraph `index` into `out` between x `left` and `left + width`.
+  void LayParagraph(int index, double left, double width, int& charPos, int& y, std::vector<TRichLine>& out);
+  // Lays the row of paragraphs [from, to) as one line; returns `to`.
+  void LayRow(size_t from, size_t to, int& charPos, int& y);
 
   const TRichDocument& doc_;
   int width_;
+  std::vector<AnsiString> markers_;
   std::vector<TRichLine> lines_;
+  bool ruledBottom_ = false;  // the last line laid is a row with a rule at its bottom
 };
 
 // The size in pixels of a document's picture.
