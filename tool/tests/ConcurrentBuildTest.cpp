@@ -147,12 +147,16 @@ void ExpectSame(const TOutput& alone, const TOutput& together, const std::string
 
 }  // namespace
 
-// Two different reports, then the same report twice, on two threads at
-// once, each run several times over so that their builds overlap.
-TEST_F(ConcurrentBuild, TwoThreadsGiveTheBytesOfOneAfterTheOther) {
-  const std::vector<std::pair<std::string, std::string>> pairs = {
-      {"orders-by-customer", "sales-by-month"}, {"customer-orders", "customer-orders"}};
-  for (const auto& [first, second] : pairs) {
+// Two reports on two threads at once, each run several times over so that
+// their builds overlap: text, groups and totals beside a cross-tab; master
+// and detail twice over; a chart beside shapes, check boxes and gradients,
+// and barcodes beside a money grid, which are drawn on bitmaps.
+class ConcurrentPairs : public ConcurrentBuild,
+                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(ConcurrentPairs, TwoThreadsGiveTheBytesOfOneAfterTheOther) {
+  {
+    const std::string first = GetParam().first, second = GetParam().second;
     const TSample a = Sample(first), b = Sample(second);
     ASSERT_FALSE(a.Queries.empty()) << first;
     ASSERT_FALSE(b.Queries.empty()) << second;
@@ -187,6 +191,12 @@ TEST_F(ConcurrentBuild, TwoThreadsGiveTheBytesOfOneAfterTheOther) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, ConcurrentPairs,
+                         ::testing::Values(std::make_pair("orders-by-customer", "sales-by-month"),
+                                           std::make_pair("customer-orders", "customer-orders"),
+                                           std::make_pair("amounts-by-customer", "order-status"),
+                                           std::make_pair("order-receipts", "customer-letters")));
 
 // A report built on a thread of its own while the test's context holds a
 // report of its own: neither sees the other's state.
