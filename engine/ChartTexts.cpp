@@ -1,9 +1,9 @@
 // The chart component's translation list and messages.
 #include "engine/ChartTexts.h"
-#include "engine/EngineContext.h"
 
 #include <array>
 
+#include "engine/EngineContext.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/TStringList.h"
 

@@ -1,7 +1,7 @@
 // Shared engine routines.
 #include "engine/EngineUtils.h"
-#include "engine/EngineContext.h"
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TOstraLocalize.h"

@@ -1,7 +1,7 @@
 // Report names in expressions and scripts.
 #include "engine/ReportNames.h"
-#include "engine/EngineContext.h"
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/TvrBuildContext.h"

@@ -1,9 +1,9 @@
 // The added function library.
 #include "engine/TAddFunctionLibrary.h"
-#include "engine/EngineContext.h"
 
 #include <cmath>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrInterpretator.h"

@@ -1,10 +1,10 @@
 // TvrDataDictionary.
 #include "engine/TvrDataDictionary.h"
-#include "engine/EngineContext.h"
 
 #include <algorithm>
 
 #include "engine/DataSetHelpers.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/ReportNames.h"
 #include "engine/EngineUtils.h"

@@ -1,13 +1,12 @@
 // TvrPrinter: printer list, device settings, papers, bins and page metrics.
 #include "engine/TvrPrinter.h"
-#include "engine/EngineContext.h"
 
 #include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
+#include "engine/EngineContext.h"
 #include "engine/TOstraLocalize.h"
 
 namespace vr {

@@ -2,8 +2,8 @@
 // template pages by name and number, the value and function callbacks of the
 // global parser during a build (system variables, script variables, named
 // constants, object properties) and the procedures scripts call.
-#include "engine/EngineState.h"
 #include "engine/EngineContext.h"
+#include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/ReportNames.h"
 #include "engine/TvrBuildContext.h"

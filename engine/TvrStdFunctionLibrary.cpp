@@ -1,9 +1,9 @@
 // The standard and database function libraries.
 #include "engine/TvrStdFunctionLibrary.h"
-#include "engine/EngineContext.h"
 
 #include <vector>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineHelpers.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/ValueFormatting.h"

@@ -2,8 +2,6 @@
 // widths, and the PDF font resources of a document.
 #include "output/TFontManager.h"
 
-#include "engine/EngineContext.h"
-
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -11,6 +9,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "engine/EngineContext.h"
 #include "output/QPDFPostScript.h"
 #include "output/TFontFile.h"
 #include "output/TTrueTypeSubset.h"

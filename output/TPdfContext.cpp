@@ -1,12 +1,12 @@
 // TPdfContext: skeleton, pages, links, destinations and the file layout.
 #include "output/TPdfContext.h"
-#include "engine/EngineContext.h"
 
 #include <array>
 #include <algorithm>
 #include <ctime>
 #include <random>
 
+#include "engine/EngineContext.h"
 #include "output/QPDFSecurity.h"
 #include "output/TPdfArray.h"
 #include "output/TPdfDictionary.h"

@@ -1,9 +1,9 @@
 // The local project mode's package builder and the URL mode's request state.
 #include "viewer/TLocalReportManager.h"
-#include "engine/EngineContext.h"
 
 #include <random>
 
+#include "engine/EngineContext.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"

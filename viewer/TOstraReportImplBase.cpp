@@ -1,7 +1,7 @@
 // The working report host and the project-function library.
 #include "engine/DataSetHelpers.h"
-#include "engine/EngineContext.h"
 #include "engine/DesignerHooks.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
 #include "engine/Registries.h"
