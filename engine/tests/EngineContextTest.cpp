@@ -196,3 +196,20 @@ TEST(EngineContext, DataModulesAreFoundInTheirOwnContextOnly) {
   EXPECT_EQ(FindGlobalComponent("Other"), nullptr);
   EXPECT_TRUE(GlobalComponents().empty());
 }
+
+// Every test of the program runs in a fresh context (the test programs'
+// listener): what one test leaves in the engine's state, its name state or
+// its UI service, the next one, in whatever order they run, never sees.
+TEST(FreshContextPerTest, ATestLeavesStateBehind) {
+  Engine().NextObjectID = 99;
+  Engine().LoadErrorText = "left behind";
+  NameState().EvaluatingName = "left behind";
+  InstallUiService(std::make_unique<TScriptedUiService>()).reset();
+}
+
+TEST(FreshContextPerTest, TheNextTestDoesNotSeeIt) {
+  EXPECT_EQ(Engine().NextObjectID, 0);
+  EXPECT_TRUE(Engine().LoadErrorText.empty());
+  EXPECT_TRUE(NameState().EvaluatingName.empty());
+  EXPECT_EQ(dynamic_cast<TScriptedUiService*>(&UiService()), nullptr);
+}
