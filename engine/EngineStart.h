@@ -17,7 +17,8 @@
 namespace vr {
 
 // Installs the registration of the kinds of the libraries above the engine;
-// it runs at the next StartEngine, and at once when the engine is running.
+// it runs with the engine's own kinds at the first StartEngine of the
+// process, and at once when they are registered already.
 void InstallKindRegistration(void (*registerKinds)());
 
 // Registers every object kind (once per process) and makes the current
