@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/EngineContext.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/TStringList.h"
 
@@ -29,10 +30,9 @@ struct TChartTextState {
   bool MessagesReplaced = false;
 };
 
-TChartTextState& State() {
-  static TChartTextState state;
-  return state;
-}
+// Per context: a chart of the context's report takes the list and may
+// replace the messages.
+TChartTextState& State() { return CurrentContextPart<TChartTextState>(); }
 
 void BuildTranslations(TStringList& list) {
   auto addRange = [&list](int from, int to) {

@@ -1,10 +1,11 @@
 // The engine's state of the one report that is being designed, built,
-// printed or drawn at a time in this process, and its counters; with it what
-// report objects read of the page and band they stand on and of the running
-// build.
+// printed or drawn at a time in an engine context, and its counters; with it
+// what report objects read of the page and band they stand on and of the
+// running build.
 //
-// The engine runs on one thread at a time; these are plain fields of one
-// object, valid only during the operation that set them. Whoever sets one
+// Each engine context (EngineContext.h) holds one, and a context is current
+// on one thread at a time; Engine() gives the current one's. These are plain
+// fields, valid only during the operation that set them. Whoever sets one
 // puts the earlier value back when the operation ends (TRestore below), on
 // every path.
 #pragma once
@@ -127,7 +128,8 @@ class TRestore {
   T saved_;
 };
 
-// The process's engine state.
+// The engine state of the context current on this thread
+// (CurrentEngineContext().State()).
 TvrEngineState& Engine();
 
 }  // namespace vr

@@ -9,7 +9,7 @@
 namespace vr {
 
 struct TvrNameState {
-  TvrVariables ScriptVariables;  // sorted; lives as long as the engine
+  TvrVariables ScriptVariables;  // sorted; lives as long as the engine context
   TvrVariables ConstantsList;    // sorted; filled once
   Variant CurValue;              // the value the text object being formatted computed
   int32_t CurFormatCode = 0;     // the format word and text CurValue was formatted with
@@ -18,6 +18,7 @@ struct TvrNameState {
   TvrNameState();
 };
 
+// The current engine context's.
 TvrNameState& NameState();
 
 // The system variable names, in their order (one entry is empty).

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrInterpretator.h"
@@ -80,15 +81,19 @@ void Run(const AnsiString& statement) {
 
 }  // namespace
 
+namespace {
+struct TAddedFunctionsPart {
+  std::function<void(const AnsiString&)> ScriptRunner;
+  AnsiString FormatDate;
+};
+}  // namespace
+
+// Per context: a report's script sets them.
 std::function<void(const AnsiString&)>& TAddFunctionLibrary::ScriptRunner() {
-  static std::function<void(const AnsiString&)> runner;
-  return runner;
+  return CurrentContextPart<TAddedFunctionsPart>().ScriptRunner;
 }
 
-AnsiString& TAddFunctionLibrary::FormatDate() {
-  static AnsiString format;
-  return format;
-}
+AnsiString& TAddFunctionLibrary::FormatDate() { return CurrentContextPart<TAddedFunctionsPart>().FormatDate; }
 
 TAddFunctionLibrary::TAddFunctionLibrary() {
   for (const char* n : kNames) List.Add(n);

@@ -18,7 +18,8 @@ class TAddFunctionLibrary : public TvrFunctionLibrary {
   // Runs one script statement (DATEDIFF and SWAP assign report variables
   // through it); when unset the engine's shared interpreter runs it.
   static std::function<void(const AnsiString& statement)>& ScriptRunner();
-  // The process-wide date format of CREATEDATE; empty: the default format.
+  // The current engine context's date format of CREATEDATE; empty: the
+  // default format.
   static AnsiString& FormatDate();
 };
 

@@ -34,6 +34,7 @@ class TOstraHackGlobals {
   ~TOstraHackGlobals() { FindComponentHook = nullptr; }
 };
 
+// The current engine context's hooks.
 TOstraHackGlobals& OstraHackGlobals();
 
 }  // namespace vr

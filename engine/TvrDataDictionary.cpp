@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/DataSetHelpers.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/ReportNames.h"
 #include "engine/EngineUtils.h"
@@ -312,9 +313,15 @@ AnsiString TvrDataDictionary::AliasName(const AnsiString& name) const {
   return name;
 }
 
+namespace {
+struct TFieldResolverPart {
+  TvrDataDictionary::TFieldResolver Resolver;
+};
+}  // namespace
+
+// Per context: the resolver reaches the data sets of the context's report.
 TvrDataDictionary::TFieldResolver& TvrDataDictionary::FieldResolver() {
-  static TFieldResolver resolver;
-  return resolver;
+  return CurrentContextPart<TFieldResolverPart>().Resolver;
 }
 
 bool TvrDataDictionary::Resolve(const AnsiString& path, CacheEntry& out) const {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
+#include "engine/EngineContext.h"
 #include "engine/TOstraLocalize.h"
 
 namespace vr {
@@ -301,7 +301,7 @@ std::unique_ptr<TPrintJob> TvrPrinter::BeginDoc(const AnsiString& title) {
   return Printer->BeginDoc(title);
 }
 
-// ---- the process's printer ------------------------------------------------------
+// ---- the context's printer ------------------------------------------------------
 
 namespace {
 struct TPrinterUnit {
@@ -310,10 +310,9 @@ struct TPrinterUnit {
   int StartupPaperSize = -1;
   bool Ready = false;
 };
-TPrinterUnit& Unit() {
-  static TPrinterUnit unit;
-  return unit;
-}
+// Per context: a report chooses the printer's paper and bin as it is built
+// and printed.
+TPrinterUnit& Unit() { return CurrentContextPart<TPrinterUnit>(); }
 void StartUnit(std::unique_ptr<TPrinterDevice> device) {
   TPrinterUnit& u = Unit();
   u.Ready = false;
@@ -333,20 +332,14 @@ void StartUnit(std::unique_ptr<TPrinterDevice> device) {
   }
   u.Ready = true;
 }
-std::once_flag gStarted;
 }  // namespace
 
 TvrPrinter& EnginePrinter() {
-  std::call_once(gStarted, [] {
-    if (!Unit().Printer) StartUnit(CreateSystemPrinterDevice());
-  });
+  if (!Unit().Printer) StartUnit(CreateSystemPrinterDevice());
   return *Unit().Printer;
 }
 
-void InitEnginePrinter(std::unique_ptr<TPrinterDevice> device) {
-  std::call_once(gStarted, [] {});
-  StartUnit(std::move(device));
-}
+void InitEnginePrinter(std::unique_ptr<TPrinterDevice> device) { StartUnit(std::move(device)); }
 
 int StartupPaperSize() {
   EnginePrinter();

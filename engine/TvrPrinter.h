@@ -94,10 +94,10 @@ class TvrPrinter : public TObject {
   void SetVirtualSettings();
 };
 
-// The process's printer object, created (attached to the system printers)
-// on first use.
+// The current engine context's printer object, created (attached to the
+// system printers) on first use.
 TvrPrinter& EnginePrinter();
-// Replaces the printer object's device: a program calls this once its Qt
+// Replaces the current context's printer device: a program calls this once its Qt
 // application exists, tests install their own device. Runs the printer
 // start-up again (StartupPaperSize).
 void InitEnginePrinter(std::unique_ptr<TPrinterDevice> device);

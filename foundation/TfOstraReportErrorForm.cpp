@@ -6,6 +6,7 @@
 namespace vr {
 
 namespace {
+// Process-wide: the window library installs it at start-up.
 TfOstraReportErrorFormFactory& Factory() {
   static TfOstraReportErrorFormFactory f;
   return f;

@@ -4,6 +4,7 @@
 namespace vr {
 
 namespace {
+// Process-wide: the window library installs it at start-up.
 TfProgressFormFactory& Factory() {
   static TfProgressFormFactory f;
   return f;

@@ -3,10 +3,11 @@
 // a document selects with the widths of every character they show, and
 // builds the document's font resources with their subset programs.
 //
-// One manager serves the process (PdfFontManager()); its catalogue is built
-// from fontconfig when the first PDF is written. It is a TTrueTypeReader: the
-// selected face and the table buffer are the manager's. Not thread-safe: one
-// export at a time.
+// One manager serves each engine context (PdfFontManager()); its catalogue
+// is built from fontconfig when the context writes its first PDF. It is a
+// TTrueTypeReader: the selected face and the table buffer are the
+// manager's. One export at a time in a context; contexts on other threads
+// have managers of their own.
 #pragma once
 
 #include <map>
@@ -131,7 +132,8 @@ class TFontManager : public TTrueTypeReader {
   struct FT_LibraryRec_* library_ = nullptr;
 };
 
-// The process's manager; the catalogue is enumerated on the first call.
+// The current engine context's manager; the catalogue is enumerated on its
+// first call there.
 TFontManager& PdfFontManager();
 
 }  // namespace vr

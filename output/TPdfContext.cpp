@@ -7,6 +7,7 @@
 #include <ctime>
 #include <random>
 
+#include "engine/EngineContext.h"
 #include "output/QPDFSecurity.h"
 #include "output/TPdfArray.h"
 #include "output/TPdfDictionary.h"
@@ -27,7 +28,12 @@ namespace vr {
 
 namespace {
 
-TPdfContext* gDefaultContext = nullptr;
+// Per engine context: the document that the context's PDF export is
+// writing (two exports on two threads write two documents).
+struct TDefaultPdfContext {
+  TPdfContext* Context = nullptr;
+};
+TPdfContext*& DefaultContext() { return CurrentContextPart<TDefaultPdfContext>().Context; }
 
 // Output is handed to the stream in pieces of about this size.
 constexpr size_t kOutputChunk = 64 * 1024;
@@ -61,7 +67,7 @@ bool IsUriTarget(const AnsiString& target) {
 
 }  // namespace
 
-TPdfContext* TPdfContext::Default() { return gDefaultContext; }
+TPdfContext* TPdfContext::Default() { return DefaultContext(); }
 
 TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int keyBits, int32_t permissions,
                          const AnsiString& ownerPassword, const AnsiString& userPassword)
@@ -72,7 +78,7 @@ TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int key
     owner = PdfDocEncodePassword(ownerPassword);
     user = PdfDocEncodePassword(userPassword);
   }
-  gDefaultContext = this;
+  DefaultContext() = this;
   PdfFontManager().Reset();
 
   Kids = PdfNew<TPdfArray>();
@@ -107,7 +113,7 @@ TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int key
 }
 
 TPdfContext::~TPdfContext() {
-  if (gDefaultContext == this) gDefaultContext = nullptr;
+  if (DefaultContext() == this) DefaultContext() = nullptr;
 }
 
 void TPdfContext::Adopt(std::unique_ptr<TPdfObject> object) { Objects.push_back(std::move(object)); }

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "engine/EngineContext.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
@@ -227,9 +228,7 @@ AnsiString TLocalReportManager::DataSourceFile(const AnsiString& sourceName) con
   return DataSourcePath + sourceName + ".xml";
 }
 
-TLocalReportManager& LocalReportManager() {
-  static TLocalReportManager manager;
-  return manager;
-}
+// Per engine context: the local project of the viewer that runs there.
+TLocalReportManager& LocalReportManager() { return CurrentContextPart<TLocalReportManager>(); }
 
 }  // namespace vr

@@ -13,7 +13,7 @@
 // added). Names that become file names are checked before a path is built
 // from them; an unusable name answers no path, as a missing file would.
 //
-// One instance per process (LocalReportManager()).
+// One instance per engine context (LocalReportManager()).
 #pragma once
 
 #include <memory>
@@ -106,7 +106,7 @@ class TLocalReportManager {
   static AnsiString JoinLines(const TStringList& list);
 };
 
-// The process's one manager.
+// The current engine context's manager.
 TLocalReportManager& LocalReportManager();
 
 

@@ -157,6 +157,7 @@ QMdiArea* HostMdiArea() {
   return nullptr;
 }
 
+// Process-wide: a user setting of the window thread's previews.
 TvrRememberedZoom& RememberedZoom() {
   static TvrRememberedZoom zoom;
   return zoom;

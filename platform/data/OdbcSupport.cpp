@@ -39,6 +39,8 @@ TDateTime FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts) {
 
 }  // namespace
 
+// Process-wide: one ODBC environment, which the driver manager lets every
+// thread's connections share.
 SQLHENV Environment() {
   static SQLHENV env = [] {
     SQLHENV e = SQL_NULL_HENV;

@@ -59,6 +59,8 @@ std::string TrimmedUtf8(const AnsiString& face) {
   return s;
 }
 
+// Process-wide: which file draws a face does not depend on a report, so
+// every engine context shares the answers.
 std::mutex gLock;  // guards fontconfig and the caches below
 
 // Loaded at the first lookup and destroyed with the other statics at exit,

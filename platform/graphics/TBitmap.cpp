@@ -24,6 +24,7 @@ void CheckSize(int64_t w, int64_t h, const char* format) {
                           std::to_string(h));
 }
 
+// Process-wide: the Qt backend installs it at start-up.
 TBitmapCanvasFactory& InstalledBitmapCanvasFactory() {
   static TBitmapCanvasFactory factory = nullptr;
   return factory;

@@ -3,6 +3,7 @@
 
 namespace vr {
 namespace {
+// Process-wide: the Qt backend installs it at start-up.
 TPrinterDeviceFactory& InstalledFactory() {
   static TPrinterDeviceFactory factory = nullptr;
   return factory;

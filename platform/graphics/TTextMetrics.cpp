@@ -401,6 +401,9 @@ TTextMetrics::~TTextMetrics() {
   FT_Done_FreeType(impl_->Library);
 }
 
+// Process-wide and guarded by its lock: its caches hold font files and
+// glyph measures, which do not depend on a report, and its face ids are the
+// same for every engine context (the PDF writer embeds faces by them).
 TTextMetrics& TTextMetrics::Instance() {
   static TTextMetrics instance;
   return instance;

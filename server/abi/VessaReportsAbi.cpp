@@ -13,6 +13,7 @@
 #include <mutex>
 #include <variant>
 
+#include "engine/EngineContext.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "server/TDataEngine.h"
@@ -161,8 +162,19 @@ class TAbiContext : public TScriptingContext {
 };
 
 // Runs a call, turning what it raises into a status and a message.
+// The engine context every call of this interface runs in, whichever of
+// the host's threads makes it: the objects a host made on one thread (their
+// data modules, function libraries and hooks) are there on the next. Calls
+// run one at a time, as the host's own threads take them; made once and
+// never freed, so that a call at the end of the process still has it.
+TvrEngineContext& AbiContext() {
+  static TvrEngineContext* context = new TvrEngineContext;
+  return *context;
+}
+
 template <class F>
 vr_status Guard(F f) {
+  TEngineContextScope scope(AbiContext());
   try {
     f();
     return VR_OK;

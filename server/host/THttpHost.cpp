@@ -29,6 +29,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/EngineContext.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Credentials.h"
 #include "platform/rtl/Files.h"
@@ -414,6 +415,9 @@ struct THttpHost::TImpl {
   std::mutex pageLock;  // held while a request runs its page
   std::optional<TPublicAddress> publicBase;  // the configured public address
   std::string viewerExtension;               // the extension's zip; empty without one
+  // The engine context the pages run in: the one the host was made in,
+  // where its applications were set up (one at a time, under pageLock).
+  TvrEngineContext* pageContext = &CurrentEngineContext();
 
   const TServerApplication* FindApplication(const std::string& path, std::string& rest) const {
     const TServerApplication* best = nullptr;
@@ -507,6 +511,7 @@ struct THttpHost::TImpl {
     // as the report engine and the database drivers under it run on one
     // thread at a time.
     std::lock_guard<std::mutex> hold(pageLock);
+    TEngineContextScope pageScope(*pageContext);
     try {
       TServerAnswer answer;
       if (link) {

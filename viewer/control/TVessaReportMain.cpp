@@ -65,17 +65,19 @@ bool ReadBoolean(const Variant& v, bool def) {
   }
 }
 
-// The process-wide starts the control needs before its first engine: the
-// Qt drawing and windows, the object kinds, the engine and the project
-// functions. Harmless when the host program did them already.
+// The starts the control needs before its first engine: once per process
+// the Qt drawing and windows, the object kinds and the engine; in each
+// engine context its own services and project functions. Harmless when the
+// host program did them already.
 void StartViewerServices() {
   static bool started = false;
-  if (started) return;
-  started = true;
-  InstallQtGraphics();
-  InstallQtEngineWindows();
-  InstallQtCommonForms();
-  InstallObjectKinds();
+  if (!started) {
+    started = true;
+    InstallQtGraphics();
+    InstallQtEngineWindows();
+    InstallQtCommonForms();
+    InstallObjectKinds();
+  }
   StartEngine();
   StartViewerEngineUnit();
 }

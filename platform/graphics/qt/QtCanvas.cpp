@@ -19,6 +19,7 @@ namespace vr {
 namespace {
 
 // Glyph outlines as painter paths in em units, y down, built once.
+// Process-wide, as the faces of the text metrics are (a pure cache).
 const QPainterPath& GlyphPath(int faceId, unsigned glyph) {
   static std::mutex lock;
   static std::map<std::pair<int, unsigned>, QPainterPath> cache;
