@@ -22,11 +22,6 @@ namespace vr {
 
 void (*MakeBitmapDormant)(TBitmap* bmp) = nullptr;
 
-TvrEngineState& Engine() {
-  static TvrEngineState state;
-  return state;
-}
-
 void ReportError(const AnsiString& caption, const AnsiString& message, int level) {
   TvrEngineState& e = Engine();
   if (e.ReportErrorHook) {

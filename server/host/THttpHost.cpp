@@ -26,6 +26,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/EngineContext.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Credentials.h"
 #include "platform/rtl/Files.h"
@@ -192,10 +193,19 @@ std::string PeerAddress(int sock) {
 
 // A fixed set of threads with a queue of limited length: when the queue is
 // full, the listener waits in enqueue instead of piling connections up.
+// Each thread serves its connections' pages itself, with an engine context
+// of its own that is current for the thread's whole life (so nothing of one
+// page's engine state is ever seen by a page on another thread) and with
+// the database connections its pages open (a page engine owns its
+// connection; none is handed between threads).
 class TBoundedPool : public httplib::TaskQueue {
  public:
   TBoundedPool(int threads, int queue) : limit_(static_cast<size_t>(queue)) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < threads; ++i)
+      threads_.emplace_back([this] {
+        TEngineContextScope context;
+        Work();
+      });
   }
   void enqueue(std::function<void()> fn) override {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -436,7 +446,6 @@ struct THttpHost::TImpl {
   int logFd = 2;
   size_t maxBody = 0;
   std::mutex logLock;
-  std::mutex pageLock;  // held while a request runs its page
 
   const TServerApplication* FindApplication(const std::string& path, std::string& rest) const {
     const TServerApplication* best = nullptr;
@@ -499,10 +508,9 @@ struct THttpHost::TImpl {
       page.Query = QueryPairs(req.target, link);
       if (ControlInQuery(page.Query, reason)) return Refuse(res, 400, reason);
     }
-    // Connections are served side by side; their pages run one at a time,
-    // as the report engine and the database drivers under it run on one
-    // thread at a time.
-    std::lock_guard<std::mutex> hold(pageLock);
+    // Pages run side by side, each on its connection's thread: what they
+    // share is the application's project holder, which hands each page its
+    // own references to the document and connection data under its lock.
     try {
       TServerAnswer answer;
       if (link) {
@@ -737,6 +745,12 @@ bool THttpHost::Bind(std::string& error) {
 }
 
 int THttpHost::Port() const { return impl_->port; }
+
+TVessaReportsGlobal* THttpHost::Holder(const AnsiString& application) const {
+  for (const auto& app : impl_->applications)
+    if (SameText(app->Config().Name, application)) return &app->Holder();
+  return nullptr;
+}
 
 bool THttpHost::Run() { return impl_->server.listen_after_bind(); }
 

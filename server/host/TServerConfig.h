@@ -7,7 +7,9 @@
 //   [server]                      where and how to listen
 //   listen = 127.0.0.1            address to bind (loopback unless changed)
 //   port = 8080                   0 picks a free port
-//   threads = 8                   connections served at once
+//   threads = 8                   connections served at once, each with
+//                                 its pages on its own thread; default:
+//                                 the number of cores (at least 2)
 //   queue = 64                    accepted connections waiting for a thread
 //   log = -                       request log: "-" for stderr, or a file
 //   max_body_mb = 256             largest request body taken (413 beyond)
@@ -62,17 +64,22 @@ namespace vr {
 VR_EXCEPTION(EServerConfigError, Exception)
 
 inline constexpr const char* kDefaultListenAddress = "127.0.0.1";
-inline constexpr int kDefaultServerThreads = 8;
 inline constexpr int kDefaultServerQueue = 64;
 inline constexpr int kDefaultPluginTimeout = 30;  // seconds
 inline constexpr const char* kDefaultExportService = "VessaExportService";
 inline constexpr int kMaxServerThreads = 256;
+// Fewest threads of the default: one slow client never holds the whole server.
+inline constexpr int kMinDefaultServerThreads = 2;
 inline constexpr int kDefaultMaxBodyMb = 256;
 inline constexpr int kDefaultHeaderTimeout = 10;  // seconds
 inline constexpr int kDefaultIoTimeout = 10;
 inline constexpr int kDefaultBodyTimeout = 120;
 inline constexpr int kDefaultReplyTimeout = 120;
 inline constexpr int kDefaultStopGrace = 3;
+
+// The threads a server runs when its configuration names none: one per
+// core the process may use, at least kMinDefaultServerThreads.
+int DefaultServerThreads();
 
 struct TServerPageConfig {
   AnsiString Name;
@@ -102,7 +109,7 @@ struct TServerApplicationConfig {
 struct TServerConfig {
   AnsiString Listen = kDefaultListenAddress;
   int Port = 8080;
-  int Threads = kDefaultServerThreads;
+  int Threads = DefaultServerThreads();
   int Queue = kDefaultServerQueue;
   AnsiString Log = "-";
   int MaxBodyMb = kDefaultMaxBodyMb;
