@@ -50,6 +50,11 @@ SQLHENV Environment() {
   return env;
 }
 
+std::mutex& EnvironmentLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::u16string Wide(std::string_view cp936) {
   // Bytes that are no character (a lead byte cut off at the end, 0xFF)
   // become U+FFFD; every character around them is kept.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <mutex>
 #include <vector>
 
 #include "platform/data/TField.h"
@@ -21,6 +22,13 @@ namespace vr::odbc {
 
 // The process's ODBC 3 environment (created on first use, never freed).
 SQLHENV Environment();
+// Held while a connection of the environment is made or ended (its handle
+// allocated and connected, or disconnected and freed). A driver keeps the
+// connections of its environment in a list of its own that it does not
+// guard (the SQLite driver's, when two threads connect at once, ends up a
+// loop its next connect never leaves); everything else that a connection
+// does runs side by side with the other connections.
+std::mutex& EnvironmentLock();
 
 // CP936 to the driver's wide text and back; characters CP936 cannot hold
 // become '?'.

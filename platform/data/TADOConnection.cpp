@@ -109,20 +109,27 @@ void TADOConnection::Open() {
   Utf8CtypeScope utf8;
   SQLHDBC dbc = SQL_NULL_HDBC;
   SQLHENV env = odbc::Environment();
-  if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
-    throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + odbc::Diagnostics(SQL_HANDLE_ENV, env));
-  if (ConnectionTimeout > 0)
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(ConnectionTimeout)), 0);
   std::u16string w = odbc::Wide(odbcString);
-  SQLWCHAR outText[1024];
-  SQLSMALLINT outLen = 0;
-  SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS, outText, 1024,
-                                   &outLen, SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc = SQL_ERROR;
+  AnsiString why;
+  {
+    std::lock_guard<std::mutex> hold(odbc::EnvironmentLock());
+    if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+      throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + odbc::Diagnostics(SQL_HANDLE_ENV, env));
+    if (ConnectionTimeout > 0)
+      SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(ConnectionTimeout)), 0);
+    SQLWCHAR outText[1024];
+    SQLSMALLINT outLen = 0;
+    rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS, outText, 1024, &outLen,
+                           SQL_DRIVER_NOPROMPT);
+    if (!odbc::Succeeded(rc)) {
+      why = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    }
+  }
   std::fill(w.begin(), w.end(), u'\0');
   if (!odbc::Succeeded(rc)) {
-    AnsiString why = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     why = ScrubText(why, secrets);
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + why);
   }
@@ -139,8 +146,11 @@ void TADOConnection::Close() {
   // Closing never keeps what an open transaction changed.
   if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK);
   inTransaction_ = false;
-  SQLDisconnect(impl_->dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
+  {
+    std::lock_guard<std::mutex> hold(odbc::EnvironmentLock());
+    SQLDisconnect(impl_->dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
+  }
   impl_->dbc = SQL_NULL_HDBC;
   impl_->secrets.clear();
   if (AfterDisconnect) AfterDisconnect(*this);
