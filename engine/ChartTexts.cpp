@@ -1,5 +1,6 @@
 // The chart component's translation list and messages.
 #include "engine/ChartTexts.h"
+#include "engine/EngineContext.h"
 
 #include <array>
 
@@ -29,10 +30,9 @@ struct TChartTextState {
   bool MessagesReplaced = false;
 };
 
-TChartTextState& State() {
-  static TChartTextState state;
-  return state;
-}
+// Per context: a chart of the context's report takes the list and may
+// replace the messages.
+TChartTextState& State() { return CurrentContextPart<TChartTextState>(); }
 
 void BuildTranslations(TStringList& list) {
   auto addRange = [&list](int from, int to) {

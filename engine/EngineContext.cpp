@@ -1,38 +1,101 @@
-// The current engine context of each thread.
+// TvrEngineContext: the thread's current context, its own default one and
+// the scopes that make another current.
 #include "engine/EngineContext.h"
+
+#include "engine/EngineStart.h"
+#include "engine/EngineState.h"
 
 namespace vr {
 
 namespace {
 
-// The context a scope made current on this thread; null outside any scope.
+// The context current on this thread (not owned).
 thread_local TvrEngineContext* tCurrent = nullptr;
 
-TvrEngineContext& ProcessContext() {
-  static TvrEngineContext context;
-  return context;
+// The context a thread makes for itself on first use, freed when the thread
+// ends. Past that end (a destructor of a later thread-local or of a static
+// that still reaches the engine) a thread gets a context that is never freed.
+struct TThreadContext {
+  TvrEngineContext* Context = nullptr;
+  ~TThreadContext();
+};
+thread_local TThreadContext tOwn;
+thread_local bool tOwnGone = false;
+
+void MakeCurrent(TvrEngineContext* context) {
+  tCurrent = context;
+  SetCurrentContextParts(context ? &context->Parts() : nullptr);
 }
+
+TThreadContext::~TThreadContext() {
+  TvrEngineContext* c = Context;
+  Context = nullptr;
+  delete c;
+  tOwnGone = true;
+  if (tCurrent == c) MakeCurrent(nullptr);
+}
+
+TContextParts& ProvideParts() { return CurrentEngineContext().Parts(); }
+
+// The layers below the engine find the current context's parts from the
+// start of the process.
+const bool kProviderInstalled = (SetContextPartsProvider(&ProvideParts), true);
 
 }  // namespace
 
-TvrEngineContext::TvrEngineContext() = default;
-TvrEngineContext::~TvrEngineContext() = default;
+TvrEngineContext::TvrEngineContext() : state_(std::make_unique<TvrEngineState>()) {
+  (void)kProviderInstalled;
+  if (!EngineStarted()) return;
+  // The context's own services, made while it is current.
+  TvrEngineContext* earlier = tCurrent;
+  MakeCurrent(this);
+  try {
+    StartEngine();
+  } catch (...) {
+    MakeCurrent(earlier);
+    parts_.Clear();
+    throw;
+  }
+  MakeCurrent(earlier);
+}
 
-TvrEngineContext& CurrentEngineContext() { return tCurrent ? *tCurrent : ProcessContext(); }
+TvrEngineContext::~TvrEngineContext() {
+  TvrEngineContext* earlier = tCurrent;
+  MakeCurrent(this);
+  parts_.Clear();
+  MakeCurrent(earlier == this ? nullptr : earlier);
+}
+
+TvrEngineState& TvrEngineContext::State() { return *state_; }
+
+TvrEngineContext& CurrentEngineContext() {
+  if (tCurrent) return *tCurrent;
+  if (!tOwnGone && tOwn.Context) {
+    MakeCurrent(tOwn.Context);
+    return *tOwn.Context;
+  }
+  TvrEngineContext* own = new TvrEngineContext();
+  if (!tOwnGone) tOwn.Context = own;  // else never freed: the thread is ending
+  MakeCurrent(own);
+  return *own;
+}
 
 TvrEngineState& Engine() { return CurrentEngineContext().State(); }
 
 TEngineContextScope::TEngineContextScope()
-    : owned_(std::make_unique<TvrEngineContext>()), context_(owned_.get()), previous_(tCurrent) {
-  tCurrent = context_;
+    : owned_(std::make_unique<TvrEngineContext>()), context_(owned_.get()), earlier_(tCurrent) {
+  MakeCurrent(context_);
 }
 
-TEngineContextScope::TEngineContextScope(TvrEngineContext& context) : context_(&context), previous_(tCurrent) {
-  tCurrent = context_;
+TEngineContextScope::TEngineContextScope(TvrEngineContext& context) : context_(&context), earlier_(tCurrent) {
+  MakeCurrent(context_);
 }
 
 TEngineContextScope::~TEngineContextScope() {
-  tCurrent = previous_;
+  owned_.reset();  // freed while it is still the current one
+  MakeCurrent(earlier_);
 }
+
+TvrEngineContext& TEngineContextScope::Context() { return *context_; }
 
 }  // namespace vr

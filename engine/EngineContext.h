@@ -1,42 +1,71 @@
-// TvrEngineContext: the engine's state of one user of the engine, current on
-// one thread at a time. Engine() (EngineState.h) returns the state of the
-// context current on the calling thread; a thread makes a context current
-// for a scope with TEngineContextScope, and the one current before comes
-// back when the scope ends.
+// TvrEngineContext: all of the engine's run-time state, one object per
+// engine user.
 //
-// This first form holds the engine state only and keeps one context for
-// the whole process where a thread has made none current: the code that
-// reads the state stays as it is while the rest of the engine's globals
-// move in.
+// What the engine calls its globals (CurReport, CurPage, CurView, CurBand,
+// the load error, the object counter ...) is the TvrEngineState of the
+// context current on the thread; Engine() reads it. Beside it the context
+// owns what a report's design, build or drawing leaves behind: the engine
+// globals object (the shared parser and interpreter, the measuring surface,
+// the line buffer), the function libraries with their descriptions, the
+// export filters and designer tools registered at run time, the script
+// variables and name counters, the error and aggregate hooks, the UI
+// service's installed answers, the global components. Each unit keeps its
+// part in a type of its own (TContextParts) and says beside it why it is
+// per context.
+//
+// Shared by every context, process-wide: the kinds of objects (built-in and
+// add-in classes) registered once at start-up and read-only afterwards, the
+// window factories that the libraries above install at start-up, the
+// language texts, and pure caches whose answers do not depend on a report
+// (font files, glyph measures), each under its own lock.
+//
+// A context is current on one thread at a time. Several contexts run side
+// by side on several threads (the report server's workers, an export
+// beside a build), and a test makes a fresh one so that it never sees what
+// an earlier test left.
 #pragma once
 
 #include <memory>
 
-#include "engine/EngineState.h"
+#include "platform/rtl/TContextParts.h"
 
 namespace vr {
 
+struct TvrEngineState;
+
 class TvrEngineContext {
  public:
+  // A fresh context. When the process's engine is running (StartEngine),
+  // the new context's own services (parser, interpreter, function
+  // libraries) are made at once, so that it can build a report.
   TvrEngineContext();
+  // Frees the context's parts (the last made first) while it is current on
+  // this thread, so that whatever they run at their end sees this context.
   ~TvrEngineContext();
   TvrEngineContext(const TvrEngineContext&) = delete;
   TvrEngineContext& operator=(const TvrEngineContext&) = delete;
 
-  // What Engine() returns while this context is current.
-  TvrEngineState& State() { return state_; }
+  TvrEngineState& State();  // what Engine() returns while this context is current
+
+  // The part of type T of this context (see TContextParts).
+  template <class T>
+  T& Part() {
+    return parts_.Get<T>();
+  }
+  TContextParts& Parts() { return parts_; }
 
  private:
-  TvrEngineState state_;
+  std::unique_ptr<TvrEngineState> state_;  // freed last
+  TContextParts parts_;
 };
 
-// The context current on this thread; the process's own one where the
-// thread has made none current.
+// The context current on this thread. A thread that has none gets its own
+// on first use (made then, destroyed when the thread ends).
 TvrEngineContext& CurrentEngineContext();
 
 // Makes a context current on this thread for the scope's life; the earlier
-// one is current again afterwards. The default constructor makes a fresh
-// one (owned by the scope); the other takes one the caller owns.
+// one is current again afterwards. The default constructor makes a fresh one
+// (owned by the scope); the other takes one the caller owns.
 class TEngineContextScope {
  public:
   TEngineContextScope();
@@ -44,13 +73,18 @@ class TEngineContextScope {
   ~TEngineContextScope();
   TEngineContextScope(const TEngineContextScope&) = delete;
   TEngineContextScope& operator=(const TEngineContextScope&) = delete;
-
-  TvrEngineContext& Context() { return *context_; }
+  TvrEngineContext& Context();
 
  private:
-  std::unique_ptr<TvrEngineContext> owned_;  // made by the default constructor
-  TvrEngineContext* context_;                // current during the scope
-  TvrEngineContext* previous_;               // current before it; null: none
+  std::unique_ptr<TvrEngineContext> owned_;
+  TvrEngineContext* context_;
+  TvrEngineContext* earlier_;
 };
+
+// The part of type T of the current context.
+template <class T>
+T& CurrentContextPart() {
+  return CurrentEngineContext().Part<T>();
+}
 
 }  // namespace vr

@@ -1,8 +1,11 @@
 // Engine start and end.
 #include "engine/EngineStart.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
@@ -20,34 +23,62 @@
 namespace vr {
 
 namespace {
+// The services of one engine context: per context, since the parser holds
+// the callbacks of the context's report and the interpreter its script.
 struct Services {
   std::unique_ptr<TvrParser> Parser;
   std::unique_ptr<TInterpretator> Interpreter;
+  ~Services() {
+    // The context is ending: its state no longer points at them.
+    auto& st = Engine();
+    if (st.GlobalParser == Parser.get()) st.GlobalParser = nullptr;
+    if (st.GlobalInterpreter == Interpreter.get()) st.GlobalInterpreter = nullptr;
+  }
+};
+Services& Current() { return CurrentContextPart<Services>(); }
+
+// The kinds are the process's (Registries.h): registered once, by the first
+// start, and the registration of the libraries above with them.
+struct TKindStart {
+  std::mutex Lock;
+  bool Registered = false;
   void (*RegisterMoreKinds)() = nullptr;  // the kinds of the libraries above
 };
-Services& Current() {
-  static Services s;
-  return s;
+TKindStart& KindStart() {
+  static TKindStart k;
+  return k;
 }
+// Set by StartEngine, cleared by StopEngine: contexts made meanwhile start
+// their own services.
+std::atomic<bool> gEngineStarted{false};
 
-// The engine's own kinds, by their type codes, then the others.
+// The engine's own kinds, by their type codes, then the others; once.
 void RegisterKinds() {
+  TKindStart& k = KindStart();
+  std::lock_guard<std::mutex> g(k.Lock);
+  if (k.Registered) return;
   RegisterBuiltInView(gtMemo, ClassOf<TvrMemoView, TvrView>());
   RegisterBuiltInView(gtPicture, ClassOf<TvrPictureView, TvrView>());
   RegisterBuiltInView(gtBand, ClassOf<TvrBandView, TvrView>());
   RegisterBuiltInView(gtSubReport, ClassOf<TvrSubReportView, TvrView>());
   RegisterBuiltInView(gtLine, ClassOf<TvrLineView, TvrView>());
-  if (Current().RegisterMoreKinds) Current().RegisterMoreKinds();
+  if (k.RegisterMoreKinds) k.RegisterMoreKinds();
+  k.Registered = true;
 }
 }  // namespace
 
 void InstallKindRegistration(void (*registerKinds)()) {
-  Services& s = Current();
-  s.RegisterMoreKinds = registerKinds;
-  if (s.Parser && registerKinds) registerKinds();
+  TKindStart& k = KindStart();
+  std::lock_guard<std::mutex> g(k.Lock);
+  k.RegisterMoreKinds = registerKinds;
+  if (k.Registered && registerKinds) registerKinds();
 }
 
+bool EngineStarted() { return gEngineStarted.load(std::memory_order_acquire); }
+
 void StartEngine() {
+  RegisterKinds();
+  gEngineStarted.store(true, std::memory_order_release);
   Services& s = Current();
   auto& st = Engine();
   if (s.Parser) {
@@ -57,7 +88,6 @@ void StartEngine() {
     st.GlobalInterpreter = s.Interpreter.get();
     return;
   }
-  RegisterKinds();
   s.Parser = std::make_unique<TvrParser>();
   s.Interpreter = std::make_unique<TInterpretator>();
   st.GlobalParser = s.Parser.get();
@@ -78,6 +108,7 @@ void StartEngine() {
 }
 
 void StopEngine() {
+  gEngineStarted.store(false, std::memory_order_release);
   Services& s = Current();
   if (!s.Parser) return;
   UnregisterFunctionLibrary(ClassOf<TAddFunctionLibrary, TvrFunctionLibrary>());

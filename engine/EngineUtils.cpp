@@ -1,5 +1,6 @@
 // Shared engine routines.
 #include "engine/EngineUtils.h"
+#include "engine/EngineContext.h"
 
 #include "engine/EngineState.h"
 #include "engine/TOstraHackGlobals.h"
@@ -12,10 +13,9 @@
 
 namespace vr {
 
-TOstraHackGlobals& OstraHackGlobals() {
-  static TOstraHackGlobals g;
-  return g;
-}
+// Per context: a run (the batch tool's, the main job's) installs its hooks
+// for the reports it builds.
+TOstraHackGlobals& OstraHackGlobals() { return CurrentContextPart<TOstraHackGlobals>(); }
 
 // Text ids of the calculation error.
 inline constexpr int kTextCalcError = 55200;   // "计算时发生错误"

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/TvrExportFilter.h"
 #include "engine/TvrFunctionLibrary.h"
@@ -34,23 +37,28 @@ void ReportError(const AnsiString& caption, const AnsiString& message, int level
 TvrRegistries::TvrRegistries() = default;
 TvrRegistries::~TvrRegistries() = default;
 
-TvrRegistries& Registries() {
-  static TvrRegistries r;
-  return r;
+// Per context: see the header.
+TvrRegistries& Registries() { return CurrentContextPart<TvrRegistries>(); }
+
+namespace {
+// Guards the kinds: shared by creators, held alone by registrations.
+std::shared_mutex& KindLock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+}  // namespace
+
+TvrKindRegistry& KindRegistry() {
+  static TvrKindRegistry kinds;  // process-wide: see the header
+  return kinds;
 }
 
 namespace {
 
 // Registration counts, kept beside the tables so that the entry records stay
 // as the tables describe them.
-std::vector<std::pair<TvrViewClass, int>>& AddInCounts() {
-  static std::vector<std::pair<TvrViewClass, int>> c;
-  return c;
-}
-std::vector<std::pair<AnsiString, int>>& LibraryCounts() {
-  static std::vector<std::pair<AnsiString, int>> c;
-  return c;
-}
+std::vector<std::pair<TvrViewClass, int>>& AddInCounts() { return KindRegistry().AddInCounts; }
+std::vector<std::pair<AnsiString, int>>& LibraryCounts() { return Registries().LibraryCounts; }
 
 bool SameClassName(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
@@ -59,7 +67,8 @@ void Dormant(TBitmap* bmp) {
 }
 
 void AddInObject(TvrViewClass cls, TBitmap* bmp, const AnsiString& hint, bool isControl) {
-  auto& t = Registries().AddInObjects;
+  std::unique_lock<std::shared_mutex> lock(KindLock());
+  auto& t = KindRegistry().AddInObjects;
   for (const auto& e : t)
     if (SameClassName(e.ClassRef->Name, cls->Name)) {
       for (auto& [c, n] : AddInCounts())
@@ -76,23 +85,35 @@ void AddInObject(TvrViewClass cls, TBitmap* bmp, const AnsiString& hint, bool is
 }  // namespace
 
 void RegisterBuiltInView(uint8_t typ, TvrViewClass cls) {
-  if (typ <= gtLine) Registries().BuiltInViews[typ] = cls;
+  std::unique_lock<std::shared_mutex> lock(KindLock());
+  if (typ <= gtLine) KindRegistry().BuiltInViews[typ] = cls;
 }
 
 std::unique_ptr<TvrView> CreateViewByType(uint8_t typ, const AnsiString& className) {
   auto& e = Engine();
   std::unique_ptr<TvrView> v;
   if (typ <= gtLine) {
-    TvrViewClass cls = Registries().BuiltInViews[typ];
+    TvrViewClass cls;
+    {
+      std::shared_lock<std::shared_mutex> lock(KindLock());
+      cls = KindRegistry().BuiltInViews[typ];
+    }
     if (!cls) return nullptr;
     v.reset(cls->Create());
   } else if (typ == gtAddIn) {
-    for (const auto& info : Registries().AddInObjects)
-      if (info.ClassRef->Name == className) {
-        v.reset(info.ClassRef->Create());
-        v->ObjectType = gtAddIn;
-        break;
-      }
+    TvrViewClass cls = nullptr;
+    {
+      std::shared_lock<std::shared_mutex> lock(KindLock());
+      for (const auto& info : KindRegistry().AddInObjects)
+        if (info.ClassRef->Name == className) {
+          cls = info.ClassRef;
+          break;
+        }
+    }
+    if (cls) {
+      v.reset(cls->Create());
+      v->ObjectType = gtAddIn;
+    }
     if (!v) {
       e.LoadError = true;
       e.LoadErrorText += className + "\r";
@@ -114,6 +135,7 @@ void RegisterDialogControl(TvrViewClass cls, TBitmap* bmp, const AnsiString& hin
 }
 
 void UnregisterAddInObject(TvrViewClass cls) {
+  std::unique_lock<std::shared_mutex> lock(KindLock());
   auto& counts = AddInCounts();
   for (auto it = counts.begin(); it != counts.end(); ++it) {
     if (!SameClassName(it->first->Name, cls->Name)) continue;
@@ -121,7 +143,7 @@ void UnregisterAddInObject(TvrViewClass cls) {
     counts.erase(it);
     break;
   }
-  auto& t = Registries().AddInObjects;
+  auto& t = KindRegistry().AddInObjects;
   t.erase(std::remove_if(t.begin(), t.end(),
                          [&](const TvrAddInObjectInfo& e) { return SameClassName(e.ClassRef->Name, cls->Name); }),
           t.end());

@@ -5,6 +5,14 @@
 //
 // Each table holds a fixed number of entries (kMaxAddInObjects, ...); a
 // registration beyond that raises EListError. Class names compare exactly.
+//
+// The kinds of objects (KindRegistry) are the process's: registered at
+// start-up, read-only afterwards and shared by every engine context, under a
+// lock so that a late registration never meets a reader on another thread.
+// The other tables (Registries) are the current engine context's: its
+// function libraries (objects whose functions read the context's report),
+// the export filters and designer tools that objects of that context
+// register, and the descriptions of its installed functions.
 #pragma once
 
 #include <functional>
@@ -94,20 +102,34 @@ class TvrInstalledFunctions {
   std::vector<TvrFunctionDescription> items_;
 };
 
-// The tables. Function libraries are owned by their table.
+// The tables of an engine context. Function libraries are owned by their
+// table.
 struct TvrRegistries {
-  std::vector<TvrAddInObjectInfo> AddInObjects;
   std::vector<TvrExportFilterInfo> ExportFilters;
   std::vector<std::unique_ptr<TvrFunctionLibrary>> FunctionLibraries;
   std::vector<TvrDesignerToolInfo> DesignerTools;
   TvrInstalledFunctions InstalledFunctions;
-  // Creators of the built-in kinds (codes 0 to 4), installed by their units.
-  TvrViewClass BuiltInViews[5] = {};
+  // Registration counts of the function libraries, by class name.
+  std::vector<std::pair<AnsiString, int>> LibraryCounts;
   TvrRegistries();
   ~TvrRegistries();
 };
 
+// The current engine context's tables.
 TvrRegistries& Registries();
+
+// The process's object kinds, shared by every context.
+struct TvrKindRegistry {
+  std::vector<TvrAddInObjectInfo> AddInObjects;
+  // Creators of the built-in kinds (codes 0 to 4), installed by their units.
+  TvrViewClass BuiltInViews[5] = {};
+  // Registration counts of the add-in kinds.
+  std::vector<std::pair<TvrViewClass, int>> AddInCounts;
+};
+
+// The process's kinds. Read it freely once start-up is over; the register
+// and create routines below take its lock themselves.
+TvrKindRegistry& KindRegistry();
 
 // Creates a new object of the type code (0 to 4 built in; 10 the registered
 // add-in class of exactly that name). See the .cpp for the rules.

@@ -1,5 +1,6 @@
 // Report names in expressions and scripts.
 #include "engine/ReportNames.h"
+#include "engine/EngineContext.h"
 
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
@@ -21,10 +22,9 @@ TvrNameState::TvrNameState() {
   FillConstantsList(ConstantsList);
 }
 
-TvrNameState& NameState() {
-  static TvrNameState s;
-  return s;
-}
+// Per context: the script variables and the value being formatted are a
+// report's.
+TvrNameState& NameState() { return CurrentContextPart<TvrNameState>(); }
 
 void FillConstantsList(TvrVariables& list) {
   struct C {

@@ -1,5 +1,6 @@
 // The added function library.
 #include "engine/TAddFunctionLibrary.h"
+#include "engine/EngineContext.h"
 
 #include <cmath>
 
@@ -72,15 +73,19 @@ void Run(const AnsiString& statement) {
 
 }  // namespace
 
+namespace {
+struct TAddedFunctionsPart {
+  std::function<void(const AnsiString&)> ScriptRunner;
+  AnsiString FormatDate;
+};
+}  // namespace
+
+// Per context: a report's script sets them.
 std::function<void(const AnsiString&)>& TAddFunctionLibrary::ScriptRunner() {
-  static std::function<void(const AnsiString&)> runner;
-  return runner;
+  return CurrentContextPart<TAddedFunctionsPart>().ScriptRunner;
 }
 
-AnsiString& TAddFunctionLibrary::FormatDate() {
-  static AnsiString format;
-  return format;
-}
+AnsiString& TAddFunctionLibrary::FormatDate() { return CurrentContextPart<TAddedFunctionsPart>().FormatDate; }
 
 TAddFunctionLibrary::TAddFunctionLibrary() {
   for (const char* n : kNames) List.Add(n);

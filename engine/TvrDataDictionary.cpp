@@ -1,5 +1,6 @@
 // TvrDataDictionary.
 #include "engine/TvrDataDictionary.h"
+#include "engine/EngineContext.h"
 
 #include <algorithm>
 
@@ -278,9 +279,15 @@ AnsiString TvrDataDictionary::AliasName(const AnsiString& name) const {
   return name;
 }
 
+namespace {
+struct TFieldResolverPart {
+  TvrDataDictionary::TFieldResolver Resolver;
+};
+}  // namespace
+
+// Per context: the resolver reaches the data sets of the context's report.
 TvrDataDictionary::TFieldResolver& TvrDataDictionary::FieldResolver() {
-  static TFieldResolver resolver;
-  return resolver;
+  return CurrentContextPart<TFieldResolverPart>().Resolver;
 }
 
 bool TvrDataDictionary::Resolve(const AnsiString& path, CacheEntry& out) const {

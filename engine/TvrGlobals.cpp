@@ -1,6 +1,7 @@
 // TvrGlobals: construction order, texts and the lazily made windows.
 #include "engine/TvrGlobals.h"
 
+#include "engine/EngineContext.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/graphics/Graphics.h"
 
@@ -43,10 +44,12 @@ TvrDialogHostForm& TvrGlobals::DialogHostForm() {
 }
 
 namespace {
-std::unique_ptr<TvrGlobals>& Instance() {
-  static std::unique_ptr<TvrGlobals> instance;
-  return instance;
-}
+// Per context: the line buffer, the measuring surface, the hook views and
+// the dialog host form are a build's and a drawing's.
+struct TGlobalsPart {
+  std::unique_ptr<TvrGlobals> Globals;
+};
+std::unique_ptr<TvrGlobals>& Instance() { return CurrentContextPart<TGlobalsPart>().Globals; }
 }  // namespace
 
 TvrGlobals& EngineGlobals() {

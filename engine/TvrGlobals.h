@@ -1,5 +1,5 @@
-// TvrGlobals: the engine's shared services, one object (EngineGlobals)
-// created when first needed and freed at the end of the process.
+// TvrGlobals: the engine's shared services, one object (EngineGlobals) per
+// engine context, created when first needed and freed with the context.
 //
 // This object creates the drawing side: the line buffer, the checker and
 // measuring bitmaps, the build progress window, the compressor, the hook
@@ -102,7 +102,7 @@ class TvrGlobals {
   std::unique_ptr<TvrDialogHostForm> dialogHostForm_;
 };
 
-// The process's engine globals, created on first use.
+// The current engine context's globals, created on first use.
 TvrGlobals& EngineGlobals();
 // Frees them (the end of the engine); the next use creates them again.
 void FreeEngineGlobals();

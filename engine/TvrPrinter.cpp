@@ -1,5 +1,6 @@
 // TvrPrinter: printer list, device settings, papers, bins and page metrics.
 #include "engine/TvrPrinter.h"
+#include "engine/EngineContext.h"
 
 #include <algorithm>
 
@@ -301,7 +302,7 @@ std::unique_ptr<TPrintJob> TvrPrinter::BeginDoc(const AnsiString& title) {
   return Printer->BeginDoc(title);
 }
 
-// ---- the process's printer ------------------------------------------------------
+// ---- the context's printer ------------------------------------------------------
 
 namespace {
 struct TPrinterUnit {
@@ -310,10 +311,9 @@ struct TPrinterUnit {
   int StartupPaperSize = -1;
   bool Ready = false;
 };
-TPrinterUnit& Unit() {
-  static TPrinterUnit unit;
-  return unit;
-}
+// Per context: a report chooses the printer's paper and bin as it is built
+// and printed.
+TPrinterUnit& Unit() { return CurrentContextPart<TPrinterUnit>(); }
 void StartUnit(std::unique_ptr<TPrinterDevice> device) {
   TPrinterUnit& u = Unit();
   u.Ready = false;
@@ -333,20 +333,14 @@ void StartUnit(std::unique_ptr<TPrinterDevice> device) {
   }
   u.Ready = true;
 }
-std::once_flag gStarted;
 }  // namespace
 
 TvrPrinter& EnginePrinter() {
-  std::call_once(gStarted, [] {
-    if (!Unit().Printer) StartUnit(CreateSystemPrinterDevice());
-  });
+  if (!Unit().Printer) StartUnit(CreateSystemPrinterDevice());
   return *Unit().Printer;
 }
 
-void InitEnginePrinter(std::unique_ptr<TPrinterDevice> device) {
-  std::call_once(gStarted, [] {});
-  StartUnit(std::move(device));
-}
+void InitEnginePrinter(std::unique_ptr<TPrinterDevice> device) { StartUnit(std::move(device)); }
 
 int StartupPaperSize() {
   EnginePrinter();

@@ -3,6 +3,7 @@
 // global parser during a build (system variables, script variables, named
 // constants, object properties) and the procedures scripts call.
 #include "engine/EngineState.h"
+#include "engine/EngineContext.h"
 #include "engine/Registries.h"
 #include "engine/ReportNames.h"
 #include "engine/TvrBuildContext.h"
@@ -49,11 +50,12 @@ TvrObject* TvrReport::PageObject(int pageNo) {
 
 // The report whose callbacks the global parser holds, so that a report going
 // away takes them with it and no later expression calls into a freed report.
+// Per context, as the parser is.
 namespace {
-TvrReport*& ParserBoundReport() {
-  static TvrReport* report = nullptr;
-  return report;
-}
+struct TParserBinding {
+  TvrReport* Report = nullptr;
+};
+TvrReport*& ParserBoundReport() { return CurrentContextPart<TParserBinding>().Report; }
 }  // namespace
 
 void UnbindGlobalParser(TvrReport* report) {

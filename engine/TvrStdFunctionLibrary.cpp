@@ -1,5 +1,6 @@
 // The standard and database function libraries.
 #include "engine/TvrStdFunctionLibrary.h"
+#include "engine/EngineContext.h"
 
 #include <vector>
 
@@ -62,10 +63,17 @@ AnsiString TrimControls(const AnsiString& s) { return Trim(s); }
 
 }  // namespace
 
-TvrAggregateHook& AggregateHook() {
-  static TvrAggregateHook hook;
-  return hook;
-}
+namespace {
+struct TAggregateHookPart {
+  TvrAggregateHook Hook;
+};
+struct TFieldIsNullHookPart {
+  std::function<bool(const AnsiString&)> Hook;
+};
+}  // namespace
+
+// Per context: the page being built installs it.
+TvrAggregateHook& AggregateHook() { return CurrentContextPart<TAggregateHookPart>().Hook; }
 
 AnsiString AggregateKey(const AnsiString& bandPart, char code, const AnsiString& expression, const AnsiString& flag) {
   const char sep = '\x01';
@@ -144,9 +152,9 @@ void TvrStdFunctionLibrary::DoFunction(int fno, const Variant& p1, const Variant
   }
 }
 
+// Per context: it reads the data of the context's report.
 std::function<bool(const AnsiString& path)>& TDatabaseFunctionLibrary::FieldIsNullHook() {
-  static std::function<bool(const AnsiString&)> hook;
-  return hook;
+  return CurrentContextPart<TFieldIsNullHookPart>().Hook;
 }
 
 TDatabaseFunctionLibrary::TDatabaseFunctionLibrary() { List.Add("FIELDISNULL"); }

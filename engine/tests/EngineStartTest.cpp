@@ -33,16 +33,14 @@ TEST(EngineStart, MakesTheSharedServicesOnce) {
 }
 
 // Every built-in kind is known once the engine has started, and the kinds of
-// the libraries above come through their one installed registration.
-TEST(EngineStart, RegistersEveryBuiltInKind) {
+// the libraries above come through their one installed registration, once
+// per process: it runs at once when the kinds are registered already.
+TEST(EngineStart, RegistersEveryBuiltInKindOnce) {
   static int moreKinds = 0;
   moreKinds = 0;
-  StopEngine();  // whatever an earlier test of the process started
-  InstallKindRegistration([] { ++moreKinds; });
-  EXPECT_EQ(moreKinds, 0);  // not before the engine starts
-  for (TvrViewClass& cls : Registries().BuiltInViews) cls = nullptr;
   StartEngine();
-  EXPECT_EQ(moreKinds, 1);
+  InstallKindRegistration([] { ++moreKinds; });
+  EXPECT_EQ(moreKinds, 1);  // the kinds were registered: at once
   struct Kind {
     uint8_t Code;
     const char* ClassName;
@@ -59,9 +57,8 @@ TEST(EngineStart, RegistersEveryBuiltInKind) {
     EXPECT_EQ(v->BaseName, k.BaseName);
     EXPECT_EQ(v->ObjectType, k.Code);
   }
-  StartEngine();  // already running: nothing registers twice
+  StopEngine();
+  StartEngine();  // the kinds are the process's: nothing registers twice
   EXPECT_EQ(moreKinds, 1);
   InstallKindRegistration(nullptr);
-  StopEngine();
-  StartEngine();  // the other tests of the process find it running
 }

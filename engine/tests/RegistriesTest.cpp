@@ -63,8 +63,8 @@ TEST(Registries, CreateViewByTypeNumbersEveryObject) {
   RegisterAddInObject(shape, nullptr, "55338");
   // The text object's class goes back for the other tests of the process.
   struct TKeepMemo {
-    TvrViewClass kept = Registries().BuiltInViews[gtMemo];
-    ~TKeepMemo() { Registries().BuiltInViews[gtMemo] = kept; }
+    TvrViewClass kept = KindRegistry().BuiltInViews[gtMemo];
+    ~TKeepMemo() { KindRegistry().BuiltInViews[gtMemo] = kept; }
   } keepMemo;
   RegisterBuiltInView(gtMemo, ClassOf<TTestMemo, TvrView>());
 
@@ -85,10 +85,10 @@ TEST(Registries, CreateViewByTypeNumbersEveryObject) {
   for (uint8_t code : {5, 7, 9, 11, 255}) EXPECT_EQ(CreateViewByType(code, "TTestShape"), nullptr);
   EXPECT_EQ(Engine().NextObjectID, before + 2);
   // A built-in code without an installed class gives nothing.
-  const TvrViewClass line = Registries().BuiltInViews[gtLine];
-  Registries().BuiltInViews[gtLine] = nullptr;
+  const TvrViewClass line = KindRegistry().BuiltInViews[gtLine];
+  KindRegistry().BuiltInViews[gtLine] = nullptr;
   EXPECT_EQ(CreateViewByType(gtLine, ""), nullptr);
-  Registries().BuiltInViews[gtLine] = line;
+  KindRegistry().BuiltInViews[gtLine] = line;
 
   // Class names compare exactly.
   EXPECT_THROW(CreateViewByType(gtAddIn, "ttestshape"), EClassNotFound);
@@ -114,7 +114,7 @@ TEST(Registries, UnknownClassesAccumulateInTheErrorText) {
 
 TEST(Registries, RepeatedRegistrationsAreCounted) {
   auto shape = ClassOf<TTestShape, TvrView>();
-  auto& t = Registries().AddInObjects;
+  auto& t = KindRegistry().AddInObjects;
   size_t base = t.size();
   RegisterAddInObject(shape, nullptr, "1");
   RegisterDialogControl(shape, nullptr, "2");  // same class: no second entry
@@ -184,7 +184,7 @@ TEST(Registries, DesignerToolsReplaceByCaption) {
 }
 
 TEST(Registries, TablesHaveFixedLimits) {
-  auto& t = Registries().AddInObjects;
+  auto& t = KindRegistry().AddInObjects;
   size_t base = t.size();
   auto classes = Numbered(std::make_integer_sequence<int, 33>());
   int registered = 0;

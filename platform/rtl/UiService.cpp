@@ -1,6 +1,8 @@
 // The headless and scripted user-interface services.
 #include "platform/rtl/UiService.h"
 
+#include "platform/rtl/TContextParts.h"
+
 namespace vr {
 
 int DefaultMessageBoxAnswer(int flags) {
@@ -58,10 +60,16 @@ void TScriptedUiService::ShowError(const AnsiString& caption, const AnsiString& 
   Asked.push_back({"error", caption, message, 0});
 }
 
-static std::unique_ptr<TUiService>& Current() {
-  static std::unique_ptr<TUiService> s = std::make_unique<THeadlessUiService>();
-  return s;
-}
+namespace {
+// Per engine context: a program installs its service on the thread that
+// shows its windows, a run or a test its scripted answers for its own
+// reports; every other context answers headless.
+struct TUiServicePart {
+  std::unique_ptr<TUiService> Service = std::make_unique<THeadlessUiService>();
+};
+}  // namespace
+
+static std::unique_ptr<TUiService>& Current() { return CurrentContextParts().Get<TUiServicePart>().Service; }
 
 TUiService& UiService() { return *Current(); }
 

@@ -86,9 +86,10 @@ class TScriptedUiService : public THeadlessUiService {
   void ShowError(const AnsiString& caption, const AnsiString& message) override;
 };
 
-// The installed service (the headless one until a program installs another).
+// The service installed in the current engine context (the headless one
+// until a program, a run or a test installs another there).
 TUiService& UiService();
-// Installs a service and returns the previous one.
+// Installs a service in the current context and returns the previous one.
 std::unique_ptr<TUiService> InstallUiService(std::unique_ptr<TUiService> service);
 
 }  // namespace vr
