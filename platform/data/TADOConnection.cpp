@@ -15,6 +15,7 @@ namespace vr {
 
 struct TADOConnection::Impl {
   SQLHDBC dbc = SQL_NULL_HDBC;
+  std::shared_ptr<odbc::TEnvironment> env;  // the one dbc was made in; null while closed
   std::vector<AnsiString> secrets;  // the credentials of the open connection, for scrubbing messages
   bool wideText = true;  // the driver has the wide entry points
 };
@@ -108,12 +109,13 @@ void TADOConnection::Open() {
   // cut to its low byte. UTF-8 is what those drivers read, whatever LANG is.
   Utf8CtypeScope utf8;
   SQLHDBC dbc = SQL_NULL_HDBC;
-  SQLHENV env = odbc::Environment();
+  std::shared_ptr<odbc::TEnvironment> environment = odbc::ThreadEnvironment();
+  SQLHENV env = environment->Handle;
   std::u16string w = odbc::Wide(odbcString);
   SQLRETURN rc = SQL_ERROR;
   AnsiString why;
   {
-    std::lock_guard<std::mutex> hold(odbc::EnvironmentLock());
+    std::lock_guard<std::mutex> hold(environment->Lock);
     if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
       throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + odbc::Diagnostics(SQL_HANDLE_ENV, env));
     if (ConnectionTimeout > 0)
@@ -134,6 +136,7 @@ void TADOConnection::Open() {
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + why);
   }
   impl_->dbc = dbc;
+  impl_->env = std::move(environment);
   impl_->secrets = std::move(secrets);
   impl_->wideText = odbc::DriverTakesWideText(dbc);
   if (AfterConnect) AfterConnect(*this);
@@ -147,11 +150,12 @@ void TADOConnection::Close() {
   if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK);
   inTransaction_ = false;
   {
-    std::lock_guard<std::mutex> hold(odbc::EnvironmentLock());
+    std::lock_guard<std::mutex> hold(impl_->env->Lock);
     SQLDisconnect(impl_->dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
   }
   impl_->dbc = SQL_NULL_HDBC;
+  impl_->env.reset();
   impl_->secrets.clear();
   if (AfterDisconnect) AfterDisconnect(*this);
 }
