@@ -62,21 +62,27 @@ AnsiString TADOConnection::Scrub(const AnsiString& message) const { return Scrub
 
 namespace {
 
-// Gives this thread a UTF-8 character type for as long as it lives.
+// Gives this thread a UTF-8 character type for as long as it lives. The
+// locale is made once for the process and never freed: making and freeing
+// one maps and unmaps its data every time, which every thread of the
+// process waits for.
 class Utf8CtypeScope {
  public:
-  Utf8CtypeScope() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+  Utf8CtypeScope() : utf8_(Utf8Ctype()) {
     if (utf8_) old_ = uselocale(utf8_);
   }
   ~Utf8CtypeScope() {
-    if (!utf8_) return;
-    uselocale(old_);
-    freelocale(utf8_);
+    if (utf8_) uselocale(old_);
   }
   Utf8CtypeScope(const Utf8CtypeScope&) = delete;
   Utf8CtypeScope& operator=(const Utf8CtypeScope&) = delete;
 
  private:
+  static locale_t Utf8Ctype() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return utf8;
+  }
+
   locale_t utf8_;
   locale_t old_ = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cerrno>
@@ -30,6 +31,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Credentials.h"
 #include "platform/rtl/Files.h"
+#include "server/TKeptConnections.h"
 #include "server/host/TCommandBody.h"
 #include "server/host/TServerApplication.h"
 
@@ -196,14 +198,15 @@ std::string PeerAddress(int sock) {
 // Each thread serves its connections' pages itself, with an engine context
 // of its own that is current for the thread's whole life (so nothing of one
 // page's engine state is ever seen by a page on another thread) and with
-// the database connections its pages open (a page engine owns its
-// connection; none is handed between threads).
+// database connections of its own, kept open from page to page (see
+// TKeptConnections.h; none is ever handed between threads).
 class TBoundedPool : public httplib::TaskQueue {
  public:
   TBoundedPool(int threads, int queue) : limit_(static_cast<size_t>(queue)) {
     for (int i = 0; i < threads; ++i)
       threads_.emplace_back([this] {
         TEngineContextScope context;
+        TKeepConnectionsScope connections;
         Work();
       });
   }
@@ -602,6 +605,11 @@ struct THttpHost::TImpl {
 };
 
 THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
+  // SQLite (the embedded databases' driver and the SQL over data sets)
+  // counts its memory under one lock of the process unless told before its
+  // first use: every allocation of every page's queries would wait for it.
+  // Once SQLite has started this changes nothing.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   impl_->config = std::move(config);
   TImpl* impl = impl_.get();
   for (const auto& a : impl->config.Applications) {
