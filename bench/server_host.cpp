@@ -7,12 +7,17 @@
 //   pages     the HTML pages holding the viewer's fragment and package.
 // Every answer is checked against the one its request gives alone (a failed,
 // cut or mixed answer stops the benchmark with an error). Counters:
-// pages_per_s (answers a second, wall clock), and for the 20,000-request run
+// pages_per_s (answers a second, wall clock); cpu_ms_per_page and
+// cores_used (the process's processor time, clients' included, per answer
+// and per second of wall clock: on a machine that other work keeps busy
+// the rate follows the cores the process gets, and an unchanged time per
+// answer shows the clients did not wait for each other); for the 20,000-request run
 // the resident memory before and after it (after a warm-up), in kB.
 // BM_EightClientsOverOne runs both ends back to back and reports their
 // ratio: on an 8-core machine 8 clients are to give at least 5 times one
 // client's rate.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -74,6 +79,13 @@ THost& Host() {
 
 const std::vector<TLoadRequest>& RequestsOf(THost& h, int kind) { return kind == 0 ? h.packages : h.pages; }
 
+// The processor time this process has used, in seconds.
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // One bounded run; false (the state told why) when an answer was not whole.
 bool Run(benchmark::State& state, int clients, int requests, const std::vector<TLoadRequest>& list,
          TLoadResult& result) {
@@ -92,17 +104,21 @@ void BM_HostUnderLoad(benchmark::State& state) {
   if (!h.Serving()) return state.SkipWithError(("the host did not start: " + h.error).c_str());
   const int clients = static_cast<int>(state.range(0));
   const auto& list = RequestsOf(h, static_cast<int>(state.range(1)));
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   int64_t answered = 0;
   for (auto _ : state) {
     TLoadResult r;
+    const double cpuBefore = ProcessCpuSeconds();
     if (!Run(state, clients, kRequestsPerRun, list, r)) return;
+    cpu += ProcessCpuSeconds() - cpuBefore;
     state.SetIterationTime(r.Seconds);
     seconds += r.Seconds;
     answered += r.Whole;
   }
   state.counters["clients"] = clients;
   state.counters["pages_per_s"] = seconds > 0 ? answered / seconds : 0;
+  state.counters["cpu_ms_per_page"] = answered > 0 ? 1000 * cpu / answered : 0;
+  state.counters["cores_used"] = seconds > 0 ? cpu / seconds : 0;
   state.SetItemsProcessed(answered);
   state.SetLabel(state.range(1) == 0 ? "packages" : "pages");
 }
