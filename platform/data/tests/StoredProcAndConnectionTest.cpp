@@ -241,6 +241,34 @@ TEST(Connection, SqliteConnectionsOnEightThreadsAtOnce) {
   std::filesystem::remove_all(dir);
 }
 
+// Each thread connects in an environment of its own: a connection opened
+// on a thread that has ended since is still used and closed on another.
+TEST(Connection, AConnectionOutlivesTheThreadThatOpenedIt) {
+  auto dir = std::filesystem::temp_directory_path() / ("vessa-outlive-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  TADOConnection conn;
+  conn.SetConnectionString("Driver=SQLite3;Database=" + (dir / "t.db").string());
+  std::thread([&] {
+    conn.Open();
+    conn.Execute("CREATE TABLE t (a INTEGER)");
+  }).join();
+  ASSERT_TRUE(conn.Connected());
+  conn.Execute("INSERT INTO t VALUES (1)");
+  TADOQuery q(nullptr);
+  q.SetConnection(&conn);
+  q.SetSQL("SELECT a FROM t");
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 1);
+  q.Close();
+  conn.Close();
+  EXPECT_FALSE(conn.Connected());
+  // And connecting again takes this thread's environment.
+  conn.Open();
+  EXPECT_TRUE(conn.Connected());
+  conn.Close();
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Connection, SqliteStringFromDataLinkFile) {
   auto dir = std::filesystem::temp_directory_path() / ("vessa-udl-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
