@@ -27,6 +27,10 @@ function(vessa_library target)
   if(tests)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} ${V_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    # From the engine up, each test runs in a fresh engine context.
+    if(TARGET vessa_fresh_context_per_test)
+      target_link_libraries(${target}_tests PRIVATE vessa_fresh_context_per_test)
+    endif()
     target_compile_definitions(${target}_tests PRIVATE
       VESSA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
       VESSA_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -21,6 +21,8 @@ struct TThreadContext {
 };
 thread_local TThreadContext tOwn;
 thread_local bool tOwnGone = false;
+// Set while the context of an ending thread is made: it starts no services.
+thread_local bool tBare = false;
 
 void MakeCurrent(TvrEngineContext* context) {
   tCurrent = context;
@@ -45,7 +47,7 @@ const bool kProviderInstalled = (SetContextPartsProvider(&ProvideParts), true);
 
 TvrEngineContext::TvrEngineContext() : state_(std::make_unique<TvrEngineState>()) {
   (void)kProviderInstalled;
-  if (!EngineStarted()) return;
+  if (tBare || !EngineStarted()) return;
   // The context's own services, made while it is current.
   TvrEngineContext* earlier = tCurrent;
   MakeCurrent(this);
@@ -74,7 +76,9 @@ TvrEngineContext& CurrentEngineContext() {
     MakeCurrent(tOwn.Context);
     return *tOwn.Context;
   }
+  tBare = tOwnGone;
   TvrEngineContext* own = new TvrEngineContext();
+  tBare = false;
   if (!tOwnGone) tOwn.Context = own;  // else never freed: the thread is ending
   MakeCurrent(own);
   return *own;

@@ -93,6 +93,8 @@ void TOstraLocalize::FreeLanguageLibrary() {
   loaded_ = false;
 }
 
+// Process-wide and read-only once loaded: the language library is chosen
+// at start-up (its first use, which C++ makes once across threads).
 TOstraLocalize& OstraLocalize() {
   static TOstraLocalize* instance = [] {
     auto* l = new TOstraLocalize();

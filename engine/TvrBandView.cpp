@@ -70,6 +70,7 @@ void SetFlag(TvrView& v, uint16_t bit, bool on) {
 }
 }  // namespace
 
+// Process-wide: an editor window that the designer installs at start-up.
 std::function<void(TvrView*)>& DataSourceEditorHook() {
   static std::function<void(TvrView*)> hook;
   return hook;

@@ -11,6 +11,7 @@
 
 namespace vr {
 
+// Process-wide: an editor window that the designer installs at start-up.
 std::function<void(TStringList& script)>& PageScriptEditorHook() {
   static std::function<void(TStringList&)> hook;
   return hook;

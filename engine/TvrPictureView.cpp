@@ -41,6 +41,7 @@ uint8_t RecordKindOf(const TPicture& p) {
 }
 }  // namespace
 
+// Process-wide: an editor window that the designer installs at start-up.
 std::function<void(TvrView*)>& PictureEditorHook() {
   static std::function<void(TvrView*)> hook;
   return hook;

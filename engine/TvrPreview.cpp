@@ -42,6 +42,8 @@ bool TFExportForm::Execute(TvrReport*, TvrExportFilter*& filter, AnsiString& fil
   return true;
 }
 
+// Process-wide: a factory that the window library installs at start-up,
+// read-only afterwards.
 TvrPreviewFactories& PreviewFactories() {
   static TvrPreviewFactories factories;
   return factories;
@@ -53,6 +55,8 @@ std::unique_ptr<TPreviewForm> CreatePreviewForm(TvrReport* owner, TvrHostControl
   return std::make_unique<TPreviewForm>();
 }
 
+// Process-wide: the one preview window embedded in the window of a program
+// with a screen, set and cleared on its window thread.
 TPreviewForm*& EmbeddedPreview() {
   static TPreviewForm* preview = nullptr;
   return preview;

@@ -14,6 +14,8 @@ AnsiString TvrPrintJob::PageText(int currentPage) const {
 }
 
 namespace {
+// Process-wide: a factory that the window library installs at start-up,
+// read-only afterwards.
 TPrintDialogFactory& Factory() {
   static TPrintDialogFactory factory;
   return factory;

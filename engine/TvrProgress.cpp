@@ -13,6 +13,8 @@ void TvrProgress::Execute(int total, const AnsiString& msg, bool showCancel, boo
 }
 
 namespace {
+// Process-wide: a factory that the window library installs at start-up,
+// read-only afterwards.
 TProgressFactory& Factory() {
   static TProgressFactory factory;
   return factory;

@@ -19,6 +19,8 @@ int THeadlessProgressForm::Show(TvrReport* report) {
 }
 
 namespace {
+// Process-wide: a factory that the window library installs at start-up,
+// read-only afterwards.
 TProgressFormFactory& Factory() {
   static TProgressFormFactory factory;
   return factory;

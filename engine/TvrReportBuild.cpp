@@ -69,6 +69,8 @@ class DialogContext : public TvrBuildContext {
 
 }  // namespace
 
+// Process-wide: the window library installs it at start-up; a dialog page
+// is shown on the window thread only.
 TvrDialogWindowHook& DialogWindowHook() {
   static TvrDialogWindowHook hook;
   return hook;

@@ -31,6 +31,8 @@ namespace {
 constexpr int kTextStretched = 55190;
 }  // namespace
 
+// Process-wide: the designer installs its windows and editors at start-up;
+// the designer runs on its window thread.
 TvrDesignerHooks& DesignerHooks() {
   static TvrDesignerHooks hooks;
   return hooks;

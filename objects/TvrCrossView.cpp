@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
@@ -118,6 +119,7 @@ class TvrCrossList : public TComponent {
   void Add(TvrCrossView* view) {
     TvrReport* report = view->Report;
     if (!report) return;
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     TEntry* e = Find(report);
     if (!e) {
       entries_.push_back(std::make_unique<TEntry>());
@@ -149,6 +151,7 @@ class TvrCrossList : public TComponent {
   }
 
   void Remove(TvrCrossView* view) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     TEntry* e = Find(view->Report);
     if (!e) return;
     e->Views.erase(std::remove(e->Views.begin(), e->Views.end(), view), e->Views.end());
@@ -164,6 +167,7 @@ class TvrCrossList : public TComponent {
 
   // Newest first.
   std::vector<TvrCrossView*> Views(const TvrReport* report) const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     for (const auto& e : entries_)
       if (e->Report == report) return {e->Views.rbegin(), e->Views.rend()};
     return {};
@@ -173,6 +177,7 @@ class TvrCrossList : public TComponent {
   void Notification(TComponent* c, TOperation op) override {
     TComponent::Notification(c, op);
     if (op != TOperation::opRemove) return;
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     for (const auto& e : entries_)
       if (static_cast<TComponent*>(e->Report) == c)
         for (TvrCrossView* v : e->Views) v->Report = nullptr;
@@ -188,7 +193,10 @@ class TvrCrossList : public TComponent {
     TvrReport::TPrintColumnEvent PrintColumn;
     TvrReport::TEndDocEvent EndDoc;
   };
+  // An entry is changed only by its report's own thread; the list under
+  // the lock.
   TEntry* Find(const TvrReport* report) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
     for (auto& e : entries_)
       if (e->Report == report) return e.get();
     return nullptr;
@@ -201,9 +209,11 @@ class TvrCrossList : public TComponent {
                    entries_.end());
   }
   std::vector<std::unique_ptr<TEntry>> entries_;
+  mutable std::recursive_mutex lock_;
 };
 
-// Lives as long as the process: objects may outlive any scope.
+// Lives as long as the process: objects may outlive any scope. Shared by
+// the reports of every engine context, under its lock.
 TvrCrossList& CrossList() {
   static TvrCrossList* list = new TvrCrossList;
   return *list;

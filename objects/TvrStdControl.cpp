@@ -17,6 +17,7 @@ namespace {
 constexpr int kTextErrorCaption = 55206;  // "错误"
 }  // namespace
 
+// Process-wide: the window library installs the painter at start-up.
 TvrControlPainter& ControlPainter() {
   static TvrControlPainter painter;
   return painter;

@@ -2,6 +2,8 @@
 // widths, and the PDF font resources of a document.
 #include "output/TFontManager.h"
 
+#include "engine/EngineContext.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -479,12 +481,20 @@ void TFontManager::BuildFontResource(TLogicalFont* Font, AnsiString& BaseFont, T
   for (int i = 0; i < Font->Count; ++i) CodeWidths.SetValue(i + 1, Font->Widths.GetValue(codes[size_t(i)]));
 }
 
+namespace {
+struct TPdfFontsPart {
+  std::unique_ptr<TFontManager> Manager;
+};
+}  // namespace
+
+// Per engine context: a PDF being written selects its fonts and collects the
+// characters each one draws here.
 TFontManager& PdfFontManager() {
-  static std::unique_ptr<TFontManager> manager = [] {
-    auto m = std::make_unique<TFontManager>();
-    m->EnumerateFonts();
-    return m;
-  }();
+  std::unique_ptr<TFontManager>& manager = CurrentContextPart<TPdfFontsPart>().Manager;
+  if (!manager) {
+    manager = std::make_unique<TFontManager>();
+    manager->EnumerateFonts();
+  }
   return *manager;
 }
 

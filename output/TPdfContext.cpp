@@ -1,5 +1,6 @@
 // TPdfContext: skeleton, pages, links, destinations and the file layout.
 #include "output/TPdfContext.h"
+#include "engine/EngineContext.h"
 
 #include <array>
 #include <algorithm>
@@ -25,7 +26,12 @@ namespace vr {
 
 namespace {
 
-TPdfContext* gDefaultContext = nullptr;
+// Per engine context: the document that the context's PDF export is
+// writing (two exports on two threads write two documents).
+struct TDefaultPdfContext {
+  TPdfContext* Context = nullptr;
+};
+TPdfContext*& DefaultContext() { return CurrentContextPart<TDefaultPdfContext>().Context; }
 
 // Output is handed to the stream in pieces of about this size.
 constexpr size_t kOutputChunk = 64 * 1024;
@@ -59,7 +65,7 @@ bool IsUriTarget(const AnsiString& target) {
 
 }  // namespace
 
-TPdfContext* TPdfContext::Default() { return gDefaultContext; }
+TPdfContext* TPdfContext::Default() { return DefaultContext(); }
 
 TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int keyBits, int32_t permissions,
                          const AnsiString& ownerPassword, const AnsiString& userPassword)
@@ -70,7 +76,7 @@ TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int key
     owner = PdfDocEncodePassword(ownerPassword);
     user = PdfDocEncodePassword(userPassword);
   }
-  gDefaultContext = this;
+  DefaultContext() = this;
   PdfFontManager().Reset();
 
   Kids = PdfNew<TPdfArray>();
@@ -105,7 +111,7 @@ TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int key
 }
 
 TPdfContext::~TPdfContext() {
-  if (gDefaultContext == this) gDefaultContext = nullptr;
+  if (DefaultContext() == this) DefaultContext() = nullptr;
 }
 
 void TPdfContext::Adopt(std::unique_ptr<TPdfObject> object) { Objects.push_back(std::move(object)); }

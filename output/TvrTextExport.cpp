@@ -88,6 +88,7 @@ TvrTextExport::TvrTextExport(TComponent* owner) : TvrTextExport(owner, TNoRegist
 TvrTextExport::~TvrTextExport() { UnregisterExportFilter(this); }
 
 namespace {
+// Process-wide: the window library installs the dialogs at start-up.
 std::unique_ptr<TvrExportOptionDialogs>& InstalledDialogs() {
   static std::unique_ptr<TvrExportOptionDialogs> dialogs;
   return dialogs;

@@ -1,5 +1,6 @@
 // The local project mode's package builder and the URL mode's request state.
 #include "viewer/TLocalReportManager.h"
+#include "engine/EngineContext.h"
 
 #include <random>
 
@@ -227,9 +228,7 @@ AnsiString TLocalReportManager::DataSourceFile(const AnsiString& sourceName) con
   return DataSourcePath + sourceName + ".xml";
 }
 
-TLocalReportManager& LocalReportManager() {
-  static TLocalReportManager manager;
-  return manager;
-}
+// Per engine context: the local project of the viewer that runs there.
+TLocalReportManager& LocalReportManager() { return CurrentContextPart<TLocalReportManager>(); }
 
 }  // namespace vr

@@ -1,5 +1,6 @@
 // The working report host and the project-function library.
 #include "engine/DataSetHelpers.h"
+#include "engine/EngineContext.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
@@ -428,10 +429,11 @@ void TOstraReportImplBase::AlterProjectFunction(const TXmlFunctionsInfo& info) {
 
 namespace {
 
-TOstraProFunctionLibrary*& ProjectLibrary() {
-  static TOstraProFunctionLibrary* lib = nullptr;
-  return lib;
-}
+// Per engine context, as the function libraries are.
+struct TProjectLibraryPart {
+  TOstraProFunctionLibrary* Library = nullptr;
+};
+TOstraProFunctionLibrary*& ProjectLibrary() { return CurrentContextPart<TProjectLibraryPart>().Library; }
 
 // Removes the call's variables from the script variables when the call ends,
 // however it ends, so no later expression sees a stale argument or result.

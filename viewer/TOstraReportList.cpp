@@ -2,6 +2,7 @@
 #include "viewer/TOstraReportList.h"
 
 #include <chrono>
+#include <mutex>
 #include <random>
 
 #include "engine/TvrPreview.h"
@@ -94,7 +95,13 @@ AnsiString NewInstanceID() {
                        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())};
     return std::mt19937_64(seed);
   }();
-  const uint64_t n = std::uniform_int_distribution<uint64_t>(0, 9'999'999)(generator);
+  // Shared by every engine context's hosts: drawn under a lock.
+  static std::mutex lock;
+  uint64_t n;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    n = std::uniform_int_distribution<uint64_t>(0, 9'999'999)(generator);
+  }
   AnsiString id = std::to_string(n);
   return AnsiString(7 - id.size(), '0') + id;
 }

@@ -33,6 +33,7 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
 }
 
+// Process-wide: the host program sets its policy at start-up.
 TServerRequestCheck& RequestCheck() {
   static TServerRequestCheck check;
   return check;

@@ -4,18 +4,35 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/EngineContext.h"
 #include "viewer/TOstraReportBase.h"
 
 namespace vr {
 
 namespace {
 
-std::unique_ptr<TVessaViewerGlobals>& Globals() {
-  static std::unique_ptr<TVessaViewerGlobals> globals;
-  return globals;
+// Per engine context, as the project-function library it registers is: the
+// unit of a context ends with it (at the latest when its thread ends, the
+// process's main thread at exit) and saves its settings then.
+void Finish(std::unique_ptr<TVessaViewerGlobals>& globals) {
+  if (!globals) return;
+  UnregisterProjectFunctionLibrary();
+  globals->SaveGlobals();
+  globals.reset();
 }
 
-void FinishAtExit() { FinishViewerEngineUnit(); }
+struct TViewerGlobalsPart {
+  std::unique_ptr<TVessaViewerGlobals> Globals;
+  ~TViewerGlobalsPart() {
+    try {
+      Finish(Globals);
+    } catch (...) {
+      // The context is ending: settings that cannot be saved stay as they were.
+    }
+  }
+};
+
+std::unique_ptr<TVessaViewerGlobals>& Globals() { return CurrentContextPart<TViewerGlobalsPart>().Globals; }
 
 }  // namespace
 
@@ -25,19 +42,9 @@ void StartViewerEngineUnit() {
   globals = std::make_unique<TVessaViewerGlobals>();
   globals->LoadGlobals();
   RegisterProjectFunctionLibrary();
-  // Registered after the engine's registries were first used, so the end
-  // runs before they are destroyed.
-  static const bool atExit = std::atexit(FinishAtExit) == 0;
-  (void)atExit;
 }
 
-void FinishViewerEngineUnit() {
-  std::unique_ptr<TVessaViewerGlobals>& globals = Globals();
-  if (!globals) return;
-  UnregisterProjectFunctionLibrary();
-  globals->SaveGlobals();
-  globals.reset();
-}
+void FinishViewerEngineUnit() { Finish(Globals()); }
 
 TVessaViewerGlobals* ViewerGlobals() { return Globals().get(); }
 

@@ -129,6 +129,7 @@ TvrSpeedButton* MakeButton(QWidget* parent, char glyph, int width, int tag) {
 
 }  // namespace
 
+// Process-wide: a user setting of the window thread's previews.
 TvrRememberedZoom& RememberedZoom() {
   static TvrRememberedZoom zoom;
   return zoom;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kAlignProperty = "Align";
 
+// Process-wide: windows of the window thread.
 std::vector<TvrToolBar*>& FloatingList() {
   static std::vector<TvrToolBar*> list;
   return list;

@@ -2,8 +2,12 @@
 #include "platform/rtl/TComponent.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TContextParts.h"
 
 namespace vr {
 
@@ -87,18 +91,51 @@ void TComponent::Notification(TComponent* c, TOperation op) {
 
 // --- global containers ---
 
-static std::vector<TComponent*>& Globals() {
-  static std::vector<TComponent*> g;
-  return g;
+namespace {
+
+using TContainerList = std::vector<TComponent*>;
+
+// Per engine context: the data modules of the reports and projects that run
+// there, so that a lookup by name never finds another context's.
+struct TGlobalContainers {
+  std::shared_ptr<TContainerList> List = std::make_shared<TContainerList>();
+};
+
+TContainerList& Globals() { return *CurrentContextParts().Get<TGlobalContainers>().List; }
+
+// The list each container was entered in, so that it leaves that list when
+// it is destroyed under another context (or after its context has ended).
+struct THomes {
+  std::mutex Lock;
+  std::unordered_map<const TComponent*, std::weak_ptr<TContainerList>> Of;
+};
+THomes& Homes() {
+  static THomes h;
+  return h;
 }
 
+}  // namespace
+
 void RegisterGlobalComponent(TComponent* c) {
-  auto& g = Globals();
-  if (std::find(g.begin(), g.end(), c) == g.end()) g.push_back(c);
+  const std::shared_ptr<TContainerList>& list = CurrentContextParts().Get<TGlobalContainers>().List;
+  if (std::find(list->begin(), list->end(), c) == list->end()) list->push_back(c);
+  THomes& h = Homes();
+  std::lock_guard<std::mutex> hold(h.Lock);
+  h.Of[c] = list;
 }
 
 void UnregisterGlobalComponent(TComponent* c) {
-  auto& g = Globals();
+  std::shared_ptr<TContainerList> home;
+  {
+    THomes& h = Homes();
+    std::lock_guard<std::mutex> hold(h.Lock);
+    auto it = h.Of.find(c);
+    if (it != h.Of.end()) {
+      home = it->second.lock();
+      h.Of.erase(it);
+    }
+  }
+  TContainerList& g = home ? *home : Globals();
   g.erase(std::remove(g.begin(), g.end(), c), g.end());
 }
 

@@ -57,12 +57,14 @@ class TComponent : public TObject {
 };
 
 // Registers a top-level container (a form or data module) for the global
-// lookup; a container unregisters itself in its destructor through
-// UnregisterGlobalComponent.
+// lookup of the current engine context; a container unregisters itself in
+// its destructor through UnregisterGlobalComponent.
 void RegisterGlobalComponent(TComponent* c);
 void UnregisterGlobalComponent(TComponent* c);
-// The registered container of that name (ASCII case ignored), or nothing.
+// The current context's registered container of that name (ASCII case
+// ignored), or nothing.
 TComponent* FindGlobalComponent(std::string_view name);
+// The current context's registered containers.
 const std::vector<TComponent*>& GlobalComponents();
 
 // A data module: a top-level container of non-visual components.

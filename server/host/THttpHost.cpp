@@ -515,9 +515,12 @@ struct THttpHost::TImpl {
       page.Query = QueryPairs(req.target, link);
       if (ControlInQuery(page.Query, reason)) return Refuse(res, 400, reason);
     }
-    // Pages run side by side, each on its connection's thread: what they
-    // share is the application's project holder, which hands each page its
-    // own references to the document and connection data under its lock.
+    // Pages run side by side, each on its connection's thread and in that
+    // thread's engine context: what they share is the application's
+    // project holder, which hands each page its own references to the
+    // document and connection data under its lock. Nothing of an
+    // application lives in the engine context it was made in (the holder,
+    // the project documents and the page engines read no engine state).
     try {
       TServerAnswer answer;
       if (link) {

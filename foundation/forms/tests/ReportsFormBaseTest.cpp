@@ -149,9 +149,9 @@ class ReportsFormBase : public ::testing::Test {
     if (!QCoreApplication::instance()) new QApplication(argc, argv);
     InstallObjectKinds();
     StartEngine();
-    RegisterProjectFunctionLibrary();
   }
   void SetUp() override {
+    RegisterProjectFunctionLibrary();  // in the test's own engine context
     folder = fs::temp_directory_path() / ("vessa-designer-" + std::to_string(getpid()));
     fs::create_directories(folder);
   }
