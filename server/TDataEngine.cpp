@@ -158,11 +158,11 @@ void TDataEngine::RunDataSource(TOstraParams& Params) {
     return;
   }
   if (!connection_) throw EDatabaseError("Data source " + dataSourceName_ + ": no connection");
-  auto closeAll = [this] {
+  auto closeAll = [this](bool failed) {
     try {
       storedProc_->Close();
       query_->Close();
-      connection_->Close();
+      if (failed || !keepOpen_) connection_->Close();
     } catch (...) {
     }
   };
@@ -173,13 +173,13 @@ void TDataEngine::RunDataSource(TOstraParams& Params) {
   } catch (...) {
     // A run that failed has not run: the next package tries again and
     // reports the error again, rather than an empty packet as if all went well.
-    closeAll();
+    closeAll(true);
     hasRun_ = false;
     fields_.clear();
     rows_.clear();
     throw;
   }
-  closeAll();
+  closeAll(false);
 }
 
 void TDataEngine::RunQuery(TOstraParams& params) {

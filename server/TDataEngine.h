@@ -97,13 +97,19 @@ class TDataEngine {
                               const AnsiString& MastIndexName, const AnsiString& MastDetailName);
 
   // The page's connection, used in turn by its data engines (not owned).
-  void SetConnection(TADOConnection* connection) { connection_ = connection; }
+  // keepOpen: a connection that its thread keeps from page to page (see
+  // TKeptConnections.h); a run then leaves it open when it succeeded and
+  // closes it only when it failed, so the next run connects afresh.
+  void SetConnection(TADOConnection* connection, bool keepOpen = false) {
+    connection_ = connection;
+    keepOpen_ = keepOpen;
+  }
   TADOConnection* Connection() const { return connection_; }
 
   // Runs the definition with the page's values (kept for the run). An empty
   // SQL text does nothing and leaves the run flag clear. Kinds 0 to 2 open
   // the connection, run, collect fields and rows, and close again in every
-  // case; errors of opening and running propagate (EDatabaseError with the
+  // case (a kept connection only when the run failed); errors of opening and running propagate (EDatabaseError with the
   // database's message), and so does a field whose name cannot be an XML
   // attribute name; a run that fails leaves the run flag clear and the lists
   // empty. Kind 3 only writes its SQL text with the values.
@@ -154,6 +160,7 @@ class TDataEngine {
   std::unique_ptr<TADOQuery> query_;
   std::unique_ptr<TADOStoredProc> storedProc_;
   TADOConnection* connection_ = nullptr;
+  bool keepOpen_ = false;
 };
 
 // The SQL of a kind 3 data source with each parameter reference replaced by

@@ -9,6 +9,7 @@
 #include "platform/rtl/Streams.h"
 #include "server/TDataBaseConfig.h"
 #include "server/TDataEngine.h"
+#include "server/TKeptConnections.h"
 #include "server/TOstraDataEngines.h"
 #include "server/TOstraReportEngine.h"
 #include "server/TReportPackage.h"
@@ -219,8 +220,14 @@ void TEngine::BuildPackage(TStream& target) {
     for (int i = 0; i < dataEngines_->Count(); ++i) {
       const AnsiString name = dataEngines_->Name(i);
       TDataEngine& engine = *dataEngines_->Find(i);
-      engine.SetConnection(connection_.get());
-      connection_->SetConnectionString(ConnectionStringOf(engine.ConnectionName()));
+      const AnsiString connectionString = ConnectionStringOf(engine.ConnectionName());
+      if (TKeptConnections* kept = TKeptConnections::Current()) {
+        // The thread's own connection of that string, kept from page to page.
+        engine.SetConnection(&kept->For(connectionString), true);
+      } else {
+        engine.SetConnection(connection_.get());
+        connection_->SetConnectionString(connectionString);
+      }
       if (!engine.HasRun()) engine.RunDataSource(params_);
       TMemoryStream packet;
       engine.WritePacket(packet);

@@ -39,18 +39,22 @@ TDateTime FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts) {
 
 }  // namespace
 
-// Process-wide: one ODBC environment, which the driver manager lets every
-// thread's connections share.
-SQLHENV Environment() {
-  static SQLHENV env = [] {
-    SQLHENV e = SQL_NULL_HENV;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e)))
-      throw EDatabaseError("The ODBC driver manager cannot be initialised");
-    SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    return e;
-  }();
+TEnvironment::TEnvironment() {
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Handle)))
+    throw EDatabaseError("The ODBC driver manager cannot be initialised");
+  SQLSetEnvAttr(Handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+}
+
+TEnvironment::~TEnvironment() {
+  if (Handle != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, Handle);
+}
+
+std::shared_ptr<TEnvironment> ThreadEnvironment() {
+  thread_local std::shared_ptr<TEnvironment> env = std::make_shared<TEnvironment>();
   return env;
 }
+
+SQLHENV Environment() { return ThreadEnvironment()->Handle; }
 
 std::u16string Wide(std::string_view cp936) {
   // Bytes that are no character (a lead byte cut off at the end, 0xFF)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <mutex>
 #include <vector>
 
 #include "platform/data/TField.h"
@@ -19,7 +20,31 @@
 
 namespace vr::odbc {
 
-// The process's ODBC 3 environment (created on first use, never freed).
+// An ODBC 3 environment. A driver keeps the connections of an environment
+// in a list of its own that it does not guard (the SQLite driver's, when
+// two threads connect at once, ends up a loop that its next connect never
+// leaves), and the driver manager gives each environment a driver
+// environment of its own. So each thread makes its connections in an
+// environment of its own, and the threads never meet in a driver's list;
+// everything else a connection does runs side by side anyway.
+struct TEnvironment {
+  TEnvironment();  // EDatabaseError when the driver manager refuses
+  ~TEnvironment();
+  TEnvironment(const TEnvironment&) = delete;
+  TEnvironment& operator=(const TEnvironment&) = delete;
+
+  SQLHENV Handle = SQL_NULL_HENV;
+  // Held while a connection of this environment is made or ended (its
+  // handle allocated and connected, or disconnected and freed): a
+  // connection made on one thread may be ended on another.
+  std::mutex Lock;
+};
+
+// This thread's environment, made on first use. An open connection keeps
+// the environment it was made in for as long as it is open; the thread's
+// reference goes when the thread ends.
+std::shared_ptr<TEnvironment> ThreadEnvironment();
+// This thread's environment's handle.
 SQLHENV Environment();
 
 // CP936 to the driver's wide text and back; characters CP936 cannot hold

@@ -15,6 +15,7 @@ namespace vr {
 
 struct TADOConnection::Impl {
   SQLHDBC dbc = SQL_NULL_HDBC;
+  std::shared_ptr<odbc::TEnvironment> env;  // the one dbc was made in; null while closed
   std::vector<AnsiString> secrets;  // the credentials of the open connection, for scrubbing messages
   bool wideText = true;  // the driver has the wide entry points
 };
@@ -61,21 +62,27 @@ AnsiString TADOConnection::Scrub(const AnsiString& message) const { return Scrub
 
 namespace {
 
-// Gives this thread a UTF-8 character type for as long as it lives.
+// Gives this thread a UTF-8 character type for as long as it lives. The
+// locale is made once for the process and never freed: making and freeing
+// one maps and unmaps its data every time, which every thread of the
+// process waits for.
 class Utf8CtypeScope {
  public:
-  Utf8CtypeScope() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+  Utf8CtypeScope() : utf8_(Utf8Ctype()) {
     if (utf8_) old_ = uselocale(utf8_);
   }
   ~Utf8CtypeScope() {
-    if (!utf8_) return;
-    uselocale(old_);
-    freelocale(utf8_);
+    if (utf8_) uselocale(old_);
   }
   Utf8CtypeScope(const Utf8CtypeScope&) = delete;
   Utf8CtypeScope& operator=(const Utf8CtypeScope&) = delete;
 
  private:
+  static locale_t Utf8Ctype() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return utf8;
+  }
+
   locale_t utf8_;
   locale_t old_ = nullptr;
 };
@@ -108,25 +115,34 @@ void TADOConnection::Open() {
   // cut to its low byte. UTF-8 is what those drivers read, whatever LANG is.
   Utf8CtypeScope utf8;
   SQLHDBC dbc = SQL_NULL_HDBC;
-  SQLHENV env = odbc::Environment();
-  if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
-    throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + odbc::Diagnostics(SQL_HANDLE_ENV, env));
-  if (ConnectionTimeout > 0)
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(ConnectionTimeout)), 0);
+  std::shared_ptr<odbc::TEnvironment> environment = odbc::ThreadEnvironment();
+  SQLHENV env = environment->Handle;
   std::u16string w = odbc::Wide(odbcString);
-  SQLWCHAR outText[1024];
-  SQLSMALLINT outLen = 0;
-  SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS, outText, 1024,
-                                   &outLen, SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc = SQL_ERROR;
+  AnsiString why;
+  {
+    std::lock_guard<std::mutex> hold(environment->Lock);
+    if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+      throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + odbc::Diagnostics(SQL_HANDLE_ENV, env));
+    if (ConnectionTimeout > 0)
+      SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(ConnectionTimeout)), 0);
+    SQLWCHAR outText[1024];
+    SQLSMALLINT outLen = 0;
+    rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(w.data()), SQL_NTS, outText, 1024, &outLen,
+                           SQL_DRIVER_NOPROMPT);
+    if (!odbc::Succeeded(rc)) {
+      why = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    }
+  }
   std::fill(w.begin(), w.end(), u'\0');
   if (!odbc::Succeeded(rc)) {
-    AnsiString why = odbc::Diagnostics(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     why = ScrubText(why, secrets);
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + why);
   }
   impl_->dbc = dbc;
+  impl_->env = std::move(environment);
   impl_->secrets = std::move(secrets);
   impl_->wideText = odbc::DriverTakesWideText(dbc);
   if (AfterConnect) AfterConnect(*this);
@@ -139,9 +155,13 @@ void TADOConnection::Close() {
   // Closing never keeps what an open transaction changed.
   if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK);
   inTransaction_ = false;
-  SQLDisconnect(impl_->dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
+  {
+    std::lock_guard<std::mutex> hold(impl_->env->Lock);
+    SQLDisconnect(impl_->dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, impl_->dbc);
+  }
   impl_->dbc = SQL_NULL_HDBC;
+  impl_->env.reset();
   impl_->secrets.clear();
   if (AfterDisconnect) AfterDisconnect(*this);
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cerrno>
@@ -34,6 +35,7 @@
 #include "platform/rtl/Credentials.h"
 #include "platform/rtl/Files.h"
 #include "platform/zip/TZipArchive.h"
+#include "server/TKeptConnections.h"
 #include "server/host/TCommandBody.h"
 #include "server/host/TPublicAddress.h"
 #include "server/host/TServerApplication.h"
@@ -198,10 +200,20 @@ std::string PeerAddress(int sock) {
 
 // A fixed set of threads with a queue of limited length: when the queue is
 // full, the listener waits in enqueue instead of piling connections up.
+// Each thread serves its connections' pages itself, with an engine context
+// of its own that is current for the thread's whole life (so nothing of one
+// page's engine state is ever seen by a page on another thread) and with
+// database connections of its own, kept open from page to page (see
+// TKeptConnections.h; none is ever handed between threads).
 class TBoundedPool : public httplib::TaskQueue {
  public:
   TBoundedPool(int threads, int queue) : limit_(static_cast<size_t>(queue)) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < threads; ++i)
+      threads_.emplace_back([this] {
+        TEngineContextScope context;
+        TKeepConnectionsScope connections;
+        Work();
+      });
   }
   void enqueue(std::function<void()> fn) override {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -278,16 +290,20 @@ std::vector<std::pair<AnsiString, AnsiString>> QueryPairs(const std::string& tar
   return out;
 }
 
+// The time in UTC, worked out here: the C library's conversions take a lock
+// of the whole process (its time zone's), which every request's log line
+// would wait for.
 std::string IsoNow() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const int ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  using namespace std::chrono;
+  const auto now = time_point_cast<milliseconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss<milliseconds> time{now - day};
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
   return buf;
 }
 
@@ -412,12 +428,8 @@ struct THttpHost::TImpl {
   int logFd = 2;
   size_t maxBody = 0;
   std::mutex logLock;
-  std::mutex pageLock;  // held while a request runs its page
   std::optional<TPublicAddress> publicBase;  // the configured public address
   std::string viewerExtension;               // the extension's zip; empty without one
-  // The engine context the pages run in: the one the host was made in,
-  // where its applications were set up (one at a time, under pageLock).
-  TvrEngineContext* pageContext = &CurrentEngineContext();
 
   const TServerApplication* FindApplication(const std::string& path, std::string& rest) const {
     const TServerApplication* best = nullptr;
@@ -507,11 +519,12 @@ struct THttpHost::TImpl {
       page.Query = QueryPairs(req.target, link);
       if (ControlInQuery(page.Query, reason)) return Refuse(res, 400, reason);
     }
-    // Connections are served side by side; their pages run one at a time,
-    // as the report engine and the database drivers under it run on one
-    // thread at a time.
-    std::lock_guard<std::mutex> hold(pageLock);
-    TEngineContextScope pageScope(*pageContext);
+    // Pages run side by side, each on its connection's thread and in that
+    // thread's engine context: what they share is the application's
+    // project holder, which hands each page its own references to the
+    // document and connection data under its lock. Nothing of an
+    // application lives in the engine context it was made in (the holder,
+    // the project documents and the page engines read no engine state).
     try {
       TServerAnswer answer;
       if (link) {
@@ -603,6 +616,11 @@ struct THttpHost::TImpl {
 };
 
 THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
+  // SQLite (the embedded databases' driver and the SQL over data sets)
+  // counts its memory under one lock of the process unless told before its
+  // first use: every allocation of every page's queries would wait for it.
+  // Once SQLite has started this changes nothing.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   impl_->config = std::move(config);
   TImpl* impl = impl_.get();
   // The extension's files, zipped once; a folder that is missing leaves the
@@ -774,6 +792,12 @@ bool THttpHost::Bind(std::string& error) {
 }
 
 int THttpHost::Port() const { return impl_->port; }
+
+TVessaReportsGlobal* THttpHost::Holder(const AnsiString& application) const {
+  for (const auto& app : impl_->applications)
+    if (SameText(app->Config().Name, application)) return &app->Holder();
+  return nullptr;
+}
 
 bool THttpHost::Run() { return impl_->server.listen_after_bind(); }
 

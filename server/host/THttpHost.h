@@ -6,9 +6,11 @@
 // request. Every connection is watched: its request line and headers, its
 // body and the reply's transfer each have a time, one client address holds
 // a bounded number of connections, and a body is taken only whole and
-// within the size limit. Stop() may be called from any thread; Run() then
-// shuts idle connections, lets the requests in progress finish (those
-// still being read or answered within a grace) and returns.
+// within the size limit. The threads serve their connections' pages
+// themselves, side by side, each in an engine context of its own. Stop()
+// may be called from any thread; Run() then shuts idle connections, lets
+// the requests in progress finish (those still being read or answered
+// within a grace) and returns.
 #pragma once
 
 #include <functional>
@@ -18,6 +20,8 @@
 #include "server/host/TServerConfig.h"
 
 namespace vr {
+
+class TVessaReportsGlobal;
 
 class THttpHost {
  public:
@@ -37,6 +41,10 @@ class THttpHost {
   // Serves until Stop(); false when serving failed.
   bool Run();
   void Stop();
+
+  // The project holder of the application of that name (null when none):
+  // what every page of the application shares.
+  TVessaReportsGlobal* Holder(const AnsiString& application) const;
 
  private:
   struct TImpl;

@@ -10,7 +10,9 @@
 //     (the export service): stored under the application's data folder and
 //     handed to the plug-in command when one is configured.
 // Nothing here is kept between requests but the holder, which decides from
-// file times alone; so several processes can serve one project folder.
+// file times alone (and the database connections each of the host's
+// threads keeps open for its own pages); so several processes can serve
+// one project folder. Its methods run on several threads at once.
 #pragma once
 
 #include <functional>

@@ -2,7 +2,10 @@
 // error in a key stops the server with its line instead of being ignored.
 #include "server/host/TServerConfig.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <thread>
 
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
@@ -12,7 +15,16 @@
 
 namespace vr {
 
-AnsiString DefaultViewerExtensionFolder() { return VESSA_VIEWER_EXTENSION_DIR; }
+int DefaultServerThreads() {
+  // The cores this process may run on (a narrower affinity than the
+  // machine's, as a container or taskset gives, counts).
+  int cores = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+  if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, kMinDefaultServerThreads, kMaxServerThreads);
+}
 
 namespace {
 

@@ -7,7 +7,9 @@
 //   [server]                      where and how to listen
 //   listen = 127.0.0.1            address to bind (loopback unless changed)
 //   port = 8080                   0 picks a free port
-//   threads = 8                   connections served at once
+//   threads = 8                   connections served at once, each with
+//                                 its pages on its own thread; default:
+//                                 the number of cores (at least 2)
 //   queue = 64                    accepted connections waiting for a thread
 //   log = -                       request log: "-" for stderr, or a file
 //   max_body_mb = 256             largest request body taken (413 beyond)
@@ -71,11 +73,12 @@ namespace vr {
 VR_EXCEPTION(EServerConfigError, Exception)
 
 inline constexpr const char* kDefaultListenAddress = "127.0.0.1";
-inline constexpr int kDefaultServerThreads = 8;
 inline constexpr int kDefaultServerQueue = 64;
 inline constexpr int kDefaultPluginTimeout = 30;  // seconds
 inline constexpr const char* kDefaultExportService = "VessaExportService";
 inline constexpr int kMaxServerThreads = 256;
+// Fewest threads of the default: one slow client never holds the whole server.
+inline constexpr int kMinDefaultServerThreads = 2;
 inline constexpr int kDefaultMaxBodyMb = 256;
 inline constexpr int kDefaultHeaderTimeout = 10;  // seconds
 inline constexpr int kDefaultIoTimeout = 10;
@@ -85,6 +88,9 @@ inline constexpr int kDefaultStopGrace = 3;
 
 // The browser extension's folder of the source tree this server was built from.
 AnsiString DefaultViewerExtensionFolder();
+// The threads a server runs when its configuration names none: one per
+// core the process may use, at least kMinDefaultServerThreads.
+int DefaultServerThreads();
 
 struct TServerPageConfig {
   AnsiString Name;
@@ -114,7 +120,7 @@ struct TServerApplicationConfig {
 struct TServerConfig {
   AnsiString Listen = kDefaultListenAddress;
   int Port = 8080;
-  int Threads = kDefaultServerThreads;
+  int Threads = DefaultServerThreads();
   int Queue = kDefaultServerQueue;
   AnsiString Log = "-";
   int MaxBodyMb = kDefaultMaxBodyMb;

@@ -2,9 +2,13 @@
 // cannot be made, and connection strings.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "DataSetBackends.h"
 #include "platform/data/ConnectionString.h"
@@ -182,6 +186,85 @@ TEST(Connection, SqliteTransactionsRollBackAndCommit) {
   conn.Execute("INSERT INTO t VALUES (4)");
   conn.Close();
   EXPECT_EQ(count(), 1);
+  conn.Close();
+  std::filesystem::remove_all(dir);
+}
+
+// Threads that connect at once, each on connections of its own, all get
+// their rows: making and ending connections never tangles the driver's own
+// list of them (which once left every thread spinning in the next connect).
+TEST(Connection, SqliteConnectionsOnEightThreadsAtOnce) {
+  auto dir = std::filesystem::temp_directory_path() / ("vessa-threads-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string db = "Driver=SQLite3;Database=" + (dir / "t.db").string();
+  {
+    TADOConnection setup;
+    setup.SetConnectionString(db);
+    setup.Execute("CREATE TABLE t (a INTEGER)");
+    for (int i = 0; i < 25; ++i) setup.Execute("INSERT INTO t VALUES (" + std::to_string(i) + ")");
+  }
+  constexpr int kThreads = 8, kRounds = 300;
+  std::atomic<int> finished{0}, wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        try {
+          TADOConnection conn;
+          conn.ExistingDatabaseOnly = true;
+          conn.SetConnectionString(db);
+          TADOQuery q(nullptr);
+          q.SetConnection(&conn);
+          q.SetSQL("SELECT a FROM t");
+          q.Open();
+          if (q.RecordCount() != 25) ++wrong;
+        } catch (const std::exception&) {
+          ++wrong;
+        }
+        // Pauses of differing length: now and then no connection of the
+        // process is open, and the driver manager lets the driver go.
+        std::this_thread::sleep_for(std::chrono::microseconds(50 * (i % 7)));
+      }
+      ++finished;
+    });
+  // A tangled driver never returns: the test then ends the process with
+  // its failure rather than waiting for the runner's time limit.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (finished < kThreads && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (finished < kThreads) {
+    std::fprintf(stderr, "FAILED: %d of %d threads still connecting after 120 s\n", kThreads - finished.load(), kThreads);
+    std::_Exit(1);
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// Each thread connects in an environment of its own: a connection opened
+// on a thread that has ended since is still used and closed on another.
+TEST(Connection, AConnectionOutlivesTheThreadThatOpenedIt) {
+  auto dir = std::filesystem::temp_directory_path() / ("vessa-outlive-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  TADOConnection conn;
+  conn.SetConnectionString("Driver=SQLite3;Database=" + (dir / "t.db").string());
+  std::thread([&] {
+    conn.Open();
+    conn.Execute("CREATE TABLE t (a INTEGER)");
+  }).join();
+  ASSERT_TRUE(conn.Connected());
+  conn.Execute("INSERT INTO t VALUES (1)");
+  TADOQuery q(nullptr);
+  q.SetConnection(&conn);
+  q.SetSQL("SELECT a FROM t");
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 1);
+  q.Close();
+  conn.Close();
+  EXPECT_FALSE(conn.Connected());
+  // And connecting again takes this thread's environment.
+  conn.Open();
+  EXPECT_TRUE(conn.Connected());
   conn.Close();
   std::filesystem::remove_all(dir);
 }
