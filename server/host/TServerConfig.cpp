@@ -15,6 +15,8 @@
 
 namespace vr {
 
+AnsiString DefaultViewerExtensionFolder() { return VESSA_VIEWER_EXTENSION_DIR; }
+
 int DefaultServerThreads() {
   // The cores this process may run on (a narrower affinity than the
   // machine's, as a container or taskset gives, counts).
