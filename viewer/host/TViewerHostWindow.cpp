@@ -28,6 +28,7 @@
 #include <sstream>
 
 #include "platform/rtl/Cp936.h"
+#include "viewer/host/TNativeMessages.h"
 #include "viewer/host/TViewerAddressOpener.h"
 
 namespace vr {
@@ -71,9 +72,8 @@ bool gNativeMessaging = false;
 
 void WriteLine(const std::string& line) {
   if (gNativeMessaging) {
-    const uint32_t length = static_cast<uint32_t>(line.size());
-    std::fwrite(&length, sizeof length, 1, stdout);
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    const std::string message = NativeMessage(line);
+    std::fwrite(message.data(), 1, message.size(), stdout);
   } else {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -360,24 +360,18 @@ void TViewerHostWindow::ReadNativeMessages() {
     return;
   }
   frames_.append(buffer, static_cast<size_t>(n));
-  while (frames_.size() >= 4) {
-    uint32_t length = 0;
-    std::memcpy(&length, frames_.data(), sizeof length);
-    if (length > kMaxNativeMessageBytes) {
-      Log("a message of " + std::to_string(length) + " bytes is longer than the " +
-          std::to_string(kMaxNativeMessageBytes) + " this host takes; the host ends");
+  std::string message;
+  for (;;) {
+    const TNativeTake taken = TakeNativeMessage(frames_, message);
+    if (taken == TNativeTake::Partial) break;
+    if (taken == TNativeTake::TooLong) {
+      Log("a message is longer than the " + std::to_string(kMaxNativeMessageBytes) +
+          " bytes this host takes; the host ends");
       input_->setEnabled(false);
       closing_ = true;
       QTimer::singleShot(0, qApp, [] { QApplication::exit(1); });
       return;
     }
-    if (frames_.size() < 4 + size_t{length}) break;
-    std::string message = frames_.substr(4, length);
-    frames_.erase(0, 4 + size_t{length});
-    // JSON holds no line break outside its strings, and none inside them
-    // unescaped: one message is one line.
-    for (char& c : message)
-      if (c == '\n' || c == '\r') c = ' ';
     pending_ += message + "\n";
   }
   ScheduleLines();

@@ -53,7 +53,6 @@ class TViewerHostWindow : public QMainWindow {
   // testCommands: the host's own commands (screenshots, clicks, typing) are
   // open to the extension too, for a test that drives the page.
   void UseNativeMessaging(bool testCommands = false);
-  static constexpr uint32_t kMaxNativeMessageBytes = uint32_t(32) << 20;
 
   // The page callbacks of the C interface.
   void PageStatusText(const char* text);

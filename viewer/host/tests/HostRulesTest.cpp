@@ -1,5 +1,6 @@
-// The rules of vessa-viewer: which servers' pages it hosts, and which files
-// a page may have the control write without asking.
+// The rules of vessa-viewer: which servers' pages it hosts, which files a
+// page may have the control write without asking, and how the browser
+// extension's messages are read.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/rtl/UiService.h"
+#include "viewer/host/TNativeMessages.h"
 #include "viewer/host/TViewerAddressOpener.h"
 #include "viewer/host/TViewerHostSettings.h"
 
@@ -16,6 +19,25 @@ namespace vr {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Messages come whole, one at a time, however the bytes arrive; a length
+// beyond the limit is refused before any of its bytes are taken.
+TEST(ViewerHostRules, NativeMessagesAreTakenWholeAndBounded) {
+  std::string in = NativeMessage("{\"id\":1}") + NativeMessage("{\"a\":\n\"b\"}") + NativeMessage("");
+  std::string bytes, message;
+  std::vector<std::string> taken;
+  for (char c : in) {  // a byte at a time
+    bytes += c;
+    while (TakeNativeMessage(bytes, message) == TNativeTake::Message) taken.push_back(message);
+  }
+  EXPECT_EQ(taken, (std::vector<std::string>{"{\"id\":1}", "{\"a\": \"b\"}", ""}));
+  EXPECT_TRUE(bytes.empty());
+  std::string tooLong = NativeMessage(std::string(65, 'x'));
+  EXPECT_EQ(TakeNativeMessage(tooLong, message, 64), TNativeTake::TooLong);
+  EXPECT_EQ(tooLong.size(), 69u);  // nothing taken
+  std::string short3("\x05\x00\x00", 3);
+  EXPECT_EQ(TakeNativeMessage(short3, message), TNativeTake::Partial);
+}
 
 TViewerOrigin Origin(const char* url) {
   TViewerOrigin o;
