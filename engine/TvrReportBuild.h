@@ -123,7 +123,9 @@ void TakeReportEvents(TvrReportBuild& build, const TvrReport& report);
 // Builds a report from its template pages into `pages`: the template is
 // saved and reloaded through its own stream; the report's data set and
 // type, PrintIfEmpty, the two-pass setting, its events and drill-down
-// states take part. False as Prepare says.
+// states take part. False as Prepare says. The reload makes the template's
+// pages and objects anew: pointers to them taken before the build do not
+// outlive it (look the objects up again, by name).
 bool PrepareReport(TvrReport& report, TvrEMFPages& pages);
 // The same after a drill-down click: the drill-down states are kept.
 bool RebuildReport(TvrReport& report, TvrEMFPages& pages);

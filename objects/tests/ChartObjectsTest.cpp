@@ -349,13 +349,17 @@ TEST_F(ChartCollecting, EachBuildCountsItsSeriesAfresh) {
     EXPECT_EQ(c->Chart.Series[1]->Values[0].Value, 10);
   }
   // The chart in the master band: each row's chart holds that row's caption
-  // as its one series.
+  // as its one series. The builds reloaded the template: its objects are
+  // new ones.
   TvrPage& page = report->Pages[0];
   for (int i = 0; i < page.ObjectList.Count(); ++i) {
     auto* band = dynamic_cast<TvrBandView*>(page.ObjectList[i]);
     if (band && band->GetTop() == 20) band->SetHeight(200);
     if (band && band->GetTop() == 60) band->SetTop(400);
   }
+  tmpl = dynamic_cast<TvrChartView*>(page.FindObject("Chart1"));
+  ASSERT_TRUE(tmpl);
+  EXPECT_FALSE(tmpl->Options.SingleSeries);
   tmpl->SetBounds(200, 30, 200, 150);
   ASSERT_TRUE(PrepareReport(*report, pages)) << Engine().LoadErrorText;
   std::vector<std::string> memos;

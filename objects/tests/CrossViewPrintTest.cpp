@@ -530,7 +530,9 @@ TEST_F(CrossViewPrint, NothingToPrintLeavesTheRestOfThePage) {
     ASSERT_EQ(cells.size(), 1u) << settings;
     EXPECT_EQ(cells[0].Text, "the page itself");
   }
-  InstallUiService(std::move(saved));
+  // The scripted service is handed back, so it lives on for the checks.
+  const std::unique_ptr<TUiService> used = InstallUiService(std::move(saved));
+  ASSERT_EQ(used.get(), scripted);
   ASSERT_EQ(scripted->Asked.size(), 1u);
   EXPECT_NE(scripted->Asked[0].Text.find("Cross1"), AnsiString::npos);
 }

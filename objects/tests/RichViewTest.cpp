@@ -169,7 +169,9 @@ TEST_F(RichViewTest, StoredBytesStayAsTheyAreUntilTheTextChanges) {
   EXPECT_EQ(r->StoredRtf(), kForeignRtf);
   TMemoryStream second;
   read.SaveToStream(second);
-  EXPECT_EQ(second.Bytes(), first.Bytes());
+  // The same bytes, but for the last field: the time of the save.
+  ASSERT_EQ(second.Bytes().size(), first.Bytes().size());
+  EXPECT_EQ(second.Bytes().substr(0, second.Bytes().size() - 8), first.Bytes().substr(0, first.Bytes().size() - 8));
   // The XML report form carries the same bytes.
   TMemoryStream lr3;
   r->SaveToLr3(lr3);
@@ -220,9 +222,14 @@ class RichBuildTest : public RichViewTest {
     rich->SetBounds(20, 100, 300, 40);
     rich->Flags |= flStretched;
   }
+  // The build reloads the template afterwards, so its objects are new ones:
+  // `rich` is looked up again.
   bool Build() {
     Engine().LoadErrorText.clear();
-    return PrepareReport(*report, pages);
+    const bool ok = PrepareReport(*report, pages);
+    rich = dynamic_cast<TvrRichView*>(report->Pages[0].FindObject("Rich1"));
+    EXPECT_NE(rich, nullptr);
+    return ok;
   }
   // The rich objects of the prepared pages, page by page.
   std::vector<TRichDocument> Printed() {
