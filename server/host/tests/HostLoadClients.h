@@ -145,13 +145,13 @@ inline bool Expect(std::vector<TLoadRequest>& requests, std::string& problem) {
 
 // clients threads share `total` requests, each taking the requests of the
 // list in turn (client c starts at entry c). onProgress, when given, is
-// called by one client after each of its answers (with the number answered
-// so far) while the others go on.
+// called after each answer with the number answered so far, by the client
+// that took it (one call at a time) while the others go on.
 inline TLoadResult RunClients(int clients, int total, const std::vector<TLoadRequest>& requests,
                               const std::function<void(int)>& onProgress = {}) {
   TLoadResult out;
-  std::atomic<int> next{0}, whole{0}, broken{0};
-  std::mutex problemLock;
+  std::atomic<int> next{0}, whole{0}, broken{0}, answered{0};
+  std::mutex problemLock, progressLock;
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c)
@@ -169,7 +169,11 @@ inline TLoadResult RunClients(int clients, int total, const std::vector<TLoadReq
           std::lock_guard<std::mutex> hold(problemLock);
           if (broken++ == 0) out.FirstProblem = problem;
         }
-        if (c == 0 && onProgress) onProgress(n + 1);
+        const int done = ++answered;
+        if (onProgress) {
+          std::lock_guard<std::mutex> hold(progressLock);
+          onProgress(done);
+        }
       }
     });
   for (auto& t : threads) t.join();
