@@ -1126,21 +1126,23 @@ class TRtfReader {
         if (static_cast<size_t>(r.Format.FontIndex) >= doc_.Fonts.size()) r.Format.FontIndex = 0;
       if (static_cast<size_t>(p.EndFormat.FontIndex) >= doc_.Fonts.size()) p.EndFormat.FontIndex = 0;
       if (p.Numbering.FontIndex >= static_cast<int>(doc_.Fonts.size())) p.Numbering.FontIndex = -1;
-      // A marker's text is written in its font (or the paragraph's): when
+      // A marker's texts are written in its font (or the paragraph's): when
       // that turns out to be a bullet font (the font table came after the
       // marker, or lacked the marker's font), its private-use characters
       // are taken as that font's symbols now, as reading the written text
       // will take them, and the marker keeps no font of its own, as one
       // read in a bullet font does.
       TRichNumbering& n = p.Numbering;
-      if (n.Style != rnNone && !n.Text.empty()) {
+      if (n.Style != rnNone && (!n.Text.empty() || !n.Before.empty() || !n.After.empty())) {
         const TRichCharFormat& f = p.Runs.empty() ? p.EndFormat : p.Runs.front().Format;
         bool wingdings = false;
         if (SymbolFont(n.FontIndex >= 0 ? n.FontIndex : f.FontIndex, wingdings)) {
-          std::u16string u = Cp936ToUtf16Lossy(n.Text);
-          for (char16_t& c : u)
-            if (c >= 0xF020 && c <= 0xF0FF) c = SymbolFontChar(wingdings, static_cast<unsigned char>(c & 0xFF));
-          n.Text = Utf16ToCp936Lossy(u);
+          for (AnsiString* text : {&n.Text, &n.Before, &n.After}) {
+            std::u16string u = Cp936ToUtf16Lossy(*text);
+            for (char16_t& c : u)
+              if (c >= 0xF020 && c <= 0xF0FF) c = SymbolFontChar(wingdings, static_cast<unsigned char>(c & 0xFF));
+            *text = Utf16ToCp936Lossy(u);
+          }
           n.FontIndex = -1;
         }
       }
