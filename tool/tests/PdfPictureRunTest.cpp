@@ -27,6 +27,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "tool/tests/ShellRun.h"
+#include "tool/tests/TemplateRunSupport.h"
 
 using namespace vr;
 
@@ -42,15 +43,9 @@ constexpr TColor kBrush = 0x00FF00;  // lime, the metafile's brush and the text'
 class PdfPictureRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static const bool started = [] {
-      InstallObjectKinds();
-      StartEngine();
-      return true;
-    }();
-    (void)started;
-    char tmpl[] = "/tmp/vessa-pdf-pictures-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    dir_ = tmpl;
+    vr::testing::StartEngineOnce();
+    dir_ = vr::testing::MakeScratchFolder("pdf-pictures");
+    ASSERT_FALSE(dir_.empty());
     jpeg_ = fixtures::MakeJpeg(200, 100);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir_ + "/empty.db").c_str(), &db), SQLITE_OK);

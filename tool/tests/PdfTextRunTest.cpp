@@ -34,6 +34,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "tool/tests/ShellRun.h"
+#include "tool/tests/TemplateRunSupport.h"
 
 using namespace vr;
 
@@ -146,15 +147,9 @@ int LongestDarkRun(const TGrey& g, const TBox& first, const TBox& last) {
 class PdfTextRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static const bool started = [] {
-      InstallObjectKinds();
-      StartEngine();
-      return true;
-    }();
-    (void)started;
-    char tmpl[] = "/tmp/vessa-pdf-text-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    dir_ = tmpl;
+    vr::testing::StartEngineOnce();
+    dir_ = vr::testing::MakeScratchFolder("pdf-text");
+    ASSERT_FALSE(dir_.empty());
     MakeDatabase(dir_ + "/names.db");
     MakeTemplate(dir_ + "/names.lrf");
     const std::string out = dir_ + "/out";

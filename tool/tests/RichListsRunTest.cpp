@@ -23,6 +23,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "tool/tests/ShellRun.h"
+#include "tool/tests/TemplateRunSupport.h"
 
 using namespace vr;
 
@@ -50,15 +51,9 @@ const char* const kNames[] = {"上海客户", "Ångström"};
 class RichListsRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static const bool started = [] {
-      InstallObjectKinds();
-      StartEngine();
-      return true;
-    }();
-    (void)started;
-    char tmpl[] = "/tmp/vessa-rich-lists-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    dir_ = tmpl;
+    vr::testing::StartEngineOnce();
+    dir_ = vr::testing::MakeScratchFolder("rich-lists");
+    ASSERT_FALSE(dir_.empty());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir_ + "/names.db").c_str(), &db), SQLITE_OK);
     std::string sql = "CREATE TABLE names (id INTEGER PRIMARY KEY, name VARCHAR(40));";
