@@ -97,13 +97,15 @@ TEST_F(BuildNamesTest, AnObjectsScriptReachesItsOwnPropertiesAndMethods) {
   objs[2]->Script.Add("OwnHeight1 := CalcHeight()");
   objs[3]->Script.Add("OwnHeight2 := CalcHeight()");
   objs[3]->Memo.Add("second line");
+  // The build reloads the template: its objects are new ones afterwards.
+  const AnsiString fontName = objs[0]->Font.Name;
   ASSERT_TRUE(PrepareReport(report, pages)) << Cp936ToUtf8(Engine().LoadErrorText);
   auto printed = Printed();
   ASSERT_EQ(printed.size(), 1u);
   std::vector<AnsiString> texts;
   for (TvrView* v : printed[0]) texts.push_back(testing::PrintedText(*v));
   ASSERT_EQ(texts.size(), 4u);  // the hidden one is not printed
-  EXPECT_EQ(texts[0], objs[0]->Font.Name);
+  EXPECT_EQ(texts[0], fontName);
   EXPECT_EQ(static_cast<TvrMemoView*>(printed[0][0])->Font.Color, clRed);
   EXPECT_EQ(NameState().ScriptVariables.IndexOf("Font.Color"), -1);  // no script variable of that name
   const int one = StrToIntDef(texts[1], -1), two = StrToIntDef(texts[2].substr(0, texts[2].find('\r')), -1);
