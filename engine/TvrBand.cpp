@@ -603,8 +603,22 @@ void TvrBand::DrawPageBreak() {
           anyPending = true;
         }
       if (!anyPending) break;
+      const int pagesBefore = Page.PreparedPages.Count(), columnBefore = Page.CurColumn;
       CheckPageBreak(0, 10000);
       Y = Page.CurY;
+      if (Page.PreparedPages.Count() == pagesBefore && Page.CurColumn == columnBefore) {
+        // No new page or column came (a sub-report page goes on with its
+        // parent's pages; a refused break has stopped the build): the
+        // rest prints where it stands, once, so that the band ends.
+        if (!Page.State.Terminated())
+          for (TPart& p : parts)
+            if (p.Pending) {
+              p.View->Top = SumOfSizes(p.View->Top, avail);
+              DrawObject(*p.View);
+              p.Pending = false;
+            }
+        break;
+      }
     }
   }
   for (TPart& p : parts) {

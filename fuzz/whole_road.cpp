@@ -104,8 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     TMemoryStream in(std::string(reinterpret_cast<const char*>(bytes), size));
     if (report->LoadFromStream(in)) {
       const auto start = std::chrono::steady_clock::now();
+      auto overTime = [&] { return std::chrono::steady_clock::now() - start > kMaxBuildTime; };
       report->OnEndPage = [&](int n) {
-        if (n >= kMaxPages || std::chrono::steady_clock::now() - start > kMaxBuildTime) report->Terminated = true;
+        if (n >= kMaxPages || overTime()) report->Terminated = true;
+      };
+      // A page of many columns or bands takes long without ending a page:
+      // the budget is looked at after every band too, as a cancel would be.
+      report->OnEndBand = [&](TvrBand*) {
+        if (overTime()) report->Terminated = true;
       };
       bool built = false;
       try {
