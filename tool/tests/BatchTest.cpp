@@ -32,7 +32,7 @@
 #include "server/TEngine.h"
 #include "server/TReportPackage.h"
 #include "server/TVessaReportsGlobal.h"
-#include "tool/batch/TOstraReports.h"
+#include "tool/batch/TBatchReports.h"
 
 using namespace vr;
 using namespace vr::batch;
@@ -317,7 +317,7 @@ TEST(BatchProject, ComponentNamesAndParameterValues) {
                "<Param Name=\"Quoted\" Type=\"2\">" + EncodeBase64("O'Brien \"big\"", 0) +
                    "</Param><Param Name=\"When\" Type=\"2\">" + EncodeBase64("not a date", 0) +
                    "</Param><Param Name=\"Count\" Type=\"2\">" + EncodeBase64("many", 0) + "</Param>");
-  TOstraReports project;
+  TBatchReports project;
   project.LoadPackage(Zip(entries));
   ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
   ASSERT_EQ(project.ReportList.Count(), 2);
@@ -364,7 +364,7 @@ TEST(BatchProject, ADerivedSourceGetsItsAnyTypedParameter) {
   InsertBefore(entries, "</Reports>",
                "<Report Name=\"LaterTable\" DisplayName=\"Later\" Type=\"1\"><UseSources><UseSource Name=\"Later\"/>"
                "</UseSources></Report>");
-  TOstraReports project;
+  TBatchReports project;
   project.LoadPackage(Zip(entries));
   ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
   auto* orders = dynamic_cast<TDataSet*>(project.Data->FindComponent("Orders" + project.InstanceID));
@@ -404,7 +404,7 @@ TEST(BatchProject, DetailFollowsItsMaster) {
                   "fieldtype=\"string\" width=\"20\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW order_id=\"" +
                       firstId + "\" product=\"Apples\"/><ROW order_id=\"" + firstId +
                       "\" product=\"Pears\"/><ROW order_id=\"999999\" product=\"Other\"/></ROWDATA></DATAPACKET>"});
-  TOstraReports project;
+  TBatchReports project;
   project.LoadPackage(Zip(entries));
   ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
   auto* lines = dynamic_cast<TDataSet*>(project.FindHiddenComponent("Lines" + project.InstanceID, 3));
@@ -445,7 +445,7 @@ TEST(BatchProject, ExportFiltersLiveWithTheProjectAndSubmittableCellsAreFound) {
   page.InsertReport("CustomerAmounts");
   page.InsertReport("OrdersByCustomer");
   {
-    TOstraReports project;
+    TBatchReports project;
     const std::set<std::string> during = registered();
     for (const char* ext : {"*.html", "*.xlsx", "*.jpg", "*.rtf", "*.csv", "*.txt", "*.pdf"})
       EXPECT_EQ(during.count(ext), 1u) << ext;
@@ -480,7 +480,7 @@ TEST(BatchProject, ReportErrorsReachTheLogAndTheErrorEvent) {
   InsertBefore(entries, "</DataSourceSets>",
                "<DataSource SourceName=\"Ghost\" SourceInstanceName=\"Ghost\" Type=\"3\" ParentSourceName=\"Nowhere\">"
                "<SourceDesc>" + EncodeBase64("Select * From Nowhere", 0) + "</SourceDesc></DataSource>");
-  TOstraReports project;
+  TBatchReports project;
   std::vector<std::string> seen;
   project.OnReportError = [&](const AnsiString& caption, const AnsiString& message, const AnsiString& detail,
                               bool flag) { seen.push_back(caption + "|" + message + "|" + detail + (flag ? "|1" : "|0")); };

@@ -21,8 +21,8 @@
 #include "foundation/TfProgressForm.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
-#include "viewer/TLocalReportManager.h"
-#include "viewer/TOstraReports.h"
+#include "hosts/TLocalReportManager.h"
+#include "viewer/TViewerReports.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TVessaSubmitXml.h"
 #include "viewer/tests/LoopbackHttp.h"
@@ -65,7 +65,7 @@ struct TEngine {
   TOstraViewerReportImpl* Host(int i) { return dynamic_cast<TOstraViewerReportImpl*>(Reports.ReportList.Find(i)); }
   std::string Folder;
   TRecordingPage Page;
-  TOstraReports Reports;
+  TViewerReports Reports;
   std::vector<AnsiString> Errors;
 };
 

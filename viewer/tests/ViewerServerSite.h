@@ -20,7 +20,7 @@
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
 #include "server/tests/ServerProcess.h"
-#include "viewer/tests/SampleHost.h"
+#include "hosts/tests/SampleHost.h"
 
 namespace vr::testing {
 

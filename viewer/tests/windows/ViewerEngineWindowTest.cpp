@@ -20,7 +20,7 @@
 #include "output/forms/TQtPreview.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/UiService.h"
-#include "viewer/TOstraReports.h"
+#include "viewer/TViewerReports.h"
 #include "viewer/forms/TFChangeName.h"
 #include "viewer/tests/ViewerServerSite.h"
 
@@ -80,7 +80,7 @@ TEST(ViewerEngineWindow, PanelShowsReportsAndItsSaveActionSendsSnapshots) {
   window.show();
   char folder[] = "/tmp/vessa-viewer-window-XXXXXX";
   const std::string temp = std::string(mkdtemp(folder)) + "/";
-  TOstraReports reports;
+  TViewerReports reports;
   reports.TempFolder = temp;
   reports.ShowErrorDialog = false;
   std::vector<AnsiString> errors;

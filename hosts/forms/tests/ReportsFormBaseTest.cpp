@@ -20,7 +20,7 @@
 #include "foundation/TVessaFormBaseVarGlobals.h"
 #include "foundation/TVessaPluginManager.h"
 #include "foundation/TfProgressForm.h"
-#include "foundation/forms/TReportsFormBase.h"
+#include "hosts/forms/TReportsFormBase.h"
 #include "objects/ObjectKinds.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Cp936.h"

@@ -1,5 +1,5 @@
 // The local project mode's package builder and the URL mode's request state.
-#include "viewer/TLocalReportManager.h"
+#include "hosts/TLocalReportManager.h"
 
 #include <random>
 

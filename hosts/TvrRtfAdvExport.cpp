@@ -1,5 +1,5 @@
 // TvrRtfAdvExport: one RTF table over the grid of the layout matrix.
-#include "viewer/TvrRtfAdvExport.h"
+#include "hosts/TvrRtfAdvExport.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,5 @@
-// TOstraReports: the viewer's report engine. It takes report packages apart
+// TViewerReports: the viewer's report engine (the shared engine of
+// hosts/TOstraReports.h as the viewer runs it). It takes report packages apart
 // into its private temporary folder, merges their project sections into one
 // project document, turns each data packet into the chain of data-set
 // components that reports read ("CustomerData.vessa_<source>"), creates one
@@ -26,15 +27,14 @@
 #include <memory>
 
 #include "platform/data/TDataSource.h"
-#include "viewer/Ostra_CommUtil.h"
-#include "viewer/TOstraReportList.h"
-#include "viewer/TReportsBase.h"
+#include "hosts/Ostra_CommUtil.h"
+#include "hosts/TOstraReports.h"
 #include "viewer/TViewerPackage.h"
 #include "viewer/TVessaServerCommand.h"
 
 namespace vr {
 
-class TOstraReports;
+class TViewerReports;
 class TOstraReportImplBase;
 class TvrPreview;
 class TvrExportFilter;
@@ -53,7 +53,7 @@ class TOstraViewXQuery : public TOstraxQueryBase {
   explicit TOstraViewXQuery(TComponent* owner = nullptr);
   ~TOstraViewXQuery() override;
 
-  TOstraReports* Engine = nullptr;
+  TViewerReports* Engine = nullptr;
   AnsiString SourceName;
   AnsiString SavedSql;
   bool ReopenOnError = false;
@@ -70,10 +70,10 @@ class TOstraViewXQuery : public TOstraxQueryBase {
 class TOstraViewerReportImpl : public TOstraReportImplBase {
  public:
   VR_CLASS_NAME(TOstraViewerReportImpl)
-  TOstraViewerReportImpl(TOstraXMLNode2* node, TOstraReports* engine);
+  TOstraViewerReportImpl(TOstraXMLNode2* node, TViewerReports* engine);
   AnsiString TabCaption;
   bool CanDelete = false;
-  TOstraReports* Engine;
+  TViewerReports* Engine;
 
   // The number of prepared pages the report's preview shows; 0 without
   // pages or when they cannot be counted.
@@ -115,22 +115,17 @@ class TOstraViewerReportImpl : public TOstraReportImplBase {
   void FreeDataSets() override {}
 };
 
-class TOstraReports : public TReportsBase {
+class TViewerReports : public TOstraReports {
  public:
-  VR_CLASS_NAME(TOstraReports)
-  explicit TOstraReports(TComponent* owner = nullptr);
-  ~TOstraReports() override;
+  VR_CLASS_NAME(TViewerReports)
+  explicit TViewerReports(TComponent* owner = nullptr);
+  ~TViewerReports() override;
 
   bool LinkLoading = false;
-  // The export filters of export by name, one of each, owned.
-  std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
   AnsiString LinkQuery;
   AnsiString PackageUrl;
-  TOstraReportList ReportList;
   int32_t PreviousIndex = -1;
-  int32_t CurrentIndex = -1;
   TVessaServerCommand ServerCommand;
-  AnsiString InstanceID;
   AnsiString HosAddress;
   int32_t Port = 80;
   AnsiString ContextPath;
@@ -157,15 +152,12 @@ class TOstraReports : public TReportsBase {
   // cannot be read or its data sources do not load.
   bool LoadCommands(const AnsiString& text = AnsiString());
   void ClearAll();
-  void ResetProject();
 
   void LoadAllDataSources();
-  void LoadDataSource(const TXmlDataSourceRecord& rec);
+  void LoadDataSource(const TXmlDataSourceRecord& rec) override;
   void CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStream& stream);
   TDataSet* CreateDerivedDataSource(const TXmlDataSourceRecord& rec);
   TOstraViewerReportImpl* CreateReportHost(TStream* stream, const TXmlReportInfo& info);
-  void LinkMasterDataSource(const TXmlDataSourceRecord& rec) override;
-  void EditParamValues(TParameters& params, const AnsiString& title) override;
 
   // The filter of a user control: dataSetRef is "<module>.<data set>", where
   // the condition text and sort text chosen (each may be empty).

@@ -10,9 +10,9 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Streams.h"
-#include "viewer/Ostra_CommUtil.h"
-#include "viewer/TOstraReportBase.h"
-#include "viewer/TReportsBase.h"
+#include "hosts/Ostra_CommUtil.h"
+#include "hosts/TOstraReportBase.h"
+#include "hosts/TReportsBase.h"
 
 using namespace vr;
 

@@ -1,5 +1,5 @@
 // The run-time project document.
-#include "viewer/TReportsBase.h"
+#include "hosts/TReportsBase.h"
 
 #include "platform/data/TxQuery.h"
 #include "platform/rtl/DateTime.h"

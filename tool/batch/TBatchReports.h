@@ -30,20 +30,16 @@
 
 #include "engine/TOstraHackGlobals.h"
 #include "platform/rtl/TComponent.h"
-#include "viewer/Ostra_CommUtil.h"
-#include "viewer/TOstraReportBase.h"
-#include "viewer/TOstraReportList.h"
-#include "viewer/TReportsBase.h"
+#include "hosts/Ostra_CommUtil.h"
+#include "hosts/TOstraReportBase.h"
+#include "hosts/TOstraReports.h"
 
-// The batch tools own classes: the viewer has classes of the same names
-// (its report engine, host and query), which a program may link beside these.
-namespace vr {
-class TvrExportFilter;
-}
+// The batch tool's own host and query: the viewer has classes of the same
+// names, which a program may link beside these.
 
 namespace vr::batch {
 
-class TOstraReports;
+class TBatchReports;
 
 // What became of one report of the package.
 struct TBatchOutcome {
@@ -96,7 +92,7 @@ class TOstraViewXQuery : public TOstraxQueryBase {
  public:
   VR_CLASS_NAME(TOstraViewXQuery)
   using TOstraxQueryBase::TOstraxQueryBase;
-  TOstraReports* Project = nullptr;  // not owned
+  TBatchReports* Project = nullptr;  // not owned
   AnsiString Title;                  // the data source's instance name
   AnsiString KeptSql;                // the SQL as set up
 
@@ -104,31 +100,23 @@ class TOstraViewXQuery : public TOstraxQueryBase {
   void InternalOpen() override;
 };
 
-class TOstraReports : public TReportsBase {
+// The shared report engine (hosts/TOstraReports.h) as the batch runs it.
+class TBatchReports : public TOstraReports {
  public:
-  VR_CLASS_NAME(TOstraReports)
-  TOstraReports();
-  ~TOstraReports() override;
+  VR_CLASS_NAME(TBatchReports)
+  TBatchReports();
+  ~TBatchReports() override;
 
   TDataModule* Data;  // "CustomerData": owns every data set of the run
-  TOstraReportList ReportList;
-  AnsiString InstanceID;
-  int CurrentIndex = -1;
   TOstraReportImplBase* CurrentHost = nullptr;
   TBatchResult Result;
-  // One export filter of each kind, made with the project and freed with
-  // it, so that the engine offers every format while a package runs; the
-  // batch itself exports nothing.
-  std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
 
   TOstraReportBase* GetReportHost() override { return CurrentHost; }
-  void LinkMasterDataSource(const TXmlDataSourceRecord& rec) override;
-  void EditParamValues(TParameters& params, const AnsiString& title) override;
   void ShowReportError(const AnsiString& caption, const AnsiString& message, const AnsiString& detailTitle,
                        bool flag) override;
 
-  // An empty project.
-  void ResetProject();
+  // An empty project, with no report host.
+  void ResetProject() override;
   // Reads the package file and merges it; PackageError tells what failed.
   void LoadPackageFile(const AnsiString& fileName);
   // The package's bytes: a plain zip archive, or the package text the
@@ -143,7 +131,7 @@ class TOstraReports : public TReportsBase {
   void DoMergeReport(const TXmlReportInfo& rec, bool before);
   TOstraReportImplBase* CreateReportHost(const std::string* stream, const TXmlReportInfo& rec);
   void LoadAllDataSources();
-  void LoadDataSource(const TXmlDataSourceRecord& rec);
+  void LoadDataSource(const TXmlDataSourceRecord& rec) override;
   // statedSize: the packet's size as its package states it, when it was
   // left packed for being beyond the budget.
   void BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet, uint64_t statedSize = 0);

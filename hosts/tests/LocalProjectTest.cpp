@@ -10,7 +10,7 @@
 #include <set>
 
 #include "foundation/TOstraXMLParser2.h"
-#include "viewer/TLocalReportManager.h"
+#include "hosts/TLocalReportManager.h"
 
 using namespace vr;
 

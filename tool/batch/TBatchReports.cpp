@@ -1,4 +1,4 @@
-#include "tool/batch/TOstraReports.h"
+#include "tool/batch/TBatchReports.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +23,7 @@
 #include "output/TvrOLEExcelExport.h"
 #include "output/TvrPrintTable.h"
 #include "output/TvrTextExport.h"
-#include "viewer/TvrRtfAdvExport.h"
+#include "hosts/TvrRtfAdvExport.h"
 #include "foundation/SqlParamNames.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "objects/ObjectKinds.h"
@@ -42,9 +42,6 @@ namespace vr::batch {
 
 namespace {
 
-constexpr const char* kEmptyProject =
-    "<?xml version=\"1.0\" encoding=\"GB2312\" ?><OstraReports Ostraversion=\"21\"><Reports></Reports>"
-    "<DataSourceSets></DataSourceSets><Params></Params><Functions></Functions></OstraReports>";
 constexpr const char* kCommandsEntry = "ReportCommands.xml";
 
 AnsiString Lower(const AnsiString& s) { return LowerCase(s); }
@@ -129,11 +126,10 @@ void TOstraViewXQuery::InternalOpen() {
 
 // ---- the project ----
 
-TOstraReports::TOstraReports() : TReportsBase(nullptr), Data(new TDataModule(nullptr)) {
+TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nullptr)) {
   Data->SetName("CustomerData");
   CustomerData = Data;
   ShowErrorDialog = false;
-  ReportList.Engine = this;
   OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
   OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
     if (!before && exists && rec.Type == 3)
@@ -147,16 +143,10 @@ TOstraReports::TOstraReports() : TReportsBase(nullptr), Data(new TDataModule(nul
   };
   if (auto* lib = TOstraProFunctionLibrary::Instance()) lib->Project = this;
   ResetProject();
-  HtmlExport = std::make_unique<TvrHTMLTableExport>();
-  ExcelExport = std::make_unique<TvrOLEExcelExport>();
-  JpegExport = std::make_unique<TvrJPEGExport>();
-  RtfExport = std::make_unique<TvrRtfAdvExport>();
-  CsvExport = std::make_unique<TvrCSVExport>();
-  TextExport = std::make_unique<TvrTextExport>();
-  PdfExport = std::make_unique<TOstraFrPDFExport>();
+  CreateExportFilters();
 }
 
-TOstraReports::~TOstraReports() {
+TBatchReports::~TBatchReports() {
   if (auto* lib = TOstraProFunctionLibrary::Instance(); lib && lib->Project == this) lib->Project = nullptr;
   CurrentHost = nullptr;
   ReportHost = nullptr;
@@ -169,7 +159,7 @@ TOstraReports::~TOstraReports() {
   delete Data;
 }
 
-void TOstraReports::ShowReportError(const AnsiString& caption, const AnsiString& message,
+void TBatchReports::ShowReportError(const AnsiString& caption, const AnsiString& message,
                                     const AnsiString& detailTitle, bool flag) {
   AnsiString line = caption.empty() ? OneLine(message) : OneLine(caption) + ": " + OneLine(message);
   Result.Messages.push_back(line);
@@ -177,17 +167,15 @@ void TOstraReports::ShowReportError(const AnsiString& caption, const AnsiString&
   if (OnReportError) OnReportError(caption, message, detailTitle, flag);
 }
 
-void TOstraReports::ResetProject() {
+void TBatchReports::ResetProject() {
   CurrentHost = nullptr;
   ReportHost = nullptr;
   ReportList.Clear();
   CurrentIndex = -1;
-  XmlParser = std::make_unique<TOstraXMLParser2>();
-  XmlParser->SetXMLText(kEmptyProject);
-  ReadProjectHeader();
+  TOstraReports::ResetProject();
 }
 
-void TOstraReports::LoadPackageFile(const AnsiString& fileName) {
+void TBatchReports::LoadPackageFile(const AnsiString& fileName) {
   std::string bytes;
   try {
     bytes = ReadFileBytes(fileName);
@@ -210,7 +198,7 @@ bool StartsLikeZip(const std::string& bytes) {
 
 }  // namespace
 
-void TOstraReports::LoadPackage(const std::string& package) {
+void TBatchReports::LoadPackage(const std::string& package) {
   std::vector<TZipEntry> entries;
   const bool zip = StartsLikeZip(package);
   try {
@@ -245,7 +233,7 @@ void TOstraReports::LoadPackage(const std::string& package) {
   LoadPackageCommands(commands);
 }
 
-bool TOstraReports::TakeEntry(const AnsiString& fileName, std::string& data) {
+bool TBatchReports::TakeEntry(const AnsiString& fileName, std::string& data) {
   if (!IsPlainFileName(fileName)) return false;
   auto it = entries_.find(Lower(fileName));
   if (it == entries_.end()) return false;
@@ -254,7 +242,7 @@ bool TOstraReports::TakeEntry(const AnsiString& fileName, std::string& data) {
   return true;
 }
 
-void TOstraReports::LoadPackageCommands(const std::string& text) {
+void TBatchReports::LoadPackageCommands(const std::string& text) {
   TOstraXMLParser2 doc;
   try {
     doc.SetXMLText(text);
@@ -287,7 +275,7 @@ void TOstraReports::LoadPackageCommands(const std::string& text) {
   }
 }
 
-void TOstraReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
+void TBatchReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
   if (before) return;
   for (const auto& n : order_)
     if (SameName(n, rec.Name)) return;  // a repeated name: its first entry stands
@@ -315,7 +303,7 @@ void TOstraReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
   }
 }
 
-TOstraReportImplBase* TOstraReports::CreateReportHost(const std::string* stream, const TXmlReportInfo& rec) {
+TOstraReportImplBase* TBatchReports::CreateReportHost(const std::string* stream, const TXmlReportInfo& rec) {
   TOstraXMLNode2* node = FindReportNode(rec.Name);
   if (!node) return nullptr;
   auto owned = std::make_unique<TOstraViewerReportImpl>(node, this);
@@ -343,7 +331,7 @@ TOstraReportImplBase* TOstraReports::CreateReportHost(const std::string* stream,
   return host;
 }
 
-void TOstraReports::LoadAllDataSources() {
+void TBatchReports::LoadAllDataSources() {
   if (!XmlDataSourcesRoot) return;
   std::vector<TOstraXMLNode2*> nodes;
   for (const auto& n : XmlDataSourcesRoot->Children) nodes.push_back(n.get());
@@ -364,7 +352,7 @@ void TOstraReports::LoadAllDataSources() {
   }
 }
 
-void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
+void TBatchReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
   std::string packet;
   if (TakeEntry(rec.SourceName + ".xml", packet)) {
     BuildPacketDataSet(rec, packet);
@@ -376,7 +364,7 @@ void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
   else if (rec.Type == 3) BuildQueryDataSet(rec);
 }
 
-void TOstraReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,
+void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,
                                        uint64_t statedSize) {
   const AnsiString n = rec.SourceInstanceName + InstanceID;
   if (FindHiddenComponent(n, 0)) return;
@@ -412,7 +400,7 @@ void TOstraReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
   client->Open();
 }
 
-TDataSet* TOstraReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
+TDataSet* TBatchReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
   const AnsiString n = rec.SourceInstanceName + InstanceID;
   if (auto* c = dynamic_cast<TDataSet*>(FindHiddenComponent(n, 3))) return c;
   if (FindHiddenComponent(n, 0) || rec.Type != 3) return nullptr;
@@ -472,72 +460,7 @@ TDataSet* TOstraReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
   return client;
 }
 
-void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
-  auto* detail = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + InstanceID, 3));
-  if (!detail || rec.MastSource.MastSourceName.empty() || !FindDataSourceNode(rec.MastSource.MastSourceName)) return;
-  TXmlDataSourceRecord master;
-  ReadDataSourceByName(rec.MastSource.MastSourceName, master);
-  auto* source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
-  if (!source && !master.SourceName.empty()) {
-    LoadDataSource(master);
-    source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
-  }
-  if (!source) return;
-  TIndexDef def;
-  def.Name = rec.SourceName + "_IndexDef";
-  ParseDetailIndex(rec.MastSource.DetailIndexName, def.Fields, def.DescFields);
-  detail->SetMasterSource(source);
-  if (!def.Fields.empty()) {
-    detail->IndexDefs().push_back(def);
-    detail->SetIndexName(def.Name);
-  }
-  detail->SetMasterFields(rec.MastSource.MastIndexName);
-}
-
-void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
-  for (int i = 0; i < params.Count(); ++i) {
-    TParameter& p = params.Items(i);
-    const Variant v = GetParamValue(p.Name);
-    const AnsiString text = v.IsNull() || v.IsEmpty() ? AnsiString() : v.AsString();
-    switch (p.DataType) {
-      case ftString:
-      case ftWideString:
-      case ftUnknown:
-        p.Value = Variant(text);
-        break;
-      case ftInteger:
-      case ftSmallint:
-      case ftWord: {
-        int n = 0;
-        if (!TryStrToInt(text, n)) n = 0;
-        p.Value = Variant(n);
-        break;
-      }
-      case ftFloat:
-      case ftCurrency: {
-        double d = 0;
-        if (!TryStrToFloat(text, d)) d = 0;
-        p.Value = Variant(d);
-        break;
-      }
-      case ftDate:
-      case ftDateTime: {
-        TDateTime d;
-        if (!TryStrToDate(text, d)) d = Date();
-        p.Value = Variant::FromDateTime(d);
-        break;
-      }
-      case ftArray:
-        // A parameter of any type: the project's text as it is.
-        p.Value = Variant(text);
-        break;
-      default:
-        break;
-    }
-  }
-}
-
-TComponent* TOstraReports::ResolveComponent(const AnsiString& ownerName, AnsiString& componentName) {
+TComponent* TBatchReports::ResolveComponent(const AnsiString& ownerName, AnsiString& componentName) {
   if (!SameName(ownerName, Data->Name())) return FindGlobalComponent(ownerName);
   if (!componentName.empty()) {
     AnsiString name = componentName;
@@ -556,7 +479,7 @@ TComponent* TOstraReports::ResolveComponent(const AnsiString& ownerName, AnsiStr
 // Templates that name their data set bare ("Orders") look it up among the
 // components of their report's owner, the host: each host gets one adapter
 // per data set of the package under the data source's instance name.
-void TOstraReports::BindBareNames(TOstraReportImplBase& host) {
+void TBatchReports::BindBareNames(TOstraReportImplBase& host) {
   if (!XmlDataSourcesRoot) return;
   for (const auto& node : XmlDataSourcesRoot->Children) {
     TXmlDataSourceRecord rec;
@@ -577,14 +500,14 @@ void TOstraReports::BindBareNames(TOstraReportImplBase& host) {
   }
 }
 
-void TOstraReports::SelectReport(int index) {
+void TBatchReports::SelectReport(int index) {
   CurrentIndex = index;
   if (index < 0) return;
   CurrentHost = ReportList.Find(index);
   if (CurrentHost) CurrentHost->PrepareReport();
 }
 
-void TOstraReports::RunBatch(const AnsiString& folder) {
+void TBatchReports::RunBatch(const AnsiString& folder) {
   namespace fs = std::filesystem;
   for (const AnsiString& name : order_) {
     TBatchOutcome out;
@@ -710,7 +633,7 @@ TBatchResult RunReportPackage(const std::string& diskPath) {
       return result;
     }
     const AnsiString path = FromDiskPath(diskPath);
-    TOstraReports project;
+    TBatchReports project;
     project.LoadPackageFile(path);
     if (project.Result.PackageError.empty()) project.RunBatch(ExtractFilePath(path));
     result = std::move(project.Result);

@@ -27,9 +27,9 @@
 #include "output/TvrTextExport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/TStringList.h"
-#include "viewer/TOstraReportList.h"
-#include "viewer/TPrinterParam.h"
-#include "viewer/tests/SampleHost.h"
+#include "hosts/TOstraReportList.h"
+#include "hosts/TPrintSettings.h"
+#include "hosts/tests/SampleHost.h"
 
 using namespace vr;
 using namespace vr::testing;

@@ -18,7 +18,7 @@
 #include "platform/graphics/TRichDocument.h"
 #include "output/tests/TableExportSupport.h"
 #include "platform/graphics/TBitmap.h"
-#include "viewer/TvrRtfAdvExport.h"
+#include "hosts/TvrRtfAdvExport.h"
 
 namespace vr {
 namespace {

@@ -29,7 +29,7 @@
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Variant.h"
-#include "viewer/TReportsBase.h"
+#include "hosts/TReportsBase.h"
 
 class QLineEdit;
 class QTreeWidget;

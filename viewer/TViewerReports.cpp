@@ -1,5 +1,5 @@
-// The viewer's report engine. See TOstraReports.h.
-#include "viewer/TOstraReports.h"
+// The viewer's report engine. See TViewerReports.h.
+#include "viewer/TViewerReports.h"
 
 #include <sys/stat.h>
 
@@ -39,10 +39,10 @@
 #include "platform/rtl/Streams.h"
 #include "platform/zip/TReportPackageText.h"
 #include "platform/zip/TZipArchive.h"
-#include "viewer/TLocalReportManager.h"
-#include "viewer/TOstraReportBase.h"
+#include "hosts/TLocalReportManager.h"
+#include "hosts/TOstraReportBase.h"
 #include "viewer/TViewerPage.h"
-#include "viewer/TvrRtfAdvExport.h"
+#include "hosts/TvrRtfAdvExport.h"
 #include "viewer/TVessaSubmitXml.h"
 #include "viewer/TVessaViewerGlobals.h"
 
@@ -73,10 +73,6 @@ AnsiString DataImportError(const AnsiString& what, bool advice) {
   return out;
 }
 
-constexpr const char* kEmptyProject =
-    "<?xml version=\"1.0\" encoding=\"GB2312\" ?><OstraReports Ostraversion=\"21\"><Reports></Reports>"
-    "<DataSourceSets></DataSourceSets><Params></Params><Functions></Functions></OstraReports>";
-
 std::vector<AnsiString> SplitList(const AnsiString& text, char sep) {
   std::vector<AnsiString> parts;
   size_t from = 0;
@@ -87,14 +83,6 @@ std::vector<AnsiString> SplitList(const AnsiString& text, char sep) {
     from = at + 1;
   }
   return parts;
-}
-
-double NumberOr0(const AnsiString& text) {
-  try {
-    return StrToFloat(text);
-  } catch (const std::exception&) {
-    return 0;
-  }
 }
 
 bool ListHolds(const AnsiString& list, const AnsiString& name) {
@@ -149,7 +137,7 @@ void TOstraViewXQuery::CloseCursor() {
 
 // ---- the host ----
 
-TOstraViewerReportImpl::TOstraViewerReportImpl(TOstraXMLNode2* node, TOstraReports* engine)
+TOstraViewerReportImpl::TOstraViewerReportImpl(TOstraXMLNode2* node, TViewerReports* engine)
     : TOstraReportImplBase(node, engine), Engine(engine) {}
 
 TDataSet* TOstraViewerReportImpl::CreateSourceDataSet(const TXmlDataSourceRecord& rec) {
@@ -172,13 +160,12 @@ void TOstraViewerReportImpl::CreateReportDataSets(TOstraXMLNode2*) {
 
 // ---- the engine ----
 
-TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) {
+TViewerReports::TViewerReports(TComponent* owner) : TOstraReports(owner) {
   StartViewerEngineUnit();
   OwnedData_ = std::make_unique<TComponent>(nullptr);
   OwnedData_->SetName("CustomerData");
   CustomerData = OwnedData_.get();
   ServerCommand.ProgressForm = ProgressForm;
-  ReportList.Engine = this;
   OnMergeReport = [this](const TXmlReportInfo& info, bool& exists, bool before) {
     LoadMergedReport(info, exists, before);
   };
@@ -193,16 +180,10 @@ TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) {
   };
   if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance()) library->Project = this;
   TempFolder = GetPackageTempFolder();
-  HtmlExport = std::make_unique<TvrHTMLTableExport>();
-  ExcelExport = std::make_unique<TvrOLEExcelExport>();
-  JpegExport = std::make_unique<TvrJPEGExport>();
-  RtfExport = std::make_unique<TvrRtfAdvExport>();
-  CsvExport = std::make_unique<TvrCSVExport>();
-  TextExport = std::make_unique<TvrTextExport>();
-  PdfExport = std::make_unique<TOstraFrPDFExport>();
+  CreateExportFilters();
 }
 
-TOstraReports::~TOstraReports() {
+TViewerReports::~TViewerReports() {
   // The preview gives the pages it shows back to their report and shows
   // none, before the reports go.
   if (Preview) {
@@ -221,7 +202,7 @@ TOstraReports::~TOstraReports() {
   OwnedData_.reset();
 }
 
-void TOstraReports::FreeDataComponents() {
+void TViewerReports::FreeDataComponents() {
   // Engine data sets first, then the queries let go of their sources, then
   // each client data set frees its own provider and data source.
   std::vector<TvrDBDataSet*> adapters;
@@ -242,30 +223,24 @@ void TOstraReports::FreeDataComponents() {
   CustomerData->DestroyComponents();
 }
 
-AnsiString TOstraReports::CurrentInstanceID() const {
+AnsiString TViewerReports::CurrentInstanceID() const {
   if (CurrentIndex >= 0 && CurrentIndex < ReportList.Count()) return ReportList.InstanceIDAt(CurrentIndex);
   return InstanceID;
 }
 
-void TOstraReports::Fail(const AnsiString& why) {
+void TViewerReports::Fail(const AnsiString& why) {
   LastFailure = why;
   std::fprintf(stderr, "vessa viewer: %s\n", Cp936ToUtf8Lossy(why).c_str());
 }
 
-void TOstraReports::ResetProject() {
-  XmlParser = std::make_unique<TOstraXMLParser2>();
-  XmlParser->SetXMLText(kEmptyProject);
-  ReadProjectHeader();
-}
-
-void TOstraReports::ClearAll() {
+void TViewerReports::ClearAll() {
   ReportList.Clear();
   ReportHost = nullptr;
   CurrentIndex = -1;
   ResetProject();
 }
 
-AnsiString TOstraReports::ServerBaseUrl() const {
+AnsiString TViewerReports::ServerBaseUrl() const {
   // A host given with its scheme ("http:" or "https:") is taken as it is.
   AnsiString base = (StartsWithText("http:", HosAddress) || StartsWithText("https:", HosAddress) ? "" : "http://") +
                     HosAddress;
@@ -273,27 +248,27 @@ AnsiString TOstraReports::ServerBaseUrl() const {
   return base + ContextPath;
 }
 
-AnsiString TOstraReports::SubmitDataUrl() const { return ServerBaseUrl() + "/reportsubmitdata"; }
+AnsiString TViewerReports::SubmitDataUrl() const { return ServerBaseUrl() + "/reportsubmitdata"; }
 
-AnsiString TOstraReports::SnapshotUrl(const AnsiString& serviceName) const {
+AnsiString TViewerReports::SnapshotUrl(const AnsiString& serviceName) const {
   return ServerBaseUrl() + "/" + serviceName;
 }
 
-AnsiString TOstraReports::ReportLinkUrl(const AnsiString& query) const {
+AnsiString TViewerReports::ReportLinkUrl(const AnsiString& query) const {
   const char* ext = PageType == 1 ? ".asp?" : PageType == 2 ? ".aspx?" : ".jsp?";
   const bool scheme = StartsWithText("http:", HosAddress) || StartsWithText("https:", HosAddress);
   return (scheme ? "" : "http://") + HosAddress + ":" + IntToStr(Port) + ContextPath + "/ostrareport/ReportEngine" +
          ext + query;
 }
 
-bool TOstraReports::RequestPackage(const AnsiString& url, std::string& reply, AnsiString& error) {
+bool TViewerReports::RequestPackage(const AnsiString& url, std::string& reply, AnsiString& error) {
   return HttpPost(CommandUrl(url), "", reply, error);
 }
 
 // The template of the folder a package is unpacked into, below TempFolder.
 static constexpr const char* kPackageWorkFolder = "package-XXXXXX";
 
-bool TOstraReports::LoadPackage(std::string_view text) {
+bool TViewerReports::LoadPackage(std::string_view text) {
   if (TempFolder.empty()) {
     Fail("the package cannot be unpacked: no private temporary folder");
     return false;
@@ -306,7 +281,7 @@ bool TOstraReports::LoadPackage(std::string_view text) {
     return false;
   }
   struct TRemoveFolder {
-    TOstraReports& engine;
+    TViewerReports& engine;
     std::string disk;
     ~TRemoveFolder() {
       std::error_code ec;
@@ -322,7 +297,7 @@ bool TOstraReports::LoadPackage(std::string_view text) {
   return LoadCommands();
 }
 
-bool TOstraReports::LoadCommands(const AnsiString& text) {
+bool TViewerReports::LoadCommands(const AnsiString& text) {
   auto doc = std::make_unique<TOstraXMLParser2>();
   try {
     AnsiString xml = text;
@@ -382,7 +357,7 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
   return true;
 }
 
-void TOstraReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool before) {
+void TViewerReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool before) {
   if (before) return;
   if (info.Type == 0) {
     const char* ext = info.AutoRunType == 2 ? ".lhp" : ".lrf";
@@ -403,7 +378,7 @@ void TOstraReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool bef
   }
 }
 
-TOstraViewerReportImpl* TOstraReports::CreateReportHost(TStream* stream, const TXmlReportInfo& info) {
+TOstraViewerReportImpl* TViewerReports::CreateReportHost(TStream* stream, const TXmlReportInfo& info) {
   TOstraXMLNode2* node = FindReportNode(info.Name);
   if (!node) return nullptr;
   auto owned = std::make_unique<TOstraViewerReportImpl>(node, this);
@@ -425,12 +400,12 @@ TOstraViewerReportImpl* TOstraReports::CreateReportHost(TStream* stream, const T
   return host;
 }
 
-void TOstraReports::RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before) {
+void TViewerReports::RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before) {
   if (before || !exists || rec.Type != 3) return;
   if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
 }
 
-void TOstraReports::LoadAllDataSources() {
+void TViewerReports::LoadAllDataSources() {
   if (!XmlDataSourcesRoot) return;
   std::vector<TOstraXMLNode2*> nodes;
   for (const auto& child : XmlDataSourcesRoot->Children) nodes.push_back(child.get());
@@ -441,9 +416,9 @@ void TOstraReports::LoadAllDataSources() {
   }
 }
 
-TComponent* TOstraReports::FindData(const AnsiString& name) const { return FindHiddenComponent(name, 3); }
+TComponent* TViewerReports::FindData(const AnsiString& name) const { return FindHiddenComponent(name, 3); }
 
-void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
+void TViewerReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
   AnsiString path = PackageFolder();
   bool doDelete = true;
   if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_DataSourcesPath", path, doDelete);
@@ -471,7 +446,7 @@ void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
   }
 }
 
-void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStream& stream) {
+void TViewerReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStream& stream) {
   const AnsiString key = rec.SourceInstanceName + InstanceID;
   if (FindHiddenComponent(key, 0)) return;
   auto* raw = new TOstraXmlDataSet(CustomerData);
@@ -496,7 +471,7 @@ void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStr
   client->Open();
 }
 
-TDataSet* TOstraReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec) {
+TDataSet* TViewerReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec) {
   const AnsiString key = rec.SourceInstanceName + InstanceID;
   if (auto* existing = dynamic_cast<TDataSet*>(FindData(key))) return existing;
   if (FindHiddenComponent(key, 0) || rec.Type != 3) return nullptr;
@@ -543,58 +518,7 @@ TDataSet* TOstraReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec
   return client;
 }
 
-void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
-  auto* detail = dynamic_cast<TOstraClientDataSet*>(FindData(rec.SourceName + InstanceID));
-  if (!detail) return;
-  const AnsiString& masterName = rec.MastSource.MastSourceName;
-  if (masterName.empty() || !FindDataSourceNode(masterName)) return;
-  TXmlDataSourceRecord master;
-  ReadDataSourceByName(masterName, master);
-  auto* source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
-  if (!source && !master.SourceName.empty()) {
-    LoadDataSource(master);
-    source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
-  }
-  if (!source) return;
-  detail->SetMasterSource(source);
-  TIndexDef def;
-  def.Name = rec.SourceName + "_IndexDef";
-  ParseDetailIndex(rec.MastSource.DetailIndexName, def.Fields, def.DescFields);
-  detail->IndexDefs().push_back(def);
-  detail->SetIndexName(def.Name);
-  detail->SetMasterFields(rec.MastSource.MastIndexName);
-}
-
-void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
-  for (int i = 0; i < params.Count(); ++i) {
-    TParameter& p = params.Items(i);
-    const AnsiString text = GetParamValue(p.Name).AsString();
-    switch (p.DataType) {
-      case ftString: case ftWideString: case ftFixedChar: case ftMemo:
-        p.Value = Variant(text);
-        break;
-      case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc:
-        p.Value = Variant(static_cast<int32_t>(StrToIntDef(text, 0)));
-        break;
-      case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-        p.Value = Variant(NumberOr0(text));
-        break;
-      case ftDate: case ftDateTime: {
-        TDateTime d;
-        p.Value = Variant::FromDateTime(TryStrToDate(text, d) ? d : Date());
-        break;
-      }
-      case ftArray:
-        // A parameter of any type: the project's text as it is.
-        p.Value = Variant(text);
-        break;
-      default:
-        break;
-    }
-  }
-}
-
-bool TOstraReports::ApplyWhere(const AnsiString& dataSetRef, const AnsiString& where, const AnsiString& sort) {
+bool TViewerReports::ApplyWhere(const AnsiString& dataSetRef, const AnsiString& where, const AnsiString& sort) {
   const size_t dot = dataSetRef.find('.');
   const AnsiString name = (dot == AnsiString::npos ? AnsiString() : dataSetRef.substr(dot + 1)).substr(0, 255);
   const AnsiString id = CurrentInstanceID();
@@ -628,7 +552,7 @@ bool TOstraReports::ApplyWhere(const AnsiString& dataSetRef, const AnsiString& w
   return true;
 }
 
-void TOstraReports::RefreshDependents(const AnsiString& sourceName) {
+void TViewerReports::RefreshDependents(const AnsiString& sourceName) {
   if (!XmlDataSourcesRoot) return;
   for (const auto& child : XmlDataSourcesRoot->Children) {
     TXmlDataSourceRecord rec;
@@ -638,14 +562,14 @@ void TOstraReports::RefreshDependents(const AnsiString& sourceName) {
   }
 }
 
-void TOstraReports::ReopenDataSource(const TXmlDataSourceRecord& rec) {
+void TViewerReports::ReopenDataSource(const TXmlDataSourceRecord& rec) {
   if (auto* raw = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + CurrentInstanceID(), 0))) {
     raw->Close();
     raw->Open();
   }
 }
 
-TComponent* TOstraReports::FindComponentHook(const AnsiString& name, AnsiString& subName) {
+TComponent* TViewerReports::FindComponentHook(const AnsiString& name, AnsiString& subName) {
   if (!CustomerData || UpperCase(name) != UpperCase(CustomerData->Name())) return nullptr;
   if (!subName.empty()) {
     const AnsiString prefix = kHiddenAdapterPrefix;
@@ -699,7 +623,7 @@ TVessaSubmitItem SubmitItemOf(const TvrMemoView& memo) {
   return item;
 }
 
-bool ParamIsTrue(TOstraReports& engine, const char* name) {
+bool ParamIsTrue(TViewerReports& engine, const char* name) {
   try {
     return XMLTextIsTrue(engine.GetParamValue(name).AsString());
   } catch (const std::exception&) {
@@ -707,7 +631,7 @@ bool ParamIsTrue(TOstraReports& engine, const char* name) {
   }
 }
 
-AnsiString ParamText(TOstraReports& engine, const char* name) {
+AnsiString ParamText(TViewerReports& engine, const char* name) {
   try {
     return engine.GetParamValue(name).AsString();
   } catch (const std::exception&) {
@@ -799,7 +723,7 @@ void TOstraViewerReportImpl::CollectSubmitData(TVessaSubmitXml& xml, const std::
   }
 }
 
-TvrExportFilter* TOstraReports::FilterOfFileName(const AnsiString& fileName) const {
+TvrExportFilter* TViewerReports::FilterOfFileName(const AnsiString& fileName) const {
   const AnsiString ext = ExtractFileExt(fileName);
   if (ext == ".html" || ext == ".htm") return HtmlExport.get();
   if (ext == ".xls") return ExcelExport.get();
@@ -938,7 +862,7 @@ void TOstraViewerReportImpl::SaveSnapshot(const AnsiString& projectName, const A
 
 // ---- the engine: selecting, links, URL mode, submission ----
 
-AnsiString TOstraReports::ExportFolder() const {
+AnsiString TViewerReports::ExportFolder() const {
   if (TempFolder.empty()) return AnsiString();
   const AnsiString folder = IncludeTrailingPathDelimiter(TempFolder) + kExportFolder;
   // Never a link planted in its place: the folder is emptied before each
@@ -948,12 +872,12 @@ AnsiString TOstraReports::ExportFolder() const {
   return folder;
 }
 
-void TOstraReports::BindHostEvents(TOstraReportImplBase& host) {
+void TViewerReports::BindHostEvents(TOstraReportImplBase& host) {
   host.OnHostClickReportLink = [this](const TOstraReportLink& link, uint8_t) { FollowLink(link); };
   host.OnHostProgress = [this](int n, int) { ShowLoadProgress(n); };
 }
 
-void TOstraReports::SelectReport(int index) {
+void TViewerReports::SelectReport(int index) {
   CurrentIndex = index;
   if (index < 0) return;
   // The current report only while the list still holds it: a closed tab's
@@ -991,11 +915,11 @@ void TOstraReports::SelectReport(int index) {
   PreviousIndex = CurrentIndex;
 }
 
-void TOstraReports::ShowLoadProgress(int n) {
+void TViewerReports::ShowLoadProgress(int n) {
   if (Window) Window->SetStatusText(LoadLocaleStr(kLoadingText) + IntToStr(n));
 }
 
-AnsiString TOstraReports::WebLinkUrl(const TOstraReportLink& link) {
+AnsiString TViewerReports::WebLinkUrl(const TOstraReportLink& link) {
   AnsiString address;
   if (HasWebScheme(link.Target)) {
     address = link.Target;
@@ -1018,7 +942,7 @@ AnsiString TOstraReports::WebLinkUrl(const TOstraReportLink& link) {
   return address + query;
 }
 
-AnsiString TOstraReports::ReportLinkQuery(const TOstraReportLink& link) const {
+AnsiString TViewerReports::ReportLinkQuery(const TOstraReportLink& link) const {
   AnsiString project;
   if (ReportHost) project = ReportHost->ReportXmlInfo().ProjectName;
   AnsiString query = "ProjectName=" + project + "&ReportName=" + link.Target;
@@ -1026,7 +950,7 @@ AnsiString TOstraReports::ReportLinkQuery(const TOstraReportLink& link) const {
   return query;
 }
 
-void TOstraReports::FollowLink(const TOstraReportLink& clicked) {
+void TViewerReports::FollowLink(const TOstraReportLink& clicked) {
   // A copy: the record lives in an object of a prepared page, which a
   // repaint while the request runs may free.
   const TOstraReportLink link = clicked;
@@ -1074,17 +998,17 @@ void TOstraReports::FollowLink(const TOstraReportLink& clicked) {
   }
 }
 
-AnsiString TOstraReports::FetchLinkPackage(const AnsiString& query) {
+AnsiString TViewerReports::FetchLinkPackage(const AnsiString& query) {
   std::string reply;
   AnsiString error;
   if (!RequestPackage(ReportLinkUrl(query), reply, error)) {
     Fail("the report link's request failed: " + error);
-    return kEmptyProject;
+    return kEmptyReportsProject;
   }
   return reply;
 }
 
-void TOstraReports::RunLinkRequest(TfProgressForm& sender) {
+void TViewerReports::RunLinkRequest(TfProgressForm& sender) {
   // The progress window closes whatever happens here; the reason of a
   // failure is shown once it is gone.
   LastFailure.clear();
@@ -1093,7 +1017,7 @@ void TOstraReports::RunLinkRequest(TfProgressForm& sender) {
     const AnsiString reply = FetchLinkPackage(LinkQuery);
     LinkQuery = reply;
     LinkLoading = true;
-    LinkLoaded_ = reply != kEmptyProject && LoadPackage(reply);
+    LinkLoaded_ = reply != kEmptyReportsProject && LoadPackage(reply);
   } catch (const std::exception& e) {
     Fail(AnsiString("the linked report cannot be loaded: ") + e.what());
   } catch (...) {
@@ -1105,7 +1029,7 @@ void TOstraReports::RunLinkRequest(TfProgressForm& sender) {
   sender.SetModalResult(mrOk);
 }
 
-AnsiString TOstraReports::LoadFromServerUrl() {
+AnsiString TViewerReports::LoadFromServerUrl() {
   OnResolvePath = nullptr;
   PackageUrl = LocalManager ? LocalManager->PageUrl + "?" + LocalManager->QueryText : AnsiString("?");
   std::unique_ptr<TfProgressForm> own;
@@ -1120,24 +1044,24 @@ AnsiString TOstraReports::LoadFromServerUrl() {
   return PackageUrl;
 }
 
-AnsiString TOstraReports::FetchUrlPackage(const AnsiString& url) {
+AnsiString TViewerReports::FetchUrlPackage(const AnsiString& url) {
   std::string reply;
   AnsiString error;
   if (!RequestPackage(url, reply, error)) {
     Fail("the report server's package request failed: " + error);
-    return kEmptyProject;
+    return kEmptyReportsProject;
   }
   return reply;
 }
 
-void TOstraReports::RunUrlRequest(TfProgressForm& sender) {
+void TViewerReports::RunUrlRequest(TfProgressForm& sender) {
   sender.ProcessMessages();
   PackageUrl = FetchUrlPackage(PackageUrl);
   sender.ProcessMessages();
   sender.SetModalResult(mrOk);
 }
 
-void TOstraReports::SubmitData() {
+void TViewerReports::SubmitData() {
   if (ProgressForm) ProgressForm->ProcessMessages();
   auto* host = dynamic_cast<TOstraViewerReportImpl*>(ReportHost);
   if (!host) return;

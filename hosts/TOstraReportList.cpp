@@ -1,5 +1,5 @@
 // The report list and the instance ids.
-#include "viewer/TOstraReportList.h"
+#include "hosts/TOstraReportList.h"
 
 #include <chrono>
 #include <mutex>
@@ -7,8 +7,8 @@
 
 #include "engine/TvrPreview.h"
 #include "output/TvrPrintTable.h"
-#include "viewer/TOstraReportBase.h"
-#include "viewer/TReportsBase.h"
+#include "hosts/TOstraReportBase.h"
+#include "hosts/TReportsBase.h"
 
 namespace vr {
 

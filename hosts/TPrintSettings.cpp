@@ -1,5 +1,5 @@
 // The saved print settings file.
-#include "viewer/TPrinterParam.h"
+#include "hosts/TPrintSettings.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "engine/EngineStart.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Streams.h"
-#include "viewer/Ostra_CommUtil.h"
+#include "hosts/Ostra_CommUtil.h"
 
 using namespace vr;
 

@@ -22,10 +22,10 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TStringList.h"
-#include "viewer/Ostra_CommUtil.h"
-#include "viewer/TOstraReportBase.h"
-#include "viewer/TPrinterParam.h"
-#include "viewer/TReportsBase.h"
+#include "hosts/Ostra_CommUtil.h"
+#include "hosts/TOstraReportBase.h"
+#include "hosts/TPrintSettings.h"
+#include "hosts/TReportsBase.h"
 
 namespace vr {
 

@@ -1,5 +1,5 @@
 // The base of the designer's main window.
-#include "foundation/forms/TReportsFormBase.h"
+#include "hosts/forms/TReportsFormBase.h"
 
 #include "engine/TOstraLocalize.h"
 #include "foundation/TVessaPluginCommand.h"

@@ -11,7 +11,7 @@
 #include "engine/Ostra_ConstUnit.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/UiService.h"
-#include "viewer/TPrinterParam.h"
+#include "hosts/TPrintSettings.h"
 
 using namespace vr;
 

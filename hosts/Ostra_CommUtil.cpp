@@ -1,5 +1,5 @@
 // The run-time data-set classes.
-#include "viewer/Ostra_CommUtil.h"
+#include "hosts/Ostra_CommUtil.h"
 
 #include <algorithm>
 #include <new>

@@ -24,8 +24,8 @@
 
 #include "foundation/TProjectDocument.h"
 #include "platform/data/TParameters.h"
-#include "viewer/TOstraReportBase.h"
-#include "viewer/TPrinterParam.h"
+#include "hosts/TOstraReportBase.h"
+#include "hosts/TPrintSettings.h"
 
 namespace vr {
 

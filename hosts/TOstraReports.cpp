@@ -1,0 +1,95 @@
+// The report engine the viewer and the batch tool share. See TOstraReports.h.
+#include "hosts/TOstraReports.h"
+
+#include "engine/TvrExportFilter.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "hosts/Ostra_CommUtil.h"
+#include "hosts/TvrRtfAdvExport.h"
+#include "output/TOstraFrPDFExport.h"
+#include "output/TvrCSVExport.h"
+#include "output/TvrHTMLTableExport.h"
+#include "output/TvrImgFltExport.h"
+#include "output/TvrOLEExcelExport.h"
+#include "output/TvrTextExport.h"
+#include "platform/data/FieldTypes.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TParameters.h"
+#include "platform/rtl/DateTime.h"
+
+namespace vr {
+
+TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) { ReportList.Engine = this; }
+
+TOstraReports::~TOstraReports() { ReportList.Engine = nullptr; }
+
+void TOstraReports::CreateExportFilters() {
+  HtmlExport = std::make_unique<TvrHTMLTableExport>();
+  ExcelExport = std::make_unique<TvrOLEExcelExport>();
+  JpegExport = std::make_unique<TvrJPEGExport>();
+  RtfExport = std::make_unique<TvrRtfAdvExport>();
+  CsvExport = std::make_unique<TvrCSVExport>();
+  TextExport = std::make_unique<TvrTextExport>();
+  PdfExport = std::make_unique<TOstraFrPDFExport>();
+}
+
+void TOstraReports::ResetProject() {
+  XmlParser = std::make_unique<TOstraXMLParser2>();
+  XmlParser->SetXMLText(kEmptyReportsProject);
+  ReadProjectHeader();
+}
+
+void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
+  for (int i = 0; i < params.Count(); ++i) {
+    TParameter& p = params.Items(i);
+    const Variant v = GetParamValue(p.Name);
+    const AnsiString text = v.IsNull() || v.IsEmpty() ? AnsiString() : v.AsString();
+    const TFieldType type = p.DataType;
+    if (type == ftUnknown || type == ftArray || IsTextFieldType(type)) {
+      p.Value = Variant(text);
+    } else if (type == ftLargeint) {
+      long long n = 0;
+      try {
+        n = StrToInt64(text);
+      } catch (const std::exception&) {
+        n = 0;
+      }
+      p.Value = Variant(n);
+    } else if (IsIntegerFieldType(type)) {
+      int n = 0;
+      if (!TryStrToInt(text, n)) n = 0;
+      p.Value = Variant(n);
+    } else if (IsFloatFieldType(type)) {
+      double d = 0;
+      if (!TryStrToFloat(text, d)) d = 0;
+      p.Value = Variant(d);
+    } else if (type == ftDate || type == ftDateTime) {
+      TDateTime d;
+      if (!TryStrToDate(text, d)) d = Date();
+      p.Value = Variant::FromDateTime(d);
+    }
+  }
+}
+
+void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
+  auto* detail = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + InstanceID, 3));
+  const AnsiString& masterName = rec.MastSource.MastSourceName;
+  if (!detail || masterName.empty() || !FindDataSourceNode(masterName)) return;
+  TXmlDataSourceRecord master;
+  ReadDataSourceByName(masterName, master);
+  auto* source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
+  if (!source && !master.SourceName.empty()) {
+    LoadDataSource(master);
+    source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
+  }
+  if (!source) return;
+  detail->SetMasterSource(source);
+  TIndexDef def;
+  def.Name = rec.SourceName + "_IndexDef";
+  ParseDetailIndex(rec.MastSource.DetailIndexName, def.Fields, def.DescFields);
+  detail->IndexDefs().push_back(def);
+  detail->SetIndexName(def.Name);
+  detail->SetMasterFields(rec.MastSource.MastIndexName);
+}
+
+}  // namespace vr

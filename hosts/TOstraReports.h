@@ -1,0 +1,71 @@
+// TOstraReports: the report engine of a program that runs the reports of
+// report packages. The web viewer (viewer/TViewerReports.h) and the batch
+// tool (tool/batch/TBatchReports.h) each make the one that fits them when
+// they start; what both do with a package is written once here:
+//
+//   - the report hosts in tab order (ReportList), the package's instance id
+//     appended to every data-set name and report key, the selected report;
+//   - one export filter of each kind, made with the engine and freed with
+//     it, so that the engine offers every format while a package runs;
+//   - the empty project document a package is merged into (ResetProject);
+//   - the values of a data set's parameters taken from the project's
+//     parameters by their data type (EditParamValues);
+//   - the master/detail link of one data source (LinkMasterDataSource).
+//
+// Where the programs differ (how a package is read, what a data source that
+// does not load stops, where errors go, what selecting a report does) the
+// derived engine decides.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "hosts/TOstraReportList.h"
+#include "hosts/TReportsBase.h"
+
+namespace vr {
+
+class TvrExportFilter;
+
+// The project document every package is merged into at first: the four
+// sections and nothing in them.
+inline constexpr const char* kEmptyReportsProject =
+    "<?xml version=\"1.0\" encoding=\"GB2312\" ?><OstraReports Ostraversion=\"21\"><Reports></Reports>"
+    "<DataSourceSets></DataSourceSets><Params></Params><Functions></Functions></OstraReports>";
+
+class TOstraReports : public TReportsBase {
+ public:
+  VR_CLASS_NAME(TOstraReports)
+  explicit TOstraReports(TComponent* owner = nullptr);
+  ~TOstraReports() override;
+
+  TOstraReportList ReportList;
+  AnsiString InstanceID;
+  int32_t CurrentIndex = -1;
+  // The export filters, one of each, owned (made by CreateExportFilters).
+  std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
+
+  // The empty project: the document holds the four empty sections.
+  virtual void ResetProject();
+  // For each parameter, the text of the like-named project parameter as its
+  // data type takes it: a text type the text; a whole-number type the text
+  // as a number (64 bits for a big integer), 0 when it is none; a
+  // floating-point or decimal type the text as a number, 0 when it is none;
+  // a date the text as a date, today when it is none; a parameter of any
+  // type (array) or of a type not yet known the text as it is. Parameters of
+  // the other types keep their values. The title is not used.
+  void EditParamValues(TParameters& params, const AnsiString& title) override;
+  // Links the client data set of rec to its master source's, loading the
+  // master first when it has not loaded yet.
+  void LinkMasterDataSource(const TXmlDataSourceRecord& rec) override;
+  // Builds the components of one data source (as the derived engine reads
+  // packages).
+  virtual void LoadDataSource(const TXmlDataSourceRecord& rec) = 0;
+
+ protected:
+  // Makes the seven export filters; a derived engine calls it once, where
+  // its start-up wants them.
+  void CreateExportFilters();
+};
+
+}  // namespace vr
