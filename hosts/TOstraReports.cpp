@@ -92,4 +92,15 @@ void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
   detail->SetMasterFields(rec.MastSource.MastIndexName);
 }
 
+TOstraReports::TDerivedSourceBuild::TDerivedSourceBuild(TOstraReports& engine, const AnsiString& key,
+                                                        const AnsiString& instanceName, bool flag)
+    : engine_(engine), key_(LowerCase(key)), refused_(!engine.buildingSources_.insert(key_).second) {
+  if (refused_)
+    engine_.ShowReportError("DataSource", "DataSource " + instanceName + " is built from itself.", AnsiString(), flag);
+}
+
+TOstraReports::TDerivedSourceBuild::~TDerivedSourceBuild() {
+  if (!refused_) engine_.buildingSources_.erase(key_);
+}
+
 }  // namespace vr

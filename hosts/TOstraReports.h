@@ -10,7 +10,9 @@
 //   - the empty project document a package is merged into (ResetProject);
 //   - the values of a data set's parameters taken from the project's
 //     parameters by their data type (EditParamValues);
-//   - the master/detail link of one data source (LinkMasterDataSource).
+//   - the master/detail link of one data source (LinkMasterDataSource);
+//   - the refusal of a derived source that is among its own parents, at any
+//     depth (TDerivedSourceBuild), which would otherwise be built without end.
 //
 // Where the programs differ (how a package is read, what a data source that
 // does not load stops, where errors go, what selecting a report does) the
@@ -19,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "hosts/TOstraReportList.h"
 #include "hosts/TReportsBase.h"
@@ -66,6 +69,28 @@ class TOstraReports : public TReportsBase {
   // Makes the seven export filters; a derived engine calls it once, where
   // its start-up wants them.
   void CreateExportFilters();
+
+  // Held while one derived source is built (its key: the instance name and
+  // instance id). When the key is being built already, the source is among
+  // its own parents: Refused() is true and the error "DataSource <name> is
+  // built from itself." has gone to ShowReportError (with flag), so the
+  // caller builds nothing.
+  class TDerivedSourceBuild {
+   public:
+    TDerivedSourceBuild(TOstraReports& engine, const AnsiString& key, const AnsiString& instanceName, bool flag);
+    ~TDerivedSourceBuild();
+    TDerivedSourceBuild(const TDerivedSourceBuild&) = delete;
+    TDerivedSourceBuild& operator=(const TDerivedSourceBuild&) = delete;
+    bool Refused() const { return refused_; }
+
+   private:
+    TOstraReports& engine_;
+    AnsiString key_;  // lower case
+    bool refused_;
+  };
+
+ private:
+  std::set<AnsiString> buildingSources_;  // keys of the derived sources being built, lower case
 };
 
 }  // namespace vr

@@ -475,6 +475,9 @@ TDataSet* TViewerReports::CreateDerivedDataSource(const TXmlDataSourceRecord& re
   const AnsiString key = rec.SourceInstanceName + InstanceID;
   if (auto* existing = dynamic_cast<TDataSet*>(FindData(key))) return existing;
   if (FindHiddenComponent(key, 0) || rec.Type != 3) return nullptr;
+  // A source that is among its own parents (at any depth) cannot be built.
+  const TDerivedSourceBuild build(*this, key, rec.SourceInstanceName, true);
+  if (build.Refused()) return nullptr;
   std::vector<std::pair<AnsiString, TDataSet*>> parents;
   for (const auto& parent : SplitList(rec.ParentSourceName, ',')) {
     if (parent.empty()) continue;

@@ -405,16 +405,8 @@ TDataSet* TBatchReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
   if (auto* c = dynamic_cast<TDataSet*>(FindHiddenComponent(n, 3))) return c;
   if (FindHiddenComponent(n, 0) || rec.Type != 3) return nullptr;
   // A source that is among its own parents (at any depth) cannot be built.
-  if (!building_.insert(LowerCase(n)).second) {
-    ShowReportError("DataSource", "DataSource " + rec.SourceInstanceName + " is built from itself.", AnsiString(),
-                    false);
-    return nullptr;
-  }
-  struct TBuilt {
-    std::set<AnsiString>& set;
-    AnsiString name;
-    ~TBuilt() { set.erase(name); }
-  } built{building_, LowerCase(n)};
+  const TDerivedSourceBuild build(*this, n, rec.SourceInstanceName, false);
+  if (build.Refused()) return nullptr;
   std::vector<std::pair<AnsiString, TDataSet*>> members;
   size_t start = 0;
   const AnsiString list = rec.ParentSourceName;

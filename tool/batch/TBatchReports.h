@@ -149,7 +149,6 @@ class TBatchReports : public TOstraReports {
   std::map<AnsiString, AnsiString> unloaded_;  // report name -> why its template or pages did not load
   std::vector<AnsiString> order_;              // every report of the package, in order
   std::map<AnsiString, AnsiString> failedSources_;  // lower-cased source name -> why it did not load
-  std::set<AnsiString> building_;  // derived sources being built: a source among its own parents is refused
   TOstraHackGlobals::TFindComponentHook previousHook_;  // put back when the run ends
 };
 

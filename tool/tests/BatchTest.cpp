@@ -379,6 +379,35 @@ TEST(BatchProject, ADerivedSourceGetsItsAnyTypedParameter) {
   EXPECT_EQ(got, due);
 }
 
+// A derived source among its own parents, at once or through another one,
+// is refused with a message, and the package's own sources still load.
+TEST(BatchProject, ADerivedSourceAmongItsOwnParentsIsRefused) {
+  InstallObjectKinds();
+  StartEngine();
+  RegisterProjectFunctionLibrary();
+  auto derived = [](const char* name, const char* parents) {
+    return std::string("<DataSource SourceName=\"") + name + "\" SourceInstanceName=\"" + name +
+           "\" Type=\"3\" ParentSourceName=\"" + parents + "\"><SourceDesc>" +
+           EncodeBase64("Select * From Orders", 0) + "</SourceDesc></DataSource>";
+  };
+  const std::pair<const char*, std::string> cases[] = {
+      {"itself", derived("Loop", "Loop")},
+      {"a pair", derived("Ping", "Pong") + derived("Pong", "Ping")},
+      {"among others", derived("Loop", "Orders,Loop")},
+  };
+  for (const auto& [what, sources] : cases) {
+    auto entries = SamplePackage();
+    InsertBefore(entries, "</DataSourceSets>", sources);
+    TBatchReports project;
+    project.LoadPackage(Zip(entries));
+    ASSERT_TRUE(project.Result.PackageError.empty()) << what << ": " << project.Result.PackageError;
+    bool told = false;
+    for (const auto& m : project.Result.Messages) told = told || m.find("is built from itself") != AnsiString::npos;
+    EXPECT_TRUE(told) << what;
+    EXPECT_NE(project.Data->FindComponent("Orders" + project.InstanceID), nullptr) << what;
+  }
+}
+
 // A detail data source over its master: the detail's index comes from its
 // index text (ID;DATE DESC gives the fields ID;DATE, DATE descending) and it
 // shows the lines of the master's current record.

@@ -440,6 +440,34 @@ TEST(PackageEngine, ParameterValuesAndIndexTexts) {
   }
 }
 
+// A derived source among its own parents, at once or through another one,
+// cannot be built: the load reports it and goes on, and the sources beside
+// it still load (before, the build went round without end and the stack
+// overflowed).
+TEST(PackageEngine, ADerivedSourceAmongItsOwnParentsIsRefused) {
+  struct Case {
+    const char* Name;
+    AnsiString Sources;
+  } cases[] = {
+      {"itself", DataSourceXml("loop", "Loop", 3, "ParentSourceName=\"Loop\"", "select * from Loop")},
+      {"a pair", DataSourceXml("ping", "Ping", 3, "ParentSourceName=\"Pong\"", "select * from Pong") +
+                     DataSourceXml("pong", "Pong", 3, "ParentSourceName=\"Ping\"", "select * from Ping")},
+      {"among others", DataSourceXml("loop", "Loop", 3, "ParentSourceName=\"Lines,Loop\"", "select * from Lines")},
+  };
+  for (const Case& c : cases) {
+    TestEngine e;
+    const AnsiString commands = Commands("6", DataSourceXml("lines", "Lines", 2) + c.Sources,
+                                         ReportXml("LineTable", "Line table", 1), "");
+    ASSERT_TRUE(e.Reports.LoadPackage(Package({{"lines.xml", SampleLinesPacket()}, {kReportCommandsEntry, commands}})))
+        << c.Name;
+    bool told = false;
+    for (const auto& [caption, message] : e.Errors) told = told || message.find("is built from itself") != AnsiString::npos;
+    EXPECT_TRUE(told) << c.Name;
+    ASSERT_NE(e.Data("Lines6"), nullptr) << c.Name;
+    EXPECT_EQ(Rows(e.Data("Lines6")), 3) << c.Name;
+  }
+}
+
 // Project parameters of any type (the designer's other choice beside
 // string) reach a derived source's SQL with their text, so a number
 // compares as one: ids 2 and 3 of the three lines from minid 2, and with a
