@@ -21,7 +21,10 @@ namespace vr {
 
 TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) { ReportList.Engine = this; }
 
-TOstraReports::~TOstraReports() { ReportList.Engine = nullptr; }
+TOstraReports::~TOstraReports() {
+  RemoveComponentHook();
+  ReportList.Engine = nullptr;
+}
 
 void TOstraReports::CreateExportFilters() {
   HtmlExport = std::make_unique<TvrHTMLTableExport>();
@@ -31,6 +34,45 @@ void TOstraReports::CreateExportFilters() {
   CsvExport = std::make_unique<TvrCSVExport>();
   TextExport = std::make_unique<TvrTextExport>();
   PdfExport = std::make_unique<TOstraFrPDFExport>();
+}
+
+void TOstraReports::InstallComponentHook() {
+  TOstraHackGlobals::TFindComponentHook& hook = OstraHackGlobals().FindComponentHook;
+  if (!hookInstalled_) previousHook_ = std::move(hook);
+  hook = TEngineHook{this};
+  hookInstalled_ = true;
+}
+
+void TOstraReports::RemoveComponentHook() {
+  if (!hookInstalled_) return;
+  hookInstalled_ = false;
+  // The engines' hooks form a chain: the one in place, the one it replaced,
+  // and so on. This engine's link is taken out wherever it is, so engines
+  // may be freed in any order and no hook is left pointing at a freed one.
+  TOstraHackGlobals::TFindComponentHook* link = &OstraHackGlobals().FindComponentHook;
+  while (const TEngineHook* hook = link->target<TEngineHook>()) {
+    if (hook->Engine == this) {
+      *link = std::move(previousHook_);
+      break;
+    }
+    link = &hook->Engine->previousHook_;
+  }
+  previousHook_ = nullptr;
+}
+
+TComponent* TOstraReports::FindComponentHook(const AnsiString& name, AnsiString& subName) {
+  if (!CustomerData || !SameText(name, CustomerData->Name())) return FindGlobalComponent(name);
+  if (!subName.empty()) {
+    const AnsiString prefix = kHiddenAdapterPrefix;
+    const bool prefixed = subName.size() >= prefix.size() && SameText(subName.substr(0, prefix.size()), prefix);
+    const AnsiString source = prefixed ? subName.substr(prefix.size()) : subName;
+    if (FindDataSourceNode(source)) {
+      TXmlDataSourceRecord rec;
+      ReadDataSourceByName(source, rec);
+      subName = (prefixed ? prefix : AnsiString()) + rec.SourceInstanceName + ReportList.InstanceIDAt(CurrentIndex);
+    }
+  }
+  return CustomerData;
 }
 
 void TOstraReports::ResetProject() {

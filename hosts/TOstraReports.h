@@ -11,6 +11,8 @@
 //   - the values of a data set's parameters taken from the project's
 //     parameters by their data type (EditParamValues);
 //   - the master/detail link of one data source (LinkMasterDataSource);
+//   - the component-name hook through which report objects reach the data
+//     of the current report's package (FindComponentHook);
 //   - the refusal of a derived source that is among its own parents, at any
 //     depth (TDerivedSourceBuild), which would otherwise be built without end.
 //
@@ -23,6 +25,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/TOstraHackGlobals.h"
 #include "hosts/TOstraReportList.h"
 #include "hosts/TReportsBase.h"
 
@@ -64,11 +67,27 @@ class TOstraReports : public TReportsBase {
   // Builds the components of one data source (as the derived engine reads
   // packages).
   virtual void LoadDataSource(const TXmlDataSourceRecord& rec) = 0;
+  // The component-name hook of report objects. The data module's name (in
+  // any letter case) answers the data module; a sub-name that names a data
+  // source of the project, bare or after "vessa_" (in any letter case),
+  // becomes that source's instance name followed by the instance id of the
+  // current report, with "vessa_" in front again when it was there, so a
+  // template always reaches the data of its own package. Any other name is
+  // the global component of that name.
+  TComponent* FindComponentHook(const AnsiString& name, AnsiString& subName);
 
  protected:
   // Makes the seven export filters; a derived engine calls it once, where
   // its start-up wants them.
   void CreateExportFilters();
+  // Makes FindComponentHook the engine context's component-name hook,
+  // keeping the one it replaces.
+  void InstallComponentHook();
+  // Takes this engine's hook out: the replaced hook comes back when this
+  // engine's is in place, and an engine made later and still alive keeps its
+  // own, putting back what this engine replaced when it goes. Does nothing
+  // once done. A derived engine calls it before it frees its data.
+  void RemoveComponentHook();
 
   // Held while one derived source is built (its key: the instance name and
   // instance id). When the key is being built already, the source is among
@@ -90,6 +109,15 @@ class TOstraReports : public TReportsBase {
   };
 
  private:
+  // The hook this engine installs, told apart from any other by its engine.
+  struct TEngineHook {
+    TOstraReports* Engine;
+    TComponent* operator()(const AnsiString& name, AnsiString& subName) const {
+      return Engine->FindComponentHook(name, subName);
+    }
+  };
+  TOstraHackGlobals::TFindComponentHook previousHook_;
+  bool hookInstalled_ = false;
   std::set<AnsiString> buildingSources_;  // keys of the derived sources being built, lower case
 };
 

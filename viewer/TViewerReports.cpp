@@ -175,9 +175,7 @@ TViewerReports::TViewerReports(TComponent* owner) : TOstraReports(owner) {
   OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
   OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
   ResetProject();
-  OstraHackGlobals().FindComponentHook = [this](const AnsiString& name, AnsiString& subName) {
-    return FindComponentHook(name, subName);
-  };
+  InstallComponentHook();
   if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance()) library->Project = this;
   TempFolder = GetPackageTempFolder();
   CreateExportFilters();
@@ -192,7 +190,7 @@ TViewerReports::~TViewerReports() {
   }
   if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance(); library && library->Project == this)
     library->Project = nullptr;
-  OstraHackGlobals().FindComponentHook = nullptr;
+  RemoveComponentHook();
   ReportList.Clear();
   OnMergeReport = nullptr;
   OnMergeDataSource = nullptr;
@@ -570,21 +568,6 @@ void TViewerReports::ReopenDataSource(const TXmlDataSourceRecord& rec) {
     raw->Close();
     raw->Open();
   }
-}
-
-TComponent* TViewerReports::FindComponentHook(const AnsiString& name, AnsiString& subName) {
-  if (!CustomerData || UpperCase(name) != UpperCase(CustomerData->Name())) return nullptr;
-  if (!subName.empty()) {
-    const AnsiString prefix = kHiddenAdapterPrefix;
-    const bool prefixed = subName.size() >= prefix.size() && SameText(subName.substr(0, prefix.size()), prefix);
-    const AnsiString source = prefixed ? subName.substr(prefix.size()) : subName;
-    if (FindDataSourceNode(source)) {
-      TXmlDataSourceRecord rec;
-      ReadDataSourceByName(source, rec);
-      subName = (prefixed ? prefix : AnsiString()) + rec.SourceInstanceName + ReportList.InstanceIDAt(CurrentIndex);
-    }
-  }
-  return CustomerData;
 }
 
 }  // namespace vr

@@ -164,9 +164,6 @@ class TViewerReports : public TOstraReports {
   bool ApplyWhere(const AnsiString& dataSetRef, const AnsiString& where, const AnsiString& sort);
   void RefreshDependents(const AnsiString& sourceName);
   void ReopenDataSource(const TXmlDataSourceRecord& rec);
-  // The component lookup of report objects: "CustomerData" with a sub-name
-  // "vessa_<source>" reaches the data of the current report's package.
-  TComponent* FindComponentHook(const AnsiString& name, AnsiString& subName);
 
   // Server addresses from the package header. The base is "http://" host,
   // ":" port unless it is 80, then the context path.

@@ -137,10 +137,7 @@ TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nu
   };
   OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
   OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
-  previousHook_ = OstraHackGlobals().FindComponentHook;
-  OstraHackGlobals().FindComponentHook = [this](const AnsiString& name, AnsiString& sub) {
-    return ResolveComponent(name, sub);
-  };
+  InstallComponentHook();
   if (auto* lib = TOstraProFunctionLibrary::Instance()) lib->Project = this;
   ResetProject();
   CreateExportFilters();
@@ -152,7 +149,7 @@ TBatchReports::~TBatchReports() {
   ReportHost = nullptr;
   ReportList.Engine = nullptr;
   ReportList.Clear();
-  OstraHackGlobals().FindComponentHook = std::move(previousHook_);
+  RemoveComponentHook();
   OnMergeReport = nullptr;
   OnMergeDataSource = nullptr;
   CustomerData = nullptr;
@@ -450,22 +447,6 @@ TDataSet* TBatchReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
   LinkMasterDataSource(rec);
   client->Open();
   return client;
-}
-
-TComponent* TBatchReports::ResolveComponent(const AnsiString& ownerName, AnsiString& componentName) {
-  if (!SameName(ownerName, Data->Name())) return FindGlobalComponent(ownerName);
-  if (!componentName.empty()) {
-    AnsiString name = componentName;
-    const bool adapter = LowerCase(name.substr(0, 6)) == kHiddenAdapterPrefix;
-    if (adapter) name.erase(0, 6);
-    TXmlDataSourceRecord rec;
-    ReadDataSourceByName(name, rec);
-    if (!rec.SourceName.empty()) {
-      componentName = rec.SourceInstanceName + ReportList.InstanceIDAt(CurrentIndex);
-      if (adapter) componentName = LowerCase(kHiddenAdapterPrefix + componentName);
-    }
-  }
-  return Data;
 }
 
 // Templates that name their data set bare ("Orders") look it up among the

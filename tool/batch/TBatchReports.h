@@ -136,7 +136,6 @@ class TBatchReports : public TOstraReports {
   // left packed for being beyond the budget.
   void BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet, uint64_t statedSize = 0);
   TDataSet* BuildQueryDataSet(const TXmlDataSourceRecord& rec);
-  TComponent* ResolveComponent(const AnsiString& ownerName, AnsiString& componentName);
   // The package entry of that file name (compared without regard to case),
   // taken out of the package; false when there is none or the name names no
   // file.
@@ -149,7 +148,6 @@ class TBatchReports : public TOstraReports {
   std::map<AnsiString, AnsiString> unloaded_;  // report name -> why its template or pages did not load
   std::vector<AnsiString> order_;              // every report of the package, in order
   std::map<AnsiString, AnsiString> failedSources_;  // lower-cased source name -> why it did not load
-  TOstraHackGlobals::TFindComponentHook previousHook_;  // put back when the run ends
 };
 
 // The whole run of one package file: what both library entries and the

@@ -329,7 +329,7 @@ TEST(BatchProject, ComponentNamesAndParameterValues) {
     AnsiString name = ref;
     TComponent* data = hook("customerdata", name);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(name, "vessa_orders" + project.InstanceID);
+    EXPECT_TRUE(SameText(name, "vessa_orders" + project.InstanceID)) << name;
     EXPECT_NE(dynamic_cast<TvrDBDataSet*>(data->FindComponent(name)), nullptr);
   }
   AnsiString other = "x";

@@ -1,9 +1,10 @@
-// The values a data set's parameters take from the project's parameters,
-// the same in the batch tool and in the viewer: first for every parameter
-// data type on the two engines themselves, then through the two programs
-// (vessa-batch, and vessa-run --view-package, which runs the viewer's
-// engine) on one package whose derived sources filter by a parameter of
-// each project type.
+// What the batch tool's and the viewer's report engines do alike, on one
+// package: the values a data set's parameters take from the project's
+// parameters (for every parameter data type on the two engines themselves,
+// then through the two programs: vessa-batch, and vessa-run --view-package,
+// which runs the viewer's engine, on derived sources that filter by a
+// parameter of each project type), and the component-name hook through
+// which report objects reach the package's data and the global components.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "engine/EngineStart.h"
+#include "engine/EngineUtils.h"
+#include "engine/TOstraHackGlobals.h"
+#include "engine/TvrDBDataSet.h"
 #include "engine/TvrReport.h"
 #include "hosts/TOstraReportBase.h"
 #include "objects/ObjectKinds.h"
@@ -201,7 +205,7 @@ std::string TempFolder() {
 
 // Both engines load one package and fill a parameter of every data type from
 // it: each type takes the project's text as the table says, in both alike.
-TEST(ParamValues, EveryDataTypeInTheBatchAndTheViewerEngine) {
+TEST(SharedEngine, ParameterValuesOfEveryDataTypeInBothEngines) {
   TEngineStarted started;
   std::set<int> covered;
   for (const auto& c : Cases()) covered.insert(c.Type);
@@ -230,7 +234,7 @@ TEST(ParamValues, EveryDataTypeInTheBatchAndTheViewerEngine) {
 // The real programs on one package: the viewer's engine (vessa-run
 // --view-package) counts the rows each parameter's filter keeps, and the
 // batch tool's table report over each filter shows exactly those rows.
-TEST(ParamValues, TheFiltersKeepTheSameRowsInBothPrograms) {
+TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
   const std::string folder = TempFolder();
   const std::string package = folder + "numbers.lrp";
   WriteFileBytes(FromDiskPath(package), PackageTextOfArchive(PackageArchive()));
@@ -261,4 +265,110 @@ TEST(ParamValues, TheFiltersKeepTheSameRowsInBothPrograms) {
           << f.Source << " row " << n << "\n" << pages;
   }
   fs::remove_all(folder);
+}
+
+namespace {
+
+// A form of the program's own, known to the global component lookup.
+struct TGlobalForm {
+  TComponent Form{nullptr};
+  TComponent* Rate;
+  TGlobalForm() {
+    Form.SetName("PriceForm");
+    Rate = new TComponent(&Form);
+    Rate->SetName("Rate");
+    RegisterGlobalComponent(&Form);
+  }
+  ~TGlobalForm() { UnregisterGlobalComponent(&Form); }
+};
+
+}  // namespace
+
+// The hook of either engine: the data module's name in any letter case, with
+// a source's name bare or after "vessa_", reaches that source's components of
+// the package; another form's name reaches that form (the viewer's hook
+// answered nothing there, so a report could not name a form of the program).
+TEST(SharedEngine, TheComponentHookReachesThePackagesDataAndTheProgramsForms) {
+  TEngineStarted started;
+  TGlobalForm global;
+  const std::string archive = PackageArchive();
+  struct TCase {
+    const char* Name;
+    const char* Sub;
+    const char* Answer;  // "data", "form" or "" for none
+    const char* SubAfter;
+  } cases[] = {
+      {"CustomerData", "vessa_Nums", "data", "vessa_Nums77"},
+      {"customerdata", "VESSA_nums", "data", "vessa_Nums77"},
+      {"CUSTOMERDATA", "nums", "data", "Nums77"},
+      {"CustomerData", "NoSuchSource", "data", "NoSuchSource"},
+      {"CustomerData", "", "data", ""},
+      {"PriceForm", "Rate", "form", "Rate"},
+      {"priceform", "", "form", ""},
+      {"NoSuchForm", "x", "", "x"},
+  };
+  auto check = [&](TOstraReports& engine, const char* which) {
+    engine.CurrentIndex = 0;
+    for (const auto& c : cases) {
+      AnsiString sub = c.Sub;
+      TComponent* got = OstraHackGlobals().FindComponentHook(c.Name, sub);
+      TComponent* want = std::string(c.Answer) == "data" ? engine.CustomerData
+                         : std::string(c.Answer) == "form" ? &global.Form
+                                                           : nullptr;
+      EXPECT_EQ(got, want) << which << ": " << c.Name << "." << c.Sub;
+      EXPECT_EQ(sub, c.SubAfter) << which << ": " << c.Name << "." << c.Sub;
+    }
+    // Dotted names as report objects give them.
+    EXPECT_EQ(FindComponentByPath(nullptr, "PriceForm.Rate"), global.Rate) << which;
+    EXPECT_NE(dynamic_cast<TvrDBDataSet*>(FindComponentByPath(nullptr, "CustomerData.vessa_Nums")), nullptr) << which;
+  };
+  {
+    batch::TBatchReports batchEngine;
+    batchEngine.LoadPackage(archive);
+    ASSERT_TRUE(batchEngine.Result.PackageError.empty()) << batchEngine.Result.PackageError;
+    check(batchEngine, "batch");
+  }
+  {
+    TViewerReports viewerEngine;
+    viewerEngine.ShowErrorDialog = false;
+    ASSERT_TRUE(viewerEngine.LoadPackage(PackageTextOfArchive(archive))) << viewerEngine.LastFailure;
+    check(viewerEngine, "viewer");
+  }
+}
+
+// Each engine puts back the hook it replaced, whatever the order engines are
+// freed in: an engine freed before a later one leaves the later one's hook in
+// place, and once both are gone the program's own hook answers again (before,
+// the viewer's engine cleared the program's hook, and an engine freed out of
+// order could leave the hook pointing at a freed one).
+TEST(SharedEngine, EnginesPutBackTheHookTheyReplacedInAnyOrder) {
+  TEngineStarted started;
+  TComponent own(nullptr);
+  own.SetName("OwnModule");
+  struct TRestoreHook {
+    TOstraHackGlobals::TFindComponentHook kept = OstraHackGlobals().FindComponentHook;
+    ~TRestoreHook() { OstraHackGlobals().FindComponentHook = std::move(kept); }
+  } restore;
+  const std::string archive = PackageArchive();
+  for (const bool firstFreedFirst : {false, true}) {
+    OstraHackGlobals().FindComponentHook = [&own](const AnsiString&, AnsiString&) { return &own; };
+    auto first = std::make_unique<batch::TBatchReports>();
+    first->LoadPackage(archive);
+    auto second = std::make_unique<TViewerReports>();
+    second->ShowErrorDialog = false;
+    ASSERT_TRUE(second->LoadPackage(PackageTextOfArchive(archive)));
+    AnsiString sub;
+    EXPECT_EQ(OstraHackGlobals().FindComponentHook("CustomerData", sub), second->CustomerData);
+    if (firstFreedFirst) {
+      first.reset();
+      EXPECT_EQ(OstraHackGlobals().FindComponentHook("CustomerData", sub), second->CustomerData);
+      second.reset();
+    } else {
+      second.reset();
+      EXPECT_EQ(OstraHackGlobals().FindComponentHook("CustomerData", sub), first->CustomerData);
+      first.reset();
+    }
+    ASSERT_TRUE(OstraHackGlobals().FindComponentHook) << firstFreedFirst;
+    EXPECT_EQ(OstraHackGlobals().FindComponentHook("CustomerData", sub), &own) << firstFreedFirst;
+  }
 }
