@@ -14,9 +14,11 @@ job, the batch tool, the viewer and the server must all be there.
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import zipfile
+import zlib
 
 failures = []
 
@@ -48,6 +50,20 @@ def pdf(text, file_id):
     out += (b"trailer\n<< /Size 6 /Root 1 0 R /ID [({" + file_id.encode() + b"}) (0000)] >>\nstartxref\n"
             + str(xref).encode() + b"\n%%EOF\n")
     return out
+
+
+def png(width, height, marks):
+    """A white RGB picture with the MARKS {(x, y): (r, g, b)}, every row stored with the Up filter."""
+    rows, previous = b"", bytes(width * 3)
+    for y in range(height):
+        line = b"".join(bytes(marks.get((x, y), (255, 255, 255))) for x in range(width))
+        rows += b"\x02" + bytes((c - p) & 255 for c, p in zip(line, previous))
+        previous = line
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def write(root, rel, data):
@@ -83,6 +99,7 @@ def compare_only(script, work):
         ("run/old/pic.jpg", b"\xff\xd8picture", None),
         ("run/new/pic.jpg", None, b"\xff\xd8picture"),
         ("run/gone.txt", "gone\n", None),
+        ("preview/window.png", png(4, 3, {}), png(4, 3, {(1, 2): (255, 0, 0), (3, 1): (0, 0, 255)})),
         ("server/p.0.vrpkg.entries/ReportCommands.xml", '<R InstanceID="1234567" Name="x"/>',
          '<R InstanceID="7654321" Name="x"/>'),
     ]
@@ -102,6 +119,7 @@ def compare_only(script, work):
         ("run/book.xlsx", "entry x.xml: line 1 first differs at column 4"),
         ("run/new/pic.jpg", "only in B; the bytes of A's run/old/pic.jpg"),
         ("run/gone.txt", "only in A"),
+        ("preview/window.png", "2 of 4x3 pixels differ, within x 1..3, y 1..2"),
     ]
     for rel, reason in expected:
         at = out.find("  " + rel)
@@ -110,7 +128,7 @@ def compare_only(script, work):
         check(rel not in out, f"{rel} is not listed", out)
     check("1 file(s) differ only in the PDF's random file identifier" in out, "the PDF identifier is told", out)
     check("1 file(s) differ only in the package's random instance id" in out, "the instance id is told", out)
-    check("== outputs: 10 file(s), 7 differ" in out, "the counts are told", out)
+    check("== outputs: 11 file(s), 8 differ" in out, "the counts are told", out)
 
     # Only identifiers apart: the same, status 0.
     for rel, in_a, in_b in table:
@@ -137,6 +155,7 @@ def one_tree_twice(script, work, build):
         "the package": ["package/sales.vrpkg.entries/ReportCommands.xml"],
         "the batch tool's pages": ["batch/OrdersByCustomer.lhp", "batch-zip/CityOrders.lhp"],
         "the viewer's exports": ["home/Downloads/CustomerAmounts.pdf", "home/Downloads/OrdersByCustomer.xls"],
+        "the preview window's pictures": ["preview/order-status.png", "preview/sales-by-month.png"],
         "the server's answers": ["server/reports.body", "server/reports.0.vrpkg.entries/ReportCommands.xml",
                                  "server-at-once/link-city.2.body"],
     }
