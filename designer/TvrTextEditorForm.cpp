@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QTimer>
 #include <memory>
 
 #include "designer/CodeEditorTexts.h"
@@ -194,6 +193,11 @@ void TvrTextEditorForm::resizeEvent(QResizeEvent* event) {
   Relayout();
 }
 
+void TvrTextEditorForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (ActiveEditor) ActiveEditor->setFocus(Qt::OtherFocusReason);
+}
+
 void TvrTextEditorForm::SplitterPress(int y) {
   dragging_ = true;
   dragStartY_ = y;
@@ -260,8 +264,6 @@ int TvrTextEditorForm::ShowEditor(TvrView* view) {
   ActiveEditor = hasText_ ? static_cast<QWidget*>(M1) : ScriptWidget();
   M1->moveCursor(QTextCursor::Start);
   M1->ensureCursorVisible();
-  QWidget* focus = ActiveEditor;
-  QTimer::singleShot(0, this, [focus] { focus->setFocus(Qt::OtherFocusReason); });
 
   const int result = exec() == QDialog::Accepted ? mrOk : mrCancel;
   if (result == mrOk) StoreOnOk();

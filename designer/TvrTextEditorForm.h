@@ -115,6 +115,7 @@ class TvrTextEditorForm : public TvrObjEditorForm {
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // Attaches the pane's focus and key handling (both panes share them).
   void WatchPane(QWidget* pane);
   // Key handling of both panes; true when the key was taken.

@@ -56,6 +56,15 @@ inline void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModi
 inline void Keys(QWidget* w, Qt::Key key, int times, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   for (int i = 0; i < times; ++i) QTest::keyClick(w, key, mods);
 }
+// Makes the window the active one, as a user's click would, so that the
+// focus moves inside it.
+inline void Activate(QWidget& window) {
+  window.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+}
+
+// A click on a tool button, as the mouse gives it.
+inline void Press(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center()); }
 // ASCII text typed key by key.
 inline void Type(QWidget* w, const char* text) { QTest::keyClicks(w, QString::fromLatin1(text)); }
 // Text an input method commits (how Chinese text arrives), given as UTF-8.
