@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "designer/CodeEditorTexts.h"
+#include "designer/EditorGlyphs.h"
 #include "designer/TvrExprForm.h"
 #include "engine/TOstraLocalize.h"
 #include "output/forms/TvrComboEdit.h"
@@ -36,6 +37,7 @@ TvrFuncArgForm::TvrFuncArgForm(QWidget* parent) : QDialog(parent) {
     ArgEdits[i] = Placed(new TvrComboEdit(this), ("ArgEdit" + number).c_str(), 92, 94 + i * 32, 318, 22);
     Labels[i]->setBuddy(ArgEdits[i]);
     ArgEdits[i]->OnButtonClick = [this, i](TvrComboEdit*) { EditArgument(i); };
+    ArgEdits[i]->SetGlyph(EditorGlyph(TEditorGlyph::InsertExpression));
   }
   ArgEdits[0]->SetButtonHint(ToQString(LoadLocaleStr(kTextArgumentButton)));
   Bevel2 = Placed(new QFrame(this), "Bevel2", 8, 196, 404, 2);
