@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/ui/Clipboard.h"
@@ -48,15 +50,6 @@ constexpr const char* kMessageFace = "MS Sans Serif";
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsWordChar(unsigned char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
 bool IsBlank(char c) { return c == ' '; }
-
-// The length of the character at i of a joined text: as CharLength, but a
-// lead byte never swallows a line break (a stray lead byte at a line's end).
-size_t CharLen(std::string_view s, size_t i) {
-  const size_t n = CharLength(s, i);
-  for (size_t k = 1; k < n; ++k)
-    if (s[i + k] == '\r' || s[i + k] == '\n' || s[i + k] == '\0') return 1;
-  return n;
-}
 
 AnsiString TrimRightBlanks(const AnsiString& s) {
   size_t n = s.size();
@@ -195,7 +188,20 @@ void TSyntaxMemo::MeasureFont() {
   charHeight_ = std::max(1, m.boundingRect("Wg").height());
   charHeight_ = std::max(charHeight_, m.height());
   charWidth_ = std::max(1, m.horizontalAdvance('W'));
-  asciiAdvance_ = QFontMetrics(cellFont_).horizontalAdvance('W');
+  ascent_ = QFontMetrics(cellFont_).ascent();
+  for (char style : {kStylePlain, kStyleComment, kStyleKeyword, kStyleString}) {
+    const TMemoFontStyle& fs = style == kStyleComment   ? CommentFont
+                               : style == kStyleKeyword ? KeywordFont
+                               : style == kStyleString  ? StringFont
+                                                        : TextFont;
+    QFont f = cellFont_;
+    f.setBold(fs.Bold);
+    f.setItalic(fs.Italic);
+    styleFonts_[static_cast<int>(style)] = f;
+    const QFontMetrics fm(f);
+    wholeRuns_[static_cast<int>(style)] = fixedFont_ && QFontInfo(f).fixedPitch() &&
+                                          fm.horizontalAdvance('W') == charWidth_ && fm.horizontalAdvance('i') == charWidth_;
+  }
 }
 
 void TSyntaxMemo::changeEvent(QEvent* event) {
@@ -285,94 +291,177 @@ void TSyntaxMemo::SetSyntax(int value) {
   syntax_ = value;
   keywords_ = value == kSyntaxScript ? kScriptKeywords : value == kSyntaxSql ? kSqlKeywords : "";
   keywordSet_.clear();
+  maxKeyword_ = 0;
   size_t start = 0;
   while (start < keywords_.size()) {
     size_t end = keywords_.find(',', start);
     if (end == AnsiString::npos) end = keywords_.size();
-    if (end > start) keywordSet_.insert(keywords_.substr(start, end - start));
+    if (end > start) keywordSet_.insert(std::string_view(keywords_).substr(start, end - start));
+    maxKeyword_ = std::max(maxKeyword_, end - start);
     start = end + 1;
   }
-  Restyle();
+  Restyle(true);
   update();
 }
 
-void TSyntaxMemo::Restyle() {
-  TrimLines();
-  linesHandedOut_ = false;
-  const TStringList& lines = Lines();
-  styleMap_.clear();
-  lineStarts_.resize(static_cast<size_t>(lines.Count()));
-  for (int i = 0; i < lines.Count(); ++i) {
-    lineStarts_[static_cast<size_t>(i)] = styleMap_.size();
-    styleMap_ += lines[i];
-    styleMap_ += "\r\n";
-  }
-  const std::string text = styleMap_;  // the scan reads the text, writes the styles
-  styleMap_.append(kStyleMapPadding, '\0');
-  const size_t n = text.size();
+// Styles one line (without its line break) from the state its start is in;
+// answers the state at its end. Each style goes to `out` for the bytes of
+// code 32 or more; a character is styled whole, so the trail bytes of a
+// double-byte character (which may look like letters, "_" or "}") never
+// start a word or end a comment.
+TSyntaxMemo::TCarry TSyntaxMemo::StyleLine(std::string_view line, char* out, TCarry carry, std::string& lower) const {
+  const size_t n = line.size();
   auto paint = [&](size_t from, size_t to, char style) {
     for (size_t k = from; k < to && k < n; ++k)
-      if (static_cast<unsigned char>(text[k]) >= 32) styleMap_[k] = style;
+      if (static_cast<unsigned char>(line[k]) >= 32) out[k] = style;
   };
   const bool script = syntax_ == kSyntaxScript, sql = syntax_ == kSyntaxSql;
   const char lineComment = script ? '/' : sql ? '-' : 0;
   const char blockOpen = script ? '(' : sql ? '/' : 0;
   const char blockClose = script ? ')' : '/';
   const char secondQuote = sql ? '"' : '\'';
-  // Finds the end (exclusive) of a comment or string: scans whole characters
-  // from `from` for the byte `close` (preceded by "*" when `star`).
-  auto scanTo = [&](size_t from, char close, bool star, bool stopAtLineEnd) -> size_t {
-    size_t k = from;
-    while (k < n) {
-      const char c = text[k];
-      if (stopAtLineEnd && (c == '\r' || c == '\n')) return k;
-      if (star ? (c == '*' && k + 1 < n && text[k + 1] == close) : (c == close || (close == '\'' && c == secondQuote)))
+  // The end (exclusive) of what a comment or a string covers from `from`:
+  // past the closing byte (after a "*" when `star`), or the line's end.
+  auto scanTo = [&](size_t from, char close, bool star, bool& closed) -> size_t {
+    for (size_t k = from; k < n; k += CharLength(line, k)) {
+      const char c = line[k];
+      if (star ? (c == '*' && k + 1 < n && line[k + 1] == close) : (c == close || (close == '\'' && c == secondQuote))) {
+        closed = true;
         return k + (star ? 2 : 1);
-      k += CharLen(text, k);
+      }
     }
+    closed = false;
     return n;
   };
   size_t i = 0;
+  bool closed = true;
+  if (carry == TCarry::BraceComment) {
+    i = scanTo(0, '}', false, closed);
+    paint(0, i, kStyleComment);
+    if (!closed) return carry;
+  } else if (carry == TCarry::BlockComment) {
+    i = scanTo(0, blockClose, true, closed);
+    paint(0, i, kStyleComment);
+    if (!closed) return carry;
+  }
   while (i < n) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 32) {  // line breaks and other control codes keep their codes
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c < 32) {  // control codes keep their codes
       ++i;
       continue;
     }
     if (c >= 128) {  // every character above 127, so all Chinese text, is plain
-      const size_t len = CharLen(text, i);
+      const size_t len = CharLength(line, i);
       paint(i, i + len, kStylePlain);
       i += len;
       continue;
     }
     if (IsLetter(c) || c == '_') {
       size_t j = i;
-      while (j < n && IsWordChar(static_cast<unsigned char>(text[j]))) ++j;
-      const bool keyword = keywordSet_.count(LowerCase(std::string_view(text).substr(i, j - i))) > 0;
+      while (j < n && IsWordChar(static_cast<unsigned char>(line[j]))) ++j;
+      bool keyword = false;
+      if (j - i <= maxKeyword_) {
+        lower.assign(line.data() + i, j - i);
+        for (char& ch : lower)
+          if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        keyword = keywordSet_.count(std::string_view(lower)) > 0;
+      }
       paint(i, j, keyword ? kStyleKeyword : kStylePlain);
       i = j;
       continue;
     }
-    const char next = i + 1 < n ? text[i + 1] : '\0';
+    const char next = i + 1 < n ? line[i + 1] : '\0';
     size_t end = i + 1;
     char style = kStylePlain;
     if (lineComment && c == lineComment && next == lineComment) {
-      end = i;
-      while (end < n && text[end] != '\r' && text[end] != '\n') end += CharLen(text, end);
+      end = n;
       style = kStyleComment;
     } else if (script && c == '{') {
-      end = scanTo(i + 1, '}', false, false);
+      end = scanTo(i + 1, '}', false, closed);
       style = kStyleComment;
+      if (!closed) {
+        paint(i, end, style);
+        return TCarry::BraceComment;
+      }
     } else if (blockOpen && c == blockOpen && next == '*') {
-      end = scanTo(i + 2, blockClose, true, false);
+      end = scanTo(i + 2, blockClose, true, closed);
       style = kStyleComment;
+      if (!closed) {
+        paint(i, end, style);
+        return TCarry::BlockComment;
+      }
     } else if (c == '\'' || (sql && c == '"')) {
-      end = scanTo(i + 1, '\'', false, true);
+      end = scanTo(i + 1, '\'', false, closed);  // a string that meets the line's end ends there
       style = kStyleString;
     }
     paint(i, end, style);
     i = std::max(end, i + 1);
   }
+  return TCarry::None;
+}
+
+// Restyles the text after a change. The styles are those of one pass over
+// the whole text; only the lines from the first changed one on are styled
+// again, up to where the state at a line's start is again what it was
+// before the change (the rest of the styles, like the text, only moves).
+void TSyntaxMemo::Restyle(bool whole) {
+  TrimLines();
+  linesHandedOut_ = false;
+  const TStringList& lines = Lines();
+  const size_t count = static_cast<size_t>(lines.Count());
+  size_t total = kStyleMapPadding;
+  for (size_t i = 0; i < count; ++i) total += lines[static_cast<int>(i)].size() + 2;
+  std::string text;
+  text.reserve(total);
+  std::vector<size_t> starts(count + 1);
+  for (size_t i = 0; i < count; ++i) {
+    starts[i] = text.size();
+    text += lines[static_cast<int>(i)];
+    text += "\r\n";
+  }
+  starts[count] = text.size();
+  // The unchanged lines at the start and at the end.
+  const size_t oldCount = styledStarts_.empty() ? 0 : styledStarts_.size() - 1;
+  auto same = [&](size_t oldLine, size_t newLine) {
+    const size_t a = styledStarts_[oldLine], an = styledStarts_[oldLine + 1] - a;
+    const size_t b = starts[newLine], bn = starts[newLine + 1] - b;
+    return an == bn && std::memcmp(styledText_.data() + a, text.data() + b, an) == 0;
+  };
+  size_t prefix = 0, suffix = 0;
+  if (!whole && oldCount > 0) {
+    while (prefix < oldCount && prefix < count && same(prefix, prefix)) ++prefix;
+    while (suffix < oldCount - prefix && suffix < count - prefix && same(oldCount - 1 - suffix, count - 1 - suffix))
+      ++suffix;
+  }
+  std::string map = text;
+  map.append(kStyleMapPadding, '\0');
+  std::vector<TCarry> carries(count + 1, TCarry::None);
+  // The prefix keeps its styles and states.
+  std::memcpy(map.data(), styleMap_.data(), starts[prefix]);
+  std::copy(lineCarries_.begin(), lineCarries_.begin() + static_cast<std::ptrdiff_t>(prefix), carries.begin());
+  TCarry carry = prefix < lineCarries_.size() ? lineCarries_[prefix] : TCarry::None;
+  std::string lower;
+  size_t k = prefix;
+  for (; k < count; ++k) {
+    const size_t oldLine = k + oldCount - count;  // the same line before the change, in the suffix
+    if (k >= count - suffix && carry == lineCarries_[oldLine]) {
+      // From here on the text and the state are as before: the styles too.
+      const size_t from = styledStarts_[oldLine];
+      std::memcpy(map.data() + starts[k], styleMap_.data() + from, styledStarts_[oldCount] - from);
+      std::copy(lineCarries_.begin() + static_cast<std::ptrdiff_t>(oldLine), lineCarries_.end(),
+                carries.begin() + static_cast<std::ptrdiff_t>(k));
+      break;
+    }
+    carries[k] = carry;
+    const std::string_view line(text.data() + starts[k], starts[k + 1] - starts[k] - 2);
+    carry = StyleLine(line, map.data() + starts[k], carry, lower);
+  }
+  if (k == count) carries[count] = carry;
+  styleMap_ = std::move(map);
+  styledText_ = std::move(text);
+  styledStarts_ = std::move(starts);
+  lineCarries_ = std::move(carries);
+  lineStarts_.assign(styledStarts_.begin(), styledStarts_.end() - 1);
 }
 
 char TSyntaxMemo::StyleAt(int x, int y) const {
@@ -1001,9 +1090,7 @@ void TSyntaxMemo::PaintLine(QPainter& p, int y, int top, TMemoPoint lo, TMemoPoi
   // The first character shown: one that begins left of the window is drawn
   // from its start, partly hidden.
   int x = line.empty() ? 1 : SnapColumn(line, firstCol);
-  const int ascent = QFontMetrics(cellFont_).ascent();
-  const bool wholeRuns = fixedFont_ && asciiAdvance_ == charWidth_;
-  std::pair<char, bool> last{kStylePlain, false};
+  const int ascent = ascent_;
   while (x <= lastCol && static_cast<size_t>(x - 1) < line.size()) {
     // A run of equal appearance.
     const std::pair<char, bool> look = appearance(x);
@@ -1016,11 +1103,9 @@ void TSyntaxMemo::PaintLine(QPainter& p, int y, int top, TMemoPoint lo, TMemoPoi
                                                              : TextFont;
     const int left = kTextLeft + (x - 1 - leftOffset_) * charWidth_;
     p.fillRect(left, top, (end - x) * charWidth_, charHeight_, look.second ? SelColor : palette().color(QPalette::Base));
-    QFont f = cellFont_;
-    f.setBold(fs.Bold);
-    f.setItalic(fs.Italic);
-    p.setFont(f);
+    p.setFont(styleFonts_[static_cast<int>(look.first)]);
     p.setPen(look.second ? SelTextColor : fs.Color);
+    const bool wholeRuns = wholeRuns_[static_cast<int>(look.first)];
     // Each character in its cells: ASCII runs at once when the face's cells
     // are the grid's, other characters one by one.
     int c = x;
@@ -1030,7 +1115,7 @@ void TSyntaxMemo::PaintLine(QPainter& p, int y, int top, TMemoPoint lo, TMemoPoi
       const int cx = kTextLeft + (c - 1 - leftOffset_) * charWidth_;
       if (n == 1 && static_cast<unsigned char>(line[i]) < 128) {
         int k = c;
-        if (wholeRuns && !fs.Bold) {
+        if (wholeRuns) {
           while (k < end && static_cast<unsigned char>(line[static_cast<size_t>(k - 1)]) < 128) ++k;
           QString run = QString::fromLatin1(line.data() + i, k - c);
           for (QChar& ch : run)
@@ -1047,7 +1132,6 @@ void TSyntaxMemo::PaintLine(QPainter& p, int y, int top, TMemoPoint lo, TMemoPoi
       p.drawText(cx, top + ascent, Glyph(std::string_view(line).substr(i, n)));
       c += static_cast<int>(n);
     }
-    last = look;
     x = end;
   }
   // A selection that goes on past the line's end fills the rest of the row.
@@ -1055,7 +1139,6 @@ void TSyntaxMemo::PaintLine(QPainter& p, int y, int top, TMemoPoint lo, TMemoPoi
     const int from = kTextLeft + std::max(0, static_cast<int>(line.size()) - leftOffset_) * charWidth_;
     p.fillRect(from, top, std::max(0, width() - from), charHeight_, SelColor);
   }
-  (void)last;
 }
 
 }  // namespace vr

@@ -212,7 +212,11 @@ class TSyntaxMemo : public QWidget {
   void UpdateBounds();
   void UpdateScrollBar();
   void ScrollBarMoved(int value);
-  void Restyle();
+  // What a line's start is inside of: a comment of the script's braces or
+  // a block comment, which go on over line breaks.
+  enum class TCarry : uint8_t { None, BraceComment, BlockComment };
+  TCarry StyleLine(std::string_view line, char* out, TCarry carry, std::string& lower) const;
+  void Restyle(bool whole = false);
   void TrimLines();
   void TakeUndoSnapshot();
   void ClearSelection();
@@ -238,12 +242,16 @@ class TSyntaxMemo : public QWidget {
   AnsiString fontFace_ = "Courier New";
   int fontSize_ = 10;
   QFont cellFont_;  // the control's font, from fontFace_ and fontSize_
-  int charHeight_ = 0, charWidth_ = 0;
-  int asciiAdvance_ = 0;  // advance of the regular face's "W": runs are drawn whole when it is charWidth_
+  int charHeight_ = 0, charWidth_ = 0, ascent_ = 0;
+  // The font of each style (indexed by the style number) and whether a run
+  // of ASCII text in it may be drawn at once: a fixed font whose cells are
+  // the grid's, so that the result equals the cell-by-cell layout.
+  QFont styleFonts_[5];
+  bool wholeRuns_[5] = {};
   bool fixedFont_ = false;
   int syntax_ = kSyntaxScript;
   AnsiString keywords_;
-  std::unordered_set<AnsiString> keywordSet_;  // keywords_ split at ","
+  std::unordered_set<std::string_view> keywordSet_;  // keywords_ split at "," (views into it)
   TMemoPoint caret_{1, 1};
   int leftOffset_ = 0, topOffset_ = 0;
   int visibleCols_ = 0, visibleRows_ = 0;
@@ -253,6 +261,13 @@ class TSyntaxMemo : public QWidget {
   AnsiString messageText_;
   AnsiString styleMap_;
   std::vector<size_t> lineStarts_;  // offset of each line in styleMap_
+  // The text that styleMap_ was made from (lines joined with CR LF), the
+  // offset of each line in it (and its end), and the state at each line's
+  // start (and at the text's end): what the next restyle compares with.
+  std::string styledText_;
+  std::vector<size_t> styledStarts_;
+  std::vector<TCarry> lineCarries_;
+  size_t maxKeyword_ = 0;  // the longest keyword's length
   bool startUndoStep_ = true;
   bool linesHandedOut_ = false;
   bool mouseDown_ = false;
