@@ -22,13 +22,15 @@ namespace {
 
 constexpr int kLines = 20000;
 
+// The application lives until the process ends (Qt's objects must not be
+// freed by the exit handlers).
 QApplication& App() {
-  static std::unique_ptr<QApplication> app = [] {
+  static QApplication* app = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "bench_code_memo";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
+    return new QApplication(argc, argv);
   }();
   return *app;
 }

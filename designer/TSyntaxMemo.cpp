@@ -761,6 +761,12 @@ void TSyntaxMemo::IndentBlock(bool indent) {
       for (int y = lo.Y; y <= lastY; ++y)
         if (FirstNonBlank(lines[y - 1]) != 0) lines.SetString(y - 1, lines[y - 1].substr(static_cast<size_t>(remove)));
   }
+  // The selection stays where it was; its ends, like the caret, go to the
+  // start of the character now under them (the text moved by a blank or
+  // two, which may have put a trail byte there).
+  selStart_ = Limited(selStart_);
+  selEnd_ = Limited(selEnd_);
+  caret_ = Limited(caret_);
   Restyle();
   update();
 }

@@ -117,6 +117,35 @@ TEST_F(SyntaxMemo, TrailBytesThatLookLikeLettersStayPartOfTheirCharacter) {
   EXPECT_EQ(map.substr(map.size() - kStyleMapPadding), AnsiString(kStyleMapPadding, '\0'));
 }
 
+// Only the lines from the first changed one are styled again after an
+// edit; the result is still that of one pass over the whole text, however
+// far an opened or closed comment reaches.
+TEST_F(SyntaxMemo, RestylingAfterAnEditEqualsStylingTheWholeText) {
+  auto wholePass = [this] {
+    TSyntaxMemo other;
+    other.GetLines().Assign(memo.GetLines().List());
+    other.SetSyntax(memo.Syntax());
+    return other.StyleMap();
+  };
+  SetText(Sys("begin\r\n  x := 1;\r\n  y := '說明';\r\nend\r\nif a then b"));
+  memo.setFocus();
+  const std::function<void()> steps[] = {
+      [this] { memo.SetCaret(3, 2), Type(&memo, "{"); },           // opens a comment to the end
+      [this] { memo.SetCaret(4, 4), Type(&memo, "}"); },           // closes it after "end"
+      [this] { memo.SetCaret(1, 1), Type(&memo, "(*"); },          // a block comment over every line
+      [this] { Key(&memo, Qt::Key_Backspace); },                    // "(" goes: none again
+      [this] { memo.SetCaret(1, 3), Key(&memo, Qt::Key_Return); },  // a line more
+      [this] { memo.SetCaret(20, 2), Key(&memo, Qt::Key_Delete); },  // a line less
+      [this] { Key(&memo, Qt::Key_Z, Qt::ControlModifier); },
+      [this] { memo.SetSyntax(kSyntaxSql), memo.SetCaret(1, 2), Type(&memo, "/*"); },
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i]();
+    EXPECT_EQ(memo.StyleMap(), wholePass()) << "step " << i + 1;
+  }
+  EXPECT_EQ(memo.StyleAt(1, memo.LineCount()), kStyleComment);
+}
+
 // ---- caret moves and deletions over double-byte characters -------------------------------
 
 TEST_F(SyntaxMemo, CaretAndDeletionStepOverWholeCharacters) {
@@ -319,6 +348,16 @@ TEST_F(SyntaxMemo, BlockIndentAndUnindent) {
   Key(&memo, Qt::Key_U, Qt::ControlModifier);
   Key(&memo, Qt::Key_U, Qt::ControlModifier);
   EXPECT_EQ(Text(), " a\r\n\r\nb\r\n");
+  // The text moves under a selection that stays: its ends go to the start
+  // of the character now under them, never into one.
+  SetText(Sys(" 說x"));
+  memo.SetSelection({2, 1}, {4, 1});
+  Key(&memo, Qt::Key_U, Qt::ControlModifier);
+  EXPECT_EQ(memo.Line(1), Sys("說x"));
+  EXPECT_EQ(memo.SelStart(), (TMemoPoint{1, 1}));
+  EXPECT_EQ(memo.SelText(), Sys("說x"));
+  Type(&memo, "y");
+  EXPECT_EQ(memo.Line(1), "y");
 }
 
 TEST_F(SyntaxMemo, ReadOnlyRefusesEditingButNotNavigationOrCopy) {
