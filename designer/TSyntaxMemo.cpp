@@ -1140,8 +1140,9 @@ void TSyntaxMemo::PaintLine(QPainter& p, int y, int top, TMemoPoint lo, TMemoPoi
     }
     x = end;
   }
-  // A selection that goes on past the line's end fills the rest of the row.
-  if (selected && TMemoPoint{static_cast<int>(line.size()) + 1, y} >= lo && TMemoPoint{kMaxLineLength + 1, y} < hi) {
+  // A selection that goes on past the line's end (column 0 of the next line
+  // is selected) fills the rest of the row.
+  if (selected && TMemoPoint{0, y + 1} >= lo && TMemoPoint{0, y + 1} < hi) {
     const int from = kTextLeft + std::max(0, static_cast<int>(line.size()) - leftOffset_) * charWidth_;
     p.fillRect(from, top, std::max(0, width() - from), charHeight_, SelColor);
   }

@@ -15,6 +15,7 @@
 #include "designer/tests/CodeEditorsTestStart.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
+#include "objects/TvrDialogControls.h"
 #include "output/forms/FormPlacement.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "platform/graphics/FontSubstitution.h"
@@ -178,6 +179,20 @@ TEST_P(TextEditors, BandShowsItsScriptOnly) {
     Press(f.CancelBtn);
   });
   EXPECT_TRUE(band->Script.Empty());
+}
+
+// A dialog control's own editor is the text editor on its script alone.
+TEST_P(TextEditors, DialogControlShowsItsScriptOnly) {
+  TvrPage& dialog = report->Pages.Add();
+  auto* edit = Add<TvrEditControl>(dialog, "Edit1");
+  WhenShown<TvrTextEditorForm>([](TvrTextEditorForm& f) {
+    EXPECT_FALSE(f.MemoPanel->isVisible());
+    EXPECT_TRUE(f.ScriptPanel->isVisible());
+    SetScript(f, "begin\r\n  Edit1.Text := 'x'\r\nend");
+    Press(f.OkBtn);
+  });
+  edit->ShowEditor();
+  EXPECT_EQ(edit->Script.Text(), "begin\r\n  Edit1.Text := 'x'\r\nend\r\n");
 }
 
 // An object without script opens with the default script; accepting it
