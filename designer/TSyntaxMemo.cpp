@@ -549,7 +549,17 @@ AnsiString TSyntaxMemo::SelText() const {
 
 void TSyntaxMemo::TakeUndoSnapshot() {
   if (!startUndoStep_) return;
-  undoList_.push_back({caret_, Lines().Text()});
+  TUndoSnapshot s{caret_, {}, {}};
+  const TStringList& lines = Lines();
+  s.Lengths.resize(static_cast<size_t>(lines.Count()));
+  size_t total = 0;
+  for (int i = 0; i < lines.Count(); ++i) total += lines[i].size();
+  s.Text.reserve(total);
+  for (int i = 0; i < lines.Count(); ++i) {
+    s.Text += lines[i];
+    s.Lengths[static_cast<size_t>(i)] = lines[i].size();
+  }
+  undoList_.push_back(std::move(s));
   while (static_cast<int>(undoList_.size()) > kMaxUndoSnapshots) undoList_.pop_front();
 }
 
@@ -558,8 +568,14 @@ void TSyntaxMemo::Undo() {
   if (undoList_.empty()) return;
   TUndoSnapshot s = std::move(undoList_.back());
   undoList_.pop_back();
-  Lines().SetText(s.Text);
-  if (Lines().Empty()) Lines().Add("");
+  TStringList& lines = Lines();
+  lines.Clear();
+  size_t at = 0;
+  for (size_t n : s.Lengths) {
+    lines.Add(s.Text.substr(at, n));
+    at += n;
+  }
+  if (lines.Empty()) lines.Add("");
   ClearSelection();
   Restyle();
   UpdateBounds();

@@ -201,9 +201,13 @@ class TSyntaxMemo : public QWidget {
 
  private:
   friend class TSyntaxMemoLines;
+  // A snapshot: the caret and the whole text, its lines joined with their
+  // lengths beside them (so that a line holding a CR or LF byte of its own
+  // comes back as the one line it was).
   struct TUndoSnapshot {
     TMemoPoint Caret;
-    AnsiString Text;  // the lines joined with CR LF
+    AnsiString Text;
+    std::vector<size_t> Lengths;
   };
 
   TStringList& Lines() { return lines_.list_; }

@@ -250,6 +250,17 @@ TEST_F(SyntaxMemo, UndoKeepsTheLast32Steps) {
   Key(&memo, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Text(), "one\r\n");
   EXPECT_EQ(Caret(), (TMemoPoint{4, 1}));
+  // A line that holds a line-break byte of its own (as a template may give
+  // it) comes back from an undo as the one line it was.
+  TStringList odd;
+  odd.Add("a\rb");
+  odd.Add("c");
+  memo.GetLines().Assign(odd);
+  memo.SetCaret(2, 2);
+  Type(&memo, "x");
+  Key(&memo, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(memo.LineCount(), 2);
+  EXPECT_EQ(memo.Line(1), "a\rb");
 }
 
 // Setting the text from outside clears the undo list and puts the caret home.
