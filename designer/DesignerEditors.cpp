@@ -109,7 +109,7 @@ void EditMemo(TvrView* view) {
 
 TvrTextEditorForm& MemoEditorForm() {
   static QPointer<TvrTextEditorForm> form;
-  const bool highlight = TPlacementKey(kDesignerSettingsKey, false).ReadBool("SyntaxHighlight", true);
+  const bool highlight = ReadDesignerFlag("SyntaxHighlight", true);
   if (form && (dynamic_cast<TvrEditorForm*>(form.data()) != nullptr) != highlight) delete form.data();
   if (!form) {
     if (highlight)

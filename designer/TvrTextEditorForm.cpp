@@ -73,6 +73,13 @@ QFont ScreenFont(const AnsiString& face, int size) {
 
 }  // namespace
 
+bool ReadDesignerFlag(const char* name, bool def) {
+  const AnsiString text = Trim(TPlacementKey(kDesignerSettingsKey, false).ReadText(name, ""));
+  if (text == "1" || SameText(text, "True")) return true;
+  if (text == "0" || SameText(text, "False")) return false;
+  return def;
+}
+
 TScriptErrorPlace ParseScriptError(const AnsiString& error) {
   TScriptErrorPlace place;
   const size_t slash = error.find('/');
@@ -220,7 +227,7 @@ void TvrTextEditorForm::ReadSettings() {
   const AnsiString scriptFace = key.ReadText("ScriptFontName", "Courier New");
   const int scriptSize = key.ReadInt("ScriptFontSize", 10);
   SplitterPos = key.ReadInt("SplitterPos", 100);
-  const bool useDefault = key.ReadBool("UseDefaultFont", true);
+  const bool useDefault = ReadDesignerFlag("UseDefaultFont", true);
   auto* memo = dynamic_cast<TvrMemoView*>(View);
   if (memo && useDefault)
     M1->setFont(ScreenFont(memo->Font.Name, 10));

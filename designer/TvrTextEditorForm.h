@@ -33,6 +33,9 @@ class TvrView;
 
 // The designer's settings key of the editors (below Software\VessaReports).
 inline constexpr const char* kDesignerSettingsKey = "Form\\DesignerForm";
+// A Boolean of the designer's settings: "1" or "True" (any case) is true,
+// "0" or "False" false; a missing or unreadable value is `def`.
+bool ReadDesignerFlag(const char* name, bool def);
 // The default script an object without script opens with.
 inline constexpr const char* kDefaultScript = "begin\r\n  \r\nend";
 

@@ -143,6 +143,15 @@ TEST_P(TextEditors, TheSettingChoosesTheKind) {
   TvrTextEditorForm& form = MemoEditorForm();
   EXPECT_EQ(dynamic_cast<TvrEditorForm*>(&form) != nullptr, Highlighting());
   EXPECT_EQ(&MemoEditorForm(), &form);  // one editor while the setting stays
+  // The setting as text: "True" and "False" in any case, or "1" and "0".
+  const struct {
+    const char* stored;
+    bool highlighting;
+  } cases[] = {{"False", false}, {"true", true}, {"0", false}, {"1", true}, {"", true}, {"maybe", true}};
+  for (const auto& c : cases) {
+    TPlacementKey(kDesignerSettingsKey, true).WriteText("SyntaxHighlight", c.stored);
+    EXPECT_EQ(dynamic_cast<TvrEditorForm*>(&MemoEditorForm()) != nullptr, c.highlighting) << c.stored;
+  }
 }
 
 // A text object shows its text and script; OK stores both and records the
@@ -237,9 +246,14 @@ TEST_P(TextEditors, CompileErrorPutsTheCaretOnIt) {
     EXPECT_EQ(ScriptCaret(f), (TMemoPoint{7, 3}));
     EXPECT_EQ(QApplication::focusWidget(), f.ScriptWidget());
     Snapshot(f, highlighting ? "text-editor-error" : "text-editor-plain-error");
-    // Any key in a pane of the plain editor hides its error panel again.
+    // Any key in a pane of the plain editor, or a resize, hides its error
+    // panel again.
     if (!highlighting) {
       Key(f.ScriptWidget(), Qt::Key_Right);
+      EXPECT_TRUE(ShownError(f).empty());
+      Press(f.OkBtn);
+      EXPECT_FALSE(ShownError(f).empty());
+      f.resize(f.width() + 10, f.height());
       EXPECT_TRUE(ShownError(f).empty());
     }
     Press(f.CancelBtn);
