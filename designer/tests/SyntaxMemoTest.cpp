@@ -445,6 +445,26 @@ TEST_F(SyntaxMemo, PagingAndTheScrollBar) {
   EXPECT_EQ(memo.TopOffset(), 10);
 }
 
+// The view follows the caret sideways too, and both ways at once: Ctrl+End
+// on a long last line shows the caret, line and column.
+TEST_F(SyntaxMemo, ViewFollowsTheCaretBothWays) {
+  AnsiString text;
+  for (int i = 1; i < 100; ++i) text += "x\r\n";
+  text += AnsiString(200, 'y');
+  SetText(text);
+  memo.setFocus();
+  const int cols = memo.VisibleCols(), rows = memo.VisibleRows();
+  ASSERT_LT(cols, 200);
+  Key(&memo, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(Caret(), (TMemoPoint{201, 100}));
+  EXPECT_EQ(memo.LeftOffset(), 201 - cols);
+  EXPECT_EQ(memo.TopOffset(), 100 - rows);
+  Key(&memo, Qt::Key_Home);
+  EXPECT_EQ(memo.LeftOffset(), 0);
+  Key(&memo, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(memo.TopOffset(), 0);
+}
+
 // The message bar goes with the next caret move.
 TEST_F(SyntaxMemo, MessageBarGoesWhenTheCaretMoves) {
   SetText("begin\r\nend");
