@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,21 +58,24 @@ class TLoggingDesigner : public TvrReportDesigner {
 };
 
 // Runs `answer` on the modal dialog of class F once it is up; a test fails
-// when another one (or none) is up instead. A dialog still open a few
-// seconds later is closed so that no test can hang.
+// when another one (or none) is up instead. The dialog answered, if it is
+// still open a few seconds later, is closed so that no test can hang (and
+// no later test's dialog is touched).
 template <class F>
 void WhenShown(std::function<void(F&)> answer) {
-  QTimer::singleShot(0, [answer] {
+  auto answered = std::make_shared<QPointer<QDialog>>();
+  QTimer::singleShot(0, [answer, answered] {
     auto* form = dynamic_cast<F*>(QApplication::activeModalWidget());
     if (!form) {
       ADD_FAILURE() << "the expected dialog is not up";
       if (auto* other = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
       return;
     }
+    *answered = form;
     answer(*form);
   });
-  QTimer::singleShot(8000, [] {
-    if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
+  QTimer::singleShot(8000, [answered] {
+    if (*answered && (*answered)->isVisible()) (*answered)->reject();
   });
 }
 
