@@ -189,6 +189,71 @@ TEST(ControlDispatch, InitApplicationTakesThePageObjectsByName) {
   }
 }
 
+// Every property of the control's table: put by name through a command
+// line and read back by dispatch id, then put by dispatch id and read back
+// by name; a read-only property refuses both puts and keeps its value.
+TEST(ControlDispatch, EveryPropertyRoundTripsByNameAndByDispatchId) {
+  Start();
+  TVessaReportMain control;
+  TJsonCommandChannel channel(control);
+  struct TStep {
+    const char* Put;   // the value put, as JSON
+    const char* Read;  // what a get answers afterwards, as JSON
+  };
+  struct TCase {
+    const char* Name;
+    TStep First, Second;
+  };
+  const TCase cases[] = {
+      {"Visible", {"false", "false"}, {"true", "true"}},
+      {"AutoScroll", {"true", "true"}, {"false", "false"}},
+      {"AutoSize", {"true", "true"}, {"0", "false"}},
+      {"AxBorderStyle", {"2", "2"}, {"0", "0"}},
+      {"Caption", {"\"销售 报表\"", "\"销售 报表\""}, {"\"\"", "\"\""}},
+      {"Color", {"255", "255"}, {"16711680", "16711680"}},
+      {"Font", {"\"Liberation Serif,-16,3\"", "\"Liberation Serif,-16,3\""},
+       {"\"Liberation Sans,-12,0\"", "\"Liberation Sans,-12,0\""}},
+      {"KeyPreview", {"false", "false"}, {"7", "true"}},
+      {"PixelsPerInch", {"120", "120"}, {"96", "96"}},
+      {"PrintScale", {"2", "2"}, {"0", "0"}},
+      {"Scaled", {"false", "false"}, {"true", "true"}},
+      {"Active", {"true", "false"}, {"true", "false"}},
+      {"DropTarget", {"true", "true"}, {"false", "false"}},
+      {"HelpFile", {"\"帮助.chm\"", "\"帮助.chm\""}, {"null", "\"\""}},
+      {"ScreenSnap", {"true", "true"}, {"false", "false"}},
+      {"SnapBuffer", {"5", "5"}, {"-3", "-3"}},
+      {"DoubleBuffered", {"true", "true"}, {"false", "false"}},
+      {"AlignDisabled", {"true", "false"}, {"false", "false"}},
+      {"VisibleDockClientCount", {"3", "0"}, {"1", "0"}},
+      {"Enabled", {"false", "false"}, {"true", "true"}},
+  };
+  std::set<std::string> covered;
+  for (const TCase& c : cases) covered.insert(c.Name);
+  for (const TFormXProperty& p : FormXProperties()) EXPECT_TRUE(covered.count(p.Name)) << "no case for " << p.Name;
+  EXPECT_EQ(covered.size(), FormXProperties().size());
+
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TDispMember* m = TVessaReportDispatch::FindByName(c.Name);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->IsProperty);
+    const std::string id = std::to_string(m->DispId);
+    const std::string name = std::string("\"") + c.Name + "\"";
+    const std::string refused = std::to_string(kHrMemberNotFound);
+    // By name, then by id.
+    std::string answer = channel.Run(R"({"id":1,"put":)" + name + R"(,"value":)" + c.First.Put + "}");
+    if (m->ReadOnly) EXPECT_NE(answer.find("\"hr\":" + refused), std::string::npos) << answer;
+    else EXPECT_EQ(answer, R"({"id":1,"hr":0,"result":null})");
+    EXPECT_EQ(channel.Run(R"({"id":2,"get":)" + id + "}"), std::string(R"({"id":2,"hr":0,"result":)") + c.First.Read + "}");
+    // By id, then by name in another letter case.
+    answer = channel.Run(R"({"id":3,"put":)" + id + R"(,"value":)" + c.Second.Put + "}");
+    if (m->ReadOnly) EXPECT_NE(answer.find("\"hr\":" + refused), std::string::npos) << answer;
+    else EXPECT_EQ(answer, R"({"id":3,"hr":0,"result":null})");
+    const std::string lower = "\"" + std::string(LowerCase(c.Name)) + "\"";
+    EXPECT_EQ(channel.Run(R"({"id":4,"get":)" + lower + "}"), std::string(R"({"id":4,"hr":0,"result":)") + c.Second.Read + "}");
+  }
+}
+
 TEST(JsonCommandChannel, AnswersCommandsByNameIdGetAndPut) {
   Start();
   TVessaReportMain control;
