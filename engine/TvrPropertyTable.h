@@ -81,8 +81,9 @@ constexpr TvrPropertyTable MakePropertyTable(const char* cls, const TvrPropertyT
 }
 
 // The inspector's editor that calls a designer hook slot with the view
-// (`self` is a TvrView); none while the slot is empty.
-TvrPropEditor ViewEditor(TvrObject& self, const std::function<void(TvrView*)>& hook);
+// (`self` is a TvrView). Without `always` there is none while the slot is
+// empty; with it the editor looks at the slot when it is used.
+TvrPropEditor ViewEditor(TvrObject& self, const std::function<void(TvrView*)>& hook, bool always = false);
 
 // The walks that TvrObject's defaults use; a class with an override calls
 // them for the part the table covers.

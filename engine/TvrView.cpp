@@ -322,8 +322,8 @@ const TvrPropertyDef kNonVisualControlProperties[] = {
 
 }  // namespace
 
-TvrPropEditor ViewEditor(TvrObject& self, const std::function<void(TvrView*)>& hook) {
-  if (!hook) return {};
+TvrPropEditor ViewEditor(TvrObject& self, const std::function<void(TvrView*)>& hook, bool always) {
+  if (!hook && !always) return {};
   TvrView* v = &View(self);
   return [v, &hook] { if (hook) hook(v); };
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct TPropertyCase {
   // What the loaded copy reads when the template does not carry the
   // property (Unassigned: the same as Expected).
   Variant AfterStream = Variant();
+  // The test that covers a property this round trip cannot (one that a
+  // script hands over by address, say); the case is then skipped here.
+  const char* TestedBy = nullptr;
 };
 
 inline std::string Shown(const Variant& v) {
@@ -67,18 +71,25 @@ inline std::set<std::string> AccessedRows(const TvrPropertyTable& table) {
   return names;
 }
 
-// `report` holds the object named `objectName` on its page `pageIndex`. The
-// page is made the current one, so that properties naming other objects of
-// the page find them. After each set the whole report goes through its
-// template stream into a fresh `TReport`.
+// Finds the object in a report (the original or the loaded copy).
+using TObjectFinder = std::function<TvrObject*(TvrReport& report, const AnsiString& name)>;
+
+inline TvrObject* FindView(TvrReport& report, const AnsiString& name) {
+  return dynamic_cast<TvrObject*>(report.FindObject(name));
+}
+
+// `report` holds the object that scripts call `objectName` on its page
+// `pageIndex`. The page is made the current one, so that properties naming
+// other objects of the page find them. After each set the whole report goes
+// through its template stream into a fresh `TReport`.
 template <class TReport = TvrReport>
 void ExpectPropertiesRoundTrip(TvrReport& report, int pageIndex, const AnsiString& objectName,
-                               const std::vector<TPropertyCase>& cases) {
+                               const std::vector<TPropertyCase>& cases, const TObjectFinder& find = FindView) {
   auto& e = Engine();
   e.CurReport = &report;
   e.PageLink = &report.Pages[pageIndex];
   AnsiString name = objectName;  // follows a case that renames the object
-  auto* obj = dynamic_cast<TvrObject*>(report.FindObject(name));
+  TvrObject* obj = find(report, name);
   ASSERT_NE(obj, nullptr) << objectName;
   ASSERT_NE(obj->PropertyTable(), nullptr) << obj->ClassName() << " has no property table";
 
@@ -89,6 +100,7 @@ void ExpectPropertiesRoundTrip(TvrReport& report, int pageIndex, const AnsiStrin
 
   for (const TPropertyCase& c : cases) {
     SCOPED_TRACE(std::string(obj->ClassName()) + "." + c.Name);
+    if (c.TestedBy) continue;
     e.CurReport = &report;
     e.PageLink = &report.Pages[pageIndex];
     if (c.Script) {
@@ -97,10 +109,10 @@ void ExpectPropertiesRoundTrip(TvrReport& report, int pageIndex, const AnsiStrin
     } else {
       const Variant before = obj->GetPropertyValue(c.Name);
       obj->SetPropertyValue(c.Name, Variant(12345));
-      EXPECT_TRUE(SameValue(obj->GetPropertyValue(c.Name), before)) << "a read-only property changed";
+      EXPECT_TRUE(SameValue(obj->GetPropertyValue(c.Name), before)) << c.Name << ": a read-only property changed";
     }
     const Variant got = obj->GetPropertyValue(c.Name);
-    EXPECT_TRUE(SameValue(got, c.Expected)) << "read " << Shown(got) << ", expected " << Shown(c.Expected);
+    EXPECT_TRUE(SameValue(got, c.Expected)) << c.Name << " read " << Shown(got) << ", expected " << Shown(c.Expected);
 
     TMemoryStream stream;
     report.SaveToStream(stream);
@@ -110,12 +122,12 @@ void ExpectPropertiesRoundTrip(TvrReport& report, int pageIndex, const AnsiStrin
     ASSERT_GT(copy.Pages.Count(), pageIndex);
     e.CurReport = &copy;
     e.PageLink = &copy.Pages[pageIndex];
-    auto* loaded = dynamic_cast<TvrObject*>(copy.FindObject(name));
+    TvrObject* loaded = find(copy, name);
     ASSERT_NE(loaded, nullptr) << name << " is not in the loaded copy";
     EXPECT_STREQ(loaded->ClassName(), obj->ClassName());
     const Variant& want = c.AfterStream.IsEmpty() ? c.Expected : c.AfterStream;
     const Variant again = loaded->GetPropertyValue(c.Name);
-    EXPECT_TRUE(SameValue(again, want)) << "after the stream read " << Shown(again) << ", expected " << Shown(want);
+    EXPECT_TRUE(SameValue(again, want)) << c.Name << " after the stream read " << Shown(again) << ", expected " << Shown(want);
   }
   e.CurReport = &report;
   e.PageLink = nullptr;

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "engine/EngineStart.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrLineView.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrPictureView.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
@@ -18,6 +20,8 @@
 #include "engine/tests/BuildTestSupport.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "engine/tests/PropertyRoundTrip.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/rtl/Streams.h"
 
 namespace vr {
 namespace {
@@ -121,6 +125,199 @@ TEST_F(PropertyTableTest, EveryPropertyOfALineRoundTripsThroughScriptAndStream) 
   std::vector<TPropertyCase> cases = {{"Name", "'Rule'", Variant("Rule")}};
   for (TPropertyCase& c : ViewCases()) cases.push_back(c);
   testing::ExpectPropertiesRoundTrip(report, 0, "Line1", cases);
+}
+
+TEST_F(PropertyTableTest, EveryPropertyOfABandRoundTripsThroughScriptAndStream) {
+  auto* band = Place<TvrBandView>("MasterData1", 0, 40, 700, 30);
+  band->SetBandType(btMasterData);
+  band->ObjectID = 7;
+  Place<TvrBandView>("Child1", 0, 100, 700, 30)->SetBandType(btChild);
+  Place<TvrMemoView>("Other", 10, 200, 100, 20);
+  Place<TvrSubReportView>("SubReport1", 200, 300, 80, 40);
+  std::vector<TPropertyCase> cases = {{"Name", "'Rows'", Variant("Rows")}};
+  for (TPropertyCase& c : ViewCases()) cases.push_back(c);
+  const std::vector<TPropertyCase> own = {
+      {"ChildBand", "'Child1'", Variant("Child1")},
+      {"PrintChildIfInvisible", "True", Variant(true)},
+      {"FormNewPage", "True", Variant(true)},
+      {"PrintIfSubsetEmpty", "True", Variant(true)},
+      {"ShowHeaderBand", "True", Variant(true)},
+      {"Breaked", "True", Variant(true)},
+      {"OnFirstPage", "False", Variant(false)},
+      {"OnLastPage", "False", Variant(false)},
+      {"RepeatHeader", "True", Variant(true)},
+      {"Columns", "3", Variant(3)},
+      {"ColumnWidth", "150", Variant(150)},
+      {"ColumnGap", "12", Variant(12)},
+      {"NewColumnAfter", "2", Variant(2)},
+      {"Master", "'Head'", Variant("Head")},
+      {"DataSource", "'Orders'", Variant("Orders")},
+      {"Condition", "'[Orders.\"Kind\"]'", Variant("[Orders.\"Kind\"]")},  // kept where the source is
+      {"EOF", nullptr, Variant(true)},  // no data while not building
+  };
+  cases.insert(cases.end(), own.begin(), own.end());
+  testing::ExpectPropertiesRoundTrip(report, 0, "MasterData1", cases);
+}
+
+// The picture is handed over by its address, which is not the same in a
+// loaded copy: a set copies the picture, and the stream keeps its bytes.
+std::string SmallBitmapBytes() {
+  TBitmap b(3, 2, clRed);
+  TMemoryStream m;
+  b.SaveToStream(m);
+  return m.Bytes();
+}
+
+TEST_F(PropertyTableTest, EveryPropertyOfAPictureRoundTripsThroughScriptAndStream) {
+  auto* pic = Place<TvrPictureView>("Picture1", 10, 10, 60, 40);
+  pic->ObjectID = 7;
+  Place<TvrMemoView>("Other", 10, 200, 100, 20);
+  Place<TvrSubReportView>("SubReport1", 200, 300, 80, 40);
+  std::vector<TPropertyCase> cases = {{"Name", "'Logo'", Variant("Logo")}};
+  for (TPropertyCase& c : ViewCases()) cases.push_back(c);
+  const std::vector<TPropertyCase> own = {
+      {"Center", "True", Variant(true)},
+      {"KeepAspect", "True", Variant(true)},
+      {"BlobType", "1", Variant(1)},
+      {"Picture", nullptr, Variant(), Variant(), "APictureIsCopiedFromTheAddressAScriptHandsOver"},
+  };
+  cases.insert(cases.end(), own.begin(), own.end());
+  testing::ExpectPropertiesRoundTrip(report, 0, "Picture1", cases);
+}
+
+TEST_F(PropertyTableTest, APictureIsCopiedFromTheAddressAScriptHandsOver) {
+  auto* pic = Place<TvrPictureView>("Picture1", 10, 10, 60, 40);
+  TPicture source;
+  source.LoadFromBytes(SmallBitmapBytes());
+  pic->SetPropertyValue("Picture", Variant(static_cast<long long>(reinterpret_cast<intptr_t>(&source))));
+  EXPECT_EQ(pic->Picture.Bytes(), SmallBitmapBytes());
+  EXPECT_EQ(pic->GetPropertyValue("Picture").AsInt64(), reinterpret_cast<intptr_t>(&pic->Picture));
+  pic->SetPropertyValue("Picture", Variant(0));  // no picture: nothing changes
+  EXPECT_EQ(pic->Picture.Bytes(), SmallBitmapBytes());
+  TMemoryStream stream;
+  report.SaveToStream(stream);
+  stream.SetPosition(0);
+  TvrReport copy;
+  ASSERT_TRUE(copy.LoadFromStream(stream));
+  auto* loaded = dynamic_cast<TvrPictureView*>(copy.FindObject("Picture1"));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Picture.Bytes(), SmallBitmapBytes());
+}
+
+// A page is found by scripts as "Page" and its number.
+TvrObject* FirstPage(TvrReport& r, const AnsiString&) { return r.Pages.Count() ? &r.Pages[0] : nullptr; }
+
+TEST_F(PropertyTableTest, EveryPropertyOfAReportPageRoundTripsThroughScriptAndStream) {
+  Place<TvrMemoView>("Memo1", 10, 10, 100, 20);
+  const std::vector<TPropertyCase> cases = {
+      {"PageName", nullptr, Variant("Page1")},
+      {"Visible", "False", Variant(false), Variant(true)},  // the page record does not carry it
+      {"Caption", "'Ask'", Variant("Ask")},
+      {"Color", "255", Variant(255)},
+      {"BorderStyle", "2", Variant(2)},
+      {"Position", "4", Variant(4)},
+      {"Left", "10", Variant(10)},
+      {"Top", "20", Variant(20)},
+      {"Size", "9", Variant(9)},
+      {"Width", "400", Variant(400), Variant(756)},  // a known paper keeps its own size: A4
+      {"Size", "256", Variant(256)},                 // a paper of its own size keeps the stored one
+      {"Width", "400", Variant(400)},                // kept in tenths of a millimetre
+      {"Height", "601", Variant(601)},
+      {"LeftMargin", "30", Variant(30)},
+      {"TopMargin", "31", Variant(31)},
+      {"RightMargin", "32", Variant(32)},
+      {"BottomMargin", "33", Variant(33)},
+      {"Orientation", "1", Variant(1)},
+      {"PrintToPrevPage", "True", Variant(true)},
+      {"StretchToPrintable", "True", Variant(true)},
+      {"Columns", "2", Variant(2)},
+      {"ColumnWidth", "300", Variant(300), Variant(0)},  // worked out while building, not stored
+      {"ColumnGap", "10", Variant(10)},
+      {"Type", "0", Variant(0)},
+  };
+  testing::ExpectPropertiesRoundTrip(report, 0, "Page1", cases, FirstPage);
+}
+
+TEST_F(PropertyTableTest, EveryPropertyOfADialogPageRoundTripsThroughScriptAndStream) {
+  report.Pages.Add().PageType = ptDialogPage;
+  const std::vector<TPropertyCase> cases = {
+      {"PageName", nullptr, Variant("Page1")},
+      {"Type", "1", Variant(1)},
+      {"Visible", "False", Variant(false), Variant(true)},
+      {"Caption", "'Ask'", Variant("Ask")},
+      {"Color", "255", Variant(255)},
+      {"BorderStyle", "2", Variant(2)},
+      {"Position", "4", Variant(4)},
+      {"Left", "10", Variant(10)},
+      {"Top", "20", Variant(20)},
+      {"Width", "401", Variant(401)},  // the dialog's own pixels
+      {"Height", "203", Variant(203)},
+      {"Size", "256", Variant(256)},
+      {"LeftMargin", "30", Variant(30)},
+      {"TopMargin", "31", Variant(31)},
+      {"RightMargin", "32", Variant(32)},
+      {"BottomMargin", "33", Variant(33)},
+      {"Orientation", "1", Variant(1)},
+      {"PrintToPrevPage", "True", Variant(true)},
+      {"StretchToPrintable", "True", Variant(true)},
+      {"Columns", "2", Variant(2)},
+      {"ColumnWidth", "300", Variant(300), Variant(0)},
+      {"ColumnGap", "10", Variant(10)},
+  };
+  testing::ExpectPropertiesRoundTrip(report, 0, "Page1", cases, FirstPage);
+}
+
+// A report page lists its paper, a dialog page its window; each from the
+// same table.
+TEST_F(PropertyTableTest, ADialogPageAndAReportPageListTheirOwnRows) {
+  TvrPage& pg = report.Pages.Add();
+  const auto paper = Listed(pg);
+  ASSERT_GE(paper.size(), 4u);
+  EXPECT_EQ(paper[0], "PageName:1");
+  EXPECT_EQ(paper[1], "Visible:8");
+  EXPECT_EQ(paper[2], "Size:32");
+  EXPECT_EQ(std::vector<std::string>(paper.begin() + 3, paper.end()),
+            (std::vector<std::string>{"Width:128", "Height:128", "LeftMargin:128", "TopMargin:128", "RightMargin:128",
+                                      "BottomMargin:128", "Orientation:32", "PrintToPrevPage:8",
+                                      "StretchToPrintable:8", "Columns:2", "ColumnWidth:128", "ColumnGap:128",
+                                      "OnBeforePrint:64"}));
+  EXPECT_EQ(pg.FindProperty("PageName")->ReadOnly, 1);
+  pg.PageType = ptDialogPage;
+  EXPECT_EQ(Listed(pg), (std::vector<std::string>{"PageName:1", "Visible:8", "BorderStyle:32", "Caption:1",
+                                                   "Color:16", "Left:128", "Top:128", "Width:2", "Height:2",
+                                                   "Position:32", "OnActivate:64"}));
+  EXPECT_EQ(pg.FindProperty("BorderStyle")->EnumValues.Item(0).AsInteger(), 3);
+  EXPECT_EQ(pg.FindProperty("Position")->EnumValues.Item(1).AsInteger(), 4);
+  // A name no row has reads as an empty value, not Null.
+  EXPECT_TRUE(pg.GetPropertyValue("NoSuchProperty").IsEmpty());
+  EXPECT_FALSE(pg.GetPropertyValue("NoSuchProperty").IsNull());
+}
+
+// A band lists the rows of its type only.
+TEST_F(PropertyTableTest, ABandListsTheRowsOfItsType) {
+  TvrBandView band;
+  struct {
+    int Type;
+    std::vector<std::string> Own;  // after the view's rows
+  } cases[] = {
+      {btPageFooter, {"OnFirstPage:8", "OnLastPage:8", "EOF:0"}},
+      {btGroupHeader, {"ChildBand:32", "PrintChildIfInvisible:8", "Stretched:8", "FormNewPage:8", "Breaked:8",
+                       "RepeatHeader:8", "Condition:1", "Master:32", "EOF:0"}},
+      {btMasterData, {"ChildBand:32", "PrintChildIfInvisible:8", "Stretched:8", "FormNewPage:8",
+                      "PrintIfSubsetEmpty:8", "ShowHeaderBand:8", "Breaked:8", "Columns:2", "ColumnWidth:128",
+                      "ColumnGap:128", "DataSource:64", "EOF:0"}},
+      {btCrossDataBand, {"ChildBand:32", "PrintChildIfInvisible:8", "DataSource:64", "EOF:0"}},
+  };
+  const std::vector<std::string> view = {"Name:257",  "Left:128",   "Top:128",      "Width:128",
+                                         "Height:128", "Flags:0",   "Visible:8",    "Memo:320",
+                                         "Memo.Count:0", "Restrictions:64", "ObjectID:128", "PrintVisible:8"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Type);
+    band.SetBandType(c.Type);
+    std::vector<std::string> want = view;
+    want.insert(want.end(), c.Own.begin(), c.Own.end());
+    EXPECT_EQ(Listed(band), want);
+  }
 }
 
 // The inspector's list of a text object, from the view's table and then
