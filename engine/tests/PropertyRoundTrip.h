@@ -16,9 +16,12 @@
 
 #include "engine/EngineState.h"
 #include "engine/TvrInterpretator.h"
+#include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrParser.h"
 #include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
+#include "engine/TvrSubReportView.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/VariantOps.h"
 
@@ -26,8 +29,9 @@ namespace vr::testing {
 
 struct TPropertyCase {
   const char* Name;
-  // The right-hand side of the script's assignment; nullptr for a property
-  // that scripts read only (the set must change nothing).
+  // The right-hand side of the script's assignment; nullptr to read only
+  // (for a property without a setter, a set is tried and must change
+  // nothing).
   const char* Script;
   // What the property reads after the set.
   Variant Expected;
@@ -62,6 +66,13 @@ inline void RunScriptLine(const AnsiString& statement) {
   interp->DoScript(compiled);
 }
 
+inline bool HasSetter(const TvrPropertyTable& table, const AnsiString& name) {
+  for (const TvrPropertyTable* t = &table; t; t = t->Parent)
+    for (const TvrPropertyDef& d : *t)
+      if (d.Set && SameText(d.Name, name)) return true;
+  return false;
+}
+
 // The names of the rows that read or write something, from the root class down.
 inline std::set<std::string> AccessedRows(const TvrPropertyTable& table) {
   std::set<std::string> names;
@@ -69,6 +80,83 @@ inline std::set<std::string> AccessedRows(const TvrPropertyTable& table) {
     for (const TvrPropertyDef& d : *t)
       if (d.Get || d.Set) names.insert(UpperCase(d.Name));
   return names;
+}
+
+// The view's common rows (all but Name), for an object whose ObjectID is
+// 7 on a page that PlaceViewPartners filled.
+inline std::vector<TPropertyCase> ViewCases() {
+  return {
+      {"Left", "12", Variant(12)},
+      {"Top", "34", Variant(34)},
+      {"Width", "150", Variant(150)},
+      {"Height", "40", Variant(40)},
+      {"Flags", "6", Variant(6)},
+      {"FrameTyp", "15", Variant(15)},
+      {"FrameWidth", "2.5", Variant(2.5)},
+      {"FrameColor", "255", Variant(255)},
+      {"FrameStyle", "3", Variant(3)},
+      {"FrameAngStyle", "2", Variant(2)},
+      {"FillColor", "65280", Variant(65280)},
+      {"Tag", "'tag one'", Variant("tag one")},
+      {"BandAlign", "4", Variant(4)},
+      {"Visible", "False", Variant(false)},
+      {"PrintVisible", "False", Variant(false)},
+      {"GapX", "5", Variant(5)},
+      {"GapY", "4", Variant(4)},
+      {"Stretched", "True", Variant(true)},
+      {"Memo", "'one'", Variant("one\r\n")},
+      {"DataField", "'two'", Variant("two")},
+      {"Memo.Count", nullptr, Variant(1)},
+      {"ObjectID", nullptr, Variant(7)},
+      {"ControlSubReport", "'SubReport1'", Variant("SubReport1")},
+      {"AlignXView", "'Other'", Variant("Other")},
+  };
+}
+
+// The text object's own rows.
+inline std::vector<TPropertyCase> TextObjectCases() {
+  return {
+      {"Font.Name", "'Arial'", Variant("Arial")},
+      {"Font.Size", "14", Variant(14)},
+      {"Font.Style", "2", Variant(2)},
+      {"Font.Color", "255", Variant(255)},
+      {"Alignment", "2", Variant(2)},
+      {"LineSpacing", "5", Variant(5)},
+      {"CharSpacing", "1", Variant(1)},
+      {"WordWrap", "False", Variant(false)},
+      {"WordBreak", "True", Variant(true)},
+      {"AutoWidth", "True", Variant(true)},
+      {"TextOnly", "True", Variant(true)},
+      {"HideZeros", "True", Variant(true)},
+      {"Underlines", "True", Variant(true)},
+      {"RTLReading", "True", Variant(true)},
+      {"MergeRepValues", "True", Variant(false)},  // refused while Suppress is off
+      {"Suppress", "True", Variant(true)},
+      {"MergeRepValues", "True", Variant(true)},
+      {"Suppress", "False", Variant(false)},
+      {"MergeRepValues", nullptr, Variant(false)},  // cleared with Suppress
+      {"Lines.Count", nullptr, Variant(1)},
+  };
+}
+
+// The cases of several tables, one after the other.
+inline std::vector<TPropertyCase> Cases(std::initializer_list<std::vector<TPropertyCase>> parts) {
+  std::vector<TPropertyCase> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The objects that the view's ControlSubReport and AlignXView cases name:
+// a text object "Other" and a sub-report "SubReport1", placed apart.
+inline void PlaceViewPartners(TvrPage& page) {
+  auto other = std::make_unique<TvrMemoView>();
+  other->Name = "Other";
+  other->SetBounds(10, 400, 100, 20);
+  page.AddObject(std::move(other));
+  auto sub = std::make_unique<TvrSubReportView>();
+  sub->Name = "SubReport1";
+  sub->SetBounds(300, 400, 80, 40);
+  page.AddObject(std::move(sub));
 }
 
 // Finds the object in a report (the original or the loaded copy).
@@ -88,6 +176,16 @@ void ExpectPropertiesRoundTrip(TvrReport& report, int pageIndex, const AnsiStrin
   auto& e = Engine();
   e.CurReport = &report;
   e.PageLink = &report.Pages[pageIndex];
+  // Scripts see the report's names (the kinds' constants among them).
+  report.BindGlobalParser();
+  struct TUnbind {
+    ~TUnbind() {
+      if (TvrParser* p = Engine().GlobalParser) {
+        p->OnGetValue = nullptr;  // the report goes away
+        p->OnCallFunction = nullptr;
+      }
+    }
+  } unbind;
   AnsiString name = objectName;  // follows a case that renames the object
   TvrObject* obj = find(report, name);
   ASSERT_NE(obj, nullptr) << objectName;
@@ -106,7 +204,7 @@ void ExpectPropertiesRoundTrip(TvrReport& report, int pageIndex, const AnsiStrin
     if (c.Script) {
       RunScriptLine(name + "." + c.Name + " := " + c.Script);
       if (UpperCase(c.Name) == "NAME") name = c.Expected.AsString();
-    } else {
+    } else if (!HasSetter(*obj->PropertyTable(), c.Name)) {
       const Variant before = obj->GetPropertyValue(c.Name);
       obj->SetPropertyValue(c.Name, Variant(12345));
       EXPECT_TRUE(SameValue(obj->GetPropertyValue(c.Name), before)) << c.Name << ": a read-only property changed";

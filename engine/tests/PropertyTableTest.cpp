@@ -53,66 +53,13 @@ class PropertyTableTest : public ::testing::Test {
   TvrReport report{nullptr};
 };
 
-// The view's common rows, as they read after the sets of a text object;
-// `self` is the object's name after the Name case.
-std::vector<TPropertyCase> ViewCases() {
-  return {
-      {"Left", "12", Variant(12)},
-      {"Top", "34", Variant(34)},
-      {"Width", "150", Variant(150)},
-      {"Height", "40", Variant(40)},
-      {"Flags", "6", Variant(6)},
-      {"FrameTyp", "15", Variant(15)},
-      {"FrameWidth", "2.5", Variant(2.5)},
-      {"FrameColor", "255", Variant(255)},
-      {"FrameStyle", "3", Variant(3)},
-      {"FrameAngStyle", "2", Variant(2)},
-      {"FillColor", "65280", Variant(65280)},
-      {"Tag", "'tag one'", Variant("tag one")},
-      {"BandAlign", "4", Variant(4)},
-      {"Visible", "False", Variant(false)},
-      {"PrintVisible", "False", Variant(false)},
-      {"GapX", "5", Variant(5)},
-      {"GapY", "4", Variant(4)},
-      {"Stretched", "True", Variant(true)},
-      {"Memo", "'one'", Variant("one\r\n")},
-      {"DataField", "'two'", Variant("two")},
-      {"Memo.Count", nullptr, Variant(1)},
-      {"ObjectID", nullptr, Variant(7)},
-      {"ControlSubReport", "'SubReport1'", Variant("SubReport1")},
-      {"AlignXView", "'Other'", Variant("Other")},
-  };
-}
-
 TEST_F(PropertyTableTest, EveryPropertyOfATextObjectRoundTripsThroughScriptAndStream) {
   auto* memo = Place<TvrMemoView>("Memo1", 10, 10, 100, 20);
   memo->ObjectID = 7;
-  Place<TvrMemoView>("Other", 10, 60, 100, 20);
-  Place<TvrSubReportView>("SubReport1", 200, 100, 80, 40);
+  testing::PlaceViewPartners(report.Pages[0]);
   std::vector<TPropertyCase> cases = {{"Name", "'Renamed'", Variant("Renamed")}};
-  for (TPropertyCase& c : ViewCases()) cases.push_back(c);
-  const std::vector<TPropertyCase> own = {
-      {"Font.Name", "'Arial'", Variant("Arial")},
-      {"Font.Size", "14", Variant(14)},
-      {"Font.Style", "2", Variant(2)},
-      {"Font.Color", "255", Variant(255)},
-      {"Alignment", "2", Variant(2)},
-      {"LineSpacing", "5", Variant(5)},
-      {"CharSpacing", "1", Variant(1)},
-      {"WordWrap", "False", Variant(false)},
-      {"WordBreak", "True", Variant(true)},
-      {"AutoWidth", "True", Variant(true)},
-      {"TextOnly", "True", Variant(true)},
-      {"HideZeros", "True", Variant(true)},
-      {"Underlines", "True", Variant(true)},
-      {"RTLReading", "True", Variant(true)},
-      {"MergeRepValues", "True", Variant(false)},  // refused while Suppress is off
-      {"Suppress", "True", Variant(true)},
-      {"MergeRepValues", "True", Variant(true)},
-      {"Suppress", "False", Variant(false)},
-      {"MergeRepValues", nullptr, Variant(false)},  // cleared with Suppress
-      {"Lines.Count", nullptr, Variant(1)},
-  };
+  for (TPropertyCase& c : testing::ViewCases()) cases.push_back(c);
+  const std::vector<TPropertyCase> own = testing::TextObjectCases();
   cases.insert(cases.end(), own.begin(), own.end());
   testing::ExpectPropertiesRoundTrip(report, 0, "Memo1", cases);
 }
@@ -120,10 +67,9 @@ TEST_F(PropertyTableTest, EveryPropertyOfATextObjectRoundTripsThroughScriptAndSt
 TEST_F(PropertyTableTest, EveryPropertyOfALineRoundTripsThroughScriptAndStream) {
   auto* line = Place<TvrLineView>("Line1", 10, 10, 200, 0);
   line->ObjectID = 7;
-  Place<TvrMemoView>("Other", 10, 60, 100, 20);
-  Place<TvrSubReportView>("SubReport1", 200, 100, 80, 40);
+  testing::PlaceViewPartners(report.Pages[0]);
   std::vector<TPropertyCase> cases = {{"Name", "'Rule'", Variant("Rule")}};
-  for (TPropertyCase& c : ViewCases()) cases.push_back(c);
+  for (TPropertyCase& c : testing::ViewCases()) cases.push_back(c);
   testing::ExpectPropertiesRoundTrip(report, 0, "Line1", cases);
 }
 
@@ -132,10 +78,9 @@ TEST_F(PropertyTableTest, EveryPropertyOfABandRoundTripsThroughScriptAndStream) 
   band->SetBandType(btMasterData);
   band->ObjectID = 7;
   Place<TvrBandView>("Child1", 0, 100, 700, 30)->SetBandType(btChild);
-  Place<TvrMemoView>("Other", 10, 200, 100, 20);
-  Place<TvrSubReportView>("SubReport1", 200, 300, 80, 40);
+  testing::PlaceViewPartners(report.Pages[0]);
   std::vector<TPropertyCase> cases = {{"Name", "'Rows'", Variant("Rows")}};
-  for (TPropertyCase& c : ViewCases()) cases.push_back(c);
+  for (TPropertyCase& c : testing::ViewCases()) cases.push_back(c);
   const std::vector<TPropertyCase> own = {
       {"ChildBand", "'Child1'", Variant("Child1")},
       {"PrintChildIfInvisible", "True", Variant(true)},
@@ -171,10 +116,9 @@ std::string SmallBitmapBytes() {
 TEST_F(PropertyTableTest, EveryPropertyOfAPictureRoundTripsThroughScriptAndStream) {
   auto* pic = Place<TvrPictureView>("Picture1", 10, 10, 60, 40);
   pic->ObjectID = 7;
-  Place<TvrMemoView>("Other", 10, 200, 100, 20);
-  Place<TvrSubReportView>("SubReport1", 200, 300, 80, 40);
+  testing::PlaceViewPartners(report.Pages[0]);
   std::vector<TPropertyCase> cases = {{"Name", "'Logo'", Variant("Logo")}};
-  for (TPropertyCase& c : ViewCases()) cases.push_back(c);
+  for (TPropertyCase& c : testing::ViewCases()) cases.push_back(c);
   const std::vector<TPropertyCase> own = {
       {"Center", "True", Variant(true)},
       {"KeepAspect", "True", Variant(true)},
