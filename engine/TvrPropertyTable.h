@@ -85,6 +85,9 @@ constexpr TvrPropertyTable MakePropertyTable(const char* cls, const TvrPropertyT
 // empty; with it the editor looks at the slot when it is used.
 TvrPropEditor ViewEditor(TvrObject& self, const std::function<void(TvrView*)>& hook, bool always = false);
 
+// The listing of a view's Name row: read-only unless NameEditable.
+bool ListViewName(TvrObject& self, TvrPropListing& listing);
+
 // The walks that TvrObject's defaults use; a class with an override calls
 // them for the part the table covers.
 void SetTableProperty(const TvrPropertyTable& table, TvrObject& self, std::string_view name, const Variant& value);

@@ -172,7 +172,7 @@ const TvrPropertyDef kViewProperties[] = {
     {.Name = "Name", .PropType = ptString | ptOneObject,
      .Get = [](TvrObject& o, int32_t) { return Variant(View(o).Name); },
      .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).Name = v.AsString(); },
-     .List = [](TvrObject& o, TvrPropListing& l) { l.ReadOnly = View(o).NameEditable ? 0 : 1; return true; }},
+     .List = ListViewName},
     {.Name = "Left", .PropType = ptPixels,
      .Get = [](TvrObject& o, int32_t) { return Int(View(o).GetLeft()); },
      .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).SetLeft(v.AsInteger()); }},
@@ -305,7 +305,7 @@ const TvrPropertyDef kViewProperties[] = {
 // A dialog-page control lists only these; the values are the view's.
 const TvrPropertyDef kControlProperties[] = {
     {.Name = "Name", .PropType = ptString | ptOneObject,
-     .List = [](TvrObject& o, TvrPropListing& l) { l.ReadOnly = View(o).NameEditable ? 0 : 1; return true; }},
+     .List = ListViewName},
     {.Name = "Left", .PropType = ptPixels},
     {.Name = "Top", .PropType = ptPixels},
     {.Name = "Width", .PropType = ptPixels},
@@ -316,11 +316,16 @@ const TvrPropertyDef kControlProperties[] = {
 
 const TvrPropertyDef kNonVisualControlProperties[] = {
     {.Name = "Name", .PropType = ptString | ptOneObject,
-     .List = [](TvrObject& o, TvrPropListing& l) { l.ReadOnly = View(o).NameEditable ? 0 : 1; return true; }},
+     .List = ListViewName},
     {.Name = "Restrictions", .PropType = ptEditor},
 };
 
 }  // namespace
+
+bool ListViewName(TvrObject& self, TvrPropListing& listing) {
+  listing.ReadOnly = View(self).NameEditable ? 0 : 1;
+  return true;
+}
 
 TvrPropEditor ViewEditor(TvrObject& self, const std::function<void(TvrView*)>& hook, bool always) {
   if (!hook && !always) return {};

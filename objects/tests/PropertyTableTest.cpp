@@ -13,11 +13,18 @@
 #include "engine/tests/ObjectTestSupport.h"
 #include "engine/tests/PropertyRoundTrip.h"
 #include "objects/ObjectKinds.h"
+#include "objects/TOstraChartView.h"
+#include "objects/TOstraGrideView.h"
+#include "objects/TOstraMoneyView.h"
+#include "objects/TvrBarCodeView.h"
+#include "objects/TvrChartView.h"
 #include "objects/TvrCheckBoxView.h"
+#include "objects/TvrCrossView.h"
 #include "objects/TvrOLEView.h"
 #include "objects/TvrRichView.h"
 #include "objects/TvrRoundRectView.h"
 #include "objects/TvrShapeView.h"
+#include "platform/rtl/Cp936.h"
 
 namespace vr {
 namespace {
@@ -136,6 +143,93 @@ TEST_F(ObjectPropertyTableTest, Rich) {
   TvrRichView rich;
   EXPECT_EQ(ListedAfterView(rich), (std::vector<std::string>{"GapX:2", "GapY:2", "Lines:320", "Stretched:8",
                                                              "TextOnly:8", "DataField:321"}));
+}
+
+TEST_F(ObjectPropertyTableTest, BarCode) {
+  Place<TvrBarCodeView>("BarCode1");
+  testing::ExpectPropertiesRoundTrip(report, 0, "BarCode1",
+                                     Cases({{{"Name", "'Code'", Variant("Code")}}, testing::ViewCases()}));
+  TvrBarCodeView code;
+  EXPECT_EQ(ListedAfterView(code), (std::vector<std::string>{"Barcode:320", "DataField:321"}));
+}
+
+TEST_F(ObjectPropertyTableTest, Charts) {
+  Place<TvrChartView>("Chart1");
+  testing::ExpectPropertiesRoundTrip(report, 0, "Chart1",
+                                     Cases({{{"Name", "'Sales'", Variant("Sales")}}, testing::ViewCases()}));
+  TvrChartView chart;
+  EXPECT_EQ(ListedAfterView(chart), (std::vector<std::string>{"Chart:320"}));
+}
+
+TEST_F(ObjectPropertyTableTest, SeriesChart) {
+  Place<TOstraChartView>("Chart1");
+  testing::ExpectPropertiesRoundTrip(report, 0, "Chart1",
+                                     Cases({{{"Name", "'Sales'", Variant("Sales")}}, testing::ViewCases()}));
+  TOstraChartView chart;
+  EXPECT_EQ(ListedAfterView(chart), (std::vector<std::string>{"Chart:320"}));
+}
+
+TEST_F(ObjectPropertyTableTest, Money) {
+  Place<TOstraMoneyView>("Money1");
+  const AnsiString yuan = Utf8ToCp936("￥"), quoted = "'" + yuan + "'";
+  const std::vector<TPropertyCase> own = {
+      {"CurrencySymbol", quoted.c_str(), Variant(yuan)},
+      {"IsTitle", "True", Variant(true)},
+      {"DigitalNumber", "12", Variant(12)},
+      {"DecimalNumber", "3", Variant(3)},
+      {"GridLineWidth", "2", Variant(2)},
+      {"DecimalSeparatorColor", "255", Variant(255)},
+      {"KilobitSeparatorColor", "65280", Variant(65280)},
+      {"GridLineColor", "16711680", Variant(16711680)},
+  };
+  testing::ExpectPropertiesRoundTrip(
+      report, 0, "Money1",
+      Cases({{{"Name", "'Amount'", Variant("Amount")}}, testing::ViewCases(), testing::TextObjectCases(), own}));
+  TOstraMoneyView money;
+  const auto listed = ListedAfterView(money);
+  ASSERT_GE(listed.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(listed.end() - 8, listed.end()),
+            (std::vector<std::string>{"CurrencySymbol:1", "IsTitle:8", "DigitalNumber:2", "DecimalNumber:2",
+                                      "GridLineWidth:2", "DecimalSeparatorColor:16", "KilobitSeparatorColor:16",
+                                      "GridLineColor:16"}));
+}
+
+TEST_F(ObjectPropertyTableTest, CrossTab) {
+  Place<TvrCrossView>("Cross1");
+  const AnsiString total = Utf8ToCp936("合计"), quoted = "'" + total + "'";
+  const std::vector<TPropertyCase> own = {
+      {"InternalFrame", "True", Variant(true)},
+      {"RepeatCaptions", "True", Variant(true)},
+      {"ShowHeader", "False", Variant(false)},
+      {"ShowRowGrandTotal", "False", Variant(false)},
+      {"ShowColGrandTotal", "False", Variant(false)},
+      {"DataWidth", "70", Variant(70)},
+      {"HeaderWidth", "90", Variant(90)},
+      {"HeaderHeight", "30", Variant(30)},
+      {"MaxNameLen", "8", Variant(8)},
+      {"DataCaption", quoted.c_str(), Variant(total)},
+  };
+  testing::ExpectPropertiesRoundTrip(report, 0, "Cross1",
+                                     Cases({{{"Name", "'Table'", Variant("Table")}}, testing::ViewCases(), own}));
+  TvrCrossView cross;
+  const auto listed = Listed(cross);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "Name:257"), 0);  // not offered
+  EXPECT_EQ(ListedAfterView(cross),
+            (std::vector<std::string>{"InternalFrame:8", "RepeatCaptions:8", "ShowHeader:8", "ShowRowGrandTotal:8",
+                                      "ShowColGrandTotal:8", "DataWidth:2", "HeaderWidth:2", "HeaderHeight:2",
+                                      "Dictionary:64", "MaxNameLen:2", "DataCaption:1"}));
+}
+
+TEST_F(ObjectPropertyTableTest, GridTable) {
+  Place<TOstraGrideView>("Grid1", 40, 40, 300, 120);
+  testing::ExpectPropertiesRoundTrip(report, 0, "Grid1",
+                                     Cases({{{"Name", "'Sheet'", Variant("Sheet")}},
+                                            testing::ViewCases(),
+                                            {{"ShowTitle", "True", Variant(true)},
+                                             {"ShowTitle", "False", Variant(false)}}}));
+  TOstraGrideView grid;
+  EXPECT_EQ(Listed(grid), (std::vector<std::string>{"Name:257", "Left:128", "Top:128", "Width:128", "Height:128",
+                                                   "ShowTitle:8"}));
 }
 
 }  // namespace
