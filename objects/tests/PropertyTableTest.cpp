@@ -20,6 +20,7 @@
 #include "objects/TvrChartView.h"
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrCrossView.h"
+#include "objects/TvrDialogControls.h"
 #include "objects/TvrOLEView.h"
 #include "objects/TvrRichView.h"
 #include "objects/TvrRoundRectView.h"
@@ -230,6 +231,171 @@ TEST_F(ObjectPropertyTableTest, GridTable) {
   TOstraGrideView grid;
   EXPECT_EQ(Listed(grid), (std::vector<std::string>{"Name:257", "Left:128", "Top:128", "Width:128", "Height:128",
                                                    "ShowTitle:8"}));
+}
+
+// ---- dialog-page controls ----------------------------------------------------
+
+// The rows every standard control adds to the view's.
+std::vector<TPropertyCase> StdControlCases() {
+  return {
+      {"Color", "255", Variant(255)},
+      {"Enabled", "False", Variant(false)},
+      {"Font.Name", "'Arial'", Variant("Arial")},
+      {"Font.Size", "12", Variant(12)},
+      {"Font.Style", "1", Variant(1)},
+      {"Font.Color", "65280", Variant(65280)},
+  };
+}
+
+// The control on a dialog page, with the view's partners.
+template <class T>
+T* PlaceControl(TvrReport& report, const AnsiString& name) {
+  TvrPage& page = report.Pages.Add();
+  page.PageType = ptDialogPage;
+  testing::PlaceViewPartners(page);
+  auto v = std::make_unique<T>();
+  v->Name = name;
+  v->SetBounds(10, 10, 120, 24);
+  v->ObjectID = 7;
+  return static_cast<T*>(page.AddObject(std::move(v)));
+}
+
+// The rows listed after the standard control's.
+std::vector<std::string> ListedAfterControl(TvrObject& o) {
+  o.ListProperties();
+  std::vector<std::string> out;
+  bool after = false;
+  for (const auto& p : o.PropList) {
+    if (after) out.push_back(p->Name + ":" + std::to_string(p->PropType));
+    if (p->Name == "OnClick") after = true;
+  }
+  return out;
+}
+
+TEST_F(ObjectPropertyTableTest, ControlsListTheirPlaceThenTheStandardRows) {
+  TvrEditControl edit;
+  EXPECT_EQ(Listed(edit), (std::vector<std::string>{"Name:257", "Left:128", "Top:128", "Width:128", "Height:128",
+                                                   "Visible:8", "Restrictions:64", "Color:16", "Enabled:8",
+                                                   "Font:64", "Font.Name:0", "Font.Size:0", "Font.Style:0",
+                                                   "Font.Color:0", "OnClick:320", "Text:1", "ReadOnly:8"}));
+}
+
+TEST_F(ObjectPropertyTableTest, LabelControl) {
+  auto* label = PlaceControl<TvrLabelControl>(report, "Label1");
+  label->SetPropertyValue("AutoSize", Variant(false));
+  const std::vector<TPropertyCase> own = {
+      {"Alignment", "taCenter", Variant(2)},
+      {"Caption", "'Customer'", Variant("Customer")},
+      {"WordWrap", "True", Variant(true)},
+      {"AutoSize", "False", Variant(false)},
+  };
+  testing::ExpectPropertiesRoundTrip(report, 0, "Label1",
+                                     Cases({{{"Name", "'Caption1'", Variant("Caption1")}}, testing::ViewCases(),
+                                            StdControlCases(), own}));
+  TvrLabelControl fresh;
+  EXPECT_EQ(ListedAfterControl(fresh),
+            (std::vector<std::string>{"Alignment:32", "AutoSize:8", "Caption:1", "WordWrap:8"}));
+}
+
+// A label that sizes itself takes the size of its caption after each set
+// that changes the caption's look.
+TEST_F(ObjectPropertyTableTest, AnAutoSizedLabelFollowsItsCaptionAndFont) {
+  auto* label = PlaceControl<TvrLabelControl>(report, "Label1");
+  label->SetPropertyValue("AutoSize", Variant(true));
+  label->SetPropertyValue("Caption", Variant("W"));
+  const int narrow = label->Width;
+  label->SetPropertyValue("Caption", Variant("WWWWWWWW"));
+  EXPECT_GT(label->Width, narrow);
+  const int wide = label->Width;
+  label->SetPropertyValue("Font.Size", Variant(24));
+  EXPECT_GT(label->Width, wide);
+}
+
+TEST_F(ObjectPropertyTableTest, EditControl) {
+  PlaceControl<TvrEditControl>(report, "Edit1");
+  testing::ExpectPropertiesRoundTrip(
+      report, 0, "Edit1",
+      Cases({{{"Name", "'Input'", Variant("Input")}}, testing::ViewCases(), StdControlCases(),
+             {{"Text", "'typed'", Variant("typed")}, {"ReadOnly", "True", Variant(true)}}}));
+}
+
+TEST_F(ObjectPropertyTableTest, MemoControl) {
+  PlaceControl<TvrMemoControl>(report, "Memo9");
+  testing::ExpectPropertiesRoundTrip(report, 0, "Memo9",
+                                     Cases({{{"Name", "'Notes'", Variant("Notes")}}, testing::ViewCases(),
+                                            StdControlCases(),
+                                            {{"Text", "'one' + CRLF + 'two'", Variant("one\r\ntwo\r\n")},
+                                             {"Lines.Count", nullptr, Variant(2)},
+                                             {"ReadOnly", "True", Variant(true)}}}));
+  TvrMemoControl fresh;
+  EXPECT_EQ(ListedAfterControl(fresh),
+            (std::vector<std::string>{"Lines:320", "Lines.Count:0", "ReadOnly:8", "Text:0"}));
+}
+
+TEST_F(ObjectPropertyTableTest, ButtonControl) {
+  PlaceControl<TvrButtonControl>(report, "Button1");
+  // The record keeps the modal result, from which Cancel and Default follow.
+  testing::ExpectPropertiesRoundTrip(report, 0, "Button1",
+                                     Cases({{{"Name", "'Ok'", Variant("Ok")}}, testing::ViewCases(), StdControlCases(),
+                                            {{"Caption", "'OK'", Variant("OK")},
+                                             {"ModalResult", "mrCancel", Variant(2)},
+                                             {"Cancel", nullptr, Variant(true)},
+                                             {"Default", nullptr, Variant(false)},
+                                             {"ModalResult", "mrOk", Variant(1)},
+                                             {"Default", nullptr, Variant(true)},
+                                             {"Cancel", "True", Variant(true), Variant(false)},
+                                             {"Default", "False", Variant(false), Variant(true)}}}));
+}
+
+TEST_F(ObjectPropertyTableTest, CheckAndRadioControls) {
+  for (bool radio : {false, true}) {
+    SCOPED_TRACE(radio ? "radio button" : "check box");
+    TvrReport r{nullptr};
+    if (radio) PlaceControl<TvrRadioButtonControl>(r, "Choice1");
+    else PlaceControl<TvrCheckBoxControl>(r, "Choice1");
+    testing::ExpectPropertiesRoundTrip(r, 0, "Choice1",
+                                       Cases({{{"Name", "'Pick'", Variant("Pick")}}, testing::ViewCases(),
+                                              StdControlCases(),
+                                              {{"Alignment", "0", Variant(0)},
+                                               {"Checked", "True", Variant(true)},
+                                               {"Caption", "'Paid'", Variant("Paid")}}}));
+  }
+}
+
+TEST_F(ObjectPropertyTableTest, ListBoxControl) {
+  auto* list = PlaceControl<TvrListBoxControl>(report, "List1");
+  list->Control().Items.SetText("a\r\nb\r\nc");
+  // The record keeps the items, not the choice.
+  testing::ExpectPropertiesRoundTrip(report, 0, "List1",
+                                     Cases({{{"Name", "'Cities'", Variant("Cities")}}, testing::ViewCases(),
+                                            StdControlCases(),
+                                            {{"ItemIndex", "2", Variant(2), Variant(-1)},
+                                             {"Items.Count", nullptr, Variant(3)}}}));
+}
+
+TEST_F(ObjectPropertyTableTest, ComboBoxControl) {
+  auto* combo = PlaceControl<TvrComboBoxControl>(report, "Combo1");
+  combo->Control().Items.SetText("Beijing;010\r\nShanghai;021");
+  testing::ExpectPropertiesRoundTrip(report, 0, "Combo1",
+                                     Cases({{{"Name", "'City'", Variant("City")}}, testing::ViewCases(),
+                                            StdControlCases(),
+                                            {{"Style", "1", Variant(0)},  // not offered: the editable drop-down
+                                             {"Style", "csLookup", Variant(3)},
+                                             {"ItemIndex", "1", Variant(1), Variant(-1)},
+                                             {"Text", nullptr, Variant("021"), Variant("")},
+                                             {"Items.Count", nullptr, Variant(2)},
+                                             {"Style", "csDropDownList", Variant(2)}}}));
+}
+
+TEST_F(ObjectPropertyTableTest, DateEditControl) {
+  PlaceControl<TvrDateEditControl>(report, "Date1");
+  // The record keeps the format, not the date: a loaded one shows today.
+  const Variant today = TvrDateEditControl().GetPropertyValue("Date");
+  testing::ExpectPropertiesRoundTrip(report, 0, "Date1",
+                                     Cases({{{"Name", "'Due'", Variant("Due")}}, testing::ViewCases(), StdControlCases(),
+                                            {{"DateFormat", "dfLong", Variant(1)},
+                                             {"DateFormat", "7", Variant(0)},
+                                             {"Date", "STRTODATE('2023-03-15')", Variant::FromDateTime(45000.0), today}}}));
 }
 
 }  // namespace
