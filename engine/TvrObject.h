@@ -18,6 +18,7 @@
 namespace vr {
 
 class TFont;
+struct TvrPropertyDef;
 struct TvrPropertyTable;
 
 // Property type flags, read by the inspector; scripts ignore them.

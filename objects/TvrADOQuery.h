@@ -33,11 +33,10 @@ class TvrADOQuery : public TvrADODataset {
   // current view and passes the error on.
   void FillParams();
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
 
@@ -46,7 +45,10 @@ class TvrADOQuery : public TvrADODataset {
 
  private:
   void SetSQLText(const AnsiString& text);
+  // The rows of Properties (defined here, so that they reach the parts).
+  static const TvrPropertyDef PropertyRows[];
   bool EditParams();
+  void EditSql();
   TvrShapedDataSet<TADOQuery>* query_;  // owned by the base
 };
 
