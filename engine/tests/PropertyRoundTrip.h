@@ -166,41 +166,49 @@ inline TvrObject* FindView(TvrReport& report, const AnsiString& name) {
   return dynamic_cast<TvrObject*>(report.FindObject(name));
 }
 
-// `report` holds the object that scripts call `objectName` on its page
-// `pageIndex`. The page is made the current one, so that properties naming
-// other objects of the page find them. After each set the whole report goes
-// through its template stream into a fresh `TReport`.
-template <class TReport = TvrReport>
-void ExpectPropertiesRoundTrip(TvrReport& report, int pageIndex, const AnsiString& objectName,
-                               const std::vector<TPropertyCase>& cases, const TObjectFinder& find = FindView) {
+namespace detail {
+
+// The round trip of the cases. With `holder` the loaded copy replaces the
+// report after each case (the report is freed before the copy loads, so
+// that the names its parts hold on the dialog host form are free again),
+// and the next case sets the copy's object; without it the report stays
+// and each copy is thrown away.
+inline void RoundTrip(TvrReport& first, std::unique_ptr<TvrReport>* holder, TComponent* owner, int pageIndex,
+                      const AnsiString& objectName, const std::vector<TPropertyCase>& cases,
+                      const TObjectFinder& find) {
   auto& e = Engine();
-  e.CurReport = &report;
-  e.PageLink = &report.Pages[pageIndex];
+  TvrReport* report = &first;
   // Scripts see the report's names (the kinds' constants among them).
-  report.BindGlobalParser();
+  auto bind = [&](TvrReport& r) {
+    e.CurReport = &r;
+    e.PageLink = &r.Pages[pageIndex];
+    r.BindGlobalParser();
+  };
   struct TUnbind {
     ~TUnbind() {
       if (TvrParser* p = Engine().GlobalParser) {
         p->OnGetValue = nullptr;  // the report goes away
         p->OnCallFunction = nullptr;
       }
+      Engine().PageLink = nullptr;
     }
   } unbind;
+  bind(*report);
   AnsiString name = objectName;  // follows a case that renames the object
-  TvrObject* obj = find(report, name);
+  TvrObject* obj = find(*report, name);
   ASSERT_NE(obj, nullptr) << objectName;
   ASSERT_NE(obj->PropertyTable(), nullptr) << obj->ClassName() << " has no property table";
+  const std::string cls = obj->ClassName();
 
   std::set<std::string> covered;
   for (const TPropertyCase& c : cases) covered.insert(UpperCase(c.Name));
   for (const std::string& row : AccessedRows(*obj->PropertyTable()))
-    EXPECT_TRUE(covered.count(row)) << obj->ClassName() << ": no case for the property " << row;
+    EXPECT_TRUE(covered.count(row)) << cls << ": no case for the property " << row;
 
   for (const TPropertyCase& c : cases) {
-    SCOPED_TRACE(std::string(obj->ClassName()) + "." + c.Name);
+    SCOPED_TRACE(cls + "." + c.Name);
     if (c.TestedBy) continue;
-    e.CurReport = &report;
-    e.PageLink = &report.Pages[pageIndex];
+    bind(*report);
     if (c.Script) {
       RunScriptLine(name + "." + c.Name + " := " + c.Script);
       if (UpperCase(c.Name) == "NAME") name = c.Expected.AsString();
@@ -213,22 +221,54 @@ void ExpectPropertiesRoundTrip(TvrReport& report, int pageIndex, const AnsiStrin
     EXPECT_TRUE(SameValue(got, c.Expected)) << c.Name << " read " << Shown(got) << ", expected " << Shown(c.Expected);
 
     TMemoryStream stream;
-    report.SaveToStream(stream);
+    report->SaveToStream(stream);
     stream.SetPosition(0);
-    TReport copy;
-    ASSERT_TRUE(copy.LoadFromStream(stream)) << "the template stream does not load back";
-    ASSERT_GT(copy.Pages.Count(), pageIndex);
-    e.CurReport = &copy;
-    e.PageLink = &copy.Pages[pageIndex];
-    TvrObject* loaded = find(copy, name);
+    std::unique_ptr<TvrReport> copy;
+    if (holder) {
+      obj = nullptr;
+      holder->reset();
+      report = nullptr;
+    }
+    copy = std::make_unique<TvrReport>(owner);
+    ASSERT_TRUE(copy->LoadFromStream(stream)) << "the template stream does not load back";
+    ASSERT_GT(copy->Pages.Count(), pageIndex);
+    bind(*copy);
+    TvrObject* loaded = find(*copy, name);
     ASSERT_NE(loaded, nullptr) << name << " is not in the loaded copy";
-    EXPECT_STREQ(loaded->ClassName(), obj->ClassName());
+    EXPECT_EQ(loaded->ClassName(), cls);
     const Variant& want = c.AfterStream.IsEmpty() ? c.Expected : c.AfterStream;
     const Variant again = loaded->GetPropertyValue(c.Name);
-    EXPECT_TRUE(SameValue(again, want)) << c.Name << " after the stream read " << Shown(again) << ", expected " << Shown(want);
+    EXPECT_TRUE(SameValue(again, want)) << c.Name << " after the stream read " << Shown(again) << ", expected "
+                                        << Shown(want);
+    if (holder) {
+      *holder = std::move(copy);
+      report = holder->get();
+      obj = loaded;
+    }
   }
-  e.CurReport = &report;
-  e.PageLink = nullptr;
+}
+
+}  // namespace detail
+
+// `report` holds the object that scripts call `objectName` on its page
+// `pageIndex`. The page is made the current one, so that properties naming
+// other objects of the page find them. After each set the whole report goes
+// through its template stream into a fresh report, whose object must read
+// the same; the report itself stays as the cases left it.
+inline void ExpectPropertiesRoundTrip(TvrReport& report, int pageIndex, const AnsiString& objectName,
+                                      const std::vector<TPropertyCase>& cases, const TObjectFinder& find = FindView) {
+  detail::RoundTrip(report, nullptr, nullptr, pageIndex, objectName, cases, find);
+}
+
+// The same for objects whose wrapped parts are named on the dialog host
+// form: after each case the report is freed and the copy loaded from its
+// stream (owned by `owner`) takes its place, so the next case sets the
+// copy's object. A value that the stream does not keep is therefore gone
+// for the cases after it.
+inline void ExpectPropertiesRoundTripReplacing(std::unique_ptr<TvrReport>& report, TComponent* owner, int pageIndex,
+                                               const AnsiString& objectName, const std::vector<TPropertyCase>& cases,
+                                               const TObjectFinder& find = FindView) {
+  detail::RoundTrip(*report, &report, owner, pageIndex, objectName, cases, find);
 }
 
 }  // namespace vr::testing

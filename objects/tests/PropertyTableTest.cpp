@@ -4,6 +4,9 @@
 // inspector's lists that the same tables build.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "engine/EngineStart.h"
@@ -14,6 +17,12 @@
 #include "engine/tests/PropertyRoundTrip.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TOstraChartView.h"
+#include "objects/TOstraSimpleWhere.h"
+#include "objects/TOstraUserControl.h"
+#include "objects/TvrADODatabase.h"
+#include "objects/TvrADOQuery.h"
+#include "objects/TvrADOTable.h"
+#include "objects/TvrDBLookupControl.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/TOstraMoneyView.h"
 #include "objects/TvrBarCodeView.h"
@@ -25,6 +34,7 @@
 #include "objects/TvrRichView.h"
 #include "objects/TvrRoundRectView.h"
 #include "objects/TvrShapeView.h"
+#include "platform/data/TADOConnection.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -396,6 +406,172 @@ TEST_F(ObjectPropertyTableTest, DateEditControl) {
                                             {{"DateFormat", "dfLong", Variant(1)},
                                              {"DateFormat", "7", Variant(0)},
                                              {"Date", "STRTODATE('2023-03-15')", Variant::FromDateTime(45000.0), today}}}));
+}
+
+// ---- data components ---------------------------------------------------------
+
+// A SQLite database of customers and their orders, removed with the object.
+struct TSalesFile {
+  std::string File;
+  AnsiString ConnectionString;
+  TSalesFile() {
+    static int counter = 0;
+    File = (std::filesystem::temp_directory_path() /
+            ("vessa-props-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".db"))
+               .string();
+    ConnectionString = "Driver=SQLite3;Database=" + File;
+    TADOConnection c;
+    c.SetConnectionString(ConnectionString);
+    c.Open();
+    c.Execute("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(40))");
+    c.Execute("CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER, amount INTEGER)");
+    c.Execute("CREATE INDEX orders_by_customer ON orders (customer_id)");
+    c.Execute("INSERT INTO customers VALUES (1, 'Acme'), (2, 'Bolt'), (3, 'Crane')");
+    c.Execute("INSERT INTO orders VALUES (10, 1, 100), (11, 1, 150), (12, 2, 70), (13, 3, 5)");
+  }
+  ~TSalesFile() { std::filesystem::remove(File); }
+};
+
+class DataPropertyTableTest : public ObjectPropertyTableTest {
+ protected:
+  // A report (owned by `root`) with a dialog page that holds the view's
+  // partners and a connection "Db1" to the sales file.
+  std::unique_ptr<TvrReport> SalesReport() {
+    auto r = std::make_unique<TvrReport>(&root);
+    TvrPage& page = r->Pages.Add();
+    page.PageType = ptDialogPage;
+    testing::PlaceViewPartners(page);
+    auto db = std::make_unique<TvrADODatabase>();
+    db->SetPropertyValue("Name", Variant("Db1"));
+    db->SetBounds(500, 10, 28, 28);
+    db->SetPropertyValue("DatabaseName", Variant(sales.ConnectionString));
+    db->SetPropertyValue("Connected", Variant(true));
+    page.AddObject(std::move(db));
+    return r;
+  }
+  template <class T>
+  static T* Add(TvrReport& r, const AnsiString& name) {
+    auto v = std::make_unique<T>();
+    v->SetPropertyValue("Name", Variant(name));
+    v->SetBounds(10, 10, 28, 28);
+    v->ObjectID = 7;
+    return static_cast<T*>(r.Pages[0].AddObject(std::move(v)));
+  }
+
+  TSalesFile sales;
+  TDataModule root;
+};
+
+TEST_F(DataPropertyTableTest, AdoConnection) {
+  auto r = std::make_unique<TvrReport>(&root);
+  r->Pages.Add().PageType = ptDialogPage;
+  testing::PlaceViewPartners(r->Pages[0]);
+  auto* db = Add<TvrADODatabase>(*r, "Db1");
+  const AnsiString cs = "'" + sales.ConnectionString + "'";
+  testing::ExpectPropertiesRoundTripReplacing(r, &root, 0, "Db1",
+                                              Cases({{{"Name", "'Sales'", Variant("Sales")}}, testing::ViewCases(),
+                                                     {{"DatabaseName", cs.c_str(), Variant(sales.ConnectionString)},
+                                                      {"LoginPrompt", "False", Variant(false)},
+                                                      {"Connected", "True", Variant(true)},
+                                                      {"Connected", "False", Variant(false)}}}));
+  // The wrapped connection took the new name.
+  db = dynamic_cast<TvrADODatabase*>(r->FindObject("Sales"));
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(db->Connection().Name(), "Sales");
+}
+
+// A password never comes back through the property, and a masked string
+// set again keeps the stored secret.
+TEST_F(DataPropertyTableTest, TheConnectionStringIsReadMasked) {
+  auto r = std::make_unique<TvrReport>(&root);
+  r->Pages.Add().PageType = ptDialogPage;
+  auto* db = Add<TvrADODatabase>(*r, "Db1");
+  db->SetPropertyValue("DatabaseName", Variant("DSN=x;PWD=secret"));
+  const AnsiString masked = db->GetPropertyValue("DatabaseName").AsString();
+  EXPECT_EQ(masked.find("secret"), AnsiString::npos) << masked;
+  db->SetPropertyValue("DatabaseName", Variant(masked));
+  EXPECT_NE(db->Connection().ConnectionString().find("secret"), AnsiString::npos);
+}
+
+TEST_F(DataPropertyTableTest, AdoTable) {
+  auto r = SalesReport();
+  Add<TvrADOTable>(*r, "Cust1")->SetPropertyValue("Database", Variant("Db1"));
+  r->FindObject("Cust1")->SetPropertyValue("TableName", Variant("customers"));
+  Add<TvrADOTable>(*r, "Orders1");
+  testing::ExpectPropertiesRoundTripReplacing(
+      r, &root, 0, "Orders1",
+      Cases({{{"Name", "'Orders'", Variant("Orders")}}, testing::ViewCases(),
+             {{"Database", "'Db1'", Variant("Db1")},
+              {"TableName", "'orders'", Variant("orders")},
+              {"IndexName", "'orders_by_customer'", Variant("orders_by_customer")},
+              {"Filter", "'amount > 50'", Variant("amount > 50")},
+              {"EnableBCD", "True", Variant(true)},
+              {"MasterSource", "'Cust1'", Variant("Cust1")},
+              {"MasterFields", "'customer_id'", Variant("customer_id")},
+              {"MasterSource", "''", Variant("")},
+              {"Active", "True", Variant(true)},
+              {"FieldCount", nullptr, Variant(3)},
+              {"RecordCount", nullptr, Variant(3)},  // the filter leaves three orders
+              {"EOF", nullptr, Variant(false)},
+              {"IsEmpty", nullptr, Variant(false)},
+              {"Active", "False", Variant(false)}}}));
+}
+
+TEST_F(DataPropertyTableTest, AdoQuery) {
+  auto r = SalesReport();
+  Add<TvrADOTable>(*r, "Cust1")->SetPropertyValue("Database", Variant("Db1"));
+  r->FindObject("Cust1")->SetPropertyValue("TableName", Variant("customers"));
+  Add<TvrADOQuery>(*r, "Query1");
+  testing::ExpectPropertiesRoundTripReplacing(
+      r, &root, 0, "Query1",
+      Cases({{{"Name", "'Big'", Variant("Big")}}, testing::ViewCases(),
+             {{"Database", "'Db1'", Variant("Db1")},
+              {"SQL", "'SELECT id, amount FROM orders'", Variant("SELECT id, amount FROM orders\r\n")},
+              {"SQL.Count", nullptr, Variant(1)},
+              {"Filter", "''", Variant("")},
+              {"EnableBCD", "True", Variant(true)},
+              {"DataSource", "'Cust1'", Variant("Cust1")},
+              {"DataSource", "''", Variant("")},
+              {"Active", "True", Variant(true)},
+              {"FieldCount", nullptr, Variant(2)},
+              {"RecordCount", nullptr, Variant(4)},
+              {"EOF", nullptr, Variant(false)},
+              {"IsEmpty", nullptr, Variant(false)}}}));
+}
+
+TEST_F(DataPropertyTableTest, DataLookupControl) {
+  auto r = SalesReport();
+  Add<TvrADOTable>(*r, "Cust1")->SetPropertyValue("Database", Variant("Db1"));
+  r->FindObject("Cust1")->SetPropertyValue("TableName", Variant("customers"));
+  r->FindObject("Cust1")->SetPropertyValue("Active", Variant(true));
+  Add<TvrDBLookupControl>(*r, "Lookup1");
+  testing::ExpectPropertiesRoundTripReplacing(
+      r, &root, 0, "Lookup1",
+      Cases({{{"Name", "'City'", Variant("City")}}, testing::ViewCases(), StdControlCases(),
+             {{"ListSource", "'Cust1'", Variant("Cust1")},
+              {"KeyField", "'id'", Variant("id")},
+              {"ListField", "'name'", Variant("name")},
+              {"Text", "2", Variant(2), Variant("")}}}));  // the choice is not stored
+}
+
+TEST_F(DataPropertyTableTest, UserControlAndQueryCondition) {
+  auto r = std::make_unique<TvrReport>(&root);
+  r->Pages.Add().PageType = ptDialogPage;
+  testing::PlaceViewPartners(r->Pages[0]);
+  Add<TOstraUserControl>(*r, "User1");
+  Add<TOstraSimpleWhere>(*r, "Where1");
+  testing::ExpectPropertiesRoundTripReplacing(r, &root, 0, "User1",
+                                              Cases({{{"Name", "'Asker'", Variant("Asker")}}, testing::ViewCases(),
+                                                     {{"UserCanOrderBy", "True", Variant(true)},
+                                                      {"UserCanWhere", "True", Variant(true)},
+                                                      {"UseDataSet", "'Form1.Orders'", Variant("Form1.Orders")}}}));
+  testing::ExpectPropertiesRoundTripReplacing(r, &root, 0, "Where1",
+                                              Cases({{{"Name", "'Filter'", Variant("Filter")}}, testing::ViewCases(),
+                                                     {{"UserControl", "'Asker'", Variant("Asker")},
+                                                      {"SimpleWhere", nullptr, Variant(true)},
+                                                      {"SimpleWhere", "False", Variant(true)},  // fixed
+                                                      {"WhereCaption", "'Which'", Variant("Which")},
+                                                      {"WhereCaption", "''", Variant("Which")}}}));  // kept
 }
 
 }  // namespace
