@@ -104,6 +104,23 @@ TEST_F(PropertyTableTest, EveryPropertyOfABandRoundTripsThroughScriptAndStream) 
   testing::ExpectPropertiesRoundTrip(report, 0, "MasterData1", cases);
 }
 
+// A sub-report has the view's rows only, and lists them without the frame
+// and fill rows (as a band does).
+TEST_F(PropertyTableTest, EveryPropertyOfASubReportRoundTripsThroughScriptAndStream) {
+  auto* sub = Place<TvrSubReportView>("Sub9", 10, 10, 200, 40);
+  sub->ObjectID = 7;
+  report.Pages.Add();  // the page it shows
+  sub->SubPage = 1;
+  testing::PlaceViewPartners(report.Pages[0]);
+  std::vector<TPropertyCase> cases = {{"Name", "'Detail'", Variant("Detail")}};
+  for (TPropertyCase& c : testing::ViewCases()) cases.push_back(c);
+  testing::ExpectPropertiesRoundTrip(report, 0, "Sub9", cases);
+  TvrSubReportView fresh;
+  EXPECT_EQ(Listed(fresh), (std::vector<std::string>{"Name:257", "Left:128", "Top:128", "Width:128", "Height:128",
+                                                    "Flags:0", "Visible:8", "Memo:320", "Memo.Count:0",
+                                                    "Restrictions:64", "ObjectID:128", "PrintVisible:8"}));
+}
+
 // The picture is handed over by its address, which is not the same in a
 // loaded copy: a set copies the picture, and the stream keeps its bytes.
 std::string SmallBitmapBytes() {
