@@ -48,17 +48,6 @@ constexpr int kBreakTypes[] = {btReportTitle,  btReportSummary,   btMasterHeader
 // Header band types that may repeat on every page.
 constexpr int kRepeatTypes[] = {btMasterHeader, btDetailHeader, btSubDetailHeader, btGroupHeader, btCrossHeaderBand};
 
-struct TBandFlag {
-  const char* Name;
-  uint16_t Bit;
-};
-constexpr TBandFlag kBandFlags[] = {
-    {"FORMNEWPAGE", bfFormNewPage},   {"PRINTIFSUBSETEMPTY", bfPrintIfSubsetEmpty},
-    {"SHOWHEADERBAND", bfShowHeaderBand}, {"BREAKED", bfBreaked},
-    {"ONFIRSTPAGE", bfOnFirstPage},   {"ONLASTPAGE", bfOnLastPage},
-    {"REPEATHEADER", bfRepeatHeader}, {"PRINTCHILDIFINVISIBLE", bfPrintChildIfInvisible},
-};
-
 // An unfilled rectangle in the canvas's pen, right and bottom edges excluded.
 void Outline(TCanvas& c, const TRect& r) {
   c.Polyline({{r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1},

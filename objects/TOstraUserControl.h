@@ -75,6 +75,7 @@ class TOstraUserDataControlBase : public TOstraNonVisualControl {
   TOstraSimpleWhereClass* baseData_ = nullptr;  // owned by the descendant
 
  private:
+  // The rows of Properties (defined here, so that they reach the parts).
   static const TvrPropertyDef PropertyRows[];
 };
 

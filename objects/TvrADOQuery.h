@@ -44,9 +44,9 @@ class TvrADOQuery : public TvrADODataset {
   void ApplyMaster(const AnsiString& name) override;
 
  private:
-  void SetSQLText(const AnsiString& text);
   // The rows of Properties (defined here, so that they reach the parts).
   static const TvrPropertyDef PropertyRows[];
+  void SetSQLText(const AnsiString& text);
   bool EditParams();
   void EditSql();
   TvrShapedDataSet<TADOQuery>* query_;  // owned by the base
