@@ -52,18 +52,6 @@ Variant CountingValues(const char* names) {
 
 }  // namespace
 
-const TvrPropertyDef* TvrPropertyTable::Find(std::string_view name) const {
-  for (const TvrPropertyDef& d : *this)
-    if (SameName(d.Name, name)) return &d;
-  return nullptr;
-}
-
-const TvrPropertyDef* TvrPropertyTable::Lookup(std::string_view name) const {
-  for (const TvrPropertyTable* t : TTableChain(*this))
-    if (const TvrPropertyDef* d = t->Find(name)) return d;
-  return nullptr;
-}
-
 void SetTableProperty(const TvrPropertyTable& table, TvrObject& self, std::string_view name, const Variant& value) {
   for (const TvrPropertyTable* t : TTableChain(table))
     for (const TvrPropertyDef& d : *t)

@@ -67,10 +67,6 @@ struct TvrPropertyTable {
 
   const TvrPropertyDef* begin() const { return Defs; }
   const TvrPropertyDef* end() const { return Defs + Count; }
-  // This table's row of that name (any letter case), or nullptr.
-  const TvrPropertyDef* Find(std::string_view name) const;
-  // The first row of that name from the root class down, or nullptr.
-  const TvrPropertyDef* Lookup(std::string_view name) const;
 };
 
 // Makes a table of a class's rows: TvrPropertyTable{"TvrMemoView", &parent, rows}.

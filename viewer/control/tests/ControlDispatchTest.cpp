@@ -189,6 +189,52 @@ TEST(ControlDispatch, InitApplicationTakesThePageObjectsByName) {
   }
 }
 
+// The property table is the interface's list: its names in order, with
+// their dispatch ids, kinds and read-only marks.
+TEST(ControlDispatch, ThePropertyTableIsTheInterfacesList) {
+  using T = TDispType;
+  struct TRow {
+    const char* Name;
+    int32_t DispId;
+    TDispType Type;
+    bool ReadOnly;
+  } rows[] = {
+      {"Visible", 201, T::Bool, false},         {"AutoScroll", 202, T::Bool, false},
+      {"AutoSize", 203, T::Bool, false},        {"AxBorderStyle", 204, T::BorderStyle, false},
+      {"Caption", -518, T::Text, false},        {"Color", -501, T::Color, false},
+      {"Font", -512, T::Text, false},           {"KeyPreview", 205, T::Bool, false},
+      {"PixelsPerInch", 206, T::Int, false},    {"PrintScale", 207, T::PrintScale, false},
+      {"Scaled", 208, T::Bool, false},          {"Active", 209, T::Bool, true},
+      {"DropTarget", 210, T::Bool, false},      {"HelpFile", 211, T::Text, false},
+      {"ScreenSnap", 212, T::Bool, false},      {"SnapBuffer", 213, T::Int, false},
+      {"DoubleBuffered", 214, T::Bool, false},  {"AlignDisabled", 215, T::Bool, true},
+      {"VisibleDockClientCount", 216, T::Int, true}, {"Enabled", -514, T::Bool, false},
+  };
+  const auto& table = FormXProperties();
+  ASSERT_EQ(table.size(), std::size(rows));
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(rows[i].Name);
+    EXPECT_STREQ(table[i].Name, rows[i].Name);
+    EXPECT_EQ(table[i].DispId, rows[i].DispId);
+    EXPECT_EQ(table[i].Type, rows[i].Type);
+    EXPECT_EQ(table[i].ReadOnly(), rows[i].ReadOnly);
+    EXPECT_EQ(table[i].PutByReference, std::string(rows[i].Name) == "Font");
+    // The dispatch lists the same member.
+    const TDispMember* m = TVessaReportDispatch::FindById(rows[i].DispId);
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->Name, rows[i].Name);
+    EXPECT_TRUE(m->IsProperty);
+    EXPECT_EQ(m->ReadOnly, rows[i].ReadOnly);
+  }
+  // The control answers an id that names no property with the dispatch's
+  // own status, and refuses a put of a read-only one.
+  Start();
+  TVessaReportMain control;
+  TDispValue v;
+  EXPECT_EQ(control.GetProperty(formx::kDispGetVessaVersion, v), kHrUnknownName);
+  EXPECT_EQ(control.PutProperty(formx::kDispActive, TDispValue::OfBool(true)), kHrMemberNotFound);
+}
+
 // Every property of the control's table: put by name through a command
 // line and read back by dispatch id, then put by dispatch id and read back
 // by name; a read-only property refuses both puts and keeps its value.
