@@ -6,8 +6,8 @@
 // inspector's list (ListProperties) and every other reader by name use the
 // same rows.
 //
-// The walk keeps the order in which the classes used to chain their
-// handlers: a set runs every row of that name from the root class down (a
+// The walk goes the way a chain of class handlers calling their parents
+// first would: a set runs every row of that name from the root class down (a
 // derived class's row adds to its parent's); a get answers the first
 // non-Null value from the root class down (a derived class answers only
 // what its parents leave Null); the list gives the rows from the root class
