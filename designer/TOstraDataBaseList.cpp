@@ -159,17 +159,23 @@ void TOstraDataBaseList::SaveDataBaseInfo(const TDataBaseXmlInfo& info, bool enc
 }
 
 void TOstraDataBaseList::OpenFile() {
-  XmlDocument = std::make_unique<TOstraXMLParser2>();
+  // Connections are not touched, but none may keep an element of the
+  // document that goes.
+  for (TOstraDataBase* c : Connections) c->XmlNode = nullptr;
+  XmlDocument.reset();
+  auto doc = std::make_unique<TOstraXMLParser2>();
   if (FileExists(FileName)) {
-    XmlDocument->LoadFromFile(FileName, true);
+    doc->LoadFromFile(FileName, true);  // a file that does not read leaves the list closed
+    XmlDocument = std::move(doc);
     return;
   }
-  XmlDocument->Declaration->SetAttribute("version", kXMLDefaultVersion);
-  XmlDocument->Declaration->SetAttribute("encoding", kDataBaseListEncoding);
-  XmlDocument->SetName(kXmlDataBasesRoot);
-  XmlDocument->SetAttribute("DisplayName", LoadLocaleStr(kDataBaseListText));
-  XmlDocument->SetAttribute("Ostraversion", kDataBaseListVersion);
-  XmlDocument->SaveToFile(FileName, true);
+  doc->Declaration->SetAttribute("version", kXMLDefaultVersion);
+  doc->Declaration->SetAttribute("encoding", kDataBaseListEncoding);
+  doc->SetName(kXmlDataBasesRoot);
+  doc->SetAttribute("DisplayName", LoadLocaleStr(kDataBaseListText));
+  doc->SetAttribute("Ostraversion", kDataBaseListVersion);
+  doc->SaveToFile(FileName, true);
+  XmlDocument = std::move(doc);
 }
 
 bool TOstraDataBaseList::SelectDataBase(const AnsiString& name) {
@@ -179,9 +185,13 @@ bool TOstraDataBaseList::SelectDataBase(const AnsiString& name) {
 }
 
 void TOstraDataBaseList::LoadDataBases() {
-  if (!XmlDocument) XmlDocument = std::make_unique<TOstraXMLParser2>();
+  // Meant for a cleared list; connections of a document that is replaced
+  // would keep elements that no longer exist, so they go first.
+  if (!Connections.empty()) Clear();
   if (!FileExists(FileName)) throw EFOpenError("Cannot open file \"" + FileName + "\": the connection list is missing");
-  XmlDocument->LoadFromFile(FileName, true);
+  auto doc = std::make_unique<TOstraXMLParser2>();
+  doc->LoadFromFile(FileName, true);
+  XmlDocument = std::move(doc);
   std::vector<TOstraDataBase*> made;
   try {
     for (const auto& child : XmlDocument->Children) {

@@ -110,9 +110,12 @@ class TOstraDataBaseList : public TOstraDataBaseListBase {
   TOstraDataBase* GetCurrent() override;
   int IndexOfDataBase(const AnsiString& name) override;
   void SaveDataBaseInfo(const TDataBaseXmlInfo& info, bool encoded) override;
+  // A file that does not read leaves the list closed (no document).
   void OpenFile() override;
   bool SelectDataBase(const AnsiString& name) override;
-  // Raises EFOpenError (naming the file) when FileName does not exist.
+  // Raises EFOpenError (naming the file) when FileName does not exist. On
+  // a list that still has connections, clears it first. A file that does
+  // not read, or an element whose name is refused, leaves no connection.
   void LoadDataBases() override;
   void SaveToFile() override;
   void ConnectAll() override;

@@ -38,6 +38,9 @@ class TProgressWatch : public QObject {
   bool PressButton = false;
   std::chrono::steady_clock::time_point HiddenAt;
   std::function<void()> OnShow;
+  // When set: a picture of the window, under the build folder, for a
+  // person to look at.
+  std::string SnapshotName;
 
   bool eventFilter(QObject* o, QEvent* e) override {
     auto* w = qobject_cast<QDialog*>(o);
@@ -49,6 +52,12 @@ class TProgressWatch : public QObject {
       if (b) Button1 = b->text().toStdString();
       if (PressButton && b) QTimer::singleShot(30, b, [b] { b->click(); });
       if (OnShow) QTimer::singleShot(0, w, OnShow);
+      if (!SnapshotName.empty())
+        QTimer::singleShot(5, w, [w, name = SnapshotName] {
+          const std::filesystem::path folder = std::filesystem::path(VESSA_BINARY_DIR) / "designer-shots";
+          std::filesystem::create_directories(folder);
+          w->grab().save(QString::fromStdString((folder / (name + ".png")).string()), "PNG");
+        });
     } else if (e->type() == QEvent::Hide) {
       ++Hidden;
       HiddenAt = std::chrono::steady_clock::now();
@@ -160,6 +169,7 @@ TEST_F(DataBaseConnectTest, TheWindowLoopRunsWhileTheDriverConnectsAndTheButtonO
   QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
   ticker.start(10);
   watch_.PressButton = true;
+  watch_.SnapshotName = "connecting-progress-window";
   const auto start = std::chrono::steady_clock::now();
   try {
     slow->SetConnected(true);

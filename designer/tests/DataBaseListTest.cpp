@@ -381,3 +381,37 @@ TEST_F(DataBaseListTest, ReleasingTheListBeforeOrAfterTheDataModuleFreesEachConn
   EXPECT_EQ(list_->XmlDocument->Children.Count(), 3);
   VessaFreeDataBaseList(list_.release());
 }
+
+TEST_F(DataBaseListTest, AListFileThatDoesNotReadLeavesTheListClosed) {
+  WriteListFile(ListFile(), "<?xml version=\"1.0\"?><OstraDataBases><BaseDataConnection DataBaseName=\"a\"");
+  EXPECT_THROW(list_->OpenFile(), EOstraXMLError);
+  EXPECT_EQ(list_->XmlDocument, nullptr);
+  EXPECT_THROW(list_->LoadDataBases(), EOstraXMLError);
+  EXPECT_EQ(list_->XmlDocument, nullptr);
+  EXPECT_TRUE(list_->Connections.empty());
+  EXPECT_EQ(ConnectionComponents(), 0);
+  EXPECT_THROW(list_->SaveDataBaseInfo(Info("a", "DSN=a"), false), Exception);
+}
+
+TEST_F(DataBaseListTest, ReopeningKeepsNoConnectionOnAnElementThatWent) {
+  OpenNew();
+  list_->SaveDataBaseInfo(Info("a", "DSN=a"), false);
+  list_->SaveToFile();
+  TOstraDataBase* a = list_->Connections.at(0);
+  list_->OpenFile();  // the file again, in a new document
+  EXPECT_EQ(a->XmlNode, nullptr);
+  TDataBaseXmlInfo info;
+  a->GetXmlInfo(info);
+  EXPECT_EQ(info.DataBaseName, "");
+  // Saving the entry again binds the same connection to the new element.
+  list_->SaveDataBaseInfo(Info("a", "DSN=a2"), false);
+  EXPECT_EQ(a->XmlNode, list_->FindDataBaseNode(Variant("a")));
+  EXPECT_EQ(list_->Connections.size(), 1u);
+
+  // Loading on a list that still has connections starts from a cleared one.
+  list_->LoadDataBases();
+  ASSERT_EQ(list_->Connections.size(), 1u);
+  EXPECT_EQ(ConnectionComponents(), 1);
+  EXPECT_EQ(list_->Connections[0]->ConnectionString(), "DSN=a");
+  EXPECT_EQ(list_->Connections[0]->XmlNode, list_->XmlDocument->Children[0]);
+}
