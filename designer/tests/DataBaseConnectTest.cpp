@@ -222,19 +222,30 @@ TEST_F(DataBaseConnectTest, ABadStringRaisesTheDriversMessageAfterTheWindowHasCl
 }
 
 TEST_F(DataBaseConnectTest, AConnectStartedFromTheWindowsMessagesGoesDirect) {
-  list_->SaveDataBaseInfo(Info("outer", SqliteString("outer")), false);
+  // The outer connect takes its time (and then fails), so the window's
+  // messages surely run while it is under way.
+  TSlowRefusingServer server(std::chrono::milliseconds(300));
+  list_->SaveDataBaseInfo(Info("outer", PostgresString(server.Port())), false);
   list_->SaveDataBaseInfo(Info("inner", SqliteString("inner")), false);
+  TOstraDataBase* outer = list_->FindDataBase(Variant("outer"));
   TOstraDataBase* inner = list_->FindDataBase(Variant("inner"));
   bool innerConnectedInside = false;
+  std::string outerAgain;
   watch_.OnShow = [&] {
-    if (inner->Connected()) return;
     inner->SetConnected(true);
     innerConnectedInside = inner->Connected();
+    // The connection whose connect is under way is refused, not raced.
+    try {
+      outer->SetConnected(true);
+    } catch (const EDatabaseError& e) {
+      outerAgain = e.Message();
+    }
   };
-  list_->FindDataBase(Variant("outer"))->SetConnected(true);
+  EXPECT_THROW(outer->SetConnected(true), EDatabaseError);
   EXPECT_TRUE(innerConnectedInside);
   EXPECT_EQ(watch_.Shown, 1);
-  EXPECT_TRUE(list_->FindDataBase(Variant("outer"))->Connected());
+  EXPECT_NE(outerAgain.find("being connected already"), std::string::npos) << outerAgain;
+  EXPECT_TRUE(inner->Connected());
 }
 
 TEST_F(DataBaseConnectTest, PostgreSQLConnectsUnderTheProgressWindow) {

@@ -317,6 +317,11 @@ TEST_F(DataBaseListTest, PasswordsKeepTheirMeaningAndForeignOnesTheirBytes) {
         list_->FindDataBaseNode(Variant("s"))->FindNode(kXmlDataBaseServer, false)->GetAttribute("Password");
     if (c.keptAsStored) EXPECT_EQ(written, c.stored);
     else EXPECT_TRUE(TSecretStore::IsProtected(written)) << written;
+    list_->SaveToFile();
+    int status = 0;
+    const std::string inFile =
+        XPath(ListFile(), "string(/OstraDataBases/BaseDataConnection/DataBaseServer/@Password)", status);
+    EXPECT_EQ(inFile, written);
     // A password the user sets is protected by us, whatever was there.
     info.DataBaseServer.Password = "new one";
     list_->SaveDataBaseInfo(info, false);
