@@ -89,6 +89,8 @@ class TSlowRefusingServer {
         }
         std::this_thread::sleep_for(pause_);
         close(c);
+        long long none = 0;
+        firstClose_.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
       }
     });
   }
@@ -99,12 +101,17 @@ class TSlowRefusingServer {
     thread_.join();
   }
   int Port() const { return port_; }
+  // When the server first closed a connection (the epoch when it has not).
+  std::chrono::steady_clock::time_point FirstClose() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(firstClose_.load()));
+  }
 
  private:
   int fd_ = -1;
   int port_ = 0;
   std::chrono::milliseconds pause_;
   std::atomic<bool> stop_{false};
+  std::atomic<long long> firstClose_{0};
   std::thread thread_;
 };
 
@@ -170,7 +177,6 @@ TEST_F(DataBaseConnectTest, TheWindowLoopRunsWhileTheDriverConnectsAndTheButtonO
   ticker.start(10);
   watch_.PressButton = true;
   watch_.SnapshotName = "connecting-progress-window";
-  const auto start = std::chrono::steady_clock::now();
   try {
     slow->SetConnected(true);
     FAIL() << "a server that closes every connection let us in";
@@ -184,9 +190,11 @@ TEST_F(DataBaseConnectTest, TheWindowLoopRunsWhileTheDriverConnectsAndTheButtonO
   EXPECT_EQ(watch_.Shown, 1);
   EXPECT_EQ(watch_.Hidden, 1);
   EXPECT_GT(ticks, 0) << "the window's loop ran no timer while the driver connected";
-  // Closed by the button, well before the connect gave up.
-  EXPECT_LT(watch_.HiddenAt - start, std::chrono::milliseconds(500));
-  EXPECT_GE(end - start, std::chrono::milliseconds(550));
+  // Closed by the button while the server still held the connect, and
+  // SetConnected returned only after the server had answered.
+  ASSERT_NE(server.FirstClose().time_since_epoch().count(), 0);
+  EXPECT_LT(watch_.HiddenAt, server.FirstClose());
+  EXPECT_GT(end, server.FirstClose());
   EXPECT_FALSE(slow->Connected());
 }
 
