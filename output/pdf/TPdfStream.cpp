@@ -1,5 +1,5 @@
 // TPdfStream: deflate, encipher, then "<<dict>> stream\n" data "endstream".
-#include "output/TPdfStream.h"
+#include "output/pdf/TPdfStream.h"
 
 #include <charconv>
 #include <cmath>

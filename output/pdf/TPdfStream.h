@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "output/TPdfDictionary.h"
+#include "output/pdf/TPdfDictionary.h"
 
 namespace vr {
 

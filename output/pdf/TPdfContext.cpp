@@ -1,5 +1,5 @@
 // TPdfContext: skeleton, pages, links, destinations and the file layout.
-#include "output/TPdfContext.h"
+#include "output/pdf/TPdfContext.h"
 
 
 #include <array>
@@ -9,20 +9,20 @@
 
 #include "engine/EngineContext.h"
 #include "output/QPDFSecurity.h"
-#include "output/TPdfArray.h"
-#include "output/TPdfDictionary.h"
-#include "output/TPdfObject.h"
+#include "output/pdf/TPdfArray.h"
+#include "output/pdf/TPdfDictionary.h"
+#include "output/pdf/TPdfObject.h"
 #include "output/TFontManager.h"
 #include "output/TLogicalFont.h"
-#include "output/TPdfGlyphTracer.h"
+#include "output/pdf/TPdfGlyphTracer.h"
 #include "output/TPhysicalFont.h"
 #include "platform/graphics/TBidi.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IntRange.h"
-#include "output/TPdfPage.h"
-#include "output/TPdfStream.h"
-#include "output/TPdfWord.h"
+#include "output/pdf/TPdfPage.h"
+#include "output/pdf/TPdfStream.h"
+#include "output/pdf/TPdfWord.h"
 
 namespace vr {
 
