@@ -1,7 +1,7 @@
 // vessa-run: the command-line main job. It prepares report templates over a
-// database reached through the ODBC layer, saves the prepared pages (.lhp)
-// and exports each report to PDF, text, CSV, RTF, workbooks, HTML, MHT and
-// JPEG pages. Pictures, charts and drawn objects are drawn by the raster
+// database reached through the ODBC layer and writes the outputs asked for:
+// the prepared pages (.lhp) and exports to PDF, text, CSV, RTF, workbooks,
+// HTML, MHT and JPEG pages. Pictures, charts and drawn objects are drawn by the raster
 // canvas of the headless backend, which starts Qt (offscreen, no windows)
 // only when the first bitmap is drawn.
 //
@@ -17,8 +17,9 @@
 //       an option of the PDF export (protection, permissions, document
 //       information); passwords come from the environment.
 //   --format LIST (before the other arguments)
-//       the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht,
-//       jpg (default: all of them); the prepared pages are always saved.
+//       the outputs to write, a comma list of lhp (the prepared pages), pdf,
+//       txt, csv, rtf, rtftable, xlsx, html, mht, jpg, or all (every one but
+//       rtftable); default lhp,pdf.
 //   --set NAME=VALUE (before the other arguments, repeatable)
 //       sets a report property that the template does not carry
 //       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
@@ -46,6 +47,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -187,10 +189,11 @@ void Usage(FILE* to) {
                "    keep the values the template stores (and its page script sets).\n"
                "  --preview: open the preview window on each report once it is built (needs a screen:\n"
                "    DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set)\n"
-               "  --format LIST: the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht,\n"
-               "    jpg (default: all); the prepared pages (.lhp) are always saved. jpg writes one picture\n"
-               "    per page, NAME_1.jpg, NAME_2.jpg ...; rtftable (only when named) writes NAME_table.rtf,\n"
-               "    the report as one RTF table (the viewer's RTF export)\n"
+               "  --format LIST: the outputs to write, a comma list of lhp (the prepared pages), pdf, txt,\n"
+               "    csv, rtf, xlsx, html, mht, jpg, rtftable, or all (all of them but rtftable); default\n"
+               "    lhp,pdf. jpg writes one picture per page, NAME_1.jpg, NAME_2.jpg ...; rtftable (only\n"
+               "    when named) writes NAME_table.rtf, the report as one RTF table (the viewer's RTF\n"
+               "    export). --preview saves the prepared pages too, which the window shows.\n"
                "  --set NAME=VALUE: a report property the template does not carry, set on every report run\n"
                "    (repeatable). Yes/no properties take 1, 0, True or False:\n"
                "      PrintIfEmpty  build the pages of a report whose master data is empty (default 1)\n"
@@ -222,31 +225,6 @@ void Usage(FILE* to) {
                "    Needs a screen (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set).\n"
                "  --page-memory MB: megabytes of prepared pages kept in memory (default 64); the pages\n"
                "    beyond wait in a private temporary file and are read back when they are needed.\n");
-}
-
-// The exports a run can write, in the order they are written.
-constexpr const char* kFormats[] = {"pdf", "txt", "csv", "rtf", "xlsx", "html", "mht", "jpg"};
-// Exports written only when --format names them.
-constexpr const char* kNamedFormats[] = {"rtftable"};
-
-// The --format list: names of kFormats, separated by commas.
-std::vector<AnsiString> ParseFormats(const AnsiString& list) {
-  std::vector<AnsiString> chosen;
-  size_t from = 0;
-  while (from <= list.size()) {
-    size_t comma = list.find(',', from);
-    if (comma == AnsiString::npos) comma = list.size();
-    const AnsiString item = LowerCase(Trim(list.substr(from, comma - from)));
-    from = comma + 1;
-    if (item.empty()) continue;
-    bool known = false;
-    for (const char* f : kFormats) known = known || item == f;
-    for (const char* f : kNamedFormats) known = known || item == f;
-    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (txt, csv, pdf, rtf, xlsx, html, mht, jpg, rtftable)");
-    chosen.push_back(item);
-  }
-  if (chosen.empty()) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht, jpg");
-  return chosen;
 }
 
 bool ParseQuery(const AnsiString& arg, Query& q) {
@@ -627,6 +605,244 @@ int RunViewer(int argc, char** argv) {
   return 1;
 }
 
+// ---- The outputs of a run: one step each, in the order of kOutputs ----
+
+// What the output steps of one report run share, and what they leave for
+// the run's last line or its failure message.
+struct TRunOutputs {
+  TvrReport& Report;
+  TTerminalProgress& Progress;
+  AnsiString Stem;  // the template's name without its extension
+  int Pages = 0;
+  const std::vector<Setting>& PdfOptions;
+  const std::vector<Setting>& RtfOptions;
+  TOutputSet* Outputs = nullptr;               // where they are staged
+  std::string Step = "preparing the output";  // what is being done, named when it fails
+  AnsiString Current;                          // the file being written, named when it fails
+  std::vector<std::string> Written;            // what was written, after the stem (".pdf" ...)
+};
+
+// One output a run can write.
+struct TOutputKind {
+  const char* Format;  // its name in --format
+  const char* What;    // how messages name it ("PDF", "text" ...)
+  const char* Suffix;  // the file's name after the stem
+  bool InAll;          // written by --format all (else only when named)
+  // An export of the shared walk: its filter, set with the run's options.
+  std::unique_ptr<TvrExportFilter> (*Filter)(TRunOutputs& run);
+  // An output written on its own.
+  void (*Write)(TRunOutputs& run, const TOutputKind& kind);
+};
+
+// One export of its own into `file`, its progress shown under the output's
+// name; false when the filter reported a failure.
+bool ExportAlone(TRunOutputs& run, const TOutputKind& kind, TvrExportFilter& filter, AnsiString file) {
+  run.Step = std::string("exporting to ") + kind.What;
+  run.Progress.Begin(U(run.Stem) + kind.Suffix + ": exported", run.Pages);
+  const bool ok = run.Report.ExportTo(filter, file);
+  run.Progress.End();
+  return ok;
+}
+
+void WritePreparedPages(TRunOutputs& run, const TOutputKind& kind) {
+  run.Step = "saving the prepared pages";
+  run.Current = run.Outputs->Stage(run.Stem + kind.Suffix);
+  run.Report.SavePreparedReport(run.Current);
+  run.Written.push_back(kind.Suffix);
+}
+
+std::unique_ptr<TvrExportFilter> PdfFilter(TRunOutputs& run) {
+  auto pdf = std::make_unique<TOstraFrPDFExport>();
+  pdf->ShowDialog = false;
+  for (const Setting& o : run.PdfOptions) {
+    std::string error;
+    ApplyPdfOption(*pdf, o, error);  // checked before the run
+  }
+  if (const char* pw = std::getenv(kPdfOwnerPasswordVar)) pdf->OwnerPassword = ArgText(pw, "PDF owner password");
+  if (const char* pw = std::getenv(kPdfUserPasswordVar)) pdf->UserPassword = ArgText(pw, "PDF user password");
+  if (pdf->ProtectionIneffective()) Warn(U(run.Stem) + ".pdf: " + U(LoadLocaleStr(kPdfNoProtectionWarning)));
+  return pdf;
+}
+
+std::unique_ptr<TvrExportFilter> TextFilter(TRunOutputs&) {
+  auto text = std::make_unique<TvrTextExport>();
+  text->ShowDialog = false;
+  return text;
+}
+
+std::unique_ptr<TvrExportFilter> CsvFilter(TRunOutputs&) {
+  auto csv = std::make_unique<TvrCSVExport>();
+  csv->ShowDialog = false;
+  return csv;
+}
+
+// The exports of the shared walk (PDF, text, CSV): each page is read back
+// and laid out once for all of them.
+void ExportTogether(TRunOutputs& run, const std::vector<const TOutputKind*>& kinds) {
+  std::vector<std::unique_ptr<TvrExportFilter>> owned;
+  std::vector<TvrExportFilter*> filters;
+  std::vector<AnsiString> names;
+  std::string what;
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    owned.push_back(kinds[k]->Filter(run));
+    filters.push_back(owned.back().get());
+    names.push_back(run.Outputs->Stage(run.Stem + kinds[k]->Suffix));
+    what += (k == 0 ? "" : k + 1 == kinds.size() ? " and " : ", ") + std::string(kinds[k]->What);
+  }
+  run.Step = "exporting to " + what;
+  run.Current = names.size() == 1 ? names[0] : AnsiString();
+  // The walk shows under the first output's name; the others are done with it.
+  run.Progress.Begin(U(ExtractFileName(names[0])) + ": exported", run.Pages);
+  const std::vector<bool> ok = run.Report.ExportTo(filters, names);
+  run.Progress.End();
+  for (size_t k = 1; k < filters.size(); ++k) {
+    run.Progress.Begin(U(ExtractFileName(names[k])) + ": exported", run.Pages);
+    run.Progress.Step(run.Pages);
+    run.Progress.End();
+  }
+  for (size_t k = 0; k < ok.size(); ++k)
+    if (!ok[k]) {
+      run.Current = names[k];
+      throw EWriteError(std::string("the ") + kinds[k]->What + " export reported a failure");
+    }
+  for (const TOutputKind* kind : kinds) run.Written.push_back(kind->Suffix);
+}
+
+void WriteRtf(TRunOutputs& run, const TOutputKind& kind) {
+  TvrRTFExport rtf;
+  rtf.ShowDialog = false;
+  rtf.PageBreaks = true;
+  for (const Setting& o : run.RtfOptions) {
+    std::string error;
+    ApplyRtfOption(rtf, o, error);  // checked before the run
+  }
+  run.Current = run.Outputs->Stage(run.Stem + kind.Suffix);
+  if (!ExportAlone(run, kind, rtf, run.Current)) throw EWriteError("the RTF export reported a failure");
+  run.Written.push_back(kind.Suffix);
+}
+
+void WriteRtfTable(TRunOutputs& run, const TOutputKind& kind) {
+  TvrRtfAdvExport table;
+  table.ShowDialog = false;
+  run.Current = run.Outputs->Stage(run.Stem + kind.Suffix);
+  if (!ExportAlone(run, kind, table, run.Current)) throw EWriteError("the RTF table export reported a failure");
+  run.Written.push_back(kind.Suffix);
+}
+
+void WriteWorkbook(TRunOutputs& run, const TOutputKind& kind) {
+  TvrOLEExcelExport xlsx;
+  xlsx.ShowDialog = false;
+  xlsx.HighQuality = true;
+  xlsx.CellsBorders = true;
+  run.Current = run.Outputs->Stage(run.Stem + kind.Suffix);
+  if (!ExportAlone(run, kind, xlsx, run.Current))
+    throw EWriteError(xlsx.SaveError().empty() ? AnsiString("the workbook export reported a failure") : xlsx.SaveError());
+  run.Written.push_back(kind.Suffix);
+}
+
+// HTML: one document, its pictures in its own folder stem.files/ (img0.jpg
+// ...), as a browser's saved page keeps them, so that they do not lie loose
+// among the other outputs. MHT: the same document and its pictures in one
+// archive, delivered beside the name the export is given.
+void WriteHtml(TRunOutputs& run, const TOutputKind& kind) {
+  const bool mht = std::strcmp(kind.Format, "mht") == 0;
+  TvrHTMLTableExport html;
+  html.ShowDialog = false;
+  html.Multipage = false;
+  html.Navigator = false;
+  html.SetMhtpage(mht);
+  run.Current = run.Outputs->Stage(run.Stem + kind.Suffix);
+  const AnsiString result = ChangeFileExt(run.Current, ".html");
+  if (!ExportAlone(run, kind, html, result))
+    throw EWriteError(!html.MhtError().empty() ? html.MhtError() : AnsiString("the HTML export reported a failure"));
+  if (!mht) run.Outputs->AdoptFolder(ExtractFileName(ExcludeTrailingPathDelimiter(html.CompanionFolder(result, false))));
+  run.Written.push_back(kind.Suffix);
+}
+
+// JPEG: one picture of each page beside the others (stem_1.jpg ...).
+void WriteJpegPages(TRunOutputs& run, const TOutputKind& kind) {
+  TvrJPEGExport jpeg;
+  jpeg.ShowDialog = false;
+  // The export's own empty file at this name is removed again by it.
+  run.Current = run.Outputs->Path(run.Stem + kind.Suffix);
+  if (!ExportAlone(run, kind, jpeg, run.Current)) throw EWriteError("the JPEG page export reported a failure");
+  for (int page : jpeg.PagesSaved()) run.Outputs->Stage(ExtractFileName(jpeg.PageFileName(page)));
+  const std::vector<int>& saved = jpeg.PagesSaved();
+  if (!saved.empty())
+    run.Written.push_back("_" + std::to_string(saved.front()) + ".jpg" +
+                          (saved.size() > 1 ? " ... _" + std::to_string(saved.back()) + ".jpg" : std::string()));
+}
+
+// Every output, in the order a run writes them.
+const TOutputKind kOutputs[] = {
+    {"lhp", "the prepared pages", ".lhp", true, nullptr, WritePreparedPages},
+    {"pdf", "PDF", ".pdf", true, PdfFilter, nullptr},
+    {"txt", "text", ".txt", true, TextFilter, nullptr},
+    {"csv", "CSV", ".csv", true, CsvFilter, nullptr},
+    {"rtf", "RTF", ".rtf", true, nullptr, WriteRtf},
+    {"rtftable", "an RTF table", "_table.rtf", false, nullptr, WriteRtfTable},
+    {"xlsx", "a workbook", ".xlsx", true, nullptr, WriteWorkbook},
+    {"html", "HTML", ".html", true, nullptr, WriteHtml},
+    {"mht", "MHT", ".mht", true, nullptr, WriteHtml},
+    {"jpg", "JPEG pages", ".jpg", true, nullptr, WriteJpegPages},
+};
+
+// The outputs written without --format: the prepared pages and the PDF.
+const char* const kDefaultFormats[] = {"lhp", "pdf"};
+// The --format value that names every output of kOutputs but those written
+// only when named.
+constexpr const char* kAllFormats = "all";
+
+// The names --format takes, for messages.
+std::string FormatNames() {
+  std::string names;
+  for (const TOutputKind& kind : kOutputs) names += std::string(kind.Format) + ", ";
+  return names + kAllFormats;
+}
+
+// The --format list: names of kOutputs (or "all"), separated by commas.
+std::vector<AnsiString> ParseFormats(const AnsiString& list) {
+  std::vector<AnsiString> chosen;
+  size_t from = 0;
+  while (from <= list.size()) {
+    size_t comma = list.find(',', from);
+    if (comma == AnsiString::npos) comma = list.size();
+    const AnsiString item = LowerCase(Trim(list.substr(from, comma - from)));
+    from = comma + 1;
+    if (item.empty()) continue;
+    bool known = item == kAllFormats;
+    for (const TOutputKind& kind : kOutputs)
+      if (item == kind.Format || (item == kAllFormats && kind.InAll)) {
+        known = true;
+        chosen.push_back(kind.Format);
+      }
+    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (" + FormatNames() + ")");
+  }
+  if (chosen.empty()) throw EUsageError("--format takes a comma list of " + FormatNames());
+  return chosen;
+}
+
+// Writes the chosen outputs in the order of kOutputs; the exports of the
+// shared walk that follow each other go together.
+void WriteOutputs(TRunOutputs& run, const std::vector<AnsiString>& formats) {
+  std::vector<const TOutputKind*> walk;
+  auto flush = [&] {
+    if (walk.empty()) return;
+    ExportTogether(run, walk);
+    walk.clear();
+  };
+  for (const TOutputKind& kind : kOutputs) {
+    if (std::find(formats.begin(), formats.end(), AnsiString(kind.Format)) == formats.end()) continue;
+    if (kind.Filter) {
+      walk.push_back(&kind);
+      continue;
+    }
+    flush();
+    kind.Write(run, kind);
+  }
+  flush();
+}
+
 // Runs one report: prepares it, saves its pages and exports it. Returns the
 // exit status (0 success); every failure says why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
@@ -757,167 +973,24 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   }
   const AnsiString stem = ChangeFileExt(ExtractFileName(templateFile), "");
   const AnsiString base = IncludeTrailingPathDelimiter(outFolder) + stem;
-  std::string step = "preparing the output";
-  AnsiString current;
-  std::string written = ".lhp";
+  TRunOutputs run{*report, progress, stem, pages, pdfOptions, rtfOptions};
   try {
     TOutputSet outputs(outFolder);
-    step = "saving the prepared pages";
-    current = outputs.Stage(stem + ".lhp");
-    report->SavePreparedReport(current);
-    auto wants = [&](const char* f) {
-      for (const AnsiString& c : formats)
-        if (c == f) return true;
-      return false;
-    };
-    // The PDF, text and CSV exports share one walk of the pages: each page
-    // is read back and laid out once for all three.
-    TOstraFrPDFExport pdf;
-    TvrTextExport text;
-    TvrCSVExport csv;
-    std::vector<TvrExportFilter*> together;
-    std::vector<AnsiString> togetherNames;
-    std::vector<std::string> togetherWhat;
-    std::string togetherExts;
-    if (wants("pdf")) {
-      pdf.ShowDialog = false;
-      for (const Setting& o : pdfOptions) {
-        std::string error;
-        ApplyPdfOption(pdf, o, error);  // checked before the run
-      }
-      if (const char* pw = std::getenv(kPdfOwnerPasswordVar)) pdf.OwnerPassword = ArgText(pw, "PDF owner password");
-      if (const char* pw = std::getenv(kPdfUserPasswordVar)) pdf.UserPassword = ArgText(pw, "PDF user password");
-      if (pdf.ProtectionIneffective())
-        Warn(U(stem) + ".pdf: " + U(LoadLocaleStr(kPdfNoProtectionWarning)));
-      together.push_back(&pdf);
-      togetherNames.push_back(outputs.Stage(stem + ".pdf"));
-      togetherWhat.push_back("PDF");
-      togetherExts += ", .pdf";
-    }
-    if (wants("txt")) {
-      text.ShowDialog = false;
-      together.push_back(&text);
-      togetherNames.push_back(outputs.Stage(stem + ".txt"));
-      togetherWhat.push_back("text");
-      togetherExts += ", .txt";
-    }
-    if (wants("csv")) {
-      csv.ShowDialog = false;
-      together.push_back(&csv);
-      togetherNames.push_back(outputs.Stage(stem + ".csv"));
-      togetherWhat.push_back("CSV");
-      togetherExts += ", .csv";
-    }
-    if (!together.empty()) {
-      std::string what;
-      for (size_t k = 0; k < togetherWhat.size(); ++k)
-        what += (k == 0 ? "" : k + 1 == togetherWhat.size() ? " and " : ", ") + togetherWhat[k];
-      step = "exporting to " + what;
-      current = togetherNames.size() == 1 ? togetherNames[0] : AnsiString();
-      // The walk shows under the first output's name; the others are done
-      // with it.
-      progress.Begin(U(ExtractFileName(togetherNames[0])) + ": exported", pages);
-      const std::vector<bool> ok = report->ExportTo(together, togetherNames);
-      progress.End();
-      for (size_t k = 1; k < together.size(); ++k) {
-        progress.Begin(U(ExtractFileName(togetherNames[k])) + ": exported", pages);
-        progress.Step(pages);
-        progress.End();
-      }
-      for (size_t k = 0; k < ok.size(); ++k)
-        if (!ok[k]) {
-          current = togetherNames[k];
-          throw EWriteError("the " + togetherWhat[k] + " export reported a failure");
-        }
-      written += togetherExts;
-    }
-    if (wants("rtf")) {
-      step = "exporting to RTF";
-      TvrRTFExport rtf;
-      rtf.ShowDialog = false;
-      rtf.PageBreaks = true;
-      for (const Setting& o : rtfOptions) {
-        std::string error;
-        ApplyRtfOption(rtf, o, error);  // checked before the run
-      }
-      current = outputs.Stage(stem + ".rtf");
-      progress.Begin(U(stem) + ".rtf: exported", pages);
-      if (!report->ExportTo(rtf, current)) throw EWriteError("the RTF export reported a failure");
-      progress.End();
-      written += ", .rtf";
-    }
-    if (wants("rtftable")) {
-      step = "exporting to an RTF table";
-      TvrRtfAdvExport table;
-      table.ShowDialog = false;
-      current = outputs.Stage(stem + "_table.rtf");
-      progress.Begin(U(stem) + "_table.rtf: exported", pages);
-      if (!report->ExportTo(table, current)) throw EWriteError("the RTF table export reported a failure");
-      progress.End();
-      written += ", _table.rtf";
-    }
-    if (wants("xlsx")) {
-      step = "exporting to a workbook";
-      TvrOLEExcelExport xlsx;
-      xlsx.ShowDialog = false;
-      xlsx.HighQuality = true;
-      xlsx.CellsBorders = true;
-      current = outputs.Stage(stem + ".xlsx");
-      progress.Begin(U(stem) + ".xlsx: exported", pages);
-      if (!report->ExportTo(xlsx, current))
-        throw EWriteError(xlsx.SaveError().empty() ? AnsiString("the workbook export reported a failure") : xlsx.SaveError());
-      progress.End();
-      written += ", .xlsx";
-    }
-    // HTML: one document, its pictures in its own folder stem.files/
-    // (img0.jpg ...), as a browser's saved page keeps them, so that they do
-    // not lie loose among the other outputs.
-    for (const bool mht : {false, true}) {
-      if (!wants(mht ? "mht" : "html")) continue;
-      step = mht ? "exporting to MHT" : "exporting to HTML";
-      TvrHTMLTableExport html;
-      html.ShowDialog = false;
-      html.Multipage = false;
-      html.Navigator = false;
-      html.SetMhtpage(mht);
-      // The archive is delivered beside the name the export is given.
-      current = outputs.Stage(stem + (mht ? ".mht" : ".html"));
-      AnsiString result = ChangeFileExt(current, ".html");
-      progress.Begin(U(stem) + (mht ? ".mht: exported" : ".html: exported"), pages);
-      const bool ok = report->ExportTo(html, result);
-      progress.End();
-      if (!ok)
-        throw EWriteError(!html.MhtError().empty() ? html.MhtError() : AnsiString("the HTML export reported a failure"));
-      if (!mht) outputs.AdoptFolder(ExtractFileName(ExcludeTrailingPathDelimiter(html.CompanionFolder(result, false))));
-      written += mht ? ", .mht" : ", .html";
-    }
-    // JPEG: one picture of each page beside the others (stem_1.jpg ...).
-    if (wants("jpg")) {
-      step = "exporting to JPEG pages";
-      TvrJPEGExport jpeg;
-      jpeg.ShowDialog = false;
-      // The export's own empty file at this name is removed again by it.
-      current = outputs.Path(stem + ".jpg");
-      progress.Begin(U(stem) + ".jpg: exported", pages);
-      const bool ok = report->ExportTo(jpeg, current);
-      progress.End();
-      if (!ok) throw EWriteError("the JPEG page export reported a failure");
-      for (int page : jpeg.PagesSaved()) outputs.Stage(ExtractFileName(jpeg.PageFileName(page)));
-      const std::vector<int>& saved = jpeg.PagesSaved();
-      if (!saved.empty())
-        written += ", _" + std::to_string(saved.front()) + ".jpg" +
-                   (saved.size() > 1 ? " ... _" + std::to_string(saved.back()) + ".jpg" : std::string());
-    }
-    step = "putting the outputs in place";
-    current.clear();
+    run.Outputs = &outputs;
+    WriteOutputs(run, formats);
+    run.Step = "putting the outputs in place";
+    run.Current.clear();
     outputs.Commit();
   } catch (const std::exception& e) {
     progress.End();
     std::fprintf(stderr, "vessa-run: %s: %s%s%s failed: %s\nvessa-run: the old outputs %s.* were left as they were\n",
-                 shown.c_str(), step.c_str(), current.empty() ? "" : " into ", current.empty() ? "" : U(ExtractFileName(current)).c_str(),
-                 U(e.what()).c_str(), U(base).c_str());
+                 shown.c_str(), run.Step.c_str(), run.Current.empty() ? "" : " into ",
+                 run.Current.empty() ? "" : U(ExtractFileName(run.Current)).c_str(), U(e.what()).c_str(),
+                 U(base).c_str());
     return 1;
   }
+  std::string written;
+  for (const std::string& w : run.Written) written += (written.empty() ? "" : ", ") + w;
   std::printf("  %s: %d page(s) -> %s%s\n", U(ExtractFileName(templateFile)).c_str(), pages, U(base).c_str(),
               written.c_str());
   std::fflush(stdout);
@@ -981,7 +1054,7 @@ int Run(int argc, char** argv) {
   std::vector<Setting> settings;
   std::vector<Setting> pdfOptions;
   std::vector<Setting> rtfOptions;  // checked before the run
-  std::vector<AnsiString> formats(std::begin(kFormats), std::end(kFormats));
+  std::vector<AnsiString> formats(std::begin(kDefaultFormats), std::end(kDefaultFormats));
   int first = 1;
   while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
     const std::string option = argv[first];
@@ -1005,7 +1078,7 @@ int Run(int argc, char** argv) {
     }
     Setting s;
     if (option == "--format") {
-      if (first + 1 >= argc) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht, jpg");
+      if (first + 1 >= argc) throw EUsageError("--format takes a comma list of " + FormatNames());
       formats = ParseFormats(ArgText(argv[first + 1], "--format value"));
       first += 2;
       continue;
@@ -1057,6 +1130,9 @@ int Run(int argc, char** argv) {
     settings.push_back(s);
     first += 2;
   }
+  // The preview window shows the saved prepared pages.
+  if (gPreview && std::find(formats.begin(), formats.end(), AnsiString("lhp")) == formats.end())
+    formats.push_back("lhp");
   CheckPdfProtection(pdfOptions);
   argc -= first - 1;
   argv += first - 1;
