@@ -267,6 +267,59 @@ void TvrEMFPages::Spill(TvrEMFPage& page) {
   page.Stream.reset();
 }
 
+TvrPageCopy TvrEMFPages::CopyPage(int index, size_t formatsKnown) {
+  TvrEMFPage& page = Pages(index);
+  TvrPageCopy copy;
+  TvrEMFPage& p = copy.Paper;
+  p.pgSize = page.pgSize;
+  p.pgWidth = page.pgWidth;
+  p.pgHeight = page.pgHeight;
+  p.pgOr = page.pgOr;
+  p.pgBin = page.pgBin;
+  p.UseMargins = page.UseMargins;
+  p.pgMargins = page.pgMargins;
+  p.PrnInfo = page.PrnInfo;
+  p.PageNumber = page.PageNumber;
+  p.Values = page.Values;
+  p.ValuesKept = page.ValuesKept;
+  copy.Bytes = page.Stream ? page.Stream->Bytes() : spill_->Read(page.SpillOffset, page.SpillSize);
+  for (size_t f = formatsKnown; f < valueFormats_.size(); ++f) copy.NewFormats.push_back(valueFormats_[f]);
+  return copy;
+}
+
+void TvrEMFPages::AddCopy(TvrPageCopy copy) {
+  auto page = std::make_unique<TvrEMFPage>(std::move(copy.Paper));
+  page->Stream = std::make_unique<TMemoryStream>(std::move(copy.Bytes));
+  for (auto& f : copy.NewFormats) valueFormats_.push_back(std::move(f));
+  TvrEMFPage& added = *page;
+  pages_.push_back(std::move(page));
+  Hold(added);
+  KeepWithinBudget(&added);
+}
+
+size_t TvrEMFPages::HashPageBytes(const std::string& bytes) { return HashOf(bytes); }
+
+bool TvrEMFPages::PageHolds(int index, int64_t size, size_t hash) const {
+  if (index < 0 || index >= Count()) return false;
+  const TvrEMFPage& page = *pages_[static_cast<size_t>(index)];
+  if (page.Stream) {
+    const std::string& bytes = page.Stream->Bytes();
+    return static_cast<int64_t>(bytes.size()) == size && HashOf(bytes) == hash;
+  }
+  return page.SpillSize == size && page.SpillHash == hash;
+}
+
+void TvrEMFPages::DropPageStream(int index) {
+  TvrEMFPage& page = Pages(index);
+  if (&page == readBack_) readBack_ = nullptr;
+  Release(page);
+  page.Page.reset();
+  page.Values.clear();
+  page.Stream = std::make_unique<TMemoryStream>();
+  page.SpillOffset = -1;
+  page.SpillSize = 0;
+}
+
 TvrEMFPage& TvrEMFPages::Pages(int index) {
   if (index < 0 || index >= Count()) throw EListError("list index out of bounds (" + IntToStr(index) + ")");
   return *pages_[static_cast<size_t>(index)];

@@ -111,7 +111,8 @@ void TPdfStream::AppendFormat(const char* format, ...) {
 
 void TPdfStream::WriteBody() {
   if (!GetEntry("Filter")) {
-    std::string packed = PdfDeflate(Data);
+    std::string packed = Packed ? std::move(*Packed) : PdfDeflate(Data);
+    Packed.reset();
     if (packed.size() + kPdfCompressionSaving <= Data.size()) {
       SetEntry("Length1", PdfNew<TPdfObject>(int(Data.size())));
       SetEntry("Filter", PdfNew<TPdfObject>("FlateDecode"));

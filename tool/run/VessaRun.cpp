@@ -20,6 +20,11 @@
 //       the outputs to write, a comma list of lhp (the prepared pages), pdf,
 //       txt, csv, rtf, rtftable, xlsx, html, mht, jpg, or all (every one but
 //       rtftable); default lhp,pdf.
+//   --threads N (before the other arguments)
+//       1: the report is built and its outputs written on one thread; 0
+//       (default): with more than one core the PDF, text and CSV exports
+//       run beside the build, each page exported once it is finished, and
+//       the PDF's pages are compressed on every core.
 //   --set NAME=VALUE (before the other arguments, repeatable)
 //       sets a report property that the template does not carry
 //       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
@@ -44,6 +49,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +71,10 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrExportFilterThread.h"
 #include "engine/TvrGlobals.h"
+#include "engine/TvrLineView.h"
+#include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
 #include "engine/TOstraLocalize.h"
@@ -75,6 +84,7 @@
 #include "tool/run/TStagingFolder.h"
 #include "tool/run/ViewPackage.h"
 #include "output/TOstraFrPDFExport.h"
+#include "output/pdf/TPdfContext.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrHTMLTableExport.h"
 #include "output/TvrImgFltExport.h"
@@ -173,7 +183,7 @@ AnsiString ArgText(const std::string& arg, const char* what) {
 
 void Usage(FILE* to) {
   std::fprintf(to,
-               "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]...\n"
+               "usage: vessa-run [--preview] [--threads N] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]...\n"
                "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
                "       vessa-run --package PROJECT.ldr OUTPUT-FILE REPORT... [NAME=VALUE]...\n"
                "       vessa-run --unpack-package PACKAGE-FILE FOLDER\n"
@@ -223,6 +233,10 @@ void Usage(FILE* to) {
                "  --viewer: the web viewer (the program vessa-viewer) on a server page or a package file,\n"
                "    one tab per report; the arguments go to it as they are (vessa-viewer --help lists them).\n"
                "    Needs a screen (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set).\n"
+               "  --threads N: 1 builds the report and writes its outputs on one thread; 0 (the default)\n"
+               "    exports the PDF, text and CSV beside the build, each page once it is finished, and\n"
+               "    compresses the PDF's pages on every core, when more than one core may be used. The\n"
+               "    outputs are the same bytes either way.\n"
                "  --page-memory MB: megabytes of prepared pages kept in memory (default 64); the pages\n"
                "    beyond wait in a private temporary file and are read back when they are needed.\n");
 }
@@ -328,6 +342,26 @@ std::string Shown(const AnsiString& message, const std::vector<Query>& queries) 
     for (const char* role : {"Real_", "DataSource_"})
       text = StringReplaceAll(text, kHiddenPrefix + AnsiString(role) + q.Name, q.Name);
   return U(text);
+}
+
+// Whether every object of the loaded template is a band, a text or a line:
+// the objects whose export draws no bitmap. Only then do the exports run
+// beside the build: a picture, chart or drawn object is drawn by the raster
+// canvas, whose drawing library starts on the first bitmap and stays with
+// the thread that drew it.
+bool TemplateDrawsNoBitmap(TvrReport& report) {
+  for (int p = 0; p < report.Pages.Count(); ++p) {
+    TvrPage& page = report.Pages[p];
+    for (int i = 0; i < page.ObjectList.Count(); ++i) {
+      const TvrView* v = page.ObjectList[i];
+      if (!v) continue;
+      const std::string kind = v->ClassName();
+      if (kind != TvrMemoView::StaticClassName() && kind != TvrBandView::StaticClassName() &&
+          kind != TvrLineView::StaticClassName())
+        return false;
+    }
+  }
+  return true;
 }
 
 bool TemplateHasObjects(TvrReport& report) {
@@ -445,6 +479,48 @@ class TOutputSet {
   std::string staging_;     // its UTF-8 disk path, no trailing '/'
   std::vector<AnsiString> names_;
 };
+
+// The output folder and those of its parents that a run makes before its
+// inputs are known to be good (for the exports beside the build): taken away
+// again, when they are still empty, unless Keep is called.
+class TMadeFolders {
+ public:
+  TMadeFolders() = default;
+  TMadeFolders(const TMadeFolders&) = delete;
+  TMadeFolders& operator=(const TMadeFolders&) = delete;
+  ~TMadeFolders() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::rmdir(it->c_str());
+  }
+  bool Make(const AnsiString& folder) {
+    std::vector<std::string> missing;
+    for (AnsiString f = ExcludeTrailingPathDelimiter(folder); !f.empty() && !DirectoryExists(f);) {
+      missing.push_back(DiskPathForCreate(f));
+      const AnsiString parent = ExcludeTrailingPathDelimiter(ExtractFilePath(f));
+      if (parent == f) break;
+      f = parent;
+    }
+    if (!ForceDirectories(folder)) return false;
+    made_.assign(missing.rbegin(), missing.rend());
+    return true;
+  }
+  void Keep() { made_.clear(); }
+
+ private:
+  std::vector<std::string> made_;  // outermost first
+};
+
+// --threads: 1 builds and exports on one thread; 0 (the default) lets the
+// exports of the shared walk run beside the build when the process may use
+// more than one core.
+int gThreads = 0;
+
+int ExportThreads() {
+  if (gThreads > 0) return gThreads;
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return CPU_COUNT(&cores);
+}
 
 // Rolls the run's transaction back whatever way the run ends.
 struct TRollback {
@@ -607,6 +683,18 @@ int RunViewer(int argc, char** argv) {
 
 // ---- The outputs of a run: one step each, in the order of kOutputs ----
 
+struct TOutputKind;
+
+// The exports of the shared walk while they run beside the build.
+struct TWalkBeside {
+  std::vector<const TOutputKind*> Kinds;
+  std::vector<std::unique_ptr<TvrExportFilter>> Filters;
+  std::vector<AnsiString> Names;  // staged once, written again by a walk after the build
+  std::unique_ptr<TvrExportFilterThread> Thread;
+  std::vector<bool> Results;
+  bool Done = false;  // over the very pages the build ended with
+};
+
 // What the output steps of one report run share, and what they leave for
 // the run's last line or its failure message.
 struct TRunOutputs {
@@ -620,6 +708,7 @@ struct TRunOutputs {
   std::string Step = "preparing the output";  // what is being done, named when it fails
   AnsiString Current;                          // the file being written, named when it fails
   std::vector<std::string> Written;            // what was written, after the stem (".pdf" ...)
+  std::unique_ptr<TWalkBeside> Beside;         // the shared walk, when it runs beside the build
 };
 
 // One output a run can write.
@@ -678,24 +767,37 @@ std::unique_ptr<TvrExportFilter> CsvFilter(TRunOutputs&) {
 
 // The exports of the shared walk (PDF, text, CSV): each page is read back
 // and laid out once for all of them.
+std::string WalkWhat(const std::vector<const TOutputKind*>& kinds) {
+  std::string what;
+  for (size_t k = 0; k < kinds.size(); ++k)
+    what += (k == 0 ? "" : k + 1 == kinds.size() ? " and " : ", ") + std::string(kinds[k]->What);
+  return what;
+}
+
 void ExportTogether(TRunOutputs& run, const std::vector<const TOutputKind*>& kinds) {
   std::vector<std::unique_ptr<TvrExportFilter>> owned;
   std::vector<TvrExportFilter*> filters;
   std::vector<AnsiString> names;
-  std::string what;
   for (size_t k = 0; k < kinds.size(); ++k) {
     owned.push_back(kinds[k]->Filter(run));
     filters.push_back(owned.back().get());
-    names.push_back(run.Outputs->Stage(run.Stem + kinds[k]->Suffix));
-    what += (k == 0 ? "" : k + 1 == kinds.size() ? " and " : ", ") + std::string(kinds[k]->What);
+    // A walk beside the build staged the names already.
+    names.push_back(run.Beside ? run.Beside->Names[k] : run.Outputs->Stage(run.Stem + kinds[k]->Suffix));
   }
-  run.Step = "exporting to " + what;
+  run.Step = "exporting to " + WalkWhat(kinds);
   run.Current = names.size() == 1 ? names[0] : AnsiString();
-  // The walk shows under the first output's name; the others are done with it.
-  run.Progress.Begin(U(ExtractFileName(names[0])) + ": exported", run.Pages);
-  const std::vector<bool> ok = run.Report.ExportTo(filters, names);
-  run.Progress.End();
-  for (size_t k = 1; k < filters.size(); ++k) {
+  std::vector<bool> ok;
+  size_t shown = 0;  // the outputs whose progress is shown already
+  if (run.Beside && run.Beside->Done) {
+    ok = run.Beside->Results;
+  } else {
+    // The walk shows under the first output's name; the others are done with it.
+    run.Progress.Begin(U(ExtractFileName(names[0])) + ": exported", run.Pages);
+    ok = run.Report.ExportTo(filters, names);
+    run.Progress.End();
+    shown = 1;
+  }
+  for (size_t k = shown; k < filters.size(); ++k) {
     run.Progress.Begin(U(ExtractFileName(names[k])) + ": exported", run.Pages);
     run.Progress.Step(run.Pages);
     run.Progress.End();
@@ -822,6 +924,47 @@ std::vector<AnsiString> ParseFormats(const AnsiString& list) {
   return chosen;
 }
 
+// The exports of the shared walk among the chosen ones.
+std::vector<const TOutputKind*> WalkKinds(const std::vector<AnsiString>& formats) {
+  std::vector<const TOutputKind*> kinds;
+  for (const TOutputKind& kind : kOutputs)
+    if (kind.Filter && std::find(formats.begin(), formats.end(), AnsiString(kind.Format)) != formats.end())
+      kinds.push_back(&kind);
+  return kinds;
+}
+
+// Starts the shared walk beside the build: its filters, set as for a walk
+// after the build, export each page on a thread of their own once the build
+// has finished it (HandOver from the report's page event).
+void StartWalkBeside(TRunOutputs& run, const std::vector<const TOutputKind*>& kinds) {
+  auto beside = std::make_unique<TWalkBeside>();
+  beside->Kinds = kinds;
+  std::vector<TvrExportFilter*> filters;
+  for (const TOutputKind* kind : kinds) {
+    beside->Filters.push_back(kind->Filter(run));
+    filters.push_back(beside->Filters.back().get());
+    beside->Names.push_back(run.Outputs->Stage(run.Stem + kind->Suffix));
+  }
+  // What the objects carry on past while they export is told as here.
+  auto warnings = OstraHackGlobals().WarningHook;
+  beside->Thread = std::make_unique<TvrExportFilterThread>(filters, beside->Names,
+                                                           [warnings] { OstraHackGlobals().WarningHook = warnings; });
+  run.Beside = std::move(beside);
+}
+
+// The build has ended: the walk beside it gets the last pages and is waited
+// for. When a page changed after it was handed over (or one was taken away),
+// its result is not kept: the walk runs again after the build.
+void FinishWalkBeside(TRunOutputs& run) {
+  TWalkBeside& beside = *run.Beside;
+  run.Step = "exporting to " + WalkWhat(beside.Kinds);
+  std::vector<AnsiString> names = beside.Names;
+  beside.Results = beside.Thread->Finish(*run.Report.EMFPages, names);
+  beside.Done = beside.Thread->PagesUnchanged(*run.Report.EMFPages);
+  beside.Thread.reset();
+  beside.Filters.clear();
+}
+
 // Writes the chosen outputs in the order of kOutputs; the exports of the
 // shared walk that follow each other go together.
 void WriteOutputs(TRunOutputs& run, const std::vector<AnsiString>& formats) {
@@ -942,9 +1085,52 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   Engine().LoadErrorText.clear();
   TTerminalProgress progress;
   if (progress.On()) report->OnProgress = [&progress](int n) { progress.Step(n); };
+  const AnsiString stem = ChangeFileExt(ExtractFileName(templateFile), "");
+  const AnsiString base = IncludeTrailingPathDelimiter(outFolder) + stem;
+  // Destroyed in this order: the walk beside the build (its thread stopped,
+  // its files discarded), the private folder, the folders made for a run
+  // that wrote nothing.
+  TMadeFolders made;
+  std::unique_ptr<TOutputSet> outputs;
+  TRunOutputs run{*report, progress, stem, 0, pdfOptions, rtfOptions};
+  auto failed = [&](const std::exception& e) {
+    progress.End();
+    std::fprintf(stderr, "vessa-run: %s: %s%s%s failed: %s\nvessa-run: the old outputs %s.* were left as they were\n",
+                 shown.c_str(), run.Step.c_str(), run.Current.empty() ? "" : " into ",
+                 run.Current.empty() ? "" : U(ExtractFileName(run.Current)).c_str(), U(e.what()).c_str(),
+                 U(base).c_str());
+    return 1;
+  };
+  // With more than one core the exports of the shared walk run beside the
+  // build, each page exported once the build has finished it, when the
+  // template draws no bitmap (see TemplateDrawsNoBitmap). Their files are
+  // staged in the output folder, which is made for them now and taken away
+  // again should the build fail.
+  const std::vector<const TOutputKind*> walk = WalkKinds(formats);
+  const TvrReport::TBeginPageEvent earlierBeginPage = report->OnBeginPage;
+  if (!walk.empty() && ExportThreads() > 1 && TemplateDrawsNoBitmap(*report)) {
+    if (!made.Make(outFolder)) {
+      std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
+                   ErrnoText().c_str());
+      return 1;
+    }
+    try {
+      outputs = std::make_unique<TOutputSet>(outFolder);
+      run.Outputs = outputs.get();
+      StartWalkBeside(run, walk);
+    } catch (const std::exception& e) {
+      return failed(e);
+    }
+    report->OnBeginPage = [&run, report, earlierBeginPage](int finished) {
+      if (earlierBeginPage) earlierBeginPage(finished);
+      // The pages of a first pass are built again: only the final pass's go.
+      if (report->FinalPass) run.Beside->Thread->HandOver(*report->EMFPages, finished);
+    };
+  }
   progress.Begin(U(ExtractFileName(templateFile)) + ": built");
   const bool built = report->PrepareReport();
   progress.End();
+  report->OnBeginPage = earlierBeginPage;
   if (!built) {
     AnsiString why = Engine().LoadErrorText;
     std::fprintf(stderr, "vessa-run: the report %s was not built: %s\n", shown.c_str(),
@@ -965,29 +1151,27 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     Warn("the report " + shown + " built no page (its data is empty and PrintIfEmpty is off)");
   }
 
-  // The inputs are good: only now is the output folder made.
-  if (!ForceDirectories(outFolder)) {
+  // The inputs are good: only now is the output folder made (when the walk
+  // beside the build has not made it already), and kept.
+  made.Keep();
+  if (!outputs && !ForceDirectories(outFolder)) {
     std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
                  ErrnoText().c_str());
     return 1;
   }
-  const AnsiString stem = ChangeFileExt(ExtractFileName(templateFile), "");
-  const AnsiString base = IncludeTrailingPathDelimiter(outFolder) + stem;
-  TRunOutputs run{*report, progress, stem, pages, pdfOptions, rtfOptions};
+  run.Pages = pages;
   try {
-    TOutputSet outputs(outFolder);
-    run.Outputs = &outputs;
+    if (!outputs) {
+      outputs = std::make_unique<TOutputSet>(outFolder);
+      run.Outputs = outputs.get();
+    }
+    if (run.Beside) FinishWalkBeside(run);
     WriteOutputs(run, formats);
     run.Step = "putting the outputs in place";
     run.Current.clear();
-    outputs.Commit();
+    outputs->Commit();
   } catch (const std::exception& e) {
-    progress.End();
-    std::fprintf(stderr, "vessa-run: %s: %s%s%s failed: %s\nvessa-run: the old outputs %s.* were left as they were\n",
-                 shown.c_str(), run.Step.c_str(), run.Current.empty() ? "" : " into ",
-                 run.Current.empty() ? "" : U(ExtractFileName(run.Current)).c_str(), U(e.what()).c_str(),
-                 U(base).c_str());
-    return 1;
+    return failed(e);
   }
   std::string written;
   for (const std::string& w : run.Written) written += (written.empty() ? "" : ", ") + w;
@@ -1100,6 +1284,18 @@ int Run(int argc, char** argv) {
       std::string error;
       if (!ApplyRtfOption(probe, s, error)) throw EUsageError("--rtf " + U(s.Name) + ": " + error);
       rtfOptions.push_back(s);
+      first += 2;
+      continue;
+    }
+    if (option == "--threads") {
+      char* end = nullptr;
+      const char* text = first + 1 < argc ? argv[first + 1] : "";
+      errno = 0;
+      const long n = std::strtol(text, &end, 10);
+      if (!*text || *end || errno || n < 0 || n > 1024)
+        throw EUsageError("--threads takes a number of threads (1: one thread; 0: as many as there are cores)");
+      gThreads = static_cast<int>(n);
+      TPdfContext::SetPackThreads(gThreads);
       first += 2;
       continue;
     }
