@@ -314,7 +314,7 @@ void TvrEMFPages::DropPageStream(int index) {
   if (&page == readBack_) readBack_ = nullptr;
   Release(page);
   page.Page.reset();
-  page.Values.clear();
+  std::vector<TvrPreparedValue>().swap(page.Values);  // its room too
   page.Stream = std::make_unique<TMemoryStream>();
   page.SpillOffset = -1;
   page.SpillSize = 0;

@@ -690,7 +690,13 @@ struct TWalkBeside {
   std::vector<const TOutputKind*> Kinds;
   std::vector<std::unique_ptr<TvrExportFilter>> Filters;
   std::vector<AnsiString> Names;  // staged once, written again by a walk after the build
-  std::unique_ptr<TvrExportFilterThread> Thread;
+  // One thread for all of them, as one walk after the build reads each
+  // page once for all (a thread for each, each reading its own copy of every
+  // page, took more time on a busy machine: twice the work for the cores).
+  std::vector<std::unique_ptr<TvrExportFilterThread>> Threads;
+  void HandOver(TvrEMFPages& pages, int finished) {
+    for (auto& t : Threads) t->HandOver(pages, finished);
+  }
   std::vector<bool> Results;
   bool Done = false;  // over the very pages the build ended with
 };
@@ -947,8 +953,8 @@ void StartWalkBeside(TRunOutputs& run, const std::vector<const TOutputKind*>& ki
   }
   // What the objects carry on past while they export is told as here.
   auto warnings = OstraHackGlobals().WarningHook;
-  beside->Thread = std::make_unique<TvrExportFilterThread>(filters, beside->Names,
-                                                           [warnings] { OstraHackGlobals().WarningHook = warnings; });
+  auto start = [warnings] { OstraHackGlobals().WarningHook = warnings; };
+  beside->Threads.push_back(std::make_unique<TvrExportFilterThread>(filters, beside->Names, start));
   run.Beside = std::move(beside);
 }
 
@@ -958,10 +964,15 @@ void StartWalkBeside(TRunOutputs& run, const std::vector<const TOutputKind*>& ki
 void FinishWalkBeside(TRunOutputs& run) {
   TWalkBeside& beside = *run.Beside;
   run.Step = "exporting to " + WalkWhat(beside.Kinds);
-  std::vector<AnsiString> names = beside.Names;
-  beside.Results = beside.Thread->Finish(*run.Report.EMFPages, names);
-  beside.Done = beside.Thread->PagesUnchanged(*run.Report.EMFPages);
-  beside.Thread.reset();
+  run.Current = beside.Names.size() == 1 ? beside.Names[0] : AnsiString();
+  beside.Results.clear();
+  beside.Done = true;
+  for (auto& thread : beside.Threads) {
+    std::vector<AnsiString> names;
+    for (bool ok : thread->Finish(*run.Report.EMFPages, names)) beside.Results.push_back(ok);
+    beside.Done = beside.Done && thread->PagesUnchanged(*run.Report.EMFPages);
+  }
+  beside.Threads.clear();
   beside.Filters.clear();
 }
 
@@ -1124,7 +1135,7 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     report->OnBeginPage = [&run, report, earlierBeginPage](int finished) {
       if (earlierBeginPage) earlierBeginPage(finished);
       // The pages of a first pass are built again: only the final pass's go.
-      if (report->FinalPass) run.Beside->Thread->HandOver(*report->EMFPages, finished);
+      if (report->FinalPass) run.Beside->HandOver(*report->EMFPages, finished);
     };
   }
   progress.Begin(U(ExtractFileName(templateFile)) + ": built");
