@@ -191,10 +191,13 @@ BENCHMARK(BM_MainJobPdfOnly)
 
 // Each other output alone, at 100,000 and 1,000,000 rows (for their peak
 // memory).
+// A worksheet holds at most 1,048,576 rows: a million rows with their page
+// headers do not fit one (the export says so and writes nothing), so the
+// workbook's larger size is half a million.
 void BM_MainJobToXlsx(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "xlsx", "report.xlsx");
 }
-BENCHMARK(BM_MainJobToXlsx)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MainJobToXlsx)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_MainJobToHtml(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "html", "report.html");

@@ -422,6 +422,14 @@ TEST_F(VessaRun, WritesTheOutputsItsFormatListNames) {
       EXPECT_EQ(jpegs, 0);
     }
   }
+  // A thread count that is no number of threads is refused before anything
+  // runs.
+  for (const char* bad : {"-1", "two", "", "1x"}) {
+    const TRun wrong = Run({"--threads", bad, "--format", "pdf", kLinesTemplate, Connection(), dir_ + "/refused",
+                            kLinesQuery});
+    EXPECT_EQ(wrong.Status, 2) << bad;
+    EXPECT_NE(wrong.Err.find("--threads takes a number"), std::string::npos) << wrong.Err;
+  }
   // A name that is no output is refused before anything runs.
   const TRun bad = Run({"--format", "pdf,lhpx", kLinesTemplate, Connection(), dir_ + "/refused", kLinesQuery});
   EXPECT_EQ(bad.Status, 2);
