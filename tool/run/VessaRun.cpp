@@ -1117,9 +1117,8 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   // template draws no bitmap (see TemplateDrawsNoBitmap). Their files are
   // staged in the output folder, which is made for them now and taken away
   // again should the build fail.
-  const std::vector<const TOutputKind*> walk = WalkKinds(formats);
   const TvrReport::TBeginPageEvent earlierBeginPage = report->OnBeginPage;
-  if (!walk.empty() && ExportThreads() > 1 && TemplateDrawsNoBitmap(*report)) {
+  if (const auto walk = WalkKinds(formats); !walk.empty() && ExportThreads() > 1 && TemplateDrawsNoBitmap(*report)) {
     if (!made.Make(outFolder)) {
       std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
                    ErrnoText().c_str());
