@@ -13,6 +13,7 @@
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
 #include "engine/StreamRecords.h"
+#include "engine/TSpillFile.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrGlobals.h"
@@ -118,52 +119,6 @@ std::unique_ptr<TvrEMFPage> ReadPageHead(TStream& s, bool pageFields, int64_t& n
 
 }  // namespace
 
-// The spill file: page streams beyond the memory budget, one after another.
-// It is made in the engine's private temporary folder and unlinked at once,
-// so nobody else can open it and it goes away with the process.
-class TvrEMFPages::TSpillFile {
- public:
-  TSpillFile() {
-    const AnsiString folder = GetPackageTempFolder();
-    if (folder.empty()) throw EWriteError("cannot keep prepared pages on disk: no private temporary folder");
-    std::string name = DiskPathForCreate(folder) + "pages-XXXXXX";
-    fd_ = ::mkstemp(name.data());
-    if (fd_ < 0)
-      throw EWriteError("cannot create the prepared pages' spill file in " + folder + ": " + std::strerror(errno));
-    ::unlink(name.c_str());
-  }
-  ~TSpillFile() { ::close(fd_); }
-  TSpillFile(const TSpillFile&) = delete;
-  TSpillFile& operator=(const TSpillFile&) = delete;
-
-  // Appends the bytes; their offset.
-  int64_t Append(const std::string& bytes) {
-    const int64_t at = end_;
-    for (size_t done = 0; done < bytes.size();) {
-      const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw EWriteError(std::string("cannot write the prepared pages' spill file: ") + std::strerror(errno));
-      done += static_cast<size_t>(n);
-    }
-    end_ += static_cast<int64_t>(bytes.size());
-    return at;
-  }
-  std::string Read(int64_t at, int64_t size) {
-    std::string bytes(static_cast<size_t>(size), '\0');
-    for (size_t done = 0; done < bytes.size();) {
-      const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw EReadError(std::string("cannot read the prepared pages' spill file: ") + std::strerror(errno));
-      done += static_cast<size_t>(n);
-    }
-    return bytes;
-  }
-
- private:
-  int fd_ = -1;
-  int64_t end_ = 0;
-};
-
 namespace {
 size_t HashOf(const std::string& bytes) { return std::hash<std::string_view>{}(bytes); }
 }  // namespace
@@ -259,7 +214,7 @@ void TvrEMFPages::Spill(TvrEMFPage& page) {
   const size_t hash = HashOf(bytes);
   // A page read back and left as it was keeps its copy in the file.
   if (page.SpillOffset < 0 || page.SpillSize != static_cast<int64_t>(bytes.size()) || page.SpillHash != hash) {
-    if (!spill_) spill_ = std::make_unique<TSpillFile>();
+    if (!spill_) spill_ = std::make_unique<TSpillFile>("the prepared pages", "pages");
     page.SpillOffset = spill_->Append(bytes);
     page.SpillSize = static_cast<int64_t>(bytes.size());
     page.SpillHash = hash;

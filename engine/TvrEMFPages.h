@@ -24,6 +24,7 @@
 namespace vr {
 
 class TCanvas;
+class TSpillFile;
 class TvrReport;
 class TvrMemoView;
 class TPreviewForm;
@@ -239,8 +240,7 @@ class TvrEMFPages {
   std::deque<TvrEMFPage*> held_;
   int64_t heldBytes_ = 0;
   TvrEMFPage* readBack_ = nullptr;  // the one page read back from the spill file, not in held_
-  class TSpillFile;
-  std::unique_ptr<TSpillFile> spill_;
+  std::unique_ptr<TSpillFile> spill_;  // the page streams beyond the budget, one after another
 };
 
 }  // namespace vr
