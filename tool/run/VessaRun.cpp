@@ -96,6 +96,7 @@
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/graphics/headless/HeadlessGraphics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
@@ -345,10 +346,11 @@ std::string Shown(const AnsiString& message, const std::vector<Query>& queries) 
 }
 
 // Whether every object of the loaded template is a band, a text or a line:
-// the objects whose export draws no bitmap. Only then do the exports run
-// beside the build: a picture, chart or drawn object is drawn by the raster
-// canvas, whose drawing library starts on the first bitmap and stays with
-// the thread that drew it.
+// the objects whose export draws no bitmap. A picture, chart or drawn
+// object is drawn by the raster canvas, whose drawing library starts on the
+// first bitmap and must end on the thread it started on (the main thread,
+// at exit): before the exports of such a template go beside the build, it
+// is started here (StartDrawingHere).
 bool TemplateDrawsNoBitmap(TvrReport& report) {
   for (int p = 0; p < report.Pages.Count(); ++p) {
     TvrPage& page = report.Pages[p];
@@ -362,6 +364,14 @@ bool TemplateDrawsNoBitmap(TvrReport& report) {
     }
   }
   return true;
+}
+
+// Draws one pixel, so that the raster canvas's drawing library starts on
+// this thread.
+void StartDrawingHere() {
+  TBitmap pixel;
+  pixel.SetSize(1, 1);
+  CreateBitmapCanvas(pixel);
 }
 
 bool TemplateHasObjects(TvrReport& report) {
@@ -1113,12 +1123,14 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     return 1;
   };
   // With more than one core the exports of the shared walk run beside the
-  // build, each page exported once the build has finished it, when the
-  // template draws no bitmap (see TemplateDrawsNoBitmap). Their files are
-  // staged in the output folder, which is made for them now and taken away
-  // again should the build fail.
+  // build, each page exported once the build has finished it. Their files
+  // are staged in the output folder, which is made for them now and taken
+  // away again should the build fail.
   const TvrReport::TBeginPageEvent earlierBeginPage = report->OnBeginPage;
-  if (const auto walk = WalkKinds(formats); !walk.empty() && ExportThreads() > 1 && TemplateDrawsNoBitmap(*report)) {
+  if (const auto walk = WalkKinds(formats); !walk.empty() && ExportThreads() > 1) {
+    // The drawing library starts on this thread, which ends it at exit,
+    // before the export thread draws the first bitmap.
+    if (!TemplateDrawsNoBitmap(*report)) StartDrawingHere();
     if (!made.Make(outFolder)) {
       std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
                    ErrnoText().c_str());
