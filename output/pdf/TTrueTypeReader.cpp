@@ -1,6 +1,6 @@
 // TTrueTypeReader: big-endian reads and writes on the table buffer, and the
 // 'name', 'cmap' and 'post' readers.
-#include "output/TTrueTypeReader.h"
+#include "output/pdf/TTrueTypeReader.h"
 
 #include <algorithm>
 

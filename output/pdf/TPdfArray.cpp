@@ -1,5 +1,5 @@
 // TPdfArray: "[" members separated by one space "]".
-#include "output/TPdfArray.h"
+#include "output/pdf/TPdfArray.h"
 
 namespace vr {
 

@@ -1,12 +1,12 @@
 // TPdfWriter: report drawing onto the current page of a PDF document.
-#include "output/TPdfWriter.h"
+#include "output/pdf/TPdfWriter.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/TvrView.h"
-#include "output/TPdfContext.h"
-#include "output/TPdfPage.h"
+#include "output/pdf/TPdfContext.h"
+#include "output/pdf/TPdfPage.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TBidi.h"
 #include "platform/graphics/TTextMetrics.h"

@@ -1,28 +1,37 @@
 // TPdfContext: skeleton, pages, links, destinations and the file layout.
-#include "output/TPdfContext.h"
+#include "output/pdf/TPdfContext.h"
 
+
+#include <sched.h>
 
 #include <array>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "engine/EngineContext.h"
 #include "output/QPDFSecurity.h"
-#include "output/TPdfArray.h"
-#include "output/TPdfDictionary.h"
-#include "output/TPdfObject.h"
+#include "output/pdf/TPdfArray.h"
+#include "output/pdf/TPdfDictionary.h"
+#include "output/pdf/TPdfObject.h"
 #include "output/TFontManager.h"
 #include "output/TLogicalFont.h"
-#include "output/TPdfGlyphTracer.h"
+#include "output/pdf/TPdfGlyphTracer.h"
 #include "output/TPhysicalFont.h"
 #include "platform/graphics/TBidi.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IntRange.h"
-#include "output/TPdfPage.h"
-#include "output/TPdfStream.h"
-#include "output/TPdfWord.h"
+#include "output/pdf/TPdfPage.h"
+#include "output/pdf/TPdfStream.h"
+#include "output/pdf/TPdfWord.h"
 
 namespace vr {
 
@@ -65,9 +74,87 @@ bool IsUriTarget(const AnsiString& target) {
   return SameText(target.substr(0, 5), "http:") || SameText(target.substr(0, 6), "https:");
 }
 
+// The threads that deflate page contents (TPdfContext::SetPackThreads).
+std::atomic<int> gPackThreads{0};
+
+// Deflates page contents ahead of the writing, on worker threads (one per
+// core the process may use, none on a single core): Finish hands each page
+// over once its text is in its content and waits for it before writing it,
+// in page order. Deflate gives the same bytes on any thread, so the file is
+// the one a single thread writes.
+class TPdfPacker {
+ public:
+  TPdfPacker() {
+    int n = gPackThreads.load();
+    if (n == 0) {
+      cpu_set_t cores;
+      CPU_ZERO(&cores);
+      n = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    }
+    if (n < 2) return;
+    for (int i = 0; i < std::min(n, kMostWorkers); ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~TPdfPacker() {
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      ending_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  TPdfPacker(const TPdfPacker&) = delete;
+  TPdfPacker& operator=(const TPdfPacker&) = delete;
+
+  bool On() const { return !workers_.empty(); }
+  // Pages handed over and not yet written, at most: their contents are held
+  // both ways meanwhile.
+  size_t Window() const { return 4 * workers_.size(); }
+  void Pack(TPdfStream& stream) {
+    auto job = std::make_shared<std::packaged_task<void()>>([&stream] { stream.Packed = PdfDeflate(stream.Data); });
+    waiting_.push_back({&stream, job->get_future()});
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      jobs_.push_back([job] { (*job)(); });
+    }
+    wake_.notify_one();
+  }
+  // Waits for the stream's deflate, when it was handed over (streams are
+  // waited for in the order they were handed over); raises its error.
+  void Wait(TPdfStream& stream) {
+    if (waiting_.empty() || waiting_.front().first != &stream) return;
+    std::future<void> done = std::move(waiting_.front().second);
+    waiting_.pop_front();
+    done.get();
+  }
+
+ private:
+  static constexpr int kMostWorkers = 8;
+  void Work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(lock_);
+        wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+  std::vector<std::thread> workers_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;  // under lock_
+  bool ending_ = false;                     // under lock_
+  std::deque<std::pair<TPdfStream*, std::future<void>>> waiting_;  // Finish's thread only
+};
+
 }  // namespace
 
 TPdfContext* TPdfContext::Default() { return DefaultContext(); }
+
+void TPdfContext::SetPackThreads(int threads) { gPackThreads = threads < 0 ? 0 : threads; }
 
 TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int keyBits, int32_t permissions,
                          const AnsiString& ownerPassword, const AnsiString& userPassword)
@@ -249,11 +336,24 @@ void TPdfContext::Finish(bool embed) {
 
   Emit(std::string_view(kPdfHeader, sizeof kPdfHeader - 1));
   std::string xref = kXrefFreeHead;
+  // A page's text is written into its content just before the page goes
+  // out (on more than one core a few pages ahead, whose contents are
+  // deflated meanwhile), so only a few pages' contents are held at a time.
+  TPdfPacker packer;
+  size_t ahead = 0;  // the objects before it have been looked at for packing
   for (size_t i = 0; i < Numbered.size(); ++i) {
+    for (; packer.On() && ahead < Numbered.size() && ahead <= i + packer.Window(); ++ahead)
+      if (auto* page = dynamic_cast<TPdfPage*>(Numbered[ahead])) {
+        WritePageText(page, embed);
+        if (!page->GetEntry("Filter")) packer.Pack(*page);
+      }
     TPdfObject* object = Numbered[i];
-    // A page's text is written into its content just before the page goes
-    // out, so only one page's content is held uncompressed at a time.
-    if (auto* page = dynamic_cast<TPdfPage*>(object)) WritePageText(page, embed);
+    if (auto* page = dynamic_cast<TPdfPage*>(object)) {
+      if (packer.On())
+        packer.Wait(*page);
+      else
+        WritePageText(page, embed);
+    }
     AnsiString offset = Format("%010lld", static_cast<long long>(Offset()));
     xref += offset.substr(offset.size() - 10) + " 00000 n \n";
     Emit(IntToStr(object->Number) + " 0 obj ");

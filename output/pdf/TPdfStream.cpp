@@ -1,5 +1,5 @@
 // TPdfStream: deflate, encipher, then "<<dict>> stream\n" data "endstream".
-#include "output/TPdfStream.h"
+#include "output/pdf/TPdfStream.h"
 
 #include <charconv>
 #include <cmath>
@@ -111,7 +111,8 @@ void TPdfStream::AppendFormat(const char* format, ...) {
 
 void TPdfStream::WriteBody() {
   if (!GetEntry("Filter")) {
-    std::string packed = PdfDeflate(Data);
+    std::string packed = Packed ? std::move(*Packed) : PdfDeflate(Data);
+    Packed.reset();
     if (packed.size() + kPdfCompressionSaving <= Data.size()) {
       SetEntry("Length1", PdfNew<TPdfObject>(int(Data.size())));
       SetEntry("Filter", PdfNew<TPdfObject>("FlateDecode"));

@@ -1,11 +1,11 @@
 // TPdfPage: the page's coordinate system, colour caches and word list.
-#include "output/TPdfPage.h"
+#include "output/pdf/TPdfPage.h"
 
 
-#include "output/TPdfArray.h"
-#include "output/TPdfContext.h"
+#include "output/pdf/TPdfArray.h"
+#include "output/pdf/TPdfContext.h"
 #include "output/TFontManager.h"
-#include "output/TPdfWord.h"
+#include "output/pdf/TPdfWord.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TBidi.h"
 #include "platform/graphics/TBitmap.h"

@@ -1,5 +1,5 @@
 // TPdfDictionary: "<<" "/Key value" entries separated by one space ">>".
-#include "output/TPdfDictionary.h"
+#include "output/pdf/TPdfDictionary.h"
 
 namespace vr {
 

@@ -1,5 +1,5 @@
 // TRC4: RC4 key schedule and output generation.
-#include "output/TRC4.h"
+#include "output/pdf/TRC4.h"
 
 #include <cassert>
 #include <utility>

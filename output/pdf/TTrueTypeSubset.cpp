@@ -1,10 +1,10 @@
 // TTrueTypeSubset: glyph closure, renumbering and the rebuilt tables.
-#include "output/TTrueTypeSubset.h"
+#include "output/pdf/TTrueTypeSubset.h"
 
 #include "output/QPDFPostScript.h"
 #include "output/THashStr.h"
 #include "output/TFontFile.h"
-#include "output/TTrueTypeReader.h"
+#include "output/pdf/TTrueTypeReader.h"
 
 namespace vr {
 

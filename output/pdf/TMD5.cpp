@@ -1,5 +1,5 @@
 // TMD5: MD5 as published in RFC 1321, kept small and byte-order independent.
-#include "output/TMD5.h"
+#include "output/pdf/TMD5.h"
 
 #include <algorithm>
 #include <cstring>

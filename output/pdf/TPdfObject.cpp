@@ -1,11 +1,11 @@
 // TPdfObject: scalar forms, references and the string writer.
-#include "output/TPdfObject.h"
+#include "output/pdf/TPdfObject.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "output/QPDFSecurity.h"
-#include "output/TPdfDictionary.h"
+#include "output/pdf/TPdfDictionary.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {

@@ -88,7 +88,7 @@ T* PdfNew(Args&&... args);
 
 }  // namespace vr
 
-#include "output/TPdfContext.h"
+#include "output/pdf/TPdfContext.h"
 
 namespace vr {
 template <class T, class... Args>

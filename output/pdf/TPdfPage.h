@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "output/TPdfStream.h"
-#include "output/TPdfWord.h"
+#include "output/pdf/TPdfStream.h"
+#include "output/pdf/TPdfWord.h"
 
 namespace vr {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/TPdfObject.h"
+#include "output/pdf/TPdfObject.h"
 
 namespace vr {
 

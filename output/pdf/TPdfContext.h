@@ -7,7 +7,8 @@
 //
 // The most recently created context is the default context in which new
 // objects register (PdfNew); it is cleared when that context is destroyed.
-// One document is built at a time, on one thread.
+// One document is built on one thread (Finish may deflate its pages'
+// contents on workers of its own).
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,10 @@ class TPdfContext : public TObject {
   TPdfContext& operator=(const TPdfContext&) = delete;
 
   static TPdfContext* Default();
+  // How many threads Finish deflates page contents on, for every document
+  // of the process: 0 (the default) one per core the process may use, 1
+  // none beside the writing one. The file is the same bytes either way.
+  static void SetPackThreads(int threads);
 
   void Emit(std::string_view text);
   void EmitLine(std::string_view text);

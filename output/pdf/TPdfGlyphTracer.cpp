@@ -1,5 +1,5 @@
 // TPdfGlyphTracer: FreeType rendering and the region-style rectangle list.
-#include "output/TPdfGlyphTracer.h"
+#include "output/pdf/TPdfGlyphTracer.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "output/TPdfObject.h"
+#include "output/pdf/TPdfObject.h"
 
 namespace vr {
 

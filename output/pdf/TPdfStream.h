@@ -4,9 +4,10 @@
 // the file is written.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "output/TPdfDictionary.h"
+#include "output/pdf/TPdfDictionary.h"
 
 namespace vr {
 
@@ -31,6 +32,9 @@ class TPdfStream : public TPdfDictionary {
   void AppendHex(std::string_view bytes);
 
   std::string Data;  // the uncompressed contents
+  // Data deflated ahead of WriteBody (on a worker thread of
+  // TPdfContext::Finish): WriteBody takes it in place of deflating Data.
+  std::optional<std::string> Packed;
 };
 
 // Bytes that a stream smaller than this after deflate must save to be
