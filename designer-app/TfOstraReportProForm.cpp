@@ -89,7 +89,11 @@ TfOstraReportProForm::TfOstraReportProForm(TVessaDllLoader& loader, TVessaFormVa
   EmbeddingLayout();
 
   Loader_.OnFatal = [this] {
-    ShowReportError(LoadLocaleStr(kMissingFilesCaptionText), LoadLocaleStr(kMissingFilesText), AnsiString(), true);
+    const AnsiString caption = LoadLocaleStr(kMissingFilesCaptionText), text = LoadLocaleStr(kMissingFilesText);
+    // Told on stderr too, where a start without a screen leaves its trace.
+    std::fprintf(stderr, "VessaDesigner: %s: %s\n", Cp936ToUtf8Lossy(caption).c_str(), Cp936ToUtf8Lossy(text).c_str());
+    std::fflush(stderr);
+    ShowReportError(caption, text, AnsiString(), true);
   };
   LibrariesLoaded = Loader_.LoadAll(this, &Globals_);
   if (!LibrariesLoaded) {
