@@ -282,7 +282,10 @@ void TfOstraReportProForm::showEvent(QShowEvent* event) {
 void TfOstraReportProForm::FormShow() {
   if (Plugins_->Raise(kCmdUserLoginDesigner, {}, true)) {
     const bool canLogin = Plugins_->ReadBool("CanLoginDesigner");
-    DataBaseListView->setColumnWidth(0, Plugins_->ReadInt("DataBaseListView_0"));
+    // A width of 0 (also when the reply lacks it) hides the column.
+    const int width = Plugins_->ReadInt("DataBaseListView_0");
+    DataBaseListView->setColumnHidden(0, width <= 0);
+    if (width > 0) DataBaseListView->setColumnWidth(0, width);
     if (!canLogin) {
       // Closed from the event loop, which then ends.
       QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);

@@ -100,6 +100,7 @@ class TDesignerCase {
   // A hard link where the file system allows it, else a copy.
   static void Place(const fs::path& from, const fs::path& to) {
     std::error_code ec;
+    fs::remove(to, ec);
     fs::create_hard_link(from, to, ec);
     if (ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
   }
