@@ -22,6 +22,7 @@
 #include "engine/TOstraLocalize.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/TComponent.h"
+#include "platform/rtl/UiService.h"
 
 using namespace vr;
 using vr::testing::TDesignerCase;
@@ -229,4 +230,37 @@ TEST_F(DesignLibraries, FirstStartOpensMaximised) {
   EXPECT_EQ(form->DesignerTab, nullptr);
   form.reset();
   loader.FreeAll();
+}
+
+TEST_F(DesignLibraries, CancelledCloseQuestionKeepsTheWindowAndRaisesNothing) {
+  Case.AddPlugin({"Vessa_CloseProject", "Vessa_CloseDesigner"}, "");
+  auto* ui = new TScriptedUiService;
+  std::unique_ptr<TUiService> previous = InstallUiService(std::unique_ptr<TUiService>(ui));
+  {
+    TVessaFormVarGlobals globals;
+    TVessaDllLoader loader(Case.Folder.string());
+    auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
+    ASSERT_TRUE(form->LibrariesLoaded);
+    ASSERT_TRUE(form->OpenProjectFile(VESSA_SAMPLE_PROJECT));
+    EXPECT_EQ(form->RepListView->topLevelItemCount(), 3);
+    form->SetModified(true);
+
+    ui->Answers.push_back({IDCANCEL, {}});
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(ui->Asked.size(), 1u);
+    EXPECT_EQ(ui->Asked[0].Caption, LoadLocaleStr(kSaveProjectCaptionText));
+    EXPECT_EQ(ui->Asked[0].Text, LoadLocaleStr(kSaveProjectQuestionText));
+    EXPECT_TRUE(form->Project().XmlParser);
+    EXPECT_EQ(Case.PluginLog(), "");
+
+    // Not saving closes the project, then the designer.
+    ui->Answers.push_back({IDNO, {}});
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->Project().XmlParser);
+    const std::string folder = std::filesystem::path(VESSA_SAMPLE_PROJECT).parent_path().string();
+    EXPECT_EQ(Case.PluginLog(), "Vessa_CloseProject ProjectPath=" + folder + "\nVessa_CloseDesigner\n");
+    form.reset();
+    loader.FreeAll();
+  }
+  InstallUiService(std::move(previous));
 }

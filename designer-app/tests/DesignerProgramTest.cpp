@@ -3,6 +3,9 @@
 // library that must never run, and the plug-in commands of start and end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "designer-app/tests/DesignerCase.h"
 
 using namespace vr;
@@ -113,4 +116,40 @@ TEST(DesignerPlugins, OpenProjectCommandMayRefuseTheProject) {
   EXPECT_NE(log.find("Vessa_OpenProject\n"), std::string::npos) << log;
   // Nothing was opened, so nothing is closed.
   EXPECT_EQ(log.find("Vessa_CloseProject"), std::string::npos) << log;
+}
+
+TEST(DesignerProgram, LastProjectReplacesTheCommandLineProjectWhenAskedTo) {
+  TDesignerCase c;
+  // Two copies of the sample project: one named on the command line, one at
+  // the head of the recent projects of the previous run.
+  namespace fs = std::filesystem;
+  for (const char* copy : {"given", "recent"}) {
+    fs::create_directories(c.Root / copy);
+    fs::copy_file(VESSA_SAMPLE_PROJECT, c.Root / copy / "Sales.ldr");
+  }
+  const std::string given = (c.Root / "given" / "Sales.ldr").string();
+  const std::string recent = (c.Root / "recent" / "Sales.ldr").string();
+  std::ofstream(c.Folder / "VessaDesigner.INI") << "[MRU_Files_fOstraReportProForm]\nCount=1\nFile_0=" << recent
+                                                 << "\n";
+  fs::create_directories(c.Root / "config" / "VessaReports");
+  std::ofstream(c.Root / "config" / "VessaReports" / "registry.ini")
+      << "[Software\\VessaReports\\Form\\MainForm]\nLoadProjectFile=1\n";
+  c.AddPlugin({"Vessa_OpenProject", "Vessa_CloseProject"}, "Vessa_OpenProject CanOpenProject=3:True\n");
+  EXPECT_EQ(c.Run({given}), 0) << c.Stderr;
+  // The given project opened first, closed when the recent one opened, and
+  // the recent one closed at the end.
+  EXPECT_EQ(c.PluginLog(), "Vessa_OpenProject\nVessa_CloseProject ProjectPath=" + (c.Root / "given").string() +
+                               "\nVessa_OpenProject\nVessa_CloseProject ProjectPath=" +
+                               (c.Root / "recent").string() + "\n");
+  // Both are in the recent list now, the last opened first.
+  const std::string ini = vr::testing::ReadText(c.Folder / "VessaDesigner.INI");
+  EXPECT_NE(ini.find("File_0=" + recent), std::string::npos) << ini;
+  EXPECT_NE(ini.find("File_1=" + given), std::string::npos) << ini;
+}
+
+TEST(DesignerProgram, StartArgumentNamingNoFileIsIgnored) {
+  TDesignerCase c;
+  c.AddPlugin({"Vessa_OpenProject"}, "");
+  EXPECT_EQ(c.Run({(c.Root / "no-such.ldr").string()}), 0) << c.Stderr;
+  EXPECT_EQ(c.PluginLog(), "");
 }
