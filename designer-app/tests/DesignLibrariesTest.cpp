@@ -68,6 +68,11 @@ TEST_F(DesignLibraries, RegistrarIsMadeOnceAndEverythingGoesWithTheLibrary) {
   auto initForm = reinterpret_cast<TInitDesignerFormProc>(::dlsym(utils, kExpInitDesignerForm));
   ASSERT_TRUE(version && initForm);
   EXPECT_EQ(version(), kDesignLibraryVersion);
+  void* forms = ::dlopen((Case.Folder / kDesignFormsLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(forms) << ::dlerror();
+  auto formsVersion = reinterpret_cast<TDesignerDllVerProc>(::dlsym(forms, kExpDesignerDllVer));
+  ASSERT_TRUE(formsVersion);
+  EXPECT_EQ(formsVersion(), kDesignLibraryVersion);
   const size_t filtersBefore = Registries().ExportFilters.size();
   {
     TVessaFormVarGlobals globals;
@@ -77,6 +82,10 @@ TEST_F(DesignLibraries, RegistrarIsMadeOnceAndEverythingGoesWithTheLibrary) {
     TOstraReportBase* bridge = form->GetReportHost();
     ASSERT_TRUE(bridge);
     EXPECT_EQ(version(), kDesignLibraryVersion);
+    EXPECT_EQ(formsVersion(), kDesignLibraryVersion);
+    // Binding the forms library again answers true (all bits set) too.
+    auto bindForms = reinterpret_cast<TInitDesignerDllProc>(::dlsym(forms, kExpInitDesignerDll));
+    EXPECT_EQ(bindForms(form.get(), &globals), kDesignTrue);
     EXPECT_TRUE(form->Project().CustomerData);
     // The registrar's seven export filters.
     EXPECT_EQ(Registries().ExportFilters.size(), filtersBefore + 7);
@@ -102,6 +111,7 @@ TEST_F(DesignLibraries, RegistrarIsMadeOnceAndEverythingGoesWithTheLibrary) {
   EXPECT_EQ(DesignerToolsNamed(2181), 0);
   EXPECT_FALSE(OstraHackGlobals().FindComponentHook);
   EXPECT_EQ(version(), kDesignLibraryVersion);
+  ::dlclose(forms);
   ::dlclose(utils);
 }
 
