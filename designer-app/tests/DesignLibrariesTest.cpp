@@ -10,6 +10,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
 #include "designer-app/TVessaDllLoader.h"
@@ -273,4 +274,26 @@ TEST_F(DesignLibraries, CancelledCloseQuestionKeepsTheWindowAndRaisesNothing) {
     loader.FreeAll();
   }
   InstallUiService(std::move(previous));
+}
+
+TEST_F(DesignLibraries, EmbeddingSettingsGiveTheBuilderAndDesignerPages) {
+  TVessaFormVarGlobals globals;
+  globals.Settings().SQL_ParentForm = true;
+  globals.Settings().Designer_ParentForm = true;
+  TVessaDllLoader loader(Case.Folder.string());
+  auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
+  ASSERT_TRUE(form->LibrariesLoaded);
+  ASSERT_TRUE(form->DataPages && form->ReportPages);
+  ASSERT_EQ(form->DataPages->count(), 2);
+  EXPECT_EQ(form->DataPages->widget(0), form->DatsSourceListView);
+  EXPECT_EQ(form->DataPages->tabText(0), QString::fromUtf8("数据源列表"));
+  EXPECT_EQ(form->DataPages->widget(1), form->DataDesignTab);
+  EXPECT_EQ(form->DataPages->tabText(1), QString::fromUtf8("数据源设计"));
+  ASSERT_EQ(form->ReportPages->count(), 2);
+  EXPECT_EQ(form->ReportPages->widget(0), form->RepListView);
+  EXPECT_EQ(form->ReportPages->tabText(0), QString::fromUtf8("报表列表"));
+  EXPECT_EQ(form->ReportPages->widget(1), form->DesignerTab);
+  EXPECT_EQ(form->ReportPages->tabText(1), QString::fromUtf8("报表设计"));
+  form.reset();
+  loader.FreeAll();
 }
