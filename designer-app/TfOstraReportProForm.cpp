@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "designer-app/TDesignerPluginCommands.h"
+#include "designer-app/TOstra_OptionsForm.h"
 #include "designer-app/TVessaDllLoader.h"
 #include "designer-app/TVessaFormVarGlobals.h"
 #include "engine/TOstraLocalize.h"
@@ -132,7 +133,7 @@ void TfOstraReportProForm::BuildLayout() {
   file->setObjectName("FileMenu");
   QAction* options = file->addAction(U("设置报表项目参数"));
   options->setObjectName("VessaReportsOptAction");
-  options->setEnabled(false);  // the options dialog comes with the window's later parts
+  connect(options, &QAction::triggered, this, [this] { RunOptionsDialog(this, Globals_.Settings()); });
   ReOpenProjectAction = file->addAction(U("最近打开项目"));
   ReOpenProjectAction->setObjectName("ReOpenProjectAction");
   ReOpenProjectAction->setMenu(new QMenu(this));
