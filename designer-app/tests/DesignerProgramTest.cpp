@@ -153,3 +153,18 @@ TEST(DesignerProgram, StartArgumentNamingNoFileIsIgnored) {
   EXPECT_EQ(c.Run({(c.Root / "no-such.ldr").string()}), 0) << c.Stderr;
   EXPECT_EQ(c.PluginLog(), "");
 }
+
+TEST(DesignerLoader, OptionalLibraryComesOnlyFromTheProgramsExtFolder) {
+  namespace fs = std::filesystem;
+  for (bool inProgramFolder : {false, true}) {
+    SCOPED_TRACE(inProgramFolder ? "in the program's ext folder" : "in the working folder's ext folder");
+    TDesignerCase c;
+    const fs::path ext = (inProgramFolder ? c.Folder : c.Root / "work") / kDesignExtLibrary;
+    fs::create_directories(ext.parent_path());
+    TDesignerCase::Place(VESSA_FAKE_PLANTED, ext);
+    const std::string marker = (c.Root / "ext-loaded").string();
+    // Missing or present, the optional library never stops the start.
+    EXPECT_EQ(c.Run({}, "VESSA_PLANTED_MARKER='" + marker + "'"), 0) << c.Stderr;
+    EXPECT_EQ(fs::exists(marker), inProgramFolder);
+  }
+}
