@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 namespace vr {
@@ -71,12 +72,23 @@ bool TVessaDllLoader::LoadDesignLibrary(TLibrary& lib, TReportsFormBase* mainWin
     Tell(Path(lib) + " has no " + kExpInitDesignerDll);
     return false;
   }
-  if (init(mainWindow, globals) == 0) {
+  // Whatever the binding left behind is released with the library, also
+  // when it fails half-way.
+  if (&lib == &Utils_) UtilsBound_ = true;
+  int32_t bound = 0;
+  try {
+    bound = init(mainWindow, globals);
+  } catch (const std::exception& e) {
+    // The library counts as not loaded.
+    Tell(Path(lib) + ": " + kExpInitDesignerDll + " failed: " + e.what());
+    Free(lib);
+    return false;
+  }
+  if (bound == 0) {
     Tell(Path(lib) + ": " + kExpInitDesignerDll + " refused to bind");
     Free(lib);
     return false;
   }
-  if (&lib == &Utils_) UtilsBound_ = true;
   return true;
 }
 

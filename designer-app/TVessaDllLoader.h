@@ -34,8 +34,9 @@ class TVessaDllLoader {
 
   // Loads the design-forms library, then (only when that one bound) the
   // design library, then the optional ext library; checks the versions
-  // when both bound. A library that does not load or bind is named with the
-  // reason on stderr. The fatal message goes to OnFatal when the versions
+  // when both bound. A library that does not load or bind (no entry, a
+  // refusal, or an exception from its binding, which is released and
+  // unloaded with it) is named with the reason on stderr. The fatal message goes to OnFatal when the versions
   // do not match, after which everything is unloaded. True when both
   // libraries bound and their versions match.
   bool LoadAll(TReportsFormBase* mainWindow, TVessaFormBaseVarGlobals* globals);

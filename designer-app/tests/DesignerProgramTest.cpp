@@ -43,6 +43,8 @@ TEST(DesignerLoader, EndsWithReasonAndWithoutMessageLoopWhenLibrariesFail) {
       {"utils missing", VESSA_DESIGN_FORMS, "", "libVessaDesignUtils.so", 0, false},
       {"utils at 2189", VESSA_DESIGN_FORMS, VESSA_FAKE_UTILS2189, "interface version 2190", 1, false},
       {"forms without its entry", VESSA_FAKE_NOINIT, VESSA_DESIGN_UTILS, "has no InitDesignerDll", 0, false},
+      {"utils whose binding raises", VESSA_DESIGN_FORMS, VESSA_FAKE_THROWING, "no data module could be made", 0,
+       false},
       // Where the test build stands under its name it is loaded (so the
       // marker above is seen to work); it gives no bridge, which is fatal.
       {"utils without a bridge", VESSA_DESIGN_FORMS, VESSA_FAKE_PLANTED, kFatalCaption, 1, true},
