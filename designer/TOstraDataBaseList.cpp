@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "designer/DesignLibrary.h"
 #include "designer/TOstraDataBase.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"
+#include "hosts/forms/TReportsFormBase.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -247,6 +249,16 @@ void TOstraDataBaseList::Clear() {
     delete c;
   }
   XmlDocument.reset();
+}
+
+// The design library's list for the main window: its connections are owned
+// by the project's data module, which must be set before.
+std::unique_ptr<TObject> NewDataBaseList(TReportsFormBase& mainWindow) {
+  return std::make_unique<TOstraDataBaseList>(&mainWindow.Project());
+}
+
+void ClearDataBaseList(TObject& list) {
+  if (auto* l = dynamic_cast<TOstraDataBaseListBase*>(&list)) l->Clear();
 }
 
 }  // namespace vr
