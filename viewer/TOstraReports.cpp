@@ -384,8 +384,8 @@ bool TOstraReports::LoadCommands(const AnsiString& text) {
 
 void TOstraReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool before) {
   if (before) return;
-  if (info.Type == 0) {
-    const char* ext = info.AutoRunType == 2 ? ".lhp" : ".lrf";
+  if (info.Type == kDesignedReport) {
+    const char* ext = info.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf";
     AnsiString path = PackageFolder();
     bool doDelete = true;
     if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_ReportsPath", path, doDelete);
@@ -398,7 +398,7 @@ void TOstraReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool bef
     if (!read) return;  // no template: no host
     TMemoryStream stream{std::move(bytes)};
     CreateReportHost(&stream, info);
-  } else if (info.Type == 1) {
+  } else if (info.Type == kAutomaticReport) {
     CreateReportHost(nullptr, info);
   }
 }
@@ -417,8 +417,8 @@ TOstraViewerReportImpl* TOstraReports::CreateReportHost(TStream* stream, const T
   // The host's report shows its build's progress too.
   host->SetShowProgress(true);
   ReportHost = host;
-  if (info.Type != 0 || !stream) return host;
-  if (info.AutoRunType == 2)
+  if (info.Type != kDesignedReport || !stream) return host;
+  if (info.AutoRunType == kAutoRunPrepared)
     host->LoadPreparedFromStream(*stream);
   else
     host->LoadReportFromStream(*stream);
@@ -426,7 +426,7 @@ TOstraViewerReportImpl* TOstraReports::CreateReportHost(TStream* stream, const T
 }
 
 void TOstraReports::RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-  if (before || !exists || rec.Type != 3) return;
+  if (before || !exists || rec.Type != dstOverSources) return;
   if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
 }
 
@@ -466,7 +466,7 @@ void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
   if (read) {
     TMemoryStream stream{std::move(bytes)};
     CreatePacketDataSource(rec, stream);
-  } else if (rec.Type == 3) {
+  } else if (rec.Type == dstOverSources) {
     CreateDerivedDataSource(rec);
   }
 }
@@ -499,7 +499,7 @@ void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStr
 TDataSet* TOstraReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec) {
   const AnsiString key = rec.SourceInstanceName + InstanceID;
   if (auto* existing = dynamic_cast<TDataSet*>(FindData(key))) return existing;
-  if (FindHiddenComponent(key, 0) || rec.Type != 3) return nullptr;
+  if (FindHiddenComponent(key, 0) || rec.Type != dstOverSources) return nullptr;
   std::vector<std::pair<AnsiString, TDataSet*>> parents;
   for (const auto& parent : SplitList(rec.ParentSourceName, ',')) {
     if (parent.empty()) continue;

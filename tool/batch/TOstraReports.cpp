@@ -136,7 +136,7 @@ TOstraReports::TOstraReports() : TReportsBase(nullptr), Data(new TDataModule(nul
   ReportList.Engine = this;
   OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
   OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-    if (!before && exists && rec.Type == 3)
+    if (!before && exists && rec.Type == dstOverSources)
       if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
   };
   OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
@@ -373,7 +373,7 @@ void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
     oversized_.erase(it);
     BuildPacketDataSet(rec, packet, size);
   }
-  else if (rec.Type == 3) BuildQueryDataSet(rec);
+  else if (rec.Type == dstOverSources) BuildQueryDataSet(rec);
 }
 
 void TOstraReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,
@@ -415,7 +415,7 @@ void TOstraReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
 TDataSet* TOstraReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
   const AnsiString n = rec.SourceInstanceName + InstanceID;
   if (auto* c = dynamic_cast<TDataSet*>(FindHiddenComponent(n, 3))) return c;
-  if (FindHiddenComponent(n, 0) || rec.Type != 3) return nullptr;
+  if (FindHiddenComponent(n, 0) || rec.Type != dstOverSources) return nullptr;
   // A source that is among its own parents (at any depth) cannot be built.
   if (!building_.insert(LowerCase(n)).second) {
     ShowReportError("DataSource", "DataSource " + rec.SourceInstanceName + " is built from itself.", AnsiString(),

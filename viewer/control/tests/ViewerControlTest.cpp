@@ -152,7 +152,7 @@ std::string LinesPacket(int rows) {
 struct TReportSpec {
   const char* Name;
   const char* Caption;
-  int Type = 0;  // 0 the order-lines template, 1 the automatic table
+  int Type = kDesignedReport;  // the order-lines template, or kAutomaticReport: the automatic table
 };
 
 // A package of the given reports over one source of order lines, with the
@@ -169,7 +169,7 @@ std::string MakePackage(const std::vector<TReportSpec>& reports,
   for (const TReportSpec& r : reports) {
     reportXml += AnsiString("<Report Name=\"") + r.Name + "\" DisplayName=\"" + r.Caption + "\" Type=\"" +
                  IntToStr(r.Type) + "\"><UseSources><UseSource Name=\"Lines\"/></UseSources></Report>";
-    if (r.Type == 0) entries.emplace_back(std::string(r.Name) + ".lrf", tmpl);
+    if (r.Type == kDesignedReport) entries.emplace_back(std::string(r.Name) + ".lrf", tmpl);
   }
   for (auto& [name, value] : params) paramXml += CommandsParam(name, "", "2", value);
   const AnsiString commands = root + CommandsNormalStart() +
@@ -184,7 +184,7 @@ std::string MakePackage(const std::vector<TReportSpec>& reports,
   return PackageTextOfArchive(zip.Bytes());
 }
 
-const std::vector<TReportSpec> kTwo = {{"OrderLines", "Order lines"}, {"LineTable", "Line table", 1}};
+const std::vector<TReportSpec> kTwo = {{"OrderLines", "Order lines"}, {"LineTable", "Line table", kAutomaticReport}};
 const std::vector<TReportSpec> kThree = {
     {"First", "First report"}, {"Second", "Second report"}, {"Third", "Third report"}};
 
@@ -375,7 +375,7 @@ TEST_F(ViewerControl, TabsFollowTheReports) {
 }
 
 TEST_F(ViewerControl, ZoomItemsAndPageButtons) {
-  Load(MakePackage({{"LineTable", "Line table", 1}, {"OrderLines", "Order lines"}}, {}, 400));
+  Load(MakePackage({{"LineTable", "Line table", kAutomaticReport}, {"OrderLines", "Order lines"}}, {}, 400));
   TQtPreviewForm& window = control_->mainPreview->Window();
   ASSERT_GT(control_->mainPreview->GetPageCount(), 2);
   const QString wholePage = QString::fromUtf8("全页");
