@@ -19,6 +19,7 @@
 #include "engine/TvrPrintDialog.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/LoggingDesigner.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
@@ -534,9 +535,9 @@ TEST_F(ReportDeliveryTest, ChangePrinterGoesBackToTheOldOneOnFailure) {
 }
 
 // A designer that records how the report drives it; the log outlives it.
-class TFakeDesigner : public TvrReportDesigner {
+class TFakeDesigner : public testing::TLoggingDesigner {
  public:
-  explicit TFakeDesigner(std::vector<AnsiString>& log) : log_(log) {}
+  explicit TFakeDesigner(std::vector<AnsiString>& log) : log_(log) { Selected = 0; }
   ~TFakeDesigner() override { log_.push_back("freed"); }
   void SetModalMode(bool modal) override { log_.push_back(modal ? "modal" : "embedded"); }
   int ShowModal() override {
@@ -544,12 +545,6 @@ class TFakeDesigner : public TvrReportDesigner {
     DesignerHooks().HelpFile = "designer.hlp";
     return 5;
   }
-  void BeforeChange() override {}
-  void AfterChange() override {}
-  void RedrawPage() override {}
-  void SetModified(bool) override {}
-  int SelectedCount() override { return 0; }
-  bool EditFormat(int32_t&, AnsiString&) override { return false; }
 
  private:
   std::vector<AnsiString>& log_;
