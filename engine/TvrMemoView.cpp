@@ -191,16 +191,7 @@ void TvrMemoView::ListProperties() {
   for (const char* p : {"Font.Name", "Font.Size", "Font.Style", "Font.Color"}) AddProperty(p, ptNone);
   AddProperty("Font", ptEditor, editorOf(hooks.FontEditor));
   AddProperty("Alignment", ptNone);
-  AddProperty("DisplayFormat", ptEditor, [this] {
-    TvrReportDesigner* d = DesignerHooks().CurDesigner;
-    int32_t code = FormatCode;
-    AnsiString text = FormatText;
-    if (d && d->EditFormat(code, text))
-      ChangeSelectedViews(vrNoModify, [code, text](TvrView& v) {
-        v.FormatCode = code;
-        v.FormatText = text;
-      }, false);
-  });
+  AddProperty("DisplayFormat", ptEditor, [this] { EditDisplayFormat(); });
   AddProperty("Highlight", ptEditor, editorOf(hooks.HighlightEditor));
   for (const char* p : {"LineSpacing", "CharSpacing", "GapX", "GapY"}) AddProperty(p, ptInteger);
   for (const char* p : {"Stretched", "WordWrap", "WordBreak", "AutoWidth", "TextOnly", "Suppress", "HideZeros"})
@@ -230,21 +221,23 @@ void TvrMemoView::SetLeft(int v) {
 
 void TvrMemoView::SetWidth(int v) { TvrStretcheable::SetWidth(v); }
 
+void TvrMemoView::EditDisplayFormat() {
+  TvrReportDesigner* d = DesignerHooks().CurDesigner;
+  int32_t code = FormatCode;
+  AnsiString text = FormatText;
+  if (d && d->EditFormat(code, text))
+    ChangeSelectedViews(vrNoModify, [code, text](TvrView& v) {
+      v.FormatCode = code;
+      v.FormatText = text;
+    }, false);
+}
+
 void TvrMemoView::ShowEditor() {
   if (auto& hook = DesignerHooks().MemoEditor) hook(this);
 }
 
 void TvrMemoView::FillPopupMenu(TvrPopupMenu& menu) {
-  menu.AddCommand(LoadLocaleStr(kTextDisplayFormat), [this] {
-    TvrReportDesigner* d = DesignerHooks().CurDesigner;
-    int32_t code = FormatCode;
-    AnsiString text = FormatText;
-    if (d && d->EditFormat(code, text))
-      ChangeSelectedViews(vrNoModify, [code, text](TvrView& v) {
-        v.FormatCode = code;
-        v.FormatText = text;
-      }, false);
-  });
+  menu.AddCommand(LoadLocaleStr(kTextDisplayFormat), [this] { EditDisplayFormat(); });
   menu.AddCommand(LoadLocaleStr(kTextFont), [this] {
     if (auto& hook = DesignerHooks().FontEditor) hook(this);
   });

@@ -163,6 +163,10 @@ class TvrMemoView : public TvrStretcheable {
   void WrapLine(const AnsiString& s, int width, TStringList& out);
 
  private:
+  // Asks the designer for the display format, starting from this object's,
+  // and gives it to every selected object (the inspector's editor and the
+  // menu's command).
+  void EditDisplayFormat();
   // Runs the object's script. A script that asks for its own CalcHeight
   // is measured without being run again inside itself.
   void RunScript();

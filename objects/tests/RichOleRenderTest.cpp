@@ -41,21 +41,33 @@ int Dark(const TBitmap& b, const TRect& r) {
   return n;
 }
 
-TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded) {
+// The engine as these drawings need it: the Qt backend and every kind.
+void StartDrawing() {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   InstallQtGraphics();
   InstallObjectKinds();
   StartEngine();
-  const TvrEngineState saved = Engine();
-  TDataModule root;
-  TvrReport report(&root);
+}
+
+// The report's one template page, with a report title band `height` tall
+// from 20 pixels down.
+TvrPage& TitlePage(TvrReport& report, int height) {
   report.SetName("Report");
   report.ShowProgress = false;
   TvrPage& page = report.Pages.Add();
   auto* band = page.AddObject(std::make_unique<TvrBandView>());
   band->SetBandType(btReportTitle);
-  band->SetBounds(0, 20, 718, 200);
+  band->SetBounds(0, 20, 718, height);
   band->Name = "Title";
+  return page;
+}
+
+TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded) {
+  StartDrawing();
+  const TvrEngineState saved = Engine();
+  TDataModule root;
+  TvrReport report(&root);
+  TvrPage& page = TitlePage(report, 200);
   TFont song;
   song.Name = Utf8ToCp936("宋体");
   song.Charset = GB2312_CHARSET;
@@ -122,20 +134,11 @@ TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded)
 
 
 TEST(RichOleRender, BulletsNumbersAndATableDrawOnThePage) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  InstallQtGraphics();
-  InstallObjectKinds();
-  StartEngine();
+  StartDrawing();
   const TvrEngineState saved = Engine();
   TDataModule root;
   TvrReport report(&root);
-  report.SetName("Report");
-  report.ShowProgress = false;
-  TvrPage& page = report.Pages.Add();
-  auto* band = page.AddObject(std::make_unique<TvrBandView>());
-  band->SetBandType(btReportTitle);
-  band->SetBounds(0, 20, 718, 300);
-  band->Name = "Title";
+  TvrPage& page = TitlePage(report, 300);
   // Bullets as the edit control writes them, numbers in two styles, and a
   // framed table of two rows with a wrapped cell, in Chinese and Latin.
   const char rtf[] =

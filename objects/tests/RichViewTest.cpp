@@ -19,6 +19,7 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrRichView.h"
 #include "platform/rtl/Cp936.h"
@@ -234,12 +235,9 @@ class RichBuildTest : public RichViewTest {
   // The rich objects of the prepared pages, page by page.
   std::vector<TRichDocument> Printed() {
     std::vector<TRichDocument> out;
-    for (int p = 0; p < pages.Count(); ++p) {
-      pages.Pages(p).Page.reset();
-      pages.BuildPage(p);
-      for (auto& v : pages.Pages(p).Page->Objects)
-        if (auto* r = dynamic_cast<TvrRichView*>(v.get())) out.push_back(r->Rich);
-    }
+    testing::VisitPrintedObjects(pages, [&](int, TvrView& v) {
+      if (auto* r = dynamic_cast<TvrRichView*>(&v)) out.push_back(r->Rich);
+    });
     return out;
   }
 

@@ -24,6 +24,7 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/XmlReportForm.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrRoundRectView.h"
@@ -537,12 +538,9 @@ class CheckBoxBuildTest : public ShapeObjectsTest {
   }
   std::vector<AnsiString> PrintedLines() {
     std::vector<AnsiString> out;
-    for (int p = 0; p < pages.Count(); ++p) {
-      pages.Pages(p).Page.reset();
-      pages.BuildPage(p);
-      for (auto& v : pages.Pages(p).Page->Objects)
-        if (auto* c = dynamic_cast<TvrCheckBoxView*>(v.get())) out.push_back(c->Memo.Count() ? c->Memo[0] : "");
-    }
+    testing::VisitPrintedObjects(pages, [&](int, TvrView& v) {
+      if (auto* c = dynamic_cast<TvrCheckBoxView*>(&v)) out.push_back(c->Memo.Count() ? c->Memo[0] : "");
+    });
     return out;
   }
 

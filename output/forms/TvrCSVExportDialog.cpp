@@ -12,6 +12,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgressForm.h"
 #include "output/TvrCSVExport.h"
+#include "output/forms/ExportDialogParts.h"
 #include "output/forms/TvrTextExportDialog.h"
 #include "platform/rtl/Cp936.h"
 
@@ -90,12 +91,6 @@ void TvrCSVExportForm::TakeInto(TvrCSVExport& f) const {
   if (!d.empty()) f.Delimiter = FirstWholeCharacter(d);
 }
 
-int ShowCSVExportDialog(TvrCSVExport& filter) {
-  TvrCSVExportForm form;
-  form.FillFrom(filter);
-  const int result = form.exec();
-  form.TakeInto(filter);
-  return result == QDialog::Accepted ? mrOk : mrCancel;
-}
+int ShowCSVExportDialog(TvrCSVExport& filter) { return RunOptionDialog<TvrCSVExportForm>(filter); }
 
 }  // namespace vr

@@ -15,6 +15,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgressForm.h"
 #include "output/TvrTextExport.h"
+#include "output/forms/ExportDialogParts.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextHelpers.h"
@@ -122,12 +123,6 @@ void TvrTXTExportForm::TakeInto(TvrTextExport& f) const {
   f.PageBreaks = CB5->isChecked();
 }
 
-int ShowTXTExportDialog(TvrTextExport& filter) {
-  TvrTXTExportForm form;
-  form.FillFrom(filter);
-  const int result = form.exec();
-  form.TakeInto(filter);
-  return result == QDialog::Accepted ? mrOk : mrCancel;
-}
+int ShowTXTExportDialog(TvrTextExport& filter) { return RunOptionDialog<TvrTXTExportForm>(filter); }
 
 }  // namespace vr
