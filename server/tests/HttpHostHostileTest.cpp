@@ -15,6 +15,7 @@
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TVessaPluginCommand.h"
+#include "platform/net/tests/LoopbackSocket.h"
 #include "platform/rtl/Base64.h"
 #include "server/TReportPackage.h"
 #include "server/host/TCommandBody.h"
@@ -423,15 +424,10 @@ TEST(HttpHostHostile, AMissingOrBrokenProjectOrABusyPortKeepsTheServerFromStarti
   EXPECT_NE(ReadTextFile(out).find("does not exist"), std::string::npos) << ReadTextFile(out);
   // A port another program holds.
   fs::copy_file(kSampleServerProject / "Sales.ldr", site.Dir() / "project" / "Sales.ldr");
-  const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(holder, 1), 0);
-  socklen_t len = sizeof a;
-  ::getsockname(holder, reinterpret_cast<sockaddr*>(&a), &len);
-  const std::string port = std::to_string(ntohs(a.sin_port));
+  int held = 0;
+  const int holder = testing::BindLoopback(held, 1);
+  ASSERT_GE(holder, 0);
+  const std::string port = std::to_string(held);
   EXPECT_EQ(RunProgram({program, "--config", site.Config(), "--port", port}, out), 1);
   const std::string said = ReadTextFile(out);
   EXPECT_NE(said.find("port " + port), std::string::npos) << said;
@@ -446,15 +442,7 @@ class TTricklingServer {
  public:
   TTricklingServer(std::string head, std::string body, int pieceMs)
       : head_(std::move(head)), body_(std::move(body)), pieceMs_(pieceMs) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    ::listen(fd_, 4);
+    fd_ = testing::BindLoopback(port_, 4);
     thread_ = std::thread([this] {
       for (;;) {
         const int c = ::accept(fd_, nullptr, nullptr);

@@ -17,6 +17,7 @@
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TVessaPluginCommand.h"
+#include "platform/net/tests/LoopbackSocket.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/zip/TZipArchive.h"
@@ -468,17 +469,7 @@ TEST(HttpHost, HeadlessChromiumLoadsThePageWithoutScriptErrors) {
 }
 
 // A free loopback port (free when asked; the caller binds it at once).
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
+int FreePort() { return testing::FreeLoopbackPort(); }
 
 // nginx in a folder of its own, in front of the servers: its server block
 // is given; the test's folder holds everything it writes.
