@@ -22,7 +22,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/tests/SamplePackage.h"
-#include "tool/tests/ShellRun.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 using namespace vr;
 namespace fs = std::filesystem;

@@ -28,6 +28,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/tests/ShellRun.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TEngine.h"
 #include "server/TReportPackage.h"
@@ -248,15 +249,9 @@ TEST_F(BatchTest, HostileNamesAndBrokenPackages) {
 namespace {
 
 int Shell(const std::string& command, std::string* out = nullptr) {
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  std::string text;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  const int status = pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const vr::testing::TShellRun run = vr::testing::ShellOutput(command);
+  if (out) *out = run.Out;
+  return run.Status;
 }
 
 }  // namespace
