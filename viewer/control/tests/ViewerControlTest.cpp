@@ -31,6 +31,7 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "objects/TOstraSimpleWhere.h"
 #include "objects/TOstraUserControl.h"
+#include "platform/graphics/tests/TestPrinterDevice.h"
 #include "viewer/forms/TfUserWhereForm.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrEMFPages.h"
@@ -74,8 +75,14 @@ class TCountingJob : public TPrintJob, public vr::testing::TRecordingCanvas {
 
 // One printer; every job it starts is recorded with the report the control
 // showed when the job began.
-class TRecordingPrinter : public TPrinterDevice {
+class TRecordingPrinter : public vr::testing::TTestPrinterDevice {
  public:
+  TRecordingPrinter() {
+    PaperList = {{kPaperA4, "A4", 2100, 2970}};
+    DriverName = "recording";
+    Geometry = {96, 96, 794, 1123, 10, 10, 774, 1103};
+    TurnsWithLandscape = false;
+  }
   struct Job {
     AnsiString Title;
     int ShownReport;
@@ -83,30 +90,10 @@ class TRecordingPrinter : public TPrinterDevice {
   };
   std::vector<Job> Jobs;
   std::function<int()> Shown;
-  std::vector<AnsiString> Printers() override { return {"Office", "Label"}; }
-  int PrinterIndex() const override { return index_; }
-  void SetPrinterIndex(int i) override { index_ = i; }
-  bool Printing() const override { return false; }
-  AnsiString Device() const override { return index_ == 0 ? "Office" : "Label"; }
-  AnsiString Driver() const override { return "recording"; }
-  AnsiString Port() const override { return "none"; }
-  bool ReadSettings(TPrinterDeviceSettings& s) override {
-    s = settings_;
-    return true;
-  }
-  void WriteSettings(const TPrinterDeviceSettings& s) override { settings_ = s; }
-  std::vector<TPrinterPaperInfo> Papers() override { return {{9, "A4", 2100, 2970}}; }
-  std::vector<TPrinterBinInfo> Bins() override { return {{7, "Auto"}}; }
-  TPrinterPageGeometry PageGeometry() override { return {96, 96, 794, 1123, 10, 10, 774, 1103}; }
-  bool ShowProperties() override { return false; }
   std::unique_ptr<TPrintJob> BeginDoc(const AnsiString& title) override {
     Jobs.push_back({title, Shown ? Shown() : -1, Device()});
     return std::make_unique<TCountingJob>();
   }
-
- private:
-  int index_ = 0;
-  TPrinterDeviceSettings settings_;
 };
 
 // The print dialog: counted, and answered OK with the printer the user
