@@ -21,14 +21,20 @@
 
 namespace vr::testing {
 
+// Makes the engine globals' parser and interpreter those of the current
+// engine state, as a build evaluates through them.
+inline void UseGlobalServices() {
+  Engine().GlobalParser = EngineGlobals().GlobalParser;
+  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+}
+
 // Starts the engine with the shared parser and interpreter current, and
 // the engine's own printer, whatever another test left installed: pages
 // take their paper from it.
 inline void StartBuildEngine() {
   InitEnginePrinter(nullptr);
   StartEngine();
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  UseGlobalServices();
 }
 
 // A band object as the build reads one from a template: the band type (bt*)

@@ -20,6 +20,7 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrRichView.h"
 #include "platform/rtl/Cp936.h"
@@ -37,13 +38,8 @@ class RichViewTest : public ::testing::Test {
     InstallObjectKinds();
     StartEngine();
   }
-  void SetUp() override {
-    saved = Engine();
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  }
-  void TearDown() override { Engine() = saved; }
-  TvrEngineState saved;
+  void SetUp() override { testing::UseGlobalServices(); }
+  testing::TEngineGuard guard;
 };
 
 TRichDocument Formatted(const AnsiString& text) {

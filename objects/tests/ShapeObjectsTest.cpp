@@ -25,6 +25,7 @@
 #include "engine/TvrReportBuild.h"
 #include "engine/XmlReportForm.h"
 #include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrRoundRectView.h"
@@ -35,27 +36,14 @@
 namespace vr {
 namespace {
 
-// Restores the engine state a test changes.
-class EngineStateGuard {
- public:
-  EngineStateGuard() : saved_(Engine()) {}
-  ~EngineStateGuard() { Engine() = saved_; }
-
- private:
-  TvrEngineState saved_;
-};
-
 class ShapeObjectsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     InstallObjectKinds();
     StartEngine();
   }
-  void SetUp() override {
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  }
-  EngineStateGuard guard;
+  void SetUp() override { testing::UseGlobalServices(); }
+  testing::TEngineGuard guard;
 };
 
 // A report template holding one object of each kind.
