@@ -16,6 +16,7 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrOLEView.h"
 #include "objects/TvrRichView.h"
@@ -64,7 +65,7 @@ TvrPage& TitlePage(TvrReport& report, int height) {
 
 TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded) {
   StartDrawing();
-  const TvrEngineState saved = Engine();
+  testing::TEngineGuard guard;
   TDataModule root;
   TvrReport report(&root);
   TvrPage& page = TitlePage(report, 200);
@@ -129,13 +130,12 @@ TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded)
   const TColor centre = straight.Pixel(s->Left + s->Width / 2, s->Top + s->Height / 2);
   EXPECT_GT(GetRValue(centre), 200);
   EXPECT_LT(GetGValue(centre), 60);
-  Engine() = saved;
 }
 
 
 TEST(RichOleRender, BulletsNumbersAndATableDrawOnThePage) {
   StartDrawing();
-  const TvrEngineState saved = Engine();
+  testing::TEngineGuard guard;
   TDataModule root;
   TvrReport report(&root);
   TvrPage& page = TitlePage(report, 300);
@@ -193,7 +193,6 @@ TEST(RichOleRender, BulletsNumbersAndATableDrawOnThePage) {
     EXPECT_LT(GetRValue(straight.Pixel(x, yy)), 128) << yy;
     EXPECT_LT(GetRValue(straight.Pixel(x + 120, yy)), 128) << yy;
   }
-  Engine() = saved;
 }
 
 }  // namespace

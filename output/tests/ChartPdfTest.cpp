@@ -17,6 +17,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrChartView.h"
 #include "output/TOstraFrPDFExport.h"
@@ -42,7 +43,7 @@ TEST(ChartPdf, TheChartReachesThePdfAsAPicture) {
   ASSERT_TRUE(CanDrawIntoBitmaps());
   InstallObjectKinds();
   StartEngine();
-  const TvrEngineState saved = Engine();
+  testing::TEngineGuard guard;
   Engine().GlobalParser = EngineGlobals().GlobalParser;
   Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
   TDataModule root;
@@ -97,7 +98,6 @@ TEST(ChartPdf, TheChartReachesThePdfAsAPicture) {
   TOstraFrPDFExport pdf;
   pdf.ShowDialog = false;
   ASSERT_TRUE(report.ExportTo(pdf, file));
-  Engine() = saved;
   EXPECT_EQ(pdf.ObjectsNotDrawn, 0);
   auto [check, rc] = RunTool("qpdf --check '" + file + "'");
   EXPECT_EQ(rc, 0) << check;

@@ -16,6 +16,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrImgFltExport.h"
@@ -127,7 +128,7 @@ TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
   ASSERT_TRUE(CanDrawIntoBitmaps());
   InstallObjectKinds();
   StartEngine();
-  const TvrEngineState saved = Engine();
+  testing::TEngineGuard guard;
   Engine().GlobalParser = EngineGlobals().GlobalParser;
   Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
   TvrReport report(nullptr);
@@ -217,7 +218,6 @@ TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
     if (f.is_regular_file() && f.path().extension() != ".py") left.push_back(f.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"a&b.mht", "r#1.mht", "r%41.mht", "what?.mht", "报表 一.mht"}));
-  Engine() = saved;
 }
 
 }  // namespace
