@@ -1,17 +1,15 @@
 // The start every editor test of the object kinds shares: one application
 // for the process (offscreen in the tests), the kinds registered, the engine
-// started and the editors put into the designer's hooks; and the way those
-// tests answer a modal editor.
+// started and the editors put into the designer's hooks. They answer a modal
+// editor as the window tests below them do (AnswerModal).
 #pragma once
 
 #include <QApplication>
-#include <QDialog>
-#include <QTimer>
-#include <functional>
 
 #include "engine/EngineStart.h"
 #include "objects/ObjectKinds.h"
 #include "objects/forms/ObjectEditors.h"
+#include "output/forms/tests/FormsTestApp.h"
 
 namespace vr::testing {
 
@@ -25,19 +23,6 @@ inline void StartObjectFormsTests() {
   InstallObjectKinds();
   StartEngine();
   InstallQtObjectEditors();
-}
-
-// Runs `answer` on the modal window of class Form as soon as the event loop
-// shows it (nothing runs when the modal window is of another class); a
-// dialog still open after a few seconds is rejected, so that no test hangs.
-template <class Form>
-void AnswerModal(std::function<void(Form&)> answer) {
-  QTimer::singleShot(0, [answer] {
-    if (auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget())) answer(*form);
-  });
-  QTimer::singleShot(5000, [] {
-    if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
-  });
 }
 
 }  // namespace vr::testing
