@@ -11,6 +11,7 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrBandView.h"
+#include "engine/TvrDataset.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
@@ -90,6 +91,16 @@ void VisitPrintedObjects(TvrEMFPages& pages, Visit visit) {
     pages.BuildPage(p);
     for (auto& v : pages.Pages(p).Page->Objects) visit(p, *v);
   }
+}
+
+// A user data set of `owner` named "Rows" that gives `count` records, the
+// data of a build test's master band.
+inline TvrUserDataset* CountedRows(TComponent* owner, int count) {
+  auto* rows = new TvrUserDataset(owner);  // owned by `owner`
+  rows->SetName("Rows");
+  rows->RangeEnd = reCount;
+  rows->RangeEndCount = count;
+  return rows;
 }
 
 // A report title band on a new page of the report, with one text object per

@@ -200,10 +200,7 @@ class RichBuildTest : public RichViewTest {
     report = std::make_unique<TvrReport>(&root);
     report->SetName("Report");
     report->ShowProgress = false;
-    rows = new TvrUserDataset(&root);
-    rows->SetName("Rows");
-    rows->RangeEnd = reCount;
-    rows->RangeEndCount = 1;
+    rows = testing::CountedRows(&root, 1);
     report->OnGetValue = [](const AnsiString& name, Variant& v) {
       if (name == "AMOUNT") v = Variant(Cp("一百二十三"));
     };

@@ -75,10 +75,7 @@ TEST_F(ShapeObjectsRender, APageOfEveryKindDrawsTheSameStraightAndRecorded) {
   TvrReport report(&root);
   report.SetName("Report");
   report.ShowProgress = false;
-  auto* rows = new TvrUserDataset(&root);
-  rows->SetName("Rows");
-  rows->RangeEnd = reCount;
-  rows->RangeEndCount = 3;
+  auto* rows = testing::CountedRows(&root, 3);
   // Rows 1 and 3 are checked.
   report.OnGetValue = [rows](const AnsiString& name, Variant& v) {
     if (name == "PAID") v = Variant(rows->RecNo != 1);

@@ -499,9 +499,7 @@ class CheckBoxBuildTest : public ShapeObjectsTest {
     report = std::make_unique<TvrReport>(&root);
     report->SetName("Report");
     report->ShowProgress = false;
-    rows = new TvrUserDataset(&root);
-    rows->SetName("Rows");
-    rows->RangeEnd = reCount;
+    rows = testing::CountedRows(&root, 0);  // Build gives the count
     report->OnGetValue = [this](const AnsiString& name, Variant& v) {
       if (name == "V") v = values.at(static_cast<size_t>(rows->RecNo));
     };

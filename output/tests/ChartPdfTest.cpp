@@ -17,6 +17,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrChartView.h"
@@ -44,16 +45,12 @@ TEST(ChartPdf, TheChartReachesThePdfAsAPicture) {
   InstallObjectKinds();
   StartEngine();
   testing::TEngineGuard guard;
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  testing::UseGlobalServices();
   TDataModule root;
   TvrReport report(&root);
   report.SetName("Report");
   report.ShowProgress = false;
-  auto* rows = new TvrUserDataset(&root);
-  rows->SetName("Rows");
-  rows->RangeEnd = reCount;
-  rows->RangeEndCount = 5;
+  auto* rows = testing::CountedRows(&root, 5);
   const char* const customers[] = {"Acme", "Globex", "Initech", "Umbrella", "Hooli"};
   const char* const amounts[] = {"1,280.00 kg", "3,920.50 kg", "245.00 kg", "1,875.25 kg", "990.00 kg"};
   report.OnGetValue = [&](const AnsiString& name, Variant& v) {

@@ -16,6 +16,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "output/tests/TableExportSupport.h"
@@ -129,8 +130,7 @@ TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
   InstallObjectKinds();
   StartEngine();
   testing::TEngineGuard guard;
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  testing::UseGlobalServices();
   TvrReport report(nullptr);
   report.ShowProgress = false;
   for (int i = 0; i < 2; ++i) {

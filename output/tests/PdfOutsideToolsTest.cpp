@@ -19,6 +19,7 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrBarCodeView.h"
@@ -469,8 +470,7 @@ TEST(ShapeObjectsPdf, ShapesAndCheckBoxesReachThePdfAsImagesAndText) {
   InstallObjectKinds();
   StartEngine();
   testing::TEngineGuard guard;
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  testing::UseGlobalServices();
   TvrReport report(nullptr);
   report.ShowProgress = false;
   TvrPage& page = report.Pages.Add();
