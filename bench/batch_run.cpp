@@ -11,7 +11,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/TZipArchive.h"
-#include "tool/batch/TOstraReports.h"
+#include "tool/batch/TBatchReports.h"
 
 using namespace vr;
 using namespace vr::batch;

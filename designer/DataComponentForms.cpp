@@ -15,10 +15,10 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QSyntaxHighlighter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "designer/TSyntaxMemo.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineUtils.h"
 #include "engine/TOstraLocalize.h"
@@ -367,86 +367,6 @@ void TvrADOFieldsLinkForm::done(int result) {
 
 // ---- SQL editor ------------------------------------------------------------------
 
-namespace {
-
-// Keywords, texts, numbers and comments of SQL.
-class TSqlHighlighter : public QSyntaxHighlighter {
- public:
-  explicit TSqlHighlighter(QTextDocument* doc) : QSyntaxHighlighter(doc) {
-    keyword_.setForeground(QColor(0, 0, 160));
-    keyword_.setFontWeight(QFont::Bold);
-    text_.setForeground(QColor(160, 0, 0));
-    number_.setForeground(QColor(0, 128, 128));
-    comment_.setForeground(QColor(0, 128, 0));
-    comment_.setFontItalic(true);
-  }
-
- protected:
-  void highlightBlock(const QString& line) override {
-    static const QRegularExpression keywords(
-        "\\b(select|from|where|and|or|not|in|like|is|null|between|order|by|group|having|asc|desc|join|inner|left|"
-        "right|outer|full|on|as|distinct|union|all|insert|into|values|update|set|delete|create|table|drop|alter|"
-        "index|view|case|when|then|else|end|exists|count|sum|avg|min|max|top|limit)\\b",
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression numbers("\\b[0-9]+(\\.[0-9]+)?\\b");
-    for (const QRegularExpression* re : {&keywords, &numbers}) {
-      auto it = re->globalMatch(line);
-      while (it.hasNext()) {
-        const auto m = it.next();
-        setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength()),
-                  re == &keywords ? keyword_ : number_);
-      }
-    }
-    // Quoted texts and comments, left to right; a /* comment may go on
-    // over the next lines.
-    int i = 0;
-    if (previousBlockState() == 1) {
-      const int end = static_cast<int>(line.indexOf("*/"));
-      const int stop = end < 0 ? static_cast<int>(line.size()) : end + 2;
-      setFormat(0, stop, comment_);
-      if (end < 0) {
-        setCurrentBlockState(1);
-        return;
-      }
-      i = stop;
-    }
-    setCurrentBlockState(0);
-    while (i < line.size()) {
-      if (line[i] == '\'') {
-        int j = i + 1;
-        while (j < line.size() && line[j] != '\'') ++j;
-        setFormat(i, j - i + 1, text_);
-        i = j + 1;
-      } else if (line.mid(i, 2) == "--") {
-        setFormat(i, static_cast<int>(line.size()) - i, comment_);
-        return;
-      } else if (line.mid(i, 2) == "/*") {
-        const int end = static_cast<int>(line.indexOf("*/", i + 2));
-        const int stop = end < 0 ? static_cast<int>(line.size()) : end + 2;
-        setFormat(i, stop - i, comment_);
-        if (end < 0) {
-          setCurrentBlockState(1);
-          return;
-        }
-        i = stop;
-      } else {
-        ++i;
-      }
-    }
-  }
-
- private:
-  QTextCharFormat keyword_, text_, number_, comment_;
-};
-
-}  // namespace
-
-TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QPlainTextEdit(parent) { setLineWrapMode(QPlainTextEdit::NoWrap); }
-
-void TSyntaxMemo::SetSyntax(int syntax) {
-  if (syntax == 1) new TSqlHighlighter(document());  // owned by the document
-}
-
 TvrDBSQLEditorForm::TvrDBSQLEditorForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TvrDBSQLEditorForm");
   setWindowTitle(Text(57010));
@@ -472,28 +392,29 @@ TvrDBSQLEditorForm::TvrDBSQLEditorForm(QWidget* parent) : QDialog(parent) {
   tools->addStretch();
   MemoPanel = new QWidget(this);
   Memo = new TSyntaxMemo(MemoPanel);
-  Memo->SetSyntax(1);
+  Memo->setObjectName("Memo");
+  Memo->SetSyntax(kSyntaxSql);
   auto* panel = new QVBoxLayout(MemoPanel);
   panel->setContentsMargins(0, 0, 0, 0);
   panel->addWidget(Memo);
   // The script font of the designer's settings.
   TRegistry reg;
-  QString fontName = "Courier New";
+  AnsiString fontName = "Courier New";
   int fontSize = 10;
   if (reg.OpenKey("Software\\VessaReports\\Form\\DesignerForm", false)) {
-    if (reg.ValueExists("ScriptFontName")) fontName = ToQString(reg.ReadString("ScriptFontName"));
+    if (reg.ValueExists("ScriptFontName")) fontName = reg.ReadString("ScriptFontName");
     fontSize = reg.ReadInteger("ScriptFontSize", 10);
   }
-  Memo->setFont(QFont(fontName, fontSize));
+  Memo->SetFontFace(fontName, fontSize);
   auto* main = new QVBoxLayout(this);
   main->addLayout(tools);
   main->addWidget(MemoPanel, 1);
   resize(560, 360);
   connect(OkBtn, &QToolButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QToolButton::clicked, this, &QDialog::reject);
-  connect(CutBtn, &QToolButton::clicked, Memo, &QPlainTextEdit::cut);
-  connect(CopyBtn, &QToolButton::clicked, Memo, &QPlainTextEdit::copy);
-  connect(PasteBtn, &QToolButton::clicked, Memo, &QPlainTextEdit::paste);
+  connect(CutBtn, &QToolButton::clicked, this, [this] { Memo->CutToClipboard(); });
+  connect(CopyBtn, &QToolButton::clicked, this, [this] { Memo->CopyToClipboard(); });
+  connect(PasteBtn, &QToolButton::clicked, this, [this] { Memo->PasteFromClipboard(); });
   const QString filter = "SQL (*.sql);;" + Text(56145) + " (*)";
   connect(OpenBtn, &QToolButton::clicked, this, [this, filter] {
     const QString path = QFileDialog::getOpenFileName(this, {}, {}, filter);
@@ -511,18 +432,13 @@ TvrDBSQLEditorForm::TvrDBSQLEditorForm(QWidget* parent) : QDialog(parent) {
 }
 
 AnsiString TvrDBSQLEditorForm::SqlText() const {
-  QString text = Memo->toPlainText();
-  text.replace("\n", "\r\n");
-  if (!text.isEmpty()) text += "\r\n";
-  return FromQString(text);
+  // The lines, each followed by CR LF; a memo with one empty line is no text.
+  const TSyntaxMemoLines& lines = Memo->GetLines();
+  if (lines.Count() == 1 && lines[0].empty()) return {};
+  return lines.Text();
 }
 
-void TvrDBSQLEditorForm::SetSqlText(const AnsiString& text) {
-  QString t = ToQString(text);
-  t.replace("\r\n", "\n");
-  if (t.endsWith('\n')) t.chop(1);
-  Memo->setPlainText(t);
-}
+void TvrDBSQLEditorForm::SetSqlText(const AnsiString& text) { Memo->GetLines().SetText(text); }
 
 bool TvrDBSQLEditorForm::LoadFile(const QString& path) {
   QFile f(path);
@@ -530,15 +446,15 @@ bool TvrDBSQLEditorForm::LoadFile(const QString& path) {
     UiService().ShowError(LoadLocaleStr(kErrorCaption), FromQString(f.errorString() + ": " + path));
     return false;
   }
-  QString text = QString::fromUtf8(f.readAll()).replace("\r\n", "\n");
-  if (text.endsWith('\n')) text.chop(1);
-  Memo->setPlainText(text);
+  AnsiString text;
+  FromQStringRefusing(QString::fromUtf8(f.readAll()), text);
+  Memo->GetLines().SetText(text);
   return true;
 }
 
 bool TvrDBSQLEditorForm::SaveFile(const QString& path) {
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Memo->toPlainText().toUtf8() + "\n") < 0) {
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(ToQString(SqlText()).toUtf8()) < 0) {
     UiService().ShowError(LoadLocaleStr(kErrorCaption), FromQString(f.errorString() + ": " + path));
     return false;
   }

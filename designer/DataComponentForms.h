@@ -11,7 +11,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPlainTextEdit>
 #include <QStringList>
 #include <vector>
 
@@ -26,6 +25,10 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+
+namespace vr {
+class TSyntaxMemo;
+}
 
 namespace vr {
 
@@ -121,13 +124,6 @@ class TvrADOFieldsLinkForm : public QDialog {
 
  private:
   TvrADOTable& detail_;
-};
-
-// The designer's code memo with SQL highlighting (syntax 1).
-class TSyntaxMemo : public QPlainTextEdit {
- public:
-  explicit TSyntaxMemo(QWidget* parent = nullptr);
-  void SetSyntax(int syntax);
 };
 
 class TvrDBSQLEditorForm : public QDialog {

@@ -1,8 +1,15 @@
 // The designer's editor hooks, filled with the Qt dialogs.
 #include "designer/DesignerEditors.h"
 
+#include <QApplication>
+#include <QPointer>
+
 #include "designer/DataComponentForms.h"
 #include "designer/TvrDataLinkForm.h"
+#include "designer/TvrEditorForm.h"
+#include "designer/TvrEditorForm1.h"
+#include "designer/TvrExprForm.h"
+#include "designer/TvrFieldsForm.h"
 #include "designer/UserConditionForms.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraUserControlClass.h"
@@ -10,6 +17,8 @@
 #include "objects/TOstraUserControl.h"
 #include "objects/TvrADOQuery.h"
 #include "objects/TvrADOTable.h"
+#include "output/forms/FormPlacement.h"
+#include "platform/rtl/ModalResult.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
@@ -89,10 +98,57 @@ bool EditUserControl(TvrView* view, const AnsiString& property) {
   return false;
 }
 
+// The text and script editor of an object (no object: nothing to edit).
+void EditMemo(TvrView* view) {
+  if (!view) return;
+  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  if (MemoEditorForm().ShowEditor(view) == mrOk && designer) designer->RedrawPage();
+}
+
 }  // namespace
+
+TvrTextEditorForm& MemoEditorForm() {
+  static QPointer<TvrTextEditorForm> form;
+  const bool highlight = ReadDesignerFlag("SyntaxHighlight", true);
+  if (form && (dynamic_cast<TvrEditorForm*>(form.data()) != nullptr) != highlight) delete form.data();
+  if (!form) {
+    if (highlight)
+      form = new TvrEditorForm;
+    else
+      form = new TvrEditorForm1;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, form.data(), &QObject::deleteLater);
+  }
+  return *form;
+}
+
+AnsiString BracketExpression(const AnsiString& expression) {
+  if (expression.empty()) return {};
+  // One bracketed expression already: "[" at the start, "]" at the end and
+  // no other "[" among the characters 2 to 256.
+  if (expression.front() == '[' && expression.back() == ']' && !IsTrailByteAt(expression, expression.size() - 1)) {
+    const std::string_view inner = std::string_view(expression).substr(1, 255);
+    bool other = false;
+    for (size_t i = 0; i < inner.size() && !other; i += CharLength(inner, i)) other = inner[i] == '[';
+    if (!other) return expression;
+  }
+  return "[" + expression + "]";
+}
+
+AnsiString RunExpressionBuilder() {
+  TvrExprForm form;
+  if (form.exec() != QDialog::Accepted) return {};
+  return BracketExpression(form.ExprText());
+}
+
+AnsiString RunFieldPicker() {
+  TvrFieldsForm form;
+  if (form.exec() != QDialog::Accepted || form.SelectedField.empty()) return {};
+  return "[" + form.SelectedField + "]";
+}
 
 void InstallQtDesignerEditors() {
   TvrDesignerHooks& hooks = DesignerHooks();
+  hooks.MemoEditor = EditMemo;
   hooks.DataSetEditor = EditDataSet;
   hooks.SqlEditor = EditSql;
   hooks.UserControlEditor = EditUserControl;

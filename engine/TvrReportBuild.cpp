@@ -1,3 +1,5 @@
+// The report-level build (see TvrReportBuild.h), and the report component's own
+// entries to it (TvrReport::PrepareReport, RebuildReport, DoBeforePrint).
 #include "engine/TvrReportBuild.h"
 
 #include <algorithm>
@@ -6,6 +8,7 @@
 #include "engine/EngineUtils.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrPage.h"
@@ -495,5 +498,31 @@ bool BuildReport(TvrReport& report, TvrEMFPages& pages, bool keepDrillDown) {
 bool PrepareReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, false); }
 
 bool RebuildReport(TvrReport& report, TvrEMFPages& pages) { return BuildReport(report, pages, true); }
+
+// ---- the report component's own entries to its build ----
+
+// The report's template built into its own prepared pages, again after a
+// drill-down click (keeping the drill-down states).
+bool TvrReport::PrepareReport() {
+  EMFPages->CanWriteReport = CanWriteReport;
+  return vr::PrepareReport(*this, *EMFPages);
+}
+
+bool TvrReport::RebuildReport() {
+  EMFPages->CanWriteReport = CanWriteReport;
+  return vr::RebuildReport(*this, *EMFPages);
+}
+
+// What happens before each object prints: a view bound to a blob field
+// loads its content from the field, then the report's event runs.
+void TvrReport::DoBeforePrint(TStringList& evaluatedText, TvrView* view) {
+  if (view && view->BoundDataSet && !view->BoundField.empty()) {
+    TDataSet* ds = view->BoundDataSet;
+    if (!ds->Active()) ds->Open();
+    TField* field = ds->FindField(view->BoundField);
+    if (field && IsBlobField(field)) view->LoadFromBlob(field->Value());
+  }
+  if (OnBeforePrint) OnBeforePrint(evaluatedText, view);
+}
 
 }  // namespace vr

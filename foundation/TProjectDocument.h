@@ -6,7 +6,7 @@
 // creates, opens and saves project files.
 //
 // No window: the main window of the designer and the run-time project
-// document (viewer/TReportsBase) are built around it, and a test, the server
+// document (hosts/TReportsBase) are built around it, and a test, the server
 // or the batch tool can use it as it is. Its virtual operations are the
 // services the design libraries and report hosts call back; where only the
 // designer program knows the answer, the body here is empty.

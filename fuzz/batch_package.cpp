@@ -8,8 +8,8 @@
 
 #include "engine/EngineStart.h"
 #include "objects/ObjectKinds.h"
-#include "tool/batch/TOstraReports.h"
-#include "viewer/TOstraReportBase.h"
+#include "tool/batch/TBatchReports.h"
+#include "hosts/TOstraReportBase.h"
 
 using namespace vr;
 using namespace vr::batch;
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)started;
-  TOstraReports project;
+  TBatchReports project;
   project.LoadPackage(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -12,7 +12,7 @@
 
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Exceptions.h"
-#include "viewer/TReportsBase.h"
+#include "hosts/TReportsBase.h"
 
 using namespace vr;
 

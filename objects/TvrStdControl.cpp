@@ -127,7 +127,8 @@ void TvrStdControl::EditLines() {
 }
 
 void TvrStdControl::ShowEditor() {
-  if (auto& hook = DesignerHooks().MemoEditor) hook(nullptr);
+  // The text editor on the control itself: its script (a control has no text).
+  if (auto& hook = DesignerHooks().MemoEditor) hook(this);
 }
 
 void TvrStdControl::LoadFromStream(TStream& s) {

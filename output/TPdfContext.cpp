@@ -177,8 +177,10 @@ AnsiString TPdfContext::PdfDateText() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  // The standard-time bias: minutes to add to local time to get UTC.
-  long bias = timezone / 60;
+  // Minutes to add to local time to get UTC: the offset in force now, so
+  // that under daylight-saving time the text still names the moment it
+  // was written (the standard offset alone would be an hour off).
+  long bias = -local.tm_gmtoff / 60;
   long a = std::labs(bias);
   return Format("D:%04d%02d%02d%02d%02d%02d%c%02ld'%02ld'", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                 local.tm_hour, local.tm_min, local.tm_sec, bias < 0 ? '+' : '-', a / 60, a % 60);

@@ -14,7 +14,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 #include "server/TOstraParams.h"
-#include "viewer/TReportsBase.h"
+#include "hosts/TReportsBase.h"
 
 namespace vr {
 

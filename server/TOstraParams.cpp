@@ -3,7 +3,7 @@
 
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"
-#include "viewer/TReportsBase.h"
+#include "hosts/TReportsBase.h"
 
 namespace vr {
 

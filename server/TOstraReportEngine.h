@@ -8,7 +8,7 @@
 // connection name gets "default" written into it), before anyone shares it.
 #pragma once
 
-#include "viewer/TReportsBase.h"
+#include "hosts/TReportsBase.h"
 
 namespace vr {
 

@@ -7,7 +7,7 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Scrambler.h"
 #include "platform/rtl/Streams.h"
-#include "viewer/TOstraReportList.h"
+#include "hosts/TOstraReportList.h"
 
 #include <mutex>
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/EngineContext.h"
-#include "viewer/TOstraReportBase.h"
+#include "hosts/TOstraReportBase.h"
 
 namespace vr {
 

@@ -22,6 +22,7 @@
 #include <fstream>
 
 #include "designer/DataComponentForms.h"
+#include "designer/TSyntaxMemo.h"
 #include "designer/TvrDataLinkForm.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "engine/EngineState.h"
@@ -280,9 +281,9 @@ TEST_F(DataComponentForms, NoLinkEditorWithoutAMaster) {
 // nothing.
 TEST_F(DataComponentForms, SqlEditorHonoursRestrictionsAndMarksTheDesignModified) {
   WhenShown<TvrDBSQLEditorForm>([](TvrDBSQLEditorForm& f) {
-    EXPECT_EQ(f.Memo->toPlainText(), "SELECT id, name FROM customers WHERE id = :id AND city = :city");
+    EXPECT_EQ(f.Memo->GetLines().Text(), "SELECT id, name FROM customers WHERE id = :id AND city = :city\r\n");
     EXPECT_FALSE(f.SQLBtn->isVisibleTo(&f));
-    f.Memo->setPlainText("SELECT id\nFROM customers");
+    f.Memo->GetLines().SetText("SELECT id\r\nFROM customers");
     Snapshot(f, "sql-editor");
     f.OkBtn->click();
   });
@@ -293,14 +294,14 @@ TEST_F(DataComponentForms, SqlEditorHonoursRestrictionsAndMarksTheDesignModified
 
   query->Restrictions = vrNoContentsEdit;
   WhenShown<TvrDBSQLEditorForm>([](TvrDBSQLEditorForm& f) {
-    f.Memo->setPlainText("DELETE FROM customers");
+    f.Memo->GetLines().SetText("DELETE FROM customers");
     f.OkBtn->click();
   });
   Edit(*query, "SQL");
   EXPECT_EQ(query->GetPropertyValue("SQL.Count").AsInteger(), 2);
   query->Restrictions = 0;
   WhenShown<TvrDBSQLEditorForm>([](TvrDBSQLEditorForm& f) {
-    f.Memo->setPlainText("SELECT 1");
+    f.Memo->GetLines().SetText("SELECT 1");
     f.CancelBtn->click();
   });
   Edit(*query, "SQL");
@@ -315,11 +316,11 @@ TEST_F(DataComponentForms, SqlEditorLoadsAndSavesFiles) {
   f.SetSqlText(Utf8ToCp936("SELECT name AS \"名称\"\r\nFROM customers\r\n"));
   const std::string file = TempPath("query.sql");
   ASSERT_TRUE(f.SaveFile(QString::fromStdString(file)));
-  f.Memo->clear();
+  f.Memo->GetLines().Clear();
   ASSERT_TRUE(f.LoadFile(QString::fromStdString(file)));
   EXPECT_EQ(Cp936ToUtf8(f.SqlText()), "SELECT name AS \"名称\"\r\nFROM customers\r\n");
   EXPECT_FALSE(f.LoadFile(QString::fromStdString(file + ".missing")));
-  EXPECT_EQ(f.Memo->toPlainText().left(6), "SELECT");
+  EXPECT_EQ(f.Memo->Line(1).substr(0, 6), "SELECT");
   ASSERT_EQ(asked->Asked.size(), 1u);
   EXPECT_EQ(asked->Asked[0].Kind, "error");
   std::filesystem::remove(file);

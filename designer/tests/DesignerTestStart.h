@@ -1,6 +1,6 @@
 // What the designer's dialog tests share: one application for the process
 // (offscreen in the tests), the object kinds, the engine and the editor
-// hooks; a designer that logs what it is told; answers given to the modal
+// hooks; a designer that logs what it is told (TLoggingDesigner); answers given to the modal
 // dialogs as soon as they are up (never a test that waits on a window); and
 // pictures of the dialogs for a person to look at.
 #pragma once
@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "engine/EngineState.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/LoggingDesigner.h"
 #include "objects/ObjectKinds.h"
 #include "platform/rtl/UiService.h"
 
@@ -40,37 +43,25 @@ inline void StartDesignerTests() {
   InstallQtDesignerEditors();
 }
 
-class TLoggingDesigner : public TvrReportDesigner {
- public:
-  std::vector<std::string> Log;
-  AnsiString Expression = "[Date]";
-  void SetModalMode(bool) override {}
-  int ShowModal() override { return 0; }
-  void BeforeChange() override { Log.push_back("before"); }
-  void AfterChange() override { Log.push_back("after"); }
-  void RedrawPage() override {}
-  void SetModified(bool value) override { Log.push_back(value ? "modified" : "unmodified"); }
-  int SelectedCount() override { return 1; }
-  bool EditFormat(int32_t&, AnsiString&) override { return false; }
-  AnsiString InsertExpression() override { return Expression; }
-};
-
 // Runs `answer` on the modal dialog of class F once it is up; a test fails
-// when another one (or none) is up instead. A dialog still open a few
-// seconds later is closed so that no test can hang.
+// when another one (or none) is up instead. The dialog answered, if it is
+// still open a few seconds later, is closed so that no test can hang (and
+// no later test's dialog is touched).
 template <class F>
 void WhenShown(std::function<void(F&)> answer) {
-  QTimer::singleShot(0, [answer] {
+  auto answered = std::make_shared<QPointer<QDialog>>();
+  QTimer::singleShot(0, [answer, answered] {
     auto* form = dynamic_cast<F*>(QApplication::activeModalWidget());
     if (!form) {
       ADD_FAILURE() << "the expected dialog is not up";
       if (auto* other = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
       return;
     }
+    *answered = form;
     answer(*form);
   });
-  QTimer::singleShot(8000, [] {
-    if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
+  QTimer::singleShot(8000, [answered] {
+    if (*answered && (*answered)->isVisible()) (*answered)->reject();
   });
 }
 
@@ -102,6 +93,7 @@ class TDesignerFormsTest : public ::testing::Test {
 
   void SetUp() override {
     saved_ = Engine();
+    designer.Expression = "[Date]";  // what the expression builder gives back
     DesignerHooks().CurDesigner = &designer;
     auto ui = std::make_unique<TScriptedUiService>();
     asked = ui.get();

@@ -17,7 +17,8 @@ namespace vr::testing {
 class TLoggingDesigner : public TvrReportDesigner {
  public:
   // "before" and "after" for each BeforeChange and AfterChange, followed by
-  // ":" and State() when State is set; "modified" for each SetModified.
+  // ":" and State() when State is set; "modified" or "unmodified" for each
+  // SetModified.
   std::vector<std::string> Log;
   // The state of the object under edit, as a test wants to see it at each
   // change notice; unset: the notices carry no state.
@@ -32,7 +33,7 @@ class TLoggingDesigner : public TvrReportDesigner {
   void BeforeChange() override { Note("before"); }
   void AfterChange() override { Note("after"); }
   void RedrawPage() override {}
-  void SetModified(bool) override { Log.push_back("modified"); }
+  void SetModified(bool value) override { Log.push_back(value ? "modified" : "unmodified"); }
   int SelectedCount() override { return Selected; }
   bool EditFormat(int32_t&, AnsiString&) override { return false; }
   AnsiString InsertExpression() override { return Expression; }

@@ -542,7 +542,7 @@ void TvrSpeedButton::PaintButton(QPainter& p) {
   const QString text = QString::fromStdString(Cp936ToUtf8Lossy(caption_));
   QSize textSize(0, 0);
   if (!text.isEmpty())
-    textSize = p.fontMetrics().boundingRect(QRect(0, 0, paint.width(), 0), Qt::AlignLeft, text).size();
+    textSize = p.fontMetrics().boundingRect(QRect(0, 0, paint.width(), 0), Qt::AlignLeft | Qt::TextShowMnemonic, text).size();
   const QSize glyphSize = glyph_.ImageSize();
   TButtonPlacement at = CalcButtonLayout(paint.size(), glyphSize, textSize, layout_, margin_, spacing_);
   at.glyph += paint.topLeft();
@@ -552,12 +552,12 @@ void TvrSpeedButton::PaintButton(QPainter& p) {
     QRect box(at.text, textSize);
     if (state_ == bsDisabled) {
       p.setPen(Qt::white);
-      p.drawText(box.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, text);
+      p.drawText(box.translated(1, 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, text);
       p.setPen(QColor(0x80, 0x80, 0x80));
-      p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
+      p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, text);
     } else {
       p.setPen(palette().color(QPalette::ButtonText));
-      p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+      p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text);
     }
   }
   if (flat_ && isEnabled() && (mouseInControl_ || old == bsExclusive)) {

@@ -3,7 +3,12 @@
 // with and without encryption, links, named destinations and dates.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "output/TPdfArray.h"
 #include "output/TPdfContext.h"
@@ -99,6 +104,37 @@ TEST(TPdfContext, LinksAndDestinations) {
   EXPECT_EQ(std::distance(std::sregex_iterator(file.begin(), file.end(), dest), std::sregex_iterator()), 1);
   EXPECT_NE(file.find("/Dest []"), std::string::npos) << "a name that never gets a place";
   EXPECT_EQ(ctx.Destinations.size(), 2u);
+}
+
+// The document's date names the moment it was written: local time with
+// the offset in force, in a zone that is on daylight-saving time all year
+// (UTC+3, +4 in summer) as in one without it, east and west of UTC.
+TEST(TPdfContext, TheDateIsTheLocalTimeWithTheOffsetInForce) {
+  const char* saved = std::getenv("TZ");
+  const std::string savedTz = saved ? saved : "";
+  for (const auto& [tz, suffix] : std::vector<std::pair<std::string, std::string>>{
+           {"XST-3XDT-4,0/0,J365/25", "+04'00'"}, {"CST-8", "+08'00'"}, {"EST5", "-05'00'"}, {"UTC0", "-00'00'"}}) {
+    setenv("TZ", tz.c_str(), 1);
+    const std::time_t before = std::time(nullptr);
+    const std::string date = TPdfContext::PdfDateText();
+    const std::time_t after = std::time(nullptr);
+    ASSERT_TRUE(std::regex_match(date, std::regex(R"(D:\d{14}[-+]\d\d'\d\d')"))) << date;
+    EXPECT_EQ(date.substr(16), suffix) << tz;
+    std::tm fields{};
+    fields.tm_year = std::stoi(date.substr(2, 4)) - 1900;
+    fields.tm_mon = std::stoi(date.substr(6, 2)) - 1;
+    fields.tm_mday = std::stoi(date.substr(8, 2));
+    fields.tm_hour = std::stoi(date.substr(10, 2));
+    fields.tm_min = std::stoi(date.substr(12, 2));
+    fields.tm_sec = std::stoi(date.substr(14, 2));
+    const int offset = (date[16] == '-' ? -1 : 1) * (std::stoi(date.substr(17, 2)) * 3600 + std::stoi(date.substr(20, 2)) * 60);
+    const std::time_t written = timegm(&fields) - offset;
+    EXPECT_GE(written, before) << tz << " " << date;
+    EXPECT_LE(written, after) << tz << " " << date;
+  }
+  if (saved) setenv("TZ", savedTz.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 TEST(TPdfContext, InfoDatesAndPasswordsRefused) {

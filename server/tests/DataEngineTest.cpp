@@ -18,7 +18,7 @@
 #include "server/TDataEngine.h"
 #include "server/TOstraDataEngines.h"
 #include "server/TOstraParams.h"
-#include "viewer/Ostra_CommUtil.h"
+#include "hosts/Ostra_CommUtil.h"
 
 namespace vr {
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "ServerDataFixture.h"
-#include "viewer/Ostra_CommUtil.h"
+#include "hosts/Ostra_CommUtil.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 #include "server/TDataEngine.h"

@@ -18,9 +18,9 @@
 #include "server/TEngine.h"
 #include "server/TVessaReportsGlobal.h"
 #include "server/tests/ServerFixture.h"
-#include "viewer/Ostra_CommUtil.h"
-#include "viewer/TOstraReportBase.h"
-#include "viewer/TOstraReports.h"
+#include "hosts/Ostra_CommUtil.h"
+#include "hosts/TOstraReportBase.h"
+#include "viewer/TViewerReports.h"
 
 namespace vr {
 namespace {
@@ -89,7 +89,7 @@ TEST(SampleServerProject, TheViewersReportLinksCitiesAndSubmitsCellsByCustomer) 
   page.InsertReport("CustomerAmounts");
   const std::string text = page.BuildPackageText();
 
-  TOstraReports viewer;
+  TViewerReports viewer;
   TServerFolder temp("viewer");
   viewer.TempFolder = temp.Path() + "/";
   viewer.ShowErrorDialog = false;

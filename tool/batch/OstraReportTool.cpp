@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/rtl/Cp936.h"
-#include "tool/batch/TOstraReports.h"
+#include "tool/batch/TBatchReports.h"
 
 namespace {
 

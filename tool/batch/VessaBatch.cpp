@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/rtl/Cp936.h"
-#include "tool/batch/TOstraReports.h"
+#include "tool/batch/TBatchReports.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {

@@ -79,7 +79,7 @@
 #include "output/TvrOLEExcelExport.h"
 #include "output/TvrRTFExport.h"
 #include "output/TvrTextExport.h"
-#include "viewer/TvrRtfAdvExport.h"
+#include "hosts/TvrRtfAdvExport.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TDataSource.h"

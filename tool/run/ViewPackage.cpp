@@ -10,8 +10,8 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Credentials.h"
 #include "platform/rtl/Streams.h"
-#include "viewer/TOstraReportBase.h"
-#include "viewer/TOstraReports.h"
+#include "hosts/TOstraReportBase.h"
+#include "viewer/TViewerReports.h"
 #include "viewer/TVessaViewerGlobals.h"
 
 namespace vr {
@@ -35,7 +35,7 @@ int RunViewPackage(int argc, char** argv) {
   std::string text;
   if (IsAddress(source)) {
     AnsiString error;
-    if (!TOstraReports::RequestPackage(Utf8ToCp936Lossy(source), text, error)) {
+    if (!TViewerReports::RequestPackage(Utf8ToCp936Lossy(source), text, error)) {
       std::fprintf(stderr, "vessa-run: %s: %s\n", U(MaskCredentials(source)).c_str(), U(error).c_str());
       return 1;
     }
@@ -43,7 +43,7 @@ int RunViewPackage(int argc, char** argv) {
     text = ReadFileBytes(Utf8ToCp936Lossy(source));
   }
   StartViewerEngineUnit();  // before the engine, which becomes its project library's project
-  TOstraReports engine;
+  TViewerReports engine;
   int status = 0;
   engine.ShowErrorDialog = false;
   engine.OnReportError = [&status](const AnsiString& caption, const AnsiString& message, const AnsiString&, bool) {

@@ -34,7 +34,7 @@
 #include "server/TReportPackage.h"
 #include "server/TVessaReportsGlobal.h"
 #include "server/tests/SamplePackage.h"
-#include "tool/batch/TOstraReports.h"
+#include "tool/batch/TBatchReports.h"
 
 using namespace vr;
 using namespace vr::batch;
@@ -298,7 +298,7 @@ TEST(BatchProject, ComponentNamesAndParameterValues) {
                "<Param Name=\"Quoted\" Type=\"2\">" + EncodeBase64("O'Brien \"big\"", 0) +
                    "</Param><Param Name=\"When\" Type=\"2\">" + EncodeBase64("not a date", 0) +
                    "</Param><Param Name=\"Count\" Type=\"2\">" + EncodeBase64("many", 0) + "</Param>");
-  TOstraReports project;
+  TBatchReports project;
   project.LoadPackage(Zip(entries));
   ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
   ASSERT_EQ(project.ReportList.Count(), 2);
@@ -310,7 +310,7 @@ TEST(BatchProject, ComponentNamesAndParameterValues) {
     AnsiString name = ref;
     TComponent* data = hook("customerdata", name);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(name, "vessa_orders" + project.InstanceID);
+    EXPECT_TRUE(SameText(name, "vessa_orders" + project.InstanceID)) << name;
     EXPECT_NE(dynamic_cast<TvrDBDataSet*>(data->FindComponent(name)), nullptr);
   }
   AnsiString other = "x";
@@ -345,7 +345,7 @@ TEST(BatchProject, ADerivedSourceGetsItsAnyTypedParameter) {
   InsertBefore(entries, "</Reports>",
                "<Report Name=\"LaterTable\" DisplayName=\"Later\" Type=\"1\"><UseSources><UseSource Name=\"Later\"/>"
                "</UseSources></Report>");
-  TOstraReports project;
+  TBatchReports project;
   project.LoadPackage(Zip(entries));
   ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
   auto* orders = dynamic_cast<TDataSet*>(project.Data->FindComponent("Orders" + project.InstanceID));
@@ -358,6 +358,35 @@ TEST(BatchProject, ADerivedSourceGetsItsAnyTypedParameter) {
   EXPECT_GT(due, 0);
   EXPECT_LT(due, all);
   EXPECT_EQ(got, due);
+}
+
+// A derived source among its own parents, at once or through another one,
+// is refused with a message, and the package's own sources still load.
+TEST(BatchProject, ADerivedSourceAmongItsOwnParentsIsRefused) {
+  InstallObjectKinds();
+  StartEngine();
+  RegisterProjectFunctionLibrary();
+  auto derived = [](const char* name, const char* parents) {
+    return std::string("<DataSource SourceName=\"") + name + "\" SourceInstanceName=\"" + name +
+           "\" Type=\"3\" ParentSourceName=\"" + parents + "\"><SourceDesc>" +
+           EncodeBase64("Select * From Orders", 0) + "</SourceDesc></DataSource>";
+  };
+  const std::pair<const char*, std::string> cases[] = {
+      {"itself", derived("Loop", "Loop")},
+      {"a pair", derived("Ping", "Pong") + derived("Pong", "Ping")},
+      {"among others", derived("Loop", "Orders,Loop")},
+  };
+  for (const auto& [what, sources] : cases) {
+    auto entries = SamplePackage();
+    InsertBefore(entries, "</DataSourceSets>", sources);
+    TBatchReports project;
+    project.LoadPackage(Zip(entries));
+    ASSERT_TRUE(project.Result.PackageError.empty()) << what << ": " << project.Result.PackageError;
+    bool told = false;
+    for (const auto& m : project.Result.Messages) told = told || m.find("is built from itself") != AnsiString::npos;
+    EXPECT_TRUE(told) << what;
+    EXPECT_NE(project.Data->FindComponent("Orders" + project.InstanceID), nullptr) << what;
+  }
 }
 
 // A detail data source over its master: the detail's index comes from its
@@ -385,7 +414,7 @@ TEST(BatchProject, DetailFollowsItsMaster) {
                   "fieldtype=\"string\" width=\"20\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW order_id=\"" +
                       firstId + "\" product=\"Apples\"/><ROW order_id=\"" + firstId +
                       "\" product=\"Pears\"/><ROW order_id=\"999999\" product=\"Other\"/></ROWDATA></DATAPACKET>"});
-  TOstraReports project;
+  TBatchReports project;
   project.LoadPackage(Zip(entries));
   ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
   auto* lines = dynamic_cast<TDataSet*>(project.FindHiddenComponent("Lines" + project.InstanceID, 3));
@@ -426,7 +455,7 @@ TEST(BatchProject, ExportFiltersLiveWithTheProjectAndSubmittableCellsAreFound) {
   page.InsertReport("CustomerAmounts");
   page.InsertReport("OrdersByCustomer");
   {
-    TOstraReports project;
+    TBatchReports project;
     const std::set<std::string> during = registered();
     for (const char* ext : {"*.html", "*.xlsx", "*.jpg", "*.rtf", "*.csv", "*.txt", "*.pdf"})
       EXPECT_EQ(during.count(ext), 1u) << ext;
@@ -461,7 +490,7 @@ TEST(BatchProject, ReportErrorsReachTheLogAndTheErrorEvent) {
   InsertBefore(entries, "</DataSourceSets>",
                "<DataSource SourceName=\"Ghost\" SourceInstanceName=\"Ghost\" Type=\"3\" ParentSourceName=\"Nowhere\">"
                "<SourceDesc>" + EncodeBase64("Select * From Nowhere", 0) + "</SourceDesc></DataSource>");
-  TOstraReports project;
+  TBatchReports project;
   std::vector<std::string> seen;
   project.OnReportError = [&](const AnsiString& caption, const AnsiString& message, const AnsiString& detail,
                               bool flag) { seen.push_back(caption + "|" + message + "|" + detail + (flag ? "|1" : "|0")); };

@@ -26,8 +26,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/QtText.h"
-#include "viewer/TLocalReportManager.h"
-#include "viewer/TOstraReports.h"
+#include "hosts/TLocalReportManager.h"
+#include "viewer/TViewerReports.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TVessaViewerGlobals.h"
 #include "viewer/control/ViewerControlTexts.h"
@@ -543,8 +543,8 @@ void TVessaReportMain::CreateEngine() {
   if (!ProgressForm) {
     Panel2->setVisible(true);
     ProgressForm = CreateTfProgressForm();
-    Engine = std::make_unique<TOstraReports>();
-    TOstraReports* engine = Engine.get();
+    Engine = std::make_unique<TViewerReports>();
+    TViewerReports* engine = Engine.get();
     engine->ProgressForm = ProgressForm.get();
     engine->LocalManager = &LocalReportManager();
     engine->OnLinkLoaded = [this] { LinkLoaded(); };

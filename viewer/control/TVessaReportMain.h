@@ -13,7 +13,7 @@
 // named printer settings in "VessaPrinter.ini" in the engine's temporary
 // folder, so that a setting saved in one run is used in the next.
 //
-// The engine (TOstraReports) and its progress window are owned by the
+// The engine (TViewerReports) and its progress window are owned by the
 // control and live from InitApplication (or ShowVessaReportForm) until
 // CloseApplicaion, the close button or destruction.
 //
@@ -41,7 +41,7 @@ class QToolButton;
 
 namespace vr {
 
-class TOstraReports;
+class TViewerReports;
 class TOstraViewerReportImpl;
 class TfProgressForm;
 class TQtPreview;
@@ -87,7 +87,7 @@ class TVessaReportMain : public QFrame, public IVessaReportFormX, public TSelect
   bool SubmitAvailable = false;  // the current report has submittable data
   bool WhereAvailable = false;   // the current report has condition objects
   IVessaReportFormXEvents* EventSink = nullptr;  // not owned
-  std::unique_ptr<TOstraReports> Engine;          // none while the engine is closed
+  std::unique_ptr<TViewerReports> Engine;          // none while the engine is closed
   std::unique_ptr<TfProgressForm> ProgressForm;   // none while the engine is closed
   TViewerPageDocument* Document = nullptr;        // not owned
   TViewerPageWindow* Window = nullptr;            // not owned

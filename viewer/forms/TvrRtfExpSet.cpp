@@ -15,7 +15,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ModalResult.h"
 #include "platform/ui/QtText.h"
-#include "viewer/TvrRtfAdvExport.h"
+#include "hosts/TvrRtfAdvExport.h"
 
 namespace vr {
 

@@ -23,11 +23,11 @@
 #include "engine/TvrReport.h"
 #include "output/TvrPrintTable.h"
 #include "output/TvrTextExport.h"
-#include "viewer/TOstraReports.h"
+#include "viewer/TViewerReports.h"
 #include "viewer/TViewerPackage.h"
 #include "viewer/TVessaViewerGlobals.h"
 #include "viewer/tests/LoopbackHttp.h"
-#include "viewer/tests/SampleHost.h"
+#include "hosts/tests/SampleHost.h"
 
 using namespace vr;
 using namespace vr::testing;
@@ -98,7 +98,7 @@ struct EngineStarted {
 
 struct TestEngine {
   EngineStarted Started;
-  TOstraReports Reports;
+  TViewerReports Reports;
   TempDir Folder;
   std::vector<std::pair<AnsiString, AnsiString>> Errors;  // caption, message
   TestEngine() {
@@ -396,14 +396,14 @@ TEST(PackageEngine, ServerAddressesAndPackageRequests) {
                               {kReportCommandsEntry, commands}}));
   std::string reply;
   AnsiString error;
-  ASSERT_TRUE(TOstraReports::RequestPackage(server.Url("/ostrareport/ReportEngine.jsp?r=1"), reply, error)) << error;
+  ASSERT_TRUE(TViewerReports::RequestPackage(server.Url("/ostrareport/ReportEngine.jsp?r=1"), reply, error)) << error;
   ASSERT_EQ(server.Bodies().size(), 1u);
   EXPECT_EQ(server.Bodies()[0], "");
   EXPECT_EQ(server.Paths()[0], "/ostrareport/ReportEngine.jsp?r=1");
   ASSERT_TRUE(e.Reports.LoadPackage(reply));
   EXPECT_EQ(e.Reports.ReportList.KeyAt(0), "orderlines99");
   server.Answer(500, "");
-  EXPECT_FALSE(TOstraReports::RequestPackage(server.Url(), reply, error));
+  EXPECT_FALSE(TViewerReports::RequestPackage(server.Url(), reply, error));
   EXPECT_NE(error.find("500"), std::string::npos);
 }
 
@@ -437,6 +437,34 @@ TEST(PackageEngine, ParameterValuesAndIndexTexts) {
     ParseDetailIndex(c.text, fields, desc);
     EXPECT_EQ(fields, c.fields) << c.text;
     EXPECT_EQ(desc, c.desc) << c.text;
+  }
+}
+
+// A derived source among its own parents, at once or through another one,
+// cannot be built: the load reports it and goes on, and the sources beside
+// it still load (before, the build went round without end and the stack
+// overflowed).
+TEST(PackageEngine, ADerivedSourceAmongItsOwnParentsIsRefused) {
+  struct Case {
+    const char* Name;
+    AnsiString Sources;
+  } cases[] = {
+      {"itself", DataSourceXml("loop", "Loop", 3, "ParentSourceName=\"Loop\"", "select * from Loop")},
+      {"a pair", DataSourceXml("ping", "Ping", 3, "ParentSourceName=\"Pong\"", "select * from Pong") +
+                     DataSourceXml("pong", "Pong", 3, "ParentSourceName=\"Ping\"", "select * from Ping")},
+      {"among others", DataSourceXml("loop", "Loop", 3, "ParentSourceName=\"Lines,Loop\"", "select * from Lines")},
+  };
+  for (const Case& c : cases) {
+    TestEngine e;
+    const AnsiString commands = Commands("6", DataSourceXml("lines", "Lines", 2) + c.Sources,
+                                         ReportXml("LineTable", "Line table", 1), "");
+    ASSERT_TRUE(e.Reports.LoadPackage(Package({{"lines.xml", SampleLinesPacket()}, {kReportCommandsEntry, commands}})))
+        << c.Name;
+    bool told = false;
+    for (const auto& [caption, message] : e.Errors) told = told || message.find("is built from itself") != AnsiString::npos;
+    EXPECT_TRUE(told) << c.Name;
+    ASSERT_NE(e.Data("Lines6"), nullptr) << c.Name;
+    EXPECT_EQ(Rows(e.Data("Lines6")), 3) << c.Name;
   }
 }
 
@@ -515,7 +543,7 @@ TEST(PackageEngine, TheViewerUnitStartsAndEnds) {
   FinishViewerEngineUnit();
   // An engine component starts the unit it needs.
   {
-    TOstraReports engine;
+    TViewerReports engine;
     EXPECT_NE(ViewerGlobals(), nullptr);
     ASSERT_NE(TOstraProFunctionLibrary::Instance(), nullptr);
     EXPECT_EQ(TOstraProFunctionLibrary::Instance()->Project, &engine);

@@ -21,9 +21,9 @@
 #include "foundation/TfProgressForm.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "hosts/TLocalReportManager.h"
 #include "platform/rtl/tests/ShellRun.h"
-#include "viewer/TLocalReportManager.h"
-#include "viewer/TOstraReports.h"
+#include "viewer/TViewerReports.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TVessaSubmitXml.h"
 #include "viewer/tests/LoopbackHttp.h"
@@ -66,7 +66,7 @@ struct TEngine {
   TOstraViewerReportImpl* Host(int i) { return dynamic_cast<TOstraViewerReportImpl*>(Reports.ReportList.Find(i)); }
   std::string Folder;
   TRecordingPage Page;
-  TOstraReports Reports;
+  TViewerReports Reports;
   std::vector<AnsiString> Errors;
 };
 

@@ -20,8 +20,8 @@
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
 #include "server/tests/ServerProcess.h"
+#include "hosts/tests/SampleHost.h"
 #include "server/tests/ServerSite.h"
-#include "viewer/tests/SampleHost.h"
 
 namespace vr::testing {
 

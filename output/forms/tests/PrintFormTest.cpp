@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "engine/EngineState.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
@@ -207,7 +208,10 @@ TEST_F(PrintForm, PrintsTheChosenCopiesAndPagesOnTheCupsQueue) {
   TvrReport& report = sample.Report;
   report.ShowProgress = true;
   report.Title = "vessa-print-dialog-" + std::to_string(getpid());
-  ASSERT_TRUE(report.PrepareReport());
+  // Under load this build has once come back false: the reason and whether
+  // it was cancelled are shown.
+  ASSERT_TRUE(report.PrepareReport()) << "error: " << (Engine().LoadError ? Engine().LoadErrorText : AnsiString("none"))
+                                      << ", cancelled: " << report.Terminated;
   ASSERT_GE(report.EMFPages->Count(), 3);
 
   testing::AnswerModal<TvrPrintForm>([](TvrPrintForm& d) {

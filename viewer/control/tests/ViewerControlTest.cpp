@@ -48,14 +48,14 @@
 #include "platform/zip/TReportPackageText.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
-#include "viewer/TLocalReportManager.h"
-#include "viewer/TOstraReports.h"
+#include "hosts/TLocalReportManager.h"
+#include "viewer/TViewerReports.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TVessaServerCommand.h"
 #include "viewer/control/TVessaReportMain.h"
 #include "viewer/control/ViewerControlTexts.h"
 #include "viewer/tests/LoopbackHttp.h"
-#include "viewer/tests/SampleHost.h"
+#include "hosts/tests/SampleHost.h"
 #include "viewer/tests/ViewerServerSite.h"
 
 using namespace vr;
@@ -903,7 +903,7 @@ TEST_F(ViewerControl, TheEngineGoingAwayTakesThePagesFromThePreview) {
   TQtPreview preview;
   preview.resize(400, 300);
   {
-    TOstraReports engine;
+    TViewerReports engine;
     engine.TempFolder = control_->Engine ? control_->Engine->TempFolder : GetPackageTempFolder();
     engine.ShowErrorDialog = false;
     engine.Preview = &preview;
@@ -921,7 +921,7 @@ TEST_F(ViewerControl, TheEngineGoingAwayTakesThePagesFromThePreview) {
   // gives the pages back and forgets the report before it goes, and the
   // engine's end finds nothing more to give back.
   {
-    TOstraReports engine;
+    TViewerReports engine;
     engine.TempFolder = GetPackageTempFolder();
     engine.ShowErrorDialog = false;
     engine.Preview = &preview;

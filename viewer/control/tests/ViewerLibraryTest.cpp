@@ -23,7 +23,7 @@
 #include "platform/zip/TReportPackageText.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
-#include "viewer/tests/SampleHost.h"
+#include "hosts/tests/SampleHost.h"
 #include "viewer/control/abi/VessaReportViewer.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "viewer/forms/TfUserWhereForm.h"
 #include "viewer/forms/TfselectPrintForm.h"
 #include "viewer/forms/TvrRtfExpSet.h"
-#include "viewer/TvrRtfAdvExport.h"
+#include "hosts/TvrRtfAdvExport.h"
 #include "platform/rtl/Exceptions.h"
 #include <QCheckBox>
 

@@ -12,7 +12,7 @@
 #include "output/forms/EngineWindows.h"
 #include "output/forms/TQtPreviewForm.h"
 #include "platform/graphics/qt/QtGraphics.h"
-#include "viewer/tests/SampleHost.h"
+#include "hosts/tests/SampleHost.h"
 
 using namespace vr;
 using namespace vr::testing;

@@ -21,7 +21,7 @@
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/UiService.h"
 #include "platform/rtl/tests/ShellRun.h"
-#include "viewer/TOstraReports.h"
+#include "viewer/TViewerReports.h"
 #include "viewer/forms/TFChangeName.h"
 #include "viewer/tests/ViewerServerSite.h"
 
@@ -72,7 +72,7 @@ TEST(ViewerEngineWindow, PanelShowsReportsAndItsSaveActionSendsSnapshots) {
   window.show();
   char folder[] = "/tmp/vessa-viewer-window-XXXXXX";
   const std::string temp = std::string(mkdtemp(folder)) + "/";
-  TOstraReports reports;
+  TViewerReports reports;
   reports.TempFolder = temp;
   reports.ShowErrorDialog = false;
   std::vector<AnsiString> errors;

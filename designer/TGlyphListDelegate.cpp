@@ -1,0 +1,40 @@
+// Rows with a glyph, as the pickers draw them.
+#include "designer/TGlyphListDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include "platform/ui/QtText.h"
+
+namespace vr {
+
+void TGlyphListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QRect r = option.rect;
+  const bool selected = option.state & QStyle::State_Selected;
+  const QPalette& pal = option.palette;
+  painter->fillRect(r, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
+  painter->drawImage(r.left(), r.top() + (r.height() - glyph_.height()) / 2, glyph_);
+  painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
+  painter->setFont(option.font);
+  painter->drawText(QRect(r.left() + 20, r.top() + 1, r.width() - 20, r.height() - 1), Qt::AlignLeft | Qt::AlignVCenter,
+                    index.data(Qt::DisplayRole).toString());
+}
+
+QSize TGlyphListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize s = QStyledItemDelegate::sizeHint(option, index);
+  return QSize(s.width() + 20, std::max(s.height(), glyph_.height() + 2));
+}
+
+QListWidgetItem* AddListItem(QListWidget* list, const AnsiString& text) {
+  auto* item = new QListWidgetItem(ToQString(text), list);
+  item->setData(Qt::UserRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  return item;
+}
+
+AnsiString ListItemText(const QListWidgetItem* item) {
+  if (!item) return {};
+  const QByteArray bytes = item->data(Qt::UserRole).toByteArray();
+  return AnsiString(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+}  // namespace vr

@@ -1,0 +1,29 @@
+// TGlyphListDelegate: the owner-drawn rows of the pickers' lists: an 18 x 16
+// glyph (transparent) at the row's left edge and the text 20 pixels from
+// that edge, 1 pixel down.
+#pragma once
+
+#include <QImage>
+#include <QListWidget>
+#include <QStyledItemDelegate>
+
+#include "platform/rtl/AnsiString.h"
+
+namespace vr {
+
+class TGlyphListDelegate : public QStyledItemDelegate {
+ public:
+  TGlyphListDelegate(const QImage& glyph, QObject* parent) : QStyledItemDelegate(parent), glyph_(glyph) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  QImage glyph_;
+};
+
+// A row of a picker's list: shown as Unicode, its system text kept with it
+// byte for byte (a name read back is the name that was listed).
+QListWidgetItem* AddListItem(QListWidget* list, const AnsiString& text);
+AnsiString ListItemText(const QListWidgetItem* item);  // empty for none
+
+}  // namespace vr

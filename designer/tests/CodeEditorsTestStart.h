@@ -1,0 +1,93 @@
+// What the tests of the code editors share: the designer's test start with
+// the registry kept in a scratch folder of the test program (the editors
+// read and write the designer's settings there, never the user's), keys and
+// input-method text sent to a widget as a user's would arrive, and the
+// fixture of Chinese text whose trail bytes are ASCII letters.
+#pragma once
+
+#include <QInputMethodEvent>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "designer/tests/DesignerTestStart.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/TStringList.h"
+
+namespace vr::testing {
+
+// The registry file of this test program, in a folder of its own that goes
+// when the program ends.
+class TScratchConfig {
+ public:
+  TScratchConfig() {
+    char tmpl[] = "/tmp/vessa-code-editors-XXXXXX";
+    if (mkdtemp(tmpl)) folder_ = tmpl;
+    setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+  }
+  ~TScratchConfig() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  // Forgets every setting (a fresh user).
+  void Clear() {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(folder_) / "VessaReports", ignored);
+  }
+
+ private:
+  std::string folder_;
+};
+
+inline TScratchConfig& ScratchConfig() {
+  static TScratchConfig config;
+  return config;
+}
+
+inline void StartCodeEditorTests() {
+  ScratchConfig();
+  StartDesignerTests();
+}
+
+// Keys as the keyboard sends them (through the widget's event filters).
+inline void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(w, key, mods); }
+inline void Keys(QWidget* w, Qt::Key key, int times, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  for (int i = 0; i < times; ++i) QTest::keyClick(w, key, mods);
+}
+// Makes the window the active one, as a user's click would, so that the
+// focus moves inside it.
+inline void Activate(QWidget& window) {
+  window.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+}
+
+// A click on a tool button, as the mouse gives it.
+inline void Press(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center()); }
+// ASCII text typed key by key.
+inline void Type(QWidget* w, const char* text) { QTest::keyClicks(w, QString::fromLatin1(text)); }
+// Text an input method commits (how Chinese text arrives), given as UTF-8.
+inline void Commit(QWidget* w, const char* utf8) {
+  QInputMethodEvent event;
+  event.setCommitString(QString::fromUtf8(utf8));
+  QApplication::sendEvent(w, &event);
+}
+
+// The system text of a UTF-8 literal.
+inline AnsiString Sys(const char* utf8) { return Utf8ToCp936(utf8); }
+
+// The fixture's lines: CP936 bytes, written by
+//   printf '%s\n' 'x := 錯nd + 說unction;' '{題 begin } y'
+//     "s := '長度' // 說明 begin" 'select 錯nd, "題" from t -- 開 where'
+//     '/* 題 錯nd' 'end */ select' '說明開始結束' | iconv -f UTF-8 -t CP936
+// (one command line)
+// The trail bytes: 錯 E5 65 "e", 說 D5 66 "f", 題 EE 7D "}", 長 E9 4C "L",
+// 開 E9 5F "_", 結 BD 59 "Y".
+inline TStringList TrailByteFixture() {
+  TStringList lines;
+  lines.LoadFromFile(AnsiString(VESSA_TEST_DATA) + "/trail-bytes.txt");
+  return lines;
+}
+
+}  // namespace vr::testing

@@ -1,0 +1,158 @@
+// The run-time data-set classes.
+#include "hosts/Ostra_CommUtil.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "engine/EngineState.h"
+#include "engine/Registries.h"
+#include "engine/TvrFunctionLibrary.h"
+#include "engine/TvrParser.h"
+#include "platform/rtl/Base64.h"
+
+namespace vr {
+
+bool TOstraXmlDataSet::TryLoadFromStream(TStream& stream, AnsiString* reason) {
+  try {
+    LoadFromStream(stream);
+    return true;
+  } catch (...) {
+    if (reason) {
+      try {
+        throw;
+      } catch (const std::bad_alloc&) {
+        *reason = "there is not memory enough for the data packet";
+      } catch (const std::exception& e) {
+        *reason = e.what();
+      } catch (...) {
+        *reason = "the data packet does not load";
+      }
+    }
+    try {
+      ForgetData();
+    } catch (...) {
+    }
+    return false;
+  }
+}
+
+void TOstraXmlDataSet::OpenCursor() {
+  try {
+    TClientDataSet::OpenCursor();
+  } catch (...) {
+  }
+}
+
+void TOstraXmlDataSet::CloseCursor() {
+  try {
+    TClientDataSet::CloseCursor();
+  } catch (...) {
+  }
+}
+
+TOstraClientDataSet::TOstraClientDataSet(TComponent* owner)
+    : TOstraXmlDataSet(owner), provider_(new TDataSetProvider(owner)), dataSource_(new TDataSource(owner)) {
+  // The owner frees its components last created first, the provider and
+  // the data source before this data set: hear of it so as not to free them
+  // again.
+  provider_->FreeNotification(this);
+  dataSource_->FreeNotification(this);
+}
+
+TOstraClientDataSet::~TOstraClientDataSet() {
+  ProviderName.clear();
+  if (TDataSetProvider* p = std::exchange(provider_, nullptr)) {
+    p->DataSet = nullptr;
+    delete p;
+  }
+  if (TDataSource* d = std::exchange(dataSource_, nullptr)) {
+    d->SetDataSet(nullptr);
+    delete d;
+  }
+}
+
+void TOstraClientDataSet::Notification(TComponent* c, TOperation op) {
+  TOstraXmlDataSet::Notification(c, op);
+  if (op != TOperation::opRemove) return;
+  if (c == provider_) provider_ = nullptr;
+  if (c == dataSource_) dataSource_ = nullptr;
+}
+
+void TOstraClientDataSet::SetDataSetName(const AnsiString& name) {
+  SetName(name);
+  provider_->SetName(kHiddenProviderPrefix + name);
+  dataSource_->SetName(kHiddenDataSourcePrefix + name);
+  ProviderName = provider_->Name();
+  dataSource_->SetDataSet(this);
+}
+
+AnsiString TOstraxQueryUtil::GetEncodedSql() const { return EncodeBase64(SQL, 0); }
+
+void TOstraxQueryUtil::SetEncodedSql(const AnsiString& value) {
+  EncodedSql = value;
+  SQL = DecodeBase64(value);
+}
+
+namespace {
+
+// The first library (in registration order) with the name, and its number.
+TvrFunctionLibrary* FindLibraryFunction(const AnsiString& name, int& index) {
+  for (auto& lib : Registries().FunctionLibraries) {
+    for (int i = 0; i < lib->List.Count(); ++i)
+      if (SameText(lib->List[i], name)) {
+        index = i;
+        return lib.get();
+      }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TOstraxQueryBase::TOstraxQueryBase(TComponent* owner) : TOstraxQueryUtil(owner) {
+  OnUDFCheck = [](const AnsiString& identifier, bool& accept) {
+    int index;
+    accept = FindLibraryFunction(identifier, index) != nullptr;
+  };
+  OnUDFSolve = [](const AnsiString& identifier, const std::vector<AnsiString>& params, Variant& value) {
+    int index;
+    TvrFunctionLibrary* lib = FindLibraryFunction(identifier, index);
+    if (!lib) return;
+    // The values SQL hands over go in as the texts they are: the engine's
+    // parser gives each argument's own text while the function reads it,
+    // and evaluates again afterwards, also when the function raises.
+    Variant p[3];
+    for (size_t i = 0; i < params.size() && i < 3; ++i) p[i] = Variant(params[i]);
+    TvrParserPassThrough passThrough(Engine().GlobalParser, true);
+    lib->DoFunction(index, p[0], p[1], p[2], value);
+  };
+}
+
+TOstraxQueryBase::~TOstraxQueryBase() {
+  OnUDFCheck = nullptr;
+  OnUDFSolve = nullptr;
+}
+
+void ParseDetailIndex(const AnsiString& text, AnsiString& fields, AnsiString& descFields) {
+  fields.clear();
+  descFields.clear();
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t end = text.find(';', from);
+    if (end == AnsiString::npos) end = text.size();
+    std::vector<AnsiString> words;
+    for (size_t w = from; w < end;) {
+      const size_t space = std::min(text.find(' ', w), end);
+      if (space > w) words.push_back(text.substr(w, space - w));
+      w = space + 1;
+    }
+    from = end + 1;
+    if (words.empty()) continue;
+    fields += (fields.empty() ? "" : ";") + words[0];
+    if (words.size() > 1 && UpperCase(words[1]) == "DESC") descFields += (descFields.empty() ? "" : ";") + words[0];
+  }
+}
+
+}  // namespace vr

@@ -1,0 +1,148 @@
+// The report engine the viewer and the batch tool share. See TOstraReports.h.
+#include "hosts/TOstraReports.h"
+
+#include "engine/TvrExportFilter.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "hosts/Ostra_CommUtil.h"
+#include "hosts/TvrRtfAdvExport.h"
+#include "output/TOstraFrPDFExport.h"
+#include "output/TvrCSVExport.h"
+#include "output/TvrHTMLTableExport.h"
+#include "output/TvrImgFltExport.h"
+#include "output/TvrOLEExcelExport.h"
+#include "output/TvrTextExport.h"
+#include "platform/data/FieldTypes.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TParameters.h"
+#include "platform/rtl/DateTime.h"
+
+namespace vr {
+
+TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) { ReportList.Engine = this; }
+
+TOstraReports::~TOstraReports() {
+  RemoveComponentHook();
+  ReportList.Engine = nullptr;
+}
+
+void TOstraReports::CreateExportFilters() {
+  HtmlExport = std::make_unique<TvrHTMLTableExport>();
+  ExcelExport = std::make_unique<TvrOLEExcelExport>();
+  JpegExport = std::make_unique<TvrJPEGExport>();
+  RtfExport = std::make_unique<TvrRtfAdvExport>();
+  CsvExport = std::make_unique<TvrCSVExport>();
+  TextExport = std::make_unique<TvrTextExport>();
+  PdfExport = std::make_unique<TOstraFrPDFExport>();
+}
+
+void TOstraReports::InstallComponentHook() {
+  TOstraHackGlobals::TFindComponentHook& hook = OstraHackGlobals().FindComponentHook;
+  if (!hookInstalled_) previousHook_ = std::move(hook);
+  hook = TEngineHook{this};
+  hookInstalled_ = true;
+}
+
+void TOstraReports::RemoveComponentHook() {
+  if (!hookInstalled_) return;
+  hookInstalled_ = false;
+  // The engines' hooks form a chain: the one in place, the one it replaced,
+  // and so on. This engine's link is taken out wherever it is, so engines
+  // may be freed in any order and no hook is left pointing at a freed one.
+  TOstraHackGlobals::TFindComponentHook* link = &OstraHackGlobals().FindComponentHook;
+  while (const TEngineHook* hook = link->target<TEngineHook>()) {
+    if (hook->Engine == this) {
+      *link = std::move(previousHook_);
+      break;
+    }
+    link = &hook->Engine->previousHook_;
+  }
+  previousHook_ = nullptr;
+}
+
+TComponent* TOstraReports::FindComponentHook(const AnsiString& name, AnsiString& subName) {
+  if (!CustomerData || !SameText(name, CustomerData->Name())) return FindGlobalComponent(name);
+  if (!subName.empty()) {
+    const AnsiString prefix = kHiddenAdapterPrefix;
+    const bool prefixed = subName.size() >= prefix.size() && SameText(subName.substr(0, prefix.size()), prefix);
+    const AnsiString source = prefixed ? subName.substr(prefix.size()) : subName;
+    if (FindDataSourceNode(source)) {
+      TXmlDataSourceRecord rec;
+      ReadDataSourceByName(source, rec);
+      subName = (prefixed ? prefix : AnsiString()) + rec.SourceInstanceName + ReportList.InstanceIDAt(CurrentIndex);
+    }
+  }
+  return CustomerData;
+}
+
+void TOstraReports::ResetProject() {
+  XmlParser = std::make_unique<TOstraXMLParser2>();
+  XmlParser->SetXMLText(kEmptyReportsProject);
+  ReadProjectHeader();
+}
+
+void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
+  for (int i = 0; i < params.Count(); ++i) {
+    TParameter& p = params.Items(i);
+    const Variant v = GetParamValue(p.Name);
+    const AnsiString text = v.IsNull() || v.IsEmpty() ? AnsiString() : v.AsString();
+    const TFieldType type = p.DataType;
+    if (type == ftUnknown || type == ftArray || IsTextFieldType(type)) {
+      p.Value = Variant(text);
+    } else if (type == ftLargeint) {
+      long long n = 0;
+      try {
+        n = StrToInt64(text);
+      } catch (const std::exception&) {
+        n = 0;
+      }
+      p.Value = Variant(n);
+    } else if (IsIntegerFieldType(type)) {
+      int n = 0;
+      if (!TryStrToInt(text, n)) n = 0;
+      p.Value = Variant(n);
+    } else if (IsFloatFieldType(type)) {
+      double d = 0;
+      if (!TryStrToFloat(text, d)) d = 0;
+      p.Value = Variant(d);
+    } else if (type == ftDate || type == ftDateTime) {
+      TDateTime d;
+      if (!TryStrToDate(text, d)) d = Date();
+      p.Value = Variant::FromDateTime(d);
+    }
+  }
+}
+
+void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
+  auto* detail = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + InstanceID, 3));
+  const AnsiString& masterName = rec.MastSource.MastSourceName;
+  if (!detail || masterName.empty() || !FindDataSourceNode(masterName)) return;
+  TXmlDataSourceRecord master;
+  ReadDataSourceByName(masterName, master);
+  auto* source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
+  if (!source && !master.SourceName.empty()) {
+    LoadDataSource(master);
+    source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
+  }
+  if (!source) return;
+  detail->SetMasterSource(source);
+  TIndexDef def;
+  def.Name = rec.SourceName + "_IndexDef";
+  ParseDetailIndex(rec.MastSource.DetailIndexName, def.Fields, def.DescFields);
+  detail->IndexDefs().push_back(def);
+  detail->SetIndexName(def.Name);
+  detail->SetMasterFields(rec.MastSource.MastIndexName);
+}
+
+TOstraReports::TDerivedSourceBuild::TDerivedSourceBuild(TOstraReports& engine, const AnsiString& key,
+                                                        const AnsiString& instanceName, bool flag)
+    : engine_(engine), key_(LowerCase(key)), refused_(!engine.buildingSources_.insert(key_).second) {
+  if (refused_)
+    engine_.ShowReportError("DataSource", "DataSource " + instanceName + " is built from itself.", AnsiString(), flag);
+}
+
+TOstraReports::TDerivedSourceBuild::~TDerivedSourceBuild() {
+  if (!refused_) engine_.buildingSources_.erase(key_);
+}
+
+}  // namespace vr

@@ -1,0 +1,124 @@
+// TOstraReports: the report engine of a program that runs the reports of
+// report packages. The web viewer (viewer/TViewerReports.h) and the batch
+// tool (tool/batch/TBatchReports.h) each make the one that fits them when
+// they start; what both do with a package is written once here:
+//
+//   - the report hosts in tab order (ReportList), the package's instance id
+//     appended to every data-set name and report key, the selected report;
+//   - one export filter of each kind, made with the engine and freed with
+//     it, so that the engine offers every format while a package runs;
+//   - the empty project document a package is merged into (ResetProject);
+//   - the values of a data set's parameters taken from the project's
+//     parameters by their data type (EditParamValues);
+//   - the master/detail link of one data source (LinkMasterDataSource);
+//   - the component-name hook through which report objects reach the data
+//     of the current report's package (FindComponentHook);
+//   - the refusal of a derived source that is among its own parents, at any
+//     depth (TDerivedSourceBuild), which would otherwise be built without end.
+//
+// Where the programs differ (how a package is read, what a data source that
+// does not load stops, where errors go, what selecting a report does) the
+// derived engine decides.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "engine/TOstraHackGlobals.h"
+#include "hosts/TOstraReportList.h"
+#include "hosts/TReportsBase.h"
+
+namespace vr {
+
+class TvrExportFilter;
+
+// The project document every package is merged into at first: the four
+// sections and nothing in them.
+inline constexpr const char* kEmptyReportsProject =
+    "<?xml version=\"1.0\" encoding=\"GB2312\" ?><OstraReports Ostraversion=\"21\"><Reports></Reports>"
+    "<DataSourceSets></DataSourceSets><Params></Params><Functions></Functions></OstraReports>";
+
+class TOstraReports : public TReportsBase {
+ public:
+  VR_CLASS_NAME(TOstraReports)
+  explicit TOstraReports(TComponent* owner = nullptr);
+  ~TOstraReports() override;
+
+  TOstraReportList ReportList;
+  AnsiString InstanceID;
+  int32_t CurrentIndex = -1;
+  // The export filters, one of each, owned (made by CreateExportFilters).
+  std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
+
+  // The empty project: the document holds the four empty sections.
+  virtual void ResetProject();
+  // For each parameter, the text of the like-named project parameter as its
+  // data type takes it: a text type the text; a whole-number type the text
+  // as a number (64 bits for a big integer), 0 when it is none; a
+  // floating-point or decimal type the text as a number, 0 when it is none;
+  // a date the text as a date, today when it is none; a parameter of any
+  // type (array) or of a type not yet known the text as it is. Parameters of
+  // the other types keep their values. The title is not used.
+  void EditParamValues(TParameters& params, const AnsiString& title) override;
+  // Links the client data set of rec to its master source's, loading the
+  // master first when it has not loaded yet.
+  void LinkMasterDataSource(const TXmlDataSourceRecord& rec) override;
+  // Builds the components of one data source (as the derived engine reads
+  // packages).
+  virtual void LoadDataSource(const TXmlDataSourceRecord& rec) = 0;
+  // The component-name hook of report objects. The data module's name (in
+  // any letter case) answers the data module; a sub-name that names a data
+  // source of the project, bare or after "vessa_" (in any letter case),
+  // becomes that source's instance name followed by the instance id of the
+  // current report, with "vessa_" in front again when it was there, so a
+  // template always reaches the data of its own package. Any other name is
+  // the global component of that name.
+  TComponent* FindComponentHook(const AnsiString& name, AnsiString& subName);
+
+ protected:
+  // Makes the seven export filters; a derived engine calls it once, where
+  // its start-up wants them.
+  void CreateExportFilters();
+  // Makes FindComponentHook the engine context's component-name hook,
+  // keeping the one it replaces.
+  void InstallComponentHook();
+  // Takes this engine's hook out: the replaced hook comes back when this
+  // engine's is in place, and an engine made later and still alive keeps its
+  // own, putting back what this engine replaced when it goes. Does nothing
+  // once done. A derived engine calls it before it frees its data.
+  void RemoveComponentHook();
+
+  // Held while one derived source is built (its key: the instance name and
+  // instance id). When the key is being built already, the source is among
+  // its own parents: Refused() is true and the error "DataSource <name> is
+  // built from itself." has gone to ShowReportError (with flag), so the
+  // caller builds nothing.
+  class TDerivedSourceBuild {
+   public:
+    TDerivedSourceBuild(TOstraReports& engine, const AnsiString& key, const AnsiString& instanceName, bool flag);
+    ~TDerivedSourceBuild();
+    TDerivedSourceBuild(const TDerivedSourceBuild&) = delete;
+    TDerivedSourceBuild& operator=(const TDerivedSourceBuild&) = delete;
+    bool Refused() const { return refused_; }
+
+   private:
+    TOstraReports& engine_;
+    AnsiString key_;  // lower case
+    bool refused_;
+  };
+
+ private:
+  // The hook this engine installs, told apart from any other by its engine.
+  struct TEngineHook {
+    TOstraReports* Engine;
+    TComponent* operator()(const AnsiString& name, AnsiString& subName) const {
+      return Engine->FindComponentHook(name, subName);
+    }
+  };
+  TOstraHackGlobals::TFindComponentHook previousHook_;
+  bool hookInstalled_ = false;
+  std::set<AnsiString> buildingSources_;  // keys of the derived sources being built, lower case
+};
+
+}  // namespace vr

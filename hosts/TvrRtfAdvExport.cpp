@@ -1,0 +1,557 @@
+// TvrRtfAdvExport: one RTF table over the grid of the layout matrix.
+#include "hosts/TvrRtfAdvExport.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+
+#include "engine/EngineState.h"
+#include "engine/Registries.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrProgress.h"
+#include "engine/TvrReport.h"
+#include "engine/TvrView.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ModalResult.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/UiService.h"
+
+namespace vr {
+
+namespace {
+
+TRtfAdvExportDialogFunc gRtfAdvDialog = nullptr;
+
+constexpr const char* kCrLf = "\r\n";
+// Margins of a page that names none, in stored page units.
+constexpr int kDefaultSideMargin = 40;
+constexpr int kDefaultTopMargin = 10;
+// Alignment bits of a cell style.
+constexpr int kAlignRight = 1, kAlignCenter = 2, kAlignTop = 4, kAlignMiddle = 8, kAlignBottom = 16;
+// Frame bits, in the order the borders are written.
+constexpr struct {
+  int bit;
+  const char* word;
+} kBorders[] = {{8, "\\clbrdrt"}, {4, "\\clbrdrl"}, {2, "\\clbrdrb"}, {1, "\\clbrdrr"}};
+
+// Windows metafile record functions and values the picture uses.
+constexpr uint16_t kMetaSetWindowOrg = 0x020B, kMetaSetWindowExt = 0x020C, kMetaSetTextColor = 0x0209,
+                   kMetaSetBkColor = 0x0201, kMetaSetStretchBltMode = 0x0107, kMetaStretchDib = 0x0F43;
+constexpr uint32_t kRopSrcCopy = 0x00CC0020;
+constexpr uint16_t kStretchModeColorOnColor = 3;
+constexpr size_t kBitmapFileHeader = 14;
+constexpr size_t kPictureHexLineBytes = 64;
+
+long long Round(double v) { return std::llround(std::nearbyint(v)); }  // halves to even (default rounding mode)
+std::string N(long long v) { return std::to_string(v); }
+
+// Rows: grid pixels to twips with the vertical scale; columns likewise.
+long long RowTwips(TvrIEMValue v, double scale) { return Round(static_cast<double>(v) * scale * kRtfAdvRowTwips); }
+long long ColumnTwips(TvrIEMValue v, double scale) {
+  return Round(static_cast<double>(v) * scale * kRtfAdvColumnTwips);
+}
+long long PageTwips(double v) { return Round(v * kRtfAdvPageTwips); }
+
+AnsiString ColorText(TColor c) {
+  const TColor rgb = ColorToRGB(c);
+  return "\\red" + N(rgb & 0xFF) + "\\green" + N((rgb >> 8) & 0xFF) + "\\blue" + N((rgb >> 16) & 0xFF) + ";";
+}
+
+// One character outside ASCII: the bytes of a code-page character as \'hh
+// escapes, a four-byte character as its \u escape.
+void AppendWideChar(std::string& out, std::string_view ch) {
+  static const char* hex = "0123456789abcdef";
+  if (ch.size() <= 2) {
+    for (unsigned char b : ch) {
+      out += "\\'";
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    }
+    return;
+  }
+  const std::string u = Cp936ToUtf8Lossy(ch);
+  uint32_t cp = 0;
+  if (u.size() == 4)
+    cp = ((u[0] & 0x07u) << 18) | ((u[1] & 0x3Fu) << 12) | ((u[2] & 0x3Fu) << 6) | (u[3] & 0x3Fu);
+  else if (u.size() == 3)
+    cp = ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+  else
+    cp = '?';
+  auto unit = [&](uint32_t v) { out += "\\u" + N(static_cast<int16_t>(static_cast<uint16_t>(v))) + "?"; };
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    unit(0xD800 + (cp >> 10));
+    unit(0xDC00 + (cp & 0x3FF));
+  } else {
+    unit(cp);
+  }
+}
+
+// A name inside a table entry or the title: escaped like cell text, and
+// without the semicolon that would end a table entry.
+std::string EscapeName(const AnsiString& name) {
+  std::string s;
+  for (size_t i = 0; i < name.size();) {
+    const size_t len = CharLength(name, i);
+    const char c = name[i];
+    if (len > 1) {
+      AppendWideChar(s, std::string_view(name).substr(i, len));
+    } else if (c == '\\' || c == '{' || c == '}') {
+      s += '\\';
+      s += c;
+    } else if (c != ';' && static_cast<unsigned char>(c) >= ' ') {
+      s += c;
+    }
+    i += len;
+  }
+  return s;
+}
+
+bool Blank(const AnsiString& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) > ' ') return false;
+  return true;
+}
+
+// Entries of a table group written with no line longer than the limit.
+void WriteTable(TStream& s, std::string line, const std::vector<std::string>& entries, const char* close) {
+  auto put = [&](const std::string& text) {
+    s.WriteBuffer(text.data(), text.size());
+    s.WriteBuffer(kCrLf, 2);
+  };
+  for (const std::string& e : entries) {
+    if (line.size() + e.size() > kRtfAdvTableLine && !line.empty()) {
+      put(line);
+      line.clear();
+    }
+    line += e;
+  }
+  if (line.size() + 1 > kRtfAdvTableLine && !line.empty()) {
+    put(line);
+    line.clear();
+  }
+  put(line + close);
+}
+
+void Put16(std::string& b, uint32_t v) {
+  b += static_cast<char>(v & 0xFF);
+  b += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+void AppendHex(std::string& out, std::string_view bytes) {
+  static const char* hex = "0123456789abcdef";
+  for (unsigned char c : bytes) {
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+}
+
+// The end of the group that opens at `open` (a '{'), escapes skipped;
+// npos when it never closes.
+size_t GroupEnd(const AnsiString& text, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth == 0) {
+      return i;
+    }
+  }
+  return AnsiString::npos;
+}
+
+// The number after a control word at pos (digits, perhaps a minus).
+bool ReadNumber(const AnsiString& text, size_t& pos, int& value) {
+  const size_t start = pos;
+  if (pos < text.size() && text[pos] == '-') ++pos;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+  if (pos == start || (pos == start + 1 && text[start] == '-')) {
+    pos = start;
+    return false;
+  }
+  // Digits beyond what a number of a table can be saturate.
+  long long v = 0;
+  for (size_t i = start; i < pos; ++i)
+    if (text[i] != '-') v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 31);
+  value = static_cast<int>(std::min<long long>(v, INT32_MAX)) * (text[start] == '-' ? -1 : 1);
+  return true;
+}
+
+}  // namespace
+
+void InstallRtfAdvExportDialog(TRtfAdvExportDialogFunc dialog) { gRtfAdvDialog = dialog; }
+
+TvrRtfAdvExport::TvrRtfAdvExport(TComponent* owner) : TvrExportFilter(owner) {
+  RegisterExportFilter(this, LoadLocaleStr(kRtfAdvFilterDesc), "*.rtf");
+  ShowDialog = true;
+}
+
+TvrRtfAdvExport::~TvrRtfAdvExport() { UnregisterExportFilter(this); }
+
+int TvrRtfAdvExport::ShowOptionsDialog() {
+  if (!ShowDialog) {
+    Pages = ParsePageRange(PageRange);
+    return mrOk;
+  }
+  int result = mrOk;
+  if (gRtfAdvDialog && UiService().HasScreen()) result = gRtfAdvDialog(*this);
+  // A range that is not a list of numbers stops the export before it starts.
+  Pages = ParsePageRange(PageRange);
+  return result;
+}
+
+void TvrRtfAdvExport::BeginExport() {
+  if (TvrReport* r = Engine().CurReport) r->Terminated = false;
+  matrix_ = std::make_unique<TvrIEMatrix>();
+  matrix_->ShowProgress = false;
+  matrix_->Inaccuracy = 1.0;
+  matrix_->ExportRichText = true;
+  matrix_->RichPlainText = false;
+  matrix_->FillBackground = true;
+  fontNames_.Clear();
+  colors_.Clear();
+  richTexts_.clear();
+  PageNo = 0;
+  OnAfterExport = [this](const AnsiString& fileName) { Writer(fileName); };
+}
+
+void TvrRtfAdvExport::BeginPage() { ++PageNo; }
+
+void TvrRtfAdvExport::ExportObject(int, int, TvrView* view) {
+  if (!view || !matrix_ || !PageSelected(Pages, PageNo)) return;
+  if (dynamic_cast<TvrMemoView*>(view) || ExportPictures) matrix_->AddObject(*view);
+}
+
+void TvrRtfAdvExport::EndPage() {
+  if (matrix_ && PageSelected(Pages, PageNo)) matrix_->AddPage();
+}
+
+int TvrRtfAdvExport::FontNumber(const AnsiString& name) {
+  const int i = fontNames_.IndexOf(name);
+  return i >= 0 ? i : fontNames_.Add(name);
+}
+
+int TvrRtfAdvExport::ColorNumber(const AnsiString& text) {
+  const int i = colors_.IndexOf(text);
+  return (i >= 0 ? i : colors_.Add(text)) + 1;
+}
+
+int TvrRtfAdvExport::ColorNumber(TColor color) { return ColorNumber(ColorText(color)); }
+
+std::string TvrRtfAdvExport::EscapeText(const AnsiString& source) {
+  AnsiString text;
+  text.reserve(source.size());
+  for (char c : source)
+    if (c != '\x01') text += c;
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, kCrLf) == 0) text.resize(text.size() - 2);
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = CharLength(text, i);
+    const char c = text[i];
+    if (len > 1) {
+      AppendWideChar(out, std::string_view(text).substr(i, len));
+    } else if (c == '\\' || c == '{' || c == '}') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += "\\line\r\n";
+      ++i;
+    } else {
+      out += c;
+    }
+    i += len;
+  }
+  return out;
+}
+
+AnsiString TvrRtfAdvExport::RewriteRichText(const AnsiString& rtf) {
+  size_t headerEnd = 0;  // just past the last of the header groups
+  std::unordered_map<int, int> fontMap, colorMap;
+  if (size_t at = rtf.find("{\\fonttbl"); at != AnsiString::npos) {
+    const size_t end = GroupEnd(rtf, at);
+    if (end != AnsiString::npos) {
+      // Entries "{\fN ... name;}" of the table.
+      for (size_t p = at + 1; p < end;) {
+        const size_t open = rtf.find('{', p);
+        if (open == AnsiString::npos || open >= end) break;
+        const size_t close = GroupEnd(rtf, open);
+        if (close == AnsiString::npos || close > end) break;
+        const AnsiString entry = rtf.substr(open + 1, close - open - 1);
+        size_t q = 0;
+        int number = 0;
+        if (entry.compare(0, 2, "\\f") == 0 && (q = 2, ReadNumber(entry, q, number))) {
+          const size_t space = entry.find(' ');
+          AnsiString name = space == AnsiString::npos ? AnsiString() : entry.substr(space + 1);
+          while (!name.empty() && (name.back() == ';' || name.back() == ' ')) name.pop_back();
+          fontMap[number] = FontNumber(name);
+        }
+        p = close + 1;
+      }
+      headerEnd = std::max(headerEnd, end + 1);
+    }
+  }
+  if (size_t at = rtf.find("{\\colortbl"); at != AnsiString::npos) {
+    const size_t end = GroupEnd(rtf, at);
+    if (end != AnsiString::npos) {
+      // Entries end with ";"; the first (empty) one is the automatic colour.
+      const AnsiString body = rtf.substr(at + 10, end - at - 10);
+      int position = 0;
+      size_t from = 0;
+      for (size_t semi; (semi = body.find(';', from)) != AnsiString::npos; from = semi + 1, ++position) {
+        AnsiString entry = body.substr(from, semi - from + 1);
+        while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\r' || entry.front() == '\n'))
+          entry.erase(0, 1);
+        if (position > 0) colorMap[position] = ColorNumber(entry);
+      }
+      headerEnd = std::max(headerEnd, end + 1);
+    }
+  }
+  if (size_t at = rtf.find("{\\stylesheet"); at != AnsiString::npos) {
+    const size_t end = GroupEnd(rtf, at);
+    if (end != AnsiString::npos) headerEnd = std::max(headerEnd, end + 1);
+  }
+  // The body with its font and colour words renumbered, each word once.
+  AnsiString out;
+  const AnsiString body = rtf.substr(headerEnd);
+  for (size_t i = 0; i < body.size();) {
+    if (body[i] == '\\' && i + 1 < body.size()) {
+      const bool cf = body.compare(i + 1, 2, "cf") == 0;
+      const bool f = !cf && body[i + 1] == 'f';
+      size_t q = i + (cf ? 3 : 2);
+      int number = 0;
+      if ((cf || f) && ReadNumber(body, q, number) && !(q < body.size() && std::isalpha(static_cast<unsigned char>(body[q])))) {
+        const auto& map = cf ? colorMap : fontMap;
+        const auto it = map.find(number);
+        if (it != map.end()) {
+          out += cf ? "\\cf" : "\\f";
+          out += N(it->second);
+          i = q;
+          continue;
+        }
+      }
+      // Any other escape is copied with its next byte, so "\\" stays whole.
+      out += body[i];
+      out += body[i + 1];
+      i += 2;
+      continue;
+    }
+    out += body[i++];
+  }
+  for (size_t at; (at = out.find("\\pard")) != AnsiString::npos;) out.erase(at, 5);
+  out.resize(out.size() >= 3 ? out.size() - 3 : 0);
+  return out;
+}
+
+std::string TvrRtfAdvExport::PictureMetafileHex(const TBitmap& image) {
+  TMemoryStream file;
+  image.SaveToStream(file);
+  const std::string& bmp = file.Bytes();
+  const uint32_t S = static_cast<uint32_t>(bmp.size() / 2 + 7);
+  const uint16_t w = static_cast<uint16_t>(image.Width()), h = static_cast<uint16_t>(image.Height());
+  std::string head;
+  // Header: type 1 (memory), 9 words, version 3.0, size, no objects, the
+  // largest record, no parameters.
+  Put16(head, 1);
+  Put16(head, 9);
+  Put16(head, 0x0300);
+  Put32(head, S + 36);
+  Put16(head, 0);
+  Put32(head, S);
+  Put16(head, 0);
+  auto record = [&](uint16_t function, std::initializer_list<uint16_t> params) {
+    Put32(head, static_cast<uint32_t>(3 + params.size()));
+    Put16(head, function);
+    for (uint16_t p : params) Put16(head, p);
+  };
+  record(kMetaSetWindowOrg, {0, 0});
+  record(kMetaSetWindowExt, {h, w});
+  record(kMetaSetTextColor, {0, 0});
+  record(kMetaSetBkColor, {0xFFFF, 0x00FF});
+  record(kMetaSetStretchBltMode, {kStretchModeColorOnColor});
+  Put32(head, S);
+  Put16(head, kMetaStretchDib);
+  Put32(head, kRopSrcCopy);
+  for (uint16_t p : {uint16_t(0), h, w, uint16_t(0), uint16_t(0), h, w, uint16_t(0), uint16_t(0)}) Put16(head, p);
+  std::string hex;
+  AppendHex(hex, head);
+  hex += kCrLf;
+  const std::string_view dib = std::string_view(bmp).substr(std::min(bmp.size(), kBitmapFileHeader));
+  for (size_t i = 0; i < dib.size(); i += kPictureHexLineBytes) {
+    AppendHex(hex, dib.substr(i, kPictureHexLineBytes));
+    hex += kCrLf;
+  }
+  return hex;
+}
+
+void TvrRtfAdvExport::Writer(const AnsiString& fileName) {
+  TvrReport* report = Engine().CurReport;
+  try {
+    if (!ExportSucess || !matrix_ || (report && report->Terminated)) {
+      ExportSucess = false;
+      matrix_.reset();
+      return;
+    }
+    matrix_->Prepare();
+    // The writer's window: a bar of one step per grid row and a cancel
+    // button, which stops the writing before the next row.
+    std::unique_ptr<TvrProgress> progress = CreateProgress();
+    progress->Execute(matrix_->Height() - 2, LoadLocaleStr(kIEWaitText), true, true);
+    const bool complete = WriteDocument(fileName, progress.get());
+    if (!complete) ExportSucess = false;
+  } catch (...) {
+    ExportSucess = false;
+    matrix_.reset();
+    throw;
+  }
+  matrix_.reset();
+  richTexts_.clear();
+}
+
+bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* progress) {
+  TvrIEMatrix& m = *matrix_;
+  TvrReport* report = Engine().CurReport;
+  const int white = ColorNumber(clWhite);
+  // Pre-pass: every object once, its colours, fonts and rewritten rich text.
+  for (int y = 0; y < m.Height(); ++y)
+    for (int x = 0; x < m.Width(); ++x) {
+      const int id = m.GetCell(x, y);
+      if (id < 0) continue;
+      TvrIEMObject& obj = *m.GetObjectById(id);
+      if (obj.Counter == -1) continue;
+      obj.Counter = -1;
+      if (obj.Style->FillColor != clNone) ColorNumber(obj.Style->FillColor);
+      ColorNumber(obj.Style->FrameColor);
+      if (!obj.IsText) continue;
+      ColorNumber(obj.Style->Font.Color);
+      FontNumber(obj.Style->Font.Name);
+      if (obj.IsRich) richTexts_[id] = RewriteRichText(obj.Memo.Text());
+    }
+
+  TFileReplacement file(fileName);
+  TStream& s = file.Stream();
+  auto line = [&](const std::string& text) {
+    if (text.empty()) return;
+    s.WriteBuffer(text.data(), text.size());
+    s.WriteBuffer(kCrLf, 2);
+  };
+  line("{\\rtf1\\ansi");
+  std::vector<std::string> entries;
+  for (int i = 0; i < fontNames_.Count(); ++i)
+    entries.push_back("{\\f" + N(i) + "\\fmodern\\fprq6\\fcharset134 " + EscapeName(fontNames_[i]) + ";}");
+  WriteTable(s, "{\\fonttbl", entries, "}");
+  entries.clear();
+  for (int i = 0; i < colors_.Count(); ++i) entries.push_back(colors_[i]);
+  WriteTable(s, "{\\colortbl;", entries, "}");
+  line("{\\info{\\title " + EscapeName(report ? report->ReportName : AnsiString()) +
+       "}{\\author VessaReports}{\\creatim\\yr2004\\mo4\\dy20\\hr11\\min11}}");
+  if (report && report->EMFPages && report->EMFPages->Count() > 0) {
+    const TvrEMFPage& first = report->EMFPages->Pages(0);
+    const TRect& mg = first.pgMargins;
+    auto margin = [](int v, int def) { return PageTwips(v != 0 ? v : def); };
+    line("\\paperw" + N(PageTwips(first.pgWidth)) + "\\paperh" + N(PageTwips(first.pgHeight)) + "\\margl" +
+         N(margin(mg.Left, kDefaultSideMargin)) + "\\margr" + N(margin(mg.Right, kDefaultSideMargin)) + "\\margt" +
+         N(margin(mg.Top, kDefaultTopMargin)) + "\\margb" + N(margin(mg.Bottom, kDefaultTopMargin)));
+    if (first.pgOr != 0) line("\\lndscpsxn");
+  }
+
+  bool complete = true;
+  int pageMark = 0;
+  std::string rowDef, cells;
+  for (int y = 0; y + 1 < m.Height(); ++y) {
+    if (progress) progress->Tick();
+    if ((progress && progress->Terminated()) || (report && report->Terminated)) {
+      complete = false;
+      break;
+    }
+    if (PageBreaks && pageMark < m.PagesCount() && m.GetPageBreak(pageMark) <= m.GetYPosById(y) && y > 0) {
+      line("{\\page\\fs1\\par}");
+      ++pageMark;
+    }
+    const long long h = RowTwips(m.GetYPosById(y + 1) - m.GetYPosById(y), ScaleY);
+    const long long emptyFs = h < 336 ? h / 16 : 20;
+    rowDef = "\\trowd \\trrh" + N(h) + "\\trgaph15";
+    cells.clear();
+    for (int x = 0; x + 1 < m.Width(); ++x) {
+      const int id = m.GetCell(x, y);
+      if (id < 0) continue;
+      TvrIEMObject& obj = *m.GetObjectById(id);
+      const TvrIEMStyle& st = *obj.Style;
+      int px, py, dx, dy;
+      m.GetObjectPos(id, px, py, dx, dy);
+      auto borders = [&] {
+        for (const auto& b : kBorders)
+          if (st.FrameTyp & b.bit)
+            rowDef += std::string(b.word) + "\\brdrs\\brdrw" + N(Round(st.FrameWidth * 20.0)) + " \\brdrcf" +
+                      N(ColorNumber(st.FrameColor)) + " ";
+      };
+      const std::string cellx =
+          "\\cellx" + N(ColumnTwips(static_cast<TvrIEMValue>(obj.Left) + static_cast<TvrIEMValue>(obj.Width), ScaleX));
+      if (obj.Counter == -1) {
+        if (dy > 1) rowDef += "\\clvmgf";
+        rowDef += "\\clcbpat" + N(st.FillColor == clNone ? white : ColorNumber(st.FillColor));
+        rowDef += (st.Alignment & kAlignTop)      ? "\\clvertalt"
+                  : (st.Alignment & kAlignMiddle) ? "\\clvertalc"
+                  : (st.Alignment & kAlignBottom) ? "\\clvertalb"
+                                                  : "\\ql";
+        borders();
+        rowDef += "\\cltxlrtb" + cellx;
+        if (obj.IsText) {
+          std::string fontWords = "\\f" + N(FontNumber(st.Font.Name));
+          const AnsiString plain = obj.IsRich ? AnsiString() : obj.Memo.Text();
+          fontWords += (obj.Memo.Empty() ? "\\fs" + N(emptyFs) : "\\fs" + N(2LL * st.Font.Size));
+          if (st.Font.Style & fsItalic) fontWords += "\\i";
+          if (st.Font.Style & fsBold) fontWords += "\\b";
+          if (st.Font.Style & fsUnderline) fontWords += "\\ul";
+          fontWords += "\\cf" + N(ColorNumber(st.Font.Color));
+          const std::string text = obj.IsRich ? std::string(richTexts_[id]) : EscapeText(plain);
+          const bool blank = obj.IsRich ? Blank(richTexts_[id]) : Blank(plain);
+          std::string align;
+          if (st.Alignment & kAlignRight) align += "\\qr";
+          if (st.Alignment & kAlignCenter) align += "\\qc";
+          if (align.empty()) align = "\\ql";
+          cells += align + (blank ? std::string() : "\\sl" + N(st.Font.Size * 20LL + 40)) + "{" + fontWords + " " +
+                   text + "\\cell}";
+        } else if (obj.Image && obj.Image->Width() > 0 && obj.Image->Height() > 0) {
+          cells += "{\\sl000 {\\pict\\wmetafile8\\picw" + N(Round(Round(obj.Width) * 25.3)) + "\\pich" +
+                   N(Round(Round(obj.Height) * 25.3)) + " \\picbmp\\picbpp4\r\n" + PictureMetafileHex(*obj.Image) +
+                   "030000000000}\\cell}\r\n";
+        } else {
+          // A picture that has no pixels here still closes its cell, so
+          // the cells after it keep their places.
+          cells += "{\\fs" + N(emptyFs) + " \\cell}";
+        }
+        obj.Counter = y + 1;
+      } else if (dy > 1 && obj.Counter != y + 1) {
+        rowDef += "\\clvmrg";
+        borders();
+        rowDef += "\\cltxlrtb" + cellx;
+        cells += "{\\fs" + N(emptyFs) + " \\cell}";
+        obj.Counter = y + 1;
+      }
+    }
+    line(rowDef + "\\pard \\intbl");
+    if (!cells.empty()) {
+      if (cells.size() >= 2 && cells.compare(cells.size() - 2, 2, kCrLf) == 0) cells.resize(cells.size() - 2);
+      line(cells);
+    }
+    line("\\pard {\\row}");
+  }
+  line("}");
+  file.Commit();
+  return complete;
+}
+
+}  // namespace vr

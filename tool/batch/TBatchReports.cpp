@@ -1,0 +1,622 @@
+#include "tool/batch/TBatchReports.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/EngineStart.h"
+#include "engine/EngineState.h"
+#include "engine/TOstraHackGlobals.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrDBDataSet.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrReport.h"
+#include "engine/TvrExportFilter.h"
+#include "output/TOstraFrPDFExport.h"
+#include "output/TvrCSVExport.h"
+#include "output/TvrHTMLTableExport.h"
+#include "output/TvrImgFltExport.h"
+#include "output/TvrOLEExcelExport.h"
+#include "output/TvrPrintTable.h"
+#include "output/TvrTextExport.h"
+#include "hosts/TvrRtfAdvExport.h"
+#include "foundation/SqlParamNames.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "objects/ObjectKinds.h"
+#include "platform/data/TXmlDataPacket.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/rtl/UiService.h"
+#include "platform/zip/TReportPackageText.h"
+#include "platform/zip/TZipArchive.h"
+
+namespace vr::batch {
+
+namespace {
+
+constexpr const char* kCommandsEntry = "ReportCommands.xml";
+
+AnsiString Lower(const AnsiString& s) { return LowerCase(s); }
+
+bool SameName(const AnsiString& a, const AnsiString& b) { return LowerCase(a) == LowerCase(b); }
+
+// Readable text of a message for the log (the system's texts are CP936).
+AnsiString OneLine(const AnsiString& text) {
+  AnsiString out;
+  for (char c : text) out += (c == '\r' || c == '\n') ? ' ' : c;
+  while (out.find("  ") != AnsiString::npos) out.replace(out.find("  "), 2, " ");
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  while (!out.empty() && out.front() == ' ') out.erase(0, 1);
+  return out;
+}
+
+}  // namespace
+
+bool TBatchResult::AnyFailed() const {
+  if (!PackageError.empty() || !DataErrors.empty()) return true;
+  for (const auto& r : Reports)
+    if (r.State == TBatchOutcome::Failed) return true;
+  return false;
+}
+
+// ---- the host ----
+
+bool TOstraViewerReportImpl::PrepareReport() {
+  if (!TOstraReportImplBase::PrepareReport()) return false;
+  if (ReportType != kAutomaticReport) return true;
+  AutoReport->ShowSelectFields = false;
+  AutoReport->BuildReport();
+  return AutoReport->InnerReport().PrepareReport();
+}
+
+int TOstraViewerReportImpl::PageCount() const {
+  try {
+    TvrReport* r = ReportType == kAutomaticReport && AutoReport ? &AutoReport->InnerReport() : BaseReport;
+    if (r && r->EMFPages) return r->EMFPages->Count();
+  } catch (...) {
+  }
+  return 0;
+}
+
+bool TOstraViewerReportImpl::HasSubmitData() {
+  try {
+    TvrReport* r = ReportType == kAutomaticReport && AutoReport ? &AutoReport->InnerReport() : BaseReport;
+    return r && PagesHaveSubmitData(r->EMFPages.get());
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- the query ----
+
+void TOstraViewXQuery::InternalOpen() {
+  const AnsiString kept = SQL;
+  if (Project) {
+    // The project parameters the SQL names, bound to its markers: no value
+    // is written into the text.
+    TStringList names;
+    GetSqlParamNames(SQL, &names);
+    TParameters params;
+    for (int i = 0; i < names.Count(); ++i)
+      if (!params.FindParam(names[i])) params.AddParameter().Name = names[i];
+    Project->ApplyParamTypes(params);
+    Project->EditParamValues(params, Title);
+    Project->BindSqlParams(kept, params, *this);
+  }
+  try {
+    TOstraxQueryBase::InternalOpen();
+  } catch (const std::exception& e) {
+    const AnsiString sql = SQL;
+    SQL = kept;
+    if (Project)
+      Project->ShowReportError(AnsiString(), LoadLocaleStr(2188) + ":" + sql + "\r\r" + LoadLocaleStr(2215) + e.what(),
+                               AnsiString(), false);
+    throw;
+  }
+  SQL = kept;
+}
+
+// ---- the project ----
+
+TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nullptr)) {
+  Data->SetName("CustomerData");
+  CustomerData = Data;
+  ShowErrorDialog = false;
+  OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
+  OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
+    if (!before && exists && rec.Type == dstOverSources)
+      if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
+  };
+  OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
+  OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
+  InstallComponentHook();
+  if (auto* lib = TOstraProFunctionLibrary::Instance()) lib->Project = this;
+  ResetProject();
+  CreateExportFilters();
+}
+
+TBatchReports::~TBatchReports() {
+  if (auto* lib = TOstraProFunctionLibrary::Instance(); lib && lib->Project == this) lib->Project = nullptr;
+  CurrentHost = nullptr;
+  ReportHost = nullptr;
+  ReportList.Engine = nullptr;
+  ReportList.Clear();
+  RemoveComponentHook();
+  OnMergeReport = nullptr;
+  OnMergeDataSource = nullptr;
+  CustomerData = nullptr;
+  delete Data;
+}
+
+void TBatchReports::ShowReportError(const AnsiString& caption, const AnsiString& message,
+                                    const AnsiString& detailTitle, bool flag) {
+  AnsiString line = caption.empty() ? OneLine(message) : OneLine(caption) + ": " + OneLine(message);
+  Result.Messages.push_back(line);
+  // No dialog: the run's log stands in for it, and the error event follows.
+  if (OnReportError) OnReportError(caption, message, detailTitle, flag);
+}
+
+void TBatchReports::ResetProject() {
+  CurrentHost = nullptr;
+  ReportHost = nullptr;
+  ReportList.Clear();
+  CurrentIndex = -1;
+  TOstraReports::ResetProject();
+}
+
+void TBatchReports::LoadPackageFile(const AnsiString& fileName) {
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(fileName);
+  } catch (const std::exception& e) {
+    Result.PackageError = "cannot read the package: " + AnsiString(e.what());
+    return;
+  }
+  LoadPackage(bytes);
+}
+
+namespace {
+
+// A zip archive starts with a local file header, or with the end record
+// when it holds no entry; anything else is taken for the package text that
+// the report server and vessa-run --package write around the archive.
+bool StartsLikeZip(const std::string& bytes) {
+  return bytes.size() >= 4 && bytes.compare(0, 2, "PK") == 0 &&
+         ((bytes[2] == '\x03' && bytes[3] == '\x04') || (bytes[2] == '\x05' && bytes[3] == '\x06'));
+}
+
+}  // namespace
+
+void TBatchReports::LoadPackage(const std::string& package) {
+  std::vector<TZipEntry> entries;
+  const bool zip = StartsLikeZip(package);
+  try {
+    // A data packet beyond the budget stays packed: it is refused by name
+    // when a source asks for it, without coming into memory first.
+    const uint64_t budget = static_cast<uint64_t>(DataPacketBudget());
+    entries = ReadZipArchive(zip ? package : ArchiveOfPackageText(package),
+                             [budget](const AnsiString& name, uint64_t size) {
+                               return size <= budget || !IsDataPacketEntry(name);
+                             });
+  } catch (const std::exception& e) {
+    Result.PackageError = AnsiString(zip ? "the package is not a zip archive (" :
+                                           "the package is not a zip archive nor a report package text (") +
+                          e.what() + ")";
+    return;
+  }
+  entries_.clear();
+  oversized_.clear();
+  for (auto& e : entries) {
+    if (!IsPlainFileName(e.Name)) {
+      Result.Messages.push_back("entry refused, its name is no plain file name: " + OneLine(e.Name));
+      continue;
+    }
+    if (e.Skipped) oversized_.emplace(Lower(e.Name), e.Size);
+    else entries_.emplace(Lower(e.Name), std::move(e.Data));
+  }
+  std::string commands;
+  if (!TakeEntry(kCommandsEntry, commands)) {
+    Result.PackageError = "the package holds no ReportCommands.xml";
+    return;
+  }
+  LoadPackageCommands(commands);
+}
+
+bool TBatchReports::TakeEntry(const AnsiString& fileName, std::string& data) {
+  if (!IsPlainFileName(fileName)) return false;
+  auto it = entries_.find(Lower(fileName));
+  if (it == entries_.end()) return false;
+  data = std::move(it->second);
+  entries_.erase(it);
+  return true;
+}
+
+void TBatchReports::LoadPackageCommands(const std::string& text) {
+  TOstraXMLParser2 doc;
+  try {
+    doc.SetXMLText(text);
+  } catch (const std::exception& e) {
+    Result.PackageError = "ReportCommands.xml does not read: " + AnsiString(e.what());
+    return;
+  }
+  InstanceID = doc.GetAttribute("InstanceID");
+  if (ReadXmlBoolean(doc.GetAttribute("ServerError"), false)) {
+    AnsiString message = doc.GetNodeText("ErrorMessage");
+    message = message.empty() ? LoadLocaleStr(2073) : AnsiString(DecodeBase64(message));
+    Result.PackageError = OneLine(LoadLocaleStr(2074) + ": " + LoadLocaleStr(2075) + " " + message);
+    return;
+  }
+  try {
+    MergeDataSources(doc);
+    MergeReports(doc);
+    MergeParams(doc);
+    MergeFunctions(doc);
+    if (CurrentHost && XmlFunsRoot)
+      for (const auto& node : XmlFunsRoot->Children) {
+        TXmlFunctionsInfo info;
+        ReadFunctionNode(node.get(), info);
+        CurrentHost->AddProjectFunction(info);
+      }
+    LoadAllDataSources();
+    if (ReportList.Count() == 0 && order_.empty()) throw Exception(LoadLocaleStr(2077));
+  } catch (const std::exception& e) {
+    ShowReportError(LoadLocaleStr(2078), LoadLocaleStr(2215) + " " + e.what(), AnsiString(), false);
+  }
+}
+
+void TBatchReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
+  if (before) return;
+  for (const auto& n : order_)
+    if (SameName(n, rec.Name)) return;  // a repeated name: its first entry stands
+  order_.push_back(rec.Name);
+  if (!IsPlainFileName(rec.Name)) {
+    skipped_[rec.Name] = "refused: the report name is no plain file name";
+    return;
+  }
+  if (rec.Type == kDesignedReport) {
+    const AnsiString file = rec.Name + (rec.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf");
+    std::string data;
+    if (!TakeEntry(file, data)) {
+      skipped_[rec.Name] = "the package holds no " + file;
+      return;
+    }
+    try {
+      if (auto* host = CreateReportHost(&data, rec)) CurrentHost = host;
+    } catch (const std::exception& e) {
+      unloaded_[rec.Name] = "the package's " + file + " does not load: " + OneLine(e.what());
+    }
+  } else if (rec.Type == kAutomaticReport) {
+    if (auto* host = CreateReportHost(nullptr, rec)) CurrentHost = host;
+  } else {
+    skipped_[rec.Name] = "report type " + IntToStr(rec.Type) + " is not run in batch";
+  }
+}
+
+TOstraReportImplBase* TBatchReports::CreateReportHost(const std::string* stream, const TXmlReportInfo& rec) {
+  TOstraXMLNode2* node = FindReportNode(rec.Name);
+  if (!node) return nullptr;
+  auto owned = std::make_unique<TOstraViewerReportImpl>(node, this);
+  TOstraViewerReportImpl* host = owned.get();
+  host->TabCaption = rec.DisplayName;
+  host->InstanceID = InstanceID;
+  host->CanDelete = false;
+  if (stream) {
+    // A template that does not load is no report: it is never prepared
+    // into blank pages.
+    if (stream->empty()) throw Exception("it is empty");
+    TMemoryStream s{*stream};
+    if (rec.AutoRunType == kAutoRunPrepared) {
+      host->LoadPreparedFromStream(s);
+    } else if (host->BaseReport) {
+      Engine().LoadErrorText.clear();
+      if (!host->BaseReport->LoadFromStream(s))
+        throw Exception(Engine().LoadErrorText.empty() ? AnsiString("the template is damaged")
+                                                       : Engine().LoadErrorText);
+    }
+  }
+  if (!ReportList.Add(std::move(owned))) return nullptr;
+  host->SetShowProgress(false);
+  ReportHost = host;
+  return host;
+}
+
+void TBatchReports::LoadAllDataSources() {
+  if (!XmlDataSourcesRoot) return;
+  std::vector<TOstraXMLNode2*> nodes;
+  for (const auto& n : XmlDataSourcesRoot->Children) nodes.push_back(n.get());
+  // A data source that does not load is reported and the others still
+  // load: the reports that need it fail on their own, the rest run.
+  for (TOstraXMLNode2* node : nodes) {
+    TXmlDataSourceRecord rec;
+    ReadDataSourceNode(node, rec);
+    try {
+      LoadDataSource(rec);
+    } catch (const std::exception& e) {
+      const AnsiString why = "data source " + rec.SourceName + ": " + OneLine(e.what());
+      Result.DataErrors.push_back(why);
+      // Reports name their sources either way.
+      failedSources_.emplace(Lower(rec.SourceName), why);
+      failedSources_.emplace(Lower(rec.SourceInstanceName), why);
+    }
+  }
+}
+
+void TBatchReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
+  std::string packet;
+  if (TakeEntry(rec.SourceName + ".xml", packet)) {
+    BuildPacketDataSet(rec, packet);
+  } else if (auto it = oversized_.find(Lower(rec.SourceName + ".xml")); it != oversized_.end()) {
+    const uint64_t size = it->second;
+    oversized_.erase(it);
+    BuildPacketDataSet(rec, packet, size);
+  }
+  else if (rec.Type == dstOverSources) BuildQueryDataSet(rec);
+}
+
+void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,
+                                       uint64_t statedSize) {
+  const AnsiString n = rec.SourceInstanceName + InstanceID;
+  if (FindHiddenComponent(n, 0)) return;
+  auto* raw = new TOstraXmlDataSet(Data);
+  raw->SetName(LowerCase(kHiddenRealPrefix + n));
+  auto* view = new TOstraViewXQuery(Data);
+  view->SetName(kHiddenXQueryPrefix + n);
+  view->Project = this;
+  view->Title = rec.SourceInstanceName;
+  view->AddDataSet(raw, rec.SourceInstanceName);
+  view->SQL = view->KeptSql = "Select * From " + rec.SourceInstanceName;
+  auto* client = new TOstraClientDataSet(Data);
+  client->SetDataSetName(n);
+  client->Provider()->DataSet = raw;
+  auto* adapter = new TvrDBDataSet(Data);
+  adapter->SetName(LowerCase(kHiddenAdapterPrefix + n));
+  adapter->SetDataSet(client);
+  AnsiString why;
+  bool loaded = false;
+  try {
+    CheckDataPacketSize(std::max<uint64_t>(packet.size(), statedSize));  // before the bytes are copied again
+    TMemoryStream s{packet};
+    loaded = raw->TryLoadFromStream(s, &why);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!loaded) {
+    const AnsiString message = "the data packet " + rec.SourceName + ".xml does not load: " + OneLine(why);
+    failedSources_.emplace(Lower(rec.SourceName), "data source " + rec.SourceName + ": " + message);
+    throw Exception(message);
+  }
+  LinkMasterDataSource(rec);
+  client->Open();
+}
+
+TDataSet* TBatchReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
+  const AnsiString n = rec.SourceInstanceName + InstanceID;
+  if (auto* c = dynamic_cast<TDataSet*>(FindHiddenComponent(n, 3))) return c;
+  if (FindHiddenComponent(n, 0) || rec.Type != dstOverSources) return nullptr;
+  // A source that is among its own parents (at any depth) cannot be built.
+  const TDerivedSourceBuild build(*this, n, rec.SourceInstanceName, false);
+  if (build.Refused()) return nullptr;
+  std::vector<std::pair<AnsiString, TDataSet*>> members;
+  size_t start = 0;
+  const AnsiString list = rec.ParentSourceName;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    AnsiString name = Trim(list.substr(start, comma == AnsiString::npos ? AnsiString::npos : comma - start));
+    start = comma == AnsiString::npos ? list.size() + 1 : comma + 1;
+    if (name.empty()) continue;
+    TXmlDataSourceRecord member;
+    ReadDataSourceByName(name, member);
+    auto* ds = dynamic_cast<TDataSet*>(FindHiddenComponent(name + InstanceID, 3));
+    if (!ds && !member.SourceName.empty()) {
+      LoadDataSource(member);
+      ds = dynamic_cast<TDataSet*>(FindHiddenComponent(name + InstanceID, 3));
+    }
+    if (!ds) {
+      ShowReportError("DataSource",
+                      "Can not find DataSource:" + name + ",you must include this datasource in report.",
+                      AnsiString(), false);
+      return nullptr;
+    }
+    members.emplace_back(name, ds);
+  }
+  auto* raw = new TOstraViewXQuery(Data);
+  raw->SetName(kHiddenRealPrefix + n);
+  raw->Project = this;
+  raw->Title = rec.SourceInstanceName;
+  raw->SQL = raw->KeptSql = DecodeBase64(rec.SourceDesc);
+  auto* view = new TOstraViewXQuery(Data);
+  view->SetName(kHiddenXQueryPrefix + n);
+  view->Project = this;
+  view->AddDataSet(raw, rec.SourceInstanceName);
+  view->SQL = view->KeptSql = "Select * From " + rec.SourceInstanceName;
+  for (const auto& [name, ds] : members) raw->AddDataSet(ds, name);
+  auto* client = new TOstraClientDataSet(Data);
+  client->SetDataSetName(n);
+  client->Provider()->DataSet = raw;
+  auto* adapter = new TvrDBDataSet(Data);
+  adapter->SetName(LowerCase(kHiddenAdapterPrefix + n));
+  adapter->SetDataSet(client);
+  LinkMasterDataSource(rec);
+  client->Open();
+  return client;
+}
+
+// Templates that name their data set bare ("Orders") look it up among the
+// components of their report's owner, the host: each host gets one adapter
+// per data set of the package under the data source's instance name.
+void TBatchReports::BindBareNames(TOstraReportImplBase& host) {
+  if (!XmlDataSourcesRoot) return;
+  for (const auto& node : XmlDataSourcesRoot->Children) {
+    TXmlDataSourceRecord rec;
+    ReadDataSourceNode(node.get(), rec);
+    auto* client = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceInstanceName + InstanceID, 3));
+    if (!client || host.FindComponent(rec.SourceInstanceName)) continue;
+    try {
+      auto* adapter = new TvrDBDataSet(&host);
+      try {
+        adapter->SetName(rec.SourceInstanceName);
+      } catch (...) {
+        delete adapter;
+        continue;
+      }
+      adapter->SetDataSet(client);
+    } catch (...) {
+    }
+  }
+}
+
+void TBatchReports::SelectReport(int index) {
+  CurrentIndex = index;
+  if (index < 0) return;
+  CurrentHost = ReportList.Find(index);
+  if (CurrentHost) CurrentHost->PrepareReport();
+}
+
+void TBatchReports::RunBatch(const AnsiString& folder) {
+  namespace fs = std::filesystem;
+  for (const AnsiString& name : order_) {
+    TBatchOutcome out;
+    out.Name = name;
+    if (!IsPlainFileName(name)) {
+      out.State = TBatchOutcome::Failed;
+      out.Reason = skipped_[name];
+      Result.Reports.push_back(out);
+      continue;
+    }
+    const AnsiString target = folder + name + ".lhp";
+    const std::string disk = DiskPathForCreate(target);
+    auto removeOld = [&] {
+      std::error_code ec;
+      if (fs::remove(disk, ec)) out.Reason += " (the older " + name + ".lhp was removed)";
+    };
+    const int index = ReportList.IndexOfName(name);
+    if (auto bad = unloaded_.find(name); index < 0 && bad != unloaded_.end()) {
+      out.State = TBatchOutcome::Failed;
+      out.Reason = bad->second;
+      removeOld();
+      Result.Reports.push_back(out);
+      continue;
+    }
+    if (index < 0) {
+      auto it = skipped_.find(name);
+      out.State = TBatchOutcome::Skipped;
+      out.Reason = it != skipped_.end() ? it->second : AnsiString("no report host");
+      removeOld();
+      Result.Reports.push_back(out);
+      continue;
+    }
+    const size_t before = Result.Messages.size();
+    std::string temp = disk + ".XXXXXX";
+    try {
+      auto* host = ReportList.Find(index);
+      BindBareNames(*host);
+      const TXmlReportInfo info = host->ReportXmlInfo();
+      for (const AnsiString& source : info.UseSources)
+        if (auto failed = failedSources_.find(Lower(source)); failed != failedSources_.end())
+          throw Exception(failed->second);
+      CurrentIndex = index;
+      CurrentHost = host;
+      bool ok = true;
+      if (info.AutoRunType == kAutoRunPrepared) {
+        out.Reason = "pre-built pages, not run";
+      } else {
+        ok = host->PrepareReport();
+      }
+      if (!ok) {
+        AnsiString why = "the report did not prepare";
+        if (Result.Messages.size() > before) why += ": " + Result.Messages.back();
+        throw Exception(why);
+      }
+      const int fd = mkstemp(temp.data());
+      if (fd < 0) throw Exception("cannot create a file in " + folder);
+      // The finished file gets the mode any new file of the user gets.
+      const mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0666 & ~mask);
+      ::close(fd);
+      host->SavePreparedFile(FromDiskPath(temp));
+      std::error_code ec;
+      if (fs::file_size(temp, ec) == 0 || ec) throw Exception("the prepared pages were not written");
+      fs::rename(temp, disk);
+      out.State = TBatchOutcome::Prepared;
+      if (auto* v = dynamic_cast<TOstraViewerReportImpl*>(host)) {
+        const int pages = v->PageCount();
+        AnsiString how = IntToStr(pages) + (pages == 1 ? " page" : " pages");
+        out.Reason = out.Reason.empty() ? how : how + ", " + out.Reason;
+      }
+    } catch (const std::exception& e) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      out.State = TBatchOutcome::Failed;
+      out.Reason = OneLine(e.what());
+      removeOld();
+    }
+    Result.Reports.push_back(out);
+  }
+  CurrentIndex = -1;
+}
+
+namespace {
+
+// The batch asks nobody: every question gets its default answer at once, and
+// what was asked or shown goes to the run's messages.
+class TBatchUiService : public THeadlessUiService {
+ public:
+  explicit TBatchUiService(std::vector<AnsiString>& log) : log_(log) {}
+  int MessageBox(const AnsiString& text, const AnsiString& caption, int flags) override {
+    log_.push_back(OneLine(caption.empty() ? text : caption + ": " + text));
+    return THeadlessUiService::MessageBox(text, caption, flags);
+  }
+  void ShowError(const AnsiString& caption, const AnsiString& message) override {
+    log_.push_back(OneLine(caption.empty() ? message : caption + ": " + message));
+  }
+
+ private:
+  std::vector<AnsiString>& log_;
+};
+
+// Puts the previous service back on every path.
+struct TUiScope {
+  std::unique_ptr<TUiService> previous;
+  explicit TUiScope(std::vector<AnsiString>& log)
+      : previous(InstallUiService(std::make_unique<TBatchUiService>(log))) {}
+  ~TUiScope() { InstallUiService(std::move(previous)); }
+};
+
+}  // namespace
+
+TBatchResult RunReportPackage(const std::string& diskPath) {
+  TBatchResult result;
+  std::vector<AnsiString> asked;
+  try {
+    TUiScope ui(asked);
+    InstallObjectKinds();
+    StartEngine();
+    RegisterProjectFunctionLibrary();
+    if (diskPath.empty()) {
+      result.PackageError = "no package named";
+      return result;
+    }
+    const AnsiString path = FromDiskPath(diskPath);
+    TBatchReports project;
+    project.LoadPackageFile(path);
+    if (project.Result.PackageError.empty()) project.RunBatch(ExtractFilePath(path));
+    result = std::move(project.Result);
+  } catch (const std::exception& e) {
+    result.PackageError = OneLine(e.what());
+  } catch (...) {
+    result.PackageError = "the batch stopped on an unknown error";
+  }
+  result.Messages.insert(result.Messages.end(), asked.begin(), asked.end());
+  return result;
+}
+
+}  // namespace vr::batch

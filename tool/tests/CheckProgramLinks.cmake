@@ -1,0 +1,66 @@
+# Checks, with ldd, that each program loads only the libraries its code uses:
+#   - the programs of the engine alone (HEADLESS: the sample template
+#     writer, the report server and its library, the batch tool and its
+#     library) load no Qt at all;
+#   - the programs that draw bitmaps without a screen (RASTER, the main job)
+#     load Qt Core and Qt Gui only, for the raster canvas of their pictures
+#     and pages (Qt Gui brings Qt DBus along as its own dependency): never
+#     Qt Widgets, Qt PrintSupport or any other part, since they show no
+#     window and print to the virtual printer;
+#   - a program drawing with the full Qt backend (DRAWING) does list Qt
+#     Widgets, so that the check itself is seen to work;
+#   - the programs that make no HTTP request (NO_HTTP: the report server
+#     makes packages and never fetches one, the batch tool reads a package
+#     file, the preview reads prepared pages) load no libcurl;
+#   - the web viewer's host program (HTTP), which fetches packages and
+#     submits data, does list libcurl, so that this part is seen to work too.
+#   -DHEADLESS=<program;...> -DRASTER=<program;...> -DDRAWING=<program>
+#   -DNO_HTTP=<program;...> -DHTTP=<program>   (a list may be joined with "|")
+cmake_minimum_required(VERSION 3.25)
+foreach(list HEADLESS RASTER NO_HTTP)
+  string(REPLACE "|" ";" ${list} "${${list}}")
+endforeach()
+find_program(LDD ldd REQUIRED)
+function(loaded program pattern out)
+  execute_process(COMMAND ${LDD} ${program} RESULT_VARIABLE rc OUTPUT_VARIABLE listing ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "ldd ${program} failed (${rc}): ${err}")
+  endif()
+  string(REGEX MATCHALL "${pattern}" found "${listing}")
+  list(REMOVE_DUPLICATES found)
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+set(qt "libQt[0-9][A-Za-z]*")
+set(curl "libcurl[-a-z]*")
+
+foreach(program ${HEADLESS})
+  loaded(${program} ${qt} found)
+  if(found)
+    message(FATAL_ERROR "${program} loads Qt: ${found}")
+  endif()
+endforeach()
+foreach(program ${RASTER})
+  loaded(${program} ${qt} found)
+  if(NOT "libQt6Gui" IN_LIST found)
+    message(FATAL_ERROR "${program} should load Qt Gui for its raster canvas, ldd found: '${found}'")
+  endif()
+  list(REMOVE_ITEM found libQt6Core libQt6Gui libQt6DBus)
+  if(found)
+    message(FATAL_ERROR "${program} loads more of Qt than Core and Gui: ${found}")
+  endif()
+endforeach()
+loaded(${DRAWING} ${qt} found)
+if(NOT "libQt6Widgets" IN_LIST found)
+  message(FATAL_ERROR "${DRAWING} should load Qt Widgets, ldd found: '${found}'")
+endif()
+foreach(program ${NO_HTTP})
+  loaded(${program} ${curl} found)
+  if(found)
+    message(FATAL_ERROR "${program} makes no HTTP request but loads ${found}")
+  endif()
+endforeach()
+loaded(${HTTP} ${curl} found)
+if(NOT found)
+  message(FATAL_ERROR "${HTTP} should load libcurl for its requests, ldd found none")
+endif()
+message(STATUS "no Qt in: ${HEADLESS}; Qt Core and Gui only in: ${RASTER}; no libcurl in: ${NO_HTTP}")

@@ -1,0 +1,374 @@
+// What the batch tool's and the viewer's report engines do alike, on one
+// package: the values a data set's parameters take from the project's
+// parameters (for every parameter data type on the two engines themselves,
+// then through the two programs: vessa-batch, and vessa-run --view-package,
+// which runs the viewer's engine, on derived sources that filter by a
+// parameter of each project type), and the component-name hook through
+// which report objects reach the package's data and the global components.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/EngineStart.h"
+#include "engine/EngineUtils.h"
+#include "engine/TOstraHackGlobals.h"
+#include "engine/TvrDBDataSet.h"
+#include "engine/TvrReport.h"
+#include "hosts/TOstraReportBase.h"
+#include "objects/ObjectKinds.h"
+#include "output/TvrTextExport.h"
+#include "platform/data/FieldTypes.h"
+#include "platform/data/TParameters.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/tests/ShellRun.h"
+#include "platform/zip/TZipArchive.h"
+#include "server/TReportPackage.h"
+#include "tool/batch/TBatchReports.h"
+#include "viewer/TViewerReports.h"
+
+using namespace vr;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A data packet of six rows: n from 101 to 106, s from "a" to "f".
+std::string NumbersPacket() {
+  std::string rows;
+  for (int i = 0; i < 6; ++i)
+    rows += "<ROW n=\"" + std::to_string(101 + i) + "\" s=\"" + std::string(1, char('a' + i)) + "\"/>";
+  return "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
+         "<FIELDS><FIELD attrname=\"n\" fieldtype=\"i4\"/><FIELD attrname=\"s\" fieldtype=\"string\" width=\"4\"/>"
+         "</FIELDS><PARAMS/></METADATA><ROWDATA>" +
+         rows + "</ROWDATA></DATAPACKET>";
+}
+
+std::string Param(const char* name, int type, const char* value) {
+  return std::string("<Param Name=\"") + name + "\" Type=\"" + std::to_string(type) + "\">" +
+         EncodeBase64(value, 0) + "</Param>";
+}
+
+std::string Derived(const char* name, const char* sql) {
+  return std::string("<DataSource SourceName=\"") + name + "\" SourceInstanceName=\"" + name +
+         "\" Type=\"3\" ParentSourceName=\"Nums\"><SourceDesc>" + EncodeBase64(sql, 0) + "</SourceDesc></DataSource>";
+}
+
+std::string TableReport(const char* name, const char* source) {
+  return std::string("<Report Name=\"") + name + "\" DisplayName=\"" + name + "\" Type=\"1\"><UseSources><UseSource Name=\"" +
+         source + "\"/></UseSources></Report>";
+}
+
+// One derived source per project parameter type, each over the packet, and
+// the rows of n each keeps.
+struct TFilter {
+  const char* Source;
+  const char* Sql;
+  std::set<int> Kept;
+};
+const std::vector<TFilter>& Filters() {
+  static const std::vector<TFilter> filters = {
+      {"ByInteger", "Select n From Nums Where n >= :pint", {103, 104, 105, 106}},
+      {"ByFloat", "Select n From Nums Where n >= :pfloat", {105, 106}},
+      {"ByText", "Select n From Nums Where s = :ptext", {103}},
+      {"ByAny", "Select n From Nums Where n >= :pany", {102, 103, 104, 105, 106}},
+      {"ByDate", "Select n From Nums Where n <= 101 Or :pdate Is Null", {101}},
+  };
+  return filters;
+}
+
+// The package: the project's parameters (texts of every kind under type 2,
+// besides one parameter of each type for the filters), the packet, the
+// derived sources and an automatic table report over each of them.
+std::string PackageArchive() {
+  std::string sources = "<DataSource SourceName=\"Nums\" SourceInstanceName=\"Nums\" Type=\"0\"></DataSource>";
+  std::string reports;
+  for (const auto& f : Filters()) {
+    sources += Derived(f.Source, f.Sql);
+    reports += TableReport((std::string("Table") + f.Source).c_str(), f.Source);
+  }
+  const std::string params = Param("big", 2, "9000000000") + Param("small", 2, "42") + Param("frac", 2, "2.5") +
+                             Param("when", 2, "2024-03-05") + Param("junk", 2, "x1") + Param("pint", 0, "103") +
+                             Param("pfloat", 1, "104.5") + Param("ptext", 2, "c") + Param("pany", 4, "102") +
+                             Param("pdate", 3, "2024-03-05");
+  const std::string commands = CommandsRootStart("77", "localhost", 80, "") + CommandsNormalStart() +
+                               "<DataSourceSets>" + sources + "</DataSourceSets><Reports>" + reports +
+                               "</Reports><Params>" + params + "</Params><Functions></Functions>" + CommandsRootEnd();
+  TZipWriter zip;
+  zip.Add("ReportCommands.xml", commands);
+  zip.Add("Nums.xml", NumbersPacket());
+  return zip.Bytes();
+}
+
+struct TEngineStarted {
+  TEngineStarted() {
+    InstallObjectKinds();
+    StartEngine();
+    RegisterProjectFunctionLibrary();
+  }
+};
+
+enum class TWant { Text, Whole, Number, Date, Kept };
+
+struct TCase {
+  TFieldType Type;
+  const char* Param;  // the project parameter whose text the data set's parameter takes
+  TWant Want;
+  long long Whole = 0;
+  double Number = 0;
+  const char* Text = "";
+};
+
+TDateTime Today() { return Date(); }
+
+// Every data type a parameter may have, with what it takes from the project.
+const std::vector<TCase>& Cases() {
+  static const std::vector<TCase> cases = {
+      // Text types, a type not yet known and a parameter of any type: the text.
+      {ftString, "big", TWant::Text, 0, 0, "9000000000"},
+      {ftFixedChar, "junk", TWant::Text, 0, 0, "x1"},
+      {ftWideString, "when", TWant::Text, 0, 0, "2024-03-05"},
+      {ftMemo, "big", TWant::Text, 0, 0, "9000000000"},
+      {ftFmtMemo, "small", TWant::Text, 0, 0, "42"},
+      {ftOraClob, "junk", TWant::Text, 0, 0, "x1"},
+      {ftGuid, "junk", TWant::Text, 0, 0, "x1"},
+      {ftUnknown, "frac", TWant::Text, 0, 0, "2.5"},
+      {ftArray, "junk", TWant::Text, 0, 0, "x1"},
+      // Whole numbers, a big integer in full; 0 for a text that is none.
+      {ftLargeint, "big", TWant::Whole, 9000000000LL},
+      {ftLargeint, "junk", TWant::Whole, 0},
+      {ftSmallint, "small", TWant::Whole, 42},
+      {ftInteger, "small", TWant::Whole, 42},
+      {ftInteger, "junk", TWant::Whole, 0},
+      {ftWord, "small", TWant::Whole, 42},
+      {ftAutoInc, "small", TWant::Whole, 42},
+      {ftAutoInc, "frac", TWant::Whole, 0},
+      // Floating-point and decimal numbers; 0 for a text that is none.
+      {ftFloat, "frac", TWant::Number, 0, 2.5},
+      {ftFloat, "small", TWant::Number, 0, 42},
+      {ftCurrency, "frac", TWant::Number, 0, 2.5},
+      {ftBCD, "frac", TWant::Number, 0, 2.5},
+      {ftBCD, "junk", TWant::Number, 0, 0},
+      {ftFMTBcd, "big", TWant::Number, 0, 9000000000.0},
+      // Dates; today for a text that is none.
+      {ftDate, "when", TWant::Date},
+      {ftDateTime, "when", TWant::Date},
+      {ftDate, "junk", TWant::Date},
+      // The other types keep the value they had.
+      {ftBoolean, "small", TWant::Kept}, {ftTime, "when", TWant::Kept}, {ftBytes, "junk", TWant::Kept},
+      {ftVarBytes, "junk", TWant::Kept}, {ftBlob, "junk", TWant::Kept}, {ftGraphic, "junk", TWant::Kept},
+      {ftParadoxOle, "junk", TWant::Kept}, {ftDBaseOle, "junk", TWant::Kept}, {ftTypedBinary, "junk", TWant::Kept},
+      {ftCursor, "junk", TWant::Kept}, {ftADT, "junk", TWant::Kept}, {ftReference, "junk", TWant::Kept},
+      {ftDataSet, "junk", TWant::Kept}, {ftOraBlob, "junk", TWant::Kept}, {ftVariant, "junk", TWant::Kept},
+      {ftInterface, "junk", TWant::Kept}, {ftIDispatch, "junk", TWant::Kept}, {ftTimeStamp, "when", TWant::Kept},
+  };
+  return cases;
+}
+
+void ExpectValue(const TCase& c, const Variant& v, const char* engine) {
+  const std::string what = std::string(engine) + ": " + FieldTypeName(c.Type) + " from " + c.Param;
+  switch (c.Want) {
+    case TWant::Text:
+      ASSERT_TRUE(v.IsString()) << what;
+      EXPECT_EQ(v.AsString(), c.Text) << what;
+      break;
+    case TWant::Whole:
+      ASSERT_EQ(v.Type(), VarType::Integer) << what;
+      EXPECT_EQ(v.AsInt64(), c.Whole) << what;
+      break;
+    case TWant::Number:
+      ASSERT_EQ(v.Type(), VarType::Float) << what;
+      EXPECT_DOUBLE_EQ(v.AsFloat(), c.Number) << what;
+      break;
+    case TWant::Date:
+      ASSERT_EQ(v.Type(), VarType::DateTime) << what;
+      EXPECT_EQ(DateOf(v.AsDateTime()), std::string(c.Param) == "when" ? EncodeDate(2024, 3, 5) : Today()) << what;
+      break;
+    case TWant::Kept:
+      ASSERT_TRUE(v.IsString()) << what;
+      EXPECT_EQ(v.AsString(), "kept") << what;
+      break;
+  }
+}
+
+std::string TempFolder() {
+  char name[] = "/tmp/vessa-param-values-XXXXXX";
+  return std::string(mkdtemp(name)) + "/";
+}
+
+}  // namespace
+
+// Both engines load one package and fill a parameter of every data type from
+// it: each type takes the project's text as the table says, in both alike.
+TEST(SharedEngine, ParameterValuesOfEveryDataTypeInBothEngines) {
+  TEngineStarted started;
+  std::set<int> covered;
+  for (const auto& c : Cases()) covered.insert(c.Type);
+  for (int t = 0; t <= kLastFieldType; ++t)
+    EXPECT_TRUE(covered.count(t)) << "no case for " << FieldTypeName(TFieldType(t));
+
+  const std::string archive = PackageArchive();
+  batch::TBatchReports batchEngine;
+  batchEngine.LoadPackage(archive);
+  ASSERT_TRUE(batchEngine.Result.PackageError.empty()) << batchEngine.Result.PackageError;
+  {
+    TViewerReports viewerEngine;
+    viewerEngine.ShowErrorDialog = false;
+    ASSERT_TRUE(viewerEngine.LoadPackage(PackageTextOfArchive(archive))) << viewerEngine.LastFailure;
+    for (const auto& c : Cases()) {
+      for (TOstraReports* engine : {static_cast<TOstraReports*>(&batchEngine), static_cast<TOstraReports*>(&viewerEngine)}) {
+        TParameters params;
+        params.CreateParameter(c.Param, c.Type, pdInput, 0, Variant("kept"));
+        engine->EditParamValues(params, "title");
+        ExpectValue(c, params.Items(0).Value, engine == &batchEngine ? "batch" : "viewer");
+      }
+    }
+  }
+}
+
+// The real programs on one package: the viewer's engine (vessa-run
+// --view-package) counts the rows each parameter's filter keeps, and the
+// batch tool's table report over each filter shows exactly those rows.
+TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
+  const std::string folder = TempFolder();
+  const std::string package = folder + "numbers.lrp";
+  WriteFileBytes(FromDiskPath(package), PackageTextOfArchive(PackageArchive()));
+
+  const auto view = vr::testing::Shell(vr::testing::ShellQuoted(VESSA_RUN) + " --view-package " + vr::testing::ShellQuoted(package));
+  ASSERT_EQ(view.Status, 0) << view.Out;
+  for (const auto& f : Filters())
+    EXPECT_NE(view.Out.find(std::string("data source ") + f.Source + ": " + std::to_string(f.Kept.size()) + " rows"),
+              std::string::npos)
+        << f.Source << "\n" << view.Out;
+
+  const auto run = vr::testing::Shell(vr::testing::ShellQuoted(VESSA_BATCH) + " " + vr::testing::ShellQuoted(package));
+  ASSERT_EQ(run.Status, 0) << run.Out;
+  TEngineStarted started;
+  for (const auto& f : Filters()) {
+    const std::string lhp = folder + "Table" + f.Source + ".lhp";
+    ASSERT_TRUE(fs::exists(lhp)) << run.Out;
+    TvrReport report(nullptr);
+    report.LoadPreparedReport(FromDiskPath(lhp));
+    const AnsiString out = FromDiskPath(folder + "pages.txt");
+    TvrTextExport text;
+    text.ShowDialog = false;
+    AnsiString target = out;
+    ASSERT_TRUE(report.ExportTo(text, target));
+    const std::string pages = ReadFileBytes(target);
+    for (int n = 101; n <= 106; ++n)
+      EXPECT_EQ(pages.find(std::to_string(n)) != std::string::npos, f.Kept.count(n) == 1)
+          << f.Source << " row " << n << "\n" << pages;
+  }
+  fs::remove_all(folder);
+}
+
+namespace {
+
+// A form of the program's own, known to the global component lookup.
+struct TGlobalForm {
+  TComponent Form{nullptr};
+  TComponent* Rate;
+  TGlobalForm() {
+    Form.SetName("PriceForm");
+    Rate = new TComponent(&Form);
+    Rate->SetName("Rate");
+    RegisterGlobalComponent(&Form);
+  }
+  ~TGlobalForm() { UnregisterGlobalComponent(&Form); }
+};
+
+}  // namespace
+
+// The hook of either engine: the data module's name in any letter case, with
+// a source's name bare or after "vessa_", reaches that source's components of
+// the package; another form's name reaches that form (the viewer's hook
+// answered nothing there, so a report could not name a form of the program).
+TEST(SharedEngine, TheComponentHookReachesThePackagesDataAndTheProgramsForms) {
+  TEngineStarted started;
+  TGlobalForm global;
+  const std::string archive = PackageArchive();
+  struct TCase {
+    const char* Name;
+    const char* Sub;
+    const char* Answer;  // "data", "form" or "" for none
+    const char* SubAfter;
+  } cases[] = {
+      {"CustomerData", "vessa_Nums", "data", "vessa_Nums77"},
+      {"customerdata", "VESSA_nums", "data", "vessa_Nums77"},
+      {"CUSTOMERDATA", "nums", "data", "Nums77"},
+      {"CustomerData", "NoSuchSource", "data", "NoSuchSource"},
+      {"CustomerData", "", "data", ""},
+      {"PriceForm", "Rate", "form", "Rate"},
+      {"priceform", "", "form", ""},
+      {"NoSuchForm", "x", "", "x"},
+  };
+  auto check = [&](TOstraReports& engine, const char* which) {
+    engine.CurrentIndex = 0;
+    for (const auto& c : cases) {
+      AnsiString sub = c.Sub;
+      TComponent* got = OstraHackGlobals().FindComponentHook(c.Name, sub);
+      TComponent* want = std::string(c.Answer) == "data" ? engine.CustomerData
+                         : std::string(c.Answer) == "form" ? &global.Form
+                                                           : nullptr;
+      EXPECT_EQ(got, want) << which << ": " << c.Name << "." << c.Sub;
+      EXPECT_EQ(sub, c.SubAfter) << which << ": " << c.Name << "." << c.Sub;
+    }
+    // Dotted names as report objects give them.
+    EXPECT_EQ(FindComponentByPath(nullptr, "PriceForm.Rate"), global.Rate) << which;
+    EXPECT_NE(dynamic_cast<TvrDBDataSet*>(FindComponentByPath(nullptr, "CustomerData.vessa_Nums")), nullptr) << which;
+  };
+  {
+    batch::TBatchReports batchEngine;
+    batchEngine.LoadPackage(archive);
+    ASSERT_TRUE(batchEngine.Result.PackageError.empty()) << batchEngine.Result.PackageError;
+    check(batchEngine, "batch");
+  }
+  {
+    TViewerReports viewerEngine;
+    viewerEngine.ShowErrorDialog = false;
+    ASSERT_TRUE(viewerEngine.LoadPackage(PackageTextOfArchive(archive))) << viewerEngine.LastFailure;
+    check(viewerEngine, "viewer");
+  }
+}
+
+// Each engine puts back the hook it replaced, whatever the order engines are
+// freed in: an engine freed before a later one leaves the later one's hook in
+// place, and once both are gone the program's own hook answers again (before,
+// the viewer's engine cleared the program's hook, and an engine freed out of
+// order could leave the hook pointing at a freed one).
+TEST(SharedEngine, EnginesPutBackTheHookTheyReplacedInAnyOrder) {
+  TEngineStarted started;
+  TComponent own(nullptr);
+  own.SetName("OwnModule");
+  struct TRestoreHook {
+    TOstraHackGlobals::TFindComponentHook kept = OstraHackGlobals().FindComponentHook;
+    ~TRestoreHook() { OstraHackGlobals().FindComponentHook = std::move(kept); }
+  } restore;
+  const std::string archive = PackageArchive();
+  for (const bool firstFreedFirst : {false, true}) {
+    OstraHackGlobals().FindComponentHook = [&own](const AnsiString&, AnsiString&) { return &own; };
+    auto first = std::make_unique<batch::TBatchReports>();
+    first->LoadPackage(archive);
+    auto second = std::make_unique<TViewerReports>();
+    second->ShowErrorDialog = false;
+    ASSERT_TRUE(second->LoadPackage(PackageTextOfArchive(archive)));
+    AnsiString sub;
+    EXPECT_EQ(OstraHackGlobals().FindComponentHook("CustomerData", sub), second->CustomerData);
+    if (firstFreedFirst) {
+      first.reset();
+      EXPECT_EQ(OstraHackGlobals().FindComponentHook("CustomerData", sub), second->CustomerData);
+      second.reset();
+    } else {
+      second.reset();
+      EXPECT_EQ(OstraHackGlobals().FindComponentHook("CustomerData", sub), first->CustomerData);
+      first.reset();
+    }
+    ASSERT_TRUE(OstraHackGlobals().FindComponentHook) << firstFreedFirst;
+    EXPECT_EQ(OstraHackGlobals().FindComponentHook("CustomerData", sub), &own) << firstFreedFirst;
+  }
+}
