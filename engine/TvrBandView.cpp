@@ -8,6 +8,7 @@
 #include "engine/TvrBand.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrPageBuilder.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
@@ -46,17 +47,6 @@ constexpr int kBreakTypes[] = {btReportTitle,  btReportSummary,   btMasterHeader
                                btSubDetailFooter, btGroupHeader, btGroupFooter,   btChild};
 // Header band types that may repeat on every page.
 constexpr int kRepeatTypes[] = {btMasterHeader, btDetailHeader, btSubDetailHeader, btGroupHeader, btCrossHeaderBand};
-
-struct TBandFlag {
-  const char* Name;
-  uint16_t Bit;
-};
-constexpr TBandFlag kBandFlags[] = {
-    {"FORMNEWPAGE", bfFormNewPage},   {"PRINTIFSUBSETEMPTY", bfPrintIfSubsetEmpty},
-    {"SHOWHEADERBAND", bfShowHeaderBand}, {"BREAKED", bfBreaked},
-    {"ONFIRSTPAGE", bfOnFirstPage},   {"ONLASTPAGE", bfOnLastPage},
-    {"REPEATHEADER", bfRepeatHeader}, {"PRINTCHILDIFINVISIBLE", bfPrintChildIfInvisible},
-};
 
 // An unfilled rectangle in the canvas's pen, right and bottom edges excluded.
 void Outline(TCanvas& c, const TRect& r) {
@@ -129,44 +119,16 @@ bool TvrBandView::SetRunBandValue(const AnsiString& n, const Variant& value) {
   return true;
 }
 
+// The run-time band's position, size and visibility come first; the rest
+// goes through the tables.
 void TvrBandView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  const AnsiString n = UpperCase(name);
-  if (SetRunBandValue(n, value)) return;
+  if (SetRunBandValue(UpperCase(name), value)) return;
   TvrView::SetPropertyValue(name, value);
-  if (TvrBand* band = RunBand()) {
-    if (n == "CHILDBAND") {
-      TvrView* child = value.IsNullOrEmpty() ? nullptr : band->Page.FindObject(Trim(value.AsString()));
-      band->ChildBandLink = child && child->ObjectType == gtBand ? band->Page.RunBandOf(child) : nullptr;
-    } else if (n == "BREAKED") {
-      band->Breaked = value.AsBoolean();
-    } else if (n == "CONDITION") {
-      band->GroupCondition = value.AsString();
-    } else if (n == "DATASOURCE" && band->Typ != btGroupHeader) {
-      // The band lets go of its data and binds the named source. A source
-      // it owned stays alive (the data loop may still be on it) until the
-      // object goes.
-      if (band->DataSource) band->DataSource->Done();
-      if (band->CrossDataSource) band->CrossDataSource->Done();
-      if (band->OwnedDataSource) retiredSources_.push_back(std::move(band->OwnedDataSource));
-      band->SetDataSource(value.AsString());
-    }
-  }
-  if (n == "DATASOURCE") FormatText = value.AsString();
-  if (n == "CHILDBAND") ChildBand = value.AsString();
-  else if (n == "MASTER") Master = value.AsString();
-  else if (n == "CONDITION") FormatText = value.AsString();
-  else if (n == "COLUMNS") Columns = value.AsInteger();
-  else if (n == "COLUMNGAP") ColumnGap = value.AsInteger();
-  else if (n == "COLUMNWIDTH") ColumnWidth = value.AsInteger();
-  else if (n == "NEWCOLUMNAFTER") NewColumnAfter = value.AsInteger();
-  else
-    for (const auto& f : kBandFlags)
-      if (n == f.Name) SetFlag(*this, f.Bit, value.AsBoolean());
 }
 
 Variant TvrBandView::GetPropertyValue(const AnsiString& name) {
-  const AnsiString n = UpperCase(name);
   if (TvrBand* band = RunBand()) {
+    const AnsiString n = UpperCase(name);
     if (n == "LEFT") return band->X;
     if (n == "TOP") return band->Y;
     if (n == "WIDTH") return band->DX;
@@ -175,23 +137,160 @@ Variant TvrBandView::GetPropertyValue(const AnsiString& name) {
     // A band without data is at its end.
     if (n == "EOF") return band->DataSource ? band->DataSource->Eof() : true;
   }
-  Variant base = TvrView::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  if (n == "CHILDBAND") return ChildBand;
-  if (n == "MASTER") return Master;
-  if (n == "CONDITION") return FormatText;
-  if (n == "COLUMNS") return Columns;
-  if (n == "COLUMNGAP") return ColumnGap;
-  if (n == "COLUMNWIDTH") return ColumnWidth;
-  if (n == "NEWCOLUMNAFTER") return NewColumnAfter;
-  if (n == "DATASOURCE") return FormatText;
-  // Without a run-time band (designing) there is no data: the band is at
-  // its end.
-  if (n == "EOF") return true;
-  for (const auto& f : kBandFlags)
-    if (n == f.Name) return (Flags & f.Bit) != 0;
-  return base;
+  return TvrView::GetPropertyValue(name);
 }
+
+void TvrBandView::BindRunDataSource(const AnsiString& name) {
+  TvrBand* band = RunBand();
+  if (!band || band->Typ == btGroupHeader) return;
+  // The band lets go of its data and binds the named source. A source it
+  // owned stays alive (the data loop may still be on it) until the object
+  // goes.
+  if (band->DataSource) band->DataSource->Done();
+  if (band->CrossDataSource) band->CrossDataSource->Done();
+  if (band->OwnedDataSource) retiredSources_.push_back(std::move(band->OwnedDataSource));
+  band->SetDataSource(name);
+}
+
+void TvrBandView::LinkRunChildBand(const Variant& value) {
+  TvrBand* band = RunBand();
+  if (!band) return;
+  TvrView* child = value.IsNullOrEmpty() ? nullptr : band->Page.FindObject(Trim(value.AsString()));
+  band->ChildBandLink = child && child->ObjectType == gtBand ? band->Page.RunBandOf(child) : nullptr;
+}
+
+namespace {
+
+TvrBandView& Band(TvrObject& o) { return static_cast<TvrBandView&>(o); }
+
+Variant GetBandFlag(TvrObject& o, int32_t bit) { return Variant((Band(o).Flags & bit) != 0); }
+void SetBandFlag(TvrObject& o, const Variant& v, int32_t bit) { SetFlag(Band(o), static_cast<uint16_t>(bit), v.AsBoolean()); }
+
+// The listing of a row offered only to some band types.
+template <const auto& Types>
+bool ForTypes(TvrObject& o, TvrPropListing&) {
+  return In(Band(o).GetBandType(), Types);
+}
+
+// The names of the page's other bands whose type passes, each followed by
+// ";", collected only while designing; the names are the values.
+AnsiString BandNames(TvrBandView& self, bool (*pick)(int)) {
+  AnsiString names;
+  TvrPageLink* page = Engine().PageLink;
+  if (page && Engine().DocMode == dmDesigning) {
+    TReportObjectList& objs = page->Objects();
+    for (int i = 0; i < objs.Count(); ++i) {
+      TvrView* v = objs[i];
+      if (v && v != &self && v->ObjectType == gtBand && pick(v->FrameTyp & 0xFF)) names += v->Name + ";";
+    }
+  }
+  return names;
+}
+
+bool NotPageFooter(TvrObject& o, TvrPropListing&) { return Band(o).GetBandType() != btPageFooter; }
+bool IsType(TvrObject& o, int type) { return Band(o).GetBandType() == type; }
+
+const TvrPropertyDef kBandProperties[] = {
+    {.Name = "ChildBand", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).ChildBand); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Band(o).LinkRunChildBand(v);
+       Band(o).ChildBand = v.AsString();
+     },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       if (!NotPageFooter(o, l)) return false;
+       l.EnumNames = BandNames(Band(o), [](int bt) { return bt == btChild; });
+       return true;
+     }},
+    {.Name = "PrintChildIfInvisible", .PropType = ptBoolean, .Get = GetBandFlag, .Set = SetBandFlag,
+     .Arg = bfPrintChildIfInvisible, .List = NotPageFooter},
+    // The value is the view's.
+    {.Name = "Stretched", .PropType = ptBoolean,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       return ForTypes<kStretchTypes>(o, l) && o.FindProperty("Stretched") == nullptr;
+     }},
+    {.Name = "FormNewPage", .PropType = ptBoolean, .Get = GetBandFlag, .Set = SetBandFlag, .Arg = bfFormNewPage,
+     .List = ForTypes<kNewPageTypes>},
+    {.Name = "PrintIfSubsetEmpty", .PropType = ptBoolean, .Get = GetBandFlag, .Set = SetBandFlag,
+     .Arg = bfPrintIfSubsetEmpty,
+     .List = [](TvrObject& o, TvrPropListing&) { return IsType(o, btMasterData) || IsType(o, btDetailData); }},
+    {.Name = "ShowHeaderBand", .PropType = ptBoolean, .Get = GetBandFlag, .Set = SetBandFlag,
+     .Arg = bfShowHeaderBand,
+     .List = [](TvrObject& o, TvrPropListing&) { return IsType(o, btMasterData) || IsType(o, btDetailData); }},
+    {.Name = "Breaked", .PropType = ptBoolean, .Get = GetBandFlag,
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       if (TvrBand* band = Band(o).RunBand()) band->Breaked = v.AsBoolean();
+       SetBandFlag(o, v, bfBreaked);
+     },
+     .Arg = bfBreaked, .List = ForTypes<kBreakTypes>},
+    {.Name = "OnFirstPage", .PropType = ptBoolean, .Get = GetBandFlag, .Set = SetBandFlag, .Arg = bfOnFirstPage,
+     .List = [](TvrObject& o, TvrPropListing&) { return IsType(o, btPageHeader) || IsType(o, btPageFooter); }},
+    {.Name = "OnLastPage", .PropType = ptBoolean, .Get = GetBandFlag, .Set = SetBandFlag, .Arg = bfOnLastPage,
+     .List = [](TvrObject& o, TvrPropListing&) { return IsType(o, btPageFooter); }},
+    {.Name = "RepeatHeader", .PropType = ptBoolean, .Get = GetBandFlag, .Set = SetBandFlag, .Arg = bfRepeatHeader,
+     .List = ForTypes<kRepeatTypes>},
+    // The cross-data band's source; the value is the data source row's below.
+    {.Name = "DataSource", .PropType = ptEditor,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, CrossDataSourceEditorHook(), true);
+       return IsType(o, btCrossDataBand);
+     }},
+    {.Name = "Columns", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).Columns); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Band(o).Columns = v.AsInteger(); },
+     .List = [](TvrObject& o, TvrPropListing&) { return IsDataBandType(Band(o).GetBandType()); }},
+    {.Name = "ColumnWidth", .PropType = ptPixels,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).ColumnWidth); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Band(o).ColumnWidth = v.AsInteger(); },
+     .List = [](TvrObject& o, TvrPropListing&) { return IsDataBandType(Band(o).GetBandType()); }},
+    {.Name = "ColumnGap", .PropType = ptPixels,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).ColumnGap); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Band(o).ColumnGap = v.AsInteger(); },
+     .List = [](TvrObject& o, TvrPropListing&) { return IsDataBandType(Band(o).GetBandType()); }},
+    // The source's name is kept in FormatText; while building, the run-time
+    // band binds the new source (not a group header's).
+    {.Name = "DataSource", .PropType = ptEditor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).FormatText); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Band(o).BindRunDataSource(v.AsString());
+       Band(o).FormatText = v.AsString();
+     },
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, DataSourceEditorHook(), true);
+       return IsDataBandType(Band(o).GetBandType());
+     }},
+    // A group header's condition, kept in FormatText.
+    {.Name = "Condition", .PropType = ptString,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).FormatText); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       if (TvrBand* band = Band(o).RunBand()) band->GroupCondition = v.AsString();
+       Band(o).FormatText = v.AsString();
+     },
+     .List = [](TvrObject& o, TvrPropListing&) { return IsType(o, btGroupHeader); }},
+    {.Name = "Master", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).Master); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Band(o).Master = v.AsString(); },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       if (!IsType(o, btGroupHeader)) return false;
+       l.EnumNames = BandNames(Band(o), [](int bt) { return IsDataBandType(bt); });
+       return true;
+     }},
+    // Without a run-time band (designing) there is no data: the band is at
+    // its end.
+    {.Name = "EOF", .PropType = ptNone, .Get = [](TvrObject&, int32_t) { return Variant(true); }},
+    // Scripts only.
+    {.Name = "NewColumnAfter",
+     .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).NewColumnAfter); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Band(o).NewColumnAfter = v.AsInteger(); },
+     .Flags = pdUnlisted},
+};
+
+}  // namespace
+
+const TvrPropertyTable TvrBandView::Properties =
+    MakePropertyTable("TvrBandView", &TvrView::Properties, kBandProperties);
 
 Variant TvrBandView::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                                 const Variant& p3) {
@@ -204,52 +303,6 @@ Variant TvrBandView::CallMethod(const AnsiString& methodName, const Variant& p1,
   else if (m == "PRIOR") band->DataSource->Prior();
   else if (m == "FIRST") band->DataSource->First();
   return result;
-}
-
-void TvrBandView::ListProperties() {
-  TvrView::ListProperties();
-  const int t = GetBandType();
-  auto namesOf = [this](bool (*pick)(int)) {
-    AnsiString names;
-    TvrPageLink* page = Engine().PageLink;
-    if (page && Engine().DocMode == dmDesigning) {
-      TReportObjectList& objs = page->Objects();
-      for (int i = 0; i < objs.Count(); ++i) {
-        TvrView* v = objs[i];
-        if (v && v != this && v->ObjectType == gtBand && pick(v->FrameTyp & 0xFF)) names += v->Name + ";";
-      }
-    }
-    return names;
-  };
-  auto hookEditor = [this](std::function<void(TvrView*)>& hook) -> TvrPropEditor {
-    return [this, &hook] { if (hook) hook(this); };
-  };
-  if (t != btPageFooter) {
-    AddEnumProperty("ChildBand", namesOf([](int bt) { return bt == btChild; }), Variant());
-    AddProperty("PrintChildIfInvisible", ptBoolean);
-  }
-  if (In(t, kStretchTypes) && !FindProperty("Stretched")) AddProperty("Stretched", ptBoolean);
-  if (In(t, kNewPageTypes)) AddProperty("FormNewPage", ptBoolean);
-  if (t == btMasterData || t == btDetailData) {
-    AddProperty("PrintIfSubsetEmpty", ptBoolean);
-    AddProperty("ShowHeaderBand", ptBoolean);
-  }
-  if (In(t, kBreakTypes)) AddProperty("Breaked", ptBoolean);
-  if (t == btPageHeader || t == btPageFooter) AddProperty("OnFirstPage", ptBoolean);
-  if (t == btPageFooter) AddProperty("OnLastPage", ptBoolean);
-  if (In(t, kRepeatTypes)) AddProperty("RepeatHeader", ptBoolean);
-  if (t == btCrossDataBand) AddProperty("DataSource", ptEditor, hookEditor(CrossDataSourceEditorHook()));
-  if (IsDataBandType(t)) {
-    AddProperty("Columns", ptInteger);
-    AddProperty("ColumnWidth", ptPixels);
-    AddProperty("ColumnGap", ptPixels);
-    AddProperty("DataSource", ptEditor, hookEditor(DataSourceEditorHook()));
-  }
-  if (t == btGroupHeader) {
-    AddProperty("Condition", ptString);
-    AddEnumProperty("Master", namesOf([](int bt) { return IsDataBandType(bt); }), Variant());
-  }
-  AddProperty("EOF", ptNone);
 }
 
 // ---- record --------------------------------------------------------------------

@@ -49,11 +49,12 @@ class TvrBandView : public TvrView {
   int GetTitleWidth();
   bool IsCrossBand() const { return IsCrossBandType(GetBandType()); }
 
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void SetPropertyValue(const AnsiString& name, const Variant& value) override;
   Variant GetPropertyValue(const AnsiString& name) override;
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   void Draw(TCanvas& canvas) override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
@@ -61,10 +62,15 @@ class TvrBandView : public TvrView {
   void FillPopupMenu(TvrPopupMenu& menu) override;
   TRegion GetClipRegion(bool grow) override;
 
- private:
+  // While the report is built, the run-time band follows a script's
+  // change of the child band and of the data source; nothing otherwise.
+  void LinkRunChildBand(const Variant& value);
+  void BindRunDataSource(const AnsiString& name);
   // While the report is built: the band object's run-time band on the
   // page being built, nothing otherwise.
   TvrBand* RunBand() const;
+
+ private:
   // Sets a property that the run-time band holds instead of the object;
   // false when the name is not one of those or there is no run-time band.
   bool SetRunBandValue(const AnsiString& upperName, const Variant& value);

@@ -2,6 +2,7 @@
 #include "engine/TvrLineView.h"
 
 #include "engine/Registries.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/XmlReportForm.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Streams.h"
@@ -15,10 +16,16 @@ TvrLineView::TvrLineView() {
   FillColor = clWhite;
 }
 
-void TvrLineView::ListProperties() {
-  TvrView::ListProperties();
-  if (!FindProperty("Stretched")) AddProperty("Stretched", ptBoolean);
-}
+namespace {
+// The values are the view's; the line only lists Stretched.
+const TvrPropertyDef kLineProperties[] = {
+    {.Name = "Stretched", .PropType = ptBoolean,
+     .List = [](TvrObject& o, TvrPropListing&) { return o.FindProperty("Stretched") == nullptr; }},
+};
+}  // namespace
+
+const TvrPropertyTable TvrLineView::Properties =
+    MakePropertyTable("TvrLineView", &TvrView::Properties, kLineProperties);
 
 void TvrLineView::Draw(TCanvas& canvas) {
   Canvas = &canvas;

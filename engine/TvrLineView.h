@@ -10,7 +10,8 @@ class TvrLineView : public TvrStretcheable {
  public:
   VR_CLASS_NAME(TvrLineView)
   TvrLineView();
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void Draw(TCanvas& canvas) override;
   void SaveToLr3(TStream& stream) override;
   TRegion GetClipRegion(bool grow) override;

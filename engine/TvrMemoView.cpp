@@ -17,6 +17,7 @@
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrParser.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TTextMetrics.h"
@@ -125,53 +126,100 @@ int TvrMemoView::FontLineStep() const { return ClampToInt(int64_t{LineSpacing} -
 // ---- properties ----------------------------------------------------------------
 
 namespace {
-struct TFlagName {
-  const char* Name;
-  uint16_t Bit;
-};
-constexpr TFlagName kFlagNames[] = {{"WORDWRAP", mfWordWrap},   {"WORDBREAK", mfWordBreak},
-                                    {"AUTOWIDTH", mfAutoWidth}, {"TEXTONLY", mfTextOnly},
-                                    {"SUPPRESS", mfSuppress},   {"HIDEZEROS", mfHideZeros},
-                                    {"UNDERLINES", mfUnderlines}, {"RTLREADING", mfRTLReading}};
-}  // namespace
 
-void TvrMemoView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  const AnsiString n = UpperCase(name);
-  const AnsiString oldName = Name;
-  TvrStretcheable::SetPropertyValue(n, value);
-  if (SetFontProperty(Font, n, value)) return;
-  if (n == "ALIGNMENT") Alignment = value.AsInteger();
-  else if (n == "LINESPACING") LineSpacing = value.AsInteger();
-  else if (n == "CHARSPACING") CharSpacing = value.AsInteger();
-  else if (n == "MERGEREPVALUES") {
-    if (Flags & mfSuppress) MergeRepValues = value.AsBoolean();
-  } else if (n == "NAME") {
-    if (SubmitInfo.Enabled && (SubmitInfo.ValueName.empty() || SubmitInfo.ValueName == oldName))
-      SubmitInfo.ValueName = Name;
-  } else {
-    for (const auto& f : kFlagNames)
-      if (n == f.Name) {
-        if (value.AsBoolean()) Flags |= f.Bit;
-        else Flags &= static_cast<uint16_t>(~f.Bit);
-        if (f.Bit == mfSuppress && !value.AsBoolean()) MergeRepValues = false;
-      }
-  }
+TvrMemoView& Text(TvrObject& o) { return static_cast<TvrMemoView&>(o); }
+
+// The font's parts as scripts name them; a row's Arg picks one.
+constexpr const char* kFontParts[] = {"FONT.NAME", "FONT.SIZE", "FONT.STYLE", "FONT.COLOR"};
+Variant GetFontPart(TvrObject& o, int32_t part) { return TvrObject::GetFontProperty(Text(o).Font, kFontParts[part]); }
+void SetFontPart(TvrObject& o, const Variant& v, int32_t part) { TvrObject::SetFontProperty(Text(o).Font, kFontParts[part], v); }
+
+// A flag of the text object; a row's Arg is its bit. Clearing Suppress
+// also clears MergeRepValues.
+Variant GetFlag(TvrObject& o, int32_t bit) { return Variant((Text(o).Flags & bit) != 0); }
+void SetFlag(TvrObject& o, const Variant& v, int32_t bit) {
+  TvrMemoView& m = Text(o);
+  if (v.AsBoolean()) m.Flags |= static_cast<uint16_t>(bit);
+  else m.Flags &= static_cast<uint16_t>(~bit);
+  if (bit == mfSuppress && !v.AsBoolean()) m.MergeRepValues = false;
 }
 
-Variant TvrMemoView::GetPropertyValue(const AnsiString& name) {
-  Variant r = TvrStretcheable::GetPropertyValue(name);
-  if (!r.IsNull()) return r;
-  const AnsiString n = UpperCase(name);
-  r = GetFontProperty(Font, n);
-  if (!r.IsNull()) return r;
-  if (n == "ALIGNMENT") return Variant(Alignment);
-  if (n == "LINESPACING") return Variant(LineSpacing);
-  if (n == "CHARSPACING") return Variant(CharSpacing);
-  for (const auto& f : kFlagNames)
-    if (n == f.Name) return Variant((Flags & f.Bit) != 0);
-  if (n == "LINES.COUNT") return Variant(Memo.Count());
-  if (n == "MERGEREPVALUES") return Variant(MergeRepValues);
-  return Variant::Null();
+// The format dialog for the object, applied to every selected object.
+void EditDisplayFormat(TvrView& v) {
+  TvrReportDesigner* d = DesignerHooks().CurDesigner;
+  int32_t code = v.FormatCode;
+  AnsiString text = v.FormatText;
+  if (d && d->EditFormat(code, text))
+    TvrView::ChangeSelectedViews(vrNoModify, [code, text](TvrView& w) {
+      w.FormatCode = code;
+      w.FormatText = text;
+    }, false);
+}
+
+template <const std::function<void(TvrView*)> TvrDesignerHooks::*Slot>
+bool HookEditor(TvrObject& o, TvrPropListing& l) {
+  l.Editor = ViewEditor(o, DesignerHooks().*Slot);
+  return true;
+}
+
+const TvrPropertyDef kMemoProperties[] = {
+    {.Name = "Font.Name", .Get = GetFontPart, .Set = SetFontPart, .Arg = 0},
+    {.Name = "Font.Size", .Get = GetFontPart, .Set = SetFontPart, .Arg = 1},
+    {.Name = "Font.Style", .Get = GetFontPart, .Set = SetFontPart, .Arg = 2},
+    {.Name = "Font.Color", .Get = GetFontPart, .Set = SetFontPart, .Arg = 3},
+    {.Name = "Font", .PropType = ptEditor, .List = HookEditor<&TvrDesignerHooks::FontEditor>},
+    {.Name = "Alignment", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Text(o).Alignment); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Text(o).Alignment = v.AsInteger(); }},
+    {.Name = "DisplayFormat", .PropType = ptEditor,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       TvrView* v = &Text(o);
+       l.Editor = [v] { EditDisplayFormat(*v); };
+       return true;
+     }},
+    {.Name = "Highlight", .PropType = ptEditor, .List = HookEditor<&TvrDesignerHooks::HighlightEditor>},
+    {.Name = "LineSpacing", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Text(o).LineSpacing); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Text(o).LineSpacing = v.AsInteger(); }},
+    {.Name = "CharSpacing", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Text(o).CharSpacing); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Text(o).CharSpacing = v.AsInteger(); }},
+    // Listed here again; the values are the view's.
+    {.Name = "GapX", .PropType = ptInteger},
+    {.Name = "GapY", .PropType = ptInteger},
+    {.Name = "Stretched", .PropType = ptBoolean},
+    {.Name = "WordWrap", .PropType = ptBoolean, .Get = GetFlag, .Set = SetFlag, .Arg = mfWordWrap},
+    {.Name = "WordBreak", .PropType = ptBoolean, .Get = GetFlag, .Set = SetFlag, .Arg = mfWordBreak},
+    {.Name = "AutoWidth", .PropType = ptBoolean, .Get = GetFlag, .Set = SetFlag, .Arg = mfAutoWidth},
+    {.Name = "TextOnly", .PropType = ptBoolean, .Get = GetFlag, .Set = SetFlag, .Arg = mfTextOnly},
+    {.Name = "Suppress", .PropType = ptBoolean, .Get = GetFlag, .Set = SetFlag, .Arg = mfSuppress},
+    {.Name = "HideZeros", .PropType = ptBoolean, .Get = GetFlag, .Set = SetFlag, .Arg = mfHideZeros},
+    {.Name = "Lines.Count", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Text(o).Memo.Count()); }},
+    {.Name = "Underlines", .PropType = ptBoolean, .Get = GetFlag, .Set = SetFlag, .Arg = mfUnderlines},
+    {.Name = "RTLReading", .PropType = ptBoolean, .Get = GetFlag, .Set = SetFlag, .Arg = mfRTLReading},
+    {.Name = "ReportLink", .PropType = ptEditor, .List = HookEditor<&TvrDesignerHooks::ReportLinkEditor>},
+    // Taken only while Suppress is on.
+    {.Name = "MergeRepValues", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Text(o).MergeRepValues); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       TvrMemoView& m = Text(o);
+       if (m.Flags & mfSuppress) m.MergeRepValues = v.AsBoolean();
+     }},
+    {.Name = "SubmitInfo", .PropType = ptEditor, .List = HookEditor<&TvrDesignerHooks::SubmitEditor>},
+};
+
+}  // namespace
+
+const TvrPropertyTable TvrMemoView::Properties =
+    MakePropertyTable("TvrMemoView", &TvrView::Properties, kMemoProperties);
+
+// A new name is also the submitted value's name while that followed the old one.
+void TvrMemoView::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  const AnsiString oldName = Name;
+  TvrStretcheable::SetPropertyValue(name, value);
+  if (SameText(name, "NAME") && SubmitInfo.Enabled && (SubmitInfo.ValueName.empty() || SubmitInfo.ValueName == oldName))
+    SubmitInfo.ValueName = Name;
 }
 
 Variant TvrMemoView::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
@@ -179,29 +227,6 @@ Variant TvrMemoView::CallMethod(const AnsiString& methodName, const Variant& p1,
   Variant r = TvrStretcheable::CallMethod(methodName, p1, p2, p3);
   if (r.IsNull()) r = CallStringsMethod(Memo, methodName, "LINES", p1, p2, p3, r);
   return r;
-}
-
-void TvrMemoView::ListProperties() {
-  TvrStretcheable::ListProperties();
-  auto& hooks = DesignerHooks();
-  auto editorOf = [this](const TvrViewEditorHook& hook) -> TvrPropEditor {
-    if (!hook) return {};
-    return [this, &hook] { if (hook) hook(this); };
-  };
-  for (const char* p : {"Font.Name", "Font.Size", "Font.Style", "Font.Color"}) AddProperty(p, ptNone);
-  AddProperty("Font", ptEditor, editorOf(hooks.FontEditor));
-  AddProperty("Alignment", ptNone);
-  AddProperty("DisplayFormat", ptEditor, [this] { EditDisplayFormat(); });
-  AddProperty("Highlight", ptEditor, editorOf(hooks.HighlightEditor));
-  for (const char* p : {"LineSpacing", "CharSpacing", "GapX", "GapY"}) AddProperty(p, ptInteger);
-  for (const char* p : {"Stretched", "WordWrap", "WordBreak", "AutoWidth", "TextOnly", "Suppress", "HideZeros"})
-    AddProperty(p, ptBoolean);
-  AddProperty("Lines.Count", ptNone);
-  AddProperty("Underlines", ptBoolean);
-  AddProperty("RTLReading", ptBoolean);
-  AddProperty("ReportLink", ptEditor, editorOf(hooks.ReportLinkEditor));
-  AddProperty("MergeRepValues", ptBoolean);
-  AddProperty("SubmitInfo", ptEditor, editorOf(hooks.SubmitEditor));
 }
 
 void TvrMemoView::LoadFromBlob(const Variant& field) {
@@ -221,23 +246,12 @@ void TvrMemoView::SetLeft(int v) {
 
 void TvrMemoView::SetWidth(int v) { TvrStretcheable::SetWidth(v); }
 
-void TvrMemoView::EditDisplayFormat() {
-  TvrReportDesigner* d = DesignerHooks().CurDesigner;
-  int32_t code = FormatCode;
-  AnsiString text = FormatText;
-  if (d && d->EditFormat(code, text))
-    ChangeSelectedViews(vrNoModify, [code, text](TvrView& v) {
-      v.FormatCode = code;
-      v.FormatText = text;
-    }, false);
-}
-
 void TvrMemoView::ShowEditor() {
   if (auto& hook = DesignerHooks().MemoEditor) hook(this);
 }
 
 void TvrMemoView::FillPopupMenu(TvrPopupMenu& menu) {
-  menu.AddCommand(LoadLocaleStr(kTextDisplayFormat), [this] { EditDisplayFormat(); });
+  menu.AddCommand(LoadLocaleStr(kTextDisplayFormat), [this] { EditDisplayFormat(*this); });
   menu.AddCommand(LoadLocaleStr(kTextFont), [this] {
     if (auto& hook = DesignerHooks().FontEditor) hook(this);
   });

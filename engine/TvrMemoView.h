@@ -131,11 +131,11 @@ class TvrMemoView : public TvrStretcheable {
   TvrTypedValue TypedValue;
   size_t TypedValueHash = 0;
 
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   void LoadFromBlob(const Variant& field) override;
   void SetLeft(int v) override;
   void SetWidth(int v) override;
@@ -163,10 +163,6 @@ class TvrMemoView : public TvrStretcheable {
   void WrapLine(const AnsiString& s, int width, TStringList& out);
 
  private:
-  // Asks the designer for the display format, starting from this object's,
-  // and gives it to every selected object (the inspector's editor and the
-  // menu's command).
-  void EditDisplayFormat();
   // Runs the object's script. A script that asks for its own CalcHeight
   // is measured without being run again inside itself.
   void RunScript();

@@ -5,10 +5,25 @@
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrParser.h"
+#include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TFont.h"
 #include "platform/rtl/TextHelpers.h"
 
 namespace vr {
+
+void TvrObject::SetPropertyValue(const AnsiString& name, const Variant& value) {
+  if (const TvrPropertyTable* t = PropertyTable()) SetTableProperty(*t, *this, name, value);
+}
+
+Variant TvrObject::GetPropertyValue(const AnsiString& name) {
+  if (const TvrPropertyTable* t = PropertyTable()) return GetTableProperty(*t, *this, name);
+  return Variant::Null();
+}
+
+void TvrObject::ListProperties() {
+  if (const TvrPropertyTable* t = PropertyTable()) ListTableProperties(*t, *this);
+  else ClearProperties();
+}
 
 void TvrObject::AddProperty(const AnsiString& name, uint16_t propType, TvrPropEditor editor, uint8_t readOnly) {
   auto rec = std::make_unique<TvrPropRec>();

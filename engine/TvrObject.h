@@ -1,7 +1,9 @@
 // TvrObject: the base of every element of a report template (pages
 // included). It publishes named properties to the designer's inspector and to
-// scripts, and answers named script methods. Names arrive upper-cased; a name
-// that a class does not know is ignored when set and answered with Null.
+// scripts, and answers named script methods. Names are compared without
+// regard to case; a name that a class does not know is ignored when set and
+// answered with Null. A class declares its properties in a property table
+// (TvrPropertyTable.h), which the defaults below walk.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,8 @@
 namespace vr {
 
 class TFont;
+struct TvrPropertyDef;
+struct TvrPropertyTable;
 
 // Property type flags, read by the inspector; scripts ignore them.
 inline constexpr uint16_t ptNone = 0;        // scripts only: the inspector does not list it
@@ -54,13 +58,16 @@ class TvrObject : public TObject {
   ~TvrObject() override = default;
 
   // Virtual operations, in their slot order.
-  virtual void SetPropertyValue(const AnsiString& name, const Variant& value) {}
-  virtual Variant GetPropertyValue(const AnsiString& name) { return Variant::Null(); }
+  // Through the class's property table; nothing and Null without one.
+  virtual void SetPropertyValue(const AnsiString& name, const Variant& value);
+  virtual Variant GetPropertyValue(const AnsiString& name);
   virtual Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                              const Variant& p3) {
     return Variant::Null();
   }
-  virtual void ListProperties() { ClearProperties(); }
+  virtual void ListProperties();
+  // The property table of the object's class; nullptr when it has none.
+  virtual const TvrPropertyTable* PropertyTable() const { return nullptr; }
 
   // Whether the object has a property of that name: it stands in the
   // object's property list (dotted names such as "Font.Color" included), or

@@ -5,6 +5,7 @@
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrInterpretator.h"
+#include "engine/TvrPropertyTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IntRange.h"
 #include "platform/rtl/Streams.h"
@@ -224,102 +225,146 @@ namespace {
 int TenthsToPixels(int tenths) { return static_cast<int>(std::lround(tenths * 18.0 / 50.0)); }
 int PixelsToTenths(int px) { return static_cast<int>(std::lround(px * 10.0 * 5.0 / 18.0)); }
 uint16_t Flag16(const Variant& v) { return v.AsBoolean() ? 0xFFFF : 0; }
+
+
+TvrPage& Page(TvrObject& o) { return static_cast<TvrPage&>(o); }
+bool IsDialog(TvrObject& o) { return Page(o).PageType == ptDialogPage; }
+bool DialogOnly(TvrObject& o, TvrPropListing&) { return IsDialog(o); }
+bool ReportOnly(TvrObject& o, TvrPropListing&) { return !IsDialog(o); }
+bool Building() { return Engine().DocMode == dmPrinting; }
+bool ScriptEditor(TvrObject& o, TvrPropListing& l) {
+  TvrPage* page = &Page(o);
+  l.Editor = [page] { page->EditScript(); };
+  return true;
+}
+
+// The margins read as the printable limits while the report is built.
+Variant MarginOf(TvrObject& o, int32_t side) {
+  TvrPage& p = Page(o);
+  const bool b = Building();
+  switch (side) {
+    case 0: return b ? p.LeftLimit() : p.pgMargins.Left;
+    case 1: return b ? p.TopLimit() : p.pgMargins.Top;
+    case 2: return b ? p.RightLimit() : p.pgMargins.Right;
+    default: return b ? p.BottomLimit() : p.pgMargins.Bottom;
+  }
+}
+void SetMargin(TvrObject& o, const Variant& v, int32_t side) {
+  TvrPage& p = Page(o);
+  (side == 0 ? p.pgMargins.Left : side == 1 ? p.pgMargins.Top : side == 2 ? p.pgMargins.Right : p.pgMargins.Bottom) =
+      v.AsInteger();
+}
+
+// A dialog page lists its window's rows; a report page its paper's.
+const TvrPropertyDef kPageProperties[] = {
+    {.Name = "PageName", .PropType = ptString, .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).PageName()); },
+     .Flags = pdReadOnly},
+    {.Name = "Visible", .PropType = ptBoolean, .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).Visible); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).Visible = v.AsBoolean(); }},
+    {.Name = "BorderStyle", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Page(o).BorderStyle)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).BorderStyle = static_cast<uint8_t>(v.AsInteger()); },
+     .EnumNames = "bsDialog;bsSizeable",
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.EnumValues = Variant::Array({3, 2});
+       return IsDialog(o);
+     }},
+    {.Name = "Caption", .PropType = ptString, .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).Caption); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).Caption = v.AsString(); }, .List = DialogOnly},
+    {.Name = "Color", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Page(o).Color)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).Color = static_cast<TColor>(v.AsInteger()); },
+     .List = DialogOnly},
+    {.Name = "Left", .PropType = ptPixels, .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).DialogLeft); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).DialogLeft = v.AsInteger(); }, .List = DialogOnly},
+    {.Name = "Top", .PropType = ptPixels, .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).DialogTop); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).DialogTop = v.AsInteger(); }, .List = DialogOnly},
+    // A dialog's size in pixels; a report page's paper in tenths of a
+    // millimetre, read and written in pixels.
+    {.Name = "Width", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) {
+       return Variant(IsDialog(o) ? Page(o).DialogWidth : TenthsToPixels(Page(o).pgWidth));
+     },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       if (IsDialog(o)) Page(o).DialogWidth = v.AsInteger();
+       else Page(o).pgWidth = PixelsToTenths(v.AsInteger());
+     },
+     .List = DialogOnly},
+    {.Name = "Height", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) {
+       return Variant(IsDialog(o) ? Page(o).DialogHeight : TenthsToPixels(Page(o).pgHeight));
+     },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       if (IsDialog(o)) Page(o).DialogHeight = v.AsInteger();
+       else Page(o).pgHeight = PixelsToTenths(v.AsInteger());
+     },
+     .List = DialogOnly},
+    {.Name = "Position", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Page(o).Position)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).Position = static_cast<uint8_t>(v.AsInteger()); },
+     .EnumNames = "poDesigned;poScreenCenter",
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.EnumValues = Variant::Array({0, 4});
+       return IsDialog(o);
+     }},
+    {.Name = "OnActivate", .PropType = ptEditor,
+     .List = [](TvrObject& o, TvrPropListing& l) { return IsDialog(o) && ScriptEditor(o, l); }},
+    // The printer's paper names; the values are their codes.
+    {.Name = "Size", .PropType = ptEnum, .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).pgSize); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).pgSize = v.AsInteger(); },
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       if (IsDialog(o)) return false;
+       TvrPrinter& prn = EnginePrinter();
+       AnsiString names;
+       std::vector<Variant> codes;
+       for (int i = 0; i < prn.PaperCount && i < prn.PaperNames.Count(); ++i) {
+         names += prn.PaperNames[i] + ";";
+         codes.emplace_back(static_cast<int>(prn.PaperIDs[static_cast<size_t>(i)]));
+       }
+       if (!names.empty()) names.pop_back();
+       l.EnumNames = names;
+       l.EnumValues = Variant::Array(codes);
+       return true;
+     }},
+    // Listed again for report pages; the values are the rows above.
+    {.Name = "Width", .PropType = ptPixels, .List = ReportOnly},
+    {.Name = "Height", .PropType = ptPixels, .List = ReportOnly},
+    {.Name = "LeftMargin", .PropType = ptPixels, .Get = MarginOf, .Set = SetMargin, .Arg = 0, .List = ReportOnly},
+    {.Name = "TopMargin", .PropType = ptPixels, .Get = MarginOf, .Set = SetMargin, .Arg = 1, .List = ReportOnly},
+    {.Name = "RightMargin", .PropType = ptPixels, .Get = MarginOf, .Set = SetMargin, .Arg = 2, .List = ReportOnly},
+    {.Name = "BottomMargin", .PropType = ptPixels, .Get = MarginOf, .Set = SetMargin, .Arg = 3, .List = ReportOnly},
+    {.Name = "Orientation", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Page(o).pgOr)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).pgOr = static_cast<uint8_t>(v.AsInteger()); },
+     .EnumNames = "poPortrait;poLandscape", .List = ReportOnly},
+    {.Name = "PrintToPrevPage", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).PrintToPrevPage != 0); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).PrintToPrevPage = Flag16(v); }, .List = ReportOnly},
+    {.Name = "StretchToPrintable", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).UseMargins == 0); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).UseMargins = v.AsBoolean() ? 0 : 0xFFFF; },
+     .List = ReportOnly},
+    {.Name = "Columns", .PropType = ptInteger, .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).ColCount); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).ColCount = v.AsInteger(); }, .List = ReportOnly},
+    {.Name = "ColumnWidth", .PropType = ptPixels, .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).ColWidth); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).ColWidth = v.AsInteger(); }, .List = ReportOnly},
+    {.Name = "ColumnGap", .PropType = ptPixels, .Get = [](TvrObject& o, int32_t) { return Variant(Page(o).ColGap); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).ColGap = v.AsInteger(); }, .List = ReportOnly},
+    {.Name = "OnBeforePrint", .PropType = ptEditor,
+     .List = [](TvrObject& o, TvrPropListing& l) { return !IsDialog(o) && ScriptEditor(o, l); }},
+    // Scripts only.
+    {.Name = "Type", .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Page(o).PageType)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Page(o).PageType = static_cast<uint8_t>(v.AsInteger()); },
+     .Flags = pdUnlisted},
+};
+
 }  // namespace
 
-void TvrPage::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  const AnsiString n = UpperCase(name);
-  const bool dialog = PageType == ptDialogPage;
-  if (n == "LEFT") DialogLeft = value.AsInteger();
-  else if (n == "TOP") DialogTop = value.AsInteger();
-  else if (n == "WIDTH") {
-    if (dialog) DialogWidth = value.AsInteger();
-    else pgWidth = PixelsToTenths(value.AsInteger());
-  } else if (n == "HEIGHT") {
-    if (dialog) DialogHeight = value.AsInteger();
-    else pgHeight = PixelsToTenths(value.AsInteger());
-  } else if (n == "TYPE") PageType = static_cast<uint8_t>(value.AsInteger());
-  else if (n == "BORDERSTYLE") BorderStyle = static_cast<uint8_t>(value.AsInteger());
-  else if (n == "CAPTION") Caption = value.AsString();
-  else if (n == "COLOR") Color = static_cast<TColor>(value.AsInteger());
-  else if (n == "POSITION") Position = static_cast<uint8_t>(value.AsInteger());
-  else if (n == "SIZE") pgSize = value.AsInteger();
-  else if (n == "ORIENTATION") pgOr = static_cast<uint8_t>(value.AsInteger());
-  else if (n == "LEFTMARGIN") pgMargins.Left = value.AsInteger();
-  else if (n == "TOPMARGIN") pgMargins.Top = value.AsInteger();
-  else if (n == "RIGHTMARGIN") pgMargins.Right = value.AsInteger();
-  else if (n == "BOTTOMMARGIN") pgMargins.Bottom = value.AsInteger();
-  else if (n == "PRINTTOPREVPAGE") PrintToPrevPage = Flag16(value);
-  else if (n == "VISIBLE") Visible = value.AsBoolean();
-  else if (n == "STRETCHTOPRINTABLE") UseMargins = value.AsBoolean() ? 0 : 0xFFFF;
-  else if (n == "COLUMNS") ColCount = value.AsInteger();
-  else if (n == "COLUMNGAP") ColGap = value.AsInteger();
-  else if (n == "COLUMNWIDTH") ColWidth = value.AsInteger();
-}
+const TvrPropertyTable TvrPage::Properties = MakePropertyTable("TvrPage", nullptr, kPageProperties);
 
 Variant TvrPage::GetPropertyValue(const AnsiString& name) {
-  const AnsiString n = UpperCase(name);
-  const bool dialog = PageType == ptDialogPage;
-  const bool building = Engine().DocMode == dmPrinting;
-  if (n == "LEFT") return DialogLeft;
-  if (n == "TOP") return DialogTop;
-  if (n == "WIDTH") return dialog ? DialogWidth : TenthsToPixels(pgWidth);
-  if (n == "HEIGHT") return dialog ? DialogHeight : TenthsToPixels(pgHeight);
-  if (n == "TYPE") return static_cast<int>(PageType);
-  if (n == "BORDERSTYLE") return static_cast<int>(BorderStyle);
-  if (n == "CAPTION") return Caption;
-  if (n == "COLOR") return static_cast<int>(Color);
-  if (n == "POSITION") return static_cast<int>(Position);
-  if (n == "SIZE") return pgSize;
-  if (n == "ORIENTATION") return static_cast<int>(pgOr);
-  if (n == "LEFTMARGIN") return building ? LeftLimit() : pgMargins.Left;
-  if (n == "TOPMARGIN") return building ? TopLimit() : pgMargins.Top;
-  if (n == "RIGHTMARGIN") return building ? RightLimit() : pgMargins.Right;
-  if (n == "BOTTOMMARGIN") return building ? BottomLimit() : pgMargins.Bottom;
-  if (n == "PRINTTOPREVPAGE") return PrintToPrevPage != 0;
-  if (n == "VISIBLE") return Visible;
-  if (n == "STRETCHTOPRINTABLE") return UseMargins == 0;
-  if (n == "COLUMNS") return ColCount;
-  if (n == "COLUMNGAP") return ColGap;
-  if (n == "COLUMNWIDTH") return ColWidth;
-  if (n == "PAGENAME") return PageName();
-  return Variant();
-}
-
-void TvrPage::ListProperties() {
-  ClearProperties();
-  AddProperty("PageName", ptString, {}, 1);
-  AddProperty("Visible", ptBoolean);
-  TvrPropEditor scriptEditor = [this] { EditScript(); };
-  if (PageType == ptDialogPage) {
-    AddEnumProperty("BorderStyle", "bsDialog;bsSizeable", Variant::Array({3, 2}));
-    AddProperty("Caption", ptString);
-    AddProperty("Color", ptColor);
-    AddProperty("Left", ptPixels);
-    AddProperty("Top", ptPixels);
-    AddProperty("Width", ptInteger);
-    AddProperty("Height", ptInteger);
-    AddEnumProperty("Position", "poDesigned;poScreenCenter", Variant::Array({0, 4}));
-    AddProperty("OnActivate", ptEditor, scriptEditor);
-    return;
-  }
-  TvrPrinter& prn = EnginePrinter();
-  AnsiString names;
-  std::vector<Variant> codes;
-  for (int i = 0; i < prn.PaperCount && i < prn.PaperNames.Count(); ++i) {
-    names += prn.PaperNames[i] + ";";
-    codes.emplace_back(static_cast<int>(prn.PaperIDs[static_cast<size_t>(i)]));
-  }
-  if (!names.empty()) names.pop_back();
-  AddEnumProperty("Size", names, Variant::Array(codes));
-  for (const char* p : {"Width", "Height", "LeftMargin", "TopMargin", "RightMargin", "BottomMargin"})
-    AddProperty(p, ptPixels);
-  AddEnumProperty("Orientation", "poPortrait;poLandscape", Variant::Array({0, 1}));
-  AddProperty("PrintToPrevPage", ptBoolean);
-  AddProperty("StretchToPrintable", ptBoolean);
-  AddProperty("Columns", ptInteger);
-  AddProperty("ColumnWidth", ptPixels);
-  AddProperty("ColumnGap", ptPixels);
-  AddProperty("OnBeforePrint", ptEditor, scriptEditor);
+  Variant v = TvrObject::GetPropertyValue(name);
+  return v.IsNull() ? Variant() : v;
 }
 
 }  // namespace vr

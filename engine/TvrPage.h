@@ -115,9 +115,13 @@ class TvrPage : public TvrObject, public TvrPageLink {
   void SaveToStream(TStream& s);
 
   AnsiString PageName() const { return "Page" + IntToStr(PageNumber); }
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
+  // Set and read by name through this table (a dialog page's rows and a
+  // report page's).
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
+  // A name the table does not know reads as an empty value (Unassigned),
+  // not Null.
   Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
 
  private:
   void AdoptObject(std::unique_ptr<TvrView> view);

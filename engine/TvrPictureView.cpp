@@ -4,6 +4,7 @@
 
 #include "engine/DataSetHelpers.h"
 #include "engine/DesignerHooks.h"
+#include "engine/TvrPropertyTable.h"
 #include "platform/data/TDataSet.h"
 #include "engine/EngineState.h"
 #include "engine/ReportNames.h"
@@ -63,28 +64,49 @@ TvrPictureView::TvrPictureView() {
   c.SetVariable("btWMF", 3);
 }
 
-void TvrPictureView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrView::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "CENTER") SetFlag(*this, pfCenter, value.AsBoolean());
-  else if (n == "KEEPASPECT") SetFlag(*this, pfKeepAspect, value.AsBoolean());
-  else if (n == "BLOBTYPE") BlobType = static_cast<uint8_t>(value.AsInteger());
-  else if (n == "PICTURE") {
-    auto* other = reinterpret_cast<TPicture*>(static_cast<intptr_t>(value.AsInt64()));
-    if (other && other != &Picture) Picture = *other;
-  }
-}
+namespace {
 
-Variant TvrPictureView::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrView::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "CENTER") return (Flags & pfCenter) != 0;
-  if (n == "KEEPASPECT") return (Flags & pfKeepAspect) != 0;
-  if (n == "BLOBTYPE") return static_cast<int>(BlobType);
-  if (n == "PICTURE") return static_cast<long long>(reinterpret_cast<intptr_t>(&Picture));
-  return base;
-}
+TvrPictureView& Pic(TvrObject& o) { return static_cast<TvrPictureView&>(o); }
+
+Variant GetPicFlag(TvrObject& o, int32_t bit) { return Variant((Pic(o).Flags & bit) != 0); }
+void SetPicFlag(TvrObject& o, const Variant& v, int32_t bit) { SetFlag(Pic(o), static_cast<uint16_t>(bit), v.AsBoolean()); }
+
+const TvrPropertyDef kPictureProperties[] = {
+    // Scripts hand a picture over by its address (as an integer); a set
+    // copies that picture.
+    {.Name = "Picture", .PropType = ptEditor,
+     .Get = [](TvrObject& o, int32_t) {
+       return Variant(static_cast<long long>(reinterpret_cast<intptr_t>(&Pic(o).Picture)));
+     },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       auto* other = reinterpret_cast<TPicture*>(static_cast<intptr_t>(v.AsInt64()));
+       if (other && other != &Pic(o).Picture) Pic(o).Picture = *other;
+     },
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, PictureEditorHook(), true);
+       return true;
+     }},
+    // The value is the view's.
+    {.Name = "Stretched", .PropType = ptBoolean,
+     .List = [](TvrObject& o, TvrPropListing&) { return o.FindProperty("Stretched") == nullptr; }},
+    {.Name = "Center", .PropType = ptBoolean, .Get = GetPicFlag, .Set = SetPicFlag, .Arg = pfCenter},
+    {.Name = "KeepAspect", .PropType = ptBoolean, .Get = GetPicFlag, .Set = SetPicFlag, .Arg = pfKeepAspect},
+    // The value is the view's.
+    {.Name = "DataField", .PropType = ptEditor | ptOneObject,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, FieldEditorHook(), true);
+       return true;
+     }},
+    {.Name = "BlobType", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Pic(o).BlobType)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Pic(o).BlobType = static_cast<uint8_t>(v.AsInteger()); },
+     .EnumNames = "btBMP;btJPG;btICO;btWMF"},
+};
+
+}  // namespace
+
+const TvrPropertyTable TvrPictureView::Properties =
+    MakePropertyTable("TvrPictureView", &TvrView::Properties, kPictureProperties);
 
 Variant TvrPictureView::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                                    const Variant& p3) {
@@ -106,19 +128,6 @@ Variant TvrPictureView::CallMethod(const AnsiString& methodName, const Variant& 
     }
   }
   return r;
-}
-
-void TvrPictureView::ListProperties() {
-  TvrView::ListProperties();
-  auto hookEditor = [this](std::function<void(TvrView*)>& hook) -> TvrPropEditor {
-    return [this, &hook] { if (hook) hook(this); };
-  };
-  AddProperty("Picture", ptEditor, hookEditor(PictureEditorHook()));
-  if (!FindProperty("Stretched")) AddProperty("Stretched", ptBoolean);
-  AddProperty("Center", ptBoolean);
-  AddProperty("KeepAspect", ptBoolean);
-  AddProperty("DataField", ptEditor | ptOneObject, hookEditor(FieldEditorHook()));
-  AddEnumProperty("BlobType", "btBMP;btJPG;btICO;btWMF", Variant::Array({0, 1, 2, 3}));
 }
 
 void TvrPictureView::LoadFromBlob(const Variant& field) {

@@ -26,11 +26,10 @@ class TvrPictureView : public TvrView {
   TPicture Picture;
   uint8_t BlobType = btBMP;
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   void LoadFromBlob(const Variant& field) override;
   void Draw(TCanvas& canvas) override;
   void LoadFromStream(TStream& stream) override;

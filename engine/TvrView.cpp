@@ -17,6 +17,7 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrInterpretator.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Cp936.h"
@@ -136,84 +137,207 @@ bool TvrView::PageHasObject(const AnsiString& name) {
   return page && !name.empty() && page->FindObject(name) != nullptr;
 }
 
-void TvrView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  const AnsiString n = UpperCase(name);
-  if (n == "NAME") Name = value.AsString();
-  else if (n == "LEFT") SetLeft(value.AsInteger());
-  else if (n == "TOP") SetTop(value.AsInteger());
-  else if (n == "WIDTH") SetWidth(value.AsInteger());
-  else if (n == "HEIGHT") SetHeight(value.AsInteger());
-  else if (n == "FLAGS") Flags = static_cast<uint16_t>(value.AsInteger());
-  else if (n == "FRAMETYP") FrameTyp = static_cast<uint16_t>(value.AsInteger());
-  else if (n == "FRAMESTYLE") FrameStyle = static_cast<uint16_t>(value.AsInteger());
-  else if (n == "FRAMEANGSTYLE") FrameAngStyle = static_cast<uint16_t>(value.AsInteger());
-  else if (n == "FRAMEWIDTH") FrameWidth = static_cast<float>(value.AsFloat());
-  else if (n == "FRAMECOLOR") FrameColor = value.AsInteger();
-  else if (n == "FILLCOLOR") FillColor = value.AsInteger();
-  else if (n == "GAPX") GapX = value.AsInteger();
-  else if (n == "GAPY") GapY = value.AsInteger();
-  else if (n == "BANDALIGN") BandAlign = static_cast<uint8_t>(value.AsInteger());
-  else if (n == "VISIBLE") Visible = value.AsBoolean() ? 0xFFFF : 0;
-  else if (n == "PRINTVISIBLE") PrintVisible = value.AsBoolean();
-  else if (n == "STRETCHED") {
-    if (value.AsBoolean()) Flags |= flStretched;
-    else Flags &= static_cast<uint16_t>(~flStretched);
-  } else if (n == "MEMO" || n == "DATAFIELD") Memo.SetText(value.AsString());
-  else if (n == "TAG") Tag = value.AsString();
-  else if (n == "CONTROLSUBREPORT") {
-    AnsiString v = value.IsNullOrEmpty() ? AnsiString() : value.AsString();
-    if (v.empty()) {
-      ControlSubReport.clear();
-      HasControlSubReport = false;
-    } else if (PageHasObject(v)) {
-      ControlSubReport = v;
-      HasControlSubReport = true;
-    }
-  } else if (n == "ALIGNXVIEW") {
-    AnsiString v = value.IsNullOrEmpty() ? AnsiString() : value.AsString();
-    AlignXView.clear();
-    if (!v.empty() && PageHasObject(v)) AlignXView = v;
-  }
+// ---- the property table -------------------------------------------------------
+
+namespace {
+
+TvrView& View(TvrObject& o) { return static_cast<TvrView&>(o); }
+
+Variant Int(int32_t v) { return Variant(v); }
+
+// Rows 7 to 14 of the list are left out for bands and sub-reports (compared
+// by exact class name).
+bool NotBandOrSubReport(TvrObject& o, TvrPropListing&) {
+  const AnsiString cls = o.ClassName();
+  return cls != "TvrBandView" && cls != "TvrSubReportView";
 }
 
-Variant TvrView::GetPropertyValue(const AnsiString& name) {
-  const AnsiString n = UpperCase(name);
-  if (n == "NAME") return Variant(Name);
-  if (n == "LEFT") return Variant(GetLeft());
-  if (n == "TOP") return Variant(GetTop());
-  if (n == "WIDTH") return Variant(GetWidth());
-  if (n == "HEIGHT") return Variant(GetHeight());
-  if (n == "FLAGS") return Variant(static_cast<int>(Flags));
-  if (n == "FRAMETYP") return Variant(static_cast<int>(FrameTyp));
-  if (n == "FRAMESTYLE") return Variant(static_cast<int>(FrameStyle));
-  if (n == "FRAMEANGSTYLE") return Variant(static_cast<int>(FrameAngStyle));
-  if (n == "FRAMEWIDTH") return Variant(static_cast<double>(FrameWidth));
-  if (n == "FRAMECOLOR") return Variant(static_cast<int>(FrameColor));
-  if (n == "FILLCOLOR") return Variant(static_cast<int>(FillColor));
-  if (n == "GAPX") return Variant(GapX);
-  if (n == "GAPY") return Variant(GapY);
-  if (n == "BANDALIGN") return Variant(static_cast<int>(BandAlign));
-  if (n == "VISIBLE") return Variant(IsVisible());
-  if (n == "PRINTVISIBLE") return Variant(PrintVisible);
-  if (n == "STRETCHED") return Variant((Flags & flStretched) != 0);
-  if (n == "MEMO") return Variant(Memo.Text());
-  if (n == "DATAFIELD") return Variant(Memo.Count() > 0 ? Memo[0] : AnsiString());
-  if (n == "TAG") return Variant(Tag);
-  if (n == "CONTROLSUBREPORT") {
-    if (!PageHasObject(ControlSubReport)) {
-      ControlSubReport.clear();
-      HasControlSubReport = false;
-    }
-    return Variant(ControlSubReport);
+// The names of the objects of one type on the current page, each followed
+// by ";", collected only while designing; the lists are offered only by
+// text objects (exact class name).
+bool PageObjectNames(TvrObject& o, TvrPropListing& l, uint8_t type) {
+  if (o.ClassName() != AnsiString("TvrMemoView")) return false;
+  TvrPageLink* page = Engine().PageLink;
+  if (page && Engine().DocMode == dmDesigning) {
+    TReportObjectList& objs = page->Objects();
+    for (int i = 0; i < objs.Count(); ++i)
+      if (TvrView* v = objs[i]; v && v->ObjectType == type) l.EnumNames += v->Name + ";";
   }
-  if (n == "ALIGNXVIEW") {
-    if (!PageHasObject(AlignXView)) AlignXView.clear();
-    return Variant(AlignXView);
-  }
-  if (n == "MEMO.COUNT") return Variant(Memo.Count());
-  if (n == "OBJECTID") return Variant(ObjectID);
-  return Variant::Null();
+  return true;
 }
+
+AnsiString TextOf(const Variant& v) { return v.IsNullOrEmpty() ? AnsiString() : v.AsString(); }
+
+const TvrPropertyDef kViewProperties[] = {
+    {.Name = "Name", .PropType = ptString | ptOneObject,
+     .Get = [](TvrObject& o, int32_t) { return Variant(View(o).Name); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).Name = v.AsString(); },
+     .List = ListViewName},
+    {.Name = "Left", .PropType = ptPixels,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).GetLeft()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).SetLeft(v.AsInteger()); }},
+    {.Name = "Top", .PropType = ptPixels,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).GetTop()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).SetTop(v.AsInteger()); }},
+    {.Name = "Width", .PropType = ptPixels,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).GetWidth()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).SetWidth(v.AsInteger()); }},
+    {.Name = "Height", .PropType = ptPixels,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).GetHeight()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).SetHeight(v.AsInteger()); }},
+    {.Name = "Flags", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).Flags); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).Flags = static_cast<uint16_t>(v.AsInteger()); }},
+    {.Name = "FrameTyp", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).FrameTyp); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).FrameTyp = static_cast<uint16_t>(v.AsInteger()); },
+     .List = NotBandOrSubReport},
+    {.Name = "FrameWidth", .PropType = ptPixels | ptFloat,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<double>(View(o).FrameWidth)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).FrameWidth = static_cast<float>(v.AsFloat()); },
+     .List = NotBandOrSubReport},
+    {.Name = "FrameColor", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).FrameColor); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).FrameColor = v.AsInteger(); },
+     .List = NotBandOrSubReport},
+    {.Name = "FrameStyle", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).FrameStyle); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).FrameStyle = static_cast<uint16_t>(v.AsInteger()); },
+     .EnumNames = "psSolid;psDash;psDot;psDashDot;psDashDotDot;psDouble", .List = NotBandOrSubReport},
+    {.Name = "FrameAngStyle", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).FrameAngStyle); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).FrameAngStyle = static_cast<uint16_t>(v.AsInteger()); },
+     .List = NotBandOrSubReport},
+    {.Name = "FillColor", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).FillColor); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).FillColor = v.AsInteger(); },
+     .List = NotBandOrSubReport},
+    {.Name = "Tag", .PropType = ptEditor | ptOneObject,
+     .Get = [](TvrObject& o, int32_t) { return Variant(View(o).Tag); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).Tag = v.AsString(); },
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, DesignerHooks().TagEditor);
+       return NotBandOrSubReport(o, l);
+     }},
+    {.Name = "BandAlign", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).BandAlign); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).BandAlign = static_cast<uint8_t>(v.AsInteger()); },
+     .EnumNames = "baNone;baLeft;baRight;baCenter;baWidth;baBottom;baTop;baRest", .List = NotBandOrSubReport},
+    {.Name = "Visible", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(View(o).IsVisible()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).Visible = v.AsBoolean() ? 0xFFFF : 0; }},
+    {.Name = "Memo", .PropType = ptEditor | ptOneObject,
+     .Get = [](TvrObject& o, int32_t) { return Variant(View(o).Memo.Text()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).Memo.SetText(v.AsString()); },
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, DesignerHooks().MemoEditor);
+       return true;
+     }},
+    {.Name = "Memo.Count", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).Memo.Count()); }},
+    {.Name = "Restrictions", .PropType = ptEditor,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, DesignerHooks().RestrictionsEditor);
+       return true;
+     }},
+    {.Name = "ObjectID", .PropType = ptPixels,
+     .Get = [](TvrObject& o, int32_t) { return Int(View(o).ObjectID); }, .Flags = pdReadOnly},
+    {.Name = "ControlSubReport", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) {
+       TvrView& w = View(o);
+       if (!TvrView::PageHasObject(w.ControlSubReport)) {
+         w.ControlSubReport.clear();
+         w.HasControlSubReport = false;
+       }
+       return Variant(w.ControlSubReport);
+     },
+     .Set = [](TvrObject& o, const Variant& value, int32_t) {
+       TvrView& w = View(o);
+       const AnsiString v = TextOf(value);
+       if (v.empty()) {
+         w.ControlSubReport.clear();
+         w.HasControlSubReport = false;
+       } else if (TvrView::PageHasObject(v)) {
+         w.ControlSubReport = v;
+         w.HasControlSubReport = true;
+       }
+     },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject& o, TvrPropListing& l) { return PageObjectNames(o, l, gtSubReport); }},
+    {.Name = "AlignXView", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) {
+       TvrView& w = View(o);
+       if (!TvrView::PageHasObject(w.AlignXView)) w.AlignXView.clear();
+       return Variant(w.AlignXView);
+     },
+     .Set = [](TvrObject& o, const Variant& value, int32_t) {
+       TvrView& w = View(o);
+       const AnsiString v = TextOf(value);
+       w.AlignXView.clear();
+       if (!v.empty() && TvrView::PageHasObject(v)) w.AlignXView = v;
+     },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject& o, TvrPropListing& l) { return PageObjectNames(o, l, gtMemo); }},
+    {.Name = "PrintVisible", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(View(o).PrintVisible); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).PrintVisible = v.AsBoolean(); }},
+    // Scripts only.
+    {.Name = "GapX", .Get = [](TvrObject& o, int32_t) { return Int(View(o).GapX); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).GapX = v.AsInteger(); }, .Flags = pdUnlisted},
+    {.Name = "GapY", .Get = [](TvrObject& o, int32_t) { return Int(View(o).GapY); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).GapY = v.AsInteger(); }, .Flags = pdUnlisted},
+    {.Name = "Stretched",
+     .Get = [](TvrObject& o, int32_t) { return Variant((View(o).Flags & flStretched) != 0); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       TvrView& w = View(o);
+       if (v.AsBoolean()) w.Flags |= flStretched;
+       else w.Flags &= static_cast<uint16_t>(~flStretched);
+     },
+     .Flags = pdUnlisted},
+    {.Name = "DataField",
+     .Get = [](TvrObject& o, int32_t) {
+       TvrView& w = View(o);
+       return Variant(w.Memo.Count() > 0 ? w.Memo[0] : AnsiString());
+     },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).Memo.SetText(v.AsString()); }, .Flags = pdUnlisted},
+};
+
+// A dialog-page control lists only these; the values are the view's.
+const TvrPropertyDef kControlProperties[] = {
+    {.Name = "Name", .PropType = ptString | ptOneObject,
+     .List = ListViewName},
+    {.Name = "Left", .PropType = ptPixels},
+    {.Name = "Top", .PropType = ptPixels},
+    {.Name = "Width", .PropType = ptPixels},
+    {.Name = "Height", .PropType = ptPixels},
+    {.Name = "Visible", .PropType = ptBoolean},
+    {.Name = "Restrictions", .PropType = ptEditor},
+};
+
+const TvrPropertyDef kNonVisualControlProperties[] = {
+    {.Name = "Name", .PropType = ptString | ptOneObject,
+     .List = ListViewName},
+    {.Name = "Restrictions", .PropType = ptEditor},
+};
+
+}  // namespace
+
+bool ListViewName(TvrObject& self, TvrPropListing& listing) {
+  listing.ReadOnly = View(self).NameEditable ? 0 : 1;
+  return true;
+}
+
+TvrPropEditor ViewEditor(TvrObject& self, const std::function<void(TvrView*)>& hook, bool always) {
+  if (!hook && !always) return {};
+  TvrView* v = &View(self);
+  return [v, &hook] { if (hook) hook(v); };
+}
+
+const TvrPropertyTable TvrView::Properties = MakePropertyTable("TvrView", nullptr, kViewProperties);
+const TvrPropertyTable TvrControl::Properties =
+    MakePropertyTable("TvrControl", &TvrView::Properties, kControlProperties, false);
+const TvrPropertyTable TvrNonVisualControl::Properties =
+    MakePropertyTable("TvrNonVisualControl", &TvrControl::Properties, kNonVisualControlProperties, false);
 
 Variant TvrView::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                             const Variant& p3) {
@@ -222,53 +346,6 @@ Variant TvrView::CallMethod(const AnsiString& methodName, const Variant& p1, con
   if (methodName == "HIDE") SetPropertyValue("Visible", Variant(false));
   else if (methodName == "SHOW") SetPropertyValue("Visible", Variant(true));
   return r;
-}
-
-void TvrView::ListProperties() {
-  ClearProperties();
-  auto& hooks = DesignerHooks();
-  auto editorOf = [this](const TvrViewEditorHook& hook) -> TvrPropEditor {
-    if (!hook) return {};
-    return [this, &hook] { if (hook) hook(this); };
-  };
-  AddProperty("Name", ptString | ptOneObject, {}, NameEditable ? 0 : 1);
-  for (const char* p : {"Left", "Top", "Width", "Height"}) AddProperty(p, ptPixels);
-  AddProperty("Flags", ptNone);
-  const AnsiString cls = ClassName();
-  if (cls != "TvrBandView" && cls != "TvrSubReportView") {
-    AddProperty("FrameTyp", ptInteger);
-    AddProperty("FrameWidth", ptPixels | ptFloat);
-    AddProperty("FrameColor", ptColor);
-    AddEnumProperty("FrameStyle", "psSolid;psDash;psDot;psDashDot;psDashDotDot;psDouble",
-                    Variant::Array({0, 1, 2, 3, 4, 5}));
-    AddProperty("FrameAngStyle", ptInteger);
-    AddProperty("FillColor", ptColor);
-    AddProperty("Tag", ptEditor | ptOneObject, editorOf(hooks.TagEditor));
-    AddEnumProperty("BandAlign", "baNone;baLeft;baRight;baCenter;baWidth;baBottom;baTop;baRest",
-                    Variant::Array({0, 1, 2, 3, 4, 5, 6, 7}));
-  }
-  AddProperty("Visible", ptBoolean);
-  AddProperty("Memo", ptEditor | ptOneObject, editorOf(hooks.MemoEditor));
-  AddProperty("Memo.Count", ptNone);
-  AddProperty("Restrictions", ptEditor, editorOf(hooks.RestrictionsEditor));
-  AddProperty("ObjectID", ptPixels, {}, 1);
-  if (cls == "TvrMemoView") {
-    // The names are collected only while designing.
-    AnsiString subReports, memos;
-    TvrPageLink* page = Engine().PageLink;
-    if (page && Engine().DocMode == dmDesigning) {
-      TReportObjectList& objs = page->Objects();
-      for (int i = 0; i < objs.Count(); ++i) {
-        TvrView* v = objs[i];
-        if (!v) continue;
-        if (v->ObjectType == gtSubReport) subReports += v->Name + ";";
-        if (v->ObjectType == gtMemo) memos += v->Name + ";";
-      }
-    }
-    AddEnumProperty("ControlSubReport", subReports, Variant());
-    AddEnumProperty("AlignXView", memos, Variant());
-  }
-  AddProperty("PrintVisible", ptBoolean);
 }
 
 void TvrView::SetWidth(int v) {
@@ -770,19 +847,6 @@ TvrControl::TvrControl() {
   FrameTyp = 0;
 }
 
-void TvrControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrView::SetPropertyValue(name, value);
-  // The wrapped control follows "VISIBLE" once the dialog controls land.
-}
-
-void TvrControl::ListProperties() {
-  ClearProperties();
-  AddProperty("Name", ptString | ptOneObject, {}, NameEditable ? 0 : 1);
-  for (const char* p : {"Left", "Top", "Width", "Height"}) AddProperty(p, ptPixels);
-  AddProperty("Visible", ptBoolean);
-  AddProperty("Restrictions", ptEditor);
-}
-
 void TvrControl::Draw(TCanvas& canvas) {
   ApplyBandAlign(&canvas);
   BeginDraw();
@@ -800,16 +864,6 @@ void TvrControl::PaintControl() {
 TvrNonVisualControl::TvrNonVisualControl() {
   Width = 28;
   Height = 28;
-}
-
-void TvrNonVisualControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrControl::SetPropertyValue(name, value);
-}
-
-void TvrNonVisualControl::ListProperties() {
-  ClearProperties();
-  AddProperty("Name", ptString | ptOneObject, {}, NameEditable ? 0 : 1);
-  AddProperty("Restrictions", ptEditor);
 }
 
 void TvrNonVisualControl::Draw(TCanvas& canvas) {

@@ -149,12 +149,13 @@ class TvrView : public TvrObject {
 
   bool IsVisible() const { return Visible != 0; }
 
+  // The properties of every view (TvrPropertyTable.h).
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
+
   // ---- virtual operations after TvrObject's, in slot order ----
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   virtual void DrawBackground();
   virtual void DrawFrame();
   virtual void LoadFromBlob(const Variant& field) {}
@@ -204,6 +205,8 @@ class TvrView : public TvrObject {
   virtual bool RichExportText(bool plainText, AnsiString& text) { return false; }
 
   // ---- other operations ----
+  // Whether the current page still has an object of that name.
+  static bool PageHasObject(const AnsiString& name);
   void SetBounds(int left, int top, int width, int height);
   void CreateUniqueName();
   void Assign(TvrView& source);
@@ -228,8 +231,6 @@ class TvrView : public TvrObject {
   int DeviceBottom() const;
   // One frame line in the current pen (dashed, double or solid).
   void DrawFrameLine(int x1, int y1, int x2, int y2);
-  // Whether the current page still has an object of that name.
-  static bool PageHasObject(const AnsiString& name);
 };
 
 // A dialog-page object that wraps a control. The control layer lands with
@@ -238,8 +239,9 @@ class TvrControl : public TvrView {
  public:
   VR_CLASS_NAME(TvrControl)
   TvrControl();
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  void ListProperties() override;
+  // Lists only the place, visibility and name; the values are the view's.
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void Draw(TCanvas& canvas) override;
   void FillPopupMenu(TvrPopupMenu& menu) override {}
   virtual void PaintControl();
@@ -251,8 +253,9 @@ class TvrNonVisualControl : public TvrControl {
  public:
   VR_CLASS_NAME(TvrNonVisualControl)
   TvrNonVisualControl();
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  void ListProperties() override;
+  // Lists only the name and the restrictions.
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void Draw(TCanvas& canvas) override;
   void PaintControl() override;
 };

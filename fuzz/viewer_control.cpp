@@ -20,6 +20,7 @@
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
 #include "viewer/control/TVessaReportMain.h"
+#include "viewer/control/VessaReportViewerTypeLib.h"
 
 using namespace vr;
 
@@ -79,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The colour is the text's reading or the button face.
   AnsiString colorText;
   if (control.GetParamValue(kParamMainColor, colorText) != kHrOk) abort();
-  uint32_t color = 0;
-  control.Get_Color(color);
-  if (color != static_cast<uint32_t>(ParseMainColor(colorText))) abort();
+  TDispValue color;
+  if (control.GetProperty(formx::kDispColor, color) != kHrOk) abort();
+  if (static_cast<uint32_t>(color.Int) != static_cast<uint32_t>(ParseMainColor(colorText))) abort();
   if (control.OnlyPrint == control.Panel3->isHidden()) abort();
   return 0;
 }

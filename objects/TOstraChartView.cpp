@@ -5,6 +5,7 @@
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraHackGlobals.h"
+#include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/rtl/Streams.h"
@@ -51,10 +52,18 @@ void TOstraChartView::BindSeries() {
   }
 }
 
-void TOstraChartView::ListProperties() {
-  TvrView::ListProperties();
-  AddProperty("Chart", ptEditor | ptOneObject, [this] { ShowEditor(); });
-}
+namespace {
+const TvrPropertyDef kChartProperties[] = {
+    {.Name = "Chart", .PropType = ptEditor | ptOneObject,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* v = static_cast<TOstraChartView*>(&o);
+       l.Editor = [v] { v->ShowEditor(); };
+       return true;
+     }},
+};
+}  // namespace
+
+const TvrPropertyTable TOstraChartView::Properties = MakePropertyTable("TOstraChartView", &TvrView::Properties, kChartProperties);
 
 void TOstraChartView::Draw(TCanvas& canvas) {
   ApplyBandAlign(&canvas);

@@ -42,7 +42,8 @@ class TOstraChartView : public TvrView {
   // Binds series i to the component its source name names (or to nothing).
   void BindSeries();
 
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void Draw(TCanvas& canvas) override;
   void PrintToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream) override;

@@ -13,6 +13,7 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Streams.h"
@@ -83,28 +84,31 @@ TOstraGrideView::~TOstraGrideView() {
 
 // ---- properties ---------------------------------------------------------------
 
-void TOstraGrideView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrView::SetPropertyValue(name, value);
-  if (UpperCase(name) == "SHOWTITLE") {
-    const bool show = value.AsBoolean();
-    if (show != grid_->GetShowTitle()) {
-      grid_->SetShowTitle(show);
-      SyncBandTexts();
-    }
-  }
-}
+namespace {
+TOstraGrideView& Grid(TvrObject& o) { return static_cast<TOstraGrideView&>(o); }
+// The grid lists only its place and its title column; the view's other
+// rows still answer scripts.
+const TvrPropertyDef kGridProperties[] = {
+    {.Name = "Name", .PropType = ptString | ptOneObject, .List = ListViewName},
+    {.Name = "Left", .PropType = ptPixels},
+    {.Name = "Top", .PropType = ptPixels},
+    {.Name = "Width", .PropType = ptPixels},
+    {.Name = "Height", .PropType = ptPixels},
+    {.Name = "ShowTitle", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Grid(o).ShowTitle()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Grid(o).SetShowTitle(v.AsBoolean()); }},
+};
+}  // namespace
 
-Variant TOstraGrideView::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrView::GetPropertyValue(name);
-  if (base.IsNull() && UpperCase(name) == "SHOWTITLE") return Variant(grid_->GetShowTitle());
-  return base;
-}
+const TvrPropertyTable TOstraGrideView::Properties =
+    MakePropertyTable("TOstraGrideView", &TvrView::Properties, kGridProperties, false);
 
-void TOstraGrideView::ListProperties() {
-  ClearProperties();
-  AddProperty("Name", ptString | ptOneObject, {}, NameEditable ? 0 : 1);
-  for (const char* p : {"Left", "Top", "Width", "Height"}) AddProperty(p, ptPixels);
-  AddProperty("ShowTitle", ptBoolean);
+bool TOstraGrideView::ShowTitle() const { return grid_->GetShowTitle(); }
+
+void TOstraGrideView::SetShowTitle(bool show) {
+  if (show == grid_->GetShowTitle()) return;
+  grid_->SetShowTitle(show);
+  SyncBandTexts();
 }
 
 int32_t TOstraGrideView::TitleWidth() const { return grid_->GetShowTitle() ? grid_->ColWidths(0) : 0; }

@@ -56,9 +56,11 @@ class TOstraGrideView : public TvrView {
   TvrReport* Report = nullptr;  // the report the object was made for; not owned
   bool Loading = false;         // while read or written: row deletions keep the bands
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
+  // The grid's title column (its first): shown or not.
+  bool ShowTitle() const;
+  void SetShowTitle(bool show);
   void SetLeft(int v) override;
   void SetTop(int v) override;
   void SetWidth(int v) override;

@@ -6,6 +6,7 @@
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/IntRange.h"
 #include "platform/rtl/Streams.h"
@@ -120,42 +121,38 @@ int32_t TOstraMoneyView::DrawnDecimals() const {
 
 // ---- properties ----------------------------------------------------------------
 
-void TOstraMoneyView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TOstraMoneyBaseView::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "CURRENCYSYMBOL") CurrencySymbol = value.AsString();
-  else if (n == "ISTITLE") IsTitle = value.AsBoolean();
-  else if (n == "DIGITALNUMBER") DigitalNumber = value.AsInteger();
-  else if (n == "DECIMALNUMBER") DecimalNumber = value.AsInteger();
-  else if (n == "GRIDLINEWIDTH") GridLineWidth = value.AsInteger();
-  else if (n == "DECIMALSEPARATORCOLOR") DecimalSeparatorColor = value.AsInteger();
-  else if (n == "KILOBITSEPARATORCOLOR") KilobitSeparatorColor = value.AsInteger();
-  else if (n == "GRIDLINECOLOR") GridLineColor = value.AsInteger();
-}
+namespace {
+TOstraMoneyView& Money(TvrObject& o) { return static_cast<TOstraMoneyView&>(o); }
+const TvrPropertyDef kMoneyProperties[] = {
+    {.Name = "CurrencySymbol", .PropType = ptString,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Money(o).CurrencySymbol); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Money(o).CurrencySymbol = v.AsString(); }},
+    {.Name = "IsTitle", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Money(o).IsTitle); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Money(o).IsTitle = v.AsBoolean(); }},
+    {.Name = "DigitalNumber", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Money(o).DigitalNumber); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Money(o).DigitalNumber = v.AsInteger(); }},
+    {.Name = "DecimalNumber", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Money(o).DecimalNumber); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Money(o).DecimalNumber = v.AsInteger(); }},
+    {.Name = "GridLineWidth", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Money(o).GridLineWidth); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Money(o).GridLineWidth = v.AsInteger(); }},
+    {.Name = "DecimalSeparatorColor", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Money(o).DecimalSeparatorColor); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Money(o).DecimalSeparatorColor = v.AsInteger(); }},
+    {.Name = "KilobitSeparatorColor", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Money(o).KilobitSeparatorColor); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Money(o).KilobitSeparatorColor = v.AsInteger(); }},
+    {.Name = "GridLineColor", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Money(o).GridLineColor); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Money(o).GridLineColor = v.AsInteger(); }},
+};
+}  // namespace
 
-Variant TOstraMoneyView::GetPropertyValue(const AnsiString& name) {
-  Variant r = TOstraMoneyBaseView::GetPropertyValue(name);
-  if (!r.IsNull()) return r;
-  const AnsiString n = UpperCase(name);
-  if (n == "CURRENCYSYMBOL") return Variant(CurrencySymbol);
-  if (n == "ISTITLE") return Variant(IsTitle);
-  if (n == "DIGITALNUMBER") return Variant(DigitalNumber);
-  if (n == "DECIMALNUMBER") return Variant(DecimalNumber);
-  if (n == "GRIDLINEWIDTH") return Variant(GridLineWidth);
-  if (n == "DECIMALSEPARATORCOLOR") return Variant(DecimalSeparatorColor);
-  if (n == "KILOBITSEPARATORCOLOR") return Variant(KilobitSeparatorColor);
-  if (n == "GRIDLINECOLOR") return Variant(GridLineColor);
-  return Variant::Null();
-}
-
-void TOstraMoneyView::ListProperties() {
-  TOstraMoneyBaseView::ListProperties();
-  AddProperty("CurrencySymbol", ptString);
-  AddProperty("IsTitle", ptBoolean);
-  for (const char* p : {"DigitalNumber", "DecimalNumber", "GridLineWidth"}) AddProperty(p, ptInteger);
-  for (const char* p : {"DecimalSeparatorColor", "KilobitSeparatorColor", "GridLineColor"})
-    AddProperty(p, ptColor);
-}
+const TvrPropertyTable TOstraMoneyView::Properties =
+    MakePropertyTable("TOstraMoneyView", &TvrMemoView::Properties, kMoneyProperties);
 
 // ---- record --------------------------------------------------------------------
 

@@ -65,9 +65,8 @@ class TOstraMoneyView : public TOstraMoneyBaseView {
   TColor GridLineColor = clSilver;
   AnsiString CurrencySymbol;    // "￥" by default; empty for none
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void Draw(TCanvas& canvas) override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;

@@ -6,6 +6,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrPropertyTable.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/UiService.h"
@@ -156,25 +157,37 @@ void TOstraSimpleWhere::ApplyTo(TADOQuery& query) {
   for (const auto& [name, value] : q.Params) query.Parameters().ParamByName(name).Value = value;
 }
 
-void TOstraSimpleWhere::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TOstraUserDataControlBase::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "SIMPLEWHERE") {
-    UiService().MessageBox(LoadLocaleStr(kTextFixedValue), {}, MB_OK);
-  } else if (n == "WHERECAPTION") {
-    const AnsiString caption = value.AsString();
-    if (!caption.empty()) data_->WhereCaption = caption;
-  }
-}
+const TvrPropertyDef TOstraSimpleWhere::PropertyRows[] = {
+    {.Name = "OrderBys", .PropType = ptEditor | ptOneObject,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* w = static_cast<TOstraSimpleWhere*>(&o);
+       l.Editor = [w] { w->EditList("OrderBys"); };
+       return true;
+     }},
+    {.Name = "Wheres", .PropType = ptEditor | ptOneObject,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* w = static_cast<TOstraSimpleWhere*>(&o);
+       l.Editor = [w] { w->EditList("Wheres"); };
+       return true;
+     }},
+    // Fixed: a set only says so.
+    {.Name = "SimpleWhere", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TOstraSimpleWhere&>(o).data_->SimpleWhere); },
+     .Set = [](TvrObject&, const Variant&, int32_t) {
+       UiService().MessageBox(LoadLocaleStr(kTextFixedValue), {}, MB_OK);
+     },
+     .Flags = pdReadOnly},
+    // An empty caption keeps the one there is.
+    {.Name = "WhereCaption", .PropType = ptString,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TOstraSimpleWhere&>(o).data_->WhereCaption); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       const AnsiString caption = v.AsString();
+       if (!caption.empty()) static_cast<TOstraSimpleWhere&>(o).data_->WhereCaption = caption;
+     }},
+};
 
-Variant TOstraSimpleWhere::GetPropertyValue(const AnsiString& name) {
-  Variant base = TOstraUserDataControlBase::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "SIMPLEWHERE") return Variant(data_->SimpleWhere);
-  if (n == "WHERECAPTION") return Variant(data_->WhereCaption);
-  return base;
-}
+const TvrPropertyTable TOstraSimpleWhere::Properties =
+    MakePropertyTable("TOstraSimpleWhere", &TOstraUserDataControlBase::Properties, PropertyRows);
 
 void TOstraSimpleWhere::EditList(const char* property) {
   auto* user = dynamic_cast<TOstraUserControlClass*>(data_->GetUserControlView());
@@ -189,14 +202,6 @@ void TOstraSimpleWhere::EditList(const char* property) {
   auto& hook = DesignerHooks().UserControlEditor;
   if (hook && hook(this, property))
     if (auto* designer = DesignerHooks().CurDesigner) designer->SetModified(true);
-}
-
-void TOstraSimpleWhere::ListProperties() {
-  TOstraUserDataControlBase::ListProperties();
-  AddProperty("OrderBys", ptEditor | ptOneObject, [this] { EditList("OrderBys"); });
-  AddProperty("Wheres", ptEditor | ptOneObject, [this] { EditList("Wheres"); });
-  AddProperty("SimpleWhere", ptBoolean, {}, 1);
-  AddProperty("WhereCaption", ptString);
 }
 
 void TOstraSimpleWhere::SaveToStream(TStream& s) {

@@ -45,14 +45,15 @@ class TOstraSimpleWhere : public TOstraUserDataControlBase {
   // changes when neither a condition nor a sort is chosen.
   void ApplyTo(TADOQuery& query);
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
 
  private:
   void EditList(const char* property);
+  // The rows of Properties (defined here, so that they reach the parts).
+  static const TvrPropertyDef PropertyRows[];
   std::unique_ptr<TOstraSimpleWhereClass> data_;
 };
 

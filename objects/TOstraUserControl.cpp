@@ -10,6 +10,7 @@
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
 #include "objects/DialogHostParts.h"
 #include "platform/rtl/Exceptions.h"
@@ -98,24 +99,6 @@ void TOstraUserControl::SetUserFields(const std::vector<TOstraUserField>& rows) 
   d.FieldCount = static_cast<int32_t>(d.UserFields.size());
 }
 
-void TOstraUserControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TOstraNonVisualControl::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "USERCANORDERBY") data_->UserCanOrderBy = value.AsBoolean();
-  else if (n == "USERCANWHERE") data_->UserCanWhere = value.AsBoolean();
-  else if (n == "USEDATASET") data_->UseDataSet = value.AsString();
-}
-
-Variant TOstraUserControl::GetPropertyValue(const AnsiString& name) {
-  Variant base = TOstraNonVisualControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "USERCANORDERBY") return Variant(data_->UserCanOrderBy);
-  if (n == "USERCANWHERE") return Variant(data_->UserCanWhere);
-  if (n == "USEDATASET") return Variant(data_->UseDataSet);
-  return base;
-}
-
 void TOstraUserControl::EditUserFields() {
   TOstraUserControlClass& d = *data_;
   if (!d.UserCanOrderBy && !d.UserCanWhere) {
@@ -131,22 +114,46 @@ void TOstraUserControl::EditUserFields() {
     if (auto* designer = DesignerHooks().CurDesigner) designer->SetModified(true);
 }
 
-void TOstraUserControl::ListProperties() {
-  TOstraNonVisualControl::ListProperties();
-  AddProperty("UserCanOrderBy", ptBoolean);
-  AddProperty("UserCanWhere", ptBoolean);
-  AddProperty("UserFields", ptEditor | ptOneObject, [this] { EditUserFields(); });
-  // The engine data sets of the report's form and of the dialog host form,
-  // each qualified by its form's name.
-  TStringList sets;
-  std::vector<TComponent*> forms{&EngineGlobals().DialogHostForm()};
-  if (TvrReport* r = Engine().CurReport; r && r->Owner()) forms.push_back(r->Owner());
-  for (TComponent* form : forms)
-    for (TComponent* c : form->ComponentList())
-      if (dynamic_cast<TvrDataset*>(c) && !c->Name().empty()) sets.Add(form->Name() + "." + c->Name());
-  sets.Sort();
-  AddEnumProperty("UseDataSet", EnumNameList(sets), Variant());
-}
+const TvrPropertyDef TOstraUserControl::PropertyRows[] = {
+    {.Name = "UserCanOrderBy", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TOstraUserControl&>(o).data_->UserCanOrderBy); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TOstraUserControl&>(o).data_->UserCanOrderBy = v.AsBoolean();
+     }},
+    {.Name = "UserCanWhere", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TOstraUserControl&>(o).data_->UserCanWhere); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TOstraUserControl&>(o).data_->UserCanWhere = v.AsBoolean();
+     }},
+    {.Name = "UserFields", .PropType = ptEditor | ptOneObject,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* u = static_cast<TOstraUserControl*>(&o);
+       l.Editor = [u] { u->EditUserFields(); };
+       return true;
+     }},
+    // The engine data sets of the report's form and of the dialog host
+    // form, each qualified by its form's name.
+    {.Name = "UseDataSet", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TOstraUserControl&>(o).data_->UseDataSet); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TOstraUserControl&>(o).data_->UseDataSet = v.AsString();
+     },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject&, TvrPropListing& l) {
+       TStringList sets;
+       std::vector<TComponent*> forms{&EngineGlobals().DialogHostForm()};
+       if (TvrReport* r = Engine().CurReport; r && r->Owner()) forms.push_back(r->Owner());
+       for (TComponent* form : forms)
+         for (TComponent* c : form->ComponentList())
+           if (dynamic_cast<TvrDataset*>(c) && !c->Name().empty()) sets.Add(form->Name() + "." + c->Name());
+       sets.Sort();
+       l.EnumNames = EnumNameList(sets);
+       return true;
+     }},
+};
+
+const TvrPropertyTable TOstraUserControl::Properties =
+    MakePropertyTable("TOstraUserControl", &TvrNonVisualControl::Properties, PropertyRows);
 
 void TOstraUserControl::SaveToStream(TStream& s) {
   TOstraNonVisualControl::SaveToStream(s);
@@ -182,31 +189,35 @@ void TOstraUserControl::LoadFromStream(TStream& s) {
 
 TOstraUserDataControlBase::TOstraUserDataControlBase() = default;
 
-void TOstraUserDataControlBase::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TOstraNonVisualControl::SetPropertyValue(name, value);
-  if (UpperCase(name) == "USERCONTROL" && baseData_) baseData_->SetUserControl(value.AsString());
-}
+// The user-control objects of the current report's pages.
+const TvrPropertyDef TOstraUserDataControlBase::PropertyRows[] = {
+    {.Name = "UserControl", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) {
+       auto& b = static_cast<TOstraUserDataControlBase&>(o);
+       return b.baseData_ ? Variant(b.baseData_->UserControl()) : Variant::Null();
+     },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       auto& b = static_cast<TOstraUserDataControlBase&>(o);
+       if (b.baseData_) b.baseData_->SetUserControl(v.AsString());
+     },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject&, TvrPropListing& l) {
+       TStringList names;
+       if (TvrReport* r = Engine().CurReport)
+         for (int p = 0; p < r->Pages.Count(); ++p) {
+           TvrPage& page = r->Pages[p];
+           for (int i = 0; i < page.ObjectList.Count(); ++i) {
+             auto* v = dynamic_cast<TvrNonVisualControl*>(page.ObjectList[i]);
+             if (v && dynamic_cast<TOstraUserControlClass*>(v->WrappedComponent())) names.Add(v->Name);
+           }
+         }
+       l.EnumNames = EnumNameList(names);
+       return true;
+     }},
+};
 
-Variant TOstraUserDataControlBase::GetPropertyValue(const AnsiString& name) {
-  Variant base = TOstraNonVisualControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  if (UpperCase(name) == "USERCONTROL" && baseData_) return Variant(baseData_->UserControl());
-  return base;
-}
-
-void TOstraUserDataControlBase::ListProperties() {
-  TOstraNonVisualControl::ListProperties();
-  TStringList names;
-  if (TvrReport* r = Engine().CurReport)
-    for (int p = 0; p < r->Pages.Count(); ++p) {
-      TvrPage& page = r->Pages[p];
-      for (int i = 0; i < page.ObjectList.Count(); ++i) {
-        auto* v = dynamic_cast<TvrNonVisualControl*>(page.ObjectList[i]);
-        if (v && dynamic_cast<TOstraUserControlClass*>(v->WrappedComponent())) names.Add(v->Name);
-      }
-    }
-  AddEnumProperty("UserControl", EnumNameList(names), Variant());
-}
+const TvrPropertyTable TOstraUserDataControlBase::Properties =
+    MakePropertyTable("TOstraUserDataControlBase", &TvrNonVisualControl::Properties, PropertyRows);
 
 void TOstraUserDataControlBase::SaveToStream(TStream& s) {
   TOstraNonVisualControl::SaveToStream(s);

@@ -46,13 +46,14 @@ class TOstraUserControl : public TOstraNonVisualControl {
   // dropped, at most the room is kept.
   void SetUserFields(const std::vector<TOstraUserField>& rows);
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
 
  private:
+  // The rows of Properties (defined here, so that they reach the parts).
+  static const TvrPropertyDef PropertyRows[];
   void EditUserFields();
   std::unique_ptr<TOstraUserControlClass> data_;
 };
@@ -65,14 +66,17 @@ class TOstraUserDataControlBase : public TOstraNonVisualControl {
   TOstraSimpleWhereClass& BaseData() { return *baseData_; }
   TComponent* WrappedComponent() override { return baseData_; }
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
 
  protected:
   TOstraSimpleWhereClass* baseData_ = nullptr;  // owned by the descendant
+
+ private:
+  // The rows of Properties (defined here, so that they reach the parts).
+  static const TvrPropertyDef PropertyRows[];
 };
 
 }  // namespace vr

@@ -6,6 +6,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrGlobals.h"
+#include "engine/TvrPropertyTable.h"
 #include "objects/DialogHostParts.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/TADOConnection.h"
@@ -28,17 +29,61 @@ TvrADODatabase::~TvrADODatabase() = default;
 
 TComponent* TvrADODatabase::WrappedComponent() { return connection_; }
 
-void TvrADODatabase::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrNonVisualControl::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "NAME") NameDialogHostPart(*connection_, Name);
-  else if (n == "CONNECTED") {
-    connectAfterLoad_ = false;
-    connection_->SetConnected(value.AsBoolean());
+// The data-link file chooser: "FILE NAME=" and the chosen file. A file
+// that names an unreachable database leaves the connection closed with the
+// new string, and says why.
+void TvrADODatabase::ChooseDataLinkFile() {
+  const bool wasOpen = connection_->Connected();
+  connection_->Close();
+  AnsiString path;
+  if (auto& chooser = DesignerHooks().DataLinkFileChooser; chooser && chooser(path))
+    connection_->SetConnectionString("FILE NAME=" + path);
+  if (!wasOpen) return;
+  try {
+    connection_->Open();
+  } catch (const Exception& e) {
+    ReportError(LoadLocaleStr(kTextErrorCaption), e.Message());
   }
-  else if (n == "LOGINPROMPT") connection_->LoginPrompt = value.AsBoolean();
-  else if (n == "DATABASENAME") connection_->SetConnectionString(UnmaskedConnectionString(value.AsString()));
 }
+
+const TvrPropertyDef TvrADODatabase::PropertyRows[] = {
+    // The wrapped connection takes the object's name too.
+    {.Name = "Name",
+     .Set = [](TvrObject& o, const Variant&, int32_t) {
+       auto& d = static_cast<TvrADODatabase&>(o);
+       NameDialogHostPart(*d.connection_, d.Name);
+     },
+     .Flags = pdUnlisted},
+    {.Name = "Connected", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADODatabase&>(o).connection_->Connected()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       auto& d = static_cast<TvrADODatabase&>(o);
+       d.connectAfterLoad_ = false;
+       d.connection_->SetConnected(v.AsBoolean());
+     }},
+    // Shown in the inspector and read by scripts: never the password.
+    {.Name = "DatabaseName", .PropType = ptString | ptEditor,
+     .Get = [](TvrObject& o, int32_t) {
+       return Variant(MaskConnectionString(static_cast<TvrADODatabase&>(o).connection_->ConnectionString()));
+     },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       auto& d = static_cast<TvrADODatabase&>(o);
+       d.connection_->SetConnectionString(d.UnmaskedConnectionString(v.AsString()));
+     },
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* d = static_cast<TvrADODatabase*>(&o);
+       l.Editor = [d] { d->ChooseDataLinkFile(); };
+       return true;
+     }},
+    {.Name = "LoginPrompt", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADODatabase&>(o).connection_->LoginPrompt); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TvrADODatabase&>(o).connection_->LoginPrompt = v.AsBoolean();
+     }},
+};
+
+const TvrPropertyTable TvrADODatabase::Properties =
+    MakePropertyTable("TvrADODatabase", &TvrNonVisualControl::Properties, PropertyRows);
 
 AnsiString TvrADODatabase::UnmaskedConnectionString(const AnsiString& text) const {
   // The inspector shows the masked form; a string edited from it carries the
@@ -55,39 +100,6 @@ AnsiString TvrADODatabase::UnmaskedConnectionString(const AnsiString& text) cons
       }
   }
   return kept ? BuildConnectionString(items) : text;
-}
-
-Variant TvrADODatabase::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrNonVisualControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "CONNECTED") return Variant(connection_->Connected());
-  if (n == "LOGINPROMPT") return Variant(connection_->LoginPrompt);
-  // Shown in the inspector and read by scripts: never the password.
-  if (n == "DATABASENAME") return Variant(MaskConnectionString(connection_->ConnectionString()));
-  return base;
-}
-
-void TvrADODatabase::ListProperties() {
-  TvrNonVisualControl::ListProperties();
-  AddProperty("Connected", ptBoolean);
-  AddProperty("DatabaseName", ptString | ptEditor, [this] {
-    // The data-link file chooser: "FILE NAME=" and the chosen file.
-    const bool wasOpen = connection_->Connected();
-    connection_->Close();
-    AnsiString path;
-    if (auto& chooser = DesignerHooks().DataLinkFileChooser; chooser && chooser(path))
-      connection_->SetConnectionString("FILE NAME=" + path);
-    if (!wasOpen) return;
-    // A file that names an unreachable database leaves the connection
-    // closed with the new string, and says why.
-    try {
-      connection_->Open();
-    } catch (const Exception& e) {
-      ReportError(LoadLocaleStr(kTextErrorCaption), e.Message());
-    }
-  });
-  AddProperty("LoginPrompt", ptBoolean);
 }
 
 void TvrADODatabase::SaveToStream(TStream& s) {

@@ -33,15 +33,17 @@ class TvrADODatabase : public TvrNonVisualControl {
   TADOConnection& Connection() { return *connection_; }
   TComponent* WrappedComponent() override;
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void AfterLoad() override;
 
  private:
   AnsiString UnmaskedConnectionString(const AnsiString& text) const;
+  void ChooseDataLinkFile();
+  // The rows of Properties (defined here, so that they reach the parts).
+  static const TvrPropertyDef PropertyRows[];
   TvrHostParts parts_;
   TADOConnection* connection_;  // one of parts_
   bool connectAfterLoad_ = false;  // the record stored the connection as open

@@ -9,6 +9,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrGlobals.h"
+#include "engine/TvrPropertyTable.h"
 #include "objects/DialogHostParts.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TDataSource.h"
@@ -187,39 +188,69 @@ void TvrADODataset::SetFilterText(const AnsiString& text) {
   dataSet_->SetFiltered(!Trim(text).empty());
 }
 
-void TvrADODataset::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrNonVisualControl::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "NAME") {
-    NameDialogHostPart(*dataSet_, Name);
-    NameDialogHostPart(*source_, "S" + Name);
-    NameDialogHostPart(*engineDataSet_, "_" + Name);
-  } else if (n == "ACTIVE") {
-    dataSet_->SetActive(value.AsBoolean());
-  } else if (n == "DATABASE") {
-    SetDatabaseName(value.AsString());
-  } else if (n == "FILTER") {
-    SetFilterText(value.AsString());
-  } else if (n == "ENABLEBCD") {
-    dataSet_->EnableBCD = value.AsBoolean();
-  }
-}
+const TvrPropertyDef TvrADODataset::PropertyRows[] = {
+    // The wrapped data set, its source and the engine's data set take the
+    // object's name too.
+    {.Name = "Name",
+     .Set = [](TvrObject& o, const Variant&, int32_t) {
+       auto& d = static_cast<TvrADODataset&>(o);
+       NameDialogHostPart(*d.dataSet_, d.Name);
+       NameDialogHostPart(*d.source_, "S" + d.Name);
+       NameDialogHostPart(*d.engineDataSet_, "_" + d.Name);
+     },
+     .Flags = pdUnlisted},
+    {.Name = "Active", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADODataset&>(o).dataSet_->Active()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TvrADODataset&>(o).dataSet_->SetActive(v.AsBoolean());
+     }},
+    // The host form's connections, sorted.
+    {.Name = "Database", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADODataset&>(o).DatabaseName()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TvrADODataset&>(o).SetDatabaseName(v.AsString());
+     },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject&, TvrPropListing& l) {
+       TStringList names;
+       for (TComponent* c : EngineGlobals().DialogHostForm().ComponentList())
+         if (dynamic_cast<TADOConnection*>(c) && !c->Name().empty()) names.Add(c->Name());
+       names.Sort();
+       l.EnumNames = EnumNameList(names);
+       return true;
+     }},
+    {.Name = "Fields", .PropType = ptEditor | ptOneObject,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* d = static_cast<TvrADODataset*>(&o);
+       l.Editor = [d] { d->RunEditor("Fields"); };
+       return true;
+     }},
+    {.Name = "FieldCount", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADODataset&>(o).dataSet_->FieldCount()); },
+     .Flags = pdReadOnly},
+    {.Name = "EOF", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADODataset&>(o).dataSet_->Eof()); },
+     .Flags = pdReadOnly},
+    {.Name = "RecordCount", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADODataset&>(o).dataSet_->RecordCount()); },
+     .Flags = pdReadOnly},
+    {.Name = "IsEmpty", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADODataset&>(o).dataSet_->IsEmpty()); },
+     .Flags = pdReadOnly},
+    {.Name = "Filter", .PropType = ptString,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADODataset&>(o).dataSet_->Filter()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TvrADODataset&>(o).SetFilterText(v.AsString());
+     }},
+    {.Name = "EnableBCD", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADODataset&>(o).dataSet_->EnableBCD); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TvrADODataset&>(o).dataSet_->EnableBCD = v.AsBoolean();
+     }},
+};
 
-Variant TvrADODataset::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrNonVisualControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  TCustomADODataSet& ds = *dataSet_;
-  if (n == "ACTIVE") return Variant(ds.Active());
-  if (n == "DATABASE") return Variant(DatabaseName());
-  if (n == "FILTER") return Variant(ds.Filter());
-  if (n == "ENABLEBCD") return Variant(ds.EnableBCD);
-  if (n == "EOF") return Variant(ds.Eof());
-  if (n == "RECORDCOUNT") return Variant(ds.RecordCount());
-  if (n == "FIELDCOUNT") return Variant(ds.FieldCount());
-  if (n == "ISEMPTY") return Variant(ds.IsEmpty());
-  return base;
-}
+const TvrPropertyTable TvrADODataset::Properties =
+    MakePropertyTable("TvrADODataset", &TvrNonVisualControl::Properties, PropertyRows);
 
 Variant TvrADODataset::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                                   const Variant& p3) {
@@ -236,20 +267,6 @@ Variant TvrADODataset::CallMethod(const AnsiString& methodName, const Variant& p
   else if (m == "GETINDEXPROPERTY" && UpperCase(p1.AsString()) == "FIELDS")
     return ds.FieldByName(p2.AsString())->Value();
   return result;
-}
-
-void TvrADODataset::ListProperties() {
-  TvrNonVisualControl::ListProperties();
-  AddProperty("Active", ptBoolean);
-  TStringList names;
-  for (TComponent* c : EngineGlobals().DialogHostForm().ComponentList())
-    if (dynamic_cast<TADOConnection*>(c) && !c->Name().empty()) names.Add(c->Name());
-  names.Sort();
-  AddEnumProperty("Database", EnumNameList(names), Variant());
-  AddProperty("Fields", ptEditor | ptOneObject, [this] { RunEditor("Fields"); });
-  for (const char* p : {"FieldCount", "EOF", "RecordCount", "IsEmpty"}) AddProperty(p, ptNone, {}, 1);
-  AddProperty("Filter", ptString);
-  AddProperty("EnableBCD", ptBoolean);
 }
 
 bool TvrADODataset::RunEditor(const AnsiString& property) {

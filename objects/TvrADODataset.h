@@ -105,11 +105,10 @@ class TvrADODataset : public TvrNonVisualControl {
   TvrFieldShape Shape;
   TvrVariables Deferred;  // "DataBase", "MasterSource", "DataSource", "Active", ".<lookup field>"
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   void AfterLoad() override;
   void ShowEditor() override;
 
@@ -162,6 +161,8 @@ class TvrADODataset : public TvrNonVisualControl {
 
  private:
   TvrHostParts parts_;  // the three below, freed last added first
+  // The rows of Properties (defined here, so that they reach the parts).
+  static const TvrPropertyDef PropertyRows[];
   TCustomADODataSet* dataSet_;
   TDataSource* source_;
   TvrDBDataSet* engineDataSet_;

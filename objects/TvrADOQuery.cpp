@@ -7,6 +7,7 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
 #include "objects/DialogHostParts.h"
 #include "platform/data/TDataSource.h"
@@ -113,22 +114,50 @@ void TvrADOQuery::SetSQLText(const AnsiString& text) { query_->SetSQL(text); }
 
 void TvrADOQuery::ApplyMaster(const AnsiString& name) { query_->SetDataSource(MasterByName(name)); }
 
-void TvrADOQuery::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrADODataset::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "DATASOURCE") ApplyMaster(value.AsString());
-  else if (n == "SQL") SetSQLText(value.AsString());
+// The SQL editor; the contents restriction keeps the text.
+void TvrADOQuery::EditSql() {
+  AnsiString text = query_->SQLText();
+  auto& hook = DesignerHooks().SqlEditor;
+  if (!hook || !hook(this, text) || (Restrictions & vrNoContentsEdit)) return;
+  SetSQLText(text);
+  if (auto* d = DesignerHooks().CurDesigner) d->SetModified(true);
 }
 
-Variant TvrADOQuery::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrADODataset::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "DATASOURCE") return Variant(MasterName(query_->DataSource()));
-  if (n == "SQL") return Variant(query_->SQLText());
-  if (n == "SQL.COUNT") return Variant(query_->SQL().Count());
-  return base;
-}
+const TvrPropertyDef TvrADOQuery::PropertyRows[] = {
+    // The master: the host form's other data sets.
+    {.Name = "DataSource", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) {
+       return Variant(MasterName(static_cast<TvrADOQuery&>(o).query_->DataSource()));
+     },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { static_cast<TvrADOQuery&>(o).ApplyMaster(v.AsString()); },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       TStringList names;
+       HostDataSetNames(names, static_cast<TvrADOQuery&>(o).query_);
+       l.EnumNames = EnumNameList(names);
+       return true;
+     }},
+    {.Name = "Params", .PropType = ptEditor,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* q = static_cast<TvrADOQuery*>(&o);
+       l.Editor = [q] { q->EditParams(); };
+       return true;
+     }},
+    {.Name = "SQL", .PropType = ptEditor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADOQuery&>(o).query_->SQLText()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { static_cast<TvrADOQuery&>(o).SetSQLText(v.AsString()); },
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* q = static_cast<TvrADOQuery*>(&o);
+       l.Editor = [q] { q->EditSql(); };
+       return true;
+     }},
+    {.Name = "SQL.Count", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADOQuery&>(o).query_->SQL().Count()); },
+     .Flags = pdReadOnly},
+};
+
+const TvrPropertyTable TvrADOQuery::Properties =
+    MakePropertyTable("TvrADOQuery", &TvrADODataset::Properties, PropertyRows);
 
 Variant TvrADOQuery::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                                 const Variant& p3) {
@@ -147,22 +176,6 @@ Variant TvrADOQuery::CallMethod(const AnsiString& methodName, const Variant& p1,
   result = CallStringsMethod(lines, m, "SQL", p1, p2, p3, result);
   if (lines.Text() != query_->SQLText()) SetSQLText(lines.Text());
   return result;
-}
-
-void TvrADOQuery::ListProperties() {
-  TvrADODataset::ListProperties();
-  TStringList names;
-  HostDataSetNames(names, query_);
-  AddEnumProperty("DataSource", EnumNameList(names), Variant());
-  AddProperty("Params", ptEditor, [this] { EditParams(); });
-  AddProperty("SQL", ptEditor, [this] {
-    AnsiString text = query_->SQLText();
-    auto& hook = DesignerHooks().SqlEditor;
-    if (!hook || !hook(this, text) || (Restrictions & vrNoContentsEdit)) return;
-    SetSQLText(text);
-    if (auto* d = DesignerHooks().CurDesigner) d->SetModified(true);
-  });
-  AddProperty("SQL.Count", ptNone, {}, 1);
 }
 
 bool TvrADOQuery::EditParams() {

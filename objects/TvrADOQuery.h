@@ -33,11 +33,10 @@ class TvrADOQuery : public TvrADODataset {
   // current view and passes the error on.
   void FillParams();
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
 
@@ -45,8 +44,11 @@ class TvrADOQuery : public TvrADODataset {
   void ApplyMaster(const AnsiString& name) override;
 
  private:
+  // The rows of Properties (defined here, so that they reach the parts).
+  static const TvrPropertyDef PropertyRows[];
   void SetSQLText(const AnsiString& text);
   bool EditParams();
+  void EditSql();
   TvrShapedDataSet<TADOQuery>* query_;  // owned by the base
 };
 

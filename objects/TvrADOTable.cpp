@@ -3,6 +3,7 @@
 
 #include "engine/StreamRecords.h"
 #include "engine/TvrGlobals.h"
+#include "engine/TvrPropertyTable.h"
 #include "objects/DialogHostParts.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TDataSource.h"
@@ -44,63 +45,81 @@ std::vector<AnsiString> TvrADOTable::DetailIndexFields() {
 
 void TvrADOTable::ApplyMaster(const AnsiString& name) { table_->SetMasterSource(MasterByName(name)); }
 
-void TvrADOTable::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrADODataset::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "INDEXNAME") SetIndex(value.AsString());
-  else if (n == "MASTERSOURCE") ApplyMaster(value.AsString());
-  else if (n == "MASTERFIELDS") table_->SetMasterFields(value.AsString());
-  else if (n == "TABLENAME") {
-    table_->Close();
-    table_->TableName = value.AsString();
-  }
+namespace {
+AnsiString SortedNames(TStringList& names) {
+  names.Sort();
+  return EnumNameList(names);
 }
+}  // namespace
 
-Variant TvrADOTable::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrADODataset::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "INDEXNAME") return Variant(indexName_);
-  if (n == "MASTERSOURCE") return Variant(MasterName(table_->MasterSource()));
-  if (n == "MASTERFIELDS") return Variant(table_->MasterFields());
-  if (n == "TABLENAME") return Variant(table_->TableName);
-  return base;
-}
-
-void TvrADOTable::ListProperties() {
-  TvrADODataset::ListProperties();
-  auto joined = [](TStringList& names) {
-    names.Sort();
-    return EnumNameList(names);
-  };
-  if (!table_->TableName.empty()) {
-    // An error of the database leaves the names gathered before it.
-    try {
-      table_->RefreshIndexDefs();
-    } catch (const Exception&) {
-    }
-    TStringList names;
-    for (const TIndexDef& d : table_->IndexDefs()) names.Add(d.Name);
-    AddEnumProperty("IndexName", joined(names), Variant());
-  }
-  AddProperty("MasterFields", ptEditor | ptOneObject, [this] {
+const TvrPropertyDef TvrADOTable::PropertyRows[] = {
+    // Listed once the table has a name: its indexes (an error of the
+    // database leaves the names gathered before it).
+    {.Name = "IndexName", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADOTable&>(o).indexName_); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { static_cast<TvrADOTable&>(o).SetIndex(v.AsString()); },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto& t = *static_cast<TvrADOTable&>(o).table_;
+       if (t.TableName.empty()) return false;
+       try {
+         t.RefreshIndexDefs();
+       } catch (const Exception&) {
+       }
+       TStringList names;
+       for (const TIndexDef& d : t.IndexDefs()) names.Add(d.Name);
+       l.EnumNames = SortedNames(names);
+       return true;
+     }},
     // The link needs the master data set that MasterSource names.
-    if (MasterDataSet()) RunEditor("MasterFields");
-  });
-  {
-    TStringList names;
-    HostDataSetNames(names, table_);
-    AddEnumProperty("MasterSource", EnumNameList(names), Variant());
-  }
-  TStringList tables;
-  if (TADOConnection* c = table_->Connection()) {
-    try {
-      c->GetTableNames(tables);
-    } catch (const Exception&) {
-    }
-  }
-  AddEnumProperty("TableName", joined(tables), Variant());
-}
+    {.Name = "MasterFields", .PropType = ptEditor | ptOneObject,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADOTable&>(o).table_->MasterFields()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TvrADOTable&>(o).table_->SetMasterFields(v.AsString());
+     },
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* t = static_cast<TvrADOTable*>(&o);
+       l.Editor = [t] {
+         if (t->MasterDataSet()) t->RunEditor("MasterFields");
+       };
+       return true;
+     }},
+    {.Name = "MasterSource", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) {
+       return Variant(MasterName(static_cast<TvrADOTable&>(o).table_->MasterSource()));
+     },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { static_cast<TvrADOTable&>(o).ApplyMaster(v.AsString()); },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       TStringList names;
+       HostDataSetNames(names, static_cast<TvrADOTable&>(o).table_);
+       l.EnumNames = EnumNameList(names);
+       return true;
+     }},
+    // The connection's tables, sorted; a new name closes the table.
+    {.Name = "TableName", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADOTable&>(o).table_->TableName); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       auto& t = *static_cast<TvrADOTable&>(o).table_;
+       t.Close();
+       t.TableName = v.AsString();
+     },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       TStringList tables;
+       if (TADOConnection* c = static_cast<TvrADOTable&>(o).table_->Connection()) {
+         try {
+           c->GetTableNames(tables);
+         } catch (const Exception&) {
+         }
+       }
+       l.EnumNames = SortedNames(tables);
+       return true;
+     }},
+};
+
+const TvrPropertyTable TvrADOTable::Properties =
+    MakePropertyTable("TvrADOTable", &TvrADODataset::Properties, PropertyRows);
 
 void TvrADOTable::SaveToStream(TStream& s) {
   RecordSubFormat = kADORecordSubFormat;

@@ -19,9 +19,8 @@ class TvrADOTable : public TvrADODataset {
   // database pass to the caller).
   std::vector<AnsiString> DetailIndexFields();
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
 
@@ -30,6 +29,8 @@ class TvrADOTable : public TvrADODataset {
 
  private:
   void SetIndex(const AnsiString& name);
+  // The rows of Properties (defined here, so that they reach the parts).
+  static const TvrPropertyDef PropertyRows[];
   TvrShapedDataSet<TADOTable>* table_;  // owned by the base
   AnsiString indexName_;                // as stored, also before the table opened
 };

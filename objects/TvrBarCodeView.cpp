@@ -8,6 +8,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPictureView.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
 #include "engine/XmlReportForm.h"
 #include "platform/graphics/TMetafile.h"
@@ -24,13 +25,25 @@ TvrBarCodeView::TvrBarCodeView() : barcode_(std::make_unique<TvrBarcode>()) {
 
 TvrBarCodeView::~TvrBarCodeView() = default;
 
-void TvrBarCodeView::ListProperties() {
-  TvrView::ListProperties();
-  AddProperty("Barcode", ptEditor | ptOneObject, [this] { ShowEditor(); });
-  AddProperty("DataField", ptEditor | ptOneObject | ptString, [this] {
-    if (auto& hook = FieldEditorHook()) hook(this);
-  });
-}
+namespace {
+const TvrPropertyDef kBarCodeProperties[] = {
+    {.Name = "Barcode", .PropType = ptEditor | ptOneObject,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* v = static_cast<TvrBarCodeView*>(&o);
+       l.Editor = [v] { v->ShowEditor(); };
+       return true;
+     }},
+    // The value is the view's.
+    {.Name = "DataField", .PropType = ptEditor | ptOneObject | ptString,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, FieldEditorHook(), true);
+       return true;
+     }},
+};
+}  // namespace
+
+const TvrPropertyTable TvrBarCodeView::Properties =
+    MakePropertyTable("TvrBarCodeView", &TvrView::Properties, kBarCodeProperties);
 
 void TvrBarCodeView::ShowEditor() {
   if (auto& hook = DesignerHooks().BarCodeEditor) hook(this);

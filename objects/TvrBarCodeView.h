@@ -53,7 +53,8 @@ class TvrBarCodeView : public TvrView {
 
   TvrBarcode& Barcode() { return *barcode_; }
 
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void Draw(TCanvas& canvas) override;
   void PrintToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream) override;

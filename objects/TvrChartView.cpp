@@ -11,6 +11,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/rtl/Exceptions.h"
@@ -121,10 +122,18 @@ TvrChartView::TvrChartView() {
   Chart.FrameVisible = false;
 }
 
-void TvrChartView::ListProperties() {
-  TvrView::ListProperties();
-  AddProperty("Chart", ptEditor | ptOneObject, [this] { ShowEditor(); });
-}
+namespace {
+const TvrPropertyDef kChartProperties[] = {
+    {.Name = "Chart", .PropType = ptEditor | ptOneObject,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       auto* v = static_cast<TvrChartView*>(&o);
+       l.Editor = [v] { v->ShowEditor(); };
+       return true;
+     }},
+};
+}  // namespace
+
+const TvrPropertyTable TvrChartView::Properties = MakePropertyTable("TvrChartView", &TvrView::Properties, kChartProperties);
 
 void TvrChartView::HookView() {
   TvrView* v = Engine().CurView;

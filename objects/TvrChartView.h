@@ -80,7 +80,8 @@ class TvrChartView : public TvrView {
   // nothing was drawn (counts that do not match, no captions or values).
   bool BuildChart();
 
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void HookView() override;
   void Draw(TCanvas& canvas) override;
   void PrintToStream(TStream& stream) override;

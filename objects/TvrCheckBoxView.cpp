@@ -10,6 +10,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPictureView.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
 #include "engine/XmlReportForm.h"
 #include "platform/graphics/TCanvas.h"
@@ -42,30 +43,27 @@ AnsiString TvrCheckBoxView::PrintedValue(const Variant& value) {
   return IntToStr(static_cast<long long>(v));
 }
 
-void TvrCheckBoxView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrView::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "CHECKSTYLE") CheckStyle = static_cast<uint8_t>(value.AsInteger());
-  else if (n == "CHECKCOLOR") CheckColor = value.AsInteger();
-}
+namespace {
+TvrCheckBoxView& Check(TvrObject& o) { return static_cast<TvrCheckBoxView&>(o); }
+const TvrPropertyDef kCheckBoxProperties[] = {
+    {.Name = "CheckStyle", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Check(o).CheckStyle)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Check(o).CheckStyle = static_cast<uint8_t>(v.AsInteger()); },
+     .EnumNames = "csCross;csCheck"},
+    {.Name = "CheckColor", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Check(o).CheckColor)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Check(o).CheckColor = v.AsInteger(); }},
+    // The value is the view's.
+    {.Name = "DataField", .PropType = ptOneObject | ptEditor | ptString,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, FieldEditorHook(), true);
+       return true;
+     }},
+};
+}  // namespace
 
-Variant TvrCheckBoxView::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrView::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "CHECKSTYLE") return Variant(static_cast<int>(CheckStyle));
-  if (n == "CHECKCOLOR") return Variant(static_cast<int>(CheckColor));
-  return base;
-}
-
-void TvrCheckBoxView::ListProperties() {
-  TvrView::ListProperties();
-  AddEnumProperty("CheckStyle", "csCross;csCheck", Variant::Array({0, 1}));
-  AddProperty("CheckColor", ptColor);
-  AddProperty("DataField", ptOneObject | ptEditor | ptString, [this] {
-    if (auto& hook = FieldEditorHook()) hook(this);
-  });
-}
+const TvrPropertyTable TvrCheckBoxView::Properties =
+    MakePropertyTable("TvrCheckBoxView", &TvrView::Properties, kCheckBoxProperties);
 
 void TvrCheckBoxView::DrawMark(TCanvas& canvas) {
   // The mark is a glyph as high as the rectangle inside the frame (its em

@@ -40,9 +40,8 @@ class TvrCheckBoxView : public TvrView {
   // value that is no number raises the conversion error.
   static AnsiString PrintedValue(const Variant& value);
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void Draw(TCanvas& canvas) override;
   void PrintToStream(TStream& stream) override;
   void ExportData() override;

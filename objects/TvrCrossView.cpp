@@ -21,6 +21,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrParser.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
 #include "engine/ValueFormatting.h"
 #include "platform/data/TDataSet.h"
@@ -284,48 +285,53 @@ TvrCrossView::~TvrCrossView() {
   CrossList().Remove(this);
 }
 
-void TvrCrossView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrView::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "INTERNALFRAME") InternalFrame = value.AsBoolean();
-  else if (n == "REPEATCAPTIONS") RepeatCaptions = value.AsBoolean();
-  else if (n == "SHOWHEADER") ShowHeader = value.AsBoolean();
-  else if (n == "SHOWROWGRANDTOTAL") ShowRowGrandTotal = value.AsBoolean();
-  else if (n == "SHOWCOLGRANDTOTAL") ShowColGrandTotal = value.AsBoolean();
-  else if (n == "DATAWIDTH") DataWidth = value.AsInteger();
-  else if (n == "HEADERWIDTH") HeaderWidth = value.AsInteger();
-  else if (n == "HEADERHEIGHT") HeaderHeight = value.AsInteger();
-  else if (n == "MAXNAMELEN") MaxNameLen = value.AsInteger();
-  else if (n == "DATACAPTION") DataCaption = value.AsString();
-}
+namespace {
+TvrCrossView& Cross(TvrObject& o) { return static_cast<TvrCrossView&>(o); }
+template <bool TvrCrossView::*Field>
+Variant GetFlag(TvrObject& o, int32_t) { return Variant(Cross(o).*Field); }
+template <bool TvrCrossView::*Field>
+void SetFlag(TvrObject& o, const Variant& v, int32_t) { Cross(o).*Field = v.AsBoolean(); }
+template <int32_t TvrCrossView::*Field>
+Variant GetInt(TvrObject& o, int32_t) { return Variant(Cross(o).*Field); }
+template <int32_t TvrCrossView::*Field>
+void SetInt(TvrObject& o, const Variant& v, int32_t) { Cross(o).*Field = v.AsInteger(); }
 
-Variant TvrCrossView::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrView::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "INTERNALFRAME") return Variant(InternalFrame);
-  if (n == "REPEATCAPTIONS") return Variant(RepeatCaptions);
-  if (n == "SHOWHEADER") return Variant(ShowHeader);
-  if (n == "SHOWROWGRANDTOTAL") return Variant(ShowRowGrandTotal);
-  if (n == "SHOWCOLGRANDTOTAL") return Variant(ShowColGrandTotal);
-  if (n == "DATAWIDTH") return Variant(DataWidth);
-  if (n == "HEADERWIDTH") return Variant(HeaderWidth);
-  if (n == "HEADERHEIGHT") return Variant(HeaderHeight);
-  if (n == "MAXNAMELEN") return Variant(MaxNameLen);
-  if (n == "DATACAPTION") return Variant(DataCaption);
-  return base;
-}
+const TvrPropertyDef kCrossProperties[] = {
+    {.Name = "InternalFrame", .PropType = ptBoolean, .Get = GetFlag<&TvrCrossView::InternalFrame>,
+     .Set = SetFlag<&TvrCrossView::InternalFrame>},
+    {.Name = "RepeatCaptions", .PropType = ptBoolean, .Get = GetFlag<&TvrCrossView::RepeatCaptions>,
+     .Set = SetFlag<&TvrCrossView::RepeatCaptions>},
+    {.Name = "ShowHeader", .PropType = ptBoolean, .Get = GetFlag<&TvrCrossView::ShowHeader>,
+     .Set = SetFlag<&TvrCrossView::ShowHeader>},
+    {.Name = "ShowRowGrandTotal", .PropType = ptBoolean, .Get = GetFlag<&TvrCrossView::ShowRowGrandTotal>,
+     .Set = SetFlag<&TvrCrossView::ShowRowGrandTotal>},
+    {.Name = "ShowColGrandTotal", .PropType = ptBoolean, .Get = GetFlag<&TvrCrossView::ShowColGrandTotal>,
+     .Set = SetFlag<&TvrCrossView::ShowColGrandTotal>},
+    {.Name = "DataWidth", .PropType = ptInteger, .Get = GetInt<&TvrCrossView::DataWidth>,
+     .Set = SetInt<&TvrCrossView::DataWidth>},
+    {.Name = "HeaderWidth", .PropType = ptInteger, .Get = GetInt<&TvrCrossView::HeaderWidth>,
+     .Set = SetInt<&TvrCrossView::HeaderWidth>},
+    {.Name = "HeaderHeight", .PropType = ptInteger, .Get = GetInt<&TvrCrossView::HeaderHeight>,
+     .Set = SetInt<&TvrCrossView::HeaderHeight>},
+    {.Name = "Dictionary", .PropType = ptEditor,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, DesignerHooks().CrossDictionaryEditor, true);
+       return true;
+     }},
+    {.Name = "MaxNameLen", .PropType = ptInteger, .Get = GetInt<&TvrCrossView::MaxNameLen>,
+     .Set = SetInt<&TvrCrossView::MaxNameLen>},
+    {.Name = "DataCaption", .PropType = ptString,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Cross(o).DataCaption); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Cross(o).DataCaption = v.AsString(); }},
+};
+}  // namespace
 
+const TvrPropertyTable TvrCrossView::Properties =
+    MakePropertyTable("TvrCrossView", &TvrView::Properties, kCrossProperties);
+
+// The inspector does not offer the cross-tab's name.
 void TvrCrossView::ListProperties() {
   TvrView::ListProperties();
-  for (const char* b : {"InternalFrame", "RepeatCaptions", "ShowHeader", "ShowRowGrandTotal", "ShowColGrandTotal"})
-    AddProperty(b, ptBoolean);
-  for (const char* i : {"DataWidth", "HeaderWidth", "HeaderHeight"}) AddProperty(i, ptInteger);
-  AddProperty("Dictionary", ptEditor, [this] {
-    if (auto& editor = DesignerHooks().CrossDictionaryEditor) editor(this);
-  });
-  AddProperty("MaxNameLen", ptInteger);
-  AddProperty("DataCaption", ptString);
   RemoveProperty("Name");
 }
 

@@ -66,8 +66,8 @@ class TvrCrossView : public TvrView {
   int32_t MaxNameLen = 100;
   AnsiString DataCaption = "Data";
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void ListProperties() override;
   void Draw(TCanvas& canvas) override;
   void LoadFromStream(TStream& stream) override;

@@ -3,6 +3,7 @@
 
 #include "engine/StreamRecords.h"
 #include "engine/TvrGlobals.h"
+#include "engine/TvrPropertyTable.h"
 #include "objects/DialogHostParts.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
@@ -26,46 +27,65 @@ AnsiString TvrDBLookupControl::ListSourceName() const {
   return s ? DialogHostName(s->DataSet()) : AnsiString();
 }
 
-void TvrDBLookupControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrStdControl::SetPropertyValue(name, value);
-  TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "TEXT") c.SelectKey(value);
-  else if (n == "KEYFIELD") c.KeyField = value.AsString();
-  else if (n == "LISTFIELD") c.ListField = value.AsString();
-  else if (n == "LISTSOURCE") SetListSource(value.AsString());
-  else return;
-  c.Changed();
-}
-
-Variant TvrDBLookupControl::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrStdControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "TEXT") return c.KeyValue.IsNullOrEmpty() ? Variant(AnsiString()) : c.KeyValue;
-  if (n == "KEYFIELD") return Variant(c.KeyField);
-  if (n == "LISTFIELD") return Variant(c.ListField);
-  if (n == "LISTSOURCE") return Variant(ListSourceName());
-  return base;
-}
-
-void TvrDBLookupControl::ListProperties() {
-  TvrStdControl::ListProperties();
+namespace {
+// The fields of the list source's data set: its fields when open, else its
+// field definitions.
+bool ListSourceFields(TvrObject& o, TvrPropListing& l) {
   TStringList fields;
-  if (TDataSource* s = Control().ListSource; s && s->DataSet()) {
+  if (TDataSource* s = static_cast<TvrDBLookupControl&>(o).Control().ListSource; s && s->DataSet()) {
     TDataSet* ds = s->DataSet();
     if (ds->Active()) ds->GetFieldNames(fields);
     else
       for (const TFieldDef& d : ds->FieldDefs()) fields.Add(d.Name);
   }
-  AddEnumProperty("KeyField", EnumNameList(fields), Variant());
-  AddEnumProperty("ListField", EnumNameList(fields), Variant());
-  TStringList sets;
-  HostDataSetNames(sets);
-  AddEnumProperty("ListSource", EnumNameList(sets), Variant());
-  AddProperty("Text", ptNone, {}, 1);
+  l.EnumNames = EnumNameList(fields);
+  return true;
 }
+TvrWinControl& Lookup(TvrObject& o) { return static_cast<TvrDBLookupControl&>(o).Control(); }
+}  // namespace
+
+const TvrPropertyDef TvrDBLookupControl::PropertyRows[] = {
+    {.Name = "KeyField", .PropType = ptEnum, .Get = [](TvrObject& o, int32_t) { return Variant(Lookup(o).KeyField); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Lookup(o).KeyField = v.AsString();
+       Lookup(o).Changed();
+     },
+     .Flags = pdEnumByName, .List = ListSourceFields},
+    {.Name = "ListField", .PropType = ptEnum, .Get = [](TvrObject& o, int32_t) { return Variant(Lookup(o).ListField); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Lookup(o).ListField = v.AsString();
+       Lookup(o).Changed();
+     },
+     .Flags = pdEnumByName, .List = ListSourceFields},
+    // The host form's data sets.
+    {.Name = "ListSource", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrDBLookupControl&>(o).ListSourceName()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TvrDBLookupControl&>(o).SetListSource(v.AsString());
+       Lookup(o).Changed();
+     },
+     .Flags = pdEnumByName,
+     .List = [](TvrObject&, TvrPropListing& l) {
+       TStringList sets;
+       HostDataSetNames(sets);
+       l.EnumNames = EnumNameList(sets);
+       return true;
+     }},
+    // The chosen key; a set picks the entry of that key.
+    {.Name = "Text", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) {
+       const Variant& k = Lookup(o).KeyValue;
+       return k.IsNullOrEmpty() ? Variant(AnsiString()) : k;
+     },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Lookup(o).SelectKey(v);
+       Lookup(o).Changed();
+     },
+     .Flags = pdReadOnly},
+};
+
+const TvrPropertyTable TvrDBLookupControl::Properties =
+    MakePropertyTable("TvrDBLookupControl", &TvrStdControl::Properties, PropertyRows);
 
 void TvrDBLookupControl::AfterLoad() {
   TvrStdControl::AfterLoad();

@@ -21,14 +21,15 @@ class TvrDBLookupControl : public TvrStdControl {
   void SetListSource(const AnsiString& dataSetName);
   AnsiString ListSourceName() const;
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void AfterLoad() override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
 
  private:
+  // The rows of Properties (defined here, so that they reach the parts).
+  static const TvrPropertyDef PropertyRows[];
   AnsiString storedListSource_;  // the name read from the template
 };
 

@@ -7,6 +7,7 @@
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrGlobals.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/XmlReportForm.h"
 #include "platform/graphics/TCanvas.h"
 
@@ -48,39 +49,6 @@ void TvrLabelControl::ApplyAutoSize() {
   Width = m.TextWidth(c.Text);
   Height = m.TextHeight(c.Text.empty() ? AnsiString("W") : c.Text);
   SyncBounds();
-}
-
-void TvrLabelControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrStdControl::SetPropertyValue(name, value);
-  TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "ALIGNMENT") c.Alignment = static_cast<uint8_t>(value.AsInteger());
-  else if (n == "AUTOSIZE") c.AutoSize = value.AsBoolean();
-  else if (n == "CAPTION") c.Text = value.AsString();
-  else if (n == "WORDWRAP") c.WordWrap = value.AsBoolean();
-  else if (n.rfind("FONT.", 0) != 0) return;
-  ApplyAutoSize();
-  c.Changed();
-}
-
-Variant TvrLabelControl::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrStdControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "ALIGNMENT") return Variant(static_cast<int>(c.Alignment));
-  if (n == "AUTOSIZE") return Variant(c.AutoSize);
-  if (n == "CAPTION") return Variant(c.Text);
-  if (n == "WORDWRAP") return Variant(c.WordWrap);
-  return base;
-}
-
-void TvrLabelControl::ListProperties() {
-  TvrStdControl::ListProperties();
-  AddEnumProperty("Alignment", "taLeftJustify;taRightJustify;taCenter", Variant::Array({0, 1, 2}));
-  AddProperty("AutoSize", ptBoolean);
-  AddProperty("Caption", ptString);
-  AddProperty("WordWrap", ptBoolean);
 }
 
 void TvrLabelControl::LoadFromStream(TStream& s) {
@@ -131,31 +99,6 @@ TvrEditControl::TvrEditControl() : TvrStdControl(TvrControlKind::Edit) {
   Control().Text = "Edit";
 }
 
-void TvrEditControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrStdControl::SetPropertyValue(name, value);
-  TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "TEXT") c.Text = value.AsString();
-  else if (n == "READONLY") c.ReadOnly = value.AsBoolean();
-  else return;
-  c.Changed();
-}
-
-Variant TvrEditControl::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrStdControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "TEXT") return Variant(Control().Text);
-  if (n == "READONLY") return Variant(Control().ReadOnly);
-  return base;
-}
-
-void TvrEditControl::ListProperties() {
-  TvrStdControl::ListProperties();
-  AddProperty("Text", ptString);
-  AddProperty("ReadOnly", ptBoolean);
-}
-
 void TvrEditControl::LoadFromStream(TStream& s) {
   TvrStdControl::LoadFromStream(s);
   Control().Text = ReadString(s);
@@ -183,39 +126,11 @@ TvrMemoControl::TvrMemoControl() : TvrStdControl(TvrControlKind::Memo) {
   Control().Items.Add("Memo");
 }
 
-void TvrMemoControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrStdControl::SetPropertyValue(name, value);
-  TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "READONLY") c.ReadOnly = value.AsBoolean();
-  else if (n == "TEXT") c.Items.SetText(value.AsString());
-  else return;
-  c.Changed();
-}
-
-Variant TvrMemoControl::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrStdControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "READONLY") return Variant(Control().ReadOnly);
-  if (n == "LINES.COUNT") return Variant(Control().Items.Count());
-  if (n == "TEXT") return Variant(Control().Items.Text());
-  return base;
-}
-
 Variant TvrMemoControl::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                                    const Variant& p3) {
   Variant result = TvrStdControl::CallMethod(methodName, p1, p2, p3);
   if (!result.IsNull()) return result;
   return CallItemsMethod(Control(), UpperCase(methodName), "LINES", p1, p2, p3, result);
-}
-
-void TvrMemoControl::ListProperties() {
-  TvrStdControl::ListProperties();
-  AddProperty("Lines", ptEditor | ptOneObject, [this] { EditLines(); });
-  AddProperty("Lines.Count", ptNone);
-  AddProperty("ReadOnly", ptBoolean);
-  AddProperty("Text", ptNone);
 }
 
 void TvrMemoControl::LoadFromStream(TStream& s) {
@@ -251,41 +166,6 @@ void TvrButtonControl::SetModalResult(int value) {
   c.Cancel = value == 2;
   c.Default = value == 1;
   c.Changed();
-}
-
-void TvrButtonControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrStdControl::SetPropertyValue(name, value);
-  TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "MODALRESULT") {
-    SetModalResult(value.AsInteger());
-    return;
-  }
-  if (n == "CAPTION") c.Text = value.AsString();
-  else if (n == "CANCEL") c.Cancel = value.AsBoolean();
-  else if (n == "DEFAULT") c.Default = value.AsBoolean();
-  else return;
-  c.Changed();
-}
-
-Variant TvrButtonControl::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrStdControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "CAPTION") return Variant(c.Text);
-  if (n == "MODALRESULT") return Variant(c.ModalResult);
-  if (n == "CANCEL") return Variant(c.Cancel);
-  if (n == "DEFAULT") return Variant(c.Default);
-  return base;
-}
-
-void TvrButtonControl::ListProperties() {
-  TvrStdControl::ListProperties();
-  AddProperty("Cancel", ptNone);
-  AddProperty("Caption", ptString);
-  AddProperty("Default", ptNone);
-  AddEnumProperty("ModalResult", "mrNone;mrOk;mrCancel", Variant::Array({0, 1, 2}));
 }
 
 void TvrButtonControl::LoadFromStream(TStream& s) {
@@ -324,35 +204,6 @@ TvrRadioButtonControl::TvrRadioButtonControl() : TvrCheckControlBase(TvrControlK
   Control().Alignment = 1;
 }
 
-void TvrCheckControlBase::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrStdControl::SetPropertyValue(name, value);
-  TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "ALIGNMENT") c.Alignment = static_cast<uint8_t>(value.AsInteger());
-  else if (n == "CHECKED") c.Checked = value.AsBoolean();
-  else if (n == "CAPTION") c.Text = value.AsString();
-  else return;
-  c.Changed();
-}
-
-Variant TvrCheckControlBase::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrStdControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "ALIGNMENT") return Variant(static_cast<int>(c.Alignment));
-  if (n == "CHECKED") return Variant(c.Checked);
-  if (n == "CAPTION") return Variant(c.Text);
-  return base;
-}
-
-void TvrCheckControlBase::ListProperties() {
-  TvrStdControl::ListProperties();
-  AddEnumProperty("Alignment", "taLeftJustify;taRightJustify", Variant::Array({0, 1}));
-  AddProperty("Checked", ptBoolean);
-  AddProperty("Caption", ptString);
-}
-
 void TvrCheckControlBase::LoadFromStream(TStream& s) {
   TvrStdControl::LoadFromStream(s);
   TvrWinControl& c = Control();
@@ -385,34 +236,11 @@ TvrListBoxControl::TvrListBoxControl() : TvrStdControl(TvrControlKind::ListBox) 
   Height = 97;
 }
 
-void TvrListBoxControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrStdControl::SetPropertyValue(name, value);
-  if (UpperCase(name) != "ITEMINDEX") return;
-  Control().ItemIndex = value.AsInteger();
-  Control().Changed();
-}
-
-Variant TvrListBoxControl::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrStdControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "ITEMINDEX") return Variant(Control().ItemIndex);
-  if (n == "ITEMS.COUNT") return Variant(Control().Items.Count());
-  return base;
-}
-
 Variant TvrListBoxControl::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                                       const Variant& p3) {
   Variant result = TvrStdControl::CallMethod(methodName, p1, p2, p3);
   if (!result.IsNull()) return result;
   return CallItemsMethod(Control(), UpperCase(methodName), "ITEMS", p1, p2, p3, result);
-}
-
-void TvrListBoxControl::ListProperties() {
-  TvrStdControl::ListProperties();
-  AddProperty("Items", ptEditor | ptOneObject, [this] { EditLines(); });
-  AddProperty("ItemIndex", ptNone);
-  AddProperty("Items.Count", ptNone);
 }
 
 void TvrListBoxControl::LoadFromStream(TStream& s) {
@@ -448,49 +276,11 @@ uint8_t TvrComboBoxControl::StyleOfRecord(int formatValue, uint8_t stored) {
   return stored;
 }
 
-void TvrComboBoxControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrStdControl::SetPropertyValue(name, value);
-  TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "ITEMINDEX") {
-    c.ItemIndex = value.AsInteger();
-    c.Text = c.ItemIndex >= 0 && c.ItemIndex < c.Items.Count() ? c.Items[c.ItemIndex] : AnsiString();
-  } else if (n == "STYLE") {
-    // 1 is not offered: such a value keeps the editable drop-down.
-    const int v = value.AsInteger();
-    c.Style = v == csDropDownList || v == csLookup ? static_cast<uint8_t>(v) : csDropDown;
-  } else {
-    return;
-  }
-  c.Changed();
-}
-
-Variant TvrComboBoxControl::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrStdControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "ITEMINDEX") return Variant(c.ItemIndex);
-  if (n == "STYLE") return Variant(static_cast<int>(c.Style));
-  if (n == "TEXT") return Variant(c.ComboValue());
-  if (n == "ITEMS.COUNT") return Variant(c.Items.Count());
-  return base;
-}
-
 Variant TvrComboBoxControl::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                                        const Variant& p3) {
   Variant result = TvrStdControl::CallMethod(methodName, p1, p2, p3);
   if (!result.IsNull()) return result;
   return CallItemsMethod(Control(), UpperCase(methodName), "ITEMS", p1, p2, p3, result);
-}
-
-void TvrComboBoxControl::ListProperties() {
-  TvrStdControl::ListProperties();
-  AddProperty("Items", ptEditor | ptOneObject, [this] { EditLines(); });
-  AddProperty("ItemIndex", ptNone);
-  AddProperty("Items.Count", ptNone);
-  AddEnumProperty("Style", "csDropDown;csDropDownList;csLookup", Variant::Array({0, 2, 3}));
-  AddProperty("Text", ptNone);
 }
 
 void TvrComboBoxControl::LoadFromStream(TStream& s) {
@@ -526,32 +316,6 @@ TvrDateEditControl::TvrDateEditControl() : TvrStdControl(TvrControlKind::DateEdi
   k.SetVariable("dfLong", 1);
 }
 
-void TvrDateEditControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrStdControl::SetPropertyValue(name, value);
-  TvrWinControl& c = Control();
-  const AnsiString n = UpperCase(name);
-  if (n == "DATE") c.Date = value.AsDateTime();
-  else if (n == "DATEFORMAT") c.DateFormat = value.AsInteger() == 1 ? 1 : 0;
-  else return;
-  c.Changed();
-}
-
-Variant TvrDateEditControl::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrStdControl::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  // The date without its time of day.
-  if (n == "DATE") return Variant::FromDateTime(std::floor(Control().Date));
-  if (n == "DATEFORMAT") return Variant(static_cast<int>(Control().DateFormat));
-  return base;
-}
-
-void TvrDateEditControl::ListProperties() {
-  TvrStdControl::ListProperties();
-  AddProperty("Date", ptNone);
-  AddEnumProperty("DateFormat", "dfShort;dfLong", Variant::Array({0, 1}));
-}
-
 void TvrDateEditControl::LoadFromStream(TStream& s) {
   TvrStdControl::LoadFromStream(s);
   SetPropertyValue("DateFormat", Variant(static_cast<int>(ReadByte(s))));
@@ -566,5 +330,206 @@ void TvrDateEditControl::SaveToLr3(TStream& s) {
   TvrStdControl::SaveToLr3(s);
   WriteLr3Attribute(s, "DateFormat", IntToStr(Control().DateFormat));
 }
+
+// ---- property tables -------------------------------------------------------------
+//
+// Each control's rows after the standard control's; a set tells the
+// control's window that it changed.
+
+namespace {
+
+TvrWinControl& Ctl(TvrObject& o) { return static_cast<TvrStdControl&>(o).Control(); }
+
+template <class T>
+bool EditLinesRow(TvrObject& o, TvrPropListing& l) {
+  auto* c = static_cast<T*>(&o);
+  l.Editor = [c] { c->EditLines(); };
+  return true;
+}
+
+// The label sizes itself to its caption again after each of these.
+void Resize(TvrObject& o) {
+  static_cast<TvrLabelControl&>(o).ApplyAutoSize();
+  Ctl(o).Changed();
+}
+
+const TvrPropertyDef kLabelProperties[] = {
+    {.Name = "Alignment", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Ctl(o).Alignment)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Alignment = static_cast<uint8_t>(v.AsInteger());
+       Resize(o);
+     },
+     .EnumNames = "taLeftJustify;taRightJustify;taCenter"},
+    {.Name = "AutoSize", .PropType = ptBoolean, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).AutoSize); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).AutoSize = v.AsBoolean();
+       Resize(o);
+     }},
+    {.Name = "Caption", .PropType = ptString, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Text); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Text = v.AsString();
+       Resize(o);
+     }},
+    {.Name = "WordWrap", .PropType = ptBoolean, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).WordWrap); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).WordWrap = v.AsBoolean();
+       Resize(o);
+     }},
+    // A new font sizes the label again too.
+    {.Name = "Font.Name", .Set = [](TvrObject& o, const Variant&, int32_t) { Resize(o); }, .Flags = pdUnlisted},
+    {.Name = "Font.Size", .Set = [](TvrObject& o, const Variant&, int32_t) { Resize(o); }, .Flags = pdUnlisted},
+    {.Name = "Font.Style", .Set = [](TvrObject& o, const Variant&, int32_t) { Resize(o); }, .Flags = pdUnlisted},
+    {.Name = "Font.Color", .Set = [](TvrObject& o, const Variant&, int32_t) { Resize(o); }, .Flags = pdUnlisted},
+};
+
+const TvrPropertyDef kEditProperties[] = {
+    {.Name = "Text", .PropType = ptString, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Text); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Text = v.AsString();
+       Ctl(o).Changed();
+     }},
+    {.Name = "ReadOnly", .PropType = ptBoolean, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).ReadOnly); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).ReadOnly = v.AsBoolean();
+       Ctl(o).Changed();
+     }},
+};
+
+const TvrPropertyDef kMemoControlProperties[] = {
+    {.Name = "Lines", .PropType = ptEditor | ptOneObject, .List = EditLinesRow<TvrMemoControl>},
+    {.Name = "Lines.Count", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Items.Count()); }},
+    {.Name = "ReadOnly", .PropType = ptBoolean, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).ReadOnly); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).ReadOnly = v.AsBoolean();
+       Ctl(o).Changed();
+     }},
+    {.Name = "Text", .PropType = ptNone, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Items.Text()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Items.SetText(v.AsString());
+       Ctl(o).Changed();
+     }},
+};
+
+const TvrPropertyDef kButtonProperties[] = {
+    {.Name = "Cancel", .PropType = ptNone, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Cancel); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Cancel = v.AsBoolean();
+       Ctl(o).Changed();
+     }},
+    {.Name = "Caption", .PropType = ptString, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Text); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Text = v.AsString();
+       Ctl(o).Changed();
+     }},
+    {.Name = "Default", .PropType = ptNone, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Default); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Default = v.AsBoolean();
+       Ctl(o).Changed();
+     }},
+    // Also makes the button the cancel (2) or default (1) one.
+    {.Name = "ModalResult", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).ModalResult); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       static_cast<TvrButtonControl&>(o).SetModalResult(v.AsInteger());
+     },
+     .EnumNames = "mrNone;mrOk;mrCancel"},
+};
+
+const TvrPropertyDef kCheckProperties[] = {
+    {.Name = "Alignment", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Ctl(o).Alignment)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Alignment = static_cast<uint8_t>(v.AsInteger());
+       Ctl(o).Changed();
+     },
+     .EnumNames = "taLeftJustify;taRightJustify"},
+    {.Name = "Checked", .PropType = ptBoolean, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Checked); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Checked = v.AsBoolean();
+       Ctl(o).Changed();
+     }},
+    {.Name = "Caption", .PropType = ptString, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Text); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Text = v.AsString();
+       Ctl(o).Changed();
+     }},
+};
+
+const TvrPropertyDef kListBoxProperties[] = {
+    {.Name = "Items", .PropType = ptEditor | ptOneObject, .List = EditLinesRow<TvrListBoxControl>},
+    {.Name = "ItemIndex", .PropType = ptNone, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).ItemIndex); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).ItemIndex = v.AsInteger();
+       Ctl(o).Changed();
+     }},
+    {.Name = "Items.Count", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Items.Count()); }},
+};
+
+const TvrPropertyDef kComboBoxProperties[] = {
+    {.Name = "Items", .PropType = ptEditor | ptOneObject, .List = EditLinesRow<TvrComboBoxControl>},
+    // The text follows the chosen item (empty for none).
+    {.Name = "ItemIndex", .PropType = ptNone, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).ItemIndex); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       TvrWinControl& c = Ctl(o);
+       c.ItemIndex = v.AsInteger();
+       c.Text = c.ItemIndex >= 0 && c.ItemIndex < c.Items.Count() ? c.Items[c.ItemIndex] : AnsiString();
+       c.Changed();
+     }},
+    {.Name = "Items.Count", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Items.Count()); }},
+    // 1 is not offered: such a value keeps the editable drop-down.
+    {.Name = "Style", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Ctl(o).Style)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       const int s = v.AsInteger();
+       Ctl(o).Style = s == csDropDownList || s == csLookup ? static_cast<uint8_t>(s) : csDropDown;
+       Ctl(o).Changed();
+     },
+     .EnumNames = "csDropDown;csDropDownList;csLookup",
+     .List = [](TvrObject&, TvrPropListing& l) {
+       l.EnumValues = Variant::Array({0, 2, 3});
+       return true;
+     }},
+    {.Name = "Text", .PropType = ptNone, .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).ComboValue()); }},
+};
+
+const TvrPropertyDef kDateEditProperties[] = {
+    // The date without its time of day.
+    {.Name = "Date", .PropType = ptNone,
+     .Get = [](TvrObject& o, int32_t) { return Variant::FromDateTime(std::floor(Ctl(o).Date)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Date = v.AsDateTime();
+       Ctl(o).Changed();
+     }},
+    {.Name = "DateFormat", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Ctl(o).DateFormat)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).DateFormat = v.AsInteger() == 1 ? 1 : 0;
+       Ctl(o).Changed();
+     },
+     .EnumNames = "dfShort;dfLong"},
+};
+
+}  // namespace
+
+const TvrPropertyTable TvrLabelControl::Properties =
+    MakePropertyTable("TvrLabelControl", &TvrStdControl::Properties, kLabelProperties);
+const TvrPropertyTable TvrEditControl::Properties =
+    MakePropertyTable("TvrEditControl", &TvrStdControl::Properties, kEditProperties);
+const TvrPropertyTable TvrMemoControl::Properties =
+    MakePropertyTable("TvrMemoControl", &TvrStdControl::Properties, kMemoControlProperties);
+const TvrPropertyTable TvrButtonControl::Properties =
+    MakePropertyTable("TvrButtonControl", &TvrStdControl::Properties, kButtonProperties);
+const TvrPropertyTable TvrCheckControlBase::Properties =
+    MakePropertyTable("TvrCheckControlBase", &TvrStdControl::Properties, kCheckProperties);
+const TvrPropertyTable TvrListBoxControl::Properties =
+    MakePropertyTable("TvrListBoxControl", &TvrStdControl::Properties, kListBoxProperties);
+const TvrPropertyTable TvrComboBoxControl::Properties =
+    MakePropertyTable("TvrComboBoxControl", &TvrStdControl::Properties, kComboBoxProperties);
+const TvrPropertyTable TvrDateEditControl::Properties =
+    MakePropertyTable("TvrDateEditControl", &TvrStdControl::Properties, kDateEditProperties);
 
 }  // namespace vr

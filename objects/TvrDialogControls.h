@@ -18,9 +18,8 @@ class TvrLabelControl : public TvrStdControl {
  public:
   VR_CLASS_NAME(TvrLabelControl)
   TvrLabelControl();
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;
@@ -33,9 +32,8 @@ class TvrEditControl : public TvrStdControl {
  public:
   VR_CLASS_NAME(TvrEditControl)
   TvrEditControl();
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;
@@ -45,11 +43,10 @@ class TvrMemoControl : public TvrStdControl {
  public:
   VR_CLASS_NAME(TvrMemoControl)
   TvrMemoControl();
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;
@@ -62,9 +59,8 @@ class TvrButtonControl : public TvrStdControl {
   // Stores the result and makes the button the default (1) or the cancel
   // (2) button.
   void SetModalResult(int value);
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;
@@ -73,9 +69,8 @@ class TvrButtonControl : public TvrStdControl {
 // The check box and the radio button share their record and names.
 class TvrCheckControlBase : public TvrStdControl {
  public:
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;
@@ -100,11 +95,10 @@ class TvrListBoxControl : public TvrStdControl {
  public:
   VR_CLASS_NAME(TvrListBoxControl)
   TvrListBoxControl();
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;
@@ -114,11 +108,10 @@ class TvrComboBoxControl : public TvrStdControl {
  public:
   VR_CLASS_NAME(TvrComboBoxControl)
   TvrComboBoxControl();
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;
@@ -130,9 +123,8 @@ class TvrDateEditControl : public TvrStdControl {
  public:
   VR_CLASS_NAME(TvrDateEditControl)
   TvrDateEditControl();
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;

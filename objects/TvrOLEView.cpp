@@ -8,6 +8,7 @@
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrPictureView.h"
+#include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/rtl/Exceptions.h"
@@ -114,28 +115,26 @@ void TvrOLEView::SetOleData(std::string bytes) {
   }
 }
 
-void TvrOLEView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrView::SetPropertyValue(name, value);
-  if (UpperCase(name) == "STRETCHED") {
-    if (value.AsBoolean()) Flags |= flStretched;
-    else Flags &= static_cast<uint16_t>(~flStretched);
-  }
-}
+namespace {
+TvrOLEView& Ole(TvrObject& o) { return static_cast<TvrOLEView&>(o); }
+const TvrPropertyDef kOleProperties[] = {
+    {.Name = "OLE", .PropType = ptOneObject | ptEditor,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       TvrOLEView* v = &Ole(o);
+       l.Editor = [v] { v->ShowEditor(); };
+       return true;
+     }},
+    // Listed here; the value is the view's.
+    {.Name = "Stretched", .PropType = ptBoolean},
+    {.Name = "DataField", .PropType = ptOneObject | ptEditor | ptString,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, FieldEditorHook(), true);
+       return true;
+     }},
+};
+}  // namespace
 
-Variant TvrOLEView::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrView::GetPropertyValue(name);
-  if (base.IsNull() && UpperCase(name) == "STRETCHED") return Variant((Flags & flStretched) != 0);
-  return base;
-}
-
-void TvrOLEView::ListProperties() {
-  TvrView::ListProperties();
-  AddProperty("OLE", ptOneObject | ptEditor, [this] { ShowEditor(); });
-  AddProperty("Stretched", ptBoolean);
-  AddProperty("DataField", ptOneObject | ptEditor | ptString, [this] {
-    if (auto& hook = FieldEditorHook()) hook(this);
-  });
-}
+const TvrPropertyTable TvrOLEView::Properties = MakePropertyTable("TvrOLEView", &TvrView::Properties, kOleProperties);
 
 void TvrOLEView::LoadFromBlob(const Variant& field) {
   if (field.IsNullOrEmpty()) ClearOle();

@@ -49,9 +49,8 @@ class TvrOLEView : public TvrView {
   // The embedded file of a package object (false for any other object).
   static bool PackageContents(const std::string& container, AnsiString& fileName, std::string& contents);
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromBlob(const Variant& field) override;
   void Draw(TCanvas& canvas) override;
   void LoadFromStream(TStream& stream) override;

@@ -12,6 +12,7 @@
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
 #include "engine/XmlReportForm.h"
 #include "platform/graphics/TCanvas.h"
@@ -23,31 +24,34 @@ namespace vr {
 
 TvrRichView::TvrRichView() { BaseName = "Rich"; }
 
-void TvrRichView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrStretcheable::SetPropertyValue(name, value);
-  if (UpperCase(name) == "TEXTONLY") {
-    if (value.AsBoolean()) Flags |= rfTextOnly;
-    else Flags &= static_cast<uint16_t>(~rfTextOnly);
-  }
-}
+namespace {
+TvrRichView& Rich(TvrObject& o) { return static_cast<TvrRichView&>(o); }
+const TvrPropertyDef kRichProperties[] = {
+    // Listed here; the values are the view's.
+    {.Name = "GapX", .PropType = ptInteger},
+    {.Name = "GapY", .PropType = ptInteger},
+    {.Name = "Lines", .PropType = ptOneObject | ptEditor,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       TvrRichView* v = &Rich(o);
+       l.Editor = [v] { v->ShowEditor(); };
+       return true;
+     }},
+    {.Name = "Stretched", .PropType = ptBoolean},
+    {.Name = "TextOnly", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Rich(o).TextOnly()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       if (v.AsBoolean()) Rich(o).Flags |= rfTextOnly;
+       else Rich(o).Flags &= static_cast<uint16_t>(~rfTextOnly);
+     }},
+    {.Name = "DataField", .PropType = ptOneObject | ptEditor | ptString,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, FieldEditorHook(), true);
+       return true;
+     }},
+};
+}  // namespace
 
-Variant TvrRichView::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrStretcheable::GetPropertyValue(name);
-  if (base.IsNull() && UpperCase(name) == "TEXTONLY") return Variant(TextOnly());
-  return base;
-}
-
-void TvrRichView::ListProperties() {
-  TvrStretcheable::ListProperties();
-  AddProperty("GapX", ptInteger);
-  AddProperty("GapY", ptInteger);
-  AddProperty("Lines", ptOneObject | ptEditor, [this] { ShowEditor(); });
-  AddProperty("Stretched", ptBoolean);
-  AddProperty("TextOnly", ptBoolean);
-  AddProperty("DataField", ptOneObject | ptEditor | ptString, [this] {
-    if (auto& hook = FieldEditorHook()) hook(this);
-  });
-}
+const TvrPropertyTable TvrRichView::Properties = MakePropertyTable("TvrRichView", &TvrView::Properties, kRichProperties);
 
 void TvrRichView::LoadFromBlob(const Variant& field) {
   if (field.IsNullOrEmpty()) {

@@ -47,9 +47,8 @@ class TvrRichView : public TvrStretcheable {
   // expressions expanded.
   const TRichDocument& Measured() const { return measured_; }
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void LoadFromBlob(const Variant& field) override;
   void Draw(TCanvas& canvas) override;
   void PrintToStream(TStream& stream) override;

@@ -9,6 +9,7 @@
 #include "engine/Registries.h"
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Streams.h"
 
@@ -135,50 +136,53 @@ TvrRoundRectView::TvrRoundRectView() {
   c.SetVariable("gsHorizCenter", static_cast<int>(gsHorizCenter));
 }
 
-void TvrRoundRectView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrMemoView::SetPropertyValue(name, value);
-  const AnsiString n = UpperCase(name);
-  if (n == "SHADOWCOLOR" || n == "BEGINCOLOR") ShadowColor = value.AsInteger();
-  else if (n == "SHADOWWIDTH") ShadowWidth = value.AsInteger();
-  else if (n == "ROUNDRECT") RoundRect = value.AsBoolean();
-  else if (n == "ROUNDSIZE" || n == "STYLE") RoundSize = value.AsInteger();
-  else if (n == "ENDCOLOR") FillColor = value.AsInteger();
-  else if (n == "GRADIENT") {
-    if (value.AsBoolean()) {
-      ShadowWidth = kRoundRectGradientMode;
-      RoundSize = 0;
-    } else {
-      ShadowWidth = 10;
-    }
-  }
-}
+namespace {
+TvrRoundRectView& Round(TvrObject& o) { return static_cast<TvrRoundRectView&>(o); }
+// BeginColor is ShadowColor, EndColor the fill, and Style the gradient's
+// style kept in RoundSize.
+const TvrPropertyDef kRoundRectProperties[] = {
+    {.Name = "ShadowColor", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Round(o).ShadowColor)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Round(o).ShadowColor = v.AsInteger(); }},
+    {.Name = "ShadowWidth", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Round(o).ShadowWidth); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Round(o).ShadowWidth = v.AsInteger(); }},
+    {.Name = "RoundRect", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Round(o).RoundRect); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Round(o).RoundRect = v.AsBoolean(); }},
+    {.Name = "RoundSize", .PropType = ptInteger,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Round(o).RoundSize); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Round(o).RoundSize = v.AsInteger(); }},
+    {.Name = "Gradient", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Round(o).IsGradient()); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       TvrRoundRectView& r = Round(o);
+       if (v.AsBoolean()) {
+         r.ShadowWidth = kRoundRectGradientMode;
+         r.RoundSize = 0;
+       } else {
+         r.ShadowWidth = 10;
+       }
+     }},
+    {.Name = "Style", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Round(o).IsGradient() ? Round(o).RoundSize : 0); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Round(o).RoundSize = v.AsInteger(); },
+     .EnumNames = "gsVertical;gsHorizontal;gsElliptic;gsRectangle;gsHorizCenter;gsVertCenter",
+     .List = [](TvrObject&, TvrPropListing& l) {
+       l.EnumValues = Variant::Array({1, 0, 2, 3, 5, 4});
+       return true;
+     }},
+    {.Name = "BeginColor", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Round(o).ShadowColor)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Round(o).ShadowColor = v.AsInteger(); }},
+    {.Name = "EndColor", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Round(o).FillColor)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Round(o).FillColor = v.AsInteger(); }},
+};
+}  // namespace
 
-Variant TvrRoundRectView::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrMemoView::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const AnsiString n = UpperCase(name);
-  if (n == "SHADOWCOLOR" || n == "BEGINCOLOR") return Variant(static_cast<int>(ShadowColor));
-  if (n == "SHADOWWIDTH") return Variant(ShadowWidth);
-  if (n == "ROUNDRECT") return Variant(RoundRect);
-  if (n == "ROUNDSIZE") return Variant(RoundSize);
-  if (n == "GRADIENT") return Variant(IsGradient());
-  if (n == "STYLE") return Variant(IsGradient() ? RoundSize : 0);
-  if (n == "ENDCOLOR") return Variant(static_cast<int>(FillColor));
-  return base;
-}
-
-void TvrRoundRectView::ListProperties() {
-  TvrMemoView::ListProperties();
-  AddProperty("ShadowColor", ptColor);
-  AddProperty("ShadowWidth", ptInteger);
-  AddProperty("RoundRect", ptBoolean);
-  AddProperty("RoundSize", ptInteger);
-  AddProperty("Gradient", ptBoolean);
-  AddEnumProperty("Style", "gsVertical;gsHorizontal;gsElliptic;gsRectangle;gsHorizCenter;gsVertCenter",
-                  Variant::Array({1, 0, 2, 3, 5, 4}));
-  AddProperty("BeginColor", ptColor);
-  AddProperty("EndColor", ptColor);
-}
+const TvrPropertyTable TvrRoundRectView::Properties =
+    MakePropertyTable("TvrRoundRectView", &TvrMemoView::Properties, kRoundRectProperties);
 
 void TvrRoundRectView::BeginDraw() {
   savedGapX_ = GapX;

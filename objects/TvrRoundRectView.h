@@ -45,9 +45,8 @@ class TvrRoundRectView : public TvrMemoView {
 
   bool IsGradient() const { return ShadowWidth == kRoundRectGradientMode; }
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void DrawBackground() override;
   void DrawFrame() override;
   void BeginDraw() override;

@@ -5,6 +5,7 @@
 
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/XmlReportForm.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Streams.h"
@@ -22,23 +23,18 @@ TvrShapeView::TvrShapeView() {
   c.SetVariable("skDiagonal2", static_cast<int>(skDiagonal2));
 }
 
-void TvrShapeView::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrView::SetPropertyValue(name, value);
-  if (UpperCase(name) == "SHAPE") ShapeType = static_cast<uint8_t>(value.AsInteger());
-}
+namespace {
+TvrShapeView& Shape(TvrObject& o) { return static_cast<TvrShapeView&>(o); }
+const TvrPropertyDef kShapeProperties[] = {
+    {.Name = "Shape", .PropType = ptEnum,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Shape(o).ShapeType)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) { Shape(o).ShapeType = static_cast<uint8_t>(v.AsInteger()); },
+     .EnumNames = "skRectangle;skRoundRectangle;skEllipse;skTriangle;skDiagonal1;skDiagonal2"},
+};
+}  // namespace
 
-Variant TvrShapeView::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrView::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  if (UpperCase(name) == "SHAPE") return Variant(static_cast<int>(ShapeType));
-  return base;
-}
-
-void TvrShapeView::ListProperties() {
-  TvrView::ListProperties();
-  AddEnumProperty("Shape", "skRectangle;skRoundRectangle;skEllipse;skTriangle;skDiagonal1;skDiagonal2",
-                  Variant::Array({0, 1, 2, 3, 4, 5}));
-}
+const TvrPropertyTable TvrShapeView::Properties =
+    MakePropertyTable("TvrShapeView", &TvrView::Properties, kShapeProperties);
 
 void TvrShapeView::Draw(TCanvas& canvas) {
   ApplyBandAlign(&canvas);

@@ -27,9 +27,8 @@ class TvrShapeView : public TvrView {
 
   uint8_t ShapeType = skRectangle;
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
-  void ListProperties() override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   void Draw(TCanvas& canvas) override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;

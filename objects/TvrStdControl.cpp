@@ -7,6 +7,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrInterpretator.h"
+#include "engine/TvrPropertyTable.h"
 #include "engine/XmlReportForm.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Exceptions.h"
@@ -60,38 +61,70 @@ void TvrStdControl::ControlClick() {
   }
 }
 
-void TvrStdControl::SetPropertyValue(const AnsiString& name, const Variant& value) {
-  TvrControl::SetPropertyValue(name, value);
-  TvrWinControl& c = *control_;
-  const AnsiString n = UpperCase(name);
-  if (SetFontProperty(c.Font, n, value)) {
-  } else if (n == "COLOR") {
-    c.Color = value.AsInteger();
-  } else if (n == "ENABLED") {
-    c.Enabled = value.AsBoolean();
-  } else if (n == "LEFT" || n == "TOP" || n == "WIDTH" || n == "HEIGHT") {
-    // While designing the control follows at the next drawing.
-    if (Engine().DocMode != dmPrinting) return;
-    SyncBounds();
-  } else if (n == "VISIBLE") {
-    c.Visible = Visible != 0;
-  } else {
-    return;
-  }
-  c.Changed();
+namespace {
+
+TvrStdControl& Std(TvrObject& o) { return static_cast<TvrStdControl&>(o); }
+TvrWinControl& Ctl(TvrObject& o) { return Std(o).Control(); }
+
+constexpr const char* kFontParts[] = {"FONT.NAME", "FONT.SIZE", "FONT.STYLE", "FONT.COLOR"};
+Variant GetFontPart(TvrObject& o, int32_t part) { return TvrObject::GetFontProperty(Ctl(o).Font, kFontParts[part]); }
+void SetFontPart(TvrObject& o, const Variant& v, int32_t part) {
+  TvrObject::SetFontProperty(Ctl(o).Font, kFontParts[part], v);
+  Ctl(o).Changed();
+}
+// After the view took a new place: while a report is built the control
+// follows at once (while designing, at the next drawing).
+void FollowBounds(TvrObject& o, const Variant&, int32_t) {
+  if (Engine().DocMode != dmPrinting) return;
+  Std(o).SyncBounds();
+  Ctl(o).Changed();
 }
 
-Variant TvrStdControl::GetPropertyValue(const AnsiString& name) {
-  Variant base = TvrView::GetPropertyValue(name);
-  if (!base.IsNull()) return base;
-  const TvrWinControl& c = *control_;
-  const AnsiString n = UpperCase(name);
-  Variant font = GetFontProperty(c.Font, n);
-  if (!font.IsNull()) return font;
-  if (n == "COLOR") return Variant(static_cast<int>(c.Color));
-  if (n == "ENABLED") return Variant(c.Enabled);
-  return base;
-}
+const TvrPropertyDef kStdControlProperties[] = {
+    {.Name = "Color", .PropType = ptColor,
+     .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<int>(Ctl(o).Color)); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Color = v.AsInteger();
+       Ctl(o).Changed();
+     }},
+    {.Name = "Enabled", .PropType = ptBoolean,
+     .Get = [](TvrObject& o, int32_t) { return Variant(Ctl(o).Enabled); },
+     .Set = [](TvrObject& o, const Variant& v, int32_t) {
+       Ctl(o).Enabled = v.AsBoolean();
+       Ctl(o).Changed();
+     }},
+    {.Name = "Font", .PropType = ptEditor,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, DesignerHooks().FontEditor, true);
+       return true;
+     }},
+    {.Name = "Font.Name", .Get = GetFontPart, .Set = SetFontPart, .Arg = 0},
+    {.Name = "Font.Size", .Get = GetFontPart, .Set = SetFontPart, .Arg = 1},
+    {.Name = "Font.Style", .Get = GetFontPart, .Set = SetFontPart, .Arg = 2},
+    {.Name = "Font.Color", .Get = GetFontPart, .Set = SetFontPart, .Arg = 3},
+    {.Name = "OnClick", .PropType = ptEditor | ptOneObject,
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       TvrStdControl* c = &Std(o);
+       l.Editor = [c] { c->ShowEditor(); };
+       return true;
+     }},
+    // The control follows the view's place and visibility.
+    {.Name = "Left", .Set = FollowBounds, .Flags = pdUnlisted},
+    {.Name = "Top", .Set = FollowBounds, .Flags = pdUnlisted},
+    {.Name = "Width", .Set = FollowBounds, .Flags = pdUnlisted},
+    {.Name = "Height", .Set = FollowBounds, .Flags = pdUnlisted},
+    {.Name = "Visible",
+     .Set = [](TvrObject& o, const Variant&, int32_t) {
+       Ctl(o).Visible = Std(o).Visible != 0;
+       Ctl(o).Changed();
+     },
+     .Flags = pdUnlisted},
+};
+
+}  // namespace
+
+const TvrPropertyTable TvrStdControl::Properties =
+    MakePropertyTable("TvrStdControl", &TvrControl::Properties, kStdControlProperties);
 
 Variant TvrStdControl::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                                   const Variant& p3) {
@@ -100,17 +133,6 @@ Variant TvrStdControl::CallMethod(const AnsiString& methodName, const Variant& p
   if (UpperCase(methodName) == "SETFOCUS" && control_->Kind != TvrControlKind::Label && control_->Peer)
     control_->Peer->SetFocus();
   return result;
-}
-
-void TvrStdControl::ListProperties() {
-  TvrControl::ListProperties();
-  AddProperty("Color", ptColor);
-  AddProperty("Enabled", ptBoolean);
-  AddProperty("Font", ptEditor, [this] {
-    if (auto& hook = DesignerHooks().FontEditor) hook(this);
-  });
-  for (const char* p : {"Font.Name", "Font.Size", "Font.Style", "Font.Color"}) AddProperty(p, ptNone);
-  AddProperty("OnClick", ptEditor | ptOneObject, [this] { ShowEditor(); });
 }
 
 void TvrStdControl::EditLines() {

@@ -29,11 +29,10 @@ class TvrStdControl : public TvrControl {
   // window shows it, and after a script moved the object in a build).
   void SyncBounds();
 
-  void SetPropertyValue(const AnsiString& name, const Variant& value) override;
-  Variant GetPropertyValue(const AnsiString& name) override;
+  static const TvrPropertyTable Properties;
+  const TvrPropertyTable* PropertyTable() const override { return &Properties; }
   Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
                      const Variant& p3) override;
-  void ListProperties() override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;
@@ -42,11 +41,11 @@ class TvrStdControl : public TvrControl {
 
   // The click handler: runs the script while a report is built.
   void ControlClick();
+  // Edits the lines (memo) or items with the lines editor.
+  void EditLines();
 
  protected:
   explicit TvrStdControl(TvrControlKind kind);
-  // Edits the lines (memo) or items with the lines editor.
-  void EditLines();
 
  private:
   std::unique_ptr<TvrWinControl> control_;

@@ -2,13 +2,15 @@
 // as pages, host programs and scripts call it. Every method answers a status
 // (kHrOk, or a failing code; nothing is thrown at the caller); results come
 // back through out-arguments. The dispatch table (TVessaReportDispatch)
-// calls these by name or dispatch id.
+// calls these by name or dispatch id; the properties are the rows of one
+// table (FormXProperties), which the dispatch and the control both read.
 //
 // Booleans cross this surface as C++ bool; the dispatch layer turns them into
 // the scripting Boolean (True = -1) and back.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/rtl/AnsiString.h"
 
@@ -16,10 +18,57 @@ namespace vr {
 
 class TViewerPageWindow;
 class TViewerPageDocument;
+class TVessaReportMain;
 
 using HRESULT = int32_t;
 inline constexpr HRESULT kHrOk = 0;
 inline constexpr HRESULT kHrFail = int32_t(0x80004005u);  // the call raised
+inline constexpr HRESULT kHrMemberNotFound = int32_t(0x80020003u);  // a put of a read-only property
+inline constexpr HRESULT kHrUnknownName = int32_t(0x80020006u);     // no member of that name or id
+
+// The scripting Boolean's True.
+inline constexpr int32_t kScriptTrue = -1;
+
+// One argument, result or property value.
+struct TDispValue {
+  enum TKind { vkEmpty, vkInt, vkBool, vkText };
+  TKind Kind = vkEmpty;
+  int32_t Int = 0;   // vkInt; vkBool as the scripting Boolean (kScriptTrue or 0)
+  AnsiString Text;  // vkText (CP936)
+
+  static TDispValue OfInt(int32_t v) { return {vkInt, v, {}}; }
+  static TDispValue OfBool(bool v) { return {vkBool, v ? kScriptTrue : 0, {}}; }
+  static TDispValue OfText(AnsiString v) { return {vkText, 0, std::move(v)}; }
+};
+
+// The kind of a member's argument or value.
+enum class TDispType {
+  None,           // no result
+  Bool,
+  Int,
+  Color,          // an OLE colour, 0x00BBGGRR, carried as an integer
+  Text,
+  BorderStyle,    // TxActiveFormBorderStyle
+  PrintScale,     // TxPrintScale
+  PageWindow,     // the page's window: a name, or empty for none
+  PageDocument,   // the page's document: a name, or empty for none
+};
+
+// One property of the control, declared once: its name and dispatch id,
+// the kind of its value, and its get and put (nullptr: read-only). The
+// rows read and write the active form's own properties of the same name.
+struct TFormXProperty {
+  const char* Name;
+  int32_t DispId;
+  TDispType Type;
+  bool PutByReference;  // a put by reference is a put (the font)
+  HRESULT (*Get)(TVessaReportMain& form, TDispValue& value);
+  HRESULT (*Put)(TVessaReportMain& form, const TDispValue& value);
+  bool ReadOnly() const { return Put == nullptr; }
+};
+
+// The control's properties, in the order of the interface.
+const std::vector<TFormXProperty>& FormXProperties();
 
 // The border styles of the control's frame.
 enum TxActiveFormBorderStyle : int32_t { afbNone = 0, afbSingle = 1, afbSunken = 2, afbRaised = 3 };
@@ -45,45 +94,13 @@ class IVessaReportFormX {
  public:
   virtual ~IVessaReportFormX() = default;
 
-  // ---- properties (get and put; a read-only one has no put) ----
-  virtual HRESULT Get_Visible(bool& value) = 0;
-  virtual HRESULT Set_Visible(bool value) = 0;
-  virtual HRESULT Get_AutoScroll(bool& value) = 0;
-  virtual HRESULT Set_AutoScroll(bool value) = 0;
-  virtual HRESULT Get_AutoSize(bool& value) = 0;
-  virtual HRESULT Set_AutoSize(bool value) = 0;
-  virtual HRESULT Get_AxBorderStyle(TxActiveFormBorderStyle& value) = 0;
-  virtual HRESULT Set_AxBorderStyle(TxActiveFormBorderStyle value) = 0;
-  virtual HRESULT Get_Caption(AnsiString& value) = 0;
-  virtual HRESULT Set_Caption(const AnsiString& value) = 0;
-  virtual HRESULT Get_Color(uint32_t& value) = 0;  // an OLE colour: 0x00BBGGRR
-  virtual HRESULT Set_Color(uint32_t value) = 0;
-  // The font as its description ("name,height,style"), in place of a font object.
-  virtual HRESULT Get_Font(AnsiString& value) = 0;
-  virtual HRESULT Set_Font(const AnsiString& value) = 0;
-  virtual HRESULT Get_KeyPreview(bool& value) = 0;
-  virtual HRESULT Set_KeyPreview(bool value) = 0;
-  virtual HRESULT Get_PixelsPerInch(int32_t& value) = 0;
-  virtual HRESULT Set_PixelsPerInch(int32_t value) = 0;
-  virtual HRESULT Get_PrintScale(TxPrintScale& value) = 0;
-  virtual HRESULT Set_PrintScale(TxPrintScale value) = 0;
-  virtual HRESULT Get_Scaled(bool& value) = 0;
-  virtual HRESULT Set_Scaled(bool value) = 0;
-  virtual HRESULT Get_Active(bool& value) = 0;
-  virtual HRESULT Get_DropTarget(bool& value) = 0;
-  virtual HRESULT Set_DropTarget(bool value) = 0;
-  virtual HRESULT Get_HelpFile(AnsiString& value) = 0;
-  virtual HRESULT Set_HelpFile(const AnsiString& value) = 0;
-  virtual HRESULT Get_ScreenSnap(bool& value) = 0;
-  virtual HRESULT Set_ScreenSnap(bool value) = 0;
-  virtual HRESULT Get_SnapBuffer(int32_t& value) = 0;
-  virtual HRESULT Set_SnapBuffer(int32_t value) = 0;
-  virtual HRESULT Get_DoubleBuffered(bool& value) = 0;
-  virtual HRESULT Set_DoubleBuffered(bool value) = 0;
-  virtual HRESULT Get_AlignDisabled(bool& value) = 0;
-  virtual HRESULT Get_VisibleDockClientCount(int32_t& value) = 0;
-  virtual HRESULT Get_Enabled(bool& value) = 0;
-  virtual HRESULT Set_Enabled(bool value) = 0;
+  // ---- properties ----
+  // The property of that dispatch id (a row of FormXProperties()): a get
+  // fills value with the property's kind; a put takes a value of that kind
+  // (the dispatch converts first). An id that names no property answers
+  // kHrUnknownName; a put of a read-only one kHrMemberNotFound.
+  virtual HRESULT GetProperty(int32_t dispid, TDispValue& value) = 0;
+  virtual HRESULT PutProperty(int32_t dispid, const TDispValue& value) = 0;
 
   // ---- methods ----
   virtual HRESULT ReportInit(const AnsiString& Value) = 0;

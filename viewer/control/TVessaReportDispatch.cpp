@@ -5,6 +5,7 @@
 #include "viewer/control/TVessaReportDispatch.h"
 
 #include <exception>
+#include <iterator>
 
 #include "viewer/control/VessaReportViewerTypeLib.h"
 
@@ -91,72 +92,12 @@ TCallArgs Convert(const TDispMember& m, const std::vector<TDispType>& kinds, con
   return out;
 }
 
-// The calls behind the properties: get fills result, put takes a.
-HRESULT GetProperty(IVessaReportFormX& c, int32_t dispid, TDispValue& result) {
-  bool b = false;
-  int32_t n = 0;
-  uint32_t colour = 0;
-  AnsiString s;
-  HRESULT hr = kHrOk;
-  enum { kBool, kInt, kText } kind = kBool;
-  switch (dispid) {
-    case kDispVisible: hr = c.Get_Visible(b); break;
-    case kDispAutoScroll: hr = c.Get_AutoScroll(b); break;
-    case kDispAutoSize: hr = c.Get_AutoSize(b); break;
-    case kDispAxBorderStyle: {
-      TxActiveFormBorderStyle v = afbNone;
-      hr = c.Get_AxBorderStyle(v);
-      n = v, kind = kInt;
-      break;
-    }
-    case kDispCaption: hr = c.Get_Caption(s), kind = kText; break;
-    case kDispColor: hr = c.Get_Color(colour), n = static_cast<int32_t>(colour), kind = kInt; break;
-    case kDispFont: hr = c.Get_Font(s), kind = kText; break;
-    case kDispKeyPreview: hr = c.Get_KeyPreview(b); break;
-    case kDispPixelsPerInch: hr = c.Get_PixelsPerInch(n), kind = kInt; break;
-    case kDispPrintScale: {
-      TxPrintScale v = poNone;
-      hr = c.Get_PrintScale(v);
-      n = v, kind = kInt;
-      break;
-    }
-    case kDispScaled: hr = c.Get_Scaled(b); break;
-    case kDispActive: hr = c.Get_Active(b); break;
-    case kDispDropTarget: hr = c.Get_DropTarget(b); break;
-    case kDispHelpFile: hr = c.Get_HelpFile(s), kind = kText; break;
-    case kDispScreenSnap: hr = c.Get_ScreenSnap(b); break;
-    case kDispSnapBuffer: hr = c.Get_SnapBuffer(n), kind = kInt; break;
-    case kDispDoubleBuffered: hr = c.Get_DoubleBuffered(b); break;
-    case kDispAlignDisabled: hr = c.Get_AlignDisabled(b); break;
-    case kDispVisibleDockClientCount: hr = c.Get_VisibleDockClientCount(n), kind = kInt; break;
-    case kDispEnabled: hr = c.Get_Enabled(b); break;
-    default: return kHrUnknownName;
-  }
-  if (hr < 0) return hr;
-  result = kind == kBool ? TDispValue::OfBool(b) : kind == kInt ? TDispValue::OfInt(n) : TDispValue::OfText(s);
-  return kHrOk;
-}
-
-HRESULT PutProperty(IVessaReportFormX& c, int32_t dispid, const TCallArgs& a) {
-  switch (dispid) {
-    case kDispVisible: return c.Set_Visible(a.Bools[0]);
-    case kDispAutoScroll: return c.Set_AutoScroll(a.Bools[0]);
-    case kDispAutoSize: return c.Set_AutoSize(a.Bools[0]);
-    case kDispAxBorderStyle: return c.Set_AxBorderStyle(static_cast<TxActiveFormBorderStyle>(a.Ints[0]));
-    case kDispCaption: return c.Set_Caption(a.Texts[0]);
-    case kDispColor: return c.Set_Color(static_cast<uint32_t>(a.Ints[0]));
-    case kDispFont: return c.Set_Font(a.Texts[0]);
-    case kDispKeyPreview: return c.Set_KeyPreview(a.Bools[0]);
-    case kDispPixelsPerInch: return c.Set_PixelsPerInch(a.Ints[0]);
-    case kDispPrintScale: return c.Set_PrintScale(static_cast<TxPrintScale>(a.Ints[0]));
-    case kDispScaled: return c.Set_Scaled(a.Bools[0]);
-    case kDispDropTarget: return c.Set_DropTarget(a.Bools[0]);
-    case kDispHelpFile: return c.Set_HelpFile(a.Texts[0]);
-    case kDispScreenSnap: return c.Set_ScreenSnap(a.Bools[0]);
-    case kDispSnapBuffer: return c.Set_SnapBuffer(a.Ints[0]);
-    case kDispDoubleBuffered: return c.Set_DoubleBuffered(a.Bools[0]);
-    case kDispEnabled: return c.Set_Enabled(a.Bools[0]);
-    default: return kHrMemberNotFound;
+// The one value of a put, converted to the property's kind.
+TDispValue PutValue(TDispType kind, const TCallArgs& a) {
+  switch (kind) {
+    case T::Bool: return TDispValue::OfBool(a.Bools[0]);
+    case T::Text: return TDispValue::OfText(a.Texts[0]);
+    default: return TDispValue::OfInt(a.Ints[0]);
   }
 }
 
@@ -207,28 +148,12 @@ TVessaReportDispatch::TVessaReportDispatch(IVessaReportFormX& control, TPageReso
     : control_(control), pages_(std::move(pages)) {}
 
 const std::vector<TDispMember>& TVessaReportDispatch::Members() {
-  static const std::vector<TDispMember> members = {
-      // properties: name, id, property, read-only, by reference, -, value
-      {"Visible", kDispVisible, true, false, false, {}, T::Bool},
-      {"AutoScroll", kDispAutoScroll, true, false, false, {}, T::Bool},
-      {"AutoSize", kDispAutoSize, true, false, false, {}, T::Bool},
-      {"AxBorderStyle", kDispAxBorderStyle, true, false, false, {}, T::BorderStyle},
-      {"Caption", kDispCaption, true, false, false, {}, T::Text},
-      {"Color", kDispColor, true, false, false, {}, T::Color},
-      {"Font", kDispFont, true, false, true, {}, T::Text},
-      {"KeyPreview", kDispKeyPreview, true, false, false, {}, T::Bool},
-      {"PixelsPerInch", kDispPixelsPerInch, true, false, false, {}, T::Int},
-      {"PrintScale", kDispPrintScale, true, false, false, {}, T::PrintScale},
-      {"Scaled", kDispScaled, true, false, false, {}, T::Bool},
-      {"Active", kDispActive, true, true, false, {}, T::Bool},
-      {"DropTarget", kDispDropTarget, true, false, false, {}, T::Bool},
-      {"HelpFile", kDispHelpFile, true, false, false, {}, T::Text},
-      {"ScreenSnap", kDispScreenSnap, true, false, false, {}, T::Bool},
-      {"SnapBuffer", kDispSnapBuffer, true, false, false, {}, T::Int},
-      {"DoubleBuffered", kDispDoubleBuffered, true, false, false, {}, T::Bool},
-      {"AlignDisabled", kDispAlignDisabled, true, true, false, {}, T::Bool},
-      {"VisibleDockClientCount", kDispVisibleDockClientCount, true, true, false, {}, T::Int},
-      {"Enabled", kDispEnabled, true, false, false, {}, T::Bool},
+  static const std::vector<TDispMember> members = [] {
+    // The properties are the control's table; the methods follow.
+    std::vector<TDispMember> m;
+    for (const TFormXProperty& p : FormXProperties())
+      m.push_back({p.Name, p.DispId, true, p.ReadOnly(), p.PutByReference, {}, p.Type});
+    const TDispMember methods[] = {
       // methods: name, id, -, -, -, arguments, result
       {"ReportInit", kDispReportInit, false, false, false, {T::Text}, T::None},
       {"RePreviewReport", kDispRePreviewReport, false, false, false, {T::Int}, T::None},
@@ -250,7 +175,10 @@ const std::vector<TDispMember>& TVessaReportDispatch::Members() {
       {"GetPageCount", kDispGetPageCount, false, false, false, {T::Text}, T::Int},
       {"setPrinter", kDispsetPrinter, false, false, false, {T::Text}, T::None},
       {"GetVessaVersion", kDispGetVessaVersion, false, false, false, {}, T::Int},
-  };
+    };
+    m.insert(m.end(), std::begin(methods), std::end(methods));
+    return m;
+  }();
   return members;
 }
 
@@ -291,10 +219,10 @@ HRESULT TVessaReportDispatch::Invoke(int32_t dispid, int32_t flags, const std::v
     const bool getOrCall = (flags & (kDispatchPropertyGet | kDispatchMethod)) != 0;
     if (m->IsProperty && put) {
       if (m->ReadOnly) throw TCallError{kHrMemberNotFound, AnsiString(m->Name) + " is read-only"};
-      hr = PutProperty(control_, dispid, Convert(*m, {m->Result}, args, pages_));
+      hr = control_.PutProperty(dispid, PutValue(m->Result, Convert(*m, {m->Result}, args, pages_)));
     } else if (m->IsProperty && getOrCall) {
       Convert(*m, {}, args, pages_);
-      hr = GetProperty(control_, dispid, result);
+      hr = control_.GetProperty(dispid, result);
     } else if (!m->IsProperty && getOrCall && !put) {
       hr = CallMethod(control_, dispid, Convert(*m, m->Args, args, pages_), result);
     } else if (!m->IsProperty && put) {

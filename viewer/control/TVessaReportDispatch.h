@@ -27,9 +27,7 @@ namespace vr {
 // ---- the statuses of the dispatch itself ----
 inline constexpr HRESULT kHrNoInterface = int32_t(0x80004002u);        // an object of the wrong interface
 inline constexpr HRESULT kHrInvalidArg = int32_t(0x80070057u);         // a value out of range, a bad request
-inline constexpr HRESULT kHrMemberNotFound = int32_t(0x80020003u);     // a put of a read-only property
 inline constexpr HRESULT kHrTypeMismatch = int32_t(0x80020005u);       // an argument of the wrong kind
-inline constexpr HRESULT kHrUnknownName = int32_t(0x80020006u);        // no member of that name or id
 inline constexpr HRESULT kHrBadParamCount = int32_t(0x8002000Eu);      // the wrong number of arguments
 
 // What the caller asks of a member (the scripting host's flags; a method
@@ -38,34 +36,6 @@ inline constexpr int32_t kDispatchMethod = 1;
 inline constexpr int32_t kDispatchPropertyGet = 2;
 inline constexpr int32_t kDispatchPropertyPut = 4;
 inline constexpr int32_t kDispatchPropertyPutRef = 8;  // the font only: its put by reference
-
-// The scripting Boolean's True.
-inline constexpr int32_t kScriptTrue = -1;
-
-// One argument or result.
-struct TDispValue {
-  enum TKind { vkEmpty, vkInt, vkBool, vkText };
-  TKind Kind = vkEmpty;
-  int32_t Int = 0;   // vkInt; vkBool as the scripting Boolean (kScriptTrue or 0)
-  AnsiString Text;  // vkText (CP936)
-
-  static TDispValue OfInt(int32_t v) { return {vkInt, v, {}}; }
-  static TDispValue OfBool(bool v) { return {vkBool, v ? kScriptTrue : 0, {}}; }
-  static TDispValue OfText(AnsiString v) { return {vkText, 0, std::move(v)}; }
-};
-
-// The kind of a member's argument or value.
-enum class TDispType {
-  None,           // no result
-  Bool,
-  Int,
-  Color,          // an OLE colour, 0x00BBGGRR, carried as an integer
-  Text,
-  BorderStyle,    // TxActiveFormBorderStyle
-  PrintScale,     // TxPrintScale
-  PageWindow,     // the page's window: a name, or empty for none
-  PageDocument,   // the page's document: a name, or empty for none
-};
 
 struct TDispMember;
 

@@ -30,6 +30,7 @@
 #include "viewer/TViewerReports.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TVessaViewerGlobals.h"
+#include "viewer/control/VessaReportViewerTypeLib.h"
 #include "viewer/control/ViewerControlTexts.h"
 
 namespace vr {
@@ -103,7 +104,7 @@ TVessaReportMain::TVessaReportMain(QWidget* parent) : QFrame(parent) {
   StartViewerServices();
   BuildComponents();
   LocalizeCaptions();
-  Set_AxBorderStyle(afbSingle);
+  ApplyBorderStyle(afbSingle);
   ApplyColor();
   qApp->installEventFilter(this);
 }
@@ -120,35 +121,137 @@ TVessaReportMain::~TVessaReportMain() {
 
 // ---- properties -------------------------------------------------------------
 
-HRESULT TVessaReportMain::Get_Visible(bool& value) {
-  value = !isHidden();
+namespace {
+using T = TDispType;
+
+HRESULT Answer(TDispValue& out, TDispValue v) {
+  out = std::move(v);
   return kHrOk;
 }
-HRESULT TVessaReportMain::Set_Visible(bool value) {
-  setVisible(value);
-  return kHrOk;
+bool On(const TDispValue& v) { return v.Int != 0; }
+
+// The font as "name,height,style": height in the negative pixel form of a
+// character height, style bits 1 bold, 2 italic, 4 underline, 8 strike-out.
+AnsiString FontText(const QFont& f) {
+  const int px = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96 / 72);
+  const int style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
+  return FromQString(f.family()) + "," + IntToStr(-px) + "," + IntToStr(style);
 }
-HRESULT TVessaReportMain::Get_AutoScroll(bool& value) {
-  value = autoScroll_;
-  return kHrOk;
+QFont FontOfText(QFont f, const AnsiString& value) {
+  const QStringList parts = ToQString(value).split(',');
+  if (!parts.value(0).trimmed().isEmpty()) f.setFamily(parts.value(0).trimmed());
+  if (parts.size() > 1) {
+    const int h = StrToInt(FromQString(parts[1].trimmed()));
+    if (h != 0) f.setPixelSize(h < 0 ? -h : h);
+  }
+  if (parts.size() > 2) {
+    const int style = StrToInt(FromQString(parts[2].trimmed()));
+    f.setBold(style & 1);
+    f.setItalic(style & 2);
+    f.setUnderline(style & 4);
+    f.setStrikeOut(style & 8);
+  }
+  return f;
 }
-HRESULT TVessaReportMain::Set_AutoScroll(bool value) {
-  autoScroll_ = value;
-  return kHrOk;
+}  // namespace
+
+const std::vector<TFormXProperty>& FormXProperties() { return TVessaReportMain::PropertyRows(); }
+
+const std::vector<TFormXProperty>& TVessaReportMain::PropertyRows() {
+  using namespace formx;
+  using F = TVessaReportMain;
+  using V = const TDispValue&;
+  static const std::vector<TFormXProperty> rows = {
+      {"Visible", kDispVisible, T::Bool, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(!f.isHidden())); },
+       [](F& f, V v) { f.setVisible(On(v)); return kHrOk; }},
+      {"AutoScroll", kDispAutoScroll, T::Bool, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.autoScroll_)); },
+       [](F& f, V v) { f.autoScroll_ = On(v); return kHrOk; }},
+      {"AutoSize", kDispAutoSize, T::Bool, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.autoSize_)); },
+       [](F& f, V v) { f.autoSize_ = On(v); return kHrOk; }},
+      {"AxBorderStyle", kDispAxBorderStyle, T::BorderStyle, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfInt(f.borderStyle_)); },
+       [](F& f, V v) { return f.ApplyBorderStyle(static_cast<TxActiveFormBorderStyle>(v.Int)); }},
+      {"Caption", kDispCaption, T::Text, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfText(FromQString(f.windowTitle()))); },
+       [](F& f, V v) { f.setWindowTitle(ToQString(v.Text)); return kHrOk; }},
+      {"Color", kDispColor, T::Color, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfInt(static_cast<int32_t>(f.color_))); },
+       [](F& f, V v) {
+         f.color_ = static_cast<TColor>(static_cast<uint32_t>(v.Int));
+         f.ApplyColor();
+         return kHrOk;
+       }},
+      {"Font", kDispFont, T::Text, true,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfText(FontText(f.font()))); },
+       [](F& f, V v) { return Guarded([&] { f.setFont(FontOfText(f.font(), v.Text)); }); }},
+      {"KeyPreview", kDispKeyPreview, T::Bool, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.keyPreview_)); },
+       [](F& f, V v) { f.keyPreview_ = On(v); return kHrOk; }},
+      {"PixelsPerInch", kDispPixelsPerInch, T::Int, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfInt(f.pixelsPerInch_)); },
+       [](F& f, V v) { f.pixelsPerInch_ = v.Int; return kHrOk; }},
+      {"PrintScale", kDispPrintScale, T::PrintScale, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfInt(f.printScale_)); },
+       [](F& f, V v) {
+         if (v.Int < poNone || v.Int > poPrintToFit) return kHrFail;
+         f.printScale_ = static_cast<TxPrintScale>(v.Int);
+         return kHrOk;
+       }},
+      {"Scaled", kDispScaled, T::Bool, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.scaled_)); },
+       [](F& f, V v) { f.scaled_ = On(v); return kHrOk; }},
+      {"Active", kDispActive, T::Bool, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.isActiveWindow())); }, nullptr},
+      {"DropTarget", kDispDropTarget, T::Bool, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.dropTarget_)); },
+       [](F& f, V v) { f.dropTarget_ = On(v); return kHrOk; }},
+      {"HelpFile", kDispHelpFile, T::Text, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfText(f.helpFile_)); },
+       [](F& f, V v) { f.helpFile_ = v.Text; return kHrOk; }},
+      {"ScreenSnap", kDispScreenSnap, T::Bool, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.screenSnap_)); },
+       [](F& f, V v) { f.screenSnap_ = On(v); return kHrOk; }},
+      {"SnapBuffer", kDispSnapBuffer, T::Int, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfInt(f.snapBuffer_)); },
+       [](F& f, V v) { f.snapBuffer_ = v.Int; return kHrOk; }},
+      {"DoubleBuffered", kDispDoubleBuffered, T::Bool, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.doubleBuffered_)); },
+       [](F& f, V v) { f.doubleBuffered_ = On(v); return kHrOk; }},
+      {"AlignDisabled", kDispAlignDisabled, T::Bool, false,
+       [](F&, TDispValue& v) { return Answer(v, TDispValue::OfBool(false)); }, nullptr},
+      {"VisibleDockClientCount", kDispVisibleDockClientCount, T::Int, false,
+       [](F&, TDispValue& v) { return Answer(v, TDispValue::OfInt(0)); },  // the control docks nothing
+       nullptr},
+      {"Enabled", kDispEnabled, T::Bool, false,
+       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.isEnabled())); },
+       [](F& f, V v) { f.setEnabled(On(v)); return kHrOk; }},
+  };
+  return rows;
 }
-HRESULT TVessaReportMain::Get_AutoSize(bool& value) {
-  value = autoSize_;
-  return kHrOk;
+
+namespace {
+const TFormXProperty* FindRow(int32_t dispid) {
+  for (const TFormXProperty& p : FormXProperties())
+    if (p.DispId == dispid) return &p;
+  return nullptr;
 }
-HRESULT TVessaReportMain::Set_AutoSize(bool value) {
-  autoSize_ = value;
-  return kHrOk;
+}  // namespace
+
+HRESULT TVessaReportMain::GetProperty(int32_t dispid, TDispValue& value) {
+  const TFormXProperty* p = FindRow(dispid);
+  return p ? p->Get(*this, value) : kHrUnknownName;
 }
-HRESULT TVessaReportMain::Get_AxBorderStyle(TxActiveFormBorderStyle& value) {
-  value = borderStyle_;
-  return kHrOk;
+
+HRESULT TVessaReportMain::PutProperty(int32_t dispid, const TDispValue& value) {
+  const TFormXProperty* p = FindRow(dispid);
+  if (!p) return kHrUnknownName;
+  return p->Put ? p->Put(*this, value) : kHrMemberNotFound;
 }
-HRESULT TVessaReportMain::Set_AxBorderStyle(TxActiveFormBorderStyle value) {
+
+HRESULT TVessaReportMain::ApplyBorderStyle(TxActiveFormBorderStyle value) {
   switch (value) {
     case afbNone: setFrameStyle(QFrame::NoFrame); break;
     case afbSingle: setFrameStyle(QFrame::Box | QFrame::Plain); break;
@@ -157,144 +260,6 @@ HRESULT TVessaReportMain::Set_AxBorderStyle(TxActiveFormBorderStyle value) {
     default: return kHrFail;
   }
   borderStyle_ = value;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_Caption(AnsiString& value) {
-  value = FromQString(windowTitle());
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_Caption(const AnsiString& value) {
-  setWindowTitle(ToQString(value));
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_Color(uint32_t& value) {
-  value = static_cast<uint32_t>(color_);
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_Color(uint32_t value) {
-  color_ = static_cast<TColor>(value);
-  ApplyColor();
-  return kHrOk;
-}
-// The font as "name,height,style": height in the negative pixel form of a
-// character height, style bits 1 bold, 2 italic, 4 underline, 8 strike-out.
-HRESULT TVessaReportMain::Get_Font(AnsiString& value) {
-  const QFont f = font();
-  const int px = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96 / 72);
-  const int style = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
-  value = FromQString(f.family()) + "," + IntToStr(-px) + "," + IntToStr(style);
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_Font(const AnsiString& value) {
-  return Guarded([&] {
-    const QStringList parts = ToQString(value).split(',');
-    QFont f = font();
-    if (!parts.value(0).trimmed().isEmpty()) f.setFamily(parts.value(0).trimmed());
-    if (parts.size() > 1) {
-      const int h = StrToInt(FromQString(parts[1].trimmed()));
-      if (h != 0) f.setPixelSize(h < 0 ? -h : h);
-    }
-    if (parts.size() > 2) {
-      const int style = StrToInt(FromQString(parts[2].trimmed()));
-      f.setBold(style & 1);
-      f.setItalic(style & 2);
-      f.setUnderline(style & 4);
-      f.setStrikeOut(style & 8);
-    }
-    setFont(f);
-  });
-}
-HRESULT TVessaReportMain::Get_KeyPreview(bool& value) {
-  value = keyPreview_;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_KeyPreview(bool value) {
-  keyPreview_ = value;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_PixelsPerInch(int32_t& value) {
-  value = pixelsPerInch_;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_PixelsPerInch(int32_t value) {
-  pixelsPerInch_ = value;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_PrintScale(TxPrintScale& value) {
-  value = printScale_;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_PrintScale(TxPrintScale value) {
-  if (value < poNone || value > poPrintToFit) return kHrFail;
-  printScale_ = value;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_Scaled(bool& value) {
-  value = scaled_;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_Scaled(bool value) {
-  scaled_ = value;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_Active(bool& value) {
-  value = isActiveWindow();
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_DropTarget(bool& value) {
-  value = dropTarget_;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_DropTarget(bool value) {
-  dropTarget_ = value;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_HelpFile(AnsiString& value) {
-  value = helpFile_;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_HelpFile(const AnsiString& value) {
-  helpFile_ = value;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_ScreenSnap(bool& value) {
-  value = screenSnap_;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_ScreenSnap(bool value) {
-  screenSnap_ = value;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_SnapBuffer(int32_t& value) {
-  value = snapBuffer_;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_SnapBuffer(int32_t value) {
-  snapBuffer_ = value;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_DoubleBuffered(bool& value) {
-  value = doubleBuffered_;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_DoubleBuffered(bool value) {
-  doubleBuffered_ = value;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_AlignDisabled(bool& value) {
-  value = false;
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_VisibleDockClientCount(int32_t& value) {
-  value = 0;  // the control docks nothing
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Get_Enabled(bool& value) {
-  value = isEnabled();
-  return kHrOk;
-}
-HRESULT TVessaReportMain::Set_Enabled(bool value) {
-  setEnabled(value);
   return kHrOk;
 }
 
@@ -663,7 +628,7 @@ void TVessaReportMain::ApplyControlParams() {
   SetToolButtonVisible(ToolButton12, ShowSaveButton);
   ExitB->setVisible(ShowCloseButton);
   LayoutBars();
-  Set_AxBorderStyle(ShowBorder ? afbSingle : afbNone);
+  ApplyBorderStyle(ShowBorder ? afbSingle : afbNone);
   color_ = MainColor;
   ApplyColor();
 }

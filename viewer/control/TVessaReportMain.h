@@ -148,43 +148,9 @@ class TVessaReportMain : public QFrame, public IVessaReportFormX, public TSelect
   QAction* MenuClearPrint;
 
   // ---- IVessaReportFormX: properties ----
-  HRESULT Get_Visible(bool& value) override;
-  HRESULT Set_Visible(bool value) override;
-  HRESULT Get_AutoScroll(bool& value) override;
-  HRESULT Set_AutoScroll(bool value) override;
-  HRESULT Get_AutoSize(bool& value) override;
-  HRESULT Set_AutoSize(bool value) override;
-  HRESULT Get_AxBorderStyle(TxActiveFormBorderStyle& value) override;
-  HRESULT Set_AxBorderStyle(TxActiveFormBorderStyle value) override;
-  HRESULT Get_Caption(AnsiString& value) override;
-  HRESULT Set_Caption(const AnsiString& value) override;
-  HRESULT Get_Color(uint32_t& value) override;
-  HRESULT Set_Color(uint32_t value) override;
-  HRESULT Get_Font(AnsiString& value) override;
-  HRESULT Set_Font(const AnsiString& value) override;
-  HRESULT Get_KeyPreview(bool& value) override;
-  HRESULT Set_KeyPreview(bool value) override;
-  HRESULT Get_PixelsPerInch(int32_t& value) override;
-  HRESULT Set_PixelsPerInch(int32_t value) override;
-  HRESULT Get_PrintScale(TxPrintScale& value) override;
-  HRESULT Set_PrintScale(TxPrintScale value) override;
-  HRESULT Get_Scaled(bool& value) override;
-  HRESULT Set_Scaled(bool value) override;
-  HRESULT Get_Active(bool& value) override;
-  HRESULT Get_DropTarget(bool& value) override;
-  HRESULT Set_DropTarget(bool value) override;
-  HRESULT Get_HelpFile(AnsiString& value) override;
-  HRESULT Set_HelpFile(const AnsiString& value) override;
-  HRESULT Get_ScreenSnap(bool& value) override;
-  HRESULT Set_ScreenSnap(bool value) override;
-  HRESULT Get_SnapBuffer(int32_t& value) override;
-  HRESULT Set_SnapBuffer(int32_t value) override;
-  HRESULT Get_DoubleBuffered(bool& value) override;
-  HRESULT Set_DoubleBuffered(bool value) override;
-  HRESULT Get_AlignDisabled(bool& value) override;
-  HRESULT Get_VisibleDockClientCount(int32_t& value) override;
-  HRESULT Get_Enabled(bool& value) override;
-  HRESULT Set_Enabled(bool value) override;
+  // Through the rows of FormXProperties(), defined with them.
+  HRESULT GetProperty(int32_t dispid, TDispValue& value) override;
+  HRESULT PutProperty(int32_t dispid, const TDispValue& value) override;
 
   // ---- IVessaReportFormX: methods ----
   HRESULT ReportInit(const AnsiString& Value) override;
@@ -286,6 +252,11 @@ class TVessaReportMain : public QFrame, public IVessaReportFormX, public TSelect
   void DetachPreview();
   bool ReadBoolParam(const char* name, bool def) const;
   void ApplyColor();
+  // The frame of a border style; kHrFail for a value out of range.
+  HRESULT ApplyBorderStyle(TxActiveFormBorderStyle value);
+  // The property rows, which read and write the fields below.
+  static const std::vector<TFormXProperty>& PropertyRows();
+  friend const std::vector<TFormXProperty>& FormXProperties();
   // Tool-bar buttons show and hide through their actions in the bar.
   void SetToolButtonVisible(QToolButton* button, bool visible);
   // Raises the sink's OnKeyPress; false when the key was taken away.

@@ -189,6 +189,117 @@ TEST(ControlDispatch, InitApplicationTakesThePageObjectsByName) {
   }
 }
 
+// The property table is the interface's list: its names in order, with
+// their dispatch ids, kinds and read-only marks.
+TEST(ControlDispatch, ThePropertyTableIsTheInterfacesList) {
+  using T = TDispType;
+  struct TRow {
+    const char* Name;
+    int32_t DispId;
+    TDispType Type;
+    bool ReadOnly;
+  } rows[] = {
+      {"Visible", 201, T::Bool, false},         {"AutoScroll", 202, T::Bool, false},
+      {"AutoSize", 203, T::Bool, false},        {"AxBorderStyle", 204, T::BorderStyle, false},
+      {"Caption", -518, T::Text, false},        {"Color", -501, T::Color, false},
+      {"Font", -512, T::Text, false},           {"KeyPreview", 205, T::Bool, false},
+      {"PixelsPerInch", 206, T::Int, false},    {"PrintScale", 207, T::PrintScale, false},
+      {"Scaled", 208, T::Bool, false},          {"Active", 209, T::Bool, true},
+      {"DropTarget", 210, T::Bool, false},      {"HelpFile", 211, T::Text, false},
+      {"ScreenSnap", 212, T::Bool, false},      {"SnapBuffer", 213, T::Int, false},
+      {"DoubleBuffered", 214, T::Bool, false},  {"AlignDisabled", 215, T::Bool, true},
+      {"VisibleDockClientCount", 216, T::Int, true}, {"Enabled", -514, T::Bool, false},
+  };
+  const auto& table = FormXProperties();
+  ASSERT_EQ(table.size(), std::size(rows));
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(rows[i].Name);
+    EXPECT_STREQ(table[i].Name, rows[i].Name);
+    EXPECT_EQ(table[i].DispId, rows[i].DispId);
+    EXPECT_EQ(table[i].Type, rows[i].Type);
+    EXPECT_EQ(table[i].ReadOnly(), rows[i].ReadOnly);
+    EXPECT_EQ(table[i].PutByReference, std::string(rows[i].Name) == "Font");
+    // The dispatch lists the same member.
+    const TDispMember* m = TVessaReportDispatch::FindById(rows[i].DispId);
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->Name, rows[i].Name);
+    EXPECT_TRUE(m->IsProperty);
+    EXPECT_EQ(m->ReadOnly, rows[i].ReadOnly);
+  }
+  // The control answers an id that names no property with the dispatch's
+  // own status, and refuses a put of a read-only one.
+  Start();
+  TVessaReportMain control;
+  TDispValue v;
+  EXPECT_EQ(control.GetProperty(formx::kDispGetVessaVersion, v), kHrUnknownName);
+  EXPECT_EQ(control.PutProperty(formx::kDispActive, TDispValue::OfBool(true)), kHrMemberNotFound);
+}
+
+// Every property of the control's table: put by name through a command
+// line and read back by dispatch id, then put by dispatch id and read back
+// by name; a read-only property refuses both puts and keeps its value.
+TEST(ControlDispatch, EveryPropertyRoundTripsByNameAndByDispatchId) {
+  Start();
+  TVessaReportMain control;
+  TJsonCommandChannel channel(control);
+  struct TStep {
+    const char* Put;   // the value put, as JSON
+    const char* Read;  // what a get answers afterwards, as JSON
+  };
+  struct TCase {
+    const char* Name;
+    TStep First, Second;
+  };
+  const TCase cases[] = {
+      {"Visible", {"false", "false"}, {"true", "true"}},
+      {"AutoScroll", {"true", "true"}, {"false", "false"}},
+      {"AutoSize", {"true", "true"}, {"0", "false"}},
+      {"AxBorderStyle", {"2", "2"}, {"0", "0"}},
+      {"Caption", {"\"销售 报表\"", "\"销售 报表\""}, {"\"\"", "\"\""}},
+      {"Color", {"255", "255"}, {"16711680", "16711680"}},
+      {"Font", {"\"Liberation Serif,-16,3\"", "\"Liberation Serif,-16,3\""},
+       {"\"Liberation Sans,-12,0\"", "\"Liberation Sans,-12,0\""}},
+      {"KeyPreview", {"false", "false"}, {"7", "true"}},
+      {"PixelsPerInch", {"120", "120"}, {"96", "96"}},
+      {"PrintScale", {"2", "2"}, {"0", "0"}},
+      {"Scaled", {"false", "false"}, {"true", "true"}},
+      {"Active", {"true", "false"}, {"true", "false"}},
+      {"DropTarget", {"true", "true"}, {"false", "false"}},
+      {"HelpFile", {"\"帮助.chm\"", "\"帮助.chm\""}, {"null", "\"\""}},
+      {"ScreenSnap", {"true", "true"}, {"false", "false"}},
+      {"SnapBuffer", {"5", "5"}, {"-3", "-3"}},
+      {"DoubleBuffered", {"true", "true"}, {"false", "false"}},
+      {"AlignDisabled", {"true", "false"}, {"false", "false"}},
+      {"VisibleDockClientCount", {"3", "0"}, {"1", "0"}},
+      {"Enabled", {"false", "false"}, {"true", "true"}},
+  };
+  std::set<std::string> covered;
+  for (const TCase& c : cases) covered.insert(c.Name);
+  for (const TFormXProperty& p : FormXProperties()) EXPECT_TRUE(covered.count(p.Name)) << "no case for " << p.Name;
+  EXPECT_EQ(covered.size(), FormXProperties().size());
+
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TDispMember* m = TVessaReportDispatch::FindByName(c.Name);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->IsProperty);
+    const std::string id = std::to_string(m->DispId);
+    const std::string name = std::string("\"") + c.Name + "\"";
+    const std::string refused = std::to_string(kHrMemberNotFound);
+    // By name, then by id.
+    std::string answer = channel.Run(R"({"id":1,"put":)" + name + R"(,"value":)" + c.First.Put + "}");
+    if (m->ReadOnly) EXPECT_NE(answer.find("\"hr\":" + refused), std::string::npos) << answer;
+    else EXPECT_EQ(answer, R"({"id":1,"hr":0,"result":null})");
+    EXPECT_EQ(channel.Run(R"({"id":2,"get":)" + id + "}"), std::string(R"({"id":2,"hr":0,"result":)") + c.First.Read + "}");
+    // By id, then by name in another letter case.
+    answer = channel.Run(R"({"id":3,"put":)" + id + R"(,"value":)" + c.Second.Put + "}");
+    if (m->ReadOnly) EXPECT_NE(answer.find("\"hr\":" + refused), std::string::npos) << answer;
+    else EXPECT_EQ(answer, R"({"id":3,"hr":0,"result":null})");
+    const std::string lower = "\"" + std::string(LowerCase(c.Name)) + "\"";
+    EXPECT_EQ(channel.Run(R"({"id":4,"get":)" + lower + "}"), std::string(R"({"id":4,"hr":0,"result":)") + c.Second.Read + "}");
+  }
+}
+
 TEST(JsonCommandChannel, AnswersCommandsByNameIdGetAndPut) {
   Start();
   TVessaReportMain control;

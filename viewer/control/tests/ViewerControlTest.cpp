@@ -53,6 +53,7 @@
 #include "viewer/TViewerPage.h"
 #include "viewer/TVessaServerCommand.h"
 #include "viewer/control/TVessaReportMain.h"
+#include "viewer/control/VessaReportViewerTypeLib.h"
 #include "viewer/control/ViewerControlTexts.h"
 #include "viewer/tests/LoopbackHttp.h"
 #include "hosts/tests/SampleHost.h"
@@ -299,9 +300,9 @@ TEST_F(ViewerControl, MainColorTexts) {
   for (const Case& c : {cases[0], cases[1], cases[2], cases[4]}) {
     SCOPED_TRACE(c.text);
     Load(MakePackage(kTwo, {{kParamMainColor, c.text}}));
-    uint32_t color = 0;
-    control_->Get_Color(color);
-    EXPECT_EQ(color, static_cast<uint32_t>(c.color));
+    TDispValue color;
+    ASSERT_EQ(control_->GetProperty(formx::kDispColor, color), kHrOk);
+    EXPECT_EQ(static_cast<uint32_t>(color.Int), static_cast<uint32_t>(c.color));
   }
 }
 
@@ -587,9 +588,9 @@ TEST_F(ViewerControl, ControlParametersSetTheBars) {
   EXPECT_TRUE(control_->ExitB->isHidden());
   EXPECT_FALSE(control_->ToolButtonShown(control_->ToolButton12));
   EXPECT_TRUE(control_->ToolButtonShown(control_->ToolButton8));
-  TxActiveFormBorderStyle border = afbRaised;
-  control_->Get_AxBorderStyle(border);
-  EXPECT_EQ(border, afbNone);
+  TDispValue border;
+  ASSERT_EQ(control_->GetProperty(formx::kDispAxBorderStyle, border), kHrOk);
+  EXPECT_EQ(border.Int, afbNone);
   // Nothing left in the top bar: it goes too.
   EXPECT_TRUE(control_->Panel->isHidden());
   // The filter's panel comes back with the close button; the tool bar's
