@@ -29,16 +29,6 @@ namespace vr {
 
 namespace {
 
-// Restores the engine's stream version when a read leaves early.
-class StreamVersionGuard {
- public:
-  StreamVersionGuard() : saved_(Engine().StreamVersion) {}
-  ~StreamVersionGuard() { Engine().StreamVersion = saved_; }
-
- private:
-  uint8_t saved_;
-};
-
 // What a held page takes from the budget: the memory its stream holds,
 // room kept for growing included.
 int64_t HeldBytesOf(TMemoryStream& stream) { return static_cast<int64_t>(stream.Bytes().capacity()); }
@@ -317,7 +307,7 @@ void TvrEMFPages::BuildPage(int index) {
   TvrEMFPage& page = Pages(index);
   if (page.Page) return;
   auto rebuilt = std::make_unique<TvrRebuiltPage>();
-  StreamVersionGuard guard;
+  TRestore<uint8_t> version(Engine().StreamVersion);  // a read may set it and leave early
   TMemoryStream& s = PageStream(index);
   OpenPageStream(s);
   while (std::unique_ptr<TvrView> view = ReadObject(s)) {
@@ -376,7 +366,7 @@ void TvrEMFPages::Draw(int index, TCanvas& canvas, const TRect& rect, const TRec
 }
 
 void TvrEMFPages::ExportPage(int index) {
-  StreamVersionGuard guard;
+  TRestore<uint8_t> version(Engine().StreamVersion);  // a read may set it and leave early
   TvrEMFPage& page = Pages(index);
   TMemoryStream& s = PageStream(index);
   if (!OpenPageStream(s)) return;
@@ -571,7 +561,7 @@ void TvrEMFPages::LoadFromFile(const AnsiString& fileName) {
 
 void TvrEMFPages::LoadFromStream(TStream& s) {
   Clear();
-  StreamVersionGuard guard;
+  TRestore<uint8_t> version(Engine().StreamVersion);  // a read may set it and leave early
   try {
     const int64_t start = s.Position();
     const uint8_t version = ReadByte(s);

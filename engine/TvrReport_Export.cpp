@@ -2,7 +2,6 @@
 #include "engine/ReportExport.h"
 
 #include <cmath>
-#include <functional>
 
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
@@ -63,20 +62,9 @@ std::vector<bool> ExportPreparedPages(TvrReport& report, TvrEMFPages& pages,
                                       const std::vector<TvrExportFilter*>& filters,
                                       std::vector<AnsiString>& fileNames, TvrProgressForm* progress) {
   auto& st = Engine();
-  TvrExportFilter* savedFilter = report.CurrentFilter;
-  uint8_t savedMode = st.DocMode;
-  TvrReport* savedReport = st.CurReport;
-  struct Restore {
-    std::function<void()> f;
-    ~Restore() { f(); }
-  } restore{[&] {
-    report.CurrentFilter = savedFilter;
-    st.DocMode = savedMode;
-    st.CurReport = savedReport;
-  }};
-  st.DocMode = dmPrinting;
-  st.CurReport = &report;
-  report.CurrentFilter = filters.size() == 1 ? filters[0] : nullptr;
+  TRestore<uint8_t> mode(st.DocMode, dmPrinting);
+  TRestore<TvrReport*> current(st.CurReport, &report);
+  TRestore<TvrExportFilter*> filter(report.CurrentFilter, filters.size() == 1 ? filters[0] : nullptr);
   // A cancel of an earlier build or print does not stop this export.
   report.Terminated = false;
   PagesSource source(report, pages);

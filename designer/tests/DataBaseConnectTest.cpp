@@ -19,6 +19,7 @@
 #include "designer/tests/DataBaseListTestSupport.h"
 #include "foundation/TfProgressForm.h"
 #include "foundation/forms/QtCommonForms.h"
+#include "platform/net/tests/LoopbackSocket.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TStringList.h"
@@ -71,15 +72,7 @@ class TProgressWatch : public QObject {
 class TSlowRefusingServer {
  public:
   explicit TSlowRefusingServer(std::chrono::milliseconds pause) : pause_(pause) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd_, 8);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    fd_ = BindLoopback(port_, 8);
     thread_ = std::thread([this] {
       for (;;) {
         const int c = accept(fd_, nullptr, nullptr);

@@ -22,6 +22,7 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"
 #include "platform/rtl/TComponent.h"
+#include "platform/rtl/tests/ShellRun.h"
 #include "platform/secret/TSecretStore.h"
 
 namespace vr::testing {
@@ -38,17 +39,9 @@ struct TReportedError {
 
 // Runs a shell command; its standard output, and its exit status in status.
 inline std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) {
-    status = -1;
-    return out;
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  status = pclose(p);
-  return out;
+  TShellRun run = ShellOutput(command);
+  status = run.Status;
+  return std::move(run.Out);
 }
 
 // The shell pipeline that turns a list file back into its XML text: base64

@@ -132,7 +132,7 @@ TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nu
   ShowErrorDialog = false;
   OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
   OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-    if (!before && exists && rec.Type == 3)
+    if (!before && exists && rec.Type == dstOverSources)
       if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
   };
   OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
@@ -358,7 +358,7 @@ void TBatchReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
     oversized_.erase(it);
     BuildPacketDataSet(rec, packet, size);
   }
-  else if (rec.Type == 3) BuildQueryDataSet(rec);
+  else if (rec.Type == dstOverSources) BuildQueryDataSet(rec);
 }
 
 void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,
@@ -400,7 +400,7 @@ void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
 TDataSet* TBatchReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
   const AnsiString n = rec.SourceInstanceName + InstanceID;
   if (auto* c = dynamic_cast<TDataSet*>(FindHiddenComponent(n, 3))) return c;
-  if (FindHiddenComponent(n, 0) || rec.Type != 3) return nullptr;
+  if (FindHiddenComponent(n, 0) || rec.Type != dstOverSources) return nullptr;
   // A source that is among its own parents (at any depth) cannot be built.
   const TDerivedSourceBuild build(*this, n, rec.SourceInstanceName, false);
   if (build.Refused()) return nullptr;

@@ -43,6 +43,7 @@
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 extern char** environ;
 
@@ -840,13 +841,7 @@ TEST_F(VessaRun, ACrossTabCellsHighlightOnValueReachesThePdf) {
 // The tools' answers about an output: a match of `pattern` in the output of
 // `command`, empty when there is none.
 std::vector<std::string> ToolMatch(const std::string& command, const std::string& pattern) {
-  std::string out;
-  if (FILE* f = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    ::pclose(f);
-  }
+  const std::string out = vr::testing::ShellOutput(command).Out;
   std::smatch m;
   std::vector<std::string> r;
   if (std::regex_search(out, m, std::regex(pattern)))
