@@ -16,6 +16,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TParameters.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
 
 namespace vr {
 
@@ -34,6 +35,18 @@ void TOstraReports::CreateExportFilters() {
   CsvExport = std::make_unique<TvrCSVExport>();
   TextExport = std::make_unique<TvrTextExport>();
   PdfExport = std::make_unique<TOstraFrPDFExport>();
+}
+
+TvrExportFilter* TOstraReports::FilterOfFileName(const AnsiString& fileName) const {
+  const AnsiString ext = ExtractFileExt(fileName);
+  if (ext == ".html" || ext == ".htm") return HtmlExport.get();
+  if (ext == ".xls") return ExcelExport.get();
+  if (ext == ".jpg") return JpegExport.get();
+  if (ext == ".rtf") return RtfExport.get();
+  if (ext == ".csv") return CsvExport.get();
+  if (ext == ".txt") return TextExport.get();
+  if (ext == ".pdf") return PdfExport.get();
+  return nullptr;
 }
 
 void TOstraReports::InstallComponentHook() {

@@ -32,6 +32,19 @@
 namespace vr {
 
 class TvrExportFilter;
+class THostExportHook;
+
+// What the report hosts of an engine (hosts/TOstraViewerReportImpl.h) do
+// where the programs differ; a program sets it when it starts.
+struct THostBehaviour {
+  // An automatic table report builds and prepares with no window.
+  bool PrepareWithoutWindow = false;
+  // The hosts give their report the package's client data sets; otherwise
+  // the engine binds them.
+  bool HostsBindDataSets = false;
+  // What an export of prepared pages adds; not owned.
+  THostExportHook* ExportHook = nullptr;
+};
 
 // The project document every package is merged into at first: the four
 // sections and nothing in them.
@@ -50,6 +63,12 @@ class TOstraReports : public TReportsBase {
   int32_t CurrentIndex = -1;
   // The export filters, one of each, owned (made by CreateExportFilters).
   std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
+  THostBehaviour HostBehaviour;
+
+  // The filter an export by file name uses for the name's extension
+  // (".html"/".htm", ".xls", ".jpg", ".rtf", ".csv", ".txt", ".pdf", letter
+  // case included); none for any other, or before the filters are made.
+  TvrExportFilter* FilterOfFileName(const AnsiString& fileName) const;
 
   // The empty project: the document holds the four empty sections.
   virtual void ResetProject();

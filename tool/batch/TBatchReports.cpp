@@ -67,69 +67,15 @@ bool TBatchResult::AnyFailed() const {
   return false;
 }
 
-// ---- the host ----
-
-bool TOstraViewerReportImpl::PrepareReport() {
-  if (!TOstraReportImplBase::PrepareReport()) return false;
-  if (ReportType != kAutomaticReport) return true;
-  AutoReport->ShowSelectFields = false;
-  AutoReport->BuildReport();
-  return AutoReport->InnerReport().PrepareReport();
-}
-
-int TOstraViewerReportImpl::PageCount() const {
-  try {
-    TvrReport* r = ReportType == kAutomaticReport && AutoReport ? &AutoReport->InnerReport() : BaseReport;
-    if (r && r->EMFPages) return r->EMFPages->Count();
-  } catch (...) {
-  }
-  return 0;
-}
-
-bool TOstraViewerReportImpl::HasSubmitData() {
-  try {
-    TvrReport* r = ReportType == kAutomaticReport && AutoReport ? &AutoReport->InnerReport() : BaseReport;
-    return r && PagesHaveSubmitData(r->EMFPages.get());
-  } catch (...) {
-    return false;
-  }
-}
-
-// ---- the query ----
-
-void TOstraViewXQuery::InternalOpen() {
-  const AnsiString kept = SQL;
-  if (Project) {
-    // The project parameters the SQL names, bound to its markers: no value
-    // is written into the text.
-    TStringList names;
-    GetSqlParamNames(SQL, &names);
-    TParameters params;
-    for (int i = 0; i < names.Count(); ++i)
-      if (!params.FindParam(names[i])) params.AddParameter().Name = names[i];
-    Project->ApplyParamTypes(params);
-    Project->EditParamValues(params, Title);
-    Project->BindSqlParams(kept, params, *this);
-  }
-  try {
-    TOstraxQueryBase::InternalOpen();
-  } catch (const std::exception& e) {
-    const AnsiString sql = SQL;
-    SQL = kept;
-    if (Project)
-      Project->ShowReportError(AnsiString(), LoadLocaleStr(2188) + ":" + sql + "\r\r" + LoadLocaleStr(2215) + e.what(),
-                               AnsiString(), false);
-    throw;
-  }
-  SQL = kept;
-}
-
 // ---- the project ----
 
 TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nullptr)) {
   Data->SetName("CustomerData");
   CustomerData = Data;
   ShowErrorDialog = false;
+  // No window: an automatic table report prepares without one, and the
+  // engine binds the hosts' data sets (BindBareNames).
+  HostBehaviour.PrepareWithoutWindow = true;
   OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
   OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
     if (!before && exists && rec.Type == 3)
@@ -369,10 +315,10 @@ void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
   raw->SetName(LowerCase(kHiddenRealPrefix + n));
   auto* view = new TOstraViewXQuery(Data);
   view->SetName(kHiddenXQueryPrefix + n);
-  view->Project = this;
-  view->Title = rec.SourceInstanceName;
+  view->Engine = this;
+  view->SourceName = rec.SourceInstanceName;
   view->AddDataSet(raw, rec.SourceInstanceName);
-  view->SQL = view->KeptSql = "Select * From " + rec.SourceInstanceName;
+  view->SQL = view->BaseSQL = "Select * From " + rec.SourceInstanceName;
   auto* client = new TOstraClientDataSet(Data);
   client->SetDataSetName(n);
   client->Provider()->DataSet = raw;
@@ -429,14 +375,14 @@ TDataSet* TBatchReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
   }
   auto* raw = new TOstraViewXQuery(Data);
   raw->SetName(kHiddenRealPrefix + n);
-  raw->Project = this;
-  raw->Title = rec.SourceInstanceName;
-  raw->SQL = raw->KeptSql = DecodeBase64(rec.SourceDesc);
+  raw->Engine = this;
+  raw->SourceName = rec.SourceInstanceName;
+  raw->SQL = raw->BaseSQL = DecodeBase64(rec.SourceDesc);
   auto* view = new TOstraViewXQuery(Data);
   view->SetName(kHiddenXQueryPrefix + n);
-  view->Project = this;
+  view->Engine = this;
   view->AddDataSet(raw, rec.SourceInstanceName);
-  view->SQL = view->KeptSql = "Select * From " + rec.SourceInstanceName;
+  view->SQL = view->BaseSQL = "Select * From " + rec.SourceInstanceName;
   for (const auto& [name, ds] : members) raw->AddDataSet(ds, name);
   auto* client = new TOstraClientDataSet(Data);
   client->SetDataSetName(n);
