@@ -82,20 +82,15 @@ const std::vector<TFilter>& Filters() {
   return filters;
 }
 
-// The package: the project's parameters (texts of every kind under type 2,
-// besides one parameter of each type for the filters), the packet, the
-// derived sources and an automatic table report over each of them.
-std::string PackageArchive() {
+// A package of the packet, one derived source over it for each filter with
+// an automatic table report over each, and the project parameters given.
+std::string FilterPackage(const std::vector<TFilter>& filters, const std::string& params) {
   std::string sources = "<DataSource SourceName=\"Nums\" SourceInstanceName=\"Nums\" Type=\"0\"></DataSource>";
   std::string reports;
-  for (const auto& f : Filters()) {
+  for (const auto& f : filters) {
     sources += Derived(f.Source, f.Sql);
     reports += TableReport((std::string("Table") + f.Source).c_str(), f.Source);
   }
-  const std::string params = Param("big", 2, "9000000000") + Param("small", 2, "42") + Param("frac", 2, "2.5") +
-                             Param("when", 2, "2024-03-05") + Param("junk", 2, "x1") + Param("pint", 0, "103") +
-                             Param("pfloat", 1, "104.5") + Param("ptext", 2, "c") + Param("pany", 4, "102") +
-                             Param("pdate", 3, "2024-03-05");
   const std::string commands = CommandsRootStart("77", "localhost", 80, "") + CommandsNormalStart() +
                                "<DataSourceSets>" + sources + "</DataSourceSets><Reports>" + reports +
                                "</Reports><Params>" + params + "</Params><Functions></Functions>" + CommandsRootEnd();
@@ -103,6 +98,35 @@ std::string PackageArchive() {
   zip.Add("ReportCommands.xml", commands);
   zip.Add("Nums.xml", NumbersPacket());
   return zip.Bytes();
+}
+
+// The package: the project's parameters (texts of every kind under type 2,
+// besides one parameter of each type for the filters), the packet, the
+// derived sources and an automatic table report over each of them.
+std::string PackageArchive() {
+  return FilterPackage(Filters(), Param("big", 2, "9000000000") + Param("small", 2, "42") + Param("frac", 2, "2.5") +
+                                      Param("when", 2, "2024-03-05") + Param("junk", 2, "x1") +
+                                      Param("pint", 0, "103") + Param("pfloat", 1, "104.5") + Param("ptext", 2, "c") +
+                                      Param("pany", 4, "102") + Param("pdate", 3, "2024-03-05"));
+}
+
+// The ways an SQL text names a parameter, or holds what only looks like
+// one, and the rows of n each filter keeps. The project's parameters: lim
+// 104, "low lim" 102, the double-byte 数量 (code page 936) 105.
+const std::vector<TFilter>& SpellingFilters() {
+  static const std::vector<TFilter> filters = {
+      {"Plain", "Select n From Nums Where n >= :lim", {104, 105, 106}},
+      {"Quoted", "Select n From Nums Where n >= :\"low lim\"", {102, 103, 104, 105, 106}},
+      {"Wide", "Select n From Nums Where n >= :\xCA\xFD\xC1\xBF", {105, 106}},
+      {"Twice", "Select n From Nums Where n >= :lim And n <= :lim", {104}},
+      {"InText", "Select n From Nums Where s <> ':lim'", {101, 102, 103, 104, 105, 106}},
+  };
+  return filters;
+}
+
+std::string SpellingPackage() {
+  return FilterPackage(SpellingFilters(),
+                       Param("lim", 0, "104") + Param("low lim", 0, "102") + Param("\xCA\xFD\xC1\xBF", 0, "105"));
 }
 
 struct TEngineStarted {
@@ -231,17 +255,19 @@ TEST(SharedEngine, ParameterValuesOfEveryDataTypeInBothEngines) {
   }
 }
 
-// The real programs on one package: the viewer's engine (vessa-run
-// --view-package) counts the rows each parameter's filter keeps, and the
-// batch tool's table report over each filter shows exactly those rows.
-TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
+namespace {
+
+// Runs both real programs on one package: the viewer's engine (vessa-run
+// --view-package) counts the rows each filter keeps, and the batch tool's
+// table report over each filter shows exactly those rows.
+void ExpectKeptRowsInBothPrograms(const std::string& archive, const std::vector<TFilter>& filters) {
   const std::string folder = TempFolder();
   const std::string package = folder + "numbers.lrp";
-  WriteFileBytes(FromDiskPath(package), PackageTextOfArchive(PackageArchive()));
+  WriteFileBytes(FromDiskPath(package), PackageTextOfArchive(archive));
 
   const auto view = vr::testing::Shell(vr::testing::ShellQuoted(VESSA_RUN) + " --view-package " + vr::testing::ShellQuoted(package));
   ASSERT_EQ(view.Status, 0) << view.Out;
-  for (const auto& f : Filters())
+  for (const auto& f : filters)
     EXPECT_NE(view.Out.find(std::string("data source ") + f.Source + ": " + std::to_string(f.Kept.size()) + " rows"),
               std::string::npos)
         << f.Source << "\n" << view.Out;
@@ -249,9 +275,9 @@ TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
   const auto run = vr::testing::Shell(vr::testing::ShellQuoted(VESSA_BATCH) + " " + vr::testing::ShellQuoted(package));
   ASSERT_EQ(run.Status, 0) << run.Out;
   TEngineStarted started;
-  for (const auto& f : Filters()) {
+  for (const auto& f : filters) {
     const std::string lhp = folder + "Table" + f.Source + ".lhp";
-    ASSERT_TRUE(fs::exists(lhp)) << run.Out;
+    ASSERT_TRUE(fs::exists(lhp)) << f.Source << "\n" << run.Out;
     TvrReport report(nullptr);
     report.LoadPreparedReport(FromDiskPath(lhp));
     const AnsiString out = FromDiskPath(folder + "pages.txt");
@@ -265,6 +291,22 @@ TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
           << f.Source << " row " << n << "\n" << pages;
   }
   fs::remove_all(folder);
+}
+
+}  // namespace
+
+// The real programs on one package, filtering by a parameter of each
+// project type: both keep the same rows.
+TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
+  ExpectKeptRowsInBothPrograms(PackageArchive(), Filters());
+}
+
+// Every spelling of a parameter in an SQL text means the same in both
+// programs: a plain, a double-quoted and a double-byte name each take their
+// project parameter, a name used twice takes it twice, and a marker inside a
+// string literal is text.
+TEST(SharedEngine, SqlParameterSpellingsMeanTheSameInBothPrograms) {
+  ExpectKeptRowsInBothPrograms(SpellingPackage(), SpellingFilters());
 }
 
 namespace {
