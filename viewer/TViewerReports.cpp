@@ -389,74 +389,12 @@ void TViewerReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TSt
   if (FindHiddenComponent(key, 0)) return;
   auto* raw = new TOstraXmlDataSet(CustomerData);
   raw->SetName(LowerCase(kHiddenRealPrefix + key));
-  auto* query = new TOstraViewXQuery(CustomerData);
-  query->SetName(kHiddenXQueryPrefix + key);
-  query->Engine = this;
-  query->AddDataSet(raw, rec.SourceInstanceName);
-  query->SQL = "Select * From " + rec.SourceInstanceName;
-  query->BaseSQL = query->SQL;
-  auto* client = new TOstraClientDataSet(CustomerData);
-  client->SetDataSetName(key);
-  client->Provider()->DataSet = raw;
-  auto* adapter = new TvrDBDataSet(CustomerData);
-  adapter->SetName(LowerCase(kHiddenAdapterPrefix + key));
-  adapter->SetDataSet(client);
-  adapter->CloseDataSource = false;
+  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
   stream.SetPosition(0);
   AnsiString why;
   if (!raw->TryLoadFromStream(stream, &why)) throw Exception(DataImportError(rec.SourceName + ".xml: " + why, true));
   LinkMasterDataSource(rec);
   client->Open();
-}
-
-TDataSet* TViewerReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec) {
-  const AnsiString key = rec.SourceInstanceName + InstanceID;
-  if (auto* existing = dynamic_cast<TDataSet*>(FindData(key))) return existing;
-  if (FindHiddenComponent(key, 0) || rec.Type != 3) return nullptr;
-  // A source that is among its own parents (at any depth) cannot be built.
-  const TDerivedSourceBuild build(*this, key, rec.SourceInstanceName, true);
-  if (build.Refused()) return nullptr;
-  std::vector<std::pair<AnsiString, TDataSet*>> parents;
-  for (const auto& parent : SplitList(rec.ParentSourceName, ',')) {
-    if (parent.empty()) continue;
-    auto* ds = dynamic_cast<TDataSet*>(FindData(parent + InstanceID));
-    if (!ds && FindDataSourceNode(parent)) {
-      TXmlDataSourceRecord prec;
-      ReadDataSourceByName(parent, prec);
-      LoadDataSource(prec);
-      ds = dynamic_cast<TDataSet*>(FindData(parent + InstanceID));
-    }
-    if (!ds) {
-      ShowReportError("DataSource",
-                      "Can not find DataSource:" + parent + ",you must include this datasource in report.", "", true);
-      return nullptr;
-    }
-    parents.emplace_back(parent, ds);
-  }
-  auto* raw = new TOstraViewXQuery(CustomerData);
-  raw->SetName(kHiddenRealPrefix + key);
-  raw->Engine = this;
-  raw->SourceName = rec.SourceInstanceName;
-  raw->SetEncodedSql(rec.SourceDesc);
-  raw->BaseSQL = raw->SQL;
-  auto* query = new TOstraViewXQuery(CustomerData);
-  query->SetName(kHiddenXQueryPrefix + key);
-  query->Engine = this;
-  query->SourceName = rec.SourceInstanceName;
-  query->AddDataSet(raw, rec.SourceInstanceName);
-  query->SQL = "Select * From " + rec.SourceInstanceName;
-  query->BaseSQL = query->SQL;
-  for (const auto& [name, ds] : parents) raw->AddDataSet(ds, name);
-  auto* client = new TOstraClientDataSet(CustomerData);
-  client->SetDataSetName(key);
-  client->Provider()->DataSet = raw;
-  auto* adapter = new TvrDBDataSet(CustomerData);
-  adapter->SetName(LowerCase(kHiddenAdapterPrefix + key));
-  adapter->SetDataSet(client);
-  adapter->CloseDataSource = false;
-  LinkMasterDataSource(rec);
-  client->Open();
-  return client;
 }
 
 bool TViewerReports::ApplyWhere(const AnsiString& dataSetRef, const AnsiString& where, const AnsiString& sort) {

@@ -91,7 +91,6 @@ class TViewerReports : public TOstraReports, public THostExportHook {
   void LoadAllDataSources();
   void LoadDataSource(const TXmlDataSourceRecord& rec) override;
   void CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStream& stream);
-  TDataSet* CreateDerivedDataSource(const TXmlDataSourceRecord& rec);
   TOstraViewerReportImpl* CreateReportHost(TStream* stream, const TXmlReportInfo& info);
 
   // The filter of a user control: dataSetRef is "<module>.<data set>", where

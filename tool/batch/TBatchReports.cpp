@@ -304,7 +304,7 @@ void TBatchReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
     oversized_.erase(it);
     BuildPacketDataSet(rec, packet, size);
   }
-  else if (rec.Type == 3) BuildQueryDataSet(rec);
+  else if (rec.Type == 3) CreateDerivedDataSource(rec);
 }
 
 void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,
@@ -313,18 +313,7 @@ void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
   if (FindHiddenComponent(n, 0)) return;
   auto* raw = new TOstraXmlDataSet(Data);
   raw->SetName(LowerCase(kHiddenRealPrefix + n));
-  auto* view = new TOstraViewXQuery(Data);
-  view->SetName(kHiddenXQueryPrefix + n);
-  view->Engine = this;
-  view->SourceName = rec.SourceInstanceName;
-  view->AddDataSet(raw, rec.SourceInstanceName);
-  view->SQL = view->BaseSQL = "Select * From " + rec.SourceInstanceName;
-  auto* client = new TOstraClientDataSet(Data);
-  client->SetDataSetName(n);
-  client->Provider()->DataSet = raw;
-  auto* adapter = new TvrDBDataSet(Data);
-  adapter->SetName(LowerCase(kHiddenAdapterPrefix + n));
-  adapter->SetDataSet(client);
+  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
   AnsiString why;
   bool loaded = false;
   try {
@@ -341,58 +330,6 @@ void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
   }
   LinkMasterDataSource(rec);
   client->Open();
-}
-
-TDataSet* TBatchReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
-  const AnsiString n = rec.SourceInstanceName + InstanceID;
-  if (auto* c = dynamic_cast<TDataSet*>(FindHiddenComponent(n, 3))) return c;
-  if (FindHiddenComponent(n, 0) || rec.Type != 3) return nullptr;
-  // A source that is among its own parents (at any depth) cannot be built.
-  const TDerivedSourceBuild build(*this, n, rec.SourceInstanceName, false);
-  if (build.Refused()) return nullptr;
-  std::vector<std::pair<AnsiString, TDataSet*>> members;
-  size_t start = 0;
-  const AnsiString list = rec.ParentSourceName;
-  while (start <= list.size()) {
-    size_t comma = list.find(',', start);
-    AnsiString name = Trim(list.substr(start, comma == AnsiString::npos ? AnsiString::npos : comma - start));
-    start = comma == AnsiString::npos ? list.size() + 1 : comma + 1;
-    if (name.empty()) continue;
-    TXmlDataSourceRecord member;
-    ReadDataSourceByName(name, member);
-    auto* ds = dynamic_cast<TDataSet*>(FindHiddenComponent(name + InstanceID, 3));
-    if (!ds && !member.SourceName.empty()) {
-      LoadDataSource(member);
-      ds = dynamic_cast<TDataSet*>(FindHiddenComponent(name + InstanceID, 3));
-    }
-    if (!ds) {
-      ShowReportError("DataSource",
-                      "Can not find DataSource:" + name + ",you must include this datasource in report.",
-                      AnsiString(), false);
-      return nullptr;
-    }
-    members.emplace_back(name, ds);
-  }
-  auto* raw = new TOstraViewXQuery(Data);
-  raw->SetName(kHiddenRealPrefix + n);
-  raw->Engine = this;
-  raw->SourceName = rec.SourceInstanceName;
-  raw->SQL = raw->BaseSQL = DecodeBase64(rec.SourceDesc);
-  auto* view = new TOstraViewXQuery(Data);
-  view->SetName(kHiddenXQueryPrefix + n);
-  view->Engine = this;
-  view->AddDataSet(raw, rec.SourceInstanceName);
-  view->SQL = view->BaseSQL = "Select * From " + rec.SourceInstanceName;
-  for (const auto& [name, ds] : members) raw->AddDataSet(ds, name);
-  auto* client = new TOstraClientDataSet(Data);
-  client->SetDataSetName(n);
-  client->Provider()->DataSet = raw;
-  auto* adapter = new TvrDBDataSet(Data);
-  adapter->SetName(LowerCase(kHiddenAdapterPrefix + n));
-  adapter->SetDataSet(client);
-  LinkMasterDataSource(rec);
-  client->Open();
-  return client;
 }
 
 // Templates that name their data set bare ("Orders") look it up among the

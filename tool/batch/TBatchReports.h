@@ -96,7 +96,6 @@ class TBatchReports : public TOstraReports {
   // statedSize: the packet's size as its package states it, when it was
   // left packed for being beyond the budget.
   void BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet, uint64_t statedSize = 0);
-  TDataSet* BuildQueryDataSet(const TXmlDataSourceRecord& rec);
   // The package entry of that file name (compared without regard to case),
   // taken out of the package; false when there is none or the name names no
   // file.

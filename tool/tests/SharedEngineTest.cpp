@@ -54,9 +54,9 @@ std::string Param(const char* name, int type, const char* value) {
          EncodeBase64(value, 0) + "</Param>";
 }
 
-std::string Derived(const char* name, const char* sql) {
+std::string Derived(const char* name, const char* sql, const char* parents = "Nums") {
   return std::string("<DataSource SourceName=\"") + name + "\" SourceInstanceName=\"" + name +
-         "\" Type=\"3\" ParentSourceName=\"Nums\"><SourceDesc>" + EncodeBase64(sql, 0) + "</SourceDesc></DataSource>";
+         "\" Type=\"3\" ParentSourceName=\"" + parents + "\"><SourceDesc>" + EncodeBase64(sql, 0) + "</SourceDesc></DataSource>";
 }
 
 std::string TableReport(const char* name, const char* source) {
@@ -70,6 +70,7 @@ struct TFilter {
   const char* Source;
   const char* Sql;
   std::set<int> Kept;
+  const char* Parents = "Nums";  // the derived source's parent list
 };
 const std::vector<TFilter>& Filters() {
   static const std::vector<TFilter> filters = {
@@ -88,7 +89,7 @@ std::string FilterPackage(const std::vector<TFilter>& filters, const std::string
   std::string sources = "<DataSource SourceName=\"Nums\" SourceInstanceName=\"Nums\" Type=\"0\"></DataSource>";
   std::string reports;
   for (const auto& f : filters) {
-    sources += Derived(f.Source, f.Sql);
+    sources += Derived(f.Source, f.Sql, f.Parents);
     reports += TableReport((std::string("Table") + f.Source).c_str(), f.Source);
   }
   const std::string commands = CommandsRootStart("77", "localhost", 80, "") + CommandsNormalStart() +
@@ -120,6 +121,8 @@ const std::vector<TFilter>& SpellingFilters() {
       {"Wide", "Select n From Nums Where n >= :\xCA\xFD\xC1\xBF", {105, 106}},
       {"Twice", "Select n From Nums Where n >= :lim And n <= :lim", {104}},
       {"InText", "Select n From Nums Where s <> ':lim'", {101, 102, 103, 104, 105, 106}},
+      // The parent list with spaces around the name names the same parent.
+      {"Spaced", "Select n From Nums Where n >= :lim", {104, 105, 106}, " Nums "},
   };
   return filters;
 }
@@ -304,7 +307,8 @@ TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
 // Every spelling of a parameter in an SQL text means the same in both
 // programs: a plain, a double-quoted and a double-byte name each take their
 // project parameter, a name used twice takes it twice, and a marker inside a
-// string literal is text.
+// string literal is text; a parent list with spaces around a name reaches
+// that parent in both.
 TEST(SharedEngine, SqlParameterSpellingsMeanTheSameInBothPrograms) {
   ExpectKeptRowsInBothPrograms(SpellingPackage(), SpellingFilters());
 }
