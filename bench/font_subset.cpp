@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "output/TFontFile.h"
-#include "output/TTrueTypeReader.h"
-#include "output/TTrueTypeSubset.h"
+#include "output/pdf/TTrueTypeReader.h"
+#include "output/pdf/TTrueTypeSubset.h"
 
 namespace {
 

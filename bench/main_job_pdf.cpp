@@ -1,13 +1,15 @@
 // The main job at scale: vessa-run, started as a user starts it, over an
 // SQLite table of 10,000, 100,000 and 1,000,000 rows on A4 paper: a page
 // header with column titles, a master data band of four text objects and a
-// page footer with the page number (about 2,000 pages per 100,000 rows). One
-// PDF run writes all four outputs: the prepared pages, the PDF, the text and
-// the CSV export; the workbook, HTML and MHT runs (100,000 rows) write only
-// theirs beside the prepared pages. Counters: that run's own peak resident
-// memory, its processor time (user and system: the figure that counts on a
-// busy machine) and the output's size.
-// Run it on one core: taskset -c N build/bench/bench_main_job_pdf
+// page footer with the page number (about 2,000 pages per 100,000 rows).
+// The list to the PDF alone, to the PDF, text and CSV together (by default,
+// and with --threads 1), and to each other output alone. The floor, sqlite3
+// -csv over the same rows, runs first in the same process. Counters: each
+// run's own peak resident memory, its processor time (user and system: the
+// figure that counts on a busy machine), the output's size and x_floor, the
+// wall time over the floor's.
+// On all cores:  build/bench/bench_main_job_pdf
+// On one core:   taskset -c N build/bench/bench_main_job_pdf
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -15,7 +17,10 @@
 #include <unistd.h>
 
 
+#include <chrono>
+#include <filesystem>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +80,9 @@ std::string Prepare() {
   char tmpl[] = "/tmp/vessa-bench-pdf-XXXXXX";
   if (!mkdtemp(tmpl)) return {};
   dir = tmpl;
+  // The databases and outputs (hundreds of megabytes at a million rows) go
+  // with the process.
+  std::atexit([] { std::filesystem::remove_all(dir); });
   StartEngine();
   TvrReport report(nullptr);
   TvrPage& page = report.Pages.Add();
@@ -95,48 +103,130 @@ std::string Prepare() {
 }
 
 
-// One timed run of the main job over `rows` rows with the formats given; the
-// output named by `output` is measured.
-void RunMainJob(benchmark::State& state, int rows, const char* formats, const char* output) {
+// The floor, once per size and process: sqlite3 -csv over the same rows,
+// its output thrown away. Its wall time in seconds (0 until measured).
+std::map<int, double>& FloorSeconds() {
+  static std::map<int, double> floor;
+  return floor;
+}
+
+void BM_Floor(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string dir = Prepare();
+  const std::string db = Database(dir, rows);
+  long peakKB = 0;
+  double cpuSeconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!bench::RunProgram("sqlite3", {"-csv", db, "SELECT id, name, city, amount FROM rows"}, "/dev/null", peakKB,
+                           cpuSeconds))
+      state.SkipWithError("sqlite3 failed (is it installed?)");
+    FloorSeconds()[rows] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["rows"] = rows;
+  state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
+  state.counters["cpu_s"] = cpuSeconds;
+}
+// The floor of each size is measured before the main job's runs over it.
+BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// One timed run of the main job over `rows` rows with the formats given
+// (`threads` 1: everything on one thread; 0: the default); the output named
+// by `output` is measured. x_floor is the wall time over the floor's.
+void RunMainJob(benchmark::State& state, int rows, const char* formats, const char* output, int threads = 0) {
   const std::string dir = Prepare();
   if (dir.empty()) {
     state.SkipWithError("no work folder");
     return;
   }
   const std::string db = Database(dir, rows);
-  const std::vector<std::string> args{"--format", formats, dir + "/report.lrf", "Driver=SQLite3;Database=" + db,
-                                      dir + "/out", "Rows=SELECT id, name, city, amount FROM rows"};
+  const std::vector<std::string> args{"--threads", std::to_string(threads), "--format", formats, dir + "/report.lrf",
+                                      "Driver=SQLite3;Database=" + db, dir + "/out",
+                                      "Rows=SELECT id, name, city, amount FROM rows"};
   long peakKB = 0;
-  double cpuSeconds = 0;
-  for (auto _ : state)
+  double cpuSeconds = 0, wall = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     if (!bench::RunMainJob(args, dir + "/log", peakKB, cpuSeconds)) state.SkipWithError("vessa-run failed");
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
   struct stat st {};
   stat((dir + "/out/" + output).c_str(), &st);
   state.counters["rows"] = rows;
   state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
   state.counters["cpu_s"] = cpuSeconds;
   state.counters["output_MB"] = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
+  if (const double floor = FloorSeconds()[rows]; floor > 0) state.counters["x_floor"] = wall / floor;
 }
 
+// The list to PDF, text and CSV (one walk of the pages for the three),
+// beside the build and on one thread.
 void BM_MainJobToPdf(benchmark::State& state) {
-  RunMainJob(state, static_cast<int>(state.range(0)), "pdf,txt,csv", "report.pdf");
+  RunMainJob(state, static_cast<int>(state.range(0)), "pdf,txt,csv", "report.pdf", static_cast<int>(state.range(1)));
 }
-BENCHMARK(BM_MainJobToPdf)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MainJobToPdf)
+    ->ArgNames({"rows", "threads"})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
-// The PDF alone beside the prepared pages, as the speed target states it.
-void BM_MainJobPdfOnly(benchmark::State& state) { RunMainJob(state, 100000, "pdf", "report.pdf"); }
-BENCHMARK(BM_MainJobPdfOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// The PDF alone, as the speed targets state it.
+void BM_MainJobPdfOnly(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "pdf", "report.pdf", static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_MainJobPdfOnly)
+    ->ArgNames({"rows", "threads"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
-void BM_MainJobToXlsx(benchmark::State& state) { RunMainJob(state, 100000, "xlsx", "report.xlsx"); }
-BENCHMARK(BM_MainJobToXlsx)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Each other output alone, at 100,000 and 1,000,000 rows (for their peak
+// memory).
+// A worksheet holds at most 1,048,576 rows: a million rows with their page
+// headers do not fit one (the export says so and writes nothing), so the
+// workbook's larger size is half a million.
+void BM_MainJobToXlsx(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "xlsx", "report.xlsx");
+}
+BENCHMARK(BM_MainJobToXlsx)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_MainJobToHtml(benchmark::State& state) { RunMainJob(state, 100000, "html", "report.html"); }
-BENCHMARK(BM_MainJobToHtml)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void BM_MainJobToHtml(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "html", "report.html");
+}
+BENCHMARK(BM_MainJobToHtml)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_MainJobToMht(benchmark::State& state) { RunMainJob(state, 100000, "mht", "report.mht"); }
-BENCHMARK(BM_MainJobToMht)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void BM_MainJobToMht(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "mht", "report.mht");
+}
+BENCHMARK(BM_MainJobToMht)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_MainJobPreparedPagesOnly(benchmark::State& state) { RunMainJob(state, 100000, "txt", "report.lhp"); }
-BENCHMARK(BM_MainJobPreparedPagesOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void BM_MainJobToRtf(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "rtf", "report.rtf");
+}
+BENCHMARK(BM_MainJobToRtf)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_MainJobToText(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "txt", "report.txt");
+}
+BENCHMARK(BM_MainJobToText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_MainJobToCsv(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "csv", "report.csv");
+}
+BENCHMARK(BM_MainJobToCsv)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_MainJobPreparedPagesOnly(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "lhp", "report.lhp");
+}
+BENCHMARK(BM_MainJobPreparedPagesOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

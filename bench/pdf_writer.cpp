@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include "output/QPDFSecurity.h"
-#include "output/TMD5.h"
-#include "output/TPdfContext.h"
-#include "output/TPdfPage.h"
-#include "output/TRC4.h"
+#include "output/pdf/TMD5.h"
+#include "output/pdf/TPdfContext.h"
+#include "output/pdf/TPdfPage.h"
+#include "output/pdf/TRC4.h"
 #include "platform/rtl/Cp936.h"
 
 using namespace vr;

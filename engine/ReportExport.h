@@ -5,12 +5,14 @@
 
 #include <vector>
 
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
 
 class TvrReport;
 class TvrEMFPages;
+struct TvrEMFPage;
 class TvrExportFilter;
 class TvrProgressForm;
 
@@ -28,5 +30,11 @@ bool ExportPreparedPages(TvrReport& report, TvrEMFPages& pages, TvrExportFilter&
 std::vector<bool> ExportPreparedPages(TvrReport& report, TvrEMFPages& pages,
                                       const std::vector<TvrExportFilter*>& filters,
                                       std::vector<AnsiString>& fileNames, TvrProgressForm* progress = nullptr);
+
+// A prepared page's extent in page pixels, which an export is given as the
+// page's bounds (TvrExportFilter::PageBounds): its printer's when that is
+// known already, else its paper's; a side that is unknown (or larger) is the
+// largest a template page may have, so the layout is always bounded.
+TRect PreparedPageBounds(const TvrEMFPage& page);
 
 }  // namespace vr

@@ -75,11 +75,13 @@ void TvrBand::SetDataSource(const AnsiString& name) {
 }
 
 bool TvrBand::Draw() {
-  const int savedHeight = DY;
-  const bool savedBreaked = Breaked;
+  // The height and the split mark a print sets, and the current object, go
+  // back when the print ends, however it ends.
+  TRestore<int32_t> height(DY);
+  TRestore<bool> breaked(Breaked);
   bool result = false;
   auto& e = Engine();
-  TvrView* savedView = e.CurView;
+  TRestore<TvrView*> view(e.CurView);
   CurrentBandScope scope(*this);
   try {
     if (Flags & bfAutoHeight) DY = CalcAutoHeight();
@@ -113,18 +115,14 @@ bool TvrBand::Draw() {
       // A band shown again while its own requests are carried out (a page
       // header asking for a new page) does not start them once more.
       if (!carryingOutRequests_) {
-        carryingOutRequests_ = true;
-        try {
+        {
+          TRestore<bool> carrying(carryingOutRequests_, true);
           for (int i = 0; i < newPages && !Page.State.Terminated(); ++i) {
             Page.CurColumn = Page.Layout.Columns - 1;
             Page.NewColumn(this);
           }
           for (int i = 0; i < newColumns && !Page.State.Terminated(); ++i) Page.NewColumn(this);
-        } catch (...) {
-          carryingOutRequests_ = false;
-          throw;
         }
-        carryingOutRequests_ = false;
         if (setY) Page.CurY = scriptY;
       }
       e.CurView = View;
@@ -143,12 +141,7 @@ bool TvrBand::Draw() {
                 // The band continues on the parent page's next page; one that
                 // does not fit even at the top of a new page prints here, so
                 // that the build ends.
-                if (Page.SubReportFreshTop < 0 || Page.CurY > Page.SubReportFreshTop) {
-                  Breaked = savedBreaked;
-                  DY = savedHeight;
-                  e.CurView = savedView;
-                  return true;
-                }
+                if (Page.SubReportFreshTop < 0 || Page.CurY > Page.SubReportFreshTop) return true;
               } else if (need > SumOfSizes(Page.CurBottom, -int64_t{Page.TopLimit()}) && Page.CurY == Page.TopLimit()) {
                 Breaked = true;
               } else {
@@ -194,9 +187,6 @@ bool TvrBand::Draw() {
   } catch (const std::exception& ex) {
     ReportCalcError(ex);
   }
-  Breaked = savedBreaked;
-  DY = savedHeight;
-  e.CurView = savedView;
   return result;
 }
 
@@ -444,14 +434,15 @@ void TvrBand::DrawObject(TvrView& view) {
         e.GlobalInterpreter->DoScript(view.Script);
       return;
     }
-    const int savedLeft = view.Left, savedTop = view.Top;
-    view.Left = SumOfSizes(view.Left, Page.ColumnX, -int64_t{Page.LeftLimit()});
-    view.Top = SumOfSizes(view.Top, Y);
     auto* memo = dynamic_cast<TvrMemoView*>(&view);
     const bool wholeOrMeasured = memo && memo->DrawMode != dmCutOverPages;
-    if (Page.PreparedPages.Count() > 0) view.PrintToStream(Page.CurrentStream());
-    view.Left = savedLeft;
-    view.Top = savedTop;
+    if (Page.PreparedPages.Count() > 0) {
+      // The object prints at its place on the page; the template keeps its
+      // own place, also when the print fails.
+      TRestore<int32_t> left(view.Left, SumOfSizes(view.Left, Page.ColumnX, -int64_t{Page.LeftLimit()}));
+      TRestore<int32_t> top(view.Top, SumOfSizes(view.Top, Y));
+      view.PrintToStream(Page.CurrentStream());
+    }
     if (wholeOrMeasured) {
       e.CurView = &view;
       for (TvrView* hook : EngineGlobals().HookViewList) hook->HookView();
@@ -743,7 +734,7 @@ int TvrBand::CalcCrossHeight(TvrDataset& columns) {
 
 void TvrBand::DrawCross() {
   auto& e = Engine();
-  TvrView* savedView = e.CurView;
+  TRestore<TvrView*> view(e.CurView);
   Page.BeginCross();
   try {
     Page.Report.DoBeginColumn(this);
@@ -800,11 +791,9 @@ void TvrBand::DrawCross() {
     }
   } catch (...) {
     Page.EndCross();
-    e.CurView = savedView;
     throw;
   }
   Page.EndCross();
-  e.CurView = savedView;
 }
 
 void TvrBand::CheckCrossPageBreak(int& x, int width) {
@@ -822,8 +811,7 @@ void TvrBand::CheckCrossPageBreak(int& x, int width) {
 void TvrBand::DrawCrossCell(TvrBand& cross, int x) {
   auto& e = Engine();
   CurrentBandScope scope(cross);
-  TvrBand* savedCell = Page.CrossCellBand;
-  Page.CrossCellBand = &cross;
+  TRestore<TvrBand*> cell(Page.CrossCellBand, &cross);
   cross.Y = Y;
   cross.DY = DY;
   cross.Positionno = Positionno;
@@ -840,13 +828,13 @@ void TvrBand::DrawCrossCell(TvrBand& cross, int x) {
           e.GlobalInterpreter->DoScript(view.Script);
         continue;
       }
-      const int savedLeft = view.Left, savedTop = view.Top;
-      view.Left = SumOfSizes(view.Left, x);
-      view.Top = SumOfSizes(view.Top, Y);
       const bool wholeOrMeasured = memo && memo->DrawMode != dmCutOverPages;
-      if (Page.PreparedPages.Count() > 0) view.PrintToStream(Page.CurrentStream());
-      view.Left = savedLeft;
-      view.Top = savedTop;
+      if (Page.PreparedPages.Count() > 0) {
+        // As in DrawObject: the template keeps its place.
+        TRestore<int32_t> left(view.Left, SumOfSizes(view.Left, x));
+        TRestore<int32_t> top(view.Top, SumOfSizes(view.Top, Y));
+        view.PrintToStream(Page.CurrentStream());
+      }
       view.ParentBand = &cross;
       if (wholeOrMeasured) {
         e.CurView = &view;
@@ -856,7 +844,6 @@ void TvrBand::DrawCrossCell(TvrBand& cross, int x) {
       ReportCalcError(ex);
     }
   }
-  Page.CrossCellBand = savedCell;
 }
 
 }  // namespace vr

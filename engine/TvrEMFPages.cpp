@@ -13,6 +13,7 @@
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
 #include "engine/StreamRecords.h"
+#include "engine/TSpillFile.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrGlobals.h"
@@ -27,16 +28,6 @@
 namespace vr {
 
 namespace {
-
-// Restores the engine's stream version when a read leaves early.
-class StreamVersionGuard {
- public:
-  StreamVersionGuard() : saved_(Engine().StreamVersion) {}
-  ~StreamVersionGuard() { Engine().StreamVersion = saved_; }
-
- private:
-  uint8_t saved_;
-};
 
 // What a held page takes from the budget: the memory its stream holds,
 // room kept for growing included.
@@ -117,52 +108,6 @@ std::unique_ptr<TvrEMFPage> ReadPageHead(TStream& s, bool pageFields, int64_t& n
 }
 
 }  // namespace
-
-// The spill file: page streams beyond the memory budget, one after another.
-// It is made in the engine's private temporary folder and unlinked at once,
-// so nobody else can open it and it goes away with the process.
-class TvrEMFPages::TSpillFile {
- public:
-  TSpillFile() {
-    const AnsiString folder = GetPackageTempFolder();
-    if (folder.empty()) throw EWriteError("cannot keep prepared pages on disk: no private temporary folder");
-    std::string name = DiskPathForCreate(folder) + "pages-XXXXXX";
-    fd_ = ::mkstemp(name.data());
-    if (fd_ < 0)
-      throw EWriteError("cannot create the prepared pages' spill file in " + folder + ": " + std::strerror(errno));
-    ::unlink(name.c_str());
-  }
-  ~TSpillFile() { ::close(fd_); }
-  TSpillFile(const TSpillFile&) = delete;
-  TSpillFile& operator=(const TSpillFile&) = delete;
-
-  // Appends the bytes; their offset.
-  int64_t Append(const std::string& bytes) {
-    const int64_t at = end_;
-    for (size_t done = 0; done < bytes.size();) {
-      const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw EWriteError(std::string("cannot write the prepared pages' spill file: ") + std::strerror(errno));
-      done += static_cast<size_t>(n);
-    }
-    end_ += static_cast<int64_t>(bytes.size());
-    return at;
-  }
-  std::string Read(int64_t at, int64_t size) {
-    std::string bytes(static_cast<size_t>(size), '\0');
-    for (size_t done = 0; done < bytes.size();) {
-      const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw EReadError(std::string("cannot read the prepared pages' spill file: ") + std::strerror(errno));
-      done += static_cast<size_t>(n);
-    }
-    return bytes;
-  }
-
- private:
-  int fd_ = -1;
-  int64_t end_ = 0;
-};
 
 namespace {
 size_t HashOf(const std::string& bytes) { return std::hash<std::string_view>{}(bytes); }
@@ -259,12 +204,65 @@ void TvrEMFPages::Spill(TvrEMFPage& page) {
   const size_t hash = HashOf(bytes);
   // A page read back and left as it was keeps its copy in the file.
   if (page.SpillOffset < 0 || page.SpillSize != static_cast<int64_t>(bytes.size()) || page.SpillHash != hash) {
-    if (!spill_) spill_ = std::make_unique<TSpillFile>();
+    if (!spill_) spill_ = std::make_unique<TSpillFile>("the prepared pages", "pages");
     page.SpillOffset = spill_->Append(bytes);
     page.SpillSize = static_cast<int64_t>(bytes.size());
     page.SpillHash = hash;
   }
   page.Stream.reset();
+}
+
+TvrPageCopy TvrEMFPages::CopyPage(int index, size_t formatsKnown) {
+  TvrEMFPage& page = Pages(index);
+  TvrPageCopy copy;
+  TvrEMFPage& p = copy.Paper;
+  p.pgSize = page.pgSize;
+  p.pgWidth = page.pgWidth;
+  p.pgHeight = page.pgHeight;
+  p.pgOr = page.pgOr;
+  p.pgBin = page.pgBin;
+  p.UseMargins = page.UseMargins;
+  p.pgMargins = page.pgMargins;
+  p.PrnInfo = page.PrnInfo;
+  p.PageNumber = page.PageNumber;
+  p.Values = page.Values;
+  p.ValuesKept = page.ValuesKept;
+  copy.Bytes = page.Stream ? page.Stream->Bytes() : spill_->Read(page.SpillOffset, page.SpillSize);
+  for (size_t f = formatsKnown; f < valueFormats_.size(); ++f) copy.NewFormats.push_back(valueFormats_[f]);
+  return copy;
+}
+
+void TvrEMFPages::AddCopy(TvrPageCopy copy) {
+  auto page = std::make_unique<TvrEMFPage>(std::move(copy.Paper));
+  page->Stream = std::make_unique<TMemoryStream>(std::move(copy.Bytes));
+  for (auto& f : copy.NewFormats) valueFormats_.push_back(std::move(f));
+  TvrEMFPage& added = *page;
+  pages_.push_back(std::move(page));
+  Hold(added);
+  KeepWithinBudget(&added);
+}
+
+size_t TvrEMFPages::HashPageBytes(const std::string& bytes) { return HashOf(bytes); }
+
+bool TvrEMFPages::PageHolds(int index, int64_t size, size_t hash) const {
+  if (index < 0 || index >= Count()) return false;
+  const TvrEMFPage& page = *pages_[static_cast<size_t>(index)];
+  if (page.Stream) {
+    const std::string& bytes = page.Stream->Bytes();
+    return static_cast<int64_t>(bytes.size()) == size && HashOf(bytes) == hash;
+  }
+  return page.SpillSize == size && page.SpillHash == hash;
+}
+
+void TvrEMFPages::DropPageStream(int index) {
+  TvrEMFPage& page = Pages(index);
+  if (&page == readBack_) readBack_ = nullptr;
+  Release(page);
+  page.Page.reset();
+  std::vector<TvrPreparedValue>().swap(page.Values);  // its room too
+  page.Stream = std::make_unique<TMemoryStream>();
+  page.SpillOffset = -1;
+  page.SpillSize = 0;
 }
 
 TvrEMFPage& TvrEMFPages::Pages(int index) {
@@ -309,7 +307,7 @@ void TvrEMFPages::BuildPage(int index) {
   TvrEMFPage& page = Pages(index);
   if (page.Page) return;
   auto rebuilt = std::make_unique<TvrRebuiltPage>();
-  StreamVersionGuard guard;
+  TRestore<uint8_t> version(Engine().StreamVersion);  // a read may set it and leave early
   TMemoryStream& s = PageStream(index);
   OpenPageStream(s);
   while (std::unique_ptr<TvrView> view = ReadObject(s)) {
@@ -368,7 +366,7 @@ void TvrEMFPages::Draw(int index, TCanvas& canvas, const TRect& rect, const TRec
 }
 
 void TvrEMFPages::ExportPage(int index) {
-  StreamVersionGuard guard;
+  TRestore<uint8_t> version(Engine().StreamVersion);  // a read may set it and leave early
   TvrEMFPage& page = Pages(index);
   TMemoryStream& s = PageStream(index);
   if (!OpenPageStream(s)) return;
@@ -563,7 +561,7 @@ void TvrEMFPages::LoadFromFile(const AnsiString& fileName) {
 
 void TvrEMFPages::LoadFromStream(TStream& s) {
   Clear();
-  StreamVersionGuard guard;
+  TRestore<uint8_t> version(Engine().StreamVersion);  // a read may set it and leave early
   try {
     const int64_t start = s.Position();
     const uint8_t version = ReadByte(s);

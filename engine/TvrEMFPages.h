@@ -24,6 +24,7 @@
 namespace vr {
 
 class TCanvas;
+class TSpillFile;
 class TvrReport;
 class TvrMemoView;
 class TPreviewForm;
@@ -100,6 +101,16 @@ struct TvrEMFPage {
   bool ValuesKept = false;
 };
 
+// A finished page as a list on another thread takes it (an export beside
+// the build): its paper and printer, the bytes of its object stream, its
+// typed values, and the value formats of the list that the receiving list
+// does not hold yet (those from its count on).
+struct TvrPageCopy {
+  TvrEMFPage Paper;  // the page's fields; its Stream and Page stay empty
+  std::string Bytes;
+  std::vector<std::pair<int32_t, AnsiString>> NewFormats;
+};
+
 // Where a page's objects lie in the page's pixels at zoom 1: object
 // coordinates times the scale plus the offset. A page without its margins
 // flag squeezes its objects into the printable area inside the margins.
@@ -137,6 +148,24 @@ class TvrEMFPages {
   // A new page at index (appended at or past the end).
   void Insert(int index, const TvrPreparedPaper& paper);
   void Delete(int index);
+
+  // ---- handing finished pages to a list on another thread ----
+  // A copy of page `index` for a list that holds the first `formatsKnown`
+  // value formats of this one. A page waiting in the spill file is read from
+  // it without changing which pages are held, so the build writing the
+  // newest page is not disturbed.
+  TvrPageCopy CopyPage(int index, size_t formatsKnown);
+  size_t ValueFormatCount() const { return valueFormats_.size(); }
+  // Appends a page copied from another list (whose value formats this list
+  // has taken in order with the copies).
+  void AddCopy(TvrPageCopy copy);
+  // Whether page `index` still holds the bytes of that size and HashPageBytes
+  // value (a page waiting in the spill file is compared by its record there).
+  bool PageHolds(int index, int64_t size, size_t hash) const;
+  static size_t HashPageBytes(const std::string& bytes);
+  // Lets go of the stream of a page that will not be read again (a page
+  // exported beside the build): it reads as a page without objects.
+  void DropPageStream(int index);
 
   // Rebuilds the page's objects from its stream (nothing when built).
   // Raises EClassNotFound for an add-in class that is not registered.
@@ -211,8 +240,7 @@ class TvrEMFPages {
   std::deque<TvrEMFPage*> held_;
   int64_t heldBytes_ = 0;
   TvrEMFPage* readBack_ = nullptr;  // the one page read back from the spill file, not in held_
-  class TSpillFile;
-  std::unique_ptr<TSpillFile> spill_;
+  std::unique_ptr<TSpillFile> spill_;  // the page streams beyond the budget, one after another
 };
 
 }  // namespace vr

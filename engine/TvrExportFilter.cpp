@@ -102,7 +102,7 @@ std::vector<bool> TvrExportFilter::ExportTogether(const std::vector<TvrExportFil
   TvrReport* report = source.Report();
   bool cancelled = false;
   auto pages = [&] {
-    for (int i = 0; i < pageCount; ++i) {
+    for (int i = 0; source.HasPage(i, pageCount); ++i) {
       if (report && report->Terminated) {
         cancelled = true;
         break;

@@ -43,6 +43,10 @@ class TvrExportSource {
   // Step 4 of an export: the report becomes current and master report and
   // takes the page count; answers the number of prepared pages.
   virtual int BeginExportRun() = 0;
+  // Whether there is a page `pageIndex`, pageCount being what
+  // BeginExportRun answered. A source whose pages are still being built
+  // waits here until the page is there or the build has ended.
+  virtual bool HasPage(int pageIndex, int pageCount) { return pageIndex < pageCount; }
   virtual void ExportPage(int pageIndex, class TvrExportFilter& filter) = 0;
   // After each page: progress and waiting messages.
   virtual void PageDone(int pageIndex) {}

@@ -666,19 +666,14 @@ int TvrMemoView::CalcSlackHeight() {
 void TvrMemoView::RunScript() {
   TvrInterpretator* interpreter = Engine().GlobalInterpreter;
   if (runningScript_ || !interpreter || Script.Count() == 0) return;
-  runningScript_ = true;
-  try {
-    interpreter->DoScript(Script);
-  } catch (...) {
-    runningScript_ = false;
-    throw;
-  }
-  runningScript_ = false;
+  TRestore<bool> running(runningScript_, true);
+  interpreter->DoScript(Script);
 }
 
 int TvrMemoView::CalcHeight() {
-  const TOstraReportLink savedLink = ReportLink;
-  const TOstraSubmitInfo savedSubmit = SubmitInfo;
+  // Measuring evaluates what printing evaluates; the object keeps its own.
+  TRestore<TOstraReportLink> link(ReportLink);
+  TRestore<TOstraSubmitInfo> submit(SubmitInfo);
   int result = 0;
   // Asked by the object's own script, the height is measured and the object
   // prints afterwards as it would have: its print mode stays.
@@ -694,8 +689,8 @@ int TvrMemoView::CalcHeight() {
     if (e.CurReport) e.CurReport->DoBeforePrint(EvaluatedText, this);
     if (EvaluatedText.Text() == before) ExpandMemoLines();
   }
-  const TFont savedFont = Font;
-  const TColor savedFill = FillColor;
+  TRestore<TFont> font(Font);
+  TRestore<TColor> fill(FillColor);
   EvaluateHighlight();
   EvaluateLink();
   EvaluateSubmit();
@@ -706,10 +701,6 @@ int TvrMemoView::CalcHeight() {
     if (!((Flags & mfSuppress) && EvaluatedText.Text() == LastValue)) result = TextHeight;
   }
   EndDraw();
-  Font = savedFont;
-  FillColor = savedFill;
-  ReportLink = savedLink;
-  SubmitInfo = savedSubmit;
   if (fromOwnScript) DrawMode = savedMode;
   return result;
 }
@@ -730,11 +721,9 @@ int TvrMemoView::CalcTextWidth(const TStringList& lines) {
 }
 
 int TvrMemoView::PreparedTextWidth() {
-  const TStringList saved = EvaluatedText;
+  TRestore<TStringList> text(EvaluatedText);
   ExpandMemoLines();
-  const int w = CalcTextWidth(EvaluatedText);
-  EvaluatedText = saved;
-  return w;
+  return CalcTextWidth(EvaluatedText);
 }
 
 // ---- evaluations while printing ------------------------------------------------------
@@ -935,7 +924,8 @@ void TvrMemoView::DrawText() {
   const TRect clip{ClampToInt(int64_t{DrawRect.Left} + 1), DrawRect.Top, ClampToInt(int64_t{DrawRect.Right} - 2),
                    ClampToInt(int64_t{DrawRect.Bottom} - 1)};
   TextHeight = RoundToEven(TextHeight * ScaleY);
-  const int savedLeft = Left, savedTop = Top, savedAlignment = Alignment;
+  // The vertical alignment moves the object for the drawing only.
+  TRestore<int32_t> left(Left), top(Top), alignment(Alignment);
   const bool turned = (Alignment & alTurned) != 0;
   if (Alignment & (alMiddle | alBottom)) {
     const bool middle = (Alignment & alMiddle) != 0;
@@ -968,9 +958,6 @@ void TvrMemoView::DrawText() {
   }
   for (int k = 0; k < EvaluatedText.Count(); ++k)
     if (!OutputLine(EvaluatedText[k], pos, lh, clip)) break;
-  Left = savedLeft;
-  Top = savedTop;
-  Alignment = savedAlignment;
 }
 
 bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect& clip) {
@@ -1044,14 +1031,8 @@ bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect
 
 void TvrMemoView::ExportData() {
   TvrStretcheable::ExportData();
-  Exporting = true;
-  try {
-    Draw(*MeasureCanvas());
-  } catch (...) {
-    Exporting = false;
-    throw;
-  }
-  Exporting = false;
+  TRestore<bool> exporting(Exporting, true);
+  Draw(*MeasureCanvas());
 }
 
 // ---- printing ------------------------------------------------------------------------
@@ -1141,10 +1122,10 @@ void TvrMemoView::PrintToStream(TStream& stream) {
     TStringList allLines;
     if (DrawMode == dmCutOverPages) {
       BeginDraw();
-      TCanvas* savedCanvas = Canvas;
-      Canvas = nullptr;  // count the lines that fit without drawing them
-      DrawText();
-      Canvas = savedCanvas;
+      {
+        TRestore<TCanvas*> canvas(Canvas, nullptr);  // count the lines that fit without drawing them
+        DrawText();
+      }
       allLines = EvaluatedText;
       TStringList first;
       bool hasMark = false;
@@ -1157,15 +1138,8 @@ void TvrMemoView::PrintToStream(TStream& stream) {
       EndDraw();
     }
     if (Tag.find('[') != AnsiString::npos) {
-      const int32_t code = FormatCode;
-      FormatCode = 0;
-      try {
-        ExpandExpressions(Tag);
-      } catch (...) {
-        FormatCode = code;
-        throw;
-      }
-      FormatCode = code;
+      TRestore<int32_t> code(FormatCode, 0);
+      ExpandExpressions(Tag);
     }
     TvrBandLink* band = links.BandLink;
     const bool cross = band && IsCrossBandType(band->BandType());

@@ -466,10 +466,8 @@ void TvrPageBuilder::ShowBand(TvrBand* band) {
     AddRecord(band, raShow);
     return;
   }
-  TvrBand* saved = PrintingBand;
-  PrintingBand = band;
+  TRestore<TvrBand*> printing(PrintingBand, band);
   band->Draw();
-  PrintingBand = saved;
 }
 
 void TvrPageBuilder::ResetBandCounters(TvrBand* band, int value) {
@@ -559,18 +557,11 @@ void TvrPageBuilder::FormPage() {
   State.AppendFull = false;
   TvrBand* pf = Bands[btPageFooter].get();
   if (!manual && pf && ((State.FinishedPages == 0 && (pf->Flags & bfOnFirstPage)) || (pf->Flags & bfOnLastPage))) {
-    const uint16_t savedFlags = pf->Flags;
-    pf->Flags |= bfOnFirstPage;
+    // The template's footer keeps its own flags.
+    TRestore<uint16_t> flags(pf->Flags, static_cast<uint16_t>(pf->Flags | bfOnFirstPage));
     State.AppendFull = BandExists(pf);
-    closingLastPage_ = true;
-    try {
-      if (State.AppendFull) ShowPageFooters();
-    } catch (...) {
-      closingLastPage_ = false;
-      throw;
-    }
-    closingLastPage_ = false;
-    pf->Flags = savedFlags;
+    TRestore<bool> closing(closingLastPage_, true);
+    if (State.AppendFull) ShowPageFooters();
   }
   if (OnEndPage) OnEndPage(n);
   State.FinishedPages = n + 1;
@@ -797,11 +788,9 @@ void TvrPageBuilder::ShowPageFooters() {
     if (!(State.AppendPage && State.AppendFull)) {
       if (OnEndPage) OnEndPage(State.FinishedPages);
       // The footer goes on the page it closes.
-      const int saved = Engine().PreparedPageNo;
-      pagesTarget_ = State.FinishedPages;
+      TRestore<int> pageNo(Engine().PreparedPageNo);
+      TRestore<int> target(pagesTarget_, State.FinishedPages);
       ShowBand(pf);
-      pagesTarget_ = -1;
-      Engine().PreparedPageNo = saved;
     }
     ++State.FinishedPages;
   }
@@ -841,16 +830,8 @@ int TvrPageBuilder::CurrentViewWidth() {
   // text, met while measuring, counts 0 instead of measuring again.
   if (auto* m = dynamic_cast<TvrMemoView*>(v)) {
     if (measuringWidth_) return 0;
-    measuringWidth_ = true;
-    int w = 0;
-    try {
-      w = m->PreparedTextWidth();
-    } catch (...) {
-      measuringWidth_ = false;
-      throw;
-    }
-    measuringWidth_ = false;
-    return w;
+    TRestore<bool> measuring(measuringWidth_, true);
+    return m->PreparedTextWidth();
   }
   return v->GetWidth();
 }
@@ -947,13 +928,10 @@ void TvrPageBuilder::ContinueCrossColumns() {
     crossPagesAhead_ = PreparedPages.Count() - 1 - crossRowPage_;
     ShowBand(Bands[btOverlay].get());
     ShowBand(Bands[btNone].get());
-    const int savedY = CurY;
-    TvrBand* savedLast = LastPrintedBand;
+    TRestore<TvrBand*> last(LastPrintedBand);
+    TRestore<int> y(CurY, TopLimit());
     TvrBand* ph = Bands[btPageHeader].get();
-    CurY = TopLimit();
     if (ph && (crossRowPage_ > 0 || (ph->Flags & bfOnFirstPage))) ShowBand(ph);
-    CurY = savedY;
-    LastPrintedBand = savedLast;
   }
   Engine().PreparedPageNo = target;
   if (State.Progress) State.Progress(target + 1);
@@ -1023,10 +1001,10 @@ bool TvrPageBuilder::PlayRecList() {
         // A band of this page whose own sub-reports continue here.
         PendingBand->RunSubReports(true);
       } else {
-        TvrBand* saved = PrintingBand;
-        PrintingBand = r.Band;
-        const bool needsPage = r.Band->Draw();
-        PrintingBand = saved;
+        const bool needsPage = [&] {
+          TRestore<TvrBand*> printing(PrintingBand, r.Band);
+          return r.Band->Draw();
+        }();
         if (needsPage && !PendingBand) {
           // It prints on the next page; its script has run already.
           r.Band->SkipScriptOnce = true;

@@ -2,7 +2,6 @@
 #include "engine/ReportExport.h"
 
 #include <cmath>
-#include <functional>
 
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
@@ -23,12 +22,7 @@ void TvrReport::ExportTextLine(const TRect& drawRect, int x, int y, const AnsiSt
   if (CurrentFilter) CurrentFilter->ExportTextLine(drawRect, x, y, text, frameTyp, view);
 }
 
-namespace {
-
-// A prepared page's extent in page pixels: its printer's when that is known
-// already, else its paper's; a side that is unknown (or larger) is the
-// largest a template page may have, so the layout is always bounded.
-TRect PageBounds(const TvrEMFPage& page) {
+TRect PreparedPageBounds(const TvrEMFPage& page) {
   auto pixels = [](int32_t tenths) { return ClampToInt(std::llround(tenths * kDesignPixelsPerInch / 254)); };
   const int most = pixels(kMaxStoredPaperSide);
   int w = page.PrnInfo.PageWidth, h = page.PrnInfo.PageHeight;
@@ -39,13 +33,15 @@ TRect PageBounds(const TvrEMFPage& page) {
   return TRect{0, 0, w > 0 && w < most ? w : most, h > 0 && h < most ? h : most};
 }
 
+namespace {
+
 class PagesSource : public TvrExportSource {
  public:
   PagesSource(TvrReport& report, TvrEMFPages& pages) : report_(report), pages_(pages) {}
   int BeginExportRun() override { return pages_.Count(); }
   void ExportPage(int index, TvrExportFilter& filter) override {
     report_.CurrentFilter = &filter;
-    filter.PageBounds = PageBounds(pages_.Pages(index));
+    filter.PageBounds = PreparedPageBounds(pages_.Pages(index));
     pages_.ExportPage(index);
   }
   void PageDone(int index) override {
@@ -66,20 +62,9 @@ std::vector<bool> ExportPreparedPages(TvrReport& report, TvrEMFPages& pages,
                                       const std::vector<TvrExportFilter*>& filters,
                                       std::vector<AnsiString>& fileNames, TvrProgressForm* progress) {
   auto& st = Engine();
-  TvrExportFilter* savedFilter = report.CurrentFilter;
-  uint8_t savedMode = st.DocMode;
-  TvrReport* savedReport = st.CurReport;
-  struct Restore {
-    std::function<void()> f;
-    ~Restore() { f(); }
-  } restore{[&] {
-    report.CurrentFilter = savedFilter;
-    st.DocMode = savedMode;
-    st.CurReport = savedReport;
-  }};
-  st.DocMode = dmPrinting;
-  st.CurReport = &report;
-  report.CurrentFilter = filters.size() == 1 ? filters[0] : nullptr;
+  TRestore<uint8_t> mode(st.DocMode, dmPrinting);
+  TRestore<TvrReport*> current(st.CurReport, &report);
+  TRestore<TvrExportFilter*> filter(report.CurrentFilter, filters.size() == 1 ? filters[0] : nullptr);
   // A cancel of an earlier build or print does not stop this export.
   report.Terminated = false;
   PagesSource source(report, pages);

@@ -390,21 +390,13 @@ void TvrView::Assign(TvrView& source) {
   Name = source.Name;
   ObjectType = source.ObjectType;
   Selected = source.Selected;
-  auto& e = Engine();
-  const uint8_t savedVersion = e.StreamVersion;
+  TRestore<uint8_t> version(Engine().StreamVersion, kCurrentStreamVersion);
   TMemoryStream ms;
-  try {
-    source.PreparedMode = false;
-    e.StreamVersion = kCurrentStreamVersion;
-    source.SaveToStream(ms);
-    PreparedMode = false;
-    ms.SetPosition(0);
-    LoadFromStream(ms);
-  } catch (...) {
-    e.StreamVersion = savedVersion;
-    throw;
-  }
-  e.StreamVersion = savedVersion;
+  source.PreparedMode = false;
+  source.SaveToStream(ms);
+  PreparedMode = false;
+  ms.SetPosition(0);
+  LoadFromStream(ms);
 }
 
 // ---- the common object record ------------------------------------------------
@@ -806,7 +798,9 @@ bool TvrView::PreparePrint() {
 
 void TvrView::PrintToStream(TStream& stream) {
   if (!PreparePrint()) return;
-  const AnsiString savedTag = Tag;
+  // The tag prints expanded; the template keeps its expressions, also when
+  // an expression fails.
+  TRestore<AnsiString> tag(Tag);
   if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
   if (TvrBandLink* band = Engine().BandLink) {
     if (BandAlign == baBottom) SetTop(ClampToInt(int64_t{band->Top()} + band->Height() - Height));
@@ -815,7 +809,6 @@ void TvrView::PrintToStream(TStream& stream) {
   }
   WriteObjectHeader(stream);
   SaveToStream(stream);
-  Tag = savedTag;
 }
 
 void TvrView::ExportData() {

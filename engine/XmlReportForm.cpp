@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/DataSetHelpers.h"
+#include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrMemoView.h"
@@ -264,21 +265,17 @@ void WriteLr3Document(TvrReport& r, TStream& s) {
     WriteLine(s, hasObjects ? ">" : "/>");
     for (int i = 0; i < page.ObjectList.Count(); ++i) {
       TvrView& v = *page.ObjectList[i];
-      const int left = v.Left;
-      v.Left += offset;
       TMemoryStream element;
-      try {
+      {
+        // Written shifted by the page's offset; the object keeps its place.
+        TRestore<int32_t> left(v.Left, v.Left + offset);
         v.SaveToLr3(element);
         // Kinds without an element writer of their own get the common one.
         if (element.Size() == 0 && v.ObjectType != gtBand) {
           WriteLr3ViewElement(v, element);
           if (auto* memo = dynamic_cast<TvrMemoView*>(&v)) WriteLr3MemoAttributes(*memo, element);
         }
-      } catch (...) {
-        v.Left = left;
-        throw;
       }
-      v.Left = left;
       if (element.Size() == 0) continue;
       element.SetPosition(0);
       s.CopyFrom(element, element.Size());

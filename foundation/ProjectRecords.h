@@ -61,8 +61,27 @@ inline constexpr uint8_t kDataSourceTypeUnread = 4;
 inline constexpr uint8_t kParamTypeUnread = 5;
 inline constexpr uint8_t kFunctionResultTypeUnread = 4;
 
-// Parameter types: the designer offers a string or any type.
+// Report types (a report element's Type, and a report host's ReportType).
+inline constexpr uint8_t kDesignedReport = 0;   // a designed template (N.lrf)
+inline constexpr uint8_t kAutomaticReport = 1;  // a table built from the first used data source
+// AutoRunType of a report shown from a pre-built pages file (N.lhp).
+inline constexpr uint8_t kAutoRunPrepared = 2;
+
+// Data-source types (a data-source element's Type).
+enum TDataSourceType : int32_t {
+  dstSql = 0,              // SQL over the named connection
+  dstStoredProc = 1,       // a stored procedure, named by the SQL text
+  dstCustomStructure = 2,  // a data packet file under reports/datastructure/
+  dstOverSources = 3,      // SQL over the data sources ParentSourceName lists
+};
+
+// Parameter types. The reader yields only string and any type (the
+// designer's two choices); the others are what older files may name and
+// what the parameters' data types are set from.
+inline constexpr uint8_t kParamTypeInteger = 0;
+inline constexpr uint8_t kParamTypeFloat = 1;
 inline constexpr uint8_t kParamTypeString = 2;
+inline constexpr uint8_t kParamTypeDate = 3;
 inline constexpr uint8_t kParamTypeAny = 4;
 // Result type of a function element that names none.
 inline constexpr uint8_t kFunctionResultTypeDefault = 2;

@@ -401,11 +401,11 @@ void TProjectDocument::ApplyParamTypes(TParameters& params) {
     TXmlParamInfo info;
     ReadParamNode(node, info);
     switch (info.Type) {
-      case 0: p.DataType = ftInteger; break;
-      case 1: p.DataType = ftFloat; break;
-      case 2: p.DataType = ftString; break;
-      case 3: p.DataType = ftDate; break;
-      case 4: p.DataType = ftArray; break;
+      case kParamTypeInteger: p.DataType = ftInteger; break;
+      case kParamTypeFloat: p.DataType = ftFloat; break;
+      case kParamTypeString: p.DataType = ftString; break;
+      case kParamTypeDate: p.DataType = ftDate; break;
+      case kParamTypeAny: p.DataType = ftArray; break;
       default: break;
     }
   }

@@ -40,7 +40,7 @@ std::string Settings(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   auto& e = vr::Engine();
-  const uint8_t savedVersion = e.StreamVersion;
+  vr::TRestore<uint8_t> savedVersion(e.StreamVersion);  // each input starts from the same engine
   e.StreamVersion = vr::kCurrentStreamVersion;
   const bool prepared = (data[1] & 1) != 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
@@ -71,6 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const vr::Exception&) {
     // a clear error for a broken record
   }
-  e.StreamVersion = savedVersion;
   return 0;
 }

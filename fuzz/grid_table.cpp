@@ -49,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)started;
   auto& e = vr::Engine();
-  const uint8_t savedVersion = e.StreamVersion;
-  vr::TvrReport* savedReport = e.CurReport;
-  e.CurReport = nullptr;
+  vr::TRestore<uint8_t> savedVersion(e.StreamVersion);  // each input starts from the same engine
+  vr::TRestore<vr::TvrReport*> savedReport(e.CurReport, nullptr);
   const bool bareGrid = (data[0] & 1) != 0;
   const bool skipFixed = (data[0] & 2) != 0;
   const uint8_t version = (data[0] & 4) ? vr::kVersionGridBands - 1 : vr::kCurrentStreamVersion;
@@ -64,7 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const vr::Exception&) {
     // a clear error for a broken record
   }
-  e.StreamVersion = savedVersion;
-  e.CurReport = savedReport;
   return 0;
 }

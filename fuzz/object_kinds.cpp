@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)started;
   auto& e = vr::Engine();
-  const uint8_t savedVersion = e.StreamVersion;
+  vr::TRestore<uint8_t> savedVersion(e.StreamVersion);  // each input starts from the same engine
   const bool barcode = (data[0] & 0x80) != 0;
   const bool prepared = (data[0] & 1) != 0;
   e.StreamVersion = static_cast<uint8_t>(20 + ((data[0] & 0x7F) >> 1) % 22);
@@ -68,6 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const vr::Exception&) {
     // a clear error for a broken record or a text the symbology refuses
   }
-  e.StreamVersion = savedVersion;
   return 0;
 }

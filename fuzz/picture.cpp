@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "output/TPdfContext.h"
-#include "output/TPdfPage.h"
+#include "output/pdf/TPdfContext.h"
+#include "output/pdf/TPdfPage.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TJpegImage.h"
 

@@ -18,14 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)started;
-  const vr::TvrEngineState saved = vr::Engine();
   vr::TvrEMFPages pages;
+  vr::TRestore<vr::TvrEngineState> saved(vr::Engine());  // each input starts from the same engine
   try {
     vr::TMemoryStream in(std::string(reinterpret_cast<const char*>(data), size));
     pages.LoadFromStream(in);
   } catch (const vr::Exception&) {
     if (pages.Count() != 0) std::abort();  // a damaged file leaves no pages
-    vr::Engine() = saved;
     return 0;
   }
   for (int i = 0; i < pages.Count(); ++i) {
@@ -46,6 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < pages.Count(); ++i)
       if (again.Pages(i).Stream->Bytes() != pages.Pages(i).Stream->Bytes()) std::abort();
   }
-  vr::Engine() = saved;
   return 0;
 }

@@ -19,7 +19,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   auto& e = vr::Engine();
-  const uint8_t savedVersion = e.StreamVersion;
+  vr::TRestore<uint8_t> savedVersion(e.StreamVersion);  // each input starts from the same engine
   e.StreamVersion = static_cast<uint8_t>(20 + (data[0] >> 2) % 22);
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
@@ -57,6 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const vr::Exception&) {
   }
-  e.StreamVersion = savedVersion;
   return 0;
 }

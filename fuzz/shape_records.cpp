@@ -32,7 +32,7 @@ std::unique_ptr<vr::TvrView> NewKind(uint8_t selector) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   auto& e = vr::Engine();
-  const uint8_t savedVersion = e.StreamVersion;
+  vr::TRestore<uint8_t> savedVersion(e.StreamVersion);  // each input starts from the same engine
   // Versions 20 to 41 and the two forms.
   e.StreamVersion = static_cast<uint8_t>(20 + (data[1] >> 1) % 22);
   const bool prepared = (data[1] & 1) != 0;
@@ -56,6 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const vr::Exception&) {
     // a clear error for a broken record
   }
-  e.StreamVersion = savedVersion;
   return 0;
 }

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "output/TPdfContext.h"
-#include "output/TPdfPage.h"
+#include "output/pdf/TPdfContext.h"
+#include "output/pdf/TPdfPage.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TEnhMetafile.h"
 #include "platform/graphics/qt/QtGraphics.h"

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)ready;
-  const vr::TvrEngineState saved = vr::Engine();
+  vr::TRestore<vr::TvrEngineState> saved(vr::Engine());  // each input starts from the same engine
   {
     vr::TvrReport r;
     vr::TMemoryStream in(std::string(reinterpret_cast<const char*>(data), size));
@@ -37,6 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  vr::Engine() = saved;
   return 0;
 }

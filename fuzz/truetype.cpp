@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "output/TFontFile.h"
-#include "output/TTrueTypeReader.h"
-#include "output/TTrueTypeSubset.h"
+#include "output/pdf/TTrueTypeReader.h"
+#include "output/pdf/TTrueTypeSubset.h"
 #include "platform/rtl/TStringList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     return true;
   }();
   (void)ready;
-  const TvrEngineState saved = Engine();
+  TRestore<TvrEngineState> saved(Engine());  // each input starts from the same engine
   {
     auto owner = std::make_unique<TDataModule>();
     owner->SetName("ReportData");
@@ -141,6 +141,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       }
     }
   }
-  Engine() = saved;
   return 0;
 }

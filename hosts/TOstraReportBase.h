@@ -40,10 +40,6 @@ class TvrEMFPages;
 struct TPrinterParam;
 struct TOstraReportLink;
 
-inline constexpr uint8_t kDesignedReport = 0;
-inline constexpr uint8_t kAutomaticReport = 1;
-// AutoRunType of a report shown from pre-built pages.
-inline constexpr uint8_t kAutoRunPrepared = 2;
 // Prefixes of the report object's component name.
 inline constexpr const char* kReportNamePrefix = "Report";
 inline constexpr const char* kAutoReportNamePrefix = "AutoReport";

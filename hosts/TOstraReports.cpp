@@ -171,7 +171,7 @@ TOstraClientDataSet* TOstraReports::CreateSourceComponents(const TXmlDataSourceR
 TDataSet* TOstraReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec) {
   const AnsiString key = rec.SourceInstanceName + InstanceID;
   if (auto* existing = dynamic_cast<TDataSet*>(FindHiddenComponent(key, 3))) return existing;
-  if (FindHiddenComponent(key, 0) || rec.Type != 3) return nullptr;
+  if (FindHiddenComponent(key, 0) || rec.Type != dstOverSources) return nullptr;
   // A source that is among its own parents (at any depth) cannot be built.
   const TDerivedSourceBuild build(*this, key, rec.SourceInstanceName, true);
   if (build.Refused()) return nullptr;

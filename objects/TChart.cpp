@@ -104,23 +104,6 @@ TFont ParseFont(const AnsiString& key, const AnsiString& value) {
 
 // ---- drawing -----------------------------------------------------------------
 
-// The tools of a canvas, put back when the drawing ends.
-class TToolsKeeper {
- public:
-  explicit TToolsKeeper(TCanvas& c) : c_(c), font_(c.Font), pen_(c.Pen), brush_(c.Brush) {}
-  ~TToolsKeeper() {
-    c_.Font = font_;
-    c_.Pen = pen_;
-    c_.Brush = brush_;
-  }
-
- private:
-  TCanvas& c_;
-  TFont font_;
-  TPen pen_;
-  TBrush brush_;
-};
-
 void Solid(TCanvas& c, TColor fill, TColor edge) {
   c.Brush.Style = TBrushStyle::bsSolid;
   c.Brush.Color = fill;
@@ -875,7 +858,7 @@ void TChart::FillFromDataSources() {
 
 void TChart::Draw(TCanvas& canvas, const TRect& r) {
   FillFromDataSources();
-  TToolsKeeper keep(canvas);
+  TCanvasToolsRestore keep(canvas);
   TChartPainter(*this, canvas).Paint(r);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPropertyTable.h"
@@ -223,8 +224,8 @@ void TOstraMoneyView::DrawGridLines() {
   const int32_t n = DigitalNumber;
   if (n <= 1 || !Canvas) return;
   TCanvas& c = *Canvas;
-  const TPen savedPen = c.Pen;
-  const TPoint savedPos = c.PenPos;
+  TRestore<TPen> pen(c.Pen);
+  TRestore<TPoint> pos(c.PenPos);
   const int32_t g = GridLineWidth;
   const int32_t decimals = DrawnDecimals();
   // Line i lies at base + step * i. Only the lines inside the object and
@@ -249,8 +250,6 @@ void TOstraMoneyView::DrawGridLines() {
     c.MoveTo(x, Top);
     c.LineTo(x, ClampToInt(int64_t{Top} + Height));
   }
-  c.Pen = savedPen;
-  c.PenPos = savedPos;
 }
 
 void TOstraMoneyView::DrawCaptions() {

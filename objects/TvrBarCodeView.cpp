@@ -171,7 +171,7 @@ void TvrBarCodeView::Draw(TCanvas& canvas) {
 
 void TvrBarCodeView::PrintToStream(TStream& stream) {
   if (!PreparePrint()) return;
-  const AnsiString savedTag = Tag;
+  TRestore<AnsiString> tag(Tag);  // printed expanded; the template keeps its expressions
   if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
   if (EvaluatedText.Count() > 0 && !EvaluatedText[0].empty() && EvaluatedText[0][0] == '[') {
     // The whole line is one expression; a failure leaves "0", which the
@@ -186,7 +186,6 @@ void TvrBarCodeView::PrintToStream(TStream& stream) {
   }
   WriteObjectHeader(stream);
   SaveToStream(stream);
-  Tag = savedTag;
 }
 
 }  // namespace vr

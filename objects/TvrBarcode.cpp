@@ -12,6 +12,7 @@
 #include <numbers>
 #include <string_view>
 
+#include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Exceptions.h"
@@ -186,22 +187,6 @@ AnsiString FullAsciiText(const AnsiString& text, char dollar, char percent, char
   }
   return out;
 }
-
-// Puts a saved text back when an encoder that works on a replacement text
-// ends (directly, without a change notification: the rewrite is temporary).
-class TextRestorer {
- public:
-  TextRestorer(AnsiString& text, const AnsiString& replacement) : text_(text), saved_(text) {
-    text_ = replacement;
-  }
-  ~TextRestorer() { text_ = saved_; }
-  TextRestorer(const TextRestorer&) = delete;
-  TextRestorer& operator=(const TextRestorer&) = delete;
-
- private:
-  AnsiString& text_;
-  AnsiString saved_;
-};
 
 // Standard rounding of the painter: to nearest, halves to even, held to the
 // int range (a symbol of any stored size); NaN gives 0.
@@ -417,7 +402,9 @@ AnsiString TvrBarcode::BuildPattern() {
     case bcCode39:
       return EncodeCode39();
     case bcCode39Extended: {
-      TextRestorer restore(text_, Code39ExtendedText(text_));
+      // The encoder works on the replacement text; the text goes back
+      // directly, without a change notification: the rewrite is temporary.
+      TRestore<AnsiString> restore(text_, Code39ExtendedText(text_));
       return EncodeCode39();
     }
     case bcCode128A:
@@ -430,7 +417,7 @@ AnsiString TvrBarcode::BuildPattern() {
     case bcCode93:
       return EncodeCode93();
     case bcCode93Extended: {
-      TextRestorer restore(text_, Code93ExtendedText(text_));
+      TRestore<AnsiString> restore(text_, Code93ExtendedText(text_));
       return EncodeCode93();
     }
     case bcCodeMSI:
@@ -753,17 +740,7 @@ std::vector<TvrBarcodeElement> TvrBarcode::Elements() {
 }
 
 void TvrBarcode::DrawSymbol(TCanvas& canvas) {
-  struct Restore {
-    TCanvas& c;
-    TFont font;
-    TPen pen;
-    TBrush brush;
-    ~Restore() {
-      c.Font = font;
-      c.Pen = pen;
-      c.Brush = brush;
-    }
-  } restore{canvas, canvas.Font, canvas.Pen, canvas.Brush};
+  TCanvasToolsRestore restore(canvas);
   const std::vector<TvrBarcodeElement> elements = Elements();
   canvas.Pen.Width = 1;
   canvas.Pen.Style = TPenStyle::psSolid;

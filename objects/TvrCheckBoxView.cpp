@@ -100,18 +100,12 @@ void TvrCheckBoxView::PrintToStream(TStream& stream) {
   // No band alignment beyond the base's own step.
   if (!PreparePrint()) return;
   auto& e = Engine();
-  const AnsiString savedTag = Tag;
+  TRestore<AnsiString> tag(Tag);  // printed expanded; the template keeps its expressions
   if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
-  try {
-    if (EvaluatedText.Count() > 0 && e.GlobalParser)
-      EvaluatedText.SetString(0, PrintedValue(e.GlobalParser->Calculate(EvaluatedText[0])));
-    WriteObjectHeader(stream);
-    SaveToStream(stream);
-  } catch (...) {
-    Tag = savedTag;
-    throw;
-  }
-  Tag = savedTag;
+  if (EvaluatedText.Count() > 0 && e.GlobalParser)
+    EvaluatedText.SetString(0, PrintedValue(e.GlobalParser->Calculate(EvaluatedText[0])));
+  WriteObjectHeader(stream);
+  SaveToStream(stream);
 }
 
 void TvrCheckBoxView::ExportData() {

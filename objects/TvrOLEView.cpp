@@ -150,9 +150,7 @@ void TvrOLEView::SizeChanged() {
 // ---- drawing ----------------------------------------------------------------------
 
 void TvrOLEView::DrawPlaceholder(TCanvas& canvas) {
-  const TFont savedFont = canvas.Font;
-  const TBrush savedBrush = canvas.Brush;
-  const TPen savedPen = canvas.Pen;
+  TCanvasToolsRestore restore(canvas);
   canvas.Font = TFont{};
   canvas.Font.Name = "Arial";
   canvas.Font.Size = 8;
@@ -167,9 +165,6 @@ void TvrOLEView::DrawPlaceholder(TCanvas& canvas) {
   canvas.Brush.Color = clWhite;
   canvas.Polygon({{x + 2, y + 1}, {x + 10, y + 1}, {x + 14, y + 5}, {x + 14, y + 15}, {x + 2, y + 15}});
   canvas.Polyline({{x + 10, y + 1}, {x + 10, y + 5}, {x + 14, y + 5}});
-  canvas.Font = savedFont;
-  canvas.Brush = savedBrush;
-  canvas.Pen = savedPen;
 }
 
 void TvrOLEView::Draw(TCanvas& canvas) {

@@ -137,7 +137,7 @@ int TvrRichView::CalcHeight() {
 
 int TvrRichView::CalcSlackHeight() {
   PrepareMeasured();
-  const int32_t savedPrinted = PrintedChars, savedNext = NextChar;
+  TRestore<int32_t> printed(PrintedChars), next(NextChar);  // measuring moves neither
   FirstChar = 0;
   measured_ = measured_.Part(NextChar, measured_.CharCount());  // the part printed already left out
   const int fits = TRichLayout(measured_, TextWidth()).FitRange(0, Height - 2 * GapY);
@@ -146,8 +146,6 @@ int TvrRichView::CalcSlackHeight() {
   // rest down, so that the rest still has the height its lines need.
   const int h = MeasureRichHeight();
   const int d = std::abs(Height - h);
-  PrintedChars = savedPrinted;
-  NextChar = savedNext;
   return ClampToInt(int64_t{d} + 2 * int64_t{GapY} + RoundToEven(FrameWidth * 2.0));
 }
 
@@ -162,28 +160,20 @@ void TvrRichView::PrintToStream(TStream& stream) {
   if (e.CurReport) e.CurReport->DoBeforePrint(EvaluatedText, this);
   RunScript();
   if (!IsVisible()) return;
-  const AnsiString savedTag = Tag;
-  try {
-    if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
-    PrepareMeasured();
-    if (mode == dmCutOverPages) {
-      // This part: the whole lines from the end of the previous part that
-      // fit the height the band gives.
-      FirstChar = NextChar;
-      NextChar = TRichLayout(measured_, TextWidth()).FitRange(FirstChar, Height - 2 * GapY);
-      measured_ = measured_.Part(PrintedChars, NextChar);
-      PrintedChars = NextChar;
-    }
-    SaveMeasured = true;
-    WriteObjectHeader(stream);
-    SaveToStream(stream);
-  } catch (...) {
-    SaveMeasured = false;
-    Tag = savedTag;
-    throw;
+  TRestore<AnsiString> tag(Tag);  // printed expanded; the template keeps its expressions
+  if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
+  PrepareMeasured();
+  if (mode == dmCutOverPages) {
+    // This part: the whole lines from the end of the previous part that
+    // fit the height the band gives.
+    FirstChar = NextChar;
+    NextChar = TRichLayout(measured_, TextWidth()).FitRange(FirstChar, Height - 2 * GapY);
+    measured_ = measured_.Part(PrintedChars, NextChar);
+    PrintedChars = NextChar;
   }
-  SaveMeasured = false;
-  Tag = savedTag;
+  TRestore<bool> measured(SaveMeasured, true);
+  WriteObjectHeader(stream);
+  SaveToStream(stream);
 }
 
 // ---- drawing and export ------------------------------------------------------------

@@ -206,13 +206,9 @@ void TvrRoundRectView::DrawBackground() {
   // The body paints itself in DrawFrame; the designer gets a white ground
   // under the whole object, shadow included.
   if (Engine().DocMode != dmDesigning || IsGradient()) return;
-  const TRect savedRect = DrawRect;
-  const TColor savedFill = FillColor;
-  DrawRect = {Left, Top, ClampToInt(int64_t{Left} + Width + 1), ClampToInt(int64_t{Top} + Height + 1)};
-  FillColor = clWhite;
+  TRestore<TRect> rect(DrawRect, {Left, Top, ClampToInt(int64_t{Left} + Width + 1), ClampToInt(int64_t{Top} + Height + 1)});
+  TRestore<TColor> fill(FillColor, clWhite);
   TvrMemoView::DrawBackground();
-  DrawRect = savedRect;
-  FillColor = savedFill;
 }
 
 void TvrRoundRectView::DrawFrame() {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/TOstraLocalize.h"
-#include "output/TMD5.h"
-#include "output/TRC4.h"
+#include "output/pdf/TMD5.h"
+#include "output/pdf/TRC4.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 

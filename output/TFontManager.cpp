@@ -12,7 +12,7 @@
 #include "engine/EngineContext.h"
 #include "output/QPDFPostScript.h"
 #include "output/TFontFile.h"
-#include "output/TTrueTypeSubset.h"
+#include "output/pdf/TTrueTypeSubset.h"
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Cp936.h"

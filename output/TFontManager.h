@@ -20,7 +20,7 @@
 #include "output/TLogicalFont.h"
 #include "output/TPhysicalFamily.h"
 #include "output/TPhysicalFont.h"
-#include "output/TTrueTypeReader.h"
+#include "output/pdf/TTrueTypeReader.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/TStringList.h"
 

@@ -377,13 +377,7 @@ void TvrPrintTable::MeasureColumns() {
     ~TEnable() { ds->EnableControls(); }
   } enable{DataSet};
   TCanvas& canvas = EngineGlobals().MeasureCanvas();
-  const TFont saved = canvas.Font;
-  struct TRestoreFont {
-    TCanvas& c;
-    TFont f;
-    ~TRestoreFont() { c.Font = f; }
-  } restore{canvas, saved};
-  canvas.Font = MeasureFont(Header.Font);
+  TRestore<TFont> restore(canvas.Font, MeasureFont(Header.Font));
   const std::vector<TField*> shown = [&] {
     std::vector<TField*> s;
     for (int i = 0; i < ColumnCount(); ++i) s.push_back(ColumnField(i));
@@ -446,10 +440,10 @@ void TvrPrintTable::ColumnWidth(int columnNo, int& width) {
     width = widths_[static_cast<size_t>(k)];
   } else if (TField* f = ColumnField(k)) {
     TCanvas& canvas = EngineGlobals().MeasureCanvas();
-    const TFont saved = canvas.Font;
-    canvas.Font = Body.Font;
-    const int zero = canvas.TextWidth("0");
-    canvas.Font = saved;
+    const int zero = [&] {
+      TRestore<TFont> restore(canvas.Font, Body.Font);
+      return canvas.TextWidth("0");
+    }();
     width = std::max<int>(f->DisplayWidth(), static_cast<int>(f->DisplayLabel().size())) * zero + kCellPadding;
   }
   columnWidth_ = width;

@@ -8,6 +8,7 @@
 
 #include "engine/Registries.h"
 #include "engine/StreamRecords.h"
+#include "engine/TSpillFile.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TOstraStringParser.h"
 #include "engine/TvrMemoView.h"
@@ -31,6 +32,9 @@ TRtfExportDialogFunc gRtfDialog = nullptr;
 constexpr const char* kCrLf = "\r\n";
 // The font and colour tables are written in pieces shorter than this.
 constexpr size_t kRtfTablePiece = 255;
+// The document's body goes aside in pieces of about this size (and is read
+// back in pieces of it).
+constexpr int64_t kRtfBodyPiece = 4 << 20;
 // Twips per page pixel at scale 1 (1440 twips an inch), and the picture's
 // size per pixel in hundredths of a millimetre.
 constexpr double kTwipsPerPixel = 1440.0 / kDesignPixelsPerInch;
@@ -116,6 +120,7 @@ void TvrRTFExport::BeginExport() {
   Colors.clear();
   Pictures.clear();
   Body.clear();
+  bodyAside_.reset();
   lastPaper_ = TRect{};
   shapes_ = 0;
   static const char kHead[] =
@@ -566,7 +571,15 @@ void TvrRTFExport::EndPage() {
     }
     NotFirstPage = true;
     Pictures.clear();
+    PutBodyAside();
   });
+}
+
+void TvrRTFExport::PutBodyAside() {
+  if (Body.size() < static_cast<size_t>(kRtfBodyPiece)) return;
+  if (!bodyAside_) bodyAside_ = std::make_unique<TSpillFile>("the RTF document being written", "rtf");
+  bodyAside_->Append(Body);
+  Body.clear();
 }
 
 void TvrRTFExport::WriteTable(const char* start, const std::vector<std::string>& entries) {
@@ -608,6 +621,15 @@ void TvrRTFExport::EndExport() {
     }
     WriteTable("{\\fonttbl", fonts);
     WriteTable("{\\colortbl;", colors);
+    // The pieces put aside, in order, then the rest.
+    if (bodyAside_) {
+      for (int64_t at = 0; at < bodyAside_->Size(); at += kRtfBodyPiece) {
+        const std::string piece =
+            bodyAside_->Read(at, std::min<int64_t>(kRtfBodyPiece, bodyAside_->Size() - at));
+        Stream->WriteBuffer(piece.data(), piece.size());
+      }
+      bodyAside_.reset();
+    }
     Stream->WriteBuffer(Body.data(), Body.size());
     Body.clear();
     FontNames.clear();

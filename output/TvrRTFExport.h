@@ -21,6 +21,7 @@
 // bitmap first.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "platform/graphics/TRichDocument.h"  // RtfText
 
 namespace vr {
+
+class TSpillFile;
 
 inline constexpr int kRtfExportFilterDesc = 55218;  // "Rich Text 文件"
 inline constexpr int kRtfExportFormCaption = 54820;
@@ -92,7 +95,14 @@ class TvrRTFExport : public TvrTextExport {
   void WriteTableRows(const TRect& paper, bool breakBefore);
   void WriteTable(const char* start, const std::vector<std::string>& entries);
 
+  // The document after its font and colour tables, which are known only
+  // once every page is: the pages written since the last piece went aside,
+  // and the pieces before them in a spill file, so that the document's
+  // size is not held in memory.
   std::string Body;
+  std::unique_ptr<TSpillFile> bodyAside_;
+  // Moves Body aside once it has grown to a piece.
+  void PutBodyAside();
   std::vector<AnsiString> FontNames;
   std::vector<int> FontCharsets;  // beside FontNames
   std::vector<AnsiString> Colors;

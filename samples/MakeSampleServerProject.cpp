@@ -49,7 +49,7 @@ void AddDataSource(TOstraXMLNode2& section, const char* name, const char* sql) {
   rec.SourceName = name;
   rec.SourceInstanceName = name;
   rec.DisplayName = name;
-  rec.Type = 0;
+  rec.Type = dstSql;
   rec.UseDataBase = kDefaultDataBaseName;
   rec.SourceDesc = EncodeBase64(sql, 0);
   rec.VisibleSQL = true;

@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/ProjectRecords.h"
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
@@ -40,13 +41,6 @@ class TADOStoredProc;
 class TDataSet;
 class TOstraParams;
 class TStream;
-
-enum TDataSourceType : int32_t {
-  dstSql = 0,
-  dstStoredProc = 1,
-  dstCustomStructure = 2,
-  dstOverSources = 3,
-};
 
 // Packet type words of the fields the server writes (compared without
 // regard to case).

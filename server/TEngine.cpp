@@ -189,7 +189,7 @@ void TEngine::BuildPackage(TStream& target) {
     for (const auto& report : reports_) {
       TXmlReportInfo info;
       ReadReportNode(report.Element, info);
-      if (info.Type == 0) {
+      if (info.Type == kDesignedReport) {
         // The name comes from the project file: it must name a file in the
         // reports folder and nothing else.
         if (!IsPlainFileName(info.Name))

@@ -297,8 +297,8 @@ bool TViewerReports::LoadCommands(const AnsiString& text) {
 
 void TViewerReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool before) {
   if (before) return;
-  if (info.Type == 0) {
-    const char* ext = info.AutoRunType == 2 ? ".lhp" : ".lrf";
+  if (info.Type == kDesignedReport) {
+    const char* ext = info.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf";
     AnsiString path = PackageFolder();
     bool doDelete = true;
     if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_ReportsPath", path, doDelete);
@@ -311,7 +311,7 @@ void TViewerReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool be
     if (!read) return;  // no template: no host
     TMemoryStream stream{std::move(bytes)};
     CreateReportHost(&stream, info);
-  } else if (info.Type == 1) {
+  } else if (info.Type == kAutomaticReport) {
     CreateReportHost(nullptr, info);
   }
 }
@@ -330,8 +330,8 @@ TOstraViewerReportImpl* TViewerReports::CreateReportHost(TStream* stream, const 
   // The host's report shows its build's progress too.
   host->SetShowProgress(true);
   ReportHost = host;
-  if (info.Type != 0 || !stream) return host;
-  if (info.AutoRunType == 2)
+  if (info.Type != kDesignedReport || !stream) return host;
+  if (info.AutoRunType == kAutoRunPrepared)
     host->LoadPreparedFromStream(*stream);
   else
     host->LoadReportFromStream(*stream);
@@ -339,7 +339,7 @@ TOstraViewerReportImpl* TViewerReports::CreateReportHost(TStream* stream, const 
 }
 
 void TViewerReports::RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-  if (before || !exists || rec.Type != 3) return;
+  if (before || !exists || rec.Type != dstOverSources) return;
   if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
 }
 
@@ -379,7 +379,7 @@ void TViewerReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
   if (read) {
     TMemoryStream stream{std::move(bytes)};
     CreatePacketDataSource(rec, stream);
-  } else if (rec.Type == 3) {
+  } else if (rec.Type == dstOverSources) {
     CreateDerivedDataSource(rec);
   }
 }

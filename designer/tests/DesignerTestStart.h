@@ -1,6 +1,6 @@
 // What the designer's dialog tests share: one application for the process
 // (offscreen in the tests), the object kinds, the engine and the editor
-// hooks; a designer that logs what it is told; answers given to the modal
+// hooks; a designer that logs what it is told (TLoggingDesigner); answers given to the modal
 // dialogs as soon as they are up (never a test that waits on a window); and
 // pictures of the dialogs for a person to look at.
 #pragma once
@@ -25,6 +25,7 @@
 #include "engine/EngineState.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/LoggingDesigner.h"
 #include "objects/ObjectKinds.h"
 #include "platform/rtl/UiService.h"
 
@@ -41,21 +42,6 @@ inline void StartDesignerTests() {
   StartEngine();
   InstallQtDesignerEditors();
 }
-
-class TLoggingDesigner : public TvrReportDesigner {
- public:
-  std::vector<std::string> Log;
-  AnsiString Expression = "[Date]";
-  void SetModalMode(bool) override {}
-  int ShowModal() override { return 0; }
-  void BeforeChange() override { Log.push_back("before"); }
-  void AfterChange() override { Log.push_back("after"); }
-  void RedrawPage() override {}
-  void SetModified(bool value) override { Log.push_back(value ? "modified" : "unmodified"); }
-  int SelectedCount() override { return 1; }
-  bool EditFormat(int32_t&, AnsiString&) override { return false; }
-  AnsiString InsertExpression() override { return Expression; }
-};
 
 // Runs `answer` on the modal dialog of class F once it is up; a test fails
 // when another one (or none) is up instead. The dialog answered, if it is
@@ -107,6 +93,7 @@ class TDesignerFormsTest : public ::testing::Test {
 
   void SetUp() override {
     saved_ = Engine();
+    designer.Expression = "[Date]";  // what the expression builder gives back
     DesignerHooks().CurDesigner = &designer;
     auto ui = std::make_unique<TScriptedUiService>();
     asked = ui.get();

@@ -29,6 +29,7 @@ namespace {
 // A designer whose insert operations answer fixed texts.
 class TInsertingDesigner : public TLoggingDesigner {
  public:
+  TInsertingDesigner() { Expression = "[Date]"; }
   AnsiString Field = "[Orders.\"Name\"]";
   AnsiString InsertDBField() override { return Field; }
 };

@@ -11,6 +11,7 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrBandView.h"
+#include "engine/TvrDataset.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
@@ -21,14 +22,20 @@
 
 namespace vr::testing {
 
+// Makes the engine globals' parser and interpreter those of the current
+// engine state, as a build evaluates through them.
+inline void UseGlobalServices() {
+  Engine().GlobalParser = EngineGlobals().GlobalParser;
+  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+}
+
 // Starts the engine with the shared parser and interpreter current, and
 // the engine's own printer, whatever another test left installed: pages
 // take their paper from it.
 inline void StartBuildEngine() {
   InitEnginePrinter(nullptr);
   StartEngine();
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  UseGlobalServices();
 }
 
 // A band object as the build reads one from a template: the band type (bt*)
@@ -84,6 +91,16 @@ void VisitPrintedObjects(TvrEMFPages& pages, Visit visit) {
     pages.BuildPage(p);
     for (auto& v : pages.Pages(p).Page->Objects) visit(p, *v);
   }
+}
+
+// A user data set of `owner` named "Rows" that gives `count` records, the
+// data of a build test's master band.
+inline TvrUserDataset* CountedRows(TComponent* owner, int count) {
+  auto* rows = new TvrUserDataset(owner);  // owned by `owner`
+  rows->SetName("Rows");
+  rows->RangeEnd = reCount;
+  rows->RangeEndCount = count;
+  return rows;
 }
 
 // A report title band on a new page of the report, with one text object per

@@ -8,6 +8,7 @@
 
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
+#include "platform/graphics/tests/TestPrinterDevice.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Cp936.h"
 
@@ -16,48 +17,28 @@ using namespace vr;
 namespace {
 
 // A printer driver whose answers the test sets.
-class TFakeDevice : public TPrinterDevice {
+class TFakeDevice : public vr::testing::TTestPrinterDevice {
  public:
-  std::vector<AnsiString> Names = {"Office", "Label"};
-  int Index = 1;
+  TFakeDevice() {
+    Index = 1;
+    BinList = {{7, "Auto"}, {1, "Upper"}};
+    DriverName = "fake";
+    PortName = "lpt";
+  }
   bool Busy = false;
   bool Readable = true;
   bool Throws = false;
-  TPrinterDeviceSettings Settings;
-  std::vector<TPrinterPaperInfo> PaperList = {{9, "A4", 2100, 2970}, {1, "Letter", 2159, 2794}, {256, "Custom", 0, 0}};
-  std::vector<TPrinterBinInfo> BinList = {{7, "Auto"}, {1, "Upper"}};
   int Writes = 0;
 
-  std::vector<AnsiString> Printers() override { return Names; }
-  int PrinterIndex() const override { return Index; }
-  void SetPrinterIndex(int i) override { Index = i; }
   bool Printing() const override { return Busy; }
-  AnsiString Device() const override { return Names.empty() ? "" : Names[Index]; }
-  AnsiString Driver() const override { return "fake"; }
-  AnsiString Port() const override { return "lpt"; }
   bool ReadSettings(TPrinterDeviceSettings& s) override {
     if (Throws) throw Exception("driver failed");
-    if (!Readable) return false;
-    s = Settings;
-    return true;
+    return Readable && TTestPrinterDevice::ReadSettings(s);
   }
   void WriteSettings(const TPrinterDeviceSettings& s) override {
     ++Writes;
-    Settings = s;
+    TTestPrinterDevice::WriteSettings(s);
   }
-  std::vector<TPrinterPaperInfo> Papers() override { return PaperList; }
-  std::vector<TPrinterBinInfo> Bins() override { return BinList; }
-  TPrinterPageGeometry PageGeometry() override {
-    // 600 dpi, A4 or its landscape turn, 1/6 inch margins.
-    TPrinterPageGeometry g{600, 600, 4961, 7016, 100, 100, 4761, 6816};
-    if (Settings.Landscape) {
-      std::swap(g.PhysicalWidth, g.PhysicalHeight);
-      std::swap(g.PrintableWidth, g.PrintableHeight);
-    }
-    return g;
-  }
-  bool ShowProperties() override { return false; }
-  std::unique_ptr<TPrintJob> BeginDoc(const AnsiString&) override { return nullptr; }
 };
 
 }  // namespace

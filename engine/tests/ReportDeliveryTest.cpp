@@ -19,7 +19,9 @@
 #include "engine/TvrPrintDialog.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/LoggingDesigner.h"
 #include "engine/tests/ObjectTestSupport.h"
+#include "platform/graphics/tests/TestPrinterDevice.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -66,37 +68,11 @@ class TRecordingJob : public TPrintJob, public TRecordingCanvas {
 
 // Two printers at 600 dpi with A4, Letter and a custom size; records the
 // jobs it is given.
-class TRecordingPrinter : public TPrinterDevice {
+class TRecordingPrinter : public testing::TTestPrinterDevice {
  public:
+  TRecordingPrinter() { DriverName = "recording"; }
   std::vector<TJobRecord> Jobs;
-  TPrinterDeviceSettings Settings;
-  int Index = 0;
 
-  std::vector<AnsiString> Printers() override { return {"Office", "Label"}; }
-  int PrinterIndex() const override { return Index; }
-  void SetPrinterIndex(int i) override { Index = i; }
-  bool Printing() const override { return false; }
-  AnsiString Device() const override { return Index == 0 ? "Office" : "Label"; }
-  AnsiString Driver() const override { return "recording"; }
-  AnsiString Port() const override { return "none"; }
-  bool ReadSettings(TPrinterDeviceSettings& s) override {
-    s = Settings;
-    return true;
-  }
-  void WriteSettings(const TPrinterDeviceSettings& s) override { Settings = s; }
-  std::vector<TPrinterPaperInfo> Papers() override {
-    return {{9, "A4", 2100, 2970}, {1, "Letter", 2159, 2794}, {256, "Custom", 0, 0}};
-  }
-  std::vector<TPrinterBinInfo> Bins() override { return {{7, "Auto"}}; }
-  TPrinterPageGeometry PageGeometry() override {
-    TPrinterPageGeometry g{600, 600, 4961, 7016, 100, 100, 4761, 6816};
-    if (Settings.Landscape) {
-      std::swap(g.PhysicalWidth, g.PhysicalHeight);
-      std::swap(g.PrintableWidth, g.PrintableHeight);
-    }
-    return g;
-  }
-  bool ShowProperties() override { return false; }
   std::unique_ptr<TPrintJob> BeginDoc(const AnsiString& title) override {
     TJobRecord r;
     r.Title = title;
@@ -534,9 +510,9 @@ TEST_F(ReportDeliveryTest, ChangePrinterGoesBackToTheOldOneOnFailure) {
 }
 
 // A designer that records how the report drives it; the log outlives it.
-class TFakeDesigner : public TvrReportDesigner {
+class TFakeDesigner : public testing::TLoggingDesigner {
  public:
-  explicit TFakeDesigner(std::vector<AnsiString>& log) : log_(log) {}
+  explicit TFakeDesigner(std::vector<AnsiString>& log) : log_(log) { Selected = 0; }
   ~TFakeDesigner() override { log_.push_back("freed"); }
   void SetModalMode(bool modal) override { log_.push_back(modal ? "modal" : "embedded"); }
   int ShowModal() override {
@@ -544,12 +520,6 @@ class TFakeDesigner : public TvrReportDesigner {
     DesignerHooks().HelpFile = "designer.hlp";
     return 5;
   }
-  void BeforeChange() override {}
-  void AfterChange() override {}
-  void RedrawPage() override {}
-  void SetModified(bool) override {}
-  int SelectedCount() override { return 0; }
-  bool EditFormat(int32_t&, AnsiString&) override { return false; }
 
  private:
   std::vector<AnsiString>& log_;

@@ -60,13 +60,10 @@ class ScriptBuildPropertiesTest : public ::testing::Test {
   std::vector<Printed> Build() {
     EXPECT_TRUE(PrepareReport(report, pages));
     std::vector<Printed> out;
-    for (int p = 0; p < pages.Count(); ++p) {
-      pages.Pages(p).Page.reset();
-      pages.BuildPage(p);
-      for (auto& v : pages.Pages(p).Page->Objects)
-        out.push_back({testing::PrintedText(*v), v->Left, v->Top, v->Width, v->Height, static_cast<int>(v->FillColor),
-                       static_cast<int>(v->FrameTyp)});
-    }
+    testing::VisitPrintedObjects(pages, [&](int, TvrView& v) {
+      out.push_back({testing::PrintedText(v), v.Left, v.Top, v.Width, v.Height, static_cast<int>(v.FillColor),
+                     static_cast<int>(v.FrameTyp)});
+    });
     return out;
   }
   static std::vector<AnsiString> Texts(const std::vector<Printed>& out) {

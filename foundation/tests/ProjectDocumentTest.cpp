@@ -51,7 +51,7 @@ TXmlReportInfo SampleReport() {
   r.Name = "Sales";
   r.Path = Utf8ToCp936("月报.华北");
   r.DisplayName = Utf8ToCp936("销售\"月报\"");
-  r.Type = 0;
+  r.Type = kDesignedReport;
   r.UseSources = {"orders", "lines"};
   r.ReportParams = {{"Region"}, {"Year"}};
   r.ReportFunctions = {{"Echo"}};
@@ -73,7 +73,7 @@ TXmlDataSourceRecord SampleSource() {
   d.DisplayName = Utf8ToCp936("订单");
   d.ParentSourceName = "a,b";
   d.UseDataBase = "sales";
-  d.Type = 3;
+  d.Type = dstOverSources;
   d.SourceDesc = EncodeBase64("SELECT * FROM a WHERE x < 3");
   d.DesignSourceDesc = "x < y";
   d.MastSource = {"head", "id", "head_id"};
@@ -329,7 +329,7 @@ TEST(ProjectDocument, FolderRenamesKeepToFolderBoundaries) {
     for (const auto& p : paths) {
       TXmlReportInfo r;
       r.Name = "r";
-      r.Type = 0;
+      r.Type = kDesignedReport;
       r.Path = p;
       doc.AddReportNode(r);
     }

@@ -166,7 +166,7 @@ TEST(ProjectRecords, ReportTypeAndRunTimeOperation) {
 TEST(ProjectRecords, Base64LineLengths) {
   TXmlParamInfo p;
   InitParamInfo(p);
-  p.Type = 2;
+  p.Type = kParamTypeString;
   p.Value = Variant(AnsiString(60, 'v'));
   auto param = NewParamNode(p);
   // 60 bytes: one full line of 76 characters (57 bytes), CR LF, then 4 more.
@@ -184,7 +184,7 @@ TEST(ProjectRecords, Base64LineLengths) {
 TEST(ProjectRecords, ElementLayout) {
   TXmlReportInfo r;
   r.Name = "Sales";
-  r.Type = 0;
+  r.Type = kDesignedReport;
   r.UseSources = {"Orders"};
   EXPECT_EQ(TextOf(NewReportNode(r)),
             "<R>\r\n"
@@ -199,7 +199,7 @@ TEST(ProjectRecords, ElementLayout) {
   TXmlDataSourceRecord d;
   d.SourceName = "s";
   d.UseDataBase = "default";
-  d.Type = 0;
+  d.Type = dstSql;
   d.SourceDesc = "a<b";
   EXPECT_EQ(TextOf(NewDataSourceNode(d)),
             "<R>\r\n"
@@ -219,7 +219,7 @@ TEST(ProjectRecords, RoundTripEachElement) {
   r.Name = "\xB1\xA8\xB1\xED";  // 报表
   r.Path = "A.B";
   r.DisplayName = "d";
-  r.Type = 1;
+  r.Type = kAutomaticReport;
   r.UseSources = {"s1", "s2"};
   r.ReportParams = {{"p1"}};
   r.ReportFunctions = {{"f1"}, {"f2"}};
@@ -251,7 +251,7 @@ TEST(ProjectRecords, RoundTripEachElement) {
   d.DisplayName = "\xB6\xA9\xB5\xA5";
   d.ParentSourceName = "a,b";
   d.UseDataBase = "";  // written empty, read back as the default connection
-  d.Type = 3;
+  d.Type = dstOverSources;
   d.SourceDesc = EncodeBase64("select * from t where a > 1");
   d.DesignSourceDesc = "x>y";
   d.MastSource = {"m", "mi", "di"};
@@ -280,7 +280,7 @@ TEST(ProjectRecords, RoundTripEachElement) {
   TXmlParamInfo p;
   p.Name = "p";
   p.DisplayName = "\xB2\xCE";
-  p.Type = 2;
+  p.Type = kParamTypeString;
   p.Value = Variant("line1\r\n<tag> \xD6\xD0");
   TXmlParamInfo pb = RoundTrip(p, NewParamNode, ReadParamNode);
   EXPECT_EQ(pb.Value.AsString(), p.Value.AsString());
@@ -356,7 +356,7 @@ TEST(ProjectRecords, LongListsSurviveReadAndSave) {
   TOstraXMLNode2* reports = doc.AddNode(std::make_unique<TOstraXMLNode2>(kXmlReports));
   TOstraXMLNode2* sources = doc.AddNode(std::make_unique<TOstraXMLNode2>(kXmlDataSourceSets));
   TXmlReportInfo r;
-  r.Type = 0;
+  r.Type = kDesignedReport;
   TXmlDataSourceRecord d;
   d.UseDataBase = "default";
   for (int i = 0; i < kEntries; ++i) {

@@ -12,6 +12,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/UiService.h"
 #include "hosts/TPrintSettings.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 using namespace vr;
 
@@ -33,15 +34,7 @@ std::string ReadAll(const std::string& f) {
   return ss.str();
 }
 
-std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+std::string RunCommand(const std::string& cmd) { return vr::testing::ShellOutput(cmd).Out; }
 
 }  // namespace
 

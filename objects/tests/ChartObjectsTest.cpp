@@ -262,10 +262,7 @@ class ChartCollecting : public ChartObjects {
     report = new TvrReport(&root);
     report->SetName("Report");
     report->ShowProgress = false;
-    rows = new TvrUserDataset(&root);
-    rows->SetName("Rows");
-    rows->RangeEnd = reCount;
-    rows->RangeEndCount = 3;
+    rows = testing::CountedRows(&root, 3);
     report->OnGetValue = [this](const AnsiString& name, Variant& v) {
       const int row = rows->RecNo;
       if (name == "CAPTION") v = Variant(AnsiString(1, static_cast<char>('A' + row)));

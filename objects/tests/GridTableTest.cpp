@@ -17,6 +17,8 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
+#include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TOstraGrideView.h"
 #include "platform/rtl/Streams.h"
@@ -31,18 +33,13 @@ class GridTable : public ::testing::Test {
     StartEngine();
   }
   void SetUp() override {
-    saved_ = Engine();
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+    testing::UseGlobalServices();
     report = std::make_unique<TvrReport>(&root);
     report->SetName("Report");
     report->ShowProgress = false;
     report->Pages.Add();
   }
-  void TearDown() override {
-    report.reset();
-    Engine() = saved_;
-  }
+  void TearDown() override { report.reset(); }
   // A grid-table object of the report on its first page.
   TOstraGrideView* AddGrid(int left, int top, const char* name = "GridTable1") {
     Engine().CurReport = report.get();
@@ -70,7 +67,7 @@ class GridTable : public ::testing::Test {
   TDataModule root;
   std::unique_ptr<TvrReport> report;
   TvrEMFPages pages;
-  TvrEngineState saved_;
+  testing::TEngineGuard guard;
 };
 
 TEST_F(GridTable, ABuildPutsOneTextObjectPerCellOnThePageAndTheTemplateKeepsNone) {
@@ -178,7 +175,7 @@ TEST_F(GridTable, TheInsertCommandPlacesItsRowsAndColumnsAroundTheCurrentCell) {
       {false, false, 3, 1, 2, 6, 4, {2, 2}}, {false, false, 1, 1, 2, 6, 4, {4, 2}},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.rows << k.before << k.col << k.row);
+    SCOPED_TRACE(::testing::Message() << k.rows << k.before << k.col << k.row);
     Engine().CurReport = nullptr;
     TOstraGrideView g;
     LabelCells(g);

@@ -6,6 +6,7 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrOLEView.h"
 #include "objects/tests/OleFixtures.h"
@@ -35,9 +36,7 @@ class OleViewTest : public ::testing::Test {
     InstallObjectKinds();
     StartEngine();
   }
-  void SetUp() override { saved = Engine(); }
-  void TearDown() override { Engine() = saved; }
-  TvrEngineState saved;
+  testing::TEngineGuard guard;
 };
 
 TEST_F(OleViewTest, CompoundFilesKeepTheirStreams) {

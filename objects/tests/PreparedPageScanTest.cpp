@@ -26,6 +26,7 @@
 #include "objects/TvrBarCodeView.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 namespace vr {
 namespace {
@@ -33,14 +34,7 @@ namespace {
 std::vector<std::string> ScanLines(const std::string& path) {
   std::vector<std::string> out;
 #ifdef ZBARIMG_PROGRAM
-  FILE* f = popen(("'" ZBARIMG_PROGRAM "' --raw -q '" + path + "' 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  std::string all;
-  char buf[256];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-  pclose(f);
-  std::istringstream in(all);
+  std::istringstream in(testing::ShellOutput("'" ZBARIMG_PROGRAM "' --raw -q '" + path + "' 2>/dev/null").Out);
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) out.push_back(line);
   std::sort(out.begin(), out.end());

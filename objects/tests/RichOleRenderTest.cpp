@@ -16,6 +16,7 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrOLEView.h"
 #include "objects/TvrRichView.h"
@@ -41,21 +42,33 @@ int Dark(const TBitmap& b, const TRect& r) {
   return n;
 }
 
-TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded) {
+// The engine as these drawings need it: the Qt backend and every kind.
+void StartDrawing() {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   InstallQtGraphics();
   InstallObjectKinds();
   StartEngine();
-  const TvrEngineState saved = Engine();
-  TDataModule root;
-  TvrReport report(&root);
+}
+
+// The report's one template page, with a report title band `height` tall
+// from 20 pixels down.
+TvrPage& TitlePage(TvrReport& report, int height) {
   report.SetName("Report");
   report.ShowProgress = false;
   TvrPage& page = report.Pages.Add();
   auto* band = page.AddObject(std::make_unique<TvrBandView>());
   band->SetBandType(btReportTitle);
-  band->SetBounds(0, 20, 718, 200);
+  band->SetBounds(0, 20, 718, height);
   band->Name = "Title";
+  return page;
+}
+
+TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded) {
+  StartDrawing();
+  testing::TEngineGuard guard;
+  TDataModule root;
+  TvrReport report(&root);
+  TvrPage& page = TitlePage(report, 200);
   TFont song;
   song.Name = Utf8ToCp936("宋体");
   song.Charset = GB2312_CHARSET;
@@ -117,25 +130,15 @@ TEST(RichOleRender, APageOfRichTextAndOleObjectsDrawsTheSameStraightAndRecorded)
   const TColor centre = straight.Pixel(s->Left + s->Width / 2, s->Top + s->Height / 2);
   EXPECT_GT(GetRValue(centre), 200);
   EXPECT_LT(GetGValue(centre), 60);
-  Engine() = saved;
 }
 
 
 TEST(RichOleRender, BulletsNumbersAndATableDrawOnThePage) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  InstallQtGraphics();
-  InstallObjectKinds();
-  StartEngine();
-  const TvrEngineState saved = Engine();
+  StartDrawing();
+  testing::TEngineGuard guard;
   TDataModule root;
   TvrReport report(&root);
-  report.SetName("Report");
-  report.ShowProgress = false;
-  TvrPage& page = report.Pages.Add();
-  auto* band = page.AddObject(std::make_unique<TvrBandView>());
-  band->SetBandType(btReportTitle);
-  band->SetBounds(0, 20, 718, 300);
-  band->Name = "Title";
+  TvrPage& page = TitlePage(report, 300);
   // Bullets as the edit control writes them, numbers in two styles, and a
   // framed table of two rows with a wrapped cell, in Chinese and Latin.
   const char rtf[] =
@@ -190,7 +193,6 @@ TEST(RichOleRender, BulletsNumbersAndATableDrawOnThePage) {
     EXPECT_LT(GetRValue(straight.Pixel(x, yy)), 128) << yy;
     EXPECT_LT(GetRValue(straight.Pixel(x + 120, yy)), 128) << yy;
   }
-  Engine() = saved;
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
+#include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrRichView.h"
 #include "platform/rtl/Cp936.h"
@@ -36,13 +38,8 @@ class RichViewTest : public ::testing::Test {
     InstallObjectKinds();
     StartEngine();
   }
-  void SetUp() override {
-    saved = Engine();
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  }
-  void TearDown() override { Engine() = saved; }
-  TvrEngineState saved;
+  void SetUp() override { testing::UseGlobalServices(); }
+  testing::TEngineGuard guard;
 };
 
 TRichDocument Formatted(const AnsiString& text) {
@@ -203,10 +200,7 @@ class RichBuildTest : public RichViewTest {
     report = std::make_unique<TvrReport>(&root);
     report->SetName("Report");
     report->ShowProgress = false;
-    rows = new TvrUserDataset(&root);
-    rows->SetName("Rows");
-    rows->RangeEnd = reCount;
-    rows->RangeEndCount = 1;
+    rows = testing::CountedRows(&root, 1);
     report->OnGetValue = [](const AnsiString& name, Variant& v) {
       if (name == "AMOUNT") v = Variant(Cp("一百二十三"));
     };
@@ -234,12 +228,9 @@ class RichBuildTest : public RichViewTest {
   // The rich objects of the prepared pages, page by page.
   std::vector<TRichDocument> Printed() {
     std::vector<TRichDocument> out;
-    for (int p = 0; p < pages.Count(); ++p) {
-      pages.Pages(p).Page.reset();
-      pages.BuildPage(p);
-      for (auto& v : pages.Pages(p).Page->Objects)
-        if (auto* r = dynamic_cast<TvrRichView*>(v.get())) out.push_back(r->Rich);
-    }
+    testing::VisitPrintedObjects(pages, [&](int, TvrView& v) {
+      if (auto* r = dynamic_cast<TvrRichView*>(&v)) out.push_back(r->Rich);
+    });
     return out;
   }
 

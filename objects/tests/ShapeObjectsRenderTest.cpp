@@ -19,6 +19,8 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
+#include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrRoundRectView.h"
@@ -55,12 +57,7 @@ class ShapeObjectsRender : public ::testing::Test {
     InstallObjectKinds();
     StartEngine();
   }
-  void SetUp() override {
-    saved = Engine();
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  }
-  void TearDown() override { Engine() = saved; }
+  void SetUp() override { testing::UseGlobalServices(); }
   template <class T>
   T* Add(TvrPage& page, int left, int top, int width, int height) {
     auto* v = new T;
@@ -69,7 +66,7 @@ class ShapeObjectsRender : public ::testing::Test {
     page.AddObject(std::unique_ptr<TvrView>(v));
     return v;
   }
-  TvrEngineState saved;
+  testing::TEngineGuard guard;
   int count = 0;
 };
 
@@ -78,10 +75,7 @@ TEST_F(ShapeObjectsRender, APageOfEveryKindDrawsTheSameStraightAndRecorded) {
   TvrReport report(&root);
   report.SetName("Report");
   report.ShowProgress = false;
-  auto* rows = new TvrUserDataset(&root);
-  rows->SetName("Rows");
-  rows->RangeEnd = reCount;
-  rows->RangeEndCount = 3;
+  auto* rows = testing::CountedRows(&root, 3);
   // Rows 1 and 3 are checked.
   report.OnGetValue = [rows](const AnsiString& name, Variant& v) {
     if (name == "PAID") v = Variant(rows->RecNo != 1);

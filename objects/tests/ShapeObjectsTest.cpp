@@ -24,6 +24,8 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
 #include "engine/XmlReportForm.h"
+#include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrRoundRectView.h"
@@ -34,27 +36,14 @@
 namespace vr {
 namespace {
 
-// Restores the engine state a test changes.
-class EngineStateGuard {
- public:
-  EngineStateGuard() : saved_(Engine()) {}
-  ~EngineStateGuard() { Engine() = saved_; }
-
- private:
-  TvrEngineState saved_;
-};
-
 class ShapeObjectsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     InstallObjectKinds();
     StartEngine();
   }
-  void SetUp() override {
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  }
-  EngineStateGuard guard;
+  void SetUp() override { testing::UseGlobalServices(); }
+  testing::TEngineGuard guard;
 };
 
 // A report template holding one object of each kind.
@@ -510,9 +499,7 @@ class CheckBoxBuildTest : public ShapeObjectsTest {
     report = std::make_unique<TvrReport>(&root);
     report->SetName("Report");
     report->ShowProgress = false;
-    rows = new TvrUserDataset(&root);
-    rows->SetName("Rows");
-    rows->RangeEnd = reCount;
+    rows = testing::CountedRows(&root, 0);  // Build gives the count
     report->OnGetValue = [this](const AnsiString& name, Variant& v) {
       if (name == "V") v = values.at(static_cast<size_t>(rows->RecNo));
     };
@@ -537,12 +524,9 @@ class CheckBoxBuildTest : public ShapeObjectsTest {
   }
   std::vector<AnsiString> PrintedLines() {
     std::vector<AnsiString> out;
-    for (int p = 0; p < pages.Count(); ++p) {
-      pages.Pages(p).Page.reset();
-      pages.BuildPage(p);
-      for (auto& v : pages.Pages(p).Page->Objects)
-        if (auto* c = dynamic_cast<TvrCheckBoxView*>(v.get())) out.push_back(c->Memo.Count() ? c->Memo[0] : "");
-    }
+    testing::VisitPrintedObjects(pages, [&](int, TvrView& v) {
+      if (auto* c = dynamic_cast<TvrCheckBoxView*>(&v)) out.push_back(c->Memo.Count() ? c->Memo[0] : "");
+    });
     return out;
   }
 

@@ -11,6 +11,7 @@
 
 #include "objects/TvrBarcode.h"
 #include "platform/graphics/qt/QtCanvas.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 using namespace vr;
 
@@ -42,13 +43,7 @@ std::string Render(TvrBarcode& b, const std::string& name) {
 // What zbarimg reads from the file (one line per symbol found).
 std::string Scan(const std::string& path) {
 #ifdef ZBARIMG_PROGRAM
-  std::string out;
-  FILE* f = popen(("'" ZBARIMG_PROGRAM "' --raw -q '" + path + "' 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  char buf[256];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  pclose(f);
+  std::string out = vr::testing::ShellOutput("'" ZBARIMG_PROGRAM "' --raw -q '" + path + "' 2>/dev/null").Out;
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 #else

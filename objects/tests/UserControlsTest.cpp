@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/DesignerHooks.h"
+#include "engine/tests/LoggingDesigner.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
@@ -31,19 +32,6 @@ namespace vr {
 namespace {
 
 // A designer that counts its change notifications.
-class TCountingDesigner : public TvrReportDesigner {
- public:
-  int Changes = 0;
-  void SetModalMode(bool) override {}
-  int ShowModal() override { return 0; }
-  void BeforeChange() override { ++Changes; }
-  void AfterChange() override {}
-  void RedrawPage() override {}
-  void SetModified(bool) override {}
-  int SelectedCount() override { return 0; }
-  bool EditFormat(int32_t&, AnsiString&) override { return false; }
-};
-
 struct Reported {
   AnsiString Caption, Message;
   int Level;
@@ -81,6 +69,7 @@ class UserControlsTest : public ::testing::Test {
     return page->AddObject(std::move(owned));
   }
   void OpenDesigner() {
+    designer.Selected = 0;
     DesignerHooks().CurDesigner = &designer;
     Engine().DocMode = dmDesigning;
     Engine().DesignerPageLink = page;
@@ -96,7 +85,7 @@ class UserControlsTest : public ::testing::Test {
   std::vector<Reported> reported;
   TScriptedUiService* asked = nullptr;
   std::unique_ptr<TUiService> savedUi;
-  TCountingDesigner designer;
+  testing::TLoggingDesigner designer;
   TDataModule root;
   TvrReport report{&root};
   TvrPage* page = nullptr;
@@ -120,13 +109,13 @@ TEST_F(UserControlsTest, PlacementOnABandInTheDesignerOnly) {
   OpenDesigner();
   for (const Case& c : cases) {
     reported.clear();
-    designer.Changes = 0;
+    designer.Log.clear();
     user->SetBounds(c.left, c.top, 24, 24);
     EXPECT_EQ(user->CheckPlacement(), !c.moved) << c.left << "," << c.top;
     EXPECT_EQ(user->Left, c.moved ? -24 : c.left);
     EXPECT_EQ(user->Top, c.moved ? -24 : c.top);
     ASSERT_EQ(reported.size(), c.moved ? 1u : 0u);
-    EXPECT_EQ(designer.Changes, c.moved ? 1 : 0);
+    EXPECT_EQ(designer.Count("before"), c.moved ? 1 : 0);
     if (c.moved) {
       EXPECT_EQ(reported[0].Caption, LoadLocaleStr(1790));
       EXPECT_EQ(reported[0].Message, LoadLocaleStr(1791));

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QString>
 
+#include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "output/forms/TQtPreviewForm.h"
@@ -26,15 +27,13 @@ namespace {
 // The rectangle a text record covers, in the recording's pixels.
 TRect TextRecordBounds(const TMetaRecord& r) {
   TCanvas& measure = EngineGlobals().MeasureCanvas();
-  const TFont saved = measure.Font;
-  measure.Font = r.Font;
+  TRestore<TFont> restore(measure.Font, r.Font);
   int width = 0;
   if (!r.Dx.empty())
     for (int d : r.Dx) width += d;
   else
     width = measure.TextWidth(r.Text);
   const int height = measure.TextHeight(r.Text);
-  measure.Font = saved;
   return Rect(r.X, r.Y, r.X + width, r.Y + height);
 }
 

@@ -12,32 +12,25 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgressForm.h"
 #include "output/TvrCSVExport.h"
+#include "output/forms/ExportDialogParts.h"
 #include "output/forms/TvrTextExportDialog.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
-namespace {
-
-QString Text(int id) { return QString::fromStdString(Cp936ToUtf8Lossy(LoadLocaleStr(id))); }
-
-}  // namespace
 
 TvrCSVExportForm::TvrCSVExportForm(QWidget* parent) : QDialog(parent) {
-  setObjectName("TvrCSVExportForm");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(Text(kCsvExportFormCaption));
-  CB1 = new QCheckBox(Text(kTextExportKillEmptyLines), this);
-  CB2 = new QCheckBox(Text(kTextExportConvertToOEM), this);
-  Label1 = new QLabel(Text(kTextExportScale), this);
+  SetUpOptionDialog(*this, "TvrCSVExportForm", kCsvExportFormCaption);
+  CB1 = new QCheckBox(ExportText(kTextExportKillEmptyLines), this);
+  CB2 = new QCheckBox(ExportText(kTextExportConvertToOEM), this);
+  Label1 = new QLabel(ExportText(kTextExportScale), this);
   Label2 = new QLabel("X", this);
   Label3 = new QLabel("Y", this);
   E1 = new QLineEdit(this);
   E2 = new QLineEdit(this);
-  Label4 = new QLabel(Text(kCsvExportDelimiterLabel), this);
+  Label4 = new QLabel(ExportText(kCsvExportDelimiterLabel), this);
   E3 = new QLineEdit(this);
   Label4->setBuddy(E3);
-  Button1 = new QPushButton(Text(kDialogOkText), this);
-  Button2 = new QPushButton(Text(kDialogCancelText), this);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
   CB1->setObjectName("CB1");
   CB2->setObjectName("CB2");
   E1->setObjectName("E1");
@@ -45,7 +38,6 @@ TvrCSVExportForm::TvrCSVExportForm(QWidget* parent) : QDialog(parent) {
   E3->setObjectName("E3");
   Button1->setObjectName("Button1");
   Button2->setObjectName("Button2");
-  Button1->setDefault(true);
 
   auto* grid = new QGridLayout;
   grid->addWidget(Label1, 0, 0, 1, 4);
@@ -55,10 +47,6 @@ TvrCSVExportForm::TvrCSVExportForm(QWidget* parent) : QDialog(parent) {
   grid->addWidget(E2, 1, 3);
   grid->addWidget(Label4, 2, 0, 1, 2);
   grid->addWidget(E3, 2, 2, 1, 2);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   main->addWidget(CB1);
   main->addWidget(CB2);
@@ -70,7 +58,6 @@ TvrCSVExportForm::TvrCSVExportForm(QWidget* parent) : QDialog(parent) {
   connect(Button1, &QPushButton::clicked, this, [this] {
     if (ScalesRead(E1, E2)) accept();
   });
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TvrCSVExportForm::FillFrom(const TvrCSVExport& f) {
@@ -90,12 +77,6 @@ void TvrCSVExportForm::TakeInto(TvrCSVExport& f) const {
   if (!d.empty()) f.Delimiter = FirstWholeCharacter(d);
 }
 
-int ShowCSVExportDialog(TvrCSVExport& filter) {
-  TvrCSVExportForm form;
-  form.FillFrom(filter);
-  const int result = form.exec();
-  form.TakeInto(filter);
-  return result == QDialog::Accepted ? mrOk : mrCancel;
-}
+int ShowCSVExportDialog(TvrCSVExport& filter) { return RunOptionDialog<TvrCSVExportForm>(filter); }
 
 }  // namespace vr

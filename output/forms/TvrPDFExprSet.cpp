@@ -14,6 +14,7 @@
 
 #include "engine/TOstraLocalize.h"
 #include "output/TOstraFrPDFExport.h"
+#include "output/forms/ExportDialogParts.h"
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/ModalResult.h"
@@ -148,12 +149,6 @@ void TvrPDFExprSet::TakeInto(TOstraFrPDFExport& f) const {
   f.SecurityLevel = ComboBox1->currentIndex();
 }
 
-int ShowPDFExportDialog(TOstraFrPDFExport& filter) {
-  TvrPDFExprSet form;
-  form.FillFrom(filter);
-  const int result = form.exec();
-  form.TakeInto(filter);
-  return result == QDialog::Accepted ? mrOk : mrCancel;
-}
+int ShowPDFExportDialog(TOstraFrPDFExport& filter) { return RunOptionDialog<TvrPDFExprSet>(filter); }
 
 }  // namespace vr

@@ -15,6 +15,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgressForm.h"
 #include "output/TvrTextExport.h"
+#include "output/forms/ExportDialogParts.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextHelpers.h"
@@ -24,8 +25,6 @@ namespace vr {
 namespace {
 
 constexpr int kTextScaleNotANumber = 58302;  // the scale dialogs' message on a scale that is no number
-
-QString Text(int id) { return QString::fromStdString(Cp936ToUtf8Lossy(LoadLocaleStr(id))); }
 
 QString ScaleText(double v) { return QString::fromStdString(FloatToStr(v)); }
 
@@ -51,21 +50,18 @@ bool ScalesRead(QLineEdit* x, QLineEdit* y) {
 }
 
 TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
-  setObjectName("TvrTXTExportForm");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(Text(kTextExportFormCaption));
-  CB1 = new QCheckBox(Text(kTextExportKillEmptyLines), this);
-  CB2 = new QCheckBox(Text(kTextExportConvertToOEM), this);
-  CB3 = new QCheckBox(Text(kTextExportFrames), this);
-  CB4 = new QCheckBox(Text(kTextExportPseudographic), this);
-  CB5 = new QCheckBox(Text(kTextExportPageBreaks), this);
-  Label1 = new QLabel(Text(kTextExportScale), this);
+  SetUpOptionDialog(*this, "TvrTXTExportForm", kTextExportFormCaption);
+  CB1 = new QCheckBox(ExportText(kTextExportKillEmptyLines), this);
+  CB2 = new QCheckBox(ExportText(kTextExportConvertToOEM), this);
+  CB3 = new QCheckBox(ExportText(kTextExportFrames), this);
+  CB4 = new QCheckBox(ExportText(kTextExportPseudographic), this);
+  CB5 = new QCheckBox(ExportText(kTextExportPageBreaks), this);
+  Label1 = new QLabel(ExportText(kTextExportScale), this);
   Label2 = new QLabel("X", this);
   Label3 = new QLabel("Y", this);
   E1 = new QLineEdit(this);
   E2 = new QLineEdit(this);
-  Button1 = new QPushButton(Text(kDialogOkText), this);
-  Button2 = new QPushButton(Text(kDialogCancelText), this);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
   CB1->setObjectName("CB1");
   CB2->setObjectName("CB2");
   CB3->setObjectName("CB3");
@@ -75,7 +71,6 @@ TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
   E2->setObjectName("E2");
   Button1->setObjectName("Button1");
   Button2->setObjectName("Button2");
-  Button1->setDefault(true);
 
   auto* scales = new QGridLayout;
   scales->addWidget(Label1, 0, 0, 1, 4);
@@ -83,10 +78,6 @@ TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
   scales->addWidget(E1, 1, 1);
   scales->addWidget(Label3, 1, 2);
   scales->addWidget(E2, 1, 3);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   for (QCheckBox* cb : {CB1, CB2, CB3, CB4, CB5}) main->addWidget(cb);
   main->addLayout(scales);
@@ -98,7 +89,6 @@ TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
   connect(Button1, &QPushButton::clicked, this, [this] {
     if (ScalesRead(E1, E2)) accept();
   });
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TvrTXTExportForm::FillFrom(const TvrTextExport& f) {
@@ -122,12 +112,6 @@ void TvrTXTExportForm::TakeInto(TvrTextExport& f) const {
   f.PageBreaks = CB5->isChecked();
 }
 
-int ShowTXTExportDialog(TvrTextExport& filter) {
-  TvrTXTExportForm form;
-  form.FillFrom(filter);
-  const int result = form.exec();
-  form.TakeInto(filter);
-  return result == QDialog::Accepted ? mrOk : mrCancel;
-}
+int ShowTXTExportDialog(TvrTextExport& filter) { return RunOptionDialog<TvrTXTExportForm>(filter); }
 
 }  // namespace vr

@@ -12,6 +12,7 @@
 
 #include "output/TvrCSVExport.h"
 #include "output/tests/TextExportSupport.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 namespace vr {
 namespace {
@@ -69,14 +70,10 @@ std::string ReadBackThroughPython(const std::string& bytes, const char* delimite
                           "open(sys.argv[1], encoding='gb18030', errors='surrogateescape', newline=''), "
                           "delimiter=sys.argv[2]))))\" " +
                           file.string() + " '" + delimiter + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string got;
-  if (!p) return got;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) got.append(buf, n);
-  EXPECT_EQ(pclose(p), 0);
+  const testing::TShellRun run = testing::ShellOutput(cmd);
+  EXPECT_EQ(run.Status, 0);
   std::filesystem::remove(file);
-  return got;
+  return run.Out;
 }
 
 bool HasPython() { return std::system("python3 -c 'import csv' >/dev/null 2>&1") == 0; }

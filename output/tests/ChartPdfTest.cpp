@@ -17,6 +17,8 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrChartView.h"
 #include "output/TOstraFrPDFExport.h"
@@ -42,17 +44,13 @@ TEST(ChartPdf, TheChartReachesThePdfAsAPicture) {
   ASSERT_TRUE(CanDrawIntoBitmaps());
   InstallObjectKinds();
   StartEngine();
-  const TvrEngineState saved = Engine();
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  testing::TEngineGuard guard;
+  testing::UseGlobalServices();
   TDataModule root;
   TvrReport report(&root);
   report.SetName("Report");
   report.ShowProgress = false;
-  auto* rows = new TvrUserDataset(&root);
-  rows->SetName("Rows");
-  rows->RangeEnd = reCount;
-  rows->RangeEndCount = 5;
+  auto* rows = testing::CountedRows(&root, 5);
   const char* const customers[] = {"Acme", "Globex", "Initech", "Umbrella", "Hooli"};
   const char* const amounts[] = {"1,280.00 kg", "3,920.50 kg", "245.00 kg", "1,875.25 kg", "990.00 kg"};
   report.OnGetValue = [&](const AnsiString& name, Variant& v) {
@@ -97,7 +95,6 @@ TEST(ChartPdf, TheChartReachesThePdfAsAPicture) {
   TOstraFrPDFExport pdf;
   pdf.ShowDialog = false;
   ASSERT_TRUE(report.ExportTo(pdf, file));
-  Engine() = saved;
   EXPECT_EQ(pdf.ObjectsNotDrawn, 0);
   auto [check, rc] = RunTool("qpdf --check '" + file + "'");
   EXPECT_EQ(rc, 0) << check;

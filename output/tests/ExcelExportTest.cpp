@@ -22,6 +22,8 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrProgress.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/TOstraMoneyView.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrOLEExcelExport.h"
@@ -372,13 +374,9 @@ TEST_F(ExcelExportTest, CancelledWorkbookIsNotWritten) {
 // a date becomes a number cell in the format of its text; texts stay texts,
 // however much they look like numbers.
 TEST(ExcelTypedCells, ABuiltReportWritesItsNumbersAndDatesAsNumberCells) {
-  struct TGuard {
-    TvrEngineState saved = Engine();
-    ~TGuard() { Engine() = saved; }
-  } guard;
+  testing::TEngineGuard guard;
   StartEngine();
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  testing::UseGlobalServices();
   TComponent owner;
   auto* table = new TClientDataSet(&owner);
   table->SetName("Data");

@@ -16,6 +16,8 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrImgFltExport.h"
@@ -127,9 +129,8 @@ TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
   ASSERT_TRUE(CanDrawIntoBitmaps());
   InstallObjectKinds();
   StartEngine();
-  const TvrEngineState saved = Engine();
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  testing::TEngineGuard guard;
+  testing::UseGlobalServices();
   TvrReport report(nullptr);
   report.ShowProgress = false;
   for (int i = 0; i < 2; ++i) {
@@ -217,7 +218,6 @@ TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
     if (f.is_regular_file() && f.path().extension() != ".py") left.push_back(f.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"a&b.mht", "r#1.mht", "r%41.mht", "what?.mht", "报表 一.mht"}));
-  Engine() = saved;
 }
 
 }  // namespace

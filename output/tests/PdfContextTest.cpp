@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "output/TPdfArray.h"
-#include "output/TPdfContext.h"
-#include "output/TPdfDictionary.h"
-#include "output/TPdfPage.h"
+#include "output/pdf/TPdfArray.h"
+#include "output/pdf/TPdfContext.h"
+#include "output/pdf/TPdfDictionary.h"
+#include "output/pdf/TPdfPage.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 

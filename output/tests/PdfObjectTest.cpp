@@ -5,10 +5,10 @@
 #include <zlib.h>
 
 #include "output/QPDFSecurity.h"
-#include "output/TPdfArray.h"
-#include "output/TPdfContext.h"
-#include "output/TPdfDictionary.h"
-#include "output/TPdfStream.h"
+#include "output/pdf/TPdfArray.h"
+#include "output/pdf/TPdfContext.h"
+#include "output/pdf/TPdfDictionary.h"
+#include "output/pdf/TPdfStream.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {

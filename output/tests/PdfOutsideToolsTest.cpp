@@ -19,6 +19,8 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrBarCodeView.h"
 #include "objects/TOstraMoneyView.h"
@@ -26,9 +28,9 @@
 #include "objects/TvrRoundRectView.h"
 #include "objects/TvrShapeView.h"
 #include "output/TOstraFrPDFExport.h"
-#include "output/TPdfContext.h"
+#include "output/pdf/TPdfContext.h"
 #include "output/TFontManager.h"
-#include "output/TPdfPage.h"
+#include "output/pdf/TPdfPage.h"
 #include "output/tests/TableExportSupport.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TPicture.h"
@@ -467,9 +469,8 @@ TEST(ShapeObjectsPdf, ShapesAndCheckBoxesReachThePdfAsImagesAndText) {
   ASSERT_TRUE(CanDrawIntoBitmaps());
   InstallObjectKinds();
   StartEngine();
-  const TvrEngineState saved = Engine();
-  Engine().GlobalParser = EngineGlobals().GlobalParser;
-  Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+  testing::TEngineGuard guard;
+  testing::UseGlobalServices();
   TvrReport report(nullptr);
   report.ShowProgress = false;
   TvrPage& page = report.Pages.Add();
@@ -508,7 +509,6 @@ TEST(ShapeObjectsPdf, ShapesAndCheckBoxesReachThePdfAsImagesAndText) {
   TOstraFrPDFExport pdf;
   pdf.ShowDialog = false;
   ASSERT_TRUE(report.ExportTo(pdf, file));
-  Engine() = saved;
   EXPECT_EQ(pdf.ObjectsNotDrawn, 0);
 
   auto [qpdf, rc] = RunTool("qpdf --check " + Quoted(fs::path(file)));

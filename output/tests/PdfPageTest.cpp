@@ -4,11 +4,11 @@
 
 #include <optional>
 
-#include "output/TPdfArray.h"
-#include "output/TPdfContext.h"
-#include "output/TPdfPage.h"
-#include "output/TPdfWriter.h"
-#include "output/TPdfWord.h"
+#include "output/pdf/TPdfArray.h"
+#include "output/pdf/TPdfContext.h"
+#include "output/pdf/TPdfPage.h"
+#include "output/pdf/TPdfWriter.h"
+#include "output/pdf/TPdfWord.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TEnhMetafile.h"
 #include "platform/graphics/TJpegImage.h"

@@ -7,13 +7,13 @@
 #include <array>
 #include <regex>
 
-#include "output/TPdfArray.h"
-#include "output/TPdfContext.h"
-#include "output/TPdfDictionary.h"
+#include "output/pdf/TPdfArray.h"
+#include "output/pdf/TPdfContext.h"
+#include "output/pdf/TPdfDictionary.h"
 #include "output/TFontManager.h"
-#include "output/TPdfGlyphTracer.h"
-#include "output/TPdfPage.h"
-#include "output/TPdfStream.h"
+#include "output/pdf/TPdfGlyphTracer.h"
+#include "output/pdf/TPdfPage.h"
+#include "output/pdf/TPdfStream.h"
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Cp936.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "output/QPDFSecurity.h"
-#include "output/TMD5.h"
-#include "output/TRC4.h"
+#include "output/pdf/TMD5.h"
+#include "output/pdf/TRC4.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 

@@ -18,6 +18,8 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrImgFltExport.h"
 #include "output/tests/TableExportSupport.h"
@@ -113,9 +115,7 @@ class RightToLeftOutput : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(CanDrawIntoBitmaps());
     StartEngine();
-    saved_ = Engine();
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
+    testing::UseGlobalServices();
     report_.ShowProgress = false;
     TvrPage& page = report_.Pages.Add();
     page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
@@ -139,8 +139,6 @@ class RightToLeftOutput : public ::testing::Test {
     ASSERT_TRUE(report_.PrepareReport()) << Engine().LoadErrorText;
     ASSERT_EQ(report_.EMFPages->Count(), 1);
   }
-  void TearDown() override { Engine() = saved_; }
-
   // The page as the preview and the printer draw it, at one page pixel a pixel.
   TBitmap CanvasPicture() {
     const TvrPrnInfo& info = report_.EMFPages->Pages(0).PrnInfo;
@@ -160,8 +158,8 @@ class RightToLeftOutput : public ::testing::Test {
     return {};
   }
 
+  testing::TEngineGuard guard_;
   TvrReport report_{nullptr};
-  TvrEngineState saved_;
 };
 
 }  // namespace

@@ -175,6 +175,37 @@ TEST(RtfExport, EveryReportPageIsOnePage) {
   }
 }
 
+// A document of many pages is written in pieces put aside while its pages
+// come (its tables are known only at the end): it is still one whole
+// document, its tables once and ahead of the body, every page's text once
+// and in order, in both modes.
+TEST(RtfExport, ALongDocumentIsWholeAndInOrder) {
+  std::vector<TPageSpec> pages;
+  for (int i = 1; i <= 20000; ++i) pages.push_back({{13, 0, "page" + std::to_string(i) + ".", {13, 0, 100, 14}}});
+  for (const bool table : {false, true}) {
+    SCOPED_TRACE(table ? "table rows" : "text boxes");
+    TvrRTFExport f;
+    f.ConvertToTable = table;
+    f.PageBreaks = true;
+    const std::string doc = RunExport(f, pages);
+    EXPECT_GT(doc.size(), size_t{9} << 19);  // more than a piece (4 MB) put aside
+    EXPECT_EQ(doc.rfind("{\\rtf1\\ansi", 0), 0u);
+    EXPECT_EQ(Count(doc, "{\\fonttbl"), 1);
+    EXPECT_EQ(Count(doc, "{\\colortbl;"), 1);
+    const size_t body = doc.find("\\paperw");
+    EXPECT_LT(doc.find("{\\colortbl;"), body);
+    size_t at = body;
+    for (int i = 1; i <= 20000 && at != std::string::npos; ++i) {
+      const std::string text = "{page" + std::to_string(i) + ".}";
+      const size_t next = doc.find(text, at);
+      EXPECT_NE(next, std::string::npos) << text;
+      at = next == std::string::npos ? next : next + text.size();
+    }
+    EXPECT_EQ(Count(doc, "{page20000.}"), table ? 1 : 2);  // a text box carries its text twice
+    EXPECT_EQ(doc.substr(doc.size() - 5), "\\par}");
+  }
+}
+
 TEST(RtfExport, APageOfAnotherPaperStartsASectionOfItsPaper) {
   TvrRTFExport f;
   TMemoryStream out;

@@ -17,6 +17,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/ObjectTestSupport.h"
 #include "output/TvrHTMLTableExport.h"
 #include "output/TvrIEMatrix.h"
 #include "output/TvrOLEExcelExport.h"
@@ -63,7 +64,6 @@ struct TableExportBoundsTest : ::testing::Test {
     fs::create_directories(dir);
     report.ShowProgress = false;
   }
-  ~TableExportBoundsTest() override { Engine() = saved; }
   // Two pages of damaged objects beside sound ones.
   void DamagedPages() {
     std::vector<std::unique_ptr<TvrView>> first;
@@ -83,7 +83,7 @@ struct TableExportBoundsTest : ::testing::Test {
     FillPage(pages, std::move(second));
   }
 
-  TvrEngineState saved = Engine();
+  testing::TEngineGuard guard;
   TvrReport report{nullptr};
   TvrEMFPages pages;
   fs::path dir;

@@ -22,19 +22,14 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 namespace vr::testing {
 
 // Output (standard error included) and exit status of a shell command.
 inline std::pair<std::string, int> RunTool(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return {"", -1};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  testing::TShellRun run = testing::Shell(command);
+  return {std::move(run.Out), run.Status};
 }
 
 inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }

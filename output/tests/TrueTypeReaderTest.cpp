@@ -6,7 +6,7 @@
 #include <array>
 
 #include "output/TFontFile.h"
-#include "output/TTrueTypeReader.h"
+#include "output/pdf/TTrueTypeReader.h"
 #include "output/tests/FontFixture.h"
 
 namespace vr {

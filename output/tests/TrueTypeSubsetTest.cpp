@@ -13,8 +13,8 @@
 #include <fstream>
 
 #include "output/TFontFile.h"
-#include "output/TTrueTypeReader.h"
-#include "output/TTrueTypeSubset.h"
+#include "output/pdf/TTrueTypeReader.h"
+#include "output/pdf/TTrueTypeSubset.h"
 #include "output/tests/FontFixture.h"
 
 namespace vr {

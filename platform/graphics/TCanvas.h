@@ -124,6 +124,29 @@ class TCanvas {
   virtual TRect ClipBounds() const;
 };
 
+// Keeps a canvas's drawing tools (Font, Pen and Brush) for the length of a
+// scope and puts them back when the scope ends, however it ends: a drawing
+// that changes the tools leaves them as it found them. For one tool alone,
+// TRestore (engine/EngineState.h) does the same.
+class TCanvasToolsRestore {
+ public:
+  explicit TCanvasToolsRestore(TCanvas& canvas)
+      : canvas_(canvas), font_(canvas.Font), pen_(canvas.Pen), brush_(canvas.Brush) {}
+  ~TCanvasToolsRestore() {
+    canvas_.Font = font_;
+    canvas_.Pen = pen_;
+    canvas_.Brush = brush_;
+  }
+  TCanvasToolsRestore(const TCanvasToolsRestore&) = delete;
+  TCanvasToolsRestore& operator=(const TCanvasToolsRestore&) = delete;
+
+ private:
+  TCanvas& canvas_;
+  TFont font_;
+  TPen pen_;
+  TBrush brush_;
+};
+
 // A coordinate of a ClipBounds answer: rounded outwards (up for a right or
 // bottom edge) and held to the int range.
 int BoundCoordinate(double v, bool up);

@@ -10,7 +10,7 @@
 //
 // Two players walk the same records: DrawOn (the screen, printers, raster
 // images and our recording canvas) and the PDF page's metafile playback
-// (output/TPdfPage), so a stored picture draws the same everywhere. Both place
+// (output/pdf/TPdfPage), so a stored picture draws the same everywhere. Both place
 // it through FrameTransform and keep its pens, brushes and fonts in one
 // TEmfObjects table.
 //

@@ -336,8 +336,7 @@ void TRichLayout::Draw(TCanvas& canvas, int left, int top, int firstChar, int he
   size_t k = LineAt(firstChar);
   if (k >= lines_.size()) return;
   const int origin = lines_[k].Top;
-  const TFont savedFont = canvas.Font;
-  const TBrush savedBrush = canvas.Brush;
+  TCanvasToolsRestore restore(canvas);
   canvas.Brush.Style = TBrushStyle::bsClear;
   for (; k < lines_.size() && lines_[k].Top + lines_[k].Height - origin <= height; ++k) {
     const TRichLine& line = lines_[k];
@@ -385,8 +384,6 @@ void TRichLayout::Draw(TCanvas& canvas, int left, int top, int firstChar, int he
       canvas.Brush.Style = TBrushStyle::bsClear;
     }
   }
-  canvas.Font = savedFont;
-  canvas.Brush = savedBrush;
 }
 
 }  // namespace vr

@@ -15,11 +15,13 @@
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TVessaPluginCommand.h"
+#include "platform/net/tests/LoopbackSocket.h"
 #include "platform/rtl/Base64.h"
 #include "server/TReportPackage.h"
 #include "server/host/TCommandBody.h"
 #include "server/tests/ServerFixture.h"
 #include "server/tests/ServerProcess.h"
+#include "server/tests/ServerSite.h"
 
 namespace vr {
 namespace {
@@ -28,37 +30,20 @@ namespace fs = std::filesystem;
 using namespace testing_server;
 using TClock = std::chrono::steady_clock;
 
-const fs::path kSampleProject = VESSA_BINARY_DIR "/samples/server";
 
 double SecondsSince(TClock::time_point start) {
   return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
-// A copy of the sample project with a configuration of the test's own.
-class THostileSite {
+// A copy of the sample project with server keys of the test's own.
+class THostileSite : public TSampleSite {
  public:
-  THostileSite(const std::string& name, const std::string& serverKeys) {
-    dir_ = fs::temp_directory_path() / ("vessa-hostile-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy(kSampleProject, dir_ / "project", fs::copy_options::recursive);
-    fs::remove_all(dir_ / "project" / "data");
-    std::ofstream(dir_ / "vessa.conf") << "[server]\nport = 0\n"
-                                       << serverKeys
-                                       << "[application sales]\ncontext = /sales\nproject = project/Sales.ldr\n"
-                                          "data = data\n"
-                                          "[page both]\nreports = OrdersByCustomer, CityOrders\nanswer = package\n";
-  }
-  ~THostileSite() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path Dir() const { return dir_; }
-  std::string Config() const { return (dir_ / "vessa.conf").string(); }
-  std::string Log() const { return (dir_ / "server.log").string(); }
-
- private:
-  fs::path dir_;
+  THostileSite(const std::string& name, const std::string& serverKeys)
+      : TSampleSite("hostile-" + name, "[server]\nport = 0\n" + serverKeys +
+                                           "[application sales]\ncontext = /sales\nproject = project/Sales.ldr\n"
+                                           "data = data\n"
+                                           "[page both]\nreports = OrdersByCustomer, CityOrders\nanswer = package\n") {}
+  std::string Log() const { return LogFile("server"); }
 };
 
 // A raw TCP client from a loopback address of its choice.
@@ -142,7 +127,7 @@ const std::vector<std::pair<const char*, std::string>> kSnapshotWho = {
     {"UserName", "li"}, {"SessionID", "s1"}, {"ProjectName", "Sales"}, {"ReportName", "Kept.pdf"}};
 
 TEST(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr")) << "build the sample-server-project target";
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr")) << "build the sample-server-project target";
   THostileSite site("bodies", "threads = 4\nio_timeout = 1\nmax_body_mb = 1\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -225,7 +210,7 @@ TEST(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
 // Every byte comes within the read timeout, but the whole body takes
 // longer than its time: the connection is cut and nothing stored.
 TEST(HttpHostHostile, ABodyThatTricklesIsCutAtItsTime) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   THostileSite site("trickle", "threads = 2\nio_timeout = 10\nbody_timeout = 2\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -248,7 +233,7 @@ TEST(HttpHostHostile, ABodyThatTricklesIsCutAtItsTime) {
 }
 
 TEST(HttpHostHostile, SigtermMidUploadStopsWithoutStoringIt) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   THostileSite site("sigterm", "threads = 4\nstop_grace = 1\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -269,7 +254,7 @@ TEST(HttpHostHostile, SigtermMidUploadStopsWithoutStoringIt) {
 }
 
 TEST(HttpHostHostile, SlowClientsHoldNoOneElseUpAndDoNotKeepTheServerFromStopping) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   THostileSite site("slow", "threads = 8\nper_address = 4\nheader_timeout = 3\nstop_grace = 1\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -322,7 +307,7 @@ TEST(HttpHostHostile, SlowClientsHoldNoOneElseUpAndDoNotKeepTheServerFromStoppin
 }
 
 TEST(HttpHostHostile, RepliesStayXmlAndControlBytesAreRefusedAtTheDoor) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   THostileSite site("escape", "threads = 2\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -372,7 +357,7 @@ TEST(HttpHostHostile, RepliesStayXmlAndControlBytesAreRefusedAtTheDoor) {
 }
 
 TEST(HttpHostHostile, ErrorRepliesGiveAReasonAndAnIdAndTheLogMasksCredentials) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   THostileSite site("errors", "threads = 2\n");
   const std::string secrets[] = {"s3cretPwd", "p4ssWd", "tok123XYZ", "pw9url", "hunter2"};
   std::ofstream(site.Dir() / "project" / "VessaDataBaseConnectioin.xml")
@@ -425,7 +410,7 @@ TEST(HttpHostHostile, ErrorRepliesGiveAReasonAndAnIdAndTheLogMasksCredentials) {
 }
 
 TEST(HttpHostHostile, AMissingOrBrokenProjectOrABusyPortKeepsTheServerFromStarting) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   THostileSite site("start", "threads = 2\n");
   const std::string out = (site.Dir() / "start.out").string();
   const std::string program = VESSA_SERVER_PROGRAM;
@@ -438,16 +423,11 @@ TEST(HttpHostHostile, AMissingOrBrokenProjectOrABusyPortKeepsTheServerFromStarti
   EXPECT_EQ(RunProgram({program, "--config", site.Config(), "--port", "0"}, out), 1);
   EXPECT_NE(ReadTextFile(out).find("does not exist"), std::string::npos) << ReadTextFile(out);
   // A port another program holds.
-  fs::copy_file(kSampleProject / "Sales.ldr", site.Dir() / "project" / "Sales.ldr");
-  const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(holder, 1), 0);
-  socklen_t len = sizeof a;
-  ::getsockname(holder, reinterpret_cast<sockaddr*>(&a), &len);
-  const std::string port = std::to_string(ntohs(a.sin_port));
+  fs::copy_file(kSampleServerProject / "Sales.ldr", site.Dir() / "project" / "Sales.ldr");
+  int held = 0;
+  const int holder = testing::BindLoopback(held, 1);
+  ASSERT_GE(holder, 0);
+  const std::string port = std::to_string(held);
   EXPECT_EQ(RunProgram({program, "--config", site.Config(), "--port", port}, out), 1);
   const std::string said = ReadTextFile(out);
   EXPECT_NE(said.find("port " + port), std::string::npos) << said;
@@ -462,15 +442,7 @@ class TTricklingServer {
  public:
   TTricklingServer(std::string head, std::string body, int pieceMs)
       : head_(std::move(head)), body_(std::move(body)), pieceMs_(pieceMs) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    ::listen(fd_, 4);
+    fd_ = testing::BindLoopback(port_, 4);
     thread_ = std::thread([this] {
       for (;;) {
         const int c = ::accept(fd_, nullptr, nullptr);

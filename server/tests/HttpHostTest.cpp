@@ -17,6 +17,7 @@
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TVessaPluginCommand.h"
+#include "platform/net/tests/LoopbackSocket.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/zip/TZipArchive.h"
@@ -24,6 +25,7 @@
 #include "server/host/TCommandBody.h"
 #include "server/tests/ServerFixture.h"
 #include "server/tests/ServerProcess.h"
+#include "server/tests/ServerSite.h"
 
 namespace vr {
 namespace {
@@ -31,40 +33,23 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_server;
 
-const fs::path kSampleProject = VESSA_BINARY_DIR "/samples/server";
 const std::string kEmpty;
 
-// A folder of its own with a copy of the sample project and a
-// configuration file for it.
-class TServerSite {
+// A copy of the sample project with the pages these tests ask for; `extra`
+// adds keys to the application's section.
+class TServerSite : public TSampleSite {
  public:
-  explicit TServerSite(const std::string& name, const std::string& extra = "") {
-    dir_ = fs::temp_directory_path() / ("vessa-host-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy(kSampleProject, dir_ / "project", fs::copy_options::recursive);
-    fs::remove_all(dir_ / "project" / "data");
-    // Every client of these tests comes from one address (eight at once in
-    // the load test), so the bound per address is lifted above the threads.
-    std::ofstream(dir_ / "vessa.conf") << "[server]\nport = 0\nthreads = 8\nper_address = 32\n"
-                                          "[application sales]\ncontext = /sales\nproject = project/Sales.ldr\n"
-                                          "viewer_version = 2,1,0,90\ndata = data\n"
-                                       << extra
-                                       << "[page orders]\nreports = OrdersByCustomer\ntitle = Orders\n"
-                                          "[page city]\nreports = CityOrders\nparam = City=" + std::string("上海") +
-                                              "\n"
-                                          "[page both]\nreports = OrdersByCustomer, CityOrders\nanswer = package\n";
-  }
-  ~TServerSite() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path Dir() const { return dir_; }
-  std::string Config() const { return (dir_ / "vessa.conf").string(); }
-  std::string LogFile(const std::string& name) const { return (dir_ / (name + ".log")).string(); }
-
- private:
-  fs::path dir_;
+  explicit TServerSite(const std::string& name, const std::string& extra = "")
+      // Every client of these tests comes from one address (eight at once in
+      // the load test), so the bound per address is lifted above the threads.
+      : TSampleSite("host-" + name, "[server]\nport = 0\nthreads = 8\nper_address = 32\n"
+                                    "[application sales]\ncontext = /sales\nproject = project/Sales.ldr\n"
+                                    "viewer_version = 2,1,0,90\ndata = data\n" +
+                                        extra +
+                                        "[page orders]\nreports = OrdersByCustomer\ntitle = Orders\n"
+                                        "[page city]\nreports = CityOrders\nparam = City=" + std::string("上海") +
+                                        "\n"
+                                        "[page both]\nreports = OrdersByCustomer, CityOrders\nanswer = package\n") {}
 };
 
 // The package text held by a page's hidden text area.
@@ -118,7 +103,7 @@ TReply ReadReply(const std::string& body) {
 }
 
 TEST(HttpHost, CurlGetsTheWholePageAndRequestTextComesBackEscaped) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr")) << "build the sample-server-project target";
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr")) << "build the sample-server-project target";
   TServerSite site("page");
   TServerProcess server(site.Config(), site.LogFile("server"));
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -187,7 +172,7 @@ TEST(HttpHost, CurlGetsTheWholePageAndRequestTextComesBackEscaped) {
 // configured public address. The application's own address leads to its
 // first page.
 TEST(HttpHost, AddressesFollowTheProxyOnlyWhenItIsTrusted) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   const std::vector<std::string> forwarded = {"X-Forwarded-Proto: https", "X-Forwarded-Host: reports.example",
                                               "X-Forwarded-Prefix: /office/"};
   struct TCase {
@@ -254,7 +239,7 @@ TEST(HttpHost, AddressesFollowTheProxyOnlyWhenItIsTrusted) {
 }
 
 TEST(HttpHost, ReportLinksSubmissionsAndSnapshots) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   TServerSite site("commands");
   TServerProcess server(site.Config(), site.LogFile("server"));
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -333,7 +318,7 @@ TEST(HttpHost, ReportLinksSubmissionsAndSnapshots) {
 }
 
 TEST(HttpHost, PluginCommandRunsByArgumentVectorWithATimeout) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   const fs::path scripts = fs::temp_directory_path() / ("vessa-plugin-" + std::to_string(getpid()));
   fs::create_directories(scripts);
   const fs::path record = scripts / "record.txt";
@@ -390,7 +375,7 @@ TEST(HttpHost, PluginCommandRunsByArgumentVectorWithATimeout) {
 // posts gives a package whose template runs over the packet's rows, and the
 // automatic table's data come with the parameter the address carries.
 TEST(HttpHost, TheViewersEngineLoadsWhatTheServerServes) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   ASSERT_TRUE(fs::exists(VESSA_RUN_PROGRAM)) << "build vessa-run";
   TServerSite site("viewer");
   TServerProcess server(site.Config(), site.LogFile("server"));
@@ -419,7 +404,7 @@ TEST(HttpHost, TheViewersEngineLoadsWhatTheServerServes) {
 // 8 clients, 400 requests in all: every answer a whole package, and the
 // server's resident memory does not grow once warmed up.
 TEST(HttpHost, EightClientsGetWholePackagesWithoutGrowth) {
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   TServerSite site("load");
   TServerProcess server(site.Config(), site.LogFile("server"));
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -459,7 +444,7 @@ TEST(HttpHost, EightClientsGetWholePackagesWithoutGrowth) {
 
 TEST(HttpHost, HeadlessChromiumLoadsThePageWithoutScriptErrors) {
   if (!HaveProgram("chromium")) GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs it)";
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   TServerSite site("browser");
   TServerProcess server(site.Config(), site.LogFile("server"));
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -484,17 +469,7 @@ TEST(HttpHost, HeadlessChromiumLoadsThePageWithoutScriptErrors) {
 }
 
 // A free loopback port (free when asked; the caller binds it at once).
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
+int FreePort() { return testing::FreeLoopbackPort(); }
 
 // nginx in a folder of its own, in front of the servers: its server block
 // is given; the test's folder holds everything it writes.
@@ -537,7 +512,7 @@ bool HaveNginx() { return HaveProgram("nginx") || fs::exists("/usr/sbin/nginx");
 
 TEST(HttpHost, TwoServersBehindNginxSeeOneProjectChange) {
   if (!HaveNginx()) GTEST_SKIP() << "nginx is not installed";
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   TServerSite site("nginx");
   TServerProcess a(site.Config(), site.LogFile("a")), b(site.Config(), site.LogFile("b"));
   ASSERT_GT(a.Port(), 0) << a.Log();
@@ -599,7 +574,7 @@ TEST(HttpHost, TwoServersBehindNginxSeeOneProjectChange) {
 TEST(HttpHost, BehindATlsProxyWithAPrefixEveryAddressIsItsOwn) {
   if (!HaveNginx()) GTEST_SKIP() << "nginx is not installed";
   if (!HaveProgram("openssl")) GTEST_SKIP() << "openssl is not installed";
-  ASSERT_TRUE(fs::exists(kSampleProject / "Sales.ldr"));
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
   TServerSite site("nginx-tls", "");
   {
     std::string conf = ReadTextFile(site.Config());

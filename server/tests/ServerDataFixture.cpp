@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "foundation/TOstraXMLParser2.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 namespace vr::test {
 
@@ -63,15 +64,11 @@ std::string XmlLint(const std::string& bytes) {
                       ("vessa-packet-" + std::to_string(getpid()) + ".xml"))
                          .string();
   std::ofstream(file, std::ios::binary) << bytes;
-  std::string out;
-  FILE* p = popen(("xmllint --noout " + file + " 2>&1").c_str(), "r");
-  if (!p) return "xmllint could not start";
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-  int rc = pclose(p);
+  testing::TShellRun run = testing::ShellOutput("xmllint --noout " + file + " 2>&1");
   std::filesystem::remove(file);
-  if (rc != 0 && out.empty()) out = "xmllint failed";
-  return out;
+  if (run.Status == -1) return "xmllint could not start";
+  if (run.Status != 0 && run.Out.empty()) run.Out = "xmllint failed";
+  return run.Out;
 }
 
 }  // namespace vr::test

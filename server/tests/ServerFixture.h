@@ -116,6 +116,7 @@ class TServerFolder {
 #include <cstdio>
 #include <vector>
 
+#include "platform/rtl/tests/ShellRun.h"
 #include "server/TReportPackage.h"
 #include "server/TScriptingContext.h"
 #include "server/TVessaReportsGlobal.h"
@@ -184,15 +185,9 @@ inline std::string InstanceIdOf(const std::string& text) {
 
 // Runs a shell command and gives its standard output; status in *status.
 inline std::string RunCommand(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int st = pclose(p);
-  if (status) *status = st;
-  return out;
+  const testing::TShellRun run = testing::ShellOutput(command);
+  if (status) *status = run.Status;
+  return run.Out;
 }
 
 }  // namespace vr::testing_server

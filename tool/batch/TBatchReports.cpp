@@ -78,7 +78,7 @@ TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nu
   HostBehaviour.PrepareWithoutWindow = true;
   OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
   OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-    if (!before && exists && rec.Type == 3)
+    if (!before && exists && rec.Type == dstOverSources)
       if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
   };
   OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
@@ -304,7 +304,7 @@ void TBatchReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
     oversized_.erase(it);
     BuildPacketDataSet(rec, packet, size);
   }
-  else if (rec.Type == 3) CreateDerivedDataSource(rec);
+  else if (rec.Type == dstOverSources) CreateDerivedDataSource(rec);
 }
 
 void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,

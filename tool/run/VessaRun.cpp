@@ -1,7 +1,7 @@
 // vessa-run: the command-line main job. It prepares report templates over a
-// database reached through the ODBC layer, saves the prepared pages (.lhp)
-// and exports each report to PDF, text, CSV, RTF, workbooks, HTML, MHT and
-// JPEG pages. Pictures, charts and drawn objects are drawn by the raster
+// database reached through the ODBC layer and writes the outputs asked for:
+// the prepared pages (.lhp) and exports to PDF, text, CSV, RTF, workbooks,
+// HTML, MHT and JPEG pages. Pictures, charts and drawn objects are drawn by the raster
 // canvas of the headless backend, which starts Qt (offscreen, no windows)
 // only when the first bitmap is drawn.
 //
@@ -17,8 +17,14 @@
 //       an option of the PDF export (protection, permissions, document
 //       information); passwords come from the environment.
 //   --format LIST (before the other arguments)
-//       the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht,
-//       jpg (default: all of them); the prepared pages are always saved.
+//       the outputs to write, a comma list of lhp (the prepared pages), pdf,
+//       txt, csv, rtf, rtftable, xlsx, html, mht, jpg, or all (every one but
+//       rtftable); default lhp,pdf.
+//   --threads N (before the other arguments)
+//       1: the report is built and its outputs written on one thread; 0
+//       (default): with more than one core the PDF, text and CSV exports
+//       run beside the build, each page exported once it is finished, and
+//       the PDF's pages are compressed on every core.
 //   --set NAME=VALUE (before the other arguments, repeatable)
 //       sets a report property that the template does not carry
 //       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
@@ -43,9 +49,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -63,7 +71,10 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrExportFilterThread.h"
 #include "engine/TvrGlobals.h"
+#include "engine/TvrLineView.h"
+#include "engine/TvrMemoView.h"
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
 #include "engine/TOstraLocalize.h"
@@ -73,6 +84,7 @@
 #include "tool/run/TStagingFolder.h"
 #include "tool/run/ViewPackage.h"
 #include "output/TOstraFrPDFExport.h"
+#include "output/pdf/TPdfContext.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrHTMLTableExport.h"
 #include "output/TvrImgFltExport.h"
@@ -84,6 +96,7 @@
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/graphics/headless/HeadlessGraphics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
@@ -171,7 +184,7 @@ AnsiString ArgText(const std::string& arg, const char* what) {
 
 void Usage(FILE* to) {
   std::fprintf(to,
-               "usage: vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]...\n"
+               "usage: vessa-run [--preview] [--threads N] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]...\n"
                "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
                "       vessa-run --package PROJECT.ldr OUTPUT-FILE REPORT... [NAME=VALUE]...\n"
                "       vessa-run --unpack-package PACKAGE-FILE FOLDER\n"
@@ -187,10 +200,11 @@ void Usage(FILE* to) {
                "    keep the values the template stores (and its page script sets).\n"
                "  --preview: open the preview window on each report once it is built (needs a screen:\n"
                "    DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set)\n"
-               "  --format LIST: the exports to write, a comma list of txt, csv, pdf, rtf, xlsx, html, mht,\n"
-               "    jpg (default: all); the prepared pages (.lhp) are always saved. jpg writes one picture\n"
-               "    per page, NAME_1.jpg, NAME_2.jpg ...; rtftable (only when named) writes NAME_table.rtf,\n"
-               "    the report as one RTF table (the viewer's RTF export)\n"
+               "  --format LIST: the outputs to write, a comma list of lhp (the prepared pages), pdf, txt,\n"
+               "    csv, rtf, xlsx, html, mht, jpg, rtftable, or all (all of them but rtftable); default\n"
+               "    lhp,pdf. jpg writes one picture per page, NAME_1.jpg, NAME_2.jpg ...; rtftable (only\n"
+               "    when named) writes NAME_table.rtf, the report as one RTF table (the viewer's RTF\n"
+               "    export). --preview saves the prepared pages too, which the window shows.\n"
                "  --set NAME=VALUE: a report property the template does not carry, set on every report run\n"
                "    (repeatable). Yes/no properties take 1, 0, True or False:\n"
                "      PrintIfEmpty  build the pages of a report whose master data is empty (default 1)\n"
@@ -220,33 +234,12 @@ void Usage(FILE* to) {
                "  --viewer: the web viewer (the program vessa-viewer) on a server page or a package file,\n"
                "    one tab per report; the arguments go to it as they are (vessa-viewer --help lists them).\n"
                "    Needs a screen (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set).\n"
+               "  --threads N: 1 builds the report and writes its outputs on one thread; 0 (the default)\n"
+               "    exports the PDF, text and CSV beside the build, each page once it is finished, and\n"
+               "    compresses the PDF's pages on every core, when more than one core may be used. The\n"
+               "    outputs are the same bytes either way.\n"
                "  --page-memory MB: megabytes of prepared pages kept in memory (default 64); the pages\n"
                "    beyond wait in a private temporary file and are read back when they are needed.\n");
-}
-
-// The exports a run can write, in the order they are written.
-constexpr const char* kFormats[] = {"pdf", "txt", "csv", "rtf", "xlsx", "html", "mht", "jpg"};
-// Exports written only when --format names them.
-constexpr const char* kNamedFormats[] = {"rtftable"};
-
-// The --format list: names of kFormats, separated by commas.
-std::vector<AnsiString> ParseFormats(const AnsiString& list) {
-  std::vector<AnsiString> chosen;
-  size_t from = 0;
-  while (from <= list.size()) {
-    size_t comma = list.find(',', from);
-    if (comma == AnsiString::npos) comma = list.size();
-    const AnsiString item = LowerCase(Trim(list.substr(from, comma - from)));
-    from = comma + 1;
-    if (item.empty()) continue;
-    bool known = false;
-    for (const char* f : kFormats) known = known || item == f;
-    for (const char* f : kNamedFormats) known = known || item == f;
-    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (txt, csv, pdf, rtf, xlsx, html, mht, jpg, rtftable)");
-    chosen.push_back(item);
-  }
-  if (chosen.empty()) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht, jpg");
-  return chosen;
 }
 
 bool ParseQuery(const AnsiString& arg, Query& q) {
@@ -350,6 +343,35 @@ std::string Shown(const AnsiString& message, const std::vector<Query>& queries) 
     for (const char* role : {"Real_", "DataSource_"})
       text = StringReplaceAll(text, kHiddenPrefix + AnsiString(role) + q.Name, q.Name);
   return U(text);
+}
+
+// Whether every object of the loaded template is a band, a text or a line:
+// the objects whose export draws no bitmap. A picture, chart or drawn
+// object is drawn by the raster canvas, whose drawing library starts on the
+// first bitmap and must end on the thread it started on (the main thread,
+// at exit): before the exports of such a template go beside the build, it
+// is started here (StartDrawingHere).
+bool TemplateDrawsNoBitmap(TvrReport& report) {
+  for (int p = 0; p < report.Pages.Count(); ++p) {
+    TvrPage& page = report.Pages[p];
+    for (int i = 0; i < page.ObjectList.Count(); ++i) {
+      const TvrView* v = page.ObjectList[i];
+      if (!v) continue;
+      const std::string kind = v->ClassName();
+      if (kind != TvrMemoView::StaticClassName() && kind != TvrBandView::StaticClassName() &&
+          kind != TvrLineView::StaticClassName())
+        return false;
+    }
+  }
+  return true;
+}
+
+// Draws one pixel, so that the raster canvas's drawing library starts on
+// this thread.
+void StartDrawingHere() {
+  TBitmap pixel;
+  pixel.SetSize(1, 1);
+  CreateBitmapCanvas(pixel);
 }
 
 bool TemplateHasObjects(TvrReport& report) {
@@ -467,6 +489,48 @@ class TOutputSet {
   std::string staging_;     // its UTF-8 disk path, no trailing '/'
   std::vector<AnsiString> names_;
 };
+
+// The output folder and those of its parents that a run makes before its
+// inputs are known to be good (for the exports beside the build): taken away
+// again, when they are still empty, unless Keep is called.
+class TMadeFolders {
+ public:
+  TMadeFolders() = default;
+  TMadeFolders(const TMadeFolders&) = delete;
+  TMadeFolders& operator=(const TMadeFolders&) = delete;
+  ~TMadeFolders() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::rmdir(it->c_str());
+  }
+  bool Make(const AnsiString& folder) {
+    std::vector<std::string> missing;
+    for (AnsiString f = ExcludeTrailingPathDelimiter(folder); !f.empty() && !DirectoryExists(f);) {
+      missing.push_back(DiskPathForCreate(f));
+      const AnsiString parent = ExcludeTrailingPathDelimiter(ExtractFilePath(f));
+      if (parent == f) break;
+      f = parent;
+    }
+    if (!ForceDirectories(folder)) return false;
+    made_.assign(missing.rbegin(), missing.rend());
+    return true;
+  }
+  void Keep() { made_.clear(); }
+
+ private:
+  std::vector<std::string> made_;  // outermost first
+};
+
+// --threads: 1 builds and exports on one thread; 0 (the default) lets the
+// exports of the shared walk run beside the build when the process may use
+// more than one core.
+int gThreads = 0;
+
+int ExportThreads() {
+  if (gThreads > 0) return gThreads;
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return CPU_COUNT(&cores);
+}
 
 // Rolls the run's transaction back whatever way the run ends.
 struct TRollback {
@@ -627,6 +691,322 @@ int RunViewer(int argc, char** argv) {
   return 1;
 }
 
+// ---- The outputs of a run: one step each, in the order of kOutputs ----
+
+struct TOutputKind;
+
+// The exports of the shared walk while they run beside the build.
+struct TWalkBeside {
+  std::vector<const TOutputKind*> Kinds;
+  std::vector<std::unique_ptr<TvrExportFilter>> Filters;
+  std::vector<AnsiString> Names;  // staged once, written again by a walk after the build
+  // One thread for all of them, as one walk after the build reads each
+  // page once for all (a thread for each, each reading its own copy of every
+  // page, took more time on a busy machine: twice the work for the cores).
+  std::vector<std::unique_ptr<TvrExportFilterThread>> Threads;
+  void HandOver(TvrEMFPages& pages, int finished) {
+    for (auto& t : Threads) t->HandOver(pages, finished);
+  }
+  std::vector<bool> Results;
+  bool Done = false;  // over the very pages the build ended with
+};
+
+// What the output steps of one report run share, and what they leave for
+// the run's last line or its failure message.
+struct TRunOutputs {
+  TvrReport& Report;
+  TTerminalProgress& Progress;
+  AnsiString Stem;  // the template's name without its extension
+  int Pages = 0;
+  const std::vector<Setting>& PdfOptions;
+  const std::vector<Setting>& RtfOptions;
+  TOutputSet* Outputs = nullptr;               // where they are staged
+  std::string Step = "preparing the output";  // what is being done, named when it fails
+  AnsiString Current;                          // the file being written, named when it fails
+  std::vector<std::string> Written;            // what was written, after the stem (".pdf" ...)
+  std::unique_ptr<TWalkBeside> Beside;         // the shared walk, when it runs beside the build
+};
+
+// One output a run can write.
+struct TOutputKind {
+  const char* Format;  // its name in --format
+  const char* What;    // how messages name it ("PDF", "text" ...)
+  const char* Suffix;  // the file's name after the stem
+  bool InAll;          // written by --format all (else only when named)
+  // An export of the shared walk: its filter, set with the run's options.
+  std::unique_ptr<TvrExportFilter> (*Filter)(TRunOutputs& run);
+  // An output written on its own.
+  void (*Write)(TRunOutputs& run, const TOutputKind& kind);
+};
+
+// One export of its own into `file`, its progress shown under the output's
+// name; false when the filter reported a failure.
+bool ExportAlone(TRunOutputs& run, const TOutputKind& kind, TvrExportFilter& filter, AnsiString file) {
+  run.Step = std::string("exporting to ") + kind.What;
+  run.Progress.Begin(U(run.Stem) + kind.Suffix + ": exported", run.Pages);
+  const bool ok = run.Report.ExportTo(filter, file);
+  run.Progress.End();
+  return ok;
+}
+
+void WritePreparedPages(TRunOutputs& run, const TOutputKind& kind) {
+  run.Step = "saving the prepared pages";
+  run.Current = run.Outputs->Stage(run.Stem + kind.Suffix);
+  run.Report.SavePreparedReport(run.Current);
+  run.Written.push_back(kind.Suffix);
+}
+
+std::unique_ptr<TvrExportFilter> PdfFilter(TRunOutputs& run) {
+  auto pdf = std::make_unique<TOstraFrPDFExport>();
+  pdf->ShowDialog = false;
+  for (const Setting& o : run.PdfOptions) {
+    std::string error;
+    ApplyPdfOption(*pdf, o, error);  // checked before the run
+  }
+  if (const char* pw = std::getenv(kPdfOwnerPasswordVar)) pdf->OwnerPassword = ArgText(pw, "PDF owner password");
+  if (const char* pw = std::getenv(kPdfUserPasswordVar)) pdf->UserPassword = ArgText(pw, "PDF user password");
+  if (pdf->ProtectionIneffective()) Warn(U(run.Stem) + ".pdf: " + U(LoadLocaleStr(kPdfNoProtectionWarning)));
+  return pdf;
+}
+
+std::unique_ptr<TvrExportFilter> TextFilter(TRunOutputs&) {
+  auto text = std::make_unique<TvrTextExport>();
+  text->ShowDialog = false;
+  return text;
+}
+
+std::unique_ptr<TvrExportFilter> CsvFilter(TRunOutputs&) {
+  auto csv = std::make_unique<TvrCSVExport>();
+  csv->ShowDialog = false;
+  return csv;
+}
+
+// The exports of the shared walk (PDF, text, CSV): each page is read back
+// and laid out once for all of them.
+std::string WalkWhat(const std::vector<const TOutputKind*>& kinds) {
+  std::string what;
+  for (size_t k = 0; k < kinds.size(); ++k)
+    what += (k == 0 ? "" : k + 1 == kinds.size() ? " and " : ", ") + std::string(kinds[k]->What);
+  return what;
+}
+
+void ExportTogether(TRunOutputs& run, const std::vector<const TOutputKind*>& kinds) {
+  std::vector<std::unique_ptr<TvrExportFilter>> owned;
+  std::vector<TvrExportFilter*> filters;
+  std::vector<AnsiString> names;
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    owned.push_back(kinds[k]->Filter(run));
+    filters.push_back(owned.back().get());
+    // A walk beside the build staged the names already.
+    names.push_back(run.Beside ? run.Beside->Names[k] : run.Outputs->Stage(run.Stem + kinds[k]->Suffix));
+  }
+  run.Step = "exporting to " + WalkWhat(kinds);
+  run.Current = names.size() == 1 ? names[0] : AnsiString();
+  std::vector<bool> ok;
+  size_t shown = 0;  // the outputs whose progress is shown already
+  if (run.Beside && run.Beside->Done) {
+    ok = run.Beside->Results;
+  } else {
+    // The walk shows under the first output's name; the others are done with it.
+    run.Progress.Begin(U(ExtractFileName(names[0])) + ": exported", run.Pages);
+    ok = run.Report.ExportTo(filters, names);
+    run.Progress.End();
+    shown = 1;
+  }
+  for (size_t k = shown; k < filters.size(); ++k) {
+    run.Progress.Begin(U(ExtractFileName(names[k])) + ": exported", run.Pages);
+    run.Progress.Step(run.Pages);
+    run.Progress.End();
+  }
+  for (size_t k = 0; k < ok.size(); ++k)
+    if (!ok[k]) {
+      run.Current = names[k];
+      throw EWriteError(std::string("the ") + kinds[k]->What + " export reported a failure");
+    }
+  for (const TOutputKind* kind : kinds) run.Written.push_back(kind->Suffix);
+}
+
+void WriteRtf(TRunOutputs& run, const TOutputKind& kind) {
+  TvrRTFExport rtf;
+  rtf.ShowDialog = false;
+  rtf.PageBreaks = true;
+  for (const Setting& o : run.RtfOptions) {
+    std::string error;
+    ApplyRtfOption(rtf, o, error);  // checked before the run
+  }
+  run.Current = run.Outputs->Stage(run.Stem + kind.Suffix);
+  if (!ExportAlone(run, kind, rtf, run.Current)) throw EWriteError("the RTF export reported a failure");
+  run.Written.push_back(kind.Suffix);
+}
+
+void WriteRtfTable(TRunOutputs& run, const TOutputKind& kind) {
+  TvrRtfAdvExport table;
+  table.ShowDialog = false;
+  run.Current = run.Outputs->Stage(run.Stem + kind.Suffix);
+  if (!ExportAlone(run, kind, table, run.Current)) throw EWriteError("the RTF table export reported a failure");
+  run.Written.push_back(kind.Suffix);
+}
+
+void WriteWorkbook(TRunOutputs& run, const TOutputKind& kind) {
+  TvrOLEExcelExport xlsx;
+  xlsx.ShowDialog = false;
+  xlsx.HighQuality = true;
+  xlsx.CellsBorders = true;
+  run.Current = run.Outputs->Stage(run.Stem + kind.Suffix);
+  if (!ExportAlone(run, kind, xlsx, run.Current))
+    throw EWriteError(xlsx.SaveError().empty() ? AnsiString("the workbook export reported a failure") : xlsx.SaveError());
+  run.Written.push_back(kind.Suffix);
+}
+
+// HTML: one document, its pictures in its own folder stem.files/ (img0.jpg
+// ...), as a browser's saved page keeps them, so that they do not lie loose
+// among the other outputs. MHT: the same document and its pictures in one
+// archive, delivered beside the name the export is given.
+void WriteHtml(TRunOutputs& run, const TOutputKind& kind) {
+  const bool mht = std::strcmp(kind.Format, "mht") == 0;
+  TvrHTMLTableExport html;
+  html.ShowDialog = false;
+  html.Multipage = false;
+  html.Navigator = false;
+  html.SetMhtpage(mht);
+  run.Current = run.Outputs->Stage(run.Stem + kind.Suffix);
+  const AnsiString result = ChangeFileExt(run.Current, ".html");
+  if (!ExportAlone(run, kind, html, result))
+    throw EWriteError(!html.MhtError().empty() ? html.MhtError() : AnsiString("the HTML export reported a failure"));
+  if (!mht) run.Outputs->AdoptFolder(ExtractFileName(ExcludeTrailingPathDelimiter(html.CompanionFolder(result, false))));
+  run.Written.push_back(kind.Suffix);
+}
+
+// JPEG: one picture of each page beside the others (stem_1.jpg ...).
+void WriteJpegPages(TRunOutputs& run, const TOutputKind& kind) {
+  TvrJPEGExport jpeg;
+  jpeg.ShowDialog = false;
+  // The export's own empty file at this name is removed again by it.
+  run.Current = run.Outputs->Path(run.Stem + kind.Suffix);
+  if (!ExportAlone(run, kind, jpeg, run.Current)) throw EWriteError("the JPEG page export reported a failure");
+  for (int page : jpeg.PagesSaved()) run.Outputs->Stage(ExtractFileName(jpeg.PageFileName(page)));
+  const std::vector<int>& saved = jpeg.PagesSaved();
+  if (!saved.empty())
+    run.Written.push_back("_" + std::to_string(saved.front()) + ".jpg" +
+                          (saved.size() > 1 ? " ... _" + std::to_string(saved.back()) + ".jpg" : std::string()));
+}
+
+// Every output, in the order a run writes them.
+const TOutputKind kOutputs[] = {
+    {"lhp", "the prepared pages", ".lhp", true, nullptr, WritePreparedPages},
+    {"pdf", "PDF", ".pdf", true, PdfFilter, nullptr},
+    {"txt", "text", ".txt", true, TextFilter, nullptr},
+    {"csv", "CSV", ".csv", true, CsvFilter, nullptr},
+    {"rtf", "RTF", ".rtf", true, nullptr, WriteRtf},
+    {"rtftable", "an RTF table", "_table.rtf", false, nullptr, WriteRtfTable},
+    {"xlsx", "a workbook", ".xlsx", true, nullptr, WriteWorkbook},
+    {"html", "HTML", ".html", true, nullptr, WriteHtml},
+    {"mht", "MHT", ".mht", true, nullptr, WriteHtml},
+    {"jpg", "JPEG pages", ".jpg", true, nullptr, WriteJpegPages},
+};
+
+// The outputs written without --format: the prepared pages and the PDF.
+const char* const kDefaultFormats[] = {"lhp", "pdf"};
+// The --format value that names every output of kOutputs but those written
+// only when named.
+constexpr const char* kAllFormats = "all";
+
+// The names --format takes, for messages.
+std::string FormatNames() {
+  std::string names;
+  for (const TOutputKind& kind : kOutputs) names += std::string(kind.Format) + ", ";
+  return names + kAllFormats;
+}
+
+// The --format list: names of kOutputs (or "all"), separated by commas.
+std::vector<AnsiString> ParseFormats(const AnsiString& list) {
+  std::vector<AnsiString> chosen;
+  size_t from = 0;
+  while (from <= list.size()) {
+    size_t comma = list.find(',', from);
+    if (comma == AnsiString::npos) comma = list.size();
+    const AnsiString item = LowerCase(Trim(list.substr(from, comma - from)));
+    from = comma + 1;
+    if (item.empty()) continue;
+    bool known = item == kAllFormats;
+    for (const TOutputKind& kind : kOutputs)
+      if (item == kind.Format || (item == kAllFormats && kind.InAll)) {
+        known = true;
+        chosen.push_back(kind.Format);
+      }
+    if (!known) throw EUsageError("--format: not an export format: " + U(item) + " (" + FormatNames() + ")");
+  }
+  if (chosen.empty()) throw EUsageError("--format takes a comma list of " + FormatNames());
+  return chosen;
+}
+
+// The exports of the shared walk among the chosen ones.
+std::vector<const TOutputKind*> WalkKinds(const std::vector<AnsiString>& formats) {
+  std::vector<const TOutputKind*> kinds;
+  for (const TOutputKind& kind : kOutputs)
+    if (kind.Filter && std::find(formats.begin(), formats.end(), AnsiString(kind.Format)) != formats.end())
+      kinds.push_back(&kind);
+  return kinds;
+}
+
+// Starts the shared walk beside the build: its filters, set as for a walk
+// after the build, export each page on a thread of their own once the build
+// has finished it (HandOver from the report's page event).
+void StartWalkBeside(TRunOutputs& run, const std::vector<const TOutputKind*>& kinds) {
+  auto beside = std::make_unique<TWalkBeside>();
+  beside->Kinds = kinds;
+  std::vector<TvrExportFilter*> filters;
+  for (const TOutputKind* kind : kinds) {
+    beside->Filters.push_back(kind->Filter(run));
+    filters.push_back(beside->Filters.back().get());
+    beside->Names.push_back(run.Outputs->Stage(run.Stem + kind->Suffix));
+  }
+  // What the objects carry on past while they export is told as here.
+  auto warnings = OstraHackGlobals().WarningHook;
+  auto start = [warnings] { OstraHackGlobals().WarningHook = warnings; };
+  beside->Threads.push_back(std::make_unique<TvrExportFilterThread>(filters, beside->Names, start));
+  run.Beside = std::move(beside);
+}
+
+// The build has ended: the walk beside it gets the last pages and is waited
+// for. When a page changed after it was handed over (or one was taken away),
+// its result is not kept: the walk runs again after the build.
+void FinishWalkBeside(TRunOutputs& run) {
+  TWalkBeside& beside = *run.Beside;
+  run.Step = "exporting to " + WalkWhat(beside.Kinds);
+  run.Current = beside.Names.size() == 1 ? beside.Names[0] : AnsiString();
+  beside.Results.clear();
+  beside.Done = true;
+  for (auto& thread : beside.Threads) {
+    std::vector<AnsiString> names;
+    for (bool ok : thread->Finish(*run.Report.EMFPages, names)) beside.Results.push_back(ok);
+    beside.Done = beside.Done && thread->PagesUnchanged(*run.Report.EMFPages);
+  }
+  beside.Threads.clear();
+  beside.Filters.clear();
+}
+
+// Writes the chosen outputs in the order of kOutputs; the exports of the
+// shared walk that follow each other go together.
+void WriteOutputs(TRunOutputs& run, const std::vector<AnsiString>& formats) {
+  std::vector<const TOutputKind*> walk;
+  auto flush = [&] {
+    if (walk.empty()) return;
+    ExportTogether(run, walk);
+    walk.clear();
+  };
+  for (const TOutputKind& kind : kOutputs) {
+    if (std::find(formats.begin(), formats.end(), AnsiString(kind.Format)) == formats.end()) continue;
+    if (kind.Filter) {
+      walk.push_back(&kind);
+      continue;
+    }
+    flush();
+    kind.Write(run, kind);
+  }
+  flush();
+}
+
 // Runs one report: prepares it, saves its pages and exports it. Returns the
 // exit status (0 success); every failure says why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
@@ -726,9 +1106,53 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   Engine().LoadErrorText.clear();
   TTerminalProgress progress;
   if (progress.On()) report->OnProgress = [&progress](int n) { progress.Step(n); };
+  const AnsiString stem = ChangeFileExt(ExtractFileName(templateFile), "");
+  const AnsiString base = IncludeTrailingPathDelimiter(outFolder) + stem;
+  // Destroyed in this order: the walk beside the build (its thread stopped,
+  // its files discarded), the private folder, the folders made for a run
+  // that wrote nothing.
+  TMadeFolders made;
+  std::unique_ptr<TOutputSet> outputs;
+  TRunOutputs run{*report, progress, stem, 0, pdfOptions, rtfOptions};
+  auto failed = [&](const std::exception& e) {
+    progress.End();
+    std::fprintf(stderr, "vessa-run: %s: %s%s%s failed: %s\nvessa-run: the old outputs %s.* were left as they were\n",
+                 shown.c_str(), run.Step.c_str(), run.Current.empty() ? "" : " into ",
+                 run.Current.empty() ? "" : U(ExtractFileName(run.Current)).c_str(), U(e.what()).c_str(),
+                 U(base).c_str());
+    return 1;
+  };
+  // With more than one core the exports of the shared walk run beside the
+  // build, each page exported once the build has finished it. Their files
+  // are staged in the output folder, which is made for them now and taken
+  // away again should the build fail.
+  const TvrReport::TBeginPageEvent earlierBeginPage = report->OnBeginPage;
+  if (const auto walk = WalkKinds(formats); !walk.empty() && ExportThreads() > 1) {
+    // The drawing library starts on this thread, which ends it at exit,
+    // before the export thread draws the first bitmap.
+    if (!TemplateDrawsNoBitmap(*report)) StartDrawingHere();
+    if (!made.Make(outFolder)) {
+      std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
+                   ErrnoText().c_str());
+      return 1;
+    }
+    try {
+      outputs = std::make_unique<TOutputSet>(outFolder);
+      run.Outputs = outputs.get();
+      StartWalkBeside(run, walk);
+    } catch (const std::exception& e) {
+      return failed(e);
+    }
+    report->OnBeginPage = [&run, report, earlierBeginPage](int finished) {
+      if (earlierBeginPage) earlierBeginPage(finished);
+      // The pages of a first pass are built again: only the final pass's go.
+      if (report->FinalPass) run.Beside->HandOver(*report->EMFPages, finished);
+    };
+  }
   progress.Begin(U(ExtractFileName(templateFile)) + ": built");
   const bool built = report->PrepareReport();
   progress.End();
+  report->OnBeginPage = earlierBeginPage;
   if (!built) {
     AnsiString why = Engine().LoadErrorText;
     std::fprintf(stderr, "vessa-run: the report %s was not built: %s\n", shown.c_str(),
@@ -749,175 +1173,30 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     Warn("the report " + shown + " built no page (its data is empty and PrintIfEmpty is off)");
   }
 
-  // The inputs are good: only now is the output folder made.
-  if (!ForceDirectories(outFolder)) {
+  // The inputs are good: only now is the output folder made (when the walk
+  // beside the build has not made it already), and kept.
+  made.Keep();
+  if (!outputs && !ForceDirectories(outFolder)) {
     std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
                  ErrnoText().c_str());
     return 1;
   }
-  const AnsiString stem = ChangeFileExt(ExtractFileName(templateFile), "");
-  const AnsiString base = IncludeTrailingPathDelimiter(outFolder) + stem;
-  std::string step = "preparing the output";
-  AnsiString current;
-  std::string written = ".lhp";
+  run.Pages = pages;
   try {
-    TOutputSet outputs(outFolder);
-    step = "saving the prepared pages";
-    current = outputs.Stage(stem + ".lhp");
-    report->SavePreparedReport(current);
-    auto wants = [&](const char* f) {
-      for (const AnsiString& c : formats)
-        if (c == f) return true;
-      return false;
-    };
-    // The PDF, text and CSV exports share one walk of the pages: each page
-    // is read back and laid out once for all three.
-    TOstraFrPDFExport pdf;
-    TvrTextExport text;
-    TvrCSVExport csv;
-    std::vector<TvrExportFilter*> together;
-    std::vector<AnsiString> togetherNames;
-    std::vector<std::string> togetherWhat;
-    std::string togetherExts;
-    if (wants("pdf")) {
-      pdf.ShowDialog = false;
-      for (const Setting& o : pdfOptions) {
-        std::string error;
-        ApplyPdfOption(pdf, o, error);  // checked before the run
-      }
-      if (const char* pw = std::getenv(kPdfOwnerPasswordVar)) pdf.OwnerPassword = ArgText(pw, "PDF owner password");
-      if (const char* pw = std::getenv(kPdfUserPasswordVar)) pdf.UserPassword = ArgText(pw, "PDF user password");
-      if (pdf.ProtectionIneffective())
-        Warn(U(stem) + ".pdf: " + U(LoadLocaleStr(kPdfNoProtectionWarning)));
-      together.push_back(&pdf);
-      togetherNames.push_back(outputs.Stage(stem + ".pdf"));
-      togetherWhat.push_back("PDF");
-      togetherExts += ", .pdf";
+    if (!outputs) {
+      outputs = std::make_unique<TOutputSet>(outFolder);
+      run.Outputs = outputs.get();
     }
-    if (wants("txt")) {
-      text.ShowDialog = false;
-      together.push_back(&text);
-      togetherNames.push_back(outputs.Stage(stem + ".txt"));
-      togetherWhat.push_back("text");
-      togetherExts += ", .txt";
-    }
-    if (wants("csv")) {
-      csv.ShowDialog = false;
-      together.push_back(&csv);
-      togetherNames.push_back(outputs.Stage(stem + ".csv"));
-      togetherWhat.push_back("CSV");
-      togetherExts += ", .csv";
-    }
-    if (!together.empty()) {
-      std::string what;
-      for (size_t k = 0; k < togetherWhat.size(); ++k)
-        what += (k == 0 ? "" : k + 1 == togetherWhat.size() ? " and " : ", ") + togetherWhat[k];
-      step = "exporting to " + what;
-      current = togetherNames.size() == 1 ? togetherNames[0] : AnsiString();
-      // The walk shows under the first output's name; the others are done
-      // with it.
-      progress.Begin(U(ExtractFileName(togetherNames[0])) + ": exported", pages);
-      const std::vector<bool> ok = report->ExportTo(together, togetherNames);
-      progress.End();
-      for (size_t k = 1; k < together.size(); ++k) {
-        progress.Begin(U(ExtractFileName(togetherNames[k])) + ": exported", pages);
-        progress.Step(pages);
-        progress.End();
-      }
-      for (size_t k = 0; k < ok.size(); ++k)
-        if (!ok[k]) {
-          current = togetherNames[k];
-          throw EWriteError("the " + togetherWhat[k] + " export reported a failure");
-        }
-      written += togetherExts;
-    }
-    if (wants("rtf")) {
-      step = "exporting to RTF";
-      TvrRTFExport rtf;
-      rtf.ShowDialog = false;
-      rtf.PageBreaks = true;
-      for (const Setting& o : rtfOptions) {
-        std::string error;
-        ApplyRtfOption(rtf, o, error);  // checked before the run
-      }
-      current = outputs.Stage(stem + ".rtf");
-      progress.Begin(U(stem) + ".rtf: exported", pages);
-      if (!report->ExportTo(rtf, current)) throw EWriteError("the RTF export reported a failure");
-      progress.End();
-      written += ", .rtf";
-    }
-    if (wants("rtftable")) {
-      step = "exporting to an RTF table";
-      TvrRtfAdvExport table;
-      table.ShowDialog = false;
-      current = outputs.Stage(stem + "_table.rtf");
-      progress.Begin(U(stem) + "_table.rtf: exported", pages);
-      if (!report->ExportTo(table, current)) throw EWriteError("the RTF table export reported a failure");
-      progress.End();
-      written += ", _table.rtf";
-    }
-    if (wants("xlsx")) {
-      step = "exporting to a workbook";
-      TvrOLEExcelExport xlsx;
-      xlsx.ShowDialog = false;
-      xlsx.HighQuality = true;
-      xlsx.CellsBorders = true;
-      current = outputs.Stage(stem + ".xlsx");
-      progress.Begin(U(stem) + ".xlsx: exported", pages);
-      if (!report->ExportTo(xlsx, current))
-        throw EWriteError(xlsx.SaveError().empty() ? AnsiString("the workbook export reported a failure") : xlsx.SaveError());
-      progress.End();
-      written += ", .xlsx";
-    }
-    // HTML: one document, its pictures in its own folder stem.files/
-    // (img0.jpg ...), as a browser's saved page keeps them, so that they do
-    // not lie loose among the other outputs.
-    for (const bool mht : {false, true}) {
-      if (!wants(mht ? "mht" : "html")) continue;
-      step = mht ? "exporting to MHT" : "exporting to HTML";
-      TvrHTMLTableExport html;
-      html.ShowDialog = false;
-      html.Multipage = false;
-      html.Navigator = false;
-      html.SetMhtpage(mht);
-      // The archive is delivered beside the name the export is given.
-      current = outputs.Stage(stem + (mht ? ".mht" : ".html"));
-      AnsiString result = ChangeFileExt(current, ".html");
-      progress.Begin(U(stem) + (mht ? ".mht: exported" : ".html: exported"), pages);
-      const bool ok = report->ExportTo(html, result);
-      progress.End();
-      if (!ok)
-        throw EWriteError(!html.MhtError().empty() ? html.MhtError() : AnsiString("the HTML export reported a failure"));
-      if (!mht) outputs.AdoptFolder(ExtractFileName(ExcludeTrailingPathDelimiter(html.CompanionFolder(result, false))));
-      written += mht ? ", .mht" : ", .html";
-    }
-    // JPEG: one picture of each page beside the others (stem_1.jpg ...).
-    if (wants("jpg")) {
-      step = "exporting to JPEG pages";
-      TvrJPEGExport jpeg;
-      jpeg.ShowDialog = false;
-      // The export's own empty file at this name is removed again by it.
-      current = outputs.Path(stem + ".jpg");
-      progress.Begin(U(stem) + ".jpg: exported", pages);
-      const bool ok = report->ExportTo(jpeg, current);
-      progress.End();
-      if (!ok) throw EWriteError("the JPEG page export reported a failure");
-      for (int page : jpeg.PagesSaved()) outputs.Stage(ExtractFileName(jpeg.PageFileName(page)));
-      const std::vector<int>& saved = jpeg.PagesSaved();
-      if (!saved.empty())
-        written += ", _" + std::to_string(saved.front()) + ".jpg" +
-                   (saved.size() > 1 ? " ... _" + std::to_string(saved.back()) + ".jpg" : std::string());
-    }
-    step = "putting the outputs in place";
-    current.clear();
-    outputs.Commit();
+    if (run.Beside) FinishWalkBeside(run);
+    WriteOutputs(run, formats);
+    run.Step = "putting the outputs in place";
+    run.Current.clear();
+    outputs->Commit();
   } catch (const std::exception& e) {
-    progress.End();
-    std::fprintf(stderr, "vessa-run: %s: %s%s%s failed: %s\nvessa-run: the old outputs %s.* were left as they were\n",
-                 shown.c_str(), step.c_str(), current.empty() ? "" : " into ", current.empty() ? "" : U(ExtractFileName(current)).c_str(),
-                 U(e.what()).c_str(), U(base).c_str());
-    return 1;
+    return failed(e);
   }
+  std::string written;
+  for (const std::string& w : run.Written) written += (written.empty() ? "" : ", ") + w;
   std::printf("  %s: %d page(s) -> %s%s\n", U(ExtractFileName(templateFile)).c_str(), pages, U(base).c_str(),
               written.c_str());
   std::fflush(stdout);
@@ -981,7 +1260,7 @@ int Run(int argc, char** argv) {
   std::vector<Setting> settings;
   std::vector<Setting> pdfOptions;
   std::vector<Setting> rtfOptions;  // checked before the run
-  std::vector<AnsiString> formats(std::begin(kFormats), std::end(kFormats));
+  std::vector<AnsiString> formats(std::begin(kDefaultFormats), std::end(kDefaultFormats));
   int first = 1;
   while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
     const std::string option = argv[first];
@@ -1005,7 +1284,7 @@ int Run(int argc, char** argv) {
     }
     Setting s;
     if (option == "--format") {
-      if (first + 1 >= argc) throw EUsageError("--format takes a comma list of txt, csv, pdf, rtf, xlsx, html, mht, jpg");
+      if (first + 1 >= argc) throw EUsageError("--format takes a comma list of " + FormatNames());
       formats = ParseFormats(ArgText(argv[first + 1], "--format value"));
       first += 2;
       continue;
@@ -1027,6 +1306,18 @@ int Run(int argc, char** argv) {
       std::string error;
       if (!ApplyRtfOption(probe, s, error)) throw EUsageError("--rtf " + U(s.Name) + ": " + error);
       rtfOptions.push_back(s);
+      first += 2;
+      continue;
+    }
+    if (option == "--threads") {
+      char* end = nullptr;
+      const char* text = first + 1 < argc ? argv[first + 1] : "";
+      errno = 0;
+      const long n = std::strtol(text, &end, 10);
+      if (!*text || *end || errno || n < 0 || n > 1024)
+        throw EUsageError("--threads takes a number of threads (1: one thread; 0: as many as there are cores)");
+      gThreads = static_cast<int>(n);
+      TPdfContext::SetPackThreads(gThreads);
       first += 2;
       continue;
     }
@@ -1057,6 +1348,9 @@ int Run(int argc, char** argv) {
     settings.push_back(s);
     first += 2;
   }
+  // The preview window shows the saved prepared pages.
+  if (gPreview && std::find(formats.begin(), formats.end(), AnsiString("lhp")) == formats.end())
+    formats.push_back("lhp");
   CheckPdfProtection(pdfOptions);
   argc -= first - 1;
   argv += first - 1;

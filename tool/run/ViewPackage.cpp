@@ -57,13 +57,13 @@ int RunViewPackage(int argc, char** argv) {
     auto* host = dynamic_cast<TOstraViewerReportImpl*>(engine.ReportList.Find(i));
     const TXmlReportInfo info = host->ReportXmlInfo();
     AnsiString pages;
-    if (info.Type == 0 && host->BaseReport) {
+    if (info.Type == kDesignedReport && host->BaseReport) {
       // Templates run over the package's data; prepared pages come as they are.
       if (host->BaseReport->EMFPages->Count() == 0 && !host->PrepareReport()) status = 1;
       pages = ", " + IntToStr(host->BaseReport->EMFPages->Count()) + " pages";
     }
     std::printf("  report %s (%s), %s%s\n", U(info.Name).c_str(), U(host->TabCaption).c_str(),
-                info.Type == 1 ? "automatic table" : "designed", pages.c_str());
+                info.Type == kAutomaticReport ? "automatic table" : "designed", pages.c_str());
   }
   if (engine.XmlDataSourcesRoot) {
     for (const auto& node : engine.XmlDataSourcesRoot->Children) {

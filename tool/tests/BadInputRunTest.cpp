@@ -21,10 +21,8 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/TZipArchive.h"
-#include "server/TEngine.h"
-#include "server/TReportPackage.h"
-#include "server/TVessaReportsGlobal.h"
-#include "tool/tests/ShellRun.h"
+#include "server/tests/SamplePackage.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -47,18 +45,7 @@ TRun Program(const char* program, const std::vector<std::string>& args, const st
 
 // The sample project's package of both reports: OrdersByCustomer over the
 // Orders packet (orders.xml), CityOrders over its own (cityorders.xml).
-std::vector<TZipEntry> SamplePackage() {
-  const AnsiString project = AnsiString(kSamples) + "server/Sales.ldr";
-  auto holder = std::make_shared<TVessaReportsGlobal>();
-  holder->setReportProject(ExtractFileDir(project), "Sales");
-  holder->setDataBasePath(ExtractFileDir(project));
-  TEngine page;
-  page.StartWith(*holder, "localhost", 80);
-  page.InsertReport("OrdersByCustomer");
-  page.InsertReport("CityOrders");
-  page.SetReportParam("City", "Singapore");
-  return ReadReportPackage(page.BuildPackageText());
-}
+std::vector<TZipEntry> SamplePackage() { return testing_server::SampleServerPackage(); }
 
 std::string& Entry(std::vector<TZipEntry>& entries, const char* name) {
   for (auto& e : entries)
@@ -66,11 +53,7 @@ std::string& Entry(std::vector<TZipEntry>& entries, const char* name) {
   throw std::runtime_error(std::string("no entry ") + name);
 }
 
-std::string Zip(const std::vector<TZipEntry>& entries) {
-  TZipWriter w;
-  for (const auto& e : entries) w.Add(e.Name, e.Data);
-  return w.Bytes();
-}
+std::string Zip(const std::vector<TZipEntry>& entries) { return testing_server::ZipOfEntries(entries); }
 
 std::set<std::string> FilesIn(const fs::path& dir) {
   std::set<std::string> names;

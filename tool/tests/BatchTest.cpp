@@ -28,10 +28,12 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/tests/ShellRun.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TEngine.h"
 #include "server/TReportPackage.h"
 #include "server/TVessaReportsGlobal.h"
+#include "server/tests/SamplePackage.h"
 #include "tool/batch/TBatchReports.h"
 
 using namespace vr;
@@ -41,18 +43,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The sample project's package of both reports, the city given.
-std::vector<TZipEntry> SamplePackage() {
-  const AnsiString project = AnsiString(VESSA_BINARY_DIR) + "/samples/server/Sales.ldr";
-  auto holder = std::make_shared<TVessaReportsGlobal>();
-  holder->setReportProject(ExtractFileDir(project), "Sales");
-  holder->setDataBasePath(ExtractFileDir(project));
-  TEngine page;
-  page.StartWith(*holder, "localhost", 80);
-  page.InsertReport("OrdersByCustomer");
-  page.InsertReport("CityOrders");
-  page.SetReportParam("City", "Singapore");
-  return ReadReportPackage(page.BuildPackageText());
-}
+std::vector<TZipEntry> SamplePackage() { return testing_server::SampleServerPackage(); }
 
 std::string& Commands(std::vector<TZipEntry>& entries) {
   for (auto& e : entries)
@@ -68,11 +59,7 @@ void InsertBefore(std::vector<TZipEntry>& entries, const std::string& at, const 
   c.insert(p, text);
 }
 
-std::string Zip(const std::vector<TZipEntry>& entries) {
-  TZipWriter w;
-  for (const auto& e : entries) w.Add(e.Name, e.Data);
-  return w.Bytes();
-}
+std::string Zip(const std::vector<TZipEntry>& entries) { return testing_server::ZipOfEntries(entries); }
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -262,15 +249,9 @@ TEST_F(BatchTest, HostileNamesAndBrokenPackages) {
 namespace {
 
 int Shell(const std::string& command, std::string* out = nullptr) {
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  std::string text;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  const int status = pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const vr::testing::TShellRun run = vr::testing::ShellOutput(command);
+  if (out) *out = run.Out;
+  return run.Status;
 }
 
 }  // namespace

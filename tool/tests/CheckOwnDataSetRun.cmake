@@ -7,7 +7,7 @@ execute_process(COMMAND ${MAKE} ${WORK}/own.lrf RESULT_VARIABLE rc ERROR_VARIABL
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the template was not written (${rc}): ${err}")
 endif()
-execute_process(COMMAND ${RUN} --set Dataset=Lines ${WORK}/own.lrf "Driver=SQLite3;Database=${DB}" ${WORK}/out
+execute_process(COMMAND ${RUN} --format txt --set Dataset=Lines ${WORK}/own.lrf "Driver=SQLite3;Database=${DB}" ${WORK}/out
                         "Lines=SELECT id, product, qty FROM order_lines WHERE id <= 3 ORDER BY id"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -1,5 +1,5 @@
-# Runs the main job on the bundled samples in a fresh folder and checks what
-# it wrote: prepared pages, PDF, text and CSV for each report, the grand total
+# Runs the main job on the bundled samples in a fresh folder, every output
+# asked for (--format all, as the sample run does), and checks what it wrote: prepared pages, PDF, text and CSV for each report, the grand total
 # of the sample database, "page N of M" on the last page of the two-pass one,
 # the paid and unpaid orders of the payment status, and the order numbers
 # with their amounts (from the money grids) in the order receipts, and the
@@ -14,7 +14,7 @@
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${RUN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${RUN} --format all WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vessa-run failed (${rc}):\n${out}\n${err}")
 endif()

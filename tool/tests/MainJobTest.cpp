@@ -46,7 +46,7 @@ class MainJobTest : public ::testing::Test {
   }
   // Runs vessa-run on the template over the database; the text export.
   std::string Run(const std::string& query) {
-    const std::string command = std::string("'") + VESSA_RUN + "' '" + dir + "/report.lrf' 'Driver=SQLite3;Database=" +
+    const std::string command = std::string("'") + VESSA_RUN + "' --format lhp,txt '" + dir + "/report.lrf' 'Driver=SQLite3;Database=" +
                                 dir + "/data.db' '" + dir + "/out' '" + query + "' > '" + dir + "/log' 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream log(dir + "/log");

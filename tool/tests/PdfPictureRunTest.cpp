@@ -26,7 +26,7 @@
 #include "platform/graphics/tests/JpegFixture.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
-#include "tool/tests/ShellRun.h"
+#include "platform/rtl/tests/ShellRun.h"
 #include "tool/tests/TemplateRunSupport.h"
 
 using namespace vr;

@@ -33,7 +33,7 @@
 #include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
-#include "tool/tests/ShellRun.h"
+#include "platform/rtl/tests/ShellRun.h"
 #include "tool/tests/TemplateRunSupport.h"
 
 using namespace vr;

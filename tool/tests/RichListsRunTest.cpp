@@ -22,7 +22,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
-#include "tool/tests/ShellRun.h"
+#include "platform/rtl/tests/ShellRun.h"
 #include "tool/tests/TemplateRunSupport.h"
 
 using namespace vr;

@@ -27,10 +27,10 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/tests/ShellRun.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
 #include "tool/batch/TBatchReports.h"
-#include "tool/tests/ShellRun.h"
 #include "viewer/TViewerReports.h"
 
 using namespace vr;

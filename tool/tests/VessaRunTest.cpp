@@ -22,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 extern char** environ;
 
@@ -107,9 +109,10 @@ class VessaRun : public ::testing::Test {
     std::string log = dir_ + "/log" + std::to_string(logs_++);
     return Wait(Start(args, log), log);
   }
-  // One template over the test's own copy of the database.
+  // One template over the test's own copy of the database, every output
+  // asked for.
   TRun RunTemplate(const std::string& tmpl, const std::string& out, const std::vector<std::string>& queries) {
-    std::vector<std::string> args{tmpl, Connection(), out};
+    std::vector<std::string> args{"--format", "all", tmpl, Connection(), out};
     args.insert(args.end(), queries.begin(), queries.end());
     return Run(args);
   }
@@ -314,7 +317,8 @@ std::string RunOnTerminal(const std::vector<std::string>& args, int* status) {
 
 TEST_F(VessaRun, ProgressShowsOnATerminalOnly) {
   int status = -1;
-  const std::string shown = RunOnTerminal({kLinesTemplate, Connection(), dir_ + "/tty", kLinesQuery}, &status);
+  const std::string shown =
+      RunOnTerminal({"--format", "all", kLinesTemplate, Connection(), dir_ + "/tty", kLinesQuery}, &status);
   ASSERT_EQ(status, 0) << shown;
   // The last count of each step stays on its line; the pages are counted
   // while they are built and again while each output is written.
@@ -370,11 +374,75 @@ TEST_F(VessaRun, APageFooterThatStartsANewPageIsAnErrorNamingIt) {
   EXPECT_FALSE(Exists(out));
 }
 
+// The outputs are written only when asked for: without --format the
+// prepared pages and the PDF, with it exactly the outputs it names (the
+// prepared pages too only when named), with "all" every one but the RTF
+// table, a JPEG picture for each page among them.
+TEST_F(VessaRun, WritesTheOutputsItsFormatListNames) {
+  struct TCase {
+    std::vector<std::string> Format;  // the --format option, if any
+    std::set<std::string> Files;      // what the output folder holds afterwards
+    bool JpegPages;                   // and a picture of each page
+  };
+  const std::set<std::string> every{"order-lines.lhp", "order-lines.pdf",  "order-lines.txt",  "order-lines.csv",
+                                    "order-lines.rtf", "order-lines.xlsx", "order-lines.html", "order-lines.mht"};
+  const TCase cases[] = {
+      {{}, {"order-lines.lhp", "order-lines.pdf"}, false},
+      {{"--format", "pdf"}, {"order-lines.pdf"}, false},
+      {{"--format", "lhp"}, {"order-lines.lhp"}, false},
+      {{"--format", "CSV, txt"}, {"order-lines.csv", "order-lines.txt"}, false},
+      {{"--format", "all"}, every, true},
+      {{"--format", "rtftable,all"}, [&] {
+         auto s = every;
+         s.insert("order-lines_table.rtf");
+         return s;
+       }(), true},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    const std::string out = dir_ + "/formats" + std::to_string(n++);
+    std::vector<std::string> args = c.Format;
+    for (const std::string& a : {kLinesTemplate, Connection(), out, kLinesQuery}) args.push_back(a);
+    const TRun r = Run(args);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    std::set<std::string> files;
+    int jpegs = 0;
+    for (const std::string& f : Entries(out)) {
+      if (f.rfind("order-lines_", 0) == 0 && f.size() > 4 && f.substr(f.size() - 4) == ".jpg" &&
+          f.find_first_not_of("0123456789", 12) == f.size() - 4)
+        ++jpegs;
+      else
+        files.insert(f);
+    }
+    EXPECT_EQ(files, c.Files) << (c.Format.empty() ? "no --format" : c.Format[1]);
+    if (c.JpegPages) {
+      TvrReport check;
+      check.LoadPreparedReport(out + "/order-lines.lhp");
+      EXPECT_EQ(jpegs, check.EMFPages->Count());
+    } else {
+      EXPECT_EQ(jpegs, 0);
+    }
+  }
+  // A thread count that is no number of threads is refused before anything
+  // runs.
+  for (const char* bad : {"-1", "two", "", "1x"}) {
+    const TRun wrong = Run({"--threads", bad, "--format", "pdf", kLinesTemplate, Connection(), dir_ + "/refused",
+                            kLinesQuery});
+    EXPECT_EQ(wrong.Status, 2) << bad;
+    EXPECT_NE(wrong.Err.find("--threads takes a number"), std::string::npos) << wrong.Err;
+  }
+  // A name that is no output is refused before anything runs.
+  const TRun bad = Run({"--format", "pdf,lhpx", kLinesTemplate, Connection(), dir_ + "/refused", kLinesQuery});
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_NE(bad.Err.find("not an export format: lhpx"), std::string::npos) << bad.Err;
+  EXPECT_FALSE(Exists(dir_ + "/refused"));
+}
+
 // The RTF table export is written only when named: one RTF table holding
-// the report's texts, beside the prepared pages.
+// the report's texts, here beside the prepared pages.
 TEST_F(VessaRun, WritesTheRtfTableWhenNamed) {
   const std::string out = dir_ + "/table";
-  TRun r = Run({"--format", "rtftable", kLinesTemplate, Connection(), out, kLinesQuery});
+  TRun r = Run({"--format", "rtftable,lhp", kLinesTemplate, Connection(), out, kLinesQuery});
   ASSERT_EQ(r.Status, 0) << r.Err;
   const std::string rtf = ReadFileBytes(out + "/order-lines_table.rtf");
   EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\r\n{\\fonttbl", 0), 0u);
@@ -450,7 +518,7 @@ TEST_F(VessaRun, BuildsATemplateHoldingAGridTable) {
 TEST_F(VessaRun, PagesKeptOnDiskGiveTheSameOutputs) {
   const std::string held = dir_ + "/held", spilled = dir_ + "/spilled";
   ASSERT_EQ(RunTemplate(kLinesTemplate, held, {kLinesQuery}).Status, 0);
-  TRun r = Run({"--page-memory", "0", kLinesTemplate, Connection(), spilled, kLinesQuery});
+  TRun r = Run({"--page-memory", "0", "--format", "all", kLinesTemplate, Connection(), spilled, kLinesQuery});
   ASSERT_EQ(r.Status, 0) << r.Err;
   for (const char* ext : {".lhp", ".txt", ".csv"})
     EXPECT_EQ(ReadFileBytes(held + "/order-lines" + ext), ReadFileBytes(spilled + "/order-lines" + ext)) << ext;
@@ -480,12 +548,12 @@ TEST_F(VessaRun, ExportsSharingOneWalkWriteWhatEachWritesAlone) {
   };
   for (const char* memory : {"64", "0"}) {
     const std::string together = dir_ + "/together" + memory;
-    TRun all = Run({"--page-memory", memory, "--format", "csv,pdf,txt", kLinesTemplate, Connection(), together,
+    TRun all = Run({"--page-memory", memory, "--format", "csv,pdf,txt,lhp", kLinesTemplate, Connection(), together,
                     kLinesQuery});
     ASSERT_EQ(all.Status, 0) << all.Err;
     for (const char* ext : {"pdf", "txt", "csv"}) {
       const std::string alone = dir_ + "/alone-" + ext + memory;
-      TRun one = Run({"--page-memory", memory, "--format", ext, kLinesTemplate, Connection(), alone, kLinesQuery});
+      TRun one = Run({"--page-memory", memory, "--format", std::string(ext) + ",lhp", kLinesTemplate, Connection(), alone, kLinesQuery});
       ASSERT_EQ(one.Status, 0) << one.Err;
       const std::string file = std::string("/order-lines.") + ext;
       EXPECT_EQ(stable(ReadFileBytes(together + file)), stable(ReadFileBytes(alone + file))) << ext << " " << memory;
@@ -506,7 +574,7 @@ TEST_F(VessaRun, ARunKilledMidwayLeavesTheOldOutputsWhole) {
       "SELECT l.id, l.order_id, l.product, CAST(l.qty * l.price AS REAL) AS amount FROM order_lines l, n "
       "ORDER BY n.k, l.id";
   const std::string log = dir_ + "/killed";
-  pid_t pid = Start({kLinesTemplate, Connection(), out, big}, log);
+  pid_t pid = Start({"--format", "all", kLinesTemplate, Connection(), out, big}, log);
   // Wait until the text export is being written in the run's private folder.
   bool writing = false;
   for (int i = 0; i < 3000 && !writing; ++i) {
@@ -542,7 +610,7 @@ TEST_F(VessaRun, AStoppedRunRemovesItsPrivateFolder) {
     ASSERT_EQ(RunTemplate(kLinesTemplate, out, {kLinesQuery}).Status, 0);
     const std::string oldText = ReadFileBytes(out + "/order-lines.txt");
     const std::string log = dir_ + "/stopped-log" + std::to_string(sig);
-    pid_t pid = Start({kLinesTemplate, Connection(), out, big}, log);
+    pid_t pid = Start({"--format", "all", kLinesTemplate, Connection(), out, big}, log);
     bool writing = false;
     for (int i = 0; i < 3000 && !writing; ++i) {
       for (const std::string& e : StagingFolders(out))
@@ -659,7 +727,8 @@ TEST_F(VessaRun, EightConcurrentRunsIntoOneFolder) {
   const std::string out = dir_ + "/shared";
   std::vector<pid_t> pids;
   for (int i = 0; i < kRuns; ++i)
-    pids.push_back(Start({kLinesTemplate, Connection(), out, queries[i]}, dir_ + "/run" + std::to_string(i)));
+    pids.push_back(
+        Start({"--format", "all", kLinesTemplate, Connection(), out, queries[i]}, dir_ + "/run" + std::to_string(i)));
   for (int i = 0; i < kRuns; ++i) {
     TRun r = Wait(pids[i], dir_ + "/run" + std::to_string(i));
     EXPECT_EQ(r.Status, 0) << r.Err;
@@ -728,7 +797,7 @@ TEST_F(VessaRun, ACrossTabCellsHighlightOnValueReachesThePdf) {
   r.SaveToFile(file);
   const std::string out = dir_ + "/highlighted";
   const std::string query = ReadFileBytes(kSamples + "reports/sales-by-month.queries");
-  std::vector<std::string> args{"--format", "pdf", file, Connection(), out, query.substr(0, query.find('\n'))};
+  std::vector<std::string> args{"--format", "pdf,lhp", file, Connection(), out, query.substr(0, query.find('\n'))};
   TRun run = Run(args);
   ASSERT_EQ(run.Status, 0) << run.Err;
   TvrReport check;
@@ -772,13 +841,7 @@ TEST_F(VessaRun, ACrossTabCellsHighlightOnValueReachesThePdf) {
 // The tools' answers about an output: a match of `pattern` in the output of
 // `command`, empty when there is none.
 std::vector<std::string> ToolMatch(const std::string& command, const std::string& pattern) {
-  std::string out;
-  if (FILE* f = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    ::pclose(f);
-  }
+  const std::string out = vr::testing::ShellOutput(command).Out;
   std::smatch m;
   std::vector<std::string> r;
   if (std::regex_search(out, m, std::regex(pattern)))
@@ -826,7 +889,7 @@ TEST_F(VessaRun, PdfPagesAreTheirPapersSizeWithTheObjectsInPlace) {
       r.SaveToFile(dir_ + "/" + name + ".lrf");
     }
     const std::string out = dir_ + "/" + name;
-    TRun run = Run({"--format", "pdf,jpg", dir_ + "/" + name + ".lrf", Connection(), out, "One=SELECT 7 AS n"});
+    TRun run = Run({"--format", "pdf,jpg,lhp", dir_ + "/" + name + ".lrf", Connection(), out, "One=SELECT 7 AS n"});
     ASSERT_EQ(run.Status, 0) << run.Err;
     TvrReport check;
     check.LoadPreparedReport(out + "/" + name + ".lhp");
@@ -939,7 +1002,7 @@ TEST_F(VessaRun, SamplePagesAreWholeWithinTheirMargins) {
   int framed = 0;  // pages whose right frame line was looked at
   for (const char* report : reports) {
     SCOPED_TRACE(report);
-    std::vector<std::string> args{"--format", "pdf,jpg", kSamples + "reports/" + report + ".lrf", Connection(),
+    std::vector<std::string> args{"--format", "pdf,jpg,lhp", kSamples + "reports/" + report + ".lrf", Connection(),
                                   dir_ + "/" + report};
     const std::string queries = ReadFileBytes(kSamples + "reports/" + report + ".queries");
     for (size_t at = 0, end; at < queries.size(); at = end + 1) {

@@ -1,7 +1,7 @@
 """The main job's --format choice and its table exports over the samples.
 
 Runs vessa-run --format rtf,xlsx,html,mht on the bundled samples in a fresh folder
-and checks that only the chosen outputs (and the prepared pages) are written,
+and checks that only the chosen outputs are written (no prepared pages unless named),
 that each workbook reads back with openpyxl holding the grand total and its
 numbers as numbers, that each HTML document passes tidy without errors and
 holds the total, and that each MHT archive parses as a multipart/related
@@ -56,7 +56,7 @@ for f in folders:
     for n in pictures[f[:-len(".files")]]:
         data = open(os.path.join(out, n), "rb").read()
         assert n.endswith(".jpg") and data[:3] == b"\xff\xd8\xff" and data[-2:] == b"\xff\xd9", n + " is no JPEG file"
-expected = sorted(f"{r}.{e}" for r in reports for e in ("lhp", "rtf", "xlsx", "html", "mht"))
+expected = sorted(f"{r}.{e}" for r in reports for e in ("rtf", "xlsx", "html", "mht"))
 assert sorted(set(names) - folders) == expected, names
 assert folders == {r + ".files" for r in drawn}, sorted(folders)
 

@@ -53,7 +53,7 @@ def main():
     make_database(db)
     out = os.path.join(work, "out")
     result = subprocess.run(
-        [run, template, "Driver=SQLite3;Database=" + db, out,
+        [run, "--format", "lhp,txt,csv", template, "Driver=SQLite3;Database=" + db, out,
          "Customers=SELECT id, name, contact, city FROM customers ORDER BY id",
          "Lines=SELECT l.order_id, l.product, l.unit, l.qty, CAST(l.price AS REAL) AS price FROM order_lines l"
          " JOIN orders o ON o.id = l.order_id WHERE o.customer_id = :id ORDER BY l.order_id, l.id"],

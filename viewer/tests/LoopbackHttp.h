@@ -14,20 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/tests/LoopbackSocket.h"
+
 class LoopbackHttp {
  public:
   LoopbackHttp() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    listen(fd_, 4);
+    fd_ = vr::testing::BindLoopback(port_, 4);
     thread_ = std::thread([this] { Serve(); });
   }
   ~LoopbackHttp() {

@@ -154,15 +154,7 @@ TEST(ServerCommand, ServerMessageIsShown) {
 
 TEST(ServerCommand, FailuresShowTheAddressAndLeaveParametersZero) {
   // A port nobody listens on: bind one, note it, close it.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  const int closedPort = ntohs(a.sin_port);
-  close(fd);
+  const int closedPort = vr::testing::FreeLoopbackPort();
 
   LoopbackHttp server;
   // A 500 whose body is a perfectly good reply: still a failure.

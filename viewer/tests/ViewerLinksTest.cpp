@@ -22,6 +22,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "hosts/TLocalReportManager.h"
+#include "platform/rtl/tests/ShellRun.h"
 #include "viewer/TViewerReports.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TVessaSubmitXml.h"
@@ -69,16 +70,10 @@ struct TEngine {
   std::vector<AnsiString> Errors;
 };
 
-std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int rc = pclose(p);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
+std::string RunShell(const std::string& command, int* status = nullptr) {
+  const vr::testing::TShellRun run = vr::testing::ShellOutput(command);
+  if (status) *status = run.Status;
+  return run.Out;
 }
 
 // The text object of a prepared page whose submit record writes field.
@@ -338,7 +333,7 @@ TEST(ViewerSubmit, LineBreaksOfACellSurviveTheDocument) {
       << xml.GetText();
   const std::string file = "/tmp/vessa-submit-lines-" + std::to_string(getpid()) + ".xml";
   std::ofstream(file, std::ios::binary) << xml.GetText();
-  const std::string value = Shell("xmllint --xpath 'string(//SubmitValue/@FieldValue)' '" + file + "' 2>/dev/null");
+  const std::string value = RunShell("xmllint --xpath 'string(//SubmitValue/@FieldValue)' '" + file + "' 2>/dev/null");
   std::remove(file.c_str());
   EXPECT_EQ(value.substr(0, value.find_last_not_of('\n') + 1), "line 1\r\nline 2\tend");
 }
@@ -367,10 +362,10 @@ TEST(ViewerSubmit, EditedCellsReachTheServer) {
   ASSERT_EQ(stored.size(), 1u);
   const std::string file = stored[0].string();
   int status = -1;
-  Shell("xmllint --noout '" + file + "' 2>&1", &status);
+  RunShell("xmllint --noout '" + file + "' 2>&1", &status);
   EXPECT_EQ(status, 0) << testing_server::ReadTextFile(stored[0]);
   const auto xpath = [&](const std::string& expr) {
-    std::string out = Shell("xmllint --xpath '" + expr + "' '" + file + "' 2>/dev/null");
+    std::string out = RunShell("xmllint --xpath '" + expr + "' '" + file + "' 2>/dev/null");
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   };
@@ -519,7 +514,7 @@ TEST(ViewerSnapshot, HtmlExportGoesToTheServerAsAZip) {
   const fs::path zip = site.Data() / "snapshots" / "Sales" / "Lines week.html.zip";
   ASSERT_TRUE(fs::exists(zip)) << site.Server().Log();
   int status = -1;
-  const std::string listing = Shell("unzip -l '" + zip.string() + "'", &status);
+  const std::string listing = RunShell("unzip -l '" + zip.string() + "'", &status);
   EXPECT_EQ(status, 0) << listing;
   EXPECT_NE(listing.find(" Lines week.html\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find(" Lines week.files/img/1.jpg\n"), std::string::npos) << listing;

@@ -21,6 +21,7 @@
 #include "server/TReportPackage.h"
 #include "server/tests/ServerProcess.h"
 #include "hosts/tests/SampleHost.h"
+#include "server/tests/ServerSite.h"
 
 namespace vr::testing {
 
@@ -28,29 +29,19 @@ namespace fs = std::filesystem;
 
 // A folder of its own with the sample server project (application "sales"
 // under the context path /sales) and the running server.
-class TViewerServerSite {
+class TViewerServerSite : public testing_server::TSampleSite {
  public:
-  explicit TViewerServerSite(const std::string& name) {
-    dir_ = fs::temp_directory_path() / ("vessa-viewer-site-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy(fs::path(VESSA_BINARY_DIR) / "samples" / "server", dir_ / "project", fs::copy_options::recursive);
-    fs::remove_all(dir_ / "project" / "data");
-    std::ofstream(dir_ / "vessa.conf") << "[server]\nport = 0\nthreads = 2\n"
-                                          "[application sales]\ncontext = /sales\nproject = project/Sales.ldr\n"
-                                          "viewer_version = 2,1,0,90\ndata = data\n"
-                                          "[page orders]\nreports = OrdersByCustomer\ntitle = Orders\n";
-    server_ = std::make_unique<testing_server::TServerProcess>((dir_ / "vessa.conf").string(),
-                                                                (dir_ / "server.log").string());
-  }
-  ~TViewerServerSite() {
-    server_->Stop();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  explicit TViewerServerSite(const std::string& name)
+      : TSampleSite("viewer-site-" + name,
+                    "[server]\nport = 0\nthreads = 2\n"
+                    "[application sales]\ncontext = /sales\nproject = project/Sales.ldr\n"
+                    "viewer_version = 2,1,0,90\ndata = data\n"
+                    "[page orders]\nreports = OrdersByCustomer\ntitle = Orders\n"),
+        server_(std::make_unique<testing_server::TServerProcess>(Config(), LogFile("server"))) {}
+  ~TViewerServerSite() { server_->Stop(); }
   testing_server::TServerProcess& Server() { return *server_; }
   int Port() const { return server_->Port(); }
-  fs::path Data() const { return dir_ / "data"; }
+  fs::path Data() const { return Dir() / "data"; }
   // The files below a folder of the data folder, sorted.
   std::vector<fs::path> Stored(const std::string& folder) const {
     std::vector<fs::path> out;
@@ -62,7 +53,6 @@ class TViewerServerSite {
   }
 
  private:
-  fs::path dir_;
   std::unique_ptr<testing_server::TServerProcess> server_;
 };
 

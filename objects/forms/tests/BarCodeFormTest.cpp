@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "engine/DesignerHooks.h"
+#include "engine/tests/LoggingDesigner.h"
 #include "engine/EngineStart.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrBarCodeView.h"
@@ -29,21 +30,6 @@
 
 namespace vr {
 namespace {
-
-class TLoggingDesigner : public TvrReportDesigner {
- public:
-  std::vector<std::string> Log;
-  AnsiString Expression;
-  void SetModalMode(bool) override {}
-  int ShowModal() override { return 0; }
-  void BeforeChange() override { Log.push_back("before"); }
-  void AfterChange() override { Log.push_back("after"); }
-  void RedrawPage() override {}
-  void SetModified(bool) override {}
-  int SelectedCount() override { return 1; }
-  bool EditFormat(int32_t&, AnsiString&) override { return false; }
-  AnsiString InsertExpression() override { return Expression; }
-};
 
 class BarCodeForm : public ::testing::Test {
  protected:
@@ -79,7 +65,7 @@ class BarCodeForm : public ::testing::Test {
   }
 
   TvrBarCodeView view;
-  TLoggingDesigner designer;
+  testing::TLoggingDesigner designer;
   TScriptedUiService* ui = nullptr;
   std::unique_ptr<TUiService> saved;
 };

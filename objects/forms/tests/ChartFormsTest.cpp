@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "engine/DesignerHooks.h"
+#include "engine/tests/LoggingDesigner.h"
 #include "engine/EngineStart.h"
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TOstraLocalize.h"
@@ -39,20 +40,6 @@ namespace vr {
 namespace {
 
 // A designer that notes, at each notice, what the object looked like.
-class TWatchingDesigner : public TvrReportDesigner {
- public:
-  std::function<std::string()> State;
-  std::vector<std::string> Log;
-  void SetModalMode(bool) override {}
-  int ShowModal() override { return 0; }
-  void BeforeChange() override { Log.push_back("before:" + State()); }
-  void AfterChange() override { Log.push_back("after:" + State()); }
-  void RedrawPage() override {}
-  void SetModified(bool) override {}
-  int SelectedCount() override { return 1; }
-  bool EditFormat(int32_t&, AnsiString&) override { return false; }
-};
-
 class ChartForms : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -72,12 +59,7 @@ class ChartForms : public ::testing::Test {
   // still open after a few seconds is closed so that no test can hang.
   template <class F>
   static void Answer(std::function<void(F&)> answer) {
-    QTimer::singleShot(0, [answer] {
-      if (auto* form = dynamic_cast<F*>(QApplication::activeModalWidget())) answer(*form);
-    });
-    QTimer::singleShot(5000, [] {
-      if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
-    });
+    vr::testing::AnswerModal(std::move(answer));
   }
   static void Snapshot(QWidget& w, const char* name) {
     const auto dir = std::filesystem::path(VESSA_BINARY_DIR) / "objects";
@@ -85,7 +67,7 @@ class ChartForms : public ::testing::Test {
     w.grab().save(QString::fromStdString((dir / name).string()));
   }
 
-  TWatchingDesigner designer;
+  testing::TLoggingDesigner designer;
   TScriptedUiService* asked = nullptr;
   std::unique_ptr<TUiService> savedUi;
 };

@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "engine/DesignerHooks.h"
+#include "engine/tests/LoggingDesigner.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrDBDataSet.h"
@@ -35,19 +36,6 @@
 
 namespace vr {
 namespace {
-
-class TLoggingDesigner : public TvrReportDesigner {
- public:
-  std::vector<std::string> Log;
-  void SetModalMode(bool) override {}
-  int ShowModal() override { return 0; }
-  void BeforeChange() override { Log.push_back("before"); }
-  void AfterChange() override { Log.push_back("after"); }
-  void RedrawPage() override {}
-  void SetModified(bool) override { Log.push_back("modified"); }
-  int SelectedCount() override { return 1; }
-  bool EditFormat(int32_t&, AnsiString&) override { return false; }
-};
 
 std::vector<AnsiString> Entries(const QListWidget& list) {
   std::vector<AnsiString> out;
@@ -97,15 +85,10 @@ class CrossForm : public ::testing::Test {
   }
   void TearDown() override { DesignerHooks().CurDesigner = nullptr; }
   static void Answer(std::function<void(TvrCrossForm&)> answer) {
-    QTimer::singleShot(0, [answer] {
-      if (auto* form = dynamic_cast<TvrCrossForm*>(QApplication::activeModalWidget())) answer(*form);
-    });
-    QTimer::singleShot(5000, [] {
-      if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
-    });
+    vr::testing::AnswerModal(std::move(answer));
   }
 
-  TLoggingDesigner designer;
+  testing::TLoggingDesigner designer;
   TComponent owner;
   TClientDataSet* sales = nullptr;
   TvrReport* report = nullptr;

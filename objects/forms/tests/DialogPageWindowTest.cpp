@@ -30,6 +30,7 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/UiService.h"
+#include "objects/forms/tests/FormsTestStart.h"
 
 namespace vr {
 namespace {
@@ -102,14 +103,7 @@ class DialogPageWindowTest : public ::testing::Test {
     DialogWindowHook() = nullptr;
   }
   // Answers the window once it is shown; a window left open is closed.
-  void WhenShown(std::function<void(TvrDialogForm&)> answer) {
-    QTimer::singleShot(0, [answer] {
-      if (auto* form = dynamic_cast<TvrDialogForm*>(QApplication::activeModalWidget())) answer(*form);
-    });
-    QTimer::singleShot(5000, [] {
-      if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
-    });
-  }
+  void WhenShown(std::function<void(TvrDialogForm&)> answer) { testing::AnswerModal(std::move(answer)); }
   std::vector<AnsiString> Printed() {
     std::vector<AnsiString> texts;
     testing::VisitPrintedObjects(pages, [&](int, TvrView& v) {

@@ -1,6 +1,7 @@
 // The start every editor test of the object kinds shares: one application
 // for the process (offscreen in the tests), the kinds registered, the engine
-// started and the editors put into the designer's hooks.
+// started and the editors put into the designer's hooks. They answer a modal
+// editor as the window tests below them do (AnswerModal).
 #pragma once
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include "engine/EngineStart.h"
 #include "objects/ObjectKinds.h"
 #include "objects/forms/ObjectEditors.h"
+#include "output/forms/tests/FormsTestApp.h"
 
 namespace vr::testing {
 

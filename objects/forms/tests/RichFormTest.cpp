@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "engine/DesignerHooks.h"
+#include "engine/tests/LoggingDesigner.h"
 #include "engine/EngineStart.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrOLEView.h"
@@ -23,6 +24,7 @@
 #include "output/forms/TvrFontComboBox.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/UiService.h"
+#include "objects/forms/tests/FormsTestStart.h"
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTextList>
@@ -32,46 +34,22 @@
 namespace vr {
 namespace {
 
-class TNotedDesigner : public TvrReportDesigner {
- public:
-  std::vector<std::string> Log;
-  void SetModalMode(bool) override {}
-  int ShowModal() override { return 0; }
-  void BeforeChange() override { Log.push_back("before"); }
-  void AfterChange() override { Log.push_back("after"); }
-  void RedrawPage() override {}
-  void SetModified(bool) override {}
-  int SelectedCount() override { return 1; }
-  bool EditFormat(int32_t&, AnsiString&) override { return false; }
-  AnsiString InsertExpression() override { return "[Orders.\"amount\"]"; }
-};
-
 class RichForm : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vessa_objects_forms_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
+    vr::testing::StartObjectFormsTests();
     InstallQtGraphics();
-    InstallObjectKinds();
-    StartEngine();
-    InstallQtObjectEditors();
   }
-  void SetUp() override { DesignerHooks().CurDesigner = &designer; }
+  void SetUp() override {
+    designer.Expression = "[Orders.\"amount\"]";
+    DesignerHooks().CurDesigner = &designer;
+  }
   void TearDown() override { DesignerHooks().CurDesigner = nullptr; }
   template <class Form>
   static void Answer(std::function<void(Form&)> answer) {
-    QTimer::singleShot(0, [answer] {
-      if (auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget())) answer(*form);
-    });
-    QTimer::singleShot(5000, [] {
-      if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
-    });
+    vr::testing::AnswerModal(std::move(answer));
   }
-  TNotedDesigner designer;
+  testing::TLoggingDesigner designer;
 };
 
 TRichDocument Sample() {

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "engine/DesignerHooks.h"
+#include "engine/tests/LoggingDesigner.h"
 #include "engine/EngineStart.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrRoundRectView.h"
@@ -31,27 +32,13 @@ namespace {
 
 // A designer that logs the change notifications and answers the
 // expression chooser.
-class TLoggingDesigner : public TvrReportDesigner {
- public:
-  std::vector<std::string> Log;
-  AnsiString Expression = "[Orders.\"amount\"]";
-  void SetModalMode(bool) override {}
-  int ShowModal() override { return 0; }
-  void BeforeChange() override { Log.push_back("before"); }
-  void AfterChange() override { Log.push_back("after"); }
-  void RedrawPage() override {}
-  void SetModified(bool) override {}
-  int SelectedCount() override { return 1; }
-  bool EditFormat(int32_t&, AnsiString&) override { return false; }
-  AnsiString InsertExpression() override { return Expression; }
-};
-
 class RoundRectForm : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     vr::testing::StartObjectFormsTests();
   }
   void SetUp() override {
+    designer.Expression = "[Orders.\"amount\"]";
     DesignerHooks().CurDesigner = &designer;
     auto ui = std::make_unique<TScriptedUiService>();
     asked = ui.get();
@@ -66,15 +53,10 @@ class RoundRectForm : public ::testing::Test {
   // Runs `answer` on the editor as soon as it is up; an editor still open
   // after a few seconds is closed so that no test can hang.
   static void Answer(std::function<void(TvrRoundRectForm&)> answer) {
-    QTimer::singleShot(0, [answer] {
-      if (auto* form = dynamic_cast<TvrRoundRectForm*>(QApplication::activeModalWidget())) answer(*form);
-    });
-    QTimer::singleShot(5000, [] {
-      if (auto* w = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) w->reject();
-    });
+    vr::testing::AnswerModal(std::move(answer));
   }
 
-  TLoggingDesigner designer;
+  testing::TLoggingDesigner designer;
   TvrRoundRectView view;
   TScriptedUiService* asked = nullptr;
   std::unique_ptr<TUiService> savedUi;

@@ -40,6 +40,7 @@
 #include "output/forms/tests/FormsTestApp.h"
 #include "output/forms/tests/PreviewTestPages.h"
 #include "platform/graphics/qt/QtGraphics.h"
+#include "platform/graphics/tests/TestPrinterDevice.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/UiService.h"
@@ -430,7 +431,7 @@ TEST_F(PreviewWindow, EditedCellShowsInATextExportOfTheEditedPages) {
 }
 
 // Two system printers whose jobs record the texts of each sheet.
-class TTwoPrinters : public TPrinterDevice {
+class TTwoPrinters : public testing::TTestPrinterDevice {
  public:
   struct TJob : TPrintJob {
     explicit TJob(std::vector<std::vector<AnsiString>>& sheets) : sheets_(sheets), canvas_(meta_) {
@@ -454,25 +455,12 @@ class TTwoPrinters : public TPrinterDevice {
     TMetafile meta_;
     TMetafileCanvas canvas_;
   };
-  std::vector<std::vector<AnsiString>> Sheets;
-  int Index = 0;
-  TPrinterDeviceSettings Settings;
-  std::vector<AnsiString> Printers() override { return {"Office", "Label"}; }
-  int PrinterIndex() const override { return Index; }
-  void SetPrinterIndex(int i) override { Index = i; }
-  bool Printing() const override { return false; }
-  AnsiString Device() const override { return Index == 0 ? "Office" : "Label"; }
-  AnsiString Driver() const override { return "test"; }
-  AnsiString Port() const override { return "none"; }
-  bool ReadSettings(TPrinterDeviceSettings& s) override {
-    s = Settings;
-    return true;
+  TTwoPrinters() {
+    PaperList = {{kPaperA4, "A4", 2100, 2970}};
+    Geometry = {96, 96, 794, 1123, 10, 10, 774, 1103};
+    TurnsWithLandscape = false;
   }
-  void WriteSettings(const TPrinterDeviceSettings& s) override { Settings = s; }
-  std::vector<TPrinterPaperInfo> Papers() override { return {{9, "A4", 2100, 2970}}; }
-  std::vector<TPrinterBinInfo> Bins() override { return {{7, "Auto"}}; }
-  TPrinterPageGeometry PageGeometry() override { return {96, 96, 794, 1123, 10, 10, 774, 1103}; }
-  bool ShowProperties() override { return false; }
+  std::vector<std::vector<AnsiString>> Sheets;
   std::unique_ptr<TPrintJob> BeginDoc(const AnsiString&) override { return std::make_unique<TJob>(Sheets); }
 };
 

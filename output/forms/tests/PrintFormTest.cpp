@@ -32,6 +32,7 @@
 #include "output/forms/tests/RowReport.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/graphics/qt/testing/CupsTestQueue.h"
+#include "platform/graphics/tests/TestPrinterDevice.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/UiService.h"
@@ -44,28 +45,14 @@ namespace fs = std::filesystem;
 using testing::TCupsTestQueue;
 
 // Two printers that print nothing.
-class TTwoPrinters : public TPrinterDevice {
+class TTwoPrinters : public testing::TTestPrinterDevice {
  public:
-  std::vector<AnsiString> Printers() override { return {"Office", "Label"}; }
-  int PrinterIndex() const override { return index_; }
-  void SetPrinterIndex(int i) override { index_ = i; }
-  bool Printing() const override { return false; }
-  AnsiString Device() const override { return index_ == 0 ? "Office" : "Label"; }
-  AnsiString Driver() const override { return "none"; }
-  AnsiString Port() const override { return "none"; }
-  bool ReadSettings(TPrinterDeviceSettings& s) override {
-    s = TPrinterDeviceSettings{};
-    return true;
+  TTwoPrinters() {
+    PaperList = {{kPaperA4, "A4", 2100, 2970}};
+    BinList = {};
+    DriverName = "none";
   }
-  void WriteSettings(const TPrinterDeviceSettings&) override {}
-  std::vector<TPrinterPaperInfo> Papers() override { return {{kPaperA4, "A4", 2100, 2970}}; }
-  std::vector<TPrinterBinInfo> Bins() override { return {}; }
-  TPrinterPageGeometry PageGeometry() override { return {600, 600, 4961, 7016, 100, 100, 4761, 6816}; }
-  bool ShowProperties() override { return false; }
-  std::unique_ptr<TPrintJob> BeginDoc(const AnsiString&) override { return nullptr; }
-
- private:
-  int index_ = 0;
+  void WriteSettings(const TPrinterDeviceSettings&) override {}  // the settings stay the default ones
 };
 
 class PrintForm : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/tests/LoopbackSocket.h"
 
 namespace vr {
 namespace {
@@ -34,17 +35,7 @@ struct TScript {
 class TScriptedHttp {
  public:
   TScriptedHttp() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    ::listen(fd_, 8);
+    fd_ = testing::BindLoopback(port_, 8);
     thread_ = std::thread([this] { Serve(); });
   }
   ~TScriptedHttp() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/rtl/tests/ShellRun.h"
 #include "platform/zip/TZipArchive.h"
 
 namespace vr {
@@ -79,15 +80,11 @@ TEST(ZipArchive, UnzipListsTheEntriesInOrder) {
   TZipWriter w;
   w.Add("first.lrf", "one");
   w.Add("second.xml", "two");
-  const std::string path = testing::TempDir() + "zip_archive_test.zip";
+  const std::string path = ::testing::TempDir() + "zip_archive_test.zip";
   std::ofstream(path, std::ios::binary) << w.Bytes();
-  FILE* p = popen(("unzip -Z1 " + path).c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  EXPECT_EQ(pclose(p), 0);
-  EXPECT_EQ(out, "first.lrf\nsecond.xml\n");
+  const vr::testing::TShellRun unzip = vr::testing::ShellOutput("unzip -Z1 " + path);
+  EXPECT_EQ(unzip.Status, 0);
+  EXPECT_EQ(unzip.Out, "first.lrf\nsecond.xml\n");
   std::remove(path.c_str());
 }
 

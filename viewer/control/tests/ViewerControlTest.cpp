@@ -31,6 +31,7 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "objects/TOstraSimpleWhere.h"
 #include "objects/TOstraUserControl.h"
+#include "platform/graphics/tests/TestPrinterDevice.h"
 #include "viewer/forms/TfUserWhereForm.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrEMFPages.h"
@@ -75,8 +76,14 @@ class TCountingJob : public TPrintJob, public vr::testing::TRecordingCanvas {
 
 // One printer; every job it starts is recorded with the report the control
 // showed when the job began.
-class TRecordingPrinter : public TPrinterDevice {
+class TRecordingPrinter : public vr::testing::TTestPrinterDevice {
  public:
+  TRecordingPrinter() {
+    PaperList = {{kPaperA4, "A4", 2100, 2970}};
+    DriverName = "recording";
+    Geometry = {96, 96, 794, 1123, 10, 10, 774, 1103};
+    TurnsWithLandscape = false;
+  }
   struct Job {
     AnsiString Title;
     int ShownReport;
@@ -84,30 +91,10 @@ class TRecordingPrinter : public TPrinterDevice {
   };
   std::vector<Job> Jobs;
   std::function<int()> Shown;
-  std::vector<AnsiString> Printers() override { return {"Office", "Label"}; }
-  int PrinterIndex() const override { return index_; }
-  void SetPrinterIndex(int i) override { index_ = i; }
-  bool Printing() const override { return false; }
-  AnsiString Device() const override { return index_ == 0 ? "Office" : "Label"; }
-  AnsiString Driver() const override { return "recording"; }
-  AnsiString Port() const override { return "none"; }
-  bool ReadSettings(TPrinterDeviceSettings& s) override {
-    s = settings_;
-    return true;
-  }
-  void WriteSettings(const TPrinterDeviceSettings& s) override { settings_ = s; }
-  std::vector<TPrinterPaperInfo> Papers() override { return {{9, "A4", 2100, 2970}}; }
-  std::vector<TPrinterBinInfo> Bins() override { return {{7, "Auto"}}; }
-  TPrinterPageGeometry PageGeometry() override { return {96, 96, 794, 1123, 10, 10, 774, 1103}; }
-  bool ShowProperties() override { return false; }
   std::unique_ptr<TPrintJob> BeginDoc(const AnsiString& title) override {
     Jobs.push_back({title, Shown ? Shown() : -1, Device()});
     return std::make_unique<TCountingJob>();
   }
-
- private:
-  int index_ = 0;
-  TPrinterDeviceSettings settings_;
 };
 
 // The print dialog: counted, and answered OK with the printer the user
@@ -153,7 +140,7 @@ std::string LinesPacket(int rows) {
 struct TReportSpec {
   const char* Name;
   const char* Caption;
-  int Type = 0;  // 0 the order-lines template, 1 the automatic table
+  int Type = kDesignedReport;  // the order-lines template, or kAutomaticReport: the automatic table
 };
 
 // A package of the given reports over one source of order lines, with the
@@ -170,7 +157,7 @@ std::string MakePackage(const std::vector<TReportSpec>& reports,
   for (const TReportSpec& r : reports) {
     reportXml += AnsiString("<Report Name=\"") + r.Name + "\" DisplayName=\"" + r.Caption + "\" Type=\"" +
                  IntToStr(r.Type) + "\"><UseSources><UseSource Name=\"Lines\"/></UseSources></Report>";
-    if (r.Type == 0) entries.emplace_back(std::string(r.Name) + ".lrf", tmpl);
+    if (r.Type == kDesignedReport) entries.emplace_back(std::string(r.Name) + ".lrf", tmpl);
   }
   for (auto& [name, value] : params) paramXml += CommandsParam(name, "", "2", value);
   const AnsiString commands = root + CommandsNormalStart() +
@@ -185,7 +172,7 @@ std::string MakePackage(const std::vector<TReportSpec>& reports,
   return PackageTextOfArchive(zip.Bytes());
 }
 
-const std::vector<TReportSpec> kTwo = {{"OrderLines", "Order lines"}, {"LineTable", "Line table", 1}};
+const std::vector<TReportSpec> kTwo = {{"OrderLines", "Order lines"}, {"LineTable", "Line table", kAutomaticReport}};
 const std::vector<TReportSpec> kThree = {
     {"First", "First report"}, {"Second", "Second report"}, {"Third", "Third report"}};
 
@@ -376,7 +363,7 @@ TEST_F(ViewerControl, TabsFollowTheReports) {
 }
 
 TEST_F(ViewerControl, ZoomItemsAndPageButtons) {
-  Load(MakePackage({{"LineTable", "Line table", 1}, {"OrderLines", "Order lines"}}, {}, 400));
+  Load(MakePackage({{"LineTable", "Line table", kAutomaticReport}, {"OrderLines", "Order lines"}}, {}, 400));
   TQtPreviewForm& window = control_->mainPreview->Window();
   ASSERT_GT(control_->mainPreview->GetPageCount(), 2);
   const QString wholePage = QString::fromUtf8("全页");

@@ -16,9 +16,8 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/TZipArchive.h"
-#include "server/TEngine.h"
 #include "server/TReportPackage.h"
-#include "server/TVessaReportsGlobal.h"
+#include "server/tests/SamplePackage.h"
 
 namespace vr {
 namespace {
@@ -28,14 +27,7 @@ namespace fs = std::filesystem;
 // The sample project's package of OrdersByCustomer (over orders.xml), with
 // `change` applied to the orders packet, as the viewer reads packages.
 std::string PackageWithOrders(const std::function<void(std::string&)>& change) {
-  const AnsiString project = AnsiString(VESSA_BINARY_DIR) + "/samples/server/Sales.ldr";
-  auto holder = std::make_shared<TVessaReportsGlobal>();
-  holder->setReportProject(ExtractFileDir(project), "Sales");
-  holder->setDataBasePath(ExtractFileDir(project));
-  TEngine page;
-  page.StartWith(*holder, "localhost", 80);
-  page.InsertReport("OrdersByCustomer");
-  std::vector<TZipEntry> entries = ReadReportPackage(page.BuildPackageText());
+  std::vector<TZipEntry> entries = testing_server::SampleServerPackage({"OrdersByCustomer"}, {});
   TZipWriter w;
   bool changed = false;
   for (auto& e : entries) {

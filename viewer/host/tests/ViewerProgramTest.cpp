@@ -533,7 +533,7 @@ TEST_F(ViewerProgram, AFileThatIsNoPackageEndsWithTheReason) {
 }
 
 TEST(ViewerProgramHelp, NamesEveryHostCommand) {
-  const std::string out = testing::TempDir() + "/vessa-viewer-help.txt";
+  const std::string out = ::testing::TempDir() + "/vessa-viewer-help.txt";
   ASSERT_EQ(testing_server::RunProgram({VESSA_VIEWER_PROGRAM, "--help"}, out), 0);
   const std::string help = ReadTextFile(out);
   for (const char* c : {"screenshot", "click", "click-text", "type", "wait-idle", "answer", "page-call", "state",

@@ -20,6 +20,7 @@
 #include "output/forms/TQtPreview.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/UiService.h"
+#include "platform/rtl/tests/ShellRun.h"
 #include "viewer/TViewerReports.h"
 #include "viewer/forms/TFChangeName.h"
 #include "viewer/tests/ViewerServerSite.h"
@@ -47,16 +48,7 @@ void QueueExportDialog(TvrExportFilter* filter, const AnsiString& name) {
   };
 }
 
-std::string Listing(const fs::path& zip) {
-  std::string out;
-  if (FILE* p = popen(("unzip -l '" + zip.string() + "'").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+std::string Listing(const fs::path& zip) { return vr::testing::ShellOutput("unzip -l '" + zip.string() + "'").Out; }
 
 }  // namespace
 

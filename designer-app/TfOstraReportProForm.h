@@ -1,0 +1,159 @@
+// TfOstraReportProForm: the designer program's main window, built here as
+// far as the program's start and end need it: the project tree beside the
+// five lists (connections, data sources, reports, parameters, functions),
+// the File menu with the recent projects, the tool bar's "关闭系统", the
+// embedding pages when the settings ask for them, the loader's libraries
+// and the bridge, the plug-in commands of start and end, and the window's
+// stored geometry. The project commands themselves come with the window's
+// later parts; a project given at start is opened and its lists shown.
+//
+// Construction (in this order): FormCreate (the window becomes the
+// process's main window, CurItem and CurNode cleared, the lists' tags set,
+// the stored geometry applied or the window maximised); the embedding
+// layout; the libraries loaded and bound (LibrariesLoaded; on failure the
+// application is asked to quit and nothing else is made); the SQL builder;
+// the bridge (a fatal message when there is none); the plug-ins; the texts
+// and the plug-in command Vessa_CheckObjectVisible.
+//
+// Destruction: the SQL builder is closed, the bridge freed through the
+// design library (which frees the data module and the connection list),
+// the geometry copied into the settings; the loader then unloads the
+// libraries (the program does that after this window is gone).
+#pragma once
+
+#include <memory>
+
+#include "hosts/forms/TReportsFormBase.h"
+
+class QAction;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace vr {
+
+class TDesignerPluginCommands;
+class TOstraXMLNode2;
+class TVessaDllLoader;
+class TVessaFormVarGlobals;
+
+// Tags of the data-source, report, parameter and function lists.
+inline constexpr int kDataSourceListTag = 3;
+inline constexpr int kReportListTag = 6;
+inline constexpr int kParamListTag = 9;
+inline constexpr int kFunctionListTag = 11;
+// The fatal message of missing or mismatched libraries (caption, text).
+inline constexpr int kMissingFilesCaptionText = 2223;
+inline constexpr int kMissingFilesText = 2224;
+// The close question of a modified project (text, caption).
+inline constexpr int kSaveProjectQuestionText = 1284;
+inline constexpr int kSaveProjectCaptionText = 1285;
+// Most entries of the recent-projects list.
+inline constexpr int kMaxRecentProjects = 4;
+
+class TfOstraReportProForm : public TReportsFormBase {
+ public:
+  TfOstraReportProForm(TVessaDllLoader& loader, TVessaFormVarGlobals& globals);
+  ~TfOstraReportProForm() override;
+
+  // The result of the loader's LoadAll.
+  bool LibrariesLoaded = false;
+  QTreeWidgetItem* CurItem = nullptr;
+  TOstraXMLNode2* CurNode = nullptr;
+
+  // Components (owned by the window).
+  QTreeWidget* ProjectTree = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QStackedWidget* ListPanel = nullptr;
+  QTabWidget* DataPages = nullptr;    // "数据源列表" / "数据源设计", when embedded
+  QTabWidget* ReportPages = nullptr;  // "报表列表" / "报表设计", when embedded
+  QWidget* DataDesignTab = nullptr;
+  QWidget* DesignerTab = nullptr;
+  QTreeWidget* DataBaseListView = nullptr;
+  QTreeWidget* DatsSourceListView = nullptr;
+  QTreeWidget* RepListView = nullptr;
+  QTreeWidget* ParamsListView = nullptr;
+  QTreeWidget* FunListView = nullptr;
+  QAction* NewDataBaseAction = nullptr;
+  QAction* DeleteDataBaseAction = nullptr;
+  QAction* ReOpenProjectAction = nullptr;
+  QAction* ExitAction = nullptr;
+  QToolButton* CloseSystemButton = nullptr;
+
+  // The first showing: the login plug-in, then the project of the command
+  // line and the last project. Runs once, from the first show event.
+  void FormShow();
+  // Opens a project file: the open-project plug-in command may replace the
+  // path or refuse; the lists show the project; it heads the recent list.
+  bool OpenProjectFile(AnsiString path);
+  // Closes the open project (asking to save a modified one); false when the
+  // user cancels.
+  bool CloseCurrentProject();
+  // The recent projects, most recent first, and the one that headed the
+  // list when it was read at start.
+  const std::vector<AnsiString>& RecentProjects() const { return Recent_; }
+  const AnsiString& StartRecentProject() const { return StartRecent_; }
+
+  // The command-line arguments after the program's name.
+  std::vector<AnsiString> Arguments;
+
+  // ---- TReportsFormBase ----
+  AnsiString GetAppPath() override;
+  void UseProjectParam(const AnsiString&, Variant&, uint8_t) override {}
+  void ClearReportUses(uint8_t) override {}
+  void HostEndDoc(uint8_t) override {}
+  void HostUserFunction(const AnsiString&, const Variant&, const Variant&, const Variant&, Variant&,
+                        uint8_t) override {}
+  void UseProjectFunction(const TXmlFunctionsInfo&, const Variant&, uint8_t) override {}
+  void CreateProject(const AnsiString&, const AnsiString&, const AnsiString&) override {}
+  TOstraReportBase* CreateReportHost() override;
+  void FreeReportHost() override;
+  void CheckDataSetName(const AnsiString&, AnsiString&, bool&) override {}
+  void GetNodePath(QTreeWidgetItem*, uint8_t, AnsiString& path) override { path.clear(); }
+  void SetCaptionTexts() override;
+  void RemoveSourceFromReports(const AnsiString&) override {}
+  void ShowDesignSources() override {}
+  void SelectReportSources() override {}
+  bool OpenSourceInSqlBuilder(TOstraXMLNode2*, bool) override { return false; }
+  bool EditStoredProcedure(TOstraXMLNode2*) override { return false; }
+  void LoadConnectionList() override {}
+  void CloseConnections() override {}
+  void SetModified(bool value) override { Modified = value; }
+  void CheckNameEdit(QLineEdit*) override {}
+  void FillSourceTree(QTreeWidget*) override {}
+  void FillConnectionTree(QTreeWidget*) override {}
+  void GetSourceFieldNames(TStringList& list, const TXmlDataSourceRecord&, uint8_t) override;
+  bool ConnectSourceDataBase(const TXmlDataSourceRecord&) override { return false; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormDestroy();
+  void BuildLayout();
+  void EmbeddingLayout();
+  void LoadProjectView();
+  void ClearProjectView();
+  void ReadRecent();
+  void WriteRecent();
+  void AddRecent(const AnsiString& path);
+  AnsiString RecentFile();
+
+  TVessaDllLoader& Loader_;
+  TVessaFormVarGlobals& Globals_;
+  std::unique_ptr<TDesignerPluginCommands> Plugins_;
+  TOstraReportBase* Bridge_ = nullptr;  // the design library's
+  bool Shown_ = false;
+  std::vector<AnsiString> Recent_;
+  AnsiString StartRecent_;
+};
+
+// The process's main window, none before FormCreate and after the window.
+TfOstraReportProForm* MainReportForm();
+
+}  // namespace vr

@@ -1,0 +1,299 @@
+// The two design libraries loaded into this process beside the real main
+// window: the interface version before and after binding, the registrar made
+// once however often a bridge is asked for, the owner lookup of data-set
+// references, release right after binding, what the login and visibility
+// plug-in replies do to the window, and the window's stored placement.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include "designer-app/TVessaDllLoader.h"
+#include "designer-app/TVessaFormVarGlobals.h"
+#include "designer-app/TfOstraReportProForm.h"
+#include "designer-app/tests/DesignerCase.h"
+#include "engine/EngineUtils.h"
+#include "engine/Registries.h"
+#include "engine/TOstraHackGlobals.h"
+#include "engine/TOstraLocalize.h"
+#include "platform/graphics/qt/QtGraphics.h"
+#include "platform/rtl/TComponent.h"
+#include "platform/rtl/UiService.h"
+
+using namespace vr;
+using vr::testing::TDesignerCase;
+
+namespace {
+
+class DesignLibraries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "designer-app-tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    InstallQtGraphics();
+    ::setenv("XDG_CONFIG_HOME", (Case.Root / "config").c_str(), 1);
+    ::setenv("VESSA_PLUGIN_REPLIES", (Case.Root / "replies.txt").c_str(), 1);
+    ::setenv("VESSA_PLUGIN_LOG", (Case.Root / "plugin.log").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("VESSA_PLUGIN_REPLIES");
+    ::unsetenv("VESSA_PLUGIN_LOG");
+  }
+  // The design library itself, held open beside the loader's handle.
+  void* OpenUtils() { return ::dlopen((Case.Folder / kDesignUtilsLibrary).c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+  TDesignerCase Case;
+};
+
+int DesignerToolsNamed(int textId) {
+  const AnsiString caption = LoadLocaleStr(textId);
+  int n = 0;
+  for (const auto& t : Registries().DesignerTools) n += t.Caption == caption;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(DesignLibraries, RegistrarIsMadeOnceAndEverythingGoesWithTheLibrary) {
+  void* utils = OpenUtils();
+  ASSERT_TRUE(utils) << ::dlerror();
+  auto version = reinterpret_cast<TDesignerDllVerProc>(::dlsym(utils, kExpDesignerDllVer));
+  auto initForm = reinterpret_cast<TInitDesignerFormProc>(::dlsym(utils, kExpInitDesignerForm));
+  ASSERT_TRUE(version && initForm);
+  EXPECT_EQ(version(), kDesignLibraryVersion);
+  void* forms = ::dlopen((Case.Folder / kDesignFormsLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(forms) << ::dlerror();
+  auto formsVersion = reinterpret_cast<TDesignerDllVerProc>(::dlsym(forms, kExpDesignerDllVer));
+  ASSERT_TRUE(formsVersion);
+  EXPECT_EQ(formsVersion(), kDesignLibraryVersion);
+  const size_t filtersBefore = Registries().ExportFilters.size();
+  {
+    TVessaFormVarGlobals globals;
+    TVessaDllLoader loader(Case.Folder.string());
+    auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
+    ASSERT_TRUE(form->LibrariesLoaded);
+    TOstraReportBase* bridge = form->GetReportHost();
+    ASSERT_TRUE(bridge);
+    EXPECT_EQ(version(), kDesignLibraryVersion);
+    EXPECT_EQ(formsVersion(), kDesignLibraryVersion);
+    // Binding the forms library again answers true (all bits set) too.
+    auto bindForms = reinterpret_cast<TInitDesignerDllProc>(::dlsym(forms, kExpInitDesignerDll));
+    EXPECT_EQ(bindForms(form.get(), &globals), kDesignTrue);
+    EXPECT_TRUE(form->Project().CustomerData);
+    // The registrar's seven export filters.
+    EXPECT_EQ(Registries().ExportFilters.size(), filtersBefore + 7);
+    EXPECT_EQ(DesignerToolsNamed(1228), 1);
+    EXPECT_EQ(DesignerToolsNamed(2181), 1);
+
+    // A second bridge: no second registrar, the tools taken over in place.
+    TOstraReportBase* second = initForm();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, bridge);
+    EXPECT_EQ(Registries().ExportFilters.size(), filtersBefore + 7);
+    EXPECT_EQ(DesignerToolsNamed(1228), 1);
+    EXPECT_EQ(DesignerToolsNamed(2181), 1);
+
+    form.reset();
+    loader.FreeAll();
+    EXPECT_FALSE(loader.FormsLoaded());
+    EXPECT_FALSE(loader.UtilsLoaded());
+  }
+  // Nothing of the library's stays registered once it is released.
+  EXPECT_EQ(Registries().ExportFilters.size(), filtersBefore);
+  EXPECT_EQ(DesignerToolsNamed(1228), 0);
+  EXPECT_EQ(DesignerToolsNamed(2181), 0);
+  EXPECT_FALSE(OstraHackGlobals().FindComponentHook);
+  EXPECT_EQ(version(), kDesignLibraryVersion);
+  ::dlclose(forms);
+  ::dlclose(utils);
+}
+
+TEST_F(DesignLibraries, DataSetReferenceFindsTheDataModuleInAnyCase) {
+  TVessaFormVarGlobals globals;
+  TVessaDllLoader loader(Case.Folder.string());
+  auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
+  ASSERT_TRUE(form->LibrariesLoaded);
+  TComponent* module = form->Project().CustomerData;
+  ASSERT_TRUE(module);
+  EXPECT_EQ(module->Name(), "CustomerData");
+  auto* orders = new TComponent(module);  // owned by the data module
+  orders->SetName("Orders");
+  for (const char* reference : {"CustomerData.Orders", "customerdata.Orders", "CUSTOMERDATA.Orders",
+                                "cUsToMeRdAtA.Orders"}) {
+    SCOPED_TRACE(reference);
+    EXPECT_EQ(FindComponentByPath(nullptr, reference), orders);
+  }
+  EXPECT_EQ(FindComponentByPath(nullptr, "NoSuchModule.Orders"), nullptr);
+  form.reset();
+  loader.FreeAll();
+}
+
+TEST_F(DesignLibraries, ReleaseRightAfterBindingFreesTheDataModuleOnly) {
+  // A window whose own loader finds no libraries, bound by hand.
+  TVessaFormVarGlobals globals;
+  TVessaDllLoader empty((Case.Root / "work").string());
+  auto form = std::make_unique<TfOstraReportProForm>(empty, globals);
+  ASSERT_FALSE(form->LibrariesLoaded);
+  void* utils = OpenUtils();
+  ASSERT_TRUE(utils) << ::dlerror();
+  auto bind = reinterpret_cast<TInitDesignerDllProc>(::dlsym(utils, kExpInitDesignerDll));
+  auto release = reinterpret_cast<TUnInstDesignerFormProc>(::dlsym(utils, kExpUnInstDesignerForm));
+  const size_t filtersBefore = Registries().ExportFilters.size();
+  EXPECT_EQ(bind(form.get(), &globals), kDesignTrue);
+  EXPECT_TRUE(form->Project().CustomerData);
+  EXPECT_TRUE(OstraHackGlobals().FindComponentHook);
+  release();
+  EXPECT_EQ(form->Project().CustomerData, nullptr);
+  EXPECT_EQ(form->ConnectionList, nullptr);
+  EXPECT_FALSE(OstraHackGlobals().FindComponentHook);
+  EXPECT_EQ(Registries().ExportFilters.size(), filtersBefore);
+  ::dlclose(utils);
+  form.reset();
+}
+
+// What the login and visibility replies do to the window's first column of
+// connections and to its three commands.
+struct TReplyCase {
+  const char* Name;
+  const char* Replies;
+  int FirstColumn;
+  bool NewDataBase, DeleteDataBase, ReOpenProject;
+};
+
+TEST_F(DesignLibraries, LoginAndVisibilityRepliesShapeTheWindow) {
+  const TReplyCase cases[] = {
+      {"width given", "Vessa_UserLoginDesigner CanLoginDesigner=3:True DataBaseListView_0=2:64\n", 64, true, true, true},
+      {"width missing hides the column",
+       "Vessa_UserLoginDesigner CanLoginDesigner=3:True\n"
+       "Vessa_CheckObjectVisible NewDataBaseAction=3:True\n",
+       0, true, false, false},
+      {"width 0 hides the column",
+       "Vessa_UserLoginDesigner CanLoginDesigner=3:True DataBaseListView_0=2:0\n"
+       "Vessa_CheckObjectVisible DeleteDataBaseAction=3:True ReOpenProjectAction=3:True\n",
+       0, false, true, true},
+  };
+  for (const TReplyCase& rc : cases) {
+    SCOPED_TRACE(rc.Name);
+    const bool visibility = std::string(rc.Replies).find("Vessa_CheckObjectVisible") != std::string::npos;
+    std::vector<std::string> commands = {"Vessa_UserLoginDesigner"};
+    if (visibility) commands.push_back("Vessa_CheckObjectVisible");
+    Case.AddPlugin(commands, rc.Replies);
+    TVessaFormVarGlobals globals;
+    TVessaDllLoader loader(Case.Folder.string());
+    auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
+    ASSERT_TRUE(form->LibrariesLoaded);
+    form->show();
+    EXPECT_EQ(form->DataBaseListView->isColumnHidden(0), rc.FirstColumn == 0);
+    if (rc.FirstColumn > 0) EXPECT_EQ(form->DataBaseListView->columnWidth(0), rc.FirstColumn);
+    EXPECT_EQ(form->NewDataBaseAction->isVisible(), rc.NewDataBase);
+    EXPECT_EQ(form->DeleteDataBaseAction->isVisible(), rc.DeleteDataBase);
+    EXPECT_EQ(form->ReOpenProjectAction->isVisible(), rc.ReOpenProject);
+    form.reset();
+    loader.FreeAll();
+  }
+}
+
+TEST_F(DesignLibraries, StoredPlacementComesBackAtTheNextStart) {
+  {
+    TVessaFormVarGlobals globals;
+    globals.LoadGlobals();
+    globals.Settings().MainFormParams = true;
+    TVessaDllLoader loader(Case.Folder.string());
+    auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
+    ASSERT_TRUE(form->LibrariesLoaded);
+    form->resize(720, 480);
+    form->RepListView->setColumnWidth(1, 150);
+    form->FunListView->setColumnWidth(2, 33);
+    form.reset();
+    loader.FreeAll();
+    EXPECT_EQ(globals.Settings().MainForm_Width, 720);
+    globals.SaveGlobals();
+  }
+  TVessaFormVarGlobals globals;
+  globals.LoadGlobals();
+  TVessaDllLoader loader(Case.Folder.string());
+  auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
+  EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(form->width(), 720);
+  EXPECT_EQ(form->height(), 480);
+  EXPECT_EQ(form->RepListView->columnWidth(1), 150);
+  EXPECT_EQ(form->FunListView->columnWidth(2), 33);
+  form.reset();
+  loader.FreeAll();
+}
+
+TEST_F(DesignLibraries, FirstStartOpensMaximised) {
+  TVessaFormVarGlobals globals;
+  globals.LoadGlobals();
+  TVessaDllLoader loader(Case.Folder.string());
+  auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
+  EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+  // Neither the SQL builder's nor the designer's page exists.
+  EXPECT_EQ(form->DataDesignTab, nullptr);
+  EXPECT_EQ(form->DesignerTab, nullptr);
+  form.reset();
+  loader.FreeAll();
+}
+
+TEST_F(DesignLibraries, CancelledCloseQuestionKeepsTheWindowAndRaisesNothing) {
+  Case.AddPlugin({"Vessa_CloseProject", "Vessa_CloseDesigner"}, "");
+  auto* ui = new TScriptedUiService;
+  std::unique_ptr<TUiService> previous = InstallUiService(std::unique_ptr<TUiService>(ui));
+  {
+    TVessaFormVarGlobals globals;
+    TVessaDllLoader loader(Case.Folder.string());
+    auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
+    ASSERT_TRUE(form->LibrariesLoaded);
+    ASSERT_TRUE(form->OpenProjectFile(VESSA_SAMPLE_PROJECT));
+    EXPECT_EQ(form->RepListView->topLevelItemCount(), 3);
+    form->SetModified(true);
+
+    ui->Answers.push_back({IDCANCEL, {}});
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(ui->Asked.size(), 1u);
+    EXPECT_EQ(ui->Asked[0].Caption, LoadLocaleStr(kSaveProjectCaptionText));
+    EXPECT_EQ(ui->Asked[0].Text, LoadLocaleStr(kSaveProjectQuestionText));
+    EXPECT_TRUE(form->Project().XmlParser);
+    EXPECT_EQ(Case.PluginLog(), "");
+
+    // Not saving closes the project, then the designer.
+    ui->Answers.push_back({IDNO, {}});
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->Project().XmlParser);
+    const std::string folder = std::filesystem::path(VESSA_SAMPLE_PROJECT).parent_path().string();
+    EXPECT_EQ(Case.PluginLog(), "Vessa_CloseProject ProjectPath=" + folder + "\nVessa_CloseDesigner\n");
+    form.reset();
+    loader.FreeAll();
+  }
+  InstallUiService(std::move(previous));
+}
+
+TEST_F(DesignLibraries, EmbeddingSettingsGiveTheBuilderAndDesignerPages) {
+  TVessaFormVarGlobals globals;
+  globals.Settings().SQL_ParentForm = true;
+  globals.Settings().Designer_ParentForm = true;
+  TVessaDllLoader loader(Case.Folder.string());
+  auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
+  ASSERT_TRUE(form->LibrariesLoaded);
+  ASSERT_TRUE(form->DataPages && form->ReportPages);
+  ASSERT_EQ(form->DataPages->count(), 2);
+  EXPECT_EQ(form->DataPages->widget(0), form->DatsSourceListView);
+  EXPECT_EQ(form->DataPages->tabText(0), QString::fromUtf8("数据源列表"));
+  EXPECT_EQ(form->DataPages->widget(1), form->DataDesignTab);
+  EXPECT_EQ(form->DataPages->tabText(1), QString::fromUtf8("数据源设计"));
+  ASSERT_EQ(form->ReportPages->count(), 2);
+  EXPECT_EQ(form->ReportPages->widget(0), form->RepListView);
+  EXPECT_EQ(form->ReportPages->tabText(0), QString::fromUtf8("报表列表"));
+  EXPECT_EQ(form->ReportPages->widget(1), form->DesignerTab);
+  EXPECT_EQ(form->ReportPages->tabText(1), QString::fromUtf8("报表设计"));
+  form.reset();
+  loader.FreeAll();
+}

@@ -1,0 +1,112 @@
+// The design library's entry operations.
+#include "designer/DesignLibrary.h"
+
+#include "designer/DesignerEditors.h"
+#include "designer/TOstraDesignReportImpl.h"
+#include "designer/TReportComp.h"
+#include "engine/DesignerHooks.h"
+#include "engine/EngineStart.h"
+#include "engine/Registries.h"
+#include "engine/EngineState.h"
+#include "engine/TOstraHackGlobals.h"
+#include "hosts/TOstraReportBase.h"
+#include "hosts/forms/TReportsFormBase.h"
+#include "objects/ObjectKinds.h"
+#include "objects/forms/ObjectEditors.h"
+#include "output/forms/EngineWindows.h"
+#include "platform/rtl/TComponent.h"
+#include "platform/rtl/TextHelpers.h"
+
+namespace vr {
+
+TDesignLibraryState& DesignLibrary() {
+  static TDesignLibraryState state;
+  return state;
+}
+
+TComponent* FindDataSetOwner(const AnsiString& name) {
+  TDesignLibraryState& s = DesignLibrary();
+  if (s.CustomerData && SameText(name, s.CustomerData->Name())) return s.CustomerData.get();
+  return FindGlobalComponent(name);
+}
+
+bool BindDesignLibrary(TReportsFormBase* mainWindow, TVessaFormBaseVarGlobals* globals) {
+  TDesignLibraryState& s = DesignLibrary();
+  // Dialogs of the library are made with the main window as their parent,
+  // which makes them modal over it.
+  s.MainWindow = mainWindow;
+  s.Globals = globals;
+
+  // What the library puts into the engine, once per process.
+  InstallQtEngineWindows();
+  InstallObjectKinds();
+  StartEngine();
+  InstallQtObjectEditors();
+  InstallQtDesignerEditors();
+
+  s.CustomerData = std::make_unique<TDataModule>();
+  mainWindow->Project().CustomerData = s.CustomerData.get();
+  s.ConnectionList = NewDataBaseList(*mainWindow);
+  mainWindow->ConnectionList = s.ConnectionList.get();
+  s.CustomerData->SetName(kCustomerDataName);
+
+  Engine().ReportErrorHook = [mainWindow](const AnsiString& caption, const AnsiString& message,
+                                          const AnsiString&, int) {
+    mainWindow->ShowReportError(caption, message, AnsiString(), true);
+  };
+  OstraHackGlobals().DataSetListHook = [mainWindow](const AnsiString& ownerName, AnsiString& name, bool& include,
+                                                    TComponent* c) -> TComponent* {
+    mainWindow->CheckDataSetName(ownerName, name, include);
+    return c;
+  };
+  OstraHackGlobals().FindComponentHook = [](const AnsiString& name, AnsiString&) -> TComponent* {
+    return FindDataSetOwner(name);
+  };
+  RegisterProjectFunctionLibrary();
+  return true;
+}
+
+TOstraDesignReportImpl* CreateDesignBridge() {
+  TDesignLibraryState& s = DesignLibrary();
+  if (!s.RegistrarForm) {
+    s.RegistrarForm = std::make_unique<TReportComp>();
+    ++s.RegistrarsMade;
+  }
+  auto bridge = std::make_unique<TOstraDesignReportImpl>(*s.MainWindow);
+  bridge->RegisterDesignerTools();
+  // The library refers only to the last bridge; an earlier one stays alive
+  // (a host may still hold it) until the library is released.
+  if (s.CurrentBridge) s.EarlierBridges.push_back(std::move(s.CurrentBridge));
+  s.CurrentBridge = std::move(bridge);
+  return s.CurrentBridge.get();
+}
+
+void ReleaseDesignLibrary() {
+  TDesignLibraryState& s = DesignLibrary();
+  // The list's entries refer to connections of the data module: drop them
+  // first, so the module frees each connection once.
+  if (s.ConnectionList) ClearDataBaseList(*s.ConnectionList);
+  if (s.MainWindow) {
+    s.MainWindow->Project().CustomerData = nullptr;
+    s.MainWindow->ConnectionList = nullptr;
+  }
+  // Nothing of this library's code may stay behind in the engine once it
+  // is unloaded: its hooks, editors and designer tools go.
+  OstraHackGlobals().FindComponentHook = nullptr;
+  OstraHackGlobals().DataSetListHook = nullptr;
+  Engine().ReportErrorHook = nullptr;
+  TvrDesignerHooks& hooks = DesignerHooks();
+  hooks.MemoEditor = nullptr;
+  hooks.DataSetEditor = nullptr;
+  hooks.SqlEditor = nullptr;
+  hooks.UserControlEditor = nullptr;
+  hooks.DataLinkFileChooser = nullptr;
+  if (s.CurrentBridge) s.CurrentBridge->UnregisterDesignerTools();
+  s.CustomerData.reset();
+  s.ConnectionList.reset();
+  s.RegistrarForm.reset();
+  s.CurrentBridge.reset();
+  s.EarlierBridges.clear();
+}
+
+}  // namespace vr

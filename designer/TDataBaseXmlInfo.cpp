@@ -1,0 +1,60 @@
+// The reader of a connection list element and the password rules.
+#include "designer/TDataBaseXmlInfo.h"
+
+#include "foundation/TOstraXMLNode2.h"
+#include "platform/rtl/Base64.h"
+#include "platform/secret/TSecretStore.h"
+
+namespace vr {
+
+void ClearDataBaseXmlInfo(TDataBaseXmlInfo& info) { info = TDataBaseXmlInfo{}; }
+
+bool IsWindowsProtectedPassword(std::string_view stored) {
+  // Only the header's worth of text is decoded: 20 bytes are 28 characters.
+  const std::string head = DecodeBase64(stored.substr(0, 28));
+  return head.size() >= kWindowsProtectedBlobHeader.size() &&
+         std::string_view(head).substr(0, kWindowsProtectedBlobHeader.size()) == kWindowsProtectedBlobHeader;
+}
+
+void ReadStoredPassword(std::string_view stored, AnsiString& password, AnsiString& keep) {
+  password.clear();
+  keep.clear();
+  if (stored.empty()) return;
+  if (TSecretStore::IsProtected(stored)) {
+    try {
+      password = TSecretStore().Open(stored, kDataBasePasswordPurpose);
+    } catch (const ESecretError&) {
+      // Another user's or machine's key, or damaged: unknown here, and kept.
+      keep = AnsiString(stored);
+    }
+    return;
+  }
+  if (IsWindowsProtectedPassword(stored)) {
+    keep = AnsiString(stored);
+    return;
+  }
+  password = DecodeBase64(stored);
+}
+
+AnsiString StoredPasswordValue(const AnsiString& password, const AnsiString& keep) {
+  if (password.empty()) return keep;
+  return TSecretStore().Protect(password, kDataBasePasswordPurpose);
+}
+
+void ReadDataBaseXmlInfo(const TOstraXMLNode2* node, TDataBaseXmlInfo& info) {
+  ClearDataBaseXmlInfo(info);
+  if (!node) return;
+  info.DefDataBase = node->GetAttribute("DefDataBase");
+  info.DataBaseName = node->GetAttribute("DataBaseName");
+  info.DisplayName = node->GetAttribute("DisplayName");
+  info.CataLogNames = DecodeBase64(node->GetAttribute("CataLogNames"));
+  if (const TOstraXMLNode2* cs = node->FindNode(kXmlConnectionStr, false)) info.ConnectionStr = DecodeBase64(cs->Text);
+  if (const TOstraXMLNode2* server = node->FindNode(kXmlDataBaseServer, false)) {
+    info.DataBaseServer.UserName = DecodeBase64(server->GetAttribute("UserName"));
+    ReadStoredPassword(server->GetAttribute(kXmlDataBasePassword), info.DataBaseServer.Password,
+                       info.DataBaseServer.StoredPassword);
+    info.DataBaseServer.ServerURL = DecodeBase64(server->Text);
+  }
+}
+
+}  // namespace vr

@@ -1,0 +1,25 @@
+// libVessaDesignUtils.so: the design library's five exports. Each is a thin
+// wrapper over the library's entry operations (DesignLibrary.h); none
+// catches an exception, which reaches the host through the call.
+#include "designer/DesignLibrary.h"
+#include "designer/TOstraDesignReportImpl.h"
+#include "foundation/DesignLibraryAbi.h"
+
+using namespace vr;
+
+extern "C" {
+
+int32_t InitDesignerDll(TReportsFormBase* mainWindow, TVessaFormBaseVarGlobals* globals) {
+  return BindDesignLibrary(mainWindow, globals) ? kDesignTrue : kDesignFalse;
+}
+
+TOstraReportBase* Exp_InitDesignerForm() { return CreateDesignBridge(); }
+
+void Exp_UnInstDesignerForm() { ReleaseDesignLibrary(); }
+
+int32_t VessaDesigneDllVer() { return kDesignLibraryVersion; }
+
+// The new-report dialog is not part of the library yet: always cancelled.
+int32_t Exp_ShowNewReportForm(TXmlReportInfo*) { return kDesignFalse; }
+
+}

@@ -1,0 +1,185 @@
+// Exports beside the build: pages handed over as they are finished reach a
+// filter on a thread of its own in the order and with the texts an export
+// after the build gives; a page changed after it was handed over is told;
+// a stopped or failing export leaves no file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "engine/EngineStart.h"
+#include "engine/EngineState.h"
+#include "engine/ReportExport.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrGlobals.h"
+#include "engine/TvrExportFilter.h"
+#include "engine/TvrExportFilterThread.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPrinter.h"
+#include "engine/TvrReport.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+
+namespace vr {
+namespace {
+
+// Writes each page's text lines into its file, a page a line, and keeps
+// them; the page's bounds go with them.
+class TPageLinesFilter : public TvrExportFilter {
+ public:
+  std::vector<std::string> Pages;
+  bool FailOnPage3 = false;
+  void BeginPage() override {
+    if (FailOnPage3 && Pages.size() == 2) throw EWriteError("the disk is full");
+    Pages.emplace_back();
+  }
+  void ExportTextLine(const TRect&, int, int, const AnsiString& text, int, TvrView*) override {
+    Pages.back() += text + "|";
+  }
+  void EndPage() override {
+    const std::string line = Pages.back() + std::to_string(PageBounds.Right) + "\n";
+    Stream->WriteBuffer(line.data(), line.size());
+  }
+};
+
+TvrPreparedPaper A4() {
+  TvrPreparedPaper p;
+  p.PaperSize = kPaperA4;
+  p.Width = 2100;
+  p.Height = 2970;
+  p.Bin = kDefaultBin;
+  p.UseMargins = true;
+  return p;
+}
+
+// Page `index` of the list made to hold two text objects with those texts.
+void StoreTexts(TvrEMFPages& pages, int index, const AnsiString& first, const AnsiString& second) {
+  TvrEMFPage& page = pages.Pages(index);
+  page.Page = std::make_unique<TvrRebuiltPage>();
+  int top = 20;
+  for (const AnsiString& text : {first, second}) {
+    auto memo = std::make_unique<TvrMemoView>();
+    memo->SetBounds(20, top, 300, 20);
+    memo->Memo.Add(text);
+    page.Page->Objects.push_back(std::move(memo));
+    top += 30;
+  }
+  pages.StorePage(index);
+  page.Page.reset();
+}
+
+class ExportFilterThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartEngine();
+    char folder[] = "/tmp/vessa-export-thread-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    dir_ = folder;
+  }
+  void TearDown() override {
+    for (const AnsiString& f : ListFolder(dir_)) DeleteFile(dir_ + "/" + f);
+    rmdir(dir_.c_str());
+  }
+  // A report of `n` pages, added one by one as a build adds them: after
+  // each new page the pages before it are finished and handed over.
+  void Build(TvrReport& report, int n, TvrExportFilterThread* beside) {
+    TvrEMFPages& pages = *report.EMFPages;
+    for (int i = 0; i < n; ++i) {
+      pages.Add(A4());
+      StoreTexts(pages, i, "row " + IntToStr(2 * i + 1), "row " + IntToStr(2 * i + 2) + " 中文");
+      if (beside) beside->HandOver(pages, i);
+    }
+  }
+  std::string dir_;
+};
+
+TEST_F(ExportFilterThreadTest, WritesWhatAnExportAfterTheBuildWrites) {
+  // Page memory of nothing: every page but the newest waits in the spill
+  // file, and is copied from there.
+  for (const int64_t budget : {int64_t{64} << 20, int64_t{0}}) {
+    SCOPED_TRACE(budget);
+    EngineGlobals().PreparedPagesMemoryBudget = budget;
+    TvrReport report(nullptr);
+    TPageLinesFilter beside;
+    const AnsiString besideFile = dir_ + "/beside.txt";
+    TvrExportFilterThread thread({&beside}, {besideFile});
+    Build(report, 40, &thread);
+    EXPECT_EQ(thread.Handed(), 39);  // the newest page waits for the build's end
+    std::vector<AnsiString> names;
+    EXPECT_EQ(thread.Finish(*report.EMFPages, names), std::vector<bool>{true});
+    EXPECT_EQ(names, std::vector<AnsiString>{besideFile});
+    EXPECT_TRUE(thread.PagesUnchanged(*report.EMFPages));
+
+    TPageLinesFilter after;
+    AnsiString afterFile = dir_ + "/after.txt";
+    ASSERT_TRUE(ExportPreparedPages(report, *report.EMFPages, after, afterFile));
+    ASSERT_EQ(after.Pages.size(), 40u);
+    EXPECT_EQ(after.Pages[39], "row 79|row 80 中文|");
+    EXPECT_EQ(beside.Pages, after.Pages);
+    EXPECT_EQ(ReadFileBytes(besideFile), ReadFileBytes(afterFile));
+    EXPECT_EQ(report.EMFPages->Count(), 40);  // the build's pages stay whole
+    DeleteFile(besideFile);
+    DeleteFile(afterFile);
+  }
+}
+
+TEST_F(ExportFilterThreadTest, APageChangedOrTakenAwayAfterItWasHandedOverIsTold) {
+  struct TCase {
+    const char* What;
+    std::function<void(TvrEMFPages&)> Change;
+  };
+  const TCase cases[] = {
+      {"nothing", [](TvrEMFPages&) {}},
+      {"a text of page 3", [](TvrEMFPages& p) { StoreTexts(p, 2, "row 5", "row 6 changed"); }},
+      {"the same texts swapped", [](TvrEMFPages& p) { StoreTexts(p, 2, "row 6 中文", "row 5"); }},
+      {"page 4 taken away", [](TvrEMFPages& p) { p.Delete(3); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TvrReport report(nullptr);
+    TPageLinesFilter filter;
+    TvrExportFilterThread thread({&filter}, {dir_ + "/changed.txt"});
+    Build(report, 6, &thread);
+    thread.HandOver(*report.EMFPages, 6);
+    c.Change(*report.EMFPages);
+    std::vector<AnsiString> names;
+    thread.Finish(*report.EMFPages, names);
+    EXPECT_EQ(thread.PagesUnchanged(*report.EMFPages), std::string(c.What) == "nothing");
+    DeleteFile(dir_ + "/changed.txt");
+  }
+}
+
+TEST_F(ExportFilterThreadTest, AStoppedOrFailingExportLeavesTheOldFile) {
+  const AnsiString file = dir_ + "/kept.txt";
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stopped" : "failing");
+    WriteFileBytes(file, "the old export");
+    TvrReport report(nullptr);
+    TPageLinesFilter filter;
+    filter.FailOnPage3 = !stop;
+    std::vector<AnsiString> names;
+    {
+      TvrExportFilterThread thread({&filter}, {file});
+      Build(report, 8, &thread);
+      if (stop) {
+        thread.Stop();
+        EXPECT_EQ(thread.Finish(*report.EMFPages, names), std::vector<bool>{false});
+      } else {
+        EXPECT_THROW(thread.Finish(*report.EMFPages, names), EWriteError);
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(file), "the old export");
+    EXPECT_EQ(ListFolder(dir_).size(), 1u);  // nothing left beside it
+  }
+  // A thread abandoned while the build still runs stops as well.
+  {
+    TvrReport report(nullptr);
+    TPageLinesFilter filter;
+    TvrExportFilterThread thread({&filter}, {file});
+    Build(report, 3, &thread);
+  }
+  EXPECT_EQ(ReadFileBytes(file), "the old export");
+  EXPECT_EQ(ListFolder(dir_).size(), 1u);
+}
+
+}  // namespace
+}  // namespace vr

@@ -1,0 +1,130 @@
+// TPdfContext: one PDF document being built. It owns every PDF object of the
+// document, holds the fixed skeleton (catalog = object 1, information = 2,
+// encryption dictionary = 3 when encrypted, page tree, trailer), adds pages,
+// links and named destinations, keeps the text state of the page being
+// drawn, and Finish() writes the whole file: header, the numbered objects in
+// the order they are first referenced, cross-reference table and trailer.
+//
+// The most recently created context is the default context in which new
+// objects register (PdfNew); it is cleared when that context is destroyed.
+// One document is built on one thread (Finish may deflate its pages'
+// contents on workers of its own).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/AnsiString.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TObject.h"
+
+namespace vr {
+
+class TPdfObject;
+class TPdfArray;
+class TPdfDictionary;
+class TPdfPage;
+class TLogicalFont;
+class THashInt;
+class TStringList;
+
+// Names of named destinations compare without regard to case.
+struct TPdfNameLess {
+  bool operator()(const AnsiString& a, const AnsiString& b) const { return CompareText(a, b) < 0; }
+};
+
+class TPdfContext : public TObject {
+ public:
+  VR_CLASS_NAME(TPdfContext)
+  // keyBits 0 = no encryption; otherwise 40..128 (clamped), revision 2 below
+  // 48 bits, else revision 3. Passwords are CP936 text; a character that
+  // PDFDocEncoding cannot hold raises vr::Exception before anything is made.
+  TPdfContext(TStream& output, int pageWidth, int pageHeight, int keyBits = 0, int32_t permissions = 0,
+              const AnsiString& ownerPassword = "", const AnsiString& userPassword = "");
+  ~TPdfContext() override;
+  TPdfContext(const TPdfContext&) = delete;
+  TPdfContext& operator=(const TPdfContext&) = delete;
+
+  static TPdfContext* Default();
+  // How many threads Finish deflates page contents on, for every document
+  // of the process: 0 (the default) one per core the process may use, 1
+  // none beside the writing one. The file is the same bytes either way.
+  static void SetPackThreads(int threads);
+
+  void Emit(std::string_view text);
+  void EmitLine(std::string_view text);
+  // Hands everything emitted so far to Output.
+  void FlushOutput();
+  // Object number, numbering the object (next free number) on first use.
+  int NumberOf(TPdfObject* object);
+  // Takes ownership of a new object of this document (see PdfNew).
+  void Adopt(std::unique_ptr<TPdfObject> object);
+
+  void SetPageSize(int width, int height) {
+    PageWidth = width;
+    PageHeight = height;
+  }
+  TPdfPage* NewPage();
+  // CP936 texts; non-ASCII ones are stored as UTF-16 so readers show them.
+  void SetInfo(const AnsiString& producer, const AnsiString& creator, const AnsiString& title,
+               const AnsiString& author, const AnsiString& subject, const AnsiString& keywords);
+  // Rect in page units, y downward. "http:" and "https:" targets (any case)
+  // become URI actions, anything else a named destination.
+  void AddLink(const AnsiString& target, int left, int top, int right, int bottom);
+  TPdfArray* Destination(const AnsiString& name);
+  // The first place set for a name wins.
+  void SetDestination(const AnsiString& name, int x, int y);
+  // Selects the font for the text added next; size in whole page units.
+  void SelectFont(const AnsiString& name, int size, bool bold, bool italic);
+  // Distance from the top of the text to its baseline, whole page units.
+  int TextAscent() const;
+  void Finish(bool embed = true);
+  // The two steps of Finish that turn the collected text into font
+  // resources (on the page tree) and page content, in this order.
+  void WriteFontResources(bool embed);
+  void WritePageText(TPdfPage* page, bool embed);
+
+  // The 38-character registry form of a new GUID: {XXXXXXXX-XXXX-...}.
+  static AnsiString NewGuidText();
+  // "D:yyyymmddhhnnss" + standard-time offset (+08'00'), for dates.
+  static AnsiString PdfDateText();
+
+  TStream& Output;                                   // not owned
+  std::vector<std::unique_ptr<TPdfObject>> Objects;  // every object of the document
+  std::vector<TPdfObject*> Numbered;                 // position + 1 = object number
+  TPdfDictionary* Catalog = nullptr;
+  TPdfDictionary* Info = nullptr;
+  TPdfDictionary* Pages = nullptr;
+  TPdfArray* Kids = nullptr;
+  TPdfArray* Images = nullptr;  // image XObjects; image number = position + 1
+  TPdfDictionary* Trailer = nullptr;
+  TPdfDictionary* EncryptDict = nullptr;
+  TPdfDictionary* CurrentPageDict = nullptr;
+  TPdfPage* CurrentPage = nullptr;
+  int PageWidth = 0;
+  int PageHeight = 0;
+  int FontSize = 0;
+  int32_t TextColor = 0;
+  std::map<AnsiString, TPdfArray*, TPdfNameLess> Destinations;
+  // Characters written that no installed face has, each drawn as its font's
+  // missing glyph (.notdef) and read back through the font's ToUnicode map:
+  // how many were written, and the distinct codes, ascending.
+  int MissingGlyphs = 0;
+  std::vector<int> MissingCodes;
+  std::string Key;     // document key; empty when not encrypted
+  AnsiString FileId;   // the first string of the file identifier
+
+ private:
+  // A raster face's piece becomes a Type 3 font of traced glyphs.
+  void MakeType3(TPdfDictionary* dict, const TLogicalFont& font, const THashInt& codeWidths,
+                 const TStringList& glyphNames);
+
+  std::string pending_;      // emitted bytes not yet written to Output
+  int64_t written_ = 0;      // bytes already written to Output
+  int64_t Offset() const { return written_ + int64_t(pending_.size()); }
+};
+
+}  // namespace vr

@@ -1,0 +1,47 @@
+// TPdfStream: a PDF stream, always an indirect object. Its data stay
+// uncompressed while the document grows; they are deflated (when that saves
+// more than 20 bytes) and, in an encrypted document, enciphered only while
+// the file is written.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "output/pdf/TPdfDictionary.h"
+
+namespace vr {
+
+class TPdfStream : public TPdfDictionary {
+ public:
+  VR_CLASS_NAME(TPdfStream)
+  TPdfStream() = default;
+  explicit TPdfStream(TPdfValues pairs) : TPdfDictionary(pairs) {}
+
+  void Write() override { WriteReference(); }
+  void WriteBody() override;
+  void AppendText(std::string_view text) { Data += text; }
+  // printf-style, always with '.' as the decimal separator.
+  void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A number as "%.*f" writes it (the same digits), without the formatter:
+  // the text of every page is made of these.
+  void AppendFixed(double value, int decimals);
+  // hundredths / 100 with two decimals, as AppendFixed writes it.
+  void AppendHundredths(double hundredths);
+  void AppendInt(int value);
+  // Bytes as upper-case hexadecimal digits, two per byte.
+  void AppendHex(std::string_view bytes);
+
+  std::string Data;  // the uncompressed contents
+  // Data deflated ahead of WriteBody (on a worker thread of
+  // TPdfContext::Finish): WriteBody takes it in place of deflating Data.
+  std::optional<std::string> Packed;
+};
+
+// Bytes that a stream smaller than this after deflate must save to be
+// written compressed.
+inline constexpr size_t kPdfCompressionSaving = 20;
+// Deflate as the stream writer does (level 9, growing output buffer);
+// raises "Compression error" on a zlib failure.
+std::string PdfDeflate(const std::string& data);
+
+}  // namespace vr

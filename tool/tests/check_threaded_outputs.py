@@ -1,0 +1,88 @@
+"""The exports beside the build write what one thread writes.
+
+Runs vessa-run twice on every bundled sample with every output (--format
+all): once with --threads 1 (the report built and every output written on
+one thread), once as it runs by default (the PDF, text and CSV exports on a
+thread of their own beside the build, each page handed over once finished).
+Then once more each way on a list of 100,000 rows (the sample order lines
+repeated, through the sample's two-pass template with "page N of M", so the
+first pass's pages are built and thrown away while the export waits for the
+final pass). Every output must be the same bytes: the prepared pages, the
+text, the CSV, the RTF documents, the HTML documents and their pictures, the
+JPEG pages; the PDF but for its creation date and file identifier; the
+workbook's parts but for the one that carries its creation time (and the
+zip's own entry times).
+
+usage: check_threaded_outputs.py VESSA-RUN SAMPLES-FOLDER WORK-FOLDER
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import zipfile
+
+run, samples, work = sys.argv[1:4]
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+
+# Whatever the machine, the default run must use threads: with a single
+# core the exports would stay on the build's thread, and the check would
+# compare one thread with itself.
+cores = len(os.sched_getaffinity(0))
+if cores < 2:
+    print("only one core may be used here: the default run would write on one thread too; skipped")
+    sys.exit(77)
+
+
+def vessa(args, cwd):
+    done = subprocess.run([run] + args, cwd=cwd, capture_output=True)
+    if done.returncode != 0:
+        sys.exit("vessa-run %s failed (%d):\n%s%s" % (" ".join(args), done.returncode,
+                                                     done.stdout.decode(errors="replace"),
+                                                     done.stderr.decode(errors="replace")))
+
+
+def comparable(path):
+    data = open(path, "rb").read()
+    if path.endswith(".pdf"):
+        return re.sub(rb"/CreationDate \([^)]*\)|/ModDate \([^)]*\)|/ID \[[^]]*\]", b"", data)
+    if path.endswith(".xlsx"):
+        with zipfile.ZipFile(path) as z:
+            return sorted((n, z.read(n)) for n in z.namelist() if n != "docProps/core.xml")
+    return data
+
+
+def same_folders(one, threaded):
+    names = sorted(os.path.relpath(os.path.join(r, f), one) for r, _, fs in os.walk(one) for f in fs)
+    other = sorted(os.path.relpath(os.path.join(r, f), threaded) for r, _, fs in os.walk(threaded) for f in fs)
+    assert names == other, ("the runs wrote different files", sorted(set(names) ^ set(other)))
+    differ = [n for n in names if comparable(os.path.join(one, n)) != comparable(os.path.join(threaded, n))]
+    assert not differ, ("the threaded run wrote other bytes", differ)
+    return names
+
+
+for mode in ("one", "threaded"):
+    os.makedirs(os.path.join(work, mode))
+    vessa((["--threads", "1"] if mode == "one" else []) + ["--format", "all"], os.path.join(work, mode))
+names = same_folders(os.path.join(work, "one", "vessa-output"), os.path.join(work, "threaded", "vessa-output"))
+kinds = sorted({os.path.splitext(n)[1] for n in names})
+for kind in (".lhp", ".pdf", ".txt", ".csv", ".xlsx", ".html", ".mht"):
+    assert kind in kinds, kind + " was not written"
+print("samples: %d files the same on one thread and beside the build (%s)" % (len(names), " ".join(kinds)))
+
+# 100,000 rows: the 780 order lines of the sample database, 129 times over,
+# cut at 100,000.
+rows = ("Lines=WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 129) "
+        "SELECT l.id, l.order_id, l.product, CAST(l.qty * l.price AS REAL) AS amount FROM order_lines l, n "
+        "ORDER BY n.k, l.id LIMIT 100000")
+template = os.path.join(samples, "reports", "order-lines.lrf")
+connection = "Driver=SQLite3;Database=" + os.path.join(samples, "sales.db")
+for mode in ("one", "threaded"):
+    vessa((["--threads", "1"] if mode == "one" else []) +
+          ["--format", "lhp,pdf,txt,csv", template, connection, os.path.join(work, "list-" + mode), rows], work)
+names = same_folders(os.path.join(work, "list-one"), os.path.join(work, "list-threaded"))
+lines = open(os.path.join(work, "list-one", "order-lines.csv"), "rb").read().count(b"\n")
+assert lines >= 100000, lines
+print("100,000 rows: %s the same on one thread and beside the build" % ", ".join(names))
+shutil.rmtree(work, ignore_errors=True)
