@@ -16,6 +16,7 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineUtils.h"
 #include "engine/TOstraHackGlobals.h"
+#include "engine/TOstraLocalize.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrReport.h"
 #include "hosts/TOstraReportBase.h"
@@ -311,6 +312,53 @@ TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
 // that parent in both.
 TEST(SharedEngine, SqlParameterSpellingsMeanTheSameInBothPrograms) {
   ExpectKeptRowsInBothPrograms(SpellingPackage(), SpellingFilters());
+}
+
+// A query that does not open reports the same error in both engines: no
+// caption, "SQL语句:" with its text, two carriage returns, "错误：" with the
+// reason, no detail title and the flag set.
+TEST(SharedEngine, AQueryThatDoesNotOpenReportsAlikeInBothEngines) {
+  TEngineStarted started;
+  const std::string archive =
+      FilterPackage({{"Broken", "Select nothere From Nums", {}}}, Param("lim", 0, "104"));
+  const AnsiString prefix = LoadLocaleStr(2188) + ":Select nothere From Nums\r\r" + LoadLocaleStr(2215);
+  struct TSeen {
+    AnsiString Caption, Message, Detail;
+    bool Flag;
+  };
+  auto queryErrors = [&](std::vector<TSeen>& seen) {
+    std::vector<TSeen> found;
+    for (const auto& e : seen)
+      if (e.Message.compare(0, prefix.size(), prefix) == 0) found.push_back(e);
+    return found;
+  };
+  std::vector<TSeen> batchSeen, viewerSeen;
+  {
+    batch::TBatchReports engine;
+    engine.OnReportError = [&](const AnsiString& c, const AnsiString& m, const AnsiString& d, bool f) {
+      batchSeen.push_back({c, m, d, f});
+    };
+    engine.LoadPackage(archive);
+  }
+  {
+    TViewerReports engine;
+    engine.ShowErrorDialog = false;
+    engine.TempFolder = FromDiskPath(TempFolder());
+    engine.OnReportError = [&](const AnsiString& c, const AnsiString& m, const AnsiString& d, bool f) {
+      viewerSeen.push_back({c, m, d, f});
+    };
+    engine.LoadPackage(PackageTextOfArchive(archive));
+    fs::remove_all(DiskPath(engine.TempFolder));
+  }
+  for (auto* seen : {&batchSeen, &viewerSeen}) {
+    const char* who = seen == &batchSeen ? "batch" : "viewer";
+    const std::vector<TSeen> found = queryErrors(*seen);
+    ASSERT_EQ(found.size(), 1u) << who;
+    EXPECT_EQ(found[0].Caption, "") << who;
+    EXPECT_GT(found[0].Message.size(), prefix.size()) << who << ": the reason is missing";
+    EXPECT_EQ(found[0].Detail, "") << who;
+    EXPECT_TRUE(found[0].Flag) << who;
+  }
 }
 
 namespace {
