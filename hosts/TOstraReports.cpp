@@ -1,9 +1,11 @@
 // The report engine the viewer and the batch tool share. See TOstraReports.h.
 #include "hosts/TOstraReports.h"
 
+#include "engine/TvrDBDataSet.h"
 #include "engine/TvrExportFilter.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "hosts/Ostra_CommUtil.h"
+#include "hosts/TOstraViewXQuery.h"
 #include "hosts/TvrRtfAdvExport.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
@@ -16,6 +18,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TParameters.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
 
 namespace vr {
 
@@ -34,6 +37,18 @@ void TOstraReports::CreateExportFilters() {
   CsvExport = std::make_unique<TvrCSVExport>();
   TextExport = std::make_unique<TvrTextExport>();
   PdfExport = std::make_unique<TOstraFrPDFExport>();
+}
+
+TvrExportFilter* TOstraReports::FilterOfFileName(const AnsiString& fileName) const {
+  const AnsiString ext = ExtractFileExt(fileName);
+  if (ext == ".html" || ext == ".htm") return HtmlExport.get();
+  if (ext == ".xls") return ExcelExport.get();
+  if (ext == ".jpg") return JpegExport.get();
+  if (ext == ".rtf") return RtfExport.get();
+  if (ext == ".csv") return CsvExport.get();
+  if (ext == ".txt") return TextExport.get();
+  if (ext == ".pdf") return PdfExport.get();
+  return nullptr;
 }
 
 void TOstraReports::InstallComponentHook() {
@@ -132,6 +147,68 @@ void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
   detail->IndexDefs().push_back(def);
   detail->SetIndexName(def.Name);
   detail->SetMasterFields(rec.MastSource.MastIndexName);
+}
+
+TOstraClientDataSet* TOstraReports::CreateSourceComponents(const TXmlDataSourceRecord& rec, TDataSet* raw) {
+  const AnsiString key = rec.SourceInstanceName + InstanceID;
+  auto* query = new TOstraViewXQuery(CustomerData);
+  query->SetName(kHiddenXQueryPrefix + key);
+  query->Engine = this;
+  query->SourceName = rec.SourceInstanceName;
+  query->AddDataSet(raw, rec.SourceInstanceName);
+  query->SQL = "Select * From " + rec.SourceInstanceName;
+  query->BaseSQL = query->SQL;
+  auto* client = new TOstraClientDataSet(CustomerData);
+  client->SetDataSetName(key);
+  client->Provider()->DataSet = raw;
+  auto* adapter = new TvrDBDataSet(CustomerData);
+  adapter->SetName(LowerCase(kHiddenAdapterPrefix + key));
+  adapter->SetDataSet(client);
+  adapter->CloseDataSource = false;
+  return client;
+}
+
+TDataSet* TOstraReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec) {
+  const AnsiString key = rec.SourceInstanceName + InstanceID;
+  if (auto* existing = dynamic_cast<TDataSet*>(FindHiddenComponent(key, 3))) return existing;
+  if (FindHiddenComponent(key, 0) || rec.Type != dstOverSources) return nullptr;
+  // A source that is among its own parents (at any depth) cannot be built.
+  const TDerivedSourceBuild build(*this, key, rec.SourceInstanceName, true);
+  if (build.Refused()) return nullptr;
+  std::vector<std::pair<AnsiString, TDataSet*>> parents;
+  size_t start = 0;
+  const AnsiString& list = rec.ParentSourceName;
+  while (start <= list.size()) {
+    const size_t comma = list.find(',', start);
+    const AnsiString parent = Trim(list.substr(start, comma == AnsiString::npos ? AnsiString::npos : comma - start));
+    start = comma == AnsiString::npos ? list.size() + 1 : comma + 1;
+    if (parent.empty()) continue;
+    auto* ds = dynamic_cast<TDataSet*>(FindHiddenComponent(parent + InstanceID, 3));
+    if (!ds && FindDataSourceNode(parent)) {
+      TXmlDataSourceRecord prec;
+      ReadDataSourceByName(parent, prec);
+      LoadDataSource(prec);
+      ds = dynamic_cast<TDataSet*>(FindHiddenComponent(parent + InstanceID, 3));
+    }
+    if (!ds) {
+      ShowReportError("DataSource",
+                      "Can not find DataSource:" + parent + ",you must include this datasource in report.",
+                      AnsiString(), true);
+      return nullptr;
+    }
+    parents.emplace_back(parent, ds);
+  }
+  auto* raw = new TOstraViewXQuery(CustomerData);
+  raw->SetName(kHiddenRealPrefix + key);
+  raw->Engine = this;
+  raw->SourceName = rec.SourceInstanceName;
+  raw->SetEncodedSql(rec.SourceDesc);
+  raw->BaseSQL = raw->SQL;
+  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
+  for (const auto& [name, ds] : parents) raw->AddDataSet(ds, name);
+  LinkMasterDataSource(rec);
+  client->Open();
+  return client;
 }
 
 TOstraReports::TDerivedSourceBuild::TDerivedSourceBuild(TOstraReports& engine, const AnsiString& key,

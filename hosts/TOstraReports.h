@@ -16,6 +16,11 @@
 //   - the refusal of a derived source that is among its own parents, at any
 //     depth (TDerivedSourceBuild), which would otherwise be built without end.
 //
+// The query a package's data sources run through (hosts/TOstraViewXQuery.h)
+// and the report host of every report (hosts/TOstraViewerReportImpl.h) are
+// shared too; what the hosts do differently in each program the program
+// chooses through HostBehaviour when its engine starts.
+//
 // Where the programs differ (how a package is read, what a data source that
 // does not load stops, where errors go, what selecting a report does) the
 // derived engine decides.
@@ -32,6 +37,21 @@
 namespace vr {
 
 class TvrExportFilter;
+class TOstraClientDataSet;
+class TDataSet;
+class THostExportHook;
+
+// What the report hosts of an engine (hosts/TOstraViewerReportImpl.h) do
+// where the programs differ; a program sets it when it starts.
+struct THostBehaviour {
+  // An automatic table report builds and prepares with no window.
+  bool PrepareWithoutWindow = false;
+  // The hosts give their report the package's client data sets; otherwise
+  // the engine binds them.
+  bool HostsBindDataSets = false;
+  // What an export of prepared pages adds; not owned.
+  THostExportHook* ExportHook = nullptr;
+};
 
 // The project document every package is merged into at first: the four
 // sections and nothing in them.
@@ -50,6 +70,12 @@ class TOstraReports : public TReportsBase {
   int32_t CurrentIndex = -1;
   // The export filters, one of each, owned (made by CreateExportFilters).
   std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
+  THostBehaviour HostBehaviour;
+
+  // The filter an export by file name uses for the name's extension
+  // (".html"/".htm", ".xls", ".jpg", ".rtf", ".csv", ".txt", ".pdf", letter
+  // case included); none for any other, or before the filters are made.
+  TvrExportFilter* FilterOfFileName(const AnsiString& fileName) const;
 
   // The empty project: the document holds the four empty sections.
   virtual void ResetProject();
@@ -67,6 +93,15 @@ class TOstraReports : public TReportsBase {
   // Builds the components of one data source (as the derived engine reads
   // packages).
   virtual void LoadDataSource(const TXmlDataSourceRecord& rec) = 0;
+  // The client data set of a derived source (type 3, SQL over the sources
+  // its ParentSourceName lists, separated by "," with spaces around a name
+  // ignored), built when it does not exist yet: a parent not built yet is
+  // loaded first. Nil, with nothing built, for a source of another type, a
+  // source whose raw data set exists without a client, a source among its
+  // own parents, or a parent that cannot be found (the error "Can not find
+  // DataSource:<name>,you must include this datasource in report." goes to
+  // ShowReportError with caption "DataSource" and Flag True).
+  TDataSet* CreateDerivedDataSource(const TXmlDataSourceRecord& rec);
   // The component-name hook of report objects. The data module's name (in
   // any letter case) answers the data module; a sub-name that names a data
   // source of the project, bare or after "vessa_" (in any letter case),
@@ -77,6 +112,13 @@ class TOstraReports : public TReportsBase {
   TComponent* FindComponentHook(const AnsiString& name, AnsiString& subName);
 
  protected:
+  // The data components over the raw data set of one source, owned by
+  // CustomerData and named by its instance name and InstanceID: the query
+  // over the raw data set, the client data set reading it through its
+  // provider, and the adapter reports reach the client through. Returns the
+  // client, closed.
+  TOstraClientDataSet* CreateSourceComponents(const TXmlDataSourceRecord& rec, TDataSet* raw);
+
   // Makes the seven export filters; a derived engine calls it once, where
   // its start-up wants them.
   void CreateExportFilters();

@@ -59,7 +59,6 @@ constexpr int kTextNoReports = 2077;      // 没有可以处理的报表，报�
 constexpr int kTextDataFailed = 2078;     // 数据处理出错
 constexpr int kTextDataError = 2082;      // 数据导入错误！...
 constexpr int kTextNoSource = 2083;       // 无法查找到数据源
-constexpr int kTextSql = 2188;            // SQL语句
 constexpr int kTextErrorLabel = 2215;          // 错误：
 constexpr int kTextSourceError = 2218;    // 数据源错误
 
@@ -93,70 +92,6 @@ bool ListHolds(const AnsiString& list, const AnsiString& name) {
 
 }  // namespace
 
-// ---- the query ----
-
-TOstraViewXQuery::TOstraViewXQuery(TComponent* owner) : TOstraxQueryBase(owner) {}
-
-TOstraViewXQuery::~TOstraViewXQuery() {
-  Close();
-  ClearDataSets();
-}
-
-void TOstraViewXQuery::OpenCursor() {
-  SavedSql = GetEncodedSql();
-  // The project parameters the SQL names, bound to its markers: no value is
-  // ever written into the text.
-  if (Engine) {
-    std::vector<AnsiString> names;
-    ParseSqlParameters(SQL, names);
-    TParameters params;
-    for (const auto& name : names)
-      if (!params.FindParam(name)) params.CreateParameter(name, ftString, pdInput, 0, Variant());
-    Engine->ApplyParamTypes(params);
-    Engine->EditParamValues(params, SourceName);
-    Engine->BindSqlParams(SQL, params, *this);
-  }
-  try {
-    TOstraxQueryBase::OpenCursor();
-  } catch (const std::exception& e) {
-    if (Engine)
-      Engine->ShowReportError("", LoadLocaleStr(kTextSql) + ":" + SQL + "\r\r" + LoadLocaleStr(kTextErrorLabel) + e.what(), "",
-                              true);
-    if (!ReopenOnError) throw;
-    SQL = BaseSQL;
-    Params.Clear();
-    TOstraxQueryBase::OpenCursor();
-  }
-}
-
-void TOstraViewXQuery::CloseCursor() {
-  TOstraxQueryBase::CloseCursor();
-  SetEncodedSql(SavedSql);
-  if (Engine) Engine->ApplyParamTypes(Params);
-}
-
-// ---- the host ----
-
-TOstraViewerReportImpl::TOstraViewerReportImpl(TOstraXMLNode2* node, TViewerReports* engine)
-    : TOstraReportImplBase(node, engine), Engine(engine) {}
-
-TDataSet* TOstraViewerReportImpl::CreateSourceDataSet(const TXmlDataSourceRecord& rec) {
-  return dynamic_cast<TDataSet*>(Engine->FindHiddenComponent(rec.SourceName + InstanceID, 3));
-}
-
-void TOstraViewerReportImpl::CreateReportDataSets(TOstraXMLNode2*) {
-  for (const auto& use : ReportXmlInfo().UseSources) {
-    if (use.empty() || FindComponent(use)) continue;
-    TXmlDataSourceRecord rec;
-    if (!Engine->FindDataSourceNode(use)) continue;
-    Engine->ReadDataSourceByName(use, rec);
-    auto* client = dynamic_cast<TDataSet*>(Engine->FindHiddenComponent(rec.SourceName + InstanceID, 3));
-    if (!client) continue;
-    auto* adapter = new TvrDBDataSet(this);
-    adapter->SetName(rec.SourceInstanceName.empty() ? use : rec.SourceInstanceName);
-    adapter->SetDataSet(client);
-  }
-}
 
 // ---- the engine ----
 
@@ -165,6 +100,10 @@ TViewerReports::TViewerReports(TComponent* owner) : TOstraReports(owner) {
   OwnedData_ = std::make_unique<TComponent>(nullptr);
   OwnedData_->SetName("CustomerData");
   CustomerData = OwnedData_.get();
+  // The hosts take the package's data sets themselves and export through
+  // this engine, which sends exports to the server.
+  HostBehaviour.HostsBindDataSets = true;
+  HostBehaviour.ExportHook = this;
   ServerCommand.ProgressForm = ProgressForm;
   OnMergeReport = [this](const TXmlReportInfo& info, bool& exists, bool before) {
     LoadMergedReport(info, exists, before);
@@ -182,6 +121,7 @@ TViewerReports::TViewerReports(TComponent* owner) : TOstraReports(owner) {
 }
 
 TViewerReports::~TViewerReports() {
+  HostBehaviour.ExportHook = nullptr;
   // The preview gives the pages it shows back to their report and shows
   // none, before the reports go.
   if (Preview) {
@@ -449,74 +389,12 @@ void TViewerReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TSt
   if (FindHiddenComponent(key, 0)) return;
   auto* raw = new TOstraXmlDataSet(CustomerData);
   raw->SetName(LowerCase(kHiddenRealPrefix + key));
-  auto* query = new TOstraViewXQuery(CustomerData);
-  query->SetName(kHiddenXQueryPrefix + key);
-  query->Engine = this;
-  query->AddDataSet(raw, rec.SourceInstanceName);
-  query->SQL = "Select * From " + rec.SourceInstanceName;
-  query->BaseSQL = query->SQL;
-  auto* client = new TOstraClientDataSet(CustomerData);
-  client->SetDataSetName(key);
-  client->Provider()->DataSet = raw;
-  auto* adapter = new TvrDBDataSet(CustomerData);
-  adapter->SetName(LowerCase(kHiddenAdapterPrefix + key));
-  adapter->SetDataSet(client);
-  adapter->CloseDataSource = false;
+  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
   stream.SetPosition(0);
   AnsiString why;
   if (!raw->TryLoadFromStream(stream, &why)) throw Exception(DataImportError(rec.SourceName + ".xml: " + why, true));
   LinkMasterDataSource(rec);
   client->Open();
-}
-
-TDataSet* TViewerReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec) {
-  const AnsiString key = rec.SourceInstanceName + InstanceID;
-  if (auto* existing = dynamic_cast<TDataSet*>(FindData(key))) return existing;
-  if (FindHiddenComponent(key, 0) || rec.Type != dstOverSources) return nullptr;
-  // A source that is among its own parents (at any depth) cannot be built.
-  const TDerivedSourceBuild build(*this, key, rec.SourceInstanceName, true);
-  if (build.Refused()) return nullptr;
-  std::vector<std::pair<AnsiString, TDataSet*>> parents;
-  for (const auto& parent : SplitList(rec.ParentSourceName, ',')) {
-    if (parent.empty()) continue;
-    auto* ds = dynamic_cast<TDataSet*>(FindData(parent + InstanceID));
-    if (!ds && FindDataSourceNode(parent)) {
-      TXmlDataSourceRecord prec;
-      ReadDataSourceByName(parent, prec);
-      LoadDataSource(prec);
-      ds = dynamic_cast<TDataSet*>(FindData(parent + InstanceID));
-    }
-    if (!ds) {
-      ShowReportError("DataSource",
-                      "Can not find DataSource:" + parent + ",you must include this datasource in report.", "", true);
-      return nullptr;
-    }
-    parents.emplace_back(parent, ds);
-  }
-  auto* raw = new TOstraViewXQuery(CustomerData);
-  raw->SetName(kHiddenRealPrefix + key);
-  raw->Engine = this;
-  raw->SourceName = rec.SourceInstanceName;
-  raw->SetEncodedSql(rec.SourceDesc);
-  raw->BaseSQL = raw->SQL;
-  auto* query = new TOstraViewXQuery(CustomerData);
-  query->SetName(kHiddenXQueryPrefix + key);
-  query->Engine = this;
-  query->SourceName = rec.SourceInstanceName;
-  query->AddDataSet(raw, rec.SourceInstanceName);
-  query->SQL = "Select * From " + rec.SourceInstanceName;
-  query->BaseSQL = query->SQL;
-  for (const auto& [name, ds] : parents) raw->AddDataSet(ds, name);
-  auto* client = new TOstraClientDataSet(CustomerData);
-  client->SetDataSetName(key);
-  client->Provider()->DataSet = raw;
-  auto* adapter = new TvrDBDataSet(CustomerData);
-  adapter->SetName(LowerCase(kHiddenAdapterPrefix + key));
-  adapter->SetDataSet(client);
-  adapter->CloseDataSource = false;
-  LinkMasterDataSource(rec);
-  client->Open();
-  return client;
 }
 
 bool TViewerReports::ApplyWhere(const AnsiString& dataSetRef, const AnsiString& where, const AnsiString& sort) {
@@ -667,34 +545,9 @@ void CollectExportFiles(const std::filesystem::path& folder, std::vector<std::fi
 
 // ---- the host: pages, submission, export ----
 
-TvrEMFPages* TOstraViewerReportImpl::ShownPages() const {
-  TvrReport* report = TypedReport();
-  // The shown report's pages are the preview's (an automatic report shows
-  // them through a report of its own, not its inner one).
-  const bool shown = Engine->CurrentReport() == this || (report && OstraPreview && OstraPreview->Report() == report);
-  if (OstraPreview && OstraPreview->Pages() && shown) return OstraPreview->Pages();
-  return report ? report->EMFPages.get() : nullptr;
-}
-
-int TOstraViewerReportImpl::PageCount() const {
-  try {
-    TvrEMFPages* pages = ShownPages();
-    return pages ? pages->Count() : 0;
-  } catch (...) {
-    return 0;
-  }
-}
-
-bool TOstraViewerReportImpl::HasSubmitData() {
-  try {
-    return PagesHaveSubmitData(ShownPages());
-  } catch (...) {
-    return false;
-  }
-}
-
-void TOstraViewerReportImpl::CollectSubmitData(TVessaSubmitXml& xml, const std::function<void()>& step) {
-  TvrEMFPages* pages = ShownPages();
+void TViewerReports::CollectSubmitData(TOstraViewerReportImpl& host, TVessaSubmitXml& xml,
+                                       const std::function<void()>& step) {
+  TvrEMFPages* pages = host.ShownPages();
   if (!pages) return;
   for (int i = 0; i < pages->Count(); ++i) {
     TvrEMFPage& entry = pages->Pages(i);
@@ -709,50 +562,18 @@ void TOstraViewerReportImpl::CollectSubmitData(TVessaSubmitXml& xml, const std::
   }
 }
 
-TvrExportFilter* TViewerReports::FilterOfFileName(const AnsiString& fileName) const {
-  const AnsiString ext = ExtractFileExt(fileName);
-  if (ext == ".html" || ext == ".htm") return HtmlExport.get();
-  if (ext == ".xls") return ExcelExport.get();
-  if (ext == ".jpg") return JpegExport.get();
-  if (ext == ".rtf") return RtfExport.get();
-  if (ext == ".csv") return CsvExport.get();
-  if (ext == ".txt") return TextExport.get();
-  if (ext == ".pdf") return PdfExport.get();
-  return nullptr;
-}
-
-bool TOstraViewerReportImpl::ExportToFile(const AnsiString& fileName, bool showDialog, const AnsiString& option) {
-  TvrExportFilter* filter = Engine->FilterOfFileName(fileName);
-  TvrReport* report = TypedReport();
-  if (!filter || !report) return false;
-  const bool savedShow = filter->ShowDialog;
-  filter->ShowDialog = showDialog;
-  filter->OptionString = option;
-  AnsiString name = fileName;
-  bool done = false;
-  try {
-    done = report->ExportTo(*filter, name);
-  } catch (...) {
-    filter->ShowDialog = savedShow;
-    throw;
-  }
-  filter->ShowDialog = savedShow;
-  return done;
-}
-
-void TOstraViewerReportImpl::BeforeExportPrepared(const AnsiString& reportName, bool& canExport,
-                                                  AnsiString& exportFileName, int& exportIndex, bool& showDialog,
-                                                  AnsiString& optionString) {
-  const bool toServer = ParamIsTrue(*Engine, "Report_Control_ExportToServer");
-  const AnsiString projectName = ParamText(*Engine, "Report_Control_ProjectName");
+void TViewerReports::BeforeExportPrepared(TOstraViewerReportImpl& host, const AnsiString& reportName,
+                                          bool& canExport, AnsiString& exportFileName, int& exportIndex,
+                                          bool& showDialog, AnsiString& optionString) {
+  const bool toServer = ParamIsTrue(*this, "Report_Control_ExportToServer");
+  const AnsiString projectName = ParamText(*this, "Report_Control_ProjectName");
   if (toServer) exportFileName = kServerPrefix + projectName + "_" + reportName + "_" + TimeStamp();
-  TOstraReportImplBase::BeforeExportPrepared(reportName, canExport, exportFileName, exportIndex, showDialog,
-                                             optionString);
+  host.BaseBeforeExportPrepared(reportName, canExport, exportFileName, exportIndex, showDialog, optionString);
   canExport = exportIndex != -1;
   if (!toServer || !canExport) return;
 
-  const bool htmlToMht = ParamIsTrue(*Engine, "Report_Control_ExportHtmlToMHT");
-  const bool jpgToMht = ParamIsTrue(*Engine, "Report_Control_ExportJPGToMHT");
+  const bool htmlToMht = ParamIsTrue(*this, "Report_Control_ExportHtmlToMHT");
+  const bool jpgToMht = ParamIsTrue(*this, "Report_Control_ExportJPGToMHT");
   const AnsiString ext = ExtractFileExt(exportFileName);
   const bool isHtml = SameText(ext, ".html") || SameText(ext, ".htm");
   const bool isJpg = SameText(ext, ".jpg");
@@ -761,7 +582,7 @@ void TOstraViewerReportImpl::BeforeExportPrepared(const AnsiString& reportName, 
   if (!canExport) return;
   // The export goes to a folder of its own in the private temporary folder,
   // emptied first, so that the snapshot holds this export only.
-  const AnsiString folder = Engine->ExportFolder();
+  const AnsiString folder = ExportFolder();
   if (folder.empty() || !IsPlainFileName(base) || !ForceDirectories(folder) || !DeleteFolderContents(folder) ||
       !ForceDirectories(folder + base + "/")) {
     canExport = false;
@@ -777,54 +598,53 @@ void TOstraViewerReportImpl::BeforeExportPrepared(const AnsiString& reportName, 
   }
 }
 
-bool TOstraViewerReportImpl::CheckSnapshot(const AnsiString& projectName, AnsiString& base, const AnsiString& ext) {
+bool TViewerReports::CheckSnapshot(const AnsiString& projectName, AnsiString& base, const AnsiString& ext) {
   for (;;) {
     // The name becomes the server's file name: a plain one only.
     if (!IsPlainFileName(base + ext)) return false;
     TVessaServerCommand command;
-    command.ProgressForm = Engine->ProgressForm;
+    command.ProgressForm = ProgressForm;
     command.Command.NewCommand();
     command.Clear();
     command.Command.SetCommand(kCheckSnapshotCommand);
-    command.Command.SetParam("UserName", ParamText(*Engine, "Report_Control_HingeUserName"));
-    command.Command.SetParam("SessionID", ParamText(*Engine, "Report_Control_SessionID"));
+    command.Command.SetParam("UserName", ParamText(*this, "Report_Control_HingeUserName"));
+    command.Command.SetParam("SessionID", ParamText(*this, "Report_Control_SessionID"));
     command.Command.SetParam("ProjectName", NameWithoutExt(projectName));
     command.Command.SetParam("ReportName", base + ext);
-    if (Engine->PageType != 0) return false;
-    command.Execute(Engine->SnapshotUrl(ParamText(*Engine, "Report_Control_ExportServicesName")));
+    if (PageType != 0) return false;
+    command.Execute(SnapshotUrl(ParamText(*this, "Report_Control_ExportServicesName")));
     if (command.Command.GetCommandResult()) return true;
     if (command.Command.GetParam("NeedReLogin").AsBoolean()) return false;
     const Variant because = command.Command.GetParam("Because");
     if (because.IsEmpty() || because.AsInteger() != 1) return false;
-    const int answer = Engine->OnAskNewName ? Engine->OnAskNewName(base) : 0;
+    const int answer = OnAskNewName ? OnAskNewName(base) : 0;
     if (answer == 1) return true;
     if (answer != 2) return false;
   }
 }
 
-void TOstraViewerReportImpl::AfterExportPrepared(const AnsiString& exportFileName, bool sucess) {
-  if (!sucess || !ParamIsTrue(*Engine, "Report_Control_ExportToServer")) return;
+void TViewerReports::AfterExportPrepared(TOstraViewerReportImpl&, const AnsiString& exportFileName, bool success) {
+  if (!success || !ParamIsTrue(*this, "Report_Control_ExportToServer")) return;
   // Saved under the name that was checked: an HTML or JPEG export turned
   // into a web archive goes to the server as ".mht".
   const AnsiString ext = SentExtension(ExtractFileExt(exportFileName),
-                                       ParamIsTrue(*Engine, "Report_Control_ExportHtmlToMHT"),
-                                       ParamIsTrue(*Engine, "Report_Control_ExportJPGToMHT"));
-  SaveSnapshot(ParamText(*Engine, "Report_Control_ProjectName"), NameWithoutExt(exportFileName), ext);
+                                       ParamIsTrue(*this, "Report_Control_ExportHtmlToMHT"),
+                                       ParamIsTrue(*this, "Report_Control_ExportJPGToMHT"));
+  SaveSnapshot(ParamText(*this, "Report_Control_ProjectName"), NameWithoutExt(exportFileName), ext);
 }
 
-void TOstraViewerReportImpl::SaveSnapshot(const AnsiString& projectName, const AnsiString& base,
-                                          const AnsiString& ext) {
+void TViewerReports::SaveSnapshot(const AnsiString& projectName, const AnsiString& base, const AnsiString& ext) {
   if (!IsPlainFileName(base) || !IsPlainFileName(base + ext)) return;
   TVessaServerCommand command;
-  command.ProgressForm = Engine->ProgressForm;
+  command.ProgressForm = ProgressForm;
   command.Command.NewCommand();
   command.Clear();
   command.Command.SetCommand(kSaveSnapshotCommand);
-  command.Command.SetParam("UserName", ParamText(*Engine, "Report_Control_HingeUserName"));
-  command.Command.SetParam("SessionID", ParamText(*Engine, "Report_Control_SessionID"));
+  command.Command.SetParam("UserName", ParamText(*this, "Report_Control_HingeUserName"));
+  command.Command.SetParam("SessionID", ParamText(*this, "Report_Control_SessionID"));
   command.Command.SetParam("ProjectName", projectName);
   command.Command.SetParam("ReportName", base + ext);
-  const AnsiString folder = Engine->ExportFolder();
+  const AnsiString folder = ExportFolder();
   if (!folder.empty()) {
     try {
       namespace fs = std::filesystem;
@@ -842,8 +662,8 @@ void TOstraViewerReportImpl::SaveSnapshot(const AnsiString& projectName, const A
       // The request goes without the archive; the server refuses it.
     }
   }
-  if (Engine->PageType == 0)
-    command.Execute(Engine->SnapshotUrl(ParamText(*Engine, "Report_Control_ExportServicesName")));
+  if (PageType == 0)
+    command.Execute(SnapshotUrl(ParamText(*this, "Report_Control_ExportServicesName")));
 }
 
 // ---- the engine: selecting, links, URL mode, submission ----
@@ -1053,7 +873,7 @@ void TViewerReports::SubmitData() {
   if (!host) return;
   const AnsiString reportName = host->ReportXmlInfo().Name;
   TVessaSubmitXml xml(reportName);
-  host->CollectSubmitData(xml, [this] {
+  CollectSubmitData(*host, xml, [this] {
     if (ProgressForm) ProgressForm->ProcessMessages();
   });
   if (PageType != 0) return;

@@ -29,6 +29,8 @@
 #include "platform/data/TDataSource.h"
 #include "hosts/Ostra_CommUtil.h"
 #include "hosts/TOstraReports.h"
+#include "hosts/TOstraViewXQuery.h"
+#include "hosts/TOstraViewerReportImpl.h"
 #include "viewer/TViewerPackage.h"
 #include "viewer/TVessaServerCommand.h"
 
@@ -44,78 +46,11 @@ class TLocalReportManager;
 class TvrEMFPages;
 class TVessaSubmitXml;
 
-// The query over a data packet or over the parents of a derived source.
-// Opening binds the project parameters to the SQL's ":name" markers (never
-// spliced into the text); closing restores the text it had.
-class TOstraViewXQuery : public TOstraxQueryBase {
- public:
-  VR_CLASS_NAME(TOstraViewXQuery)
-  explicit TOstraViewXQuery(TComponent* owner = nullptr);
-  ~TOstraViewXQuery() override;
-
-  TViewerReports* Engine = nullptr;
-  AnsiString SourceName;
-  AnsiString SavedSql;
-  bool ReopenOnError = false;
-  AnsiString BaseSQL;
-
- protected:
-  void OpenCursor() override;
-  void CloseCursor() override;
-};
-
-// The viewer's report host: its data comes from the packages, so it creates
-// no data sets of its own; a source it asks for is the engine's client data
-// set of that source in the host's package.
-class TOstraViewerReportImpl : public TOstraReportImplBase {
- public:
-  VR_CLASS_NAME(TOstraViewerReportImpl)
-  TOstraViewerReportImpl(TOstraXMLNode2* node, TViewerReports* engine);
-  AnsiString TabCaption;
-  bool CanDelete = false;
-  TViewerReports* Engine;
-
-  // The number of prepared pages the report's preview shows; 0 without
-  // pages or when they cannot be counted.
-  int PageCount() const;
-  // Whether a prepared page holds a text object that takes part in a
-  // submission; false without pages or on any error.
-  bool HasSubmitData() override;
-  // The preview's save action. For an export to the server the file name
-  // and the options are the snapshot's, and the server is asked first
-  // whether it takes the snapshot under that name.
-  void BeforeExportPrepared(const AnsiString& reportName, bool& canExport, AnsiString& exportFileName,
-                            int& exportIndex, bool& showDialog, AnsiString& optionString) override;
-  // After a successful export to the server: uploads the snapshot.
-  void AfterExportPrepared(const AnsiString& exportFileName, bool sucess) override;
-  // Exports the report to fileName with the filter its extension names
-  // (".html"/".htm", ".xls", ".jpg", ".rtf", ".csv", ".txt", ".pdf", letter
-  // case included); any other extension exports nothing. False when nothing
-  // was exported.
-  bool ExportToFile(const AnsiString& fileName, bool showDialog, const AnsiString& option);
-  // The snapshot requests: whether the server takes base + ext (the rename
-  // dialog may change base), and the upload of the export folder.
-  bool CheckSnapshot(const AnsiString& projectName, AnsiString& base, const AnsiString& ext);
-  void SaveSnapshot(const AnsiString& projectName, const AnsiString& base, const AnsiString& ext);
-  // The prepared pages the report shows: the preview's while the report is
-  // the current one or the preview holds its pages, else the report's own;
-  // none before the report exists.
-  TvrEMFPages* ShownPages() const;
-  // Adds every text object of every prepared page, in order, to the
-  // submission document (the ones without a submit record add nothing);
-  // step runs after each object.
-  void CollectSubmitData(TVessaSubmitXml& xml, const std::function<void()>& step);
-
-  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec) override;
-  // Templates name their data sets by the bare source name, which the
-  // engine looks up among the report owner's components: one engine data
-  // set per used source, owned by the host, over the package's client data
-  // set of that source.
-  void CreateReportDataSets(TOstraXMLNode2* node) override;
-  void FreeDataSets() override {}
-};
-
-class TViewerReports : public TOstraReports {
+// The viewer's engine: the shared engine as the viewer runs it. Its hosts
+// are the shared hosts (hosts/TOstraViewerReportImpl.h) over the package's
+// client data sets, and their exports go through the engine, which sends an
+// export to the server when the project asks for it.
+class TViewerReports : public TOstraReports, public THostExportHook {
  public:
   VR_CLASS_NAME(TViewerReports)
   explicit TViewerReports(TComponent* owner = nullptr);
@@ -156,7 +91,6 @@ class TViewerReports : public TOstraReports {
   void LoadAllDataSources();
   void LoadDataSource(const TXmlDataSourceRecord& rec) override;
   void CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStream& stream);
-  TDataSet* CreateDerivedDataSource(const TXmlDataSourceRecord& rec);
   TOstraViewerReportImpl* CreateReportHost(TStream* stream, const TXmlReportInfo& info);
 
   // The filter of a user control: dataSetRef is "<module>.<data set>", where
@@ -229,9 +163,22 @@ class TViewerReports : public TOstraReports {
   AnsiString ReportLinkQuery(const TOstraReportLink& link) const;
   // Wires a host's link and progress events to the engine.
   void BindHostEvents(TOstraReportImplBase& host);
-  // The filter export by name uses for the file name's extension (letter
-  // case included); none for any other.
-  TvrExportFilter* FilterOfFileName(const AnsiString& fileName) const;
+  // The preview's save action of a host. For an export to the server the
+  // file name and the options are the snapshot's, and the server is asked
+  // first whether it takes the snapshot under that name.
+  void BeforeExportPrepared(TOstraViewerReportImpl& host, const AnsiString& reportName, bool& canExport,
+                            AnsiString& exportFileName, int& exportIndex, bool& showDialog,
+                            AnsiString& optionString) override;
+  // After a host's successful export to the server: uploads the snapshot.
+  void AfterExportPrepared(TOstraViewerReportImpl& host, const AnsiString& exportFileName, bool success) override;
+  // The snapshot requests: whether the server takes base + ext (the rename
+  // dialog may change base), and the upload of the export folder.
+  bool CheckSnapshot(const AnsiString& projectName, AnsiString& base, const AnsiString& ext);
+  void SaveSnapshot(const AnsiString& projectName, const AnsiString& base, const AnsiString& ext);
+  // Adds every text object of every prepared page the host shows, in order,
+  // to the submission document (the ones without a submit record add
+  // nothing); step runs after each object.
+  static void CollectSubmitData(TOstraViewerReportImpl& host, TVessaSubmitXml& xml, const std::function<void()>& step);
   // The folder exports to the server are written to, inside the private
   // temporary folder; empty without one.
   AnsiString ExportFolder() const;

@@ -67,69 +67,15 @@ bool TBatchResult::AnyFailed() const {
   return false;
 }
 
-// ---- the host ----
-
-bool TOstraViewerReportImpl::PrepareReport() {
-  if (!TOstraReportImplBase::PrepareReport()) return false;
-  if (ReportType != kAutomaticReport) return true;
-  AutoReport->ShowSelectFields = false;
-  AutoReport->BuildReport();
-  return AutoReport->InnerReport().PrepareReport();
-}
-
-int TOstraViewerReportImpl::PageCount() const {
-  try {
-    TvrReport* r = ReportType == kAutomaticReport && AutoReport ? &AutoReport->InnerReport() : BaseReport;
-    if (r && r->EMFPages) return r->EMFPages->Count();
-  } catch (...) {
-  }
-  return 0;
-}
-
-bool TOstraViewerReportImpl::HasSubmitData() {
-  try {
-    TvrReport* r = ReportType == kAutomaticReport && AutoReport ? &AutoReport->InnerReport() : BaseReport;
-    return r && PagesHaveSubmitData(r->EMFPages.get());
-  } catch (...) {
-    return false;
-  }
-}
-
-// ---- the query ----
-
-void TOstraViewXQuery::InternalOpen() {
-  const AnsiString kept = SQL;
-  if (Project) {
-    // The project parameters the SQL names, bound to its markers: no value
-    // is written into the text.
-    TStringList names;
-    GetSqlParamNames(SQL, &names);
-    TParameters params;
-    for (int i = 0; i < names.Count(); ++i)
-      if (!params.FindParam(names[i])) params.AddParameter().Name = names[i];
-    Project->ApplyParamTypes(params);
-    Project->EditParamValues(params, Title);
-    Project->BindSqlParams(kept, params, *this);
-  }
-  try {
-    TOstraxQueryBase::InternalOpen();
-  } catch (const std::exception& e) {
-    const AnsiString sql = SQL;
-    SQL = kept;
-    if (Project)
-      Project->ShowReportError(AnsiString(), LoadLocaleStr(2188) + ":" + sql + "\r\r" + LoadLocaleStr(2215) + e.what(),
-                               AnsiString(), false);
-    throw;
-  }
-  SQL = kept;
-}
-
 // ---- the project ----
 
 TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nullptr)) {
   Data->SetName("CustomerData");
   CustomerData = Data;
   ShowErrorDialog = false;
+  // No window: an automatic table report prepares without one, and the
+  // engine binds the hosts' data sets (BindBareNames).
+  HostBehaviour.PrepareWithoutWindow = true;
   OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
   OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
     if (!before && exists && rec.Type == dstOverSources)
@@ -358,7 +304,7 @@ void TBatchReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
     oversized_.erase(it);
     BuildPacketDataSet(rec, packet, size);
   }
-  else if (rec.Type == dstOverSources) BuildQueryDataSet(rec);
+  else if (rec.Type == dstOverSources) CreateDerivedDataSource(rec);
 }
 
 void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,
@@ -367,18 +313,7 @@ void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
   if (FindHiddenComponent(n, 0)) return;
   auto* raw = new TOstraXmlDataSet(Data);
   raw->SetName(LowerCase(kHiddenRealPrefix + n));
-  auto* view = new TOstraViewXQuery(Data);
-  view->SetName(kHiddenXQueryPrefix + n);
-  view->Project = this;
-  view->Title = rec.SourceInstanceName;
-  view->AddDataSet(raw, rec.SourceInstanceName);
-  view->SQL = view->KeptSql = "Select * From " + rec.SourceInstanceName;
-  auto* client = new TOstraClientDataSet(Data);
-  client->SetDataSetName(n);
-  client->Provider()->DataSet = raw;
-  auto* adapter = new TvrDBDataSet(Data);
-  adapter->SetName(LowerCase(kHiddenAdapterPrefix + n));
-  adapter->SetDataSet(client);
+  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
   AnsiString why;
   bool loaded = false;
   try {
@@ -395,58 +330,6 @@ void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const st
   }
   LinkMasterDataSource(rec);
   client->Open();
-}
-
-TDataSet* TBatchReports::BuildQueryDataSet(const TXmlDataSourceRecord& rec) {
-  const AnsiString n = rec.SourceInstanceName + InstanceID;
-  if (auto* c = dynamic_cast<TDataSet*>(FindHiddenComponent(n, 3))) return c;
-  if (FindHiddenComponent(n, 0) || rec.Type != dstOverSources) return nullptr;
-  // A source that is among its own parents (at any depth) cannot be built.
-  const TDerivedSourceBuild build(*this, n, rec.SourceInstanceName, false);
-  if (build.Refused()) return nullptr;
-  std::vector<std::pair<AnsiString, TDataSet*>> members;
-  size_t start = 0;
-  const AnsiString list = rec.ParentSourceName;
-  while (start <= list.size()) {
-    size_t comma = list.find(',', start);
-    AnsiString name = Trim(list.substr(start, comma == AnsiString::npos ? AnsiString::npos : comma - start));
-    start = comma == AnsiString::npos ? list.size() + 1 : comma + 1;
-    if (name.empty()) continue;
-    TXmlDataSourceRecord member;
-    ReadDataSourceByName(name, member);
-    auto* ds = dynamic_cast<TDataSet*>(FindHiddenComponent(name + InstanceID, 3));
-    if (!ds && !member.SourceName.empty()) {
-      LoadDataSource(member);
-      ds = dynamic_cast<TDataSet*>(FindHiddenComponent(name + InstanceID, 3));
-    }
-    if (!ds) {
-      ShowReportError("DataSource",
-                      "Can not find DataSource:" + name + ",you must include this datasource in report.",
-                      AnsiString(), false);
-      return nullptr;
-    }
-    members.emplace_back(name, ds);
-  }
-  auto* raw = new TOstraViewXQuery(Data);
-  raw->SetName(kHiddenRealPrefix + n);
-  raw->Project = this;
-  raw->Title = rec.SourceInstanceName;
-  raw->SQL = raw->KeptSql = DecodeBase64(rec.SourceDesc);
-  auto* view = new TOstraViewXQuery(Data);
-  view->SetName(kHiddenXQueryPrefix + n);
-  view->Project = this;
-  view->AddDataSet(raw, rec.SourceInstanceName);
-  view->SQL = view->KeptSql = "Select * From " + rec.SourceInstanceName;
-  for (const auto& [name, ds] : members) raw->AddDataSet(ds, name);
-  auto* client = new TOstraClientDataSet(Data);
-  client->SetDataSetName(n);
-  client->Provider()->DataSet = raw;
-  auto* adapter = new TvrDBDataSet(Data);
-  adapter->SetName(LowerCase(kHiddenAdapterPrefix + n));
-  adapter->SetDataSet(client);
-  LinkMasterDataSource(rec);
-  client->Open();
-  return client;
 }
 
 // Templates that name their data set bare ("Orders") look it up among the

@@ -33,9 +33,8 @@
 #include "hosts/Ostra_CommUtil.h"
 #include "hosts/TOstraReportBase.h"
 #include "hosts/TOstraReports.h"
-
-// The batch tool's own host and query: the viewer has classes of the same
-// names, which a program may link beside these.
+#include "hosts/TOstraViewXQuery.h"
+#include "hosts/TOstraViewerReportImpl.h"
 
 namespace vr::batch {
 
@@ -60,44 +59,6 @@ struct TBatchResult {
   // that use one fail, the others run, and the batch counts as failed.
   std::vector<AnsiString> DataErrors;
   bool AnyFailed() const;
-};
-
-// The report host of the batch: the working host over the engine with the
-// data-set operations of a program that gets its data from packets.
-class TOstraViewerReportImpl : public TOstraReportImplBase {
- public:
-  VR_CLASS_NAME(TOstraViewerReportImpl)
-  using TOstraReportImplBase::TOstraReportImplBase;
-  AnsiString TabCaption;
-  bool CanDelete = false;
-
-  // A designed report prepares over its data sets; an automatic table
-  // report builds its table report over its data set and prepares that,
-  // with no window (no field chooser, no preview).
-  bool PrepareReport() override;
-  // The prepared pages; 0 without any.
-  int PageCount() const;
-  // Whether a text object of the prepared pages carries the submit flag.
-  bool HasSubmitData() override;
-  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord&) override { return nullptr; }
-  void CreateReportDataSets(TOstraXMLNode2*) override {}
-  void FreeDataSets() override {}
-  void AfterExportPrepared(const AnsiString&, bool) override {}
-};
-
-// A query over the in-memory data sets of the package: its parameters are
-// filled from the project's parameters when it opens, and a query that fails
-// to open reports the error and stays closed.
-class TOstraViewXQuery : public TOstraxQueryBase {
- public:
-  VR_CLASS_NAME(TOstraViewXQuery)
-  using TOstraxQueryBase::TOstraxQueryBase;
-  TBatchReports* Project = nullptr;  // not owned
-  AnsiString Title;                  // the data source's instance name
-  AnsiString KeptSql;                // the SQL as set up
-
- protected:
-  void InternalOpen() override;
 };
 
 // The shared report engine (hosts/TOstraReports.h) as the batch runs it.
@@ -135,7 +96,6 @@ class TBatchReports : public TOstraReports {
   // statedSize: the packet's size as its package states it, when it was
   // left packed for being beyond the budget.
   void BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet, uint64_t statedSize = 0);
-  TDataSet* BuildQueryDataSet(const TXmlDataSourceRecord& rec);
   // The package entry of that file name (compared without regard to case),
   // taken out of the package; false when there is none or the name names no
   // file.

@@ -496,7 +496,7 @@ TEST(BatchProject, ReportErrorsReachTheLogAndTheErrorEvent) {
                               bool flag) { seen.push_back(caption + "|" + message + "|" + detail + (flag ? "|1" : "|0")); };
   project.LoadPackage(Zip(entries));
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0], "DataSource|Can not find DataSource:Nowhere,you must include this datasource in report.||0");
+  EXPECT_EQ(seen[0], "DataSource|Can not find DataSource:Nowhere,you must include this datasource in report.||1");
   ASSERT_EQ(project.Result.Messages.size(), 1u);
   EXPECT_NE(project.Result.Messages[0].find("Can not find DataSource:Nowhere"), AnsiString::npos);
 }

@@ -16,6 +16,7 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineUtils.h"
 #include "engine/TOstraHackGlobals.h"
+#include "engine/TOstraLocalize.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrReport.h"
 #include "hosts/TOstraReportBase.h"
@@ -54,9 +55,9 @@ std::string Param(const char* name, int type, const char* value) {
          EncodeBase64(value, 0) + "</Param>";
 }
 
-std::string Derived(const char* name, const char* sql) {
+std::string Derived(const char* name, const char* sql, const char* parents = "Nums") {
   return std::string("<DataSource SourceName=\"") + name + "\" SourceInstanceName=\"" + name +
-         "\" Type=\"3\" ParentSourceName=\"Nums\"><SourceDesc>" + EncodeBase64(sql, 0) + "</SourceDesc></DataSource>";
+         "\" Type=\"3\" ParentSourceName=\"" + parents + "\"><SourceDesc>" + EncodeBase64(sql, 0) + "</SourceDesc></DataSource>";
 }
 
 std::string TableReport(const char* name, const char* source) {
@@ -70,6 +71,7 @@ struct TFilter {
   const char* Source;
   const char* Sql;
   std::set<int> Kept;
+  const char* Parents = "Nums";  // the derived source's parent list
 };
 const std::vector<TFilter>& Filters() {
   static const std::vector<TFilter> filters = {
@@ -82,20 +84,15 @@ const std::vector<TFilter>& Filters() {
   return filters;
 }
 
-// The package: the project's parameters (texts of every kind under type 2,
-// besides one parameter of each type for the filters), the packet, the
-// derived sources and an automatic table report over each of them.
-std::string PackageArchive() {
+// A package of the packet, one derived source over it for each filter with
+// an automatic table report over each, and the project parameters given.
+std::string FilterPackage(const std::vector<TFilter>& filters, const std::string& params) {
   std::string sources = "<DataSource SourceName=\"Nums\" SourceInstanceName=\"Nums\" Type=\"0\"></DataSource>";
   std::string reports;
-  for (const auto& f : Filters()) {
-    sources += Derived(f.Source, f.Sql);
+  for (const auto& f : filters) {
+    sources += Derived(f.Source, f.Sql, f.Parents);
     reports += TableReport((std::string("Table") + f.Source).c_str(), f.Source);
   }
-  const std::string params = Param("big", 2, "9000000000") + Param("small", 2, "42") + Param("frac", 2, "2.5") +
-                             Param("when", 2, "2024-03-05") + Param("junk", 2, "x1") + Param("pint", 0, "103") +
-                             Param("pfloat", 1, "104.5") + Param("ptext", 2, "c") + Param("pany", 4, "102") +
-                             Param("pdate", 3, "2024-03-05");
   const std::string commands = CommandsRootStart("77", "localhost", 80, "") + CommandsNormalStart() +
                                "<DataSourceSets>" + sources + "</DataSourceSets><Reports>" + reports +
                                "</Reports><Params>" + params + "</Params><Functions></Functions>" + CommandsRootEnd();
@@ -103,6 +100,37 @@ std::string PackageArchive() {
   zip.Add("ReportCommands.xml", commands);
   zip.Add("Nums.xml", NumbersPacket());
   return zip.Bytes();
+}
+
+// The package: the project's parameters (texts of every kind under type 2,
+// besides one parameter of each type for the filters), the packet, the
+// derived sources and an automatic table report over each of them.
+std::string PackageArchive() {
+  return FilterPackage(Filters(), Param("big", 2, "9000000000") + Param("small", 2, "42") + Param("frac", 2, "2.5") +
+                                      Param("when", 2, "2024-03-05") + Param("junk", 2, "x1") +
+                                      Param("pint", 0, "103") + Param("pfloat", 1, "104.5") + Param("ptext", 2, "c") +
+                                      Param("pany", 4, "102") + Param("pdate", 3, "2024-03-05"));
+}
+
+// The ways an SQL text names a parameter, or holds what only looks like
+// one, and the rows of n each filter keeps. The project's parameters: lim
+// 104, "low lim" 102, the double-byte 数量 (code page 936) 105.
+const std::vector<TFilter>& SpellingFilters() {
+  static const std::vector<TFilter> filters = {
+      {"Plain", "Select n From Nums Where n >= :lim", {104, 105, 106}},
+      {"Quoted", "Select n From Nums Where n >= :\"low lim\"", {102, 103, 104, 105, 106}},
+      {"Wide", "Select n From Nums Where n >= :\xCA\xFD\xC1\xBF", {105, 106}},
+      {"Twice", "Select n From Nums Where n >= :lim And n <= :lim", {104}},
+      {"InText", "Select n From Nums Where s <> ':lim'", {101, 102, 103, 104, 105, 106}},
+      // The parent list with spaces around the name names the same parent.
+      {"Spaced", "Select n From Nums Where n >= :lim", {104, 105, 106}, " Nums "},
+  };
+  return filters;
+}
+
+std::string SpellingPackage() {
+  return FilterPackage(SpellingFilters(),
+                       Param("lim", 0, "104") + Param("low lim", 0, "102") + Param("\xCA\xFD\xC1\xBF", 0, "105"));
 }
 
 struct TEngineStarted {
@@ -231,17 +259,19 @@ TEST(SharedEngine, ParameterValuesOfEveryDataTypeInBothEngines) {
   }
 }
 
-// The real programs on one package: the viewer's engine (vessa-run
-// --view-package) counts the rows each parameter's filter keeps, and the
-// batch tool's table report over each filter shows exactly those rows.
-TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
+namespace {
+
+// Runs both real programs on one package: the viewer's engine (vessa-run
+// --view-package) counts the rows each filter keeps, and the batch tool's
+// table report over each filter shows exactly those rows.
+void ExpectKeptRowsInBothPrograms(const std::string& archive, const std::vector<TFilter>& filters) {
   const std::string folder = TempFolder();
   const std::string package = folder + "numbers.lrp";
-  WriteFileBytes(FromDiskPath(package), PackageTextOfArchive(PackageArchive()));
+  WriteFileBytes(FromDiskPath(package), PackageTextOfArchive(archive));
 
   const auto view = vr::testing::Shell(vr::testing::ShellQuoted(VESSA_RUN) + " --view-package " + vr::testing::ShellQuoted(package));
   ASSERT_EQ(view.Status, 0) << view.Out;
-  for (const auto& f : Filters())
+  for (const auto& f : filters)
     EXPECT_NE(view.Out.find(std::string("data source ") + f.Source + ": " + std::to_string(f.Kept.size()) + " rows"),
               std::string::npos)
         << f.Source << "\n" << view.Out;
@@ -249,9 +279,9 @@ TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
   const auto run = vr::testing::Shell(vr::testing::ShellQuoted(VESSA_BATCH) + " " + vr::testing::ShellQuoted(package));
   ASSERT_EQ(run.Status, 0) << run.Out;
   TEngineStarted started;
-  for (const auto& f : Filters()) {
+  for (const auto& f : filters) {
     const std::string lhp = folder + "Table" + f.Source + ".lhp";
-    ASSERT_TRUE(fs::exists(lhp)) << run.Out;
+    ASSERT_TRUE(fs::exists(lhp)) << f.Source << "\n" << run.Out;
     TvrReport report(nullptr);
     report.LoadPreparedReport(FromDiskPath(lhp));
     const AnsiString out = FromDiskPath(folder + "pages.txt");
@@ -265,6 +295,70 @@ TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
           << f.Source << " row " << n << "\n" << pages;
   }
   fs::remove_all(folder);
+}
+
+}  // namespace
+
+// The real programs on one package, filtering by a parameter of each
+// project type: both keep the same rows.
+TEST(SharedEngine, ParameterFiltersKeepTheSameRowsInBothPrograms) {
+  ExpectKeptRowsInBothPrograms(PackageArchive(), Filters());
+}
+
+// Every spelling of a parameter in an SQL text means the same in both
+// programs: a plain, a double-quoted and a double-byte name each take their
+// project parameter, a name used twice takes it twice, and a marker inside a
+// string literal is text; a parent list with spaces around a name reaches
+// that parent in both.
+TEST(SharedEngine, SqlParameterSpellingsMeanTheSameInBothPrograms) {
+  ExpectKeptRowsInBothPrograms(SpellingPackage(), SpellingFilters());
+}
+
+// A query that does not open reports the same error in both engines: no
+// caption, "SQL语句:" with its text, two carriage returns, "错误：" with the
+// reason, no detail title and the flag set.
+TEST(SharedEngine, AQueryThatDoesNotOpenReportsAlikeInBothEngines) {
+  TEngineStarted started;
+  const std::string archive =
+      FilterPackage({{"Broken", "Select nothere From Nums", {}}}, Param("lim", 0, "104"));
+  const AnsiString prefix = LoadLocaleStr(2188) + ":Select nothere From Nums\r\r" + LoadLocaleStr(2215);
+  struct TSeen {
+    AnsiString Caption, Message, Detail;
+    bool Flag;
+  };
+  auto queryErrors = [&](std::vector<TSeen>& seen) {
+    std::vector<TSeen> found;
+    for (const auto& e : seen)
+      if (e.Message.compare(0, prefix.size(), prefix) == 0) found.push_back(e);
+    return found;
+  };
+  std::vector<TSeen> batchSeen, viewerSeen;
+  {
+    batch::TBatchReports engine;
+    engine.OnReportError = [&](const AnsiString& c, const AnsiString& m, const AnsiString& d, bool f) {
+      batchSeen.push_back({c, m, d, f});
+    };
+    engine.LoadPackage(archive);
+  }
+  {
+    TViewerReports engine;
+    engine.ShowErrorDialog = false;
+    engine.TempFolder = FromDiskPath(TempFolder());
+    engine.OnReportError = [&](const AnsiString& c, const AnsiString& m, const AnsiString& d, bool f) {
+      viewerSeen.push_back({c, m, d, f});
+    };
+    engine.LoadPackage(PackageTextOfArchive(archive));
+    fs::remove_all(DiskPath(engine.TempFolder));
+  }
+  for (auto* seen : {&batchSeen, &viewerSeen}) {
+    const char* who = seen == &batchSeen ? "batch" : "viewer";
+    const std::vector<TSeen> found = queryErrors(*seen);
+    ASSERT_EQ(found.size(), 1u) << who;
+    EXPECT_EQ(found[0].Caption, "") << who;
+    EXPECT_GT(found[0].Message.size(), prefix.size()) << who << ": the reason is missing";
+    EXPECT_EQ(found[0].Detail, "") << who;
+    EXPECT_TRUE(found[0].Flag) << who;
+  }
 }
 
 namespace {
