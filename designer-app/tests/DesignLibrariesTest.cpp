@@ -17,6 +17,8 @@
 #include "designer-app/TVessaFormVarGlobals.h"
 #include "designer-app/TfOstraReportProForm.h"
 #include "designer-app/tests/DesignerCase.h"
+#include "designer/TDataBaseXmlInfo.h"
+#include "designer/TOstraDataBaseList.h"
 #include "engine/EngineUtils.h"
 #include "engine/Registries.h"
 #include "engine/TOstraHackGlobals.h"
@@ -155,6 +157,52 @@ TEST_F(DesignLibraries, ReleaseRightAfterBindingFreesTheDataModuleOnly) {
   EXPECT_EQ(form->ConnectionList, nullptr);
   EXPECT_FALSE(OstraHackGlobals().FindComponentHook);
   EXPECT_EQ(Registries().ExportFilters.size(), filtersBefore);
+  ::dlclose(utils);
+  form.reset();
+}
+
+// Three connections to the sample database, saved and opened through the
+// list's own virtual operations, as the program reaches the list; the
+// number the list then holds. The list's type information stays in the
+// library, so the sanitizer's check of dynamic types is left out here.
+__attribute__((no_sanitize("vptr"))) size_t OpenThreeConnections(TObject* listObject, const std::string& file) {
+  auto* list = static_cast<TOstraDataBaseListBase*>(listObject);
+  list->FileName = file;
+  list->OpenFile();
+  for (const char* name : {"first", "second", "third"}) {
+    TDataBaseXmlInfo info;
+    info.DataBaseName = name;
+    info.DisplayName = name;
+    info.ConnectionStr = std::string("Driver=SQLite3;Database=") + VESSA_SAMPLE_DB;
+    list->SaveDataBaseInfo(info, false);
+  }
+  if (!list->SelectDataBase("second")) return 0;
+  list->ConnectAll();
+  return list->Connections.size();
+}
+
+// The library released while the project's connections are open, as
+// Exp_UnInstDesignerForm releases it: the list's three open connections
+// are each freed once (the sanitizer build sees a second free), and the
+// library binds again afterwards.
+TEST_F(DesignLibraries, ReleaseWithThreeOpenConnectionsFreesEachOnce) {
+  TVessaFormVarGlobals globals;
+  TVessaDllLoader empty((Case.Root / "work").string());
+  auto form = std::make_unique<TfOstraReportProForm>(empty, globals);
+  void* utils = OpenUtils();
+  ASSERT_TRUE(utils) << ::dlerror();
+  auto bind = reinterpret_cast<TInitDesignerDllProc>(::dlsym(utils, kExpInitDesignerDll));
+  auto release = reinterpret_cast<TUnInstDesignerFormProc>(::dlsym(utils, kExpUnInstDesignerForm));
+  ASSERT_EQ(bind(form.get(), &globals), kDesignTrue);
+  ASSERT_TRUE(form->ConnectionList);
+  ASSERT_EQ(OpenThreeConnections(form->ConnectionList, (Case.Root / "Sales.localdb").string()), 3u);
+  EXPECT_EQ(form->Project().CustomerData->ComponentCount(), 3);
+  release();
+  EXPECT_EQ(form->Project().CustomerData, nullptr);
+  EXPECT_EQ(form->ConnectionList, nullptr);
+  ASSERT_EQ(bind(form.get(), &globals), kDesignTrue);
+  EXPECT_TRUE(form->ConnectionList);
+  release();
   ::dlclose(utils);
   form.reset();
 }
