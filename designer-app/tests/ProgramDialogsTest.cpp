@@ -3,7 +3,8 @@
 // links, and the parameter-value dialog over a real project document (its
 // rows, defaults, skip rule and write-back) with the registry in a folder
 // of its own. Modal runs are answered by a timer on the dialog itself, so
-// no test waits on a window. VESSA_DESIGNER_SNAPSHOTS names a folder for
+// no test waits on a window. The main window's two parameter requests
+// open the dialog over the window's own project. VESSA_DESIGNER_SNAPSHOTS names a folder for
 // pictures of each dialog.
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@
 #include <QtWidgets/QTableWidget>
 
 #include "designer-app/TOstraVessaDesignerGlobals.h"
+#include "designer-app/TVessaDllLoader.h"
+#include "designer-app/TVessaFormVarGlobals.h"
+#include "designer-app/TfOstraReportProForm.h"
 #include "designer-app/TfNewProject.h"
 #include "designer-app/TfWriteParamValue.h"
 #include "designer-app/TfrmAbout.h"
@@ -426,3 +430,57 @@ TEST_F(WriteParamValue, NoListShowsNothing) {
 }
 
 }  // namespace
+
+// ---- the main window's parameter requests ----
+
+// The design side reaches the window through the project document: an SQL
+// text's parameters and a data set's collection open the dialog over the
+// window's own project; a text or a collection without parameters opens
+// nothing.
+TEST_F(ProgramDialogs, MainWindowAsksForTheParametersOfAnSqlTextAndOfACollection) {
+  TVessaFormVarGlobals globals;
+  TVessaDllLoader none(Root + "/no-libraries");
+  auto form = std::make_unique<TfOstraReportProForm>(none, globals);
+  TReportsBase& project = form->Project();
+  project.CurrProjectName = TProjectDocument::CreateProjectFiles(Root, "Demo", "Demo");
+  form->OpenProject();
+  ASSERT_TRUE(project.XmlParamsRoot);
+  TXmlParamInfo region;
+  region.Name = "region";
+  region.DisplayName = Utf8ToCp936("地区");
+  region.Type = kParamTypeString;
+  project.AddParamNode(region);
+
+  std::vector<QString> titles;
+  std::vector<int> rows;
+  auto answer = [&](const char* typed) {
+    QTimer::singleShot(0, form.get(), [&, typed] {
+      auto* dialog = dynamic_cast<TfWriteParamValue*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      titles.push_back(dialog->windowTitle());
+      rows.push_back(dialog->ValueListEditor1->rowCount());
+      dialog->ValueListEditor1->item(0, 1)->setText(U(typed));
+      dialog->Button1->click();
+    });
+  };
+  answer("华北");
+  project.EditSqlParamValues("select * from orders where region = :region and note <> ':x' and @@ROWCOUNT > 0");
+  EXPECT_EQ(project.GetParamValue("region").AsString(), Utf8ToCp936("华北"));
+
+  TParameters params;
+  params.CreateParameter("region", ftString, pdInput, 0, Variant());
+  answer("south");
+  project.EditParamValues(params, "Orders");
+  EXPECT_EQ(params.Items(0).Value.AsString(), "south");
+  EXPECT_EQ(project.GetParamValue("region").AsString(), "south");
+
+  // Nothing to ask: no dialog (a pending answer would find none).
+  project.EditSqlParamValues("select 1 where a = '::b' -- :c");
+  TParameters empty;
+  project.EditParamValues(empty, "none");
+  QCoreApplication::processEvents();
+  const std::vector<QString> expectedTitles = {U("填写查询参数"), "Orders"};
+  EXPECT_EQ(titles, expectedTitles);
+  EXPECT_EQ(rows, (std::vector<int>{1, 1}));
+  form.reset();
+}
