@@ -19,13 +19,17 @@
 #include "designer-app/TOstra_OptionsForm.h"
 #include "designer-app/TVessaDllLoader.h"
 #include "designer-app/TVessaFormVarGlobals.h"
+#include "designer-app/TfWriteParamValue.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/ProjectRecords.h"
+#include "foundation/SqlParamNames.h"
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TVessaPluginManager.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/data/TParameters.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/TIniFile.h"
+#include "platform/rtl/TStringList.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
 
@@ -249,6 +253,21 @@ void TfOstraReportProForm::EmbeddingLayout() {
     ReportPages->addTab(DesignerTab, U("报表设计"));
     ListPanel->insertWidget(2, ReportPages);
   }
+}
+
+void TfOstraReportProForm::EditSqlParamValues(const AnsiString& sql) {
+  TStringList names;
+  GetSqlParamNames(sql, &names);
+  if (names.Count() == 0) return;
+  TfWriteParamValue form(Project(), this);
+  form.ShowForNames(&names);
+}
+
+void TfOstraReportProForm::EditParamValues(TParameters& params, const AnsiString& title) {
+  if (params.Count() == 0) return;
+  TfWriteParamValue form(Project(), this);
+  if (!title.empty()) form.setWindowTitle(ToQString(title));
+  form.ShowForParams(&params);
 }
 
 AnsiString TfOstraReportProForm::GetAppPath() { return Loader_.Folder(); }

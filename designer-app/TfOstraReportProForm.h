@@ -102,6 +102,11 @@ class TfOstraReportProForm : public TReportsFormBase {
 
   // ---- TReportsFormBase ----
   AnsiString GetAppPath() override;
+  // The design side asks for parameter values: the names of an SQL text,
+  // or a data set's collection (titled), in the parameter-value dialog;
+  // nothing when there is no parameter.
+  void EditSqlParamValues(const AnsiString& sql) override;
+  void EditParamValues(TParameters& params, const AnsiString& title) override;
   void UseProjectParam(const AnsiString&, Variant&, uint8_t) override {}
   void ClearReportUses(uint8_t) override {}
   void HostEndDoc(uint8_t) override {}
