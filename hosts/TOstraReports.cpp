@@ -17,8 +17,12 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TParameters.h"
+#include "platform/data/TXmlDataPacket.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+
+#include <algorithm>
 
 namespace vr {
 
@@ -49,6 +53,16 @@ TvrExportFilter* TOstraReports::FilterOfFileName(const AnsiString& fileName) con
   if (ext == ".txt") return TextExport.get();
   if (ext == ".pdf") return PdfExport.get();
   return nullptr;
+}
+
+void TOstraReports::ShowReportError(const AnsiString& caption, const AnsiString& message,
+                                    const AnsiString& detailTitle, bool flag) {
+  if (!ErrorSink) {
+    TReportsBase::ShowReportError(caption, message, detailTitle, flag);
+    return;
+  }
+  ErrorSink->ReportError(caption, message, detailTitle, flag);
+  if (OnReportError) OnReportError(caption, message, detailTitle, flag);
 }
 
 void TOstraReports::InstallComponentHook() {
@@ -166,6 +180,36 @@ TOstraClientDataSet* TOstraReports::CreateSourceComponents(const TXmlDataSourceR
   adapter->SetDataSet(client);
   adapter->CloseDataSource = false;
   return client;
+}
+
+void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
+  std::string packet;
+  uint64_t statedSize = 0;
+  if (PackageReader && PackageReader->TakeDataPacket(rec, packet, statedSize))
+    CreatePacketDataSource(rec, packet, statedSize);
+  else if (rec.Type == dstOverSources)
+    CreateDerivedDataSource(rec);
+}
+
+void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, const std::string& packet,
+                                           uint64_t statedSize) {
+  const AnsiString key = rec.SourceInstanceName + InstanceID;
+  if (FindHiddenComponent(key, 0)) return;
+  auto* raw = new TOstraXmlDataSet(CustomerData);
+  raw->SetName(LowerCase(kHiddenRealPrefix + key));
+  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
+  AnsiString why;
+  bool loaded = false;
+  try {
+    CheckDataPacketSize(std::max<uint64_t>(packet.size(), statedSize));  // before the bytes are copied again
+    TMemoryStream s{packet};
+    loaded = raw->TryLoadFromStream(s, &why);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!loaded) throw Exception(PackageReader ? PackageReader->PacketLoadError(rec, why) : why);
+  LinkMasterDataSource(rec);
+  client->Open();
 }
 
 TDataSet* TOstraReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec) {

@@ -21,9 +21,15 @@
 // shared too; what the hosts do differently in each program the program
 // chooses through HostBehaviour when its engine starts.
 //
-// Where the programs differ (how a package is read, what a data source that
-// does not load stops, where errors go, what selecting a report does) the
-// derived engine decides.
+// Where the engine's errors go is chosen at start too: the error dialog by
+// default, or the program's own sink (ErrorSink; the batch writes its log).
+//
+// How the files of a package are read is the program's package reader
+// (PackageReader, hosts/TPackageReader.h); what becomes of a data packet is
+// written once here (LoadDataSource, CreatePacketDataSource).
+//
+// Where the programs differ further (what a data source that does not load
+// stops, what selecting a report does) the derived engine decides.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +38,7 @@
 
 #include "engine/TOstraHackGlobals.h"
 #include "hosts/TOstraReportList.h"
+#include "hosts/TPackageReader.h"
 #include "hosts/TReportsBase.h"
 
 namespace vr {
@@ -53,6 +60,16 @@ struct THostBehaviour {
   THostExportHook* ExportHook = nullptr;
 };
 
+// Where a program without a window sends the engine's errors in place of
+// the error dialog; the project's error event follows as it would after the
+// dialog.
+class TReportErrorSink {
+ public:
+  virtual ~TReportErrorSink() = default;
+  virtual void ReportError(const AnsiString& caption, const AnsiString& message, const AnsiString& detailTitle,
+                           bool flag) = 0;
+};
+
 // The project document every package is merged into at first: the four
 // sections and nothing in them.
 inline constexpr const char* kEmptyReportsProject =
@@ -71,6 +88,17 @@ class TOstraReports : public TReportsBase {
   // The export filters, one of each, owned (made by CreateExportFilters).
   std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
   THostBehaviour HostBehaviour;
+  // Where errors go; none: the error dialog (when ShowErrorDialog). Not
+  // owned; set when the program starts.
+  TReportErrorSink* ErrorSink = nullptr;
+  // Where the package's files come from; none: the engine reads no packet.
+  // Not owned; set when the program starts.
+  TPackageReader* PackageReader = nullptr;
+
+  // The error goes to ErrorSink when there is one and then to the project's
+  // error event; without a sink, as any project reports it.
+  void ShowReportError(const AnsiString& caption, const AnsiString& message, const AnsiString& detailTitle,
+                       bool flag) override;
 
   // The filter an export by file name uses for the name's extension
   // (".html"/".htm", ".xls", ".jpg", ".rtf", ".csv", ".txt", ".pdf", letter
@@ -90,9 +118,16 @@ class TOstraReports : public TReportsBase {
   // Links the client data set of rec to its master source's, loading the
   // master first when it has not loaded yet.
   void LinkMasterDataSource(const TXmlDataSourceRecord& rec) override;
-  // Builds the components of one data source (as the derived engine reads
-  // packages).
-  virtual void LoadDataSource(const TXmlDataSourceRecord& rec) = 0;
+  // Builds the components of one data source: over its data packet when
+  // the package reader has one, else a derived source (type 3) over its
+  // parents; a source of another type without a packet gets nothing.
+  void LoadDataSource(const TXmlDataSourceRecord& rec);
+  // The data components over one data packet (see CreateSourceComponents),
+  // loaded and opened, unless the source's raw data set exists already. A
+  // packet beyond the data-packet budget (its size, or statedSize when
+  // larger) or one that does not load raises the package reader's
+  // PacketLoadError, its components left in place.
+  void CreatePacketDataSource(const TXmlDataSourceRecord& rec, const std::string& packet, uint64_t statedSize = 0);
   // The client data set of a derived source (type 3, SQL over the sources
   // its ParentSourceName lists, separated by "," with spaces around a name
   // ignored), built when it does not exist yet: a parent not built yet is

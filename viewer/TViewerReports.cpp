@@ -104,6 +104,7 @@ TViewerReports::TViewerReports(TComponent* owner) : TOstraReports(owner) {
   // this engine, which sends exports to the server.
   HostBehaviour.HostsBindDataSets = true;
   HostBehaviour.ExportHook = this;
+  PackageReader = &package_;
   ServerCommand.ProgressForm = ProgressForm;
   OnMergeReport = [this](const TXmlReportInfo& info, bool& exists, bool before) {
     LoadMergedReport(info, exists, before);
@@ -122,6 +123,7 @@ TViewerReports::TViewerReports(TComponent* owner) : TOstraReports(owner) {
 
 TViewerReports::~TViewerReports() {
   HostBehaviour.ExportHook = nullptr;
+  PackageReader = nullptr;
   // The preview gives the pages it shows back to their report and shows
   // none, before the reports go.
   if (Preview) {
@@ -356,10 +358,11 @@ void TViewerReports::LoadAllDataSources() {
 
 TComponent* TViewerReports::FindData(const AnsiString& name) const { return FindHiddenComponent(name, 3); }
 
-void TViewerReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
-  AnsiString path = PackageFolder();
+bool TViewerReports::TFolderPackage::TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes,
+                                                   uint64_t&) {
+  AnsiString path = Engine.PackageFolder();
   bool doDelete = true;
-  if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_DataSourcesPath", path, doDelete);
+  if (!Engine.LinkLoading && Engine.OnResolvePath) Engine.OnResolvePath("VessaReports_DataSourcesPath", path, doDelete);
   // A packet beyond the budget is refused before it is read into memory.
   struct stat st {};
   if (IsPlainFileName(rec.SourceName + ".xml") && ::lstat((path + rec.SourceName + ".xml").c_str(), &st) == 0 &&
@@ -370,31 +373,16 @@ void TViewerReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
       throw Exception(DataImportError(rec.SourceName + ".xml: " + e.what(), false));
     }
   }
-  std::string bytes;
   const bool read = TakePackageFile(path, rec.SourceName, ".xml", bytes, false);
   if (doDelete) {
     std::string ignored;
-    TakePackageFile(PackageFolder(), rec.SourceName, ".xml", ignored, true);
+    TakePackageFile(Engine.PackageFolder(), rec.SourceName, ".xml", ignored, true);
   }
-  if (read) {
-    TMemoryStream stream{std::move(bytes)};
-    CreatePacketDataSource(rec, stream);
-  } else if (rec.Type == dstOverSources) {
-    CreateDerivedDataSource(rec);
-  }
+  return read;
 }
 
-void TViewerReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStream& stream) {
-  const AnsiString key = rec.SourceInstanceName + InstanceID;
-  if (FindHiddenComponent(key, 0)) return;
-  auto* raw = new TOstraXmlDataSet(CustomerData);
-  raw->SetName(LowerCase(kHiddenRealPrefix + key));
-  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
-  stream.SetPosition(0);
-  AnsiString why;
-  if (!raw->TryLoadFromStream(stream, &why)) throw Exception(DataImportError(rec.SourceName + ".xml: " + why, true));
-  LinkMasterDataSource(rec);
-  client->Open();
+AnsiString TViewerReports::TFolderPackage::PacketLoadError(const TXmlDataSourceRecord& rec, const AnsiString& why) {
+  return DataImportError(rec.SourceName + ".xml: " + why, true);
 }
 
 bool TViewerReports::ApplyWhere(const AnsiString& dataSetRef, const AnsiString& where, const AnsiString& sort) {

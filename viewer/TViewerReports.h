@@ -89,8 +89,6 @@ class TViewerReports : public TOstraReports, public THostExportHook {
   void ClearAll();
 
   void LoadAllDataSources();
-  void LoadDataSource(const TXmlDataSourceRecord& rec) override;
-  void CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStream& stream);
   TOstraViewerReportImpl* CreateReportHost(TStream* stream, const TXmlReportInfo& info);
 
   // The filter of a user control: dataSetRef is "<module>.<data set>", where
@@ -191,6 +189,17 @@ class TViewerReports : public TOstraReports, public THostExportHook {
   TComponent* FindData(const AnsiString& name) const;
   // Where the package being loaded was unpacked; TempFolder otherwise.
   AnsiString PackageFolder() const { return PackageFolder_.empty() ? TempFolder : PackageFolder_; }
+  // The package's files in its folder (or, in local mode, where the page
+  // says), as the engine's package reader.
+  struct TFolderPackage : TPackageReader {
+    explicit TFolderPackage(TViewerReports& engine) : Engine(engine) {}
+    // The packet's file, refused before it is read when beyond the budget.
+    bool TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes, uint64_t& statedSize) override;
+    // The data import error, with what to check.
+    AnsiString PacketLoadError(const TXmlDataSourceRecord& rec, const AnsiString& why) override;
+    TViewerReports& Engine;
+  };
+  TFolderPackage package_{*this};
   std::unique_ptr<TComponent> OwnedData_;
   AnsiString PackageFolder_;  // while LoadPackage runs: its own folder below TempFolder
   bool LinkLoaded_ = false;  // the last report link's reply loaded as a package

@@ -73,6 +73,9 @@ TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nu
   Data->SetName("CustomerData");
   CustomerData = Data;
   ShowErrorDialog = false;
+  // No dialog: the run's log stands in for it, and the error event follows.
+  ErrorSink = &log_;
+  PackageReader = &package_;
   // No window: an automatic table report prepares without one, and the
   // engine binds the hosts' data sets (BindBareNames).
   HostBehaviour.PrepareWithoutWindow = true;
@@ -96,18 +99,17 @@ TBatchReports::~TBatchReports() {
   ReportList.Engine = nullptr;
   ReportList.Clear();
   RemoveComponentHook();
+  ErrorSink = nullptr;
+  PackageReader = nullptr;
   OnMergeReport = nullptr;
   OnMergeDataSource = nullptr;
   CustomerData = nullptr;
   delete Data;
 }
 
-void TBatchReports::ShowReportError(const AnsiString& caption, const AnsiString& message,
-                                    const AnsiString& detailTitle, bool flag) {
-  AnsiString line = caption.empty() ? OneLine(message) : OneLine(caption) + ": " + OneLine(message);
-  Result.Messages.push_back(line);
-  // No dialog: the run's log stands in for it, and the error event follows.
-  if (OnReportError) OnReportError(caption, message, detailTitle, flag);
+void TBatchReports::TBatchLog::ReportError(const AnsiString& caption, const AnsiString& message,
+                                          const AnsiString&, bool) {
+  Messages.push_back(caption.empty() ? OneLine(message) : OneLine(caption) + ": " + OneLine(message));
 }
 
 void TBatchReports::ResetProject() {
@@ -295,41 +297,20 @@ void TBatchReports::LoadAllDataSources() {
   }
 }
 
-void TBatchReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
-  std::string packet;
-  if (TakeEntry(rec.SourceName + ".xml", packet)) {
-    BuildPacketDataSet(rec, packet);
-  } else if (auto it = oversized_.find(Lower(rec.SourceName + ".xml")); it != oversized_.end()) {
-    const uint64_t size = it->second;
-    oversized_.erase(it);
-    BuildPacketDataSet(rec, packet, size);
-  }
-  else if (rec.Type == dstOverSources) CreateDerivedDataSource(rec);
+bool TBatchReports::TBatchPackage::TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes,
+                                                 uint64_t& statedSize) {
+  if (Engine.TakeEntry(rec.SourceName + ".xml", bytes)) return true;
+  auto it = Engine.oversized_.find(Lower(rec.SourceName + ".xml"));
+  if (it == Engine.oversized_.end()) return false;
+  statedSize = it->second;
+  Engine.oversized_.erase(it);
+  return true;
 }
 
-void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,
-                                       uint64_t statedSize) {
-  const AnsiString n = rec.SourceInstanceName + InstanceID;
-  if (FindHiddenComponent(n, 0)) return;
-  auto* raw = new TOstraXmlDataSet(Data);
-  raw->SetName(LowerCase(kHiddenRealPrefix + n));
-  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
-  AnsiString why;
-  bool loaded = false;
-  try {
-    CheckDataPacketSize(std::max<uint64_t>(packet.size(), statedSize));  // before the bytes are copied again
-    TMemoryStream s{packet};
-    loaded = raw->TryLoadFromStream(s, &why);
-  } catch (const std::exception& e) {
-    why = e.what();
-  }
-  if (!loaded) {
-    const AnsiString message = "the data packet " + rec.SourceName + ".xml does not load: " + OneLine(why);
-    failedSources_.emplace(Lower(rec.SourceName), "data source " + rec.SourceName + ": " + message);
-    throw Exception(message);
-  }
-  LinkMasterDataSource(rec);
-  client->Open();
+AnsiString TBatchReports::TBatchPackage::PacketLoadError(const TXmlDataSourceRecord& rec, const AnsiString& why) {
+  const AnsiString message = "the data packet " + rec.SourceName + ".xml does not load: " + OneLine(why);
+  Engine.failedSources_.emplace(Lower(rec.SourceName), "data source " + rec.SourceName + ": " + message);
+  return message;
 }
 
 // Templates that name their data set bare ("Orders") look it up among the
