@@ -6,6 +6,9 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "hosts/Ostra_CommUtil.h"
 #include "hosts/TOstraViewXQuery.h"
+#include "hosts/TOstraViewerReportImpl.h"
+#include "engine/EngineState.h"
+#include "engine/TvrReport.h"
 #include "hosts/TvrRtfAdvExport.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
@@ -102,6 +105,40 @@ TComponent* TOstraReports::FindComponentHook(const AnsiString& name, AnsiString&
     }
   }
   return CustomerData;
+}
+
+TOstraViewerReportImpl* TOstraReports::CreateReportHost(TStream* stream, const TXmlReportInfo& info) {
+  TOstraXMLNode2* node = FindReportNode(info.Name);
+  if (!node) return nullptr;
+  auto owned = std::make_unique<TOstraViewerReportImpl>(node, this);
+  TOstraViewerReportImpl* host = owned.get();
+  host->TabCaption = info.DisplayName;
+  host->InstanceID = InstanceID;
+  host->CanDelete = false;
+  if (HostBehaviour.OnHostMade) HostBehaviour.OnHostMade(*host);
+  const bool designed = info.Type == kDesignedReport && stream;
+  if (designed && HostBehaviour.RefuseDamagedTemplates) {
+    // A template that does not load is no report: it is never prepared
+    // into blank pages.
+    if (stream->Size() == 0) throw Exception("it is empty");
+    if (info.AutoRunType == kAutoRunPrepared) {
+      host->LoadPreparedFromStream(*stream);
+    } else if (host->BaseReport) {
+      Engine().LoadErrorText.clear();
+      if (!host->BaseReport->LoadFromStream(*stream))
+        throw Exception(Engine().LoadErrorText.empty() ? AnsiString("the template is damaged")
+                                                       : Engine().LoadErrorText);
+    }
+  }
+  if (!ReportList.Add(std::move(owned))) return nullptr;
+  host->SetShowProgress(HostBehaviour.ShowProgress);
+  ReportHost = host;
+  if (!designed || HostBehaviour.RefuseDamagedTemplates) return host;
+  if (info.AutoRunType == kAutoRunPrepared)
+    host->LoadPreparedFromStream(*stream);
+  else
+    host->LoadReportFromStream(*stream);
+  return host;
 }
 
 void TOstraReports::ResetProject() {

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -47,6 +48,7 @@ class TvrExportFilter;
 class TOstraClientDataSet;
 class TDataSet;
 class THostExportHook;
+class TOstraViewerReportImpl;
 
 // What the report hosts of an engine (hosts/TOstraViewerReportImpl.h) do
 // where the programs differ; a program sets it when it starts.
@@ -58,6 +60,15 @@ struct THostBehaviour {
   bool HostsBindDataSets = false;
   // What an export of prepared pages adds; not owned.
   THostExportHook* ExportHook = nullptr;
+  // A host's report shows the progress of its build.
+  bool ShowProgress = false;
+  // A template or prepared pages that do not load refuse the report: the
+  // host is not listed and CreateReportHost raises. Otherwise the host is
+  // listed first and its report reads what it can.
+  bool RefuseDamagedTemplates = false;
+  // Runs on each host the engine makes, before it is listed (the viewer
+  // gives it its preview and its link and progress events).
+  std::function<void(TOstraViewerReportImpl& host)> OnHostMade;
 };
 
 // Where a program without a window sends the engine's errors in place of
@@ -145,6 +156,12 @@ class TOstraReports : public TReportsBase {
   // template always reaches the data of its own package. Any other name is
   // the global component of that name.
   TComponent* FindComponentHook(const AnsiString& name, AnsiString& subName);
+  // The report host of one report of the project, listed in ReportList and
+  // made the engine's ReportHost, its report read from stream (a template,
+  // or prepared pages for a report that runs from them; none for an
+  // automatic report) as HostBehaviour says. Nil when the project has no
+  // such report or the list refuses the host.
+  TOstraViewerReportImpl* CreateReportHost(TStream* stream, const TXmlReportInfo& info);
 
  protected:
   // The data components over the raw data set of one source, owned by

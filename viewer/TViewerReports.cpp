@@ -104,6 +104,14 @@ TViewerReports::TViewerReports(TComponent* owner) : TOstraReports(owner) {
   // this engine, which sends exports to the server.
   HostBehaviour.HostsBindDataSets = true;
   HostBehaviour.ExportHook = this;
+  // A host shows its build's progress, previews in the control's panel and
+  // follows its links through this engine; a report link's host may close.
+  HostBehaviour.ShowProgress = true;
+  HostBehaviour.OnHostMade = [this](TOstraViewerReportImpl& host) {
+    host.CanDelete = LinkLoading;
+    host.SetOstraPreview(Preview);
+    BindHostEvents(host);
+  };
   PackageReader = &package_;
   ServerCommand.ProgressForm = ProgressForm;
   OnMergeReport = [this](const TXmlReportInfo& info, bool& exists, bool before) {
@@ -123,6 +131,7 @@ TViewerReports::TViewerReports(TComponent* owner) : TOstraReports(owner) {
 
 TViewerReports::~TViewerReports() {
   HostBehaviour.ExportHook = nullptr;
+  HostBehaviour.OnHostMade = nullptr;
   PackageReader = nullptr;
   // The preview gives the pages it shows back to their report and shows
   // none, before the reports go.
@@ -316,28 +325,6 @@ void TViewerReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool be
   } else if (info.Type == kAutomaticReport) {
     CreateReportHost(nullptr, info);
   }
-}
-
-TOstraViewerReportImpl* TViewerReports::CreateReportHost(TStream* stream, const TXmlReportInfo& info) {
-  TOstraXMLNode2* node = FindReportNode(info.Name);
-  if (!node) return nullptr;
-  auto owned = std::make_unique<TOstraViewerReportImpl>(node, this);
-  TOstraViewerReportImpl* host = owned.get();
-  host->TabCaption = info.DisplayName;
-  host->InstanceID = InstanceID;
-  host->CanDelete = LinkLoading;
-  host->SetOstraPreview(Preview);
-  BindHostEvents(*host);
-  if (!ReportList.Add(std::move(owned))) return nullptr;
-  // The host's report shows its build's progress too.
-  host->SetShowProgress(true);
-  ReportHost = host;
-  if (info.Type != kDesignedReport || !stream) return host;
-  if (info.AutoRunType == kAutoRunPrepared)
-    host->LoadPreparedFromStream(*stream);
-  else
-    host->LoadReportFromStream(*stream);
-  return host;
 }
 
 void TViewerReports::RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before) {

@@ -89,7 +89,6 @@ class TViewerReports : public TOstraReports, public THostExportHook {
   void ClearAll();
 
   void LoadAllDataSources();
-  TOstraViewerReportImpl* CreateReportHost(TStream* stream, const TXmlReportInfo& info);
 
   // The filter of a user control: dataSetRef is "<module>.<data set>", where
   // the condition text and sort text chosen (each may be empty).

@@ -79,6 +79,9 @@ TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nu
   // No window: an automatic table report prepares without one, and the
   // engine binds the hosts' data sets (BindBareNames).
   HostBehaviour.PrepareWithoutWindow = true;
+  // A template that does not load fails its report (it is never prepared
+  // into blank pages), and no host shows progress.
+  HostBehaviour.RefuseDamagedTemplates = true;
   OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
   OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
     if (!before && exists && rec.Type == dstOverSources)
@@ -237,7 +240,8 @@ void TBatchReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
       return;
     }
     try {
-      if (auto* host = CreateReportHost(&data, rec)) CurrentHost = host;
+      TMemoryStream stream{std::move(data)};
+      if (auto* host = CreateReportHost(&stream, rec)) CurrentHost = host;
     } catch (const std::exception& e) {
       unloaded_[rec.Name] = "the package's " + file + " does not load: " + OneLine(e.what());
     }
@@ -246,34 +250,6 @@ void TBatchReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
   } else {
     skipped_[rec.Name] = "report type " + IntToStr(rec.Type) + " is not run in batch";
   }
-}
-
-TOstraReportImplBase* TBatchReports::CreateReportHost(const std::string* stream, const TXmlReportInfo& rec) {
-  TOstraXMLNode2* node = FindReportNode(rec.Name);
-  if (!node) return nullptr;
-  auto owned = std::make_unique<TOstraViewerReportImpl>(node, this);
-  TOstraViewerReportImpl* host = owned.get();
-  host->TabCaption = rec.DisplayName;
-  host->InstanceID = InstanceID;
-  host->CanDelete = false;
-  if (stream) {
-    // A template that does not load is no report: it is never prepared
-    // into blank pages.
-    if (stream->empty()) throw Exception("it is empty");
-    TMemoryStream s{*stream};
-    if (rec.AutoRunType == kAutoRunPrepared) {
-      host->LoadPreparedFromStream(s);
-    } else if (host->BaseReport) {
-      Engine().LoadErrorText.clear();
-      if (!host->BaseReport->LoadFromStream(s))
-        throw Exception(Engine().LoadErrorText.empty() ? AnsiString("the template is damaged")
-                                                       : Engine().LoadErrorText);
-    }
-  }
-  if (!ReportList.Add(std::move(owned))) return nullptr;
-  host->SetShowProgress(false);
-  ReportHost = host;
-  return host;
 }
 
 void TBatchReports::LoadAllDataSources() {
