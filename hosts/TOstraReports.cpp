@@ -228,6 +228,26 @@ void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
     CreateDerivedDataSource(rec);
 }
 
+void TOstraReports::LoadAllDataSources() {
+  if (!XmlDataSourcesRoot) return;
+  // The nodes first: loading a source may merge into the section.
+  std::vector<TOstraXMLNode2*> nodes;
+  for (const auto& child : XmlDataSourcesRoot->Children) nodes.push_back(child.get());
+  for (TOstraXMLNode2* node : nodes) {
+    TXmlDataSourceRecord rec;
+    ReadDataSourceNode(node, rec);
+    if (!OnDataSourceFailed) {
+      LoadDataSource(rec);
+      continue;
+    }
+    try {
+      LoadDataSource(rec);
+    } catch (const std::exception& e) {
+      OnDataSourceFailed(rec, e);
+    }
+  }
+}
+
 void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, const std::string& packet,
                                            uint64_t statedSize) {
   const AnsiString key = rec.SourceInstanceName + InstanceID;

@@ -102,6 +102,11 @@ class TOstraReports : public TReportsBase {
   // Where errors go; none: the error dialog (when ShowErrorDialog). Not
   // owned; set when the program starts.
   TReportErrorSink* ErrorSink = nullptr;
+  // What a data source that does not load stops: none, the whole load
+  // (LoadAllDataSources raises); set, the error goes here and the other
+  // sources still load (the batch: the reports that use it fail on their
+  // own). Set when the program starts.
+  std::function<void(const TXmlDataSourceRecord& rec, const std::exception& error)> OnDataSourceFailed;
   // Where the package's files come from; none: the engine reads no packet.
   // Not owned; set when the program starts.
   TPackageReader* PackageReader = nullptr;
@@ -133,6 +138,9 @@ class TOstraReports : public TReportsBase {
   // the package reader has one, else a derived source (type 3) over its
   // parents; a source of another type without a packet gets nothing.
   void LoadDataSource(const TXmlDataSourceRecord& rec);
+  // Loads every data source of the project in document order; a source
+  // that does not load goes as OnDataSourceFailed says.
+  void LoadAllDataSources();
   // The data components over one data packet (see CreateSourceComponents),
   // loaded and opened, unless the source's raw data set exists already. A
   // packet beyond the data-packet budget (its size, or statedSize when

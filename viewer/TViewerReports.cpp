@@ -332,17 +332,6 @@ void TViewerReports::RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bo
   if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
 }
 
-void TViewerReports::LoadAllDataSources() {
-  if (!XmlDataSourcesRoot) return;
-  std::vector<TOstraXMLNode2*> nodes;
-  for (const auto& child : XmlDataSourcesRoot->Children) nodes.push_back(child.get());
-  for (TOstraXMLNode2* node : nodes) {
-    TXmlDataSourceRecord rec;
-    ReadDataSourceNode(node, rec);
-    LoadDataSource(rec);
-  }
-}
-
 TComponent* TViewerReports::FindData(const AnsiString& name) const { return FindHiddenComponent(name, 3); }
 
 bool TViewerReports::TFolderPackage::TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes,

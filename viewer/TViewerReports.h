@@ -88,7 +88,6 @@ class TViewerReports : public TOstraReports, public THostExportHook {
   bool LoadCommands(const AnsiString& text = AnsiString());
   void ClearAll();
 
-  void LoadAllDataSources();
 
   // The filter of a user control: dataSetRef is "<module>.<data set>", where
   // the condition text and sort text chosen (each may be empty).

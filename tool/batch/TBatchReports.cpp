@@ -76,6 +76,15 @@ TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nu
   // No dialog: the run's log stands in for it, and the error event follows.
   ErrorSink = &log_;
   PackageReader = &package_;
+  // A data source that does not load is reported and the others still
+  // load: the reports that need it fail on their own, the rest run.
+  OnDataSourceFailed = [this](const TXmlDataSourceRecord& rec, const std::exception& e) {
+    const AnsiString why = "data source " + rec.SourceName + ": " + OneLine(e.what());
+    Result.DataErrors.push_back(why);
+    // Reports name their sources either way.
+    failedSources_.emplace(Lower(rec.SourceName), why);
+    failedSources_.emplace(Lower(rec.SourceInstanceName), why);
+  };
   // No window: an automatic table report prepares without one, and the
   // engine binds the hosts' data sets (BindBareNames).
   HostBehaviour.PrepareWithoutWindow = true;
@@ -104,6 +113,7 @@ TBatchReports::~TBatchReports() {
   RemoveComponentHook();
   ErrorSink = nullptr;
   PackageReader = nullptr;
+  OnDataSourceFailed = nullptr;
   OnMergeReport = nullptr;
   OnMergeDataSource = nullptr;
   CustomerData = nullptr;
@@ -249,27 +259,6 @@ void TBatchReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
     if (auto* host = CreateReportHost(nullptr, rec)) CurrentHost = host;
   } else {
     skipped_[rec.Name] = "report type " + IntToStr(rec.Type) + " is not run in batch";
-  }
-}
-
-void TBatchReports::LoadAllDataSources() {
-  if (!XmlDataSourcesRoot) return;
-  std::vector<TOstraXMLNode2*> nodes;
-  for (const auto& n : XmlDataSourcesRoot->Children) nodes.push_back(n.get());
-  // A data source that does not load is reported and the others still
-  // load: the reports that need it fail on their own, the rest run.
-  for (TOstraXMLNode2* node : nodes) {
-    TXmlDataSourceRecord rec;
-    ReadDataSourceNode(node, rec);
-    try {
-      LoadDataSource(rec);
-    } catch (const std::exception& e) {
-      const AnsiString why = "data source " + rec.SourceName + ": " + OneLine(e.what());
-      Result.DataErrors.push_back(why);
-      // Reports name their sources either way.
-      failedSources_.emplace(Lower(rec.SourceName), why);
-      failedSources_.emplace(Lower(rec.SourceInstanceName), why);
-    }
   }
 }
 

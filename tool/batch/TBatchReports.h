@@ -88,7 +88,6 @@ class TBatchReports : public TOstraReports {
  private:
   void LoadPackageCommands(const std::string& text);
   void DoMergeReport(const TXmlReportInfo& rec, bool before);
-  void LoadAllDataSources();
   // The package entry of that file name (compared without regard to case),
   // taken out of the package; false when there is none or the name names no
   // file.
