@@ -16,6 +16,10 @@ namespace vr {
 class TPackageReader {
  public:
   virtual ~TPackageReader() = default;
+  // The file a designed report reads (ReportFileName), taken out of the
+  // package: true with its bytes (which may be none), false when the
+  // package holds none.
+  virtual bool TakeReportFile(const TXmlReportInfo& info, std::string& bytes) = 0;
   // The data packet of a data source (its SourceName + ".xml"), taken out of
   // the package. True with its bytes, or, for a packet the reader left
   // packed for being beyond the data-packet budget, with no bytes and
@@ -26,5 +30,11 @@ class TPackageReader {
   // (why: what the data set or the budget said).
   virtual AnsiString PacketLoadError(const TXmlDataSourceRecord& rec, const AnsiString& why) = 0;
 };
+
+// The package file of a designed report: its name with ".lhp" for a report
+// that runs from prepared pages, else ".lrf".
+inline AnsiString ReportFileName(const TXmlReportInfo& info) {
+  return info.Name + (info.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf");
+}
 
 }  // namespace vr

@@ -309,16 +309,8 @@ bool TViewerReports::LoadCommands(const AnsiString& text) {
 void TViewerReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool before) {
   if (before) return;
   if (info.Type == kDesignedReport) {
-    const char* ext = info.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf";
-    AnsiString path = PackageFolder();
-    bool doDelete = true;
-    if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_ReportsPath", path, doDelete);
     std::string bytes;
-    bool read = TakePackageFile(path, info.Name, ext, bytes, false);
-    if (doDelete) {
-      std::string ignored;
-      TakePackageFile(PackageFolder(), info.Name, ext, ignored, true);
-    }
+    const bool read = PackageReader->TakeReportFile(info, bytes);
     if (!read) return;  // no template: no host
     TMemoryStream stream{std::move(bytes)};
     CreateReportHost(&stream, info);
@@ -333,6 +325,19 @@ void TViewerReports::RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bo
 }
 
 TComponent* TViewerReports::FindData(const AnsiString& name) const { return FindHiddenComponent(name, 3); }
+
+bool TViewerReports::TFolderPackage::TakeReportFile(const TXmlReportInfo& info, std::string& bytes) {
+  const char* ext = info.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf";
+  AnsiString path = Engine.PackageFolder();
+  bool doDelete = true;
+  if (!Engine.LinkLoading && Engine.OnResolvePath) Engine.OnResolvePath("VessaReports_ReportsPath", path, doDelete);
+  const bool read = TakePackageFile(path, info.Name, ext, bytes, false);
+  if (doDelete) {
+    std::string ignored;
+    TakePackageFile(Engine.PackageFolder(), info.Name, ext, ignored, true);
+  }
+  return read;
+}
 
 bool TViewerReports::TFolderPackage::TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes,
                                                    uint64_t&) {

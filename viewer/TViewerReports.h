@@ -191,6 +191,8 @@ class TViewerReports : public TOstraReports, public THostExportHook {
   // says), as the engine's package reader.
   struct TFolderPackage : TPackageReader {
     explicit TFolderPackage(TViewerReports& engine) : Engine(engine) {}
+    // The report's file; OnResolvePath may name another folder for it.
+    bool TakeReportFile(const TXmlReportInfo& info, std::string& bytes) override;
     // The packet's file, refused before it is read when beyond the budget.
     bool TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes, uint64_t& statedSize) override;
     // The data import error, with what to check.

@@ -243,9 +243,9 @@ void TBatchReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
     return;
   }
   if (rec.Type == kDesignedReport) {
-    const AnsiString file = rec.Name + (rec.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf");
+    const AnsiString file = ReportFileName(rec);
     std::string data;
-    if (!TakeEntry(file, data)) {
+    if (!PackageReader->TakeReportFile(rec, data)) {
       skipped_[rec.Name] = "the package holds no " + file;
       return;
     }
@@ -260,6 +260,10 @@ void TBatchReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
   } else {
     skipped_[rec.Name] = "report type " + IntToStr(rec.Type) + " is not run in batch";
   }
+}
+
+bool TBatchReports::TBatchPackage::TakeReportFile(const TXmlReportInfo& info, std::string& bytes) {
+  return Engine.TakeEntry(ReportFileName(info), bytes);
 }
 
 bool TBatchReports::TBatchPackage::TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes,

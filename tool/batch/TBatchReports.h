@@ -105,6 +105,7 @@ class TBatchReports : public TOstraReports {
   // The package's entries in memory, as the engine's package reader.
   struct TBatchPackage : TPackageReader {
     explicit TBatchPackage(TBatchReports& engine) : Engine(engine) {}
+    bool TakeReportFile(const TXmlReportInfo& info, std::string& bytes) override;
     // The packet's entry, or, for one left packed, its stated size.
     bool TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes, uint64_t& statedSize) override;
     // The reason, kept for the reports that use the source.
