@@ -36,6 +36,19 @@ TOstraReports::~TOstraReports() {
   ReportList.Engine = nullptr;
 }
 
+void TOstraReports::StartPackageEngine() {
+  OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
+    if (before || !exists || rec.Type != dstOverSources) return;
+    if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
+  };
+  OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
+  OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
+  InstallComponentHook();
+  if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance()) library->Project = this;
+  ResetProject();
+  CreateExportFilters();
+}
+
 void TOstraReports::CreateExportFilters() {
   HtmlExport = std::make_unique<TvrHTMLTableExport>();
   ExcelExport = std::make_unique<TvrOLEExcelExport>();

@@ -179,8 +179,14 @@ class TOstraReports : public TReportsBase {
   // client, closed.
   TOstraClientDataSet* CreateSourceComponents(const TXmlDataSourceRecord& rec, TDataSet* raw);
 
-  // Makes the seven export filters; a derived engine calls it once, where
-  // its start-up wants them.
+  // What every program's engine does when it starts, once its data module
+  // and its choices are set: a derived source that arrives again in a
+  // package takes the new one's definition, parameters and functions merge
+  // as they come, the component-name hook goes in, the project function
+  // library works on this project, the project is emptied and the export
+  // filters are made.
+  void StartPackageEngine();
+  // Makes the seven export filters (StartPackageEngine calls it).
   void CreateExportFilters();
   // Makes FindComponentHook the engine context's component-name hook,
   // keeping the one it replaces.

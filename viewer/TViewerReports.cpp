@@ -117,16 +117,8 @@ TViewerReports::TViewerReports(TComponent* owner) : TOstraReports(owner) {
   OnMergeReport = [this](const TXmlReportInfo& info, bool& exists, bool before) {
     LoadMergedReport(info, exists, before);
   };
-  OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-    RefreshMergedDataSource(rec, exists, before);
-  };
-  OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
-  OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
-  ResetProject();
-  InstallComponentHook();
-  if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance()) library->Project = this;
   TempFolder = GetPackageTempFolder();
-  CreateExportFilters();
+  StartPackageEngine();
 }
 
 TViewerReports::~TViewerReports() {
@@ -317,11 +309,6 @@ void TViewerReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool be
   } else if (info.Type == kAutomaticReport) {
     CreateReportHost(nullptr, info);
   }
-}
-
-void TViewerReports::RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-  if (before || !exists || rec.Type != dstOverSources) return;
-  if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
 }
 
 TComponent* TViewerReports::FindData(const AnsiString& name) const { return FindHiddenComponent(name, 3); }

@@ -181,7 +181,6 @@ class TViewerReports : public TOstraReports, public THostExportHook {
 
  private:
   void LoadMergedReport(const TXmlReportInfo& info, bool& exists, bool before);
-  void RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before);
   void Fail(const AnsiString& why);
   void FreeDataComponents();
   TComponent* FindData(const AnsiString& name) const;

@@ -92,16 +92,7 @@ TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nu
   // into blank pages), and no host shows progress.
   HostBehaviour.RefuseDamagedTemplates = true;
   OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
-  OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-    if (!before && exists && rec.Type == dstOverSources)
-      if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
-  };
-  OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
-  OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
-  InstallComponentHook();
-  if (auto* lib = TOstraProFunctionLibrary::Instance()) lib->Project = this;
-  ResetProject();
-  CreateExportFilters();
+  StartPackageEngine();
 }
 
 TBatchReports::~TBatchReports() {
