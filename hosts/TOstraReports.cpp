@@ -155,6 +155,9 @@ TOstraViewerReportImpl* TOstraReports::CreateReportHost(TStream* stream, const T
 }
 
 void TOstraReports::ResetProject() {
+  ReportHost = nullptr;
+  ReportList.Clear();
+  CurrentIndex = -1;
   XmlParser = std::make_unique<TOstraXMLParser2>();
   XmlParser->SetXMLText(kEmptyReportsProject);
   ReadProjectHeader();

@@ -121,7 +121,8 @@ class TOstraReports : public TReportsBase {
   // case included); none for any other, or before the filters are made.
   TvrExportFilter* FilterOfFileName(const AnsiString& fileName) const;
 
-  // The empty project: the document holds the four empty sections.
+  // The empty project: no report host is listed or selected, and the
+  // document holds the four empty sections.
   virtual void ResetProject();
   // For each parameter, the text of the like-named project parameter as its
   // data type takes it: a text type the text; a whole-number type the text

@@ -174,12 +174,7 @@ void TViewerReports::Fail(const AnsiString& why) {
   std::fprintf(stderr, "vessa viewer: %s\n", Cp936ToUtf8Lossy(why).c_str());
 }
 
-void TViewerReports::ClearAll() {
-  ReportList.Clear();
-  ReportHost = nullptr;
-  CurrentIndex = -1;
-  ResetProject();
-}
+void TViewerReports::ClearAll() { ResetProject(); }
 
 AnsiString TViewerReports::ServerBaseUrl() const {
   // A host given with its scheme ("http:" or "https:") is taken as it is.

@@ -118,9 +118,6 @@ void TBatchReports::TBatchLog::ReportError(const AnsiString& caption, const Ansi
 
 void TBatchReports::ResetProject() {
   CurrentHost = nullptr;
-  ReportHost = nullptr;
-  ReportList.Clear();
-  CurrentIndex = -1;
   TOstraReports::ResetProject();
 }
 
