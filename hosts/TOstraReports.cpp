@@ -6,6 +6,9 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "hosts/Ostra_CommUtil.h"
 #include "hosts/TOstraViewXQuery.h"
+#include "hosts/TOstraViewerReportImpl.h"
+#include "engine/EngineState.h"
+#include "engine/TvrReport.h"
 #include "hosts/TvrRtfAdvExport.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
@@ -17,8 +20,12 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TParameters.h"
+#include "platform/data/TXmlDataPacket.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
+
+#include <algorithm>
 
 namespace vr {
 
@@ -27,6 +34,19 @@ TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) { ReportLi
 TOstraReports::~TOstraReports() {
   RemoveComponentHook();
   ReportList.Engine = nullptr;
+}
+
+void TOstraReports::StartPackageEngine() {
+  OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
+    if (before || !exists || rec.Type != dstOverSources) return;
+    if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
+  };
+  OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
+  OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
+  InstallComponentHook();
+  if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance()) library->Project = this;
+  ResetProject();
+  CreateExportFilters();
 }
 
 void TOstraReports::CreateExportFilters() {
@@ -49,6 +69,16 @@ TvrExportFilter* TOstraReports::FilterOfFileName(const AnsiString& fileName) con
   if (ext == ".txt") return TextExport.get();
   if (ext == ".pdf") return PdfExport.get();
   return nullptr;
+}
+
+void TOstraReports::ShowReportError(const AnsiString& caption, const AnsiString& message,
+                                    const AnsiString& detailTitle, bool flag) {
+  if (!ErrorSink) {
+    TReportsBase::ShowReportError(caption, message, detailTitle, flag);
+    return;
+  }
+  ErrorSink->ReportError(caption, message, detailTitle, flag);
+  if (OnReportError) OnReportError(caption, message, detailTitle, flag);
 }
 
 void TOstraReports::InstallComponentHook() {
@@ -90,7 +120,44 @@ TComponent* TOstraReports::FindComponentHook(const AnsiString& name, AnsiString&
   return CustomerData;
 }
 
+TOstraViewerReportImpl* TOstraReports::CreateReportHost(TStream* stream, const TXmlReportInfo& info) {
+  TOstraXMLNode2* node = FindReportNode(info.Name);
+  if (!node) return nullptr;
+  auto owned = std::make_unique<TOstraViewerReportImpl>(node, this);
+  TOstraViewerReportImpl* host = owned.get();
+  host->TabCaption = info.DisplayName;
+  host->InstanceID = InstanceID;
+  host->CanDelete = false;
+  if (HostBehaviour.OnHostMade) HostBehaviour.OnHostMade(*host);
+  const bool designed = info.Type == kDesignedReport && stream;
+  if (designed && HostBehaviour.RefuseDamagedTemplates) {
+    // A template that does not load is no report: it is never prepared
+    // into blank pages.
+    if (stream->Size() == 0) throw Exception("it is empty");
+    if (info.AutoRunType == kAutoRunPrepared) {
+      host->LoadPreparedFromStream(*stream);
+    } else if (host->BaseReport) {
+      Engine().LoadErrorText.clear();
+      if (!host->BaseReport->LoadFromStream(*stream))
+        throw Exception(Engine().LoadErrorText.empty() ? AnsiString("the template is damaged")
+                                                       : Engine().LoadErrorText);
+    }
+  }
+  if (!ReportList.Add(std::move(owned))) return nullptr;
+  host->SetShowProgress(HostBehaviour.ShowProgress);
+  ReportHost = host;
+  if (!designed || HostBehaviour.RefuseDamagedTemplates) return host;
+  if (info.AutoRunType == kAutoRunPrepared)
+    host->LoadPreparedFromStream(*stream);
+  else
+    host->LoadReportFromStream(*stream);
+  return host;
+}
+
 void TOstraReports::ResetProject() {
+  ReportHost = nullptr;
+  ReportList.Clear();
+  CurrentIndex = -1;
   XmlParser = std::make_unique<TOstraXMLParser2>();
   XmlParser->SetXMLText(kEmptyReportsProject);
   ReadProjectHeader();
@@ -166,6 +233,56 @@ TOstraClientDataSet* TOstraReports::CreateSourceComponents(const TXmlDataSourceR
   adapter->SetDataSet(client);
   adapter->CloseDataSource = false;
   return client;
+}
+
+void TOstraReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
+  std::string packet;
+  uint64_t statedSize = 0;
+  if (PackageReader && PackageReader->TakeDataPacket(rec, packet, statedSize))
+    CreatePacketDataSource(rec, packet, statedSize);
+  else if (rec.Type == dstOverSources)
+    CreateDerivedDataSource(rec);
+}
+
+void TOstraReports::LoadAllDataSources() {
+  if (!XmlDataSourcesRoot) return;
+  // The nodes first: loading a source may merge into the section.
+  std::vector<TOstraXMLNode2*> nodes;
+  for (const auto& child : XmlDataSourcesRoot->Children) nodes.push_back(child.get());
+  for (TOstraXMLNode2* node : nodes) {
+    TXmlDataSourceRecord rec;
+    ReadDataSourceNode(node, rec);
+    if (!OnDataSourceFailed) {
+      LoadDataSource(rec);
+      continue;
+    }
+    try {
+      LoadDataSource(rec);
+    } catch (const std::exception& e) {
+      OnDataSourceFailed(rec, e);
+    }
+  }
+}
+
+void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, const std::string& packet,
+                                           uint64_t statedSize) {
+  const AnsiString key = rec.SourceInstanceName + InstanceID;
+  if (FindHiddenComponent(key, 0)) return;
+  auto* raw = new TOstraXmlDataSet(CustomerData);
+  raw->SetName(LowerCase(kHiddenRealPrefix + key));
+  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
+  AnsiString why;
+  bool loaded = false;
+  try {
+    CheckDataPacketSize(std::max<uint64_t>(packet.size(), statedSize));  // before the bytes are copied again
+    TMemoryStream s{packet};
+    loaded = raw->TryLoadFromStream(s, &why);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!loaded) throw Exception(PackageReader ? PackageReader->PacketLoadError(rec, why) : why);
+  LinkMasterDataSource(rec);
+  client->Open();
 }
 
 TDataSet* TOstraReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec) {

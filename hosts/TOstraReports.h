@@ -21,17 +21,25 @@
 // shared too; what the hosts do differently in each program the program
 // chooses through HostBehaviour when its engine starts.
 //
-// Where the programs differ (how a package is read, what a data source that
-// does not load stops, where errors go, what selecting a report does) the
-// derived engine decides.
+// Where the engine's errors go is chosen at start too: the error dialog by
+// default, or the program's own sink (ErrorSink; the batch writes its log).
+//
+// How the files of a package are read is the program's package reader
+// (PackageReader, hosts/TPackageReader.h); what becomes of a data packet is
+// written once here (LoadDataSource, CreatePacketDataSource).
+//
+// Where the programs differ further (what a data source that does not load
+// stops, what selecting a report does) the derived engine decides.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 
 #include "engine/TOstraHackGlobals.h"
 #include "hosts/TOstraReportList.h"
+#include "hosts/TPackageReader.h"
 #include "hosts/TReportsBase.h"
 
 namespace vr {
@@ -40,6 +48,7 @@ class TvrExportFilter;
 class TOstraClientDataSet;
 class TDataSet;
 class THostExportHook;
+class TOstraViewerReportImpl;
 
 // What the report hosts of an engine (hosts/TOstraViewerReportImpl.h) do
 // where the programs differ; a program sets it when it starts.
@@ -51,6 +60,25 @@ struct THostBehaviour {
   bool HostsBindDataSets = false;
   // What an export of prepared pages adds; not owned.
   THostExportHook* ExportHook = nullptr;
+  // A host's report shows the progress of its build.
+  bool ShowProgress = false;
+  // A template or prepared pages that do not load refuse the report: the
+  // host is not listed and CreateReportHost raises. Otherwise the host is
+  // listed first and its report reads what it can.
+  bool RefuseDamagedTemplates = false;
+  // Runs on each host the engine makes, before it is listed (the viewer
+  // gives it its preview and its link and progress events).
+  std::function<void(TOstraViewerReportImpl& host)> OnHostMade;
+};
+
+// Where a program without a window sends the engine's errors in place of
+// the error dialog; the project's error event follows as it would after the
+// dialog.
+class TReportErrorSink {
+ public:
+  virtual ~TReportErrorSink() = default;
+  virtual void ReportError(const AnsiString& caption, const AnsiString& message, const AnsiString& detailTitle,
+                           bool flag) = 0;
 };
 
 // The project document every package is merged into at first: the four
@@ -71,13 +99,30 @@ class TOstraReports : public TReportsBase {
   // The export filters, one of each, owned (made by CreateExportFilters).
   std::unique_ptr<TvrExportFilter> HtmlExport, ExcelExport, JpegExport, RtfExport, CsvExport, TextExport, PdfExport;
   THostBehaviour HostBehaviour;
+  // Where errors go; none: the error dialog (when ShowErrorDialog). Not
+  // owned; set when the program starts.
+  TReportErrorSink* ErrorSink = nullptr;
+  // What a data source that does not load stops: none, the whole load
+  // (LoadAllDataSources raises); set, the error goes here and the other
+  // sources still load (the batch: the reports that use it fail on their
+  // own). Set when the program starts.
+  std::function<void(const TXmlDataSourceRecord& rec, const std::exception& error)> OnDataSourceFailed;
+  // Where the package's files come from; none: the engine reads no packet.
+  // Not owned; set when the program starts.
+  TPackageReader* PackageReader = nullptr;
+
+  // The error goes to ErrorSink when there is one and then to the project's
+  // error event; without a sink, as any project reports it.
+  void ShowReportError(const AnsiString& caption, const AnsiString& message, const AnsiString& detailTitle,
+                       bool flag) override;
 
   // The filter an export by file name uses for the name's extension
   // (".html"/".htm", ".xls", ".jpg", ".rtf", ".csv", ".txt", ".pdf", letter
   // case included); none for any other, or before the filters are made.
   TvrExportFilter* FilterOfFileName(const AnsiString& fileName) const;
 
-  // The empty project: the document holds the four empty sections.
+  // The empty project: no report host is listed or selected, and the
+  // document holds the four empty sections.
   virtual void ResetProject();
   // For each parameter, the text of the like-named project parameter as its
   // data type takes it: a text type the text; a whole-number type the text
@@ -90,9 +135,19 @@ class TOstraReports : public TReportsBase {
   // Links the client data set of rec to its master source's, loading the
   // master first when it has not loaded yet.
   void LinkMasterDataSource(const TXmlDataSourceRecord& rec) override;
-  // Builds the components of one data source (as the derived engine reads
-  // packages).
-  virtual void LoadDataSource(const TXmlDataSourceRecord& rec) = 0;
+  // Builds the components of one data source: over its data packet when
+  // the package reader has one, else a derived source (type 3) over its
+  // parents; a source of another type without a packet gets nothing.
+  void LoadDataSource(const TXmlDataSourceRecord& rec);
+  // Loads every data source of the project in document order; a source
+  // that does not load goes as OnDataSourceFailed says.
+  void LoadAllDataSources();
+  // The data components over one data packet (see CreateSourceComponents),
+  // loaded and opened, unless the source's raw data set exists already. A
+  // packet beyond the data-packet budget (its size, or statedSize when
+  // larger) or one that does not load raises the package reader's
+  // PacketLoadError, its components left in place.
+  void CreatePacketDataSource(const TXmlDataSourceRecord& rec, const std::string& packet, uint64_t statedSize = 0);
   // The client data set of a derived source (type 3, SQL over the sources
   // its ParentSourceName lists, separated by "," with spaces around a name
   // ignored), built when it does not exist yet: a parent not built yet is
@@ -110,6 +165,12 @@ class TOstraReports : public TReportsBase {
   // template always reaches the data of its own package. Any other name is
   // the global component of that name.
   TComponent* FindComponentHook(const AnsiString& name, AnsiString& subName);
+  // The report host of one report of the project, listed in ReportList and
+  // made the engine's ReportHost, its report read from stream (a template,
+  // or prepared pages for a report that runs from them; none for an
+  // automatic report) as HostBehaviour says. Nil when the project has no
+  // such report or the list refuses the host.
+  TOstraViewerReportImpl* CreateReportHost(TStream* stream, const TXmlReportInfo& info);
 
  protected:
   // The data components over the raw data set of one source, owned by
@@ -119,8 +180,14 @@ class TOstraReports : public TReportsBase {
   // client, closed.
   TOstraClientDataSet* CreateSourceComponents(const TXmlDataSourceRecord& rec, TDataSet* raw);
 
-  // Makes the seven export filters; a derived engine calls it once, where
-  // its start-up wants them.
+  // What every program's engine does when it starts, once its data module
+  // and its choices are set: a derived source that arrives again in a
+  // package takes the new one's definition, parameters and functions merge
+  // as they come, the component-name hook goes in, the project function
+  // library works on this project, the project is emptied and the export
+  // filters are made.
+  void StartPackageEngine();
+  // Makes the seven export filters (StartPackageEngine calls it).
   void CreateExportFilters();
   // Makes FindComponentHook the engine context's component-name hook,
   // keeping the one it replaces.

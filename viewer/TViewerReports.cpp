@@ -104,24 +104,27 @@ TViewerReports::TViewerReports(TComponent* owner) : TOstraReports(owner) {
   // this engine, which sends exports to the server.
   HostBehaviour.HostsBindDataSets = true;
   HostBehaviour.ExportHook = this;
+  // A host shows its build's progress, previews in the control's panel and
+  // follows its links through this engine; a report link's host may close.
+  HostBehaviour.ShowProgress = true;
+  HostBehaviour.OnHostMade = [this](TOstraViewerReportImpl& host) {
+    host.CanDelete = LinkLoading;
+    host.SetOstraPreview(Preview);
+    BindHostEvents(host);
+  };
+  PackageReader = &package_;
   ServerCommand.ProgressForm = ProgressForm;
   OnMergeReport = [this](const TXmlReportInfo& info, bool& exists, bool before) {
     LoadMergedReport(info, exists, before);
   };
-  OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-    RefreshMergedDataSource(rec, exists, before);
-  };
-  OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
-  OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
-  ResetProject();
-  InstallComponentHook();
-  if (TOstraProFunctionLibrary* library = TOstraProFunctionLibrary::Instance()) library->Project = this;
   TempFolder = GetPackageTempFolder();
-  CreateExportFilters();
+  StartPackageEngine();
 }
 
 TViewerReports::~TViewerReports() {
   HostBehaviour.ExportHook = nullptr;
+  HostBehaviour.OnHostMade = nullptr;
+  PackageReader = nullptr;
   // The preview gives the pages it shows back to their report and shows
   // none, before the reports go.
   if (Preview) {
@@ -171,12 +174,7 @@ void TViewerReports::Fail(const AnsiString& why) {
   std::fprintf(stderr, "vessa viewer: %s\n", Cp936ToUtf8Lossy(why).c_str());
 }
 
-void TViewerReports::ClearAll() {
-  ReportList.Clear();
-  ReportHost = nullptr;
-  CurrentIndex = -1;
-  ResetProject();
-}
+void TViewerReports::ClearAll() { ResetProject(); }
 
 AnsiString TViewerReports::ServerBaseUrl() const {
   // A host given with its scheme ("http:" or "https:") is taken as it is.
@@ -298,16 +296,8 @@ bool TViewerReports::LoadCommands(const AnsiString& text) {
 void TViewerReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool before) {
   if (before) return;
   if (info.Type == kDesignedReport) {
-    const char* ext = info.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf";
-    AnsiString path = PackageFolder();
-    bool doDelete = true;
-    if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_ReportsPath", path, doDelete);
     std::string bytes;
-    bool read = TakePackageFile(path, info.Name, ext, bytes, false);
-    if (doDelete) {
-      std::string ignored;
-      TakePackageFile(PackageFolder(), info.Name, ext, ignored, true);
-    }
+    const bool read = PackageReader->TakeReportFile(info, bytes);
     if (!read) return;  // no template: no host
     TMemoryStream stream{std::move(bytes)};
     CreateReportHost(&stream, info);
@@ -316,50 +306,26 @@ void TViewerReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool be
   }
 }
 
-TOstraViewerReportImpl* TViewerReports::CreateReportHost(TStream* stream, const TXmlReportInfo& info) {
-  TOstraXMLNode2* node = FindReportNode(info.Name);
-  if (!node) return nullptr;
-  auto owned = std::make_unique<TOstraViewerReportImpl>(node, this);
-  TOstraViewerReportImpl* host = owned.get();
-  host->TabCaption = info.DisplayName;
-  host->InstanceID = InstanceID;
-  host->CanDelete = LinkLoading;
-  host->SetOstraPreview(Preview);
-  BindHostEvents(*host);
-  if (!ReportList.Add(std::move(owned))) return nullptr;
-  // The host's report shows its build's progress too.
-  host->SetShowProgress(true);
-  ReportHost = host;
-  if (info.Type != kDesignedReport || !stream) return host;
-  if (info.AutoRunType == kAutoRunPrepared)
-    host->LoadPreparedFromStream(*stream);
-  else
-    host->LoadReportFromStream(*stream);
-  return host;
-}
-
-void TViewerReports::RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-  if (before || !exists || rec.Type != dstOverSources) return;
-  if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
-}
-
-void TViewerReports::LoadAllDataSources() {
-  if (!XmlDataSourcesRoot) return;
-  std::vector<TOstraXMLNode2*> nodes;
-  for (const auto& child : XmlDataSourcesRoot->Children) nodes.push_back(child.get());
-  for (TOstraXMLNode2* node : nodes) {
-    TXmlDataSourceRecord rec;
-    ReadDataSourceNode(node, rec);
-    LoadDataSource(rec);
-  }
-}
-
 TComponent* TViewerReports::FindData(const AnsiString& name) const { return FindHiddenComponent(name, 3); }
 
-void TViewerReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
-  AnsiString path = PackageFolder();
+bool TViewerReports::TFolderPackage::TakeReportFile(const TXmlReportInfo& info, std::string& bytes) {
+  const char* ext = info.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf";
+  AnsiString path = Engine.PackageFolder();
   bool doDelete = true;
-  if (!LinkLoading && OnResolvePath) OnResolvePath("VessaReports_DataSourcesPath", path, doDelete);
+  if (!Engine.LinkLoading && Engine.OnResolvePath) Engine.OnResolvePath("VessaReports_ReportsPath", path, doDelete);
+  const bool read = TakePackageFile(path, info.Name, ext, bytes, false);
+  if (doDelete) {
+    std::string ignored;
+    TakePackageFile(Engine.PackageFolder(), info.Name, ext, ignored, true);
+  }
+  return read;
+}
+
+bool TViewerReports::TFolderPackage::TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes,
+                                                   uint64_t&) {
+  AnsiString path = Engine.PackageFolder();
+  bool doDelete = true;
+  if (!Engine.LinkLoading && Engine.OnResolvePath) Engine.OnResolvePath("VessaReports_DataSourcesPath", path, doDelete);
   // A packet beyond the budget is refused before it is read into memory.
   struct stat st {};
   if (IsPlainFileName(rec.SourceName + ".xml") && ::lstat((path + rec.SourceName + ".xml").c_str(), &st) == 0 &&
@@ -370,31 +336,16 @@ void TViewerReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
       throw Exception(DataImportError(rec.SourceName + ".xml: " + e.what(), false));
     }
   }
-  std::string bytes;
   const bool read = TakePackageFile(path, rec.SourceName, ".xml", bytes, false);
   if (doDelete) {
     std::string ignored;
-    TakePackageFile(PackageFolder(), rec.SourceName, ".xml", ignored, true);
+    TakePackageFile(Engine.PackageFolder(), rec.SourceName, ".xml", ignored, true);
   }
-  if (read) {
-    TMemoryStream stream{std::move(bytes)};
-    CreatePacketDataSource(rec, stream);
-  } else if (rec.Type == dstOverSources) {
-    CreateDerivedDataSource(rec);
-  }
+  return read;
 }
 
-void TViewerReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStream& stream) {
-  const AnsiString key = rec.SourceInstanceName + InstanceID;
-  if (FindHiddenComponent(key, 0)) return;
-  auto* raw = new TOstraXmlDataSet(CustomerData);
-  raw->SetName(LowerCase(kHiddenRealPrefix + key));
-  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
-  stream.SetPosition(0);
-  AnsiString why;
-  if (!raw->TryLoadFromStream(stream, &why)) throw Exception(DataImportError(rec.SourceName + ".xml: " + why, true));
-  LinkMasterDataSource(rec);
-  client->Open();
+AnsiString TViewerReports::TFolderPackage::PacketLoadError(const TXmlDataSourceRecord& rec, const AnsiString& why) {
+  return DataImportError(rec.SourceName + ".xml: " + why, true);
 }
 
 bool TViewerReports::ApplyWhere(const AnsiString& dataSetRef, const AnsiString& where, const AnsiString& sort) {

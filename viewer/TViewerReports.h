@@ -88,10 +88,6 @@ class TViewerReports : public TOstraReports, public THostExportHook {
   bool LoadCommands(const AnsiString& text = AnsiString());
   void ClearAll();
 
-  void LoadAllDataSources();
-  void LoadDataSource(const TXmlDataSourceRecord& rec) override;
-  void CreatePacketDataSource(const TXmlDataSourceRecord& rec, TStream& stream);
-  TOstraViewerReportImpl* CreateReportHost(TStream* stream, const TXmlReportInfo& info);
 
   // The filter of a user control: dataSetRef is "<module>.<data set>", where
   // the condition text and sort text chosen (each may be empty).
@@ -185,12 +181,24 @@ class TViewerReports : public TOstraReports, public THostExportHook {
 
  private:
   void LoadMergedReport(const TXmlReportInfo& info, bool& exists, bool before);
-  void RefreshMergedDataSource(const TXmlDataSourceRecord& rec, bool& exists, bool before);
   void Fail(const AnsiString& why);
   void FreeDataComponents();
   TComponent* FindData(const AnsiString& name) const;
   // Where the package being loaded was unpacked; TempFolder otherwise.
   AnsiString PackageFolder() const { return PackageFolder_.empty() ? TempFolder : PackageFolder_; }
+  // The package's files in its folder (or, in local mode, where the page
+  // says), as the engine's package reader.
+  struct TFolderPackage : TPackageReader {
+    explicit TFolderPackage(TViewerReports& engine) : Engine(engine) {}
+    // The report's file; OnResolvePath may name another folder for it.
+    bool TakeReportFile(const TXmlReportInfo& info, std::string& bytes) override;
+    // The packet's file, refused before it is read when beyond the budget.
+    bool TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes, uint64_t& statedSize) override;
+    // The data import error, with what to check.
+    AnsiString PacketLoadError(const TXmlDataSourceRecord& rec, const AnsiString& why) override;
+    TViewerReports& Engine;
+  };
+  TFolderPackage package_{*this};
   std::unique_ptr<TComponent> OwnedData_;
   AnsiString PackageFolder_;  // while LoadPackage runs: its own folder below TempFolder
   bool LinkLoaded_ = false;  // the last report link's reply loaded as a package

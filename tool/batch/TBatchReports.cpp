@@ -73,20 +73,26 @@ TBatchReports::TBatchReports() : TOstraReports(nullptr), Data(new TDataModule(nu
   Data->SetName("CustomerData");
   CustomerData = Data;
   ShowErrorDialog = false;
+  // No dialog: the run's log stands in for it, and the error event follows.
+  ErrorSink = &log_;
+  PackageReader = &package_;
+  // A data source that does not load is reported and the others still
+  // load: the reports that need it fail on their own, the rest run.
+  OnDataSourceFailed = [this](const TXmlDataSourceRecord& rec, const std::exception& e) {
+    const AnsiString why = "data source " + rec.SourceName + ": " + OneLine(e.what());
+    Result.DataErrors.push_back(why);
+    // Reports name their sources either way.
+    failedSources_.emplace(Lower(rec.SourceName), why);
+    failedSources_.emplace(Lower(rec.SourceInstanceName), why);
+  };
   // No window: an automatic table report prepares without one, and the
   // engine binds the hosts' data sets (BindBareNames).
   HostBehaviour.PrepareWithoutWindow = true;
+  // A template that does not load fails its report (it is never prepared
+  // into blank pages), and no host shows progress.
+  HostBehaviour.RefuseDamagedTemplates = true;
   OnMergeReport = [this](const TXmlReportInfo& rec, bool&, bool before) { DoMergeReport(rec, before); };
-  OnMergeDataSource = [this](const TXmlDataSourceRecord& rec, bool& exists, bool before) {
-    if (!before && exists && rec.Type == dstOverSources)
-      if (TOstraXMLNode2* node = FindDataSourceNode(rec.SourceName)) UpdateDataSourceNode(rec, *node);
-  };
-  OnMergeParam = [](const TXmlParamInfo&, bool&, bool) {};
-  OnMergeFunction = [](const TXmlFunctionsInfo&, bool&, bool) {};
-  InstallComponentHook();
-  if (auto* lib = TOstraProFunctionLibrary::Instance()) lib->Project = this;
-  ResetProject();
-  CreateExportFilters();
+  StartPackageEngine();
 }
 
 TBatchReports::~TBatchReports() {
@@ -96,25 +102,22 @@ TBatchReports::~TBatchReports() {
   ReportList.Engine = nullptr;
   ReportList.Clear();
   RemoveComponentHook();
+  ErrorSink = nullptr;
+  PackageReader = nullptr;
+  OnDataSourceFailed = nullptr;
   OnMergeReport = nullptr;
   OnMergeDataSource = nullptr;
   CustomerData = nullptr;
   delete Data;
 }
 
-void TBatchReports::ShowReportError(const AnsiString& caption, const AnsiString& message,
-                                    const AnsiString& detailTitle, bool flag) {
-  AnsiString line = caption.empty() ? OneLine(message) : OneLine(caption) + ": " + OneLine(message);
-  Result.Messages.push_back(line);
-  // No dialog: the run's log stands in for it, and the error event follows.
-  if (OnReportError) OnReportError(caption, message, detailTitle, flag);
+void TBatchReports::TBatchLog::ReportError(const AnsiString& caption, const AnsiString& message,
+                                          const AnsiString&, bool) {
+  Messages.push_back(caption.empty() ? OneLine(message) : OneLine(caption) + ": " + OneLine(message));
 }
 
 void TBatchReports::ResetProject() {
   CurrentHost = nullptr;
-  ReportHost = nullptr;
-  ReportList.Clear();
-  CurrentIndex = -1;
   TOstraReports::ResetProject();
 }
 
@@ -228,14 +231,15 @@ void TBatchReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
     return;
   }
   if (rec.Type == kDesignedReport) {
-    const AnsiString file = rec.Name + (rec.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf");
+    const AnsiString file = ReportFileName(rec);
     std::string data;
-    if (!TakeEntry(file, data)) {
+    if (!PackageReader->TakeReportFile(rec, data)) {
       skipped_[rec.Name] = "the package holds no " + file;
       return;
     }
     try {
-      if (auto* host = CreateReportHost(&data, rec)) CurrentHost = host;
+      TMemoryStream stream{std::move(data)};
+      if (auto* host = CreateReportHost(&stream, rec)) CurrentHost = host;
     } catch (const std::exception& e) {
       unloaded_[rec.Name] = "the package's " + file + " does not load: " + OneLine(e.what());
     }
@@ -246,90 +250,24 @@ void TBatchReports::DoMergeReport(const TXmlReportInfo& rec, bool before) {
   }
 }
 
-TOstraReportImplBase* TBatchReports::CreateReportHost(const std::string* stream, const TXmlReportInfo& rec) {
-  TOstraXMLNode2* node = FindReportNode(rec.Name);
-  if (!node) return nullptr;
-  auto owned = std::make_unique<TOstraViewerReportImpl>(node, this);
-  TOstraViewerReportImpl* host = owned.get();
-  host->TabCaption = rec.DisplayName;
-  host->InstanceID = InstanceID;
-  host->CanDelete = false;
-  if (stream) {
-    // A template that does not load is no report: it is never prepared
-    // into blank pages.
-    if (stream->empty()) throw Exception("it is empty");
-    TMemoryStream s{*stream};
-    if (rec.AutoRunType == kAutoRunPrepared) {
-      host->LoadPreparedFromStream(s);
-    } else if (host->BaseReport) {
-      Engine().LoadErrorText.clear();
-      if (!host->BaseReport->LoadFromStream(s))
-        throw Exception(Engine().LoadErrorText.empty() ? AnsiString("the template is damaged")
-                                                       : Engine().LoadErrorText);
-    }
-  }
-  if (!ReportList.Add(std::move(owned))) return nullptr;
-  host->SetShowProgress(false);
-  ReportHost = host;
-  return host;
+bool TBatchReports::TBatchPackage::TakeReportFile(const TXmlReportInfo& info, std::string& bytes) {
+  return Engine.TakeEntry(ReportFileName(info), bytes);
 }
 
-void TBatchReports::LoadAllDataSources() {
-  if (!XmlDataSourcesRoot) return;
-  std::vector<TOstraXMLNode2*> nodes;
-  for (const auto& n : XmlDataSourcesRoot->Children) nodes.push_back(n.get());
-  // A data source that does not load is reported and the others still
-  // load: the reports that need it fail on their own, the rest run.
-  for (TOstraXMLNode2* node : nodes) {
-    TXmlDataSourceRecord rec;
-    ReadDataSourceNode(node, rec);
-    try {
-      LoadDataSource(rec);
-    } catch (const std::exception& e) {
-      const AnsiString why = "data source " + rec.SourceName + ": " + OneLine(e.what());
-      Result.DataErrors.push_back(why);
-      // Reports name their sources either way.
-      failedSources_.emplace(Lower(rec.SourceName), why);
-      failedSources_.emplace(Lower(rec.SourceInstanceName), why);
-    }
-  }
+bool TBatchReports::TBatchPackage::TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes,
+                                                 uint64_t& statedSize) {
+  if (Engine.TakeEntry(rec.SourceName + ".xml", bytes)) return true;
+  auto it = Engine.oversized_.find(Lower(rec.SourceName + ".xml"));
+  if (it == Engine.oversized_.end()) return false;
+  statedSize = it->second;
+  Engine.oversized_.erase(it);
+  return true;
 }
 
-void TBatchReports::LoadDataSource(const TXmlDataSourceRecord& rec) {
-  std::string packet;
-  if (TakeEntry(rec.SourceName + ".xml", packet)) {
-    BuildPacketDataSet(rec, packet);
-  } else if (auto it = oversized_.find(Lower(rec.SourceName + ".xml")); it != oversized_.end()) {
-    const uint64_t size = it->second;
-    oversized_.erase(it);
-    BuildPacketDataSet(rec, packet, size);
-  }
-  else if (rec.Type == dstOverSources) CreateDerivedDataSource(rec);
-}
-
-void TBatchReports::BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet,
-                                       uint64_t statedSize) {
-  const AnsiString n = rec.SourceInstanceName + InstanceID;
-  if (FindHiddenComponent(n, 0)) return;
-  auto* raw = new TOstraXmlDataSet(Data);
-  raw->SetName(LowerCase(kHiddenRealPrefix + n));
-  TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
-  AnsiString why;
-  bool loaded = false;
-  try {
-    CheckDataPacketSize(std::max<uint64_t>(packet.size(), statedSize));  // before the bytes are copied again
-    TMemoryStream s{packet};
-    loaded = raw->TryLoadFromStream(s, &why);
-  } catch (const std::exception& e) {
-    why = e.what();
-  }
-  if (!loaded) {
-    const AnsiString message = "the data packet " + rec.SourceName + ".xml does not load: " + OneLine(why);
-    failedSources_.emplace(Lower(rec.SourceName), "data source " + rec.SourceName + ": " + message);
-    throw Exception(message);
-  }
-  LinkMasterDataSource(rec);
-  client->Open();
+AnsiString TBatchReports::TBatchPackage::PacketLoadError(const TXmlDataSourceRecord& rec, const AnsiString& why) {
+  const AnsiString message = "the data packet " + rec.SourceName + ".xml does not load: " + OneLine(why);
+  Engine.failedSources_.emplace(Lower(rec.SourceName), "data source " + rec.SourceName + ": " + message);
+  return message;
 }
 
 // Templates that name their data set bare ("Orders") look it up among the

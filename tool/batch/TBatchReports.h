@@ -73,8 +73,6 @@ class TBatchReports : public TOstraReports {
   TBatchResult Result;
 
   TOstraReportBase* GetReportHost() override { return CurrentHost; }
-  void ShowReportError(const AnsiString& caption, const AnsiString& message, const AnsiString& detailTitle,
-                       bool flag) override;
 
   // An empty project, with no report host.
   void ResetProject() override;
@@ -90,18 +88,31 @@ class TBatchReports : public TOstraReports {
  private:
   void LoadPackageCommands(const std::string& text);
   void DoMergeReport(const TXmlReportInfo& rec, bool before);
-  TOstraReportImplBase* CreateReportHost(const std::string* stream, const TXmlReportInfo& rec);
-  void LoadAllDataSources();
-  void LoadDataSource(const TXmlDataSourceRecord& rec) override;
-  // statedSize: the packet's size as its package states it, when it was
-  // left packed for being beyond the budget.
-  void BuildPacketDataSet(const TXmlDataSourceRecord& rec, const std::string& packet, uint64_t statedSize = 0);
   // The package entry of that file name (compared without regard to case),
   // taken out of the package; false when there is none or the name names no
   // file.
   bool TakeEntry(const AnsiString& fileName, std::string& data);
   void BindBareNames(TOstraReportImplBase& host);
 
+  // The run's log: where the project's errors go, one line each.
+  struct TBatchLog : TReportErrorSink {
+    explicit TBatchLog(std::vector<AnsiString>& messages) : Messages(messages) {}
+    void ReportError(const AnsiString& caption, const AnsiString& message, const AnsiString& detailTitle,
+                     bool flag) override;
+    std::vector<AnsiString>& Messages;
+  };
+  TBatchLog log_{Result.Messages};
+  // The package's entries in memory, as the engine's package reader.
+  struct TBatchPackage : TPackageReader {
+    explicit TBatchPackage(TBatchReports& engine) : Engine(engine) {}
+    bool TakeReportFile(const TXmlReportInfo& info, std::string& bytes) override;
+    // The packet's entry, or, for one left packed, its stated size.
+    bool TakeDataPacket(const TXmlDataSourceRecord& rec, std::string& bytes, uint64_t& statedSize) override;
+    // The reason, kept for the reports that use the source.
+    AnsiString PacketLoadError(const TXmlDataSourceRecord& rec, const AnsiString& why) override;
+    TBatchReports& Engine;
+  };
+  TBatchPackage package_{*this};
   std::map<AnsiString, std::string> entries_;  // lower-cased name -> bytes
   std::map<AnsiString, uint64_t> oversized_;   // packets left packed -> stated size
   std::map<AnsiString, AnsiString> skipped_;   // report name -> why it has no host

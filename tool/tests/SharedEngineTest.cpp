@@ -466,3 +466,88 @@ TEST(SharedEngine, EnginesPutBackTheHookTheyReplacedInAnyOrder) {
     EXPECT_EQ(OstraHackGlobals().FindComponentHook("CustomerData", sub), &own) << firstFreedFirst;
   }
 }
+
+// A data packet that does not read, through each engine's package reader
+// and the one packet loader: the batch logs it among the data errors under
+// the source's name and still loads the other sources; the viewer's load
+// fails with the data import error naming the packet.
+TEST(SharedEngine, ADamagedDataPacketStopsWhatEachProgramChose) {
+  TEngineStarted started;
+  const std::string commands =
+      CommandsRootStart("78", "localhost", 80, "") + CommandsNormalStart() +
+      "<DataSourceSets><DataSource SourceName=\"Nums\" SourceInstanceName=\"Nums\" Type=\"0\"></DataSource>"
+      "<DataSource SourceName=\"Good\" SourceInstanceName=\"Good\" Type=\"0\"></DataSource></DataSourceSets>"
+      "<Reports>" + TableReport("TableGood", "Good") + TableReport("TableNums", "Nums") +
+      "</Reports><Params></Params><Functions></Functions>" + CommandsRootEnd();
+  TZipWriter zip;
+  zip.Add("ReportCommands.xml", commands);
+  zip.Add("Nums.xml", "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+  zip.Add("Good.xml", NumbersPacket());
+  const std::string archive = zip.Bytes();
+  {
+    batch::TBatchReports engine;
+    engine.LoadPackage(archive);
+    EXPECT_EQ(engine.Result.PackageError, "");
+    ASSERT_EQ(engine.Result.DataErrors.size(), 1u);
+    EXPECT_EQ(engine.Result.DataErrors[0].compare(0, 52, "data source Nums: the data packet Nums.xml does not "),
+              0)
+        << engine.Result.DataErrors[0];
+    auto* good = dynamic_cast<TDataSet*>(engine.FindHiddenComponent("Good78", 3));
+    ASSERT_NE(good, nullptr) << "the other source still loads";
+    EXPECT_EQ(good->RecordCount(), 6);
+  }
+  {
+    TViewerReports engine;
+    engine.ShowErrorDialog = false;
+    engine.TempFolder = FromDiskPath(TempFolder());
+    std::vector<AnsiString> shown;
+    engine.OnReportError = [&](const AnsiString&, const AnsiString& m, const AnsiString&, bool) {
+      shown.push_back(m);
+    };
+    EXPECT_FALSE(engine.LoadPackage(PackageTextOfArchive(archive)));
+    EXPECT_NE(engine.LastFailure.find("Nums.xml: "), AnsiString::npos) << engine.LastFailure;
+    EXPECT_EQ(engine.LastFailure.find(LoadLocaleStr(2082).substr(0, LoadLocaleStr(2082).find('\n'))), 0u)
+        << engine.LastFailure;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Nums.xml: "), AnsiString::npos);
+    fs::remove_all(DiskPath(engine.TempFolder));
+  }
+}
+
+// A template that does not load, through the one host maker: the batch
+// refuses the report (no host, the reason kept for its run), the viewer
+// lists the host, whose report reads what it can.
+TEST(SharedEngine, ADamagedTemplateIsRefusedByTheBatchAndListedByTheViewer) {
+  TEngineStarted started;
+  const std::string commands =
+      CommandsRootStart("79", "localhost", 80, "") + CommandsNormalStart() +
+      "<DataSourceSets></DataSourceSets><Reports><Report Name=\"Broken\" DisplayName=\"Broken\" Type=\"0\">"
+      "<UseSources></UseSources></Report></Reports><Params></Params><Functions></Functions>" +
+      CommandsRootEnd();
+  for (const std::string& bytes : {std::string("\x15\x01 this is no template", 22), std::string()}) {
+    TZipWriter zip;
+    zip.Add("ReportCommands.xml", commands);
+    zip.Add("Broken.lrf", bytes);
+    const std::string archive = zip.Bytes();
+    {
+      batch::TBatchReports engine;
+      engine.LoadPackage(archive);
+      EXPECT_EQ(engine.ReportList.Count(), 0) << "a damaged template makes no host in the batch";
+      const AnsiString folder = FromDiskPath(TempFolder()) + "/";
+      engine.RunBatch(folder);
+      ASSERT_EQ(engine.Result.Reports.size(), 1u);
+      EXPECT_EQ(engine.Result.Reports[0].State, batch::TBatchOutcome::Failed);
+      EXPECT_EQ(engine.Result.Reports[0].Reason.compare(0, 36, "the package's Broken.lrf does not lo"), 0)
+          << engine.Result.Reports[0].Reason;
+      fs::remove_all(DiskPath(folder));
+    }
+    {
+      TViewerReports engine;
+      engine.ShowErrorDialog = false;
+      engine.TempFolder = FromDiskPath(TempFolder());
+      engine.LoadPackage(PackageTextOfArchive(archive));
+      EXPECT_EQ(engine.ReportList.Count(), 1) << "the viewer lists the host, empty template or damaged";
+      fs::remove_all(DiskPath(engine.TempFolder));
+    }
+  }
+}
