@@ -289,6 +289,27 @@ TEST_F(IEMatrixTest, BackgroundFillsEveryCellNoOtherObjectCovers) {
   EXPECT_EQ(m.GetObjectById(3)->Style->FillColor, clWhite);
 }
 
+TEST_F(IEMatrixTest, FlatGridDropsALineDoubledAcrossAPageEdge) {
+  // A framed text ends page 1 where a framed text begins page 2: the lower
+  // one's top line is the upper one's bottom line, once.
+  m.Flat = true;
+  m.OptimizeFrames = true;
+  m.ShowProgress = false;
+  m.PageBounds = TRect{0, 0, 100, 100};
+  m.AddObject(Memo(0, 80, 50, 20, "end of page 1", frAll));
+  m.AddPage();
+  m.AddObject(Memo(0, 0, 50, 20, "top of page 2", frAll));
+  m.AddPage();
+  m.Prepare();
+  std::vector<int> frames;
+  for (int y = 0; y + 1 < m.Height(); ++y) {
+    m.LoadRow(y);
+    const int id = m.GetCell(0, y);
+    if (id >= 0) frames.push_back(m.GetObjectById(id)->Style->FrameTyp);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{frAll, frAll & ~frTop}));
+}
+
 // A report of several pages laid out whole and flat (a page at a time from
 // its scratch file): the two grids, their styles in order and every cell's
 // object are alike, whatever ties the pages.
