@@ -388,7 +388,8 @@ int TvrIEMatrix::AddObject(TvrView& view) {
 
 bool TvrIEMatrix::StartSpill() {
   if (spill_) return true;
-  if (!Flat || FillBackground || !objects_.empty()) return false;
+  // Set after the first object or page, it is too late: the grid stays whole.
+  if (!Flat || FillBackground || !objects_.empty() || !pageMarks_.empty()) return false;
   spill_ = std::tmpfile();
   if (!spill_) throw EWriteError("no scratch file could be made for the layout grid");
   bandOffsets_.assign(1, 0);
@@ -396,9 +397,10 @@ bool TvrIEMatrix::StartSpill() {
 }
 
 void TvrIEMatrix::AddPage() {
+  const bool spilling = StartSpill();
   deltaY_ = maxHeight_;
   pageMarks_.push_back(maxHeight_);
-  if (StartSpill()) {
+  if (spilling) {
     bandEnds_.push_back(spilled_);
     bandOffsets_.push_back(std::ftell(spill_));
   }

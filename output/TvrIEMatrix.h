@@ -12,10 +12,11 @@
 //
 // Flat: the objects go to a scratch file as they come, and only the edges,
 // the styles and the page marks stay in memory. Prepare then lays the grid
-// out a page at a time (the cells of one page never touch those of
-// another), and the writer reads the grid row by row, each row after
-// LoadRow. The grid, its styles and their order are those of the whole
-// report laid out at once.
+// out a page at a time (a page's objects lie below the bottom of the pages
+// before it, its bounds starting at 0, so its cells never touch theirs), and
+// the writer reads the grid row by row, each row after LoadRow. The grid,
+// its styles and their order are those of the whole report laid out at
+// once.
 //
 // Also here: the page-range rule of those exports ("1,3,5-12" selects pages
 // 1, 3 and 5 to 12; an empty text selects every page).

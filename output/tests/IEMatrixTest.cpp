@@ -322,12 +322,12 @@ struct FlatGridCase {
 
 class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
  protected:
-  // Page 1: a coloured band with a transparent text on it, and a framed
-  // text on the page's last row. Page 2: a framed text on its first row
-  // (its top doubles the line above), a framed text partly covered by a
-  // picture, edges 0.4 apart and a tall gap. Page 3 holds nothing; page 4
-  // a transparent text on a second colour, and objects follow the last
-  // page without a page of their own.
+  // A first page that holds nothing. Page 1: a coloured band with a
+  // transparent text on it, and a framed text on the page's last row.
+  // Page 2: a framed text on its first row (its top doubles the line
+  // above), a framed text partly covered by a picture, edges 10 apart and a
+  // tall gap. Page 3 holds nothing; page 4 a transparent text on a second
+  // colour; objects follow the last page without a page of their own.
   void Fill(TvrIEMatrix& m) {
     const FlatGridCase& c = GetParam();
     m.ShowProgress = false;
@@ -352,6 +352,7 @@ class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
       m.AddObject(*v);
       views.push_back(std::move(v));
     };
+    m.AddPage();
     memo(0, 0, 300, 40, "", 0, 0x00FFFF);
     memo(10, 10, 100, 20, "on yellow");
     memo(0, 560, 200, 40, "last row", frAll);
@@ -424,6 +425,9 @@ TEST_P(FlatGridTest, FlatGridIsTheWholeGrid) {
   Fill(flat);
   whole.Prepare();
   flat.Prepare();
+  // The flat grid holds no object until a row of it is read.
+  EXPECT_EQ(flat.ObjectsCount(), 0);
+  EXPECT_GT(whole.ObjectsCount(), 0);
   ASSERT_EQ(flat.Width(), whole.Width());
   ASSERT_EQ(flat.Height(), whole.Height());
   for (int x = 0; x < whole.Width(); ++x) EXPECT_EQ(flat.GetXPosById(x), whole.GetXPosById(x));
