@@ -498,19 +498,44 @@ void TvrIEMatrix::Prepare() {
     const TvrIEMValue top = band == 0 ? TvrIEMValue(0) : pageMarks_[band - 1];
     bandRows_.push_back(band == 0 ? 0 : static_cast<int>(std::lower_bound(yPos_.begin(), yPos_.end(), top) - yPos_.begin()));
   }
-  // The styles the layout adds, in the order the whole grid laid out at
-  // once adds them: those of transparent objects over every page, then
-  // those of cut pieces, then those of frames without doubled lines.
-  for (int last = 2; last <= (OptimizeFrames ? 4 : 3); ++last) {
-    rowAboveAt_ = -1;
-    for (size_t band = 0; band < bandEnds_.size(); ++band) LoadBand(band, last);
-    if (last == 2) Tick();
-    if (last <= 3) Tick();
-  }
+  // One walk over the pages finds the styles the layout adds. The whole
+  // grid laid out at once adds them step by step: those of transparent
+  // objects over every page, then those of cut pieces, then those of frames
+  // without doubled lines; they are put in that order.
+  const size_t known = styles_.size();
+  requested_.assign(3, {});
+  requestedIn_.clear();
+  rowAboveAt_ = -1;
+  for (size_t band = 0; band < bandEnds_.size(); ++band) LoadBand(band, 4);
+  std::vector<std::unique_ptr<TvrIEMStyle>> ordered;
+  for (size_t id = 0; id < known; ++id) ordered.push_back(std::move(styles_[id]));
+  for (const std::vector<int>& step : requested_)
+    for (int id : step)
+      if (styles_[static_cast<size_t>(id)]) ordered.push_back(std::move(styles_[static_cast<size_t>(id)]));
+  styles_ = std::move(ordered);
+  lastStyle_ = 0;
+  requested_.clear();
+  requestedIn_.clear();
+  Tick();
+  Tick();
+  Tick();
   objects_.clear();
   cells_.clear();
   band_ = SIZE_MAX;
   rowAboveAt_ = -1;
+}
+
+int TvrIEMatrix::LayoutStyle(const TvrIEMStyle& style, int step) {
+  const int id = AddStyle(style);
+  if (requested_.empty()) return id;
+  // Each style once per step, in the order the step first asks for it.
+  if (requestedIn_.size() <= static_cast<size_t>(id)) requestedIn_.resize(static_cast<size_t>(id) + 1);
+  uint8_t& in = requestedIn_[static_cast<size_t>(id)];
+  if (!(in & (1 << step))) {
+    in |= static_cast<uint8_t>(1 << step);
+    requested_[static_cast<size_t>(step - 2)].push_back(id);
+  }
+  return id;
 }
 
 void TvrIEMatrix::Layout(int last) {
@@ -540,7 +565,7 @@ void TvrIEMatrix::Layout(int last) {
     if (p.Obj.Style->FillColor == clNone && under >= 0) {
       TvrIEMStyle s = *p.Obj.Style;
       s.FillColor = objects_[static_cast<size_t>(under)].Obj.Style->FillColor;
-      SetStyle(p.Obj, AddStyle(s));
+      SetStyle(p.Obj, LayoutStyle(s, 2));
     }
     for (int y = p.Y; y < p.Y + p.DY; ++y)
       for (int x = p.X; x < p.X + p.DX; ++x) SetCell(x, y, static_cast<int>(id));
@@ -597,7 +622,7 @@ void TvrIEMatrix::Layout(int last) {
         if (kept != piece->Style->FrameTyp) {
           TvrIEMStyle s = *piece->Style;
           s.FrameTyp = kept;
-          SetStyle(*piece, AddStyle(s));
+          SetStyle(*piece, LayoutStyle(s, 3));
         }
       }
       made.X = x;
@@ -636,7 +661,7 @@ void TvrIEMatrix::Layout(int last) {
         if (ft != obj.Style->FrameTyp) {
           TvrIEMStyle s = *obj.Style;
           s.FrameTyp = ft;
-          SetStyle(obj, AddStyle(s));
+          SetStyle(obj, LayoutStyle(s, 4));
         }
       }
   }

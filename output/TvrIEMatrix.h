@@ -198,6 +198,9 @@ class TvrIEMatrix {
   // transparent objects take the fill beneath (2), cut covered objects
   // (3), drop doubled frame lines (4), as far as `last`.
   void Layout(int last);
+  // AddStyle for a step of Layout; while a flat grid's styles are being
+  // found, also notes which steps asked for the style.
+  int LayoutStyle(const TvrIEMStyle& style, int step);
   bool Spilling() const { return spill_ != nullptr; }
   // Whether objects go to the scratch file; opens it on first use.
   bool StartSpill();
@@ -233,6 +236,11 @@ class TvrIEMatrix {
   int rowBase_ = 0, rowCount_ = 0;
   std::vector<int> rowAbove_;
   int rowAboveAt_ = -1;
+  // While Prepare finds a flat grid's styles: those asked for by each step
+  // of Layout (2 to 4), in the order first asked, and the steps that asked
+  // for each style (bit `step`).
+  std::vector<std::vector<int>> requested_;
+  std::vector<uint8_t> requestedIn_;
 };
 
 // The page-range rule: blanks are ignored; "a,b" selects pages a and b,

@@ -319,15 +319,18 @@ struct FlatGridCase {
   double maxCellHeight;
   bool optimizeFrames;
 };
+void PrintTo(const FlatGridCase& c, std::ostream* os) { *os << c.name; }
 
 class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
  protected:
-  // A first page that holds nothing. Page 1: a coloured band with a
+  // A first page that holds nothing. Page 1: a coloured band with a framed
   // transparent text on it, and a framed text on the page's last row.
   // Page 2: a framed text on its first row (its top doubles the line
-  // above), a framed text partly covered by a picture, edges 10 apart and a
-  // tall gap. Page 3 holds nothing; page 4 a transparent text on a second
-  // colour; objects follow the last page without a page of their own.
+  // above), a framed text partly covered by a picture (its pieces get
+  // styles of their own), edges 10 apart and a tall gap. Page 3 holds
+  // nothing; page 4 a framed transparent text on a second colour (a style
+  // the whole grid adds before those of page 2's pieces); objects follow
+  // the last page without a page of their own.
   void Fill(TvrIEMatrix& m) {
     const FlatGridCase& c = GetParam();
     m.ShowProgress = false;
@@ -354,7 +357,7 @@ class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
     };
     m.AddPage();
     memo(0, 0, 300, 40, "", 0, 0x00FFFF);
-    memo(10, 10, 100, 20, "on yellow");
+    memo(10, 10, 100, 20, "on yellow", frLeft);
     memo(0, 560, 200, 40, "last row", frAll);
     m.AddPage();
     memo(0, 0, 200, 30, "first row", frAll);
@@ -368,7 +371,7 @@ class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
     m.AddPage();
     m.AddPage();
     memo(0, 0, 300, 100, "", 0, 0xCC00CC);
-    memo(20, 20, 100, 20, "on purple");
+    memo(20, 20, 100, 20, "on purple", frBottom);
     memo(120, 20, 100, 21, "x");
     m.AddPage();
     memo(0, 0, 100, 20, "after the pages", frTop | frBottom);
