@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,14 +132,25 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 // is read: text between tags (a cell that reads "src=x" names no file),
 // comments, and the contents of script and style elements are passed over.
 // A "<" that no letter, "/" or "!" follows is text, as a browser reads it.
-std::vector<std::string> References(const std::string& html) {
-  std::vector<std::string> refs;
+//
+// The page is read in pieces: `html` is the text not yet read through, and
+// the answer is how much of it was. A tag, comment or script element whose
+// end is not in it yet is left for the next piece, unless `whole` says no
+// more text follows.
+size_t ScanReferences(const std::string& html, bool whole, std::vector<std::string>& refs) {
   const size_t n = html.size();
   size_t i = 0;
   while ((i = html.find('<', i)) != std::string::npos) {
+    const size_t at = i;
+    const size_t known = refs.size();
+    const auto later = [&] {
+      refs.resize(known);
+      return at;
+    };
+    if (!whole && n - i < 4) return later();
     if (html.compare(i, 4, "<!--") == 0) {
       const size_t close = html.find("-->", i + 4);
-      if (close == std::string::npos) break;
+      if (close == std::string::npos) return whole ? n : later();
       i = close + 3;
       continue;
     }
@@ -176,21 +188,20 @@ std::vector<std::string> References(const std::string& html) {
       }
       if (!closing && (attr == "src" || attr == "href")) refs.push_back(html.substr(value, end - value));
     }
+    if (!whole && p >= n) return later();
     i = p;
     if (!closing && (name == "script" || name == "style")) {
       const size_t close = FindNoCase(html, "</" + name, i);
-      if (close == std::string::npos) break;
+      if (close == std::string::npos) return whole ? n : later();
       i = close;
     }
   }
-  return refs;
+  return n;
 }
 
 void Put(TStream& s, const std::string& text) { s.WriteBuffer(text.data(), text.size()); }
 
-// A part goes out as it is read: its base64 text in pieces of whole lines,
-// the same text as the whole encoded at once.
-void WritePart(TStream& s, const TMhtPart& part, const std::string& folder) {
+void PutHead(TStream& s, const TMhtPart& part, const std::string& folder) {
   std::string head = "--";
   head += kMhtBoundary;
   head += "\r\nContent-Type: ";
@@ -199,12 +210,47 @@ void WritePart(TStream& s, const TMhtPart& part, const std::string& folder) {
   head += PartAddress(part.DiskPath, folder);
   head += "\r\n\r\n";
   Put(s, head);
-  constexpr size_t kLineBytes = kBase64LineLength / 4 * 3;
-  constexpr size_t kPiece = kLineBytes * 1024;
+}
+
+// A part's base64 text goes out in pieces of whole lines, the same text as
+// the whole encoded at once.
+constexpr size_t kLineBytes = kBase64LineLength / 4 * 3;
+constexpr size_t kPiece = kLineBytes * 1024;
+
+void WritePart(TStream& s, const TMhtPart& part, const std::string& folder) {
+  PutHead(s, part, folder);
   const std::string_view bytes = part.Bytes;
   for (size_t at = 0; at < bytes.size(); at += kPiece) {
     if (at) Put(s, "\r\n");
     Put(s, EncodeBase64(bytes.substr(at, kPiece)));
+  }
+  Put(s, "\r\n\r\n");
+}
+
+// The same for a part read from its file a piece at a time: each piece is
+// handed to `read` as it goes out (`last` with the file's end), so a page
+// of any length is never held whole.
+void WritePart(TStream& s, const TMhtPart& part, const std::string& folder,
+               const std::function<void(const std::string& piece, bool last)>& read) {
+  PutHead(s, part, folder);
+  TFileStream file(FromDiskPath(part.DiskPath), fmOpenRead);
+  std::string piece;
+  for (bool first = true;; first = false) {
+    piece.resize(kPiece);
+    size_t got = 0;
+    while (got < kPiece) {
+      const size_t n = file.Read(piece.data() + got, kPiece - got);
+      if (n == 0) break;
+      got += n;
+    }
+    piece.resize(got);
+    const bool last = got < kPiece;
+    if (got) {
+      if (!first) Put(s, "\r\n");
+      Put(s, EncodeBase64(piece));
+    }
+    read(piece, last);
+    if (last) break;
   }
   Put(s, "\r\n\r\n");
 }
@@ -255,13 +301,22 @@ bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString
       for (size_t i = 0; i < queue.size(); ++i) {
         TMhtPart part;
         part.DiskPath = queue[i];
-        part.Bytes = ReadFileBytes(FromDiskPath(part.DiskPath));
-        if (IsHtml(part.DiskPath)) {
-          // References are relative to the document's own folder, which for
-          // a frame document may lie below the page's.
-          const size_t cut = part.DiskPath.rfind('/');
-          const std::string base = part.DiskPath.substr(0, cut + 1);
-          for (const std::string& ref : References(part.Bytes)) {
+        if (!IsHtml(part.DiskPath)) {
+          part.Bytes = ReadFileBytes(FromDiskPath(part.DiskPath));
+          WritePart(s, part, folder);
+          continue;
+        }
+        // A page goes out as it is read, a piece at a time, its references
+        // gathered on the way. They are relative to the document's own
+        // folder, which for a frame document may lie below the page's.
+        const size_t cut = part.DiskPath.rfind('/');
+        const std::string base = part.DiskPath.substr(0, cut + 1);
+        std::string unread;  // the text the references are not read through yet
+        std::vector<std::string> refs;
+        WritePart(s, part, folder, [&](const std::string& piece, bool last) {
+          unread += piece;
+          unread.erase(0, ScanReferences(unread, last, refs));
+          for (const std::string& ref : refs) {
             const std::string local = LocalReference(ref);
             if (local.empty()) continue;
             const std::string target = base + local;
@@ -277,8 +332,8 @@ bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString
             }
             queue.push_back(target);
           }
-        }
-        WritePart(s, part, folder);
+          refs.clear();
+        });
       }
       Put(s, std::string("--") + kMhtBoundary + "--\r\n");
     });

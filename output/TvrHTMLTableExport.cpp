@@ -275,6 +275,8 @@ void TvrHTMLTableExport::BeginExport() {
   matrix_->ShowProgress = !Multipage;
   matrix_->Inaccuracy = kHtmlInaccuracy;
   matrix_->OptimizeFrames = true;
+  // One document of every page: laid out a page at a time.
+  matrix_->Flat = !Multipage;
 }
 
 void TvrHTMLTableExport::BeginPage() { ++PageNo; }
@@ -368,6 +370,7 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
       complete = false;
       break;
     }
+    m.LoadRow(y);
     bool endsPage = false;
     if (pageIndex < m.PagesCount() &&
         RoundToEven(static_cast<double>(m.GetYPosById(y + 1))) >=

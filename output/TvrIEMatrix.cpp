@@ -96,7 +96,134 @@ AnsiString TvrIEMText::Text() const {
 }
 
 TvrIEMatrix::TvrIEMatrix() = default;
-TvrIEMatrix::~TvrIEMatrix() = default;
+TvrIEMatrix::~TvrIEMatrix() {
+  if (spill_) std::fclose(spill_);
+}
+
+namespace {
+
+template <typename T>
+void Put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void PutBytes(std::string& out, std::string_view bytes) {
+  Put(out, static_cast<uint32_t>(bytes.size()));
+  out.append(bytes);
+}
+
+void ReadExactly(std::FILE* f, void* to, size_t n) {
+  if (n && std::fread(to, 1, n, f) != n) throw EReadError("the layout grid's scratch file could not be read back");
+}
+
+template <typename T>
+T Get(std::FILE* f) {
+  T v;
+  ReadExactly(f, &v, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+void TvrIEMatrix::SpillObject(const TvrIEMObject& obj) {
+  std::string out;
+  Put(out, obj.Left);
+  Put(out, obj.Top);
+  Put(out, obj.Width);
+  Put(out, obj.Height);
+  Put(out, obj.Value);
+  Put(out, static_cast<int32_t>(obj.ValueFormat));
+  Put(out, static_cast<int32_t>(obj.StyleIndex));
+  Put(out, obj.ValueKind);
+  Put(out, static_cast<uint8_t>(obj.IsText | obj.IsRich << 1 | (obj.Image ? 4 : 0)));
+  Put(out, static_cast<int32_t>(obj.Memo.Count()));
+  for (int i = 0; i < obj.Memo.Count(); ++i) PutBytes(out, obj.Memo[i]);
+  if (obj.Image) {
+    Put(out, static_cast<int32_t>(obj.Image->Width()));
+    Put(out, static_cast<int32_t>(obj.Image->Height()));
+    const size_t bytes = static_cast<size_t>(obj.Image->Width()) * static_cast<size_t>(obj.Image->Height()) * 4;
+    out.append(reinterpret_cast<const char*>(obj.Image->Bits()), bytes);
+  }
+  if (std::fwrite(out.data(), 1, out.size(), spill_) != out.size())
+    throw EWriteError("the layout grid's scratch file could not be written");
+  ++spilled_;
+}
+
+void TvrIEMatrix::LoadBand(size_t band, int last) {
+  objects_.clear();
+  cells_.clear();
+  band_ = band;
+  const size_t first = band == 0 ? 0 : bandEnds_[band - 1];
+  if (std::fseek(spill_, bandOffsets_[band], SEEK_SET) != 0)
+    throw EReadError("the layout grid's scratch file could not be read back");
+  std::string line;
+  for (size_t n = first; n < bandEnds_[band]; ++n) {
+    TvrIEMObjectList placement;
+    TvrIEMObject& obj = placement.Obj;
+    obj.Left = Get<double>(spill_);
+    obj.Top = Get<double>(spill_);
+    obj.Width = Get<double>(spill_);
+    obj.Height = Get<double>(spill_);
+    obj.Value = Get<double>(spill_);
+    obj.ValueFormat = Get<int32_t>(spill_);
+    SetStyle(obj, Get<int32_t>(spill_));
+    obj.ValueKind = Get<uint8_t>(spill_);
+    const auto flags = Get<uint8_t>(spill_);
+    obj.IsText = flags & 1;
+    obj.IsRich = flags & 2;
+    for (int32_t lines = Get<int32_t>(spill_); lines > 0; --lines) {
+      line.resize(Get<uint32_t>(spill_));
+      ReadExactly(spill_, line.data(), line.size());
+      obj.Memo.Add(line);
+    }
+    if (flags & 4) {
+      const int w = Get<int32_t>(spill_), h = Get<int32_t>(spill_);
+      obj.Image = std::make_unique<TBitmap>(w, h);
+      ReadExactly(spill_, obj.Image->Bits(), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    }
+    objects_.push_back(std::move(placement));
+  }
+  rowBase_ = bandRows_[band];
+  rowCount_ = (band + 1 < bandRows_.size() ? bandRows_[band + 1] : height_) - rowBase_;
+  size_t cellCount = 0;
+  if (__builtin_mul_overflow(static_cast<size_t>(width_), static_cast<size_t>(rowCount_), &cellCount) ||
+      cellCount > cells_.max_size())
+    throw EListError("the layout grid of " + IntToStr(width_) + " columns by " + IntToStr(rowCount_) +
+                     " rows is too large");
+  cells_.assign(cellCount, -1);
+  Layout(last);
+  if (rowCount_ > 0) {
+    rowAbove_.assign(static_cast<size_t>(width_), -1);
+    const int y = rowBase_ + rowCount_ - 1;
+    for (int x = 0; x < width_; ++x) {
+      const int id = GetCell(x, y);
+      if (id >= 0) rowAbove_[static_cast<size_t>(x)] = objects_[static_cast<size_t>(id)].Obj.StyleIndex;
+    }
+    rowAboveAt_ = y;
+  }
+}
+
+void TvrIEMatrix::LoadRow(int y) {
+  if (!Spilling() || y < 0 || y >= height_) return;
+  if (band_ != SIZE_MAX && y >= rowBase_ && y < rowBase_ + rowCount_) return;
+  const auto after = std::upper_bound(bandRows_.begin(), bandRows_.end(), y);
+  if (after == bandRows_.begin()) return;
+  LoadBand(static_cast<size_t>(after - bandRows_.begin() - 1), 4);
+}
+
+bool TvrIEMatrix::AnyPlacement(const std::function<bool(const TvrIEMObjectList&)>& visitor) {
+  if (!Spilling()) return std::any_of(objects_.begin(), objects_.end(), visitor);
+  rowAboveAt_ = -1;
+  bool found = false;
+  for (size_t band = 0; band < bandEnds_.size() && !found; ++band) {
+    LoadBand(band, 4);
+    found = std::any_of(objects_.begin(), objects_.end(), visitor);
+  }
+  objects_.clear();
+  cells_.clear();
+  band_ = SIZE_MAX;
+  return found;
+}
 
 int TvrIEMatrix::AddStyle(const TvrIEMStyle& style) {
   // The styles kept are all different, so at most one is equal: the one
@@ -251,13 +378,32 @@ int TvrIEMatrix::AddObject(TvrView& view) {
   AddPos(xPos_, objLeft + obj->Width);
   AddPos(yPos_, objTop);
   AddPos(yPos_, objTop + obj->Height);
+  if (StartSpill()) {
+    SpillObject(*obj);
+    return static_cast<int>(spilled_ - 1);
+  }
   objects_.push_back(std::move(placement));
   return static_cast<int>(objects_.size() - 1);
 }
 
+bool TvrIEMatrix::StartSpill() {
+  if (spill_) return true;
+  // Set after the first object or page, it is too late: the grid stays whole.
+  if (!Flat || FillBackground || !objects_.empty() || !pageMarks_.empty()) return false;
+  spill_ = std::tmpfile();
+  if (!spill_) throw EWriteError("no scratch file could be made for the layout grid");
+  bandOffsets_.assign(1, 0);
+  return true;
+}
+
 void TvrIEMatrix::AddPage() {
+  const bool spilling = StartSpill();
   deltaY_ = maxHeight_;
   pageMarks_.push_back(maxHeight_);
+  if (spilling) {
+    bandEnds_.push_back(spilled_);
+    bandOffsets_.push_back(std::ftell(spill_));
+  }
 }
 
 void TvrIEMatrix::OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows) {
@@ -292,13 +438,13 @@ void TvrIEMatrix::Tick() {
 }
 
 void TvrIEMatrix::SetCell(int x, int y, int id) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (x < 0 || y < rowBase_ || x >= width_ || y >= rowBase_ + rowCount_) return;
   CellRef(x, y) = id;
 }
 
 int TvrIEMatrix::GetCell(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
-  return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y)];
+  if (x < 0 || y < rowBase_ || x >= width_ || y >= rowBase_ + rowCount_) return -1;
+  return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y - rowBase_)];
 }
 
 void TvrIEMatrix::Prepare() {
@@ -326,6 +472,75 @@ void TvrIEMatrix::Prepare() {
   }
   OrderBoundaries(xPos_, false);
   OrderBoundaries(yPos_, true);
+  width_ = static_cast<int>(xPos_.size());
+  height_ = static_cast<int>(yPos_.size());
+  if (!Spilling()) {
+    rowBase_ = 0;
+    rowCount_ = height_;
+    size_t cellCount = 0;
+    if (__builtin_mul_overflow(static_cast<size_t>(width_), static_cast<size_t>(height_), &cellCount) ||
+        cellCount > cells_.max_size())
+      throw EListError("the layout grid of " + IntToStr(width_) + " columns by " + IntToStr(height_) +
+                       " rows is too large");
+    cells_.assign(cellCount, -1);
+    Layout(4);
+    return;
+  }
+  // A flat grid: objects left after the last page make a page of their
+  // own. Each page's rows start at the first row boundary at or below its
+  // top (the bottom of the pages before it), and its cells lie in them.
+  if (spilled_ > (bandEnds_.empty() ? 0 : bandEnds_.back())) {
+    bandEnds_.push_back(spilled_);
+    bandOffsets_.push_back(std::ftell(spill_));
+  }
+  bandRows_.clear();
+  for (size_t band = 0; band < bandEnds_.size(); ++band) {
+    const TvrIEMValue top = band == 0 ? TvrIEMValue(0) : pageMarks_[band - 1];
+    bandRows_.push_back(band == 0 ? 0 : static_cast<int>(std::lower_bound(yPos_.begin(), yPos_.end(), top) - yPos_.begin()));
+  }
+  // One walk over the pages finds the styles the layout adds. The whole
+  // grid laid out at once adds them step by step: those of transparent
+  // objects over every page, then those of cut pieces, then those of frames
+  // without doubled lines; they are put in that order.
+  const size_t known = styles_.size();
+  requested_.assign(3, {});
+  requestedIn_.clear();
+  rowAboveAt_ = -1;
+  for (size_t band = 0; band < bandEnds_.size(); ++band) LoadBand(band, 4);
+  std::vector<std::unique_ptr<TvrIEMStyle>> ordered;
+  for (size_t id = 0; id < known; ++id) ordered.push_back(std::move(styles_[id]));
+  for (const std::vector<int>& step : requested_)
+    for (int id : step)
+      if (styles_[static_cast<size_t>(id)]) ordered.push_back(std::move(styles_[static_cast<size_t>(id)]));
+  styles_ = std::move(ordered);
+  lastStyle_ = 0;
+  requested_.clear();
+  requestedIn_.clear();
+  Tick();
+  Tick();
+  Tick();
+  objects_.clear();
+  cells_.clear();
+  band_ = SIZE_MAX;
+  rowAboveAt_ = -1;
+}
+
+int TvrIEMatrix::LayoutStyle(const TvrIEMStyle& style, int step) {
+  const int id = AddStyle(style);
+  if (requested_.empty()) return id;
+  // Each style once per step, in the order the step first asks for it.
+  if (requestedIn_.size() <= static_cast<size_t>(id)) requestedIn_.resize(static_cast<size_t>(id) + 1);
+  uint8_t& in = requestedIn_[static_cast<size_t>(id)];
+  if (!(in & (1 << step))) {
+    in |= static_cast<uint8_t>(1 << step);
+    requested_[static_cast<size_t>(step - 2)].push_back(id);
+  }
+  return id;
+}
+
+void TvrIEMatrix::Layout(int last) {
+  const bool ticks = !Spilling();
+  const int rowEnd = rowBase_ + rowCount_;
 
   // Each object's cells: from the first boundary at or past each edge.
   auto place = [](const std::vector<TvrIEMValue>& pos, TvrIEMValue from, TvrIEMValue size, int& at, int& span) {
@@ -340,16 +555,8 @@ void TvrIEMatrix::Prepare() {
     place(xPos_, p.Obj.Left, p.Obj.Width, p.X, p.DX);
     place(yPos_, p.Obj.Top, p.Obj.Height, p.Y, p.DY);
   }
-  Tick();
-  width_ = static_cast<int>(xPos_.size());
-  height_ = static_cast<int>(yPos_.size());
-
-  size_t cellCount = 0;
-  if (__builtin_mul_overflow(static_cast<size_t>(width_), static_cast<size_t>(height_), &cellCount) ||
-      cellCount > cells_.max_size())
-    throw EListError("the layout grid of " + IntToStr(width_) + " columns by " + IntToStr(height_) +
-                       " rows is too large");
-  cells_.assign(cellCount, -1);
+  if (ticks) Tick();
+  if (last < 2) return;
   for (size_t id = 0; id < objects_.size(); ++id) {
     TvrIEMObjectList& p = objects_[id];
     if (p.DX <= 0 || p.DY <= 0) continue;
@@ -358,16 +565,17 @@ void TvrIEMatrix::Prepare() {
     if (p.Obj.Style->FillColor == clNone && under >= 0) {
       TvrIEMStyle s = *p.Obj.Style;
       s.FillColor = objects_[static_cast<size_t>(under)].Obj.Style->FillColor;
-      SetStyle(p.Obj, AddStyle(s));
+      SetStyle(p.Obj, LayoutStyle(s, 2));
     }
     for (int y = p.Y; y < p.Y + p.DY; ++y)
       for (int x = p.X; x < p.X + p.DX; ++x) SetCell(x, y, static_cast<int>(id));
   }
-  Tick();
+  if (ticks) Tick();
+  if (last < 3) return;
 
   // Objects partly covered by later ones become visible rectangular pieces;
   // the first piece in reading order carries the content.
-  for (int y = 0; y < height_; ++y)
+  for (int y = rowBase_; y < rowEnd; ++y)
     for (int x = 0; x < width_; ++x) {
       const int id = GetCell(x, y);
       if (id < 0 || objects_[static_cast<size_t>(id)].Exist) continue;
@@ -414,7 +622,7 @@ void TvrIEMatrix::Prepare() {
         if (kept != piece->Style->FrameTyp) {
           TvrIEMStyle s = *piece->Style;
           s.FrameTyp = kept;
-          SetStyle(*piece, AddStyle(s));
+          SetStyle(*piece, LayoutStyle(s, 3));
         }
       }
       made.X = x;
@@ -428,26 +636,32 @@ void TvrIEMatrix::Prepare() {
         for (int xx = x; xx < x + dx; ++xx)
           if (GetCell(xx, yy) == id) SetCell(xx, yy, newId);
     }
-  Tick();
+  if (ticks) Tick();
 
-  if (OptimizeFrames) {
-    for (int y = 0; y < height_; ++y)
+  if (OptimizeFrames && last >= 4) {
+    for (int y = rowBase_; y < rowEnd; ++y)
       for (int x = 0; x < width_; ++x) {
         const int id = GetCell(x, y);
         if (id < 0) continue;
         TvrIEMObject& obj = objects_[static_cast<size_t>(id)].Obj;
         int ft = obj.Style->FrameTyp;
-        auto sameLine = [&](int other, int side) {
-          if (other < 0 || other == id) return false;
-          const TvrIEMStyle& o = *objects_[static_cast<size_t>(other)].Obj.Style;
-          return (o.FrameTyp & side) && o.FrameWidth == obj.Style->FrameWidth && o.FrameColor == obj.Style->FrameColor;
+        auto sameLine = [&](const TvrIEMStyle* o, int side) {
+          return o && (o->FrameTyp & side) && o->FrameWidth == obj.Style->FrameWidth && o->FrameColor == obj.Style->FrameColor;
         };
-        if ((ft & frTop) && y > 0 && sameLine(GetCell(x, y - 1), frBottom)) ft &= ~frTop;
-        if ((ft & frLeft) && x > 0 && sameLine(GetCell(x - 1, y), frRight)) ft &= ~frLeft;
+        auto styleAt = [&](int other) {
+          return other < 0 || other == id ? nullptr : objects_[static_cast<size_t>(other)].Obj.Style;
+        };
+        // The row above a page's first row is the last row of the page
+        // before, as that page left it.
+        const TvrIEMStyle* above = y > rowBase_             ? styleAt(GetCell(x, y - 1))
+                                   : rowAboveAt_ >= 0 && y == rowAboveAt_ + 1 ? GetStyleById(rowAbove_[static_cast<size_t>(x)])
+                                                          : nullptr;
+        if ((ft & frTop) && y > 0 && sameLine(above, frBottom)) ft &= ~frTop;
+        if ((ft & frLeft) && x > 0 && sameLine(styleAt(GetCell(x - 1, y)), frRight)) ft &= ~frLeft;
         if (ft != obj.Style->FrameTyp) {
           TvrIEMStyle s = *obj.Style;
           s.FrameTyp = ft;
-          SetStyle(obj, AddStyle(s));
+          SetStyle(obj, LayoutStyle(s, 4));
         }
       }
   }
@@ -464,6 +678,16 @@ void TvrIEMatrix::Clear() {
   cells_.clear();
   width_ = height_ = 0;
   deltaY_ = 0;
+  rowBase_ = rowCount_ = 0;
+  if (spill_) std::fclose(spill_);
+  spill_ = nullptr;
+  spilled_ = 0;
+  bandEnds_.clear();
+  bandOffsets_.clear();
+  bandRows_.clear();
+  band_ = SIZE_MAX;
+  rowAbove_.clear();
+  rowAboveAt_ = -1;
 }
 
 TvrIEMObject* TvrIEMatrix::GetObjectById(int id) const {

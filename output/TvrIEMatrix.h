@@ -10,11 +10,21 @@
 // damaged size (an object INT_MAX pixels tall, far off to the left) cannot
 // make the grid, its rows or its pictures larger than the pages.
 //
+// Flat: the objects go to a scratch file as they come, and only the edges,
+// the styles and the page marks stay in memory. Prepare then lays the grid
+// out a page at a time (a page's objects lie below the bottom of the pages
+// before it, its bounds starting at 0, so its cells never touch theirs), and
+// the writer reads the grid row by row, each row after LoadRow. The grid,
+// its styles and their order are those of the whole report laid out at
+// once.
+//
 // Also here: the page-range rule of those exports ("1,3,5-12" selects pages
 // 1, 3 and 5 to 12; an empty text selects every page).
 #pragma once
 
+#include <cstdio>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -60,9 +70,9 @@ class TvrIEMText {
   void Clear();
   // Every line followed by CR LF, as a string list gives its text.
   AnsiString Text() const;
+  void Add(const AnsiString& line);
 
  private:
-  void Add(const AnsiString& line);
   AnsiString first_;
   std::unique_ptr<std::vector<AnsiString>> rest_;
   int count_ = 0;
@@ -126,6 +136,9 @@ class TvrIEMatrix {
   // its edges is cut off, and an object wholly outside it is left out.
   // Empty: the largest page a template may have.
   TRect PageBounds;
+  // Lay out a page at a time (above). Not with FillBackground, whose object
+  // spans every page: that grid is kept whole.
+  bool Flat = false;
 
   // Filling. AddObject answers the object's id, or -1 for an object that
   // lies wholly off its page and is left out.
@@ -140,6 +153,12 @@ class TvrIEMatrix {
   int Height() const { return height_; }
   TvrIEMValue MaxWidth() const { return maxWidth_; }
   TvrIEMValue MaxHeight() const { return maxHeight_; }
+  // Makes row y readable: in a flat grid, lays out the page it belongs to
+  // (freeing the one before); the cells, objects and placements read are
+  // then those of that page. Rows are read from the top down (a page's
+  // frames follow those of the page above). A whole grid has every row at
+  // hand.
+  void LoadRow(int y);
   int GetCell(int x, int y) const;
   TvrIEMObject* GetObjectById(int id) const;
   // The placement's X, Y, DX and DY.
@@ -154,6 +173,9 @@ class TvrIEMatrix {
   // texts were made with.
   const std::pair<int32_t, AnsiString>& GetValueFormat(int i) const { return valueFormats_.at(static_cast<size_t>(i)); }
   TvrIEMValue GetPageBreak(int i) const;
+  // Visits every placement of the grid, page by page in a flat one, until
+  // the visitor answers true; answers whether it did.
+  bool AnyPlacement(const std::function<bool(const TvrIEMObjectList&)>& visitor);
 
   // Pictures and drawn objects added while no drawing backend was installed:
   // they get no picture (their cells stay empty).
@@ -168,7 +190,23 @@ class TvrIEMatrix {
   // One step of Prepare's progress window, when it shows one.
   void Tick();
   void SetCell(int x, int y, int id);
-  int& CellRef(int x, int y) { return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y)]; }
+  int& CellRef(int x, int y) {
+    return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y - rowBase_)];
+  }
+  // The steps of Prepare after the boundaries are ordered, over the
+  // objects at hand: place them (step 1), fill the cells and let
+  // transparent objects take the fill beneath (2), cut covered objects
+  // (3), drop doubled frame lines (4), as far as `last`.
+  void Layout(int last);
+  // AddStyle for a step of Layout; while a flat grid's styles are being
+  // found, also notes which steps asked for the style.
+  int LayoutStyle(const TvrIEMStyle& style, int step);
+  bool Spilling() const { return spill_ != nullptr; }
+  // Whether objects go to the scratch file; opens it on first use.
+  bool StartSpill();
+  void SpillObject(const TvrIEMObject& obj);
+  // Reads page `band` of a flat grid back and lays it out up to `last`.
+  void LoadBand(size_t band, int last);
 
   TvrProgress* progress_ = nullptr;  // Prepare's window (ShowProgress), while it runs
   // A deque: objects keep their place as more come, and no growing copies them.
@@ -183,6 +221,26 @@ class TvrIEMatrix {
   TvrIEMValue maxWidth_ = 0, maxHeight_ = 0, deltaY_ = 0;
   std::vector<int> cells_;
   std::vector<std::pair<int32_t, AnsiString>> valueFormats_;
+
+  // A flat grid: the scratch file, the number of objects written when
+  // each page closed, each page's first row and where it starts in the
+  // file; the page laid out now (its first row is rowBase_, its rows
+  // rowCount_) and the style of each cell in the row just above it, as
+  // the page before left it (-1: none).
+  std::FILE* spill_ = nullptr;
+  size_t spilled_ = 0;
+  std::vector<size_t> bandEnds_;
+  std::vector<long> bandOffsets_;
+  std::vector<int> bandRows_;
+  size_t band_ = SIZE_MAX;
+  int rowBase_ = 0, rowCount_ = 0;
+  std::vector<int> rowAbove_;
+  int rowAboveAt_ = -1;
+  // While Prepare finds a flat grid's styles: those asked for by each step
+  // of Layout (2 to 4), in the order first asked, and the steps that asked
+  // for each style (bit `step`).
+  std::vector<std::vector<int>> requested_;
+  std::vector<uint8_t> requestedIn_;
 };
 
 // The page-range rule: blanks are ignored; "a,b" selects pages a and b,

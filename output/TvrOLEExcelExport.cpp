@@ -471,6 +471,7 @@ void TvrOLEExcelExport::BeginExport() {
   matrix_->ShowProgress = true;
   matrix_->MaxCellHeight = kExcelMaxCellHeight;
   matrix_->Inaccuracy = kExcelInaccuracy;
+  matrix_->Flat = true;
   OnAfterExport = [this](const AnsiString& fileName) { Writer(fileName); };
   saveError_.clear();
   excel_ = std::make_unique<TFrExcel>(FileName);
@@ -571,6 +572,7 @@ bool TvrOLEExcelExport::WriteWorkbook() {
   for (int y = 0; y < m.Height(); ++y) {
     if (cancelled()) return false;
     if (y + 1 < m.Height() && heights[static_cast<size_t>(y)] >= 0) xl.SetRowHeight(y, heights[static_cast<size_t>(y)]);
+    m.LoadRow(y);
     for (int x = 0; x + 1 < m.Width(); ++x) {
       const int id = m.GetCell(x, y);
       if (id < 0) continue;
@@ -644,18 +646,11 @@ bool TvrOLEExcelExport::WriteWorkbook() {
   return !cancelled();
 }
 
-bool TvrOLEExcelExport::NeedsLaterRows() const {
+bool TvrOLEExcelExport::NeedsLaterRows() {
   // A text cell over several rows writes (merged or formatted) cells into
   // the rows below its own before the rest of its row is written.
-  const TvrIEMatrix& m = *matrix_;
-  for (int id = 0; id < m.ObjectsCount(); ++id) {
-    int x, y, dx, dy;
-    m.GetObjectPos(id, x, y, dx, dy);
-    if (dy <= 1) continue;
-    const TvrIEMObject& obj = *m.GetObjectById(id);
-    if (obj.IsText || !obj.Image) return true;
-  }
-  return false;
+  return matrix_->AnyPlacement(
+      [](const TvrIEMObjectList& p) { return p.DY > 1 && (p.Obj.IsText || !p.Obj.Image); });
 }
 
 void TvrOLEExcelExport::Writer(const AnsiString& fileNameRef) {

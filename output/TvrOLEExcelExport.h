@@ -79,7 +79,7 @@ class TvrOLEExcelExport : public TvrExportFilter {
   bool WriteWorkbook();
   // Whether some cell of the grid is written into rows below its own, so
   // the sheet cannot be handed on row by row.
-  bool NeedsLaterRows() const;
+  bool NeedsLaterRows();
 
   int PageNo = 0;
   int PictureCount = 0;

@@ -376,5 +376,50 @@ TEST(HtmlToMht, PartsOfAnySizeAreTheirWholeBase64) {
   }
 }
 
+// A page is read a piece at a time: markup that a piece's edge cuts in two
+// (a picture's tag, a comment, a script, a style sheet, a link) is read as
+// when the page is read whole, and the page's part is its whole base64.
+TEST(HtmlToMht, MarkupAcrossAPieceEdgeIsReadWhole) {
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "html-samples" / "mht-edges";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "here.png") << "\x89PNG";
+  constexpr size_t kPiece = kBase64LineLength / 4 * 3 * 1024;
+  const struct {
+    const char* Markup;
+    bool Written;
+    bool HasPicture;
+  } cases[] = {
+      {"<img src=\"here.png\">", true, true},
+      {"<IMG alt='a > b' SRC = here.png >", true, true},
+      {"<!-- <img src=\"gone.gif\"> -->", true, false},
+      {"<script>x = '<img src=\"gone.bmp\">';</script>", true, false},
+      {"<style><img src=\"gone.css\"></style>", true, false},
+      {"<a href=\"missing.html\">x</a>", false, false},
+  };
+  const std::string start = "<html><body>";
+  for (const auto& c : cases)
+    for (size_t before : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{7}, size_t{12}, size_t{30}}) {
+      SCOPED_TRACE(std::string(c.Markup) + " starting " + std::to_string(before) + " bytes before the edge");
+      const std::string page =
+          start + std::string(kPiece - before - start.size(), 'x') + c.Markup + "</body></html>";
+      std::ofstream(dir / "index.html", std::ios::trunc) << page;
+      AnsiString why;
+      const bool written = HtmlToMht((dir / "index.html").string(), (dir / "out.mht").string(), &why);
+      EXPECT_EQ(written, c.Written) << why;
+      if (!written) {
+        EXPECT_NE(why.find("missing.html"), std::string::npos) << why;
+        continue;
+      }
+      const std::string mht = testing::ReadFileBytes((dir / "out.mht").string());
+      EXPECT_EQ(mht.find("Content-Location: thismessage:/here.png\r\n") != std::string::npos, c.HasPicture);
+      const std::string head = "Content-Location: thismessage:/index.html\r\n\r\n";
+      const size_t from = mht.find(head);
+      ASSERT_NE(from, std::string::npos);
+      const std::string encoded = EncodeBase64(page.substr(0, kPiece)) + "\r\n" + EncodeBase64(page.substr(kPiece));
+      EXPECT_TRUE(mht.compare(from + head.size(), encoded.size(), encoded) == 0);
+    }
+}
+
 }  // namespace
 }  // namespace vr

@@ -289,6 +289,180 @@ TEST_F(IEMatrixTest, BackgroundFillsEveryCellNoOtherObjectCovers) {
   EXPECT_EQ(m.GetObjectById(3)->Style->FillColor, clWhite);
 }
 
+TEST_F(IEMatrixTest, FlatGridDropsALineDoubledAcrossAPageEdge) {
+  // A framed text ends page 1 where a framed text begins page 2: the lower
+  // one's top line is the upper one's bottom line, once.
+  m.Flat = true;
+  m.OptimizeFrames = true;
+  m.ShowProgress = false;
+  m.PageBounds = TRect{0, 0, 100, 100};
+  m.AddObject(Memo(0, 80, 50, 20, "end of page 1", frAll));
+  m.AddPage();
+  m.AddObject(Memo(0, 0, 50, 20, "top of page 2", frAll));
+  m.AddPage();
+  m.Prepare();
+  std::vector<int> frames;
+  for (int y = 0; y + 1 < m.Height(); ++y) {
+    m.LoadRow(y);
+    const int id = m.GetCell(0, y);
+    if (id >= 0) frames.push_back(m.GetObjectById(id)->Style->FrameTyp);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{frAll, frAll & ~frTop}));
+}
+
+// A report of several pages laid out whole and flat (a page at a time from
+// its scratch file): the two grids, their styles in order and every cell's
+// object are alike, whatever ties the pages.
+struct FlatGridCase {
+  const char* name;
+  double inaccuracy;
+  double maxCellHeight;
+  bool optimizeFrames;
+};
+void PrintTo(const FlatGridCase& c, std::ostream* os) { *os << c.name; }
+
+class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
+ protected:
+  // A first page that holds nothing. Page 1: a coloured band with a framed
+  // transparent text on it, and a framed text on the page's last row.
+  // Page 2: a framed text on its first row (its top doubles the line
+  // above), a framed text partly covered by a picture (its pieces get
+  // styles of their own), edges 10 apart and a tall gap. Page 3 holds
+  // nothing; page 4 a framed transparent text on a second colour (a style
+  // the whole grid adds before those of page 2's pieces); objects follow
+  // the last page without a page of their own.
+  void Fill(TvrIEMatrix& m) {
+    const FlatGridCase& c = GetParam();
+    m.ShowProgress = false;
+    m.Inaccuracy = c.inaccuracy;
+    m.MaxCellHeight = c.maxCellHeight;
+    m.OptimizeFrames = c.optimizeFrames;
+    m.PageBounds = TRect{0, 0, 400, 600};
+    std::vector<std::unique_ptr<TvrView>> views;
+    auto memo = [&](int x, int y, int w, int h, const AnsiString& text, int frame = 0, TColor fill = clNone) {
+      auto v = std::make_unique<TvrMemoView>();
+      v->SetBounds(x, y, w, h);
+      v->Memo.SetText(text);
+      v->FrameTyp = static_cast<uint16_t>(frame);
+      v->FillColor = fill;
+      m.AddObject(*v);
+      views.push_back(std::move(v));
+    };
+    auto picture = [&](int x, int y, int w, int h) {
+      auto v = std::make_unique<TvrPictureView>();
+      v->SetBounds(x, y, w, h);
+      v->FillColor = 0x3366CC;
+      m.AddObject(*v);
+      views.push_back(std::move(v));
+    };
+    m.AddPage();
+    memo(0, 0, 300, 40, "", 0, 0x00FFFF);
+    memo(10, 10, 100, 20, "on yellow", frLeft);
+    memo(0, 560, 200, 40, "last row", frAll);
+    m.AddPage();
+    memo(0, 0, 200, 30, "first row", frAll);
+    memo(0, 50, 240, 60, "covered\r\ntwo lines", frAll);
+    picture(60, 60, 50, 20);
+    memo(250, 50, 40, 10, "a");
+    memo(250, 60, 40, 10, "b");
+    memo(300, 70, 40, 10, "near");
+    memo(300, 80, 40, 10, "near2");
+    memo(0, 150, 100, 400, "tall");
+    m.AddPage();
+    m.AddPage();
+    memo(0, 0, 300, 100, "", 0, 0xCC00CC);
+    memo(20, 20, 100, 20, "on purple", frBottom);
+    memo(120, 20, 100, 21, "x");
+    m.AddPage();
+    memo(0, 0, 100, 20, "after the pages", frTop | frBottom);
+  }
+
+  // Every row as the writers read it: each object at its first cell, by
+  // its place, style, text and picture.
+  static std::vector<std::string> Rows(TvrIEMatrix& m) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < m.Height(); ++y) {
+      m.LoadRow(y);
+      std::string row = std::to_string(static_cast<double>(m.GetYPosById(y))) + ":";
+      for (int x = 0; x < m.Width(); ++x) {
+        const int id = m.GetCell(x, y);
+        if (id < 0) {
+          row += " .";
+          continue;
+        }
+        TvrIEMObject& obj = *m.GetObjectById(id);
+        int px, py, dx, dy;
+        m.GetObjectPos(id, px, py, dx, dy);
+        if (px != x || py != y) {
+          row += " ^";
+          continue;
+        }
+        row += " [" + std::to_string(dx) + "x" + std::to_string(dy) + " s" + std::to_string(obj.StyleIndex) + " " +
+               std::string(obj.Memo.Text()) + (obj.IsText ? "" : " picture") + "]";
+        if (obj.Image) {
+          row += " " + std::to_string(obj.Image->Width()) + "x" + std::to_string(obj.Image->Height());
+          for (int i = 0; i < obj.Image->Width() * obj.Image->Height(); ++i)
+            row += std::to_string(obj.Image->Bits()[i] % 7);
+        }
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  static std::vector<std::string> Styles(const TvrIEMatrix& m) {
+    std::vector<std::string> styles;
+    for (int i = 0; i < m.StylesCount(); ++i) {
+      const TvrIEMStyle& s = *m.GetStyleById(i);
+      styles.push_back(std::to_string(s.FrameTyp) + "/" + std::to_string(s.FillColor) + "/" +
+                       std::to_string(s.Alignment));
+    }
+    return styles;
+  }
+};
+
+TEST_P(FlatGridTest, FlatGridIsTheWholeGrid) {
+  TvrIEMatrix whole, flat;
+  flat.Flat = true;
+  Fill(whole);
+  Fill(flat);
+  whole.Prepare();
+  flat.Prepare();
+  // The flat grid holds no object until a row of it is read.
+  EXPECT_EQ(flat.ObjectsCount(), 0);
+  EXPECT_GT(whole.ObjectsCount(), 0);
+  ASSERT_EQ(flat.Width(), whole.Width());
+  ASSERT_EQ(flat.Height(), whole.Height());
+  for (int x = 0; x < whole.Width(); ++x) EXPECT_EQ(flat.GetXPosById(x), whole.GetXPosById(x));
+  EXPECT_EQ(flat.MaxWidth(), whole.MaxWidth());
+  EXPECT_EQ(flat.MaxHeight(), whole.MaxHeight());
+  ASSERT_EQ(flat.PagesCount(), whole.PagesCount());
+  for (int i = 0; i < whole.PagesCount(); ++i) EXPECT_EQ(flat.GetPageBreak(i), whole.GetPageBreak(i));
+  EXPECT_EQ(Styles(flat), Styles(whole));
+  const auto tall = [](const TvrIEMObjectList& p) { return p.DY > 1 && p.Obj.IsText; };
+  EXPECT_EQ(flat.AnyPlacement(tall), whole.AnyPlacement(tall));
+  const std::vector<std::string> rows = Rows(whole);
+  EXPECT_EQ(Rows(flat), rows);
+  // The fixture reaches what ties the pages: a picture, a cut piece and a
+  // line doubled across the page edge.
+  const std::string all = [&] {
+    std::string s;
+    for (const std::string& r : rows) s += r + "\n";
+    return s;
+  }();
+  EXPECT_NE(all.find("last row"), std::string::npos);
+  EXPECT_NE(all.find("after the pages"), std::string::npos);
+  // Read again from the top, the flat grid lays its pages out anew alike.
+  EXPECT_EQ(Rows(flat), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FlatGridTest,
+                         ::testing::Values(FlatGridCase{"Plain", 0, 0, false},
+                                           FlatGridCase{"HtmlLike", 0.5, 0, true},
+                                           FlatGridCase{"WorkbookLike", 0.5, 535.79, false},
+                                           FlatGridCase{"CloseEdgesAndFrames", 10.5, 100, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PageRange, TextsSelectTheirPages) {
   struct Case {
     const char* Text;
