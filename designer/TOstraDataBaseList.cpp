@@ -70,9 +70,13 @@ TOstraXMLNode2* TOstraDataBaseList::FindDataBaseNode(const Variant& key) {
     return i >= 0 && i < root->Children.Count() ? root->Children[static_cast<int>(i)] : nullptr;
   }
   if (!key.IsString()) return nullptr;
+  // Only the connection elements the list loads: another element that
+  // happens to carry the name is not replaced (the list would then hold two
+  // connections of one name and no longer load).
   const AnsiString name = key.AsString();
   for (const auto& child : root->Children)
-    if (SameText(child->GetAttribute("DataBaseName"), name)) return child.get();
+    if (SameText(child->Name, kXmlDataBaseConnection) && SameText(child->GetAttribute("DataBaseName"), name))
+      return child.get();
   return nullptr;
 }
 

@@ -101,6 +101,26 @@ TEST_F(DataBaseListTest, AListWrittenByHandFromTheLayoutLoads) {
   EXPECT_EQ(list_->GetDataBaseName(1), "hr_2");
 }
 
+// Another element of the file that carries a connection's name (in any
+// case) is not a connection: saving the connection replaces its own
+// element, and the file loads again with that one connection.
+TEST_F(DataBaseListTest, SavingAConnectionLeavesAnotherElementOfItsName) {
+  WriteListFile(ListFile(),
+                "<OstraDataBases><Notes DataBaseName=\"a\"/>"
+                "<BaseDataConnection DataBaseName=\"A\"/></OstraDataBases>");
+  list_->LoadDataBases();
+  ASSERT_EQ(list_->Connections.size(), 1u);
+  list_->SaveDataBaseInfo(Info("A", "Driver=SQLite3;Database=/data/a.db"), false);
+  list_->SaveToFile();
+  ASSERT_EQ(list_->XmlDocument->Children.Count(), 2);
+  EXPECT_EQ(list_->XmlDocument->Children[0]->Name, "Notes");
+  const std::unique_ptr<TOstraDataBaseList> again = Reload();
+  ASSERT_EQ(again->Connections.size(), 1u);
+  TDataBaseXmlInfo info;
+  again->Connections[0]->GetXmlInfo(info);
+  EXPECT_EQ(info.ConnectionStr, "Driver=SQLite3;Database=/data/a.db");
+}
+
 TEST_F(DataBaseListTest, OurListIsReadByBase64TheDescramblerAndXmllint) {
   OpenNew();
   const std::string cs = "Driver=SQLite3;Database=" + Utf8ToCp936("/数据/销售.db");
