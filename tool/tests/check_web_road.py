@@ -272,7 +272,15 @@ def viewer_steps(args, url, work, server, viewer=None):
         step("saving an export sends a snapshot to the server")
         save_export(viewer, work)
         viewer.idle()
+        # The export and its upload run once the dialog has closed, which may
+        # be after the control first reports idle: the snapshot is waited
+        # for, within a bound.
+        deadline = time.monotonic() + 30
         snapshot = newest(os.path.join(data, "snapshots", "Sales", "*.zip"))
+        while not snapshot and time.monotonic() < deadline:
+            time.sleep(0.2)
+            viewer.idle()
+            snapshot = newest(os.path.join(data, "snapshots", "Sales", "*.zip"))
         if not snapshot:
             fail("the server received no snapshot:\n" + server.log())
         listing = run(["unzip", "-l", snapshot])
