@@ -55,35 +55,6 @@ AnsiString DefaultValue(int type) {
   }
 }
 
-// Sets a collection's parameter from a row's text by its data type.
-void SetByType(TParameter& p, const AnsiString& text) {
-  const TFieldType type = p.DataType;
-  if (type == ftArray || IsTextFieldType(type)) {
-    p.Value = Variant(text);
-  } else if (IsFloatFieldType(type)) {
-    double d = 0;
-    if (!TryStrToFloat(text, d)) d = 0;
-    p.Value = Variant(d);
-  } else if (type == ftLargeint) {
-    long long n = 0;
-    try {
-      n = StrToInt64(text);
-    } catch (const std::exception&) {
-      n = 0;
-    }
-    p.Value = Variant(n);
-  } else if (IsIntegerFieldType(type)) {
-    int n = 0;
-    if (!TryStrToInt(text, n)) n = 0;
-    p.Value = Variant(n);
-  } else if (type == ftDate || type == ftDateTime) {
-    TDateTime d;
-    if (!TryStrToDate(text, d)) d = Date();
-    p.Value = Variant::FromDateTime(d);
-  }
-  // Other kinds keep their value.
-}
-
 }  // namespace
 
 TfWriteParamValue::TfWriteParamValue(TReportsBase& project, QWidget* parent) : QDialog(parent), Project_(project) {
@@ -174,7 +145,7 @@ void TfWriteParamValue::ShowForParams(TParameters* params) {
     TParameter& p = params->Items(i);
     if (!Project_.FindParamNode(p.Name)) continue;
     const AnsiString text = RowValue(row++);
-    SetByType(p, text);
+    SetParameterFromText(p, text);
     Project_.SetParamValue(p.Name, text);
   }
 }

@@ -168,30 +168,9 @@ void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
     TParameter& p = params.Items(i);
     const Variant v = GetParamValue(p.Name);
     const AnsiString text = v.IsNull() || v.IsEmpty() ? AnsiString() : v.AsString();
-    const TFieldType type = p.DataType;
-    if (type == ftUnknown || type == ftArray || IsTextFieldType(type)) {
-      p.Value = Variant(text);
-    } else if (type == ftLargeint) {
-      long long n = 0;
-      try {
-        n = StrToInt64(text);
-      } catch (const std::exception&) {
-        n = 0;
-      }
-      p.Value = Variant(n);
-    } else if (IsIntegerFieldType(type)) {
-      int n = 0;
-      if (!TryStrToInt(text, n)) n = 0;
-      p.Value = Variant(n);
-    } else if (IsFloatFieldType(type)) {
-      double d = 0;
-      if (!TryStrToFloat(text, d)) d = 0;
-      p.Value = Variant(d);
-    } else if (type == ftDate || type == ftDateTime) {
-      TDateTime d;
-      if (!TryStrToDate(text, d)) d = Date();
-      p.Value = Variant::FromDateTime(d);
-    }
+    // An untyped parameter takes the text as it is.
+    if (p.DataType == ftUnknown) p.Value = Variant(text);
+    else SetParameterFromText(p, text);
   }
 }
 

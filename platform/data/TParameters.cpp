@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "platform/data/FieldTypes.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr {
@@ -106,6 +108,36 @@ AnsiString ParseSqlParameters(std::string_view s, std::vector<AnsiString>& names
     }
   }
   return out;
+}
+
+bool SetParameterFromText(TParameter& p, const AnsiString& text) {
+  const TFieldType type = p.DataType;
+  if (type == ftArray || IsTextFieldType(type)) {
+    p.Value = Variant(text);
+  } else if (type == ftLargeint) {
+    long long n = 0;
+    try {
+      n = StrToInt64(text);
+    } catch (const std::exception&) {
+      n = 0;
+    }
+    p.Value = Variant(n);
+  } else if (IsIntegerFieldType(type)) {
+    int n = 0;
+    if (!TryStrToInt(text, n)) n = 0;
+    p.Value = Variant(n);
+  } else if (IsFloatFieldType(type)) {
+    double d = 0;
+    if (!TryStrToFloat(text, d)) d = 0;
+    p.Value = Variant(d);
+  } else if (type == ftDate || type == ftDateTime) {
+    TDateTime d;
+    if (!TryStrToDate(text, d)) d = Date();
+    p.Value = Variant::FromDateTime(d);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vr

@@ -54,4 +54,11 @@ class TParameters {
 // characters, or a double-quoted text (":"a b"").
 AnsiString ParseSqlParameters(std::string_view sql, std::vector<AnsiString>& names);
 
+// Sets the parameter's value from a text by its data type: text types (and
+// arrays) take the text, whole numbers their number (64-bit for big
+// integers), floating and decimal types theirs, dates and date-times their
+// date; a text that does not convert gives 0, or today for a date. Answers
+// false, leaving the value, for another type (ftUnknown among them).
+bool SetParameterFromText(TParameter& p, const AnsiString& text);
+
 }  // namespace vr
