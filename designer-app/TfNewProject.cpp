@@ -58,7 +58,7 @@ TfNewProject::TfNewProject(QWidget* parent, TReportsFormBase* mainForm) : QDialo
   connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   if (mainForm)
-    connect(Edit1, &QLineEdit::editingFinished, this, [this, mainForm] { mainForm->CheckNameEdit(Edit1); });
+    connect(Edit1, &QLineEdit::editingFinished, this, [this, mainForm] { mainForm->CheckNameValid(Edit1); });
 }
 
 void TfNewProject::Button1Click() {

@@ -85,8 +85,7 @@ void Fill(QTreeWidget* list, const TOstraXMLNode2* root, std::string_view tag, c
 TfOstraReportProForm* MainReportForm() { return gMainForm; }
 
 TfOstraReportProForm::TfOstraReportProForm(TVessaDllLoader& loader, TVessaFormVarGlobals& globals)
-    : Loader_(loader),
-      Globals_(globals),
+    : TReportsForm(loader, globals),
       Plugins_(std::make_unique<TDesignerPluginCommands>(globals.PluginManager(), PluginCommand())) {
   setObjectName("fOstraReportProForm");
   BuildLayout();
@@ -114,7 +113,7 @@ TfOstraReportProForm::TfOstraReportProForm(TVessaDllLoader& loader, TVessaFormVa
   }
   Globals_.PluginManager().MainWindowHandle = this;
   Globals_.PluginManager().LoadFromFile(GetAppPath(), kPluginListFile);
-  SetCaptionTexts();
+  LoadCaptionTexts();
   if (Plugins_->Raise(kCmdCheckObjectVisible, {{"NewDataBaseAction", false}, {"DeleteDataBaseAction", false}},
                       true)) {
     NewDataBaseAction->setVisible(Plugins_->ReadBool("NewDataBaseAction"));
@@ -255,21 +254,6 @@ void TfOstraReportProForm::EmbeddingLayout() {
   }
 }
 
-void TfOstraReportProForm::EditSqlParamValues(const AnsiString& sql) {
-  TStringList names;
-  GetSqlParamNames(sql, &names);
-  if (names.Count() == 0) return;
-  TfWriteParamValue form(Project(), this);
-  form.ShowForNames(&names);
-}
-
-void TfOstraReportProForm::EditParamValues(TParameters& params, const AnsiString& title) {
-  if (params.Count() == 0) return;
-  TfWriteParamValue form(Project(), this);
-  if (!title.empty()) form.setWindowTitle(ToQString(title));
-  form.ShowForParams(&params);
-}
-
 AnsiString TfOstraReportProForm::GetAppPath() { return Loader_.Folder(); }
 
 TOstraReportBase* TfOstraReportProForm::CreateReportHost() {
@@ -280,16 +264,6 @@ TOstraReportBase* TfOstraReportProForm::CreateReportHost() {
 void TfOstraReportProForm::FreeReportHost() {
   Loader_.UnInstDesignerForm();
   Bridge_ = nullptr;
-}
-
-void TfOstraReportProForm::SetCaptionTexts() {
-  QString caption = U("Vessa 报表设计器");
-  if (Project().XmlParser) caption += " - " + ToQString(Project().CurrProjectName);
-  setWindowTitle(caption);
-}
-
-void TfOstraReportProForm::GetSourceFieldNames(TStringList& list, const TXmlDataSourceRecord& rec, uint8_t kind) {
-  if (TOstraReportBase* host = GetReportHost()) host->GetSourceFieldNames(list, rec, kind);
 }
 
 void TfOstraReportProForm::showEvent(QShowEvent* event) {
@@ -330,7 +304,7 @@ bool TfOstraReportProForm::CloseCurrentProject() {
   ClearProjectView();
   Modified = false;
   Plugins_->Raise(kCmdCloseProject, {{"ProjectPath", folder}}, false);
-  SetCaptionTexts();
+  LoadCaptionTexts();
   return true;
 }
 
@@ -361,7 +335,7 @@ void TfOstraReportProForm::LoadProjectView() {
   Fill(ParamsListView, p.XmlParamsRoot, kXmlParam, "Name");
   Fill(FunListView, p.XmlFunsRoot, kXmlFunction, "Name");
   ProjectTree->setCurrentItem(ProjectTree->topLevelItem(2));
-  SetCaptionTexts();
+  LoadCaptionTexts();
 }
 
 void TfOstraReportProForm::ClearProjectView() {

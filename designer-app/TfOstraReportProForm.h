@@ -23,7 +23,7 @@
 
 #include <memory>
 
-#include "hosts/forms/TReportsFormBase.h"
+#include "designer-app/TReportsForm.h"
 
 class QAction;
 class QSplitter;
@@ -54,7 +54,7 @@ inline constexpr int kSaveProjectCaptionText = 1285;
 // Most entries of the recent-projects list.
 inline constexpr int kMaxRecentProjects = 4;
 
-class TfOstraReportProForm : public TReportsFormBase {
+class TfOstraReportProForm : public TReportsForm {
  public:
   TfOstraReportProForm(TVessaDllLoader& loader, TVessaFormVarGlobals& globals);
   ~TfOstraReportProForm() override;
@@ -102,36 +102,11 @@ class TfOstraReportProForm : public TReportsFormBase {
 
   // ---- TReportsFormBase ----
   AnsiString GetAppPath() override;
-  // The design side asks for parameter values: the names of an SQL text,
-  // or a data set's collection (titled), in the parameter-value dialog;
-  // nothing when there is no parameter.
-  void EditSqlParamValues(const AnsiString& sql) override;
-  void EditParamValues(TParameters& params, const AnsiString& title) override;
-  void UseProjectParam(const AnsiString&, Variant&, uint8_t) override {}
-  void ClearReportUses(uint8_t) override {}
-  void HostEndDoc(uint8_t) override {}
-  void HostUserFunction(const AnsiString&, const Variant&, const Variant&, const Variant&, Variant&,
-                        uint8_t) override {}
-  void UseProjectFunction(const TXmlFunctionsInfo&, const Variant&, uint8_t) override {}
-  void CreateProject(const AnsiString&, const AnsiString&, const AnsiString&) override {}
   TOstraReportBase* CreateReportHost() override;
   void FreeReportHost() override;
-  void CheckDataSetName(const AnsiString&, AnsiString&, bool&) override {}
-  void GetNodePath(QTreeWidgetItem*, uint8_t, AnsiString& path) override { path.clear(); }
-  void SetCaptionTexts() override;
-  void RemoveSourceFromReports(const AnsiString&) override {}
-  void ShowDesignSources() override {}
-  void SelectReportSources() override {}
-  bool OpenSourceInSqlBuilder(TOstraXMLNode2*, bool) override { return false; }
-  bool EditStoredProcedure(TOstraXMLNode2*) override { return false; }
-  void LoadConnectionList() override {}
-  void CloseConnections() override {}
-  void SetModified(bool value) override { Modified = value; }
-  void CheckNameEdit(QLineEdit*) override {}
-  void FillSourceTree(QTreeWidget*) override {}
-  void FillConnectionTree(QTreeWidget*) override {}
-  void GetSourceFieldNames(TStringList& list, const TXmlDataSourceRecord&, uint8_t) override;
-  bool ConnectSourceDataBase(const TXmlDataSourceRecord&) override { return false; }
+  void SelectReportDataSources() override {}
+  void FillDataSourceFolders(QTreeWidget*) override {}
+  void AddConnectionsNode(QTreeWidget*) override {}
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -149,8 +124,6 @@ class TfOstraReportProForm : public TReportsFormBase {
   void AddRecent(const AnsiString& path);
   AnsiString RecentFile();
 
-  TVessaDllLoader& Loader_;
-  TVessaFormVarGlobals& Globals_;
   std::unique_ptr<TDesignerPluginCommands> Plugins_;
   TOstraReportBase* Bridge_ = nullptr;  // the design library's
   bool Shown_ = false;

@@ -15,9 +15,9 @@ TOstraDesignReportImpl::~TOstraDesignReportImpl() = default;
 void TOstraDesignReportImpl::RegisterDesignerTools() {
   TReportsFormBase* mainWindow = &MainWindow_;
   RegisterDesignerTool(LoadLocaleStr(kSelectSourcesToolText), nullptr,
-                       [mainWindow](TObject*) { mainWindow->SelectReportSources(); });
+                       [mainWindow](TObject*) { mainWindow->SelectReportDataSources(); });
   RegisterDesignerTool(LoadLocaleStr(kSqlBuilderToolText), nullptr,
-                       [mainWindow](TObject*) { mainWindow->ShowDesignSources(); });
+                       [mainWindow](TObject*) { mainWindow->ShowReportSqlTool(); });
 }
 
 void TOstraDesignReportImpl::UnregisterDesignerTools() {

@@ -138,6 +138,17 @@ class TOstraReportBase : public TComponent, public TProjectHostLink {
   virtual void ClearPages() = 0;
   virtual void SetReportNames(const AnsiString& name, const AnsiString& comment) = 0;
   virtual void CollectSimpleWheres(std::vector<TComponent*>& list) = 0;
+  // The design-time side, answered by the designer program's host: the
+  // project's parameters as report variables, the designer and preview
+  // windows embedded in the main window, and whether the current report
+  // uses a parameter or a function.
+  virtual void RegisterProjectParams() = 0;
+  virtual void CloseDesignerForm() = 0;
+  virtual void FitDesignerForm(int width, int height) = 0;
+  virtual void ClosePreviewForm() = 0;
+  virtual void FitPreviewForm(int width, int height) = 0;
+  virtual bool IsReportParamUsed(const AnsiString& name) = 0;
+  virtual bool IsReportFunctionUsed(const AnsiString& name) = 0;
 };
 
 class TOstraReportImplBase : public TOstraReportBase {
@@ -200,6 +211,14 @@ class TOstraReportImplBase : public TOstraReportBase {
   void ClearPages() override;
   void SetReportNames(const AnsiString& name, const AnsiString& comment) override;
   void CollectSimpleWheres(std::vector<TComponent*>& list) override;
+  // Run-time hosts have no design side.
+  void RegisterProjectParams() override {}
+  void CloseDesignerForm() override {}
+  void FitDesignerForm(int, int) override {}
+  void ClosePreviewForm() override {}
+  void FitPreviewForm(int, int) override {}
+  bool IsReportParamUsed(const AnsiString&) override { return false; }
+  bool IsReportFunctionUsed(const AnsiString&) override { return false; }
 
  protected:
   // The report object of the host's type: the designed report, or the

@@ -86,16 +86,16 @@ void TReportsFormBase::InitReportHost() {
   if (!host) return;
   host->OstraParent = Project_.get();
   host->OnHostGetValue = [this](const AnsiString& name, Variant& value, uint8_t reportType) {
-    UseProjectParam(name, value, reportType);
+    ReportGetValue(name, value, reportType);
   };
-  host->OnHostBeginDoc = [this](uint8_t reportType) { ClearReportUses(reportType); };
-  host->OnHostEndDoc = [this](uint8_t reportType) { HostEndDoc(reportType); };
+  host->OnHostBeginDoc = [this](uint8_t reportType) { ReportBeginDoc(reportType); };
+  host->OnHostEndDoc = [this](uint8_t reportType) { ReportEndDoc(reportType); };
   host->OnHostUserFunction = [this](const AnsiString& name, const Variant& p1, const Variant& p2, const Variant& p3,
                                     Variant& value, uint8_t reportType) {
-    HostUserFunction(name, p1, p2, p3, value, reportType);
+    ReportUserFunction(name, p1, p2, p3, value, reportType);
   };
   host->OnHostFunctionResult = [this](const TXmlFunctionsInfo& info, const Variant& value, uint8_t reportType) {
-    UseProjectFunction(info, value, reportType);
+    ReportProjectFunction(info, value, reportType);
   };
 }
 

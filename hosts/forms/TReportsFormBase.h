@@ -105,14 +105,14 @@ class TReportsFormBase : public QMainWindow {
 
   // ---- targets of the report host's events ----
   // A variable the engine cannot resolve while a report is prepared.
-  virtual void UseProjectParam(const AnsiString& name, Variant& value, uint8_t reportType) = 0;
+  virtual void ReportGetValue(const AnsiString& name, Variant& value, uint8_t reportType) = 0;
   // A document begins.
-  virtual void ClearReportUses(uint8_t reportType) = 0;
-  virtual void HostEndDoc(uint8_t reportType) = 0;
-  virtual void HostUserFunction(const AnsiString& name, const Variant& p1, const Variant& p2, const Variant& p3,
+  virtual void ReportBeginDoc(uint8_t reportType) = 0;
+  virtual void ReportEndDoc(uint8_t reportType) = 0;
+  virtual void ReportUserFunction(const AnsiString& name, const Variant& p1, const Variant& p2, const Variant& p3,
                                 Variant& value, uint8_t reportType) = 0;
   // A project function has given a result.
-  virtual void UseProjectFunction(const TXmlFunctionsInfo& info, const Variant& value, uint8_t reportType) = 0;
+  virtual void ReportProjectFunction(const TXmlFunctionsInfo& info, const Variant& value, uint8_t reportType) = 0;
 
   // Asks CreateReportHost for the host and, when there is one, makes this
   // window's document its project and binds its five events to the
@@ -128,21 +128,21 @@ class TReportsFormBase : public QMainWindow {
   virtual void CheckDataSetName(const AnsiString& moduleName, AnsiString& dataSetName, bool& accept) = 0;
   // The folder path of a tree node (captions joined by "."), up to the node
   // of the given level.
-  virtual void GetNodePath(QTreeWidgetItem* node, uint8_t level, AnsiString& path) = 0;
-  virtual void SetCaptionTexts() = 0;
-  virtual void RemoveSourceFromReports(const AnsiString& sourceName) = 0;
-  virtual void ShowDesignSources() = 0;
-  virtual void SelectReportSources() = 0;
-  virtual bool OpenSourceInSqlBuilder(TOstraXMLNode2* node, bool modal) = 0;
+  virtual void GetTreeNodePath(QTreeWidgetItem* node, uint8_t level, AnsiString& path) = 0;
+  virtual void LoadCaptionTexts() = 0;
+  virtual void RemoveDataSourceFromReports(const AnsiString& sourceName) = 0;
+  virtual void ShowReportSqlTool() = 0;
+  virtual void SelectReportDataSources() = 0;
+  virtual bool OpenInSQLBuilder(TOstraXMLNode2* node, bool modal) = 0;
   virtual bool EditStoredProcedure(TOstraXMLNode2* node) = 0;
-  virtual void LoadConnectionList() = 0;
-  virtual void CloseConnections() = 0;
+  virtual void LoadDataBaseList() = 0;
+  virtual void ClearDataBaseList() = 0;
   virtual void SetModified(bool value) = 0;
-  virtual void CheckNameEdit(QLineEdit* edit) = 0;
-  virtual void FillSourceTree(QTreeWidget* tree) = 0;
-  virtual void FillConnectionTree(QTreeWidget* tree) = 0;
-  virtual void GetSourceFieldNames(TStringList& list, const TXmlDataSourceRecord& rec, uint8_t kind) = 0;
-  virtual bool ConnectSourceDataBase(const TXmlDataSourceRecord& rec) = 0;
+  virtual void CheckNameValid(QLineEdit* edit) = 0;
+  virtual void FillDataSourceFolders(QTreeWidget* tree) = 0;
+  virtual void AddConnectionsNode(QTreeWidget* tree) = 0;
+  virtual void GetDataSourceFieldNames(TStringList& list, const TXmlDataSourceRecord& rec, uint8_t kind) = 0;
+  virtual bool ConnectDataSource(const TXmlDataSourceRecord& rec) = 0;
 
  protected:
   // The project-modified flag, set by SetModified.

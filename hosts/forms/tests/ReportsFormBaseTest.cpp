@@ -62,8 +62,8 @@ class TTestDesigner : public TReportsFormBase {
 
   ~TTestDesigner() override { ReleaseReportHost(); }
 
-  void UseProjectParam(const AnsiString& name, Variant&, uint8_t) override {
-    Calls.push_back("UseProjectParam " + name);
+  void ReportGetValue(const AnsiString& name, Variant&, uint8_t) override {
+    Calls.push_back("ReportGetValue " + name);
     TOstraReportBase* host = GetReportHost();
     if (!Project().FindParamNode(name) || !host->ReportXmlData) return;
     TXmlReportInfo info = host->ReportXmlInfo();
@@ -71,8 +71,8 @@ class TTestDesigner : public TReportsFormBase {
     info.ReportParams.push_back({name});
     RewriteReport(info);
   }
-  void ClearReportUses(uint8_t reportType) override {
-    Calls.push_back("ClearReportUses");
+  void ReportBeginDoc(uint8_t reportType) override {
+    Calls.push_back("ReportBeginDoc");
     TOstraReportBase* host = GetReportHost();
     if (reportType == kAutomaticReport || !host->ReportXmlData) return;
     TXmlReportInfo info = host->ReportXmlInfo();
@@ -80,13 +80,13 @@ class TTestDesigner : public TReportsFormBase {
     info.ReportFunctions.clear();
     RewriteReport(info);
   }
-  void HostEndDoc(uint8_t) override { Calls.push_back("HostEndDoc"); }
-  void HostUserFunction(const AnsiString& name, const Variant&, const Variant&, const Variant&, Variant&,
+  void ReportEndDoc(uint8_t) override { Calls.push_back("ReportEndDoc"); }
+  void ReportUserFunction(const AnsiString& name, const Variant&, const Variant&, const Variant&, Variant&,
                         uint8_t) override {
-    Calls.push_back("HostUserFunction " + name);
+    Calls.push_back("ReportUserFunction " + name);
   }
-  void UseProjectFunction(const TXmlFunctionsInfo& f, const Variant&, uint8_t) override {
-    Calls.push_back("UseProjectFunction " + f.Name);
+  void ReportProjectFunction(const TXmlFunctionsInfo& f, const Variant&, uint8_t) override {
+    Calls.push_back("ReportProjectFunction " + f.Name);
     TXmlReportInfo info = GetReportHost()->ReportXmlInfo();
     if (Lists(info.ReportFunctions, f.Name)) return;
     info.ReportFunctions.push_back({f.Name});
@@ -108,21 +108,21 @@ class TTestDesigner : public TReportsFormBase {
     Bridge.reset();
   }
   void CheckDataSetName(const AnsiString&, AnsiString&, bool&) override {}
-  void GetNodePath(QTreeWidgetItem*, uint8_t, AnsiString&) override {}
-  void SetCaptionTexts() override {}
-  void RemoveSourceFromReports(const AnsiString&) override {}
-  void ShowDesignSources() override {}
-  void SelectReportSources() override {}
-  bool OpenSourceInSqlBuilder(TOstraXMLNode2*, bool) override { return false; }
+  void GetTreeNodePath(QTreeWidgetItem*, uint8_t, AnsiString&) override {}
+  void LoadCaptionTexts() override {}
+  void RemoveDataSourceFromReports(const AnsiString&) override {}
+  void ShowReportSqlTool() override {}
+  void SelectReportDataSources() override {}
+  bool OpenInSQLBuilder(TOstraXMLNode2*, bool) override { return false; }
   bool EditStoredProcedure(TOstraXMLNode2*) override { return false; }
-  void LoadConnectionList() override {}
-  void CloseConnections() override {}
+  void LoadDataBaseList() override {}
+  void ClearDataBaseList() override {}
   void SetModified(bool value) override { Modified = value; }
-  void CheckNameEdit(QLineEdit*) override {}
-  void FillSourceTree(QTreeWidget*) override {}
-  void FillConnectionTree(QTreeWidget*) override {}
-  void GetSourceFieldNames(TStringList& list, const TXmlDataSourceRecord&, uint8_t) override { list.Clear(); }
-  bool ConnectSourceDataBase(const TXmlDataSourceRecord&) override { return true; }
+  void CheckNameValid(QLineEdit*) override {}
+  void FillDataSourceFolders(QTreeWidget*) override {}
+  void AddConnectionsNode(QTreeWidget*) override {}
+  void GetDataSourceFieldNames(TStringList& list, const TXmlDataSourceRecord&, uint8_t) override { list.Clear(); }
+  bool ConnectDataSource(const TXmlDataSourceRecord&) override { return true; }
 
   AnsiString GetCurrReportFileName() override {
     TOstraReportBase* host = GetReportHost();
@@ -227,10 +227,10 @@ TEST_F(ReportsFormBase, TheHostsEventsReachTheWindowWhileAReportIsPrepared) {
   EXPECT_EQ(info.ReportFunctions[0].Name, "Echo");
   EXPECT_TRUE(window.GetModified());
   ASSERT_FALSE(window.Calls.empty());
-  EXPECT_EQ(window.Calls.front(), "ClearReportUses");
-  EXPECT_EQ(window.Calls.back(), "HostEndDoc");
-  EXPECT_NE(std::find(window.Calls.begin(), window.Calls.end(), "UseProjectParam Region"), window.Calls.end());
-  EXPECT_NE(std::find(window.Calls.begin(), window.Calls.end(), "UseProjectFunction Echo"), window.Calls.end());
+  EXPECT_EQ(window.Calls.front(), "ReportBeginDoc");
+  EXPECT_EQ(window.Calls.back(), "ReportEndDoc");
+  EXPECT_NE(std::find(window.Calls.begin(), window.Calls.end(), "ReportGetValue Region"), window.Calls.end());
+  EXPECT_NE(std::find(window.Calls.begin(), window.Calls.end(), "ReportProjectFunction Echo"), window.Calls.end());
 
   // Preparing again collects afresh: nothing is listed twice.
   ASSERT_TRUE(host.PrepareReport());
