@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "designer/DesignHostTexts.h"
-#include "designer/DesignLibrary.h"
 #include "designer/TOstraDataBase.h"
 #include "designer/TOstraDataBaseList.h"
 #include "designer/TOstraFormXQuery.h"
@@ -84,7 +83,7 @@ std::vector<AnsiString> MemberNames(const AnsiString& list) {
 }  // namespace
 
 TOstraDesignReportImpl::TOstraDesignReportImpl(TReportsFormBase& mainWindow)
-    : TOstraReportImplBase(&mainWindow.Project()), Globals(DesignLibrary().Globals), MainWindow_(mainWindow) {}
+    : TOstraReportImplBase(&mainWindow.Project()), MainWindow_(mainWindow) {}
 
 TOstraDesignReportImpl::~TOstraDesignReportImpl() = default;
 

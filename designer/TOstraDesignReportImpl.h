@@ -75,9 +75,9 @@ class TOstraDesignReportImpl : public TOstraReportImplBase {
   explicit TOstraDesignReportImpl(TReportsFormBase& mainWindow);
   ~TOstraDesignReportImpl() override;
 
-  // The designer's globals (options and plug-in manager); the design
-  // library's when the bridge is made. Not owned; none: default options and
-  // no plug-ins.
+  // The designer's globals (options and plug-in manager), the design
+  // library's (CreateDesignBridge sets them). Not owned; none: default
+  // options and no plug-ins.
   TVessaFormBaseVarGlobals* Globals = nullptr;
 
   TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec, bool open) override;
