@@ -17,7 +17,11 @@
 #include "designer/TfViewData.h"
 #include "designer/tests/DesignHostTestSupport.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrHostControl.h"
+#include "engine/TvrPreview.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
+#include "output/forms/TQtPreviewForm.h"
 #include "hosts/Ostra_CommUtil.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/rtl/Streams.h"
@@ -389,6 +393,86 @@ TEST_F(DesignHostTest, ViewSourceDataShowsTheRawRows) {
   ASSERT_NE(raw, nullptr);
   EXPECT_FALSE(raw->Active());
   EXPECT_FALSE(dynamic_cast<TDataSet*>(Component("orders"))->Active());
+}
+
+// The preview the main window holds: sized to the main window's area and
+// closed for a designed report; left alone while the report is an
+// automatic one.
+TEST_F(DesignHostTest, TheEmbeddedPreviewIsSizedAndClosed) {
+  const auto savedFactory = PreviewFactories().CreatePreviewForm;
+  InstallQtPreviewForms();
+  TvrHostControl area;
+  Project().PreviewParent = &area;
+  bridge->SetReportXmlData(AddReport("Sales", kDesignedReport, {}));
+  TitleTemplate(*bridge->BaseReport, {"one", "two"});
+  ASSERT_TRUE(bridge->BaseReport->PrepareReport());
+  bridge->BaseReport->ShowPreparedReport(&area);
+  TPreviewForm* preview = EmbeddedPreview();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(area.WindowCount(), 1);
+  auto* window = dynamic_cast<QWidget*>(preview);
+  ASSERT_NE(window, nullptr);
+
+  bridge->FitPreviewForm(420, 260);
+  EXPECT_EQ(window->geometry(), QRect(0, 0, 420, 260));
+  EXPECT_EQ(preview->Left, 0);
+  EXPECT_EQ(preview->Top, 0);
+
+  // While the bridge's report is an automatic one, nothing happens.
+  TOstraXMLNode2* designed = bridge->ReportXmlData;
+  bridge->ReportXmlData = AddReport("Table", kAutomaticReport, {});
+  bridge->FitPreviewForm(100, 100);
+  bridge->ClosePreviewForm();
+  EXPECT_EQ(window->geometry(), QRect(0, 0, 420, 260));
+  EXPECT_EQ(area.WindowCount(), 1);
+  EXPECT_EQ(EmbeddedPreview(), preview);
+
+  bridge->ReportXmlData = designed;
+  bridge->ClosePreviewForm();
+  EXPECT_EQ(area.WindowCount(), 0);
+  EXPECT_EQ(EmbeddedPreview(), nullptr);
+  bridge->ClosePreviewForm();  // none left: nothing to do
+  bridge->FitPreviewForm(10, 10);
+  Project().PreviewParent = nullptr;
+  PreviewFactories().CreatePreviewForm = savedFactory;
+}
+
+// The designer the main window holds: opened by the report inside the main
+// window's area, sized to it and closed. (The designer window is a widget
+// here that only has a place; the bridge's work is what is tested.)
+TEST_F(DesignHostTest, TheEmbeddedDesignerIsSizedAndClosed) {
+  struct TWidgetDesigner : QWidget, TLoggingDesigner {};
+  TvrDesignerHooks& hooks = DesignerHooks();
+  const TvrDesignerClass savedClass = hooks.DesignerClass;
+  hooks.DesignerClass.CreateDesigner = [](bool) { return std::make_unique<TWidgetDesigner>(); };
+  hooks.DesignerClass.CreateParented = [](TvrHostControl&) { return std::make_unique<TWidgetDesigner>(); };
+  TvrHostControl area;
+  bridge->SetReportXmlData(AddReport("Sales", kDesignedReport, {}));
+
+  // Not in the main window: a modal designer is left alone.
+  TWidgetDesigner modal;
+  hooks.CurDesigner = &modal;
+  bridge->FitDesignerForm(300, 200);
+  bridge->CloseDesignerForm();
+  EXPECT_EQ(hooks.CurDesigner, &modal);
+  Project().DesignerParent = &area;
+  bridge->CloseDesignerForm();
+  EXPECT_EQ(hooks.CurDesigner, &modal);
+  hooks.CurDesigner = nullptr;
+
+  bridge->BaseReport->DesignReportInControl(area);
+  auto* designer = dynamic_cast<TWidgetDesigner*>(hooks.CurDesigner);
+  ASSERT_NE(designer, nullptr);
+  ASSERT_EQ(area.WindowCount(), 1);
+  bridge->FitDesignerForm(640, 480);
+  EXPECT_EQ(designer->geometry(), QRect(0, 0, 640, 480));
+  bridge->CloseDesignerForm();
+  EXPECT_EQ(area.WindowCount(), 0);
+  EXPECT_EQ(hooks.CurDesigner, nullptr);
+  bridge->CloseDesignerForm();
+  bridge->FitDesignerForm(1, 1);
+  Project().DesignerParent = nullptr;
+  hooks.DesignerClass = savedClass;
 }
 
 }  // namespace
