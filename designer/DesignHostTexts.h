@@ -32,6 +32,10 @@ inline constexpr const char* kSystemParamsCategory = " Tamsin\xCF\xB5\xCD\xB3\xB
 inline constexpr int kViewDataCaptionText = 1480;
 inline constexpr int kViewDataButtonText = 1481;
 inline constexpr int kProjectParamsCategoryText = 2220;
+// A report link clicked in the designer's preview: "运行错误" / "设计状态无法
+// 使用本功能，请在运行状态下使用！".
+inline constexpr int kRunErrorCaptionText = 2221;
+inline constexpr int kLinkWhileDesigningText = 2222;
 
 // Name prefix of a procedure parameter that carries its own literal value.
 inline constexpr const char* kProcedureParamValuePrefix = "LUMO_ProcedureParamValue_";

@@ -392,6 +392,24 @@ bool TOstraDesignReportImpl::PrepareReport() {
   return TOstraReportImplBase::PrepareReport();
 }
 
+void TOstraDesignReportImpl::DoGetValue(const AnsiString& name, Variant& value) {
+  if (ReportType == kAutomaticReport || !Project || !Project->FindParamNode(name)) return;
+  if (OnHostGetValue) OnHostGetValue(name, value, ReportType);
+  if (value.IsNullOrEmpty() && IsReportParamUsed(name)) value = Project->GetParamValue(name);
+}
+
+void TOstraDesignReportImpl::DoClickReportLink(const TOstraReportLink&) {
+  if (Project)
+    Project->ShowReportError(LoadLocaleStr(kRunErrorCaptionText), LoadLocaleStr(kLinkWhileDesigningText),
+                             AnsiString(), true);
+}
+
+void TOstraDesignReportImpl::SaveToFile(const AnsiString& fileName, bool& saved) {
+  if (ReportType != kDesignedReport || !BaseReport) return;
+  BaseReport->SaveToFile(fileName);
+  saved = true;
+}
+
 // ---- the designer's tools ----
 
 void TOstraDesignReportImpl::RegisterDesignerTools() {

@@ -97,6 +97,16 @@ class TOstraDesignReportImpl : public TOstraReportImplBase {
   bool LoadFromHost() override;
   // An automatic report builds its data sets first.
   bool PrepareReport() override;
+  // A project parameter's stored value goes to the report only when the
+  // report lists the parameter among those it uses (the main window's
+  // answer to the lookup, which records the use, comes first).
+  void DoGetValue(const AnsiString& name, Variant& value) override;
+  // A report link does not work while designing: the main window's error
+  // dialog says so.
+  void DoClickReportLink(const TOstraReportLink& link) override;
+  // The designer's save: a designed report's template is written to the
+  // file and saved is set.
+  void SaveToFile(const AnsiString& fileName, bool& saved) override;
 
   // Registers the two designer tools; a caption registered again replaces
   // its entry, so a second bridge takes them over in place.

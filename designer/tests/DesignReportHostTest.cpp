@@ -4,6 +4,7 @@
 // given), the parameter prompts and expansion, errors as the main window is
 // asked to show them, FreeDataSets, the report's variables and the
 // questions about the current report.
+#include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
@@ -18,6 +19,7 @@
 #include "designer/tests/DesignHostTestSupport.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrHostControl.h"
+#include "engine/TvrMemoView.h"
 #include "engine/TvrPreview.h"
 #include "engine/TvrReport.h"
 #include "engine/tests/BuildTestSupport.h"
@@ -389,6 +391,14 @@ TEST_F(DesignHostTest, ViewSourceDataShowsTheRawRows) {
   });
   bridge->ViewSourceData(Source("orders"));
   EXPECT_TRUE(shown);
+  // Esc in the grid closes the window too.
+  shown = false;
+  WhenShown<TfViewData>([&](TfViewData& form) {
+    shown = true;
+    QTest::keyClick(form.DBGrid1, Qt::Key_Escape);
+  });
+  bridge->ViewSourceData(Source("orders"));
+  EXPECT_TRUE(shown);
   auto* raw = dynamic_cast<TDataSet*>(Component("OstraHidden__Real_orders"));
   ASSERT_NE(raw, nullptr);
   EXPECT_FALSE(raw->Active());
@@ -473,6 +483,48 @@ TEST_F(DesignHostTest, TheEmbeddedDesignerIsSizedAndClosed) {
   bridge->FitDesignerForm(1, 1);
   Project().DesignerParent = nullptr;
   hooks.DesignerClass = savedClass;
+}
+
+// What the engine asks of the host while a designed report is prepared in
+// the designer, and the designer's save of the template.
+TEST_F(DesignHostTest, ValuesLinksAndTheTemplateSave) {
+  AddParam("Region", kParamTypeString, "north");
+  AddParam("Other", kParamTypeString, "east");
+  bridge->SetReportXmlData(AddReport("Sales", kDesignedReport, {}, {"Region"}));
+  struct Case {
+    const char* name;
+    const char* value;  // what the report gets; "" for nothing
+  };
+  for (const Case& c : {Case{"Region", "north"}, Case{"region", "north"}, Case{"Other", ""}, Case{"Nothing", ""}}) {
+    Variant value;
+    bridge->DoGetValue(c.name, value);
+    EXPECT_EQ(value.IsNullOrEmpty() ? std::string() : value.AsString(), c.value) << c.name;
+  }
+  // The main window's own answer goes first.
+  bridge->OnHostGetValue = [](const AnsiString&, Variant& value, uint8_t) { value = Variant(AnsiString("typed")); };
+  Variant value;
+  bridge->DoGetValue("Other", value);
+  EXPECT_EQ(value.AsString(), "typed");
+
+  TOstraReportLink link;
+  bridge->DoClickReportLink(link);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].Caption, Utf8ToCp936("运行错误"));
+  EXPECT_EQ(errors[0].Message, Utf8ToCp936("设计状态无法使用本功能，请在运行状态下使用！"));
+  EXPECT_TRUE(errors[0].Flag);
+
+  TitleTemplate(*bridge->BaseReport, {"saved text"});
+  const std::string file = Project().GetReportFileName(bridge->ReportXmlData);
+  bool saved = false;
+  bridge->SaveToFile(file, saved);
+  EXPECT_TRUE(saved);
+  TvrReport again;
+  again.LoadFromFile(file);
+  ASSERT_EQ(again.Pages.Count(), 1);
+  // The template file is what the designer opens next time.
+  bridge->BaseReport->Pages.Clear();
+  EXPECT_TRUE(bridge->LoadFromHost());
+  EXPECT_EQ(bridge->BaseReport->Pages.Count(), 1);
 }
 
 }  // namespace
