@@ -1,13 +1,16 @@
 // The design-time bridge. See TOstraDesignReportImpl.h.
 #include "designer/TOstraDesignReportImpl.h"
 
+#include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <vector>
 
 #include "designer/DesignHostTexts.h"
+#include "designer/EditorGlyphs.h"
 #include "designer/TOstraDataBase.h"
 #include "designer/TOstraDataBaseList.h"
 #include "designer/TOstraFormXQuery.h"
@@ -27,6 +30,7 @@
 #include "foundation/TVessaPluginManager.h"
 #include "hosts/Ostra_CommUtil.h"
 #include "hosts/forms/TReportsFormBase.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 
@@ -80,12 +84,28 @@ std::vector<AnsiString> MemberNames(const AnsiString& list) {
   return names;
 }
 
+// A picture of the library's glyphs as a bitmap of the engine's.
+std::unique_ptr<TBitmap> GlyphBitmap(TEditorGlyph kind) {
+  const QImage image = EditorGlyph(kind).convertToFormat(QImage::Format_ARGB32);
+  auto bitmap = std::make_unique<TBitmap>(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    std::copy(row, row + image.width(), bitmap->Bits() + static_cast<size_t>(y) * image.width());
+  }
+  return bitmap;
+}
+
 }  // namespace
 
 TOstraDesignReportImpl::TOstraDesignReportImpl(TReportsFormBase& mainWindow)
     : TOstraReportImplBase(&mainWindow.Project()), MainWindow_(mainWindow) {}
 
-TOstraDesignReportImpl::~TOstraDesignReportImpl() = default;
+TOstraDesignReportImpl::~TOstraDesignReportImpl() {
+  // The engine's tool list must not keep pictures that go with the bridge.
+  for (TvrDesignerToolInfo& tool : Registries().DesignerTools)
+    if (tool.ButtonBmp && (tool.ButtonBmp == SelectSourceBitmap.get() || tool.ButtonBmp == SqlBuilderBitmap.get()))
+      tool.ButtonBmp = nullptr;
+}
 
 // ---- data sets ----
 
@@ -414,9 +434,11 @@ void TOstraDesignReportImpl::SaveToFile(const AnsiString& fileName, bool& saved)
 
 void TOstraDesignReportImpl::RegisterDesignerTools() {
   TReportsFormBase* mainWindow = &MainWindow_;
-  RegisterDesignerTool(LoadLocaleStr(kSelectSourcesToolText), nullptr,
+  if (!SelectSourceBitmap) SelectSourceBitmap = GlyphBitmap(TEditorGlyph::DataSet);
+  if (!SqlBuilderBitmap) SqlBuilderBitmap = GlyphBitmap(TEditorGlyph::Script);
+  RegisterDesignerTool(LoadLocaleStr(kSelectSourcesToolText), SelectSourceBitmap.get(),
                        [mainWindow](TObject*) { mainWindow->SelectReportDataSources(); });
-  RegisterDesignerTool(LoadLocaleStr(kSqlBuilderToolText), nullptr,
+  RegisterDesignerTool(LoadLocaleStr(kSqlBuilderToolText), SqlBuilderBitmap.get(),
                        [mainWindow](TObject*) { mainWindow->ShowReportSqlTool(); });
 }
 

@@ -42,12 +42,14 @@
 // empty detail title and the flag set. Main thread only.
 #pragma once
 
+#include <memory>
 #include <set>
 
 #include "hosts/TOstraReportBase.h"
 
 namespace vr {
 
+class TBitmap;
 class TReportsFormBase;
 class TVessaFormBaseVarGlobals;
 
@@ -79,6 +81,11 @@ class TOstraDesignReportImpl : public TOstraReportImplBase {
   // library's (CreateDesignBridge sets them). Not owned; none: default
   // options and no plug-ins.
   TVessaFormBaseVarGlobals* Globals = nullptr;
+  // The pictures of the two designer tools (select the report's data
+  // sources; the SQL statement editor), made by RegisterDesignerTools; the
+  // engine's tool list refers to them while the bridge lives.
+  std::unique_ptr<TBitmap> SelectSourceBitmap;
+  std::unique_ptr<TBitmap> SqlBuilderBitmap;
 
   TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec, bool open) override;
   void CreateReportDataSets(TOstraXMLNode2* reportNode) override;
@@ -108,8 +115,9 @@ class TOstraDesignReportImpl : public TOstraReportImplBase {
   // file and saved is set.
   void SaveToFile(const AnsiString& fileName, bool& saved) override;
 
-  // Registers the two designer tools; a caption registered again replaces
-  // its entry, so a second bridge takes them over in place.
+  // Registers the two designer tools with their pictures; a caption
+  // registered again replaces its entry, so a second bridge takes them over
+  // in place.
   void RegisterDesignerTools();
   // Removes both tools again (their handlers are the library's code).
   void UnregisterDesignerTools();

@@ -54,6 +54,7 @@ class TDesignTestWindow : public TReportsFormBase {
   std::vector<std::string> SqlAsked;           // the SQL texts EditSqlParamValues was given
   std::vector<std::string> ParamsAsked;        // "title: name name ..." per EditParamValues
   int Links = 0;                               // LinkMasterDataSource calls
+  int SourceSelections = 0, SqlTools = 0;      // the two designer tools' calls
   TOstraDesignReportImpl* Bridge = nullptr;    // not owned
 
   ~TDesignTestWindow() override { ReleaseReportHost(); }
@@ -96,8 +97,8 @@ class TDesignTestWindow : public TReportsFormBase {
   void GetTreeNodePath(QTreeWidgetItem*, uint8_t, AnsiString&) override {}
   void LoadCaptionTexts() override {}
   void RemoveDataSourceFromReports(const AnsiString&) override {}
-  void ShowReportSqlTool() override {}
-  void SelectReportDataSources() override {}
+  void ShowReportSqlTool() override { ++SqlTools; }
+  void SelectReportDataSources() override { ++SourceSelections; }
   bool OpenInSQLBuilder(TOstraXMLNode2*, bool) override { return false; }
   bool EditStoredProcedure(TOstraXMLNode2*) override { return false; }
   void LoadDataBaseList() override {}

@@ -17,7 +17,9 @@
 #include "designer/TOstraStoredProc.h"
 #include "designer/TfViewData.h"
 #include "designer/tests/DesignHostTestSupport.h"
+#include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
+#include "platform/graphics/TBitmap.h"
 #include "engine/TvrHostControl.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPreview.h"
@@ -525,6 +527,37 @@ TEST_F(DesignHostTest, ValuesLinksAndTheTemplateSave) {
   bridge->BaseReport->Pages.Clear();
   EXPECT_TRUE(bridge->LoadFromHost());
   EXPECT_EQ(bridge->BaseReport->Pages.Count(), 1);
+}
+
+// The designer's two tools: their captions, their pictures, and a click
+// that reaches the main window.
+TEST_F(DesignHostTest, TheDesignerToolsCallTheMainWindow) {
+  bridge->RegisterDesignerTools();
+  bridge->RegisterDesignerTools();  // again: the entries are replaced, not added
+  struct Tool {
+    int text;
+    int TDesignTestWindow::*calls;
+  };
+  for (const Tool& t : {Tool{kSelectSourcesToolText, &TDesignTestWindow::SourceSelections},
+                        Tool{kSqlBuilderToolText, &TDesignTestWindow::SqlTools}}) {
+    int found = 0;
+    for (const TvrDesignerToolInfo& info : Registries().DesignerTools) {
+      if (info.Caption != LoadLocaleStr(t.text)) continue;
+      ++found;
+      ASSERT_NE(info.ButtonBmp, nullptr);
+      EXPECT_GT(info.ButtonBmp->Width(), 0);
+      bool drawn = false;
+      for (int y = 0; y < info.ButtonBmp->Height(); ++y)
+        for (int x = 0; x < info.ButtonBmp->Width(); ++x) drawn = drawn || info.ButtonBmp->Pixel(x, y) != clWhite;
+      EXPECT_TRUE(drawn) << t.text;
+      info.OnClick(nullptr);
+    }
+    EXPECT_EQ(found, 1) << t.text;
+    EXPECT_EQ(window.get()->*t.calls, 1) << t.text;
+  }
+  bridge->UnregisterDesignerTools();
+  for (const TvrDesignerToolInfo& info : Registries().DesignerTools)
+    EXPECT_NE(info.Caption, LoadLocaleStr(kSelectSourcesToolText));
 }
 
 }  // namespace
