@@ -25,6 +25,7 @@
 #include "engine/TvrPreview.h"
 #include "engine/TvrReport.h"
 #include "engine/tests/BuildTestSupport.h"
+#include "foundation/TVessaFormBaseVarGlobals.h"
 #include "output/forms/TQtPreviewForm.h"
 #include "hosts/Ostra_CommUtil.h"
 #include "platform/data/TClientDataSet.h"
@@ -63,6 +64,26 @@ TEST_F(DesignHostTest, EachDataSourceGetsItsFiveComponentsChainedFromTheRawDataS
   EXPECT_FALSE(adapter->CloseDataSource);
   EXPECT_EQ(window->Links, 1);
   EXPECT_TRUE(errors.empty());
+}
+
+// The designer's options: the rows fetched while designing and whether
+// decimal columns stay decimal.
+TEST_F(DesignHostTest, TheDesignersOptionsLimitTheRowsFetched) {
+  TVessaFormBaseVarGlobals globals;
+  TDesignerBaseGlobals options;
+  options.SQL_Data_MaxLine = 2;
+  options.SQL_CanUseBCD = false;
+  globals.DesignerOptions = &options;
+  bridge->Globals = &globals;
+  TDataSet* client = bridge->CreateSourceDataSet(AddSource("orders", dstSql, "select id from orders order by id"), true);
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(Column(*client, 0), (std::vector<std::string>{"1", "2"}));
+  auto* query = dynamic_cast<TOstraQuery*>(Component("OstraHidden__Real_orders"));
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query->MaxRecords, 2);
+  EXPECT_FALSE(query->EnableBCD);
+  bridge->FreeDataSets();
+  bridge->Globals = nullptr;
 }
 
 // The cases the host must get right, one row each, on one project.
