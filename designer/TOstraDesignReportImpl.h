@@ -87,7 +87,11 @@ class TOstraDesignReportImpl : public TOstraReportImplBase {
   std::unique_ptr<TBitmap> SelectSourceBitmap;
   std::unique_ptr<TBitmap> SqlBuilderBitmap;
 
-  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec, bool open) override;
+  // The client data set of a data source, built when missing, opened when
+  // open is set (one that exists is given back as it is); none when it
+  // cannot be built. The host's callers build without opening.
+  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec, bool open);
+  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec) override { return CreateSourceDataSet(rec, false); }
   void CreateReportDataSets(TOstraXMLNode2* reportNode) override;
   void FreeDataSets() override;
   void ViewSourceData(const TXmlDataSourceRecord& rec) override;

@@ -128,9 +128,9 @@ class TOstraReportBase : public TComponent, public TProjectHostLink {
   virtual void AddProjectFunction(const TXmlFunctionsInfo& info) = 0;
   virtual void DeleteProjectFunction(const TXmlFunctionsInfo& info) = 0;
   virtual void AlterProjectFunction(const TXmlFunctionsInfo& info) = 0;
-  // The client data set of a data source, built when missing, opened when
-  // open is set; none when it cannot be built.
-  virtual TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec, bool open) = 0;
+  // The client data set of a data source, built when missing (not opened);
+  // none when it cannot be built.
+  virtual TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec) = 0;
   virtual void CreateReportDataSets(TOstraXMLNode2* reportNode) = 0;
   virtual void ViewSourceData(const TXmlDataSourceRecord& rec) = 0;
   void FreeDataSets() override = 0;

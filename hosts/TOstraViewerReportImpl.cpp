@@ -88,7 +88,7 @@ void TOstraViewerReportImpl::AfterExportPrepared(const AnsiString& exportFileNam
   if (THostExportHook* hook = Engine->HostBehaviour.ExportHook) hook->AfterExportPrepared(*this, exportFileName, sucess);
 }
 
-TDataSet* TOstraViewerReportImpl::CreateSourceDataSet(const TXmlDataSourceRecord& rec, bool) {
+TDataSet* TOstraViewerReportImpl::CreateSourceDataSet(const TXmlDataSourceRecord& rec) {
   if (!Engine->HostBehaviour.HostsBindDataSets) return nullptr;
   return dynamic_cast<TDataSet*>(Engine->FindHiddenComponent(rec.SourceName + InstanceID, 3));
 }

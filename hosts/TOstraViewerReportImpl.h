@@ -65,7 +65,7 @@ class TOstraViewerReportImpl : public TOstraReportImplBase {
                                 int& exportIndex, bool& showDialog, AnsiString& optionString);
 
   // With HostsBindDataSets: the package's client data set of the source.
-  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec, bool open) override;
+  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec) override;
   // With HostsBindDataSets: templates name their data sets by the bare
   // source name, which the engine looks up among the report owner's
   // components: one engine data set per used source, owned by the host, over

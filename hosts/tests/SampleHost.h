@@ -22,7 +22,7 @@ namespace vr::testing {
 class TSampleHost : public TOstraReportImplBase {
  public:
   using TOstraReportImplBase::TOstraReportImplBase;
-  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord&, bool) override { return nullptr; }
+  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord&) override { return nullptr; }
   void CreateReportDataSets(TOstraXMLNode2*) override {}
   void FreeDataSets() override {}
 };

@@ -39,7 +39,7 @@ namespace {
 class TTestBridge : public TOstraReportImplBase {
  public:
   using TOstraReportImplBase::TOstraReportImplBase;
-  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord&, bool) override { return nullptr; }
+  TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord&) override { return nullptr; }
   void CreateReportDataSets(TOstraXMLNode2*) override {}
   void FreeDataSets() override { Calls->push_back("FreeDataSets"); }
   std::vector<std::string>* Calls = nullptr;
