@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ class TTestMainWindow : public TReportsFormBase {
   std::vector<std::string> Errors;  // "caption: message", UTF-8
   std::vector<std::string> Calls;   // the SQL tools' calls, with the source's name
   bool EditorChanges = false;       // what the SQL builder and the procedure editor answer
+  std::function<void(TOstraXMLNode2*)> OnEditor;  // runs inside either editor
   TOstraReportBase* Host = nullptr;  // what GetReportHost answers
 
   TOstraXMLNode2* AddSource(const char* name, const char* display, const char* path, uint8_t type = 0) {
@@ -84,10 +86,12 @@ class TTestMainWindow : public TReportsFormBase {
   void CheckNameValid(QLineEdit* edit) override { Calls.push_back("CheckNameValid " + edit->text().toStdString()); }
   bool OpenInSQLBuilder(TOstraXMLNode2* node, bool modal) override {
     Calls.push_back(std::string("OpenInSQLBuilder ") + node->GetAttribute("SourceName") + (modal ? " modal" : ""));
+    if (OnEditor) OnEditor(node);
     return EditorChanges;
   }
   bool EditStoredProcedure(TOstraXMLNode2* node) override {
     Calls.push_back(std::string("EditStoredProcedure ") + node->GetAttribute("SourceName"));
+    if (OnEditor) OnEditor(node);
     return EditorChanges;
   }
   TOstraReportBase* GetReportHost() override { return Host; }
