@@ -50,6 +50,7 @@ TfNewReport::TfNewReport(TReportsFormBase& mainWindow, QWidget* parent)
   setObjectName("fNewReport");
   setWindowTitle(Text(kNewReportCaptionText));
   auto* main = new QVBoxLayout(this);
+  main->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog
 
   auto* from = new QHBoxLayout;
   Label1 = Label(1371, this);
@@ -256,6 +257,15 @@ void TfNewReport::CheckBox3Click() {
 void TfNewReport::BitBtn1Click() {
   if (reportname->text().isEmpty() || reportdesc->text().isEmpty()) {
     MainWindow_.ShowReportError(Cp("导入错误"), Cp("所有的可填写的框均必须填写"), {}, true);
+    return;
+  }
+  // The name becomes the template's file name: one that cannot (a path, a
+  // character the file system refuses) is refused here, before anything is
+  // written, instead of failing once the dialog has closed.
+  AnsiString name;
+  if (!Editing() && (!FromQStringRefusing(reportname->text(), name) || !IsPlainFileName(name))) {
+    MainWindow_.ShowReportError(Cp("导入错误"), LoadLocaleStr(kInvalidNameText), {}, true);
+    reportname->setFocus();
     return;
   }
   if (!Editing() && MainWindow_.Project().FindReportNode(FromQString(reportname->text()))) {

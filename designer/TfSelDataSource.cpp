@@ -132,8 +132,7 @@ bool TfSelDataSource::SelectReportSources(TXmlReportInfo& info) {
   SelectedSources.clear();
   for (const AnsiString& name : info.UseSources)
     if (TOstraXMLNode2* node = MainWindow_.Project().FindDataSourceNode(name))
-      if (IndexOfSelected(node) < 0 && SelectedSources.size() < kMaxReportSources)
-        SelectedSources.push_back({name, node});
+      if (IndexOfSelected(node) < 0) SelectedSources.push_back({name, node});
   DataSourceTreeViewChange(DataSourceTreeView->currentItem());
   if (exec() != QDialog::Accepted) return false;
   info.UseSources.clear();

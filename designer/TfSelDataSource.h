@@ -9,7 +9,9 @@
 // removes a source, so checking it again moves it to the end. Checks live
 // here, not in the list, so switching folders keeps the checks of other
 // folders. A report uses at most kMaxReportSources sources: checking one
-// more is refused with a message and the box stays unchecked.
+// more is refused with a message and the box stays unchecked. A report that
+// already uses more (the project file keeps every entry) keeps them all:
+// nothing is ever cut without a word.
 #pragma once
 
 #include <vector>

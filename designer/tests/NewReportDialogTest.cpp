@@ -260,6 +260,8 @@ TEST_F(NewReportDialog, OkRefusesEmptyFieldsAndANameTheProjectHasInAnyCase) {
       {"Other", "", "导入错误: 所有的可填写的框均必须填写"},
       {"SALES", "d", "报表已经存在: 报表已经存在，请输入其他名称"},
       {"sales", "d", "报表已经存在: 报表已经存在，请输入其他名称"},
+      {"a/b", "d", "导入错误: 输入的名称不合法，请输入合法英文名称！"},
+      {"..", "d", "导入错误: 输入的名称不合法，请输入合法英文名称！"},
       {"Other", "d", ""},
   };
   for (const auto& c : cases) {
@@ -436,6 +438,28 @@ TEST_F(SelDataSource, TheOneHundredAndSecondCheckIsRefusedWithAMessage) {
   ASSERT_EQ(info.UseSources.size(), 101u);
   EXPECT_EQ(info.UseSources.front(), "s1");
   EXPECT_EQ(info.UseSources.back(), "s101");
+}
+
+// A report that already uses more sources than that (an older file, a hand
+// edit) keeps every one; only a further check is refused.
+TEST_F(SelDataSource, AReportUsingMoreAlreadyKeepsThemAll) {
+  std::vector<AnsiString> used;
+  for (int i = 0; i < 104; ++i) {
+    const std::string name = "m" + std::to_string(i);
+    Window->AddSource(name.c_str(), name.c_str(), "Many");
+    if (i < 103) used.push_back(name);
+  }
+  TXmlReportInfo info = NewInfo();
+  info.UseSources = used;
+  WhenShown<TfSelDataSource>([&](TfSelDataSource& d) {
+    d.DataSourceTreeView->setCurrentItem(Folder(d, {"Many"}));
+    Check(d, "m103", true);
+    d.BitBtn3->click();
+  });
+  TfSelDataSource dialog(*Window);
+  ASSERT_TRUE(dialog.SelectReportSources(info));
+  EXPECT_EQ(info.UseSources, used);
+  EXPECT_EQ(Window->Errors.size(), 1u);
 }
 
 // The new-report dialog's data-source button reaches the record only when
