@@ -396,9 +396,12 @@ TEST_F(ConnectionEditor, OkNeedsTheFieldsAndRefusesANewNameTheListHas) {
                                 : !Ui->Asked.empty()                  ? "fields"
                                                                       : "none";
     EXPECT_EQ(outcome, c.Outcome);
-    if (outcome == "fields") EXPECT_EQ(Ui->Asked[0].Text, LoadLocaleStr(kAllFieldsRequiredText));
-    if (outcome == "exists")
+    if (outcome == "fields") {
+      EXPECT_EQ(Ui->Asked[0].Text, LoadLocaleStr(kAllFieldsRequiredText));
+    }
+    if (outcome == "exists") {
       EXPECT_EQ(window.Errors, std::vector<std::string>{"数据库连接已经存在: 数据库连接已经存在，请输入其他名称"});
+    }
   }
   fs::remove_all(folder);
 }

@@ -195,7 +195,9 @@ TEST_F(ReportSources, AChangedSourceReopensItsDataSet) {
     dialog.ListBox1->setCurrentRow(1);
     dialog.DesignClick();  // not shown: the editor runs at once
     EXPECT_EQ(orders.Active(), c.OpenAfter);
-    if (c.OpenAfter) EXPECT_EQ(orders.FieldCount(), c.Fields);
+    if (c.OpenAfter) {
+      EXPECT_EQ(orders.FieldCount(), c.Fields);
+    }
   }
 }
 
