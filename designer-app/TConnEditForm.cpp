@@ -160,6 +160,10 @@ TConnEditForm::TConnEditForm(bool serverMode, QWidget* parent) : TVessaBaseForm(
   connect(StringEdit, &QLineEdit::textChanged, this, [this] {
     if (!showing_) CatalogEdit->clear();
   });
+  // Another data-link file is another database too.
+  connect(FileCombo, &QComboBox::currentTextChanged, this, [this] {
+    if (!showing_) CatalogEdit->clear();
+  });
 }
 
 // ---- the record ----

@@ -8,8 +8,8 @@
 // <the user's config folder>/VessaReports/DataLinks, whose ".udl" files the
 // file drop-down lists. A file in that folder shows by its name alone and
 // is written back with the folder in front; a file elsewhere shows and is
-// written with its path. Changing the string empties the catalogue field,
-// since the catalogues belong to the database the string named.
+// written with its path. Changing the string (or the file) empties the
+// catalogue field, since the catalogues belong to the database it named.
 //
 // OK needs the name and the display name (and, in server mode, the server
 // address); a new connection whose name the project's list has already is

@@ -360,6 +360,35 @@ TEST_F(ConnectionEditor, EditingTheStringClearsTheCatalogues) {
   editor.ReadInfo(back);
   EXPECT_EQ(back.ConnectionStr, "Driver=SQLite3;Database=/tmp/other.db");
   EXPECT_EQ(back.CataLogNames, "");
+  // So does another data-link file; showing a file does not.
+  info.ConnectionStr = "FILE NAME=/srv/links/a.udl";
+  editor.ShowInfo(info);
+  EXPECT_EQ(editor.CatalogEdit->text(), "main;archive");
+  editor.FileCombo->setCurrentText("/srv/links/b.udl");
+  EXPECT_EQ(editor.CatalogEdit->text(), "");
+}
+
+// The editor's build button with the builder up: the SQLite string it
+// builds is the one OK stores, and it opens the sample database.
+TEST_F(ConnectionEditor, TheEditorStoresTheBuiltSqliteStringAndItConnects) {
+  TDataBaseXmlInfo info;
+  WhenShown<TConnEditForm>([&](TConnEditForm& e) {
+    e.NameEdit->setText("sales");
+    e.DisplayEdit->setText(U("销售"));
+    WhenShown<TConnStringBuilder>([](TConnStringBuilder& b) {
+      b.KindCB->setCurrentIndex(0);
+      b.DriverCB->setCurrentText("SQLite3");
+      b.DatabaseE->setText(VESSA_SAMPLE_DB);
+      b.OkB->click();
+    });
+    e.BuildButton->click();
+    e.OkButton->click();
+  });
+  ASSERT_TRUE(EditConnection(info, false, [](const AnsiString&) { return false; }));
+  EXPECT_EQ(info.DataBaseName, "sales");
+  EXPECT_EQ(Cp936ToUtf8(info.DisplayName), "销售");
+  EXPECT_EQ(info.ConnectionStr, SqliteString());
+  ExpectConnects(info.ConnectionStr, "select count(*) from order_lines");
 }
 
 TEST_F(ConnectionEditor, OkNeedsTheFieldsAndRefusesANewNameTheListHas) {
