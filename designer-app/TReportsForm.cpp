@@ -20,6 +20,7 @@
 #include "foundation/ProjectRecords.h"
 #include "foundation/SqlParamNames.h"
 #include "foundation/TOstraXMLNode2.h"
+#include "foundation/TOstraXMLParser2.h"
 #include "hosts/TOstraReportBase.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
@@ -58,6 +59,18 @@ void CollectReports(TOstraXMLNode2* root, std::vector<TOstraXMLNode2*>& out) {
     if (SameText(child->Name, kXmlReport)) out.push_back(child.get());
     else CollectReports(child.get(), out);
   }
+}
+
+// The document of a connection list without connections, as the list's
+// own file starts.
+std::unique_ptr<TOstraXMLParser2> EmptyConnectionList() {
+  auto doc = std::make_unique<TOstraXMLParser2>();
+  doc->Declaration->SetAttribute("version", kXMLDefaultVersion);
+  doc->Declaration->SetAttribute("encoding", kDataBaseListEncoding);
+  doc->SetName(kXmlDataBasesRoot);
+  doc->SetAttribute("DisplayName", LoadLocaleStr(kDataBaseListText));
+  doc->SetAttribute("Ostraversion", kDataBaseListVersion);
+  return doc;
 }
 
 template <class List>
@@ -141,16 +154,17 @@ void TReportsForm::LoadDataBaseList() {
   TReportsBase& p = Project();
   if (!list || !p.XmlParser) return;
   list->FileName = p.GetConnectionListFileName();
-  const bool fileThere = FileExists(list->FileName);
-  if (!HasLegacyConnection(p)) {
-    // A project copied without its list opens with an empty one.
-    if (fileThere) list->LoadDataBases();
-    else list->OpenFile();
+  // Opening writes nothing: a project without its list (one copied without
+  // it, or one from before the list existed) starts from an empty list that
+  // the next save writes.
+  if (FileExists(list->FileName)) {
+    list->LoadDataBases();
   } else {
-    // The connection moves from the project file into the list (a list
-    // already beside the project keeps its own connections).
-    if (fileThere) list->LoadDataBases();
-    else list->OpenFile();
+    list->Clear();
+    list->XmlDocument = EmptyConnectionList();
+  }
+  if (HasLegacyConnection(p)) {
+    // The project file's one connection moves into the list.
     TXmlLegacyConnection legacy;
     p.ReadLegacyConnection(legacy);
     TDataBaseXmlInfo info;
@@ -223,9 +237,12 @@ void TReportsForm::CreateProject(const AnsiString& folder, const AnsiString& nam
   ResetReportData();
   const AnsiString made = TProjectDocument::CreateProjectFiles(folder, name, displayName);
   Project().CurrProjectName = made;
-  // Opening the new file gives the document and the connection list (made
-  // empty beside the project when the plug-in has not written one).
+  // Opening the new file gives the document and the connection list (the
+  // one the plug-in may have written there, else an empty one, which is
+  // written at once: a new project has both files).
   OpenProject();
+  TOstraDataBaseListBase* list = DataBaseList();
+  if (list && list->XmlDocument && !FileExists(list->FileName)) list->SaveToFile();
 }
 
 AnsiString TReportsForm::GetReportFileName(const TOstraXMLNode2* reportNode) {
@@ -261,8 +278,8 @@ void TReportsForm::EditParamValues(TParameters& params, const AnsiString& title)
 
 void TReportsForm::SetSqlDesignerBusy(bool value) {
   // The mark follows the value given, so the builder is not left busy once
-  // the report data has been reset.
-  if (Globals_.SqlBuilderForm) SqlDesignerBusy_ = value;
+  // the report data has been reset; the builder reads it from the window.
+  SqlDesignerBusy_ = value;
 }
 
 // ---- usage recording ----

@@ -112,7 +112,8 @@ class TReportsForm : public TReportsFormBase {
   const AnsiString& CaptionTitle() const { return Title_; }
   // The design library's connection list, none before the library bound.
   TOstraDataBaseListBase* DataBaseList() const;
-  // The builder's busy mark as SetSqlDesignerBusy left it.
+  // The SQL builder's busy mark as SetSqlDesignerBusy left it (the builder
+  // reads it here).
   bool SqlDesignerBusy() const { return SqlDesignerBusy_; }
 
  protected:

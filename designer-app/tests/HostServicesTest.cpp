@@ -12,6 +12,7 @@
 #include "designer-app/tests/MainWindowCase.h"
 #include "designer/TDataBaseXmlInfo.h"
 #include "designer/TOstraDataBase.h"
+#include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/tests/BuildTestSupport.h"
 #include "foundation/ProjectRecords.h"
@@ -407,4 +408,51 @@ TEST_F(HostServices, CaptionShowsTheTitleAndTheOpenProject) {
   EXPECT_EQ(Window().windowTitle(), title + ToQString(p.CurrProjectName));
   Window().CloseProject();
   EXPECT_EQ(Window().windowTitle(), title);
+}
+
+// The designer's tool button "SQL语句编辑器" reaches the report data-source
+// list dialog through the window; without a dialog it does nothing.
+TEST_F(HostServices, SqlToolButtonOpensTheReportDataSourceList) {
+  Window();
+  TNotifyEvent click;
+  for (const TvrDesignerToolInfo& t : Registries().DesignerTools)
+    if (t.Caption == LoadLocaleStr(2181)) click = t.OnClick;
+  ASSERT_TRUE(click);
+  click(nullptr);  // no dialog given
+  int shown = 0;
+  Window().ShowSelectDesSource = [&](TReportsForm& form) {
+    EXPECT_EQ(&form, &Window());
+    ++shown;
+  };
+  click(nullptr);
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(HostServices, FieldNamesOfADataSourceComeSortedFromItsDataSet) {
+  NewProject();
+  AddConnection("sales", kSampleDb);
+  auto* raw = new TADOQuery(Window().Project().CustomerData);
+  raw->SetName(AnsiString(kHiddenRealPrefix) + "customers");
+  raw->SetConnection(List().FindDataBase(Variant(AnsiString("sales"))));
+  raw->SetSQL("SELECT name, id, city FROM customers");
+  TXmlDataSourceRecord rec = AddSource("customers", 0, "sales");
+  TStringList names;
+  names.Add("left over");
+  Window().GetDataSourceFieldNames(names, rec, 0);  // opened when closed
+  EXPECT_TRUE(raw->Active());
+  ASSERT_EQ(names.Count(), 3);
+  EXPECT_EQ(names[0], "city");
+  EXPECT_EQ(names[1], "id");
+  EXPECT_EQ(names[2], "name");
+  Window().GetDataSourceFieldNames(names, rec, 3);  // no client data set
+  EXPECT_EQ(names.Count(), 0);
+}
+
+// Resetting the report data marks the SQL builder busy meanwhile and not
+// afterwards.
+TEST_F(HostServices, ResettingTheReportDataLeavesTheBuilderNotBusy) {
+  Window().SetSqlDesignerBusy(true);
+  EXPECT_TRUE(Window().SqlDesignerBusy());
+  Window().ResetReportData();
+  EXPECT_FALSE(Window().SqlDesignerBusy());
 }

@@ -177,6 +177,7 @@ TEST_F(ProjectLifecycle, OldProjectsConnectionBecomesTheDefaultConnectionAndSave
   ASSERT_EQ(c->CatalogNames.Count(), 2);
   EXPECT_EQ(c->CatalogNames[1], "aux");
   EXPECT_TRUE(Errors.empty());
+  EXPECT_FALSE(fs::exists(Work() + "old/old.localdb"));  // nothing written at open
 
   ASSERT_TRUE(Window().WriteProjectHeader());
   EXPECT_EQ(ReadScrambled(file)->GetAttribute(kXmlProjectVersion), "36");
@@ -225,6 +226,14 @@ TEST_F(ProjectLifecycle, ProjectWithoutItsConnectionListOpensWithAnEmptyOne) {
   EXPECT_TRUE(Window().Project().XmlParser);
   EXPECT_TRUE(List().XmlDocument);
   EXPECT_TRUE(List().Connections.empty());
+  // Opening writes nothing; the save writes the list.
+  const std::string listFile = Work() + "bare/bare.localdb";
+  EXPECT_FALSE(fs::exists(listFile));
+  AddConnection("sales", kSampleDb);
+  ASSERT_TRUE(Window().WriteProjectHeader());
+  ASSERT_TRUE(fs::exists(listFile));
+  EXPECT_EQ(ReadScrambled(listFile)->Children.Count(), 1);
+  EXPECT_EQ(ReadScrambled(listFile)->GetAttribute("DisplayName"), LoadLocaleStr(kDataBaseListText));
 }
 
 TEST_F(ProjectLifecycle, FailingConnectionAtOpenIsReportedAndTheProjectStaysOpen) {
