@@ -163,10 +163,9 @@ void TReportsForm::LoadDataBaseList() {
     list->Clear();
     list->XmlDocument = EmptyConnectionList();
   }
-  if (HasLegacyConnection(p)) {
+  TXmlLegacyConnection legacy;
+  if (HasLegacyConnection(p) && p.ReadLegacyConnection(legacy)) {
     // The project file's one connection moves into the list.
-    TXmlLegacyConnection legacy;
-    p.ReadLegacyConnection(legacy);
     TDataBaseXmlInfo info;
     info.DataBaseName = kDefaultDataBaseName;
     info.DisplayName = LoadLocaleStr(kDefaultConnectionText);
@@ -216,9 +215,18 @@ bool TReportsForm::WriteProjectHeader() {
     const AnsiString newName = Commands().ReadText("NewProjectName");
     if (reload && success) {
       SetModified(false);
+      const AnsiString saved = p.CurrProjectName;
       CloseProject();
       p.CurrProjectName = newName;
-      OpenProject();
+      try {
+        OpenProject();
+      } catch (const std::exception& e) {
+        // A name that does not open: told, and the project just saved
+        // comes back rather than leaving none open.
+        ShowReportError(LoadLocaleStr(kErrorPrefixText), e.what(), AnsiString(), true);
+        p.CurrProjectName = saved;
+        OpenProject();
+      }
       ProjectReloaded();
     }
   }

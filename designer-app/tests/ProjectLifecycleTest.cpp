@@ -192,6 +192,42 @@ TEST_F(ProjectLifecycle, OldProjectsConnectionBecomesTheDefaultConnectionAndSave
   EXPECT_TRUE(List().FindDataBase(Variant(AnsiString("default"))));
 }
 
+// Which connections an old project ends up with: its own as "default",
+// beside those of a list already next to it; none without the element.
+TEST_F(ProjectLifecycle, OldProjectsConnectionJoinsAListAlreadyBesideIt) {
+  struct TCase {
+    const char* Name;
+    int Version;
+    bool Element, ListThere;
+    std::vector<AnsiString> Connections;
+  } cases[] = {
+      {"version 30, no list", 30, true, false, {"default"}},
+      {"version 30 beside a list", 30, true, true, {"other", "default"}},
+      {"unversioned", 0, true, false, {"default"}},
+      {"version 30 without the element", 30, false, false, {}},
+      {"version 31 keeps only its list", 31, true, true, {"other"}},
+  };
+  int serial = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = "p" + std::to_string(++serial);
+    const std::string file = WriteProjectFile(Work() + name, name, c.Version, c.Element ? kSampleDb : "");
+    if (c.Version == 0) {
+      auto doc = ReadScrambled(file);
+      doc->DeleteAttribute(kXmlProjectVersion);
+      doc->SaveToFile(file, true);
+    }
+    if (c.ListThere) WriteConnectionList(file, "other", kSampleDb);
+    Window().Project().CurrProjectName = file;
+    Window().OpenProject();
+    std::vector<AnsiString> names;
+    for (int i = 0; i < static_cast<int>(List().Connections.size()); ++i) names.push_back(List().GetDataBaseName(i));
+    EXPECT_EQ(names, c.Connections);
+    EXPECT_EQ(List().Connections.size(), c.Connections.size());
+    Window().CloseProject();
+  }
+}
+
 TEST_F(ProjectLifecycle, LaterVersionIsRefusedAndLeavesNothingOpen) {
   for (int version : {37, 300}) {
     SCOPED_TRACE(version);
@@ -311,6 +347,8 @@ TEST_F(ProjectLifecycle, SavePluginAnswers) {
       {"success without reload", "ReloadProject=3:False SaveSucess=3:True NewProjectName=1:" + other, true, false},
       {"reload refused by failure", "ReloadProject=3:True SaveSucess=3:False NewProjectName=1:" + other, false, false},
       {"empty answer", "", false, false},
+      {"reload under a name that does not open",
+       "ReloadProject=3:True SaveSucess=3:True NewProjectName=1:" + Work() + "missing/missing.ldr", true, false},
   };
   int serial = 0;
   for (const TCase& c : cases) {
@@ -339,7 +377,12 @@ TEST_F(ProjectLifecycle, SavePluginAnswers) {
       EXPECT_FALSE(Window().GetModified());
     } else {
       EXPECT_EQ(p.CurrProjectName, file);
-      EXPECT_TRUE(p.XmlParser);
+      ASSERT_TRUE(p.XmlParser);
+      EXPECT_EQ(p.XmlParser->GetAttribute("DisplayName"), "Saved");
+      EXPECT_EQ(List().FileName, ChangeFileExt(file, kConnectionListExt));
     }
+    // Only a name that does not open is reported.
+    EXPECT_EQ(Errors.size(), c.Reply.find("missing") != std::string::npos ? 1u : 0u);
+    Errors.clear();
   }
 }
