@@ -21,7 +21,10 @@
 #include "engine/TOstraLocalize.h"
 #include "platform/graphics/TBitmap.h"
 #include "engine/TvrHostControl.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrPreview.h"
 #include "engine/TvrReport.h"
 #include "engine/tests/BuildTestSupport.h"
@@ -579,6 +582,45 @@ TEST_F(DesignHostTest, TheDesignerToolsCallTheMainWindow) {
   bridge->UnregisterDesignerTools();
   for (const TvrDesignerToolInfo& info : Registries().DesignerTools)
     EXPECT_NE(info.Caption, LoadLocaleStr(kSelectSourcesToolText));
+}
+
+// A designed report as the designer builds it: its template file loaded,
+// its data sets made in CustomerData, its band and text objects reaching
+// the rows through the engine data set "vessa_" + name, the project's
+// parameter's value in its text.
+TEST_F(DesignHostTest, ADesignedReportBuildsOverTheBridgesDataSets) {
+  AddParam("Region", kParamTypeString, "north");
+  AddSource("orders", dstSql, "select id, item from orders where region = :Region order by id");
+  // The report has used the parameter before (the main window records a
+  // use when the value is looked up).
+  bridge->SetReportXmlData(AddReport("Sales", kDesignedReport, {"orders"}, {"Region"}));
+  {
+    TvrReport design(nullptr);
+    TvrPage& page = design.Pages.Add();
+    auto band = std::make_unique<TvrBandView>();
+    band->SetBandType(btMasterData);
+    band->SetBounds(0, 40, 700, 24);
+    band->FormatText = "CustomerData.vessa_orders";
+    band->Name = "Band1";
+    page.AddObject(std::move(band));
+    auto memo = std::make_unique<TvrMemoView>();
+    memo->SetBounds(0, 40, 600, 20);
+    memo->Memo.Add("[CustomerData.vessa_orders.\"id\"] [CustomerData.vessa_orders.\"item\"] [Region]");
+    memo->Name = "Memo1";
+    page.AddObject(std::move(memo));
+    design.SaveToFile(Project().GetReportFileName(bridge->ReportXmlData));
+  }
+  ASSERT_TRUE(bridge->LoadFromHost());
+  ASSERT_TRUE(bridge->PrepareReport());
+  ASSERT_TRUE(bridge->BaseReport->EMFPages);
+  std::vector<std::string> printed;
+  VisitPrintedObjects(*bridge->BaseReport->EMFPages, [&](int, TvrView& v) {
+    if (dynamic_cast<TvrMemoView*>(&v)) printed.push_back(PrintedText(v));
+  });
+  EXPECT_EQ(printed, (std::vector<std::string>{Utf8ToCp936("1 茶叶 north"), "4 ink north"}));
+  // The engine leaves the data set open after the run.
+  EXPECT_TRUE(dynamic_cast<TDataSet*>(Component("orders"))->Active());
+  EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
