@@ -1,0 +1,54 @@
+// What the design-forms tests share: one application for the process
+// (offscreen in the tests), pictures of windows for a person to look at,
+// and the UI service's answers from a queue for one test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/rtl/UiService.h"
+
+namespace vr::testing {
+
+inline void StartDesignFormsApp() {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "vessa_design_forms_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives until the process ends
+  }
+}
+
+// Saves a picture of the widget under the build folder; answers its path.
+inline std::string Snapshot(QWidget& w, const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(VESSA_BINARY_DIR) / "design-forms-shots";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / (name + ".png")).string();
+  w.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(path), "PNG")) << path;
+  return path;
+}
+
+// The UI service of the current context answers from a queue while it lives.
+class TScriptedAnswers {
+ public:
+  TScriptedAnswers() {
+    auto ui = std::make_unique<TScriptedUiService>();
+    service = ui.get();
+    saved_ = InstallUiService(std::move(ui));
+  }
+  ~TScriptedAnswers() { InstallUiService(std::move(saved_)); }
+  void Add(int button, const AnsiString& text = "") { service->Answers.push_back({button, text}); }
+  TScriptedUiService* service;
+
+ private:
+  std::unique_ptr<TUiService> saved_;
+};
+
+}  // namespace vr::testing
