@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 #include <filesystem>
 #include <memory>
@@ -50,5 +51,34 @@ class TScriptedAnswers {
  private:
   std::unique_ptr<TUiService> saved_;
 };
+
+}  // namespace vr::testing
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <functional>
+
+namespace vr::testing {
+
+// Runs `answer` on the modal dialog of class F once it is up; a test fails
+// when another one (or none) is up instead. A dialog still open a few
+// seconds later is closed, so that no test can hang.
+template <class F>
+void WhenShown(std::function<void(F&)> answer) {
+  auto answered = std::make_shared<QPointer<QDialog>>();
+  QTimer::singleShot(0, [answer, answered] {
+    auto* form = dynamic_cast<F*>(QApplication::activeModalWidget());
+    if (!form) {
+      ADD_FAILURE() << "the expected dialog is not up";
+      if (auto* other = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+      return;
+    }
+    *answered = form;
+    answer(*form);
+  });
+  QTimer::singleShot(8000, [answered] {
+    if (*answered && (*answered)->isVisible()) (*answered)->reject();
+  });
+}
 
 }  // namespace vr::testing
