@@ -346,6 +346,11 @@ TOstraQBArea::~TOstraQBArea() {
 
 QWidget* TOstraQBArea::Canvas() const { return canvas_; }
 
+void TOstraQBArea::resizeEvent(QResizeEvent* e) {
+  QScrollArea::resizeEvent(e);
+  GrowCanvas();
+}
+
 void TOstraQBArea::GrowCanvas() {
   int w = viewport()->width(), h = viewport()->height();
   for (TOstraQBTable* t : tables_) {

@@ -1,0 +1,360 @@
+// The SQL query builder over a real project: a project file of the test's
+// own with its data sources, the design library's connection list over an
+// SQLite database, the data sources' raw queries in the data module, and a
+// host main window that records what it is told.
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include "design-forms/TOstraQueryDesignerForm.h"
+#include "design-forms/TQueryDesignStream.h"
+#include "design-forms/tests/QueryAreaFixture.h"
+#include "designer/TOstraDataBaseList.h"
+#include "designer/TSyntaxMemo.h"
+#include "engine/TOstraLocalize.h"
+#include "foundation/ProjectRecords.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "hosts/forms/TReportsFormBase.h"
+#include "platform/data/TADOQuery.h"
+#include "platform/rtl/Base64.h"
+
+namespace vr {
+namespace {
+
+using testing::TScriptedAnswers;
+
+// The designer program's main window as far as the builder asks it.
+class THostWindow : public TReportsFormBase {
+ public:
+  std::vector<std::pair<std::string, std::string>> Errors;
+  int ModifiedCalls = 0;
+  THostWindow() {
+    Project().ShowErrorDialog = false;
+    Project().OnReportError = [this](const AnsiString& c, const AnsiString& m, const AnsiString&, bool) {
+      Errors.push_back({c, m});
+    };
+  }
+  ~THostWindow() override { ReleaseReportHost(); }
+  void ReportGetValue(const AnsiString&, Variant&, uint8_t) override {}
+  void ReportBeginDoc(uint8_t) override {}
+  void ReportEndDoc(uint8_t) override {}
+  void ReportUserFunction(const AnsiString&, const Variant&, const Variant&, const Variant&, Variant&, uint8_t) override {}
+  void ReportProjectFunction(const TXmlFunctionsInfo&, const Variant&, uint8_t) override {}
+  void CreateProject(const AnsiString&, const AnsiString&, const AnsiString&) override {}
+  TOstraReportBase* CreateReportHost() override { return nullptr; }
+  void FreeReportHost() override {}
+  void CheckDataSetName(const AnsiString&, AnsiString&, bool&) override {}
+  void GetTreeNodePath(QTreeWidgetItem*, uint8_t, AnsiString&) override {}
+  void LoadCaptionTexts() override {}
+  void RemoveDataSourceFromReports(const AnsiString&) override {}
+  void ShowReportSqlTool() override {}
+  void SelectReportDataSources() override {}
+  bool OpenInSQLBuilder(TOstraXMLNode2*, bool) override { return false; }
+  bool EditStoredProcedure(TOstraXMLNode2*) override { return false; }
+  void LoadDataBaseList() override {}
+  void ClearDataBaseList() override {}
+  void SetModified(bool value) override {
+    Modified = value;
+    ++ModifiedCalls;
+  }
+  void CheckNameValid(QLineEdit*) override {}
+  void FillDataSourceFolders(QTreeWidget*) override {}
+  void AddConnectionsNode(QTreeWidget*) override {}
+  void GetDataSourceFieldNames(TStringList&, const TXmlDataSourceRecord&, uint8_t) override {}
+  bool ConnectDataSource(const TXmlDataSourceRecord&) override { return false; }
+};
+
+class QueryBuilder : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::StartDesignFormsApp(); }
+  void SetUp() override {
+    char tmpl[] = "/tmp/vessa-qbuilder-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    folder_ = tmpl;
+    host_ = std::make_unique<THostWindow>();
+    data_ = std::make_unique<TDataModule>();
+    data_->SetName("CustomerData");
+    host_->Project().CustomerData = data_.get();
+    host_->Project().CurrProjectName = TProjectDocument::CreateProjectFiles(folder_, "Sales", "Sales");
+    host_->Project().OpenProject();
+    list_ = std::make_unique<TOstraDataBaseList>(&host_->Project());
+    list_->FileName = folder_ + "/Sales/Sales.localdb";
+    list_->OpenFile();
+    TDataBaseXmlInfo info;
+    info.DataBaseName = "sales";
+    info.DisplayName = "sales";
+    info.ConnectionStr = "Driver=SQLite3;Database=" + folder_ + "/sales.db";
+    list_->SaveDataBaseInfo(info, false);
+    db_ = list_->Connections.at(0);
+    testing::MakeSalesTables(*db_);
+    host_->ConnectionList = list_.get();
+    globals_.DesignerOptions = &options_;
+    savedState_ = DesignFormsLibrary();
+    BindDesignForms(host_.get(), &globals_);
+  }
+  void TearDown() override {
+    CloseSQLBuilderForm();
+    delete ModalBuilder();
+    list_.reset();
+    host_->ConnectionList = nullptr;
+    data_.reset();
+    host_.reset();
+    DesignFormsLibrary() = savedState_;
+    std::filesystem::remove_all(folder_);
+  }
+  // A data source of the project with its raw query in the data module.
+  TOstraXMLNode2* AddSource(const char* name, int type, bool visual, const std::string& sql = "",
+                            const char* connection = "sales") {
+    TXmlDataSourceRecord rec;
+    InitDataSourceRecord(rec);
+    rec.SourceName = name;
+    rec.SourceInstanceName = name;
+    rec.DisplayName = name;
+    rec.Type = static_cast<uint8_t>(type);
+    rec.UseDataBase = connection;
+    rec.VisibleSQL = visual;
+    rec.SourceDesc = EncodeBase64(sql, 0);
+    TOstraXMLNode2* node = host_->Project().AddDataSourceNode(rec);
+    if (type == dstSql) {
+      auto* q = new TADOQuery(data_.get());
+      q->SetName(AnsiString(kHiddenRealPrefix) + name);
+      q->SetConnection(db_);
+      q->SetSQL(sql);
+    }
+    return node;
+  }
+  TOstraQueryDesignerForm* Embedded() {
+    parent_ = std::make_unique<QWidget>();
+    parent_->resize(900, 600);
+    TOstraQueryDesignerForm* b = CreateSQLBuilderForm(parent_.get());
+    b->FitToParent(900, 600);
+    return b;
+  }
+  TOstraQBTable* Place(TOstraQueryDesignerForm* b, const char* table, int x, int y) {
+    auto items = b->lsbTables->findItems(table, Qt::MatchExactly);
+    EXPECT_EQ(items.size(), 1) << table;
+    if (items.isEmpty()) return nullptr;
+    b->lsbTables->setCurrentItem(items.first());
+    return b->DesignArea->AddTable(x, y);
+  }
+
+  std::string folder_;
+  std::unique_ptr<THostWindow> host_;
+  std::unique_ptr<TDataModule> data_;
+  std::unique_ptr<TOstraDataBaseList> list_;
+  TOstraDataBase* db_ = nullptr;
+  TDesignerBaseGlobals options_;
+  TVessaFormBaseVarGlobals globals_;
+  TDesignFormsState savedState_;
+  std::unique_ptr<QWidget> parent_;
+};
+
+TEST_F(QueryBuilder, AVisualDesignIsSavedIntoTheProjectAndComesBack) {
+  TOstraXMLNode2* node = AddSource("orders_by_customer", dstSql, true);
+  TOstraQueryDesignerForm* b = Embedded();
+  EXPECT_FALSE(b->OpenDataSource(node, false));
+  EXPECT_TRUE(b->btvewsql->isEnabled());
+  EXPECT_EQ(b->PageControl->currentIndex(), 0);
+  EXPECT_EQ(b->lsbTables->count(), 3);
+  TOstraQBTable* o = Place(b, "orders", 10, 10);
+  TOstraQBTable* c = Place(b, "customers", 260, 40);
+  ASSERT_TRUE(o && c);
+  ASSERT_TRUE(b->DesignArea->CreateLink(o, c, c->FindColumn("id"), o->FindColumn("cid")));
+  o->Columns->SetChecked(o->FindColumn("total"), true);
+  c->Columns->SetChecked(c->FindColumn("name"), true);
+  EXPECT_EQ(b->FieldRows->topLevelItemCount(), 2);
+  b->Rows.Wheres.push_back({"orders.total", ">", "60", ""});
+  b->Rows.Sorts.push_back({"customers.name", ""});
+  b->ShowRows();
+  b->SpeedButton7Click();
+  EXPECT_EQ(host_->ModifiedCalls, 1);
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(node, rec);
+  const std::string sql = DecodeBase64(rec.SourceDesc);
+  EXPECT_EQ(sql,
+            "SELECT orders.total\r\n"
+            "     , customers.name\r\n"
+            "FROM orders orders\r\n"
+            "     , customers customers\r\n"
+            " WHERE  orders.cid=customers.id\r\n"
+            "      AND \r\n"
+            "     orders.total > 60\r\n"
+            " ORDER BY customers.name\r\n");
+  EXPECT_EQ(rec.SourceDesc, b->StoredSQL);
+  // The raw query took the statement, and it runs.
+  auto* q = dynamic_cast<TADOQuery*>(host_->Project().FindDataSourceComponent(rec, 0));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->SQLText(), sql);
+  q->Open();
+  EXPECT_EQ(q->RecordCount(), 2);  // 150 and 70
+  q->Close();
+  // Nothing changed since: no question.
+  TScriptedAnswers ui;
+  EXPECT_TRUE(b->CheckModified());
+  EXPECT_TRUE(ui.service->Asked.empty());
+  std::string shot = testing::Snapshot(*parent_, "query-builder-embedded");
+
+  // Opened again: the design and the statement come back.
+  b->ClearDesign();
+  b->OpenDataSource(node, false);
+  ASSERT_EQ(b->DesignArea->Tables().size(), 2u);
+  EXPECT_EQ(b->DesignArea->Links().size(), 1u);
+  EXPECT_EQ(b->Rows.Fields.size(), 2u);
+  EXPECT_EQ(b->CurrentSqlText(), sql);
+  EXPECT_TRUE(b->CheckModified());
+  EXPECT_TRUE(ui.service->Asked.empty());
+}
+
+TEST_F(QueryBuilder, CheckModifiedAsksYesNoOrCancel) {
+  TOstraXMLNode2* node = AddSource("src", dstSql, true);
+  TOstraQueryDesignerForm* b = Embedded();
+  b->OpenDataSource(node, false);
+  ASSERT_TRUE(Place(b, "orders", 0, 0));
+  b->DesignArea->Tables()[0]->Columns->SetChecked(1, true);
+  TScriptedAnswers ui;
+  // Cancel: false, nothing saved, asked again next time.
+  ui.Add(IDCANCEL);
+  EXPECT_FALSE(b->CheckModified());
+  ASSERT_EQ(ui.service->Asked.size(), 1u);
+  EXPECT_EQ(ui.service->Asked[0].Text, LoadLocaleStr(kStatementChangedText));
+  EXPECT_EQ(ui.service->Asked[0].Caption, LoadLocaleStr(kBuilderCaptionText));
+  EXPECT_EQ(ui.service->Asked[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+  // No: true, still nothing saved, and a second call does not ask.
+  ui.Add(IDNO);
+  EXPECT_TRUE(b->CheckModified());
+  EXPECT_TRUE(b->CheckModified());
+  EXPECT_EQ(ui.service->Asked.size(), 2u);
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(node, rec);
+  EXPECT_EQ(rec.SourceDesc, "");
+  // Yes: saved.
+  b->DesignArea->Tables()[0]->Columns->SetChecked(2, true);
+  ui.Add(IDYES);
+  EXPECT_TRUE(b->CheckModified());
+  ReadDataSourceNode(node, rec);
+  EXPECT_EQ(DecodeBase64(rec.SourceDesc), "SELECT orders.cid\r\n     , orders.day\r\nFROM orders orders\r\n");
+  EXPECT_FALSE(rec.DesignSourceDesc.empty());
+}
+
+TEST_F(QueryBuilder, TextModeAndSourcesOverSources) {
+  TOstraXMLNode2* text = AddSource("plain", dstSql, false, "SELECT id FROM orders\r\n");
+  TOstraXMLNode2* over = AddSource("derived", dstOverSources, false, "SELECT * FROM plain\r\n");
+  TOstraQueryDesignerForm* b = Embedded();
+  b->OpenDataSource(text, false);
+  EXPECT_EQ(b->PageControl->currentIndex(), 1);
+  EXPECT_FALSE(b->btvewsql->isEnabled());
+  EXPECT_EQ(b->EditSQLMemo->Syntax(), kSyntaxSql);
+  EXPECT_EQ(b->EditSQLMemo->GetLines().Text(), "SELECT id FROM orders\r\n");
+  b->OpenDataSource(over, false);
+  EXPECT_EQ(b->PageControl->currentIndex(), 1);
+  EXPECT_FALSE(b->btvewsql->isEnabled());
+  EXPECT_EQ(b->EditSQLMemo->GetLines().Text(), "SELECT * FROM plain\r\n");
+  // The memo's text is what CheckModified compares.
+  TScriptedAnswers ui;
+  EXPECT_TRUE(b->CheckModified());
+  EXPECT_TRUE(ui.service->Asked.empty());
+  b->EditSQLMemo->GetLines().SetText("SELECT id FROM plain\r\n");
+  ui.Add(IDYES);
+  EXPECT_TRUE(b->CheckModified());
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(over, rec);
+  EXPECT_EQ(DecodeBase64(rec.SourceDesc), "SELECT id FROM plain\r\n");
+}
+
+TEST_F(QueryBuilder, StoredProceduresAndStructuresGetTheNote) {
+  for (int type : {dstStoredProc, dstCustomStructure}) {
+    SCOPED_TRACE(type);
+    host_->Errors.clear();
+    TOstraXMLNode2* node = AddSource(type == 1 ? "proc" : "structure", type, false);
+    TOstraQueryDesignerForm* b = Embedded();
+    b->OpenDataSource(node, false);
+    ASSERT_EQ(host_->Errors.size(), 1u);
+    EXPECT_EQ(host_->Errors[0].first, LoadLocaleStr(kNoteCaptionText));
+    EXPECT_EQ(host_->Errors[0].second, LoadLocaleStr(kXmlSourceNoteText));
+    EXPECT_TRUE(b->DesignArea->Tables().empty());
+    // Saving such a source does nothing.
+    b->SaveDataSource();
+    EXPECT_EQ(host_->ModifiedCalls, 0);
+  }
+}
+
+TEST_F(QueryBuilder, AnUnknownConnectionLeavesTheWindowEmpty) {
+  TOstraXMLNode2* node = AddSource("lost", dstSql, true, "", "nowhere");
+  TOstraQueryDesignerForm* b = Embedded();
+  b->OpenDataSource(node, false);
+  EXPECT_EQ(b->DataSourceNode, nullptr);
+  EXPECT_EQ(b->StoredSQL, "");
+  EXPECT_EQ(b->lsbTables->count(), 0);
+  b->SaveDataSource();
+  EXPECT_EQ(host_->ModifiedCalls, 0);
+  EXPECT_FALSE(host_->Errors.empty());  // the list reported it
+}
+
+TEST_F(QueryBuilder, TheGeometryOptionsApplyOnlyWhenSetAndGreaterThanZero) {
+  options_.SQL_DesignFormParams = true;
+  options_.SQL_DesignForm_X = 30;
+  options_.SQL_DesignForm_Y = 0;  // not applied
+  options_.SQL_DesignForm_Width = 800;
+  options_.SQL_DesignForm_Height = 500;
+  auto b = std::make_unique<TOstraQueryDesignerForm>(nullptr, false);
+  EXPECT_EQ(b->x(), 30);
+  EXPECT_EQ(b->width(), 800);
+  EXPECT_EQ(b->height(), 500);
+  b->resize(700, 450);
+  TScriptedAnswers ui;
+  b->show();
+  b->close();
+  EXPECT_EQ(options_.SQL_DesignForm_Width, 700);
+  EXPECT_EQ(options_.SQL_DesignForm_Height, 450);
+  EXPECT_TRUE(b->NeedsReload);
+  b.reset();
+  options_.SQL_DesignFormParams = false;
+  b = std::make_unique<TOstraQueryDesignerForm>(nullptr, false);
+  EXPECT_EQ(b->width(), kBuilderWidth);
+  EXPECT_EQ(b->height(), kBuilderHeight);
+  b->resize(600, 300);
+  b->show();
+  b->close();
+  EXPECT_EQ(options_.SQL_DesignForm_Width, 700);
+}
+
+TEST_F(QueryBuilder, TheBuilderIsMadeOnceAndEmbeddedOnlyWithAParent) {
+  QWidget page;
+  TOstraQueryDesignerForm* b = CreateSQLBuilderForm(&page);
+  EXPECT_TRUE(b->Embedded);
+  EXPECT_EQ(b->parentWidget(), &page);
+  EXPECT_FALSE(b->CloseAction->isVisible());
+  EXPECT_EQ(globals_.SqlBuilderForm, b);
+  EXPECT_EQ(globals_.DataBaseTools, b->TableTools.get());
+  b->SourceName = "x";
+  EXPECT_EQ(CreateSQLBuilderForm(nullptr), b);  // the same window, no longer embedded
+  EXPECT_FALSE(b->Embedded);
+  EXPECT_TRUE(b->CloseAction->isVisible());
+  EXPECT_EQ(b->SourceName, "");
+  CloseSQLBuilderForm();
+  EXPECT_EQ(CurrentBuilder(), nullptr);
+  EXPECT_EQ(globals_.DataBaseTools, nullptr);
+  EXPECT_EQ(globals_.SqlBuilderForm, nullptr);
+}
+
+TEST_F(QueryBuilder, TheFieldRowsTakeAColumnDraggedFromATableWindow) {
+  TOstraXMLNode2* node = AddSource("src", dstSql, true);
+  TOstraQueryDesignerForm* b = Embedded();
+  b->OpenDataSource(node, false);
+  TOstraQBTable* o = Place(b, "orders", 0, 0);
+  ASSERT_TRUE(o);
+  o->Columns->setCurrentRow(o->FindColumn("day"));
+  QMimeData data;
+  data.setData(kColumnDragType, QByteArray::number(reinterpret_cast<quintptr>(o)));
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  b->FieldRows->dropEvent(&drop);
+  EXPECT_TRUE(o->Columns->Checked(o->FindColumn("day")));
+  ASSERT_EQ(b->Rows.Fields.size(), 1u);
+  EXPECT_EQ(b->Rows.Fields[0].Source, "orders.day");
+}
+
+}  // namespace
+}  // namespace vr
