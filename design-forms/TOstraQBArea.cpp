@@ -335,8 +335,7 @@ TOstraQBArea::TOstraQBArea(QWidget* parent) : QScrollArea(parent) {
   pal.setColor(QPalette::Window, QColor(128, 128, 128));
   canvas_->setPalette(pal);
   setWidget(canvas_);
-  setWidgetResizable(false);
-  canvas_->resize(600, 400);
+  setWidgetResizable(true);
 }
 
 TOstraQBArea::~TOstraQBArea() {
@@ -346,19 +345,20 @@ TOstraQBArea::~TOstraQBArea() {
 
 QWidget* TOstraQBArea::Canvas() const { return canvas_; }
 
-void TOstraQBArea::resizeEvent(QResizeEvent* e) {
-  QScrollArea::resizeEvent(e);
-  GrowCanvas();
-}
 
 void TOstraQBArea::GrowCanvas() {
-  int w = viewport()->width(), h = viewport()->height();
+  // The canvas fills the viewport and grows past it (with scroll bars) only
+  // as far as a window or a line reaches.
+  int w = 0, h = 0;
   for (TOstraQBTable* t : tables_) {
     w = std::max(w, t->x() + t->width() + 20);
     h = std::max(h, t->y() + t->height() + 20);
   }
-  for (const auto& l : links_) w = std::max(w, l->Bounds.right() + 20);
-  if (canvas_->size() != QSize(w, h)) canvas_->resize(w, h);
+  for (const auto& l : links_) {
+    w = std::max(w, l->Bounds.right() + 20);
+    h = std::max(h, l->Bounds.bottom() + 20);
+  }
+  if (canvas_->minimumSize() != QSize(w, h)) canvas_->setMinimumSize(w, h);
 }
 
 TOstraQBTable* TOstraQBArea::NewTable() {

@@ -221,9 +221,6 @@ class TOstraQBArea : public QScrollArea {
   void TableClosing(TOstraQBTable* window);
   void ColumnChecked(TOstraQBTable* window, int row, bool on);
 
- protected:
-  void resizeEvent(QResizeEvent* e) override;
-
  private:
   friend class TOstraQBCanvas;
   int RowPoint(const TOstraQBTable* window, int row) const;

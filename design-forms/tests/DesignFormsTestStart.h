@@ -31,7 +31,9 @@ inline std::string Snapshot(QWidget& w, const std::string& name) {
   std::filesystem::create_directories(folder);
   const std::string path = (folder / (name + ".png")).string();
   w.show();
-  QApplication::processEvents();
+  // Layouts settle over more than one pass (a scroll area's bars follow its
+  // widget's resize).
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
   EXPECT_TRUE(w.grab().save(QString::fromStdString(path), "PNG")) << path;
   return path;
 }

@@ -5,6 +5,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
@@ -19,6 +20,7 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "hosts/forms/TReportsFormBase.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/data/TField.h"
 #include "platform/rtl/Base64.h"
 
 namespace vr {
@@ -354,6 +356,181 @@ TEST_F(QueryBuilder, TheFieldRowsTakeAColumnDraggedFromATableWindow) {
   EXPECT_TRUE(o->Columns->Checked(o->FindColumn("day")));
   ASSERT_EQ(b->Rows.Fields.size(), 1u);
   EXPECT_EQ(b->Rows.Fields[0].Source, "orders.day");
+}
+
+// End to end, with the builder embedded in a host page: a SQL data source of
+// the sample project is designed from nothing, saved, viewed, and after the
+// project is saved and opened again by another window, the design and the
+// statement come back and the statement runs on the sample database.
+class SampleProjectBuilder : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::StartDesignFormsApp(); }
+  void SetUp() override {
+    char tmpl[] = "/tmp/vessa-qbsample-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    folder_ = tmpl;
+    std::filesystem::copy_file(VESSA_SAMPLE_PROJECT, folder_ + "/Sales.ldr");
+    std::filesystem::copy_file(VESSA_SAMPLE_DB, folder_ + "/sales.db");
+    globals_.DesignerOptions = &options_;
+    saved_ = DesignFormsLibrary();
+  }
+  void TearDown() override {
+    CloseSQLBuilderForm();
+    Close();
+    DesignFormsLibrary() = saved_;
+    std::filesystem::remove_all(folder_);
+  }
+  // A host window with the project open, its connection "default" to the
+  // sample database, and the raw query of every SQL data source.
+  void Open() {
+    host_ = std::make_unique<THostWindow>();
+    data_ = std::make_unique<TDataModule>();
+    host_->Project().CustomerData = data_.get();
+    host_->Project().CurrProjectName = folder_ + "/Sales.ldr";
+    host_->OpenProject();
+    ASSERT_NE(host_->Project().XmlDataSourcesRoot, nullptr);
+    list_ = std::make_unique<TOstraDataBaseList>(&host_->Project());
+    list_->FileName = folder_ + "/Sales.localdb";
+    list_->OpenFile();
+    TDataBaseXmlInfo info;
+    info.DataBaseName = kDefaultDataBaseName;
+    info.DisplayName = kDefaultDataBaseName;
+    info.ConnectionStr = "Driver=SQLite3;Database=" + folder_ + "/sales.db";
+    list_->SaveDataBaseInfo(info, false);
+    host_->ConnectionList = list_.get();
+    for (const auto& child : host_->Project().XmlDataSourcesRoot->Children) {
+      TXmlDataSourceRecord rec;
+      ReadDataSourceNode(child.get(), rec);
+      auto* q = new TADOQuery(data_.get());
+      q->SetName(AnsiString(kHiddenRealPrefix) + rec.SourceName);
+      q->SetConnection(list_->Connections.at(0));
+      q->SetSQL(DecodeBase64(rec.SourceDesc));
+    }
+    BindDesignForms(host_.get(), &globals_);
+    page_ = std::make_unique<QWidget>(host_.get());
+    page_->resize(900, 620);
+    builder_ = CreateSQLBuilderForm(page_.get());
+    builder_->FitToParent(900, 620);
+  }
+  void Close() {
+    CloseSQLBuilderForm();
+    builder_ = nullptr;
+    page_.reset();
+    list_.reset();
+    if (host_) host_->ConnectionList = nullptr;
+    data_.reset();
+    host_.reset();
+  }
+  TOstraQBTable* Drop(const char* table, QPoint at) {
+    auto items = builder_->lsbTables->findItems(table, Qt::MatchExactly);
+    EXPECT_EQ(items.size(), 1) << table;
+    if (items.isEmpty()) return nullptr;
+    QMimeData data;
+    data.setData(kTableDragType, QByteArray::number(builder_->lsbTables->row(items.first())));
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    const size_t before = builder_->DesignArea->Tables().size();
+    static_cast<QObject*>(builder_->DesignArea->Canvas())->event(&drop);
+    return builder_->DesignArea->Tables().size() > before ? builder_->DesignArea->Tables().back() : nullptr;
+  }
+
+  std::string folder_;
+  TDesignerBaseGlobals options_;
+  TVessaFormBaseVarGlobals globals_;
+  TDesignFormsState saved_;
+  std::unique_ptr<THostWindow> host_;
+  std::unique_ptr<TDataModule> data_;
+  std::unique_ptr<TOstraDataBaseList> list_;
+  std::unique_ptr<QWidget> page_;
+  TOstraQueryDesignerForm* builder_ = nullptr;
+};
+
+TEST_F(SampleProjectBuilder, ADataSourceDesignedSavedAndOpenedAgain) {
+  Open();
+  TOstraXMLNode2* node = host_->Project().FindDataSourceNode("Orders");
+  ASSERT_NE(node, nullptr);
+  builder_->OpenDataSource(node, false);
+  page_->show();
+  ASSERT_TRUE(builder_->btvewsql->isEnabled());
+  TOstraQBTable* c = Drop("customers", {16, 16});
+  TOstraQBTable* o = Drop("orders", {280, 60});
+  ASSERT_TRUE(c && o);
+  // customers.id onto orders.customer_id.
+  c->Columns->setCurrentRow(c->FindColumn("id"));
+  QMimeData column;
+  column.setData(kColumnDragType, QByteArray::number(reinterpret_cast<quintptr>(c)));
+  QDropEvent drop(QPointF(20, o->FindColumn("customer_id") * kColumnRowHeight + 4), Qt::LinkAction, &column,
+                  Qt::LeftButton, Qt::NoModifier);
+  o->Columns->dropEvent(&drop);
+  ASSERT_EQ(builder_->DesignArea->Links().size(), 1u);
+  c->Columns->SetChecked(c->FindColumn("name"), true);
+  c->Columns->SetChecked(c->FindColumn("city"), true);
+  o->Columns->SetChecked(o->FindColumn("order_date"), true);
+  // A condition, typed into its row.
+  builder_->pgcDesigner->setCurrentIndex(4);
+  builder_->BitBtn3->click();
+  QTreeWidgetItem* where = builder_->WhereRows->topLevelItem(0);
+  ASSERT_NE(where, nullptr);
+  where->setText(0, "customers.city");
+  where->setText(1, "=");
+  where->setText(2, ToQString("'\xb1\xb1\xbe\xa9'"));  // '北京'
+  // A sort: descending order dates.
+  builder_->pgcDesigner->setCurrentIndex(3);
+  auto sortItems = builder_->lstSortLeft->findItems("orders.order_date", Qt::MatchExactly);
+  ASSERT_EQ(sortItems.size(), 1);
+  builder_->lstSortLeft->setCurrentItem(sortItems.first());
+  builder_->btnAddSort->click();
+  builder_->lsvSortRight->setCurrentItem(builder_->lsvSortRight->topLevelItem(0));
+  builder_->btnSortDec->click();
+  builder_->pgcDesigner->setCurrentIndex(0);
+  builder_->SpeedButton4->click();  // save and view
+  const std::string expected =
+      "SELECT customers.name\r\n"
+      "     , customers.city\r\n"
+      "     , orders.order_date\r\n"
+      "FROM customers customers\r\n"
+      "     , orders orders\r\n"
+      " WHERE  customers.id=orders.customer_id\r\n"
+      "      AND \r\n"
+      "     customers.city = '\xb1\xb1\xbe\xa9'\r\n"
+      " ORDER BY orders.order_date DESC\r\n";
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(node, rec);
+  EXPECT_EQ(DecodeBase64(rec.SourceDesc), expected);
+  EXPECT_TRUE(rec.VisibleSQL);
+  auto* raw = dynamic_cast<TADOQuery*>(host_->Project().FindDataSourceComponent(rec, 0));
+  ASSERT_NE(raw, nullptr);
+  raw->Open();
+  const int rows = raw->RecordCount();
+  EXPECT_GT(rows, 0);
+  raw->Close();
+  QApplication::processEvents();
+  testing::Snapshot(*page_, "sample-project-builder");
+  ASSERT_TRUE(host_->Project().SaveProject());
+
+  // Another window opens the saved project: the design and the statement.
+  Close();
+  Open();
+  node = host_->Project().FindDataSourceNode("Orders");
+  builder_->OpenDataSource(node, false);
+  page_->show();
+  ASSERT_EQ(builder_->DesignArea->Tables().size(), 2u);
+  EXPECT_EQ(builder_->DesignArea->Tables()[0]->TableAlias, "customers");
+  EXPECT_EQ(builder_->DesignArea->Tables()[1]->pos(), QPoint(280, 60));
+  EXPECT_EQ(builder_->DesignArea->Links().size(), 1u);
+  EXPECT_EQ(builder_->CurrentSqlText(), expected);
+  TScriptedAnswers ui;
+  EXPECT_TRUE(builder_->CheckModified());
+  EXPECT_TRUE(ui.service->Asked.empty());
+  ReadDataSourceNode(node, rec);
+  auto* again = dynamic_cast<TADOQuery*>(host_->Project().FindDataSourceComponent(rec, 0));
+  ASSERT_NE(again, nullptr);
+  again->Open();
+  EXPECT_EQ(again->RecordCount(), rows);
+  TField* city = again->FieldByName("city");
+  for (again->First(); !again->Eof(); again->Next()) EXPECT_EQ(city->AsString(), "\xb1\xb1\xbe\xa9");
+  again->Close();
+  QApplication::processEvents();
+  testing::Snapshot(*page_, "sample-project-builder-reopened");
 }
 
 }  // namespace
