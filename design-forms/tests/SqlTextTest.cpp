@@ -2,7 +2,14 @@
 // the exact bytes of its statement, CR LF after every line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "design-forms/TOstraSQL.h"
+#include "platform/data/TADOConnection.h"
+#include "platform/data/TADOQuery.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -36,11 +43,18 @@ TQueryDesign OrdersAndCustomers() {
   return d;
 }
 
+// Where a statement is valid SQL: the text is what the user composed, so
+// some designs (an unquoted blank in a join text, the "(+)" form, an alias
+// used twice, a bare column beside an aggregate) are not, on one database
+// or on any.
+enum : unsigned { kRunsNowhere = 0, kRunsOnSqlite = 1, kRunsOnPostgres = 2, kRunsOnBoth = 3 };
+
 struct SqlCase {
   const char* Name;
   TQueryDesign Design;
   TSqlTextOptions Options;
   std::string Expected;
+  unsigned RunsOn = kRunsOnBoth;
 };
 
 std::vector<SqlCase> Cases() {
@@ -82,7 +96,7 @@ std::vector<SqlCase> Cases() {
     d.Links = {Link("ol", "item", "items", "id", kSql92OuterJoin, kOuterLeft)};
     cases.push_back({"a blank in a name inside a join text", d, {},
                      "SELECT ol.qty\r\n"
-                     "FROM order lines ol LEFT OUTER JOIN main.items items ON ol.item=items.id\r\n"});
+                     "FROM order lines ol LEFT OUTER JOIN main.items items ON ol.item=items.id\r\n", kRunsNowhere});
   }
   {
     TQueryDesign d;
@@ -96,7 +110,7 @@ std::vector<SqlCase> Cases() {
                      "     , MAX(t.amount) AS m\r\n"
                      "     , t.a+t.b AS s\r\n"
                      "     , 1 AS e\r\n"
-                     "FROM t t\r\n"});
+                     "FROM t t\r\n", kRunsOnSqlite});
   }
   {
     TQueryDesign d = OrdersAndCustomers();
@@ -112,7 +126,7 @@ std::vector<SqlCase> Cases() {
                      "SELECT o.id\r\n"
                      "     , c.name AS cname\r\n"
                      "FROM orders o RIGHT OUTER JOIN customers c ON o.cid<>c.id\r\n"
-                     "     , lines l FULL OUTER JOIN orders o ON l.oid=o.id\r\n"});
+                     "     , lines l FULL OUTER JOIN orders o ON l.oid=o.id\r\n", kRunsNowhere});
   }
   {
     TQueryDesign d = OrdersAndCustomers();
@@ -122,14 +136,14 @@ std::vector<SqlCase> Cases() {
                      "     , c.name AS cname\r\n"
                      "FROM orders o\r\n"
                      "     , customers c\r\n"
-                     " WHERE  c.id(+)=o.cid\r\n"});
+                     " WHERE  c.id(+)=o.cid\r\n", kRunsNowhere});
     d.Links = {Link("o", "cid", "c", "id", kPlusOuterJoin, kOuterRight)};
     cases.push_back({"(+) right outer join", d, {},
                      "SELECT o.id\r\n"
                      "     , c.name AS cname\r\n"
                      "FROM orders o\r\n"
                      "     , customers c\r\n"
-                     " WHERE  o.cid(+)=c.id\r\n"});
+                     " WHERE  o.cid(+)=c.id\r\n", kRunsNowhere});
   }
   {
     TQueryDesign d = OrdersAndCustomers();
@@ -186,8 +200,9 @@ std::vector<SqlCase> Cases() {
   {
     TQueryDesign d;
     d.Tables = {Table("t", "t")};
-    cases.push_back({"no columns: the text begins with FROM", d, {}, "FROM t t\r\n"});
-    cases.push_back({"nothing at all", TQueryDesign(), {}, ""});
+    // Stored as it is: the database reports the error when the source runs.
+    cases.push_back({"no columns: the text begins with FROM", d, {}, "FROM t t\r\n", kRunsNowhere});
+    cases.push_back({"nothing at all", TQueryDesign(), {}, "", kRunsNowhere});
   }
   return cases;
 }
@@ -218,6 +233,68 @@ TEST(SqlText, NumbersOutsideTheTablesStayInside) {
   AnsiString text = BuildSqlText(d, {});
   EXPECT_NE(text.find(" WHERE  o.cid=c.id\r\n"), AnsiString::npos) << text;
   EXPECT_NE(text.find("customers c LEFT OUTER JOIN orders o ON c.x=o.y"), AnsiString::npos) << text;
+}
+
+// Every statement meant to be valid runs on the SQLite ODBC driver and, when
+// a test server is up, on PostgreSQL, over tables of the names and columns
+// the designs use.
+void MakeCaseTables(TADOConnection& db, bool postgres) {
+  const char* tables[] = {
+      "orders (id INTEGER, cid INTEGER, total REAL, day TEXT, a INTEGER, b INTEGER)",
+      "customers (id INTEGER, name TEXT)",
+      "lines (oid INTEGER)",
+      "t (a INTEGER, b INTEGER, amount REAL, x INTEGER)",
+      "\"order lines\" (qty INTEGER, item INTEGER)",
+      "Kunden\x81\x41 (Name\x81\x61 TEXT, City TEXT)",
+  };
+  for (const char* t : tables) db.Execute(AnsiString("CREATE TABLE ") + t);
+  if (postgres) db.Execute("CREATE SCHEMA main");
+  db.Execute("CREATE TABLE main.items (id INTEGER)");
+}
+
+void RunCases(TADOConnection& db, unsigned where) {
+  for (const SqlCase& c : Cases()) {
+    if (!(c.RunsOn & where)) continue;
+    SCOPED_TRACE(c.Name);
+    TADOQuery q;
+    q.SetConnection(&db);
+    q.SetSQL(BuildSqlText(c.Design, c.Options));
+    EXPECT_NO_THROW({
+      q.Open();
+      q.Close();
+    });
+  }
+}
+
+TEST(SqlText, TheStatementsRunOnSqlite) {
+  char tmpl[] = "/tmp/vessa-sqltext-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  {
+    TADOConnection db;
+    db.SetConnectionString(std::string("Driver=SQLite3;Database=") + tmpl + "/t.db");
+    MakeCaseTables(db, false);
+    RunCases(db, kRunsOnSqlite);
+  }
+  std::filesystem::remove_all(tmpl);
+}
+
+TEST(SqlText, TheStatementsRunOnPostgres) {
+  const char* cs = std::getenv("VESSA_TEST_PG");
+  if (!cs || !*cs) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "VESSA_TEST_PG is not set under CI";
+    GTEST_SKIP() << "VESSA_TEST_PG is not set: start a server with scripts/postgres-test-server";
+  }
+  TADOConnection db;
+  db.SetConnectionString(cs);
+  db.Execute("DROP SCHEMA IF EXISTS qb_text CASCADE");
+  db.Execute("DROP SCHEMA IF EXISTS main CASCADE");
+  db.Execute("CREATE SCHEMA qb_text");
+  db.Execute("SET search_path TO qb_text");
+  MakeCaseTables(db, true);
+  RunCases(db, kRunsOnPostgres);
+  db.Execute("DROP SCHEMA qb_text CASCADE");
+  db.Execute("DROP SCHEMA main CASCADE");
 }
 
 }  // namespace
