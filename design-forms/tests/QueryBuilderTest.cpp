@@ -2,6 +2,7 @@
 // own with its data sources, the design library's connection list over an
 // SQLite database, the data sources' raw queries in the data module, and a
 // host main window that records what it is told.
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListWidget>
@@ -356,6 +357,63 @@ TEST_F(QueryBuilder, TheFieldRowsTakeAColumnDraggedFromATableWindow) {
   EXPECT_TRUE(o->Columns->Checked(o->FindColumn("day")));
   ASSERT_EQ(b->Rows.Fields.size(), 1u);
   EXPECT_EQ(b->Rows.Fields[0].Source, "orders.day");
+}
+
+TEST_F(QueryBuilder, AWindowOfItsOwnRunsModallyAndItsCloseAsksFirst) {
+  TOstraXMLNode2* node = AddSource("src", dstSql, true);
+  TOstraQueryDesignerForm* b = CreateSQLBuilderForm(nullptr);
+  ASSERT_FALSE(b->Embedded);
+  EXPECT_TRUE(b->isWindow());
+  TScriptedAnswers ui;
+  ui.Add(IDCANCEL);  // the first close: the unsaved statement keeps the window open
+  ui.Add(IDNO);      // the second: closes without saving
+  int closes = 0;
+  QTimer::singleShot(0, [&] {
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(Place(b, "orders", 0, 0));
+    b->DesignArea->Tables()[0]->Columns->SetChecked(1, true);
+    b->SpeedButton29->click();
+    ++closes;
+    EXPECT_TRUE(b->isVisible());
+    b->SpeedButton29->click();
+    ++closes;
+  });
+  EXPECT_FALSE(b->OpenDataSource(node, true));
+  EXPECT_EQ(closes, 2);
+  EXPECT_FALSE(b->isVisible());
+  EXPECT_TRUE(b->NeedsReload);
+  EXPECT_EQ(ui.service->Asked.size(), 2u);
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(node, rec);
+  EXPECT_EQ(rec.SourceDesc, "");
+  // Without a node: the previous source stays, and the window still opens.
+  QTimer::singleShot(0, [&] { b->SpeedButton29->click(); });
+  EXPECT_FALSE(b->OpenDataSource(nullptr, true));
+  EXPECT_EQ(b->DataSourceNode, node);
+  EXPECT_EQ(b->DesignArea->Tables().size(), 1u);
+}
+
+TEST_F(QueryBuilder, AnEmbeddedBuilderOpensAModalCopy) {
+  TOstraXMLNode2* node = AddSource("src", dstSql, false, "SELECT 1\r\n");
+  TOstraQueryDesignerForm* b = Embedded();
+  TOstraQueryDesignerForm* modal = nullptr;
+  QTimer::singleShot(0, [&] {
+    modal = CurrentBuilder();
+    EXPECT_NE(modal, b);
+    EXPECT_EQ(modal, ModalBuilder());
+    EXPECT_EQ(FromQString(QString::fromStdString(modal->EditSQLMemo->GetLines().Text())), "SELECT 1\r\n");
+    modal->SpeedButton29->click();
+  });
+  EXPECT_FALSE(b->OpenDataSource(node, true));
+  EXPECT_EQ(CurrentBuilder(), b);
+  EXPECT_EQ(b->DataSourceNode, nullptr);  // the embedded window was not loaded
+  // The copy is made once.
+  QTimer::singleShot(0, [&] {
+    EXPECT_EQ(CurrentBuilder(), modal);
+    CurrentBuilder()->SpeedButton29->click();
+  });
+  b->OpenDataSource(node, true);
+  EXPECT_EQ(ModalBuilder(), modal);
 }
 
 // End to end, with the builder embedded in a host page: a SQL data source of
