@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "design-forms/DesignFormsLibrary.h"
+#include "design-forms/TOstraDataBaseToolsSQLDesigner.h"
 #include "design-forms/TOstraSchemaCache.h"
+#include "foundation/TfProgressForm.h"
+#include "platform/rtl/Cp936.h"
 #include "designer/TOstraDataBase.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"
 #include "platform/data/TClientDataSet.h"
@@ -236,6 +239,39 @@ TEST(PostgresSchema, SchemaQualifiedNamesAndColumns) {
   LoadColumnNames(db, "qb_sales.orders", columns);
   EXPECT_EQ(columns.Count(), 3);
   db.Execute("DROP SCHEMA qb_sales CASCADE");
+}
+
+}  // namespace
+}  // namespace vr
+
+namespace vr {
+namespace {
+
+// The builder's table tools: names only inside the host's progress window,
+// errors swallowed; the columns of a table sorted, each once.
+TEST_F(SqliteSchema, TheTableToolsLoadInsideTheProgressWindowOnly) {
+  TOstraDataBaseToolsSQLDesigner tools;
+  tools.Connection = &db_;
+  TStringList names;
+  names.Add("left over");
+  tools.GetTableNames(names);
+  EXPECT_EQ(names.Count(), 0);  // no progress window: nothing
+  TfProgressForm progress;
+  tools.Progress = &progress;
+  tools.GetTableNames(names);
+  EXPECT_EQ(Lines(names), (std::vector<AnsiString>{"big", "customers", "orders"}));
+  EXPECT_EQ(progress.Label1, Utf8ToCp936("正在装载数据库信息......"));
+  // A connection that fails: no names, no error.
+  TOstraDataBase missing;
+  missing.ExistingDatabaseOnly = true;
+  missing.SetConnectionString("Driver=SQLite3;Database=" + folder_ + "/none.db");
+  tools.Connection = &missing;
+  EXPECT_NO_THROW(tools.GetTableNames(names));
+  EXPECT_EQ(names.Count(), 0);
+  tools.Connection = &db_;
+  db_.Execute("CREATE TABLE mixed (b INTEGER, \"B2\" INTEGER, a INTEGER, Zed INTEGER)");
+  tools.GetFieldNames("mixed", names);
+  EXPECT_EQ(Lines(names), (std::vector<AnsiString>{"a", "b", "B2", "Zed"}));
 }
 
 }  // namespace
