@@ -66,6 +66,11 @@ TSelectFieldProc& SelectSqlField() {
   return proc;
 }
 
+bool ChooseSqlField(QWidget* parent, AnsiString& choice) {
+  const TSelectFieldProc& proc = SelectSqlField();
+  return proc ? proc(parent, choice) : ChooseFromTools(parent, choice);
+}
+
 TWordWrapEdit::TWordWrapEdit(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -137,9 +142,7 @@ void TOstraFormExpressionBuilder::AddOrClick(QPushButton* button) { InsertText("
 
 void TOstraFormExpressionBuilder::btnInsertDataFieldClick() {
   AnsiString choice;
-  const TSelectFieldProc& proc = SelectSqlField();
-  const bool chosen = proc ? proc(this, choice) : ChooseFromTools(this, choice);
-  if (chosen && !choice.empty()) InsertText(ToQString(choice));
+  if (ChooseSqlField(this, choice) && !choice.empty()) InsertText(ToQString(choice));
 }
 
 AnsiString TOstraFormExpressionBuilder::ResultText() const {

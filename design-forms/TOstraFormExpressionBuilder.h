@@ -61,6 +61,9 @@ class TOstraFormExpressionBuilder : public QDialog {
 // database-tools object (the table windows by alias, with their columns).
 using TSelectFieldProc = std::function<bool(QWidget* parent, AnsiString& choice)>;
 TSelectFieldProc& SelectSqlField();
+// Runs the field chooser (the one set, or the library's own): true and the
+// choice, or false.
+bool ChooseSqlField(QWidget* parent, AnsiString& choice);
 
 // Shows the editor modally on text. True and text replaced by the edited
 // one-line expression on OK; false and text emptied otherwise.

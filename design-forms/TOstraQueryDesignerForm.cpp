@@ -5,6 +5,8 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -80,6 +82,33 @@ QTreeWidgetItem* RowItem(QTreeWidget* t, const std::vector<AnsiString>& cells, b
 }
 
 AnsiString Cell(const QTreeWidgetItem* item, int column) { return FromQString(item->text(column)); }
+
+// The calculated rows' cells: the function from a drop-down list of the
+// aggregate names; the expression editable only while the function is
+// "EXPRESSION".
+class TCalcRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() == 2) {
+      auto* cmbCalc = new QComboBox(parent);
+      for (const char* name : kAggregateNames) cmbCalc->addItem(name);
+      return cmbCalc;
+    }
+    if (index.column() == 3 &&
+        index.siblingAtColumn(2).data().toString().compare(kAggregateNames[kExpressionAggregate], Qt::CaseInsensitive) != 0)
+      return nullptr;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* c = qobject_cast<QComboBox*>(editor)) c->setCurrentText(index.data().toString());
+    else QStyledItemDelegate::setEditorData(editor, index);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (auto* c = qobject_cast<QComboBox*>(editor)) model->setData(index, c->currentText());
+    else QStyledItemDelegate::setModelData(editor, model, index);
+  }
+};
 
 // Puts a tools object into the globals' slot while it lives.
 class TToolsInSlot {
@@ -240,7 +269,9 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
   CalcRows = RowList(calcTab, {{"字段", 180}, {"字段别名", 100}, {"函数", 100}, {"表达式", 120}});
   BitBtn1 = new QPushButton(C("增加"), calcTab);
   BitBtn2 = new QPushButton(C("删除"), calcTab);
-  buttonsBeside(calcTab, CalcRows, {BitBtn1, BitBtn2});
+  CalcSelectField = new QPushButton(C("字段..."), calcTab);
+  buttonsBeside(calcTab, CalcRows, {BitBtn1, BitBtn2, CalcSelectField});
+  CalcRows->setItemDelegate(new TCalcRowDelegate(CalcRows));
   WhereRows = RowList(whereTab, {{"字段", 200}, {"操作符", 80}, {"表达式", 200}, {"操作", 80}});
   BitBtn3 = new QPushButton(C("增加"), whereTab);
   BitBtn4 = new QPushButton(C("删除"), whereTab);
@@ -328,6 +359,7 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
   connect(lsbTables, &QListWidget::itemDoubleClicked, this, [this] { DesignArea->AddTable(0, 0); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { AddCalcRow(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { DeleteSelected(CalcRows); });
+  connect(CalcSelectField, &QPushButton::clicked, this, [this] { CalcSelectFieldClick(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { AddWhereRow(); });
   connect(BitBtn4, &QPushButton::clicked, this, [this] { DeleteSelected(WhereRows); });
   connect(FieldComboButton, &QPushButton::clicked, this, [this] { EditWhereCell(0); });
@@ -786,6 +818,23 @@ void TOstraQueryDesignerForm::EditWhereCell(int column) {
   if (EditSQLExpression(text, this) && !text.empty()) cell = text;
   ShowRows();
   WhereRows->setCurrentItem(WhereRows->topLevelItem(r));
+}
+
+void TOstraQueryDesignerForm::CalcSelectFieldClick() {
+  const int r = CalcRows->indexOfTopLevelItem(CalcRows->currentItem());
+  if (r < 0) return;
+  ReadRowsFromViews();
+  AnsiString choice;
+  {
+    TToolsInSlot placed(PlacedTableTools.get());
+    if (!ChooseSqlField(this, choice)) choice.clear();
+  }
+  TQBCalcRow& row = Rows.Calcs[static_cast<size_t>(r)];
+  row.Column = choice;
+  const size_t dot = choice.find('.');
+  row.Name = dot == AnsiString::npos ? choice : choice.substr(dot + 1);
+  ShowRows();
+  CalcRows->setCurrentItem(CalcRows->topLevelItem(r));
 }
 
 void TOstraQueryDesignerForm::FillGroupSortLists() {

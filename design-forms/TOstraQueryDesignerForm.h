@@ -110,6 +110,7 @@ class TOstraQueryDesignerForm : public QWidget, public TOstraSQLBuilderFormBase 
   TOstraQBFieldListView* FieldRows;
   QTreeWidget* CalcRows;
   QPushButton *BitBtn1, *BitBtn2;  // add, delete a calculated row
+  QPushButton* CalcSelectField;    // the field chooser for the selected calculated row's column
   QListWidget* lstGroupLeft;
   QListWidget* lstGroupRight;
   QPushButton *btnAddGroup, *btnDeleteGroup, *SpeedButton1, *SpeedButton2;
@@ -163,6 +164,10 @@ class TOstraQueryDesignerForm : public QWidget, public TOstraSQLBuilderFormBase 
   // The expression editor on the selected condition's field (column 0) or
   // value (column 2), with the placed tables offered by alias.
   void EditWhereCell(int column);
+  // The field chooser for the selected calculated row, over the placed
+  // tables: the column := the choice, the output name := the part after its
+  // first "."; cancelled, both empty.
+  void CalcSelectFieldClick();
   void FillGroupSortLists();
   // Tool-bar commands.
   void btvewsqlClick();

@@ -5,6 +5,8 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -12,6 +14,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "design-forms/TOstraQueryDesignerForm.h"
+#include "design-forms/TOstraSQL.h"
 #include "design-forms/TQueryDesignStream.h"
 #include "design-forms/tests/QueryAreaFixture.h"
 #include "designer/TOstraDataBaseList.h"
@@ -414,6 +417,51 @@ TEST_F(QueryBuilder, AnEmbeddedBuilderOpensAModalCopy) {
   });
   b->OpenDataSource(node, true);
   EXPECT_EQ(ModalBuilder(), modal);
+}
+
+TEST_F(QueryBuilder, ACalculatedRowsColumnComesFromTheChooserOverThePlacedTables) {
+  TOstraXMLNode2* node = AddSource("src", dstSql, true);
+  TOstraQueryDesignerForm* b = Embedded();
+  b->OpenDataSource(node, false);
+  ASSERT_TRUE(Place(b, "orders", 0, 0));
+  b->pgcDesigner->setCurrentIndex(1);
+  b->BitBtn1->click();
+  ASSERT_EQ(b->Rows.Calcs.size(), 1u);
+  EXPECT_EQ(b->Rows.Calcs[0].Function, "SUM");
+  b->CalcRows->setCurrentItem(b->CalcRows->topLevelItem(0));
+  testing::WhenShown<QDialog>([](QDialog& chooser) {
+    auto* tree = chooser.findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);  // the placed window, by alias
+    QTreeWidgetItem* t = tree->topLevelItem(0);
+    EXPECT_EQ(t->text(0), "orders");
+    tree->setCurrentItem(t->child(t->childCount() - 1));  // orders.total
+    chooser.accept();
+  });
+  b->CalcSelectField->click();
+  EXPECT_EQ(b->Rows.Calcs[0].Column, "orders.total");
+  EXPECT_EQ(b->Rows.Calcs[0].Name, "total");
+  EXPECT_EQ(globals_.DataBaseTools, b->TableTools.get());  // the builder's tools are back
+  b->BuildSQL();
+  EXPECT_EQ(JoinSqlLines(b->SQLLines), "SELECT SUM(orders.total) AS total\r\nFROM orders orders\r\n");
+  // The function is chosen from the aggregate names; the expression is
+  // edited only for "EXPRESSION".
+  QAbstractItemDelegate* d = b->CalcRows->itemDelegate();
+  const QModelIndex function = b->CalcRows->model()->index(0, 2), expression = b->CalcRows->model()->index(0, 3);
+  QStyleOptionViewItem option;
+  std::unique_ptr<QWidget> combo(d->createEditor(b->CalcRows->viewport(), option, function));
+  ASSERT_NE(qobject_cast<QComboBox*>(combo.get()), nullptr);
+  EXPECT_EQ(qobject_cast<QComboBox*>(combo.get())->count(), 6);
+  EXPECT_EQ(d->createEditor(b->CalcRows->viewport(), option, expression), nullptr);
+  b->CalcRows->topLevelItem(0)->setText(2, "EXPRESSION");
+  std::unique_ptr<QWidget> edit(d->createEditor(b->CalcRows->viewport(), option, expression));
+  EXPECT_NE(edit, nullptr);
+  EXPECT_EQ(b->Rows.Calcs[0].Function, "EXPRESSION");
+  // A cancelled chooser empties the column and the name.
+  testing::WhenShown<QDialog>([](QDialog& chooser) { chooser.reject(); });
+  b->CalcSelectField->click();
+  EXPECT_EQ(b->Rows.Calcs[0].Column, "");
+  EXPECT_EQ(b->Rows.Calcs[0].Name, "");
 }
 
 // End to end, with the builder embedded in a host page: a SQL data source of
