@@ -4,6 +4,7 @@
 // host main window that records what it is told.
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -462,6 +463,35 @@ TEST_F(QueryBuilder, ACalculatedRowsColumnComesFromTheChooserOverThePlacedTables
   b->CalcSelectField->click();
   EXPECT_EQ(b->Rows.Calcs[0].Column, "");
   EXPECT_EQ(b->Rows.Calcs[0].Name, "");
+}
+
+TEST_F(QueryBuilder, TheReloadMenuListsTheDefaultAndTheOtherCatalogs) {
+  TOstraXMLNode2* node = AddSource("src", dstSql, true);
+  db_->DefDataBase = "main";
+  db_->SetCatalogNames("main;aux;other");
+  TOstraQueryDesignerForm* b = Embedded();
+  b->OpenDataSource(node, false);
+  b->FillCatalogMenu();
+  QList<QAction*> items = b->PopupDataBaseMenu->actions();
+  ASSERT_EQ(items.size(), 4);
+  EXPECT_EQ(FromQString(items[0]->text()), "main - " + LoadLocaleStr(kDefaultDatabaseText));
+  EXPECT_EQ(items[0]->data().toInt(), 0);
+  EXPECT_TRUE(items[0]->isChecked());
+  EXPECT_TRUE(items[1]->isSeparator());
+  EXPECT_EQ(items[1]->data().toInt(), -1);
+  EXPECT_EQ(FromQString(items[2]->text()), "aux - " + LoadLocaleStr(kOtherDatabaseText));
+  EXPECT_EQ(items[2]->data().toInt(), 2);  // the catalog's place in the list, plus one
+  EXPECT_EQ(items[3]->data().toInt(), 3);
+  // A table made meanwhile shows after the reload, which reads the schema again.
+  db_->Execute("CREATE TABLE added (x INTEGER)");
+  items[2]->trigger();
+  EXPECT_EQ(b->CurrentDefaultDatabase, "aux");
+  EXPECT_FALSE(db_->RefreshSchema);
+  EXPECT_EQ(b->lsbTables->findItems("added", Qt::MatchExactly).size(), 1);
+  b->FillCatalogMenu();
+  items = b->PopupDataBaseMenu->actions();
+  EXPECT_FALSE(items[0]->isChecked());
+  EXPECT_TRUE(items[2]->isChecked());
 }
 
 // End to end, with the builder embedded in a host page: a SQL data source of
