@@ -339,8 +339,8 @@ TOstraQBArea::TOstraQBArea(QWidget* parent) : QScrollArea(parent) {
 }
 
 TOstraQBArea::~TOstraQBArea() {
-  links_.clear();
-  for (TOstraQBTable* t : tables_) t->Area = this;  // their destructors run with the canvas
+  // The windows go while the area they call back is still whole.
+  ClearDesign();
 }
 
 QWidget* TOstraQBArea::Canvas() const { return canvas_; }
