@@ -110,6 +110,41 @@ class TCalcRowDelegate : public QStyledItemDelegate {
   }
 };
 
+// The condition rows' cells: the operator from an editable list of the
+// condition operators, the connector from a drop-down list of the
+// connectors.
+inline constexpr const char* kConditionOperators[] = {"=", ">", "<", ">=", "<=", "<>", "LIKE", "IN", "NOT IN",
+                                                     "NOT LIKE", "IS NULL", "IS NOT NULL", "BETWEEN", "NOT BETWEEN",
+                                                     "(+)="};
+inline constexpr const char* kConditionConnectors[] = {"AND", "OR", " "};
+
+class TWhereRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() == 1) {
+      auto* FiledOpCombo = new QComboBox(parent);
+      FiledOpCombo->setEditable(true);
+      for (const char* op : kConditionOperators) FiledOpCombo->addItem(op);
+      return FiledOpCombo;
+    }
+    if (index.column() == 3) {
+      auto* WhereOpCombo = new QComboBox(parent);
+      for (const char* c : kConditionConnectors) WhereOpCombo->addItem(c);
+      return WhereOpCombo;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* c = qobject_cast<QComboBox*>(editor)) c->setCurrentText(index.data().toString());
+    else QStyledItemDelegate::setEditorData(editor, index);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (auto* c = qobject_cast<QComboBox*>(editor)) model->setData(index, c->currentText());
+    else QStyledItemDelegate::setModelData(editor, model, index);
+  }
+};
+
 // Puts a tools object into the globals' slot while it lives.
 class TToolsInSlot {
  public:
@@ -278,6 +313,7 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
   FieldComboButton = new QPushButton(C("字段..."), whereTab);
   WhereComboButton = new QPushButton(C("表达式..."), whereTab);
   buttonsBeside(whereTab, WhereRows, {BitBtn3, BitBtn4, FieldComboButton, WhereComboButton});
+  WhereRows->setItemDelegate(new TWhereRowDelegate(WhereRows));
   {
     auto* l = new QHBoxLayout(groupTab);
     l->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
+#include "design-forms/TOstraFormExpressionBuilder.h"
 #include "design-forms/TOstraQueryDesignerForm.h"
 #include "design-forms/TOstraSQL.h"
 #include "design-forms/TQueryDesignStream.h"
@@ -492,6 +493,67 @@ TEST_F(QueryBuilder, TheReloadMenuListsTheDefaultAndTheOtherCatalogs) {
   items = b->PopupDataBaseMenu->actions();
   EXPECT_FALSE(items[0]->isChecked());
   EXPECT_TRUE(items[2]->isChecked());
+}
+
+TEST_F(QueryBuilder, AConditionRowIsEditedInItsCells) {
+  TOstraXMLNode2* node = AddSource("src", dstSql, true);
+  TOstraQueryDesignerForm* b = Embedded();
+  b->OpenDataSource(node, false);
+  ASSERT_TRUE(Place(b, "orders", 0, 0));
+  b->pgcDesigner->setCurrentIndex(4);
+  b->BitBtn3->click();
+  ASSERT_EQ(b->Rows.Wheres.size(), 1u);
+  EXPECT_EQ(b->Rows.Wheres[0].Field, "Fields");
+  EXPECT_EQ(b->Rows.Wheres[0].Operator, "");
+  QAbstractItemDelegate* d = b->WhereRows->itemDelegate();
+  QStyleOptionViewItem option;
+  auto* model = b->WhereRows->model();
+  std::unique_ptr<QWidget> op(d->createEditor(b->WhereRows->viewport(), option, model->index(0, 1)));
+  auto* ops = qobject_cast<QComboBox*>(op.get());
+  ASSERT_NE(ops, nullptr);
+  EXPECT_TRUE(ops->isEditable());
+  EXPECT_EQ(ops->count(), 15);
+  EXPECT_EQ(ops->itemText(14), "(+)=");
+  ops->setCurrentText("BETWEEN");
+  d->setModelData(ops, model, model->index(0, 1));
+  std::unique_ptr<QWidget> con(d->createEditor(b->WhereRows->viewport(), option, model->index(0, 3)));
+  auto* cons = qobject_cast<QComboBox*>(con.get());
+  ASSERT_NE(cons, nullptr);
+  EXPECT_FALSE(cons->isEditable());
+  EXPECT_EQ(cons->count(), 3);
+  op.reset();
+  con.reset();
+  // The expression editor on the field and on the value, with the placed
+  // tables offered by alias.
+  b->WhereRows->setCurrentItem(b->WhereRows->topLevelItem(0));
+  SelectSqlField() = [](QWidget*, AnsiString& choice) {
+    TStringList tables;
+    DesignFormsLibrary().Globals->DataBaseToolsObject()->GetTableNames(tables);
+    choice = tables.Count() == 1 ? tables[0] + ".total" : AnsiString("wrong tools");
+    return true;
+  };
+  testing::WhenShown<TOstraFormExpressionBuilder>([](TOstraFormExpressionBuilder& f) {
+    f.Edit->clear();
+    f.btnInsertDataField->click();
+    f.btok->click();
+  });
+  b->FieldComboButton->click();
+  testing::WhenShown<TOstraFormExpressionBuilder>([](TOstraFormExpressionBuilder& f) {
+    f.Edit->setPlainText("10 AND 100");
+    f.btok->click();
+  });
+  b->WhereComboButton->click();
+  SelectSqlField() = nullptr;
+  EXPECT_EQ(b->Rows.Wheres[0].Field, "orders.total");
+  EXPECT_EQ(b->Rows.Wheres[0].Operator, "BETWEEN");
+  EXPECT_EQ(b->Rows.Wheres[0].Value, "10 AND 100");
+  b->BuildSQL();
+  EXPECT_EQ(JoinSqlLines(b->SQLLines), "FROM orders orders\r\n WHERE orders.total BETWEEN 10 AND 100\r\n");
+  // Cancelled, the editor leaves the cell as it was.
+  testing::WhenShown<TOstraFormExpressionBuilder>([](TOstraFormExpressionBuilder& f) { f.BtCancel->click(); });
+  b->WhereComboButton->click();
+  EXPECT_EQ(b->Rows.Wheres[0].Value, "10 AND 100");
+  testing::Snapshot(*parent_, "query-builder-conditions");
 }
 
 // End to end, with the builder embedded in a host page: a SQL data source of
