@@ -238,6 +238,24 @@ TEST(PostgresSchema, SchemaQualifiedNamesAndColumns) {
   columns.Clear();
   LoadColumnNames(db, "qb_sales.orders", columns);
   EXPECT_EQ(columns.Count(), 3);
+  // Procedures: filled once, read again only while RefreshSchema is set.
+  db.Execute("CREATE FUNCTION qb_sales.total_of(c integer) RETURNS numeric AS 'SELECT 1::numeric' LANGUAGE sql");
+  LoadProcedureNames(db);
+  TOstraTableInfo proc;
+  ASSERT_TRUE(FindSchemaRecord(db.ProcedureCache, Variant("qb_sales.total_of"), proc));
+  EXPECT_EQ(proc.Type, "");
+  EXPECT_EQ(proc.Schema, "qb_sales");
+  const int procedures = CountNames(db.ProcedureCache);
+  db.Execute("CREATE FUNCTION qb_sales.later() RETURNS integer AS 'SELECT 1' LANGUAGE sql");
+  LoadProcedureNames(db);
+  EXPECT_EQ(CountNames(db.ProcedureCache), procedures);
+  db.RefreshSchema = true;
+  LoadProcedureNames(db);
+  db.RefreshSchema = false;
+  EXPECT_EQ(CountNames(db.ProcedureCache), procedures + 1);
+  TStringList procNames;
+  ListNames(db.ProcedureCache, procNames);
+  EXPECT_GE(procNames.IndexOf("qb_sales.later"), 0);
   db.Execute("DROP SCHEMA qb_sales CASCADE");
 }
 
