@@ -317,6 +317,27 @@ TOstraQBTableList::TOstraQBTableList(QWidget* parent) : QListWidget(parent) {
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformItemSizes(true);
+  setIconSize(QSize(16, 16));
+}
+
+void TOstraQBTableList::AddTableName(const QString& name) {
+  // A table: a grid of cells under a darker heading, 16 by 16.
+  static const QIcon icon = [] {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.fillRect(1, 2, 14, 12, Qt::white);
+    p.fillRect(1, 2, 14, 3, QColor(0, 84, 166));
+    p.setPen(QColor(90, 90, 90));
+    p.drawRect(1, 2, 13, 11);
+    p.drawLine(1, 8, 14, 8);
+    p.drawLine(1, 11, 14, 11);
+    p.drawLine(7, 5, 7, 13);
+    return QIcon(pm);
+  }();
+  auto* item = new QListWidgetItem(icon, name, this);
+  item->setSizeHint(QSize(0, kColumnRowHeight));
 }
 
 QStringList TOstraQBTableList::mimeTypes() const { return {kTableDragType}; }

@@ -148,6 +148,8 @@ class TOstraQBLink {
 class TOstraQBTableList : public QListWidget {
  public:
   explicit TOstraQBTableList(QWidget* parent = nullptr);
+  // A row of height 16: the table icon, then the name.
+  void AddTableName(const QString& name);
 
  protected:
   QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;

@@ -735,7 +735,7 @@ void TOstraQueryDesignerForm::RefreshTables() {
   TOstraDataBaseTools* tools = g && g->DataBaseToolsObject() ? g->DataBaseToolsObject() : TableTools.get();
   TStringList names;
   tools->GetTableNames(names);
-  for (int i = 0; i < names.Count(); ++i) lsbTables->addItem(ToQString(names[i]));
+  for (int i = 0; i < names.Count(); ++i) lsbTables->AddTableName(ToQString(names[i]));
 }
 
 void TOstraQueryDesignerForm::FillCatalogMenu() {
