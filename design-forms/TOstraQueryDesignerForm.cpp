@@ -650,9 +650,14 @@ void TOstraQueryDesignerForm::ReadDesign() {
 }
 
 void TOstraQueryDesignerForm::CommitEdits() {
+  // An in-place editor that is still open stores its text first (a tool
+  // button takes no focus, so leaving the editor is not what ends it).
   for (QTreeWidget* t : {static_cast<QTreeWidget*>(FieldRows), CalcRows, WhereRows}) {
-    if (QWidget* editor = t->focusWidget(); editor && editor != t) t->setFocus();
-    t->setFocus();
+    if (QWidget* editor = t->indexWidget(t->currentIndex())) {
+      QMetaObject::invokeMethod(t, "commitData", Q_ARG(QWidget*, editor));
+      QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget*, editor),
+                                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
   }
   ReadRowsFromViews();
 }

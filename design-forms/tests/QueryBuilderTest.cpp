@@ -8,6 +8,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -554,6 +555,29 @@ TEST_F(QueryBuilder, AConditionRowIsEditedInItsCells) {
   b->WhereComboButton->click();
   EXPECT_EQ(b->Rows.Wheres[0].Value, "10 AND 100");
   testing::Snapshot(*parent_, "query-builder-conditions");
+}
+
+// A cell still being edited when Save is pressed is stored with the rest.
+TEST_F(QueryBuilder, SavingTakesTheTextOfAnOpenCellEditor) {
+  TOstraXMLNode2* node = AddSource("src", dstSql, true);
+  TOstraQueryDesignerForm* b = Embedded();
+  b->OpenDataSource(node, false);
+  parent_->show();
+  TOstraQBTable* o = Place(b, "orders", 0, 0);
+  ASSERT_TRUE(o);
+  o->Columns->SetChecked(o->FindColumn("total"), true);
+  QTreeWidgetItem* row = b->FieldRows->topLevelItem(0);
+  ASSERT_NE(row, nullptr);
+  b->FieldRows->setCurrentItem(row, 0);
+  b->FieldRows->editItem(row, 0);
+  auto* editor = qobject_cast<QLineEdit*>(b->FieldRows->indexWidget(b->FieldRows->currentIndex()));
+  ASSERT_NE(editor, nullptr);
+  editor->setText(ToQString("\xbd\xf0\xb6\xee"));  // 金额
+  b->SpeedButton7->click();
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(node, rec);
+  EXPECT_EQ(DecodeBase64(rec.SourceDesc), "SELECT orders.total AS \xbd\xf0\xb6\xee\r\nFROM orders orders\r\n");
+  EXPECT_EQ(b->Rows.Fields[0].Name, "\xbd\xf0\xb6\xee");
 }
 
 // End to end, with the builder embedded in a host page: a SQL data source of
