@@ -42,6 +42,10 @@ class TOstraSQLBuilderFormBase {
   virtual void FitToParent(int width, int height) = 0;
   // Opens a data source's element of the project in the builder.
   virtual bool OpenDataSource(TOstraXMLNode2* node, bool modal) = 0;
+  // The builder's content no longer matches the project: cleared when the
+  // builder loads a data source, set when its window may close and when the
+  // designer program drops its run-time report data.
+  bool NeedsReload = false;
 };
 
 // Column widths of one of the main window's lists; -1 lets the list decide.

@@ -1,9 +1,12 @@
 // libVessaDesignForms.so: the design-forms library's fourteen exports. The
-// dialogs behind them are still to come: until then each dialog export
-// answers as a dialog the user cancelled (0, the caller's record left
-// untouched), the SQL builder is not made (none), and closing it does
-// nothing. None catches an exception.
+// SQL builder is made, returned and freed here; the other dialogs behind
+// them are still to come: until then each dialog export answers as a
+// dialog the user cancelled (0, the caller's record left untouched). None
+// catches an exception.
+#include <QtWidgets/QWidget>
+
 #include "design-forms/DesignFormsLibrary.h"
+#include "design-forms/TOstraQueryDesignerForm.h"
 #include "foundation/DesignLibraryAbi.h"
 
 using namespace vr;
@@ -12,8 +15,11 @@ extern "C" {
 
 int32_t VessaDesigneDllVer() { return kDesignLibraryVersion; }
 int32_t Exp_ShowProceBuilderForm(TOstraXMLNode2*) { return kDesignFalse; }
-void Exp_CloseSQLBuilderForm() {}
-TOstraSQLBuilderFormBase* Exp_CreateSQLBuilderForm(void*) { return nullptr; }
+void Exp_CloseSQLBuilderForm() { CloseSQLBuilderForm(); }
+// parent: the host's page (a QWidget) to embed the builder into, or none.
+TOstraSQLBuilderFormBase* Exp_CreateSQLBuilderForm(void* parent) {
+  return CreateSQLBuilderForm(static_cast<QWidget*>(parent));
+}
 int32_t Exp_ShowSQLBuilderForm(void*) { return kDesignFalse; }
 void Exp_ShowSQLForm(TXmlDataSourceRecord*) {}
 int32_t Exp_ShowScriptEditorForm(TXmlFunctionsInfo*) { return kDesignFalse; }

@@ -1,0 +1,949 @@
+// The SQL query builder window.
+#include "design-forms/TOstraQueryDesignerForm.h"
+
+#include <QtCore/QEventLoop>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QDropEvent>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+#include <QtGui/QGuiApplication>
+
+#include "design-forms/DesignFormsLibrary.h"
+#include "design-forms/TOstraDataBaseToolsSQLDesigner.h"
+#include "design-forms/TOstraFormExpressionBuilder.h"
+#include "design-forms/TOstraQBArea.h"
+#include "design-forms/TOstraSQL.h"
+#include "design-forms/TOstraSchemaCache.h"
+#include "design-forms/TQueryDesignStream.h"
+#include "designer/TOstraDataBase.h"
+#include "designer/TOstraDataBaseList.h"
+#include "designer/TSyntaxMemo.h"
+#include "engine/TOstraLocalize.h"
+#include "foundation/ProjectRecords.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "hosts/Ostra_CommUtil.h"
+#include "hosts/TOstraReportBase.h"
+#include "hosts/forms/TReportsFormBase.h"
+#include "platform/data/TADOQuery.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Cp936.h"
+#include "platform/rtl/ModalResult.h"
+#include "platform/rtl/UiService.h"
+#include "platform/ui/QtText.h"
+
+namespace vr {
+
+namespace {
+
+// The window's captions that the string table does not number here.
+QString C(const char* utf8) { return QString::fromUtf8(utf8); }
+QString T(int id) { return ToQString(LoadLocaleStr(id)); }
+
+constexpr int kFieldsTab = 0, kCalcTab = 1, kGroupTab = 2, kSortTab = 3, kWhereTab = 4;
+constexpr int kVisualPage = 0, kTextPage = 1;
+constexpr const char* kSumFunction = "SUM";
+constexpr const char* kNewConditionField = "Fields";
+
+QTreeWidget* RowList(QWidget* parent, const std::vector<std::pair<const char*, int>>& columns) {
+  auto* t = new QTreeWidget(parent);
+  t->setRootIsDecorated(false);
+  t->setColumnCount(static_cast<int>(columns.size()));
+  QStringList labels;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    labels << C(columns[i].first);
+    t->setColumnWidth(static_cast<int>(i), columns[i].second);
+  }
+  t->setHeaderLabels(labels);
+  t->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  return t;
+}
+
+QTreeWidgetItem* RowItem(QTreeWidget* t, const std::vector<AnsiString>& cells, bool editable) {
+  QStringList texts;
+  for (const AnsiString& c : cells) texts << ToQString(c);
+  auto* item = new QTreeWidgetItem(t, texts);
+  if (editable) item->setFlags(item->flags() | Qt::ItemIsEditable);
+  return item;
+}
+
+AnsiString Cell(const QTreeWidgetItem* item, int column) { return FromQString(item->text(column)); }
+
+// The calculated rows' cells: the function from a drop-down list of the
+// aggregate names; the expression editable only while the function is
+// "EXPRESSION".
+class TCalcRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() == 2) {
+      auto* cmbCalc = new QComboBox(parent);
+      for (const char* name : kAggregateNames) cmbCalc->addItem(name);
+      return cmbCalc;
+    }
+    if (index.column() == 3 &&
+        index.siblingAtColumn(2).data().toString().compare(kAggregateNames[kExpressionAggregate], Qt::CaseInsensitive) != 0)
+      return nullptr;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* c = qobject_cast<QComboBox*>(editor)) c->setCurrentText(index.data().toString());
+    else QStyledItemDelegate::setEditorData(editor, index);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (auto* c = qobject_cast<QComboBox*>(editor)) model->setData(index, c->currentText());
+    else QStyledItemDelegate::setModelData(editor, model, index);
+  }
+};
+
+// The condition rows' cells: the operator from an editable list of the
+// condition operators, the connector from a drop-down list of the
+// connectors.
+inline constexpr const char* kConditionOperators[] = {"=", ">", "<", ">=", "<=", "<>", "LIKE", "IN", "NOT IN",
+                                                     "NOT LIKE", "IS NULL", "IS NOT NULL", "BETWEEN", "NOT BETWEEN",
+                                                     "(+)="};
+inline constexpr const char* kConditionConnectors[] = {"AND", "OR", " "};
+
+class TWhereRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() == 1) {
+      auto* FiledOpCombo = new QComboBox(parent);
+      FiledOpCombo->setEditable(true);
+      for (const char* op : kConditionOperators) FiledOpCombo->addItem(op);
+      return FiledOpCombo;
+    }
+    if (index.column() == 3) {
+      auto* WhereOpCombo = new QComboBox(parent);
+      for (const char* c : kConditionConnectors) WhereOpCombo->addItem(c);
+      return WhereOpCombo;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* c = qobject_cast<QComboBox*>(editor)) c->setCurrentText(index.data().toString());
+    else QStyledItemDelegate::setEditorData(editor, index);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (auto* c = qobject_cast<QComboBox*>(editor)) model->setData(index, c->currentText());
+    else QStyledItemDelegate::setModelData(editor, model, index);
+  }
+};
+
+// Puts a tools object into the globals' slot while it lives.
+class TToolsInSlot {
+ public:
+  explicit TToolsInSlot(TOstraDataBaseTools* tools) {
+    if ((g_ = DesignFormsLibrary().Globals)) {
+      saved_ = g_->DataBaseTools;
+      g_->DataBaseTools = tools;
+    }
+  }
+  ~TToolsInSlot() {
+    if (g_) g_->DataBaseTools = saved_;
+  }
+
+ private:
+  TVessaFormBaseVarGlobals* g_ = nullptr;
+  TObject* saved_ = nullptr;
+};
+
+TDesignerBaseGlobals* Options() {
+  TVessaFormBaseVarGlobals* g = DesignFormsLibrary().Globals;
+  return g ? g->DesignerOptions : nullptr;
+}
+
+}  // namespace
+
+TOstraQBFieldListView::TOstraQBFieldListView(TOstraQBArea* area, QWidget* parent) : QTreeWidget(parent), area_(area) {
+  setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DropOnly);
+}
+
+void TOstraQBFieldListView::dropEvent(QDropEvent* e) {
+  if (!e->mimeData()->hasFormat(kColumnDragType)) return;
+  const quintptr id = e->mimeData()->data(kColumnDragType).toULongLong();
+  for (TOstraQBTable* t : area_->Tables())
+    if (reinterpret_cast<quintptr>(t) == id) {
+      e->accept();
+      t->Columns->SetChecked(t->Columns->currentRow(), true);
+    }
+}
+
+void TOstraQBFieldListView::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasFormat(kColumnDragType)) e->acceptProposedAction();
+}
+
+void TOstraQBFieldListView::dragMoveEvent(QDragMoveEvent* e) {
+  if (e->mimeData()->hasFormat(kColumnDragType)) e->acceptProposedAction();
+}
+
+TOstraQueryDesignerForm*& CurrentBuilder() {
+  static TOstraQueryDesignerForm* b = nullptr;
+  return b;
+}
+
+TOstraQueryDesignerForm*& ModalBuilder() {
+  static TOstraQueryDesignerForm* b = nullptr;
+  return b;
+}
+
+TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
+    : QWidget(parent, embedded ? Qt::Widget : Qt::Window), Embedded(embedded) {
+  setWindowTitle(T(kBuilderCaptionText));
+  QFont f(C("宋体"));
+  f.setPointSize(9);
+  setFont(f);
+  resize(kBuilderWidth, kBuilderHeight);
+  CurrentBuilder() = this;
+
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(2, 2, 2, 2);
+  ToolBar2 = new QToolBar(this);
+  QAction* lastAction = nullptr;
+  auto tool = [&](const char* caption) {
+    auto* b = new QToolButton(ToolBar2);
+    b->setText(C(caption));
+    b->setAutoRaise(true);
+    lastAction = ToolBar2->addWidget(b);
+    return b;
+  };
+  btvewsql = tool("查看SQL语句");
+  SpeedButton4 = tool("保存并查看");
+  SpeedButton7 = tool("保存");
+  CloseDivider = ToolBar2->addSeparator();
+  SpeedButton29 = tool("关闭");
+  CloseAction = lastAction;
+  top->addWidget(ToolBar2);
+  auto* group = new QGroupBox(C("设计区域"), this);
+  top->addWidget(group, 1);
+  auto* gl = new QVBoxLayout(group);
+  PageControl = new QTabWidget(group);
+  PageControl->tabBar()->hide();
+  gl->addWidget(PageControl);
+  VisuleSQLPage = new QWidget;
+  EditSQLPage = new QWidget;
+  VisuleSQLPage->setObjectName("VisuleSQLPage");
+  EditSQLPage->setObjectName("EditSQLPage");
+  PageControl->addTab(VisuleSQLPage, "VisuleSQLPage");
+  PageControl->addTab(EditSQLPage, "EditSQLPage");
+  auto* el = new QVBoxLayout(EditSQLPage);
+  EditSQLMemo = new TSyntaxMemo(EditSQLPage);
+  EditSQLMemo->SetSyntax(kSyntaxSql);
+  EditSQLMemo->SetFontFace("Courier New", 10);
+  el->addWidget(EditSQLMemo);
+
+  // The visual page: the area and the table list above the row tabs.
+  auto* vl = new QVBoxLayout(VisuleSQLPage);
+  vl->setContentsMargins(0, 0, 0, 0);
+  DesignerSplitter = new QSplitter(Qt::Vertical, VisuleSQLPage);
+  vl->addWidget(DesignerSplitter, 1);
+  TableSplitter = new QSplitter(Qt::Horizontal, DesignerSplitter);
+  DesignArea = new TOstraQBArea(TableSplitter);
+  Panel16 = new QWidget(TableSplitter);
+  auto* pl = new QVBoxLayout(Panel16);
+  pl->setContentsMargins(0, 0, 0, 0);
+  SpeedButton3 = new QToolButton(Panel16);
+  SpeedButton3->setText(C("重新装载数据库表"));
+  SpeedButton3->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  pl->addWidget(SpeedButton3);
+  lsbTables = new TOstraQBTableList(Panel16);
+  pl->addWidget(lsbTables);
+  TableSplitter->setStretchFactor(0, 1);
+  PopupDataBaseMenu = new QMenu(this);
+
+  pgcDesigner = new QTabWidget(DesignerSplitter);
+  DesignerSplitter->setStretchFactor(0, 1);
+  auto* fieldsTab = new QWidget;
+  auto* calcTab = new QWidget;
+  auto* groupTab = new QWidget;
+  auto* sortTab = new QWidget;
+  auto* whereTab = new QWidget;
+  pgcDesigner->addTab(fieldsTab, C("选择字段"));
+  pgcDesigner->addTab(calcTab, C("计算字段"));
+  pgcDesigner->addTab(groupTab, C("分组"));
+  pgcDesigner->addTab(sortTab, C("排序"));
+  pgcDesigner->addTab(whereTab, C("条件"));
+  {
+    auto* l = new QVBoxLayout(fieldsTab);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* fr = new TOstraQBFieldListView(DesignArea, fieldsTab);
+    fr->setRootIsDecorated(false);
+    fr->setColumnCount(2);
+    fr->setHeaderLabels({C("字段别名"), C("字段(表别名.字段)")});
+    fr->setColumnWidth(0, 100);
+    fr->setColumnWidth(1, 200);
+    fr->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    FieldRows = fr;
+    l->addWidget(FieldRows);
+  }
+  auto buttonsBeside = [](QWidget* tab, QWidget* list, std::vector<QPushButton*> buttons) {
+    auto* l = new QHBoxLayout(tab);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(list, 1);
+    auto* bl = new QVBoxLayout;
+    for (QPushButton* b : buttons) bl->addWidget(b);
+    bl->addStretch();
+    l->addLayout(bl);
+  };
+  CalcRows = RowList(calcTab, {{"字段", 180}, {"字段别名", 100}, {"函数", 100}, {"表达式", 120}});
+  BitBtn1 = new QPushButton(C("增加"), calcTab);
+  BitBtn2 = new QPushButton(C("删除"), calcTab);
+  CalcSelectField = new QPushButton(C("字段..."), calcTab);
+  buttonsBeside(calcTab, CalcRows, {BitBtn1, BitBtn2, CalcSelectField});
+  CalcRows->setItemDelegate(new TCalcRowDelegate(CalcRows));
+  WhereRows = RowList(whereTab, {{"字段", 200}, {"操作符", 80}, {"表达式", 200}, {"操作", 80}});
+  BitBtn3 = new QPushButton(C("增加"), whereTab);
+  BitBtn4 = new QPushButton(C("删除"), whereTab);
+  FieldComboButton = new QPushButton(C("字段..."), whereTab);
+  WhereComboButton = new QPushButton(C("表达式..."), whereTab);
+  buttonsBeside(whereTab, WhereRows, {BitBtn3, BitBtn4, FieldComboButton, WhereComboButton});
+  WhereRows->setItemDelegate(new TWhereRowDelegate(WhereRows));
+  {
+    auto* l = new QHBoxLayout(groupTab);
+    l->setContentsMargins(0, 0, 0, 0);
+    lstGroupLeft = new QListWidget(groupTab);
+    lstGroupRight = new QListWidget(groupTab);
+    btnAddGroup = new QPushButton(">>", groupTab);
+    btnDeleteGroup = new QPushButton("<<", groupTab);
+    SpeedButton1 = new QPushButton(C("下移"), groupTab);
+    SpeedButton2 = new QPushButton(C("上移"), groupTab);
+    auto* mid = new QVBoxLayout;
+    mid->addStretch();
+    mid->addWidget(btnAddGroup);
+    mid->addWidget(btnDeleteGroup);
+    mid->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(SpeedButton1);
+    right->addWidget(SpeedButton2);
+    right->addStretch();
+    l->addWidget(lstGroupLeft, 1);
+    l->addLayout(mid);
+    l->addWidget(lstGroupRight, 1);
+    l->addLayout(right);
+  }
+  {
+    auto* l = new QHBoxLayout(sortTab);
+    l->setContentsMargins(0, 0, 0, 0);
+    lstSortLeft = new QListWidget(sortTab);
+    lsvSortRight = RowList(sortTab, {{"Field", 190}, {"ASC/DEC", 70}});
+    lsvSortRight->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    btnAddSort = new QPushButton(">>", sortTab);
+    btnDeleteSort = new QPushButton("<<", sortTab);
+    btnSortAsc = new QPushButton("A..Z", sortTab);
+    btnSortDec = new QPushButton("Z..A", sortTab);
+    SpeedButton5 = new QPushButton(C("下移"), sortTab);
+    SpeedButton6 = new QPushButton(C("上移"), sortTab);
+    auto* mid = new QVBoxLayout;
+    mid->addStretch();
+    mid->addWidget(btnAddSort);
+    mid->addWidget(btnDeleteSort);
+    mid->addStretch();
+    auto* right = new QVBoxLayout;
+    for (QPushButton* b : {btnSortAsc, btnSortDec, SpeedButton5, SpeedButton6}) right->addWidget(b);
+    right->addStretch();
+    l->addWidget(lstSortLeft, 1);
+    l->addLayout(mid);
+    l->addWidget(lsvSortRight, 1);
+    l->addLayout(right);
+  }
+  DistinctCheckBox = new QCheckBox(C("取不重复数据"), VisuleSQLPage);
+  vl->addWidget(DistinctCheckBox);
+  pgcDesigner->setCurrentIndex(kFieldsTab);
+  if (Embedded) {
+    CloseAction->setVisible(false);
+    CloseDivider->setVisible(false);
+  }
+
+  // The design area works on the builder's rows and table list.
+  DesignArea->TableList = lsbTables;
+  DesignArea->Rows = &Rows;
+  DesignArea->RowsChanged = [this] { ShowRows(); };
+  TableTools = std::make_unique<TOstraDataBaseToolsSQLDesigner>();
+  PlacedTableTools = std::make_unique<TOstraDataBaseToolsSQLDesigner2>(DesignArea);
+  if (TReportsFormBase* mw = MainWindow()) TableTools->Progress = &mw->ProgressForm();
+  if (TVessaFormBaseVarGlobals* g = DesignFormsLibrary().Globals) {
+    g->DataBaseTools = TableTools.get();
+    g->SqlBuilderForm = this;
+  }
+  ApplyGeometry();
+
+  // Handlers.
+  connect(btvewsql, &QToolButton::clicked, this, [this] { btvewsqlClick(); });
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
+  connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
+  connect(SpeedButton29, &QToolButton::clicked, this, [this] { SpeedButton29Click(); });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] {
+    FillCatalogMenu();
+    PopupDataBaseMenu->popup(SpeedButton3->mapToGlobal(QPoint(0, SpeedButton3->height())));
+  });
+  connect(lsbTables, &QListWidget::itemDoubleClicked, this, [this] { DesignArea->AddTable(0, 0); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { AddCalcRow(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { DeleteSelected(CalcRows); });
+  connect(CalcSelectField, &QPushButton::clicked, this, [this] { CalcSelectFieldClick(); });
+  connect(BitBtn3, &QPushButton::clicked, this, [this] { AddWhereRow(); });
+  connect(BitBtn4, &QPushButton::clicked, this, [this] { DeleteSelected(WhereRows); });
+  connect(FieldComboButton, &QPushButton::clicked, this, [this] { EditWhereCell(0); });
+  connect(WhereComboButton, &QPushButton::clicked, this, [this] { EditWhereCell(2); });
+  for (QTreeWidget* t : {static_cast<QTreeWidget*>(FieldRows), CalcRows, WhereRows}) {
+    connect(t, &QTreeWidget::itemChanged, this, [this] {
+      if (!filling_) ReadRowsFromViews();
+    });
+    connect(t, &QTreeWidget::itemDoubleClicked, this, [this, t](QTreeWidgetItem* item) {
+      t->setCurrentItem(item);
+      DeleteSelected(t);
+    });
+  }
+  connect(pgcDesigner, &QTabWidget::currentChanged, this, [this](int i) {
+    if (i == kGroupTab || i == kSortTab) FillGroupSortLists();
+  });
+  auto addGroup = [this] {
+    if (QListWidgetItem* it = lstGroupLeft->currentItem()) {
+      Rows.Groups.push_back(FromQString(it->text()));
+      ShowRows();
+    }
+  };
+  auto deleteGroup = [this] {
+    const int r = lstGroupRight->currentRow();
+    if (r < 0) return;
+    Rows.Groups.erase(Rows.Groups.begin() + r);
+    ShowRows();
+  };
+  connect(btnAddGroup, &QPushButton::clicked, this, addGroup);
+  connect(lstGroupLeft, &QListWidget::itemDoubleClicked, this, addGroup);
+  connect(btnDeleteGroup, &QPushButton::clicked, this, deleteGroup);
+  connect(lstGroupRight, &QListWidget::itemDoubleClicked, this, deleteGroup);
+  auto moveGroup = [this](int by) {
+    const int r = lstGroupRight->currentRow(), to = r + by;
+    if (r < 0 || to < 0 || to >= static_cast<int>(Rows.Groups.size())) return;
+    std::swap(Rows.Groups[r], Rows.Groups[to]);
+    ShowRows();
+    lstGroupRight->setCurrentRow(to);
+  };
+  connect(SpeedButton1, &QPushButton::clicked, this, [moveGroup] { moveGroup(1); });
+  connect(SpeedButton2, &QPushButton::clicked, this, [moveGroup] { moveGroup(-1); });
+  auto addSort = [this] {
+    if (QListWidgetItem* it = lstSortLeft->currentItem()) {
+      Rows.Sorts.push_back({FromQString(it->text()), ""});
+      ShowRows();
+    }
+  };
+  auto deleteSort = [this] {
+    const int r = lsvSortRight->indexOfTopLevelItem(lsvSortRight->currentItem());
+    if (r < 0) return;
+    Rows.Sorts.erase(Rows.Sorts.begin() + r);
+    ShowRows();
+  };
+  connect(btnAddSort, &QPushButton::clicked, this, addSort);
+  connect(lstSortLeft, &QListWidget::itemDoubleClicked, this, addSort);
+  connect(btnDeleteSort, &QPushButton::clicked, this, deleteSort);
+  connect(lsvSortRight, &QTreeWidget::itemDoubleClicked, this, deleteSort);
+  auto markSort = [this](bool descending) {
+    const int r = lsvSortRight->indexOfTopLevelItem(lsvSortRight->currentItem());
+    if (r < 0) return;
+    Rows.Sorts[r].Mark = descending ? LoadLocaleStr(kDescendingText) : AnsiString();
+    ShowRows();
+    lsvSortRight->setCurrentItem(lsvSortRight->topLevelItem(r));
+  };
+  connect(btnSortAsc, &QPushButton::clicked, this, [markSort] { markSort(false); });
+  connect(btnSortDec, &QPushButton::clicked, this, [markSort] { markSort(true); });
+  auto moveSort = [this](int by) {
+    const int r = lsvSortRight->indexOfTopLevelItem(lsvSortRight->currentItem()), to = r + by;
+    if (r < 0 || to < 0 || to >= static_cast<int>(Rows.Sorts.size())) return;
+    std::swap(Rows.Sorts[r], Rows.Sorts[to]);
+    ShowRows();
+    lsvSortRight->setCurrentItem(lsvSortRight->topLevelItem(to));
+    lsvSortRight->scrollToItem(lsvSortRight->topLevelItem(to));
+  };
+  connect(SpeedButton5, &QPushButton::clicked, this, [moveSort] { moveSort(1); });
+  connect(SpeedButton6, &QPushButton::clicked, this, [moveSort] { moveSort(-1); });
+}
+
+TOstraQueryDesignerForm::~TOstraQueryDesignerForm() {
+  if (TVessaFormBaseVarGlobals* g = DesignFormsLibrary().Globals) {
+    if (g->DataBaseTools == TableTools.get() || g->DataBaseTools == PlacedTableTools.get()) g->DataBaseTools = nullptr;
+    if (g->SqlBuilderForm == this) g->SqlBuilderForm = nullptr;
+  }
+  if (CurrentBuilder() == this) CurrentBuilder() = nullptr;
+  if (ModalBuilder() == this) ModalBuilder() = nullptr;
+  DesignArea->ClearDesign();
+}
+
+TReportsFormBase* TOstraQueryDesignerForm::MainWindow() const { return DesignFormsLibrary().MainWindow; }
+
+void TOstraQueryDesignerForm::ApplyGeometry() {
+  TDesignerBaseGlobals* o = Options();
+  if (!o || !o->SQL_DesignFormParams) return;
+  QRect g = geometry();
+  if (o->SQL_DesignForm_X > 0) g.moveLeft(o->SQL_DesignForm_X);
+  if (o->SQL_DesignForm_Y > 0) g.moveTop(o->SQL_DesignForm_Y);
+  if (o->SQL_DesignForm_Height > 0) g.setHeight(o->SQL_DesignForm_Height);
+  if (o->SQL_DesignForm_Width > 0) g.setWidth(o->SQL_DesignForm_Width);
+  setGeometry(g);
+  if (o->SQL_DesignForm_Table > 0) Panel16->resize(o->SQL_DesignForm_Table, Panel16->height());
+  if (o->SQL_DesignForm_Table > 0) {
+    const int total = std::max(TableSplitter->width(), o->SQL_DesignForm_Table + 100);
+    TableSplitter->setSizes({total - o->SQL_DesignForm_Table, o->SQL_DesignForm_Table});
+  }
+  if (o->SQL_DesignForm_Designer_Height > 0) {
+    const int total = std::max(DesignerSplitter->height(), o->SQL_DesignForm_Designer_Height + 100);
+    DesignerSplitter->setSizes({total - o->SQL_DesignForm_Designer_Height, o->SQL_DesignForm_Designer_Height});
+  }
+}
+
+void TOstraQueryDesignerForm::StoreGeometry() {
+  TDesignerBaseGlobals* o = Options();
+  if (!o || !o->SQL_DesignFormParams) return;
+  o->SQL_DesignForm_X = x();
+  o->SQL_DesignForm_Y = y();
+  o->SQL_DesignForm_Width = width();
+  o->SQL_DesignForm_Height = height();
+  o->SQL_DesignForm_Table = TableSplitter->sizes().value(1);
+  o->SQL_DesignForm_Designer_Height = DesignerSplitter->sizes().value(1);
+}
+
+void TOstraQueryDesignerForm::FitToParent(int w, int h) {
+  TOstraQueryDesignerForm* b = CurrentBuilder() ? CurrentBuilder() : this;
+  b->setGeometry(0, 0, w, h);
+}
+
+int TOstraQueryDesignerForm::ShowModal() {
+  modalResult_ = mrNone;
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  loop.exec();
+  modalLoop_ = nullptr;
+  setWindowModality(Qt::NonModal);
+  return modalResult_;
+}
+
+void TOstraQueryDesignerForm::SetModalResult(int result) {
+  modalResult_ = result;
+  close();
+}
+
+void TOstraQueryDesignerForm::closeEvent(QCloseEvent* e) {
+  if (!CheckModified()) {
+    e->ignore();
+    return;
+  }
+  NeedsReload = true;
+  StoreGeometry();
+  e->accept();
+  if (modalLoop_) modalLoop_->quit();
+}
+
+bool TOstraQueryDesignerForm::OpenDataSource(TOstraXMLNode2* node, bool modal) {
+  if (!Embedded) {
+    LoadDataSource(node);
+    return ShowModal() == mrOk;
+  }
+  if (modal) {
+    if (!ModalBuilder()) ModalBuilder() = new TOstraQueryDesignerForm(MainWindow(), false);
+    TOstraQueryDesignerForm* embedded = this;
+    CurrentBuilder() = ModalBuilder();
+    ModalBuilder()->LoadDataSource(node);
+    const bool ok = ModalBuilder()->ShowModal() == mrOk;
+    CurrentBuilder() = embedded;
+    if (TVessaFormBaseVarGlobals* g = DesignFormsLibrary().Globals) g->DataBaseTools = TableTools.get();
+    return ok;
+  }
+  LoadDataSource(node);
+  show();
+  return false;
+}
+
+void TOstraQueryDesignerForm::ClearDesign() {
+  Rows.Clear();
+  lstGroupLeft->clear();
+  lstSortLeft->clear();
+  DesignArea->ClearDesign();
+  ShowRows();
+}
+
+void TOstraQueryDesignerForm::LoadDataSource(TOstraXMLNode2* node) {
+  pgcDesigner->setCurrentIndex(kFieldsTab);
+  if (!node) return;
+  DataSourceNode = node;
+  NeedsReload = false;
+  ClearDesign();
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(node, rec);
+  StoredSQL = rec.SourceDesc;
+  SourceName = rec.SourceName;
+  TReportsFormBase* mw = MainWindow();
+  switch (rec.Type) {
+    case dstSql: {
+      auto* list = mw ? dynamic_cast<TOstraDataBaseList*>(mw->ConnectionList) : nullptr;
+      if (!list || !list->SelectDataBase(rec.UseDataBase)) {
+        // The list has reported it; nothing can be saved into this source.
+        DataSourceNode = nullptr;
+        StoredSQL.clear();
+        Connection = nullptr;
+        return;
+      }
+      Connection = list->GetCurrent();
+      TableTools->Connection = Connection;
+      DesignArea->SchemaRows = Connection ? &Connection->TableCache : nullptr;
+      RefreshTables();
+      RawDataSet = mw->Project().FindDataSourceComponent(rec, 0);
+      if (rec.VisibleSQL) {
+        PageControl->setCurrentIndex(kVisualPage);
+        TDecodedDesign d = DecodeDesign(rec.DesignSourceDesc);
+        DesignStream = std::move(d.Bytes);
+        LegacyLines = std::move(d.LegacyLines);
+        ReadDesign();
+        btvewsql->setEnabled(true);
+      } else {
+        PageControl->setCurrentIndex(kTextPage);
+        AnsiString sql;
+        if (auto* q = dynamic_cast<TADOQuery*>(RawDataSet)) sql = q->SQLText();
+        else sql = DecodeBase64(rec.SourceDesc);
+        EditSQLMemo->GetLines().SetText(sql);
+        btvewsql->setEnabled(false);
+      }
+      break;
+    }
+    case dstOverSources: {
+      RawXQuery = mw ? mw->Project().FindDataSourceComponent(rec, 0) : nullptr;
+      PageControl->setCurrentIndex(kTextPage);
+      AnsiString sql;
+      if (auto* x = dynamic_cast<TOstraxQueryUtil*>(RawXQuery)) sql = x->GetSqlText();
+      else sql = DecodeBase64(rec.SourceDesc);
+      EditSQLMemo->GetLines().SetText(sql);
+      btvewsql->setEnabled(false);
+      break;
+    }
+    default:
+      if (mw) mw->ShowReportError(LoadLocaleStr(kNoteCaptionText), LoadLocaleStr(kXmlSourceNoteText), "", true);
+      break;
+  }
+}
+
+void TOstraQueryDesignerForm::WriteDesign() { DesignStream = WriteQueryDesign(DesignArea->Snapshot(DistinctCheckBox->isChecked())); }
+
+void TOstraQueryDesignerForm::ReadDesign() {
+  TQueryDesign d;
+  AnsiString error;
+  const bool ok = !LegacyLines.empty() ? ReadLegacyQueryDesign(LegacyLines, d, error)
+                                       : ReadQueryDesign(DesignStream, d, error);
+  DistinctCheckBox->setChecked(d.Distinct);
+  DesignArea->ApplyDesign(d);
+  if (!ok) UiService().ShowError(LoadLocaleStr(kBuilderCaptionText), error);
+}
+
+void TOstraQueryDesignerForm::CommitEdits() {
+  // An in-place editor that is still open stores its text first (a tool
+  // button takes no focus, so leaving the editor is not what ends it).
+  for (QTreeWidget* t : {static_cast<QTreeWidget*>(FieldRows), CalcRows, WhereRows}) {
+    if (QWidget* editor = t->indexWidget(t->currentIndex())) {
+      QMetaObject::invokeMethod(t, "commitData", Q_ARG(QWidget*, editor));
+      QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget*, editor),
+                                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+  }
+  ReadRowsFromViews();
+}
+
+void TOstraQueryDesignerForm::BuildSQL() {
+  CommitEdits();
+  TOstraSQL sql;
+  SQLLines = sql.Build(DesignArea->Snapshot(DistinctCheckBox->isChecked()), DesignerSqlTextOptions());
+}
+
+AnsiString TOstraQueryDesignerForm::CurrentSqlText() {
+  if (btvewsql->isEnabled()) {
+    BuildSQL();
+    return JoinSqlLines(SQLLines);
+  }
+  return EditSQLMemo->GetLines().Text();
+}
+
+bool TOstraQueryDesignerForm::CheckModified() {
+  const AnsiString encoded = EncodeBase64(CurrentSqlText(), 0);
+  if (encoded != StoredSQL) {
+    const int answer = UiService().MessageBox(LoadLocaleStr(kStatementChangedText), LoadLocaleStr(kBuilderCaptionText),
+                                              MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES) {
+      CommitEdits();
+      SaveDataSource();
+    }
+  }
+  StoredSQL = encoded;
+  return true;
+}
+
+void TOstraQueryDesignerForm::SaveDataSource() {
+  if (!DataSourceNode) return;
+  TReportsFormBase* mw = MainWindow();
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(DataSourceNode, rec);
+  std::vector<AnsiString> params;
+  auto takeQuery = [&](TComponent* raw, const AnsiString& sql) {
+    if (auto* q = dynamic_cast<TADOQuery*>(raw)) {
+      q->SetSQL(sql);
+      for (int i = 0; i < q->Parameters().Count(); ++i) params.push_back(q->Parameters().Items(i).Name);
+    } else if (auto* x = dynamic_cast<TOstraxQueryUtil*>(raw)) {
+      x->SetEncodedSql(EncodeBase64(sql, 0));
+      for (int i = 0; i < x->Params.Count(); ++i) params.push_back(x->Params.Items(i).Name);
+    }
+  };
+  if (rec.Type == dstSql) {
+    AnsiString sql;
+    if (rec.VisibleSQL) {
+      WriteDesign();
+      BuildSQL();
+      sql = JoinSqlLines(SQLLines);
+      rec.DesignSourceDesc = EncodeDesign(DesignStream);
+    } else {
+      sql = EditSQLMemo->GetLines().Text();
+    }
+    rec.SourceDesc = EncodeBase64(sql, 0);
+    takeQuery(RawDataSet, sql);
+  } else if (rec.Type == dstOverSources) {
+    const AnsiString sql = EditSQLMemo->GetLines().Text();
+    rec.SourceDesc = EncodeBase64(sql, 0);
+    takeQuery(RawXQuery, sql);
+  } else {
+    return;
+  }
+  if (mw) {
+    TReportsBase& project = mw->Project();
+    FillDataParamNames(rec, params, [&project](const AnsiString& name) { return project.FindParamNode(name); });
+  }
+  UpdateDataSourceNode(rec, *DataSourceNode);
+  StoredSQL = rec.SourceDesc;
+  if (mw) mw->SetModified(true);
+}
+
+void TOstraQueryDesignerForm::RefreshTables() {
+  lsbTables->clear();
+  TVessaFormBaseVarGlobals* g = DesignFormsLibrary().Globals;
+  TOstraDataBaseTools* tools = g && g->DataBaseToolsObject() ? g->DataBaseToolsObject() : TableTools.get();
+  TStringList names;
+  tools->GetTableNames(names);
+  for (int i = 0; i < names.Count(); ++i) lsbTables->AddTableName(ToQString(names[i]));
+}
+
+void TOstraQueryDesignerForm::FillCatalogMenu() {
+  PopupDataBaseMenu->clear();
+  if (!Connection) return;
+  const AnsiString current = CurrentDefaultDatabase.empty() ? Connection->DefDataBase : CurrentDefaultDatabase;
+  QAction* def = PopupDataBaseMenu->addAction(ToQString(Connection->DefDataBase + " - " + LoadLocaleStr(kDefaultDatabaseText)));
+  def->setData(0);
+  def->setCheckable(true);
+  def->setChecked(Connection->DefDataBase == current);
+  connect(def, &QAction::triggered, this, [this] { SelectCatalog(0); });
+  if (Connection->CatalogNames.Count() > 0) {
+    QAction* sep = PopupDataBaseMenu->addSeparator();
+    sep->setData(-1);
+    for (int i = 0; i < Connection->CatalogNames.Count(); ++i) {
+      const AnsiString name = Connection->CatalogNames[i];
+      if (name == Connection->DefDataBase) continue;
+      QAction* a = PopupDataBaseMenu->addAction(ToQString(name + " - " + LoadLocaleStr(kOtherDatabaseText)));
+      a->setData(i + 1);
+      a->setCheckable(true);
+      a->setChecked(name == current);
+      connect(a, &QAction::triggered, this, [this, i] { SelectCatalog(i + 1); });
+    }
+  }
+}
+
+void TOstraQueryDesignerForm::SelectCatalog(int tag) {
+  if (!Connection) return;
+  CurrentDefaultDatabase = tag == 0 ? Connection->DefDataBase : Connection->CatalogNames[tag - 1];
+  ReloadTables();
+}
+
+void TOstraQueryDesignerForm::ReloadTables() {
+  if (!Connection) return;
+  Connection->RefreshSchema = true;
+  TableTools->Clear();
+  try {
+    RefreshTables();
+  } catch (...) {
+    Connection->RefreshSchema = false;
+    throw;
+  }
+  Connection->RefreshSchema = false;
+  RequalifyTables();
+}
+
+void TOstraQueryDesignerForm::RequalifyTables() {
+  if (!Connection) return;
+  for (TOstraQBTable* t : DesignArea->Tables()) {
+    TOstraTableInfo info;
+    if (FindSchemaRecord(Connection->TableCache, Variant(t->TableName), info)) {
+      t->TableName = info.FullName;
+      t->setToolTip(ToQString(info.FullName));
+    }
+  }
+}
+
+void TOstraQueryDesignerForm::ShowRows() {
+  filling_ = true;
+  FieldRows->clear();
+  for (const TQBFieldRow& f : Rows.Fields) RowItem(FieldRows, {f.Name, f.Source}, true);
+  CalcRows->clear();
+  for (const TQBCalcRow& c : Rows.Calcs) RowItem(CalcRows, {c.Column, c.Name, c.Function, c.Expression}, true);
+  WhereRows->clear();
+  for (const TQBWhereRow& w : Rows.Wheres) RowItem(WhereRows, {w.Field, w.Operator, w.Value, w.Connector}, true);
+  lstGroupRight->clear();
+  for (const AnsiString& g : Rows.Groups) lstGroupRight->addItem(ToQString(g));
+  lsvSortRight->clear();
+  for (const TQBSortRow& s : Rows.Sorts) RowItem(lsvSortRight, {s.Item, s.Mark}, false);
+  filling_ = false;
+}
+
+void TOstraQueryDesignerForm::ReadRowsFromViews() {
+  auto rows = [](QTreeWidget* t) {
+    std::vector<QTreeWidgetItem*> v;
+    for (int i = 0; i < t->topLevelItemCount(); ++i) v.push_back(t->topLevelItem(i));
+    return v;
+  };
+  auto fields = rows(FieldRows);
+  for (size_t i = 0; i < fields.size() && i < Rows.Fields.size(); ++i) Rows.Fields[i].Name = Cell(fields[i], 0);
+  auto calcs = rows(CalcRows);
+  for (size_t i = 0; i < calcs.size() && i < Rows.Calcs.size(); ++i)
+    Rows.Calcs[i] = {Cell(calcs[i], 0), Cell(calcs[i], 1), Cell(calcs[i], 2), Cell(calcs[i], 3)};
+  auto wheres = rows(WhereRows);
+  for (size_t i = 0; i < wheres.size() && i < Rows.Wheres.size(); ++i)
+    Rows.Wheres[i] = {Cell(wheres[i], 0), Cell(wheres[i], 1), Cell(wheres[i], 2), Cell(wheres[i], 3)};
+}
+
+void TOstraQueryDesignerForm::AddCalcRow() {
+  Rows.Calcs.push_back({"", "", kSumFunction, ""});
+  ShowRows();
+}
+
+void TOstraQueryDesignerForm::AddWhereRow() {
+  Rows.Wheres.push_back({kNewConditionField, "", "", ""});
+  ShowRows();
+}
+
+void TOstraQueryDesignerForm::DeleteSelected(QTreeWidget* list) {
+  const int r = list->indexOfTopLevelItem(list->currentItem());
+  if (r < 0) return;
+  ReadRowsFromViews();
+  if (list == FieldRows) Rows.Fields.erase(Rows.Fields.begin() + r);
+  else if (list == CalcRows) Rows.Calcs.erase(Rows.Calcs.begin() + r);
+  else if (list == WhereRows) Rows.Wheres.erase(Rows.Wheres.begin() + r);
+  ShowRows();
+}
+
+void TOstraQueryDesignerForm::EditWhereCell(int column) {
+  const int r = WhereRows->indexOfTopLevelItem(WhereRows->currentItem());
+  if (r < 0) return;
+  ReadRowsFromViews();
+  AnsiString& cell = column == 0 ? Rows.Wheres[r].Field : Rows.Wheres[r].Value;
+  AnsiString text = cell;
+  TToolsInSlot placed(PlacedTableTools.get());
+  if (EditSQLExpression(text, this) && !text.empty()) cell = text;
+  ShowRows();
+  WhereRows->setCurrentItem(WhereRows->topLevelItem(r));
+}
+
+void TOstraQueryDesignerForm::CalcSelectFieldClick() {
+  const int r = CalcRows->indexOfTopLevelItem(CalcRows->currentItem());
+  if (r < 0) return;
+  ReadRowsFromViews();
+  AnsiString choice;
+  {
+    TToolsInSlot placed(PlacedTableTools.get());
+    if (!ChooseSqlField(this, choice)) choice.clear();
+  }
+  TQBCalcRow& row = Rows.Calcs[static_cast<size_t>(r)];
+  row.Column = choice;
+  const size_t dot = choice.find('.');
+  row.Name = dot == AnsiString::npos ? choice : choice.substr(dot + 1);
+  ShowRows();
+  CalcRows->setCurrentItem(CalcRows->topLevelItem(r));
+}
+
+void TOstraQueryDesignerForm::FillGroupSortLists() {
+  ReadRowsFromViews();
+  for (QListWidget* l : {lstGroupLeft, lstSortLeft}) {
+    l->clear();
+    for (const TQBFieldRow& f : Rows.Fields) l->addItem(ToQString(f.Source));
+    for (const TQBCalcRow& c : Rows.Calcs) l->addItem(ToQString(c.Column));
+  }
+}
+
+void ShowSqlText(const AnsiString& text, QWidget* owner) {
+  QDialog d(owner);
+  d.setWindowTitle(T(kBuilderCaptionText));
+  auto* memo = new QPlainTextEdit(&d);
+  memo->setReadOnly(true);
+  memo->setPlainText(ToQString(text));
+  auto* l = new QVBoxLayout(&d);
+  l->addWidget(memo);
+  d.resize(520, 320);
+  d.exec();
+}
+
+void TOstraQueryDesignerForm::btvewsqlClick() {
+  BuildSQL();
+  ShowSqlText(JoinSqlLines(SQLLines), MainWindow() ? static_cast<QWidget*>(MainWindow()) : this);
+}
+
+void TOstraQueryDesignerForm::SpeedButton4Click() {
+  CommitEdits();
+  SaveDataSource();
+  if (!DataSourceNode) return;
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(DataSourceNode, rec);
+  if (TReportsFormBase* mw = MainWindow())
+    if (TOstraReportBase* host = mw->GetReportHost()) host->ViewSourceData(rec);
+}
+
+void TOstraQueryDesignerForm::SpeedButton7Click() {
+  CommitEdits();
+  SaveDataSource();
+}
+
+void TOstraQueryDesignerForm::SpeedButton29Click() { SetModalResult(mrCancel); }
+
+TOstraQueryDesignerForm* CreateSQLBuilderForm(QWidget* parent) {
+  if (!CurrentBuilder()) {
+    if (parent) {
+      auto* b = new TOstraQueryDesignerForm(parent, true);
+      b->move(0, 0);
+    } else {
+      new TOstraQueryDesignerForm(DesignFormsLibrary().MainWindow, false);
+    }
+  }
+  TOstraQueryDesignerForm* b = CurrentBuilder();
+  b->Embedded = parent != nullptr;
+  b->CloseAction->setVisible(!b->Embedded);
+  b->CloseDivider->setVisible(!b->Embedded);
+  b->SourceName.clear();
+  return b;
+}
+
+void CloseSQLBuilderForm() {
+  TOstraQueryDesignerForm* b = CurrentBuilder();
+  if (!b) return;
+  if (!b->Embedded) b->close();
+  delete b;
+  CurrentBuilder() = nullptr;
+}
+
+}  // namespace vr

@@ -1,0 +1,86 @@
+// What the design-forms tests share: one application for the process
+// (offscreen in the tests), pictures of windows for a person to look at,
+// and the UI service's answers from a queue for one test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/rtl/UiService.h"
+
+namespace vr::testing {
+
+inline void StartDesignFormsApp() {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "vessa_design_forms_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives until the process ends
+  }
+}
+
+// Saves a picture of the widget under the build folder; answers its path.
+inline std::string Snapshot(QWidget& w, const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(VESSA_BINARY_DIR) / "design-forms-shots";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / (name + ".png")).string();
+  w.show();
+  // Layouts settle over more than one pass (a scroll area's bars follow its
+  // widget's resize).
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(path), "PNG")) << path;
+  return path;
+}
+
+// The UI service of the current context answers from a queue while it lives.
+class TScriptedAnswers {
+ public:
+  TScriptedAnswers() {
+    auto ui = std::make_unique<TScriptedUiService>();
+    service = ui.get();
+    saved_ = InstallUiService(std::move(ui));
+  }
+  ~TScriptedAnswers() { InstallUiService(std::move(saved_)); }
+  void Add(int button, const AnsiString& text = "") { service->Answers.push_back({button, text}); }
+  TScriptedUiService* service;
+
+ private:
+  std::unique_ptr<TUiService> saved_;
+};
+
+}  // namespace vr::testing
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <functional>
+
+namespace vr::testing {
+
+// Runs `answer` on the modal dialog of class F once it is up; a test fails
+// when another one (or none) is up instead. A dialog still open a few
+// seconds later is closed, so that no test can hang.
+template <class F>
+void WhenShown(std::function<void(F&)> answer) {
+  auto answered = std::make_shared<QPointer<QDialog>>();
+  QTimer::singleShot(0, [answer, answered] {
+    auto* form = dynamic_cast<F*>(QApplication::activeModalWidget());
+    if (!form) {
+      ADD_FAILURE() << "the expected dialog is not up";
+      if (auto* other = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+      return;
+    }
+    *answered = form;
+    answer(*form);
+  });
+  QTimer::singleShot(8000, [answered] {
+    if (*answered && (*answered)->isVisible()) (*answered)->reject();
+  });
+}
+
+}  // namespace vr::testing
