@@ -12,7 +12,7 @@
 #include <QKeyEvent>
 #include <memory>
 
-#include "designer/TSyntaxMemo.h"
+#include "foundation/forms/TSyntaxMemo.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/TStringList.h"
 

@@ -5,7 +5,7 @@
 
 #include "design-forms/TOstraQBArea.h"
 #include "design-forms/TOstraSchemaCache.h"
-#include "designer/TOstraDataBase.h"
+#include "foundation/TOstraDataBase.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/TfProgressForm.h"
 

@@ -30,9 +30,9 @@
 #include "design-forms/TOstraSQL.h"
 #include "design-forms/TOstraSchemaCache.h"
 #include "design-forms/TQueryDesignStream.h"
-#include "designer/TOstraDataBase.h"
-#include "designer/TOstraDataBaseList.h"
-#include "designer/TSyntaxMemo.h"
+#include "foundation/TOstraDataBase.h"
+#include "foundation/TOstraDataBaseListBase.h"
+#include "foundation/forms/TSyntaxMemo.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLParser2.h"
@@ -591,7 +591,7 @@ void TOstraQueryDesignerForm::LoadDataSource(TOstraXMLNode2* node) {
   TReportsFormBase* mw = MainWindow();
   switch (rec.Type) {
     case dstSql: {
-      auto* list = mw ? dynamic_cast<TOstraDataBaseList*>(mw->ConnectionList) : nullptr;
+      auto* list = mw ? dynamic_cast<TOstraDataBaseListBase*>(mw->ConnectionList) : nullptr;
       if (!list || !list->SelectDataBase(rec.UseDataBase)) {
         // The list has reported it; nothing can be saved into this source.
         DataSourceNode = nullptr;

@@ -2,7 +2,7 @@
 #include "design-forms/TOstraSchemaCache.h"
 
 #include "design-forms/DesignFormsLibrary.h"
-#include "designer/TOstraDataBase.h"
+#include "foundation/TOstraDataBase.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TField.h"

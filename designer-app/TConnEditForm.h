@@ -22,7 +22,7 @@
 
 #include <functional>
 
-#include "designer/TDataBaseXmlInfo.h"
+#include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/forms/TVessaBaseForm.h"
 
 class QCheckBox;

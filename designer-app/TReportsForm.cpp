@@ -12,9 +12,9 @@
 #include "designer-app/TVessaFormVarGlobals.h"
 #include "designer-app/TfNewProject.h"
 #include "designer-app/TfWriteParamValue.h"
-#include "designer/TDataBaseXmlInfo.h"
-#include "designer/TOstraDataBase.h"
-#include "designer/TOstraDataBaseList.h"
+#include "foundation/TDataBaseXmlInfo.h"
+#include "foundation/TOstraDataBase.h"
+#include "foundation/TOstraDataBaseListBase.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/OstraInputString.h"
 #include "foundation/ProjectRecords.h"
@@ -115,10 +115,8 @@ TReportsForm::TReportsForm(TVessaDllLoader& loader, TVessaFormVarGlobals& global
 
 TReportsForm::~TReportsForm() = default;
 
-// The list's type information stays in the design library, so the
-// sanitizer's check of dynamic types cannot see it.
-__attribute__((no_sanitize("vptr"))) TOstraDataBaseListBase* TReportsForm::DataBaseList() const {
-  return static_cast<TOstraDataBaseListBase*>(ConnectionList);
+TOstraDataBaseListBase* TReportsForm::DataBaseList() const {
+  return dynamic_cast<TOstraDataBaseListBase*>(ConnectionList);
 }
 
 // ---- the project's open, close and save ----

@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "designer/TSyntaxMemo.h"
+#include "foundation/forms/TSyntaxMemo.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineUtils.h"
 #include "engine/TOstraLocalize.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "designer/DesignLibrary.h"
-#include "designer/TOstraDataBase.h"
+#include "foundation/TOstraDataBase.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"
@@ -15,22 +15,6 @@
 #include "platform/rtl/Files.h"
 
 namespace vr {
-
-// ---- TOstraDataBaseListBase ----
-
-TOstraDataBaseListBase::TOstraDataBaseListBase() = default;
-
-TOstraDataBaseListBase::~TOstraDataBaseListBase() {
-  for (TOstraDataBase* c : Connections) RemoveFreeNotification(c);
-}
-
-void TOstraDataBaseListBase::Notification(TComponent* c, TOperation op) {
-  TComponent::Notification(c, op);
-  if (op != TOperation::opRemove) return;
-  // A connection freed by its owner (or anyone): no longer ours to touch.
-  Connections.erase(std::remove(Connections.begin(), Connections.end(), c), Connections.end());
-  if (Current == c) Current = nullptr;
-}
 
 // ---- TOstraDataBaseList ----
 

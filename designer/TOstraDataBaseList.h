@@ -7,7 +7,7 @@
 //   <?xml version="1.0" encoding="GB2312"?>
 //   <OstraDataBases DisplayName="数据库集合" Ostraversion="36">
 //     one BaseDataConnection element per connection, in list order
-//     (see designer/TDataBaseXmlInfo.h)
+//     (see foundation/TDataBaseXmlInfo.h)
 //   </OstraDataBases>
 //
 // Who owns what: the document (XmlDocument) owns the elements; the host's
@@ -31,13 +31,14 @@
 // to the new element, closed, and raises.
 //
 // Main thread only; connecting runs under the host's progress window (see
-// designer/TOstraDataBase.h).
+// foundation/TOstraDataBase.h).
 #pragma once
 
 #include <memory>
 #include <vector>
 
-#include "designer/TDataBaseXmlInfo.h"
+#include "foundation/TDataBaseXmlInfo.h"
+#include "foundation/TOstraDataBaseListBase.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/Variant.h"
 
@@ -49,11 +50,6 @@ class TOstraXMLNode2;
 class TOstraXMLParser2;
 class TProjectDocument;
 
-// The file's root and its attributes.
-inline constexpr const char* kXmlDataBasesRoot = "OstraDataBases";
-inline constexpr const char* kDataBaseListVersion = "36";
-inline constexpr int kDataBaseListText = 2250;      // the root's display name
-inline constexpr const char* kDataBaseListEncoding = "GB2312";
 // The report error of an unknown or missing current connection.
 inline constexpr const char* kActiveConnectionErrorTitle = "\xBB\xEE\xB6\xAF\xC1\xAC\xBD\xD3\xB4\xED\xCE\xF3";  // 活动连接错误
 inline constexpr const char* kActiveConnectionErrorText =
@@ -61,35 +57,6 @@ inline constexpr const char* kActiveConnectionErrorText =
     "\xBC\xEC\xB2\xE9\xCA\xFD\xBE\xDD\xBF\xE2\xBC\xAF\xBA\xCF\xC4\xDA\xCA\xC7\xB7\xF1\xBE\xDF\xD3\xD0\xC1\xAC\xBD\xD3"
     "\xC3\xFB\xB3\xC6\xA3\xBA";  // 设置或者获取活动连接错误，请检查数据库集合内是否具有连接名称：
 
-class TOstraDataBaseListBase : public TComponent {
- public:
-  VR_CLASS_NAME(TOstraDataBaseListBase)
-  TOstraDataBaseListBase();
-  ~TOstraDataBaseListBase() override;
-
-  AnsiString FileName;                          // set by the host before the list is opened
-  std::vector<TOstraDataBase*> Connections;     // creation order; owned by the data module
-  TOstraDataBase* Current = nullptr;            // none until one is selected
-  std::unique_ptr<TOstraXMLParser2> XmlDocument;  // none while closed
-
-  virtual TOstraDataBase* FindDataBase(const Variant& key) = 0;
-  virtual AnsiString GetDataBaseName(int index) = 0;
-  virtual TOstraXMLNode2* FindDataBaseNode(const Variant& key) = 0;
-  virtual TOstraDataBase* GetCurrent() = 0;
-  virtual int IndexOfDataBase(const AnsiString& name) = 0;
-  virtual void SaveDataBaseInfo(const TDataBaseXmlInfo& info, bool encoded) = 0;
-  virtual void OpenFile() = 0;
-  virtual bool SelectDataBase(const AnsiString& name) = 0;
-  virtual void LoadDataBases() = 0;
-  virtual void SaveToFile() = 0;
-  virtual void ConnectAll() = 0;
-  virtual void DisconnectAll() = 0;
-  virtual void DeleteDataBase(const Variant& key) = 0;
-  virtual void Clear() = 0;
-
- protected:
-  void Notification(TComponent* c, TOperation op) override;
-};
 
 class TOstraDataBaseList : public TOstraDataBaseListBase {
  public:

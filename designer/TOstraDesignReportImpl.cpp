@@ -11,7 +11,7 @@
 
 #include "designer/DesignHostTexts.h"
 #include "designer/EditorGlyphs.h"
-#include "designer/TOstraDataBase.h"
+#include "foundation/TOstraDataBase.h"
 #include "designer/TOstraDataBaseList.h"
 #include "designer/TOstraFormXQuery.h"
 #include "designer/TOstraQuery.h"

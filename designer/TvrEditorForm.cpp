@@ -1,7 +1,7 @@
 // The text editor with the syntax-highlighting script pane.
 #include "designer/TvrEditorForm.h"
 
-#include "designer/TSyntaxMemo.h"
+#include "foundation/forms/TSyntaxMemo.h"
 
 namespace vr {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "designer/TSyntaxMemo.h"
+#include "foundation/forms/TSyntaxMemo.h"
 #include "fuzz/FuzzReader.h"
 
 using namespace vr;

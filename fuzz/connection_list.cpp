@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/TOstraDataBase.h"
+#include "foundation/TOstraDataBase.h"
 #include "designer/TOstraDataBaseList.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"

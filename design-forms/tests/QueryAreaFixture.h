@@ -17,7 +17,7 @@
 #include "design-forms/TOstraSQL.h"
 #include "design-forms/TOstraSchemaCache.h"
 #include "design-forms/tests/DesignFormsTestStart.h"
-#include "designer/TOstraDataBase.h"
+#include "foundation/TOstraDataBase.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/QtText.h"

@@ -21,7 +21,7 @@
 #include "design-forms/TQueryDesignStream.h"
 #include "design-forms/tests/QueryAreaFixture.h"
 #include "designer/TOstraDataBaseList.h"
-#include "designer/TSyntaxMemo.h"
+#include "foundation/forms/TSyntaxMemo.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLParser2.h"

@@ -12,7 +12,7 @@
 #include "design-forms/TOstraSchemaCache.h"
 #include "foundation/TfProgressForm.h"
 #include "platform/rtl/Cp936.h"
-#include "designer/TOstraDataBase.h"
+#include "foundation/TOstraDataBase.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/rtl/Exceptions.h"

@@ -17,7 +17,7 @@
 #include "designer-app/TVessaFormVarGlobals.h"
 #include "designer-app/TfOstraReportProForm.h"
 #include "designer-app/tests/DesignerCase.h"
-#include "designer/TDataBaseXmlInfo.h"
+#include "foundation/TDataBaseXmlInfo.h"
 #include "designer/TOstraDataBaseList.h"
 #include "engine/EngineUtils.h"
 #include "engine/Registries.h"

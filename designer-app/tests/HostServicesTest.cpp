@@ -10,8 +10,8 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "designer-app/tests/MainWindowCase.h"
-#include "designer/TDataBaseXmlInfo.h"
-#include "designer/TOstraDataBase.h"
+#include "foundation/TDataBaseXmlInfo.h"
+#include "foundation/TOstraDataBase.h"
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/tests/BuildTestSupport.h"

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "designer-app/tests/MainWindowCase.h"
-#include "designer/TDataBaseXmlInfo.h"
-#include "designer/TOstraDataBase.h"
+#include "foundation/TDataBaseXmlInfo.h"
+#include "foundation/TOstraDataBase.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"

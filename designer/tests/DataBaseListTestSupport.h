@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "designer/TDataBaseXmlInfo.h"
-#include "designer/TOstraDataBase.h"
+#include "foundation/TDataBaseXmlInfo.h"
+#include "foundation/TOstraDataBase.h"
 #include "designer/TOstraDataBaseList.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"

@@ -22,7 +22,7 @@
 #include <fstream>
 
 #include "designer/DataComponentForms.h"
-#include "designer/TSyntaxMemo.h"
+#include "foundation/forms/TSyntaxMemo.h"
 #include "designer/TvrDataLinkForm.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "engine/EngineState.h"

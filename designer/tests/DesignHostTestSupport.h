@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "designer/DesignLibrary.h"
-#include "designer/TDataBaseXmlInfo.h"
-#include "designer/TOstraDataBase.h"
+#include "foundation/TDataBaseXmlInfo.h"
+#include "foundation/TOstraDataBase.h"
 #include "designer/TOstraDataBaseList.h"
 #include "designer/TOstraDesignReportImpl.h"
 #include "designer/tests/DesignerTestStart.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "designer/DesignerEditors.h"
-#include "designer/TSyntaxMemo.h"
+#include "foundation/forms/TSyntaxMemo.h"
 #include "designer/TvrEditorForm.h"
 #include "designer/tests/CodeEditorsTestStart.h"
 #include "engine/TvrMemoView.h"

@@ -6,7 +6,7 @@
 
 #include <QScrollBar>
 
-#include "designer/TSyntaxMemo.h"
+#include "foundation/forms/TSyntaxMemo.h"
 #include "designer/tests/CodeEditorsTestStart.h"
 #include "platform/ui/Clipboard.h"
 

@@ -9,7 +9,7 @@
 #include <QTextBlock>
 
 #include "designer/DesignerEditors.h"
-#include "designer/TSyntaxMemo.h"
+#include "foundation/forms/TSyntaxMemo.h"
 #include "designer/TvrEditorForm.h"
 #include "designer/TvrEditorForm1.h"
 #include "designer/tests/CodeEditorsTestStart.h"

@@ -1,6 +1,6 @@
 // The connection component of the connection list: binding to its element
 // and connecting under the progress window.
-#include "designer/TOstraDataBase.h"
+#include "foundation/TOstraDataBase.h"
 
 #include <chrono>
 #include <future>

@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "designer/TDataBaseXmlInfo.h"
+#include "foundation/TDataBaseXmlInfo.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/rtl/TStringList.h"
 

@@ -1,5 +1,5 @@
 // The reader of a connection list element and the password rules.
-#include "designer/TDataBaseXmlInfo.h"
+#include "foundation/TDataBaseXmlInfo.h"
 
 #include "foundation/TOstraXMLNode2.h"
 #include "platform/rtl/Base64.h"

@@ -1,6 +1,6 @@
 // The syntax-highlighting memo: its text model, styling, editing, painting
 // and input.
-#include "designer/TSyntaxMemo.h"
+#include "foundation/forms/TSyntaxMemo.h"
 
 #include <QApplication>
 #include <QFocusEvent>
