@@ -1,0 +1,102 @@
+// TvrDesignerPage: the page surface of the report designer, the control in
+// the designer window's scroll box on which the current template page is
+// shown. Coordinates are page pixels at full size, origin at the paper's
+// top-left corner; there is no zoom.
+//
+// The surface paints into a buffer of its own (Buffer, an RGB32 image the
+// size of the surface: the page, three pages high with unlimited height)
+// through the engine's canvas, and the paint event only copies the changed
+// rectangle of the buffer to the screen. The transient marks (handles,
+// frames, line previews) are raster operations on the buffer: exclusive-or
+// for handles and frames, inversion for line previews, so drawing a mark a
+// second time takes it away and leaves the buffer as it was.
+//
+// PaintObjects paints from the top of the z-order down and keeps, as a
+// region value, what is still uncovered; an object is clipped to that, so no
+// object paints over one above it, and the background is filled only where
+// no object lies.
+#pragma once
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+#include "platform/graphics/Graphics.h"
+
+namespace vr {
+
+class TCanvas;
+class TDesignerForm;
+class TvrView;
+
+// What PaintObjects takes as "every object".
+inline constexpr int kPaintAllObjects = 10000;
+// Colours of the marks.
+inline constexpr TColor kHandleColor = clWhite, kCornerHandleColor = clTeal, kFrameMarkColor = clSilver,
+                        kMarginColor = clGray;
+inline constexpr int kHandlePenWidth = 5;
+
+class TvrDesignerPage : public QWidget {
+ public:
+  // The parent is the window's scroll box viewport (or a dialog page's
+  // form); the window sets DesignerWindow.
+  explicit TvrDesignerPage(QWidget* owner);
+  ~TvrDesignerPage() override;
+
+  // ---- state (the mouse fields are the mouse tools') ----
+  bool MouseIsDown = false, MouseMoved = false, SkipNextMouseDown = false, FrameActive = false,
+       SelectMode = false;
+  uint8_t ResizeCorner = 0;
+  int LastMouseX = 0, LastMouseY = 0;
+  int CornerObjectIndex = -1;  // the group corner object of a multiple selection
+  int GroupLeft = 0, GroupTop = 0;
+  bool BandGrabPending = false, CtrlClicked = false;
+  TDesignerForm* DesignerWindow = nullptr;
+  bool FieldDragActive = false, DrawSuspended = false;
+  TColor Color = clWhite;  // the panel colour (clBtnFace on a dialog page)
+
+  // ---- the buffer ----
+  const QImage& Buffer() const { return buffer_; }
+  // A canvas on the buffer for the length of one drawing step; drawing
+  // through it marks its area as changed for the next paint.
+  class TBufferCanvas;
+  std::unique_ptr<TBufferCanvas> BeginCanvas();
+
+  // ---- painting ----
+  void LayoutPage();
+  // Repaints the page inside `region` (an empty region: the whole surface),
+  // painting only objects whose index is at most topIndex. The region is
+  // taken by value: the caller's copy is its own.
+  void PaintObjects(int topIndex, TRegion region);
+  void PaintObjects(int topIndex) { PaintObjects(topIndex, TRegion()); }
+  // 0 draws every object with its own Draw; 1 toggles the handles of the
+  // selected objects; 2 toggles their frames. Nothing unless designing.
+  void DrawSelectionMarks(int mode);
+  void DrawHandles(TvrView& view);
+  void DrawObjectFrame(TvrView& view);
+  void XorFrame(const TRect& r);
+  void XorLine(const TRect& r);
+  void LinePreview(const TRect& r);
+  static void MakeBoundsPositive(TvrView& view);
+  static void OrderRect(TRect& r);
+
+  // The whole surface rectangle.
+  TRect ClientRect() const { return Rect(0, 0, width(), height()); }
+  // Mouse tools reset (nothing held, no frame, no pending grab).
+  void ResetMouseState();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void EnsureBuffer();
+  void FillBackground(TCanvas& canvas, const TRegion& area);
+  void DrawMarginsAndColumns(TCanvas& canvas);
+  void DrawObject(TCanvas& canvas, TvrView& view);
+  void Changed(const TRect& r);
+  QImage buffer_;
+};
+
+}  // namespace vr
