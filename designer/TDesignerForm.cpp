@@ -68,10 +68,11 @@ namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
 
-// A 16 x 16 tool glyph: a short label on a transparent ground.
-QImage LabelGlyph(const char* label, QColor color = QColor(0, 0, 0)) {
-  QImage img(16, 16, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
+// A 16 x 16 tool glyph: a short label; the ground takes the colour of the
+// bottom-left pixel, which the buttons draw transparent.
+QImage LabelGlyph(const char* label, QColor color = QColor(0, 0, 128)) {
+  QImage img(16, 16, QImage::Format_RGB32);
+  img.fill(QColor(192, 192, 192));
   QPainter p(&img);
   QFont f;
   f.setPixelSize(std::strlen(label) > 2 ? 7 : 10);
@@ -228,12 +229,12 @@ void TDesignerForm::FormCreate() {
   OstraDock2 = new TvrDock(this, TvrAlign::Left);
   OstraDock3 = new TvrDock(this, TvrAlign::Bottom);
   OstraDock4 = new TvrDock(this, TvrAlign::Right);
-  auto bar = [this](TvrDock* dock, int captionId, const char* name, TvrOrientation orientation) {
+  // The bars are filled first and docked once they have their buttons.
+  auto bar = [this](TvrDock*, int captionId, const char* name, TvrOrientation orientation) {
     auto* b = new TvrToolBar(this);
     b->setObjectName(name);
     b->Caption = LoadLocaleStr(captionId);
     b->Orientation = orientation;
-    b->AddToDock(dock);
     return b;
   };
   Panel2 = bar(OstraDock1, 53082, "Panel2", toHorzOnly);
@@ -248,7 +249,10 @@ void TDesignerForm::FormCreate() {
     b->setProperty("Tag", tag);
     if (hintId) b->setToolTip(Text(hintId));
     b->SetGlyph(LabelGlyph(glyph));
-    b->resize(22, 22);
+    // In creation order along either direction: the bar sorts its buttons
+    // by place when it lays them out.
+    const int n = static_cast<int>(parent->findChildren<TvrTBButton*>(Qt::FindDirectChildrenOnly).size()) - 1;
+    b->setGeometry(n * 22, n * 22, 22, 22);
     return b;
   };
   FileBtn1 = button(Panel2, "FileBtn1", 40, 53087, "N");
@@ -389,8 +393,19 @@ void TDesignerForm::FormCreate() {
       });
     }
   }
-  for (TvrToolBar* b : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6}) b->AdjustSize();
-  for (TvrDock* d : {OstraDock1, OstraDock2, OstraDock3, OstraDock4}) d->AdjustBounds();
+  OstraDock1->resize(width(), 0);
+  OstraDock3->resize(width(), 0);
+  OstraDock2->resize(0, height());
+  OstraDock4->resize(0, height());
+  const std::pair<TvrToolBar*, TvrDock*> placed[] = {{Panel2, OstraDock1}, {Panel3, OstraDock1}, {Panel1, OstraDock1},
+                                                     {Panel6, OstraDock1}, {Panel4, OstraDock2}, {Panel5, OstraDock4}};
+  for (auto [b, dock] : placed) {
+    if (dock->Horizontal()) b->resize(b->width(), 26);
+    else b->resize(26, b->height());
+    b->setParent(dock);
+    b->AdjustSize();
+    b->AddToDock(dock);
+  }
 
   // 1.12 - 1.13.
   DesignerRestrictions() = kDesignRunRestrictions;
@@ -508,7 +523,9 @@ void TDesignerForm::showEvent(QShowEvent* e) {
   FormShow();
 }
 
-void TDesignerForm::EnableCommands() {
+// The command table of a show: what the run's restrictions and the kind of
+// report leave available.
+void TDesignerForm::ApplyRunRestrictions() {
   TvrReport* report = Report();
   const uint16_t r = DesignerRestrictions();
   const bool bound = BoundToReport != 0;
@@ -532,6 +549,10 @@ void TDesignerForm::EnableCommands() {
   SetCommandEnabled(PgB4, bound && !(r & drNoAddDialogPage));
   SetCommandEnabled(N42, bound && !(r & drNoVariables));
   SetCommandEnabled(N8, bound && !(r & drNoReportOptions));
+}
+
+void TDesignerForm::EnableCommands() {
+  const uint16_t r = DesignerRestrictions();
   // The selection's commands.
   const bool any = FSelectedCount > 0;
   SetCommandEnabled(CutB, any && !(r & drNoDelete));
@@ -577,6 +598,8 @@ void TDesignerForm::FormShow() {
   } else {
     // A window shown again within its run (an embedded designer whose page
     // came back): its history, modified flag and page stay as they are.
+    ApplyRunRestrictions();
+    SetModified(Modified);  // the save button follows the flag kept
     EnableCommands();
     FormResize();
   }
@@ -586,6 +609,7 @@ void TDesignerForm::FormShow() {
 
 void TDesignerForm::StartDesignRun() {
   ++RunsStarted;
+  ApplyRunRestrictions();
   ClearUndo();
   ClearRedo();
   SetModified(false);
@@ -731,6 +755,7 @@ void TDesignerForm::FillPageTabs() {
   if (Tab1->count() != pages) {
     while (Tab1->count() > 0) Tab1->removeTab(0);
     for (int i = 0; i < pages; ++i) Tab1->addTab(ToQString(PageTabCaption(i)));
+    LayoutContents();  // the tab row's height may have changed
   } else {
     for (int i = 0; i < pages; ++i) {
       const QString caption = ToQString(PageTabCaption(i));

@@ -212,6 +212,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   AnsiString PageTabCaption(int index) const;
   void ResetSelection();
   void RefreshInspectorAndStatus();
+  // The command table of a show (restrictions, kind of report).
+  void ApplyRunRestrictions();
+  // The commands that follow the selection and the histories.
   void EnableCommands();
   void SetCommandEnabled(QAction* item, bool enabled);
   void SetCommandEnabled(QWidget* control, bool enabled);

@@ -18,6 +18,7 @@
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
 #include "designer/TvrPageForm.h"
+#include "output/forms/TvrToolBar.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "engine/TvrBandView.h"
