@@ -19,6 +19,7 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrView.h"
 #include "platform/graphics/qt/QtCanvas.h"
+#include "platform/rtl/Streams.h"
 
 namespace vr {
 
@@ -61,6 +62,7 @@ const QImage& HighlightMark() {
 }
 
 TRect Grown(const TRect& r, int by) { return {r.Left - by, r.Top - by, r.Right + by, r.Bottom + by}; }
+
 
 }  // namespace
 
@@ -197,15 +199,67 @@ void TvrDesignerPage::DrawObject(TCanvas& canvas, TvrView& view) {
     p->drawImage(QPoint(view.GetLeft() + 1, view.GetTop() + 10), HighlightMark());
 }
 
+void TvrDesignerPage::RefreshPicture(TvrView& view) {
+  TMemoryStream record;
+  {
+    TRestore<uint8_t> version(Engine().StreamVersion, kCurrentStreamVersion);
+    view.SaveToStream(record);
+  }
+  std::string key = view.ClassName();
+  key += Engine().ShowBandTitles ? '1' : '0';
+  key += static_cast<char>(DesignerWindow && DesignerWindow->IsDialogPage);
+  key += record.Bytes();
+  TObjectPicture& picture = pictures_[&view];
+  if (picture.Key == key && !picture.Image.isNull()) return;
+  const TRect b = Grown(view.GetClipRegion(false).BoundsRect(), 2);
+  picture.Origin = QPoint(b.Left, b.Top);
+  picture.Image = QImage(std::max(1, b.Width()), std::max(1, b.Height()), QImage::Format_ARGB32_Premultiplied);
+  picture.Image.fill(Qt::transparent);
+  QPainter p(&picture.Image);
+  p.translate(-b.Left, -b.Top);
+  TQtCanvas c(&p);
+  DrawObject(c, view);
+  p.end();
+  picture.Key = std::move(key);
+}
+
+void TvrDesignerPage::ComposePicture(QPainter& painter, TvrView& view, const TRegion& clip) {
+  const TObjectPicture& picture = pictures_[&view];
+  // Piece by piece: the clip's rectangles are disjoint.
+  const QRect image(picture.Origin, picture.Image.size());
+  painter.setClipping(false);
+  for (const TRect& r : clip.Rects) {
+    const QRect part = image.intersected(QRect(r.Left, r.Top, r.Width(), r.Height()));
+    if (!part.isEmpty()) painter.drawImage(part.topLeft(), picture.Image, part.translated(-picture.Origin));
+  }
+}
+
 void TvrDesignerPage::PaintObjects(int topIndex, TRegion region) {
   TDesignerForm* d = DesignerWindow;
   if (!d || !d->Page || DrawSuspended) return;
   Engine().DocMode = dmDesigning;
   const TRect whole = ClientRect();
   if (region.IsEmpty()) region = TRegion(whole);
+  // Objects are drawn into pictures of their own and composed into the
+  // buffer; a picture is drawn again only when its object's record (or a
+  // setting that changes how objects draw) changed, so a repaint of an
+  // unchanged page costs compositions, not text rendering. The pictures are
+  // brought up to date before the buffer's painter starts: a painter that
+  // starts on another image meanwhile leaves the buffer painter's clip
+  // unheeded.
+  for (int i = std::min(topIndex, d->Page->ObjectList.Count() - 1); i >= 0; --i)
+    if (TvrView* t = d->Page->ObjectList[i]; t && (t->Selected || RegionsMeet(t->GetClipRegion(false), region)))
+      RefreshPicture(*t);
   auto bc = BeginCanvas();
   TCanvas& canvas = bc->canvas;
   TReportObjectList& objects = d->Page->ObjectList;
+  // Pictures of objects that left the page go.
+  if (pictures_.size() > static_cast<size_t>(objects.Count())) {
+    std::unordered_map<const TvrView*, TObjectPicture> kept;
+    for (int i = 0; i < objects.Count(); ++i)
+      if (auto it = pictures_.find(objects[i]); it != pictures_.end()) kept.emplace(objects[i], std::move(it->second));
+    pictures_ = std::move(kept);
+  }
   TRegion rest(whole);
   for (int i = objects.Count() - 1; i >= 0; --i) {
     TvrView* t = objects[i];
@@ -222,11 +276,7 @@ void TvrDesignerPage::PaintObjects(int topIndex, TRegion region) {
         draw = RegionsMeet(area, region);
         clip = IntersectRegion(clip, region);
       }
-      if (draw && !clip.IsEmpty()) {
-        canvas.SetClipRegion(&clip);
-        TCanvasToolsRestore tools(canvas);
-        DrawObject(canvas, *t);
-      }
+      if (draw && !clip.IsEmpty()) ComposePicture(bc->painter, *t, clip);
     }
     for (const TRect& r : area.Rects) rest = SubtractRect(rest, r);
   }

@@ -21,6 +21,8 @@
 #include <QtWidgets/QWidget>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "platform/graphics/Graphics.h"
 
@@ -96,7 +98,19 @@ class TvrDesignerPage : public QWidget {
   void DrawMarginsAndColumns(TCanvas& canvas);
   void DrawObject(TCanvas& canvas, TvrView& view);
   void Changed(const TRect& r);
+  // Draws the object's picture again when the object changed since.
+  void RefreshPicture(TvrView& view);
+  // The object's picture into the buffer, under the clip.
+  void ComposePicture(QPainter& painter, TvrView& view, const TRegion& clip);
   QImage buffer_;
+  // An object's last drawing, over transparency, and what it was drawn from
+  // (its class, its record and the engine settings that change a drawing).
+  struct TObjectPicture {
+    std::string Key;
+    QImage Image;
+    QPoint Origin;
+  };
+  std::unordered_map<const TvrView*, TObjectPicture> pictures_;
 };
 
 }  // namespace vr

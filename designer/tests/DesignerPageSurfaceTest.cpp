@@ -133,6 +133,32 @@ TEST_F(PageSurface, PaintObjectsUpToAnIndexInsideARegion) {
   EXPECT_EQ(Buffer().pixel(10 + 30 * 5 + 5, 120) & 0xFFFFFF, newGreen);
 }
 
+// Objects on a band keep their place above it through repaint after
+// repaint, and a changed object is drawn anew.
+TEST_F(PageSurface, RepaintsKeepObjectsAboveBandsAndFollowChanges) {
+  Band("Data", btMasterData, 100, 40);
+  TvrMemoView* m = Memo("Memo1", 60, 110, 200, 20);
+  m->Memo.Add("Amount due");
+  Open();
+  auto inkIn = [](const QImage& img, QRect r) {
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (qGray(img.pixel(x, y)) < 100) ++ink;
+    return ink;
+  };
+  const QRect text(62, 112, 196, 16);
+  form->RedrawPage();
+  const QImage once = Buffer();
+  form->RedrawPage();
+  EXPECT_EQ(Buffer(), once);
+  EXPECT_GT(inkIn(once, text), 20);
+  m->Memo.Clear();
+  m->Memo.Add("-");
+  form->RedrawPage();
+  EXPECT_LT(inkIn(Buffer(), text), inkIn(once, text));
+}
+
 TEST_F(PageSurface, DialogPageHasItsColourAndNoMargins) {
   TvrPage& dialog = report->Pages.Add();
   dialog.PageType = ptDialogPage;
