@@ -1,8 +1,9 @@
 // The report designer's page surface on an A4 page of 1,000 objects (text
 // objects with frames and text, some of it Chinese, on twenty bands): a full
 // repaint into the surface's buffer, handles included, as the designer does
-// when a page becomes current or an undo is replayed. Target: under 40 ms on
-// one core. The surface keeps each object's last drawing and draws an object
+// when a page becomes current or an undo is replayed (target: under 40 ms on
+// one core); and one mouse step of dragging 50 selected objects (target:
+// under 8 ms). The surface keeps each object's last drawing and draws an object
 // again only when it changed; the second benchmark changes every object
 // before each repaint, so it measures the repaint that draws all of them.
 #include <benchmark/benchmark.h>
@@ -107,3 +108,24 @@ void BM_FullRepaintAllChanged(benchmark::State& state) {
 BENCHMARK(BM_FullRepaintAllChanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// One step of a drag of the 50 selected objects: the exclusive-or frames
+// hidden and shown again around the move.
+void BM_DragStep(benchmark::State& state) {
+  TBigPage big;
+  TvrDesignerPage& surface = *big.form->PageView;
+  big.form->GridAlign = false;
+  big.form->RefreshSelectionFrame();
+  TvrView* first = big.form->Page->ObjectList[100];
+  const int x = first->GetLeft() + 5, y = first->GetTop() + 5;
+  surface.MouseMove(Qt::NoButton, Qt::NoModifier, x, y);
+  surface.MouseDown(Qt::LeftButton, Qt::NoModifier, x, y);
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    surface.MouseMove(Qt::LeftButton, Qt::NoModifier, x + (step % 2), y);
+    benchmark::DoNotOptimize(surface.Buffer().constBits());
+  }
+  surface.MouseUp(Qt::LeftButton, Qt::NoModifier, x, y);
+}
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);

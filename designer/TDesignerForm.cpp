@@ -792,22 +792,7 @@ void TDesignerForm::SelectionChanged() {
   RefreshInspectorAndStatus();
 }
 
-void TDesignerForm::RefreshSelectionFrame() {
-  // The group frame of the mouse tools: the corner object of a multiple
-  // selection is the one whose bottom-right corner lies furthest out.
-  if (!Page) return;
-  PageView->CornerObjectIndex = -1;
-  if (FSelectedCount < 2) return;
-  int best = -1;
-  int64_t far = INT64_MIN;
-  for (int i = 0; i < Page->ObjectList.Count(); ++i) {
-    TvrView* v = Page->ObjectList[i];
-    if (!v->Selected) continue;
-    const int64_t d = int64_t{v->GetLeft()} + v->GetWidth() + int64_t{v->GetTop()} + v->GetHeight();
-    if (d > far) far = d, best = i;
-  }
-  PageView->CornerObjectIndex = best;
-}
+void TDesignerForm::RefreshSelectionFrame() { PageView->RefreshSelectionFrame(); }
 
 void TDesignerForm::SelectObject(const AnsiString& name) {
   if (!Page) return;
@@ -978,6 +963,11 @@ void TDesignerForm::OB2MouseDown(bool shift) {
   PageView->unsetCursor();
 }
 
+TvrView*& AlignReference() {
+  static TvrView* reference = nullptr;
+  return reference;
+}
+
 bool& StickyInsert() {
   static bool sticky = false;
   return sticky;
@@ -1039,6 +1029,20 @@ void TDesignerForm::FileBtn3Click() {
   LastSaveOK = true;
   SetFileName(name);
   SetModified(false);
+}
+
+void TDesignerForm::PgB3Click() {
+  if (!BoundToReport || (DesignerRestrictions() & drNoPageOptions)) return;
+  if (PageOptionsDialog) PageOptionsDialog();
+}
+
+void TDesignerForm::EditSelected(bool memo) {
+  if (!Page || FSelectedCount != 1 || (DesignerRestrictions() & drNoEditObjects)) return;
+  TvrView* v = Page->ObjectList[TopSelectedIndex(Page->ObjectList)];
+  if (!v || (v->Restrictions & vrNoContentsEdit)) return;
+  if (memo && DesignerHooks().MemoEditor) DesignerHooks().MemoEditor(v);
+  else v->ShowEditor();
+  RedrawPage();
 }
 
 // ---- registration ---------------------------------------------------------------------

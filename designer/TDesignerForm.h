@@ -77,6 +77,8 @@ TDesignerFormatting& RememberedFormatting();
 // Set by an insert button pressed with Shift: the tool stays after an
 // insertion.
 bool& StickyInsert();
+// The object the alignment commands take as reference; set by the mouse.
+TvrView*& AlignReference();
 
 // Display units.
 inline constexpr int kUnitsPixels = 0, kUnitsMillimetres = 1, kUnitsInches = 2;
@@ -262,6 +264,13 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   // The save command: through the designer component's OnSaveReport (the
   // host writes the template), else into FileName. LastSaveOK tells.
   void FileBtn3Click();
+  // The page options command (the dialog joins with the page commands;
+  // until then PageOptionsDialog, when set, stands for it).
+  void PgB3Click();
+  std::function<void()> PageOptionsDialog;
+  // The editor of the one selected object: the text editor when `memo`,
+  // else the object's own; nothing when the restrictions forbid it.
+  void EditSelected(bool memo);
 
  protected:
   void showEvent(QShowEvent* e) override;

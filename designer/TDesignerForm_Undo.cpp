@@ -206,6 +206,7 @@ void TDesignerForm::CopyBClick() {
 void TDesignerForm::CutBClick() {
   CopyBClick();
   DeleteSelected();
+  AlignReference() = nullptr;
   EnableCommands();
   RefreshInspectorAndStatus();
   RedrawPage();
@@ -329,6 +330,7 @@ void TDesignerForm::DeleteSelected() {
   }
   FillPageTabs();
   ResetSelection();
+  AlignReference() = nullptr;
   PageView->PaintObjects(kPaintAllObjects, area);
 }
 

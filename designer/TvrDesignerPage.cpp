@@ -112,7 +112,7 @@ void TvrDesignerPage::ResetMouseState() {
   MouseIsDown = MouseMoved = SkipNextMouseDown = FrameActive = false;
   BandGrabPending = CtrlClicked = false;
   ResizeCorner = 0;
-  CornerObjectIndex = -1;
+  SetCursorKind(TvrCursor::Arrow);
 }
 
 // ---- layout ----------------------------------------------------------------------

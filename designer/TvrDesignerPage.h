@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/graphics/Graphics.h"
 
@@ -38,6 +39,25 @@ inline constexpr int kPaintAllObjects = 10000;
 inline constexpr TColor kHandleColor = clWhite, kCornerHandleColor = clTeal, kFrameMarkColor = clSilver,
                         kMarginColor = clGray;
 inline constexpr int kHandlePenWidth = 5;
+
+// The cursor shapes that announce what a press will do.
+enum class TvrCursor { Arrow, Cross, Pencil, SizeNWSE, SizeNESW, SizeNS, SizeWE, HSplit };
+
+// Unit state of the mouse tools: the frame being dragged and the group frame
+// at the start of a group resize, whether the group frame is computed,
+// whether the status box shows the drag frame.
+TRect& DragFrame();
+TRect& StartFrame();
+bool& GroupFrameValid();
+bool& FrameInStatus();
+
+// The border between two selected objects that touch side by side.
+struct TColumnSplit {
+  TRect Line;
+  int OriginalX = 0;
+  TvrView* LeftView = nullptr;
+  TvrView* RightView = nullptr;
+};
 
 class TvrDesignerPage : public QWidget {
  public:
@@ -88,9 +108,28 @@ class TvrDesignerPage : public QWidget {
   // Mouse tools reset (nothing held, no frame, no pending grab).
   void ResetMouseState();
 
+  // ---- mouse tools ----
+  TColumnSplit ColumnSplit;
+  TvrCursor Cursor = TvrCursor::Arrow;
+  void SetCursorKind(TvrCursor c);
+  // The group frame of a multiple selection (corner object, group left and
+  // top, each selected object's bounds at the start).
+  void RefreshSelectionFrame();
+  void SnapPointToGrid(int& x, int& y) const;
+  bool FindNearestCorner(int& x, int& y) const;
+  // The handlers, in page coordinates.
+  void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+  void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void DblClick();
+
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
   void EnsureBuffer();
@@ -102,6 +141,17 @@ class TvrDesignerPage : public QWidget {
   void RefreshPicture(TvrView& view);
   // The object's picture into the buffer, under the clip.
   void ComposePicture(QPainter& painter, TvrView& view, const TRegion& clip);
+  // Which part of a single object a resize drags, from the point pressed.
+  uint8_t CornerAt(TvrView& v, int x, int y, int tolerance) const;
+  void AutoScroll(int x, int y);
+  // The area to repaint at a release: the selection's captured region, or
+  // its area now when no step captured one.
+  TRegion ReleaseRegion();
+  struct TSavedBounds {
+    TvrView* View;
+    int Left, Top, Width, Height;
+  };
+  std::vector<TSavedBounds> moveStartBounds_;
   QImage buffer_;
   // An object's last drawing, over transparency, and what it was drawn from
   // (its class, its record and the engine settings that change a drawing).
