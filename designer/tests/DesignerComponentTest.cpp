@@ -3,6 +3,7 @@
 // colour glyphs.
 #include <QImage>
 
+#include "designer/TReportComp.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -29,6 +30,24 @@ TEST(DesignerComponent, OneAtATime) {
   auto* again = new TvrDesigner(&owner);  // freed by its owner
   EXPECT_EQ(DesignerComponent(), again);
   owner.DestroyComponents();
+  EXPECT_EQ(DesignerComponent(), nullptr);
+}
+
+// The registrar's vrDesigner1 is the process's designer component; its
+// saves go to the host's bridge, and without a host nothing is saved.
+TEST(DesignerComponent, TheRegistrarsComponentRoutesSaves) {
+  ASSERT_EQ(DesignerComponent(), nullptr);
+  {
+    TReportComp registrar;
+    ASSERT_TRUE(registrar.vrDesigner1);
+    EXPECT_EQ(DesignerComponent(), registrar.vrDesigner1);
+    EXPECT_EQ(registrar.vrDesigner1->Name(), "vrDesigner1");
+    ASSERT_TRUE(registrar.vrDesigner1->OnSaveReport);
+    AnsiString name = "orders";
+    bool saved = false;  // as the window starts a save
+    registrar.vrDesigner1->OnSaveReport(nullptr, name, false, saved);
+    EXPECT_FALSE(saved);
+  }
   EXPECT_EQ(DesignerComponent(), nullptr);
 }
 

@@ -153,7 +153,7 @@ TEST_F(DesignerWindow, CloseQuestion) {
     Open();
     form->SetModified(c.Modified);
     asked->Asked.clear();
-    if (c.Answer) asked->Answers.push_back({c.Answer});
+    if (c.Answer) asked->Answers.push_back({c.Answer, ""});
     EXPECT_EQ(form->FormCloseQuery(), c.MayClose);
     EXPECT_EQ(form->ModalResult, c.ModalResult);
     ASSERT_EQ(asked->Asked.size(), c.Answer ? 1u : 0u);
@@ -246,7 +246,7 @@ TEST_F(DesignerWindow, ShowingAgainKeepsTheRun) {
   EXPECT_EQ(form->UndoCount(), 1);
   EXPECT_TRUE(form->IsModified());
   EXPECT_TRUE(form->FileBtn3->isEnabled());
-  asked->Answers.push_back({IDCANCEL});
+  asked->Answers.push_back({IDCANCEL, ""});
   EXPECT_FALSE(form->FormCloseQuery());  // the changes still meet the question
   EXPECT_EQ(asked->Asked.size(), 1u);
 }
