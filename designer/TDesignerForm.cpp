@@ -22,6 +22,8 @@
 #include "designer/TRsRuler.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
+#include "designer/TvrEditorForm.h"
+#include "designer/TvrEditorForm1.h"
 #include "designer/TvrExprForm.h"
 #include "designer/TvrFieldsForm.h"
 #include "designer/TvrPageForm.h"
@@ -407,6 +409,9 @@ void TDesignerForm::FormCreate() {
     b->AddToDock(dock);
   }
 
+  // 1.8: the text editor of the kind the settings ask for.
+  if (SyntaxHighlight) MemoEditor = std::make_unique<TvrEditorForm>();
+  else MemoEditor = std::make_unique<TvrEditorForm1>();
   // 1.12 - 1.13.
   DesignerRestrictions() = kDesignRunRestrictions;
   RsRulerTop->HairLine = RsRulerLeft->HairLine = true;
@@ -459,6 +464,12 @@ void TDesignerForm::FormDestroy() {
   }
   delete DialogForm;
   DialogForm = nullptr;
+  MemoEditor.reset();
+  // The engine must not keep the page of a run that ended as the
+  // designer's current page.
+  TvrEngineState& e = Engine();
+  if (Page && e.DesignerPageLink == Page) e.DesignerPageLink = nullptr;
+  if (Page && e.CurPage == Page) e.CurPage = nullptr;
   delete Image1;
   Image1 = nullptr;
 }
@@ -946,6 +957,13 @@ void TDesignerForm::SetGrayButtons(bool value) {
   for (TvrToolBar* bar : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
     for (QObject* child : bar->children())
       if (auto* b = dynamic_cast<TvrTBButton*>(child)) b->SetGrayedInactive(value);
+}
+
+void TDesignerForm::SwapMemoEditor() {
+  MemoEditor.reset();
+  SyntaxHighlight = !SyntaxHighlight;
+  if (SyntaxHighlight) MemoEditor = std::make_unique<TvrEditorForm>();
+  else MemoEditor = std::make_unique<TvrEditorForm1>();
 }
 
 void TDesignerForm::DefaultObjectSize(int& width, int& height) const {

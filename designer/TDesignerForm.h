@@ -50,6 +50,7 @@ class TvrSpeedButton;
 class TRsRuler;
 class TRsRulerCorner;
 class TvrPageForm;
+class TvrTextEditorForm;
 
 // ---- the restriction word (a set bit forbids) ----
 inline constexpr uint16_t drNoEditObjects = 1, drNoChangeObjects = 2, drNoResize = 4, drNoMove = 8,
@@ -124,6 +125,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   uint8_t IsDialogPage = 0;
   TvrPageForm* DialogForm = nullptr;
   QWidget* InspectorForm = nullptr;  // none until the inspector joins
+  // The text and script editor: with syntax highlighting (TvrEditorForm)
+  // while SyntaxHighlight is set, else the plain one (TvrEditorForm1).
+  std::unique_ptr<TvrTextEditorForm> MemoEditor;
   int GridStepX = 8, GridStepY = 8;
   bool ShowGrid = true, GridAlign = true;
   int Units = kUnitsPixels;
@@ -227,6 +231,8 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void SetShowGrid(bool value);
   void SetGridAlign(bool value);
   void SetGrayButtons(bool value);
+  // The other kind of text editor.
+  void SwapMemoEditor();
   void DefaultObjectSize(int& width, int& height) const;
   void AddObjectButton(const QImage& bitmap, const AnsiString& hint, bool hidden, int tag);
   void AddTool(const AnsiString& caption, const QImage& bitmap, std::function<void()> handler);

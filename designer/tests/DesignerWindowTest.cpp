@@ -9,6 +9,8 @@
 
 #include "designer/DesignLibrary.h"
 #include "designer/TRsRuler.h"
+#include "designer/TvrEditorForm.h"
+#include "designer/TvrEditorForm1.h"
 #include "designer/TvrExprForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TvrSubReportView.h"
@@ -320,6 +322,24 @@ TEST_F(DesignerWindow, DialogPageForm) {
   form->SetCurPage(0);
   EXPECT_FALSE(form->DialogForm);
   EXPECT_FALSE(form->OB2->isHidden());
+}
+
+TEST_F(DesignerWindow, OneTextEditorOfTheKindAsked) {
+  Open();
+  EXPECT_FALSE(form->SyntaxHighlight);
+  EXPECT_TRUE(dynamic_cast<TvrEditorForm1*>(form->MemoEditor.get()));
+  form->SwapMemoEditor();
+  EXPECT_TRUE(form->SyntaxHighlight);
+  EXPECT_TRUE(dynamic_cast<TvrEditorForm*>(form->MemoEditor.get()));
+}
+
+TEST_F(DesignerWindow, TheEngineForgetsThePageWhenTheWindowGoes) {
+  Open();
+  EXPECT_EQ(Engine().DesignerPageLink, page);
+  form.reset();
+  DesignerHooks().CurDesigner = nullptr;
+  EXPECT_EQ(Engine().DesignerPageLink, nullptr);
+  EXPECT_EQ(Engine().CurPage, nullptr);
 }
 
 TEST_F(DesignerWindow, DefaultObjectSize) {
