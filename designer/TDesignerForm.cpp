@@ -717,6 +717,7 @@ void TDesignerForm::SetCurPage(int index) {
       page->DialogTop = g.top();
       page->DialogWidth = g.width();
       page->DialogHeight = g.height();
+      PageView->LayoutPage();
       SetModified(true);
     };
     DialogForm->setWindowTitle(ToQString(Page->Caption));

@@ -318,6 +318,8 @@ TEST_F(DesignerWindow, DialogPageForm) {
   EXPECT_TRUE(form->IsModified());
   EXPECT_EQ(dialog.DialogLeft, 240);
   EXPECT_EQ(dialog.DialogWidth, 400);
+  EXPECT_EQ(form->PageView->size(), form->DialogForm->size());  // the surface fills the form
+  EXPECT_TRUE(form->DialogForm->grab().save(QString::fromStdString(ShotPath("designer-dialog-page")), "PNG"));
   EXPECT_FALSE(form->DialogForm->close());  // it refuses to close
   form->SetCurPage(0);
   EXPECT_FALSE(form->DialogForm);
