@@ -1,25 +1,273 @@
 // The designer program's answers to the design libraries.
 #include "designer-app/TReportsForm.h"
 
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
+#include <exception>
+
+#include "designer-app/TDesignerPluginCommands.h"
 #include "designer-app/TVessaDllLoader.h"
 #include "designer-app/TVessaFormVarGlobals.h"
+#include "designer-app/TfNewProject.h"
 #include "designer-app/TfWriteParamValue.h"
+#include "designer/TDataBaseXmlInfo.h"
+#include "designer/TOstraDataBase.h"
+#include "designer/TOstraDataBaseList.h"
+#include "engine/TOstraLocalize.h"
+#include "foundation/OstraInputString.h"
+#include "foundation/ProjectRecords.h"
 #include "foundation/SqlParamNames.h"
+#include "foundation/TOstraXMLNode2.h"
+#include "foundation/TOstraXMLParser2.h"
 #include "hosts/TOstraReportBase.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDataSource.h"
 #include "platform/data/TParameters.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
 
 namespace {
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The project-file version up to which the one connection lived in the
+// project file.
+// Data-source types that run over a connection of the list.
+constexpr uint8_t kSqlSource = 0;
+constexpr uint8_t kProcedureSource = 1;
+// Data-set names of the data module that only the program makes.
+constexpr const char* kHiddenPrefix = "OstraHidden_";
+// A report's list of used data sources and one entry of it.
+constexpr const char* kXmlUseSources = "UseSources";
+constexpr const char* kXmlUseSource = "UseSource";
+// The caption of a save that failed.
+constexpr int kSaveFailedCaptionText = 1285;
+
+bool HasLegacyConnection(const TReportsBase& project) {
+  return project.ProjectVersion <= kLastLegacyConnectionVersion;
+}
+
+// Every report element below the report list, folders or not.
+void CollectReports(TOstraXMLNode2* root, std::vector<TOstraXMLNode2*>& out) {
+  if (!root) return;
+  for (const auto& child : root->Children) {
+    if (SameText(child->Name, kXmlReport)) out.push_back(child.get());
+    else CollectReports(child.get(), out);
+  }
+}
+
+// The document of a connection list without connections, as the list's
+// own file starts.
+std::unique_ptr<TOstraXMLParser2> EmptyConnectionList() {
+  auto doc = std::make_unique<TOstraXMLParser2>();
+  doc->Declaration->SetAttribute("version", kXMLDefaultVersion);
+  doc->Declaration->SetAttribute("encoding", kDataBaseListEncoding);
+  doc->SetName(kXmlDataBasesRoot);
+  doc->SetAttribute("DisplayName", LoadLocaleStr(kDataBaseListText));
+  doc->SetAttribute("Ostraversion", kDataBaseListVersion);
+  return doc;
+}
+
+template <class List>
+bool ListHolds(const List& list, const AnsiString& name) {
+  const AnsiString key = LowerCase(name);
+  return std::any_of(list.begin(), list.end(), [&](const auto& e) { return LowerCase(e.Name) == key; });
+}
+
+// The ";"-separated entries of a detail index: each a field name, optionally
+// followed by blanks and DESC (any case). Gives the fields and the
+// descending ones, both joined by ";".
+void SplitDetailIndex(const AnsiString& text, AnsiString& fields, AnsiString& descFields) {
+  fields.clear();
+  descFields.clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == AnsiString::npos) end = text.size();
+    AnsiString entry = Trim(text.substr(start, end - start));
+    start = end + 1;
+    if (entry.empty()) continue;
+    bool desc = false;
+    const size_t blank = entry.find_last_of(" \t");
+    if (blank != AnsiString::npos && SameText(entry.substr(blank + 1), "DESC")) {
+      desc = true;
+      entry = Trim(entry.substr(0, blank));
+    }
+    if (entry.empty()) continue;
+    fields += (fields.empty() ? "" : ";") + entry;
+    if (desc) descFields += (descFields.empty() ? "" : ";") + entry;
+  }
+}
+
 }  // namespace
 
 TReportsForm::TReportsForm(TVessaDllLoader& loader, TVessaFormVarGlobals& globals)
-    : Loader_(loader), Globals_(globals) {}
+    : Loader_(loader),
+      Globals_(globals),
+      Commands_(std::make_unique<TDesignerPluginCommands>(globals.PluginManager(), PluginCommand())) {
+  LoadCaptionTexts();
+}
 
 TReportsForm::~TReportsForm() = default;
+
+// The list's type information stays in the design library, so the
+// sanitizer's check of dynamic types cannot see it.
+__attribute__((no_sanitize("vptr"))) TOstraDataBaseListBase* TReportsForm::DataBaseList() const {
+  return static_cast<TOstraDataBaseListBase*>(ConnectionList);
+}
+
+// ---- the project's open, close and save ----
+
+void TReportsForm::OpenProject() {
+  setWindowTitle(ToQString("[" + Title_ + "]" + Project().CurrProjectName));
+  try {
+    TReportsFormBase::OpenProject();  // refuses a later version with nothing open
+    LoadDataBaseList();
+  } catch (...) {
+    try {
+      CloseProject();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void TReportsForm::CloseProject() {
+  setWindowTitle(ToQString("[" + Title_ + "]"));
+  std::exception_ptr failure;
+  try {
+    ClearDataBaseList();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  TReportsFormBase::CloseProject();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TReportsForm::LoadDataBaseList() {
+  TOstraDataBaseListBase* list = DataBaseList();
+  TReportsBase& p = Project();
+  if (!list || !p.XmlParser) return;
+  list->FileName = p.GetConnectionListFileName();
+  // Opening writes nothing: a project without its list (one copied without
+  // it, or one from before the list existed) starts from an empty list that
+  // the next save writes.
+  if (FileExists(list->FileName)) {
+    list->LoadDataBases();
+  } else {
+    list->Clear();
+    list->XmlDocument = EmptyConnectionList();
+  }
+  TXmlLegacyConnection legacy;
+  if (HasLegacyConnection(p) && p.ReadLegacyConnection(legacy)) {
+    // The project file's one connection moves into the list.
+    TDataBaseXmlInfo info;
+    info.DataBaseName = kDefaultDataBaseName;
+    info.DisplayName = LoadLocaleStr(kDefaultConnectionText);
+    info.CataLogNames = legacy.CataLogNames;
+    info.DefDataBase = legacy.DefDataBase;
+    info.ConnectionStr = legacy.ConnectionString;
+    list->SaveDataBaseInfo(info, true);  // the project file holds them base64-encoded
+  }
+  if (!Globals_.Settings().LinkDataBase) return;
+  try {
+    list->ConnectAll();
+  } catch (const std::exception& e) {
+    ShowReportError(LoadLocaleStr(kConnectErrorCaptionText),
+                    LoadLocaleStr(kConnectErrorText) + e.what() + "\n\n" + LoadLocaleStr(kConnectErrorConsequenceText),
+                    AnsiString(), true);
+  }
+}
+
+void TReportsForm::ClearDataBaseList() {
+  TOstraDataBaseListBase* list = DataBaseList();
+  if (list) list->DisconnectAll();
+  ResetReportData();
+  if (list) list->Clear();
+}
+
+bool TReportsForm::WriteProjectHeader() {
+  TReportsBase& p = Project();
+  if (!p.XmlParser) return false;
+  try {
+    // Header, encoding, the file written beside the old one and renamed
+    // over it; then the connection list the same way.
+    if (!TReportsFormBase::WriteProjectHeader()) return false;
+    if (TOstraDataBaseListBase* list = DataBaseList(); list && list->XmlDocument) list->SaveToFile();
+  } catch (const std::exception& e) {
+    ShowReportError(LoadLocaleStr(kSaveFailedCaptionText), e.what(), AnsiString(), true);
+    return false;
+  }
+  bool success = true;
+  if (Commands().Raise(kCmdSaveProject,
+                       {{"ProjectName", Variant(p.CurrProjectName)},
+                        {"isNewProject", Variant(p.IsNewProject)},
+                        {"DisplayName", Variant(p.XmlParser->GetAttribute("DisplayName"))},
+                        {"ProjectReportCount", Variant(static_cast<int32_t>(ReportCount()))}},
+                       true)) {
+    const bool reload = Commands().ReadBool("ReloadProject");
+    success = Commands().ReadBool("SaveSucess");
+    const AnsiString newName = Commands().ReadText("NewProjectName");
+    if (reload && success) {
+      SetModified(false);
+      const AnsiString saved = p.CurrProjectName;
+      CloseProject();
+      p.CurrProjectName = newName;
+      try {
+        OpenProject();
+      } catch (const std::exception& e) {
+        // A name that does not open: told, and the project just saved
+        // comes back rather than leaving none open.
+        ShowReportError(LoadLocaleStr(kErrorPrefixText), e.what(), AnsiString(), true);
+        p.CurrProjectName = saved;
+        OpenProject();
+      }
+      ProjectReloaded();
+    }
+  }
+  if (success) p.IsNewProject = false;
+  return success;
+}
+
+void TReportsForm::CreateProject(const AnsiString& folder, const AnsiString& name, const AnsiString& displayName) {
+  // The name becomes a folder and the files in it: checked before anything
+  // is made (the dialog checks it too, a plug-in's reply is not checked).
+  if (!ProjectNameAllowed(name)) throw EInOutError(LoadLocaleStr(kInvalidNameText) + " (" + name + ")");
+  const AnsiString fileName =
+      IncludeTrailingPathDelimiter(IncludeTrailingPathDelimiter(folder) + name) + name + kProjectFileExt;
+  if (FileExists(fileName))
+    throw EInOutError("The project file \"" + fileName + "\" exists already; a new project does not replace it");
+  ResetReportData();
+  const AnsiString made = TProjectDocument::CreateProjectFiles(folder, name, displayName);
+  Project().CurrProjectName = made;
+  // Opening the new file gives the document and the connection list (the
+  // one the plug-in may have written there, else an empty one, which is
+  // written at once: a new project has both files).
+  OpenProject();
+  TOstraDataBaseListBase* list = DataBaseList();
+  if (list && list->XmlDocument && !FileExists(list->FileName)) list->SaveToFile();
+}
+
+AnsiString TReportsForm::GetReportFileName(const TOstraXMLNode2* reportNode) {
+  return Project().GetReportFileName(reportNode);
+}
+
+AnsiString TReportsForm::GetReportInfoFileName(const TXmlReportInfo& info) {
+  return Project().GetReportInfoFileName(info);
+}
+
+AnsiString TReportsForm::GetCurrReportFileName() {
+  TOstraReportBase* host = GetReportHost();
+  if (!host || !host->ReportXmlData) return {};
+  return GetReportFileName(host->ReportXmlData);
+}
+
+// ---- parameter prompts ----
 
 void TReportsForm::EditSqlParamValues(const AnsiString& sql) {
   TStringList names;
@@ -36,14 +284,170 @@ void TReportsForm::EditParamValues(TParameters& params, const AnsiString& title)
   form.ShowForParams(&params);
 }
 
-void TReportsForm::LoadCaptionTexts() {
-  QString caption = U("Vessa 报表设计器");
-  if (Project().XmlParser) caption += " - " + ToQString(Project().CurrProjectName);
-  setWindowTitle(caption);
+void TReportsForm::SetSqlDesignerBusy(bool value) {
+  // The mark follows the value given, so the builder is not left busy once
+  // the report data has been reset; the builder reads it from the window.
+  SqlDesignerBusy_ = value;
+}
+
+// ---- usage recording ----
+
+template <class Change>
+void TReportsForm::RewriteHostReport(Change change) {
+  TOstraReportBase* host = GetReportHost();
+  if (!host || !host->ReportXmlData) return;
+  TOstraXMLNode2* node = host->ReportXmlData;
+  TXmlReportInfo info;
+  ReadReportNode(node, info);
+  if (!change(*host, info)) return;
+  UpdateReportNode(info, *node);
+  host->SetReportXmlData(node);
+  SetModified(true);
+}
+
+void TReportsForm::ReportBeginDoc(uint8_t reportType) {
+  if (reportType == kAutomaticReport) return;
+  RewriteHostReport([](TOstraReportBase&, TXmlReportInfo& info) {
+    info.ReportParams.clear();
+    info.ReportFunctions.clear();
+    return true;
+  });
+}
+
+void TReportsForm::ReportGetValue(const AnsiString& name, Variant&, uint8_t reportType) {
+  if (reportType == kAutomaticReport || !Project().FindParamNode(name)) return;
+  RewriteHostReport([&](TOstraReportBase& host, TXmlReportInfo& info) {
+    // Looked up many times in one preparation, listed once.
+    if (!host.IsReportParamUsed(name) && !ListHolds(info.ReportParams, name))
+      info.ReportParams.push_back(TXmlReportParams{name});
+    return true;
+  });
+}
+
+void TReportsForm::ReportProjectFunction(const TXmlFunctionsInfo& fun, const Variant&, uint8_t reportType) {
+  if (reportType == kAutomaticReport || !Project().FindFunctionNode(fun.Name)) return;
+  RewriteHostReport([&](TOstraReportBase& host, TXmlReportInfo& info) {
+    if (!host.IsReportFunctionUsed(fun.Name) && !ListHolds(info.ReportFunctions, fun.Name))
+      info.ReportFunctions.push_back(TXmlFunctions{fun.Name});
+    return true;
+  });
+}
+
+// ---- data sets ----
+
+void TReportsForm::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
+  TReportsBase& p = Project();
+  auto* detail = dynamic_cast<TDataSet*>(p.FindDataSourceComponent(rec, 3));
+  if (!detail || rec.MastSource.MastSourceName.empty()) return;
+  TOstraXMLNode2* masterNode = p.FindDataSourceNode(rec.MastSource.MastSourceName);
+  if (!masterNode) return;
+  TXmlDataSourceRecord master;
+  ReadDataSourceNode(masterNode, master);
+  if (TOstraReportBase* host = GetReportHost()) host->CreateSourceDataSet(master);
+  auto* source = dynamic_cast<TDataSource*>(p.FindDataSourceComponent(master, 1));
+  if (!source) return;
+  detail->SetMasterSource(source);
+  detail->SetMasterFields(rec.MastSource.MastIndexName);
+  detail->SetIndexFieldNames(AnsiString());
+  TIndexDef def;
+  def.Name = rec.SourceName + "_IndexDef";
+  SplitDetailIndex(rec.MastSource.DetailIndexName, def.Fields, def.DescFields);
+  std::vector<TIndexDef>& defs = detail->IndexDefs();
+  std::erase_if(defs, [&](const TIndexDef& d) { return SameText(d.Name, def.Name); });
+  defs.push_back(def);
+  detail->SetIndexName(def.Name);
 }
 
 void TReportsForm::GetDataSourceFieldNames(TStringList& list, const TXmlDataSourceRecord& rec, uint8_t kind) {
-  if (TOstraReportBase* host = GetReportHost()) host->GetSourceFieldNames(list, rec, kind);
+  list.Clear();
+  auto* data = dynamic_cast<TDataSet*>(Project().FindDataSourceComponent(rec, kind));
+  if (!data) return;
+  if (!data->Active()) data->Open();
+  TStringList names;
+  data->GetFieldNames(names);
+  names.Sort();
+  for (int i = 0; i < names.Count(); ++i) list.Add(names[i]);
 }
+
+bool TReportsForm::ConnectDataSource(const TXmlDataSourceRecord& rec) {
+  if (rec.Type != kSqlSource && rec.Type != kProcedureSource) return true;
+  TOstraDataBaseListBase* list = DataBaseList();
+  TOstraDataBase* connection = list ? list->FindDataBase(Variant(rec.UseDataBase)) : nullptr;
+  if (!connection) {
+    ShowReportError(LoadLocaleStr(kNoConnectionTitleText), "\n" + LoadLocaleStr(kNoConnectionText), AnsiString(),
+                    true);
+    return false;
+  }
+  if (!connection->Connected()) {
+    try {
+      connection->SetConnected(true);
+    } catch (const std::exception& e) {
+      ShowReportError(LoadLocaleStr(kDataSourceErrorText), LoadLocaleStr(kErrorPrefixText) + "\n" + e.what(),
+                      AnsiString(), true);
+    }
+  }
+  return connection->Connected();
+}
+
+// ---- names ----
+
+void TReportsForm::CheckDataSetName(const AnsiString& moduleName, AnsiString& dataSetName, bool& accept) {
+  TComponent* module = Project().CustomerData;
+  if (!module || !SameText(moduleName, module->Name()) || dataSetName.empty()) return;
+  if (dataSetName.size() >= std::char_traits<char>::length(kHiddenPrefix) &&
+      SameText(dataSetName.substr(0, std::char_traits<char>::length(kHiddenPrefix)), kHiddenPrefix)) {
+    accept = false;
+    return;
+  }
+  if (!Project().FindDataSourceNode(dataSetName)) accept = false;
+}
+
+void TReportsForm::CheckNameValid(QLineEdit* edit) {
+  if (!edit) return;
+  AnsiString name;
+  const bool converted = FromQStringRefusing(edit->text(), name);
+  if (converted && (name.empty() || IsValidComponentName(name))) return;
+  UiService().MessageBox(LoadLocaleStr(kInvalidNameText), Title_, MB_OK | MB_ICONERROR);
+  edit->setFocus();
+}
+
+void TReportsForm::GetTreeNodePath(QTreeWidgetItem* node, uint8_t sectionCode, AnsiString& path) {
+  path.clear();
+  for (QTreeWidgetItem* n = node; n && n->data(0, kTreeNodeCodeRole).toInt() != sectionCode; n = n->parent()) {
+    const AnsiString text = FromQString(n->text(0));
+    path = path.empty() ? text : text + "." + path;
+  }
+}
+
+void TReportsForm::LoadCaptionTexts() {
+  Title_ = LoadLocaleStr(kProductTitleText);
+  setWindowTitle(ToQString("[" + Title_ + "]"));
+}
+
+void TReportsForm::RemoveDataSourceFromReports(const AnsiString& sourceName) {
+  std::vector<TOstraXMLNode2*> reports;
+  CollectReports(Project().XmlReportsRoot, reports);
+  const AnsiString key = LowerCase(sourceName);
+  for (TOstraXMLNode2* report : reports) {
+    TOstraXMLNode2* uses = report->FindNode(kXmlUseSources, false);
+    if (!uses) continue;
+    for (int i = uses->Children.Count() - 1; i >= 0; --i) {
+      TOstraXMLNode2* use = uses->Children[i];
+      if (SameText(use->Name, kXmlUseSource) && LowerCase(use->GetAttribute("Name")) == key) uses->DeleteNode(use);
+    }
+  }
+}
+
+// ---- SQL tools ----
+
+void TReportsForm::ShowReportSqlTool() {
+  if (ShowSelectDesSource) ShowSelectDesSource(*this);
+}
+
+bool TReportsForm::OpenInSQLBuilder(TOstraXMLNode2* node, bool modal) {
+  return Globals_.SqlBuilderForm && Globals_.SqlBuilderForm->OpenDataSource(node, modal);
+}
+
+bool TReportsForm::EditStoredProcedure(TOstraXMLNode2* node) { return Loader_.ShowProceBuilderForm(node); }
 
 }  // namespace vr

@@ -75,6 +75,7 @@ TOstraDesignReportImpl* CreateDesignBridge() {
     ++s.RegistrarsMade;
   }
   auto bridge = std::make_unique<TOstraDesignReportImpl>(*s.MainWindow);
+  bridge->Globals = s.Globals;
   bridge->RegisterDesignerTools();
   // The library refers only to the last bridge; an earlier one stays alive
   // (a host may still hold it) until the library is released.

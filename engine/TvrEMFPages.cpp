@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/EngineState.h"
+#include "engine/TvrReport.h"
 #include "engine/Ostra_ConstUnit.h"
 #include "engine/StreamRecords.h"
 #include "engine/TSpillFile.h"
@@ -289,7 +290,9 @@ void TvrEMFPages::Insert(int index, const TvrPreparedPaper& paper) {
   page->pgMargins = paper.Margins;
   page->PrnInfo = paper.PrnInfo;
   page->PageNumber = paper.PageNumber;
-  page->ValuesKept = true;  // filled by the build, which notes every typed value
+  // Filled by the build, which notes every typed value, unless the report's
+  // caller wants none.
+  page->ValuesKept = !report_ || report_->KeepTypedValues;
   if (index < 0) index = 0;
   TvrEMFPage& added = *page;
   if (index >= Count()) pages_.push_back(std::move(page));

@@ -125,6 +125,11 @@ class TvrReport : public TComponent {
   bool FinalPass = false;
   bool Terminated = false;  // set to stop the build at its next test
   bool CanRebuild = false;
+  // Whether the prepared pages keep their text objects' typed values beside
+  // them for the exports that lay cells out by value (the workbook and the
+  // HTML grid). A caller that writes none of those may turn it off: a long
+  // report then does not hold a value for every number it shows.
+  bool KeepTypedValues = true;
   bool DoublePassRequested = false;
   TvrExportFilter* CurrentFilter = nullptr;
   std::unique_ptr<TMemoryStream> DfmStream;

@@ -6,6 +6,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TVessaParser.h"
 #include "engine/TvrDBDataSet.h"
+#include "foundation/SqlParamNames.h"
 #include "foundation/TfOstraReportErrorForm.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TParameters.h"
@@ -390,6 +391,39 @@ void TProjectDocument::SetParamValue(const AnsiString& name, const AnsiString& v
   ReadParamNode(node, info);
   info.Value = Variant(value);
   UpdateParamNode(info, *node);
+}
+
+AnsiString TProjectDocument::ExpandProjectParams(const AnsiString& sql) const {
+  AnsiString rest = sql, out;
+  for (;;) {
+    const size_t before = rest.size();
+    AnsiString text, name;
+    NextSqlParamName(rest, text, name);
+    out += text;
+    if (name.empty()) break;
+    // The reference as written: what the scanner took off between the text
+    // in front of it and the rest.
+    const AnsiString reference = sql.substr(sql.size() - before + text.size(), before - text.size() - rest.size());
+    const TOstraXMLNode2* node = FindParamNode(name);
+    if (!node) {
+      out += reference;
+      continue;
+    }
+    TXmlParamInfo info;
+    ReadParamNode(node, info);
+    const AnsiString value = info.Value.AsString();
+    if (info.Type != kParamTypeString) {
+      out += value;
+      continue;
+    }
+    out += '\'';
+    for (char c : value) {
+      if (c == '\'') out += '\'';
+      out += c;
+    }
+    out += '\'';
+  }
+  return out;
 }
 
 void TProjectDocument::ApplyParamTypes(TParameters& params) {

@@ -236,6 +236,14 @@ class TProjectDocument : public TComponent {
   // text when there is none.
   Variant GetParamValue(const AnsiString& name) const;
   void SetParamValue(const AnsiString& name, const AnsiString& value);
+  // The SQL text with every parameter reference that names a project
+  // parameter (as NextSqlParamName finds them) replaced by that parameter's
+  // current value: a string parameter's value as one quoted literal (its
+  // quotes doubled), any other value as it stands. A reference to a name the
+  // project lacks ("@@ROWCOUNT", a server variable "@total", a query
+  // parameter ":p" of the data set's own) is kept exactly as written, and so
+  // is all text between references.
+  AnsiString ExpandProjectParams(const AnsiString& sql) const;
 
  protected:
   // The host that keeps the project functions; none here.

@@ -11,6 +11,7 @@
 #include "engine/TvrFunctionLibrary.h"
 #include "engine/TvrParser.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/Streams.h"
 
 namespace vr {
 
@@ -36,6 +37,21 @@ bool TOstraXmlDataSet::TryLoadFromStream(TStream& stream, AnsiString* reason) {
     }
     return false;
   }
+}
+
+bool TOstraXmlDataSet::LoadFromEncodedText(const AnsiString& text, AnsiString* reason) {
+  try {
+    TMemoryStream stream;
+    const std::string packet = DecodeBase64(text);
+    stream.WriteBuffer(packet.data(), packet.size());
+    stream.SetPosition(0);
+    return TryLoadFromStream(stream, reason);
+  } catch (const std::exception& e) {
+    if (reason) *reason = e.what();
+  } catch (...) {
+    if (reason) *reason = "the data packet does not load";
+  }
+  return false;
 }
 
 void TOstraXmlDataSet::OpenCursor() {
@@ -94,6 +110,22 @@ void TOstraxQueryUtil::SetEncodedSql(const AnsiString& value) {
   EncodedSql = value;
   SQL = DecodeBase64(value);
 }
+
+AnsiString TOstraQueryUtil::GetEncodedSql() const { return EncodeBase64(SQLText(), 0); }
+
+void TOstraQueryUtil::SetEncodedSql(const AnsiString& value) {
+  EncodedSql = value;
+  SetSQL(DecodeBase64(value));
+}
+
+TParameters TOstraQueryUtil::GetQueryParams() const {
+  TParameters copy;
+  auto& own = const_cast<TOstraQueryUtil*>(this)->Parameters();
+  for (int i = 0; i < own.Count(); ++i) copy.AddParameter() = own.Items(i);
+  return copy;
+}
+
+AnsiString TOstraStoredProcUtil::DecodeBase64Text(const AnsiString& value) { return DecodeBase64(value); }
 
 namespace {
 

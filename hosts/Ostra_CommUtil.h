@@ -3,10 +3,15 @@
 // an error escape when it opens or closes, a client data set with its own
 // provider and data source found by name among its owner's components, and
 // queries over in-memory data sets that keep their SQL in Base64 and may call
-// every function the engine's function libraries provide.
+// every function the engine's function libraries provide. The designer's
+// data sets add a query and a stored procedure over a database connection
+// that keep their SQL (or procedure name) the same way.
 #pragma once
 
+#include "engine/TvrDBDataSet.h"
 #include "foundation/ProjectRecords.h"
+#include "platform/data/TADOQuery.h"
+#include "platform/data/TADOStoredProc.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TxQuery.h"
@@ -29,6 +34,11 @@ class TOstraXmlDataSet : public TClientDataSet {
   // packet does not load, and then *reason (when given) says why. Nothing
   // escapes.
   bool TryLoadFromStream(TStream& stream, AnsiString* reason = nullptr);
+  // Text is the Base64 form of a data packet (the form of the custom
+  // data-structure files); it is decoded and loaded as TryLoadFromStream
+  // does. False when the packet does not load (the data set is then closed
+  // and empty); nothing escapes.
+  bool LoadFromEncodedText(const AnsiString& text, AnsiString* reason = nullptr);
 
  protected:
   // Opening and closing never raise: a data set that cannot open stays
@@ -72,6 +82,36 @@ class TOstraxQueryUtil : public TxQuery {
   AnsiString GetSqlText() const { return SQL; }
 };
 
+// A query over a database connection that keeps its SQL in Base64 as
+// TOstraxQueryUtil does, and the data source it belongs to.
+class TOstraQueryUtil : public TADOQuery {
+ public:
+  VR_CLASS_NAME(TOstraQueryUtil)
+  using TADOQuery::TADOQuery;
+  AnsiString SourceName;  // the data source's name
+  AnsiString EncodedSql;  // the Base64 form last stored
+  // The SQL lines joined as one text, Base64-encoded without line breaks.
+  AnsiString GetEncodedSql() const;
+  void SetEncodedSql(const AnsiString& value);
+  AnsiString GetSqlText() const { return SQLText(); }
+  // A copy of the query's parameters, made each time it is asked for.
+  TParameters GetQueryParams() const;
+};
+
+// A stored procedure over a database connection whose name is stored in
+// Base64, and the data source it belongs to.
+class TOstraStoredProcUtil : public TADOStoredProc {
+ public:
+  VR_CLASS_NAME(TOstraStoredProcUtil)
+  using TADOStoredProc::TADOStoredProc;
+  AnsiString SourceName;  // the data source's name
+  AnsiString EncodedSql;  // empty when created; not used by this class
+  void SetEncodedProcName(const AnsiString& value) { ProcedureName = DecodeBase64Text(value); }
+
+ private:
+  static AnsiString DecodeBase64Text(const AnsiString& value);
+};
+
 // A query whose SQL may call every function of the engine's function
 // libraries (the project's functions included), with up to three arguments.
 class TOstraxQueryBase : public TOstraxQueryUtil {
@@ -79,6 +119,14 @@ class TOstraxQueryBase : public TOstraxQueryUtil {
   VR_CLASS_NAME(TOstraxQueryBase)
   explicit TOstraxQueryBase(TComponent* owner = nullptr);
   ~TOstraxQueryBase() override;
+};
+
+// The engine data set over a data source's client data set: its class tells
+// the adapters the project made from the report's own.
+class TOstrafrDBDataSet : public TvrDBDataSet {
+ public:
+  VR_CLASS_NAME(TOstrafrDBDataSet)
+  using TvrDBDataSet::TvrDBDataSet;
 };
 
 // The fields and descending fields of a detail's index text "a;b DESC;c

@@ -128,6 +128,8 @@ class TOstraReportBase : public TComponent, public TProjectHostLink {
   virtual void AddProjectFunction(const TXmlFunctionsInfo& info) = 0;
   virtual void DeleteProjectFunction(const TXmlFunctionsInfo& info) = 0;
   virtual void AlterProjectFunction(const TXmlFunctionsInfo& info) = 0;
+  // The client data set of a data source, built when missing (not opened);
+  // none when it cannot be built.
   virtual TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec) = 0;
   virtual void CreateReportDataSets(TOstraXMLNode2* reportNode) = 0;
   virtual void ViewSourceData(const TXmlDataSourceRecord& rec) = 0;

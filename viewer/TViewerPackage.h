@@ -20,6 +20,12 @@ namespace vr {
 
 class TOstraXMLParser2;
 
+// The kinds of server pages a package names in its header (PageType): only
+// the first takes the viewer's requests beside its report links.
+inline constexpr uint8_t kJspPages = 0;
+inline constexpr uint8_t kAspPages = 1;
+inline constexpr uint8_t kAspNetPages = 2;
+
 // The root attributes of ReportCommands.xml that the engine reads.
 struct TPackageHeader {
   AnsiString Ostraversion;

@@ -191,7 +191,7 @@ AnsiString TViewerReports::SnapshotUrl(const AnsiString& serviceName) const {
 }
 
 AnsiString TViewerReports::ReportLinkUrl(const AnsiString& query) const {
-  const char* ext = PageType == 1 ? ".asp?" : PageType == 2 ? ".aspx?" : ".jsp?";
+  const char* ext = PageType == kAspPages ? ".asp?" : PageType == kAspNetPages ? ".aspx?" : ".jsp?";
   const bool scheme = StartsWithText("http:", HosAddress) || StartsWithText("https:", HosAddress);
   return (scheme ? "" : "http://") + HosAddress + ":" + IntToStr(Port) + ContextPath + "/ostrareport/ReportEngine" +
          ext + query;
@@ -562,7 +562,7 @@ bool TViewerReports::CheckSnapshot(const AnsiString& projectName, AnsiString& ba
     command.Command.SetParam("SessionID", ParamText(*this, "Report_Control_SessionID"));
     command.Command.SetParam("ProjectName", NameWithoutExt(projectName));
     command.Command.SetParam("ReportName", base + ext);
-    if (PageType != 0) return false;
+    if (PageType != kJspPages) return false;
     command.Execute(SnapshotUrl(ParamText(*this, "Report_Control_ExportServicesName")));
     if (command.Command.GetCommandResult()) return true;
     if (command.Command.GetParam("NeedReLogin").AsBoolean()) return false;
@@ -613,7 +613,7 @@ void TViewerReports::SaveSnapshot(const AnsiString& projectName, const AnsiStrin
       // The request goes without the archive; the server refuses it.
     }
   }
-  if (PageType == 0)
+  if (PageType == kJspPages)
     command.Execute(SnapshotUrl(ParamText(*this, "Report_Control_ExportServicesName")));
 }
 
@@ -827,7 +827,7 @@ void TViewerReports::SubmitData() {
   CollectSubmitData(*host, xml, [this] {
     if (ProgressForm) ProgressForm->ProcessMessages();
   });
-  if (PageType != 0) return;
+  if (PageType != kJspPages) return;
   ServerCommand.ProgressForm = ProgressForm;
   ServerCommand.Command.NewCommand();
   ServerCommand.Clear();

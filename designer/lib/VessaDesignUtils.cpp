@@ -3,6 +3,7 @@
 // catches an exception, which reaches the host through the call.
 #include "designer/DesignLibrary.h"
 #include "designer/TOstraDesignReportImpl.h"
+#include "designer/TfNewReport.h"
 #include "foundation/DesignLibraryAbi.h"
 
 using namespace vr;
@@ -19,7 +20,12 @@ void Exp_UnInstDesignerForm() { ReleaseDesignLibrary(); }
 
 int32_t VessaDesigneDllVer() { return kDesignLibraryVersion; }
 
-// The new-report dialog is not part of the library yet: always cancelled.
-int32_t Exp_ShowNewReportForm(TXmlReportInfo*) { return kDesignFalse; }
+// The new-report dialog over the host's project; false without a host or
+// a record, or when the user cancels.
+int32_t Exp_ShowNewReportForm(TXmlReportInfo* info) {
+  TReportsFormBase* mainWindow = DesignLibrary().MainWindow;
+  if (!mainWindow || !info) return kDesignFalse;
+  return ShowNewReportForm(*mainWindow, *info) ? kDesignTrue : kDesignFalse;
+}
 
 }

@@ -470,3 +470,47 @@ TEST(ProjectDocument, ASaveOnAFullDiskLeavesTheOldProject) {
   EXPECT_THROW(doc.SaveProject(), EStreamError);
   ExpectOldProjectReadable(doc.CurrProjectName, oldBytes);
 }
+
+// The project-parameter expansion of SQL: a parameter's value in place of
+// each reference to it, a string value as one literal; every reference the
+// project cannot resolve, and all other text, as written.
+TEST(ProjectDocument, ExpandProjectParamsKeepsWhatItCannotResolve) {
+  TempFolder folder;
+  TDocument doc;
+  doc.CurrProjectName = TProjectDocument::CreateProjectFiles(folder.Str(), "Demo", "Demo");
+  doc.OpenProject();
+  auto add = [&](const char* name, uint8_t type, const std::string& value) {
+    TXmlParamInfo p;
+    InitParamInfo(p);
+    p.Name = name;
+    p.Type = type;
+    p.Value = Variant(AnsiString(value));
+    doc.AddParamNode(p);
+  };
+  add("Region", kParamTypeString, "north");
+  add("Quote", kParamTypeString, "O'Brien's");
+  add("Ids", kParamTypeAny, "1, 2, 3");
+  add("Cn", kParamTypeString, Utf8ToCp936("华北"));
+  add("Blank", kParamTypeString, "");
+  struct Case {
+    const char* sql;
+    std::string expanded;
+  };
+  const Case cases[] = {
+      {"select * from t where r = :Region", "select * from t where r = 'north'"},
+      {"where r = :region or r = @REGION", "where r = 'north' or r = 'north'"},
+      {"where n = :Quote", "where n = 'O''Brien''s'"},
+      {"where id in (:Ids)", "where id in (1, 2, 3)"},
+      {"where r = :\"Region\"", "where r = 'north'"},
+      {"where r = :Cn", Utf8ToCp936("where r = '华北'")},
+      {"where r = :Blank", "where r = ''"},
+      {"select @@ROWCOUNT", "select @@ROWCOUNT"},
+      {"set @total = 1; select @total", "set @total = 1; select @total"},
+      {"where id = :p and x = :\"two words\"", "where id = :p and x = :\"two words\""},
+      {"where t = '12:30' and a::text = :Region -- :Region", "where t = '12:30' and a::text = 'north' -- :Region"},
+      {"where a = ':Region' and \":Region\" = 1", "where a = ':Region' and \":Region\" = 1"},
+      {"ends with a colon :", "ends with a colon :"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(doc.ExpandProjectParams(c.sql), c.expanded) << c.sql;
+}

@@ -87,3 +87,38 @@ TEST(CommUtil, QueryCallsEngineFunctionsAndKeepsBase64Sql) {
   EXPECT_EQ(empty.SQL, "");
   EXPECT_EQ(empty.GetEncodedSql(), "");
 }
+
+// The designer's build: a packet in its Base64 text form (as custom
+// data-structure files hold it), and the query and procedure that keep
+// their SQL and procedure name in Base64.
+TEST(CommUtil, EncodedPacketsQueriesAndProcedureNames) {
+  TOstraXmlDataSet ds;
+  EXPECT_TRUE(ds.LoadFromEncodedText(EncodeBase64(kPacket)));  // in lines of 76, as files hold it
+  EXPECT_EQ(ds.RecordCount(), 2);
+  AnsiString reason;
+  EXPECT_FALSE(ds.LoadFromEncodedText(EncodeBase64(std::string(kPacket, 120)), &reason));
+  EXPECT_FALSE(ds.Active());
+  EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(ds.LoadFromEncodedText("not base64 at all"));
+  EXPECT_FALSE(ds.LoadFromEncodedText(""));
+
+  TOstraQueryUtil query;
+  const AnsiString sql = "SELECT *\r\nFROM t WHERE a = :a";
+  query.SetEncodedSql(EncodeBase64(sql));
+  EXPECT_EQ(Trim(query.GetSqlText()), sql);
+  EXPECT_EQ(query.Parameters().Count(), 1);
+  EXPECT_EQ(DecodeBase64(query.GetEncodedSql()), query.GetSqlText());
+  EXPECT_EQ(query.GetEncodedSql().find('\n'), AnsiString::npos);
+  query.Parameters().Items(0).Value = Variant(5);
+  TParameters copy = query.GetQueryParams();
+  ASSERT_EQ(copy.Count(), 1);
+  EXPECT_EQ(copy.Items(0).Value.AsInteger(), 5);
+  query.SetEncodedSql("");
+  EXPECT_EQ(Trim(query.GetSqlText()), "");
+  EXPECT_EQ(query.EncodedSql, "");
+
+  TOstraStoredProcUtil proc;
+  EXPECT_EQ(proc.EncodedSql, "");
+  proc.SetEncodedProcName(EncodeBase64("sales.orders_by", 0));
+  EXPECT_EQ(proc.ProcedureName, "sales.orders_by");
+}

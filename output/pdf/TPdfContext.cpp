@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "engine/EngineContext.h"
+#include "engine/TSpillFile.h"
 #include "output/QPDFSecurity.h"
 #include "output/pdf/TPdfArray.h"
 #include "output/pdf/TPdfDictionary.h"
@@ -236,6 +237,7 @@ TPdfPage* TPdfContext::NewPage() {
   if (CurrentPage) {
     CurrentPage->Words.Trim();
     room = CurrentPage->Words.Bytes() + CurrentPage->Words.Bytes() / 8;
+    SpillPage(*CurrentPage);
   }
   CurrentPage = PdfNew<TPdfPage>(PageWidth, PageHeight);
   CurrentPage->Words.Reserve(room);
@@ -244,6 +246,39 @@ TPdfPage* TPdfContext::NewPage() {
   CurrentPageDict->SetEntry("MediaBox", PdfNew<TPdfArray>(TPdfValues{0, 0, PageWidth, PageHeight}));
   TextColor = 0;
   return CurrentPage;
+}
+
+void TPdfContext::SpillPage(TPdfPage& page) {
+  if (spillFailed_ || page.Spilled) return;
+  try {
+    if (!spill_) spill_ = std::make_unique<TSpillFile>("the PDF's pages", "pdf-pages");
+    std::string words = page.Words.TakeBytes();
+    std::string both;
+    both.reserve(page.Data.size() + words.size());
+    both.append(page.Data).append(words);
+    try {
+      page.SpillAt = spill_->Append(both);
+    } catch (...) {
+      page.Words.PutBytes(std::move(words));
+      throw;
+    }
+    page.SpilledData = page.Data.size();
+    page.SpilledWords = words.size();
+    page.Data = std::string();
+    page.Spilled = true;
+  } catch (const std::exception&) {
+    // No room aside: this page and the rest stay in memory.
+    spillFailed_ = true;
+  }
+}
+
+void TPdfContext::RestorePage(TPdfPage& page) {
+  if (!page.Spilled) return;
+  std::string both = spill_->Read(page.SpillAt, int64_t(page.SpilledData + page.SpilledWords));
+  page.Words.PutBytes(both.substr(page.SpilledData));
+  both.resize(page.SpilledData);
+  page.Data = std::move(both);
+  page.Spilled = false;
 }
 
 AnsiString TPdfContext::NewGuidText() {
@@ -475,6 +510,7 @@ void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, cons
 
 void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
   constexpr int kSpace = 32;
+  RestorePage(*page);
   {
     if (page->Words.empty()) return;
     double lastX = 0, lastY = 0;

@@ -28,6 +28,7 @@ class TPdfArray;
 class TPdfDictionary;
 class TPdfPage;
 class TLogicalFont;
+class TSpillFile;
 class THashInt;
 class TStringList;
 
@@ -121,6 +122,14 @@ class TPdfContext : public TObject {
   // A raster face's piece becomes a Type 3 font of traced glyphs.
   void MakeType3(TPdfDictionary* dict, const TLogicalFont& font, const THashInt& codeWidths,
                  const TStringList& glyphNames);
+
+  // A complete page's content and words go to the spill file until Finish
+  // writes the page, so a long document's pages do not all stay in memory.
+  // Without a spill file (none could be made, or it failed) they stay.
+  void SpillPage(TPdfPage& page);
+  void RestorePage(TPdfPage& page);
+  std::unique_ptr<TSpillFile> spill_;
+  bool spillFailed_ = false;
 
   std::string pending_;      // emitted bytes not yet written to Output
   int64_t written_ = 0;      // bytes already written to Output

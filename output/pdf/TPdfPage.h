@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,12 @@ class TPdfPage : public TPdfStream {
   static constexpr int32_t kPdfUnknownColor = -1;
 
   TPdfWordList Words;
+  // Where the content and the packed words wait in the context's spill
+  // file once the page is complete (Spilled: they are there, not here).
+  bool Spilled = false;
+  int64_t SpillAt = 0;
+  size_t SpilledData = 0;
+  size_t SpilledWords = 0;
   // The fill and stroke colours the graphics state holds (RGB), as last
   // written; kPdfUnknownColor after a restore.
   int32_t LastFill = 0;

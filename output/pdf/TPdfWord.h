@@ -48,6 +48,14 @@ class TPdfWordList {
     styles_.shrink_to_fit();
   }
   size_t Bytes() const { return data_.size(); }
+  // Hands the packed words over (to be kept aside) and takes them back;
+  // the list counts them all the while.
+  std::string TakeBytes() {
+    std::string bytes = std::move(data_);
+    data_ = std::string();
+    return bytes;
+  }
+  void PutBytes(std::string bytes) { data_ = std::move(bytes); }
   void Reserve(size_t bytes) { data_.reserve(bytes); }
   // Calls word(const TPdfWord&) or state(std::string_view) for each entry.
   template <class W, class S>

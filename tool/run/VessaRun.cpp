@@ -737,6 +737,9 @@ struct TOutputKind {
   std::unique_ptr<TvrExportFilter> (*Filter)(TRunOutputs& run);
   // An output written on its own.
   void (*Write)(TRunOutputs& run, const TOutputKind& kind);
+  // It lays its cells out by the text objects' typed values, which the
+  // prepared pages then keep beside them.
+  bool ByValue = false;
 };
 
 // One export of its own into `file`, its progress shown under the output's
@@ -899,9 +902,9 @@ const TOutputKind kOutputs[] = {
     {"csv", "CSV", ".csv", true, CsvFilter, nullptr},
     {"rtf", "RTF", ".rtf", true, nullptr, WriteRtf},
     {"rtftable", "an RTF table", "_table.rtf", false, nullptr, WriteRtfTable},
-    {"xlsx", "a workbook", ".xlsx", true, nullptr, WriteWorkbook},
-    {"html", "HTML", ".html", true, nullptr, WriteHtml},
-    {"mht", "MHT", ".mht", true, nullptr, WriteHtml},
+    {"xlsx", "a workbook", ".xlsx", true, nullptr, WriteWorkbook, true},
+    {"html", "HTML", ".html", true, nullptr, WriteHtml, true},
+    {"mht", "MHT", ".mht", true, nullptr, WriteHtml, true},
     {"jpg", "JPEG pages", ".jpg", true, nullptr, WriteJpegPages},
 };
 
@@ -1149,6 +1152,10 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       if (report->FinalPass) run.Beside->HandOver(*report->EMFPages, finished);
     };
   }
+  // Typed values are kept only for the outputs that read them.
+  report->KeepTypedValues = std::any_of(std::begin(kOutputs), std::end(kOutputs), [&](const TOutputKind& kind) {
+    return kind.ByValue && std::find(formats.begin(), formats.end(), AnsiString(kind.Format)) != formats.end();
+  });
   progress.Begin(U(ExtractFileName(templateFile)) + ": built");
   const bool built = report->PrepareReport();
   progress.End();

@@ -338,7 +338,9 @@ HRESULT TVessaReportMain::CloseApplicaion() {
 }
 
 HRESULT TVessaReportMain::VessaReportViewerType(int32_t ViewerType) {
-  LocalReportManager().UrlMode = ViewerType == 0;
+  // 0 reads reports from a server address, any other value from a local project.
+  constexpr int32_t kUrlViewer = 0;
+  LocalReportManager().UrlMode = ViewerType == kUrlViewer;
   return kHrOk;
 }
 

@@ -1,0 +1,81 @@
+// The real main window in this process, with the design libraries of the
+// build loaded beside it (their bridge and connection list are the real
+// ones), a program folder, a registry and a work folder of its own, and the
+// project's error reports caught instead of shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "designer-app/TVessaDllLoader.h"
+#include "designer-app/TVessaFormVarGlobals.h"
+#include "designer-app/TfOstraReportProForm.h"
+#include "designer-app/tests/DesignerCase.h"
+#include "designer/TOstraDataBaseList.h"
+#include "platform/graphics/qt/QtGraphics.h"
+
+namespace vr::testing {
+
+struct TReportedError {
+  AnsiString Caption, Message;
+};
+
+class MainWindowCase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "designer-app-tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    InstallQtGraphics();
+    ::setenv("XDG_CONFIG_HOME", (Case.Root / "config").c_str(), 1);
+    ::setenv("VESSA_PLUGIN_REPLIES", (Case.Root / "replies.txt").c_str(), 1);
+    ::setenv("VESSA_PLUGIN_LOG", (Case.Root / "plugin.log").c_str(), 1);
+  }
+  void TearDown() override {
+    CloseWindow();
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("VESSA_PLUGIN_REPLIES");
+    ::unsetenv("VESSA_PLUGIN_LOG");
+  }
+
+  // Makes the window (after any plug-in of the case is in place).
+  TfOstraReportProForm& Window() {
+    if (!Form) {
+      Globals = std::make_unique<TVessaFormVarGlobals>();
+      Globals->Settings().LinkDataBase = LinkDataBase;
+      Loader = std::make_unique<TVessaDllLoader>(Case.Folder.string());
+      Form = std::make_unique<TfOstraReportProForm>(*Loader, *Globals);
+      EXPECT_TRUE(Form->LibrariesLoaded);
+      Form->Project().ShowErrorDialog = false;
+      Form->Project().OnReportError = [this](const AnsiString& caption, const AnsiString& message,
+                                             const AnsiString&, bool) { Errors.push_back({caption, message}); };
+    }
+    return *Form;
+  }
+  void CloseWindow() {
+    if (!Form) return;
+    Form->SetModified(false);
+    Form.reset();
+    Loader->FreeAll();
+    Loader.reset();
+    Globals.reset();
+  }
+  TOstraDataBaseListBase& List() { return *Window().DataBaseList(); }
+  std::string Work() const { return (Case.Root / "work").string() + "/"; }
+
+  bool LinkDataBase = false;
+  TDesignerCase Case;
+  std::unique_ptr<TVessaFormVarGlobals> Globals;
+  std::unique_ptr<TVessaDllLoader> Loader;
+  std::unique_ptr<TfOstraReportProForm> Form;
+  std::vector<TReportedError> Errors;
+};
+
+}  // namespace vr::testing
