@@ -18,6 +18,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <set>
 
 #include "designer/TRsRuler.h"
 #include "designer/TvrDesigner.h"
@@ -734,6 +735,17 @@ void TDesignerForm::SetCurPage(int index) {
     Tab1->setCurrentIndex(index);
   }
   ResetSelection();
+  // Undo finds objects by id: a page whose template carries one id twice (a
+  // copied record keeps its id) gets a new id for each later one.
+  {
+    std::set<int32_t> ids;
+    TReportObjectList& list = Page->ObjectList;
+    for (int i = 0; i < list.Count(); ++i)
+      if (!ids.insert(list[i]->ObjectID).second) {
+        list[i]->ObjectID = Engine().NextObjectID++;
+        ids.insert(list[i]->ObjectID);
+      }
+  }
   OrderBands(Page->ObjectList);
   PageView->PaintObjects(kPaintAllObjects);
 }

@@ -221,7 +221,7 @@ TEST_F(DesignerMouse, GroupResizeKeepsAdjacentEdges) {
 
 TEST_F(DesignerMouse, GroupResizeOfAZeroWideGroupKeepsItsWidth) {
   auto line = [&](const char* name, int top, int height) {
-    auto v = std::make_unique<TvrLineView>();
+    auto v = Make<TvrLineView>(gtLine);
     v->SetPropertyValue("Name", Variant(AnsiString(name)));
     v->SetBounds(200, top, 0, height);
     return page->AddObject(std::move(v));

@@ -236,6 +236,36 @@ TEST_F(DesignerUndo, ObjectsThatAreNeverRecorded) {
   EXPECT_TRUE(form->IsModified());
 }
 
+TEST_F(DesignerUndo, OrderStepsPutTheListBack) {
+  Memo("A", 10, 10, 40, 20);
+  Memo("B", 20, 20, 40, 20);
+  Memo("C", 30, 30, 40, 20);
+  Open();
+  form->AddUndoAction(uaOrder);  // as bringing an object to the front does, before it moves
+  TReportObjectList& list = page->ObjectList;
+  TvrView* a = list[0];
+  list.Delete(0);
+  list.Add(a);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C", "A"}));
+  form->UndoBClick();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+  form->RedoBClick();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C", "A"}));
+}
+
+TEST_F(DesignerUndo, ObjectsOfOneIdGetTheirOwnWhenThePageIsShown) {
+  TvrMemoView* a = Memo("A", 10, 10, 40, 20);
+  TvrMemoView* b = Memo("B", 20, 20, 40, 20);
+  b->ObjectID = a->ObjectID;  // as a template may carry them
+  Open();
+  EXPECT_NE(a->ObjectID, b->ObjectID);
+  form->AddUndoAction(uaOrder);
+  page->ObjectList.SetItem(0, b);
+  page->ObjectList.SetItem(1, a);
+  form->UndoBClick();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+}
+
 TEST_F(DesignerUndo, SelectAllTakesBands) {
   Memo("MemoA", 10, 10, 40, 20);
   Band("Data", btMasterData, 100, 20);

@@ -76,7 +76,7 @@ TEST_F(DesignerWindow, RunRestrictionsWithAndWithoutHiding) {
 TEST_F(DesignerWindow, PageTabCaptions) {
   TvrPage& second = report->Pages.Add();
   report->Pages.Add();
-  auto sub = std::make_unique<TvrSubReportView>();
+  auto sub = Make<TvrSubReportView>(gtSubReport);
   sub->SetPropertyValue("Name", Variant(AnsiString("SubReport1")));
   sub->SubPage = 1;
   page->AddObject(std::move(sub));

@@ -21,6 +21,7 @@
 #include "output/forms/TvrToolBar.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "designer/tests/DesignerTestStart.h"
+#include "engine/Registries.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
@@ -63,15 +64,23 @@ class TDesignerWindowTest : public ::testing::Test {
     return *form;
   }
 
+  // Objects are made as the designer and the template reader make them:
+  // by the engine's factory, which gives each its own id.
+  template <class T>
+  static std::unique_ptr<T> Make(uint8_t type) {
+    std::unique_ptr<TvrView> v = CreateViewByType(type, "");
+    return std::unique_ptr<T>(static_cast<T*>(v.release()));
+  }
+
   TvrMemoView* Memo(const AnsiString& name, int l, int t, int w, int h, TvrPage* on = nullptr) {
-    auto v = std::make_unique<TvrMemoView>();
+    auto v = Make<TvrMemoView>(gtMemo);
     v->SetPropertyValue("Name", Variant(name));
     v->SetBounds(l, t, w, h);
     return (on ? on : page)->AddObject(std::move(v));
   }
 
   TvrBandView* Band(const AnsiString& name, int type, int t, int h, TvrPage* on = nullptr) {
-    auto v = std::make_unique<TvrBandView>();
+    auto v = Make<TvrBandView>(gtBand);
     v->SetPropertyValue("Name", Variant(name));
     v->SetBandType(type);
     v->SetBounds(0, t, 700, h);
