@@ -329,6 +329,32 @@ TEST_F(DesignerMouse, ADragHeldBackEntirelyRepaintsTheSelection) {
   EXPECT_EQ(Buffer(), after);
 }
 
+TEST_F(DesignerMouse, ContentsWhileMovingDrawsTheObjectsNotFrames) {
+  TvrMemoView* m = Memo("Memo1", 100, 100, 60, 20);
+  m->Memo.Add("Moving");
+  OpenForMouse();
+  form->ShowContentsWhileMoving = true;
+  Drag({110, 110}, {110, 110});
+  Hover({110, 110});
+  Press({110, 110});
+  Move({150, 140});
+  // Mid-drag the object is drawn where it is now, and its old place is page.
+  const QImage mid = Buffer();
+  auto ink = [&](const QImage& img, QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += qGray(img.pixel(x, y)) < 100;
+    return n;
+  };
+  EXPECT_GT(ink(mid, QRect(142, 132, 56, 16)), 10);
+  EXPECT_EQ(ink(mid, QRect(102, 102, 30, 16)), 0);
+  Release({150, 140});
+  EXPECT_EQ(Bounds(m), "140,130,60,20");
+  const QImage after = Buffer();
+  form->RedrawPage();
+  EXPECT_EQ(Buffer(), after);
+}
+
 TEST_F(DesignerMouse, AutoScrollLeavesNoGhosts) {
   TvrMemoView* m = Memo("Memo1", 100, 100, 40, 20);
   OpenForMouse();
