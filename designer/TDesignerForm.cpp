@@ -319,13 +319,12 @@ void TDesignerForm::FormCreate() {
   ClB3 = button(Panel1, "ClB3", 0, 53129, "");
   StB1 = button(Panel1, "StB1", 0, 53191, "St");
   ClB4 = button(Panel1, "ClB4", 0, 53757, "/");
+  // Each toggle is a group of its own that may be all up.
+  int group = 10;
   for (TvrTBButton* toggle : {FnB1, FnB2, FnB3, OstraB1, OstraB2, OstraB3, OstraB4, AlB4}) {
     toggle->SetAllowAllUp(true);
-    toggle->SetGroupIndex(0);
-  }
-  int group = 10;
-  for (TvrTBButton* toggle : {FnB1, FnB2, FnB3, OstraB1, OstraB2, OstraB3, OstraB4, AlB4})
     toggle->SetGroupIndex(group++);
+  }
   for (TvrTBButton* radio : {AlB1, AlB2, AlB3, AlB8}) radio->SetGroupIndex(4);
   for (TvrTBButton* radio : {AlB5, AlB6, AlB7}) radio->SetGroupIndex(5);
   OB1 = button(Panel4, "OB1", -1, 53132, "->");
@@ -668,7 +667,6 @@ void TDesignerForm::SetVisible(bool visible) {
 void TDesignerForm::SetFocus() { QWidget::setFocus(); }
 
 void TDesignerForm::ShowCloseButton(bool visible) {
-  embedded_ = !visible;
   ExitB->setVisible(visible);
 }
 

@@ -295,7 +295,6 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   bool destroying_ = false;
   bool runPending_ = true;  // the next show starts a design run
   bool modalRunning_ = false;
-  bool embedded_ = false;
   std::function<void()> loopQuit_;  // ends the modal run's loop
 };
 
