@@ -218,6 +218,7 @@ void TvrDesignerPage::RefreshPicture(TvrView& view) {
   QPainter p(&picture.Image);
   p.translate(-b.Left, -b.Top);
   TQtCanvas c(&p);
+  c.CacheGlyphs = true;  // the designer draws the same texts again and again
   DrawObject(c, view);
   p.end();
   picture.Key = std::move(key);
