@@ -37,7 +37,9 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrSubReportView.h"
 #include "engine/TvrView.h"
+#include "output/forms/TvrComboBox.h"
 #include "output/forms/TvrDock.h"
+#include "output/forms/TvrFontComboBox.h"
 #include "output/forms/TvrToolBar.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/qt/QtCanvas.h"
@@ -309,6 +311,26 @@ void TDesignerForm::FormCreate() {
   FnB3 = button(Panel3, "FnB3", 0, 53117, "U");
   ClB2 = button(Panel3, "ClB2", 0, 53118, "");
   HlB1 = button(Panel3, "HlB1", 59, 53119, "Hl");
+  // The combo boxes, each on a panel of its own at the end of its bar.
+  auto panel = [](TvrToolBar* bar, const char* name, int width) {
+    auto* p = new TvrTBPanel(bar);
+    p->setObjectName(name);
+    const int n = static_cast<int>(bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+    p->setGeometry(n * 22 + 400, n * 22 + 400, width, 22);
+    return p;
+  };
+  vrTBPanel1 = panel(Panel3, "vrTBPanel1", 206);
+  C2 = new TvrFontComboBox(vrTBPanel1);
+  C2->setObjectName("C2");
+  C2->setToolTip(Text(53121));
+  C2->setGeometry(0, 0, 150, 22);
+  C2->Loaded();
+  C3 = new TvrComboBox(vrTBPanel1);
+  C3->setObjectName("C3");
+  C3->setToolTip(Text(53120));
+  C3->setGeometry(152, 0, 52, 22);
+  for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+    C3->addItem(QString::number(size));
   OstraB1 = button(Panel1, "OstraB1", 0, 53122, "T");
   OstraB2 = button(Panel1, "OstraB2", 0, 53123, "L");
   OstraB3 = button(Panel1, "OstraB3", 0, 53124, "B");
@@ -319,6 +341,12 @@ void TDesignerForm::FormCreate() {
   ClB3 = button(Panel1, "ClB3", 0, 53129, "");
   StB1 = button(Panel1, "StB1", 0, 53191, "St");
   ClB4 = button(Panel1, "ClB4", 0, 53757, "/");
+  vrTBPanel2 = panel(Panel1, "vrTBPanel2", 52);
+  C4 = new TvrComboBox(vrTBPanel2);
+  C4->setObjectName("C4");
+  C4->setToolTip(Text(53130));
+  C4->setGeometry(0, 0, 50, 22);
+  for (const char* width : {"0,1", "0,5", "1", "1,5", "2", "3", "4", "5", "6", "7", "8", "9", "10"}) C4->addItem(width);
   // Each toggle is a group of its own that may be all up.
   int group = 10;
   for (TvrTBButton* toggle : {FnB1, FnB2, FnB3, OstraB1, OstraB2, OstraB3, OstraB4, AlB4}) {
@@ -628,6 +656,7 @@ void TDesignerForm::StartDesignRun() {
   Engine().DocMode = dmDesigning;
   TDesignerFormatting& f = RememberedFormatting();
   f.LastFontName = "Arial";
+  if (C2 && C2->count() > 0 && C2->findText("Arial") < 0) f.LastFontName = C2->ItemName(0);
   f.LastFontSize = 10;
   if (TvrReport* report = Report(); report && report->Pages.Count() > 0) SetCurPage(0);
   if (DialogForm) DialogForm->show();

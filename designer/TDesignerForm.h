@@ -51,6 +51,8 @@ class TRsRuler;
 class TRsRulerCorner;
 class TvrPageForm;
 class TvrTextEditorForm;
+class TvrFontComboBox;
+class TvrComboBox;
 
 // ---- the restriction word (a set bit forbids) ----
 inline constexpr uint16_t drNoEditObjects = 1, drNoChangeObjects = 2, drNoResize = 4, drNoMove = 8,
@@ -177,6 +179,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
               *OstraB6 = nullptr, *ClB1 = nullptr, *ClB3 = nullptr, *StB1 = nullptr, *ClB4 = nullptr;
   TvrTBButton *OB1 = nullptr, *OB2 = nullptr, *OB3 = nullptr, *OB4 = nullptr, *OB5 = nullptr, *OB6 = nullptr;
   std::vector<TvrTBButton*> AlignButtons;  // Align1 .. Align12
+  QWidget *vrTBPanel1 = nullptr, *vrTBPanel2 = nullptr;  // hold the combo boxes
+  TvrFontComboBox* C2 = nullptr;                          // font name
+  TvrComboBox *C3 = nullptr, *C4 = nullptr;               // font size, frame width
   QTabBar* Tab1 = nullptr;
   QWidget *pnlHorizontalRuler = nullptr, *pnlVerticalRuler = nullptr;
   TRsRulerCorner* RsRulerCornerTop = nullptr;

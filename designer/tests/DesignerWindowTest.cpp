@@ -14,6 +14,8 @@
 #include "designer/TvrExprForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TvrSubReportView.h"
+#include "output/forms/TvrComboBox.h"
+#include "output/forms/TvrFontComboBox.h"
 #include "output/forms/TvrToolBar.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ModalResult.h"
@@ -324,6 +326,20 @@ TEST_F(DesignerWindow, DialogPageForm) {
   form->SetCurPage(0);
   EXPECT_FALSE(form->DialogForm);
   EXPECT_FALSE(form->OB2->isHidden());
+}
+
+TEST_F(DesignerWindow, SizeAndWidthLists) {
+  Open();
+  QStringList sizes, widths;
+  for (int i = 0; i < form->C3->count(); ++i) sizes << form->C3->itemText(i);
+  for (int i = 0; i < form->C4->count(); ++i) widths << form->C4->itemText(i);
+  EXPECT_EQ(sizes.join(" "), "5 6 7 8 9 10 11 12 14 16 18 20 22 24 26 28 36 48 72");
+  EXPECT_EQ(widths.join(" "), "0,1 0,5 1 1,5 2 3 4 5 6 7 8 9 10");
+  EXPECT_GT(form->C2->count(), 0);
+  // New objects take Arial when the font list has it, else its first face.
+  const bool arial = form->C2->findText("Arial") >= 0;
+  EXPECT_EQ(RememberedFormatting().LastFontName, arial ? AnsiString("Arial") : form->C2->ItemName(0));
+  EXPECT_EQ(RememberedFormatting().LastFontSize, 10);
 }
 
 TEST_F(DesignerWindow, OneTextEditorOfTheKindAsked) {
