@@ -332,6 +332,7 @@ TInspForm::TInspForm(QWidget* designer) : TvrToolWindow(designer) {
   DescValue->setPalette(blue);
 
   PopupList = new TvrPopupListBox(nullptr);
+  PopupList->ToggleButton = ComboBtn;
   PopupList->hide();
   connect(PopupList->ListBox, &QListWidget::itemClicked, this, [this] { PopupListClick(); });
 

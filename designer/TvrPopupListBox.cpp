@@ -2,6 +2,7 @@
 #include "designer/TvrPopupListBox.h"
 
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 namespace vr {
@@ -39,6 +40,16 @@ TvrPopupListBox::TvrPopupListBox(QWidget* owner) : QWidget(owner, Qt::Popup | Qt
 
 // The list fills the window, whatever size the owner gives it (a layout
 // would hold the window to the list's own minimum width).
+void TvrPopupListBox::mousePressEvent(QMouseEvent* event) {
+  // A press outside a popup closes it and is then passed on to the widget
+  // under the mouse, unless told otherwise.
+  const QPoint global = event->globalPosition().toPoint();
+  const bool onToggle = ToggleButton && ToggleButton->isVisible() &&
+                        QRect(ToggleButton->mapToGlobal(QPoint(0, 0)), ToggleButton->size()).contains(global);
+  setAttribute(Qt::WA_NoMouseReplay, onToggle);
+  QWidget::mousePressEvent(event);
+}
+
 void TvrPopupListBox::resizeEvent(QResizeEvent*) { ListBox->setGeometry(rect()); }
 
 int TvrPopupListBox::IntegralHeight(int height) const {

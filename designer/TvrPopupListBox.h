@@ -17,6 +17,10 @@ class TvrPopupListBox : public QWidget {
   explicit TvrPopupListBox(QWidget* owner = nullptr);
 
   QListWidget* ListBox = nullptr;
+  // The owner's button that drops the list down: a press on it while the
+  // list is up only closes the list (it is not passed on to the button,
+  // which would drop the list down again).
+  QWidget* ToggleButton = nullptr;
 
   // The largest height up to `height` that shows whole items and the
   // list's frame (the list is of integral height: no part of an item).
@@ -24,6 +28,7 @@ class TvrPopupListBox : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 };
 
 }  // namespace vr

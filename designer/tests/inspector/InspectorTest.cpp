@@ -193,6 +193,15 @@ TEST_F(Inspector, DescriptionsComeFromTheStringTable) {
   }
 }
 
+// Every description of the table is read: 148 texts, 12 of them with an
+// empty description, and the first empty id ends the list.
+TEST_F(Inspector, ReadsEveryDescription) {
+  EXPECT_EQ(insp->Descriptions.Count(), 136);
+  EXPECT_EQ(ToQString(insp->Descriptions.GetVariable("Underlines").AsString()), QString::fromUtf8("底线"));
+  EXPECT_EQ(ToQString(insp->Descriptions.GetVariable("RTLReading").AsString()), QString::fromUtf8("右到左显示"));
+  EXPECT_TRUE(insp->Descriptions.GetVariable("Active").IsNullOrEmpty());
+}
+
 // The value list shows at most 8 rows; with more it scrolls and is 16
 // pixels wider.
 TEST_F(Inspector, ValueListShowsEightRowsAndWidensWhenItScrolls) {
@@ -226,6 +235,22 @@ TEST_F(Inspector, ValueListShowsEightRowsAndWidensWhenItScrolls) {
   EXPECT_EQ(list->item(0)->text(), "clWhite");
   EXPECT_EQ(list->item(41)->text(), "clInfoBk");
   EXPECT_EQ(list->currentItem()->text(), "clRed");
+  // The arrow button toggles the list; a press on it while the list is up
+  // closes the list without dropping it down again.
+  insp->ComboBtnClick();
+  EXPECT_FALSE(insp->PopupList->isVisible());
+  for (const bool onButton : {true, false}) {
+    insp->ComboBtnClick();
+    ASSERT_TRUE(insp->PopupList->isVisible());
+    const QPoint global = onButton ? insp->ComboBtn->mapToGlobal(QPoint(3, 3))
+                                   : insp->PaintBox1->mapToGlobal(QPoint(10, 3));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(insp->PopupList->mapFromGlobal(global)), QPointF(global),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(insp->PopupList, &press);
+    EXPECT_FALSE(insp->PopupList->isVisible());
+    EXPECT_EQ(insp->PopupList->testAttribute(Qt::WA_NoMouseReplay), onButton);
+  }
+  insp->ComboBtnClick();
   // A click on an item commits it.
   list->setCurrentRow(13);
   insp->PopupListClick();
