@@ -165,6 +165,26 @@ TEST_F(Inspector, KeysMoveWithinTheList) {
   EXPECT_EQ(modifies, 0);
 }
 
+// Leaving the window commits typed text, except in rows whose value comes
+// from a list or an editor.
+TEST_F(Inspector, LeavingTheWindowCommitsPlainRows) {
+  const struct {
+    const char* prop;
+    const char* typed;
+    bool committed;
+  } cases[] = {{"GapX", "9", true}, {"FrameWidth", "2", true}, {"Visible", "False", false},
+               {"FillColor", "clRed", false}, {"FrameStyle", "psDot", false}};
+  for (const auto& c : cases) {
+    Fill(*memo1);
+    const AnsiString before = memo1->GetPropertyValue(c.prop).AsString();
+    Select(c.prop);
+    insp->Edit1->clear();
+    QTest::keyClicks(insp->Edit1, c.typed);
+    insp->Deactivated();
+    EXPECT_EQ(memo1->GetPropertyValue(c.prop).AsString() != before, c.committed) << c.prop;
+  }
+}
+
 TEST_F(Inspector, WithNoRowsNothingHappens) {
   insp->ClearProperties();
   insp->ItemsChanged();
@@ -479,6 +499,9 @@ TEST_F(Inspector, Picture) {
   insp->ComboBtnClick();
   QApplication::processEvents();
   Snapshot(*insp->PopupList, "inspector-value-list");
+  insp->PopupList->hide();
+  insp->CaptionDblClick();
+  Snapshot(*insp, "inspector-rolled-up");
 }
 
 }  // namespace
