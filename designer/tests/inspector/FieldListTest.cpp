@@ -114,6 +114,22 @@ TEST_F(FieldList, DraggingAFieldGivesItsReference) {
   EXPECT_FALSE(ReadFieldDragData(other, dropped)) << "plain text is no field drag";
 }
 
+// Pressing on a field and moving the mouse starts the drag (the drop
+// itself needs a platform with drag and drop; the offscreen one has none).
+TEST_F(FieldList, TheMouseStartsAFieldDrag) {
+  AddDataSets();
+  TInsFieldsForm& w = Open();
+  Choose(w.DatasetsLB, "Orders");
+  QWidget* view = w.FieldsLB->viewport();
+  const QPoint from = w.FieldsLB->visualItemRect(w.FieldsLB->item(1)).center();
+  QTest::mousePress(view, Qt::LeftButton, {}, from);
+  QTest::mouseMove(view, from + QPoint(QApplication::startDragDistance() + 5, 0));
+  QTest::mouseMove(view, from + QPoint(2 * QApplication::startDragDistance() + 10, 0));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, from);
+  EXPECT_EQ(w.DragText, "Orders.\"Amount\"");
+  EXPECT_EQ(TInsFieldsForm::LastDataSet(), "Orders");
+}
+
 TEST_F(FieldList, ARolledUpWindowOpensRolledUp) {
   AddDataSets();
   TInsFieldsForm& first = Open();
