@@ -24,6 +24,7 @@
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextHelpers.h"
+#include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
@@ -38,6 +39,20 @@ constexpr int kDescPanelHeight = 61;
 constexpr int kLayoutGap = 7;           // between the combo, the grid and the description
 constexpr uint16_t kListTypes = ptBoolean | ptColor | ptEnum;  // rows with a value list
 constexpr const char* kNameProperty = "Name";
+constexpr int kTextErrorCaption = 55206;
+
+// What the window's own events run: an error of a conversion, an editor or
+// the designer's handler goes to the error display there, as no exception
+// may unwind through Qt's event loop. (Called directly, the handlers pass
+// errors on unchanged.)
+template <class F>
+void Guarded(F&& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    UiService().ShowError(LoadLocaleStr(kTextErrorCaption), e.Message());
+  }
+}
 
 // The process's clock for the double-click rule (a tick count in ms).
 qint64 TickCount() {
@@ -211,11 +226,12 @@ class TInspPaintBox : public QWidget {
     QPainter(this).drawImage(0, 0, form_.bitmap_);
   }
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) form_.PaintBoxMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+    const QPoint p = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) Guarded([&] { form_.PaintBoxMouseDown(p.x(), p.y()); });
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     const QPoint p = e->position().toPoint();
-    form_.PaintBoxMouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton);
+    Guarded([&] { form_.PaintBoxMouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton); });
   }
   void mouseReleaseEvent(QMouseEvent*) override { form_.PaintBoxMouseUp(); }
 
@@ -284,7 +300,7 @@ TInspForm::TInspForm(QWidget* designer) : TvrToolWindow(designer) {
   CB1 = new TInspObjectCombo(*this, client);
   CB1->setObjectName("CB1");
   CB1->setItemDelegate(new TComboItemDelegate(CB1));
-  connect(CB1, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { ObjectChosen(i); });
+  connect(CB1, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { Guarded([&] { ObjectChosen(i); }); });
 
   Box = new QScrollArea(client);
   Box->setObjectName("Box");
@@ -306,12 +322,12 @@ TInspForm::TInspForm(QWidget* designer) : TvrToolWindow(designer) {
   EditPanel = new QWidget(Panel);
   EditPanel->setObjectName("EditPanel");
   EditBtn = MakeButton(EditPanel, EllipsisGlyph(), "EditBtn");
-  EditBtn->OnClick = [this](TvrSpeedButton*) { EditBtnClick(); };
+  EditBtn->OnClick = [this](TvrSpeedButton*) { Guarded([this] { EditBtnClick(); }); };
   EditPanel->hide();
   ComboPanel = new QWidget(Panel);
   ComboPanel->setObjectName("ComboPanel");
   ComboBtn = MakeButton(ComboPanel, ArrowGlyph(), "ComboBtn");
-  ComboBtn->OnClick = [this](TvrSpeedButton*) { ComboBtnClick(); };
+  ComboBtn->OnClick = [this](TvrSpeedButton*) { Guarded([this] { ComboBtnClick(); }); };
   ComboPanel->hide();
 
   DescPanel = new QFrame(client);
@@ -334,7 +350,7 @@ TInspForm::TInspForm(QWidget* designer) : TvrToolWindow(designer) {
   PopupList = new TvrPopupListBox(nullptr);
   PopupList->ToggleButton = ComboBtn;
   PopupList->hide();
-  connect(PopupList->ListBox, &QListWidget::itemClicked, this, [this] { PopupListClick(); });
+  connect(PopupList->ListBox, &QListWidget::itemClicked, this, [this] { Guarded([this] { PopupListClick(); }); });
 
   DescOpen = LoadLocaleStr(kTextDescOpen);
   DescClose = LoadLocaleStr(kTextDescClose);
@@ -758,7 +774,7 @@ void TInspForm::changeEvent(QEvent* event) {
   if (isActiveWindow()) {
     if (Edit1->isVisible() && Edit1->isEnabled()) Edit1->setFocus();
   } else if (QApplication::activePopupWidget() != PopupList) {
-    Deactivated();
+    Guarded([this] { Deactivated(); });
   }
 }
 
@@ -769,16 +785,16 @@ bool TInspForm::eventFilter(QObject* watched, QEvent* event) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Up ||
           key == Qt::Key_Down) {
-        Edit1KeyDown(key);
+        Guarded([&] { Edit1KeyDown(key); });
         return true;  // swallowed
       }
       return Locked;  // no typing while locked
     }
     case QEvent::MouseButtonPress:
-      Edit1MouseDown();
+      Guarded([this] { Edit1MouseDown(); });
       return false;
     case QEvent::MouseButtonDblClick:
-      Edit1DblClick();
+      Guarded([this] { Edit1DblClick(); });
       return true;
     default:
       return false;

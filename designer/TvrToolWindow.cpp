@@ -5,9 +5,29 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "engine/TOstraLocalize.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
+
+namespace {
+
+constexpr int kTextErrorCaption = 55206;
+
+// The strip's commands run from Qt's events: an error goes to the error
+// display, never through the event loop.
+template <class F>
+void Guarded(F&& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    UiService().ShowError(LoadLocaleStr(kTextErrorCaption), e.Message());
+  }
+}
+
+}  // namespace
 
 TvrToolWindow::TvrToolWindow(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint) {
@@ -127,13 +147,13 @@ void TvrToolCaption::mouseMoveEvent(QMouseEvent* event) {
 void TvrToolCaption::mouseReleaseEvent(QMouseEvent* event) {
   moving_ = false;
   if (event->button() == Qt::LeftButton && CloseRect().contains(event->position().toPoint()))
-    window_.CaptionClose();
+    Guarded([this] { window_.CaptionClose(); });
 }
 
 void TvrToolCaption::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || CloseRect().contains(event->position().toPoint())) return;
   moving_ = false;
-  window_.CaptionDblClick();
+  Guarded([this] { window_.CaptionDblClick(); });
   // Rolled up or restored, the window stays the topmost of the designer's tool windows.
   window_.raise();
 }

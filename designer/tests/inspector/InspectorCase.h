@@ -25,6 +25,9 @@ class TInspectorCase : public ::testing::Test {
   static void SetUpTestSuite() { StartDesignerTests(); }
 
   void SetUp() override {
+    auto ui = std::make_unique<TScriptedUiService>();
+    asked = ui.get();
+    savedUi_ = InstallUiService(std::move(ui));
     report = std::make_unique<TvrReport>(&root);
     Engine().CurReport = report.get();
     page = &report->Pages.Add();
@@ -47,6 +50,7 @@ class TInspectorCase : public ::testing::Test {
   void TearDown() override {
     insp.reset();
     report.reset();
+    InstallUiService(std::move(savedUi_));
   }
 
   TvrMemoView* AddMemo(const char* name) {
@@ -90,6 +94,10 @@ class TInspectorCase : public ::testing::Test {
   std::unique_ptr<TInspForm> insp;
   int modifies = 0;
   std::vector<AnsiString> seen;  // "Name=value" of each OnModify, as the designer read it
+  TScriptedUiService* asked = nullptr;  // the error display's messages
+
+ private:
+  std::unique_ptr<TUiService> savedUi_;
 };
 
 }  // namespace vr::testing

@@ -112,6 +112,15 @@ TEST_F(Inspector, AConversionErrorLeavesObjectAndRow) {
   EXPECT_EQ(memo1->GetPropertyValue("GapX").AsInt64(), 3);
   EXPECT_EQ(insp->ItemIndex, row);
   EXPECT_EQ(insp->Edit1->text(), "abc") << "the typed text shows until the list is rebuilt";
+  // Typed and committed with the keyboard, the error goes to the error
+  // display (no exception leaves the window's events).
+  QTest::keyClick(insp->Edit1, Qt::Key_Return);
+  insp->Edit1->setModified(true);
+  QTest::keyClick(insp->Edit1, Qt::Key_Return);
+  ASSERT_EQ(asked->Asked.size(), 1u);
+  EXPECT_EQ(asked->Asked[0].Kind, "error");
+  EXPECT_EQ(memo1->GetPropertyValue("GapX").AsInt64(), 3);
+  EXPECT_EQ(insp->ItemIndex, row);
   // The next commit works again.
   insp->Edit1->clear();
   QTest::keyClicks(insp->Edit1, "4");
