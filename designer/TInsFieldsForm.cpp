@@ -23,7 +23,7 @@ constexpr int kDesignWidth = 180;
 constexpr int kRolledClientHeight = 20;  // a window saved below this client height was rolled up
 constexpr const char* kFormName = "InsFieldsForm";
 
-AnsiString FormKey() { return AnsiString("Form\\") + kFormName; }
+constexpr const char* kFormKey = "Form\\InsFieldsForm";  // the registry key below the placement root
 
 const TvrDataDictionary* Dictionary() {
   TvrReport* report = Engine().CurReport;
@@ -76,7 +76,7 @@ TInsFieldsForm::TInsFieldsForm(QWidget* designer) : TvrToolWindow(designer) {
 
   resize(kDesignWidth, kDefaultFieldListHeight);
   RestoreFormPosition(*this);
-  datasetsHeight_ = TPlacementKey(FormKey(), false).ReadInt(kSplitterPosValue, kDefaultSplitterPos);
+  datasetsHeight_ = TPlacementKey(kFormKey, false).ReadInt(kSplitterPosValue, kDefaultSplitterPos);
   SavedHeight = height() < 30 ? kDefaultFieldListHeight : height();
   if (ClientHeight() < kRolledClientHeight) DatasetsLB->hide();
   ClientResized();
@@ -148,7 +148,7 @@ void TInsFieldsForm::showEvent(QShowEvent* event) {
 void TInsFieldsForm::hideEvent(QHideEvent* event) {
   TvrToolWindow::hideEvent(event);
   SaveFormPosition(*this);
-  TPlacementKey(FormKey(), true).WriteInt(kSplitterPosValue, datasetsHeight_);
+  TPlacementKey(kFormKey, true).WriteInt(kSplitterPosValue, datasetsHeight_);
   FieldsStartDrag();
   if (QWidget* designer = parentWidget(); designer && designer->isVisible()) designer->activateWindow();
 }
