@@ -223,7 +223,10 @@ void EditStructure(TReportsFormBase& mainWindow, const AnsiString& sourceName) {
   }
   const AnsiString file = mainWindow.Project().GetDataStructureFileName(sourceName);
   const AnsiString folder = ExtractFilePath(file);
-  if (!DirectoryExists(folder) && !ForceDirectories(folder)) throw Exception(LoadLocaleStr(kStructFolderErrorText));
+  // A file standing where the folder belongs lets the folder maker answer
+  // true: the folder itself is looked at again.
+  if (!DirectoryExists(folder) && (!ForceDirectories(folder) || !DirectoryExists(folder)))
+    throw Exception(LoadLocaleStr(kStructFolderErrorText));
   TOstraXMLParser2 doc;
   TfCustData form(&mainWindow);
   try {
