@@ -1,6 +1,8 @@
 // The script-function editor.
 #include "design-forms/TfEditorScriptForm.h"
 
+#include <algorithm>
+
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QGridLayout>
@@ -136,6 +138,8 @@ void TfEditorScriptForm::OkButtonClick() {
   if (errors.Count() > 0) {
     ErrorMemo->setPlainText(ToQString(errors[0]));
     ErrorMemo->show();
+    constexpr int kErrorHeight = 60;
+    BodySplitter->setSizes({std::max(1, BodySplitter->height() - kErrorHeight), kErrorHeight});
     return;
   }
   accept();
