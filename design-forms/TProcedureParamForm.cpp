@@ -40,13 +40,13 @@ constexpr uint8_t kRawDataSet = 0;
 // The longest project parameter name a ":name" value gives.
 constexpr size_t kMaxParamNameLength = 255;
 
-AnsiString DirectionText(int code) {
+QString DirectionText(int code) {
   switch (code) {
-    case kProcParamInput: return "输入";
-    case kProcParamInputOutput: return "输入并输出";
-    case kProcParamOutput: return "输出";
-    case kProcParamReturnValue: return "返回值";
-    default: return "未定义";
+    case kProcParamInput: return U("输入");
+    case kProcParamInputOutput: return U("输入并输出");
+    case kProcParamOutput: return U("输出");
+    case kProcParamReturnValue: return U("返回值");
+    default: return U("未定义");
   }
 }
 
@@ -202,7 +202,7 @@ void TProcedureParamForm::LoadParams(int index) {
                                                       Number(ds, "DECIMAL_DIGITS"));
     auto* row = new QTreeWidgetItem(ParamList);
     row->setText(ColName, Q(name));
-    row->setText(ColDirection, Q(DirectionText(direction)));
+    row->setText(ColDirection, DirectionText(direction));
     row->setText(ColType, Q(Text(ds, "TYPE_NAME")));
     row->setData(ColName, kDirectionRole, direction);
     row->setData(ColName, kDataTypeRole, ProviderTypeFromFieldType(fieldType));
