@@ -7,7 +7,11 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include <QtWidgets/QListWidget>
+
+#include "design-forms/TfCustData.h"
 #include "design-forms/TfNewDataSource.h"
+#include "designer/TfSelDataSource.h"
 #include "design-forms/tests/dialogs/DialogCase.h"
 #include "platform/rtl/Files.h"
 
@@ -99,6 +103,11 @@ TEST_F(DataSourceDialog, EachKindShowsItsOwnRows) {
   ASSERT_EQ(form.ConnectionBox->count(), 2);
   EXPECT_EQ(form.ConnectionBox->itemText(0).toStdString(), "销售库");
   EXPECT_EQ(form.ConnectionBox->itemText(1).toStdString(), "人事库");
+  form.DataSourceTypeBox->setCurrentIndex(dstSql);
+  form.ConnectionBox->setCurrentIndex(0);
+  form.show();
+  QApplication::processEvents();
+  SavePicture(form, "data-source-dialog-new-sql");
 }
 
 TEST_F(DataSourceDialog, SwitchingFromOverSourcesToSqlKeepsTheStoredParents) {
@@ -226,6 +235,45 @@ TEST_F(DataSourceDialog, TheNameFieldsExitRunsTheHostsNameCheck) {
   emit form.SourceNameEdit->editingFinished();
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_EQ(Asked()[0], "输入的名称不合法，请输入合法英文名称！");
+}
+
+TEST_F(DataSourceDialog, TheParentButtonPicksTheParentsOnTheFormsCopy) {
+  AddSource("a", "甲", "", dstSql);
+  AddSource("b", "乙", "", dstSql);
+  TXmlDataSourceRecord rec;
+  InitDataSourceRecord(rec);
+  WhenShown<TfNewDataSource>([](TfNewDataSource& f) {
+    f.DataSourceTypeBox->setCurrentIndex(dstOverSources);
+    f.SourceNameEdit->setText("over");
+    f.DisplayNameEdit->setText("over");
+    WhenShown<TfSelDataSource>([](TfSelDataSource& s) {
+      for (int i = s.CheckListBox1->count() - 1; i >= 0; --i) s.CheckListBox1->item(i)->setCheckState(Qt::Checked);
+      s.BitBtn3->click();
+    });
+    f.ParentSourceButton->click();
+    EXPECT_EQ(f.ParentSourceEdit->text().toStdString(), "b,a");  // in the order checked
+    f.OkButton->click();
+  });
+  ASSERT_TRUE(TfNewDataSource::Execute(*Window, rec));
+  EXPECT_EQ(rec.ParentSourceName, "b,a");
+  EXPECT_EQ(rec.UseDataBase, "");
+}
+
+TEST_F(DataSourceDialog, TheStructureWrittenFromTheDialogStaysWhenTheDialogIsCancelled) {
+  TXmlDataSourceRecord rec;
+  InitDataSourceRecord(rec);
+  WhenShown<TfNewDataSource>([](TfNewDataSource& f) {
+    f.DataSourceTypeBox->setCurrentIndex(dstCustomStructure);
+    f.SourceNameEdit->setText("cust");
+    WhenShown<TfCustData>([](TfCustData& s) {
+      s.AddButton->click();
+      s.OkButton->click();
+    });
+    f.StructureButton->click();
+    f.CancelButton->click();
+  });
+  EXPECT_FALSE(TfNewDataSource::Execute(*Window, rec));
+  EXPECT_TRUE(FileExists(Project().GetDataStructureFileName("cust")));
 }
 
 }  // namespace
