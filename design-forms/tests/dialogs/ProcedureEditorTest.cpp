@@ -30,15 +30,21 @@ class ProcedureEditor : public DialogCase {
     DialogCase::SetUp();
     Connection = AddConnection("pg", "测试服务器", pg);
     ASSERT_NE(Connection, nullptr);
-    Connection->Execute(
-        "create or replace function vessa_orders(code integer, note varchar) returns integer "
-        "language sql as 'select 1'");
-    Connection->Execute("create or replace procedure vessa_inputs(a integer, b varchar) language sql as 'select 1'");
+    // Names of this process's own: test processes may share the server.
+    const AnsiString suffix = "_" + IntToStr(::getpid());
+    Orders = "vessa_orders" + suffix;
+    Inputs = "vessa_inputs" + suffix;
+    Connection->Execute("create or replace function " + Orders +
+                        "(code integer, note varchar) returns integer language sql as 'select 1'");
+    Connection->Execute("create or replace procedure " + Inputs + "(a integer, b varchar) language sql as 'select 1'");
     Node = AddSource("proc", "存储过程", "", dstStoredProc);
     Node->SetAttribute("UseDataBase", "pg");
   }
   void TearDown() override {
-    if (Window) DialogCase::TearDown();
+    if (!Window) return;  // skipped
+    Connection->Execute("drop function if exists " + Orders);
+    Connection->Execute("drop procedure if exists " + Inputs);
+    DialogCase::TearDown();
   }
   void DeclareParam(const char* name) {
     TXmlParamInfo p;
@@ -55,10 +61,11 @@ class ProcedureEditor : public DialogCase {
   }
   TOstraDataBase* Connection = nullptr;
   TOstraXMLNode2* Node = nullptr;
+  static inline AnsiString Orders, Inputs;  // the two routines of the server
 };
 
-void Choose(TProcedureParamForm& f, const char* name) {
-  const auto found = f.ProcedureList->findItems(name, Qt::MatchExactly);
+void Choose(TProcedureParamForm& f, const AnsiString& name) {
+  const auto found = f.ProcedureList->findItems(ToQString(name), Qt::MatchExactly);
   ASSERT_EQ(found.size(), 1) << name;
   f.ProcedureList->setCurrentItem(found[0]);
   emit f.ProcedureList->itemDoubleClicked(found[0]);
@@ -88,7 +95,7 @@ std::vector<std::string> Params(const TXmlDataSourceRecord& rec) {
 
 TEST_F(ProcedureEditor, TheReturnValueComesFirstAndAnUndeclaredReferenceBecomesAFixedValue) {
   WhenShown<TProcedureParamForm>([](TProcedureParamForm& f) {
-    Choose(f, "vessa_orders");
+    Choose(f, Orders);
     EXPECT_EQ(Rows(f), (std::vector<std::string>{"Return_CURSOR|返回值|", "code|输入|", "note|输入|"}));
     ASSERT_EQ(f.ResultSetBox->count(), 1);
     EXPECT_EQ(f.ResultSetBox->currentText().toStdString(), "Return_CURSOR");
@@ -103,7 +110,7 @@ TEST_F(ProcedureEditor, TheReturnValueComesFirstAndAnUndeclaredReferenceBecomesA
   ASSERT_EQ(Errors.size(), 1u);
   EXPECT_EQ(Errors[0], "存储过程: 参数：Code\r\n 系统没有找到相关的参数定义，将把此值直接作为参数值使用！");
   const TXmlDataSourceRecord rec = Stored();
-  EXPECT_EQ(DecodeBase64(rec.SourceDesc), "vessa_orders");
+  EXPECT_EQ(DecodeBase64(rec.SourceDesc), Orders);
   // As a project written by hand holds them: direction, provider type,
   // result-set flag.
   EXPECT_EQ(Params(rec), (std::vector<std::string>{"LUMO_ProcedureParamValue_0= 4_3_1",
@@ -114,7 +121,7 @@ TEST_F(ProcedureEditor, TheReturnValueComesFirstAndAnUndeclaredReferenceBecomesA
 TEST_F(ProcedureEditor, ADeclaredReferenceIsStoredByNameAndReopensAsTyped) {
   DeclareParam("Code");
   WhenShown<TProcedureParamForm>([](TProcedureParamForm& f) {
-    Choose(f, "vessa_orders");
+    Choose(f, Orders);
     SetValue(f, 1, ":Code");
     SetValue(f, 2, "北京");
     f.SaveButton->click();
@@ -123,7 +130,7 @@ TEST_F(ProcedureEditor, ADeclaredReferenceIsStoredByNameAndReopensAsTyped) {
   EXPECT_TRUE(Errors.empty());
   EXPECT_EQ(Params(Stored())[1], "Code= 1_3_0");
   WhenShown<TProcedureParamForm>([](TProcedureParamForm& f) {
-    EXPECT_EQ(f.ProcedureList->currentItem()->text().toStdString(), "vessa_orders");
+    EXPECT_EQ(FromQString(f.ProcedureList->currentItem()->text()), Orders);
     EXPECT_EQ(Rows(f), (std::vector<std::string>{"Return_CURSOR|返回值|", "code|输入|:Code", "note|输入|北京"}));
     EXPECT_EQ(f.ResultSetBox->currentText().toStdString(), "Return_CURSOR");
     f.CancelButton->click();
@@ -133,7 +140,7 @@ TEST_F(ProcedureEditor, ADeclaredReferenceIsStoredByNameAndReopensAsTyped) {
 
 TEST_F(ProcedureEditor, OnlyInputsGiveNoResultSetAndEveryTypeEndsInZero) {
   WhenShown<TProcedureParamForm>([](TProcedureParamForm& f) {
-    Choose(f, "vessa_inputs");
+    Choose(f, Inputs);
     EXPECT_EQ(Rows(f), (std::vector<std::string>{"a|输入|", "b|输入|"}));
     EXPECT_EQ(f.ResultSetBox->count(), 0);
     f.SaveButton->click();
@@ -142,6 +149,20 @@ TEST_F(ProcedureEditor, OnlyInputsGiveNoResultSetAndEveryTypeEndsInZero) {
   const TXmlDataSourceRecord rec = Stored();
   ASSERT_EQ(rec.DataParams.size(), 2u);
   for (const TXmlDataParams& p : rec.DataParams) EXPECT_EQ(p.Type.substr(p.Type.size() - 2), "_0") << p.Type;
+}
+
+TEST_F(ProcedureEditor, ChoosingWithoutAProcedureSaysSoAndKeepsTheList) {
+  WhenShown<TProcedureParamForm>([](TProcedureParamForm& f) {
+    Choose(f, Orders);
+    f.ProcedureList->setCurrentRow(-1);
+    f.ProcedureListDblClick();
+    EXPECT_EQ(f.ParamList->topLevelItemCount(), 3);
+    f.CancelButton->click();
+  });
+  EXPECT_FALSE(TProcedureParamForm::Execute(*Window, Node));
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], "存储过程: 存储过程选择错误！");
+  EXPECT_TRUE(Stored().DataParams.empty());
 }
 
 TEST_F(ProcedureEditor, NoConnectionOfThatNameGivesFalseWithoutADialog) {
@@ -161,7 +182,7 @@ TEST_F(ProcedureEditor, MoreParametersThanASourceKeepsAreRefusedNotCut) {
   // the way the form adds its own.
   bool open = false;
   WhenShown<TProcedureParamForm>([&](TProcedureParamForm& f) {
-    Choose(f, "vessa_orders");
+    Choose(f, Orders);
     while (f.ParamList->topLevelItemCount() <= static_cast<int>(kMaxDataSourceParams)) {
       auto* row = new QTreeWidgetItem(f.ParamList);
       row->setText(0, QString("p%1").arg(f.ParamList->topLevelItemCount()));
