@@ -6,9 +6,12 @@
 // refusals.
 #include <cstdlib>
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -163,6 +166,30 @@ TEST_F(ProcedureEditor, ChoosingWithoutAProcedureSaysSoAndKeepsTheList) {
   ASSERT_EQ(Errors.size(), 1u);
   EXPECT_EQ(Errors[0], "存储过程: 存储过程选择错误！");
   EXPECT_TRUE(Stored().DataParams.empty());
+}
+
+TEST_F(ProcedureEditor, TheValueButtonOffersTheProjectsParameters) {
+  DeclareParam("Code");
+  DeclareParam("Region");
+  WhenShown<TProcedureParamForm>([](TProcedureParamForm& f) {
+    Choose(f, Orders);
+    f.ParamList->setCurrentItem(f.ParamList->topLevelItem(2));
+    std::vector<std::string> offered;
+    QTimer::singleShot(0, [&offered] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions()) offered.push_back(a->data().toString().toStdString());
+      menu->setActiveAction(menu->actions().at(1));
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+    f.ValueButton->click();
+    EXPECT_EQ(offered, (std::vector<std::string>{":Code", ":Region"}));
+    EXPECT_EQ(f.ParamList->topLevelItem(2)->text(TProcedureParamForm::ColValue).toStdString(), ":Region");
+    f.SaveButton->click();
+  });
+  ASSERT_TRUE(TProcedureParamForm::Execute(*Window, Node));
+  EXPECT_EQ(Params(Stored())[2], "Region= 1_202_0");
 }
 
 TEST_F(ProcedureEditor, NoConnectionOfThatNameGivesFalseWithoutADialog) {
