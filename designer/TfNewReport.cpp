@@ -15,7 +15,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "designer/TfSelDataSource.h"
+#include "hosts/forms/TfSelDataSource.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReport.h"
 #include "hosts/forms/TReportsFormBase.h"

@@ -100,4 +100,28 @@ void GetSqlParamNames(const AnsiString& sql, TStringList* list) {
   }
 }
 
+AnsiString BlankSqlLiterals(std::string_view sql, bool keepQuotedNames) {
+  AnsiString r(sql);
+  auto blank = [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k)
+      if (r[k] != '\r' && r[k] != '\n') r[k] = ' ';
+  };
+  size_t i = 0;
+  while (i < sql.size()) {
+    const char c = sql[i];
+    size_t next = i + CharLength(sql, i);
+    if (c == '\'' || (c == '"' && !keepQuotedNames)) {
+      next = QuotedEnd(sql, i, c);
+      blank(i, next);
+    } else if (c == '"') {
+      next = QuotedEnd(sql, i, c);
+    } else if (size_t end = CommentEnd(sql, i); end != i) {
+      next = end;
+      blank(i, next);
+    }
+    i = next;
+  }
+  return r;
+}
+
 }  // namespace vr

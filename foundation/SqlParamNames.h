@@ -26,4 +26,10 @@ void NextSqlParamName(AnsiString& sql, AnsiString& before, AnsiString& paramName
 // first. No list, nothing done.
 void GetSqlParamNames(const AnsiString& sql, TStringList* list);
 
+// The SQL text with the bytes of every string literal and comment (and of
+// every double-quoted identifier, unless keepQuotedNames) turned into
+// blanks, line ends kept: the same length as sql, so a keyword found in it
+// stands at the same place in sql, and never inside a literal or comment.
+AnsiString BlankSqlLiterals(std::string_view sql, bool keepQuotedNames = false);
+
 }  // namespace vr

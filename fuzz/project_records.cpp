@@ -53,6 +53,19 @@ void Scan(const AnsiString& text) {
   abort();  // the scan did not end
 }
 
+// The blanked copy keeps the length and every line end, and where it is
+// not a blank it holds the text's own byte.
+void Blank(const AnsiString& text) {
+  for (bool keepNames : {false, true}) {
+    const AnsiString b = BlankSqlLiterals(text, keepNames);
+    Check(b.size() == text.size());
+    for (size_t i = 0; i < b.size(); ++i) {
+      if (text[i] == '\r' || text[i] == '\n') Check(b[i] == text[i]);
+      else Check(b[i] == ' ' || b[i] == text[i]);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     todo.pop_back();
     for (const auto& c : node->Children) todo.push_back(c.get());
     Scan(node->Text);
+    Blank(node->Text);
     RoundTrip<TXmlReportInfo>(node, ReadReportNode, NewReportNode, [](const auto& a, const auto& b) {
       return a.Name == b.Name && a.Type == b.Type && a.UseSources == b.UseSources &&
              a.ReportParamCount() == b.ReportParamCount() && a.ReportFunctionCount() == b.ReportFunctionCount() &&

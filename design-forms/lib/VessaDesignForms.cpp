@@ -1,34 +1,64 @@
-// libVessaDesignForms.so: the design-forms library's fourteen exports. The
-// SQL builder is made, returned and freed here; the other dialogs behind
-// them are still to come: until then each dialog export answers as a
-// dialog the user cancelled (0, the caller's record left untouched). None
-// catches an exception.
+// libVessaDesignForms.so: the design-forms library's fourteen exports.
+//
+// Every dialog export follows one pattern: the dialog is made with the
+// bound main window as its parent (so it is modal over it, and the project
+// it reads is the window's), it works on a copy of the caller's record, and
+// only an OK writes the copy back; the form lives only for the call, and
+// the result is true (all bits set) for OK alone. None catches an
+// exception: one raised inside a dialog reaches the designer program.
+//
+// The SQL builder is made, returned and freed here.
 #include <QtWidgets/QWidget>
 
+#include "design-forms/DataSourceSelection.h"
 #include "design-forms/DesignFormsLibrary.h"
 #include "design-forms/TOstraQueryDesignerForm.h"
+#include "design-forms/TProcedureParamForm.h"
+#include "design-forms/TfEditorScriptForm.h"
+#include "design-forms/TfMastDataSource.h"
+#include "design-forms/TfNewDataSource.h"
+#include "design-forms/TfParam.h"
+#include "design-forms/TfShowSQLForm.h"
 #include "foundation/DesignLibraryAbi.h"
+#include "hosts/forms/TReportsFormBase.h"
 
 using namespace vr;
+
+namespace {
+
+int32_t Bool(bool value) { return value ? kDesignTrue : kDesignFalse; }
+TReportsFormBase& Window() { return *DesignFormsLibrary().MainWindow; }
+
+}  // namespace
 
 extern "C" {
 
 int32_t VessaDesigneDllVer() { return kDesignLibraryVersion; }
-int32_t Exp_ShowProceBuilderForm(TOstraXMLNode2*) { return kDesignFalse; }
+int32_t Exp_ShowProceBuilderForm(TOstraXMLNode2* node) {
+  return Bool(TProcedureParamForm::Execute(Window(), node));
+}
 void Exp_CloseSQLBuilderForm() { CloseSQLBuilderForm(); }
 // parent: the host's page (a QWidget) to embed the builder into, or none.
 TOstraSQLBuilderFormBase* Exp_CreateSQLBuilderForm(void* parent) {
   return CreateSQLBuilderForm(static_cast<QWidget*>(parent));
 }
 int32_t Exp_ShowSQLBuilderForm(void*) { return kDesignFalse; }
-void Exp_ShowSQLForm(TXmlDataSourceRecord*) {}
-int32_t Exp_ShowScriptEditorForm(TXmlFunctionsInfo*) { return kDesignFalse; }
-int32_t Exp_CreateNewParamForm(TXmlParamInfo*) { return kDesignFalse; }
-int32_t Exp_CreateNewDataSourceForm(TXmlDataSourceRecord*) { return kDesignFalse; }
-int32_t Exp_ShowMastDataSourceForm(TXmlDataSourceRecord*) { return kDesignFalse; }
-int32_t Exp_SelectMastDataSource(TXmlDataSourceRecord*) { return kDesignFalse; }
-int32_t Exp_SelectOtherDataSourceForm(TXmlDataSourceRecord*) { return kDesignFalse; }
-int32_t Exp_SelectDataSourceForm(TXmlReportInfo*) { return kDesignFalse; }
+void Exp_ShowSQLForm(TXmlDataSourceRecord* rec) { TfShowSQLForm::Execute(&Window(), *rec); }
+int32_t Exp_ShowScriptEditorForm(TXmlFunctionsInfo* info) {
+  return Bool(TfEditorScriptForm::Execute(Window(), DesignFormsLibrary().Globals, *info));
+}
+int32_t Exp_CreateNewParamForm(TXmlParamInfo* info) { return Bool(TfParam::Execute(Window(), *info)); }
+int32_t Exp_CreateNewDataSourceForm(TXmlDataSourceRecord* rec) {
+  return Bool(TfNewDataSource::Execute(Window(), *rec));
+}
+int32_t Exp_ShowMastDataSourceForm(TXmlDataSourceRecord* rec) {
+  return Bool(TfMastDataSource::Execute(Window(), *rec));
+}
+int32_t Exp_SelectMastDataSource(TXmlDataSourceRecord* rec) { return Bool(SelectMasterSource(Window(), *rec)); }
+int32_t Exp_SelectOtherDataSourceForm(TXmlDataSourceRecord* rec) {
+  return Bool(SelectParentSources(Window(), *rec));
+}
+int32_t Exp_SelectDataSourceForm(TXmlReportInfo* info) { return Bool(SelectReportSources(Window(), *info)); }
 int32_t InitDesignerDll(TReportsFormBase* mainWindow, TVessaFormBaseVarGlobals* globals) {
   return BindDesignForms(mainWindow, globals) ? kDesignTrue : kDesignFalse;
 }

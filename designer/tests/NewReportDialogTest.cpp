@@ -20,7 +20,7 @@
 #include <fstream>
 
 #include "designer/TfNewReport.h"
-#include "designer/TfSelDataSource.h"
+#include "hosts/forms/TfSelDataSource.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "designer/tests/TestMainWindow.h"
 #include "engine/TOstraLocalize.h"

@@ -104,3 +104,24 @@ TEST(SqlParamNames, TextAroundReferencesComesThroughUntouched) {
     EXPECT_EQ(rebuilt, text);
   }
 }
+
+// Literals, quoted names and comments become blanks of the same length, line
+// ends kept; keepQuotedNames leaves double-quoted names alone.
+TEST(SqlParamNames, LiteralsAndCommentsAreBlankedInPlace) {
+  struct Case {
+    const char* sql;
+    bool keepNames;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a 'x y' b", false, "a       b"},
+      {"a 'it''s' b", false, "a         b"},
+      {"a -- c\r\nb", false, "a     \r\nb"},
+      {"a /* c\n d */ b", false, "a     \n      b"},
+      {"a \"q r\" b", false, "a       b"},
+      {"a \"q r\" b", true, "a \"q r\" b"},
+      {"a 'open", false, "a      "},
+      {"\xB5\x27 'x'", false, "\xB5\x27    "},  // a lead byte before a quote: two characters, then a literal
+  };
+  for (const Case& c : cases) EXPECT_EQ(BlankSqlLiterals(c.sql, c.keepNames), c.expected) << c.sql;
+}

@@ -57,4 +57,28 @@ int SqlTypeFromFieldType(TFieldType t) {
   }
 }
 
+int ProviderTypeFromFieldType(TFieldType t) {
+  switch (t) {
+    case ftSmallint: case ftWord: return 2;
+    case ftInteger: case ftAutoInc: return 3;
+    case ftFloat: return 5;
+    case ftCurrency: return 6;
+    case ftBoolean: return 11;
+    case ftLargeint: return 20;
+    case ftGuid: return 72;
+    case ftBytes: return 128;
+    case ftFixedChar: return 129;
+    case ftBCD: case ftFMTBcd: return 131;
+    case ftDate: return 133;
+    case ftTime: return 134;
+    case ftDateTime: case ftTimeStamp: return 135;
+    case ftString: return 200;
+    case ftMemo: case ftFmtMemo: case ftOraClob: return 203;
+    case ftWideString: return 202;
+    case ftVarBytes: return 204;
+    case ftBlob: case ftGraphic: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary: case ftOraBlob: return 205;
+    default: return 0;
+  }
+}
+
 }  // namespace vr

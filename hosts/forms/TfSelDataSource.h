@@ -12,6 +12,10 @@
 // more is refused with a message and the box stays unchecked. A report that
 // already uses more (the project file keeps every entry) keeps them all:
 // nothing is ever cut without a word.
+//
+// Both design libraries use it (the new-report dialog, and the parent and
+// master choices of the data-source dialogs), so it lives beside the main
+// window's base, which the program holds once for both.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,5 @@
 // The report's data-source selection.
-#include "designer/TfSelDataSource.h"
+#include "hosts/forms/TfSelDataSource.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QListWidget>
