@@ -114,7 +114,9 @@ bool ForceDirectories(const AnsiString& path) {
   if (DirectoryExists(p)) return true;
   AnsiString parent = ExtractFileDir(p);
   if (!parent.empty() && parent != p && !DirectoryExists(parent) && !ForceDirectories(parent)) return false;
-  return ::mkdir(DiskPathForCreate(p).c_str(), 0777) == 0 || errno == EEXIST;
+  if (::mkdir(DiskPathForCreate(p).c_str(), 0777) == 0) return true;
+  // Made meanwhile by someone else is fine; a file standing there is not.
+  return errno == EEXIST && DirectoryExists(p);
 }
 
 bool DeleteFile(const AnsiString& path) { return ::unlink(DiskPath(path).c_str()) == 0; }

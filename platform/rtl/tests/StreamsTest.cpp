@@ -206,3 +206,18 @@ TEST(Files, TrailingDelimiters) {
     EXPECT_EQ(ExcludeTrailingPathDelimiter(c.path), c.excluded) << '"' << c.path << '"';
   }
 }
+
+TEST(Files, ForceDirectoriesMakesEveryLevelAndRefusesAFileInTheWay) {
+  char tmpl[] = "/tmp/vessa-force-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string root = tmpl;
+  EXPECT_TRUE(ForceDirectories(root + "/a/b/c"));
+  EXPECT_TRUE(DirectoryExists(root + "/a/b/c"));
+  EXPECT_TRUE(ForceDirectories(root + "/a/b/c/"));  // already there
+  // A file standing where a folder should be, at the last level or above it.
+  WriteFileBytes(root + "/file", "x");
+  EXPECT_FALSE(ForceDirectories(root + "/file"));
+  EXPECT_FALSE(ForceDirectories(root + "/file/below"));
+  EXPECT_FALSE(DirectoryExists(root + "/file"));
+  std::system(("rm -rf '" + root + "'").c_str());
+}
