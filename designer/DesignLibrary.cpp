@@ -2,6 +2,7 @@
 #include "designer/DesignLibrary.h"
 
 #include "designer/DesignerEditors.h"
+#include "designer/TDesignerForm.h"
 #include "designer/TOstraDesignReportImpl.h"
 #include "designer/TReportComp.h"
 #include "engine/DesignerHooks.h"
@@ -43,6 +44,7 @@ bool BindDesignLibrary(TReportsFormBase* mainWindow, TVessaFormBaseVarGlobals* g
   StartEngine();
   InstallQtObjectEditors();
   InstallQtDesignerEditors();
+  RegisterDesignerForm();
 
   s.CustomerData = std::make_unique<TDataModule>();
   mainWindow->Project().CustomerData = s.CustomerData.get();
@@ -102,6 +104,7 @@ void ReleaseDesignLibrary() {
   hooks.SqlEditor = nullptr;
   hooks.UserControlEditor = nullptr;
   hooks.DataLinkFileChooser = nullptr;
+  hooks.DesignerClass = {};
   if (s.CurrentBridge) s.CurrentBridge->UnregisterDesignerTools();
   s.CustomerData.reset();
   s.ConnectionList.reset();

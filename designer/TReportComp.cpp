@@ -2,6 +2,7 @@
 #include "designer/TReportComp.h"
 
 #include "designer/DesignLibrary.h"
+#include "designer/TvrDesigner.h"
 #include "hosts/TOstraReportBase.h"
 #include "hosts/forms/TReportsFormBase.h"
 #include "output/TOstraFrPDFExport.h"
@@ -43,6 +44,10 @@ TReportComp::TReportComp(TComponent* owner) : TComponent(owner) {
   vrTextExport1->ScaleX = 1.0;
   vrTextExport1->ScaleY = 1.0;
   vrJPEGExport1 = Child<TvrJPEGExport>(this, "vrJPEGExport1");
+  vrDesigner1 = Child<TvrDesigner>(this, "vrDesigner1");
+  vrDesigner1->OnSaveReport = [this](TvrReport*, AnsiString& reportName, bool saveAs, bool& saved) {
+    vrDesigner1SaveReport(reportName, saveAs, saved);
+  };
 }
 
 TReportComp::~TReportComp() = default;

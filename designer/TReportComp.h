@@ -21,6 +21,7 @@ class TOstraFrPDFExport;
 class TvrOLEExcelExport;
 class TvrTextExport;
 class TvrJPEGExport;
+class TvrDesigner;
 
 class TReportComp : public TComponent {
  public:
@@ -36,6 +37,8 @@ class TReportComp : public TComponent {
   TvrOLEExcelExport* vrOLEExcelExport1 = nullptr;
   TvrTextExport* vrTextExport1 = nullptr;
   TvrJPEGExport* vrJPEGExport1 = nullptr;
+  // The process's designer component; its saves go to vrDesigner1SaveReport.
+  TvrDesigner* vrDesigner1 = nullptr;
 
   // The designer's save: hands the name and the save-as flag to the host's
   // bridge, whose SaveToFile writes the template into the project and sets

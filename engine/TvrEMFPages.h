@@ -39,7 +39,7 @@ inline constexpr uint8_t kPreparedVersionPageFields = 23;
 // The cursor a link or drill-down object shows under the mouse.
 inline constexpr int crHandPoint = -21;
 // Texts of the prepared pages.
-inline constexpr int kCorruptPreparedPagesText = 58100;
+inline constexpr int kCorruptPreparedPagesText = 58310;  // 58001.. are the inspector's property descriptions
 
 // The paper of a template page as a prepared page copies it.
 struct TvrPreparedPaper {

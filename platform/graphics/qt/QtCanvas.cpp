@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TTextMetrics.h"
@@ -42,6 +43,53 @@ const QPainterPath& GlyphPath(int faceId, unsigned glyph) {
     }
   }
   return cache.emplace(key, std::move(path)).first->second;
+}
+
+// A glyph's coverage in one colour at one size and quarter-pixel offset,
+// ready to be drawn at a whole-pixel position. Process-wide, bounded.
+struct TGlyphPictureKey {
+  int FaceId;
+  unsigned Glyph;
+  long long Em64;  // em size in 1/64 pixels
+  int Qx, Qy;      // offset in quarter pixels, 0 to 3
+  QRgb Color;
+  bool Bold;
+  bool operator<(const TGlyphPictureKey& o) const {
+    return std::tie(FaceId, Glyph, Em64, Qx, Qy, Color, Bold) <
+           std::tie(o.FaceId, o.Glyph, o.Em64, o.Qx, o.Qy, o.Color, o.Bold);
+  }
+};
+struct TGlyphPicture {
+  QImage Image;
+  QPoint Offset;  // of the picture's top-left corner from the whole-pixel origin
+};
+constexpr size_t kMaxGlyphPictures = 20000;
+
+// A copy (the image is shared, not copied): the cache may be emptied by
+// another thread meanwhile.
+TGlyphPicture GlyphPicture(const TGlyphPictureKey& key, const QPainterPath& path, double em) {
+  static std::mutex lock;
+  static std::map<TGlyphPictureKey, TGlyphPicture> cache;
+  std::lock_guard<std::mutex> g(lock);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= kMaxGlyphPictures) cache.clear();
+  const QTransform t(em, 0, 0, em, key.Qx / 4.0, key.Qy / 4.0);
+  const QRect bounds = t.mapRect(path.boundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+  TGlyphPicture picture;
+  picture.Offset = bounds.topLeft();
+  picture.Image = QImage(std::max(1, bounds.width()), std::max(1, bounds.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+  picture.Image.fill(Qt::transparent);
+  QPainter p(&picture.Image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QColor color = QColor::fromRgba(key.Color);
+  p.setPen(key.Bold ? QPen(color, 1.0 / 30.0) : QPen(Qt::NoPen));
+  p.setBrush(color);
+  p.setWorldTransform(t * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+  p.drawPath(path);
+  p.end();
+  return cache.emplace(key, std::move(picture)).first->second;
 }
 
 Qt::BrushStyle HatchStyle(TBrushStyle s) {
@@ -164,13 +212,31 @@ void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, co
   painter_->setPen(layout.SyntheticBold ? QPen(color, 1.0 / 30.0) : QPen(Qt::NoPen));
   painter_->setBrush(color);
   QTransform line = painter_->worldTransform();
-  for (const TGlyphPlacement& g : layout.Glyphs) {
-    const QPainterPath& p = GlyphPath(g.FaceId, g.Glyph);
-    if (p.isEmpty()) continue;
-    QTransform t(em, 0, 0, em, g.X, fm.Ascent);
-    if (layout.SyntheticItalic) t = QTransform(em, 0, -0.2 * em, em, g.X + 0.2 * fm.Ascent, fm.Ascent);
-    painter_->setWorldTransform(t * line);
-    painter_->drawPath(p);
+  const bool pictures = CacheGlyphs && !layout.SyntheticItalic && line.type() <= QTransform::TxTranslate;
+  if (pictures) {
+    painter_->setWorldTransform(QTransform());
+    for (const TGlyphPlacement& g : layout.Glyphs) {
+      const QPainterPath& p = GlyphPath(g.FaceId, g.Glyph);
+      if (p.isEmpty()) continue;
+      const double ox = line.dx() + g.X, oy = line.dy() + fm.Ascent;
+      const double fx = std::floor(ox), fy = std::floor(oy);
+      int qx = static_cast<int>(std::lround((ox - fx) * 4)), qy = static_cast<int>(std::lround((oy - fy) * 4));
+      int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+      if (qx == 4) qx = 0, ++ix;
+      if (qy == 4) qy = 0, ++iy;
+      const TGlyphPictureKey key{g.FaceId, g.Glyph, std::llround(em * 64), qx, qy, color.rgba(), layout.SyntheticBold};
+      const TGlyphPicture picture = GlyphPicture(key, p, em);
+      painter_->drawImage(QPoint(ix, iy) + picture.Offset, picture.Image);
+    }
+  } else {
+    for (const TGlyphPlacement& g : layout.Glyphs) {
+      const QPainterPath& p = GlyphPath(g.FaceId, g.Glyph);
+      if (p.isEmpty()) continue;
+      QTransform t(em, 0, 0, em, g.X, fm.Ascent);
+      if (layout.SyntheticItalic) t = QTransform(em, 0, -0.2 * em, em, g.X + 0.2 * fm.Ascent, fm.Ascent);
+      painter_->setWorldTransform(t * line);
+      painter_->drawPath(p);
+    }
   }
   painter_->setWorldTransform(line);
   if (Font.Style & fsUnderline)

@@ -39,6 +39,13 @@ class TQtCanvas : public TCanvas {
 
   QPainter* Painter() const { return painter_; }
 
+  // Upright glyphs under a plain translation are drawn from coverage
+  // pictures kept for the process, at positions rounded to a quarter pixel,
+  // instead of filling each outline again. Off by default: the outputs draw
+  // outlines exactly; the designer's page surface, which redraws the same
+  // texts again and again, turns it on.
+  bool CacheGlyphs = false;
+
  private:
   void ApplyPen();
   void ApplyBrush();

@@ -250,3 +250,37 @@ TEST(Canvas, QtBackendDrawsFourByteCharacters) {
     EXPECT_TRUE(ink) << std::hex << unsigned(g.Code);
   }
 }
+
+// Glyphs drawn from kept coverage pictures look like the outlines filled in
+// place: the same ink, nowhere off by more than a quarter pixel's worth, and
+// the picture kept for one drawing serves the next.
+TEST(Canvas, CachedGlyphsMatchFilledOutlines) {
+  auto draw = [](bool cached, int x) {
+    QImage img(240, 40, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    TQtCanvas c(&painter);
+    c.CacheGlyphs = cached;
+    c.Font.Name = "Arial";
+    c.Font.Size = 10;
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.TextOut(x, 10, "Amount due: 1,234.50");
+    painter.end();
+    return img;
+  };
+  auto ink = [](const QImage& img) {
+    long long sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) sum += 255 - qGray(img.pixel(x, y));
+    return sum;
+  };
+  const QImage plain = draw(false, 7), cached = draw(true, 7);
+  ASSERT_GT(ink(plain), 0);
+  EXPECT_NEAR(double(ink(cached)), double(ink(plain)), 0.05 * ink(plain));
+  int far = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      far += std::abs(qGray(plain.pixel(x, y)) - qGray(cached.pixel(x, y))) > 128;
+  EXPECT_LT(far, 8);
+  EXPECT_EQ(draw(true, 7), cached);  // the kept pictures give the same pixels again
+}

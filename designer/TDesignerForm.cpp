@@ -1,0 +1,1127 @@
+// The designer window: creation, showing, pages, units, the designer
+// operations that the engine and the objects call, closing, and the class
+// registration. Undo, redo and the clipboard are in TDesignerForm_Undo.cpp.
+#include "designer/TDesignerForm.h"
+
+#include <QtCore/QEventLoop>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+#include <set>
+
+#include "designer/TRsRuler.h"
+#include "designer/TvrDesigner.h"
+#include "designer/TvrDesignerPage.h"
+#include "designer/TvrEditorForm.h"
+#include "designer/TvrEditorForm1.h"
+#include "designer/TvrExprForm.h"
+#include "designer/TvrFieldsForm.h"
+#include "designer/TvrPageForm.h"
+#include "engine/EngineState.h"
+#include "engine/Ostra_ConstUnit.h"
+#include "engine/Registries.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrCompositeReport.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrReport.h"
+#include "engine/TvrSubReportView.h"
+#include "engine/TvrView.h"
+#include "output/forms/TvrComboBox.h"
+#include "output/forms/TvrDock.h"
+#include "output/forms/TvrFontComboBox.h"
+#include "output/forms/TvrToolBar.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/qt/QtCanvas.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ModalResult.h"
+#include "platform/rtl/TextHelpers.h"
+#include "platform/rtl/UiService.h"
+#include "platform/ui/QtText.h"
+
+namespace vr {
+
+// Text ids of the window.
+inline constexpr int kTextDesignerCaption = 53080, kTextPageTab = 55004, kTextConfirm = 55006,
+                     kTextInsertDBField = 55305, kTextSaveChanges = 55306, kTextTo = 55336,
+                     kTextUnitsPixels = 55330, kTextUnitsMillimetres = 55331, kTextUnitsInches = 55332,
+                     kTextUntitledReport = 55209;
+// Widths of the status bar's panels; a press within the first toggles units.
+inline constexpr int kStatusPanelWidths[3] = {75, 230, 50};
+
+uint16_t& DesignerRestrictions() {
+  static uint16_t restrictions = kDesignRunRestrictions;
+  return restrictions;
+}
+
+TDesignerFormatting& RememberedFormatting() {
+  static TDesignerFormatting formatting;
+  return formatting;
+}
+
+namespace {
+
+QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
+
+// A 16 x 16 tool glyph: a short label; the ground takes the colour of the
+// bottom-left pixel, which the buttons draw transparent.
+QImage LabelGlyph(const char* label, QColor color = QColor(0, 0, 128)) {
+  QImage img(16, 16, QImage::Format_RGB32);
+  img.fill(QColor(192, 192, 192));
+  QPainter p(&img);
+  QFont f;
+  f.setPixelSize(std::strlen(label) > 2 ? 7 : 10);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(color);
+  p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf8(label));
+  return img;
+}
+
+// The colour buttons' strip: cells of 32 x 16, the coloured part pure red.
+QImage ColorGlyphStrip() {
+  QImage strip(32 * 3, 16, QImage::Format_RGB32);
+  strip.fill(QColor(192, 192, 192));
+  QPainter p(&strip);
+  const char* labels[3] = {"F", "A", "B"};
+  for (int i = 0; i < 3; ++i) {
+    p.setPen(Qt::black);
+    p.drawText(QRect(32 * i, 0, 16, 12), Qt::AlignCenter, labels[i]);
+    p.fillRect(QRect(32 * i + 1, 12, 14, 3), QColor(255, 0, 0));
+  }
+  return strip;
+}
+
+// The status bar: three panels; the window hears presses and double clicks.
+class TDesignerStatusBar : public QWidget {
+ public:
+  TDesignerStatusBar(TDesignerForm* form, QWidget* parent) : QWidget(parent), form_(form) {
+    setFixedHeight(20);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(1, 1, 1, 1);
+    row->setSpacing(2);
+    for (int i = 0; i < 3; ++i) {
+      auto* label = new QLabel(this);
+      label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      label->setFixedWidth(kStatusPanelWidths[i]);
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      row->addWidget(label);
+      form->StatusPanels[i] = label;
+    }
+    row->addStretch(1);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { form_->StatusBar1MouseDown(e->position().toPoint().x()); }
+  void mouseDoubleClickEvent(QMouseEvent*) override { form_->StatusBar1DblClick(); }
+
+ private:
+  TDesignerForm* form_;
+};
+
+// The scroll box's content: grey, the page surface at its top-left.
+class TScrollContent : public QWidget {
+ public:
+  explicit TScrollContent(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(pal);
+  }
+};
+
+}  // namespace
+
+// ---- creation -------------------------------------------------------------------
+
+TDesignerForm::TDesignerForm(bool boundToReport, QWidget* parent) : QWidget(parent) {
+  BoundToReport = boundToReport ? 1 : 0;
+  ConstructionFlag = boundToReport;
+  FormCreate();
+}
+
+TDesignerForm::~TDesignerForm() {
+  destroying_ = true;
+  FormDestroy();
+}
+
+void TDesignerForm::FormCreate() {
+  setWindowState(windowState() | Qt::WindowMaximized);
+  CaptionBase = LoadLocaleStr(kTextDesignerCaption);
+  setWindowTitle(ToQString(CaptionBase));
+  Image1 = new QImage(ColorGlyphStrip());
+
+  // Menus.
+  MainMenu1 = new QMenuBar(this);
+  auto item = [](QMenu* menu, int textId, const char* name, std::function<void()> handler = nullptr) {
+    QAction* a = menu->addAction(textId ? Text(textId) : QString());
+    a->setObjectName(name);
+    if (handler) QObject::connect(a, &QAction::triggered, [handler] { handler(); });
+    return a;
+  };
+  FileMenu = MainMenu1->addMenu(Text(53154));
+  FileMenu->setObjectName("FileMenu");
+  N42 = item(FileMenu, 53158, "N42");
+  N8 = item(FileMenu, 53159, "N8");
+  N25 = item(FileMenu, 53160, "N25");
+  FileMenu->addSeparator();
+  N39 = item(FileMenu, 53161, "N39");
+  N39->setShortcut(QKeySequence("Ctrl+P"));
+  FileMenu->addSeparator();
+  N10 = item(FileMenu, 53162, "N10", [this] { ExitBClick(); });
+  EditMenu = MainMenu1->addMenu(Text(53163));
+  EditMenu->setObjectName("EditMenu");
+  N46 = item(EditMenu, 53164, "N46", [this] { UndoBClick(); });
+  N46->setShortcut(QKeySequence("Ctrl+Z"));
+  N48 = item(EditMenu, 53165, "N48", [this] { RedoBClick(); });
+  N48->setShortcut(QKeySequence("Ctrl+Y"));
+  EditMenu->addSeparator();
+  N11 = item(EditMenu, 53166, "N11", [this] { CutBClick(); });
+  N11->setShortcut(QKeySequence("Ctrl+X"));
+  N12 = item(EditMenu, 53167, "N12", [this] { CopyBClick(); });
+  N12->setShortcut(QKeySequence("Ctrl+C"));
+  N13 = item(EditMenu, 53168, "N13", [this] { PstBClick(); });
+  N13->setShortcut(QKeySequence("Ctrl+V"));
+  N27 = item(EditMenu, 53169, "N27", [this] { N5Click(); });
+  N28 = item(EditMenu, 53170, "N28", [this] { SelAllBClick(); });
+  N28->setShortcut(QKeySequence("Ctrl+A"));
+  N36 = item(EditMenu, 53171, "N36");
+  EditMenu->addSeparator();
+  Search1 = item(EditMenu, 55493, "Search1");
+  N29 = item(EditMenu, 53172, "N29");
+  N30 = item(EditMenu, 53173, "N30");
+  EditMenu->addSeparator();
+  N32 = item(EditMenu, 53174, "N32");
+  N33 = item(EditMenu, 53175, "N33");
+  ToolMenu = MainMenu1->addMenu(Text(53176));
+  ToolMenu->setObjectName("ToolMenu");
+  ToolMenu->addMenu(Text(53177))->setObjectName("N37");
+  MastMenu = ToolMenu->addMenu(Text(53178));
+  MastMenu->setObjectName("MastMenu");
+  MastMenu->setEnabled(false);
+  N14 = item(ToolMenu, 53179, "N14");
+  MenuRuler = item(ToolMenu, 53194, "MenuRuler");
+  Popup1 = new QMenu(this);
+  PopViewObj = item(Popup1, 53184, "PopViewObj");
+  PopViewObj->setCheckable(true);
+  Popup1->addSeparator();
+  N2 = item(Popup1, 53148, "N2", [this] { CutBClick(); });
+  N1 = item(Popup1, 53149, "N1", [this] { CopyBClick(); });
+  N3 = item(Popup1, 53150, "N3", [this] { PstBClick(); });
+  N5 = item(Popup1, 53151, "N5", [this] { N5Click(); });
+  N5->setShortcut(QKeySequence(Qt::Key_Delete));
+  N16 = item(Popup1, 53152, "N16", [this] { SelAllBClick(); });
+  Popup1->addSeparator();
+  N6 = item(Popup1, 53153, "N6");
+  // The page-tab menu takes the captions of the edit menu's page items.
+  Popup2 = new QMenu(this);
+  N41 = item(Popup2, 53172, "N41");
+  N43 = item(Popup2, 53173, "N43");
+  N44 = item(Popup2, 53160, "N44");
+
+  // Docks and tool bars.
+  OstraDock1 = new TvrDock(this, TvrAlign::Top);
+  OstraDock2 = new TvrDock(this, TvrAlign::Left);
+  OstraDock3 = new TvrDock(this, TvrAlign::Bottom);
+  OstraDock4 = new TvrDock(this, TvrAlign::Right);
+  // The bars are filled first and docked once they have their buttons.
+  auto bar = [this](TvrDock*, int captionId, const char* name, TvrOrientation orientation) {
+    auto* b = new TvrToolBar(this);
+    b->setObjectName(name);
+    b->Caption = LoadLocaleStr(captionId);
+    b->Orientation = orientation;
+    return b;
+  };
+  Panel2 = bar(OstraDock1, 53082, "Panel2", toHorzOnly);
+  Panel3 = bar(OstraDock1, 53083, "Panel3", toHorzOnly);
+  Panel1 = bar(OstraDock1, 53081, "Panel1", toHorzOnly);
+  Panel6 = bar(OstraDock1, 53086, "Panel6", toAny);
+  Panel4 = bar(OstraDock2, 53084, "Panel4", toAny);
+  Panel5 = bar(OstraDock4, 53085, "Panel5", toAny);
+  auto button = [](TvrToolBar* parent, const char* name, int tag, int hintId, const char* glyph) {
+    auto* b = new TvrTBButton(parent);
+    b->setObjectName(name);
+    b->setProperty("Tag", tag);
+    if (hintId) b->setToolTip(Text(hintId));
+    b->SetGlyph(LabelGlyph(glyph));
+    // In creation order along either direction: the bar sorts its buttons
+    // by place when it lays them out.
+    const int n = static_cast<int>(parent->findChildren<TvrTBButton*>(Qt::FindDirectChildrenOnly).size()) - 1;
+    b->setGeometry(n * 22, n * 22, 22, 22);
+    return b;
+  };
+  FileBtn1 = button(Panel2, "FileBtn1", 40, 53087, "N");
+  FileBtn2 = button(Panel2, "FileBtn2", 41, 53088, "O");
+  FileBtn3 = button(Panel2, "FileBtn3", 42, 53089, "S");
+  FileBtn3->OnClick = [this](TvrSpeedButton*) { FileBtn3Click(); };
+  FileBtn4 = button(Panel2, "FileBtn4", 43, 0, "Pv");
+  FileBtn4->setToolTip(QString::fromUtf8("预览报表"));
+  CutB = button(Panel2, "CutB", 44, 53091, "X");
+  CutB->OnClick = [this](TvrSpeedButton*) { CutBClick(); };
+  CopyB = button(Panel2, "CopyB", 45, 53092, "C");
+  CopyB->OnClick = [this](TvrSpeedButton*) { CopyBClick(); };
+  PstB = button(Panel2, "PstB", 46, 53093, "V");
+  PstB->OnClick = [this](TvrSpeedButton*) { PstBClick(); };
+  UndoB = button(Panel2, "UndoB", 47, 53094, "U");
+  UndoB->OnClick = [this](TvrSpeedButton*) { UndoBClick(); };
+  RedoB = button(Panel2, "RedoB", 48, 53095, "R");
+  RedoB->OnClick = [this](TvrSpeedButton*) { RedoBClick(); };
+  ZB1 = button(Panel2, "ZB1", 49, 53096, "Zf");
+  ZB2 = button(Panel2, "ZB2", 50, 53097, "Zb");
+  SelAllB = button(Panel2, "SelAllB", 51, 53098, "All");
+  SelAllB->OnClick = [this](TvrSpeedButton*) { SelAllBClick(); };
+  PgB1 = button(Panel2, "PgB1", 52, 53099, "P+");
+  PgB2 = button(Panel2, "PgB2", 53, 53100, "P-");
+  PgB3 = button(Panel2, "PgB3", 54, 53101, "Po");
+  PgB4 = button(Panel2, "PgB4", 70, 53193, "D+");
+  GB1 = button(Panel2, "GB1", 55, 53102, "#");
+  GB1->SetAllowAllUp(true);
+  GB1->SetGroupIndex(2);
+  GB1->OnClick = [this](TvrSpeedButton*) { GB1Click(); };
+  GB2 = button(Panel2, "GB2", 56, 53103, "#>");
+  GB2->SetAllowAllUp(true);
+  GB2->SetGroupIndex(3);
+  GB2->OnClick = [this](TvrSpeedButton*) { GB2Click(); };
+  GB3 = button(Panel2, "GB3", 57, 53104, "#=");
+  vrSearchbtn = button(Panel2, "vrSearchbtn", 0, 55493, "?");
+  HelpBtn = button(Panel2, "HelpBtn", 0, 53032, "H");
+  HelpBtn->hide();
+  ExitB = button(Panel2, "ExitB", 58, 53106, "Ex");
+  ExitB->OnClick = [this](TvrSpeedButton*) { ExitBClick(); };
+  AlB1 = button(Panel3, "AlB1", 0, 53107, "L");
+  AlB2 = button(Panel3, "AlB2", 0, 53108, "R");
+  AlB3 = button(Panel3, "AlB3", 0, 53109, "C");
+  AlB8 = button(Panel3, "AlB8", 0, 53114, "W");
+  AlB4 = button(Panel3, "AlB4", 0, 53110, "90");
+  AlB5 = button(Panel3, "AlB5", 0, 53111, "Vc");
+  AlB6 = button(Panel3, "AlB6", 0, 53112, "Vt");
+  AlB7 = button(Panel3, "AlB7", 0, 53113, "Vb");
+  FnB1 = button(Panel3, "FnB1", 0, 53115, "B");
+  FnB2 = button(Panel3, "FnB2", 0, 53116, "I");
+  FnB3 = button(Panel3, "FnB3", 0, 53117, "U");
+  ClB2 = button(Panel3, "ClB2", 0, 53118, "");
+  HlB1 = button(Panel3, "HlB1", 59, 53119, "Hl");
+  // The combo boxes, each on a panel of its own at the end of its bar.
+  auto panel = [](TvrToolBar* bar, const char* name, int width) {
+    auto* p = new TvrTBPanel(bar);
+    p->setObjectName(name);
+    const int n = static_cast<int>(bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+    p->setGeometry(n * 22 + 400, n * 22 + 400, width, 22);
+    return p;
+  };
+  vrTBPanel1 = panel(Panel3, "vrTBPanel1", 206);
+  C2 = new TvrFontComboBox(vrTBPanel1);
+  C2->setObjectName("C2");
+  C2->setToolTip(Text(53121));
+  C2->setGeometry(0, 0, 150, 22);
+  C2->Loaded();
+  C3 = new TvrComboBox(vrTBPanel1);
+  C3->setObjectName("C3");
+  C3->setToolTip(Text(53120));
+  C3->setGeometry(152, 0, 52, 22);
+  for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+    C3->addItem(QString::number(size));
+  OstraB1 = button(Panel1, "OstraB1", 0, 53122, "T");
+  OstraB2 = button(Panel1, "OstraB2", 0, 53123, "L");
+  OstraB3 = button(Panel1, "OstraB3", 0, 53124, "B");
+  OstraB4 = button(Panel1, "OstraB4", 0, 53125, "R");
+  OstraB5 = button(Panel1, "OstraB5", 0, 53126, "[]");
+  OstraB6 = button(Panel1, "OstraB6", 0, 53127, "--");
+  ClB1 = button(Panel1, "ClB1", 0, 53128, "");
+  ClB3 = button(Panel1, "ClB3", 0, 53129, "");
+  StB1 = button(Panel1, "StB1", 0, 53191, "St");
+  ClB4 = button(Panel1, "ClB4", 0, 53757, "/");
+  vrTBPanel2 = panel(Panel1, "vrTBPanel2", 52);
+  C4 = new TvrComboBox(vrTBPanel2);
+  C4->setObjectName("C4");
+  C4->setToolTip(Text(53130));
+  C4->setGeometry(0, 0, 50, 22);
+  for (const char* width : {"0,1", "0,5", "1", "1,5", "2", "3", "4", "5", "6", "7", "8", "9", "10"}) C4->addItem(width);
+  // Each toggle is a group of its own that may be all up.
+  int group = 10;
+  for (TvrTBButton* toggle : {FnB1, FnB2, FnB3, OstraB1, OstraB2, OstraB3, OstraB4, AlB4}) {
+    toggle->SetAllowAllUp(true);
+    toggle->SetGroupIndex(group++);
+  }
+  for (TvrTBButton* radio : {AlB1, AlB2, AlB3, AlB8}) radio->SetGroupIndex(4);
+  for (TvrTBButton* radio : {AlB5, AlB6, AlB7}) radio->SetGroupIndex(5);
+  OB1 = button(Panel4, "OB1", -1, 53132, "->");
+  OB2 = button(Panel4, "OB2", gtMemo, 53133, "A");
+  OB3 = button(Panel4, "OB3", gtBand, 53134, "=");
+  OB4 = button(Panel4, "OB4", gtPicture, 53135, "Pic");
+  OB5 = button(Panel4, "OB5", gtSubReport, 53136, "Sub");
+  OB6 = button(Panel4, "OB6", gtLine, 53137, "/");
+  for (TvrTBButton* b : {OB1, OB2, OB3, OB4, OB5, OB6}) b->SetGroupIndex(1);
+  OB1->OnClick = [this](TvrSpeedButton*) { OB1Click(); };
+  for (TvrTBButton* b : {OB2, OB3, OB4, OB5, OB6})
+    b->OnClick = [this](TvrSpeedButton*) { OB2MouseDown(QApplication::keyboardModifiers() & Qt::ShiftModifier); };
+  const int alignHints[12] = {53138, 53139, 53140, 53141, 53142, 53143, 53144, 53145, 53146, 53147, 53755, 53756};
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "Align" + std::to_string(i + 1);
+    AlignButtons.push_back(button(Panel5, name.c_str(), 60, alignHints[i], std::to_string(i + 1).c_str()));
+  }
+
+  // Pages: the tab row, the rulers and the scroll box with the surface.
+  Tab1 = new QTabBar(this);
+  Tab1->setObjectName("Tab1");
+  Tab1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Tab1, &QTabBar::customContextMenuRequested, this,
+          [this](const QPoint& p) { Popup2->popup(Tab1->mapToGlobal(p)); });
+  connect(Tab1, &QTabBar::currentChanged, this, [this](int index) { Tab1Change(index); });
+  pnlHorizontalRuler = new QWidget(this);
+  RsRulerCornerTop = new TRsRulerCorner(pnlHorizontalRuler);
+  RsRulerTop = new TRsRuler(pnlHorizontalRuler, true);
+  pnlVerticalRuler = new QWidget(this);
+  RsRulerLeft = new TRsRuler(pnlVerticalRuler, false);
+  ScrollBox1 = new QScrollArea(this);
+  ScrollBox1->setObjectName("ScrollBox1");
+  ScrollBox1->setWidgetResizable(false);
+  ScrollBox1->setBackgroundRole(QPalette::Dark);
+  auto* content = new TScrollContent(ScrollBox1);
+  ScrollBox1->setWidget(content);
+  connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int v) { RsRulerTop->SetOffset(PixelsToUnits(v)); });
+  connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int v) { RsRulerLeft->SetOffset(PixelsToUnits(v)); });
+  StatusBar1 = new TDesignerStatusBar(this, this);
+
+  // 1.2 - 1.3: the surface.
+  PageView = new TvrDesignerPage(content);
+  PageView->DesignerWindow = this;
+  PageView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(PageView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { Popup1->popup(PageView->mapToGlobal(p)); });
+
+  // 1.5 - 1.6: add-in kinds and designer tools.
+  const auto& addIns = KindRegistry().AddInObjects;
+  for (size_t i = 0; i < addIns.size(); ++i) {
+    QImage glyph = LabelGlyph(std::to_string(i + 10).c_str());
+    if (addIns[i].ButtonBmp && !addIns[i].ButtonBmp->Empty()) {
+      const TBitmap& bmp = *addIns[i].ButtonBmp;
+      glyph = QImage(reinterpret_cast<const uchar*>(bmp.Bits()), bmp.Width(), bmp.Height(), bmp.Width() * 4,
+                     QImage::Format_ARGB32)
+                  .copy();
+    }
+    AddObjectButton(glyph, addIns[i].ButtonHint, addIns[i].IsControl, static_cast<int>(i) + 10);
+  }
+  if (BoundToReport) {
+    AddTool(LoadLocaleStr(kTextInsertDBField), LabelGlyph("DB"), [] {});
+    for (const TvrDesignerToolInfo& tool : Registries().DesignerTools) {
+      TNotifyEvent click = tool.OnClick;
+      AddTool(tool.Caption, LabelGlyph("T"), [click] {
+        if (click) click(nullptr);
+      });
+    }
+  }
+  OstraDock1->resize(width(), 0);
+  OstraDock3->resize(width(), 0);
+  OstraDock2->resize(0, height());
+  OstraDock4->resize(0, height());
+  const std::pair<TvrToolBar*, TvrDock*> placed[] = {{Panel2, OstraDock1}, {Panel3, OstraDock1}, {Panel1, OstraDock1},
+                                                     {Panel6, OstraDock1}, {Panel4, OstraDock2}, {Panel5, OstraDock4}};
+  for (auto [b, dock] : placed) {
+    if (dock->Horizontal()) b->resize(b->width(), 26);
+    else b->resize(26, b->height());
+    b->setParent(dock);
+    b->AdjustSize();
+    b->AddToDock(dock);
+  }
+
+  // 1.8: the text editor of the kind the settings ask for.
+  if (SyntaxHighlight) MemoEditor = std::make_unique<TvrEditorForm>();
+  else MemoEditor = std::make_unique<TvrEditorForm1>();
+  // 1.12 - 1.13.
+  DesignerRestrictions() = kDesignRunRestrictions;
+  RsRulerTop->HairLine = RsRulerLeft->HairLine = true;
+  RsRulerTop->HairLineStyle = RsRulerLeft->HairLineStyle = 0;
+  SetUnits(kUnitsPixels);
+  resize(1000, 720);
+  LayoutContents();
+}
+
+void TDesignerForm::AddObjectButton(const QImage& bitmap, const AnsiString& hint, bool hidden, int tag) {
+  auto* b = new TvrTBButton(Panel4);
+  b->SetGlyph(bitmap);
+  const bool numeric = !hint.empty() && std::all_of(hint.begin(), hint.end(), [](char c) { return c >= '0' && c <= '9'; });
+  b->setToolTip(ToQString(numeric ? LoadLocaleStr(std::atoi(hint.c_str())) : hint));
+  b->SetGroupIndex(1);
+  b->SetFlat(true);
+  b->setGeometry(1000, 1000, 22, 22);
+  b->setProperty("Tag", tag);
+  b->SetGrayedInactive(false);
+  b->setVisible(!hidden);
+  b->OnClick = [this](TvrSpeedButton*) { OB2MouseDown(QApplication::keyboardModifiers() & Qt::ShiftModifier); };
+}
+
+void TDesignerForm::AddTool(const AnsiString& caption, const QImage& bitmap, std::function<void()> handler) {
+  const bool numeric =
+      !caption.empty() && std::all_of(caption.begin(), caption.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const QString text = ToQString(numeric ? LoadLocaleStr(std::atoi(caption.c_str())) : caption);
+  QAction* a = MastMenu->addAction(text);
+  connect(a, &QAction::triggered, this, [handler] { handler(); });
+  MastMenu->setEnabled(true);
+  auto* b = new TvrTBButton(Panel6);
+  b->SetFlat(true);
+  b->SetGlyph(bitmap);
+  b->setToolTip(text);
+  b->setGeometry(1000, 1000, 22, 22);
+  b->setProperty("Tag", 36);
+  b->OnClick = [handler](TvrSpeedButton*) { handler(); };
+  Panel6->AdjustSize();
+}
+
+void TDesignerForm::FormDestroy() {
+  ClearUndo();
+  ClearRedo();
+  if (TvrReport* r = Report(); r && BoundToReport) r->FileName = FileName;
+  if (DialogForm) DialogForm->hide();
+  if (PageView) {
+    PageView->setParent(nullptr);
+    delete PageView;
+    PageView = nullptr;
+  }
+  delete DialogForm;
+  DialogForm = nullptr;
+  MemoEditor.reset();
+  // The engine must not keep the page of a run that ended as the
+  // designer's current page.
+  TvrEngineState& e = Engine();
+  if (Page && e.DesignerPageLink == Page) e.DesignerPageLink = nullptr;
+  if (Page && e.CurPage == Page) e.CurPage = nullptr;
+  delete Image1;
+  Image1 = nullptr;
+}
+
+// ---- layout -------------------------------------------------------------------------
+
+void TDesignerForm::LayoutContents() {
+  const int menuH = MainMenu1->sizeHint().height();
+  MainMenu1->setGeometry(0, 0, width(), menuH);
+  const int statusH = StatusBar1->height();
+  StatusBar1->setGeometry(0, height() - statusH, width(), statusH);
+  // The docks along the edges of the area between menu and status bar.
+  const int top = menuH, bottom = height() - statusH;
+  OstraDock1->AdjustBounds();
+  OstraDock3->AdjustBounds();
+  OstraDock2->AdjustBounds();
+  OstraDock4->AdjustBounds();
+  const int topH = OstraDock1->height(), bottomH = OstraDock3->height();
+  OstraDock1->setGeometry(0, top, width(), topH);
+  OstraDock3->setGeometry(0, bottom - bottomH, width(), bottomH);
+  const int midTop = top + topH, midBottom = bottom - bottomH;
+  const int leftW = OstraDock2->width(), rightW = OstraDock4->width();
+  OstraDock2->setGeometry(0, midTop, leftW, midBottom - midTop);
+  OstraDock4->setGeometry(width() - rightW, midTop, rightW, midBottom - midTop);
+  const int x0 = leftW, x1 = width() - rightW;
+  const int tabH = Tab1->sizeHint().height();
+  Tab1->setGeometry(x0, midTop, x1 - x0, tabH);
+  const int rulerTop = midTop + tabH;
+  pnlHorizontalRuler->setGeometry(x0, rulerTop, x1 - x0, 20);
+  RsRulerCornerTop->setGeometry(0, 0, 20, 20);
+  RsRulerTop->setGeometry(20, 0, x1 - x0 - 20, 20);
+  pnlVerticalRuler->setGeometry(x0, rulerTop + 20, 20, midBottom - rulerTop - 20);
+  RsRulerLeft->setGeometry(0, 0, 20, midBottom - rulerTop - 20);
+  ScrollBox1->setGeometry(x0 + 20, rulerTop + 20, x1 - x0 - 20, midBottom - rulerTop - 20);
+}
+
+void TDesignerForm::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  LayoutContents();
+  if (!destroying_ && isVisible()) FormResize();
+}
+
+void TDesignerForm::FormResize() {
+  if (destroying_) return;
+  ScrollBox1->horizontalScrollBar()->setValue(0);
+  ScrollBox1->verticalScrollBar()->setValue(0);
+  PageView->LayoutPage();
+}
+
+void TDesignerForm::wheelEvent(QWheelEvent* e) {
+  QScrollBar* bar = ScrollBox1->verticalScrollBar();
+  bar->setValue(bar->value() + (e->angleDelta().y() > 0 ? -8 : 8));
+  e->accept();
+}
+
+// ---- showing ------------------------------------------------------------------------
+
+TvrReport* TDesignerForm::Report() const { return Engine().CurReport; }
+
+void TDesignerForm::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  FormShow();
+}
+
+// The command table of a show: what the run's restrictions and the kind of
+// report leave available.
+void TDesignerForm::ApplyRunRestrictions() {
+  TvrReport* report = Report();
+  const uint16_t r = DesignerRestrictions();
+  const bool bound = BoundToReport != 0;
+  const bool composite = dynamic_cast<TvrCompositeReport*>(report) != nullptr;
+  SetCommandEnabled(FileBtn1, bound && !(r & drNoNewReport));
+  SetCommandEnabled(FileBtn2, bound && !(r & drNoOpenReport));
+  SetCommandEnabled(FileBtn3, !(r & drNoSave));
+  SetCommandEnabled(FileBtn4, bound && !composite && !(r & drNoPreview));
+  SetCommandEnabled(N39, bound && !composite && !(r & drNoPreview));
+  SetCommandEnabled(OB4, bound);
+  SetCommandEnabled(OB6, bound);
+  SetCommandEnabled(PgB1, bound && !(r & drNoAddPage));
+  SetCommandEnabled(N29, bound && !(r & drNoAddPage));
+  SetCommandEnabled(N41, bound && !(r & drNoAddPage));
+  SetCommandEnabled(PgB2, bound && !(r & drNoDeletePage));
+  SetCommandEnabled(N30, bound && !(r & drNoDeletePage));
+  SetCommandEnabled(N43, bound && !(r & drNoDeletePage));
+  SetCommandEnabled(PgB3, bound && !(r & drNoPageOptions));
+  SetCommandEnabled(N25, bound && !(r & drNoPageOptions));
+  SetCommandEnabled(N44, bound && !(r & drNoPageOptions));
+  SetCommandEnabled(PgB4, bound && !(r & drNoAddDialogPage));
+  SetCommandEnabled(N42, bound && !(r & drNoVariables));
+  SetCommandEnabled(N8, bound && !(r & drNoReportOptions));
+}
+
+void TDesignerForm::EnableCommands() {
+  const uint16_t r = DesignerRestrictions();
+  // The selection's commands.
+  const bool any = FSelectedCount > 0;
+  SetCommandEnabled(CutB, any && !(r & drNoDelete));
+  SetCommandEnabled(N11, any && !(r & drNoDelete));
+  SetCommandEnabled(N2, any && !(r & drNoDelete));
+  SetCommandEnabled(CopyB, any);
+  SetCommandEnabled(N12, any);
+  SetCommandEnabled(N1, any);
+  SetCommandEnabled(N27, any && !(r & drNoDelete));
+  SetCommandEnabled(N5, any && !(r & drNoDelete));
+  const bool paste = CanPaste();
+  SetCommandEnabled(PstB, paste);
+  SetCommandEnabled(N13, paste);
+  SetCommandEnabled(N3, paste);
+  UpdateUndoCommands();
+}
+
+void TDesignerForm::UpdateUndoCommands() {
+  SetCommandEnabled(N46, UndoCount() >= 1);
+  SetCommandEnabled(UndoB, UndoCount() >= 1);
+  SetCommandEnabled(N48, RedoCount() >= 1);
+  SetCommandEnabled(RedoB, RedoCount() >= 1);
+}
+
+void TDesignerForm::SetCommandEnabled(QAction* item, bool enabled) {
+  if (item) item->setEnabled(enabled);
+}
+
+void TDesignerForm::SetCommandEnabled(QWidget* control, bool enabled) {
+  if (!control) return;
+  if (DesignerComponent() && DesignerComponent()->HideDisabledButtons) {
+    control->setHidden(!enabled);
+    control->setEnabled(true);
+  } else {
+    control->setEnabled(enabled);
+  }
+}
+
+void TDesignerForm::FormShow() {
+  if (runPending_) {
+    runPending_ = false;
+    StartDesignRun();
+  } else {
+    // A window shown again within its run (an embedded designer whose page
+    // came back): its history, modified flag and page stay as they are.
+    ApplyRunRestrictions();
+    SetModified(Modified);  // the save button follows the flag kept
+    EnableCommands();
+    FormResize();
+  }
+  if (DesignerComponent() && DesignerComponent()->OnShow) DesignerComponent()->OnShow(this);
+  FirstShow = 0;
+}
+
+void TDesignerForm::StartDesignRun() {
+  ++RunsStarted;
+  ApplyRunRestrictions();
+  ClearUndo();
+  ClearRedo();
+  SetModified(false);
+  ChangedSinceOpened = false;
+  Engine().DocMode = dmDesigning;
+  TDesignerFormatting& f = RememberedFormatting();
+  f.LastFontName = "Arial";
+  if (C2 && C2->count() > 0 && C2->findText("Arial") < 0) f.LastFontName = C2->ItemName(0);
+  f.LastFontSize = 10;
+  if (TvrReport* report = Report(); report && report->Pages.Count() > 0) SetCurPage(0);
+  if (DialogForm) DialogForm->show();
+  SetFileName(BoundToReport && Report() ? Report()->FileName : LoadLocaleStr(kTextUntitledReport));
+  UnselectAll();
+  PageView->ResetMouseState();
+  EnableCommands();
+  PressButton(OB1);
+  SetColorGlyph(0, ClB1, 0);
+  SetColorGlyph(0, ClB2, 1);
+  SetColorGlyph(0, ClB3, 2);
+  RefreshInspectorAndStatus();
+  FormResize();
+  PageView->PaintObjects(kPaintAllObjects);
+}
+
+int TDesignerForm::ShowModal() {
+  runPending_ = true;
+  ModalResult = mrNone;
+  modalRunning_ = true;
+  setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  loopQuit_ = [&loop] { loop.quit(); };
+  show();
+  if (isVisible()) loop.exec();
+  loopQuit_ = nullptr;
+  modalRunning_ = false;
+  hide();
+  return ModalResult;
+}
+
+void TDesignerForm::SetVisible(bool visible) {
+  TvrHostedForm::SetVisible(visible);
+  QWidget::setVisible(visible);
+}
+
+void TDesignerForm::SetFocus() { QWidget::setFocus(); }
+
+void TDesignerForm::ShowCloseButton(bool visible) {
+  ExitB->setVisible(visible);
+}
+
+// ---- pages ------------------------------------------------------------------------
+
+void TDesignerForm::SetCurPage(int index) {
+  TvrReport* report = Report();
+  if (!report || index < 0 || index >= report->Pages.Count()) return;
+  PageIndex = index;
+  Page = report->Pages.Pages(index);
+  IsDialogPage = Page->PageType == ptDialogPage ? 1 : 0;
+  Engine().CurPage = Page;
+  Engine().DesignerPageLink = Page;
+  if (IsDialogPage && !DialogForm) {
+    if (!OB2->isHidden()) SwapPalette();
+    DialogForm = new TvrPageForm(this);
+    DialogForm->setGeometry(Page->DialogLeft, Page->DialogTop, Page->DialogWidth, Page->DialogHeight);
+    DialogForm->OnKey = [this](QKeyEvent* e) {
+      if (e->modifiers() & Qt::ControlModifier) {
+        if (e->key() == Qt::Key_C) return CopyBClick();
+        if (e->key() == Qt::Key_X) return CutBClick();
+        if (e->key() == Qt::Key_V) return PstBClick();
+        if (e->key() == Qt::Key_A) return SelAllBClick();
+      }
+    };
+    PageView->Color = clBtnFace;
+    PageView->setParent(DialogForm);
+    PageView->show();
+    DialogForm->setWindowIcon(windowIcon());
+    if (isVisible()) DialogForm->show();
+  } else if (!IsDialogPage && DialogForm) {
+    DialogForm->OnResize = nullptr;
+    if (OB2->isHidden()) SwapPalette();
+    PageView->Color = clWhite;
+    PageView->setParent(ScrollBox1->widget());
+    PageView->show();
+    delete DialogForm;
+    DialogForm = nullptr;
+  }
+  if (DialogForm) {
+    DialogForm->OnResize = nullptr;
+    DialogForm->setGeometry(Page->DialogLeft, Page->DialogTop, Page->DialogWidth, Page->DialogHeight);
+    TvrPage* page = Page;
+    DialogForm->OnResize = [this, page] {
+      const QRect g = DialogForm->geometry();
+      page->DialogLeft = g.left();
+      page->DialogTop = g.top();
+      page->DialogWidth = g.width();
+      page->DialogHeight = g.height();
+      PageView->LayoutPage();
+      SetModified(true);
+    };
+    DialogForm->setWindowTitle(ToQString(Page->Caption));
+    QPalette pal = DialogForm->palette();
+    pal.setColor(QPalette::Window, ToQColor(Page->Color));
+    DialogForm->setPalette(pal);
+  }
+  ScrollBox1->horizontalScrollBar()->setValue(0);
+  ScrollBox1->verticalScrollBar()->setValue(0);
+  PageView->LayoutPage();
+  FillPageTabs();
+  {
+    const QSignalBlocker block(Tab1);
+    Tab1->setCurrentIndex(index);
+  }
+  ResetSelection();
+  // Undo finds objects by id: a page whose template carries one id twice (a
+  // copied record keeps its id) gets a new id for each later one.
+  {
+    std::set<int32_t> ids;
+    TReportObjectList& list = Page->ObjectList;
+    for (int i = 0; i < list.Count(); ++i)
+      if (!ids.insert(list[i]->ObjectID).second) {
+        list[i]->ObjectID = Engine().NextObjectID++;
+        ids.insert(list[i]->ObjectID);
+      }
+  }
+  OrderBands(Page->ObjectList);
+  PageView->PaintObjects(kPaintAllObjects);
+}
+
+void TDesignerForm::SwapPalette() {
+  for (QObject* child : Panel4->children()) {
+    auto* b = dynamic_cast<TvrTBButton*>(child);
+    if (!b || b == OB1) continue;
+    b->setHidden(!b->isHidden());
+    b->setGeometry(1000, 1000, 22, 22);
+  }
+  Panel4->AdjustSize();
+}
+
+AnsiString TDesignerForm::PageTabCaption(int index) const {
+  TvrReport* report = Report();
+  if (report)
+    for (int p = 0; p < report->Pages.Count(); ++p) {
+      TReportObjectList& objects = report->Pages[p].ObjectList;
+      for (int i = 0; i < objects.Count(); ++i)
+        if (auto* sub = dynamic_cast<TvrSubReportView*>(objects[i]); sub && sub->SubPage == index) return sub->Name;
+    }
+  return LoadLocaleStr(kTextPageTab) + IntToStr(index + 1);
+}
+
+void TDesignerForm::FillPageTabs() {
+  TvrReport* report = Report();
+  if (!report) return;
+  const QSignalBlocker block(Tab1);
+  const int pages = report->Pages.Count();
+  if (Tab1->count() != pages) {
+    while (Tab1->count() > 0) Tab1->removeTab(0);
+    for (int i = 0; i < pages; ++i) Tab1->addTab(ToQString(PageTabCaption(i)));
+    LayoutContents();  // the tab row's height may have changed
+  } else {
+    for (int i = 0; i < pages; ++i) {
+      const QString caption = ToQString(PageTabCaption(i));
+      if (Tab1->tabText(i) != caption) Tab1->setTabText(i, caption);
+    }
+  }
+}
+
+void TDesignerForm::Tab1Change(int index) {
+  if (index >= 0) SetCurPage(index);
+}
+
+void TDesignerForm::SetFileName(const AnsiString& name) {
+  FileName = name;
+  setWindowTitle(ToQString(CaptionBase + " - " + ExtractFileName(name)));
+}
+
+// ---- selection ----------------------------------------------------------------------
+
+void TDesignerForm::UnselectAll() {
+  FSelectedCount = 0;
+  if (!Page) return;
+  for (int i = 0; i < Page->ObjectList.Count(); ++i) Page->ObjectList[i]->SetSelected(false);
+}
+
+void TDesignerForm::ResetSelection() {
+  UnselectAll();
+  EnableCommands();
+  RefreshInspectorAndStatus();
+}
+
+void TDesignerForm::SelectionChanged() {
+  EnableCommands();
+  RefreshInspectorAndStatus();
+}
+
+void TDesignerForm::RefreshSelectionFrame() { PageView->RefreshSelectionFrame(); }
+
+void TDesignerForm::SelectObject(const AnsiString& name) {
+  if (!Page) return;
+  if (TvrView* v = Page->FindObject(name)) {
+    UnselectAll();
+    FSelectedCount = 1;
+    v->SetSelected(true);
+    SelectionChanged();
+    RedrawPage();
+    RefreshSelectionFrame();
+    RefreshInspectorAndStatus();
+    return;
+  }
+  if (!StartsWithText("Page", name)) return;
+  // A page number past the report's pages names no page: nothing happens.
+  const int number = StrToInt(name.substr(4));
+  TvrReport* report = Report();
+  if (report && number >= 1 && number <= report->Pages.Count()) SetCurPage(number - 1);
+}
+
+void TDesignerForm::RefreshInspectorAndStatus() { UpdateStatus(); }
+
+void TDesignerForm::UpdateStatus() {
+  if (!StatusPanels[0]) return;
+  const int unitText[3] = {kTextUnitsPixels, kTextUnitsMillimetres, kTextUnitsInches};
+  StatusPanels[0]->setText(Text(unitText[std::clamp(Units, 0, 2)]));
+  QString middle, right;
+  if (Page && FSelectedCount == 1) {
+    for (int i = 0; i < Page->ObjectList.Count(); ++i) {
+      TvrView* v = Page->ObjectList[i];
+      if (!v->Selected) continue;
+      auto fmt = [this](int px) {
+        return Units == kUnitsPixels ? QString::number(px) : QString::number(PixelsToUnits(px), 'f', 2);
+      };
+      const QString sep = Units == kUnitsPixels ? ";" : "; ";
+      middle = fmt(v->GetLeft()) + sep + fmt(v->GetTop()) + "   " + fmt(v->GetWidth()) + sep + fmt(v->GetHeight());
+      right = ToQString(v->Name);
+      break;
+    }
+  }
+  StatusPanels[1]->setText(middle);
+  StatusPanels[2]->setText(right);
+}
+
+// ---- changes --------------------------------------------------------------------------
+
+void TDesignerForm::SetModified(bool value) {
+  Modified = value;
+  if (value && BoundToReport) ChangedSinceOpened = true;
+  FileBtn3->setEnabled(value && !(DesignerRestrictions() & drNoSave));
+}
+
+void TDesignerForm::SetInspectorVisible(bool value) {
+  if (InspectorForm) InspectorForm->setVisible(value);
+}
+
+bool TDesignerForm::IsInspectorVisible() const { return InspectorForm && InspectorForm->isVisible(); }
+
+void TDesignerForm::BeforeChange() { AddUndoAction(uaModify); }
+
+void TDesignerForm::AfterChange() {
+  if (!Page) return;
+  PageView->DrawSelectionMarks(1);
+  int last = -1;
+  for (int i = 0; i < Page->ObjectList.Count(); ++i)
+    if (Page->ObjectList[i]->Selected) last = i;
+  TRegion region;
+  if (last >= 0) region = Page->ObjectList[last]->GetClipRegion(true);
+  else region = TRegion(PageView->ClientRect());
+  PageView->PaintObjects(kPaintAllObjects, region);
+  RefreshInspectorAndStatus();
+}
+
+void TDesignerForm::RedrawPage() { PageView->PaintObjects(kPaintAllObjects); }
+
+bool TDesignerForm::EditFormat(int32_t&, AnsiString&) { return false; }
+
+AnsiString TDesignerForm::InsertDBField() {
+  TvrFieldsForm form(this);
+  if (form.exec() == QDialog::Accepted && !form.SelectedField.empty()) return "[" + form.SelectedField + "]";
+  return {};
+}
+
+AnsiString TDesignerForm::BracketExpression(const AnsiString& text) {
+  if (text.empty()) return {};
+  // One bracketed expression already: "[" first, "]" last and no "[" in
+  // characters 2 to 256.
+  if (text.front() == '[' && text.back() == ']' && text.substr(1, 255).find('[') == AnsiString::npos) return text;
+  return "[" + text + "]";
+}
+
+AnsiString TDesignerForm::InsertExpression() {
+  TvrExprForm form(this);
+  if (form.exec() == QDialog::Accepted) return BracketExpression(form.ExprText());
+  return {};
+}
+
+// ---- units and grid -------------------------------------------------------------------
+
+double TDesignerForm::PixelsToUnits(double value) const {
+  if (Units == kUnitsMillimetres) return value / 18 * 5;
+  if (Units == kUnitsInches) return value / 18 * 5 / 25.4;
+  return value;
+}
+
+double TDesignerForm::UnitsToPixels(double value) const {
+  if (Units == kUnitsMillimetres) return value / 5 * 18;
+  if (Units == kUnitsInches) return 25.4 * value / 5 * 18;
+  return value;
+}
+
+void TDesignerForm::SetUnits(int units) {
+  Units = units;
+  const int ruler = units == kUnitsMillimetres ? kRulerMillimetres : units == kUnitsInches ? kRulerInches : kRulerPixels;
+  RsRulerTop->SetUnits(ruler);
+  RsRulerCornerTop->SetUnits(ruler);
+  RsRulerLeft->SetUnits(ruler);
+  RefreshInspectorAndStatus();
+}
+
+void TDesignerForm::StatusBar1MouseDown(int x) { UnitsClick = x < kStatusPanelWidths[0] ? 1 : 0; }
+
+void TDesignerForm::StatusBar1DblClick() {
+  if (UnitsClick) SetUnits((Units + 1) % 3);
+}
+
+void TDesignerForm::SetGridSize(int size) {
+  if (size == GridStepX) return;
+  GridStepX = GridStepY = size;
+  RedrawPage();
+}
+
+void TDesignerForm::SetShowGrid(bool value) {
+  if (value == ShowGrid) return;
+  ShowGrid = value;
+  GB1->SetDown(value);
+  RedrawPage();
+}
+
+void TDesignerForm::SetGridAlign(bool value) {
+  if (value == GridAlign) return;
+  GB2->SetDown(value);
+  GridAlign = value;
+}
+
+void TDesignerForm::GB1Click() { SetShowGrid(GB1->Down()); }
+void TDesignerForm::GB2Click() { SetGridAlign(GB2->Down()); }
+
+void TDesignerForm::SetGrayButtons(bool value) {
+  GrayButtons = value;
+  for (TvrToolBar* bar : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
+    for (QObject* child : bar->children())
+      if (auto* b = dynamic_cast<TvrTBButton*>(child)) b->SetGrayedInactive(value);
+}
+
+void TDesignerForm::SwapMemoEditor() {
+  MemoEditor.reset();
+  SyntaxHighlight = !SyntaxHighlight;
+  if (SyntaxHighlight) MemoEditor = std::make_unique<TvrEditorForm>();
+  else MemoEditor = std::make_unique<TvrEditorForm1>();
+}
+
+void TDesignerForm::DefaultObjectSize(int& width, int& height) const {
+  width = GridStepX == 18 ? 108 : 96;
+  height = GridStepY == 18 ? 18 : 20;
+  const int size = RememberedFormatting().LastFontSize;
+  if (size == 12 || size == 13) height = 20;
+  else if (size >= 14 && size <= 16) height = 24;
+}
+
+void TDesignerForm::OB1Click() { StickyInsert() = false; }
+
+void TDesignerForm::OB2MouseDown(bool shift) {
+  StickyInsert() = shift;
+  PageView->unsetCursor();
+}
+
+TvrView*& AlignReference() {
+  static TvrView* reference = nullptr;
+  return reference;
+}
+
+bool& StickyInsert() {
+  static bool sticky = false;
+  return sticky;
+}
+
+// ---- closing --------------------------------------------------------------------------
+
+void TDesignerForm::ExitBClick() {
+  if (modalRunning_) ModalResult = mrOk;
+  close();
+}
+
+void TDesignerForm::closeEvent(QCloseEvent* e) {
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  if (modalRunning_ && loopQuit_) loopQuit_();
+}
+
+bool TDesignerForm::FormCloseQuery() {
+  if (!Report()) return true;
+  if (!Modified || !BoundToReport) return true;
+  if (DesignerRestrictions() & drNoSave) return true;
+  if (DesignerComponent() && !DesignerComponent()->CloseQuery) return true;
+  const AnsiString text =
+      LoadLocaleStr(kTextSaveChanges) + " " + LoadLocaleStr(kTextTo) + " " + ExtractFileName(FileName) + "?";
+  const int answer = UiService().MessageBox(text, LoadLocaleStr(kTextConfirm), MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDNO) {
+    ModalResult = mrCancel;
+    return true;
+  }
+  if (answer == IDYES) {
+    FileBtn3Click();
+    return LastSaveOK;
+  }
+  return false;
+}
+
+void TDesignerForm::FileBtn3Click() {
+  LastSaveOK = false;
+  TvrReport* report = Report();
+  if (!report || (DesignerRestrictions() & drNoSave)) return;
+  AnsiString name = FileName;
+  bool saved = false;
+  try {
+    if (DesignerComponent() && DesignerComponent()->OnSaveReport) {
+      DesignerComponent()->OnSaveReport(report, name, false, saved);
+    } else {
+      report->SaveToFile(name);
+      saved = true;
+    }
+  } catch (const std::exception& e) {
+    UiService().ShowError(LoadLocaleStr(kTextConfirm), e.what());
+    saved = false;
+  }
+  if (!saved) return;
+  LastSaveOK = true;
+  SetFileName(name);
+  SetModified(false);
+}
+
+void TDesignerForm::PgB3Click() {
+  if (!BoundToReport || (DesignerRestrictions() & drNoPageOptions)) return;
+  if (PageOptionsDialog) PageOptionsDialog();
+}
+
+void TDesignerForm::EditSelected(bool memo) {
+  if (!Page || FSelectedCount != 1 || (DesignerRestrictions() & drNoEditObjects)) return;
+  TvrView* v = Page->ObjectList[TopSelectedIndex(Page->ObjectList)];
+  if (!v || (v->Restrictions & vrNoContentsEdit)) return;
+  if (memo && DesignerHooks().MemoEditor) DesignerHooks().MemoEditor(v);
+  else v->ShowEditor();
+  RedrawPage();
+}
+
+// ---- registration ---------------------------------------------------------------------
+
+void RegisterDesignerForm() {
+  TvrDesignerClass& cls = DesignerHooks().DesignerClass;
+  if (cls) return;
+  cls.CreateDesigner = [](bool flag) -> std::unique_ptr<TvrReportDesigner> {
+    return std::make_unique<TDesignerForm>(flag);
+  };
+  cls.CreateParented = [](TvrHostControl& parent) -> std::unique_ptr<TvrReportDesigner> {
+    auto* host = dynamic_cast<TQtHostControl*>(&parent);
+    auto form = std::make_unique<TDesignerForm>(true, host ? host->Widget : nullptr);
+    if (host && host->Widget) {
+      form->setGeometry(host->Widget->rect());
+      if (!host->Widget->layout()) new QVBoxLayout(host->Widget);
+      host->Widget->layout()->setContentsMargins(0, 0, 0, 0);
+      host->Widget->layout()->addWidget(form.get());
+    }
+    return form;
+  };
+}
+
+}  // namespace vr

@@ -1,0 +1,310 @@
+// TDesignerForm: the banded report designer window. It edits the engine's
+// current report in place: a tab per page, two rulers, the page surface in a
+// scroll box, tool bars, a main menu, a status bar, and the windows it owns
+// (the dialog page's form; the inspector, colour selector and search windows
+// join later).
+//
+// The engine creates the window through the designer class this library
+// registers when it is bound (RegisterDesignerForm): modal, for one design
+// run, or embedded in a host's control (TQtHostControl), where it stays until
+// the host closes it. A design run starts at construction and again at each
+// modal run; the steps that start a run (emptying undo, clearing the
+// modified flag, the first page) happen once per run, never at a mere
+// re-show of an embedded window whose page came back into view, so unsaved
+// changes still meet the close question.
+//
+// Every command tests the window-wide restriction word (DesignerRestrictions)
+// and, for objects, each object's own Restrictions word; a blocked object is
+// skipped silently, a blocked command does nothing.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/DesignerHooks.h"
+#include "engine/TvrHostControl.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/AnsiString.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QTabBar;
+class QLabel;
+
+namespace vr {
+
+class TvrPage;
+class TvrView;
+class TvrReport;
+class TvrDesignerPage;
+class TvrToolBar;
+class TvrDock;
+class TvrTBButton;
+class TvrSpeedButton;
+class TRsRuler;
+class TRsRulerCorner;
+class TvrPageForm;
+class TvrTextEditorForm;
+class TvrFontComboBox;
+class TvrComboBox;
+
+// ---- the restriction word (a set bit forbids) ----
+inline constexpr uint16_t drNoEditObjects = 1, drNoChangeObjects = 2, drNoResize = 4, drNoMove = 8,
+                          drNoDelete = 16, drNoInsert = 32, drNoDeletePage = 64, drNoAddPage = 128,
+                          drNoPageOptions = 256, drNoNewReport = 512, drNoOpenReport = 1024,
+                          drNoSave = 2048, drNoPreview = 4096, drNoVariables = 8192,
+                          drNoReportOptions = 16384, drNoAddDialogPage = 32768;
+// What every design run uses: no new report, no open, no dialog-page button.
+inline constexpr uint16_t kDesignRunRestrictions = 0x8600;
+uint16_t& DesignerRestrictions();
+
+// ---- remembered formatting of new objects (unit-wide) ----
+struct TDesignerFormatting {
+  AnsiString LastFontName;
+  int LastFontSize = 10;
+  int LastAlignment = 0;
+  float LastFrameWidth = 1.0f;
+  float LastLineWidth = 2.0f;
+  int LastFrameSides = 0;
+  int LastFontStyle = 0;
+  int LastCharset = 1;
+  TColor LastFrameColor = 0, LastFillColor = clNone, LastFontColor = 0;
+};
+TDesignerFormatting& RememberedFormatting();
+// Set by an insert button pressed with Shift: the tool stays after an
+// insertion.
+bool& StickyInsert();
+// The object the alignment commands take as reference; set by the mouse.
+TvrView*& AlignReference();
+
+// Display units.
+inline constexpr int kUnitsPixels = 0, kUnitsMillimetres = 1, kUnitsInches = 2;
+// The undo history's depth.
+inline constexpr int kUndoDepth = 100;
+// Undo step kinds.
+inline constexpr uint8_t uaInsert = 0, uaDelete = 1, uaModify = 2, uaOrder = 3;
+
+// One recorded object of an undo step.
+struct TUndoRecord {
+  int32_t ObjectID = 0;
+  std::unique_ptr<TvrView> Copy;  // kinds delete and modify: a full copy
+  TvrView* Live = nullptr;        // kind order while replaying: the live object
+  int Index = 0;                  // position in the page's list
+};
+struct TUndoStep {
+  uint8_t Action = uaModify;
+  int PageIndex = 0;
+  std::vector<TUndoRecord> Objects;
+};
+using TUndoBuffer = std::deque<TUndoStep>;  // oldest first, at most kUndoDepth
+
+// A host's window control made of a Qt widget: the embedded designer and
+// preview are placed into `Widget`. The host closes (TvrHostControl::Close)
+// what it holds before it frees the widget.
+class TQtHostControl : public TvrHostControl {
+ public:
+  explicit TQtHostControl(QWidget* widget) : Widget(widget) {}
+  QWidget* Widget;
+};
+
+class TDesignerForm : public QWidget, public TvrReportDesigner {
+ public:
+  explicit TDesignerForm(bool boundToReport, QWidget* parent = nullptr);
+  ~TDesignerForm() override;
+
+  // ---- the designer's fields ----
+  TvrPage* Page = nullptr;
+  uint8_t BoundToReport = 0;
+  int FSelectedCount = 0;
+  TvrDesignerPage* PageView = nullptr;
+  int PageIndex = 0;
+  uint8_t IsDialogPage = 0;
+  TvrPageForm* DialogForm = nullptr;
+  QWidget* InspectorForm = nullptr;  // none until the inspector joins
+  // The text and script editor: with syntax highlighting (TvrEditorForm)
+  // while SyntaxHighlight is set, else the plain one (TvrEditorForm1).
+  std::unique_ptr<TvrTextEditorForm> MemoEditor;
+  int GridStepX = 8, GridStepY = 8;
+  bool ShowGrid = true, GridAlign = true;
+  int Units = kUnitsPixels;
+  bool GrayButtons = false, EditAfterInsert = false, ShowContentsWhileMoving = false;
+  int PagePosition = 0;
+  bool UnlimitedHeight = false, DisableUndo = false, SyntaxHighlight = false;
+  TUndoBuffer UndoBuffer, RedoBuffer;
+  int UndoCount() const { return static_cast<int>(UndoBuffer.size()); }
+  int RedoCount() const { return static_cast<int>(RedoBuffer.size()); }
+  AnsiString FileName;
+  AnsiString CaptionBase;
+  uint8_t FirstShow = 1;
+  uint8_t TabDragging = 0;
+  uint8_t UnitsClick = 0;
+  bool LastSaveOK = false;
+  int ModalResult = 0;
+  // The report's modified flag and its changed-since-opened flag (the engine
+  // report keeps neither); the host reads the second after a run.
+  bool Modified = false, ChangedSinceOpened = false;
+  // How many design runs this window started (tests and the host read it).
+  int RunsStarted = 0;
+
+  // ---- components ----
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ToolMenu = nullptr, *MastMenu = nullptr;
+  QMenu *Popup1 = nullptr, *Popup2 = nullptr;
+  QAction *N42 = nullptr, *N8 = nullptr, *N25 = nullptr, *N39 = nullptr, *N10 = nullptr;
+  QAction *N46 = nullptr, *N48 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr, *N27 = nullptr,
+          *N28 = nullptr, *N36 = nullptr, *Search1 = nullptr, *N29 = nullptr, *N30 = nullptr, *N32 = nullptr,
+          *N33 = nullptr;
+  QAction *N14 = nullptr, *MenuRuler = nullptr;
+  QAction *PopViewObj = nullptr, *N2 = nullptr, *N1 = nullptr, *N3 = nullptr, *N5 = nullptr, *N16 = nullptr,
+          *N6 = nullptr;
+  QAction *N41 = nullptr, *N43 = nullptr, *N44 = nullptr;
+  TvrDock *OstraDock1 = nullptr, *OstraDock2 = nullptr, *OstraDock3 = nullptr, *OstraDock4 = nullptr;
+  TvrToolBar *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr, *Panel5 = nullptr,
+             *Panel6 = nullptr;
+  TvrTBButton *FileBtn1 = nullptr, *FileBtn2 = nullptr, *FileBtn3 = nullptr, *FileBtn4 = nullptr, *CutB = nullptr,
+              *CopyB = nullptr, *PstB = nullptr, *UndoB = nullptr, *RedoB = nullptr, *ZB1 = nullptr, *ZB2 = nullptr,
+              *SelAllB = nullptr, *PgB1 = nullptr, *PgB2 = nullptr, *PgB3 = nullptr, *PgB4 = nullptr,
+              *GB1 = nullptr, *GB2 = nullptr, *GB3 = nullptr, *vrSearchbtn = nullptr, *HelpBtn = nullptr,
+              *ExitB = nullptr;
+  TvrTBButton *AlB1 = nullptr, *AlB2 = nullptr, *AlB3 = nullptr, *AlB8 = nullptr, *AlB4 = nullptr, *AlB5 = nullptr,
+              *AlB6 = nullptr, *AlB7 = nullptr, *FnB1 = nullptr, *FnB2 = nullptr, *FnB3 = nullptr, *ClB2 = nullptr,
+              *HlB1 = nullptr;
+  TvrTBButton *OstraB1 = nullptr, *OstraB2 = nullptr, *OstraB3 = nullptr, *OstraB4 = nullptr, *OstraB5 = nullptr,
+              *OstraB6 = nullptr, *ClB1 = nullptr, *ClB3 = nullptr, *StB1 = nullptr, *ClB4 = nullptr;
+  TvrTBButton *OB1 = nullptr, *OB2 = nullptr, *OB3 = nullptr, *OB4 = nullptr, *OB5 = nullptr, *OB6 = nullptr;
+  std::vector<TvrTBButton*> AlignButtons;  // Align1 .. Align12
+  QWidget *vrTBPanel1 = nullptr, *vrTBPanel2 = nullptr;  // hold the combo boxes
+  TvrFontComboBox* C2 = nullptr;                          // font name
+  TvrComboBox *C3 = nullptr, *C4 = nullptr;               // font size, frame width
+  QTabBar* Tab1 = nullptr;
+  QWidget *pnlHorizontalRuler = nullptr, *pnlVerticalRuler = nullptr;
+  TRsRulerCorner* RsRulerCornerTop = nullptr;
+  TRsRuler *RsRulerTop = nullptr, *RsRulerLeft = nullptr;
+  QScrollArea* ScrollBox1 = nullptr;
+  QWidget* StatusBar1 = nullptr;
+  QLabel* StatusPanels[3] = {};
+  QImage* Image1 = nullptr;  // the colour buttons' glyph strip
+
+  // ---- the engine's designer operations ----
+  void SetModalMode(bool modal) override { ShowCloseButton(modal); }
+  int ShowModal() override;
+  bool IsModified() const { return Modified; }
+  void SetModified(bool value) override;
+  void SetInspectorVisible(bool value);
+  bool IsInspectorVisible() const;
+  void BeforeChange() override;
+  void AfterChange() override;
+  void RedrawPage() override;
+  int SelectedCount() override { return FSelectedCount; }
+  bool EditFormat(int32_t& formatCode, AnsiString& formatText) override;
+  void SelectObject(const AnsiString& name);
+  AnsiString InsertDBField() override;
+  AnsiString InsertExpression() override;
+  // The bracketing rule of InsertExpression applied to an entered text.
+  static AnsiString BracketExpression(const AnsiString& text);
+  void RefreshSelectionFrame();
+  void UnselectAll();
+  void SelectionChanged();
+  void ShowCloseButton(bool visible);
+  // TvrHostedForm.
+  void SetVisible(bool visible) override;
+  void SetFocus() override;
+
+  // ---- the window's operations ----
+  void SetCurPage(int index);
+  void SetFileName(const AnsiString& name);
+  void FillPageTabs();
+  AnsiString PageTabCaption(int index) const;
+  void ResetSelection();
+  void RefreshInspectorAndStatus();
+  // The command table of a show (restrictions, kind of report).
+  void ApplyRunRestrictions();
+  // The commands that follow the selection and the histories.
+  void EnableCommands();
+  void SetCommandEnabled(QAction* item, bool enabled);
+  void SetCommandEnabled(QWidget* control, bool enabled);
+  double PixelsToUnits(double value) const;
+  double UnitsToPixels(double value) const;
+  void SetUnits(int units);
+  void SetGridSize(int size);
+  void SetShowGrid(bool value);
+  void SetGridAlign(bool value);
+  void SetGrayButtons(bool value);
+  // The other kind of text editor.
+  void SwapMemoEditor();
+  void DefaultObjectSize(int& width, int& height) const;
+  void AddObjectButton(const QImage& bitmap, const AnsiString& hint, bool hidden, int tag);
+  void AddTool(const AnsiString& caption, const QImage& bitmap, std::function<void()> handler);
+  TvrReport* Report() const;
+
+  // ---- undo, redo and the clipboard ----
+  void AddUndoAction(uint8_t kind);
+  void RecordUndo(TUndoBuffer& buffer, uint8_t kind, std::vector<std::pair<TvrView*, int>> pairs);
+  void ApplyUndo(TUndoBuffer& buffer);
+  void ClearUndo();
+  void ClearRedo();
+  void UndoBClick();
+  void RedoBClick();
+  void CopyBClick();
+  void CutBClick();
+  void PstBClick();
+  void N5Click() { DeleteSelected(); }
+  void DeleteSelected();
+  void SelAllBClick();
+  // Whether the clipboard holds something the current page may take.
+  bool CanPaste() const;
+
+  // ---- handlers ----
+  void FormShow();
+  void FormResize();
+  bool FormCloseQuery();
+  void ExitBClick();
+  void Tab1Change(int index);
+  void StatusBar1MouseDown(int x);
+  void StatusBar1DblClick();
+  void GB1Click();
+  void GB2Click();
+  void OB1Click();
+  void OB2MouseDown(bool shift);
+  // The save command: through the designer component's OnSaveReport (the
+  // host writes the template), else into FileName. LastSaveOK tells.
+  void FileBtn3Click();
+  // The page options command (the dialog joins with the page commands;
+  // until then PageOptionsDialog, when set, stands for it).
+  void PgB3Click();
+  std::function<void()> PageOptionsDialog;
+  // The editor of the one selected object: the text editor when `memo`,
+  // else the object's own; nothing when the restrictions forbid it.
+  void EditSelected(bool memo);
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+
+ private:
+  void FormCreate();
+  void FormDestroy();
+  void StartDesignRun();
+  void SwapPalette();
+  void LayoutContents();
+  void UpdateUndoCommands();
+  void UpdateStatus();
+  bool destroying_ = false;
+  bool runPending_ = true;  // the next show starts a design run
+  bool modalRunning_ = false;
+  std::function<void()> loopQuit_;  // ends the modal run's loop
+};
+
+// Puts the designer window class into the engine (once; the library's
+// binding calls it).
+void RegisterDesignerForm();
+
+}  // namespace vr

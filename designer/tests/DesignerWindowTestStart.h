@@ -1,0 +1,151 @@
+// What the designer window's tests share: a real report with a real page
+// (the engine's page, its objects and their own drawing), a real designer
+// window made current as the engine makes it, shown offscreen, and message
+// boxes answered from a queue. Pictures go under the build folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "designer/TDesignerForm.h"
+#include "designer/TvrDesigner.h"
+#include "designer/TvrDesignerPage.h"
+#include "designer/TvrPageForm.h"
+#include "output/forms/TvrToolBar.h"
+#include "platform/graphics/qt/QtCanvas.h"
+#include "designer/tests/DesignerTestStart.h"
+#include "engine/Registries.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrReport.h"
+#include "platform/rtl/TComponent.h"
+#include "platform/rtl/UiService.h"
+
+namespace vr::testing {
+
+class TDesignerWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartDesignerTests(); }
+
+  void SetUp() override {
+    saved_ = Engine();
+    auto ui = std::make_unique<TScriptedUiService>();
+    asked = ui.get();
+    savedUi_ = InstallUiService(std::move(ui));
+    report = std::make_unique<TvrReport>(&root);
+    Engine().CurReport = report.get();
+    page = &report->Pages.Add();
+    page->UseMargins = 0;  // no margin frame unless a test asks
+  }
+
+  void TearDown() override {
+    form.reset();
+    DesignerHooks().CurDesigner = nullptr;
+    report.reset();
+    InstallUiService(std::move(savedUi_));
+    Engine() = saved_;
+  }
+
+  // The window, current as the engine makes it, shown (a design run starts).
+  TDesignerForm& Open(bool grid = false) {
+    form = std::make_unique<TDesignerForm>(true);
+    DesignerHooks().CurDesigner = form.get();
+    form->ShowGrid = grid;
+    form->show();
+    QApplication::processEvents();
+    return *form;
+  }
+
+  // Objects are made as the designer and the template reader make them:
+  // by the engine's factory, which gives each its own id.
+  template <class T>
+  static std::unique_ptr<T> Make(uint8_t type) {
+    std::unique_ptr<TvrView> v = CreateViewByType(type, "");
+    return std::unique_ptr<T>(static_cast<T*>(v.release()));
+  }
+
+  TvrMemoView* Memo(const AnsiString& name, int l, int t, int w, int h, TvrPage* on = nullptr) {
+    auto v = Make<TvrMemoView>(gtMemo);
+    v->SetPropertyValue("Name", Variant(name));
+    v->SetBounds(l, t, w, h);
+    return (on ? on : page)->AddObject(std::move(v));
+  }
+
+  TvrBandView* Band(const AnsiString& name, int type, int t, int h, TvrPage* on = nullptr) {
+    auto v = Make<TvrBandView>(gtBand);
+    v->SetPropertyValue("Name", Variant(name));
+    v->SetBandType(type);
+    v->SetBounds(0, t, 700, h);
+    return (on ? on : page)->AddObject(std::move(v));
+  }
+
+  // Selects exactly these objects, as the mouse tools would, with the
+  // handles shown.
+  void Select(std::initializer_list<TvrView*> views) {
+    form->PageView->DrawSelectionMarks(1);
+    form->UnselectAll();
+    for (TvrView* v : views) {
+      v->SetSelected(true);
+      ++form->FSelectedCount;
+    }
+    form->RefreshSelectionFrame();
+    form->PageView->DrawSelectionMarks(1);
+  }
+
+  QImage Buffer() const { return form->PageView->Buffer().copy(); }
+
+  TScriptedUiService* asked = nullptr;
+  TDataModule root;
+  std::unique_ptr<TvrReport> report;
+  TvrPage* page = nullptr;
+  std::unique_ptr<TDesignerForm> form;
+
+ private:
+  TvrEngineState saved_;
+  std::unique_ptr<TUiService> savedUi_;
+};
+
+// The connected groups (8-neighbourhood) of pixels that differ between two
+// pictures of the same size.
+inline int ChangedBlobs(const QImage& before, const QImage& after, std::set<QRgb>* colours = nullptr) {
+  const int w = before.width(), h = before.height();
+  std::vector<char> seen(static_cast<size_t>(w) * h, 0);
+  auto differs = [&](int x, int y) { return before.pixel(x, y) != after.pixel(x, y); };
+  int blobs = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (seen[y * w + x] || !differs(x, y)) continue;
+      ++blobs;
+      std::vector<std::pair<int, int>> stack{{x, y}};
+      seen[y * w + x] = 1;
+      while (!stack.empty()) {
+        auto [cx, cy] = stack.back();
+        stack.pop_back();
+        if (colours) colours->insert(after.pixel(cx, cy) & 0xFFFFFF);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = cx + dx, ny = cy + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx] || !differs(nx, ny)) continue;
+            seen[ny * w + nx] = 1;
+            stack.push_back({nx, ny});
+          }
+      }
+    }
+  return blobs;
+}
+
+inline std::string ShotPath(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(VESSA_BINARY_DIR) / "designer-shots";
+  std::filesystem::create_directories(folder);
+  return (folder / (name + ".png")).string();
+}
+
+}  // namespace vr::testing
