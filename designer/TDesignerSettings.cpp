@@ -3,6 +3,11 @@
 
 #include <functional>
 
+#include <QWidget>
+
+#include "output/forms/FormPlacement.h"
+#include "output/forms/TvrDock.h"
+#include "output/forms/TvrToolBar.h"
 #include "platform/rtl/TRegistry.h"
 
 namespace vr {
@@ -141,6 +146,32 @@ void TDesignerSettings::WriteRulerSettings(const TRulerLook& look) {
   w.Int("Color", look.Color);
   w.Int("ScaleColor", look.ScaleColor);
   w.Int("ScaleDir", look.ScaleDir);
+}
+
+void TDesignerSettings::RestoreLayout(const TDesignerLayout& layout) {
+  for (TvrToolBar* bar : layout.Bars) {
+    if (bar) bar->RestoreState();
+  }
+  if (TvrToolBar* extra = layout.Bars[5]) {
+    extra->resize(std::max(extra->width(), 26), std::max(extra->height(), 26));
+    const auto controls = extra->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (controls.size() < 2) extra->SetShown(false);
+  }
+  for (TvrDock* dock : layout.Docks) {
+    if (dock) dock->AdjustBounds();
+  }
+  if (layout.Window) RestoreFormPosition(*layout.Window);
+}
+
+void TDesignerSettings::SaveLayout(const TDesignerLayout& layout, bool boundToReport) {
+  for (size_t i = 0; i < layout.Bars.size(); ++i) {
+    TvrToolBar* bar = layout.Bars[i];
+    if (!bar) continue;
+    if (i != 5 || boundToReport) bar->SaveState();
+    bar->SetShown(false);
+  }
+  if (layout.Inspector) SaveFormPosition(*layout.Inspector);
+  if (layout.Window) SaveFormPosition(*layout.Window);
 }
 
 }  // namespace vr

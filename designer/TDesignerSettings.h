@@ -29,10 +29,28 @@
 // SaveFormPosition / RestoreFormPosition), under their own keys.
 #pragma once
 
+#include <array>
+
 #include "designer/TRulerLook.h"
 #include "platform/rtl/AnsiString.h"
 
+class QWidget;
+
 namespace vr {
+
+class TvrDock;
+class TvrToolBar;
+
+// The designer window's parts whose placement the tool-bar set keeps: the
+// six bars Panel1 .. Panel6 (Panel6 the extra tools), the four docks
+// OstraDock1 .. OstraDock4, the window and the inspector (either may be
+// absent).
+struct TDesignerLayout {
+  std::array<TvrToolBar*, 6> Bars{};
+  std::array<TvrDock*, 4> Docks{};
+  QWidget* Window = nullptr;
+  QWidget* Inspector = nullptr;
+};
 
 // Page positions: the window always works with the page on the left.
 inline constexpr int kDesignerPagePositionLeft = 3;
@@ -84,6 +102,17 @@ class TDesignerSettings {
   // The ruler section: the top ruler's look.
   static TRulerLook ReadRulerSettings();
   static void WriteRulerSettings(const TRulerLook& look);
+
+  // The placement after the values are read: each bar restores its state;
+  // the extra-tools bar is made at least 26 x 26 and hidden while it holds
+  // fewer than two controls (its drag box counts); the docks re-lay their
+  // rows; the window takes its stored position. (The inspector's position is
+  // the caller's, before it reads the inspector's values.)
+  static void RestoreLayout(const TDesignerLayout& layout);
+  // The placement before the ruler values are written: each bar saves its
+  // state (the extra-tools bar only when the window is bound to a report)
+  // and is hidden; the inspector's and the window's positions are saved.
+  static void SaveLayout(const TDesignerLayout& layout, bool boundToReport);
 
   // Both halves together, for callers that keep one state.
   static TDesignerState ReadAll() {
