@@ -284,6 +284,20 @@ TEST(RulerDialog, APictureOfTheDialog) {
   const std::filesystem::path out = std::filesystem::path(VESSA_BINARY_DIR) / "designer" / "ruler-dialog.png";
   ASSERT_TRUE(f.grab().save(QString::fromStdString(out.string())));
   EXPECT_TRUE(std::filesystem::file_size(out) > 0);
+
+  // The other look: ticks from below, a block hair line, bold numbers on a
+  // coloured background (build/designer/ruler-dialog-reversed.png).
+  Click(f.SpeedButton10);
+  Click(f.SpeedButton20);
+  Click(f.BoldBtn);
+  Click(f.ColorSwitchBtn);
+  ClickCell(f.ColorGrid1, 7, Qt::RightButton);  // silver background
+  ClickCell(f.ColorGrid1, 9, Qt::LeftButton);   // red ticks
+  QTest::mouseMove(f.RsRuler1, QPoint(150, 10));
+  const std::filesystem::path reversed = out.parent_path() / "ruler-dialog-reversed.png";
+  ASSERT_TRUE(f.grab().save(QString::fromStdString(reversed.string())));
+  EXPECT_EQ(f.RsRuler1->Look.ScaleDir, kScaleReversed);
+  EXPECT_EQ(f.RsRuler1->HairLinePos, 150);
 }
 
 }  // namespace
