@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -293,7 +294,11 @@ TEST(RulerDialog, APictureOfTheDialog) {
   Click(f.ColorSwitchBtn);
   ClickCell(f.ColorGrid1, 7, Qt::RightButton);  // silver background
   ClickCell(f.ColorGrid1, 9, Qt::LeftButton);   // red ticks
-  QTest::mouseMove(f.RsRuler1, QPoint(150, 10));
+  // The mouse over the sample ruler (sent, since a pointer already resting
+  // there moves no more).
+  QMouseEvent move(QEvent::MouseMove, QPointF(150, 10), f.RsRuler1->mapToGlobal(QPointF(150, 10)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(f.RsRuler1, &move);
   const std::filesystem::path reversed = out.parent_path() / "ruler-dialog-reversed.png";
   ASSERT_TRUE(f.grab().save(QString::fromStdString(reversed.string())));
   EXPECT_EQ(f.RsRuler1->Look.ScaleDir, kScaleReversed);
