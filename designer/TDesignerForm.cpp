@@ -20,6 +20,7 @@
 #include <cmath>
 #include <set>
 
+#include "designer/TInspForm.h"
 #include "designer/TRsRuler.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
@@ -370,6 +371,7 @@ void TDesignerForm::FormCreate() {
     const std::string name = "Align" + std::to_string(i + 1);
     AlignButtons.push_back(button(Panel5, name.c_str(), 60, alignHints[i], std::to_string(i + 1).c_str()));
   }
+  CreateFormattingControls();
 
   // Pages: the tab row, the rulers and the scroll box with the surface.
   Tab1 = new QTabBar(this);
@@ -415,7 +417,7 @@ void TDesignerForm::FormCreate() {
     AddObjectButton(glyph, addIns[i].ButtonHint, addIns[i].IsControl, static_cast<int>(i) + 10);
   }
   if (BoundToReport) {
-    AddTool(LoadLocaleStr(kTextInsertDBField), LabelGlyph("DB"), [] {});
+    AddTool(LoadLocaleStr(kTextInsertDBField), LabelGlyph("DB"), [this] { InsertFieldsCommand(); });
     for (const TvrDesignerToolInfo& tool : Registries().DesignerTools) {
       TNotifyEvent click = tool.OnClick;
       AddTool(tool.Caption, LabelGlyph("T"), [click] {
@@ -483,6 +485,9 @@ void TDesignerForm::AddTool(const AnsiString& caption, const QImage& bitmap, std
 void TDesignerForm::FormDestroy() {
   ClearUndo();
   ClearRedo();
+  if (BoundToReport) ShowFieldsTool(false);
+  delete InspectorForm;
+  InspectorForm = nullptr;
   if (TvrReport* r = Report(); r && BoundToReport) r->FileName = FileName;
   if (DialogForm) DialogForm->hide();
   if (PageView) {
@@ -590,25 +595,6 @@ void TDesignerForm::ApplyRunRestrictions() {
   SetCommandEnabled(N8, bound && !(r & drNoReportOptions));
 }
 
-void TDesignerForm::EnableCommands() {
-  const uint16_t r = DesignerRestrictions();
-  // The selection's commands.
-  const bool any = FSelectedCount > 0;
-  SetCommandEnabled(CutB, any && !(r & drNoDelete));
-  SetCommandEnabled(N11, any && !(r & drNoDelete));
-  SetCommandEnabled(N2, any && !(r & drNoDelete));
-  SetCommandEnabled(CopyB, any);
-  SetCommandEnabled(N12, any);
-  SetCommandEnabled(N1, any);
-  SetCommandEnabled(N27, any && !(r & drNoDelete));
-  SetCommandEnabled(N5, any && !(r & drNoDelete));
-  const bool paste = CanPaste();
-  SetCommandEnabled(PstB, paste);
-  SetCommandEnabled(N13, paste);
-  SetCommandEnabled(N3, paste);
-  UpdateUndoCommands();
-}
-
 void TDesignerForm::UpdateUndoCommands() {
   SetCommandEnabled(N46, UndoCount() >= 1);
   SetCommandEnabled(UndoB, UndoCount() >= 1);
@@ -631,6 +617,7 @@ void TDesignerForm::SetCommandEnabled(QWidget* control, bool enabled) {
 }
 
 void TDesignerForm::FormShow() {
+  CreateInspector();
   if (runPending_) {
     runPending_ = false;
     StartDesignRun();
@@ -642,6 +629,7 @@ void TDesignerForm::FormShow() {
     EnableCommands();
     FormResize();
   }
+  InstallEditorHooks();
   if (DesignerComponent() && DesignerComponent()->OnShow) DesignerComponent()->OnShow(this);
   FirstShow = 0;
 }
@@ -653,6 +641,7 @@ void TDesignerForm::StartDesignRun() {
   ClearRedo();
   SetModified(false);
   ChangedSinceOpened = false;
+  ButtonsUpdating = 1;
   Engine().DocMode = dmDesigning;
   TDesignerFormatting& f = RememberedFormatting();
   f.LastFontName = "Arial";
@@ -838,11 +827,6 @@ void TDesignerForm::ResetSelection() {
   RefreshInspectorAndStatus();
 }
 
-void TDesignerForm::SelectionChanged() {
-  EnableCommands();
-  RefreshInspectorAndStatus();
-}
-
 void TDesignerForm::RefreshSelectionFrame() { PageView->RefreshSelectionFrame(); }
 
 void TDesignerForm::SelectObject(const AnsiString& name) {
@@ -864,7 +848,10 @@ void TDesignerForm::SelectObject(const AnsiString& name) {
   if (report && number >= 1 && number <= report->Pages.Count()) SetCurPage(number - 1);
 }
 
-void TDesignerForm::RefreshInspectorAndStatus() { UpdateStatus(); }
+void TDesignerForm::RefreshInspectorAndStatus() {
+  FillInspector();
+  UpdateStatus();
+}
 
 void TDesignerForm::UpdateStatus() {
   if (!StatusPanels[0]) return;
@@ -1092,15 +1079,6 @@ void TDesignerForm::FileBtn3Click() {
 void TDesignerForm::PgB3Click() {
   if (!BoundToReport || (DesignerRestrictions() & drNoPageOptions)) return;
   if (PageOptionsDialog) PageOptionsDialog();
-}
-
-void TDesignerForm::EditSelected(bool memo) {
-  if (!Page || FSelectedCount != 1 || (DesignerRestrictions() & drNoEditObjects)) return;
-  TvrView* v = Page->ObjectList[TopSelectedIndex(Page->ObjectList)];
-  if (!v || (v->Restrictions & vrNoContentsEdit)) return;
-  if (memo && DesignerHooks().MemoEditor) DesignerHooks().MemoEditor(v);
-  else v->ShowEditor();
-  RedrawPage();
 }
 
 // ---- registration ---------------------------------------------------------------------

@@ -18,6 +18,7 @@
 // skipped silently, a blocked command does nothing.
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <deque>
@@ -53,6 +54,14 @@ class TvrPageForm;
 class TvrTextEditorForm;
 class TvrFontComboBox;
 class TvrComboBox;
+class TInspForm;
+class TColorSelector;
+class TInsFieldsForm;
+class TvrMemoView;
+class TStringList;
+struct TOstraReportLink;
+struct THighlight;
+class TComponent;
 
 // ---- the restriction word (a set bit forbids) ----
 inline constexpr uint16_t drNoEditObjects = 1, drNoChangeObjects = 2, drNoResize = 4, drNoMove = 8,
@@ -126,7 +135,7 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   int PageIndex = 0;
   uint8_t IsDialogPage = 0;
   TvrPageForm* DialogForm = nullptr;
-  QWidget* InspectorForm = nullptr;  // none until the inspector joins
+  TInspForm* InspectorForm = nullptr;  // made at the first show, freed with the window
   // The text and script editor: with syntax highlighting (TvrEditorForm)
   // while SyntaxHighlight is set, else the plain one (TvrEditorForm1).
   std::unique_ptr<TvrTextEditorForm> MemoEditor;
@@ -279,15 +288,84 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   // until then PageOptionsDialog, when set, stands for it).
   void PgB3Click();
   std::function<void()> PageOptionsDialog;
-  // The editor of the one selected object: the text editor when `memo`,
-  // else the object's own; nothing when the restrictions forbid it.
+  // The page surface's double click: the text editor when `memo`, else
+  // EditSelectedObject.
   void EditSelected(bool memo);
+
+  // ---- the inspector link, object editors, insert-fields tool
+  // (TDesignerForm_Inspector.cpp)
+  // The inspector's rows from the selection (or the page); nothing while
+  // InspectorRefillSuppressed.
+  void FillInspector();
+  // The inspector's OnModify: applies the edited row under the restrictions.
+  void PropertyChanged(int index);
+  // The inspector's OnGetObjects: the page's objects, then "Page" + number.
+  void GetInspectorObjects(TStringList& items);
+  // The inspector's and the field list's height handler: two visible
+  // windows that overlap after a roll-up or restore are stacked.
+  void ToolWindowHeightChanged();
+  // Puts this window's handlers into the engine's editor hooks.
+  void InstallEditorHooks();
+  // Restriction 1 clear and the last selected object's restriction 4 clear.
+  bool CanEditSelected();
+  // Runs `showEditor` on the last selected object when CanEditSelected,
+  // then repaints its region.
+  void RunEditor(const std::function<void(TvrView*)>& showEditor, TvrView* view = nullptr);
+  void RepaintView(TvrView* view);
+  void EditPicture(TvrView* view);
+  void EditBandSource(TvrView* view);
+  void EditCrossBandSource(TvrView* view);
+  void EditHighlight(TvrView* view);
+  void EditMemo(TvrView* view);
+  void EditSelectedObject();
+  void EditTag(TvrView* view);
+  void EditRestrictions(TvrView* view);
+  void EditReportLink(TvrView* view);
+  void EditSubmitInfo(TvrView* view);
+  void EditDataField(TvrView* view);
+  void EditFont(TvrView* view);
+  void InsertFieldsCommand();
+  // Lays out text objects for `fields` of the data set `setName`, as the
+  // insert-fields dialog's OK asks (`dataSet`: its component, or none).
+  void InsertFields(const AnsiString& setName, TComponent* dataSet, const std::vector<AnsiString>& fields,
+                    bool horizontal, bool headers, bool bands);
+  void ShowFieldsTool(bool visible);
+  // The last selected object in list order, or none.
+  TvrView* LastSelected() const;
+  TColorSelector* ColorSelector = nullptr;
+
+  // ---- formatting and the selection's state (TDesignerForm_Formatting.cpp)
+  // Bits: 1 one band, 2 one text object, 4 one other object, 8 several,
+  // 16 the clipboard holds something.
+  int SelectionKind() const;
+  void DoClick(QObject* sender);
+  void ClB1Click(TvrTBButton* button);
+  void ColorSelected();
+  void StB1Click();
+  void ClB4Click();
+  void LineStyleClick(TvrSpeedButton* button);
+  void HlB1Click();
+  void C2DblClick() { EditFont(nullptr); }
+  void Popup1Popup();
+  // The highlight dialog's OK: `highlight` and `condition` for the
+  // selected text objects that may change.
+  void ApplyHighlight(const AnsiString& condition, const THighlight& highlight);
+  uint8_t ButtonsUpdating = 1;
+  TvrTBButton* ColorTargetButton = nullptr;
+  QWidget *LinePanel = nullptr, *AngledLinePanel = nullptr;
+  std::vector<TvrSpeedButton*> LineStyleButtons;  // vrSpeedButton1 .. 6, tags 25 .. 30
+  std::vector<TvrSpeedButton*> AngledButtons;     // Angled1 .. 7, tags 31 .. 37
+  // Tags, handlers, the colour selector and the pop-up panels of the bars.
+  void CreateFormattingControls();
+  // The inspector, made at the first show.
+  void CreateInspector();
 
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;  // C2's double click
 
  private:
   void FormCreate();
@@ -306,5 +384,24 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
 // Puts the designer window class into the engine (once; the library's
 // binding calls it).
 void RegisterDesignerForm();
+
+// Set while the window keeps the inspector's rows over a change it makes.
+bool& InspectorRefillSuppressed();
+// The one insert-fields window of the process; cleared when it goes.
+QPointer<TInsFieldsForm>& InsFieldsTool();
+
+// The editor dialogs behind the hooks that are filled when each dialog
+// joins; an empty one is a missing editor, whose hook does nothing.
+struct TDesignerEditorDialogs {
+  std::function<void(TvrView*)> Picture, Tag, Band, CrossBand, Group;
+  // The seven restriction boxes (bits 1 .. 64); true on OK.
+  std::function<bool(uint16_t& restrictions)> Restrictions;
+  // The highlight's condition, colours and style; true on OK.
+  std::function<bool(AnsiString& condition, THighlight& highlight)> Highlight;
+  std::function<bool(TOstraReportLink& link)> ReportLink;
+  // Edits the object's submit settings; true when it changed them.
+  std::function<bool(TvrMemoView& view)> Submit;
+};
+TDesignerEditorDialogs& DesignerEditorDialogs();
 
 }  // namespace vr
