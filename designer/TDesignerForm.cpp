@@ -447,6 +447,7 @@ void TDesignerForm::FormCreate() {
   RsRulerTop->HairLine = RsRulerLeft->HairLine = true;
   RsRulerTop->HairLineStyle = RsRulerLeft->HairLineStyle = 0;
   SetUnits(kUnitsPixels);
+  ConnectReportCommands();
   resize(1000, 720);
   LayoutContents();
 }
@@ -1005,7 +1006,8 @@ void TDesignerForm::OB1Click() { StickyInsert() = false; }
 
 void TDesignerForm::OB2MouseDown(bool shift) {
   StickyInsert() = shift;
-  PageView->unsetCursor();
+  // The next hover over the page shows the new tool's frame.
+  PageView->SetCursorKind(TvrCursor::Arrow);
 }
 
 TvrView*& AlignReference() {
@@ -1057,6 +1059,8 @@ void TDesignerForm::FileBtn3Click() {
   LastSaveOK = false;
   TvrReport* report = Report();
   if (!report || (DesignerRestrictions() & drNoSave)) return;
+  // A report without a file yet is saved as.
+  if (FileName == LoadLocaleStr(kTextUntitledReport)) return N20Click();
   AnsiString name = FileName;
   bool saved = false;
   try {
@@ -1074,11 +1078,6 @@ void TDesignerForm::FileBtn3Click() {
   LastSaveOK = true;
   SetFileName(name);
   SetModified(false);
-}
-
-void TDesignerForm::PgB3Click() {
-  if (!BoundToReport || (DesignerRestrictions() & drNoPageOptions)) return;
-  if (PageOptionsDialog) PageOptionsDialog();
 }
 
 // ---- registration ---------------------------------------------------------------------

@@ -59,6 +59,7 @@ class TColorSelector;
 class TInsFieldsForm;
 class TvrMemoView;
 class TStringList;
+class TBitmap;
 struct TOstraReportLink;
 struct THighlight;
 class TComponent;
@@ -284,10 +285,49 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   // The save command: through the designer component's OnSaveReport (the
   // host writes the template), else into FileName. LastSaveOK tells.
   void FileBtn3Click();
-  // The page options command (the dialog joins with the page commands;
-  // until then PageOptionsDialog, when set, stands for it).
+  // The page options command: PageOptionsForm shows the page's options
+  // (PageOptionsDialog, when set instead, stands for a dialog that answers
+  // nothing). LastSaveOK tells whether the page took new options.
   void PgB3Click();
   std::function<void()> PageOptionsDialog;
+
+  // ---- report, page and file commands (TDesignerForm_Commands.cpp) ----
+  // A file dialog's choice: the file and the 1-based filter picked.
+  struct TFileChoice {
+    AnsiString FileName;
+    int FilterIndex = 1;
+  };
+  // The dialogs these commands show; each answers true on OK. The file
+  // dialogs get a filter "Caption (*.ext)|*.ext|..." and an initial folder
+  // and answer the choice (the save dialog starts from `choice`); the
+  // others are the page options (filled from the page; on OK, when
+  // `store`, the values go into the page and its paper is applied), the
+  // data dictionary, the report options and the new-template dialog (a
+  // description and a picture).
+  std::function<bool(const AnsiString& filter, const AnsiString& folder, TFileChoice& choice)> OpenFileDialog,
+      SaveFileDialog;
+  std::function<bool(TvrPage& page, bool store)> PageOptionsForm;
+  std::function<bool()> DictionaryForm, ReportOptionsForm;
+  std::function<bool(TStringList& description, TBitmap& picture)> TemplateForm;
+  void ConnectReportCommands();
+  // The save-changes question of New and Open: false stops the command.
+  bool SaveChangesQuestion();
+  void FileBtn1Click();  // new report
+  void FileBtn2Click();  // open
+  void N20Click();       // save as
+  void FileBtn4Click();  // preview
+  void N42Click();       // variables
+  void N8Click();        // report options
+  void PgB1Click();      // add page
+  void PgB4Click();      // add dialog page
+  void PgB2Click();      // delete page
+  void AddPage();
+  void DeletePage(int index);
+  // Every subreport object that shows page `from` shows page `to` (-1 is a
+  // temporary mark).
+  void RetargetSubreports(int from, int to);
+  // A page tab dropped onto the tab `target`: the current page moves there.
+  void Tab1DragDrop(int target);
   // The page surface's double click: the text editor when `memo`, else
   // EditSelectedObject.
   void EditSelected(bool memo);
