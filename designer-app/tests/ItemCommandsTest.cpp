@@ -17,6 +17,7 @@
 #include "designer-app/tests/CommandsCase.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReport.h"
+#include "foundation/TOstraDataBase.h"
 #include "hosts/TOstraReportBase.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
@@ -370,6 +371,34 @@ TEST_F(ItemCommands, ACancelledDialogChangesNothing) {
   EXPECT_EQ(w.DatsSourceListView->topLevelItemCount(), 3);
   EXPECT_EQ(w.ParamsListView->topLevelItemCount(), 1);
   EXPECT_EQ(w.FunListView->topLevelItemCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The report's data-source choice: Cancel changes nothing; OK from the
+// designer's tool builds the report's data sets again, OK from the window's
+// own command does not.
+TEST_F(ItemCommands, ChoosingAReportsSourcesRebuildsItsDataSetsOnlyForTheDesignersTool) {
+  TfOstraReportProForm& w = OpenSample();
+  List().FindDataBase(Variant(AnsiString(kDefaultDataBaseName)))->SetConnected(true);
+  SelectReport("CustomerAmounts");
+  const struct {
+    const char* Button;
+    bool FromAction, Modified, Built;
+  } cases[] = {{"BitBtn4", true, false, false}, {"BitBtn3", true, true, false}, {"BitBtn3", false, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Button) + (c.FromAction ? " from the window" : " from the designer"));
+    w.ResetReportData();
+    w.GetReportHost()->FreeDataSets();
+    w.SetModified(false);
+    WhenNamed("fSelDataSource", [&](QWidget& d) { Child<QAbstractButton>(d, c.Button)->click(); });
+    w.SelectRepDataSourceExecute(c.FromAction);
+    EXPECT_EQ(w.GetModified(), c.Modified);
+    EXPECT_EQ(w.Project().FindHiddenComponent("CustomerTotals", 3) != nullptr, c.Built);
+    EXPECT_EQ(UsedSources("CustomerAmounts"), std::vector<AnsiString>{"CustomerTotals"});
+  }
 }
 
 }  // namespace
