@@ -77,6 +77,8 @@ void Fill(QTreeWidget* list, const TOstraXMLNode2* root, std::string_view tag, c
     item->setText(0, ToQString(n->GetAttribute(key)));
     item->setText(1, ToQString(n->GetAttribute("DisplayName")));
     item->setText(2, ToQString(n->GetAttribute("Type")));
+    // The item keeps its node, as the commands read it.
+    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(const_cast<TOstraXMLNode2*>(n))));
   }
 }
 
@@ -91,6 +93,7 @@ TfOstraReportProForm::TfOstraReportProForm(TVessaDllLoader& loader, TVessaFormVa
   BuildLayout();
   FormCreate();
   EmbeddingLayout();
+  ConnectCommands();
 
   Loader_.OnFatal = [this] {
     const AnsiString caption = LoadLocaleStr(kMissingFilesCaptionText), text = LoadLocaleStr(kMissingFilesText);
@@ -123,6 +126,7 @@ TfOstraReportProForm::TfOstraReportProForm(TVessaDllLoader& loader, TVessaFormVa
 }
 
 TfOstraReportProForm::~TfOstraReportProForm() {
+  DisconnectCommands();
   Loader_.CloseSQLBuilderForm();
   Globals_.SqlBuilderForm = nullptr;
   ReleaseReportHost();
@@ -173,15 +177,28 @@ void TfOstraReportProForm::BuildLayout() {
   ParamsListView = NewList(ListPanel, "ParamsListView", {"参数名称", "说明", "类型"});
   FunListView = NewList(ListPanel, "FunListView", {"函数名称", "说明", "类型"});
   const char* sections[5] = {"数据库连接", "数据源", "报表", "系统参数", "系统函数"};
+  // The section nodes carry their codes (connections 15, data sources 2,
+  // reports 4, parameters 8, functions 10); folders 12 and 5 show their
+  // section's list.
+  const int codes[5] = {15, 2, 4, 8, 10};
   QTreeWidget* lists[5] = {DataBaseListView, DatsSourceListView, RepListView, ParamsListView, FunListView};
   for (int i = 0; i < 5; ++i) {
     ListPanel->addWidget(lists[i]);
     auto* node = new QTreeWidgetItem(ProjectTree, QStringList(U(sections[i])));
-    node->setData(0, Qt::UserRole, i);
+    node->setData(0, kTreeNodeCodeRole, codes[i]);
   }
   connect(ProjectTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    CurItem = item;
-    if (item) ListPanel->setCurrentIndex(item->data(0, Qt::UserRole).toInt());
+    CurItem = nullptr;
+    CurNode = nullptr;
+    if (!item) return;
+    switch (item->data(0, kTreeNodeCodeRole).toInt()) {
+      case 15: case 16: ListPanel->setCurrentIndex(0); break;
+      case 2: case 12: ListPanel->setCurrentIndex(1); break;
+      case 4: case 5: ListPanel->setCurrentIndex(2); break;
+      case 8: ListPanel->setCurrentIndex(3); break;
+      case 10: ListPanel->setCurrentIndex(4); break;
+      default: break;
+    }
   });
   Splitter1->setStretchFactor(1, 1);
   setCentralWidget(Splitter1);

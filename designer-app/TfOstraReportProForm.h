@@ -26,6 +26,7 @@
 #include "designer-app/TReportsForm.h"
 
 class QAction;
+class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QTabWidget;
@@ -36,6 +37,7 @@ class QTreeWidgetItem;
 namespace vr {
 
 class TDesignerPluginCommands;
+class TOstraDataBase;
 class TOstraXMLNode2;
 class TVessaDllLoader;
 class TVessaFormVarGlobals;
@@ -104,7 +106,7 @@ class TfOstraReportProForm : public TReportsForm {
   AnsiString GetAppPath() override;
   TOstraReportBase* CreateReportHost() override;
   void FreeReportHost() override;
-  void SelectReportDataSources() override {}
+  void SelectReportDataSources() override;
   void FillDataSourceFolders(QTreeWidget*) override {}
   void AddConnectionsNode(QTreeWidget*) override {}
 
@@ -129,6 +131,98 @@ class TfOstraReportProForm : public TReportsForm {
   bool Shown_ = false;
   std::vector<AnsiString> Recent_;
   AnsiString StartRecent_;
+
+  // ---- the item and connection commands (TfOstraReportProForm_Commands.cpp) ----
+  // Each reads the selected item's node into its record, hands the record
+  // to a dialog export of a design library (an export that answers 0, or is
+  // missing, is a Cancel and changes nothing), and on OK writes the record
+  // back, updates the list and marks the project modified.
+  //
+  // Report templates are never removed while the project is unsaved: the
+  // template of a deleted report, and the old template of a report saved
+  // under a new name, are removed by the next successful save
+  // (PendingTemplateRemovals); closing without saving keeps them. A report
+  // made again under such a name keeps the file it was given.
+ public:
+  // The connection list's pop-up menu and its commands.
+  QMenu* ListDataBaseMenu = nullptr;
+  QAction* ModiDataBaseAction = nullptr;
+  QAction* ConnectDbAction = nullptr;
+  QAction* DisConnectionDBAction = nullptr;
+
+  void NewDataSourceActionExecute();
+  void ModiDataSourceActionExecute();
+  void ModiMastSourceActionExecute();
+  void DeleteDataSourceActionExecute();
+  void EditSQLExecute();
+  void ViewSQLExecute();
+  void ViewReportDataActionExecute();
+
+  void newreportExecute();
+  void ModiReportActionExecute();
+  void DesignReportActionExecute();
+  void ViewReportActionExecute();
+  // fromAction: the window's own command; otherwise the designer's tool
+  // button, after which the report's data sets are built again.
+  void SelectRepDataSourceExecute(bool fromAction = true);
+  void DeleteReportExecute();
+
+  void NewParamActionExecute();
+  void ModiParamActionExecute();
+  void DeleteParamActionExecute();
+  void NewFunctionActionExecute();
+  void ModiFunctionActionExecute();
+  void DeleteFunctionActionExecute();
+
+  void NewDataBaseActionExecute();
+  void ModiDataBaseActionExecute();
+  void DeleteDataBaseActionExecute();
+  void ConnectDbActionExecute();
+  void DisConnectionDBActionExecute();
+  void ListDataBaseMenuPopup();
+
+  // A list item for a node of the project (or, in DataBaseListView, of the
+  // connection list): the node kept as the item's data, the columns of its
+  // list. The node of an item, none for none.
+  QTreeWidgetItem* PutListItem(QTreeWidget* list, TOstraXMLNode2* node);
+  void RefreshListItem(QTreeWidgetItem* item);
+  static TOstraXMLNode2* ListItemNode(const QTreeWidgetItem* item);
+  // Selects an item as the lists do: CurItem and CurNode, and for a report
+  // the bridge's report node.
+  void SelectListItem(QTreeWidget* list, QTreeWidgetItem* item);
+  // Whether DesignReportAction may run: a designed report selected whose
+  // node the bridge holds.
+  bool DesignReportEnabled();
+
+  // The template files the next successful save removes.
+  const std::vector<AnsiString>& PendingTemplateRemovals() const { return PendingRemovals_; }
+  // Saves, then removes the pending templates that no report of the
+  // project names.
+  bool WriteProjectHeader() override;
+  // Forgets the pending removals: an unsaved project keeps its files.
+  void CloseProject() override;
+
+ private:
+  void ConnectCommands();
+  // The lists stop reaching the commands (the window is going).
+  void DisconnectCommands();
+  bool Confirm(int textId);
+  // The path of the selected tree node below the section of that code;
+  // empty when the selection lies outside the section.
+  AnsiString SelectedSectionPath(uint8_t sectionCode);
+  // After a delete: the selected folder and its parents go while no item
+  // lies in them and they hold no folder.
+  void RemoveEmptyFolders(uint8_t sectionCode, uint8_t folderCode, int kind);
+  // The open-report plug-in step: the plug-in may supply a missing template.
+  void OpenReportPluginStep();
+  void DeleteListItem(QTreeWidgetItem* item);
+  bool DataBasePreStep(int doType, bool& showServerInfo);
+  TOstraDataBase* SelectedConnection();
+  void SetSelectedConnected(bool connected);
+  void PendTemplateRemoval(const AnsiString& file);
+  void KeepTemplate(const AnsiString& file);
+
+  std::vector<AnsiString> PendingRemovals_;
 };
 
 // The process's main window, none before FormCreate and after the window.
