@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "designer/DataComponentForms.h"
+#include "designer/ObjectEditorDialogs.h"
 #include "designer/TvrDataLinkForm.h"
 #include "designer/TvrEditorForm.h"
 #include "designer/TvrEditorForm1.h"
@@ -153,6 +154,7 @@ void InstallQtDesignerEditors() {
   hooks.SqlEditor = EditSql;
   hooks.UserControlEditor = EditUserControl;
   hooks.DataLinkFileChooser = ChooseDataLinkFile;
+  InstallObjectEditorDialogs();
 }
 
 }  // namespace vr
