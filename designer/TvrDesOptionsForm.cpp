@@ -55,7 +55,7 @@ void SetComboText(QComboBox* combo, const AnsiString& text) {
 }
 
 QLabel* SamplePanel(QWidget* parent) {
-  auto* l = new QLabel(ToQString(kSampleText), parent);
+  auto* l = new QLabel(QString::fromUtf8(kSampleText), parent);
   l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   l->setAlignment(Qt::AlignCenter);
   l->setMinimumHeight(40);

@@ -131,6 +131,8 @@ TvrPgoptForm::TvrPgoptForm(QWidget* parent) : QDialog(parent) {
   E1 = NumberEdit(GroupBox3, "E1");
   Label2 = new QLabel(Text(kHeight), GroupBox3);
   E2 = NumberEdit(GroupBox3, "E2");
+  Label1->setBuddy(E1);
+  Label2->setBuddy(E2);
   auto* size = new QGridLayout(GroupBox3);
   size->addWidget(ComB1, 0, 0, 1, 2);
   size->addWidget(Label1, 1, 0);
@@ -156,6 +158,10 @@ TvrPgoptForm::TvrPgoptForm(QWidget* parent) : QDialog(parent) {
   E4 = NumberEdit(GroupBox4, "E4");
   E5 = NumberEdit(GroupBox4, "E5");
   E6 = NumberEdit(GroupBox4, "E6");
+  Label3->setBuddy(E3);
+  Label4->setBuddy(E4);
+  Label5->setBuddy(E5);
+  Label6->setBuddy(E6);
   auto* margins = new QGridLayout(GroupBox4);
   margins->addWidget(Label3, 0, 0);
   margins->addWidget(E3, 0, 1);
@@ -186,6 +192,8 @@ TvrPgoptForm::TvrPgoptForm(QWidget* parent) : QDialog(parent) {
   SB2->setArrowType(Qt::DownArrow);
   Label8 = new QLabel(Text(kColGap), GroupBox5);
   E7 = NumberEdit(GroupBox5, "E7");
+  Label7->setBuddy(Edit1);
+  Label8->setBuddy(E7);
   auto* columns = new QGridLayout(GroupBox5);
   columns->addWidget(Label7, 0, 0);
   columns->addWidget(Edit1, 0, 1);

@@ -62,6 +62,9 @@ TvrFmtForm::TvrFmtForm(QWidget* parent) : QDialog(parent) {
   CatLB->setMinimumHeight(130);
   TypeLB->setMinimumWidth(170);
 
+  Label1->setBuddy(DecEdit);
+  Label2->setBuddy(SplEdit);
+  Label3->setBuddy(FormatEdit);
   auto* lists = new QHBoxLayout;
   lists->addWidget(CatLB);
   lists->addWidget(TypeLB, 1);
