@@ -29,6 +29,7 @@
 #include "designer/TvrFieldsForm.h"
 #include "designer/TvrPageForm.h"
 #include "designer/TvrPasswForm.h"
+#include "designer/TvrPgoptForm.h"
 #include "designer/editors/TvrFmtForm.h"
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
@@ -1095,7 +1096,10 @@ void TDesignerForm::FileBtn3Click() {
 
 void TDesignerForm::PgB3Click() {
   if (!BoundToReport || (DesignerRestrictions() & drNoPageOptions)) return;
-  if (PageOptionsDialog) PageOptionsDialog();
+  if (PageOptionsDialog)
+    PageOptionsDialog();
+  else
+    ShowPageOptions(*this);
 }
 
 void TDesignerForm::EditSelected(bool memo) {

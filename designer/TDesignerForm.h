@@ -275,8 +275,8 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   // The save command: through the designer component's OnSaveReport (the
   // host writes the template), else into FileName. LastSaveOK tells.
   void FileBtn3Click();
-  // The page options command (the dialog joins with the page commands;
-  // until then PageOptionsDialog, when set, stands for it).
+  // The page options command: the page options dialog (ShowPageOptions),
+  // or PageOptionsDialog when one is set in its place.
   void PgB3Click();
   std::function<void()> PageOptionsDialog;
   // The editor of the one selected object: the text editor when `memo`,

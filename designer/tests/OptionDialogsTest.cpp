@@ -182,6 +182,19 @@ TEST_F(OptionDialogs, PageOptionsOrientationShowsOnePictureAndRefusesBadNumbers)
   EXPECT_FALSE(form->IsModified());
 }
 
+TEST_F(OptionDialogs, ThePageOptionsCommandOpensTheDialog) {
+  Open();
+  bool shown = false;
+  WhenShown<TvrPgoptForm>([&shown](TvrPgoptForm& f) {
+    shown = true;
+    f.RB2->click();
+    f.accept();
+  });
+  form->PgB3Click();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(page->pgOr, 1);
+}
+
 TEST_F(OptionDialogs, PageOptionsDoNothingWhileRestricted) {
   Open();
   const uint16_t saved = DesignerRestrictions();
