@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "designer/DataComponentForms.h"
+#include "designer/ObjectEditorDialogs.h"
 #include "designer/TvrBandEditorForm.h"
 #include "designer/TvrDataLinkForm.h"
 #include "designer/TvrEditorForm.h"
@@ -155,6 +156,7 @@ void InstallQtDesignerEditors() {
   hooks.UserControlEditor = EditUserControl;
   hooks.DataLinkFileChooser = ChooseDataLinkFile;
   InstallBandEditors();
+  InstallObjectEditorDialogs();
 }
 
 }  // namespace vr

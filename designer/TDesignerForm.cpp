@@ -29,6 +29,9 @@
 #include "designer/TvrExprForm.h"
 #include "designer/TvrFieldsForm.h"
 #include "designer/TvrPageForm.h"
+#include "designer/TvrPasswForm.h"
+#include "designer/TvrPgoptForm.h"
+#include "designer/editors/TvrFmtForm.h"
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
 #include "engine/Registries.h"
@@ -907,7 +910,9 @@ void TDesignerForm::AfterChange() {
 
 void TDesignerForm::RedrawPage() { PageView->PaintObjects(kPaintAllObjects); }
 
-bool TDesignerForm::EditFormat(int32_t&, AnsiString&) { return false; }
+bool TDesignerForm::EditFormat(int32_t& formatCode, AnsiString& formatText) {
+  return EditFormatCode(formatCode, formatText, this);
+}
 
 AnsiString TDesignerForm::InsertDBField() {
   TvrFieldsForm form(this);
@@ -1085,10 +1090,14 @@ void TDesignerForm::FileBtn3Click() {
 void RegisterDesignerForm() {
   TvrDesignerClass& cls = DesignerHooks().DesignerClass;
   if (cls) return;
+  // A password-protected report opens for design only with its password;
+  // without it no window is made.
   cls.CreateDesigner = [](bool flag) -> std::unique_ptr<TvrReportDesigner> {
+    if (TvrReport* report = Engine().CurReport; report && !AskReportPassword(*report)) return nullptr;
     return std::make_unique<TDesignerForm>(flag);
   };
   cls.CreateParented = [](TvrHostControl& parent) -> std::unique_ptr<TvrReportDesigner> {
+    if (TvrReport* report = Engine().CurReport; report && !AskReportPassword(*report)) return nullptr;
     auto* host = dynamic_cast<TQtHostControl*>(&parent);
     auto form = std::make_unique<TDesignerForm>(true, host ? host->Widget : nullptr);
     if (host && host->Widget) {

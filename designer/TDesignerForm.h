@@ -286,8 +286,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   // host writes the template), else into FileName. LastSaveOK tells.
   void FileBtn3Click();
   // The page options command: PageOptionsForm shows the page's options
-  // (PageOptionsDialog, when set instead, stands for a dialog that answers
-  // nothing). LastSaveOK tells whether the page took new options.
+  // (the page options dialog when none is set; PageOptionsDialog, when set
+  // instead, stands for a dialog that answers nothing). LastSaveOK tells
+  // whether the page took new options.
   void PgB3Click();
   std::function<void()> PageOptionsDialog;
 

@@ -20,6 +20,8 @@
 #include "designer/TDesignerForm.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
+#include "designer/TvrDocOptForm.h"
+#include "designer/TvrPgoptForm.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrCompositeReport.h"
@@ -316,8 +318,8 @@ void TDesignerForm::N42Click() {
 }
 
 void TDesignerForm::N8Click() {
-  if (!Report() || !ReportOptionsForm) return;
-  if (ReportOptionsForm()) SetModified(true);
+  if (!Report()) return;
+  if (ReportOptionsForm ? ReportOptionsForm() : ShowReportOptions(*this)) SetModified(true);
   SetCurPage(PageIndex);
 }
 
@@ -327,11 +329,11 @@ void TDesignerForm::PgB3Click() {
   LastSaveOK = false;
   if (!BoundToReport || !Page) return;
   const bool store = !(DesignerRestrictions() & drNoPageOptions);
-  if (!PageOptionsForm) {
-    if (PageOptionsDialog) PageOptionsDialog();
+  if (!PageOptionsForm && PageOptionsDialog) {
+    PageOptionsDialog();
     return;
   }
-  if (!PageOptionsForm(*Page, store) || !store) return;
+  if (!(PageOptionsForm ? PageOptionsForm(*Page, store) : ShowPageOptions(*this)) || !store) return;
   SetModified(true);
   LastSaveOK = true;
   SetCurPage(PageIndex);
@@ -347,10 +349,10 @@ void TDesignerForm::AddPage() {
   if (!report || (DesignerRestrictions() & drNoAddPage)) return;
   Page = &report->Pages.Add();
   const int added = report->Pages.Count() - 1;
-  // Until the page options dialog joins the window, a new page keeps the
-  // options it was made with.
+  // The new page takes its options from the page options dialog; Cancel
+  // takes it away again.
   bool confirmed = true;
-  if (PageOptionsForm) {
+  if (PageOptionsForm || !PageOptionsDialog) {
     PgB3Click();
     confirmed = LastSaveOK;
   }

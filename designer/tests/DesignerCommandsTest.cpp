@@ -166,7 +166,8 @@ TEST_F(DesignerCommands, DroppingATabOntoItselfOnlyEmptiesTheHistories) {
 
 TEST_F(DesignerCommands, AddingPages) {
   Open();
-  // Without a page options dialog the new page keeps its options.
+  // The page options dialog's OK keeps the new page.
+  form->PageOptionsForm = [](TvrPage&, bool) { return true; };
   form->PgB1Click();
   EXPECT_EQ(report->Pages.Count(), 2);
   EXPECT_EQ(form->PageIndex, 1);
