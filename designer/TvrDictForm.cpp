@@ -369,7 +369,9 @@ void TvrDictForm::ExprEditButtonClick() {
   AnsiString text;
   FromQStringRefusing(ExprEdit->text(), text);
   builder.SetExprText(text);
-  if (builder.exec() == QDialog::Accepted) ExprEdit->setText(ToQString(builder.ExprText()));
+  if (builder.exec() != QDialog::Accepted) return;
+  ExprEdit->setText(ToQString(builder.ExprText()));
+  ExprNode = VarTree->currentItem();  // the built text is pending for the node shown
 }
 
 // ---- categories and variables ---------------------------------------------------------
