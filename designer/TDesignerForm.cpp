@@ -238,6 +238,11 @@ void TDesignerForm::FormCreate() {
   OstraDock2 = new TvrDock(this, TvrAlign::Left);
   OstraDock3 = new TvrDock(this, TvrAlign::Bottom);
   OstraDock4 = new TvrDock(this, TvrAlign::Right);
+  // The bars' saved state names their dock.
+  OstraDock1->setObjectName("OstraDock1");
+  OstraDock2->setObjectName("OstraDock2");
+  OstraDock3->setObjectName("OstraDock3");
+  OstraDock4->setObjectName("OstraDock4");
   // The bars are filled first and docked once they have their buttons.
   auto bar = [this](TvrDock*, int captionId, const char* name, TvrOrientation orientation) {
     auto* b = new TvrToolBar(this);
@@ -453,6 +458,8 @@ void TDesignerForm::FormCreate() {
   ConnectReportCommands();
   resize(1000, 720);
   LayoutContents();
+  SetUpAlignAndKeys();
+  SetUpMenusAndStatus();
 }
 
 void TDesignerForm::AddObjectButton(const QImage& bitmap, const AnsiString& hint, bool hidden, int tag) {
@@ -489,6 +496,7 @@ void TDesignerForm::AddTool(const AnsiString& caption, const QImage& bitmap, std
 void TDesignerForm::FormDestroy() {
   ClearUndo();
   ClearRedo();
+  WriteSettings();
   if (BoundToReport) ShowFieldsTool(false);
   delete InspectorForm;
   InspectorForm = nullptr;
@@ -635,6 +643,7 @@ void TDesignerForm::FormShow() {
   }
   InstallEditorHooks();
   if (DesignerComponent() && DesignerComponent()->OnShow) DesignerComponent()->OnShow(this);
+  if (FirstShow) SetUpMenuGlyphs();
   FirstShow = 0;
 }
 
@@ -662,6 +671,7 @@ void TDesignerForm::StartDesignRun() {
   SetColorGlyph(0, ClB2, 1);
   SetColorGlyph(0, ClB3, 2);
   RefreshInspectorAndStatus();
+  ReadSettings();
   FormResize();
   PageView->PaintObjects(kPaintAllObjects);
 }
@@ -861,22 +871,9 @@ void TDesignerForm::UpdateStatus() {
   if (!StatusPanels[0]) return;
   const int unitText[3] = {kTextUnitsPixels, kTextUnitsMillimetres, kTextUnitsInches};
   StatusPanels[0]->setText(Text(unitText[std::clamp(Units, 0, 2)]));
-  QString middle, right;
-  if (Page && FSelectedCount == 1) {
-    for (int i = 0; i < Page->ObjectList.Count(); ++i) {
-      TvrView* v = Page->ObjectList[i];
-      if (!v->Selected) continue;
-      auto fmt = [this](int px) {
-        return Units == kUnitsPixels ? QString::number(px) : QString::number(PixelsToUnits(px), 'f', 2);
-      };
-      const QString sep = Units == kUnitsPixels ? ";" : "; ";
-      middle = fmt(v->GetLeft()) + sep + fmt(v->GetTop()) + "   " + fmt(v->GetWidth()) + sep + fmt(v->GetHeight());
-      right = ToQString(v->Name);
-      break;
-    }
-  }
-  StatusPanels[1]->setText(middle);
-  StatusPanels[2]->setText(right);
+  // The middle panel carries the status box (TDesignerForm_Menus.cpp).
+  StatusPanels[2]->setText(StatusObjectText());
+  if (PBox1) PBox1->update();
 }
 
 // ---- changes --------------------------------------------------------------------------

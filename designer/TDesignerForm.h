@@ -29,6 +29,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/TvrHostControl.h"
 #include "platform/graphics/Graphics.h"
+#include "designer/TRulerLook.h"
 #include "platform/rtl/AnsiString.h"
 
 class QAction;
@@ -37,6 +38,7 @@ class QMenuBar;
 class QScrollArea;
 class QTabBar;
 class QLabel;
+class QPainter;
 
 namespace vr {
 
@@ -63,6 +65,7 @@ class TBitmap;
 struct TOstraReportLink;
 struct THighlight;
 class TComponent;
+class TvrSnrForm;
 
 // ---- the restriction word (a set bit forbids) ----
 inline constexpr uint16_t drNoEditObjects = 1, drNoChangeObjects = 2, drNoResize = 4, drNoMove = 8,
@@ -400,6 +403,115 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void CreateFormattingControls();
   // The inspector, made at the first show.
   void CreateInspector();
+
+  // ---- alignment palette, z-order and keys (TDesignerForm_Align.cpp) ----
+  // The palette's buttons: 1 left edges, 2 horizontal centres, 3 centred
+  // across the page, 4 spread across, 5 right edges, 6 top edges, 7
+  // vertical centres, 8 centred down the page, 9 spread down, 10 bottom
+  // edges, 11 same height, 12 same width.
+  void AlignClick(int button);
+  void Align1Click() { AlignClick(1); }
+  void Align2Click() { AlignClick(2); }
+  void Align3Click() { AlignClick(3); }
+  void Align4Click() { AlignClick(4); }
+  void Align5Click() { AlignClick(5); }
+  void Align6Click() { AlignClick(6); }
+  void Align7Click() { AlignClick(7); }
+  void Align8Click() { AlignClick(8); }
+  void Align9Click() { AlignClick(9); }
+  void Align10Click() { AlignClick(10); }
+  void Align11Click() { AlignClick(11); }
+  void Align12Click() { AlignClick(12); }
+  void ZB1Click();  // bring to front
+  void ZB2Click();  // send to back
+  void GB3Click();  // fit to grid
+  void MoveOrSizeSelected(int dx, int dy, bool size);
+  // One key of the window, whichever child has the focus; true when the
+  // key was consumed.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+  // The reference object of the alignment commands.
+  TvrView* AlignReferenceObject() const;
+  // The frame width box's value put on the selected objects.
+  void ApplyFrameWidthBox();
+  // The font size box's value put on the selected text objects.
+  void ApplyFontSizeBox();
+  // Binds the palette, z-order and grid commands and starts hearing keys.
+  void SetUpAlignAndKeys();
+  // The insert-fields window while it is open, else none.
+  QWidget* FieldsToolWindow() const;
+
+  // ---- menus, status display, settings (TDesignerForm_Menus.cpp,
+  // TDesignerForm_Settings.cpp) ----
+  QMenu* N37 = nullptr;  // the tool bars menu
+  QAction *Pan1 = nullptr, *Pan2 = nullptr, *Pan3 = nullptr, *Pan4 = nullptr, *Pan5 = nullptr, *Pan6 = nullptr,
+          *Pan7 = nullptr, *Pan8 = nullptr;
+  TvrSnrForm* SearchForm = nullptr;
+  QWidget* Panel7 = nullptr;  // holds the status box over the status bar's middle panel
+  QWidget* PBox1 = nullptr;   // the status box
+  // Pairs of a menu item and the tool button whose glyph it shows.
+  struct TvrMenuItemInfo {
+    QAction* Item;
+    TvrSpeedButton* Button;
+  };
+  std::vector<TvrMenuItemInfo> MenuInfos;
+  void SetUpMenusAndStatus();
+  // The menu items take their paired buttons' glyphs (at the first show).
+  void SetUpMenuGlyphs();
+  void PairMenuItem(QAction* item, TvrSpeedButton* button);
+  void N37Click();
+  void Pan2Click(QAction* item);
+  void PopViewObjClick();
+  void Search1Click();
+  void RsRulerTopDblClick();
+  void MenuRulerClick() { RsRulerTopDblClick(); }
+  // The ruler dialog itself; tests may put another in its place. True on OK.
+  std::function<bool(TRulerLook& ruler, TRulerLook& corner)> RulerDialog;
+  // The status box's texts, as PBox1Paint draws them.
+  struct TStatusBoxTexts {
+    bool SizeIcon = true;
+    QString Position, Size, Scale;
+  };
+  TStatusBoxTexts StatusBoxTexts() const;
+  void PBox1Paint(QPainter& canvas);
+  // Panel 2 of the status bar, for the selection.
+  QString StatusObjectText() const;
+
+  // ---- settings ----
+  void ReadSettings();
+  void WriteSettings();
+  void ReadRulerSettings();
+  void WriteRulerSettings();
+  // The options dialog's values (its control names).
+  struct TDesignerOptionValues {
+    bool CB1 = false, CB2 = false, CB3 = false, CB4 = false, CB5 = false, CB6 = false, CB7 = false, CB8 = false,
+         CB9 = false;
+    bool RB1 = false, RB2 = false, RB3 = false;    // grid 4, 8, 18
+    bool RB6 = false, RB7 = false, RB8 = false;    // pixels, millimetres, inches
+    bool RB9 = false, RB10 = false, RB11 = false;  // page position 5, 3, 4
+  };
+  TDesignerOptionValues OptionsFromWindow() const;
+  void ApplyOptions(const TDesignerOptionValues& values);
+  // The options dialog: filled from the window, run; true on OK. Tests may
+  // put another in its place; none means the designer options dialog.
+  std::function<bool(TDesignerOptionValues& values)> DesignerOptionsDialog;
+  void N14Click();
+  // Settings of the windows the window makes later (the inspector's split
+  // position and visibility, the insert-fields window's): kept until the
+  // window is there, and written back as read while it never was; whether
+  // a run read the settings at all.
+  int InspectorSplitPos = 75;
+  bool InspectorWanted = true, InsFieldsWanted = true;
+  bool SettingsRead = false;
+  // The engine's band-title flag and the localisation service's flag.
+  bool BandTitles() const;
+  void SetBandTitles(bool value);
+  bool LocalizedPropNames() const;
+  void SetLocalizedPropNames(bool value);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -18,8 +18,10 @@
 #include <algorithm>
 
 #include "designer/TDesignerForm.h"
+#include "designer/TInsFieldsForm.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
+#include "designer/TvrDictForm.h"
 #include "designer/TvrDocOptForm.h"
 #include "designer/TvrPgoptForm.h"
 #include "engine/EngineState.h"
@@ -313,8 +315,18 @@ void TDesignerForm::FileBtn4Click() {
 }
 
 void TDesignerForm::N42Click() {
-  if (!Report() || !DictionaryForm) return;
-  if (DictionaryForm()) SetModified(true);
+  if (!Report()) return;
+  bool changed = false;
+  if (DictionaryForm) {
+    changed = DictionaryForm();
+  } else {
+    TvrDictForm form(this);
+    form.Report = Report();
+    changed = form.exec() == QDialog::Accepted;
+  }
+  if (!changed) return;
+  if (InsFieldsTool()) InsFieldsTool()->RefreshLists();
+  SetModified(true);
 }
 
 void TDesignerForm::N8Click() {

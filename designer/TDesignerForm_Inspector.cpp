@@ -140,7 +140,8 @@ void TDesignerForm::CreateInspector() {
   // At the window's right, below the bars, until the settings place it.
   const QPoint at = mapToGlobal(QPoint(std::max(0, width() - InspectorForm->width() - 40), 120));
   InspectorForm->move(at);
-  InspectorForm->show();
+  InspectorForm->SetSplitPos(InspectorSplitPos);
+  if (InspectorWanted) InspectorForm->show();
 }
 
 TvrView* TDesignerForm::LastSelected() const {
@@ -644,6 +645,8 @@ void TDesignerForm::InsertFields(const AnsiString& setName, TComponent* dataSet,
   RedrawPage();
   AddUndoAction(uaInsert);
 }
+
+QWidget* TDesignerForm::FieldsToolWindow() const { return InsFieldsTool().data(); }
 
 void TDesignerForm::ShowFieldsTool(bool visible) {
   QPointer<TInsFieldsForm>& tool = InsFieldsTool();

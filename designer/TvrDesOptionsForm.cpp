@@ -245,39 +245,24 @@ bool TvrDesOptionsForm::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-bool ShowDesignerOptions(TDesignerForm& d) {
-  TvrDesOptionsForm form(&d);
-  form.CB1->setChecked(d.ShowGrid);
-  form.CB2->setChecked(d.GridAlign);
-  form.CB8->setChecked(d.DisableUndo);
-  form.CB9->setChecked(d.SyntaxHighlight);
-  if (d.GridStepX == 4) form.RB1->setChecked(true);
-  if (d.GridStepX == 8) form.RB2->setChecked(true);
-  if (d.GridStepX == 18) form.RB3->setChecked(true);
-  form.CB6->setChecked(d.ShowContentsWhileMoving);
-  (d.Units == kUnitsMillimetres ? form.RB7 : d.Units == kUnitsInches ? form.RB8 : form.RB6)->setChecked(true);
-  form.CB3->setChecked(!d.GrayButtons);
-  form.CB4->setChecked(d.EditAfterInsert);
-  form.CB5->setChecked(Engine().ShowBandTitles);
-  form.CB7->setChecked(OstraLocalize().LocalizedPropNames);
-  if (d.PagePosition == kPageLeft) form.RB10->setChecked(true);
-  if (d.PagePosition == kPageRight) form.RB11->setChecked(true);
-  if (d.PagePosition == kPageCentre) form.RB9->setChecked(true);
+bool RunDesignerOptions(TDesignerForm::TDesignerOptionValues& v, QWidget* parent) {
+  TvrDesOptionsForm form(parent);
+  const std::pair<QAbstractButton*, bool*> boxes[] = {
+      {form.CB1, &v.CB1}, {form.CB2, &v.CB2}, {form.CB3, &v.CB3},   {form.CB4, &v.CB4},   {form.CB5, &v.CB5},
+      {form.CB6, &v.CB6}, {form.CB7, &v.CB7}, {form.CB8, &v.CB8},   {form.CB9, &v.CB9},   {form.RB1, &v.RB1},
+      {form.RB2, &v.RB2}, {form.RB3, &v.RB3}, {form.RB6, &v.RB6},   {form.RB7, &v.RB7},   {form.RB8, &v.RB8},
+      {form.RB9, &v.RB9}, {form.RB10, &v.RB10}, {form.RB11, &v.RB11}};
+  for (auto [box, value] : boxes)
+    if (*value || !box->autoExclusive()) box->setChecked(*value);
   if (form.exec() != QDialog::Accepted) return false;
-  d.SetShowGrid(form.CB1->isChecked());
-  d.SetGridAlign(form.CB2->isChecked());
-  d.DisableUndo = form.CB8->isChecked();
-  if (form.CB9->isChecked() != d.SyntaxHighlight) d.SwapMemoEditor();
-  d.SyntaxHighlight = form.CB9->isChecked();
-  d.SetGridSize(form.RB1->isChecked() ? 4 : form.RB2->isChecked() ? 8 : 18);
-  d.ShowContentsWhileMoving = form.CB6->isChecked();
-  d.SetUnits(form.RB6->isChecked() ? kUnitsPixels : form.RB7->isChecked() ? kUnitsMillimetres : kUnitsInches);
-  d.PagePosition = kDesignerPagePositionLeft;
-  d.SetGrayButtons(!form.CB3->isChecked());
-  d.EditAfterInsert = form.CB4->isChecked();
-  Engine().ShowBandTitles = form.CB5->isChecked();
-  OstraLocalize().LocalizedPropNames = form.CB7->isChecked();
-  d.SetCurPage(d.PageIndex);
+  for (auto [box, value] : boxes) *value = box->isChecked();
+  return true;
+}
+
+bool ShowDesignerOptions(TDesignerForm& d) {
+  TDesignerForm::TDesignerOptionValues values = d.OptionsFromWindow();
+  if (!RunDesignerOptions(values, &d)) return false;
+  d.ApplyOptions(values);
   return true;
 }
 

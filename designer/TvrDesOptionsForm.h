@@ -16,6 +16,7 @@
 
 #include <QDialog>
 
+#include "designer/TDesignerForm.h"
 #include "platform/rtl/AnsiString.h"
 
 class QCheckBox;
@@ -86,6 +87,9 @@ class TvrDesOptionsForm : public QDialog {
   void ReadFonts();
 };
 
+// The dialog over the window's option values (its control names): filled
+// from them and, on OK, read back into them. True on OK.
+bool RunDesignerOptions(TDesignerForm::TDesignerOptionValues& values, QWidget* parent = nullptr);
 // The designer options command: fills the dialog from the designer window
 // and, after OK, stores the values into it. True on OK.
 bool ShowDesignerOptions(TDesignerForm& designer);
