@@ -509,6 +509,8 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void SetLocalizedPropNames(bool value);
 
  protected:
+  // The window's keys (whichever child has the focus) and the font name
+  // box's double click.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  public:
@@ -518,7 +520,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;  // C2's double click
+  // The font name box's double click opens the font dialog; true when it
+  // was one.
+  bool FontNameBoxEvent(QObject* watched, QEvent* e);
 
  private:
   void FormCreate();

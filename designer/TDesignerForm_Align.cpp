@@ -572,6 +572,7 @@ void TDesignerForm::SetUpAlignAndKeys() {
 }
 
 bool TDesignerForm::eventFilter(QObject* watched, QEvent* event) {
+  if (FontNameBoxEvent(watched, event)) return true;
   if (event->type() != QEvent::KeyPress || destroying_ || !isVisible()) return QWidget::eventFilter(watched, event);
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w) return false;

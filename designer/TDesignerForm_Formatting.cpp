@@ -157,12 +157,10 @@ void TDesignerForm::CreateFormattingControls() {
   connect(PopViewObj, &QAction::triggered, this, [this](bool on) { SetInspectorVisible(on); });
 }
 
-bool TDesignerForm::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonDblClick && (watched == C2 || (C2 && watched == C2->lineEdit()))) {
-    C2DblClick();
-    return true;
-  }
-  return QWidget::eventFilter(watched, e);
+bool TDesignerForm::FontNameBoxEvent(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::MouseButtonDblClick || !C2 || (watched != C2 && watched != C2->lineEdit())) return false;
+  C2DblClick();
+  return true;
 }
 
 // ---- the selection's kind and the commands it enables -------------------------------

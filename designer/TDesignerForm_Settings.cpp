@@ -6,6 +6,7 @@
 // user's choice, only the values of construction.
 #include "designer/TDesignerForm.h"
 #include "designer/TDesignerSettings.h"
+#include "designer/TInspForm.h"
 #include "designer/TRsRuler.h"
 #include "designer/TvrDesOptionsForm.h"
 #include "engine/EngineState.h"

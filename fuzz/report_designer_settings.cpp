@@ -23,7 +23,7 @@ namespace {
 
 bool InRange(const TDesignerState& s) {
   return s.GridStepX >= 1 && s.Units >= 0 && s.Units <= 2 && (s.ShowContentsWhileMoving | 1) == 1 &&
-         s.PagePosition == kDesignerPagePositionLeft && s.InspectorSplitPos >= kMinSplitPos &&
+         s.PagePosition == kDesignerPagePositionLeft && s.InspectorSplitPos >= kStoredSplitPosLeast &&
          s.Ruler.FontSize >= 1 && !s.Ruler.FontName.empty() && (s.Ruler.HairLineStyle | 1) == 1 &&
          (s.Ruler.ScaleDir | 1) == 1;
 }

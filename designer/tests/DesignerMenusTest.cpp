@@ -325,7 +325,7 @@ TEST_F(DesignerMenus, SettingsReadAtARunAndWrittenAtTheEnd) {
   EXPECT_EQ(s.GridStepX, 18);
   EXPECT_FALSE(s.ShowGrid);
   EXPECT_TRUE(s.DisableUndo);
-  EXPECT_EQ(s.InspectorSplitPos, kDefaultSplitPos);
+  EXPECT_EQ(s.InspectorSplitPos, kStoredSplitPosDefault);
 }
 
 }  // namespace
