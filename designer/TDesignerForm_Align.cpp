@@ -399,9 +399,27 @@ void TDesignerForm::MoveOrSizeSelected(int dx, int dy, bool size) {
   PageView->PaintObjects(last < 0 ? kPaintAllObjects : last, area);
 }
 
-void TDesignerForm::ApplyFrameWidthBox() { DoClick(C4); }
+void TDesignerForm::ApplyFrameWidthBox() {
+  if (DesignerRestrictions() & drNoChangeObjects) return;
+  double width = 0;
+  try {
+    width = StrToFloatAnySeparator(C4->currentText().toStdString());
+  } catch (const EConvertError&) {
+    return;  // not a number: nothing changes
+  }
+  RememberedFormatting().LastFrameWidth = static_cast<float>(width);
+  TvrView::ChangeSelectedViews(vrNoModify, [width](TvrView& v) { v.FrameWidth = static_cast<float>(width); });
+}
 
-void TDesignerForm::ApplyFontSizeBox() { DoClick(C3); }
+void TDesignerForm::ApplyFontSizeBox() {
+  if (DesignerRestrictions() & drNoChangeObjects) return;
+  int size = 0;
+  if (!TryStrToInt(C3->currentText().toStdString(), size) || size <= 0) return;
+  RememberedFormatting().LastFontSize = size;
+  TvrView::ChangeSelectedViews(vrNoModify, [size](TvrView& v) {
+    if (auto* memo = dynamic_cast<TvrMemoView*>(&v)) memo->Font.Size = size;
+  });
+}
 
 namespace {
 

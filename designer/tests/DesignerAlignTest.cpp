@@ -357,11 +357,15 @@ TEST_F(DesignerAlign, ShortCuts) {
   EXPECT_EQ(form->ScrollBox1->verticalScrollBar()->value(), 0);
   // Delete with the font size box focused edits the box, not the page.
   Select({a});
+  // The selection's commands are enabled as the page's selection does it.
+  form->SelectionChanged();
   form->activateWindow();
   QWidget* box = form->C3->lineEdit() ? static_cast<QWidget*>(form->C3->lineEdit()) : form->C3;
   box->setFocus();
   QApplication::processEvents();
-  ASSERT_TRUE(form->C3->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == form->C3);
+  ASSERT_TRUE(form->C3->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == form->C3)
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus") << " "
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no window");
   Key(Qt::Key_Delete, Qt::NoModifier, QApplication::focusWidget());
   EXPECT_EQ(page->ObjectList.Count(), 1);
   // Elsewhere it deletes the selection.

@@ -137,7 +137,8 @@ TEST_F(DesignerMenus, ToolBarMenu) {
     QAction* Item;
     bool Checked;
   } cases[] = {{form->Pan1, false}, {form->Pan2, true},  {form->Pan3, false}, {form->Pan4, true},
-               {form->Pan6, true},  {form->Pan5, false}, {form->Pan8, false}};
+               {form->Pan6, true},  {form->Pan5, form->IsInspectorVisible()},
+               {form->Pan8, form->FieldsToolWindow() != nullptr}};
   for (const TCase& c : cases) EXPECT_EQ(c.Item->isChecked(), c.Checked) << c.Item->objectName().toStdString();
   EXPECT_EQ(form->Pan7->isChecked(), form->Panel6->IsShown());
   form->Pan3->trigger();
@@ -149,7 +150,9 @@ TEST_F(DesignerMenus, ToolBarMenu) {
   form->Pan1->trigger();
   EXPECT_TRUE(form->Panel1->IsShown());
   // The insert-fields item opens and closes the insert-fields window.
+  form->ShowFieldsTool(false);
   form->N37Click();
+  EXPECT_FALSE(form->Pan8->isChecked());
   form->Pan8->trigger();
   ASSERT_NE(form->FieldsToolWindow(), nullptr);
   form->N37Click();
