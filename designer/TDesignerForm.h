@@ -307,7 +307,8 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   // others are the page options (filled from the page; on OK, when
   // `store`, the values go into the page and its paper is applied), the
   // data dictionary, the report options and the new-template dialog (a
-  // description and a picture).
+  // description and a picture). While one of these four is not set, its
+  // command shows the window's own dialog; tests put theirs in place.
   std::function<bool(const AnsiString& filter, const AnsiString& folder, TFileChoice& choice)> OpenFileDialog,
       SaveFileDialog;
   std::function<bool(TvrPage& page, bool store)> PageOptionsForm;

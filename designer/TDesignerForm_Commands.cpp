@@ -24,6 +24,7 @@
 #include "designer/TvrDictForm.h"
 #include "designer/TvrDocOptForm.h"
 #include "designer/TvrPgoptForm.h"
+#include "designer/TvrTemplNewForm.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrCompositeReport.h"
@@ -272,7 +273,18 @@ void TDesignerForm::N20Click() {
           if (!dir.empty()) name = IncludeTrailingPathDelimiter(dir) + ExtractFileName(name);
           TStringList description;
           TBitmap picture;
-          if (TemplateForm && TemplateForm(description, picture)) {
+          bool described = false;
+          if (TemplateForm) {
+            described = TemplateForm(description, picture);
+          } else {
+            TvrTemplNewForm form(this);
+            described = form.exec() == QDialog::Accepted;
+            if (described) {
+              description = form.Description();
+              picture = form.Image1;
+            }
+          }
+          if (described) {
             report->SaveTemplate(name, description, picture);
             LastSaveOK = true;
           }
