@@ -171,6 +171,7 @@ TfOstraReportProForm::TfOstraReportProForm(TVessaDllLoader& loader, TVessaFormVa
   FormCreate();
   EmbeddingLayout();
   ShowSelectDesSource = [](TReportsForm& window) { ShowReportSources(window); };
+  ConnectCommands();
 
   Loader_.OnFatal = [this] {
     const AnsiString caption = LoadLocaleStr(kMissingFilesCaptionText), text = LoadLocaleStr(kMissingFilesText);
@@ -207,6 +208,7 @@ TfOstraReportProForm::TfOstraReportProForm(TVessaDllLoader& loader, TVessaFormVa
 }
 
 TfOstraReportProForm::~TfOstraReportProForm() {
+  DisconnectCommands();
   Loader_.CloseSQLBuilderForm();
   Globals_.SqlBuilderForm = nullptr;
   ReleaseReportHost();
@@ -518,7 +520,14 @@ void TfOstraReportProForm::BuildLayout() {
     QTreeWidget* l = list;
     QMenu* m = popupMenu;
     connect(l, &QTreeWidget::currentItemChanged, this, [this, l](QTreeWidgetItem* item) {
-      if (!Filling_) ListSelectItem(l, item);
+      if (Filling_) return;
+      // Nothing is thrown into the list's signal: a report whose name the
+      // bridge refuses is told.
+      try {
+        ListSelectItem(l, item);
+      } catch (const std::exception& e) {
+        ShowReportError(CaptionTitle(), e.what(), AnsiString(), true);
+      }
     });
     connect(l, &QTreeWidget::itemDoubleClicked, this, [this, l] { ListDblClick(l); });
     connect(l, &QWidget::customContextMenuRequested, this,

@@ -61,6 +61,7 @@ namespace vr {
 
 class TDesignerPluginCommands;
 class TOstraMruMenu;
+class TOstraDataBase;
 class TOstraXMLNode2;
 class TVessaDllLoader;
 class TVessaFormVarGlobals;
@@ -309,7 +310,9 @@ class TfOstraReportProForm : public TReportsForm {
   AnsiString GetAppPath() override;
   TOstraReportBase* CreateReportHost() override;
   void FreeReportHost() override;
-  void SelectReportDataSources() override {}
+  // The designer's tool button: the report's data sources chosen, then its
+  // data sets built again.
+  void SelectReportDataSources() override;
   // The data-source section with its folders: under the project root of
   // this window's tree, at the top of any other tree.
   void FillDataSourceFolders(QTreeWidget* tree) override;
@@ -349,6 +352,78 @@ class TfOstraReportProForm : public TReportsForm {
   AnsiString StartRecent_;
   QTreeWidget* DragList_ = nullptr;  // the list a plain left press may start a drag from
   QPoint DragStart_;
+
+  // ---- the item and connection commands (TfOstraReportProForm_Commands.cpp) ----
+  // Each reads the selected item's node into its record, hands the record
+  // to a dialog export of a design library (an export that answers 0, or is
+  // missing, is a Cancel and changes nothing), and on OK writes the record
+  // back, updates the list and marks the project modified.
+  //
+  // Report templates are never removed while the project is unsaved: the
+  // template of a deleted report, and the old template of a report saved
+  // under a new name, are removed by the next successful save
+  // (PendingTemplateRemovals); closing without saving keeps them. A report
+  // made again under such a name keeps the file it was given.
+ public:
+  void NewDataSourceActionExecute();
+  void ModiDataSourceActionExecute();
+  void ModiMastSourceActionExecute();
+  void DeleteDataSourceActionExecute();
+  void EditSQLExecute();
+  void ViewSQLExecute();
+  void ViewReportDataActionExecute();
+
+  void newreportExecute();
+  void ModiReportActionExecute();
+  void DesignReportActionExecute();
+  void ViewReportActionExecute();
+  // fromAction: the window's own command; otherwise the designer's tool
+  // button, after which the report's data sets are built again.
+  void SelectRepDataSourceExecute(bool fromAction = true);
+  void DeleteReportExecute();
+
+  void NewParamActionExecute();
+  void ModiParamActionExecute();
+  void DeleteParamActionExecute();
+  void NewFunctionActionExecute();
+  void ModiFunctionActionExecute();
+  void DeleteFunctionActionExecute();
+
+  void NewDataBaseActionExecute();
+  void ModiDataBaseActionExecute();
+  void DeleteDataBaseActionExecute();
+  void ConnectDbActionExecute();
+  void DisConnectionDBActionExecute();
+  // The connection list's pop-up: connect and disconnect follow the
+  // selected connection's state.
+  void ListDataBaseMenuPopup();
+
+  // The template files the next successful save removes.
+  const std::vector<AnsiString>& PendingTemplateRemovals() const { return PendingRemovals_; }
+  // Saves, then removes the pending templates that no report of the
+  // project names.
+  bool WriteProjectHeader() override;
+  // Forgets the pending removals: an unsaved project keeps its files.
+  void CloseProject() override;
+
+ private:
+  void ConnectCommands();
+  // The tree and the lists stop reaching the window (it is going).
+  void DisconnectCommands();
+  bool Confirm(int textId);
+  // The path of the selected tree node below the section of that code;
+  // empty when the selection lies outside the section.
+  AnsiString SelectedSectionPath(int sectionCode);
+  // The open-report plug-in step: the plug-in may supply a missing template.
+  void OpenReportPluginStep();
+  void DeleteListItem(QTreeWidgetItem* item);
+  bool DataBasePreStep(int doType, bool& showServerInfo);
+  TOstraDataBase* SelectedConnection();
+  void SetSelectedConnected(bool connected);
+  void PendTemplateRemoval(const AnsiString& file);
+  void KeepTemplate(const AnsiString& file);
+
+  std::vector<AnsiString> PendingRemovals_;
 };
 
 // The process's main window, none before FormCreate and after the window.

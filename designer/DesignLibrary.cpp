@@ -10,6 +10,8 @@
 #include "engine/Registries.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraHackGlobals.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrPictureView.h"
 #include "hosts/TOstraReportBase.h"
 #include "hosts/forms/TReportsFormBase.h"
 #include "objects/ObjectKinds.h"
@@ -104,6 +106,12 @@ void ReleaseDesignLibrary() {
   hooks.SqlEditor = nullptr;
   hooks.UserControlEditor = nullptr;
   hooks.DataLinkFileChooser = nullptr;
+  hooks.TagEditor = nullptr;
+  hooks.RestrictionsEditor = nullptr;
+  hooks.LinesEditor = nullptr;
+  PictureEditorHook() = nullptr;
+  DataSourceEditorHook() = nullptr;
+  CrossDataSourceEditorHook() = nullptr;
   hooks.DesignerClass = {};
   if (s.CurrentBridge) s.CurrentBridge->UnregisterDesignerTools();
   s.CustomerData.reset();

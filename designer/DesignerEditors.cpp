@@ -5,6 +5,8 @@
 #include <QPointer>
 
 #include "designer/DataComponentForms.h"
+#include "designer/ObjectEditorDialogs.h"
+#include "designer/TvrBandEditorForm.h"
 #include "designer/TvrDataLinkForm.h"
 #include "designer/TvrEditorForm.h"
 #include "designer/TvrEditorForm1.h"
@@ -153,6 +155,8 @@ void InstallQtDesignerEditors() {
   hooks.SqlEditor = EditSql;
   hooks.UserControlEditor = EditUserControl;
   hooks.DataLinkFileChooser = ChooseDataLinkFile;
+  InstallBandEditors();
+  InstallObjectEditorDialogs();
 }
 
 }  // namespace vr

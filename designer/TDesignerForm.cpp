@@ -20,6 +20,7 @@
 #include <cmath>
 #include <set>
 
+#include "designer/TInspForm.h"
 #include "designer/TRsRuler.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
@@ -28,6 +29,9 @@
 #include "designer/TvrExprForm.h"
 #include "designer/TvrFieldsForm.h"
 #include "designer/TvrPageForm.h"
+#include "designer/TvrPasswForm.h"
+#include "designer/TvrPgoptForm.h"
+#include "designer/editors/TvrFmtForm.h"
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
 #include "engine/Registries.h"
@@ -234,6 +238,11 @@ void TDesignerForm::FormCreate() {
   OstraDock2 = new TvrDock(this, TvrAlign::Left);
   OstraDock3 = new TvrDock(this, TvrAlign::Bottom);
   OstraDock4 = new TvrDock(this, TvrAlign::Right);
+  // The bars' saved state names their dock.
+  OstraDock1->setObjectName("OstraDock1");
+  OstraDock2->setObjectName("OstraDock2");
+  OstraDock3->setObjectName("OstraDock3");
+  OstraDock4->setObjectName("OstraDock4");
   // The bars are filled first and docked once they have their buttons.
   auto bar = [this](TvrDock*, int captionId, const char* name, TvrOrientation orientation) {
     auto* b = new TvrToolBar(this);
@@ -370,6 +379,7 @@ void TDesignerForm::FormCreate() {
     const std::string name = "Align" + std::to_string(i + 1);
     AlignButtons.push_back(button(Panel5, name.c_str(), 60, alignHints[i], std::to_string(i + 1).c_str()));
   }
+  CreateFormattingControls();
 
   // Pages: the tab row, the rulers and the scroll box with the surface.
   Tab1 = new QTabBar(this);
@@ -415,7 +425,7 @@ void TDesignerForm::FormCreate() {
     AddObjectButton(glyph, addIns[i].ButtonHint, addIns[i].IsControl, static_cast<int>(i) + 10);
   }
   if (BoundToReport) {
-    AddTool(LoadLocaleStr(kTextInsertDBField), LabelGlyph("DB"), [] {});
+    AddTool(LoadLocaleStr(kTextInsertDBField), LabelGlyph("DB"), [this] { InsertFieldsCommand(); });
     for (const TvrDesignerToolInfo& tool : Registries().DesignerTools) {
       TNotifyEvent click = tool.OnClick;
       AddTool(tool.Caption, LabelGlyph("T"), [click] {
@@ -445,8 +455,11 @@ void TDesignerForm::FormCreate() {
   RsRulerTop->HairLine = RsRulerLeft->HairLine = true;
   RsRulerTop->HairLineStyle = RsRulerLeft->HairLineStyle = 0;
   SetUnits(kUnitsPixels);
+  ConnectReportCommands();
   resize(1000, 720);
   LayoutContents();
+  SetUpAlignAndKeys();
+  SetUpMenusAndStatus();
 }
 
 void TDesignerForm::AddObjectButton(const QImage& bitmap, const AnsiString& hint, bool hidden, int tag) {
@@ -483,6 +496,10 @@ void TDesignerForm::AddTool(const AnsiString& caption, const QImage& bitmap, std
 void TDesignerForm::FormDestroy() {
   ClearUndo();
   ClearRedo();
+  WriteSettings();
+  if (BoundToReport) ShowFieldsTool(false);
+  delete InspectorForm;
+  InspectorForm = nullptr;
   if (TvrReport* r = Report(); r && BoundToReport) r->FileName = FileName;
   if (DialogForm) DialogForm->hide();
   if (PageView) {
@@ -590,25 +607,6 @@ void TDesignerForm::ApplyRunRestrictions() {
   SetCommandEnabled(N8, bound && !(r & drNoReportOptions));
 }
 
-void TDesignerForm::EnableCommands() {
-  const uint16_t r = DesignerRestrictions();
-  // The selection's commands.
-  const bool any = FSelectedCount > 0;
-  SetCommandEnabled(CutB, any && !(r & drNoDelete));
-  SetCommandEnabled(N11, any && !(r & drNoDelete));
-  SetCommandEnabled(N2, any && !(r & drNoDelete));
-  SetCommandEnabled(CopyB, any);
-  SetCommandEnabled(N12, any);
-  SetCommandEnabled(N1, any);
-  SetCommandEnabled(N27, any && !(r & drNoDelete));
-  SetCommandEnabled(N5, any && !(r & drNoDelete));
-  const bool paste = CanPaste();
-  SetCommandEnabled(PstB, paste);
-  SetCommandEnabled(N13, paste);
-  SetCommandEnabled(N3, paste);
-  UpdateUndoCommands();
-}
-
 void TDesignerForm::UpdateUndoCommands() {
   SetCommandEnabled(N46, UndoCount() >= 1);
   SetCommandEnabled(UndoB, UndoCount() >= 1);
@@ -631,6 +629,7 @@ void TDesignerForm::SetCommandEnabled(QWidget* control, bool enabled) {
 }
 
 void TDesignerForm::FormShow() {
+  CreateInspector();
   if (runPending_) {
     runPending_ = false;
     StartDesignRun();
@@ -642,7 +641,9 @@ void TDesignerForm::FormShow() {
     EnableCommands();
     FormResize();
   }
+  InstallEditorHooks();
   if (DesignerComponent() && DesignerComponent()->OnShow) DesignerComponent()->OnShow(this);
+  if (FirstShow) SetUpMenuGlyphs();
   FirstShow = 0;
 }
 
@@ -653,6 +654,7 @@ void TDesignerForm::StartDesignRun() {
   ClearRedo();
   SetModified(false);
   ChangedSinceOpened = false;
+  ButtonsUpdating = 1;
   Engine().DocMode = dmDesigning;
   TDesignerFormatting& f = RememberedFormatting();
   f.LastFontName = "Arial";
@@ -669,6 +671,7 @@ void TDesignerForm::StartDesignRun() {
   SetColorGlyph(0, ClB2, 1);
   SetColorGlyph(0, ClB3, 2);
   RefreshInspectorAndStatus();
+  ReadSettings();
   FormResize();
   PageView->PaintObjects(kPaintAllObjects);
 }
@@ -838,11 +841,6 @@ void TDesignerForm::ResetSelection() {
   RefreshInspectorAndStatus();
 }
 
-void TDesignerForm::SelectionChanged() {
-  EnableCommands();
-  RefreshInspectorAndStatus();
-}
-
 void TDesignerForm::RefreshSelectionFrame() { PageView->RefreshSelectionFrame(); }
 
 void TDesignerForm::SelectObject(const AnsiString& name) {
@@ -864,28 +862,18 @@ void TDesignerForm::SelectObject(const AnsiString& name) {
   if (report && number >= 1 && number <= report->Pages.Count()) SetCurPage(number - 1);
 }
 
-void TDesignerForm::RefreshInspectorAndStatus() { UpdateStatus(); }
+void TDesignerForm::RefreshInspectorAndStatus() {
+  FillInspector();
+  UpdateStatus();
+}
 
 void TDesignerForm::UpdateStatus() {
   if (!StatusPanels[0]) return;
   const int unitText[3] = {kTextUnitsPixels, kTextUnitsMillimetres, kTextUnitsInches};
   StatusPanels[0]->setText(Text(unitText[std::clamp(Units, 0, 2)]));
-  QString middle, right;
-  if (Page && FSelectedCount == 1) {
-    for (int i = 0; i < Page->ObjectList.Count(); ++i) {
-      TvrView* v = Page->ObjectList[i];
-      if (!v->Selected) continue;
-      auto fmt = [this](int px) {
-        return Units == kUnitsPixels ? QString::number(px) : QString::number(PixelsToUnits(px), 'f', 2);
-      };
-      const QString sep = Units == kUnitsPixels ? ";" : "; ";
-      middle = fmt(v->GetLeft()) + sep + fmt(v->GetTop()) + "   " + fmt(v->GetWidth()) + sep + fmt(v->GetHeight());
-      right = ToQString(v->Name);
-      break;
-    }
-  }
-  StatusPanels[1]->setText(middle);
-  StatusPanels[2]->setText(right);
+  // The middle panel carries the status box (TDesignerForm_Menus.cpp).
+  StatusPanels[2]->setText(StatusObjectText());
+  if (PBox1) PBox1->update();
 }
 
 // ---- changes --------------------------------------------------------------------------
@@ -919,7 +907,9 @@ void TDesignerForm::AfterChange() {
 
 void TDesignerForm::RedrawPage() { PageView->PaintObjects(kPaintAllObjects); }
 
-bool TDesignerForm::EditFormat(int32_t&, AnsiString&) { return false; }
+bool TDesignerForm::EditFormat(int32_t& formatCode, AnsiString& formatText) {
+  return EditFormatCode(formatCode, formatText, this);
+}
 
 AnsiString TDesignerForm::InsertDBField() {
   TvrFieldsForm form(this);
@@ -1018,7 +1008,8 @@ void TDesignerForm::OB1Click() { StickyInsert() = false; }
 
 void TDesignerForm::OB2MouseDown(bool shift) {
   StickyInsert() = shift;
-  PageView->unsetCursor();
+  // The next hover over the page shows the new tool's frame.
+  PageView->SetCursorKind(TvrCursor::Arrow);
 }
 
 TvrView*& AlignReference() {
@@ -1070,6 +1061,8 @@ void TDesignerForm::FileBtn3Click() {
   LastSaveOK = false;
   TvrReport* report = Report();
   if (!report || (DesignerRestrictions() & drNoSave)) return;
+  // A report without a file yet is saved as.
+  if (FileName == LoadLocaleStr(kTextUntitledReport)) return N20Click();
   AnsiString name = FileName;
   bool saved = false;
   try {
@@ -1089,29 +1082,19 @@ void TDesignerForm::FileBtn3Click() {
   SetModified(false);
 }
 
-void TDesignerForm::PgB3Click() {
-  if (!BoundToReport || (DesignerRestrictions() & drNoPageOptions)) return;
-  if (PageOptionsDialog) PageOptionsDialog();
-}
-
-void TDesignerForm::EditSelected(bool memo) {
-  if (!Page || FSelectedCount != 1 || (DesignerRestrictions() & drNoEditObjects)) return;
-  TvrView* v = Page->ObjectList[TopSelectedIndex(Page->ObjectList)];
-  if (!v || (v->Restrictions & vrNoContentsEdit)) return;
-  if (memo && DesignerHooks().MemoEditor) DesignerHooks().MemoEditor(v);
-  else v->ShowEditor();
-  RedrawPage();
-}
-
 // ---- registration ---------------------------------------------------------------------
 
 void RegisterDesignerForm() {
   TvrDesignerClass& cls = DesignerHooks().DesignerClass;
   if (cls) return;
+  // A password-protected report opens for design only with its password;
+  // without it no window is made.
   cls.CreateDesigner = [](bool flag) -> std::unique_ptr<TvrReportDesigner> {
+    if (TvrReport* report = Engine().CurReport; report && !AskReportPassword(*report)) return nullptr;
     return std::make_unique<TDesignerForm>(flag);
   };
   cls.CreateParented = [](TvrHostControl& parent) -> std::unique_ptr<TvrReportDesigner> {
+    if (TvrReport* report = Engine().CurReport; report && !AskReportPassword(*report)) return nullptr;
     auto* host = dynamic_cast<TQtHostControl*>(&parent);
     auto form = std::make_unique<TDesignerForm>(true, host ? host->Widget : nullptr);
     if (host && host->Widget) {

@@ -18,6 +18,7 @@
 // skipped silently, a blocked command does nothing.
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <deque>
@@ -28,6 +29,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/TvrHostControl.h"
 #include "platform/graphics/Graphics.h"
+#include "designer/TRulerLook.h"
 #include "platform/rtl/AnsiString.h"
 
 class QAction;
@@ -36,6 +38,7 @@ class QMenuBar;
 class QScrollArea;
 class QTabBar;
 class QLabel;
+class QPainter;
 
 namespace vr {
 
@@ -53,6 +56,16 @@ class TvrPageForm;
 class TvrTextEditorForm;
 class TvrFontComboBox;
 class TvrComboBox;
+class TInspForm;
+class TColorSelector;
+class TInsFieldsForm;
+class TvrMemoView;
+class TStringList;
+class TBitmap;
+struct TOstraReportLink;
+struct THighlight;
+class TComponent;
+class TvrSnrForm;
 
 // ---- the restriction word (a set bit forbids) ----
 inline constexpr uint16_t drNoEditObjects = 1, drNoChangeObjects = 2, drNoResize = 4, drNoMove = 8,
@@ -126,7 +139,7 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   int PageIndex = 0;
   uint8_t IsDialogPage = 0;
   TvrPageForm* DialogForm = nullptr;
-  QWidget* InspectorForm = nullptr;  // none until the inspector joins
+  TInspForm* InspectorForm = nullptr;  // made at the first show, freed with the window
   // The text and script editor: with syntax highlighting (TvrEditorForm)
   // while SyntaxHighlight is set, else the plain one (TvrEditorForm1).
   std::unique_ptr<TvrTextEditorForm> MemoEditor;
@@ -275,13 +288,231 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   // The save command: through the designer component's OnSaveReport (the
   // host writes the template), else into FileName. LastSaveOK tells.
   void FileBtn3Click();
-  // The page options command (the dialog joins with the page commands;
-  // until then PageOptionsDialog, when set, stands for it).
+  // The page options command: PageOptionsForm shows the page's options
+  // (the page options dialog when none is set; PageOptionsDialog, when set
+  // instead, stands for a dialog that answers nothing). LastSaveOK tells
+  // whether the page took new options.
   void PgB3Click();
   std::function<void()> PageOptionsDialog;
-  // The editor of the one selected object: the text editor when `memo`,
-  // else the object's own; nothing when the restrictions forbid it.
+
+  // ---- report, page and file commands (TDesignerForm_Commands.cpp) ----
+  // A file dialog's choice: the file and the 1-based filter picked.
+  struct TFileChoice {
+    AnsiString FileName;
+    int FilterIndex = 1;
+  };
+  // The dialogs these commands show; each answers true on OK. The file
+  // dialogs get a filter "Caption (*.ext)|*.ext|..." and an initial folder
+  // and answer the choice (the save dialog starts from `choice`); the
+  // others are the page options (filled from the page; on OK, when
+  // `store`, the values go into the page and its paper is applied), the
+  // data dictionary, the report options and the new-template dialog (a
+  // description and a picture).
+  std::function<bool(const AnsiString& filter, const AnsiString& folder, TFileChoice& choice)> OpenFileDialog,
+      SaveFileDialog;
+  std::function<bool(TvrPage& page, bool store)> PageOptionsForm;
+  std::function<bool()> DictionaryForm, ReportOptionsForm;
+  std::function<bool(TStringList& description, TBitmap& picture)> TemplateForm;
+  void ConnectReportCommands();
+  // The save-changes question of New and Open: false stops the command.
+  bool SaveChangesQuestion();
+  void FileBtn1Click();  // new report
+  void FileBtn2Click();  // open
+  void N20Click();       // save as
+  void FileBtn4Click();  // preview
+  void N42Click();       // variables
+  void N8Click();        // report options
+  void PgB1Click();      // add page
+  void PgB4Click();      // add dialog page
+  void PgB2Click();      // delete page
+  void AddPage();
+  void DeletePage(int index);
+  // Every subreport object that shows page `from` shows page `to` (-1 is a
+  // temporary mark).
+  void RetargetSubreports(int from, int to);
+  // A page tab dropped onto the tab `target`: the current page moves there.
+  void Tab1DragDrop(int target);
+  // The page surface's double click: the text editor when `memo`, else
+  // EditSelectedObject.
   void EditSelected(bool memo);
+
+  // ---- the inspector link, object editors, insert-fields tool
+  // (TDesignerForm_Inspector.cpp)
+  // The inspector's rows from the selection (or the page); nothing while
+  // InspectorRefillSuppressed.
+  void FillInspector();
+  // The inspector's OnModify: applies the edited row under the restrictions.
+  void PropertyChanged(int index);
+  // The inspector's OnGetObjects: the page's objects, then "Page" + number.
+  void GetInspectorObjects(TStringList& items);
+  // The inspector's and the field list's height handler: two visible
+  // windows that overlap after a roll-up or restore are stacked.
+  void ToolWindowHeightChanged();
+  // Puts this window's handlers into the engine's editor hooks.
+  void InstallEditorHooks();
+  // Restriction 1 clear and the last selected object's restriction 4 clear.
+  bool CanEditSelected();
+  // Runs `showEditor` on the last selected object when CanEditSelected,
+  // then repaints its region.
+  void RunEditor(const std::function<void(TvrView*)>& showEditor, TvrView* view = nullptr);
+  void RepaintView(TvrView* view);
+  void EditPicture(TvrView* view);
+  void EditBandSource(TvrView* view);
+  void EditCrossBandSource(TvrView* view);
+  void EditHighlight(TvrView* view);
+  void EditMemo(TvrView* view);
+  void EditSelectedObject();
+  void EditTag(TvrView* view);
+  void EditRestrictions(TvrView* view);
+  void EditReportLink(TvrView* view);
+  void EditSubmitInfo(TvrView* view);
+  void EditDataField(TvrView* view);
+  void EditFont(TvrView* view);
+  void InsertFieldsCommand();
+  // Lays out text objects for `fields` of the data set `setName`, as the
+  // insert-fields dialog's OK asks (`dataSet`: its component, or none).
+  void InsertFields(const AnsiString& setName, TComponent* dataSet, const std::vector<AnsiString>& fields,
+                    bool horizontal, bool headers, bool bands);
+  void ShowFieldsTool(bool visible);
+  // The last selected object in list order, or none.
+  TvrView* LastSelected() const;
+  TColorSelector* ColorSelector = nullptr;
+
+  // ---- formatting and the selection's state (TDesignerForm_Formatting.cpp)
+  // Bits: 1 one band, 2 one text object, 4 one other object, 8 several,
+  // 16 the clipboard holds something.
+  int SelectionKind() const;
+  void DoClick(QObject* sender);
+  void ClB1Click(TvrTBButton* button);
+  void ColorSelected();
+  void StB1Click();
+  void ClB4Click();
+  void LineStyleClick(TvrSpeedButton* button);
+  void HlB1Click();
+  void C2DblClick() { EditFont(nullptr); }
+  void Popup1Popup();
+  // The highlight dialog's OK: `highlight` and `condition` for the
+  // selected text objects that may change.
+  void ApplyHighlight(const AnsiString& condition, const THighlight& highlight);
+  uint8_t ButtonsUpdating = 1;
+  TvrTBButton* ColorTargetButton = nullptr;
+  QWidget *LinePanel = nullptr, *AngledLinePanel = nullptr;
+  std::vector<TvrSpeedButton*> LineStyleButtons;  // vrSpeedButton1 .. 6, tags 25 .. 30
+  std::vector<TvrSpeedButton*> AngledButtons;     // Angled1 .. 7, tags 31 .. 37
+  // Tags, handlers, the colour selector and the pop-up panels of the bars.
+  void CreateFormattingControls();
+  // The inspector, made at the first show.
+  void CreateInspector();
+
+  // ---- alignment palette, z-order and keys (TDesignerForm_Align.cpp) ----
+  // The palette's buttons: 1 left edges, 2 horizontal centres, 3 centred
+  // across the page, 4 spread across, 5 right edges, 6 top edges, 7
+  // vertical centres, 8 centred down the page, 9 spread down, 10 bottom
+  // edges, 11 same height, 12 same width.
+  void AlignClick(int button);
+  void Align1Click() { AlignClick(1); }
+  void Align2Click() { AlignClick(2); }
+  void Align3Click() { AlignClick(3); }
+  void Align4Click() { AlignClick(4); }
+  void Align5Click() { AlignClick(5); }
+  void Align6Click() { AlignClick(6); }
+  void Align7Click() { AlignClick(7); }
+  void Align8Click() { AlignClick(8); }
+  void Align9Click() { AlignClick(9); }
+  void Align10Click() { AlignClick(10); }
+  void Align11Click() { AlignClick(11); }
+  void Align12Click() { AlignClick(12); }
+  void ZB1Click();  // bring to front
+  void ZB2Click();  // send to back
+  void GB3Click();  // fit to grid
+  void MoveOrSizeSelected(int dx, int dy, bool size);
+  // One key of the window, whichever child has the focus; true when the
+  // key was consumed.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+  // The reference object of the alignment commands.
+  TvrView* AlignReferenceObject() const;
+  // The frame width box's value put on the selected objects.
+  void ApplyFrameWidthBox();
+  // The font size box's value put on the selected text objects.
+  void ApplyFontSizeBox();
+  // Binds the palette, z-order and grid commands and starts hearing keys.
+  void SetUpAlignAndKeys();
+  // The insert-fields window while it is open, else none.
+  QWidget* FieldsToolWindow() const;
+
+  // ---- menus, status display, settings (TDesignerForm_Menus.cpp,
+  // TDesignerForm_Settings.cpp) ----
+  QMenu* N37 = nullptr;  // the tool bars menu
+  QAction *Pan1 = nullptr, *Pan2 = nullptr, *Pan3 = nullptr, *Pan4 = nullptr, *Pan5 = nullptr, *Pan6 = nullptr,
+          *Pan7 = nullptr, *Pan8 = nullptr;
+  TvrSnrForm* SearchForm = nullptr;
+  QWidget* Panel7 = nullptr;  // holds the status box over the status bar's middle panel
+  QWidget* PBox1 = nullptr;   // the status box
+  // Pairs of a menu item and the tool button whose glyph it shows.
+  struct TvrMenuItemInfo {
+    QAction* Item;
+    TvrSpeedButton* Button;
+  };
+  std::vector<TvrMenuItemInfo> MenuInfos;
+  void SetUpMenusAndStatus();
+  // The menu items take their paired buttons' glyphs (at the first show).
+  void SetUpMenuGlyphs();
+  void PairMenuItem(QAction* item, TvrSpeedButton* button);
+  void N37Click();
+  void Pan2Click(QAction* item);
+  void PopViewObjClick();
+  void Search1Click();
+  void RsRulerTopDblClick();
+  void MenuRulerClick() { RsRulerTopDblClick(); }
+  // The ruler dialog itself; tests may put another in its place. True on OK.
+  std::function<bool(TRulerLook& ruler, TRulerLook& corner)> RulerDialog;
+  // The status box's texts, as PBox1Paint draws them.
+  struct TStatusBoxTexts {
+    bool SizeIcon = true;
+    QString Position, Size, Scale;
+  };
+  TStatusBoxTexts StatusBoxTexts() const;
+  void PBox1Paint(QPainter& canvas);
+  // Panel 2 of the status bar, for the selection.
+  QString StatusObjectText() const;
+
+  // ---- settings ----
+  void ReadSettings();
+  void WriteSettings();
+  void ReadRulerSettings();
+  void WriteRulerSettings();
+  // The options dialog's values (its control names).
+  struct TDesignerOptionValues {
+    bool CB1 = false, CB2 = false, CB3 = false, CB4 = false, CB5 = false, CB6 = false, CB7 = false, CB8 = false,
+         CB9 = false;
+    bool RB1 = false, RB2 = false, RB3 = false;    // grid 4, 8, 18
+    bool RB6 = false, RB7 = false, RB8 = false;    // pixels, millimetres, inches
+    bool RB9 = false, RB10 = false, RB11 = false;  // page position 5, 3, 4
+  };
+  TDesignerOptionValues OptionsFromWindow() const;
+  void ApplyOptions(const TDesignerOptionValues& values);
+  // The options dialog: filled from the window, run; true on OK. Tests may
+  // put another in its place; none means the designer options dialog.
+  std::function<bool(TDesignerOptionValues& values)> DesignerOptionsDialog;
+  void N14Click();
+  // Settings of the windows the window makes later (the inspector's split
+  // position and visibility, the insert-fields window's): kept until the
+  // window is there, and written back as read while it never was; whether
+  // a run read the settings at all.
+  int InspectorSplitPos = 75;
+  bool InspectorWanted = true, InsFieldsWanted = true;
+  bool SettingsRead = false;
+  // The engine's band-title flag and the localisation service's flag.
+  bool BandTitles() const;
+  void SetBandTitles(bool value);
+  bool LocalizedPropNames() const;
+  void SetLocalizedPropNames(bool value);
+
+ protected:
+  // The window's keys, and the double click of C2.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -306,5 +537,24 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
 // Puts the designer window class into the engine (once; the library's
 // binding calls it).
 void RegisterDesignerForm();
+
+// Set while the window keeps the inspector's rows over a change it makes.
+bool& InspectorRefillSuppressed();
+// The one insert-fields window of the process; cleared when it goes.
+QPointer<TInsFieldsForm>& InsFieldsTool();
+
+// The editor dialogs behind the hooks that are filled when each dialog
+// joins; an empty one is a missing editor, whose hook does nothing.
+struct TDesignerEditorDialogs {
+  std::function<void(TvrView*)> Picture, Tag, Band, CrossBand, Group;
+  // The seven restriction boxes (bits 1 .. 64); true on OK.
+  std::function<bool(uint16_t& restrictions)> Restrictions;
+  // The highlight's condition, colours and style; true on OK.
+  std::function<bool(AnsiString& condition, THighlight& highlight)> Highlight;
+  std::function<bool(TOstraReportLink& link)> ReportLink;
+  // Edits the object's submit settings; true when it changed them.
+  std::function<bool(TvrMemoView& view)> Submit;
+};
+TDesignerEditorDialogs& DesignerEditorDialogs();
 
 }  // namespace vr

@@ -81,7 +81,7 @@ TDesignerState TDesignerSettings::ReadSettings() {
   }
   {
     TSectionReader r(kInspectorSection);
-    s.InspectorSplitPos = std::max(r.Int("SplitPos", kDefaultSplitPos), kMinSplitPos);
+    s.InspectorSplitPos = std::max(r.Int("SplitPos", kSettingsSplitPos), kMinSettingsSplitPos);
     s.InspectorVisible = r.Bool("isVisible", true);
   }
   {

@@ -55,7 +55,7 @@ struct TDesignerLayout {
 // Page positions: the window always works with the page on the left.
 inline constexpr int kDesignerPagePositionLeft = 3;
 // The inspector's split position: default and least value.
-inline constexpr int kDefaultSplitPos = 75, kMinSplitPos = 20;
+inline constexpr int kSettingsSplitPos = 75, kMinSettingsSplitPos = 20;
 inline constexpr int kDefaultGridSize = 4;
 
 // The designer window's values that the settings keep, named as the
@@ -77,7 +77,7 @@ struct TDesignerState {
   bool UnlimitedHeight = false;
   bool DisableUndo = false;
   bool SyntaxHighlight = true;
-  int InspectorSplitPos = kDefaultSplitPos;
+  int InspectorSplitPos = kSettingsSplitPos;
   bool InspectorVisible = true;
   bool InsFieldsVisible = true;
   TRulerLook Ruler;

@@ -13,7 +13,9 @@ void TGlyphListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const bool selected = option.state & QStyle::State_Selected;
   const QPalette& pal = option.palette;
   painter->fillRect(r, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
-  painter->drawImage(r.left(), r.top() + (r.height() - glyph_.height()) / 2, glyph_);
+  const QVariant own = index.data(kRowGlyphRole);
+  const QImage glyph = own.isValid() ? own.value<QImage>() : glyph_;
+  if (!glyph.isNull()) painter->drawImage(r.left(), r.top() + (r.height() - glyph.height()) / 2, glyph);
   painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
   painter->setFont(option.font);
   painter->drawText(QRect(r.left() + 20, r.top() + 1, r.width() - 20, r.height() - 1), Qt::AlignLeft | Qt::AlignVCenter,

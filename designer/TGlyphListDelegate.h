@@ -1,6 +1,8 @@
 // TGlyphListDelegate: the owner-drawn rows of the pickers' lists: an 18 x 16
 // glyph (transparent) at the row's left edge and the text 20 pixels from
-// that edge, 1 pixel down.
+// that edge, 1 pixel down. A row that carries a glyph of its own (an image
+// under kRowGlyphRole, which may be null for a row without one) shows that
+// one instead of the list's.
 #pragma once
 
 #include <QImage>
@@ -10,6 +12,8 @@
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
+
+inline constexpr int kRowGlyphRole = Qt::UserRole + 1;
 
 class TGlyphListDelegate : public QStyledItemDelegate {
  public:

@@ -3,6 +3,10 @@
 
 #include <QtGui/QPainter>
 
+#include "platform/graphics/qt/QtCanvas.h"
+#include "platform/ui/QtText.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace vr {
@@ -24,6 +28,45 @@ void TRsRuler::SetHairLinePos(int value) {
   if (HairLine) update();
 }
 
+void TRsRuler::SetLook(const TRulerLook& look) {
+  Look = look;
+  HairLineStyle = look.HairLineStyle;
+  update();
+}
+
+void TRsRuler::mouseDoubleClickEvent(QMouseEvent*) {
+  if (OnDblClick) OnDblClick();
+}
+
+namespace {
+
+// The font of a ruler's numbers.
+QFont RulerFont(const QFont& base, const TRulerLook& look) {
+  QFont f = base;
+  f.setFamily(ToQString(look.FontName));
+  f.setPixelSize(std::max(6, look.FontSize * 9 / 10));
+  f.setBold(look.Bold);
+  f.setItalic(look.Italic);
+  return f;
+}
+
+// The ground, the scale strip and, unless flat, a raised edge.
+void PaintGround(QPainter& p, const QRect& r, const TRulerLook& look, bool horizontal) {
+  p.fillRect(r, ToQColor(look.Color));
+  const QRect strip = horizontal ? r.adjusted(0, 3, 0, -3) : r.adjusted(3, 0, -3, 0);
+  p.fillRect(strip, ToQColor(look.ScaleColor));
+  if (!look.Flat) {
+    p.setPen(QColor(255, 255, 255));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+  }
+}
+
+}  // namespace
+
 void TRsRuler::SetUnits(int value) {
   UnitsValue = value;
   update();
@@ -40,8 +83,9 @@ double TRsRuler::PixelsPerUnit() const {
 
 void TRsRuler::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(255, 255, 255));
-  p.setPen(QColor(128, 128, 128));
+  PaintGround(p, rect(), Look, Horizontal);
+  const QPen tickPen(ToQColor(Look.TickColor)), textPen(ToQColor(Look.FontColor));
+  p.setPen(tickPen);
   const int length = Horizontal ? width() : height();
   const int thickness = Horizontal ? height() : width();
   // Ticks: every unit step that is at least 4 pixels apart, long ones at
@@ -50,9 +94,7 @@ void TRsRuler::paintEvent(QPaintEvent*) {
   if (UnitsValue == kRulerPixels) step = 10, major = 50;
   else if (UnitsValue == kRulerInches) step = 0.125, major = 1;
   const double ppu = PixelsPerUnit();
-  QFont f = font();
-  f.setPixelSize(9);
-  p.setFont(f);
+  p.setFont(RulerFont(font(), Look));
   const double first = std::floor(Offset / step) * step;
   for (double u = first;; u += step) {
     const int pos = static_cast<int>(std::lround((u - Offset) * ppu));
@@ -64,8 +106,10 @@ void TRsRuler::paintEvent(QPaintEvent*) {
     else p.drawLine(thickness - tick, pos, thickness - 1, pos);
     if (isMajor) {
       const QString label = QString::number(u, 'g', 4);
+      p.setPen(textPen);
       if (Horizontal) p.drawText(pos + 2, 10, label);
       else p.drawText(1, pos + 10, label);
+      p.setPen(tickPen);
     }
   }
   if (HairLine && HairLinePos >= 0) {
@@ -80,10 +124,11 @@ TRsRulerCorner::TRsRulerCorner(QWidget* parent) : QWidget(parent) { setFixedSize
 
 void TRsRulerCorner::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(224, 224, 224));
-  QFont f = font();
+  PaintGround(p, rect(), Look, true);
+  QFont f = RulerFont(font(), Look);
   f.setPixelSize(9);
   p.setFont(f);
+  p.setPen(ToQColor(Look.FontColor));
   p.drawText(rect(), Qt::AlignCenter,
              UnitsValue == kRulerMillimetres ? "mm" : UnitsValue == kRulerInches ? "in" : "px");
 }

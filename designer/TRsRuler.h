@@ -6,6 +6,10 @@
 
 #include <QtWidgets/QWidget>
 
+#include <functional>
+
+#include "designer/TRulerLook.h"
+
 namespace vr {
 
 // The ruler's unit values (as the designer window sets them).
@@ -25,9 +29,14 @@ class TRsRuler : public QWidget {
   void SetUnits(int value);
   // Pixels per ruler unit.
   double PixelsPerUnit() const;
+  // How the ruler looks (its hair-line style is HairLineStyle's).
+  TRulerLook Look;
+  void SetLook(const TRulerLook& look);
+  std::function<void()> OnDblClick;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
 };
 
 class TRsRulerCorner : public QWidget {
@@ -35,6 +44,8 @@ class TRsRulerCorner : public QWidget {
   explicit TRsRulerCorner(QWidget* parent);
   int UnitsValue = kRulerPixels;
   void SetUnits(int value) { UnitsValue = value; update(); }
+  TRulerLook Look;
+  void SetLook(const TRulerLook& look) { Look = look; update(); }
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -95,6 +95,10 @@ TfNewReport::TfNewReport(TReportsFormBase& mainWindow, QWidget* parent)
   RadioButton2 = new QRadioButton(Text(1390), GroupBox1);
   RadioButton1 = new QRadioButton(Text(1391), GroupBox1);
   RadioButton4->setChecked(true);
+  RadioButton1->setObjectName("RadioButton1");
+  RadioButton2->setObjectName("RadioButton2");
+  RadioButton3->setObjectName("RadioButton3");
+  RadioButton4->setObjectName("RadioButton4");
   int column = 0;
   for (QRadioButton* r : {RadioButton4, RadioButton3, RadioButton2, RadioButton1}) times->addWidget(r, 0, column++);
   ComboBox3 = new QComboBox(GroupBox1);
@@ -105,6 +109,10 @@ TfNewReport::TfNewReport(TReportsFormBase& mainWindow, QWidget* parent)
   for (int h = 1; h <= 24; ++h) ComboBox4->addItem(QString::number(h));
   ComboBox5 = new QComboBox(GroupBox1);
   for (int m = 0; m <= 59; ++m) ComboBox5->addItem(QString::number(m));
+  ComboBox2->setObjectName("ComboBox2");
+  ComboBox3->setObjectName("ComboBox3");
+  ComboBox4->setObjectName("ComboBox4");
+  ComboBox5->setObjectName("ComboBox5");
   times->addWidget(Label(1384, GroupBox1), 1, 0);
   times->addWidget(ComboBox3, 1, 1);
   times->addWidget(Label(1385, GroupBox1), 1, 2);
@@ -119,6 +127,7 @@ TfNewReport::TfNewReport(TReportsFormBase& mainWindow, QWidget* parent)
   run->addWidget(CheckBox3);
   auto* type = new QHBoxLayout;
   ComboBox6 = new QComboBox(TabSheet2);
+  ComboBox6->setObjectName("ComboBox6");
   ComboBox6->addItem(Text(1394));
   ComboBox6->addItem(Text(1395));
   type->addWidget(Label(1382, TabSheet2));

@@ -70,6 +70,7 @@ TvrDesignerPage::TvrDesignerPage(QWidget* owner) : QWidget(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // the surface never erases; painting fills it
   setAutoFillBackground(false);
   setMouseTracking(true);
+  setAcceptDrops(true);  // data fields from the field list
 }
 
 TvrDesignerPage::~TvrDesignerPage() {

@@ -123,6 +123,18 @@ class TvrDesignerPage : public QWidget {
   void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void DblClick();
 
+  // ---- insertion (TvrDesignerPage_Insert.cpp) ----
+  // The release of an insert tool (cross cursor) and of the line tool
+  // (pencil cursor), handed over by MouseUp for the left button.
+  void InsertRelease();
+  void LineRelease();
+  // The mouse left the surface: the hover frame goes off it.
+  void MouseLeave();
+  // A data field dragged from the field list over the surface and dropped:
+  // whether it is taken, and the text object made from it.
+  bool FieldDragOver(int x, int y);
+  void FieldDrop(const AnsiString& dragText);
+
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -130,6 +142,11 @@ class TvrDesignerPage : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void EnsureBuffer();

@@ -3,9 +3,9 @@
 // it); resizing one object by its handles or a multiple selection by its
 // group corner; shifting the border between two objects side by side;
 // snapping to the grid (Alt inverts it); the line tool's preview; automatic
-// scrolling; the cursor shapes. Creating objects at the end of an insert or
-// line drag is the insertion's; here such a release only takes its mark
-// away.
+// scrolling; the cursor shapes; the insert tools' hover frame. Creating
+// objects at the end of an insert or line drag is the insertion's
+// (TvrDesignerPage_Insert.cpp).
 //
 // While a button is held the surface draws only exclusive-or marks, unless
 // the window shows contents while moving; the release repaints the area the
@@ -201,6 +201,7 @@ void TvrDesignerPage::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
     if (button == Qt::LeftButton && (CtrlClicked || Cursor == TvrCursor::Cross)) {
       FrameActive = true;
       if (Cursor == TvrCursor::Cross) {
+        if (!d->IsDialogPage) XorFrame(DragFrame());  // the hover frame goes
         SnapPointToGrid(x, y);
         StartFrame() = DragFrame();
       }
@@ -319,8 +320,24 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
         DragFrame() = Rect(x, y, x, y);
       }
     } else {
+      // An insert tool: the hover frame, the window's default size (a band
+      // the surface's width) with its top-left corner at the snapped point.
       SelectMode = false;
-      SetCursorKind(TvrCursor::Cross);
+      if (Cursor != TvrCursor::Cross) {
+        int sx = x, sy = y;
+        SnapPointToGrid(sx, sy);
+        int w = 0, h = 0;
+        d->DefaultObjectSize(w, h);
+        if (d->OB3 && d->OB3->Down()) w = width();
+        DragFrame() = Rect(sx, sy, sx + w, sy + h);
+        if (!d->IsDialogPage) XorFrame(DragFrame());
+        SetCursorKind(TvrCursor::Cross);
+      }
+      if (!d->IsDialogPage) XorFrame(DragFrame());
+      SnapPointToGrid(x, y);
+      TRect& f = DragFrame();
+      f = Rect(x, y, x + f.Width(), y + f.Height());
+      if (!d->IsDialogPage) XorFrame(f);
       return;
     }
     // Handle, group corner and border hover.
@@ -539,16 +556,8 @@ void TvrDesignerPage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int
   const bool frames = !d->ShowContentsWhileMoving && !FrameActive && Cursor != TvrCursor::Pencil &&
                       Cursor != TvrCursor::HSplit;
   if (frames) DrawSelectionMarks(2);
-  if (Cursor == TvrCursor::Cross) {
-    // The insertion takes it from here; its frame goes.
-    if (FrameActive) XorFrame(DragFrame());
-    FrameActive = false;
-    return;
-  }
-  if (Cursor == TvrCursor::Pencil) {
-    LinePreview(DragFrame());
-    return;
-  }
+  if (Cursor == TvrCursor::Cross) return InsertRelease();
+  if (Cursor == TvrCursor::Pencil) return LineRelease();
   if (FrameActive) {
     XorFrame(DragFrame());
     FrameActive = false;

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "designer/TDesignerForm.h"
+#include "designer/TDesignerSettings.h"
+#include "platform/rtl/TRegistry.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
 #include "designer/TvrPageForm.h"
@@ -55,10 +57,27 @@ class TDesignerWindowTest : public ::testing::Test {
   }
 
   // The window, current as the engine makes it, shown (a design run starts).
+  // The run reads its settings from the test's own registry; unless a test
+  // stored others, they are these: the grid of 8 (shown as asked) snapped
+  // to, no editor after an insert, frames only while moving, the plain text
+  // editor.
   TDesignerForm& Open(bool grid = false) {
+    if (!TDesignerSettingsStored()) {
+      TDesignerState s;
+      s.GridStepX = 8;
+      s.ShowGrid = grid;
+      s.EditAfterInsert = false;
+      s.ShowContentsWhileMoving = 0;
+      s.SyntaxHighlight = false;
+      TDesignerSettings::WriteSettings(s);
+    }
+    {
+      TRegistry reg;
+      reg.OpenKey(AnsiString(TDesignerSettings::kRoot) + "\\" + TDesignerSettings::kDesignerSection, true);
+      reg.WriteInteger("GridShow", grid ? 1 : 0);
+    }
     form = std::make_unique<TDesignerForm>(true);
     DesignerHooks().CurDesigner = form.get();
-    form->ShowGrid = grid;
     form->show();
     QApplication::processEvents();
     return *form;
@@ -98,6 +117,12 @@ class TDesignerWindowTest : public ::testing::Test {
     }
     form->RefreshSelectionFrame();
     form->PageView->DrawSelectionMarks(1);
+  }
+
+  // Whether the test's registry holds the window's section already.
+  static bool TDesignerSettingsStored() {
+    TRegistry reg;
+    return reg.OpenKey(AnsiString(TDesignerSettings::kRoot) + "\\" + TDesignerSettings::kDesignerSection, false);
   }
 
   QImage Buffer() const { return form->PageView->Buffer().copy(); }

@@ -11,8 +11,9 @@ int DefaultMessageBoxAnswer(int flags) {
   static const int order[][3] = {
       {IDOK, IDOK, IDOK},        {IDOK, IDCANCEL, IDCANCEL},  {IDABORT, IDRETRY, IDIGNORE},
       {IDYES, IDNO, IDCANCEL},   {IDYES, IDNO, IDNO},         {IDRETRY, IDCANCEL, IDCANCEL},
+      {IDOK, IDOK, IDOK},        {IDYES, IDNO, IDCANCEL},
   };
-  if (buttons > 5) buttons = 0;
+  if (buttons > 7) buttons = 0;
   if (def > 2) def = 0;
   return order[buttons][def];
 }

@@ -24,6 +24,7 @@ enum : int {
   MB_YESNOCANCEL = 0x03,
   MB_YESNO = 0x04,
   MB_RETRYCANCEL = 0x05,
+  MB_YESNOCANCELALL = 0x07,  // Yes, No, Cancel and All
   MB_ICONERROR = 0x10,
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
@@ -31,7 +32,7 @@ enum : int {
   MB_DEFBUTTON2 = 0x100,
   MB_DEFBUTTON3 = 0x200,
 };
-enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7, IDALL = 8 };
 
 // One question the service was asked (CP936 texts), for tests and logs.
 struct TUiQuestion {

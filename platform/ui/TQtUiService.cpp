@@ -41,6 +41,12 @@ int TQtUiService::MessageBox(const AnsiString& text, const AnsiString& caption, 
       break;
     case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
     case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNOCANCELALL:
+      buttons = {{QMessageBox::Yes, IDYES},
+                 {QMessageBox::No, IDNO},
+                 {QMessageBox::Cancel, IDCANCEL},
+                 {QMessageBox::YesToAll, IDALL}};
+      break;
     default: buttons = {{QMessageBox::Ok, IDOK}}; break;
   }
   QMessageBox::StandardButtons set;

@@ -16,6 +16,8 @@ TEST(UiService, HeadlessAnswersTheDefaultButton) {
       {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
       {MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, IDCANCEL},
       {MB_RETRYCANCEL, IDRETRY},
+      {MB_YESNOCANCELALL, IDYES},
+      {MB_YESNOCANCELALL | MB_DEFBUTTON2, IDNO},
   };
   THeadlessUiService ui;
   for (const auto& c : cases) EXPECT_EQ(ui.MessageBox("t", "c", c.flags), c.answer) << c.flags;

@@ -1,0 +1,112 @@
+// The small object editors behind the engine's editor hooks.
+#include "designer/ObjectEditorDialogs.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "designer/TDesignerForm.h"
+#include "designer/TvrAttrEditorForm.h"
+#include "designer/TvrBandEditorForm.h"
+#include "designer/TvrDesigner.h"
+#include "designer/TvrDictForm.h"
+#include "designer/TvrGEditorForm.h"
+#include "designer/TvrHilightForm.h"
+#include "designer/TvrReportLinkForm.h"
+#include "designer/TvrRestrictionsForm.h"
+#include "designer/TvrSubmitForm.h"
+#include "designer/TvrVaredForm.h"
+#include "designer/editors/TvrLinesEditorForm.h"
+#include "engine/DesignerHooks.h"
+#include "engine/TvrPictureView.h"
+#include "output/forms/TvrComboEdit.h"
+#include "platform/ui/QtText.h"
+#include "platform/rtl/ModalResult.h"
+
+namespace vr {
+
+namespace {
+
+void RedrawDesigner() {
+  if (TvrReportDesigner* designer = DesignerHooks().CurDesigner) designer->RedrawPage();
+}
+
+void EditPicture(TvrView* view) {
+  if (!dynamic_cast<TvrPictureView*>(view)) return;
+  TvrGEditorForm form;
+  if (form.ShowEditor(view) == mrOk) RedrawDesigner();
+}
+
+void EditTag(TvrView* view) {
+  TvrAttrEditorForm form;
+  form.ShowEditor(view);
+}
+
+void EditRestrictions(TvrView* view) {
+  if (TDesignerForm* designer = CurDesignerForm()) ShowRestrictions(*designer, view);
+}
+
+}  // namespace
+
+// The designer window's own editors: the dialogs behind its inspector,
+// formatting and band commands.
+void InstallDesignerWindowDialogs() {
+  TDesignerEditorDialogs& d = DesignerEditorDialogs();
+  d.Picture = [](TvrView* view) {
+    if (!dynamic_cast<TvrPictureView*>(view)) return;
+    TvrGEditorForm form;
+    form.ShowEditor(view);
+  };
+  d.Tag = EditTag;
+  d.Band = d.CrossBand = d.Group = [](TvrView* band) { EditBand(band); };
+  d.Restrictions = [](uint16_t& word) {
+    TvrRestrictionsForm form(CurDesignerForm());
+    form.SetRestrictions(word);
+    if (form.exec() != QDialog::Accepted) return false;
+    word = static_cast<uint16_t>((word & ~kRestrictionBits) | form.Restrictions());
+    return true;
+  };
+  d.Highlight = [](AnsiString& condition, THighlight& highlight) {
+    TvrHilightForm form(CurDesignerForm());
+    form.Edit1->setText(ToQString(condition));
+    form.CB1->setChecked(highlight.FontStyle & 2);
+    form.CB2->setChecked(highlight.FontStyle & 1);
+    form.CB3->setChecked(highlight.FontStyle & 4);
+    form.FontColor = highlight.FontColor;
+    form.FillColor = highlight.FillColor;
+    if (form.exec() != QDialog::Accepted) return false;
+    condition = FromQString(form.Edit1->text());
+    highlight.FontStyle = static_cast<uint16_t>((form.CB1->isChecked() ? 2 : 0) | (form.CB2->isChecked() ? 1 : 0) |
+                                                (form.CB3->isChecked() ? 4 : 0));
+    highlight.FontColor = form.FontColor;
+    highlight.FillColor = form.FillColor;
+    return true;
+  };
+  d.ReportLink = [](TOstraReportLink& link) {
+    TvrReportLinkForm form(CurDesignerForm());
+    form.LoadLink(link);
+    if (form.exec() != QDialog::Accepted) return false;
+    form.SaveLink(link);
+    return true;
+  };
+  d.Submit = [](TvrMemoView& view) {
+    TvrSubmitForm form(CurDesignerForm());
+    form.View = &view;
+    return form.Execute();
+  };
+  TvrDictForm::VariableListEditor() = [](TvrVariables& variables) {
+    TvrVaredForm form;
+    form.Variables = &variables;
+    return form.exec() == QDialog::Accepted;
+  };
+}
+
+void InstallObjectEditorDialogs() {
+  InstallDesignerWindowDialogs();
+  TvrDesignerHooks& hooks = DesignerHooks();
+  PictureEditorHook() = EditPicture;
+  hooks.TagEditor = EditTag;
+  hooks.RestrictionsEditor = EditRestrictions;
+  hooks.LinesEditor = [](AnsiString& text) { return EditLines(text); };
+}
+
+}  // namespace vr

@@ -1,0 +1,668 @@
+// The designer window's link to the object inspector, the engine's editor
+// hooks that open the object editors, the window's editor commands and the
+// insert-fields tool.
+//
+// The inspector shows what the selected objects have in common (the page's
+// properties when nothing is selected): the names every selected object
+// lists, without the single-object ones when several are selected, each
+// with the value they share or an empty text where they differ. An edit
+// comes back through PropertyChanged, which applies it to every selected
+// object that the restrictions let change, and refills.
+//
+// The hooks are installed as functors of our own (TWindowHook) that call
+// the current designer window, and the hook that was there before when no
+// window of ours is current; installing again finds its own functor and
+// leaves it.
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFontDialog>
+#include <QtWidgets/QRadioButton>
+
+#include <algorithm>
+#include <cmath>
+
+#include "designer/TColorSelector.h"
+#include "designer/TDesignerForm.h"
+#include "designer/TInsFieldsForm.h"
+#include "designer/TInspForm.h"
+#include "designer/TvrDesigner.h"
+#include "designer/TvrDesignerPage.h"
+#include "designer/TvrInsertFieldsForm.h"
+#include "designer/TvrTextEditorForm.h"
+#include "engine/EngineState.h"
+#include "engine/EngineUtils.h"
+#include "engine/Registries.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrDBDataSet.h"
+#include "engine/TvrDataDictionary.h"
+#include "engine/TvrGlobals.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrPictureView.h"
+#include "engine/TvrReport.h"
+#include "engine/TvrSubReportView.h"
+#include "engine/TvrView.h"
+#include "platform/data/TDataSet.h"
+#include "platform/rtl/ModalResult.h"
+#include "platform/rtl/UiService.h"
+#include "platform/ui/QtText.h"
+
+namespace vr {
+
+// Text ids of the page-type question.
+inline constexpr int kTextDeletesPageObjects = 55436, kTextWarning = 55437;
+// The insert-fields tool: the rows of headers and data lie this far apart.
+inline constexpr int kInsertRowDistance = 72;
+// A field's display width that is missing or unusable becomes this.
+inline constexpr int kDefaultFieldWidth = 6;
+inline constexpr int kMaxFieldWidth = 256;
+
+bool& InspectorRefillSuppressed() {
+  static bool suppressed = false;
+  return suppressed;
+}
+
+QPointer<TInsFieldsForm>& InsFieldsTool() {
+  static QPointer<TInsFieldsForm> tool;
+  return tool;
+}
+
+TDesignerEditorDialogs& DesignerEditorDialogs() {
+  static TDesignerEditorDialogs dialogs;
+  return dialogs;
+}
+
+namespace {
+
+// An engine hook that calls the current designer window, or the hook it
+// replaced when no window of ours is current.
+struct TWindowHook {
+  void (TDesignerForm::*Method)(TvrView*);
+  std::function<void(TvrView*)> Outside;
+  void operator()(TvrView* view) const {
+    if (TDesignerForm* form = CurDesignerForm()) (form->*Method)(view);
+    else if (Outside) Outside(view);
+  }
+};
+
+void Install(std::function<void(TvrView*)>& hook, void (TDesignerForm::*method)(TvrView*)) {
+  if (auto* ours = hook.target<TWindowHook>()) {
+    ours->Method = method;
+    return;
+  }
+  hook = TWindowHook{method, std::move(hook)};
+}
+
+// The names an object lists in the inspector (every record whose type is
+// not 0), in record order; the records are made afresh.
+std::vector<AnsiString> ListedNames(TvrObject& o) {
+  o.ClearProperties();
+  o.ListProperties();
+  std::vector<AnsiString> names;
+  for (const auto& rec : o.PropList)
+    if (rec->PropType != ptNone) names.push_back(rec->Name);
+  return names;
+}
+
+bool Contains(const std::vector<AnsiString>& names, const AnsiString& name) {
+  return std::any_of(names.begin(), names.end(), [&](const AnsiString& n) { return SameText(n, name); });
+}
+
+// What a row shows for one object before the size rule.
+AnsiString DisplayText(TvrObject& o, const AnsiString& name) {
+  const TvrPropRec* rec = o.FindProperty(name);
+  const uint16_t type = rec ? rec->PropType : ptNone;
+  if ((type & ptEditor) && !(type & ptString)) return "(" + name + ")";
+  const Variant v = o.GetPropertyValue(name);
+  return v.IsNullOrEmpty() ? AnsiString() : v.AsString();
+}
+
+// General format with 4 significant digits: whole pixels as they are.
+AnsiString PixelText(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e9) return IntToStr(static_cast<long long>(v));
+  return Format("%.4g", v);
+}
+
+}  // namespace
+
+// ---- the inspector ------------------------------------------------------------------
+
+void TDesignerForm::CreateInspector() {
+  if (InspectorForm) return;
+  InspectorForm = new TInspForm(this);
+  InspectorForm->setObjectName("InspForm");
+  InspectorForm->OnModify = [this](int index) { PropertyChanged(index); };
+  InspectorForm->OnHeightChanged = [this](TInspForm*) { ToolWindowHeightChanged(); };
+  InspectorForm->OnGetObjects = [this](TStringList& items) { GetInspectorObjects(items); };
+  InspectorForm->OnSelectObject = [this](const AnsiString& name) { SelectObject(name); };
+  // At the window's right, below the bars, until the settings place it.
+  const QPoint at = mapToGlobal(QPoint(std::max(0, width() - InspectorForm->width() - 40), 120));
+  InspectorForm->move(at);
+  InspectorForm->SetSplitPos(InspectorSplitPos);
+  if (InspectorWanted) InspectorForm->show();
+}
+
+TvrView* TDesignerForm::LastSelected() const {
+  if (!Page) return nullptr;
+  for (int i = Page->ObjectList.Count() - 1; i >= 0; --i)
+    if (Page->ObjectList[i]->Selected) return Page->ObjectList[i];
+  return nullptr;
+}
+
+void TDesignerForm::FillInspector() {
+  if (InspectorRefillSuppressed() || !InspectorForm || !Page) return;
+  TInspForm& insp = *InspectorForm;
+  insp.ClearProperties();
+  insp.ObjectName.clear();
+  insp.CurrentObject = nullptr;
+
+  std::vector<TvrObject*> targets;
+  for (int i = 0; i < Page->ObjectList.Count(); ++i)
+    if (Page->ObjectList[i]->Selected) targets.push_back(Page->ObjectList[i]);
+  const bool page = targets.empty();
+  std::vector<AnsiString> names;
+  if (page) {
+    targets.push_back(Page);
+    names = ListedNames(*Page);
+    insp.CurrentObject = Page;
+    insp.ObjectName = "Page" + IntToStr(PageIndex + 1);
+  } else {
+    const bool several = targets.size() > 1;
+    for (size_t k = 0; k < targets.size(); ++k) {
+      TvrObject& o = *targets[k];
+      const std::vector<AnsiString> own = ListedNames(o);
+      if (k == 0) names = own;
+      else
+        std::erase_if(names, [&](const AnsiString& n) { return !Contains(own, n); });
+      if (several)
+        std::erase_if(names, [&](const AnsiString& n) {
+          const TvrPropRec* rec = o.FindProperty(n);
+          return rec && (rec->PropType & ptOneObject);
+        });
+    }
+    if (!several) {
+      auto* v = static_cast<TvrView*>(targets.front());
+      insp.ObjectName = v->Name;
+      insp.CurrentObject = v;
+    }
+  }
+  std::sort(names.begin(), names.end(), [](const AnsiString& a, const AnsiString& b) { return CompareText(a, b) < 0; });
+
+  // The values: the first object's, emptied where a later one differs.
+  std::vector<AnsiString> values(names.size(), "-");
+  std::vector<bool> differ(names.size(), false);
+  for (size_t k = 0; k < targets.size(); ++k)
+    for (size_t i = 0; i < names.size(); ++i) {
+      const AnsiString text = DisplayText(*targets[k], names[i]);
+      if (k == 0) values[i] = text;
+      else if (!differ[i] && text != values[i]) {
+        differ[i] = true;
+        values[i].clear();
+      }
+    }
+
+  TvrObject& target = *targets.back();
+  const bool pixels = Units == kUnitsPixels || IsDialogPage;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const TvrPropRec* rec = target.FindProperty(names[i]);
+    if (!rec) continue;
+    uint16_t type = rec->PropType;
+    AnsiString text = values[i];
+    if ((type & ptPixels) && !text.empty()) {
+      double d = 0;
+      if (TryStrToFloat(text, d)) text = pixels ? PixelText(d) : Format("%.2f", PixelsToUnits(d));
+    }
+    if (type == ptPixels) type |= pixels ? ptInteger : ptFloat;
+    insp.AddProperty(names[i], Variant(text), rec->ReadOnly, rec->Editor, rec->EnumValues, rec->EnumNames.get(), type);
+  }
+  insp.ItemsChanged();
+}
+
+void TDesignerForm::PropertyChanged(int index) {
+  if (!InspectorForm || !Page || index < 0 || index >= InspectorForm->Props.Count()) return;
+  TInspForm& insp = *InspectorForm;
+  const AnsiString name = insp.Props[index];
+  const uint16_t type = insp.Prop(index).PropType;
+  Variant value = insp.GetPropValue(index);  // a text that does not convert raises here
+  const uint16_t r = DesignerRestrictions();
+  // A size arrives in the display unit; the page keeps pixels.
+  auto toPixels = [this, type](Variant& v) {
+    if ((type & ptPixels) && !IsDialogPage) v = Variant(static_cast<int>(std::lround(UnitsToPixels(v.AsFloat()))));
+  };
+
+  if (!LastSelected()) {
+    if (r & drNoPageOptions) return;
+    toPixels(value);
+    const bool typeChange = SameText(name, "Type");
+    if (typeChange && value.AsInteger() != Page->PageType) {
+      if (Page->Count() > 0) {
+        const int answer = UiService().MessageBox(LoadLocaleStr(kTextDeletesPageObjects), LoadLocaleStr(kTextWarning),
+                                                  MB_YESNO | MB_ICONWARNING);
+        if (answer != IDYES) {
+          FillInspector();
+          return;
+        }
+        FSelectedCount = 0;
+        Page->ClearObjects();
+      }
+      // The histories name objects of the page's former kind: an undo
+      // would bring report objects onto a dialog page, or the reverse.
+      ClearUndo();
+      ClearRedo();
+    }
+    Page->SetPropertyValue(name, value);
+    SetModified(true);
+    Page->SetPaper(Page->pgSize, Page->pgWidth, Page->pgHeight, Page->pgOr, Page->pgBin);
+    if (!typeChange) {
+      InspectorRefillSuppressed() = true;
+      SetCurPage(PageIndex);
+      InspectorRefillSuppressed() = false;
+    } else {
+      SetCurPage(PageIndex);
+    }
+  } else {
+    if (r & drNoChangeObjects) return;
+    AddUndoAction(uaModify);
+    TvrReport* report = Report();
+    for (int i = 0; i < Page->ObjectList.Count(); ++i) {
+      TvrView* v = Page->ObjectList[i];
+      if (!v->Selected) continue;
+      if (SameText(name, "Name")) {
+        const AnsiString newName = value.AsString();
+        bool free = !newName.empty() && !(report && report->FindObject(newName));
+        if (free && dynamic_cast<TvrControl*>(v) && EngineGlobals().DialogHostForm().FindComponent(newName))
+          free = false;
+        if (!free || (v->Restrictions & vrNoModify)) continue;
+        if (report)
+          for (int p = 0; p < report->Pages.Count(); ++p) {
+            TReportObjectList& list = report->Pages[p].ObjectList;
+            for (int j = 0; j < list.Count(); ++j)
+              if (auto* band = dynamic_cast<TvrBandView*>(list[j]); band && SameText(band->ChildBand, v->Name))
+                band->ChildBand = newName;
+          }
+        v->SetPropertyValue("Name", Variant(newName));
+        continue;
+      }
+      if ((SameText(name, "Left") || SameText(name, "Top")) && ((r & drNoMove) || (v->Restrictions & vrNoMove)))
+        continue;
+      if ((SameText(name, "Width") || SameText(name, "Height")) &&
+          ((r & drNoResize) || (v->Restrictions & vrNoResize)))
+        continue;
+      Variant own = value;
+      toPixels(own);
+      v->SetPropertyValue(name, own);
+    }
+  }
+  FillInspector();
+  if (InspectorForm) InspectorForm->ItemsChanged();
+  RedrawPage();
+  FillPageTabs();
+  if (TInsFieldsForm* tool = InsFieldsTool()) tool->RefreshLists();
+  UpdateStatus();
+}
+
+void TDesignerForm::GetInspectorObjects(TStringList& items) {
+  if (!Page) return;
+  for (int i = 0; i < Page->ObjectList.Count(); ++i) items.Add(Page->ObjectList[i]->Name);
+  items.Add("Page" + IntToStr(PageIndex + 1));
+}
+
+void TDesignerForm::ToolWindowHeightChanged() {
+  TInsFieldsForm* tool = InsFieldsTool();
+  if (!InspectorForm || !tool || !InspectorForm->isVisible() || !tool->isVisible()) return;
+  QRect a = InspectorForm->frameGeometry(), b = tool->frameGeometry();
+  if (a.bottom() < b.top() || b.bottom() < a.top()) return;
+  // The upper one stays; the other goes just below it.
+  if (a.top() <= b.top()) tool->move(tool->x(), a.bottom() + 1);
+  else InspectorForm->move(InspectorForm->x(), b.bottom() + 1);
+}
+
+// ---- hooks and editors ---------------------------------------------------------------
+
+void TDesignerForm::InstallEditorHooks() {
+  TvrDesignerHooks& h = DesignerHooks();
+  Install(h.MemoEditor, &TDesignerForm::EditMemo);
+  Install(h.TagEditor, &TDesignerForm::EditTag);
+  Install(h.RestrictionsEditor, &TDesignerForm::EditRestrictions);
+  Install(h.FontEditor, &TDesignerForm::EditFont);
+  Install(h.HighlightEditor, &TDesignerForm::EditHighlight);
+  Install(h.ReportLinkEditor, &TDesignerForm::EditReportLink);
+  Install(h.SubmitEditor, &TDesignerForm::EditSubmitInfo);
+  Install(FieldEditorHook(), &TDesignerForm::EditDataField);
+  Install(PictureEditorHook(), &TDesignerForm::EditPicture);
+  Install(DataSourceEditorHook(), &TDesignerForm::EditBandSource);
+  Install(CrossDataSourceEditorHook(), &TDesignerForm::EditCrossBandSource);
+}
+
+bool TDesignerForm::CanEditSelected() {
+  if (DesignerRestrictions() & drNoEditObjects) return false;
+  TvrView* v = LastSelected();
+  if (v && (v->Restrictions & vrNoContentsEdit)) return false;
+  PageView->DrawSelectionMarks(1);
+  return true;
+}
+
+void TDesignerForm::RepaintView(TvrView* v) {
+  if (!v) return RedrawPage();
+  PageView->PaintObjects(kPaintAllObjects, v->GetClipRegion(true));
+}
+
+void TDesignerForm::RunEditor(const std::function<void(TvrView*)>& showEditor, TvrView* view) {
+  if (!CanEditSelected()) return;
+  TvrView* v = view ? view : LastSelected();
+  if (!v || !showEditor) return;
+  showEditor(v);
+  RepaintView(v);
+}
+
+void TDesignerForm::EditPicture(TvrView* view) { RunEditor(DesignerEditorDialogs().Picture, view); }
+void TDesignerForm::EditBandSource(TvrView* view) { RunEditor(DesignerEditorDialogs().Band, view); }
+void TDesignerForm::EditCrossBandSource(TvrView* view) { RunEditor(DesignerEditorDialogs().CrossBand, view); }
+void TDesignerForm::EditHighlight(TvrView*) { HlB1Click(); }
+
+void TDesignerForm::EditMemo(TvrView* view) {
+  TvrView* v = view ? view : LastSelected();
+  if (v && MemoEditor && MemoEditor->ShowEditor(v) == mrOk) {
+    PageView->DrawSelectionMarks(1);
+    RepaintView(v);
+  }
+  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) focus->clearFocus();
+}
+
+void TDesignerForm::EditSelected(bool memo) {
+  if (memo) {
+    if (!(DesignerRestrictions() & drNoEditObjects)) EditMemo(nullptr);
+  } else {
+    EditSelectedObject();
+  }
+}
+
+void TDesignerForm::EditSelectedObject() {
+  TvrView* v = LastSelected();
+  if (!v || (DesignerRestrictions() & drNoEditObjects) || (v->Restrictions & vrNoContentsEdit)) return;
+  if (auto* sub = dynamic_cast<TvrSubReportView*>(v)) {
+    SetCurPage(sub->SubPage);
+  } else if (auto* band = dynamic_cast<TvrBandView*>(v)) {
+    PageView->DrawSelectionMarks(1);
+    const int type = band->GetBandType();
+    const TDesignerEditorDialogs& d = DesignerEditorDialogs();
+    const std::function<void(TvrView*)>* editor = nullptr;
+    if (IsDataBandType(type)) editor = &d.Band;
+    else if (type == btGroupHeader) editor = &d.Group;
+    else if (type == btCrossDataBand) editor = &d.CrossBand;
+    if (editor && *editor) (*editor)(band);
+    else if (!editor) PageView->SkipNextMouseDown = false;
+    RepaintView(band);
+  } else {
+    PageView->DrawSelectionMarks(1);
+    v->ShowEditor();
+    RepaintView(v);
+  }
+  RefreshInspectorAndStatus();
+  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) focus->clearFocus();
+}
+
+void TDesignerForm::EditTag(TvrView* view) {
+  if (!CanEditSelected()) return;
+  TvrView* v = view ? view : LastSelected();
+  if (!v || !DesignerEditorDialogs().Tag) return;
+  DesignerEditorDialogs().Tag(v);
+  RepaintView(v);
+}
+
+void TDesignerForm::EditRestrictions(TvrView* view) {
+  TvrView* v = view ? view : LastSelected();
+  if (!v || !Page || !DesignerEditorDialogs().Restrictions) return;
+  uint16_t word = v->Restrictions & 127;
+  if (!DesignerEditorDialogs().Restrictions(word)) return;
+  // The change is a step of its own that undo takes back, and the report
+  // is changed.
+  AddUndoAction(uaModify);
+  PageView->DrawSelectionMarks(1);
+  for (int i = 0; i < Page->ObjectList.Count(); ++i)
+    if (Page->ObjectList[i]->Selected) Page->ObjectList[i]->Restrictions = word & 127;
+  SetModified(true);
+  RepaintView(LastSelected());
+}
+
+void TDesignerForm::EditReportLink(TvrView* view) {
+  auto* source = dynamic_cast<TvrMemoView*>(LastSelected() ? LastSelected() : view);
+  if (!source || !Page || !DesignerEditorDialogs().ReportLink) return;
+  TOstraReportLink link = source->ReportLink;
+  if (!DesignerEditorDialogs().ReportLink(link)) return;
+  AddUndoAction(uaModify);
+  for (int i = 0; i < Page->ObjectList.Count(); ++i)
+    if (auto* m = dynamic_cast<TvrMemoView*>(Page->ObjectList[i]); m && m->Selected) m->ReportLink = link;
+  SetModified(true);
+  RedrawPage();
+}
+
+void TDesignerForm::EditSubmitInfo(TvrView* view) {
+  auto* v = dynamic_cast<TvrMemoView*>(LastSelected() ? LastSelected() : view);
+  if (!v || !DesignerEditorDialogs().Submit) return;
+  if (DesignerEditorDialogs().Submit(*v)) SetModified(true);
+  RedrawPage();
+}
+
+void TDesignerForm::EditDataField(TvrView* view) {
+  if (!CanEditSelected()) return;
+  TvrView* v = LastSelected() ? LastSelected() : view;
+  if (!v) return;
+  const AnsiString field = InsertDBField();
+  if (field.empty()) return;
+  BeforeChange();
+  v->SetPropertyValue("DataField", Variant(field));
+  FillInspector();
+  RepaintView(v);
+}
+
+void TDesignerForm::EditFont(TvrView*) {
+  if (!CanEditSelected()) return;
+  auto* first = dynamic_cast<TvrMemoView*>(LastSelected());
+  if (!first || !Page) return;
+  const TFont start = first->Font;
+  QFontDialog dialog(this);
+  dialog.setObjectName("FontDialog1");
+  QFont qf(ToQString(start.Name));
+  qf.setPointSize(std::max(1, start.Size));
+  qf.setBold(start.Style & fsBold);
+  qf.setItalic(start.Style & fsItalic);
+  qf.setUnderline(start.Style & fsUnderline);
+  qf.setStrikeOut(start.Style & fsStrikeOut);
+  dialog.setCurrentFont(qf);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QFont chosen = dialog.selectedFont();
+  TFont picked = start;  // the colour and the character set stay unless the dialog changed them
+  picked.Name = FromQString(chosen.family());
+  if (chosen.pointSize() > 0) picked.Size = chosen.pointSize();
+  picked.Style = static_cast<TFontStyles>((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+                                          (chosen.underline() ? fsUnderline : 0) |
+                                          (chosen.strikeOut() ? fsStrikeOut : 0));
+  BeforeChange();
+  for (int i = 0; i < Page->ObjectList.Count(); ++i) {
+    auto* m = dynamic_cast<TvrMemoView*>(Page->ObjectList[i]);
+    if (!m || !m->Selected || (m->Restrictions & vrNoModify)) continue;
+    if (picked.Name != start.Name) m->Font.Name = picked.Name;
+    if (picked.Size != start.Size) m->Font.Size = picked.Size;
+    if (picked.Color != start.Color) m->Font.Color = picked.Color;
+    if (picked.Style != start.Style) m->Font.Style = picked.Style;
+    if (picked.Charset != start.Charset) {
+      m->Font.Charset = picked.Charset;
+      RememberedFormatting().LastCharset = picked.Charset;
+    }
+  }
+  AfterChange();
+}
+
+// ---- the insert-fields tool --------------------------------------------------------
+
+void TDesignerForm::InsertFieldsCommand() {
+  if (IsDialogPage || !Page) return;
+  TvrInsertFieldsForm dialog(this);
+  if (dialog.exec() != QDialog::Accepted || dialog.DatasetCB->currentIndex() < 0) return;
+  const std::vector<AnsiString> fields = dialog.SelectedFields();
+  if (fields.empty()) return;
+  InsertFields(FromQString(dialog.DatasetCB->currentText()), dialog.DataSet, fields, dialog.HorzRB->isChecked(),
+               dialog.HeaderCB->isChecked(), dialog.BandCB->isChecked());
+}
+
+namespace {
+
+// The name a data band binds to for the data set: the first report data
+// set over it among the forms and data modules, with its owner's name in
+// front unless that owner is the report's.
+AnsiString BandSourceName(TComponent* dataSet) {
+  if (!dataSet) return {};
+  TvrReport* report = Engine().CurReport;
+  TComponent* reportOwner = report ? report->Owner() : nullptr;
+  std::vector<TComponent*> owners;
+  if (reportOwner) owners.push_back(reportOwner);
+  for (TComponent* g : GlobalComponents())
+    if (g != reportOwner) owners.push_back(g);
+  for (TComponent* owner : owners)
+    for (TComponent* c : owner->ComponentList())
+      if (auto* ds = dynamic_cast<TvrDBDataSet*>(c); ds && ds->DataSet() == dataSet)
+        return owner == reportOwner ? ds->Name() : owner->Name() + "." + ds->Name();
+  return {};
+}
+
+}  // namespace
+
+void TDesignerForm::InsertFields(const AnsiString& setName, TComponent* dataSet, const std::vector<AnsiString>& fields,
+                                 bool horizontal, bool headers, bool bands) {
+  if (!Page) return;
+  TvrReport* report = Report();
+  const int left = Page->LeftLimit(), top = Page->TopLimit();
+  int x = left, y = top;
+  UnselectAll();
+  FSelectedCount = 0;
+  const TDesignerFormatting& f = RememberedFormatting();
+  auto* ds = dynamic_cast<TDataSet*>(dataSet);
+  std::vector<TvrMemoView*> headerList, dataList;
+  TvrMemoView* last = nullptr;
+  auto makeText = [&](int atX, int atY, bool bold) {
+    std::unique_ptr<TvrView> made = CreateViewByType(gtMemo, "");
+    auto* m = static_cast<TvrMemoView*>(made.get());
+    m->CreateUniqueName();
+    int w = 0, h = 0;
+    DefaultObjectSize(w, h);
+    m->SetBounds(atX, atY, w, h);
+    m->Font.Name = f.LastFontName;
+    m->Font.Size = f.LastFontSize;
+    if (bold) m->Font.Style = fsBold;
+    m->SetSelected(true);
+    ++FSelectedCount;
+    return Page->AddObject(std::unique_ptr<TvrMemoView>(static_cast<TvrMemoView*>(made.release())));
+  };
+  auto snapped = [this](int w) { return GridStepX > 0 ? w / GridStepX * GridStepX : w; };
+  for (const AnsiString& field : fields) {
+    AnsiString label = field;
+    int width = 0;
+    if (ds) {
+      AnsiString own = report ? report->Dictionary.RealFieldName(setName + "." + field) : field;
+      if (own.size() >= 2 && own.front() == '"' && own.back() == '"') own = own.substr(1, own.size() - 2);
+      if (TField* fd = ds->FindField(own)) {
+        label = fd->DisplayLabel();
+        width = fd->DisplayWidth();
+      }
+    }
+    if (width <= 0 || width >= kMaxFieldWidth) width = kDefaultFieldWidth;
+    const AnsiString reference = "[" + setName + "." + "\"" + field + "\"" + "]";
+    TvrMemoView* first = makeText(x, y, headers);
+    if (headers) {
+      first->Memo.SetText(label);
+      first->SetWidth(snapped(MeasureMemoText(first->Font, label + "   ", 0)));
+      headerList.push_back(first);
+      last = first;
+      const int dx = horizontal ? 0 : GridStepX * 2 + first->GetWidth();
+      const int dy = horizontal ? kInsertRowDistance : 0;
+      TvrMemoView* data = makeText(x + dx, y + dy, false);
+      data->Memo.SetText(reference);
+      data->SetWidth(snapped(MeasureMemoText(data->Font, "=", 0) * width));
+      dataList.push_back(data);
+      last = data;
+    } else {
+      first->Memo.SetText(reference);
+      first->SetWidth(snapped(MeasureMemoText(first->Font, "=", 0) * width));
+      dataList.push_back(first);
+      last = first;
+    }
+    if (horizontal) x += last->GetWidth() + GridStepX;
+    else y += last->GetHeight() + GridStepY;
+  }
+  // Horizontally, fields past the printable width are scaled to fit.
+  if (horizontal && !dataList.empty()) {
+    const int printable = Page->RightLimit() - left;
+    const int used = dataList.back()->GetLeft() + dataList.back()->GetWidth() - left;
+    if (used > printable && used > 0) {
+      const double k = static_cast<double>(printable) / used;
+      for (size_t i = 0; i < dataList.size(); ++i) {
+        TvrMemoView* d = dataList[i];
+        d->SetLeft(left + static_cast<int>(std::lround((d->GetLeft() - left) * k)));
+        d->SetWidth(static_cast<int>(std::lround(d->GetWidth() * k)));
+        if (headers && i < headerList.size()) {
+          TvrMemoView* hd = headerList[i];
+          hd->SetLeft(left + static_cast<int>(std::lround((hd->GetLeft() - left) * k)));
+          hd->SetWidth(std::min(static_cast<int>(std::lround(hd->GetWidth() * k)), d->GetWidth()));
+        }
+      }
+    }
+  }
+  if (bands && !dataList.empty()) {
+    TvrView* lowest = headers ? static_cast<TvrView*>(headerList.back()) : dataList.back();
+    const int height = lowest->GetTop() + lowest->GetHeight() - top;
+    const AnsiString source = BandSourceName(dataSet);
+    auto makeBand = [&](int type, int atY) {
+      std::unique_ptr<TvrView> made = CreateViewByType(gtBand, "");
+      auto* b = static_cast<TvrBandView*>(made.get());
+      b->SetBandType(type);
+      b->CreateUniqueName();
+      b->SetBounds(0, atY, 0, height);
+      return std::unique_ptr<TvrBandView>(static_cast<TvrBandView*>(made.release()));
+    };
+    auto add = [&](std::unique_ptr<TvrBandView> b) {
+      b->SetSelected(true);
+      ++FSelectedCount;
+      Page->AddObject(std::move(b));
+    };
+    if (headers && horizontal) {
+      auto header = makeBand(btPageHeader, top);
+      if (!BandTypeExists(btPageHeader)) add(std::move(header));
+      auto data = makeBand(btMasterData, top + kInsertRowDistance);
+      data->SetPropertyValue("DataSource", Variant(source));
+      add(std::move(data));
+    } else {
+      auto data = makeBand(btMasterData, top);
+      data->SetPropertyValue("DataSource", Variant(source));
+      add(std::move(data));
+    }
+  }
+  SelectionChanged();
+  OrderBands(Page->ObjectList);
+  RefreshSelectionFrame();
+  RedrawPage();
+  AddUndoAction(uaInsert);
+}
+
+QWidget* TDesignerForm::FieldsToolWindow() const { return InsFieldsTool().data(); }
+
+void TDesignerForm::ShowFieldsTool(bool visible) {
+  QPointer<TInsFieldsForm>& tool = InsFieldsTool();
+  if (!visible) {
+    delete tool.data();
+    tool = nullptr;
+    return;
+  }
+  if (!tool) {
+    tool = new TInsFieldsForm(this);
+    tool->OnHeightChanged = [this](TInsFieldsForm*) { ToolWindowHeightChanged(); };
+    tool->show();
+  } else {
+    tool->RefreshLists();
+  }
+  tool->raise();
+}
+
+}  // namespace vr
