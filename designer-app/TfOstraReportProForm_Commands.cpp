@@ -7,6 +7,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "designer-app/TConnEditForm.h"
@@ -31,12 +32,6 @@ namespace vr {
 
 namespace {
 
-// Tree node codes of the sections and folders the commands work in.
-constexpr uint8_t kDataSourceSectionCode = 2;
-constexpr uint8_t kDataSourceFolderCode = 12;
-constexpr uint8_t kReportSectionCode = 4;
-constexpr uint8_t kReportFolderCode = 5;
-
 // Questions and messages.
 constexpr int kDamagedTemplateText = 1270;
 constexpr int kDeleteDataSourceText = 1276;
@@ -51,8 +46,6 @@ constexpr uint8_t kSqlSource = 0;
 constexpr uint8_t kProcedureSource = 1;
 constexpr uint8_t kOverSourcesSource = 3;
 
-int TreeCode(const QTreeWidgetItem* node) { return node ? node->data(0, kTreeNodeCodeRole).toInt() : 0; }
-
 // Every report element below the report list, folders or not.
 void CollectReportNodes(TOstraXMLNode2* root, std::vector<TOstraXMLNode2*>& out) {
   if (!root) return;
@@ -62,114 +55,63 @@ void CollectReportNodes(TOstraXMLNode2* root, std::vector<TOstraXMLNode2*>& out)
   }
 }
 
-QString TypeText(const TStringList& names, int index) {
-  return index >= 0 && index < names.Count() ? ToQString(names[index]) : QString();
-}
-
 }  // namespace
 
 // ---- wiring ----
 
 void TfOstraReportProForm::ConnectCommands() {
-  ModiDataBaseAction = new QAction(ToQString(LoadLocaleStr(kModifyConnectionCaptionText)), this);
-  ModiDataBaseAction->setObjectName("ModiDataBaseAction");
-  ConnectDbAction = new QAction(QString::fromUtf8("连接数据库"), this);
-  ConnectDbAction->setObjectName("ConnectDbAction");
-  DisConnectionDBAction = new QAction(QString::fromUtf8("断开数据库"), this);
-  DisConnectionDBAction->setObjectName("DisConnectionDBAction");
-  ListDataBaseMenu = new QMenu(this);
-  ListDataBaseMenu->setObjectName("ListDataBaseMenu");
-  for (QAction* a : {NewDataBaseAction, ModiDataBaseAction, DeleteDataBaseAction, ConnectDbAction, DisConnectionDBAction})
-    ListDataBaseMenu->addAction(a);
-  connect(ListDataBaseMenu, &QMenu::aboutToShow, this, [this] { ListDataBaseMenuPopup(); });
-  connect(NewDataBaseAction, &QAction::triggered, this, [this] { NewDataBaseActionExecute(); });
-  connect(ModiDataBaseAction, &QAction::triggered, this, [this] { ModiDataBaseActionExecute(); });
-  connect(DeleteDataBaseAction, &QAction::triggered, this, [this] { DeleteDataBaseActionExecute(); });
-  connect(ConnectDbAction, &QAction::triggered, this, [this] { ConnectDbActionExecute(); });
-  connect(DisConnectionDBAction, &QAction::triggered, this, [this] { DisConnectionDBActionExecute(); });
-  DataBaseListView->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(DataBaseListView, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { ListDataBaseMenu->popup(DataBaseListView->viewport()->mapToGlobal(at)); });
-
-  // Selecting an item, and the double-click of each list.
-  for (QTreeWidget* list : {DataBaseListView, DatsSourceListView, RepListView, ParamsListView, FunListView}) {
-    connect(list, &QTreeWidget::currentItemChanged, this, [this, list](QTreeWidgetItem* item) {
-      // Nothing is thrown into the list's signal: a report whose name the
-      // bridge refuses is told.
+  const std::pair<QAction*, void (TfOstraReportProForm::*)()> commands[] = {
+      {NewDataSourceAction, &TfOstraReportProForm::NewDataSourceActionExecute},
+      {ModiDataSourceAction, &TfOstraReportProForm::ModiDataSourceActionExecute},
+      {ModiMastSourceAction, &TfOstraReportProForm::ModiMastSourceActionExecute},
+      {DeleteDataSourceAction, &TfOstraReportProForm::DeleteDataSourceActionExecute},
+      {EditSQL, &TfOstraReportProForm::EditSQLExecute},
+      {ViewSQL, &TfOstraReportProForm::ViewSQLExecute},
+      {ViewReportDataAction, &TfOstraReportProForm::ViewReportDataActionExecute},
+      {newreport, &TfOstraReportProForm::newreportExecute},
+      {ModiReportAction, &TfOstraReportProForm::ModiReportActionExecute},
+      {DeleteReport, &TfOstraReportProForm::DeleteReportExecute},
+      {DesignReportAction, &TfOstraReportProForm::DesignReportActionExecute},
+      {ViewReportAction, &TfOstraReportProForm::ViewReportActionExecute},
+      {NewParamAction, &TfOstraReportProForm::NewParamActionExecute},
+      {ModiParamAction, &TfOstraReportProForm::ModiParamActionExecute},
+      {DeleteParamAction, &TfOstraReportProForm::DeleteParamActionExecute},
+      {NewFunctionAction, &TfOstraReportProForm::NewFunctionActionExecute},
+      {ModiFunctionAction, &TfOstraReportProForm::ModiFunctionActionExecute},
+      {DeleteFunctionAction, &TfOstraReportProForm::DeleteFunctionActionExecute},
+      {NewDataBaseAction, &TfOstraReportProForm::NewDataBaseActionExecute},
+      {ModiDataBaseAction, &TfOstraReportProForm::ModiDataBaseActionExecute},
+      {DeleteDataBaseAction, &TfOstraReportProForm::DeleteDataBaseActionExecute},
+      {ConnectDbAction, &TfOstraReportProForm::ConnectDbActionExecute},
+      {DisConnectionDBAction, &TfOstraReportProForm::DisConnectionDBActionExecute},
+  };
+  for (const auto& [action, run] : commands) {
+    auto handler = run;
+    // Nothing is thrown into the action's signal: the failure is told.
+    connect(action, &QAction::triggered, this, [this, handler] {
       try {
-        SelectListItem(list, item);
+        (this->*handler)();
       } catch (const std::exception& e) {
         ShowReportError(CaptionTitle(), e.what(), AnsiString(), true);
       }
     });
   }
-  connect(DataBaseListView, &QTreeWidget::itemDoubleClicked, this, [this] {
-    if (ModiDataBaseAction->isEnabled()) ModiDataBaseActionExecute();
+  connect(SelectRepDataSource, &QAction::triggered, this, [this] {
+    try {
+      SelectRepDataSourceExecute(true);
+    } catch (const std::exception& e) {
+      ShowReportError(CaptionTitle(), e.what(), AnsiString(), true);
+    }
   });
-  connect(DatsSourceListView, &QTreeWidget::itemDoubleClicked, this, [this] { EditSQLExecute(); });
-  connect(RepListView, &QTreeWidget::itemDoubleClicked, this, [this] { DesignReportActionExecute(); });
-  connect(ParamsListView, &QTreeWidget::itemDoubleClicked, this, [this] { ModiParamActionExecute(); });
-  connect(FunListView, &QTreeWidget::itemDoubleClicked, this, [this] { ModiFunctionActionExecute(); });
+  connect(ListDataBaseMenu, &QMenu::aboutToShow, this, [this] { ListDataBaseMenuPopup(); });
 }
 
 void TfOstraReportProForm::DisconnectCommands() {
-  for (QTreeWidget* list : {DataBaseListView, DatsSourceListView, RepListView, ParamsListView, FunListView})
+  for (QTreeWidget* list : {TreeView, DataBaseListView, DatsSourceListView, RepListView, ParamsListView, FunListView})
     if (list) list->disconnect(this);
 }
 
 // ---- list items ----
-
-TOstraXMLNode2* TfOstraReportProForm::ListItemNode(const QTreeWidgetItem* item) {
-  return item ? static_cast<TOstraXMLNode2*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
-}
-
-QTreeWidgetItem* TfOstraReportProForm::PutListItem(QTreeWidget* list, TOstraXMLNode2* node) {
-  if (!list || !node) return nullptr;
-  auto* item = new QTreeWidgetItem(list);
-  item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
-  RefreshListItem(item);
-  return item;
-}
-
-void TfOstraReportProForm::RefreshListItem(QTreeWidgetItem* item) {
-  TOstraXMLNode2* node = ListItemNode(item);
-  if (!node) return;
-  QTreeWidget* list = item->treeWidget();
-  QStringList texts;
-  if (list == DatsSourceListView) {
-    TXmlDataSourceRecord rec;
-    ReadDataSourceNode(node, rec);
-    texts << ToQString(rec.DisplayName) << ToQString(rec.SourceName) << TypeText(DataSourceKindNames(), rec.Type);
-  } else if (list == RepListView) {
-    TXmlReportInfo info;
-    ReadReportNode(node, info);
-    texts << ToQString(info.DisplayName) << ToQString(info.Name) << TypeText(ReportStyleNames(), info.Type);
-  } else if (list == ParamsListView) {
-    TXmlParamInfo info;
-    ReadParamNode(node, info);
-    texts << ToQString(info.Name) << TypeText(ParamTypeNames(), info.Type == kParamTypeString ? 0 : 1)
-          << ToQString(info.DisplayName);
-  } else if (list == FunListView) {
-    TXmlFunctionsInfo info;
-    ReadFunctionNode(node, info);
-    texts << ToQString(info.Name) << ToQString(info.DisplayName) << TypeText(ValueTypeNames(), info.ResultType);
-  } else if (list == DataBaseListView) {
-    TDataBaseXmlInfo info;
-    ReadDataBaseXmlInfo(node, info);
-    // A password in the string is never shown.
-    texts << ToQString(info.DataBaseName) << ToQString(info.DisplayName)
-          << ToQString(MaskConnectionString(info.ConnectionStr));
-  }
-  for (int i = 0; i < texts.size(); ++i) item->setText(i, texts[i]);
-}
-
-void TfOstraReportProForm::SelectListItem(QTreeWidget* list, QTreeWidgetItem* item) {
-  if (list && item && list->currentItem() != item) list->setCurrentItem(item);  // comes back here
-  CurItem = item;
-  CurNode = ListItemNode(item);
-  if (list == RepListView && CurNode)
-    if (TOstraReportBase* host = GetReportHost()) host->SetReportXmlData(CurNode);
-}
 
 void TfOstraReportProForm::DeleteListItem(QTreeWidgetItem* item) {
   if (item == CurItem) {
@@ -178,38 +120,26 @@ void TfOstraReportProForm::DeleteListItem(QTreeWidgetItem* item) {
   }
   QTreeWidget* list = item ? item->treeWidget() : nullptr;
   // The item goes without selecting another one.
-  QSignalBlocker quiet(list);
+  Filling_ = true;
   delete item;
   if (list) list->setCurrentItem(nullptr);
+  Filling_ = false;
+  AllMenusActionExecute();
 }
 
 bool TfOstraReportProForm::Confirm(int textId) {
   return UiService().MessageBox(LoadLocaleStr(textId), CaptionTitle(), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
-AnsiString TfOstraReportProForm::SelectedSectionPath(uint8_t sectionCode) {
-  QTreeWidgetItem* node = ProjectTree->currentItem();
+AnsiString TfOstraReportProForm::SelectedSectionPath(int sectionCode) {
+  QTreeWidgetItem* node = TreeView->currentItem();
   for (QTreeWidgetItem* n = node; n; n = n->parent())
-    if (TreeCode(n) == sectionCode) {
+    if (NodeCode(n) == sectionCode) {
       AnsiString path;
-      GetTreeNodePath(node, sectionCode, path);
+      GetTreeNodePath(node, static_cast<uint8_t>(sectionCode), path);
       return path;
     }
   return {};
-}
-
-void TfOstraReportProForm::RemoveEmptyFolders(uint8_t sectionCode, uint8_t folderCode, int kind) {
-  QTreeWidgetItem* node = ProjectTree->currentItem();
-  while (node && TreeCode(node) == folderCode) {
-    AnsiString path;
-    GetTreeNodePath(node, sectionCode, path);
-    // Items in the folder or below it, or a folder inside it, keep it.
-    if (Project().PathInUse(path, kind) || node->childCount() > 0) return;
-    QTreeWidgetItem* parent = node->parent();
-    ProjectTree->setCurrentItem(parent);
-    delete node;
-    node = parent;
-  }
 }
 
 // ---- data sources ----
@@ -218,10 +148,10 @@ void TfOstraReportProForm::NewDataSourceActionExecute() {
   TXmlDataSourceRecord rec;
   InitDataSourceRecord(rec);
   if (!Loader_.CreateNewDataSourceForm(&rec)) return;
-  rec.Path = SelectedSectionPath(kDataSourceSectionCode);
+  rec.Path = SelectedSectionPath(kDataSourcesNodeCode);
   TOstraXMLNode2* node = Project().AddDataSourceNode(rec);
   if (!node) return;
-  SelectListItem(DatsSourceListView, PutListItem(DatsSourceListView, node));
+  DatsSourceListView->setCurrentItem(AddDataSourceItem(node));
   TXmlDataSourceRecord back;
   ReadDataSourceNode(node, back);
   if (TOstraReportBase* host = GetReportHost()) host->CreateSourceDataSet(back);
@@ -236,7 +166,7 @@ void TfOstraReportProForm::ModiDataSourceActionExecute() {
   ReadDataSourceNode(node, rec);
   if (!Loader_.CreateNewDataSourceForm(&rec)) return;
   UpdateDataSourceNode(rec, *node);
-  RefreshListItem(CurItem);
+  UpdateDataSourceItem(CurItem, node);
   SetModified(true);
 }
 
@@ -263,7 +193,7 @@ void TfOstraReportProForm::DeleteDataSourceActionExecute() {
   RemoveDataSourceFromReports(rec.SourceName);
   Project().DeleteDataSourceNode(node);
   DeleteListItem(item);
-  RemoveEmptyFolders(kDataSourceSectionCode, kDataSourceFolderCode, kDataSourceFolders);
+  RemoveEmptyFolders();
   SetModified(true);
 }
 
@@ -281,7 +211,11 @@ void TfOstraReportProForm::EditSQLExecute() {
     case kOverSourcesSource:
       if (Globals_.SqlBuilderForm) {
         changed = OpenInSQLBuilder(node, false);
-        if (DataPages && DataDesignTab) DataPages->setCurrentWidget(DataDesignTab);
+        if (Globals_.Settings().SQL_ParentForm) {
+          // The page change would run the command again.
+          QSignalBlocker quiet(SQLPageControl);
+          SQLPageControl->setCurrentWidget(DataDesignTab);
+        }
       }
       break;
     case kProcedureSource: changed = EditStoredProcedure(node); break;
@@ -354,22 +288,21 @@ void TfOstraReportProForm::OpenReportPluginStep() {
                    true);
 }
 
-bool TfOstraReportProForm::DesignReportEnabled() {
-  TOstraReportBase* host = GetReportHost();
-  return host && CurNode && CurItem && CurItem->treeWidget() == RepListView && host->ReportXmlData == CurNode &&
-         host->ReportXmlInfo().Type == kDesignedReport;
-}
-
 void TfOstraReportProForm::newreportExecute() {
   TOstraReportBase* host = GetReportHost();
   if (!host || !Project().XmlParser) return;
   const bool canEdit = Globals_.Settings().CanEditAfterNew;
   bool added = false;
+  // The new report goes to the designer when its command may run.
+  const auto designable = [this] {
+    ReportIsActionExecute();
+    return DesignReportAction->isEnabled();
+  };
   try {
     TXmlReportInfo info;
     InitReportInfo(info);
     if (Loader_.ShowNewReportForm(&info)) {
-      info.Path = SelectedSectionPath(kReportSectionCode);
+      info.Path = SelectedSectionPath(kReportsNodeCode);
       TOstraXMLNode2* node = Project().AddReportNode(info);
       added = node != nullptr;
       if (node) {
@@ -377,7 +310,7 @@ void TfOstraReportProForm::newreportExecute() {
         // without its schedule and lists: the whole record goes in.
         UpdateReportNode(info, *node);
         host->SetReportXmlData(node);
-        SelectListItem(RepListView, PutListItem(RepListView, node));
+        RepListView->setCurrentItem(AddReportItem(node));
         if (info.Type == kDesignedReport) {
           const AnsiString file = GetReportFileName(node);
           // The file the dialog wrote is this report's now, also when the
@@ -396,10 +329,10 @@ void TfOstraReportProForm::newreportExecute() {
                          false);
     }
   } catch (...) {
-    if (canEdit && added && DesignReportEnabled()) DesignReportActionExecute();
+    if (canEdit && added && designable()) DesignReportActionExecute();
     throw;
   }
-  if (canEdit && added && DesignReportEnabled()) DesignReportActionExecute();
+  if (canEdit && added && designable()) DesignReportActionExecute();
 }
 
 void TfOstraReportProForm::ModiReportActionExecute() {
@@ -430,7 +363,7 @@ void TfOstraReportProForm::ModiReportActionExecute() {
     UpdateReportNode(info, *node);
     host->SetReportXmlData(node);
   }
-  RefreshListItem(item);
+  UpdateReportItem(item, node);
   SetModified(true);
   Commands().Raise(kCmdModiReport,
                    {{"ReportName", Variant(info.Name)},
@@ -456,7 +389,11 @@ void TfOstraReportProForm::DesignReportActionExecute() {
   }
   const bool changed = host->DesignReport();
   SetModified(Modified || changed);
-  if (ReportPages && DesignerTab) ReportPages->setCurrentWidget(DesignerTab);
+  if (Globals_.Settings().Designer_ParentForm) {
+    // The page change would run the command again.
+    QSignalBlocker quiet(ReportPageControl);
+    ReportPageControl->setCurrentWidget(DesignerTab);
+  }
 }
 
 void TfOstraReportProForm::ViewReportActionExecute() {
@@ -485,7 +422,7 @@ void TfOstraReportProForm::SelectRepDataSourceExecute(bool fromAction) {
   if (ok) {
     UpdateReportNode(info, *node);
     host->SetReportXmlData(node);
-    if (CurItem && ListItemNode(CurItem) == node) RefreshListItem(CurItem);
+    if (CurItem && ItemNode(CurItem) == node) UpdateReportItem(CurItem, node);
     if (!fromAction) host->CreateReportDataSets(node);
   }
   SetModified(Modified || ok);
@@ -511,7 +448,7 @@ void TfOstraReportProForm::DeleteReportExecute() {
   }
   Project().DeleteReportNode(node);
   DeleteListItem(item);
-  RemoveEmptyFolders(kReportSectionCode, kReportFolderCode, kReportFolders);
+  RemoveEmptyFolders();
   SetModified(true);
   Commands().Raise(kCmdDeleteReport,
                    {{"ReportName", Variant(info.Name)},
@@ -528,7 +465,7 @@ void TfOstraReportProForm::NewParamActionExecute() {
   if (!Loader_.CreateNewParamForm(&info)) return;
   TOstraXMLNode2* node = Project().AddParamNode(info);
   if (!node) return;
-  SelectListItem(ParamsListView, PutListItem(ParamsListView, node));
+  ParamsListView->setCurrentItem(AddParamItem(node));
   SetModified(true);
 }
 
@@ -539,7 +476,7 @@ void TfOstraReportProForm::ModiParamActionExecute() {
   ReadParamNode(node, info);
   if (!Loader_.CreateNewParamForm(&info)) return;
   UpdateParamNode(info, *node);
-  RefreshListItem(CurItem);
+  UpdateParamItem(CurItem, node);
   SetModified(true);
 }
 
@@ -561,7 +498,7 @@ void TfOstraReportProForm::NewFunctionActionExecute() {
   if (!Loader_.ShowScriptEditorForm(&info)) return;
   TOstraXMLNode2* node = Project().AddFunctionNode(info);
   if (!node) return;
-  SelectListItem(FunListView, PutListItem(FunListView, node));
+  FunListView->setCurrentItem(AddFunctionItem(node));
   if (TOstraReportBase* host = GetReportHost()) host->AddProjectFunction(info);
   SetModified(true);
 }
@@ -573,7 +510,7 @@ void TfOstraReportProForm::ModiFunctionActionExecute() {
   ReadFunctionNode(node, info);
   if (!Loader_.ShowScriptEditorForm(&info)) return;
   UpdateFunctionNode(info, *node);
-  RefreshListItem(CurItem);
+  UpdateFunctionItem(CurItem, node);
   if (TOstraReportBase* host = GetReportHost()) host->AlterProjectFunction(info);
   SetModified(true);
 }
@@ -619,7 +556,7 @@ void TfOstraReportProForm::NewDataBaseActionExecute() {
   if (!EditConnection(info, server, exists, this)) return;
   list->SaveDataBaseInfo(info, false);
   if (TOstraXMLNode2* node = list->FindDataBaseNode(Variant(info.DataBaseName)))
-    SelectListItem(DataBaseListView, PutListItem(DataBaseListView, node));
+    DataBaseListView->setCurrentItem(AddConnectionItem(node));
   SetModified(true);
   Commands().Raise(kCmdNewDataBase,
                    {{"DataBaseName", Variant(info.DataBaseName)},
@@ -641,9 +578,8 @@ void TfOstraReportProForm::ModiDataBaseActionExecute() {
   list->SaveDataBaseInfo(info, false);
   // The list writes a new element for the connection.
   TOstraXMLNode2* node = list->FindDataBaseNode(Variant(info.DataBaseName));
-  item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
+  UpdateConnectionItem(item, node);
   if (CurItem == item) CurNode = node;
-  RefreshListItem(item);
   SetModified(true);
   const bool changed = (oldString.empty() && !info.ConnectionStr.empty()) ||
                        (!oldString.empty() && oldServer != info.DataBaseServer.ServerURL);

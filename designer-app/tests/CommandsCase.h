@@ -132,16 +132,37 @@ class CommandsCase : public MainWindowCase {
   }
   fs::path Template(const std::string& report) const { return Folder / "reports" / (report + ".lrf"); }
 
-  // The list item of a node, selected as a click selects it.
+  // The list item of a node, selected as a click selects it: the tree node
+  // of its section and folder first when the list does not show it.
   QTreeWidgetItem* Select(QTreeWidget* list, const TOstraXMLNode2* node) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = list->topLevelItem(i);
-      if (TfOstraReportProForm::ListItemNode(item) == node) {
-        Form->SelectListItem(list, item);
-        return item;
-      }
+    if (QTreeWidgetItem* item = ListItem(list, node)) {
+      list->setCurrentItem(item);
+      return item;
+    }
+    const bool foldered = list == Form->DatsSourceListView || list == Form->RepListView;
+    const int section = list == Form->DatsSourceListView ? kDataSourcesNodeCode
+                        : list == Form->RepListView      ? kReportsNodeCode
+                        : list == Form->ParamsListView   ? kParamsNodeCode
+                        : list == Form->FunListView      ? kFunctionsNodeCode
+                                                         : kConnectionsNodeCode;
+    if (foldered && node) {
+      SelectFolder(section, section == kReportsNodeCode ? kReportFolderCode : kDataSourceFolderCode,
+                   node->GetAttribute("Path"));
+    } else {
+      Form->TreeView->setCurrentItem(Section(section));
+    }
+    // The list as the selected node shows it now.
+    Form->TreeViewChange(Form->TreeView->currentItem());
+    if (QTreeWidgetItem* item = ListItem(list, node)) {
+      list->setCurrentItem(item);
+      return item;
     }
     ADD_FAILURE() << "no item for the node";
+    return nullptr;
+  }
+  static QTreeWidgetItem* ListItem(QTreeWidget* list, const TOstraXMLNode2* node) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (TfOstraReportProForm::ItemNode(list->topLevelItem(i)) == node) return list->topLevelItem(i);
     return nullptr;
   }
   QTreeWidgetItem* SelectReport(const char* name) { return Select(Form->RepListView, Form->Project().FindReportNode(name)); }
@@ -152,12 +173,9 @@ class CommandsCase : public MainWindowCase {
   // The section node of a tree code, and a folder path below it made as
   // the project tree makes folders (the deepest one selected).
   QTreeWidgetItem* Section(int code) {
-    for (int i = 0; i < Form->ProjectTree->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* n = Form->ProjectTree->topLevelItem(i);
-      if (n->data(0, kTreeNodeCodeRole).toInt() == code) return n;
-    }
-    ADD_FAILURE() << "no section " << code;
-    return nullptr;
+    QTreeWidgetItem* n = Form->SectionNode(code);
+    if (!n) ADD_FAILURE() << "no section " << code;
+    return n;
   }
   QTreeWidgetItem* SelectFolder(int sectionCode, int folderCode, const std::string& path) {
     QTreeWidgetItem* node = Section(sectionCode);
@@ -176,7 +194,7 @@ class CommandsCase : public MainWindowCase {
       }
       node = next;
     }
-    Form->ProjectTree->setCurrentItem(node);
+    Form->TreeView->setCurrentItem(node);
     return node;
   }
 

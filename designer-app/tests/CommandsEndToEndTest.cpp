@@ -34,8 +34,10 @@ TEST_F(CommandsEndToEnd, ANewProjectGetsABuiltConnectionAndADailyReport) {
   w.show();
   w.CreateProject(Work(), "demo", Utf8ToCp936("演示项目"));
   ASSERT_NE(w.Project().XmlParser, nullptr);
+  // The tree shows the new project, as the new-project command leaves it.
+  w.FillProjectView();
 
-  w.ProjectTree->setCurrentItem(Section(15));
+  w.TreeView->setCurrentItem(Section(15));
   WhenShown<TConnEditForm>([](TConnEditForm& e) {
     e.NameEdit->setText("sales");
     e.DisplayEdit->setText(U8("销售库"));
@@ -60,7 +62,7 @@ TEST_F(CommandsEndToEnd, ANewProjectGetsABuiltConnectionAndADailyReport) {
   w.DisConnectionDBActionExecute();
   EXPECT_FALSE(c->Connected());
 
-  w.ProjectTree->setCurrentItem(Section(4));
+  w.TreeView->setCurrentItem(Section(4));
   WhenNamed("fNewReport", [](QWidget& d) {
     Child<QLineEdit>(d, "reportname")->setText("Daily");
     Child<QLineEdit>(d, "reportdesc")->setText(U8("日报"));

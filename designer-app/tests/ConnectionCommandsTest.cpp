@@ -35,9 +35,7 @@ class ConnectionCommands : public CommandsCase {
     info.ConnectionStr = connectionString;
     info.DataBaseServer.ServerURL = server;
     List().SaveDataBaseInfo(info, false);
-    QTreeWidgetItem* item = Form->PutListItem(Form->DataBaseListView, List().FindDataBaseNode(Variant(AnsiString(name))));
-    Form->SelectListItem(Form->DataBaseListView, item);
-    return item;
+    return Select(Form->DataBaseListView, List().FindDataBaseNode(Variant(AnsiString(name))));
   }
   void Replies(const std::string& text) { std::ofstream(Case.Root / "replies.txt") << text; }
   int Told(const char* command) { return Count(Case.PluginLog(), command); }
@@ -81,7 +79,7 @@ TEST_F(ConnectionCommands, OnlyAFirstStringOrAChangedServerAddressTellsThatAConn
     EXPECT_EQ(Told("Vessa_ModiDataBase") - before, c.Told ? 1 : 0);
     EXPECT_TRUE(w.GetModified());
     TDataBaseXmlInfo back;
-    ReadDataBaseXmlInfo(TfOstraReportProForm::ListItemNode(item), back);
+    ReadDataBaseXmlInfo(TfOstraReportProForm::ItemNode(item), back);
     EXPECT_EQ(back.ConnectionStr, c.NewString);
     if (!c.NewDisplay.empty()) EXPECT_EQ(item->text(1).toStdString(), c.NewDisplay);
   }
@@ -150,6 +148,7 @@ TEST_F(ConnectionCommands, DeletingAConnectionFirstFreesEveryDataSet) {
   EXPECT_NE(List().FindDataBase(Variant(AnsiString("spare"))), nullptr);
   EXPECT_NE(w.Project().FindHiddenComponent("Orders", 3), nullptr);
 
+  const int listed = w.DataBaseListView->topLevelItemCount();
   Answer(IDYES);
   w.DeleteDataBaseActionExecute();
   EXPECT_EQ(List().FindDataBase(Variant(AnsiString("spare"))), nullptr);
@@ -158,7 +157,7 @@ TEST_F(ConnectionCommands, DeletingAConnectionFirstFreesEveryDataSet) {
     for (uint8_t kind : {0, 1, 3}) EXPECT_EQ(w.Project().FindHiddenComponent(source, kind), nullptr) << source;
   EXPECT_NE(List().FindDataBase(Variant(AnsiString(kDefaultDataBaseName))), nullptr);
   EXPECT_EQ(w.CurNode, nullptr);
-  EXPECT_EQ(w.DataBaseListView->topLevelItemCount(), 0);
+  EXPECT_EQ(w.DataBaseListView->topLevelItemCount(), listed - 1);
   EXPECT_TRUE(w.GetModified());
   EXPECT_EQ(Told("Vessa_DeleteDataBase DataBaseName=spare DisplayName=spare DoType=3"), 1);
 }

@@ -284,9 +284,12 @@ TEST_F(DesignLibraries, FirstStartOpensMaximised) {
   TVessaDllLoader loader(Case.Folder.string());
   auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
   EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
-  // Neither the SQL builder's nor the designer's page exists.
-  EXPECT_EQ(form->DataDesignTab, nullptr);
-  EXPECT_EQ(form->DesignerTab, nullptr);
+  // Neither the SQL builder's nor the designer's pages show: the lists stay
+  // on their panels.
+  EXPECT_TRUE(form->SQLPageControl->isHidden());
+  EXPECT_TRUE(form->ReportPageControl->isHidden());
+  EXPECT_EQ(form->DatsSourceListView->parentWidget(), form->SQLPanel);
+  EXPECT_EQ(form->RepListView->parentWidget(), form->ReportPanel);
   form.reset();
   loader.FreeAll();
 }
@@ -301,6 +304,7 @@ TEST_F(DesignLibraries, CancelledCloseQuestionKeepsTheWindowAndRaisesNothing) {
     auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
     ASSERT_TRUE(form->LibrariesLoaded);
     ASSERT_TRUE(form->OpenProjectFile(VESSA_SAMPLE_PROJECT));
+    form->TreeView->setCurrentItem(form->SectionNode(kReportsNodeCode));
     EXPECT_EQ(form->RepListView->topLevelItemCount(), 3);
     form->SetModified(true);
 
@@ -331,17 +335,20 @@ TEST_F(DesignLibraries, EmbeddingSettingsGiveTheBuilderAndDesignerPages) {
   TVessaDllLoader loader(Case.Folder.string());
   auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
   ASSERT_TRUE(form->LibrariesLoaded);
-  ASSERT_TRUE(form->DataPages && form->ReportPages);
-  ASSERT_EQ(form->DataPages->count(), 2);
-  EXPECT_EQ(form->DataPages->widget(0), form->DatsSourceListView);
-  EXPECT_EQ(form->DataPages->tabText(0), QString::fromUtf8("数据源列表"));
-  EXPECT_EQ(form->DataPages->widget(1), form->DataDesignTab);
-  EXPECT_EQ(form->DataPages->tabText(1), QString::fromUtf8("数据源设计"));
-  ASSERT_EQ(form->ReportPages->count(), 2);
-  EXPECT_EQ(form->ReportPages->widget(0), form->RepListView);
-  EXPECT_EQ(form->ReportPages->tabText(0), QString::fromUtf8("报表列表"));
-  EXPECT_EQ(form->ReportPages->widget(1), form->DesignerTab);
-  EXPECT_EQ(form->ReportPages->tabText(1), QString::fromUtf8("报表设计"));
+  EXPECT_FALSE(form->SQLPageControl->isHidden());
+  ASSERT_EQ(form->SQLPageControl->count(), 2);
+  EXPECT_EQ(form->SQLPageControl->widget(0), form->DataTab);
+  EXPECT_EQ(form->DatsSourceListView->parentWidget(), form->DataTab);
+  EXPECT_EQ(form->SQLPageControl->tabText(0), QString::fromUtf8("数据源列表"));
+  EXPECT_EQ(form->SQLPageControl->widget(1), form->DataDesignTab);
+  EXPECT_EQ(form->SQLPageControl->tabText(1), QString::fromUtf8("数据源设计"));
+  EXPECT_FALSE(form->ReportPageControl->isHidden());
+  ASSERT_EQ(form->ReportPageControl->count(), 2);
+  EXPECT_EQ(form->ReportPageControl->widget(0), form->VewReportTab);
+  EXPECT_EQ(form->RepListView->parentWidget(), form->VewReportTab);
+  EXPECT_EQ(form->ReportPageControl->tabText(0), QString::fromUtf8("报表列表"));
+  EXPECT_EQ(form->ReportPageControl->widget(1), form->DesignerTab);
+  EXPECT_EQ(form->ReportPageControl->tabText(1), QString::fromUtf8("报表设计"));
   form.reset();
   loader.FreeAll();
 }

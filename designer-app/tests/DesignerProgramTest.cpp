@@ -131,9 +131,11 @@ TEST(DesignerProgram, LastProjectReplacesTheCommandLineProjectWhenAskedTo) {
   }
   const std::string given = (c.Root / "given" / "Sales.ldr").string();
   const std::string recent = (c.Root / "recent" / "Sales.ldr").string();
-  std::ofstream(c.Folder / "VessaDesigner.INI") << "[MRU_Files_fOstraReportProForm]\nCount=1\nFile_0=" << recent
-                                                 << "\n";
+  // The recent projects live in the user's configuration folder, beside the
+  // registry (the program's folder need not be writable).
   fs::create_directories(c.Root / "config" / "VessaReports");
+  std::ofstream(c.Root / "config" / "VessaReports" / "VessaDesigner.INI")
+      << "[MRU_Files_fOstraReportProForm]\nCount=1\nFile_0=" << recent << "\n";
   std::ofstream(c.Root / "config" / "VessaReports" / "registry.ini")
       << "[Software\\VessaReports\\Form\\MainForm]\nLoadProjectFile=1\n";
   c.AddPlugin({"Vessa_OpenProject", "Vessa_CloseProject"}, "Vessa_OpenProject CanOpenProject=3:True\n");
@@ -144,7 +146,7 @@ TEST(DesignerProgram, LastProjectReplacesTheCommandLineProjectWhenAskedTo) {
                                "\nVessa_OpenProject\nVessa_CloseProject ProjectPath=" +
                                (c.Root / "recent").string() + "\n");
   // Both are in the recent list now, the last opened first.
-  const std::string ini = vr::testing::ReadText(c.Folder / "VessaDesigner.INI");
+  const std::string ini = vr::testing::ReadText(c.Root / "config" / "VessaReports" / "VessaDesigner.INI");
   EXPECT_NE(ini.find("File_0=" + recent), std::string::npos) << ini;
   EXPECT_NE(ini.find("File_1=" + given), std::string::npos) << ini;
 }

@@ -418,7 +418,11 @@ TEST_F(HostServices, SqlToolButtonOpensTheReportDataSourceList) {
   for (const TvrDesignerToolInfo& t : Registries().DesignerTools)
     if (t.Caption == LoadLocaleStr(2181)) click = t.OnClick;
   ASSERT_TRUE(click);
-  click(nullptr);  // no dialog given
+  // The main window gives the report data-source list (shown by the main
+  // window's tests); without a dialog the button does nothing.
+  EXPECT_TRUE(Window().ShowSelectDesSource);
+  Window().ShowSelectDesSource = nullptr;
+  click(nullptr);
   int shown = 0;
   Window().ShowSelectDesSource = [&](TReportsForm& form) {
     EXPECT_EQ(&form, &Window());

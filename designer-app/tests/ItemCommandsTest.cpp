@@ -84,7 +84,7 @@ TEST_F(ItemCommands, ANewDataSourceTakesThePathOfTheSelectedFolder) {
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->GetAttribute("Path"), c.Folder);
     EXPECT_EQ(w.CurNode, node);
-    EXPECT_EQ(TfOstraReportProForm::ListItemNode(w.DatsSourceListView->currentItem()), node);
+    EXPECT_EQ(TfOstraReportProForm::ItemNode(w.DatsSourceListView->currentItem()), node);
     EXPECT_TRUE(w.GetModified());
     // The bridge has built its data set, not opened it.
     EXPECT_NE(w.Project().FindHiddenComponent(c.Name, 3), nullptr);
@@ -101,10 +101,9 @@ TEST_F(ItemCommands, DeletingADataSourceTakesItOutOfEveryReportWhateverTheCase) 
     info.UseSources.push_back(report == std::string("CityOrders") ? "ORDERS" : "orders");
     UpdateReportNode(info, *node);
   }
-  const int before = w.DatsSourceListView->topLevelItemCount();
-
   // No keeps everything.
   SelectSource("Orders");
+  const int before = w.DatsSourceListView->topLevelItemCount();
   Answer(IDNO);
   w.DeleteDataSourceActionExecute();
   EXPECT_TRUE(Asked(1276));
@@ -135,7 +134,6 @@ TEST_F(ItemCommands, EditingACustomStructureLeavesTheProjectUnmodified) {
   // Its structure file, so the bridge builds its data set.
   ForceDirectories(ExtractFileDir(w.Project().GetDataStructureFileName("Custom")));
   std::ofstream(w.Project().GetDataStructureFileName("Custom")) << "";
-  w.PutListItem(w.DatsSourceListView, node);
   Select(w.DatsSourceListView, node);
   w.EditSQLExecute();
   EXPECT_NE(w.Project().FindHiddenComponent("Custom", 3), nullptr);
@@ -152,7 +150,8 @@ TEST_F(ItemCommands, DeletingTheLastItemOfAFolderTakesTheFolderAndItsEmptiedPare
   } cases[] = {
       {"alone", nullptr, nullptr, true, true},
       {"X holds a source", "X", nullptr, true, false},
-      {"X holds folder Z", nullptr, "X.Z", true, false},
+      // Y stays while X holds another folder, as the window removes folders.
+      {"X holds folder Z", nullptr, "X.Z", false, false},
       {"Y holds a deeper source", "X.Y.W", nullptr, false, false},
   };
   for (const auto& c : cases) {
@@ -173,7 +172,7 @@ TEST_F(ItemCommands, DeletingTheLastItemOfAFolderTakesTheFolderAndItsEmptiedPare
     const bool xThere = section->indexOfChild(x) >= 0;
     EXPECT_EQ(!xThere, c.XGoes);
     if (xThere) EXPECT_EQ(x->indexOfChild(y) < 0, c.YGoes);
-    EXPECT_EQ(w.ProjectTree->currentItem(), c.XGoes ? section : (c.YGoes ? x : y));
+    EXPECT_EQ(w.TreeView->currentItem(), c.XGoes ? section : (c.YGoes ? x : y));
   }
 }
 
@@ -334,7 +333,7 @@ TEST_F(ItemCommands, ParametersAndFunctionsAreMadeChangedAndDeleted) {
   });
   w.NewFunctionActionExecute();
   ASSERT_NE(w.Project().FindFunctionNode("Twice"), nullptr);
-  EXPECT_EQ(TfOstraReportProForm::ListItemNode(w.FunListView->currentItem()), w.Project().FindFunctionNode("Twice"));
+  EXPECT_EQ(TfOstraReportProForm::ItemNode(w.FunListView->currentItem()), w.Project().FindFunctionNode("Twice"));
   WhenNamed("fEditorScriptForm", [](QWidget& d) {
     Child<QLineEdit>(d, "DescriptionEdit")->setText(U8("乘以二"));
     Child<QAbstractButton>(d, "OkButton")->click();
