@@ -1092,6 +1092,19 @@ void TfOstraReportProForm::TreeViewChange(QTreeWidgetItem* node) {
 
 void TfOstraReportProForm::ListSelectItem(QTreeWidget* list, QTreeWidgetItem* item) {
   TOstraXMLNode2* previous = CurNode;
+  QTreeWidgetItem* previousItem = CurItem;
+  // An embedded SQL builder with an unsaved statement is asked first; its
+  // Cancel keeps the data source it holds selected.
+  if (list == DatsSourceListView && previous && ItemNode(item) != previous && Globals_.Settings().SQL_ParentForm &&
+      Globals_.SqlBuilderForm && !Globals_.SqlBuilderForm->CheckModified()) {
+    if (previousItem && previousItem->treeWidget() == list) {
+      const bool filling = Filling_;
+      Filling_ = true;
+      list->setCurrentItem(previousItem);
+      Filling_ = filling;
+    }
+    return;
+  }
   CurItem = item;
   CurNode = ItemNode(item);
   AllMenusActionExecute();
@@ -1106,7 +1119,6 @@ void TfOstraReportProForm::ListSelectItem(QTreeWidget* list, QTreeWidgetItem* it
     }
     AllMenusActionExecute();  // the bridge now holds the node
   } else if (list == DatsSourceListView && CurNode != previous) {
-    if (Globals_.Settings().SQL_ParentForm && Globals_.SqlBuilderForm) Globals_.SqlBuilderForm->CheckModified();
     ResetReportData();
   }
 }

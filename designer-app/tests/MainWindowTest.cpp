@@ -802,3 +802,40 @@ TEST_F(MainWindow, DesignersSqlToolListsTheSelectedReportsDataSources) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(lines, (std::vector<std::string>{"Orders"}));
 }
+
+// The embedded SQL builder's question when another data source is chosen:
+// its Cancel keeps the data source it holds selected, any other answer
+// lets the choice go on.
+TEST_F(MainWindow, TheBuildersCancelKeepsTheDataSourceItHolds) {
+  struct TBuilder : TOstraSQLBuilderFormBase {
+    bool Answer = false;
+    int Asked = 0;
+    bool CheckModified() override {
+      ++Asked;
+      return Answer;
+    }
+    void FitToParent(int, int) override {}
+    bool OpenDataSource(TOstraXMLNode2*, bool) override { return true; }
+  } builder;
+  OpenSample({}, {"", "", ""});
+  TOstraSQLBuilderFormBase* real = Globals->SqlBuilderForm;
+  const bool embedded = Globals->Settings().SQL_ParentForm;
+  Globals->SqlBuilderForm = &builder;
+  Globals->Settings().SQL_ParentForm = true;
+  Select(Node(kDataSourcesNodeCode));
+  QTreeWidget* list = Window().DatsSourceListView;
+  ASSERT_GE(list->topLevelItemCount(), 2);
+  list->setCurrentItem(list->topLevelItem(0));
+  TOstraXMLNode2* first = Window().CurNode;
+  ASSERT_EQ(first, TfOstraReportProForm::ItemNode(list->topLevelItem(0)));
+  builder.Asked = 0;
+  list->setCurrentItem(list->topLevelItem(1));
+  EXPECT_EQ(builder.Asked, 1);
+  EXPECT_EQ(Window().CurNode, first);
+  EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+  builder.Answer = true;
+  list->setCurrentItem(list->topLevelItem(1));
+  EXPECT_EQ(Window().CurNode, TfOstraReportProForm::ItemNode(list->topLevelItem(1)));
+  Globals->SqlBuilderForm = real;
+  Globals->Settings().SQL_ParentForm = embedded;
+}

@@ -268,7 +268,9 @@ TEST_F(InsertFields, DesignSaveAndDesignAgain) {
   Select({back});
   form->SelectionChanged();
   EXPECT_TRUE(form->FnB1->Down());
-  EXPECT_EQ(form->InspectorForm->Prop(form->InspectorForm->Props.IndexOf("Left")).Text, "72");
+  // The settings kept the first run's millimetres for this one.
+  EXPECT_EQ(form->Units, kUnitsMillimetres);
+  EXPECT_EQ(form->InspectorForm->Prop(form->InspectorForm->Props.IndexOf("Left")).Text, "20.00");
   std::filesystem::remove(file);
 }
 
