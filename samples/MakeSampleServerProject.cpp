@@ -30,7 +30,9 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/TOstraLocalize.h"
 #include "foundation/ProjectRecords.h"
+#include "foundation/TProjectDocument.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Cp936.h"
@@ -134,10 +136,16 @@ int main(int argc, char** argv) {
     TOstraXMLParser2 doc;
     doc.Name = kXmlProjectRoot;
     doc.SetAttribute("Ostraversion", "36");
+    // The captions of the project and its lists, as the designer writes them
+    // into a project it creates; its project tree shows them.
+    doc.SetAttribute("DisplayName", Utf8ToCp936("销售示例"));
     auto* sources = doc.AddNode(std::make_unique<TOstraXMLNode2>(kXmlDataSourceSets));
     auto* reports = doc.AddNode(std::make_unique<TOstraXMLNode2>(kXmlReports));
     auto* params = doc.AddNode(std::make_unique<TOstraXMLNode2>(kXmlParams));
-    doc.AddNode(std::make_unique<TOstraXMLNode2>(kXmlFunctions));
+    auto* functions = doc.AddNode(std::make_unique<TOstraXMLNode2>(kXmlFunctions));
+    const std::pair<TOstraXMLNode2*, int> captions[] = {
+        {sources, kDataSourceSetsText}, {reports, kReportsText}, {params, kParamsText}, {functions, kFunctionsText}};
+    for (const auto& [list, text] : captions) list->SetAttribute("DisplayName", LoadLocaleStr(text));
     AddDataSource(*sources, "Orders",
                   "SELECT o.id, c.name AS customer, o.order_date, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
                   "FROM orders o JOIN customers c ON c.id = o.customer_id JOIN order_lines l ON l.order_id = o.id "
