@@ -17,6 +17,7 @@
 #include "designer/TvrTextEditorForm.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
+#include "output/forms/ExportDialogParts.h"
 #include "output/forms/TvrComboBox.h"
 #include "output/forms/TvrFontComboBox.h"
 #include "platform/rtl/TRegistry.h"
@@ -35,7 +36,7 @@ constexpr int kCaption = 53280, kDesignerPage = 53281, kGrid = 53282, kDrawing =
               kBandTitles = 53299, kPagePosition = 53300, kCentre = 53301, kLeft = 53302, kRight = 53303,
               kEditorPage = 53304, kTextEditor = 53305, kObjectFont = 53306, kFixedFont = 53307,
               kFontName = 53308, kFontSize = 53309, kScriptEditor = 53310, kLocalizedNames = 53311,
-              kHighlightGroup = 55650, kHighlight = 55651, kDisableUndo = 55652, kOk = 55000, kCancel = 55001;
+              kHighlightGroup = 55650, kHighlight = 55651, kDisableUndo = 55652;
 // The designer's registry key of the editor fonts (the engine's root, then
 // kDesignerSettingsKey).
 constexpr const char* kFontsKey = "Software\\VessaReports\\Form\\DesignerForm";
@@ -169,13 +170,7 @@ TvrDesOptionsForm::TvrDesOptionsForm(QWidget* parent) : QDialog(parent) {
   editors->addWidget(GroupBox9);
   editors->addStretch(1);
 
-  Button1 = new QPushButton(Text(kOk), this);
-  Button1->setDefault(true);
-  Button2 = new QPushButton(Text(kCancel), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
   auto* main = new QVBoxLayout(this);
   main->addWidget(PageControl1, 1);
   main->addLayout(buttons);
@@ -188,7 +183,6 @@ TvrDesOptionsForm::TvrDesOptionsForm(QWidget* parent) : QDialog(parent) {
                                                           ScriptFontSizeCB})
     connect(c, &QComboBox::currentTextChanged, this, [this] { ShowSamples(); });
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   ReadFonts();
 }
 

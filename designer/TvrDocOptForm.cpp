@@ -20,6 +20,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
+#include "output/forms/ExportDialogParts.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/QtText.h"
@@ -32,8 +33,7 @@ namespace {
 constexpr int kCaption = 53370, kPrinter = 53371, kSelectOnLoad = 53372, kOther = 53373, kTwoPass = 53374,
               kGeneral = 55656, kProtected = 55657, kDocuments = 55658, kProperties = 55659, kName = 55660,
               kAuthor = 55661, kVersion = 55662, kMajor = 55663, kMinor = 55664, kRelease = 55665, kBuild = 55666,
-              kDescription = 55667, kComment = 55668, kModified = 55669, kCreated = 55670, kOk = 55000,
-              kCancel = 55001;
+              kDescription = 55667, kComment = 55668, kModified = 55669, kCreated = 55670;
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
 
@@ -128,19 +128,12 @@ TvrDocOptForm::TvrDocOptForm(QWidget* parent) : QDialog(parent) {
   docs->addWidget(GroupBox4);
   docs->addWidget(GroupBox5);
 
-  Button1 = new QPushButton(Text(kOk), this);
-  Button1->setDefault(true);
-  Button2 = new QPushButton(Text(kCancel), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
   auto* main = new QVBoxLayout(this);
   main->addWidget(Prop, 1);
   main->addLayout(buttons);
   setMinimumSize(380, 360);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TvrDocOptForm::showEvent(QShowEvent* e) {

@@ -13,6 +13,7 @@
 #include "designer/TvrDesigner.h"
 #include "designer/TvrExprForm.h"
 #include "engine/TOstraLocalize.h"
+#include "output/forms/ExportDialogParts.h"
 #include "output/forms/TvrComboEdit.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "platform/graphics/qt/QtCanvas.h"
@@ -25,7 +26,7 @@ namespace {
 // Text ids of the form.
 constexpr int kCaption = 53520, kCondition = 53521, kFont = 53522, kFontColor = 53523, kBold = 53524,
               kItalic = 53525, kUnderline = 53526, kBackground = 53527, kFillColor = 53528,
-              kTransparent = 53529, kOther = 53530, kInsertExpression = 53575, kOk = 55000, kCancel = 55001;
+              kTransparent = 53529, kOther = 53530, kInsertExpression = 53575;
 // The colour buttons' cells of the designer's glyph strip.
 constexpr int kFontGlyph = 0, kFillGlyph = 1;
 
@@ -73,13 +74,7 @@ TvrHilightForm::TvrHilightForm(QWidget* parent) : QDialog(parent) {
   back->addWidget(RB2, 1, 0);
   back->addWidget(SpeedButton2, 1, 1, Qt::AlignRight);
 
-  Button1 = new QPushButton(Text(kOk), this);
-  Button1->setDefault(true);
-  Button2 = new QPushButton(Text(kCancel), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
   main->addWidget(GroupBox2);
@@ -92,7 +87,6 @@ TvrHilightForm::TvrHilightForm(QWidget* parent) : QDialog(parent) {
   SpeedButton1->OnClick = [this](TvrSpeedButton*) { SpeedButton1Click(); };
   SpeedButton2->OnClick = [this](TvrSpeedButton*) { SpeedButton2Click(); };
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   ChooseColor = [this](TColor preset) -> std::optional<TColor> {
     const QColor c = QColorDialog::getColor(ToQColor(preset == clNone ? clWhite : preset), this);
     if (!c.isValid()) return std::nullopt;

@@ -23,6 +23,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
+#include "output/forms/ExportDialogParts.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextHelpers.h"
 #include "platform/rtl/UiService.h"
@@ -38,8 +39,7 @@ constexpr int kCaption = 53390, kPaperPage = 53391, kOrientation = 53392, kPortr
               kLandscape = 53394, kSize = 53395, kWidth = 53396, kHeight = 53397, kMarginsPage = 53398,
               kMargins = 53399, kLeft = 53400, kTop = 53401, kRight = 53402, kBottom = 53403,
               kStretch = 53404, kOptionsPage = 53405, kOptions = 53406, kPrintToPrev = 53407, kColumns = 53408,
-              kColCount = 53409, kColGap = 53410, kBinPage = 53411, kBin = 53412, kUnlimitedHeight = 53413,
-              kOk = 55000, kCancel = 55001;
+              kColCount = 53409, kColGap = 53410, kBinPage = 53411, kBin = 53412, kUnlimitedHeight = 53413;
 // The size box's drop-down width.
 constexpr int kPaperDropDownWidth = 200;
 // Engine pixels per 5 millimetres.
@@ -213,13 +213,7 @@ TvrPgoptForm::TvrPgoptForm(QWidget* parent) : QDialog(parent) {
   (new QVBoxLayout(GroupBox6))->addWidget(BinList);
   (new QVBoxLayout(TabSheet4))->addWidget(GroupBox6);
 
-  Button1 = new QPushButton(Text(kOk), this);
-  Button1->setDefault(true);
-  Button2 = new QPushButton(Text(kCancel), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
   auto* main = new QVBoxLayout(this);
   main->addWidget(PageControl1, 1);
   main->addLayout(buttons);
@@ -230,7 +224,6 @@ TvrPgoptForm::TvrPgoptForm(QWidget* parent) : QDialog(parent) {
   connect(SB1, &QToolButton::clicked, this, [this] { SB1Click(); });
   connect(SB2, &QToolButton::clicked, this, [this] { SB2Click(); });
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TvrPgoptForm::Fill(const TPageOptions& o) {
