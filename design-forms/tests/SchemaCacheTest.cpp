@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -245,17 +246,26 @@ TEST(PostgresSchema, SchemaQualifiedNamesAndColumns) {
   ASSERT_TRUE(FindSchemaRecord(db.ProcedureCache, Variant("qb_sales.total_of"), proc));
   EXPECT_EQ(proc.Type, "");
   EXPECT_EQ(proc.Schema, "qb_sales");
-  const int procedures = CountNames(db.ProcedureCache);
+  // Only this test's schema is counted: other test programs may make and
+  // drop routines of their own on the same server meanwhile.
+  auto ours = [&db] {
+    TStringList all;
+    ListNames(db.ProcedureCache, all);
+    std::vector<AnsiString> found;
+    for (const AnsiString& n : Lines(all))
+      if (n.rfind("qb_sales.", 0) == 0) found.push_back(n);
+    return found;
+  };
+  EXPECT_EQ(ours(), (std::vector<AnsiString>{"qb_sales.total_of"}));
   db.Execute("CREATE FUNCTION qb_sales.later() RETURNS integer AS 'SELECT 1' LANGUAGE sql");
   LoadProcedureNames(db);
-  EXPECT_EQ(CountNames(db.ProcedureCache), procedures);
+  EXPECT_EQ(ours(), (std::vector<AnsiString>{"qb_sales.total_of"}));
   db.RefreshSchema = true;
   LoadProcedureNames(db);
   db.RefreshSchema = false;
-  EXPECT_EQ(CountNames(db.ProcedureCache), procedures + 1);
-  TStringList procNames;
-  ListNames(db.ProcedureCache, procNames);
-  EXPECT_GE(procNames.IndexOf("qb_sales.later"), 0);
+  std::vector<AnsiString> after = ours();
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, (std::vector<AnsiString>{"qb_sales.later", "qb_sales.total_of"}));
   db.Execute("DROP SCHEMA qb_sales CASCADE");
 }
 
