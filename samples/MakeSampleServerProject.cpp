@@ -1,8 +1,9 @@
 // make-sample-server-project: writes the report server's sample project, a
 // folder that a server serves as it is:
 //   Sales.ldr                      the project file (encoded and scrambled)
-//   reports/OrdersByCustomer.lrf   the designed report, a copy of the sample
-//                                  template orders-by-customer.lrf
+//   reports/OrdersByCustomer.lrf   the designed report, the sample template
+//                                  orders-by-customer.lrf with its objects
+//                                  addressing the project's data set
 //   reports/CustomerAmounts.lrf    the designed report of the web viewer,
 //                                  written here
 //   VessaDataBaseConnectioin.xml   the connection "default" to the sample
@@ -21,9 +22,10 @@
 // server's export service) comes from the page, as the viewer's control
 // parameters: scripts/run-server's configuration sets them.
 //
-//   make-sample-server-project <folder> <sales.db> <templates folder>
+//   make-sample-server-project <folder> <sales.db>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "engine/EngineStart.h"
 #include "engine/TvrBandView.h"
@@ -76,13 +78,19 @@ constexpr const char* kCustomerTotalsSql =
     "FROM customers c JOIN orders o ON o.customer_id = c.id JOIN order_lines l ON l.order_id = o.id "
     "GROUP BY c.id, c.name, c.contact, c.city ORDER BY c.id";
 
+// How CustomerAmounts' objects address a field of its data set: the
+// project's engine data set, as the designer names it.
+std::string Totals(const char* field, const char* format = "") {
+  return std::string("[CustomerData.vessa_CustomerTotals.\"") + field + "\"" + format + "]";
+}
+
 // A cell the viewer's user may change in place and send to the server: the
 // submission names the row by the customer's id and the value by `field`.
 void MakeSubmittable(TvrMemoView& cell, const char* field, uint8_t dataType) {
   cell.OnlineWrite.Enabled = 1;
   cell.OnlineWrite.DataType = dataType;
   cell.SubmitInfo.Enabled = 1;
-  cell.SubmitInfo.ValueKey = "[CustomerTotals.\"id\"]";
+  cell.SubmitInfo.ValueKey = Totals("id");
   cell.SubmitInfo.ValueName = field;
 }
 
@@ -97,24 +105,24 @@ void WriteCustomerAmounts(const AnsiString& file) {
   Text(p, 300, 56, 150, 20, "联系人 Contact", true, frBottom);
   Text(p, 450, 56, 120, 20, "城市 City", true, frBottom);
   Text(p, 570, 56, 148, 20, "金额 Amount", true, frBottom)->Alignment = alRight;
-  Band(p, btMasterData, 100, 22, "CustomerTotals");
-  Text(p, 0, 100, 60, 20, "[CustomerTotals.\"id\"]");
-  Text(p, 60, 100, 240, 20, "[CustomerTotals.\"name\"]");
-  MakeSubmittable(*Text(p, 300, 100, 150, 20, "[CustomerTotals.\"contact\"]", false, frAll), "contact", 0);
+  Band(p, btMasterData, 100, 22, "CustomerData.vessa_CustomerTotals");
+  Text(p, 0, 100, 60, 20, Totals("id").c_str());
+  Text(p, 60, 100, 240, 20, Totals("name").c_str());
+  MakeSubmittable(*Text(p, 300, 100, 150, 20, Totals("contact").c_str(), false, frAll), "contact", 0);
   // The city opens the orders of that city in a tab of their own.
-  TvrMemoView& city = *Text(p, 450, 100, 120, 20, "[CustomerTotals.\"city\"]");
+  TvrMemoView& city = *Text(p, 450, 100, 120, 20, Totals("city").c_str());
   city.Font.Color = clBlue;
   city.Font.Style = fsUnderline;
   city.ReportLink.Enabled = 1;
   city.ReportLink.Kind = lkReport;
   city.ReportLink.Target = "CityOrders";
-  city.ReportLink.Argument = Utf8ToCp936("'城市订单 ' + [CustomerTotals.\"city\"]");
-  city.ReportLink.Params.push_back({"City", "[CustomerTotals.\"city\"]"});
-  TvrMemoView& amount = *Text(p, 570, 100, 148, 20, "[CustomerTotals.\"amount\" #N##0.00]", false, frAll);
+  city.ReportLink.Argument = Utf8ToCp936("'城市订单 ' + " + Totals("city"));
+  city.ReportLink.Params.push_back({"City", Totals("city").c_str()});
+  TvrMemoView& amount = *Text(p, 570, 100, 148, 20, Totals("amount", " #N##0.00").c_str(), false, frAll);
   amount.Alignment = alRight;
   MakeSubmittable(amount, "amount", 1);
   Band(p, btReportSummary, 140, 30);
-  Text(p, 320, 144, 398, 22, "合计 Total: [SUM([CustomerTotals.\"amount\"]) #N#,##0.00]", true, frTop | frBottom)
+  Text(p, 320, 144, 398, 22, ("合计 Total: [SUM(" + Totals("amount") + ") #N#,##0.00]").c_str(), true, frTop | frBottom)
       ->Alignment = alRight;
   r.SaveToFile(file);
 }
@@ -122,15 +130,14 @@ void WriteCustomerAmounts(const AnsiString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: make-sample-server-project <folder> <sales.db> <templates folder>\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make-sample-server-project <folder> <sales.db>\n");
     return 2;
   }
   StartEngine();
   try {
     const AnsiString folder = IncludeTrailingPathDelimiter(FromDiskPath(argv[1]));
     const AnsiString database = FromDiskPath(argv[2]);
-    const AnsiString templates = IncludeTrailingPathDelimiter(FromDiskPath(argv[3]));
     ForceDirectories(folder + "reports");
 
     TOstraXMLParser2 doc;
@@ -165,7 +172,11 @@ int main(int argc, char** argv) {
     city.Value = Variant(Utf8ToCp936("北京"));
     params->AddNode(NewParamNode(city));
 
-    WriteFileBytes(folder + "reports/OrdersByCustomer.lrf", ReadFileBytes(templates + "orders-by-customer.lrf"));
+    {
+      TvrReport orders(nullptr);
+      OrdersByCustomerPage(orders, "CustomerData.vessa_Orders");
+      orders.SaveToFile(folder + "reports/OrdersByCustomer.lrf");
+    }
     WriteCustomerAmounts(folder + "reports/CustomerAmounts.lrf");
     // The connection file is plain XML; the database by its full path.
     std::ofstream(DiskPathForCreate(folder + "VessaDataBaseConnectioin.xml"), std::ios::binary)

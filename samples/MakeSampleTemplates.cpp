@@ -59,30 +59,7 @@ void WriteQueries(const AnsiString& file, std::initializer_list<const char*> lin
 
 void OrdersByCustomer(const AnsiString& folder) {
   TvrReport r(nullptr);
-  r.ReportName = Utf8ToCp936("按客户的订单");
-  TvrPage& p = r.Pages.Add();
-  Band(p, btPageHeader, 20, 60);
-  Text(p, 0, 24, 718, 24, "订单清单 Orders by customer", true);
-  Text(p, 0, 56, 120, 20, "订单号 Order", true, 2);
-  Text(p, 120, 56, 200, 20, "日期 Date", true, 2);
-  Text(p, 520, 56, 198, 20, "金额 Amount", true, 2);
-  auto* gh = Band(p, btGroupHeader, 100, 24, "[Orders.\"customer\"]");
-  (void)gh;
-  Text(p, 0, 102, 718, 20, "[Orders.\"customer\"]", true);
-  Band(p, btMasterData, 140, 20, "Orders");
-  Text(p, 0, 140, 120, 20, "[Orders.\"id\"]");
-  Text(p, 120, 140, 200, 20, "[Orders.\"order_date\"]");
-  auto* amount = Text(p, 520, 140, 198, 20, "[Orders.\"amount\" #N#,##0.00]");
-  amount->Alignment = 1;
-  Band(p, btGroupFooter, 180, 24);
-  auto* sub = Text(p, 320, 182, 398, 20, "小计 Subtotal: [SUM([Orders.\"amount\"]) #N#,##0.00]", true, 8);
-  sub->Alignment = 1;
-  Band(p, btReportSummary, 220, 30);
-  auto* total = Text(p, 320, 224, 398, 22, "合计 Total: [SUM([Orders.\"amount\"]) #N#,##0.00]", true, 8 | 2);
-  total->Alignment = 1;
-  Band(p, btPageFooter, 1000, 30);
-  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
-  FitIntoMargins(p);
+  OrdersByCustomerPage(r, "Orders");
   r.SaveToFile(folder + "orders-by-customer.lrf");
   WriteQueries(folder + "orders-by-customer.queries",
                {"Orders=SELECT o.id, c.name AS customer, o.order_date, CAST(SUM(l.qty * l.price) AS REAL) AS amount "

@@ -8,6 +8,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
+#include "engine/TvrReport.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr::samples {
@@ -54,6 +55,32 @@ TvrMemoView* Text(TvrPage& page, int left, int top, int width, int height, const
   m->FrameTyp = frame;
   m->Name = NextName("Memo");
   return page.AddObject(std::move(m));
+}
+
+void OrdersByCustomerPage(TvrReport& r, const std::string& dataSet) {
+  // Each field of the orders data set, as a text object's expression.
+  auto field = [&](const char* name) { return "[" + dataSet + ".\"" + name + "\"]"; };
+  r.ReportName = Utf8ToCp936("按客户的订单");
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, 60);
+  Text(p, 0, 24, 718, 24, "订单清单 Orders by customer", true);
+  Text(p, 0, 56, 120, 20, "订单号 Order", true, 2);
+  Text(p, 120, 56, 200, 20, "日期 Date", true, 2);
+  Text(p, 520, 56, 198, 20, "金额 Amount", true, 2);
+  Band(p, btGroupHeader, 100, 24, field("customer").c_str());
+  Text(p, 0, 102, 718, 20, field("customer").c_str(), true);
+  Band(p, btMasterData, 140, 20, dataSet.c_str());
+  Text(p, 0, 140, 120, 20, field("id").c_str());
+  Text(p, 120, 140, 200, 20, field("order_date").c_str());
+  const std::string amount = "[" + dataSet + ".\"amount\"";
+  Text(p, 520, 140, 198, 20, (amount + " #N#,##0.00]").c_str())->Alignment = 1;
+  Band(p, btGroupFooter, 180, 24);
+  Text(p, 320, 182, 398, 20, ("小计 Subtotal: [SUM(" + field("amount") + ") #N#,##0.00]").c_str(), true, 8)->Alignment = 1;
+  Band(p, btReportSummary, 220, 30);
+  Text(p, 320, 224, 398, 22, ("合计 Total: [SUM(" + field("amount") + ") #N#,##0.00]").c_str(), true, 8 | 2)->Alignment = 1;
+  Band(p, btPageFooter, 1000, 30);
+  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
+  FitIntoMargins(p);
 }
 
 }  // namespace vr::samples

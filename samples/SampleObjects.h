@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/rtl/AnsiString.h"
 
@@ -11,6 +12,7 @@ namespace vr {
 class TvrPage;
 class TvrBandView;
 class TvrMemoView;
+class TvrReport;
 }  // namespace vr
 
 namespace vr::samples {
@@ -30,5 +32,11 @@ TvrBandView* Band(TvrPage& page, int type, int top, int height, const char* sour
 // A text object in 宋体 10; `utf8` is the source's text, stored as CP936.
 TvrMemoView* Text(TvrPage& page, int left, int top, int width, int height, const char* utf8, bool bold = false,
                   uint16_t frame = 0);
+
+// The orders-by-customer report, grouped by customer with subtotals and a
+// grand total, on a new page of `r`; `dataSet` names the orders data set as
+// its objects address it (the run's own query, or a project's
+// "CustomerData.vessa_Orders").
+void OrdersByCustomerPage(TvrReport& r, const std::string& dataSet);
 
 }  // namespace vr::samples

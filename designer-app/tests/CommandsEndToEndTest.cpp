@@ -99,9 +99,11 @@ TEST_F(CommandsEndToEnd, TheSampleReportPreviewsAndASourceShowsItsRows) {
   List().FindDataBase(Variant(AnsiString(kDefaultDataBaseName)))->SetConnected(true);
   SelectReport("OrdersByCustomer");
   bool previewed = false;
+  int pages = 0;
   WhenModal([](QWidget& m) { return dynamic_cast<TQtPreviewForm*>(&m) != nullptr; },
             [&](QWidget& m) {
               previewed = true;
+              pages = static_cast<TQtPreviewForm&>(m).PageCount();
               m.resize(900, 640);
               Shot(m, "commands-preview");
               m.close();
@@ -109,6 +111,9 @@ TEST_F(CommandsEndToEnd, TheSampleReportPreviewsAndASourceShowsItsRows) {
             "the preview");
   w.ViewReportActionExecute();
   EXPECT_TRUE(previewed);
+  // The template's objects reach the project's data set: every order is
+  // there, eight pages of them, not the headings alone.
+  EXPECT_EQ(pages, 8);
   EXPECT_TRUE(Errors.empty());
 
   SelectSource("Orders");

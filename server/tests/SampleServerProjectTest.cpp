@@ -101,7 +101,10 @@ TEST(SampleServerProject, TheViewersReportLinksCitiesAndSubmitsCellsByCustomer) 
   ASSERT_EQ(viewer.ReportList.Count(), 1);
   auto* host = dynamic_cast<TOstraViewerReportImpl*>(viewer.ReportList.Find(0));
   ASSERT_TRUE(host && host->BaseReport);
-  ASSERT_TRUE(host->PrepareReport());
+  // Selected as the viewer's tab selects it: the report is the current one,
+  // whose package its objects' data names reach.
+  viewer.SelectReport(0);
+  ASSERT_TRUE(host->Prepared);
   EXPECT_TRUE(errors.empty()) << errors.front();
 
   TvrEMFPages& pages = *host->BaseReport->EMFPages;
