@@ -432,10 +432,6 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
   // The reference object of the alignment commands.
   TvrView* AlignReferenceObject() const;
-  // The frame width box's value put on the selected objects.
-  void ApplyFrameWidthBox();
-  // The font size box's value put on the selected text objects.
-  void ApplyFontSizeBox();
   // Binds the palette, z-order and grid commands and starts hearing keys.
   void SetUpAlignAndKeys();
   // The insert-fields window while it is open, else none.
@@ -534,6 +530,16 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void UpdateUndoCommands();
   void UpdateStatus();
   bool destroying_ = false;
+  // The key press that FormKeyDown has seen and left unconsumed: Qt offers
+  // it again to each parent of its receiver, and it counts once. A press is
+  // known by its event, key, modifiers and time together, since a later
+  // press may come in the same place.
+  struct TKeyOffered {
+    const QEvent* Event = nullptr;
+    int Key = 0;
+    int Modifiers = 0;
+    unsigned long long Time = 0;
+  } keyOffered_;
   bool runPending_ = true;  // the next show starts a design run
   bool modalRunning_ = false;
   std::function<void()> loopQuit_;  // ends the modal run's loop

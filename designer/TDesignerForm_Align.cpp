@@ -399,28 +399,6 @@ void TDesignerForm::MoveOrSizeSelected(int dx, int dy, bool size) {
   PageView->PaintObjects(last < 0 ? kPaintAllObjects : last, area);
 }
 
-void TDesignerForm::ApplyFrameWidthBox() {
-  if (DesignerRestrictions() & drNoChangeObjects) return;
-  double width = 0;
-  try {
-    width = StrToFloatAnySeparator(C4->currentText().toStdString());
-  } catch (const EConvertError&) {
-    return;  // not a number: nothing changes
-  }
-  RememberedFormatting().LastFrameWidth = static_cast<float>(width);
-  TvrView::ChangeSelectedViews(vrNoModify, [width](TvrView& v) { v.FrameWidth = static_cast<float>(width); });
-}
-
-void TDesignerForm::ApplyFontSizeBox() {
-  if (DesignerRestrictions() & drNoChangeObjects) return;
-  int size = 0;
-  if (!TryStrToInt(C3->currentText().toStdString(), size) || size <= 0) return;
-  RememberedFormatting().LastFontSize = size;
-  TvrView::ChangeSelectedViews(vrNoModify, [size](TvrView& v) {
-    if (auto* memo = dynamic_cast<TvrMemoView*>(&v)) memo->Font.Size = size;
-  });
-}
-
 namespace {
 
 bool HasFocusIn(QWidget* box) {
@@ -447,6 +425,9 @@ bool TDesignerForm::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
   if (key == Qt::Key_Escape && !PageView->MouseIsDown) {
     PressButton(OB1);
     OB1Click();
+    // As if the mouse left the page and came back at its corner: a hover
+    // frame still drawn is taken away.
+    PageView->MouseLeave();
     PageView->MouseMove(Qt::NoButton, Qt::NoModifier, 0, 0);
     UnselectAll();
     RedrawPage();
@@ -458,8 +439,7 @@ bool TDesignerForm::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     return false;
   }
   if (enter && (HasFocusIn(C3) || HasFocusIn(C4))) {
-    if (HasFocusIn(C3)) ApplyFontSizeBox();
-    else ApplyFrameWidthBox();
+    DoClick(HasFocusIn(C3) ? static_cast<QObject*>(C3) : C4);
     return true;
   }
   if (key == Qt::Key_Insert && none && !IsDialogPage) {
@@ -476,7 +456,7 @@ bool TDesignerForm::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
   }
   if (ctrl && key >= Qt::Key_1 && key <= Qt::Key_9 && any) {
     C4->setCurrentText(QString::number(key - Qt::Key_0));
-    ApplyFrameWidthBox();
+    DoClick(C4);
     return true;
   }
   if (ctrl && key == Qt::Key_F && any) {
@@ -591,14 +571,19 @@ void TDesignerForm::SetUpAlignAndKeys() {
 
 bool TDesignerForm::eventFilter(QObject* watched, QEvent* event) {
   if (FontNameBoxEvent(watched, event)) return true;
+  if (event->type() == QEvent::KeyRelease) keyOffered_ = {};
   if (event->type() != QEvent::KeyPress || destroying_ || !isVisible()) return QWidget::eventFilter(watched, event);
+  auto* e = static_cast<QKeyEvent*>(event);
+  const TKeyOffered press{event, e->key(), static_cast<int>(e->modifiers()), e->timestamp()};
+  if (press.Event == keyOffered_.Event && press.Key == keyOffered_.Key && press.Modifiers == keyOffered_.Modifiers &&
+      press.Time == keyOffered_.Time)
+    return false;  // the same press, offered to a parent
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w) return false;
   // Keys of this window and of the dialog page's form only; a pop-up (a
   // combo box's list, a menu) keeps its own keys.
   const bool ours = w == this || isAncestorOf(w) || (DialogForm && (w == DialogForm || DialogForm->isAncestorOf(w)));
   if (!ours || (w->window()->windowFlags() & Qt::Popup) == Qt::Popup) return false;
-  auto* e = static_cast<QKeyEvent*>(event);
   bool consumed = false;
   try {
     consumed = FormKeyDown(e->key(), e->modifiers());
@@ -606,6 +591,7 @@ bool TDesignerForm::eventFilter(QObject* watched, QEvent* event) {
     UiService().ShowError("", ex.what());
     consumed = true;
   }
+  keyOffered_ = consumed ? TKeyOffered{} : press;
   return consumed;
 }
 

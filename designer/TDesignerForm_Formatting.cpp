@@ -318,7 +318,12 @@ void TDesignerForm::DoClick(QObject* sender) {
   }
   PageView->PaintObjects(TopSelectedIndex(Page->ObjectList), SelectionRegion());
   FillInspector();
-  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) focus->clearFocus();
+  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+    // An edited box that loses the focus reports its text as chosen once
+    // more; that is the window's own doing, not a second command.
+    TRestore<uint8_t> quiet(ButtonsUpdating, 1);
+    focus->clearFocus();
+  }
   if (tag == tgAllLines || tag == tgNoLines) SelectionChanged();
 }
 

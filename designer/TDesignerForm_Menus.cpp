@@ -5,22 +5,17 @@
 //
 // Menu items are actions whose icons are their paired buttons' glyphs, in
 // the enabled and the disabled look, so a disabled item shows the disabled
-// glyph. A proxy style gives the designer's menus their fixed metrics (items
-// 19 pixels high, separators 10) and draws disabled items that are not
-// highlighted embossed: once one pixel down and right in the highlight
-// colour, then in the shadow colour.
-#include <QtCore/QPointer>
+// glyph; the menus' own style (TDesignerMenuStyle) does the rest.
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
-#include <QtWidgets/QProxyStyle>
-#include <QtWidgets/QStyleOptionMenuItem>
 
 #include <cmath>
 
 #include "designer/TDesignerForm.h"
+#include "designer/TDesignerMenuStyle.h"
 #include "designer/TOstraRulerForm.h"
 #include "designer/TRsRuler.h"
 #include "designer/TvrDesigner.h"
@@ -39,62 +34,16 @@
 
 namespace vr {
 
-// Menu metrics of the designer's menus.
-inline constexpr int kMenuItemHeight = 19, kMenuSeparatorHeight = 10;
 // Places in the status box.
 inline constexpr int kStatusPositionIconX = 2, kStatusSizeIconX = 92, kStatusPositionX = 20, kStatusSizeX = 110,
                      kStatusScaleX = 170, kStatusTextY = 1;
+// Millimetres and inches in the status box: fixed, two decimals, held to
+// four significant digits (scientific past 9999).
+inline constexpr int kStatusDecimals = 2, kStatusPrecision = 4;
 
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-
-class TDesignerMenuStyle : public QProxyStyle {
- public:
-  TDesignerMenuStyle() : QProxyStyle() {}
-
-  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                         const QWidget* widget) const override {
-    QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
-    if (type == CT_MenuItem)
-      if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option))
-        s.setHeight(item->menuItemType == QStyleOptionMenuItem::Separator ? kMenuSeparatorHeight : kMenuItemHeight);
-    return s;
-  }
-
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-    if (element != CE_MenuItem || !item || item->menuItemType == QStyleOptionMenuItem::Separator ||
-        (item->state & State_Enabled) || (item->state & State_Selected)) {
-      QProxyStyle::drawControl(element, option, painter, widget);
-      return;
-    }
-    // Disabled and not highlighted: everything but the texts as usual, then
-    // the caption and the shortcut embossed.
-    QStyleOptionMenuItem plain = *item;
-    plain.text.clear();
-    QProxyStyle::drawControl(element, &plain, painter, widget);
-    const QString caption = item->text.section('\t', 0, 0);
-    const QString shortcut = item->text.section('\t', 1);
-    const int left = item->rect.left() + std::max(item->maxIconWidth, 16) + 8;
-    const QRect textRect(left, item->rect.top(), item->rect.right() - left - 8, item->rect.height());
-    const QColor colors[2] = {item->palette.color(QPalette::Light), item->palette.color(QPalette::Dark)};
-    for (int pass = 0; pass < 2; ++pass) {
-      painter->setPen(colors[pass]);
-      const QRect r = textRect.translated(pass == 0 ? 1 : 0, pass == 0 ? 1 : 0);
-      painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, caption);
-      if (!shortcut.isEmpty()) painter->drawText(r, Qt::AlignVCenter | Qt::AlignRight, shortcut);
-    }
-  }
-};
-
-// One style for every designer window's menus.
-QStyle* DesignerMenuStyle() {
-  static QPointer<QStyle> style;
-  if (!style) style = new TDesignerMenuStyle;
-  return style;
-}
 
 // The status box's icons: 0 position, 1 size.
 QImage StatusIcon(int index) {
@@ -164,7 +113,7 @@ void TDesignerForm::SetUpMenusAndStatus() {
     for (auto [item, button] : {std::pair{N2, CutB}, {N1, CopyB}, {N3, PstB}, {N16, SelAllB}})
       PairMenuItem(item, button);
   });
-  for (QMenu* menu : {FileMenu, EditMenu, ToolMenu, MastMenu, N37, Popup1, Popup2}) menu->setStyle(DesignerMenuStyle());
+  for (QMenu* menu : {FileMenu, EditMenu, ToolMenu, MastMenu, N37, Popup1, Popup2}) menu->setStyle(TDesignerMenuStyle::Shared());
 
   SearchForm = new TvrSnrForm(this);
 
@@ -302,7 +251,9 @@ TDesignerForm::TStatusBoxTexts TDesignerForm::StatusBoxTexts() const {
   t.SizeIcon = !(FSelectedCount == 0 && selectTool);
   auto pair = [this](double a, double b) {
     if (Units == kUnitsPixels) return QString::number(std::lround(a)) + ";" + QString::number(std::lround(b));
-    auto fixed = [this](double v) { return ToQString(FloatToStrFixed(PixelsToUnits(v), 2)); };
+    auto fixed = [this](double v) {
+      return ToQString(FloatToStrFixed(PixelsToUnits(v), kStatusDecimals, '.', kStatusPrecision));
+    };
     return fixed(a) + "; " + fixed(b);
   };
   std::vector<TvrView*> selected;

@@ -4,6 +4,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
@@ -11,6 +12,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
 
 #include "designer/TDesignerForm.h"
 #include "engine/DesignerHooks.h"
@@ -37,6 +40,9 @@ size_t FindAtBoundary(const AnsiString& hay, const AnsiString& needle, size_t fr
 
 // The line break of the questions: line feed, then carriage return.
 constexpr const char* kQuestionBreak = "\n\r";
+
+// The result list's place: below the buttons, this far from the edges.
+constexpr int kListLeft = 8, kListTop = 142;
 
 }  // namespace
 
@@ -94,13 +100,13 @@ TvrSnrForm::TvrSnrForm(TDesignerForm* designer)
   ReplaceCombo->setGeometry(70, 36, 230, 22);
   CaseBox = new QCheckBox(Text(kTextSnrIgnoreCase), this);
   CaseBox->setChecked(true);
-  CaseBox->setGeometry(8, 64, 130, 18);
+  CaseBox->setGeometry(8, 64, 98, 18);
   ScriptBox = new QCheckBox(Text(kTextSnrInScript), this);
   ScriptBox->setChecked(false);
-  ScriptBox->setGeometry(140, 64, 120, 18);
+  ScriptBox->setGeometry(106, 64, 98, 18);
   MemoBox = new QCheckBox(Text(kTextSnrInMemo), this);
   MemoBox->setChecked(true);
-  MemoBox->setGeometry(262, 64, 120, 18);
+  MemoBox->setGeometry(204, 64, 98, 18);
   auto button = [this](int textId, const char* name, int y) {
     auto* b = new QPushButton(Text(textId), this);
     b->setObjectName(name);
@@ -123,6 +129,7 @@ TvrSnrForm::TvrSnrForm(TDesignerForm* designer)
   const int widths[4] = {70, 30, 150, 150};
   for (int i = 0; i < 4; ++i) ListView1->setColumnWidth(i, widths[i]);
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  ListView1->setGeometry(kListLeft, kListTop, width() - 2 * kListLeft, height() - kListTop - kListLeft);
 
   PopupMenu1 = new QMenu(this);
   Search1 = PopupMenu1->addAction(Text(kTextSnrSearch));
@@ -354,6 +361,12 @@ void TvrSnrForm::ClearResults1Click() {
 }
 
 void TvrSnrForm::CloseBtnClick() { close(); }
+
+void TvrSnrForm::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  ListView1->setGeometry(kListLeft, kListTop, std::max(0, width() - 2 * kListLeft),
+                         std::max(0, height() - kListTop - kListLeft));
+}
 
 void TvrSnrForm::closeEvent(QCloseEvent* e) {
   ListView1->clear();

@@ -94,6 +94,8 @@ class TvrSnrForm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // The result list is anchored on all sides below the controls.
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void StartScan(TSnrAction action);

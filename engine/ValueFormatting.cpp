@@ -194,10 +194,11 @@ AnsiString FormatFloat(const AnsiString& pattern, double value, char decimalSepa
   return (negative && !allZero) ? "-" + r : r;
 }
 
-AnsiString FloatToStrFixed(double value, int digits, char decimalSeparator) {
+AnsiString FloatToStrFixed(double value, int digits, char decimalSeparator, int precision) {
   const char sep = decimalSeparator ? decimalSeparator : '.';
   if (!std::isfinite(value)) return FixedHalfAway(value, 0);
   digits = std::clamp(digits, 0, 18);
+  precision = std::clamp(precision, 1, kFixedPrecision);
   // The value to 15 significant digits: d.dddddddddddddde<exp>.
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*e", kFixedPrecision - 1, std::fabs(value));
@@ -206,38 +207,51 @@ AnsiString FloatToStrFixed(double value, int digits, char decimalSeparator) {
     if (*c >= '0' && *c <= '9') mantissa += *c;
   const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
   const bool negative = value < 0;
-  if (exponent + 1 > kFixedPrecision) {
-    // More integer digits than the precision holds: scientific form, as
-    // general notation writes it (1.5E20).
-    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
-    AnsiString r = negative ? "-" : "";
-    r += mantissa[0];
-    if (mantissa.size() > 1) r += sep + mantissa.substr(1);
-    return r + "E" + IntToStr(exponent);
-  }
-  // The digits before the point and the decimals wanted, halves rounded
-  // away from zero; places past the precision are zeros.
-  const int keep = exponent + 1 + digits;
-  AnsiString kept;
-  if (keep > 0) {
-    kept = mantissa.substr(0, static_cast<size_t>(std::min(keep, kFixedPrecision)));
-    kept.resize(static_cast<size_t>(keep), '0');
-    if (keep < kFixedPrecision && mantissa[static_cast<size_t>(keep)] >= '5') {
+  // The first n of those digits (0 < n <= 15), rounded once there, halves
+  // away from zero; a carry puts one more digit in front.
+  auto leading = [&mantissa](int n) {
+    AnsiString kept = mantissa.substr(0, static_cast<size_t>(n));
+    if (n < kFixedPrecision && mantissa[static_cast<size_t>(n)] >= '5') {
       size_t i = kept.size();
       while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
       if (i > 0) ++kept[i - 1];
       else kept.insert(0, 1, '1');
     }
-  } else if (keep == 0 && mantissa[0] >= '5') {
-    kept = "1";  // one unit of the last decimal place
+    return kept;
+  };
+  const AnsiString held = leading(precision);
+  const int heldExponent = exponent + (static_cast<int>(held.size()) > precision ? 1 : 0);
+  if (heldExponent + 1 > precision) {
+    // More integer digits than the precision holds: scientific form, as
+    // general notation writes it (1.5E20).
+    AnsiString m = held.substr(0, static_cast<size_t>(precision));
+    while (m.size() > 1 && m.back() == '0') m.pop_back();
+    AnsiString r = negative ? "-" : "";
+    r += m[0];
+    if (m.size() > 1) r += sep + m.substr(1);
+    return r + "E" + IntToStr(heldExponent);
   }
-  // Lay the kept digits out around the point.
+  // The digits before the point and the decimals wanted, at most the
+  // precision; places past it are zeros.
+  const int keep = std::min(exponent + 1 + digits, precision);
+  AnsiString kept;
+  if (keep > 0) kept = leading(keep);
+  else if (keep == 0 && mantissa[0] >= '5') kept = "1";  // one unit of the last decimal place
+  // kept's first digit stands for 10^(intDigits - 1).
+  const int intDigits = exponent + 1 + (static_cast<int>(kept.size()) > keep ? 1 : 0);
+  AnsiString places = kept;
+  if (static_cast<int>(places.size()) < intDigits + digits) places.resize(static_cast<size_t>(intDigits + digits), '0');
   AnsiString ip, fp;
-  const int total = static_cast<int>(kept.size());
-  const int fracStart = total - digits;  // kept holds the integer digits, then the decimals
-  for (int i = 0; i < total; ++i) (i < fracStart ? ip : fp) += kept[static_cast<size_t>(i)];
-  if (ip.empty()) ip = "0";
-  while (static_cast<int>(fp.size()) < digits) fp.insert(0, 1, '0');
+  if (kept.empty()) {
+    ip = "0";
+  } else if (intDigits > 0) {
+    ip = places.substr(0, static_cast<size_t>(intDigits));
+    fp = places.substr(static_cast<size_t>(intDigits));
+  } else {
+    ip = "0";
+    fp = AnsiString(static_cast<size_t>(-intDigits), '0') + places;
+  }
+  fp.resize(static_cast<size_t>(digits), '0');
   AnsiString r = ip;
   if (digits > 0) r += sep + fp;
   if (negative && r.find_first_of("123456789") != AnsiString::npos) r.insert(0, 1, '-');

@@ -81,8 +81,11 @@ TvrTypedValue TypedValueOf(const Variant& v, int32_t formatCode, const AnsiStrin
 // place of '.' and ','.
 AnsiString FormatFloat(const AnsiString& pattern, double value, char decimalSeparator = '.',
                        char thousandSeparator = ',');
-// Fixed notation with `digits` decimals (precision 15).
-AnsiString FloatToStrFixed(double value, int digits, char decimalSeparator = '.');
+// Fixed notation with `digits` decimals, the value held to `precision`
+// significant digits (1 to 15; places past them are zeros). A value with
+// more integer digits than the precision is written in scientific form, as
+// general notation writes it (1.235E4 at precision 4).
+AnsiString FloatToStrFixed(double value, int digits, char decimalSeparator = '.', int precision = 15);
 // Fixed notation with thousands separators.
 AnsiString FloatToStrNumber(double value, int digits, char decimalSeparator = '.', char thousandSeparator = ',');
 AnsiString RepeatChar(char c, int count);

@@ -3,6 +3,7 @@
 // window's children as the user would press them.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest/QTest>
@@ -343,6 +344,7 @@ TEST_F(DesignerAlign, ShortCuts) {
   EXPECT_EQ(form->GB1->Down(), !grid);
   // Ctrl+5 sets the frame width 5 of the selection.
   Select({a});
+  form->SelectionChanged();  // as the mouse tools do after selecting
   Key(Qt::Key_5, Qt::ControlModifier, form->Tab1);
   EXPECT_EQ(form->C4->currentText(), "5");
   EXPECT_FLOAT_EQ(a->FrameWidth, 5.0f);
@@ -386,6 +388,111 @@ TEST_F(DesignerAlign, EscapeUnselects) {
   EXPECT_FALSE(a->Selected);
   EXPECT_EQ(form->FSelectedCount, 0);
   EXPECT_TRUE(form->OB1->Down());
+}
+
+// Esc while an insert tool's hover frame shows, an object selected: the
+// page hears the mouse leave, so the frame goes, leaves no mark, and is
+// put out of the page.
+TEST_F(DesignerAlign, EscapeTakesTheHoverFrameAway) {
+  Open();
+  form->SetGridSize(8);
+  TvrMemoView* a = Memo("A", 100, 100, 50, 20);
+  form->RedrawPage();
+  const QImage clean = Buffer();
+  TvrTBButton* memoTool = nullptr;
+  for (QObject* child : form->Panel4->children())
+    if (auto* b = dynamic_cast<TvrTBButton*>(child); b && b->property("Tag").toInt() == gtMemo) memoTool = b;
+  ASSERT_NE(memoTool, nullptr);
+  PressButton(memoTool);
+  form->OB2MouseDown(false);
+  // Still selected when the key comes, so the move to the corner keeps
+  // the frame where the leave put it.
+  Select({a});
+  form->SelectionChanged();
+  QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), form->PageView->mapToGlobal(QPointF(300, 300)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(form->PageView, &move);
+  ASSERT_NE(Buffer(), clean) << "the hover frame shows";
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(form->OB1->Down());
+  EXPECT_FALSE(a->Selected);
+  EXPECT_LT(DragFrame().Left, -9000);
+  EXPECT_EQ(page->ObjectList.Count(), 1);
+  EXPECT_EQ(Buffer(), clean) << "neither the frame nor the handles are left";
+}
+
+// Enter in the size or frame-width box, and Ctrl+digit, format through the
+// one formatting command: an undo step each, the report marked modified,
+// the remembered formatting updated; Undo gives the old value back.
+TEST_F(DesignerAlign, BoxKeysRecordAnUndoStep) {
+  Open();
+  TvrMemoView* a = Memo("A", 100, 100, 50, 20);
+  a->Font.Size = 10;
+  a->FrameWidth = 1;
+  struct TCase {
+    const char* What;
+    TvrComboBox* Box;  // the box typed into and focused, or none
+    const char* Text;
+    int Key;
+    Qt::KeyboardModifiers Mods;
+    int FontSize;
+    float FrameWidth;
+  } cases[] = {
+      {"Enter in the size box", form->C3, "14", Qt::Key_Return, Qt::NoModifier, 14, 1.0f},
+      {"Enter in the frame-width box", form->C4, "0,5", Qt::Key_Enter, Qt::NoModifier, 10, 0.5f},
+      {"Ctrl+3", nullptr, "", Qt::Key_3, Qt::ControlModifier, 10, 3.0f},
+  };
+  form->activateWindow();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Select({a});
+    form->SelectionChanged();  // as the mouse tools do after selecting
+    form->SetModified(false);
+    const int steps = form->UndoCount();
+    QWidget* to = form->Tab1;
+    if (c.Box) {
+      c.Box->setCurrentText(c.Text);
+      QWidget* box = c.Box->lineEdit() ? static_cast<QWidget*>(c.Box->lineEdit()) : c.Box;
+      box->setFocus();
+      QApplication::processEvents();
+      to = QApplication::focusWidget();
+    }
+    Key(c.Key, c.Mods, to);
+    TvrMemoView* now = static_cast<TvrMemoView*>(page->ObjectList[0]);
+    EXPECT_EQ(now->Font.Size, c.FontSize);
+    EXPECT_FLOAT_EQ(now->FrameWidth, c.FrameWidth);
+    if (c.FontSize != 10) {
+      EXPECT_EQ(RememberedFormatting().LastFontSize, c.FontSize);
+    } else {
+      EXPECT_FLOAT_EQ(RememberedFormatting().LastFrameWidth, c.FrameWidth);
+    }
+    EXPECT_EQ(form->UndoCount(), steps + 1);
+    EXPECT_TRUE(form->IsModified());
+    form->UndoBClick();
+    now = static_cast<TvrMemoView*>(page->ObjectList[0]);
+    EXPECT_EQ(now->Font.Size, 10);
+    EXPECT_FLOAT_EQ(now->FrameWidth, 1.0f);
+    a = now;
+  }
+}
+
+// A size box whose text is not a number: the error is shown, nothing is
+// formatted and no step recorded.
+TEST_F(DesignerAlign, EnterWithANonNumberFormatsNothing) {
+  Open();
+  TvrMemoView* a = Memo("A", 100, 100, 50, 20);
+  a->Font.Size = 10;
+  Select({a});
+  form->SelectionChanged();
+  form->activateWindow();
+  form->C3->setCurrentText("big");
+  QWidget* box = form->C3->lineEdit() ? static_cast<QWidget*>(form->C3->lineEdit()) : form->C3;
+  box->setFocus();
+  QApplication::processEvents();
+  Key(Qt::Key_Return, Qt::NoModifier, QApplication::focusWidget());
+  EXPECT_EQ(a->Font.Size, 10);
+  EXPECT_EQ(form->UndoCount(), 0);
+  EXPECT_EQ(asked->Asked.size(), 1u);
 }
 
 }  // namespace

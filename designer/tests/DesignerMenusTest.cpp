@@ -3,12 +3,14 @@
 // dialog's wiring, the options mapping, and the settings read at a run's
 // start and written when the window goes. Pictures of the menus and the
 // status box go under the build folder.
+#include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 
+#include "designer/TDesignerMenuStyle.h"
 #include "designer/TDesignerSettings.h"
 #include "designer/TRsRuler.h"
 #include "designer/TvrSnrForm.h"
@@ -61,6 +63,31 @@ TEST_F(DesignerMenus, StatusBoxPositionsAndSizes) {
   EXPECT_EQ(none.Position, "25.00; 15.00");
   EXPECT_TRUE(none.Size.isEmpty());
   EXPECT_FALSE(none.SizeIcon);
+}
+
+// Millimetres and inches are held to four significant digits with two
+// decimals, and written in scientific form past 9999.
+TEST_F(DesignerMenus, StatusBoxHoldsFourDigits) {
+  Open();
+  TvrMemoView* a = Memo("Memo1", 4501, 45000, 36000, 18);
+  Select({a});
+  form->SelectionChanged();
+  struct TCase {
+    int Units;
+    const char *Position, *Size;
+  } cases[] = {{kUnitsPixels, "4501;45000", "36000;18"},
+               {kUnitsMillimetres, "1250.00; 1.25E4", "1E4; 5.00"},
+               {kUnitsInches, "49.22; 492.10", "393.70; 0.20"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Position);
+    form->SetUnits(c.Units);
+    const auto t = form->StatusBoxTexts();
+    EXPECT_EQ(t.Position, c.Position);
+    EXPECT_EQ(t.Size, c.Size);
+  }
+  form->SetUnits(kUnitsMillimetres);
+  form->PBox1->update();
+  form->PBox1->grab().save(QString::fromStdString(ShotPath("status-box-large-millimetres")));
 }
 
 // The object panel: a band's name and kind, a text object's first line, an
@@ -197,6 +224,62 @@ TEST_F(DesignerMenus, MenuGlyphs) {
   QApplication::processEvents();
   form->N37->grab().save(QString::fromStdString(ShotPath("designer-toolbars-menu")));
   form->N37->hide();
+}
+
+// Where a picture shows in an image: the offsets at which every opaque
+// pixel of the glyph is black in the image.
+int GlyphPlaces(const QImage& image, const QPixmap& glyph) {
+  const QImage g = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage img = image.convertToFormat(QImage::Format_RGB32);
+  int places = 0;
+  for (int y = 0; y + g.height() <= img.height(); ++y)
+    for (int x = 0; x + g.width() <= img.width(); ++x) {
+      bool all = true;
+      for (int gy = 0; gy < g.height() && all; ++gy)
+        for (int gx = 0; gx < g.width() && all; ++gx)
+          if (qAlpha(g.pixel(gx, gy)) == 255 && (img.pixel(x + gx, y + gy) & 0xFFFFFF) != 0) all = false;
+      places += all;
+    }
+  return places;
+}
+
+// A checked item shows the tick, in an exclusive group the dot, where other
+// items show their buttons' glyphs; an unchecked item shows neither.
+TEST_F(DesignerMenus, CheckedItemsShowTheCheckGlyphs) {
+  Open();
+  const QPixmap& tick = TDesignerMenuStyle::CheckGlyph(false);
+  const QPixmap& dot = TDesignerMenuStyle::CheckGlyph(true);
+  ASSERT_GT(GlyphPlaces(tick.toImage(), tick), 0);
+  form->Panel3->SetShown(false);
+  form->N37->popup(QPoint(0, 0));
+  form->N37Click();
+  QApplication::processEvents();
+  ASSERT_TRUE(form->Pan2->isChecked());
+  ASSERT_FALSE(form->Pan3->isChecked());
+  const QImage menu = form->N37->grab().toImage();
+  menu.save(QString::fromStdString(ShotPath("designer-toolbars-menu-checks")));
+  EXPECT_EQ(GlyphPlaces(menu.copy(form->N37->actionGeometry(form->Pan2)), tick), 1);
+  EXPECT_EQ(GlyphPlaces(menu.copy(form->N37->actionGeometry(form->Pan3)), tick), 0);
+  form->N37->hide();
+  // Items of an exclusive group, in a menu of the designer's style.
+  QMenu units;
+  units.setStyle(form->N37->style());
+  QActionGroup group(&units);
+  group.setExclusive(true);
+  QAction* first = units.addAction("Pixels");
+  QAction* second = units.addAction("Millimetres");
+  for (QAction* a : {first, second}) {
+    a->setCheckable(true);
+    group.addAction(a);
+  }
+  second->setChecked(true);
+  units.popup(QPoint(0, 0));
+  QApplication::processEvents();
+  const QImage radio = units.grab().toImage();
+  radio.save(QString::fromStdString(ShotPath("designer-menu-radio")));
+  EXPECT_EQ(GlyphPlaces(radio.copy(units.actionGeometry(second)), dot), 1);
+  EXPECT_EQ(GlyphPlaces(radio.copy(units.actionGeometry(first)), dot), 0);
+  units.hide();
 }
 
 // The ruler dialog from a ruler's double click: on OK the corner takes the

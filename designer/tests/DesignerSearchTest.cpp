@@ -55,6 +55,37 @@ class DesignerSearch : public TDesignerWindowTest {
 
 using Names = std::vector<std::string>;
 
+// The result list lies below every control and keeps to the window's edges
+// when it is resized; the check boxes keep clear of the buttons; a picture
+// of the window with results.
+TEST_F(DesignerSearch, TheResultListKeepsBelowTheControls) {
+  Open();
+  Obj("Memo1", "alpha");
+  Obj("Memo2", "alphabet");
+  form->Search1Click();
+  QApplication::processEvents();
+  Boxes(true, false);
+  Search("alpha");
+  ASSERT_EQ(Rows(), (Names{"Memo1", "Memo2"}));
+  for (QSize size : {QSize(415, 280), QSize(600, 400)}) {
+    Snr().resize(size);
+    QApplication::processEvents();
+    const QRect list = Snr().ListView1->geometry();
+    for (QWidget* w : std::initializer_list<QWidget*>{Snr().SearchCombo, Snr().ReplaceCombo, Snr().CaseBox,
+                                                      Snr().ScriptBox, Snr().MemoBox, Snr().CloseBtn})
+      EXPECT_FALSE(list.intersects(w->geometry())) << w->objectName().toStdString();
+    for (QWidget* box : std::initializer_list<QWidget*>{Snr().CaseBox, Snr().ScriptBox, Snr().MemoBox})
+      for (QWidget* b : std::initializer_list<QWidget*>{Snr().SearchBtn, Snr().ReplaceBtn, Snr().StopBtn,
+                                                        Snr().ReplAllBtn, Snr().CloseBtn})
+        EXPECT_FALSE(box->geometry().intersects(b->geometry())) << b->objectName().toStdString();
+    EXPECT_EQ(list.right(), size.width() - 1 - 8);
+    EXPECT_EQ(list.bottom(), size.height() - 1 - 8);
+  }
+  Snr().resize(415, 280);
+  QApplication::processEvents();
+  Snr().grab().save(QString::fromStdString(ShotPath("designer-search-results")));
+}
+
 // Which objects a search lists, by the boxes.
 TEST_F(DesignerSearch, MatchesFollowTheBoxes) {
   Open();

@@ -46,6 +46,29 @@ TEST(FormatValue, Numbers) {
   EXPECT_EQ(FormatValue(1, MakeFormatCode(9, 0, 0, 0), ""), "");
 }
 
+// Fixed notation held to fewer significant digits, as the designer's status
+// box writes millimetres: one rounding, places past the precision zeros,
+// scientific past the precision's integer digits.
+TEST(FloatToStrFixed, Precision) {
+  struct Case {
+    double value;
+    int digits, precision;
+    const char* text;
+  } cases[] = {
+      {10, 2, 4, "10.00"},         {1250.2777, 2, 4, "1250.00"}, {123.456, 2, 4, "123.50"},
+      {1.23456, 2, 4, "1.23"},     {99.996, 2, 4, "100.00"},     {9999.4, 2, 4, "9999.00"},
+      {9999.6, 2, 4, "1E4"},       {12500, 2, 4, "1.25E4"},      {-12345, 2, 4, "-1.235E4"},
+      {0.004, 2, 4, "0.00"},       {0.005, 2, 4, "0.01"},        {-0.0001, 2, 4, "0.00"},
+      {0.19685, 2, 4, "0.20"},     {0.096, 2, 4, "0.10"},        {-2.5, 0, 4, "-3"},
+      {2.5, 0, 15, "3"},           {1.005, 2, 15, "1.01"},       {999999999999999, 2, 15, "999999999999999.00"},
+      {1e20, 2, 15, "1E20"},       {0.1 + 0.2, 17, 15, "0.30000000000000000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FloatToStrFixed(c.value, c.digits, '.', c.precision), c.text) << c.value << " " << c.precision;
+  EXPECT_EQ(FloatToStrFixed(1250.2777, 2, ',', 4), "1250,00");
+  EXPECT_EQ(FloatToStrFixed(12500, 2, ',', 4), "1,25E4");
+}
+
 TEST(FormatValue, EmptyValuesGiveEmptyTextInEveryCategory) {
   for (int cat = 0; cat <= 4; ++cat)
     for (const Variant& v : {Variant(), Variant::Null(), Variant("   ")})
