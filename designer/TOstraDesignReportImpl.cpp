@@ -401,6 +401,10 @@ bool TOstraDesignReportImpl::LoadFromHost() {
   if (ReportType != kDesignedReport || !BaseReport || !Project) return true;
   const AnsiString file = Project->GetCurrReportFileName();
   if (!file.empty() && FileExists(file)) BaseReport->LoadFromFile(file);
+  // The data sets open here, before the report is prepared: a project
+  // function their SQL calls runs its script through the engine's parser,
+  // which reaches the engine's functions only through a report.
+  BaseReport->BindGlobalParser();
   CreateReportDataSets(ReportXmlData);
   RegisterProjectParams();
   return true;
