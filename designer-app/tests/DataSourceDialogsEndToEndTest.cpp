@@ -7,9 +7,10 @@
 // a custom structure and an SQL over the first two, each made in the
 // data-source dialog; the procedure linked as the detail of the SQL source;
 // then a report over the SQL over sources, its fields inserted in the
-// designer window, previewed from the report list. Every dialog is driven
-// through its own widgets, and each one's picture goes to the build's shots
-// folder.
+// designer window, previewed from the report list; last, the report takes
+// the master and its detail too, whose rows then follow the master's
+// current order. Every dialog is driven through its own widgets, and each
+// one's picture goes to the build's shots folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -474,6 +475,26 @@ TEST_F(DataSourceDialogsEndToEnd, EveryKindOfSourceFeedsAReportThatPreviewsItsRo
     rows.push_back(joined->FieldByName("id")->AsString() + " " + joined->FieldByName("amount")->AsString() + " " +
                    joined->FieldByName("loud_note")->AsString());
   EXPECT_EQ(rows, (std::vector<std::string>{"3 30 NO3", "4 40 NO4", "5 50 NO5", "6 60 NO6", "7 70 NO7"}));
+
+  // 9. The report takes the master and its detail too: its data sets made
+  // again, the detail's rows follow the master's current order.
+  WhenShown<TfSelDataSource>([](TfSelDataSource& f) { TickSources(f, {"发货订单", "金额"}, "sources-e2e-report-sources-more"); });
+  w.SelectReportDataSources();
+  auto* master = dynamic_cast<TDataSet*>(w.Project().FindHiddenComponent("ShipOrders", 3));
+  auto* detail = dynamic_cast<TDataSet*>(w.Project().FindHiddenComponent("Amounts", 3));
+  ASSERT_TRUE(master && detail);
+  ASSERT_TRUE(master->Active() && detail->Active());
+  const auto details = [&] {
+    std::vector<std::string> out;
+    for (detail->First(); !detail->Eof(); detail->Next())
+      out.push_back(detail->FieldByName("order_id")->AsString() + " " + detail->FieldByName("amount")->AsString());
+    return out;
+  };
+  for (master->First(); !master->Eof() && master->FieldByName("id")->AsString() != "4";) master->Next();
+  ASSERT_FALSE(master->Eof());
+  EXPECT_EQ(details(), std::vector<std::string>{"4 40"});
+  master->First();  // order 1: before the server's first
+  EXPECT_TRUE(details().empty());
   EXPECT_GE(paramValues.Count, 1);
   for (const TReportedError& e : Errors) ADD_FAILURE() << Cp936ToUtf8Lossy(e.Caption) << ": " << Cp936ToUtf8Lossy(e.Message);
   Shot(w, "sources-e2e-main");
