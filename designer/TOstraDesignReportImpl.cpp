@@ -264,6 +264,9 @@ void TOstraDesignReportImpl::ViewSourceData(const TXmlDataSourceRecord& rec) {
   auto* raw = Project ? dynamic_cast<TDataSet*>(Project->FindHiddenComponent(rec.SourceName, 0)) : nullptr;
   form->DataSource->SetDataSet(raw);
   if (!raw) return;
+  // As when the report's data sets open: the project functions the SQL
+  // calls reach the engine's functions through the report.
+  if (BaseReport) BaseReport->BindGlobalParser();
   raw->Close();
   raw->Open();
   form->exec();
