@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -498,6 +499,99 @@ TEST_F(DataSourceDialogsEndToEnd, EveryKindOfSourceFeedsAReportThatPreviewsItsRo
   EXPECT_GE(paramValues.Count, 1);
   for (const TReportedError& e : Errors) ADD_FAILURE() << Cp936ToUtf8Lossy(e.Caption) << ": " << Cp936ToUtf8Lossy(e.Message);
   Shot(w, "sources-e2e-main");
+}
+
+}  // namespace
+
+namespace {
+
+// The same commands on the sample project alone, without a server.
+class SampleSourceDialogs : public CommandsCase {};
+
+// The link dialog of a source chosen in the list (which drops the data sets
+// of the source shown before) lists the fields of the master it names, and
+// the detail's own sort follows the pairs.
+TEST_F(SampleSourceDialogs, TheMasterOffersItsFieldsWhenOnlyTheDetailIsSelected) {
+  TfOstraReportProForm& w = OpenSample();
+  w.show();
+  SelectSource("CustomerTotals");
+  SelectSource("Orders");
+  EXPECT_EQ(w.Project().FindHiddenComponent("CustomerTotals", 3), nullptr);
+  std::vector<std::string> masterFields, detailFields;
+  WhenNamed("fMastDataSource", [&](QWidget& d) {
+    WhenShown<TfSelDataSource>([](TfSelDataSource& f) { TickSources(f, {"CustomerTotals"}, "sample-link-master"); });
+    Child<QAbstractButton>(d, "MastSourceButton")->click();
+    WhenNamed("fSelectMastFieldForm", [&](QWidget& p) {
+      auto* master = Child<QListWidget>(p, "MastFieldList");
+      auto* detail = Child<QListWidget>(p, "DetailFieldList");
+      for (int i = 0; i < master->count(); ++i) masterFields.push_back(master->item(i)->text().toStdString());
+      for (int i = 0; i < detail->count(); ++i) detailFields.push_back(detail->item(i)->text().toStdString());
+      master->setCurrentItem(Line(master, "name"));
+      detail->setCurrentItem(Line(detail, "customer"));
+      Child<QAbstractButton>(p, "AddLinkButton")->click();
+      Shot(p, "sample-link-fields");
+      Child<QAbstractButton>(p, "OkButton")->click();
+    });
+    Child<QAbstractButton>(d, "LinkFieldsButton")->click();
+    Child<QAbstractButton>(d, "OkButton")->click();
+  });
+  w.ModiMastSourceActionExecute();
+  EXPECT_EQ(masterFields, (std::vector<std::string>{"amount", "city", "contact", "id", "name"}));
+  EXPECT_EQ(detailFields, (std::vector<std::string>{"amount", "customer", "id", "order_date"}));
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(w.Project().FindDataSourceNode("Orders"), rec);
+  EXPECT_EQ(rec.MastSource.MastSourceName, "CustomerTotals");
+  EXPECT_EQ(rec.MastSource.MastIndexName, "name");
+  // The detail's ORDER BY c.name, o.id follows the pair.
+  EXPECT_EQ(rec.MastSource.DetailIndexName, "customer;NAME;ID");
+  EXPECT_TRUE(w.GetModified());
+  EXPECT_TRUE(Errors.empty());
+}
+
+// A function made in its dialog, called by the SQL of a source over another
+// source: the rows of the source's data window hold what the function's
+// script gives.
+TEST_F(SampleSourceDialogs, AFunctionCalledByTheSqlOverSourcesGivesItsScriptsResult) {
+  TfOstraReportProForm& w = OpenSample();
+  w.show();
+  List().FindDataBase(Variant(AnsiString(kDefaultDataBaseName)))->SetConnected(true);
+  WhenNamed("fEditorScriptForm", [](QWidget& d) {
+    Child<QLineEdit>(d, "NameEdit")->setText("Tagged");
+    Child<QLineEdit>(d, "DescriptionEdit")->setText(U8("加标记"));
+    emit Child<QLineEdit>(d, "DescriptionEdit")->editingFinished();
+    Own<TSyntaxMemo>(d, "BodyMemo")->GetLines().SetText("begin\r\n  Result := UpperCase('#' + FunParam1);\r\nend");
+    Child<QAbstractButton>(d, "OkButton")->click();
+  });
+  w.NewFunctionActionExecute();
+  ASSERT_NE(w.Project().FindFunctionNode("Tagged"), nullptr);
+  w.TreeView->setCurrentItem(Section(kDataSourcesNodeCode));
+  WhenNamed("fNewDataSource", [](QWidget& d) {
+    FillSource(d, 3, "TaggedOrders", "标记订单");
+    WhenShown<TfSelDataSource>([](TfSelDataSource& f) { TickSources(f, {"Orders"}, "sample-tagged-parent"); });
+    Child<QAbstractButton>(d, "ParentSourceButton")->click();
+    Child<QAbstractButton>(d, "OkButton")->click();
+  });
+  w.NewDataSourceActionExecute();
+  ASSERT_NE(w.Project().FindDataSourceNode("TaggedOrders"), nullptr);
+  SelectSource("TaggedOrders");
+  WhenModal(IsBuilder, [](QWidget& b) {
+    Own<TSyntaxMemo>(b)->GetLines().SetText("SELECT id, Tagged('n' || id) AS tag FROM Orders WHERE id <= 3 ORDER BY id\r\n");
+    Tool(b, "保存")->click();
+    Tool(b, "关闭")->click();
+  }, "the query builder");
+  w.EditSQLExecute();
+
+  std::vector<std::string> shown;
+  WhenNamed("TfViewData", [&](QWidget& d) {
+    auto* grid = d.findChild<QAbstractItemView*>("DBGrid1");
+    ASSERT_TRUE(grid && grid->model());
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+      shown.push_back(grid->model()->index(r, 1).data().toString().toStdString());
+    Shot(d, "sample-tagged-rows");
+  });
+  w.ViewReportDataActionExecute();
+  EXPECT_EQ(shown, (std::vector<std::string>{"#N1", "#N2", "#N3"}));
+  for (const TReportedError& e : Errors) ADD_FAILURE() << Cp936ToUtf8Lossy(e.Caption) << ": " << Cp936ToUtf8Lossy(e.Message);
 }
 
 }  // namespace
