@@ -14,6 +14,7 @@
 #include "engine/TOstraLocalize.h"
 #include "foundation/SqlParamNames.h"
 #include "foundation/TOstraXMLNode2.h"
+#include "hosts/TOstraReportBase.h"
 #include "hosts/forms/TReportsFormBase.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TxQuery.h"
@@ -27,9 +28,9 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The data-set kinds of FindDataSourceComponent: the raw data set, the
-// client data set the report reads.
+// client data set the report reads (named as the source itself).
 constexpr uint8_t kRawDataSet = 0;
-constexpr uint8_t kClientDataSet = 1;
+constexpr uint8_t kClientDataSet = 3;
 
 std::vector<AnsiString> Split(const AnsiString& text, char sep) {
   std::vector<AnsiString> parts;
@@ -200,6 +201,9 @@ void SelectLinkFields(TReportsFormBase& mainWindow, TXmlDataSourceRecord& rec) {
   if (TOstraXMLNode2* node = mainWindow.Project().FindDataSourceNode(rec.MastSource.MastSourceName)) {
     TXmlDataSourceRecord master;
     ReadDataSourceNode(node, master);
+    // Only the detail's data sets are there when the command runs (choosing
+    // a source in the list drops the others'): the master's are made here.
+    if (TOstraReportBase* host = mainWindow.GetReportHost()) host->CreateSourceDataSet(master);
     FieldNames(mainWindow, master, form.MastFieldList);
   }
   FieldNames(mainWindow, rec, form.DetailFieldList);

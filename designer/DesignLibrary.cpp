@@ -67,6 +67,10 @@ bool BindDesignLibrary(TReportsFormBase* mainWindow, TVessaFormBaseVarGlobals* g
     return FindDataSetOwner(name);
   };
   RegisterProjectFunctionLibrary();
+  // The project's functions run from the main window's project: without it
+  // every call would give the empty result.
+  if (TOstraProFunctionLibrary* functions = TOstraProFunctionLibrary::Instance())
+    functions->Project = &mainWindow->Project();
   return true;
 }
 
@@ -92,6 +96,9 @@ void ReleaseDesignLibrary() {
   // first, so the module frees each connection once.
   if (s.ConnectionList) ClearDataBaseList(*s.ConnectionList);
   if (s.MainWindow) {
+    if (TOstraProFunctionLibrary* functions = TOstraProFunctionLibrary::Instance();
+        functions && functions->Project == &s.MainWindow->Project())
+      functions->Project = nullptr;
     s.MainWindow->Project().CustomerData = nullptr;
     s.MainWindow->ConnectionList = nullptr;
   }

@@ -264,6 +264,9 @@ void TOstraDesignReportImpl::ViewSourceData(const TXmlDataSourceRecord& rec) {
   auto* raw = Project ? dynamic_cast<TDataSet*>(Project->FindHiddenComponent(rec.SourceName, 0)) : nullptr;
   form->DataSource->SetDataSet(raw);
   if (!raw) return;
+  // As when the report's data sets open: the project functions the SQL
+  // calls reach the engine's functions through the report.
+  if (BaseReport) BaseReport->BindGlobalParser();
   raw->Close();
   raw->Open();
   form->exec();
@@ -401,6 +404,10 @@ bool TOstraDesignReportImpl::LoadFromHost() {
   if (ReportType != kDesignedReport || !BaseReport || !Project) return true;
   const AnsiString file = Project->GetCurrReportFileName();
   if (!file.empty() && FileExists(file)) BaseReport->LoadFromFile(file);
+  // The data sets open here, before the report is prepared: a project
+  // function their SQL calls runs its script through the engine's parser,
+  // which reaches the engine's functions only through a report.
+  BaseReport->BindGlobalParser();
   CreateReportDataSets(ReportXmlData);
   RegisterProjectParams();
   return true;
