@@ -18,13 +18,25 @@ void TGlyphListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   if (!glyph.isNull()) painter->drawImage(r.left(), r.top() + (r.height() - glyph.height()) / 2, glyph);
   painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
   painter->setFont(option.font);
-  painter->drawText(QRect(r.left() + 20, r.top() + 1, r.width() - 20, r.height() - 1), Qt::AlignLeft | Qt::AlignVCenter,
+  painter->drawText(QRect(r.left() + textLeft_, r.top() + 1, r.width() - textLeft_, r.height() - 1),
+                    Qt::AlignLeft | Qt::AlignVCenter,
                     index.data(Qt::DisplayRole).toString());
 }
 
 QSize TGlyphListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QSize s = QStyledItemDelegate::sizeHint(option, index);
-  return QSize(s.width() + 20, std::max(s.height(), glyph_.height() + 2));
+  return QSize(s.width() + textLeft_, std::max(s.height(), glyph_.height() + 2));
+}
+
+QImage WithTransparentColor(const QImage& image, const QColor& transparent) {
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = transparent.rgb();
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      if ((line[x] | 0xFF000000u) == (key | 0xFF000000u)) line[x] = 0;
+  }
+  return out;
 }
 
 QListWidgetItem* AddListItem(QListWidget* list, const AnsiString& text) {

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include "designer/CodeEditorTexts.h"
@@ -133,6 +135,21 @@ TvrDictForm::TvrDictForm(QWidget* parent) : QDialog(parent) {
   Button2 = new QPushButton(Text(kTextCancel), this);
   Button2->setObjectName("Button2");
   Button2->setAutoDefault(false);
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName("PageControl1");
+  auto sheet = [this](QWidget*& page, QTableWidget*& grid, const char* pageName, const char* gridName) {
+    page = new QWidget;
+    page->setObjectName(pageName);
+    grid = new QTableWidget(0, 2, page);
+    grid->setObjectName(gridName);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->verticalHeader()->hide();
+    PageControl1->addTab(page, QString());
+  };
+  sheet(FieldAliasesSheet, FieldAliasesGrid, "FieldAliasesSheet", "FieldAliasesGrid");
+  sheet(DataSourcesSheet, DataSourcesGrid, "DataSourcesSheet", "DataSourcesGrid");
+  PageControl1->hide();
   resize(kClientWidth, kClientHeight);
 
   connect(VarTree, &QTreeWidget::currentItemChanged, this, [this] { VarTreeChange(); });
@@ -505,8 +522,21 @@ void TvrDictForm::showEvent(QShowEvent* event) {
   ValCombo->setCurrentIndex(0);
   Updating = false;
   ValComboChange();
+  FillAliasPages();
   BuildTree();
   VarTree->setFocus();
+}
+
+void TvrDictForm::FillAliasPages() {
+  auto fill = [](QTableWidget* grid, const TvrVariables& list) {
+    grid->setRowCount(list.Count());
+    for (int i = 0; i < list.Count(); ++i) {
+      grid->setItem(i, 0, new QTableWidgetItem(ToQString(list.GetName(i))));
+      grid->setItem(i, 1, new QTableWidgetItem(ToQString(list.GetValue(i).AsString())));
+    }
+  };
+  fill(FieldAliasesGrid, *FieldAliases);
+  fill(DataSourcesGrid, *DataSourceAliases);
 }
 
 void TvrDictForm::hideEvent(QHideEvent* event) {

@@ -26,6 +26,8 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTabWidget;
+class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -65,6 +67,15 @@ class TvrDictForm : public QDialog {
   TvrComboEdit* ExprEdit = nullptr;
   QPushButton* Button1 = nullptr;  // OK
   QPushButton* Button2 = nullptr;  // Cancel
+  // The page control with the field aliases and the band data sources,
+  // which the window carries but never shows: each page lists its copy
+  // (name, alias) as it was when the window was shown, and OK writes the
+  // copies back unchanged.
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* FieldAliasesSheet = nullptr;
+  QWidget* DataSourcesSheet = nullptr;
+  QTableWidget* FieldAliasesGrid = nullptr;
+  QTableWidget* DataSourcesGrid = nullptr;
 
   // The node kinds.
   enum TNodeKind { nkPlaceholder = 0, nkCategory = 1, nkVariable = 2 };
@@ -105,6 +116,7 @@ class TvrDictForm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void FillAliasPages();
   void ShowPlaceholder();
   void RemovePlaceholder();
   void SelectValListRow(int row);

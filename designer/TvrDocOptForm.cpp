@@ -9,18 +9,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "designer/TDesignerForm.h"
+#include "designer/TGlyphListDelegate.h"
 #include "designer/TvrPasswForm.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "output/forms/ExportDialogParts.h"
+#include "output/forms/TvrSpeedButton.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/QtText.h"
@@ -37,11 +38,12 @@ constexpr int kCaption = 53370, kPrinter = 53371, kSelectOnLoad = 53372, kOther 
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
 
-// The printer glyph of the list.
-QPixmap PrinterGlyph() {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
+// The printer glyph of the list, drawn on the speed buttons' transparent
+// colour (olive).
+QImage PrinterGlyph() {
+  QImage img(16, 16, QImage::Format_RGB32);
+  img.fill(kInitialTransparentColor);
+  QPainter p(&img);
   p.setPen(Qt::black);
   p.setBrush(Qt::white);
   p.drawRect(4, 1, 8, 5);
@@ -49,7 +51,7 @@ QPixmap PrinterGlyph() {
   p.drawRect(1, 6, 14, 6);
   p.setBrush(Qt::white);
   p.drawRect(4, 10, 8, 5);
-  return pm;
+  return img;
 }
 
 }  // namespace
@@ -66,7 +68,10 @@ TvrDocOptForm::TvrDocOptForm(QWidget* parent) : QDialog(parent) {
   GroupBox1 = new QGroupBox(Text(kPrinter), General);
   LB1 = new QListWidget(GroupBox1);
   LB1->setObjectName("LB1");
-  LB1->setIconSize(QSize(16, 16));
+  // Owner-drawn: the printer glyph with olive see-through, the name 24
+  // pixels from the left.
+  Image1 = PrinterGlyph();
+  LB1->setItemDelegate(new TGlyphListDelegate(WithTransparentColor(Image1, kInitialTransparentColor), LB1, 24));
   CB1 = new QCheckBox(Text(kSelectOnLoad), GroupBox1);
   auto* printer = new QVBoxLayout(GroupBox1);
   printer->addWidget(LB1, 1);
@@ -134,6 +139,11 @@ TvrDocOptForm::TvrDocOptForm(QWidget* parent) : QDialog(parent) {
   main->addLayout(buttons);
   setMinimumSize(380, 360);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  // The controls answer to their names.
+  const std::pair<QWidget*, const char*> named[] = {{CB1, "CB1"}, {CB2, "CB2"}, {CB3, "CB3"}, {E1, "E1"},
+                                                    {E2, "E2"},   {E3, "E3"},   {E4, "E4"},   {E5, "E5"},
+                                                    {E6, "E6"},   {Button1, "Button1"}, {Button2, "Button2"}};
+  for (const auto& [w, name] : named) w->setObjectName(name);
 }
 
 void TvrDocOptForm::showEvent(QShowEvent* e) {
@@ -144,8 +154,7 @@ void TvrDocOptForm::showEvent(QShowEvent* e) {
 void TvrDocOptForm::FormActivate() {
   TvrPrinter& prn = EnginePrinter();
   LB1->clear();
-  const QPixmap glyph = PrinterGlyph();
-  for (int i = 0; i < prn.Printers.Count(); ++i) LB1->addItem(new QListWidgetItem(glyph, ToQString(prn.Printers[i])));
+  for (int i = 0; i < prn.Printers.Count(); ++i) AddListItem(LB1, prn.Printers[i]);
   LB1->setCurrentRow(prn.PrinterIndex < LB1->count() ? prn.PrinterIndex : -1);
 }
 

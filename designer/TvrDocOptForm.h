@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 
 #include "platform/rtl/AnsiString.h"
 
@@ -37,7 +38,8 @@ class TvrDocOptForm : public QDialog {
   QWidget *General, *Documents;
   QGroupBox* GroupBox1;
   QCheckBox* CB1;
-  QListWidget* LB1;
+  QListWidget* LB1;  // owner-drawn: Image1, then the printer's name
+  QImage Image1;     // the printer glyph, on olive (the transparent colour)
   QGroupBox* GroupBox2;
   QCheckBox *CB2, *CB3;
   QGroupBox* GroupBox3;

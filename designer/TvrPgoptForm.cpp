@@ -114,6 +114,8 @@ TvrPgoptForm::TvrPgoptForm(QWidget* parent) : QDialog(parent) {
   GroupBox2 = new QGroupBox(Text(kOrientation), TabSheet1);
   RB1 = new QRadioButton(Text(kPortrait), GroupBox2);
   RB2 = new QRadioButton(Text(kLandscape), GroupBox2);
+  RB1->setObjectName("RB1");
+  RB2->setObjectName("RB2");
   imgPortrait = new QLabel(GroupBox2);
   imgPortrait->setPixmap(PaperPicture(false));
   imgLandScape = new QLabel(GroupBox2);

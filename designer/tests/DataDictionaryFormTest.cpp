@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include "designer/TvrDictForm.h"
@@ -146,6 +148,41 @@ TEST_F(DataDictionaryForm, AliasedDataSetsAndFields) {
             QDialog::Accepted);
   EXPECT_EQ(Vars().GetVariable("Other").AsString(), "TOTALPAGES");
   EXPECT_EQ(report->Dictionary.FieldAliases.Count(), 2);  // written back unchanged
+}
+
+// The window carries the page control of the field aliases and the band
+// data sources without ever showing it; its pages list the copies, and OK
+// writes both lists back as they came in, Cancel leaves them alone.
+TEST_F(DataDictionaryForm, HiddenAliasPages) {
+  report->Dictionary.FieldAliases.SetVariable("Orders", Variant(Sys("订单")));
+  report->Dictionary.FieldAliases.SetVariable("Orders.Id", Variant(""));
+  report->Dictionary.DataSourceAliases.SetVariable("vrDataset1", Variant(Sys("明细")));
+  const auto fields = Entries(report->Dictionary.FieldAliases);
+  const auto sources = Entries(report->Dictionary.DataSourceAliases);
+  auto rows = [](const QTableWidget* grid) {
+    QStringList out;
+    for (int i = 0; i < grid->rowCount(); ++i) out << grid->item(i, 0)->text() + "=" + grid->item(i, 1)->text();
+    return out;
+  };
+  for (const bool ok : {false, true}) {
+    EXPECT_EQ(Run([&](TvrDictForm& f) {
+                ASSERT_TRUE(f.PageControl1);
+                EXPECT_EQ(f.PageControl1->count(), 2);
+                EXPECT_EQ(f.PageControl1->widget(0), f.FieldAliasesSheet);
+                EXPECT_EQ(f.PageControl1->widget(1), f.DataSourcesSheet);
+                EXPECT_FALSE(f.PageControl1->isVisible());
+                EXPECT_EQ(rows(f.FieldAliasesGrid), (QStringList{U("Orders=订单"), "Orders.Id="}));
+                EXPECT_EQ(rows(f.DataSourcesGrid), (QStringList{U("vrDataset1=明细")}));
+                // The window's own change of a copy is what OK writes.
+                f.FieldAliases->SetVariable("Items", Variant("I"));
+                (ok ? f.Button1 : f.Button2)->click();
+              }),
+              ok ? QDialog::Accepted : QDialog::Rejected);
+    auto expected = fields;
+    if (ok) expected.emplace_back("Items", "I");
+    EXPECT_EQ(Entries(report->Dictionary.FieldAliases), expected);
+    EXPECT_EQ(Entries(report->Dictionary.DataSourceAliases), sources);
+  }
 }
 
 // An empty dictionary shows only "[无]": New variable does nothing there and

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "designer/TGlyphListDelegate.h"
 #include "designer/TvrDesOptionsForm.h"
 #include "designer/TvrDocOptForm.h"
 #include "designer/TvrPasswForm.h"
@@ -25,6 +26,7 @@
 #include "engine/TvrPrinter.h"
 #include "output/forms/TvrComboBox.h"
 #include "output/forms/TvrFontComboBox.h"
+#include "output/forms/TvrSpeedButton.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TRegistry.h"
@@ -253,6 +255,46 @@ TEST_F(OptionDialogs, ReportOptionsStoreTheFlagsAndTheDocumentTexts) {
   EXPECT_EQ(report->ReportComment, "line one\r\nline two\r\n");
   EXPECT_EQ(report->ReportProtected, 0);
   EXPECT_TRUE(form->IsModified());
+}
+
+// The printer list draws each row itself: the printer glyph at the row's
+// left edge with its olive background see-through, the name 24 pixels
+// from the left, after an empty gap.
+TEST_F(OptionDialogs, PrinterListIsOwnerDrawn) {
+  Open();
+  WhenShown<TvrDocOptForm>([](TvrDocOptForm& f) {
+    const TvrPrinter& prn = EnginePrinter();
+    ASSERT_EQ(f.LB1->count(), prn.Printers.Count());
+    ASSERT_GT(f.LB1->count(), 0);
+    for (int i = 0; i < f.LB1->count(); ++i) {
+      EXPECT_EQ(ListItemText(f.LB1->item(i)), prn.Printers[i]);
+      EXPECT_TRUE(f.LB1->item(i)->icon().isNull());
+    }
+    auto* delegate = dynamic_cast<TGlyphListDelegate*>(f.LB1->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->TextLeft(), 24);
+    EXPECT_EQ(f.Image1.pixelColor(0, 0), kInitialTransparentColor);
+
+    Snapshot(f, "report-options-printers");
+    f.LB1->setCurrentRow(-1);
+    f.LB1->clearSelection();
+    const QImage shown = f.LB1->viewport()->grab().toImage();
+    const QRect row = f.LB1->visualItemRect(f.LB1->item(0));
+    const int glyphTop = row.top() + (row.height() - 16) / 2;
+    const QColor base = f.LB1->palette().color(QPalette::Base);
+    EXPECT_EQ(shown.pixelColor(row.left(), glyphTop), base);              // olive corner: see-through
+    EXPECT_EQ(shown.pixelColor(row.left() + 4, glyphTop + 1), Qt::black);  // the glyph's paper edge
+    auto inked = [&](int from, int to) {
+      for (int x = from; x < to; ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+          if (shown.pixelColor(x, y).lightness() < 128) return true;
+      return false;
+    };
+    EXPECT_FALSE(inked(row.left() + 17, row.left() + 24));
+    EXPECT_TRUE(inked(row.left() + 24, row.right()));
+    f.reject();
+  });
+  EXPECT_FALSE(ShowReportOptions(*form));
 }
 
 TEST_F(OptionDialogs, ReportPasswordIsSetOnlyWhenBothEntriesAgree) {
