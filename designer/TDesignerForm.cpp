@@ -407,6 +407,7 @@ void TDesignerForm::FormCreate() {
 
   // 1.2 - 1.3: the surface.
   PageView = new TvrDesignerPage(content);
+  PageView->setObjectName("PageView");
   PageView->DesignerWindow = this;
   PageView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(PageView, &QWidget::customContextMenuRequested, this,

@@ -318,6 +318,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
       if (d->FSelectedCount == 0) {
         FrameInStatus() = false;
         DragFrame() = Rect(x, y, x, y);
+        if (d->PBox1) d->PBox1->update();
       }
     } else {
       // An insert tool: the hover frame, the window's default size (a band
@@ -338,6 +339,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
       TRect& f = DragFrame();
       f = Rect(x, y, x + f.Width(), y + f.Height());
       if (!d->IsDialogPage) XorFrame(f);
+      d->PaintDragFrameInStatus();
       return;
     }
     // Handle, group corner and border hover.
@@ -391,6 +393,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     DragFrame().Right = x;
     DragFrame().Bottom = y;
     XorFrame(DragFrame());
+    if (Cursor == TvrCursor::Cross) d->PaintDragFrameInStatus();
     return;
   }
   if (!passes) return;
