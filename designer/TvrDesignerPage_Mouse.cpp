@@ -9,7 +9,8 @@
 //
 // While a button is held the surface draws only exclusive-or marks, unless
 // the window shows contents while moving; the release repaints the area the
-// change touched.
+// change touched. Each step repaints the status box; the inspector is filled
+// again at the release.
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
@@ -459,7 +460,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
       after(v);
     }
     showChange();
-    d->RefreshInspectorAndStatus();
+    if (d->PBox1) d->PBox1->update();
     return;
   }
 
@@ -503,7 +504,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
       after(v);
     }
     showChange();
-    d->RefreshInspectorAndStatus();
+    if (d->PBox1) d->PBox1->update();
     if (buttons == Qt::LeftButton) AutoScroll(x, y);
     return;
   }
@@ -544,7 +545,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     after(t);
     if (contents) PaintObjects(kPaintAllObjects, UnionRegion(oldArea, newArea));
     else DrawObjectFrame(t);
-    d->RefreshInspectorAndStatus();
+    if (d->PBox1) d->PBox1->update();
     if (buttons == Qt::LeftButton) AutoScroll(x, y);
   }
 }
