@@ -604,8 +604,10 @@ void TvrDesignerPage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int
     TRegion area = ReleaseRegion();
     RefreshSelectionFrame();
     PaintObjects(TopSelectedIndex(objects), area);
+    d->RefreshInspectorAndStatus();  // the steps repainted only the status box
   } else if (MouseMoved && GroupFrameValid() && Cursor != TvrCursor::Arrow && d->FSelectedCount > 1) {
     PaintObjects(TopSelectedIndex(objects), ReleaseRegion());
+    d->RefreshInspectorAndStatus();
   } else if (!MouseMoved) {
     d->SelectionChanged();
     DrawSelectionMarks(1);

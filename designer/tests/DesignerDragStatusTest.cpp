@@ -1,14 +1,16 @@
 // The status box while the mouse works on the page surface: an insert
 // tool's hover frame and the frame dragged for a new object show their
-// position and size there as they move; a move of a selected object shows
-// the object. What the box paints is read at each paint of the real status
-// box of a real, shown designer window.
+// position and size there as they move; a move or resize shows the objects
+// there at each step, and the inspector follows at the release. What the box
+// paints is read at each paint of the real status box of a real, shown
+// designer window.
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
 #include <vector>
 
+#include "designer/TInspForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 
 namespace vr::testing {
@@ -119,6 +121,48 @@ TEST_F(DesignerDragStatus, ASelectionFrameShowsNoSize) {
   QApplication::processEvents();
   for (const auto& t : notes.Painted) EXPECT_TRUE(t.Size.isEmpty()) << List(notes.Painted);
   Send(QEvent::MouseButtonRelease, {140, 90}, Qt::LeftButton, Qt::NoButton);
+}
+
+// A step of a move or a resize repaints the status box; the inspector is
+// filled again when the button comes up.
+TEST_F(DesignerDragStatus, TheInspectorFollowsAtTheRelease) {
+  struct TCase {
+    const char* Name;
+    bool Group;
+    QPoint From, To;
+    const char *Row, *Before, *After, *Status;
+  } cases[] = {
+      {"a move", false, {110, 110}, {150, 130}, "Left", "100", "140", "140;120"},
+      {"a group resize by the corner", true, {108, 120}, {108, 140}, "Height", "20", "40", "100;100"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form.reset();
+    page->ClearObjects();
+    TvrMemoView* a = Memo("A", 100, 100, 3, 20);
+    TvrMemoView* b = Memo("B", 103, 100, 5, 20);
+    if (!c.Group) a->SetWidth(30);
+    OpenForDrag();
+    form->GridAlign = false;
+    if (c.Group) Select({a, b});
+    else Select({a});
+    form->FillInspector();
+    auto shown = [&] {
+      const int i = form->InspectorForm->Props.IndexOf(c.Row);
+      return i < 0 ? AnsiString("<none>") : form->InspectorForm->Prop(i).Text;
+    };
+    ASSERT_EQ(shown(), c.Before);
+    TPaintNotes notes(*form);
+    Send(QEvent::MouseMove, c.From, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, c.From, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, c.To, Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(form->StatusBoxTexts().Position, c.Status);
+    EXPECT_FALSE(notes.Painted.empty()) << "the step repainted the status box";
+    EXPECT_EQ(shown(), c.Before) << "the inspector waits for the release";
+    Send(QEvent::MouseButtonRelease, c.To, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(shown(), c.After);
+  }
 }
 
 }  // namespace
