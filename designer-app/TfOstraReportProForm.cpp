@@ -37,6 +37,7 @@
 #include "engine/TOstraLocalize.h"
 #include "foundation/OstraInputString.h"
 #include "foundation/ProjectRecords.h"
+#include "output/forms/TQtHostControl.h"
 #include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/TOstraDataBase.h"
 #include "foundation/TOstraDataBaseListBase.h"
@@ -211,6 +212,11 @@ TfOstraReportProForm::~TfOstraReportProForm() {
   DisconnectCommands();
   Loader_.CloseSQLBuilderForm();
   Globals_.SqlBuilderForm = nullptr;
+  // An embedded designer still open goes with its page, before the library.
+  if (DesignerHost_) {
+    Project().DesignerParent = nullptr;
+    DesignerHost_.reset();
+  }
   ReleaseReportHost();
   FormDestroy();
   if (gMainForm == this) gMainForm = nullptr;
@@ -595,6 +601,9 @@ void TfOstraReportProForm::EmbeddingLayout() {
   if (s.Designer_ParentForm) {
     Put(VewReportTab, RepListView);
     ReportPageControl->show();
+    // The design page holds the designer the bridge opens.
+    DesignerHost_ = std::make_unique<TQtHostControl>(DesignerTab);
+    Project().DesignerParent = DesignerHost_.get();
   }
 }
 

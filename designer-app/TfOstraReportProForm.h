@@ -63,6 +63,7 @@ class TDesignerPluginCommands;
 class TOstraMruMenu;
 class TOstraDataBase;
 class TOstraXMLNode2;
+class TQtHostControl;
 class TVessaDllLoader;
 class TVessaFormVarGlobals;
 
@@ -347,6 +348,8 @@ class TfOstraReportProForm : public TReportsForm {
 
   std::unique_ptr<TDesignerPluginCommands> Plugins_;
   TOstraReportBase* Bridge_ = nullptr;  // the design library's
+  // The design page as the embedded designer's parent (Designer_ParentForm).
+  std::unique_ptr<TQtHostControl> DesignerHost_;
   bool Shown_ = false;
   bool Filling_ = false;  // lists being refilled: no selection handling
   AnsiString StartRecent_;

@@ -6,6 +6,7 @@
 #include "designer/TOstraDesignReportImpl.h"
 #include "designer/TReportComp.h"
 #include "engine/DesignerHooks.h"
+#include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineStart.h"
 #include "engine/Registries.h"
 #include "engine/EngineState.h"
@@ -124,6 +125,7 @@ void ReleaseDesignLibrary() {
   FieldEditorHook() = nullptr;
   DataSourceEditorHook() = nullptr;
   CrossDataSourceEditorHook() = nullptr;
+  GroupConditionEditorHook() = nullptr;
   hooks.DesignerClass = {};
   if (s.CurrentBridge) s.CurrentBridge->UnregisterDesignerTools();
   s.CustomerData.reset();

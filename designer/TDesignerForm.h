@@ -28,6 +28,7 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/TvrHostControl.h"
+#include "output/forms/TQtHostControl.h"
 #include "platform/graphics/Graphics.h"
 #include "designer/TRulerLook.h"
 #include "platform/rtl/AnsiString.h"
@@ -116,15 +117,6 @@ struct TUndoStep {
   std::vector<TUndoRecord> Objects;
 };
 using TUndoBuffer = std::deque<TUndoStep>;  // oldest first, at most kUndoDepth
-
-// A host's window control made of a Qt widget: the embedded designer and
-// preview are placed into `Widget`. The host closes (TvrHostControl::Close)
-// what it holds before it frees the widget.
-class TQtHostControl : public TvrHostControl {
- public:
-  explicit TQtHostControl(QWidget* widget) : Widget(widget) {}
-  QWidget* Widget;
-};
 
 class TDesignerForm : public QWidget, public TvrReportDesigner {
  public:
@@ -360,6 +352,7 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void EditPicture(TvrView* view);
   void EditBandSource(TvrView* view);
   void EditCrossBandSource(TvrView* view);
+  void EditGroupCondition(TvrView* view);
   void EditHighlight(TvrView* view);
   void EditMemo(TvrView* view);
   void EditSelectedObject();
@@ -470,6 +463,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   };
   TStatusBoxTexts StatusBoxTexts() const;
   void PBox1Paint(QPainter& canvas);
+  // Repaints the status box at once showing the page surface's drag frame
+  // (FrameInStatus set around the repaint).
+  void PaintDragFrameInStatus();
   // Panel 2 of the status bar, for the selection.
   QString StatusObjectText() const;
 

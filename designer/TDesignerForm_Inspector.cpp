@@ -30,6 +30,7 @@
 #include "designer/TvrDesignerPage.h"
 #include "designer/TvrInsertFieldsForm.h"
 #include "designer/TvrTextEditorForm.h"
+#include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
 #include "engine/Registries.h"
@@ -334,6 +335,7 @@ void TDesignerForm::InstallEditorHooks() {
   Install(PictureEditorHook(), &TDesignerForm::EditPicture);
   Install(DataSourceEditorHook(), &TDesignerForm::EditBandSource);
   Install(CrossDataSourceEditorHook(), &TDesignerForm::EditCrossBandSource);
+  Install(GroupConditionEditorHook(), &TDesignerForm::EditGroupCondition);
 }
 
 bool TDesignerForm::CanEditSelected() {
@@ -360,6 +362,7 @@ void TDesignerForm::RunEditor(const std::function<void(TvrView*)>& showEditor, T
 void TDesignerForm::EditPicture(TvrView* view) { RunEditor(DesignerEditorDialogs().Picture, view); }
 void TDesignerForm::EditBandSource(TvrView* view) { RunEditor(DesignerEditorDialogs().Band, view); }
 void TDesignerForm::EditCrossBandSource(TvrView* view) { RunEditor(DesignerEditorDialogs().CrossBand, view); }
+void TDesignerForm::EditGroupCondition(TvrView* view) { RunEditor(DesignerEditorDialogs().Group, view); }
 void TDesignerForm::EditHighlight(TvrView*) { HlB1Click(); }
 
 void TDesignerForm::EditMemo(TvrView* view) {

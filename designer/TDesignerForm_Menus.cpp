@@ -296,6 +296,12 @@ TDesignerForm::TStatusBoxTexts TDesignerForm::StatusBoxTexts() const {
   return t;
 }
 
+void TDesignerForm::PaintDragFrameInStatus() {
+  FrameInStatus() = true;
+  if (PBox1) PBox1->repaint();
+  FrameInStatus() = false;
+}
+
 void TDesignerForm::PBox1Paint(QPainter& canvas) {
   if (!PBox1) return;
   canvas.fillRect(PBox1->rect(), PBox1->palette().color(QPalette::Window));

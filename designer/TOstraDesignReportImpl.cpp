@@ -355,8 +355,11 @@ void TOstraDesignReportImpl::CloseDesignerForm() {
   TvrReportDesigner* designer = DesignerHooks().CurDesigner;
   TvrHostControl* parent = Project ? Project->DesignerParent : nullptr;
   // Only a designer the main window holds is closed here (freeing it clears
-  // the engine's reference); a modal one is not the main window's.
-  if (designer && parent) parent->Close(designer);
+  // the engine's reference); a modal one is not the main window's. Closing
+  // asks first whether unsaved changes are to be saved.
+  if (!designer || !parent) return;
+  if (auto* window = dynamic_cast<QWidget*>(designer)) window->close();
+  parent->Close(designer);
 }
 
 void TOstraDesignReportImpl::FitDesignerForm(int width, int height) {

@@ -17,6 +17,7 @@
 #include "designer/TvrVBandEditorForm.h"
 #include "engine/TvrBandView.h"
 #include "engine/DesignerHooks.h"
+#include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrDBDataSet.h"
@@ -115,6 +116,7 @@ int EditBand(TvrView* view) {
 void InstallBandEditors() {
   DataSourceEditorHook() = [](TvrView* v) { TvrBandEditorForm().ShowEditor(v); };
   CrossDataSourceEditorHook() = [](TvrView* v) { TvrVBandEditorForm().ShowEditor(v); };
+  GroupConditionEditorHook() = [](TvrView* v) { TvrGroupEditorForm().ShowEditor(v); };
 }
 
 // ---- the data band's editor ----

@@ -9,7 +9,8 @@
 //
 // While a button is held the surface draws only exclusive-or marks, unless
 // the window shows contents while moving; the release repaints the area the
-// change touched.
+// change touched. Each step repaints the status box; the inspector is filled
+// again at the release.
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
@@ -318,6 +319,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
       if (d->FSelectedCount == 0) {
         FrameInStatus() = false;
         DragFrame() = Rect(x, y, x, y);
+        if (d->PBox1) d->PBox1->update();
       }
     } else {
       // An insert tool: the hover frame, the window's default size (a band
@@ -338,6 +340,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
       TRect& f = DragFrame();
       f = Rect(x, y, x + f.Width(), y + f.Height());
       if (!d->IsDialogPage) XorFrame(f);
+      d->PaintDragFrameInStatus();
       return;
     }
     // Handle, group corner and border hover.
@@ -391,6 +394,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     DragFrame().Right = x;
     DragFrame().Bottom = y;
     XorFrame(DragFrame());
+    if (Cursor == TvrCursor::Cross) d->PaintDragFrameInStatus();
     return;
   }
   if (!passes) return;
@@ -456,7 +460,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
       after(v);
     }
     showChange();
-    d->RefreshInspectorAndStatus();
+    if (d->PBox1) d->PBox1->update();
     return;
   }
 
@@ -500,7 +504,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
       after(v);
     }
     showChange();
-    d->RefreshInspectorAndStatus();
+    if (d->PBox1) d->PBox1->update();
     if (buttons == Qt::LeftButton) AutoScroll(x, y);
     return;
   }
@@ -541,7 +545,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     after(t);
     if (contents) PaintObjects(kPaintAllObjects, UnionRegion(oldArea, newArea));
     else DrawObjectFrame(t);
-    d->RefreshInspectorAndStatus();
+    if (d->PBox1) d->PBox1->update();
     if (buttons == Qt::LeftButton) AutoScroll(x, y);
   }
 }
@@ -600,8 +604,10 @@ void TvrDesignerPage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int
     TRegion area = ReleaseRegion();
     RefreshSelectionFrame();
     PaintObjects(TopSelectedIndex(objects), area);
+    d->RefreshInspectorAndStatus();  // the steps repainted only the status box
   } else if (MouseMoved && GroupFrameValid() && Cursor != TvrCursor::Arrow && d->FSelectedCount > 1) {
     PaintObjects(TopSelectedIndex(objects), ReleaseRegion());
+    d->RefreshInspectorAndStatus();
   } else if (!MouseMoved) {
     d->SelectionChanged();
     DrawSelectionMarks(1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/DesignerHooks.h"
+#include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrBand.h"
@@ -66,6 +67,10 @@ std::function<void(TvrView*)>& DataSourceEditorHook() {
   return hook;
 }
 std::function<void(TvrView*)>& CrossDataSourceEditorHook() {
+  static std::function<void(TvrView*)> hook;
+  return hook;
+}
+std::function<void(TvrView*)>& GroupConditionEditorHook() {
   static std::function<void(TvrView*)> hook;
   return hook;
 }
@@ -260,14 +265,18 @@ const TvrPropertyDef kBandProperties[] = {
        l.Editor = ViewEditor(o, DataSourceEditorHook(), true);
        return IsDataBandType(Band(o).GetBandType());
      }},
-    // A group header's condition, kept in FormatText.
+    // A group header's condition, kept in FormatText: typed in, or built in
+    // the designer's group editor.
     {.Name = "Condition", .PropType = ptString,
      .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).FormatText); },
      .Set = [](TvrObject& o, const Variant& v, int32_t) {
        if (TvrBand* band = Band(o).RunBand()) band->GroupCondition = v.AsString();
        Band(o).FormatText = v.AsString();
      },
-     .List = [](TvrObject& o, TvrPropListing&) { return IsType(o, btGroupHeader); }},
+     .List = [](TvrObject& o, TvrPropListing& l) {
+       l.Editor = ViewEditor(o, GroupConditionEditorHook());
+       return IsType(o, btGroupHeader);
+     }},
     {.Name = "Master", .PropType = ptEnum,
      .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).Master); },
      .Set = [](TvrObject& o, const Variant& v, int32_t) { Band(o).Master = v.AsString(); },

@@ -50,6 +50,7 @@ class MainWindowCase : public ::testing::Test {
     if (!Form) {
       Globals = std::make_unique<TVessaFormVarGlobals>();
       Globals->Settings().LinkDataBase = LinkDataBase;
+      Globals->Settings().Designer_ParentForm = DesignerInPage;
       Loader = std::make_unique<TVessaDllLoader>(Case.Folder.string());
       Form = std::make_unique<TfOstraReportProForm>(*Loader, *Globals);
       EXPECT_TRUE(Form->LibrariesLoaded);
@@ -71,6 +72,7 @@ class MainWindowCase : public ::testing::Test {
   std::string Work() const { return (Case.Root / "work").string() + "/"; }
 
   bool LinkDataBase = false;
+  bool DesignerInPage = false;  // the designer embedded in the design page
   TDesignerCase Case;
   std::unique_ptr<TVessaFormVarGlobals> Globals;
   std::unique_ptr<TVessaDllLoader> Loader;

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 
 #include "designer/TDesignerForm.h"
 #include "designer/TReportComp.h"
@@ -19,7 +20,12 @@
 #include "designer/TvrDesignerPage.h"
 #include "designer/tests/DesignHostTestSupport.h"
 #include "engine/TvrBandView.h"
+#include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
+#include "engine/TvrPreview.h"
+#include "engine/TvrReport.h"
+#include "output/forms/TQtPreviewForm.h"
+#include "platform/rtl/Cp936.h"
 #include "output/forms/TvrToolBar.h"
 
 namespace vr::testing {
@@ -181,6 +187,68 @@ TEST_F(DesignEndToEnd, EmbeddedInTheDesignPage) {
     bridge->CloseDesignerForm();
     EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
   }
+}
+
+// A plain list report over the sample database, previewed from the
+// designer's preview button: the preview window shows the prepared pages,
+// and the designer is back on its page afterwards.
+TEST_F(DesignEndToEnd, PreviewOfAListReportOverTheSampleDatabase) {
+  AddConnection("sample", std::string("Driver=SQLite3;Database=") + VESSA_SAMPLE_DB);
+  std::ifstream queries(std::filesystem::path(VESSA_SAMPLE_REPORTS) / "orders-by-customer.queries");
+  std::string sql;
+  std::getline(queries, sql);
+  ASSERT_EQ(sql.rfind("Orders=", 0), 0u);
+  AddSource("Orders", dstSql, sql.substr(7), "", "sample");
+  TOstraXMLNode2* list = AddReport("OrdersList", kDesignedReport, {"Orders"});
+  const std::string listFile = Project().GetReportFileName(list);
+  std::filesystem::copy_file(std::filesystem::path(VESSA_SAMPLE_REPORTS) / "orders-by-customer.lrf", listFile,
+                             std::filesystem::copy_options::overwrite_existing);
+  bridge->SetReportXmlData(list);
+  const auto savedFactory = PreviewFactories().CreatePreviewForm;
+  InstallQtPreviewForms();
+
+  int prepared = -1;
+  std::string firstPage;
+  bool previewed = false, back = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner);
+    if (!form) {
+      ADD_FAILURE() << "no designer is up";
+      return;
+    }
+    // The preview comes up after the build; looked for until it is there.
+    auto poll = std::make_shared<QTimer>();
+    auto left = std::make_shared<int>(250);
+    QObject::connect(poll.get(), &QTimer::timeout, [&, poll, left] {
+      auto* preview = dynamic_cast<TQtPreviewForm*>(QApplication::activeModalWidget());
+      if (!preview) {
+        if (--*left == 0) {
+          poll->stop();
+          ADD_FAILURE() << "no preview is up";
+        }
+        return;
+      }
+      poll->stop();
+      previewed = true;
+      if (TvrEMFPages* pages = preview->Pages()) {
+        prepared = pages->Count();
+        if (prepared > 0) firstPage = pages->PageStream(0).Bytes();
+      }
+      preview->grab().save(QString::fromStdString(ShotPath("end-to-end-list-preview")), "PNG");
+      preview->close();
+    });
+    poll->start(20);
+    form->FileBtn4Click();
+    poll->stop();
+    back = form->Page != nullptr && DesignerHooks().CurDesigner == form;
+    form->ExitBClick();
+  });
+  EXPECT_TRUE(bridge->DesignReport());
+  PreviewFactories().CreatePreviewForm = savedFactory;
+  EXPECT_TRUE(previewed);
+  EXPECT_GE(prepared, 1);
+  EXPECT_NE(firstPage.find(Utf8ToCp936("订单清单 Orders by customer")), std::string::npos);
+  EXPECT_TRUE(back) << "the designer shows its page again";
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Putting new objects on the page: the insert tools by click and by frame,
 // the band chooser, the line tool, the one-per-page kinds, the restriction
 // on inserting, the hover frame and a data field dropped from the field
-// list; driven by mouse and drag events sent to the real surface of a real
-// designer window.
+// list; driven by the test library's mouse buttons on the real surface of a
+// real designer window, with hover moves and drag events sent to it.
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QTest>
 
 #include "designer/FieldDragData.h"
 #include "designer/TvrBandTypesForm.h"
@@ -58,22 +59,25 @@ class DesignerInsert : public TDesignerWindowTest {
     ADD_FAILURE() << className;
     return -1;
   }
-  void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+  // The mouse over the surface with no button held. The test library
+  // moves the platform's cursor for that, which does nothing when the
+  // cursor is there already, so the move is sent as the surface gets it.
+  void Hover(QPoint p) {
     TvrDesignerPage* surface = form->PageView;
-    QMouseEvent e(type, QPointF(p), surface->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), surface->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(surface, &e);
   }
-  void Hover(QPoint p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
   void Click(QPoint p) {
     Hover(p);
-    Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-    Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    QTest::mousePress(form->PageView, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseRelease(form->PageView, Qt::LeftButton, Qt::NoModifier, p);
   }
   void Drag(QPoint from, QPoint to) {
     Hover(from);
-    Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    Send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QTest::mousePress(form->PageView, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(form->PageView, to);  // the left button held
+    QTest::mouseRelease(form->PageView, Qt::LeftButton, Qt::NoModifier, to);
   }
   TvrView* Last() { return page->ObjectList.Count() ? page->ObjectList[page->ObjectList.Count() - 1] : nullptr; }
   static std::string Bounds(TvrView* v) {

@@ -335,6 +335,17 @@ TEST_F(InspectorLink, EditingABandOpensItsKindsEditor) {
   Select({data});
   DataSourceEditorHook()(data);
   EXPECT_EQ(opened, (std::vector<AnsiString>{"band Data"}));
+  // So does the group header's "Condition" row, which stays a text too.
+  opened.clear();
+  Select({group});
+  group->ClearProperties();
+  group->ListProperties();
+  TvrPropRec* condition = group->FindProperty("Condition");
+  ASSERT_TRUE(condition);
+  EXPECT_TRUE(condition->PropType & ptString);
+  ASSERT_TRUE(condition->Editor);
+  condition->Editor();
+  EXPECT_EQ(opened, (std::vector<AnsiString>{"group Group"}));
 }
 
 // The font dialog starts from the last selected text object; what it

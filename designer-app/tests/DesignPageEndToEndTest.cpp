@@ -1,0 +1,306 @@
+// The report designer in the main window's design page, driven as a
+// developer drives it: a report of the sample project chosen in the report
+// list, its design page opened (the designer embedded there through the
+// design library's bridge), objects inserted with the tool buttons and the
+// mouse on the page surface, undo and redo, cut and paste, saved with the
+// designer's save button; the report chosen again, designed again: the
+// changes are there. Unsaved changes are asked about once when the designer
+// closes, also after the design page was left and came back.
+// Pictures of each step go to <build>/designer-app/shots.
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QTabWidget>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "designer-app/tests/CommandsCase.h"
+#include "engine/DesignerHooks.h"
+#include "engine/EngineState.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrMemoView.h"
+#include "engine/TvrPage.h"
+#include "engine/TvrReport.h"
+#include "output/forms/TvrSpeedButton.h"
+
+using namespace vr;
+using namespace vr::testing;
+
+namespace {
+
+// The question the designer asks before it closes with unsaved changes.
+constexpr int kSaveChangesText = 55306;
+
+// Answers every modal window that comes up while it lives: the band
+// chooser with OK (its first free type), anything else (the editor that
+// opens after an insertion) with Cancel.
+class TModalAnswers {
+ public:
+  TModalAnswers() {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || !w->isVisible()) return;
+      Seen.insert(w->objectName().toStdString());
+      auto* dialog = qobject_cast<QDialog*>(w);
+      if (!dialog) w->close();
+      else if (w->objectName() == "TvrBandTypesForm") dialog->accept();
+      else dialog->reject();
+    });
+    timer_.start();
+  }
+  std::set<std::string> Seen;
+
+ private:
+  QTimer timer_;
+};
+
+class DesignPageEndToEnd : public CommandsCase {
+ protected:
+  void SetUp() override {
+    DesignerInPage = true;
+    CommandsCase::SetUp();
+  }
+
+  // The sample project in a shown main window with the report chosen in
+  // the report list.
+  TfOstraReportProForm& OpenWithReport(const char* report) {
+    TfOstraReportProForm& w = OpenSample();
+    w.resize(1280, 860);
+    w.show();
+    QApplication::processEvents();
+    SelectReport(report);
+    return w;
+  }
+  // Opens the design page as a click on its tab does; answers the designer.
+  QWidget* OpenDesignPage(TfOstraReportProForm& w) {
+    if (w.ReportPageControl->currentWidget() == w.DesignerTab) w.ReportPageControl->setCurrentWidget(w.VewReportTab);
+    w.ReportPageControl->setCurrentWidget(w.DesignerTab);
+    QApplication::processEvents();
+    auto* designer = dynamic_cast<QWidget*>(DesignerHooks().CurDesigner);
+    EXPECT_NE(designer, nullptr) << "no designer is open";
+    if (designer) EXPECT_EQ(designer->parentWidget(), w.DesignerTab) << "the designer is embedded in the design page";
+    return designer;
+  }
+  static QWidget* Surface(QWidget& designer) {
+    auto* s = designer.findChild<QWidget*>("PageView");
+    EXPECT_NE(s, nullptr);
+    return s;
+  }
+  static TvrSpeedButton* Button(QWidget& designer, const char* name) {
+    auto* b = designer.findChild<TvrSpeedButton*>(name);
+    EXPECT_NE(b, nullptr) << name;
+    return b;
+  }
+  // A click on a tool button, as the mouse gives it.
+  static void Press(TvrSpeedButton* b) {
+    if (!b) return;
+    const QPointF at(b->width() / 2.0, b->height() / 2.0);
+    QMouseEvent down(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &up);
+    QApplication::processEvents();
+  }
+  static void Mouse(QWidget* s, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held,
+                    Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QMouseEvent e(type, QPointF(p), s->mapToGlobal(QPointF(p)), b, held, keys);
+    QApplication::sendEvent(s, &e);
+  }
+  static void Click(QWidget* s, QPoint p, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    Mouse(s, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, keys);
+    Mouse(s, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, keys);
+    Mouse(s, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, keys);
+    QApplication::processEvents();
+  }
+  static void Drag(QWidget* s, QPoint from, QPoint to) {
+    Mouse(s, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    Mouse(s, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Mouse(s, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    Mouse(s, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Mouse(s, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+  }
+
+  static TvrPage& Page() { return *Engine().CurPage; }
+  static int Count(TvrPage& page, int type) {
+    int n = 0;
+    for (int i = 0; i < page.ObjectList.Count(); ++i) n += page.ObjectList[i]->ObjectType == type;
+    return n;
+  }
+  static TvrMemoView* FirstText(TvrPage& page) {
+    for (int i = 0; i < page.ObjectList.Count(); ++i)
+      if (auto* m = dynamic_cast<TvrMemoView*>(page.ObjectList[i]); m && m->GetWidth() > 16 && m->GetHeight() > 8)
+        return m;
+    return nullptr;
+  }
+  // A row of the page at or below y where no object but bands lies.
+  static QPoint FreeSpot(TvrPage& page, int y) {
+    for (; y < 1100; y += 8) {
+      bool taken = false;
+      for (int i = 0; i < page.ObjectList.Count(); ++i) {
+        TvrView* v = page.ObjectList[i];
+        if (v->ObjectType != gtBand && y >= v->GetTop() - 24 && y <= v->GetTop() + v->GetHeight() + 4) taken = true;
+      }
+      if (!taken) return QPoint(120, y);
+    }
+    ADD_FAILURE() << "no free place on the page";
+    return QPoint(120, 1100);
+  }
+  int SaveQuestions() const {
+    int n = 0;
+    for (const TUiQuestion& q : Ui->Asked) n += q.Text.rfind(LoadLocaleStr(kSaveChangesText), 0) == 0;
+    return n;
+  }
+};
+
+// The whole round: insert, undo and redo, cut and paste, save, close, open
+// again.
+TEST_F(DesignPageEndToEnd, DesignSaveCloseAndDesignAgainKeepsTheChanges) {
+  TfOstraReportProForm& w = OpenWithReport("OrdersByCustomer");
+  QWidget* designer = OpenDesignPage(w);
+  ASSERT_TRUE(designer);
+  QWidget* s = Surface(*designer);
+  ASSERT_TRUE(s);
+  Shot(w, "design-page-opened");
+  TvrPage& page = Page();
+  const int texts = Count(page, gtMemo), bands = Count(page, gtBand);
+
+  // A text object by a click with the text tool.
+  TModalAnswers answers;
+  Press(Button(*designer, "OB2"));
+  const QPoint textAt = FreeSpot(page, 200);
+  Click(s, textAt);
+  ASSERT_EQ(Count(page, gtMemo), texts + 1);
+  TvrView* inserted = page.ObjectList[page.ObjectList.Count() - 1];
+  const AnsiString insertedName = inserted->Name;
+  const QRect insertedAt(inserted->GetLeft(), inserted->GetTop(), inserted->GetWidth(), inserted->GetHeight());
+  EXPECT_TRUE(insertedAt.contains(textAt) || insertedAt.topLeft() == textAt)
+      << insertedAt.x() << "," << insertedAt.y();
+
+  // A band through the chooser.
+  Press(Button(*designer, "OB3"));
+  Click(s, FreeSpot(page, insertedAt.bottom() + 24));
+  EXPECT_TRUE(answers.Seen.count("TvrBandTypesForm")) << "the band chooser came up";
+  ASSERT_EQ(Count(page, gtBand), bands + 1);
+  Shot(w, "design-page-inserted");
+
+  // Undo takes the band away, redo brings it back, undo again.
+  Press(Button(*designer, "UndoB"));
+  EXPECT_EQ(Count(page, gtBand), bands);
+  EXPECT_EQ(Count(page, gtMemo), texts + 1);
+  Press(Button(*designer, "RedoB"));
+  EXPECT_EQ(Count(page, gtBand), bands + 1);
+  Press(Button(*designer, "UndoB"));
+  EXPECT_EQ(Count(page, gtBand), bands);
+
+  // The first text of the report moved with the mouse.
+  Press(Button(*designer, "OB1"));
+  TvrMemoView* moved = FirstText(page);
+  ASSERT_TRUE(moved);
+  const AnsiString movedName = moved->Name;
+  const QPoint grab(moved->GetLeft() + moved->GetWidth() / 2, moved->GetTop() + moved->GetHeight() / 2);
+  const QPoint movedFrom(moved->GetLeft(), moved->GetTop());
+  Drag(s, grab, grab + QPoint(40, 24));
+  const QPoint movedTo(moved->GetLeft(), moved->GetTop());
+  EXPECT_NE(movedTo, movedFrom) << "the drag moved the text";
+
+  // The inserted text cut, and pasted back under its own name.
+  Click(s, QPoint(insertedAt.x() + 4, insertedAt.y() + 4));
+  Press(Button(*designer, "CutB"));
+  EXPECT_EQ(Count(page, gtMemo), texts);
+  EXPECT_EQ(page.FindObject(insertedName), nullptr);
+  Press(Button(*designer, "PstB"));
+  EXPECT_EQ(Count(page, gtMemo), texts + 1);
+  EXPECT_NE(page.FindObject(insertedName), nullptr) << "the pasted text keeps its name";
+  Shot(w, "design-page-pasted");
+
+  // Saved with the designer's button: the template file holds the changes.
+  Press(Button(*designer, "FileBtn3"));
+  {
+    TvrReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(Template("OrdersByCustomer").string()));
+    ASSERT_GT(saved.Pages.Count(), 0);
+    TvrView* m = saved.Pages[0].FindObject(movedName);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(QPoint(m->GetLeft(), m->GetTop()), movedTo);
+    EXPECT_NE(saved.Pages[0].FindObject(insertedName), nullptr);
+    EXPECT_EQ(Count(saved.Pages[0], gtBand), bands);
+  }
+  Shot(w, "design-page-saved");
+
+  // Another report chosen in the list closes the designer; nothing unsaved,
+  // nothing asked.
+  w.ReportPageControl->setCurrentWidget(w.VewReportTab);
+  SelectReport("CustomerAmounts");
+  EXPECT_EQ(DesignerHooks().CurDesigner, nullptr) << "the designer closed with the other report";
+  EXPECT_EQ(SaveQuestions(), 0);
+
+  // Designed again: the changes are there.
+  SelectReport("OrdersByCustomer");
+  designer = OpenDesignPage(w);
+  ASSERT_TRUE(designer);
+  TvrPage& again = Page();
+  TvrView* m = again.FindObject(movedName);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(QPoint(m->GetLeft(), m->GetTop()), movedTo);
+  EXPECT_NE(again.FindObject(insertedName), nullptr);
+  EXPECT_EQ(Count(again, gtMemo), texts + 1);
+  EXPECT_EQ(Count(again, gtBand), bands);
+  Shot(w, "design-page-designed-again");
+}
+
+// Unsaved changes survive leaving the design page and coming back, and are
+// asked about once when the designer closes: No keeps the file as it was,
+// Yes saves.
+TEST_F(DesignPageEndToEnd, UnsavedChangesAreAskedAboutOnceWhenTheDesignerCloses) {
+  struct TCase {
+    int Answer;
+    bool Kept;
+  } cases[] = {{IDNO, false}, {IDYES, true}};
+  TfOstraReportProForm& w = OpenWithReport("OrdersByCustomer");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Answer == IDYES ? "Yes" : "No");
+    SelectReport("OrdersByCustomer");
+    QWidget* designer = OpenDesignPage(w);
+    ASSERT_TRUE(designer);
+    QWidget* s = Surface(*designer);
+    TvrPage& page = Page();
+    const int texts = Count(page, gtMemo);
+    TModalAnswers answers;
+    Press(Button(*designer, "OB2"));
+    Click(s, FreeSpot(page, 240));
+    ASSERT_EQ(Count(page, gtMemo), texts + 1);
+    const AnsiString name = page.ObjectList[page.ObjectList.Count() - 1]->Name;
+
+    // The page left and opened again: the same designer, still modified.
+    QWidget* first = designer;
+    w.ReportPageControl->setCurrentWidget(w.VewReportTab);
+    QApplication::processEvents();
+    designer = OpenDesignPage(w);
+    EXPECT_EQ(designer, first) << "the designer stays while its page is away";
+    EXPECT_EQ(Count(Page(), gtMemo), texts + 1);
+    EXPECT_TRUE(Button(*designer, "FileBtn3")->isEnabled() && Button(*designer, "FileBtn3")->isVisible())
+        << "the save button still offers the unsaved change";
+    Shot(w, "design-page-came-back");
+
+    // Closed by choosing another report: one question.
+    Ui->Asked.clear();
+    Answer(c.Answer);
+    w.ReportPageControl->setCurrentWidget(w.VewReportTab);
+    SelectReport("CustomerAmounts");
+    EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
+    EXPECT_EQ(SaveQuestions(), 1);
+    TvrReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(Template("OrdersByCustomer").string()));
+    EXPECT_EQ(saved.Pages[0].FindObject(name) != nullptr, c.Kept);
+  }
+}
+
+}  // namespace
