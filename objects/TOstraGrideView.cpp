@@ -74,6 +74,8 @@ TOstraGrideView::TOstraGrideView() {
 // Clears the hook of the object's own report, and only when no other
 // grid-table object of that report is left.
 TOstraGrideView::~TOstraGrideView() {
+  Design.reset();
+  UnpublishViews();
   if (std::shared_ptr<int> users = hookUsers_.lock()) {
     if (--*users == 0) {
       auto* hook = Report->BuildHook.target<TGridTableBuildHook>();
@@ -106,6 +108,7 @@ const TvrPropertyTable TOstraGrideView::Properties =
 bool TOstraGrideView::ShowTitle() const { return grid_->GetShowTitle(); }
 
 void TOstraGrideView::SetShowTitle(bool show) {
+  UnpublishViews();
   if (show == grid_->GetShowTitle()) return;
   grid_->SetShowTitle(show);
   SyncBandTexts();
@@ -116,11 +119,13 @@ int32_t TOstraGrideView::TitleWidth() const { return grid_->GetShowTitle() ? gri
 void TOstraGrideView::SetLeft(int v) {
   if (int64_t{v} + TitleWidth() < 0) return;
   TvrView::SetLeft(v);
+  PlacePublishedViews();
 }
 
 void TOstraGrideView::SetTop(int v) {
   if (v < kLeastTop) return;
   TvrView::SetTop(v);
+  PlacePublishedViews();
 }
 
 void TOstraGrideView::SetWidth(int v) {
@@ -172,6 +177,33 @@ TRegion TOstraGrideView::GetClipRegion(bool grow) {
 
 void TOstraGrideView::ShowEditor() {
   if (auto& hook = DesignerHooks().GridTableEditor) hook(this);
+}
+
+// ---- the designer's side ---------------------------------------------------------------
+
+TvrPage* TOstraGrideView::FindOwnPage() const {
+  if (!Report) return nullptr;
+  for (int p = 0; p < Report->Pages.Count(); ++p)
+    if (Report->Pages[p].FindObject(Name)) return &Report->Pages[p];
+  return nullptr;
+}
+
+// By the entry itself, not by name: an object of the page's own that
+// happens to bear a cell's name stays where it is.
+void TOstraGrideView::UnpublishViews() {
+  for (TvrView* v : Published) {
+    v->SetSelected(false);
+    if (!PublishedOn) continue;
+    TReportObjectList& list = PublishedOn->ObjectList;
+    if (const int i = list.IndexOf(v); i >= 0) list.Delete(i);
+  }
+  Published.clear();
+  PublishedOn = nullptr;
+}
+
+void TOstraGrideView::PlacePublishedViews() {
+  const int x = ClampToInt(int64_t{Left} + TitleWidth());
+  for (TvrView* v : Published) v->SetBounds(x, ClampToInt(int64_t{Top} + 10), 1, 1);
 }
 
 // ---- the record ---------------------------------------------------------------------
@@ -378,6 +410,12 @@ void TOstraGrideView::ClearBandsCommand() {
 // ---- the build ----------------------------------------------------------------------------
 
 void TOstraGrideView::BuildHookHandler(TvrReport& report) {
+  // Cells the designer put on a page are no part of the build.
+  std::vector<TOstraGrideView*> grids;
+  for (int p = 0; p < report.Pages.Count(); ++p)
+    for (int i = 0; i < report.Pages[p].ObjectList.Count(); ++i)
+      if (auto* g = dynamic_cast<TOstraGrideView*>(report.Pages[p].ObjectList[i])) grids.push_back(g);
+  for (TOstraGrideView* g : grids) g->UnpublishViews();
   for (int p = 0; p < report.Pages.Count(); ++p) {
     TvrPage& page = report.Pages[p];
     // Only the objects the page held when the build started; the copies
