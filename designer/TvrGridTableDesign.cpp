@@ -95,6 +95,8 @@ void TvrGridTableDesign::Place() {
   }
   Grid->setGeometry(View.Left, View.Top, std::max(View.Width - 1, 0), std::max(View.Height - 1, 0));
   Grid->show();
+  // The cells may have changed through the inspector or the tool bars.
+  Repaint();
 }
 
 void TvrGridTableDesign::CreateMenu() {

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "designer/TInspForm.h"
+#include "designer/TvrDesigner.h"
 #include "designer/TvrBandEditorForm.h"
 #include "designer/TvrBandTypesForm.h"
 #include "designer/TvrEditorForm1.h"
@@ -150,6 +151,59 @@ TEST_F(GridTableDesign, TheGridControlLiesOverTheObjectOnItsOwnPage) {
   EXPECT_EQ(Control(), nullptr);
 }
 
+// The whole way a person goes: the grid-table tool, a frame drawn on the
+// page, a click into a cell, the inspector on the cell's object, a change
+// there that the grid shows.
+TEST_F(GridTableDesign, InsertedFromTheToolBarItsCellsReachTheInspector) {
+  Open();
+  const auto& addIns = KindRegistry().AddInObjects;
+  int tag = -1;
+  for (size_t i = 0; i < addIns.size(); ++i)
+    if (addIns[i].ClassRef && addIns[i].ClassRef->Name == "TOstraGrideView") tag = static_cast<int>(i) + gtAddIn;
+  ASSERT_GE(tag, gtAddIn);
+  TvrTBButton* tool = nullptr;
+  for (QObject* child : form->Panel4->children())
+    if (auto* b = dynamic_cast<TvrTBButton*>(child); b && b->property("Tag").toInt() == tag) tool = b;
+  ASSERT_TRUE(tool);
+  PressButton(tool);
+  form->OB2MouseDown(false);
+  TvrDesignerPage* surface = form->PageView;
+  auto send = [surface](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(p), surface->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(surface, &e);
+  };
+  send(QEvent::MouseMove, {40, 80}, Qt::NoButton, Qt::NoButton);
+  send(QEvent::MouseButtonPress, {40, 80}, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, {340, 220}, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {340, 220}, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+  ASSERT_EQ(page->ObjectList.Count(), 1);
+  auto* g = dynamic_cast<TOstraGrideView*>(page->ObjectList[0]);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->Name, "GridTable1");
+  TRMGridExControl* c = Control();
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(c->isVisible());
+  EXPECT_EQ(c->geometry(), QRect(g->Left, g->Top, g->Width - 1, g->Height - 1));
+
+  ClickCell(*g, 1, 1);
+  EXPECT_EQ(form->InspectorForm->ObjectName, "GridTable1Memo11");
+  TInspForm& insp = *form->InspectorForm;
+  const int fill = insp.Props.IndexOf("FillColor");
+  ASSERT_GE(fill, 0);
+  insp.SetItemIndex(fill);
+  insp.SetItemValue("clYellow");
+  QApplication::processEvents();
+  EXPECT_EQ(g->Grid().Cells(1, 1)->GetFillColor(), clYellow);
+  // Off its cell the grid shows the colour (the selection's own colour lies
+  // on the selected cell).
+  ClickCell(*g, 2, 2);
+  const QImage shot = c->viewport()->grab().toImage();
+  const QPoint inCell = CellPoint(*g, 1, 1);
+  EXPECT_EQ(shot.pixelColor(inCell.x() + 10, inCell.y()), QColor(255, 255, 0));
+  Snapshot(*form, "grid-table-inserted");
+}
+
 TEST_F(GridTableDesign, AClickPutsTheCellsObjectIntoTheInspector) {
   TOstraGrideView* g = Grid("GridTable1", 20, 60);
   Open();
@@ -237,7 +291,15 @@ TEST_F(GridTableDesign, PublishedCellsAreNoPartOfTheTemplateNorTheBuild) {
   EXPECT_TRUE(page->FindObject("GridTable1Memo2_1")) << "the build's own copy";
   while (page->ObjectList.Count() > 1) page->DeleteObject(1);
 
+  // Setting ShowTitle takes them off first.
   ClickCell(*g, 3, 3);
+  ASSERT_EQ(page->ObjectList.Count(), 2);
+  g->SetPropertyValue("ShowTitle", Variant(false));
+  EXPECT_EQ(page->ObjectList.Count(), 1);
+  EXPECT_TRUE(g->Published.empty());
+  EXPECT_EQ(Selected(), 0);
+
+  ClickCell(*g, 2, 2);
   ASSERT_EQ(page->ObjectList.Count(), 2);
   page->DeleteObject(page->ObjectList.IndexOf(g));
   EXPECT_EQ(page->ObjectList.Count(), 0);
