@@ -231,6 +231,8 @@ std::unique_ptr<TvrBandView> NewBandObject() {
 }  // namespace
 
 void TOstraGrideView::LoadFromStream(TStream& s) {
+  // The cells are made anew: none of the old ones may stay on the page.
+  UnpublishViews();
   TvrView::LoadFromStream(s);
   const uint8_t version = Engine().StreamVersion;
   {
@@ -341,6 +343,7 @@ void SetDesignerModified() {
 }  // namespace
 
 void TOstraGrideView::MergeCommand() {
+  UnpublishViews();
   SetDesignerModified();
   grid_->MergeSelection();
   const TRect sel = grid_->Selection();
@@ -355,11 +358,13 @@ void TOstraGrideView::MergeCommand() {
 }
 
 void TOstraGrideView::SplitCommand() {
+  UnpublishViews();
   SetDesignerModified();
   grid_->SplitCells(grid_->Selection());
 }
 
 void TOstraGrideView::InsertCommand(bool rows, bool before, int32_t count) {
+  UnpublishViews();
   SetDesignerModified();
   TRMGridEx& g = *grid_;
   if (rows) {
@@ -377,17 +382,20 @@ void TOstraGrideView::InsertCommand(bool rows, bool before, int32_t count) {
 }
 
 void TOstraGrideView::DeleteRowCommand() {
+  UnpublishViews();
   SetDesignerModified();
   grid_->DeleteRow(grid_->Row());
   SyncBandTexts();
 }
 
 void TOstraGrideView::DeleteColumnCommand() {
+  UnpublishViews();
   SetDesignerModified();
   grid_->DeleteColumn(grid_->Col());
 }
 
 void TOstraGrideView::CellKindCommand(uint8_t kind, const AnsiString& className) {
+  UnpublishViews();
   const TRect sel = grid_->Selection();
   for (int32_t r = sel.Top; r <= sel.Bottom; ++r)
     for (int32_t c = sel.Left; c <= sel.Right;) {
@@ -402,6 +410,7 @@ void TOstraGrideView::CellKindCommand(uint8_t kind, const AnsiString& className)
 }
 
 void TOstraGrideView::ClearBandsCommand() {
+  UnpublishViews();
   RemoveBand(kAllGridBands);
   SyncBandTexts();
   grid_->InvalidateGrid();

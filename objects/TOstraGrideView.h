@@ -90,7 +90,8 @@ class TOstraGrideView : public TvrView {
   // The title-column cells show the band-type names of their rows.
   void SyncBandTexts();
 
-  // ---- commands of the grid editor (each marks the designer modified) ----
+  // ---- commands of the grid editor (each first takes the published cells
+  // off the page, and marks the designer modified) ----
   // Merges the selection; merged title rows share one band.
   void MergeCommand();
   void SplitCommand();

@@ -24,7 +24,9 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrPictureView.h"
 #include "objects/TOstraGrideView.h"
+#include "objects/forms/ObjectEditors.h"
 #include "objects/forms/TFGridInstForm.h"
+#include "objects/forms/TOstraGrideForm.h"
 #include "objects/forms/TRMGridExControl.h"
 #include "platform/rtl/Streams.h"
 #include "platform/ui/QtText.h"
@@ -303,6 +305,34 @@ TEST_F(GridTableDesign, PublishedCellsAreNoPartOfTheTemplateNorTheBuild) {
   ASSERT_EQ(page->ObjectList.Count(), 2);
   page->DeleteObject(page->ObjectList.IndexOf(g));
   EXPECT_EQ(page->ObjectList.Count(), 0);
+}
+
+// The grid editor dialog (the grid object's own editor) over a grid whose
+// cells are on the page: the dialog's clicks are its own, its Cancel reads
+// the grid anew and takes the old cells off the page, and afterwards the
+// page's grid control has its clicks back.
+TEST_F(GridTableDesign, TheGridEditorDialogLeavesThePageSound) {
+  InstallQtObjectEditors();
+  TOstraGrideView* g = Grid("GridTable1", 20, 60);
+  Open();
+  form->RedrawPage();
+  ClickCell(*g, 2, 1);
+  ASSERT_EQ(page->ObjectList.Count(), 2);
+  Select({g});
+  bool opened = false;
+  WhenUp<TOstraGrideForm>([&](TOstraGrideForm& f) {
+    opened = true;
+    QTest::mouseClick(f.Grid->viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(*g, 3, 2));
+    EXPECT_EQ(g->Published.size(), 1u) << "no cell of the dialog's goes on the page";
+    f.reject();
+  });
+  form->EditSelected(false);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(g->Published.empty());
+  EXPECT_EQ(page->ObjectList.Count(), 1);
+  EXPECT_EQ(page->ObjectList[0], g);
+  ClickCell(*g, 1, 3);
+  EXPECT_EQ(page->FindObject("GridTable1Memo13"), g->Grid().Cells(1, 3)->View());
 }
 
 TEST_F(GridTableDesign, ADoubleClickOpensTheCellsTextEditor) {
