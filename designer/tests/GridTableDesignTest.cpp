@@ -253,6 +253,41 @@ TEST_F(GridTableDesign, AClickPutsTheCellsObjectIntoTheInspector) {
   EXPECT_EQ(form->FSelectedCount, 0);
 }
 
+// Undo of a change to a cell reaches that cell while it is on the page, and
+// never another cell that took its place in the page's list.
+TEST_F(GridTableDesign, UndoKeepsToTheCellItChanged) {
+  TOstraGrideView* g = Grid("GridTable1", 20, 60);
+  Open();
+  form->RedrawPage();
+  TInspForm& insp = *form->InspectorForm;
+  auto setFill = [&](const char* colour) {
+    const int fill = insp.Props.IndexOf("FillColor");
+    ASSERT_GE(fill, 0);
+    insp.SetItemIndex(fill);
+    insp.SetItemValue(colour);
+  };
+  TvrView* a = g->Grid().Cells(1, 1)->View();
+  TvrView* b = g->Grid().Cells(3, 3)->View();
+  const TColor before = a->FillColor;
+  ClickCell(*g, 1, 1);
+  setFill("clRed");
+  ASSERT_EQ(a->FillColor, clRed);
+  form->UndoBClick();
+  EXPECT_EQ(a->FillColor, before);
+  form->RedoBClick();
+  EXPECT_EQ(a->FillColor, clRed);
+
+  ClickCell(*g, 1, 1);
+  setFill("clLime");
+  ClickCell(*g, 3, 3);
+  ASSERT_EQ(page->ObjectList.IndexOf(b), 1) << "where the first cell stood";
+  const AnsiString name = b->Name;
+  form->UndoBClick();
+  EXPECT_EQ(b->FillColor, before);
+  EXPECT_EQ(b->Name, name);
+  EXPECT_EQ(a->FillColor, clLime);
+}
+
 // A name the page's own object bears is not taken from it: the cell is then
 // not put on the page, and taking the cells off leaves that object alone.
 TEST_F(GridTableDesign, APageObjectOfTheCellsNameStays) {
