@@ -298,8 +298,10 @@ void TDesignerForm::DeleteSelected() {
   if (!Page) return;
   TReportObjectList& list = Page->ObjectList;
   const uint16_t restrictions = DesignerRestrictions();
+  // An object another object owns (a grid table's cell or band, shown on
+  // the page while it is edited) goes only with its owner.
   auto deletable = [&](TvrView* v) {
-    return v->Selected && !(restrictions & drNoDelete) && !(v->Restrictions & vrNoDelete);
+    return v->Selected && !v->OwnedByObject && !(restrictions & drNoDelete) && !(v->Restrictions & vrNoDelete);
   };
   // Only what goes is recorded, and nothing at all when nothing goes: a
   // restricted object stays, so undo must not bring it back a second time.

@@ -548,6 +548,16 @@ TEST_F(GridTableDesign, TitleRowsTakeABandTypeAndItsEditor) {
   DoubleClick(*g, 0, 2);
   EXPECT_TRUE(opened);
 
+  // The Delete key leaves the band to its grid.
+  g->Grid().SetSelection(TRect{0, 2, 0, 3});
+  d.GridClick();
+  ASSERT_TRUE(b.Band->Selected);
+  const int steps = form->UndoCount();
+  form->DeleteSelected();
+  EXPECT_EQ(g->BandForRow(2), &b);
+  EXPECT_EQ(page->FindObject("GridTable1Band2"), b.Band.get());
+  EXPECT_EQ(form->UndoCount(), steps);
+
   // Clearing the band types empties the title cells and marks the report.
   form->SetModified(false);
   d.ClearBandsCommand();
