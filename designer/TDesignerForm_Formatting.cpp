@@ -16,6 +16,7 @@
 #include "designer/TColorSelector.h"
 #include "designer/TDesignerForm.h"
 #include "designer/TInspForm.h"
+#include "designer/TQtPopupMenu.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
 #include "engine/DesignerHooks.h"
@@ -69,32 +70,6 @@ int TagOf(QObject* o) { return o ? o->property("Tag").toInt() : 0; }
 
 // The cell of the colour buttons' glyph strip that each button shows.
 int GlyphIndexOf(const TDesignerForm& f, const TvrTBButton* b) { return b == f.ClB1 ? 0 : b == f.ClB2 ? 1 : 2; }
-
-// The object context menu as the objects fill it.
-class TQtPopupMenu : public TvrPopupMenu {
- public:
-  explicit TQtPopupMenu(QMenu& menu) : menu_(menu) {}
-  void AddSeparator() override { menu_.addSeparator(); }
-  void AddCommand(const AnsiString& caption, std::function<void()> onClick) override {
-    QAction* a = menu_.addAction(ToQString(caption));
-    QObject::connect(a, &QAction::triggered, [onClick] {
-      if (onClick) onClick();
-    });
-  }
-  void AddCheck(const AnsiString& caption, bool checked, bool enabled,
-                std::function<void(bool checked)> onClick) override {
-    QAction* a = menu_.addAction(ToQString(caption));
-    a->setCheckable(true);
-    a->setChecked(checked);
-    a->setEnabled(enabled);
-    QObject::connect(a, &QAction::triggered, [onClick](bool on) {
-      if (onClick) onClick(on);
-    });
-  }
-
- private:
-  QMenu& menu_;
-};
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 
 #include "designer/TColorSelector.h"
 #include "designer/TDesignerForm.h"
+#include "designer/TvrDialogControlEditors.h"
 #include "designer/TInsFieldsForm.h"
 #include "designer/TInspForm.h"
 #include "designer/TvrDesigner.h"
@@ -462,6 +463,8 @@ void TDesignerForm::EditDataField(TvrView* view) {
 }
 
 void TDesignerForm::EditFont(TvrView*) {
+  // A dialog control's font lives in its wrapped control.
+  if (EditControlFont(*this)) return;
   if (!CanEditSelected()) return;
   auto* first = dynamic_cast<TvrMemoView*>(LastSelected());
   if (!first || !Page) return;

@@ -133,9 +133,13 @@ void TDesignerForm::ApplyUndo(TUndoBuffer& buffer) {
         pairs.emplace_back(r.Copy.get(), r.Index);
         opposite = uaInsert;
         break;
-      case uaModify:
-        if (r.Index >= 0 && r.Index < list.Count()) pairs.emplace_back(list[r.Index], r.Index);
+      case uaModify: {
+        // By the object's id: the list may hold other entries at that place
+        // by now (a grid table's cells come and go).
+        const int i = Page->IndexOfObjectID(r.ObjectID);
+        if (i >= 0) pairs.emplace_back(list[i], i);
         break;
+      }
       case uaOrder: {
         const int i = Page->IndexOfObjectID(r.ObjectID);
         if (i >= 0) {
@@ -164,8 +168,8 @@ void TDesignerForm::ApplyUndo(TUndoBuffer& buffer) {
         InsertOwned(*Page, std::move(r.Copy), r.Index);
         break;
       case uaModify:
-        if (r.Index >= 0 && r.Index < list.Count() && r.Copy) {
-          TvrView* live = list[r.Index];
+        if (const int i = Page->IndexOfObjectID(r.ObjectID); i >= 0 && r.Copy) {
+          TvrView* live = list[i];
           const int32_t id = live->ObjectID;
           live->Assign(*r.Copy);
           live->ObjectID = id;
@@ -294,8 +298,10 @@ void TDesignerForm::DeleteSelected() {
   if (!Page) return;
   TReportObjectList& list = Page->ObjectList;
   const uint16_t restrictions = DesignerRestrictions();
+  // An object another object owns (a grid table's cell or band, shown on
+  // the page while it is edited) goes only with its owner.
   auto deletable = [&](TvrView* v) {
-    return v->Selected && !(restrictions & drNoDelete) && !(v->Restrictions & vrNoDelete);
+    return v->Selected && !v->OwnedByObject && !(restrictions & drNoDelete) && !(v->Restrictions & vrNoDelete);
   };
   // Only what goes is recorded, and nothing at all when nothing goes: a
   // restricted object stays, so undo must not bring it back a second time.

@@ -10,11 +10,21 @@
 
 #include <vector>
 
+#include "platform/rtl/AnsiString.h"
+
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
 namespace vr {
+
+class TvrReport;
+
+// A band's base name from its type's display name: the first space removed
+// and the letter after it upper-cased.
+AnsiString BandBaseName(int type);
+// Whether page `pageIndex` is the page a subreport object shows.
+bool IsSubreportPage(TvrReport& report, int pageIndex);
 
 // Band types the chooser offers: 0 to 21.
 inline constexpr int kChooserBandTypes = 22;

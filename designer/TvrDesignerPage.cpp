@@ -13,6 +13,7 @@
 #include "designer/DesignRegions.h"
 #include "designer/TDesignerForm.h"
 #include "designer/TRsRuler.h"
+#include "designer/TvrGridTableDesign.h"
 #include "designer/TvrPageForm.h"
 #include "engine/EngineState.h"
 #include "engine/TvrMemoView.h"
@@ -290,6 +291,8 @@ void TvrDesignerPage::PaintObjects(int topIndex, TRegion region) {
   bc.reset();
   Changed(region.BoundsRect());
   if (!MouseIsDown) DrawSelectionMarks(1);
+  // The grid tables' grid controls lie over their objects.
+  PlaceGridTableControls(*d);
 }
 
 // ---- marks -------------------------------------------------------------------------

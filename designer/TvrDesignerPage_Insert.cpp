@@ -51,8 +51,8 @@ TvrTBButton* PressedTool(TDesignerForm& d) {
   return nullptr;
 }
 
-// A band's base name from its display name: the first space removed and the
-// letter after it upper-cased.
+}  // namespace
+
 AnsiString BandBaseName(int type) {
   AnsiString name = EngineGlobals().BandNames[static_cast<size_t>(type)];
   if (const size_t space = name.find(' '); space != AnsiString::npos) {
@@ -62,7 +62,6 @@ AnsiString BandBaseName(int type) {
   return name;
 }
 
-// Whether page `pageIndex` is the page a subreport object shows.
 bool IsSubreportPage(TvrReport& report, int pageIndex) {
   for (int p = 0; p < report.Pages.Count(); ++p) {
     TReportObjectList& objects = report.Pages[p].ObjectList;
@@ -71,6 +70,8 @@ bool IsSubreportPage(TvrReport& report, int pageIndex) {
   }
   return false;
 }
+
+namespace {
 
 bool InsertForbidden() { return DesignerRestrictions() & drNoInsert; }
 

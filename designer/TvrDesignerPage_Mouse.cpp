@@ -24,6 +24,7 @@
 #include "designer/TRsRuler.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
+#include "designer/TvrGridTableDesign.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/TvrBandView.h"
@@ -196,6 +197,8 @@ void TvrDesignerPage::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
   if (button == Qt::RightButton && MouseIsDown && FrameActive) XorFrame(DragFrame());
   FrameActive = false;
   DrawSelectionMarks(1);
+  // A press on the surface ends the editing of grid cells.
+  UnpublishGridTables(*d);
   MouseIsDown = true;
   TReportObjectList& objects = d->Page->ObjectList;
   if (!IsSizing(Cursor)) {

@@ -74,6 +74,8 @@ TOstraGrideView::TOstraGrideView() {
 // Clears the hook of the object's own report, and only when no other
 // grid-table object of that report is left.
 TOstraGrideView::~TOstraGrideView() {
+  Design.reset();
+  UnpublishViews();
   if (std::shared_ptr<int> users = hookUsers_.lock()) {
     if (--*users == 0) {
       auto* hook = Report->BuildHook.target<TGridTableBuildHook>();
@@ -106,6 +108,7 @@ const TvrPropertyTable TOstraGrideView::Properties =
 bool TOstraGrideView::ShowTitle() const { return grid_->GetShowTitle(); }
 
 void TOstraGrideView::SetShowTitle(bool show) {
+  UnpublishViews();
   if (show == grid_->GetShowTitle()) return;
   grid_->SetShowTitle(show);
   SyncBandTexts();
@@ -116,11 +119,13 @@ int32_t TOstraGrideView::TitleWidth() const { return grid_->GetShowTitle() ? gri
 void TOstraGrideView::SetLeft(int v) {
   if (int64_t{v} + TitleWidth() < 0) return;
   TvrView::SetLeft(v);
+  PlacePublishedViews();
 }
 
 void TOstraGrideView::SetTop(int v) {
   if (v < kLeastTop) return;
   TvrView::SetTop(v);
+  PlacePublishedViews();
 }
 
 void TOstraGrideView::SetWidth(int v) {
@@ -174,6 +179,33 @@ void TOstraGrideView::ShowEditor() {
   if (auto& hook = DesignerHooks().GridTableEditor) hook(this);
 }
 
+// ---- the designer's side ---------------------------------------------------------------
+
+TvrPage* TOstraGrideView::FindOwnPage() const {
+  if (!Report) return nullptr;
+  for (int p = 0; p < Report->Pages.Count(); ++p)
+    if (Report->Pages[p].FindObject(Name)) return &Report->Pages[p];
+  return nullptr;
+}
+
+// By the entry itself, not by name: an object of the page's own that
+// happens to bear a cell's name stays where it is.
+void TOstraGrideView::UnpublishViews() {
+  for (TvrView* v : Published) {
+    v->SetSelected(false);
+    if (!PublishedOn) continue;
+    TReportObjectList& list = PublishedOn->ObjectList;
+    if (const int i = list.IndexOf(v); i >= 0) list.Delete(i);
+  }
+  Published.clear();
+  PublishedOn = nullptr;
+}
+
+void TOstraGrideView::PlacePublishedViews() {
+  const int x = ClampToInt(int64_t{Left} + TitleWidth());
+  for (TvrView* v : Published) v->SetBounds(x, ClampToInt(int64_t{Top} + 10), 1, 1);
+}
+
 // ---- the record ---------------------------------------------------------------------
 
 namespace {
@@ -199,6 +231,8 @@ std::unique_ptr<TvrBandView> NewBandObject() {
 }  // namespace
 
 void TOstraGrideView::LoadFromStream(TStream& s) {
+  // The cells are made anew: none of the old ones may stay on the page.
+  UnpublishViews();
   TvrView::LoadFromStream(s);
   const uint8_t version = Engine().StreamVersion;
   {
@@ -309,6 +343,7 @@ void SetDesignerModified() {
 }  // namespace
 
 void TOstraGrideView::MergeCommand() {
+  UnpublishViews();
   SetDesignerModified();
   grid_->MergeSelection();
   const TRect sel = grid_->Selection();
@@ -323,11 +358,13 @@ void TOstraGrideView::MergeCommand() {
 }
 
 void TOstraGrideView::SplitCommand() {
+  UnpublishViews();
   SetDesignerModified();
   grid_->SplitCells(grid_->Selection());
 }
 
 void TOstraGrideView::InsertCommand(bool rows, bool before, int32_t count) {
+  UnpublishViews();
   SetDesignerModified();
   TRMGridEx& g = *grid_;
   if (rows) {
@@ -345,17 +382,20 @@ void TOstraGrideView::InsertCommand(bool rows, bool before, int32_t count) {
 }
 
 void TOstraGrideView::DeleteRowCommand() {
+  UnpublishViews();
   SetDesignerModified();
   grid_->DeleteRow(grid_->Row());
   SyncBandTexts();
 }
 
 void TOstraGrideView::DeleteColumnCommand() {
+  UnpublishViews();
   SetDesignerModified();
   grid_->DeleteColumn(grid_->Col());
 }
 
 void TOstraGrideView::CellKindCommand(uint8_t kind, const AnsiString& className) {
+  UnpublishViews();
   const TRect sel = grid_->Selection();
   for (int32_t r = sel.Top; r <= sel.Bottom; ++r)
     for (int32_t c = sel.Left; c <= sel.Right;) {
@@ -370,6 +410,7 @@ void TOstraGrideView::CellKindCommand(uint8_t kind, const AnsiString& className)
 }
 
 void TOstraGrideView::ClearBandsCommand() {
+  UnpublishViews();
   RemoveBand(kAllGridBands);
   SyncBandTexts();
   grid_->InvalidateGrid();
@@ -378,6 +419,12 @@ void TOstraGrideView::ClearBandsCommand() {
 // ---- the build ----------------------------------------------------------------------------
 
 void TOstraGrideView::BuildHookHandler(TvrReport& report) {
+  // Cells the designer put on a page are no part of the build.
+  std::vector<TOstraGrideView*> grids;
+  for (int p = 0; p < report.Pages.Count(); ++p)
+    for (int i = 0; i < report.Pages[p].ObjectList.Count(); ++i)
+      if (auto* g = dynamic_cast<TOstraGrideView*>(report.Pages[p].ObjectList[i])) grids.push_back(g);
+  for (TOstraGrideView* g : grids) g->UnpublishViews();
   for (int p = 0; p < report.Pages.Count(); ++p) {
     TvrPage& page = report.Pages[p];
     // Only the objects the page held when the build started; the copies

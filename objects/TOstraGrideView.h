@@ -42,6 +42,14 @@ class TGridBand : public TObject {
   int32_t LastRow = 0;
 };
 
+// The designer's side of a grid-table object (its grid control on the page
+// surface and the control's menu). The designer makes it; it goes first
+// when the object goes.
+class TGridTableDesign {
+ public:
+  virtual ~TGridTableDesign() = default;
+};
+
 class TOstraGrideView : public TvrView {
  public:
   VR_CLASS_NAME(TOstraGrideView)
@@ -82,7 +90,8 @@ class TOstraGrideView : public TvrView {
   // The title-column cells show the band-type names of their rows.
   void SyncBandTexts();
 
-  // ---- commands of the grid editor (each marks the designer modified) ----
+  // ---- commands of the grid editor (each first takes the published cells
+  // off the page, and marks the designer modified) ----
   // Merges the selection; merged title rows share one band.
   void MergeCommand();
   void SplitCommand();
@@ -95,6 +104,22 @@ class TOstraGrideView : public TvrView {
   // or gtAddIn with the class name).
   void CellKindCommand(uint8_t kind, const AnsiString& className);
   void ClearBandsCommand();
+
+  // ---- the designer's side ----
+  std::unique_ptr<TGridTableDesign> Design;  // none outside the designer
+  // The cell and band objects put on the page for the designer to edit:
+  // borrowed entries of the page's list, from a click in the grid to the
+  // next command; PublishedOn is that page (the object's own).
+  std::vector<TvrView*> Published;
+  TvrPage* PublishedOn = nullptr;
+  // The page of the object's report that holds an object of this name.
+  TvrPage* FindOwnPage() const;
+  // Unselects the published objects and takes them off the page without
+  // freeing them.
+  void UnpublishViews();
+  // The published objects lie 1 x 1 at the grid's corner (where the grid
+  // control covers them).
+  void PlacePublishedViews();
 
   // ---- the build ----
   // Adds the band and cell copies of this object to the page.

@@ -1,6 +1,7 @@
 // The grid table's insert dialog. See TFGridInstForm.h.
 #include "objects/forms/TFGridInstForm.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "platform/rtl/Cp936.h"
 #include "platform/ui/QtText.h"
@@ -36,6 +39,14 @@ TFGridInstForm::TFGridInstForm(QWidget* parent) : QDialog(parent) {
   RadioButton3 = new QRadioButton(panel);
   RadioButton4 = new QRadioButton(panel);
   RadioButton3->setChecked(true);
+  // Each pair is a group of its own: the place buttons lie inside the group
+  // box, where a click on the checked kind button would otherwise take its
+  // check away.
+  for (auto [a, b] : {std::pair{RadioButton1, RadioButton2}, std::pair{RadioButton3, RadioButton4}}) {
+    auto* pair = new QButtonGroup(this);
+    pair->addButton(a);
+    pair->addButton(b);
+  }
   auto* place = new QVBoxLayout(panel);
   place->setContentsMargins(0, 0, 0, 0);
   place->addWidget(RadioButton3);

@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
@@ -36,7 +38,14 @@ std::string RecordOf(TOstraGrideView& view) {
 TOstraGrideForm::TOstraGrideForm(TOstraGrideView& view, QWidget* parent)
     : QDialog(parent), View(view), saved_(RecordOf(view)) {
   setWindowTitle(ToQString(view.Name));
-  Grid = new TRMGridExControl(view.Grid(), this);
+  // A click in the editor's grid is the editor's: the designer's grid
+  // control gets its events and its repaint back when the editor goes.
+  TRMGridEx& g = view.Grid();
+  savedRepaint_ = g.OnRepaint;
+  savedClick_ = std::exchange(g.OnClick, nullptr);
+  savedDblClick_ = std::exchange(g.OnDblClick, nullptr);
+  savedRowHeaderDblClick_ = std::exchange(g.OnRowHeaderDblClick, nullptr);
+  Grid = new TRMGridExControl(g, this);
   Grid->setMinimumSize(420, 200);
   bOk = new QPushButton(ToQString(Utf8ToCp936("确定")), this);
   bCancel = new QPushButton(ToQString(Utf8ToCp936("取消")), this);
@@ -69,7 +78,14 @@ TOstraGrideForm::TOstraGrideForm(TOstraGrideView& view, QWidget* parent)
           [this](const QPoint& at) { PopupMenu->popup(Grid->mapToGlobal(at)); });
 }
 
-TOstraGrideForm::~TOstraGrideForm() = default;
+TOstraGrideForm::~TOstraGrideForm() {
+  delete Grid;
+  TRMGridEx& g = View.Grid();
+  g.OnRepaint = savedRepaint_;
+  g.OnClick = savedClick_;
+  g.OnDblClick = savedDblClick_;
+  g.OnRowHeaderDblClick = savedRowHeaderDblClick_;
+}
 
 void TOstraGrideForm::InsertCommand() {
   TFGridInstForm dialog(this);

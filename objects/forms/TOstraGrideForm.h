@@ -19,6 +19,7 @@ namespace vr {
 class TOstraGrideView;
 class TRMGridExControl;
 class TFGridInstForm;
+class TRMGridEx;
 
 class TOstraGrideForm : public QDialog {
  public:
@@ -42,6 +43,10 @@ class TOstraGrideForm : public QDialog {
 
  private:
   std::string saved_;  // the object's record at opening
+  // The grid's events as the designer set them; the editor's own control
+  // has them while it is open.
+  std::function<void()> savedRepaint_;
+  std::function<void(TRMGridEx&)> savedClick_, savedDblClick_, savedRowHeaderDblClick_;
 };
 
 // Runs the editor modally; the object keeps the edits only on OK.
