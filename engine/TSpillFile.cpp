@@ -23,7 +23,7 @@ TSpillFile::TSpillFile(std::string what, const std::string& prefix) : what_(std:
 
 TSpillFile::~TSpillFile() { ::close(fd_); }
 
-int64_t TSpillFile::Append(const std::string& bytes) {
+int64_t TSpillFile::Append(std::string_view bytes) {
   const int64_t at = end_;
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vr {
 
@@ -20,8 +21,9 @@ class TSpillFile {
   TSpillFile(const TSpillFile&) = delete;
   TSpillFile& operator=(const TSpillFile&) = delete;
 
-  // Appends the bytes; their offset. Raises EWriteError.
-  int64_t Append(const std::string& bytes);
+  // Appends the bytes; their offset. Raises EWriteError. The bytes of two
+  // appends in a row lie one after the other.
+  int64_t Append(std::string_view bytes);
   // `size` bytes from offset `at`. Raises EReadError.
   std::string Read(int64_t at, int64_t size);
   // Bytes appended so far.

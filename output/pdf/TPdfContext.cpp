@@ -233,13 +233,17 @@ void TPdfContext::FlushOutput() {
 TPdfPage* TPdfContext::NewPage() {
   // The words of the page before wait for the end of the document: they keep
   // no room for growing, and the new page gets about as much as they took.
+  // A page that goes aside hands its words' buffer on to the new page.
   size_t room = 0;
+  std::string buffer;
   if (CurrentPage) {
-    CurrentPage->Words.Trim();
     room = CurrentPage->Words.Bytes() + CurrentPage->Words.Bytes() / 8;
-    SpillPage(*CurrentPage);
+    SpillPage(*CurrentPage, buffer);
+    CurrentPage->Words.Trim();
   }
   CurrentPage = PdfNew<TPdfPage>(PageWidth, PageHeight);
+  buffer.clear();
+  CurrentPage->Words.PutBytes(std::move(buffer));
   CurrentPage->Words.Reserve(room);
   CurrentPageDict = PdfNew<TPdfDictionary>(TPdfValues{"Type", "Page", "Parent", Pages, "Contents", CurrentPage});
   Kids->Add(CurrentPageDict);
@@ -248,16 +252,15 @@ TPdfPage* TPdfContext::NewPage() {
   return CurrentPage;
 }
 
-void TPdfContext::SpillPage(TPdfPage& page) {
+void TPdfContext::SpillPage(TPdfPage& page, std::string& emptied) {
   if (spillFailed_ || page.Spilled) return;
   try {
     if (!spill_) spill_ = std::make_unique<TSpillFile>("the PDF's pages", "pdf-pages");
     std::string words = page.Words.TakeBytes();
-    std::string both;
-    both.reserve(page.Data.size() + words.size());
-    both.append(page.Data).append(words);
     try {
-      page.SpillAt = spill_->Append(both);
+      // The page's data, then its words right after it.
+      page.SpillAt = spill_->Append(page.Data);
+      spill_->Append(words);
     } catch (...) {
       page.Words.PutBytes(std::move(words));
       throw;
@@ -266,6 +269,7 @@ void TPdfContext::SpillPage(TPdfPage& page) {
     page.SpilledWords = words.size();
     page.Data = std::string();
     page.Spilled = true;
+    emptied = std::move(words);
   } catch (const std::exception&) {
     // No room aside: this page and the rest stay in memory.
     spillFailed_ = true;

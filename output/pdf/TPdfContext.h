@@ -126,7 +126,8 @@ class TPdfContext : public TObject {
   // A complete page's content and words go to the spill file until Finish
   // writes the page, so a long document's pages do not all stay in memory.
   // Without a spill file (none could be made, or it failed) they stay.
-  void SpillPage(TPdfPage& page);
+  // `emptied` gets the buffer the words were in, for the next page.
+  void SpillPage(TPdfPage& page, std::string& emptied);
   void RestorePage(TPdfPage& page);
   std::unique_ptr<TSpillFile> spill_;
   bool spillFailed_ = false;

@@ -175,6 +175,10 @@ void Statement::SetMaxRows(int rows) {
   if (rows > 0) SQLSetStmtAttr(stmt_, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0);
 }
 
+void Statement::RunWhole() {
+  SQLSetStmtAttr(stmt_, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+}
+
 void Statement::BindParameters(const std::vector<TParameter*>& markers) {
   params_.clear();
   SQLUSMALLINT number = 0;

@@ -18,7 +18,15 @@ struct TADOConnection::Impl {
   std::shared_ptr<odbc::TEnvironment> env;  // the one dbc was made in; null while closed
   std::vector<AnsiString> secrets;  // the credentials of the open connection, for scrubbing messages
   bool wideText = true;  // the driver has the wide entry points
+  // The SQLite driver steps through results (WithSQLiteStepping), which it
+  // does only outside a transaction of its own: a transaction is then a
+  // savepoint of the connection's, kSavepoint.
+  bool stepping = false;
 };
+
+namespace {
+constexpr const char* kSavepoint = "vessa_transaction";
+}  // namespace
 
 TADOConnection::TADOConnection(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {}
 
@@ -103,6 +111,8 @@ void TADOConnection::Open() {
   if (const AnsiString problem = ExistingDatabaseOnly ? SQLiteDatabaseProblem(odbcString) : AnsiString();
       !problem.empty())
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + problem);
+  bool stepping = false;
+  odbcString = WithSQLiteStepping(odbcString, stepping);
   std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
   std::vector<AnsiString> secrets;
   for (const auto& it : items)
@@ -145,6 +155,7 @@ void TADOConnection::Open() {
   impl_->env = std::move(environment);
   impl_->secrets = std::move(secrets);
   impl_->wideText = odbc::DriverTakesWideText(dbc);
+  impl_->stepping = stepping;
   if (AfterConnect) AfterConnect(*this);
 }
 
@@ -153,7 +164,17 @@ void TADOConnection::Close() {
   if (BeforeDisconnect) BeforeDisconnect(*this);
   for (TCustomADODataSet* ds : std::vector<TCustomADODataSet*>(dataSets_)) ds->Close();
   // Closing never keeps what an open transaction changed.
-  if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK);
+  if (inTransaction_) {
+    if (impl_->stepping) {
+      try {
+        RollbackTrans();
+      } catch (const EDatabaseError&) {
+        // The connection goes; SQLite drops what its transaction changed.
+      }
+    } else {
+      SQLEndTran(SQL_HANDLE_DBC, impl_->dbc, SQL_ROLLBACK);
+    }
+  }
   inTransaction_ = false;
   {
     std::lock_guard<std::mutex> hold(impl_->env->Lock);
@@ -178,6 +199,15 @@ void TADOConnection::BeginTrans() {
   Open();
   if (inTransaction_) return;
   SQLHDBC dbc = static_cast<SQLHDBC>(Handle());
+  if (impl_->stepping) {
+    try {
+      Execute(AnsiString("SAVEPOINT ") + kSavepoint);
+    } catch (const EDatabaseError& e) {
+      throw EDatabaseError("Cannot begin a transaction: " + e.Message());
+    }
+    inTransaction_ = true;
+    return;
+  }
   if (!odbc::Succeeded(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
     throw EDatabaseError(Scrub("Cannot begin a transaction: " + odbc::Diagnostics(SQL_HANDLE_DBC, dbc)));
   inTransaction_ = true;
@@ -197,14 +227,34 @@ void EndTransaction(const TADOConnection& conn, SQLSMALLINT how, bool& inTransac
 }
 }  // namespace
 
-void TADOConnection::CommitTrans() { EndTransaction(*this, SQL_COMMIT, inTransaction_, "commit"); }
+void TADOConnection::CommitTrans() {
+  if (impl_->stepping) EndSavepoint(true);
+  else EndTransaction(*this, SQL_COMMIT, inTransaction_, "commit");
+}
 
-void TADOConnection::RollbackTrans() { EndTransaction(*this, SQL_ROLLBACK, inTransaction_, "roll back"); }
+void TADOConnection::RollbackTrans() {
+  if (impl_->stepping) EndSavepoint(false);
+  else EndTransaction(*this, SQL_ROLLBACK, inTransaction_, "roll back");
+}
+
+bool TADOConnection::StepsThroughResults() const { return impl_->stepping; }
+
+void TADOConnection::EndSavepoint(bool keep) {
+  if (!Connected() || !inTransaction_) return;
+  inTransaction_ = false;
+  try {
+    if (!keep) Execute(AnsiString("ROLLBACK TO ") + kSavepoint);
+    Execute(AnsiString("RELEASE ") + kSavepoint);
+  } catch (const EDatabaseError& e) {
+    throw EDatabaseError(AnsiString("Cannot ") + (keep ? "commit" : "roll back") + " the transaction: " + e.Message());
+  }
+}
 
 long long TADOConnection::Execute(const AnsiString& sql) {
   Open();
   odbc::Statement st(static_cast<SQLHDBC>(Handle()));
   st.SetTimeout(CommandTimeout);
+  if (impl_->stepping) st.RunWhole();
   try {
     st.Check(odbc::ExecDirect(st.Handle(), sql, impl_->wideText), "Cannot run the statement");
   } catch (const EDatabaseError& e) {

@@ -86,6 +86,10 @@ class TADOConnection : public TComponent {
   // or as UTF-8 to a driver without the wide entry points (see
   // odbc::DriverTakesWideText).
   bool TakesWideSqlText() const;
+  // The driver steps through a result as its rows are fetched (the SQLite
+  // driver, see WithSQLiteStepping); a statement run for its effect then
+  // asks for odbc::Statement::RunWhole.
+  bool StepsThroughResults() const;
   void RegisterDataSet(TCustomADODataSet* ds);
   void UnregisterDataSet(TCustomADODataSet* ds);
   // Replaces the password's text in a driver message.
@@ -97,6 +101,9 @@ class TADOConnection : public TComponent {
   AnsiString connectionString_;
   std::vector<TCustomADODataSet*> dataSets_;
   bool inTransaction_ = false;
+  // Ends the savepoint that is a stepping driver's transaction, keeping
+  // what it changed or not.
+  void EndSavepoint(bool keep);
 };
 
 }  // namespace vr

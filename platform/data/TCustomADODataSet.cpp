@@ -58,6 +58,7 @@ void TCustomADODataSet::Run(bool wantResult) {
     odbc::Statement st(static_cast<SQLHDBC>(connection_->Handle()));
     st.SetTimeout(CommandTimeout);
     st.SetMaxRows(MaxRecords);
+    if (!wantResult && connection_->StepsThroughResults()) st.RunWhole();
     // Bound before the text is given: some drivers read the parameters'
     // directions while they rewrite a procedure call.
     st.BindParameters(markers);

@@ -190,6 +190,66 @@ TEST(Connection, SqliteTransactionsRollBackAndCommit) {
   std::filesystem::remove_all(dir);
 }
 
+// The SQLite driver steps through results unless the string says otherwise;
+// its transactions then are savepoints. Either way a transaction's query
+// reads its whole result (long texts too), a statement run for its effect
+// runs whole, a rollback drops what the transaction changed and a commit
+// keeps it.
+TEST(Connection, SqliteTransactionsWithAndWithoutStepping) {
+  auto dir = std::filesystem::temp_directory_path() / ("vessa-steps-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string db = "Driver=SQLite3;Database=" + (dir / "t.db").string();
+  {
+    TADOConnection make;
+    make.SetConnectionString(db);
+    make.Execute("CREATE TABLE t (a INTEGER, b TEXT)");
+  }
+  const std::string tail(400, 'y');
+  for (const char* option : {"", ";StepAPI=0", ";StepAPI=yes"}) {
+    TADOConnection conn;
+    conn.SetConnectionString(db + option);
+    auto rows = [&conn, &tail](int& last) {
+      TADOQuery q(nullptr);
+      q.SetConnection(&conn);
+      q.SetSQL("SELECT a, b FROM t ORDER BY a");
+      q.Open();
+      last = 0;
+      for (q.First(); !q.Eof(); q.Next()) {
+        EXPECT_EQ(q.FieldByName("b")->AsString(), "row " + std::to_string(q.FieldByName("a")->AsInteger()) + tail);
+        last = q.FieldByName("a")->AsInteger();
+      }
+      return q.RecordCount();
+    };
+    const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                             "INSERT INTO t SELECT i, 'row ' || i || '" + tail + "' FROM n";
+    int last = 0;
+    conn.BeginTrans();
+    conn.Execute(fill);
+    EXPECT_EQ(rows(last), 3000) << option;
+    EXPECT_EQ(last, 3000) << option;
+    conn.RollbackTrans();
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(rows(last), 0) << option;
+    conn.BeginTrans();
+    conn.Execute(fill);
+    conn.CommitTrans();
+    EXPECT_EQ(rows(last), 3000) << option;
+    // A statement run for its effect runs whole, one that starts with WITH too.
+    TADOQuery drop(nullptr);
+    drop.SetConnection(&conn);
+    drop.SetSQL("WITH n(i) AS (SELECT 3000) DELETE FROM t WHERE a IN (SELECT i FROM n)");
+    drop.ExecSQL();
+    EXPECT_EQ(rows(last), 2999) << option;
+    EXPECT_EQ(last, 2999) << option;
+    conn.BeginTrans();
+    conn.Execute("DELETE FROM t");
+    conn.Close();
+    EXPECT_EQ(rows(last), 2999) << option;
+    conn.Execute("DELETE FROM t");
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // Threads that connect at once, each on connections of its own, all get
 // their rows: making and ending connections never tangles the driver's own
 // list of them (which once left every thread spinning in the next connect).
@@ -314,6 +374,30 @@ TEST(ConnectionString, Translation) {
   for (const Case& c : cases) EXPECT_EQ(TranslateConnectionString(c.in), c.out) << c.in;
   for (const char* bad : {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", "Server=x;UID=u", "FILE NAME=/nonexistent/x.udl"})
     EXPECT_THROW(TranslateConnectionString(bad), EDatabaseError) << bad;
+}
+
+TEST(ConnectionString, SQLiteSteppingIsAddedUnlessNamed) {
+  struct Case {
+    const char* in;
+    const char* out;
+    bool steps;
+  } cases[] = {
+      {"Driver=SQLite3;Database=/tmp/a.db", "Driver=SQLite3;Database=/tmp/a.db;StepAPI=1", true},
+      {"Driver=SQLite3;Database=/tmp/a.db;", "Driver=SQLite3;Database=/tmp/a.db;StepAPI=1", true},
+      {"Driver={libsqlite3odbc.so};Database=a.db", "Driver={libsqlite3odbc.so};Database=a.db;StepAPI=1", true},
+      {"Driver=SQLite3;Database=a.db;stepapi=0", "Driver=SQLite3;Database=a.db;stepapi=0", false},
+      {"Driver=SQLite3;Database=a.db;StepAPI=no", "Driver=SQLite3;Database=a.db;StepAPI=no", false},
+      {"Driver=SQLite3;Database=a.db;StepAPI=Yes", "Driver=SQLite3;Database=a.db;StepAPI=Yes", true},
+      {"Driver=SQLite3;Database=a.db;StepAPI=true", "Driver=SQLite3;Database=a.db;StepAPI=true", true},
+      {"Driver=SQLite;Database=a.db", "Driver=SQLite;Database=a.db", false},
+      {"Driver=PostgreSQL Unicode;Server=h", "Driver=PostgreSQL Unicode;Server=h", false},
+      {"DSN=Sales;UID=u", "DSN=Sales;UID=u", false},
+  };
+  for (const Case& c : cases) {
+    bool steps = !c.steps;
+    EXPECT_EQ(WithSQLiteStepping(c.in, steps), c.out) << c.in;
+    EXPECT_EQ(steps, c.steps) << c.in;
+  }
 }
 
 TEST(ConnectionString, MaskingAndParsing) {
