@@ -201,7 +201,9 @@ TEST_F(DesignEndToEnd, PreviewOfAListReportOverTheSampleDatabase) {
   AddSource("Orders", dstSql, sql.substr(7), "", "sample");
   TOstraXMLNode2* list = AddReport("OrdersList", kDesignedReport, {"Orders"});
   const std::string listFile = Project().GetReportFileName(list);
-  std::filesystem::copy_file(std::filesystem::path(VESSA_SAMPLE_REPORTS) / "orders-by-customer.lrf", listFile,
+  // The sample project's template of that list: its objects address the
+  // project's data set, CustomerData.vessa_Orders.
+  std::filesystem::copy_file(std::filesystem::path(VESSA_SAMPLE_PROJECT_REPORTS) / "OrdersByCustomer.lrf", listFile,
                              std::filesystem::copy_options::overwrite_existing);
   bridge->SetReportXmlData(list);
   const auto savedFactory = PreviewFactories().CreatePreviewForm;
@@ -246,8 +248,10 @@ TEST_F(DesignEndToEnd, PreviewOfAListReportOverTheSampleDatabase) {
   EXPECT_TRUE(bridge->DesignReport());
   PreviewFactories().CreatePreviewForm = savedFactory;
   EXPECT_TRUE(previewed);
-  EXPECT_GE(prepared, 1);
+  // Every order is there, not the headings alone.
+  EXPECT_EQ(prepared, 8);
   EXPECT_NE(firstPage.find(Utf8ToCp936("订单清单 Orders by customer")), std::string::npos);
+  EXPECT_NE(firstPage.find("Acme Supplies"), std::string::npos);
   EXPECT_TRUE(back) << "the designer shows its page again";
 }
 
