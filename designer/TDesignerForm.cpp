@@ -1046,7 +1046,8 @@ bool TDesignerForm::FormCloseQuery() {
   if (DesignerComponent() && !DesignerComponent()->CloseQuery) return true;
   const AnsiString text =
       LoadLocaleStr(kTextSaveChanges) + " " + LoadLocaleStr(kTextTo) + " " + ExtractFileName(FileName) + "?";
-  const int answer = UiService().MessageBox(text, LoadLocaleStr(kTextConfirm), MB_YESNOCANCEL | MB_ICONQUESTION);
+  const int answer = UiService().MessageBox(text, LoadLocaleStr(kTextConfirm),
+                                            (HostCloses ? MB_YESNO : MB_YESNOCANCEL) | MB_ICONQUESTION);
   if (answer == IDNO) {
     ModalResult = mrCancel;
     return true;

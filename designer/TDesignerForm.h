@@ -269,6 +269,11 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void FormShow();
   void FormResize();
   bool FormCloseQuery();
+  // Set while the window's host closes it (another report chosen, the
+  // project closed): the host goes on whatever is answered, so the save
+  // question offers Yes and No only, never a Cancel that would not keep the
+  // changes.
+  bool HostCloses = false;
   void ExitBClick();
   void Tab1Change(int index);
   void StatusBar1MouseDown(int x);

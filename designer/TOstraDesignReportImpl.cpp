@@ -11,6 +11,7 @@
 
 #include "designer/DesignHostTexts.h"
 #include "designer/EditorGlyphs.h"
+#include "designer/TDesignerForm.h"
 #include "foundation/TOstraDataBase.h"
 #include "designer/TOstraDataBaseList.h"
 #include "designer/TOstraFormXQuery.h"
@@ -358,7 +359,12 @@ void TOstraDesignReportImpl::CloseDesignerForm() {
   // the engine's reference); a modal one is not the main window's. Closing
   // asks first whether unsaved changes are to be saved.
   if (!designer || !parent) return;
-  if (auto* window = dynamic_cast<QWidget*>(designer)) window->close();
+  if (auto* form = dynamic_cast<TDesignerForm*>(designer)) {
+    form->HostCloses = true;
+    form->close();
+  } else if (auto* window = dynamic_cast<QWidget*>(designer)) {
+    window->close();
+  }
   parent->Close(designer);
 }
 

@@ -133,8 +133,9 @@ TEST_F(ArrangeAndReplaceEndToEnd, SettingsAndChangesOutliveTheRun) {
     // The data row's three objects distributed: the middle one moves half
     // way between the outer two.
     QWidget* page = d.findChild<QWidget*>("PageView");
-    TvrView *id = Object("[Orders.\"id\"]"), *date = Object("[Orders.\"order_date\"]"),
-            *amount = Object("[Orders.\"amount\"");
+    TvrView *id = Object("[CustomerData.vessa_Orders.\"id\"]"),
+            *date = Object("[CustomerData.vessa_Orders.\"order_date\"]"),
+            *amount = Object("[CustomerData.vessa_Orders.\"amount\"");
     ASSERT_TRUE(id && date && amount);
     ClickObject(page, id, false);
     ClickObject(page, date, true);
@@ -219,7 +220,7 @@ TEST_F(ArrangeAndReplaceEndToEnd, SettingsAndChangesOutliveTheRun) {
     d.findChild<QAction*>("N14")->trigger();
     EXPECT_TRUE(grid8);
     EXPECT_TRUE(millimetres);
-    EXPECT_EQ(Object("[Orders.\"order_date\"]")->GetLeft(), left["date"]);
+    EXPECT_EQ(Object("[CustomerData.vessa_Orders.\"order_date\"]")->GetLeft(), left["date"]);
     EXPECT_EQ(Object("日期")->GetLeft(), left["header"]);
     EXPECT_NE(Object("合计 Sum"), nullptr);
     QWidget* page = d.findChild<QWidget*>("PageView");

@@ -297,6 +297,10 @@ TEST_F(DesignPageEndToEnd, UnsavedChangesAreAskedAboutOnceWhenTheDesignerCloses)
     SelectReport("CustomerAmounts");
     EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
     EXPECT_EQ(SaveQuestions(), 1);
+    // The host closes the designer whatever the answer, so the question
+    // offers no Cancel that would seem to keep the changes.
+    for (const TUiQuestion& q : Ui->Asked)
+      if (q.Text.rfind(LoadLocaleStr(kSaveChangesText), 0) == 0) EXPECT_EQ(q.Flags & 0x0F, MB_YESNO);
     TvrReport saved;
     ASSERT_TRUE(saved.LoadFromFile(Template("OrdersByCustomer").string()));
     EXPECT_EQ(saved.Pages[0].FindObject(name) != nullptr, c.Kept);

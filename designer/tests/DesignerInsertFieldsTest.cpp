@@ -7,12 +7,21 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
 
+#include <memory>
+
+#include "designer/FieldDragData.h"
 #include "designer/TInsFieldsForm.h"
 #include "designer/TInspForm.h"
 #include "designer/TvrInsertFieldsForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TvrDBDataSet.h"
+#include "engine/TvrEMFPages.h"
+#include "engine/TvrPreview.h"
+#include "output/forms/TQtPreviewForm.h"
 #include "designer/TColorSelector.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/ui/QtText.h"
@@ -192,9 +201,9 @@ TEST_F(InsertFields, FieldListWindowStacksWithTheInspector) {
   EXPECT_FALSE(InsFieldsTool());
 }
 
-// A developer's round, offscreen: two fields inserted, one placed in
+// A developer's round, offscreen: two fields dropped from the field list, one placed in
 // millimetres through the inspector, made bold with a frame and a fill
-// colour and given a report link; saved, the window closed, the template
+// colour and given a report link; previewed, saved, the window closed, the template
 // loaded and designed again: what was set is there.
 TEST_F(InsertFields, DesignSaveAndDesignAgain) {
   const std::filesystem::path file =
@@ -205,20 +214,46 @@ TEST_F(InsertFields, DesignSaveAndDesignAgain) {
     link.Target = "OrderDetail";
     return true;
   };
+  // Three orders to preview, a master data band over them.
+  orders->SetData({{"Id", ftInteger}, {"Customer", ftString, 200}, {"Amount", ftFloat}},
+                  {{Variant(1), Variant("Acme"), Variant(12.5)},
+                   {Variant(2), Variant("Blue"), Variant(30.25)},
+                   {Variant(3), Variant("Cobalt"), Variant(7.0)}});
+  orders->Open();
+  Band("MasterData1", btMasterData, 56, 28)->SetPropertyValue("DataSource", Variant("OrdersSource"));
   Open();
   form->resize(1000, 700);
-  WhenShown<TvrInsertFieldsForm>([](TvrInsertFieldsForm& d) {
-    d.DatasetCB->setCurrentIndex(d.DatasetCB->findText("Orders"));
-    d.FieldsL->item(0)->setSelected(true);
-    d.FieldsL->item(2)->setSelected(true);
-    d.VertRB->setChecked(true);
-    d.HeaderCB->setChecked(false);
-    d.BandCB->setChecked(true);
-    d.Button1->click();
-  });
-  form->InsertFieldsCommand();
+  // Two fields dropped from the field list window onto the band, each
+  // carried as the list's own drag carries it, through the page's drag
+  // and drop handlers.
+  form->ShowFieldsTool(true);
+  QPointer<TInsFieldsForm> tool = InsFieldsTool();
+  ASSERT_TRUE(tool);
+  const auto sets = tool->DatasetsLB->findItems("Orders", Qt::MatchExactly);
+  ASSERT_FALSE(sets.isEmpty());
+  tool->DatasetsLB->setCurrentItem(sets.first());
+  tool->DatasetChosen();
+  const struct {
+    const char* Field;
+    QPoint At;
+  } drops[] = {{"Id", {40, 64}}, {"Amount", {240, 64}}};
+  for (const auto& d : drops) {
+    const auto items = tool->FieldsLB->findItems(d.Field, Qt::MatchExactly);
+    ASSERT_FALSE(items.isEmpty()) << d.Field;
+    tool->FieldsLB->setCurrentItem(items.first());
+    tool->FieldsStartDrag();
+    std::unique_ptr<QMimeData> data = MakeFieldDragData(tool->DragText);
+    QDragEnterEvent enter(d.At - QPoint(20, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->PageView, &enter);
+    QDragMoveEvent move(d.At, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->PageView, &move);
+    QDropEvent drop(QPointF(d.At), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->PageView, &drop);
+    ASSERT_TRUE(drop.isAccepted()) << d.Field;
+  }
   std::vector<TvrMemoView*> texts = Texts();
   ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->Memo[0], "[Orders.\"Id\"]");
   TvrMemoView* amount = texts[1];
   const AnsiString name = amount->Name;
 
@@ -241,6 +276,32 @@ TEST_F(InsertFields, DesignSaveAndDesignAgain) {
   QApplication::processEvents();
   EXPECT_TRUE(form->grab().save(QString::fromStdString(ShotPath("link-round-designed"))));
   EXPECT_TRUE(insp.grab().save(QString::fromStdString(ShotPath("link-round-inspector"))));
+
+  // Previewed from the designer: the band prints a row per order.
+  const auto savedFactory = PreviewFactories().CreatePreviewForm;
+  InstallQtPreviewForms();
+  std::string firstPage;
+  bool previewed = false;
+  auto poll = std::make_shared<QTimer>();
+  auto tries = std::make_shared<int>(250);
+  QObject::connect(poll.get(), &QTimer::timeout, [&, poll, tries] {
+    auto* preview = dynamic_cast<TQtPreviewForm*>(QApplication::activeModalWidget());
+    if (!preview) {
+      if (--*tries == 0) poll->stop();
+      return;
+    }
+    poll->stop();
+    previewed = true;
+    if (TvrEMFPages* pages = preview->Pages(); pages && pages->Count() > 0) firstPage = pages->PageStream(0).Bytes();
+    preview->grab().save(QString::fromStdString(ShotPath("link-round-preview")), "PNG");
+    preview->close();
+  });
+  poll->start(20);
+  form->FileBtn4Click();
+  poll->stop();
+  PreviewFactories().CreatePreviewForm = savedFactory;
+  EXPECT_TRUE(previewed);
+  for (const char* amount : {"12.5", "30.25"}) EXPECT_NE(firstPage.find(amount), std::string::npos) << amount;
 
   form->SetFileName(file.string());
   form->FileBtn3Click();
@@ -265,6 +326,7 @@ TEST_F(InsertFields, DesignSaveAndDesignAgain) {
   int dataBands = 0;
   for (TvrBandView* b : Bands()) dataBands += b->GetBandType() == btMasterData;
   EXPECT_EQ(dataBands, 1);
+  EXPECT_EQ(Texts().size(), 2u);
   Select({back});
   form->SelectionChanged();
   EXPECT_TRUE(form->FnB1->Down());

@@ -258,22 +258,17 @@ AnsiString SQLiteDatabaseProblem(std::string_view odbcString) {
   return {};
 }
 
-AnsiString WithSQLiteStepping(std::string_view odbcString, bool& steps) {
-  steps = false;
+bool SQLiteStringSteps(std::string_view odbcString) {
   const std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
-  if (LowerCase(ConnectionValue(items, "Driver")).find("sqlite3") == AnsiString::npos) return AnsiString(odbcString);
+  if (LowerCase(ConnectionValue(items, "Driver")).find("sqlite3") == AnsiString::npos) return false;
   for (const auto& it : items)
     if (SameText(it.Key, "StepAPI")) {
       // The driver takes a value that starts with a digit other than 0, a
       // y or a t as true.
       const AnsiString v = LowerCase(it.Value);
-      steps = !v.empty() && ((v[0] >= '1' && v[0] <= '9') || v[0] == 'y' || v[0] == 't');
-      return AnsiString(odbcString);
+      return !v.empty() && ((v[0] >= '1' && v[0] <= '9') || v[0] == 'y' || v[0] == 't');
     }
-  steps = true;
-  AnsiString out(odbcString);
-  if (!out.empty() && out.back() != ';') out += ';';
-  return out + "StepAPI=1";
+  return false;
 }
 
 }  // namespace vr

@@ -64,11 +64,12 @@ AnsiString TranslateConnectionString(std::string_view text, std::string_view bas
 // in-memory database or a file URI, or a file that is there.
 AnsiString SQLiteDatabaseProblem(std::string_view odbcString);
 
-// The ODBC string of the SQLite 3 driver with StepAPI=1 added unless it
-// names StepAPI itself: the driver then steps through a result as it is
-// fetched instead of holding all of it first (a million rows cost it some
-// 130 MB otherwise). `steps` tells whether the string so leaves the driver
-// stepping. Other strings come back as they are, `steps` false.
-AnsiString WithSQLiteStepping(std::string_view odbcString, bool& steps);
+// Whether the ODBC string leaves the SQLite 3 driver stepping through a
+// result as it is fetched (StepAPI named true, as the driver reads it)
+// rather than holding all of it first. Such a driver steps only outside a
+// transaction of its own, and then types a column of an expression as text
+// (the main job's CAST(... AS REAL) amounts would reach the exports as
+// text), so it is left to strings that ask for it. False for other drivers.
+bool SQLiteStringSteps(std::string_view odbcString);
 
 }  // namespace vr

@@ -78,7 +78,7 @@ class Statement {
   void SetTimeout(int seconds);
   void SetMaxRows(int rows);
   // Asks for a static cursor, which a driver that steps through results
-  // (see WithSQLiteStepping) runs whole when the statement is executed: it
+  // (see SQLiteStringSteps) runs whole when the statement is executed: it
   // would otherwise run a statement that starts with WITH only as far as
   // rows are fetched, and a "WITH ... INSERT" run for its effect not at all.
   void RunWhole();

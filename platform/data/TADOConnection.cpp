@@ -18,9 +18,9 @@ struct TADOConnection::Impl {
   std::shared_ptr<odbc::TEnvironment> env;  // the one dbc was made in; null while closed
   std::vector<AnsiString> secrets;  // the credentials of the open connection, for scrubbing messages
   bool wideText = true;  // the driver has the wide entry points
-  // The SQLite driver steps through results (WithSQLiteStepping), which it
-  // does only outside a transaction of its own: a transaction is then a
-  // savepoint of the connection's, kSavepoint.
+  // The SQLite driver steps through results when its string asks
+  // (SQLiteStringSteps), which it does only outside a transaction of its
+  // own: a transaction is then a savepoint of the connection's, kSavepoint.
   bool stepping = false;
 };
 
@@ -111,8 +111,7 @@ void TADOConnection::Open() {
   if (const AnsiString problem = ExistingDatabaseOnly ? SQLiteDatabaseProblem(odbcString) : AnsiString();
       !problem.empty())
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + problem);
-  bool stepping = false;
-  odbcString = WithSQLiteStepping(odbcString, stepping);
+  const bool stepping = SQLiteStringSteps(odbcString);
   std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
   std::vector<AnsiString> secrets;
   for (const auto& it : items)

@@ -87,7 +87,7 @@ class TADOConnection : public TComponent {
   // odbc::DriverTakesWideText).
   bool TakesWideSqlText() const;
   // The driver steps through a result as its rows are fetched (the SQLite
-  // driver, see WithSQLiteStepping); a statement run for its effect then
+  // driver, see SQLiteStringSteps); a statement run for its effect then
   // asks for odbc::Statement::RunWhole.
   bool StepsThroughResults() const;
   void RegisterDataSet(TCustomADODataSet* ds);

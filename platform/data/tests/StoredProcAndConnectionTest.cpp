@@ -190,7 +190,7 @@ TEST(Connection, SqliteTransactionsRollBackAndCommit) {
   std::filesystem::remove_all(dir);
 }
 
-// The SQLite driver steps through results unless the string says otherwise;
+// The SQLite driver steps through results when the string asks (StepAPI);
 // its transactions then are savepoints. Either way a transaction's query
 // reads its whole result (long texts too), a statement run for its effect
 // runs whole, a rollback drops what the transaction changed and a commit
@@ -376,28 +376,23 @@ TEST(ConnectionString, Translation) {
     EXPECT_THROW(TranslateConnectionString(bad), EDatabaseError) << bad;
 }
 
-TEST(ConnectionString, SQLiteSteppingIsAddedUnlessNamed) {
+TEST(ConnectionString, SQLiteStepsOnlyWhenTheStringAsks) {
   struct Case {
     const char* in;
-    const char* out;
     bool steps;
   } cases[] = {
-      {"Driver=SQLite3;Database=/tmp/a.db", "Driver=SQLite3;Database=/tmp/a.db;StepAPI=1", true},
-      {"Driver=SQLite3;Database=/tmp/a.db;", "Driver=SQLite3;Database=/tmp/a.db;StepAPI=1", true},
-      {"Driver={libsqlite3odbc.so};Database=a.db", "Driver={libsqlite3odbc.so};Database=a.db;StepAPI=1", true},
-      {"Driver=SQLite3;Database=a.db;stepapi=0", "Driver=SQLite3;Database=a.db;stepapi=0", false},
-      {"Driver=SQLite3;Database=a.db;StepAPI=no", "Driver=SQLite3;Database=a.db;StepAPI=no", false},
-      {"Driver=SQLite3;Database=a.db;StepAPI=Yes", "Driver=SQLite3;Database=a.db;StepAPI=Yes", true},
-      {"Driver=SQLite3;Database=a.db;StepAPI=true", "Driver=SQLite3;Database=a.db;StepAPI=true", true},
-      {"Driver=SQLite;Database=a.db", "Driver=SQLite;Database=a.db", false},
-      {"Driver=PostgreSQL Unicode;Server=h", "Driver=PostgreSQL Unicode;Server=h", false},
-      {"DSN=Sales;UID=u", "DSN=Sales;UID=u", false},
+      {"Driver=SQLite3;Database=/tmp/a.db", false},
+      {"Driver={libsqlite3odbc.so};Database=a.db", false},
+      {"Driver=SQLite3;Database=a.db;stepapi=0", false},
+      {"Driver=SQLite3;Database=a.db;StepAPI=no", false},
+      {"Driver=SQLite3;Database=a.db;StepAPI=1", true},
+      {"Driver=SQLite3;Database=a.db;StepAPI=Yes", true},
+      {"Driver=SQLite3;Database=a.db;StepAPI=true", true},
+      {"Driver=SQLite;Database=a.db;StepAPI=1", false},
+      {"Driver=PostgreSQL Unicode;Server=h", false},
+      {"DSN=Sales;UID=u", false},
   };
-  for (const Case& c : cases) {
-    bool steps = !c.steps;
-    EXPECT_EQ(WithSQLiteStepping(c.in, steps), c.out) << c.in;
-    EXPECT_EQ(steps, c.steps) << c.in;
-  }
+  for (const Case& c : cases) EXPECT_EQ(SQLiteStringSteps(c.in), c.steps) << c.in;
 }
 
 TEST(ConnectionString, MaskingAndParsing) {
