@@ -16,7 +16,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QRadioButton>
 
 #include <algorithm>
@@ -469,23 +468,8 @@ void TDesignerForm::EditFont(TvrView*) {
   auto* first = dynamic_cast<TvrMemoView*>(LastSelected());
   if (!first || !Page) return;
   const TFont start = first->Font;
-  QFontDialog dialog(this);
-  dialog.setObjectName("FontDialog1");
-  QFont qf(ToQString(start.Name));
-  qf.setPointSize(std::max(1, start.Size));
-  qf.setBold(start.Style & fsBold);
-  qf.setItalic(start.Style & fsItalic);
-  qf.setUnderline(start.Style & fsUnderline);
-  qf.setStrikeOut(start.Style & fsStrikeOut);
-  dialog.setCurrentFont(qf);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const QFont chosen = dialog.selectedFont();
-  TFont picked = start;  // the colour and the character set stay unless the dialog changed them
-  picked.Name = FromQString(chosen.family());
-  if (chosen.pointSize() > 0) picked.Size = chosen.pointSize();
-  picked.Style = static_cast<TFontStyles>((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
-                                          (chosen.underline() ? fsUnderline : 0) |
-                                          (chosen.strikeOut() ? fsStrikeOut : 0));
+  TFont picked;
+  if (!ChooseFont(this, start, picked)) return;
   BeforeChange();
   for (int i = 0; i < Page->ObjectList.Count(); ++i) {
     auto* m = dynamic_cast<TvrMemoView*>(Page->ObjectList[i]);

@@ -12,12 +12,8 @@
 
 namespace vr {
 
-bool EditControlFont(TDesignerForm& d) {
-  auto* first = dynamic_cast<TvrStdControl*>(d.LastSelected());
-  if (!first || !d.Page) return false;
-  if (DesignerRestrictions() & drNoEditObjects) return true;
-  const TFont start = first->Control().Font;
-  QFontDialog dialog(&d);
+bool ChooseFont(QWidget* parent, const TFont& start, TFont& picked) {
+  QFontDialog dialog(parent);
   dialog.setObjectName("FontDialog1");
   QFont qf(ToQString(start.Name));
   qf.setPointSize(std::max(1, start.Size));
@@ -26,14 +22,24 @@ bool EditControlFont(TDesignerForm& d) {
   qf.setUnderline(start.Style & fsUnderline);
   qf.setStrikeOut(start.Style & fsStrikeOut);
   dialog.setCurrentFont(qf);
-  if (dialog.exec() != QDialog::Accepted) return true;
+  if (dialog.exec() != QDialog::Accepted) return false;
   const QFont chosen = dialog.selectedFont();
-  TFont picked = start;  // the colour and the character set stay
+  picked = start;
   picked.Name = FromQString(chosen.family());
   if (chosen.pointSize() > 0) picked.Size = chosen.pointSize();
   picked.Style = static_cast<TFontStyles>((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
                                           (chosen.underline() ? fsUnderline : 0) |
                                           (chosen.strikeOut() ? fsStrikeOut : 0));
+  return true;
+}
+
+bool EditControlFont(TDesignerForm& d) {
+  auto* first = dynamic_cast<TvrStdControl*>(d.LastSelected());
+  if (!first || !d.Page) return false;
+  if (DesignerRestrictions() & drNoEditObjects) return true;
+  const TFont start = first->Control().Font;
+  TFont picked;
+  if (!ChooseFont(&d, start, picked)) return true;
   d.BeforeChange();
   for (int i = 0; i < d.Page->ObjectList.Count(); ++i) {
     auto* c = dynamic_cast<TvrStdControl*>(d.Page->ObjectList[i]);

@@ -2,9 +2,17 @@
 // controls do not edit themselves: the font of the wrapped controls.
 #pragma once
 
+class QWidget;
+
 namespace vr {
 
 class TDesignerForm;
+class TFont;
+
+// The font dialog over `parent`, starting from `start`: on OK `picked` is
+// `start` with the chosen name, size and style (its colour and character
+// set stay) and the answer is true.
+bool ChooseFont(QWidget* parent, const TFont& start, TFont& picked);
 
 // When the last selected object is a dialog control: the font dialog,
 // starting from its control's font; on OK every selected control of the
