@@ -3,7 +3,8 @@
 // header with column titles, a master data band of four text objects and a
 // page footer with the page number (about 2,000 pages per 100,000 rows).
 // The list to the PDF alone, to the PDF, text and CSV together (by default,
-// and with --threads 1), and to each other output alone. The floor, sqlite3
+// and with --threads 1), to the PDF over SQLite stepping through the result,
+// and to each other output alone. The floor, sqlite3
 // -csv over the same rows, runs first in the same process. Counters: each
 // run's own peak resident memory, its processor time (user and system: the
 // figure that counts on a busy machine), the output's size and x_floor, the
@@ -77,12 +78,19 @@ std::string Database(const std::string& dir, int rows) {
 std::string Prepare() {
   static std::string dir;
   if (!dir.empty()) return dir;
-  char tmpl[] = "/tmp/vessa-bench-pdf-XXXXXX";
-  if (!mkdtemp(tmpl)) return {};
-  dir = tmpl;
-  // The databases and outputs (hundreds of megabytes at a million rows) go
-  // with the process.
-  std::atexit([] { std::filesystem::remove_all(dir); });
+  // VESSA_BENCH_DIR keeps the work folder (its databases, template and
+  // outputs) for a profile by hand.
+  if (const char* keep = std::getenv("VESSA_BENCH_DIR"); keep && *keep) {
+    dir = keep;
+    std::filesystem::create_directories(dir);
+  } else {
+    char tmpl[] = "/tmp/vessa-bench-pdf-XXXXXX";
+    if (!mkdtemp(tmpl)) return {};
+    dir = tmpl;
+    // The databases and outputs (hundreds of megabytes at a million rows) go
+    // with the process.
+    std::atexit([] { std::filesystem::remove_all(dir); });
+  }
   StartEngine();
   TvrReport report(nullptr);
   TvrPage& page = report.Pages.Add();
@@ -133,7 +141,8 @@ BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMil
 // One timed run of the main job over `rows` rows with the formats given
 // (`threads` 1: everything on one thread; 0: the default); the output named
 // by `output` is measured. x_floor is the wall time over the floor's.
-void RunMainJob(benchmark::State& state, int rows, const char* formats, const char* output, int threads = 0) {
+void RunMainJob(benchmark::State& state, int rows, const char* formats, const char* output, int threads = 0,
+                const char* connectionOptions = "") {
   const std::string dir = Prepare();
   if (dir.empty()) {
     state.SkipWithError("no work folder");
@@ -141,7 +150,7 @@ void RunMainJob(benchmark::State& state, int rows, const char* formats, const ch
   }
   const std::string db = Database(dir, rows);
   const std::vector<std::string> args{"--threads", std::to_string(threads), "--format", formats, dir + "/report.lrf",
-                                      "Driver=SQLite3;Database=" + db, dir + "/out",
+                                      "Driver=SQLite3;Database=" + db + connectionOptions, dir + "/out",
                                       "Rows=SELECT id, name, city, amount FROM rows"};
   long peakKB = 0;
   double cpuSeconds = 0, wall = 0;
@@ -185,6 +194,19 @@ BENCHMARK(BM_MainJobPdfOnly)
     ->Args({100000, 1})
     ->Args({1000000, 0})
     ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The PDF alone over a driver that steps through the result: the rows are
+// fetched beside the build, which walks them as they come.
+void BM_MainJobPdfOnlyStepping(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "pdf", "report.pdf", 0, ";StepAPI=1");
+}
+BENCHMARK(BM_MainJobPdfOnlyStepping)
+    ->ArgNames({"rows"})
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <typeinfo>
 
 #include "engine/EngineState.h"
 #include "engine/TvrReport.h"
@@ -368,36 +369,88 @@ void TvrEMFPages::Draw(int index, TCanvas& canvas, const TRect& rect, const TRec
   }
 }
 
+namespace {
+
+// Gives a text object read from a page its typed value, kept beside the
+// page; `next` walks the values along the records.
+void GiveTypedValue(TvrMemoView& memo, int64_t at, const std::vector<TvrPreparedValue>& values, bool known,
+                    size_t& next, const std::vector<std::pair<int32_t, AnsiString>>& formats) {
+  memo.TypedValue = {};
+  memo.TypedValue.Kind = known ? TvrTypedValue::tvText : TvrTypedValue::tvNone;
+  while (next < values.size() && values[next].Offset < at) ++next;
+  if (next < values.size() && values[next].Offset == at) {
+    const TvrPreparedValue& v = values[next];
+    // The value goes with the text it was made for, never with another.
+    if (v.TextHash == MemoValueHash(memo.Memo) && v.Format < formats.size()) {
+      memo.TypedValue.Kind = v.Kind;
+      memo.TypedValue.Value = v.Value;
+      memo.TypedValue.FormatCode = formats[v.Format].first;
+      memo.TypedValue.FormatText = formats[v.Format].second;
+      memo.TypedValueHash = v.TextHash;
+    }
+  }
+}
+
+}  // namespace
+
 void TvrEMFPages::ExportPage(int index) {
   TRestore<uint8_t> version(Engine().StreamVersion);  // a read may set it and leave early
   TvrEMFPage& page = Pages(index);
   TMemoryStream& s = PageStream(index);
   if (!OpenPageStream(s)) return;
-  const std::vector<TvrPreparedValue>& values = page.Values;
-  const bool known = page.ValuesKept;
   size_t next = 0;  // the first value at or past the record being read
   for (;;) {
     const int64_t at = s.Position();
     std::unique_ptr<TvrView> view = ReadObject(s);
     if (!view) break;
     view->PreparedMode = true;
-    if (auto* memo = dynamic_cast<TvrMemoView*>(view.get())) {
-      memo->TypedValue = {};
-      memo->TypedValue.Kind = known ? TvrTypedValue::tvText : TvrTypedValue::tvNone;
-      while (next < values.size() && values[next].Offset < at) ++next;
-      if (next < values.size() && values[next].Offset == at) {
-        const TvrPreparedValue& v = values[next];
-        // The value goes with the text it was made for, never with another.
-        if (v.TextHash == MemoValueHash(memo->Memo) && v.Format < valueFormats_.size()) {
-          memo->TypedValue.Kind = v.Kind;
-          memo->TypedValue.Value = v.Value;
-          memo->TypedValue.FormatCode = valueFormats_[v.Format].first;
-          memo->TypedValue.FormatText = valueFormats_[v.Format].second;
-          memo->TypedValueHash = v.TextHash;
-        }
-      }
-    }
+    if (auto* memo = dynamic_cast<TvrMemoView*>(view.get()))
+      GiveTypedValue(*memo, at, page.Values, page.ValuesKept, next, valueFormats_);
     view->ExportData();
+  }
+}
+
+void TvrEMFPages::RecordPage(int index, TvrRecordedExport& record) {
+  TRestore<uint8_t> version(Engine().StreamVersion);
+  TvrEMFPage& page = Pages(index);
+  TMemoryStream& s = PageStream(index);
+  if (!OpenPageStream(s)) return;
+  record.StreamVersion = Engine().StreamVersion;
+  size_t next = 0;
+  for (;;) {
+    const int64_t at = s.Position();
+    std::unique_ptr<TvrView> view = ReadObject(s);
+    if (!view) break;
+    view->PreparedMode = true;
+    auto* memo = dynamic_cast<TvrMemoView*>(view.get());
+    if (memo) GiveTypedValue(*memo, at, page.Values, page.ValuesKept, next, valueFormats_);
+    TvrView* const drawn = view.get();
+    record.Objects.push_back(std::move(view));
+    // Only the plain text object is known to draw with nothing but its own
+    // record and the measuring canvas; its kinds and every other object
+    // export where they are played.
+    if (!memo || typeid(*memo) != typeid(TvrMemoView)) {
+      TvrRecordedExport::TCall call;
+      call.Kind = TvrRecordedExport::rkLive;
+      call.View = drawn;
+      record.Calls.push_back(std::move(call));
+      continue;
+    }
+    const int64_t end = s.Position();
+    s.SetPosition(at);
+    std::unique_ptr<TvrView> standing = ReadObject(s);
+    s.SetPosition(end);
+    standing->PreparedMode = true;
+    size_t again = next;
+    GiveTypedValue(static_cast<TvrMemoView&>(*standing), at, page.Values, page.ValuesKept, again, valueFormats_);
+    record.Drawing = drawn;
+    record.Standing = standing.get();
+    record.Objects.push_back(std::move(standing));
+    struct TEnd {
+      TvrRecordedExport& r;
+      ~TEnd() { r.Drawing = r.Standing = nullptr; }
+    } endDrawing{record};
+    drawn->ExportData();
   }
 }
 

@@ -111,6 +111,33 @@ struct TvrPageCopy {
   std::vector<std::pair<int32_t, AnsiString>> NewFormats;
 };
 
+// The export of one page made on one thread, to be played into the filters
+// on another: the calls the page's objects made, in order, and the objects
+// they name (owned here). A text object exports here on its own: its lines
+// are recorded, and its object call names a second copy of it, read from
+// the same record, so that the filter sees the object as it was before it
+// drew (drawing may move and size it). Every other object is recorded
+// unexported (a Live call): the playing thread exports it itself, in its
+// own context, exactly as an export on one thread would.
+struct TvrRecordedExport {
+  enum TKind : uint8_t { rkObject, rkTextLine, rkLive };
+  struct TCall {
+    TKind Kind = rkLive;
+    int Left = 0, Top = 0;  // object: its place; text line: the line's place
+    TRect Rect;             // text line: the draw rectangle
+    int Style = 0;          // text line: the frame type
+    AnsiString Text;        // text line
+    TvrView* View = nullptr;
+  };
+  std::vector<std::unique_ptr<TvrView>> Objects;
+  std::vector<TCall> Calls;
+  uint8_t StreamVersion = 0;  // of the page's stream, current while a Live object exports
+  // While recording: the text object exporting, and the copy its object
+  // call is to name.
+  TvrView* Drawing = nullptr;
+  TvrView* Standing = nullptr;
+};
+
 // Where a page's objects lie in the page's pixels at zoom 1: object
 // coordinates times the scale plus the offset. A page without its margins
 // flag squeezes its objects into the printable area inside the margins.
@@ -181,6 +208,10 @@ class TvrEMFPages {
   // Replays the page's objects into the running export. A text object that
   // has a typed value beside the page gets it back (TvrMemoView::TypedValue).
   void ExportPage(int index);
+  // The same export recorded into `record` (see TvrRecordedExport); the
+  // current report's filter is the recording one. An error reading the page
+  // leaves the calls recorded before it and passes on.
+  void RecordPage(int index, TvrRecordedExport& record);
   // Keeps (value) or forgets (null) the typed value of the text record at
   // offset of the page's stream; the record took newSize bytes there in
   // place of oldSize (0: it was appended), so the values of the records

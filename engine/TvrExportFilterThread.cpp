@@ -2,6 +2,10 @@
 // thread that walks them.
 #include "engine/TvrExportFilterThread.h"
 
+#include <sched.h>
+
+#include <algorithm>
+
 #include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/ReportExport.h"
@@ -10,74 +14,173 @@
 
 namespace vr {
 
-// The pages as the export thread's walk sees them: each is taken from the
-// queue when the walk asks for it, appended to the thread's own list, and
-// let go of once exported.
+// One page as a reader made it ready: its paper for the export thread's
+// list, the sum of its bytes, and the record of its export (or the error
+// its reading raised, after the calls recorded before it).
+struct TvrExportFilterThread::TReadPage {
+  int Reader = 0;
+  TvrPageCopy Paper;
+  TPageSum Sum{};
+  TvrRecordedExport Record;
+  std::exception_ptr Error;
+};
+
+// The filter a reader's report exports into: it records the calls.
+class TvrExportFilterThread::TRecordingFilter : public TvrExportFilter {
+ public:
+  TvrRecordedExport* Record = nullptr;
+  void ExportObject(int left, int top, TvrView* view) override {
+    TvrRecordedExport::TCall call;
+    call.Kind = TvrRecordedExport::rkObject;
+    call.Left = left;
+    call.Top = top;
+    // A text object's own object call names its copy as it was read.
+    call.View = view && view == Record->Drawing && Record->Standing ? Record->Standing : view;
+    Record->Calls.push_back(std::move(call));
+  }
+  void ExportTextLine(const TRect& rect, int left, int top, const AnsiString& text, int style,
+                      TvrView* view) override {
+    TvrRecordedExport::TCall call;
+    call.Kind = TvrRecordedExport::rkTextLine;
+    call.Left = left;
+    call.Top = top;
+    call.Rect = rect;
+    call.Style = style;
+    call.Text = text;
+    call.View = view;
+    Record->Calls.push_back(std::move(call));
+  }
+};
+
+// The pages as the export thread's walk sees them: each is taken, read, in
+// page order when the walk asks for it, its paper appended to the thread's
+// own list, and played into the filters.
 class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
  public:
   TStreamedPages(TvrExportFilterThread& owner, TvrReport& report) : owner_(owner), report_(report) {}
+  ~TStreamedPages() override { Let(); }
   int BeginExportRun() override { return 0; }  // not known before the build ends
   bool HasPage(int index, int) override {
-    TvrPageCopy copy;
+    Let();
+    bool full = false;
     {
       std::unique_lock<std::mutex> lock(owner_.lock_);
-      owner_.changed_.wait(lock, [&] { return !owner_.queue_.empty() || owner_.ended_ || owner_.stopped_; });
+      owner_.forExport_.wait(lock, [&] {
+        return owner_.read_.count(index) || owner_.stopped_ || (owner_.readersLeft_ == 0 && owner_.ended_);
+      });
       if (owner_.stopped_) {
         // The walk ends as a cancelled one: no success, no file.
         report_.Terminated = true;
         return true;
       }
-      if (owner_.queue_.empty()) return false;
-      copy = std::move(owner_.queue_.front());
-      owner_.queue_.pop_front();
+      auto it = owner_.read_.find(index);
+      if (it == owner_.read_.end()) return false;
+      page_ = std::move(it->second);
+      owner_.read_.erase(it);
+      full = owner_.read_.size() + 1 >= owner_.MostRead();
     }
-    owner_.changed_.notify_all();  // room for the build
-    owner_.sums_.push_back({static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)});
-    report_.EMFPages->AddCopy(std::move(copy));
-    (void)index;
+    if (full) owner_.forReaders_.notify_one();  // room for one more read
+    owner_.sums_.push_back(page_->Sum);
+    report_.EMFPages->AddCopy(std::move(page_->Paper));
     return true;
   }
   void ExportPage(int index, TvrExportFilter& filter) override {
     report_.CurrentFilter = &filter;
     filter.PageBounds = PreparedPageBounds(report_.EMFPages->Pages(index));
-    report_.EMFPages->ExportPage(index);
+    if (!page_) return;  // a stopped walk
+    TRestore<uint8_t> version(Engine().StreamVersion, page_->Record.StreamVersion);
+    for (const TvrRecordedExport::TCall& c : page_->Record.Calls) {
+      switch (c.Kind) {
+        case TvrRecordedExport::rkObject:
+          filter.ExportObject(c.Left, c.Top, c.View);
+          break;
+        case TvrRecordedExport::rkTextLine:
+          filter.ExportTextLine(c.Rect, c.Left, c.Top, c.Text, c.Style, c.View);
+          break;
+        case TvrRecordedExport::rkLive:
+          c.View->ExportData();
+          break;
+      }
+    }
+    if (page_->Error) std::rethrow_exception(page_->Error);
   }
-  void PageDone(int index) override { report_.EMFPages->DropPageStream(index); }
+  void PageDone(int index) override {
+    report_.EMFPages->DropPageStream(index);
+    Let();
+  }
   TvrReport* Report() const override { return &report_; }
 
  private:
+  // The page played goes to the readers, which free its objects.
+  void Let() {
+    if (!page_) return;
+    std::lock_guard<std::mutex> lock(owner_.lock_);
+    const auto reader = static_cast<size_t>(page_->Reader);
+    owner_.played_[reader].push_back(std::move(page_));
+  }
+
   TvrExportFilterThread& owner_;
   TvrReport& report_;
+  std::unique_ptr<TReadPage> page_;
 };
 
+namespace {
+
+// Past about half the cores more readers only compete with the build for
+// the processor and the memory it works in.
+int ReadersFor(int asked) {
+  if (asked > 0) return std::min(asked, TvrExportFilterThread::kMostReaders);
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  const int n = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+  return std::clamp(n / 2 - 1, 1, TvrExportFilterThread::kMostReaders);
+}
+
+}  // namespace
+
 TvrExportFilterThread::TvrExportFilterThread(std::vector<TvrExportFilter*> filters, std::vector<AnsiString> fileNames,
-                                             std::function<void()> start, size_t waiting)
+                                             std::function<void()> start, size_t waiting, int readers)
     : filters_(std::move(filters)),
       names_(std::move(fileNames)),
       start_(std::move(start)),
-      waiting_(waiting < 1 ? 1 : waiting),
-      thread_([this] { Run(); }) {}
+      waiting_(waiting < 1 ? 1 : waiting) {
+  const int n = ReadersFor(readers);
+  readersLeft_ = n;
+  played_.resize(static_cast<size_t>(n));
+  mostRead_ = 4 * static_cast<size_t>(n);
+  for (int k = 0; k < n; ++k) readers_.emplace_back([this, k] { Read(k); });
+  thread_ = std::thread([this] { Run(); });
+}
 
 TvrExportFilterThread::~TvrExportFilterThread() {
-  if (!thread_.joinable()) return;
-  Stop();
-  thread_.join();
+  if (thread_.joinable() || !readers_.empty()) Stop();
+  if (thread_.joinable()) thread_.join();
+  EndReaders();
+}
+
+void TvrExportFilterThread::EndReaders() {
+  for (std::thread& t : readers_)
+    if (t.joinable()) t.join();
+  readers_.clear();
 }
 
 void TvrExportFilterThread::Run() {
   try {
     TEngineContextScope scope;  // a fresh context, this thread's
     if (start_) start_();
-    // The pages' report on this thread: its list takes the copies.
+    // The pages' report on this thread: its list takes the papers.
     TvrReport report(nullptr);
     auto& st = Engine();
     st.DocMode = dmPrinting;
     st.CurReport = &report;
     report.CurrentFilter = filters_.size() == 1 ? filters_[0] : nullptr;
-    TStreamedPages pages(*this, report);
-    results_ = TvrExportFilter::ExportTogether(filters_, names_, pages);
+    {
+      TStreamedPages pages(*this, report);
+      results_ = TvrExportFilter::ExportTogether(filters_, names_, pages);
+    }
     report.CurrentFilter = nullptr;
   } catch (...) {
+    std::lock_guard<std::mutex> lock(lock_);
     error_ = std::current_exception();
   }
   {
@@ -85,7 +188,95 @@ void TvrExportFilterThread::Run() {
     done_ = true;
     queue_.clear();
   }
-  changed_.notify_all();
+  NotifyAll();
+}
+
+void TvrExportFilterThread::NotifyAll() {
+  forBuild_.notify_all();
+  forReaders_.notify_all();
+  forExport_.notify_all();
+}
+
+void TvrExportFilterThread::Read(int reader) {
+  try {
+    TEngineContextScope scope;  // a fresh context, this thread's
+    if (start_) start_();
+    TvrReport report(nullptr);
+    auto& st = Engine();
+    st.DocMode = dmPrinting;
+    st.CurReport = &report;
+    TRecordingFilter recorder;
+    report.CurrentFilter = &recorder;
+    size_t formatsKnown = 0;
+    std::vector<std::unique_ptr<TReadPage>> played;
+    for (;;) {
+      TvrPageCopy copy;
+      int index = 0;
+      {
+        std::unique_lock<std::mutex> lock(lock_);
+        forReaders_.wait(lock, [&] {
+          return done_ || stopped_ || (!queue_.empty() && read_.size() < mostRead_) || (queue_.empty() && ended_);
+        });
+        played.swap(played_[static_cast<size_t>(reader)]);
+        if (done_ || stopped_ || queue_.empty()) break;
+        copy = std::move(queue_.front());
+        queue_.pop_front();
+        index = taken_++;
+        for (auto& f : copy.NewFormats) formats_.push_back(std::move(f));
+        copy.NewFormats.assign(formats_.begin() + static_cast<std::ptrdiff_t>(formatsKnown), formats_.end());
+        formatsKnown = formats_.size();
+      }
+      forBuild_.notify_one();  // room in the queue
+      played.clear();          // outside the lock
+      auto page = std::make_unique<TReadPage>();
+      page->Reader = reader;
+      page->Sum = {static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)};
+      // The export thread's list takes the paper and the formats; this
+      // reader's list the page itself.
+      {
+        const TvrEMFPage& from = copy.Paper;
+        TvrEMFPage& to = page->Paper.Paper;
+        to.pgSize = from.pgSize;
+        to.pgWidth = from.pgWidth;
+        to.pgHeight = from.pgHeight;
+        to.pgOr = from.pgOr;
+        to.pgBin = from.pgBin;
+        to.UseMargins = from.UseMargins;
+        to.pgMargins = from.pgMargins;
+        to.PrnInfo = from.PrnInfo;
+        to.PageNumber = from.PageNumber;
+        to.ValuesKept = from.ValuesKept;
+      }
+      page->Paper.NewFormats = copy.NewFormats;
+      TvrEMFPages& pages = *report.EMFPages;
+      pages.AddCopy(std::move(copy));
+      const int at = pages.Count() - 1;
+      recorder.Record = &page->Record;
+      recorder.PageBounds = PreparedPageBounds(pages.Pages(at));
+      try {
+        pages.RecordPage(at, page->Record);
+      } catch (...) {
+        page->Error = std::current_exception();
+      }
+      recorder.Record = nullptr;
+      pages.DropPageStream(at);
+      {
+        std::lock_guard<std::mutex> lock(lock_);
+        read_.emplace(index, std::move(page));
+      }
+      forExport_.notify_one();
+    }
+  } catch (...) {
+    // A reader that cannot go on (no context, no memory) ends the export.
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!error_) error_ = std::current_exception();
+    stopped_ = true;
+  }
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    --readersLeft_;
+  }
+  NotifyAll();
 }
 
 void TvrExportFilterThread::HandOver(TvrEMFPages& pages, int finished) {
@@ -93,7 +284,7 @@ void TvrExportFilterThread::HandOver(TvrEMFPages& pages, int finished) {
   while (handed_ < finished) {
     {
       std::unique_lock<std::mutex> lock(lock_);
-      changed_.wait(lock, [&] { return queue_.size() < waiting_ || done_ || stopped_; });
+      forBuild_.wait(lock, [&] { return queue_.size() < waiting_ || done_ || stopped_; });
       if (done_ || stopped_) return;  // the export has ended (Finish tells why)
     }
     TvrPageCopy copy = pages.CopyPage(handed_, formatsHanded_);
@@ -102,7 +293,7 @@ void TvrExportFilterThread::HandOver(TvrEMFPages& pages, int finished) {
       std::lock_guard<std::mutex> lock(lock_);
       queue_.push_back(std::move(copy));
     }
-    changed_.notify_all();
+    forReaders_.notify_one();
     ++handed_;
   }
 }
@@ -113,8 +304,9 @@ std::vector<bool> TvrExportFilterThread::Finish(TvrEMFPages& pages, std::vector<
     std::lock_guard<std::mutex> lock(lock_);
     ended_ = true;
   }
-  changed_.notify_all();
+  NotifyAll();
   if (thread_.joinable()) thread_.join();
+  EndReaders();
   if (error_) std::rethrow_exception(error_);
   fileNames = names_;
   return results_;
@@ -132,7 +324,7 @@ void TvrExportFilterThread::Stop() {
     std::lock_guard<std::mutex> lock(lock_);
     stopped_ = true;
   }
-  changed_.notify_all();
+  NotifyAll();
 }
 
 }  // namespace vr

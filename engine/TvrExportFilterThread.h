@@ -11,6 +11,13 @@
 // the export's memory stays that of the pages waiting, at most `waiting`
 // of them (the build waits while that many do).
 //
+// The reading of the pages, and the drawing of their text objects, is the
+// larger part of an export: `readers` threads of their own do it for the
+// export thread, each page on one of them, each into a record of the
+// page's export calls (TvrRecordedExport), which the export thread plays
+// into the filters in page order. The filters so still get the very calls
+// in the very order, on the one export thread.
+//
 // Prepared pages are read-only once finished; the build's own list keeps
 // them (for the prepared-pages file and the exports after the build). After
 // Finish, PagesUnchanged tells whether every page handed over is still the
@@ -28,6 +35,8 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -43,8 +52,11 @@ class TvrExportFilterThread {
  public:
   // Starts the export thread. `start` runs first on it, in its fresh engine
   // context (to install what the caller's context has, a warning hook).
+  // `readers` 0: half the cores the process may use, less one (at least
+  // one, at most kMostReaders).
   TvrExportFilterThread(std::vector<TvrExportFilter*> filters, std::vector<AnsiString> fileNames,
-                        std::function<void()> start = {}, size_t waiting = 64);
+                        std::function<void()> start = {}, size_t waiting = 64, int readers = 0);
+  static constexpr int kMostReaders = 6;
   // A thread still running is stopped (Stop) and waited for.
   ~TvrExportFilterThread();
   TvrExportFilterThread(const TvrExportFilterThread&) = delete;
@@ -68,20 +80,40 @@ class TvrExportFilterThread {
 
  private:
   class TStreamedPages;
+  class TRecordingFilter;
+  struct TReadPage;
   void Run();
+  void Read(int reader);
+  void NotifyAll();
+  void EndReaders();
 
   std::vector<TvrExportFilter*> filters_;
   std::vector<AnsiString> names_;
   std::function<void()> start_;
   size_t waiting_;
 
-  // Shared by the two threads, under lock_.
+  // Shared by the threads, under lock_.
   std::mutex lock_;
-  std::condition_variable changed_;  // a page came or went, the build ended, the export ended
-  std::deque<TvrPageCopy> queue_;    // handed over, not yet taken by the export
+  std::condition_variable forBuild_;    // room in the queue, or the export ended
+  std::condition_variable forReaders_;  // a page to read, room for one more read, or the end
+  std::condition_variable forExport_;   // a page read, or the end
+  std::deque<TvrPageCopy> queue_;    // handed over, not yet taken by a reader
   bool ended_ = false;               // no more pages come
   bool stopped_ = false;             // Stop was called
   bool done_ = false;                // the export thread has returned
+  int taken_ = 0;                    // pages taken by the readers
+  // The value formats of the pages taken, in order: a reader gets those
+  // its own list lacks with each page.
+  std::vector<std::pair<int32_t, AnsiString>> formats_;
+  std::map<int, std::unique_ptr<TReadPage>> read_;  // read, waiting for the export, by index
+  // Pages exported, by the reader that read them, which frees them (in the
+  // memory it took them from).
+  std::vector<std::vector<std::unique_ptr<TReadPage>>> played_;
+  int readersLeft_ = 0;                             // readers still running
+  // Pages read and waiting for the export at most: a few for each reader
+  // keep them busy while the export writes the earliest.
+  size_t mostRead_ = 0;
+  size_t MostRead() const { return mostRead_; }
 
   // The build's thread only.
   int handed_ = 0;
@@ -95,7 +127,9 @@ class TvrExportFilterThread {
   std::vector<bool> results_;
   std::exception_ptr error_;
 
-  std::thread thread_;  // last: started once everything above is made
+  // Last: started once everything above is made.
+  std::vector<std::thread> readers_;
+  std::thread thread_;
 };
 
 }  // namespace vr

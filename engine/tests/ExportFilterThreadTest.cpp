@@ -13,6 +13,7 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrExportFilter.h"
 #include "engine/TvrExportFilterThread.h"
+#include "engine/TvrLineView.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
@@ -179,6 +180,78 @@ TEST_F(ExportFilterThreadTest, AStoppedOrFailingExportLeavesTheOldFile) {
   }
   EXPECT_EQ(ReadFileBytes(file), "the old export");
   EXPECT_EQ(ListFolder(dir_).size(), 1u);
+}
+
+// Every call an object makes, with what the filter sees of the object then.
+class TCallsFilter : public TvrExportFilter {
+ public:
+  std::vector<std::string> Calls;
+  void BeginPage() override { Calls.push_back("page " + std::to_string(PageBounds.Right)); }
+  void ExportObject(int left, int top, TvrView* view) override {
+    Calls.push_back(std::string("object ") + view->ClassName() + " " + std::to_string(left) + "," +
+                    std::to_string(top) + " " + std::to_string(view->GetWidth()) + "x" +
+                    std::to_string(view->GetHeight()));
+  }
+  void ExportTextLine(const TRect& rect, int x, int y, const AnsiString& text, int style, TvrView* view) override {
+    Calls.push_back("line " + text + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                    std::to_string(rect.Width()) + " " + std::to_string(style) + " " +
+                    (view ? std::string(view->ClassName()) : "-") +
+                    (dynamic_cast<TvrMemoView*>(view) ? " " + std::string(static_cast<TvrMemoView*>(view)->Font.Name) : ""));
+  }
+  void EndPage() override {
+    const std::string n = std::to_string(Calls.size()) + "\n";
+    Stream->WriteBuffer(n.data(), n.size());
+  }
+};
+
+// Pages of a wrapped text, a line, and a text that takes the width of its
+// text as it draws (the filter's object call sees it as it was before).
+void StoreMixedPage(TvrEMFPages& pages, int index) {
+  TvrEMFPage& page = pages.Pages(index);
+  page.Page = std::make_unique<TvrRebuiltPage>();
+  auto wrapped = std::make_unique<TvrMemoView>();
+  wrapped->SetBounds(20, 20, 60, 60);
+  wrapped->Memo.Add("page " + IntToStr(index) + " a text wrapped into lines 中文");
+  page.Page->Objects.push_back(std::move(wrapped));
+  auto line = std::make_unique<TvrLineView>();
+  line->SetBounds(20, 90, 300, 0);
+  page.Page->Objects.push_back(std::move(line));
+  auto autoWidth = std::make_unique<TvrMemoView>();
+  autoWidth->SetBounds(20, 100, 400, 20);
+  autoWidth->Flags |= mfAutoWidth;
+  autoWidth->Memo.Add("wide " + IntToStr(index));
+  page.Page->Objects.push_back(std::move(autoWidth));
+  pages.StorePage(index);
+  page.Page.reset();
+}
+
+TEST_F(ExportFilterThreadTest, TheReadersPlayEveryObjectsCallsInPageOrder) {
+  for (const int readers : {1, 3}) {
+    SCOPED_TRACE(readers);
+    TvrReport report(nullptr);
+    TvrEMFPages& pages = *report.EMFPages;
+    TCallsFilter beside;
+    const AnsiString besideFile = dir_ + "/calls-beside.txt";
+    {
+      TvrExportFilterThread thread({&beside}, {besideFile}, {}, 4, readers);
+      for (int i = 0; i < 30; ++i) {
+        pages.Add(A4());
+        StoreMixedPage(pages, i);
+        thread.HandOver(pages, i);
+      }
+      std::vector<AnsiString> names;
+      EXPECT_EQ(thread.Finish(pages, names), std::vector<bool>{true});
+      EXPECT_TRUE(thread.PagesUnchanged(pages));
+    }
+    TCallsFilter after;
+    AnsiString afterFile = dir_ + "/calls-after.txt";
+    ASSERT_TRUE(ExportPreparedPages(report, pages, after, afterFile));
+    ASSERT_GT(after.Calls.size(), 30u * 4);
+    EXPECT_EQ(beside.Calls, after.Calls);
+    EXPECT_EQ(ReadFileBytes(besideFile), ReadFileBytes(afterFile));
+    DeleteFile(besideFile);
+    DeleteFile(afterFile);
+  }
 }
 
 }  // namespace

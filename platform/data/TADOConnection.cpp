@@ -46,7 +46,17 @@ void TADOConnection::SetConnectionString(const AnsiString& s) {
 
 bool TADOConnection::Connected() const { return impl_->dbc != SQL_NULL_HDBC; }
 
-void* TADOConnection::Handle() const { return impl_->dbc; }
+void* TADOConnection::Handle() const {
+  // The driver runs one command of a connection at a time: a fetch still
+  // running beside a data set's walk is taken whole before the handle is
+  // used for anything else.
+  FinishFetches();
+  return impl_->dbc;
+}
+
+void TADOConnection::FinishFetches() const {
+  for (TCustomADODataSet* ds : dataSets_) ds->FetchAllRows();
+}
 
 bool TADOConnection::TakesWideSqlText() const { return impl_->wideText; }
 

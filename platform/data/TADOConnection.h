@@ -90,6 +90,9 @@ class TADOConnection : public TComponent {
   // driver, see SQLiteStringSteps); a statement run for its effect then
   // asks for odbc::Statement::RunWhole.
   bool StepsThroughResults() const;
+  // Takes whole every result still being fetched beside a walk (see
+  // TCustomADODataSet::FetchBeside); Handle does so first.
+  void FinishFetches() const;
   void RegisterDataSet(TCustomADODataSet* ds);
   void UnregisterDataSet(TCustomADODataSet* ds);
   // Replaces the password's text in a driver message.

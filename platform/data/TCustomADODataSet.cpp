@@ -2,6 +2,11 @@
 #include "platform/data/TCustomADODataSet.h"
 
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "platform/data/OdbcSupport.h"
 #include "platform/data/TADOConnection.h"
@@ -9,10 +14,121 @@
 
 namespace vr {
 
+// Rows in a batch the fetch hands over (the first batch is the first row
+// alone, so the walk starts at once), and batches waiting at most.
+constexpr size_t kBesideBatch = 512;
+constexpr size_t kBesideBatchesWaiting = 64;
+
+// A fetch beside the walk: the statement, whose only user is the fetching
+// thread until it has ended, and the batches of rows it hands over.
+struct TCustomADODataSet::TBesideFetch {
+  std::unique_ptr<odbc::Statement> St;
+  std::vector<TFieldDef> Defs;  // complete once the first batch or the end is there
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::deque<std::vector<std::vector<Variant>>> Batches;
+  bool Ended = false;    // the thread fetches no more
+  bool Stopped = false;  // the data set closed: the thread ends at its next row
+  std::exception_ptr Error;
+  std::thread Thread;
+
+  struct TStop {};
+  void Fetch(int maxRecords, bool enableBCD) {
+    try {
+      std::vector<std::vector<Variant>> batch;
+      size_t want = 1;
+      auto hand = [&] {
+        std::unique_lock<std::mutex> lock(Lock);
+        Changed.wait(lock, [&] { return Stopped || Batches.size() < kBesideBatchesWaiting; });
+        if (Stopped) throw TStop{};
+        Batches.push_back(std::move(batch));
+        lock.unlock();
+        Changed.notify_all();
+        batch = {};
+        batch.reserve(kBesideBatch);
+        want = kBesideBatch;
+      };
+      St->FetchRows(Defs, maxRecords, enableBCD, [&](std::vector<Variant>& row) {
+        batch.push_back(std::move(row));  // the fetch sizes its row again for the next
+        if (batch.size() >= want) hand();
+      });
+      if (!batch.empty()) hand();
+    } catch (const TStop&) {
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(Lock);
+      Error = std::current_exception();
+    }
+    {
+      std::lock_guard<std::mutex> lock(Lock);
+      Ended = true;
+    }
+    Changed.notify_all();
+  }
+  // The next batch; false at the end (the thread has been joined then).
+  bool Take(std::vector<std::vector<Variant>>& batch) {
+    {
+      std::unique_lock<std::mutex> lock(Lock);
+      Changed.wait(lock, [&] { return Ended || !Batches.empty(); });
+      if (!Batches.empty()) {
+        batch = std::move(Batches.front());
+        Batches.pop_front();
+        lock.unlock();
+        Changed.notify_all();
+        return true;
+      }
+    }
+    if (Thread.joinable()) Thread.join();
+    return false;
+  }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(Lock);
+      Stopped = true;
+    }
+    Changed.notify_all();
+    if (Thread.joinable()) Thread.join();
+  }
+};
+
 TCustomADODataSet::TCustomADODataSet(TComponent* owner) : TDataSet(owner) {}
 
 TCustomADODataSet::~TCustomADODataSet() {
+  EndBesideFetch();
   if (connection_) connection_->UnregisterDataSet(this);
+}
+
+void TCustomADODataSet::EndBesideFetch() {
+  if (!beside_) return;
+  beside_->Stop();
+  beside_.reset();
+}
+
+void TCustomADODataSet::InternalClose() {
+  EndBesideFetch();
+  TDataSet::InternalClose();
+}
+
+bool TCustomADODataSet::FetchMore() {
+  if (!beside_) return false;
+  std::vector<std::vector<Variant>> batch;
+  try {
+    if (beside_->Take(batch)) {
+      for (const auto& row : batch) AddRecord(row);
+      return true;
+    }
+    std::unique_ptr<TBesideFetch> ended = std::move(beside_);
+    if (ended->Error) std::rethrow_exception(ended->Error);
+    ended->St->SkipResults();
+    ended->St->CollectOutputs();
+    return false;
+  } catch (const EDatabaseError& e) {
+    EndBesideFetch();
+    if (e.Message().rfind(ErrorName() + ": ", 0) == 0) throw;
+    DatabaseError(connection_ ? connection_->Scrub(e.Message()) : e.Message());
+  } catch (...) {
+    EndBesideFetch();
+    throw;
+  }
 }
 
 void TCustomADODataSet::SetConnection(TADOConnection* c) {
@@ -41,6 +157,7 @@ void TCustomADODataSet::Execute() {
 
 void TCustomADODataSet::Run(bool wantResult) {
   if (!connection_) DatabaseError("Missing Connection");
+  EndBesideFetch();
   connection_->Open();
   std::vector<TParameter*> markers;
   AnsiString sql = CommandSql(markers);
@@ -55,7 +172,8 @@ void TCustomADODataSet::Run(bool wantResult) {
     }
   }
   try {
-    odbc::Statement st(static_cast<SQLHDBC>(connection_->Handle()));
+    auto statement = std::make_unique<odbc::Statement>(static_cast<SQLHDBC>(connection_->Handle()));
+    odbc::Statement& st = *statement;
     st.SetTimeout(CommandTimeout);
     st.SetMaxRows(MaxRecords);
     if (!wantResult && connection_->StepsThroughResults()) st.RunWhole();
@@ -87,6 +205,29 @@ void TCustomADODataSet::Run(bool wantResult) {
       }
       AddRecord(row);
     };
+    if (gotResult && wantResult && FetchBeside) {
+      // The first rows now (their definitions with them), the rest beside
+      // the walk.
+      beside_ = std::make_unique<TBesideFetch>();
+      beside_->St = std::move(statement);
+      beside_->Thread = std::thread([f = beside_.get(), max = MaxRecords, bcd = EnableBCD] { f->Fetch(max, bcd); });
+      std::vector<std::vector<Variant>> first;
+      const bool any = [&] {
+        std::unique_lock<std::mutex> lock(beside_->Lock);
+        beside_->Changed.wait(lock, [&] { return beside_->Ended || !beside_->Batches.empty(); });
+        return !beside_->Batches.empty();
+      }();
+      FieldDefs() = beside_->Defs;
+      if (!any) {
+        // Nothing came: the fetch has ended (or failed) before any row.
+        FetchMore();
+        return;
+      }
+      beside_->Take(first);
+      for (const auto& row : first) AddRecord(row);
+      SetRowsToCome();
+      return;
+    }
     if (gotResult && wantResult) st.FetchRows(defs, MaxRecords, EnableBCD, add);
     st.SkipResults();
     st.CollectOutputs();

@@ -7,6 +7,8 @@
 // into the command. These data sets are read-only.
 #pragma once
 
+#include <memory>
+
 #include "platform/data/TDataSet.h"
 #include "platform/data/TParameters.h"
 
@@ -26,6 +28,14 @@ class TCustomADODataSet : public TDataSet {
   int MaxRecords = 0;      // 0: every row
   bool EnableBCD = true;   // decimal columns as BCD fields; off: float fields
   int CommandTimeout = 30;
+  // Fetches the rows on a thread of its own while the data set is walked:
+  // Open returns with the first rows and the walk takes the rest as it
+  // reaches them, so a result walked from first to last is fetched and
+  // walked side by side. Whatever needs every row (a count, the last row, a
+  // filter, an index or a master range) waits for them all, and so does
+  // any other command on the connection first. An error of the fetch is
+  // raised where the walk reaches it.
+  bool FetchBeside = false;
   // Rows the last ExecSQL/ExecProc changed (-1 when the driver does not say).
   long long RowsAffected() const { return rowsAffected_; }
 
@@ -38,9 +48,15 @@ class TCustomADODataSet : public TDataSet {
   // Without MasterFields, a master source feeds the parameters: the command
   // runs again whenever the master moves.
   void MasterChanged() override;
+  bool FetchMore() override;
+  void InternalClose() override;
 
  private:
+  struct TBesideFetch;
   void Run(bool wantResult);
+  // Stops a fetch beside the walk and lets go of its statement.
+  void EndBesideFetch();
+  std::unique_ptr<TBesideFetch> beside_;
   TADOConnection* connection_ = nullptr;
   TParameters parameters_;
   long long rowsAffected_ = -1;

@@ -67,6 +67,7 @@ void TDataSet::Open() {
 
 void TDataSet::OpenCursor() {
   try {
+    rowsToCome_ = false;
     if (!KeepRecordsOnClose() || fields_.empty()) {
       records_.Reset(0);
       InternalOpen();
@@ -98,6 +99,7 @@ void TDataSet::Close() {
 
 void TDataSet::CloseCursor() {
   state_ = TDataSetState::dsInactive;
+  rowsToCome_ = false;
   std::vector<size_t>().swap(view_);  // a closed data set holds no room for its rows
   pos_ = 0;
   eof_ = bof_ = true;
@@ -127,7 +129,31 @@ void TDataSet::DropData() {
   fields_.clear();
 }
 
+bool TDataSet::PlainView() const {
+  return !(masterSource_ && !masterFields_.empty()) && !filtered_ && IndexFieldList().empty();
+}
+
+bool TDataSet::TakeMoreRows() {
+  if (!rowsToCome_) return false;
+  const size_t before = records_.Count();
+  try {
+    if (!FetchMore()) rowsToCome_ = false;
+  } catch (...) {
+    rowsToCome_ = false;
+    throw;
+  }
+  for (size_t r = before; r < records_.Count(); ++r)
+    if (!records_.Deleted(r)) view_.push_back(r);
+  return records_.Count() > before || rowsToCome_;
+}
+
+void TDataSet::FetchAllRows() const {
+  auto* self = const_cast<TDataSet*>(this);
+  while (self->rowsToCome_) self->TakeMoreRows();
+}
+
 void TDataSet::ClearRecords() {
+  FetchAllRows();
   records_.Reset(fieldDefs_.size());
   view_.clear();
   pos_ = 0;
@@ -146,6 +172,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
   CheckBrowse();
+  FetchAllRows();
   pos_ = view_.empty() ? 0 : static_cast<long long>(view_.size()) - 1;
   eof_ = true;
   bof_ = view_.empty();
@@ -154,6 +181,8 @@ void TDataSet::Last() {
 
 void TDataSet::Next() {
   CheckBrowse();
+  while (pos_ + 1 >= static_cast<long long>(view_.size()) && TakeMoreRows()) {
+  }
   if (pos_ + 1 < static_cast<long long>(view_.size())) {
     ++pos_;
     bof_ = eof_ = false;
@@ -191,12 +220,16 @@ int TDataSet::MoveBy(int distance) {
   return moved;
 }
 
-int TDataSet::RecordCount() const { return Active() ? static_cast<int>(view_.size()) : 0; }
+int TDataSet::RecordCount() const {
+  FetchAllRows();
+  return Active() ? static_cast<int>(view_.size()) : 0;
+}
 
 int TDataSet::RecNo() const { return HasCurrentRecord() ? static_cast<int>(pos_) + 1 : 0; }
 
 void TDataSet::SetRecNo(int recNo) {
   CheckBrowse();
+  FetchAllRows();
   if (recNo < 1 || recNo > static_cast<int>(view_.size())) return;
   pos_ = recNo - 1;
   bof_ = eof_ = false;
@@ -211,6 +244,7 @@ TBookmark TDataSet::GetBookmark() const {
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& b) const {
+  FetchAllRows();
   if (!Active() || !b.Valid() || static_cast<size_t>(b.Id) >= records_.Count()) return false;
   return !records_.Deleted(static_cast<size_t>(b.Id)) &&
          std::find(view_.begin(), view_.end(), static_cast<size_t>(b.Id)) != view_.end();
@@ -218,6 +252,7 @@ bool TDataSet::BookmarkValid(const TBookmark& b) const {
 
 void TDataSet::GotoBookmark(const TBookmark& b) {
   CheckBrowse();
+  FetchAllRows();
   auto it = b.Valid() ? std::find(view_.begin(), view_.end(), static_cast<size_t>(b.Id)) : view_.end();
   if (it == view_.end()) DatabaseError("Record not found");
   pos_ = it - view_.begin();
@@ -227,6 +262,7 @@ void TDataSet::GotoBookmark(const TBookmark& b) {
 
 int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
   if (a.Id == b.Id) return 0;
+  FetchAllRows();
   auto pa = std::find(view_.begin(), view_.end(), static_cast<size_t>(a.Id));
   auto pb = std::find(view_.begin(), view_.end(), static_cast<size_t>(b.Id));
   return pa < pb ? -1 : 1;
@@ -389,6 +425,8 @@ bool TDataSet::RecordPasses(size_t record) {
 }
 
 void TDataSet::Refilter() {
+  // While rows come the view is the plain one; any other needs them all.
+  if (!PlainView()) FetchAllRows();
   TBookmark keep = GetBookmark();
   std::vector<size_t> view;
   view.reserve(records_.Count());
@@ -475,6 +513,7 @@ void TDataSet::Refilter() {
 
 void TDataSet::Append() {
   CheckBrowse();
+  FetchAllRows();
   if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
   if (records_.Columns() != fieldDefs_.size()) records_.Reset(fieldDefs_.size());
   records_.Append(std::vector<Variant>(fieldDefs_.size(), Variant::Null()));
@@ -487,6 +526,7 @@ void TDataSet::Append() {
 
 void TDataSet::Edit() {
   CheckActive();
+  FetchAllRows();
   if (state_ != TDataSetState::dsBrowse) return;
   if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
   if (view_.empty()) {
@@ -534,6 +574,7 @@ void TDataSet::Cancel() {
 
 void TDataSet::Delete() {
   CheckBrowse();
+  FetchAllRows();
   if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
   if (view_.empty()) DatabaseError("Cannot perform this operation on an empty dataset");
   records_.SetDeleted(CurrentRecord(), true);

@@ -65,6 +65,9 @@ class TDataSet : public TComponent {
   bool Bof() const { return bof_; }
   bool IsEmpty() const { return view_.empty(); }
   int RecordCount() const;
+  // Takes every row still to come from a fetch beside the walk (see
+  // FetchMore); nothing when none is running.
+  void FetchAllRows() const;
   // 1-based position in the view; 0 when empty or closed.
   int RecNo() const;
   void SetRecNo(int recNo);
@@ -161,6 +164,14 @@ class TDataSet : public TComponent {
   virtual bool KeepRecordsOnClose() const { return false; }
 
   void AddRecord(const std::vector<Variant>& values);
+  // A kind that opens with only the first rows of its result (the rest
+  // fetched beside the walk) says so after InternalOpen; FetchMore then adds
+  // the next rows (AddRecord) and answers false once none come any more.
+  // The walk takes them as it passes the last row it has; whatever needs
+  // every row (a count, the last row, a filter, an index or a master range,
+  // editing) takes them all first.
+  void SetRowsToCome() { rowsToCome_ = true; }
+  virtual bool FetchMore() { return false; }
   void ClearRecords();
   // Drops the fields and records of a closed data set (new definitions follow).
   void DropData();
@@ -184,6 +195,11 @@ class TDataSet : public TComponent {
   void CheckActive() const;
   void CheckBrowse() const;
   size_t CurrentRecord() const { return view_[static_cast<size_t>(pos_)]; }
+  // Takes the next rows of a fetch beside the walk into the records and
+  // the view, which holds every record in stored order while rows come.
+  bool TakeMoreRows();
+  // The view is every record in stored order.
+  bool PlainView() const;
 
   TDataSetState state_ = TDataSetState::dsInactive;
   std::vector<TFieldDef> fieldDefs_;
@@ -209,6 +225,7 @@ class TDataSet : public TComponent {
 
   std::vector<TDataSource*> sources_;  // sources showing this data set
   bool inDataEvent_ = false;
+  bool rowsToCome_ = false;  // a fetch beside the walk has more rows
 };
 
 }  // namespace vr

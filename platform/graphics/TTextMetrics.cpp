@@ -1,6 +1,7 @@
 // TTextMetrics: FreeType measuring with hinting off at 96 dpi.
 #include "platform/graphics/TTextMetrics.h"
 
+#include <array>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -8,6 +9,7 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -459,8 +461,68 @@ std::shared_ptr<const TTextLayout> TTextMetrics::SharedLayout(const TFont& font,
   return layout;
 }
 
+namespace {
+
+// The advances of the ASCII characters in one font, as this thread last
+// had them from the shared metrics: a text of ASCII alone is measured with
+// them without the shared lock, which the threads that wrap and measure
+// side by side (a build and the readers of its export) would otherwise
+// take turns at for every run.
+struct TLocalAsciiFont {
+  AnsiString Name;
+  bool Bold = false, Italic = false;
+  int Height = 0;
+  std::array<double, 0x80> Advance{};
+};
+constexpr size_t kLocalAsciiFonts = 16;
+
+bool IsAscii(const AnsiString& text) {
+  for (unsigned char b : text)
+    if (b >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 int TTextMetrics::TextWidth(const TFont& font, const AnsiString& text) {
   if (text.empty()) return 0;
+  if (IsAscii(text)) {
+    thread_local std::vector<TLocalAsciiFont> fonts;
+    thread_local size_t replaced = 0;
+    const bool bold = font.Style & fsBold, italic = font.Style & fsItalic;
+    const int height = font.Height();
+    const TLocalAsciiFont* known = nullptr;
+    for (const TLocalAsciiFont& f : fonts)
+      if (f.Height == height && f.Bold == bold && f.Italic == italic && f.Name == font.Name) {
+        known = &f;
+        break;
+      }
+    if (!known) {
+      TLocalAsciiFont f;
+      f.Name = font.Name;
+      f.Bold = bold;
+      f.Italic = italic;
+      f.Height = height;
+      {
+        std::lock_guard<std::mutex> g(impl_->Lock);
+        const TImpl::TChoice c = impl_->Choose(font);
+        const double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
+        for (char32_t code = 0; code < 0x80; ++code) f.Advance[code] = impl_->Place(c, em, code).Advance;
+      }
+      if (fonts.size() < kLocalAsciiFonts) {
+        fonts.push_back(std::move(f));
+        known = &fonts.back();
+      } else {
+        TLocalAsciiFont& slot = fonts[replaced++ % kLocalAsciiFonts];
+        slot = std::move(f);
+        known = &slot;
+      }
+    }
+    // The same sum, in the same order, as the shared path makes.
+    double x = 0;
+    for (unsigned char b : text) x += known->Advance[b];
+    return RoundToInt(x);
+  }
   // Right-to-left letters are measured in the forms they are drawn in,
   // which the layout chooses. They are all four-byte characters of the
   // system's text, so most texts are not looked at twice.

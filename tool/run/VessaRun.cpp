@@ -1060,6 +1060,11 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
       if (!answered)
         Warn("query " + U(q.Name) + ": no earlier query has a field " + U(param) + " for its :" + U(param));
     }
+    // A query of its own (no master feeds it) over a driver that steps
+    // through its result is fetched beside the build, which walks its rows
+    // as they come. A driver that holds the whole result once the query has
+    // run gains nothing by it but the memory of both at once.
+    query->FetchBeside = query->DataSource() == nullptr && conn->StepsThroughResults();
     auto* source = new TvrDBDataSet(owner.get());
     source->SetName(q.Name);
     source->SetDataSet(query);
