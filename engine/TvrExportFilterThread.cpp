@@ -61,6 +61,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
   ~TStreamedPages() override { Let(); }
   int BeginExportRun() override { return 0; }  // not known before the build ends
   bool HasPage(int index, int) override {
+    if (owner_.readers_.empty()) return TakeCopy();
     Let();
     bool full = false;
     {
@@ -87,6 +88,10 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
   void ExportPage(int index, TvrExportFilter& filter) override {
     report_.CurrentFilter = &filter;
     filter.PageBounds = PreparedPageBounds(report_.EMFPages->Pages(index));
+    if (owner_.readers_.empty()) {
+      report_.EMFPages->ExportPage(index);
+      return;
+    }
     if (!page_) return;  // a stopped walk
     TRestore<uint8_t> version(Engine().StreamVersion, page_->Record.StreamVersion);
     for (const TvrRecordedExport::TCall& c : page_->Record.Calls) {
@@ -111,6 +116,26 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
   TvrReport* Report() const override { return &report_; }
 
  private:
+  // Without readers: the next page's copy itself, read here as it is
+  // exported.
+  bool TakeCopy() {
+    TvrPageCopy copy;
+    {
+      std::unique_lock<std::mutex> lock(owner_.lock_);
+      owner_.forExport_.wait(lock, [&] { return !owner_.queue_.empty() || owner_.ended_ || owner_.stopped_; });
+      if (owner_.stopped_) {
+        report_.Terminated = true;
+        return true;
+      }
+      if (owner_.queue_.empty()) return false;
+      copy = std::move(owner_.queue_.front());
+      owner_.queue_.pop_front();
+    }
+    owner_.forBuild_.notify_one();  // room for the build
+    owner_.sums_.push_back({static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)});
+    report_.EMFPages->AddCopy(std::move(copy));
+    return true;
+  }
   // The page played goes to the readers, which free its objects.
   void Let() {
     if (!page_) return;
@@ -127,13 +152,18 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
 namespace {
 
 // Past about half the cores more readers only compete with the build for
-// the processor and the memory it works in.
+// the processor and the memory it works in. Reading into records costs more
+// than reading as the export goes (a text object is read twice, every call
+// kept): one reader alone is slower than none, so a machine of fewer than
+// six cores has none.
 int ReadersFor(int asked) {
+  if (asked < 0) return 0;
   if (asked > 0) return std::min(asked, TvrExportFilterThread::kMostReaders);
   cpu_set_t cores;
   CPU_ZERO(&cores);
   const int n = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-  return std::clamp(n / 2 - 1, 1, TvrExportFilterThread::kMostReaders);
+  const int readers = n / 2 - 1;
+  return readers < 2 ? 0 : std::min(readers, TvrExportFilterThread::kMostReaders);
 }
 
 }  // namespace
@@ -167,12 +197,9 @@ void TvrExportFilterThread::EndReaders() {
 void TvrExportFilterThread::Run() {
   try {
     TEngineContextScope scope;  // a fresh context, this thread's
-    if (start_) start_();
     // The pages' report on this thread: its list takes the papers.
     TvrReport report(nullptr);
-    auto& st = Engine();
-    st.DocMode = dmPrinting;
-    st.CurReport = &report;
+    BeginThread(report);
     report.CurrentFilter = filters_.size() == 1 ? filters_[0] : nullptr;
     {
       TStreamedPages pages(*this, report);
@@ -191,6 +218,13 @@ void TvrExportFilterThread::Run() {
   NotifyAll();
 }
 
+void TvrExportFilterThread::BeginThread(TvrReport& report) {
+  if (start_) start_();
+  auto& st = Engine();
+  st.DocMode = dmPrinting;
+  st.CurReport = &report;
+}
+
 void TvrExportFilterThread::NotifyAll() {
   forBuild_.notify_all();
   forReaders_.notify_all();
@@ -200,11 +234,8 @@ void TvrExportFilterThread::NotifyAll() {
 void TvrExportFilterThread::Read(int reader) {
   try {
     TEngineContextScope scope;  // a fresh context, this thread's
-    if (start_) start_();
     TvrReport report(nullptr);
-    auto& st = Engine();
-    st.DocMode = dmPrinting;
-    st.CurReport = &report;
+    BeginThread(report);
     TRecordingFilter recorder;
     report.CurrentFilter = &recorder;
     size_t formatsKnown = 0;
@@ -293,7 +324,10 @@ void TvrExportFilterThread::HandOver(TvrEMFPages& pages, int finished) {
       std::lock_guard<std::mutex> lock(lock_);
       queue_.push_back(std::move(copy));
     }
-    forReaders_.notify_one();
+    if (readers_.empty())
+      forExport_.notify_one();
+    else
+      forReaders_.notify_one();
     ++handed_;
   }
 }

@@ -12,8 +12,8 @@
 // of them (the build waits while that many do).
 //
 // The reading of the pages, and the drawing of their text objects, is the
-// larger part of an export: `readers` threads of their own do it for the
-// export thread, each page on one of them, each into a record of the
+// larger part of an export: on a machine of enough cores `readers` threads
+// of their own do it for the export thread, each page on one of them, each into a record of the
 // page's export calls (TvrRecordedExport), which the export thread plays
 // into the filters in page order. The filters so still get the very calls
 // in the very order, on the one export thread.
@@ -47,13 +47,15 @@
 namespace vr {
 
 class TvrExportFilter;
+class TvrReport;
 
 class TvrExportFilterThread {
  public:
   // Starts the export thread. `start` runs first on it, in its fresh engine
   // context (to install what the caller's context has, a warning hook).
-  // `readers` 0: half the cores the process may use, less one (at least
-  // one, at most kMostReaders).
+  // `readers` 0: half the cores the process may use, less one (none below
+  // two, at most kMostReaders); negative: none, the export thread reads
+  // each page itself as it exports it.
   TvrExportFilterThread(std::vector<TvrExportFilter*> filters, std::vector<AnsiString> fileNames,
                         std::function<void()> start = {}, size_t waiting = 64, int readers = 0);
   static constexpr int kMostReaders = 6;
@@ -85,6 +87,9 @@ class TvrExportFilterThread {
   void Run();
   void Read(int reader);
   void NotifyAll();
+  // On a thread of the export, in its fresh context: the caller's start,
+  // then `report` current, printing.
+  void BeginThread(TvrReport& report);
   void EndReaders();
 
   std::vector<TvrExportFilter*> filters_;

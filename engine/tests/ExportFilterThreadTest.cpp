@@ -226,7 +226,7 @@ void StoreMixedPage(TvrEMFPages& pages, int index) {
 }
 
 TEST_F(ExportFilterThreadTest, TheReadersPlayEveryObjectsCallsInPageOrder) {
-  for (const int readers : {1, 3}) {
+  for (const int readers : {-1, 1, 3}) {  // none: the export thread reads
     SCOPED_TRACE(readers);
     TvrReport report(nullptr);
     TvrEMFPages& pages = *report.EMFPages;

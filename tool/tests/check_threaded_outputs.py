@@ -4,6 +4,10 @@ Runs vessa-run twice on every bundled sample with every output (--format
 all): once with --threads 1 (the report built and every output written on
 one thread), once as it runs by default (the PDF, text and CSV exports on a
 thread of their own beside the build, each page handed over once finished).
+With six cores or more the default run reads the pages on threads of their
+own for the export, which plays what they read in page order; with fewer
+the export reads each page itself: the default run goes once more on two
+cores, so both ways are checked on any machine of two cores or more.
 Then once more each way on a list of 100,000 rows (the sample order lines
 repeated, through the sample's two-pass template with "page N of M", so the
 first pass's pages are built and thrown away while the export waits for the
@@ -35,8 +39,13 @@ if cores < 2:
     sys.exit(77)
 
 
-def vessa(args, cwd):
-    done = subprocess.run([run] + args, cwd=cwd, capture_output=True)
+# Two of the cores this process may use.
+two_cores = set(sorted(os.sched_getaffinity(0))[:2])
+
+
+def vessa(args, cwd, cores=None):
+    limit = (lambda: os.sched_setaffinity(0, cores)) if cores else None
+    done = subprocess.run([run] + args, cwd=cwd, capture_output=True, preexec_fn=limit)
     if done.returncode != 0:
         sys.exit("vessa-run %s failed (%d):\n%s%s" % (" ".join(args), done.returncode,
                                                      done.stdout.decode(errors="replace"),
@@ -62,10 +71,12 @@ def same_folders(one, threaded):
     return names
 
 
-for mode in ("one", "threaded"):
+for mode in ("one", "threaded", "two-cores"):
     os.makedirs(os.path.join(work, mode))
-    vessa((["--threads", "1"] if mode == "one" else []) + ["--format", "all"], os.path.join(work, mode))
+    vessa((["--threads", "1"] if mode == "one" else []) + ["--format", "all"], os.path.join(work, mode),
+          two_cores if mode == "two-cores" else None)
 names = same_folders(os.path.join(work, "one", "vessa-output"), os.path.join(work, "threaded", "vessa-output"))
+assert same_folders(os.path.join(work, "one", "vessa-output"), os.path.join(work, "two-cores", "vessa-output")) == names
 kinds = sorted({os.path.splitext(n)[1] for n in names})
 for kind in (".lhp", ".pdf", ".txt", ".csv", ".xlsx", ".html", ".mht"):
     assert kind in kinds, kind + " was not written"
@@ -78,10 +89,12 @@ rows = ("Lines=WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WH
         "ORDER BY n.k, l.id LIMIT 100000")
 template = os.path.join(samples, "reports", "order-lines.lrf")
 connection = "Driver=SQLite3;Database=" + os.path.join(samples, "sales.db")
-for mode in ("one", "threaded"):
+for mode in ("one", "threaded", "two-cores"):
     vessa((["--threads", "1"] if mode == "one" else []) +
-          ["--format", "lhp,pdf,txt,csv", template, connection, os.path.join(work, "list-" + mode), rows], work)
+          ["--format", "lhp,pdf,txt,csv", template, connection, os.path.join(work, "list-" + mode), rows], work,
+          two_cores if mode == "two-cores" else None)
 names = same_folders(os.path.join(work, "list-one"), os.path.join(work, "list-threaded"))
+assert same_folders(os.path.join(work, "list-one"), os.path.join(work, "list-two-cores")) == names
 lines = open(os.path.join(work, "list-one", "order-lines.csv"), "rb").read().count(b"\n")
 assert lines >= 100000, lines
 print("100,000 rows: %s the same on one thread and beside the build" % ", ".join(names))
