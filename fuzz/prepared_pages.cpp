@@ -1,6 +1,6 @@
 // Fuzz target: the prepared-pages file read from arbitrary bytes, in either
 // form. A file that reads has every page rebuilt from its object stream and
-// replayed; saved again and read back, it gives the same page streams.
+// replayed, and read into a record of its export; saved again and read back, it gives the same page streams.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       pages.ExportPage(i);
     } catch (const vr::Exception&) {
       // a page whose objects do not read
+    }
+    // The same page read into a record of its export, as the readers of an
+    // export beside the build read it: every object a call names is held.
+    vr::TvrRecordedExport record;
+    try {
+      pages.RecordPage(i, record);
+    } catch (const vr::Exception&) {
+      // a page whose objects do not read
+    }
+    for (const vr::TvrRecordedExport::TCall& c : record.Calls) {
+      if (c.Kind == vr::TvrRecordedExport::rkTextLine && !c.View) continue;
+      bool held = false;
+      for (const auto& o : record.Objects) held = held || o.get() == c.View;
+      if (!held) std::abort();
     }
   }
   {
