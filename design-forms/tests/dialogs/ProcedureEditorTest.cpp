@@ -194,7 +194,9 @@ TEST_F(ProcedureEditor, TheValueButtonOffersTheProjectsParameters) {
 
 TEST_F(ProcedureEditor, NoConnectionOfThatNameGivesFalseWithoutADialog) {
   Node->SetAttribute("UseDataBase", "nothere");
-  QTimer::singleShot(2000, [] {
+  // The guard goes with the test: its timer never fires into a later one.
+  QObject guard;
+  QTimer::singleShot(2000, &guard, [] {
     if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
       ADD_FAILURE() << "a dialog came up";
       d->reject();

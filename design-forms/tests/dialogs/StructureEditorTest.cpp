@@ -171,7 +171,9 @@ TEST_F(StructureEditor, AFolderThatCannotBeMadeRaisesTheFolderError) {
   const fs::path folder = File("cust").parent_path();
   fs::remove_all(folder);
   std::ofstream(folder) << "a file where the folder belongs";
-  QTimer::singleShot(3000, [] {
+  // The guard goes with the test: its timer never fires into a later one.
+  QObject guard;
+  QTimer::singleShot(3000, &guard, [] {
     if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
       ADD_FAILURE() << "the editor came up";
       d->reject();

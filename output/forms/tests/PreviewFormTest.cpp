@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/EngineStart.h"
@@ -349,16 +351,21 @@ TEST_F(PreviewWindow, TheSearchDialogStartsASearchFromTheCurrentPage) {
   TQtPreviewForm& f = Open(900, 500);
   f.SetCurPage(2);
   QString caption;
-  QTimer::singleShot(0, [&caption] {
+  // Only the search dialog this test answered is closed should it still be
+  // open later: a timer that closed whatever window is modal then would
+  // cancel a later test's (its build's progress window).
+  auto answered = std::make_shared<QPointer<QDialog>>();
+  QTimer::singleShot(0, [&caption, answered] {
     auto* d = dynamic_cast<TvrPreviewSearchForm*>(QApplication::activeModalWidget());
     if (!d) return;
+    *answered = d;
     caption = d->windowTitle();
     d->Edit1->setText("TARGET");
     d->RB2->setChecked(true);
     d->Button1->click();
   });
-  QTimer::singleShot(5000, [] {
-    if (auto* d = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+  QTimer::singleShot(5000, [answered] {
+    if (*answered && (*answered)->isVisible()) (*answered)->reject();
   });
   f.FindBtnClick();
   EXPECT_EQ(caption, QString::fromUtf8("查找文本"));
