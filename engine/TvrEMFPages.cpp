@@ -214,21 +214,24 @@ void TvrEMFPages::Spill(TvrEMFPage& page) {
   page.Stream.reset();
 }
 
+void CopyPaper(const TvrEMFPage& from, TvrEMFPage& to) {
+  to.pgSize = from.pgSize;
+  to.pgWidth = from.pgWidth;
+  to.pgHeight = from.pgHeight;
+  to.pgOr = from.pgOr;
+  to.pgBin = from.pgBin;
+  to.UseMargins = from.UseMargins;
+  to.pgMargins = from.pgMargins;
+  to.PrnInfo = from.PrnInfo;
+  to.PageNumber = from.PageNumber;
+  to.ValuesKept = from.ValuesKept;
+}
+
 TvrPageCopy TvrEMFPages::CopyPage(int index, size_t formatsKnown) {
   TvrEMFPage& page = Pages(index);
   TvrPageCopy copy;
-  TvrEMFPage& p = copy.Paper;
-  p.pgSize = page.pgSize;
-  p.pgWidth = page.pgWidth;
-  p.pgHeight = page.pgHeight;
-  p.pgOr = page.pgOr;
-  p.pgBin = page.pgBin;
-  p.UseMargins = page.UseMargins;
-  p.pgMargins = page.pgMargins;
-  p.PrnInfo = page.PrnInfo;
-  p.PageNumber = page.PageNumber;
-  p.Values = page.Values;
-  p.ValuesKept = page.ValuesKept;
+  CopyPaper(page, copy.Paper);
+  copy.Paper.Values = page.Values;
   copy.Bytes = page.Stream ? page.Stream->Bytes() : spill_->Read(page.SpillOffset, page.SpillSize);
   for (size_t f = formatsKnown; f < valueFormats_.size(); ++f) copy.NewFormats.push_back(valueFormats_[f]);
   return copy;

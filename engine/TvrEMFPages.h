@@ -138,6 +138,11 @@ struct TvrRecordedExport {
   TvrView* Standing = nullptr;
 };
 
+// Copies a page's paper, printer, number and ValuesKept: every field of it
+// but its stream, its rebuilt objects, its typed values and its place in
+// the memory or the spill file.
+void CopyPaper(const TvrEMFPage& from, TvrEMFPage& to);
+
 // Where a page's objects lie in the page's pixels at zoom 1: object
 // coordinates times the scale plus the offset. A page without its margins
 // flag squeezes its objects into the printable area inside the margins.

@@ -264,20 +264,7 @@ void TvrExportFilterThread::Read(int reader) {
       page->Sum = {static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)};
       // The export thread's list takes the paper and the formats; this
       // reader's list the page itself.
-      {
-        const TvrEMFPage& from = copy.Paper;
-        TvrEMFPage& to = page->Paper.Paper;
-        to.pgSize = from.pgSize;
-        to.pgWidth = from.pgWidth;
-        to.pgHeight = from.pgHeight;
-        to.pgOr = from.pgOr;
-        to.pgBin = from.pgBin;
-        to.UseMargins = from.UseMargins;
-        to.pgMargins = from.pgMargins;
-        to.PrnInfo = from.PrnInfo;
-        to.PageNumber = from.PageNumber;
-        to.ValuesKept = from.ValuesKept;
-      }
+      CopyPaper(copy.Paper, page->Paper.Paper);
       page->Paper.NewFormats = copy.NewFormats;
       TvrEMFPages& pages = *report.EMFPages;
       pages.AddCopy(std::move(copy));

@@ -211,19 +211,15 @@ void TCustomADODataSet::Run(bool wantResult) {
       beside_ = std::make_unique<TBesideFetch>();
       beside_->St = std::move(statement);
       beside_->Thread = std::thread([f = beside_.get(), max = MaxRecords, bcd = EnableBCD] { f->Fetch(max, bcd); });
+      // The definitions are complete once the first batch or the end is there.
       std::vector<std::vector<Variant>> first;
-      const bool any = [&] {
-        std::unique_lock<std::mutex> lock(beside_->Lock);
-        beside_->Changed.wait(lock, [&] { return beside_->Ended || !beside_->Batches.empty(); });
-        return !beside_->Batches.empty();
-      }();
+      const bool any = beside_->Take(first);
       FieldDefs() = beside_->Defs;
       if (!any) {
         // Nothing came: the fetch has ended (or failed) before any row.
         FetchMore();
         return;
       }
-      beside_->Take(first);
       for (const auto& row : first) AddRecord(row);
       SetRowsToCome();
       return;

@@ -536,6 +536,23 @@ TEST_F(VessaRun, PagesKeptOnDiskGiveTheSameOutputs) {
   }
 }
 
+// Over a driver that steps through the result the query is fetched beside
+// the build, which walks its rows as they come: the outputs are those of a
+// run that reads the whole result first.
+TEST_F(VessaRun, AQueryFetchedBesideTheBuildGivesTheSameOutputs) {
+  const std::string query = "Lines=SELECT id, order_id, product, price AS amount FROM order_lines ORDER BY id";
+  const std::string whole = dir_ + "/whole", beside = dir_ + "/beside";
+  TRun first = Run({"--format", "lhp,txt,csv", kLinesTemplate, Connection(), whole, query});
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  TRun second = Run({"--format", "lhp,txt,csv", kLinesTemplate, Connection() + ";StepAPI=1", beside, query});
+  ASSERT_EQ(second.Status, 0) << second.Err;
+  for (const char* ext : {".lhp", ".txt", ".csv"}) {
+    const std::string bytes = ReadFileBytes(whole + "/order-lines" + ext);
+    EXPECT_FALSE(bytes.empty()) << ext;
+    EXPECT_EQ(bytes, ReadFileBytes(beside + "/order-lines" + ext)) << ext;
+  }
+}
+
 // The PDF, text and CSV exports share one walk of the pages; each writes the
 // very bytes a run of that format alone writes (the PDF but for its date and
 // file id), over pages held in memory and over pages kept on disk.
