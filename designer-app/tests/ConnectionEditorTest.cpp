@@ -37,6 +37,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/tests/LeftOpenGuard.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -54,19 +55,15 @@ void EnsureApp() {
 // open a few seconds later is closed, so no test waits on a window.
 template <class F>
 void WhenShown(std::function<void(F&)> answer) {
-  auto answered = std::make_shared<QPointer<QDialog>>();
-  QTimer::singleShot(0, [answer, answered] {
+  QTimer::singleShot(0, [answer] {
     auto* form = dynamic_cast<F*>(QApplication::activeModalWidget());
     if (!form) {
       ADD_FAILURE() << "the expected dialog is not up";
       if (auto* other = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
       return;
     }
-    *answered = form;
+    vr::testing::RejectIfLeftOpen(form, 8000);
     answer(*form);
-  });
-  QTimer::singleShot(8000, [answered] {
-    if (*answered && (*answered)->isVisible()) (*answered)->reject();
   });
 }
 

@@ -22,6 +22,7 @@
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/TComponent.h"
+#include "platform/ui/tests/LeftOpenGuard.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -37,18 +38,14 @@ void EnsureApp() {
 
 // Runs answer on the list once it is up (again); closes a list left open.
 void WhenShown(std::function<void(TfSelectDesSource&)> answer) {
-  auto answered = std::make_shared<QPointer<QDialog>>();
-  QTimer::singleShot(0, [answer, answered] {
+  QTimer::singleShot(0, [answer] {
     auto* form = dynamic_cast<TfSelectDesSource*>(QApplication::activeModalWidget());
     if (!form) {
       ADD_FAILURE() << "the list is not up";
       return;
     }
-    *answered = form;
+    vr::testing::RejectIfLeftOpen(form, 8000);
     answer(*form);
-  });
-  QTimer::singleShot(8000, [answered] {
-    if (*answered && (*answered)->isVisible()) (*answered)->reject();
   });
 }
 

@@ -81,9 +81,11 @@ class TSlowRefusingServer {
           return;
         }
         std::this_thread::sleep_for(pause_);
-        close(c);
+        // Stamped before the close: the client may see the close, fail and
+        // be asked when it happened before this thread runs again.
         long long none = 0;
         firstClose_.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+        close(c);
       }
     });
   }

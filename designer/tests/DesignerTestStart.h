@@ -28,6 +28,7 @@
 #include "engine/tests/LoggingDesigner.h"
 #include "objects/ObjectKinds.h"
 #include "platform/rtl/UiService.h"
+#include "platform/ui/tests/LeftOpenGuard.h"
 
 namespace vr::testing {
 
@@ -49,19 +50,15 @@ inline void StartDesignerTests() {
 // no later test's dialog is touched).
 template <class F>
 void WhenShown(std::function<void(F&)> answer) {
-  auto answered = std::make_shared<QPointer<QDialog>>();
-  QTimer::singleShot(0, [answer, answered] {
+  QTimer::singleShot(0, [answer] {
     auto* form = dynamic_cast<F*>(QApplication::activeModalWidget());
     if (!form) {
       ADD_FAILURE() << "the expected dialog is not up";
       if (auto* other = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
       return;
     }
-    *answered = form;
+    RejectIfLeftOpen(form, 8000);
     answer(*form);
-  });
-  QTimer::singleShot(8000, [answered] {
-    if (*answered && (*answered)->isVisible()) (*answered)->reject();
   });
 }
 

@@ -30,6 +30,7 @@
 #include "objects/forms/TRMGridExControl.h"
 #include "platform/rtl/Streams.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/tests/LeftOpenGuard.h"
 
 namespace vr::testing {
 namespace {
@@ -58,17 +59,13 @@ class GridTableDesign : public TDesignerWindowTest {
   void WhenUp(std::function<void(F&)> answer) {
     auto timer = std::make_unique<QTimer>();
     QTimer* t = timer.get();
-    auto answered = std::make_shared<QPointer<QDialog>>();
     t->setInterval(10);
-    QObject::connect(t, &QTimer::timeout, [t, answer, answered] {
+    QObject::connect(t, &QTimer::timeout, [t, answer] {
       auto* form = dynamic_cast<F*>(QApplication::activeModalWidget());
       if (!form) return;
       t->stop();
-      *answered = form;
+      RejectIfLeftOpen(form, 8000);
       answer(*form);
-      QTimer::singleShot(8000, [answered] {
-        if (*answered && (*answered)->isVisible()) (*answered)->reject();
-      });
     });
     t->start();
     waits_.push_back(std::move(timer));

@@ -42,6 +42,7 @@
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/tests/LeftOpenGuard.h"
 
 namespace vr::testing {
 
@@ -62,22 +63,15 @@ inline std::string U8(const AnsiString& s) { return Cp936ToUtf8(s); }
 // after the timeout is rejected.
 template <class T>
 void WhenShown(std::function<void(T&)> step, int timeoutMs = 8000) {
-  auto seen = std::make_shared<QPointer<QDialog>>();
-  QTimer::singleShot(0, [step, seen] {
+  QTimer::singleShot(0, [step, timeoutMs] {
     auto* form = dynamic_cast<T*>(QApplication::activeModalWidget());
     if (!form) {
       ADD_FAILURE() << "the dialog is not up";
       if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
       return;
     }
-    *seen = form;
+    RejectIfLeftOpen(form, timeoutMs, [] { ADD_FAILURE() << "the dialog stayed open"; });
     step(*form);
-  });
-  QTimer::singleShot(timeoutMs, [seen] {
-    if (*seen && (*seen)->isVisible()) {
-      ADD_FAILURE() << "the dialog stayed open";
-      (*seen)->reject();
-    }
   });
 }
 

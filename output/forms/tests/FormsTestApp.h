@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ui/tests/LeftOpenGuard.h"
+
 namespace vr::testing {
 
 inline void StartFormsTestApplication() {
@@ -29,15 +31,11 @@ void StartEngineWindowTests();
 // (and no later test's window is touched).
 template <class Form>
 void AnswerModal(std::function<void(Form&)> answer) {
-  auto answered = std::make_shared<QPointer<QDialog>>();
-  QTimer::singleShot(0, [answer, answered] {
+  QTimer::singleShot(0, [answer] {
     if (auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget())) {
-      *answered = form;
+      RejectIfLeftOpen(form, 5000);
       answer(*form);
     }
-  });
-  QTimer::singleShot(5000, [answered] {
-    if (*answered && (*answered)->isVisible()) (*answered)->reject();
   });
 }
 

@@ -46,6 +46,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/UiService.h"
+#include "platform/ui/tests/LeftOpenGuard.h"
 
 namespace vr {
 namespace {
@@ -351,21 +352,15 @@ TEST_F(PreviewWindow, TheSearchDialogStartsASearchFromTheCurrentPage) {
   TQtPreviewForm& f = Open(900, 500);
   f.SetCurPage(2);
   QString caption;
-  // Only the search dialog this test answered is closed should it still be
-  // open later: a timer that closed whatever window is modal then would
-  // cancel a later test's (its build's progress window).
-  auto answered = std::make_shared<QPointer<QDialog>>();
-  QTimer::singleShot(0, [&caption, answered] {
+  // Closed should it still be open later (only this showing of it).
+  QTimer::singleShot(0, [&caption] {
     auto* d = dynamic_cast<TvrPreviewSearchForm*>(QApplication::activeModalWidget());
     if (!d) return;
-    *answered = d;
+    testing::RejectIfLeftOpen(d, 5000);
     caption = d->windowTitle();
     d->Edit1->setText("TARGET");
     d->RB2->setChecked(true);
     d->Button1->click();
-  });
-  QTimer::singleShot(5000, [answered] {
-    if (*answered && (*answered)->isVisible()) (*answered)->reject();
   });
   f.FindBtnClick();
   EXPECT_EQ(caption, QString::fromUtf8("查找文本"));
