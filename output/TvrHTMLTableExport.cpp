@@ -519,11 +519,17 @@ void TvrHTMLTableExport::WriteFrameset(const AnsiString& fileName) {
 void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
   const AnsiString fileName = fileNameRef;  // FileName may change below
   TvrReport* report = Engine().CurReport;
+  // What was written for an archive that will not be made goes with its
+  // work folder.
+  auto dropWork = [this] {
+    if (mhtpage_ && !WorkFolder.empty()) DeleteDirectoryTree(WorkFolder, true);
+  };
   try {
     // A cancelled or failed page run: nothing is written.
     if (!ExportSucess || !matrix_ || (report && report->Terminated)) {
       ExportSucess = false;
       matrix_.reset();
+      dropWork();
       return;
     }
     bool complete = true;
@@ -551,6 +557,7 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
       // no navigator, no archive, and the export did not succeed.
       ExportSucess = false;
       matrix_.reset();
+      dropWork();
       return;
     }
     // The grid is written out: its memory goes before the archive reads the
@@ -581,6 +588,7 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
   } catch (...) {
     ExportSucess = false;
     matrix_.reset();
+    dropWork();
     throw;
   }
   matrix_.reset();

@@ -177,6 +177,10 @@ TEST_F(HtmlExportTest, CancelledWriterFailsAndWritesNoNavigator) {
   filter.SetMhtpage(true);
   EXPECT_FALSE(Export(name));
   EXPECT_FALSE(fs::exists(dir / "r.mht"));
+  // Nor does the HTML written for it stay in a work folder.
+  const fs::path written = filter.FileName.c_str();
+  ASSERT_NE(written.parent_path(), dir);
+  EXPECT_FALSE(fs::exists(written.parent_path())) << written;
 }
 
 TEST_F(HtmlExportTest, ArchiveHoldsThePageAndItsPictures) {
