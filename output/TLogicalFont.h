@@ -59,6 +59,11 @@ class TLogicalFont : public TObject {
     if (at == kNotLookedUp) at = Widths.IndexOf(code);
     return at;
   }
+  // Looks up every ASCII code now: while Widths stays as it is, the tables
+  // are then only read (the text of pages written side by side).
+  void FillAsciiTables() {
+    for (int c = 0; c < 128; ++c) AsciiIndexOf(c);
+  }
   // Forgets the tables, for a caller that changed values of Widths in place.
   void ForgetTables() { tablesFor_ = -1; }
 

@@ -78,11 +78,12 @@ bool IsUriTarget(const AnsiString& target) {
 // The threads that deflate page contents (TPdfContext::SetPackThreads).
 std::atomic<int> gPackThreads{0};
 
-// Deflates page contents ahead of the writing, on worker threads (one per
-// core the process may use, none on a single core): Finish hands each page
-// over once its text is in its content and waits for it before writing it,
-// in page order. Deflate gives the same bytes on any thread, so the file is
-// the one a single thread writes.
+// Writes the text of pages into their contents and deflates them ahead of
+// the writing, on worker threads (one per core the process may use, none on
+// a single core): Finish hands each page over and waits for it before
+// writing it, in page order. Each page's content is made from that page
+// alone, and deflate gives the same bytes on any thread, so the file is the
+// one a single thread writes.
 class TPdfPacker {
  public:
   TPdfPacker() {
@@ -110,8 +111,8 @@ class TPdfPacker {
   // Pages handed over and not yet written, at most: their contents are held
   // both ways meanwhile.
   size_t Window() const { return 4 * workers_.size(); }
-  void Pack(TPdfStream& stream) {
-    auto job = std::make_shared<std::packaged_task<void()>>([&stream] { stream.Packed = PdfDeflate(stream.Data); });
+  void Hand(TPdfStream& stream, std::function<void()> work) {
+    auto job = std::make_shared<std::packaged_task<void()>>(std::move(work));
     waiting_.push_back({&stream, job->get_future()});
     {
       std::lock_guard<std::mutex> lock(lock_);
@@ -119,10 +120,10 @@ class TPdfPacker {
     }
     wake_.notify_one();
   }
-  // Waits for the stream's deflate, when it was handed over (streams are
-  // waited for in the order they were handed over); raises its error.
+  // Waits for the stream's work (streams are waited for in the order they
+  // were handed over); raises its error.
   void Wait(TPdfStream& stream) {
-    if (waiting_.empty() || waiting_.front().first != &stream) return;
+    if (waiting_.empty() || waiting_.front().first != &stream) PdfInternalError("a page waited for out of turn");
     std::future<void> done = std::move(waiting_.front().second);
     waiting_.pop_front();
     done.get();
@@ -376,22 +377,35 @@ void TPdfContext::Finish(bool embed) {
   Emit(std::string_view(kPdfHeader, sizeof kPdfHeader - 1));
   std::string xref = kXrefFreeHead;
   // A page's text is written into its content just before the page goes
-  // out (on more than one core a few pages ahead, whose contents are
-  // deflated meanwhile), so only a few pages' contents are held at a time.
-  TPdfPacker packer;
-  size_t ahead = 0;  // the objects before it have been looked at for packing
+  // out (on more than one core a few pages ahead, on the packer's threads,
+  // which deflate the content after), so only a few pages' contents are
+  // held at a time. What each page found missing is noted in page order.
+  TFontManager& fonts = PdfFontManager();
+  std::mutex fallback;
+  std::deque<TMissing> missing;  // of the pages handed over and not yet written
+  TPdfPacker packer;             // ends (its work done) before the two above
+  if (packer.On())
+    for (const auto& font : fonts.LogicalFonts()) font.second->FillAsciiTables();
+  size_t ahead = 0;  // the objects before it have been looked at for handing over
   for (size_t i = 0; i < Numbered.size(); ++i) {
     for (; packer.On() && ahead < Numbered.size() && ahead <= i + packer.Window(); ++ahead)
       if (auto* page = dynamic_cast<TPdfPage*>(Numbered[ahead])) {
-        WritePageText(page, embed);
-        if (!page->GetEntry("Filter")) packer.Pack(*page);
+        const bool pack = !page->GetEntry("Filter");
+        TMissing& found = missing.emplace_back();
+        packer.Hand(*page, [this, page, embed, pack, &found, &fonts, &fallback] {
+          WriteText(*page, embed, fonts, &fallback, found);
+          if (pack) page->Packed = PdfDeflate(page->Data);
+        });
       }
     TPdfObject* object = Numbered[i];
     if (auto* page = dynamic_cast<TPdfPage*>(object)) {
-      if (packer.On())
+      if (packer.On()) {
         packer.Wait(*page);
-      else
+        NoteMissing(missing.front());
+        missing.pop_front();
+      } else {
         WritePageText(page, embed);
+      }
     }
     AnsiString offset = Format("%010lld", static_cast<long long>(Offset()));
     xref += offset.substr(offset.size() - 10) + " 00000 n \n";
@@ -513,7 +527,23 @@ void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, cons
 }
 
 void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
+  TMissing missing;
+  WriteText(*page, embed, PdfFontManager(), nullptr, missing);
+  NoteMissing(missing);
+}
+
+void TPdfContext::NoteMissing(const TMissing& missing) {
+  MissingGlyphs += missing.Count;
+  for (int c : missing.Codes) {
+    auto where = std::lower_bound(MissingCodes.begin(), MissingCodes.end(), c);
+    if (where == MissingCodes.end() || *where != c) MissingCodes.insert(where, c);
+  }
+}
+
+void TPdfContext::WriteText(TPdfPage& pageRef, bool embed, TFontManager& fonts, std::mutex* fallback,
+                            TMissing& missing) {
   constexpr int kSpace = 32;
+  TPdfPage* page = &pageRef;
   RestorePage(*page);
   {
     if (page->Words.empty()) return;
@@ -533,7 +563,12 @@ void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
       page->AppendText(" BT 1 0 0 -1 0 0 Tm");
       resetState();
     };
-    TFontManager& fonts = PdfFontManager();
+    auto fontFor = [&](TLogicalFont* font, int c) {
+      if (c < 128) return font;
+      if (!fallback) return fonts.FontFor(font, c);
+      std::lock_guard<std::mutex> hold(*fallback);
+      return fonts.FontFor(font, c);
+    };
     auto writeWord = [&](const TPdfWord& item) {
       const TPdfWord* word = &item;
       // Whether the style of the run being collected is simulated; a run
@@ -579,13 +614,13 @@ void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
       for (size_t at = 0; at < word->Text.size();) {
         int c = int(NextCodePoint(word->Text, at));  // a surrogate pair is one character
         if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
-        TLogicalFont* lf = c < 128 ? word->Font : fonts.FontFor(word->Font, c);
+        TLogicalFont* lf = fontFor(word->Font, c);
         if (!lf) {
           // No installed face has it: its font's missing glyph, told once.
           lf = word->Font;
-          ++MissingGlyphs;
-          auto where = std::lower_bound(MissingCodes.begin(), MissingCodes.end(), c);
-          if (where == MissingCodes.end() || *where != c) MissingCodes.insert(where, c);
+          ++missing.Count;
+          auto where = std::lower_bound(missing.Codes.begin(), missing.Codes.end(), c);
+          if (where == missing.Codes.end() || *where != c) missing.Codes.insert(where, c);
         }
         TLogicalFont* f = embed || lf->Physical->IsRaster() ? lf->Base : lf;
         int index = c >= 0 && c < 128 ? f->AsciiIndexOf(c) : f->Widths.IndexOf(c);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class TPdfArray;
 class TPdfDictionary;
 class TPdfPage;
 class TLogicalFont;
+class TFontManager;
 class TSpillFile;
 class THashInt;
 class TStringList;
@@ -129,6 +131,19 @@ class TPdfContext : public TObject {
   // `emptied` gets the buffer the words were in, for the next page.
   void SpillPage(TPdfPage& page, std::string& emptied);
   void RestorePage(TPdfPage& page);
+
+  // What the text of one page found that no installed face has: how many
+  // characters, and the distinct codes, ascending.
+  struct TMissing {
+    int Count = 0;
+    std::vector<int> Codes;
+  };
+  // Writes the page's text into its content. Pages are written side by side
+  // with `fallback` given: it is held around each lookup of the font of a
+  // face a character falls back to (the fonts' ASCII tables are filled
+  // before, so nothing else of the fonts changes meanwhile).
+  void WriteText(TPdfPage& page, bool embed, TFontManager& fonts, std::mutex* fallback, TMissing& missing);
+  void NoteMissing(const TMissing& missing);
   std::unique_ptr<TSpillFile> spill_;
   bool spillFailed_ = false;
 

@@ -273,7 +273,7 @@ TEST_F(PdfExportTest, CharactersNoFaceHasAreToldOnceForTheDocument) {
   auto previous = InstallUiService(std::move(ui));
   out.SetSize(0);
   exportTwo();
-  InstallUiService(std::move(previous));
+  const auto done = InstallUiService(std::move(previous));  // keeps what it was asked
   hook = savedHook;
   ASSERT_EQ(asked->Asked.size(), 1u);
   EXPECT_NE(asked->Asked[0].Text.find("U+20000"), AnsiString::npos);

@@ -227,6 +227,51 @@ TEST_F(PdfTextTest, ACharacterNoFaceHasKeepsItsCodeAndIsCounted) {
   EXPECT_EQ(ctx.MissingCodes, std::vector<int>{0x20000});
 }
 
+// On several cores the pages' text is written side by side: the file, and
+// what it found missing, are those of one thread, over pages of Latin text
+// in every style, characters other faces draw (Chinese, Hangul) and one no
+// face has, in more pages than are written ahead at a time.
+TEST(PdfPagesSideBySide, GiveTheFileOfOneThread) {
+  struct TDocument {
+    std::string Bytes;
+    int Missing = 0;
+    std::vector<int> Codes;
+  };
+  auto write = [](int threads) {
+    TPdfContext::SetPackThreads(threads);
+    TMemoryStream out;
+    TDocument d;
+    {
+      TPdfContext ctx(out, 200, 100);
+      for (int p = 0; p < 70; ++p) {
+        TPdfPage* page = ctx.NewPage();
+        ctx.SelectFont(p % 2 ? kSong : AnsiString("Arial"), 10 + p % 3, p % 3 == 1, p % 4 == 2);
+        page->AddWord(u"Page " + std::u16string(1, char16_t(u'A' + p % 26)), 0, 0);
+        if (p % 5 == 0) page->AddWord(u"中文 가", 0, 20);
+        if (p % 7 == 3) page->AddWord(u"x𠀀y", 0, 40);
+        page->AddWordState(" q 1 0 0 1 0 0 cm");
+        page->AddWord(u"after the state", 0, 60);
+        page->AddWordState(" Q");
+      }
+      ctx.Finish(true);
+      d.Missing = ctx.MissingGlyphs;
+      d.Codes = ctx.MissingCodes;
+    }
+    d.Bytes = std::regex_replace(out.Bytes(), std::regex(R"(/CreationDate \([^)]*\)|/ModDate \([^)]*\)|/ID \[[^\]]*\])"), "");
+    return d;
+  };
+  const TDocument one = write(1);
+  const TDocument four = write(4);
+  TPdfContext::SetPackThreads(0);
+  EXPECT_TRUE(one.Bytes == four.Bytes);
+  EXPECT_EQ(one.Missing, four.Missing);
+  EXPECT_EQ(one.Codes, four.Codes);
+  if (TTextMetrics::Instance().FallbackFaceFile(0x20000).Path.empty()) {
+    EXPECT_EQ(one.Missing, 10);  // pages 3, 10, ..., 66
+    EXPECT_EQ(one.Codes, std::vector<int>{0x20000});
+  }
+}
+
 TEST(TPdfGlyphTracer, InkBecomesBandedRectanglesWithYUpward) {
   // Rows 0 and 1 are equal and join into one band; row 3 has no ink.
   const TGlyphInk ink{{
