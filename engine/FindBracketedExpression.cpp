@@ -25,7 +25,8 @@ AnsiString FindBracketedExpression(const AnsiString& s, int& start, int& pos) {
     else if (c == '\'' && !inDouble)
       inSingle = !inSingle;
     if (depth <= 0) break;
-    p += static_cast<int>(CharLength(s, static_cast<size_t>(p - 1)));  // the whole character
+    // The whole character (an ASCII byte is one).
+    p += static_cast<unsigned char>(c) < 0x80 ? 1 : static_cast<int>(CharLength(s, static_cast<size_t>(p - 1)));
     if (p > n) break;
   }
   pos = p;

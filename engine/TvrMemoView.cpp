@@ -414,9 +414,19 @@ bool IsOneExpression(const AnsiString& line) {
 
 }  // namespace
 
+bool TvrMemoView::OneExpression() {
+  if (Memo.Count() != 1 || (Flags & mfTextOnly)) return false;
+  const AnsiString& line = Memo[0];
+  if (line != oneExpressionLine_) {
+    oneExpressionLine_ = line;
+    oneExpression_ = IsOneExpression(line);
+  }
+  return oneExpression_;
+}
+
 void TvrMemoView::ExpandMemoLines() {
   EvaluatedText.Clear();
-  const bool oneExpression = Memo.Count() == 1 && !(Flags & mfTextOnly) && IsOneExpression(Memo[0]);
+  const bool oneExpression = OneExpression();
   // A value given with the text by the code that set it (a cross-tab's
   // cell) stays while the text is still that text.
   const bool given = !oneExpression && TypedValue.Kind >= TvrTypedValue::tvNumber &&
@@ -1038,15 +1048,32 @@ void TvrMemoView::ExportData() {
 // ---- printing ------------------------------------------------------------------------
 
 void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier) {
-  TMemoryStream record;
-  WriteObjectHeader(record);
-  SaveToStream(record);
-  const std::string& bytes = record.Bytes();
   // The typed value goes beside the page when it is still the value of the
   // text being written (a before-print handler or a cut may have changed it).
   const TvrTypedValue* typed = nullptr;
   if (TypedValue.Kind >= TvrTypedValue::tvNumber && MemoValueHash(EvaluatedText) == TypedValueHash) typed = &TypedValue;
   TvrPageLink* page = Engine().PageLink;
+  const int64_t at = stream.Position();
+  if (!replaceEarlier && at == stream.Size()) {
+    // A new copy at the end of the page is written in place; one that
+    // fails on the way leaves the page as it was.
+    try {
+      WriteObjectHeader(stream);
+      SaveToStream(stream);
+    } catch (...) {
+      stream.SetSize(at);
+      throw;
+    }
+    const int64_t size = stream.Position() - at;
+    LastStreamPos = static_cast<int32_t>(at);
+    lastRecordSize_ = static_cast<int32_t>(size);
+    if (page) page->NoteTypedValue(stream, LastStreamPos, 0, size, typed, TypedValueHash);
+    return;
+  }
+  TMemoryStream record;
+  WriteObjectHeader(record);
+  SaveToStream(record);
+  const std::string& bytes = record.Bytes();
   if (!replaceEarlier) {
     LastStreamPos = static_cast<int32_t>(stream.Position());
     lastRecordSize_ = static_cast<int32_t>(bytes.size());
@@ -1193,14 +1220,10 @@ void TvrMemoView::PrintToStream(TStream& stream) {
       EvaluatedText = rest;
     }
   } catch (...) {
-    const TStringList keep = EvaluatedText;
-    restore();
-    EvaluatedText = keep;
+    restore();  // the text stays as the drawing left it
     throw;
   }
-  const TStringList keep = EvaluatedText;
   restore();
-  EvaluatedText = keep;
 }
 
 }  // namespace vr

@@ -184,6 +184,11 @@ class TvrMemoView : public TvrStretcheable {
   void WriteCopy(TStream& stream, bool replaceEarlier);
 
   int32_t lastRecordSize_ = 0;  // bytes of the record at LastStreamPos
+  // Whether the one line of the text is one bracketed expression, for the
+  // line it was found for (the text of a list's object stays the same).
+  AnsiString oneExpressionLine_;
+  bool oneExpression_ = false;
+  bool OneExpression();
 };
 
 // The break positions of a word for hyphenation (1-based byte positions
