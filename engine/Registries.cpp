@@ -86,18 +86,14 @@ void AddInObject(TvrViewClass cls, TBitmap* bmp, const AnsiString& hint, bool is
 
 void RegisterBuiltInView(uint8_t typ, TvrViewClass cls) {
   std::unique_lock<std::shared_mutex> lock(KindLock());
-  if (typ <= gtLine) KindRegistry().BuiltInViews[typ] = cls;
+  if (typ <= gtLine) KindRegistry().BuiltInViews[typ].store(cls, std::memory_order_release);
 }
 
 std::unique_ptr<TvrView> CreateViewByType(uint8_t typ, const AnsiString& className) {
   auto& e = Engine();
   std::unique_ptr<TvrView> v;
   if (typ <= gtLine) {
-    TvrViewClass cls;
-    {
-      std::shared_lock<std::shared_mutex> lock(KindLock());
-      cls = KindRegistry().BuiltInViews[typ];
-    }
+    const TvrViewClass cls = KindRegistry().BuiltInViews[typ].load(std::memory_order_acquire);
     if (!cls) return nullptr;
     v.reset(cls->Create());
   } else if (typ == gtAddIn) {

@@ -15,6 +15,7 @@
 // register, and the descriptions of its installed functions.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -121,8 +122,9 @@ TvrRegistries& Registries();
 // The process's object kinds, shared by every context.
 struct TvrKindRegistry {
   std::vector<TvrAddInObjectInfo> AddInObjects;
-  // Creators of the built-in kinds (codes 0 to 4), installed by their units.
-  TvrViewClass BuiltInViews[5] = {};
+  // Creators of the built-in kinds (codes 0 to 4), installed by their units;
+  // read without the lock (every page read back looks them up).
+  std::atomic<TvrViewClass> BuiltInViews[5] = {};
   // Registration counts of the add-in kinds.
   std::vector<std::pair<TvrViewClass, int>> AddInCounts;
 };
