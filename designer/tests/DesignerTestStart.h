@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <filesystem>

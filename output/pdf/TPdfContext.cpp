@@ -75,6 +75,12 @@ bool IsUriTarget(const AnsiString& target) {
   return SameText(target.substr(0, 5), "http:") || SameText(target.substr(0, 6), "https:");
 }
 
+// Adds a code to an ascending list of distinct codes.
+void InsertCode(std::vector<int>& codes, int c) {
+  auto where = std::lower_bound(codes.begin(), codes.end(), c);
+  if (where == codes.end() || *where != c) codes.insert(where, c);
+}
+
 // The threads that deflate page contents (TPdfContext::SetPackThreads).
 std::atomic<int> gPackThreads{0};
 
@@ -393,7 +399,7 @@ void TPdfContext::Finish(bool embed) {
         const bool pack = !page->GetEntry("Filter");
         TMissing& found = missing.emplace_back();
         packer.Hand(*page, [this, page, embed, pack, &found, &fonts, &fallback] {
-          WriteText(*page, embed, fonts, &fallback, found);
+          WriteText(page, embed, fonts, &fallback, found);
           if (pack) page->Packed = PdfDeflate(page->Data);
         });
       }
@@ -528,22 +534,18 @@ void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, cons
 
 void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
   TMissing missing;
-  WriteText(*page, embed, PdfFontManager(), nullptr, missing);
+  WriteText(page, embed, PdfFontManager(), nullptr, missing);
   NoteMissing(missing);
 }
 
 void TPdfContext::NoteMissing(const TMissing& missing) {
   MissingGlyphs += missing.Count;
-  for (int c : missing.Codes) {
-    auto where = std::lower_bound(MissingCodes.begin(), MissingCodes.end(), c);
-    if (where == MissingCodes.end() || *where != c) MissingCodes.insert(where, c);
-  }
+  for (int c : missing.Codes) InsertCode(MissingCodes, c);
 }
 
-void TPdfContext::WriteText(TPdfPage& pageRef, bool embed, TFontManager& fonts, std::mutex* fallback,
+void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std::mutex* fallback,
                             TMissing& missing) {
   constexpr int kSpace = 32;
-  TPdfPage* page = &pageRef;
   RestorePage(*page);
   {
     if (page->Words.empty()) return;
@@ -619,8 +621,7 @@ void TPdfContext::WriteText(TPdfPage& pageRef, bool embed, TFontManager& fonts, 
           // No installed face has it: its font's missing glyph, told once.
           lf = word->Font;
           ++missing.Count;
-          auto where = std::lower_bound(missing.Codes.begin(), missing.Codes.end(), c);
-          if (where == missing.Codes.end() || *where != c) missing.Codes.insert(where, c);
+          InsertCode(missing.Codes, c);
         }
         TLogicalFont* f = embed || lf->Physical->IsRaster() ? lf->Base : lf;
         int index = c >= 0 && c < 128 ? f->AsciiIndexOf(c) : f->Widths.IndexOf(c);

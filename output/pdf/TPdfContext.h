@@ -142,7 +142,7 @@ class TPdfContext : public TObject {
   // with `fallback` given: it is held around each lookup of the font of a
   // face a character falls back to (the fonts' ASCII tables are filled
   // before, so nothing else of the fonts changes meanwhile).
-  void WriteText(TPdfPage& page, bool embed, TFontManager& fonts, std::mutex* fallback, TMissing& missing);
+  void WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std::mutex* fallback, TMissing& missing);
   void NoteMissing(const TMissing& missing);
   std::unique_ptr<TSpillFile> spill_;
   bool spillFailed_ = false;

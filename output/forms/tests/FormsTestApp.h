@@ -4,11 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 #include "platform/ui/tests/LeftOpenGuard.h"
 
