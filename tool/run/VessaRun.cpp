@@ -238,7 +238,7 @@ void Usage(FILE* to) {
                "    exports the PDF, text and CSV beside the build, each page once it is finished, and\n"
                "    compresses the PDF's pages on every core, when more than one core may be used. The\n"
                "    outputs are the same bytes either way.\n"
-               "  --page-memory MB: megabytes of prepared pages kept in memory (default 64); the pages\n"
+               "  --page-memory MB: megabytes of prepared pages kept in memory (default 8); the pages\n"
                "    beyond wait in a private temporary file and are read back when they are needed.\n");
 }
 
@@ -1260,9 +1260,17 @@ int RunSamples(const std::vector<Setting>& settings, const std::vector<Setting>&
   return status;
 }
 
+// The megabytes of prepared pages a run holds in memory unless --page-memory
+// says otherwise. The exports take their own copy of each page as it is
+// finished, so the pages held serve the build going back to a page it made
+// and the saving after it; the rest wait in the spill file, which the
+// system's file cache keeps at hand. More only costs memory and time.
+constexpr int64_t kRunPagesMemory = 8;
+
 int Run(int argc, char** argv) {
   InstallObjectKinds();
   StartEngine();
+  EngineGlobals().PreparedPagesMemoryBudget = kRunPagesMemory << 20;
   // Bitmaps are drawn by the raster canvas; Qt starts with the first one.
   InstallHeadlessGraphics();
   // What an object carried on past while drawing (a chart value that holds
