@@ -26,6 +26,7 @@ thread_local bool tBare = false;
 
 void MakeCurrent(TvrEngineContext* context) {
   tCurrent = context;
+  engine_detail::tCurrentState = context ? &context->State() : nullptr;
   SetCurrentContextParts(context ? &context->Parts() : nullptr);
 }
 
@@ -84,7 +85,10 @@ TvrEngineContext& CurrentEngineContext() {
   return *own;
 }
 
-TvrEngineState& Engine() { return CurrentEngineContext().State(); }
+namespace engine_detail {
+constinit thread_local TvrEngineState* tCurrentState = nullptr;
+TvrEngineState& StateOfNewContext() { return CurrentEngineContext().State(); }
+}  // namespace engine_detail
 
 TEngineContextScope::TEngineContextScope()
     : owned_(std::make_unique<TvrEngineContext>()), context_(owned_.get()), earlier_(tCurrent) {

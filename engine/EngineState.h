@@ -23,6 +23,7 @@ class TvrBand;
 class TvrView;
 class TvrParser;
 class TvrInterpretator;
+class TvrGlobals;
 class TReportObjectList;
 class TStringList;
 class TOstraVisibleControlLst;
@@ -85,6 +86,9 @@ struct TvrEngineState {
   bool LoadError = false;             // a load met an unknown class, or a calculation failed
   AnsiString LoadErrorText;           // the accumulated text of those errors
   int32_t NextObjectID = 0;           // number of the next object created; never reset
+  // The context's engine globals object once EngineGlobals() has made it
+  // (owned by the context's parts, which forget it here when they free it).
+  TvrGlobals* Globals = nullptr;
   // Shared services, created by the engine globals object; not owned here.
   TvrParser* GlobalParser = nullptr;
   TvrInterpretator* GlobalInterpreter = nullptr;
@@ -128,9 +132,21 @@ class TRestore {
   T saved_;
 };
 
+namespace engine_detail {
+// The state of the context current on this thread; null until one is made
+// current (kept by the context's scopes beside the context itself).
+extern constinit thread_local TvrEngineState* tCurrentState;
+// Makes the thread's own context current first.
+TvrEngineState& StateOfNewContext();
+}  // namespace engine_detail
+
 // The engine state of the context current on this thread
-// (CurrentEngineContext().State()).
-TvrEngineState& Engine();
+// (CurrentEngineContext().State()). Read for nearly every object a build
+// prints, so it is one thread-local read once a context is current.
+inline TvrEngineState& Engine() {
+  if (TvrEngineState* state = engine_detail::tCurrentState) return *state;
+  return engine_detail::StateOfNewContext();
+}
 
 }  // namespace vr
 

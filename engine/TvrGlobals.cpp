@@ -2,6 +2,7 @@
 #include "engine/TvrGlobals.h"
 
 #include "engine/EngineContext.h"
+#include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/graphics/Graphics.h"
 
@@ -46,17 +47,28 @@ TvrDialogHostForm& TvrGlobals::DialogHostForm() {
 namespace {
 // Per context: the line buffer, the measuring surface, the hook views and
 // the dialog host form are a build's and a drawing's.
+// The engine state keeps where the object is, as nearly every object a
+// build prints asks for it; the part, freed while its context is current,
+// takes that back first.
 struct TGlobalsPart {
   std::unique_ptr<TvrGlobals> Globals;
+  ~TGlobalsPart() { Engine().Globals = nullptr; }
 };
 std::unique_ptr<TvrGlobals>& Instance() { return CurrentContextPart<TGlobalsPart>().Globals; }
 }  // namespace
 
 TvrGlobals& EngineGlobals() {
-  if (!Instance()) Instance() = std::make_unique<TvrGlobals>();
-  return *Instance();
+  TvrEngineState& state = Engine();
+  if (state.Globals) return *state.Globals;
+  std::unique_ptr<TvrGlobals>& instance = Instance();
+  if (!instance) instance = std::make_unique<TvrGlobals>();
+  state.Globals = instance.get();
+  return *instance;
 }
 
-void FreeEngineGlobals() { Instance().reset(); }
+void FreeEngineGlobals() {
+  Engine().Globals = nullptr;
+  Instance().reset();
+}
 
 }  // namespace vr
