@@ -129,8 +129,13 @@ void TStream::WriteF64(double v) {
 }
 
 std::string TStream::ReadBytes(size_t count) {
+  std::string r;
+  if (memoryReads_) {
+    if (!static_cast<TMemoryStream*>(this)->ReadWhole(r, count)) throw EReadError(kSReadError);
+    return r;
+  }
   if (static_cast<int64_t>(count) > Remaining()) throw EReadError(kSReadError);
-  std::string r(count, '\0');
+  r.assign(count, '\0');
   ReadBuffer(r.data(), count);
   return r;
 }

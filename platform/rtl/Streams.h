@@ -83,6 +83,14 @@ class TMemoryStream : public TStream {
     pos_ += count;
     return true;
   }
+  // The next count bytes, the position past them; false (nothing read) when
+  // fewer are left.
+  bool ReadWhole(std::string& into, size_t count) {
+    if (pos_ > data_.size() || count > data_.size() - pos_) return false;
+    into.assign(data_, pos_, count);
+    pos_ += count;
+    return true;
+  }
   size_t Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t GetSize() override { return static_cast<int64_t>(data_.size()); }
