@@ -531,10 +531,12 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
   // A text longer than its buffer is read whole from its row, which needs
   // SQLGetData on a bound column inside a block.
   SQLUINTEGER getData = 0;
-  const bool readLongTexts =
-      dbc_ != SQL_NULL_HDBC &&
-      Succeeded(SQLGetInfo(dbc_, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)) &&
-      (getData & SQL_GD_BLOCK) && (getData & SQL_GD_BOUND);
+  const bool gotInfo =
+      dbc_ != SQL_NULL_HDBC && Succeeded(SQLGetInfo(dbc_, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr));
+  // Inside a block of rows, or (a driver that reads bound columns only from
+  // its current row) in blocks of one row.
+  const bool readLongTexts = gotInfo && (getData & SQL_GD_BOUND);
+  const bool oneRowBlocks = !(getData & SQL_GD_BLOCK);
   struct TBound {
     SQLSMALLINT CType = SQL_C_WCHAR;
     SQLLEN Width = 0;  // bytes of one row's value
@@ -555,9 +557,12 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
     }
   }
   SQLULEN block = kRowBlock;
+  bool anyText = false;
+  for (const TBound& b : bound) anyText = anyText || b.CType == SQL_C_WCHAR;
+  if (anyText && oneRowBlocks) block = 1;
   if (!Succeeded(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
       !Succeeded(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0)) ||
-      !Succeeded(SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &block, 0, nullptr)) || block <= 1) {
+      !Succeeded(SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &block, 0, nullptr)) || (block <= 1 && !oneRowBlocks)) {
     SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
     return false;
   }
@@ -609,7 +614,7 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
           out = FixedValue(defs[k].DataType, p);
         } else if (ind == SQL_NO_TOTAL || ind > b.Width - static_cast<SQLLEN>(sizeof(char16_t))) {
           // Longer than its buffer: read whole from its row.
-          if (!positioned) {
+          if (!positioned && block > 1) {
             Check(SQLSetPos(stmt_, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
                   "Cannot read a long value of column " + defs[k].Name);
             positioned = true;
