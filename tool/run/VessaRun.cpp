@@ -1062,9 +1062,11 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     }
     // A query of its own (no master feeds it) over a driver that steps
     // through its result is fetched beside the build, which walks its rows
-    // as they come. A driver that holds the whole result once the query has
-    // run gains nothing by it but the memory of both at once.
-    query->FetchBeside = query->DataSource() == nullptr && conn->StepsThroughResults();
+    // as they come, when the run may use more than one core (on one, the
+    // two threads only take turns). A driver that holds the whole result
+    // once the query has run gains nothing by it but the memory of both at
+    // once.
+    query->FetchBeside = query->DataSource() == nullptr && conn->StepsThroughResults() && ExportThreads() > 1;
     auto* source = new TvrDBDataSet(owner.get());
     source->SetName(q.Name);
     source->SetDataSet(query);
