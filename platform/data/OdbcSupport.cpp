@@ -529,12 +529,11 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
                               const std::function<void(std::vector<Variant>& row)>& add) {
   if (defs.empty()) return false;
   // A text longer than its buffer is read whole from its row, which needs
-  // SQLGetData on a bound column inside a block.
+  // SQLGetData on a bound column: inside a block of rows, or (a driver that
+  // reads them only from its current row) with blocks of one row.
   SQLUINTEGER getData = 0;
   const bool gotInfo =
       dbc_ != SQL_NULL_HDBC && Succeeded(SQLGetInfo(dbc_, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr));
-  // Inside a block of rows, or (a driver that reads bound columns only from
-  // its current row) in blocks of one row.
   const bool readLongTexts = gotInfo && (getData & SQL_GD_BOUND);
   const bool oneRowBlocks = !(getData & SQL_GD_BLOCK);
   struct TBound {
