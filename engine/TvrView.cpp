@@ -505,16 +505,33 @@ void TvrView::BeginDraw() {
     OffsetX = OffsetY = 0;
   }
   const auto& sc = SavedCoords;
-  SetLeft(ClampToInt(int64_t{RoundToEven(sc.Left * ScaleX)} + OffsetX));
-  SetTop(ClampToInt(int64_t{RoundToEven(sc.Top * ScaleY)} + OffsetY));
-  SetWidth(RoundToEven(sc.Width * ScaleX));
-  SetHeight(RoundToEven(sc.Height * ScaleY));
   const double w = sc.FrameWidth;
-  const int ax = RoundToEven((w * ScaleX - 1) / 2), bx = RoundToEven(w * ScaleX / 2);
-  const int ay = RoundToEven((w * ScaleY - 1) / 2), by = RoundToEven(w * ScaleY / 2);
+  int ax, bx, ay, by;
+  if (ScaleX == 1 && ScaleY == 1 && OffsetX == 0 && OffsetY == 0) {
+    // Unscaled, as every object of a build and of an export at full size:
+    // whole coordinates stay as they are, and the frame's halves are the
+    // same both ways.
+    SetLeft(sc.Left);
+    SetTop(sc.Top);
+    SetWidth(sc.Width);
+    SetHeight(sc.Height);
+    ax = ay = RoundToEven((w - 1) / 2);
+    bx = by = RoundToEven(w / 2);
+    GapX = ClampToInt(int64_t{sc.GapX} + bx);
+    GapY = ClampToInt(int64_t{sc.GapY} + by / 2);
+  } else {
+    SetLeft(ClampToInt(int64_t{RoundToEven(sc.Left * ScaleX)} + OffsetX));
+    SetTop(ClampToInt(int64_t{RoundToEven(sc.Top * ScaleY)} + OffsetY));
+    SetWidth(RoundToEven(sc.Width * ScaleX));
+    SetHeight(RoundToEven(sc.Height * ScaleY));
+    ax = RoundToEven((w * ScaleX - 1) / 2);
+    bx = RoundToEven(w * ScaleX / 2);
+    ay = RoundToEven((w * ScaleY - 1) / 2);
+    by = RoundToEven(w * ScaleY / 2);
+    GapX = ClampToInt(int64_t{RoundToEven(sc.GapX * ScaleX)} + bx);
+    GapY = ClampToInt(int64_t{RoundToEven(sc.GapY * ScaleY)} + by / 2);
+  }
   FrameWidth = static_cast<float>(w * ScaleX);
-  GapX = ClampToInt(int64_t{RoundToEven(sc.GapX * ScaleX)} + bx);
-  GapY = ClampToInt(int64_t{RoundToEven(sc.GapY * ScaleY)} + by / 2);
   const int right = DeviceRight(), bottom = DeviceBottom();
   DrawRect.Left = ClampToInt(int64_t{Left} + ((FrameTyp & frLeft) ? ax : 0));
   DrawRect.Top = ClampToInt(int64_t{Top} + ((FrameTyp & frTop) ? ay : 0));
