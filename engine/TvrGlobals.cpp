@@ -46,10 +46,9 @@ TvrDialogHostForm& TvrGlobals::DialogHostForm() {
 
 namespace {
 // Per context: the line buffer, the measuring surface, the hook views and
-// the dialog host form are a build's and a drawing's.
-// The engine state keeps where the object is, as nearly every object a
-// build prints asks for it; the part, freed while its context is current,
-// takes that back first.
+// the dialog host form are a build's and a drawing's. The engine state keeps
+// where the object is, as nearly every object a build prints asks for it;
+// the part, freed while its context is current, takes that back first.
 struct TGlobalsPart {
   std::unique_ptr<TvrGlobals> Globals;
   ~TGlobalsPart() { Engine().Globals = nullptr; }

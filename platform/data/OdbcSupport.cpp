@@ -543,6 +543,7 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
     std::vector<SQLLEN> Ind;
   };
   std::vector<TBound> bound(defs.size());
+  bool anyText = false;
   for (size_t k = 0; k < defs.size(); ++k) {
     const TFieldDef& d = defs[k];
     TBound& b = bound[k];
@@ -553,12 +554,10 @@ bool Statement::FetchInBlocks(const std::vector<TFieldDef>& defs, int maxRows,
       if (!readLongTexts) return false;
       b.CType = SQL_C_WCHAR;
       b.Width = (kBoundTextChars + 1) * static_cast<SQLLEN>(sizeof(char16_t));
+      anyText = true;
     }
   }
-  SQLULEN block = kRowBlock;
-  bool anyText = false;
-  for (const TBound& b : bound) anyText = anyText || b.CType == SQL_C_WCHAR;
-  if (anyText && oneRowBlocks) block = 1;
+  SQLULEN block = anyText && oneRowBlocks ? 1 : kRowBlock;
   if (!Succeeded(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
       !Succeeded(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0)) ||
       !Succeeded(SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &block, 0, nullptr)) || (block <= 1 && !oneRowBlocks)) {

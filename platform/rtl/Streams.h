@@ -78,15 +78,14 @@ class TMemoryStream : public TStream {
   // Copies exactly count bytes from the position on; false (nothing read)
   // when fewer are left.
   bool ReadWhole(void* buffer, size_t count) {
-    if (pos_ > data_.size() || count > data_.size() - pos_) return false;
+    if (!Holds(count)) return false;
     std::memcpy(buffer, data_.data() + pos_, count);
     pos_ += count;
     return true;
   }
-  // The next count bytes, the position past them; false (nothing read) when
-  // fewer are left.
+  // The same into a string, which takes the bytes' length.
   bool ReadWhole(std::string& into, size_t count) {
-    if (pos_ > data_.size() || count > data_.size() - pos_) return false;
+    if (!Holds(count)) return false;
     into.assign(data_, pos_, count);
     pos_ += count;
     return true;
@@ -108,6 +107,8 @@ class TMemoryStream : public TStream {
   void SaveToFile(const AnsiString& fileName);
 
  private:
+  // Whether count bytes are left from the position on.
+  bool Holds(size_t count) const { return pos_ <= data_.size() && count <= data_.size() - pos_; }
   std::string data_;
   size_t pos_ = 0;
 };
