@@ -3,8 +3,8 @@
 // header with column titles, a master data band of four text objects and a
 // page footer with the page number (about 2,000 pages per 100,000 rows).
 // The list to the PDF alone, to the PDF, text and CSV together (by default,
-// and with --threads 1), to the PDF over SQLite stepping through the result,
-// and to each other output alone. The floor, sqlite3
+// and with --threads 1), to the PDF over SQLite holding the whole result
+// first, and to each other output alone. The floor, sqlite3
 // -csv over the same rows, runs first in the same process. Counters: each
 // run's own peak resident memory, its processor time (user and system: the
 // figure that counts on a busy machine), the output's size and x_floor, the
@@ -198,12 +198,14 @@ BENCHMARK(BM_MainJobPdfOnly)
     ->Iterations(1)
     ->UseRealTime();
 
-// The PDF alone over a driver that steps through the result: the rows are
-// fetched beside the build, which walks them as they come.
-void BM_MainJobPdfOnlyStepping(benchmark::State& state) {
-  RunMainJob(state, static_cast<int>(state.range(0)), "pdf", "report.pdf", 0, ";StepAPI=1");
+// The runs above have the driver step through the result (every column of
+// the query has a declared type): the rows are fetched beside the build,
+// which walks them as they come. Here the string has it hold the whole
+// result first, as it does for a query with a column of an expression.
+void BM_MainJobPdfOnlyHeld(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "pdf", "report.pdf", 0, ";StepAPI=0");
 }
-BENCHMARK(BM_MainJobPdfOnlyStepping)
+BENCHMARK(BM_MainJobPdfOnlyHeld)
     ->ArgNames({"rows"})
     ->Arg(100000)
     ->Arg(1000000)

@@ -271,4 +271,15 @@ bool SQLiteStringSteps(std::string_view odbcString) {
   return false;
 }
 
+AnsiString SQLiteSteppingString(std::string_view odbcString) {
+  std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
+  if (LowerCase(ConnectionValue(items, "Driver")).find("sqlite3") == AnsiString::npos) return AnsiString(odbcString);
+  for (const auto& it : items)
+    if (SameText(it.Key, "StepAPI")) return AnsiString(odbcString);
+  // Appended, so the rest reaches the driver as it was written.
+  AnsiString out(odbcString);
+  if (!out.empty() && out.back() != ';') out += ';';
+  return out + "StepAPI=1";
+}
+
 }  // namespace vr

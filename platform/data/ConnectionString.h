@@ -67,9 +67,15 @@ AnsiString SQLiteDatabaseProblem(std::string_view odbcString);
 // Whether the ODBC string leaves the SQLite 3 driver stepping through a
 // result as it is fetched (StepAPI named true, as the driver reads it)
 // rather than holding all of it first. Such a driver steps only outside a
-// transaction of its own, and then types a column of an expression as text
-// (the main job's CAST(... AS REAL) amounts would reach the exports as
-// text), so it is left to strings that ask for it. False for other drivers.
+// transaction of its own, and then types a column without a declared type
+// (an expression's, such as CAST(... AS REAL)) as text, where holding the
+// result types it from its first row; so it steps only where the string asks
+// or where the caller has seen that no column of its queries is one (see
+// TADOConnection::PreferStepping). False for other drivers.
 bool SQLiteStringSteps(std::string_view odbcString);
+
+// The ODBC string of the SQLite 3 driver with StepAPI=1 added when it does
+// not name StepAPI; any other string as it is.
+AnsiString SQLiteSteppingString(std::string_view odbcString);
 
 }  // namespace vr

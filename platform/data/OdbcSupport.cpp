@@ -117,6 +117,15 @@ SQLRETURN ExecDirect(SQLHSTMT statement, std::string_view cp936, bool wide) {
   return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(u8.data()), static_cast<SQLINTEGER>(u8.size()));
 }
 
+SQLRETURN Prepare(SQLHSTMT statement, std::string_view cp936, bool wide) {
+  if (wide) {
+    std::u16string w = Wide(cp936);
+    return SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(w.data()), static_cast<SQLINTEGER>(w.size()));
+  }
+  std::string u8 = Cp936ToUtf8Lossy(cp936);
+  return SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(u8.data()), static_cast<SQLINTEGER>(u8.size()));
+}
+
 AnsiString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
   AnsiString out;
   for (SQLSMALLINT i = 1; i <= 8; ++i) {
@@ -336,6 +345,27 @@ int Statement::ResultColumns() {
   SQLSMALLINT cols = 0;
   if (!Succeeded(SQLNumResultCols(stmt_, &cols))) return 0;
   return cols;
+}
+
+bool Statement::HasColumnOfNoDeclaredType() {
+  const int cols = ResultColumns();
+  for (SQLUSMALLINT c = 1; c <= cols; ++c) {
+    SQLSMALLINT type = 0, digits = 0, nullable = 0, nameLen = 0;
+    SQLULEN size = 0;
+    SQLWCHAR name[8];
+    if (!Succeeded(SQLDescribeColW(stmt_, c, name, 8, &nameLen, &type, &size, &digits, &nullable))) continue;
+    if (type != SQL_VARCHAR || size != 255) continue;
+    SQLWCHAR typeName[16] = {0};
+    SQLSMALLINT typeNameLen = 0;
+    if (!Succeeded(SQLColAttributeW(stmt_, c, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameLen, nullptr)))
+      continue;
+    // The driver's own lower-case name: a declared type keeps the case it
+    // was written in (a column declared "varchar" is taken for one of no
+    // type, which costs only the stepping).
+    if (Narrow(typeName, std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(typeName))) == "varchar")
+      return true;
+  }
+  return false;
 }
 
 void Statement::SkipResults() {

@@ -59,6 +59,8 @@ AnsiString Narrow(const SQLWCHAR* text, size_t length);
 bool DriverTakesWideText(SQLHDBC dbc);
 // Runs SQL text on a statement: UTF-16 when `wide`, else UTF-8 bytes.
 SQLRETURN ExecDirect(SQLHSTMT statement, std::string_view cp936, bool wide);
+// Prepares SQL text on a statement without running it, as ExecDirect gives it.
+SQLRETURN Prepare(SQLHSTMT statement, std::string_view cp936, bool wide);
 
 // The diagnostic records of a handle as one text ("[state] message; ...").
 AnsiString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
@@ -88,6 +90,11 @@ class Statement {
   void CollectOutputs();
   // Columns of the current result (0 when the statement gave none).
   int ResultColumns();
+  // Whether a column of the current (or prepared) result is described only
+  // as the SQLite driver describes a column without a declared type while
+  // it steps: a "varchar" of 255 characters. Holding the whole result, the
+  // driver types such a column from its first row instead.
+  bool HasColumnOfNoDeclaredType();
   // Fetches every row of the current result (at most maxRows when positive).
   void FetchAll(std::vector<TFieldDef>& defs, std::vector<std::vector<Variant>>& rows, int maxRows, bool enableBCD);
   // The same, handing each row to `row` as it is fetched (defs are complete

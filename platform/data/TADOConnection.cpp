@@ -22,6 +22,7 @@ struct TADOConnection::Impl {
   // (SQLiteStringSteps), which it does only outside a transaction of its
   // own: a transaction is then a savepoint of the connection's, kSavepoint.
   bool stepping = false;
+  bool stepsByPreference = false;  // stepping came of PreferStepping
 };
 
 namespace {
@@ -121,6 +122,8 @@ void TADOConnection::Open() {
   if (const AnsiString problem = ExistingDatabaseOnly ? SQLiteDatabaseProblem(odbcString) : AnsiString();
       !problem.empty())
     throw EDatabaseError("Cannot connect to " + DisplayName() + ": " + problem);
+  const bool askedToStep = SQLiteStringSteps(odbcString);
+  if (PreferStepping) odbcString = SQLiteSteppingString(odbcString);
   const bool stepping = SQLiteStringSteps(odbcString);
   std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
   std::vector<AnsiString> secrets;
@@ -165,6 +168,7 @@ void TADOConnection::Open() {
   impl_->secrets = std::move(secrets);
   impl_->wideText = odbc::DriverTakesWideText(dbc);
   impl_->stepping = stepping;
+  impl_->stepsByPreference = stepping && !askedToStep;
   if (AfterConnect) AfterConnect(*this);
 }
 
@@ -247,6 +251,8 @@ void TADOConnection::RollbackTrans() {
 }
 
 bool TADOConnection::StepsThroughResults() const { return impl_->stepping; }
+
+bool TADOConnection::StepsByPreference() const { return impl_->stepsByPreference; }
 
 void TADOConnection::EndSavepoint(bool keep) {
   if (!Connected() || !inTransaction_) return;

@@ -46,6 +46,12 @@ class TADOConnection : public TComponent {
   // cause): set by the programs that only ever read a database; tools that
   // make a database leave it off.
   bool ExistingDatabaseOnly = false;
+  // Over the SQLite 3 driver, a string that does not name StepAPI connects
+  // stepping through results (SQLiteSteppingString): rows then come as the
+  // driver reaches them instead of after it has held the whole result. Set
+  // by a caller that has seen that no column of its queries would change
+  // type by it (TCustomADODataSet::TypesKeptStepping).
+  bool PreferStepping = false;
   std::function<void(TADOConnection&)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
   // EDatabaseError "Cannot connect to <masked string>: <reason>". Kinds
@@ -90,6 +96,8 @@ class TADOConnection : public TComponent {
   // driver, see SQLiteStringSteps); a statement run for its effect then
   // asks for odbc::Statement::RunWhole.
   bool StepsThroughResults() const;
+  // It does so because PreferStepping asked, not its string.
+  bool StepsByPreference() const;
   // Takes whole every result still being fetched beside a walk (see
   // TCustomADODataSet::FetchBeside); Handle does so first.
   void FinishFetches() const;

@@ -237,6 +237,17 @@ void TCustomADODataSet::Run(bool wantResult) {
   }
 }
 
+bool TCustomADODataSet::TypesKeptStepping() {
+  if (!connection_) DatabaseError("Missing Connection");
+  connection_->Open();
+  if (!connection_->StepsThroughResults()) return true;
+  std::vector<TParameter*> markers;
+  const AnsiString sql = CommandSql(markers);
+  odbc::Statement st(static_cast<SQLHDBC>(connection_->Handle()));
+  if (!odbc::Succeeded(odbc::Prepare(st.Handle(), sql, connection_->TakesWideSqlText()))) return true;
+  return !st.HasColumnOfNoDeclaredType();
+}
+
 AnsiString CheckedObjectName(std::string_view name) {
   auto bad = [&]() -> AnsiString { throw EDatabaseError("Invalid object name: " + AnsiString(name)); };
   if (name.empty()) bad();

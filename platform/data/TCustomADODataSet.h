@@ -36,6 +36,13 @@ class TCustomADODataSet : public TDataSet {
   // any other command on the connection first. An error of the fetch is
   // raised where the walk reaches it.
   bool FetchBeside = false;
+  // Whether the command's columns keep their types when the SQLite driver
+  // steps through its result (see SQLiteStringSteps): false when one has
+  // no declared type, which the driver types from the first row only when
+  // it holds the whole result. Prepares the command on the open connection
+  // without running it; true when it cannot be prepared (running it says
+  // why) and over a connection that does not step.
+  bool TypesKeptStepping();
   // Rows the last ExecSQL/ExecProc changed (-1 when the driver does not say).
   long long RowsAffected() const { return rowsAffected_; }
 

@@ -1031,8 +1031,27 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   conn->SetName(kConnectionName);
   conn->SetConnectionString(connection);
   conn->ExistingDatabaseOnly = true;  // a run reads; it never makes a database
+  // The SQLite driver steps through a result where no column of the run's
+  // queries would be typed otherwise for it: their rows then come as the
+  // driver reaches them, and the whole result is never held twice.
+  conn->PreferStepping = true;
   try {
     conn->Open();
+    if (conn->StepsByPreference()) {
+      bool kept = true;
+      for (const Query& q : queries) {
+        TADOQuery probe(nullptr);
+        probe.SetConnection(conn);
+        probe.SetSQL(q.Sql);
+        kept = probe.TypesKeptStepping();
+        if (!kept) break;
+      }
+      if (!kept) {
+        conn->Close();
+        conn->PreferStepping = false;
+        conn->Open();
+      }
+    }
     conn->BeginTrans();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vessa-run: %s\n", U(e.what()).c_str());

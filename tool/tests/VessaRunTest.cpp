@@ -537,19 +537,30 @@ TEST_F(VessaRun, PagesKeptOnDiskGiveTheSameOutputs) {
 }
 
 // Over a driver that steps through the result the query is fetched beside
-// the build, which walks its rows as they come: the outputs are those of a
-// run that reads the whole result first.
+// the build, which walks its rows as they come. A run steps where its string
+// names no StepAPI unless a column of its queries has no declared type (the
+// expression's amount), which only the whole result types as a number.
+// Either way the outputs are those of a run that reads the whole result
+// first.
 TEST_F(VessaRun, AQueryFetchedBesideTheBuildGivesTheSameOutputs) {
-  const std::string query = "Lines=SELECT id, order_id, product, price AS amount FROM order_lines ORDER BY id";
-  const std::string whole = dir_ + "/whole", beside = dir_ + "/beside";
-  TRun first = Run({"--format", "lhp,txt,csv", kLinesTemplate, Connection(), whole, query});
-  ASSERT_EQ(first.Status, 0) << first.Err;
-  TRun second = Run({"--format", "lhp,txt,csv", kLinesTemplate, Connection() + ";StepAPI=1", beside, query});
-  ASSERT_EQ(second.Status, 0) << second.Err;
-  for (const char* ext : {".lhp", ".txt", ".csv"}) {
-    const std::string bytes = ReadFileBytes(whole + "/order-lines" + ext);
-    EXPECT_FALSE(bytes.empty()) << ext;
-    EXPECT_EQ(bytes, ReadFileBytes(beside + "/order-lines" + ext)) << ext;
+  const std::string declared = "Lines=SELECT id, order_id, product, price AS amount FROM order_lines ORDER BY id";
+  for (const std::string& query : {declared, kLinesQuery}) {
+    const std::string whole = dir_ + "/whole", chosen = dir_ + "/chosen", beside = dir_ + "/beside";
+    TRun first = Run({"--format", "lhp,txt,csv", kLinesTemplate, Connection() + ";StepAPI=0", whole, query});
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    TRun second = Run({"--format", "lhp,txt,csv", kLinesTemplate, Connection(), chosen, query});
+    ASSERT_EQ(second.Status, 0) << second.Err;
+    TRun third = Run({"--format", "lhp,txt,csv", kLinesTemplate, Connection() + ";StepAPI=1", beside, query});
+    ASSERT_EQ(third.Status, 0) << third.Err;
+    for (const char* ext : {".lhp", ".txt", ".csv"}) {
+      const std::string bytes = ReadFileBytes(whole + "/order-lines" + ext);
+      EXPECT_FALSE(bytes.empty()) << ext;
+      EXPECT_EQ(bytes, ReadFileBytes(chosen + "/order-lines" + ext)) << ext << " " << query;
+      if (query == declared) EXPECT_EQ(bytes, ReadFileBytes(beside + "/order-lines" + ext)) << ext;
+    }
+    std::filesystem::remove_all(whole);
+    std::filesystem::remove_all(chosen);
+    std::filesystem::remove_all(beside);
   }
 }
 

@@ -395,6 +395,78 @@ TEST(ConnectionString, SQLiteStepsOnlyWhenTheStringAsks) {
   for (const Case& c : cases) EXPECT_EQ(SQLiteStringSteps(c.in), c.steps) << c.in;
 }
 
+TEST(ConnectionString, SteppingIsAddedOnlyWhereTheStringNamesNone) {
+  const char* cases[][2] = {
+      {"Driver=SQLite3;Database=/tmp/a.db", "Driver=SQLite3;Database=/tmp/a.db;StepAPI=1"},
+      {"Driver=SQLite3;Database=a.db;", "Driver=SQLite3;Database=a.db;StepAPI=1"},
+      {"Driver=SQLite3;Database={a;b.db}", "Driver=SQLite3;Database={a;b.db};StepAPI=1"},
+      {"Driver=SQLite3;Database=a.db;stepapi=0", "Driver=SQLite3;Database=a.db;stepapi=0"},
+      {"Driver=SQLite3;Database=a.db;StepAPI=1", "Driver=SQLite3;Database=a.db;StepAPI=1"},
+      {"Driver=SQLite;Database=a.db", "Driver=SQLite;Database=a.db"},
+      {"Driver=PostgreSQL Unicode;Server=h", "Driver=PostgreSQL Unicode;Server=h"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SQLiteSteppingString(c[0]), c[1]) << c[0];
+    EXPECT_EQ(SQLiteStringSteps(SQLiteSteppingString(c[0])), SQLiteStringSteps(c[1])) << c[0];
+  }
+}
+
+// A connection that prefers stepping steps where its string names no
+// StepAPI. A column without a declared type is typed from the first row
+// when the driver holds the result and as text when it steps, so a query
+// with one does not keep its types stepping; columns of declared types do.
+TEST(Connection, SteppingKeepsTheTypesOfDeclaredColumnsOnly) {
+  auto dir = std::filesystem::temp_directory_path() / ("vessa-typed-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string db = "Driver=SQLite3;Database=" + (dir / "t.db").string();
+  {
+    TADOConnection make;
+    make.SetConnectionString(db);
+    make.Execute("CREATE TABLE t (id INTEGER, amount REAL, name TEXT, code VARCHAR(20), made DATE)");
+    make.Execute("INSERT INTO t VALUES (1, 2.5, 'a', 'x', '2026-01-02')");
+    make.Execute("CREATE TABLE loose (a, b)");
+    make.Execute("INSERT INTO loose VALUES (7, 'b')");
+    make.Execute("CREATE VIEW doubled AS SELECT id * 2 AS twice, amount FROM t");
+  }
+  struct Case {
+    const char* sql;
+    bool kept;
+  } cases[] = {
+      {"SELECT id, amount, name, code, made FROM t", true},
+      {"SELECT * FROM t WHERE id = :id", true},
+      {"SELECT (SELECT name FROM t) AS first FROM t", true},
+      {"SELECT CAST(amount * 2 AS REAL) AS x FROM t", false},
+      {"SELECT id, count(*) AS n FROM t GROUP BY id", false},
+      {"SELECT a FROM loose", false},
+      {"SELECT * FROM doubled", false},
+      {"SELECT nothing FROM nowhere", true},  // opening it says why
+  };
+  for (const char* option : {"", ";StepAPI=0", ";StepAPI=1"}) {
+    TADOConnection conn;
+    conn.SetConnectionString(db + option);
+    conn.PreferStepping = true;
+    conn.Open();
+    EXPECT_EQ(conn.StepsThroughResults(), std::string(option) != ";StepAPI=0") << option;
+    EXPECT_EQ(conn.StepsByPreference(), std::string(option).empty()) << option;
+    for (const Case& c : cases) {
+      TADOQuery q(nullptr);
+      q.SetConnection(&conn);
+      q.SetSQL(c.sql);
+      EXPECT_EQ(q.TypesKeptStepping(), c.kept || std::string(option) == ";StepAPI=0") << c.sql << option;
+    }
+    // What the check is for: the expression's amount is a number only over
+    // the held result; stepping, it is the driver's text of it.
+    TADOQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetSQL("SELECT CAST(amount * 2 AS REAL) AS x FROM t");
+    q.Open();
+    const bool held = std::string(option) == ";StepAPI=0";
+    EXPECT_EQ(IsFloatFieldType(q.FieldByName("x")->DataType()), held) << option;
+    EXPECT_EQ(q.FieldByName("x")->AsString(), held ? "5" : "5.0") << option;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ConnectionString, MaskingAndParsing) {
   EXPECT_EQ(MaskConnectionString("Driver=X;UID=u;PWD=s3;Password='x;y'"), "Driver=X;UID=u;PWD=***;Password=***");
   EXPECT_EQ(MaskConnectionString("Provider=MSDASQL;Extended Properties=\"DSN=a;PWD=s\""),
