@@ -434,6 +434,7 @@ TEST(Connection, SteppingKeepsTheTypesOfDeclaredColumnsOnly) {
   } cases[] = {
       {"SELECT id, amount, name, code, made FROM t", true},
       {"SELECT * FROM t WHERE id = :id", true},
+      {"SELECT id * 2 AS twice FROM t WHERE id = :id", false},
       {"SELECT (SELECT name FROM t) AS first FROM t", true},
       {"SELECT CAST(amount * 2 AS REAL) AS x FROM t", false},
       {"SELECT id, count(*) AS n FROM t GROUP BY id", false},
