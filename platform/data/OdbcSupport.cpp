@@ -108,22 +108,29 @@ bool DriverTakesWideText(SQLHDBC dbc) {
   return wide;
 }
 
-SQLRETURN ExecDirect(SQLHSTMT statement, std::string_view cp936, bool wide) {
+namespace {
+
+// Hands SQL text to the wide entry point as UTF-16, or to the narrow one as
+// UTF-8 bytes.
+SQLRETURN PassSqlText(SQLHSTMT statement, std::string_view cp936, bool wide,
+                      SQLRETURN (*wideCall)(SQLHSTMT, SQLWCHAR*, SQLINTEGER),
+                      SQLRETURN (*narrowCall)(SQLHSTMT, SQLCHAR*, SQLINTEGER)) {
   if (wide) {
     std::u16string w = Wide(cp936);
-    return SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(w.data()), static_cast<SQLINTEGER>(w.size()));
+    return wideCall(statement, reinterpret_cast<SQLWCHAR*>(w.data()), static_cast<SQLINTEGER>(w.size()));
   }
   std::string u8 = Cp936ToUtf8Lossy(cp936);
-  return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(u8.data()), static_cast<SQLINTEGER>(u8.size()));
+  return narrowCall(statement, reinterpret_cast<SQLCHAR*>(u8.data()), static_cast<SQLINTEGER>(u8.size()));
+}
+
+}  // namespace
+
+SQLRETURN ExecDirect(SQLHSTMT statement, std::string_view cp936, bool wide) {
+  return PassSqlText(statement, cp936, wide, SQLExecDirectW, SQLExecDirect);
 }
 
 SQLRETURN Prepare(SQLHSTMT statement, std::string_view cp936, bool wide) {
-  if (wide) {
-    std::u16string w = Wide(cp936);
-    return SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(w.data()), static_cast<SQLINTEGER>(w.size()));
-  }
-  std::string u8 = Cp936ToUtf8Lossy(cp936);
-  return SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(u8.data()), static_cast<SQLINTEGER>(u8.size()));
+  return PassSqlText(statement, cp936, wide, SQLPrepareW, SQLPrepare);
 }
 
 AnsiString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
