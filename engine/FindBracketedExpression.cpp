@@ -27,6 +27,12 @@ AnsiString FindBracketedExpression(const AnsiString& s, int& start, int& pos) {
     if (depth <= 0) break;
     // The whole character (an ASCII byte is one).
     p += static_cast<unsigned char>(c) < 0x80 ? 1 : static_cast<int>(CharLength(s, static_cast<size_t>(p - 1)));
+    // ASCII bytes other than brackets and quotes change nothing.
+    while (p <= n) {
+      const unsigned char b = static_cast<unsigned char>(s[static_cast<size_t>(p - 1)]);
+      if (b >= 0x80 || b == '[' || b == ']' || b == '"' || b == '\'') break;
+      ++p;
+    }
     if (p > n) break;
   }
   pos = p;

@@ -1176,7 +1176,8 @@ void TvrMemoView::PrintToStream(TStream& stream) {
       SetWidth(band->Width());
       BandAlign = baNone;
     }
-    const AnsiString text = EvaluatedText.Text();
+    // The text a suppressed repeat is compared by.
+    const AnsiString text = (Flags & mfSuppress) ? EvaluatedText.Text() : AnsiString();
     if ((Flags & mfSuppress) && text == LastValue) {
       if (MergeRepValues) {
         const int p0 = cross ? Left : Top, s0 = cross ? Width : Height;

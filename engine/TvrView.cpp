@@ -793,8 +793,7 @@ void TvrView::ExpandExpressions(AnsiString& text) {
                        text[static_cast<size_t>(start - 1)] == '[' && text[static_cast<size_t>(pos - 1)] == ']';
     if (!found) return;
     AnsiString value = report->CalcFormattedValue(expr);
-    text.erase(static_cast<size_t>(start - 1), static_cast<size_t>(pos - start + 1));
-    text.insert(static_cast<size_t>(start - 1), value);
+    text.replace(static_cast<size_t>(start - 1), static_cast<size_t>(pos - start + 1), value);
     i = start + static_cast<int>(value.size());
   }
 }

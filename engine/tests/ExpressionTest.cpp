@@ -232,6 +232,8 @@ TEST(ParserHelpers, FindBracketedExpression) {
       {"", 1, "", 1, 1},
       {"[x]", 9, "", 9, 9},
       {"[\xb0\x5d]", 1, "\xb0\x5d", 1, 4},  // a trail byte equal to ']' is no bracket
+      // Quotes and a double-byte character after runs of plain text.
+      {"[ab \"c]d\" 'e]' \xb0\x5b f] g", 1, "ab \"c]d\" 'e]' \xb0\x5b f", 1, 20},
   };
   for (const Case& c : cases) {
     int start = c.start, pos = 0;
