@@ -258,24 +258,34 @@ AnsiString SQLiteDatabaseProblem(std::string_view odbcString) {
   return {};
 }
 
+namespace {
+
+// The StepAPI item of a string of the SQLite 3 driver; null when it names
+// none. `sqlite3` tells whether the string is that driver's.
+const TConnectionItem* StepApiItem(const std::vector<TConnectionItem>& items, bool& sqlite3) {
+  sqlite3 = LowerCase(ConnectionValue(items, "Driver")).find("sqlite3") != AnsiString::npos;
+  if (sqlite3)
+    for (const auto& it : items)
+      if (SameText(it.Key, "StepAPI")) return &it;
+  return nullptr;
+}
+
+}  // namespace
+
 bool SQLiteStringSteps(std::string_view odbcString) {
   const std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
-  if (LowerCase(ConnectionValue(items, "Driver")).find("sqlite3") == AnsiString::npos) return false;
-  for (const auto& it : items)
-    if (SameText(it.Key, "StepAPI")) {
-      // The driver takes a value that starts with a digit other than 0, a
-      // y or a t as true.
-      const AnsiString v = LowerCase(it.Value);
-      return !v.empty() && ((v[0] >= '1' && v[0] <= '9') || v[0] == 'y' || v[0] == 't');
-    }
-  return false;
+  bool sqlite3 = false;
+  const TConnectionItem* step = StepApiItem(items, sqlite3);
+  if (!step) return false;
+  // The driver takes a value that starts with a digit other than 0, a y or
+  // a t as true.
+  const AnsiString v = LowerCase(step->Value);
+  return !v.empty() && ((v[0] >= '1' && v[0] <= '9') || v[0] == 'y' || v[0] == 't');
 }
 
 AnsiString SQLiteSteppingString(std::string_view odbcString) {
-  std::vector<TConnectionItem> items = ParseConnectionString(odbcString);
-  if (LowerCase(ConnectionValue(items, "Driver")).find("sqlite3") == AnsiString::npos) return AnsiString(odbcString);
-  for (const auto& it : items)
-    if (SameText(it.Key, "StepAPI")) return AnsiString(odbcString);
+  bool sqlite3 = false;
+  if (StepApiItem(ParseConnectionString(odbcString), sqlite3) || !sqlite3) return AnsiString(odbcString);
   // Appended, so the rest reaches the driver as it was written.
   AnsiString out(odbcString);
   if (!out.empty() && out.back() != ';') out += ';';

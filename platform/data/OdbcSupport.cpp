@@ -354,23 +354,30 @@ int Statement::ResultColumns() {
   return cols;
 }
 
+namespace {
+
+// The name the driver gives a result column's type, as it writes it; empty
+// when it gives none.
+AnsiString ColumnTypeName(SQLHSTMT stmt, SQLUSMALLINT column) {
+  SQLWCHAR typeName[128] = {0};
+  SQLSMALLINT typeNameLen = 0;
+  if (!Succeeded(SQLColAttributeW(stmt, column, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameLen, nullptr)))
+    return {};
+  return Narrow(typeName, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(typeNameLen, 0)) / sizeof(SQLWCHAR), 127));
+}
+
+}  // namespace
+
 bool Statement::HasColumnOfNoDeclaredType() {
   const int cols = ResultColumns();
   for (SQLUSMALLINT c = 1; c <= cols; ++c) {
-    SQLSMALLINT type = 0, digits = 0, nullable = 0, nameLen = 0;
+    SQLSMALLINT type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    SQLWCHAR name[8];
-    if (!Succeeded(SQLDescribeColW(stmt_, c, name, 8, &nameLen, &type, &size, &digits, &nullable))) continue;
-    if (type != SQL_VARCHAR || size != 255) continue;
-    SQLWCHAR typeName[16] = {0};
-    SQLSMALLINT typeNameLen = 0;
-    if (!Succeeded(SQLColAttributeW(stmt_, c, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameLen, nullptr)))
-      continue;
+    if (!Succeeded(SQLDescribeColW(stmt_, c, nullptr, 0, nullptr, &type, &size, &digits, &nullable))) continue;
     // The driver's own lower-case name: a declared type keeps the case it
     // was written in (a column declared "varchar" is taken for one of no
     // type, which costs only the stepping).
-    if (Narrow(typeName, std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(typeName))) == "varchar")
-      return true;
+    if (type == SQL_VARCHAR && size == 255 && ColumnTypeName(stmt_, c) == "varchar") return true;
   }
   return false;
 }
@@ -408,10 +415,8 @@ void Statement::FetchRows(std::vector<TFieldDef>& defs, int maxRows, bool enable
     if (d.DataType == ftUnknown) d.DataType = ftWideString;
     // Drivers that size large objects small (SQLite's BLOB is 255 bytes)
     // still give the declared type's name.
-    SQLWCHAR typeName[128] = {0};
-    SQLSMALLINT typeNameLen = 0;
-    if (odbc::Succeeded(SQLColAttributeW(stmt_, c, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameLen, nullptr))) {
-      AnsiString tn = UpperCase(Narrow(typeName, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(typeNameLen, 0)) / sizeof(SQLWCHAR), 127)));
+    {
+      const AnsiString tn = UpperCase(ColumnTypeName(stmt_, c));
       if ((d.DataType == ftBytes || d.DataType == ftVarBytes) && tn.find("BLOB") != AnsiString::npos) d.DataType = ftBlob;
       if ((d.DataType == ftString || d.DataType == ftWideString) && (tn == "TEXT" || tn.find("CLOB") != AnsiString::npos))
         d.DataType = ftMemo;

@@ -1037,20 +1037,16 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   conn->PreferStepping = true;
   try {
     conn->Open();
-    if (conn->StepsByPreference()) {
-      bool kept = true;
-      for (const Query& q : queries) {
-        TADOQuery probe(nullptr);
-        probe.SetConnection(conn);
-        probe.SetSQL(q.Sql);
-        kept = probe.TypesKeptStepping();
-        if (!kept) break;
-      }
-      if (!kept) {
-        conn->Close();
-        conn->PreferStepping = false;
-        conn->Open();
-      }
+    const bool kept = !conn->StepsByPreference() || std::all_of(queries.begin(), queries.end(), [conn](const Query& q) {
+      TADOQuery probe(nullptr);
+      probe.SetConnection(conn);
+      probe.SetSQL(q.Sql);
+      return probe.TypesKeptStepping();
+    });
+    if (!kept) {
+      conn->Close();
+      conn->PreferStepping = false;
+      conn->Open();
     }
     conn->BeginTrans();
   } catch (const std::exception& e) {
