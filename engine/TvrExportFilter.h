@@ -92,6 +92,10 @@ class TvrExportFilter : public TComponent {
   // (0 for turned text) and the object.
   virtual void ExportTextLine(const TRect& rect, int left, int top, const AnsiString& text, int style,
                               TvrView* view) {}
+  // Work of the filter's own that an export beside the build gives it while
+  // the walk waits for its next page; answers whether it did some (it is
+  // asked again while the page is not there and it answers true).
+  virtual bool WorkWhileWaiting() { return false; }
 
   // Runs one export into fileName (which OnBeforeExport may change; the name
   // used is handed back). Answers ExportSucess; false also when the export

@@ -66,7 +66,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
     bool full = false;
     {
       std::unique_lock<std::mutex> lock(owner_.lock_);
-      owner_.forExport_.wait(lock, [&] {
+      owner_.WaitForExport(lock, [&] {
         return owner_.read_.count(index) || owner_.stopped_ || (owner_.readersLeft_ == 0 && owner_.ended_);
       });
       if (owner_.stopped_) {
@@ -122,7 +122,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
     TvrPageCopy copy;
     {
       std::unique_lock<std::mutex> lock(owner_.lock_);
-      owner_.forExport_.wait(lock, [&] { return !owner_.queue_.empty() || owner_.ended_ || owner_.stopped_; });
+      owner_.WaitForExport(lock, [&] { return !owner_.queue_.empty() || owner_.ended_ || owner_.stopped_; });
       if (owner_.stopped_) {
         report_.Terminated = true;
         return true;
@@ -148,6 +148,21 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
   TvrReport& report_;
   std::unique_ptr<TReadPage> page_;
 };
+
+template <class Ready>
+void TvrExportFilterThread::WaitForExport(std::unique_lock<std::mutex>& lock, Ready ready) {
+  while (!ready()) {
+    // The filters' own work first, while they have some.
+    lock.unlock();
+    bool worked = false;
+    for (TvrExportFilter* filter : filters_) worked = filter->WorkWhileWaiting() || worked;
+    lock.lock();
+    if (!worked) {
+      forExport_.wait(lock, ready);
+      return;
+    }
+  }
+}
 
 namespace {
 

@@ -91,6 +91,10 @@ class TvrExportFilterThread {
   // then `report` current, printing.
   void BeginThread(TvrReport& report);
   void EndReaders();
+  // On the export thread, under `lock`: until `ready`, the filters do work
+  // of their own while they have some, then it is waited for.
+  template <class Ready>
+  void WaitForExport(std::unique_lock<std::mutex>& lock, Ready ready);
 
   std::vector<TvrExportFilter*> filters_;
   std::vector<AnsiString> names_;

@@ -405,6 +405,10 @@ int TFontManager::Prepare(bool Embedded) {
     for (int i = 0; i < f->Widths.Count(); ++i) f->Base->Widths.SetValue(f->Widths.Keys(i), f->Widths.ValueAt(i));
     f->Base->ForgetTables();
   }
+  return Number(Embedded);
+}
+
+int TFontManager::Number(bool Embedded) {
   int n = 1, total = 0;
   for (auto& [key, f] : logicalFonts_) {
     if (f->Widths.Empty()) continue;

@@ -87,6 +87,10 @@ class TFontManager : public TTrueTypeReader {
   int TextWidth(std::u16string_view Text);
   int PrepareEmbedded();
   int PrepareNotEmbedded();
+  // Numbers the fonts as the resources will be numbered if no font comes
+  // or gains its first character (Prepare numbers them after merging the
+  // styles into their bases); the number of resources.
+  int Number(bool Embedded);
   // Positions and names the font for resource Index (0-based); none past the last.
   TLogicalFont* FontResource(int Index);
   // The writer clears CodeWidths and GlyphNames before each call.

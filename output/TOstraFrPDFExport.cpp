@@ -93,6 +93,9 @@ void TOstraFrPDFExport::BeginExport() {
   Document = std::make_unique<TPdfContext>(*Stream, 0, 0, bits, bits ? Permissions() : 0, OwnerPassword,
                                            UserPassword);
   Document->SetInfo(kPdfExportProducer, Creator, Title, Author, Subject, Keywords);
+  // Each page's text is written and packed once the page is done, as
+  // EndExport finishes the document (embedded).
+  Document->WriteAhead(true);
   Writer = std::make_unique<TPdfWriter>(*Document);
 }
 
@@ -137,6 +140,8 @@ void TOstraFrPDFExport::BeginPage() {
 }
 
 void TOstraFrPDFExport::EndPage() { ++PageIndex; }
+
+bool TOstraFrPDFExport::WorkWhileWaiting() { return Document && Document->WriteNextAhead(); }
 
 namespace {
 

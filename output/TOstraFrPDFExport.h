@@ -84,6 +84,8 @@ class TOstraFrPDFExport : public TvrExportFilter {
   void EndExport() override;
   void BeginPage() override;
   void EndPage() override;
+  // The text of a finished page, written and packed while the export waits.
+  bool WorkWhileWaiting() override;
   void ExportObject(int left, int top, TvrView* view) override;
   void ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
                       TvrView* view) override;

@@ -6,6 +6,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/ReportExport.h"
@@ -251,6 +255,49 @@ TEST_F(ExportFilterThreadTest, TheReadersPlayEveryObjectsCallsInPageOrder) {
     EXPECT_EQ(ReadFileBytes(besideFile), ReadFileBytes(afterFile));
     DeleteFile(besideFile);
     DeleteFile(afterFile);
+  }
+}
+
+// A filter with work of its own (three pieces) that it does while the
+// export waits for its next page, on the export thread.
+class TWorkingFilter : public TPageLinesFilter {
+ public:
+  int Asked = 0;
+  int Done = 0;
+  size_t PagesAtFirstAsk = 0;
+  std::thread::id On;
+  std::promise<void> NoneLeft;  // told when it first answers it has none
+  bool WorkWhileWaiting() override {
+    if (Asked++ == 0) {
+      PagesAtFirstAsk = Pages.size();
+      On = std::this_thread::get_id();
+    }
+    if (Done < 3) {
+      ++Done;
+      return true;
+    }
+    if (Asked == 4) NoneLeft.set_value();
+    return false;
+  }
+};
+
+TEST_F(ExportFilterThreadTest, AnExportWaitingForItsNextPageGivesItsFiltersTheirOwnWork) {
+  for (const int readers : {-1, 3}) {
+    SCOPED_TRACE(readers);
+    TvrReport report(nullptr);
+    TWorkingFilter beside;
+    std::future<void> noneLeft = beside.NoneLeft.get_future();
+    TvrExportFilterThread thread({&beside}, {dir_ + "/working.txt"}, {}, 64, readers);
+    // Nothing is handed over yet: the export waits for its first page, and
+    // asks the filter again while it has work.
+    ASSERT_EQ(noneLeft.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    Build(report, 6, &thread);
+    std::vector<AnsiString> names;
+    EXPECT_EQ(thread.Finish(*report.EMFPages, names), std::vector<bool>{true});
+    EXPECT_EQ(beside.PagesAtFirstAsk, 0u);
+    EXPECT_NE(beside.On, std::this_thread::get_id());
+    EXPECT_EQ(beside.Done, 3);
+    EXPECT_EQ(beside.Pages.size(), 6u);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
@@ -84,12 +85,14 @@ void InsertCode(std::vector<int>& codes, int c) {
 // The threads that deflate page contents (TPdfContext::SetPackThreads).
 std::atomic<int> gPackThreads{0};
 
+}  // namespace
+
 // Writes the text of pages into their contents and deflates them ahead of
 // the writing, on worker threads (one per core the process may use, none on
 // a single core): Finish hands each page over and waits for it before
-// writing it, in page order. Each page's content is made from that page
-// alone, and deflate gives the same bytes on any thread, so the file is the
-// one a single thread writes.
+// writing it, in page order (so does a document writing its pages ahead).
+// Each page's content is made from that page alone, and deflate gives the
+// same bytes on any thread, so the file is the one a single thread writes.
 class TPdfPacker {
  public:
   TPdfPacker() {
@@ -126,6 +129,10 @@ class TPdfPacker {
     }
     wake_.notify_one();
   }
+  // Whether the work handed over first is done.
+  bool FirstDone() const {
+    return !waiting_.empty() && waiting_.front().second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
   // Waits for the stream's work (streams are waited for in the order they
   // were handed over); raises its error.
   void Wait(TPdfStream& stream) {
@@ -157,8 +164,6 @@ class TPdfPacker {
   bool ending_ = false;                     // under lock_
   std::deque<std::pair<TPdfStream*, std::future<void>>> waiting_;  // Finish's thread only
 };
-
-}  // namespace
 
 TPdfContext* TPdfContext::Default() { return DefaultContext(); }
 
@@ -208,7 +213,14 @@ TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int key
 }
 
 TPdfContext::~TPdfContext() {
+  // Work still handed over ends before the pages it reads.
+  packer_.reset();
   if (DefaultContext() == this) DefaultContext() = nullptr;
+}
+
+void TPdfContext::WriteAhead(bool embed) {
+  ahead_ = true;
+  aheadEmbed_ = embed;
 }
 
 void TPdfContext::Adopt(std::unique_ptr<TPdfObject> object) { Objects.push_back(std::move(object)); }
@@ -245,8 +257,12 @@ TPdfPage* TPdfContext::NewPage() {
   std::string buffer;
   if (CurrentPage) {
     room = CurrentPage->Words.Bytes() + CurrentPage->Words.Bytes() / 8;
-    SpillPage(*CurrentPage, buffer);
-    CurrentPage->Words.Trim();
+    if (ahead_) {
+      DeferPage(*CurrentPage);
+    } else {
+      SpillPage(*CurrentPage, buffer);
+      CurrentPage->Words.Trim();
+    }
   }
   CurrentPage = PdfNew<TPdfPage>(PageWidth, PageHeight);
   buffer.clear();
@@ -268,6 +284,7 @@ void TPdfContext::SpillPage(TPdfPage& page, std::string& emptied) {
       // The page's data, then its words right after it.
       page.SpillAt = spill_->Append(page.Data);
       spill_->Append(words);
+      if (page.Ahead) spill_->Append(page.Ahead->Packed);
     } catch (...) {
       page.Words.PutBytes(std::move(words));
       throw;
@@ -276,6 +293,10 @@ void TPdfContext::SpillPage(TPdfPage& page, std::string& emptied) {
     page.SpilledWords = words.size();
     page.Data = std::string();
     page.Spilled = true;
+    if (page.Ahead) {
+      page.Ahead->SpilledPacked = page.Ahead->Packed.size();
+      page.Ahead->Packed = std::string();
+    }
     emptied = std::move(words);
   } catch (const std::exception&) {
     // No room aside: this page and the rest stay in memory.
@@ -290,6 +311,91 @@ void TPdfContext::RestorePage(TPdfPage& page) {
   both.resize(page.SpilledData);
   page.Data = std::move(both);
   page.Spilled = false;
+}
+
+std::string TPdfContext::RestoreAhead(TPdfPage& page) {
+  TPdfAhead& ahead = *page.Ahead;
+  if (!page.Spilled) {
+    page.Data = std::string();
+    return std::move(ahead.Packed);
+  }
+  return spill_->Read(page.SpillAt + int64_t(page.SpilledData + page.SpilledWords), int64_t(ahead.SpilledPacked));
+}
+
+void TPdfContext::DeferPage(TPdfPage& page) {
+  if (!packer_) packer_ = std::make_unique<TPdfPacker>();
+  std::string emptied;
+  if (!packer_->On()) {
+    // On one core the end of the document writes it: ahead, it would only
+    // be written twice wherever a font gains characters after it.
+    SpillPage(page, emptied);
+    page.Words.Trim();
+    return;
+  }
+  page.Words.Trim();
+  deferred_.push_back(&page);
+  // The pages that found no time to be written ahead go aside as they are.
+  for (; deferred_.size() > kMostDeferred; deferred_.pop_front()) SpillPage(*deferred_.front(), emptied);
+  CollectAhead(packer_->Window());
+}
+
+bool TPdfContext::WriteNextAhead(bool wait) {
+  if (!packer_ || !packer_->On() || deferred_.empty()) return false;
+  CollectAhead(wait ? packer_->Window() - 1 : packer_->Window());
+  if (packing_.size() >= packer_->Window()) return false;
+  TPdfPage& page = *deferred_.front();
+  deferred_.pop_front();
+  WritePageAhead(page);
+  return true;
+}
+
+void TPdfContext::WritePageAhead(TPdfPage& page) {
+  TFontManager& fonts = PdfFontManager();
+  auto ahead = std::make_unique<TPdfAhead>();
+  ahead->TextAt = page.Data.size();
+  // The colours the text leaves in the state are those it starts from if
+  // it is written again.
+  const int32_t fill = page.LastFill, stroke = page.LastStroke;
+  fonts.Number(aheadEmbed_);
+  TMissing missing;
+  WriteText(&page, aheadEmbed_, fonts, nullptr, missing, ahead.get());
+  page.LastFill = fill;
+  page.LastStroke = stroke;
+  page.Words.Trim();
+  ahead->Missing = missing.Count;
+  ahead->MissingCodes = std::move(missing.Codes);
+  ahead->Plain = page.Data.size();
+  TPdfAhead* a = ahead.get();
+  page.Ahead = std::move(ahead);
+  packing_.push_back(&page);
+  packer_->Hand(page, [&page, a] { a->Packed = PdfDeflate(page.Data); });
+}
+
+void TPdfContext::CollectAhead(size_t most) {
+  while (!packing_.empty()) {
+    if (packing_.size() <= most && !packer_->FirstDone()) return;
+    TPdfPage& page = *packing_.front();
+    packing_.pop_front();
+    packer_->Wait(page);
+    // The content without its text, the words and the packed content go
+    // aside together.
+    page.Data.resize(page.Ahead->TextAt);
+    page.Data.shrink_to_fit();
+    std::string emptied;
+    SpillPage(page, emptied);
+  }
+}
+
+bool TPdfContext::AheadHolds(const TPdfPage& page, bool embed, const std::vector<TLogicalFont*>& merged) const {
+  const TPdfAhead& ahead = *page.Ahead;
+  if (embed != aheadEmbed_) return false;
+  const size_t packed = page.Spilled ? ahead.SpilledPacked : ahead.Packed.size();
+  if (packed + kPdfCompressionSaving > ahead.Plain) return false;  // written plain: the text is needed
+  for (const TPdfAhead::TFontUse& use : ahead.Fonts) {
+    if (use.Font->Widths.Count() != use.Codes || use.Font->Number != use.Number) return false;
+    if (std::binary_search(merged.begin(), merged.end(), use.Font)) return false;
+  }
+  return true;
 }
 
 AnsiString TPdfContext::NewGuidText() {
@@ -366,6 +472,9 @@ void TPdfContext::SetDestination(const AnsiString& name, int x, int y) {
 }
 
 void TPdfContext::Finish(bool embed) {
+  if (!packing_.empty()) CollectAhead(0);
+  deferred_.clear();  // still in memory: written below
+  packer_.reset();
   Output.SetPosition(0);
   Output.SetSize(0);
   pending_.clear();
@@ -387,6 +496,20 @@ void TPdfContext::Finish(bool embed) {
   // which deflate the content after), so only a few pages' contents are
   // held at a time. What each page found missing is noted in page order.
   TFontManager& fonts = PdfFontManager();
+  // The pages written ahead whose fonts have not changed since keep that
+  // content; the others are written again here.
+  PagesKeptAhead = 0;
+  if (ahead_) {
+    std::vector<TLogicalFont*> merged;  // fonts that others merged into, in pointer order
+    for (const auto& font : fonts.LogicalFonts()) {
+      const TLogicalFont& f = *font.second;
+      if (!f.Widths.Empty() && !f.IsOwnBase() && (embed || f.Physical->IsRaster())) merged.push_back(f.Base);
+    }
+    std::sort(merged.begin(), merged.end());
+    for (const auto& object : Objects)
+      if (auto* page = dynamic_cast<TPdfPage*>(object.get()); page && page->Ahead && !AheadHolds(*page, embed, merged))
+        page->Ahead.reset();
+  }
   std::mutex fallback;
   std::deque<TMissing> missing;  // of the pages handed over and not yet written
   TPdfPacker packer;             // ends (its work done) before the two above
@@ -395,7 +518,7 @@ void TPdfContext::Finish(bool embed) {
   size_t ahead = 0;  // the objects before it have been looked at for handing over
   for (size_t i = 0; i < Numbered.size(); ++i) {
     for (; packer.On() && ahead < Numbered.size() && ahead <= i + packer.Window(); ++ahead)
-      if (auto* page = dynamic_cast<TPdfPage*>(Numbered[ahead])) {
+      if (auto* page = dynamic_cast<TPdfPage*>(Numbered[ahead]); page && !page->Ahead) {
         const bool pack = !page->GetEntry("Filter");
         TMissing& found = missing.emplace_back();
         packer.Hand(*page, [this, page, embed, pack, &found, &fonts, &fallback] {
@@ -405,7 +528,14 @@ void TPdfContext::Finish(bool embed) {
       }
     TPdfObject* object = Numbered[i];
     if (auto* page = dynamic_cast<TPdfPage*>(object)) {
-      if (packer.On()) {
+      if (page->Ahead) {
+        page->Packed = RestoreAhead(*page);
+        page->PackedFrom = page->Ahead->Plain;
+        MissingGlyphs += page->Ahead->Missing;
+        for (int c : page->Ahead->MissingCodes) InsertCode(MissingCodes, c);
+        page->Ahead.reset();
+        ++PagesKeptAhead;
+      } else if (packer.On()) {
         packer.Wait(*page);
         NoteMissing(missing.front());
         missing.pop_front();
@@ -544,11 +674,19 @@ void TPdfContext::NoteMissing(const TMissing& missing) {
 }
 
 void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std::mutex* fallback,
-                            TMissing& missing) {
+                            TMissing& missing, TPdfAhead* ahead) {
   constexpr int kSpace = 32;
   RestorePage(*page);
   {
     if (page->Words.empty()) return;
+    // Written ahead: each font the text takes its codes and number from.
+    TLogicalFont* lastUsed = nullptr;
+    auto noteUse = [&](TLogicalFont* f) {
+      lastUsed = f;
+      for (const TPdfAhead::TFontUse& use : ahead->Fonts)
+        if (use.Font == f) return;
+      ahead->Fonts.push_back({f, f->Widths.Count(), f->Number});
+    };
     double lastX = 0, lastY = 0;
     int currentFont = 0, currentPiece = 0, currentSize = 0;
     auto resetState = [&] {
@@ -624,6 +762,7 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
           InsertCode(missing.Codes, c);
         }
         TLogicalFont* f = embed || lf->Physical->IsRaster() ? lf->Base : lf;
+        if (ahead && f != lastUsed) noteUse(f);
         int index = c >= 0 && c < 128 ? f->AsciiIndexOf(c) : f->Widths.IndexOf(c);
         if (index < 0) {
           // Every character of a word was registered when the word was
@@ -669,8 +808,9 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
     };
     page->Words.ForEach(writeWord, writeState);
     page->AppendText(" ET");
-    // The page's words are its text now: let them go before the next page.
-    page->Words.Clear();
+    // The page's words are its text now: let them go before the next page
+    // (text written ahead may have to be written again).
+    if (!ahead) page->Words.Clear();
   }
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,8 @@ class TFontManager;
 class TSpillFile;
 class THashInt;
 class TStringList;
+class TPdfPacker;
+struct TPdfAhead;
 
 // Names of named destinations compare without regard to case.
 struct TPdfNameLess {
@@ -84,6 +87,20 @@ class TPdfContext : public TObject {
   void SelectFont(const AnsiString& name, int size, bool bold, bool italic);
   // Distance from the top of the text to its baseline, whole page units.
   int TextAscent() const;
+  // From now on each page, once the next one is begun, has its text written
+  // and its content deflated while the document goes on (on more than one
+  // core, the deflate on the packer's threads), for a Finish with the same
+  // `embed`. Finish keeps that content where the fonts the page used have
+  // not changed since, and writes the page again where they have: the file
+  // is the one a document written only at the end gives.
+  void WriteAhead(bool embed);
+  // Writes the text of the earliest page done that waits for it, when the
+  // packer has room for one more (`wait`: it waits for room); answers
+  // whether it did. Pages that wait too long go aside as they are and are
+  // written at the end.
+  bool WriteNextAhead(bool wait = false);
+  // Pages whose content, written ahead, the last Finish kept.
+  int PagesKeptAhead = 0;
   void Finish(bool embed = true);
   // The two steps of Finish that turn the collected text into font
   // resources (on the page tree) and page content, in this order.
@@ -131,6 +148,8 @@ class TPdfContext : public TObject {
   // `emptied` gets the buffer the words were in, for the next page.
   void SpillPage(TPdfPage& page, std::string& emptied);
   void RestorePage(TPdfPage& page);
+  // The packed content of a page written ahead, back from the spill file.
+  std::string RestoreAhead(TPdfPage& page);
 
   // What the text of one page found that no installed face has: how many
   // characters, and the distinct codes, ascending.
@@ -142,10 +161,34 @@ class TPdfContext : public TObject {
   // with `fallback` given: it is held around each lookup of the font of a
   // face a character falls back to (the fonts' ASCII tables are filled
   // before, so nothing else of the fonts changes meanwhile).
-  void WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std::mutex* fallback, TMissing& missing);
+  // `ahead`: the text is written ahead; it notes the fonts the text used,
+  // and the page keeps its words and colour state for writing again.
+  void WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std::mutex* fallback, TMissing& missing,
+                 TPdfAhead* ahead = nullptr);
+  // A page just completed waits to be written ahead (on one core it goes
+  // aside at once).
+  void DeferPage(TPdfPage& page);
+  // The text of a page done, written ahead and handed to the packer.
+  void WritePageAhead(TPdfPage& page);
+  // The pages the packer has packed go aside, in the order handed over;
+  // it is waited for while more than `most` are handed over.
+  void CollectAhead(size_t most);
+  // Whether the page's content written ahead is its final content, once
+  // the fonts are prepared; `merged`: the fonts others merged into.
+  bool AheadHolds(const TPdfPage& page, bool embed, const std::vector<TLogicalFont*>& merged) const;
   void NoteMissing(const TMissing& missing);
   std::unique_ptr<TSpillFile> spill_;
   bool spillFailed_ = false;
+
+  bool ahead_ = false;       // WriteAhead was called
+  bool aheadEmbed_ = true;   // for a Finish that embeds or not
+  // Pages written ahead and handed to the packer, in page order, until
+  // they are packed and put aside. The packer goes before the objects.
+  std::deque<TPdfPage*> packing_;
+  // Pages done, in memory, waiting to be written ahead, at most so many.
+  static constexpr size_t kMostDeferred = 256;
+  std::deque<TPdfPage*> deferred_;
+  std::unique_ptr<TPdfPacker> packer_;
 
   std::string pending_;      // emitted bytes not yet written to Output
   int64_t written_ = 0;      // bytes already written to Output

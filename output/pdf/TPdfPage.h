@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,28 @@ class TPdfJpeg : public TPdfImage {
 
 // The RGB bytes of a bitmap as an image stream holds them.
 std::string PdfRgbPixels(const TBitmap& bitmap);
+
+class TLogicalFont;
+
+// A page's text written ahead: the content deflated, and what it was made
+// of. It is the page's final content when, at the end of the document,
+// each font it used holds the same characters under the same number (a
+// font's characters only ever grow, so the same count is the same
+// characters at the same places) and no other font merged into it.
+struct TPdfAhead {
+  struct TFontUse {
+    TLogicalFont* Font;
+    int Codes;   // its characters when the text was written
+    int Number;  // its number then
+  };
+  std::vector<TFontUse> Fonts;
+  size_t TextAt = 0;      // where the text began in the page's content
+  size_t Plain = 0;       // the content's length with its text
+  std::string Packed;     // the content deflated (empty while spilled)
+  size_t SpilledPacked = 0;  // its length in the spill file, after the words
+  int Missing = 0;        // what the text found that no installed face has
+  std::vector<int> MissingCodes;
+};
 
 class TPdfPage : public TPdfStream {
  public:
@@ -107,6 +130,9 @@ class TPdfPage : public TPdfStream {
   static constexpr int32_t kPdfUnknownColor = -1;
 
   TPdfWordList Words;
+  // The page's text written and deflated while the document went on
+  // (TPdfContext::WriteAhead); none when it is written at the end.
+  std::unique_ptr<TPdfAhead> Ahead;
   // Where the content and the packed words wait in the context's spill
   // file once the page is complete (Spilled: they are there, not here).
   bool Spilled = false;

@@ -113,8 +113,12 @@ void TPdfStream::WriteBody() {
   if (!GetEntry("Filter")) {
     std::string packed = Packed ? std::move(*Packed) : PdfDeflate(Data);
     Packed.reset();
-    if (packed.size() + kPdfCompressionSaving <= Data.size()) {
-      SetEntry("Length1", PdfNew<TPdfObject>(int(Data.size())));
+    const size_t plain = PackedFrom ? PackedFrom : Data.size();
+    if (PackedFrom && packed.size() + kPdfCompressionSaving > plain)
+      PdfInternalError("a stream's packed content saves too little");
+    PackedFrom = 0;
+    if (packed.size() + kPdfCompressionSaving <= plain) {
+      SetEntry("Length1", PdfNew<TPdfObject>(int(plain)));
       SetEntry("Filter", PdfNew<TPdfObject>("FlateDecode"));
       Data = std::move(packed);
     }

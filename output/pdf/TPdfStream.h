@@ -35,6 +35,10 @@ class TPdfStream : public TPdfDictionary {
   // Data deflated ahead of WriteBody (on a worker thread of
   // TPdfContext::Finish): WriteBody takes it in place of deflating Data.
   std::optional<std::string> Packed;
+  // When Data no longer holds what Packed was deflated from: that content's
+  // length (0: Packed, if any, is Data deflated). Such a stream is handed
+  // over only when its packed bytes save what compression must save.
+  size_t PackedFrom = 0;
 };
 
 // Bytes that a stream smaller than this after deflate must save to be

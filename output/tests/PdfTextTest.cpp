@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <regex>
 
 #include "output/pdf/TPdfArray.h"
@@ -227,48 +228,139 @@ TEST_F(PdfTextTest, ACharacterNoFaceHasKeepsItsCodeAndIsCounted) {
   EXPECT_EQ(ctx.MissingCodes, std::vector<int>{0x20000});
 }
 
-// On several cores the pages' text is written side by side: the file, and
-// what it found missing, are those of one thread, over pages of Latin text
-// in every style, characters other faces draw (Chinese, Hangul) and one no
-// face has, in more pages than are written ahead at a time.
-TEST(PdfPagesSideBySide, GiveTheFileOfOneThread) {
-  struct TDocument {
-    std::string Bytes;
-    int Missing = 0;
-    std::vector<int> Codes;
-  };
-  auto write = [](int threads) {
-    TPdfContext::SetPackThreads(threads);
-    TMemoryStream out;
-    TDocument d;
-    {
-      TPdfContext ctx(out, 200, 100);
-      for (int p = 0; p < 70; ++p) {
-        TPdfPage* page = ctx.NewPage();
-        ctx.SelectFont(p % 2 ? kSong : AnsiString("Arial"), 10 + p % 3, p % 3 == 1, p % 4 == 2);
-        page->AddWord(u"Page " + std::u16string(1, char16_t(u'A' + p % 26)), 0, 0);
-        if (p % 5 == 0) page->AddWord(u"中文 가", 0, 20);
-        if (p % 7 == 3) page->AddWord(u"x𠀀y", 0, 40);
-        page->AddWordState(" q 1 0 0 1 0 0 cm");
-        page->AddWord(u"after the state", 0, 60);
-        page->AddWordState(" Q");
-      }
-      ctx.Finish(true);
-      d.Missing = ctx.MissingGlyphs;
-      d.Codes = ctx.MissingCodes;
+// A document of many pages as the tests below write it: `ahead` writes each
+// page's text as soon as the next page is begun (as the export does while
+// it waits for its next page; here it waits for the packer's room, so that
+// what is written ahead does not hang on the packer's speed), else all of
+// it at the end.
+struct TPdfTestDocument {
+  std::string Bytes;  // without its dates and identifier
+  int Missing = 0;
+  std::vector<int> Codes;
+  int KeptAhead = 0;
+};
+
+TPdfTestDocument WriteDocument(int threads, bool ahead, const std::function<void(TPdfContext&, int)>& page,
+                               int pages = 70) {
+  TPdfContext::SetPackThreads(threads);
+  TMemoryStream out;
+  TPdfTestDocument d;
+  {
+    TPdfContext ctx(out, 200, 100);
+    if (ahead) ctx.WriteAhead(true);
+    for (int p = 0; p < pages; ++p) {
+      ctx.NewPage();
+      if (ahead)
+        while (ctx.WriteNextAhead(true)) {
+        }
+      page(ctx, p);
     }
-    d.Bytes = std::regex_replace(out.Bytes(), std::regex(R"(/CreationDate \([^)]*\)|/ModDate \([^)]*\)|/ID \[[^\]]*\])"), "");
-    return d;
-  };
-  const TDocument one = write(1);
-  const TDocument four = write(4);
+    ctx.Finish(true);
+    d.Missing = ctx.MissingGlyphs;
+    d.Codes = ctx.MissingCodes;
+    d.KeptAhead = ctx.PagesKeptAhead;
+  }
   TPdfContext::SetPackThreads(0);
-  EXPECT_TRUE(one.Bytes == four.Bytes);
-  EXPECT_EQ(one.Missing, four.Missing);
-  EXPECT_EQ(one.Codes, four.Codes);
+  d.Bytes = std::regex_replace(out.Bytes(), std::regex(R"(/CreationDate \([^)]*\)|/ModDate \([^)]*\)|/ID \[[^\]]*\])"), "");
+  return d;
+}
+
+// Latin text in every style (bold and italic Song are simulated: they merge
+// into its plain font), characters other faces draw (Chinese, Hangul), one
+// no face has, and saved and restored states; a new letter on each of the
+// first 26 pages moves the codes of letters after it.
+void ChangingPage(TPdfContext& ctx, int p) {
+  TPdfPage* page = ctx.CurrentPage;
+  ctx.SelectFont(p % 2 ? kSong : AnsiString("Arial"), 10 + p % 3, p % 3 == 1, p % 4 == 2);
+  page->AddWord(u"Page " + std::u16string(1, char16_t(u'A' + p % 26)), 0, 0);
+  if (p % 5 == 0) page->AddWord(u"中文 가", 0, 20);
+  if (p % 7 == 3) page->AddWord(u"x𠀀y", 0, 40);
+  page->AddWordState(" q 1 0 0 1 0 0 cm");
+  page->SetFillColor(p % 3 ? 0x0000FF : 0);
+  page->AddWord(u"after the state", 0, 60);
+  page->AddWordState(" Q");
+}
+
+// On several cores the pages' text is written side by side, and written
+// ahead while the document goes on: the file, and what it found missing,
+// are those of one thread writing at the end, over more pages than are
+// written ahead at a time.
+TEST(PdfPagesSideBySide, GiveTheFileOfOneThread) {
+  const TPdfTestDocument one = WriteDocument(1, false, ChangingPage);
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "written ahead" : "written at the end");
+    const TPdfTestDocument four = WriteDocument(4, ahead, ChangingPage);
+    EXPECT_TRUE(one.Bytes == four.Bytes);
+    EXPECT_EQ(one.Missing, four.Missing);
+    EXPECT_EQ(one.Codes, four.Codes);
+  }
   if (TTextMetrics::Instance().FallbackFaceFile(0x20000).Path.empty()) {
     EXPECT_EQ(one.Missing, 10);  // pages 3, 10, ..., 66
     EXPECT_EQ(one.Codes, std::vector<int>{0x20000});
+  }
+}
+
+// Pages written ahead keep that content where their fonts have not changed
+// since; a font that gains a character takes back every page before it
+// that used the font, one that comes first in the order of names
+// renumbers the others, and a style merged into its base takes back its
+// base's pages.
+TEST(PdfPagesSideBySide, PagesWrittenAheadStayWhereTheirFontsDid) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TPdfContext&, int)> Page;
+    int Kept;  // of 70 pages
+  };
+  // Enough words that the content is packed.
+  auto rows = [](TPdfContext& ctx, const std::u16string& text) {
+    for (int i = 0; i < 10; ++i) ctx.CurrentPage->AddWord(text, 0, 2000 * i);
+  };
+  const std::vector<TCase> cases = {
+      {"the same characters on every page",
+       [&](TPdfContext& ctx, int p) {
+         ctx.SelectFont("Arial", 10, false, false);
+         rows(ctx, u"Row " + std::u16string(1, char16_t(u'0' + p % 10)));
+         if (p == 0) ctx.CurrentPage->AddWord(u"0123456789", 0, 20);
+       },
+       69},
+      {"a character before the others on the last page",
+       [&](TPdfContext& ctx, int p) {
+         ctx.SelectFont("Arial", 10, false, false);
+         rows(ctx, p == 69 ? u"!" : u"Row");
+       },
+       0},
+      {"a font named before the other on the last page",
+       [&](TPdfContext& ctx, int p) {
+         ctx.SelectFont(p == 69 ? "Arial" : "Times New Roman", 10, false, false);  // Liberation Sans, Serif
+         rows(ctx, u"Row");
+       },
+       0},
+      {"a simulated style of the font on the last page",
+       [&](TPdfContext& ctx, int p) {
+         ctx.SelectFont(kSong, 10, p == 69, false);
+         rows(ctx, u"Row");
+       },
+       0},
+      {"pages too short to be packed (written as they are)",
+       [](TPdfContext& ctx, int) {
+         ctx.SelectFont("Arial", 10, false, false);
+         ctx.CurrentPage->AddWord(u"R", 0, 0);
+       },
+       0},
+      {"pages without text",
+       [](TPdfContext& ctx, int p) {
+         for (int i = 0; i < 20; ++i) ctx.CurrentPage->Line(i, p, 10, 10);
+       },
+       69},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TPdfTestDocument end = WriteDocument(1, false, c.Page);
+    const TPdfTestDocument ahead = WriteDocument(4, true, c.Page);
+    EXPECT_TRUE(end.Bytes == ahead.Bytes);
+    // The last page is written at the end, as are those whose fonts changed.
+    EXPECT_EQ(ahead.KeptAhead, c.Kept);
+    EXPECT_EQ(end.KeptAhead, 0);
   }
 }
 
