@@ -12,6 +12,12 @@
 
 namespace vr {
 
+namespace {
+// The writer behind is woken once this much waits, or when the caller waits
+// for it: a wake for every page would cost more than writing it.
+constexpr size_t kWakeWriterAt = size_t{1} << 20;
+}  // namespace
+
 TSpillFile::TSpillFile(std::string what, const std::string& prefix) : what_(std::move(what)) {
   const AnsiString folder = GetPackageTempFolder();
   if (folder.empty()) throw EWriteError("cannot keep " + what_ + " on disk: no private temporary folder");
@@ -21,21 +27,105 @@ TSpillFile::TSpillFile(std::string what, const std::string& prefix) : what_(std:
   ::unlink(name.c_str());
 }
 
-TSpillFile::~TSpillFile() { ::close(fd_); }
+TSpillFile::~TSpillFile() {
+  if (writer_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      ending_ = true;
+    }
+    forWriter_.notify_one();
+    writer_.join();
+  }
+  ::close(fd_);
+}
 
-int64_t TSpillFile::Append(std::string_view bytes) {
-  const int64_t at = end_;
+bool TSpillFile::WriteAt(std::string_view bytes, int64_t at) {
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EWriteError("cannot write the spill file of " + what_ + ": " + std::strerror(errno));
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+void TSpillFile::RaiseFailed() {
+  throw EWriteError("cannot write the spill file of " + what_ + ": " + std::strerror(failed_));
+}
+
+int64_t TSpillFile::Append(std::string_view bytes) {
+  if (writer_.joinable()) Wait();
+  const int64_t at = end_;
+  if (!WriteAt(bytes, at)) throw EWriteError("cannot write the spill file of " + what_ + ": " + std::strerror(errno));
   end_ += static_cast<int64_t>(bytes.size());
   return at;
 }
 
+int64_t TSpillFile::AppendLater(std::string&& bytes) {
+  const int64_t at = end_;
+  const size_t size = bytes.size();
+  bool wake = false;
+  {
+    std::unique_lock<std::mutex> lock(lock_);
+    if (failed_) RaiseFailed();
+    if (behindBytes_ + size > kMostBehind && behindBytes_ > 0) {
+      forWriter_.notify_one();
+      forCaller_.wait(lock, [&] { return failed_ || behindBytes_ + size <= kMostBehind || behindBytes_ == 0; });
+      if (failed_) RaiseFailed();
+    }
+    behind_.emplace_back(at, std::move(bytes));
+    behindBytes_ += size;
+    wake = behindBytes_ >= kWakeWriterAt;
+  }
+  end_ += static_cast<int64_t>(size);
+  if (!writer_.joinable()) writer_ = std::thread([this] { WriteBehind(); });
+  if (wake) forWriter_.notify_one();
+  return at;
+}
+
+void TSpillFile::Wait() {
+  if (!writer_.joinable()) return;
+  std::unique_lock<std::mutex> lock(lock_);
+  if (behindBytes_ > 0) {
+    forWriter_.notify_one();
+    forCaller_.wait(lock, [&] { return failed_ || behindBytes_ == 0; });
+  }
+  if (failed_) RaiseFailed();
+}
+
+void TSpillFile::WriteBehind() {
+  std::unique_lock<std::mutex> lock(lock_);
+  for (;;) {
+    forWriter_.wait(lock, [&] { return ending_ || failed_ || !behind_.empty(); });
+    if (failed_ || behind_.empty()) {
+      if (ending_ || failed_) return;
+      continue;
+    }
+    std::deque<std::pair<int64_t, std::string>> batch;
+    batch.swap(behind_);
+    lock.unlock();
+    int error = 0;
+    size_t written = 0;
+    for (const auto& [at, bytes] : batch) {
+      if (!WriteAt(bytes, at)) {
+        error = errno;
+        break;
+      }
+      written += bytes.size();
+    }
+    batch.clear();  // their memory goes before the caller is told
+    lock.lock();
+    behindBytes_ -= written;
+    if (error) failed_ = error;
+    forCaller_.notify_all();
+  }
+}
+
 std::string TSpillFile::Read(int64_t at, int64_t size) {
+  Wait();
   std::string bytes(static_cast<size_t>(size), '\0');
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));

@@ -3,11 +3,20 @@
 // header can only be written once the body is known). The file is made in
 // the engine's private temporary folder and unlinked at once, so nobody
 // else can open it and it goes away with the process.
+//
+// Bytes can also be written behind the caller, on a thread of the file's
+// own (AppendLater): a build that puts its pages aside then goes on while
+// they are written. The file is used from one thread; the writer is its own.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace vr {
 
@@ -17,6 +26,7 @@ class TSpillFile {
   // pages"); `prefix` starts the file's name. Raises EWriteError when the
   // file cannot be made.
   TSpillFile(std::string what, const std::string& prefix);
+  // Waits for the writes behind (an error of theirs is not raised here).
   ~TSpillFile();
   TSpillFile(const TSpillFile&) = delete;
   TSpillFile& operator=(const TSpillFile&) = delete;
@@ -24,15 +34,41 @@ class TSpillFile {
   // Appends the bytes; their offset. Raises EWriteError. The bytes of two
   // appends in a row lie one after the other.
   int64_t Append(std::string_view bytes);
-  // `size` bytes from offset `at`. Raises EReadError.
+  // Appends the bytes later, behind the caller; their offset. A write that
+  // failed is raised (EWriteError) by the next Append, AppendLater, Read or
+  // Wait (the bytes are taken only when none has). Waits while the bytes
+  // not yet written pass kMostBehind.
+  int64_t AppendLater(std::string&& bytes);
+  // Waits until every byte appended is written; raises a write that failed.
+  void Wait();
+  // `size` bytes from offset `at`, once what was appended is written.
+  // Raises EReadError (EWriteError for a failed write behind).
   std::string Read(int64_t at, int64_t size);
   // Bytes appended so far.
   int64_t Size() const { return end_; }
 
+  // Bytes written behind at most while the caller goes on.
+  static constexpr size_t kMostBehind = size_t{32} << 20;
+
  private:
+  // Writes at an offset; false and errno on a failure.
+  bool WriteAt(std::string_view bytes, int64_t at);
+  void WriteBehind();
+  void RaiseFailed();
+
   std::string what_;
   int fd_ = -1;
   int64_t end_ = 0;
+
+  // The writer behind and what it is given, under lock_.
+  std::thread writer_;
+  std::mutex lock_;
+  std::condition_variable forWriter_;  // bytes to write, or the end
+  std::condition_variable forCaller_;  // bytes written
+  std::deque<std::pair<int64_t, std::string>> behind_;
+  size_t behindBytes_ = 0;  // queued or being written
+  bool ending_ = false;
+  int failed_ = 0;          // errno of a write behind that failed
 };
 
 }  // namespace vr

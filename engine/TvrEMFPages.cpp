@@ -112,7 +112,49 @@ std::unique_ptr<TvrEMFPage> ReadPageHead(TStream& s, bool pageFields, int64_t& n
 }  // namespace
 
 namespace {
-size_t HashOf(const std::string& bytes) { return std::hash<std::string_view>{}(bytes); }
+
+uint64_t RotateLeft(uint64_t v, int by) { return (v << by) | (v >> (64 - by)); }
+
+uint64_t Word(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// What tells whether a page still holds the bytes it held (a page of a long
+// list is tens of kilobytes, and every page is hashed once or twice): four
+// independent lanes of multiply and rotate over blocks of 32 bytes, the
+// rest a word at a time, then a final mixing of all of it.
+size_t HashOf(std::string_view bytes) {
+  constexpr uint64_t kOdd1 = 0x9E3779B97F4A7C15ull, kOdd2 = 0xC2B2AE3D27D4EB4Full;
+  auto round = [&](uint64_t h, uint64_t w) { return RotateLeft(h + w * kOdd2, 31) * kOdd1; };
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  uint64_t h = kOdd1 * (bytes.size() + 1);
+  if (n >= 32) {
+    uint64_t a = kOdd1 + kOdd2, b = kOdd2, c = 0, d = ~kOdd1;
+    for (; n >= 32; p += 32, n -= 32) {
+      a = round(a, Word(p));
+      b = round(b, Word(p + 8));
+      c = round(c, Word(p + 16));
+      d = round(d, Word(p + 24));
+    }
+    h ^= RotateLeft(a, 1) + RotateLeft(b, 7) + RotateLeft(c, 12) + RotateLeft(d, 18);
+  }
+  for (; n >= 8; p += 8, n -= 8) h = RotateLeft(h ^ round(0, Word(p)), 27) * kOdd1 + kOdd2;
+  if (n > 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = RotateLeft(h ^ round(0, w), 27) * kOdd1 + kOdd2;
+  }
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<size_t>(h);
+}
+
 }  // namespace
 
 TvrEMFPages::TvrEMFPages(TvrReport* report) : report_(report) {}
@@ -207,8 +249,11 @@ void TvrEMFPages::Spill(TvrEMFPage& page) {
   // A page read back and left as it was keeps its copy in the file.
   if (page.SpillOffset < 0 || page.SpillSize != static_cast<int64_t>(bytes.size()) || page.SpillHash != hash) {
     if (!spill_) spill_ = std::make_unique<TSpillFile>("the prepared pages", "pages");
-    page.SpillOffset = spill_->Append(bytes);
-    page.SpillSize = static_cast<int64_t>(bytes.size());
+    // Written behind the build, which goes on meanwhile: a read of the
+    // page waits for it.
+    const auto size = static_cast<int64_t>(bytes.size());
+    page.SpillOffset = spill_->AppendLater(std::move(page.Stream->Bytes()));
+    page.SpillSize = size;
     page.SpillHash = hash;
   }
   page.Stream.reset();

@@ -1,0 +1,91 @@
+// The spill file: bytes appended at once or written behind the caller read
+// back as they were, in any mix; a write behind that fails is raised by the
+// next call, and the bytes of a refused append stay with the caller.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/EngineStart.h"
+#include "engine/TSpillFile.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace vr {
+namespace {
+
+std::string Piece(int i, size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t k = 0; k < size; ++k) bytes[k] = char('a' + (i * 7 + int(k)) % 26);
+  return bytes;
+}
+
+TEST(SpillFile, BytesWrittenBehindReadBackAsAppended) {
+  StartEngine();
+  TSpillFile file("the test's pages", "test");
+  std::vector<std::pair<int64_t, std::string>> pieces;
+  // Small pieces that wait for the writer, pieces past its waking size, one
+  // past what may wait at all, and appends at once between them.
+  const std::vector<size_t> sizes = {10, 35000, 0, (size_t{1} << 20) + 3, 7, TSpillFile::kMostBehind + 5, 300};
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      std::string bytes = Piece(round * 10 + int(i), sizes[i]);
+      const int64_t at = i % 3 == 2 ? file.Append(bytes) : file.AppendLater(std::string(bytes));
+      if (!pieces.empty()) EXPECT_EQ(at, pieces.back().first + int64_t(pieces.back().second.size()));
+      pieces.emplace_back(at, std::move(bytes));
+      // Read back at once, before the writer may have come to it.
+      if (i == 1) EXPECT_EQ(file.Read(pieces.back().first, int64_t(sizes[i])), pieces.back().second);
+    }
+  EXPECT_EQ(file.Size(), pieces.back().first + int64_t(pieces.back().second.size()));
+  for (const auto& [at, bytes] : pieces) EXPECT_TRUE(file.Read(at, int64_t(bytes.size())) == bytes) << at;
+}
+
+// A file size limit makes the writes past it fail (EFBIG, its signal
+// ignored), as a full disk would.
+TEST(SpillFile, AWriteBehindThatFailedIsRaisedByTheNextCall) {
+  StartEngine();
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &before);
+  rlimit limit{}, saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  limit = saved;
+  limit.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  {
+    TSpillFile file("the test's pages", "test");
+    file.AppendLater(Piece(1, 1000));
+    file.AppendLater(Piece(2, 200 * 1024));
+    EXPECT_THROW(file.Wait(), EWriteError);
+    // Refused at once, the bytes kept; and so is every later call.
+    std::string kept = Piece(3, 100);
+    EXPECT_THROW(file.AppendLater(std::move(kept)), EWriteError);
+    EXPECT_EQ(kept, Piece(3, 100));
+    EXPECT_THROW(file.Append("x"), EWriteError);
+    EXPECT_THROW(file.Read(0, 10), EWriteError);
+  }
+  {
+    // Without waiting: the next append behind says so.
+    TSpillFile file("the test's pages", "test");
+    file.AppendLater(Piece(4, 2 * 1024 * 1024));  // past the waking size: written now
+    bool raised = false;
+    for (int i = 0; i < 1000 && !raised; ++i) {
+      try {
+        file.AppendLater(Piece(5, 10));
+      } catch (const EWriteError& e) {
+        raised = true;
+        EXPECT_NE(std::string(e.what()).find("cannot write the spill file of the test's pages"), std::string::npos);
+      }
+      if (!raised) usleep(2000);
+    }
+    EXPECT_TRUE(raised);
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &before, nullptr);
+}
+
+}  // namespace
+}  // namespace vr
