@@ -1,10 +1,13 @@
 // TSpillFile: an unlinked private file, written and read at offsets.
 #include "engine/TSpillFile.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "engine/Ostra_ConstUnit.h"
 #include "platform/rtl/Exceptions.h"
@@ -16,6 +19,8 @@ namespace {
 // The writer behind is woken once this much waits, or when the caller waits
 // for it: a wake for every page would cost more than writing it.
 constexpr size_t kWakeWriterAt = size_t{1} << 20;
+// Pieces one call of the system writes at most (Linux takes 1024).
+constexpr size_t kMostPieces = 1024;
 }  // namespace
 
 TSpillFile::TSpillFile(std::string what, const std::string& prefix) : what_(std::move(what)) {
@@ -39,15 +44,28 @@ TSpillFile::~TSpillFile() {
   ::close(fd_);
 }
 
-bool TSpillFile::WriteAt(std::string_view bytes, int64_t at) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+bool TSpillFile::WriteAt(std::initializer_list<std::string_view> pieces, int64_t at) {
+  std::vector<iovec> left;
+  for (std::string_view p : pieces)
+    if (!p.empty()) left.push_back({const_cast<char*>(p.data()), p.size()});
+  for (size_t first = 0; first < left.size();) {
+    const int count = static_cast<int>(std::min<size_t>(left.size() - first, kMostPieces));
+    const ssize_t n = ::pwritev(fd_, left.data() + first, count, static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
       return false;
     }
-    done += static_cast<size_t>(n);
+    at += n;
+    // Past what was written: the pieces done, and the written part of the next.
+    for (auto done = static_cast<size_t>(n); done > 0;) {
+      iovec& v = left[first];
+      const size_t step = std::min(done, v.iov_len);
+      v.iov_base = static_cast<char*>(v.iov_base) + step;
+      v.iov_len -= step;
+      done -= step;
+      if (v.iov_len == 0) ++first;
+    }
   }
   return true;
 }
@@ -56,11 +74,13 @@ void TSpillFile::RaiseFailed() {
   throw EWriteError("cannot write the spill file of " + what_ + ": " + std::strerror(failed_));
 }
 
-int64_t TSpillFile::Append(std::string_view bytes) {
+int64_t TSpillFile::Append(std::string_view bytes) { return Append({bytes}); }
+
+int64_t TSpillFile::Append(std::initializer_list<std::string_view> pieces) {
   if (writer_.joinable()) Wait();
   const int64_t at = end_;
-  if (!WriteAt(bytes, at)) throw EWriteError("cannot write the spill file of " + what_ + ": " + std::strerror(errno));
-  end_ += static_cast<int64_t>(bytes.size());
+  if (!WriteAt(pieces, at)) throw EWriteError("cannot write the spill file of " + what_ + ": " + std::strerror(errno));
+  for (std::string_view p : pieces) end_ += static_cast<int64_t>(p.size());
   return at;
 }
 
@@ -110,7 +130,7 @@ void TSpillFile::WriteBehind() {
     int error = 0;
     size_t written = 0;
     for (const auto& [at, bytes] : batch) {
-      if (!WriteAt(bytes, at)) {
+      if (!WriteAt({bytes}, at)) {
         error = errno;
         break;
       }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ class TSpillFile {
   // Appends the bytes; their offset. Raises EWriteError. The bytes of two
   // appends in a row lie one after the other.
   int64_t Append(std::string_view bytes);
+  // Appends the pieces one after the other, in one write; the first one's
+  // offset.
+  int64_t Append(std::initializer_list<std::string_view> pieces);
   // Appends the bytes later, behind the caller; their offset. A write that
   // failed is raised (EWriteError) by the next Append, AppendLater, Read or
   // Wait (the bytes are taken only when none has). Waits while the bytes
@@ -51,8 +55,9 @@ class TSpillFile {
   static constexpr size_t kMostBehind = size_t{32} << 20;
 
  private:
-  // Writes at an offset; false and errno on a failure.
-  bool WriteAt(std::string_view bytes, int64_t at);
+  // Writes the pieces one after the other from an offset; false and errno
+  // on a failure.
+  bool WriteAt(std::initializer_list<std::string_view> pieces, int64_t at);
   void WriteBehind();
   void RaiseFailed();
 

@@ -2,6 +2,7 @@
 #include "output/TOstraFrPDFExport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "engine/EngineState.h"
@@ -146,8 +147,8 @@ bool TOstraFrPDFExport::WorkWhileWaiting() { return Document && Document->WriteN
 namespace {
 
 bool IsMoneyGrid(const TvrView& view) {
-  const AnsiString name = view.ClassName();
-  return name == "TOstraMoneyView" || name == "TOstraMoneyBaseView";
+  const char* name = view.ClassName();
+  return std::strcmp(name, "TOstraMoneyView") == 0 || std::strcmp(name, "TOstraMoneyBaseView") == 0;
 }
 
 }  // namespace
@@ -162,9 +163,9 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   // lines through ExportTextLine; a line object is its frame. The money
   // grids, text objects of their own kind (known here by their class names,
   // the kinds live beside this filter), are drawn like other objects too.
-  TFont lineFont;
   if ((dynamic_cast<TvrMemoView*>(view) && !IsMoneyGrid(*view)) || dynamic_cast<TvrLineView*>(view))
     return;
+  TFont lineFont;
   if (view->ExportLineFont(lineFont)) {
     // Its rules (a rich text's table frames) beside its lines.
     std::vector<TvrView::TExportRule> rules;

@@ -1,5 +1,5 @@
-// The spill file: bytes appended at once or written behind the caller read
-// back as they were, in any mix; a write behind that fails is raised by the
+// The spill file: bytes appended at once (whole or in pieces) or written
+// behind the caller read back as they were, in any mix; a write behind that fails is raised by the
 // next call, and the bytes of a refused append stay with the caller.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/EngineStart.h"
@@ -33,7 +34,11 @@ TEST(SpillFile, BytesWrittenBehindReadBackAsAppended) {
   for (int round = 0; round < 3; ++round)
     for (size_t i = 0; i < sizes.size(); ++i) {
       std::string bytes = Piece(round * 10 + int(i), sizes[i]);
-      const int64_t at = i % 3 == 2 ? file.Append(bytes) : file.AppendLater(std::string(bytes));
+      // At once in one piece, or in pieces (an empty one among them).
+      const std::string_view all(bytes), head = all.substr(0, all.size() / 3);
+      const int64_t at = i % 3 != 2       ? file.AppendLater(std::string(bytes))
+                         : round % 2 == 0 ? file.Append(all)
+                                          : file.Append({head, "", all.substr(head.size())});
       if (!pieces.empty()) EXPECT_EQ(at, pieces.back().first + int64_t(pieces.back().second.size()));
       pieces.emplace_back(at, std::move(bytes));
       // Read back at once, before the writer may have come to it.

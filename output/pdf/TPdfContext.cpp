@@ -120,14 +120,27 @@ class TPdfPacker {
   // Pages handed over and not yet written, at most: their contents are held
   // both ways meanwhile.
   size_t Window() const { return 4 * workers_.size(); }
-  void Hand(TPdfStream& stream, std::function<void()> work) {
+  // `wake` false: the workers are woken for it with the next work handed
+  // over that wakes them, or when it is waited for (a wake for each small
+  // piece of work costs more than the work).
+  void Hand(TPdfStream& stream, std::function<void()> work, bool wake = true) {
     auto job = std::make_shared<std::packaged_task<void()>>(std::move(work));
     waiting_.push_back({&stream, job->get_future()});
+    size_t unwoken;
     {
       std::lock_guard<std::mutex> lock(lock_);
       jobs_.push_back([job] { (*job)(); });
+      unwoken = jobs_.size();
     }
-    wake_.notify_one();
+    if (!wake) {
+      unwoken_ = true;
+      return;
+    }
+    if (unwoken_ && unwoken > 1)
+      wake_.notify_all();
+    else
+      wake_.notify_one();
+    unwoken_ = false;
   }
   // Whether the work handed over first is done.
   bool FirstDone() const {
@@ -137,6 +150,10 @@ class TPdfPacker {
   // were handed over); raises its error.
   void Wait(TPdfStream& stream) {
     if (waiting_.empty() || waiting_.front().first != &stream) PdfInternalError("a page waited for out of turn");
+    if (unwoken_) {
+      wake_.notify_all();
+      unwoken_ = false;
+    }
     std::future<void> done = std::move(waiting_.front().second);
     waiting_.pop_front();
     done.get();
@@ -163,6 +180,7 @@ class TPdfPacker {
   std::deque<std::function<void()>> jobs_;  // under lock_
   bool ending_ = false;                     // under lock_
   std::deque<std::pair<TPdfStream*, std::future<void>>> waiting_;  // Finish's thread only
+  bool unwoken_ = false;  // work was handed over without waking the workers (Finish's thread)
 };
 
 TPdfContext* TPdfContext::Default() { return DefaultContext(); }
@@ -282,9 +300,7 @@ void TPdfContext::SpillPage(TPdfPage& page, std::string& emptied) {
     std::string words = page.Words.TakeBytes();
     try {
       // The page's data, then its words right after it.
-      page.SpillAt = spill_->Append(page.Data);
-      spill_->Append(words);
-      if (page.Ahead) spill_->Append(page.Ahead->Packed);
+      page.SpillAt = spill_->Append({page.Data, words, page.Ahead ? std::string_view(page.Ahead->Packed) : ""});
     } catch (...) {
       page.Words.PutBytes(std::move(words));
       throw;
@@ -368,7 +384,8 @@ void TPdfContext::WritePageAhead(TPdfPage& page) {
   TPdfAhead* a = ahead.get();
   page.Ahead = std::move(ahead);
   packing_.push_back(&page);
-  packer_->Hand(page, [&page, a] { a->Packed = PdfDeflate(page.Data); });
+  // The workers are woken for a few pages at a time.
+  packer_->Hand(page, [&page, a] { a->Packed = PdfDeflate(page.Data); }, packing_.size() % kPagesPerWake == 0);
 }
 
 void TPdfContext::CollectAhead(size_t most) {

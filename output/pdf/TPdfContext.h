@@ -187,6 +187,7 @@ class TPdfContext : public TObject {
   std::deque<TPdfPage*> packing_;
   // Pages done, in memory, waiting to be written ahead, at most so many.
   static constexpr size_t kMostDeferred = 256;
+  static constexpr size_t kPagesPerWake = 4;
   std::deque<TPdfPage*> deferred_;
   std::unique_ptr<TPdfPacker> packer_;
 
