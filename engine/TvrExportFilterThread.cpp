@@ -56,6 +56,11 @@ class TvrExportFilterThread::TRecordingFilter : public TvrExportFilter {
 // page order when the walk asks for it, its paper appended to the thread's
 // own list, and played into the filters.
 class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
+  // How far ahead of the call played, and over how many cache lines of its
+  // object, the memory is asked for.
+  static constexpr size_t kCallsAhead = 4;
+  static constexpr size_t kObjectLines = 16;
+
  public:
   TStreamedPages(TvrExportFilterThread& owner, TvrReport& report) : owner_(owner), report_(report) {}
   ~TStreamedPages() override { Let(); }
@@ -94,7 +99,17 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
     }
     if (!page_) return;  // a stopped walk
     TRestore<uint8_t> version(Engine().StreamVersion, page_->Record.StreamVersion);
-    for (const TvrRecordedExport::TCall& c : page_->Record.Calls) {
+    const std::vector<TvrRecordedExport::TCall>& calls = page_->Record.Calls;
+    for (size_t i = 0; i < calls.size(); ++i) {
+      // The objects were made on a reader's core: what the filters read of
+      // an object a few calls on is asked for now, so that it is here when
+      // they come to it.
+      if (i + kCallsAhead < calls.size()) {
+        const char* ahead = reinterpret_cast<const char*>(calls[i + kCallsAhead].View);
+        for (size_t line = 0; ahead && line < kObjectLines; ++line) __builtin_prefetch(ahead + 64 * line);
+        __builtin_prefetch(calls[i + kCallsAhead].Text.data());
+      }
+      const TvrRecordedExport::TCall& c = calls[i];
       switch (c.Kind) {
         case TvrRecordedExport::rkObject:
           filter.ExportObject(c.Left, c.Top, c.View);
