@@ -52,7 +52,7 @@ class TSpillFile {
   int64_t Size() const { return end_; }
 
   // Bytes written behind at most while the caller goes on.
-  static constexpr size_t kMostBehind = size_t{32} << 20;
+  static constexpr size_t kMostBehind = size_t{4} << 20;
 
  private:
   // Writes the pieces one after the other from an offset; false and errno
