@@ -18,6 +18,8 @@ namespace vr {
 // alone, so the walk starts at once), and batches waiting at most.
 constexpr size_t kBesideBatch = 512;
 constexpr size_t kBesideBatchesWaiting = 64;
+// Batches the walk has read, kept for the fetch to fill again.
+constexpr size_t kBesideSpareBatches = 8;
 
 // A fetch beside the walk: the statement, whose only user is the fetching
 // thread until it has ended, and the batches of rows it hands over.
@@ -27,6 +29,9 @@ struct TCustomADODataSet::TBesideFetch {
   std::mutex Lock;
   std::condition_variable Changed;
   std::deque<std::vector<std::vector<Variant>>> Batches;
+  // Batches read, their rows' room kept: the fetch fills them again, so
+  // that a row is not made on one thread and freed on the other.
+  std::vector<std::vector<std::vector<Variant>>> Spare;
   bool Ended = false;    // the thread fetches no more
   bool Stopped = false;  // the data set closed: the thread ends at its next row
   std::exception_ptr Error;
@@ -36,23 +41,34 @@ struct TCustomADODataSet::TBesideFetch {
   void Fetch(int maxRecords, bool enableBCD) {
     try {
       std::vector<std::vector<Variant>> batch;
-      size_t want = 1;
+      size_t filled = 0, want = 1;
       auto hand = [&] {
+        batch.resize(filled);  // the rows of a spare batch left over go
         std::unique_lock<std::mutex> lock(Lock);
         Changed.wait(lock, [&] { return Stopped || Batches.size() < kBesideBatchesWaiting; });
         if (Stopped) throw TStop{};
         Batches.push_back(std::move(batch));
+        batch = {};
+        if (!Spare.empty()) {
+          batch = std::move(Spare.back());
+          Spare.pop_back();
+        }
         lock.unlock();
         Changed.notify_all();
-        batch = {};
         batch.reserve(kBesideBatch);
+        filled = 0;
         want = kBesideBatch;
       };
       St->FetchRows(Defs, maxRecords, enableBCD, [&](std::vector<Variant>& row) {
-        batch.push_back(std::move(row));  // the fetch sizes its row again for the next
-        if (batch.size() >= want) hand();
+        // The fetch sizes its row again for the next and sets every value:
+        // a spare row gives it its room.
+        if (filled < batch.size())
+          std::swap(batch[filled], row);
+        else
+          batch.push_back(std::move(row));
+        if (++filled >= want) hand();
       });
-      if (!batch.empty()) hand();
+      if (filled > 0) hand();
     } catch (const TStop&) {
     } catch (...) {
       std::lock_guard<std::mutex> lock(Lock);
@@ -79,6 +95,11 @@ struct TCustomADODataSet::TBesideFetch {
     }
     if (Thread.joinable()) Thread.join();
     return false;
+  }
+  // A batch read, for the fetch to fill again (past a few spare, it goes).
+  void Recycle(std::vector<std::vector<Variant>>& batch) {
+    std::lock_guard<std::mutex> lock(Lock);
+    if (Spare.size() < kBesideSpareBatches) Spare.push_back(std::move(batch));
   }
   void Stop() {
     {
@@ -114,6 +135,7 @@ bool TCustomADODataSet::FetchMore() {
   try {
     if (beside_->Take(batch)) {
       for (const auto& row : batch) AddRecord(row);
+      beside_->Recycle(batch);
       return true;
     }
     std::unique_ptr<TBesideFetch> ended = std::move(beside_);

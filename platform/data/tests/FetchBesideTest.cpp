@@ -1,5 +1,6 @@
 // A query fetched beside its walk: over SQLite stepping through its result,
-// the walk sees every row in order, as a query fetched whole does; whatever
+// the walk sees every row in order, as a query fetched whole does (Nulls
+// and long texts among short ones, in rows whose room the fetch reuses); whatever
 // needs every row waits for the rest; another command on the connection,
 // closing, and a second query all find the connection free.
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ class FetchBeside : public ::testing::Test {
     make.SetConnectionString(db_);
     make.Execute("CREATE TABLE t (a INTEGER, b TEXT, c REAL)");
     make.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows) +
-                 ") INSERT INTO t SELECT i, 'row ' || i, i * 0.5 FROM n");
+                 ") INSERT INTO t SELECT i, CASE WHEN i % 7 = 0 THEN NULL WHEN i % 11 = 0 THEN 'a long row ' || "
+                 "printf('%0300d', i) ELSE 'row ' || i END, CASE WHEN i % 13 = 0 THEN NULL ELSE i * 0.5 END FROM n");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   void Prepare(TADOQuery& q, TADOConnection& conn, bool beside, const char* sql = "SELECT a, b, c FROM t ORDER BY a") {
