@@ -1,10 +1,12 @@
 // TSpillFile: an unlinked private file, written and read at offsets.
 #include "engine/TSpillFile.h"
 
+#include <sched.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -21,7 +23,19 @@ namespace {
 constexpr size_t kWakeWriterAt = size_t{1} << 20;
 // Pieces one call of the system writes at most (Linux takes 1024).
 constexpr size_t kMostPieces = 1024;
+
+std::atomic<int> gWriteBehind{0};
+
+bool WritesBehind() {
+  const int mode = gWriteBehind.load();
+  if (mode != 0) return mode == 2;
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  return ::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 1;
+}
 }  // namespace
+
+void TSpillFile::SetWriteBehind(int mode) { gWriteBehind = mode; }
 
 TSpillFile::TSpillFile(std::string what, const std::string& prefix) : what_(std::move(what)) {
   const AnsiString folder = GetPackageTempFolder();
@@ -85,6 +99,7 @@ int64_t TSpillFile::Append(std::initializer_list<std::string_view> pieces) {
 }
 
 int64_t TSpillFile::AppendLater(std::string&& bytes) {
+  if (!writer_.joinable() && !WritesBehind()) return Append(bytes);
   const int64_t at = end_;
   const size_t size = bytes.size();
   bool wake = false;

@@ -41,7 +41,8 @@ class TSpillFile {
   // Appends the bytes later, behind the caller; their offset. A write that
   // failed is raised (EWriteError) by the next Append, AppendLater, Read or
   // Wait (the bytes are taken only when none has). Waits while the bytes
-  // not yet written pass kMostBehind.
+  // not yet written pass kMostBehind. Without writing behind
+  // (SetWriteBehind), the bytes are appended at once.
   int64_t AppendLater(std::string&& bytes);
   // Waits until every byte appended is written; raises a write that failed.
   void Wait();
@@ -53,6 +54,10 @@ class TSpillFile {
 
   // Bytes written behind at most while the caller goes on.
   static constexpr size_t kMostBehind = size_t{4} << 20;
+  // Whether AppendLater writes behind the caller, for every spill file of
+  // the process: 0 (the default) when the process may use more than one
+  // core, 1 never (it appends at once, as Append), 2 always.
+  static void SetWriteBehind(int mode);
 
  private:
   // Writes the pieces one after the other from an offset; false and errno

@@ -24,8 +24,17 @@ std::string Piece(int i, size_t size) {
   return bytes;
 }
 
-TEST(SpillFile, BytesWrittenBehindReadBackAsAppended) {
-  StartEngine();
+// Writing behind on any machine, and back to the default after.
+class SpillFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartEngine();
+    TSpillFile::SetWriteBehind(2);
+  }
+  void TearDown() override { TSpillFile::SetWriteBehind(0); }
+};
+
+TEST_F(SpillFile, BytesWrittenBehindReadBackAsAppended) {
   TSpillFile file("the test's pages", "test");
   std::vector<std::pair<int64_t, std::string>> pieces;
   // Small pieces that wait for the writer, pieces past its waking size, one
@@ -50,8 +59,7 @@ TEST(SpillFile, BytesWrittenBehindReadBackAsAppended) {
 
 // A file size limit makes the writes past it fail (EFBIG, its signal
 // ignored), as a full disk would.
-TEST(SpillFile, AWriteBehindThatFailedIsRaisedByTheNextCall) {
-  StartEngine();
+TEST_F(SpillFile, AWriteBehindThatFailedIsRaisedByTheNextCall) {
   struct sigaction ignore {}, before {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &before);
@@ -87,6 +95,16 @@ TEST(SpillFile, AWriteBehindThatFailedIsRaisedByTheNextCall) {
       if (!raised) usleep(2000);
     }
     EXPECT_TRUE(raised);
+  }
+  {
+    // Not written behind (one thread): refused at once, the bytes kept.
+    TSpillFile::SetWriteBehind(1);
+    TSpillFile file("the test's pages", "test");
+    EXPECT_EQ(file.AppendLater(Piece(6, 1000)), 0);
+    std::string kept = Piece(7, 200 * 1024);
+    EXPECT_THROW(file.AppendLater(std::move(kept)), EWriteError);
+    EXPECT_EQ(kept, Piece(7, 200 * 1024));
+    EXPECT_EQ(file.Read(0, 1000), Piece(6, 1000));
   }
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &before, nullptr);

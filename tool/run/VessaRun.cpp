@@ -68,6 +68,7 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraHackGlobals.h"
+#include "engine/TSpillFile.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
@@ -1355,6 +1356,8 @@ int Run(int argc, char** argv) {
         throw EUsageError("--threads takes a number of threads (1: one thread; 0: as many as there are cores)");
       gThreads = static_cast<int>(n);
       TPdfContext::SetPackThreads(gThreads);
+      // One thread: the prepared pages go aside on the build's thread too.
+      TSpillFile::SetWriteBehind(gThreads == 1 ? 1 : 0);
       first += 2;
       continue;
     }
