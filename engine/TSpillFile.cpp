@@ -103,6 +103,7 @@ int64_t TSpillFile::AppendLater(std::string&& bytes) {
   const int64_t at = end_;
   const size_t size = bytes.size();
   bool wake = false;
+  std::vector<std::string> written;  // freed here, after the lock
   {
     std::unique_lock<std::mutex> lock(lock_);
     if (failed_) RaiseFailed();
@@ -114,6 +115,7 @@ int64_t TSpillFile::AppendLater(std::string&& bytes) {
     behind_.emplace_back(at, std::move(bytes));
     behindBytes_ += size;
     wake = behindBytes_ >= kWakeWriterAt;
+    written.swap(written_);
   }
   end_ += static_cast<int64_t>(size);
   if (!writer_.joinable()) writer_ = std::thread([this] { WriteBehind(); });
@@ -151,8 +153,9 @@ void TSpillFile::WriteBehind() {
       }
       written += bytes.size();
     }
-    batch.clear();  // their memory goes before the caller is told
     lock.lock();
+    // Their memory goes back on the caller's thread, which made it.
+    for (auto& piece : batch) written_.push_back(std::move(piece.second));
     behindBytes_ -= written;
     if (error) failed_ = error;
     forCaller_.notify_all();

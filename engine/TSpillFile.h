@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace vr {
 
@@ -77,6 +78,7 @@ class TSpillFile {
   std::condition_variable forCaller_;  // bytes written
   std::deque<std::pair<int64_t, std::string>> behind_;
   size_t behindBytes_ = 0;  // queued or being written
+  std::vector<std::string> written_;  // written, to be freed by the caller
   bool ending_ = false;
   int failed_ = 0;          // errno of a write behind that failed
 };

@@ -126,20 +126,16 @@ class TPdfPacker {
   void Hand(TPdfStream& stream, std::function<void()> work, bool wake = true) {
     auto job = std::make_shared<std::packaged_task<void()>>(std::move(work));
     waiting_.push_back({&stream, job->get_future()});
-    size_t unwoken;
     {
       std::lock_guard<std::mutex> lock(lock_);
       jobs_.push_back([job] { (*job)(); });
-      unwoken = jobs_.size();
     }
     if (!wake) {
       unwoken_ = true;
       return;
     }
-    if (unwoken_ && unwoken > 1)
-      wake_.notify_all();
-    else
-      wake_.notify_one();
+    // One worker is woken; one that finds more work waiting wakes another.
+    wake_.notify_one();
     unwoken_ = false;
   }
   // Whether the work handed over first is done.
@@ -151,7 +147,7 @@ class TPdfPacker {
   void Wait(TPdfStream& stream) {
     if (waiting_.empty() || waiting_.front().first != &stream) PdfInternalError("a page waited for out of turn");
     if (unwoken_) {
-      wake_.notify_all();
+      wake_.notify_one();
       unwoken_ = false;
     }
     std::future<void> done = std::move(waiting_.front().second);
@@ -164,13 +160,16 @@ class TPdfPacker {
   void Work() {
     for (;;) {
       std::function<void()> job;
+      bool more = false;
       {
         std::unique_lock<std::mutex> lock(lock_);
         wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
         if (jobs_.empty()) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
+        more = !jobs_.empty();
       }
+      if (more) wake_.notify_one();
       job();
     }
   }
