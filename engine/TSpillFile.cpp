@@ -137,10 +137,8 @@ void TSpillFile::WriteBehind() {
   std::unique_lock<std::mutex> lock(lock_);
   for (;;) {
     forWriter_.wait(lock, [&] { return ending_ || failed_ || !behind_.empty(); });
-    if (failed_ || behind_.empty()) {
-      if (ending_ || failed_) return;
-      continue;
-    }
+    // At the end nobody reads the file any more: what waits goes unwritten.
+    if (ending_ || failed_) return;
     std::deque<std::pair<int64_t, std::string>> batch;
     batch.swap(behind_);
     lock.unlock();

@@ -28,7 +28,7 @@ class TSpillFile {
   // pages"); `prefix` starts the file's name. Raises EWriteError when the
   // file cannot be made.
   TSpillFile(std::string what, const std::string& prefix);
-  // Waits for the writes behind (an error of theirs is not raised here).
+  // Ends the writer behind: what it has not written yet goes with the file.
   ~TSpillFile();
   TSpillFile(const TSpillFile&) = delete;
   TSpillFile& operator=(const TSpillFile&) = delete;
