@@ -99,7 +99,8 @@ int64_t TSpillFile::Append(std::initializer_list<std::string_view> pieces) {
 }
 
 int64_t TSpillFile::AppendLater(std::string&& bytes) {
-  if (!writer_.joinable() && !WritesBehind()) return Append(bytes);
+  if (writesBehind_ < 0) writesBehind_ = WritesBehind() ? 1 : 0;
+  if (!writesBehind_) return Append(bytes);
   const int64_t at = end_;
   const size_t size = bytes.size();
   bool wake = false;

@@ -56,8 +56,9 @@ class TSpillFile {
   // Bytes written behind at most while the caller goes on.
   static constexpr size_t kMostBehind = size_t{4} << 20;
   // Whether AppendLater writes behind the caller, for every spill file of
-  // the process: 0 (the default) when the process may use more than one
-  // core, 1 never (it appends at once, as Append), 2 always.
+  // the process (each decides at its first AppendLater): 0 (the default)
+  // when the process may use more than one core, 1 never (it appends at
+  // once, as Append), 2 always.
   static void SetWriteBehind(int mode);
 
  private:
@@ -70,6 +71,7 @@ class TSpillFile {
   std::string what_;
   int fd_ = -1;
   int64_t end_ = 0;
+  int writesBehind_ = -1;  // decided at the first AppendLater
 
   // The writer behind and what it is given, under lock_.
   std::thread writer_;

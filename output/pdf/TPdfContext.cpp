@@ -376,7 +376,6 @@ void TPdfContext::WritePageAhead(TPdfPage& page) {
   WriteText(&page, aheadEmbed_, fonts, nullptr, missing, ahead.get());
   page.LastFill = fill;
   page.LastStroke = stroke;
-  page.Words.Trim();
   ahead->Missing = missing.Count;
   ahead->MissingCodes = std::move(missing.Codes);
   ahead->Plain = page.Data.size();
@@ -396,9 +395,9 @@ void TPdfContext::CollectAhead(size_t most) {
     // The content without its text, the words and the packed content go
     // aside together.
     page.Data.resize(page.Ahead->TextAt);
-    page.Data.shrink_to_fit();
     std::string emptied;
     SpillPage(page, emptied);
+    if (!page.Spilled) page.Data.shrink_to_fit();  // no room aside: it stays
   }
 }
 
@@ -547,13 +546,12 @@ void TPdfContext::Finish(bool embed) {
       if (page->Ahead) {
         page->Packed = RestoreAhead(*page);
         page->PackedFrom = page->Ahead->Plain;
-        MissingGlyphs += page->Ahead->Missing;
-        for (int c : page->Ahead->MissingCodes) InsertCode(MissingCodes, c);
+        NoteMissing(page->Ahead->Missing, page->Ahead->MissingCodes);
         page->Ahead.reset();
         ++PagesKeptAhead;
       } else if (packer.On()) {
         packer.Wait(*page);
-        NoteMissing(missing.front());
+        NoteMissing(missing.front().Count, missing.front().Codes);
         missing.pop_front();
       } else {
         WritePageText(page, embed);
@@ -681,12 +679,12 @@ void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, cons
 void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
   TMissing missing;
   WriteText(page, embed, PdfFontManager(), nullptr, missing);
-  NoteMissing(missing);
+  NoteMissing(missing.Count, missing.Codes);
 }
 
-void TPdfContext::NoteMissing(const TMissing& missing) {
-  MissingGlyphs += missing.Count;
-  for (int c : missing.Codes) InsertCode(MissingCodes, c);
+void TPdfContext::NoteMissing(int count, const std::vector<int>& codes) {
+  MissingGlyphs += count;
+  for (int c : codes) InsertCode(MissingCodes, c);
 }
 
 void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std::mutex* fallback,

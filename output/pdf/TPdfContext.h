@@ -176,7 +176,7 @@ class TPdfContext : public TObject {
   // Whether the page's content written ahead is its final content, once
   // the fonts are prepared; `merged`: the fonts others merged into.
   bool AheadHolds(const TPdfPage& page, bool embed, const std::vector<TLogicalFont*>& merged) const;
-  void NoteMissing(const TMissing& missing);
+  void NoteMissing(int count, const std::vector<int>& codes);
   std::unique_ptr<TSpillFile> spill_;
   bool spillFailed_ = false;
 
