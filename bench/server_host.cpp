@@ -14,12 +14,13 @@
 // Counters: pages_per_s (answers a second, wall clock); p50_ms and p99_ms
 // (a request's time from asking to the whole answer); cpu_ms_per_page and
 // cores_used (the process's processor time, clients' included, per answer
-// and per second of wall clock); and the load the figure was taken under:
-// machine_busy_cores (all the machine's processes, this one included, in
-// cores over the run) and load_1m (the one-minute load average at the
-// start). On a machine that other work keeps busy the rate follows the
-// cores the process gets; an unchanged time per answer shows the clients
-// did not wait for each other.
+// and per second of wall clock); eight_faults_per_page (pages of fresh
+// memory faulted in per answer at eight clients); and the load the figure
+// was taken under: machine_busy_cores (all the machine's processes, this
+// one included, in cores over the run) and load_1m (the one-minute load
+// average at the start). On a machine that other work keeps busy the rate
+// follows the cores the process gets; an unchanged time per answer shows
+// the clients did not wait for each other.
 // BM_EightClientsOverOne runs one client and then eight back to back and
 // reports their ratio (on an 8-core machine at least 6, with a p99 of at
 // most 50 ms at eight); BM_HostUnderLoad at 32 clients is to keep p99 at
@@ -116,6 +117,14 @@ double ProcessCpuSeconds() {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Pages of memory this process has faulted in so far (minor faults): fresh
+// memory taken and handed back for each request shows here.
+double ProcessMinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_minflt);
+}
+
 // The machine's busy and total processor time (all cores), in clock ticks.
 std::pair<double, double> MachineTicks() {
   std::ifstream in("/proc/stat");
@@ -203,9 +212,9 @@ void BM_EightClientsOverOne(benchmark::State& state) {
     TLoadResult one, eight;
     const double cpu0 = ProcessCpuSeconds();
     if (!Run(state, 1, kRequestsPerRun / 2, mixed, one)) return;
-    const double cpu1 = ProcessCpuSeconds();
+    const double cpu1 = ProcessCpuSeconds(), faults1 = ProcessMinorFaults();
     if (!Run(state, 8, kRequestsPerRun * 2, mixed, eight)) return;
-    const double cpu2 = ProcessCpuSeconds();
+    const double cpu2 = ProcessCpuSeconds(), faults2 = ProcessMinorFaults();
     state.SetIterationTime(one.Seconds + eight.Seconds);
     const double rateOne = one.Whole / one.Seconds, rateEight = eight.Whole / eight.Seconds;
     state.counters["one_client_per_s"] = rateOne;
@@ -215,6 +224,7 @@ void BM_EightClientsOverOne(benchmark::State& state) {
     state.counters["eight_cpu_ms_per_page"] = 1000 * (cpu2 - cpu1) / eight.Whole;
     state.counters["eight_p50_ms"] = eight.Percentile(0.50);
     state.counters["eight_p99_ms"] = eight.Percentile(0.99);
+    state.counters["eight_faults_per_page"] = (faults2 - faults1) / eight.Whole;
   }
   load.Report(state);
 }
