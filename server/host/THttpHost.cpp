@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -48,6 +49,11 @@ namespace {
 constexpr time_t kKeepAliveSeconds = 2;
 // Requests one connection may carry before it is closed.
 constexpr size_t kRequestsPerConnection = 1000;
+// Memory the C library keeps for the next page (see the constructor):
+// blocks up to this size come from the heap, not a mapping of their own,
+constexpr int kKeptBlockBytes = 32 << 20;
+// and this much free room at the top of a heap stays with the process.
+constexpr int kKeptHeapBytes = 256 << 20;
 
 using TClock = std::chrono::steady_clock;
 
@@ -439,6 +445,16 @@ THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
   // first use: every allocation of every page's queries would wait for it.
   // Once SQLite has started this changes nothing.
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  // Every page takes memory and frees it again; the C library would hand
+  // the top of each thread's heap back to the system when a page ends (and
+  // map large blocks afresh for each), so the next page faults fresh,
+  // zeroed memory in, and handing memory back while other threads run
+  // stops every core to forget the mapping. Kept instead: what a page
+  // freed serves the next, and the memory stays at what the pages at once
+  // need. A block past kKeptBlockBytes (a large upload) still gets a
+  // mapping of its own, which goes back when it is freed.
+  mallopt(M_MMAP_THRESHOLD, kKeptBlockBytes);
+  mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
   impl_->config = std::move(config);
   TImpl* impl = impl_.get();
   // The extension's files, zipped once; a folder that is missing leaves the
