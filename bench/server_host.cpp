@@ -1,25 +1,40 @@
-// Benchmark of vessa-server's host under load: the real host (THttpHost,
-// with its default threads: one per core) on a loopback port over the
-// sample server project, asked by 1, 4 and 8 clients at once, each on a
-// kept-alive connection of its own, for a fixed number of requests:
-//   packages  the package page of both sample reports and the viewer's
+// Benchmark of vessa-server's host under load: the real host (THttpHost)
+// with the sample configuration as shipped (samples/vessa-server.conf: its
+// threads, one per core, its per-address bound and its timeouts), but on a
+// free loopback port and with the request log sent to /dev/null, over the
+// sample server project. 1, 4, 8 and 32 clients ask at once, each on a
+// kept-alive connection of its own, all from the one address 127.0.0.1 (as
+// behind a proxy), for a fixed number of requests:
+//   packages  the bare package page of both sample reports and the viewer's
 //             report link (templates and data packets over SQLite);
 //   pages     the HTML pages holding the viewer's fragment and package.
-// Every answer is checked against the one its request gives alone (a failed,
-// cut or mixed answer stops the benchmark with an error). Counters:
-// pages_per_s (answers a second, wall clock); cpu_ms_per_page and
+// Every answer is checked against the one its request gives alone: a
+// refused (503), failed, cut or mixed answer stops the benchmark with an
+// error, so a figure given is one of no refused answer.
+// Counters: pages_per_s (answers a second, wall clock); p50_ms and p99_ms
+// (a request's time from asking to the whole answer); cpu_ms_per_page and
 // cores_used (the process's processor time, clients' included, per answer
-// and per second of wall clock: on a machine that other work keeps busy
-// the rate follows the cores the process gets, and an unchanged time per
-// answer shows the clients did not wait for each other); for the 20,000-request run
-// the resident memory before and after it (after a warm-up), in kB.
-// BM_EightClientsOverOne runs both ends back to back and reports their
-// ratio: on an 8-core machine 8 clients are to give at least 5 times one
-// client's rate.
+// and per second of wall clock); eight_faults_per_page (pages of fresh
+// memory faulted in per answer at eight clients); and the load the figure
+// was taken under: machine_busy_cores (all the machine's processes, this
+// one included, in cores over the run) and load_1m (the one-minute load
+// average at the start). On a machine that other work keeps busy the rate
+// follows the cores the process gets; an unchanged time per answer shows
+// the clients did not wait for each other.
+// BM_EightClientsOverOne runs one client and then eight back to back and
+// reports their ratio (on an 8-core machine at least 6, with a p99 of at
+// most 50 ms at eight); BM_HostUnderLoad at 32 clients is to keep p99 at
+// most 200 ms; BM_HostMemoryOver40000Requests gives the resident memory
+// after a warm-up and after each 10,000 of 40,000 requests (flat: the
+// server keeps what it needs per request and hands nothing back each time).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -36,7 +51,17 @@ constexpr int kRequestsPerRun = 2000;
 // The memory run: answers before the first measure (every thread of the
 // host and every client has served), then the requests measured.
 constexpr int kWarmUpRequests = 800;
-constexpr int kMemoryRequests = 20000;
+constexpr int kMemoryRequests = 40000;
+constexpr int kMemoryStep = 10000;
+
+// The shipped configuration's text, on port 0 and logging to /dev/null.
+std::string ShippedConfiguration() {
+  std::ifstream in(VESSA_SOURCE_DIR "/samples/vessa-server.conf", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = std::regex_replace(s.str(), std::regex("\nport = [0-9]+\n"), "\nport = 0\n");
+  return std::regex_replace(text, std::regex("\\[server\\]\n"), "[server]\nlog = /dev/null\n");
+}
 
 struct THost {
   std::unique_ptr<vr::THttpHost> host;
@@ -46,21 +71,21 @@ struct THost {
 
   THost() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    vr::TServerConfig c = vr::TServerConfig::Parse(
-        "[server]\nport = 0\nper_address = 64\nlog = /dev/null\n"
-        "[application sales]\ncontext = /sales\nproject = " VESSA_SAMPLES "server/Sales.ldr\ndata = /tmp\n"
-        "[page both]\nreports = OrdersByCustomer, CityOrders\nparam = City=Singapore\nanswer = package\n"
-        "[page orders]\nreports = OrdersByCustomer\ntitle = Orders\n"
-        "[page city]\nreports = CityOrders\nparam = City=\xE4\xB8\x8A\xE6\xB5\xB7\ntitle = City\n",
-        "/");
-    host = std::make_unique<vr::THttpHost>(c);
-    if (!host->Bind(error)) return;
+    try {
+      host = std::make_unique<vr::THttpHost>(vr::TServerConfig::Parse(ShippedConfiguration(), VESSA_SAMPLES));
+    } catch (const std::exception& e) {
+      error = e.what();
+      return;
+    }
+    if (!host->CheckApplications(error) || !host->Bind(error)) return;
     thread = std::thread([this] { host->Run(); });
     const std::string base = "http://127.0.0.1:" + std::to_string(host->Port()) + "/sales";
-    packages = {{base + "/both", TAnswerKind::Package, {}, {}},
-                {base + "/ostrareport/ReportEngine.asp?ProjectName=Sales&ReportName=CityOrders&City=Singapore",
+    packages = {{base + "/package", TAnswerKind::Package, {}, {}},
+                {base + "/ostrareport/ReportEngine.jsp?ProjectName=Sales&ReportName=CityOrders&City=Singapore",
                  TAnswerKind::Package, {}, {}}};
-    pages = {{base + "/orders", TAnswerKind::Page, {}, {}}, {base + "/city", TAnswerKind::Page, {}, {}}};
+    pages = {{base + "/orders", TAnswerKind::Page, {}, {}},
+             {base + "/city", TAnswerKind::Page, {}, {}},
+             {base + "/reports", TAnswerKind::Page, {}, {}}};
     if (!Expect(packages, error) || !Expect(pages, error)) StopServing();
   }
   ~THost() { StopServing(); }
@@ -77,7 +102,13 @@ THost& Host() {
   return h;
 }
 
-const std::vector<TLoadRequest>& RequestsOf(THost& h, int kind) { return kind == 0 ? h.packages : h.pages; }
+std::vector<TLoadRequest> RequestsOf(THost& h, int kind) {
+  if (kind == 0) return h.packages;
+  if (kind == 1) return h.pages;
+  std::vector<TLoadRequest> mixed = h.packages;
+  mixed.insert(mixed.end(), h.pages.begin(), h.pages.end());
+  return mixed;
+}
 
 // The processor time this process has used, in seconds.
 double ProcessCpuSeconds() {
@@ -86,10 +117,52 @@ double ProcessCpuSeconds() {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Pages of memory this process has faulted in so far (minor faults): fresh
+// memory taken and handed back for each request shows here.
+double ProcessMinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_minflt);
+}
+
+// The machine's busy and total processor time (all cores), in clock ticks.
+std::pair<double, double> MachineTicks() {
+  std::ifstream in("/proc/stat");
+  std::string cpu;
+  double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+  in >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+  const double busy = user + nice + system + irq + softirq + steal;
+  return {busy, busy + idle + iowait};
+}
+
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
+// The load of the machine over a stretch of a benchmark.
+class TMachineLoad {
+ public:
+  TMachineLoad() : start_(MachineTicks()), load_(LoadAverage()) {}
+  void Report(benchmark::State& state) const {
+    const auto [busy, total] = MachineTicks();
+    const double cores = static_cast<double>(std::thread::hardware_concurrency());
+    state.counters["machine_busy_cores"] =
+        total > start_.second ? cores * (busy - start_.first) / (total - start_.second) : 0;
+    state.counters["load_1m"] = load_;
+  }
+
+ private:
+  std::pair<double, double> start_;
+  double load_;
+};
+
 // One bounded run; false (the state told why) when an answer was not whole.
 bool Run(benchmark::State& state, int clients, int requests, const std::vector<TLoadRequest>& list,
-         TLoadResult& result) {
-  result = RunClients(clients, requests, list);
+         TLoadResult& result, const std::function<void(int)>& onProgress = {}) {
+  result = RunClients(clients, requests, list, onProgress);
   if (result.Broken > 0) {
     state.SkipWithError((std::to_string(result.Broken) + " answers were not whole; the first: " +
                          result.FirstProblem.substr(0, 400))
@@ -103,28 +176,28 @@ void BM_HostUnderLoad(benchmark::State& state) {
   THost& h = Host();
   if (!h.Serving()) return state.SkipWithError(("the host did not start: " + h.error).c_str());
   const int clients = static_cast<int>(state.range(0));
-  const auto& list = RequestsOf(h, static_cast<int>(state.range(1)));
-  double seconds = 0, cpu = 0;
-  int64_t answered = 0;
+  const auto list = RequestsOf(h, static_cast<int>(state.range(1)));
+  const TMachineLoad load;
   for (auto _ : state) {
     TLoadResult r;
     const double cpuBefore = ProcessCpuSeconds();
     if (!Run(state, clients, kRequestsPerRun, list, r)) return;
-    cpu += ProcessCpuSeconds() - cpuBefore;
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
     state.SetIterationTime(r.Seconds);
-    seconds += r.Seconds;
-    answered += r.Whole;
+    state.counters["pages_per_s"] = r.Whole / r.Seconds;
+    state.counters["cpu_ms_per_page"] = r.Whole > 0 ? 1000 * cpu / r.Whole : 0;
+    state.counters["cores_used"] = cpu / r.Seconds;
+    state.counters["p50_ms"] = r.Percentile(0.50);
+    state.counters["p99_ms"] = r.Percentile(0.99);
+    state.SetItemsProcessed(r.Whole);
   }
+  load.Report(state);
   state.counters["clients"] = clients;
-  state.counters["pages_per_s"] = seconds > 0 ? answered / seconds : 0;
-  state.counters["cpu_ms_per_page"] = answered > 0 ? 1000 * cpu / answered : 0;
-  state.counters["cores_used"] = seconds > 0 ? cpu / seconds : 0;
-  state.SetItemsProcessed(answered);
   state.SetLabel(state.range(1) == 0 ? "packages" : "pages");
 }
 BENCHMARK(BM_HostUnderLoad)
     ->ArgNames({"clients", "pages"})
-    ->ArgsProduct({{1, 4, 8}, {0, 1}})
+    ->ArgsProduct({{1, 4, 8, 32}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -133,39 +206,59 @@ BENCHMARK(BM_HostUnderLoad)
 void BM_EightClientsOverOne(benchmark::State& state) {
   THost& h = Host();
   if (!h.Serving()) return state.SkipWithError(("the host did not start: " + h.error).c_str());
-  std::vector<TLoadRequest> mixed = h.packages;
-  mixed.insert(mixed.end(), h.pages.begin(), h.pages.end());
+  const auto mixed = RequestsOf(h, 2);
+  const TMachineLoad load;
   for (auto _ : state) {
     TLoadResult one, eight;
-    if (!Run(state, 1, kRequestsPerRun / 2, mixed, one) || !Run(state, 8, kRequestsPerRun, mixed, eight)) return;
+    const double cpu0 = ProcessCpuSeconds();
+    if (!Run(state, 1, kRequestsPerRun / 2, mixed, one)) return;
+    const double cpu1 = ProcessCpuSeconds(), faults1 = ProcessMinorFaults();
+    if (!Run(state, 8, kRequestsPerRun * 2, mixed, eight)) return;
+    const double cpu2 = ProcessCpuSeconds(), faults2 = ProcessMinorFaults();
     state.SetIterationTime(one.Seconds + eight.Seconds);
     const double rateOne = one.Whole / one.Seconds, rateEight = eight.Whole / eight.Seconds;
     state.counters["one_client_per_s"] = rateOne;
     state.counters["eight_clients_per_s"] = rateEight;
     state.counters["ratio"] = rateEight / rateOne;
+    state.counters["one_cpu_ms_per_page"] = 1000 * (cpu1 - cpu0) / one.Whole;
+    state.counters["eight_cpu_ms_per_page"] = 1000 * (cpu2 - cpu1) / eight.Whole;
+    state.counters["eight_p50_ms"] = eight.Percentile(0.50);
+    state.counters["eight_p99_ms"] = eight.Percentile(0.99);
+    state.counters["eight_faults_per_page"] = (faults2 - faults1) / eight.Whole;
   }
+  load.Report(state);
 }
 BENCHMARK(BM_EightClientsOverOne)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 20,000 requests of 8 clients, packages and pages mixed: memory stays flat.
-void BM_HostMemoryOver20000Requests(benchmark::State& state) {
+// 40,000 requests of 8 clients, packages and pages mixed: memory stays flat.
+void BM_HostMemoryOver40000Requests(benchmark::State& state) {
   THost& h = Host();
   if (!h.Serving()) return state.SkipWithError(("the host did not start: " + h.error).c_str());
-  std::vector<TLoadRequest> mixed = h.packages;
-  mixed.insert(mixed.end(), h.pages.begin(), h.pages.end());
+  const auto mixed = RequestsOf(h, 2);
+  const TMachineLoad load;
   for (auto _ : state) {
     TLoadResult warm, measured;
     if (!Run(state, 8, kWarmUpRequests, mixed, warm)) return;
-    const long before = ResidentKb();
-    if (!Run(state, 8, kMemoryRequests, mixed, measured)) return;
+    // The first measure once the run is under way (its own records made).
+    long before = 0;
+    std::vector<long> steps;
+    const bool whole = Run(state, 8, kMemoryRequests, mixed, measured, [&](int done) {
+      if (done == 1) before = ResidentKb();
+      if (done % kMemoryStep == 0) steps.push_back(ResidentKb());
+    });
+    if (!whole) return;
     const long after = ResidentKb();
     state.SetIterationTime(measured.Seconds);
     state.counters["rss_before_kB"] = static_cast<double>(before);
-    state.counters["rss_after_kB"] = static_cast<double>(after);
+    for (size_t i = 0; i < steps.size(); ++i)
+      state.counters["rss_at_" + std::to_string((i + 1) * kMemoryStep / 1000) + "k_kB"] =
+          static_cast<double>(steps[i]);
     state.counters["rss_growth_kB"] = static_cast<double>(after - before);
     state.counters["pages_per_s"] = measured.Whole / measured.Seconds;
+    state.counters["p99_ms"] = measured.Percentile(0.99);
   }
+  load.Report(state);
 }
-BENCHMARK(BM_HostMemoryOver20000Requests)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostMemoryOver40000Requests)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

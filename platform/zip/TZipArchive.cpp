@@ -1,13 +1,22 @@
-// Zip archives in memory over libzip: the writer opens an archive on an
-// empty buffer source, adds one buffer source per entry and keeps the source
-// alive past zip_close to read the finished bytes back; the reader opens a
-// read-only archive on a buffer source over the caller's bytes.
+// Zip archives in memory. The writer lays the archive out itself over
+// zlib: each entry's local header and data (deflated, or stored when that
+// is no smaller), then the central directory and its end record. It
+// deflates with one stream per engine context (per thread outside one),
+// made once and reset for each entry, into a buffer that stays with the
+// stream: a server that writes a package for every page then neither makes
+// nor zeroes nor hands back the deflater's memory for each one. The reader
+// opens a read-only libzip archive on a buffer source over the caller's
+// bytes.
 #include "platform/zip/TZipArchive.h"
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+
+#include "platform/rtl/TContextParts.h"
 
 namespace vr {
 
@@ -37,27 +46,88 @@ struct FileCloser {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-// The whole content of a buffer source.
-std::string ReadSource(zip_source_t* source) {
-  ErrorHolder err;
-  if (zip_source_open(source) < 0) Fail("cannot read the archive", zip_source_error(source));
-  std::string out;
-  if (zip_source_seek(source, 0, SEEK_END) < 0) {
-    zip_source_close(source);
-    Fail("cannot read the archive", zip_source_error(source));
+}  // namespace
+
+namespace {
+
+// The deflater of a context: a raw deflate stream (no zlib wrapper, as zip
+// entries hold it) and the buffer it writes into.
+class TZipDeflater {
+ public:
+  // Buffers larger than this go after the entry that needed them.
+  static constexpr size_t kKeptBuffer = size_t(16) << 20;
+
+  ~TZipDeflater() {
+    if (ready_) deflateEnd(&stream_);
   }
-  const zip_int64_t size = zip_source_tell(source);
-  zip_source_seek(source, 0, SEEK_SET);
-  out.resize(size > 0 ? static_cast<size_t>(size) : 0);
-  size_t done = 0;
-  while (done < out.size()) {
-    const zip_int64_t n = zip_source_read(source, out.data() + done, out.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  // The deflated bytes of data (valid until the next call).
+  std::string_view Deflate(std::string_view data) {
+    if (!ready_) {
+      if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EZipError("Zip archive: cannot start the deflater");
+      ready_ = true;
+    } else if (deflateReset(&stream_) != Z_OK) {
+      throw EZipError("Zip archive: cannot reset the deflater");
+    }
+    const size_t bound = deflateBound(&stream_, static_cast<uLong>(data.size()));
+    if (out_.size() < bound) out_.resize(bound);
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream_.avail_in = static_cast<uInt>(data.size());
+    stream_.next_out = reinterpret_cast<Bytef*>(out_.data());
+    stream_.avail_out = static_cast<uInt>(out_.size());
+    if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) throw EZipError("Zip archive: cannot deflate an entry");
+    const size_t size = out_.size() - stream_.avail_out;
+    if (out_.size() > kKeptBuffer) {
+      scratch_.assign(out_.data(), size);
+      std::string().swap(out_);
+      return scratch_;
+    }
+    return std::string_view(out_.data(), size);
   }
-  zip_source_close(source);
-  if (done != out.size()) Fail("the archive was cut short", static_cast<zip_error_t*>(nullptr));
-  return out;
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+  std::string out_, scratch_;
+};
+
+// Records of the archive.
+constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
+constexpr uint32_t kEndRecordSignature = 0x06054b50;
+constexpr uint16_t kVersionNeeded = 20;  // 2.0: deflate
+// Made by: version 2.0 on Unix, whose attributes are a file's mode: readers
+// take the names as bytes, as they are, and unpack a readable file.
+constexpr uint16_t kVersionMadeBy = 3 << 8 | kVersionNeeded;
+constexpr uint32_t kExternalAttributes = 0100666u << 16;
+constexpr uint16_t kMethodStored = 0, kMethodDeflated = 8;
+constexpr size_t kLocalHeaderSize = 30, kCentralHeaderSize = 46, kEndRecordSize = 22;
+// Beyond these the archive needs the 64-bit records, which packages never do.
+constexpr uint64_t kMaxArchiveBytes = 0xFFFFFFFFu;
+constexpr size_t kMaxArchiveEntries = 0xFFFF;
+
+void Put16(std::string& out, uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, static_cast<uint16_t>(v & 0xFFFF));
+  Put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+// kZipEntryTime as the archive's date and time fields (UTC).
+std::pair<uint16_t, uint16_t> EntryDosTime() {
+  using namespace std::chrono;
+  const sys_seconds t{seconds(kZipEntryTime)};
+  const auto day = floor<days>(t);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{t - day};
+  const uint16_t dosDate = static_cast<uint16_t>((static_cast<int>(date.year()) - 1980) << 9 |
+                                                 static_cast<unsigned>(date.month()) << 5 |
+                                                 static_cast<unsigned>(date.day()));
+  const uint16_t dosTime = static_cast<uint16_t>(time.hours().count() << 11 | time.minutes().count() << 5 |
+                                                 time.seconds().count() / 2);
+  return {dosTime, dosDate};
 }
 
 }  // namespace
@@ -67,6 +137,7 @@ TZipWriter::~TZipWriter() = default;
 
 void TZipWriter::Add(const AnsiString& name, std::string data) {
   if (name.empty()) throw EZipError("Zip archive: an entry needs a name");
+  if (name.size() > 0xFFFF) throw EZipError("Zip archive: an entry's name is too long");
   if (Has(name)) throw EZipError("Zip archive: the entry \"" + name + "\" is there already");
   entries_.push_back({name, std::move(data)});
 }
@@ -78,34 +149,79 @@ bool TZipWriter::Has(const AnsiString& name) const {
 }
 
 std::string TZipWriter::Bytes() const {
-  ErrorHolder err;
-  std::unique_ptr<zip_source_t, SourceFreer> target(zip_source_buffer_create(nullptr, 0, 0, &err.error));
-  if (!target) Fail("cannot create the archive", &err.error);
-  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(target.get(), ZIP_TRUNCATE, &err.error));
-  if (!archive) Fail("cannot create the archive", &err.error);
-  zip_source_keep(target.get());  // the archive frees its reference at close; we read the bytes after
+  if (entries_.size() > kMaxArchiveEntries) throw EZipError("Zip archive: too many entries");
+  TZipDeflater& deflater = CurrentContextParts().Get<TZipDeflater>();
+  static const auto [dosTime, dosDate] = EntryDosTime();
+  struct TWritten {
+    uint32_t Crc, Packed, Offset;
+    uint16_t Method;
+  };
+  std::vector<TWritten> written;
+  written.reserve(entries_.size());
+  size_t estimate = kEndRecordSize;
+  for (const auto& e : entries_) estimate += kLocalHeaderSize + kCentralHeaderSize + 2 * e.Name.size() + e.Data.size() / 3;
+  std::string out;
+  out.reserve(estimate);
   for (const auto& e : entries_) {
-    zip_source_t* s = zip_source_buffer(archive.get(), e.Data.data(), e.Data.size(), 0);
-    if (!s) Fail("cannot add an entry", archive.get());
-    const zip_int64_t index = zip_file_add(archive.get(), e.Name.c_str(), s, ZIP_FL_ENC_CP437);
-    if (index < 0) {
-      zip_source_free(s);
-      Fail("cannot add an entry", archive.get());
+    if (e.Data.size() > kMaxArchiveBytes) throw EZipError("Zip archive: an entry is too large");
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(e.Data.data()), e.Data.size()));
+    std::string_view packed = deflater.Deflate(e.Data);
+    uint16_t method = kMethodDeflated;
+    if (packed.size() >= e.Data.size()) {
+      packed = e.Data;
+      method = kMethodStored;
     }
-    if (zip_file_set_mtime(archive.get(), static_cast<zip_uint64_t>(index), static_cast<time_t>(kZipEntryTime), 0) <
-        0)
-      Fail("cannot date an entry", archive.get());
+    if (out.size() + kLocalHeaderSize + e.Name.size() + packed.size() > kMaxArchiveBytes)
+      throw EZipError("Zip archive: the archive is too large");
+    written.push_back({crc, static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(out.size()), method});
+    Put32(out, kLocalHeaderSignature);
+    Put16(out, kVersionNeeded);
+    Put16(out, 0);  // flags: the name is the system's text, not UTF-8
+    Put16(out, method);
+    Put16(out, dosTime);
+    Put16(out, dosDate);
+    Put32(out, crc);
+    Put32(out, static_cast<uint32_t>(packed.size()));
+    Put32(out, static_cast<uint32_t>(e.Data.size()));
+    Put16(out, static_cast<uint16_t>(e.Name.size()));
+    Put16(out, 0);  // no extra field
+    out += e.Name;
+    out.append(packed.data(), packed.size());
   }
-  if (entries_.empty()) {
-    // libzip writes nothing at all for an archive without entries; an empty
-    // archive is its end record alone.
-    archive.reset();
-    static const char kEmptyArchive[22] = {'P', 'K', 5, 6};
-    return std::string(kEmptyArchive, sizeof kEmptyArchive);
+  const size_t directory = out.size();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const TZipEntry& e = entries_[i];
+    const TWritten& w = written[i];
+    Put32(out, kCentralHeaderSignature);
+    Put16(out, kVersionMadeBy);
+    Put16(out, kVersionNeeded);
+    Put16(out, 0);
+    Put16(out, w.Method);
+    Put16(out, dosTime);
+    Put16(out, dosDate);
+    Put32(out, w.Crc);
+    Put32(out, w.Packed);
+    Put32(out, static_cast<uint32_t>(e.Data.size()));
+    Put16(out, static_cast<uint16_t>(e.Name.size()));
+    Put16(out, 0);  // extra field
+    Put16(out, 0);  // comment
+    Put16(out, 0);  // disk
+    Put16(out, 0);  // internal attributes
+    Put32(out, kExternalAttributes);
+    Put32(out, w.Offset);
+    out += e.Name;
   }
-  if (zip_close(archive.get()) < 0) Fail("cannot finish the archive", archive.get());
-  archive.release();  // zip_close freed it
-  return ReadSource(target.get());
+  if (out.size() + kEndRecordSize > kMaxArchiveBytes) throw EZipError("Zip archive: the archive is too large");
+  Put32(out, kEndRecordSignature);
+  Put16(out, 0);  // this disk
+  Put16(out, 0);  // the directory's disk
+  Put16(out, static_cast<uint16_t>(entries_.size()));
+  Put16(out, static_cast<uint16_t>(entries_.size()));
+  Put32(out, static_cast<uint32_t>(out.size() - directory - 12));
+  Put32(out, static_cast<uint32_t>(directory));
+  Put16(out, 0);  // comment
+  return out;
 }
 
 std::vector<TZipEntry> ReadZipArchive(std::string_view bytes, const TZipEntryCheck& check) {

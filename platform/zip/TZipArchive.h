@@ -3,8 +3,9 @@
 // The report package is a zip archive that never touches the disk on the
 // server, and whose entries the viewer and the batch tool take out again.
 // TZipWriter collects entries in the order they are added and gives the
-// archive's bytes; ReadZipArchive lists the entries of archive bytes with
-// their contents. Both go through libzip.
+// archive's bytes (laid out here over zlib, with the deflater of the engine
+// context it runs in); ReadZipArchive lists the entries of archive bytes
+// with their contents, through libzip.
 //
 // Entry names are the system's 8-bit text and are stored as they are,
 // without the UTF-8 flag, as the programs that read packages expect. Every

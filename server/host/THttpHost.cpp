@@ -9,19 +9,19 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <httplib.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,222 +38,115 @@
 #include "server/TKeptConnections.h"
 #include "server/host/TCommandBody.h"
 #include "server/host/TPublicAddress.h"
+#include "server/host/TRequestReception.h"
 #include "server/host/TServerApplication.h"
 
 namespace vr {
 
 namespace {
 
-// Seconds an idle kept-alive connection may hold a thread.
+// Seconds an idle kept-alive connection is kept.
 constexpr time_t kKeepAliveSeconds = 2;
-// How often the watch looks for connections past their time.
-constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+// Requests one connection may carry before it is closed.
+constexpr size_t kRequestsPerConnection = 1000;
+// Memory the C library keeps for the next page (see the constructor):
+// blocks up to this size come from the heap, not a mapping of their own,
+constexpr int kKeptBlockBytes = 32 << 20;
+// and this much free room at the top of a heap stays with the process.
+constexpr int kKeptHeapBytes = 256 << 20;
 
 using TClock = std::chrono::steady_clock;
 
-// The connections being served, each with the time by which what it waits
-// for must be done: the request's line and headers, its body, the reply's
-// transfer. A connection past its time is shut down (its thread then sees
-// its reads or writes fail and lets it go); work on a request has no time
-// of its own. It also bounds the connections one client address holds, and
-// a stop shuts idle connections down at once and slow ones after a grace.
-class TConnectionWatch {
- public:
-  enum class TPhase { Header, Body, Working, Reply };
-
-  TConnectionWatch(int perAddress) : perAddress_(perAddress), thread_([this] { Watch(); }) {}
-  ~TConnectionWatch() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ended_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-    for (auto& [id, c] : connections_) ::close(c.Fd);
-  }
-
-  // Registers the socket of a connection from address; 0 when the address
-  // already holds as many as it may.
-  uint64_t Open(int sock, const std::string& address, TClock::duration first) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int& held = perAddressCount_[address];
-    if (held >= perAddress_) {
-      if (held == 0) perAddressCount_.erase(address);
-      return 0;
-    }
-    // A descriptor of the watch's own for the same socket: shutting it
-    // down reaches the connection, and its number is never reused while
-    // the watch holds it.
-    const int fd = ::fcntl(sock, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return 0;
-    ++held;
-    const uint64_t id = ++lastId_;
-    connections_[id] = {fd, address, TPhase::Header, Deadline(first)};
-    return id;
-  }
-
-  void Close(uint64_t id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = connections_.find(id);
-    if (it == connections_.end()) return;
-    ::close(it->second.Fd);
-    auto held = perAddressCount_.find(it->second.Address);
-    if (held != perAddressCount_.end() && --held->second <= 0) perAddressCount_.erase(held);
-    connections_.erase(it);
-  }
-
-  // The connection now waits for this, for at most limit (none: no limit).
-  void Enter(uint64_t id, TPhase phase, TClock::duration limit = TClock::duration::zero()) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = connections_.find(id);
-    if (it == connections_.end()) return;
-    TEntry& c = it->second;
-    c.Phase = phase;
-    c.By = limit == TClock::duration::zero() ? TClock::time_point::max() : Deadline(limit);
-    if (stopping_) Hasten(c);
-  }
-
-  // From now on idle connections go at once and the others by the grace.
-  void Stop(TClock::duration grace) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-      stopBy_ = Deadline(grace);
-      for (auto& [id, c] : connections_) Hasten(c);
-    }
-    wake_.notify_all();
-  }
-
- private:
-  struct TEntry {
-    int Fd;
-    std::string Address;
-    TPhase Phase;
-    TClock::time_point By;
-  };
-
-  static TClock::time_point Deadline(TClock::duration d) { return TClock::now() + d; }
-
-  void Hasten(TEntry& c) const {
-    if (c.Phase == TPhase::Header) c.By = TClock::now();
-    else if (c.Phase != TPhase::Working && c.By > stopBy_) c.By = stopBy_;
-  }
-
-  void Watch() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!ended_) {
-      wake_.wait_for(lock, kWatchInterval);
-      const auto now = TClock::now();
-      for (auto& [id, c] : connections_) {
-        if (c.By > now) continue;
-        ::shutdown(c.Fd, SHUT_RDWR);
-        c.By = TClock::time_point::max();  // once is enough
-      }
-    }
-  }
-
-  const int perAddress_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::map<uint64_t, TEntry> connections_;
-  std::map<std::string, int> perAddressCount_;
-  uint64_t lastId_ = 0;
-  bool stopping_ = false, ended_ = false;
-  TClock::time_point stopBy_ = TClock::time_point::max();
-  std::thread thread_;
-};
-
-// The connection whose request this thread serves.
-thread_local uint64_t tConnection = 0;
 // Set when the request's answer ends its connection (a body refused unread).
 thread_local bool tCloseAfter = false;
 
-// Lets a client that is still sending see the answer: the sending side is
-// closed and what arrives is read and dropped for a short while, so that
-// closing does not reset the connection under the answer.
-void DrainAndClose(int sock) {
-  ::shutdown(sock, SHUT_WR);
-  const auto until = TClock::now() + std::chrono::milliseconds(500);
-  char buf[16384];
-  size_t taken = 0;
-  while (TClock::now() < until && taken < (size_t(8) << 20)) {
-    pollfd p{sock, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    const ssize_t n = ::recv(sock, buf, sizeof buf, MSG_DONTWAIT);
-    if (n <= 0) break;
-    taken += static_cast<size_t>(n);
-  }
-}
-
-// The address of a connection's peer, "" when unknown.
-std::string PeerAddress(int sock) {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  if (::getpeername(sock, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
-  char text[INET6_ADDRSTRLEN] = {0};
-  if (addr.ss_family == AF_INET)
-    ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in&>(addr).sin_addr, text, sizeof text);
-  else if (addr.ss_family == AF_INET6)
-    ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6&>(addr).sin6_addr, text, sizeof text);
-  return text;
-}
-
-// A fixed set of threads with a queue of limited length: when the queue is
-// full, the listener waits in enqueue instead of piling connections up.
-// Each thread serves its connections' pages itself, with an engine context
-// of its own that is current for the thread's whole life (so nothing of one
-// page's engine state is ever seen by a page on another thread) and with
-// database connections of its own, kept open from page to page (see
-// TKeptConnections.h; none is ever handed between threads).
-class TBoundedPool : public httplib::TaskQueue {
+// A whole request as the library reads it (its bytes, gathered by the
+// reception before any thread was given to it), and the connection's socket
+// as the library writes the answer. Each write waits at most the io time
+// for room, and the whole answer its reply time from the first write (less
+// once the server stops).
+class TReceivedStream : public httplib::Stream {
  public:
-  TBoundedPool(int threads, int queue) : limit_(static_cast<size_t>(queue)) {
-    for (int i = 0; i < threads; ++i)
-      threads_.emplace_back([this] {
-        TEngineContextScope context;
-        TKeepConnectionsScope connections;
-        Work();
-      });
+  TReceivedStream(TRequestReception::TConnection& c, const TRequestReception& reception, TClock::duration io,
+                  TClock::duration reply)
+      : c_(c), reception_(reception), io_(io), reply_(reply) {}
+
+  bool is_readable() const override { return read_ < c_.RequestEnd; }
+  bool is_writable() const override { return !failed_; }
+  ssize_t read(char* ptr, size_t size) override {
+    const size_t n = std::min(size, c_.RequestEnd - read_);
+    std::memcpy(ptr, c_.Bytes.data() + read_, n);
+    read_ += n;
+    return static_cast<ssize_t>(n);
   }
-  void enqueue(std::function<void()> fn) override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    roomy_.wait(lock, [&] { return jobs_.size() < limit_ || shutdown_; });
-    jobs_.push_back(std::move(fn));
-    lock.unlock();
-    ready_.notify_one();
-  }
-  void shutdown() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      shutdown_ = true;
+  ssize_t write(const char* ptr, size_t size) override {
+    if (failed_) return -1;
+    const auto now = TClock::now();
+    if (by_ == TClock::time_point::max()) by_ = now + reply_;
+    size_t done = 0;
+    auto waitUntil = std::min(now + io_, by_);
+    while (done < size) {
+      const ssize_t n = ::send(c_.Fd, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        waitUntil = std::min(TClock::now() + io_, by_);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const auto until = std::min(waitUntil, reception_.StopBy());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TClock::now()).count();
+        if (left <= 0) break;
+        pollfd p{c_.Fd, POLLOUT, 0};
+        ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 100)));
+        continue;
+      }
+      break;
     }
-    ready_.notify_all();
-    roomy_.notify_all();
-    for (auto& t : threads_) t.join();
+    if (done < size) {
+      failed_ = true;
+      return -1;
+    }
+    return static_cast<ssize_t>(size);
   }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = c_.Address;
+    port = PortOf(::getpeername);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    ip.clear();
+    port = 0;
+    if (::getsockname(c_.Fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return;
+    char text[INET6_ADDRSTRLEN] = {0};
+    if (addr.ss_family == AF_INET) {
+      ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in&>(addr).sin_addr, text, sizeof text);
+      port = ntohs(reinterpret_cast<sockaddr_in&>(addr).sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+      ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6&>(addr).sin6_addr, text, sizeof text);
+      port = ntohs(reinterpret_cast<sockaddr_in6&>(addr).sin6_port);
+    }
+    ip = text;
+  }
+  socket_t socket() const override { return c_.Fd; }
 
  private:
-  void Work() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [&] { return !jobs_.empty() || shutdown_; });
-        if (jobs_.empty()) return;  // shut down and nothing left
-        fn = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      roomy_.notify_one();
-      fn();
-    }
+  int PortOf(int (*name)(int, sockaddr*, socklen_t*)) const {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (name(c_.Fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+    if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in&>(addr).sin_port);
+    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6&>(addr).sin6_port);
+    return 0;
   }
 
-  const size_t limit_;
-  std::mutex mutex_;
-  std::condition_variable ready_, roomy_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
-  bool shutdown_ = false;
+  TRequestReception::TConnection& c_;
+  const TRequestReception& reception_;
+  const TClock::duration io_, reply_;
+  size_t read_ = 0;
+  TClock::time_point by_ = TClock::time_point::max();
+  bool failed_ = false;
 };
 
 // Request text from the query: browsers send UTF-8; the viewer's report
@@ -324,73 +217,35 @@ std::string LogText(const std::string& s) {
 
 thread_local std::chrono::steady_clock::time_point tRequestStart;
 
-// The library's server with the connection loop of its own: each
-// connection is registered with the watch for as long as it is served, and
-// one from an address that holds its bound already is refused at once.
-class TWatchedServer : public httplib::Server {
+// The library's server, given whole requests by the reception: it reads
+// one from the bytes gathered, routes it and writes the answer.
+class TReceivingServer : public httplib::Server {
  public:
-  std::unique_ptr<TConnectionWatch> Watch;
-  TClock::duration HeaderLimit = std::chrono::seconds(10);
-  std::function<void(const std::string&)> Refused;  // logs a refused connection
-
- private:
-  // Waits for the next request's first byte: false when the connection is
-  // idle for the keep-alive time, closed, or the server stops.
-  bool NextRequest(int sock, bool first) const {
-    const auto until = TClock::now() + (first ? HeaderLimit : std::chrono::seconds(keep_alive_timeout_sec_));
-    for (;;) {
-      if (svr_sock_ == INVALID_SOCKET) return false;
-      pollfd p{sock, POLLIN, 0};
-      const int n = ::poll(&p, 1, 100);
-      if (n > 0) return true;
-      if (n < 0 && errno != EINTR) return false;
-      if (TClock::now() >= until) return false;
+  TRequestReception::TAfter Serve(TRequestReception::TConnection& c, bool last, const TRequestReception& reception,
+                                  TClock::duration io, TClock::duration reply) {
+    TReceivedStream strm(c, reception, io, reply);
+    bool closed = false;
+    tCloseAfter = false;
+    const bool ok = process_request(strm, last || static_cast<size_t>(c.Served) + 1 >= keep_alive_max_count_,
+                                    closed, nullptr);
+    if (tCloseAfter) {
+      tCloseAfter = false;
+      return TRequestReception::TAfter::Linger;
     }
+    return ok && !closed ? TRequestReception::TAfter::Keep : TRequestReception::TAfter::Close;
   }
-
-  bool process_and_close_socket(socket_t sock) override {
-    const std::string address = PeerAddress(sock);
-    const uint64_t id = Watch->Open(sock, address, HeaderLimit);
-    if (id == 0) {
-      static const char kBusy[] =
-          "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\n"
-          "Content-Type: text/plain; charset=utf-8\r\nContent-Length: 41\r\n\r\n"
-          "Too many connections from your address.\r\n";
-      (void)!::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-      ::shutdown(sock, SHUT_RDWR);
-      ::close(sock);
-      if (Refused) Refused(address);
-      return false;
-    }
-    tConnection = id;
-    bool ret = false;
-    size_t count = keep_alive_max_count_;
-    bool first = true;
-    while (count > 0 && NextRequest(sock, first)) {
-      first = false;
-      const bool closeConnection = count == 1;
-      bool closed = false;
-      ret = httplib::detail::process_client_socket(
-          sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_,
-          [&](httplib::Stream& strm) { return process_request(strm, closeConnection, closed, nullptr); });
-      if (tCloseAfter) {
-        tCloseAfter = false;
-        DrainAndClose(sock);
-        break;
-      }
-      if (!ret || closed) break;
-      --count;
-      // Back to waiting for a request line and headers.
-      Watch->Enter(id, TConnectionWatch::TPhase::Header,
-                   std::chrono::seconds(keep_alive_timeout_sec_) + HeaderLimit);
-    }
-    tConnection = 0;
-    Watch->Close(id);
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return ret;
-  }
+  // The socket bind_to_port made, from now on the caller's.
+  int TakeListeningSocket() { return svr_sock_.exchange(INVALID_SOCKET); }
 };
+
+// Connections of all clients together: what the descriptors the process
+// may open leave room for, within a bound.
+int MaxConnections() {
+  rlimit r{};
+  long soft = 1024;
+  if (::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY) soft = static_cast<long>(r.rlim_cur);
+  return static_cast<int>(std::clamp<long>(soft - 64, 64, 16384));
+}
 
 // A new id for an error: what the client is told and the log keeps.
 std::string NewErrorId() {
@@ -423,7 +278,8 @@ bool ControlInQuery(const std::vector<std::pair<AnsiString, AnsiString>>& pairs,
 struct THttpHost::TImpl {
   TServerConfig config;
   std::vector<std::unique_ptr<TServerApplication>> applications;
-  TWatchedServer server;
+  TReceivingServer server;
+  std::unique_ptr<TRequestReception> reception;
   int port = 0;
   int logFd = 2;
   size_t maxBody = 0;
@@ -545,48 +401,16 @@ struct THttpHost::TImpl {
     }
   }
 
-  // A POST's body, taken only when the whole of it arrived and within the
-  // limit: false with the answer set when it was refused.
-  bool ReadBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read,
-                std::string& body) {
-    uint64_t announced = 0;
-    const bool hasLength = req.has_header("Content-Length");
-    if (hasLength) {
-      const std::string text = req.get_header_value("Content-Length");
-      if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
-        Refuse(res, 400, "The Content-Length header is not a number", true);
-        return false;
-      }
-      announced = std::stoull(text);
-      if (announced > maxBody) {
-        Refuse(res, 413,
-               "The request body of " + std::to_string(announced) + " bytes is larger than the " +
-                   std::to_string(maxBody) + " bytes this server takes",
-               true);
-        return false;
-      }
-      // Room grows with what arrives: an announcement alone takes no memory.
-      body.reserve(static_cast<size_t>(std::min<uint64_t>(announced, 1 << 20)));
-    }
-    bool over = false;
+  // A POST's body. The reception hands over only requests whose body is
+  // whole and within the limit, so reading it from the bytes gathered
+  // fails only on a chunked body the library cannot decode.
+  bool ReadBody(const httplib::ContentReader& read, httplib::Response& res, std::string& body) {
     const bool whole = read([&](const char* data, size_t size) {
-      if (size > maxBody - body.size()) {
-        over = true;
-        return false;
-      }
       body.append(data, size);
       return true;
     });
-    if (over) {
-      Refuse(res, 413, "The request body is larger than the " + std::to_string(maxBody) + " bytes this server takes",
-             true);
-      return false;
-    }
-    if (!whole || (hasLength && body.size() != announced)) {
-      Refuse(res, 400,
-             "The request body ended after " + std::to_string(body.size()) + " bytes" +
-                 (hasLength ? " of the " + std::to_string(announced) + " announced" : std::string()),
-             true);
+    if (!whole) {
+      Refuse(res, 400, "The request body cannot be read", true);
       return false;
     }
     return true;
@@ -621,6 +445,16 @@ THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
   // first use: every allocation of every page's queries would wait for it.
   // Once SQLite has started this changes nothing.
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  // Every page takes memory and frees it again; the C library would hand
+  // the top of each thread's heap back to the system when a page ends (and
+  // map large blocks afresh for each), so the next page faults fresh,
+  // zeroed memory in, and handing memory back while other threads run
+  // stops every core to forget the mapping. Kept instead: what a page
+  // freed serves the next, and the memory stays at what the pages at once
+  // need. A block past kKeptBlockBytes (a large upload) still gets a
+  // mapping of its own, which goes back when it is freed.
+  mallopt(M_MMAP_THRESHOLD, kKeptBlockBytes);
+  mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
   impl_->config = std::move(config);
   TImpl* impl = impl_.get();
   // The extension's files, zipped once; a folder that is missing leaves the
@@ -657,62 +491,70 @@ THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
         [impl](const AnsiString& reason, const AnsiString& detail) { return impl->ClientError(reason, detail); });
   }
   const TServerConfig& c = impl->config;
-  const int threads = c.Threads, queue = c.Queue;
   impl->maxBody = size_t(c.MaxBodyMb) << 20;
-  const int perAddress = c.PerAddress > 0 ? c.PerAddress : std::max(1, threads - threads / 4);
-  impl->server.Watch = std::make_unique<TConnectionWatch>(perAddress);
-  impl->server.HeaderLimit = std::chrono::seconds(c.HeaderTimeout);
-  impl->server.Refused = [impl](const std::string& address) {
-    impl->WriteLog(IsoNow() + " " + LogText(address) + " refused: the address holds as many connections as it may\n");
-  };
-  impl->server.new_task_queue = [threads, queue] { return new TBoundedPool(threads, queue); };
+  TRequestReception::TLimits limits;
+  limits.Header = std::chrono::seconds(c.HeaderTimeout);
+  limits.KeepAlive = std::chrono::seconds(kKeepAliveSeconds);
+  limits.Body = std::chrono::seconds(c.BodyTimeout);
+  limits.Stall = std::chrono::seconds(c.IoTimeout);
+  limits.MaxBody = impl->maxBody;
+  // As many bodies of the largest size at once as there are threads.
+  limits.BodyRoom = uint64_t(impl->maxBody) * static_cast<uint64_t>(std::max(1, c.Threads));
+  limits.PerAddress = c.PerAddress > 0 ? c.PerAddress : kDefaultPerAddress;
+  limits.MaxConnections = MaxConnections();
+  const auto io = std::chrono::seconds(c.IoTimeout);
+  const auto replyLimit = std::chrono::seconds(c.ReplyTimeout);
+  impl->reception = std::make_unique<TRequestReception>(
+      limits, c.Threads,
+      // Each worker serves its requests' pages itself, with an engine
+      // context of its own that is current for the thread's whole life (so
+      // nothing of one page's engine state is ever seen by a page on
+      // another thread) and with database connections of its own, kept
+      // open from page to page (see TKeptConnections.h; none is ever handed
+      // between threads).
+      [](const std::function<void()>& loop) {
+        TEngineContextScope context;
+        TKeepConnectionsScope connections;
+        loop();
+      },
+      [impl, io, replyLimit](TRequestReception::TConnection& conn, bool last) {
+        return impl->server.Serve(conn, last, *impl->reception, io, replyLimit);
+      },
+      [impl](const std::string& address, const std::string& method, const std::string& target, int status,
+             size_t bytes) {
+        const std::string path = target.substr(0, target.find('?'));
+        impl->WriteLog(IsoNow() + " " + LogText(address) + " \"" + LogText(method.empty() ? "-" : method) + " " +
+                       LogText(path.empty() ? "-" : path) + "\" " + std::to_string(status) + " " +
+                       std::to_string(bytes) + " 0.0ms\n");
+      },
+      [impl](const std::string& address) {
+        impl->WriteLog(IsoNow() + " " + LogText(address) +
+                       " refused: the address holds as many connections as it may\n");
+      });
   impl->server.set_keep_alive_timeout(kKeepAliveSeconds);
-  impl->server.set_read_timeout(c.IoTimeout);
-  impl->server.set_write_timeout(c.IoTimeout);
+  impl->server.set_keep_alive_max_count(kRequestsPerConnection);
   // The answer goes out as a header write and a body write: without
-  // TCP_NODELAY (which accepted sockets take from the listener) the body
-  // waits for the client's delayed acknowledgement on a kept-alive
-  // connection, some 40 ms per request.
+  // TCP_NODELAY the body waits for the client's delayed acknowledgement on
+  // a kept-alive connection, some 40 ms per request (the reception sets it
+  // on every connection it accepts too).
   impl->server.set_socket_options([](int sock) {
     int on = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   });
   impl->server.set_payload_max_length(impl->maxBody);
-  const auto bodyLimit = std::chrono::seconds(c.BodyTimeout);
-  const auto replyLimit = std::chrono::seconds(c.ReplyTimeout);
-  // The line and headers are in: the body (if any) has its own time.
-  impl->server.set_pre_routing_handler([impl, bodyLimit](const httplib::Request& req, httplib::Response&) {
+  impl->server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     tRequestStart = std::chrono::steady_clock::now();
-    // A large body gets a second more for each 256 kB it announces.
-    const std::string length = req.get_header_value("Content-Length");
-    uint64_t extra = 0;
-    if (!length.empty() && length.size() < 19 && length.find_first_not_of("0123456789") == std::string::npos)
-      extra = std::stoull(length) >> 18;
-    impl->server.Watch->Enter(tConnection, TConnectionWatch::TPhase::Body,
-                              bodyLimit + std::chrono::seconds(static_cast<long long>(extra)));
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  auto work = [impl] { impl->server.Watch->Enter(tConnection, TConnectionWatch::TPhase::Working); };
-  auto reply = [impl, replyLimit] {
-    impl->server.Watch->Enter(tConnection, TConnectionWatch::TPhase::Reply, replyLimit);
-  };
-  impl->server.Get(".*", [impl, work, reply](const httplib::Request& req, httplib::Response& res) {
-    work();
-    impl->Handle(req, {}, res);
-    reply();
-  });
+  impl->server.Get(".*", [impl](const httplib::Request& req, httplib::Response& res) { impl->Handle(req, {}, res); });
   // A POST's body is taken as raw bytes whatever its content type: the
   // viewer's client sends its default form type with a body that is no form,
   // and the library's own reading would refuse such a body past 8 kB (413).
-  impl->server.Post(".*", [impl, work, reply](const httplib::Request& req, httplib::Response& res,
-                                              const httplib::ContentReader& read) {
+  impl->server.Post(".*", [impl](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& read) {
     std::string body;
-    if (impl->ReadBody(req, res, read, body)) {
-      work();
-      impl->Handle(req, body, res);
-    }
-    reply();
+    if (impl->ReadBody(read, res, body)) impl->Handle(req, body, res);
   });
   impl->server.set_logger([impl](const httplib::Request& req, const httplib::Response& res) { impl->Log(req, res); });
 }
@@ -799,11 +641,17 @@ TVessaReportsGlobal* THttpHost::Holder(const AnsiString& application) const {
   return nullptr;
 }
 
-bool THttpHost::Run() { return impl_->server.listen_after_bind(); }
-
-void THttpHost::Stop() {
-  impl_->server.Watch->Stop(std::chrono::seconds(impl_->config.StopGrace));
-  impl_->server.stop();
+bool THttpHost::Run() {
+  const int sock = impl_->server.TakeListeningSocket();
+  if (sock < 0) return false;
+  // The library listens with a short backlog; a burst of clients must not
+  // wait for a retried connection.
+  ::listen(sock, SOMAXCONN);
+  const bool ok = impl_->reception->Run(sock);
+  ::close(sock);
+  return ok;
 }
+
+void THttpHost::Stop() { impl_->reception->Stop(std::chrono::seconds(impl_->config.StopGrace)); }
 
 }  // namespace vr

@@ -1,16 +1,16 @@
 // THttpHost: the HTTP/1.1 side of vessa-server. It listens (on loopback
-// unless configured otherwise), hands each connection to one thread of a
-// bounded pool (a connection that finds every thread busy waits in a
-// bounded queue, and the listener stops accepting while that is full),
-// routes each request to its application, and writes one log line per
-// request. Every connection is watched: its request line and headers, its
-// body and the reply's transfer each have a time, one client address holds
-// a bounded number of connections, and a body is taken only whole and
-// within the size limit. The threads serve their connections' pages
-// themselves, side by side, each in an engine context of its own. Stop()
-// may be called from any thread; Run() then shuts idle connections, lets
-// the requests in progress finish (those still being read or answered
-// within a grace) and returns.
+// unless configured otherwise); its reception (TRequestReception) reads
+// every connection's requests as they arrive and hands each whole request
+// to one thread of a fixed set, which routes it to its application and
+// writes the answer and one log line. A connection waiting for its request
+// or kept idle holds no thread; its request line and headers, its body and
+// the reply's transfer each have a time, one client address holds a
+// bounded number of connections, a head that breaks the message syntax is
+// refused, and a body is taken only whole and within the size limit. The
+// threads serve their requests' pages themselves, side by side, each in an
+// engine context of its own. Stop() may be called from any thread; Run()
+// then closes idle connections, lets the requests in progress finish (those
+// still being read or answered within a grace) and returns.
 #pragma once
 
 #include <functional>

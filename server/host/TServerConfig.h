@@ -10,7 +10,9 @@
 //   threads = 8                   connections served at once, each with
 //                                 its pages on its own thread; default:
 //                                 the number of cores (at least 2)
-//   queue = 64                    accepted connections waiting for a thread
+//   queue = 64                    taken for older files; whole requests wait
+//                                 for a thread without it (a connection
+//                                 holds a thread only while it is served)
 //   log = -                       request log: "-" for stderr, or a file
 //   max_body_mb = 256             largest request body taken (413 beyond)
 //   header_timeout = 10           seconds a request's line and headers may take
@@ -18,8 +20,9 @@
 //   body_timeout = 120            seconds a request's whole body may take,
 //                                 and one more for each 256 kB it announces
 //   reply_timeout = 120           seconds the client may take to take a reply
-//   per_address = 0               connections one client address may hold;
-//                                 0: three quarters of the threads
+//   per_address = 0               connections one client address may hold
+//                                 (0: 256); a connection holds a thread
+//                                 only while its whole request is served
 //   stop_grace = 3                seconds a request being read or answered
 //                                 may go on after SIGTERM
 //   public_url = https://h/r      the address clients use (behind a proxy):
@@ -85,6 +88,11 @@ inline constexpr int kDefaultIoTimeout = 10;
 inline constexpr int kDefaultBodyTimeout = 120;
 inline constexpr int kDefaultReplyTimeout = 120;
 inline constexpr int kDefaultStopGrace = 3;
+// Connections one client address may hold when the configuration names no
+// number: room for a reverse proxy or a load balancer, which brings every
+// client from its one address, and still a bound on one hostile address
+// (a connection waiting for its request holds no thread, only its bytes).
+inline constexpr int kDefaultPerAddress = 256;
 
 // The browser extension's folder of the source tree this server was built from.
 AnsiString DefaultViewerExtensionFolder();
@@ -128,7 +136,7 @@ struct TServerConfig {
   int IoTimeout = kDefaultIoTimeout;
   int BodyTimeout = kDefaultBodyTimeout;
   int ReplyTimeout = kDefaultReplyTimeout;
-  int PerAddress = 0;  // 0: three quarters of the threads (at least one)
+  int PerAddress = 0;  // 0: kDefaultPerAddress
   int StopGrace = kDefaultStopGrace;
   std::string PublicUrl;                    // empty: from each request
   AnsiString ViewerExtension = DefaultViewerExtensionFolder();

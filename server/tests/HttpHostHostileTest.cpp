@@ -89,6 +89,28 @@ class TRawClient {
     return in;
   }
   bool ClosedByPeer() const { return closedByPeer_; }
+  // Nothing has come from the server, not even the end of the connection.
+  bool Quiet() const {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+  }
+  // What arrives until `text` is in it, the peer closes or the time is up.
+  std::string ReceiveUntil(const std::string& text, double seconds) {
+    std::string in;
+    const auto until = TClock::now() + std::chrono::duration<double>(seconds);
+    while (TClock::now() < until && in.find(text) == std::string::npos) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[8192];
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        closedByPeer_ = true;
+        break;
+      }
+      in.append(buf, static_cast<size_t>(n));
+    }
+    return in;
+  }
   void Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -433,6 +455,176 @@ TEST(HttpHostHostile, AMissingOrBrokenProjectOrABusyPortKeepsTheServerFromStarti
   EXPECT_NE(said.find("port " + port), std::string::npos) << said;
   EXPECT_NE(said.find("Address already in use"), std::string::npos) << said;
   ::close(holder);
+}
+
+// How many answers a reply stream holds: their status lines (the bodies
+// here are base64 or plain text that never holds one).
+int AnswerCount(const std::string& stream) {
+  int n = 0;
+  for (size_t at = stream.find("HTTP/1.1 "); at != std::string::npos; at = stream.find("HTTP/1.1 ", at + 1)) ++n;
+  return n;
+}
+
+// Clients that trickle their headers or their bodies, from 16 addresses and
+// many times more than the server has threads, hold none of them: other
+// clients are answered while every slow one is still connected and waiting
+// (their times are longer than the test), and each slow one is served once
+// its request is whole. One address (a proxy) holds many connections as
+// shipped.
+TEST(HttpHostHostile, SlowClientsFromManyAddressesHoldNoThread) {
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
+  THostileSite site("many-slow", "threads = 4\nheader_timeout = 600\nbody_timeout = 600\nio_timeout = 600\n");
+  TServerProcess server(site.Config(), site.Log());
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string get = "GET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  const std::string check = CommandBody("CheckViewerSnapshot", kSnapshotWho, nullptr, "");
+  const std::string service = "/sales/VessaExportService";
+
+  std::vector<std::unique_ptr<TRawClient>> heads, bodies;
+  for (int a = 1; a <= 16; ++a) {
+    const std::string from = "127.0.8." + std::to_string(a);
+    for (int i = 0; i < 4; ++i) {
+      heads.push_back(std::make_unique<TRawClient>(server.Port(), from.c_str()));
+      ASSERT_TRUE(heads.back()->Connected());
+      heads.back()->Send(get.substr(0, 20 + i));
+      bodies.push_back(std::make_unique<TRawClient>(server.Port(), from.c_str()));
+      ASSERT_TRUE(bodies.back()->Connected());
+      bodies.back()->Send(PostHead(service, check.size()) + check.substr(0, 10 + i));
+    }
+  }
+  // A byte more from each of them, while others are served: pages (GET)
+  // and a command (POST) from yet another address.
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < heads.size(); ++i) {
+      heads[i]->Send(get.substr(20 + i % 4 + round, 1));
+      bodies[i]->Send(check.substr(10 + i % 4 + round, 1));
+    }
+    const THttpAnswer page = HttpRequest(server.Url("/sales/both"));
+    EXPECT_EQ(page.Status, 200) << "a page waited behind the slow clients (curl's bound: 60 s)";
+    const THttpAnswer command = HttpRequest(server.Url(service), &check);
+    EXPECT_EQ(command.Status, 200) << "a command waited behind the slow clients (curl's bound: 60 s)";
+  }
+  // Not one slow client was answered or let go meanwhile.
+  int quiet = 0;
+  for (auto* list : {&heads, &bodies})
+    for (auto& c : *list) quiet += c->Quiet() ? 1 : 0;
+  EXPECT_EQ(quiet, 128) << "slow clients were cut or answered while others were served";
+
+  // Each is served once its request is whole.
+  for (size_t i = 0; i < 8; ++i) {
+    heads[i]->Send(get.substr(23 + i % 4));
+    const std::string page = heads[i]->Receive(60);
+    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << page.substr(0, 200);
+    bodies[i]->Send(check.substr(13 + i % 4));
+    const std::string reply = bodies[i]->ReceiveUntil("\r\n\r\n", 60);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 200);
+  }
+  // A proxy's many connections from one address are all taken.
+  std::vector<std::unique_ptr<TRawClient>> proxied;
+  for (int i = 0; i < 40; ++i) {
+    proxied.push_back(std::make_unique<TRawClient>(server.Port(), "127.0.9.1"));
+    proxied.back()->Send("GET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  }
+  int answered = 0;
+  for (auto& c : proxied) answered += c->ReceiveUntil("\r\n\r\n", 60).rfind("HTTP/1.1 200", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(answered, 40) << server.Log().substr(0, 2000);
+  EXPECT_EQ(server.Log().find("refused"), std::string::npos);
+  EXPECT_EQ(server.Stop(), 0) << server.Log();
+}
+
+// The message syntax a server must refuse, and what it must still take.
+// Each request goes on a connection of its own with a request smuggled
+// behind it: a refusal is one answer and the connection's end, so the
+// smuggled request is never read; a request taken is answered and so is
+// the one behind it.
+TEST(HttpHostHostile, HeadsThatBreakTheMessageSyntaxAreRefused) {
+  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
+  THostileSite site("syntax", "threads = 2\nmax_body_mb = 1\n");
+  TServerProcess server(site.Config(), site.Log());
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string check = CommandBody("CheckViewerSnapshot", kSnapshotWho, nullptr, "");
+  const std::string n = std::to_string(check.size());
+  const std::string submit =
+      CommandBody("VessaReports_SubmitData", {{"ReportName", "CityOrders"}}, "SubmitData", "<x/>");
+  auto chunked = [](const std::string& body, const std::string& end) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    return std::string(size) + "\r\n" + body + "\r\n0\r\n" + end;
+  };
+  const std::string behind = "GET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  struct TCase {
+    const char* What;
+    std::string Request;
+    int Status;
+  };
+  const std::vector<TCase> cases = {
+      {"two different Content-Length",
+       "POST /sales/reportsubmitdata HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\nContent-Length: " +
+           std::to_string(submit.size()) + "\r\n\r\n" + submit.substr(0, 5),
+       400},
+      {"a Content-Length list that disagrees",
+       "POST /sales/reportsubmitdata HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5, 6\r\n\r\n" +
+           submit.substr(0, 6),
+       400},
+      {"no Host", "GET /sales/both HTTP/1.1\r\n\r\n", 400},
+      {"two Host", "GET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: evil.example\r\n\r\n", 400},
+      {"a line without a colon", "GET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Test value\r\n\r\n", 400},
+      {"an obs-fold line", "GET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Test: a\r\n b\r\n\r\n", 400},
+      {"white space before a colon", "GET /sales/both HTTP/1.1\r\nHost : 127.0.0.1\r\n\r\n", 400},
+      {"a control byte in a value", "GET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Test: a\x01z\r\n\r\n", 400},
+      {"a bare LF in a value", "GET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Test: a\nGET / HTTP/1.1\r\n\r\n",
+       400},
+      {"Transfer-Encoding with Content-Length",
+       "POST /sales/VessaExportService HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\nContent-Length: " +
+           n + "\r\n\r\n" + chunked(check, "\r\n"),
+       400},
+      {"a coding that is not chunked", "POST /sales/VessaExportService HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                       "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+       501},
+      {"trailer fields", "POST /sales/VessaExportService HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                         "Transfer-Encoding: chunked\r\n\r\n" + chunked(check, "X-Sum: 1\r\n\r\n"),
+       400},
+      {"another HTTP version", "GET /sales/both HTTP/2.0\r\nHost: 127.0.0.1\r\n\r\n", 505},
+      {"a head past its limit",
+       "GET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " + std::string(70000, 'a') + "\r\n\r\n", 431},
+      {"a body past the limit", PostHead("/sales/VessaExportService", 2 << 20), 413},
+      // Taken.
+      {"the same Content-Length twice",
+       "POST /sales/VessaExportService HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + n +
+           "\r\nContent-Length: " + n + "\r\n\r\n" + check,
+       200},
+      {"HTTP/1.0 without Host", "GET /sales/both HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", 200},
+      {"an empty line before the request", "\r\nGET /sales/both HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200},
+      {"a chunked body", "POST /sales/VessaExportService HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                         "Transfer-Encoding: chunked\r\n\r\n" + chunked(check, "\r\n"),
+       200},
+  };
+  for (const TCase& c : cases) {
+    TRawClient client(server.Port());
+    ASSERT_TRUE(client.Connected());
+    client.Send(c.Request + behind);
+    const std::string answer = client.Receive(30);
+    EXPECT_TRUE(client.ClosedByPeer()) << c.What << ": the connection did not end within 30 s";
+    EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.Status), 0), 0u) << c.What << "\n" << answer.substr(0, 300);
+    EXPECT_EQ(AnswerCount(answer), c.Status == 200 ? 2 : 1) << c.What << "\n" << answer.substr(0, 600);
+  }
+  // Nothing refused was stored, and the refusals are logged.
+  EXPECT_FALSE(fs::exists(site.Dir() / "data" / "submissions") &&
+               !fs::is_empty(site.Dir() / "data" / "submissions"));
+  EXPECT_NE(server.Log().find("\"POST /sales/reportsubmitdata\" 400"), std::string::npos) << server.Log();
+
+  // Expect: 100-continue is answered before the body is sent.
+  {
+    TRawClient client(server.Port());
+    client.Send("POST /sales/VessaExportService HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\n"
+                "Content-Length: " + n + "\r\n\r\n");
+    const std::string interim = client.ReceiveUntil("\r\n\r\n", 30);
+    EXPECT_EQ(interim, "HTTP/1.1 100 Continue\r\n\r\n");
+    client.Send(check);
+    const std::string answer = client.ReceiveUntil("\r\n\r\n", 30);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 300);
+  }
+  EXPECT_EQ(server.Stop(), 0);
 }
 
 // A loopback listener that answers every connection with the same bytes,

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "platform/rtl/tests/ShellRun.h"
 #include "platform/zip/TZipArchive.h"
@@ -76,15 +77,41 @@ TEST(ZipArchive, DamagedBytesFail) {
   EXPECT_THROW(ReadZipArchive(flipped), EZipError);
 }
 
-TEST(ZipArchive, UnzipListsTheEntriesInOrder) {
+// An independent reader agrees: the names in order, and every entry's
+// check sum, deflated ones and one stored because deflating would not make
+// it smaller; the archive from a thread's second use of its deflater is
+// the same as from its first, and so is one written on another thread.
+TEST(ZipArchive, UnzipListsAndChecksTheEntriesInOrder) {
+  std::string noise(70000, '\0');
+  uint32_t x = 12345;
+  for (char& c : noise) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(x >> 24);
+  }
   TZipWriter w;
   w.Add("first.lrf", "one");
-  w.Add("second.xml", "two");
+  w.Add("second.xml", std::string(300000, 'z') + "two");
+  w.Add("noise.bin", noise);
+  w.Add("\xb1\xa8\xb1\xed.xml", "");
+  const std::string bytes = w.Bytes();
+  EXPECT_EQ(w.Bytes(), bytes);
+  std::string elsewhere;
+  std::thread([&] { elsewhere = w.Bytes(); }).join();
+  EXPECT_EQ(elsewhere, bytes);
   const std::string path = ::testing::TempDir() + "zip_archive_test.zip";
-  std::ofstream(path, std::ios::binary) << w.Bytes();
-  const vr::testing::TShellRun unzip = vr::testing::ShellOutput("unzip -Z1 " + path);
-  EXPECT_EQ(unzip.Status, 0);
-  EXPECT_EQ(unzip.Out, "first.lrf\nsecond.xml\n");
+  std::ofstream(path, std::ios::binary) << bytes;
+  const vr::testing::TShellRun list = vr::testing::ShellOutput("unzip -Z1 " + path);
+  EXPECT_EQ(list.Status, 0);
+  EXPECT_EQ(list.Out, "first.lrf\nsecond.xml\nnoise.bin\n\xb1\xa8\xb1\xed.xml\n");
+  const vr::testing::TShellRun check = vr::testing::ShellOutput("unzip -tq " + path + " 2>&1");
+  EXPECT_EQ(check.Status, 0) << check.Out;
+  // Stored, not deflated: the noise's bytes stand in the archive as they are.
+  EXPECT_NE(bytes.find(noise.substr(0, 64)), std::string::npos);
+  EXPECT_LT(bytes.size(), noise.size() + 5000);
+  const auto entries = ReadZipArchive(bytes);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[1].Data.size(), 300003u);
+  EXPECT_EQ(entries[2].Data, noise);
   std::remove(path.c_str());
 }
 

@@ -12,6 +12,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -45,6 +46,14 @@ struct TLoadResult {
   int Broken = 0;
   std::string FirstProblem;  // of the first broken answer
   double Seconds = 0;        // wall time of the whole run
+  std::vector<double> Millis;  // each request's time from asking to the whole answer, sorted
+
+  // The time within which that share of the requests was answered (0..1).
+  double Percentile(double share) const {
+    if (Millis.empty()) return 0;
+    const size_t at = static_cast<size_t>(share * static_cast<double>(Millis.size() - 1) + 0.5);
+    return Millis[std::min(at, Millis.size() - 1)];
+  }
 };
 
 // The package text inside a page's hidden text area; empty when none.
@@ -152,6 +161,9 @@ inline TLoadResult RunClients(int clients, int total, const std::vector<TLoadReq
   TLoadResult out;
   std::atomic<int> next{0}, whole{0}, broken{0}, answered{0};
   std::mutex problemLock, progressLock;
+  // Made whole before the clients start, so that a memory measure taken
+  // while they run does not count it.
+  out.Millis.assign(static_cast<size_t>(std::max(total, 0)), 0.0);
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c)
@@ -162,7 +174,11 @@ inline TLoadResult RunClients(int clients, int total, const std::vector<TLoadReq
         if (n >= total) break;
         const TLoadRequest& r = requests[turn % requests.size()];
         std::string problem;
-        if (client.Ask(r, problem) == r.Shape) {
+        const auto asked = std::chrono::steady_clock::now();
+        const std::string shape = client.Ask(r, problem);
+        out.Millis[static_cast<size_t>(n)] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+        if (shape == r.Shape) {
           ++whole;
         } else {
           if (problem.empty()) problem = r.Url + ": the answer differs from the one it gave alone";
@@ -178,6 +194,7 @@ inline TLoadResult RunClients(int clients, int total, const std::vector<TLoadReq
     });
   for (auto& t : threads) t.join();
   out.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::sort(out.Millis.begin(), out.Millis.end());
   out.Whole = whole;
   out.Broken = broken;
   return out;
