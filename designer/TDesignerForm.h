@@ -369,7 +369,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void EditFont(TvrView* view);
   void InsertFieldsCommand();
   // Lays out text objects for `fields` of the data set `setName`, as the
-  // insert-fields dialog's OK asks (`dataSet`: its component, or none).
+  // insert-fields dialog's OK asks (`dataSet`: its component, a data set or
+  // an engine data source over one, or none). With bands, the data band is
+  // bound to the engine data source over the data set.
   void InsertFields(const AnsiString& setName, TComponent* dataSet, const std::vector<AnsiString>& fields,
                     bool horizontal, bool headers, bool bands);
   void ShowFieldsTool(bool visible);

@@ -46,6 +46,7 @@
 #include "engine/TvrSubReportView.h"
 #include "engine/TvrView.h"
 #include "platform/data/TDataSet.h"
+#include "platform/data/TDataSource.h"
 #include "platform/rtl/ModalResult.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
@@ -500,10 +501,21 @@ void TDesignerForm::InsertFieldsCommand() {
 
 namespace {
 
+// The data set a chosen entry stands for: the entry itself, or the data
+// set that an engine data source (the design host's CustomerData.vessa_*)
+// walks.
+TDataSet* WalkedDataSet(TComponent* c) {
+  if (auto* ds = dynamic_cast<TDataSet*>(c)) return ds;
+  auto* source = dynamic_cast<TvrDBDataSet*>(c);
+  if (!source) return nullptr;
+  if (source->DataSource() && source->DataSource()->DataSet()) return source->DataSource()->DataSet();
+  return source->DataSet();
+}
+
 // The name a data band binds to for the data set: the first report data
 // set over it among the forms and data modules, with its owner's name in
 // front unless that owner is the report's.
-AnsiString BandSourceName(TComponent* dataSet) {
+AnsiString BandSourceName(TDataSet* dataSet) {
   if (!dataSet) return {};
   TvrReport* report = Engine().CurReport;
   TComponent* reportOwner = report ? report->Owner() : nullptr;
@@ -513,7 +525,7 @@ AnsiString BandSourceName(TComponent* dataSet) {
     if (g != reportOwner) owners.push_back(g);
   for (TComponent* owner : owners)
     for (TComponent* c : owner->ComponentList())
-      if (auto* ds = dynamic_cast<TvrDBDataSet*>(c); ds && ds->DataSet() == dataSet)
+      if (auto* ds = dynamic_cast<TvrDBDataSet*>(c); ds && WalkedDataSet(ds) == dataSet)
         return owner == reportOwner ? ds->Name() : owner->Name() + "." + ds->Name();
   return {};
 }
@@ -529,7 +541,9 @@ void TDesignerForm::InsertFields(const AnsiString& setName, TComponent* dataSet,
   UnselectAll();
   FSelectedCount = 0;
   const TDesignerFormatting& f = RememberedFormatting();
-  auto* ds = dynamic_cast<TDataSet*>(dataSet);
+  // Either entry of the dialog, the data set or the engine data source over
+  // it, gives the fields' labels and widths and the band's source.
+  TDataSet* ds = WalkedDataSet(dataSet);
   std::vector<TvrMemoView*> headerList, dataList;
   TvrMemoView* last = nullptr;
   auto makeText = [&](int atX, int atY, bool bold) {
@@ -603,7 +617,7 @@ void TDesignerForm::InsertFields(const AnsiString& setName, TComponent* dataSet,
   if (bands && !dataList.empty()) {
     TvrView* lowest = headers ? static_cast<TvrView*>(headerList.back()) : dataList.back();
     const int height = lowest->GetTop() + lowest->GetHeight() - top;
-    const AnsiString source = BandSourceName(dataSet);
+    const AnsiString source = BandSourceName(ds);
     auto makeBand = [&](int type, int atY) {
       std::unique_ptr<TvrView> made = CreateViewByType(gtBand, "");
       auto* b = static_cast<TvrBandView*>(made.get());
