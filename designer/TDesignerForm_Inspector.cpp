@@ -229,9 +229,17 @@ void TDesignerForm::PropertyChanged(int index) {
   const uint16_t type = insp.Prop(index).PropType;
   Variant value = insp.GetPropValue(index);  // a text that does not convert raises here
   const uint16_t r = DesignerRestrictions();
-  // A size arrives in the display unit; the page keeps pixels.
-  auto toPixels = [this, type](Variant& v) {
-    if ((type & ptPixels) && !IsDialogPage) v = Variant(static_cast<int>(std::lround(UnitsToPixels(v.AsFloat()))));
+  // A size arrives in the display unit; the page keeps pixels, whole ones
+  // for a whole-pixel size (a record of the size flag alone: the bounds),
+  // and with their fraction for a size that is a number (a frame width of
+  // 2,5 pixels, or 0,5 mm = 1,8 pixels).
+  TvrObject* target = LastSelected() ? static_cast<TvrObject*>(LastSelected()) : static_cast<TvrObject*>(Page);
+  const TvrPropRec* rec = target->FindProperty(name);
+  const bool fractional = rec && (rec->PropType & ptFloat);
+  auto toPixels = [this, type, fractional](Variant& v) {
+    if (!(type & ptPixels) || IsDialogPage) return;
+    const double pixels = UnitsToPixels(v.AsFloat());
+    v = fractional ? Variant(pixels) : Variant(static_cast<int>(std::lround(pixels)));
   };
 
   if (!LastSelected()) {
