@@ -514,6 +514,10 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  public:
+  // The mouse wheel over the window, the page included: each notch scrolls
+  // the page 8 pixels up or down (the scroll box alone would scroll three
+  // lines a notch).
+  void WheelScroll(const QWheelEvent& e);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -545,6 +549,7 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   } keyOffered_;
   bool runPending_ = true;  // the next show starts a design run
   bool modalRunning_ = false;
+  int wheelRest_ = 0;  // the part of a wheel notch turned so far (a fine wheel turns in steps below one)
   std::function<void()> loopQuit_;  // ends the modal run's loop
 };
 

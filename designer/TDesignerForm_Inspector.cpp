@@ -673,6 +673,10 @@ void TDesignerForm::ShowFieldsTool(bool visible) {
     tool->show();
   } else {
     tool->RefreshLists();
+    // Asked for while it exists (Insert, the tool-bar menu): a window rolled
+    // up to its caption unfolds, a hidden one shows.
+    if (tool->RolledUp()) tool->Unfold();
+    if (!tool->isVisible()) tool->show();
   }
   tool->raise();
 }

@@ -11,6 +11,7 @@
 // the window shows contents while moving; the release repaints the area the
 // change touched. Each step repaints the status box; the inspector is filled
 // again at the release.
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
@@ -95,8 +96,16 @@ void TvrDesignerPage::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   MouseUp(e->button(), e->modifiers(), p.x(), p.y());
 }
+// A double click comes as press, release, double click, release: the
+// double click stands in for the second press. The double click's handler
+// runs first and its press after it, as the second press of a double click
+// always follows it here; the skip flag the handler sets is meant for that
+// press, and taking it here keeps it from eating the next real one (the
+// next double click would open the editor of this object again).
 void TvrDesignerPage::mouseDoubleClickEvent(QMouseEvent* e) {
+  QPointer<TvrDesignerPage> self(this);
   if (e->button() == Qt::LeftButton) DblClick();
+  if (self) mousePressEvent(e);
 }
 
 // ---- helpers -----------------------------------------------------------------------
