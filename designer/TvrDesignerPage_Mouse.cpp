@@ -97,11 +97,10 @@ void TvrDesignerPage::mouseReleaseEvent(QMouseEvent* e) {
   MouseUp(e->button(), e->modifiers(), p.x(), p.y());
 }
 // A double click comes as press, release, double click, release: the
-// double click stands in for the second press. The double click's handler
-// runs first and its press after it, as the second press of a double click
-// always follows it here; the skip flag the handler sets is meant for that
-// press, and taking it here keeps it from eating the next real one (the
-// next double click would open the editor of this object again).
+// double click stands in for the second press. Its handler runs first, then
+// that press, which the skip flag the handler sets is for; without it the
+// flag would eat the next real press, and the next double click would open
+// this object's editor again.
 void TvrDesignerPage::mouseDoubleClickEvent(QMouseEvent* e) {
   QPointer<TvrDesignerPage> self(this);
   if (e->button() == Qt::LeftButton) DblClick();
