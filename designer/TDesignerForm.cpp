@@ -62,6 +62,9 @@ inline constexpr int kTextDesignerCaption = 53080, kTextPageTab = 55004, kTextCo
                      kTextUntitledReport = 55209;
 // Widths of the status bar's panels; a press within the first toggles units.
 inline constexpr int kStatusPanelWidths[3] = {75, 230, 50};
+// Pixels the page scrolls for a notch of the mouse wheel, and a notch in
+// the wheel's units.
+inline constexpr int kWheelStep = 8, kWheelNotch = 120;
 
 uint16_t& DesignerRestrictions() {
   static uint16_t restrictions = kDesignRunRestrictions;
@@ -133,6 +136,22 @@ class TDesignerStatusBar : public QWidget {
   TDesignerForm* form_;
 };
 
+// The wheel over the scroll box's viewport (the page and the grey around
+// it) goes to the window's own step instead of the scroll box's.
+class TPageWheel : public QObject {
+ public:
+  explicit TPageWheel(TDesignerForm* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Wheel) return false;
+    form_->WheelScroll(*static_cast<QWheelEvent*>(e));
+    e->accept();
+    return true;
+  }
+
+ private:
+  TDesignerForm* form_;
+};
+
 // The scroll box's content: grey, the page surface at its top-left.
 class TScrollContent : public QWidget {
  public:
@@ -160,6 +179,8 @@ TDesignerForm::~TDesignerForm() {
 }
 
 void TDesignerForm::FormCreate() {
+  // The name its placement and its settings are kept under (Form\DesignerForm).
+  setObjectName("DesignerForm");
   setWindowState(windowState() | Qt::WindowMaximized);
   CaptionBase = LoadLocaleStr(kTextDesignerCaption);
   setWindowTitle(ToQString(CaptionBase));
@@ -399,6 +420,7 @@ void TDesignerForm::FormCreate() {
   ScrollBox1->setBackgroundRole(QPalette::Dark);
   auto* content = new TScrollContent(ScrollBox1);
   ScrollBox1->setWidget(content);
+  ScrollBox1->viewport()->installEventFilter(new TPageWheel(this));
   connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int v) { RsRulerTop->SetOffset(PixelsToUnits(v)); });
   connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -566,9 +588,19 @@ void TDesignerForm::FormResize() {
 }
 
 void TDesignerForm::wheelEvent(QWheelEvent* e) {
-  QScrollBar* bar = ScrollBox1->verticalScrollBar();
-  bar->setValue(bar->value() + (e->angleDelta().y() > 0 ? -8 : 8));
+  WheelScroll(*e);
   e->accept();
+}
+
+void TDesignerForm::WheelScroll(const QWheelEvent& e) {
+  // Whole notches (120 eighths of a degree each) scroll; a sideways wheel
+  // does not.
+  wheelRest_ += e.angleDelta().y();
+  const int notches = wheelRest_ / kWheelNotch;
+  wheelRest_ -= notches * kWheelNotch;
+  if (notches == 0) return;
+  QScrollBar* bar = ScrollBox1->verticalScrollBar();
+  bar->setValue(bar->value() - notches * kWheelStep);
 }
 
 // ---- showing ------------------------------------------------------------------------

@@ -369,7 +369,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void EditFont(TvrView* view);
   void InsertFieldsCommand();
   // Lays out text objects for `fields` of the data set `setName`, as the
-  // insert-fields dialog's OK asks (`dataSet`: its component, or none).
+  // insert-fields dialog's OK asks (`dataSet`: its component, a data set or
+  // an engine data source over one, or none). With bands, the data band is
+  // bound to the engine data source over the data set.
   void InsertFields(const AnsiString& setName, TComponent* dataSet, const std::vector<AnsiString>& fields,
                     bool horizontal, bool headers, bool bands);
   void ShowFieldsTool(bool visible);
@@ -512,6 +514,10 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  public:
+  // The mouse wheel over the window, the page included: each notch scrolls
+  // the page 8 pixels up or down (the scroll box alone would scroll three
+  // lines a notch).
+  void WheelScroll(const QWheelEvent& e);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -543,6 +549,7 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   } keyOffered_;
   bool runPending_ = true;  // the next show starts a design run
   bool modalRunning_ = false;
+  int wheelRest_ = 0;  // the part of a wheel notch turned so far (a fine wheel turns in steps below one)
   std::function<void()> loopQuit_;  // ends the modal run's loop
 };
 

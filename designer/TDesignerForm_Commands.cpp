@@ -19,6 +19,7 @@
 
 #include "designer/TDesignerForm.h"
 #include "designer/TInsFieldsForm.h"
+#include "designer/TInspForm.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
 #include "designer/TvrDictForm.h"
@@ -310,6 +311,12 @@ void TDesignerForm::FileBtn4Click() {
   RedrawPage();
   Page = nullptr;
   PageView->DrawSuspended = true;
+  // The inspector shows nothing and takes no edit while the preview runs:
+  // its rows are the designer's page, which the build does not show.
+  if (InspectorForm) {
+    InspectorForm->Locked = true;
+    InspectorForm->ItemsChanged();
+  }
   try {
     if (report->PrepareReport()) {
       if (report->Preview) report->Preview->ClearPages();
@@ -320,8 +327,11 @@ void TDesignerForm::FileBtn4Click() {
   }
   report->ModalPreview = modal;
   PageView->DrawSuspended = false;
+  if (InspectorForm) InspectorForm->Locked = false;
   SetCurPage(std::min(PageIndex, report->Pages.Count() - 1));
   SelectionChanged();
+  // The preview may have put editors of its own into the hooks.
+  InstallEditorHooks();
   if (DesignerComponent() && DesignerComponent()->OnShow) DesignerComponent()->OnShow(this);
   unsetCursor();
 }

@@ -46,6 +46,7 @@
 #include "engine/TvrSubReportView.h"
 #include "engine/TvrView.h"
 #include "platform/data/TDataSet.h"
+#include "platform/data/TDataSource.h"
 #include "platform/rtl/ModalResult.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
@@ -228,9 +229,17 @@ void TDesignerForm::PropertyChanged(int index) {
   const uint16_t type = insp.Prop(index).PropType;
   Variant value = insp.GetPropValue(index);  // a text that does not convert raises here
   const uint16_t r = DesignerRestrictions();
-  // A size arrives in the display unit; the page keeps pixels.
-  auto toPixels = [this, type](Variant& v) {
-    if ((type & ptPixels) && !IsDialogPage) v = Variant(static_cast<int>(std::lround(UnitsToPixels(v.AsFloat()))));
+  // A size arrives in the display unit; the page keeps pixels, whole ones
+  // for a whole-pixel size (a record of the size flag alone: the bounds),
+  // and with their fraction for a size that is a number (a frame width of
+  // 2,5 pixels, or 0,5 mm = 1,8 pixels).
+  TvrObject* target = LastSelected() ? static_cast<TvrObject*>(LastSelected()) : static_cast<TvrObject*>(Page);
+  const TvrPropRec* rec = target->FindProperty(name);
+  const bool fractional = rec && (rec->PropType & ptFloat);
+  auto toPixels = [this, type, fractional](Variant& v) {
+    if (!(type & ptPixels) || IsDialogPage) return;
+    const double pixels = UnitsToPixels(v.AsFloat());
+    v = fractional ? Variant(pixels) : Variant(static_cast<int>(std::lround(pixels)));
   };
 
   if (!LastSelected()) {
@@ -500,10 +509,21 @@ void TDesignerForm::InsertFieldsCommand() {
 
 namespace {
 
+// The data set a chosen entry stands for: the entry itself, or the data
+// set that an engine data source (the design host's CustomerData.vessa_*)
+// walks.
+TDataSet* WalkedDataSet(TComponent* c) {
+  if (auto* ds = dynamic_cast<TDataSet*>(c)) return ds;
+  auto* source = dynamic_cast<TvrDBDataSet*>(c);
+  if (!source) return nullptr;
+  if (source->DataSource() && source->DataSource()->DataSet()) return source->DataSource()->DataSet();
+  return source->DataSet();
+}
+
 // The name a data band binds to for the data set: the first report data
 // set over it among the forms and data modules, with its owner's name in
 // front unless that owner is the report's.
-AnsiString BandSourceName(TComponent* dataSet) {
+AnsiString BandSourceName(TDataSet* dataSet) {
   if (!dataSet) return {};
   TvrReport* report = Engine().CurReport;
   TComponent* reportOwner = report ? report->Owner() : nullptr;
@@ -513,7 +533,7 @@ AnsiString BandSourceName(TComponent* dataSet) {
     if (g != reportOwner) owners.push_back(g);
   for (TComponent* owner : owners)
     for (TComponent* c : owner->ComponentList())
-      if (auto* ds = dynamic_cast<TvrDBDataSet*>(c); ds && ds->DataSet() == dataSet)
+      if (auto* ds = dynamic_cast<TvrDBDataSet*>(c); ds && WalkedDataSet(ds) == dataSet)
         return owner == reportOwner ? ds->Name() : owner->Name() + "." + ds->Name();
   return {};
 }
@@ -529,7 +549,9 @@ void TDesignerForm::InsertFields(const AnsiString& setName, TComponent* dataSet,
   UnselectAll();
   FSelectedCount = 0;
   const TDesignerFormatting& f = RememberedFormatting();
-  auto* ds = dynamic_cast<TDataSet*>(dataSet);
+  // Either entry of the dialog, the data set or the engine data source over
+  // it, gives the fields' labels and widths and the band's source.
+  TDataSet* ds = WalkedDataSet(dataSet);
   std::vector<TvrMemoView*> headerList, dataList;
   TvrMemoView* last = nullptr;
   auto makeText = [&](int atX, int atY, bool bold) {
@@ -603,7 +625,7 @@ void TDesignerForm::InsertFields(const AnsiString& setName, TComponent* dataSet,
   if (bands && !dataList.empty()) {
     TvrView* lowest = headers ? static_cast<TvrView*>(headerList.back()) : dataList.back();
     const int height = lowest->GetTop() + lowest->GetHeight() - top;
-    const AnsiString source = BandSourceName(dataSet);
+    const AnsiString source = BandSourceName(ds);
     auto makeBand = [&](int type, int atY) {
       std::unique_ptr<TvrView> made = CreateViewByType(gtBand, "");
       auto* b = static_cast<TvrBandView*>(made.get());
@@ -651,6 +673,10 @@ void TDesignerForm::ShowFieldsTool(bool visible) {
     tool->show();
   } else {
     tool->RefreshLists();
+    // Asked for while it exists (Insert, the tool-bar menu): a window rolled
+    // up to its caption unfolds, a hidden one shows.
+    if (tool->RolledUp()) tool->Unfold();
+    if (!tool->isVisible()) tool->show();
   }
   tool->raise();
 }

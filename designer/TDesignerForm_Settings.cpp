@@ -11,6 +11,7 @@
 #include "designer/TvrDesOptionsForm.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
+#include "output/forms/FormPlacement.h"
 
 namespace vr {
 
@@ -54,6 +55,8 @@ void TDesignerForm::ReadSettings() {
   // kept for writing back while their windows are not the window's.
   InspectorSplitPos = s.InspectorSplitPos;
   InsFieldsWanted = s.InsFieldsVisible;
+  // The inspector's place first, where the last window left it.
+  if (InspectorForm) RestoreFormPosition(*InspectorForm);
   if (InspectorForm) SetInspectorVisible(s.InspectorVisible);
   InspectorWanted = s.InspectorVisible;
   if (InspectorForm) InspectorForm->SetSplitPos(s.InspectorSplitPos);

@@ -82,7 +82,16 @@ TInsFieldsForm::TInsFieldsForm(QWidget* designer) : TvrToolWindow(designer) {
   ClientResized();
 }
 
-TInsFieldsForm::~TInsFieldsForm() = default;
+// A window freed while it shows (the designer closing, or the tool-bar
+// menu taking it away) never sees its hide: its placement is saved here.
+TInsFieldsForm::~TInsFieldsForm() {
+  if (isVisible()) SavePlacement();
+}
+
+void TInsFieldsForm::SavePlacement() {
+  SaveFormPosition(*this);
+  TPlacementKey(kFormKey, true).WriteInt(kSplitterPosValue, datasetsHeight_);
+}
 
 void TInsFieldsForm::ClientResized() {
   if (!DatasetsLB) return;
@@ -147,8 +156,7 @@ void TInsFieldsForm::showEvent(QShowEvent* event) {
 
 void TInsFieldsForm::hideEvent(QHideEvent* event) {
   TvrToolWindow::hideEvent(event);
-  SaveFormPosition(*this);
-  TPlacementKey(kFormKey, true).WriteInt(kSplitterPosValue, datasetsHeight_);
+  SavePlacement();
   FieldsStartDrag();
   if (QWidget* designer = parentWidget(); designer && designer->isVisible()) designer->activateWindow();
 }

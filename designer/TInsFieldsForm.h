@@ -68,6 +68,8 @@ class TInsFieldsForm : public TvrToolWindow {
 
  private:
   void FillLists();
+  // The window's placement and the splitter's position, for the next window.
+  void SavePlacement();
   int datasetsHeight_ = kDefaultSplitterPos;
 };
 

@@ -20,7 +20,6 @@
 #include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
-#include "engine/TvrDBDataSet.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrView.h"
 #include "platform/rtl/ModalResult.h"
@@ -32,31 +31,11 @@ namespace {
 constexpr int kTextBandSourceCaption = 53480, kTextRecordCount = 53482, kTextOk = 55000, kTextCancel = 55001;
 }  // namespace
 
-void GetDataSourceList(TStringList& list) {
-  list.Clear();
-  TvrReport* report = Engine().CurReport;
-  TComponent* owner = report ? report->Owner() : nullptr;
-  if (!owner) return;
-  const TvrDataDictionary& dict = report->Dictionary;
-  for (TComponent* c : owner->ComponentList()) {
-    if (!dynamic_cast<TvrDBDataSet*>(c) || c->Name().empty()) continue;
-    if (dict.DataSourceAliases.Count() == 0) {
-      list.Add(c->Name());
-      continue;
-    }
-    const int i = dict.DataSourceAliases.IndexOf(c->Name());
-    if (i < 0) continue;
-    const Variant v = dict.DataSourceAliases.GetValue(i);
-    const AnsiString alias = v.IsNullOrEmpty() ? AnsiString() : v.AsString();
-    if (!alias.empty()) list.Add(alias);
-  }
-}
-
 TStringList BandSourceEntries() {
   TStringList entries, sources;
   entries.Add(LoadLocaleStr(kTextNoDataSource));
   entries.Add(LoadLocaleStr(kTextVirtualDataSet));
-  GetDataSourceList(sources);
+  if (TvrReport* report = Engine().CurReport) report->Dictionary.GetDataSourceList(sources);
   for (int i = 0; i < sources.Count(); ++i) entries.Add(sources[i]);
   return entries;
 }
@@ -68,7 +47,7 @@ int SourceEntryOf(const AnsiString& value, const TStringList& entries) {
   TvrReport* report = Engine().CurReport;
   const AnsiString alias = report ? report->Dictionary.AliasName(value) : value;
   for (int i = 0; i < entries.Count(); ++i)
-    if (entries[i] == alias) return i;
+    if (SameText(entries[i], alias)) return i;
   return kSourceNone;
 }
 

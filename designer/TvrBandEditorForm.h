@@ -1,8 +1,9 @@
 // TvrBandEditorForm: the data-source editor of a data band. Its list offers
 // "[无]" (no data source), "虚拟数据集" (a virtual source of N records) and
-// the report's data sources (their aliases when the dictionary has
-// data-source aliases); the band's DataSet text (kept in FormatText) becomes
-// the source's real name, the record count, or "[无]".
+// the report's data sources as the dictionary lists them (their aliases
+// when it has data-source aliases); it opens on the band's own source, and
+// the band's DataSet text (kept in FormatText) becomes the source's real
+// name, the record count, or "[无]".
 //
 // The helpers below are shared with the cross-band editor: the list of
 // sources, its owner-drawn rows and the reading of a DataSet value.
@@ -29,11 +30,10 @@ inline constexpr int kTextNoDataSource = 55076, kTextVirtualDataSet = 55333;
 // Entries of the source list: none, virtual, then the data sources.
 inline constexpr int kSourceNone = 0, kSourceVirtual = 1;
 
-// The data-source components of the current report's owner; with
-// data-source aliases in the dictionary only the aliased ones, under their
-// non-empty alias.
-void GetDataSourceList(TStringList& list);
-// The source list as the band editors offer it.
+// The source list as the band editors offer it: "[无]", "虚拟数据集", then
+// the report data sources of the current report's dictionary
+// (GetDataSourceList: those of the report's owner and of the program's data
+// modules, such as the design host's CustomerData.vessa_<source>).
 TStringList BandSourceEntries();
 // Whether a DataSet value is a record count (its first character a digit
 // 1 to 9).

@@ -11,6 +11,7 @@
 // the window shows contents while moving; the release repaints the area the
 // change touched. Each step repaints the status box; the inspector is filled
 // again at the release.
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
@@ -95,8 +96,15 @@ void TvrDesignerPage::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   MouseUp(e->button(), e->modifiers(), p.x(), p.y());
 }
+// A double click comes as press, release, double click, release: the
+// double click stands in for the second press. Its handler runs first, then
+// that press, which the skip flag the handler sets is for; without it the
+// flag would eat the next real press, and the next double click would open
+// this object's editor again.
 void TvrDesignerPage::mouseDoubleClickEvent(QMouseEvent* e) {
+  QPointer<TvrDesignerPage> self(this);
   if (e->button() == Qt::LeftButton) DblClick();
+  if (self) mousePressEvent(e);
 }
 
 // ---- helpers -----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "designer/TDesignerForm.h"
 #include "engine/TvrPage.h"
 #include "objects/TvrStdControl.h"
+#include "platform/graphics/FontSubstitution.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
@@ -15,21 +16,30 @@ namespace vr {
 bool ChooseFont(QWidget* parent, const TFont& start, TFont& picked) {
   QFontDialog dialog(parent);
   dialog.setObjectName("FontDialog1");
-  QFont qf(ToQString(start.Name));
+  QFont qf(QString::fromStdString(SubstituteFontFamily(start.Name)));
   qf.setPointSize(std::max(1, start.Size));
   qf.setBold(start.Style & fsBold);
   qf.setItalic(start.Style & fsItalic);
   qf.setUnderline(start.Style & fsUnderline);
   qf.setStrikeOut(start.Style & fsStrikeOut);
   dialog.setCurrentFont(qf);
+  // What the dialog shows at first (it may have matched the face's styles
+  // to what is installed): the user's changes are measured against it.
+  const QFont shown = dialog.currentFont();
   if (dialog.exec() != QDialog::Accepted) return false;
   const QFont chosen = dialog.selectedFont();
   picked = start;
-  picked.Name = FromQString(chosen.family());
-  if (chosen.pointSize() > 0) picked.Size = chosen.pointSize();
-  picked.Style = static_cast<TFontStyles>((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
-                                          (chosen.underline() ? fsUnderline : 0) |
-                                          (chosen.strikeOut() ? fsStrikeOut : 0));
+  if (chosen.family().compare(shown.family(), Qt::CaseInsensitive) != 0) picked.Name = FromQString(chosen.family());
+  if (chosen.pointSize() > 0 && chosen.pointSize() != shown.pointSize()) picked.Size = chosen.pointSize();
+  int style = picked.Style;
+  auto follow = [&](bool was, bool now, int bit) {
+    if (was != now) style = now ? (style | bit) : (style & ~bit);
+  };
+  follow(shown.bold(), chosen.bold(), fsBold);
+  follow(shown.italic(), chosen.italic(), fsItalic);
+  follow(shown.underline(), chosen.underline(), fsUnderline);
+  follow(shown.strikeOut(), chosen.strikeOut(), fsStrikeOut);
+  picked.Style = static_cast<TFontStyles>(style);
   return true;
 }
 

@@ -9,9 +9,13 @@ namespace vr {
 class TDesignerForm;
 class TFont;
 
-// The font dialog over `parent`, starting from `start`: on OK `picked` is
-// `start` with the chosen name, size and style (its colour and character
-// set stay) and the answer is true.
+// The font dialog over `parent`, starting from `start`: its face opens on
+// the installed family that stands for the stored name (the font
+// substitution table's match, so 宋体 and Arial show as themselves rather
+// than as the dialog's default). On OK `picked` is `start` with only what
+// the user changed in the dialog: the name (an untouched face keeps the
+// stored Windows name), the size and each style bit; its colour and
+// character set stay. The answer is true on OK.
 bool ChooseFont(QWidget* parent, const TFont& start, TFont& picked);
 
 // When the last selected object is a dialog control: the font dialog,

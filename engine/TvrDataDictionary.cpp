@@ -267,24 +267,33 @@ void TvrDataDictionary::GetFieldList(const AnsiString& dataSet, TStringList& lis
   }
 }
 
-void TvrDataDictionary::GetDataSetList(TStringList& list) const {
-  list.Clear();
+namespace {
+// The names of the components `isOfClass` accepts, where the designer's
+// lists look: the report owner's first (by name alone), then those of the
+// program's forms and data modules ("Form.Name").
+void ReportComponentNames(const std::function<bool(TComponent*)>& isOfClass, TStringList& names) {
   TvrReport* report = Engine().CurReport;
   TComponent* owner = report ? report->Owner() : nullptr;
-  auto isDataSet = [](TComponent* c) { return dynamic_cast<TDataSet*>(c) || dynamic_cast<TvrDBDataSet*>(c); };
-  TStringList names;
-  GetComponentNames(owner, isDataSet, names, nullptr);
+  GetComponentNames(owner, isOfClass, names, nullptr);
   // An owner that is none of the program's forms or data modules (a host
-  // program's own component) is not visited there: its data sets come first.
+  // program's own component) is not visited there: its components come first.
   const auto& globals = GlobalComponents();
   if (owner && std::find(globals.begin(), globals.end(), owner) == globals.end()) {
     int at = 0;
     for (TComponent* c : owner->ComponentList()) {
       const AnsiString& n = c->Name();
-      if (n.empty() || n.rfind(kHiddenComponentPrefix, 0) == 0 || !isDataSet(c) || names.IndexOf(n) >= 0) continue;
+      if (n.empty() || n.rfind(kHiddenComponentPrefix, 0) == 0 || !isOfClass(c) || names.IndexOf(n) >= 0) continue;
       names.Insert(at++, n);
     }
   }
+}
+}  // namespace
+
+void TvrDataDictionary::GetDataSetList(TStringList& list) const {
+  list.Clear();
+  TStringList names;
+  ReportComponentNames([](TComponent* c) { return dynamic_cast<TDataSet*>(c) || dynamic_cast<TvrDBDataSet*>(c); },
+                       names);
   for (int i = 0; i < names.Count(); ++i) {
     const AnsiString& n = names[i];
     if (!DataSetEnabled(n)) continue;
@@ -295,6 +304,23 @@ void TvrDataDictionary::GetDataSetList(TStringList& list) const {
     const int a = FieldAliases.IndexOf(n);
     if (a < 0) continue;
     const AnsiString alias = ValueText(FieldAliases, a);
+    if (!alias.empty()) list.Add(alias);
+  }
+}
+
+void TvrDataDictionary::GetDataSourceList(TStringList& list) const {
+  list.Clear();
+  TStringList names;
+  ReportComponentNames([](TComponent* c) { return dynamic_cast<TvrDataset*>(c) != nullptr; }, names);
+  for (int i = 0; i < names.Count(); ++i) {
+    const AnsiString& n = names[i];
+    if (DataSourceAliases.Count() == 0) {
+      list.Add(n);
+      continue;
+    }
+    const int a = DataSourceAliases.IndexOf(n);
+    if (a < 0) continue;
+    const AnsiString alias = ValueText(DataSourceAliases, a);
     if (!alias.empty()) list.Add(alias);
   }
 }

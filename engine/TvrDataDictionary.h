@@ -69,6 +69,11 @@ class TvrDataDictionary {
   // there are field aliases, only a name with an alias entry stays, shown
   // as its alias, and an empty alias drops it.
   void GetDataSetList(TStringList& list) const;
+  // The report data sources (engine data set components) the designer
+  // offers for a band, found where GetDataSetList finds data sets and named
+  // the same way; when there are data-source aliases, only a name with a
+  // non-empty alias stays, shown as its alias.
+  void GetDataSourceList(TStringList& list) const;
 
   bool DataSetEnabled(const AnsiString& name) const;
   AnsiString RealDataSetName(const AnsiString& alias) const;

@@ -20,7 +20,7 @@
 #include <set>
 #include <string>
 
-#include "designer-app/tests/CommandsCase.h"
+#include "designer-app/tests/DesignPageCase.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/TvrBandView.h"
@@ -34,131 +34,7 @@ using namespace vr::testing;
 
 namespace {
 
-// The question the designer asks before it closes with unsaved changes.
-constexpr int kSaveChangesText = 55306;
-
-// Answers every modal window that comes up while it lives: the band
-// chooser with OK (its first free type), anything else (the editor that
-// opens after an insertion) with Cancel.
-class TModalAnswers {
- public:
-  TModalAnswers() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (!w || !w->isVisible()) return;
-      Seen.insert(w->objectName().toStdString());
-      auto* dialog = qobject_cast<QDialog*>(w);
-      if (!dialog) w->close();
-      else if (w->objectName() == "TvrBandTypesForm") dialog->accept();
-      else dialog->reject();
-    });
-    timer_.start();
-  }
-  std::set<std::string> Seen;
-
- private:
-  QTimer timer_;
-};
-
-class DesignPageEndToEnd : public CommandsCase {
- protected:
-  void SetUp() override {
-    DesignerInPage = true;
-    CommandsCase::SetUp();
-  }
-
-  // The sample project in a shown main window with the report chosen in
-  // the report list.
-  TfOstraReportProForm& OpenWithReport(const char* report) {
-    TfOstraReportProForm& w = OpenSample();
-    w.resize(1280, 860);
-    w.show();
-    QApplication::processEvents();
-    SelectReport(report);
-    return w;
-  }
-  // Opens the design page as a click on its tab does; answers the designer.
-  QWidget* OpenDesignPage(TfOstraReportProForm& w) {
-    if (w.ReportPageControl->currentWidget() == w.DesignerTab) w.ReportPageControl->setCurrentWidget(w.VewReportTab);
-    w.ReportPageControl->setCurrentWidget(w.DesignerTab);
-    QApplication::processEvents();
-    auto* designer = dynamic_cast<QWidget*>(DesignerHooks().CurDesigner);
-    EXPECT_NE(designer, nullptr) << "no designer is open";
-    if (designer) EXPECT_EQ(designer->parentWidget(), w.DesignerTab) << "the designer is embedded in the design page";
-    return designer;
-  }
-  static QWidget* Surface(QWidget& designer) {
-    auto* s = designer.findChild<QWidget*>("PageView");
-    EXPECT_NE(s, nullptr);
-    return s;
-  }
-  static TvrSpeedButton* Button(QWidget& designer, const char* name) {
-    auto* b = designer.findChild<TvrSpeedButton*>(name);
-    EXPECT_NE(b, nullptr) << name;
-    return b;
-  }
-  // A click on a tool button, as the mouse gives it.
-  static void Press(TvrSpeedButton* b) {
-    if (!b) return;
-    const QPointF at(b->width() / 2.0, b->height() / 2.0);
-    QMouseEvent down(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(b, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(b, &up);
-    QApplication::processEvents();
-  }
-  static void Mouse(QWidget* s, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held,
-                    Qt::KeyboardModifiers keys = Qt::NoModifier) {
-    QMouseEvent e(type, QPointF(p), s->mapToGlobal(QPointF(p)), b, held, keys);
-    QApplication::sendEvent(s, &e);
-  }
-  static void Click(QWidget* s, QPoint p, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-    Mouse(s, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, keys);
-    Mouse(s, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, keys);
-    Mouse(s, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, keys);
-    QApplication::processEvents();
-  }
-  static void Drag(QWidget* s, QPoint from, QPoint to) {
-    Mouse(s, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-    Mouse(s, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    Mouse(s, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    Mouse(s, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    Mouse(s, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    QApplication::processEvents();
-  }
-
-  static TvrPage& Page() { return *Engine().CurPage; }
-  static int Count(TvrPage& page, int type) {
-    int n = 0;
-    for (int i = 0; i < page.ObjectList.Count(); ++i) n += page.ObjectList[i]->ObjectType == type;
-    return n;
-  }
-  static TvrMemoView* FirstText(TvrPage& page) {
-    for (int i = 0; i < page.ObjectList.Count(); ++i)
-      if (auto* m = dynamic_cast<TvrMemoView*>(page.ObjectList[i]); m && m->GetWidth() > 16 && m->GetHeight() > 8)
-        return m;
-    return nullptr;
-  }
-  // A row of the page at or below y where no object but bands lies.
-  static QPoint FreeSpot(TvrPage& page, int y) {
-    for (; y < 1100; y += 8) {
-      bool taken = false;
-      for (int i = 0; i < page.ObjectList.Count(); ++i) {
-        TvrView* v = page.ObjectList[i];
-        if (v->ObjectType != gtBand && y >= v->GetTop() - 24 && y <= v->GetTop() + v->GetHeight() + 4) taken = true;
-      }
-      if (!taken) return QPoint(120, y);
-    }
-    ADD_FAILURE() << "no free place on the page";
-    return QPoint(120, 1100);
-  }
-  int SaveQuestions() const {
-    int n = 0;
-    for (const TUiQuestion& q : Ui->Asked) n += q.Text.rfind(LoadLocaleStr(kSaveChangesText), 0) == 0;
-    return n;
-  }
-};
+using DesignPageEndToEnd = DesignPageCase;
 
 // The whole round: insert, undo and redo, cut and paste, save, close, open
 // again.

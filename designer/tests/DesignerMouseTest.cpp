@@ -282,16 +282,23 @@ TEST_F(DesignerMouse, ThinObjectsAreHitNearby) {
   }
 }
 
-TEST_F(DesignerMouse, DoubleClickOnAnEmptyPageOpensPageOptionsAndSkipsItsPress) {
+// A double click comes as press, release, double click, release: the
+// double click stands in for its second press, which the skip flag takes,
+// so the next real press acts.
+TEST_F(DesignerMouse, DoubleClickOnAnEmptyPageOpensPageOptionsAndTakesOnlyItsOwnPress) {
   OpenForMouse();
   int opened = 0;
   form->PageOptionsDialog = [&] { ++opened; };
+  Press({300, 300});
+  Release({300, 300});
   Send(QEvent::MouseButtonDblClick, {300, 300}, Qt::LeftButton, Qt::LeftButton, {});
   EXPECT_EQ(opened, 1);
-  EXPECT_TRUE(form->PageView->SkipNextMouseDown);
-  Press({300, 300});
-  EXPECT_FALSE(form->PageView->MouseIsDown);  // the double click's own press
+  EXPECT_FALSE(form->PageView->MouseIsDown) << "the double click's own press is skipped";
   EXPECT_FALSE(form->PageView->SkipNextMouseDown);
+  Release({300, 300});
+  Press({300, 300});
+  EXPECT_TRUE(form->PageView->MouseIsDown) << "the next press is a press";
+  Release({300, 300});
 }
 
 TEST_F(DesignerMouse, MiddleButtonDoesNothing) {

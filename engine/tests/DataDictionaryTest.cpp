@@ -180,3 +180,38 @@ TEST(DataDictionary, DataSetListOfTheCurrentReportsOwner) {
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list[0], "Bestellungen");
 }
+
+// The band editors' list of data sources: a report owned by a host's own
+// component (as the design host's bridge owns it) lists the engine data
+// sources of the program's data modules as "Module.Name", and its owner's
+// by name; plain data sets are none; with data-source aliases only aliased
+// ones stay, shown as their alias.
+TEST(DataDictionary, DataSourceListReachesTheProgramsDataModules) {
+  TComponent host;
+  TDataModule data;
+  data.SetName("CustomerData");
+  auto* orders = new TClientDataSet(&data);
+  orders->SetName("Orders");
+  auto* adapter = new TvrDBDataSet(&data);
+  adapter->SetName("vessa_Orders");
+  adapter->SetDataSet(orders);
+  (new TvrDBDataSet(&data))->SetName("OstraHidden_Source");
+  (new TvrDBDataSet(&host))->SetName("OwnSource");
+  TvrReport* report = new TvrReport(&host);
+  TRestore<TvrReport*> current(Engine().CurReport, report);
+  TStringList list;
+  list.Add("stale");
+  report->Dictionary.GetDataSourceList(list);
+  std::vector<AnsiString> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list[i]);
+  auto count = [&](const char* n) { return std::count(names.begin(), names.end(), AnsiString(n)); };
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0], "OwnSource") << "the owner's sources come first";
+  EXPECT_EQ(count("CustomerData.vessa_Orders"), 1);
+  for (const char* gone : {"stale", "CustomerData.Orders", "CustomerData.OstraHidden_Source"})
+    EXPECT_EQ(count(gone), 0) << gone;
+  report->Dictionary.DataSourceAliases.SetVariable("CustomerData.vessa_Orders", Variant("Bestellungen"));
+  report->Dictionary.GetDataSourceList(list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0], "Bestellungen");
+}
