@@ -527,7 +527,7 @@ TEST_F(QueryBuilder, AConditionRowIsEditedInItsCells) {
   // The expression editor on the field and on the value, with the placed
   // tables offered by alias.
   b->WhereRows->setCurrentItem(b->WhereRows->topLevelItem(0));
-  SelectSqlField() = [](QWidget*, AnsiString& choice) {
+  SelectSqlField() = [](QWidget*, AnsiString& choice, bool) {
     TStringList tables;
     DesignFormsLibrary().Globals->DataBaseToolsObject()->GetTableNames(tables);
     choice = tables.Count() == 1 ? tables[0] + ".total" : AnsiString("wrong tools");
