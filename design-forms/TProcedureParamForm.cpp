@@ -139,8 +139,10 @@ TProcedureParamForm::TProcedureParamForm(TReportsFormBase& mainWindow, TOstraDat
     PlaceValueEditor();
   });
   connect(ValueEdit, &QLineEdit::editingFinished, this, [this] { ValueEditExit(); });
-  // Enter in the value editor only stores the value: no button of the
-  // dialog is pressed by it.
+  // Enter presses no button of the dialog (the first push button would be
+  // its default otherwise, and Enter on a chosen row would open the
+  // catalogue menu, whose first line then reloads the list and clears the
+  // rows); in the value editor it stores the value.
   ValueEdit->installEventFilter(this);
   for (QPushButton* b : {RefreshButton, CancelButton, SaveButton}) {
     b->setAutoDefault(false);
