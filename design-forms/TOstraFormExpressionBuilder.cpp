@@ -10,7 +10,10 @@
 
 #include "design-forms/DesignFormsLibrary.h"
 #include "engine/TOstraLocalize.h"
+#include "foundation/ProjectRecords.h"
+#include "foundation/TOstraXMLNode2.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"
+#include "hosts/forms/TReportsFormBase.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/QtText.h"
 
@@ -20,19 +23,23 @@ namespace {
 
 enum : int {
   kCaptionText = 4286, kExpressionText = 4287, kInsertText = 4288, kFieldText = 4289, kClearText = 4290,
-  kOkText = 1373, kCancelText = 1374
+  kOkText = 1373, kCancelText = 1374, kProjectParamsText = 1863
 };
 QString T(int id) { return ToQString(LoadLocaleStr(id)); }
 
 enum : int { kResultOpen = 0, kResultOk = 1, kResultClosed = 2 };
 
-// The library's chooser: the tools object's tables with their columns.
-bool ChooseFromTools(QWidget* parent, AnsiString& choice) {
+// The library's chooser: the tools object's tables with their columns, and
+// the project's parameters when asked for (":" and the name, in the
+// project's order).
+bool ChooseFromTools(QWidget* parent, AnsiString& choice, bool withParams) {
   TVessaFormBaseVarGlobals* g = DesignFormsLibrary().Globals;
   TOstraDataBaseTools* tools = g ? g->DataBaseToolsObject() : nullptr;
   QDialog d(parent);
+  d.setObjectName("SqlFieldChooser");
   d.setWindowTitle(T(kFieldText));
   auto* tree = new QTreeWidget(&d);
+  tree->setObjectName("FieldTree");
   tree->setHeaderHidden(true);
   if (tools) {
     TStringList tables;
@@ -44,6 +51,12 @@ bool ChooseFromTools(QWidget* parent, AnsiString& choice) {
       for (int j = 0; j < fields.Count(); ++j)
         new QTreeWidgetItem(t, {ToQString(tables[i] + "." + fields[j])});
     }
+  }
+  TReportsFormBase* window = DesignFormsLibrary().MainWindow;
+  if (const TOstraXMLNode2* params = withParams && window ? window->Project().XmlParamsRoot : nullptr) {
+    auto* p = new QTreeWidgetItem(tree, {T(kProjectParamsText)});
+    for (const auto& child : params->Children)
+      if (SameText(child->Name, kXmlParam)) new QTreeWidgetItem(p, {ToQString(":" + child->GetAttribute("Name"))});
   }
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
   QObject::connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
@@ -66,9 +79,9 @@ TSelectFieldProc& SelectSqlField() {
   return proc;
 }
 
-bool ChooseSqlField(QWidget* parent, AnsiString& choice) {
+bool ChooseSqlField(QWidget* parent, AnsiString& choice, bool withParams) {
   const TSelectFieldProc& proc = SelectSqlField();
-  return proc ? proc(parent, choice) : ChooseFromTools(parent, choice);
+  return proc ? proc(parent, choice, withParams) : ChooseFromTools(parent, choice, withParams);
 }
 
 TWordWrapEdit::TWordWrapEdit(QWidget* parent) : QPlainTextEdit(parent) {
@@ -142,7 +155,7 @@ void TOstraFormExpressionBuilder::AddOrClick(QPushButton* button) { InsertText("
 
 void TOstraFormExpressionBuilder::btnInsertDataFieldClick() {
   AnsiString choice;
-  if (ChooseSqlField(this, choice) && !choice.empty()) InsertText(ToQString(choice));
+  if (ChooseSqlField(this, choice, true) && !choice.empty()) InsertText(ToQString(choice));
 }
 
 AnsiString TOstraFormExpressionBuilder::ResultText() const {

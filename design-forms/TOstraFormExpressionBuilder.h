@@ -55,15 +55,17 @@ class TOstraFormExpressionBuilder : public QDialog {
   void InsertText(const QString& text);
 };
 
-// The field chooser that btnInsertDataField opens: true and "alias.column"
-// (or ":" and a parameter name) on a choice. Set by the library; a test may
-// set its own answer. Unset: the library's own chooser over the globals'
-// database-tools object (the table windows by alias, with their columns).
-using TSelectFieldProc = std::function<bool(QWidget* parent, AnsiString& choice)>;
+// The field chooser that btnInsertDataField opens (with the project's
+// parameters) and the calculated columns' button (without): true and
+// "alias.column" (or ":" and a parameter name) on a choice. A test may set
+// its own answer. Unset: the library's own chooser over the globals'
+// database-tools object (the table windows by alias, with their columns)
+// and, when asked, the project's parameters.
+using TSelectFieldProc = std::function<bool(QWidget* parent, AnsiString& choice, bool withParams)>;
 TSelectFieldProc& SelectSqlField();
 // Runs the field chooser (the one set, or the library's own): true and the
 // choice, or false.
-bool ChooseSqlField(QWidget* parent, AnsiString& choice);
+bool ChooseSqlField(QWidget* parent, AnsiString& choice, bool withParams = false);
 
 // Shows the editor modally on text. True and text replaced by the edited
 // one-line expression on OK; false and text emptied otherwise.

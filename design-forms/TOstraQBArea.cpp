@@ -229,7 +229,10 @@ TOstraQBTable::TOstraQBTable(TOstraQBArea* area, QWidget* parent) : QFrame(paren
   CaptionBar->BorderIcons = biSystemMenu;
   CaptionBar->OnCloseBox = [this] { CloseClick(); };
   Columns = new TOstraQBLbx(this, this);
+  setObjectName("TableWindow");
+  CaptionBar->setObjectName("CaptionBar");
   FPopupMenu = new QMenu(this);
+  FPopupMenu->setObjectName("FPopupMenu");
   MenuChangeTableA = FPopupMenu->addAction(ToQString(Text(kChangeAliasMenu)));
   FPopupMenu->addSeparator();
   MenuTableHelp = FPopupMenu->addAction(ToQString(Text(kTableHelpMenu)));
@@ -255,6 +258,14 @@ TOstraQBTable::~TOstraQBTable() = default;
 
 void TOstraQBTable::SetCaption(const AnsiString& caption) {
   CaptionBar->Caption = caption;
+  setAccessibleName(ToQString(caption));
+  // The window grows to show a long alias beside its buttons, whose menu
+  // would be hidden otherwise; it never shrinks below its usual width.
+  const int wanted = std::max(kTableWindowWidth, CaptionButtons->FittingWidth());
+  if (wanted != width()) {
+    resize(wanted, height());
+    PlaceChildren();  // a hidden window has its resize event only when shown
+  }
   CaptionButtons->Redraw();
 }
 

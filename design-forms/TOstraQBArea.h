@@ -51,7 +51,7 @@ class TqoCaptionBarButtons;
 inline constexpr const char* kColumnDragType = "application/x-vessa-qb-column";
 inline constexpr const char* kTableDragType = "application/x-vessa-qb-table";
 inline constexpr int kColumnRowHeight = 16;
-inline constexpr int kTableWindowWidth = 150;
+inline constexpr int kTableWindowWidth = 150;   // at least; more for a long alias
 inline constexpr int kVisibleColumnRows = 5;    // a new window shows five rows
 inline constexpr int kTableWindowExtra = 30;    // ...plus its caption and frame
 inline constexpr int kLinkOverhang = 15;        // a line's run past a window's edge
@@ -104,6 +104,8 @@ class TOstraQBTable : public QFrame {
   QAction* MenuChangeTableA;
   QAction* MenuTableHelp;
 
+  // The caption (the alias); the window is widened as far as the caption
+  // and its title-bar buttons need.
   void SetCaption(const AnsiString& caption);
   // "改变表别名": asks for a new alias and rewrites the rows' references.
   void MenuChangeTableAClick();

@@ -7,13 +7,11 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QStyledItemDelegate>
-#include <QtWidgets/QDialog>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabWidget>
@@ -30,6 +28,8 @@
 #include "design-forms/TOstraSQL.h"
 #include "design-forms/TOstraSchemaCache.h"
 #include "design-forms/TQueryDesignStream.h"
+#include "design-forms/TfMastDataSource.h"
+#include "design-forms/TfShowSQLForm.h"
 #include "foundation/TOstraDataBase.h"
 #include "foundation/TOstraDataBaseListBase.h"
 #include "foundation/forms/TSyntaxMemo.h"
@@ -50,22 +50,31 @@ namespace vr {
 
 namespace {
 
-// The window's captions that the string table does not number here.
+// A text of the window that the string table does not hold.
 QString C(const char* utf8) { return QString::fromUtf8(utf8); }
 QString T(int id) { return ToQString(LoadLocaleStr(id)); }
+
+// The window's captions, by text number.
+enum : int {
+  kViewSqlText = 1411, kSaveAndViewText = 1412, kSaveText = 1413, kCloseText = 1414, kDesignAreaText = 1415,
+  kReloadTablesText = 1416, kFieldsTabText = 1418, kCalcTabText = 1419, kGroupTabText = 1420, kSortTabText = 1421,
+  kWhereTabText = 1422, kDistinctText = 1423, kOutputNameText = 1424, kSourceColumnText = 1425, kColumnText = 1426,
+  kFunctionText = 1427, kExpressionText = 1428, kOperatorText = 1429, kConnectorText = 1430, kAddText = 1431,
+  kDeleteText = 1432, kDownText = 1433, kUpText = 1434, kChooseFieldText = 1435, kEditExpressionText = 1436
+};
 
 constexpr int kFieldsTab = 0, kCalcTab = 1, kGroupTab = 2, kSortTab = 3, kWhereTab = 4;
 constexpr int kVisualPage = 0, kTextPage = 1;
 constexpr const char* kSumFunction = "SUM";
 constexpr const char* kNewConditionField = "Fields";
 
-QTreeWidget* RowList(QWidget* parent, const std::vector<std::pair<const char*, int>>& columns) {
+QTreeWidget* RowList(QWidget* parent, const std::vector<std::pair<QString, int>>& columns) {
   auto* t = new QTreeWidget(parent);
   t->setRootIsDecorated(false);
   t->setColumnCount(static_cast<int>(columns.size()));
   QStringList labels;
   for (size_t i = 0; i < columns.size(); ++i) {
-    labels << C(columns[i].first);
+    labels << columns[i].first;
     t->setColumnWidth(static_cast<int>(i), columns[i].second);
   }
   t->setHeaderLabels(labels);
@@ -216,21 +225,21 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
   top->setContentsMargins(2, 2, 2, 2);
   ToolBar2 = new QToolBar(this);
   QAction* lastAction = nullptr;
-  auto tool = [&](const char* caption) {
+  auto tool = [&](int caption) {
     auto* b = new QToolButton(ToolBar2);
-    b->setText(C(caption));
+    b->setText(T(caption));
     b->setAutoRaise(true);
     lastAction = ToolBar2->addWidget(b);
     return b;
   };
-  btvewsql = tool("查看SQL语句");
-  SpeedButton4 = tool("保存并查看");
-  SpeedButton7 = tool("保存");
+  btvewsql = tool(kViewSqlText);
+  SpeedButton4 = tool(kSaveAndViewText);
+  SpeedButton7 = tool(kSaveText);
   CloseDivider = ToolBar2->addSeparator();
-  SpeedButton29 = tool("关闭");
+  SpeedButton29 = tool(kCloseText);
   CloseAction = lastAction;
   top->addWidget(ToolBar2);
-  auto* group = new QGroupBox(C("设计区域"), this);
+  auto* group = new QGroupBox(T(kDesignAreaText), this);
   top->addWidget(group, 1);
   auto* gl = new QVBoxLayout(group);
   PageControl = new QTabWidget(group);
@@ -259,7 +268,7 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
   auto* pl = new QVBoxLayout(Panel16);
   pl->setContentsMargins(0, 0, 0, 0);
   SpeedButton3 = new QToolButton(Panel16);
-  SpeedButton3->setText(C("重新装载数据库表"));
+  SpeedButton3->setText(T(kReloadTablesText));
   SpeedButton3->setToolButtonStyle(Qt::ToolButtonTextOnly);
   pl->addWidget(SpeedButton3);
   lsbTables = new TOstraQBTableList(Panel16);
@@ -274,18 +283,18 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
   auto* groupTab = new QWidget;
   auto* sortTab = new QWidget;
   auto* whereTab = new QWidget;
-  pgcDesigner->addTab(fieldsTab, C("选择字段"));
-  pgcDesigner->addTab(calcTab, C("计算字段"));
-  pgcDesigner->addTab(groupTab, C("分组"));
-  pgcDesigner->addTab(sortTab, C("排序"));
-  pgcDesigner->addTab(whereTab, C("条件"));
+  pgcDesigner->addTab(fieldsTab, T(kFieldsTabText));
+  pgcDesigner->addTab(calcTab, T(kCalcTabText));
+  pgcDesigner->addTab(groupTab, T(kGroupTabText));
+  pgcDesigner->addTab(sortTab, T(kSortTabText));
+  pgcDesigner->addTab(whereTab, T(kWhereTabText));
   {
     auto* l = new QVBoxLayout(fieldsTab);
     l->setContentsMargins(0, 0, 0, 0);
     auto* fr = new TOstraQBFieldListView(DesignArea, fieldsTab);
     fr->setRootIsDecorated(false);
     fr->setColumnCount(2);
-    fr->setHeaderLabels({C("字段别名"), C("字段(表别名.字段)")});
+    fr->setHeaderLabels({T(kOutputNameText), T(kSourceColumnText)});
     fr->setColumnWidth(0, 100);
     fr->setColumnWidth(1, 200);
     fr->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
@@ -301,17 +310,19 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
     bl->addStretch();
     l->addLayout(bl);
   };
-  CalcRows = RowList(calcTab, {{"字段", 180}, {"字段别名", 100}, {"函数", 100}, {"表达式", 120}});
-  BitBtn1 = new QPushButton(C("增加"), calcTab);
-  BitBtn2 = new QPushButton(C("删除"), calcTab);
-  CalcSelectField = new QPushButton(C("字段..."), calcTab);
+  CalcRows = RowList(calcTab, {{T(kColumnText), 180}, {T(kOutputNameText), 100}, {T(kFunctionText), 100},
+                               {T(kExpressionText), 120}});
+  BitBtn1 = new QPushButton(T(kAddText), calcTab);
+  BitBtn2 = new QPushButton(T(kDeleteText), calcTab);
+  CalcSelectField = new QPushButton(T(kChooseFieldText), calcTab);
   buttonsBeside(calcTab, CalcRows, {BitBtn1, BitBtn2, CalcSelectField});
   CalcRows->setItemDelegate(new TCalcRowDelegate(CalcRows));
-  WhereRows = RowList(whereTab, {{"字段", 200}, {"操作符", 80}, {"表达式", 200}, {"操作", 80}});
-  BitBtn3 = new QPushButton(C("增加"), whereTab);
-  BitBtn4 = new QPushButton(C("删除"), whereTab);
-  FieldComboButton = new QPushButton(C("字段..."), whereTab);
-  WhereComboButton = new QPushButton(C("表达式..."), whereTab);
+  WhereRows = RowList(whereTab, {{T(kColumnText), 200}, {T(kOperatorText), 80}, {T(kExpressionText), 200},
+                                 {T(kConnectorText), 80}});
+  BitBtn3 = new QPushButton(T(kAddText), whereTab);
+  BitBtn4 = new QPushButton(T(kDeleteText), whereTab);
+  FieldComboButton = new QPushButton(T(kChooseFieldText), whereTab);
+  WhereComboButton = new QPushButton(T(kEditExpressionText), whereTab);
   buttonsBeside(whereTab, WhereRows, {BitBtn3, BitBtn4, FieldComboButton, WhereComboButton});
   WhereRows->setItemDelegate(new TWhereRowDelegate(WhereRows));
   {
@@ -321,8 +332,8 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
     lstGroupRight = new QListWidget(groupTab);
     btnAddGroup = new QPushButton(">>", groupTab);
     btnDeleteGroup = new QPushButton("<<", groupTab);
-    SpeedButton1 = new QPushButton(C("下移"), groupTab);
-    SpeedButton2 = new QPushButton(C("上移"), groupTab);
+    SpeedButton1 = new QPushButton(T(kDownText), groupTab);
+    SpeedButton2 = new QPushButton(T(kUpText), groupTab);
     auto* mid = new QVBoxLayout;
     mid->addStretch();
     mid->addWidget(btnAddGroup);
@@ -347,8 +358,8 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
     btnDeleteSort = new QPushButton("<<", sortTab);
     btnSortAsc = new QPushButton("A..Z", sortTab);
     btnSortDec = new QPushButton("Z..A", sortTab);
-    SpeedButton5 = new QPushButton(C("下移"), sortTab);
-    SpeedButton6 = new QPushButton(C("上移"), sortTab);
+    SpeedButton5 = new QPushButton(T(kDownText), sortTab);
+    SpeedButton6 = new QPushButton(T(kUpText), sortTab);
     auto* mid = new QVBoxLayout;
     mid->addStretch();
     mid->addWidget(btnAddSort);
@@ -362,7 +373,7 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
     l->addWidget(lsvSortRight, 1);
     l->addLayout(right);
   }
-  DistinctCheckBox = new QCheckBox(C("取不重复数据"), VisuleSQLPage);
+  DistinctCheckBox = new QCheckBox(T(kDistinctText), VisuleSQLPage);
   vl->addWidget(DistinctCheckBox);
   pgcDesigner->setCurrentIndex(kFieldsTab);
   if (Embedded) {
@@ -382,6 +393,17 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
     g->SqlBuilderForm = this;
   }
   ApplyGeometry();
+
+  // The controls go by their names, for the host's scripts and tests.
+  setObjectName("QueryDesignerForm");
+  const std::pair<QObject*, const char*> names[] = {
+      {btvewsql, "btvewsql"},          {SpeedButton4, "SpeedButton4"},   {SpeedButton7, "SpeedButton7"},
+      {SpeedButton29, "SpeedButton29"}, {EditSQLMemo, "EditSQLMemo"},     {DesignArea, "DesignArea"},
+      {SpeedButton3, "SpeedButton3"},   {lsbTables, "lsbTables"},         {PopupDataBaseMenu, "PopupDataBaseMenu"},
+      {pgcDesigner, "pgcDesigner"},     {FieldRows, "FieldRows"},         {CalcRows, "CalcRows"},
+      {WhereRows, "WhereRows"},         {BitBtn3, "BitBtn3"},             {FieldComboButton, "FieldComboButton"},
+      {WhereComboButton, "WhereComboButton"}, {DistinctCheckBox, "DistinctCheckBox"}};
+  for (const auto& [object, name] : names) object->setObjectName(name);
 
   // Handlers.
   connect(btvewsql, &QToolButton::clicked, this, [this] { btvewsqlClick(); });
@@ -556,14 +578,40 @@ bool TOstraQueryDesignerForm::OpenDataSource(TOstraXMLNode2* node, bool modal) {
     return ShowModal() == mrOk;
   }
   if (modal) {
-    if (!ModalBuilder()) ModalBuilder() = new TOstraQueryDesignerForm(MainWindow(), false);
+    // The modal copy is the library's builder only while it runs: the
+    // globals' builder and tools slots are the embedded window's before and
+    // after (the copy takes both when it is made, and its tables are listed
+    // by its own tools while it runs).
+    TVessaFormBaseVarGlobals* g = DesignFormsLibrary().Globals;
+    TOstraSQLBuilderFormBase* savedBuilder = g ? g->SqlBuilderForm : nullptr;
+    TObject* savedTools = g ? g->DataBaseTools : nullptr;
     TOstraQueryDesignerForm* embedded = this;
-    CurrentBuilder() = ModalBuilder();
-    ModalBuilder()->LoadDataSource(node);
-    const bool ok = ModalBuilder()->ShowModal() == mrOk;
-    CurrentBuilder() = embedded;
-    if (TVessaFormBaseVarGlobals* g = DesignFormsLibrary().Globals) g->DataBaseTools = TableTools.get();
-    return ok;
+    auto restore = [&] {
+      CurrentBuilder() = embedded;
+      if (g) {
+        g->SqlBuilderForm = savedBuilder;
+        g->DataBaseTools = savedTools;
+      }
+    };
+    try {
+      if (!ModalBuilder()) {
+        ModalBuilder() = new TOstraQueryDesignerForm(MainWindow(), false);
+        ModalBuilder()->setObjectName("ModalQueryDesignerForm");
+      }
+      TOstraQueryDesignerForm* copy = ModalBuilder();
+      CurrentBuilder() = copy;
+      if (g) {
+        g->SqlBuilderForm = savedBuilder;
+        g->DataBaseTools = copy->TableTools.get();
+      }
+      copy->LoadDataSource(node);
+      const bool ok = copy->ShowModal() == mrOk;
+      restore();
+      return ok;
+    } catch (...) {
+      restore();
+      throw;
+    }
   }
   LoadDataSource(node);
   show();
@@ -604,18 +652,28 @@ void TOstraQueryDesignerForm::LoadDataSource(TOstraXMLNode2* node) {
       DesignArea->SchemaRows = Connection ? &Connection->TableCache : nullptr;
       RefreshTables();
       RawDataSet = mw->Project().FindDataSourceComponent(rec, 0);
-      if (rec.VisibleSQL) {
-        PageControl->setCurrentIndex(kVisualPage);
+      AnsiString sql;
+      if (auto* q = dynamic_cast<TADOQuery*>(RawDataSet)) sql = q->SQLText();
+      else sql = DecodeBase64(rec.SourceDesc);
+      bool visual = rec.VisibleSQL;
+      if (visual) {
         TDecodedDesign d = DecodeDesign(rec.DesignSourceDesc);
         DesignStream = std::move(d.Bytes);
         LegacyLines = std::move(d.LegacyLines);
-        ReadDesign();
+        const bool read = ReadDesign();
+        // A statement that the design does not hold (none was drawn, or it
+        // cannot be read) is shown as the text it is: the empty design would
+        // replace it with nothing.
+        if ((!read || DesignArea->Tables().empty()) && !ComparableSql(sql).empty()) {
+          ClearDesign();
+          visual = false;
+        }
+      }
+      if (visual) {
+        PageControl->setCurrentIndex(kVisualPage);
         btvewsql->setEnabled(true);
       } else {
         PageControl->setCurrentIndex(kTextPage);
-        AnsiString sql;
-        if (auto* q = dynamic_cast<TADOQuery*>(RawDataSet)) sql = q->SQLText();
-        else sql = DecodeBase64(rec.SourceDesc);
         EditSQLMemo->GetLines().SetText(sql);
         btvewsql->setEnabled(false);
       }
@@ -639,7 +697,7 @@ void TOstraQueryDesignerForm::LoadDataSource(TOstraXMLNode2* node) {
 
 void TOstraQueryDesignerForm::WriteDesign() { DesignStream = WriteQueryDesign(DesignArea->Snapshot(DistinctCheckBox->isChecked())); }
 
-void TOstraQueryDesignerForm::ReadDesign() {
+bool TOstraQueryDesignerForm::ReadDesign() {
   TQueryDesign d;
   AnsiString error;
   const bool ok = !LegacyLines.empty() ? ReadLegacyQueryDesign(LegacyLines, d, error)
@@ -647,6 +705,7 @@ void TOstraQueryDesignerForm::ReadDesign() {
   DistinctCheckBox->setChecked(d.Distinct);
   DesignArea->ApplyDesign(d);
   if (!ok) UiService().ShowError(LoadLocaleStr(kBuilderCaptionText), error);
+  return ok;
 }
 
 void TOstraQueryDesignerForm::CommitEdits() {
@@ -676,9 +735,41 @@ AnsiString TOstraQueryDesignerForm::CurrentSqlText() {
   return EditSQLMemo->GetLines().Text();
 }
 
+AnsiString ComparableSql(std::string_view text) {
+  AnsiString out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return TrimRight(out);
+}
+
+bool TOstraQueryDesignerForm::HoldsLiveSource() {
+  if (!DataSourceNode) return false;
+  TReportsFormBase* mw = MainWindow();
+  const TOstraXMLNode2* root = mw ? mw->Project().XmlDataSourcesRoot : nullptr;
+  if (root)
+    for (const auto& child : root->Children)
+      if (child.get() == DataSourceNode) return true;
+  // The source was deleted or its project closed since it was opened:
+  // nothing can be saved into it any more.
+  DataSourceNode = nullptr;
+  StoredSQL.clear();
+  RawDataSet = RawXQuery = nullptr;
+  return false;
+}
+
 bool TOstraQueryDesignerForm::CheckModified() {
-  const AnsiString encoded = EncodeBase64(CurrentSqlText(), 0);
-  if (encoded != StoredSQL) {
+  if (!HoldsLiveSource()) return true;  // no source: nothing can be lost
+  const AnsiString current = CurrentSqlText();
+  // The memo gives its text back with a line break after every line: the
+  // statement counts as changed only when more than that differs.
+  if (ComparableSql(current) != ComparableSql(DecodeBase64(StoredSQL))) {
     const int answer = UiService().MessageBox(LoadLocaleStr(kStatementChangedText), LoadLocaleStr(kBuilderCaptionText),
                                               MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return false;
@@ -687,17 +778,20 @@ bool TOstraQueryDesignerForm::CheckModified() {
       SaveDataSource();
     }
   }
-  StoredSQL = encoded;
+  StoredSQL = EncodeBase64(current, 0);
   return true;
 }
 
-void TOstraQueryDesignerForm::SaveDataSource() {
-  if (!DataSourceNode) return;
+bool TOstraQueryDesignerForm::SaveDataSource() {
+  if (!HoldsLiveSource()) return false;
   TReportsFormBase* mw = MainWindow();
   TXmlDataSourceRecord rec;
   ReadDataSourceNode(DataSourceNode, rec);
+  // The raw data sets are looked up again: the host frees and remakes them
+  // whenever it drops its report data.
+  TComponent* raw = mw ? mw->Project().FindDataSourceComponent(rec, 0) : nullptr;
   std::vector<AnsiString> params;
-  auto takeQuery = [&](TComponent* raw, const AnsiString& sql) {
+  auto takeQuery = [&](const AnsiString& sql) {
     if (auto* q = dynamic_cast<TADOQuery*>(raw)) {
       q->SetSQL(sql);
       for (int i = 0; i < q->Parameters().Count(); ++i) params.push_back(q->Parameters().Items(i).Name);
@@ -706,32 +800,51 @@ void TOstraQueryDesignerForm::SaveDataSource() {
       for (int i = 0; i < x->Params.Count(); ++i) params.push_back(x->Params.Items(i).Name);
     }
   };
+  AnsiString sql;
   if (rec.Type == dstSql) {
-    AnsiString sql;
-    if (rec.VisibleSQL) {
+    RawDataSet = raw;
+    if (btvewsql->isEnabled()) {
       WriteDesign();
       BuildSQL();
       sql = JoinSqlLines(SQLLines);
+      // A design without tables makes no statement: the one the project
+      // holds is replaced by nothing only when the user says so.
+      if (DesignArea->Tables().empty() && !ComparableSql(DecodeBase64(rec.SourceDesc)).empty() &&
+          UiService().MessageBox(LoadLocaleStr(kEmptyStatementText), LoadLocaleStr(kBuilderCaptionText),
+                                 MB_YESNO | MB_ICONWARNING) != IDYES)
+        return false;
       rec.DesignSourceDesc = EncodeDesign(DesignStream);
     } else {
       sql = EditSQLMemo->GetLines().Text();
+      if (rec.VisibleSQL) {
+        // Opened as text because the design did not hold the statement:
+        // the source is now what it is, a statement written as text.
+        rec.VisibleSQL = false;
+        rec.DesignSourceDesc.clear();
+      }
     }
-    rec.SourceDesc = EncodeBase64(sql, 0);
-    takeQuery(RawDataSet, sql);
   } else if (rec.Type == dstOverSources) {
-    const AnsiString sql = EditSQLMemo->GetLines().Text();
-    rec.SourceDesc = EncodeBase64(sql, 0);
-    takeQuery(RawXQuery, sql);
+    RawXQuery = raw;
+    sql = EditSQLMemo->GetLines().Text();
   } else {
-    return;
+    return false;
   }
+  rec.SourceDesc = EncodeBase64(sql, 0);
+  takeQuery(sql);
   if (mw) {
     TReportsBase& project = mw->Project();
     FillDataParamNames(rec, params, [&project](const AnsiString& name) { return project.FindParamNode(name); });
   }
   UpdateDataSourceNode(rec, *DataSourceNode);
+  // A detail source: its link fields are chosen again over the new
+  // statement's fields, and the record written back once more.
+  if (mw && !rec.MastSource.MastSourceName.empty()) {
+    SelectLinkFields(*mw, rec);
+    UpdateDataSourceNode(rec, *DataSourceNode);
+  }
   StoredSQL = rec.SourceDesc;
   if (mw) mw->SetModified(true);
+  return true;
 }
 
 void TOstraQueryDesignerForm::RefreshTables() {
@@ -746,7 +859,7 @@ void TOstraQueryDesignerForm::RefreshTables() {
 void TOstraQueryDesignerForm::FillCatalogMenu() {
   PopupDataBaseMenu->clear();
   if (!Connection) return;
-  const AnsiString current = CurrentDefaultDatabase.empty() ? Connection->DefDataBase : CurrentDefaultDatabase;
+  const AnsiString current = Connection->CurrentDefaultDatabase();
   QAction* def = PopupDataBaseMenu->addAction(ToQString(Connection->DefDataBase + " - " + LoadLocaleStr(kDefaultDatabaseText)));
   def->setData(0);
   def->setCheckable(true);
@@ -769,7 +882,9 @@ void TOstraQueryDesignerForm::FillCatalogMenu() {
 
 void TOstraQueryDesignerForm::SelectCatalog(int tag) {
   if (!Connection) return;
-  CurrentDefaultDatabase = tag == 0 ? Connection->DefDataBase : Connection->CatalogNames[tag - 1];
+  // The connection lists that catalogue's tables from now on (for the
+  // procedure editor too), until another is chosen.
+  Connection->SelectDefaultDatabase(tag == 0 ? Connection->DefDataBase : Connection->CatalogNames[tag - 1]);
   ReloadTables();
 }
 
@@ -887,21 +1002,13 @@ void TOstraQueryDesignerForm::FillGroupSortLists() {
   }
 }
 
-void ShowSqlText(const AnsiString& text, QWidget* owner) {
-  QDialog d(owner);
-  d.setWindowTitle(T(kBuilderCaptionText));
-  auto* memo = new QPlainTextEdit(&d);
-  memo->setReadOnly(true);
-  memo->setPlainText(ToQString(text));
-  auto* l = new QVBoxLayout(&d);
-  l->addWidget(memo);
-  d.resize(520, 320);
-  d.exec();
-}
-
 void TOstraQueryDesignerForm::btvewsqlClick() {
   BuildSQL();
-  ShowSqlText(JoinSqlLines(SQLLines), MainWindow() ? static_cast<QWidget*>(MainWindow()) : this);
+  // The read-only view of the data sources, on the statement built here.
+  TXmlDataSourceRecord rec;
+  if (HoldsLiveSource()) ReadDataSourceNode(DataSourceNode, rec);
+  rec.SourceDesc = EncodeBase64(JoinSqlLines(SQLLines), 0);
+  TfShowSQLForm::Execute(MainWindow() ? static_cast<QWidget*>(MainWindow()) : this, rec);
 }
 
 void TOstraQueryDesignerForm::SpeedButton4Click() {

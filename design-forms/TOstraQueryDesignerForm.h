@@ -58,6 +58,8 @@ inline constexpr int kDescendingText = 1664;
 inline constexpr int kDefaultDatabaseText = 1665;
 inline constexpr int kOtherDatabaseText = 1666;
 inline constexpr int kStatementChangedText = 1667;
+// Asked before a design without tables replaces a statement with nothing.
+inline constexpr int kEmptyStatementText = 1668;
 inline constexpr int kBuilderWidth = 748, kBuilderHeight = 466;
 
 // The field rows' list: it takes a column dragged from a table window (the
@@ -136,11 +138,22 @@ class TOstraQueryDesignerForm : public QWidget, public TOstraSQLBuilderFormBase 
   TQueryRows Rows;
   std::unique_ptr<TOstraDataBaseToolsSQLDesigner> TableTools;
   std::unique_ptr<TOstraDataBaseToolsSQLDesigner2> PlacedTableTools;
-  AnsiString CurrentDefaultDatabase;  // the catalog chosen in PopupDataBaseMenu
 
   // ---- operations ----
+  // Loads the source into the window. A source marked as designed visually
+  // whose design holds no table (none was drawn, or it cannot be read)
+  // while its statement is not empty opens as text: the statement is kept.
   void LoadDataSource(TOstraXMLNode2* node);
-  void SaveDataSource();
+  // Writes the statement (and the design, in visual mode) into the project
+  // and the source's raw query; a detail source then has its link fields
+  // chosen again. A source opened as text is then marked as text. False
+  // when nothing was saved: no live source, or the user kept the statement
+  // that a design without tables would have replaced with nothing.
+  bool SaveDataSource();
+  // Whether the source opened last is still one of the open project's
+  // (it may have been deleted, or the project closed); when not, the
+  // window lets go of it.
+  bool HoldsLiveSource();
   void ClearDesign();
   // CommitEdits, then the statement into SQLLines.
   void BuildSQL();
@@ -155,7 +168,7 @@ class TOstraQueryDesignerForm : public QWidget, public TOstraSQLBuilderFormBase 
   // The design written into DesignStream, and read back from it (or the
   // legacy lines); a damaged design is reported and leaves it empty.
   void WriteDesign();
-  void ReadDesign();
+  bool ReadDesign();
   // The row lists shown again from Rows.
   void ShowRows();
   void AddCalcRow();
@@ -199,7 +212,8 @@ TOstraQueryDesignerForm*& ModalBuilder();
 TOstraQueryDesignerForm* CreateSQLBuilderForm(QWidget* parent);
 void CloseSQLBuilderForm();
 
-// The read-only view of a statement (modal).
-void ShowSqlText(const AnsiString& text, QWidget* owner);
+// A statement as CheckModified compares it: line breaks of any form as
+// one, trailing blanks and breaks dropped.
+AnsiString ComparableSql(std::string_view text);
 
 }  // namespace vr

@@ -14,6 +14,14 @@ namespace {
 
 AnsiString Cut(const AnsiString& s) { return s.substr(0, CharBoundaryLength(s, kSchemaTextLimit)); }
 
+// The catalogue restriction of a listing: the connection's current default
+// database, when there is one.
+std::vector<Variant> CatalogRestriction(const TOstraDataBase& c) {
+  const AnsiString& catalog = c.CurrentDefaultDatabase();
+  if (catalog.empty()) return {};
+  return {Variant(catalog)};
+}
+
 AnsiString FieldText(TClientDataSet& ds, const char* name) {
   TField* f = ds.FindField(name);
   return f && !f->IsNull() ? f->AsString() : AnsiString();
@@ -101,7 +109,7 @@ void LoadTableNames(TOstraDataBase& connection, TStringList& names, bool include
   if (connection.RefreshSchema || cache.empty()) {
     cache.clear();
     TClientDataSet ds;
-    SchemaOpener()(connection, siTables, {}, ds);
+    SchemaOpener()(connection, siTables, CatalogRestriction(connection), ds);
     ds.SetIndexFieldNames("TABLE_CATALOG;TABLE_SCHEMA;TABLE_NAME");
     for (ds.First(); !ds.Eof(); ds.Next()) {
       AnsiString type = UpperCase(FieldText(ds, "TABLE_TYPE"));
@@ -118,7 +126,7 @@ void LoadProcedureNames(TOstraDataBase& connection) {
   if (!connection.RefreshSchema && !cache.empty()) return;
   cache.clear();
   TClientDataSet ds;
-  SchemaOpener()(connection, siProcedures, {}, ds);
+  SchemaOpener()(connection, siProcedures, CatalogRestriction(connection), ds);
   ds.SetIndexFieldNames("PROCEDURE_CATALOG;PROCEDURE_SCHEMA;PROCEDURE_NAME");
   for (ds.First(); !ds.Eof(); ds.Next())
     AddSchemaRecord(cache, FieldText(ds, "PROCEDURE_CATALOG"), FieldText(ds, "PROCEDURE_SCHEMA"), "",

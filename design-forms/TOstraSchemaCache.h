@@ -7,7 +7,9 @@
 //
 // The lists come from the data layer's ODBC catalogue calls (tables and
 // views, procedures, columns). A cache is filled on first use and read
-// again only while the connection's RefreshSchema is set. Catalogue errors
+// again only while the connection's RefreshSchema is set. Tables and
+// procedures are listed from the connection's current default database
+// (TOstraDataBase::CurrentDefaultDatabase) when it names one. Catalogue errors
 // reach the caller, but for the column query: a qualified query that fails
 // is asked again with the bare name.
 #pragma once

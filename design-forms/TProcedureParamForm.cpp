@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -18,10 +19,12 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "design-forms/DataSourceDialogTexts.h"
+#include "design-forms/TOstraSchemaCache.h"
 #include "foundation/TOstraDataBase.h"
 #include "foundation/TOstraDataBaseListBase.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/TOstraXMLNode2.h"
+#include "foundation/TfProgressForm.h"
 #include "hosts/forms/TReportsFormBase.h"
 #include "platform/data/OdbcTypeMap.h"
 #include "platform/data/TADOStoredProc.h"
@@ -136,6 +139,15 @@ TProcedureParamForm::TProcedureParamForm(TReportsFormBase& mainWindow, TOstraDat
     PlaceValueEditor();
   });
   connect(ValueEdit, &QLineEdit::editingFinished, this, [this] { ValueEditExit(); });
+  // Enter presses no button of the dialog (the first push button would be
+  // its default otherwise, and Enter on a chosen row would open the
+  // catalogue menu, whose first line then reloads the list and clears the
+  // rows); in the value editor it stores the value.
+  ValueEdit->installEventFilter(this);
+  for (QPushButton* b : {RefreshButton, CancelButton, SaveButton}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
   connect(ValueButton, &QToolButton::clicked, this, [this] {
     // The project's parameters, for a ":name" reference.
     QMenu menu(this);
@@ -155,20 +167,50 @@ TProcedureParamForm::TProcedureParamForm(TReportsFormBase& mainWindow, TOstraDat
 
 TProcedureParamForm::~TProcedureParamForm() = default;
 
+bool TProcedureParamForm::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == ValueEdit && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ValueEditExit();
+      return true;
+    }
+  }
+  return TVessaBaseForm::eventFilter(watched, e);
+}
+
 QTreeWidgetItem* TProcedureParamForm::Selected() const { return ParamList->currentItem(); }
 
 void TProcedureParamForm::LoadProcedures() {
   Procedures.clear();
   ProcedureList->clear();
-  TClientDataSet ds;
-  std::vector<Variant> restrictions;
-  if (!Connection_.DefDataBase.empty()) restrictions.push_back(Variant(Connection_.DefDataBase));
-  Connection_.OpenSchema(siProcedures, restrictions, ds);
-  for (ds.First(); !ds.Eof(); ds.Next()) {
-    TProcedure p{Text(ds, "PROCEDURE_CATALOG"), Text(ds, "PROCEDURE_SCHEMA"), Text(ds, "PROCEDURE_NAME")};
-    if (p.Name.empty()) continue;
-    ProcedureList->addItem(Q(p.Name));
-    Procedures.push_back(std::move(p));
+  // The connection's schema cache, filled under the host's progress window
+  // (the catalogue of a server may take a while); a failure reaches the
+  // caller once the window has closed.
+  TfProgressForm& progress = MainWindow_.ProgressForm();
+  std::exception_ptr failure;
+  if (progress.Running) {
+    LoadProcedureNames(Connection_);
+  } else {
+    progress.Label1 = LoadLocaleStr(kLoadingProceduresText);
+    progress.Button1 = LoadLocaleStr(kHideProgressText);
+    progress.SetWorkProc([this, &failure](TfProgressForm& form) {
+      try {
+        LoadProcedureNames(Connection_);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      form.SetModalResult(mrOk);
+    });
+    progress.Execute();
+    progress.SetWorkProc(nullptr);
+    if (failure) std::rethrow_exception(failure);
+  }
+  // In the cache's order: catalogue, schema, name.
+  for (const auto& o : Connection_.ProcedureCache) {
+    const auto* r = dynamic_cast<const TOstraTableInfo*>(o.get());
+    if (!r || r->Name.empty()) continue;
+    ProcedureList->addItem(Q(r->Name));
+    Procedures.push_back({r->Catalog, r->Schema, r->Name});
   }
 }
 
@@ -327,27 +369,33 @@ void TProcedureParamForm::ShowCatalogMenu() {
   // The connection's own database first, then each further one it lists;
   // choosing one makes it the default database and reloads the list.
   QMenu menu(this);
-  const AnsiString own = Connection_.CatalogNames.Count() > 0 ? Connection_.CatalogNames[0] : AnsiString();
+  const AnsiString& own = Connection_.DefDataBase;
+  const AnsiString& current = Connection_.CurrentDefaultDatabase();
   QAction* first = menu.addAction(Q(LoadLocaleStr(kDefaultCatalogText) + " - " + own));
   first->setCheckable(true);
-  first->setChecked(Connection_.DefDataBase.empty() || SameText(Connection_.DefDataBase, own));
+  first->setChecked(SameText(current, own));
   first->setData(Q(own));
-  if (Connection_.CatalogNames.Count() > 1) {
-    menu.addSeparator();
-    for (int i = 1; i < Connection_.CatalogNames.Count(); ++i) {
-      const AnsiString name = Connection_.CatalogNames[i];
-      if (SameText(name, own)) continue;
-      QAction* a = menu.addAction(Q(LoadLocaleStr(kOtherCatalogText) + " - " + name));
-      a->setCheckable(true);
-      a->setChecked(SameText(Connection_.DefDataBase, name));
-      a->setData(Q(name));
-    }
+  bool separated = false;
+  for (int i = 0; i < Connection_.CatalogNames.Count(); ++i) {
+    const AnsiString name = Connection_.CatalogNames[i];
+    if (SameText(name, own)) continue;
+    if (!separated) menu.addSeparator();
+    separated = true;
+    QAction* a = menu.addAction(Q(LoadLocaleStr(kOtherCatalogText) + " - " + name));
+    a->setCheckable(true);
+    a->setChecked(SameText(current, name));
+    a->setData(Q(name));
   }
   QAction* chosen = menu.exec(RefreshButton->mapToGlobal(QPoint(0, RefreshButton->height())));
   if (!chosen) return;
-  Connection_.DefDataBase = FromQString(chosen->data().toString());
+  Connection_.SelectDefaultDatabase(FromQString(chosen->data().toString()));
   Connection_.RefreshSchema = true;
-  LoadProcedures();
+  try {
+    LoadProcedures();
+  } catch (...) {
+    Connection_.RefreshSchema = false;
+    throw;
+  }
   Connection_.RefreshSchema = false;
   LoadParams(-1);
 }

@@ -76,8 +76,9 @@ class TProcedureParamForm : public TVessaBaseForm {
   QPushButton* CancelButton = nullptr;   // "退出不保存"
   QPushButton* SaveButton = nullptr;     // "保存并退出"
 
-  // The procedures of the connection (catalogue restricted by its default
-  // database when one is set).
+  // The procedures of the connection from its schema cache (filled under
+  // the host's progress window; from the connection's current default
+  // database when it names one), in catalogue, schema and name order.
   void LoadProcedures();
   // Reads the node, selects the stored procedure and applies the values.
   void LoadNode(TOstraXMLNode2* node);
@@ -94,6 +95,10 @@ class TProcedureParamForm : public TVessaBaseForm {
   void SaveButtonClick();
 
   static bool Execute(TReportsFormBase& mainWindow, TOstraXMLNode2* node);
+
+ protected:
+  // Enter in the value editor stores the value and goes no further.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   QTreeWidgetItem* Selected() const;

@@ -250,6 +250,20 @@ void TqoCaptionBarButtons::Layout() {
   }
 }
 
+int TqoCaptionBarButtons::FittingWidth() const {
+  // Layout's rule turned round: the last button's left edge is the window
+  // width less 1, the edge and frame, and the space taken up to and with it;
+  // the caption reaches to its text width plus the icon space.
+  int taken = bar_->OwnButtonsSpace();
+  for (int i = 0; i < Buttons.Count(); ++i) {
+    const TqoCaptionButton& b = *Buttons.Items(i);
+    if (!b.Visible()) continue;
+    taken += b.Separator + (b.Width > 0 ? b.Width : kCaptionButtonWidth);
+  }
+  const int reach = bar_->fontMetrics().horizontalAdvance(ToQString(bar_->Caption)) + kCaptionIconSpace;
+  return reach + taken + 1 + kCaptionEdge + kCaptionFrame;
+}
+
 void TqoCaptionBarButtons::Paint(QPainter& p) {
   const QPalette pal = QApplication::palette();
   for (int i = 0; i < Buttons.Count(); ++i) {

@@ -168,6 +168,9 @@ class TqoCaptionBarButtons {
   void Redraw();
   // Lays the buttons out (their rectangles) without drawing.
   void Layout();
+  // The narrowest window width at which the caption text and every visible
+  // button are all shown.
+  int FittingWidth() const;
   // Draws the laid-out buttons on the strip's painter (window coordinates
   // shifted by the strip's place).
   void Paint(QPainter& p);

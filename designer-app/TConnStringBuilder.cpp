@@ -158,6 +158,9 @@ bool TConnStringBuilder::TestConnection() {
   try {
     TADOConnection connection;
     connection.LoginPrompt = false;
+    // A test makes nothing: a database file that is not there is an error,
+    // as in a run, never an empty database made by connecting.
+    connection.ExistingDatabaseOnly = true;
     connection.SetConnectionString(ConnectionString());
     connection.Open();
     connection.Close();

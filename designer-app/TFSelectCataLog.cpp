@@ -101,6 +101,7 @@ bool SelectCatalogs(const AnsiString& connectionString, AnsiString& names, QWidg
   {
     TADOConnection connection;
     connection.LoginPrompt = false;
+    connection.ExistingDatabaseOnly = true;  // reading the catalogues makes no database
     connection.SetConnectionString(connectionString);
     connection.Open();
     catalogs = CatalogNames(connection);

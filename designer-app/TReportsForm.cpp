@@ -282,10 +282,11 @@ void TReportsForm::EditParamValues(TParameters& params, const AnsiString& title)
   form.ShowForParams(&params);
 }
 
-void TReportsForm::SetSqlDesignerBusy(bool value) {
-  // The mark follows the value given, so the builder is not left busy once
-  // the report data has been reset; the builder reads it from the window.
-  SqlDesignerBusy_ = value;
+void TReportsForm::SetSqlDesignerBusy(bool) {
+  // Whichever the value: the report data is dropped or remade around this
+  // call, so what the builder holds no longer matches the project, and the
+  // next edit of a data source opens it again.
+  if (Globals_.SqlBuilderForm) Globals_.SqlBuilderForm->NeedsReload = true;
 }
 
 // ---- usage recording ----

@@ -112,9 +112,6 @@ class TReportsForm : public TReportsFormBase {
   const AnsiString& CaptionTitle() const { return Title_; }
   // The design library's connection list, none before the library bound.
   TOstraDataBaseListBase* DataBaseList() const;
-  // The SQL builder's busy mark as SetSqlDesignerBusy left it (the builder
-  // reads it here).
-  bool SqlDesignerBusy() const { return SqlDesignerBusy_; }
 
  protected:
   // The project was reopened under the name the save plug-in gave; the
@@ -134,7 +131,6 @@ class TReportsForm : public TReportsFormBase {
   void RewriteHostReport(Change change);
 
   AnsiString Title_;
-  bool SqlDesignerBusy_ = false;
   std::unique_ptr<TDesignerPluginCommands> Commands_;
 };
 

@@ -749,6 +749,11 @@ void TfOstraReportProForm::LoadProjectView() {
 
 bool TfOstraReportProForm::CloseCurrentProject() {
   if (!Project().XmlParser) return true;
+  // An embedded SQL builder asks about its unsaved statement first (its Yes
+  // saves it into the project, which the project's question then covers);
+  // Cancel keeps the project open.
+  if (Globals_.Settings().SQL_ParentForm && Globals_.SqlBuilderForm && !Globals_.SqlBuilderForm->CheckModified())
+    return false;
   if (Modified) {
     const int answer = UiService().MessageBox(LoadLocaleStr(kSaveProjectQuestionText),
                                               LoadLocaleStr(kSaveProjectCaptionText), MB_YESNOCANCEL | MB_ICONQUESTION);

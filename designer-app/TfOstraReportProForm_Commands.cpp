@@ -209,9 +209,15 @@ void TfOstraReportProForm::EditSQLExecute() {
   switch (rec.Type) {
     case kSqlSource:
     case kOverSourcesSource:
-      if (Globals_.SqlBuilderForm) {
-        changed = OpenInSQLBuilder(node, false);
-        if (Globals_.Settings().SQL_ParentForm) {
+      if (TOstraSQLBuilderFormBase* builder = Globals_.SqlBuilderForm) {
+        // The embedded builder keeps what it shows, with the edits in it,
+        // until the report data was dropped (its reload flag); then it
+        // opens the source again, once it has asked about an unsaved
+        // statement (Cancel keeps that statement in it). A builder of its
+        // own opens the source every time: its window asked when it closed.
+        const bool embedded = Globals_.Settings().SQL_ParentForm;
+        if (!embedded || (builder->NeedsReload && builder->CheckModified())) changed = OpenInSQLBuilder(node, false);
+        if (embedded) {
           // The page change would run the command again.
           QSignalBlocker quiet(SQLPageControl);
           SQLPageControl->setCurrentWidget(DataDesignTab);

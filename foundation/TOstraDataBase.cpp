@@ -10,6 +10,7 @@
 #include "engine/TVessaParser.h"
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TfProgressForm.h"
+#include "platform/data/OdbcDirectory.h"
 #include "platform/rtl/ModalResult.h"
 
 namespace vr {
@@ -52,6 +53,18 @@ AnsiString TOstraDataBase::GetCatalogNames() const {
     out += CatalogNames[i];
   }
   return out;
+}
+
+void TOstraDataBase::SelectDefaultDatabase(const AnsiString& catalog) {
+  DefaultDatabase = catalog;
+  if (!Connected()) return;
+  try {
+    if (ownCatalog_.empty()) ownCatalog_ = CurrentCatalog(*this);
+    const AnsiString& target = CurrentDefaultDatabase().empty() ? ownCatalog_ : CurrentDefaultDatabase();
+    if (!target.empty()) SetCurrentCatalog(*this, target);
+  } catch (const std::exception&) {
+    // The driver keeps the catalogue it has; the lists still follow the choice.
+  }
 }
 
 void TOstraDataBase::GetXmlInfo(TDataBaseXmlInfo& info) const { ReadDataBaseXmlInfo(XmlNode, info); }

@@ -51,6 +51,16 @@ class TOstraDataBase : public TADOConnection {
   TOstraTableCache TableCache;
   TOstraTableCache ProcedureCache;
   AnsiString DefDataBase;  // the default catalog; the list neither sets nor reads it
+  // The catalogue chosen in the catalogue menus of the SQL builder and the
+  // procedure editor, whose tables and procedures the schema cache lists;
+  // empty until one is chosen.
+  AnsiString DefaultDatabase;
+  // The catalogue listed now: the one chosen, else the configured default.
+  const AnsiString& CurrentDefaultDatabase() const { return DefaultDatabase.empty() ? DefDataBase : DefaultDatabase; }
+  // Chooses the catalogue (empty: back to the configured default). An open
+  // connection is also told to work in it, so that names without a
+  // catalogue resolve there; a driver with one catalogue only keeps its own.
+  void SelectDefaultDatabase(const AnsiString& catalog);
   TStringList CatalogNames;
   TOstraXMLNode2* XmlNode = nullptr;  // its element in the list's document; not owned
   bool RefreshSchema = false;         // set: the SQL builder rebuilds the caches
@@ -79,6 +89,7 @@ class TOstraDataBase : public TADOConnection {
   // The driver's reason out of the inherited setter's message.
   AnsiString ConnectFailure(const AnsiString& message) const;
   bool connecting_ = false;
+  AnsiString ownCatalog_;  // the driver's catalogue before the first choice
 };
 
 // Whether text is an identifier (a letter or "_", then letters, digits, "_").

@@ -56,7 +56,7 @@ void AddDataSource(TOstraXMLNode2& section, const char* name, const char* sql) {
   rec.Type = dstSql;
   rec.UseDataBase = kDefaultDataBaseName;
   rec.SourceDesc = EncodeBase64(sql, 0);
-  rec.VisibleSQL = true;
+  rec.VisibleSQL = false;  // written as text, with no visual design
   section.AddNode(NewDataSourceNode(rec));
 }
 

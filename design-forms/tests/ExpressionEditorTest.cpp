@@ -30,7 +30,7 @@ TEST_F(ExpressionEditor, AnOperatorReplacesTheWholeTextRightAfterOpening) {
 }
 
 TEST_F(ExpressionEditor, OperatorsAndFieldsGoInAtTheCaret) {
-  SelectSqlField() = [](QWidget*, AnsiString& choice) {
+  SelectSqlField() = [](QWidget*, AnsiString& choice, bool) {
     choice = "c.\xc3\xfb\xb3\xc6";  // c.名称
     return true;
   };

@@ -18,6 +18,7 @@
 #include "design-forms/TOstraFormExpressionBuilder.h"
 #include "design-forms/TOstraQueryDesignerForm.h"
 #include "design-forms/TOstraSQL.h"
+#include "design-forms/TOstraSchemaCache.h"
 #include "design-forms/TQueryDesignStream.h"
 #include "design-forms/tests/QueryAreaFixture.h"
 #include "designer/TOstraDataBaseList.h"
@@ -27,6 +28,7 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "hosts/forms/TReportsFormBase.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/data/TClientDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/rtl/Base64.h"
 
@@ -467,10 +469,22 @@ TEST_F(QueryBuilder, ACalculatedRowsColumnComesFromTheChooserOverThePlacedTables
   EXPECT_EQ(b->Rows.Calcs[0].Name, "");
 }
 
-TEST_F(QueryBuilder, TheReloadMenuListsTheDefaultAndTheOtherCatalogs) {
+TEST_F(QueryBuilder, TheReloadMenuListsTheCatalogsAndAChoiceListsThatCatalogue) {
   TOstraXMLNode2* node = AddSource("src", dstSql, true);
   db_->DefDataBase = "main";
   db_->SetCatalogNames("main;aux;other");
+  // The catalogue each table listing asks the driver for (the SQLite
+  // driver has one catalogue and lists it whatever is asked).
+  std::vector<std::string> asked;
+  const TSchemaOpener real = SchemaOpener();
+  SchemaOpener() = [&asked, real](TOstraDataBase& c, int schema, const std::vector<Variant>& r, TClientDataSet& into) {
+    if (schema == siTables) asked.push_back(r.empty() ? "" : r[0].AsString());
+    real(c, schema, r, into);
+  };
+  struct TRestore {
+    TSchemaOpener opener;
+    ~TRestore() { SchemaOpener() = opener; }
+  } restore{real};
   TOstraQueryDesignerForm* b = Embedded();
   b->OpenDataSource(node, false);
   b->FillCatalogMenu();
@@ -486,14 +500,22 @@ TEST_F(QueryBuilder, TheReloadMenuListsTheDefaultAndTheOtherCatalogs) {
   EXPECT_EQ(items[3]->data().toInt(), 3);
   // A table made meanwhile shows after the reload, which reads the schema again.
   db_->Execute("CREATE TABLE added (x INTEGER)");
+  EXPECT_EQ(asked, std::vector<std::string>{"main"});
   items[2]->trigger();
-  EXPECT_EQ(b->CurrentDefaultDatabase, "aux");
+  EXPECT_EQ(db_->DefaultDatabase, "aux");
+  EXPECT_EQ(asked.back(), "aux");
   EXPECT_FALSE(db_->RefreshSchema);
   EXPECT_EQ(b->lsbTables->findItems("added", Qt::MatchExactly).size(), 1);
   b->FillCatalogMenu();
   items = b->PopupDataBaseMenu->actions();
   EXPECT_FALSE(items[0]->isChecked());
   EXPECT_TRUE(items[2]->isChecked());
+  // Back to the default.
+  items[0]->trigger();
+  EXPECT_EQ(db_->CurrentDefaultDatabase(), "main");
+  EXPECT_EQ(asked, (std::vector<std::string>{"main", "aux", "main"}));
+  b->FillCatalogMenu();
+  EXPECT_TRUE(b->PopupDataBaseMenu->actions()[0]->isChecked());
 }
 
 TEST_F(QueryBuilder, AConditionRowIsEditedInItsCells) {
@@ -527,7 +549,7 @@ TEST_F(QueryBuilder, AConditionRowIsEditedInItsCells) {
   // The expression editor on the field and on the value, with the placed
   // tables offered by alias.
   b->WhereRows->setCurrentItem(b->WhereRows->topLevelItem(0));
-  SelectSqlField() = [](QWidget*, AnsiString& choice) {
+  SelectSqlField() = [](QWidget*, AnsiString& choice, bool) {
     TStringList tables;
     DesignFormsLibrary().Globals->DataBaseToolsObject()->GetTableNames(tables);
     choice = tables.Count() == 1 ? tables[0] + ".total" : AnsiString("wrong tools");
@@ -580,10 +602,10 @@ TEST_F(QueryBuilder, SavingTakesTheTextOfAnOpenCellEditor) {
   EXPECT_EQ(b->Rows.Fields[0].Name, "\xbd\xf0\xb6\xee");
 }
 
-// End to end, with the builder embedded in a host page: a SQL data source of
-// the sample project is designed from nothing, saved, viewed, and after the
-// project is saved and opened again by another window, the design and the
-// statement come back and the statement runs on the sample database.
+// End to end, with the builder embedded in a host page: a new SQL data
+// source of the sample project is designed from nothing, saved, viewed, and
+// after the project is saved and opened again by another window, the design
+// and the statement come back and the statement runs on the sample database.
 class SampleProjectBuilder : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::StartDesignFormsApp(); }
@@ -643,6 +665,21 @@ class SampleProjectBuilder : public ::testing::Test {
     data_.reset();
     host_.reset();
   }
+  // A new SQL source of the project with an empty statement, designed
+  // visually, and its raw query.
+  TOstraXMLNode2* AddDrawnSource(const char* name) {
+    TXmlDataSourceRecord rec;
+    InitDataSourceRecord(rec);
+    rec.SourceName = rec.SourceInstanceName = rec.DisplayName = name;
+    rec.Type = dstSql;
+    rec.UseDataBase = kDefaultDataBaseName;
+    rec.VisibleSQL = true;
+    TOstraXMLNode2* node = host_->Project().AddDataSourceNode(rec);
+    auto* q = new TADOQuery(data_.get());
+    q->SetName(AnsiString(kHiddenRealPrefix) + name);
+    q->SetConnection(list_->Connections.at(0));
+    return node;
+  }
   TOstraQBTable* Drop(const char* table, QPoint at) {
     auto items = builder_->lsbTables->findItems(table, Qt::MatchExactly);
     EXPECT_EQ(items.size(), 1) << table;
@@ -668,8 +705,7 @@ class SampleProjectBuilder : public ::testing::Test {
 
 TEST_F(SampleProjectBuilder, ADataSourceDesignedSavedAndOpenedAgain) {
   Open();
-  TOstraXMLNode2* node = host_->Project().FindDataSourceNode("Orders");
-  ASSERT_NE(node, nullptr);
+  TOstraXMLNode2* node = AddDrawnSource("CityCustomers");
   builder_->OpenDataSource(node, false);
   page_->show();
   ASSERT_TRUE(builder_->btvewsql->isEnabled());
@@ -732,7 +768,8 @@ TEST_F(SampleProjectBuilder, ADataSourceDesignedSavedAndOpenedAgain) {
   // Another window opens the saved project: the design and the statement.
   Close();
   Open();
-  node = host_->Project().FindDataSourceNode("Orders");
+  node = host_->Project().FindDataSourceNode("CityCustomers");
+  ASSERT_NE(node, nullptr);
   builder_->OpenDataSource(node, false);
   page_->show();
   ASSERT_EQ(builder_->DesignArea->Tables().size(), 2u);

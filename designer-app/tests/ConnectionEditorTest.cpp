@@ -152,6 +152,28 @@ TEST_F(ConnectionEditor, TheBuilderListsTheInstalledDriversAndItsSqliteStringCon
   Snapshot(builder, "connection-string-builder");
 }
 
+// A mistyped SQLite file in a folder that exists: the builder's test and
+// the editor's catalogue button both say it is not there, and neither
+// makes an empty database of that name.
+TEST_F(ConnectionEditor, AMistypedSqliteFileFailsTheTestAndTheCataloguesAndIsNotMade) {
+  const fs::path missing = fs::path(Root) / "sales-mistyped.db";
+  TConnStringBuilder builder;
+  builder.DriverCB->setCurrentText("SQLite3");
+  builder.DatabaseE->setText(QString::fromStdString(missing.string()));
+  EXPECT_FALSE(builder.TestConnection());
+  ASSERT_EQ(Ui->Asked.size(), 1u);
+  EXPECT_EQ(Ui->Asked[0].Flags, MB_OK | MB_ICONERROR);
+  EXPECT_NE(Ui->Asked[0].Text.find("does not exist"), std::string::npos) << Ui->Asked[0].Text;
+  EXPECT_FALSE(fs::exists(missing));
+
+  TConnEditForm editor(false);
+  editor.StringEdit->setText(QString::fromStdString("Driver=SQLite3;Database=" + missing.string()));
+  editor.CatalogButton->click();
+  ASSERT_EQ(Ui->Asked.size(), 2u);
+  EXPECT_EQ(Ui->Asked[1].Kind, "error");
+  EXPECT_FALSE(fs::exists(missing));
+}
+
 TEST_F(ConnectionEditor, TheBuilderReadsAStringIntoItsFieldsAndKeepsOtherKeys) {
   TConnStringBuilder builder;
   builder.SetConnectionString("Driver={PostgreSQL Unicode};Server=db.local;Port=5433;Database=sales;UID=ann;"

@@ -452,11 +452,19 @@ TEST_F(HostServices, FieldNamesOfADataSourceComeSortedFromItsDataSet) {
   EXPECT_EQ(names.Count(), 0);
 }
 
-// Resetting the report data marks the SQL builder busy meanwhile and not
-// afterwards.
-TEST_F(HostServices, ResettingTheReportDataLeavesTheBuilderNotBusy) {
-  Window().SetSqlDesignerBusy(true);
-  EXPECT_TRUE(Window().SqlDesignerBusy());
+// Dropping the report data leaves the SQL builder holding data sets that
+// are gone: whatever value the busy mark is given, the builder is to open
+// its data source again on the next edit.
+TEST_F(HostServices, TheBusyMarkAndAResetOfTheReportDataMakeTheBuilderReload) {
+  Window();
+  TOstraSQLBuilderFormBase* builder = Globals->SqlBuilderForm;
+  ASSERT_NE(builder, nullptr);
+  for (const bool value : {true, false}) {
+    builder->NeedsReload = false;
+    Window().SetSqlDesignerBusy(value);
+    EXPECT_TRUE(builder->NeedsReload) << value;
+  }
+  builder->NeedsReload = false;
   Window().ResetReportData();
-  EXPECT_FALSE(Window().SqlDesignerBusy());
+  EXPECT_TRUE(builder->NeedsReload);
 }

@@ -51,6 +51,7 @@ class MainWindowCase : public ::testing::Test {
       Globals = std::make_unique<TVessaFormVarGlobals>();
       Globals->Settings().LinkDataBase = LinkDataBase;
       Globals->Settings().Designer_ParentForm = DesignerInPage;
+      Globals->Settings().SQL_ParentForm = BuilderInPage;
       Loader = std::make_unique<TVessaDllLoader>(Case.Folder.string());
       Form = std::make_unique<TfOstraReportProForm>(*Loader, *Globals);
       EXPECT_TRUE(Form->LibrariesLoaded);
@@ -73,6 +74,7 @@ class MainWindowCase : public ::testing::Test {
 
   bool LinkDataBase = false;
   bool DesignerInPage = false;  // the designer embedded in the design page
+  bool BuilderInPage = false;   // the SQL builder embedded in the data-source design page
   TDesignerCase Case;
   std::unique_ptr<TVessaFormVarGlobals> Globals;
   std::unique_ptr<TVessaDllLoader> Loader;

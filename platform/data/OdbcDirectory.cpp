@@ -88,4 +88,12 @@ AnsiString CurrentCatalog(TADOConnection& connection) {
   return odbc::Narrow(buffer, chars);
 }
 
+bool SetCurrentCatalog(TADOConnection& connection, const AnsiString& catalog) {
+  SQLHDBC dbc = OpenHandle(connection);
+  std::u16string wide = odbc::Wide(catalog);
+  const SQLRETURN rc = SQLSetConnectAttrW(dbc, SQL_ATTR_CURRENT_CATALOG, reinterpret_cast<SQLWCHAR*>(wide.data()),
+                                          SQLINTEGER(wide.size() * sizeof(SQLWCHAR)));
+  return odbc::Succeeded(rc);
+}
+
 }  // namespace vr

@@ -30,5 +30,9 @@ std::vector<AnsiString> CatalogNames(TADOConnection& connection);
 // The catalogue an open connection works in (SQL_ATTR_CURRENT_CATALOG);
 // empty when the driver does not say. EDatabaseError when it is closed.
 AnsiString CurrentCatalog(TADOConnection& connection);
+// Makes catalog the one an open connection works in; false when the driver
+// does not take it (a driver with one catalogue only). EDatabaseError when
+// the connection is closed.
+bool SetCurrentCatalog(TADOConnection& connection, const AnsiString& catalog);
 
 }  // namespace vr

@@ -5,6 +5,7 @@
 // parameter written into the data source's element, the reopening, and the
 // refusals.
 #include <cstdlib>
+#include <tuple>
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
@@ -16,8 +17,11 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "design-forms/DataSourceDialogTexts.h"
+#include "design-forms/TOstraSchemaCache.h"
 #include "design-forms/TProcedureParamForm.h"
 #include "design-forms/tests/dialogs/DialogCase.h"
+#include "engine/TOstraLocalize.h"
+#include "foundation/TfProgressForm.h"
 #include "platform/rtl/Base64.h"
 
 using namespace vr;
@@ -190,6 +194,34 @@ TEST_F(ProcedureEditor, TheValueButtonOffersTheProjectsParameters) {
   });
   ASSERT_TRUE(TProcedureParamForm::Execute(*Window, Node));
   EXPECT_EQ(Params(Stored())[2], "Region= 1_202_0");
+}
+
+// The procedures are the connection's schema cache, filled under the host's
+// progress window and listed in catalogue, schema and name order. (Enter in
+// the value editor is tested under a real X server with real keys: the
+// offscreen platform's sent keys take another way.)
+TEST_F(ProcedureEditor, TheListIsTheSchemaCacheInOrderUnderTheProgressWindow) {
+  WhenShown<TProcedureParamForm>([this](TProcedureParamForm& f) {
+    std::vector<std::string> listed, cached;
+    for (int i = 0; i < f.ProcedureList->count(); ++i) listed.push_back(FromQString(f.ProcedureList->item(i)->text()));
+    const TOstraTableInfo* previous = nullptr;
+    for (const auto& o : Connection->ProcedureCache) {
+      const auto* r = dynamic_cast<const TOstraTableInfo*>(o.get());
+      ASSERT_NE(r, nullptr);
+      cached.push_back(r->Name);
+      // The cache's order: catalogue, schema, name, as the data set sorts
+      // its texts (byte by byte).
+      if (previous)
+        EXPECT_LE(std::tie(previous->Catalog, previous->Schema, previous->Name), std::tie(r->Catalog, r->Schema, r->Name))
+            << previous->Schema << "." << previous->Name << " before " << r->Schema << "." << r->Name;
+      previous = r;
+    }
+    EXPECT_FALSE(cached.empty());
+    EXPECT_EQ(listed, cached);
+    EXPECT_EQ(Window->ProgressForm().Label1, LoadLocaleStr(kLoadingProceduresText));
+    f.CancelButton->click();
+  });
+  EXPECT_FALSE(TProcedureParamForm::Execute(*Window, Node));
 }
 
 TEST_F(ProcedureEditor, NoConnectionOfThatNameGivesFalseWithoutADialog) {
