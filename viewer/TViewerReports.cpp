@@ -228,6 +228,7 @@ bool TViewerReports::LoadPackage(std::string_view text) {
   PackageFolder_ = FromDiskPath(folder) + "/";
   AnsiString why;
   const bool unpacked = UnpackPackage(text, PackageFolder_, why);
+  while (!why.empty() && (why.back() == ' ' || why.back() == ';')) why.pop_back();
   if (!why.empty()) Fail(why);
   if (!unpacked) return false;
   return LoadCommands();
@@ -314,10 +315,7 @@ bool TViewerReports::TFolderPackage::TakeReportFile(const TXmlReportInfo& info, 
   bool doDelete = true;
   if (!Engine.LinkLoading && Engine.OnResolvePath) Engine.OnResolvePath("VessaReports_ReportsPath", path, doDelete);
   const bool read = TakePackageFile(path, info.Name, ext, bytes, false);
-  if (doDelete) {
-    std::string ignored;
-    TakePackageFile(Engine.PackageFolder(), info.Name, ext, ignored, true);
-  }
+  if (doDelete) RemovePackageFile(Engine.PackageFolder(), info.Name, ext);
   return read;
 }
 
@@ -337,10 +335,7 @@ bool TViewerReports::TFolderPackage::TakeDataPacket(const TXmlDataSourceRecord& 
     }
   }
   const bool read = TakePackageFile(path, rec.SourceName, ".xml", bytes, false);
-  if (doDelete) {
-    std::string ignored;
-    TakePackageFile(Engine.PackageFolder(), rec.SourceName, ".xml", ignored, true);
-  }
+  if (doDelete) RemovePackageFile(Engine.PackageFolder(), rec.SourceName, ".xml");
   return read;
 }
 
