@@ -407,6 +407,7 @@ constexpr int kLinkConnectText = 2070;
 constexpr int kLinkReportText = 2071;
 constexpr int kLoadingText = 2072;
 constexpr int kConnectServerText = 2081;
+constexpr int kLinkFailedCaption = 2086;  // 连接服务器错误
 
 constexpr const char* kSubmitCommand = "VessaReports_SubmitData";
 constexpr const char* kCheckSnapshotCommand = "CheckViewerSnapshot";
@@ -733,10 +734,12 @@ void TViewerReports::FollowLink(const TOstraReportLink& clicked) {
     form->SetWorkProc([this](TfProgressForm& sender) { RunLinkRequest(sender); });
     const int result = form->Execute();
     if (result != mrCancel && !LinkLoaded_) {
-      // The window is closed; the reason is shown (and ends itself).
+      // The connecting window is closed; the failure is shown under a
+      // caption of its own (not the connecting one, which would look as if
+      // that window stayed), with the link and the reason, and ends itself.
       std::unique_ptr<TfOstraReportErrorForm> error = CreateTfOstraReportErrorForm();
       error->AutoCloseSeconds = 10;
-      error->ShowError(LoadLocaleStr(kLinkConnectText) + link.Argument, LastFailure);
+      error->ShowError(LoadLocaleStr(kLinkFailedCaption), link.Argument + ": " + LastFailure);
     }
     if (result != mrCancel) {
       // Only a package that loaded brings a host of the linked report.

@@ -47,7 +47,8 @@ class ViewerProgram : public ::testing::Test {
                                         << "server/data\n\n[page orders]\nreports = OrdersByCustomer\n"
                                         << "title = Orders by customer\n\n[page both]\nreports = OrdersByCustomer, CityOrders\n"
                                         << "param = City=Singapore\n\n[page package]\n"
-                                        << "reports = OrdersByCustomer\nanswer = package\n";
+                                        << "reports = OrdersByCustomer\nanswer = package\n\n[page amounts]\n"
+                                        << "reports = CustomerAmounts\nanswer = package\n";
     server_ = std::make_unique<TServerProcess>((dir_ / "server.conf").string(), (dir_ / "server.log").string());
     ASSERT_GT(server_->Port(), 0) << server_->Log();
   }
@@ -574,6 +575,40 @@ TEST_F(ViewerProgram, TheExportDialogDrivenLineByLine) {
   run.Ask("{\"host\":\"quit\"}");
   EXPECT_EQ(run.Wait(), 0) << run.Errors();
   EXPECT_EQ(ReadTextFile(pdf).substr(0, 5), "%PDF-");
+}
+
+// A report link whose server answers 404: the connecting window closes,
+// and what is shown then is the failure, under a caption of its own, not a
+// window that looks like the connecting one still open; it closes itself.
+TEST_F(ViewerProgram, AReportLinkThatFailsClosesItsConnectingWindowAndSaysWhy) {
+  LoopbackHttp elsewhere;  // the package names it as its server; it has no report engine
+  elsewhere.Answer(404, "no such page");
+  const auto package =
+      HttpRequest(server_->Url("/sales/amounts"), nullptr, {"Host: 127.0.0.1:" + std::to_string(elsewhere.Port())});
+  ASSERT_EQ(package.Status, 200);
+  const fs::path file = dir_ / "amounts.vrpkg";
+  std::ofstream(file, std::ios::binary) << package.Body;
+  TViewerRun run(dir_ / "home", {file.string()});
+  run.Ask("{\"host\":\"wait-idle\"}");
+  const std::string clicked = run.Ask("{\"host\":\"click-text\",\"text\":\"\xE4\xB8\x8A\xE6\xB5\xB7\"}");  // 上海
+  ASSERT_TRUE(Has(clicked, "\"ok\":true")) << clicked << run.Errors();
+  run.Ask("{\"host\":\"wait-idle\",\"timeout\":60000}");
+  const std::string failed = run.Ask("{\"host\":\"state\"}");
+  EXPECT_TRUE(Has(failed, "\"dialog\":\"\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE9\x94\x99\xE8\xAF\xAF\""))
+      << failed;  // 连接服务器错误
+  EXPECT_FALSE(Has(failed, "\xE6\xAD\xA3\xE5\x9C\xA8\xE8\xBF\x9E\xE6\x8E\xA5")) << failed;  // 正在连接
+  // The failure window ends itself after its countdown (a minute at most here).
+  std::string state = failed;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !Has(state, "\"dialog\":null") && std::chrono::steady_clock::now() < until;) {
+    run.Ask("{\"host\":\"wait\"}");
+    state = run.Ask("{\"host\":\"state\"}");
+  }
+  EXPECT_TRUE(Has(state, "\"dialog\":null")) << state;
+  run.Ask("{\"host\":\"quit\"}");
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();
+  EXPECT_FALSE(elsewhere.Paths().empty());
+  EXPECT_TRUE(Has(run.Errors(), "404")) << run.Errors();
 }
 
 TEST_F(ViewerProgram, TheControlsCloseButtonEndsTheProgram) {
