@@ -735,11 +735,12 @@ void TViewerReports::FollowLink(const TOstraReportLink& clicked) {
     const int result = form->Execute();
     if (result != mrCancel && !LinkLoaded_) {
       // The connecting window is closed; the failure is shown under a
-      // caption of its own (not the connecting one, which would look as if
-      // that window stayed), with the link and the reason, and ends itself.
+      // caption of its own that names the link (not the connecting text,
+      // which would look as if that window stayed), with the reason, and
+      // ends itself.
       std::unique_ptr<TfOstraReportErrorForm> error = CreateTfOstraReportErrorForm();
       error->AutoCloseSeconds = 10;
-      error->ShowError(LoadLocaleStr(kLinkFailedCaption), link.Argument + ": " + LastFailure);
+      error->ShowError(LoadLocaleStr(kLinkFailedCaption) + " " + link.Argument, LastFailure);
     }
     if (result != mrCancel) {
       // Only a package that loaded brings a host of the linked report.

@@ -116,6 +116,8 @@ TEST_F(HtmlExportTest, OneDocumentForAllPages) {
 TEST_F(HtmlExportTest, ControlCharactersOfATextShowAsTheReplacementCharacter) {
   report.ReportName = "bell\x07title";
   source.Pages.push_back({&Memo(10, 10, 200, 20, "a\x02" "b\x07" "c\x1B[31md\x7F" "e")});
+  filter.Multipage = false;
+  filter.Navigator = false;
   AnsiString name;
   ASSERT_TRUE(Export(name));
   const std::string html = testing::ReadFileBytes((dir / "r.html").string());

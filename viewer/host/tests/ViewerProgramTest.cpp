@@ -594,8 +594,8 @@ TEST_F(ViewerProgram, AReportLinkThatFailsClosesItsConnectingWindowAndSaysWhy) {
   ASSERT_TRUE(Has(clicked, "\"ok\":true")) << clicked << run.Errors();
   run.Ask("{\"host\":\"wait-idle\",\"timeout\":60000}");
   const std::string failed = run.Ask("{\"host\":\"state\"}");
-  EXPECT_TRUE(Has(failed, "\"dialog\":\"\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE9\x94\x99\xE8\xAF\xAF\""))
-      << failed;  // 连接服务器错误
+  EXPECT_TRUE(Has(failed, "\"dialog\":\"\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE9\x94\x99\xE8\xAF\xAF "))
+      << failed;  // 连接服务器错误 and the link's caption
   EXPECT_FALSE(Has(failed, "\xE6\xAD\xA3\xE5\x9C\xA8\xE8\xBF\x9E\xE6\x8E\xA5")) << failed;  // 正在连接
   // The failure window ends itself after its countdown (a minute at most here).
   std::string state = failed;
