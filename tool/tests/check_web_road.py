@@ -438,6 +438,12 @@ def extension_steps(args, url, work, server, tls=None):
             with open(kept) as f:
                 if f.read() != "keep" or os.path.exists(fresh):
                     fail("a page's script wrote outside the export folder\n" + viewer.log())
+            # The page's console says why each was refused; those lines are no failure of its scripts.
+            said = ("is a method of the control", "the page's call failed or was refused")
+            refusals = [e for e in c.errors if any(s in str(e) for s in said)]
+            if len(refusals) != 3:
+                fail("the page's console does not give the three refusals: %r" % c.errors)
+            c.errors[:] = [e for e in c.errors if e not in refusals]
             viewer.host("select-tab", index=1)
             viewer.idle()
             viewer.wait_for("document.body.getAttribute('data-painted')", "yes", 30)
