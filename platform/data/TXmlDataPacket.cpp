@@ -253,8 +253,13 @@ Variant PacketValue(const AnsiString& text, TFieldType type, const AnsiString& f
   if (IsTextFieldType(type) || type == ftMemo || type == ftWideString) return Variant(text);
   if (text.empty()) return Variant::Null();
   if (IsIntegerFieldType(type)) {
+    // A whole number that a 64-bit integer holds (beyond it, or not a
+    // number at all, it has no value of the kind to convert to).
+    constexpr double kIntegerLimit = 9223372036854775808.0;  // 2 to the 63
     double d;
-    if (!TryStrToFloat(text, d) || d != static_cast<double>(static_cast<long long>(d))) return bad();
+    if (!TryStrToFloat(text, d) || !(d >= -kIntegerLimit && d < kIntegerLimit) ||
+        d != static_cast<double>(static_cast<long long>(d)))
+      return bad();
     return Variant(static_cast<long long>(d));
   }
   if (IsFloatFieldType(type) || type == ftCurrency || type == ftBCD || type == ftFMTBcd) {
