@@ -1,6 +1,8 @@
 // Data sets: fetching a query result through ODBC (SQLite), sorting an
-// in-memory data set by an index, and a detail following its master, which a
-// master/detail report does once per master record.
+// in-memory data set by an index, a detail following its master, which a
+// master/detail report does once per master record, and the refusal of a
+// data packet whose rows would take more than the budget (a package's
+// packet within the budget in bytes): it comes before the rows are read.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TDataSource.h"
+#include "platform/data/TXmlDataPacket.h"
 
 using namespace vr;
 
@@ -88,5 +91,29 @@ void BM_DetailFollowsMaster(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DetailFollowsMaster)->Unit(benchmark::kMicrosecond);
+
+// 48 MB of rows of five fields under a budget of 64 MB: the text fits, its
+// rows would not. Bytes per second are the packet's.
+void BM_RefuseRowsBeyondTheBudget(benchmark::State& state) {
+  std::string packet =
+      "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+      "<FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"a\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"b\" fieldtype=\"i4\"/><FIELD attrname=\"c\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"d\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA>";
+  for (int i = 0; packet.size() < (size_t{48} << 20); ++i) packet += "<ROW id=\"" + std::to_string(i) + "\" a=\"1\"/>";
+  packet += "</ROWDATA></DATAPACKET>";
+  SetDataPacketBudget(int64_t{64} << 20);
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(ReadDataPacket(packet).Rows.size());
+      state.SkipWithError("the packet was read");
+      break;
+    } catch (const EDatabaseError&) {
+    }
+  }
+  SetDataPacketBudget(kDefaultDataPacketBudget);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(packet.size()));
+}
+BENCHMARK(BM_RefuseRowsBeyondTheBudget)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,14 +10,28 @@
 #include "engine/Registries.h"
 #include "engine/TvrFunctionLibrary.h"
 #include "engine/TvrParser.h"
+#include "platform/data/TXmlDataPacket.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
 
 bool TOstraXmlDataSet::TryLoadFromStream(TStream& stream, AnsiString* reason) {
+  return TryLoading([&] { LoadFromStream(stream); }, reason);
+}
+
+bool TOstraXmlDataSet::TryLoadFromBytes(std::string_view bytes, AnsiString* reason) {
+  return TryLoading(
+      [&] {
+        TDataPacket packet = ReadDataPacket(bytes);
+        SetData(std::move(packet.Fields), std::move(packet.Rows));
+      },
+      reason);
+}
+
+bool TOstraXmlDataSet::TryLoading(const std::function<void()>& load, AnsiString* reason) {
   try {
-    LoadFromStream(stream);
+    load();
     return true;
   } catch (...) {
     if (reason) {

@@ -8,6 +8,9 @@
 // that keep their SQL (or procedure name) the same way.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "engine/TvrDBDataSet.h"
 #include "foundation/ProjectRecords.h"
 #include "platform/data/TADOQuery.h"
@@ -34,6 +37,9 @@ class TOstraXmlDataSet : public TClientDataSet {
   // packet does not load, and then *reason (when given) says why. Nothing
   // escapes.
   bool TryLoadFromStream(TStream& stream, AnsiString* reason = nullptr);
+  // The same over the packet's bytes as they are, without copying them
+  // first (a packet may be as large as the budget).
+  bool TryLoadFromBytes(std::string_view bytes, AnsiString* reason = nullptr);
   // Text is the Base64 form of a data packet (the form of the custom
   // data-structure files); it is decoded and loaded as TryLoadFromStream
   // does. False when the packet does not load (the data set is then closed
@@ -45,6 +51,10 @@ class TOstraXmlDataSet : public TClientDataSet {
   // closed.
   void OpenCursor() override;
   void CloseCursor() override;
+
+ private:
+  // Runs a load, turning what it raises into false and the reason.
+  bool TryLoading(const std::function<void()>& load, AnsiString* reason);
 };
 
 class TOstraClientDataSet : public TOstraXmlDataSet {

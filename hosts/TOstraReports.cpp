@@ -253,9 +253,8 @@ void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, cons
   AnsiString why;
   bool loaded = false;
   try {
-    CheckDataPacketSize(std::max<uint64_t>(packet.size(), statedSize));  // before the bytes are copied again
-    TMemoryStream s{packet};
-    loaded = raw->TryLoadFromStream(s, &why);
+    CheckDataPacketSize(std::max<uint64_t>(packet.size(), statedSize));
+    loaded = raw->TryLoadFromBytes(packet, &why);  // read where they are, not copied again
   } catch (const std::exception& e) {
     why = e.what();
   }

@@ -68,9 +68,25 @@ size_t FieldCharLength(const AnsiString& text, size_t i) {
   return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
 }
 
+// A text a spreadsheet program reads as a formula: "=", "@", a tab or a CR
+// in front; or "+" or "-" in front of anything but a plain number (its
+// digits, a decimal point, grouping commas and a percent sign).
+bool LooksLikeFormula(const AnsiString& text) {
+  if (text.empty()) return false;
+  const char first = text[0];
+  if (first == '=' || first == '@' || first == '\t' || first == '\r') return true;
+  if (first != '+' && first != '-') return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '%')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-AnsiString TvrCSVExport::FieldText(const AnsiString& text) const {
+AnsiString TvrCSVExport::FieldText(const AnsiString& raw) const {
+  const AnsiString text = LooksLikeFormula(raw) ? AnsiString(1, kCsvTextMark) + raw : raw;
   // The delimiter is matched as a whole character, quotes and line ends are
   // single bytes: a trail byte or a four-byte form's digit that equals one
   // is text, and so is half of a character that shares a byte with a

@@ -6,8 +6,10 @@
 // The delimiter is one whole character, of one, two or four bytes (a
 // Chinese comma serves as well as a semicolon).
 //
-// A field holding the delimiter, a double quote, CR or LF is enclosed in
-// double quotes with its quotes doubled, so that every reader of the format
+// A text that a spreadsheet program would run as a formula gets an
+// apostrophe in front (kCsvTextMark). A field holding the delimiter, a
+// double quote, CR or LF is enclosed in double quotes with its quotes
+// doubled, so that every reader of the format
 // gets the text back unchanged.
 #pragma once
 
@@ -17,6 +19,10 @@ namespace vr {
 
 inline constexpr double kCsvColumnWidth = 64.0;
 inline constexpr char kCsvQuote = '"';
+// Put in front of a text that a spreadsheet program would take for a
+// formula (one that begins with "=", "+", "-", "@", a tab or a CR and is
+// no plain number), so that it opens as the text it is.
+inline constexpr char kCsvTextMark = '\'';
 
 inline constexpr int kCsvExportFilterDesc = 55219;  // "CSV 文件"
 inline constexpr int kCsvExportFormCaption = 54810;
@@ -46,7 +52,8 @@ class TvrCSVExport : public TvrTextExport {
   void EndPage() override;
   void ApplyOptionString() override;
 
-  // A field as written: quoted when it must be.
+  // A field as written: marked as text when it looks like a formula, and
+  // quoted when it must be.
   AnsiString FieldText(const AnsiString& text) const;
 };
 

@@ -124,9 +124,21 @@ const char* VerticalAlign(int a) {
   return "top";
 }
 
+// A control character other than a tab or a line end has no place in a
+// page's text (and no character reference stands for one): it is written
+// as the replacement character U+FFFD, so that it shows without being sent
+// to the browser raw.
+constexpr const char* kHtmlReplacementCharacter = "\xEF\xBF\xBD";
+
+bool IsHtmlControl(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F;
+}
+
 // A cell's text appended to out: the lines joined by CR LF, characters 1
-// removed, one trailing line end dropped, escaped, line ends as <br>;
-// "&nbsp" for none. `work` is room kept from cell to cell.
+// removed, one trailing line end dropped, escaped, line ends as <br>,
+// other control characters as U+FFFD; "&nbsp" for none. `work` is room
+// kept from cell to cell.
 void AppendCellText(std::string& out, const TvrIEMText& memo, std::string& work) {
   std::string& t = work;
   t.clear();
@@ -154,7 +166,9 @@ void AppendCellText(std::string& out, const TvrIEMText& memo, std::string& work)
         }
         out += '\r';
         break;
-      default: out += t[i];
+      default:
+        if (IsHtmlControl(t[i])) out += kHtmlReplacementCharacter;
+        else out += t[i];
     }
 }
 
@@ -176,7 +190,9 @@ AnsiString HtmlEscape(const AnsiString& utf8) {
       case '<': s += "&lt;"; break;
       case '>': s += "&gt;"; break;
       case '"': s += "&quot;"; break;
-      default: s += c;
+      default:
+        if (IsHtmlControl(c)) s += kHtmlReplacementCharacter;
+        else s += c;
     }
   return s;
 }

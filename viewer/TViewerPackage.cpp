@@ -78,7 +78,7 @@ bool UnpackPackage(std::string_view text, const AnsiString& folder, AnsiString& 
   try {
     // A data packet beyond the budget is not unpacked at all.
     const uint64_t budget = static_cast<uint64_t>(DataPacketBudget());
-    entries = ReadZipArchive(ArchiveOfPackageText(text), [budget](const AnsiString& name, uint64_t size) {
+    entries = ReadPackageArchive(text, [budget](const AnsiString& name, uint64_t size) {
       return size <= budget || !IsDataPacketEntry(name);
     });
   } catch (const std::exception& e) {
@@ -86,12 +86,14 @@ bool UnpackPackage(std::string_view text, const AnsiString& folder, AnsiString& 
     return false;
   }
   why.clear();
+  bool overBudget = false;
   for (const auto& entry : entries) {
     if (entry.Skipped) {
       try {
         CheckDataPacketSize(entry.Size);
       } catch (const std::exception& e) {
         why += entry.Name + ": " + AnsiString(e.what()) + "; ";
+        overBudget = true;
       }
       continue;
     }
@@ -103,7 +105,8 @@ bool UnpackPackage(std::string_view text, const AnsiString& folder, AnsiString& 
     if (!ReplaceFile(folder + entry.Name, entry.Data, error))
       why += "entry \"" + entry.Name + "\" not written: " + AnsiString(error) + "; ";
   }
-  return true;
+  // The package's data is not all there: nothing of it is shown.
+  return !overBudget;
 }
 
 bool TakePackageFile(const AnsiString& folder, std::string_view name, std::string_view ext, std::string& bytes,
@@ -119,7 +122,11 @@ bool TakePackageFile(const AnsiString& folder, std::string_view name, std::strin
   if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-      char buffer[65536];
+      // Read whole into room for the size it has (a packet may be as
+      // large as the budget); a file that grows meanwhile is read on.
+      struct stat opened {};
+      if (fstat(fd, &opened) == 0 && opened.st_size > 0) bytes.reserve(static_cast<size_t>(opened.st_size));
+      char buffer[1 << 16];
       ssize_t n;
       read = true;
       while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
@@ -133,9 +140,17 @@ bool TakePackageFile(const AnsiString& folder, std::string_view name, std::strin
       close(fd);
     }
   }
-  if (doDelete && lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(path.c_str());
+  if (doDelete) RemovePackageFile(folder, name, ext);
   if (!read) bytes.clear();
   return read;
+}
+
+void RemovePackageFile(const AnsiString& folder, std::string_view name, std::string_view ext) {
+  const AnsiString file = AnsiString(name) + AnsiString(ext);
+  if (!IsPlainFileName(file)) return;
+  const std::string path = folder + file;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(path.c_str());
 }
 
 }  // namespace vr

@@ -47,12 +47,16 @@ void LoadCommandsDocument(TOstraXMLParser2& doc, const AnsiString& text);
 
 // Writes every entry of the package text with a flat name into folder (with
 // its trailing separator). False, with the reason in why, when the text holds
-// no archive; entries with refused names are skipped and listed in why.
+// no archive or a data packet larger than the budget (which is not unpacked:
+// the package's data would not be whole); entries with refused names are
+// skipped and listed in why.
 bool UnpackPackage(std::string_view text, const AnsiString& folder, AnsiString& why);
 
 // Reads folder + name + ext into bytes and, with doDelete, deletes the file.
 // False when name may not become a file name or the file is not there.
 bool TakePackageFile(const AnsiString& folder, std::string_view name, std::string_view ext, std::string& bytes,
                      bool doDelete);
+// Deletes folder + name + ext (not a folder) without reading it.
+void RemovePackageFile(const AnsiString& folder, std::string_view name, std::string_view ext);
 
 }  // namespace vr

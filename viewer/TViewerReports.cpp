@@ -228,6 +228,7 @@ bool TViewerReports::LoadPackage(std::string_view text) {
   PackageFolder_ = FromDiskPath(folder) + "/";
   AnsiString why;
   const bool unpacked = UnpackPackage(text, PackageFolder_, why);
+  while (!why.empty() && (why.back() == ' ' || why.back() == ';')) why.pop_back();
   if (!why.empty()) Fail(why);
   if (!unpacked) return false;
   return LoadCommands();
@@ -314,10 +315,7 @@ bool TViewerReports::TFolderPackage::TakeReportFile(const TXmlReportInfo& info, 
   bool doDelete = true;
   if (!Engine.LinkLoading && Engine.OnResolvePath) Engine.OnResolvePath("VessaReports_ReportsPath", path, doDelete);
   const bool read = TakePackageFile(path, info.Name, ext, bytes, false);
-  if (doDelete) {
-    std::string ignored;
-    TakePackageFile(Engine.PackageFolder(), info.Name, ext, ignored, true);
-  }
+  if (doDelete) RemovePackageFile(Engine.PackageFolder(), info.Name, ext);
   return read;
 }
 
@@ -337,10 +335,7 @@ bool TViewerReports::TFolderPackage::TakeDataPacket(const TXmlDataSourceRecord& 
     }
   }
   const bool read = TakePackageFile(path, rec.SourceName, ".xml", bytes, false);
-  if (doDelete) {
-    std::string ignored;
-    TakePackageFile(Engine.PackageFolder(), rec.SourceName, ".xml", ignored, true);
-  }
+  if (doDelete) RemovePackageFile(Engine.PackageFolder(), rec.SourceName, ".xml");
   return read;
 }
 
@@ -412,6 +407,7 @@ constexpr int kLinkConnectText = 2070;
 constexpr int kLinkReportText = 2071;
 constexpr int kLoadingText = 2072;
 constexpr int kConnectServerText = 2081;
+constexpr int kLinkFailedCaption = 2086;  // 连接服务器错误
 
 constexpr const char* kSubmitCommand = "VessaReports_SubmitData";
 constexpr const char* kCheckSnapshotCommand = "CheckViewerSnapshot";
@@ -738,10 +734,13 @@ void TViewerReports::FollowLink(const TOstraReportLink& clicked) {
     form->SetWorkProc([this](TfProgressForm& sender) { RunLinkRequest(sender); });
     const int result = form->Execute();
     if (result != mrCancel && !LinkLoaded_) {
-      // The window is closed; the reason is shown (and ends itself).
+      // The connecting window is closed; the failure is shown under a
+      // caption of its own that names the link (not the connecting text,
+      // which would look as if that window stayed), with the reason, and
+      // ends itself.
       std::unique_ptr<TfOstraReportErrorForm> error = CreateTfOstraReportErrorForm();
       error->AutoCloseSeconds = 10;
-      error->ShowError(LoadLocaleStr(kLinkConnectText) + link.Argument, LastFailure);
+      error->ShowError(LoadLocaleStr(kLinkFailedCaption) + " " + link.Argument, LastFailure);
     }
     if (result != mrCancel) {
       // Only a package that loaded brings a host of the linked report.

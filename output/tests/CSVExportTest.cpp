@@ -41,6 +41,14 @@ TEST(CSVExport, FieldsByColumnAndQuoting) {
       {"a text ending with a lead byte alone is quoted", {{0, 0, "ab\xF4"}, {64, 0, "c"}}, "\"ab\xF4\";c\r\n"},
       {"a row of one empty text is dropped", {{0, 0, ""}, {0, 14, "b"}}, "b\r\n"},
       {"rows by height, empty rows dropped", {{0, 0, "a"}, {0, 70, "b"}}, "a\r\nb\r\n"},
+      // What a spreadsheet program would run as a formula opens as text.
+      {"a formula is marked as text", {{0, 0, "=HYPERLINK(\"http://x\",\"y\")"}},
+       "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n"},
+      {"formula marks", {{0, 0, "+A1"}, {64, 0, "-2+3"}, {128, 0, "@SUM(A1)"}, {192, 0, "\t=1"}},
+       "'+A1;'-2+3;'@SUM(A1);'\t=1\r\n"},
+      {"numbers and a lone minus stay", {{0, 0, "-12.5"}, {64, 0, "+3"}, {128, 0, "-1,234.50%"}, {192, 0, "-"}},
+       "-12.5;+3;-1,234.50%;-\r\n"},
+      {"a sign before words is a formula", {{0, 0, "- note"}}, "'- note\r\n"},
   };
   for (const TCase& c : cases) {
     TvrCSVExport f;
@@ -87,6 +95,34 @@ TEST(CSVExport, GoldenPageReadsBackThroughPython) {
   EXPECT_EQ(ReadBackThroughPython(bytes),
             "[[\"\", \"Orders\"], [\"Name\", \"Qty\"], [\"\\u5f20\\u4e09\", \"\", \"12\"], "
             "[\"Total\", \"\", \"say \\\"hi\\\"; bye\"], [\"Page 2\"]]\n");
+}
+
+// A spreadsheet program opens a formula-looking text as that text: the
+// file goes through LibreOffice (which runs a formula of a CSV file it
+// opens) and back to CSV, where no cell holds what a formula would give.
+TEST(CSVExport, AFormulaLookingTextOpensAsTextInASpreadsheetProgram) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  TvrCSVExport f;
+  const std::string bytes = RunExport(
+      f, {{{0, 0, "=1+1"}, {64, 0, "=HYPERLINK(\"http://example.com\",\"click\")"}, {128, 0, "-2+3"}, {192, 0, "-12.5"}}});
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vessa-csv-office-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "out");
+  {
+    TFileStream s((dir / "page.csv").string(), fmCreate);
+    s.WriteBuffer(bytes.data(), bytes.size());
+  }
+  // A profile of its own, so that no other LibreOffice running holds it;
+  // semicolons, double quotes, UTF-8 (the texts are ASCII) in and out.
+  const std::string cmd = "timeout 300 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                          " --headless --infilter=CSV:59,34,76,1 --convert-to csv:\"Text - txt - csv (StarCalc)\":59,34,76,1"
+                          " --outdir " + (dir / "out").string() + " " + (dir / "page.csv").string() + " >/dev/null 2>&1";
+  const testing::TShellRun run = testing::ShellOutput(cmd);
+  const std::string back = ReadFileBytes((dir / "out" / "page.csv").string());
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(run.Status, 0) << cmd;
+  // Texts come back quoted, the number not.
+  EXPECT_EQ(back, "\"'=1+1\";\"'=HYPERLINK(\"\"http://example.com\"\",\"\"click\"\")\";\"'-2+3\";-12.5\n") << back;
 }
 
 // A lead byte before a quote, a delimiter or the field's end is no character

@@ -111,6 +111,23 @@ TEST_F(HtmlExportTest, OneDocumentForAllPages) {
     EXPECT_NE(dom.find(t), std::string::npos) << t << "\n" << dom;
 }
 
+// Control characters of a text (and of the title) are never sent to the
+// browser raw: each becomes U+FFFD; tidy takes the page.
+TEST_F(HtmlExportTest, ControlCharactersOfATextShowAsTheReplacementCharacter) {
+  report.ReportName = "bell\x07title";
+  source.Pages.push_back({&Memo(10, 10, 200, 20, "a\x02" "b\x07" "c\x1B[31md\x7F" "e")});
+  filter.Multipage = false;
+  filter.Navigator = false;
+  AnsiString name;
+  ASSERT_TRUE(Export(name));
+  const std::string html = testing::ReadFileBytes((dir / "r.html").string());
+  for (const unsigned char c : html)
+    EXPECT_TRUE(c >= 0x20 ? c != 0x7F : (c == '\t' || c == '\r' || c == '\n')) << "byte " << int(c);
+  EXPECT_NE(html.find("a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD[31md\xEF\xBF\xBD" "e"), std::string::npos) << html;
+  EXPECT_NE(html.find("<title>bell\xEF\xBF\xBDtitle</title>"), std::string::npos) << html;
+  ExpectTidy(dir / "r.html");
+}
+
 // A money grid goes out as its picture, as it is drawn (digit cells, the
 // red line before the decimals), not as the text of its value; a text
 // object beside it keeps its text.

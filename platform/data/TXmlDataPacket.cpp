@@ -40,6 +40,17 @@ class PacketScanner {
 
   bool utf8 = false;
 
+  // How many row elements ("<ROW" and a blank, "/" or ">") the text holds
+  // from here on: a quick count that reads no attribute.
+  size_t CountRowsAhead() const {
+    size_t n = 0;
+    for (size_t at = s_.find("<ROW", pos_); at != std::string_view::npos; at = s_.find("<ROW", at + 4)) {
+      const size_t after = at + 4;
+      if (after < s_.size() && (IsSpace(s_[after]) || s_[after] == '/' || s_[after] == '>')) ++n;
+    }
+    return n;
+  }
+
   // The next tag, skipping text, comments and the declaration; false at the end.
   bool Next(Tag& tag) {
     for (;;) {
@@ -242,8 +253,13 @@ Variant PacketValue(const AnsiString& text, TFieldType type, const AnsiString& f
   if (IsTextFieldType(type) || type == ftMemo || type == ftWideString) return Variant(text);
   if (text.empty()) return Variant::Null();
   if (IsIntegerFieldType(type)) {
+    // A whole number that a 64-bit integer holds (beyond it, or not a
+    // number at all, it has no value of the kind to convert to).
+    constexpr double kIntegerLimit = 9223372036854775808.0;  // 2 to the 63
     double d;
-    if (!TryStrToFloat(text, d) || d != static_cast<double>(static_cast<long long>(d))) return bad();
+    if (!TryStrToFloat(text, d) || !(d >= -kIntegerLimit && d < kIntegerLimit) ||
+        d != static_cast<double>(static_cast<long long>(d)))
+      return bad();
     return Variant(static_cast<long long>(d));
   }
   if (IsFloatFieldType(type) || type == ftCurrency || type == ftBCD || type == ftFMTBcd) {
@@ -504,6 +520,13 @@ TDataPacket ReadDataPacket(std::string_view bytes) {
       if (where == kFields || where == kMetadata) sc.Fail("ROWDATA inside METADATA");
       if (where != (tag.Closing ? kRowData : kTop)) sc.Fail("misplaced ROWDATA");
       where = (tag.Closing || tag.SelfClosing) ? kTop : kRowData;
+      if (where == kRowData) {
+        // Each row ahead takes its cells at least: rows that cannot fit
+        // are refused before the first is read, not when memory is spent.
+        const int64_t perRow = static_cast<int64_t>(sizeof(std::vector<Variant>) + p.Fields.size() * sizeof(Variant));
+        const int64_t room = budget - charged;
+        if (room < 0 || static_cast<int64_t>(sc.CountRowsAhead()) > room / perRow) OverBudget(budget);
+      }
     } else if (tag.Name == "ROW" && !tag.Closing) {
       if (where != kRowData) sc.Fail("ROW outside ROWDATA");
       ++rowNumber;

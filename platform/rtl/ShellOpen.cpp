@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <mutex>
 #include <string>
 
 #include "platform/rtl/Files.h"
@@ -12,6 +13,23 @@ extern char** environ;
 
 namespace vr {
 
+namespace {
+
+std::mutex gCheckLock;
+TShellOpenCheck& Check() {
+  static TShellOpenCheck check;
+  return check;
+}
+
+}  // namespace
+
+TShellOpenCheck SetShellOpenCheck(TShellOpenCheck check) {
+  std::lock_guard<std::mutex> lock(gCheckLock);
+  TShellOpenCheck previous = std::move(Check());
+  Check() = std::move(check);
+  return previous;
+}
+
 AnsiString AbsoluteFilePath(const AnsiString& path) {
   const AnsiString p = NormalizeSlashes(path);
   if (!p.empty() && p[0] == '/') return p;
@@ -19,9 +37,16 @@ AnsiString AbsoluteFilePath(const AnsiString& path) {
 }
 
 bool ShellOpenDocument(const AnsiString& path) {
+  const AnsiString absolute = AbsoluteFilePath(path);
+  TShellOpenCheck check;
+  {
+    std::lock_guard<std::mutex> lock(gCheckLock);
+    check = Check();
+  }
+  if (check && !check(absolute)) return false;
   std::string disk;
   try {
-    disk = DiskPath(AbsoluteFilePath(path));
+    disk = DiskPath(absolute);
   } catch (const std::exception&) {
     return false;
   }

@@ -5,6 +5,8 @@
 // is the one meant whatever folder the viewer starts in.
 #pragma once
 
+#include <functional>
+
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
@@ -15,7 +17,15 @@ inline constexpr const char* kShellOpenProgram = "xdg-open";
 // Runs the opener on the file (it hands the file to the program and
 // returns). False when the path does not convert to a disk path, the
 // opener cannot be started or it reports a failure.
+// The check, when one is set, comes first: a file it refuses is not opened.
 bool ShellOpenDocument(const AnsiString& path);
+
+// A check in front of every file this process hands to the opener, with
+// the file's absolute path; false refuses it. A program that runs what
+// others ask for (the viewer's host of pages) sets one; the check it
+// replaces is answered (an empty one lets everything go).
+using TShellOpenCheck = std::function<bool(const AnsiString& path)>;
+TShellOpenCheck SetShellOpenCheck(TShellOpenCheck check);
 
 // The absolute form of a path: relative paths are taken from the current folder.
 AnsiString AbsoluteFilePath(const AnsiString& path);

@@ -1,6 +1,8 @@
 // Reading a report package. See TReportPackageText.h.
 #include "platform/zip/TReportPackageText.h"
 
+#include <cstdio>
+
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Scrambler.h"
@@ -15,8 +17,33 @@ std::string ArchiveOfPackageText(std::string_view text) {
   return std::move(plain.Bytes());
 }
 
+namespace {
+
+bool IsBase64TextByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+         c == '=' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+std::vector<TZipEntry> ReadPackageArchive(std::string_view text, const TZipEntryCheck& check) {
+  try {
+    return ReadZipArchive(ArchiveOfPackageText(text), check);
+  } catch (const EZipError& e) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (IsBase64TextByte(c)) continue;
+      char what[96];
+      std::snprintf(what, sizeof what, "the byte 0x%02X at offset %zu", c, i);
+      throw EZipError(AnsiString("Report package: the text is no base64 (") + what +
+                      " is none of its characters), so it holds no archive");
+    }
+    throw EZipError(AnsiString("Report package: its archive does not read (") + e.what() + ")");
+  }
+}
+
 std::vector<TZipEntry> ReadReportPackage(std::string_view text) {
-  std::vector<TZipEntry> entries = ReadZipArchive(ArchiveOfPackageText(text));
+  std::vector<TZipEntry> entries = ReadPackageArchive(text);
   if (entries.empty() || entries.back().Name != kReportCommandsEntry)
     throw EZipError("Report package: the last entry is not ReportCommands.xml");
   for (const auto& e : entries)

@@ -25,8 +25,15 @@ bool IsDataPacketEntry(const AnsiString& name);
 // bytes that are no archive.
 std::string ArchiveOfPackageText(std::string_view text);
 
+// The entries of a package text's archive, as ReadZipArchive reads them
+// (with its check). EZipError says why the text holds no archive: a text
+// with a character that is no base64 (nor a blank or a line break) names
+// the first one and its place; otherwise the archive's own error (an entry
+// named twice is named).
+std::vector<TZipEntry> ReadPackageArchive(std::string_view text, const TZipEntryCheck& check = {});
+
 // The entries of a package text, in their order. EZipError when the text
-// holds no archive; a package whose last entry is not ReportCommands.xml, or
+// holds no archive (ReadPackageArchive); a package whose last entry is not ReportCommands.xml, or
 // whose entry names could leave the folder they are unpacked into, raises
 // EZipError too.
 std::vector<TZipEntry> ReadReportPackage(std::string_view text);

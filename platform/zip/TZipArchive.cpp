@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "platform/rtl/TContextParts.h"
 
@@ -130,6 +131,27 @@ std::pair<uint16_t, uint16_t> EntryDosTime() {
   return {dosTime, dosDate};
 }
 
+// An archive whose directory names one entry twice (which of the two is
+// meant cannot be told): the error names the entry, found by listing the
+// directory without the consistency check that refused it.
+[[noreturn]] void FailOnDuplicate(std::string_view bytes) {
+  ErrorHolder err;
+  zip_source_t* raw = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err.error);
+  std::unique_ptr<zip_source_t, SourceFreer> source(raw);
+  std::unique_ptr<zip_t, ArchiveCloser> archive(raw ? zip_open_from_source(raw, ZIP_RDONLY, &err.error) : nullptr);
+  if (archive) {
+    zip_source_keep(raw);
+    std::set<std::string> seen;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count && static_cast<uint64_t>(i) < kZipMaxEntries; ++i) {
+      const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+      if (name && !seen.insert(name).second)
+        throw EZipError("Zip archive: the entry \"" + AnsiString(name) + "\" is there twice");
+    }
+  }
+  throw EZipError("Zip archive: an entry is there twice");
+}
+
 }  // namespace
 
 TZipWriter::TZipWriter() = default;
@@ -233,6 +255,7 @@ std::vector<TZipEntry> ReadZipArchive(std::string_view bytes, const TZipEntryChe
   if (!raw) Fail("cannot read the archive", &err.error);
   std::unique_ptr<zip_source_t, SourceFreer> source(raw);
   std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(raw, ZIP_RDONLY | ZIP_CHECKCONS, &err.error));
+  if (!archive && zip_error_code_zip(&err.error) == ZIP_ER_EXISTS) FailOnDuplicate(bytes);
   if (!archive) Fail("not a zip archive", &err.error);
   zip_source_keep(raw);  // the archive holds its own reference now
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);

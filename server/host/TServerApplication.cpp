@@ -66,13 +66,22 @@ class THttpPageContext : public TScriptingContext {
 // HTML text of the system's text: the fragment's own escaping, then UTF-8.
 std::string HtmlText(std::string_view systemText) { return Cp936ToUtf8Lossy(EscapeCommandValue(systemText)); }
 
-// A name from a request that becomes one file name: refused when it could
-// leave its folder.
-bool IsStorableName(std::string_view name) {
+// The longest name of a file or folder the server stores, in the bytes of
+// the disk's names (a file system's limit).
+constexpr size_t kMaxStoredNameBytes = 255;
+// The extensions of a stored snapshot and a stored submission.
+constexpr const char* kSnapshotExtension = ".zip";
+constexpr const char* kSubmissionExtension = ".xml";
+
+// A name from a request that becomes one file name, with `rest` the other
+// parts of that file's name (its extension, its stamp): refused when it
+// could leave its folder, or when the whole name is longer than a folder
+// takes, so that a check says no to what the upload would not store.
+bool IsStorableName(std::string_view name, std::string_view rest = {}) {
   if (!IsPlainFileName(name) || name[0] == '.') return false;
   for (unsigned char c : name)
     if (c < 0x20) return false;
-  return true;
+  return Cp936ToUtf8Lossy(name).size() + Cp936ToUtf8Lossy(rest).size() <= kMaxStoredNameBytes;
 }
 
 // "20261215-190512" in UTC: the start of a stored submission's name.
@@ -253,7 +262,8 @@ TServerAnswer TServerApplication::RunCommand(const std::string& page, std::strin
 void TServerApplication::SubmitData(const TVessaPluginCommand& request, const TCommandBody& body,
                                     TVessaPluginCommand& reply, std::string& own) const {
   const AnsiString report = TextParam(request, "ReportName");
-  if (!IsStorableName(report)) {
+  const std::string stamp = StampNow() + "-" + UniquePart() + "-";
+  if (!IsStorableName(report, stamp + kSubmissionExtension)) {
     SetMessage(reply, "The report name \"" + report + "\" cannot name a stored submission");
     return;
   }
@@ -263,7 +273,7 @@ void TServerApplication::SubmitData(const TVessaPluginCommand& request, const TC
   }
   const AnsiString folder = IncludeTrailingPathDelimiter(config_.DataFolder) + kSubmissionsFolder;
   if (!ForceDirectories(folder)) throw EInOutError("Cannot create the folder " + folder);
-  const AnsiString file = folder + "/" + StampNow() + "-" + UniquePart() + "-" + report + ".xml";
+  const AnsiString file = folder + "/" + stamp + report + kSubmissionExtension;
   const std::string data = body.Data("SubmitData");
   SaveFileAtomically(file, [&](TStream& s) { s.WriteBytes(data); });
   if (RunPlugin(kSubmitDataCommand, request, file, reply, own)) return;
@@ -275,12 +285,12 @@ void TServerApplication::CheckSnapshot(const TVessaPluginCommand& request, TVess
                                        std::string& own) const {
   const AnsiString project = BareName(TextParam(request, "ProjectName"));
   const AnsiString report = TextParam(request, "ReportName");
-  if (!IsStorableName(project) || !IsStorableName(report)) {
+  if (!IsStorableName(project) || !IsStorableName(report, kSnapshotExtension)) {
     SetMessage(reply, "The snapshot \"" + project + "/" + report + "\" cannot be stored under that name");
     return;
   }
   const AnsiString file = IncludeTrailingPathDelimiter(config_.DataFolder) + kSnapshotsFolder + "/" + project + "/" +
-                          report + ".zip";
+                          report + kSnapshotExtension;
   if (FileExists(file)) {
     // The viewer then asks whether to replace it or to pick another name.
     reply.SetParam("Because", int32_t(1));
@@ -294,7 +304,7 @@ void TServerApplication::SaveSnapshot(const TVessaPluginCommand& request, const 
                                       TVessaPluginCommand& reply, std::string& own) const {
   const AnsiString project = BareName(TextParam(request, "ProjectName"));
   const AnsiString report = TextParam(request, "ReportName");
-  if (!IsStorableName(project) || !IsStorableName(report)) {
+  if (!IsStorableName(project) || !IsStorableName(report, kSnapshotExtension)) {
     SetMessage(reply, "The snapshot \"" + project + "/" + report + "\" cannot be stored under that name");
     return;
   }
@@ -304,7 +314,7 @@ void TServerApplication::SaveSnapshot(const TVessaPluginCommand& request, const 
   }
   const AnsiString folder = IncludeTrailingPathDelimiter(config_.DataFolder) + kSnapshotsFolder + "/" + project;
   if (!ForceDirectories(folder)) throw EInOutError("Cannot create the folder " + folder);
-  const AnsiString file = folder + "/" + report + ".zip";
+  const AnsiString file = folder + "/" + report + kSnapshotExtension;
   const std::string data = body.Data("ExportData");
   // A whole file or none: a second process replacing the same snapshot
   // never leaves a mixture.

@@ -296,6 +296,27 @@ TEST(HttpHost, ReportLinksSubmissionsAndSnapshots) {
   const TReply taken = ReadReply(HttpRequest(service, &check).Body);
   EXPECT_FALSE(taken.Result);
   EXPECT_EQ(taken.Because, 1);
+  // A name longer than a folder takes (with its ".zip") is refused by the
+  // check as by the upload (the check said yes to what the upload refused).
+  for (const size_t length : {size_t{251}, size_t{252}, size_t{300}}) {
+    auto longName = who;
+    longName[3].second = std::string(length, 'n');
+    const std::string longCheck = CommandRequest("CheckViewerSnapshot", longName, {});
+    const TReply checked = ReadReply(HttpRequest(service, &longCheck).Body);
+    const std::string longSave = CommandRequest("SaveViewerSnapshot", longName, {{"ExportData", zip}});
+    const TReply saved = ReadReply(HttpRequest(service, &longSave).Body);
+    EXPECT_EQ(checked.Result, length == 251) << length << ": " << checked.Message;
+    EXPECT_EQ(saved.Result, length == 251) << length << ": " << saved.Message;
+    if (length > 251) {
+      EXPECT_NE(checked.Message.find("cannot be stored under that name"), std::string::npos) << checked.Message;
+      EXPECT_EQ(saved.Message, checked.Message);
+    }
+  }
+  const std::string longSubmit = CommandRequest("VessaReports_SubmitData", {{"ReportName", std::string(250, 's')}},
+                                                {{"SubmitData", submitXml}});
+  const TReply longSubmitted = ReadReply(HttpRequest(server.Url("/sales/reportsubmitdata"), &longSubmit).Body);
+  EXPECT_FALSE(longSubmitted.Result);
+  EXPECT_NE(longSubmitted.Message.find("cannot name a stored submission"), std::string::npos) << longSubmitted.Message;
   // A snapshot of some size arrives whole, although the viewer's client
   // (as curl here) labels the body as a form, which the HTTP library would
   // refuse past 8 kB.

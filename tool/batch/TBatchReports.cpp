@@ -151,14 +151,12 @@ void TBatchReports::LoadPackage(const std::string& package) {
     // A data packet beyond the budget stays packed: it is refused by name
     // when a source asks for it, without coming into memory first.
     const uint64_t budget = static_cast<uint64_t>(DataPacketBudget());
-    entries = ReadZipArchive(zip ? package : ArchiveOfPackageText(package),
-                             [budget](const AnsiString& name, uint64_t size) {
-                               return size <= budget || !IsDataPacketEntry(name);
-                             });
+    const auto check = [budget](const AnsiString& name, uint64_t size) {
+      return size <= budget || !IsDataPacketEntry(name);
+    };
+    entries = zip ? ReadZipArchive(package, check) : ReadPackageArchive(package, check);
   } catch (const std::exception& e) {
-    Result.PackageError = AnsiString(zip ? "the package is not a zip archive (" :
-                                           "the package is not a zip archive nor a report package text (") +
-                          e.what() + ")";
+    Result.PackageError = AnsiString("the package does not read: ") + e.what();
     return;
   }
   entries_.clear();

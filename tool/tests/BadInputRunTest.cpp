@@ -21,6 +21,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/TZipArchive.h"
+#include "server/TReportPackage.h"
 #include "server/tests/SamplePackage.h"
 #include "platform/rtl/tests/ShellRun.h"
 
@@ -145,6 +146,84 @@ TEST_F(BadInput, APacketBeyondTheBudgetIsRefused) {
   r = Batch(WritePackage(entries));
   EXPECT_EQ(r.Status, 1) << r.Out;
   EXPECT_NE(r.Out.find("more than the 256 MB"), std::string::npos) << r.Out;
+}
+
+// vessa-run --view-package loads a package as the viewer does: a packet
+// beyond the budget in bytes, or one whose rows would take more than it,
+// ends the program non-zero with the budget named (it ended 0, and rows
+// were refused only after the memory was spent, as "not a report package").
+TEST_F(BadInput, ViewPackageRefusesAPacketBeyondTheBudget) {
+  const std::string file = (dir_ / "sales.vrpkg").string();
+  auto view = [&](const std::vector<TZipEntry>& entries, const std::string& env) {
+    WriteFileBytes(FromDiskPath(file), PackageTextOfArchive(Zip(entries)));
+    return Program(VESSA_RUN, {"--view-package", file}, env);
+  };
+  auto entries = SamplePackage();
+  const TRun good = view(entries, "VESSA_DATA_PACKET_MB=2");
+  EXPECT_EQ(good.Status, 0) << good.Out;
+  std::string& orders = Entry(entries, "orders.xml");
+  const std::string plain = orders;
+  const size_t rows = orders.find("<ROWDATA>") + 9;
+  orders.insert(rows, std::string(3u << 20, ' '));  // bytes beyond 2 MB
+  TRun r = view(entries, "VESSA_DATA_PACKET_MB=2");
+  EXPECT_EQ(r.Status, 1) << r.Out;
+  EXPECT_NE(r.Out.find("more than the 2 MB a data packet may take"), std::string::npos) << r.Out;
+  // Under 2 MB of text, but rows that take more: the first row's text again
+  // and again.
+  orders = plain;
+  const size_t first = orders.find("<ROW ", rows - 9), end = orders.find('>', first) + 1;
+  const std::string row = orders.substr(first, end - first);
+  std::string many;
+  while (many.size() < (3u << 19)) many += row;
+  orders.insert(first, many);
+  ASSERT_LT(orders.size(), 2u << 20);
+  r = view(entries, "VESSA_DATA_PACKET_MB=2");
+  EXPECT_EQ(r.Status, 1) << r.Out;
+  EXPECT_NE(r.Out.find("its rows take more than the 2 MB a data packet may take"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find("not a report package"), std::string::npos) << r.Out;
+  // The batch tool says the same of it, and still prepares the other report.
+  r = Batch(WritePackage(entries), "VESSA_DATA_PACKET_MB=2");
+  EXPECT_EQ(r.Status, 1) << r.Out;
+  EXPECT_NE(r.Out.find("its rows take more than the 2 MB"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("CityOrders: prepared"), std::string::npos) << r.Out;
+}
+
+// A package that does not read says why: an archive that names one entry
+// twice names it (it said "not a zip archive: File already exists"), and a
+// text that is no base64 names the first byte that is none of its
+// characters (it said "not a zip archive").
+TEST_F(BadInput, APackageThatDoesNotReadSaysWhy) {
+  auto entries = SamplePackage();
+  // Two entries of one name: two names of one length, then the second made
+  // the first in the archive's bytes (its headers and its directory).
+  entries.insert(entries.begin(), {TZipEntry{"twin1.xml", "1"}, TZipEntry{"twin2.xml", "2"}});
+  std::string twice = Zip(entries);
+  for (size_t at = twice.find("twin2.xml"); at != std::string::npos; at = twice.find("twin2.xml", at))
+    twice.replace(at, 9, "twin1.xml");
+  const std::string text = PackageTextOfArchive(twice);
+  // Two characters of the text replaced by two that are none of base64's
+  // (which the reader skips): the bytes after them are no longer the archive's.
+  std::string notBase64 = PackageTextOfArchive(Zip(SamplePackage()));
+  notBase64.replace(100, 2, "*#");
+  const struct {
+    const char* What;
+    std::string Text;
+    const char* Said;
+  } cases[] = {
+      {"an entry twice", text, "the entry \"twin1.xml\" is there twice"},
+      {"no base64", notBase64, "the text is no base64 (the byte 0x2A at offset 100 is none of its characters)"},
+  };
+  const std::string file = (dir_ / "bad.vrpkg").string();
+  for (const auto& c : cases) {
+    WriteFileBytes(FromDiskPath(file), c.Text);
+    const TRun viewed = Program(VESSA_RUN, {"--view-package", file});
+    EXPECT_EQ(viewed.Status, 1) << c.What << ": " << viewed.Out;
+    EXPECT_NE(viewed.Out.find(c.Said), std::string::npos) << c.What << ": " << viewed.Out;
+    const TRun batch = Batch(file);
+    EXPECT_EQ(batch.Status, 1) << c.What << ": " << batch.Out;
+    EXPECT_NE(batch.Out.find(c.Said), std::string::npos) << c.What << ": " << batch.Out;
+    EXPECT_EQ(batch.Out.find("File already exists"), std::string::npos) << batch.Out;
+  }
 }
 
 // A template that does not load fails its report, with the reason and no

@@ -420,6 +420,30 @@ def extension_steps(args, url, work, server, tls=None):
                 // Never called: it makes no call on the control.
                 window.neverCalled = function () { document.RepViewer.CloseApplicaion(); };
             })()""")
+            step("a script of the page writes no file outside the export folder, whatever message it sends")
+            outside = os.path.join(work, "outside-export")
+            os.makedirs(outside, exist_ok=True)
+            kept, fresh = os.path.join(outside, "kept.pdf"), os.path.join(outside, "fresh.pdf")
+            with open(kept, "w") as f:
+                f.write("keep")
+            # The host runs with --no: what it would ask about is refused.
+            by_get = viewer.send({"get": "ExportToFile", "args": ["", kept, False, ""]})
+            if "is a method of the control" not in by_get.get("error", ""):
+                fail("a get of ExportToFile was not refused: %r\n%s" % (by_get, viewer.log()))
+            by_call = viewer.send({"host": "page-call", "method": "ExportToFile", "args": ["", kept, False, ""]})
+            if by_call.get("ok") is not False:
+                fail("a page-call writing outside the export folder was not refused: %r" % by_call)
+            c.evaluate("document.RepViewer.ExportToFile('', %s, false, '')" % json.dumps(fresh))
+            viewer.idle()
+            with open(kept) as f:
+                if f.read() != "keep" or os.path.exists(fresh):
+                    fail("a page's script wrote outside the export folder\n" + viewer.log())
+            # The page's console says why each was refused; those lines are no failure of its scripts.
+            said = ("is a method of the control", "the page's call failed or was refused")
+            refusals = [e for e in c.errors if any(s in str(e) for s in said)]
+            if len(refusals) != 3:
+                fail("the page's console does not give the three refusals: %r" % c.errors)
+            c.errors[:] = [e for e in c.errors if e not in refusals]
             viewer.host("select-tab", index=1)
             viewer.idle()
             viewer.wait_for("document.body.getAttribute('data-painted')", "yes", 30)

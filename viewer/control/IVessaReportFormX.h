@@ -131,4 +131,10 @@ class IVessaReportFormX {
   virtual void SetEventSink(IVessaReportFormXEvents* sink) = 0;
 };
 
+// What a failing method of a control said about its failure, kept per
+// thread until it is taken (the error information of a scripting host):
+// the dispatch adds it to the failure's message. Taking it empties it.
+void SetControlErrorInfo(const AnsiString& text);
+AnsiString TakeControlErrorInfo();
+
 }  // namespace vr

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <iterator>
+#include <utility>
 
 #include "viewer/control/VessaReportViewerTypeLib.h"
 
@@ -142,7 +143,13 @@ HRESULT CallMethod(IVessaReportFormX& c, int32_t dispid, const TCallArgs& a, TDi
   }
 }
 
+thread_local AnsiString tControlErrorInfo;
+
 }  // namespace
+
+void SetControlErrorInfo(const AnsiString& text) { tControlErrorInfo = text; }
+
+AnsiString TakeControlErrorInfo() { return std::exchange(tControlErrorInfo, AnsiString()); }
 
 TVessaReportDispatch::TVessaReportDispatch(IVessaReportFormX& control, TPageResolver pages)
     : control_(control), pages_(std::move(pages)) {}
@@ -210,6 +217,7 @@ HRESULT TVessaReportDispatch::Invoke(int32_t dispid, int32_t flags, const std::v
     error = "No member has the dispatch id " + IntToStr(dispid);
     return kHrUnknownName;
   }
+  TakeControlErrorInfo();  // what an earlier call left
   try {
     HRESULT hr = kHrOk;
     const bool putRef = (flags & kDispatchPropertyPutRef) != 0;
@@ -233,6 +241,8 @@ HRESULT TVessaReportDispatch::Invoke(int32_t dispid, int32_t flags, const std::v
     if (hr < 0) {
       result = TDispValue{};
       error = AnsiString(m->Name) + " failed (" + IntToHex(static_cast<uint32_t>(hr), 8) + ")";
+      const AnsiString why = TakeControlErrorInfo();
+      if (!why.empty()) error += ": " + why;
     }
     return hr;
   } catch (const TCallError& e) {

@@ -43,6 +43,9 @@ HRESULT Guarded(F&& f) {
   try {
     f();
     return kHrOk;
+  } catch (const std::exception& e) {
+    SetControlErrorInfo(e.what());  // the caller's message says why
+    return kHrFail;
   } catch (...) {
     return kHrFail;
   }
@@ -497,9 +500,30 @@ void TVessaReportMain::SetCurrentReport(int index) {
   Engine->SelectReport(index);
 }
 
+namespace {
+
+TControlPrintCheck& PrintCheck() {
+  static TControlPrintCheck check;
+  return check;
+}
+
+}  // namespace
+
+TControlPrintCheck SetControlPrintCheck(TControlPrintCheck check) {
+  TControlPrintCheck previous = std::move(PrintCheck());
+  PrintCheck() = std::move(check);
+  return previous;
+}
+
+bool TVessaReportMain::PrintAllowed(const TOstraViewerReportImpl& host) {
+  const TControlPrintCheck& check = PrintCheck();
+  return !check || check(host.TabCaption);
+}
+
 void TVessaReportMain::PrintCurrentReport() {
   TOstraViewerReportImpl* host = CurrentHost();
   if (!host) return;
+  if (!PrintAllowed(*host)) return;
   host->SetShowPrintDialog(ShowPrintDialog);
   if (TvrPreview* preview = CurrentPreview()) preview->Print();
 }

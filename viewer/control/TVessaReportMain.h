@@ -22,6 +22,7 @@
 #pragma once
 
 #include <QFrame>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -77,6 +78,14 @@ inline constexpr int kControlDesignHeight = 441;
 // characters, is a number taken as the colour value itself (0x00BBGGRR);
 // otherwise the first six characters are the red, green and blue pairs.
 TColor ParseMainColor(const AnsiString& text);
+
+// A check in front of every print of the controls of this process (the
+// tool bar's button, the print bar, PrintOstraReport, a package that prints
+// itself as it loads), with the shown caption of the report; false refuses
+// it, and nothing is printed. The check it replaces is answered (an empty
+// one lets every print go).
+using TControlPrintCheck = std::function<bool(const AnsiString& report)>;
+TControlPrintCheck SetControlPrintCheck(TControlPrintCheck check);
 
 class TVessaReportMain : public QFrame, public IVessaReportFormX, public TSelectPrintTarget {
  public:
@@ -179,6 +188,8 @@ class TVessaReportMain : public QFrame, public IVessaReportFormX, public TSelect
   // ---- TSelectPrintTarget (the report chooser of the print bar) ----
   void SetCurrentReport(int index) override;
   void PrintCurrentReport() override;
+  // The process's print check (SetControlPrintCheck) over the report's print.
+  static bool PrintAllowed(const TOstraViewerReportImpl& host);
 
   // ---- the engine's life and loading ----
   void CreateEngine();

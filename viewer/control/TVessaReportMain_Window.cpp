@@ -617,7 +617,7 @@ void TVessaReportMain::BitBtn1Click() {
 
 void TVessaReportMain::MenuPintClick() {
   TOstraViewerReportImpl* host = CurrentHost();
-  if (!host) return;
+  if (!host || !PrintAllowed(*host)) return;
   host->SetShowPrintDialog(ShowPrintDialog);
   if (MenuShowDiag->isEnabled()) host->SetShowPrintDialog(MenuShowDiag->isChecked());
   if (TvrPreview* preview = CurrentPreview()) preview->Print();

@@ -10,7 +10,6 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/TIniFile.h"
-#include "platform/rtl/UiService.h"
 
 namespace vr {
 
@@ -272,15 +271,9 @@ TExportCheck CheckPageExport(std::string_view fileName, const std::string& expor
   }
   check.Path = Resolved(disk);
   check.Verdict = IsInside(check.Path, Resolved(exportFolder)) ? TExportVerdict::Inside : TExportVerdict::Asked;
+  std::error_code ec;
+  check.Exists = fs::exists(fs::symlink_status(check.Path, ec));
   return check;
-}
-
-bool AskPageExport(const std::string& path, int forced) {
-  if (forced == 1) return true;
-  if (forced == 0) return false;
-  const AnsiString text = Utf8ToCp936Lossy("The page asks to write the file\n" + path +
-                                           "\noutside your export folder. Allow it?");
-  return UiService().MessageBox(text, "vessa-viewer", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 }  // namespace vr

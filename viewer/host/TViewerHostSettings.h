@@ -87,17 +87,14 @@ struct TExportCheck {
   TExportVerdict Verdict = TExportVerdict::Refused;
   std::string Path;    // the absolute path the control is given (UTF-8)
   std::string Reason;  // for Refused
+  bool Exists = false;  // something is at Path already
 };
 
 // A file name a page gives: refused when it holds NUL, is no UTF-8 or does
 // not convert to the system's text; a relative name is taken inside the
 // export folder. A path (after the case-insensitive lookup the file layer
 // does, and after following links) outside the export folder is Asked:
-// the caller then asks the user.
+// the caller then asks the user (see TPageRoads.h).
 TExportCheck CheckPageExport(std::string_view fileName, const std::string& exportFolder);
-
-// Asks the user, through the UI service, whether a page may write `path`;
-// `forced` is the scripted answer (1 yes, 0 no, -1 ask). True for yes.
-bool AskPageExport(const std::string& path, int forced);
 
 }  // namespace vr

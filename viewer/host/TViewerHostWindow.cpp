@@ -28,6 +28,7 @@
 #include <sstream>
 
 #include "platform/rtl/Cp936.h"
+#include "viewer/control/VessaReportViewerTypeLib.h"
 #include "viewer/host/TNativeMessages.h"
 #include "viewer/host/TViewerAddressOpener.h"
 
@@ -133,10 +134,12 @@ TViewerHostWindow::TViewerHostWindow(TViewerHostSettings settings, int forcedAns
         control_, [](void*, const char* line) { WriteLine(line); }, nullptr);
   }
   InstallRequestCheck();
+  InstallActionCheck();
 }
 
 TViewerHostWindow::~TViewerHostWindow() {
   VessaViewer_SetRequestCheck(nullptr, nullptr);
+  VessaViewer_SetActionCheck(nullptr, nullptr);
   if (control_) {
     VessaViewer_SetEventLines(control_, nullptr, nullptr);
     VessaViewer_SetPage(control_, nullptr);
@@ -148,25 +151,78 @@ void TViewerHostWindow::InstallRequestCheck() {
   VessaViewer_SetRequestCheck(
       [](void* user, const char* url, char* reason, size_t size) -> int32_t {
         auto* self = Host(user);
-        TViewerOrigin origin;
-        std::string why;
-        bool ok = ParseOrigin(url ? url : "", origin, why);
-        if (ok) {
-          // A page's control talks to the page's own server; a package
-          // file's control to the servers the settings allow.
-          ok = self->pageOrigin_ ? origin == *self->pageOrigin_ : self->settings_.OriginAllowed(origin);
-          if (!ok)
-            why = "the request to " + origin.Text() + " is refused: " +
-                  (self->pageOrigin_ ? "not the server of the page (" + self->pageOrigin_->Text() + ")"
-                                     : std::string("not a server the settings allow"));
+        TPageReach reach;
+        reach.Road = TPageRoad::Network;
+        reach.Target = url ? url : "";
+        reach.ByPage = self->pageCalls_ > 0;
+        const TPageVerdict verdict = self->rules_.Judge(reach);
+        const std::string what = "the request to " + reach.Target;
+        if (!self->AllowVerdict(what, verdict)) {
+          if (reason && size) std::snprintf(reason, size, "%s is refused: %s", what.c_str(), verdict.Reason.c_str());
+          return 0;
         }
-        if (!ok) {
-          Log(why);
-          if (reason && size) std::snprintf(reason, size, "%s", why.c_str());
-        }
-        return ok ? 1 : 0;
+        return 1;
       },
       this);
+}
+
+void TViewerHostWindow::InstallActionCheck() {
+  VessaViewer_SetActionCheck(
+      [](void* user, int32_t action, const char* target) -> int32_t {
+        auto* self = Host(user);
+        TPageReach reach;
+        reach.Road = action == VRV_ACTION_PRINT ? TPageRoad::Printer : TPageRoad::Command;
+        reach.Target = target ? target : "";
+        reach.ByPage = self->pageCalls_ > 0;
+        return self->Allow(reach) ? 1 : 0;
+      },
+      this);
+}
+
+bool TViewerHostWindow::Allow(const TPageReach& reach) {
+  const TPageVerdict verdict = rules_.Judge(reach);
+  const std::string what = std::string("the ") + PageRoadName(reach.Road) + " road to " +
+                           (verdict.Target.empty() ? reach.Target : verdict.Target) +
+                           (reach.ByPage ? " that the page takes" : "");
+  return AllowVerdict(what, verdict);
+}
+
+bool TViewerHostWindow::AllowVerdict(const std::string& what, const TPageVerdict& verdict) {
+  if (verdict.Verdict == TExportVerdict::Refused) {
+    Log(what + " is refused: " + verdict.Reason);
+    return false;
+  }
+  if (verdict.Verdict == TExportVerdict::Inside) return true;
+  int forced = forcedAnswer_;
+  if (forced < 0 && !queuedAnswers_.empty()) {
+    forced = queuedAnswers_.front() ? 1 : 0;
+    queuedAnswers_.pop_front();
+  }
+  if (AskPage(verdict.Question, forced)) return true;
+  std::string question = verdict.Question;
+  for (char& c : question)
+    if (c == '\n') c = ' ';
+  Log(what + " is refused: not allowed (" + question + ")");
+  return false;
+}
+
+bool TViewerHostWindow::PageMayGetOrPut(const QJsonValue& member, std::string& reason) const {
+  int32_t dispid = 0;
+  std::string name;
+  if (member.isString()) {
+    name = member.toString().toStdString();
+    if (VessaViewer_GetIDsOfNames(control_, name.c_str(), &dispid) != VRV_OK) return true;  // the control answers
+  } else if (member.isDouble()) {
+    const double d = member.toDouble();
+    if (!(d >= formx::kDispReportInit && d <= formx::kDispGetVessaVersion)) return true;  // the control answers
+    dispid = static_cast<int32_t>(d);
+    name = "the member " + std::to_string(dispid);
+  } else {
+    return true;  // the control answers for a member that is no name nor number
+  }
+  if (dispid < formx::kDispReportInit || dispid > formx::kDispGetVessaVersion) return true;
+  reason = name + " is a method of the control: a page calls it through page-call, where what it reaches is checked";
+  return false;
 }
 
 // ---- the page ----
@@ -184,14 +240,19 @@ void TViewerHostWindow::PageTitle(const char* text) {
 
 void TViewerHostWindow::PageOpen(const char* url) {
   const std::string address = url ? url : "";
+  TPageReach reach;
+  reach.Road = TPageRoad::Command;
+  reach.Target = address;
+  reach.ByPage = pageCalls_ > 0;
+  const TPageVerdict verdict = rules_.Judge(reach);
+  // An address only: a file's name is never opened from here.
+  if (!LooksLikeAddress(address) || verdict.Verdict != TExportVerdict::Inside) {
+    Log("the page's control asked to open \"" + address + "\", which is refused: " +
+        (verdict.Reason.empty() ? std::string("not an http or https address") : verdict.Reason));
+    return;
+  }
   // For the extension the page's own window opens it, as the page would.
   if (gNativeMessaging) {
-    TViewerOrigin origin;
-    std::string why;
-    if (!ParseOrigin(address, origin, why)) {
-      Log("the page's control asked to open \"" + address + "\", which is refused: " + why);
-      return;
-    }
     WriteLine("{\"page\":\"open\",\"url\":" + JsonString(address) + "}");
     return;
   }
@@ -250,8 +311,10 @@ bool TViewerHostWindow::LoadPackageFile(const std::string& path) {
   // A file that is no package (or a damaged one) is refused by the control
   // or leaves it without a report: there is nothing to show, and the
   // program ends.
+  lastCallError_.clear();
   if (!RunPageCall(load) || TabCaptions().isEmpty()) {
-    Log("the file " + path + " holds no report to show: it is not a report package, or it is damaged");
+    Log("the file " + path + " holds no report to show: " +
+        (lastCallError_.empty() ? std::string("it is not a report package, or it is damaged") : lastCallError_));
     return false;
   }
   return true;
@@ -264,27 +327,15 @@ bool TViewerHostWindow::RunPageCall(const TPageCall& call, std::string* resultJs
     return false;
   }
   std::vector<TPageCallArg> args = call.Args;
-  // A page's write of a file outside the user's export folder is asked about.
-  if (QString::fromStdString(call.Method).compare("ExportToFile", Qt::CaseInsensitive) == 0 && args.size() >= 2 && args[1].ArgKind == TPageCallArg::String) {
-    const TExportCheck check = CheckPageExport(args[1].Text, settings_.ExportFolder());
-    if (check.Verdict == TExportVerdict::Refused) {
-      Log("the page's export is refused: " + check.Reason);
-      return false;
-    }
-    if (check.Verdict == TExportVerdict::Asked) {
-      int forced = forcedAnswer_;
-      if (forced < 0 && !queuedAnswers_.empty()) {
-        forced = queuedAnswers_.front() ? 1 : 0;
-        queuedAnswers_.pop_front();
-      }
-      if (!AskPageExport(check.Path, forced)) {
-        Log("the page's export to " + check.Path + " is refused: outside the export folder " +
-            settings_.ExportFolder() + ", and not allowed");
-        return false;
-      }
-    }
-    if (!check.Path.empty()) args[1].Text = check.Path;
-  }
+  // What the member reaches beyond the control (a page's write of a file)
+  // is judged before it runs; what it reaches inside (prints, opened files,
+  // requests) as the control takes each step.
+  const TPageVerdict verdict = rules_.JudgePageCall(dispid, args);
+  if (!AllowVerdict("the page's call " + call.Method + (verdict.Target.empty() ? "" : " of " + verdict.Target),
+                    verdict))
+    return false;
+  // The file the rules judged, as the absolute path they named.
+  if (!verdict.Target.empty()) args[1] = {TPageCallArg::String, verdict.Target, 0};
   std::vector<vrv_value> values;
   values.reserve(args.size());
   for (const TPageCallArg& a : args) {
@@ -307,8 +358,10 @@ bool TViewerHostWindow::RunPageCall(const TPageCall& call, std::string* resultJs
   }
   vrv_value result{VRV_VT_EMPTY, 0, nullptr};
   int32_t hresult = 0;
+  ++pageCalls_;
   const vrv_status status = VessaViewer_Invoke(control_, dispid, VRV_DISPATCH_METHOD, values.data(),
                                                static_cast<int32_t>(values.size()), &result, &hresult);
+  --pageCalls_;
   if (resultJson) {
     switch (result.vt) {
       case VRV_VT_BSTR: *resultJson = JsonString(result.s ? result.s : ""); break;
@@ -320,7 +373,8 @@ bool TViewerHostWindow::RunPageCall(const TPageCall& call, std::string* resultJs
   }
   VessaViewer_ClearValue(&result);
   if (status != VRV_OK) {
-    Log("the page's call " + call.Method + " failed (" + std::to_string(hresult) + "): " + LastError());
+    lastCallError_ = LastError();
+    Log("the page's call " + call.Method + " failed (" + std::to_string(hresult) + "): " + lastCallError_);
     return false;
   }
   return true;
@@ -432,6 +486,7 @@ bool TViewerHostWindow::CheckMessageOrigin(std::string& line, std::string& idJso
     reason = "a page calls the control's methods through page-call only";
     return false;
   }
+  if (host.isEmpty() && !PageMayGetOrPut(o.value(o.contains("get") ? "get" : "put"), reason)) return false;
   if (!host.isEmpty() && host != "open" && host != "page-call" && !testCommands_) {
     reason = "the host command \"" + host.toStdString() + "\" is not open to pages";
     return false;

@@ -6,15 +6,17 @@
 // program.
 //
 // It loads a server page (the control's object tag, its parameters and the
-// page's calls on it) or a package file, keeps every server request the
-// control makes to the page's own origin, asks the user before a page's
-// call writes a file outside the export folder, and answers the JSON
-// command lines of standard input (the control's channel and the host's own
+// page's calls on it) or a package file, puts every road of the page beyond
+// the control's window through one check (TPageRoads: the files it writes,
+// its prints, the files and addresses handed to the desktop, every server
+// request, kept to the page's own origin), and answers the JSON command
+// lines of standard input (the control's channel and the host's own
 // commands, see vessa-viewer --help).
 #pragma once
 
 #include <cstdint>
 #include <QtCore/QStringList>
+#include <QtCore/QJsonValue>
 #include <QtWidgets/QMainWindow>
 #include <deque>
 #include <functional>
@@ -24,8 +26,9 @@
 #include <vector>
 
 #include "viewer/control/abi/VessaReportViewer.h"
-#include "viewer/host/TViewerHostSettings.h"
 #include "viewer/host/TPageCall.h"
+#include "viewer/host/TPageRoads.h"
+#include "viewer/host/TViewerHostSettings.h"
 
 class QSocketNotifier;
 class QTabBar;
@@ -66,6 +69,15 @@ class TViewerHostWindow : public QMainWindow {
  private:
   // One call of the page on the control; false when it failed or was refused.
   bool RunPageCall(const TPageCall& call, std::string* resultJson = nullptr);
+  // The one gate of a page's roads: the rules' verdict on the step, the
+  // user's answer when it is asked, and the refusal logged (`what` names
+  // the step). True when it goes.
+  bool Allow(const TPageReach& reach);
+  bool AllowVerdict(const std::string& what, const TPageVerdict& verdict);
+  // A "get" or "put" of a page names a property of the control (a method
+  // is called through page-call, where what it reaches is judged).
+  bool PageMayGetOrPut(const QJsonValue& member, std::string& reason) const;
+  void InstallActionCheck();
   void ReadNativeMessages();
   bool CheckMessageOrigin(std::string& line, std::string& idJson, std::string& reason);
   void ReadStandardInput();
@@ -90,6 +102,9 @@ class TViewerHostWindow : public QMainWindow {
   vrv_handle control_ = 0;
   QWidget* controlWidget_ = nullptr;  // owned by the control
   std::optional<TViewerOrigin> pageOrigin_;
+  TPageRules rules_{settings_, pageOrigin_};
+  int pageCalls_ = 0;  // page calls running (nested in modal windows' loops)
+  std::string lastCallError_;  // why the last page call that failed failed
   std::string statusText_;
   QSocketNotifier* input_ = nullptr;
   std::string pending_;  // lines read from standard input and not yet run

@@ -265,6 +265,7 @@ TEST(DataPacketBudget, ABadValueNamesItsFieldAndRow) {
   } cases[] = {
       {"<ROW id=\"1\"/><ROW id=\"2\"/><ROW id=\"abc\"/>", "row 3, field id: \"abc\" is no value of the type i4"},
       {"<ROW id=\"1.5\"/>", "row 1, field id: \"1.5\""},
+      {"<ROW/><ROW id=\"1.3e95\"/>", "row 2, field id: \"1.3e95\" is no value of the type i4"},  // beyond 64 bits
       {"<ROW on=\"2004-13-45\"/>", "row 1, field on: \"2004-13-45\" is no value of the type date"},
       {"<ROW/><ROW ok=\"maybe\"/>", "row 2, field ok: \"maybe\" is no value of the type boolean"},
       {"<ROW id=\"" + std::string(59, '9') + "\xD6\xD0" + std::string(50, '9') + "\"/>",

@@ -189,4 +189,18 @@ VRV_API vrv_status VessaViewer_FindText(vrv_handle control, const char* text, in
 typedef int32_t (*vrv_request_check)(void* user, const char* url, char* reason, size_t size);
 VRV_API vrv_status VessaViewer_SetRequestCheck(vrv_request_check check, void* user);
 
+/* ---- prints and opened files ----
+ * A check in front of every print that the controls of this process make
+ * (the print button, the print bar, PrintOstraReport, a package that prints
+ * itself as it loads; target: the report's tab caption) and of every file
+ * they hand to the desktop's opener (an export asked to open its file;
+ * target: the file's absolute path), both UTF-8. Non-zero lets it go; 0
+ * refuses it: nothing is printed or opened. The host tells the user's own
+ * clicks from what its page asked for. NULL removes the check; `user` must
+ * stay valid while it is installed. */
+#define VRV_ACTION_PRINT 1
+#define VRV_ACTION_OPEN_FILE 2
+typedef int32_t (*vrv_action_check)(void* user, int32_t action, const char* target);
+VRV_API vrv_status VessaViewer_SetActionCheck(vrv_action_check check, void* user);
+
 #endif

@@ -1,6 +1,6 @@
 // The rules of vessa-viewer: which servers' pages it hosts, which files a
-// page may have the control write without asking, and how the browser
-// extension's messages are read.
+// page may have the control write without asking (and the one judge of
+// every road of a page), and how the browser extension's messages are read.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "platform/rtl/UiService.h"
+#include "viewer/control/VessaReportViewerTypeLib.h"
 #include "viewer/host/TNativeMessages.h"
+#include "viewer/host/TPageRoads.h"
 #include "viewer/host/TViewerAddressOpener.h"
 #include "viewer/host/TViewerHostSettings.h"
 
@@ -193,20 +196,90 @@ TEST_F(ViewerHostSettingsFile, AddressesOpenWithTheOpenerAsItsOneArgument) {
   }
 }
 
-TEST(ViewerHostRules, AskingBeforeAWriteOutsideTheFolder) {
+// The one judge of a page's roads: each road with and without a page, for
+// a page's step and for the user's own.
+TEST_F(ViewerHostSettingsFile, EveryRoadOfAPageIsJudgedByOneRule) {
+  const TViewerHostSettings settings = TViewerHostSettings::Make("127.0.0.1:8080", (dir_ / "Exports").string());
+  const std::string folder = settings.ExportFolder();
+  std::ofstream(dir_ / "Exports" / "there.pdf") << "x";
+  std::optional<TViewerOrigin> page;
+  const TPageRules rules(settings, page);
+  constexpr auto In = TExportVerdict::Inside, Ask = TExportVerdict::Asked, No = TExportVerdict::Refused;
+  struct Case {
+    TPageRoad Road;
+    std::string Target;
+    bool ByPage;
+    TExportVerdict WithPage, WithoutPage;
+  };
+  const Case cases[] = {
+      {TPageRoad::File, "new.pdf", true, In, In},
+      {TPageRoad::File, "there.pdf", true, Ask, Ask},  // replacing is asked
+      {TPageRoad::File, "/etc/x.pdf", true, Ask, Ask},
+      {TPageRoad::File, std::string("a\0b", 3), true, No, No},
+      {TPageRoad::Printer, "Orders", true, Ask, In},  // a package file the user opened prints as it says
+      {TPageRoad::Printer, "Orders", false, In, In},  // the user's own click
+      {TPageRoad::Command, folder + "/new.html", true, Ask, In},
+      {TPageRoad::Command, folder + "/new.html", false, In, In},
+      {TPageRoad::Command, "https://example.com/help", true, In, In},
+      {TPageRoad::Command, "file:///etc/passwd", true, No, No},
+      {TPageRoad::Command, "javascript:alert(1)", false, No, No},
+      {TPageRoad::Network, "http://127.0.0.1:8080/sales/ostrareport/ReportEngine.jsp?x", true, In, In},
+      {TPageRoad::Network, "http://127.0.0.1:9090/elsewhere", true, No, No},  // neither the page's nor allowed
+      {TPageRoad::Network, "http://localhost:8080/", false, No, No},
+      {TPageRoad::Network, "ftp://127.0.0.1:8080/", true, No, No},
+  };
+  for (const bool withPage : {true, false}) {
+    if (withPage) page = Origin("http://127.0.0.1:8080/sales/reports");
+    else page.reset();
+    for (const Case& c : cases) {
+      TPageReach reach{c.Road, c.Target, c.ByPage};
+      const TPageVerdict v = rules.Judge(reach);
+      EXPECT_EQ(static_cast<int>(v.Verdict), static_cast<int>(withPage ? c.WithPage : c.WithoutPage))
+          << PageRoadName(c.Road) << " " << c.Target << (withPage ? " with a page" : " without");
+      if (v.Verdict == TExportVerdict::Asked) {
+        EXPECT_FALSE(v.Question.empty());
+      }
+      if (v.Verdict == TExportVerdict::Refused) {
+        EXPECT_FALSE(v.Reason.empty());
+      }
+    }
+  }
+  // The file a page's write goes to is the absolute one the question names.
+  page = Origin("http://127.0.0.1:8080/");
+  const TPageVerdict there = rules.Judge({TPageRoad::File, "there.pdf", true});
+  EXPECT_EQ(there.Target, folder + "/there.pdf");
+  EXPECT_NE(there.Question.find(folder + "/there.pdf"), std::string::npos);
+  // A page's calls, by what their member reaches.
+  const auto verdictOf = [&](int32_t member, const std::vector<TPageCallArg>& args) {
+    return static_cast<int>(rules.JudgePageCall(member, args).Verdict);
+  };
+  const TPageCallArg text{TPageCallArg::String, "", 0}, no{TPageCallArg::Boolean, {}, 0};
+  EXPECT_EQ(verdictOf(formx::kDispExportToFile, {text, {TPageCallArg::String, "/etc/x.pdf", 0}, no, text}),
+            static_cast<int>(Ask));
+  EXPECT_EQ(verdictOf(formx::kDispExportToFile, {text, {TPageCallArg::Number, "1.5", 1.5}, no, text}),
+            static_cast<int>(No));  // a number would reach the control as the text "1.500000"
+  EXPECT_EQ(verdictOf(formx::kDispExportToFile, {text, {TPageCallArg::Window, {}, 0}, no, text}), static_cast<int>(No));
+  EXPECT_EQ(verdictOf(formx::kDispVessaReportViewerType, {{TPageCallArg::Number, "2", 2}}), static_cast<int>(No));
+  EXPECT_EQ(verdictOf(formx::kDispVessaReportViewerType, {{TPageCallArg::Boolean, {}, 1}}), static_cast<int>(No));
+  EXPECT_EQ(verdictOf(formx::kDispVessaReportViewerType, {{TPageCallArg::Number, "0", 0}}), static_cast<int>(In));
+  EXPECT_EQ(verdictOf(formx::kDispGetPageCount, {text}), static_cast<int>(In));
+}
+
+TEST(ViewerHostRules, AskingTheUserAPagesQuestion) {
   auto scripted = std::make_unique<TScriptedUiService>();
   TScriptedUiService* ui = scripted.get();
   auto previous = InstallUiService(std::move(scripted));
   ui->Answers.push_back({IDYES, {}});
   ui->Answers.push_back({IDNO, {}});
-  EXPECT_TRUE(AskPageExport("/tmp/x.pdf", -1));
-  EXPECT_FALSE(AskPageExport("/tmp/x.pdf", -1));
-  EXPECT_FALSE(AskPageExport("/tmp/x.pdf", -1));  // no answer queued: the default button, No
+  const std::string question = "The page asks to write the file\n/tmp/x.pdf\noutside your export folder. Allow it?";
+  EXPECT_TRUE(AskPage(question, -1));
+  EXPECT_FALSE(AskPage(question, -1));
+  EXPECT_FALSE(AskPage(question, -1));  // no answer queued: the default button, No
   ASSERT_EQ(ui->Asked.size(), 3u);
   EXPECT_NE(ui->Asked[0].Text.find("/tmp/x.pdf"), std::string::npos);
   // A scripted run's --yes / --no answer without asking.
-  EXPECT_TRUE(AskPageExport("/tmp/x.pdf", 1));
-  EXPECT_FALSE(AskPageExport("/tmp/x.pdf", 0));
+  EXPECT_TRUE(AskPage(question, 1));
+  EXPECT_FALSE(AskPage(question, 0));
   EXPECT_EQ(ui->Asked.size(), 3u);
   InstallUiService(std::move(previous));
 }

@@ -47,7 +47,8 @@ class ViewerProgram : public ::testing::Test {
                                         << "server/data\n\n[page orders]\nreports = OrdersByCustomer\n"
                                         << "title = Orders by customer\n\n[page both]\nreports = OrdersByCustomer, CityOrders\n"
                                         << "param = City=Singapore\n\n[page package]\n"
-                                        << "reports = OrdersByCustomer\nanswer = package\n";
+                                        << "reports = OrdersByCustomer\nanswer = package\n\n[page amounts]\n"
+                                        << "reports = CustomerAmounts\nanswer = package\n";
     server_ = std::make_unique<TServerProcess>((dir_ / "server.conf").string(), (dir_ / "server.log").string());
     ASSERT_GT(server_->Port(), 0) << server_->Log();
   }
@@ -228,8 +229,11 @@ std::string Json(const std::string& text) {
 // document, then the package of the page's hidden text area.
 class TPageRun : public TViewerRun {
  public:
-  TPageRun(const fs::path& home, const std::string& url, std::vector<std::string> args = {})
-      : TViewerRun(home, WithHostArgs(std::move(args))) {
+  // testCommands false: the host as the browser starts it, with none of
+  // the host's own commands open to the page.
+  TPageRun(const fs::path& home, const std::string& url, std::vector<std::string> args = {},
+           const std::vector<std::string>& platform = {"QT_QPA_PLATFORM=offscreen"}, bool testCommands = true)
+      : TViewerRun(home, WithHostArgs(std::move(args), testCommands), platform) {
     const size_t slash = url.find('/', url.find("://") + 3);
     SpeakAsTheExtension(url.substr(0, slash));
     Opened = Ask("{\"id\":0,\"host\":\"open\",\"page\":" + Json(url) + "}");
@@ -244,8 +248,9 @@ class TPageRun : public TViewerRun {
   std::string Opened, Init, Loaded;
 
  private:
-  static std::vector<std::string> WithHostArgs(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--native-host", "--test-commands"});
+  static std::vector<std::string> WithHostArgs(std::vector<std::string> args, bool testCommands) {
+    if (testCommands) args.insert(args.begin(), "--test-commands");
+    args.insert(args.begin(), "--native-host");
     return args;
   }
 };
@@ -301,7 +306,7 @@ TEST_F(ViewerProgram, ALoopbackPageAndTheControlsRequestsStayOnItsServer) {
   EXPECT_EQ(run.Ask("{\"id\":7,\"host\":\"quit\"}"), "{\"id\":7,\"ok\":true}");
   EXPECT_EQ(run.Wait(), 0) << run.Errors();
   EXPECT_TRUE(elsewhere.Paths().empty());
-  EXPECT_TRUE(Has(run.Errors(), "is refused: not the server of the page")) << run.Errors();
+  EXPECT_TRUE(Has(run.Errors(), "is not the server of the page")) << run.Errors();
 }
 
 TEST_F(ViewerProgram, OneTabPerReportAndATabChosenByItsCaption) {
@@ -390,7 +395,7 @@ TEST_F(ViewerProgram, APagesWriteOutsideTheExportFolderIsAskedAbout) {
                     "a page calls the control's methods through page-call only"));
     run.Ask("{\"host\":\"quit\"}");
     EXPECT_EQ(run.Wait(), 0) << run.Errors();
-    EXPECT_TRUE(Has(run.Errors(), "a.txt is refused: outside the export folder")) << run.Errors();
+    EXPECT_TRUE(Has(run.Errors(), "a.txt is refused: not allowed (The page asks to write the file")) << run.Errors();
     EXPECT_TRUE(Has(run.Errors(), "holds a NUL character")) << run.Errors();
   }
   EXPECT_FALSE(fs::exists(outside / "a.txt"));
@@ -447,6 +452,99 @@ TEST_F(ViewerProgram, APagesPropertiesAndCallsThroughTheExtensionsMessages) {
   EXPECT_EQ(run.Wait(), 0) << run.Errors();
 }
 
+// Every kind of message the host takes from a page, as the browser starts
+// the host (no test commands), meets the one check of the page's roads:
+// a file outside the export folder or one that is there already, a print,
+// a file handed to the desktop's opener and the local project mode are
+// asked about (--no answers them), the control's methods go through
+// page-call only, whatever message names them (the "get" road wrote any
+// file the user could write), and what is inside still goes.
+TEST_F(ViewerProgram, EveryKindOfPageMessageMeetsTheOneCheckOfItsRoads) {
+  const fs::path outside = dir_ / "outside", downloads = dir_ / "home" / "Downloads";
+  fs::create_directories(outside);
+  fs::create_directories(downloads);
+  std::ofstream(outside / "report.pdf") << "keep";
+  std::ofstream(downloads / "mine.txt") << "mine";
+  const fs::path bin = dir_ / "bin", opened = dir_ / "opened.txt";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::vector<std::string> platform = {"QT_QPA_PLATFORM=offscreen",
+                                             "PATH=" + bin.string() + ":" + (getenv("PATH") ? getenv("PATH") : "/bin")};
+  const std::string target = Json((outside / "report.pdf").string());
+  auto call = [](const std::string& method, const std::string& args) {
+    return "{\"host\":\"page-call\",\"method\":\"" + method + "\",\"args\":[" + args + "]}";
+  };
+  const std::string refused = "{\"id\":null,\"ok\":false,\"error\":\"the page's call failed or was refused (see standard error)\"}";
+  const std::string done = "{\"id\":null,\"ok\":true,\"result\":null}";
+  const struct {
+    const char* What;
+    std::string Message;
+    std::string Answer;  // a part of the answer
+  } cases[] = {
+      {"get of a method by name", "{\"get\":\"ExportToFile\",\"args\":[\"\"," + target + ",false,\"\"]}",
+       "ExportToFile is a method of the control"},
+      {"get of a method in any letter case", "{\"get\":\"exporttofile\",\"args\":[\"\"," + target + ",false,\"\"]}",
+       "is a method of the control"},
+      {"get of a method by dispatch id", "{\"get\":233,\"args\":[\"\"," + target + ",false,\"\"]}",
+       "the member 233 is a method"},
+      {"put of a method", "{\"put\":\"PrintOstraReport\",\"value\":\"\"}", "is a method of the control"},
+      {"method", "{\"method\":\"ExportToFile\",\"args\":[\"\"," + target + ",false,\"\"]}", "through page-call only"},
+      {"dispid", "{\"dispid\":233,\"args\":[\"\"," + target + ",false,\"\"]}", "through page-call only"},
+      {"a host command", "{\"host\":\"screenshot\",\"file\":" + Json((outside / "s.png").string()) + "}",
+       "is not open to pages"},
+      {"page-call writing outside", call("ExportToFile", "\"\"," + target + ",false,\"\""), refused},
+      {"page-call in another letter case", call("exportTOfile", "\"\"," + Json((outside / "new.pdf").string()) + ",false,\"\""),
+       refused},
+      {"page-call of the method's name with a NUL after it",
+       call("ExportToFile\\u0000x", "\"\"," + Json((outside / "nul.pdf").string()) + ",false,\"\""), refused},
+      {"page-call replacing a file of the export folder", call("ExportToFile", "\"\",\"mine.txt\",false,\"\""), refused},
+      {"page-call naming the file with no text", call("ExportToFile", "\"\",{\"window\":true},false,\"\""), refused},
+      {"page-call of the local project mode", call("VessaReportViewerType", "1"), refused},
+      // The control's call goes; the print inside it does not.
+      {"page-call printing", call("PrintOstraReport", "\"\""), done},
+      // The file is written inside; the opener is not started.
+      {"page-call exporting and opening", call("ExportToFile", "\"\",\"fresh.html\",false,\"Html_OpenAfter=True\""), done},
+      {"page-call writing inside", call("ExportToFile", "\"\",\"fresh.txt\",false,\"\""), done},
+      {"put of a property", "{\"put\":\"Caption\",\"value\":\"x\"}", "\"hr\":0"},
+      {"get of a property", "{\"get\":\"Caption\"}", "\"hr\":0,\"result\":\"x\""},
+  };
+  {
+    TPageRun run(dir_ / "home", server_->Url("/sales/orders"), {"--no"}, platform, false);
+    ASSERT_EQ(run.Loaded, done) << run.Errors();
+    for (const auto& c : cases) {
+      const std::string answer = run.Ask(c.Message);
+      EXPECT_TRUE(Has(answer, c.Answer)) << c.What << ": " << answer << "\n" << run.Errors();
+    }
+    EXPECT_EQ(run.Wait(), 0) << run.Errors();
+    const std::string errors = run.Errors();
+    for (const char* said : {"report.pdf is refused: not allowed (The page asks to write the file",
+                             "mine.txt is refused: not allowed (The page asks to replace the file",
+                             "the file name is no text", "the local project mode reads report projects",
+                             "the printer road to", "the command road to", "fresh.html that the page takes is refused"})
+      EXPECT_TRUE(Has(errors, said)) << said << "\n" << errors;
+  }
+  EXPECT_EQ(ReadTextFile(outside / "report.pdf"), "keep");
+  EXPECT_FALSE(fs::exists(outside / "new.pdf"));
+  EXPECT_FALSE(fs::exists(outside / "nul.pdf"));
+  EXPECT_FALSE(fs::exists(outside / "s.png"));
+  EXPECT_EQ(ReadTextFile(downloads / "mine.txt"), "mine");
+  EXPECT_NE(ReadTextFile(downloads / "fresh.html").find("<html"), std::string::npos);
+  EXPECT_FALSE(ReadTextFile(downloads / "fresh.txt").empty());
+  EXPECT_FALSE(fs::exists(opened));
+  // Allowed (--yes): the same roads go, the existing file is replaced and
+  // the opener gets the exported file.
+  {
+    TPageRun run(dir_ / "home", server_->Url("/sales/orders"), {"--yes"}, platform, false);
+    ASSERT_EQ(run.Loaded, done) << run.Errors();
+    EXPECT_EQ(run.Ask(call("ExportToFile", "\"\"," + target + ",false,\"\"")), done) << run.Errors();
+    EXPECT_EQ(run.Ask(call("ExportToFile", "\"\",\"fresh.html\",false,\"Html_OpenAfter=True\"")), done) << run.Errors();
+    EXPECT_EQ(run.Wait(), 0) << run.Errors();
+  }
+  EXPECT_EQ(ReadTextFile(outside / "report.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(ReadTextFile(opened), (downloads / "fresh.html").string() + "\n");
+}
+
 TEST_F(ViewerProgram, TheExportDialogDrivenLineByLine) {
   // The save button opens the modal export dialog; the lines after it run
   // inside the dialog's loop: a file name typed, the PDF type chosen, OK.
@@ -477,6 +575,40 @@ TEST_F(ViewerProgram, TheExportDialogDrivenLineByLine) {
   run.Ask("{\"host\":\"quit\"}");
   EXPECT_EQ(run.Wait(), 0) << run.Errors();
   EXPECT_EQ(ReadTextFile(pdf).substr(0, 5), "%PDF-");
+}
+
+// A report link whose server answers 404: the connecting window closes,
+// and what is shown then is the failure, under a caption of its own, not a
+// window that looks like the connecting one still open; it closes itself.
+TEST_F(ViewerProgram, AReportLinkThatFailsClosesItsConnectingWindowAndSaysWhy) {
+  LoopbackHttp elsewhere;  // the package names it as its server; it has no report engine
+  elsewhere.Answer(404, "no such page");
+  const auto package =
+      HttpRequest(server_->Url("/sales/amounts"), nullptr, {"Host: 127.0.0.1:" + std::to_string(elsewhere.Port())});
+  ASSERT_EQ(package.Status, 200);
+  const fs::path file = dir_ / "amounts.vrpkg";
+  std::ofstream(file, std::ios::binary) << package.Body;
+  TViewerRun run(dir_ / "home", {file.string()});
+  run.Ask("{\"host\":\"wait-idle\"}");
+  const std::string clicked = run.Ask("{\"host\":\"click-text\",\"text\":\"\xE4\xB8\x8A\xE6\xB5\xB7\"}");  // 上海
+  ASSERT_TRUE(Has(clicked, "\"ok\":true")) << clicked << run.Errors();
+  run.Ask("{\"host\":\"wait-idle\",\"timeout\":60000}");
+  const std::string failed = run.Ask("{\"host\":\"state\"}");
+  EXPECT_TRUE(Has(failed, "\"dialog\":\"\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE9\x94\x99\xE8\xAF\xAF "))
+      << failed;  // 连接服务器错误 and the link's caption
+  EXPECT_FALSE(Has(failed, "\xE6\xAD\xA3\xE5\x9C\xA8\xE8\xBF\x9E\xE6\x8E\xA5")) << failed;  // 正在连接
+  // The failure window ends itself after its countdown (a minute at most here).
+  std::string state = failed;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !Has(state, "\"dialog\":null") && std::chrono::steady_clock::now() < until;) {
+    run.Ask("{\"host\":\"wait\"}");
+    state = run.Ask("{\"host\":\"state\"}");
+  }
+  EXPECT_TRUE(Has(state, "\"dialog\":null")) << state;
+  run.Ask("{\"host\":\"quit\"}");
+  EXPECT_EQ(run.Wait(), 0) << run.Errors();
+  EXPECT_FALSE(elsewhere.Paths().empty());
+  EXPECT_TRUE(Has(run.Errors(), "404")) << run.Errors();
 }
 
 TEST_F(ViewerProgram, TheControlsCloseButtonEndsTheProgram) {
