@@ -62,6 +62,10 @@ class ToolPictures : public DesignPageCase {
   static std::string Describe(const TvrSpeedButton& b) {
     return b.objectName().toStdString() + " (" + b.toolTip().toStdString() + ")";
   }
+  // The picture of a colour button's glyph, above the colour bar.
+  static QImage Picture(const TvrSpeedButton& b) {
+    return b.Glyph().copy(0, 0, 16, 12).convertToFormat(QImage::Format_ARGB32);
+  }
   static void ExpectDrawn(const std::vector<TvrSpeedButton*>& buttons, const char* window) {
     for (TvrSpeedButton* b : buttons) {
       EXPECT_FALSE(b->Glyph().isNull()) << window << ": " << Describe(*b) << " has no picture";
@@ -118,6 +122,12 @@ TEST_F(ToolPictures, EveryToolButtonOfTheThreeWindowsShowsItsPicture) {
   // With a text object selected the text and frame bars are in use.
   if (TvrMemoView* text = FirstText(Page())) Select(*designer, *text);
   Shot(w, "tool-pictures-designer");
+  // The pop-ups as a click opens them over the page.
+  for (const char* opener : {"StB1", "ClB4", "ClB1"}) {
+    Press(Button(*designer, opener));
+    Shot(w, std::string("tool-pictures-designer-open-") + opener);
+    Press(Button(*designer, opener));
+  }
   for (QWidget* w : designer->findChildren<QWidget*>())
     if (auto* bar = dynamic_cast<TvrToolBar*>(w)) CloseUp(*bar, "tool-pictures-designer-" + bar->objectName().toStdString());
   for (QWidget* p : panels) CloseUp(*p, "tool-pictures-designer-" + p->objectName().toStdString());
@@ -138,6 +148,37 @@ TEST_F(ToolPictures, EveryToolButtonOfTheThreeWindowsShowsItsPicture) {
             "the preview");
   Press(Button(*designer, "FileBtn4"));
   EXPECT_TRUE(previewed);
+}
+
+// The colour buttons of the designer and of the highlight editor share
+// one strip: the editor's font and fill buttons show the pictures of the
+// designer's font and fill buttons.
+TEST_F(ToolPictures, TheHighlightEditorsColourButtonsShowTheDesignersPictures) {
+  TfOstraReportProForm& w = OpenWithReport("OrdersByCustomer");
+  QWidget* designer = OpenDesignPage(w);
+  ASSERT_TRUE(designer);
+  TvrMemoView* text = FirstText(Page());
+  ASSERT_NE(text, nullptr);
+  Select(*designer, *text);
+  const QImage font = Picture(*Button(*designer, "ClB2")), fill = Picture(*Button(*designer, "ClB1")),
+               frame = Picture(*Button(*designer, "ClB3"));
+  EXPECT_TRUE(font != fill && fill != frame && font != frame) << "three pictures";
+  bool shown = false;
+  WhenNamed("TvrHilightForm", [&](QWidget& editor) {
+    shown = true;
+    auto buttons = editor.findChildren<QWidget*>();
+    TvrSpeedButton *fontButton = nullptr, *fillButton = nullptr;
+    for (QWidget* b : buttons) {
+      if (b->objectName() == "SpeedButton1") fontButton = dynamic_cast<TvrSpeedButton*>(b);
+      if (b->objectName() == "SpeedButton2") fillButton = dynamic_cast<TvrSpeedButton*>(b);
+    }
+    ASSERT_TRUE(fontButton && fillButton);
+    EXPECT_TRUE(Picture(*fontButton) == font) << "the font colour button shows the font picture";
+    EXPECT_TRUE(Picture(*fillButton) == fill) << "the fill colour button shows the fill picture";
+    Shot(editor, "tool-pictures-highlight-editor");
+  });
+  Press(Button(*designer, "HlB1"));
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

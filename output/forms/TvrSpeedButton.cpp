@@ -51,6 +51,20 @@ QImage Masked(const QImage& image, const QColor& mask) {
 
 bool Same(QRgb a, const QColor& b) { return (a & 0xFFFFFF) == (b.rgb() & 0xFFFFFF); }
 
+// Whether a picture carries transparency of its own: a format with alpha
+// and at least one pixel not opaque. A bitmap stored with alpha but opaque
+// throughout (a kind's bitmap read from a file) keeps the keyed rule.
+bool HasOwnTransparency(const QImage& image) {
+  if (!image.hasAlphaChannel()) return false;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) != 255) return true;
+  }
+  return false;
+}
+
 // The disabled look of a picture with its own transparency: as the
 // keyed bitmaps' emboss, its dark strokes in the highlight colour one pixel
 // down and right and then in the shadow colour in place; light areas (a
@@ -169,7 +183,7 @@ void TButtonGlyph::Invalidate() {
 
 void TButtonGlyph::SetGlyph(const QImage& bitmap) {
   Invalidate();
-  hasAlpha_ = !bitmap.isNull() && bitmap.hasAlphaChannel();
+  hasAlpha_ = !bitmap.isNull() && HasOwnTransparency(bitmap);
   bitmap_ = bitmap.isNull() ? QImage()
                             : bitmap.convertToFormat(hasAlpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   if (!bitmap_.isNull() && bitmap_.height() > 0) {

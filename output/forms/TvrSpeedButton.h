@@ -74,9 +74,10 @@ class TGlyphCache {
 
 // The glyph a button owns: the bitmap the user gave, with its images laid
 // side by side (up, disabled, down, exclusive), and the derived image of
-// each state in the shared list of its size. A bitmap without an alpha
-// channel is transparent where it has the colour of its bottom-left pixel;
-// one with an alpha channel (the drawn tool pictures) keeps its own.
+// each state in the shared list of its size. A bitmap that is opaque
+// throughout is transparent where it has the colour of its bottom-left
+// pixel; one with transparent pixels of its own (the drawn tool pictures)
+// keeps its transparency instead.
 class TButtonGlyph {
  public:
   TButtonGlyph();

@@ -220,6 +220,12 @@ TEST_F(SpeedButtons, APictureWithItsOwnTransparencyKeepsItInEveryState) {
   EXPECT_EQ(off.pixelColor(12, 12).rgb(), light.rgb());
   EXPECT_EQ(qAlpha(off.pixel(7, 7)), 0);
   EXPECT_EQ(qAlpha(off.pixel(0, 15)), 0);
+  // A bitmap kept with alpha but opaque throughout is keyed as before.
+  QImage opaque = Glyph(16, 16).convertToFormat(QImage::Format_ARGB32);
+  TButtonGlyph keyed;
+  keyed.SetGlyph(opaque);
+  EXPECT_EQ(qAlpha(keyed.StateImage(bsUp).pixel(0, 15)), 0) << "the olive ground is transparent";
+  EXPECT_EQ(keyed.StateImage(bsUp).pixelColor(8, 8), QColor(200, 0, 0));
   // On a button the ground is the face.
   TvrSpeedButton b;
   b.SetGlyph(picture);
