@@ -38,6 +38,7 @@
 #include "foundation/OstraInputString.h"
 #include "foundation/ProjectRecords.h"
 #include "output/forms/TQtHostControl.h"
+#include "output/forms/ToolIcons.h"
 #include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/TOstraDataBase.h"
 #include "foundation/TOstraDataBaseListBase.h"
@@ -236,50 +237,50 @@ void TfOstraReportProForm::BuildActions() {
     const char* Name;
     const char* Caption;
     QKeySequence Key;
-    QStyle::StandardPixmap Icon;
+    const char* Icon;  // the picture of its tool button and menu item; none: nullptr
   };
   const TActionRow rows[] = {
-      {&NewProjectAction, "NewProjectAction", "新建项目", QKeySequence("Ctrl+N"), QStyle::SP_FileIcon},
-      {&OpenProjectAction, "OpenProject", "打开项目", QKeySequence("Ctrl+O"), QStyle::SP_DialogOpenButton},
-      {&ReOpenProjectAction, "ReOpenProjectAction", "最近打开项目", {}, QStyle::SP_CustomBase},
-      {&SaveProjectAction, "SaveProjectAction", "保存项目", QKeySequence("Ctrl+S"), QStyle::SP_DialogSaveButton},
-      {&VessaReportsOptAction, "VessaReportsOptAction", "设置报表项目参数", {}, QStyle::SP_FileDialogListView},
-      {&CloseProjectAction, "CloseProjectAction", "关闭项目", {}, QStyle::SP_DialogCloseButton},
-      {&AppClose, "AppClose", "退出", QKeySequence("Ctrl+E"), QStyle::SP_CustomBase},
-      {&NewTreeDirAction, "NewTreeDirAction", "新建子目录", {}, QStyle::SP_FileDialogNewFolder},
-      {&ModiTreeDirAction, "ModiTreeDirAction", "修改目录名称", {}, QStyle::SP_CustomBase},
-      {&NewDataSourceAction, "NewDataSourceAction", "新建数据源", {}, QStyle::SP_FileDialogDetailedView},
-      {&ModiDataSourceAction, "ModiDataSourceAction", "修改数据源", {}, QStyle::SP_FileDialogContentsView},
-      {&ModiMastSourceAction, "ModiMastSourceAction", "设置主从关系", {}, QStyle::SP_FileDialogToParent},
-      {&DeleteDataSourceAction, "DeleteDataSourceAction", "删除数据源", {}, QStyle::SP_TrashIcon},
-      {&EditSQL, "EditSQL", kEditSqlText, {}, QStyle::SP_FileDialogInfoView},
-      {&ViewSQL, "ViewSQL", kViewSqlText, {}, QStyle::SP_FileDialogListView},
-      {&ViewReportDataAction, "ViewReportDataAction", "查看数据源数据", {}, QStyle::SP_CustomBase},
-      {&newreport, "newreport", "新增报表", {}, QStyle::SP_FileIcon},
-      {&ModiReportAction, "ModiReportAction", "修改报表", {}, QStyle::SP_FileDialogContentsView},
-      {&DeleteReport, "DeleteReport", "删除报表", {}, QStyle::SP_CustomBase},
-      {&DesignReportAction, "DesignReportAction", "设计报表", {}, QStyle::SP_DesktopIcon},
-      {&SelectRepDataSource, "SelectRepDataSource", "选择报表数据源", {}, QStyle::SP_CustomBase},
-      {&ViewReportAction, "ViewReportAction", "报表输出预览", {}, QStyle::SP_ComputerIcon},
-      {&NewParamAction, "NewParamAction", "新增系统参数", {}, QStyle::SP_FileDialogNewFolder},
-      {&ModiParamAction, "ModiParamAction", "调整系统参数", {}, QStyle::SP_FileDialogContentsView},
-      {&DeleteParamAction, "DeleteParamAction", "删除系统参数", {}, QStyle::SP_TrashIcon},
-      {&NewFunctionAction, "NewFunctionAction", "新建函数", {}, QStyle::SP_FileDialogNewFolder},
-      {&ModiFunctionAction, "ModiFunctionAction", "修改函数", {}, QStyle::SP_FileDialogContentsView},
-      {&DeleteFunctionAction, "DeleteFunctionAction", "删除函数", {}, QStyle::SP_TrashIcon},
-      {&NewDataBaseAction, "NewDataBaseAction", "新增数据库连接", {}, QStyle::SP_CustomBase},
-      {&ModiDataBaseAction, "ModiDataBaseAction", "修改数据库连接", {}, QStyle::SP_CustomBase},
-      {&DeleteDataBaseAction, "DeleteDataBaseAction", "删除数据库连接", {}, QStyle::SP_CustomBase},
-      {&ConnectDbAction, "ConnectDbAction", "连接数据库", {}, QStyle::SP_CustomBase},
-      {&DisConnectionDBAction, "DisConnectionDBAction", "断开数据库", {}, QStyle::SP_CustomBase},
-      {&HelpAction, "HelpAction", "报表设计帮助", {}, QStyle::SP_CustomBase},
-      {&AboutAction, "AboutAction", "关于...", {}, QStyle::SP_CustomBase},
+      {&NewProjectAction, "NewProjectAction", "新建项目", QKeySequence("Ctrl+N"), "project-new"},
+      {&OpenProjectAction, "OpenProject", "打开项目", QKeySequence("Ctrl+O"), "project-open"},
+      {&ReOpenProjectAction, "ReOpenProjectAction", "最近打开项目", {}, nullptr},
+      {&SaveProjectAction, "SaveProjectAction", "保存项目", QKeySequence("Ctrl+S"), "save"},
+      {&VessaReportsOptAction, "VessaReportsOptAction", "设置报表项目参数", {}, "project-options"},
+      {&CloseProjectAction, "CloseProjectAction", "关闭项目", {}, "project-close"},
+      {&AppClose, "AppClose", "退出", QKeySequence("Ctrl+E"), "exit"},
+      {&NewTreeDirAction, "NewTreeDirAction", "新建子目录", {}, "folder-new"},
+      {&ModiTreeDirAction, "ModiTreeDirAction", "修改目录名称", {}, "folder-rename"},
+      {&NewDataSourceAction, "NewDataSourceAction", "新建数据源", {}, "datasource-new"},
+      {&ModiDataSourceAction, "ModiDataSourceAction", "修改数据源", {}, "datasource-edit"},
+      {&ModiMastSourceAction, "ModiMastSourceAction", "设置主从关系", {}, "master-detail"},
+      {&DeleteDataSourceAction, "DeleteDataSourceAction", "删除数据源", {}, "datasource-delete"},
+      {&EditSQL, "EditSQL", kEditSqlText, {}, "sql-edit"},
+      {&ViewSQL, "ViewSQL", kViewSqlText, {}, "sql-view"},
+      {&ViewReportDataAction, "ViewReportDataAction", "查看数据源数据", {}, "datasource-view-data"},
+      {&newreport, "newreport", "新增报表", {}, "report-new"},
+      {&ModiReportAction, "ModiReportAction", "修改报表", {}, "report-edit"},
+      {&DeleteReport, "DeleteReport", "删除报表", {}, "report-delete"},
+      {&DesignReportAction, "DesignReportAction", "设计报表", {}, "report-design"},
+      {&SelectRepDataSource, "SelectRepDataSource", "选择报表数据源", {}, "report-sources"},
+      {&ViewReportAction, "ViewReportAction", "报表输出预览", {}, "preview"},
+      {&NewParamAction, "NewParamAction", "新增系统参数", {}, "param-new"},
+      {&ModiParamAction, "ModiParamAction", "调整系统参数", {}, "param-edit"},
+      {&DeleteParamAction, "DeleteParamAction", "删除系统参数", {}, "param-delete"},
+      {&NewFunctionAction, "NewFunctionAction", "新建函数", {}, "function-new"},
+      {&ModiFunctionAction, "ModiFunctionAction", "修改函数", {}, "function-edit"},
+      {&DeleteFunctionAction, "DeleteFunctionAction", "删除函数", {}, "function-delete"},
+      {&NewDataBaseAction, "NewDataBaseAction", "新增数据库连接", {}, "connection-new"},
+      {&ModiDataBaseAction, "ModiDataBaseAction", "修改数据库连接", {}, "connection-edit"},
+      {&DeleteDataBaseAction, "DeleteDataBaseAction", "删除数据库连接", {}, "connection-delete"},
+      {&ConnectDbAction, "ConnectDbAction", "连接数据库", {}, "connect"},
+      {&DisConnectionDBAction, "DisConnectionDBAction", "断开数据库", {}, "disconnect"},
+      {&HelpAction, "HelpAction", "报表设计帮助", {}, "help"},
+      {&AboutAction, "AboutAction", "关于...", {}, "about"},
   };
   for (const TActionRow& r : rows) {
     auto* a = new QAction(U(r.Caption), this);
     a->setObjectName(r.Name);
     if (!r.Key.isEmpty()) a->setShortcut(r.Key);
-    if (r.Icon != QStyle::SP_CustomBase) a->setIcon(st->standardIcon(r.Icon));
+    if (r.Icon) a->setIcon(ToolIcon(r.Icon));
     *r.Field = a;
   }
   // Two tool-bar buttons' hints differ from their actions' texts (the
@@ -393,7 +394,7 @@ void TfOstraReportProForm::BuildToolBar() {
       TreeButton = new QToolButton(ToolBar1);
       TreeButton->setObjectName("TreeButton");
       TreeButton->setToolTip(U("项目树"));
-      TreeButton->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+      TreeButton->setIcon(ToolIcon("project-tree"));
       ToolBar1->addWidget(TreeButton);
       connect(TreeButton, &QToolButton::clicked, this, [this] { TreeView->setVisible(!TreeView->isVisible()); });
       continue;
@@ -403,7 +404,8 @@ void TfOstraReportProForm::BuildToolBar() {
   CloseSystemButton = new QToolButton(ToolBar1);
   CloseSystemButton->setObjectName("CloseSystemButton");
   CloseSystemButton->setText(U("关闭系统"));
-  CloseSystemButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  CloseSystemButton->setIcon(ToolIcon("exit"));
+  CloseSystemButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   ToolBar1->addWidget(CloseSystemButton);
   connect(CloseSystemButton, &QToolButton::clicked, this, [this] { close(); });
 }

@@ -18,7 +18,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <utility>
 
 #include "designer/TInspForm.h"
 #include "designer/TRsRuler.h"
@@ -41,6 +43,7 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrSubReportView.h"
 #include "engine/TvrView.h"
+#include "output/forms/ToolIcons.h"
 #include "output/forms/TvrComboBox.h"
 #include "output/forms/TvrDock.h"
 #include "output/forms/TvrFontComboBox.h"
@@ -95,16 +98,53 @@ QImage LabelGlyph(const char* label, QColor color = QColor(0, 0, 128)) {
   return img;
 }
 
-// The colour buttons' strip: cells of 32 x 16, the coloured part pure red.
+// A bitmap of the engine's as an image (its alpha kept); null for none.
+QImage BitmapImage(const TBitmap* bmp) {
+  if (!bmp || bmp->Empty()) return {};
+  return QImage(reinterpret_cast<const uchar*>(bmp->Bits()), bmp->Width(), bmp->Height(), bmp->Width() * 4,
+                QImage::Format_ARGB32)
+      .copy();
+}
+
+// The picture of each object kind of the library on the objects bar, by
+// the kind's class name; null for a kind this window does not know.
+const char* KindIconName(TvrViewClass kind) {
+  static const std::pair<const char*, const char*> kKindIcons[] = {
+      {"TOstraMoneyView", "object-money"},        {"TvrBarCodeView", "object-barcode"},
+      {"TvrShapeView", "object-shape"},           {"TvrCheckBoxView", "object-checkbox"},
+      {"TvrRoundRectView", "object-roundrect"},   {"TOstraChartView", "object-chart-plugin"},
+      {"TvrChartView", "object-chart"},           {"TvrRichView", "object-richtext"},
+      {"TvrOLEView", "object-ole"},               {"TOstraGrideView", "object-grid-table"},
+      {"TvrCrossView", "object-crosstab"},        {"TOstraUserControl", "object-data-controller"},
+      {"TOstraSimpleWhere", "object-data-filter"}, {"TvrLabelControl", "control-label"},
+      {"TvrEditControl", "control-edit"},         {"TvrMemoControl", "control-memo"},
+      {"TvrButtonControl", "control-button"},     {"TvrCheckBoxControl", "object-checkbox"},
+      {"TvrRadioButtonControl", "control-radio"}, {"TvrListBoxControl", "control-listbox"},
+      {"TvrComboBoxControl", "control-combobox"}, {"TvrDateEditControl", "control-date-edit"},
+      {"TvrADODatabase", "control-database"},     {"TvrADOTable", "control-table"},
+      {"TvrADOQuery", "control-query"},           {"TvrDBLookupControl", "control-lookup"}};
+  if (!kind || !kind->Name) return nullptr;
+  for (auto [cls, icon] : kKindIcons)
+    if (std::strcmp(cls, kind->Name) == 0) return icon;
+  return nullptr;
+}
+
+// The colour buttons' strip: a cell of 32 x 16 per button kind (0 font,
+// 1 fill, 2 frame), each an enabled and a disabled picture side by side;
+// the picture above row 12, the colour bar in rows 12 to 14 pure red (the
+// colour the glyph takes), and the rest transparent.
 QImage ColorGlyphStrip() {
-  QImage strip(32 * 3, 16, QImage::Format_RGB32);
-  strip.fill(QColor(192, 192, 192));
+  QImage strip(32 * 3, 16, QImage::Format_ARGB32);
+  strip.fill(Qt::transparent);
   QPainter p(&strip);
-  const char* labels[3] = {"F", "A", "B"};
+  const char* icons[3] = {"font-color", "fill-color", "frame-color"};
   for (int i = 0; i < 3; ++i) {
-    p.setPen(Qt::black);
-    p.drawText(QRect(32 * i, 0, 16, 12), Qt::AlignCenter, labels[i]);
+    TButtonGlyph cell;
+    cell.SetGlyph(ToolIconImage(icons[i]));
+    p.drawImage(32 * i, 0, cell.StateImage(bsUp));
+    p.drawImage(32 * i + 16, 0, cell.StateImage(bsDisabled));
     p.fillRect(QRect(32 * i + 1, 12, 14, 3), QColor(255, 0, 0));
+    p.fillRect(QRect(32 * i + 17, 12, 14, 3), QApplication::palette().color(QPalette::Dark));
   }
   return strip;
 }
@@ -278,69 +318,70 @@ void TDesignerForm::FormCreate() {
   Panel6 = bar(OstraDock1, 53086, "Panel6", toAny);
   Panel4 = bar(OstraDock2, 53084, "Panel4", toAny);
   Panel5 = bar(OstraDock4, 53085, "Panel5", toAny);
-  auto button = [](TvrToolBar* parent, const char* name, int tag, int hintId, const char* glyph) {
+  // icon: the name of the button's picture in the tool pictures' set.
+  auto button = [](TvrToolBar* parent, const char* name, int tag, int hintId, const char* icon) {
     auto* b = new TvrTBButton(parent);
     b->setObjectName(name);
     b->setProperty("Tag", tag);
     if (hintId) b->setToolTip(Text(hintId));
-    b->SetGlyph(LabelGlyph(glyph));
+    b->SetGlyph(ToolIconImage(icon));
     // In creation order along either direction: the bar sorts its buttons
     // by place when it lays them out.
     const int n = static_cast<int>(parent->findChildren<TvrTBButton*>(Qt::FindDirectChildrenOnly).size()) - 1;
     b->setGeometry(n * 22, n * 22, 22, 22);
     return b;
   };
-  FileBtn1 = button(Panel2, "FileBtn1", 40, 53087, "N");
-  FileBtn2 = button(Panel2, "FileBtn2", 41, 53088, "O");
-  FileBtn3 = button(Panel2, "FileBtn3", 42, 53089, "S");
+  FileBtn1 = button(Panel2, "FileBtn1", 40, 53087, "report-new");
+  FileBtn2 = button(Panel2, "FileBtn2", 41, 53088, "open");
+  FileBtn3 = button(Panel2, "FileBtn3", 42, 53089, "save");
   FileBtn3->OnClick = [this](TvrSpeedButton*) { FileBtn3Click(); };
-  FileBtn4 = button(Panel2, "FileBtn4", 43, 0, "Pv");
+  FileBtn4 = button(Panel2, "FileBtn4", 43, 0, "preview");
   FileBtn4->setToolTip(QString::fromUtf8("预览报表"));
-  CutB = button(Panel2, "CutB", 44, 53091, "X");
+  CutB = button(Panel2, "CutB", 44, 53091, "cut");
   CutB->OnClick = [this](TvrSpeedButton*) { CutBClick(); };
-  CopyB = button(Panel2, "CopyB", 45, 53092, "C");
+  CopyB = button(Panel2, "CopyB", 45, 53092, "copy");
   CopyB->OnClick = [this](TvrSpeedButton*) { CopyBClick(); };
-  PstB = button(Panel2, "PstB", 46, 53093, "V");
+  PstB = button(Panel2, "PstB", 46, 53093, "paste");
   PstB->OnClick = [this](TvrSpeedButton*) { PstBClick(); };
-  UndoB = button(Panel2, "UndoB", 47, 53094, "U");
+  UndoB = button(Panel2, "UndoB", 47, 53094, "undo");
   UndoB->OnClick = [this](TvrSpeedButton*) { UndoBClick(); };
-  RedoB = button(Panel2, "RedoB", 48, 53095, "R");
+  RedoB = button(Panel2, "RedoB", 48, 53095, "redo");
   RedoB->OnClick = [this](TvrSpeedButton*) { RedoBClick(); };
-  ZB1 = button(Panel2, "ZB1", 49, 53096, "Zf");
-  ZB2 = button(Panel2, "ZB2", 50, 53097, "Zb");
-  SelAllB = button(Panel2, "SelAllB", 51, 53098, "All");
+  ZB1 = button(Panel2, "ZB1", 49, 53096, "bring-to-front");
+  ZB2 = button(Panel2, "ZB2", 50, 53097, "send-to-back");
+  SelAllB = button(Panel2, "SelAllB", 51, 53098, "select-all");
   SelAllB->OnClick = [this](TvrSpeedButton*) { SelAllBClick(); };
-  PgB1 = button(Panel2, "PgB1", 52, 53099, "P+");
-  PgB2 = button(Panel2, "PgB2", 53, 53100, "P-");
-  PgB3 = button(Panel2, "PgB3", 54, 53101, "Po");
-  PgB4 = button(Panel2, "PgB4", 70, 53193, "D+");
-  GB1 = button(Panel2, "GB1", 55, 53102, "#");
+  PgB1 = button(Panel2, "PgB1", 52, 53099, "page-add");
+  PgB2 = button(Panel2, "PgB2", 53, 53100, "page-delete");
+  PgB3 = button(Panel2, "PgB3", 54, 53101, "page-options");
+  PgB4 = button(Panel2, "PgB4", 70, 53193, "dialog-add");
+  GB1 = button(Panel2, "GB1", 55, 53102, "grid-show");
   GB1->SetAllowAllUp(true);
   GB1->SetGroupIndex(2);
   GB1->OnClick = [this](TvrSpeedButton*) { GB1Click(); };
-  GB2 = button(Panel2, "GB2", 56, 53103, "#>");
+  GB2 = button(Panel2, "GB2", 56, 53103, "grid-align");
   GB2->SetAllowAllUp(true);
   GB2->SetGroupIndex(3);
   GB2->OnClick = [this](TvrSpeedButton*) { GB2Click(); };
-  GB3 = button(Panel2, "GB3", 57, 53104, "#=");
-  vrSearchbtn = button(Panel2, "vrSearchbtn", 0, 55493, "?");
-  HelpBtn = button(Panel2, "HelpBtn", 0, 53032, "H");
+  GB3 = button(Panel2, "GB3", 57, 53104, "grid-fit");
+  vrSearchbtn = button(Panel2, "vrSearchbtn", 0, 55493, "find-replace");
+  HelpBtn = button(Panel2, "HelpBtn", 0, 53032, "help");
   HelpBtn->hide();
-  ExitB = button(Panel2, "ExitB", 58, 53106, "Ex");
+  ExitB = button(Panel2, "ExitB", 58, 53106, "exit");
   ExitB->OnClick = [this](TvrSpeedButton*) { ExitBClick(); };
-  AlB1 = button(Panel3, "AlB1", 0, 53107, "L");
-  AlB2 = button(Panel3, "AlB2", 0, 53108, "R");
-  AlB3 = button(Panel3, "AlB3", 0, 53109, "C");
-  AlB8 = button(Panel3, "AlB8", 0, 53114, "W");
-  AlB4 = button(Panel3, "AlB4", 0, 53110, "90");
-  AlB5 = button(Panel3, "AlB5", 0, 53111, "Vc");
-  AlB6 = button(Panel3, "AlB6", 0, 53112, "Vt");
-  AlB7 = button(Panel3, "AlB7", 0, 53113, "Vb");
-  FnB1 = button(Panel3, "FnB1", 0, 53115, "B");
-  FnB2 = button(Panel3, "FnB2", 0, 53116, "I");
-  FnB3 = button(Panel3, "FnB3", 0, 53117, "U");
+  AlB1 = button(Panel3, "AlB1", 0, 53107, "text-align-left");
+  AlB2 = button(Panel3, "AlB2", 0, 53108, "text-align-right");
+  AlB3 = button(Panel3, "AlB3", 0, 53109, "text-align-center");
+  AlB8 = button(Panel3, "AlB8", 0, 53114, "text-align-width");
+  AlB4 = button(Panel3, "AlB4", 0, 53110, "text-rotate");
+  AlB5 = button(Panel3, "AlB5", 0, 53111, "text-valign-center");
+  AlB6 = button(Panel3, "AlB6", 0, 53112, "text-valign-top");
+  AlB7 = button(Panel3, "AlB7", 0, 53113, "text-valign-bottom");
+  FnB1 = button(Panel3, "FnB1", 0, 53115, "font-bold");
+  FnB2 = button(Panel3, "FnB2", 0, 53116, "font-italic");
+  FnB3 = button(Panel3, "FnB3", 0, 53117, "font-underline");
   ClB2 = button(Panel3, "ClB2", 0, 53118, "");
-  HlB1 = button(Panel3, "HlB1", 59, 53119, "Hl");
+  HlB1 = button(Panel3, "HlB1", 59, 53119, "highlight");
   // The combo boxes, each on a panel of its own at the end of its bar.
   auto panel = [](TvrToolBar* bar, const char* name, int width) {
     auto* p = new TvrTBPanel(bar);
@@ -361,16 +402,16 @@ void TDesignerForm::FormCreate() {
   C3->setGeometry(152, 0, 52, 22);
   for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
     C3->addItem(QString::number(size));
-  OstraB1 = button(Panel1, "OstraB1", 0, 53122, "T");
-  OstraB2 = button(Panel1, "OstraB2", 0, 53123, "L");
-  OstraB3 = button(Panel1, "OstraB3", 0, 53124, "B");
-  OstraB4 = button(Panel1, "OstraB4", 0, 53125, "R");
-  OstraB5 = button(Panel1, "OstraB5", 0, 53126, "[]");
-  OstraB6 = button(Panel1, "OstraB6", 0, 53127, "--");
+  OstraB1 = button(Panel1, "OstraB1", 0, 53122, "frame-top");
+  OstraB2 = button(Panel1, "OstraB2", 0, 53123, "frame-left");
+  OstraB3 = button(Panel1, "OstraB3", 0, 53124, "frame-bottom");
+  OstraB4 = button(Panel1, "OstraB4", 0, 53125, "frame-right");
+  OstraB5 = button(Panel1, "OstraB5", 0, 53126, "frame-all");
+  OstraB6 = button(Panel1, "OstraB6", 0, 53127, "frame-none");
   ClB1 = button(Panel1, "ClB1", 0, 53128, "");
   ClB3 = button(Panel1, "ClB3", 0, 53129, "");
-  StB1 = button(Panel1, "StB1", 0, 53191, "St");
-  ClB4 = button(Panel1, "ClB4", 0, 53757, "/");
+  StB1 = button(Panel1, "StB1", 0, 53191, "line-style");
+  ClB4 = button(Panel1, "ClB4", 0, 53757, "diagonal");
   vrTBPanel2 = panel(Panel1, "vrTBPanel2", 52);
   C4 = new TvrComboBox(vrTBPanel2);
   C4->setObjectName("C4");
@@ -385,20 +426,23 @@ void TDesignerForm::FormCreate() {
   }
   for (TvrTBButton* radio : {AlB1, AlB2, AlB3, AlB8}) radio->SetGroupIndex(4);
   for (TvrTBButton* radio : {AlB5, AlB6, AlB7}) radio->SetGroupIndex(5);
-  OB1 = button(Panel4, "OB1", -1, 53132, "->");
-  OB2 = button(Panel4, "OB2", gtMemo, 53133, "A");
-  OB3 = button(Panel4, "OB3", gtBand, 53134, "=");
-  OB4 = button(Panel4, "OB4", gtPicture, 53135, "Pic");
-  OB5 = button(Panel4, "OB5", gtSubReport, 53136, "Sub");
-  OB6 = button(Panel4, "OB6", gtLine, 53137, "/");
+  OB1 = button(Panel4, "OB1", -1, 53132, "select");
+  OB2 = button(Panel4, "OB2", gtMemo, 53133, "object-text");
+  OB3 = button(Panel4, "OB3", gtBand, 53134, "object-band");
+  OB4 = button(Panel4, "OB4", gtPicture, 53135, "object-picture");
+  OB5 = button(Panel4, "OB5", gtSubReport, 53136, "object-subreport");
+  OB6 = button(Panel4, "OB6", gtLine, 53137, "object-line");
   for (TvrTBButton* b : {OB1, OB2, OB3, OB4, OB5, OB6}) b->SetGroupIndex(1);
   OB1->OnClick = [this](TvrSpeedButton*) { OB1Click(); };
   for (TvrTBButton* b : {OB2, OB3, OB4, OB5, OB6})
     b->OnClick = [this](TvrSpeedButton*) { OB2MouseDown(QApplication::keyboardModifiers() & Qt::ShiftModifier); };
   const int alignHints[12] = {53138, 53139, 53140, 53141, 53142, 53143, 53144, 53145, 53146, 53147, 53755, 53756};
+  const char* alignIcons[12] = {"align-left-edges",   "align-h-centers",    "align-page-h-center", "align-h-distribute",
+                                "align-right-edges",  "align-top-edges",    "align-v-centers",     "align-page-v-center",
+                                "align-v-distribute", "align-bottom-edges", "same-height",         "same-width"};
   for (int i = 0; i < 12; ++i) {
     const std::string name = "Align" + std::to_string(i + 1);
-    AlignButtons.push_back(button(Panel5, name.c_str(), 60, alignHints[i], std::to_string(i + 1).c_str()));
+    AlignButtons.push_back(button(Panel5, name.c_str(), 60, alignHints[i], alignIcons[i]));
   }
   CreateFormattingControls();
 
@@ -436,22 +480,23 @@ void TDesignerForm::FormCreate() {
           [this](const QPoint& p) { Popup1->popup(PageView->mapToGlobal(p)); });
 
   // 1.5 - 1.6: add-in kinds and designer tools.
+  // A kind's or a tool's own bitmap where it gives one; else the picture of
+  // the set that shows the kind, and for a kind this window does not know,
+  // its number.
   const auto& addIns = KindRegistry().AddInObjects;
   for (size_t i = 0; i < addIns.size(); ++i) {
-    QImage glyph = LabelGlyph(std::to_string(i + 10).c_str());
-    if (addIns[i].ButtonBmp && !addIns[i].ButtonBmp->Empty()) {
-      const TBitmap& bmp = *addIns[i].ButtonBmp;
-      glyph = QImage(reinterpret_cast<const uchar*>(bmp.Bits()), bmp.Width(), bmp.Height(), bmp.Width() * 4,
-                     QImage::Format_ARGB32)
-                  .copy();
-    }
+    QImage glyph = BitmapImage(addIns[i].ButtonBmp);
+    if (glyph.isNull()) glyph = ToolIconImage(KindIconName(addIns[i].ClassRef));
+    if (glyph.isNull()) glyph = LabelGlyph(std::to_string(i + 10).c_str());
     AddObjectButton(glyph, addIns[i].ButtonHint, addIns[i].IsControl, static_cast<int>(i) + 10);
   }
   if (BoundToReport) {
-    AddTool(LoadLocaleStr(kTextInsertDBField), LabelGlyph("DB"), [this] { InsertFieldsCommand(); });
+    AddTool(LoadLocaleStr(kTextInsertDBField), ToolIconImage("insert-field"), [this] { InsertFieldsCommand(); });
     for (const TvrDesignerToolInfo& tool : Registries().DesignerTools) {
       TNotifyEvent click = tool.OnClick;
-      AddTool(tool.Caption, LabelGlyph("T"), [click] {
+      QImage glyph = BitmapImage(tool.ButtonBmp);
+      if (glyph.isNull()) glyph = LabelGlyph("T");
+      AddTool(tool.Caption, glyph, [click] {
         if (click) click(nullptr);
       });
     }
@@ -700,8 +745,8 @@ void TDesignerForm::StartDesignRun() {
   PageView->ResetMouseState();
   EnableCommands();
   PressButton(OB1);
-  SetColorGlyph(0, ClB1, 0);
-  SetColorGlyph(0, ClB2, 1);
+  SetColorGlyph(0, ClB1, 1);
+  SetColorGlyph(0, ClB2, 0);
   SetColorGlyph(0, ClB3, 2);
   RefreshInspectorAndStatus();
   ReadSettings();

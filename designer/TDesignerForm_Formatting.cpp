@@ -26,6 +26,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrView.h"
+#include "output/forms/ToolIcons.h"
 #include "output/forms/TvrComboBox.h"
 #include "output/forms/TvrFontComboBox.h"
 #include "output/forms/TvrToolBar.h"
@@ -69,7 +70,9 @@ void SetBit(uint16_t& word, uint16_t bit, bool on) { word = static_cast<uint16_t
 int TagOf(QObject* o) { return o ? o->property("Tag").toInt() : 0; }
 
 // The cell of the colour buttons' glyph strip that each button shows.
-int GlyphIndexOf(const TDesignerForm& f, const TvrTBButton* b) { return b == f.ClB1 ? 0 : b == f.ClB2 ? 1 : 2; }
+// The colour buttons' cells of the glyph strip: 0 font (ClB2), 1 fill (ClB1),
+// 2 frame (ClB3), as the highlight editor's font and fill buttons use them.
+int GlyphIndexOf(const TDesignerForm& f, const TvrTBButton* b) { return b == f.ClB2 ? 0 : b == f.ClB1 ? 1 : 2; }
 
 }  // namespace
 
@@ -126,6 +129,13 @@ void TDesignerForm::CreateFormattingControls() {
   };
   LinePanel = panel("LinePanel", kLineStyleButtons, tgLineStyle, LineStyleButtons, "vrSpeedButton");
   AngledLinePanel = panel("AngledLinePanel", kDiagonalButtons, tgDiagonal, AngledButtons, "Angled");
+  // Each pop-up button shows what it sets: a line of its style, its diagonals.
+  const char* lineIcons[kLineStyleButtons] = {"line-solid",    "line-dash",         "line-dot",
+                                              "line-dash-dot", "line-dash-dot-dot", "line-double"};
+  const char* diagonalIcons[kDiagonalButtons] = {"diagonal-1", "diagonal-2", "diagonal-3",   "diagonal-4",
+                                                 "diagonal-5", "diagonal-6", "diagonal-none"};
+  for (int i = 0; i < kLineStyleButtons; ++i) LineStyleButtons[i]->SetGlyph(ToolIconImage(lineIcons[i]));
+  for (int i = 0; i < kDiagonalButtons; ++i) AngledButtons[i]->SetGlyph(ToolIconImage(diagonalIcons[i]));
 
   connect(Popup1, &QMenu::aboutToShow, this, [this] { Popup1Popup(); });
   for (QAction* edit : {N36, N6}) connect(edit, &QAction::triggered, this, [this] { EditSelectedObject(); });

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "designer/DesignHostTexts.h"
-#include "designer/EditorGlyphs.h"
 #include "designer/TDesignerForm.h"
 #include "foundation/TOstraDataBase.h"
 #include "designer/TOstraDataBaseList.h"
@@ -31,6 +30,7 @@
 #include "foundation/TVessaPluginManager.h"
 #include "hosts/Ostra_CommUtil.h"
 #include "hosts/forms/TReportsFormBase.h"
+#include "output/forms/ToolIcons.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
@@ -85,9 +85,9 @@ std::vector<AnsiString> MemberNames(const AnsiString& list) {
   return names;
 }
 
-// A picture of the library's glyphs as a bitmap of the engine's.
-std::unique_ptr<TBitmap> GlyphBitmap(TEditorGlyph kind) {
-  const QImage image = EditorGlyph(kind).convertToFormat(QImage::Format_ARGB32);
+// A tool picture as a bitmap of the engine's (its transparency kept).
+std::unique_ptr<TBitmap> GlyphBitmap(const char* icon) {
+  const QImage image = ToolIconImage(icon).convertToFormat(QImage::Format_ARGB32);
   auto bitmap = std::make_unique<TBitmap>(image.width(), image.height());
   for (int y = 0; y < image.height(); ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
@@ -450,8 +450,8 @@ void TOstraDesignReportImpl::SaveToFile(const AnsiString& fileName, bool& saved)
 
 void TOstraDesignReportImpl::RegisterDesignerTools() {
   TReportsFormBase* mainWindow = &MainWindow_;
-  if (!SelectSourceBitmap) SelectSourceBitmap = GlyphBitmap(TEditorGlyph::DataSet);
-  if (!SqlBuilderBitmap) SqlBuilderBitmap = GlyphBitmap(TEditorGlyph::Script);
+  if (!SelectSourceBitmap) SelectSourceBitmap = GlyphBitmap("report-sources");
+  if (!SqlBuilderBitmap) SqlBuilderBitmap = GlyphBitmap("sql-edit");
   RegisterDesignerTool(LoadLocaleStr(kSelectSourcesToolText), SelectSourceBitmap.get(),
                        [mainWindow](TObject*) { mainWindow->SelectReportDataSources(); });
   RegisterDesignerTool(LoadLocaleStr(kSqlBuilderToolText), SqlBuilderBitmap.get(),

@@ -150,12 +150,14 @@ void ReleaseButton(TvrSpeedButton* button) {
 }
 
 QImage ColorGlyphImage(const QImage& strip, TColor color, int glyphIndex) {
-  QImage cell = strip.copy(32 * glyphIndex, 0, 32, 16).convertToFormat(QImage::Format_RGB32);
+  // The strip's pictures keep their own transparency; only its opaque pure
+  // red takes the colour.
+  QImage cell = strip.copy(32 * glyphIndex, 0, 32, 16).convertToFormat(QImage::Format_ARGB32);
   const QRgb red = qRgb(255, 0, 0);
   const QRgb to = ToQColor(color).rgb();
   for (int y = 0; y < cell.height(); ++y)
     for (int x = 0; x < cell.width(); ++x)
-      if ((cell.pixel(x, y) & 0xFFFFFF) == (red & 0xFFFFFF)) cell.setPixel(x, y, to);
+      if (cell.pixel(x, y) == red) cell.setPixel(x, y, to);
   if (color == clNone) {
     const QRgb face = ToQColor(clBtnFace).rgb();
     for (int x = 1; x <= 14; ++x) cell.setPixel(x, 13, face);

@@ -34,6 +34,7 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
+#include "output/forms/ToolIcons.h"
 #include "output/forms/TvrPreviewSearchForm.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "platform/graphics/TMetafile.h"
@@ -73,58 +74,11 @@ TRect Offset(const TRect& r, int dx, int dy) { return Rect(r.Left + dx, r.Top + 
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
-// A tool glyph drawn once: the shapes of the button's command.
-QImage ToolGlyph(char kind) {
-  QImage img(16, 16, QImage::Format_RGB32);
-  img.fill(QColor(0x80, 0x80, 0x00));  // the glyph's transparent colour
-  QPainter p(&img);
-  p.setPen(Qt::black);
-  switch (kind) {
-    case 's':  // a disk
-      p.fillRect(2, 2, 12, 12, QColor(0, 0, 128));
-      p.fillRect(4, 2, 8, 5, Qt::white);
-      p.fillRect(5, 10, 6, 4, QColor(192, 192, 192));
-      break;
-    case 'p':  // a printer
-      p.fillRect(4, 1, 8, 5, Qt::white);
-      p.drawRect(4, 1, 7, 5);
-      p.fillRect(1, 6, 14, 6, QColor(192, 192, 192));
-      p.drawRect(1, 6, 13, 6);
-      p.fillRect(4, 12, 8, 3, Qt::white);
-      p.drawRect(4, 11, 7, 3);
-      break;
-    case 'g':  // a page with a ruler
-      p.fillRect(3, 1, 10, 14, Qt::white);
-      p.drawRect(3, 1, 9, 13);
-      for (int y = 4; y < 13; y += 3) p.drawLine(5, y, 10, y);
-      break;
-    case 'f':  // a magnifier
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setPen(QPen(Qt::black, 2));
-      p.drawEllipse(2, 2, 8, 8);
-      p.drawLine(9, 9, 14, 14);
-      break;
-    case 'x':  // a door
-      p.setPen(QPen(QColor(128, 0, 0), 2));
-      p.drawLine(3, 3, 12, 12);
-      p.drawLine(12, 3, 3, 12);
-      break;
-    case 'u':  // up
-      p.setBrush(Qt::black);
-      p.drawPolygon(QPolygon({QPoint(4, 10), QPoint(8, 5), QPoint(12, 10)}));
-      break;
-    case 'd':  // down
-      p.setBrush(Qt::black);
-      p.drawPolygon(QPolygon({QPoint(4, 6), QPoint(8, 11), QPoint(12, 6)}));
-      break;
-  }
-  return img;
-}
-
-TvrSpeedButton* MakeButton(QWidget* parent, char glyph, int width, int tag) {
+// icon: the name of the button's picture in the tool pictures' set.
+TvrSpeedButton* MakeButton(QWidget* parent, const char* icon, int width, int tag) {
   auto* b = new TvrSpeedButton(parent);
   b->SetFlat(true);
-  if (glyph) b->SetGlyph(ToolGlyph(glyph));
+  b->SetGlyph(ToolIconImage(icon));
   b->resize(width, 24);
   b->setProperty("Tag", tag);
   return b;
@@ -218,17 +172,17 @@ void TQtPreviewForm::CreateComponents() {
   ToolPanel->setObjectName("TPanel");
   Panel1 = new QWidget(ToolPanel);
   Panel1->setGeometry(4, 6, 273, 24);
-  ZoomBtn = MakeButton(Panel1, 0, 53, kHelpZoom);
+  ZoomBtn = MakeButton(Panel1, "zoom", 53, kHelpZoom);
   ZoomBtn->SetCaption("100%");
   Separator1 = new QWidget(Panel1);
   Separator1->resize(8, 24);
-  SaveBtn = MakeButton(Panel1, 's', 24, kHelpSave);
-  PrintBtn = MakeButton(Panel1, 'p', 24, kHelpPrint);
-  PageSetupBtn = MakeButton(Panel1, 'g', 24, kHelpPrint);
-  FindBtn = MakeButton(Panel1, 'f', 24, kHelpFind);
+  SaveBtn = MakeButton(Panel1, "save", 24, kHelpSave);
+  PrintBtn = MakeButton(Panel1, "print", 24, kHelpPrint);
+  PageSetupBtn = MakeButton(Panel1, "page-setup", 24, kHelpPrint);
+  FindBtn = MakeButton(Panel1, "find", 24, kHelpFind);
   Separator3 = new QWidget(Panel1);
   Separator3->resize(8, 24);
-  ExitBtn = MakeButton(Panel1, 'x', 24, kHelpExit);
+  ExitBtn = MakeButton(Panel1, "exit", 24, kHelpExit);
   ZoomBtn->OnClick = [this](TvrSpeedButton*) {
     for (QAction* a : {N4, N5, N6, N7}) a->setVisible(false);
     ProcMenu->popup(ZoomBtn->mapToGlobal(QPoint(0, ZoomBtn->height())));
@@ -253,8 +207,8 @@ void TQtPreviewForm::CreateComponents() {
     s->setSingleStep(kScrollSmallChange);
     s->setFocusPolicy(Qt::NoFocus);
   }
-  PgUp = MakeButton(RPanel, 'u', 16, 0);
-  PgDown = MakeButton(RPanel, 'd', 16, 0);
+  PgUp = MakeButton(RPanel, "page-up", 16, 0);
+  PgDown = MakeButton(RPanel, "page-down", 16, 0);
   PgUp->resize(16, 16);
   PgDown->resize(16, 16);
   PgUp->OnClick = [this](TvrSpeedButton*) { PgUpClick(); };

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QShortcutEvent>
 
+#include <algorithm>
+
 #include "platform/rtl/Cp936.h"
 
 namespace vr {
@@ -33,9 +35,11 @@ void CreateSharedBitmaps() {
   offscreenBitmap = std::make_unique<QImage>(kSharedBitmapSize, kSharedBitmapSize, QImage::Format_RGB32);
 }
 
-// The image with the pixels of `mask` made transparent.
+// The image with the pixels of `mask` made transparent; an invalid mask
+// keeps the image's own transparency.
 QImage Masked(const QImage& image, const QColor& mask) {
   QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  if (!mask.isValid()) return out;
   const QRgb key = mask.rgb() & 0xFFFFFF;
   for (int y = 0; y < out.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
@@ -46,6 +50,63 @@ QImage Masked(const QImage& image, const QColor& mask) {
 }
 
 bool Same(QRgb a, const QColor& b) { return (a & 0xFFFFFF) == (b.rgb() & 0xFFFFFF); }
+
+// Whether a picture carries transparency of its own: a format with alpha
+// and at least one pixel not opaque. A bitmap stored with alpha but opaque
+// throughout (a kind's bitmap read from a file) keeps the keyed rule.
+bool HasOwnTransparency(const QImage& image) {
+  if (!image.hasAlphaChannel()) return false;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) != 255) return true;
+  }
+  return false;
+}
+
+// The disabled look of a picture with its own transparency: as the
+// keyed bitmaps' emboss, its dark strokes in the highlight colour one pixel
+// down and right and then in the shadow colour in place; light areas (a
+// page's white) leave no mark, so the shape's lines stay readable.
+QImage EmbossedWithAlpha(const QImage& image, const QColor& highlight, const QColor& shadow) {
+  const QImage src = image.convertToFormat(QImage::Format_ARGB32);
+  QImage out(src.size(), QImage::Format_ARGB32);
+  out.fill(Qt::transparent);
+  for (int pass = 0; pass < 2; ++pass) {
+    const int d = pass == 0 ? 1 : 0;
+    const QColor ink = pass == 0 ? highlight : shadow;
+    for (int y = 0; y + d < src.height(); ++y)
+      for (int x = 0; x + d < src.width(); ++x) {
+        const QRgb c = src.pixel(x, y);
+        const int lum = (77 * qRed(c) + 150 * qGreen(c) + 29 * qBlue(c)) >> 8;
+        const double cover = qAlpha(c) / 255.0 * std::min(1.0, (255 - lum) / 255.0 * 1.6);
+        if (cover <= 0) continue;
+        const QRgb under = out.pixel(x + d, y + d);
+        const double a = cover + qAlpha(under) / 255.0 * (1 - cover);
+        auto mix = [&](int inkPart, int underPart) {
+          return static_cast<int>((inkPart * cover + underPart * qAlpha(under) / 255.0 * (1 - cover)) / a + 0.5);
+        };
+        out.setPixel(x + d, y + d, qRgba(mix(ink.red(), qRed(under)), mix(ink.green(), qGreen(under)),
+                                         mix(ink.blue(), qBlue(under)), static_cast<int>(a * 255 + 0.5)));
+      }
+  }
+  return out;
+}
+
+// The grey look of a picture with its own transparency (a flat button the
+// pointer is not over).
+QImage GreyWithAlpha(const QImage& image) {
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const int g = (77 * qRed(line[x]) + 150 * qGreen(line[x]) + 29 * qBlue(line[x])) >> 8;
+      line[x] = qRgba(g, g, g, qAlpha(line[x]));
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -122,7 +183,9 @@ void TButtonGlyph::Invalidate() {
 
 void TButtonGlyph::SetGlyph(const QImage& bitmap) {
   Invalidate();
-  bitmap_ = bitmap.isNull() ? QImage() : bitmap.convertToFormat(QImage::Format_RGB32);
+  hasAlpha_ = !bitmap.isNull() && HasOwnTransparency(bitmap);
+  bitmap_ = bitmap.isNull() ? QImage()
+                            : bitmap.convertToFormat(hasAlpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   if (!bitmap_.isNull() && bitmap_.height() > 0) {
     // A bitmap's own transparent colour is its bottom-left pixel.
     transparentColor_ = bitmap_.pixelColor(0, bitmap_.height() - 1);
@@ -164,6 +227,14 @@ int TButtonGlyph::CreateButtonGlyph(TButtonState state) {
   QImage image = bitmap_.copy(source * w, 0, w, h);
   const QColor face = Face();
   int index = -1;
+  if (hasAlpha_) {
+    // A picture with its own transparency needs no key colour; a disabled
+    // or grey image is derived unless the bitmap has one of its own.
+    if (state == bsDisabled && numGlyphs_ < 2) image = EmbossedWithAlpha(image, Highlight(), Shadow());
+    else if (state == bsInactive) image = GreyWithAlpha(image);
+    indexes_[state] = glyphList_->AddMasked(image, QColor());
+    return indexes_[state];
+  }
   switch (state) {
     case bsUp: case bsDown: case bsExclusive:
       index = glyphList_->AddMasked(image, transparentColor_);

@@ -39,7 +39,8 @@ class TGlyphList {
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Takes the first free index for `image`, whose pixels of `mask` become
-  // transparent; grows the list when every index is taken.
+  // transparent (none with an invalid mask); grows the list when every
+  // index is taken.
   int AddMasked(const QImage& image, const QColor& mask);
   void Delete(int index);
   const QImage& Image(int index) const { return images_[static_cast<size_t>(index)]; }
@@ -73,7 +74,10 @@ class TGlyphCache {
 
 // The glyph a button owns: the bitmap the user gave, with its images laid
 // side by side (up, disabled, down, exclusive), and the derived image of
-// each state in the shared list of its size.
+// each state in the shared list of its size. A bitmap that is opaque
+// throughout is transparent where it has the colour of its bottom-left
+// pixel; one with transparent pixels of its own (the drawn tool pictures)
+// keeps its transparency instead.
 class TButtonGlyph {
  public:
   TButtonGlyph();
@@ -111,6 +115,7 @@ class TButtonGlyph {
   int indexes_[kButtonStateCount];
   QColor transparentColor_ = kInitialTransparentColor;
   int numGlyphs_ = 1;
+  bool hasAlpha_ = false;  // the bitmap carries its own transparency
 };
 
 // Where the glyph and the caption go inside a paint rectangle.

@@ -1,7 +1,8 @@
 // The tool button and the edit box with a button: glyph counts taken from a
 // bitmap's shape, the shared image lists, the state images, the layout of
 // glyph and caption, latching groups, the flat button's grey glyph under
-// and away from the pointer, and a picture of a row of buttons.
+// and away from the pointer, a drawn picture's own transparency, and a
+// picture of a row of buttons.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -191,6 +192,47 @@ TEST_F(SpeedButtons, AFlatButtonIsGreyUntilThePointerEnters) {
   EXPECT_FALSE(b.MouseInControl());
   // The shared bitmaps go with the last button and come back at a paint.
   EXPECT_TRUE(TvrSpeedButton::SharedBitmapsExist());
+}
+
+// A drawn picture carries its own transparency: no colour of it is taken
+// for the ground, even black, whatever lies in the bottom-left corner.
+TEST_F(SpeedButtons, APictureWithItsOwnTransparencyKeepsItInEveryState) {
+  // A red frame around a white inside, on nothing.
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  QPainter(&picture).fillRect(4, 4, 8, 8, QColor(200, 0, 0));
+  QPainter(&picture).fillRect(5, 5, 6, 6, Qt::white);
+  TButtonGlyph glyph;
+  glyph.SetGlyph(picture);
+  ASSERT_EQ(glyph.NumGlyphs(), 1);
+  const QImage up = glyph.StateImage(bsUp), grey = glyph.StateImage(bsInactive), off = glyph.StateImage(bsDisabled);
+  EXPECT_EQ(up.pixelColor(4, 4), QColor(200, 0, 0));
+  EXPECT_EQ(up.pixelColor(7, 7), QColor(Qt::white));
+  EXPECT_EQ(qAlpha(up.pixel(0, 15)), 0);
+  EXPECT_EQ(grey.pixelColor(4, 4), QColor(60, 60, 60));
+  EXPECT_EQ(qAlpha(grey.pixel(2, 2)), 0);
+  // Disabled: the frame's dark pixels in the shadow colour and, a pixel
+  // down and right, in the highlight colour; the white inside leaves none.
+  const QColor shadow = QApplication::palette().color(QPalette::Dark);
+  const QColor light = QApplication::palette().color(QPalette::Light);
+  EXPECT_EQ(off.pixelColor(4, 4).rgb(), shadow.rgb());
+  EXPECT_EQ(off.pixelColor(5, 5).rgb(), light.rgb());
+  EXPECT_EQ(off.pixelColor(12, 12).rgb(), light.rgb());
+  EXPECT_EQ(qAlpha(off.pixel(7, 7)), 0);
+  EXPECT_EQ(qAlpha(off.pixel(0, 15)), 0);
+  // A bitmap kept with alpha but opaque throughout is keyed as before.
+  QImage opaque = Glyph(16, 16).convertToFormat(QImage::Format_ARGB32);
+  TButtonGlyph keyed;
+  keyed.SetGlyph(opaque);
+  EXPECT_EQ(qAlpha(keyed.StateImage(bsUp).pixel(0, 15)), 0) << "the olive ground is transparent";
+  EXPECT_EQ(keyed.StateImage(bsUp).pixelColor(8, 8), QColor(200, 0, 0));
+  // On a button the ground is the face.
+  TvrSpeedButton b;
+  b.SetGlyph(picture);
+  b.resize(22, 22);
+  const QImage shown = b.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(3 + 4, 3 + 4), QColor(200, 0, 0));
+  EXPECT_EQ(shown.pixelColor(3 + 1, 3 + 1), QApplication::palette().color(QPalette::Button));
 }
 
 TEST_F(SpeedButtons, TheComboEditsButtonSitsAtItsRightEnd) {
