@@ -41,3 +41,21 @@ endfunction()
 
 # The standard headers almost every translation unit pulls in.
 set(VESSA_STD_PCH <string> <vector> <memory> <functional> <map> <stdexcept> <cstdint> <algorithm>)
+
+# vessa_install_folders(NAME=FOLDER ...)
+#   Sets, in the install script, each NAME to the absolute path of its
+#   installed FOLDER (a relative folder lies below the prefix the install is
+#   given), for the install steps that write or link files themselves.
+function(vessa_install_folders)
+  set(code "")
+  foreach(pair ${ARGN})
+    string(REPLACE "=" ";" parts "${pair}")
+    list(GET parts 0 name)
+    list(GET parts 1 folder)
+    string(APPEND code "set(${name} \"${folder}\")\n"
+                       "if(NOT IS_ABSOLUTE \"\${${name}}\")\n"
+                       "  set(${name} \"\${CMAKE_INSTALL_PREFIX}/\${${name}}\")\n"
+                       "endif()\n")
+  endforeach()
+  install(CODE "${code}")
+endfunction()

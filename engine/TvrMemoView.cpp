@@ -8,6 +8,7 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
+#include "engine/MemoTextClip.h"
 #include "engine/FindBracketedExpression.h"
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
@@ -931,8 +932,7 @@ void TvrMemoView::DrawText() {
     Canvas->Brush.Style = TBrushStyle::bsClear;
     Canvas->Font = f;
   }
-  const TRect clip{ClampToInt(int64_t{DrawRect.Left} + 1), DrawRect.Top, ClampToInt(int64_t{DrawRect.Right} - 2),
-                   ClampToInt(int64_t{DrawRect.Bottom} - 1)};
+  const TRect clip = MemoTextClipRect(DrawRect);
   TextHeight = RoundToEven(TextHeight * ScaleY);
   // The vertical alignment moves the object for the drawing only.
   TRestore<int32_t> left(Left), top(Top), alignment(Alignment);

@@ -324,6 +324,18 @@ AnsiString FormatValue(const Variant& v, int32_t formatCode, const AnsiString& f
   }
 }
 
+namespace {
+
+// The date patterns of the text a date-time shows without a format
+// (DateTimeToStr): the date alone, or with its time.
+constexpr const char* kIsoDatePattern = "yyyy-mm-dd";
+constexpr const char* kIsoDateTimePattern = "yyyy-mm-dd hh:nn:ss";
+
+}  // namespace
+
+// A date-time shown without a format (in the text category) is a date-time
+// whose format is the date pattern that writes the same text; a text that a
+// date or time format reads as a date is that date.
 TvrTypedValue TypedValueOf(const Variant& v, int32_t formatCode, const AnsiString& formatText) {
   TvrTypedValue t;
   const int category = FormatCategory(formatCode);
@@ -336,7 +348,13 @@ TvrTypedValue TypedValueOf(const Variant& v, int32_t formatCode, const AnsiStrin
     else if (category == kFormatCategoryDate || category == kFormatCategoryTime)
       kind = TvrTypedValue::tvDateTime;
   } else if (v.Type() == VarType::DateTime) {
-    if (category == kFormatCategoryDate || category == kFormatCategoryTime) kind = TvrTypedValue::tvDateTime;
+    if (category == kFormatCategoryText || category == kFormatCategoryDate || category == kFormatCategoryTime)
+      kind = TvrTypedValue::tvDateTime;
+  } else if (v.IsString() && (category == kFormatCategoryDate || category == kFormatCategoryTime)) {
+    // A text that the date format reads as a date (a date column the
+    // database hands over as text) is shown as that date: it is one.
+    TDateTime read;
+    if (TryStrToDateTime(v.AsString(), read)) kind = TvrTypedValue::tvDateTime;
   }
   if (kind == TvrTypedValue::tvText) return t;
   const double x = kind == TvrTypedValue::tvDateTime ? static_cast<double>(v.AsDateTime()) : v.AsFloat();
@@ -345,6 +363,13 @@ TvrTypedValue TypedValueOf(const Variant& v, int32_t formatCode, const AnsiStrin
   t.Value = x;
   t.FormatCode = formatCode;
   t.FormatText = formatText;
+  if (kind == TvrTypedValue::tvDateTime && category == kFormatCategoryText) {
+    // A date-time without a format shows as DateTimeToStr writes it: the
+    // date, and its time when it has one. The date pattern that writes the
+    // same text stands for the format.
+    t.FormatCode = MakeFormatCode(kFormatCategoryDate, kFormatIndexCustom, 0, 0);
+    t.FormatText = TimeOf(x) == 0 ? kIsoDatePattern : kIsoDateTimePattern;
+  }
   return t;
 }
 

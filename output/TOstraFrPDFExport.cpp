@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/EngineState.h"
+#include "engine/MemoTextClip.h"
 #include "engine/Registries.h"
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TOstraLocalize.h"
@@ -23,6 +24,7 @@
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TEnhMetafile.h"
 #include "platform/graphics/TJpegImage.h"
+#include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -145,6 +147,15 @@ void TOstraFrPDFExport::EndPage() { ++PageIndex; }
 bool TOstraFrPDFExport::WorkWhileWaiting() { return Document && Document->WriteNextAhead(); }
 
 namespace {
+
+// Whether a line of a text object drawn at (x, y) (its top-left corner, in
+// page pixels) reaches outside the rectangle: its cell is the font's height
+// high and as wide as the line measures.
+bool LineLeavesRect(const TvrMemoView& memo, int x, int y, const AnsiString& text, const TRect& rect) {
+  if (x < rect.Left || y < rect.Top) return true;
+  if (int64_t{y} + TTextMetrics::Instance().TextHeight(memo.Font) > rect.Bottom) return true;
+  return int64_t{x} + MeasureMemoText(memo.Font, text, memo.CharSpacing) > rect.Right;
+}
 
 bool IsMoneyGrid(const TvrView& view) {
   const char* name = view.ClassName();
@@ -271,9 +282,19 @@ void TOstraFrPDFExport::ExportTextLine(const TRect&, int x, int y, const AnsiStr
   if (view && IsMoneyGrid(*view)) return;
   // A text object's own font, without a copy for each of its lines.
   if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
+    // A straight line that leaves the object's text rectangle is clipped
+    // to it, as the screen, the printer and the page pictures clip it; a
+    // line within it needs no clip.
+    const TRect clip = MemoTextClipRect(memo->DrawRect);
+    const bool clipped = !(memo->Alignment & alTurned) && LineLeavesRect(*memo, x, y, text, clip);
+    if (clipped)
+      Writer->BeginTextClip(clip.Left * kPdfUnitsPerPixel, clip.Top * kPdfUnitsPerPixel,
+                            std::max(0, clip.Width()) * kPdfUnitsPerPixel,
+                            std::max(0, clip.Height()) * kPdfUnitsPerPixel);
     Writer->RightToLeftReading = (memo->Flags & mfRTLReading) != 0;
     Writer->TextOut(ScaledHundredths(x), ScaledHundredths(y), text, memo->Font);
     Writer->RightToLeftReading = false;
+    if (clipped) Writer->EndTextClip();
     return;
   }
   TFont font;

@@ -47,6 +47,12 @@ void TPdfWriter::TextOut(int x, int y, const AnsiString& text, const TFont& font
   if (font.Style & (fsUnderline | fsStrikeOut)) TextStrokes(x, y, width, font);
 }
 
+void TPdfWriter::BeginTextClip(double x, double y, double w, double h) {
+  Context->CurrentPage->AddWordState(Format(" q %.2f %.2f %.2f %.2f re W n", x, y, w, h));
+}
+
+void TPdfWriter::EndTextClip() { Context->CurrentPage->AddWordState(" Q"); }
+
 void TPdfWriter::TextStrokes(int x, int y, int width, const TFont& font) {
   // The face's own underline and strike-out lines, as the layout service
   // measures them for the font, scaled from its em to the text's size, over

@@ -31,6 +31,12 @@ class TPdfWriter : public TRenderWriter {
   void AddLink(const AnsiString& target, int left, int top, int right, int bottom) override;
   void AddDestination(const AnsiString& name, int x, int y) override;
 
+  // Clips the text added after it, until EndTextClip, to a rectangle in
+  // page units (y downward): the text is written at the end of the
+  // document, so the clip goes with the page's words.
+  void BeginTextClip(double x, double y, double w, double h);
+  void EndTextClip();
+
   // The PDF font size of a font's pixel height.
   static int FontSize(int pixelHeight);
 

@@ -369,22 +369,28 @@ TEST_F(ExcelExportTest, CancelledWorkbookIsNotWritten) {
   }
 }
 
-// A report built over a data set of numbers, dates and texts that look
-// like numbers: each text object that is one expression giving a number or
-// a date becomes a number cell in the format of its text; texts stay texts,
-// however much they look like numbers.
-TEST(ExcelTypedCells, ABuiltReportWritesItsNumbersAndDatesAsNumberCells) {
-  testing::TEngineGuard guard;
-  StartEngine();
-  testing::UseGlobalServices();
+// A text object of a built report's band: its text, format word and text,
+// and flags.
+struct TCellColumn {
+  const char* text;
+  int32_t formatCode;
+  const char* formatText;
+  uint16_t flags;
+};
+
+// The cells of the workbook of a report built over a data set of those
+// fields and records, one text object of each column side by side on its
+// master band (so record n is row n): each cell's type, value and number
+// format as openpyxl reads them, by coordinate, and what the reader printed.
+std::pair<std::map<std::string, std::string>, std::string> BuiltWorkbookCells(
+    const std::vector<TFieldDef>& fields, const std::vector<std::vector<Variant>>& records,
+    const std::vector<TCellColumn>& columns, const std::string& name, int width = 60) {
   TComponent owner;
   auto* table = new TClientDataSet(&owner);
   table->SetName("Data");
-  table->FieldDefs() = {{"id", ftInteger}, {"code", ftString, 10}, {"amount", ftFloat}, {"day", ftDateTime},
-                        {"zero", ftFloat}};
+  table->FieldDefs() = fields;
   table->CreateDataSet();
-  table->AppendRecord({Variant(7), Variant("007"), Variant(1639.0), Variant(EncodeDate(2026, 3, 9)), Variant(0.0)});
-  table->AppendRecord({Variant(8), Variant("5551234"), Variant(-24.5), Variant(EncodeDate(2025, 12, 31)), Variant(0.0)});
+  for (const auto& r : records) table->AppendRecord(r);
   table->First();
   auto* rows = new TvrDBDataSet(&owner);
   rows->SetName("Rows");
@@ -399,13 +405,51 @@ TEST(ExcelTypedCells, ABuiltReportWritesItsNumbersAndDatesAsNumberCells) {
   band->FormatText = "Rows";
   band->Name = "Band1";
   page.AddObject(std::move(band));
-  struct Column {
-    const char* text;
-    int32_t formatCode;
-    const char* formatText;
-    uint16_t flags;
-  };
-  const Column columns[] = {
+  int left = 0;
+  for (const TCellColumn& c : columns) {
+    auto m = std::make_unique<TvrMemoView>();
+    m->SetBounds(left, 40, width, 20);
+    m->Memo.Add(c.text);
+    m->FormatCode = c.formatCode;
+    m->FormatText = c.formatText;
+    m->Flags = static_cast<uint16_t>(m->Flags | c.flags);
+    m->Name = "Memo" + IntToStr(left / width + 1);
+    page.AddObject(std::move(m));
+    left += width;
+  }
+  EXPECT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
+
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "xlsx-samples" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  TvrOLEExcelExport filter;
+  filter.ShowDialog = false;
+  AnsiString file = (dir / (name + ".xlsx")).string();
+  EXPECT_TRUE(report.ExportTo(filter, file)) << filter.SaveError();
+
+  std::ofstream(dir / "read.py") << "import openpyxl,sys\n"
+                                    "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                    "for row in ws.iter_rows():\n"
+                                    "  for c in row:\n"
+                                    "    if c.value is not None:\n"
+                                    "      print(c.coordinate, type(c.value).__name__, repr(c.value), c.number_format)\n";
+  auto [out, rc] = RunTool("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + file + "'");
+  EXPECT_EQ(rc, 0) << out;
+  std::istringstream lines(out);
+  std::map<std::string, std::string> cells;
+  for (std::string line; std::getline(lines, line);) cells[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+  return {cells, out};
+}
+
+// A report built over a data set of numbers, dates and texts that look
+// like numbers: each text object that is one expression giving a number or
+// a date becomes a number cell in the format of its text; texts stay texts,
+// however much they look like numbers.
+TEST(ExcelTypedCells, ABuiltReportWritesItsNumbersAndDatesAsNumberCells) {
+  testing::TEngineGuard guard;
+  StartEngine();
+  testing::UseGlobalServices();
+  const std::vector<TCellColumn> columns = {
       {"[Data.\"id\"]", 0, "", 0},                                      // A: a number, the general format
       {"[Data.\"code\"]", 0, "", 0},                                    // B: a text that looks like a number
       {"[Data.\"amount\" #N#,##0.00]", 0, "", 0},                        // C: the pattern of the expression
@@ -419,40 +463,13 @@ TEST(ExcelTypedCells, ABuiltReportWritesItsNumbersAndDatesAsNumberCells) {
       {"[Data.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberMoneyText, 0, '.'), "", 0},  // J: words
       {"[Data.\"code\" #N0.00]", 0, "", 0},                              // K: a text under a number format
   };
-  int left = 0;
-  for (const Column& c : columns) {
-    auto m = std::make_unique<TvrMemoView>();
-    m->SetBounds(left, 40, 60, 20);
-    m->Memo.Add(c.text);
-    m->FormatCode = c.formatCode;
-    m->FormatText = c.formatText;
-    m->Flags = static_cast<uint16_t>(m->Flags | c.flags);
-    m->Name = "Memo" + IntToStr(left / 60 + 1);
-    page.AddObject(std::move(m));
-    left += 60;
-  }
-  ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
-
+  auto [cells, out] = BuiltWorkbookCells(
+      {{"id", ftInteger}, {"code", ftString, 10}, {"amount", ftFloat}, {"day", ftDateTime}, {"zero", ftFloat}},
+      {{Variant(7), Variant("007"), Variant(1639.0), Variant(EncodeDate(2026, 3, 9)), Variant(0.0)},
+       {Variant(8), Variant("5551234"), Variant(-24.5), Variant(EncodeDate(2025, 12, 31)), Variant(0.0)}},
+      columns, "typed-cells");
   const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "xlsx-samples" / "typed-cells";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  TvrOLEExcelExport filter;
-  filter.ShowDialog = false;
-  AnsiString name = (dir / "typed.xlsx").string();
-  ASSERT_TRUE(report.ExportTo(filter, name)) << filter.SaveError();
-
-  std::ofstream(dir / "read.py") << "import openpyxl,sys\n"
-                                    "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                                    "for row in ws.iter_rows():\n"
-                                    "  for c in row:\n"
-                                    "    if c.value is not None:\n"
-                                    "      print(c.coordinate, type(c.value).__name__, repr(c.value), c.number_format)\n";
-  auto [out, rc] = RunTool("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + name + "'");
-  ASSERT_EQ(rc, 0) << out;
   // The records are rows 1 and 2 (nothing lies above the band).
-  std::istringstream lines(out);
-  std::map<std::string, std::string> cells;
-  for (std::string line; std::getline(lines, line);) cells[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
   const std::map<std::string, std::string> want = {
       {"A", "int 7 General"},
       {"B", "str '007' General"},
@@ -479,11 +496,42 @@ TEST(ExcelTypedCells, ABuiltReportWritesItsNumbersAndDatesAsNumberCells) {
     std::printf("LibreOffice is not installed: typed.xlsx is not converted\n");
     return;
   }
-  auto [lo, lrc] = testing::ConvertWithOffice(dir / "typed.xlsx", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true");
+  auto [lo, lrc] = testing::ConvertWithOffice(dir / "typed-cells.xlsx", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true");
   ASSERT_EQ(lrc, 0) << lo;
-  const std::string csv = testing::ReadFileBytes((dir / "typed.csv").string());
+  const std::string csv = testing::ReadFileBytes((dir / "typed-cells.csv").string());
   EXPECT_NE(csv.find("7,007,\"1,639.00\",1639.000,\"$1,639.00\",2026-03-09,Total 1639"), std::string::npos) << csv;
   EXPECT_NE(csv.find("8,5551234,-24.50,-24.500,($24.50),2025-12-31,Total -24.5"), std::string::npos) << csv;
+}
+
+// Dates as the database and the engine give them: a date field shown
+// without a format is a date cell in the form its text has (with the time
+// when the value has one), and a text that a date format reads as a date
+// (a date column handed over as text) is a date cell in that format; a
+// text that only looks like a date, shown without a format, stays text.
+TEST(ExcelTypedCells, DatesWithoutAFormatAndDatesGivenAsTextBecomeDateCells) {
+  testing::TEngineGuard guard;
+  StartEngine();
+  testing::UseGlobalServices();
+  const TDateTime day = EncodeDate(2026, 12, 16);
+  const std::vector<TCellColumn> columns = {
+      {"[Data.\"day\"]", 0, "", 0},                     // A: a date field
+      {"[Data.\"at\"]", 0, "", 0},                      // B: a date-time field with its time
+      {"[Data.\"text\" #Dyyyy-mm-dd]", 0, "", 0},       // C: a date given as text, under a date format
+      {"[Data.\"text\"]", 0, "", 0},                    // D: the same text without a format
+      {"[Data.\"text\"]", MakeFormatCode(kFormatCategoryDate, kDateLong, 0, 0), "", 0},  // E: the long form
+      {"[Date]", 0, "", 0},                             // F: the engine's own date
+  };
+  auto [cells, out] = BuiltWorkbookCells(
+      {{"day", ftDate}, {"at", ftDateTime}, {"text", ftString, 20}},
+      {{Variant::FromDateTime(day), Variant::FromDateTime(day + EncodeTime(14, 30, 5, 0)), Variant("2026-12-16")}},
+      columns, "date-cells", 100);
+  EXPECT_EQ(cells.at("A1"), "datetime datetime.datetime(2026, 12, 16, 0, 0) yyyy-mm-dd") << out;
+  EXPECT_EQ(cells.at("B1"), "datetime datetime.datetime(2026, 12, 16, 14, 30, 5) yyyy-mm-dd hh:mm:ss") << out;
+  EXPECT_EQ(cells.at("C1"), "datetime datetime.datetime(2026, 12, 16, 0, 0) yyyy-mm-dd") << out;
+  EXPECT_EQ(cells.at("D1"), "str '2026-12-16' General") << out;
+  EXPECT_EQ(cells.at("E1"), "datetime datetime.datetime(2026, 12, 16, 0, 0) yyyy\"年\"m\"月\"d\"日\"") << out;
+  EXPECT_EQ(cells.at("F1").rfind("datetime datetime.datetime(", 0), 0u) << out;
+  EXPECT_NE(cells.at("F1").find(") yyyy-mm-dd"), std::string::npos) << out;
 }
 
 // The workbook forms of the report's format words and patterns.

@@ -203,6 +203,56 @@ TEST_F(PdfExportTest, TextRowsKeepTheirHundredthsAndStepEvenly) {
   filter.EndExport();
 }
 
+// A line that leaves its text object's rectangle (a second line under a
+// one-line object, a long line in a narrow object) is clipped to that
+// rectangle, as the screen clips it; a line within it is written plainly.
+TEST_F(PdfExportTest, LinesLeavingTheirObjectAreClippedToItAsOnTheScreen) {
+  Begin();
+  struct TCase {
+    const char* text;
+    int width, height;
+    bool wrap;
+    std::vector<bool> clipped;  // each line's
+  } cases[] = {
+      {"fits", 200, 18, true, {false}},
+      {"first\nsecond", 200, 18, true, {false, true}},        // the second line is below the object
+      {"a line far longer than its object", 60, 18, false, {true}},  // and this one beyond its right
+      {"one\ntwo", 200, 40, true, {false, false}},
+  };
+  std::vector<std::unique_ptr<TvrMemoView>> memos;
+  int top = 60;
+  for (const TCase& c : cases) {
+    auto m = std::make_unique<TvrMemoView>();
+    m->SetBounds(37, top, c.width, c.height);
+    m->Memo.SetText(c.text);
+    if (!c.wrap) m->Flags &= ~mfWordWrap;
+    m->ExportData();
+    memos.push_back(std::move(m));
+    top += 60;
+  }
+  // The page's words with the states between them: a clipped word stands
+  // between " q <its object's clip rectangle> re W n" and " Q".
+  std::vector<std::string> entries;
+  filter.Page->Words.ForEach([&](const TPdfWord& w) { entries.emplace_back(w.Text.begin(), w.Text.end()); },
+                             [&](std::string_view state) { entries.emplace_back(state); });
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const TRect& r = memos[i]->DrawRect;
+    const TRect clip{r.Left + 1, r.Top, r.Right - 2, r.Bottom - 1};
+    const std::string rect = Format(" q %.2f %.2f %.2f %.2f re W n", clip.Left * kPdfUnitsPerPixel, clip.Top * kPdfUnitsPerPixel,
+                                    clip.Width() * kPdfUnitsPerPixel, clip.Height() * kPdfUnitsPerPixel);
+    TStringList lines;
+    lines.SetText(cases[i].text);
+    for (int k = 0; k < lines.Count(); ++k) {
+      if (cases[i].clipped[static_cast<size_t>(k)]) expected.push_back(rect);
+      expected.push_back(lines[k]);
+      if (cases[i].clipped[static_cast<size_t>(k)]) expected.push_back(" Q");
+    }
+  }
+  EXPECT_EQ(entries, expected);
+  filter.EndExport();
+}
+
 TEST_F(PdfExportTest, PermissionWordAndKeyLengthFollowTheOptions) {
   EXPECT_EQ(filter.KeyBits(), 0);
   filter.UseSecurity = true;

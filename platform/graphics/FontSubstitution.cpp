@@ -1,5 +1,6 @@
 // FontSubstitution: the Windows face table and the fontconfig lookup.
 #include "platform/graphics/FontSubstitution.h"
+#include "platform/graphics/FontconfigAliases.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -221,6 +222,28 @@ TFontFileRef FindFontFileForCharacter(char32_t code) {
   FcCharSetDestroy(wanted);
   cache.emplace(code, ref);
   return ref;
+}
+
+std::string FontconfigAliasFile() {
+  // Each face is replaced by its stand-in, bound strongly, so that the
+  // stand-in is the family a reader asks fontconfig for first (a browser
+  // takes a match only when it is the family its request became).
+  std::string out =
+      "<?xml version=\"1.0\"?>\n"
+      "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+      "<!-- Vessa Reports: the Windows faces that report templates name, each given the installed face\n"
+      "     that the reports are measured and drawn with, for every program that reads them.\n"
+      "     Made from the face table of platform/graphics/FontSubstitution.cpp; do not edit. -->\n"
+      "<fontconfig>\n";
+  for (const TSubstitution& s : kSubstitutions) {
+    out += "  <match target=\"pattern\">\n";
+    out += std::string("    <test name=\"family\" qual=\"any\"><string>") + s.Face + "</string></test>\n";
+    out += std::string("    <edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>") + s.Family +
+           "</string></edit>\n";
+    out += "  </match>\n";
+  }
+  out += "</fontconfig>\n";
+  return out;
 }
 
 std::vector<TFontFace> ListFontFaces() {

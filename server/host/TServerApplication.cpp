@@ -175,6 +175,43 @@ AnsiString TServerApplication::BuildPage(const std::vector<AnsiString>& reports,
   return context.Output();
 }
 
+namespace {
+
+// The viewer fragment's script alerts, and then closes the window, when the
+// control is missing (a browser without the extension). A browser's alert
+// box holds the page unfinished while it is up: the page under it is not
+// shown, its load never ends until someone answers (a headless browser
+// waits for ever), and closing the window follows at once. So, around the
+// fragment alone, its alert is this page's own modal dialog with the same
+// text and an OK button, and the window is closed once it is answered; the
+// browser's own alert and close are back right after the fragment.
+constexpr const char* kFragmentAlertStart =
+    "<dialog id=\"vessa-viewer-alert\"><p></p><form method=\"dialog\"><button>OK</button></form></dialog>\r\n"
+    "<script>\r\n"
+    "window.vessaViewerOwnDialogs = (function () {\r\n"
+    "  var box = document.getElementById(\"vessa-viewer-alert\");\r\n"
+    "  var own = { alert: window.alert, close: window.close }, closeAsked = false;\r\n"
+    "  window.alert = function (message) {\r\n"
+    "    box.querySelector(\"p\").textContent = String(message);\r\n"
+    "    if (!box.open) box.showModal();\r\n"
+    "  };\r\n"
+    "  window.close = function () {\r\n"
+    "    if (box.open) closeAsked = true;\r\n"
+    "    else own.close.call(window);\r\n"
+    "  };\r\n"
+    "  box.addEventListener(\"close\", function () { if (closeAsked) own.close.call(window); });\r\n"
+    "  return own;\r\n"
+    "})();\r\n"
+    "</script>\r\n";
+constexpr const char* kFragmentAlertEnd =
+    "<script>\r\n"
+    "window.alert = window.vessaViewerOwnDialogs.alert;\r\n"
+    "window.close = window.vessaViewerOwnDialogs.close;\r\n"
+    "delete window.vessaViewerOwnDialogs;\r\n"
+    "</script>\r\n";
+
+}  // namespace
+
 TServerAnswer TServerApplication::RunPage(const TServerPageConfig& page, const TPageRequest& request) const {
   std::vector<AnsiString> reports = page.Reports;
   std::vector<std::pair<AnsiString, AnsiString>> params = page.Params;
@@ -199,8 +236,8 @@ TServerAnswer TServerApplication::RunPage(const TServerPageConfig& page, const T
                 "\">The report viewer needs its browser extension and the vessa-viewer program: <a href=\"" +
                 HtmlText(request.Prefix + config_.Context + kViewerDownloadPath) +
                 "\">download the extension</a>, unpack it and load the folder in Chromium (chrome://extensions, "
-                "Developer mode, Load unpacked), then run scripts/install-native-host once.</p>\r\n" +
-                Cp936ToUtf8Lossy(text) + "</body>\r\n</html>\r\n";
+                "Developer mode, Load unpacked), then run " + HtmlText(NativeHostInstallCommand()) + " once.</p>\r\n" +
+                kFragmentAlertStart + Cp936ToUtf8Lossy(text) + kFragmentAlertEnd + "</body>\r\n</html>\r\n";
   return answer;
 }
 

@@ -15,7 +15,18 @@
 
 namespace vr {
 
-AnsiString DefaultViewerExtensionFolder() { return VESSA_VIEWER_EXTENSION_DIR; }
+AnsiString DefaultViewerExtensionFolder() {
+  // An installed server has the installed extension in
+  // <prefix>/share/vessa-reports/browser-extension; a built one the tree's.
+  const AnsiString installed = ExtractFilePath(ExcludeTrailingPathDelimiter(ProgramFolder())) +
+                               "share/vessa-reports/browser-extension";
+  return FileExists(installed + "/manifest.json") ? installed : AnsiString(VESSA_VIEWER_EXTENSION_DIR);
+}
+
+AnsiString NativeHostInstallCommand() {
+  const AnsiString installed = ProgramFolder() + "vessa-install-native-host";
+  return FileExists(installed) ? installed : AnsiString("scripts/install-native-host");
+}
 
 int DefaultServerThreads() {
   // The cores this process may run on (a narrower affinity than the

@@ -94,8 +94,13 @@ inline constexpr int kDefaultStopGrace = 3;
 // (a connection waiting for its request holds no thread, only its bytes).
 inline constexpr int kDefaultPerAddress = 256;
 
-// The browser extension's folder of the source tree this server was built from.
+// The browser extension's folder: the installed one beside an installed
+// server, else that of the source tree this server was built from.
 AnsiString DefaultViewerExtensionFolder();
+// The command that registers the viewer's native host with the user's
+// browsers: the installed one beside an installed server (its full path),
+// else the source tree's script.
+AnsiString NativeHostInstallCommand();
 // The threads a server runs when its configuration names none: one per
 // core the process may use, at least kMinDefaultServerThreads.
 int DefaultServerThreads();

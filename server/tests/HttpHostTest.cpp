@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <regex>
 #include <set>
 #include <thread>
@@ -483,9 +485,38 @@ TEST(HttpHost, HeadlessChromiumLoadsThePageWithoutScriptErrors) {
   EXPECT_EQ(rc, 0) << out;
   EXPECT_TRUE(fs::exists(shot)) << out;
   EXPECT_EQ(out.find("uncaught"), std::string::npos) << out;
-  EXPECT_NE(out.find("dialog: alert 'Install ActiveX error!Check your IE setting please!'"), std::string::npos) << out;
+  // The fragment's alert is the page's own dialog, open over the loaded page.
+  EXPECT_NE(out.find("page dialog: 'Install ActiveX error!Check your IE setting please!'"), std::string::npos) << out;
+  EXPECT_EQ(out.find("dialog: alert"), std::string::npos) << out;
   EXPECT_NE(out.find("title 'city'"), std::string::npos) << out;
   EXPECT_NE(server.Log().find("\"GET /sales/city\" 200"), std::string::npos) << server.Log();
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// A browser without the viewer's extension finishes loading the page: a
+// plain headless screenshot (no one to answer a dialog) ends with its
+// picture, the fragment's alert open on it as the page's own dialog.
+TEST(HttpHost, HeadlessChromiumScreenshotOfThePageFinishes) {
+  if (!HaveProgram("chromium")) GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs it)";
+  TServerSite site("screenshot");
+  TServerProcess server(site.Config(), site.LogFile("server"));
+  ASSERT_GT(server.Port(), 0) << server.Log();
+  const std::string shot = VESSA_BINARY_DIR "/server/host-page-screenshot.png";
+  fs::remove(shot);
+  std::vector<std::string> argv = {"timeout", "120", "chromium", "--headless", "--disable-gpu", "--no-first-run",
+                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                   "--user-data-dir=" + (site.Dir() / "profile").string(), "--window-size=900,500",
+                                   "--screenshot=" + shot, server.Url("/sales/orders")};
+  if (::geteuid() == 0) argv.insert(argv.begin() + 3, "--no-sandbox");  // Chromium starts as root only so
+  const auto started = std::chrono::steady_clock::now();
+  const int rc = RunProgram(argv, site.LogFile("chromium"));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("the headless screenshot took %.1f s\n", seconds);
+  ASSERT_EQ(rc, 0) << "chromium --headless --screenshot did not end within 120 s (status " << rc << "):\n"
+                   << ReadTextFile(site.LogFile("chromium"));
+  ASSERT_TRUE(fs::exists(shot));
+  EXPECT_GT(fs::file_size(shot), 1000u);
+  EXPECT_NE(server.Log().find("\"GET /sales/orders\" 200"), std::string::npos) << server.Log();
   EXPECT_EQ(server.Stop(), 0);
 }
 

@@ -5,9 +5,11 @@ screenshot; fails when the page raises a script error that nothing caught.
     check_page_in_chromium.py URL SCREENSHOT.png [PROFILE_FOLDER]
 
 Chromium is driven over its DevTools pipe (file descriptors 3 and 4), so a
-dialog such as the viewer fragment's "Install ActiveX error!" alert (the
-browser has no ActiveX) is dismissed instead of stopping the page. Prints
-every dialog, console message and uncaught exception it sees.
+script dialog (alert, confirm) is answered instead of stopping the page.
+Prints every dialog, the text of a dialog of the page's own left open (the
+viewer fragment's "Install ActiveX error!" alert, which the server's page
+shows so, the browser having no ActiveX), every console message and every
+uncaught exception it sees.
 """
 import base64
 import json
@@ -122,6 +124,12 @@ def main():
         image = call("Page.captureScreenshot", {"format": "png"}, session)["data"]
         with open(shot, "wb") as f:
             f.write(base64.b64decode(image))
+        # A dialog of the page's own (a <dialog> open over it) and its text.
+        shown = call("Runtime.evaluate", {"expression": "(function () { var d = document.querySelector('dialog[open]');"
+                                                        " return d ? (d.querySelector('p') || d).textContent : null; })()"},
+                     session)["result"].get("value")
+        if shown is not None:
+            print("page dialog: %r" % shown)
         title = call("Runtime.evaluate", {"expression": "document.title"}, session)["result"].get("value")
         print("loaded %s (title %r), screenshot %s" % (url, title, shot))
     finally:

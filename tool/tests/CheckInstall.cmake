@@ -2,8 +2,10 @@
 # user of the installed suite would: every program prints its usage with
 # --help, the installed vessa-run runs the installed samples, a package of
 # the installed server project (whose connection names the installed
-# database) is prepared by the installed vessa-batch, and the desktop
-# entries are valid with their icons in place.
+# database) is prepared by the installed vessa-batch, the desktop entries
+# are valid with their icons in place, the native host is registered for
+# Chromium from the installed files and serves the extension, and the
+# installed designer previews a report of the installed sample project.
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
@@ -13,7 +15,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(ENV{QT_QPA_PLATFORM} offscreen)
-foreach(program vessa-run vessa-preview vessa-batch vessa-server vessa-viewer)
+foreach(program vessa-run vessa-preview vessa-batch vessa-server vessa-viewer vessa-edit)
   if(NOT EXISTS ${prefix}/bin/${program})
     message(FATAL_ERROR "${program} was not installed")
   endif()
@@ -57,7 +59,7 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "OrdersByCustomer: prepared" OR NOT EXISTS 
 endif()
 
 # The desktop entries of the programs with windows, each with its icon.
-foreach(program vessa-viewer vessa-preview)
+foreach(program vessa-viewer vessa-preview VessaDesigner)
   set(entry ${prefix}/share/applications/${program}.desktop)
   execute_process(COMMAND desktop-file-validate ${entry} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
@@ -74,4 +76,38 @@ foreach(program vessa-viewer vessa-preview)
     message(FATAL_ERROR "the icon ${icon}.svg is not well formed:\n${err}")
   endif()
 endforeach()
+# The browser road from the installed files: the extension's folder, and
+# the native host registered for Chromium by the installed command, whose
+# manifest names the installed host, which starts the installed vessa-viewer
+# and answers a native message (the extension's first call).
+if(NOT EXISTS ${prefix}/share/vessa-reports/browser-extension/manifest.json
+   OR NOT EXISTS ${prefix}/share/vessa-reports/browser-extension/page.js)
+  message(FATAL_ERROR "the browser extension was not installed")
+endif()
+set(hosts ${WORK}/chromium-profile/NativeMessagingHosts)
+execute_process(COMMAND ${prefix}/bin/vessa-install-native-host --only ${hosts}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${hosts}/vessa.viewer.json)
+  message(FATAL_ERROR "vessa-install-native-host did not register the native host (${rc}):\n${out}\n${err}")
+endif()
+execute_process(COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_native_host_manifest.py
+                        ${hosts}/vessa.viewer.json ${prefix}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the installed native host does not serve the extension (${rc}):\n${out}\n${err}")
+endif()
+message(STATUS "${out}")
+
+# The installed designer on the installed sample project, under an X server:
+# the project opens with its connection and a report is previewed.
+execute_process(COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_installed_designer.py ${prefix}
+                        ${WORK}/designer ${BUILD}/samples/server
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
+if(rc EQUAL 77)
+  message(STATUS "${out}")
+elseif(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the installed designer did not preview a report of the installed project (${rc}):\n${out}\n${err}")
+else()
+  message(STATUS "${out}")
+endif()
 message(STATUS "the installed suite works from ${prefix}")

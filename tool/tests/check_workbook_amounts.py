@@ -1,4 +1,4 @@
-"""Amounts in the main job's sample workbooks are numbers.
+"""Amounts in the main job's sample workbooks are numbers, dates are dates.
 
 Runs vessa-run --format xlsx,csv,txt on the bundled samples in a fresh folder
 and reads every workbook back with openpyxl. Every amount the report shows
@@ -6,6 +6,9 @@ and reads every workbook back with openpyxl. Every amount the report shows
 number cell of the workbook whose format, #,##0.00, shows it the same way:
 the amounts of each workbook, formatted by that format, are exactly the
 amounts of its report. No cell of any workbook holds a number as text.
+Likewise every date the report shows (a CSV cell that is one date, such as
+2026-12-16) is a date cell of the workbook whose number format shows it the
+same way, and no cell holds a date as text.
 
 Where LibreOffice is installed, it converts orders-by-customer.xlsx to CSV
 with the cells' values rather than their shown texts; the numbers of column
@@ -13,6 +16,7 @@ D (the amounts) add up to the report's grand total. Without LibreOffice the
 test says so and skips that part.
 """
 import collections
+import datetime
 import os
 import re
 import shutil
@@ -51,7 +55,19 @@ def shown_amounts(report):
     return cells | alone
 
 
-total_amounts = 0
+DATE = re.compile(r"\d{4}-\d{2}-\d{2}(?: \d{2}:\d{2}:\d{2})?")
+# The workbook's date formats our export writes, as Python writes them.
+DATE_FORMATS = {"yyyy-mm-dd": "%Y-%m-%d", "yyyy-mm-dd hh:mm:ss": "%Y-%m-%d %H:%M:%S"}
+
+
+def shown_dates(report):
+    """The dates the report shows: each cell of its CSV export that is one."""
+    csv = open(os.path.join(out, report + ".csv"), "rb").read().decode("gb18030")
+    return collections.Counter(f.strip() for line in csv.splitlines() for f in line.split(";")
+                               if DATE.fullmatch(f.strip()))
+
+
+total_amounts = total_dates = 0
 for r in reports:
     ws = openpyxl.load_workbook(os.path.join(out, r + ".xlsx")).active
     cells = [c for row in ws.iter_rows() for c in row if c.value is not None]
@@ -66,7 +82,21 @@ for r in reports:
                                "extra:", sorted((amounts - wanted).elements())[:10])
     total_amounts += sum(amounts.values())
     print(f"{r}.xlsx: {sum(amounts.values())} amounts, all numbers in the format #,##0.00")
+    dates_as_text = [c.coordinate + "=" + repr(c.value) for c in cells
+                     if isinstance(c.value, str) and DATE.fullmatch(c.value.strip())]
+    assert not dates_as_text, (r + ".xlsx holds dates as text", dates_as_text[:10])
+    date_cells = [c for c in cells if isinstance(c.value, datetime.datetime)]
+    unformatted = [c.coordinate + " " + c.number_format for c in date_cells if c.number_format not in DATE_FORMATS]
+    assert not unformatted, (r + ".xlsx has dates without a date format", unformatted[:10])
+    dates = collections.Counter(c.value.strftime(DATE_FORMATS[c.number_format]) for c in date_cells)
+    wanted = shown_dates(r)
+    assert dates == wanted, (r, "missing:", sorted((wanted - dates).elements())[:10],
+                             "extra:", sorted((dates - wanted).elements())[:10])
+    total_dates += sum(dates.values())
+    if dates:
+        print(f"{r}.xlsx: {sum(dates.values())} dates, all date cells in their formats")
 assert total_amounts > 2000, total_amounts
+assert total_dates > 300, total_dates
 
 # The report's grand total, as the report shows it.
 txt = open(os.path.join(out, "orders-by-customer.txt"), "rb").read().decode("gb18030")
@@ -100,4 +130,4 @@ if shutil.which("soffice"):
 else:
     print("LibreOffice is not installed: the sum of the workbook's amounts is not checked")
 
-print("the sample workbooks hold their amounts as numbers")
+print("the sample workbooks hold their amounts as numbers and their dates as dates")
