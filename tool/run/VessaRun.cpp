@@ -89,6 +89,7 @@
 #include "tool/run/ServerPackage.h"
 #include "tool/run/TProjectRun.h"
 #include "tool/run/TStagingFolder.h"
+#include "tool/run/TemplateFields.h"
 #include "tool/run/ViewPackage.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/pdf/TPdfContext.h"
@@ -1065,6 +1066,17 @@ int BuildAndWrite(TRunSubject& subject, const AnsiString& outFolder, const std::
     if (const AnsiString band = BandWithoutDataSet(*report, wanted); !band.empty()) {
       std::fprintf(stderr, "vessa-run: the band %s of %s names the data set %s, which this run does not have (%s)\n",
                    U(band).c_str(), shown.c_str(), U(wanted).c_str(), subject.Have.c_str());
+      return 1;
+    }
+    // A field its data set lacks would print as nothing and total as 0.
+    if (TMissingField missing; FindMissingField(*report, missing)) {
+      std::string fields;
+      for (const AnsiString& f : missing.Fields) fields += (fields.empty() ? "" : ", ") + U(f);
+      std::fprintf(stderr,
+                   "vessa-run: %s of %s names the field %s of the data set %s, which it does not have (its fields: "
+                   "%s)\n",
+                   (missing.Object.rfind("the ", 0) == 0 ? U(missing.Object) : "the object " + U(missing.Object)).c_str(),
+                   shown.c_str(), U(missing.Field).c_str(), U(missing.DataSet).c_str(), fields.c_str());
       return 1;
     }
   }

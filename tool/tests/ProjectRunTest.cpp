@@ -252,6 +252,10 @@ TEST_F(ProjectRun, AProjectRunThatCannotRunSaysWhyAndKeepsTheOldOutputs) {
        "CustomerOrders", "the data source Orders: "},
       {"a missing database", {}, {{"sales", "Driver=SQLite3;Database=" + dir_ + "/nosuch.db"}}, "CustomerOrders",
        "the connection sales of the data source Customers: "},
+      {"a field the data source lacks", "SELECT id AS order_id, customer_id FROM orders ORDER BY customer_id, id",
+       {{"sales", "Driver=SQLite3;Database=" + dir_ + "/sales.db"}}, "CustomerOrders",
+       "names the field id of the data set CustomerData.vessa_Orders, which it does not have (its fields: order_id, "
+       "customer_id)"},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir_ + "/shop");
