@@ -40,8 +40,10 @@
 //       the web viewer: runs the program vessa-viewer in this process's
 //       place, on a report server's page or a package file, with the
 //       arguments as they are.
-//   --help
-//       prints the usage.
+//   --help (or -h), --version
+//       prints the usage, or the program's version.
+// Every option takes its value either as the next argument or in the same
+// word after "=" (--format=pdf).
 //
 // A run changes nothing it was not asked to: its queries run inside one
 // transaction that is rolled back when the report is done, and its outputs
@@ -199,7 +201,8 @@ void Usage(FILE* to) {
                "       vessa-run --unpack-package PACKAGE-FILE FOLDER\n"
                "       vessa-run --view-package PACKAGE-FILE|http://SERVER/PAGE?QUERY\n"
                "       vessa-run --viewer http://SERVER/PAGE?QUERY|PACKAGE-FILE [VIEWER-ARGUMENT]...\n"
-               "       vessa-run --help\n"
+               "       vessa-run --help|-h|--version\n"
+               "  An option's value may follow in the same word after \"=\": --format=pdf,xlsx.\n"
                "  Without a template: every bundled sample report over the sample database, into ./vessa-output.\n"
                "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
                "  NAME=SELECT ...: a data set of that name for the template's bands and fields; a :param\n"
@@ -346,6 +349,34 @@ AnsiString BandWithoutDataSet(TvrReport& report, AnsiString& wanted) {
     }
   }
   return {};
+}
+
+// What a file that is no template is, when its first bytes say so (an
+// output of a run given in the template's place, say); null otherwise.
+const char* ForeignFileKind(const AnsiString& file) {
+  static const struct {
+    std::string_view Start;
+    const char* Kind;
+  } kKinds[] = {{"%PDF-", "a PDF document"},
+                {"PK\x03\x04", "a zip archive (a workbook or a report package)"},
+                {"{\\rtf", "an RTF document"},
+                {"\xFF\xD8\xFF", "a JPEG picture"},
+                {"MIME-Version:", "a web archive (MHT)"},
+                {"<", "an HTML or XML document"}};
+  std::string head;
+  try {
+    std::ifstream in(DiskPath(file), std::ios::binary);
+    head.resize(32);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  if (head.rfind("\xEF\xBB\xBF", 0) == 0) head.erase(0, 3);
+  head.erase(0, std::min(head.find_first_not_of(" \t\r\n"), head.size()));
+  for (const auto& k : kKinds)
+    if (head.compare(0, k.Start.size(), k.Start) == 0) return k.Kind;
+  return nullptr;
 }
 
 // A data-layer message as the user may see it: the run's hidden component
@@ -1279,8 +1310,10 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
   auto* report = new TvrReport(owner.get());
   report->SetName(kReportName);
   if (!report->LoadFromFile(templateFile)) {
+    const char* kind = ForeignFileKind(templateFile);
     std::fprintf(stderr, "vessa-run: cannot load the template %s: %s\n", shown.c_str(),
-                 U(Engine().LoadErrorText).c_str());
+                 kind ? (std::string("it is ") + kind + ", not a report template").c_str()
+                      : U(Engine().LoadErrorText).c_str());
     return 1;
   }
   if (!TemplateHasObjects(*report)) {
@@ -1420,17 +1453,45 @@ int Run(int argc, char** argv) {
   std::vector<Setting> rtfOptions;  // checked before the run
   std::vector<AnsiString> formats(std::begin(kDefaultFormats), std::end(kDefaultFormats));
   int first = 1;
-  while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
-    const std::string option = argv[first];
-    if (option == "--help") {
+  // "-h" is "--help"; every option also takes its value in one word,
+  // "--format=pdf" as "--format pdf".
+  while (first < argc && (std::strncmp(argv[first], "--", 2) == 0 || std::strcmp(argv[first], "-h") == 0)) {
+    std::string option = argv[first];
+    std::string joined;  // the value written after "="
+    const bool hasJoined = option.find('=') != std::string::npos;
+    if (hasJoined) {
+      joined = option.substr(option.find('=') + 1);
+      option.erase(option.find('='));
+    }
+    // The option's value: the rest of its word, or the next argument
+    // (none: nullptr); Next() passes over the option and its value.
+    const char* value = hasJoined ? joined.c_str() : first + 1 < argc ? argv[first + 1] : nullptr;
+    auto next = [&] { first += hasJoined ? 1 : 2; };
+    auto noValue = [&] {
+      if (hasJoined) throw EUsageError(option + " takes no value");
+    };
+    // The arguments after an option that takes the rest of the line.
+    std::vector<char*> rest;
+    if (hasJoined) rest.push_back(joined.data());
+    for (int i = first + 1; i < argc; ++i) rest.push_back(argv[i]);
+    rest.push_back(nullptr);
+    const int restCount = static_cast<int>(rest.size()) - 1;
+    if (option == "--help" || option == "-h") {
+      noValue();
       Usage(stdout);
       return 0;
     }
-    if (option == "--package") return RunServerPackage(argc - first - 1, argv + first + 1);
-    if (option == "--unpack-package") return RunUnpackPackage(argc - first - 1, argv + first + 1);
-    if (option == "--view-package") return RunViewPackage(argc - first - 1, argv + first + 1);
-    if (option == "--viewer") return RunViewer(argc - first - 1, argv + first + 1);
+    if (option == "--version") {
+      noValue();
+      std::printf("vessa-run (Vessa Reports) %s, engine interface %d\n", VESSA_VERSION, kVessaInterfaceVersion);
+      return 0;
+    }
+    if (option == "--package") return RunServerPackage(restCount, rest.data());
+    if (option == "--unpack-package") return RunUnpackPackage(restCount, rest.data());
+    if (option == "--view-package") return RunViewPackage(restCount, rest.data());
+    if (option == "--viewer") return RunViewer(restCount, rest.data());
     if (option == "--preview") {
+      noValue();
       if (!ScreenPresent()) {
         std::fprintf(stderr, "vessa-run: --preview: no screen is present (DISPLAY, WAYLAND_DISPLAY and "
                              "QT_QPA_PLATFORM are not set); nothing was run\n");
@@ -1442,34 +1503,32 @@ int Run(int argc, char** argv) {
     }
     Setting s;
     if (option == "--format") {
-      if (first + 1 >= argc) throw EUsageError("--format takes a comma list of " + FormatNames());
-      formats = ParseFormats(ArgText(argv[first + 1], "--format value"));
-      first += 2;
+      if (!value) throw EUsageError("--format takes a comma list of " + FormatNames());
+      formats = ParseFormats(ArgText(value, "--format value"));
+      next();
       continue;
     }
     if (option == "--pdf") {
-      if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--pdf value"), s))
-        throw EUsageError("--pdf takes NAME=VALUE");
+      if (!value || !ParseSetting(ArgText(value, "--pdf value"), s)) throw EUsageError("--pdf takes NAME=VALUE");
       TOstraFrPDFExport probe;
       std::string error;
       if (!ApplyPdfOption(probe, s, error)) throw EUsageError("--pdf " + U(s.Name) + ": " + error);
       pdfOptions.push_back(s);
-      first += 2;
+      next();
       continue;
     }
     if (option == "--rtf") {
-      if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--rtf value"), s))
-        throw EUsageError("--rtf takes NAME=VALUE");
+      if (!value || !ParseSetting(ArgText(value, "--rtf value"), s)) throw EUsageError("--rtf takes NAME=VALUE");
       TvrRTFExport probe;
       std::string error;
       if (!ApplyRtfOption(probe, s, error)) throw EUsageError("--rtf " + U(s.Name) + ": " + error);
       rtfOptions.push_back(s);
-      first += 2;
+      next();
       continue;
     }
     if (option == "--threads") {
       char* end = nullptr;
-      const char* text = first + 1 < argc ? argv[first + 1] : "";
+      const char* text = value ? value : "";
       errno = 0;
       const long n = std::strtol(text, &end, 10);
       if (!*text || *end || errno || n < 0 || n > 1024)
@@ -1478,25 +1537,24 @@ int Run(int argc, char** argv) {
       TPdfContext::SetPackThreads(gThreads);
       // One thread: the prepared pages go aside on the build's thread too.
       TSpillFile::SetWriteBehind(gThreads == 1 ? 1 : 0);
-      first += 2;
+      next();
       continue;
     }
     if (option == "--page-memory") {
       // Megabytes of prepared pages held in memory; the rest wait in a
       // private temporary file until they are drawn, exported or saved.
       char* end = nullptr;
-      const char* text = first + 1 < argc ? argv[first + 1] : "";
+      const char* text = value ? value : "";
       errno = 0;
       const long long mb = std::strtoll(text, &end, 10);
       if (!*text || *end || errno || mb < 0 || mb > (int64_t{1} << 40))
         throw EUsageError("--page-memory takes a number of megabytes (0 or more)");
       EngineGlobals().PreparedPagesMemoryBudget = int64_t{mb} << 20;
-      first += 2;
+      next();
       continue;
     }
     if (option != "--set") throw EUsageError("unknown option " + option);
-    if (first + 1 >= argc || !ParseSetting(ArgText(argv[first + 1], "--set value"), s))
-      throw EUsageError("--set takes NAME=VALUE");
+    if (!value || !ParseSetting(ArgText(value, "--set value"), s)) throw EUsageError("--set takes NAME=VALUE");
     // The name and the value are checked before anything runs (a Dataset
     // only once the data sets exist).
     TvrReport probe(nullptr);
@@ -1506,7 +1564,7 @@ int Run(int argc, char** argv) {
       return 2;
     }
     settings.push_back(s);
-    first += 2;
+    next();
   }
   // The preview window shows the saved prepared pages.
   if (gPreview && std::find(formats.begin(), formats.end(), AnsiString("lhp")) == formats.end())
