@@ -8,7 +8,6 @@
 #include "engine/DataSetHelpers.h"
 #include "engine/EngineState.h"
 #include "engine/TvrBandView.h"
-#include "engine/TvrDBDataSet.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
@@ -87,18 +86,6 @@ std::vector<AnsiString> BracketedExpressions(const AnsiString& text) {
   return found;
 }
 
-TDataSet* AsDataSet(TComponent* c) {
-  if (auto* ds = dynamic_cast<TDataSet*>(c)) return ds;
-  if (auto* db = dynamic_cast<TvrDBDataSet*>(c)) {
-    try {
-      return db->GetDataSet();
-    } catch (const EDatabaseError&) {
-      return nullptr;
-    }
-  }
-  return nullptr;
-}
-
 class TFieldCheck {
  public:
   TFieldCheck(TvrReport& report, TMissingField& missing) : report_(report), missing_(missing) {}
@@ -109,7 +96,12 @@ class TFieldCheck {
       if (quotedOnly && !chain.QuotedField) continue;
       AnsiString dataSetName;
       for (size_t k = 0; k + 1 < chain.Parts.size(); ++k) dataSetName += (k ? "." : "") + chain.Parts[k];
-      TDataSet* ds = AsDataSet(FindReportDataComponent(&report_, dataSetName));
+      // Looked up as the build looks it up.
+      TDataSet* ds = nullptr;
+      try {
+        ds = FindDataSetByName(dataSetName);
+      } catch (const std::exception&) {
+      }
       if (!ds) continue;
       try {
         if (!ds->Active()) ds->Open();

@@ -38,11 +38,7 @@ const std::string kSamples = std::string(VESSA_BINARY_DIR) + "/samples/";
 
 using vr::testing::TShellRun;
 
-TShellRun RunMainJob(const std::vector<std::string>& args) {
-  std::string line = vr::testing::ShellQuoted(VESSA_RUN);
-  for (const std::string& a : args) line += " " + vr::testing::ShellQuoted(a);
-  return vr::testing::Shell(line);
-}
+using vr::testing::RunMainJob;
 
 // The rows of one SQL statement over the database, each row's columns
 // joined with "|".
