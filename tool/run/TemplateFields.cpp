@@ -102,12 +102,9 @@ class TFieldCheck {
         ds = FindDataSetByName(dataSetName);
       } catch (const std::exception&) {
       }
-      if (!ds) continue;
-      try {
-        if (!ds->Active()) ds->Open();
-      } catch (const std::exception&) {
-        continue;  // the build says why it does not open
-      }
+      // Only a data set the run has opened: one the template opens itself (a
+      // query of its dialog page) takes its parameters when the page has run.
+      if (!ds || !ds->Active()) continue;
       const AnsiString& field = chain.Parts.back();
       if (ds->FieldCount() == 0 || ds->FindField(field)) continue;
       // An alias of the data dictionary stands for a field of another name.

@@ -14,8 +14,9 @@
 // chain whose leading parts name no data set the report reaches (an
 // object's property, a number's format, a date's pattern) is no field of a
 // data set and is passed over; so is one that the data dictionary resolves
-// (an alias), and one over a data set whose fields cannot be known (not
-// open, no field definitions).
+// (an alias), and one over a data set the run has not opened (the
+// template's own queries, which open once its dialog page has set their
+// parameters) or whose fields cannot be known.
 #pragma once
 
 #include <vector>
