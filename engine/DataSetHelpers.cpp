@@ -123,12 +123,13 @@ TDataSet* GetDefaultDataSet() {
   TvrEngineState& st = Engine();
   TvrDataset* source = st.CurReport ? st.CurReport->Dataset : nullptr;
   // A band of a report page (only report pages have run-time bands) takes
-  // the data set of its group's data band; a master band without a data set
-  // of its own walks the report's.
+  // the data set of its group's data band (of several of a level, the one
+  // whose records it shows); a master band without a data set of its own
+  // walks the report's.
   int dataBand = 0;
   if (TvrBand* band = st.CurBand;
       band && (!st.CurPage || st.CurPage->PageType == ptReportPage) && DataBandOf(band->Typ, dataBand)) {
-    const TvrBand* data = band->Page.Bands[static_cast<size_t>(dataBand)].get();
+    const TvrBand* data = band->Page.DataBandFor(band, dataBand);
     if (data && data->DataSource) source = data->DataSource;
     else if (dataBand != btMasterData) source = nullptr;
   }

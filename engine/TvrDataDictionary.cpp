@@ -359,11 +359,15 @@ bool TvrDataDictionary::Resolve(const AnsiString& path, CacheEntry& out) const {
   } else {
     // The engine's lookup, starting from the default data set.
     ds = GetDefaultDataSet();
+    const TDataSet* start = ds;
     try {
       FindDataSetField(path, ds, field);
     } catch (const std::exception&) {
       return false;
     }
+    // No data set before the field (a dot after a double quote is the
+    // field's own): found in the default data set.
+    if (path.substr(0, path.find('"')).find('.') == AnsiString::npos) out.From = start;
   }
   if (!ds || field.empty()) return false;
   out.DataSet = ds;
@@ -372,11 +376,14 @@ bool TvrDataDictionary::Resolve(const AnsiString& path, CacheEntry& out) const {
 }
 
 const TvrDataDictionary::CacheEntry* TvrDataDictionary::Cached(const AnsiString& name) const {
-  if (auto hit = spelled_.find(name); hit != spelled_.end()) return &hit->second;
+  // A field name alone stands only where the default data set is the one
+  // it was found in.
+  auto stands = [](const CacheEntry& e) { return !e.From || e.From == GetDefaultDataSet(); };
+  if (auto hit = spelled_.find(name); hit != spelled_.end() && stands(hit->second)) return &hit->second;
   auto it = std::lower_bound(cache_.begin(), cache_.end(), name,
                              [](const auto& e, const AnsiString& n) { return CompareText(e.first, n) < 0; });
-  if (it == cache_.end() || !SameText(it->first, name)) return nullptr;
-  return &spelled_.emplace(name, it->second).first->second;
+  if (it == cache_.end() || !SameText(it->first, name) || !stands(it->second)) return nullptr;
+  return &spelled_.insert_or_assign(name, it->second).first->second;
 }
 
 bool TvrDataDictionary::IsVariable(const AnsiString& name) {
@@ -384,7 +391,10 @@ bool TvrDataDictionary::IsVariable(const AnsiString& name) {
   auto cacheIt = [&](const CacheEntry& e) {
     auto it = std::lower_bound(cache_.begin(), cache_.end(), name,
                                [](const auto& x, const AnsiString& n) { return CompareText(x.first, n) < 0; });
-    cache_.insert(it, {name, e});
+    // A field name alone found again in another default data set takes
+    // the place of its entry.
+    if (it != cache_.end() && SameText(it->first, name)) it->second = e;
+    else cache_.insert(it, {name, e});
   };
   int vi = Variables.IndexOf(name);
   if (vi >= 0) {

@@ -99,6 +99,11 @@ class TvrDataDictionary {
   struct CacheEntry {
     TDataSet* DataSet = nullptr;
     AnsiString FieldName;
+    // A field name alone: the default data set it was found in. Where the
+    // default is another data set (a band of another data band of the
+    // page, each over its own data set), the entry does not stand and the
+    // name is resolved again there.
+    const TDataSet* From = nullptr;
   };
   bool Resolve(const AnsiString& path, CacheEntry& out) const;
   const CacheEntry* Cached(const AnsiString& name) const;

@@ -339,15 +339,13 @@ void TvrPageBuilder::PrepareAggregates() {
       if (d != Bands[static_cast<size_t>(kData[level])].get() && !d->DataSource) break;
       collectingFor_ = d;
       for (int type : kCovered[level]) {
-        TvrBand* first = Bands[static_cast<size_t>(type)].get();
-        if (!first) continue;
-        // The type's first band with the child bands chained to it, then
-        // every further band of the type (without their children).
+        // Every band of the type with the child bands chained to it: a page
+        // of several data bands has a footer for each, and each footer its
+        // children. Which data band keeps a call is AnswerAggregate's to say.
         std::vector<TvrBand*> covered;
-        for (TvrBand* c = first; c && std::find(covered.begin(), covered.end(), c) == covered.end();
-             c = c->ChildBandLink)
-          covered.push_back(c);
-        for (TvrBand* f = first->Next.get(); f; f = f->Next.get()) covered.push_back(f);
+        for (TvrBand* f = Bands[static_cast<size_t>(type)].get(); f; f = f->Next.get())
+          for (TvrBand* c = f; c && std::find(covered.begin(), covered.end(), c) == covered.end(); c = c->ChildBandLink)
+            covered.push_back(c);
         for (TvrBand* f : covered) {
           collectingFrom_ = f;
           RegisterAggregates(*f, *parser);
@@ -389,12 +387,66 @@ void TvrPageBuilder::RegisterAggregates(TvrBand& footer, TvrParser& parser) {
   }
 }
 
+const TvrBand* TvrPageBuilder::ChildRoot(const TvrBand* band) const {
+  // A chain of children that leads back to itself ends where it closes.
+  for (int steps = 0; band && band->Typ == btChild && steps < 1000; ++steps) {
+    const TvrBand* parent = nullptr;
+    for (const auto& first : Bands)
+      for (const TvrBand* b = first.get(); b && !parent; b = b->Next.get())
+        if (b->ChildBandLink == band && b != band) parent = b;
+    if (!parent) break;
+    band = parent;
+  }
+  return band;
+}
+
+TvrBand* TvrPageBuilder::DataBandFor(const TvrBand* band, int dataType) const {
+  TvrBand* first = Bands[static_cast<size_t>(dataType)].get();
+  band = ChildRoot(band);
+  if (!band || !first) return first;
+  // A chained band without a data source of its own prints the first's records.
+  auto own = [first](TvrBand* d) { return d->DataSource ? d : first; };
+  for (TvrBand* d = first; d; d = d->Next.get()) {
+    if (d == band || d->HeaderBand == band || d->FooterBand == band) return own(d);
+    for (const TvrBand* g : d->Groups)
+      if (g == band || g->FooterBand == band) return own(d);
+  }
+  return first;
+}
+
+TvrBand* TvrPageBuilder::TotalledBand(const TvrBand* band) const {
+  const TvrBand* root = ChildRoot(band);
+  if (!root) return nullptr;
+  switch (root->Typ) {
+    case btReportSummary: case btPageFooter: case btColumnFooter: case btMasterFooter: case btGroupFooter:
+      return DataBandFor(root, btMasterData);
+    case btDetailFooter: return DataBandFor(root, btDetailData);
+    case btSubDetailFooter: return DataBandFor(root, btSubDetailData);
+    case btCrossFooterBand: return DataBandFor(root, btCrossDataBand);
+    default: return nullptr;
+  }
+}
+
+TvrBand* TvrPageBuilder::DataBandNamed(const AnsiString& name) const {
+  for (int t : {btMasterData, btDetailData, btSubDetailData, btCrossDataBand})
+    for (TvrBand* d = Bands[static_cast<size_t>(t)].get(); d; d = d->Next.get())
+      if (SameText(d->Name, name)) return d;
+  return nullptr;
+}
+
+bool TvrPageBuilder::TotalsCall(const TvrBand* data, const AnsiString& bandName, const TvrBand* band) const {
+  // A call may name the data band it totals (a missing argument reads "0").
+  const AnsiString named = Trim(bandName);
+  if (!named.empty() && named != "0") return SameText(named, data->Name);
+  return TotalledBand(band) == data;
+}
+
 void TvrPageBuilder::AnswerAggregate(const TvrAggregateCall& call, Variant& value) {
   if (collectingFor_) {
-    // Registration: the footer shows it, the data band keeps it.
-    // A call may name the data band it sums (a missing argument reads "0").
-    const AnsiString band = Trim(call.BandName);
-    if (!band.empty() && band != "0" && !SameText(band, collectingFor_->Name)) return;
+    // Registration: the footer shows it, the data band that totals it keeps
+    // it (with several data bands of a level, one only: each band's footer
+    // totals that band).
+    if (!TotalsCall(collectingFor_, call.BandName, collectingFrom_)) return;
     TvrBand::TAggregate a;
     a.Code = call.Code;
     a.Expression = call.Expression;
@@ -423,14 +475,25 @@ void TvrPageBuilder::AnswerAggregate(const TvrAggregateCall& call, Variant& valu
   if (!footer) return;
   if (bandPart.empty()) bandPart = footer->Name;
   const AnsiString key = AggregateKey(bandPart, call.Code, call.Expression, call.Flag);
+  auto answer = [&](const TvrBand::TAggregate& a) {
+    if (a.Code == kAggAvg) value = Variant(a.Count > 0 ? a.Value.AsFloat() / a.Count : 0.0);
+    else value = a.Value;
+  };
+  // The data band the call was registered with: the band it names, or the
+  // one that totals the footer's calls. Several data bands may keep a call
+  // of the same key (COUNT(MasterData1) and COUNT(MasterData2) in one
+  // summary are both "COUNT of nothing" there).
+  const AnsiString named = Trim(call.BandName);
+  if (TvrBand* keeper = !named.empty() && named != "0" ? DataBandNamed(named) : TotalledBand(footer)) {
+    if (auto it = keeper->Values.find(key); it != keeper->Values.end()) answer(it->second);
+    return;
+  }
   for (auto& first : Bands) {
     for (TvrBand* d = first.get(); d; d = d->Next.get()) {
       if (!d->IsDataBand() && d->Typ != btCrossDataBand) break;
       auto it = d->Values.find(key);
       if (it == d->Values.end()) continue;
-      const TvrBand::TAggregate& a = it->second;
-      if (a.Code == kAggAvg) value = Variant(a.Count > 0 ? a.Value.AsFloat() / a.Count : 0.0);
-      else value = a.Value;
+      answer(it->second);
       return;
     }
   }
@@ -492,17 +555,26 @@ int TvrPageBuilder::ColumnFooterHeight() const {
   return !summaryPrinting_ && BandExists(cf) ? cf->DY : 0;
 }
 
+bool TvrPageBuilder::MasterDataEmpty() const {
+  TvrBand* first = Bands[btMasterData].get();
+  if (!first || !first->DataSource) return false;
+  // Each master band over a data set of its own (the bands chained to the
+  // first without one print its records).
+  for (TvrBand* b = first; b; b = b->Next.get()) {
+    if (!b->DataSource) continue;
+    b->DataSource->First();
+    if (!b->DataSource->Eof()) return false;
+  }
+  return true;
+}
+
 void TvrPageBuilder::FormPage() {
   Report.BuildContext = this;
   Engine().PageLink = this;
   if (hookInstalled_) AggregateHook() = OwnAggregateHook();
-  TvrBand* master = Bands[btMasterData].get();
-  if (!PrintIfEmpty && master && master->DataSource) {
-    master->DataSource->First();
-    if (master->DataSource->Eof()) {
-      if (State.AppendPage && Mode == kModePrint) ++State.FinishedPages;
-      return;
-    }
+  if (!PrintIfEmpty && MasterDataEmpty()) {
+    if (State.AppendPage && Mode == kModePrint) ++State.FinishedPages;
+    return;
   }
   ColumnFooterDone = false;
   // A host that builds the page itself replaces the title, the data loop

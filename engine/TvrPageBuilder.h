@@ -82,6 +82,9 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   void PrepareAggregates();
   void ResetAggregates(const AnsiString& footerName);
   void FormPage();
+  // Every master data band over a data set of its own is at the end of its
+  // data (a page without one, or whose first has none, is not empty).
+  bool MasterDataEmpty() const;
   void ShowBand(TvrBand* band);
   void NewPage();
   void NewColumn(TvrBand* band);
@@ -153,6 +156,22 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   bool CallBuildProcedure(const AnsiString& name, const AnsiString& p1) override;
   // CALCWIDTH: the width the current view needs; 0 without one.
   int CurrentViewWidth();
+  // The data band of type dataType (master, detail, sub-detail or cross
+  // data) whose records `band` shows: a data band of that type itself (one
+  // chained without a data source of its own: the first of its type, whose
+  // records it prints); a header or footer, the data band it is paired
+  // with; a group header or footer, the data band its group belongs to; a
+  // child band, the band it is the child of. Any other band, or one that
+  // belongs to none of that type: the first data band of the type. A page
+  // may hold several data bands of a level, each over its own data set.
+  TvrBand* DataBandFor(const TvrBand* band, int dataType) const;
+  // The data band whose records an aggregate call in `band` totals when the
+  // call names no band: the report summary, page and column footers, master
+  // footers and group footers total a master data band, detail and
+  // sub-detail footers theirs, cross footers the cross data band (each the
+  // one DataBandFor gives; a child band as the band it is the child of);
+  // none for another band.
+  TvrBand* TotalledBand(const TvrBand* band) const;
   // The band whose records the counters of the system variables (LINE#,
   // LINETHROUGH#) come from: the band being shown when it has a data
   // source, else the first band of its type.
@@ -189,6 +208,14 @@ class TvrPageBuilder : public TvrPageLink, public TvrBuildContext {
   void ShowPending();
   bool GroupBreaks(TvrBand* group, TvrDataset* ds);
   void PairBands(int header, int data, int footer);
+  // The band a child band (type btChild) is the child of, followed while it
+  // is a child band itself; the band itself for any other.
+  const TvrBand* ChildRoot(const TvrBand* band) const;
+  // The data band (master, detail, sub-detail or cross data) of that name.
+  TvrBand* DataBandNamed(const AnsiString& name) const;
+  // Whether a call that names `bandName` (empty or "0": none) is totalled
+  // by the data band `data` when it lies in `band`.
+  bool TotalsCall(const TvrBand* data, const AnsiString& bandName, const TvrBand* band) const;
   void AnswerAggregate(const TvrAggregateCall& call, Variant& value);
   TvrBand* collectingFor_ = nullptr;   // the data band being registered with
   TvrBand* collectingFrom_ = nullptr;  // the footer being scanned

@@ -61,6 +61,19 @@ AnsiString Text(const Variant& v) { return v.IsNullOrEmpty() ? AnsiString() : v.
 
 AnsiString TrimControls(const AnsiString& s) { return Trim(s); }
 
+// Whether an aggregate's band argument is written as a plain name
+// (COUNT(MasterData2)): it is then that band's name, which evaluated would
+// give nothing; any other argument ('MasterData2', a variable in brackets)
+// names the band by its value.
+bool PlainBandName(const AnsiString& raw) {
+  bool plain = !raw.empty() && !(raw[0] >= '0' && raw[0] <= '9');
+  for (size_t i = 0; plain && i < raw.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(raw[i]);
+    plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+  }
+  return plain;
+}
+
 }  // namespace
 
 namespace {
@@ -91,12 +104,16 @@ void TvrStdFunctionLibrary::DoFunction(int fno, const Variant& p1, const Variant
   auto aggregate = [&](char code) {
     TvrAggregateCall call;
     call.Code = code;
+    auto bandName = [](const Variant& arg) {
+      const AnsiString raw = Trim(Text(arg));
+      return PlainBandName(raw) ? raw : Text(Calc(arg));
+    };
     if (code == kAggCount) {
-      call.BandName = Text(Calc(p1));
+      call.BandName = bandName(p1);
       call.Flag = Text(Calc(p2));
     } else {
       call.Expression = Text(p1);
-      call.BandName = Text(Calc(p2));
+      call.BandName = bandName(p2);
       call.Flag = Text(Calc(p3));
     }
     if (AggregateHook()) AggregateHook()(call, value);

@@ -34,6 +34,7 @@ std::vector<TConnectionItem> ParseConnectionString(std::string_view t) {
     TConnectionItem item;
     item.Key = Trim(t.substr(p, eq - p));
     if (eq >= t.size() || t[eq] == ';') {
+      item.HasEquals = false;
       if (!item.Key.empty()) items.push_back(item);
       p = eq + 1;
       continue;
@@ -75,6 +76,7 @@ AnsiString BuildConnectionString(const std::vector<TConnectionItem>& items) {
   for (const auto& it : items) {
     if (!out.empty()) out += ';';
     out += it.Key;
+    if (!it.HasEquals && it.Value.empty()) continue;
     out += '=';
     const AnsiString& v = it.Value;
     bool brace = v.find_first_of(";{}=") != AnsiString::npos || (!v.empty() && (v.front() == ' ' || v.back() == ' '));

@@ -18,13 +18,18 @@ namespace vr {
 struct TConnectionItem {
   AnsiString Key;
   AnsiString Value;
+  // The item was written with "=" (a bare word such as a file name given
+  // in place of a connection string has none, and is written back so).
+  bool HasEquals = true;
 };
 
 // Splits "key=value;key2=value2". Values may be quoted with "..." or '...'
 // (the quote doubled inside) or braced {...} (as ODBC writes them); keys and
-// unquoted values are trimmed; an item without '=' has an empty value.
+// unquoted values are trimmed; an item without '=' has an empty value (and
+// HasEquals false).
 std::vector<TConnectionItem> ParseConnectionString(std::string_view text);
-// Joins items; a value holding ';', '{', '}', '=' or edge blanks is braced.
+// Joins items; a value holding ";", "{", "}", "=" or edge blanks is braced,
+// and an item read without "=" is written back as its bare key.
 AnsiString BuildConnectionString(const std::vector<TConnectionItem>& items);
 // The value of a key (without regard to case), or "".
 AnsiString ConnectionValue(const std::vector<TConnectionItem>& items, std::string_view key);

@@ -58,9 +58,14 @@ int RunViewPackage(int argc, char** argv) {
     const TXmlReportInfo info = host->ReportXmlInfo();
     AnsiString pages;
     if (info.Type == kDesignedReport && host->BaseReport) {
-      // Templates run over the package's data; prepared pages come as they are.
+      // Templates run over the package's data, as the viewer runs the report
+      // of the tab chosen: its data sets are the package's under the
+      // current report's instance; prepared pages come as they are.
+      engine.CurrentIndex = i;
+      engine.SetCurrentReport(host);
       if (host->BaseReport->EMFPages->Count() == 0 && !host->PrepareReport()) status = 1;
-      pages = ", " + IntToStr(host->BaseReport->EMFPages->Count()) + " pages";
+      const int count = host->PageCount();
+      pages = ", " + IntToStr(count) + (count == 1 ? " page" : " pages") + " prepared";
     }
     std::printf("  report %s (%s), %s%s\n", U(info.Name).c_str(), U(host->TabCaption).c_str(),
                 info.Type == kAutomaticReport ? "automatic table" : "designed", pages.c_str());

@@ -34,7 +34,7 @@ endif()
 # data sources (the city's orders only).
 execute_process(COMMAND ${RUN} --view-package ${WORK}/sales.pkg
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "report OrdersByCustomer .*designed, [1-9][0-9]* pages.*report CityOrders .*automatic table"
+if(NOT rc EQUAL 0 OR NOT out MATCHES "report OrdersByCustomer .*designed, [1-9][0-9]* pages prepared.*report CityOrders .*automatic table"
    OR NOT out MATCHES "data source Orders: 300 rows" OR NOT out MATCHES "data source CityOrders: [1-9][0-9]* rows")
   message(FATAL_ERROR "--view-package did not load the package (${rc}):\n${out}\n${err}")
 endif()
@@ -54,7 +54,7 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "CustomerAmounts\\.lrf.*customertotals\\.xm
 endif()
 execute_process(COMMAND ${RUN} --view-package ${WORK}/amounts.pkg
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "report CustomerAmounts .*designed, 1 pages"
+if(NOT rc EQUAL 0 OR NOT out MATCHES "report CustomerAmounts .*designed, 1 page prepared"
    OR NOT out MATCHES "data source CustomerTotals: 12 rows")
   message(FATAL_ERROR "--view-package did not load CustomerAmounts (${rc}):\n${out}\n${err}")
 endif()

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@
 #include "platform/rtl/tests/ShellRun.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
+#include "server/tests/SamplePackage.h"
 #include "tool/batch/TBatchReports.h"
 #include "viewer/TViewerReports.h"
 
@@ -298,6 +300,33 @@ void ExpectKeptRowsInBothPrograms(const std::string& archive, const std::vector<
 }
 
 }  // namespace
+
+// The sample project's package: the viewer's engine (vessa-run
+// --view-package) prepares the designed report over the package's data into
+// as many pages as the batch tool does (it used to build it without its
+// data: one page of headers).
+TEST(SharedEngine, BothProgramsPrepareTheSamePages) {
+  const std::string folder = TempFolder();
+  const std::string package = folder + "sales.lrp";
+  WriteFileBytes(FromDiskPath(package),
+                 PackageTextOfArchive(testing_server::ZipOfEntries(testing_server::SampleServerPackage())));
+  const auto run = vr::testing::Shell(vr::testing::ShellQuoted(VESSA_BATCH) + " " + vr::testing::ShellQuoted(package));
+  ASSERT_EQ(run.Status, 0) << run.Out;
+  const std::string said = "OrdersByCustomer: prepared (";
+  const size_t at = run.Out.find(said);
+  ASSERT_NE(at, std::string::npos) << run.Out;
+  const int pages = std::atoi(run.Out.c_str() + at + said.size());
+  EXPECT_GT(pages, 1) << run.Out;
+  const auto view = vr::testing::Shell(vr::testing::ShellQuoted(VESSA_RUN) + " --view-package " + vr::testing::ShellQuoted(package));
+  ASSERT_EQ(view.Status, 0) << view.Out;
+  const size_t report = view.Out.find("report OrdersByCustomer (");
+  ASSERT_NE(report, std::string::npos) << view.Out;
+  const std::string line = view.Out.substr(report, view.Out.find('\n', report) - report);
+  const std::string tail = "), designed, " + std::to_string(pages) + " pages prepared";
+  EXPECT_TRUE(line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+      << view.Out;
+  fs::remove_all(folder);
+}
 
 // The real programs on one package, filtering by a parameter of each
 // project type: both keep the same rows.

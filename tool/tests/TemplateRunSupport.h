@@ -1,13 +1,15 @@
 // What the tool tests that write their own templates and run the main job
-// over them share: the engine started once for the program, and a scratch
-// folder of their own.
+// over them share: the engine started once for the program, a scratch
+// folder of their own, and the main job run with its arguments.
 #pragma once
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/EngineStart.h"
 #include "objects/ObjectKinds.h"
+#include "platform/rtl/tests/ShellRun.h"
 
 namespace vr::testing {
 
@@ -25,6 +27,14 @@ inline void StartEngineOnce() {
 inline std::string MakeScratchFolder(const std::string& name) {
   std::string folder = "/tmp/vessa-" + name + "-XXXXXX";
   return ::mkdtemp(folder.data()) ? folder : std::string();
+}
+
+// The main job (the program VESSA_RUN) with these arguments, each quoted
+// for the shell; its output and errors together.
+inline TShellRun RunMainJob(const std::vector<std::string>& args) {
+  std::string line = ShellQuoted(VESSA_RUN);
+  for (const std::string& a : args) line += " " + ShellQuoted(a);
+  return Shell(line);
 }
 
 }  // namespace vr::testing

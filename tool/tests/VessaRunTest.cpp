@@ -246,6 +246,94 @@ TEST_F(VessaRun, EachFailureSaysWhy) {
   EXPECT_FALSE(Exists(out));
 }
 
+// A connection string that names nothing to connect to is shown as it was
+// given (it read "sales.db=" before), its password masked; an output of a
+// run given in the template's place says what the file is (it said the
+// reader's "Stream read error").
+TEST_F(VessaRun, AWrongConnectionOrTemplateIsShownAsGiven) {
+  const std::string out = dir_ + "/out";
+  TRun r = Run({kLinesTemplate, "sales.db", out, kLinesQuery});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("vessa-run: Cannot connect to sales.db: "), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("sales.db="), std::string::npos) << r.Err;
+  r = Run({kLinesTemplate, "sales.db;Password=secret", out, kLinesQuery});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("Cannot connect to sales.db;Password=***: "), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("secret"), std::string::npos) << r.Err;
+
+  const std::string made = dir_ + "/made";
+  r = Run({"--format", "pdf,xlsx,rtf", kLinesTemplate, Connection(), made, kLinesQuery});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const struct {
+    const char* File;
+    const char* Said;
+  } outputs[] = {{"order-lines.pdf", "it is a PDF document, not a report template"},
+                 {"order-lines.xlsx", "it is a zip archive (a workbook or a report package), not a report template"},
+                 {"order-lines.rtf", "it is an RTF document, not a report template"}};
+  for (const auto& o : outputs) {
+    const std::string file = made + "/" + o.File;
+    r = Run({file, Connection(), out, kLinesQuery});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_NE(r.Err.find("vessa-run: cannot load the template " + file + ": " + o.Said + "\n"), std::string::npos)
+        << r.Err;
+    EXPECT_EQ(r.Err.find("Stream read error"), std::string::npos) << r.Err;
+  }
+  EXPECT_FALSE(Exists(out));
+}
+
+// -h and --version answer; every option takes its value after "=" in its
+// own word as well as in the next argument, with the same outputs; one that
+// takes no value refuses one.
+TEST_F(VessaRun, EveryOptionTakesItsValueAfterAnEqualsSign) {
+  TRun help = Run({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out.rfind("usage: vessa-run ", 0), 0u) << help.Out;
+  TRun r = Run({"-h"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, help.Out);
+  r = Run({"--version"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(std::regex_match(r.Out, std::regex(R"(vessa-run \(Vessa Reports\) [0-9]+\.[0-9]+\.[0-9]+, engine interface [0-9]+\n)")))
+      << r.Out;
+  for (const char* option : {"--version=1", "--help=x", "--preview=1"}) {
+    r = Run({option});
+    EXPECT_EQ(r.Status, 2) << option;
+    EXPECT_NE(r.Err.find(std::string(option).substr(0, std::string(option).find('=')) + " takes no value"),
+              std::string::npos)
+        << r.Err;
+  }
+  r = Run({"--format=", kLinesTemplate, Connection(), dir_ + "/x", kLinesQuery});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("--format takes a comma list"), std::string::npos) << r.Err;
+
+  const std::vector<std::string> spaced = {"--format", "txt,csv,rtf", "--threads", "1", "--page-memory", "4",
+                                           "--set", "Title=Lines", "--pdf", "Author=A", "--rtf", "PageBreaks=0"};
+  const std::vector<std::string> joined = {"--format=txt,csv,rtf", "--threads=1", "--page-memory=4",
+                                           "--set=Title=Lines", "--pdf=Author=A", "--rtf=PageBreaks=0"};
+  std::vector<std::string> outputs[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string out = dir_ + "/out" + std::to_string(k);
+    std::vector<std::string> args = k ? joined : spaced;
+    args.insert(args.end(), {kLinesTemplate, Connection(), out, kLinesQuery});
+    r = Run(args);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Entries(out).size(), 3u) << out;
+    for (const char* ext : {".txt", ".csv", ".rtf"}) outputs[k].push_back(ReadFileBytes(out + "/order-lines" + ext));
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+
+  // The package options take their first argument after "=" too.
+  const std::string package = dir_ + "/sales.pkg";
+  r = Run({"--package=" + kSamples + "server/Sales.ldr", package, "OrdersByCustomer"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  r = Run({"--view-package=" + package});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("report OrdersByCustomer"), std::string::npos) << r.Out;
+  r = Run({"--unpack-package=" + package, dir_ + "/unpacked"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(Exists(dir_ + "/unpacked/OrdersByCustomer.lrf"));
+}
+
 TEST_F(VessaRun, ARunNeverChangesTheDatabase) {
   // The statement that returns no rows is refused, and what it did is
   // rolled back with the run's transaction.

@@ -477,6 +477,11 @@ TEST(ConnectionString, MaskingAndParsing) {
   EXPECT_EQ(items[1].Value, "x;}");
   EXPECT_EQ(items[2].Value, "q\"d");
   EXPECT_EQ(items[3].Key, "flag");
+  // A bare word (a file name given for a connection string) is written
+  // back without an "=" it never had; an empty value written with one keeps it.
+  EXPECT_EQ(BuildConnectionString(ParseConnectionString("sales.db")), "sales.db");
+  EXPECT_EQ(MaskConnectionString("sales.db;Password=s"), "sales.db;Password=***");
+  EXPECT_EQ(BuildConnectionString(ParseConnectionString("a=;b")), "a=;b");
   EXPECT_EQ(ReadUdlText("[oledb]\n; comment\n\nDriver=SQLite3;Database=a\n"), "Driver=SQLite3;Database=a");
   EXPECT_THROW(ReadUdlText("\xFF\xFE"), EDatabaseError);
 }
