@@ -6,8 +6,11 @@
 //                                  addressing the project's data set
 //   reports/CustomerAmounts.lrf    the designed report of the web viewer,
 //                                  written here
-//   VessaDataBaseConnectioin.xml   the connection "default" to the sample
-//                                  database
+//   Sales.localdb                  the designer's connection list: the
+//                                  connection "default" to the sample
+//                                  database (no password; SQLite needs none)
+//   VessaDataBaseConnectioin.xml   the server's connection "default" to the
+//                                  sample database
 // and three reports over the sample database:
 //   OrdersByCustomer   every order, grouped by customer (data source Orders)
 //   CityOrders         an automatic table of the orders of one city, whose
@@ -23,6 +26,9 @@
 // parameters: scripts/run-server's configuration sets them.
 //
 //   make-sample-server-project <folder> <sales.db>
+//   make-sample-server-project --connection-list <file.localdb> <sales.db>
+// The second form writes only the connection list (an installation writes
+// it again with the installed database's path).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -34,6 +40,7 @@
 #include "engine/TvrReport.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/ProjectRecords.h"
+#include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/TProjectDocument.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
@@ -127,20 +134,44 @@ void WriteCustomerAmounts(const AnsiString& file) {
   r.SaveToFile(file);
 }
 
+// The designer's connection list of the project: the one connection its
+// data sources use, to the database by its full path.
+void WriteConnectionList(const AnsiString& file, const AnsiString& database) {
+  TDataBaseXmlInfo info;
+  info.DataBaseName = kDefaultDataBaseName;
+  info.DisplayName = Utf8ToCp936("销售示例数据库");
+  info.ConnectionStr = "Driver=SQLite3;Database=" + database;
+  TOstraXMLParser2 list;
+  InitDataBaseListDocument(list);
+  list.AddNode(NewDataBaseXmlNode(info, false));
+  list.SaveToFile(file, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make-sample-server-project <folder> <sales.db>\n");
+  const bool listOnly = argc == 4 && std::string(argv[1]) == "--connection-list";
+  if (argc != 3 && !listOnly) {
+    std::fprintf(stderr,
+                 "usage: make-sample-server-project <folder> <sales.db>\n"
+                 "       make-sample-server-project --connection-list <file.localdb> <sales.db>\n");
     return 2;
   }
   StartEngine();
   try {
+    if (listOnly) {
+      WriteConnectionList(FromDiskPath(argv[2]), FromDiskPath(argv[3]));
+      return 0;
+    }
     const AnsiString folder = IncludeTrailingPathDelimiter(FromDiskPath(argv[1]));
     const AnsiString database = FromDiskPath(argv[2]);
     ForceDirectories(folder + "reports");
 
     TOstraXMLParser2 doc;
+    // Declared as the designer declares the projects it writes: the texts
+    // are GB2312 bytes.
+    doc.Declaration->SetAttribute("version", kXMLDefaultVersion);
+    doc.Declaration->SetAttribute("encoding", LoadLocaleStr(kProjectEncodingText));
     doc.Name = kXmlProjectRoot;
     doc.SetAttribute("Ostraversion", "36");
     // The captions of the project and its lists, as the designer writes them
@@ -183,6 +214,7 @@ int main(int argc, char** argv) {
         << "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Connections>\r\n"
         << "  <Connection DataBaseName=\"default\"><ConnectionString>Driver=SQLite3;Database=" << database
         << "</ConnectionString></Connection>\r\n</Connections>\r\n";
+    WriteConnectionList(folder + "Sales" + kConnectionListExt, database);
     // The project file last: the build takes it as the sign that all is written.
     doc.SaveToFile(folder + "Sales.ldr", true);
   } catch (const std::exception& e) {
