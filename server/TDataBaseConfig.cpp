@@ -1,6 +1,10 @@
-// The server's connection file.
+// The server's connection file, and a project's connection list read for
+// the same lookup.
 #include "server/TDataBaseConfig.h"
 
+#include <memory>
+
+#include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -9,8 +13,21 @@ namespace vr {
 TDataBaseConfig::TDataBaseConfig() = default;
 TDataBaseConfig::~TDataBaseConfig() = default;
 
+void TDataBaseConfig::TakeServerEntries(const TOstraXMLParser2& doc) {
+  for (const auto& child : doc.Children) {
+    TEntry e;
+    e.Name = child->GetAttribute(kXmlDataBaseName);
+    if (const TOstraXMLNode2* cs = child->FindNode(kXmlConnectionString, false)) {
+      e.ConnectionString = cs->Text;
+      e.HasConnectionString = true;
+    }
+    entries_.push_back(std::move(e));
+  }
+}
+
 bool TDataBaseConfig::LoadDataBaseConfig(const AnsiString& fileName) {
-  doc_.reset();
+  entries_.clear();
+  loaded_ = false;
   lastError_.clear();
   auto doc = std::make_unique<TOstraXMLParser2>();
   try {
@@ -19,12 +36,14 @@ bool TDataBaseConfig::LoadDataBaseConfig(const AnsiString& fileName) {
     lastError_ = e.what();
     return false;
   }
-  doc_ = std::move(doc);
+  TakeServerEntries(*doc);
+  loaded_ = true;
   return true;
 }
 
 bool TDataBaseConfig::LoadFromText(const AnsiString& text) {
-  doc_.reset();
+  entries_.clear();
+  loaded_ = false;
   lastError_.clear();
   auto doc = std::make_unique<TOstraXMLParser2>();
   try {
@@ -33,17 +52,44 @@ bool TDataBaseConfig::LoadFromText(const AnsiString& text) {
     lastError_ = e.what();
     return false;
   }
-  doc_ = std::move(doc);
+  TakeServerEntries(*doc);
+  loaded_ = true;
+  return true;
+}
+
+bool TDataBaseConfig::LoadConnectionList(const AnsiString& fileName) {
+  entries_.clear();
+  loaded_ = false;
+  lastError_.clear();
+  TOstraXMLParser2 doc;
+  try {
+    doc.LoadFromFile(fileName, true);
+    for (const auto& child : doc.Children) {
+      if (!SameText(child->Name, kXmlDataBaseConnection)) continue;
+      TDataBaseXmlInfo info;
+      ReadDataBaseXmlInfo(child.get(), info);
+      entries_.push_back({info.DataBaseName, info.ConnectionStr, true});
+    }
+  } catch (const std::exception& e) {
+    entries_.clear();
+    lastError_ = e.what();
+    return false;
+  }
+  loaded_ = true;
   return true;
 }
 
 AnsiString TDataBaseConfig::GetConnectionString(const AnsiString& name) const {
-  if (!doc_) return {};
-  for (const auto& entry : doc_->Children) {
-    if (!SameText(entry->GetAttribute(kXmlDataBaseName), name)) continue;
-    if (const TOstraXMLNode2* cs = entry->FindNode(kXmlConnectionString, false)) return cs->Text;
-  }
+  for (const TEntry& e : entries_)
+    if (e.HasConnectionString && SameText(e.Name, name)) return e.ConnectionString;
   return {};
+}
+
+std::vector<AnsiString> TDataBaseConfig::Names() const {
+  std::vector<AnsiString> names;
+  for (const TEntry& e : entries_)
+    if (e.HasConnectionString) names.push_back(e.Name);
+  return names;
 }
 
 }  // namespace vr

@@ -13,12 +13,17 @@
 // whose DataBaseName is the same name without regard to case (never a mere
 // part of it: "sales" must not reach "sales_test").
 //
+// The same lookup answers from a project's connection list, the designer's
+// PROJECT.localdb (see foundation/TDataBaseXmlInfo.h): its BaseDataConnection
+// elements give the names and their connection strings, so a project runs
+// outside the server over the connections it was designed with.
+//
 // A loaded configuration is not changed again; the project holder replaces
 // it as a whole when the file changes, so pages may read one from several
 // threads at once.
 #pragma once
 
-#include <memory>
+#include <vector>
 
 #include "platform/rtl/AnsiString.h"
 
@@ -42,16 +47,29 @@ class TDataBaseConfig {
   bool LoadDataBaseConfig(const AnsiString& fileName);
   // The same from text already read.
   bool LoadFromText(const AnsiString& text);
-  bool Loaded() const { return doc_ != nullptr; }
+  // Reads a project's connection list (scrambled and encoded as the
+  // designer writes it); false, with the reason, as above.
+  bool LoadConnectionList(const AnsiString& fileName);
+  bool Loaded() const { return loaded_; }
   const AnsiString& LastError() const { return lastError_; }
 
   // The ConnectionString text of the first entry, in file order, whose
   // DataBaseName equals name without regard to case and that has one; empty
   // when none matches or nothing is loaded.
   AnsiString GetConnectionString(const AnsiString& name) const;
+  // The names of the entries that have a connection string, in file order.
+  std::vector<AnsiString> Names() const;
 
  private:
-  std::unique_ptr<TOstraXMLParser2> doc_;
+  struct TEntry {
+    AnsiString Name;
+    AnsiString ConnectionString;
+    bool HasConnectionString = false;
+  };
+  // The entries of the server's file: every child of the root, of any name.
+  void TakeServerEntries(const TOstraXMLParser2& doc);
+  std::vector<TEntry> entries_;
+  bool loaded_ = false;
   AnsiString lastError_;
 };
 

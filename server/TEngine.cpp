@@ -176,6 +176,20 @@ AnsiString TEngine::ConnectionStringOf(const AnsiString& connectionName) const {
 
 // ---- the package ----
 
+void TEngine::RunDataEngine(int index) {
+  TDataEngine& engine = *dataEngines_->Find(index);
+  if (engine.HasRun()) return;
+  const AnsiString connectionString = ConnectionStringOf(engine.ConnectionName());
+  if (TKeptConnections* kept = TKeptConnections::Current()) {
+    // The thread's own connection of that string, kept from page to page.
+    engine.SetConnection(&kept->For(connectionString), true);
+  } else {
+    engine.SetConnection(connection_.get());
+    connection_->SetConnectionString(connectionString);
+  }
+  engine.RunDataSource(params_);
+}
+
 void TEngine::BuildPackage(TStream& target) {
   const TOstraReportEngine& project = RequireProject();
   const AnsiString rootStart = CommandsRootStart(NewPackageInstanceID(), hostName_, port_, contextPath_, pageType_);
@@ -220,15 +234,7 @@ void TEngine::BuildPackage(TStream& target) {
     for (int i = 0; i < dataEngines_->Count(); ++i) {
       const AnsiString name = dataEngines_->Name(i);
       TDataEngine& engine = *dataEngines_->Find(i);
-      const AnsiString connectionString = ConnectionStringOf(engine.ConnectionName());
-      if (TKeptConnections* kept = TKeptConnections::Current()) {
-        // The thread's own connection of that string, kept from page to page.
-        engine.SetConnection(&kept->For(connectionString), true);
-      } else {
-        engine.SetConnection(connection_.get());
-        connection_->SetConnectionString(connectionString);
-      }
-      if (!engine.HasRun()) engine.RunDataSource(params_);
+      RunDataEngine(i);
       TMemoryStream packet;
       engine.WritePacket(packet);
       if (packet.Size() > 0) {

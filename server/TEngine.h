@@ -93,8 +93,16 @@ class TEngine {
   // port given (OnStartPage reads them from the request). Reports and data
   // engines inserted before are dropped with the document they came from.
   void StartWith(TVessaReportsGlobal& holder, const AnsiString& hostName, int32_t port);
+  // Replaces the connection data the holder gave at the start (until the
+  // next start): the main job runs a project over the designer's
+  // connection list instead of the server's connection file.
+  void UseConnections(std::shared_ptr<const TDataBaseConfig> connections) { connections_ = std::move(connections); }
   // The page fragment's text.
   AnsiString BuildViewerFragment(const AnsiString& viewParam);
+  // Runs the data engine at that index of DataEngines() over its connection
+  // (the thread's kept one, or the page's), unless it has run already; the
+  // error of the run propagates. The package builder runs each one so.
+  void RunDataEngine(int index);
   // Appends the package text to target (see TReportPackage.h).
   void BuildPackage(TStream& target);
   AnsiString BuildPackageText();

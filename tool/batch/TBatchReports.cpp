@@ -299,6 +299,37 @@ void TBatchReports::SelectReport(int index) {
   if (CurrentHost) CurrentHost->PrepareReport();
 }
 
+TOstraReportImplBase* TBatchReports::ReadyHost(const AnsiString& name, AnsiString& why, bool& failed) {
+  failed = true;
+  if (!IsPlainFileName(name)) {
+    why = skipped_.count(name) ? skipped_[name] : AnsiString("refused: the report name is no plain file name");
+    return nullptr;
+  }
+  const int index = ReportList.IndexOfName(name);
+  if (index < 0) {
+    for (const auto& [report, reason] : unloaded_)
+      if (SameName(report, name)) {
+        why = reason;
+        return nullptr;
+      }
+    failed = false;
+    why = "no report host";
+    for (const auto& [report, reason] : skipped_)
+      if (SameName(report, name)) why = reason;
+    return nullptr;
+  }
+  TOstraReportImplBase* host = ReportList.Find(index);
+  BindBareNames(*host);
+  for (const AnsiString& source : host->ReportXmlInfo().UseSources)
+    if (auto bad = failedSources_.find(Lower(source)); bad != failedSources_.end()) {
+      why = bad->second;
+      return nullptr;
+    }
+  CurrentIndex = index;
+  CurrentHost = host;
+  return host;
+}
+
 void TBatchReports::RunBatch(const AnsiString& folder) {
   namespace fs = std::filesystem;
   for (const AnsiString& name : order_) {
@@ -316,33 +347,21 @@ void TBatchReports::RunBatch(const AnsiString& folder) {
       std::error_code ec;
       if (fs::remove(disk, ec)) out.Reason += " (the older " + name + ".lhp was removed)";
     };
-    const int index = ReportList.IndexOfName(name);
-    if (auto bad = unloaded_.find(name); index < 0 && bad != unloaded_.end()) {
-      out.State = TBatchOutcome::Failed;
-      out.Reason = bad->second;
-      removeOld();
-      Result.Reports.push_back(out);
-      continue;
-    }
-    if (index < 0) {
-      auto it = skipped_.find(name);
-      out.State = TBatchOutcome::Skipped;
-      out.Reason = it != skipped_.end() ? it->second : AnsiString("no report host");
-      removeOld();
-      Result.Reports.push_back(out);
-      continue;
-    }
     const size_t before = Result.Messages.size();
     std::string temp = disk + ".XXXXXX";
     try {
-      auto* host = ReportList.Find(index);
-      BindBareNames(*host);
+      AnsiString why;
+      bool failed = false;
+      TOstraReportImplBase* host = ReadyHost(name, why, failed);
+      if (!host && !failed) {
+        out.State = TBatchOutcome::Skipped;
+        out.Reason = why;
+        removeOld();
+        Result.Reports.push_back(out);
+        continue;
+      }
+      if (!host) throw Exception(why);
       const TXmlReportInfo info = host->ReportXmlInfo();
-      for (const AnsiString& source : info.UseSources)
-        if (auto failed = failedSources_.find(Lower(source)); failed != failedSources_.end())
-          throw Exception(failed->second);
-      CurrentIndex = index;
-      CurrentHost = host;
       bool ok = true;
       if (info.AutoRunType == kAutoRunPrepared) {
         out.Reason = "pre-built pages, not run";

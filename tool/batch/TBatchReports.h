@@ -83,6 +83,12 @@ class TBatchReports : public TOstraReports {
   void LoadPackage(const std::string& package);
   // Prepares every report and writes folder + Name + ".lhp".
   void RunBatch(const AnsiString& folder);
+  // The host of the package's report `name` (either case), ready to be
+  // prepared: its bare data-set names bound and every data source it uses
+  // loaded. Null when it is not: `why` says why, and `failed` whether the
+  // report counts as failed (a refused name, a template that does not load,
+  // a data source that did not) or as skipped (no host of its kind).
+  TOstraReportImplBase* ReadyHost(const AnsiString& name, AnsiString& why, bool& failed);
   void SelectReport(int index);
 
  private:

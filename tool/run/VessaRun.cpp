@@ -13,6 +13,9 @@
 //       that the template's bands and fields name. A query with a :param
 //       parameter takes it from the nearest earlier query that has a field
 //       of that name (master and detail).
+//   vessa-run PROJECT.ldr REPORT OUTPUT-FOLDER [NAME=VALUE...]
+//       one report of a designer's project, as the designer and the batch
+//       tool run it (see TProjectRun.h); NAME=VALUE sets a parameter.
 //   --pdf NAME=VALUE (before the other arguments, repeatable)
 //       an option of the PDF export (protection, permissions, document
 //       information); passwords come from the environment.
@@ -60,8 +63,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/DataSetHelpers.h"
@@ -82,6 +87,7 @@
 #include "engine/TvrReportBuild.h"
 #include "tool/run/ReportSettings.h"
 #include "tool/run/ServerPackage.h"
+#include "tool/run/TProjectRun.h"
 #include "tool/run/TStagingFolder.h"
 #include "tool/run/ViewPackage.h"
 #include "output/TOstraFrPDFExport.h"
@@ -187,6 +193,7 @@ void Usage(FILE* to) {
   std::fprintf(to,
                "usage: vessa-run [--preview] [--threads N] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]...\n"
                "       vessa-run [--preview] [--format LIST] [--set NAME=VALUE]... [--pdf NAME=VALUE]... [--rtf NAME=VALUE]... TEMPLATE CONNECTION OUTPUT-FOLDER [NAME=SELECT...]...\n"
+               "       vessa-run [OPTIONS] PROJECT.ldr REPORT OUTPUT-FOLDER [NAME=VALUE]...\n"
                "       vessa-run --package PROJECT.ldr OUTPUT-FILE REPORT... [NAME=VALUE]...\n"
                "       vessa-run --unpack-package PACKAGE-FILE FOLDER\n"
                "       vessa-run --view-package PACKAGE-FILE|http://SERVER/PAGE?QUERY\n"
@@ -196,6 +203,10 @@ void Usage(FILE* to) {
                "  CONNECTION: an ADO or ODBC connection string, e.g. \"Driver=SQLite3;Database=sales.db\"\n"
                "  NAME=SELECT ...: a data set of that name for the template's bands and fields; a :param\n"
                "    takes its value from the nearest earlier query with a field of that name.\n"
+               "  PROJECT.ldr REPORT: the report of a designer's project as the designer runs it: its data\n"
+               "    sources (with their parameters and master/detail links) over the project's connection\n"
+               "    list PROJECT.localdb, NAME=VALUE giving the report's parameters; the outputs are named\n"
+               "    after the report.\n"
                "  The template's own tables and queries (on a dialog page) reach the run's connection\n"
                "    under the name ReportData.Connection; a dialog page is never shown: its controls\n"
                "    keep the values the template stores (and its page script sets).\n"
@@ -1011,8 +1022,161 @@ void WriteOutputs(TRunOutputs& run, const std::vector<AnsiString>& formats) {
   flush();
 }
 
-// Runs one report: prepares it, saves its pages and exports it. Returns the
+// What the build and the outputs of one run start from: the report, ready
+// to be built, and how the run names it.
+struct TRunSubject {
+  TvrReport* Report = nullptr;
+  std::string Shown;    // how messages name it (the template, or the report of a project)
+  AnsiString Stem;      // the outputs' name before their suffix
+  std::string Title;    // its name on the progress line and the last line
+  // The report has a template of objects that name data sets and fields,
+  // checked before the build (an automatic table report has none yet).
+  bool Template = true;
+  // The pages are there already (a report kept as pre-built pages).
+  bool Prebuilt = false;
+  std::vector<TvrDataset*> Sources;  // what --set Dataset may name
+  std::string Have;                  // the run's data sets, for a message ("its queries: ...")
+  // Where the build's page event goes.
+  TvrReport::TBeginPageEvent* BeginPage = nullptr;
+  // Builds the pages.
+  std::function<bool()> Prepare;
+  // Why the build failed, beyond the engine's own text.
+  std::function<std::string(const AnsiString&)> Why;
+  // Lets the run's data go once the pages hold everything.
+  std::function<void()> Built;
+};
+
+// Builds the report of `subject` and writes its outputs into outFolder. The
 // exit status (0 success); every failure says why.
+int BuildAndWrite(TRunSubject& subject, const AnsiString& outFolder, const std::vector<Setting>& settings,
+                  const std::vector<Setting>& pdfOptions, const std::vector<Setting>& rtfOptions,
+                  const std::vector<AnsiString>& formats) {
+  TvrReport* report = subject.Report;
+  const std::string& shown = subject.Shown;
+  for (const Setting& st : settings) {
+    std::string error;
+    if (!ApplySetting(*report, st, subject.Sources, error)) {
+      std::fprintf(stderr, "vessa-run: --set %s: %s\n", U(st.Name).c_str(), error.c_str());
+      return 2;
+    }
+  }
+  if (subject.Template) {
+    AnsiString wanted;
+    if (const AnsiString band = BandWithoutDataSet(*report, wanted); !band.empty()) {
+      std::fprintf(stderr, "vessa-run: the band %s of %s names the data set %s, which this run does not have (%s)\n",
+                   U(band).c_str(), shown.c_str(), U(wanted).c_str(), subject.Have.c_str());
+      return 1;
+    }
+  }
+  Engine().LoadErrorText.clear();
+  TTerminalProgress progress;
+  if (progress.On()) report->OnProgress = [&progress](int n) { progress.Step(n); };
+  const AnsiString& stem = subject.Stem;
+  const AnsiString base = IncludeTrailingPathDelimiter(outFolder) + stem;
+  // Destroyed in this order: the walk beside the build (its thread stopped,
+  // its files discarded), the private folder, the folders made for a run
+  // that wrote nothing.
+  TMadeFolders made;
+  std::unique_ptr<TOutputSet> outputs;
+  TRunOutputs run{*report, progress, stem, 0, pdfOptions, rtfOptions};
+  auto failed = [&](const std::exception& e) {
+    progress.End();
+    std::fprintf(stderr, "vessa-run: %s: %s%s%s failed: %s\nvessa-run: the old outputs %s.* were left as they were\n",
+                 shown.c_str(), run.Step.c_str(), run.Current.empty() ? "" : " into ",
+                 run.Current.empty() ? "" : U(ExtractFileName(run.Current)).c_str(), U(e.what()).c_str(),
+                 U(base).c_str());
+    return 1;
+  };
+  // With more than one core the exports of the shared walk run beside the
+  // build, each page exported once the build has finished it. Their files
+  // are staged in the output folder, which is made for them now and taken
+  // away again should the build fail.
+  TvrReport::TBeginPageEvent& beginPage = subject.BeginPage ? *subject.BeginPage : report->OnBeginPage;
+  const TvrReport::TBeginPageEvent earlierBeginPage = beginPage;
+  if (const auto walk = WalkKinds(formats); !walk.empty() && !subject.Prebuilt && ExportThreads() > 1) {
+    // The drawing library starts on this thread, which ends it at exit,
+    // before the export thread draws the first bitmap.
+    if (!subject.Template || !TemplateDrawsNoBitmap(*report)) StartDrawingHere();
+    if (!made.Make(outFolder)) {
+      std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
+                   ErrnoText().c_str());
+      return 1;
+    }
+    try {
+      outputs = std::make_unique<TOutputSet>(outFolder);
+      run.Outputs = outputs.get();
+      StartWalkBeside(run, walk);
+    } catch (const std::exception& e) {
+      return failed(e);
+    }
+    beginPage = [&run, report, earlierBeginPage](int finished) {
+      if (earlierBeginPage) earlierBeginPage(finished);
+      // The pages of a first pass are built again: only the final pass's go.
+      if (report->FinalPass) run.Beside->HandOver(*report->EMFPages, finished);
+    };
+  }
+  // Typed values are kept only for the outputs that read them.
+  report->KeepTypedValues = std::any_of(std::begin(kOutputs), std::end(kOutputs), [&](const TOutputKind& kind) {
+    return kind.ByValue && std::find(formats.begin(), formats.end(), AnsiString(kind.Format)) != formats.end();
+  });
+  if (!subject.Prebuilt) {
+    progress.Begin(subject.Title + ": built");
+    const bool built = subject.Prepare();
+    progress.End();
+    beginPage = earlierBeginPage;
+    if (!built) {
+      std::fprintf(stderr, "vessa-run: the report %s was not built: %s\n", shown.c_str(),
+                   subject.Why(Engine().LoadErrorText).c_str());
+      return 1;
+    }
+  }
+  // The pages hold all the report shows: the run's data is let go before
+  // the pages are saved and exported.
+  if (subject.Built) subject.Built();
+  const int pages = report->EMFPages->Count();
+  if (pages == 0) {
+    // PrintIfEmpty off asks for no page over empty data: that result is
+    // allowed. With it on, a report that still builds nothing has failed.
+    if (report->PrintIfEmpty) {
+      std::fprintf(stderr, "vessa-run: the report %s built no page; nothing was written\n", shown.c_str());
+      return 1;
+    }
+    Warn("the report " + shown + " built no page (its data is empty and PrintIfEmpty is off)");
+  }
+
+  // The inputs are good: only now is the output folder made (when the walk
+  // beside the build has not made it already), and kept.
+  made.Keep();
+  if (!outputs && !ForceDirectories(outFolder)) {
+    std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
+                 ErrnoText().c_str());
+    return 1;
+  }
+  run.Pages = pages;
+  try {
+    if (!outputs) {
+      outputs = std::make_unique<TOutputSet>(outFolder);
+      run.Outputs = outputs.get();
+    }
+    if (run.Beside) FinishWalkBeside(run);
+    WriteOutputs(run, formats);
+    run.Step = "putting the outputs in place";
+    run.Current.clear();
+    outputs->Commit();
+  } catch (const std::exception& e) {
+    return failed(e);
+  }
+  std::string written;
+  for (const std::string& w : run.Written) written += (written.empty() ? "" : ", ") + w;
+  std::printf("  %s: %d page(s) -> %s%s\n", subject.Title.c_str(), pages, U(base).c_str(), written.c_str());
+  std::fflush(stdout);
+  if (gPreview && pages > 0) return ShowPreview(base + ".lhp", settings);
+  return 0;
+}
+
+// Runs one template over the run's queries: prepares it, saves its pages
+// and exports it. Returns the exit status (0 success); every failure says
+// why.
 int RunReport(const AnsiString& templateFile, const AnsiString& connection, const AnsiString& outFolder,
               const std::vector<Query>& queries, const std::vector<Setting>& settings,
               const std::vector<Setting>& pdfOptions, const std::vector<Setting>& rtfOptions,
@@ -1111,127 +1275,71 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
     std::fprintf(stderr, "vessa-run: the template %s is empty (it holds no report object)\n", shown.c_str());
     return 1;
   }
-  for (const Setting& st : settings) {
-    std::string error;
-    if (!ApplySetting(*report, st, sources, error)) {
-      std::fprintf(stderr, "vessa-run: --set %s: %s\n", U(st.Name).c_str(), error.c_str());
-      return 2;
-    }
-  }
-  AnsiString wanted;
-  if (const AnsiString band = BandWithoutDataSet(*report, wanted); !band.empty()) {
-    std::string have;
-    for (const Query& q : queries) have += (have.empty() ? "" : ", ") + U(q.Name);
-    std::fprintf(stderr, "vessa-run: the band %s of %s names the data set %s, which this run does not have (%s)\n",
-                 U(band).c_str(), shown.c_str(), U(wanted).c_str(),
-                 have.empty() ? "it has no query" : ("its queries: " + have).c_str());
-    return 1;
-  }
   for (const Query& q : queries)
     if (!TemplateUses(*report, q.Name)) Warn("the template " + shown + " does not use the query " + U(q.Name));
-  Engine().LoadErrorText.clear();
-  TTerminalProgress progress;
-  if (progress.On()) report->OnProgress = [&progress](int n) { progress.Step(n); };
-  const AnsiString stem = ChangeFileExt(ExtractFileName(templateFile), "");
-  const AnsiString base = IncludeTrailingPathDelimiter(outFolder) + stem;
-  // Destroyed in this order: the walk beside the build (its thread stopped,
-  // its files discarded), the private folder, the folders made for a run
-  // that wrote nothing.
-  TMadeFolders made;
-  std::unique_ptr<TOutputSet> outputs;
-  TRunOutputs run{*report, progress, stem, 0, pdfOptions, rtfOptions};
-  auto failed = [&](const std::exception& e) {
-    progress.End();
-    std::fprintf(stderr, "vessa-run: %s: %s%s%s failed: %s\nvessa-run: the old outputs %s.* were left as they were\n",
-                 shown.c_str(), run.Step.c_str(), run.Current.empty() ? "" : " into ",
-                 run.Current.empty() ? "" : U(ExtractFileName(run.Current)).c_str(), U(e.what()).c_str(),
-                 U(base).c_str());
-    return 1;
+  TRunSubject subject;
+  subject.Report = report;
+  subject.Shown = shown;
+  subject.Stem = ChangeFileExt(ExtractFileName(templateFile), "");
+  subject.Title = U(ExtractFileName(templateFile));
+  subject.Sources = sources;
+  for (const Query& q : queries) subject.Have += (subject.Have.empty() ? "" : ", ") + U(q.Name);
+  subject.Have = subject.Have.empty() ? "it has no query" : "its queries: " + subject.Have;
+  subject.Prepare = [report] { return report->PrepareReport(); };
+  subject.Why = [&queries](const AnsiString& why) {
+    return why.empty() ? std::string("it was cancelled or stopped") : Shown(why, queries);
   };
-  // With more than one core the exports of the shared walk run beside the
-  // build, each page exported once the build has finished it. Their files
-  // are staged in the output folder, which is made for them now and taken
-  // away again should the build fail.
-  const TvrReport::TBeginPageEvent earlierBeginPage = report->OnBeginPage;
-  if (const auto walk = WalkKinds(formats); !walk.empty() && ExportThreads() > 1) {
-    // The drawing library starts on this thread, which ends it at exit,
-    // before the export thread draws the first bitmap.
-    if (!TemplateDrawsNoBitmap(*report)) StartDrawingHere();
-    if (!made.Make(outFolder)) {
-      std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
-                   ErrnoText().c_str());
-      return 1;
-    }
-    try {
-      outputs = std::make_unique<TOutputSet>(outFolder);
-      run.Outputs = outputs.get();
-      StartWalkBeside(run, walk);
-    } catch (const std::exception& e) {
-      return failed(e);
-    }
-    report->OnBeginPage = [&run, report, earlierBeginPage](int finished) {
-      if (earlierBeginPage) earlierBeginPage(finished);
-      // The pages of a first pass are built again: only the final pass's go.
-      if (report->FinalPass) run.Beside->HandOver(*report->EMFPages, finished);
-    };
-  }
-  // Typed values are kept only for the outputs that read them.
-  report->KeepTypedValues = std::any_of(std::begin(kOutputs), std::end(kOutputs), [&](const TOutputKind& kind) {
-    return kind.ByValue && std::find(formats.begin(), formats.end(), AnsiString(kind.Format)) != formats.end();
-  });
-  progress.Begin(U(ExtractFileName(templateFile)) + ": built");
-  const bool built = report->PrepareReport();
-  progress.End();
-  report->OnBeginPage = earlierBeginPage;
-  if (!built) {
-    AnsiString why = Engine().LoadErrorText;
-    std::fprintf(stderr, "vessa-run: the report %s was not built: %s\n", shown.c_str(),
-                 why.empty() ? "it was cancelled or stopped" : Shown(why, queries).c_str());
-    return 1;
-  }
-  // The pages hold all the report shows: the rows of the run's queries are
-  // let go before the pages are saved and exported.
-  for (TADOQuery* q : opened) q->Close();
-  const int pages = report->EMFPages->Count();
-  if (pages == 0) {
-    // PrintIfEmpty off asks for no page over empty data: that result is
-    // allowed. With it on, a report that still builds nothing has failed.
-    if (report->PrintIfEmpty) {
-      std::fprintf(stderr, "vessa-run: the report %s built no page; nothing was written\n", shown.c_str());
-      return 1;
-    }
-    Warn("the report " + shown + " built no page (its data is empty and PrintIfEmpty is off)");
-  }
+  subject.Built = [&opened] {
+    for (TADOQuery* q : opened) q->Close();
+  };
+  return BuildAndWrite(subject, outFolder, settings, pdfOptions, rtfOptions, formats);
+}
 
-  // The inputs are good: only now is the output folder made (when the walk
-  // beside the build has not made it already), and kept.
-  made.Keep();
-  if (!outputs && !ForceDirectories(outFolder)) {
-    std::fprintf(stderr, "vessa-run: cannot create the output folder %s: %s\n", U(outFolder).c_str(),
-                 ErrnoText().c_str());
+// Runs one report of a project as its other programs run it (see
+// TProjectRun.h): its connections from the project's connection list, its
+// data sources with their parameters and links, the parameter values given.
+int RunProjectReport(const AnsiString& projectFile, const AnsiString& reportName, const AnsiString& outFolder,
+                     const std::vector<TProjectRun::TParamValue>& params, const std::vector<Setting>& settings,
+                     const std::vector<Setting>& pdfOptions, const std::vector<Setting>& rtfOptions,
+                     const std::vector<AnsiString>& formats) {
+  if (FileExists(outFolder)) {
+    std::fprintf(stderr, "vessa-run: the output folder %s is a file\n", U(outFolder).c_str());
     return 1;
   }
-  run.Pages = pages;
+  std::unique_ptr<TProjectRun> project;
   try {
-    if (!outputs) {
-      outputs = std::make_unique<TOutputSet>(outFolder);
-      run.Outputs = outputs.get();
-    }
-    if (run.Beside) FinishWalkBeside(run);
-    WriteOutputs(run, formats);
-    run.Step = "putting the outputs in place";
-    run.Current.clear();
-    outputs->Commit();
+    std::vector<std::string> warnings;
+    project = std::make_unique<TProjectRun>(projectFile, reportName, params, warnings);
+    for (const std::string& w : warnings) Warn(w);
   } catch (const std::exception& e) {
-    return failed(e);
+    std::fprintf(stderr, "vessa-run: %s\n", U(e.what()).c_str());
+    return 1;
   }
-  std::string written;
-  for (const std::string& w : run.Written) written += (written.empty() ? "" : ", ") + w;
-  std::printf("  %s: %d page(s) -> %s%s\n", U(ExtractFileName(templateFile)).c_str(), pages, U(base).c_str(),
-              written.c_str());
-  std::fflush(stdout);
-  if (gPreview && pages > 0) return ShowPreview(base + ".lhp", settings);
-  return 0;
+  TProjectRun* p = project.get();
+  TRunSubject subject;
+  subject.Report = &p->Report();
+  subject.Shown = U(p->ReportName()) + " of " + U(projectFile);
+  subject.Stem = p->ReportName();
+  subject.Title = U(p->ReportName());
+  subject.Template = p->Designed();
+  subject.Prebuilt = p->Prebuilt();
+  if (subject.Template && !subject.Prebuilt && !TemplateHasObjects(*subject.Report)) {
+    std::fprintf(stderr, "vessa-run: the template of %s is empty (it holds no report object)\n",
+                 subject.Shown.c_str());
+    return 1;
+  }
+  subject.Sources = p->DataSets();
+  for (const AnsiString& n : p->DataSetNames()) subject.Have += (subject.Have.empty() ? "" : ", ") + U(n);
+  subject.Have = subject.Have.empty() ? "the report uses no data source"
+                                      : "the report's data sources: " + subject.Have;
+  subject.BeginPage = &p->BeginPageEvent();
+  subject.Prepare = [p] { return p->Prepare(); };
+  subject.Why = [p](const AnsiString& why) {
+    if (!why.empty()) return U(why);
+    const std::vector<AnsiString>& said = p->Messages();
+    return said.empty() ? std::string("it was cancelled or stopped") : U(said.back());
+  };
+  return BuildAndWrite(subject, outFolder, settings, pdfOptions, rtfOptions, formats);
 }
 
 // The queries file beside a sample template: NAME=SELECT ... lines.
@@ -1397,6 +1505,22 @@ int Run(int argc, char** argv) {
   if (argc == 1) return RunSamples(settings, pdfOptions, rtfOptions, formats);
   // A template whose own database objects fetch its data needs no query.
   if (argc < 4) throw EUsageError("too few arguments");
+  // Told apart by the bytes of its name, before either is converted.
+  const std::string_view firstPath = argv[1];
+  const std::string_view projectExt = kProjectFileExtension;
+  if (firstPath.size() > projectExt.size() &&
+      SameText(firstPath.substr(firstPath.size() - projectExt.size()), projectExt)) {
+    // A report of a project: PROJECT.ldr REPORT OUTPUT-FOLDER [NAME=VALUE]...
+    std::vector<TProjectRun::TParamValue> params;
+    for (int i = 4; i < argc; ++i) {
+      Setting p;
+      if (!ParseSetting(ArgText(argv[i], "parameter"), p))
+        throw EUsageError(std::string("not a parameter value (NAME=VALUE): ") + argv[i]);
+      params.push_back({p.Name, p.Value});
+    }
+    return RunProjectReport(ArgText(argv[1], "project path"), ArgText(argv[2], "report name"),
+                            ArgText(argv[3], "output folder"), params, settings, pdfOptions, rtfOptions, formats);
+  }
   const AnsiString templateFile = ArgText(argv[1], "template path");
   const AnsiString connection = ArgText(argv[2], "connection string");
   const AnsiString outFolder = ArgText(argv[3], "output folder");
