@@ -33,6 +33,7 @@
 #include <fstream>
 #include <string>
 
+#include "designer/DesignHostTexts.h"
 #include "engine/EngineStart.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
@@ -101,6 +102,19 @@ void MakeSubmittable(TvrMemoView& cell, const char* field, uint8_t dataType) {
   cell.SubmitInfo.ValueName = field;
 }
 
+// The project's one parameter.
+constexpr const char* kCityParam = "City";
+
+// A designed template as the designer saves it into this project: its
+// dictionary holds the project's parameters under their category, so a
+// save from the designer with nothing changed keeps the template's bytes.
+void SaveDesigned(TvrReport& r, const AnsiString& file) {
+  TvrVariables& vars = r.Dictionary.Variables;
+  vars.SetVariable(LoadLocaleStr(kProjectParamsCategoryText), Variant(AnsiString()));
+  vars.SetVariable(kCityParam, Variant(AnsiString()));
+  r.SaveToFile(file);
+}
+
 void WriteCustomerAmounts(const AnsiString& file) {
   TvrReport r(nullptr);
   r.ReportName = Utf8ToCp936("客户金额");
@@ -124,14 +138,15 @@ void WriteCustomerAmounts(const AnsiString& file) {
   city.ReportLink.Kind = lkReport;
   city.ReportLink.Target = "CityOrders";
   city.ReportLink.Argument = Utf8ToCp936("'城市订单 ' + " + Totals("city"));
-  city.ReportLink.Params.push_back({"City", Totals("city").c_str()});
+  city.ReportLink.Params.push_back({kCityParam, Totals("city").c_str()});
   TvrMemoView& amount = *Text(p, 570, 100, 148, 20, Totals("amount", " #N##0.00").c_str(), false, frAll);
   amount.Alignment = alRight;
   MakeSubmittable(amount, "amount", 1);
   Band(p, btReportSummary, 140, 30);
   Text(p, 320, 144, 398, 22, ("合计 Total: [SUM(" + Totals("amount") + ") #N#,##0.00]").c_str(), true, frTop | frBottom)
       ->Alignment = alRight;
-  r.SaveToFile(file);
+  KeepAsTheDesigner(p);
+  SaveDesigned(r, file);
 }
 
 // The designer's connection list of the project: the one connection its
@@ -193,11 +208,11 @@ int main(int argc, char** argv) {
                   "JOIN customers c ON c.id = o.customer_id WHERE c.city = :City ORDER BY o.id");
     AddDataSource(*sources, "CustomerTotals", kCustomerTotalsSql);
     AddReport(*reports, "OrdersByCustomer", "按客户的订单", 0, "Orders", nullptr);
-    AddReport(*reports, "CityOrders", "城市订单", 1, "CityOrders", "City");
+    AddReport(*reports, "CityOrders", "城市订单", 1, "CityOrders", kCityParam);
     AddReport(*reports, "CustomerAmounts", "客户金额", 0, "CustomerTotals", nullptr);
     TXmlParamInfo city;
     InitParamInfo(city);
-    city.Name = "City";
+    city.Name = kCityParam;
     city.DisplayName = Utf8ToCp936("城市");
     city.Type = kParamTypeString;
     city.Value = Variant(Utf8ToCp936("北京"));
@@ -206,7 +221,7 @@ int main(int argc, char** argv) {
     {
       TvrReport orders(nullptr);
       OrdersByCustomerPage(orders, "CustomerData.vessa_Orders");
-      orders.SaveToFile(folder + "reports/OrdersByCustomer.lrf");
+      SaveDesigned(orders, folder + "reports/OrdersByCustomer.lrf");
     }
     WriteCustomerAmounts(folder + "reports/CustomerAmounts.lrf");
     // The connection file is plain XML; the database by its full path.
