@@ -9,6 +9,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QTreeWidget>
@@ -69,6 +70,28 @@ inline void WhenNamed(const char* objectName, std::function<void(QWidget&)> answ
   const QString wanted = QString::fromUtf8(objectName);
   WhenModal([wanted](QWidget& w) { return w.objectName() == wanted; }, std::move(answer), objectName);
 }
+
+// Answers the parameter-value dialog with the values it shows, each time it
+// comes up while the object lives (opening a source that refers to a
+// project parameter asks for its value).
+class TParamValueAnswers {
+ public:
+  TParamValueAnswers() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || w->objectName() != "fWriteParamValue") return;
+      if (auto* ok = w->findChild<QAbstractButton*>("Button1")) {
+        ++Count;
+        ok->click();
+      }
+    });
+    timer_.start(20);
+  }
+  int Count = 0;
+
+ private:
+  QTimer timer_;
+};
 
 // The modal window of class F.
 template <class F>

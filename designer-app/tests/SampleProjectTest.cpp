@@ -63,17 +63,7 @@ class SampleProject : public CommandsCase {
   // with the values the dialog shows; the text of its pages.
   std::string PreviewText(const char* report, int parameters, int& pages) {
     SelectReport(report);
-    int asked = 0;
-    QTimer answers;
-    QObject::connect(&answers, &QTimer::timeout, [&] {
-      QWidget* m = QApplication::activeModalWidget();
-      if (!m || m->objectName() != "fWriteParamValue") return;
-      if (auto* ok = m->findChild<QAbstractButton*>("Button1")) {
-        ++asked;
-        ok->click();
-      }
-    });
-    answers.start(20);
+    TParamValueAnswers answers;
     std::string text;
     pages = 0;
     TfOstraReportProForm& w = *Form;
@@ -96,8 +86,7 @@ class SampleProject : public CommandsCase {
               },
               "the preview");
     w.ViewReportActionExecute();
-    answers.stop();
-    EXPECT_EQ(asked, parameters) << report << ": the parameter dialogs asked";
+    EXPECT_EQ(answers.Count, parameters) << report << ": the parameter dialogs asked";
     return text;
   }
   std::map<std::string, std::string> Templates() const {

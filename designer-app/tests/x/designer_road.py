@@ -136,6 +136,11 @@ class Designer:
                       window_name=window_name)
         self.click(b)
 
+    def close_with(self, window_name, text):
+        """Clicks the button of that text and waits for the window to go."""
+        self.press(window_name, text)
+        self.gone(window_name)
+
     def context_menu(self, widget, menu_name, command):
         self.click(widget, button=3)
         entry = self.find(f"{command!r} in the menu {menu_name}", kind="item", name=menu_name, text=command)
@@ -246,8 +251,7 @@ class Case(unittest.TestCase):
         d.window("TvrBandTypesForm")
         d.click(d.find(f"the band kind {kind}", kind="widget", cls="QRadioButton", text=kind,
                        window_name="TvrBandTypesForm"))
-        d.press("TvrBandTypesForm", "确认")
-        d.gone("TvrBandTypesForm")
+        d.close_with("TvrBandTypesForm", "确认")
         new = d.program.wait(lambda m: set(e.text for e in m.find_all(kind="item", name="PageView")) - before,
                              STEP, f"the {kind} band on the page")
         return new.pop()
@@ -319,8 +323,7 @@ class FromNothing(Case):
         d.program.wait(choose_folder, STEP, "the folder chosen")
         d.type_into(d.find("the description", kind="widget", name="Edit3", window_name="fNewProject"), "Road test")
         self.shot("new-project")
-        d.press("fNewProject", "确定")
-        d.gone("fNewProject")
+        d.close_with("fNewProject", "确定")
         project = os.path.join(projects, "Road", "Road.ldr")
         wait_until(lambda: os.path.isfile(project), STEP, f"{project} made")
 
@@ -357,11 +360,9 @@ class FromNothing(Case):
         self.assertIn("测试连接成功", box.text)
         self.x.key("Return")
         d.program.wait(lambda m: not m.find(name="qt_msgbox_label"), STEP, "the answer closing")
-        d.press("ConnStringBuilder", "确定")
-        d.gone("ConnStringBuilder")
+        d.close_with("ConnStringBuilder", "确定")
         self.shot("connection-editor")
-        d.press("ConnEditForm", "确定")
-        d.gone("ConnEditForm")
+        d.close_with("ConnEditForm", "确定")
         d.item("DataBaseListView", "sales")
 
         # ---- a data source typed as SQL
@@ -378,8 +379,7 @@ class FromNothing(Case):
                 d.click(d.find("the visual box", kind="widget", name="VisibleSQLBox"), dx=8)
                 d.find("the visual box checked", kind="widget", name="VisibleSQLBox", state="checked")
             self.shot(f"new-source-{name}")
-            d.press("fNewDataSource", "确定")
-            d.gone("fNewDataSource")
+            d.close_with("fNewDataSource", "确定")
             return d.window("QueryDesignerForm")
 
         new_source("CustomerQty", "Customer quantities", False)
@@ -388,8 +388,7 @@ class FromNothing(Case):
         self.x.type(TYPED_SQL)
         self.shot("sql-typed")
         d.press("QueryDesignerForm", "保存")
-        d.press("QueryDesignerForm", "关闭")
-        d.gone("QueryDesignerForm")
+        d.close_with("QueryDesignerForm", "关闭")
 
         # ---- a data source drawn in the visual builder: two tables, a join
         new_source("CustOrders", "Customer orders", True)
@@ -412,11 +411,9 @@ class FromNothing(Case):
         d.press("QueryDesignerForm", "查看SQL语句")
         d.window("fShowSQLForm")
         self.shot("visual-builder-sql")
-        d.press("fShowSQLForm", "确定")
-        d.gone("fShowSQLForm")
+        d.close_with("fShowSQLForm", "确定")
         d.press("QueryDesignerForm", "保存")
-        d.press("QueryDesignerForm", "关闭")
-        d.gone("QueryDesignerForm")
+        d.close_with("QueryDesignerForm", "关闭")
 
         # ---- a new report over both sources, to the designer
         d.click(d.item("TreeView", "报表集合"))
@@ -429,11 +426,9 @@ class FromNothing(Case):
         for source in ("Customer quantities", "Customer orders"):
             d.click(d.item("CheckListBox1", source), dx=9)
             d.find(f"{source} checked", kind="item", name="CheckListBox1", text=source, state="checked")
-        d.press("fSelDataSource", "确定")
-        d.gone("fSelDataSource")
+        d.close_with("fSelDataSource", "确定")
         self.shot("new-report")
-        d.press("fNewReport", "确定")
-        d.gone("fNewReport")
+        d.close_with("fNewReport", "确定")
         d.window("DesignerForm", OPENING)
         self.shot("designer")
         self.design(d)
@@ -531,14 +526,12 @@ class FromNothing(Case):
         d.click(d.find("the condition", kind="widget", name="Edit1", window_name="TvrGroupEditorForm"))
         self.x.type('[CustomerData.vessa_CustomerQty."city"]')
         self.shot("group-editor")
-        d.press("TvrGroupEditorForm", "确认")
-        d.gone("TvrGroupEditorForm")
+        d.close_with("TvrGroupEditorForm", "确认")
         data = self.insert_band(d, "主项数据", 130)
         d.window("TvrBandEditorForm")
         d.click(d.item("LB1", "CustomerData.vessa_CustomerQty"))
         self.shot("band-editor")
-        d.press("TvrBandEditorForm", "确认")
-        d.gone("TvrBandEditorForm")
+        d.close_with("TvrBandEditorForm", "确认")
         footer = self.insert_band(d, "分组脚", 180)
 
         # The band editor opened again on the bound band shows its source.
@@ -546,13 +539,11 @@ class FromNothing(Case):
         d.window("TvrBandEditorForm")
         d.find("the band's own source chosen", kind="item", name="LB1", text="CustomerData.vessa_CustomerQty",
                state="current")
-        d.press("TvrBandEditorForm", "取消")
-        d.gone("TvrBandEditorForm")
+        d.close_with("TvrBandEditorForm", "取消")
         # A double click on the group header then opens the group editor.
         d.click(self.page_object(d, header), double=True, dx=700)
         d.window("TvrGroupEditorForm")
-        d.press("TvrGroupEditorForm", "取消")
-        d.gone("TvrGroupEditorForm")
+        d.close_with("TvrGroupEditorForm", "取消")
 
         # Fields dragged from the field list: the city into the group
         # header, three into the data band.
@@ -589,8 +580,7 @@ class FromNothing(Case):
         d.program.wait(lambda m: m.find(kind="widget", cls="QLineEdit", text="16", window=m.window(name="FontDialog1")),
                        STEP, "16 chosen")
         self.shot("font-dialog")
-        d.press("FontDialog1", "OK")
-        d.gone("FontDialog1")
+        d.close_with("FontDialog1", "OK")
 
         # The group footer's sum, framed 2.5 pixels wide.
         self.insert_text(d, self.page_object(d, footer), 300, 700,
@@ -652,8 +642,7 @@ class SampleProject(Case):
                     asked += 1
                     self.assertLessEqual(asked, 1, f"the parameter of {name} asked again")
                     self.shot(f"parameters-{name}")
-                    d.press("fWriteParamValue", "确定")
-                    d.gone("fWriteParamValue")
+                    d.close_with("fWriteParamValue", "确定")
                 self.assertEqual(asked, 1, f"the parameter of {name}")
             preview = d.program.wait(lambda m: m.window(cls="TQtPreviewForm"), OPENING, f"the preview of {name}")
             status = d.program.wait(lambda m: m.find(kind="widget", within=m.window(cls="TQtPreviewForm"),
@@ -675,8 +664,7 @@ class SampleProject(Case):
         d.click(d.item("DatsSourceListView", "Orders"), double=True)
         d.window("QueryDesignerForm")
         self.shot("sample-source-sql")
-        d.press("QueryDesignerForm", "关闭")
-        d.gone("QueryDesignerForm")
+        d.close_with("QueryDesignerForm", "关闭")
         self.assertFalse(d.map().find(name="qt_msgbox_label"), "a question after closing an untouched source")
         d.main_menu("fOstraReportProForm", "项目管理", "保存项目")
         d.quit()

@@ -18,14 +18,11 @@
 
 namespace {
 
-QApplication& App() {
+void App() {
   static int argc = 1;
   static char name[] = "test";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 : new QApplication(argc, argv);
-  return *app;
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
 // The lines of the map, asked for as a test from outside asks: the .ask
