@@ -18,9 +18,10 @@ at each stage in <build>/designer-app/shots/road/.
   (vessa-run PROJECT.ldr REPORT OUT/) writes a PDF whose text holds every row
   and the group sums, in the faces chosen.
 - The sample project: every report opens in the designer (an automatic table
-  report in the preview, which is all it has) and previews with rows; closed
-  and saved with no edit, no template's bytes change; the hand-written SQL of
-  a sample source opened in the builder and closed untouched asks nothing.
+  report in the preview, which is all it has) and previews with rows (the
+  font dialog on a 宋体 title starts on that face's stand-in); closed and
+  saved with no edit, no template's bytes change; the hand-written SQL of a
+  sample source opened in the builder and closed untouched asks nothing.
 
   designer_road.py --build BUILD_DIR [--shuffle] [unittest arguments]
 """
@@ -627,6 +628,8 @@ class SampleProject(Case):
                 d.click(d.item("RepListView", name), double=True)
                 d.window("DesignerForm", OPENING)
                 self.shot(f"design-{name}")
+                if name == "OrdersByCustomer":
+                    self.font_dialog_on_the_title(d)
                 d.click(d.find("the preview button", kind="widget", name="FileBtn4", window_name="DesignerForm"))
             else:
                 # An automatic table report has no page to design: its
@@ -674,6 +677,25 @@ class SampleProject(Case):
         original = {s.get("SourceName"): s for s in decode_project(os.path.join(sample, "Sales.ldr")).iter("DataSource")}
         for name, s in original.items():
             self.assertEqual(sources[name].find("SourceDesc").text, s.find("SourceDesc").text, f"the SQL of {name}")
+
+
+    def font_dialog_on_the_title(self, d):
+        """The font dialog on the report's title (宋体) starts on that face's
+        stand-in, at its size; cancelled, it changes nothing."""
+        self.tool_window_up(d, "InspForm", "对象查看器(&I)")
+        title = min((e for e in self.objects_on_page(d).values() if "object" in e.state), key=lambda e: (e.y, e.x))
+        d.click(title)
+        d.find("the title selected", kind="item", name="PageView", text=title.text, state="selected")
+        self.inspector_row(d, "Font")
+        d.click(d.find("the font editor button", kind="widget", name="EditBtn", window_name="InspForm"))
+        d.window("FontDialog1")
+        m = d.map()
+        dialog = m.window(name="FontDialog1")
+        face, _, size = m.find_all(kind="widget", cls="QLineEdit", window=dialog)[:3]
+        self.shot("font-dialog-songti")
+        self.assertNotIn(face.text, ("", "Sans Serif"), "the dialog's face for 宋体")
+        self.assertEqual(size.text, "10")
+        d.close_with("FontDialog1", "Cancel")
 
 
 def main():
