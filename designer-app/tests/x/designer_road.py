@@ -495,6 +495,7 @@ class FromNothing(Case):
         others = faces - {"LiberationSans", "LiberationSans-Bold"}
         self.assertTrue(all(re.search("UMing|ZenHei|WenQuanYi", f) for f in others),
                         f"faces beyond Arial's and the Chinese stand-in: {others}")
+        shutil.copy(pdf, self.shots)
         subprocess.run(["pdftoppm", "-png", "-r", "60", "-l", "2", pdf, os.path.join(self.shots, "zz-pdf")], check=True)
 
     def design(self, d):
