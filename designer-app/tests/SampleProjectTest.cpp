@@ -18,6 +18,8 @@
 #include "designer-app/tests/CommandsCase.h"
 #include "engine/TvrReport.h"
 #include "foundation/TOstraDataBase.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "foundation/TProjectDocument.h"
 #include "output/TvrTextExport.h"
 #include "output/forms/TQtPreviewForm.h"
 #include "output/forms/TvrSpeedButton.h"
@@ -109,6 +111,13 @@ TEST_F(SampleProject, OpensWithItsOwnConnectionAndEachReportPreviewsWithRows) {
   EXPECT_TRUE(c->Connected()) << "the shipped connection does not connect";
   EXPECT_EQ(c->ConnectionString().rfind("Driver=SQLite3;Database=", 0), 0u) << c->ConnectionString();
   EXPECT_EQ(Cp936ToUtf8(w.Project().XmlParser->GetAttribute("DisplayName")), "销售示例");
+  // Its texts declared as what they are, as in the projects the designer
+  // writes (another XML reader decodes them by that name).
+  for (const fs::path& file : {Folder / "Sales.ldr", Folder / "Sales.localdb"}) {
+    TOstraXMLParser2 doc;
+    doc.LoadFromFile(file.string(), true);
+    EXPECT_EQ(doc.Declaration->GetAttribute("encoding"), LoadLocaleStr(kProjectEncodingText)) << file;
+  }
   for (const TSampleReport& r : kSampleReports) {
     SCOPED_TRACE(r.Name);
     int pages = 0;
