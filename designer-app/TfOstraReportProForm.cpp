@@ -706,6 +706,9 @@ void TfOstraReportProForm::NewProjectActionExecute() {
   }
   SetModified(true);
   Project().IsNewProject = true;
+  // Its file exists from now on: the recent list offers it as it offers a
+  // project opened, so a new project is found again after a restart.
+  OstraMruMenu->AddFile(Project().CurrProjectName);
 }
 
 void TfOstraReportProForm::OpenProjectExecute() {

@@ -14,6 +14,9 @@
 //   VESSA_DESIGNER_SNAPSHOTS=<folder>  writes splash.png and main.png there
 //   VESSA_DESIGNER_CLOSE_WHEN_IDLE=1   closes the main window, as the user
 //                                      would, at the first idle moment
+// and VESSA_SCREEN_MAP=<file> writes where the windows and controls are
+// when asked (platform/ui/QtScreenMap.h), for a test that drives the
+// program from outside with real X input.
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
@@ -31,6 +34,7 @@
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Files.h"
 #include "platform/ui/QtDisplay.h"
+#include "platform/ui/QtScreenMap.h"
 #include "platform/ui/TQtUiService.h"
 
 using namespace vr;
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
   }
   InstallQtGraphics();
   if (InstallQtUiServiceWhenScreen()) InstallQtCommonForms();
+  StartScreenMap();
 
   // Program initialisation: the globals with their settings, the loader.
   auto globals = std::make_unique<TVessaFormVarGlobals>();

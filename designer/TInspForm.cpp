@@ -25,6 +25,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextHelpers.h"
 #include "platform/rtl/UiService.h"
+#include "platform/ui/QtScreenMap.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
@@ -556,6 +557,15 @@ void TInspForm::PaintRows() {
     p.drawLine(splitPos_, y, splitPos_, y + RowHeight - 1);
     p.drawLine(splitPos_ + 1, y, splitPos_ + 1, y + RowHeight - 1);
     drawName(ItemIndex, y);
+  }
+  if (ScreenMapOn()) {
+    // Each row by its property's own name (the value is the edit box's on
+    // the current row).
+    std::vector<TScreenMapItem> rows;
+    for (int i = 0; i < Props.Count(); ++i)
+      rows.push_back({QRect(0, i * RowHeight, PaintWidth, RowHeight), i == ItemIndex ? "row,current" : "row",
+                      ToQString(Props[i]) + "=" + ToQString(Prop(i).Text)});
+    SetScreenMapItems(*PaintBox1, rows);
   }
 }
 

@@ -6,11 +6,9 @@
 
 #include "designer/DesignLibrary.h"
 #include "foundation/TOstraDataBase.h"
-#include "engine/TOstraLocalize.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"
 #include "hosts/forms/TReportsFormBase.h"
-#include "platform/rtl/Base64.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 
@@ -95,20 +93,7 @@ void TOstraDataBaseList::SaveDataBaseInfo(const TDataBaseXmlInfo& info, bool enc
 
   // The new element, whole, before anything changes (the password's
   // protection may fail).
-  auto node = std::make_unique<TOstraXMLNode2>(kXmlDataBaseConnection);
-  node->SetAttribute("DataBaseName", info.DataBaseName);
-  node->SetAttribute("DisplayName", info.DisplayName);
-  node->SetAttribute("CataLogNames", encoded ? info.CataLogNames : AnsiString(EncodeBase64(info.CataLogNames, 0)));
-  node->SetAttribute("DefDataBase", info.DefDataBase);
-  auto cs = std::make_unique<TOstraXMLNode2>(kXmlConnectionStr);
-  cs->SetText(encoded ? info.ConnectionStr : AnsiString(EncodeBase64(info.ConnectionStr, 0)));
-  node->AddNode(std::move(cs));
-  auto server = std::make_unique<TOstraXMLNode2>(kXmlDataBaseServer);
-  server->SetAttribute("UserName", EncodeBase64(info.DataBaseServer.UserName, 0));
-  server->SetAttribute(kXmlDataBasePassword,
-                       StoredPasswordValue(info.DataBaseServer.Password, info.DataBaseServer.StoredPassword));
-  server->SetText(EncodeBase64(info.DataBaseServer.ServerURL, 0));
-  node->AddNode(std::move(server));
+  std::unique_ptr<TOstraXMLNode2> node = NewDataBaseXmlNode(info, encoded);
 
   // In the document from the start, so the connection is never bound to an
   // element outside it; taken out again when a later step fails.
@@ -159,11 +144,7 @@ void TOstraDataBaseList::OpenFile() {
     XmlDocument = std::move(doc);
     return;
   }
-  doc->Declaration->SetAttribute("version", kXMLDefaultVersion);
-  doc->Declaration->SetAttribute("encoding", kDataBaseListEncoding);
-  doc->SetName(kXmlDataBasesRoot);
-  doc->SetAttribute("DisplayName", LoadLocaleStr(kDataBaseListText));
-  doc->SetAttribute("Ostraversion", kDataBaseListVersion);
+  InitDataBaseListDocument(*doc);
   doc->SaveToFile(FileName, true);
   XmlDocument = std::move(doc);
 }

@@ -215,17 +215,17 @@ TDataSet* TOstraDesignReportImpl::BuildSourceDataSet(const TXmlDataSourceRecord&
   return client;
 }
 
-void TOstraDesignReportImpl::CreateReportDataSets(TOstraXMLNode2* reportNode) {
+void TOstraDesignReportImpl::CreateReportDataSets(TOstraXMLNode2* reportNode, bool openFirst) {
   if (!Project) return;
   Project->ResetReportData();
   TXmlReportInfo info;
   ReadReportNode(reportNode, info);
-  for (const AnsiString& use : info.UseSources) {
-    TOstraXMLNode2* node = Project->FindDataSourceNode(use);
+  for (size_t i = 0; i < info.UseSources.size(); ++i) {
+    TOstraXMLNode2* node = Project->FindDataSourceNode(info.UseSources[i]);
     if (!node) continue;
     TXmlDataSourceRecord rec;
     ReadDataSourceNode(node, rec);
-    CreateSourceDataSet(rec, true);
+    CreateSourceDataSet(rec, i > 0 || openFirst);
   }
 }
 
@@ -423,8 +423,10 @@ bool TOstraDesignReportImpl::LoadFromHost() {
 }
 
 bool TOstraDesignReportImpl::PrepareReport() {
+  // Opened here and reopened at once by the base, the table's data set
+  // would ask the values of its statement's parameters twice.
   if (ReportType == kAutomaticReport && ReportXmlInfo().AutoRunType != kAutoRunPrepared)
-    CreateReportDataSets(ReportXmlData);
+    CreateReportDataSets(ReportXmlData, false);
   return TOstraReportImplBase::PrepareReport();
 }
 

@@ -92,7 +92,10 @@ class TOstraDesignReportImpl : public TOstraReportImplBase {
   // cannot be built. The host's callers build without opening.
   TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec, bool open);
   TDataSet* CreateSourceDataSet(const TXmlDataSourceRecord& rec) override { return CreateSourceDataSet(rec, false); }
-  void CreateReportDataSets(TOstraXMLNode2* reportNode) override;
+  void CreateReportDataSets(TOstraXMLNode2* reportNode) override { CreateReportDataSets(reportNode, true); }
+  // The data sets of the report's sources, each opened; the first left
+  // closed unless openFirst.
+  void CreateReportDataSets(TOstraXMLNode2* reportNode, bool openFirst);
   void FreeDataSets() override;
   void ViewSourceData(const TXmlDataSourceRecord& rec) override;
   void RegisterProjectParams() override;
@@ -106,7 +109,8 @@ class TOstraDesignReportImpl : public TOstraReportImplBase {
   bool IsReportParamUsed(const AnsiString& name) override;
   bool IsReportFunctionUsed(const AnsiString& name) override;
   bool LoadFromHost() override;
-  // An automatic report builds its data sets first.
+  // An automatic report builds its data sets first; its table's data set,
+  // that of the first source, is opened once, by the reopening of the base.
   bool PrepareReport() override;
   // A project parameter's stored value goes to the report only when the
   // report lists the parameter among those it uses (the main window's

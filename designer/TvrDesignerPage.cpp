@@ -18,9 +18,12 @@
 #include "engine/EngineState.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/Registries.h"
 #include "engine/TvrView.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/rtl/Streams.h"
+#include "platform/ui/QtScreenMap.h"
+#include "platform/ui/QtText.h"
 
 namespace vr {
 
@@ -108,6 +111,7 @@ void TvrDesignerPage::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   const QRect r = e->rect();
   p.drawImage(r.topLeft(), buffer_, r);
+  MapObjects();
 }
 
 void TvrDesignerPage::ResetMouseState() {
@@ -293,6 +297,19 @@ void TvrDesignerPage::PaintObjects(int topIndex, TRegion region) {
   if (!MouseIsDown) DrawSelectionMarks(1);
   // The grid tables' grid controls lie over their objects.
   PlaceGridTableControls(*d);
+}
+
+void TvrDesignerPage::MapObjects() {
+  if (!ScreenMapOn() || !DesignerWindow || !DesignerWindow->Page) return;
+  std::vector<TScreenMapItem> items;
+  const TReportObjectList& objects = DesignerWindow->Page->ObjectList;
+  for (int i = 0; i < objects.Count(); ++i)
+    if (const TvrView* t = objects[i]) {
+      QString kind = t->ObjectType == gtBand ? "band" : "object";
+      if (t->Selected) kind += ",selected";
+      items.push_back({QRect(t->Left, t->Top, t->Width, t->Height), kind, ToQString(t->Name)});
+    }
+  SetScreenMapItems(*this, items);
 }
 
 // ---- marks -------------------------------------------------------------------------

@@ -87,6 +87,8 @@ class TvrDesignerPage : public QWidget {
 
   // ---- painting ----
   void LayoutPage();
+  // Tells the screen map (platform/ui/QtScreenMap.h) where the objects are.
+  void MapObjects();
   // Repaints the page inside `region` (an empty region: the whole surface),
   // painting only objects whose index is at most topIndex. The region is
   // taken by value: the caller's copy is its own.

@@ -1,7 +1,10 @@
-// The reader of a connection list element and the password rules.
+// The reader and writer of a connection list element and the password rules.
 #include "foundation/TDataBaseXmlInfo.h"
 
+#include "engine/TOstraLocalize.h"
+#include "foundation/TOstraDataBaseListBase.h"
 #include "foundation/TOstraXMLNode2.h"
+#include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
 #include "platform/secret/TSecretStore.h"
 
@@ -55,6 +58,32 @@ void ReadDataBaseXmlInfo(const TOstraXMLNode2* node, TDataBaseXmlInfo& info) {
                        info.DataBaseServer.StoredPassword);
     info.DataBaseServer.ServerURL = DecodeBase64(server->Text);
   }
+}
+
+std::unique_ptr<TOstraXMLNode2> NewDataBaseXmlNode(const TDataBaseXmlInfo& info, bool encoded) {
+  auto node = std::make_unique<TOstraXMLNode2>(kXmlDataBaseConnection);
+  node->SetAttribute("DataBaseName", info.DataBaseName);
+  node->SetAttribute("DisplayName", info.DisplayName);
+  node->SetAttribute("CataLogNames", encoded ? info.CataLogNames : AnsiString(EncodeBase64(info.CataLogNames, 0)));
+  node->SetAttribute("DefDataBase", info.DefDataBase);
+  auto cs = std::make_unique<TOstraXMLNode2>(kXmlConnectionStr);
+  cs->SetText(encoded ? info.ConnectionStr : AnsiString(EncodeBase64(info.ConnectionStr, 0)));
+  node->AddNode(std::move(cs));
+  auto server = std::make_unique<TOstraXMLNode2>(kXmlDataBaseServer);
+  server->SetAttribute("UserName", EncodeBase64(info.DataBaseServer.UserName, 0));
+  server->SetAttribute(kXmlDataBasePassword,
+                       StoredPasswordValue(info.DataBaseServer.Password, info.DataBaseServer.StoredPassword));
+  server->SetText(EncodeBase64(info.DataBaseServer.ServerURL, 0));
+  node->AddNode(std::move(server));
+  return node;
+}
+
+void InitDataBaseListDocument(TOstraXMLParser2& doc) {
+  doc.Declaration->SetAttribute("version", kXMLDefaultVersion);
+  doc.Declaration->SetAttribute("encoding", kDataBaseListEncoding);
+  doc.SetName(kXmlDataBasesRoot);
+  doc.SetAttribute("DisplayName", LoadLocaleStr(kDataBaseListText));
+  doc.SetAttribute("Ostraversion", kDataBaseListVersion);
 }
 
 }  // namespace vr

@@ -28,6 +28,7 @@
 // Password writes it in our protected form.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "platform/rtl/AnsiString.h"
@@ -35,6 +36,7 @@
 namespace vr {
 
 class TOstraXMLNode2;
+class TOstraXMLParser2;
 
 // Element and attribute names of the connection list file.
 inline constexpr const char* kXmlDataBaseConnection = "BaseDataConnection";
@@ -73,6 +75,14 @@ void ClearDataBaseXmlInfo(TDataBaseXmlInfo& info);
 // attributes and children read as empty). A protected password that does
 // not open reads as empty (and is kept, see above); it never raises for one.
 void ReadDataBaseXmlInfo(const TOstraXMLNode2* node, TDataBaseXmlInfo& info);
+// The element of one connection, whole. encoded: CataLogNames and
+// ConnectionStr already hold base64 text (values taken over from an older
+// project file) and are written as they are. ESecretError when the
+// password's protection fails.
+std::unique_ptr<TOstraXMLNode2> NewDataBaseXmlNode(const TDataBaseXmlInfo& info, bool encoded);
+// Makes doc the empty connection list: the declaration, the root
+// `OstraDataBases` and its two attributes.
+void InitDataBaseListDocument(TOstraXMLParser2& doc);
 
 // The Password attribute's password, and the value to keep when it cannot
 // be opened here (empty otherwise).

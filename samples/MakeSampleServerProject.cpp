@@ -6,8 +6,11 @@
 //                                  addressing the project's data set
 //   reports/CustomerAmounts.lrf    the designed report of the web viewer,
 //                                  written here
-//   VessaDataBaseConnectioin.xml   the connection "default" to the sample
-//                                  database
+//   Sales.localdb                  the designer's connection list: the
+//                                  connection "default" to the sample
+//                                  database (no password; SQLite needs none)
+//   VessaDataBaseConnectioin.xml   the server's connection "default" to the
+//                                  sample database
 // and three reports over the sample database:
 //   OrdersByCustomer   every order, grouped by customer (data source Orders)
 //   CityOrders         an automatic table of the orders of one city, whose
@@ -23,10 +26,14 @@
 // parameters: scripts/run-server's configuration sets them.
 //
 //   make-sample-server-project <folder> <sales.db>
+//   make-sample-server-project --connection-list <file.localdb> <sales.db>
+// The second form writes only the connection list (an installation writes
+// it again with the installed database's path).
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "designer/DesignHostTexts.h"
 #include "engine/EngineStart.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
@@ -34,6 +41,7 @@
 #include "engine/TvrReport.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/ProjectRecords.h"
+#include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/TProjectDocument.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
@@ -94,6 +102,19 @@ void MakeSubmittable(TvrMemoView& cell, const char* field, uint8_t dataType) {
   cell.SubmitInfo.ValueName = field;
 }
 
+// The project's one parameter.
+constexpr const char* kCityParam = "City";
+
+// A designed template as the designer saves it into this project: its
+// dictionary holds the project's parameters under their category, so a
+// save from the designer with nothing changed keeps the template's bytes.
+void SaveDesigned(TvrReport& r, const AnsiString& file) {
+  TvrVariables& vars = r.Dictionary.Variables;
+  vars.SetVariable(LoadLocaleStr(kProjectParamsCategoryText), Variant(AnsiString()));
+  vars.SetVariable(kCityParam, Variant(AnsiString()));
+  r.SaveToFile(file);
+}
+
 void WriteCustomerAmounts(const AnsiString& file) {
   TvrReport r(nullptr);
   r.ReportName = Utf8ToCp936("客户金额");
@@ -117,30 +138,55 @@ void WriteCustomerAmounts(const AnsiString& file) {
   city.ReportLink.Kind = lkReport;
   city.ReportLink.Target = "CityOrders";
   city.ReportLink.Argument = Utf8ToCp936("'城市订单 ' + " + Totals("city"));
-  city.ReportLink.Params.push_back({"City", Totals("city").c_str()});
+  city.ReportLink.Params.push_back({kCityParam, Totals("city").c_str()});
   TvrMemoView& amount = *Text(p, 570, 100, 148, 20, Totals("amount", " #N##0.00").c_str(), false, frAll);
   amount.Alignment = alRight;
   MakeSubmittable(amount, "amount", 1);
   Band(p, btReportSummary, 140, 30);
   Text(p, 320, 144, 398, 22, ("合计 Total: [SUM(" + Totals("amount") + ") #N#,##0.00]").c_str(), true, frTop | frBottom)
       ->Alignment = alRight;
-  r.SaveToFile(file);
+  KeepAsTheDesigner(p);
+  SaveDesigned(r, file);
+}
+
+// The designer's connection list of the project: the one connection its
+// data sources use, to the database by its full path.
+void WriteConnectionList(const AnsiString& file, const AnsiString& database) {
+  TDataBaseXmlInfo info;
+  info.DataBaseName = kDefaultDataBaseName;
+  info.DisplayName = Utf8ToCp936("销售示例数据库");
+  info.ConnectionStr = "Driver=SQLite3;Database=" + database;
+  TOstraXMLParser2 list;
+  InitDataBaseListDocument(list);
+  list.AddNode(NewDataBaseXmlNode(info, false));
+  list.SaveToFile(file, true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make-sample-server-project <folder> <sales.db>\n");
+  const bool listOnly = argc == 4 && std::string(argv[1]) == "--connection-list";
+  if (argc != 3 && !listOnly) {
+    std::fprintf(stderr,
+                 "usage: make-sample-server-project <folder> <sales.db>\n"
+                 "       make-sample-server-project --connection-list <file.localdb> <sales.db>\n");
     return 2;
   }
   StartEngine();
   try {
+    if (listOnly) {
+      WriteConnectionList(FromDiskPath(argv[2]), FromDiskPath(argv[3]));
+      return 0;
+    }
     const AnsiString folder = IncludeTrailingPathDelimiter(FromDiskPath(argv[1]));
     const AnsiString database = FromDiskPath(argv[2]);
     ForceDirectories(folder + "reports");
 
     TOstraXMLParser2 doc;
+    // Declared as the designer declares the projects it writes: the texts
+    // are GB2312 bytes.
+    doc.Declaration->SetAttribute("version", kXMLDefaultVersion);
+    doc.Declaration->SetAttribute("encoding", LoadLocaleStr(kProjectEncodingText));
     doc.Name = kXmlProjectRoot;
     doc.SetAttribute("Ostraversion", "36");
     // The captions of the project and its lists, as the designer writes them
@@ -162,11 +208,11 @@ int main(int argc, char** argv) {
                   "JOIN customers c ON c.id = o.customer_id WHERE c.city = :City ORDER BY o.id");
     AddDataSource(*sources, "CustomerTotals", kCustomerTotalsSql);
     AddReport(*reports, "OrdersByCustomer", "按客户的订单", 0, "Orders", nullptr);
-    AddReport(*reports, "CityOrders", "城市订单", 1, "CityOrders", "City");
+    AddReport(*reports, "CityOrders", "城市订单", 1, "CityOrders", kCityParam);
     AddReport(*reports, "CustomerAmounts", "客户金额", 0, "CustomerTotals", nullptr);
     TXmlParamInfo city;
     InitParamInfo(city);
-    city.Name = "City";
+    city.Name = kCityParam;
     city.DisplayName = Utf8ToCp936("城市");
     city.Type = kParamTypeString;
     city.Value = Variant(Utf8ToCp936("北京"));
@@ -175,7 +221,7 @@ int main(int argc, char** argv) {
     {
       TvrReport orders(nullptr);
       OrdersByCustomerPage(orders, "CustomerData.vessa_Orders");
-      orders.SaveToFile(folder + "reports/OrdersByCustomer.lrf");
+      SaveDesigned(orders, folder + "reports/OrdersByCustomer.lrf");
     }
     WriteCustomerAmounts(folder + "reports/CustomerAmounts.lrf");
     // The connection file is plain XML; the database by its full path.
@@ -183,6 +229,7 @@ int main(int argc, char** argv) {
         << "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Connections>\r\n"
         << "  <Connection DataBaseName=\"default\"><ConnectionString>Driver=SQLite3;Database=" << database
         << "</ConnectionString></Connection>\r\n</Connections>\r\n";
+    WriteConnectionList(folder + "Sales" + kConnectionListExt, database);
     // The project file last: the build takes it as the sign that all is written.
     doc.SaveToFile(folder + "Sales.ldr", true);
   } catch (const std::exception& e) {

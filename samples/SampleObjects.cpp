@@ -3,7 +3,11 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
+#include <vector>
 
+#include "engine/EngineState.h"
+#include "engine/Registries.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
@@ -29,10 +33,33 @@ void FitIntoMargins(TvrPage& page) {
   auto at = [&](int x) { return margin + int(std::lround(x * scale)); };
   for (int i = 0; i < page.ObjectList.Count(); ++i) {
     TvrView* v = page.ObjectList[i];
+    if (v->ObjectType == gtBand) continue;
     const int left = v->GetLeft(), right = left + v->GetWidth();
     v->SetLeft(at(left));
     v->SetWidth(at(right) - at(left));
   }
+  KeepAsTheDesigner(page);
+}
+
+void KeepAsTheDesigner(TvrPage& page) {
+  TReportObjectList& objects = page.ObjectList;
+  std::vector<TvrView*> bands, others;
+  for (int i = 0; i < objects.Count(); ++i) {
+    TvrView* v = objects[i];
+    (v->ObjectType == gtBand ? bands : others).push_back(v);
+    if (v->ObjectType == gtBand && !static_cast<TvrBandView*>(v)->IsCrossBand()) {
+      v->SetLeft(0);
+      v->SetWidth(page.PrnInfo.PageWidth);
+    }
+  }
+  int at = 0;
+  for (TvrView* v : bands) objects.SetItem(at++, v);
+  for (TvrView* v : others) objects.SetItem(at++, v);
+  // Each object its own id, as the designer's undo needs them (it gives an
+  // object whose id repeats an earlier one a new id).
+  std::set<int32_t> ids;
+  for (int i = 0; i < objects.Count(); ++i)
+    while (!ids.insert(objects[i]->ObjectID).second) objects[i]->ObjectID = Engine().NextObjectID++;
 }
 
 TvrBandView* Band(TvrPage& page, int type, int top, int height, const char* source) {

@@ -27,7 +27,13 @@ AnsiString NextName(const char* base);
 inline constexpr int kSampleGridWidth = 718;
 inline constexpr int kSampleMarginMm = 12;
 void FitIntoMargins(TvrPage& page);
-// A band across the page's printable width; `source` names its data set.
+// The page as the designer keeps and saves it, so that a template opened and
+// saved in the designer keeps its bytes: the bands first in the object list
+// (in their own order), each band across the whole page from its left edge,
+// each object with an id of its own.
+// FitIntoMargins ends with it.
+void KeepAsTheDesigner(TvrPage& page);
+// A band; `source` names its data set.
 TvrBandView* Band(TvrPage& page, int type, int top, int height, const char* source = "");
 // A text object in 宋体 10; `utf8` is the source's text, stored as CP936.
 TvrMemoView* Text(TvrPage& page, int left, int top, int width, int height, const char* utf8, bool bold = false,

@@ -9,6 +9,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QTreeWidget>
@@ -70,6 +71,28 @@ inline void WhenNamed(const char* objectName, std::function<void(QWidget&)> answ
   WhenModal([wanted](QWidget& w) { return w.objectName() == wanted; }, std::move(answer), objectName);
 }
 
+// Answers the parameter-value dialog with the values it shows, each time it
+// comes up while the object lives (opening a source that refers to a
+// project parameter asks for its value).
+class TParamValueAnswers {
+ public:
+  TParamValueAnswers() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || w->objectName() != "fWriteParamValue") return;
+      if (auto* ok = w->findChild<QAbstractButton*>("Button1")) {
+        ++Count;
+        ok->click();
+      }
+    });
+    timer_.start(20);
+  }
+  int Count = 0;
+
+ private:
+  QTimer timer_;
+};
+
 // The modal window of class F.
 template <class F>
 void WhenShown(std::function<void(F&)> answer, const char* what = "the dialog") {
@@ -109,25 +132,24 @@ class CommandsCase : public MainWindowCase {
     InstallUiService(std::make_unique<THeadlessUiService>());
   }
 
-  // Copies the sample project into the work folder and opens it in the
-  // window, with its connection in the list; the editor does not open
+  // Copies the sample project as it is built (its file, its connection
+  // list, its templates) into the work folder and opens it in the window:
+  // its connection comes from the list it ships. The editor does not open
   // after a new item unless a test asks.
   TfOstraReportProForm& OpenSample() {
     const fs::path from = fs::path(VESSA_SAMPLE_PROJECT).parent_path();
     Folder = fs::path(Work()) / "Sales";
     fs::create_directories(Folder / "reports");
     fs::copy_file(VESSA_SAMPLE_PROJECT, Folder / "Sales.ldr");
+    fs::copy_file(from / "Sales.localdb", Folder / "Sales.localdb");
     for (const auto& e : fs::directory_iterator(from / "reports"))
       if (e.is_regular_file()) fs::copy_file(e.path(), Folder / "reports" / e.path().filename());
     TfOstraReportProForm& w = Window();
     Globals->Settings().CanEditAfterNew = false;
     EXPECT_TRUE(w.OpenProjectFile((Folder / "Sales.ldr").string()));
-    TDataBaseXmlInfo info;
-    info.DataBaseName = kDefaultDataBaseName;
-    info.DisplayName = "Sales";
-    info.ConnectionStr = SampleDbString();
-    List().SaveDataBaseInfo(info, false);
-    w.SetModified(false);
+    EXPECT_TRUE(List().FindDataBase(Variant(AnsiString(kDefaultDataBaseName))))
+        << "the sample's connection list lacks its connection";
+    EXPECT_FALSE(w.GetModified());
     return w;
   }
   fs::path Template(const std::string& report) const { return Folder / "reports" / (report + ".lrf"); }

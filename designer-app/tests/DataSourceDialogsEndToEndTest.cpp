@@ -49,28 +49,6 @@ using namespace vr::testing;
 
 namespace {
 
-// Answers the parameter-value dialog with the values it shows, each time it
-// comes up while the object lives (opening a source that refers to a
-// project parameter asks for its value).
-class TParamValueAnswers {
- public:
-  TParamValueAnswers() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (!w || w->objectName() != "fWriteParamValue") return;
-      if (auto* ok = w->findChild<QAbstractButton*>("Button1")) {
-        ++Count;
-        ok->click();
-      }
-    });
-    timer_.start(20);
-  }
-  int Count = 0;
-
- private:
-  QTimer timer_;
-};
-
 // The line of a list that shows text.
 QListWidgetItem* Line(QListWidget* list, const QString& text) {
   const auto found = list->findItems(text, Qt::MatchExactly);

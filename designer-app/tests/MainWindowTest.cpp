@@ -700,6 +700,9 @@ TEST_F(MainWindow, NewProjectFromTheDialogIsMadeShownModifiedAndNew) {
   EXPECT_TRUE(w.Project().IsNewProject);
   ASSERT_TRUE(w.TreeView->topLevelItem(0));
   EXPECT_EQ(w.TreeView->topLevelItem(0)->text(0), U("演示项目"));
+  // It heads the recent list, so it is found again after a restart.
+  ASSERT_FALSE(w.RecentProjects().empty());
+  EXPECT_EQ(w.RecentProjects().front(), Work() + "demo/demo.ldr");
   // Saved, it is neither modified nor new.
   w.SaveProjectAction->trigger();
   EXPECT_FALSE(w.GetModified());

@@ -2,7 +2,8 @@
 # user of the installed suite would: every program prints its usage with
 # --help, the installed vessa-run runs the installed samples, a package of
 # the installed server project (whose connection names the installed
-# database) is prepared by the installed vessa-batch, the desktop entries
+# database) is prepared by the installed vessa-batch, a report of that
+# project runs over its installed connection list, the desktop entries
 # are valid with their icons in place, the native host is registered for
 # Chromium from the installed files and serves the extension, and the
 # installed designer previews a report of the installed sample project.
@@ -56,6 +57,15 @@ execute_process(COMMAND ${prefix}/bin/vessa-batch ${WORK}/run/sales.vrpkg
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "OrdersByCustomer: prepared" OR NOT EXISTS ${WORK}/run/OrdersByCustomer.lhp)
   message(FATAL_ERROR "the installed vessa-batch did not prepare the package (${rc}):\n${out}\n${err}")
+endif()
+
+# A report of the installed server project run by the installed main job
+# over the project's connection list, written at installation with the
+# installed database's path.
+execute_process(COMMAND ${prefix}/bin/vessa-run ${samples}/server/Sales.ldr CustomerAmounts ${WORK}/run/project
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/run/project/CustomerAmounts.pdf)
+  message(FATAL_ERROR "the installed vessa-run did not run the installed project's report (${rc}):\n${out}\n${err}")
 endif()
 
 # The desktop entries of the programs with windows, each with its icon.
