@@ -7,6 +7,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -165,6 +166,24 @@ class TDockWatch : public QObject {
 
  private:
   TDesignerForm* form_;
+};
+
+// The designer's window coming onto the screen (exposed): the tool windows
+// that waited for it show.
+class TExposeWatch : public QObject {
+ public:
+  TExposeWatch(TDesignerForm* form, QWindow* window) : QObject(window), form_(form) {
+    setObjectName("DesignerExposeWatch");
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && form_)
+      form_->ShowWaitingToolWindows();
+    return false;
+  }
+
+ private:
+  QPointer<TDesignerForm> form_;
 };
 
 // The scroll box's content: grey, the page surface near its top-left, and
@@ -990,10 +1009,43 @@ void TDesignerForm::SetModified(bool value) {
 }
 
 void TDesignerForm::SetInspectorVisible(bool value) {
-  if (InspectorForm) InspectorForm->setVisible(value);
+  if (!InspectorForm) return;
+  if (value) ShowToolWindow(*InspectorForm);
+  else HideToolWindow(*InspectorForm);
 }
 
-bool TDesignerForm::IsInspectorVisible() const { return InspectorForm && InspectorForm->isVisible(); }
+void TDesignerForm::ShowToolWindow(QWidget& tool) {
+  QWindow* own = window()->windowHandle();
+  if (!own || own->isExposed()) {
+    tool.show();
+    return;
+  }
+  if (!exposeWatch_ || exposeWatch_->parent() != own) exposeWatch_ = new TExposeWatch(this, own);
+  if (!ToolWindowShown(&tool)) waitingTools_.emplace_back(&tool);
+}
+
+void TDesignerForm::HideToolWindow(QWidget& tool) {
+  std::erase_if(waitingTools_, [&](const QPointer<QWidget>& w) { return w == &tool; });
+  tool.hide();
+}
+
+bool TDesignerForm::ToolWindowShown(const QWidget* tool) const {
+  if (!tool) return false;
+  return tool->isVisible() ||
+         std::any_of(waitingTools_.begin(), waitingTools_.end(), [&](const QPointer<QWidget>& w) { return w == tool; });
+}
+
+void TDesignerForm::ShowWaitingToolWindows() {
+  std::vector<QPointer<QWidget>> waiting;
+  waiting.swap(waitingTools_);
+  for (const QPointer<QWidget>& w : waiting)
+    if (w) {
+      w->show();
+      w->raise();
+    }
+}
+
+bool TDesignerForm::IsInspectorVisible() const { return ToolWindowShown(InspectorForm); }
 
 void TDesignerForm::BeforeChange() { AddUndoAction(uaModify); }
 

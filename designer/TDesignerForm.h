@@ -358,6 +358,20 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   // The inspector's and the field list's height handler: two visible
   // windows that overlap after a roll-up or restore are stacked.
   void ToolWindowHeightChanged();
+  // Where the window puts a tool window that has no place of its own: at
+  // its right edge, `top` pixels below its top, on the screen.
+  void PlaceToolWindow(QWidget& tool, int top);
+  // Shows a tool window (the inspector, the field list) once this window is
+  // on the screen, at once when it is: a window manager keeps a tool window
+  // above its owner only when the owner was there when it came. Shown means
+  // shown or waiting for that (ToolWindowShown).
+  void ShowToolWindow(QWidget& tool);
+  void HideToolWindow(QWidget& tool);
+  bool ToolWindowShown(const QWidget* tool) const;
+  // This window came onto the screen: the waiting tool windows show.
+  void ShowWaitingToolWindows();
+  std::vector<QPointer<QWidget>> waitingTools_;
+  QPointer<QObject> exposeWatch_;
   // Puts this window's handlers into the engine's editor hooks.
   void InstallEditorHooks();
   // Restriction 1 clear and the last selected object's restriction 4 clear.
