@@ -56,13 +56,7 @@ class BuilderRealMouse : public CommandsCase {
 
 TEST_F(BuilderRealMouse, TheMenuButtonOfALongAliasOpensTheTableWindowsMenu) {
   OpenSample();
-  TXmlDataSourceRecord rec;
-  InitDataSourceRecord(rec);
-  rec.SourceName = rec.SourceInstanceName = rec.DisplayName = "Drawn";
-  rec.Type = dstSql;
-  rec.UseDataBase = kDefaultDataBaseName;
-  rec.VisibleSQL = true;
-  Form->Project().AddDataSourceNode(rec);
+  AddDrawnSource("Drawn");
   Form->setGeometry(20, 20, 1100, 760);
   Form->show();
   ASSERT_TRUE(WaitFor([&] { return Form->isVisible() && Form->windowHandle() && Form->windowHandle()->isExposed(); }))

@@ -166,13 +166,7 @@ class BuilderWindowUnderWindowManager : public CommandsCase {
   }
   TfOstraReportProForm& ShowMainWithSource() {
     TfOstraReportProForm& w = OpenSample();
-    TXmlDataSourceRecord rec;
-    InitDataSourceRecord(rec);
-    rec.SourceName = rec.SourceInstanceName = rec.DisplayName = "Drawn";
-    rec.Type = dstSql;
-    rec.UseDataBase = kDefaultDataBaseName;
-    rec.VisibleSQL = true;
-    w.Project().AddDataSourceNode(rec);
+    AddDrawnSource("Drawn");
     w.setGeometry(40, 60, 1000, 700);
     w.show();
     EXPECT_TRUE(Shown(w)) << "the main window was not shown within " << kXWaitBoundMs << " ms";
