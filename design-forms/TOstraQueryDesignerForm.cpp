@@ -532,19 +532,20 @@ void TOstraQueryDesignerForm::ApplyGeometry() {
 
 void TOstraQueryDesignerForm::PlaceForShow() {
   if (Embedded) return;
-  // Where the options keep it (its frame's place), else over the middle of
-  // its owner, the main window; on the screen either way, so its title bar
-  // is there to move it by.
-  TDesignerBaseGlobals* o = Options();
-  const bool kept = o && o->SQL_DesignFormParams && (o->SQL_DesignForm_X > 0 || o->SQL_DesignForm_Y > 0);
+  // Over the middle of its owner, the main window (of the screen without
+  // one), with each coordinate the options keep (its frame's, when greater
+  // than 0) in place of that; on the screen either way, so its title bar is
+  // there to move it by.
   QPoint at;
   QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  if (kept) {
-    at = QPoint(std::max(0, o->SQL_DesignForm_X), std::max(0, o->SQL_DesignForm_Y));
-  } else if (owner && owner->isVisible()) {
+  if (owner && owner->isVisible()) {
     at = owner->frameGeometry().center() - QPoint(width() / 2, height() / 2);
   } else if (QScreen* s = QGuiApplication::primaryScreen()) {
     at = s->availableGeometry().center() - QPoint(width() / 2, height() / 2);
+  }
+  if (TDesignerBaseGlobals* o = Options(); o && o->SQL_DesignFormParams) {
+    if (o->SQL_DesignForm_X > 0) at.setX(o->SQL_DesignForm_X);
+    if (o->SQL_DesignForm_Y > 0) at.setY(o->SQL_DesignForm_Y);
   }
   PlaceWindow(*this, at, size());
 }
