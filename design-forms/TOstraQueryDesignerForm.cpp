@@ -20,6 +20,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 
 #include "design-forms/DesignFormsLibrary.h"
 #include "design-forms/TOstraDataBaseToolsSQLDesigner.h"
@@ -39,6 +40,7 @@
 #include "hosts/Ostra_CommUtil.h"
 #include "hosts/TOstraReportBase.h"
 #include "hosts/forms/TReportsFormBase.h"
+#include "output/forms/FormPlacement.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Cp936.h"
@@ -511,12 +513,12 @@ TReportsFormBase* TOstraQueryDesignerForm::MainWindow() const { return DesignFor
 void TOstraQueryDesignerForm::ApplyGeometry() {
   TDesignerBaseGlobals* o = Options();
   if (!o || !o->SQL_DesignFormParams) return;
-  QRect g = geometry();
-  if (o->SQL_DesignForm_X > 0) g.moveLeft(o->SQL_DesignForm_X);
-  if (o->SQL_DesignForm_Y > 0) g.moveTop(o->SQL_DesignForm_Y);
-  if (o->SQL_DesignForm_Height > 0) g.setHeight(o->SQL_DesignForm_Height);
-  if (o->SQL_DesignForm_Width > 0) g.setWidth(o->SQL_DesignForm_Width);
-  setGeometry(g);
+  // The kept size now; a window of its own is placed each time it shows
+  // (PlaceForShow), an embedded one fits its page.
+  QSize size = this->size();
+  if (o->SQL_DesignForm_Height > 0) size.setHeight(o->SQL_DesignForm_Height);
+  if (o->SQL_DesignForm_Width > 0) size.setWidth(o->SQL_DesignForm_Width);
+  resize(size);
   if (o->SQL_DesignForm_Table > 0) Panel16->resize(o->SQL_DesignForm_Table, Panel16->height());
   if (o->SQL_DesignForm_Table > 0) {
     const int total = std::max(TableSplitter->width(), o->SQL_DesignForm_Table + 100);
@@ -528,11 +530,33 @@ void TOstraQueryDesignerForm::ApplyGeometry() {
   }
 }
 
+void TOstraQueryDesignerForm::PlaceForShow() {
+  if (Embedded) return;
+  // Over the middle of its owner, the main window (of the screen without
+  // one), with each coordinate the options keep (its frame's, when greater
+  // than 0) in place of that; on the screen either way, so its title bar is
+  // there to move it by.
+  QPoint at;
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (owner && owner->isVisible()) {
+    at = owner->frameGeometry().center() - QPoint(width() / 2, height() / 2);
+  } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+    at = s->availableGeometry().center() - QPoint(width() / 2, height() / 2);
+  }
+  if (TDesignerBaseGlobals* o = Options(); o && o->SQL_DesignFormParams) {
+    if (o->SQL_DesignForm_X > 0) at.setX(o->SQL_DesignForm_X);
+    if (o->SQL_DesignForm_Y > 0) at.setY(o->SQL_DesignForm_Y);
+  }
+  PlaceWindow(*this, at, size());
+}
+
 void TOstraQueryDesignerForm::StoreGeometry() {
   TDesignerBaseGlobals* o = Options();
   if (!o || !o->SQL_DesignFormParams) return;
-  o->SQL_DesignForm_X = x();
-  o->SQL_DesignForm_Y = y();
+  // A window's frame place (where PlaceForShow puts it again).
+  const QPoint at = isWindow() ? frameGeometry().topLeft() : pos();
+  o->SQL_DesignForm_X = at.x();
+  o->SQL_DesignForm_Y = at.y();
   o->SQL_DesignForm_Width = width();
   o->SQL_DesignForm_Height = height();
   o->SQL_DesignForm_Table = TableSplitter->sizes().value(1);
@@ -547,6 +571,7 @@ void TOstraQueryDesignerForm::FitToParent(int w, int h) {
 int TOstraQueryDesignerForm::ShowModal() {
   modalResult_ = mrNone;
   setWindowModality(Qt::ApplicationModal);
+  PlaceForShow();
   show();
   QEventLoop loop;
   modalLoop_ = &loop;
@@ -1008,7 +1033,9 @@ void TOstraQueryDesignerForm::btvewsqlClick() {
   TXmlDataSourceRecord rec;
   if (HoldsLiveSource()) ReadDataSourceNode(DataSourceNode, rec);
   rec.SourceDesc = EncodeBase64(JoinSqlLines(SQLLines), 0);
-  TfShowSQLForm::Execute(MainWindow() ? static_cast<QWidget*>(MainWindow()) : this, rec);
+  // Over the builder's own window (the main window when it is embedded),
+  // so the builder stays above the main window once the view closes.
+  TfShowSQLForm::Execute(window(), rec);
 }
 
 void TOstraQueryDesignerForm::SpeedButton4Click() {

@@ -199,6 +199,8 @@ class TOstraQueryDesignerForm : public QWidget, public TOstraSQLBuilderFormBase 
   void ReadRowsFromViews();
   void StoreGeometry();
   void ApplyGeometry();
+  // A window of its own: its place as it shows.
+  void PlaceForShow();
   bool filling_ = false;
   int modalResult_ = 0;
   QEventLoop* modalLoop_ = nullptr;

@@ -1,6 +1,7 @@
 // The designer program's answers to the design libraries.
 #include "designer-app/TReportsForm.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 
@@ -421,6 +422,9 @@ void TReportsForm::GetTreeNodePath(QTreeWidgetItem* node, uint8_t sectionCode, A
 void TReportsForm::LoadCaptionTexts() {
   Title_ = LoadLocaleStr(kProductTitleText);
   setWindowTitle(ToQString("[" + Title_ + "]"));
+  // The application's title: a window without a caption of its own (a
+  // message box given none) shows it rather than the program's file name.
+  QCoreApplication::setApplicationName(ToQString(Title_));
 }
 
 void TReportsForm::RemoveDataSourceFromReports(const AnsiString& sourceName) {

@@ -296,8 +296,14 @@ void TfOstraReportProForm::BuildActions() {
   connect(AppClose, &QAction::triggered, this, [this] { close(); });
   connect(NewTreeDirAction, &QAction::triggered, this, [this] { NewTreeDirActionExecute(); });
   connect(ModiTreeDirAction, &QAction::triggered, this, [this] { ModiTreeDirActionExecute(); });
-  connect(HelpAction, &QAction::triggered, this, [this] { ShellOpenDocument(GetAppPath() + kHelpFile); });
-  connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(this); });
+  connect(HelpAction, &QAction::triggered, this, [this] { HelpActionExecute(); });
+  // The help page ships beside the program; without it the item stays,
+  // disabled, and says why.
+  if (!FileExists(HelpFileName())) {
+    HelpAction->setEnabled(false);
+    HelpAction->setToolTip(U("没有找到帮助文件：") + ToQString(HelpFileName()));
+  }
+  connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(this, CaptionTitle()); });
 }
 
 void TfOstraReportProForm::BuildMenus() {
@@ -351,6 +357,7 @@ void TfOstraReportProForm::BuildMenus() {
   fill(FunctionMenu, {&functions});
   HelpMenu = menu("帮助", "HelpMenu");
   HelpMenu->addActions({HelpAction, AboutAction});
+  HelpMenu->setToolTipsVisible(true);
 
   auto popup = [this](const char* name) {
     auto* m = new QMenu(this);
@@ -611,6 +618,15 @@ void TfOstraReportProForm::EmbeddingLayout() {
 
 AnsiString TfOstraReportProForm::GetAppPath() { return Loader_.Folder(); }
 
+AnsiString TfOstraReportProForm::HelpFileName() { return GetAppPath() + kHelpFile; }
+
+void TfOstraReportProForm::HelpActionExecute() {
+  // The desktop's browser shows the page; when none can, the page's place
+  // is said, so it can be opened by hand.
+  if (!ShellOpenDocument(HelpFileName()))
+    UiService().MessageBox(Cp("无法打开帮助文件：") + HelpFileName(), CaptionTitle(), MB_OK | MB_ICONWARNING);
+}
+
 TOstraReportBase* TfOstraReportProForm::CreateReportHost() {
   Bridge_ = Loader_.InitDesignerForm();
   return Bridge_;
@@ -753,13 +769,16 @@ void TfOstraReportProForm::LoadProjectView() {
 }
 
 bool TfOstraReportProForm::CloseCurrentProject() {
-  if (!Project().XmlParser) return true;
+  // With no project open there is nothing to ask; the closing steps still
+  // run, and the close command still goes to the plug-ins (with an empty
+  // folder), as for any project.
+  const bool open = Project().XmlParser != nullptr;
   // An embedded SQL builder asks about its unsaved statement first (its Yes
   // saves it into the project, which the project's question then covers);
   // Cancel keeps the project open.
-  if (Globals_.Settings().SQL_ParentForm && Globals_.SqlBuilderForm && !Globals_.SqlBuilderForm->CheckModified())
+  if (open && Globals_.Settings().SQL_ParentForm && Globals_.SqlBuilderForm && !Globals_.SqlBuilderForm->CheckModified())
     return false;
-  if (Modified) {
+  if (open && Modified) {
     const int answer = UiService().MessageBox(LoadLocaleStr(kSaveProjectQuestionText),
                                               LoadLocaleStr(kSaveProjectCaptionText), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return false;

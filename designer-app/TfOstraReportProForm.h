@@ -207,7 +207,7 @@ class TfOstraReportProForm : public TReportsForm {
   QAction* DeleteDataBaseAction = nullptr;
   QAction* ConnectDbAction = nullptr;
   QAction* DisConnectionDBAction = nullptr;
-  QAction* HelpAction = nullptr;   // "报表设计帮助"
+  QAction* HelpAction = nullptr;   // "报表设计帮助"; opens HelpFileName()
   QAction* AboutAction = nullptr;  // "关于..."
   QToolButton* TreeButton = nullptr;         // "项目树"
   QToolButton* CloseSystemButton = nullptr;  // "关闭系统"
@@ -309,6 +309,9 @@ class TfOstraReportProForm : public TReportsForm {
 
   // ---- TReportsFormBase ----
   AnsiString GetAppPath() override;
+  // The help page beside the program, and the Help command that shows it.
+  AnsiString HelpFileName();
+  void HelpActionExecute();
   TOstraReportBase* CreateReportHost() override;
   void FreeReportHost() override;
   // The designer's tool button: the report's data sources chosen, then its

@@ -102,8 +102,8 @@ bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void ShowAbout(QWidget* parent) {
-  auto* form = new TfrmAbout(QGuiApplication::applicationDisplayName(), parent);
+void ShowAbout(QWidget* parent, const AnsiString& title) {
+  auto* form = new TfrmAbout(ToQString(title), parent);
   form->setAttribute(Qt::WA_DeleteOnClose);
   form->exec();
 }

@@ -8,6 +8,8 @@
 
 #include <QtWidgets/QDialog>
 
+#include "platform/rtl/AnsiString.h"
+
 class QLabel;
 class QPushButton;
 
@@ -49,7 +51,8 @@ class TfrmAbout : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// The about command: the window over the application's title, modally.
-void ShowAbout(QWidget* parent);
+// The about command: the window over the program's title (the string
+// table's, as the main window shows it), modally.
+void ShowAbout(QWidget* parent, const AnsiString& title);
 
 }  // namespace vr

@@ -7,6 +7,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -192,15 +193,84 @@ class TPageWheel : public QObject {
   TDesignerForm* form_;
 };
 
-// The scroll box's content: grey, the page surface at its top-left.
+// A dock that changes its size (a bar in it grew, shrank, came or went)
+// hands the window's layout back to the window: the docks keep to the area
+// between the menu and the status bar, and the page area follows them.
+class TDockWatch : public QObject {
+ public:
+  explicit TDockWatch(TDesignerForm* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Move) form_->LayoutContents();
+    return false;
+  }
+
+ private:
+  TDesignerForm* form_;
+};
+
+// The designer's window coming onto the screen (exposed): the tool windows
+// that waited for it show.
+class TExposeWatch : public QObject {
+ public:
+  TExposeWatch(TDesignerForm* form, QWindow* window) : QObject(window), form_(form) {
+    setObjectName("DesignerExposeWatch");
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && form_)
+      form_->ShowWaitingToolWindows();
+    return false;
+  }
+
+ private:
+  QPointer<TDesignerForm> form_;
+};
+
+// The scroll box's content: grey, the page surface near its top-left, and
+// the band titles in the strips left of and above the paper. A press on a
+// title goes to the surface in page coordinates, and so do the moves and
+// the release that follow it.
 class TScrollContent : public QWidget {
  public:
-  explicit TScrollContent(QWidget* parent) : QWidget(parent) {
+  TScrollContent(TDesignerForm* form, QWidget* parent) : QWidget(parent), form_(form) {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(128, 128, 128));
     setPalette(pal);
   }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!form_->PageView) return;
+    QPainter p(this);
+    form_->PageView->PaintTitleStrips(p);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    TvrDesignerPage* page = form_->PageView;
+    forwarding_ = page && page->parentWidget() == this && page->TitleAt(ToPage(e->position()));
+    Forward(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override { Forward(e); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    Forward(e);
+    if (!e->buttons()) forwarding_ = false;
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    TvrDesignerPage* page = form_->PageView;
+    forwarding_ = page && page->parentWidget() == this && page->TitleAt(ToPage(e->position()));
+    Forward(e);
+  }
+
+ private:
+  QPoint ToPage(const QPointF& p) const { return (p - QPointF(form_->PageView->pos())).toPoint(); }
+  void Forward(QMouseEvent* e) {
+    if (!forwarding_ || !form_->PageView) return;
+    QMouseEvent moved(e->type(), QPointF(ToPage(e->position())), e->globalPosition(), e->button(), e->buttons(),
+                      e->modifiers());
+    QCoreApplication::sendEvent(form_->PageView, &moved);
+  }
+  TDesignerForm* form_;
+  bool forwarding_ = false;
 };
 
 }  // namespace
@@ -462,13 +532,11 @@ void TDesignerForm::FormCreate() {
   ScrollBox1->setObjectName("ScrollBox1");
   ScrollBox1->setWidgetResizable(false);
   ScrollBox1->setBackgroundRole(QPalette::Dark);
-  auto* content = new TScrollContent(ScrollBox1);
+  auto* content = new TScrollContent(this, ScrollBox1);
   ScrollBox1->setWidget(content);
   ScrollBox1->viewport()->installEventFilter(new TPageWheel(this));
-  connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int v) { RsRulerTop->SetOffset(PixelsToUnits(v)); });
-  connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int v) { RsRulerLeft->SetOffset(PixelsToUnits(v)); });
+  connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { UpdateRulerOffsets(); });
+  connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { UpdateRulerOffsets(); });
   StatusBar1 = new TDesignerStatusBar(this, this);
 
   // 1.2 - 1.3: the surface.
@@ -501,6 +569,8 @@ void TDesignerForm::FormCreate() {
       });
     }
   }
+  auto* dockWatch = new TDockWatch(this);
+  for (TvrDock* dock : {OstraDock1, OstraDock2, OstraDock3, OstraDock4}) dock->installEventFilter(dockWatch);
   OstraDock1->resize(width(), 0);
   OstraDock3->resize(width(), 0);
   OstraDock2->resize(0, height());
@@ -528,6 +598,7 @@ void TDesignerForm::FormCreate() {
   LayoutContents();
   SetUpAlignAndKeys();
   SetUpMenusAndStatus();
+  ApplyWindowTexts();
 }
 
 void TDesignerForm::AddObjectButton(const QImage& bitmap, const AnsiString& hint, bool hidden, int tag) {
@@ -590,6 +661,10 @@ void TDesignerForm::FormDestroy() {
 // ---- layout -------------------------------------------------------------------------
 
 void TDesignerForm::LayoutContents() {
+  // The docks' own moves while they are placed here come back through
+  // their watch; they are this layout's.
+  if (layingOut_ || !StatusBar1) return;
+  const TRestore<bool> busy(layingOut_, true);
   const int menuH = MainMenu1->sizeHint().height();
   MainMenu1->setGeometry(0, 0, width(), menuH);
   const int statusH = StatusBar1->height();
@@ -617,6 +692,20 @@ void TDesignerForm::LayoutContents() {
   pnlVerticalRuler->setGeometry(x0, rulerTop + 20, 20, midBottom - rulerTop - 20);
   RsRulerLeft->setGeometry(0, 0, 20, midBottom - rulerTop - 20);
   ScrollBox1->setGeometry(x0 + 20, rulerTop + 20, x1 - x0 - 20, midBottom - rulerTop - 20);
+}
+
+QPoint TDesignerForm::VisiblePageOrigin() const {
+  const QPoint paper = PageView ? PageView->pos() : QPoint();
+  return QPoint(ScrollBox1->horizontalScrollBar()->value() - paper.x(),
+                ScrollBox1->verticalScrollBar()->value() - paper.y());
+}
+
+void TDesignerForm::UpdateRulerOffsets() {
+  // The rulers count from the paper's edge, which stands beside the band
+  // titles' strips when they are shown.
+  const QPoint origin = VisiblePageOrigin();
+  RsRulerTop->SetOffset(PixelsToUnits(origin.x()));
+  RsRulerLeft->SetOffset(PixelsToUnits(origin.y()));
 }
 
 void TDesignerForm::resizeEvent(QResizeEvent* e) {
@@ -685,11 +774,13 @@ void TDesignerForm::ApplyRunRestrictions() {
   SetCommandEnabled(N8, bound && !(r & drNoReportOptions));
 }
 
+// Undo and redo follow the histories: their buttons are disabled, never
+// hidden, while a history is empty.
 void TDesignerForm::UpdateUndoCommands() {
-  SetCommandEnabled(N46, UndoCount() >= 1);
-  SetCommandEnabled(UndoB, UndoCount() >= 1);
-  SetCommandEnabled(N48, RedoCount() >= 1);
-  SetCommandEnabled(RedoB, RedoCount() >= 1);
+  N46->setEnabled(UndoCount() >= 1);
+  UndoB->setEnabled(UndoCount() >= 1);
+  N48->setEnabled(RedoCount() >= 1);
+  RedoB->setEnabled(RedoCount() >= 1);
 }
 
 void TDesignerForm::SetCommandEnabled(QAction* item, bool enabled) {
@@ -963,10 +1054,43 @@ void TDesignerForm::SetModified(bool value) {
 }
 
 void TDesignerForm::SetInspectorVisible(bool value) {
-  if (InspectorForm) InspectorForm->setVisible(value);
+  if (!InspectorForm) return;
+  if (value) ShowToolWindow(*InspectorForm);
+  else HideToolWindow(*InspectorForm);
 }
 
-bool TDesignerForm::IsInspectorVisible() const { return InspectorForm && InspectorForm->isVisible(); }
+void TDesignerForm::ShowToolWindow(QWidget& tool) {
+  QWindow* own = window()->windowHandle();
+  if (!own || own->isExposed()) {
+    tool.show();
+    return;
+  }
+  if (!exposeWatch_ || exposeWatch_->parent() != own) exposeWatch_ = new TExposeWatch(this, own);
+  if (!ToolWindowShown(&tool)) waitingTools_.emplace_back(&tool);
+}
+
+void TDesignerForm::HideToolWindow(QWidget& tool) {
+  std::erase_if(waitingTools_, [&](const QPointer<QWidget>& w) { return w == &tool; });
+  tool.hide();
+}
+
+bool TDesignerForm::ToolWindowShown(const QWidget* tool) const {
+  if (!tool) return false;
+  return tool->isVisible() ||
+         std::any_of(waitingTools_.begin(), waitingTools_.end(), [&](const QPointer<QWidget>& w) { return w == tool; });
+}
+
+void TDesignerForm::ShowWaitingToolWindows() {
+  std::vector<QPointer<QWidget>> waiting;
+  waiting.swap(waitingTools_);
+  for (const QPointer<QWidget>& w : waiting)
+    if (w) {
+      w->show();
+      w->raise();
+    }
+}
+
+bool TDesignerForm::IsInspectorVisible() const { return ToolWindowShown(InspectorForm); }
 
 void TDesignerForm::BeforeChange() { AddUndoAction(uaModify); }
 

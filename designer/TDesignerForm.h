@@ -97,6 +97,9 @@ bool& StickyInsert();
 // The object the alignment commands take as reference; set by the mouse.
 TvrView*& AlignReference();
 
+// A tool button's side; the margin and the glyph-to-caption spacing of a
+// button that shows a caption.
+inline constexpr int kToolButtonSize = 22, kPopupButtonMargin = 3, kCaptionSpacing = 4;
 // Display units.
 inline constexpr int kUnitsPixels = 0, kUnitsMillimetres = 1, kUnitsInches = 2;
 // The undo history's depth.
@@ -232,8 +235,17 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void ApplyRunRestrictions();
   // The commands that follow the selection and the histories.
   void EnableCommands();
+  // A command the run's restrictions leave available or not: a menu item is
+  // enabled or disabled; a button is hidden instead while the designer
+  // component hides disabled buttons. Commands that follow the selection or
+  // the histories (cut, copy, paste, undo, redo) are only ever disabled.
   void SetCommandEnabled(QAction* item, bool enabled);
   void SetCommandEnabled(QWidget* control, bool enabled);
+  // The page point at the top-left corner of the scroll box's view (negative
+  // while the strips beside the paper are in view).
+  QPoint VisiblePageOrigin() const;
+  // The rulers' offsets from the scroll position and the paper's place.
+  void UpdateRulerOffsets();
   double PixelsToUnits(double value) const;
   double UnitsToPixels(double value) const;
   void SetUnits(int units);
@@ -346,6 +358,20 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   // The inspector's and the field list's height handler: two visible
   // windows that overlap after a roll-up or restore are stacked.
   void ToolWindowHeightChanged();
+  // Where the window puts a tool window that has no place of its own: at
+  // its right edge, `top` pixels below its top, on the screen.
+  void PlaceToolWindow(QWidget& tool, int top);
+  // Shows a tool window (the inspector, the field list) once this window is
+  // on the screen, at once when it is: a window manager keeps a tool window
+  // above its owner only when the owner was there when it came. Shown means
+  // shown or waiting for that (ToolWindowShown).
+  void ShowToolWindow(QWidget& tool);
+  void HideToolWindow(QWidget& tool);
+  bool ToolWindowShown(const QWidget* tool) const;
+  // This window came onto the screen: the waiting tool windows show.
+  void ShowWaitingToolWindows();
+  std::vector<QPointer<QWidget>> waitingTools_;
+  QPointer<QObject> exposeWatch_;
   // Puts this window's handlers into the engine's editor hooks.
   void InstallEditorHooks();
   // Restriction 1 clear and the last selected object's restriction 4 clear.
@@ -452,6 +478,12 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   };
   std::vector<TvrMenuItemInfo> MenuInfos;
   void SetUpMenusAndStatus();
+  // Creation, step 1: every caption and hint of the window's text table
+  // (DesignerWindowTexts) on its component, whatever the component was made
+  // with; buttons with a caption widen to show it.
+  void ApplyWindowTexts();
+  int CaptionButtonWidth(const TvrSpeedButton& button) const;
+  void FitCaptionButton(TvrSpeedButton& button);
   // The menu items take their paired buttons' glyphs (at the first show).
   void SetUpMenuGlyphs();
   void PairMenuItem(QAction* item, TvrSpeedButton* button);
@@ -533,10 +565,17 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void FormDestroy();
   void StartDesignRun();
   void SwapPalette();
+
+ public:
+  // Places the menu, the docks, the tab row, the rulers, the scroll box and
+  // the status bar; also when a dock changes its size.
   void LayoutContents();
+
+ private:
   void UpdateUndoCommands();
   void UpdateStatus();
   bool destroying_ = false;
+  bool layingOut_ = false;  // set while LayoutContents runs
   // The key press that FormKeyDown has seen and left unconsumed: Qt offers
   // it again to each parent of its receiver, and it counts once. A press is
   // known by its event, key, modifiers and time together, since a later

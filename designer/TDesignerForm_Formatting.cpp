@@ -188,19 +188,17 @@ void TDesignerForm::EnableCommands() {
   N32->setEnabled(any);
   N33->setEnabled(any);
   // Cut and delete also follow the delete restriction; paste asks whether
-  // the clipboard holds something this page may take.
-  SetCommandEnabled(CutB, any && !(r & drNoDelete));
-  SetCommandEnabled(N11, any && !(r & drNoDelete));
-  SetCommandEnabled(N2, any && !(r & drNoDelete));
-  SetCommandEnabled(CopyB, any);
-  SetCommandEnabled(N12, any);
-  SetCommandEnabled(N1, any);
-  SetCommandEnabled(N27, any && !(r & drNoDelete));
-  SetCommandEnabled(N5, any && !(r & drNoDelete));
+  // the clipboard holds something this page may take. These follow the
+  // selection, so their buttons stay on the bar, disabled while they do not
+  // apply (only the run's restrictions hide buttons).
+  const bool cut = any && !(r & drNoDelete);
+  CutB->setEnabled(cut);
+  for (QAction* a : {N11, N2, N27, N5}) a->setEnabled(cut);
+  CopyB->setEnabled(any);
+  for (QAction* a : {N12, N1}) a->setEnabled(any);
   const bool paste = (kind & skClipboard) && CanPaste();
-  SetCommandEnabled(PstB, paste);
-  SetCommandEnabled(N13, paste);
-  SetCommandEnabled(N3, paste);
+  PstB->setEnabled(paste);
+  for (QAction* a : {N13, N3}) a->setEnabled(paste);
   const bool one = kind & (skBand | skText | skOther);
   N36->setEnabled(one);
   N6->setEnabled(one);

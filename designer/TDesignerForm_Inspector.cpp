@@ -45,6 +45,7 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrSubReportView.h"
 #include "engine/TvrView.h"
+#include "output/forms/FormPlacement.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/rtl/ModalResult.h"
@@ -65,6 +66,10 @@ bool& InspectorRefillSuppressed() {
   static bool suppressed = false;
   return suppressed;
 }
+
+// The tool windows' first places: this far below the designer window's top
+// and left of its right edge, one below the other with this gap.
+inline constexpr int kToolWindowsTop = 120, kToolWindowsRight = 40, kToolWindowsGap = 8;
 
 QPointer<TInsFieldsForm>& InsFieldsTool() {
   static QPointer<TInsFieldsForm> tool;
@@ -140,10 +145,9 @@ void TDesignerForm::CreateInspector() {
   InspectorForm->OnGetObjects = [this](TStringList& items) { GetInspectorObjects(items); };
   InspectorForm->OnSelectObject = [this](const AnsiString& name) { SelectObject(name); };
   // At the window's right, below the bars, until the settings place it.
-  const QPoint at = mapToGlobal(QPoint(std::max(0, width() - InspectorForm->width() - 40), 120));
-  InspectorForm->move(at);
+  PlaceToolWindow(*InspectorForm, kToolWindowsTop);
   InspectorForm->SetSplitPos(InspectorSplitPos);
-  if (InspectorWanted) InspectorForm->show();
+  if (InspectorWanted) ShowToolWindow(*InspectorForm);
 }
 
 TvrView* TDesignerForm::LastSelected() const {
@@ -317,6 +321,11 @@ void TDesignerForm::GetInspectorObjects(TStringList& items) {
   if (!Page) return;
   for (int i = 0; i < Page->ObjectList.Count(); ++i) items.Add(Page->ObjectList[i]->Name);
   items.Add("Page" + IntToStr(PageIndex + 1));
+}
+
+void TDesignerForm::PlaceToolWindow(QWidget& tool, int top) {
+  const QPoint at = mapToGlobal(QPoint(std::max(0, width() - tool.width() - kToolWindowsRight), top));
+  PlaceWindow(tool, at, tool.size());
 }
 
 void TDesignerForm::ToolWindowHeightChanged() {
@@ -670,13 +679,21 @@ void TDesignerForm::ShowFieldsTool(bool visible) {
   if (!tool) {
     tool = new TInsFieldsForm(this);
     tool->OnHeightChanged = [this](TInsFieldsForm*) { ToolWindowHeightChanged(); };
-    tool->show();
+    // Never placed: below the inspector (where it stands), at the window's
+    // right.
+    if (!HasStoredPosition(*tool)) {
+      int top = kToolWindowsTop;
+      if (ToolWindowShown(InspectorForm))
+        top = mapFromGlobal(InspectorForm->frameGeometry().bottomLeft()).y() + kToolWindowsGap;
+      PlaceToolWindow(*tool, top);
+    }
+    ShowToolWindow(*tool);
   } else {
     tool->RefreshLists();
     // Asked for while it exists (Insert, the tool-bar menu): a window rolled
     // up to its caption unfolds, a hidden one shows.
     if (tool->RolledUp()) tool->Unfold();
-    if (!tool->isVisible()) tool->show();
+    if (!ToolWindowShown(tool)) ShowToolWindow(*tool);
   }
   tool->raise();
 }

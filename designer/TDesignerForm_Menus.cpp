@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+#include "designer/DesignerWindowTexts.h"
 #include "designer/TDesignerForm.h"
 #include "designer/TDesignerMenuStyle.h"
 #include "designer/TOstraRulerForm.h"
@@ -128,6 +129,63 @@ void TDesignerForm::SetUpMenusAndStatus() {
   QFont small = PBox1->font();
   small.setPixelSize(10);
   PBox1->setFont(small);
+}
+
+void TDesignerForm::ApplyWindowTexts() {
+  // Components by name: the bars, buttons, boxes and menus are the window's
+  // children, the menu items their menus' children; the pop-up panels are
+  // the window's only once they were first opened.
+  std::vector<QObject*> roots{this};
+  for (QWidget* panel : {LinePanel, AngledLinePanel})
+    if (panel && !isAncestorOf(panel)) roots.push_back(panel);
+  for (const TDesignerText& t : DesignerWindowTexts()) {
+    const AnsiString text = t.OwnText ? AnsiString(t.OwnText) : LoadLocaleStr(t.Id);
+    const QString q = ToQString(text);
+    QList<QObject*> named;
+    for (QObject* root : roots) named += root->findChildren<QObject*>(QString::fromLatin1(t.Component));
+    for (QObject* o : named) {
+      if (auto* bar = dynamic_cast<TvrToolBar*>(o)) {
+        if (t.Kind == dtCaption) bar->Caption = text;
+      } else if (auto* button = dynamic_cast<TvrSpeedButton*>(o)) {
+        if (t.Kind == dtCaption) button->SetCaption(text);
+        else button->setToolTip(q);
+      } else if (auto* menu = qobject_cast<QMenu*>(o)) {
+        if (t.Kind == dtCaption) menu->setTitle(q);
+      } else if (auto* action = qobject_cast<QAction*>(o)) {
+        if (t.Kind == dtCaption) action->setText(q);
+        else action->setToolTip(q);
+      } else if (auto* widget = qobject_cast<QWidget*>(o)) {
+        if (t.Kind == dtHint) widget->setToolTip(q);
+      }
+    }
+  }
+  // A button with a caption is as wide as its glyph and its caption need.
+  FitCaptionButton(*ExitB);
+  // The diagonal buttons show their captions: one below the other, each
+  // as wide as the widest.
+  int widest = 0;
+  for (TvrSpeedButton* b : AngledButtons) widest = std::max(widest, CaptionButtonWidth(*b));
+  for (size_t i = 0; i < AngledButtons.size(); ++i) {
+    TvrSpeedButton& b = *AngledButtons[i];
+    b.SetMargin(kPopupButtonMargin);
+    b.setGeometry(2, 2 + kToolButtonSize * static_cast<int>(i), widest, kToolButtonSize);
+  }
+  if (AngledLinePanel)
+    AngledLinePanel->resize(widest + 4, 4 + kToolButtonSize * static_cast<int>(AngledButtons.size()));
+}
+
+int TDesignerForm::CaptionButtonWidth(const TvrSpeedButton& button) const {
+  const int glyph = button.Glyph().isNull() ? 0 : button.Glyph().width() + kCaptionSpacing;
+  return kPopupButtonMargin * 2 + glyph + button.fontMetrics().horizontalAdvance(ToQString(button.Caption())) + 4;
+}
+
+void TDesignerForm::FitCaptionButton(TvrSpeedButton& button) {
+  if (button.Caption().empty()) return;
+  button.resize(std::max(kToolButtonSize, CaptionButtonWidth(button)), button.height());
+  auto* bar = dynamic_cast<TvrToolBar*>(button.parentWidget());
+  if (!bar || !bar->Dock()) return;
+  bar->AdjustSize();
+  bar->Dock()->AdjustBounds();
 }
 
 void TDesignerForm::PairMenuItem(QAction* item, TvrSpeedButton* button) {

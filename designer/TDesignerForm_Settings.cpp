@@ -82,7 +82,7 @@ void TDesignerForm::WriteSettings() {
   s.InspectorVisible = InspectorForm ? IsInspectorVisible() : InspectorWanted;
   s.InspectorSplitPos = InspectorForm ? InspectorForm->SplitPos() : InspectorSplitPos;
   QWidget* fields = FieldsToolWindow();
-  s.InsFieldsVisible = BoundToReport ? (fields && fields->isVisible()) : InsFieldsWanted;
+  s.InsFieldsVisible = BoundToReport ? ToolWindowShown(fields) : InsFieldsWanted;
   s.LocalizedPropNames = LocalizedPropNames();
   s.UnlimitedHeight = UnlimitedHeight;
   s.DisableUndo = DisableUndo;

@@ -99,14 +99,14 @@ void TDesignerForm::RecordUndo(TUndoBuffer& buffer, uint8_t kind, std::vector<st
 
 void TDesignerForm::ClearUndo() {
   UndoBuffer.clear();
-  if (N46) SetCommandEnabled(N46, false);
-  if (UndoB) SetCommandEnabled(UndoB, false);
+  if (N46) N46->setEnabled(false);
+  if (UndoB) UndoB->setEnabled(false);
 }
 
 void TDesignerForm::ClearRedo() {
   RedoBuffer.clear();
-  if (N48) SetCommandEnabled(N48, false);
-  if (RedoB) SetCommandEnabled(RedoB, false);
+  if (N48) N48->setEnabled(false);
+  if (RedoB) RedoB->setEnabled(false);
 }
 
 // ---- replaying ------------------------------------------------------------------------
@@ -262,8 +262,8 @@ void TDesignerForm::PstBClick() {
 
   // 3 - 5. The objects, placed at the visible top-left corner, rounded down
   // to the grid.
-  const int scrollX = ScrollBox1->horizontalScrollBar()->value();
-  const int scrollY = ScrollBox1->verticalScrollBar()->value();
+  const int scrollX = std::max(0, VisiblePageOrigin().x());
+  const int scrollY = std::max(0, VisiblePageOrigin().y());
   const int offsetX = IsDialogPage || GridStepX <= 0 ? 0 : scrollX / GridStepX * GridStepX;
   const int offsetY = IsDialogPage || GridStepY <= 0 ? 0 : scrollY / GridStepY * GridStepY;
   for (auto& s : ClipboardStreams()) {

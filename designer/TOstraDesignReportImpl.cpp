@@ -442,9 +442,13 @@ void TOstraDesignReportImpl::DoClickReportLink(const TOstraReportLink&) {
                              AnsiString(), true);
 }
 
-void TOstraDesignReportImpl::SaveToFile(const AnsiString& fileName, bool& saved) {
+void TOstraDesignReportImpl::SaveToFile(AnsiString& reportName, bool saveAs, bool& saved) {
   if (ReportType != kDesignedReport || !BaseReport) return;
-  BaseReport->SaveToFile(fileName);
+  // A save-as never writes beside the project (a report that has no file
+  // yet is "Untitled" in the designer): the template goes to the report's
+  // file of the project.
+  if (saveAs && Project && ReportXmlData) reportName = Project->GetReportFileName(ReportXmlData);
+  BaseReport->SaveToFile(reportName);
   saved = true;
 }
 

@@ -119,9 +119,10 @@ class TOstraDesignReportImpl : public TOstraReportImplBase {
   // A report link does not work while designing: the main window's error
   // dialog says so.
   void DoClickReportLink(const TOstraReportLink& link) override;
-  // The designer's save: a designed report's template is written to the
-  // file and saved is set.
-  void SaveToFile(const AnsiString& fileName, bool& saved) override;
+  // The designer's save: a designed report's template is written under
+  // reportName and saved is set; a save-as keeps it in the project (the
+  // report's own file, whose name goes back).
+  void SaveToFile(AnsiString& reportName, bool saveAs, bool& saved) override;
 
   // Registers the two designer tools with their pictures; a caption
   // registered again replaces its entry, so a second bridge takes them over

@@ -40,6 +40,10 @@ TReportComp::TReportComp(TComponent* owner) : TComponent(owner) {
   vrHTMLTableExport1->Multipage = true;
   OstraFrPDFExport1 = Child<TOstraFrPDFExport>(this, "OstraFrPDFExport1");
   vrOLEExcelExport1 = Child<TvrOLEExcelExport>(this, "vrOLEExcelExport1");
+  // The designer's workbooks: plain cells, none of the objects' alignment,
+  // fill and font.
+  vrOLEExcelExport1->CellsLook = {.Align = false, .FillColor = false, .FontColor = false, .FontName = false,
+                                  .FontSize = false, .FontStyle = false};
   vrTextExport1 = Child<TvrTextExport>(this, "vrTextExport1");
   vrTextExport1->ScaleX = 1.0;
   vrTextExport1->ScaleY = 1.0;
@@ -56,9 +60,7 @@ void TReportComp::vrDesigner1SaveReport(AnsiString& reportName, bool saveAs, boo
   TReportsFormBase* mainWindow = DesignLibrary().MainWindow;
   TOstraReportBase* host = mainWindow ? mainWindow->GetReportHost() : nullptr;
   if (!host) return;
-  // The host's save takes the name; it keeps its own notion of save-as.
-  (void)saveAs;
-  host->SaveToFile(reportName, saved);
+  host->SaveToFile(reportName, saveAs, saved);
 }
 
 }  // namespace vr

@@ -114,7 +114,9 @@ void TRsRuler::paintEvent(QPaintEvent*) {
   }
   if (HairLine && HairLinePos >= 0) {
     p.setPen(QPen(QColor(0, 0, 0), 1, HairLineStyle == 0 ? Qt::SolidLine : Qt::DotLine));
-    const int pos = HairLinePos;
+    // The hair line stands at the page's point, which the offset moves
+    // along the ruler as the ticks are.
+    const int pos = HairLinePos - static_cast<int>(std::lround(Offset * ppu));
     if (Horizontal) p.drawLine(pos, 0, pos, thickness);
     else p.drawLine(0, pos, thickness, pos);
   }

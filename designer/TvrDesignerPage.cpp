@@ -16,6 +16,7 @@
 #include "designer/TvrGridTableDesign.h"
 #include "designer/TvrPageForm.h"
 #include "engine/EngineState.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/Registries.h"
@@ -130,9 +131,12 @@ void TvrDesignerPage::LayoutPage() {
     const int w = d->Page->PrnInfo.PageWidth;
     int h = d->Page->PrnInfo.PageHeight;
     if (d->UnlimitedHeight) h *= 3;
-    setGeometry(0, 0, std::max(1, w), std::max(1, h));
-    if (auto* viewport = parentWidget()) viewport->setMinimumSize(width(), height());
-    if (d->ScrollBox1 && d->ScrollBox1->widget()) d->ScrollBox1->widget()->resize(width(), height());
+    // The paper, with the strips of the band titles left of and above it.
+    const int m = TitleMargin();
+    setGeometry(m, m, std::max(1, w), std::max(1, h));
+    if (auto* viewport = parentWidget()) viewport->setMinimumSize(m + width(), m + height());
+    if (d->ScrollBox1 && d->ScrollBox1->widget()) d->ScrollBox1->widget()->resize(m + width(), m + height());
+    d->UpdateRulerOffsets();
   } else if (d->DialogForm) {
     // Filling the dialog form's client area must not be taken for the user
     // moving or sizing the form.
@@ -140,6 +144,47 @@ void TvrDesignerPage::LayoutPage() {
   }
   for (QObject* child : children())
     if (auto* w = qobject_cast<QWidget*>(child)) w->hide();
+}
+
+// ---- band titles -------------------------------------------------------------------
+
+int TvrDesignerPage::TitleMargin() const {
+  const TDesignerForm* d = DesignerWindow;
+  return d && !d->IsDialogPage && Engine().ShowBandTitles ? kBandTitleMargin : 0;
+}
+
+void TvrDesignerPage::PaintTitleStrips(QPainter& painter) {
+  TDesignerForm* d = DesignerWindow;
+  const int m = TitleMargin();
+  if (!d || !d->Page || DrawSuspended || m == 0 || parentWidget() != d->ScrollBox1->widget()) return;
+  Engine().DocMode = dmDesigning;
+  painter.save();
+  painter.translate(pos());
+  // Only the strips: the paper is the surface's own.
+  QRegion strips(QRect(-m, -m, width() + m, height() + m));
+  strips -= QRect(0, 0, width(), height());
+  painter.setClipRegion(strips);
+  TReportObjectList& objects = d->Page->ObjectList;
+  for (int i = 0; i < objects.Count(); ++i) {
+    TvrView* v = objects[i];
+    if (!v || v->ObjectType != gtBand) continue;
+    RefreshPicture(*v);
+    const TObjectPicture& picture = pictures_[v];
+    painter.drawImage(picture.Origin, picture.Image);
+  }
+  painter.restore();
+}
+
+bool TvrDesignerPage::TitleAt(const QPoint& p) {
+  TDesignerForm* d = DesignerWindow;
+  if (!d || !d->Page || TitleMargin() == 0) return false;
+  TReportObjectList& objects = d->Page->ObjectList;
+  for (int i = objects.Count() - 1; i >= 0; --i)
+    if (auto* band = dynamic_cast<TvrBandView*>(objects[i])) {
+      const TRect r = band->TitleRect();
+      if (p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom) return true;
+    }
+  return false;
 }
 
 // ---- painting ----------------------------------------------------------------------
@@ -294,6 +339,11 @@ void TvrDesignerPage::PaintObjects(int topIndex, TRegion region) {
   DrawMarginsAndColumns(canvas);
   bc.reset();
   Changed(region.BoundsRect());
+  // The bands' title tabs beside the paper follow their bands.
+  if (const int m = TitleMargin(); m > 0 && parentWidget()) {
+    parentWidget()->update(QRect(0, 0, m + width(), m));
+    parentWidget()->update(QRect(0, 0, m, m + height()));
+  }
   if (!MouseIsDown) DrawSelectionMarks(1);
   // The grid tables' grid controls lie over their objects.
   PlaceGridTableControls(*d);

@@ -39,6 +39,9 @@ inline constexpr int kPaintAllObjects = 10000;
 inline constexpr TColor kHandleColor = clWhite, kCornerHandleColor = clTeal, kFrameMarkColor = clSilver,
                         kMarginColor = clGray;
 inline constexpr int kHandlePenWidth = 5;
+// The width of the strips beside the paper that hold the band titles: a
+// title tab (18 pixels) and a little room.
+inline constexpr int kBandTitleMargin = 20;
 
 // The cursor shapes that announce what a press will do.
 enum class TvrCursor { Arrow, Cross, Pencil, SizeNWSE, SizeNESW, SizeNS, SizeWE, HSplit };
@@ -107,6 +110,21 @@ class TvrDesignerPage : public QWidget {
 
   // The whole surface rectangle.
   TRect ClientRect() const { return Rect(0, 0, width(), height()); }
+
+  // ---- band titles beside the paper ----
+  // With band titles on, each band of a report page carries its title on a
+  // tab left of the paper (a cross band's above it), outside the page's own
+  // coordinates. The surface then stands TitleMargin() pixels right of and
+  // below the top-left corner of the scroll box's content, and the content
+  // shows the tabs in the strips this leaves (PaintTitleStrips); presses on
+  // a tab go to the surface in page coordinates, so a band is chosen,
+  // dragged and edited by its title as by its body. 0 on a dialog page or
+  // with band titles off.
+  int TitleMargin() const;
+  // Paints the tabs with `painter` on the surface's parent.
+  void PaintTitleStrips(QPainter& painter);
+  // Whether a band's title tab lies under the point (page coordinates).
+  bool TitleAt(const QPoint& pagePoint);
   // Mouse tools reset (nothing held, no frame, no pending grab).
   void ResetMouseState();
 

@@ -183,6 +183,9 @@ void TvrDesignerPage::AutoScroll(int x, int y) {
   QScrollBar* h = box->horizontalScrollBar();
   QScrollBar* v = box->verticalScrollBar();
   const int cw = box->viewport()->width(), ch = box->viewport()->height();
+  // The scroll box's content holds the surface beside the title strips.
+  x += this->x();
+  y += this->y();
   if (x > h->value() + cw) h->setValue(x - cw);
   else if (x < h->value()) h->setValue(x);
   if (y > v->value() + ch) v->setValue(y - ch);

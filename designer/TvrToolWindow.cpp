@@ -1,6 +1,7 @@
 // The frameless tool window with a caption strip of our own.
 #include "designer/TvrToolWindow.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -135,17 +136,26 @@ void TvrToolCaption::mousePressEvent(QMouseEvent* event) {
   if (CloseRect().contains(event->position().toPoint())) return;  // acted on at release
   window_.raise();
   window_.activateWindow();
-  if (window_.windowHandle() && window_.windowHandle()->startSystemMove()) return;
-  moving_ = true;  // no system move on this platform: follow the mouse ourselves
-  pressOffset_ = event->globalPosition().toPoint() - window_.pos();
+  // The move starts once the mouse goes past the drag distance: a window
+  // manager's move would take the second press of a double click.
+  pressed_ = true;
+  pressGlobal_ = event->globalPosition().toPoint();
+  pressOffset_ = pressGlobal_ - window_.pos();
 }
 
 void TvrToolCaption::mouseMoveEvent(QMouseEvent* event) {
-  if (moving_) window_.move(event->globalPosition().toPoint() - pressOffset_);
+  const QPoint at = event->globalPosition().toPoint();
+  if (pressed_ && !moving_ && (at - pressGlobal_).manhattanLength() >= QApplication::startDragDistance()) {
+    pressed_ = false;
+    if (window_.windowHandle() && window_.windowHandle()->startSystemMove()) return;
+    moving_ = true;  // no system move on this platform: follow the mouse ourselves
+  }
+  if (moving_) window_.move(at - pressOffset_);
 }
 
 void TvrToolCaption::mouseReleaseEvent(QMouseEvent* event) {
   moving_ = false;
+  pressed_ = false;
   if (event->button() == Qt::LeftButton && CloseRect().contains(event->position().toPoint()))
     Guarded([this] { window_.CaptionClose(); });
 }
@@ -153,6 +163,7 @@ void TvrToolCaption::mouseReleaseEvent(QMouseEvent* event) {
 void TvrToolCaption::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || CloseRect().contains(event->position().toPoint())) return;
   moving_ = false;
+  pressed_ = false;
   Guarded([this] { window_.CaptionDblClick(); });
   // Rolled up or restored, the window stays the topmost of the designer's tool windows.
   window_.raise();

@@ -2,7 +2,8 @@
 // inspector, the field list). The window manager's title bar cannot be
 // asked to roll a window up, so these are frameless tool windows owned by
 // the designer window (so they stay above it) with a caption strip of our
-// own: dragging the strip moves the window, its double click rolls the
+// own: dragging the strip moves the window (the window manager moves it
+// once the mouse goes past the drag distance), its double click rolls the
 // window up to the strip alone or restores it, and its close button hides
 // or closes it. A one-pixel border around the window resizes it.
 //
@@ -81,8 +82,9 @@ class TvrToolCaption : public QWidget {
 
  private:
   TvrToolWindow& window_;
-  bool moving_ = false;
-  QPoint pressOffset_;
+  bool pressed_ = false;  // pressed, not yet moved past the drag distance
+  bool moving_ = false;   // following the mouse ourselves
+  QPoint pressGlobal_, pressOffset_;
 };
 
 }  // namespace vr

@@ -47,6 +47,9 @@ class TvrBandView : public TvrView {
   int GetBandType() const { return FrameTyp & 0xFF; }
   void SetBandType(int t) { FrameTyp = static_cast<uint16_t>(t & 127); }
   int GetTitleWidth();
+  // The title tab a designed band shows with band titles on: left of the
+  // band (above a cross band), outside the band itself.
+  TRect TitleRect();
   bool IsCrossBand() const { return IsCrossBandType(GetBandType()); }
 
   static const TvrPropertyTable Properties;
@@ -77,7 +80,6 @@ class TvrBandView : public TvrView {
   AnsiString Caption() const;
   // Data sources a script replaced while building, which the band owned.
   std::vector<std::unique_ptr<TvrDataset>> retiredSources_;
-  TRect TitleRect();
 };
 
 }  // namespace vr

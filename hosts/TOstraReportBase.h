@@ -116,7 +116,9 @@ class TOstraReportBase : public TComponent, public TProjectHostLink {
   virtual bool PrepareReport() = 0;
   virtual void SavePreparedFile(const AnsiString& fileName) = 0;
   virtual bool DesignReport() = 0;
-  virtual void SaveToFile(const AnsiString& fileName, bool& saved) = 0;
+  // The designer's save of the host's template (save-as when asked), under
+  // reportName, which the host may change; saved tells.
+  virtual void SaveToFile(AnsiString& reportName, bool saveAs, bool& saved) = 0;
   virtual void DoFunctionResult(const TXmlFunctionsInfo& info, const Variant& value) = 0;
   virtual void ShowReport() = 0;
   virtual void DisconnectPreview() = 0;
@@ -194,7 +196,7 @@ class TOstraReportImplBase : public TOstraReportBase {
   bool PrepareReport() override;
   void SavePreparedFile(const AnsiString& fileName) override;
   bool DesignReport() override;
-  void SaveToFile(const AnsiString&, bool&) override {}
+  void SaveToFile(AnsiString&, bool, bool&) override {}
   void DoFunctionResult(const TXmlFunctionsInfo& info, const Variant& value) override;
   void ShowReport() override;
   void DisconnectPreview() override;

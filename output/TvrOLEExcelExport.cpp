@@ -303,6 +303,7 @@ class TFrExcel {
   TFrExcel& operator=(const TFrExcel&) = delete;
 
   bool Opened = false;
+  TExcelCellLook Look;  // what of a cell style the formats carry
 
   void SetRowHeight(int row, double height) {
     if (height > kExcelMaxRowHeight) height = kExcelMaxRowHeight;
@@ -329,21 +330,25 @@ class TFrExcel {
     if (found != formats_.end()) return found->second;
     lxw_format* f = workbook_add_format(workbook_);
     if (style) {
-      if (style->Font.Style & fsBold) format_set_bold(f);
-      if (style->Font.Style & fsItalic) format_set_italic(f);
-      if (style->Font.Style & fsUnderline) format_set_underline(f, LXW_UNDERLINE_SINGLE);
+      if (Look.FontStyle) {
+        if (style->Font.Style & fsBold) format_set_bold(f);
+        if (style->Font.Style & fsItalic) format_set_italic(f);
+        if (style->Font.Style & fsUnderline) format_set_underline(f, LXW_UNDERLINE_SINGLE);
+      }
       const std::string name = Utf8(style->Font.Name);
-      format_set_font_name(f, name.c_str());
-      format_set_font_size(f, style->Font.Size);
-      format_set_font_color(f, WorkbookColor(style->Font.Color));
+      if (Look.FontName) format_set_font_name(f, name.c_str());
+      if (Look.FontSize) format_set_font_size(f, style->Font.Size);
+      if (Look.FontColor) format_set_font_color(f, WorkbookColor(style->Font.Color));
       // A transparent fill has no colour in a workbook: the cell keeps none.
-      if (style->FillColor != clNone) {
+      if (Look.FillColor && style->FillColor != clNone) {
         format_set_pattern(f, LXW_PATTERN_SOLID);
         format_set_bg_color(f, WorkbookColor(style->FillColor));
       }
       const int a = style->Alignment;
-      format_set_align(f, (a & 3) == 3 ? LXW_ALIGN_JUSTIFY : (a & 1) ? LXW_ALIGN_RIGHT : (a & 2) ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
-      format_set_align(f, (a & 8) ? LXW_ALIGN_VERTICAL_CENTER : (a & 16) ? LXW_ALIGN_VERTICAL_BOTTOM : LXW_ALIGN_VERTICAL_TOP);
+      if (Look.Align) {
+        format_set_align(f, (a & 3) == 3 ? LXW_ALIGN_JUSTIFY : (a & 1) ? LXW_ALIGN_RIGHT : (a & 2) ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
+        format_set_align(f, (a & 8) ? LXW_ALIGN_VERTICAL_CENTER : (a & 16) ? LXW_ALIGN_VERTICAL_BOTTOM : LXW_ALIGN_VERTICAL_TOP);
+      }
     }
     if (frameSides & frLeft) format_set_left(f, LXW_BORDER_THIN);
     if (frameSides & frRight) format_set_right(f, LXW_BORDER_THIN);
@@ -475,6 +480,7 @@ void TvrOLEExcelExport::BeginExport() {
   OnAfterExport = [this](const AnsiString& fileName) { Writer(fileName); };
   saveError_.clear();
   excel_ = std::make_unique<TFrExcel>(FileName);
+  excel_->Look = CellsLook;
   PageNo = 0;
   PictureCount = 0;
   notDrawn_ = 0;

@@ -19,6 +19,14 @@ namespace vr {
 
 class TFrExcel;
 
+// Which parts of a text object's look its cell takes (each on by default;
+// the design library's registrar switches them all off, so the designer's
+// workbooks carry plain cells): the alignment, the fill colour, the font's
+// colour, name, size and style.
+struct TExcelCellLook {
+  bool Align = true, FillColor = true, FontColor = true, FontName = true, FontSize = true, FontStyle = true;
+};
+
 // Texts of the filter.
 inline constexpr int kExcelExportFilterDesc = 54840;  // "Excel 文件 (*.xls)"
 inline constexpr int kExcelColumnsText = 54865;          // "正在解析...": the column widths
@@ -55,6 +63,9 @@ class TvrOLEExcelExport : public TvrExportFilter {
   bool CellsBorders = false;
   bool HighQuality = false;
   bool OpenExcelAfterExport = false;
+  // The cells' look (CellsAlign, CellsFillColor, CellsFontColor,
+  // CellsFontName, CellsFontSize, CellsFontStyle).
+  TExcelCellLook CellsLook;
   double ScaleX = 1.0;
   double ScaleY = 1.0;
   AnsiString PageRange;  // "1,3,5-12"; empty: every page

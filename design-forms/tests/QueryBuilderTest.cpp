@@ -3,6 +3,8 @@
 // SQLite database, the data sources' raw queries in the data module, and a
 // host main window that records what it is told.
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QCheckBox>
@@ -311,13 +313,22 @@ TEST_F(QueryBuilder, TheGeometryOptionsApplyOnlyWhenSetAndGreaterThanZero) {
   options_.SQL_DesignForm_Width = 800;
   options_.SQL_DesignForm_Height = 500;
   auto b = std::make_unique<TOstraQueryDesignerForm>(nullptr, false);
-  EXPECT_EQ(b->x(), 30);
   EXPECT_EQ(b->width(), 800);
   EXPECT_EQ(b->height(), 500);
   b->resize(700, 450);
   TScriptedAnswers ui;
-  b->show();
-  b->close();
+  // Placed as it shows: its frame at the kept x; y, not kept, where the
+  // owner (here none: the screen) puts it, over the middle.
+  QPoint placed;
+  QTimer::singleShot(0, b.get(), [&] {
+    placed = b->frameGeometry().topLeft();
+    b->close();
+  });
+  b->ShowModal();
+  EXPECT_EQ(placed.x(), 30);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_NEAR(placed.y(), screen.center().y() - 450 / 2, 4);
+  EXPECT_EQ(options_.SQL_DesignForm_X, 30);
   EXPECT_EQ(options_.SQL_DesignForm_Width, 700);
   EXPECT_EQ(options_.SQL_DesignForm_Height, 450);
   EXPECT_TRUE(b->NeedsReload);

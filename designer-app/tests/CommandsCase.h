@@ -191,6 +191,16 @@ class CommandsCase : public MainWindowCase {
   QTreeWidgetItem* SelectSource(const char* name) {
     return Select(Form->DatsSourceListView, Form->Project().FindDataSourceNode(name));
   }
+  // A new SQL source with an empty statement, designed visually.
+  void AddDrawnSource(const char* name) {
+    TXmlDataSourceRecord rec;
+    InitDataSourceRecord(rec);
+    rec.SourceName = rec.SourceInstanceName = rec.DisplayName = name;
+    rec.Type = dstSql;
+    rec.UseDataBase = kDefaultDataBaseName;
+    rec.VisibleSQL = true;
+    Form->Project().AddDataSourceNode(rec);
+  }
 
   // The section node of a tree code, and a folder path below it made as
   // the project tree makes folders (the deepest one selected).

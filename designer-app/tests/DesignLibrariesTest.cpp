@@ -304,6 +304,9 @@ TEST_F(DesignLibraries, CancelledCloseQuestionKeepsTheWindowAndRaisesNothing) {
     auto form = std::make_unique<TfOstraReportProForm>(loader, globals);
     ASSERT_TRUE(form->LibrariesLoaded);
     ASSERT_TRUE(form->OpenProjectFile(VESSA_SAMPLE_PROJECT));
+    // Opening closed what was open before, nothing: a close of no folder.
+    const std::string opened = Case.PluginLog();
+    EXPECT_EQ(opened, "Vessa_CloseProject ProjectPath=\n");
     form->TreeView->setCurrentItem(form->SectionNode(kReportsNodeCode));
     EXPECT_EQ(form->RepListView->topLevelItemCount(), 3);
     form->SetModified(true);
@@ -314,14 +317,14 @@ TEST_F(DesignLibraries, CancelledCloseQuestionKeepsTheWindowAndRaisesNothing) {
     EXPECT_EQ(ui->Asked[0].Caption, LoadLocaleStr(kSaveProjectCaptionText));
     EXPECT_EQ(ui->Asked[0].Text, LoadLocaleStr(kSaveProjectQuestionText));
     EXPECT_TRUE(form->Project().XmlParser);
-    EXPECT_EQ(Case.PluginLog(), "");
+    EXPECT_EQ(Case.PluginLog(), opened);
 
     // Not saving closes the project, then the designer.
     ui->Answers.push_back({IDNO, {}});
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->Project().XmlParser);
     const std::string folder = std::filesystem::path(VESSA_SAMPLE_PROJECT).parent_path().string();
-    EXPECT_EQ(Case.PluginLog(), "Vessa_CloseProject ProjectPath=" + folder + "\nVessa_CloseDesigner\n");
+    EXPECT_EQ(Case.PluginLog(), opened + "Vessa_CloseProject ProjectPath=" + folder + "\nVessa_CloseDesigner\n");
     form.reset();
     loader.FreeAll();
   }

@@ -174,18 +174,19 @@ TEST_F(DesignerMouseAndToolWindows, TheModalDesignerKeepsItsPlaceUnderItsOwnName
   Store("Form\\DesignerForm", "Maximized", "0");
   Store("Form\\DesignerForm", "XPosition", "60");
   Store("Form\\DesignerForm", "YPosition", "50");
-  Store("Form\\DesignerForm", "Width", "900");
-  Store("Form\\DesignerForm", "Height", "640");
+  Store("Form\\DesignerForm", "Width", "600");
+  Store("Form\\DesignerForm", "Height", "400");
   auto isDesigner = [](QWidget& d) { return d.findChild<QMenu*>("FileMenu") && d.findChild<QWidget*>("PgB3"); };
   QRect opened;
   WhenModal(isDesigner,
             [&](QWidget& d) {
-              opened = d.geometry();
+              opened = QRect(d.frameGeometry().topLeft(), d.size());
               Button(d, "ExitB")->Click();
             },
             "the designer");
   w.DesignReportActionExecute();
-  EXPECT_EQ(opened, QRect(60, 50, 900, 640)) << "the designer opens where it was left";
+  // Its frame where it was, its client at its size (on the screen).
+  EXPECT_EQ(opened, QRect(60, 50, 600, 400)) << "the designer opens where it was left";
   // Saved again when it goes (the offscreen platform moves a window it
   // hides, so only the place of the values is looked at here).
   for (const char* value : {"XPosition", "YPosition", "Width", "Height", "Maximized"}) {

@@ -115,9 +115,9 @@ TEST(DesignerPlugins, OpenProjectCommandMayRefuseTheProject) {
   c.AddPlugin({"Vessa_OpenProject", "Vessa_CloseProject"}, "Vessa_OpenProject CanOpenProject=3:False\n");
   EXPECT_EQ(c.Run({VESSA_SAMPLE_PROJECT}), 0) << c.Stderr;
   const std::string log = c.PluginLog();
-  EXPECT_NE(log.find("Vessa_OpenProject\n"), std::string::npos) << log;
-  // Nothing was opened, so nothing is closed.
-  EXPECT_EQ(log.find("Vessa_CloseProject"), std::string::npos) << log;
+  // Nothing was opened, so every close (before the open, and the window's
+  // at the end) closes no folder.
+  EXPECT_EQ(log, "Vessa_CloseProject ProjectPath=\nVessa_OpenProject\nVessa_CloseProject ProjectPath=\n");
 }
 
 TEST(DesignerProgram, LastProjectReplacesTheCommandLineProjectWhenAskedTo) {
@@ -140,9 +140,9 @@ TEST(DesignerProgram, LastProjectReplacesTheCommandLineProjectWhenAskedTo) {
       << "[Software\\VessaReports\\Form\\MainForm]\nLoadProjectFile=1\n";
   c.AddPlugin({"Vessa_OpenProject", "Vessa_CloseProject"}, "Vessa_OpenProject CanOpenProject=3:True\n");
   EXPECT_EQ(c.Run({given}), 0) << c.Stderr;
-  // The given project opened first, closed when the recent one opened, and
-  // the recent one closed at the end.
-  EXPECT_EQ(c.PluginLog(), "Vessa_OpenProject\nVessa_CloseProject ProjectPath=" + (c.Root / "given").string() +
+  // The given project opened first (after the close of none), closed when
+  // the recent one opened, and the recent one closed at the end.
+  EXPECT_EQ(c.PluginLog(), "Vessa_CloseProject ProjectPath=\nVessa_OpenProject\nVessa_CloseProject ProjectPath=" + (c.Root / "given").string() +
                                "\nVessa_OpenProject\nVessa_CloseProject ProjectPath=" +
                                (c.Root / "recent").string() + "\n");
   // Both are in the recent list now, the last opened first.

@@ -221,7 +221,6 @@ TEST_F(ProgramDialogs, AboutNamesTitleVersionAndOpensTheAddressItShows) {
 }
 
 TEST_F(ProgramDialogs, AboutFreesItselfWhenClosed) {
-  QApplication::setApplicationDisplayName("Vessa");
   QPointer<TfrmAbout> seen;
   QString title;
   QWidget owner;
@@ -231,12 +230,11 @@ TEST_F(ProgramDialogs, AboutFreesItselfWhenClosed) {
     title = seen->windowTitle();
     seen->OkButton->click();
   });
-  ShowAbout(&owner);
+  ShowAbout(&owner, "Vessa");
   EXPECT_EQ(title, U("关于 Vessa..."));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(seen.isNull());
   EXPECT_FALSE(owner.findChild<TfrmAbout*>());
-  QApplication::setApplicationDisplayName(QString());
 }
 
 // ---- the parameter-value dialog ----

@@ -89,16 +89,6 @@ class QueryBuilderInWindow : public CommandsCase {
     SelectSource(source);
     Form->EditSQLExecute();
   }
-  // A new SQL source with an empty statement, designed visually.
-  void AddDrawnSource(const char* name) {
-    TXmlDataSourceRecord rec;
-    InitDataSourceRecord(rec);
-    rec.SourceName = rec.SourceInstanceName = rec.DisplayName = name;
-    rec.Type = dstSql;
-    rec.UseDataBase = kDefaultDataBaseName;
-    rec.VisibleSQL = true;
-    Form->Project().AddDataSourceNode(rec);
-  }
   // Places a table of the table list at 0,0 (a double click on its line).
   QWidget* Place(const char* table) {
     auto* list = Named<QListWidget>(Builder(), "lsbTables");

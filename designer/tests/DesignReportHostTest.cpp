@@ -8,6 +8,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -541,12 +542,24 @@ TEST_F(DesignHostTest, ValuesLinksAndTheTemplateSave) {
 
   TitleTemplate(*bridge->BaseReport, {"saved text"});
   const std::string file = Project().GetReportFileName(bridge->ReportXmlData);
+  AnsiString name = file;
   bool saved = false;
-  bridge->SaveToFile(file, saved);
+  bridge->SaveToFile(name, false, saved);
   EXPECT_TRUE(saved);
+  EXPECT_EQ(name, file);
   TvrReport again;
   again.LoadFromFile(file);
   ASSERT_EQ(again.Pages.Count(), 1);
+  // Save as, from a designer that calls the report "Untitled": the template
+  // still goes to the report's file of the project, and the name comes back.
+  std::filesystem::remove(file);
+  AnsiString untitled = "Untitled";
+  saved = false;
+  bridge->SaveToFile(untitled, true, saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(untitled, file);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists("Untitled"));
   // The template file is what the designer opens next time.
   bridge->BaseReport->Pages.Clear();
   EXPECT_TRUE(bridge->LoadFromHost());

@@ -5,6 +5,7 @@
 
 #include "designer/TReportComp.h"
 #include "designer/tests/DesignerWindowTestStart.h"
+#include "output/TvrOLEExcelExport.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace vr::testing {
@@ -49,6 +50,16 @@ TEST(DesignerComponent, TheRegistrarsComponentRoutesSaves) {
     EXPECT_FALSE(saved);
   }
   EXPECT_EQ(DesignerComponent(), nullptr);
+}
+
+// The registrar's workbook filter writes plain cells: every part of the
+// cells' look is off.
+TEST(DesignerComponent, TheRegistrarsWorkbookFilterHasTheCellLookOff) {
+  TReportComp registrar;
+  ASSERT_TRUE(registrar.vrOLEExcelExport1);
+  const TExcelCellLook& look = registrar.vrOLEExcelExport1->CellsLook;
+  EXPECT_FALSE(look.Align || look.FillColor || look.FontColor || look.FontName || look.FontSize || look.FontStyle);
+  EXPECT_TRUE(TvrOLEExcelExport().CellsLook.FontName) << "a filter of its own keeps the look";
 }
 
 class DesignerRoutines : public TDesignerWindowTest {};

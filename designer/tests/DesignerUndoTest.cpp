@@ -105,9 +105,12 @@ TEST_F(DesignerUndo, ScrolledPasteRoundsToTheGrid) {
   QApplication::processEvents();
   Select({a});
   form->CopyBClick();
-  form->ScrollBox1->horizontalScrollBar()->setValue(37);
-  form->ScrollBox1->verticalScrollBar()->setValue(53);
-  ASSERT_EQ(form->ScrollBox1->horizontalScrollBar()->value(), 37);
+  // The page point 37, 53 at the view's corner (the paper may stand right
+  // of and below the strips of the band titles).
+  const QPoint paper = form->PageView->pos();
+  form->ScrollBox1->horizontalScrollBar()->setValue(paper.x() + 37);
+  form->ScrollBox1->verticalScrollBar()->setValue(paper.y() + 53);
+  ASSERT_EQ(form->VisiblePageOrigin(), QPoint(37, 53));
   form->PstBClick();
   TvrView* pasted = page->ObjectList[1];
   EXPECT_EQ(pasted->GetLeft(), 32);

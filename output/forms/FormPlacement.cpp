@@ -1,7 +1,12 @@
 // Form placement and the placement keys.
 #include "output/forms/FormPlacement.h"
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "platform/rtl/Cp936.h"
 
@@ -36,12 +41,87 @@ AnsiString ComponentName(const QWidget& w) { return Utf8ToCp936Lossy(w.objectNam
 
 void SaveFormPosition(QWidget& form) {
   TPlacementKey key("Form\\" + ComponentName(form), true);
-  const QRect r = form.geometry();
-  key.WriteInt("XPosition", r.x());
-  key.WriteInt("YPosition", r.y());
-  key.WriteInt("Width", r.width());
-  key.WriteInt("Height", r.height());
+  // A window's place is its frame's (where the window manager's title bar
+  // starts), its size its client's.
+  const QPoint at = form.isWindow() ? form.frameGeometry().topLeft() : form.geometry().topLeft();
+  key.WriteInt("XPosition", at.x());
+  key.WriteInt("YPosition", at.y());
+  key.WriteInt("Width", form.width());
+  key.WriteInt("Height", form.height());
   key.WriteBool("Maximized", form.isMaximized());
+}
+
+QRect OnScreen(const QRect& frame) {
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (!screen) screen = QGuiApplication::screenAt(frame.topLeft());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return frame;
+  const QRect room = screen->availableGeometry();
+  QRect r = frame;
+  r.setWidth(std::min(r.width(), room.width()));
+  r.setHeight(std::min(r.height(), room.height()));
+  r.moveLeft(std::clamp(r.left(), room.left(), room.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
+  return r;
+}
+
+namespace {
+
+// Brings a window's frame onto the screen once the window manager has
+// framed it (its margins are not known before): the first move or resize
+// that shows a frame decides, then the watch goes.
+class TOnScreenWhenFramed : public QObject {
+ public:
+  explicit TOnScreenWhenFramed(QWidget& form) : QObject(&form) {
+    setObjectName(kWatchName);
+    form.installEventFilter(this);
+  }
+  static constexpr const char* kWatchName = "OnScreenWhenFramed";
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if (done_ || (t != QEvent::Move && t != QEvent::Resize && t != QEvent::Show)) return false;
+    auto* form = static_cast<QWidget*>(watched);
+    if (!form->isVisible() || form->isMaximized() || form->isFullScreen()) return false;
+    const QRect frame = form->frameGeometry();
+    const QSize margins = frame.size() - form->size();
+    if (margins.isNull()) return false;  // not framed yet
+    done_ = true;
+    const QRect room = OnScreen(frame);
+    if (room != frame) {
+      form->resize(room.size() - margins);
+      form->move(room.topLeft());
+    }
+    deleteLater();
+    return false;
+  }
+
+ private:
+  bool done_ = false;
+};
+
+}  // namespace
+
+void PlaceWindow(QWidget& form, QPoint frameTopLeft, QSize size) {
+  // The frame's margins, known once the window was shown; none before.
+  const QSize margins = form.isWindow() && form.testAttribute(Qt::WA_WState_Created)
+                            ? form.frameGeometry().size() - form.size()
+                            : QSize(0, 0);
+  const bool framed = !margins.isNull();
+  const QRect frame = OnScreen(QRect(frameTopLeft, size + margins));
+  form.resize(frame.size() - margins);
+  form.move(frame.topLeft());
+  // A window the window manager will frame: its frame, title bar included,
+  // comes onto the screen once the margins are known.
+  if (form.isWindow() && !framed && !(form.windowFlags() & Qt::FramelessWindowHint) &&
+      !form.findChild<QObject*>(TOnScreenWhenFramed::kWatchName, Qt::FindDirectChildrenOnly))
+    new TOnScreenWhenFramed(form);
+}
+
+bool HasStoredPosition(const QWidget& form) {
+  TPlacementKey key("Form\\" + ComponentName(form), false);
+  return key.ReadText("XPosition", "") != "" || key.ReadText("YPosition", "") != "";
 }
 
 void RestoreFormPosition(QWidget& form) {
@@ -49,10 +129,20 @@ void RestoreFormPosition(QWidget& form) {
   if (!key.ReadBool("Maximized", true)) form.setWindowState(form.windowState() & ~Qt::WindowMaximized);
   const QRect r = form.geometry();
   const int width = key.ReadInt("Width", r.width()), height = key.ReadInt("Height", r.height());
-  const int top = key.ReadInt("YPosition", r.y()), left = key.ReadInt("XPosition", r.x());
+  const bool placed = HasStoredPosition(form);
   // The bounds become the normal ones; a form left maximized stays so.
   const Qt::WindowStates state = form.windowState();
-  form.setGeometry(left, top, width, height);
+  if (!form.isWindow()) {
+    form.setGeometry(key.ReadInt("XPosition", r.x()), key.ReadInt("YPosition", r.y()), width, height);
+  } else if (placed) {
+    // A window goes where it was, within the screen's room (a place kept
+    // from a larger screen, or from beside another one, comes into view).
+    PlaceWindow(form, QPoint(key.ReadInt("XPosition", form.x()), key.ReadInt("YPosition", form.y())),
+                QSize(width, height));
+  } else {
+    // Never placed: where its owner put it, at its size.
+    form.resize(width, height);
+  }
   if (form.windowState() != state) form.setWindowState(state);
 }
 

@@ -8,6 +8,10 @@
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/TRegistry.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
 class QWidget;
 
 namespace vr {
@@ -36,9 +40,24 @@ class TPlacementKey {
 // The component name of a widget (its object name) as the system's text.
 AnsiString ComponentName(const QWidget& w);
 
+// A window keeps its frame's place (where the window manager's title bar
+// starts) and its client's size; a control inside a window its bounds.
 void SaveFormPosition(QWidget& form);
 // A stored Maximized of "0" makes the form normal ("1" leaves its state as
-// it is); then the stored bounds are applied in one change.
+// it is); then the stored bounds are applied. A window's place is brought
+// onto the screen (OnScreen); a window never placed keeps the place its
+// owner gave it and takes the stored size.
 void RestoreFormPosition(QWidget& form);
+
+// A window's frame rectangle moved (and, when larger, shrunk) into the room
+// of the screen it lies on (the primary screen when none): the available
+// area, without panels.
+QRect OnScreen(const QRect& frame);
+// Puts a window's frame at that place with that client size, on screen; a
+// window not yet framed by the window manager is brought onto the screen
+// again once its frame is known.
+void PlaceWindow(QWidget& form, QPoint frameTopLeft, QSize size);
+// Whether the form's place is stored.
+bool HasStoredPosition(const QWidget& form);
 
 }  // namespace vr

@@ -364,7 +364,56 @@ void TvrToolBar::resizeEvent(QResizeEvent* e) {
 
 void TvrToolBar::childEvent(QChildEvent* e) {
   QWidget::childEvent(e);
+  // Each child's showing and hiding is heard (the drag box's is the bar's
+  // own doing when it docks or floats).
+  if (e->type() == QEvent::ChildAdded && e->child()->isWidgetType() && e->child() != dragBox_)
+    e->child()->installEventFilter(this);
   if (e->type() == QEvent::ChildPolished || e->type() == QEvent::ChildRemoved) AlignControls();
+}
+
+bool TvrToolBar::eventFilter(QObject* watched, QEvent* e) {
+  if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) && watched->parent() == this &&
+      watched != dragBox_)
+    ChildVisibilityChanged();
+  return QWidget::eventFilter(watched, e);
+}
+
+void TvrToolBar::ChildVisibilityChanged() {
+  // A bar still being filled is laid out when it is docked.
+  if (relayingOut_ || aligning_ || (!Dock() && !isFloat_)) return;
+  relayingOut_ = true;
+  AdjustSize();
+  if (TvrDock* dock = Dock()) {
+    PushRowNeighbours();
+    dock->AdjustBounds();
+  } else if (floatWindow_) {
+    floatWindow_->SetClientSize(width() - kDragBoxSize, height());
+  }
+  relayingOut_ = false;
+}
+
+void TvrToolBar::PushRowNeighbours() {
+  TvrDock* dock = Dock();
+  if (!dock) return;
+  const bool horizontal = dock->Horizontal();
+  // The bars of the row, in their order along it.
+  std::vector<QWidget*> row;
+  const int across = horizontal ? y() : x();
+  for (QObject* o : dock->children()) {
+    auto* c = o->isWidgetType() ? static_cast<QWidget*>(o) : nullptr;
+    if (c && !c->isHidden() && (horizontal ? c->y() : c->x()) == across) row.push_back(c);
+  }
+  std::sort(row.begin(), row.end(),
+            [horizontal](QWidget* a, QWidget* b) { return horizontal ? a->x() < b->x() : a->y() < b->y(); });
+  auto start = [horizontal](QWidget* c) { return horizontal ? c->x() : c->y(); };
+  auto end = [horizontal](QWidget* c) { return horizontal ? c->x() + c->width() : c->y() + c->height(); };
+  auto it = std::find(row.begin(), row.end(), static_cast<QWidget*>(this));
+  if (it == row.end()) return;
+  for (auto prev = it, next = it + 1; next != row.end(); prev = next++) {
+    if (start(*next) >= end(*prev)) break;
+    if (horizontal) (*next)->move(end(*prev), (*next)->y());
+    else (*next)->move((*next)->x(), end(*prev));
+  }
 }
 
 void TvrToolBar::paintEvent(QPaintEvent*) {

@@ -101,6 +101,13 @@ class TvrToolBar : public QWidget {
   void ArrangeControls();
   // ArrangeControls, then the length of the children plus 4.
   void AdjustSize();
+  // Lays the bar out again after a child was shown or hidden, once the bar
+  // stands in a dock or floats: its length follows its visible children, a
+  // neighbour in its row that it would now cover moves along, the dock
+  // takes its rows' thickness again, a float window fits the bar. Every
+  // show or hide of a child calls it, so a button that appears later (a
+  // command that becomes available) gets its place on the bar.
+  void ChildVisibilityChanged();
   void Loaded() { AdjustSize(); }
 
   void SaveState();
@@ -122,12 +129,15 @@ class TvrToolBar : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void childEvent(QChildEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
 
  private:
   void AlignControls();
+  // Moves the bars of the bar's row that it overlaps past its far end.
+  void PushRowNeighbours();
   void LeaveFloatingList();
   std::vector<QWidget*> Children() const;
 
@@ -137,6 +147,7 @@ class TvrToolBar : public QWidget {
   bool dragging_ = false;
   int startX_ = 0, startY_ = 0;
   bool aligning_ = false;
+  bool relayingOut_ = false;  // set while ChildVisibilityChanged runs
 };
 
 // A flat tool button, aligned as a tool bar child.

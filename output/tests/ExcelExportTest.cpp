@@ -203,6 +203,36 @@ TEST_F(ExcelExportTest, PageRangeAndPlainCells) {
   EXPECT_EQ(out, "[]\nA1 str 'page 2'\nA1 False 00000000 None True\nheights [15.27]\nimages 0\n");
 }
 
+// The cells' look may be switched off part by part (the designer's
+// registrar switches it all off): the heading then keeps its text, merge and
+// frame but none of its font, fill or alignment.
+TEST_F(ExcelExportTest, CellLookSwitchedOffLeavesPlainCells) {
+  Pages();
+  filter.HighQuality = true;
+  filter.CellsBorders = true;
+  const std::string script =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).active; c=ws['A1']\n"
+      "print(c.value.replace(chr(10),'|'), c.font.name, c.font.sz, c.font.b, c.fill.fill_type, c.alignment.horizontal, "
+      "c.alignment.vertical, c.border.left.style)\n";
+  std::ofstream(dir / "look.py") << script;
+  auto read = [&](const char* file) {
+    return RunTool("/usr/bin/python3 '" + (dir / "look.py").string() + "' '" + (dir / file).string() + "'");
+  };
+  AnsiString styled = (dir / "styled.xlsx").string();
+  ASSERT_TRUE(filter.Export(styled, source)) << filter.SaveError();
+  auto [on, rc] = read("styled.xlsx");
+  ASSERT_EQ(rc, 0) << on;
+  EXPECT_EQ(on, "Orders|Q1 Arial 9.0 True solid left top thin\n");
+  filter.CellsLook = {.Align = false, .FillColor = false, .FontColor = false, .FontName = false, .FontSize = false,
+                      .FontStyle = false};
+  AnsiString plain = (dir / "plain.xlsx").string();
+  ASSERT_TRUE(filter.Export(plain, source)) << filter.SaveError();
+  auto [off, rc2] = read("plain.xlsx");
+  ASSERT_EQ(rc2, 0) << off;
+  EXPECT_EQ(off, "Orders|Q1 Calibri 11.0 False None None None thin\n");
+}
+
 TEST_F(ExcelExportTest, WorkbookThatCannotBePutInPlaceIsReported) {
   Pages();
   const fs::path target = dir / "r.xlsx";

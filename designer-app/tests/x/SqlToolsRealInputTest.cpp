@@ -9,7 +9,8 @@
 //   (scripts/postgres-test-server; VESSA_TEST_PG holds its connection
 //   string, and the case skips, saying so, without it): a value is typed
 //   into the value editor and Enter pressed.
-// The program runs itself under Xvfb when it is not started on an X display.
+// The program runs itself under Xvfb, with the openbox window manager, when
+// it is not started on an X display (designer/tests/x/XSession.h).
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
@@ -33,6 +34,7 @@
 
 #include "design-forms/TqoCaptionBarButtons.h"
 #include "designer-app/tests/CommandsCase.h"
+#include "designer/tests/x/XSession.h"
 #include "foundation/TOstraDataBase.h"
 
 using namespace vr;
@@ -40,30 +42,8 @@ using namespace vr::testing;
 
 namespace {
 
-// Runs xdotool and waits for it, the application's events flowing.
-void XDo(const QStringList& args) {
-  QProcess p;
-  p.start("xdotool", args);
-  while (p.state() != QProcess::NotRunning) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    p.waitForFinished(10);
-  }
-  QApplication::processEvents();
-}
-
 void ClickAt(const QPoint& global) {
   XDo({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
-}
-
-// Lets events run until done says so, at most `bound` milliseconds.
-bool WaitFor(const std::function<bool()>& done, int bound = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > bound) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 class BuilderRealMouse : public CommandsCase {
@@ -76,13 +56,7 @@ class BuilderRealMouse : public CommandsCase {
 
 TEST_F(BuilderRealMouse, TheMenuButtonOfALongAliasOpensTheTableWindowsMenu) {
   OpenSample();
-  TXmlDataSourceRecord rec;
-  InitDataSourceRecord(rec);
-  rec.SourceName = rec.SourceInstanceName = rec.DisplayName = "Drawn";
-  rec.Type = dstSql;
-  rec.UseDataBase = kDefaultDataBaseName;
-  rec.VisibleSQL = true;
-  Form->Project().AddDataSourceNode(rec);
+  AddDrawnSource("Drawn");
   Form->setGeometry(20, 20, 1100, 760);
   Form->show();
   ASSERT_TRUE(WaitFor([&] { return Form->isVisible() && Form->windowHandle() && Form->windowHandle()->isExposed(); }))
@@ -214,22 +188,5 @@ TEST_F(ProcedureRealKeys, EnterInTheValueEditorOnlyStoresTheValue) {
 
 }  // namespace
 
-// Under Xvfb unless started on an X display: the program starts itself
-// again through xvfb-run with the X platform.
-int main(int argc, char** argv) {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const bool onX = std::getenv("DISPLAY") && (!platform || std::string(platform) == "xcb");
-  if (!onX && !std::getenv("VESSA_UNDER_XVFB")) {
-    setenv("VESSA_UNDER_XVFB", "1", 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24")};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::perror("xvfb-run");
-    return 1;
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+// Under Xvfb with a window manager unless started on an X display.
+int main(int argc, char** argv) { return RunTestsInXSession(argc, argv); }

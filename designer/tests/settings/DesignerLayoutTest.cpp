@@ -56,7 +56,7 @@ TEST_F(Layout, TheNextWindowFindsTheBarsAsTheLastOneLeftThem) {
     w.Bar(3)->SetShown(false);
     w.Bar(4)->FloatAt(300, 200);
     w.Bar(4)->SetShown(true);  // a bar floated by a call waits to be shown
-    w.Form->setGeometry(60, 50, 800, 500);
+    w.Form->setGeometry(60, 50, 600, 400);  // within the screen, which a restored window keeps to
     TDesignerSettings::SaveLayout(w.Layout, true);
     // Saving hides every bar.
     for (TvrToolBar* bar : w.Layout.Bars) EXPECT_FALSE(bar->IsShown()) << bar->objectName().toStdString();
@@ -71,7 +71,7 @@ TEST_F(Layout, TheNextWindowFindsTheBarsAsTheLastOneLeftThem) {
   ASSERT_TRUE(next.Bar(4)->IsFloat());
   EXPECT_TRUE(next.Bar(4)->IsShown());
   EXPECT_TRUE(next.Bar(6)->IsShown());
-  EXPECT_EQ(next.Form->geometry(), QRect(60, 50, 800, 500));
+  EXPECT_EQ(next.Form->geometry(), QRect(60, 50, 600, 400));
   EXPECT_EQ(Stored("Form\\InspForm", "XPosition"), "700");
 }
 

@@ -3,17 +3,15 @@
 // double clicks that roll the windows up, and the windows' stacking above
 // the designer. The pointer is driven by xdotool, so the events come from
 // the X server as a person's would (the drag goes through the X drag and
-// drop protocol, not a sent event). The program runs itself under Xvfb
-// when it is not started on an X display.
+// drop protocol, not a sent event). The program runs itself under Xvfb,
+// with the openbox window manager, when it is not started on an X display
+// (XSession.h); each step waits for what the X server shows, with a bound.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
-#include <QThread>
 
 #include <cstdlib>
 #include <string>
@@ -24,36 +22,12 @@
 #include "designer/TInspForm.h"
 #include "designer/TvrToolWindow.h"
 #include "designer/tests/DesignerWindowTestStart.h"
+#include "designer/tests/x/XSession.h"
 #include "engine/TvrDBDataSet.h"
 #include "platform/data/TClientDataSet.h"
 
 namespace vr::testing {
 namespace {
-
-// Runs xdotool with these arguments and waits for it, the application's
-// events flowing meanwhile (a drag runs its own event loop inside them).
-QString XDo(const QStringList& args) {
-  QProcess p;
-  p.start("xdotool", args);
-  QElapsedTimer t;
-  t.start();
-  while (p.state() != QProcess::NotRunning && t.elapsed() < 20000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    p.waitForFinished(10);
-  }
-  QApplication::processEvents();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Lets the X server's answers arrive for a while.
-void Settle(int ms = 300) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
-}
 
 // A window's geometry as the X server has it.
 QRect XGeometry(const QWidget& w) {
@@ -64,13 +38,6 @@ QRect XGeometry(const QWidget& w) {
     return re.match(out).captured(1).toInt();
   };
   return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
-}
-
-// The top-level X window under the pointer.
-WId WindowUnderPointer() {
-  const QString out = XDo({"getmouselocation", "--shell"});
-  const QRegularExpression re("^WINDOW=(\\d+)$", QRegularExpression::MultilineOption);
-  return static_cast<WId>(re.match(out).captured(1).toULongLong());
 }
 
 QStringList At(const QPoint& global) { return {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}; }
@@ -93,7 +60,8 @@ class RealMouse : public TDesignerWindowTest {
     form->ShowFieldsTool(true);
     tool = InsFieldsTool();
     ASSERT_TRUE(tool);
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return XWindowOf(*form).Viewable && XWindowOf(*tool).Viewable; }))
+        << "the designer and the field list were not mapped within " << kXWaitBoundMs << " ms";
   }
   void TearDown() override {
     form.reset();
@@ -106,12 +74,11 @@ class RealMouse : public TDesignerWindowTest {
 
 TEST_F(RealMouse, AFieldDraggedFromTheFieldListBecomesATextObjectWhereItIsDropped) {
   tool->setGeometry(700, 120, 200, 360);
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return XGeometry(*tool) == QRect(700, 120, 200, 360); }));
   const auto found = tool->DatasetsLB->findItems("Orders", Qt::MatchExactly);
   ASSERT_FALSE(found.isEmpty());
   tool->DatasetsLB->setCurrentItem(found.first());
   tool->DatasetChosen();
-  Settle();
   const auto amounts = tool->FieldsLB->findItems("Amount", Qt::MatchExactly);
   ASSERT_FALSE(amounts.isEmpty());
   QListWidget& fields = *tool->FieldsLB;
@@ -130,12 +97,15 @@ TEST_F(RealMouse, AFieldDraggedFromTheFieldListBecomesATextObjectWhereItIsDroppe
   }
   script += {"sleep", "0.2", "mouseup", "1"};
   XDo(script);
-  Settle(500);
 
   std::vector<TvrMemoView*> texts;
-  for (int i = 0; i < page->ObjectList.Count(); ++i)
-    if (auto* m = dynamic_cast<TvrMemoView*>(page->ObjectList[i])) texts.push_back(m);
-  ASSERT_EQ(texts.size(), 1u) << "the drop made no text object";
+  ASSERT_TRUE(WaitFor([&] {
+    texts.clear();
+    for (int i = 0; i < page->ObjectList.Count(); ++i)
+      if (auto* m = dynamic_cast<TvrMemoView*>(page->ObjectList[i])) texts.push_back(m);
+    return !texts.empty();
+  })) << "the drop made no text object within " << kXWaitBoundMs << " ms";
+  ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->Memo[0], "[Orders.\"Amount\"]");
   // Dropped where the pointer was: its corner 4 pixels up and left of the
   // pointer's grid point.
@@ -152,42 +122,40 @@ TEST_F(RealMouse, CaptionDoubleClicksRollUpAndTheWindowsEndApartAndAboveTheDesig
   insp.show();
   insp.setGeometry(700, 100, 180, 300);
   tool->setGeometry(700, 250, 180, 220);
-  Settle();
+  ASSERT_TRUE(WaitFor([&] {
+    return XGeometry(insp) == QRect(700, 100, 180, 300) && XGeometry(*tool) == QRect(700, 250, 180, 220);
+  })) << "the tool windows did not come to their places within " << kXWaitBoundMs << " ms";
   ASSERT_TRUE(XGeometry(insp).intersects(XGeometry(*tool)));
 
   // A real double click on the field list's caption strip rolls it up; it
   // is then moved clear of the inspector.
   const QWidget& strip = *tool->CaptionStrip();
   DoubleClick(strip.mapToGlobal(QPoint(20, strip.height() / 2)));
-  Settle();
-  EXPECT_TRUE(tool->RolledUp());
-  EXPECT_EQ(XGeometry(*tool).height(), kRolledUpHeight);
+  EXPECT_TRUE(WaitFor([&] { return tool->RolledUp() && XGeometry(*tool).height() == kRolledUpHeight; }));
   EXPECT_FALSE(XGeometry(insp).intersects(XGeometry(*tool)));
 
   // The inspector rolled up and restored the same way: still apart.
   const QWidget& inspStrip = *insp.CaptionStrip();
   DoubleClick(inspStrip.mapToGlobal(QPoint(20, inspStrip.height() / 2)));
-  Settle();
-  EXPECT_EQ(XGeometry(insp).height(), kRolledUpHeight);
+  EXPECT_TRUE(WaitFor([&] { return XGeometry(insp).height() == kRolledUpHeight; }));
   DoubleClick(inspStrip.mapToGlobal(QPoint(20, inspStrip.height() / 2)));
-  Settle();
-  EXPECT_GT(XGeometry(insp).height(), kRolledUpHeight);
+  EXPECT_TRUE(WaitFor([&] { return XGeometry(insp).height() > kRolledUpHeight; }));
   EXPECT_FALSE(XGeometry(insp).intersects(XGeometry(*tool)));
 
   // The field list unrolled again by its strip.
   DoubleClick(strip.mapToGlobal(QPoint(20, strip.height() / 2)));
-  Settle();
-  EXPECT_FALSE(tool->RolledUp());
+  EXPECT_TRUE(WaitFor([&] { return !tool->RolledUp() && XGeometry(*tool).height() > kRolledUpHeight; }));
 
   // A click into the designer leaves both tool windows above it: the X
   // server finds each one under the pointer where it covers the designer.
   XDo(At(form->mapToGlobal(QPoint(300, 300))) + QStringList{"click", "1"});
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow(); })) << "the click did not activate the designer";
   for (QWidget* w : {static_cast<QWidget*>(&insp), static_cast<QWidget*>(tool.data())}) {
     const QRect g = XGeometry(*w);
     ASSERT_TRUE(XGeometry(*form).intersects(g));
     XDo(At(g.center()));
-    EXPECT_EQ(WindowUnderPointer(), w->winId()) << w->objectName().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return UnderPointer(*w); })) << w->objectName().toStdString();
+    EXPECT_TRUE(Above(*w, *form)) << w->objectName().toStdString();
   }
   const QImage shot = QApplication::primaryScreen()->grabWindow(0).toImage();
   shot.save(QString::fromStdString(ShotPath("x-tool-windows")));
@@ -196,22 +164,5 @@ TEST_F(RealMouse, CaptionDoubleClicksRollUpAndTheWindowsEndApartAndAboveTheDesig
 }  // namespace
 }  // namespace vr::testing
 
-// Under Xvfb unless started on an X display: the program starts itself
-// again through xvfb-run with the X platform.
-int main(int argc, char** argv) {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const bool onX = std::getenv("DISPLAY") && (!platform || std::string(platform) == "xcb");
-  if (!onX && !std::getenv("VESSA_UNDER_XVFB")) {
-    setenv("VESSA_UNDER_XVFB", "1", 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24")};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::perror("xvfb-run");
-    return 1;
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+// Under Xvfb with a window manager unless started on an X display.
+int main(int argc, char** argv) { return vr::testing::RunTestsInXSession(argc, argv); }

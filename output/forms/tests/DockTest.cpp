@@ -4,6 +4,8 @@
 // bars and forms in the registry.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -191,11 +193,13 @@ TEST_F(Docking, AFloatingBarDropsOnlyOntoADockThatTakesIt) {
   TvrToolBar* a = Bar(top, 0, 0, 100, 26, "A");
   new TvrTBButton(a);
   a->Orientation = toHorzOnly;
+  // The float window's client takes the bar without its drag box.
+  const QSize docked = a->size();
   a->FloatAt(200, 200);
   ASSERT_TRUE(a->IsFloat());
   EXPECT_FALSE(a->DragBox()->isVisibleTo(a));
   EXPECT_EQ(top->height(), 1);  // its row closed
-  EXPECT_EQ(a->GetFloatWindow()->Client()->size(), QSize(100 - kDragBoxSize, 26));
+  EXPECT_EQ(a->GetFloatWindow()->Client()->size(), QSize(docked.width() - kDragBoxSize, docked.height()));
   EXPECT_FALSE(a->DockAtPoint(form.get(), QPoint(0, 150)));  // the left dock: a horizontal-only bar
   EXPECT_FALSE(a->DockAtPoint(form.get(), QPoint(200, 150)));  // no dock there
   EXPECT_TRUE(a->IsFloat());
@@ -314,8 +318,12 @@ TEST_F(Docking, FormPlacementIsSavedAndRestored) {
   SaveFormPosition(*form);
   TIniFile ini(TRegistry::FileName());
   const char* section = "Software\\VessaReports\\Form\\PreviewForm";
-  for (auto [name, value] : {std::pair{"XPosition", "10"}, {"YPosition", "20"}, {"Width", "300"}, {"Height", "200"},
-                             {"Maximized", "0"}})
+  // A window's place is its frame's (the platform's frame margins before
+  // the client), its size its client's.
+  const QPoint frame = form->frameGeometry().topLeft();
+  const std::string x = std::to_string(frame.x()), y = std::to_string(frame.y());
+  for (auto [name, value] : {std::pair{"XPosition", x.c_str()}, {"YPosition", y.c_str()}, {"Width", "300"},
+                             {"Height", "200"}, {"Maximized", "0"}})
     EXPECT_EQ(ini.ReadString(section, name, "?"), value) << name;
   form->setGeometry(50, 60, 500, 400);
   form->setWindowState(Qt::WindowMaximized);
