@@ -197,7 +197,7 @@ TEST_F(DataSourceDialogsEndToEnd, EveryKindOfSourceFeedsAReportThatPreviewsItsRo
   // 2. An SQL source, its statement drawn in the query builder.
   NewSource([](QWidget& d) {
     FillSource(d, 0, "ShipOrders", "发货订单");
-    ChooseConnection(d, "Sales");
+    ChooseConnection(d, "销售示例数据库");
     Child<QAbstractButton>(d, "VisibleSQLBox")->setChecked(true);
     Shot(d, "sources-e2e-sql-source");
   });

@@ -42,7 +42,10 @@ bool Shown(const QWidget& w) {
   return WaitFor([&] {
     if (!w.isVisible() || !w.windowHandle() || !w.windowHandle()->isExposed()) return false;
     const TXWindow x = XWindowOf(w);
-    return x.Viewable && x.Client.topLeft() == w.mapToGlobal(QPoint(0, 0));
+    // Qt learns the window manager's frame a moment after the window is
+    // mapped; the window's kept place is its frame's, so wait for that too.
+    return x.Viewable && x.Client.topLeft() == w.mapToGlobal(QPoint(0, 0)) &&
+           (!w.isWindow() || x.Frame == x.Client || w.frameGeometry().topLeft() == x.Frame.topLeft());
   });
 }
 
