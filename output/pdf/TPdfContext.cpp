@@ -306,11 +306,12 @@ void TPdfContext::SpillPage(TPdfPage& page, std::string& emptied) {
     }
     page.SpilledData = page.Data.size();
     page.SpilledWords = words.size();
-    page.Data = std::string();
+    // Swapped out, not assigned: an empty string assigned keeps the room.
+    std::string().swap(page.Data);
     page.Spilled = true;
     if (page.Ahead) {
       page.Ahead->SpilledPacked = page.Ahead->Packed.size();
-      page.Ahead->Packed = std::string();
+      std::string().swap(page.Ahead->Packed);
     }
     emptied = std::move(words);
   } catch (const std::exception&) {
@@ -331,7 +332,7 @@ void TPdfContext::RestorePage(TPdfPage& page) {
 std::string TPdfContext::RestoreAhead(TPdfPage& page) {
   TPdfAhead& ahead = *page.Ahead;
   if (!page.Spilled) {
-    page.Data = std::string();
+    std::string().swap(page.Data);
     return std::move(ahead.Packed);
   }
   return spill_->Read(page.SpillAt + int64_t(page.SpilledData + page.SpilledWords), int64_t(ahead.SpilledPacked));
