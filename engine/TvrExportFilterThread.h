@@ -66,7 +66,7 @@ class TvrExportFilterThread {
   // Page bytes taken by the readers and not yet freed at most, whatever the
   // number of readers (a page's objects take several times its bytes); one
   // page is read whatever its size.
-  static constexpr size_t kMostReadBytes = size_t{512} << 10;
+  static constexpr size_t kMostReadBytes = size_t{256} << 10;
   // A thread still running is stopped (Stop) and waited for.
   ~TvrExportFilterThread();
   TvrExportFilterThread(const TvrExportFilterThread&) = delete;

@@ -282,7 +282,8 @@ TPdfPage* TPdfContext::NewPage() {
   buffer.clear();
   CurrentPage->Words.PutBytes(std::move(buffer));
   CurrentPage->Words.Reserve(room);
-  CurrentPageDict = PdfNew<TPdfDictionary>(TPdfValues{"Type", "Page", "Parent", Pages, "Contents", CurrentPage});
+  if (!pageType_) pageType_ = PdfNew<TPdfObject>("Page");
+  CurrentPageDict = PdfNew<TPdfDictionary>(TPdfValues{"Type", pageType_, "Parent", Pages, "Contents", CurrentPage});
   Kids->Add(CurrentPageDict);
   // Pages of one size share their box: an array written in place gives
   // the same bytes in each, and a long document does not keep one for

@@ -201,7 +201,9 @@ class TPdfContext : public TObject {
   // A page's bytes as the two bounds above count them.
   static size_t PageBytes(const TPdfPage& page);
   std::unique_ptr<TPdfPacker> packer_;
-  // The media box of the last page made and its size.
+  // The name every page dictionary's type is (shared as its box is), and
+  // the media box of the last page made and its size.
+  TPdfObject* pageType_ = nullptr;
   TPdfArray* mediaBox_ = nullptr;
   int mediaBoxWidth_ = 0, mediaBoxHeight_ = 0;
 
