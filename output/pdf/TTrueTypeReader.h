@@ -75,6 +75,9 @@ class TTrueTypeReader : public TObject {
   // (format 12, characters past U+FFFF too) where there is one that reads,
   // else the Windows format-4 subtable; none when neither does.
   std::unique_ptr<THashInt> ReadCharacterMap();
+  // Whether ReadCharacterMap gives a map that holds a code, answered
+  // without making the map (the catalogue asks it of every installed face).
+  bool HasCharacterMap();
   // One line per code in Codes: the 'post' name of the code's glyph under
   // CharacterMap, or empty.
   void ReadPostGlyphNames(const std::vector<int>& Codes, const THashInt& CharacterMap, TStringList& Names);
@@ -82,6 +85,9 @@ class TTrueTypeReader : public TObject {
  private:
   // The groups of a format-12 subtable, read after its format field.
   std::unique_ptr<THashInt> ReadFullCharacterMap();
+  // The same groups as ReadFullCharacterMap reads them: -1 where it answers
+  // none, else whether its map holds a code (1) or not (0).
+  int FullCharacterMapHasCodes();
 
   const TFontFile* face_ = nullptr;
   std::string buffer_;

@@ -30,6 +30,18 @@ struct TFontFace {
 // a template shows as itself), then every family fontconfig knows.
 std::vector<TFontFace> ListFontFaces();
 
+// A face of an installed font file as fontconfig lists it: the file (UTF-8),
+// the face's index in it, its format ("TrueType", "CFF" ...), family and
+// full name (UTF-8, the first of each; empty when it has none).
+struct TInstalledFace {
+  std::string Path;
+  int Index = 0;
+  std::string Format, Family, FullName;
+};
+// Every installed face, in fontconfig's order, from the configuration the
+// lookups here read (loaded once). Thread-safe.
+std::vector<TInstalledFace> ListInstalledFaces();
+
 // A font file on disk and the face within it (TrueType collections hold
 // several faces).
 struct TFontFileRef {
