@@ -187,48 +187,67 @@ AnsiString TTrueTypeReader::GetFamilyName() {
   return result;
 }
 
-std::unique_ptr<THashInt> TTrueTypeReader::ReadCharacterMap() {
-  if (!LoadTable(kCmap)) return nullptr;
+bool TTrueTypeReader::ChooseSubtables(TSubtables& chosen) {
+  if (!LoadTable(kCmap)) return false;
   Skip(2);
   uint16_t records = ReadUInt16();
-  bool chosen = false;
-  uint32_t subtable = 0, full = 0;
-  bool haveFull = false;
   for (int i = 0; i < records && Position() < Size(); ++i) {
     uint16_t platform = ReadUInt16();
     uint16_t encoding = ReadUInt16();
-    if (platform == kPlatformWindows && encoding == kEncodingWindowsFullUnicode && !haveFull) {
-      full = ReadUInt32();
-      haveFull = true;
-    } else if (platform == kPlatformWindows && (encoding == kEncodingWindowsUnicode || !chosen)) {
-      subtable = ReadUInt32();
-      chosen = true;
+    if (platform == kPlatformWindows && encoding == kEncodingWindowsFullUnicode && !chosen.HaveFull) {
+      chosen.Full = ReadUInt32();
+      chosen.HaveFull = true;
+    } else if (platform == kPlatformWindows && (encoding == kEncodingWindowsUnicode || !chosen.HaveBmp)) {
+      chosen.Bmp = ReadUInt32();
+      chosen.HaveBmp = true;
     } else {
       Skip(4);
     }
   }
   // The full map knows the characters past U+FFFF as well; the 16-bit one
   // serves where there is no full map or it cannot be read.
-  if (haveFull && full < uint64_t(Size())) {
-    Seek(full);
-    if (ReadUInt16() == kCmapFormat12)
-      if (auto map = ReadFullCharacterMap()) return map;
+  if (chosen.HaveFull && chosen.Full < uint64_t(Size())) {
+    Seek(chosen.Full);
+    chosen.FullFormat12 = ReadUInt16() == kCmapFormat12;
   }
-  if (!chosen || subtable >= uint64_t(Size())) return nullptr;
-  Seek(subtable);
-  if (ReadUInt16() != kCmapFormat4) return nullptr;
+  return true;
+}
+
+bool TTrueTypeReader::ReadSegments(const TSubtables& chosen, TSegments& s) {
+  if (!chosen.HaveBmp || chosen.Bmp >= uint64_t(Size())) return false;
+  Seek(chosen.Bmp);
+  if (ReadUInt16() != kCmapFormat4) return false;
   Skip(4);
   const int segments = ReadUInt16() / 2;
   Skip(6);
   // A subtable whose segment arrays do not fit in the table is damaged.
-  if (Position() + int64_t(segments) * 8 + 2 > Size()) return nullptr;
-  std::vector<uint16_t> ends(segments), starts(segments), deltas(segments), rangeOffsets(segments);
-  for (auto& v : ends) v = ReadUInt16();
+  if (Position() + int64_t(segments) * 8 + 2 > Size()) return false;
+  s.Ends.resize(size_t(segments));
+  s.Starts.resize(size_t(segments));
+  s.Deltas.resize(size_t(segments));
+  s.RangeOffsets.resize(size_t(segments));
+  for (auto& v : s.Ends) v = ReadUInt16();
   Skip(2);
-  for (auto& v : starts) v = ReadUInt16();
-  for (auto& v : deltas) v = ReadUInt16();
-  for (auto& v : rangeOffsets) v = ReadUInt16();
-  const int64_t glyphArray = Position();
+  for (auto& v : s.Starts) v = ReadUInt16();
+  for (auto& v : s.Deltas) v = ReadUInt16();
+  for (auto& v : s.RangeOffsets) v = ReadUInt16();
+  s.GlyphArray = Position();
+  return true;
+}
+
+std::unique_ptr<THashInt> TTrueTypeReader::ReadCharacterMap() {
+  TSubtables chosen;
+  if (!ChooseSubtables(chosen)) return nullptr;
+  if (chosen.FullFormat12) {
+    Seek(chosen.Full + 2);
+    if (auto map = ReadFullCharacterMap()) return map;
+  }
+  TSegments seg;
+  if (!ReadSegments(chosen, seg)) return nullptr;
+  const int segments = int(seg.Ends.size());
+  const std::vector<uint16_t>&ends = seg.Ends, &starts = seg.Starts, &deltas = seg.Deltas,
+                        &rangeOffsets = seg.RangeOffsets;
+  const int64_t glyphArray = seg.GlyphArray;
 
   // Codes are 16-bit: collect into a flat array (a later segment's entry
   // replaces an earlier one), then enter them in ascending order, so that
@@ -266,44 +285,18 @@ std::unique_ptr<THashInt> TTrueTypeReader::ReadCharacterMap() {
 
 bool TTrueTypeReader::HasCharacterMap() {
   // ReadCharacterMap's steps, each answering whether a code would be entered.
-  if (!LoadTable(kCmap)) return false;
-  Skip(2);
-  uint16_t records = ReadUInt16();
-  bool chosen = false;
-  uint32_t subtable = 0, full = 0;
-  bool haveFull = false;
-  for (int i = 0; i < records && Position() < Size(); ++i) {
-    uint16_t platform = ReadUInt16();
-    uint16_t encoding = ReadUInt16();
-    if (platform == kPlatformWindows && encoding == kEncodingWindowsFullUnicode && !haveFull) {
-      full = ReadUInt32();
-      haveFull = true;
-    } else if (platform == kPlatformWindows && (encoding == kEncodingWindowsUnicode || !chosen)) {
-      subtable = ReadUInt32();
-      chosen = true;
-    } else {
-      Skip(4);
-    }
+  TSubtables chosen;
+  if (!ChooseSubtables(chosen)) return false;
+  if (chosen.FullFormat12) {
+    Seek(chosen.Full + 2);
+    if (const int codes = FullCharacterMapHasCodes(); codes >= 0) return codes == 1;
   }
-  if (haveFull && full < uint64_t(Size())) {
-    Seek(full);
-    if (ReadUInt16() == kCmapFormat12)
-      if (const int codes = FullCharacterMapHasCodes(); codes >= 0) return codes == 1;
-  }
-  if (!chosen || subtable >= uint64_t(Size())) return false;
-  Seek(subtable);
-  if (ReadUInt16() != kCmapFormat4) return false;
-  Skip(4);
-  const int segments = ReadUInt16() / 2;
-  Skip(6);
-  if (Position() + int64_t(segments) * 8 + 2 > Size()) return false;
-  std::vector<uint16_t> ends(segments), starts(segments), deltas(segments), rangeOffsets(segments);
-  for (auto& v : ends) v = ReadUInt16();
-  Skip(2);
-  for (auto& v : starts) v = ReadUInt16();
-  for (auto& v : deltas) v = ReadUInt16();
-  for (auto& v : rangeOffsets) v = ReadUInt16();
-  const int64_t glyphArray = Position();
+  TSegments seg;
+  if (!ReadSegments(chosen, seg)) return false;
+  const int segments = int(seg.Ends.size());
+  const std::vector<uint16_t>&ends = seg.Ends, &starts = seg.Starts, &deltas = seg.Deltas,
+                        &rangeOffsets = seg.RangeOffsets;
+  const int64_t glyphArray = seg.GlyphArray;
   // The walk only grows: past its bound at any segment means past it in all.
   int64_t walked = 0;
   for (int i = 0; i < segments; ++i)

@@ -123,6 +123,29 @@ TEST_F(JpegExportTest, ArchiveOfTheChosenPages) {
   EXPECT_EQ(out, "<img src=\"r_2.jpg\">\r\n<img src=\"r_3.jpg\">\r\n\n['image/jpeg', 'image/jpeg']\n");
 }
 
+// A report of `pages` pages, each a title band with a framed text of its
+// number (and `more` texts below it), built as the engine builds.
+void BuildPages(TvrReport& report, int pages, int more = 0) {
+  report.ShowProgress = false;
+  for (int i = 0; i < pages; ++i) {
+    TvrPage& page = report.Pages.Add();
+    page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
+    auto band = std::make_unique<TvrBandView>();
+    band->SetBandType(btReportTitle);
+    band->SetBounds(0, 20, 718, 60 + 20 * more);
+    band->Name = "Band" + IntToStr(i + 1);
+    page.AddObject(std::move(band));
+    for (int k = 0; k <= more; ++k) {
+      auto memo = std::make_unique<TvrMemoView>();
+      memo->SetBounds(20 + 7 * k, 30 + 20 * k, 300, k == 0 ? 30 : 18);
+      memo->Memo.Add("Page " + IntToStr(i + 1) + (k == 0 ? AnsiString() : " 第" + IntToStr(k) + "行"));
+      memo->FrameTyp = k == 0 ? frAll : 0;
+      memo->Name = "Memo" + IntToStr(i + 1) + "_" + IntToStr(k);
+      page.AddObject(std::move(memo));
+    }
+  }
+}
+
 // A report's archive under a name that means something in an address ("#"
 // a fragment, "?" a query, "%41" an escape, blanks and Chinese characters
 // that an address cannot hold as they are): the index page names each page
@@ -136,22 +159,7 @@ TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
   testing::TEngineGuard guard;
   testing::UseGlobalServices();
   TvrReport report(nullptr);
-  report.ShowProgress = false;
-  for (int i = 0; i < 2; ++i) {
-    TvrPage& page = report.Pages.Add();
-    page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 20, 718, 60);
-    band->Name = "Band" + IntToStr(i + 1);
-    page.AddObject(std::move(band));
-    auto memo = std::make_unique<TvrMemoView>();
-    memo->SetBounds(20, 30, 300, 30);
-    memo->Memo.Add("Page " + IntToStr(i + 1));
-    memo->FrameTyp = frAll;
-    memo->Name = "Memo" + IntToStr(i + 1);
-    page.AddObject(std::move(memo));
-  }
+  BuildPages(report, 2);
   ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
   const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" / "archive-names";
   fs::remove_all(dir);
@@ -222,29 +230,6 @@ TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
     if (f.is_regular_file() && f.path().extension() != ".py") left.push_back(f.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"a&b.mht", "r#1.mht", "r%41.mht", "what?.mht", "报表 一.mht"}));
-}
-
-// A report of `pages` pages, each a title band with a framed text of its
-// number (and `more` texts below it), built as the engine builds.
-void BuildPages(TvrReport& report, int pages, int more = 0) {
-  report.ShowProgress = false;
-  for (int i = 0; i < pages; ++i) {
-    TvrPage& page = report.Pages.Add();
-    page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 20, 718, 60 + 20 * more);
-    band->Name = "Band" + IntToStr(i + 1);
-    page.AddObject(std::move(band));
-    for (int k = 0; k <= more; ++k) {
-      auto memo = std::make_unique<TvrMemoView>();
-      memo->SetBounds(20 + 7 * k, 30 + 20 * k, 300, 18);
-      memo->Memo.Add("Page " + IntToStr(i + 1) + " 第" + IntToStr(k) + "行");
-      memo->FrameTyp = k == 0 ? frAll : 0;
-      memo->Name = "Memo" + IntToStr(i + 1) + "_" + IntToStr(k);
-      page.AddObject(std::move(memo));
-    }
-  }
 }
 
 // The threads that export pages apart, for one test.
