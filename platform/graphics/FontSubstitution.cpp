@@ -150,6 +150,11 @@ std::string SubstituteLocked(const AnsiString& face) {
 
 }  // namespace
 
+void LoadFontConfiguration() {
+  std::lock_guard<std::mutex> g(gLock);
+  Config();
+}
+
 std::string SubstituteFontFamily(const AnsiString& face) {
   std::lock_guard<std::mutex> g(gLock);
   return SubstituteLocked(face);

@@ -14,6 +14,11 @@
 
 namespace vr {
 
+// Loads fontconfig's configuration and font list now, which the first
+// lookup here does otherwise: a program may have it done on a thread of its
+// own while it reads its template and data. Thread-safe.
+void LoadFontConfiguration();
+
 // The installed family (UTF-8) that stands for a stored face name (CP936).
 // Known Windows faces go through the fixed table; any other name is given to
 // fontconfig, which answers the best installed family. Never empty.

@@ -62,6 +62,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/DataSetHelpers.h"
@@ -97,6 +98,7 @@
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
+#include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/headless/HeadlessGraphics.h"
 #include "platform/rtl/Cp936.h"
@@ -1395,6 +1397,12 @@ int Run(int argc, char** argv) {
   CheckPdfProtection(pdfOptions);
   argc -= first - 1;
   argv += first - 1;
+  // The fonts' configuration loads while the template and the data are
+  // read: the first text measured would wait for it otherwise.
+  struct TFontsLoading {
+    std::thread Thread{LoadFontConfiguration};
+    ~TFontsLoading() { Thread.join(); }
+  } fontsLoading;
   if (argc == 1) return RunSamples(settings, pdfOptions, rtfOptions, formats);
   // A template whose own database objects fetch its data needs no query.
   if (argc < 4) throw EUsageError("too few arguments");
