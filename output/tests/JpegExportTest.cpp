@@ -146,21 +146,32 @@ void BuildPages(TvrReport& report, int pages, int more = 0) {
   }
 }
 
+// A report of the engine's own build (BuildPages), the engine started and
+// its state put back after the test.
+class BuiltJpegReport : public ::testing::Test {
+ protected:
+  void Build(int pages, int more = 0) {
+    InstallObjectKinds();
+    StartEngine();
+    guard_ = std::make_unique<testing::TEngineGuard>();
+    testing::UseGlobalServices();
+    BuildPages(report, pages, more);
+    ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
+  }
+  std::unique_ptr<testing::TEngineGuard> guard_;
+  TvrReport report{nullptr};
+};
+
 // A report's archive under a name that means something in an address ("#"
 // a fragment, "?" a query, "%41" an escape, blanks and Chinese characters
 // that an address cannot hold as they are): the index page names each page
 // file percent-encoded, so the archive carries every page, each at the
 // address the index names. A report of two pages, built and exported as
 // the engine does.
-TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
+using JpegExportArchive = BuiltJpegReport;
+TEST_F(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
   ASSERT_TRUE(CanDrawIntoBitmaps());
-  InstallObjectKinds();
-  StartEngine();
-  testing::TEngineGuard guard;
-  testing::UseGlobalServices();
-  TvrReport report(nullptr);
-  BuildPages(report, 2);
-  ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
+  Build(2);
   const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" / "archive-names";
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -241,15 +252,10 @@ struct TPageThreads {
 // Drawn on several threads at once, each page is the file one thread
 // draws, and the pages saved are told in page order: whole pages, cropped
 // and black and white ones, a range of them, an archive of them.
-TEST(JpegPagesApart, EveryPageIsThePageOneThreadDraws) {
+using JpegPagesApart = BuiltJpegReport;
+TEST_F(JpegPagesApart, EveryPageIsThePageOneThreadDraws) {
   ASSERT_TRUE(CanDrawIntoBitmaps());
-  InstallObjectKinds();
-  StartEngine();
-  testing::TEngineGuard guard;
-  testing::UseGlobalServices();
-  TvrReport report(nullptr);
-  BuildPages(report, 23, 6);
-  ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
+  Build(23, 6);
   ASSERT_EQ(report.EMFPages->Count(), 23);
   const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" / "apart";
   struct TCase {
@@ -342,14 +348,8 @@ class TNotingFilter : public TvrExportFilter {
 // The pages apart: each page once, whole, on the workers' threads, told in
 // page order; the workers handed back; a page that raises ends the export
 // with its error, the pages told before it all done; a cancel stops it.
-TEST(JpegPagesApart, PagesAreToldInOrderAndTheFirstErrorIsRaised) {
-  InstallObjectKinds();
-  StartEngine();
-  testing::TEngineGuard guard;
-  testing::UseGlobalServices();
-  TvrReport report(nullptr);
-  BuildPages(report, 40, 2);
-  ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
+TEST_F(JpegPagesApart, PagesAreToldInOrderAndTheFirstErrorIsRaised) {
+  Build(40, 2);
   const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" / "apart-notes";
   fs::create_directories(dir);
   AnsiString file = (dir / "notes.out").string();
