@@ -4,13 +4,18 @@
 // page footer with the page number (about 2,000 pages per 100,000 rows).
 // The list to the PDF alone, to the PDF, text and CSV together (by default,
 // and with --threads 1), to the PDF over SQLite holding the whole result
-// first, and to each other output alone. The floor, sqlite3
+// first, and to each other output alone (the JPEG pages with their time a
+// page); a report of no rows, for the start-up. The floor, sqlite3
 // -csv over the same rows, runs first in the same process. Counters: each
 // run's own peak resident memory, its processor time (user and system: the
 // figure that counts on a busy machine), the output's size and x_floor, the
 // wall time over the floor's.
 // On all cores:  build/bench/bench_main_job_pdf
 // On one core:   taskset -c N build/bench/bench_main_job_pdf
+// The PDF of a million rows on 8, 2 and 1 cores, each against its floor:
+//   build/bench/bench_main_job_pdf --benchmark_filter='Floor/1000000|PdfOnly/rows:1000000'
+//   taskset -c 0,1 build/bench/bench_main_job_pdf --benchmark_filter='Floor/1000000|PdfOnly/rows:1000000/threads:0'
+//   taskset -c 0 build/bench/bench_main_job_pdf --benchmark_filter='Floor/1000000|PdfOnly/rows:1000000/threads:0'
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -63,6 +68,7 @@ std::string Database(const std::string& dir, int rows) {
   sqlite3* db = nullptr;
   sqlite3_open(file.c_str(), &db);
   const std::string sql =
+      rows == 0 ? std::string("CREATE TABLE rows (id INTEGER, name TEXT, city TEXT, amount REAL);") :
       "CREATE TABLE rows (id INTEGER, name TEXT, city TEXT, amount REAL);"
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
       std::to_string(rows) +
@@ -141,12 +147,13 @@ BENCHMARK(BM_Floor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMil
 // One timed run of the main job over `rows` rows with the formats given
 // (`threads` 1: everything on one thread; 0: the default); the output named
 // by `output` is measured. x_floor is the wall time over the floor's.
-void RunMainJob(benchmark::State& state, int rows, const char* formats, const char* output, int threads = 0,
-                const char* connectionOptions = "") {
+// Answers the run's wall time in seconds.
+double RunMainJob(benchmark::State& state, int rows, const char* formats, const char* output, int threads = 0,
+                  const char* connectionOptions = "") {
   const std::string dir = Prepare();
   if (dir.empty()) {
     state.SkipWithError("no work folder");
-    return;
+    return 0;
   }
   const std::string db = Database(dir, rows);
   const std::vector<std::string> args{"--threads", std::to_string(threads), "--format", formats, dir + "/report.lrf",
@@ -166,6 +173,7 @@ void RunMainJob(benchmark::State& state, int rows, const char* formats, const ch
   state.counters["cpu_s"] = cpuSeconds;
   state.counters["output_MB"] = static_cast<double>(st.st_size) / (1024.0 * 1024.0);
   if (const double floor = FloorSeconds()[rows]; floor > 0) state.counters["x_floor"] = wall / floor;
+  return wall;
 }
 
 // The list to PDF, text and CSV (one walk of the pages for the three),
@@ -222,6 +230,53 @@ void BM_MainJobToXlsx(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "xlsx", "report.xlsx");
 }
 BENCHMARK(BM_MainJobToXlsx)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The table RTF alone: its grid laid out a page at a time.
+void BM_MainJobToRtfTable(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "rtftable", "report_table.rtf");
+}
+BENCHMARK(BM_MainJobToRtfTable)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The JPEG pages alone, drawn on every core (threads 0) and on one: the
+// whole run's wall time a page (ms_a_page) and the pages.
+void BM_MainJobToJpegPages(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string dir = Prepare();
+  // The pages of an earlier run are not counted.
+  std::error_code gone;
+  for (const auto& f : std::filesystem::directory_iterator(dir + "/out", gone))
+    if (f.path().extension() == ".jpg") std::filesystem::remove(f.path(), gone);
+  const double wall = RunMainJob(state, rows, "jpg", "report_1.jpg", static_cast<int>(state.range(1)));
+  int pages = 0;
+  for (const auto& f : std::filesystem::directory_iterator(dir + "/out", gone))
+    if (f.path().extension() == ".jpg") ++pages;
+  state.counters["pages"] = pages;
+  if (pages > 0) state.counters["ms_a_page"] = wall * 1000.0 / pages;
+}
+BENCHMARK(BM_MainJobToJpegPages)
+    ->ArgNames({"rows", "threads"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// A report of no rows to the PDF: the start-up of a run (fonts, the string
+// table, the kinds of objects) and its one empty page; 10,000 rows beside
+// it, against their floor.
+void BM_MainJobStartUp(benchmark::State& state) {
+  RunMainJob(state, static_cast<int>(state.range(0)), "pdf", "report.pdf", static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_MainJobStartUp)
+    ->ArgNames({"rows", "threads"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_MainJobToHtml(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "html", "report.html");

@@ -2,6 +2,7 @@
 #include "engine/TvrExportFilter.h"
 
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrExportPagesApart.h"
 #include "engine/TvrProgressForm.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Files.h"
@@ -101,7 +102,19 @@ std::vector<bool> TvrExportFilter::ExportTogether(const std::vector<TvrExportFil
   // at the next page and reports no success.
   TvrReport* report = source.Report();
   bool cancelled = false;
+  auto pageDone = [&](int i) {
+    source.PageDone(i);
+    if (progress) {
+      // While exporting the total is known: "page n of total".
+      progress->SetMessage(LoadLocaleStr(kExportProgressLineText) + "  " + IntToStr(i + 1) + " " +
+                           LoadLocaleStr(kExportProgressOfText) + " " + IntToStr(pageCount));
+      progress->ProcessMessages();
+    }
+  };
   auto pages = [&] {
+    // A filter that exports its pages apart has them done on several
+    // threads at once.
+    if (!fanOut && ExportPagesApart(*running[0], source, pageCount, pageDone, cancelled)) return;
     for (int i = 0; source.HasPage(i, pageCount); ++i) {
       if (report && report->Terminated) {
         cancelled = true;
@@ -110,13 +123,7 @@ std::vector<bool> TvrExportFilter::ExportTogether(const std::vector<TvrExportFil
       for (TvrExportFilter* f : running) f->BeginPage();
       source.ExportPage(i, target);
       if (fanOut) fanOut->SyncPageBounds();
-      source.PageDone(i);
-      if (progress) {
-        // While exporting the total is known: "page n of total".
-        progress->SetMessage(LoadLocaleStr(kExportProgressLineText) + "  " + IntToStr(i + 1) + " " +
-                             LoadLocaleStr(kExportProgressOfText) + " " + IntToStr(pageCount));
-        progress->ProcessMessages();
-      }
+      pageDone(i);
       for (TvrExportFilter* f : running) f->EndPage();
     }
   };

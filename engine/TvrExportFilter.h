@@ -20,6 +20,7 @@ namespace vr {
 class TvrView;
 class TvrReport;
 class TvrProgressForm;
+struct TvrPageCopy;
 
 // Texts of the export progress window.
 inline constexpr int kExportProgressCaptionText = 55203;  // "正在准备报表"
@@ -53,6 +54,11 @@ class TvrExportSource {
   virtual bool ShowProgress() const { return false; }
   virtual AnsiString ReportTitle() const { return {}; }
   virtual TvrReport* Report() const { return nullptr; }
+  // A copy of page `pageIndex` for the list of another thread, with the
+  // value formats of the source after the first `formatsKnown` (which then
+  // counts them all); false when the source gives no copies, its pages
+  // then going through the export's thread alone.
+  virtual bool CopyPage(int pageIndex, size_t& formatsKnown, TvrPageCopy& copy) { return false; }
 };
 
 class TvrExportFilter : public TComponent {
@@ -96,6 +102,25 @@ class TvrExportFilter : public TComponent {
   // the walk waits for its next page; answers whether it did some (it is
   // asked again while the page is not there and it answers true).
   virtual bool WorkWhileWaiting() { return false; }
+
+  // Pages apart: an export that writes each page by itself (a picture of
+  // each) may give workers, filters of its own options, each exporting
+  // whole pages on a thread of its own (BeginPageAt, the page's objects,
+  // EndPage) in an engine context of its own, so that several pages are
+  // exported at once. They are made after BeginExport, on the export's
+  // thread, and handed back there once every page is done, before
+  // EndExport (AdoptPageWorker: the filter takes what its worker did).
+  // None (the default): the pages go through the filter itself, in order.
+  virtual std::unique_ptr<TvrExportFilter> MakePageWorker() { return nullptr; }
+  virtual void AdoptPageWorker(TvrExportFilter& worker) {}
+  // A worker's page begins: the page at `pageIndex` of the export (0 the
+  // first).
+  virtual void BeginPageAt(int pageIndex) { BeginPage(); }
+  // The threads that export pages apart: 1 none (every page on the
+  // export's thread), 0 (the default) one for each core the process may
+  // use. Process-wide, set at start-up.
+  static void SetPageThreads(int threads);
+  static int PageThreads();
 
   // Runs one export into fileName (which OnBeforeExport may change; the name
   // used is handed back). Answers ExportSucess; false also when the export

@@ -68,7 +68,6 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
   bool HasPage(int index, int) override {
     if (owner_.readers_.empty()) return TakeCopy();
     Let();
-    bool full = false;
     {
       std::unique_lock<std::mutex> lock(owner_.lock_);
       owner_.WaitForExport(lock, [&] {
@@ -83,9 +82,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
       if (it == owner_.read_.end()) return false;
       page_ = std::move(it->second);
       owner_.read_.erase(it);
-      full = owner_.read_.size() + 1 >= owner_.MostRead();
     }
-    if (full) owner_.forReaders_.notify_one();  // room for one more read
     owner_.sums_.push_back(page_->Sum);
     report_.EMFPages->AddCopy(std::move(page_->Paper));
     return true;
@@ -145,18 +142,23 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
       if (owner_.queue_.empty()) return false;
       copy = std::move(owner_.queue_.front());
       owner_.queue_.pop_front();
+      owner_.queueBytes_ -= copy.Bytes.size();
     }
     owner_.forBuild_.notify_one();  // room for the build
     owner_.sums_.push_back({static_cast<int64_t>(copy.Bytes.size()), TvrEMFPages::HashPageBytes(copy.Bytes)});
     report_.EMFPages->AddCopy(std::move(copy));
     return true;
   }
-  // The page played goes to the readers, which free its objects.
+  // The page played goes to its reader, which frees its objects (and so
+  // makes room for its next read).
   void Let() {
     if (!page_) return;
-    std::lock_guard<std::mutex> lock(owner_.lock_);
-    const auto reader = static_cast<size_t>(page_->Reader);
-    owner_.played_[reader].push_back(std::move(page_));
+    {
+      std::lock_guard<std::mutex> lock(owner_.lock_);
+      const auto reader = static_cast<size_t>(page_->Reader);
+      owner_.played_[reader].push_back(std::move(page_));
+    }
+    owner_.forReaders_.notify_all();
   }
 
   TvrExportFilterThread& owner_;
@@ -207,7 +209,6 @@ TvrExportFilterThread::TvrExportFilterThread(std::vector<TvrExportFilter*> filte
   const int n = ReadersFor(readers);
   readersLeft_ = n;
   played_.resize(static_cast<size_t>(n));
-  mostRead_ = 4 * static_cast<size_t>(n);
   for (int k = 0; k < n; ++k) readers_.emplace_back([this, k] { Read(k); });
   thread_ = std::thread([this] { Run(); });
 }
@@ -244,6 +245,7 @@ void TvrExportFilterThread::Run() {
     std::lock_guard<std::mutex> lock(lock_);
     done_ = true;
     queue_.clear();
+    queueBytes_ = 0;
   }
   NotifyAll();
 }
@@ -269,6 +271,7 @@ void TvrExportFilterThread::Read(int reader) {
     TRecordingFilter recorder;
     report.CurrentFilter = &recorder;
     size_t formatsKnown = 0;
+    std::vector<std::unique_ptr<TReadPage>>& mine = played_[static_cast<size_t>(reader)];
     std::vector<std::unique_ptr<TReadPage>> played;
     for (;;) {
       TvrPageCopy copy;
@@ -276,12 +279,30 @@ void TvrExportFilterThread::Read(int reader) {
       {
         std::unique_lock<std::mutex> lock(lock_);
         forReaders_.wait(lock, [&] {
-          return done_ || stopped_ || (!queue_.empty() && read_.size() < mostRead_) || (queue_.empty() && ended_);
+          return done_ || stopped_ || !mine.empty() || (!queue_.empty() && RoomToRead()) ||
+                 (queue_.empty() && ended_);
         });
-        played.swap(played_[static_cast<size_t>(reader)]);
-        if (done_ || stopped_ || queue_.empty()) break;
+        // The pages played are freed (outside the lock) and their room is
+        // given back now.
+        played.swap(mine);
+        bool freed = false;
+        for (const auto& p : played) {
+          readBytes_ -= static_cast<size_t>(p->Sum.Size);
+          --reading_;
+          freed = true;
+        }
+        if (done_ || stopped_ || (queue_.empty() && ended_)) break;
+        if (queue_.empty() || !RoomToRead()) {
+          lock.unlock();
+          if (freed) forReaders_.notify_all();  // room for the others
+          played.clear();
+          continue;
+        }
         copy = std::move(queue_.front());
         queue_.pop_front();
+        queueBytes_ -= copy.Bytes.size();
+        readBytes_ += copy.Bytes.size();
+        ++reading_;
         index = taken_++;
         for (auto& f : copy.NewFormats) formats_.push_back(std::move(f));
         copy.NewFormats.assign(formats_.begin() + static_cast<std::ptrdiff_t>(formatsKnown), formats_.end());
@@ -307,7 +328,9 @@ void TvrExportFilterThread::Read(int reader) {
         page->Error = std::current_exception();
       }
       recorder.Record = nullptr;
-      pages.DropPageStream(at);
+      // The page is this reader's no longer: its entry goes with its bytes,
+      // so the list does not grow with the pages read.
+      pages.Delete(at);
       {
         std::lock_guard<std::mutex> lock(lock_);
         read_.emplace(index, std::move(page));
@@ -332,13 +355,14 @@ void TvrExportFilterThread::HandOver(TvrEMFPages& pages, int finished) {
   while (handed_ < finished) {
     {
       std::unique_lock<std::mutex> lock(lock_);
-      forBuild_.wait(lock, [&] { return queue_.size() < waiting_ || done_ || stopped_; });
+      forBuild_.wait(lock, [&] { return queue_.empty() || queueBytes_ < waiting_ || done_ || stopped_; });
       if (done_ || stopped_) return;  // the export has ended (Finish tells why)
     }
     TvrPageCopy copy = pages.CopyPage(handed_, formatsHanded_);
     formatsHanded_ = pages.ValueFormatCount();
     {
       std::lock_guard<std::mutex> lock(lock_);
+      queueBytes_ += copy.Bytes.size();
       queue_.push_back(std::move(copy));
     }
     if (readers_.empty())

@@ -9,7 +9,8 @@
 // filter gets the very calls, in the very order, of an export after the
 // build, and writes the very bytes. A page exported lets go of its bytes:
 // the export's memory stays that of the pages waiting, at most `waiting`
-// of them (the build waits while that many do).
+// bytes of them (the build waits while that many wait), whatever the
+// number of cores.
 //
 // The reading of the pages, and the drawing of their text objects, is the
 // larger part of an export: on a machine of enough cores `readers` threads
@@ -57,8 +58,15 @@ class TvrExportFilterThread {
   // two, at most kMostReaders); negative: none, the export thread reads
   // each page itself as it exports it.
   TvrExportFilterThread(std::vector<TvrExportFilter*> filters, std::vector<AnsiString> fileNames,
-                        std::function<void()> start = {}, size_t waiting = 64, int readers = 0);
+                        std::function<void()> start = {}, size_t waiting = kMostBytesWaiting, int readers = 0);
   static constexpr int kMostReaders = 6;
+  // Page bytes handed over and waiting for the export (or its readers) at
+  // most, by default; one page waits whatever its size.
+  static constexpr size_t kMostBytesWaiting = size_t{2} << 20;
+  // Page bytes taken by the readers and not yet freed at most, whatever the
+  // number of readers (a page's objects take several times its bytes); one
+  // page is read whatever its size.
+  static constexpr size_t kMostReadBytes = size_t{256} << 10;
   // A thread still running is stopped (Stop) and waited for.
   ~TvrExportFilterThread();
   TvrExportFilterThread(const TvrExportFilterThread&) = delete;
@@ -107,6 +115,7 @@ class TvrExportFilterThread {
   std::condition_variable forReaders_;  // a page to read, room for one more read, or the end
   std::condition_variable forExport_;   // a page read, or the end
   std::deque<TvrPageCopy> queue_;    // handed over, not yet taken by a reader
+  size_t queueBytes_ = 0;            // the bytes of the pages in queue_
   bool ended_ = false;               // no more pages come
   bool stopped_ = false;             // Stop was called
   bool done_ = false;                // the export thread has returned
@@ -116,13 +125,16 @@ class TvrExportFilterThread {
   std::vector<std::pair<int32_t, AnsiString>> formats_;
   std::map<int, std::unique_ptr<TReadPage>> read_;  // read, waiting for the export, by index
   // Pages exported, by the reader that read them, which frees them (in the
-  // memory it took them from).
+  // memory it took them from) as soon as it wakes.
   std::vector<std::vector<std::unique_ptr<TReadPage>>> played_;
   int readersLeft_ = 0;                             // readers still running
-  // Pages read and waiting for the export at most: a few for each reader
-  // keep them busy while the export writes the earliest.
-  size_t mostRead_ = 0;
-  size_t MostRead() const { return mostRead_; }
+  // The bytes of the pages the readers have taken and not yet freed (being
+  // read, read and waiting, being played or played), and how many.
+  size_t readBytes_ = 0;
+  int reading_ = 0;
+  // Whether a reader may take the next page: some room is left, or no
+  // page is being read at all.
+  bool RoomToRead() const { return reading_ == 0 || readBytes_ < kMostReadBytes; }
 
   // The build's thread only.
   int handed_ = 0;

@@ -50,6 +50,11 @@ class PagesSource : public TvrExportSource {
   bool ShowProgress() const override { return report_.ShowProgress; }
   AnsiString ReportTitle() const override { return report_.Title; }
   TvrReport* Report() const override { return &report_; }
+  bool CopyPage(int index, size_t& formatsKnown, TvrPageCopy& copy) override {
+    copy = pages_.CopyPage(index, formatsKnown);
+    formatsKnown = pages_.ValueFormatCount();
+    return true;
+  }
 
  private:
   TvrReport& report_;

@@ -5,7 +5,8 @@
 // larger than the pages), that each placement lies inside the grid, that
 // every cell names an object or none, and that the same input laid out a
 // page at a time (the flat grid of the workbook and HTML exports) gives the
-// same grid.
+// same grid. An input whose last byte is odd lays the white background of
+// the table RTF under every page.
 //
 // Input: records of kind:u8 (bit 0 picture, bit 1 ends the page, bits 2-3
 // the text's value kind) x,y,w,h:int32, page width and height:u16 (0: no
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mm.ShowProgress = false;
     mm.MaxCellHeight = vr::kExcelMaxCellHeight;
     mm.Inaccuracy = vr::kExcelInaccuracy;
+    mm.FillBackground = size > 0 && (data[size - 1] & 1);
     double pageHeight = 0;
     uint8_t kind, len;
     int32_t x, y, w, h;
@@ -129,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const vr::TvrIEMObject* oa = m.GetObjectById(a);
       const vr::TvrIEMObject* ob = flat.GetObjectById(b);
       Check(oa && ob && oa->IsText == ob->IsText && oa->StyleIndex == ob->StyleIndex);
+      Check(oa->Left + oa->Width == ob->Left + ob->Width);
     }
   }
   return 0;

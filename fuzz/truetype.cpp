@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzReader.h"
 #include "output/TFontFile.h"
 #include "output/pdf/TTrueTypeReader.h"
 #include "output/pdf/TTrueTypeSubset.h"
@@ -21,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.GetPostScriptName();
     reader.GetFamilyName();
     auto map = reader.ReadCharacterMap();
+    // The catalogue's question, answered without the map, as the map reads.
+    vr::TTrueTypeReader asked;
+    asked.SelectFace(face.get());
+    fuzzing::Check(asked.HasCharacterMap() == (map && !map->Empty()));
     if (!map) continue;
     std::vector<int> codes;
     for (int i = 0; i < map->Count() && codes.size() < 255; ++i)

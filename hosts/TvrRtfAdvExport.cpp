@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <unordered_map>
 
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
@@ -221,9 +222,10 @@ void TvrRtfAdvExport::BeginExport() {
   matrix_->ExportRichText = true;
   matrix_->RichPlainText = false;
   matrix_->FillBackground = true;
+  // A page at a time: the grid of a long report is never held whole.
+  matrix_->Flat = true;
   fontNames_.Clear();
   colors_.Clear();
-  richTexts_.clear();
   PageNo = 0;
   OnAfterExport = [this](const AnsiString& fileName) { Writer(fileName); };
 }
@@ -417,28 +419,34 @@ void TvrRtfAdvExport::Writer(const AnsiString& fileName) {
     throw;
   }
   matrix_.reset();
-  richTexts_.clear();
 }
 
 bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* progress) {
   TvrIEMatrix& m = *matrix_;
   TvrReport* report = Engine().CurReport;
   const int white = ColorNumber(clWhite);
-  // Pre-pass: every object once, its colours, fonts and rewritten rich text.
-  for (int y = 0; y < m.Height(); ++y)
+  // Pre-pass: every object once, at its first cell, its colours, fonts and
+  // those its rich text names. The grid is read a page at a time (LoadRow),
+  // an object's cells a rectangle from its place.
+  auto firstCell = [&m](int id, int x, int y) {
+    int px, py, dx, dy;
+    m.GetObjectPos(id, px, py, dx, dy);
+    return px == x && py == y;
+  };
+  for (int y = 0; y < m.Height(); ++y) {
+    m.LoadRow(y);
     for (int x = 0; x < m.Width(); ++x) {
       const int id = m.GetCell(x, y);
-      if (id < 0) continue;
+      if (id < 0 || !firstCell(id, x, y)) continue;
       TvrIEMObject& obj = *m.GetObjectById(id);
-      if (obj.Counter == -1) continue;
-      obj.Counter = -1;
       if (obj.Style->FillColor != clNone) ColorNumber(obj.Style->FillColor);
       ColorNumber(obj.Style->FrameColor);
       if (!obj.IsText) continue;
       ColorNumber(obj.Style->Font.Color);
       FontNumber(obj.Style->Font.Name);
-      if (obj.IsRich) richTexts_[id] = RewriteRichText(obj.Memo.Text());
+      if (obj.IsRich) RewriteRichText(obj.Memo.Text());
     }
+  }
 
   TFileReplacement file(fileName);
   TStream& s = file.Stream();
@@ -471,6 +479,7 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
   int pageMark = 0;
   std::string rowDef, cells;
   for (int y = 0; y + 1 < m.Height(); ++y) {
+    m.LoadRow(y);
     if (progress) progress->Tick();
     if ((progress && progress->Terminated()) || (report && report->Terminated)) {
       complete = false;
@@ -499,7 +508,7 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
       };
       const std::string cellx =
           "\\cellx" + N(ColumnTwips(static_cast<TvrIEMValue>(obj.Left) + static_cast<TvrIEMValue>(obj.Width), ScaleX));
-      if (obj.Counter == -1) {
+      if (px == x && py == y) {
         if (dy > 1) rowDef += "\\clvmgf";
         rowDef += "\\clcbpat" + N(st.FillColor == clNone ? white : ColorNumber(st.FillColor));
         rowDef += (st.Alignment & kAlignTop)      ? "\\clvertalt"
@@ -516,8 +525,10 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
           if (st.Font.Style & fsBold) fontWords += "\\b";
           if (st.Font.Style & fsUnderline) fontWords += "\\ul";
           fontWords += "\\cf" + N(ColorNumber(st.Font.Color));
-          const std::string text = obj.IsRich ? std::string(richTexts_[id]) : EscapeText(plain);
-          const bool blank = obj.IsRich ? Blank(richTexts_[id]) : Blank(plain);
+          // Its fonts and colours were all numbered by the pre-pass.
+          const AnsiString rich = obj.IsRich ? RewriteRichText(obj.Memo.Text()) : AnsiString();
+          const std::string text = obj.IsRich ? std::string(rich) : EscapeText(plain);
+          const bool blank = obj.IsRich ? Blank(rich) : Blank(plain);
           std::string align;
           if (st.Alignment & kAlignRight) align += "\\qr";
           if (st.Alignment & kAlignCenter) align += "\\qc";
@@ -533,13 +544,12 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
           // the cells after it keep their places.
           cells += "{\\fs" + N(emptyFs) + " \\cell}";
         }
-        obj.Counter = y + 1;
-      } else if (dy > 1 && obj.Counter != y + 1) {
+      } else if (dy > 1 && px == x) {
+        // A row further down a cell merged over several rows.
         rowDef += "\\clvmrg";
         borders();
         rowDef += "\\cltxlrtb" + cellx;
         cells += "{\\fs" + N(emptyFs) + " \\cell}";
-        obj.Counter = y + 1;
       }
     }
     line(rowDef + "\\pard \\intbl");

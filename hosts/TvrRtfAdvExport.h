@@ -15,7 +15,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "engine/TvrExportFilter.h"
 #include "output/TvrIEMatrix.h"
@@ -83,7 +82,6 @@ class TvrRtfAdvExport : public TvrExportFilter {
   std::unique_ptr<TvrIEMatrix> matrix_;
   TStringList fontNames_;
   TStringList colors_;
-  std::unordered_map<int, AnsiString> richTexts_;  // rewritten RTF by object id
 };
 
 // The options dialog, where a program has installed one (viewer/forms):

@@ -2,7 +2,6 @@
 // widths, and the PDF font resources of a document.
 #include "output/TFontManager.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -68,12 +67,6 @@ int ReadDescent(TTrueTypeReader& r) {
   return int((int64_t(descent) * kFontUnitsPerEm + upem / 2) / upem);
 }
 
-std::string FcString(FcPattern* p, const char* object) {
-  FcChar8* s = nullptr;
-  if (FcPatternGetString(p, object, 0, &s) != FcResultMatch || !s) return {};
-  return reinterpret_cast<const char*>(s);
-}
-
 }  // namespace
 
 TFontManager::TFontManager() {
@@ -104,11 +97,8 @@ TPhysicalFamily* TFontManager::FindFamily(const AnsiString& Name) const {
 }
 
 void TFontManager::EnumerateFonts() {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return;
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_FAMILY, FC_FULLNAME, nullptr);
-  FcFontSet* set = FcFontList(config, pattern, objects);
+  // The faces of the configuration the text metrics match fonts in: it is
+  // loaded once for both.
   struct Candidate {
     bool Cff;
     std::string Path;
@@ -116,20 +106,11 @@ void TFontManager::EnumerateFonts() {
     std::string Family, FullName;
   };
   std::vector<Candidate> candidates;
-  for (int i = 0; set && i < set->nfont; ++i) {
-    FcPattern* p = set->fonts[i];
-    std::string format = FcString(p, FC_FONTFORMAT);
-    if (format != "TrueType" && format != "CFF") continue;
-    int index = 0;
-    FcPatternGetInteger(p, FC_INDEX, 0, &index);
-    if (index < 0 || index > 0xFFFF) continue;  // named instances of variable fonts
-    candidates.push_back({format == "CFF", FcString(p, FC_FILE), index, FcString(p, FC_FAMILY),
-                          FcString(p, FC_FULLNAME)});
+  for (TInstalledFace& f : ListInstalledFaces()) {
+    if (f.Format != "TrueType" && f.Format != "CFF") continue;
+    if (f.Index < 0 || f.Index > 0xFFFF) continue;  // named instances of variable fonts
+    candidates.push_back({f.Format == "CFF", std::move(f.Path), f.Index, std::move(f.Family), std::move(f.FullName)});
   }
-  if (set) FcFontSetDestroy(set);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
 
   // TrueType outlines first, then a fixed order, so the catalogue does not
   // depend on fontconfig's listing order.
@@ -176,6 +157,7 @@ void TFontManager::RegisterPhysicalFont(const TFontDescription& Description, int
                                         : TFontFile::FromBytes(Description.Bytes, Description.FaceIndex);
   AnsiString postScriptName;
   std::unique_ptr<THashInt> map;
+  bool mapped = true;
   int descent = 0;
   const TFontFile* saved = SelectedFace();
   if (raster) {
@@ -185,14 +167,14 @@ void TFontManager::RegisterPhysicalFont(const TFontDescription& Description, int
     if (!file) return;
     SelectFace(file.get());
     postScriptName = GetPostScriptName();
-    map = ReadCharacterMap();
+    // A face without a usable map cannot draw or substitute any character:
+    // leave it out, so that its text falls back to another family. The map
+    // itself is read when the face is first drawn with.
+    mapped = HasCharacterMap();
     descent = ReadDescent(*this);
     SelectFace(saved);
-    // A face without a usable map cannot draw or substitute any character:
-    // leave it out, so that its text falls back to another family.
-    if (map && map->Empty()) map.reset();
   }
-  if (postScriptName.empty() || physicalFonts_.count(postScriptName) || !map) return;
+  if (postScriptName.empty() || physicalFonts_.count(postScriptName) || !mapped) return;
 
   auto font = std::make_unique<TPhysicalFont>(std::move(file), Description.FaceName, postScriptName, std::move(map),
                                               style, descent, FontType);
@@ -331,7 +313,7 @@ TPhysicalFont* TFontManager::FallbackFace(int Code) {
   const TFontFileRef ref = TTextMetrics::Instance().FallbackFaceFile(char32_t(Code));
   TPhysicalFont* face = ref.Path.empty() ? nullptr : FaceOfFile(ref.Path, ref.FaceIndex);
   // Only a face whose own map draws the character is an answer.
-  if (face && (face->IsRaster() || face->CharacterMap->GetValue(Code) == 0)) face = nullptr;
+  if (face && (face->IsRaster() || face->CharacterMap().GetValue(Code) == 0)) face = nullptr;
   fallbackFaces_.emplace(Code, face);
   return face;
 }
@@ -339,7 +321,7 @@ TPhysicalFont* TFontManager::FallbackFace(int Code) {
 TLogicalFont* TFontManager::FontFor(TLogicalFont* Font, int Code) {
   if (!Font || Code < 128) return Font;
   TPhysicalFont* face = Font->Physical;
-  const THashInt& map = *face->CharacterMap;
+  const THashInt& map = face->CharacterMap();
   if (face->IsRaster() || map.Empty() || map.GetValue(Code) != 0) return Font;
   if (Code < 256 && map.GetValue(kSymbolBase + Code) != 0) return Font;  // a symbol face: CharWidth moves it
   TPhysicalFont* other = FallbackFace(Code);
@@ -366,7 +348,7 @@ int TFontManager::CharWidth(int Code) {
     return w;
   }
   TPhysicalFont* face = current_->Physical;
-  THashInt& map = *face->CharacterMap;
+  THashInt& map = face->CharacterMap();
   if (!face->IsRaster() && map.GetValue(Code) == 0 && !map.Empty()) {
     int symbolGlyph = Code < 256 ? map.GetValue(kSymbolBase + Code) : 0;
     if (symbolGlyph != 0) {
@@ -447,7 +429,7 @@ void TFontManager::BuildSubsetFont(TPhysicalFont& Face, const std::vector<int>& 
     SetTableData({});  // CFF outlines or no tables: no program to embed
     return;
   }
-  TTrueTypeSubset::Build(*this, *Face.CharacterMap, Codes, FontName);
+  TTrueTypeSubset::Build(*this, Face.CharacterMap(), Codes, FontName);
 }
 
 void TFontManager::BuildFontResource(TLogicalFont* Font, AnsiString& BaseFont, THashInt& CodeWidths,
@@ -477,7 +459,7 @@ void TFontManager::BuildFontResource(TLogicalFont* Font, AnsiString& BaseFont, T
     BaseFont = face.PostScriptName + kStyleSuffixes[Font->Style & ~Font->Base->Style & 3];
     SetTableData({});
     SelectPhysical(&face);
-    ReadPostGlyphNames(codes, *face.CharacterMap, GlyphNames);
+    ReadPostGlyphNames(codes, face.CharacterMap(), GlyphNames);
     for (int i = 0; i < GlyphNames.Count(); ++i)
       if (GlyphNames[i].empty()) GlyphNames.SetString(i, GlyphNameOf(codes[size_t(i)]));
   }

@@ -6,6 +6,7 @@
 #include FT_ADVANCES_H
 
 #include "output/TFontFile.h"
+#include "output/pdf/TTrueTypeReader.h"
 
 namespace vr {
 
@@ -13,11 +14,26 @@ TPhysicalFont::TPhysicalFont(std::unique_ptr<TFontFile> Handle, AnsiString FaceN
                              std::unique_ptr<THashInt> CharacterMap, int Style, int Descent, int FontType)
     : FaceName(std::move(FaceName)),
       PostScriptName(std::move(PostScriptName)),
-      CharacterMap(CharacterMap ? std::move(CharacterMap) : std::make_unique<THashInt>()),
       Style(Style),
       Descent(Descent),
       FontType(FontType),
-      Handle_(std::move(Handle)) {}
+      Handle_(std::move(Handle)),
+      map_(std::move(CharacterMap)) {}
+
+THashInt& TPhysicalFont::CharacterMap() {
+  std::call_once(mapRead_, [this] {
+    if (map_) return;
+    if (Handle_ && !IsRaster()) {
+      // A reader of its own: the font manager's may be in the middle of
+      // another face's table.
+      TTrueTypeReader reader;
+      reader.SelectFace(Handle_.get());
+      map_ = reader.ReadCharacterMap();
+    }
+    if (!map_) map_ = std::make_unique<THashInt>();
+  });
+  return *map_;
+}
 
 TPhysicalFont::~TPhysicalFont() {
   if (measuring_) FT_Done_Face(measuring_);
@@ -60,7 +76,7 @@ bool TPhysicalFont::GlyphAdvance(FT_LibraryRec_* Library, unsigned Glyph, int& W
 }
 
 unsigned TPhysicalFont::GlyphOf(FT_LibraryRec_* Library, int Code) {
-  if (!IsRaster()) return unsigned(CharacterMap->GetValue(Code));
+  if (!IsRaster()) return unsigned(CharacterMap().GetValue(Code));
   if (!OpenMeasuringFace(Library)) return 0;
   return FT_Get_Char_Index(measuring_, FT_ULong(Code));
 }

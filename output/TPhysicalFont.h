@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "output/THashInt.h"
@@ -30,6 +31,9 @@ inline constexpr int kFontUnitsPerEm = 10000;
 class TPhysicalFont : public TObject {
  public:
   VR_CLASS_NAME(TPhysicalFont)
+  // A face given no map (null) reads its own from its tables when it is
+  // first asked for (CharacterMap): the catalogue holds every installed
+  // face, and a run draws with a few.
   TPhysicalFont(std::unique_ptr<TFontFile> Handle, AnsiString FaceName, AnsiString PostScriptName,
                 std::unique_ptr<THashInt> CharacterMap, int Style, int Descent, int FontType);
   ~TPhysicalFont() override;
@@ -38,8 +42,8 @@ class TPhysicalFont : public TObject {
   TFontFile* Handle() const { return Handle_.get(); }
   AnsiString FaceName;
   AnsiString PostScriptName;
-  // Unicode code -> glyph; owned; empty for raster faces.
-  std::unique_ptr<THashInt> CharacterMap;
+  // Unicode code -> glyph; empty for raster faces.
+  THashInt& CharacterMap();
   int Style = 0;    // 0 regular, 1 bold, 2 italic, 3 bold italic
   int Descent = 0;  // in units of the 10000-unit em
   int FontType = TRUETYPE_FONTTYPE;
@@ -59,6 +63,8 @@ class TPhysicalFont : public TObject {
   bool OpenMeasuringFace(FT_LibraryRec_* Library);
 
   std::unique_ptr<TFontFile> Handle_;
+  std::unique_ptr<THashInt> map_;
+  std::once_flag mapRead_;  // a map not given is read once
   FT_FaceRec_* measuring_ = nullptr;  // opened on first measurement; owned
   bool measuringTried_ = false;
 };

@@ -45,6 +45,17 @@ void DrawViewOn(TvrView& view, TBitmap& bitmap, int left, int top, int atX = 0, 
   view.SetTop(top);
 }
 
+// An object's cells along one side: from the first boundary at or past
+// its edge, up to the first at or past its far edge.
+void PlaceOnBoundaries(const std::vector<TvrIEMValue>& pos, TvrIEMValue from, TvrIEMValue size, int& at, int& span) {
+  const auto first = std::lower_bound(pos.begin(), pos.end(), from);
+  if (first == pos.end()) return;
+  at = static_cast<int>(first - pos.begin());
+  int j = at;
+  while (j + 1 < static_cast<int>(pos.size()) && pos[static_cast<size_t>(j)] < from + size) ++j;
+  span = j - at;
+}
+
 }  // namespace
 
 bool IsMoneyGridView(const TvrView& view) {
@@ -153,6 +164,23 @@ void TvrIEMatrix::LoadBand(size_t band, int last) {
   objects_.clear();
   cells_.clear();
   band_ = band;
+  if (backgroundStyle_ >= 0) {
+    // The background, as the whole grid has it: first, under the page.
+    TvrIEMObjectList placement;
+    SetStyle(placement.Obj, backgroundStyle_);
+    placement.Obj.Width = static_cast<double>(maxWidth_);
+    placement.Obj.Height = static_cast<double>(maxHeight_);
+    placement.X = backgroundX_;
+    placement.Y = backgroundY_;
+    placement.DX = backgroundDX_;
+    placement.DY = backgroundDY_;
+    objects_.push_back(std::move(placement));
+  }
+  if (walking_) {
+    bandCrossings_.push_back(crossings_.size());
+    enteringStart_.push_back(entering_.size());
+  }
+  nextCrossing_ = bandCrossings_.empty() ? 0 : bandCrossings_[band];
   const size_t first = band == 0 ? 0 : bandEnds_[band - 1];
   if (std::fseek(spill_, bandOffsets_[band], SEEK_SET) != 0)
     throw EReadError("the layout grid's scratch file could not be read back");
@@ -389,7 +417,7 @@ int TvrIEMatrix::AddObject(TvrView& view) {
 bool TvrIEMatrix::StartSpill() {
   if (spill_) return true;
   // Set after the first object or page, it is too late: the grid stays whole.
-  if (!Flat || FillBackground || !objects_.empty() || !pageMarks_.empty()) return false;
+  if (!Flat || !objects_.empty() || !pageMarks_.empty()) return false;
   spill_ = std::tmpfile();
   if (!spill_) throw EWriteError("no scratch file could be made for the layout grid");
   bandOffsets_.assign(1, 0);
@@ -457,23 +485,33 @@ void TvrIEMatrix::Prepare() {
     TvrProgress*& At;
     ~TShown() { At = nullptr; }
   } shown{progress_ = progress.get()};
+  backgroundStyle_ = -1;
   if (FillBackground) {
     TvrIEMStyle bg;
     bg.FrameTyp = 0;
     bg.FillColor = clWhite;
-    TvrIEMObjectList placement;
-    TvrIEMObject& obj = placement.Obj;
-    SetStyle(obj, AddStyle(bg));
-    obj.Width = static_cast<double>(maxWidth_);
-    obj.Height = static_cast<double>(maxHeight_);
+    const int style = AddStyle(bg);
     AddPos(xPos_, 0);
     AddPos(yPos_, 0);
-    objects_.push_front(std::move(placement));
+    if (Spilling()) {
+      backgroundStyle_ = style;
+    } else {
+      TvrIEMObjectList placement;
+      TvrIEMObject& obj = placement.Obj;
+      SetStyle(obj, style);
+      obj.Width = static_cast<double>(maxWidth_);
+      obj.Height = static_cast<double>(maxHeight_);
+      objects_.push_front(std::move(placement));
+    }
   }
   OrderBoundaries(xPos_, false);
   OrderBoundaries(yPos_, true);
   width_ = static_cast<int>(xPos_.size());
   height_ = static_cast<int>(yPos_.size());
+  if (backgroundStyle_ >= 0) {
+    PlaceOnBoundaries(xPos_, 0, static_cast<double>(maxWidth_), backgroundX_, backgroundDX_);
+    PlaceOnBoundaries(yPos_, 0, static_cast<double>(maxHeight_), backgroundY_, backgroundDY_);
+  }
   if (!Spilling()) {
     rowBase_ = 0;
     rowCount_ = height_;
@@ -506,7 +544,16 @@ void TvrIEMatrix::Prepare() {
   requested_.assign(3, {});
   requestedIn_.clear();
   rowAboveAt_ = -1;
+  crossings_.clear();
+  bandCrossings_.clear();
+  entering_.clear();
+  enteringStart_.clear();
+  open_.clear();
+  walking_ = true;
   for (size_t band = 0; band < bandEnds_.size(); ++band) LoadBand(band, 4);
+  walking_ = false;
+  enteringStart_.push_back(entering_.size());
+  open_.clear();
   std::vector<std::unique_ptr<TvrIEMStyle>> ordered;
   for (size_t id = 0; id < known; ++id) ordered.push_back(std::move(styles_[id]));
   for (const std::vector<int>& step : requested_)
@@ -542,18 +589,12 @@ void TvrIEMatrix::Layout(int last) {
   const bool ticks = !Spilling();
   const int rowEnd = rowBase_ + rowCount_;
 
-  // Each object's cells: from the first boundary at or past each edge.
-  auto place = [](const std::vector<TvrIEMValue>& pos, TvrIEMValue from, TvrIEMValue size, int& at, int& span) {
-    const auto first = std::lower_bound(pos.begin(), pos.end(), from);
-    if (first == pos.end()) return;
-    at = static_cast<int>(first - pos.begin());
-    int j = at;
-    while (j + 1 < static_cast<int>(pos.size()) && pos[static_cast<size_t>(j)] < from + size) ++j;
-    span = j - at;
-  };
-  for (TvrIEMObjectList& p : objects_) {
-    place(xPos_, p.Obj.Left, p.Obj.Width, p.X, p.DX);
-    place(yPos_, p.Obj.Top, p.Obj.Height, p.Y, p.DY);
+  // A flat grid's background comes placed (it spans every page).
+  const bool background = Spilling() && backgroundStyle_ >= 0;
+  for (size_t id = background ? 1 : 0; id < objects_.size(); ++id) {
+    TvrIEMObjectList& p = objects_[id];
+    PlaceOnBoundaries(xPos_, p.Obj.Left, p.Obj.Width, p.X, p.DX);
+    PlaceOnBoundaries(yPos_, p.Obj.Top, p.Obj.Height, p.Y, p.DY);
   }
   if (ticks) Tick();
   if (last < 2) return;
@@ -567,11 +608,13 @@ void TvrIEMatrix::Layout(int last) {
       s.FillColor = objects_[static_cast<size_t>(under)].Obj.Style->FillColor;
       SetStyle(p.Obj, LayoutStyle(s, 2));
     }
-    for (int y = p.Y; y < p.Y + p.DY; ++y)
+    // Only this page's rows: the background spans them all.
+    for (int y = std::max(p.Y, rowBase_), yEnd = std::min(p.Y + p.DY, rowEnd); y < yEnd; ++y)
       for (int x = p.X; x < p.X + p.DX; ++x) SetCell(x, y, static_cast<int>(id));
   }
   if (ticks) Tick();
   if (last < 3) return;
+  if (background) EnterBackgroundPieces();
 
   // Objects partly covered by later ones become visible rectangular pieces;
   // the first piece in reading order carries the content.
@@ -586,6 +629,19 @@ void TvrIEMatrix::Layout(int last) {
         int run = 0;
         while (run < dx && GetCell(x + run, y + dy) == id) ++run;
         if (run < dx) break;
+      }
+      // A piece of a flat grid's background that reaches this page's
+      // bottom runs on into the rows below, as far as Prepare found.
+      if (background && id == 0 && y + dy == rowEnd && rowEnd < height_) {
+        if (walking_) {
+          open_.push_back(crossings_.size());
+          crossings_.push_back(TCrossing{x, dx, y, dy});
+        } else {
+          if (nextCrossing_ >= crossings_.size() || crossings_[nextCrossing_].X != x ||
+              crossings_[nextCrossing_].Y != y || crossings_[nextCrossing_].DX != dx)
+            throw EListError("the layout grid's background no longer matches its first layout");
+          dy = crossings_[nextCrossing_++].DY;
+        }
       }
       TvrIEMObjectList& covered = objects_[static_cast<size_t>(id)];
       if (x == covered.X && y == covered.Y && dx == covered.DX && dy == covered.DY) {
@@ -632,7 +688,7 @@ void TvrIEMatrix::Layout(int last) {
       made.Exist = true;
       const int newId = static_cast<int>(objects_.size());
       objects_.push_back(std::move(made));
-      for (int yy = y; yy < y + dy; ++yy)
+      for (int yy = y; yy < std::min(y + dy, rowEnd); ++yy)
         for (int xx = x; xx < x + dx; ++xx)
           if (GetCell(xx, yy) == id) SetCell(xx, yy, newId);
     }
@@ -667,6 +723,66 @@ void TvrIEMatrix::Layout(int last) {
   }
 }
 
+TvrIEMObjectList TvrIEMatrix::BackgroundPiece(int x, int dx, int y, int dy) {
+  TvrIEMObjectList made;
+  TvrIEMObject& piece = made.Obj;
+  SetStyle(piece, backgroundStyle_);
+  if (x == backgroundX_ && y == backgroundY_ && dx == backgroundDX_ && dy == backgroundDY_) {
+    // Nothing covers the background at all: the whole grid has it whole.
+    piece.Width = static_cast<double>(maxWidth_);
+    piece.Height = static_cast<double>(maxHeight_);
+  } else {
+    piece.Left = static_cast<double>(xPos_[static_cast<size_t>(x)]);
+    piece.Top = static_cast<double>(yPos_[static_cast<size_t>(y)]);
+    piece.Width = static_cast<double>(xPos_[static_cast<size_t>(x + dx)] - xPos_[static_cast<size_t>(x)]);
+    piece.Height = static_cast<double>(yPos_[static_cast<size_t>(y + dy)] - yPos_[static_cast<size_t>(y)]);
+  }
+  made.X = x;
+  made.Y = y;
+  made.DX = dx;
+  made.DY = dy;
+  made.Exist = true;
+  return made;
+}
+
+void TvrIEMatrix::EnterBackgroundPieces() {
+  // Laid out whole, a piece takes its cells down to the first row where
+  // an object covers any of its columns; the pieces open at a page's bottom
+  // have columns of their own, so the order they enter in is no matter.
+  if (rowCount_ == 0) return;  // a page of no rows: they pass on below
+  const int rowEnd = rowBase_ + rowCount_;
+  auto enter = [&](const TCrossing& k, int rows) {
+    const int newId = static_cast<int>(objects_.size());
+    objects_.push_back(BackgroundPiece(k.X, k.DX, k.Y, k.DY));
+    for (int y = rowBase_; y < rowBase_ + rows; ++y)
+      for (int x = k.X; x < k.X + k.DX; ++x) SetCell(x, y, newId);
+  };
+  if (!walking_) {
+    for (size_t i = enteringStart_[band_]; i < enteringStart_[band_ + 1]; ++i) {
+      const TCrossing& k = crossings_[entering_[i]];
+      enter(k, std::min(k.Y + k.DY, rowEnd) - rowBase_);
+    }
+    return;
+  }
+  std::vector<size_t> still;
+  for (size_t c : open_) {
+    TCrossing& k = crossings_[c];
+    auto free = [&](int y) {
+      for (int x = k.X; x < k.X + k.DX; ++x)
+        if (GetCell(x, y) != 0) return false;
+      return true;
+    };
+    int rows = 0;
+    while (rowBase_ + rows < rowEnd && free(rowBase_ + rows)) ++rows;
+    if (rows == 0) continue;  // it ended at the page above
+    k.DY += rows;
+    entering_.push_back(c);
+    enter(k, rows);
+    if (rowBase_ + rows == rowEnd && rowEnd < height_) still.push_back(c);
+  }
+  open_ = std::move(still);
+}
+
 void TvrIEMatrix::Clear() {
   objects_.clear();
   styles_.clear();
@@ -688,6 +804,12 @@ void TvrIEMatrix::Clear() {
   band_ = SIZE_MAX;
   rowAbove_.clear();
   rowAboveAt_ = -1;
+  backgroundStyle_ = -1;
+  crossings_.clear();
+  bandCrossings_.clear();
+  entering_.clear();
+  enteringStart_.clear();
+  open_.clear();
 }
 
 TvrIEMObject* TvrIEMatrix::GetObjectById(int id) const {

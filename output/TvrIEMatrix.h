@@ -16,7 +16,10 @@
 // before it, its bounds starting at 0, so its cells never touch theirs), and
 // the writer reads the grid row by row, each row after LoadRow. The grid,
 // its styles and their order are those of the whole report laid out at
-// once.
+// once. With FillBackground, the white background under every page is laid
+// out with each page too; its pieces that run from one page into the next
+// are found once by Prepare, which keeps their columns, first row and rows
+// in all.
 //
 // Also here: the page-range rule of those exports ("1,3,5-12" selects pages
 // 1, 3 and 5 to 12; an empty text selects every page).
@@ -136,8 +139,7 @@ class TvrIEMatrix {
   // its edges is cut off, and an object wholly outside it is left out.
   // Empty: the largest page a template may have.
   TRect PageBounds;
-  // Lay out a page at a time (above). Not with FillBackground, whose object
-  // spans every page: that grid is kept whole.
+  // Lay out a page at a time (above).
   bool Flat = false;
 
   // Filling. AddObject answers the object's id, or -1 for an object that
@@ -207,6 +209,12 @@ class TvrIEMatrix {
   void SpillObject(const TvrIEMObject& obj);
   // Reads page `band` of a flat grid back and lays it out up to `last`.
   void LoadBand(size_t band, int last);
+  // A white piece of a flat grid's background: its columns and rows from
+  // (x, y), the rows below this page's included.
+  TvrIEMObjectList BackgroundPiece(int x, int dx, int y, int dy);
+  // The pieces of the background begun on the pages above that run into
+  // the page laid out now take their cells, before its own are cut.
+  void EnterBackgroundPieces();
 
   TvrProgress* progress_ = nullptr;  // Prepare's window (ShowProgress), while it runs
   // A deque: objects keep their place as more come, and no growing copies them.
@@ -241,6 +249,24 @@ class TvrIEMatrix {
   // for each style (bit `step`).
   std::vector<std::vector<int>> requested_;
   std::vector<uint8_t> requestedIn_;
+  // A flat grid's background (FillBackground): its style (-1: none) and
+  // place on the whole grid, laid out as the first object of each page;
+  // the pieces of it that reach the bottom of a page with rows below, in
+  // the order they are cut, with their rows in all; the first of those cut
+  // on each page; the ones that enter each page from above (entering_,
+  // from enteringStart_[band]). While Prepare walks the pages (walking_),
+  // the pieces still open at the bottom of the page just laid out.
+  struct TCrossing {
+    int X = 0, DX = 0, Y = 0, DY = 0;
+  };
+  int backgroundStyle_ = -1;
+  int backgroundX_ = 0, backgroundY_ = 0, backgroundDX_ = 1, backgroundDY_ = 1;
+  std::vector<TCrossing> crossings_;
+  std::vector<size_t> bandCrossings_;
+  size_t nextCrossing_ = 0;
+  std::vector<size_t> entering_, enteringStart_;
+  std::vector<size_t> open_;
+  bool walking_ = false;
 };
 
 // The page-range rule: blanks are ignored; "a,b" selects pages a and b,

@@ -77,6 +77,17 @@ TRect Covered(TvrView& v) {
 
 void InstallImgExportDialog(TImgExportDialogFunc dialog) { gImgDialog = dialog; }
 
+// A worker of the pages apart: it draws pages as its filter would and saves
+// them through it.
+class TvrImgFltExport::TPageWorker : public TvrImgFltExport {
+ public:
+  explicit TPageWorker(const TvrImgFltExport& owner) : owner_(owner) {}
+  void SaveImage(const TBitmap& page, int pageNo) const override { owner_.SaveImage(page, pageNo); }
+
+ private:
+  const TvrImgFltExport& owner_;
+};
+
 TvrImgFltExport::TvrImgFltExport(TComponent* owner) : TvrExportFilter(owner) { ShowDialog = true; }
 TvrImgFltExport::~TvrImgFltExport() = default;
 
@@ -110,18 +121,55 @@ void TvrImgFltExport::BeginExport() {
 
 void TvrImgFltExport::BeginPage() {
   ++PageNo;
-  bitmap_.reset();
+  drawing_ = false;
   MaxX = MaxY = 0;
   MinX = MinY = 0;
 }
 
+void TvrImgFltExport::BeginPageAt(int pageIndex) {
+  PageNo = pageIndex;
+  BeginPage();
+}
+
+std::unique_ptr<TvrExportFilter> TvrImgFltExport::MakePageWorker() {
+  // The drawing backend starts here, on the export's thread, if it has not
+  // yet: made on a worker's thread, which ends before the program does, it
+  // would be torn down at the program's end from a thread it never knew.
+  if (CanDrawIntoBitmaps()) {
+    TBitmap probe(1, 1);
+    probe.Canvas();
+  }
+  auto worker = std::make_unique<TPageWorker>(*this);
+  TvrImgFltExport& w = *worker;
+  w.FileName = FileName;
+  w.Quality = Quality;
+  w.CropImages = CropImages;
+  w.Monochrome = Monochrome;
+  w.Mhtpage = Mhtpage;
+  w.PageRange = PageRange;
+  w.Pages = Pages;
+  return worker;
+}
+
+void TvrImgFltExport::AdoptPageWorker(TvrExportFilter& worker) {
+  const auto& w = dynamic_cast<const TvrImgFltExport&>(worker);
+  saved_.insert(saved_.end(), w.saved_.begin(), w.saved_.end());
+  std::sort(saved_.begin(), saved_.end());
+  notDrawn_ += w.notDrawn_;
+}
+
 void TvrImgFltExport::ExportObject(int, int, TvrView* view) {
   if (!view || !PageSelected(Pages, PageNo)) return;
-  if (!bitmap_) {
-    // The page's own size (the engine sets it before the page's objects).
+  if (!drawing_) {
+    // The page's own size (the engine sets it before the page's objects),
+    // white: the bitmap of the page before, if any, made anew in its room.
     const int w = std::max(1, PageBounds.Width()), h = std::max(1, PageBounds.Height());
     if (int64_t(w) * h > TBitmap::kMaxPixels) throw EInvalidGraphic("a page of " + IntToStr(w) + " x " + IntToStr(h) + " pixels is too large for a picture");
-    bitmap_ = std::make_unique<TBitmap>(w, h, clWhite);
+    if (bitmap_)
+      bitmap_->SetSize(w, h, clWhite);
+    else
+      bitmap_ = std::make_unique<TBitmap>(w, h, clWhite);
+    drawing_ = true;
     MinX = w;
     MinY = h;
   }
@@ -138,26 +186,30 @@ void TvrImgFltExport::ExportObject(int, int, TvrView* view) {
 }
 
 void TvrImgFltExport::EndPage() {
-  std::unique_ptr<TBitmap> page = std::move(bitmap_);
+  const bool drawn = drawing_;
+  drawing_ = false;
   if (!PageSelected(Pages, PageNo)) return;
-  if (!page) {
+  std::unique_ptr<TBitmap> made;  // a picture other than the page's bitmap
+  if (!drawn) {
     // A page without objects: the white page, or one white pixel cropped.
     const int w = std::max(1, PageBounds.Width()), h = std::max(1, PageBounds.Height());
-    page = std::make_unique<TBitmap>(CropImages ? 1 : w, CropImages ? 1 : h, clWhite);
+    made = std::make_unique<TBitmap>(CropImages ? 1 : w, CropImages ? 1 : h, clWhite);
   } else if (CropImages) {
     // Cut to the objects, within the page: an object far wider or taller
     // than its page gives the page, not a picture of its own size.
-    const int x0 = std::clamp(MinX, 0, page->Width()), y0 = std::clamp(MinY, 0, page->Height());
-    const int x1 = std::clamp(MaxX, x0, page->Width()), y1 = std::clamp(MaxY, y0, page->Height());
-    page = std::make_unique<TBitmap>(Crop(*page, x0, y0, x1, y1));
+    const int x0 = std::clamp(MinX, 0, bitmap_->Width()), y0 = std::clamp(MinY, 0, bitmap_->Height());
+    const int x1 = std::clamp(MaxX, x0, bitmap_->Width()), y1 = std::clamp(MaxY, y0, bitmap_->Height());
+    made = std::make_unique<TBitmap>(Crop(*bitmap_, x0, y0, x1, y1));
   }
-  if (Monochrome) MakeMonochrome(*page);
-  SaveImage(*page);
+  TBitmap& page = made ? *made : *bitmap_;
+  if (Monochrome) MakeMonochrome(page);
+  SaveImage(page, PageNo);
   saved_.push_back(PageNo);
 }
 
 void TvrImgFltExport::Writer(const AnsiString& fileNameRef) {
   const AnsiString fileName = fileNameRef;
+  bitmap_.reset();
   DeleteFile(fileName);  // the engine's empty file: only the pages remain
   if (!Mhtpage || !ExportSucess) return;  // no archive of a cancelled run
   const AnsiString base = ChangeFileExt(ExtractFileName(fileName), "");
@@ -195,9 +247,9 @@ AnsiString TvrJPEGExport::PageFileName(int pageNo) const {
   return ChangeFileExt(FileName, "") + "_" + IntToStr(pageNo) + ".jpg";
 }
 
-void TvrJPEGExport::SaveImage(const TBitmap& page) {
+void TvrJPEGExport::SaveImage(const TBitmap& page, int pageNo) const {
   const int quality = std::clamp(Quality, 1, 100);
-  SaveFileAtomically(PageFileName(PageNo), [&](TStream& s) { page.SaveToJpeg(s, quality); });
+  SaveFileAtomically(PageFileName(pageNo), [&](TStream& s) { page.SaveToJpeg(s, quality); });
 }
 
 }  // namespace vr

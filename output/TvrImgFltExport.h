@@ -5,6 +5,11 @@
 // saves the pages as JPEG files beside the export file name (r.jpg gives
 // r_1.jpg, r_2.jpg ...), or gathers them into one MHT archive through a
 // small index page.
+//
+// Each page's picture is made and saved by itself, so the pages are drawn
+// and saved on several threads at once (pages apart, TvrExportFilter): a
+// worker of the filter's options draws the pages it is given, each on the
+// one bitmap it keeps, and saves them through the filter.
 #pragma once
 
 #include <memory>
@@ -40,9 +45,14 @@ class TvrImgFltExport : public TvrExportFilter {
   void BeginPage() override;
   void EndPage() override;
   void ExportObject(int left, int top, TvrView* view) override;
+  std::unique_ptr<TvrExportFilter> MakePageWorker() override;
+  void AdoptPageWorker(TvrExportFilter& worker) override;
+  void BeginPageAt(int pageIndex) override;
 
-  // Stores the page bitmap of page PageNo.
-  virtual void SaveImage(const TBitmap& page) = 0;
+  // Stores the picture of page pageNo (1 the first). Called on several
+  // threads at once, each for pages of its own, when the pages are drawn
+  // apart: it changes nothing of the filter.
+  virtual void SaveImage(const TBitmap& page, int pageNo) const = 0;
 
   // The pages saved by the last export, in order; the objects a program
   // without a drawing backend could not draw; why the MHT archive was not
@@ -55,9 +65,13 @@ class TvrImgFltExport : public TvrExportFilter {
   int PageNo = 0;
 
  private:
+  class TPageWorker;
   void Writer(const AnsiString& fileName);
 
+  // The page's picture, kept from page to page (made white again for each
+  // page that draws on it: drawing_).
   std::unique_ptr<TBitmap> bitmap_;
+  bool drawing_ = false;
   int MaxX = 0, MaxY = 0, MinX = 0, MinY = 0;
   TvrPageList Pages;
   std::vector<int> saved_;
@@ -75,7 +89,7 @@ class TvrJPEGExport : public TvrImgFltExport {
   // The file of a page: the export file name with "_" and the page number
   // in place of its extension, and ".jpg".
   AnsiString PageFileName(int pageNo) const;
-  void SaveImage(const TBitmap& page) override;
+  void SaveImage(const TBitmap& page, int pageNo) const override;
 };
 
 using TImgExportDialogFunc = int (*)(TvrImgFltExport& filter);

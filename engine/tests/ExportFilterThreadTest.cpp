@@ -225,6 +225,17 @@ void StoreMixedPage(TvrEMFPages& pages, int index) {
   autoWidth->Flags |= mfAutoWidth;
   autoWidth->Memo.Add("wide " + IntToStr(index));
   page.Page->Objects.push_back(std::move(autoWidth));
+  // Every fifth page is larger than what the readers may hold at once
+  // between them: it is read all the same, alone.
+  if (index % 5 == 4) {
+    const AnsiString text(1000, 'x');
+    for (size_t at = 0; at <= TvrExportFilterThread::kMostReadBytes; at += text.size()) {
+      auto filler = std::make_unique<TvrMemoView>();
+      filler->SetBounds(20, 130, 400, 20);
+      filler->Memo.Add(text);
+      page.Page->Objects.push_back(std::move(filler));
+    }
+  }
   pages.StorePage(index);
   page.Page.reset();
 }
@@ -237,6 +248,7 @@ TEST_F(ExportFilterThreadTest, TheReadersPlayEveryObjectsCallsInPageOrder) {
     TCallsFilter beside;
     const AnsiString besideFile = dir_ + "/calls-beside.txt";
     {
+      // Pages wait for the export one at a time (a bound of a few bytes).
       TvrExportFilterThread thread({&beside}, {besideFile}, {}, 4, readers);
       for (int i = 0; i < 30; ++i) {
         pages.Add(A4());
@@ -287,7 +299,8 @@ TEST_F(ExportFilterThreadTest, AnExportWaitingForItsNextPageGivesItsFiltersTheir
     TvrReport report(nullptr);
     TWorkingFilter beside;
     std::future<void> noneLeft = beside.NoneLeft.get_future();
-    TvrExportFilterThread thread({&beside}, {dir_ + "/working.txt"}, {}, 64, readers);
+    TvrExportFilterThread thread({&beside}, {dir_ + "/working.txt"}, {}, TvrExportFilterThread::kMostBytesWaiting,
+                                 readers);
     // Nothing is handed over yet: the export waits for its first page, and
     // asks the filter again while it has work.
     ASSERT_EQ(noneLeft.wait_for(std::chrono::seconds(30)), std::future_status::ready);

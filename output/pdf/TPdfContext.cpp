@@ -117,9 +117,6 @@ class TPdfPacker {
   TPdfPacker& operator=(const TPdfPacker&) = delete;
 
   bool On() const { return !workers_.empty(); }
-  // Pages handed over and not yet written, at most: their contents are held
-  // both ways meanwhile.
-  size_t Window() const { return 4 * workers_.size(); }
   // `wake` false: the workers are woken for it with the next work handed
   // over that wakes them, or when it is waited for (a wake for each small
   // piece of work costs more than the work).
@@ -285,9 +282,18 @@ TPdfPage* TPdfContext::NewPage() {
   buffer.clear();
   CurrentPage->Words.PutBytes(std::move(buffer));
   CurrentPage->Words.Reserve(room);
-  CurrentPageDict = PdfNew<TPdfDictionary>(TPdfValues{"Type", "Page", "Parent", Pages, "Contents", CurrentPage});
+  if (!pageType_) pageType_ = PdfNew<TPdfObject>("Page");
+  CurrentPageDict = PdfNew<TPdfDictionary>(TPdfValues{"Type", pageType_, "Parent", Pages, "Contents", CurrentPage});
   Kids->Add(CurrentPageDict);
-  CurrentPageDict->SetEntry("MediaBox", PdfNew<TPdfArray>(TPdfValues{0, 0, PageWidth, PageHeight}));
+  // Pages of one size share their box: an array written in place gives
+  // the same bytes in each, and a long document does not keep one for
+  // every page.
+  if (!mediaBox_ || mediaBoxWidth_ != PageWidth || mediaBoxHeight_ != PageHeight) {
+    mediaBox_ = PdfNew<TPdfArray>(TPdfValues{0, 0, PageWidth, PageHeight});
+    mediaBoxWidth_ = PageWidth;
+    mediaBoxHeight_ = PageHeight;
+  }
+  CurrentPageDict->SetEntry("MediaBox", mediaBox_);
   TextColor = 0;
   return CurrentPage;
 }
@@ -306,11 +312,12 @@ void TPdfContext::SpillPage(TPdfPage& page, std::string& emptied) {
     }
     page.SpilledData = page.Data.size();
     page.SpilledWords = words.size();
-    page.Data = std::string();
+    // Swapped out, not assigned: an empty string assigned keeps the room.
+    std::string().swap(page.Data);
     page.Spilled = true;
     if (page.Ahead) {
       page.Ahead->SpilledPacked = page.Ahead->Packed.size();
-      page.Ahead->Packed = std::string();
+      std::string().swap(page.Ahead->Packed);
     }
     emptied = std::move(words);
   } catch (const std::exception&) {
@@ -331,7 +338,7 @@ void TPdfContext::RestorePage(TPdfPage& page) {
 std::string TPdfContext::RestoreAhead(TPdfPage& page) {
   TPdfAhead& ahead = *page.Ahead;
   if (!page.Spilled) {
-    page.Data = std::string();
+    std::string().swap(page.Data);
     return std::move(ahead.Packed);
   }
   return spill_->Read(page.SpillAt + int64_t(page.SpilledData + page.SpilledWords), int64_t(ahead.SpilledPacked));
@@ -349,17 +356,28 @@ void TPdfContext::DeferPage(TPdfPage& page) {
   }
   page.Words.Trim();
   deferred_.push_back(&page);
+  deferredBytes_ += PageBytes(page);
   // The pages that found no time to be written ahead go aside as they are.
-  for (; deferred_.size() > kMostDeferred; deferred_.pop_front()) SpillPage(*deferred_.front(), emptied);
-  CollectAhead(packer_->Window());
+  while (deferredBytes_ > kMostDeferredBytes && deferred_.size() > 1) {
+    TPdfPage& earliest = *deferred_.front();
+    deferred_.pop_front();
+    deferredBytes_ -= PageBytes(earliest);
+    SpillPage(earliest, emptied);
+  }
+  CollectAhead(kMostPackingBytes);
+}
+
+size_t TPdfContext::PageBytes(const TPdfPage& page) {
+  return page.Spilled ? page.SpilledData + page.SpilledWords : page.Data.size() + page.Words.Bytes();
 }
 
 bool TPdfContext::WriteNextAhead(bool wait) {
   if (!packer_ || !packer_->On() || deferred_.empty()) return false;
-  CollectAhead(wait ? packer_->Window() - 1 : packer_->Window());
-  if (packing_.size() >= packer_->Window()) return false;
+  CollectAhead(wait ? kMostPackingBytes - 1 : kMostPackingBytes);
+  if (packingBytes_ >= kMostPackingBytes) return false;
   TPdfPage& page = *deferred_.front();
   deferred_.pop_front();
+  deferredBytes_ -= PageBytes(page);
   WritePageAhead(page);
   return true;
 }
@@ -382,15 +400,17 @@ void TPdfContext::WritePageAhead(TPdfPage& page) {
   TPdfAhead* a = ahead.get();
   page.Ahead = std::move(ahead);
   packing_.push_back(&page);
+  packingBytes_ += page.Data.size();
   // The workers are woken for a few pages at a time.
   packer_->Hand(page, [&page, a] { a->Packed = PdfDeflate(page.Data); }, packing_.size() % kPagesPerWake == 0);
 }
 
-void TPdfContext::CollectAhead(size_t most) {
+void TPdfContext::CollectAhead(size_t mostBytes) {
   while (!packing_.empty()) {
-    if (packing_.size() <= most && !packer_->FirstDone()) return;
+    if (packingBytes_ <= mostBytes && !packer_->FirstDone()) return;
     TPdfPage& page = *packing_.front();
     packing_.pop_front();
+    packingBytes_ -= page.Data.size();
     packer_->Wait(page);
     // The content without its text, the words and the packed content go
     // aside together.
@@ -489,6 +509,7 @@ void TPdfContext::SetDestination(const AnsiString& name, int x, int y) {
 void TPdfContext::Finish(bool embed) {
   if (!packing_.empty()) CollectAhead(0);
   deferred_.clear();  // still in memory: written below
+  deferredBytes_ = 0;
   packer_.reset();
   Output.SetPosition(0);
   Output.SetSize(0);
@@ -531,10 +552,15 @@ void TPdfContext::Finish(bool embed) {
   if (packer.On())
     for (const auto& font : fonts.LogicalFonts()) font.second->FillAsciiTables();
   size_t ahead = 0;  // the objects before it have been looked at for handing over
+  // The bytes of the pages handed over and not yet written, each and in all.
+  std::deque<size_t> handed;
+  size_t handedBytes = 0;
   for (size_t i = 0; i < Numbered.size(); ++i) {
-    for (; packer.On() && ahead < Numbered.size() && ahead <= i + packer.Window(); ++ahead)
+    for (; packer.On() && ahead < Numbered.size() && (ahead <= i || handedBytes < kMostPackingBytes); ++ahead)
       if (auto* page = dynamic_cast<TPdfPage*>(Numbered[ahead]); page && !page->Ahead) {
         const bool pack = !page->GetEntry("Filter");
+        handed.push_back(PageBytes(*page));
+        handedBytes += handed.back();
         TMissing& found = missing.emplace_back();
         packer.Hand(*page, [this, page, embed, pack, &found, &fonts, &fallback] {
           WriteText(page, embed, fonts, &fallback, found);
@@ -553,6 +579,8 @@ void TPdfContext::Finish(bool embed) {
         packer.Wait(*page);
         NoteMissing(missing.front().Count, missing.front().Codes);
         missing.pop_front();
+        handedBytes -= handed.front();
+        handed.pop_front();
       } else {
         WritePageText(page, embed);
       }
@@ -562,6 +590,8 @@ void TPdfContext::Finish(bool embed) {
     Emit(IntToStr(object->Number) + " 0 obj ");
     object->WriteBody();
     EmitLine(" endobj");
+    // A page written is read no more: its content goes before the next.
+    if (auto* page = dynamic_cast<TPdfPage*>(object)) std::string().swap(page->Data);
   }
   const int64_t xrefOffset = Offset();
   EmitLine("xref");

@@ -171,8 +171,8 @@ class TPdfContext : public TObject {
   // The text of a page done, written ahead and handed to the packer.
   void WritePageAhead(TPdfPage& page);
   // The pages the packer has packed go aside, in the order handed over;
-  // it is waited for while more than `most` are handed over.
-  void CollectAhead(size_t most);
+  // it is waited for while those handed over hold more than `mostBytes`.
+  void CollectAhead(size_t mostBytes);
   // Whether the page's content written ahead is its final content, once
   // the fonts are prepared; `merged`: the fonts others merged into.
   bool AheadHolds(const TPdfPage& page, bool embed, const std::vector<TLogicalFont*>& merged) const;
@@ -183,13 +183,29 @@ class TPdfContext : public TObject {
   bool ahead_ = false;       // WriteAhead was called
   bool aheadEmbed_ = true;   // for a Finish that embeds or not
   // Pages written ahead and handed to the packer, in page order, until
-  // they are packed and put aside. The packer goes before the objects.
+  // they are packed and put aside, and the bytes of their contents (held
+  // both ways while the packer works). The packer goes before the objects.
   std::deque<TPdfPage*> packing_;
-  // Pages done, in memory, waiting to be written ahead, at most so many.
-  static constexpr size_t kMostDeferred = 256;
-  static constexpr size_t kPagesPerWake = 4;
+  size_t packingBytes_ = 0;
+  // Pages done, in memory, waiting to be written ahead, and their bytes
+  // (content and words).
   std::deque<TPdfPage*> deferred_;
+  size_t deferredBytes_ = 0;
+  // The memory of the pages on their way, whatever the number of cores:
+  // past kMostDeferredBytes the earliest page waiting goes aside as it is
+  // (to be written at the end), and the packer is given pages while those
+  // it holds take less than kMostPackingBytes (Finish too), one at least.
+  static constexpr size_t kMostDeferredBytes = size_t{1} << 20;
+  static constexpr size_t kMostPackingBytes = size_t{512} << 10;
+  static constexpr size_t kPagesPerWake = 4;
+  // A page's bytes as the two bounds above count them.
+  static size_t PageBytes(const TPdfPage& page);
   std::unique_ptr<TPdfPacker> packer_;
+  // The name every page dictionary's type is (shared as its box is), and
+  // the media box of the last page made and its size.
+  TPdfObject* pageType_ = nullptr;
+  TPdfArray* mediaBox_ = nullptr;
+  int mediaBoxWidth_ = 0, mediaBoxHeight_ = 0;
 
   std::string pending_;      // emitted bytes not yet written to Output
   int64_t written_ = 0;      // bytes already written to Output

@@ -187,48 +187,67 @@ AnsiString TTrueTypeReader::GetFamilyName() {
   return result;
 }
 
-std::unique_ptr<THashInt> TTrueTypeReader::ReadCharacterMap() {
-  if (!LoadTable(kCmap)) return nullptr;
+bool TTrueTypeReader::ChooseSubtables(TSubtables& chosen) {
+  if (!LoadTable(kCmap)) return false;
   Skip(2);
   uint16_t records = ReadUInt16();
-  bool chosen = false;
-  uint32_t subtable = 0, full = 0;
-  bool haveFull = false;
   for (int i = 0; i < records && Position() < Size(); ++i) {
     uint16_t platform = ReadUInt16();
     uint16_t encoding = ReadUInt16();
-    if (platform == kPlatformWindows && encoding == kEncodingWindowsFullUnicode && !haveFull) {
-      full = ReadUInt32();
-      haveFull = true;
-    } else if (platform == kPlatformWindows && (encoding == kEncodingWindowsUnicode || !chosen)) {
-      subtable = ReadUInt32();
-      chosen = true;
+    if (platform == kPlatformWindows && encoding == kEncodingWindowsFullUnicode && !chosen.HaveFull) {
+      chosen.Full = ReadUInt32();
+      chosen.HaveFull = true;
+    } else if (platform == kPlatformWindows && (encoding == kEncodingWindowsUnicode || !chosen.HaveBmp)) {
+      chosen.Bmp = ReadUInt32();
+      chosen.HaveBmp = true;
     } else {
       Skip(4);
     }
   }
   // The full map knows the characters past U+FFFF as well; the 16-bit one
   // serves where there is no full map or it cannot be read.
-  if (haveFull && full < uint64_t(Size())) {
-    Seek(full);
-    if (ReadUInt16() == kCmapFormat12)
-      if (auto map = ReadFullCharacterMap()) return map;
+  if (chosen.HaveFull && chosen.Full < uint64_t(Size())) {
+    Seek(chosen.Full);
+    chosen.FullFormat12 = ReadUInt16() == kCmapFormat12;
   }
-  if (!chosen || subtable >= uint64_t(Size())) return nullptr;
-  Seek(subtable);
-  if (ReadUInt16() != kCmapFormat4) return nullptr;
+  return true;
+}
+
+bool TTrueTypeReader::ReadSegments(const TSubtables& chosen, TSegments& s) {
+  if (!chosen.HaveBmp || chosen.Bmp >= uint64_t(Size())) return false;
+  Seek(chosen.Bmp);
+  if (ReadUInt16() != kCmapFormat4) return false;
   Skip(4);
   const int segments = ReadUInt16() / 2;
   Skip(6);
   // A subtable whose segment arrays do not fit in the table is damaged.
-  if (Position() + int64_t(segments) * 8 + 2 > Size()) return nullptr;
-  std::vector<uint16_t> ends(segments), starts(segments), deltas(segments), rangeOffsets(segments);
-  for (auto& v : ends) v = ReadUInt16();
+  if (Position() + int64_t(segments) * 8 + 2 > Size()) return false;
+  s.Ends.resize(size_t(segments));
+  s.Starts.resize(size_t(segments));
+  s.Deltas.resize(size_t(segments));
+  s.RangeOffsets.resize(size_t(segments));
+  for (auto& v : s.Ends) v = ReadUInt16();
   Skip(2);
-  for (auto& v : starts) v = ReadUInt16();
-  for (auto& v : deltas) v = ReadUInt16();
-  for (auto& v : rangeOffsets) v = ReadUInt16();
-  const int64_t glyphArray = Position();
+  for (auto& v : s.Starts) v = ReadUInt16();
+  for (auto& v : s.Deltas) v = ReadUInt16();
+  for (auto& v : s.RangeOffsets) v = ReadUInt16();
+  s.GlyphArray = Position();
+  return true;
+}
+
+std::unique_ptr<THashInt> TTrueTypeReader::ReadCharacterMap() {
+  TSubtables chosen;
+  if (!ChooseSubtables(chosen)) return nullptr;
+  if (chosen.FullFormat12) {
+    Seek(chosen.Full + 2);
+    if (auto map = ReadFullCharacterMap()) return map;
+  }
+  TSegments seg;
+  if (!ReadSegments(chosen, seg)) return nullptr;
+  const int segments = int(seg.Ends.size());
+  const std::vector<uint16_t>&ends = seg.Ends, &starts = seg.Starts, &deltas = seg.Deltas,
+                        &rangeOffsets = seg.RangeOffsets;
+  const int64_t glyphArray = seg.GlyphArray;
 
   // Codes are 16-bit: collect into a flat array (a later segment's entry
   // replaces an earlier one), then enter them in ascending order, so that
@@ -264,6 +283,63 @@ std::unique_ptr<THashInt> TTrueTypeReader::ReadCharacterMap() {
   return map;
 }
 
+bool TTrueTypeReader::HasCharacterMap() {
+  // ReadCharacterMap's steps, each answering whether a code would be entered.
+  TSubtables chosen;
+  if (!ChooseSubtables(chosen)) return false;
+  if (chosen.FullFormat12) {
+    Seek(chosen.Full + 2);
+    if (const int codes = FullCharacterMapHasCodes(); codes >= 0) return codes == 1;
+  }
+  TSegments seg;
+  if (!ReadSegments(chosen, seg)) return false;
+  const int segments = int(seg.Ends.size());
+  const std::vector<uint16_t>&ends = seg.Ends, &starts = seg.Starts, &deltas = seg.Deltas,
+                        &rangeOffsets = seg.RangeOffsets;
+  const int64_t glyphArray = seg.GlyphArray;
+  // The walk only grows: past its bound at any segment means past it in all.
+  int64_t walked = 0;
+  for (int i = 0; i < segments; ++i)
+    if (ends[i] >= starts[i]) walked += ends[i] - starts[i] + 1;
+  if (walked > kMaxCodesWalked) return false;
+  // A code is entered with a glyph that is not 0, and never taken out.
+  for (int i = 0; i < segments; ++i) {
+    if (ends[i] < starts[i]) continue;
+    if (rangeOffsets[i] == 0) {
+      // Of two codes or more, at most one has the glyph 0.
+      if (ends[i] > starts[i] || uint16_t(starts[i] + deltas[i]) != 0) return true;
+      continue;
+    }
+    Seek(glyphArray - 2 * int64_t(segments - i) + rangeOffsets[i]);
+    for (int c = starts[i]; c <= ends[i]; ++c) {
+      if (Position() >= Size()) break;
+      const uint16_t value = ReadUInt16();
+      if (value == 0 || value == 0xFFFF) continue;
+      if (uint16_t(value + deltas[i]) != 0) return true;
+    }
+  }
+  return false;
+}
+
+int TTrueTypeReader::FullCharacterMapHasCodes() {
+  Skip(10);
+  const uint32_t groups = ReadUInt32();
+  if (Position() > Size() || groups > uint64_t(Size() - Position()) / 12) return -1;
+  int64_t walked = 0;
+  bool codes = false;
+  for (uint32_t g = 0; g < groups; ++g) {
+    const uint32_t first = ReadUInt32(), last = ReadUInt32(), glyph = ReadUInt32();
+    if (first > last || last > kLastCodePoint) return -1;
+    walked += int64_t(last) - first + 1;
+    if (walked > int64_t(kLastCodePoint) + 1) return -1;
+    // The glyphs glyph, glyph + 1 ... of the group's codes, as 32-bit
+    // numbers: one of them from 1 to 0xFFFF is entered.
+    const uint64_t from = glyph, to = from + (uint64_t(last) - first);
+    if (to < (uint64_t(1) << 32) ? from <= 0xFFFF && to >= 1 : to - (uint64_t(1) << 32) >= 1) codes = true;
+  }
+  return codes ? 1 : 0;
+}
+
 std::unique_ptr<THashInt> TTrueTypeReader::ReadFullCharacterMap() {
   Skip(10);  // reserved, length, language
   const uint32_t groups = ReadUInt32();
@@ -283,8 +359,11 @@ std::unique_ptr<THashInt> TTrueTypeReader::ReadFullCharacterMap() {
       if (id != 0 && id <= 0xFFFF) entries.emplace_back(int(c), int(id));
     }
   }
-  // Ascending codes; where groups overlap the later one wins.
-  std::stable_sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  // Ascending codes; where groups overlap the later one wins. Groups in
+  // order (as a sound map has them) give the entries in order already.
+  const auto byCode = [](auto& a, auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(entries.begin(), entries.end(), byCode))
+    std::stable_sort(entries.begin(), entries.end(), byCode);
   auto map = std::make_unique<THashInt>();
   map->Reserve(int(entries.size()));
   for (size_t i = 0; i < entries.size(); ++i)

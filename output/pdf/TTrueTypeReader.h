@@ -75,13 +75,35 @@ class TTrueTypeReader : public TObject {
   // (format 12, characters past U+FFFF too) where there is one that reads,
   // else the Windows format-4 subtable; none when neither does.
   std::unique_ptr<THashInt> ReadCharacterMap();
+  // Whether ReadCharacterMap gives a map that holds a code, answered
+  // without making the map (the catalogue asks it of every installed face).
+  bool HasCharacterMap();
   // One line per code in Codes: the 'post' name of the code's glyph under
   // CharacterMap, or empty.
   void ReadPostGlyphNames(const std::vector<int>& Codes, const THashInt& CharacterMap, TStringList& Names);
 
  private:
+  // The subtables of the 'cmap' table ReadCharacterMap reads from: the
+  // Windows full-Unicode one (at Full, when HaveFull; FullFormat12 when it
+  // is of format 12 and lies in the table) and the Windows 16-bit one (at
+  // Bmp, when HaveBmp). False without a 'cmap' table.
+  struct TSubtables {
+    bool HaveFull = false, FullFormat12 = false, HaveBmp = false;
+    uint32_t Full = 0, Bmp = 0;
+  };
+  bool ChooseSubtables(TSubtables& chosen);
+  // The segment arrays of the 16-bit subtable, and where its glyph array
+  // starts; false when it is not of format 4 or its arrays do not fit.
+  struct TSegments {
+    std::vector<uint16_t> Ends, Starts, Deltas, RangeOffsets;
+    int64_t GlyphArray = 0;
+  };
+  bool ReadSegments(const TSubtables& chosen, TSegments& segments);
   // The groups of a format-12 subtable, read after its format field.
   std::unique_ptr<THashInt> ReadFullCharacterMap();
+  // The same groups as ReadFullCharacterMap reads them: -1 where it answers
+  // none, else whether its map holds a code (1) or not (0).
+  int FullCharacterMapHasCodes();
 
   const TFontFile* face_ = nullptr;
   std::string buffer_;

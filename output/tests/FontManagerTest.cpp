@@ -156,7 +156,7 @@ TEST(LogicalFonts, SymbolFontMapsItsCodesDown) {
   recipe.Map[0xF041] = 1;
   WidthFixture f(recipe);
   EXPECT_EQ(f.m.CharWidth(0x41), 70);
-  THashInt& map = *f.m.Current()->Physical->CharacterMap;
+  THashInt& map = f.m.Current()->Physical->CharacterMap();
   EXPECT_EQ(map.GetValue(0x41), 1);
   EXPECT_EQ(map.GetValue(0xF041), 0);
   EXPECT_GE(f.m.Current()->Widths.IndexOf(0x41), 0);
@@ -259,7 +259,7 @@ TEST(InstalledFonts, CatalogueListsTheInstalledFaces) {
     ASSERT_TRUE(face) << r.family << " style " << r.style;
     EXPECT_EQ(face->PostScriptName, r.postScript);
     EXPECT_EQ(face->Style, r.style);
-    EXPECT_GT(face->CharacterMap->GetValue(r.code), 0) << r.postScript;
+    EXPECT_GT(face->CharacterMap().GetValue(r.code), 0) << r.postScript;
     EXPECT_GT(face->Descent, 1000) << r.postScript;
     EXPECT_TRUE(face->Handle()->HasTable(TableTag("glyf"))) << r.postScript;  // TrueType outlines preferred
   }
@@ -319,7 +319,7 @@ TEST(InstalledFonts, ThreeHundredCharactersMakeTwoResources) {
   m.SelectLogicalFont(Utf8ToCp936("宋体"), false, false);
   std::u16string text;
   for (char16_t c = 0x4E00; text.size() < 300; ++c)
-    if (m.Current()->Physical->CharacterMap->GetValue(c)) text.push_back(c);
+    if (m.Current()->Physical->CharacterMap().GetValue(c)) text.push_back(c);
   m.TextWidth(text);
   TLogicalFont* song = m.Current();
   ASSERT_EQ(song->Widths.Count(), 300);

@@ -318,6 +318,7 @@ struct FlatGridCase {
   double inaccuracy;
   double maxCellHeight;
   bool optimizeFrames;
+  bool fillBackground = false;
 };
 void PrintTo(const FlatGridCase& c, std::ostream* os) { *os << c.name; }
 
@@ -337,6 +338,7 @@ class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
     m.Inaccuracy = c.inaccuracy;
     m.MaxCellHeight = c.maxCellHeight;
     m.OptimizeFrames = c.optimizeFrames;
+    m.FillBackground = c.fillBackground;
     m.PageBounds = TRect{0, 0, 400, 600};
     std::vector<std::unique_ptr<TvrView>> views;
     auto memo = [&](int x, int y, int w, int h, const AnsiString& text, int frame = 0, TColor fill = clNone) {
@@ -398,6 +400,7 @@ class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
           continue;
         }
         row += " [" + std::to_string(dx) + "x" + std::to_string(dy) + " s" + std::to_string(obj.StyleIndex) + " " +
+               std::to_string(obj.Left) + "+" + std::to_string(obj.Width) + " " +
                std::string(obj.Memo.Text()) + (obj.IsText ? "" : " picture") + "]";
         if (obj.Image) {
           row += " " + std::to_string(obj.Image->Width()) + "x" + std::to_string(obj.Image->Height());
@@ -460,8 +463,56 @@ INSTANTIATE_TEST_SUITE_P(Options, FlatGridTest,
                          ::testing::Values(FlatGridCase{"Plain", 0, 0, false},
                                            FlatGridCase{"HtmlLike", 0.5, 0, true},
                                            FlatGridCase{"WorkbookLike", 0.5, 535.79, false},
-                                           FlatGridCase{"CloseEdgesAndFrames", 10.5, 100, true}),
+                                           FlatGridCase{"CloseEdgesAndFrames", 10.5, 100, true},
+                                           FlatGridCase{"RtfTableLike", 1.0, 0, false, true},
+                                           FlatGridCase{"BackgroundAndFrames", 0.5, 0, true, true},
+                                           FlatGridCase{"BackgroundCloseEdges", 10.5, 100, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A flat grid whose background no object covers (texts of no width or no
+// height take no cell) keeps it whole across its pages, as the whole grid
+// does: one cell from the top, of the background's own width.
+TEST(FlatBackground, UncoveredBackgroundStaysWholeAcrossPages) {
+  std::vector<std::unique_ptr<TvrView>> views;
+  auto fill = [&](TvrIEMatrix& m) {
+    m.ShowProgress = false;
+    m.FillBackground = true;
+    m.Inaccuracy = 1.0;
+    for (int page = 0; page < 3; ++page) {
+      for (const TRect& r : {TRect{10, 0, 10, 50}, TRect{0, 30, 100, 30}, TRect{0, 60, 120, 60}}) {
+        auto v = std::make_unique<TvrMemoView>();
+        v->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        m.AddObject(*v);
+        views.push_back(std::move(v));
+      }
+      m.AddPage();
+    }
+    m.Prepare();
+  };
+  TvrIEMatrix whole, flat;
+  flat.Flat = true;
+  fill(whole);
+  fill(flat);
+  ASSERT_EQ(flat.Height(), whole.Height());
+  ASSERT_EQ(flat.Width(), whole.Width());
+  ASSERT_GT(whole.Height(), 4);
+  for (int y = 0; y < whole.Height(); ++y) {
+    flat.LoadRow(y);
+    for (int x = 0; x < whole.Width(); ++x) {
+      const int w = whole.GetCell(x, y), f = flat.GetCell(x, y);
+      ASSERT_EQ(w < 0, f < 0) << x << "," << y;
+      if (w < 0) continue;
+      int wx, wy, wdx, wdy, fx, fy, fdx, fdy;
+      whole.GetObjectPos(w, wx, wy, wdx, wdy);
+      flat.GetObjectPos(f, fx, fy, fdx, fdy);
+      EXPECT_EQ(std::vector<int>({fx, fy, fdx, fdy}), std::vector<int>({wx, wy, wdx, wdy})) << x << "," << y;
+      EXPECT_EQ(flat.GetObjectById(f)->Left + flat.GetObjectById(f)->Width,
+                whole.GetObjectById(w)->Left + whole.GetObjectById(w)->Width);
+      EXPECT_EQ(whole.GetObjectById(w)->Style->FillColor, clWhite);
+    }
+  }
+  EXPECT_EQ(whole.GetCell(0, 0), 0);  // the background itself
+}
 
 TEST(PageRange, TextsSelectTheirPages) {
   struct Case {

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <regex>
+#include <set>
+#include <thread>
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
@@ -23,6 +26,7 @@
 #include "output/TvrImgFltExport.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -119,36 +123,55 @@ TEST_F(JpegExportTest, ArchiveOfTheChosenPages) {
   EXPECT_EQ(out, "<img src=\"r_2.jpg\">\r\n<img src=\"r_3.jpg\">\r\n\n['image/jpeg', 'image/jpeg']\n");
 }
 
+// A report of `pages` pages, each a title band with a framed text of its
+// number (and `more` texts below it), built as the engine builds.
+void BuildPages(TvrReport& report, int pages, int more = 0) {
+  report.ShowProgress = false;
+  for (int i = 0; i < pages; ++i) {
+    TvrPage& page = report.Pages.Add();
+    page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
+    auto band = std::make_unique<TvrBandView>();
+    band->SetBandType(btReportTitle);
+    band->SetBounds(0, 20, 718, 60 + 20 * more);
+    band->Name = "Band" + IntToStr(i + 1);
+    page.AddObject(std::move(band));
+    for (int k = 0; k <= more; ++k) {
+      auto memo = std::make_unique<TvrMemoView>();
+      memo->SetBounds(20 + 7 * k, 30 + 20 * k, 300, k == 0 ? 30 : 18);
+      memo->Memo.Add("Page " + IntToStr(i + 1) + (k == 0 ? AnsiString() : " 第" + IntToStr(k) + "行"));
+      memo->FrameTyp = k == 0 ? frAll : 0;
+      memo->Name = "Memo" + IntToStr(i + 1) + "_" + IntToStr(k);
+      page.AddObject(std::move(memo));
+    }
+  }
+}
+
+// A report of the engine's own build (BuildPages), the engine started and
+// its state put back after the test.
+class BuiltJpegReport : public ::testing::Test {
+ protected:
+  void Build(int pages, int more = 0) {
+    InstallObjectKinds();
+    StartEngine();
+    guard_ = std::make_unique<testing::TEngineGuard>();
+    testing::UseGlobalServices();
+    BuildPages(report, pages, more);
+    ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
+  }
+  std::unique_ptr<testing::TEngineGuard> guard_;
+  TvrReport report{nullptr};
+};
+
 // A report's archive under a name that means something in an address ("#"
 // a fragment, "?" a query, "%41" an escape, blanks and Chinese characters
 // that an address cannot hold as they are): the index page names each page
 // file percent-encoded, so the archive carries every page, each at the
 // address the index names. A report of two pages, built and exported as
 // the engine does.
-TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
+using JpegExportArchive = BuiltJpegReport;
+TEST_F(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
   ASSERT_TRUE(CanDrawIntoBitmaps());
-  InstallObjectKinds();
-  StartEngine();
-  testing::TEngineGuard guard;
-  testing::UseGlobalServices();
-  TvrReport report(nullptr);
-  report.ShowProgress = false;
-  for (int i = 0; i < 2; ++i) {
-    TvrPage& page = report.Pages.Add();
-    page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 20, 718, 60);
-    band->Name = "Band" + IntToStr(i + 1);
-    page.AddObject(std::move(band));
-    auto memo = std::make_unique<TvrMemoView>();
-    memo->SetBounds(20, 30, 300, 30);
-    memo->Memo.Add("Page " + IntToStr(i + 1));
-    memo->FrameTyp = frAll;
-    memo->Name = "Memo" + IntToStr(i + 1);
-    page.AddObject(std::move(memo));
-  }
-  ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
+  Build(2);
   const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" / "archive-names";
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -218,6 +241,170 @@ TEST(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
     if (f.is_regular_file() && f.path().extension() != ".py") left.push_back(f.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"a&b.mht", "r#1.mht", "r%41.mht", "what?.mht", "报表 一.mht"}));
+}
+
+// The threads that export pages apart, for one test.
+struct TPageThreads {
+  explicit TPageThreads(int n) { TvrExportFilter::SetPageThreads(n); }
+  ~TPageThreads() { TvrExportFilter::SetPageThreads(0); }
+};
+
+// Drawn on several threads at once, each page is the file one thread
+// draws, and the pages saved are told in page order: whole pages, cropped
+// and black and white ones, a range of them, an archive of them.
+using JpegPagesApart = BuiltJpegReport;
+TEST_F(JpegPagesApart, EveryPageIsThePageOneThreadDraws) {
+  ASSERT_TRUE(CanDrawIntoBitmaps());
+  Build(23, 6);
+  ASSERT_EQ(report.EMFPages->Count(), 23);
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" / "apart";
+  struct TCase {
+    const char* Name;
+    bool Crop, Mono, Archive;
+    const char* Range;
+  } cases[] = {{"whole", false, false, false, ""},
+               {"cropped", true, true, false, ""},
+               {"range", false, false, false, "2,5-9,22-40"},
+               {"archive", false, false, true, "3-7"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::map<int, std::map<std::string, std::string>> files;  // by threads: name, bytes
+    std::map<int, std::vector<int>> saved;
+    for (int threads : {1, 4, 0}) {
+      TPageThreads use(threads);
+      const fs::path at = dir / (std::string(c.Name) + "-" + std::to_string(threads));
+      fs::remove_all(at);
+      fs::create_directories(at);
+      TvrJPEGExport jpeg;
+      jpeg.ShowDialog = false;
+      jpeg.CropImages = c.Crop;
+      jpeg.Monochrome = c.Mono;
+      jpeg.Mhtpage = c.Archive;
+      jpeg.PageRange = c.Range;
+      std::vector<int> told;
+      report.OnProgress = [&](int n) { told.push_back(n); };
+      AnsiString file = (at / "r.jpg").string();
+      ASSERT_TRUE(report.ExportTo(jpeg, file)) << jpeg.MhtError();
+      report.OnProgress = nullptr;
+      std::vector<int> all(23);
+      for (int i = 0; i < 23; ++i) all[static_cast<size_t>(i)] = i + 1;
+      EXPECT_EQ(told, all) << threads;
+      saved[threads] = jpeg.PagesSaved();
+      for (const auto& f : fs::directory_iterator(at))
+        if (f.path().extension() != ".mht")
+          files[threads][f.path().filename().string()] = ReadFileBytes(f.path().string());
+        else
+          // The archive's parts carry a boundary of their own: its pictures
+          // are compared by the page files beside it.
+          files[threads]["archive"] = "present";
+    }
+    EXPECT_FALSE(files[1].empty());
+    EXPECT_EQ(files[4], files[1]);
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_EQ(saved[4], saved[1]);
+    EXPECT_EQ(saved[0], saved[1]);
+    EXPECT_TRUE(std::is_sorted(saved[1].begin(), saved[1].end()));
+  }
+}
+
+// A filter of pages apart that notes each page its workers export (the
+// objects it got and the thread), and raises on one page.
+class TNotingFilter : public TvrExportFilter {
+ public:
+  struct TNotes {
+    std::mutex Lock;
+    std::map<int, int> Objects;  // by page index
+    std::set<std::thread::id> Threads;
+    int RaiseAt = -1;
+    int Adopted = 0;
+  };
+  std::shared_ptr<TNotes> Notes = std::make_shared<TNotes>();
+  std::unique_ptr<TvrExportFilter> MakePageWorker() override {
+    auto worker = std::make_unique<TNotingFilter>();
+    worker->Notes = Notes;
+    return worker;
+  }
+  void AdoptPageWorker(TvrExportFilter&) override { ++Notes->Adopted; }
+  void BeginPage() override {
+    ++index_;
+    objects_ = 0;
+  }
+  void BeginPageAt(int i) override {
+    index_ = i;
+    objects_ = 0;
+  }
+  void ExportObject(int, int, TvrView*) override { ++objects_; }
+  void EndPage() override {
+    std::lock_guard<std::mutex> g(Notes->Lock);
+    Notes->Threads.insert(std::this_thread::get_id());
+    if (index_ == Notes->RaiseAt) throw EWriteError("page " + IntToStr(index_ + 1) + " cannot be written");
+    Notes->Objects[index_] = objects_;
+  }
+
+ private:
+  int index_ = -1, objects_ = 0;
+};
+
+// The pages apart: each page once, whole, on the workers' threads, told in
+// page order; the workers handed back; a page that raises ends the export
+// with its error, the pages told before it all done; a cancel stops it.
+TEST_F(JpegPagesApart, PagesAreToldInOrderAndTheFirstErrorIsRaised) {
+  Build(40, 2);
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" / "apart-notes";
+  fs::create_directories(dir);
+  AnsiString file = (dir / "notes.out").string();
+  std::map<int, int> alone;
+  {
+    TPageThreads use(1);
+    TNotingFilter one;
+    ASSERT_TRUE(report.ExportTo(one, file));
+    alone = one.Notes->Objects;
+    EXPECT_EQ(one.Notes->Adopted, 0);
+  }
+  ASSERT_EQ(alone.size(), 40u);
+  EXPECT_GT(alone.begin()->second, 0);
+  TPageThreads use(4);
+  {
+    TNotingFilter apart;
+    std::vector<int> told;
+    report.OnProgress = [&](int n) { told.push_back(n); };
+    ASSERT_TRUE(report.ExportTo(apart, file));
+    EXPECT_EQ(apart.Notes->Objects, alone);
+    EXPECT_EQ(apart.Notes->Adopted, 4);
+    EXPECT_EQ(apart.Notes->Threads.count(std::this_thread::get_id()), 0u);
+    EXPECT_EQ(told.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  }
+  {
+    TNotingFilter failing;
+    failing.Notes->RaiseAt = 17;
+    std::vector<int> told;
+    report.OnProgress = [&](int n) { told.push_back(n); };
+    try {
+      report.ExportTo(failing, file);
+      ADD_FAILURE() << "no error";
+    } catch (const EWriteError& e) {
+      EXPECT_STREQ(e.what(), "page 18 cannot be written");
+    }
+    EXPECT_LE(told.size(), 17u);
+    for (size_t i = 0; i < told.size(); ++i) EXPECT_EQ(told[i], static_cast<int>(i) + 1);
+    for (int i = 0; i < 17; ++i)
+      if (i < static_cast<int>(told.size())) EXPECT_EQ(failing.Notes->Objects.count(i), 1u) << i;
+  }
+  {
+    TNotingFilter cancelled;
+    std::vector<int> told;
+    report.OnProgress = [&](int n) {
+      told.push_back(n);
+      if (n == 5) report.Terminated = true;
+    };
+    EXPECT_FALSE(report.ExportTo(cancelled, file));
+    // No page is told after the cancel; the pages taken by then are done.
+    EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_GE(cancelled.Notes->Objects.size(), 5u);
+  }
+  report.OnProgress = nullptr;
+  EXPECT_FALSE(fs::exists(file.c_str()) && fs::file_size(file.c_str()) > 0);
 }
 
 }  // namespace

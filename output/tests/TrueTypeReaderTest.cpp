@@ -8,6 +8,7 @@
 #include "output/TFontFile.h"
 #include "output/pdf/TTrueTypeReader.h"
 #include "output/tests/FontFixture.h"
+#include "platform/graphics/FontSubstitution.h"
 
 namespace vr {
 namespace {
@@ -137,6 +138,59 @@ TEST(TrueTypeReader, Format4GlyphIndexArray) {
   EXPECT_EQ(map->GetValue(0x42), 2);
   EXPECT_EQ(map->IndexOf(0xFFFF), -1);  // the final segment comes out as glyph 0
   EXPECT_EQ(map->Count(), 4);
+}
+
+// Whether a face has a map that holds a code, answered without the map:
+// as the map reads, over the subtables above, damaged and empty ones, and
+// every face installed here.
+TEST(TrueTypeReader, HasCharacterMapAnswersAsTheMapReads) {
+  auto same = [](const TFontFile* file, const std::string& what) {
+    TTrueTypeReader a, b;
+    a.SelectFace(file);
+    b.SelectFace(file);
+    const auto map = a.ReadCharacterMap();
+    EXPECT_EQ(b.HasCharacterMap(), map && !map->Empty()) << what;
+  };
+  const std::string bmp = Format4({{0x41, 7}});
+  std::string glyphZero;  // one code whose glyph comes out 0
+  Put16(glyphZero, 4), Put16(glyphZero, 0), Put16(glyphZero, 0), Put16(glyphZero, 4);
+  Put16(glyphZero, 0), Put16(glyphZero, 0), Put16(glyphZero, 0);
+  Put16(glyphZero, 0x41), Put16(glyphZero, 0xFFFF), Put16(glyphZero, 0);
+  Put16(glyphZero, 0x41), Put16(glyphZero, 0xFFFF);
+  Put16(glyphZero, uint16_t(-0x41)), Put16(glyphZero, 1), Put16(glyphZero, 0), Put16(glyphZero, 0);
+  const std::vector<std::pair<std::string, std::string>> cmaps = {
+      {"format 4", Cmap({{3, 1, bmp}})},
+      {"format 4, glyph 0 only", Cmap({{3, 1, glyphZero}})},
+      {"full map", Cmap({{3, 1, bmp}, {3, 10, Format12({{0x41, 0x42, 3}})}})},
+      {"empty full map", Cmap({{3, 1, bmp}, {3, 10, Format12({})}})},
+      {"full map of glyph 0", Cmap({{3, 1, bmp}, {3, 10, Format12({{0x41, 0x41, 0}})}})},
+      {"full map past 0xFFFF", Cmap({{3, 1, bmp}, {3, 10, Format12({{0x41, 0x42, 0x10000}})}})},
+      {"full map wrapping", Cmap({{3, 10, Format12({{0x41, 0x43, 0xFFFFFFFE}})}})},
+      {"lying full map", Cmap({{3, 1, bmp}, {3, 10, Format12({{0x41, 0x41, 1}}, 0x7FFFFFFF)}})},
+      {"backward group", Cmap({{3, 1, bmp}, {3, 10, Format12({{0x50, 0x41, 1}})}})},
+      {"too many codes", Cmap({{3, 10, Format12({{0, 0x10FFFF, 1}, {0, 0x10FFFF, 1}})}})},
+      {"platform 0 only", Cmap({{0, 3, bmp}})},
+  };
+  for (const auto& [what, cmap] : cmaps) {
+    const auto file = TFontFile::FromBytes(FontWith("cmap", cmap));
+    ASSERT_TRUE(file) << what;
+    same(file.get(), what);
+  }
+  const auto cut = [&] {
+    const std::string font = Sfnt({{"cmap", Cmap({{3, 1, Format4({{'A', 1}})}})}});
+    return TFontFile::FromBytes(font.substr(0, font.size() - 8));
+  }();
+  ASSERT_TRUE(cut);
+  same(cut.get(), "cut short");
+  int faces = 0;
+  for (const TInstalledFace& f : ListInstalledFaces()) {
+    if (f.Format != "TrueType" && f.Format != "CFF") continue;
+    const auto file = TFontFile::Open(f.Path, f.Index);
+    if (!file) continue;
+    same(file.get(), f.Path + ":" + std::to_string(f.Index));
+    ++faces;
+  }
+  EXPECT_GT(faces, 0);
 }
 
 TEST(TrueTypeReader, BufferReadsAndWrites) {

@@ -15,9 +15,11 @@
 namespace vr {
 
 // Rows in a batch the fetch hands over (the first batch is the first row
-// alone, so the walk starts at once), and batches waiting at most.
+// alone, so the walk starts at once), and batches waiting at most: a few
+// thousand rows keep the walk from ever waiting for the driver, and more
+// only hold memory (a row waiting takes some hundred bytes).
 constexpr size_t kBesideBatch = 512;
-constexpr size_t kBesideBatchesWaiting = 64;
+constexpr size_t kBesideBatchesWaiting = 8;
 // Batches the walk has read, kept for the fetch to fill again.
 constexpr size_t kBesideSpareBatches = 8;
 

@@ -151,6 +151,11 @@ std::string SubstituteLocked(const AnsiString& face) {
 
 }  // namespace
 
+void LoadFontConfiguration() {
+  std::lock_guard<std::mutex> g(gLock);
+  Config();
+}
+
 std::string SubstituteFontFamily(const AnsiString& face) {
   std::lock_guard<std::mutex> g(gLock);
   return SubstituteLocked(face);
@@ -244,6 +249,35 @@ std::string FontconfigAliasFile() {
   }
   out += "</fontconfig>\n";
   return out;
+}
+
+std::vector<TInstalledFace> ListInstalledFaces() {
+  std::lock_guard<std::mutex> g(gLock);
+  std::vector<TInstalledFace> faces;
+  FcConfig* cfg = Config();
+  if (!cfg) return faces;
+  auto text = [](FcPattern* p, const char* object) {
+    FcChar8* s = nullptr;
+    if (FcPatternGetString(p, object, 0, &s) != FcResultMatch || !s) return std::string();
+    return std::string(reinterpret_cast<const char*>(s));
+  };
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_FAMILY, FC_FULLNAME, nullptr);
+  FcFontSet* set = FcFontList(cfg, pattern, objects);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
+    TInstalledFace face;
+    face.Path = text(p, FC_FILE);
+    FcPatternGetInteger(p, FC_INDEX, 0, &face.Index);
+    face.Format = text(p, FC_FONTFORMAT);
+    face.Family = text(p, FC_FAMILY);
+    face.FullName = text(p, FC_FULLNAME);
+    faces.push_back(std::move(face));
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return faces;
 }
 
 std::vector<TFontFace> ListFontFaces() {

@@ -14,6 +14,11 @@
 
 namespace vr {
 
+// Loads fontconfig's configuration and font list now, which the first
+// lookup here does otherwise: a program may have it done on a thread of its
+// own while it reads its template and data. Thread-safe.
+void LoadFontConfiguration();
+
 // The installed family (UTF-8) that stands for a stored face name (CP936).
 // Known Windows faces go through the fixed table; any other name is given to
 // fontconfig, which answers the best installed family. Never empty.
@@ -29,6 +34,18 @@ struct TFontFace {
 // face names of the table whose stand-in is installed (so a face stored in
 // a template shows as itself), then every family fontconfig knows.
 std::vector<TFontFace> ListFontFaces();
+
+// A face of an installed font file as fontconfig lists it: the file (UTF-8),
+// the face's index in it, its format ("TrueType", "CFF" ...), family and
+// full name (UTF-8, the first of each; empty when it has none).
+struct TInstalledFace {
+  std::string Path;
+  int Index = 0;
+  std::string Format, Family, FullName;
+};
+// Every installed face, in fontconfig's order, from the configuration the
+// lookups here read (loaded once). Thread-safe.
+std::vector<TInstalledFace> ListInstalledFaces();
 
 // A font file on disk and the face within it (TrueType collections hold
 // several faces).

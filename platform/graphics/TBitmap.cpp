@@ -259,6 +259,15 @@ void TBitmap::LoadFromJpeg(TStream& s, TJpegInfo* info) {
   if (info) *info = header;
 }
 
+// Whether the coder reads the pixels as they lie (blue, green, red and a
+// byte it skips): the same colours, so the same file, as rows of red, green
+// and blue.
+#if defined(JCS_EXTENSIONS) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kJpegPixelsAsTheyLie = true;
+#else
+constexpr bool kJpegPixelsAsTheyLie = false;
+#endif
+
 void TBitmap::SaveToJpeg(TStream& s, int quality) const {
   if (width_ <= 0 || height_ <= 0) throw EInvalidGraphic("An empty picture cannot be written as JPEG");
   jpeg_compress_struct cinfo{};
@@ -267,7 +276,7 @@ void TBitmap::SaveToJpeg(TStream& s, int quality) const {
   err.Mgr.error_exit = JpegErrorExit;
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
-  std::vector<unsigned char> row(static_cast<size_t>(width_) * 3);
+  std::vector<unsigned char> row(kJpegPixelsAsTheyLie ? 0 : static_cast<size_t>(width_) * 3);
   if (setjmp(err.Jump)) {
     jpeg_destroy_compress(&cinfo);
     free(out);
@@ -277,13 +286,28 @@ void TBitmap::SaveToJpeg(TStream& s, int quality) const {
   jpeg_mem_dest(&cinfo, &out, &outSize);
   cinfo.image_width = width_;
   cinfo.image_height = height_;
+#if defined(JCS_EXTENSIONS) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_EXT_BGRX;
+#else
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_RGB;
+#endif
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     const uint32_t* src = pixels_.data() + static_cast<size_t>(cinfo.next_scanline) * width_;
+    if (kJpegPixelsAsTheyLie) {
+      // Rows of the bitmap itself, as many as the coder takes at once.
+      constexpr JDIMENSION kRowsAtOnce = 16;
+      unsigned char* rows[kRowsAtOnce];
+      const JDIMENSION n = std::min<JDIMENSION>(kRowsAtOnce, cinfo.image_height - cinfo.next_scanline);
+      for (JDIMENSION r = 0; r < n; ++r)
+        rows[r] = const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(src + static_cast<size_t>(r) * width_));
+      jpeg_write_scanlines(&cinfo, rows, n);
+      continue;
+    }
     for (int x = 0; x < width_; ++x) {
       row[x * 3] = static_cast<unsigned char>(src[x] >> 16);
       row[x * 3 + 1] = static_cast<unsigned char>(src[x] >> 8);

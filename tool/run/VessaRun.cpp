@@ -26,8 +26,8 @@
 //   --threads N (before the other arguments)
 //       1: the report is built and its outputs written on one thread; 0
 //       (default): with more than one core the PDF, text and CSV exports
-//       run beside the build, each page exported once it is finished, and
-//       the PDF's pages are compressed on every core.
+//       run beside the build, each page exported once it is finished, the
+//       PDF's pages are compressed and the JPEG pages drawn on every core.
 //   --set NAME=VALUE (before the other arguments, repeatable)
 //       sets a report property that the template does not carry
 //       (PrintIfEmpty, ShowProgress, Title, ...) on every report run.
@@ -69,6 +69,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/DataSetHelpers.h"
@@ -106,6 +107,7 @@
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
+#include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/headless/HeadlessGraphics.h"
 #include "platform/rtl/Cp936.h"
@@ -252,8 +254,8 @@ void Usage(FILE* to) {
                "    Needs a screen (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set).\n"
                "  --threads N: 1 builds the report and writes its outputs on one thread; 0 (the default)\n"
                "    exports the PDF, text and CSV beside the build, each page once it is finished, and\n"
-               "    compresses the PDF's pages on every core, when more than one core may be used. The\n"
-               "    outputs are the same bytes either way.\n"
+               "    compresses the PDF's pages and draws the JPEG pages on every core, when more than one\n"
+               "    core may be used. The outputs are the same bytes either way.\n"
                "  --page-memory MB: megabytes of prepared pages kept in memory (default 8); the pages\n"
                "    beyond wait in a private temporary file and are read back when they are needed.\n");
 }
@@ -1535,6 +1537,7 @@ int Run(int argc, char** argv) {
         throw EUsageError("--threads takes a number of threads (1: one thread; 0: as many as there are cores)");
       gThreads = static_cast<int>(n);
       TPdfContext::SetPackThreads(gThreads);
+      TvrExportFilter::SetPageThreads(gThreads);
       // One thread: the prepared pages go aside on the build's thread too.
       TSpillFile::SetWriteBehind(gThreads == 1 ? 1 : 0);
       next();
@@ -1572,6 +1575,12 @@ int Run(int argc, char** argv) {
   CheckPdfProtection(pdfOptions);
   argc -= first - 1;
   argv += first - 1;
+  // The fonts' configuration loads while the template and the data are
+  // read: the first text measured would wait for it otherwise.
+  struct TFontsLoading {
+    std::thread Thread{LoadFontConfiguration};
+    ~TFontsLoading() { Thread.join(); }
+  } fontsLoading;
   if (argc == 1) return RunSamples(settings, pdfOptions, rtfOptions, formats);
   // A template whose own database objects fetch its data needs no query.
   if (argc < 4) throw EUsageError("too few arguments");

@@ -239,7 +239,7 @@ TEST_F(PdfTextRun, TheFacesThatDrawWhatANamedFaceLacksAreEmbeddedSubsets) {
     TLogicalFont* named = manager.Current();
     ASSERT_TRUE(named) << f.Name;
     for (const TRow& r : kRows) {
-      if (!r.Probe || named->Physical->CharacterMap->GetValue(int(r.Probe)) != 0) continue;
+      if (!r.Probe || named->Physical->CharacterMap().GetValue(int(r.Probe)) != 0) continue;
       const TFontFileRef layout = TTextMetrics::Instance().FallbackFaceFile(r.Probe);
       TLogicalFont* drawn = manager.FontFor(named, int(r.Probe));
       if (layout.Path.empty()) {

@@ -19,12 +19,11 @@
 namespace vr {
 namespace {
 
-// Glyph outlines as painter paths in em units, y down, built once.
-// Process-wide, as the faces of the text metrics are (a pure cache).
+// Glyph outlines as painter paths in em units, y down, built once on each
+// thread that draws text: a path drawn fills caches of its own inside it,
+// so one path is never drawn on two threads at once (pages drawn apart).
 const QPainterPath& GlyphPath(int faceId, unsigned glyph) {
-  static std::mutex lock;
-  static std::map<std::pair<int, unsigned>, QPainterPath> cache;
-  std::lock_guard<std::mutex> g(lock);
+  thread_local std::map<std::pair<int, unsigned>, QPainterPath> cache;
   auto key = std::make_pair(faceId, glyph);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
