@@ -103,6 +103,80 @@ bool FileExists(const AnsiString& path) {
   return ::stat(DiskPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string NotPlainFileReason(unsigned mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(mode)) return "Is a FIFO (named pipe), not a file";
+  if (S_ISCHR(mode)) return "Is a character device, not a file";
+  if (S_ISBLK(mode)) return "Is a block device, not a file";
+  if (S_ISSOCK(mode)) return "Is a socket, not a file";
+  return "Is not a plain file";
+}
+
+int OpenPlainFile(const std::string& diskPath, std::string& why, int flags) {
+  why.clear();
+  // The kind first, so that a device is not even opened; then again on the
+  // descriptor, for a name that changed in between.
+  struct stat st {};
+  const bool noFollow = (flags & O_NOFOLLOW) != 0;
+  if ((noFollow ? ::lstat(diskPath.c_str(), &st) : ::stat(diskPath.c_str(), &st)) == 0 && !S_ISLNK(st.st_mode)) {
+    why = NotPlainFileReason(st.st_mode);
+    if (!why.empty()) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return -1;
+    }
+  }
+  const int fd = ::open(diskPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    why = std::strerror(err);
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = NotPlainFileReason(st.st_mode);
+    ::close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+bool ReadDiskFile(const std::string& diskPath, std::string& bytes, std::string& why, int flags, size_t maxBytes) {
+  bytes.clear();
+  const int fd = OpenPlainFile(diskPath, why, O_RDONLY | flags);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= maxBytes)
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+      why = "Is larger than " + std::to_string(maxBytes) + " bytes";
+      ::close(fd);
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
 bool DirectoryExists(const AnsiString& path) {
   struct stat st;
   return ::stat(DiskPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/tests/BoundedRead.h"
 #include "platform/rtl/Streams.h"
 
 using namespace vr;
@@ -220,4 +221,50 @@ TEST(Files, ForceDirectoriesMakesEveryLevelAndRefusesAFileInTheWay) {
   EXPECT_FALSE(ForceDirectories(root + "/file/below"));
   EXPECT_FALSE(DirectoryExists(root + "/file"));
   std::system(("rm -rf '" + root + "'").c_str());
+}
+
+using vr::testing::FinishesWithin;
+
+// A name that stands for no plain file is refused by every reader of files
+// at once, naming the file and the reason: a FIFO (which would hold the
+// reader until some writer came), a device that never ends, a folder.
+TEST(Files, WhatIsNoPlainFileIsRefusedAtOnceWithTheReason) {
+  char tmpl[] = "/tmp/vessa-kinds-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl, fifo = dir + "/project.ldr", folder = dir + "/folder.ldr";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const struct {
+    std::string Name, Reason;
+  } cases[] = {
+      {fifo, "Is a FIFO (named pipe), not a file"},
+      {"/dev/zero", "Is a character device, not a file"},
+      {folder, strerror(EISDIR)},
+      {dir + "/missing.ldr", strerror(ENOENT)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string message;
+    EXPECT_TRUE(FinishesWithin(
+        [&] {
+          try {
+            ReadFileBytes(c.Name);
+          } catch (const EFOpenError& e) {
+            message = e.what();
+          }
+        },
+        c.Name == fifo ? fifo : "", 20))
+        << "the read waited more than 20 s";
+    EXPECT_NE(message.find(c.Name), std::string::npos) << message;
+    EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
+    std::string bytes, why;
+    EXPECT_FALSE(ReadDiskFile(c.Name, bytes, why));
+    EXPECT_EQ(why, c.Reason);
+  }
+  std::string bytes, why;
+  WriteFileBytes(dir + "/plain", "abc");
+  EXPECT_TRUE(ReadDiskFile(dir + "/plain", bytes, why));
+  EXPECT_EQ(bytes, "abc");
+  EXPECT_FALSE(ReadDiskFile(dir + "/plain", bytes, why, 0, 2));
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
