@@ -87,6 +87,23 @@ std::vector<AnsiString> ListFolder(const AnsiString& folder);
 // which replaces a link at the target's name rather than what it points to.
 // Until Commit the target is untouched; a replacement never committed
 // removes its temporary file.
+//
+// The temporary name is hidden and names its owner:
+//   "." + the target's name (its first 180 bytes) + ".vessa-save-" + the
+//   process's OwnerToken() (ProcessOwner.h) + "." + six random characters.
+// A process that is killed while it writes leaves that file; the next
+// replacement of the same file (and RemoveLeftBehindReplacements, which a
+// program calls when it opens a folder of its files) removes those whose
+// owner is gone. A file of another machine, or whose owner still runs, is
+// never touched.
+// The tag of a replacement's temporary name.
+inline constexpr const char* kReplacementTag = "vessa-save-";
+
+// Removes from `folder` (a disk path; "" for the current folder) the
+// temporary files of replacements whose owner is gone: of the file named
+// `targetName` alone, or of every file when it is empty. Answers how many.
+int RemoveLeftBehindReplacements(const std::string& folder, std::string_view targetName = {});
+
 class TFileReplacement {
  public:
   explicit TFileReplacement(const AnsiString& fileName);  // EFOpenError when the folder refuses

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ProcessOwner.h"
 #include "platform/rtl/tests/BoundedRead.h"
 #include "platform/rtl/Streams.h"
 
@@ -266,5 +268,46 @@ TEST(Files, WhatIsNoPlainFileIsRefusedAtOnceWithTheReason) {
   EXPECT_TRUE(ReadDiskFile(dir + "/plain", bytes, why));
   EXPECT_EQ(bytes, "abc");
   EXPECT_FALSE(ReadDiskFile(dir + "/plain", bytes, why, 0, 2));
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A save killed half way leaves its temporary file, which names its owner;
+// the next save of that file removes it once the owner is gone, and leaves
+// one whose owner still runs or that belongs to another machine.
+TEST(Files, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  char tmpl[] = "/tmp/vessa-left-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl, target = dir + "/Sales.ldr";
+  WriteFileBytes(target, "old");
+  // A process that has ended, as the killed save's owner.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const std::string own = OwnerToken();
+  const std::string rest = own.substr(own.find('-'));  // "-start-boot-host" of this process
+  const std::string host = own.substr(own.rfind('-'));
+  auto temp = [&](const std::string& target, const std::string& token) {
+    return dir + "/." + target + "." + kReplacementTag + token + ".Ab12Cd";
+  };
+  const std::string gone = temp("Sales.ldr", std::to_string(child) + rest);
+  const std::string running = temp("Sales.ldr", own);
+  const std::string elsewhere = temp("Sales.ldr", std::to_string(child) + "-1-00000000-ffffffff");
+  const std::string earlierBoot =
+      temp("Sales.ldr", std::to_string(getpid()) + "-1-0badb007" + host);  // this pid, but before a restart
+  const std::string otherFile = temp("Sales.localdb", std::to_string(child) + rest);
+  for (const std::string& f : {gone, running, elsewhere, earlierBoot, otherFile}) WriteFileBytes(f, "partial");
+  ASSERT_EQ(TokenOwnerState(own), TOwnerState::Runs);
+
+  WriteFileBytes(target, "new");
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  EXPECT_FALSE(FileExists(gone));
+  EXPECT_FALSE(FileExists(earlierBoot));
+  EXPECT_TRUE(FileExists(running));
+  EXPECT_TRUE(FileExists(elsewhere));
+  EXPECT_TRUE(FileExists(otherFile));  // another file's: its own save, or the folder's sweep
+  EXPECT_EQ(RemoveLeftBehindReplacements(dir), 1);
+  EXPECT_FALSE(FileExists(otherFile));
+  EXPECT_TRUE(FileExists(running));
   std::system(("rm -rf '" + dir + "'").c_str());
 }
