@@ -157,8 +157,10 @@ AnsiString Translate(std::string_view text, std::string_view baseFolder, int dep
     std::string bytes;
     try {
       bytes = ReadFileBytes(path);
-    } catch (const Exception&) {
-      throw EDatabaseError("Cannot read the data link file " + fileName);
+    } catch (const Exception& e) {
+      // Missing, unreadable, or no plain file (a FIFO is refused, never
+      // waited on): the reason is the file layer's.
+      throw EDatabaseError("Cannot read the data link file " + fileName + ": " + e.Message());
     }
     return Translate(ReadUdlText(bytes), baseFolder, depth + 1);
   }
@@ -255,6 +257,7 @@ AnsiString SQLiteDatabaseProblem(std::string_view odbcString) {
     return "the SQLite database " + file + " cannot be reached: " + std::strerror(errno);
   }
   if (S_ISDIR(st.st_mode)) return "the SQLite database " + file + " is a folder";
+  if (!S_ISREG(st.st_mode)) return "the SQLite database " + file + " is no file: " + NotPlainFileReason(st.st_mode);
   return {};
 }
 

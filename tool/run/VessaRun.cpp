@@ -59,8 +59,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1019,7 +1019,13 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
               const std::vector<AnsiString>& formats) {
   const std::string shown = U(templateFile);
   if (!FileExists(templateFile)) {
-    std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
+    // Something else under its name (a FIFO, a device, a folder) is named.
+    struct stat st {};
+    if (::stat(DiskPath(templateFile).c_str(), &st) != 0)
+      std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
+    else
+      std::fprintf(stderr, "vessa-run: the template %s cannot be read: %s\n", shown.c_str(),
+                   NotPlainFileReason(st.st_mode).c_str());
     return 1;
   }
   if (FileExists(outFolder)) {
@@ -1237,7 +1243,9 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
 // The queries file beside a sample template: NAME=SELECT ... lines.
 std::vector<Query> ReadQueries(const AnsiString& file) {
   std::vector<Query> r;
-  std::ifstream in(DiskPath(file));
+  std::string bytes, why;
+  if (!ReadDiskFile(DiskPath(file), bytes, why)) return r;  // none there (or no plain file): no queries
+  std::istringstream in(bytes);
   std::string line;
   while (std::getline(in, line)) {
     Query q;
