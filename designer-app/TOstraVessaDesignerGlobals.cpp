@@ -48,6 +48,8 @@ class TSettingsIo {
 };
 
 void Exchange(TOstraVessaDesignerGlobals& g, bool writing) {
+  // A save writes the file once, when every key is in.
+  const TRegistry::TBatch once;
   TSettingsIo io(writing);
   io.Open(kMainFormKey);
   io.Value("MainFormParams", g.MainFormParams);

@@ -92,6 +92,7 @@ TDesignerState TDesignerSettings::ReadSettings() {
 }
 
 void TDesignerSettings::WriteSettings(const TDesignerState& s) {
+  const TRegistry::TBatch once;  // the file is written when every section is in
   TSectionWriter w;
   w.Open(kDesignerSection);
   w.Bool("GridShow", s.ShowGrid);
@@ -133,6 +134,7 @@ TRulerLook TDesignerSettings::ReadRulerSettings() {
 }
 
 void TDesignerSettings::WriteRulerSettings(const TRulerLook& look) {
+  const TRegistry::TBatch once;
   TSectionWriter w;
   w.Open(kRulerSection);
   w.Bool("Flat", look.Flat);
@@ -164,6 +166,7 @@ void TDesignerSettings::RestoreLayout(const TDesignerLayout& layout) {
 }
 
 void TDesignerSettings::SaveLayout(const TDesignerLayout& layout, bool boundToReport) {
+  const TRegistry::TBatch once;  // every bar's and window's key in one write
   for (size_t i = 0; i < layout.Bars.size(); ++i) {
     TvrToolBar* bar = layout.Bars[i];
     if (!bar) continue;

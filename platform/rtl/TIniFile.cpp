@@ -1,6 +1,13 @@
-// TIniFile.
+// TIniFile: see TIniFile.h for when the file is read and written.
 #include "platform/rtl/TIniFile.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
+#include <functional>
+#include <string_view>
+
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TStringList.h"
@@ -9,26 +16,112 @@ namespace vr {
 
 TIniFile::TIniFile(const AnsiString& fileName) : fileName_(fileName) {}
 
-void TIniFile::Load() {
+TIniFile::~TIniFile() {
+  if (!dirty_) return;
+  try {
+    Save();
+  } catch (...) {
+  }
+}
+
+TIniFile::TStamp TIniFile::StampOf(const std::string& diskPath) {
+  TStamp s;
+  struct stat st {};
+  if (::stat(diskPath.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.size = st.st_size;
+  s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return s;
+}
+
+namespace {
+
+// The clock file times are taken from.
+long long FileClockNs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// A change of the same size made within one tick of the file clock after the
+// file was read keeps its modification time: a stamp taken this close to
+// its file's time proves nothing and the file is read again.
+constexpr long long kStampTrustedAfterNs = 20 * 1000000LL;
+
+}  // namespace
+
+bool TIniFile::StampHolds(const TStamp& now) const {
+  return now == stamp_ && now.modifiedNs + kStampTrustedAfterNs < stampTakenNs_;
+}
+
+void TIniFile::Refresh(bool forWrite) {
+  if (dirty_) return;  // held changes win over what the disk says now
+  std::string disk;
+  try {
+    disk = DiskPath(fileName_);
+  } catch (const Exception&) {
+    // A name the file layer cannot convert names no file that could be read.
+    sections_.clear();
+    index_.clear();
+    read_ = true;
+    stamp_ = TStamp{};
+    return;
+  }
+  const TStamp now = StampOf(disk);
+  if (read_ && StampHolds(now)) return;
+  const bool sameStamp = read_ && now == stamp_;
+  std::string bytes;
+  if (now.exists) {
+    try {
+      bytes = ReadFileBytes(fileName_);
+    } catch (const Exception&) {
+      // What cannot be read (gone in between, no right to it, no plain
+      // file) reads as empty, as a missing file does, and is looked at
+      // again next time; a write must not put its one value in place of it.
+      sections_.clear();
+      index_.clear();
+      stamp_ = TStamp{};
+      read_ = false;
+      if (forWrite) throw;
+      return;
+    }
+  }
+  stamp_ = now;
+  // The same stamp taken too soon after the file's time: the bytes tell
+  // whether it changed (reading them costs far less than parsing them).
+  const size_t hash = std::hash<std::string_view>{}(bytes);
+  if (sameStamp && hash == contentHash_) {
+    stampTakenNs_ = FileClockNs();
+    return;
+  }
   sections_.clear();
-  if (!FileExists(fileName_)) return;
-  TStringList lines;
-  lines.LoadFromFile(fileName_);
+  index_.clear();
+  read_ = true;
+  contentHash_ = hash;
+  Parse(bytes);
+  stampTakenNs_ = FileClockNs();
+}
+
+void TIniFile::Parse(const std::string& bytes) {
   Section* cur = nullptr;
-  for (int i = 0; i < lines.Count(); ++i) {
-    AnsiString l = Trim(lines[i]);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    // Lines end at CR LF, LF or CR, as a string list splits them.
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    const AnsiString l = Trim(std::string_view(bytes).substr(start, end - start));
+    start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
     if (l.empty() || l[0] == ';') continue;
     if (l[0] == '[' && l.back() == ']') {
-      AnsiString name = l.substr(1, l.size() - 2);
+      const AnsiString name = l.substr(1, l.size() - 2);
       cur = FindSection(name);
-      if (!cur) {
-        sections_.push_back(Section{name, {}});
-        cur = &sections_.back();
-      }
+      if (!cur) cur = &AddSection(name);
       continue;
     }
     if (!cur) continue;
-    size_t p = l.find('=');
+    const size_t p = l.find('=');
     if (p == AnsiString::npos) continue;
     cur->values.emplace_back(TrimRight(l.substr(0, p)), TrimLeft(l.substr(p + 1)));
   }
@@ -44,16 +137,47 @@ void TIniFile::Save() {
   AnsiString dir = ExtractFileDir(fileName_);
   if (!dir.empty()) ForceDirectories(dir);
   SaveFileAtomically(fileName_, [&](TStream& st) { st.WriteBytes(text); });
+  contentHash_ = std::hash<std::string_view>{}(text);
+  dirty_ = false;
+  // What is on disk now is what is held.
+  stamp_ = StampOf(DiskPath(fileName_));
+  stampTakenNs_ = FileClockNs();
+  read_ = true;
+}
+
+void TIniFile::Changed() {
+  dirty_ = true;
+  if (updates_ == 0) Save();
+}
+
+void TIniFile::BeginUpdate() { ++updates_; }
+
+void TIniFile::EndUpdate() {
+  if (updates_ > 0 && --updates_ == 0) UpdateFile();
+}
+
+void TIniFile::UpdateFile() {
+  if (dirty_) Save();
 }
 
 TIniFile::Section* TIniFile::FindSection(const AnsiString& name) {
-  for (auto& s : sections_)
-    if (SameText(s.name, name)) return &s;
-  return nullptr;
+  const auto it = index_.find(UpperCase(name));
+  return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+TIniFile::Section& TIniFile::AddSection(const AnsiString& name) {
+  index_.emplace(UpperCase(name), sections_.size());
+  sections_.push_back(Section{name, {}});
+  return sections_.back();
+}
+
+void TIniFile::Reindex() {
+  index_.clear();
+  for (size_t i = 0; i < sections_.size(); ++i) index_.emplace(UpperCase(sections_[i].name), i);
 }
 
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def) {
-  Load();
+  Refresh(false);
   if (Section* s = FindSection(section))
     for (const auto& [k, v] : s->values)
       if (SameText(k, ident)) return v;
@@ -69,21 +193,18 @@ bool TIniFile::ReadBool(const AnsiString& section, const AnsiString& ident, bool
 }
 
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value) {
-  Load();
+  Refresh(true);
   Section* s = FindSection(section);
-  if (!s) {
-    sections_.push_back(Section{section, {}});
-    s = &sections_.back();
-  }
-  bool found = false;
+  if (!s) s = &AddSection(section);
   for (auto& [k, v] : s->values)
     if (SameText(k, ident)) {
+      if (v == value) return;  // nothing changes, nothing is written
       v = value;
-      found = true;
-      break;
+      Changed();
+      return;
     }
-  if (!found) s->values.emplace_back(ident, value);
-  Save();
+  s->values.emplace_back(ident, value);
+  Changed();
 }
 
 void TIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
@@ -95,32 +216,32 @@ void TIniFile::WriteBool(const AnsiString& section, const AnsiString& ident, boo
 }
 
 void TIniFile::ReadSections(TStringList& out) {
-  Load();
+  Refresh(false);
   out.Clear();
   for (const auto& s : sections_) out.Add(s.name);
 }
 
 void TIniFile::ReadSection(const AnsiString& section, TStringList& out) {
-  Load();
+  Refresh(false);
   out.Clear();
   if (Section* s = FindSection(section))
     for (const auto& kv : s->values) out.Add(kv.first);
 }
 
 void TIniFile::ReadSectionValues(const AnsiString& section, TStringList& out) {
-  Load();
+  Refresh(false);
   out.Clear();
   if (Section* s = FindSection(section))
     for (const auto& [k, v] : s->values) out.Add(k + "=" + v);
 }
 
 bool TIniFile::SectionExists(const AnsiString& section) {
-  Load();
+  Refresh(false);
   return FindSection(section) != nullptr;
 }
 
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) {
-  Load();
+  Refresh(false);
   if (Section* s = FindSection(section))
     for (const auto& kv : s->values)
       if (SameText(kv.first, ident)) return true;
@@ -128,22 +249,21 @@ bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) {
 }
 
 void TIniFile::EraseSection(const AnsiString& section) {
-  Load();
-  for (size_t i = 0; i < sections_.size(); ++i)
-    if (SameText(sections_[i].name, section)) {
-      sections_.erase(sections_.begin() + static_cast<long>(i));
-      Save();
-      return;
-    }
+  Refresh(true);
+  const auto it = index_.find(UpperCase(section));
+  if (it == index_.end()) return;
+  sections_.erase(sections_.begin() + static_cast<long>(it->second));
+  Reindex();
+  Changed();
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
-  Load();
+  Refresh(true);
   if (Section* s = FindSection(section))
     for (size_t i = 0; i < s->values.size(); ++i)
       if (SameText(s->values[i].first, ident)) {
         s->values.erase(s->values.begin() + static_cast<long>(i));
-        Save();
+        Changed();
         return;
       }
 }
