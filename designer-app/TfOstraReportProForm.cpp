@@ -646,7 +646,13 @@ void TfOstraReportProForm::FormShow() {
       return;
     }
   }
-  if (!Arguments.empty() && FileExists(Arguments[0])) OpenProjectFile(Arguments[0]);
+  // A plug-in list that is there but does not read is said, not skipped.
+  if (const AnsiString& why = Globals_.PluginManager().LoadError; !why.empty())
+    ShowReportError(LoadLocaleStr(kErrorPrefixText), why, AnsiString(), true);
+  // The project named on the command line is opened whatever it names: a
+  // missing file, a folder, a device or a FIFO gets the open's message
+  // saying why (never a silent start, never a wait on a FIFO).
+  if (!Arguments.empty()) OpenProjectFile(Arguments[0]);
   if (Globals_.Settings().LoadProjectFile && !StartRecent_.empty()) OpenProjectFile(StartRecent_);
 }
 
@@ -742,7 +748,12 @@ void TfOstraReportProForm::LoadProjectView() {
     } catch (...) {
     }
     ClearProjectView();
+    const AnsiString file = Project().CurrProjectName;
     Project().CurrProjectName.clear();
+    // Told on stderr too, where a start from a terminal leaves its trace.
+    std::fprintf(stderr, "VessaDesigner: the project %s was not opened: %s\n", Cp936ToUtf8Lossy(file).c_str(),
+                 Cp936ToUtf8Lossy(cause).c_str());
+    std::fflush(stderr);
     ShowReportError(LoadLocaleStr(kErrorPrefixText), LoadLocaleStr(kLoadProjectErrorText) + cause, AnsiString(), true);
   }
 }

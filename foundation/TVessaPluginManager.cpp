@@ -2,6 +2,7 @@
 #include "foundation/TVessaPluginManager.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/VessaPluginAbi.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 
 namespace vr {
@@ -112,9 +114,23 @@ void TVessaPluginManager::LoadFromFile(const AnsiString& baseFolder, const AnsiS
   BaseFolder_ = baseFolder;
   AnsiString listFile = NormalizeSlashes(IncludeTrailingPathDelimiter(baseFolder) + NormalizeSlashes(fileName));
   while (listFile.find("//") != AnsiString::npos) listFile = StringReplaceAll(listFile, "//", "/");
+  LoadError.clear();
+  std::string disk;
+  struct stat st {};
+  try {
+    disk = DiskPath(listFile);
+  } catch (const std::exception&) {
+  }
+  if (disk.empty() || ::lstat(disk.c_str(), &st) != 0) return;  // no list: no plug-ins, nothing to say
   try {
     auto list = std::make_unique<TOstraXMLParser2>();
-    list->LoadFromFile(listFile, true);
+    try {
+      list->LoadFromFile(listFile, true);
+    } catch (const std::exception& e) {
+      LoadError = "the plug-in list " + listFile + " was not read, so no plug-in is loaded: " + e.what();
+      std::fprintf(stderr, "Vessa plug-in list: %s\n", Cp936ToUtf8Lossy(LoadError).c_str());
+      return;
+    }
     List_ = std::move(list);
     const TOstraXMLNode2* plugins = List_->FindNode("PluginList", false);
     if (!plugins) return;

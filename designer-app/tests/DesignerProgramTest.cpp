@@ -152,11 +152,21 @@ TEST(DesignerProgram, LastProjectReplacesTheCommandLineProjectWhenAskedTo) {
   EXPECT_NE(ini.find("File_1=" + given), std::string::npos) << ini;
 }
 
-TEST(DesignerProgram, StartArgumentNamingNoFileIsIgnored) {
+// A start argument that names no file is told (here, without a screen, on
+// standard error; the message window is seen under X in
+// tests/x/DesignerSaysWhyTest.cpp), and the start goes on. The open-project
+// plug-in is asked first, as for every project (it may supply the file).
+TEST(DesignerProgram, StartArgumentNamingNoFileIsTold) {
   TDesignerCase c;
-  c.AddPlugin({"Vessa_OpenProject"}, "");
-  EXPECT_EQ(c.Run({(c.Root / "no-such.ldr").string()}), 0) << c.Stderr;
-  EXPECT_EQ(c.PluginLog(), "");
+  c.AddPlugin({"Vessa_OpenProject", "Vessa_CloseProject"}, "Vessa_OpenProject CanOpenProject=3:True\n");
+  const std::string missing = (c.Root / "no-such.ldr").string();
+  EXPECT_EQ(c.Run({missing}), 0) << c.Stderr;
+  EXPECT_NE(c.Stderr.find("VessaDesigner: the project " + missing +
+                          " was not opened: Cannot open file \"" + missing + "\". No such file or directory"),
+            std::string::npos)
+      << c.Stderr;
+  EXPECT_TRUE(c.Shot("main.png"));
+  EXPECT_EQ(c.PluginLog(), "Vessa_OpenProject\n");  // nothing was opened, so nothing is closed
 }
 
 // A registry file of 50,000 sections of other programs (which took the

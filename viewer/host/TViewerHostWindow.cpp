@@ -463,9 +463,10 @@ bool TViewerHostWindow::CheckMessageOrigin(std::string& line, std::string& idJso
       return false;
     }
     if (!settings_.OriginAllowed(origin)) {
-      reason = "the page " + page + " is refused: its server " + origin.Text() +
-               " is not one the settings allow (add it to Allow in [Origins] of " + TViewerHostSettings::FileName() +
-               ")";
+      // The page learns that it is refused, not where the user's settings
+      // lie; the user reads that on standard error.
+      reason = "the page " + page + " is refused: its server " + origin.Text() + " is not one the settings allow";
+      Log("to let its pages in, add " + origin.Text() + " to Allow in [Origins] of " + TViewerHostSettings::FileName());
       return false;
     }
     pageOrigin_ = origin;
