@@ -100,9 +100,8 @@ void TOstraDataBaseList::SaveDataBaseInfo(const TDataBaseXmlInfo& info, bool enc
   node->SetAttribute("DisplayName", info.DisplayName);
   node->SetAttribute("CataLogNames", encoded ? info.CataLogNames : AnsiString(EncodeBase64(info.CataLogNames, 0)));
   node->SetAttribute("DefDataBase", info.DefDataBase);
-  auto cs = std::make_unique<TOstraXMLNode2>(kXmlConnectionStr);
-  cs->SetText(encoded ? info.ConnectionStr : AnsiString(EncodeBase64(info.ConnectionStr, 0)));
-  node->AddNode(std::move(cs));
+  // The string without its secrets; they go to the protected store.
+  node->AddNode(ConnectionStrElement(info.ConnectionStr, encoded, info.StoredConnectionSecrets));
   auto server = std::make_unique<TOstraXMLNode2>(kXmlDataBaseServer);
   server->SetAttribute("UserName", EncodeBase64(info.DataBaseServer.UserName, 0));
   server->SetAttribute(kXmlDataBasePassword,

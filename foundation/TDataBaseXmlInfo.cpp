@@ -2,6 +2,7 @@
 #include "foundation/TDataBaseXmlInfo.h"
 
 #include "foundation/TOstraXMLNode2.h"
+#include "platform/data/ConnectionString.h"
 #include "platform/rtl/Base64.h"
 #include "platform/secret/TSecretStore.h"
 
@@ -41,6 +42,22 @@ AnsiString StoredPasswordValue(const AnsiString& password, const AnsiString& kee
   return TSecretStore().Protect(password, kDataBasePasswordPurpose);
 }
 
+std::unique_ptr<TOstraXMLNode2> ConnectionStrElement(const AnsiString& connectionStr, bool encoded,
+                                                     const AnsiString& keptSecrets) {
+  AnsiString open;
+  std::string secrets;
+  SplitConnectionSecrets(encoded ? DecodeBase64(connectionStr) : connectionStr, open, secrets);
+  auto cs = std::make_unique<TOstraXMLNode2>(kXmlConnectionStr);
+  // A string without secrets keeps the text it was given (base64 included).
+  if (secrets.empty() && encoded)
+    cs->SetText(connectionStr);
+  else
+    cs->SetText(EncodeBase64(open, 0));
+  const AnsiString sealed = secrets.empty() ? keptSecrets : TSecretStore().Protect(secrets, kConnectionSecretsPurpose);
+  if (!sealed.empty()) cs->SetAttribute(kXmlDataBasePassword, sealed);
+  return cs;
+}
+
 void ReadDataBaseXmlInfo(const TOstraXMLNode2* node, TDataBaseXmlInfo& info) {
   ClearDataBaseXmlInfo(info);
   if (!node) return;
@@ -48,7 +65,18 @@ void ReadDataBaseXmlInfo(const TOstraXMLNode2* node, TDataBaseXmlInfo& info) {
   info.DataBaseName = node->GetAttribute("DataBaseName");
   info.DisplayName = node->GetAttribute("DisplayName");
   info.CataLogNames = DecodeBase64(node->GetAttribute("CataLogNames"));
-  if (const TOstraXMLNode2* cs = node->FindNode(kXmlConnectionStr, false)) info.ConnectionStr = DecodeBase64(cs->Text);
+  if (const TOstraXMLNode2* cs = node->FindNode(kXmlConnectionStr, false)) {
+    info.ConnectionStr = DecodeBase64(cs->Text);
+    const AnsiString sealed = cs->GetAttribute(kXmlDataBasePassword);
+    if (!sealed.empty()) {
+      try {
+        info.ConnectionStr = JoinConnectionSecrets(info.ConnectionStr,
+                                                   TSecretStore().Open(sealed, kConnectionSecretsPurpose));
+      } catch (const ESecretError&) {
+        info.StoredConnectionSecrets = sealed;  // another key's, or damaged: kept as it is
+      }
+    }
+  }
   if (const TOstraXMLNode2* server = node->FindNode(kXmlDataBaseServer, false)) {
     info.DataBaseServer.UserName = DecodeBase64(server->GetAttribute("UserName"));
     ReadStoredPassword(server->GetAttribute(kXmlDataBasePassword), info.DataBaseServer.Password,
