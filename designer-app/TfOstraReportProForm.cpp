@@ -28,6 +28,7 @@
 
 #include "designer-app/TDesignerPluginCommands.h"
 #include "designer-app/TOstraMruMenu.h"
+#include "designer-app/TProjectFolderTree.h"
 #include "designer-app/TOstra_OptionsForm.h"
 #include "designer-app/TVessaDllLoader.h"
 #include "designer-app/TVessaFormVarGlobals.h"
@@ -904,25 +905,10 @@ void TfOstraReportProForm::FillFolders(QTreeWidgetItem* section, int folderCode,
 
 QTreeWidgetItem* TfOstraReportProForm::AddFolderPath(QTreeWidgetItem* section, int folderCode,
                                                      const AnsiString& path) {
-  QTreeWidgetItem* at = section;
-  if (!at || path.empty()) return at;
   const int icon = folderCode == kReportFolderCode ? kReportIcon : kDataSourceIcon;
-  size_t start = 0;
-  for (;;) {
-    const size_t dot = path.find('.', start);
-    const QString part = ToQString(path.substr(start, dot == AnsiString::npos ? AnsiString::npos : dot - start));
-    QTreeWidgetItem* found = nullptr;
-    for (int i = 0; i < at->childCount() && !found; ++i)
-      if (at->child(i)->text(0) == part) found = at->child(i);
-    if (!found) {
-      if (at != section) SetNodeIcon(at, kCollapsedFolderIcon);
-      found = NewTreeNode(at, part, folderCode, icon);
-    }
-    at = found;
-    if (dot == AnsiString::npos) break;
-    start = dot + 1;
-  }
-  return at;
+  return vr::AddFolderPath(
+      section, path, [&](QTreeWidgetItem* parent, const QString& part) { return NewTreeNode(parent, part, folderCode, icon); },
+      [&](QTreeWidgetItem* folder) { SetNodeIcon(folder, kCollapsedFolderIcon); });
 }
 
 bool TfOstraReportProForm::FolderNameExists(QTreeWidgetItem* node, const AnsiString& name) const {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "designer-app/TOstraVessaDesignerGlobals.h"
+#include "fuzz/FuzzScratch.h"
 #include "platform/rtl/TRegistry.h"
 
 using namespace vr;
@@ -38,20 +39,9 @@ std::string Fields(const TOstraVessaDesignerGlobals& s) {
 
 }  // namespace
 
-// The registry folder of this run, removed when the run ends.
-struct TScratch {
-  TScratch() {
-    char tmpl[] = "/tmp/vessa-fuzz-settings-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (!made) std::abort();
-    Folder = made;
-    ::setenv("XDG_CONFIG_HOME", made, 1);
-  }
-  ~TScratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  }
-  std::string Folder;
+// The registry folder of this run, the user's configuration folder.
+struct TScratch : fuzzing::TScratchFolder {
+  TScratch() : TScratchFolder("settings") { ::setenv("XDG_CONFIG_HOME", Folder.c_str(), 1); }
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "designer/TDesignerSettings.h"
+#include "fuzz/FuzzScratch.h"
 #include "platform/rtl/TRegistry.h"
 
 using namespace vr;
@@ -28,20 +29,9 @@ bool InRange(const TDesignerState& s) {
          (s.Ruler.ScaleDir | 1) == 1;
 }
 
-// The registry folder of this run, removed when the run ends.
-struct TScratch {
-  TScratch() {
-    char tmpl[] = "/tmp/vessa-fuzz-designer-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (!made) std::abort();
-    Folder = made;
-    ::setenv("XDG_CONFIG_HOME", made, 1);
-  }
-  ~TScratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  }
-  std::string Folder;
+// The registry folder of this run, the user's configuration folder.
+struct TScratch : fuzzing::TScratchFolder {
+  TScratch() : TScratchFolder("designer") { ::setenv("XDG_CONFIG_HOME", Folder.c_str(), 1); }
 };
 
 }  // namespace
