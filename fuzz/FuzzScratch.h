@@ -4,8 +4,11 @@
 // run ends.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,5 +30,19 @@ struct TScratchFolder {
   TScratchFolder& operator=(const TScratchFolder&) = delete;
   std::string Folder;
 };
+
+// The input as the whole of a file, with plain calls (a stream object
+// costs more than the target's own reading of a small file).
+inline void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) std::abort();
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n <= 0) std::abort();
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
 
 }  // namespace fuzzing

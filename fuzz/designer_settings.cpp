@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "designer-app/TOstraVessaDesignerGlobals.h"
@@ -41,21 +40,23 @@ std::string Fields(const TOstraVessaDesignerGlobals& s) {
 
 // The registry folder of this run, the user's configuration folder.
 struct TScratch : fuzzing::TScratchFolder {
-  TScratch() : TScratchFolder("settings") { ::setenv("XDG_CONFIG_HOME", Folder.c_str(), 1); }
+  TScratch() : TScratchFolder("settings") {
+    ::setenv("XDG_CONFIG_HOME", Folder.c_str(), 1);
+    std::filesystem::create_directories(Folder + "/VessaReports");
+  }
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TScratch scratch;
-  std::filesystem::create_directories(scratch.Folder + "/VessaReports");
-  const std::string file = TRegistry::FileName();
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  static const TScratch scratch;
+  static const std::string file = TRegistry::FileName();
+  fuzzing::WriteWholeFile(file, data, size);
   TOstraVessaDesignerGlobals read;
   read.LoadGlobals();
-  std::filesystem::remove(file);
+  ::unlink(file.c_str());
   read.SaveGlobals();
   TOstraVessaDesignerGlobals back;
   back.LoadGlobals();
   if (Fields(read) != Fields(back)) std::abort();
-  std::filesystem::remove(file);
+  ::unlink(file.c_str());
   return 0;
 }

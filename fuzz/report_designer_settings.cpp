@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "designer/TDesignerSettings.h"
@@ -31,21 +30,23 @@ bool InRange(const TDesignerState& s) {
 
 // The registry folder of this run, the user's configuration folder.
 struct TScratch : fuzzing::TScratchFolder {
-  TScratch() : TScratchFolder("designer") { ::setenv("XDG_CONFIG_HOME", Folder.c_str(), 1); }
+  TScratch() : TScratchFolder("designer") {
+    ::setenv("XDG_CONFIG_HOME", Folder.c_str(), 1);
+    std::filesystem::create_directories(Folder + "/VessaReports");
+  }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TScratch scratch;
-  std::filesystem::create_directories(scratch.Folder + "/VessaReports");
-  const std::string file = TRegistry::FileName();
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  static const TScratch scratch;
+  static const std::string file = TRegistry::FileName();
+  fuzzing::WriteWholeFile(file, data, size);
   const TDesignerState read = TDesignerSettings::ReadAll();
   if (!InRange(read)) std::abort();
-  std::filesystem::remove(file);
+  ::unlink(file.c_str());
   TDesignerSettings::WriteAll(read);
   if (!(TDesignerSettings::ReadAll() == read)) std::abort();
-  std::filesystem::remove(file);
+  ::unlink(file.c_str());
   return 0;
 }

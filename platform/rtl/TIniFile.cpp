@@ -58,35 +58,41 @@ bool TIniFile::StampHolds(const TStamp& now) const {
 
 void TIniFile::Refresh(bool forWrite) {
   if (dirty_) return;  // held changes win over what the disk says now
-  std::string disk;
-  try {
-    disk = DiskPath(fileName_);
-  } catch (const Exception&) {
-    // A name the file layer cannot convert names no file that could be read.
-    sections_.clear();
-    index_.clear();
-    read_ = true;
-    stamp_ = TStamp{};
-    return;
+  // Within an update the file is looked at once: a settings pass reads
+  // the state of one moment, and costs one look, not one per value.
+  if (updates_ > 0 && checkedInUpdate_ && read_) return;
+  if (updates_ > 0) checkedInUpdate_ = true;
+  // The disk name found for the file is used again while a file stands
+  // under it (finding it looks at each folder of the path).
+  TStamp now = diskPath_.empty() ? TStamp{} : StampOf(diskPath_);
+  if (!now.exists) {
+    try {
+      diskPath_ = DiskPath(fileName_);
+    } catch (const Exception&) {
+      // A name the file layer cannot convert names no file that could be read.
+      diskPath_.clear();
+      sections_.clear();
+      ForgetIndex();
+      read_ = true;
+      stamp_ = TStamp{};
+      return;
+    }
+    now = StampOf(diskPath_);
   }
-  const TStamp now = StampOf(disk);
   if (read_ && StampHolds(now)) return;
   const bool sameStamp = read_ && now == stamp_;
   std::string bytes;
-  if (now.exists) {
-    try {
-      bytes = ReadFileBytes(fileName_);
-    } catch (const Exception&) {
-      // What cannot be read (gone in between, no right to it, no plain
-      // file) reads as empty, as a missing file does, and is looked at
-      // again next time; a write must not put its one value in place of it.
-      sections_.clear();
-      index_.clear();
-      stamp_ = TStamp{};
-      read_ = false;
-      if (forWrite) throw;
-      return;
-    }
+  std::string why;
+  if (now.exists && !ReadDiskFile(diskPath_, bytes, why)) {
+    // What cannot be read (gone in between, no right to it, no plain
+    // file) reads as empty, as a missing file does, and is looked at again
+    // next time; a write must not put its one value in place of it.
+    sections_.clear();
+    ForgetIndex();
+    stamp_ = TStamp{};
+    read_ = false;
+    if (forWrite) throw EFOpenError("Cannot open file \"" + fileName_ + "\". " + why);
+    return;
   }
   stamp_ = now;
   // The same stamp taken too soon after the file's time: the bytes tell
@@ -97,33 +103,50 @@ void TIniFile::Refresh(bool forWrite) {
     return;
   }
   sections_.clear();
-  index_.clear();
+  ForgetIndex();
   read_ = true;
   contentHash_ = hash;
   Parse(bytes);
   stampTakenNs_ = FileClockNs();
 }
 
+namespace {
+
+// The text without the spaces and control characters at its ends.
+std::string_view Trimmed(std::string_view t) {
+  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+  return t;
+}
+
+}  // namespace
+
 void TIniFile::Parse(const std::string& bytes) {
   Section* cur = nullptr;
+  const std::string_view all(bytes);
   size_t start = 0;
-  while (start < bytes.size()) {
+  while (start < all.size()) {
     // Lines end at CR LF, LF or CR, as a string list splits them.
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    const AnsiString l = Trim(std::string_view(bytes).substr(start, end - start));
-    start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+    size_t end = all.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view l = Trimmed(all.substr(start, end - start));
+    start = end + (end + 1 < all.size() && all[end] == '\r' && all[end + 1] == '\n' ? 2 : 1);
     if (l.empty() || l[0] == ';') continue;
     if (l[0] == '[' && l.back() == ']') {
-      const AnsiString name = l.substr(1, l.size() - 2);
-      cur = FindSection(name);
-      if (!cur) cur = &AddSection(name);
+      const std::string_view name = l.substr(1, l.size() - 2);
+      if (const auto it = index_.find(name); it != index_.end()) {
+        cur = &sections_[it->second];
+      } else {
+        index_.emplace(AnsiString(name), sections_.size());
+        sections_.push_back(Section{AnsiString(name), {}});
+        cur = &sections_.back();
+      }
       continue;
     }
     if (!cur) continue;
     const size_t p = l.find('=');
-    if (p == AnsiString::npos) continue;
-    cur->values.emplace_back(TrimRight(l.substr(0, p)), TrimLeft(l.substr(p + 1)));
+    if (p == std::string_view::npos) continue;
+    cur->values.emplace_back(AnsiString(Trimmed(l.substr(0, p))), AnsiString(Trimmed(l.substr(p + 1))));
   }
 }
 
@@ -134,13 +157,29 @@ void TIniFile::Save() {
     for (const auto& [k, v] : s.values) text += k + "=" + v + "\r\n";
     text += "\r\n";
   }
-  AnsiString dir = ExtractFileDir(fileName_);
-  if (!dir.empty()) ForceDirectories(dir);
-  SaveFileAtomically(fileName_, [&](TStream& st) { st.WriteBytes(text); });
+  // The folder is made when it is not there (looking costs a look at each
+  // folder of the path, so only before the first save and after a failed one).
+  const AnsiString dir = ExtractFileDir(fileName_);
+  const auto write = [&] { SaveFileAtomically(fileName_, [&](TStream& st) { st.WriteBytes(text); }); };
+  if (diskPath_.empty() || dir.empty()) {
+    if (!dir.empty()) ForceDirectories(dir);
+    write();
+  } else {
+    try {
+      write();
+    } catch (const Exception&) {
+      if (DirectoryExists(dir) || !ForceDirectories(dir)) throw;
+      write();
+    }
+  }
   contentHash_ = std::hash<std::string_view>{}(text);
   dirty_ = false;
   // What is on disk now is what is held.
-  stamp_ = StampOf(DiskPath(fileName_));
+  stamp_ = diskPath_.empty() ? TStamp{} : StampOf(diskPath_);
+  if (!stamp_.exists) {
+    diskPath_ = DiskPath(fileName_);
+    stamp_ = StampOf(diskPath_);
+  }
   stampTakenNs_ = FileClockNs();
   read_ = true;
 }
@@ -150,42 +189,64 @@ void TIniFile::Changed() {
   if (updates_ == 0) Save();
 }
 
-void TIniFile::BeginUpdate() { ++updates_; }
+void TIniFile::BeginUpdate() {
+  if (updates_++ == 0) checkedInUpdate_ = false;
+}
 
 void TIniFile::EndUpdate() {
-  if (updates_ > 0 && --updates_ == 0) UpdateFile();
+  if (updates_ > 0 && --updates_ == 0) {
+    checkedInUpdate_ = false;
+    UpdateFile();
+  }
 }
 
 void TIniFile::UpdateFile() {
   if (dirty_) Save();
 }
 
+void TIniFile::ForgetIndex() {
+  index_.clear();
+  lastAt_ = kNoSection;
+}
+
 TIniFile::Section* TIniFile::FindSection(const AnsiString& name) {
-  const auto it = index_.find(UpperCase(name));
-  return it == index_.end() ? nullptr : &sections_[it->second];
+  // The values of one key are read one after another: its name, as given,
+  // is found again without hashing it.
+  if (lastAt_ != kNoSection && name == lastName_) return &sections_[lastAt_];
+  const auto it = index_.find(name);
+  if (it == index_.end()) return nullptr;
+  lastName_ = name;
+  lastAt_ = it->second;
+  return &sections_[it->second];
 }
 
 TIniFile::Section& TIniFile::AddSection(const AnsiString& name) {
-  index_.emplace(UpperCase(name), sections_.size());
+  index_.emplace(name, sections_.size());
   sections_.push_back(Section{name, {}});
   return sections_.back();
 }
 
 void TIniFile::Reindex() {
-  index_.clear();
-  for (size_t i = 0; i < sections_.size(); ++i) index_.emplace(UpperCase(sections_[i].name), i);
+  ForgetIndex();
+  for (size_t i = 0; i < sections_.size(); ++i) index_.emplace(sections_[i].name, i);
 }
 
-AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def) {
+const AnsiString* TIniFile::Find(const AnsiString& section, const AnsiString& ident) {
   Refresh(false);
   if (Section* s = FindSection(section))
     for (const auto& [k, v] : s->values)
-      if (SameText(k, ident)) return v;
-  return def;
+      if (SameText(k, ident)) return &v;
+  return nullptr;
+}
+
+AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def) {
+  const AnsiString* v = Find(section, ident);
+  return v ? *v : def;
 }
 
 int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident, int def) {
-  return StrToIntDef(ReadString(section, ident, ""), def);
+  const AnsiString* v = Find(section, ident);
+  return v ? StrToIntDef(*v, def) : def;
 }
 
 bool TIniFile::ReadBool(const AnsiString& section, const AnsiString& ident, bool def) {
@@ -250,7 +311,7 @@ bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) {
 
 void TIniFile::EraseSection(const AnsiString& section) {
   Refresh(true);
-  const auto it = index_.find(UpperCase(section));
+  const auto it = index_.find(section);
   if (it == index_.end()) return;
   sections_.erase(sections_.begin() + static_cast<long>(it->second));
   Reindex();

@@ -12,9 +12,10 @@
 // objects over one file see each other's changes (a file changed within a
 // moment of being read is read again until its time tells changes apart). Every write is saved at
 // once (atomically, beside the file), as the system's INI routines do,
-// unless an update is running (BeginUpdate): then the changes are held and
-// written back once, when the outermost update ends, and the file is not
-// read again meanwhile (that would lose them).
+// unless an update is running (BeginUpdate): then the file is looked at
+// once, at the update's first call, the changes are held and written back
+// once, when the outermost update ends, and the file is not read again
+// meanwhile (that would lose them).
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/rtl/AnsiString.h"
+#include "platform/rtl/TextKeys.h"
 #include "platform/rtl/TObject.h"
 
 namespace vr {
@@ -85,21 +87,30 @@ class TIniFile : public TObject {
   // as empty, or raises for a write.
   void Refresh(bool forWrite);
   void Parse(const std::string& bytes);
+  // The value of a name, held by this object; null when there is none.
+  const AnsiString* Find(const AnsiString& section, const AnsiString& ident);
   // A change was made: saved now, or held for the update's end.
   void Changed();
   void Save();
   Section* FindSection(const AnsiString& name);
   Section& AddSection(const AnsiString& name);
   void Reindex();
+  void ForgetIndex();  // empties the index and the last look-up
 
   AnsiString fileName_;
+  std::string diskPath_;  // where fileName_ was last found on disk
   std::vector<Section> sections_;
-  std::unordered_map<AnsiString, size_t> index_;  // upper-cased name -> sections_ position
+  // name (its case not counting) -> sections_ position
+  std::unordered_map<AnsiString, size_t, SameTextHash, SameTextEqual> index_;
+  static constexpr size_t kNoSection = static_cast<size_t>(-1);
+  AnsiString lastName_;          // the name last found, as it was given
+  size_t lastAt_ = kNoSection;   // and where it was found
   bool read_ = false;                             // sections_ stands for the file of stamp_
   TStamp stamp_;
   long long stampTakenNs_ = 0;  // file-clock time stamp_ was taken at
   size_t contentHash_ = 0;      // of the bytes last read or written
   int updates_ = 0;
+  bool checkedInUpdate_ = false;  // the file was looked at in the running update
   bool dirty_ = false;
 };
 
