@@ -45,10 +45,15 @@ AnsiString ResolveLibrary(const AnsiString& baseFolder, const AnsiString& listFo
     why = "the library must lie in the program's folder or the plug-in list's folder";
     return AnsiString();
   }
-  if (FileExists(candidate)) return candidate;
-  if (relPath.has_parent_path() == false) {
-    AnsiString beside = IncludeTrailingPathDelimiter(listFolder) + rel;
-    if (FileExists(beside)) return beside;
+  try {
+    if (FileExists(candidate)) return candidate;
+    if (relPath.has_parent_path() == false) {
+      AnsiString beside = IncludeTrailingPathDelimiter(listFolder) + rel;
+      if (FileExists(beside)) return beside;
+    }
+  } catch (const std::exception& e) {
+    why = AnsiString("the name is no file name: ") + e.what();  // bytes of no character
+    return AnsiString();
   }
   why = "no such file in the program's folder or the plug-in list's folder";
   return AnsiString();
