@@ -23,16 +23,17 @@ class TSettingsIo {
   }
   void Value(const char* name, bool& field) {
     if (!Open_) return;
+    // A value that is missing reads as the default given: the field stays.
     if (Writing_)
       Registry_.WriteInteger(name, field ? 1 : 0);
-    else if (Registry_.ValueExists(name))
+    else
       field = Registry_.ReadInteger(name, field ? 1 : 0) != 0;
   }
   void Value(const char* name, int32_t& field) {
     if (!Open_) return;
     if (Writing_)
       Registry_.WriteInteger(name, field);
-    else if (Registry_.ValueExists(name))
+    else
       field = Registry_.ReadInteger(name, field);
   }
   void Columns(const char* list, TListColumnWidths& widths) {
@@ -48,6 +49,8 @@ class TSettingsIo {
 };
 
 void Exchange(TOstraVessaDesignerGlobals& g, bool writing) {
+  // A save writes the file once, when every key is in.
+  const TRegistry::TBatch once;
   TSettingsIo io(writing);
   io.Open(kMainFormKey);
   io.Value("MainFormParams", g.MainFormParams);

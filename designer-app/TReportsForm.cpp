@@ -126,6 +126,7 @@ void TReportsForm::OpenProject() {
   setWindowTitle(ToQString("[" + Title_ + "]" + Project().CurrProjectName));
   try {
     TReportsFormBase::OpenProject();  // refuses a later version with nothing open
+    RemoveLeftBehindSaves();
     LoadDataBaseList();
   } catch (...) {
     try {
@@ -133,6 +134,20 @@ void TReportsForm::OpenProject() {
     } catch (...) {
     }
     throw;
+  }
+}
+
+void TReportsForm::RemoveLeftBehindSaves() {
+  // Temporary files of saves that were killed (the project's files, its
+  // templates and data structures), whose owner no longer runs.
+  const AnsiString folder = ExtractFilePath(Project().CurrProjectName);
+  for (const AnsiString& sub : {AnsiString(), AnsiString(kReportsFolder) + PathDelim,
+                                AnsiString(kReportsFolder) + PathDelim + kDataStructureFolder + PathDelim}) {
+    try {
+      RemoveLeftBehindReplacements(DiskPath(ExcludeTrailingPathDelimiter(folder + sub)));
+    } catch (const Exception&) {
+      // A folder name the file layer cannot convert holds none of ours.
+    }
   }
 }
 

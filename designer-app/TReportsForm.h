@@ -65,6 +65,10 @@ class TReportsForm : public TReportsFormBase {
   // Caption without a project, the connection list dropped, the document
   // closed.
   void CloseProject() override;
+  // Removes from the project's folders the temporary files that saves
+  // killed half way left there (their owner gone); called when a project
+  // opens.
+  void RemoveLeftBehindSaves();
   // Saves the project file and its connection list and raises the save
   // plug-in command. False when no project is open, when writing fails (the
   // error is shown, the files on disk stay as they were) or when the plug-in

@@ -28,6 +28,7 @@
 
 #include "designer-app/TDesignerPluginCommands.h"
 #include "designer-app/TOstraMruMenu.h"
+#include "designer-app/TProjectFolderTree.h"
 #include "designer-app/TOstra_OptionsForm.h"
 #include "designer-app/TVessaDllLoader.h"
 #include "designer-app/TVessaFormVarGlobals.h"
@@ -664,7 +665,13 @@ void TfOstraReportProForm::FormShow() {
       return;
     }
   }
-  if (!Arguments.empty() && FileExists(Arguments[0])) OpenProjectFile(Arguments[0]);
+  // A plug-in list that is there but does not read is said, not skipped.
+  if (const AnsiString& why = Globals_.PluginManager().LoadError; !why.empty())
+    ShowReportError(LoadLocaleStr(kErrorPrefixText), why, AnsiString(), true);
+  // The project named on the command line is opened whatever it names: a
+  // missing file, a folder, a device or a FIFO gets the open's message
+  // saying why (never a silent start, never a wait on a FIFO).
+  if (!Arguments.empty()) OpenProjectFile(Arguments[0]);
   if (Globals_.Settings().LoadProjectFile && !StartRecent_.empty()) OpenProjectFile(StartRecent_);
 }
 
@@ -763,7 +770,12 @@ void TfOstraReportProForm::LoadProjectView() {
     } catch (...) {
     }
     ClearProjectView();
+    const AnsiString file = Project().CurrProjectName;
     Project().CurrProjectName.clear();
+    // Told on stderr too, where a start from a terminal leaves its trace.
+    std::fprintf(stderr, "VessaDesigner: the project %s was not opened: %s\n", Cp936ToUtf8Lossy(file).c_str(),
+                 Cp936ToUtf8Lossy(cause).c_str());
+    std::fflush(stderr);
     ShowReportError(LoadLocaleStr(kErrorPrefixText), LoadLocaleStr(kLoadProjectErrorText) + cause, AnsiString(), true);
   }
 }
@@ -917,25 +929,10 @@ void TfOstraReportProForm::FillFolders(QTreeWidgetItem* section, int folderCode,
 
 QTreeWidgetItem* TfOstraReportProForm::AddFolderPath(QTreeWidgetItem* section, int folderCode,
                                                      const AnsiString& path) {
-  QTreeWidgetItem* at = section;
-  if (!at || path.empty()) return at;
   const int icon = folderCode == kReportFolderCode ? kReportIcon : kDataSourceIcon;
-  size_t start = 0;
-  for (;;) {
-    const size_t dot = path.find('.', start);
-    const QString part = ToQString(path.substr(start, dot == AnsiString::npos ? AnsiString::npos : dot - start));
-    QTreeWidgetItem* found = nullptr;
-    for (int i = 0; i < at->childCount() && !found; ++i)
-      if (at->child(i)->text(0) == part) found = at->child(i);
-    if (!found) {
-      if (at != section) SetNodeIcon(at, kCollapsedFolderIcon);
-      found = NewTreeNode(at, part, folderCode, icon);
-    }
-    at = found;
-    if (dot == AnsiString::npos) break;
-    start = dot + 1;
-  }
-  return at;
+  return vr::AddFolderPath(
+      section, path, [&](QTreeWidgetItem* parent, const QString& part) { return NewTreeNode(parent, part, folderCode, icon); },
+      [&](QTreeWidgetItem* folder) { SetNodeIcon(folder, kCollapsedFolderIcon); });
 }
 
 bool TfOstraReportProForm::FolderNameExists(QTreeWidgetItem* node, const AnsiString& name) const {

@@ -393,8 +393,17 @@ void TfOstraReportProForm::DesignReportActionExecute() {
     host->SaveTemplateFile(file);
     KeepTemplate(file);
   }
-  const bool changed = host->DesignReport();
-  SetModified(Modified || changed);
+  const bool opened = host->DesignReport();
+  SetModified(Modified || opened);
+  if (!opened) {
+    // A template that did not read opened no designer (the reason was
+    // shown): the design page, when a click on it ran this, is left.
+    if (ReportPageControl->currentWidget() == DesignerTab) {
+      QSignalBlocker quiet(ReportPageControl);
+      ReportPageControl->setCurrentWidget(VewReportTab);
+    }
+    return;
+  }
   if (Globals_.Settings().Designer_ParentForm) {
     // The page change would run the command again.
     QSignalBlocker quiet(ReportPageControl);

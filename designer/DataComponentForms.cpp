@@ -28,6 +28,7 @@
 #include "objects/TvrADOTable.h"
 #include "platform/data/TDataSet.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/TRegistry.h"
 #include "platform/rtl/TStringList.h"
@@ -441,13 +442,13 @@ AnsiString TvrDBSQLEditorForm::SqlText() const {
 void TvrDBSQLEditorForm::SetSqlText(const AnsiString& text) { Memo->GetLines().SetText(text); }
 
 bool TvrDBSQLEditorForm::LoadFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    UiService().ShowError(LoadLocaleStr(kErrorCaption), FromQString(f.errorString() + ": " + path));
+  std::string bytes, why;
+  if (!ReadDiskFile(path.toStdString(), bytes, why)) {  // a FIFO or a device is refused, not waited on
+    UiService().ShowError(LoadLocaleStr(kErrorCaption), FromQString(QString::fromStdString(why) + ": " + path));
     return false;
   }
   AnsiString text;
-  FromQStringRefusing(QString::fromUtf8(f.readAll()), text);
+  FromQStringRefusing(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())), text);
   Memo->GetLines().SetText(text);
   return true;
 }

@@ -21,20 +21,22 @@ class TSectionReader {
  public:
   explicit TSectionReader(const char* section) { open_ = reg_.OpenKey(KeyOf(section), false); }
 
-  bool Has(const char* name) { return open_ && reg_.ValueExists(name); }
-  // A value that is not a number, or that `valid` refuses, gives `def`.
+  // A value that is missing, is not a number, or that `valid` refuses,
+  // gives `def`.
   int Int(const char* name, int def, const std::function<bool(int)>& valid = {}) {
-    if (!Has(name)) return def;
-    // Two different defaults tell a number from a text that is none.
-    const int a = reg_.ReadInteger(name, 0), b = reg_.ReadInteger(name, 1);
+    if (!open_) return def;
+    // Two different defaults tell a number from a text that is none (or
+    // from no value: that reads as the empty text).
+    const AnsiString text = reg_.ReadString(name);
+    const int a = StrToIntDef(text, 0), b = StrToIntDef(text, 1);
     if (a != b) return def;
     if (valid && !valid(a)) return def;
     return a;
   }
   bool Bool(const char* name, bool def) { return Int(name, def ? 1 : 0) != 0; }
+  // A value that is missing or empty gives `def`.
   AnsiString Text(const char* name, const AnsiString& def) {
-    if (!Has(name)) return def;
-    AnsiString v = reg_.ReadString(name);
+    AnsiString v = open_ ? reg_.ReadString(name) : AnsiString();
     return v.empty() ? def : v;
   }
 
@@ -61,6 +63,7 @@ bool IsPositive(int v) { return v > 0; }
 }  // namespace
 
 TDesignerState TDesignerSettings::ReadSettings() {
+  const TRegistry::TBatch once;  // every section as the file stands at one moment, looked at once
   TDesignerState s;
   {
     TSectionReader r(kDesignerSection);
@@ -92,6 +95,7 @@ TDesignerState TDesignerSettings::ReadSettings() {
 }
 
 void TDesignerSettings::WriteSettings(const TDesignerState& s) {
+  const TRegistry::TBatch once;  // the file is written when every section is in
   TSectionWriter w;
   w.Open(kDesignerSection);
   w.Bool("GridShow", s.ShowGrid);
@@ -115,7 +119,21 @@ void TDesignerSettings::WriteSettings(const TDesignerState& s) {
   w.Bool("SyntaxHighlight", s.SyntaxHighlight);
 }
 
+TDesignerState TDesignerSettings::ReadAll() {
+  const TRegistry::TBatch once;
+  TDesignerState s = ReadSettings();
+  s.Ruler = ReadRulerSettings();
+  return s;
+}
+
+void TDesignerSettings::WriteAll(const TDesignerState& s) {
+  const TRegistry::TBatch once;
+  WriteSettings(s);
+  WriteRulerSettings(s.Ruler);
+}
+
 TRulerLook TDesignerSettings::ReadRulerSettings() {
+  const TRegistry::TBatch once;
   TRulerLook look;
   TSectionReader r(kRulerSection);
   look.Flat = r.Bool("Flat", look.Flat);
@@ -133,6 +151,7 @@ TRulerLook TDesignerSettings::ReadRulerSettings() {
 }
 
 void TDesignerSettings::WriteRulerSettings(const TRulerLook& look) {
+  const TRegistry::TBatch once;
   TSectionWriter w;
   w.Open(kRulerSection);
   w.Bool("Flat", look.Flat);
@@ -164,6 +183,7 @@ void TDesignerSettings::RestoreLayout(const TDesignerLayout& layout) {
 }
 
 void TDesignerSettings::SaveLayout(const TDesignerLayout& layout, bool boundToReport) {
+  const TRegistry::TBatch once;  // every bar's and window's key in one write
   for (size_t i = 0; i < layout.Bars.size(); ++i) {
     TvrToolBar* bar = layout.Bars[i];
     if (!bar) continue;

@@ -115,15 +115,9 @@ class TDesignerSettings {
   static void SaveLayout(const TDesignerLayout& layout, bool boundToReport);
 
   // Both halves together, for callers that keep one state.
-  static TDesignerState ReadAll() {
-    TDesignerState s = ReadSettings();
-    s.Ruler = ReadRulerSettings();
-    return s;
-  }
-  static void WriteAll(const TDesignerState& s) {
-    WriteSettings(s);
-    WriteRulerSettings(s.Ruler);
-  }
+  static TDesignerState ReadAll();
+  // Written back to the file once.
+  static void WriteAll(const TDesignerState& s);
 };
 
 }  // namespace vr

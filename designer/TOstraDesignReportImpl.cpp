@@ -412,7 +412,10 @@ bool TOstraDesignReportImpl::IsReportFunctionUsed(const AnsiString& name) {
 bool TOstraDesignReportImpl::LoadFromHost() {
   if (ReportType != kDesignedReport || !BaseReport || !Project) return true;
   const AnsiString file = Project->GetCurrReportFileName();
-  if (!file.empty() && FileExists(file)) BaseReport->LoadFromFile(file);
+  // A template that does not read has said why (its file and the reason);
+  // nothing goes on over the empty report left in its place, so no save
+  // can put that over the file.
+  if (!file.empty() && FileExists(file) && !BaseReport->LoadFromFile(file)) return false;
   // The data sets open here, before the report is prepared: a project
   // function their SQL calls runs its script through the engine's parser,
   // which reaches the engine's functions only through a report.

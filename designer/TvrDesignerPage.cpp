@@ -7,7 +7,9 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "designer/DesignRegions.h"
@@ -229,12 +231,25 @@ void TvrDesignerPage::DrawMarginsAndColumns(TCanvas& canvas) {
   if (page.UseMargins)
     canvas.Rectangle(Rect(page.LeftLimit(), page.TopLimit(), page.RightLimit(), page.BottomLimit()));
   if (page.ColCount > 1) {
-    page.ColWidth = (page.RightLimit() - page.LeftLimit() - (page.ColCount - 1) * page.ColGap) / page.ColCount;
+    page.ColWidth = static_cast<int>(
+        (int64_t{page.RightLimit()} - page.LeftLimit() - (int64_t{page.ColCount} - 1) * page.ColGap) / page.ColCount);
     canvas.Pen.Style = TPenStyle::psDot;
-    int x = page.LeftLimit();
-    for (int i = 0; i < page.ColCount; ++i) {
-      canvas.Rectangle(Rect(x, -1, x + page.ColWidth + 1, height() + 1));
-      x += page.ColWidth + page.ColGap;
+    // Only the columns that start on the page (a template may hold any
+    // count, and any width and gap).
+    const int64_t step = int64_t{page.ColWidth} + page.ColGap;
+    int64_t x = page.LeftLimit();
+    int first = 0;
+    if (step > 0 && x + step < 0) {
+      // Those wholly left of the page are passed over at once.
+      const int64_t skip = std::min<int64_t>((-x) / step, page.ColCount);
+      first = static_cast<int>(skip);
+      x += skip * step;
+    }
+    for (int i = first; i < page.ColCount && x <= width(); ++i) {
+      canvas.Rectangle(Rect(static_cast<int>(x), -1, static_cast<int>(std::min<int64_t>(x + page.ColWidth + 1, width() + 1)),
+                            height() + 1));
+      if (step <= 0) break;
+      x += step;
     }
     canvas.Pen.Style = TPenStyle::psSolid;
   }
@@ -256,13 +271,16 @@ void TvrDesignerPage::RefreshPicture(TvrView& view) {
     TRestore<uint8_t> version(Engine().StreamVersion, kCurrentStreamVersion);
     view.SaveToStream(record);
   }
+  // Only the part of the object on the page is drawn: a template may give
+  // an object any size, and its picture is never larger than the page.
+  const TRect b = IntersectRects(Grown(view.GetClipRegion(false).BoundsRect(), 2), Grown(ClientRect(), 2));
   std::string key = view.ClassName();
   key += Engine().ShowBandTitles ? '1' : '0';
   key += static_cast<char>(DesignerWindow && DesignerWindow->IsDialogPage);
+  for (int edge : {b.Left, b.Top, b.Right, b.Bottom}) key.append(reinterpret_cast<const char*>(&edge), sizeof edge);
   key += record.Bytes();
   TObjectPicture& picture = pictures_[&view];
   if (picture.Key == key && !picture.Image.isNull()) return;
-  const TRect b = Grown(view.GetClipRegion(false).BoundsRect(), 2);
   picture.Origin = QPoint(b.Left, b.Top);
   picture.Image = QImage(std::max(1, b.Width()), std::max(1, b.Height()), QImage::Format_ARGB32_Premultiplied);
   picture.Image.fill(Qt::transparent);

@@ -249,11 +249,16 @@ void TvrBand::DoDraw() {
     if (auto* bv = dynamic_cast<TvrBandView*>(View); bv && bv->Columns > 1 && bv->NewColumnAfter == 1) {
       if (CurrentColumn == 1) ColumnStart = Page.ColumnX;
       ++CurrentColumn;
-      if (CurrentColumn > bv->Columns) {
+      const int next =
+          SumOfSizes(ColumnStart, int64_t{CurrentColumn - 1} * SumOfSizes(bv->ColumnWidth, bv->ColumnGap));
+      // Only the columns the page can show: one that would start beyond
+      // its right edge (a template's count of a billion, say) is not used,
+      // and the next record starts a new row.
+      if (CurrentColumn > bv->Columns || next > Page.RightLimit()) {
         Page.ColumnX = ColumnStart;
         CurrentColumn = 1;
       } else {
-        Page.ColumnX = SumOfSizes(ColumnStart, int64_t{CurrentColumn - 1} * SumOfSizes(bv->ColumnWidth, bv->ColumnGap));
+        Page.ColumnX = next;
         Page.CurY = SumOfSizes(Page.CurY, -int64_t{h});
       }
     }

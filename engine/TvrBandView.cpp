@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/DesignerHooks.h"
+#include "engine/EngineUtils.h"
 #include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
@@ -385,9 +386,17 @@ void TvrBandView::Draw(TCanvas& canvas) {
   Outline(c, {Left, Top, Left + Width + 1, Top + Height + 1});
   if (Columns > 1 && page) {
     c.Pen = TPen{clBlack, 1, TPenStyle::psDot};
-    for (int i = 1; i <= Columns; ++i) {
-      const int x = page->LeftLimit() + (i - 1) * (ColumnWidth + ColumnGap);
-      Outline(c, {x, Top, x + ColumnWidth, Top + Height});
+    // Only the columns the page can show: those that start inside the
+    // band's width, and never more than it has pixels (a template may hold
+    // any count, a billion columns or a step of zero or less).
+    const int left = page->LeftLimit();
+    const int right = SumOfSizes(Left, Width);
+    const int64_t step = int64_t{ColumnWidth} + ColumnGap;
+    const int64_t shown = std::min<int64_t>(Columns, std::max<int64_t>(1, int64_t{right} - left + 1));
+    for (int64_t i = 0; i < shown; ++i) {
+      const int x = SumOfSizes(left, i * step);
+      if (x > right || (step <= 0 && i > 0)) break;
+      Outline(c, {x, Top, SumOfSizes(x, ColumnWidth), SumOfSizes(Top, Height)});
     }
   }
   const AnsiString caption = Caption();

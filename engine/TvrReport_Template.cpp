@@ -37,12 +37,19 @@ const char kPasswordScheme[] = "pbkdf2-sha256";
 
 AnsiString VirtualPrinterName() { return LoadLocaleStr(kVirtualPrinterNameText); }
 
-// Shows why a template did not load and keeps it, with the underlying
-// reason, as the engine's error text (a headless program's message box
-// shows nothing).
+// The template file being read by LoadFromFile on this thread (the stream
+// reader below it knows no name); null while a stream is read.
+thread_local const AnsiString* tLoadingFile = nullptr;
+
+// Shows why a template did not load, naming the file and the reason (what
+// the reader met, and where), and keeps that as the engine's error text (a
+// headless program's message box shows nothing).
 void ShowLoadError(const AnsiString& text, const AnsiString& reason = {}) {
-  Engine().LoadErrorText = reason.empty() ? text : text + ": " + reason;
-  UiService().MessageBox(text, LoadLocaleStr(kTextError), MB_OK | MB_ICONERROR);
+  AnsiString detail = reason;
+  if (tLoadingFile) detail = *tLoadingFile + (reason.empty() ? AnsiString() : ": " + reason);
+  Engine().LoadErrorText = detail.empty() ? text : text + ": " + detail;
+  UiService().MessageBox(detail.empty() ? text : text + "\n" + detail, LoadLocaleStr(kTextError),
+                         MB_OK | MB_ICONERROR);
 }
 
 AnsiString ReadInfoText(TStream& s) {
@@ -414,6 +421,7 @@ bool TvrReport::LoadFromFile(const AnsiString& fileName) {
   bool ok;
   {
     TMemoryStream m(ReadFileBytes(fileName));
+    TRestore<const AnsiString*> named(tLoadingFile, &fileName);
     ok = LoadFromStream(m);
   }
   FileName = fileName;

@@ -5,6 +5,7 @@
 #include "foundation/TOstraDataBaseListBase.h"
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
+#include "platform/data/ConnectionString.h"
 #include "platform/rtl/Base64.h"
 #include "platform/secret/TSecretStore.h"
 
@@ -44,6 +45,22 @@ AnsiString StoredPasswordValue(const AnsiString& password, const AnsiString& kee
   return TSecretStore().Protect(password, kDataBasePasswordPurpose);
 }
 
+std::unique_ptr<TOstraXMLNode2> ConnectionStrElement(const AnsiString& connectionStr, bool encoded,
+                                                     const AnsiString& keptSecrets) {
+  AnsiString open;
+  std::string secrets;
+  SplitConnectionSecrets(encoded ? DecodeBase64(connectionStr) : connectionStr, open, secrets);
+  auto cs = std::make_unique<TOstraXMLNode2>(kXmlConnectionStr);
+  // A string without secrets keeps the text it was given (base64 included).
+  if (secrets.empty() && encoded)
+    cs->SetText(connectionStr);
+  else
+    cs->SetText(EncodeBase64(open, 0));
+  const AnsiString sealed = secrets.empty() ? keptSecrets : TSecretStore().Protect(secrets, kConnectionSecretsPurpose);
+  if (!sealed.empty()) cs->SetAttribute(kXmlDataBasePassword, sealed);
+  return cs;
+}
+
 void ReadDataBaseXmlInfo(const TOstraXMLNode2* node, TDataBaseXmlInfo& info) {
   ClearDataBaseXmlInfo(info);
   if (!node) return;
@@ -51,7 +68,18 @@ void ReadDataBaseXmlInfo(const TOstraXMLNode2* node, TDataBaseXmlInfo& info) {
   info.DataBaseName = node->GetAttribute("DataBaseName");
   info.DisplayName = node->GetAttribute("DisplayName");
   info.CataLogNames = DecodeBase64(node->GetAttribute("CataLogNames"));
-  if (const TOstraXMLNode2* cs = node->FindNode(kXmlConnectionStr, false)) info.ConnectionStr = DecodeBase64(cs->Text);
+  if (const TOstraXMLNode2* cs = node->FindNode(kXmlConnectionStr, false)) {
+    info.ConnectionStr = DecodeBase64(cs->Text);
+    const AnsiString sealed = cs->GetAttribute(kXmlDataBasePassword);
+    if (!sealed.empty()) {
+      try {
+        info.ConnectionStr = JoinConnectionSecrets(info.ConnectionStr,
+                                                   TSecretStore().Open(sealed, kConnectionSecretsPurpose));
+      } catch (const ESecretError&) {
+        info.StoredConnectionSecrets = sealed;  // another key's, or damaged: kept as it is
+      }
+    }
+  }
   if (const TOstraXMLNode2* server = node->FindNode(kXmlDataBaseServer, false)) {
     info.DataBaseServer.UserName = DecodeBase64(server->GetAttribute("UserName"));
     ReadStoredPassword(server->GetAttribute(kXmlDataBasePassword), info.DataBaseServer.Password,
@@ -66,9 +94,8 @@ std::unique_ptr<TOstraXMLNode2> NewDataBaseXmlNode(const TDataBaseXmlInfo& info,
   node->SetAttribute("DisplayName", info.DisplayName);
   node->SetAttribute("CataLogNames", encoded ? info.CataLogNames : AnsiString(EncodeBase64(info.CataLogNames, 0)));
   node->SetAttribute("DefDataBase", info.DefDataBase);
-  auto cs = std::make_unique<TOstraXMLNode2>(kXmlConnectionStr);
-  cs->SetText(encoded ? info.ConnectionStr : AnsiString(EncodeBase64(info.ConnectionStr, 0)));
-  node->AddNode(std::move(cs));
+  // The string without its secrets; they go to the protected store.
+  node->AddNode(ConnectionStrElement(info.ConnectionStr, encoded, info.StoredConnectionSecrets));
   auto server = std::make_unique<TOstraXMLNode2>(kXmlDataBaseServer);
   server->SetAttribute("UserName", EncodeBase64(info.DataBaseServer.UserName, 0));
   server->SetAttribute(kXmlDataBasePassword,

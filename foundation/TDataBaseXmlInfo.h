@@ -5,13 +5,26 @@
 // The element, attributes in this order (the file never holds more):
 //   <BaseDataConnection DataBaseName="plain" DisplayName="plain"
 //                       CataLogNames="base64" DefDataBase="plain">
-//     <ConnectionStr>base64 of the connection string</ConnectionStr>
+//     <ConnectionStr Password="protected">base64 of the connection
+//       string without its secrets</ConnectionStr>
 //     <DataBaseServer UserName="base64" Password="see below">base64 of the
 //       server URL</DataBaseServer>
 //   </BaseDataConnection>
-// Base64 is the standard alphabet without line breaks. The connection string
-// keeps exactly this form (stored lists and older programs rely on it); it is
-// not a secret store, and nothing here logs it or puts it into a message.
+// Base64 is the standard alphabet without line breaks. Nothing here logs a
+// connection string or puts it into a message.
+//
+// The connection string is stored without its secrets: the value of every
+// item that holds one (PWD, Password, ... also inside Extended Properties)
+// is cut out (SplitConnectionSecrets, platform/data/ConnectionString.h), the
+// key and its '=' stay, and the cut values are in the element's `Password`
+// attribute in our protected form (purpose kConnectionSecretsPurpose).
+// Reading puts them back, so the record holds the string as it was given,
+// byte for byte. A list written by the Windows program holds its string
+// whole, password included, and no attribute: it reads as it stands, and
+// keeps its bytes until that connection is saved again (then its password
+// moves into the protected attribute). An attribute that does not open here
+// (another user's or machine's key) reads as no password, and is written
+// back unchanged while the string to store holds no secret of its own.
 //
 // The `Password` attribute, as read:
 //   empty                              an empty password;
@@ -46,6 +59,8 @@ inline constexpr const char* kXmlDataBasePassword = "Password";
 // What a connection password is sealed for (see TSecretStore::Protect): a
 // value copied into another field does not open there.
 inline constexpr const char* kDataBasePasswordPurpose = "DataBaseServer.Password";
+// What the secrets cut out of a connection string are sealed for.
+inline constexpr const char* kConnectionSecretsPurpose = "ConnectionStr.Password";
 // The first 20 bytes of a blob of the Windows per-user protection of
 // secrets: the blob version (1, little-endian) and the provider's GUID.
 inline constexpr std::string_view kWindowsProtectedBlobHeader{
@@ -67,6 +82,9 @@ struct TDataBaseXmlInfo {
   AnsiString DisplayName;
   AnsiString ConnectionStr;
   TDataBaseServerInfo DataBaseServer;
+  // Not one of the record's texts: the stored secrets of the connection
+  // string when they cannot be opened here (see above).
+  AnsiString StoredConnectionSecrets;
 };
 
 // Empties the eight texts (and the kept password).
@@ -93,5 +111,12 @@ void ReadStoredPassword(std::string_view stored, AnsiString& password, AnsiStrin
 AnsiString StoredPasswordValue(const AnsiString& password, const AnsiString& keep);
 // Whether a stored Password value is the base64 text of a Windows blob.
 bool IsWindowsProtectedPassword(std::string_view stored);
+
+// The `ConnectionStr` element for a connection string (plain, or already
+// base64 when `encoded`, as an older project file holds it): its text
+// without the secrets, and their protected attribute (or the kept one).
+// ESecretError when the user's key cannot be made or used.
+std::unique_ptr<TOstraXMLNode2> ConnectionStrElement(const AnsiString& connectionStr, bool encoded,
+                                                     const AnsiString& keptSecrets);
 
 }  // namespace vr

@@ -2,6 +2,7 @@
 #include "foundation/TVessaPluginManager.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/VessaPluginAbi.h"
+#include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 
 namespace vr {
@@ -43,10 +45,15 @@ AnsiString ResolveLibrary(const AnsiString& baseFolder, const AnsiString& listFo
     why = "the library must lie in the program's folder or the plug-in list's folder";
     return AnsiString();
   }
-  if (FileExists(candidate)) return candidate;
-  if (relPath.has_parent_path() == false) {
-    AnsiString beside = IncludeTrailingPathDelimiter(listFolder) + rel;
-    if (FileExists(beside)) return beside;
+  try {
+    if (FileExists(candidate)) return candidate;
+    if (relPath.has_parent_path() == false) {
+      AnsiString beside = IncludeTrailingPathDelimiter(listFolder) + rel;
+      if (FileExists(beside)) return beside;
+    }
+  } catch (const std::exception& e) {
+    why = AnsiString("the name is no file name: ") + e.what();  // bytes of no character
+    return AnsiString();
   }
   why = "no such file in the program's folder or the plug-in list's folder";
   return AnsiString();
@@ -112,9 +119,23 @@ void TVessaPluginManager::LoadFromFile(const AnsiString& baseFolder, const AnsiS
   BaseFolder_ = baseFolder;
   AnsiString listFile = NormalizeSlashes(IncludeTrailingPathDelimiter(baseFolder) + NormalizeSlashes(fileName));
   while (listFile.find("//") != AnsiString::npos) listFile = StringReplaceAll(listFile, "//", "/");
+  LoadError.clear();
+  std::string disk;
+  struct stat st {};
+  try {
+    disk = DiskPath(listFile);
+  } catch (const std::exception&) {
+  }
+  if (disk.empty() || ::lstat(disk.c_str(), &st) != 0) return;  // no list: no plug-ins, nothing to say
   try {
     auto list = std::make_unique<TOstraXMLParser2>();
-    list->LoadFromFile(listFile, true);
+    try {
+      list->LoadFromFile(listFile, true);
+    } catch (const std::exception& e) {
+      LoadError = "the plug-in list " + listFile + " was not read, so no plug-in is loaded: " + e.what();
+      std::fprintf(stderr, "Vessa plug-in list: %s\n", Cp936ToUtf8Lossy(LoadError).c_str());
+      return;
+    }
     List_ = std::move(list);
     const TOstraXMLNode2* plugins = List_->FindNode("PluginList", false);
     if (!plugins) return;

@@ -77,9 +77,14 @@ class TVessaPluginManager : public TObject {
   void* MainWindowHandle = nullptr;
 
   // Reads the list baseFolder + fileName and loads the plug-ins it names,
-  // appending them. A missing or unreadable list loads nothing and says
-  // nothing; plug-ins loaded before a failure stay.
+  // appending them. A missing list loads nothing and says nothing (a
+  // program without plug-ins has none). A list that is there but does not
+  // read (damaged, not a plain file) loads nothing: the list and the reason
+  // are on stderr and in LoadError. Plug-ins loaded before a failure stay.
   void LoadFromFile(const AnsiString& baseFolder, const AnsiString& fileName);
+  // Why the last LoadFromFile read no list from a file that was there, as
+  // one line naming the file; empty when it read one or found none.
+  AnsiString LoadError;
   // True when the command maps to a loaded plug-in that has the export.
   bool HasCommand(const AnsiString& command);
   // Runs the command's export; resultText is empty when any step is missing.

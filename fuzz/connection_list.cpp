@@ -41,7 +41,8 @@ bool SameInfo(const TDataBaseXmlInfo& a, const TDataBaseXmlInfo& b) {
          a.DataBaseServer.UserName == b.DataBaseServer.UserName &&
          a.DataBaseServer.Password == b.DataBaseServer.Password &&
          a.DataBaseServer.ServerURL == b.DataBaseServer.ServerURL &&
-         a.DataBaseServer.StoredPassword == b.DataBaseServer.StoredPassword;
+         a.DataBaseServer.StoredPassword == b.DataBaseServer.StoredPassword &&
+         a.StoredConnectionSecrets == b.StoredConnectionSecrets;
 }
 
 // The list file and a key file of the run's own, removed when it ends.

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "designer-app/TOstraVessaDesignerGlobals.h"
+#include "fuzz/FuzzScratch.h"
 #include "platform/rtl/TRegistry.h"
 
 using namespace vr;
@@ -38,34 +38,25 @@ std::string Fields(const TOstraVessaDesignerGlobals& s) {
 
 }  // namespace
 
-// The registry folder of this run, removed when the run ends.
-struct TScratch {
-  TScratch() {
-    char tmpl[] = "/tmp/vessa-fuzz-settings-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (!made) std::abort();
-    Folder = made;
-    ::setenv("XDG_CONFIG_HOME", made, 1);
+// The registry folder of this run, the user's configuration folder.
+struct TScratch : fuzzing::TScratchFolder {
+  TScratch() : TScratchFolder("settings") {
+    ::setenv("XDG_CONFIG_HOME", Folder.c_str(), 1);
+    std::filesystem::create_directories(Folder + "/VessaReports");
   }
-  ~TScratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  }
-  std::string Folder;
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TScratch scratch;
-  std::filesystem::create_directories(scratch.Folder + "/VessaReports");
-  const std::string file = TRegistry::FileName();
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  static const TScratch scratch;
+  static const std::string file = TRegistry::FileName();
+  fuzzing::WriteWholeFile(file, data, size);
   TOstraVessaDesignerGlobals read;
   read.LoadGlobals();
-  std::filesystem::remove(file);
+  ::unlink(file.c_str());
   read.SaveGlobals();
   TOstraVessaDesignerGlobals back;
   back.LoadGlobals();
   if (Fields(read) != Fields(back)) std::abort();
-  std::filesystem::remove(file);
+  ::unlink(file.c_str());
   return 0;
 }

@@ -12,26 +12,15 @@
 #include <string>
 
 #include "designer-app/TOstraMruMenu.h"
+#include "fuzz/FuzzScratch.h"
 #include "platform/rtl/Files.h"
 
 using namespace vr;
 
 namespace {
 
-// The folder of this run, removed when the run ends.
-struct TScratch {
-  TScratch() {
-    char tmpl[] = "/tmp/vessa-fuzz-recent-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (!made) std::abort();
-    Folder = made;
-  }
-  ~TScratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  }
-  std::string Folder;
-};
+// The folder of this run.
+using TScratch = fuzzing::TScratchFolder;
 
 void Configure(TOstraMruMenu& list, const std::string& file) {
   list.MaxItems = 4;
@@ -42,7 +31,7 @@ void Configure(TOstraMruMenu& list, const std::string& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TScratch scratch;
+  static TScratch scratch("recent");
   const std::string file = scratch.Folder + "/VessaDesigner.INI";
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
   TOstraMruMenu read(nullptr);

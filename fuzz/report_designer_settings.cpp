@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "designer/TDesignerSettings.h"
+#include "fuzz/FuzzScratch.h"
 #include "platform/rtl/TRegistry.h"
 
 using namespace vr;
@@ -28,34 +28,25 @@ bool InRange(const TDesignerState& s) {
          (s.Ruler.ScaleDir | 1) == 1;
 }
 
-// The registry folder of this run, removed when the run ends.
-struct TScratch {
-  TScratch() {
-    char tmpl[] = "/tmp/vessa-fuzz-designer-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (!made) std::abort();
-    Folder = made;
-    ::setenv("XDG_CONFIG_HOME", made, 1);
+// The registry folder of this run, the user's configuration folder.
+struct TScratch : fuzzing::TScratchFolder {
+  TScratch() : TScratchFolder("designer") {
+    ::setenv("XDG_CONFIG_HOME", Folder.c_str(), 1);
+    std::filesystem::create_directories(Folder + "/VessaReports");
   }
-  ~TScratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  }
-  std::string Folder;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TScratch scratch;
-  std::filesystem::create_directories(scratch.Folder + "/VessaReports");
-  const std::string file = TRegistry::FileName();
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  static const TScratch scratch;
+  static const std::string file = TRegistry::FileName();
+  fuzzing::WriteWholeFile(file, data, size);
   const TDesignerState read = TDesignerSettings::ReadAll();
   if (!InRange(read)) std::abort();
-  std::filesystem::remove(file);
+  ::unlink(file.c_str());
   TDesignerSettings::WriteAll(read);
   if (!(TDesignerSettings::ReadAll() == read)) std::abort();
-  std::filesystem::remove(file);
+  ::unlink(file.c_str());
   return 0;
 }

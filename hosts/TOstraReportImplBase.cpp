@@ -284,7 +284,8 @@ void TOstraReportImplBase::ShowPrepared() {
 
 void TOstraReportImplBase::ShowReport() {
   TRestore<bool> busy(Busy, true);
-  if (!IsDesigning()) LoadFromHost();
+  // A template that does not read has said why: nothing is shown of it.
+  if (!IsDesigning() && !LoadFromHost()) return;
   if (PrepareReport()) ShowPrepared();
 }
 

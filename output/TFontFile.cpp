@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rtl/Files.h"
+
 namespace vr {
 
 namespace {
@@ -41,7 +43,8 @@ struct TFontFile::Storage {
 TFontFile::~TFontFile() = default;
 
 std::unique_ptr<TFontFile> TFontFile::Open(const std::string& Path, int FaceIndex) {
-  int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string why;
+  int fd = OpenPlainFile(Path, why, O_RDONLY);
   if (fd < 0) return nullptr;
   struct stat st{};
   if (fstat(fd, &st) != 0 || st.st_size <= 0) {

@@ -117,29 +117,8 @@ bool TakePackageFile(const AnsiString& folder, std::string_view name, std::strin
   const std::string path = folder + file;
   // A plain file only: a link or anything else planted under the name is
   // taken as missing.
-  struct stat st {};
-  bool read = false;
-  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-      // Read whole into room for the size it has (a packet may be as
-      // large as the budget); a file that grows meanwhile is read on.
-      struct stat opened {};
-      if (fstat(fd, &opened) == 0 && opened.st_size > 0) bytes.reserve(static_cast<size_t>(opened.st_size));
-      char buffer[1 << 16];
-      ssize_t n;
-      read = true;
-      while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          read = false;
-          break;
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
-      }
-      close(fd);
-    }
-  }
+  std::string why;
+  const bool read = ReadDiskFile(path, bytes, why, O_NOFOLLOW);
   if (doDelete) RemovePackageFile(folder, name, ext);
   if (!read) bytes.clear();
   return read;

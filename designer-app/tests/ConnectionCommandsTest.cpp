@@ -14,6 +14,10 @@
 #include <QtWidgets/QRadioButton>
 
 #include "designer-app/TConnEditForm.h"
+#include "foundation/TOstraXMLParser2.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
 #include "designer-app/tests/CommandsCase.h"
 #include "foundation/TOstraDataBase.h"
 #include "hosts/TOstraReportBase.h"
@@ -126,6 +130,47 @@ TEST_F(ConnectionCommands, ANewConnectionIsListedSelectedAndTold) {
   const size_t count = List().Connections.size();
   w.NewDataBaseActionExecute();
   EXPECT_EQ(List().Connections.size(), count);
+}
+
+// A password typed into the connection string in the editor is kept only
+// in the protected store: the saved list holds the string without it (in
+// no form, base64 or not), and the project opened again has it back.
+TEST_F(ConnectionCommands, APasswordTypedInTheEditorIsStoredOnlyProtectedAndComesBackOnOpen) {
+  TfOstraReportProForm& w = OpenSample();
+  const std::string typed = SampleDbString() + ";Password=Typed-Secret-77";
+  WhenShown<TConnEditForm>([&](TConnEditForm& e) {
+    e.NameEdit->setText("guarded");
+    e.DisplayEdit->setText("guarded");
+    e.StringRadio->click();
+    e.StringEdit->setText(ToQString(typed));
+    e.OkButton->click();
+  });
+  w.NewDataBaseActionExecute();
+  ASSERT_NE(List().FindDataBase(Variant(AnsiString("guarded"))), nullptr);
+  w.SaveProjectActionExecute();
+  const std::string file = List().FileName;
+  const std::string xml = TOstraXMLParser2::DecodeText(ReadFileBytes(file), true);
+  ASSERT_NE(xml.find("guarded"), std::string::npos) << "the list file was read as written";
+  for (const std::string& clear : {std::string("Typed-Secret-77"), EncodeBase64(typed, 0)})
+    EXPECT_EQ(xml.find(clear), std::string::npos) << xml;
+  TOstraXMLParser2 doc;
+  doc.LoadFromFile(file, true);
+  const TOstraXMLNode2* stored = nullptr;
+  for (const auto& n : doc.Children)
+    if (n->GetAttribute("DataBaseName") == "guarded") stored = n->FindNode("ConnectionStr", false);
+  ASSERT_NE(stored, nullptr) << xml;
+  const std::string open = DecodeBase64(stored->Text);
+  EXPECT_NE(open.find("Database="), std::string::npos) << open;
+  EXPECT_EQ(open.find("Typed-Secret"), std::string::npos) << open;
+  EXPECT_NE(stored->GetAttribute("Password"), "") << "the password part is stored protected";
+
+  w.CloseProject();
+  ASSERT_TRUE(w.OpenProjectFile((Folder / "Sales.ldr").string()));
+  TOstraDataBase* back = List().FindDataBase(Variant(AnsiString("guarded")));
+  ASSERT_NE(back, nullptr);
+  TDataBaseXmlInfo info;
+  back->GetXmlInfo(info);
+  EXPECT_EQ(info.ConnectionStr, typed);
 }
 
 TEST_F(ConnectionCommands, DeletingAConnectionFirstFreesEveryDataSet) {

@@ -3,6 +3,7 @@
 // library that must never run, and the plug-in commands of start and end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -151,11 +152,49 @@ TEST(DesignerProgram, LastProjectReplacesTheCommandLineProjectWhenAskedTo) {
   EXPECT_NE(ini.find("File_1=" + given), std::string::npos) << ini;
 }
 
-TEST(DesignerProgram, StartArgumentNamingNoFileIsIgnored) {
+// A start argument that names no file is told (here, without a screen, on
+// standard error; the message window is seen under X in
+// tests/x/DesignerSaysWhyTest.cpp), and the start goes on. The open-project
+// plug-in is asked first, as for every project (it may supply the file).
+TEST(DesignerProgram, StartArgumentNamingNoFileIsTold) {
   TDesignerCase c;
-  c.AddPlugin({"Vessa_OpenProject"}, "");
-  EXPECT_EQ(c.Run({(c.Root / "no-such.ldr").string()}), 0) << c.Stderr;
-  EXPECT_EQ(c.PluginLog(), "");
+  c.AddPlugin({"Vessa_OpenProject", "Vessa_CloseProject"}, "Vessa_OpenProject CanOpenProject=3:True\n");
+  const std::string missing = (c.Root / "no-such.ldr").string();
+  EXPECT_EQ(c.Run({missing}), 0) << c.Stderr;
+  EXPECT_NE(c.Stderr.find("VessaDesigner: the project " + missing +
+                          " was not opened: Cannot open file \"" + missing + "\". No such file or directory"),
+            std::string::npos)
+      << c.Stderr;
+  EXPECT_TRUE(c.Shot("main.png"));
+  EXPECT_EQ(c.PluginLog(), "Vessa_OpenProject\n");  // nothing was opened, so nothing is closed
+}
+
+// A registry file of 50,000 sections of other programs (which took the
+// designer more than two minutes to start and close when every value read
+// loaded the whole file again): the start and the end take seconds, the
+// designer's values are read and written, and every other key stays.
+TEST(DesignerProgram, StartsAndEndsQuicklyOverALargeRegistryAndKeepsItsOtherKeys) {
+  TDesignerCase c;
+  namespace fs = std::filesystem;
+  fs::create_directories(c.Root / "config" / "VessaReports");
+  const fs::path registry = c.Root / "config" / "VessaReports" / "registry.ini";
+  {
+    std::ofstream out(registry, std::ios::binary);
+    for (int i = 0; i < 50000; ++i) {
+      out << "[Software\\Other\\Program" << i << "]\r\nPlacement=" << i * 7 << "\r\nName=value " << i << "\r\n\r\n";
+      if (i == 25000) out << "[Software\\VessaReports\\Form\\MainForm]\r\nMainFormParams=1\r\nMainForm_X=10\r\n\r\n";
+    }
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(c.Run({VESSA_SAMPLE_PROJECT}), 0) << c.Stderr;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // A bound a loaded test machine keeps (the start alone, with an empty
+  // registry, takes about half a second).
+  EXPECT_LT(seconds, 30.0) << "the designer took " << seconds << " s to start and end";
+  const std::string text = vr::testing::ReadText(registry);
+  EXPECT_EQ(Count(text, "[Software\\Other\\Program"), 50000);
+  EXPECT_NE(text.find("[Software\\Other\\Program49999]\r\nPlacement=349993\r\nName=value 49999\r\n"), std::string::npos);
+  EXPECT_NE(text.find("MainForm_Width="), std::string::npos) << "the values written at the end";
 }
 
 TEST(DesignerLoader, OptionalLibraryComesOnlyFromTheProgramsExtFolder) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -21,6 +23,8 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessOwner.h"
+#include "platform/rtl/Streams.h"
 #include "platform/ui/QtText.h"
 
 using namespace vr;
@@ -317,6 +321,37 @@ TEST_F(ProjectLifecycle, SaveReplacesTheProjectFileAndTheConnectionListWhole) {
   for (const auto& e : fs::directory_iterator(folder))
     EXPECT_TRUE(e.is_directory() || e.path().extension() == ".ldr" || e.path().extension() == ".localdb")
         << e.path();
+}
+
+// A save killed half-way leaves its hidden temporary file beside the file
+// it was replacing; opening the project removes those of the project's
+// files whose saving process is gone, and keeps those of a running one.
+TEST_F(ProjectLifecycle, OpenRemovesWhatAKilledSaveLeftAndKeepsARunningSavesFile) {
+  Window().CreateProject(Work(), "demo", "Demo");
+  const std::string folder = Work() + "demo/";
+  Window().CloseProject();
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string own = OwnerToken();
+  const std::string gone = std::to_string(child) + own.substr(own.find('-'));
+  auto left = [&](const std::string& in, const std::string& target, const std::string& owner) {
+    const std::string f = folder + in + "." + target + "." + kReplacementTag + owner + ".Xy12Zw";
+    WriteFileBytes(f, std::string(4096, 'p'));
+    return f;
+  };
+  fs::create_directories(folder + "reports/datastructure");
+  const std::vector<std::string> removed = {left("", "demo.ldr", gone), left("", "demo.localdb", gone),
+                                            left("reports/", "Orders.lrf", gone),
+                                            left("reports/datastructure/", "Orders.lxd", gone)};
+  const std::string running = left("", "demo.ldr", own);
+  const std::string stranger = folder + ".notes.txt.tmp";  // no save's file
+  WriteFileBytes(stranger, "x");
+  ASSERT_TRUE(Window().OpenProjectFile(folder + "demo.ldr"));
+  for (const std::string& f : removed) EXPECT_FALSE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_TRUE(fs::exists(stranger));
 }
 
 TEST_F(ProjectLifecycle, SaveThatCannotWriteIsReportedAndKeepsTheFiles) {

@@ -440,3 +440,94 @@ TEST_F(DataBaseListTest, ReopeningKeepsNoConnectionOnAnElementThatWent) {
   EXPECT_EQ(list_->Connections[0]->ConnectionString(), "DSN=a");
   EXPECT_EQ(list_->Connections[0]->XmlNode, list_->XmlDocument->Children[0]);
 }
+
+// The secrets of a connection string go to the protected store: the stored
+// string (read back by the outside tools) keeps its keys and no secret,
+// the `Password` attribute of its element holds them protected, and the
+// list reads the string back byte for byte.
+TEST_F(DataBaseListTest, ConnectionStringSecretsAreStoredOnlyProtected) {
+  const struct {
+    const char* what;
+    std::string given;
+    std::string stored;   // the element's text, decoded
+    std::string secret;   // what must not be found in the file
+  } cases[] = {
+      {"ODBC driver", "Driver=PostgreSQL Unicode;Server=db;UID=report;PWD={se;cret}", "Driver=PostgreSQL Unicode;Server=db;UID=report;PWD=",
+       "se;cret"},
+      {"SQL Server provider", "Provider=SQLOLEDB.1;Password=Geheim 1;User ID=sa;Data Source=srv",
+       "Provider=SQLOLEDB.1;Password=;User ID=sa;Data Source=srv", "Geheim"},
+      {"inside Extended Properties", "Provider=MSDASQL.1;Extended Properties=\"DSN=sales;UID=u;PWD=p4ss\"",
+       "Provider=MSDASQL.1;Extended Properties=", "p4ss"},
+      {"an address's password", "Driver=X;Server=postgresql://u:hunter2@db/sales;Port=5432",
+       "Driver=X;Server=;Port=5432", "hunter2"},
+      {"two of them, CP936 text", "DSN=x;PWD=" + Utf8ToCp936("密码") + ";Pwd2=;Password=q", "DSN=x;PWD=;Pwd2=;Password=",
+       Utf8ToCp936("密码")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_->Clear();
+    std::filesystem::remove(ListFile());
+    OpenNew();
+    list_->SaveDataBaseInfo(Info("s", c.given), false);
+    list_->SaveDataBaseInfo(Info("plain", "DSN=two;PWD="), false);  // no secret: no attribute
+    list_->SaveToFile();
+    int status = 0;
+    const std::string xml = RunCommand(PlainXmlCommand(ListFile()), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(xml.find(c.secret), std::string::npos) << xml;
+    const std::string text = XPath(ListFile(), "string(/OstraDataBases/BaseDataConnection[1]/ConnectionStr)", status);
+    EXPECT_EQ(RunCommand("printf %s '" + text + "' | base64 -d", status), Cp936ToUtf8Lossy(c.stored));
+    const std::string sealed =
+        XPath(ListFile(), "string(/OstraDataBases/BaseDataConnection[1]/ConnectionStr/@Password)", status);
+    EXPECT_TRUE(TSecretStore::IsProtected(sealed)) << sealed;
+    EXPECT_EQ(XPath(ListFile(), "count(/OstraDataBases/BaseDataConnection[2]/ConnectionStr/@Password)", status), "0");
+    auto other = Reload();
+    TDataBaseXmlInfo back;
+    other->Connections.at(0)->GetXmlInfo(back);
+    EXPECT_EQ(back.ConnectionStr, c.given);
+    EXPECT_EQ(other->Connections.at(0)->ConnectionString(), c.given);
+    other->Connections.at(1)->GetXmlInfo(back);
+    EXPECT_EQ(back.ConnectionStr, "DSN=two;PWD=");
+  }
+}
+
+// A list of the Windows program holds the password inside the string, in
+// the clear: it reads as it stands and keeps its bytes through a save; the
+// connection saved again (an edit) moves the password into the store. A
+// protected value of another user is read as no password and kept while no
+// new one is given.
+TEST_F(DataBaseListTest, AWindowsListKeepsItsStringUntilTheConnectionIsSavedAgain) {
+  const std::string windows = "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Password=old pw;Data Source=s";
+  const std::string otherKey = folder_ + "/other.key";
+  const std::string theirs = TSecretStore(otherKey).Protect("3:0:", kConnectionSecretsPurpose);
+  WriteListFile(ListFile(),
+                "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<OstraDataBases DisplayName=\"x\" Ostraversion=\"36\">"
+                "<BaseDataConnection DataBaseName=\"win\" DisplayName=\"w\" CataLogNames=\"\" DefDataBase=\"\"><ConnectionStr>" +
+                    B64(windows) + "</ConnectionStr><DataBaseServer UserName=\"\" Password=\"\"></DataBaseServer>"
+                    "</BaseDataConnection><BaseDataConnection DataBaseName=\"away\" DisplayName=\"a\"><ConnectionStr "
+                    "Password=\"" + theirs + "\">" + B64("DSN=d;PWD=") +
+                    "</ConnectionStr></BaseDataConnection></OstraDataBases>");
+  list_->LoadDataBases();
+  TDataBaseXmlInfo win, away;
+  list_->Connections.at(0)->GetXmlInfo(win);
+  list_->Connections.at(1)->GetXmlInfo(away);
+  EXPECT_EQ(win.ConnectionStr, windows);
+  EXPECT_EQ(list_->Connections.at(0)->ConnectionString(), windows);
+  EXPECT_EQ(away.ConnectionStr, "DSN=d;PWD=");
+  EXPECT_EQ(away.StoredConnectionSecrets, theirs);
+  list_->SaveToFile();  // nothing edited: the Windows string stays whole
+  int status = 0;
+  EXPECT_EQ(XPath(ListFile(), "string(/OstraDataBases/BaseDataConnection[1]/ConnectionStr)", status), B64(windows));
+  list_->SaveDataBaseInfo(away, false);  // saved again with no password of its own
+  list_->SaveDataBaseInfo(win, false);   // the Windows connection edited
+  list_->SaveToFile();
+  EXPECT_EQ(XPath(ListFile(), "string(/OstraDataBases/BaseDataConnection[@DataBaseName=\"away\"]/ConnectionStr/@Password)",
+                  status),
+            theirs);
+  const std::string xml = RunCommand(PlainXmlCommand(ListFile()), status);
+  EXPECT_EQ(xml.find("old pw"), std::string::npos) << xml;
+  auto other = Reload();
+  TDataBaseXmlInfo back;
+  other->FindDataBase(Variant("win"))->GetXmlInfo(back);
+  EXPECT_EQ(back.ConnectionStr, windows);
+}

@@ -3,6 +3,11 @@
 // buffer, drawn by the real objects through the engine's canvas.
 #include <QImage>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+
 #include "designer/tests/DesignerWindowTestStart.h"
 
 namespace vr::testing {
@@ -105,6 +110,47 @@ TEST_F(PageSurface, ColumnWidthIsStoredAndGuidesDrawn) {
   bool guide = false;
   for (int y = 100; y < 140; ++y) guide = guide || (img.pixel(216, y) & 0xFFFFFF) == 0x808080u;
   EXPECT_TRUE(guide);
+}
+
+// A template may hold any count of page columns: the guides are drawn for
+// the columns that start on the page, and the window opens at once.
+TEST_F(PageSurface, APageOfABillionColumnsDrawsTheGuidesThePageShows) {
+  page->UseMargins = 0xFFFF;
+  page->pgMargins = {10, 10, page->PrnInfo.PageWidth - 610, 10};
+  page->ColCount = 1000000000;
+  page->ColGap = 20;
+  const auto start = std::chrono::steady_clock::now();
+  Open();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(page->ColCount, 1000000000);  // the template's value is kept as it is
+  const QImage img = Buffer();
+  EXPECT_EQ(img.pixel(10, 300) & 0xFFFFFF, 0x808080u);
+}
+
+// An object far larger than the page, with text far taller than it: its
+// picture is made of what the page shows, not of the whole object (12,000
+// pixels square, 576 MB), and no glyph picture is made of letters 2,000
+// pixels high; the text is still drawn.
+TEST_F(PageSurface, AnObjectAndTextFarLargerThanThePageTakeNoMoreThanThePage) {
+  TvrMemoView* huge = Memo("Huge", 0, 0, 12000, 12000);
+  huge->Memo.Add("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  huge->Font.Size = 1500;  // 2,000 pixels
+  auto peakKb = [] {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+  };
+  const long before = peakKb();
+  const auto start = std::chrono::steady_clock::now();
+  Open();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(peakKb() - before, 300L * 1024);
+  // The top of the "A" fills part of the page's top left.
+  const QImage img = Buffer();
+  int dark = 0;
+  for (int y = 0; y < std::min(img.height(), 700); y += 4)
+    for (int x = 0; x < std::min(img.width(), 700); x += 4) dark += (img.pixel(x, y) & 0xFFFFFF) == 0;
+  EXPECT_GT(dark, 100);
 }
 
 TEST_F(PageSurface, PaintObjectsUpToAnIndexInsideARegion) {

@@ -71,6 +71,20 @@ class PageBuildingTest : public ::testing::Test, protected testing::TTemplatePag
     return static_cast<TvrMemoView*>(Add(std::move(m)));
   }
 
+  // A master-data band at the top of the page, 200 pixels wide and 20
+  // tall, printing its records in columns of 200 with gaps of 10.
+  void ColumnBand(int columns, int newColumnAfter = 1) {
+    auto band = std::make_unique<TvrBandView>();
+    band->SetBandType(btMasterData);
+    band->SetBounds(0, 0, 200, 20);
+    band->FormatText = "Master";
+    band->Columns = columns;
+    band->ColumnWidth = 200;
+    band->ColumnGap = 10;
+    band->NewColumnAfter = newColumnAfter;
+    Add(std::move(band));
+  }
+
   // Builds the page once.
   void Build(bool printIfEmpty = true, const std::function<void(TvrPageBuilder&)>& beforeForm = nullptr) {
     TvrPageBuilder page(report, pages, state, layout);
@@ -319,15 +333,7 @@ TEST_F(PageBuildingTest, ABandObjectOfThreeColumnsPrintsItsRecordsSideBySide) {
     pages.Clear();
     state = TvrBuildState{};
     state.Master = &report;
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btMasterData);
-    band->SetBounds(0, 0, 200, 20);
-    band->FormatText = "Master";
-    band->Columns = 3;
-    band->ColumnWidth = 200;
-    band->ColumnGap = 10;
-    band->NewColumnAfter = newColumnAfter;
-    Add(std::move(band));
+    ColumnBand(3, newColumnAfter);
     Text(5, 0, "row [ROW]");
     Band(btReportSummary, 40, 20);
     Text(0, 40, "end");
@@ -339,6 +345,30 @@ TEST_F(PageBuildingTest, ABandObjectOfThreeColumnsPrintsItsRecordsSideBySide) {
     else  // printed in one column
       EXPECT_EQ((std::vector<std::pair<int, int>>{{5, 0}, {5, 20}, {5, 40}, {5, 60}, {0, 80}}), places);
   }
+}
+
+// A template may hold any count of columns: only those that start inside
+// the page are used, and the next record starts a new row (a billion
+// columns never take the build off the page, nor a billion steps).
+TEST_F(PageBuildingTest, ABandObjectOfABillionColumnsUsesOnlyTheColumnsThePageShows) {
+  master.RangeEndCount = 12;
+  ColumnBand(1000000000);
+  Text(5, 0, "row [ROW]");
+  Build();
+  const auto out = Output();
+  ASSERT_EQ(out.size(), 12u);
+  const int right = layout.Right;
+  int rows = 1;
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_LE(out[i].Left, right) << out[i].Text;
+    EXPECT_EQ((out[i].Left - 5) % 210, 0) << out[i].Text;
+    if (i > 0 && out[i].Left < out[i - 1].Left) {
+      ++rows;
+      EXPECT_EQ(out[i].Left, 5) << "a new row starts at the first column";
+      EXPECT_GT(out[i].Top, out[i - 1].Top);
+    }
+  }
+  EXPECT_GT(rows, 1);
 }
 
 TEST_F(PageBuildingTest, AStretchedBandGrowsWithItsText) {

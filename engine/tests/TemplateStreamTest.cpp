@@ -265,7 +265,7 @@ TEST_F(TemplateTest, NewerVersionIsRefusedBeforeTheReportIsTouched) {
   WriteHead(s, 42);
   s.SetPosition(0);
   EXPECT_FALSE(r.LoadFromStream(s));
-  EXPECT_EQ(Messages(), std::vector<AnsiString>{Text(kTextBadTemplate)});
+  EXPECT_EQ(Messages(), std::vector<AnsiString>{Text(kTextBadTemplate) + "\nformat version 42 is newer than 41"});
   EXPECT_EQ(r.Dictionary.Variables.Count(), 1);
   EXPECT_EQ(r.Pages.Count(), 1);
 }
@@ -365,7 +365,11 @@ TEST_F(TemplateTest, DamagedTemplatesFailWithTheMessageAndNeverHang) {
     ui_->Asked.clear();
     TvrReport r;
     EXPECT_FALSE(Load(r, c.Bytes));
-    EXPECT_EQ(Messages(), std::vector<AnsiString>{Text(kTextBadTemplate)});
+    // The message, then on its own line what the reader met.
+    ASSERT_EQ(Messages().size(), 1u);
+    const AnsiString head = Text(kTextBadTemplate) + "\n";
+    EXPECT_EQ(Messages()[0].rfind(head, 0), 0u) << Messages()[0];
+    EXPECT_GT(Messages()[0].size(), head.size()) << "no reason is given";
     ASSERT_EQ(r.Pages.Count(), 1);
     EXPECT_EQ(r.Pages[0].ObjectList.Count(), 0);
   }
@@ -501,7 +505,9 @@ TEST_F(TemplateFileTest, LoadFromFileTellsFailureAndMissingFiles) {
   EXPECT_FALSE(r.LoadFromFile(Path("missing.lrf")));
   std::ofstream(Path("bad.lrf"), std::ios::binary) << std::string("\x29\x00\x00", 3);
   EXPECT_FALSE(r.LoadFromFile(Path("bad.lrf")));
-  EXPECT_EQ(Messages().back(), Text(kTextBadTemplate));
+  // The file is named, and what its reading met.
+  EXPECT_EQ(Messages().back(), Text(kTextBadTemplate) + "\n" + Path("bad.lrf") + ": Stream read error");
+  EXPECT_EQ(Engine().LoadErrorText, Text(kTextBadTemplate) + ": " + Path("bad.lrf") + ": Stream read error");
   EXPECT_EQ(r.Pages.Count(), 1);
 }
 

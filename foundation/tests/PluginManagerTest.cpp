@@ -134,6 +134,7 @@ TEST(PluginManager, LibrariesFromElsewhereAreNotLoaded) {
   const std::string names[] = {
       "../outside/libtest.so", program.root + "/outside/libtest.so", "sub/libtest.so", "ext/../sub/libtest.so",
       "missing.so", "libz.so.1", "",
+      "ext/libtest.so\xA5\xA5\xA5",  // ends in half a character: no file name at all
   };
   for (const std::string& name : names) {
     program.WriteList({{"Test", name}}, {{"Vessa_OpenProject", "Test", "Vessa_OpenProject"}});

@@ -142,12 +142,14 @@ TRichCharFormat RichFormat(TRichDocument& doc, const QTextCharFormat& q) {
   return f;
 }
 
+// The file's bytes; false after saying why it cannot be read (missing, no
+// plain file: a FIFO or a device is refused, never waited on).
 std::string ReadWholeFile(const AnsiString& path, bool& ok) {
-  std::ifstream f(Cp936ToUtf8Lossy(path), std::ios::binary);
-  ok = static_cast<bool>(f);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
+  std::string bytes, why;
+  ok = ReadDiskFile(Cp936ToUtf8Lossy(path), bytes, why);
+  if (!ok)
+    UiService().MessageBox("Cannot open file \"" + path + "\". " + why, LoadLocaleStr(kTextError), MB_OK | MB_ICONERROR);
+  return bytes;
 }
 
 }  // namespace

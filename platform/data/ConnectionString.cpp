@@ -25,20 +25,34 @@ bool StartsWithText(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
-std::vector<TConnectionItem> ParseConnectionString(std::string_view t) {
-  std::vector<TConnectionItem> items;
+namespace {
+
+// One item of a connection string and where its value lies in the text:
+// [ValueBegin, ValueEnd) runs from just after the '=' to the ';' that ends
+// the item (or the text's end), quotes, blanks and any text after a quote
+// included, so cutting it out and putting it back gives the text again.
+struct TScannedItem {
+  TConnectionItem Item;
+  size_t ValueBegin = 0, ValueEnd = 0;
+};
+
+// The one reading of the "key=value;" grammar (see ParseConnectionString).
+std::vector<TScannedItem> ScanConnectionString(std::string_view t) {
+  std::vector<TScannedItem> items;
   size_t p = 0;
   while (p < t.size()) {
     size_t eq = p;
     while (eq < t.size() && t[eq] != '=' && t[eq] != ';') ++eq;
-    TConnectionItem item;
-    item.Key = Trim(t.substr(p, eq - p));
+    TScannedItem item;
+    item.Item.Key = Trim(t.substr(p, eq - p));
     if (eq >= t.size() || t[eq] == ';') {
-      item.HasEquals = false;
-      if (!item.Key.empty()) items.push_back(item);
+      item.Item.HasEquals = false;
+      item.ValueBegin = item.ValueEnd = eq;
+      if (!item.Item.Key.empty()) items.push_back(item);
       p = eq + 1;
       continue;
     }
+    item.ValueBegin = eq + 1;
     p = eq + 1;
     while (p < t.size() && t[p] == ' ') ++p;
     if (p < t.size() && (t[p] == '"' || t[p] == '\'' || t[p] == '{')) {
@@ -49,26 +63,105 @@ std::vector<TConnectionItem> ParseConnectionString(std::string_view t) {
         if (p >= t.size()) break;  // an unterminated quote takes the rest
         if (t[p] == close) {
           if (p + 1 < t.size() && t[p + 1] == close) {
-            item.Value += close;
+            item.Item.Value += close;
             p += 2;
             continue;
           }
           ++p;
           break;
         }
-        item.Value += t[p++];
+        item.Item.Value += t[p++];
       }
       while (p < t.size() && t[p] != ';') ++p;  // text after the quote up to ';' is dropped
+      item.ValueEnd = p;
       ++p;
     } else {
       size_t end = t.find(';', p);
       if (end == std::string_view::npos) end = t.size();
-      item.Value = Trim(t.substr(p, end - p));
+      item.Item.Value = Trim(t.substr(p, end - p));
+      item.ValueEnd = end;
       p = end + 1;
     }
-    if (!item.Key.empty()) items.push_back(std::move(item));
+    if (!item.Item.Key.empty()) items.push_back(std::move(item));
   }
   return items;
+}
+
+// Whether an item holds a secret to keep out of a stored string: a secret
+// key with a value, a value with an address's password ("user:pw@host"), or
+// an "Extended Properties" whose own items hold one. These are the values
+// MaskConnectionString hides.
+bool HoldsSecret(const TConnectionItem& item, int depth = 0) {
+  if (IsSecretConnectionKey(item.Key)) return !item.Value.empty();
+  if (depth == 0 && SameText(item.Key, "Extended Properties")) {
+    for (const TConnectionItem& inner : ParseConnectionString(item.Value))
+      if (HoldsSecret(inner, depth + 1)) return true;
+    return false;
+  }
+  return MaskCredentials(item.Value) != item.Value;
+}
+
+}  // namespace
+
+std::vector<TConnectionItem> ParseConnectionString(std::string_view t) {
+  std::vector<TConnectionItem> items;
+  for (TScannedItem& s : ScanConnectionString(t)) items.push_back(std::move(s.Item));
+  return items;
+}
+
+void SplitConnectionSecrets(std::string_view text, AnsiString& open, std::string& secrets) {
+  open.clear();
+  secrets.clear();
+  const std::vector<TScannedItem> items = ScanConnectionString(text);
+  size_t from = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TScannedItem& it = items[i];
+    if (!it.Item.HasEquals || !HoldsSecret(it.Item)) continue;
+    const std::string_view raw = text.substr(it.ValueBegin, it.ValueEnd - it.ValueBegin);
+    secrets += std::to_string(i) + ":" + std::to_string(raw.size()) + ":";
+    secrets += raw;
+    open += text.substr(from, it.ValueBegin - from);
+    from = it.ValueEnd;
+  }
+  open += text.substr(from);
+}
+
+AnsiString JoinConnectionSecrets(std::string_view open, std::string_view secrets) {
+  if (secrets.empty()) return AnsiString(open);
+  const std::vector<TScannedItem> items = ScanConnectionString(open);
+  // Each cut value, "<item>:<length>:<bytes>", in item order.
+  std::vector<std::pair<size_t, std::string_view>> cuts;
+  size_t p = 0;
+  while (p < secrets.size()) {
+    const size_t c1 = secrets.find(':', p);
+    const size_t c2 = c1 == std::string_view::npos ? c1 : secrets.find(':', c1 + 1);
+    if (c2 == std::string_view::npos) break;
+    size_t index = 0, length = 0;
+    try {
+      index = std::stoul(std::string(secrets.substr(p, c1 - p)));
+      length = std::stoul(std::string(secrets.substr(c1 + 1, c2 - c1 - 1)));
+    } catch (const std::exception&) {
+      break;
+    }
+    if (length > secrets.size() - c2 - 1) break;
+    cuts.emplace_back(index, secrets.substr(c2 + 1, length));
+    p = c2 + 1 + length;
+  }
+  AnsiString out;
+  size_t from = 0, next = 0;
+  for (const auto& [index, raw] : cuts) {
+    // Only where the stored string still has that item, cut empty: a list
+    // edited by hand loses a password rather than putting it elsewhere.
+    if (index >= items.size() || index < next) continue;
+    next = index + 1;
+    const TScannedItem& it = items[index];
+    if (!it.Item.HasEquals || it.ValueBegin != it.ValueEnd || it.ValueBegin < from) continue;
+    out += open.substr(from, it.ValueBegin - from);
+    out += raw;
+    from = it.ValueBegin;
+  }
+  out += open.substr(from);
+  return out;
 }
 
 AnsiString BuildConnectionString(const std::vector<TConnectionItem>& items) {
@@ -159,8 +252,10 @@ AnsiString Translate(std::string_view text, std::string_view baseFolder, int dep
     std::string bytes;
     try {
       bytes = ReadFileBytes(path);
-    } catch (const Exception&) {
-      throw EDatabaseError("Cannot read the data link file " + fileName);
+    } catch (const Exception& e) {
+      // Missing, unreadable, or no plain file (a FIFO is refused, never
+      // waited on): the reason is the file layer's.
+      throw EDatabaseError("Cannot read the data link file " + fileName + ": " + e.Message());
     }
     return Translate(ReadUdlText(bytes), baseFolder, depth + 1);
   }
@@ -257,6 +352,7 @@ AnsiString SQLiteDatabaseProblem(std::string_view odbcString) {
     return "the SQLite database " + file + " cannot be reached: " + std::strerror(errno);
   }
   if (S_ISDIR(st.st_mode)) return "the SQLite database " + file + " is a folder";
+  if (!S_ISREG(st.st_mode)) return "the SQLite database " + file + " is no file: " + NotPlainFileReason(st.st_mode);
   return {};
 }
 

@@ -7,6 +7,7 @@
 // longer text, MaskCredentials of platform/rtl/Credentials.h).
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,16 @@ AnsiString ConnectionValue(const std::vector<TConnectionItem>& items, std::strin
 
 // True for keys that carry a secret: the one rule, IsCredentialKey.
 inline bool IsSecretConnectionKey(std::string_view key) { return IsCredentialKey(key); }
+// A stored connection string keeps no secret in the clear.
+// SplitConnectionSecrets cuts out of the text the value of every item that
+// holds one (a secret key with a value; an "Extended Properties" whose own
+// items hold one), leaving its key and '=', and gives the cut values with
+// their items' positions as one text (`secrets`) for the protected store.
+// JoinConnectionSecrets puts them back: Join(Split(x)) is x byte for byte.
+// A text with no secret value splits into itself and an empty text.
+void SplitConnectionSecrets(std::string_view text, AnsiString& open, std::string& secrets);
+AnsiString JoinConnectionSecrets(std::string_view open, std::string_view secrets);
+
 // The text with the value of every secret key replaced by kMaskedSecret,
 // and the password of an address in any other value masked.
 AnsiString MaskConnectionString(std::string_view text);

@@ -1,5 +1,6 @@
 // Classic 8-bit string routines over CP936 byte strings.
 #include "platform/rtl/AnsiString.h"
+#include "platform/rtl/TextKeys.h"
 
 #include <cerrno>
 #include <charconv>
@@ -77,6 +78,20 @@ int CompareText(std::string_view a, std::string_view b) {
     i += len;
   }
   return (a.size() < b.size()) ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+size_t TextHash(std::string_view s) {
+  // FNV-1a over the bytes, each single-byte character folded.
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < s.size();) {
+    const size_t len = CharLength(s, i);
+    for (size_t k = i; k < i + len && k < s.size(); ++k) {
+      const char c = len == 1 ? UpperAscii(s[k]) : s[k];
+      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    i += len;
+  }
+  return static_cast<size_t>(h);
 }
 
 int CompareStr(std::string_view a, std::string_view b) {

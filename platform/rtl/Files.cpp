@@ -14,6 +14,7 @@
 
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProcessOwner.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -101,6 +102,80 @@ AnsiString FromDiskPath(const std::string& diskPath) {
 bool FileExists(const AnsiString& path) {
   struct stat st;
   return ::stat(DiskPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string NotPlainFileReason(unsigned mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(mode)) return "Is a FIFO (named pipe), not a file";
+  if (S_ISCHR(mode)) return "Is a character device, not a file";
+  if (S_ISBLK(mode)) return "Is a block device, not a file";
+  if (S_ISSOCK(mode)) return "Is a socket, not a file";
+  return "Is not a plain file";
+}
+
+int OpenPlainFile(const std::string& diskPath, std::string& why, int flags) {
+  why.clear();
+  // The kind first, so that a device is not even opened; then again on the
+  // descriptor, for a name that changed in between.
+  struct stat st {};
+  const bool noFollow = (flags & O_NOFOLLOW) != 0;
+  if ((noFollow ? ::lstat(diskPath.c_str(), &st) : ::stat(diskPath.c_str(), &st)) == 0 && !S_ISLNK(st.st_mode)) {
+    why = NotPlainFileReason(st.st_mode);
+    if (!why.empty()) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return -1;
+    }
+  }
+  const int fd = ::open(diskPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    why = std::strerror(err);
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = NotPlainFileReason(st.st_mode);
+    ::close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+bool ReadDiskFile(const std::string& diskPath, std::string& bytes, std::string& why, int flags, size_t maxBytes) {
+  bytes.clear();
+  const int fd = OpenPlainFile(diskPath, why, O_RDONLY | flags);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= maxBytes)
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+      why = "Is larger than " + std::to_string(maxBytes) + " bytes";
+      ::close(fd);
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
 }
 
 bool DirectoryExists(const AnsiString& path) {
@@ -209,8 +284,9 @@ std::vector<AnsiString> ListFolder(const AnsiString& folder) {
 namespace {
 
 // How much of the target's name the temporary file's name keeps (a name may
-// have 255 bytes; the dot and the random suffix take 8).
-constexpr size_t kMaxTempStem = 200;
+// have 255 bytes; the dots, the tag, the owner's token and the random
+// suffix take at most 74).
+constexpr size_t kMaxTempStem = 180;
 
 // The permission bits a new file gets: the old target's, else 0666 less the umask.
 mode_t NewFileMode(const std::string& target) {
@@ -221,7 +297,45 @@ mode_t NewFileMode(const std::string& target) {
   return 0666 & ~mask;
 }
 
+// The parts of a replacement's temporary name ("." stem "." tag token "."
+// six letters); false for any other name.
+bool ParseReplacementName(std::string_view name, std::string_view& stem, std::string_view& token) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  const size_t lastDot = name.rfind('.');
+  if (lastDot == std::string_view::npos || name.size() - lastDot - 1 != 6) return false;
+  const std::string_view tag = kReplacementTag;
+  const size_t tagAt = name.rfind(std::string(".") + std::string(tag), lastDot);
+  if (tagAt == std::string_view::npos || tagAt < 2) return false;
+  stem = name.substr(1, tagAt - 1);
+  token = name.substr(tagAt + 1 + tag.size(), lastDot - tagAt - 1 - tag.size());
+  return !token.empty();
+}
+
 }  // namespace
+
+int RemoveLeftBehindReplacements(const std::string& folder, std::string_view targetName) {
+  const std::string dir = folder.empty() ? std::string(".") : folder;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  const std::string_view stemWanted = targetName.substr(0, std::min(targetName.size(), kMaxTempStem));
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view stem, token;
+    if (!ParseReplacementName(e->d_name, stem, token)) continue;
+    if (!targetName.empty() && stem != stemWanted) continue;
+    if (TokenOwnerState(token) == TOwnerState::Gone) names.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    struct stat st;
+    // A plain file of this user only; never what a link points to.
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 TFileReplacement::TFileReplacement(const AnsiString& fileName)
     : fileName_(fileName), target_(DiskPathForCreate(fileName)) {
@@ -229,8 +343,14 @@ TFileReplacement::TFileReplacement(const AnsiString& fileName)
   std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   if (name.empty()) throw EFOpenError("Cannot create file \"" + fileName + "\". It names a folder");
-  // Hidden, beside the target, and within the longest name a folder takes.
-  std::string tmpl = dir + "." + name.substr(0, kMaxTempStem) + ".XXXXXX";
+  // What an earlier save of this file left when it was killed goes first
+  // (only when there is a file to replace: a new file had no earlier save).
+  struct stat existing;
+  if (::lstat(target_.c_str(), &existing) == 0)
+    RemoveLeftBehindReplacements(dir.empty() ? std::string() : dir.substr(0, dir.size() - 1), name);
+  // Hidden, beside the target, within the longest name a folder takes, and
+  // naming its owner, so that a later save can tell when it was left behind.
+  std::string tmpl = dir + "." + name.substr(0, kMaxTempStem) + "." + kReplacementTag + OwnerToken() + ".XXXXXX";
   // mkostemp creates with O_CREAT|O_EXCL: nothing planted is opened.
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));

@@ -6,6 +6,7 @@
 // without regard to case.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,21 @@ AnsiString FromDiskPath(const std::string& diskPath);
 AnsiString NormalizeSlashes(std::string_view path);
 
 bool FileExists(const AnsiString& path);
+
+// The one way a named file is opened to be read (or changed in place):
+// what is not a plain file is refused without waiting on it. A FIFO would
+// hold the reader until some writer came, a device such as /dev/zero never
+// ends, a folder has no bytes. `flags` are O_RDONLY or O_RDWR, with
+// O_NOFOLLOW where a link must not be followed. Answers a blocking,
+// close-on-exec descriptor, or -1 with errno set and the reason in `why`
+// ("Is a FIFO (named pipe), not a file", "No such file or directory").
+int OpenPlainFile(const std::string& diskPath, std::string& why, int flags);
+// Why a file of that kind (st_mode) is no plain file; empty for a plain one.
+std::string NotPlainFileReason(unsigned mode);
+// The whole of a plain file named by its disk path, through OpenPlainFile;
+// false with the reason in `why` (also for a file of more than `maxBytes`).
+bool ReadDiskFile(const std::string& diskPath, std::string& bytes, std::string& why, int flags = 0,
+                  size_t maxBytes = SIZE_MAX);
 bool DirectoryExists(const AnsiString& path);
 bool ForceDirectories(const AnsiString& path);
 bool DeleteFile(const AnsiString& path);
@@ -71,6 +87,23 @@ std::vector<AnsiString> ListFolder(const AnsiString& folder);
 // which replaces a link at the target's name rather than what it points to.
 // Until Commit the target is untouched; a replacement never committed
 // removes its temporary file.
+//
+// The temporary name is hidden and names its owner:
+//   "." + the target's name (its first 180 bytes) + ".vessa-save-" + the
+//   process's OwnerToken() (ProcessOwner.h) + "." + six random characters.
+// A process that is killed while it writes leaves that file; the next
+// replacement of the same file (and RemoveLeftBehindReplacements, which a
+// program calls when it opens a folder of its files) removes those whose
+// owner is gone. A file of another machine, or whose owner still runs, is
+// never touched.
+// The tag of a replacement's temporary name.
+inline constexpr const char* kReplacementTag = "vessa-save-";
+
+// Removes from `folder` (a disk path; "" for the current folder) the
+// temporary files of replacements whose owner is gone: of the file named
+// `targetName` alone, or of every file when it is empty. Answers how many.
+int RemoveLeftBehindReplacements(const std::string& folder, std::string_view targetName = {});
+
 class TFileReplacement {
  public:
   explicit TFileReplacement(const AnsiString& fileName);  // EFOpenError when the folder refuses

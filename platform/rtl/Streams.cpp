@@ -1,6 +1,7 @@
 // Byte streams.
 #include "platform/rtl/Streams.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,24 +204,32 @@ void TMemoryStream::SaveToFile(const AnsiString& fileName) { WriteFileBytes(file
 // --- TFileStream ---
 
 TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(fileName) {
-  std::string disk = (mode & 0xFF00) == fmCreate ? DiskPathForCreate(fileName) : DiskPath(fileName);
-  const char* m;
-  if ((mode & 0xFF00) == fmCreate) m = "w+b";
-  else if ((mode & 3) == fmOpenWrite || (mode & 3) == fmOpenReadWrite) m = "r+b";
-  else m = "rb";
-  f_ = std::fopen(disk.c_str(), m);
-  if (!f_) {
-    if ((mode & 0xFF00) == fmCreate)
-      throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
-    throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  const bool writing = (mode & 3) == fmOpenWrite || (mode & 3) == fmOpenReadWrite;
+  if ((mode & 0xFF00) == fmCreate || writing) {
+    // Written where the caller points (a device such as /dev/full included).
+    const bool create = (mode & 0xFF00) == fmCreate;
+    f_ = std::fopen((create ? DiskPathForCreate(fileName) : DiskPath(fileName)).c_str(), create ? "w+b" : "r+b");
+    if (!f_)
+      throw EFOpenError((create ? "Cannot create file \"" : "Cannot open file \"") + fileName + "\". " +
+                        std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fileno(f_), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::fclose(f_);
+      f_ = nullptr;
+      throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(EISDIR));
+    }
+    return;
   }
-  // A folder opens for reading, and then has no size a reader can trust
-  // (seeking to its end gives a huge one): it is no file.
-  struct stat st {};
-  if (::fstat(fileno(f_), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f_);
-    f_ = nullptr;
-    throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(EISDIR));
+  // A file read must be a plain file: a FIFO, a device or a folder is
+  // refused at once, with the reason, and never waited on.
+  std::string why;
+  const int fd = OpenPlainFile(DiskPath(fileName), why, O_RDONLY);
+  if (fd < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + why);
+  f_ = ::fdopen(fd, "rb");
+  if (!f_) {
+    const int err = errno;
+    ::close(fd);
+    throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
   }
 }
 

@@ -153,9 +153,12 @@ void TSecretStore::LoadKey(bool create) {
   if (keyFile_.empty()) throw ESecretError("No secret key file is named");
   CheckFolder(keyFile_);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = ::open(keyFile_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // A FIFO or a device under the name is refused at once, never waited on.
+    std::string why;
+    const int fd = OpenPlainFile(keyFile_, why, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) {
       if (errno == ELOOP) Refuse(keyFile_, "is not a plain file");
+      if (errno == EINVAL || errno == EISDIR) Refuse(keyFile_, "is not a plain file (" + why + ")");
       if (errno != ENOENT) Refuse(keyFile_, "cannot be read (" + SystemReason() + ")");
       if (!create)
         Refuse(keyFile_, "does not exist, so no protected value of this user can be opened here");

@@ -23,7 +23,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -470,8 +469,8 @@ THttpHost::THttpHost(TServerConfig config) : impl_(std::make_unique<TImpl>()) {
           if (e.is_regular_file(ec)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         for (const auto& n : names) {
-          std::ifstream in(folder / n, std::ios::binary);
-          std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          std::string bytes, why;
+          if (!ReadDiskFile((folder / n).string(), bytes, why)) continue;  // gone, or no plain file now
           zip.Add(n, std::move(bytes));
         }
         if (zip.Count() > 0) impl->viewerExtension = zip.Bytes();

@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ProcessOwner.h"
+
 namespace vr {
 namespace {
 
@@ -30,78 +33,30 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // the meantime: the removal is tried again this many times.
 constexpr int kRemoveAttempts = 50;
 
+// The marker of a staging folder (a plain file only: anything else under
+// its name reads as no marker).
 std::string ReadSmallFile(const std::string& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return text;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || text.size() > 65536) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  std::string text, why;
+  if (!ReadDiskFile(path, text, why, O_NOFOLLOW, 65536)) text.clear();
   return text;
-}
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  return s;
-}
-
-// What /proc says of a process: its start time and whether it is a zombie.
-enum class TProcess { Runs, Gone, Unknown };
-TProcess ProcessState(long long pid, unsigned long long* start) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ESRCH ? TProcess::Gone : TProcess::Unknown;
-  char buf[1024];
-  ssize_t n;
-  do n = ::read(fd, buf, sizeof buf - 1);
-  while (n < 0 && errno == EINTR);
-  ::close(fd);
-  if (n <= 0) return n == 0 ? TProcess::Gone : TProcess::Unknown;
-  buf[n] = '\0';
-  // "pid (name) state ppid ...": the name may hold anything, the fields
-  // after its last ')' are plain; field 3 is the state, field 22 the start.
-  const char* close = std::strrchr(buf, ')');
-  if (!close) return TProcess::Unknown;
-  std::istringstream fields(close + 1);
-  std::string state;
-  fields >> state;
-  std::string f;
-  for (int k = 4; k < 22 && fields >> f; ++k) {
-  }
-  unsigned long long s = 0;
-  if (!(fields >> s)) return TProcess::Unknown;
-  if (state == "Z" || state == "X") return TProcess::Gone;
-  *start = s;
-  return TProcess::Runs;
-}
-
-std::string HostName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return "?";
-  return name;
 }
 
 const std::string& OwnMarker() {
   static const std::string marker = [] {
-    unsigned long long start = 0;
-    ProcessState(::getpid(), &start);
+    const TProcessOwner& self = ThisProcess();
     return std::string(kMarkerVersionKey) + " " + std::to_string(kMarkerVersion) + "\npid " +
-           std::to_string(::getpid()) + "\nstart " + std::to_string(start) + "\nboot " +
-           Trimmed(ReadSmallFile("/proc/sys/kernel/random/boot_id")) + "\nhost " + HostName() + "\n";
+           std::to_string(self.Pid) + "\nstart " + std::to_string(self.Start) + "\nboot " + self.Boot + "\nhost " +
+           self.Host + "\n";
   }();
   return marker;
 }
 
 // Whether the owner a marker names is gone for sure: Unknown for a marker
 // that cannot be read, or whose owner cannot be told from here.
-TProcess OwnerState(const std::string& marker) {
+TOwnerState MarkerOwnerState(const std::string& marker) {
   std::istringstream lines(marker);
-  std::string line, version, pid, start, boot, host;
+  std::string line, version, pid, start;
+  TProcessOwner owner;
   while (std::getline(lines, line)) {
     const size_t space = line.find(' ');
     if (space == std::string::npos) continue;
@@ -109,25 +64,17 @@ TProcess OwnerState(const std::string& marker) {
     if (key == kMarkerVersionKey) version = value;
     else if (key == "pid") pid = value;
     else if (key == "start") start = value;
-    else if (key == "boot") boot = value;
-    else if (key == "host") host = value;
+    else if (key == "boot") owner.Boot = value;
+    else if (key == "host") owner.Host = value;
   }
   auto number = [](const std::string& s, unsigned long long* v) {
     if (s.empty() || s.size() > 19 || s.find_first_not_of("0123456789") != std::string::npos) return false;
     *v = std::stoull(s);
     return true;
   };
-  unsigned long long p = 0, st = 0;
-  if (version != std::to_string(kMarkerVersion) || !number(pid, &p) || p == 0 || !number(start, &st) ||
-      host.empty())
-    return TProcess::Unknown;
-  if (host != HostName()) return TProcess::Unknown;  // another machine's run
-  const std::string ownBoot = Trimmed(ReadSmallFile("/proc/sys/kernel/random/boot_id"));
-  if (!boot.empty() && !ownBoot.empty() && boot != ownBoot) return TProcess::Gone;  // before a restart
-  unsigned long long now = 0;
-  const TProcess state = ProcessState(static_cast<long long>(p), &now);
-  if (state != TProcess::Runs) return state;
-  return now == st ? TProcess::Runs : TProcess::Gone;  // another start: the pid was reused
+  if (version != std::to_string(kMarkerVersion) || !number(pid, &owner.Pid) || !number(start, &owner.Start))
+    return TOwnerState::Unknown;
+  return OwnerState(owner);
 }
 
 bool IsStagingName(const char* name) {
@@ -241,11 +188,11 @@ int TStagingFolder::RemoveLeftBehind(const std::string& folder) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
     const std::string marker = ReadSmallFile(path + "/" + kMarkerName);
-    TProcess owner = OwnerState(marker);
+    TOwnerState owner = MarkerOwnerState(marker);
     // No marker (or not ours): left behind once nothing changed in it for long.
     if (marker.compare(0, std::strlen(kMarkerVersionKey), kMarkerVersionKey) != 0)
-      owner = std::time(nullptr) - st.st_mtime > kStaleUnmarkedSeconds ? TProcess::Gone : TProcess::Unknown;
-    if (owner == TProcess::Gone && RemoveTree(path)) ++removed;
+      owner = std::time(nullptr) - st.st_mtime > kStaleUnmarkedSeconds ? TOwnerState::Gone : TOwnerState::Unknown;
+    if (owner == TOwnerState::Gone && RemoveTree(path)) ++removed;
   }
   return removed;
 }

@@ -64,9 +64,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -365,15 +365,15 @@ const char* ForeignFileKind(const AnsiString& file) {
                 {"\xFF\xD8\xFF", "a JPEG picture"},
                 {"MIME-Version:", "a web archive (MHT)"},
                 {"<", "an HTML or XML document"}};
-  std::string head;
-  try {
-    std::ifstream in(DiskPath(file), std::ios::binary);
-    head.resize(32);
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  // Through the plain-file reader: a FIFO in the template's place is never
+  // waited on.
+  std::string head, why;
+  const int fd = OpenPlainFile(DiskPath(file), why, O_RDONLY);
+  if (fd < 0) return nullptr;
+  head.resize(32);
+  const ssize_t got = ::read(fd, head.data(), head.size());
+  ::close(fd);
+  head.resize(got > 0 ? static_cast<size_t>(got) : 0);
   if (head.rfind("\xEF\xBB\xBF", 0) == 0) head.erase(0, 3);
   head.erase(0, std::min(head.find_first_not_of(" \t\r\n"), head.size()));
   for (const auto& k : kKinds)
@@ -1228,7 +1228,13 @@ int RunReport(const AnsiString& templateFile, const AnsiString& connection, cons
               const std::vector<AnsiString>& formats) {
   const std::string shown = U(templateFile);
   if (!FileExists(templateFile)) {
-    std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
+    // Something else under its name (a FIFO, a device, a folder) is named.
+    struct stat st {};
+    if (::stat(DiskPath(templateFile).c_str(), &st) != 0)
+      std::fprintf(stderr, "vessa-run: template not found: %s\n", shown.c_str());
+    else
+      std::fprintf(stderr, "vessa-run: the template %s cannot be read: %s\n", shown.c_str(),
+                   NotPlainFileReason(st.st_mode).c_str());
     return 1;
   }
   if (FileExists(outFolder)) {
@@ -1392,7 +1398,9 @@ int RunProjectReport(const AnsiString& projectFile, const AnsiString& reportName
 // The queries file beside a sample template: NAME=SELECT ... lines.
 std::vector<Query> ReadQueries(const AnsiString& file) {
   std::vector<Query> r;
-  std::ifstream in(DiskPath(file));
+  std::string bytes, why;
+  if (!ReadDiskFile(DiskPath(file), bytes, why)) return r;  // none there (or no plain file): no queries
+  std::istringstream in(bytes);
   std::string line;
   while (std::getline(in, line)) {
     Query q;

@@ -4,6 +4,7 @@
 // over the sample database and templates. Each failure says what and where,
 // writes no output, and ends the program non-zero; what is good still runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -259,6 +260,38 @@ TEST_F(BadInput, AFolderGivenAsThePackageSaysSo) {
   EXPECT_EQ(r.Status, 1) << r.Out;
   EXPECT_NE(r.Out.find("Is a directory"), std::string::npos) << r.Out;
   EXPECT_EQ(r.Out.find("bad_alloc"), std::string::npos) << r.Out;
+}
+
+// A FIFO or a device where a file is expected is refused at once, with the
+// reason, by every program that reads a named input (a FIFO would hold the
+// reader until some writer came; `timeout` bounds each run to 30 s, so a
+// wait fails the test instead of stopping it).
+TEST_F(BadInput, AFifoOrADeviceGivenAsAnInputIsRefusedAtOnceWithTheReason) {
+  const std::string fifo = (dir_ / "input.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string out = (dir_ / "out").string();
+  const struct {
+    const char* What;
+    std::vector<std::string> Args;
+    const char* Reason;
+  } cases[] = {
+      {"vessa-batch, a FIFO", {VESSA_BATCH, fifo}, "Is a FIFO (named pipe), not a file"},
+      {"vessa-batch, /dev/zero", {VESSA_BATCH, "/dev/zero"}, "Is a character device, not a file"},
+      {"vessa-run, a FIFO as the template", {VESSA_RUN, fifo, Connection(), out, "Lines=select 1"},
+       "Is a FIFO (named pipe), not a file"},
+      {"vessa-run --view-package, a FIFO", {VESSA_RUN, "--view-package", fifo}, "Is a FIFO (named pipe), not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::string> args(c.Args.begin() + 1, c.Args.end());
+    args.insert(args.begin(), {"30", c.Args[0]});
+    const TRun r = Program("timeout", args);
+    EXPECT_EQ(r.Status, 1) << r.Out;  // 124 when the run waited until killed
+    EXPECT_NE(r.Out.find(c.Reason), std::string::npos) << r.Out;
+    const std::string named = c.Args[1] == "/dev/zero" ? "/dev/zero" : fifo;
+    EXPECT_NE(r.Out.find(named), std::string::npos) << "the input is named: " << r.Out;
+  }
+  EXPECT_FALSE(fs::exists(out));
 }
 
 // ---- vessa-run ----

@@ -24,10 +24,9 @@
 #include <QtWidgets/QTabBar>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Files.h"
 #include "viewer/control/VessaReportViewerTypeLib.h"
 #include "viewer/host/TNativeMessages.h"
 #include "viewer/host/TViewerAddressOpener.h"
@@ -292,13 +291,11 @@ void TViewerHostWindow::closeEvent(QCloseEvent* event) {
 // ---- loading ----
 
 bool TViewerHostWindow::LoadPackageFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log("the package file " + path + " cannot be read");
+  std::string bytes, why;
+  if (!ReadDiskFile(path, bytes, why)) {
+    Log("the package file " + path + " cannot be read: " + why);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   pageOrigin_.reset();
   setWindowTitle(QString::fromUtf8(path.c_str()) + " - vessa-viewer");
   // As a page does: the page's window and document, then the package's text.
@@ -306,7 +303,7 @@ bool TViewerHostWindow::LoadPackageFile(const std::string& path) {
   init.Args.push_back({TPageCallArg::Window, {}, 0});
   init.Args.push_back({TPageCallArg::Document, {}, 0});
   TPageCall load{"ReportInit", {}};
-  load.Args.push_back({TPageCallArg::String, text.str(), 0});
+  load.Args.push_back({TPageCallArg::String, std::move(bytes), 0});
   if (!RunPageCall(init)) return false;
   // A file that is no package (or a damaged one) is refused by the control
   // or leaves it without a report: there is nothing to show, and the
@@ -466,9 +463,10 @@ bool TViewerHostWindow::CheckMessageOrigin(std::string& line, std::string& idJso
       return false;
     }
     if (!settings_.OriginAllowed(origin)) {
-      reason = "the page " + page + " is refused: its server " + origin.Text() +
-               " is not one the settings allow (add it to Allow in [Origins] of " + TViewerHostSettings::FileName() +
-               ")";
+      // The page learns that it is refused, not where the user's settings
+      // lie; the user reads that on standard error.
+      reason = "the page " + page + " is refused: its server " + origin.Text() + " is not one the settings allow";
+      Log("to let its pages in, add " + origin.Text() + " to Allow in [Origins] of " + TViewerHostSettings::FileName());
       return false;
     }
     pageOrigin_ = origin;

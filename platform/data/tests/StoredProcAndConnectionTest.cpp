@@ -1,6 +1,7 @@
 // Stored procedures with parameter directions (PostgreSQL), connections that
 // cannot be made, and connection strings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "DataSetBackends.h"
 #include "platform/data/ConnectionString.h"
+#include "platform/rtl/tests/BoundedRead.h"
 #include "platform/rtl/TStringList.h"
 
 namespace vr::test {
@@ -351,6 +353,32 @@ TEST(Connection, SqliteStringFromDataLinkFile) {
   conn.GetTableNames(tables);
   EXPECT_EQ(tables.Text(), "t\r\n");
   conn.Close();
+  std::filesystem::remove_all(dir);
+}
+
+// A data-link file name that stands for a FIFO (or a device) is refused at
+// once, naming the file and the reason, by every program that connects.
+TEST(Connection, ADataLinkFileThatIsAFifoIsRefusedAtOnce) {
+  auto dir = std::filesystem::temp_directory_path() / ("vessa-udl-fifo-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "db.udl").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    std::string said;
+    EXPECT_TRUE(vr::testing::FinishesWithin(
+        [&] {
+          try {
+            TranslateConnectionString("FILE NAME=" + name);
+          } catch (const EDatabaseError& e) {
+            said = e.what();
+          }
+        },
+        fifo, 20))
+        << "the data link's reading waited more than 20 s";
+    EXPECT_NE(said.find("Cannot read the data link file " + name), std::string::npos) << said;
+    EXPECT_NE(said.find(name == fifo ? "Is a FIFO" : "Is a character device"), std::string::npos) << said;
+  }
   std::filesystem::remove_all(dir);
 }
 

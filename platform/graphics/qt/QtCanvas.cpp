@@ -211,7 +211,12 @@ void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, co
   painter_->setPen(layout.SyntheticBold ? QPen(color, 1.0 / 30.0) : QPen(Qt::NoPen));
   painter_->setBrush(color);
   QTransform line = painter_->worldTransform();
-  const bool pictures = CacheGlyphs && !layout.SyntheticItalic && line.type() <= QTransform::TxTranslate;
+  // Pictures are kept of text of ordinary sizes only: one of a glyph a
+  // template made metres high would not fit in memory, where its path,
+  // filled as it is clipped, costs nothing beyond the device.
+  constexpr double kLargestPictureEm = 128;
+  const bool pictures = CacheGlyphs && !layout.SyntheticItalic && line.type() <= QTransform::TxTranslate &&
+                        em <= kLargestPictureEm;
   if (pictures) {
     painter_->setWorldTransform(QTransform());
     for (const TGlyphPlacement& g : layout.Glyphs) {
@@ -219,6 +224,10 @@ void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, co
       if (p.isEmpty()) continue;
       const double ox = line.dx() + g.X, oy = line.dy() + fm.Ascent;
       const double fx = std::floor(ox), fy = std::floor(oy);
+      // A glyph this far off lies on no device (a template may place text
+      // anywhere); its place would not even fit the pixel coordinates.
+      constexpr double kBeyondAnyDevice = 1 << 24;
+      if (!(std::abs(fx) < kBeyondAnyDevice && std::abs(fy) < kBeyondAnyDevice)) continue;
       int qx = static_cast<int>(std::lround((ox - fx) * 4)), qy = static_cast<int>(std::lround((oy - fy) * 4));
       int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
       if (qx == 4) qx = 0, ++ix;

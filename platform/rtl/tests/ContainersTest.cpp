@@ -3,11 +3,16 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/TRegistry.h"
@@ -179,6 +184,157 @@ TEST(TRegistry, KeysAreSectionsOfTheUsersRegistryFile) {
   EXPECT_EQ(reg.ReadInteger("Font0", -1), -1);  // not a number
   EXPECT_FALSE(reg.ValueExists("Font1"));
   EXPECT_FALSE(reg.OpenKey("\\", true));
+  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+}
+
+namespace {
+
+// A folder of one test's own, removed at its end.
+struct TScratchFolder {
+  TScratchFolder() {
+    char tmpl[] = "/tmp/vessa-ini-XXXXXX";
+    Path = mkdtemp(tmpl) ? tmpl : "";
+  }
+  ~TScratchFolder() { std::system(("rm -rf '" + Path + "'").c_str()); }
+  std::string Path;
+};
+
+std::string FileText(const std::string& path) {
+  try {
+    return ReadFileBytes(path);
+  } catch (const Exception&) {
+    return "<none>";
+  }
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// The file is held once read; a change by another object or program (a new
+// file put in its place, or the same file rewritten) is read again, while
+// an update keeps its changes until it ends and then writes them once.
+TEST(TIniFile, ReadOnceSeesOtherWritersAndWritesAnUpdateOnce) {
+  TScratchFolder dir;
+  const std::string name = dir.Path + "/Vessa.ini";
+  WriteFileBytes(name, "[A]\r\nx=1\r\n");
+  TIniFile held(name), other(name);
+  EXPECT_EQ(held.ReadString("A", "x", ""), "1");
+  other.WriteString("A", "x", "2");  // replaced by a new file
+  EXPECT_EQ(held.ReadString("a", "X", ""), "2");
+  {
+    // Rewritten in place, as an editor may: same file, other size.
+    FILE* f = std::fopen(name.c_str(), "w");
+    std::fputs("[A]\nx=third value\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(held.ReadString("A", "x", ""), "third value");
+  {
+    // At once again, the same size: the file's time may not have moved.
+    FILE* f = std::fopen(name.c_str(), "w");
+    std::fputs("[A]\nx=third VALUE\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(held.ReadString("A", "x", ""), "third VALUE");
+  {
+    FILE* f = std::fopen(name.c_str(), "w");
+    std::fputs("[A]\nx=third value\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(held.ReadString("A", "x", ""), "third value");
+
+  held.BeginUpdate();
+  held.BeginUpdate();
+  held.WriteString("A", "y", "4");
+  held.WriteString("B", "z", "5");
+  held.EndUpdate();
+  EXPECT_EQ(FileText(name), "[A]\nx=third value\n") << "written before the outermost update ended";
+  EXPECT_EQ(held.ReadString("B", "z", ""), "5");  // the held value, not the file's
+  const ino_t before = InodeOf(name);
+  held.EndUpdate();
+  EXPECT_NE(InodeOf(name), before);
+  EXPECT_EQ(FileText(name), "[A]\r\nx=third value\r\ny=4\r\n\r\n[B]\r\nz=5\r\n\r\n");
+  EXPECT_EQ(other.ReadString("B", "z", ""), "5");
+  // A value written as it already is writes nothing.
+  const ino_t now = InodeOf(name);
+  held.WriteString("A", "y", "4");
+  EXPECT_EQ(InodeOf(name), now);
+}
+
+// A section named twice reads as one, and many sections load in one pass
+// (each found by its name, not by walking the others).
+TEST(TIniFile, SectionsAreFoundByNameAndRepeatedOnesJoin) {
+  TScratchFolder dir;
+  const std::string name = dir.Path + "/Big.ini";
+  std::string text = "[Dup]\r\na=1\r\n";
+  for (int i = 0; i < 20000; ++i) text += "[S" + std::to_string(i) + "]\r\nv=" + std::to_string(i) + "\r\n";
+  text += "[dup]\r\nb=2\r\na=3\r\n";
+  WriteFileBytes(name, text);
+  TIniFile ini(name);
+  EXPECT_EQ(ini.ReadString("S19999", "v", ""), "19999");
+  EXPECT_EQ(ini.ReadString("s7", "V", ""), "7");
+  TStringList values;
+  ini.ReadSectionValues("DUP", values);
+  EXPECT_EQ(values.ToVector(), (std::vector<AnsiString>{"a=1", "b=2", "a=3"}));
+  EXPECT_EQ(ini.ReadString("Dup", "a", ""), "1");  // the first of a name counts
+  ini.EraseSection("S5");
+  EXPECT_FALSE(ini.SectionExists("S5"));
+  EXPECT_EQ(ini.ReadString("S6", "v", ""), "6");  // the index follows the erase
+  ini.WriteString("S20000", "v", "new");
+  EXPECT_EQ(TIniFile(name).ReadString("S20000", "v", ""), "new");
+}
+
+// What stands under the file's name and is no plain file (a FIFO, say)
+// reads as empty at once; a write raises and leaves it where it is.
+TEST(TIniFile, AFifoInItsPlaceReadsEmptyAndIsNeverReplaced) {
+  TScratchFolder dir;
+  const std::string name = dir.Path + "/Vessa.ini";
+  ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  TIniFile ini(name);
+  EXPECT_EQ(ini.ReadString("A", "x", "def"), "def");
+  EXPECT_THROW(ini.WriteString("A", "x", "1"), EFOpenError);
+  struct stat st {};
+  ASSERT_EQ(lstat(name.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Values written under an open key reach the file when it closes; a batch
+// holds every key's values and writes the file once at its end.
+TEST(TRegistry, WritesReachTheFileWhenTheKeyClosesOrTheBatchEnds) {
+  TScratchFolder dir;
+  const char* old = getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", dir.Path.c_str(), 1);
+  const std::string file = TRegistry::FileName();
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\VessaReports\\A", true));
+    reg.WriteInteger("One", 1);
+    reg.WriteInteger("Two", 2);
+    EXPECT_EQ(FileText(file), "<none>");
+    TRegistry reader;  // another object sees the values at once
+    ASSERT_TRUE(reader.OpenKey("Software\\VessaReports\\A", false));
+    EXPECT_EQ(reader.ReadInteger("Two"), 2);
+  }
+  EXPECT_NE(FileText(file).find("Two=2"), std::string::npos);
+  ino_t inode = InodeOf(file);
+  {
+    const TRegistry::TBatch once;
+    for (const char* key : {"B", "C", "D"}) {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(std::string("Software\\VessaReports\\") + key, true));
+      reg.WriteString("Name", key);
+    }
+    EXPECT_EQ(InodeOf(file), inode) << "written before the batch ended";
+  }
+  EXPECT_NE(InodeOf(file), inode);
+  const std::string text = FileText(file);
+  for (const char* key : {"[Software\\VessaReports\\B]", "[Software\\VessaReports\\D]", "Name=C"})
+    EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
   if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
 }

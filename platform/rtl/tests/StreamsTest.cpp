@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ProcessOwner.h"
+#include "platform/rtl/tests/BoundedRead.h"
 #include "platform/rtl/Streams.h"
 
 using namespace vr;
@@ -220,4 +223,91 @@ TEST(Files, ForceDirectoriesMakesEveryLevelAndRefusesAFileInTheWay) {
   EXPECT_FALSE(ForceDirectories(root + "/file/below"));
   EXPECT_FALSE(DirectoryExists(root + "/file"));
   std::system(("rm -rf '" + root + "'").c_str());
+}
+
+using vr::testing::FinishesWithin;
+
+// A name that stands for no plain file is refused by every reader of files
+// at once, naming the file and the reason: a FIFO (which would hold the
+// reader until some writer came), a device that never ends, a folder.
+TEST(Files, WhatIsNoPlainFileIsRefusedAtOnceWithTheReason) {
+  char tmpl[] = "/tmp/vessa-kinds-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl, fifo = dir + "/project.ldr", folder = dir + "/folder.ldr";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const struct {
+    std::string Name, Reason;
+  } cases[] = {
+      {fifo, "Is a FIFO (named pipe), not a file"},
+      {"/dev/zero", "Is a character device, not a file"},
+      {folder, strerror(EISDIR)},
+      {dir + "/missing.ldr", strerror(ENOENT)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string message;
+    EXPECT_TRUE(FinishesWithin(
+        [&] {
+          try {
+            ReadFileBytes(c.Name);
+          } catch (const EFOpenError& e) {
+            message = e.what();
+          }
+        },
+        c.Name == fifo ? fifo : "", 20))
+        << "the read waited more than 20 s";
+    EXPECT_NE(message.find(c.Name), std::string::npos) << message;
+    EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
+    std::string bytes, why;
+    EXPECT_FALSE(ReadDiskFile(c.Name, bytes, why));
+    EXPECT_EQ(why, c.Reason);
+  }
+  std::string bytes, why;
+  WriteFileBytes(dir + "/plain", "abc");
+  EXPECT_TRUE(ReadDiskFile(dir + "/plain", bytes, why));
+  EXPECT_EQ(bytes, "abc");
+  EXPECT_FALSE(ReadDiskFile(dir + "/plain", bytes, why, 0, 2));
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A save killed half way leaves its temporary file, which names its owner;
+// the next save of that file removes it once the owner is gone, and leaves
+// one whose owner still runs or that belongs to another machine.
+TEST(Files, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  char tmpl[] = "/tmp/vessa-left-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl, target = dir + "/Sales.ldr";
+  WriteFileBytes(target, "old");
+  // A process that has ended, as the killed save's owner.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const std::string own = OwnerToken();
+  const std::string rest = own.substr(own.find('-'));  // "-start-boot-host" of this process
+  const std::string host = own.substr(own.rfind('-'));
+  auto temp = [&](const std::string& target, const std::string& token) {
+    return dir + "/." + target + "." + kReplacementTag + token + ".Ab12Cd";
+  };
+  const std::string gone = temp("Sales.ldr", std::to_string(child) + rest);
+  const std::string running = temp("Sales.ldr", own);
+  const std::string elsewhere = temp("Sales.ldr", std::to_string(child) + "-1-00000000-ffffffff");
+  const std::string earlierBoot =
+      temp("Sales.ldr", std::to_string(getpid()) + "-1-0badb007" + host);  // this pid, but before a restart
+  const std::string otherFile = temp("Sales.localdb", std::to_string(child) + rest);
+  for (const std::string& f : {gone, running, elsewhere, earlierBoot, otherFile}) WriteFileBytes(f, "partial");
+  ASSERT_EQ(TokenOwnerState(own), TOwnerState::Runs);
+
+  WriteFileBytes(target, "new");
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  EXPECT_FALSE(FileExists(gone));
+  EXPECT_FALSE(FileExists(earlierBoot));
+  EXPECT_TRUE(FileExists(running));
+  EXPECT_TRUE(FileExists(elsewhere));
+  EXPECT_TRUE(FileExists(otherFile));  // another file's: its own save, or the folder's sweep
+  EXPECT_EQ(RemoveLeftBehindReplacements(dir), 1);
+  EXPECT_FALSE(FileExists(otherFile));
+  EXPECT_TRUE(FileExists(running));
+  std::system(("rm -rf '" + dir + "'").c_str());
 }

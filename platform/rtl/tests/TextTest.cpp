@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/TextKeys.h"
 #include "platform/rtl/TextHelpers.h"
 
 using namespace vr;
@@ -116,6 +119,21 @@ TEST(AnsiString, CopyAndCaseKeepWholeCharacters) {
   EXPECT_TRUE(SameText(letters, UpperCase(letters)));
   EXPECT_FALSE(SameText("\x81\x61", "\x81\x41"));  // two different characters
   EXPECT_EQ(UpperCase(kMixed), "A\xD6\xD0\x94\x39\xFC\x36" "B\x81\x30\x8A\x30\xCE\xC4");
+}
+
+TEST(AnsiString, TextsThatAreSameTextHashAlikeAndFindEachOther) {
+  const AnsiString letters = "x\x94\x39\xFC\x36y\x81\x61z\x81\x30\x81\x39";
+  EXPECT_EQ(TextHash(letters), TextHash(UpperCase(letters)));
+  EXPECT_EQ(TextHash("Memo1"), TextHash("mEMO1"));
+  // The trail bytes of one character are no letters: these differ.
+  EXPECT_NE(TextHash("\x81\x61"), TextHash("\x81\x41"));
+  std::unordered_map<AnsiString, int, SameTextHash, SameTextEqual> names;
+  names.emplace("Designer", 1);
+  names.emplace("\xD6\xD0" "a", 2);
+  EXPECT_EQ(names.count(std::string_view("DESIGNER")), 1u);
+  EXPECT_EQ(names.find(std::string_view("\xD6\xD0" "A"))->second, 2);
+  EXPECT_FALSE(names.emplace("designer", 3).second);
+  EXPECT_EQ(names.count(std::string_view("Designer ")), 0u);
 }
 
 TEST(AnsiString, Numbers) {

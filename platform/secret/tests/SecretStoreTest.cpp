@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/tests/BoundedRead.h"
 #include "platform/secret/TSecretStore.h"
 
 using namespace vr;
@@ -232,6 +233,25 @@ TEST_F(SecretStore, UnsafeOrDamagedKeyFilesAreRefusedAndKept) {
   // A folder in its place neither.
   fs::create_directories(Key("dir.key"));
   EXPECT_THROW(TSecretStore(Key("dir.key")).Protect("pw", "p"), ESecretError);
+  // Nor a FIFO, which would hold the program until some writer came: it is
+  // refused at once, with the reason, and left where it is.
+  const std::string fifo = Key("fifo.key");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string said;
+  EXPECT_TRUE(vr::testing::FinishesWithin(
+      [&] {
+        try {
+          TSecretStore(fifo).Protect("pw", "p");
+        } catch (const ESecretError& e) {
+          said = e.what();
+        }
+      },
+      fifo, 20))
+      << "the key file's reading waited more than 20 s";
+  EXPECT_NE(said.find(fifo), std::string::npos) << said;
+  EXPECT_NE(said.find("FIFO"), std::string::npos) << said;
+  struct stat st {};
+  EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 TEST_F(SecretStore, TooLongASecretIsRefused) {

@@ -346,11 +346,18 @@ TEST_F(ViewerProgram, APageOfAServerTheSettingsDoNotAllowIsRefused) {
     // everything after it.
     TViewerRun run(dir_ / "home", {"--native-host"});
     run.SpeakAsTheExtension("http://127.0.0.1:" + std::to_string(server_->Port()));
-    EXPECT_TRUE(Has(run.Ask("{\"id\":1,\"host\":\"open\",\"page\":" + Json(server_->Url("/sales/orders")) + "}"),
-                    "\"ok\":false"));
+    const std::string reply =
+        run.Ask("{\"id\":1,\"host\":\"open\",\"page\":" + Json(server_->Url("/sales/orders")) + "}");
+    EXPECT_TRUE(Has(reply, "\"ok\":false"));
+    EXPECT_TRUE(Has(reply, refused)) << reply;
+    // The page is not told where the user's settings lie (nor the name of
+    // the user's home folder); the user is, on standard error.
+    for (const std::string& hidden : {std::string("vessa-viewer.ini"), std::string("[Origins]"), (dir_ / "home").string()})
+      EXPECT_FALSE(Has(reply, hidden)) << reply;
     EXPECT_TRUE(Has(run.Ask("{\"id\":2,\"get\":\"Caption\"}"), "the host is not opened for a page yet"));
     EXPECT_EQ(run.Wait(), 0);
     EXPECT_TRUE(Has(run.Errors(), refused)) << run.Errors();
+    EXPECT_TRUE(Has(run.Errors(), "to Allow in [Origins] of " + (dir_ / "home").string())) << run.Errors();
   }
 }
 
