@@ -14,8 +14,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QThread>
+#include <QWindow>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,15 +47,39 @@ QString XDo(const QStringList& args) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Lets the X server's answers arrive for a while.
-void Settle(int ms = 300) {
+// How long what the X server does is waited for.
+constexpr int kBoundMs = 20000;
+
+// Lets the application's events run until `done` holds; false (and the
+// test fails, saying what it waited for) when it does not within kBoundMs.
+bool Until(const std::function<bool()>& done, const char* what) {
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < ms) {
+  while (!done()) {
+    if (t.elapsed() > kBoundMs) {
+      ADD_FAILURE() << what << ": not within " << kBoundMs / 1000 << " s";
+      return false;
+    }
     QApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(10);
   }
+  return true;
 }
+
+// Counts the mouse button releases the application has taken in, so that
+// a test waits for the X server's click to have been handled.
+class TReleases : public QObject {
+ public:
+  TReleases() { qApp->installEventFilter(this); }
+  ~TReleases() override { qApp->removeEventFilter(this); }
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) ++Count;
+    return false;
+  }
+};
 
 // A window's geometry as the X server has it.
 QRect XGeometry(const QWidget& w) {
@@ -65,6 +91,9 @@ QRect XGeometry(const QWidget& w) {
   };
   return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
 }
+
+// Whether the X server has the window where it was put.
+bool PlacedAt(const QWidget& w, const QRect& wanted) { return w.isVisible() && XGeometry(w) == wanted; }
 
 // The top-level X window under the pointer.
 WId WindowUnderPointer() {
@@ -93,7 +122,8 @@ class RealMouse : public TDesignerWindowTest {
     form->ShowFieldsTool(true);
     tool = InsFieldsTool();
     ASSERT_TRUE(tool);
-    Settle();
+    ASSERT_TRUE(Until([&] { return form->windowHandle() && form->windowHandle()->isExposed() && tool->isVisible(); },
+                      "the designer and its field list shown on the X server"));
   }
   void TearDown() override {
     form.reset();
@@ -106,12 +136,11 @@ class RealMouse : public TDesignerWindowTest {
 
 TEST_F(RealMouse, AFieldDraggedFromTheFieldListBecomesATextObjectWhereItIsDropped) {
   tool->setGeometry(700, 120, 200, 360);
-  Settle();
+  ASSERT_TRUE(Until([&] { return PlacedAt(*tool, QRect(700, 120, 200, 360)); }, "the field list placed"));
   const auto found = tool->DatasetsLB->findItems("Orders", Qt::MatchExactly);
   ASSERT_FALSE(found.isEmpty());
   tool->DatasetsLB->setCurrentItem(found.first());
   tool->DatasetChosen();
-  Settle();
   const auto amounts = tool->FieldsLB->findItems("Amount", Qt::MatchExactly);
   ASSERT_FALSE(amounts.isEmpty());
   QListWidget& fields = *tool->FieldsLB;
@@ -130,11 +159,14 @@ TEST_F(RealMouse, AFieldDraggedFromTheFieldListBecomesATextObjectWhereItIsDroppe
   }
   script += {"sleep", "0.2", "mouseup", "1"};
   XDo(script);
-  Settle(500);
-
-  std::vector<TvrMemoView*> texts;
-  for (int i = 0; i < page->ObjectList.Count(); ++i)
-    if (auto* m = dynamic_cast<TvrMemoView*>(page->ObjectList[i])) texts.push_back(m);
+  auto textsOnPage = [&] {
+    std::vector<TvrMemoView*> found;
+    for (int i = 0; i < page->ObjectList.Count(); ++i)
+      if (auto* m = dynamic_cast<TvrMemoView*>(page->ObjectList[i])) found.push_back(m);
+    return found;
+  };
+  Until([&] { return !textsOnPage().empty(); }, "a text object dropped on the page");
+  const std::vector<TvrMemoView*> texts = textsOnPage();
   ASSERT_EQ(texts.size(), 1u) << "the drop made no text object";
   EXPECT_EQ(texts[0]->Memo[0], "[Orders.\"Amount\"]");
   // Dropped where the pointer was: its corner 4 pixels up and left of the
@@ -152,14 +184,18 @@ TEST_F(RealMouse, CaptionDoubleClicksRollUpAndTheWindowsEndApartAndAboveTheDesig
   insp.show();
   insp.setGeometry(700, 100, 180, 300);
   tool->setGeometry(700, 250, 180, 220);
-  Settle();
+  ASSERT_TRUE(Until([&] { return PlacedAt(insp, QRect(700, 100, 180, 300)) && PlacedAt(*tool, QRect(700, 250, 180, 220)); },
+                    "the inspector and the field list placed"));
   ASSERT_TRUE(XGeometry(insp).intersects(XGeometry(*tool)));
 
   // A real double click on the field list's caption strip rolls it up; it
   // is then moved clear of the inspector.
   const QWidget& strip = *tool->CaptionStrip();
   DoubleClick(strip.mapToGlobal(QPoint(20, strip.height() / 2)));
-  Settle();
+  Until([&] {
+    return tool->RolledUp() && XGeometry(*tool).height() == kRolledUpHeight &&
+           !XGeometry(insp).intersects(XGeometry(*tool));
+  }, "the field list rolled up and moved clear");
   EXPECT_TRUE(tool->RolledUp());
   EXPECT_EQ(XGeometry(*tool).height(), kRolledUpHeight);
   EXPECT_FALSE(XGeometry(insp).intersects(XGeometry(*tool)));
@@ -167,22 +203,24 @@ TEST_F(RealMouse, CaptionDoubleClicksRollUpAndTheWindowsEndApartAndAboveTheDesig
   // The inspector rolled up and restored the same way: still apart.
   const QWidget& inspStrip = *insp.CaptionStrip();
   DoubleClick(inspStrip.mapToGlobal(QPoint(20, inspStrip.height() / 2)));
-  Settle();
+  Until([&] { return XGeometry(insp).height() == kRolledUpHeight; }, "the inspector rolled up");
   EXPECT_EQ(XGeometry(insp).height(), kRolledUpHeight);
   DoubleClick(inspStrip.mapToGlobal(QPoint(20, inspStrip.height() / 2)));
-  Settle();
+  Until([&] { return XGeometry(insp).height() > kRolledUpHeight && !XGeometry(insp).intersects(XGeometry(*tool)); },
+        "the inspector restored, apart from the field list");
   EXPECT_GT(XGeometry(insp).height(), kRolledUpHeight);
   EXPECT_FALSE(XGeometry(insp).intersects(XGeometry(*tool)));
 
   // The field list unrolled again by its strip.
   DoubleClick(strip.mapToGlobal(QPoint(20, strip.height() / 2)));
-  Settle();
+  Until([&] { return !tool->RolledUp(); }, "the field list unrolled");
   EXPECT_FALSE(tool->RolledUp());
 
   // A click into the designer leaves both tool windows above it: the X
   // server finds each one under the pointer where it covers the designer.
+  TReleases releases;
   XDo(At(form->mapToGlobal(QPoint(300, 300))) + QStringList{"click", "1"});
-  Settle();
+  Until([&] { return releases.Count > 0; }, "the click into the designer taken in");
   for (QWidget* w : {static_cast<QWidget*>(&insp), static_cast<QWidget*>(tool.data())}) {
     const QRect g = XGeometry(*w);
     ASSERT_TRUE(XGeometry(*form).intersects(g));
