@@ -1,9 +1,12 @@
 // The viewer's report engine. See TViewerReports.h.
 #include "viewer/TViewerReports.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
@@ -412,6 +415,7 @@ constexpr int kLinkFailedCaption = 2086;  // 连接服务器错误
 constexpr const char* kSubmitCommand = "VessaReports_SubmitData";
 constexpr const char* kCheckSnapshotCommand = "CheckViewerSnapshot";
 constexpr const char* kSaveSnapshotCommand = "SaveViewerSnapshot";
+// The exports to the server, one folder per viewer process below it.
 constexpr const char* kExportFolder = "Export/";
 constexpr const char* kServerPrefix = "Server_";
 
@@ -488,6 +492,22 @@ void CollectExportFiles(const std::filesystem::path& folder, std::vector<std::fi
   std::sort(files.begin(), files.end());
 }
 
+// The export folders below `exports` of viewer processes that have ended
+// (one that stopped mid-export leaves its folder behind): removed. A
+// process that may still run keeps its folder.
+void RemoveFoldersOfEndedViewers(const AnsiString& exports) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator it(DiskPath(exports), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t owner = static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
+    if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    std::error_code removing;
+    fs::remove_all(it->path(), removing);  // a link itself, never what it leads to
+  }
+}
+
 }  // namespace
 
 // ---- the host: pages, submission, export ----
@@ -527,14 +547,15 @@ void TViewerReports::BeforeExportPrepared(TOstraViewerReportImpl& host, const An
   AnsiString base = NameWithoutExt(exportFileName);
   canExport = CheckSnapshot(projectName, base, SentExtension(ext, htmlToMht, jpgToMht));
   if (!canExport) return;
-  // The export goes to a folder of its own in the private temporary folder,
-  // emptied first, so that the snapshot holds this export only.
+  // The export goes to this process's folder in the private temporary
+  // folder, emptied first, so that the snapshot holds this export only.
   const AnsiString folder = ExportFolder();
   if (folder.empty() || !IsPlainFileName(base) || !ForceDirectories(folder) || !DeleteFolderContents(folder) ||
       !ForceDirectories(folder + base + "/")) {
     canExport = false;
     return;
   }
+  RemoveFoldersOfEndedViewers(IncludeTrailingPathDelimiter(TempFolder) + kExportFolder);
   showDialog = false;
   exportFileName = folder + base + "/" + base + ext;
   if (isHtml) {
@@ -617,11 +638,17 @@ void TViewerReports::SaveSnapshot(const AnsiString& projectName, const AnsiStrin
 
 AnsiString TViewerReports::ExportFolder() const {
   if (TempFolder.empty()) return AnsiString();
-  const AnsiString folder = IncludeTrailingPathDelimiter(TempFolder) + kExportFolder;
-  // Never a link planted in its place: the folder is emptied before each
-  // export.
+  // The temporary folder is the user's, shared by every viewer process of
+  // the user (two pages each have a host of their own, and may export at
+  // the same moment): each process has a folder of its own, which only it
+  // empties.
+  const AnsiString exports = IncludeTrailingPathDelimiter(TempFolder) + kExportFolder;
+  const AnsiString folder = exports + IntToStr(static_cast<int>(::getpid())) + "/";
+  // Never a link planted in place of either: the folder is emptied before
+  // each export.
   std::error_code ec;
-  if (std::filesystem::is_symlink(DiskPath(ExcludeTrailingPathDelimiter(folder)), ec)) return AnsiString();
+  for (const AnsiString& f : {exports, folder})
+    if (std::filesystem::is_symlink(DiskPath(ExcludeTrailingPathDelimiter(f)), ec)) return AnsiString();
   return folder;
 }
 

@@ -175,8 +175,8 @@ class TViewerReports : public TOstraReports, public THostExportHook {
   // to the submission document (the ones without a submit record add
   // nothing); step runs after each object.
   static void CollectSubmitData(TOstraViewerReportImpl& host, TVessaSubmitXml& xml, const std::function<void()>& step);
-  // The folder exports to the server are written to, inside the private
-  // temporary folder; empty without one.
+  // The folder exports to the server are written to, this process's own
+  // inside the private temporary folder; empty without one.
   AnsiString ExportFolder() const;
 
  private:

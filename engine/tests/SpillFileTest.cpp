@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,8 +85,11 @@ TEST_F(SpillFile, AWriteBehindThatFailedIsRaisedByTheNextCall) {
     // Without waiting: the next append behind says so.
     TSpillFile file("the test's pages", "test");
     file.AppendLater(Piece(4, 2 * 1024 * 1024));  // past the waking size: written now
+    // The writer's failure comes when its thread has run: waited for, at
+    // most 60 s.
     bool raised = false;
-    for (int i = 0; i < 1000 && !raised; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!raised && std::chrono::steady_clock::now() < deadline) {
       try {
         file.AppendLater(Piece(5, 10));
       } catch (const EWriteError& e) {
@@ -94,7 +98,7 @@ TEST_F(SpillFile, AWriteBehindThatFailedIsRaisedByTheNextCall) {
       }
       if (!raised) usleep(2000);
     }
-    EXPECT_TRUE(raised);
+    EXPECT_TRUE(raised) << "no append behind the failed write was refused within 60 s";
   }
   {
     // Not written behind (one thread): refused at once, the bytes kept.

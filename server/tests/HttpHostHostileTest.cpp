@@ -115,12 +115,29 @@ class TRawClient {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  // The client's side ends as a client that goes away ends it, and the
+  // server's end of the connection can still be waited for.
+  void HalfClose() { ::shutdown(fd_, SHUT_WR); }
 
  private:
   int fd_ = -1;
   bool connected_ = false;
   bool closedByPeer_ = false;
 };
+
+// True once the server's log holds `text` at least `times` times; false
+// when it does not within 60 s.
+bool LogHolds(const TServerProcess& server, const std::string& text, int times) {
+  const auto deadline = TClock::now() + std::chrono::seconds(60);
+  for (;;) {
+    const std::string log = server.Log();
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
+    if (n >= times) return true;
+    if (TClock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 std::string PostHead(const std::string& path, size_t length) {
   return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
@@ -171,6 +188,9 @@ TEST(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
     TRawClient gone(server.Port());
     ASSERT_TRUE(gone.Connected());
     gone.Send(PostHead(service, replacement.size()) + replacement.substr(0, replacement.size() / 2));
+    gone.HalfClose();
+    gone.Receive(60);
+    EXPECT_TRUE(gone.ClosedByPeer()) << "the server did not end a connection whose client went away within 60 s";
   }
   {
     TRawClient stalled(server.Port());
@@ -185,8 +205,11 @@ TEST(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
   {
     TRawClient gone(server.Port());
     gone.Send(PostHead("/sales/reportsubmitdata", submission.size()) + submission.substr(0, 7000));
+    gone.HalfClose();
+    gone.Receive(60);
+    EXPECT_TRUE(gone.ClosedByPeer()) << "the server did not end a connection whose client went away within 60 s";
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Each cut request has ended at the server: nothing of them is stored.
   EXPECT_EQ(ReadTextFile(kept), good);
   EXPECT_FALSE(fs::exists(site.Dir() / "data" / "submissions") &&
                !fs::is_empty(site.Dir() / "data" / "submissions"));
@@ -266,9 +289,13 @@ TEST(HttpHostHostile, SigtermMidUploadStopsWithoutStoringIt) {
   ASSERT_EQ(HttpRequest(server.Url(service), &save).Status, 200);
 
   const std::string replacement = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", SnapshotBytes(60 * 1024, 4));
+  // The server is reading the upload once it has asked for its body.
   TRawClient uploading(server.Port());
-  uploading.Send(PostHead(service, replacement.size()) + replacement.substr(0, replacement.size() / 2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  uploading.Send("POST " + service + " HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nContent-Length: " +
+                 std::to_string(replacement.size()) + "\r\n\r\n");
+  ASSERT_EQ(uploading.ReceiveUntil("\r\n\r\n", 60), "HTTP/1.1 100 Continue\r\n\r\n")
+      << "the server did not ask for the upload's body within 60 s";
+  uploading.Send(replacement.substr(0, replacement.size() / 2));
   const auto start = TClock::now();
   EXPECT_EQ(server.Stop(), 0) << server.Log();
   EXPECT_LT(SecondsSince(start), 5.0);
@@ -300,8 +327,10 @@ TEST(HttpHostHostile, SlowClientsHoldNoOneElseUpAndDoNotKeepTheServerFromStoppin
     }
   });
 
-  // Another client is answered at once.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Once the server has taken them in (those past the address's bound
+  // refused at once, each logged), another client is answered at once.
+  const char* refused = "127.0.0.2 refused";
+  ASSERT_TRUE(LogHolds(server, refused, 6)) << "the server did not refuse 6 of the 10 within 60 s\n" << server.Log();
   const auto start = TClock::now();
   const THttpAnswer page = HttpRequest(server.Url("/sales/both"));
   EXPECT_EQ(page.Status, 200);
@@ -317,12 +346,12 @@ TEST(HttpHostHostile, SlowClientsHoldNoOneElseUpAndDoNotKeepTheServerFromStoppin
   dripping = false;
   drip.join();
   EXPECT_EQ(closed, 10);
-  EXPECT_NE(server.Log().find("127.0.0.2 refused"), std::string::npos);
 
   // With a fresh set of them connected, SIGTERM stops the server in a few
   // seconds.
   auto again = slowClients();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(LogHolds(server, refused, 12)) << "the server did not refuse 6 of the next 10 within 60 s\n"
+                                             << server.Log();
   const auto stopping = TClock::now();
   EXPECT_EQ(server.Stop(), 0) << server.Log();
   EXPECT_LT(SecondsSince(stopping), 4.0);

@@ -385,9 +385,17 @@ TEST(HttpHost, PluginCommandRunsByArgumentVectorWithATimeout) {
 
   // SIGTERM while a request is in progress: the listener closes, the
   // request still gets its whole answer, and the program ends with 0.
+  // The plug-in writes its record when it starts: the request is in
+  // progress once the record is there again.
+  fs::remove(record);
   TReply during;
   std::thread inFlight([&] { during = ReadReply(HttpRequest(url, &body).Body); });
-  usleep(300000);
+  const auto started = std::chrono::steady_clock::now();
+  while (ReadTextFile(record).find("report=slow\n") == std::string::npos &&
+         std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+    usleep(20000);
+  EXPECT_NE(ReadTextFile(record).find("report=slow\n"), std::string::npos)
+      << "the plug-in of the request in progress did not start within 60 s";
   EXPECT_EQ(server.Stop(), 0);
   inFlight.join();
   EXPECT_NE(during.Message.find("did not finish"), std::string::npos) << during.Message;
@@ -562,6 +570,18 @@ class TNginx {
 
 bool HaveNginx() { return HaveProgram("nginx") || fs::exists("/usr/sbin/nginx"); }
 
+// The answer to a GET once the front has started and passes it on (200), or
+// the last answer after 60 s.
+THttpAnswer WhenAnswered(const std::string& url) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  THttpAnswer answer = HttpRequest(url);
+  while (answer.Status != 200 && std::chrono::steady_clock::now() < deadline) {
+    usleep(50000);
+    answer = HttpRequest(url);
+  }
+  return answer;
+}
+
 TEST(HttpHost, TwoServersBehindNginxSeeOneProjectChange) {
   if (!HaveNginx()) GTEST_SKIP() << "nginx is not installed";
   ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
@@ -577,12 +597,8 @@ TEST(HttpHost, TwoServersBehindNginxSeeOneProjectChange) {
                    "$http_host; proxy_set_header Connection \"\"; }\n");
   ASSERT_TRUE(nginx.Started());
   const std::string front = "http://127.0.0.1:" + std::to_string(port);
-  THttpAnswer first;
-  for (int i = 0; i < 100 && first.Status != 200; ++i) {
-    usleep(50000);
-    first = HttpRequest(front + "/sales/both");
-  }
-  ASSERT_EQ(first.Status, 200) << nginx.ErrorLog();
+  const THttpAnswer first = WhenAnswered(front + "/sales/both");
+  ASSERT_EQ(first.Status, 200) << "nginx did not pass the page on within 60 s\n" << nginx.ErrorLog();
 
   auto displayNames = [&](int requests) {
     std::vector<std::string> names;
@@ -650,12 +666,8 @@ TEST(HttpHost, BehindATlsProxyWithAPrefixEveryAddressIsItsOwn) {
                    " proxy_set_header Connection \"\"; }\n");
   ASSERT_TRUE(nginx.Started());
   const std::string front = "https://127.0.0.1:" + std::to_string(port);
-  THttpAnswer page;
-  for (int i = 0; i < 100 && page.Status != 200; ++i) {
-    usleep(50000);
-    page = HttpRequest(front + "/office/sales/orders");
-  }
-  ASSERT_EQ(page.Status, 200) << nginx.ErrorLog();
+  const THttpAnswer page = WhenAnswered(front + "/office/sales/orders");
+  ASSERT_EQ(page.Status, 200) << "nginx did not pass the page on within 60 s\n" << nginx.ErrorLog();
   const std::string base = front + "/office/sales";
   EXPECT_NE(page.Body.find(" codebase=\" " + base + "/ostrareport/viewer/"), std::string::npos)
       << page.Body.substr(0, 400);

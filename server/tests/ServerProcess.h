@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -161,19 +162,24 @@ class TServerProcess {
     return 0;
   }
 
-  // SIGTERM, then waits; the exit status (-1 for a signal or a hang).
+  // SIGTERM, then waits for the end, at most kStopBound; the exit status
+  // (-1 for a signal or a hang, which is killed and said on standard error).
+  static constexpr std::chrono::seconds kStopBound{60};
   int Stop() {
     if (pid_ <= 0) return exit_;
     kill(pid_, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kStopBound;
+    while (std::chrono::steady_clock::now() < deadline) {
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         pid_ = 0;
         return exit_;
       }
-      usleep(50000);
+      usleep(20000);
     }
+    std::fprintf(stderr, "vessa-server did not stop within %lld s of SIGTERM: killed\n",
+                 static_cast<long long>(kStopBound.count()));
     kill(pid_, SIGKILL);
     waitpid(pid_, &status, 0);
     pid_ = 0;

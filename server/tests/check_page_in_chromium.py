@@ -14,6 +14,7 @@ uncaught exception it sees.
 import base64
 import json
 import os
+import select
 import subprocess
 import sys
 import tempfile
@@ -57,7 +58,8 @@ def main():
     def read_message(deadline):
         nonlocal buf
         while b"\0" not in buf:
-            if time.time() > deadline:
+            left = deadline - time.time()
+            if left <= 0 or not select.select([inp], [], [], left)[0]:
                 raise TimeoutError("Chromium did not answer in time")
             chunk = inp.read(65536)
             if not chunk:
@@ -68,6 +70,7 @@ def main():
 
     errors = []
     loaded = [False]
+    idle = set()  # the loaders whose network has gone quiet
 
     def handle(msg, session):
         method = msg.get("method")
@@ -90,6 +93,8 @@ def main():
             print("log %s: %s" % (e.get("level"), e.get("text")))
         elif method == "Page.loadEventFired":
             loaded[0] = True
+        elif method == "Page.lifecycleEvent" and params.get("name") == "networkIdle":
+            idle.add(params.get("loaderId"))
 
     def call(method, params=None, session=None, timeout=30):
         wanted = send(method, params, session)
@@ -108,19 +113,18 @@ def main():
         session = call("Target.attachToTarget", {"targetId": page["targetId"], "flatten": True})["sessionId"]
         for domain in ("Page", "Runtime", "Log"):
             call(domain + ".enable", session=session)
-        call("Page.navigate", {"url": url}, session)
-        deadline = time.time() + 30
-        while not loaded[0]:
-            msg = read_message(deadline)
-            handle(msg, msg.get("sessionId"))
-        # Let late scripts run (and their dialogs be answered).
-        settle = time.time() + 1.0
+        call("Page.setLifecycleEventsEnabled", {"enabled": True}, session)
+        loader = call("Page.navigate", {"url": url}, session).get("loaderId")
+        # The page has loaded and its late scripts have run (their dialogs
+        # answered) once the network has gone quiet after the load.
+        bound = 60
+        deadline = time.time() + bound
         try:
-            while time.time() < settle:
-                call("Runtime.evaluate", {"expression": "document.readyState"}, session, timeout=5)
-                time.sleep(0.2)
+            while not (loaded[0] and loader in idle):
+                msg = read_message(deadline)
+                handle(msg, msg.get("sessionId"))
         except TimeoutError:
-            pass
+            raise TimeoutError("the page did not load and go quiet within %d s" % bound)
         image = call("Page.captureScreenshot", {"format": "png"}, session)["data"]
         with open(shot, "wb") as f:
             f.write(base64.b64decode(image))

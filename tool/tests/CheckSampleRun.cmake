@@ -1,5 +1,7 @@
-# Runs the main job on the bundled samples in a fresh folder, every output
-# asked for (--format all, as the sample run does), and checks what it wrote: prepared pages, PDF, text and CSV for each report, the grand total
+# Checks what the main job wrote on the bundled samples, every output asked
+# for (--format all, as the sample run does): the run that
+# tests/sample_outputs.py made in a fresh folder (OUTPUT, its output folder;
+# WORK takes what this check makes itself). It checks: prepared pages, PDF, text and CSV for each report, the grand total
 # of the sample database, "page N of M" on the last page of the two-pass one,
 # the paid and unpaid orders of the payment status, and the order numbers
 # with their amounts (from the money grids) in the order receipts, and the
@@ -14,33 +16,29 @@
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${RUN} --format all WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vessa-run failed (${rc}):\n${out}\n${err}")
-endif()
 foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month customer-period amounts-by-customer customer-letters)
   foreach(ext lhp pdf txt csv)
-    if(NOT EXISTS ${WORK}/vessa-output/${report}.${ext})
+    if(NOT EXISTS ${OUTPUT}/${report}.${ext})
       message(FATAL_ERROR "missing ${report}.${ext}")
     endif()
   endforeach()
 endforeach()
-file(READ ${WORK}/vessa-output/orders-by-customer.txt totals)
+file(READ ${OUTPUT}/orders-by-customer.txt totals)
 string(FIND "${totals}" "619,243.80" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the grand total 619,243.80 is not in orders-by-customer.txt")
 endif()
-file(READ ${WORK}/vessa-output/order-lines.txt lines)
+file(READ ${OUTPUT}/order-lines.txt lines)
 string(FIND "${lines}" "Page 17 of 17" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "\"Page 17 of 17\" is not in order-lines.txt")
 endif()
 # The payment status: order 1 is paid (its box exports X), order 4 is not.
-file(READ ${WORK}/vessa-output/order-status.txt status)
+file(READ ${OUTPUT}/order-status.txt status)
 if(NOT status MATCHES "\n *1 [^\n]*1,280\\.00 +X" OR NOT status MATCHES "\n *4 [^\n]*1,639\\.00[ \r]*\n")
   message(FATAL_ERROR "order-status.txt does not show order 1 paid and order 4 unpaid:\n${status}")
 endif()
-file(READ ${WORK}/vessa-output/order-receipts.txt receipts)
+file(READ ${OUTPUT}/order-receipts.txt receipts)
 string(REGEX MATCH "ORD-00001[^\n]* 1280\r?\n" first "${receipts}")
 string(REGEX MATCH "ORD-00002[^\n]* 785.9\r?\n" second "${receipts}")
 if(NOT first OR NOT second)
@@ -48,37 +46,37 @@ if(NOT first OR NOT second)
 endif()
 # The cross-tab: months across, the grand total of every sale, and the
 # subtotal of the two Beijing customers in January (3,017.00 + 160.40).
-file(READ ${WORK}/vessa-output/sales-by-month.txt cross)
+file(READ ${OUTPUT}/sales-by-month.txt cross)
 if(NOT cross MATCHES "2026-01 +2026-02" OR NOT cross MATCHES "619,243\\.80" OR NOT cross MATCHES " 3,177\\.40 ")
   message(FATAL_ERROR "sales-by-month.txt lacks its months, the grand total or a subtotal:\n${cross}")
 endif()
 # The dialog page's stored defaults (the first quarter, customer 3) reach the
 # report's own query as bound parameters: customer 3's eleven orders.
-file(READ ${WORK}/vessa-output/customer-period.txt period)
+file(READ ${OUTPUT}/customer-period.txt period)
 if(NOT period MATCHES "2026-01-01 - 2026-03-31" OR NOT period MATCHES "\n *298 [^\n]*1,002\\.00"
    OR NOT period MATCHES "20,602\\.60")
   message(FATAL_ERROR "customer-period.txt does not show customer 3's orders of the first quarter:\n${period}")
 endif()
-file(READ ${WORK}/vessa-output/amounts-by-customer.txt amounts)
+file(READ ${OUTPUT}/amounts-by-customer.txt amounts)
 if(NOT amounts MATCHES "Northwind Traders +[0-9]+ +[0-9,]+\\.[0-9][0-9]")
   message(FATAL_ERROR "the customers' amounts are not in amounts-by-customer.txt:\n${amounts}")
 endif()
 # The letters: the formatted text in the text export (its bytes are the
 # system's text, so the Latin part is looked for there), each customer's
 # fields inside it in the PDF's text.
-file(READ ${WORK}/vessa-output/customer-letters.txt letters)
+file(READ ${OUTPUT}/customer-letters.txt letters)
 string(FIND "${letters}" "Thank you for your" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the letters' text is not in customer-letters.txt")
 endif()
-execute_process(COMMAND pdftotext ${WORK}/vessa-output/customer-letters.pdf - RESULT_VARIABLE rc OUTPUT_VARIABLE text)
+execute_process(COMMAND pdftotext ${OUTPUT}/customer-letters.pdf - RESULT_VARIABLE rc OUTPUT_VARIABLE text)
 string(FIND "${text}" "尊敬的 王芳" greeting)
 string(FIND "${text}" "感谢 东方电子（上海）" thanks)
 if(greeting EQUAL -1 OR thanks EQUAL -1)
   message(FATAL_ERROR "the second customer's letter is not in customer-letters.pdf:\n${text}")
 endif()
 foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month customer-period amounts-by-customer customer-letters)
-  set(pdf ${WORK}/vessa-output/${report}.pdf)
+  set(pdf ${OUTPUT}/${report}.pdf)
   execute_process(COMMAND qpdf --check ${pdf} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "No syntax or stream encoding errors found")
     message(FATAL_ERROR "qpdf --check ${report}.pdf (${rc}):\n${out}\n${err}")
@@ -95,7 +93,7 @@ endforeach()
 # the letters' pictures) hold image objects, the others none.
 set(drawn order-status order-receipts amounts-by-customer customer-letters)
 foreach(report orders-by-customer customer-orders order-lines order-status order-receipts sales-by-month customer-period amounts-by-customer customer-letters)
-  execute_process(COMMAND pdfimages -list ${WORK}/vessa-output/${report}.pdf RESULT_VARIABLE rc OUTPUT_VARIABLE listing)
+  execute_process(COMMAND pdfimages -list ${OUTPUT}/${report}.pdf RESULT_VARIABLE rc OUTPUT_VARIABLE listing)
   string(REGEX MATCHALL "
  +[0-9]+ +[0-9]+ +image " images "${listing}")
   list(LENGTH images count)
@@ -105,7 +103,7 @@ foreach(report orders-by-customer customer-orders order-lines order-status order
 endforeach()
 # The receipts' barcodes: their pictures in the PDF hold the whole symbols,
 # and read back from the rendered first page.
-execute_process(COMMAND pdftoppm -r 150 -png -f 1 -l 1 ${WORK}/vessa-output/order-receipts.pdf ${WORK}/receipts
+execute_process(COMMAND pdftoppm -r 150 -png -f 1 -l 1 ${OUTPUT}/order-receipts.pdf ${WORK}/receipts
                 RESULT_VARIABLE rc)
 file(GLOB rendered ${WORK}/receipts*.png)
 execute_process(COMMAND zbarimg -q ${rendered} RESULT_VARIABLE rc OUTPUT_VARIABLE code ERROR_QUIET)
@@ -117,7 +115,7 @@ foreach(pair orders-by-customer:8 order-lines:17 order-status:2 amounts-by-custo
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 report)
   list(GET pair 1 pages)
-  file(GLOB jpegs ${WORK}/vessa-output/${report}_[0-9]*.jpg)
+  file(GLOB jpegs ${OUTPUT}/${report}_[0-9]*.jpg)
   list(LENGTH jpegs count)
   if(NOT count EQUAL pages)
     message(FATAL_ERROR "${report}: ${count} JPEG page(s), ${pages} expected")
@@ -127,13 +125,13 @@ foreach(pair orders-by-customer:8 order-lines:17 order-status:2 amounts-by-custo
     message(FATAL_ERROR "jpeginfo -c on the pages of ${report}:\n${info}")
   endif()
 endforeach()
-execute_process(COMMAND pdftotext -layout ${WORK}/vessa-output/orders-by-customer.pdf -
+execute_process(COMMAND pdftotext -layout ${OUTPUT}/orders-by-customer.pdf -
                 RESULT_VARIABLE rc OUTPUT_VARIABLE text)
 string(FIND "${text}" "619,243.80" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the grand total 619,243.80 is not in orders-by-customer.pdf:\n${text}")
 endif()
-execute_process(COMMAND pdftotext -layout -f 17 -l 17 ${WORK}/vessa-output/order-lines.pdf -
+execute_process(COMMAND pdftotext -layout -f 17 -l 17 ${OUTPUT}/order-lines.pdf -
                 RESULT_VARIABLE rc OUTPUT_VARIABLE text)
 string(FIND "${text}" "Page 17 of 17" at)
 if(at EQUAL -1)

@@ -1,17 +1,23 @@
 """The RTF export of every sample, in both modes, as a word processor lays it out.
 
+    check_rtf_layout.py VESSA-RUN WORK-FOLDER SAMPLE-OUTPUTS
+
 A bad --rtf option is refused (status 2) before anything is written.
 
-Runs vessa-run on the bundled samples twice: --format pdf,rtf (each text a
-frame at its place) and --format rtf --rtf ConvertToTable=1 (each row a table
-row). LibreOffice converts every RTF document to PDF in one call (a private
-profile). For each sample and mode:
+Reads the samples' runs that sample_outputs.py made (SAMPLE-OUTPUTS):
+--format pdf,rtf (each text a frame at its place) and --format rtf --rtf
+ConvertToTable=1 (each row a table row). LibreOffice converts every RTF
+document of both to PDF in one call (a private profile). For each sample
+and mode:
 - the converted document has as many pages as the report (the report's own
   PDF), each of the paper's size;
 - every word of the report's own PDF (pdftotext -bbox) is a word of the same
   page of the converted document, whole (not run together with a neighbour)
   and at its place: its left end, right end or middle within 2 mm, and its
-  middle height within 2 mm, measured from the paper's edge.
+  middle height within 2 mm, measured from the paper's edge;
+- LibreOffice's reading of the frames document shows text, and those of the
+  totals report, the two-pass list and the letters their grand total, "Page
+  17 of 17" and the letters' text.
 Positions on the report's PDF are turned into millimetres on the paper
 through its page size, so the check holds whatever scale that PDF is drawn
 at. When LibreOffice is not installed the check says so and is skipped
@@ -24,7 +30,9 @@ import shutil
 import subprocess
 import sys
 
-run, work = sys.argv[1], sys.argv[2]
+import sample_outputs
+
+run, work, samples = sys.argv[1], sys.argv[2], sys.argv[3]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 # A bad --rtf option is refused before anything runs.
@@ -37,28 +45,23 @@ if not shutil.which("soffice"):
     print("LibreOffice is not installed (scripts/install-deps installs it): the RTF layout is not checked")
     sys.exit(77)
 
-reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
-           "sales-by-month", "customer-period", "amounts-by-customer", "customer-letters"]
+reports = sample_outputs.REPORTS
+modes = sample_outputs.RTF_MODES
 MM = 72 / 25.4  # points per millimetre
 TOLERANCE = 2 * MM
-
-modes = {"frames": ["--format", "pdf,rtf"], "table": ["--format", "rtf", "--rtf", "ConvertToTable=1"]}
-for mode, args in modes.items():
-    os.makedirs(os.path.join(work, mode))
-    done = subprocess.run([run] + args, cwd=os.path.join(work, mode), capture_output=True, text=True)
-    assert done.returncode == 0, (mode, done.returncode, done.stdout, done.stderr)
 
 # One LibreOffice call for every document of both modes.
 docs = os.path.join(work, "documents")
 os.makedirs(docs)
-for mode in modes:
+for mode, (name, _) in modes.items():
     for r in reports:
-        shutil.copy(os.path.join(work, mode, "vessa-output", r + ".rtf"), os.path.join(docs, f"{r}.{mode}.rtf"))
+        shutil.copy(os.path.join(sample_outputs.output(samples, name), r + ".rtf"), os.path.join(docs, f"{r}.{mode}.rtf"))
 converted = os.path.join(work, "converted")
 print("LibreOffice converts the RTF documents of both modes", flush=True)
 lo = subprocess.run(["timeout", "900", "soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"),
                      "--headless", "--norestore", "--convert-to", "pdf", "--outdir", converted]
                     + sorted(os.path.join(docs, n) for n in os.listdir(docs)), capture_output=True, text=True)
+assert lo.returncode != 124, "LibreOffice did not convert the documents within 900 s"
 assert lo.returncode == 0 and "Error" not in lo.stdout + lo.stderr, (lo.returncode, lo.stdout, lo.stderr)
 
 PAGE = re.compile(r'<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>', re.S)
@@ -74,8 +77,17 @@ def pages(pdf):
 
 
 failures = []
+# What LibreOffice reads of a few documents (each text a frame).
+shows = {"orders-by-customer": "619,243.80", "order-lines": "Page 17 of 17", "customer-letters": "Thank you for your"}
 for r in reports:
-    ours = pages(os.path.join(work, "frames", "vessa-output", r + ".pdf"))
+    text = subprocess.run(["pdftotext", "-layout", os.path.join(converted, r + ".frames.pdf"), "-"],
+                          capture_output=True, text=True, check=True).stdout
+    if not text.strip():
+        failures.append(f"{r}.rtf: LibreOffice shows no text")
+    if r in shows and shows[r] not in text:
+        failures.append(f"{r}.rtf: {shows[r]!r} is not in LibreOffice's reading")
+for r in reports:
+    ours = pages(os.path.join(sample_outputs.output(samples, "rtf-frames"), r + ".pdf"))
     for mode in modes:
         theirs = pages(os.path.join(converted, f"{r}.{mode}.pdf"))
         what = f"{r}.rtf ({mode})"

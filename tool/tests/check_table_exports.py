@@ -1,13 +1,17 @@
 """The main job's --format choice and its table exports over the samples.
 
+    check_table_exports.py VESSA-RUN WORK-FOLDER SAMPLE-OUTPUTS
+
 Runs vessa-run --format rtf,xlsx,html,mht on the bundled samples in a fresh folder
 and checks that only the chosen outputs are written (no prepared pages unless named),
 that each workbook reads back with openpyxl holding the grand total and its
 numbers as numbers, that each HTML document passes tidy without errors and
 holds the total, and that each MHT archive parses as a multipart/related
 message whose page is that document, and that each RTF document is one
-whole group; LibreOffice, where it is installed, opens each RTF document and
-workbook and shows their texts. The reports with drawn objects get their pictures: JPEG files
+whole group, the very bytes of the samples' run with their PDF and RTF
+documents that sample_outputs.py made in SAMPLE-OUTPUTS (whose layout by
+LibreOffice check_rtf_layout.py checks); LibreOffice, where it is installed,
+opens each workbook and shows its cells. The reports with drawn objects get their pictures: JPEG files
 beside the HTML that its <img> elements name, pictures in the workbook and
 image parts in the MHT archive; the others get none. The pictures of a
 document lie in its own folder NAME.files/, none loose in the output folder;
@@ -24,12 +28,12 @@ import zipfile
 
 import openpyxl
 
-run, work = sys.argv[1], sys.argv[2]
+import sample_outputs
+
+run, work, samples = sys.argv[1], sys.argv[2], sys.argv[3]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
-reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
-           "sales-by-month", "customer-period", "amounts-by-customer",
-           "customer-letters"]
+reports = sample_outputs.REPORTS
 # The reports with drawn objects (check boxes, shapes, barcodes, charts,
 # OLE objects), which the main job draws on bitmaps (Qt's raster canvas,
 # offscreen).
@@ -146,33 +150,31 @@ assert open(os.path.join(out, "order-receipts.html"), "rb").read() == old_html, 
 assert not [n for n in os.listdir(out) if n.startswith(".vessa-run-")], "a private folder was left behind"
 shutil.rmtree(os.path.join(out, "order-receipts.mht"))
 
-# LibreOffice, when it is installed, opens every RTF document and workbook
-# (a private profile, a time limit): each RTF document becomes a PDF whose
-# text holds the report's texts, and each workbook a CSV sheet.
+# The RTF documents are the very bytes of the samples' run with their PDF
+# and RTF documents, whose layout by LibreOffice check_rtf_layout.py checks
+# (the texts and their places).
+for r in reports:
+    same = open(os.path.join(out, r + ".rtf"), "rb").read() == \
+        open(os.path.join(sample_outputs.output(samples, "rtf-frames"), r + ".rtf"), "rb").read()
+    assert same, r + ".rtf is not the document of the samples' run with their PDF and RTF documents"
+# LibreOffice, when it is installed, opens every workbook (a private
+# profile, a time limit, one start): each becomes a CSV sheet.
 if shutil.which("soffice"):
-    print("LibreOffice converts the RTF documents and workbooks", flush=True)
+    print("LibreOffice converts the workbooks", flush=True)
     converted = os.path.join(work, "converted")
     profile = "file://" + os.path.join(work, "office-profile")
-    for to, ext in (("pdf", "rtf"), ("csv:Text - txt - csv (StarCalc):44,34,76", "xlsx")):
-        files = [os.path.join(out, f"{r}.{ext}") for r in reports]
-        lo = subprocess.run(["timeout", "600", "soffice", "-env:UserInstallation=" + profile, "--headless",
-                             "--norestore", "--convert-to", to, "--outdir", converted] + files,
-                            capture_output=True, text=True)
-        assert lo.returncode == 0 and "Error" not in lo.stdout + lo.stderr, (lo.returncode, lo.stdout, lo.stderr)
+    lo = subprocess.run(["timeout", "600", "soffice", "-env:UserInstallation=" + profile, "--headless",
+                         "--norestore", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+                         converted] + [os.path.join(out, r + ".xlsx") for r in reports],
+                        capture_output=True, text=True)
+    assert lo.returncode != 124, "LibreOffice did not convert the workbooks within 600 s"
+    assert lo.returncode == 0 and "Error" not in lo.stdout + lo.stderr, (lo.returncode, lo.stdout, lo.stderr)
     for r in reports:
-        pdf = os.path.join(converted, r + ".pdf")
-        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
         csv = open(os.path.join(converted, r + ".csv"), encoding="utf-8").read()
-        assert text.strip(), r + ".rtf: LibreOffice shows no text"
         assert csv.strip(", \n"), r + ".xlsx: LibreOffice shows no cell"
         if r == "orders-by-customer":
-            assert "619,243.80" in text, "the grand total is not in LibreOffice's reading of the RTF"
             assert "619,243.80" in csv or "619243.8" in csv, "the grand total is not in LibreOffice's reading of the workbook"
-        if r == "order-lines":
-            assert "Page 17 of 17" in text, "the last page is not in LibreOffice's reading of the RTF"
-        if r == "customer-letters":
-            assert "Thank you for your" in text, "the letters' text is not in LibreOffice's reading of the RTF"
 else:
-    print("LibreOffice is not installed: the RTF documents and workbooks are not converted")
+    print("LibreOffice is not installed: the workbooks are not converted")
 
 print("the table exports of the sample run are sound")

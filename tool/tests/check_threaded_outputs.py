@@ -1,13 +1,16 @@
 """The exports beside the build write what one thread writes.
 
-Runs vessa-run twice on every bundled sample with every output (--format
-all): once with --threads 1 (the report built and every output written on
-one thread), once as it runs by default (the PDF, text and CSV exports on a
-thread of their own beside the build, each page handed over once finished).
+Runs vessa-run on every bundled sample with every output (--format all)
+with --threads 1 (the report built and every output written on one
+thread), and compares it with the run as it goes by default (the PDF, text
+and CSV exports on a thread of their own beside the build, each page
+handed over once finished), the samples' run with every output that
+sample_outputs.py made (SAMPLE-OUTPUTS); the runs of each step go at once.
 With six cores or more the default run reads the pages on threads of their
 own for the export, which plays what they read in page order; with fewer
-the export reads each page itself: the default run goes once more on two
-cores, so both ways are checked on any machine of two cores or more.
+the export reads each page itself: on six cores or more the default run
+goes once more on two cores, so both ways are checked on any machine of two
+cores or more (with fewer, the default run is already the two-core way).
 Then once more each way on a list of 100,000 rows (the sample order lines
 repeated, through the sample's two-pass template with "page N of M", so the
 first pass's pages are built and thrown away while the export waits for the
@@ -17,7 +20,7 @@ JPEG pages; the PDF but for its creation date and file identifier; the
 workbook's parts but for the one that carries its creation time (and the
 zip's own entry times).
 
-usage: check_threaded_outputs.py VESSA-RUN SAMPLES-FOLDER WORK-FOLDER
+usage: check_threaded_outputs.py VESSA-RUN SAMPLES-FOLDER WORK-FOLDER SAMPLE-OUTPUTS
 """
 import os
 import re
@@ -26,7 +29,7 @@ import subprocess
 import sys
 import zipfile
 
-run, samples, work = sys.argv[1:4]
+run, samples, work, sample_outputs = sys.argv[1:5]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 
@@ -39,17 +42,26 @@ if cores < 2:
     sys.exit(77)
 
 
-# Two of the cores this process may use.
+# Two of the cores this process may use. Below six cores the default run
+# already reads each page in the export, as a run on two cores does: the
+# run on two cores is made only where it is another way.
 two_cores = set(sorted(os.sched_getaffinity(0))[:2])
+modes = ("one", "threaded", "two-cores") if cores >= 6 else ("one", "threaded")
+if cores < 6:
+    print("%d cores: the default run reads each page in the export, as on two cores" % cores)
 
 
-def vessa(args, cwd, cores=None):
-    limit = (lambda: os.sched_setaffinity(0, cores)) if cores else None
-    done = subprocess.run([run] + args, cwd=cwd, capture_output=True, preexec_fn=limit)
-    if done.returncode != 0:
-        sys.exit("vessa-run %s failed (%d):\n%s%s" % (" ".join(args), done.returncode,
-                                                     done.stdout.decode(errors="replace"),
-                                                     done.stderr.decode(errors="replace")))
+def vessa(runs):
+    """vessa-run with each of RUNS ((args, folder, cores or None)...), all at once."""
+    started = []
+    for args, cwd, cores in runs:
+        limit = (lambda cores=cores: os.sched_setaffinity(0, cores)) if cores else None
+        started.append((args, subprocess.Popen([run] + args, cwd=cwd, stdout=subprocess.PIPE,
+                                               stderr=subprocess.STDOUT, preexec_fn=limit)))
+    for args, p in started:
+        said = p.communicate()[0]
+        if p.returncode != 0:
+            sys.exit("vessa-run %s failed (%d):\n%s" % (" ".join(args), p.returncode, said.decode(errors="replace")))
 
 
 def comparable(path):
@@ -71,12 +83,15 @@ def same_folders(one, threaded):
     return names
 
 
-for mode in ("one", "threaded", "two-cores"):
-    os.makedirs(os.path.join(work, mode))
-    vessa((["--threads", "1"] if mode == "one" else []) + ["--format", "all"], os.path.join(work, mode),
-          two_cores if mode == "two-cores" else None)
-names = same_folders(os.path.join(work, "one", "vessa-output"), os.path.join(work, "threaded", "vessa-output"))
-assert same_folders(os.path.join(work, "one", "vessa-output"), os.path.join(work, "two-cores", "vessa-output")) == names
+# The default run of the samples is the one the other checks read too.
+for mode in modes:
+    if mode != "threaded":
+        os.makedirs(os.path.join(work, mode))
+vessa([((["--threads", "1"] if mode == "one" else []) + ["--format", "all"], os.path.join(work, mode),
+        two_cores if mode == "two-cores" else None) for mode in modes if mode != "threaded"])
+names = same_folders(os.path.join(work, "one", "vessa-output"), os.path.join(sample_outputs, "all", "vessa-output"))
+if "two-cores" in modes:
+    assert same_folders(os.path.join(work, "one", "vessa-output"), os.path.join(work, "two-cores", "vessa-output")) == names
 kinds = sorted({os.path.splitext(n)[1] for n in names})
 for kind in (".lhp", ".pdf", ".txt", ".csv", ".xlsx", ".html", ".mht"):
     assert kind in kinds, kind + " was not written"
@@ -89,12 +104,12 @@ rows = ("Lines=WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WH
         "ORDER BY n.k, l.id LIMIT 100000")
 template = os.path.join(samples, "reports", "order-lines.lrf")
 connection = "Driver=SQLite3;Database=" + os.path.join(samples, "sales.db")
-for mode in ("one", "threaded", "two-cores"):
-    vessa((["--threads", "1"] if mode == "one" else []) +
-          ["--format", "lhp,pdf,txt,csv", template, connection, os.path.join(work, "list-" + mode), rows], work,
-          two_cores if mode == "two-cores" else None)
+vessa([((["--threads", "1"] if mode == "one" else []) +
+        ["--format", "lhp,pdf,txt,csv", template, connection, os.path.join(work, "list-" + mode), rows], work,
+        two_cores if mode == "two-cores" else None) for mode in modes])
 names = same_folders(os.path.join(work, "list-one"), os.path.join(work, "list-threaded"))
-assert same_folders(os.path.join(work, "list-one"), os.path.join(work, "list-two-cores")) == names
+if "two-cores" in modes:
+    assert same_folders(os.path.join(work, "list-one"), os.path.join(work, "list-two-cores")) == names
 lines = open(os.path.join(work, "list-one", "order-lines.csv"), "rb").read().count(b"\n")
 assert lines >= 100000, lines
 print("100,000 rows: %s the same on one thread and beside the build" % ", ".join(names))

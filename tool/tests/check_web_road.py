@@ -275,14 +275,15 @@ def viewer_steps(args, url, work, server, viewer=None):
         # The export and its upload run once the dialog has closed, which may
         # be after the control first reports idle: the snapshot is waited
         # for, within a bound.
-        deadline = time.monotonic() + 30
+        bound = 30
+        deadline = time.monotonic() + bound
         snapshot = newest(os.path.join(data, "snapshots", "Sales", "*.zip"))
         while not snapshot and time.monotonic() < deadline:
             time.sleep(0.2)
             viewer.idle()
             snapshot = newest(os.path.join(data, "snapshots", "Sales", "*.zip"))
         if not snapshot:
-            fail("the server received no snapshot:\n" + server.log())
+            fail("the server received no snapshot within %d s:\n%s" % (bound, server.log()))
         listing = run(["unzip", "-l", snapshot])
         print(listing.stdout, end="")
         # The export, named by the project, the report and the time (the

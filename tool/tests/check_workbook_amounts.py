@@ -1,7 +1,10 @@
 """Amounts in the main job's sample workbooks are numbers, dates are dates.
 
-Runs vessa-run --format xlsx,csv,txt on the bundled samples in a fresh folder
-and reads every workbook back with openpyxl. Every amount the report shows
+    check_workbook_amounts.py WORK-FOLDER SAMPLE-OUTPUTS
+
+Reads the workbooks, CSV and text exports of the bundled samples' run with
+every output that sample_outputs.py made (SAMPLE-OUTPUTS), every workbook
+back with openpyxl. Every amount the report shows
 (a text such as 1,639.00 in the CSV or text export of the same report) is a
 number cell of the workbook whose format, #,##0.00, shows it the same way:
 the amounts of each workbook, formatted by that format, are exactly the
@@ -25,15 +28,13 @@ import sys
 
 import openpyxl
 
-run, work = sys.argv[1], sys.argv[2]
+import sample_outputs
+
+work, samples = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
-reports = ["orders-by-customer", "customer-orders", "order-lines", "order-status", "order-receipts",
-           "sales-by-month", "customer-period", "amounts-by-customer", "customer-letters"]
-
-done = subprocess.run([run, "--format", "xlsx,csv,txt"], cwd=work, capture_output=True, text=True)
-assert done.returncode == 0, (done.returncode, done.stdout, done.stderr)
-out = os.path.join(work, "vessa-output")
+reports = sample_outputs.REPORTS
+out = sample_outputs.output(samples, "all")
 
 AMOUNT = re.compile(r"-?\d{1,3}(?:,\d{3})*\.\d{2}")
 # An amount standing on its own in a line of the text export: not a part of

@@ -10,6 +10,7 @@ Chromium is driven over its DevTools pipe (file descriptors 3 and 4).
 """
 import json
 import os
+import select
 import subprocess
 import time
 
@@ -51,10 +52,11 @@ class DevTools:
         self.errors = []
         self.session = None
 
-    def _read(self, deadline):
+    def _read(self, deadline, what):
         while b"\0" not in self.buf:
-            if time.time() > deadline:
-                raise StepFailed("Chromium did not answer in time")
+            left = deadline - time.time()
+            if left <= 0 or not select.select([self.inp], [], [], left)[0]:
+                raise StepFailed("Chromium did not answer %s in time" % what)
             chunk = self.inp.read(65536)
             if not chunk:
                 raise StepFailed("Chromium closed its pipe")
@@ -82,7 +84,7 @@ class DevTools:
         self.out.write(json.dumps(msg).encode() + b"\0")
         deadline = time.time() + timeout
         while True:
-            answer = self._read(deadline)
+            answer = self._read(deadline, "%s within %d s" % (method, timeout))
             if answer.get("id") == wanted:
                 if "error" in answer:
                     raise StepFailed("%s: %s" % (method, answer["error"]))
@@ -145,7 +147,7 @@ class BrowserViewer:
         while page is None and time.time() < deadline:
             page = next((t for t in c.call("Target.getTargets")["targetInfos"] if t["type"] == "page"), None)
         if page is None:
-            raise StepFailed("Chromium shows no page")
+            raise StepFailed("Chromium shows no page within 30 s")
         c.session = c.call("Target.attachToTarget", {"targetId": page["targetId"], "flatten": True})["sessionId"]
         for domain in ("Page", "Runtime"):
             c.call(domain + ".enable", session=c.session)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -488,8 +490,21 @@ TEST(ViewerSnapshot, HtmlExportGoesToTheServerAsAZip) {
   TOstraViewerReportImpl& host = *e.Host(1);
   AnsiString offered;
   TQueuedExport dialog(e.Reports.HtmlExport.get(), &offered, "Lines week.html");
-  // Something of an earlier export is cleared away.
-  fs::create_directories(e.Folder + "Export/old");
+  // The temporary folder is shared by the user's viewer processes: this
+  // one exports into a folder of its own. Something of its earlier export
+  // is cleared away; the export of another viewer that runs is kept, that
+  // of one that has ended goes.
+  const std::string own = e.Folder + "Export/" + std::to_string(getpid()) + "/";
+  fs::create_directories(own + "old");
+  const std::string running = e.Folder + "Export/" + std::to_string(getppid()) + "/Other/";
+  fs::create_directories(running);
+  std::ofstream(running + "Other.pdf") << "the other viewer's export";
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string left = e.Folder + "Export/" + std::to_string(ended) + "/";
+  fs::create_directories(left + "Gone");
   bool canExport = true, showDialog = true;
   AnsiString fileName, options;
   int index = -1;
@@ -498,18 +513,20 @@ TEST(ViewerSnapshot, HtmlExportGoesToTheServerAsAZip) {
   ASSERT_TRUE(canExport);
   ASSERT_GE(index, 0);
   EXPECT_FALSE(showDialog);
-  EXPECT_EQ(fileName, e.Folder + "Export/Lines week/Lines week.html");
+  EXPECT_EQ(fileName, own + "Lines week/Lines week.html");
   EXPECT_EQ(options, "Html_Navigator=False;Html_PicsSame=True;Html_PageBreaks=False;Html_Multipage=False");
-  EXPECT_FALSE(fs::exists(e.Folder + "Export/old"));
+  EXPECT_FALSE(fs::exists(own + "old"));
+  EXPECT_EQ(ReadFileBytes(running + "Other.pdf"), "the other viewer's export");
+  EXPECT_FALSE(fs::exists(left));
   TvrExportFilter& filter = *Registries().ExportFilters[static_cast<size_t>(index)].Filter;
   filter.ShowDialog = showDialog;
   filter.OptionString = options;
   ASSERT_TRUE(host.BaseReport->ExportTo(filter, fileName));
   // What an HTML export with pages or pictures of its own writes beside
   // its file, and a link that leads out of the folder.
-  fs::create_directories(e.Folder + "Export/Lines week/Lines week.files/img");
-  std::ofstream(e.Folder + "Export/Lines week/Lines week.files/img/1.jpg") << "jpeg";
-  fs::create_directory_symlink("/etc", e.Folder + "Export/Lines week/out");
+  fs::create_directories(own + "Lines week/Lines week.files/img");
+  std::ofstream(own + "Lines week/Lines week.files/img/1.jpg") << "jpeg";
+  fs::create_directory_symlink("/etc", own + "Lines week/out");
   host.AfterExportPrepared(fileName, true);
   const fs::path zip = site.Data() / "snapshots" / "Sales" / "Lines week.html.zip";
   ASSERT_TRUE(fs::exists(zip)) << site.Server().Log();
@@ -520,7 +537,7 @@ TEST(ViewerSnapshot, HtmlExportGoesToTheServerAsAZip) {
   EXPECT_NE(listing.find(" Lines week.files/img/1.jpg\n"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("out"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("passwd"), std::string::npos) << listing;
-  EXPECT_FALSE(fs::exists(e.Folder + "Export/Lines week.zip"));
+  EXPECT_FALSE(fs::exists(own + "Lines week.zip"));
 
   // The same name again: the server has it (Because 1); without a rename
   // question the export gives up; kept, it goes ahead; renamed, the check
@@ -543,7 +560,7 @@ TEST(ViewerSnapshot, HtmlExportGoesToTheServerAsAZip) {
   host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
   EXPECT_TRUE(canExport);
   EXPECT_EQ(asked, (std::vector<AnsiString>{"Lines week", "Lines week"}));
-  EXPECT_EQ(fileName, e.Folder + "Export/Lines week 2/Lines week 2.html");
+  EXPECT_EQ(fileName, own + "Lines week 2/Lines week 2.html");
   // A name that is no plain file name never reaches the server.
   e.Reports.OnAskNewName = [](AnsiString& name) {
     name = "../escape";
@@ -553,20 +570,26 @@ TEST(ViewerSnapshot, HtmlExportGoesToTheServerAsAZip) {
   host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
   EXPECT_FALSE(canExport);
   EXPECT_FALSE(fs::exists(site.Data() / "snapshots" / "escape.html.zip"));
-  // An export folder that is a link to elsewhere is neither emptied nor used.
-  fs::remove_all(e.Folder + "Export");
+  // An export folder that is a link to elsewhere, the one of all viewers or
+  // this process's own, is neither emptied nor used.
   const std::string elsewhere = e.Folder + "elsewhere";
   fs::create_directories(elsewhere);
   std::ofstream(elsewhere + "/keep.txt") << "keep";
-  fs::create_directory_symlink(elsewhere, e.Folder + "Export");
   e.Reports.OnAskNewName = [](AnsiString& name) {
     name = "Fresh";
     return 2;
   };
-  canExport = true;
-  host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
-  EXPECT_FALSE(canExport);
-  EXPECT_TRUE(fs::exists(elsewhere + "/keep.txt"));
+  for (const std::string& link : {e.Folder + "Export", own.substr(0, own.size() - 1)}) {
+    SCOPED_TRACE(link);
+    fs::remove_all(e.Folder + "Export");
+    fs::create_directories(e.Folder + "Export");
+    fs::remove(link);
+    fs::create_directory_symlink(elsewhere, link);
+    canExport = true;
+    host.BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
+    EXPECT_FALSE(canExport);
+    EXPECT_TRUE(fs::exists(elsewhere + "/keep.txt"));
+  }
   EXPECT_EQ(site.Server().Stop(), 0);
 }
 
@@ -587,7 +610,7 @@ TEST(ViewerSnapshot, HtmlToMhtIsCheckedAsMht) {
   int index = -1;
   e.Host(1)->BeforeExportPrepared("Plain", canExport, fileName, index, showDialog, options);
   ASSERT_TRUE(canExport);
-  EXPECT_EQ(fileName, e.Folder + "Export/Week/Week.html");
+  EXPECT_EQ(fileName, e.Folder + "Export/" + std::to_string(getpid()) + "/Week/Week.html");
   EXPECT_NE(options.find(";Html_Mhtpage=True"), std::string::npos);
   ASSERT_EQ(server.Bodies().size(), 1u);
   TVessaServerCommand check;

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include "engine/TvrBandView.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
@@ -137,14 +139,20 @@ TEST_F(PaperBins, EachPagePrintsFromItsOwnTray) {
   // A change of tray starts a job of its own: three jobs, each with the
   // tray of its page; a bin the queue lacks takes its default tray.
   const fs::path pdf = TCupsTestQueue::WaitForOutput(report.Title);
-  ASSERT_FALSE(pdf.empty()) << "cups-pdf wrote no file for the jobs";
+  ASSERT_FALSE(pdf.empty()) << "cups-pdf wrote no file for the jobs within " << TCupsTestQueue::kBoundSeconds << " s";
   const std::vector<std::string> trays = TCupsTestQueue::JobOption(report.Title, "InputSlot");
   EXPECT_EQ(trays, (std::vector<std::string>{"Tray2", "Upper", ""}));
-  for (int i = 0; i < 50; ++i) {  // let the other jobs' files come before removing them
+  // The other jobs' files are waited for before they are removed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TCupsTestQueue::kBoundSeconds);
+  for (;;) {
     int files = 0;
     for (const auto& e : fs::directory_iterator(pdf.parent_path()))
       if (e.path().filename().string().find(report.Title) != std::string::npos) ++files;
-    if (files >= 3) break;
+    if (files >= 3 || std::chrono::steady_clock::now() > deadline) {
+      EXPECT_EQ(files, 3) << "cups-pdf did not write a file for each of the three jobs within "
+                          << TCupsTestQueue::kBoundSeconds << " s";
+      break;
+    }
     usleep(100000);
   }
   std::error_code ec;

@@ -229,7 +229,7 @@ TEST_F(PrintForm, PrintsTheChosenCopiesAndPagesOnTheCupsQueue) {
   EXPECT_EQ(job.PrinterName, TCupsTestQueue::kQueue);
 
   const fs::path pdf = TCupsTestQueue::WaitForOutput(report.Title);
-  ASSERT_FALSE(pdf.empty()) << "cups-pdf wrote no file for the job";
+  ASSERT_FALSE(pdf.empty()) << "cups-pdf wrote no file for the job within " << TCupsTestQueue::kBoundSeconds << " s";
   EXPECT_EQ(TCupsTestQueue::PdfPages(pdf), 4);
   // Each chosen page twice, in order: the sheets of a copy are alike and
   // the two pages differ. (The glyphs are printed as outlines, so the
@@ -308,7 +308,7 @@ TEST_F(PrintForm, PrintedTextHasTheSizeOfTheExportedText) {
   ASSERT_TRUE(report.ExportTo(filter, name));
   report.PrintPreparedReport("", 1, 0, true);
   const fs::path printed = TCupsTestQueue::WaitForOutput(report.Title);
-  ASSERT_FALSE(printed.empty()) << "cups-pdf wrote no file for the job";
+  ASSERT_FALSE(printed.empty()) << "cups-pdf wrote no file for the job within " << TCupsTestQueue::kBoundSeconds << " s";
 
   // At 96 to the inch a pixel of the pictures is a pixel of the page.
   auto box = [](const fs::path& pdf) {

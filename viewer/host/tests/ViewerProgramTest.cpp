@@ -176,24 +176,32 @@ class TViewerRun {
       buffer_.append(b, static_cast<size_t>(n));
     }
   }
-  // Waits for the end; the exit status (-1 for a signal or a hang).
+  // Waits for the end, at most `seconds`; the exit status (-1 for a signal
+  // or a hang, which fails the test saying so).
   int Wait(int seconds = 60) {
     if (in_ >= 0) {
       close(in_);
       in_ = -1;
     }
-    for (int i = 0; i < seconds * 20; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool open = true;
+    while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       // What it still writes (events) is read away, so it never waits on a
-      // full pipe.
+      // full pipe; once its output has ended, only its end is waited for.
       pollfd p{out_, POLLIN, 0};
       char b[65536];
-      if (poll(&p, 1, 50) <= 0 || read(out_, b, sizeof b) <= 0) usleep(50000);
+      if (!open || poll(&p, 1, 50) <= 0) {
+        if (!open) usleep(20000);
+        continue;
+      }
+      open = read(out_, b, sizeof b) > 0;
     }
+    ADD_FAILURE() << "vessa-viewer did not end within " << seconds << " s";
     return -1;
   }
   std::string Errors() const { return ReadTextFile(err_); }

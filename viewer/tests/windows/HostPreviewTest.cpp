@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTimer>
@@ -32,19 +33,34 @@ TEST(HostPreview, ShowReportPreparesAndPreviewsTheSampleTemplate) {
   QFile::remove(picture);
   bool busyWhileShown = false;
   int shownPages = 0;
-  QTimer::singleShot(200, [&] {
+  // The window is caught as soon as it shows its pages (looked for every
+  // 50 ms while ShowReport runs its loop); after kBoundMs every window is
+  // closed and the test fails.
+  constexpr int kBoundMs = 120000;
+  QTimer look;
+  QElapsedTimer waited;
+  waited.start();
+  bool gaveUp = false;
+  QObject::connect(&look, &QTimer::timeout, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* form = dynamic_cast<TQtPreviewForm*>(w); form && form->isVisible()) {
+      if (auto* form = dynamic_cast<TQtPreviewForm*>(w);
+          form && form->isVisible() && form->Pages() && form->Pages()->Count() > 0) {
+        look.stop();
         busyWhileShown = host.Busy;
         shownPages = form->Pages() ? form->Pages()->Count() : 0;
         form->grab().save(picture, "PNG");
         form->close();
+        return;
       }
+    if (waited.elapsed() > kBoundMs) {
+      look.stop();
+      gaveUp = true;
+      for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    }
   });
-  QTimer::singleShot(10000, [] {
-    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-  });
+  look.start(50);
   host.ShowReport();
+  EXPECT_FALSE(gaveUp) << "the preview window did not show within " << kBoundMs / 1000 << " s";
   EXPECT_TRUE(host.Prepared);
   EXPECT_FALSE(host.Busy);
   EXPECT_TRUE(busyWhileShown);

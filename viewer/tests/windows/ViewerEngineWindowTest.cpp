@@ -5,6 +5,8 @@
 // already holds the snapshot.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -114,7 +116,10 @@ TEST(ViewerEngineWindow, PanelShowsReportsAndItsSaveActionSendsSnapshots) {
   ASSERT_TRUE(fs::exists(snapshots / "Week.html.zip")) << site.Server().Log();
   const std::string listing = Listing(snapshots / "Week.html.zip");
   EXPECT_NE(listing.find(" Week.html\n"), std::string::npos) << listing;
-  EXPECT_TRUE(fs::exists(temp + "Export/Week/Week.html"));
+  // This process's export folder, below the temporary folder.
+  const std::string exports = temp + "Export/" + std::to_string(::getpid()) + "/";
+  EXPECT_EQ(reports.ExportFolder(), exports);
+  EXPECT_TRUE(fs::exists(exports + "Week/Week.html"));
   EXPECT_EQ(panel->Report(), editable->BaseReport) << "the pages are back in the panel";
 
   // Again under the same name: the rename dialog, answered No to replacing,
@@ -137,7 +142,7 @@ TEST(ViewerEngineWindow, PanelShowsReportsAndItsSaveActionSendsSnapshots) {
   EXPECT_TRUE(renamed);
   EXPECT_TRUE(fs::exists(snapshots / "Week 2.html.zip")) << site.Server().Log();
   EXPECT_NE(Listing(snapshots / "Week 2.html.zip").find(" Week 2.html\n"), std::string::npos);
-  EXPECT_FALSE(fs::exists(temp + "Export/Week")) << "each export clears the folder first";
+  EXPECT_FALSE(fs::exists(exports + "Week")) << "each export clears the folder first";
   // A click on a line's report link in the panel's pages: the linked
   // report from the server in a tab of its own, under the link's caption.
   {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <thread>
 
@@ -73,10 +74,12 @@ bool TCupsTestQueue::Start(std::string& whyNot) {
     char arg0[] = "/usr/sbin/cupsd", arg1[] = "-f";
     char* argv[] = {arg0, arg1, nullptr};
     if (posix_spawn(&cupsd_, arg0, nullptr, nullptr, argv, environ) != 0) cupsd_ = 0;
-    for (int i = 0; i < 100 && cupsd_ && !SchedulerRunning(); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBoundSeconds);
+    while (cupsd_ && !SchedulerRunning() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!SchedulerRunning()) {
-      whyNot = "cupsd could not be started (not root?)";
+      whyNot = "cupsd could not be started, or did not answer within " + std::to_string(kBoundSeconds) +
+               " s (not root?)";
       return false;
     }
   }
@@ -148,14 +151,16 @@ int TCupsTestQueue::PdfPages(const fs::path& pdf) {
 }
 
 fs::path TCupsTestQueue::WaitForOutput(const std::string& title) {
-  fs::path pdf;
-  for (int i = 0; i < 300 && pdf.empty(); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBoundSeconds);
+  fs::path pdf = FindOutput(title);
+  while (pdf.empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     pdf = FindOutput(title);
   }
   if (pdf.empty()) return pdf;
   // cups-pdf may still be writing: wait until the file reads.
-  for (int i = 0; i < 50 && PdfPages(pdf) < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  while (PdfPages(pdf) < 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return pdf;
 }
 

@@ -24,8 +24,10 @@ class TCupsTestQueue {
 
   // The output of a shell command (20 seconds at most), standard error dropped.
   static std::string Capture(const std::string& cmd);
+  // How long a job's file and the scheduler's start are waited for.
+  static constexpr int kBoundSeconds = 60;
   // The PDF that cups-pdf wrote for the job of that title, once it is
-  // complete (pdfinfo reads its page count); empty after 30 seconds.
+  // complete (pdfinfo reads its page count); empty after kBoundSeconds.
   static std::filesystem::path WaitForOutput(const std::string& title);
   // The page count pdfinfo gives (-1 when it gives none).
   static int PdfPages(const std::filesystem::path& pdf);

@@ -59,7 +59,7 @@ TEST_F(CupsPrint, PdfQueueIsListedAndPrintsTwoPages) {
   EXPECT_FALSE(dev->Printing());
 
   fs::path pdf = TCupsTestQueue::WaitForOutput(title);
-  ASSERT_FALSE(pdf.empty()) << "cups-pdf wrote no file for the job";
+  ASSERT_FALSE(pdf.empty()) << "cups-pdf wrote no file for the job within " << TCupsTestQueue::kBoundSeconds << " s";
   EXPECT_EQ(TCupsTestQueue::PdfPages(pdf), 2);
   std::error_code ec;
   fs::remove(pdf, ec);
