@@ -19,6 +19,7 @@
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/IntRange.h"
 #include "platform/rtl/Streams.h"
 
 namespace vr {
@@ -333,8 +334,8 @@ void TvrBandView::LoadFromStream(TStream& s) {
   if (Engine().StreamVersion < kVersionRecordHeader) return;
   ChildBand = ReadString(s);
   Columns = ReadInteger(s);
-  ColumnWidth = ReadInteger(s);
-  ColumnGap = ReadInteger(s);
+  ColumnWidth = HeldExtent(ReadInteger(s));
+  ColumnGap = HeldExtent(ReadInteger(s));
   NewColumnAfter = ReadInteger(s);
   if (RecordFormat * 10 + RecordSubFormat > kBandMasterObjectVersion) Master = ReadString(s);
 }

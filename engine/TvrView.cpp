@@ -451,10 +451,12 @@ void TvrView::LoadFromStream(TStream& s) {
     RecordFormat = ReadByte(s);
     RecordSubFormat = ReadByte(s);
   }
-  SetLeft(ReadInteger(s));
-  SetTop(ReadInteger(s));
-  SetWidth(ReadInteger(s));
-  SetHeight(ReadInteger(s));
+  // A damaged template's place and size are held to what a page can hold,
+  // so that drawing and laying it out never leave the int range.
+  SetLeft(HeldExtent(ReadInteger(s)));
+  SetTop(HeldExtent(ReadInteger(s)));
+  SetWidth(HeldExtent(ReadInteger(s)));
+  SetHeight(HeldExtent(ReadInteger(s)));
   Flags = ReadWord(s);
   FrameTyp = ReadWord(s);
   FrameWidth = DecodeFrameWidth(ReadInteger(s));

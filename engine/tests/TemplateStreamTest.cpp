@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
@@ -26,6 +27,7 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/IntRange.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -414,6 +416,38 @@ TEST_F(TemplateTest, ObjectReaderContinuesAtTheStoredEnd) {
   EXPECT_TRUE(r.FindObject("Memo1"));
   UnregisterAddInObject(ClassOf<TShorter, TvrView>());
   RegisterAddInObject(ClassOf<TTemplateShape, TvrView>(), nullptr, "shape");
+}
+
+// A damaged template may hold any place and size: they are read held to
+// what a page can hold, so that drawing never leaves the int range; the
+// values of a real page read as they were stored.
+TEST_F(TemplateTest, PlacesAndSizesOfADamagedTemplateAreHeldToWhatAPageHolds) {
+  TvrReport src;
+  TvrPage& p = src.Pages.Add();
+  Place<TvrMemoView>(p, "Far", std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+                     std::numeric_limits<int>::max(), 1835365449);
+  Place<TvrMemoView>(p, "Near", -30, 40, 700, 20);
+  auto* band = Place<TvrBandView>(p, "Columns", 0, 0, 700, 30);
+  band->SetBandType(btMasterData);
+  band->Columns = 2;
+  band->ColumnWidth = 2147483647;
+  band->ColumnGap = -2147483647;
+  TvrReport r;
+  ASSERT_TRUE(Load(r, Save(src)));
+  auto* far = dynamic_cast<TvrView*>(r.FindObject("Far"));
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far->GetLeft(), kMaxStoredExtent);
+  EXPECT_EQ(far->GetTop(), -kMaxStoredExtent);
+  EXPECT_EQ(far->GetWidth(), kMaxStoredExtent);
+  EXPECT_EQ(far->GetHeight(), kMaxStoredExtent);
+  auto* near = dynamic_cast<TvrView*>(r.FindObject("Near"));
+  ASSERT_TRUE(near);
+  EXPECT_EQ((std::vector<int>{near->GetLeft(), near->GetTop(), near->GetWidth(), near->GetHeight()}),
+            (std::vector<int>{-30, 40, 700, 20}));
+  auto* columns = dynamic_cast<TvrBandView*>(r.FindObject("Columns"));
+  ASSERT_TRUE(columns);
+  EXPECT_EQ(columns->ColumnWidth, kMaxStoredExtent);
+  EXPECT_EQ(columns->ColumnGap, -kMaxStoredExtent);
 }
 
 TEST_F(TemplateTest, ObjectsMarkedAsOwnedAreNotKeptFromATemplate) {

@@ -18,6 +18,18 @@ inline constexpr int ClampToInt(int64_t v) {
   return static_cast<int>(v);
 }
 
+// The farthest a stored coordinate or size is taken to lie: 2^24 pixels,
+// about 170 km at 96 pixels an inch, past any page, and small enough that
+// the sums and differences drawing makes of a few such values stay inside
+// the int range.
+inline constexpr int kMaxStoredExtent = 1 << 24;
+
+// A coordinate or size read from a stored record, held to
+// [-kMaxStoredExtent, kMaxStoredExtent].
+inline constexpr int HeldExtent(int v) {
+  return v < -kMaxStoredExtent ? -kMaxStoredExtent : v > kMaxStoredExtent ? kMaxStoredExtent : v;
+}
+
 // v rounded to the nearest int (halves away from zero) and held to the int
 // range; NaN gives 0.
 inline int RoundToInt(double v) {
