@@ -764,13 +764,17 @@ void TfOstraReportProForm::LoadProjectView() {
     FillProjectView();
   } catch (const std::exception& e) {
     const AnsiString cause = e.what();
+    const AnsiString file = Project().CurrProjectName;
     SetModified(false);  // nothing of it was changed: no question
-    try {
-      CloseCurrentProject();
-    } catch (...) {
+    // A project that opened and then failed is closed as any other; one
+    // that never opened has nothing to close, and no plug-in hears of it.
+    if (Project().XmlParser) {
+      try {
+        CloseCurrentProject();
+      } catch (...) {
+      }
     }
     ClearProjectView();
-    const AnsiString file = Project().CurrProjectName;
     Project().CurrProjectName.clear();
     // Told on stderr too, where a start from a terminal leaves its trace.
     std::fprintf(stderr, "VessaDesigner: the project %s was not opened: %s\n", Cp936ToUtf8Lossy(file).c_str(),

@@ -166,7 +166,9 @@ TEST(DesignerProgram, StartArgumentNamingNoFileIsTold) {
             std::string::npos)
       << c.Stderr;
   EXPECT_TRUE(c.Shot("main.png"));
-  EXPECT_EQ(c.PluginLog(), "Vessa_OpenProject\n");  // nothing was opened, so nothing is closed
+  // Nothing was opened, so the only closes are those of no project: before
+  // the open and at the end.
+  EXPECT_EQ(c.PluginLog(), "Vessa_CloseProject ProjectPath=\nVessa_OpenProject\nVessa_CloseProject ProjectPath=\n");
 }
 
 // A registry file of 50,000 sections of other programs (which took the
