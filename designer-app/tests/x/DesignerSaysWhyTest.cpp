@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "designer-app/tests/DesignPageCase.h"
-#include "designer/tests/x/XTestRun.h"
+#include "designer/tests/x/XSession.h"
 #include "engine/StreamRecords.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
@@ -118,12 +118,10 @@ class TRunningDesigner {
   // The error window's 确定 pressed with the mouse, as a person answers
   // it: the button stands at the right end of the window's bottom strip.
   void ClickOkOf(const QString& window) {
-    const QString shell = XDo({"getwindowgeometry", "--shell", window});
-    auto value = [&](const char* key) {
-      const QRegularExpression re(QString("^%1=(-?\\d+)$").arg(key), QRegularExpression::MultilineOption);
-      return re.match(shell).captured(1).toInt();
-    };
-    const int x = value("X") + value("WIDTH") - 45, y = value("Y") + value("HEIGHT") - 17;
+    // Its client area as the X server has it (inside the window manager's
+    // frame).
+    const QRect client = XWindowOf(window).Client;
+    const int x = client.right() - 44, y = client.bottom() - 16;
     // From elsewhere onto the button, as a hand moves (a pointer already
     // resting there, from the last case, moves no more).
     XDo({"mousemove", "--sync", QString::number(x - 200), QString::number(y - 200)});
@@ -359,4 +357,4 @@ TEST_F(DesignOnX, ATemplateThatDoesNotReadIsNamedWithTheReasonAndOpensNoDesigner
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunTestsUnderX(argc, argv); }
+int main(int argc, char** argv) { return RunTestsInXSession(argc, argv); }

@@ -75,9 +75,9 @@ struct TXWindow {
   QRect Client, Frame;
 };
 
-inline TXWindow XWindowOf(const QWidget& w) {
+// The window of that X id (another process's window, say).
+inline TXWindow XWindowOf(const QString& id) {
   TXWindow r;
-  const QString id = QString::number(w.winId());
   const QString info = XTool("xwininfo", {"-id", id});
   auto value = [&](const char* key) {
     const QRegularExpression re(QString("%1:\\s*(-?\\d+)").arg(key));
@@ -94,6 +94,8 @@ inline TXWindow XWindowOf(const QWidget& w) {
                          : r.Client;
   return r;
 }
+
+inline TXWindow XWindowOf(const QWidget& w) { return XWindowOf(QString::number(w.winId())); }
 
 // The window ids of the window manager's stacking order, bottom first.
 inline QStringList Stacking() {
