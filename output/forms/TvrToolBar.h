@@ -141,7 +141,9 @@ class TvrToolBar : public QWidget {
   void LeaveFloatingList();
   std::vector<QWidget*> Children() const;
 
-  TvrDragBox* dragBox_;
+  // Null until the constructor has made it (the bar hears of its own
+  // children from then on, the drag box among them).
+  TvrDragBox* dragBox_ = nullptr;
   TvrFloatWindow* floatWindow_ = nullptr;  // owned by the form; tells us when it goes
   bool isFloat_ = false;
   bool dragging_ = false;
