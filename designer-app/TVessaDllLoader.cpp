@@ -26,8 +26,11 @@ AnsiString TVessaDllLoader::Path(const TLibrary& lib) const { return Folder_ + l
 bool TVessaDllLoader::Load(TLibrary& lib, bool tell) {
   Free(lib);
   const AnsiString path = Path(lib);
-  // A path with a "/" is never looked up along the search path.
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A path with a "/" is never looked up along the search path. The code
+  // stays mapped after a release (RTLD_NODELETE): Qt keeps what a library
+  // registers with it (the meta types of its widgets' values among them),
+  // and would read it from an unmapped library afterwards.
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) {
     const char* why = ::dlerror();
     if (tell) Tell("cannot load " + path + ": " + (why ? why : "unknown reason"));

@@ -633,6 +633,7 @@ void TDesignerForm::AddTool(const AnsiString& caption, const QImage& bitmap, std
 }
 
 void TDesignerForm::FormDestroy() {
+  AlignReference() = nullptr;  // its objects go with the window
   ClearUndo();
   ClearRedo();
   WriteSettings();
@@ -1000,6 +1001,10 @@ void TDesignerForm::SetFileName(const AnsiString& name) {
 
 void TDesignerForm::UnselectAll() {
   FSelectedCount = 0;
+  // The reference object of the alignment goes with the selection: held
+  // over, it could name an object deleted since, and a new object made at
+  // the same address would stand in for it.
+  AlignReference() = nullptr;
   if (!Page) return;
   for (int i = 0; i < Page->ObjectList.Count(); ++i) Page->ObjectList[i]->SetSelected(false);
 }

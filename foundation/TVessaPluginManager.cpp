@@ -71,7 +71,9 @@ bool TVessaPlugin::Load(void* mainWindow) {
   // An absolute path, so the loader never searches for it.
   std::error_code ec;
   std::string disk = fs::absolute(DiskPath(PluginLibFile), ec).string();
-  if (!ec && FileExists(PluginLibFile)) Handle_ = dlopen(disk.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Its code stays mapped after an unload (RTLD_NODELETE): what a plug-in
+  // registered with Qt is read by Qt later on.
+  if (!ec && FileExists(PluginLibFile)) Handle_ = dlopen(disk.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   Loaded = Handle_ != nullptr;
   if (!Loaded) {
     const char* err = FileExists(PluginLibFile) ? dlerror() : "no such file";
