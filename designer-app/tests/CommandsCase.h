@@ -49,8 +49,11 @@ inline void WhenModal(std::function<bool(QWidget&)> test, std::function<void(QWi
       timer->stop();
       QPointer<QWidget> shown(w);
       answer(*w);
+      // Whatever the answer found (a failed check returns early), the window
+      // goes, so that its modal loop never holds the test.
       if (shown && shown->isVisible()) {
         if (auto* d = qobject_cast<QDialog*>(shown.data())) d->reject();
+        else shown->close();
       }
       timer->disconnect();
       return;

@@ -38,14 +38,16 @@ std::string Describe(const TXWindow& w) {
 
 // Waits until the window is mapped and the window manager framed it where
 // Qt has it.
-bool Shown(const QWidget& w) {
+// Whether the window shows on the X server where Qt placed it; with
+// `frameKnown`, also whether Qt has learnt the window manager's frame
+// around it, which comes a moment after the window is mapped (a window's
+// kept place is its frame's, so a test of kept places waits for it).
+bool Shown(const QWidget& w, bool frameKnown = true) {
   return WaitFor([&] {
     if (!w.isVisible() || !w.windowHandle() || !w.windowHandle()->isExposed()) return false;
     const TXWindow x = XWindowOf(w);
-    // Qt learns the window manager's frame a moment after the window is
-    // mapped; the window's kept place is its frame's, so wait for that too.
     return x.Viewable && x.Client.topLeft() == w.mapToGlobal(QPoint(0, 0)) &&
-           (!w.isWindow() || x.Frame == x.Client || w.frameGeometry().topLeft() == x.Frame.topLeft());
+           (!frameKnown || !w.isWindow() || x.Frame == x.Client || w.frameGeometry().topLeft() == x.Frame.topLeft());
   });
 }
 
@@ -239,7 +241,9 @@ TEST_F(BuilderWindowUnderWindowManager, TheSqlViewLeavesTheBuilderAboveTheMainWi
     bool shown = false;
     WhenNamed("fShowSQLForm", [&](QWidget& d) {
       shown = true;
-      ASSERT_TRUE(Shown(d)) << "the statement was not shown within " << kXWaitBoundMs << " ms";
+      // Its place is judged on the X server alone (no kept place of Qt's).
+      ASSERT_TRUE(Shown(d, false)) << "the statement was not shown within " << kXWaitBoundMs
+                                   << " ms: " << Describe(XWindowOf(d));
       EXPECT_TRUE(Above(d, b));
       EXPECT_TRUE(Screen().contains(XWindowOf(d).Frame)) << Describe(XWindowOf(d));
     });
