@@ -90,6 +90,7 @@ class TMapWriter {
     if (QApplication::activeWindow() == &w) state << "active";
     if (QApplication::activeModalWidget() == &w) state << "modal";
     if (QApplication::activePopupWidget() == &w) state << "popup";
+    if (w.isMinimized()) state << "minimized";
     Text += QString("window\t%1\t%2\t%3\t%4\t%5\t%6\n")
                 .arg(w.internalWinId())
                 .arg(ClassName(w), w.objectName(), Geometry(w.frameGeometry()), Words(state),

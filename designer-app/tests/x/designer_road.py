@@ -27,6 +27,7 @@ at each stage in <build>/designer-app/shots/road/.
 """
 import argparse
 import base64
+import glob
 import os
 import random
 import re
@@ -71,9 +72,13 @@ class Designer:
         env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"), "LANG": "C.UTF-8"}
         self.program = xdrive.Program(x, [os.path.join(BUILD, "designer-app", "VessaDesigner"), *args], env=env,
                                       log=os.path.join(case.work, name + ".log"))
+        case.designers.append(self)  # ended, and its map kept, by the case even when starting fails
         self.main = self.window("fOstraReportProForm", OPENING)
         # The window manager has framed it: the title is the one X knows.
-        x.wait_window(re.escape("Vessa Reports"))
+        try:
+            x.wait_window(re.escape("Vessa Reports"))
+        except xdrive.DriveError as e:
+            raise xdrive.DriveError(f"{e}; the program shows {self.main!r}; {x.describe_windows()}") from None
 
     # ---- looking
     def map(self):
@@ -198,6 +203,8 @@ class Case(unittest.TestCase):
                 for d in self.designers:
                     if d.program.alive() and os.path.exists(d.program.map_file):
                         shutil.copy(d.program.map_file, os.path.join(self.shots, "failed-map.txt"))
+                for log in glob.glob(os.path.join(self.work, "*.log")):
+                    shutil.copy(log, self.shots)
             except Exception as e:  # the failure itself is what counts
                 print(f"no picture of the failure: {e}", file=sys.stderr)
         for d in self.designers:
@@ -213,9 +220,7 @@ class Case(unittest.TestCase):
         self.x.screenshot(os.path.join(BUILD, "designer-app", "vessa-x-screenshot"), path)
 
     def start(self, args=(), name="designer"):
-        d = Designer(self, self.x, self.home, args, name)
-        self.designers.append(d)
-        return d
+        return Designer(self, self.x, self.home, args, name)
 
     # ---- the designer window's tool windows
     def tool_window_up(self, d, name, menu_item):

@@ -142,6 +142,14 @@ class XServer:
     def wait_window(self, title_regex, bound=WINDOW_BOUND):
         return wait_until(lambda: self.window_ids(title_regex), bound, f"a window titled /{title_regex}/")[0]
 
+    def describe_windows(self):
+        """What the X server and its window manager hold, for a failure's message."""
+        wm = self.procs[1] if len(self.procs) > 1 else None
+        wm_state = "openbox running" if wm and wm.poll() is None else f"openbox ended ({wm and wm.returncode})"
+        clients = self.run(["xprop", "-root", "_NET_CLIENT_LIST"]).decode(errors="replace").strip()
+        tree = self.run(["xwininfo", "-root", "-children"]).decode(errors="replace").strip().splitlines()
+        return f"{wm_state}; {clients}; top windows: " + " | ".join(line.strip() for line in tree[-12:])
+
     def wait_no_window(self, title_regex, bound=WINDOW_BOUND):
         wait_until(lambda: not self.window_ids(title_regex), bound, f"the window /{title_regex}/ closing")
 
