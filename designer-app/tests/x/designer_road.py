@@ -212,6 +212,11 @@ class Case(unittest.TestCase):
         self.x.__exit__(None, None, None)
         if self.met:
             print("\n".join(f"{self.id()}: met: {m}" for m in self.met), file=sys.stderr)
+        # What the designer saved stays beside the pictures, for comparing two builds' saves.
+        for saved in ("projects", "Sales"):
+            if os.path.isdir(os.path.join(self.work, saved)):
+                shutil.copytree(os.path.join(self.work, saved), os.path.join(self.shots, "saved", saved),
+                                ignore=shutil.ignore_patterns("*.db", "*.localdb"), dirs_exist_ok=True)
         shutil.rmtree(self.work, ignore_errors=True)
 
     def shot(self, name):
