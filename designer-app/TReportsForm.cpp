@@ -352,14 +352,14 @@ void TReportsForm::ReportProjectFunction(const TXmlFunctionsInfo& fun, const Var
 
 void TReportsForm::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
   TReportsBase& p = Project();
-  auto* detail = dynamic_cast<TDataSet*>(p.FindDataSourceComponent(rec, 3));
+  auto* detail = dynamic_cast<TDataSet*>(p.FindDataSourceComponent(rec, hkClientDataSet));
   if (!detail || rec.MastSource.MastSourceName.empty()) return;
   TOstraXMLNode2* masterNode = p.FindDataSourceNode(rec.MastSource.MastSourceName);
   if (!masterNode) return;
   TXmlDataSourceRecord master;
   ReadDataSourceNode(masterNode, master);
   if (TOstraReportBase* host = GetReportHost()) host->CreateSourceDataSet(master);
-  auto* source = dynamic_cast<TDataSource*>(p.FindDataSourceComponent(master, 1));
+  auto* source = dynamic_cast<TDataSource*>(p.FindDataSourceComponent(master, hkDataSource));
   if (!source) return;
   detail->SetMasterSource(source);
   detail->SetMasterFields(rec.MastSource.MastIndexName);
@@ -375,7 +375,7 @@ void TReportsForm::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
 
 void TReportsForm::GetDataSourceFieldNames(TStringList& list, const TXmlDataSourceRecord& rec, uint8_t kind) {
   list.Clear();
-  auto* data = dynamic_cast<TDataSet*>(Project().FindDataSourceComponent(rec, kind));
+  auto* data = dynamic_cast<TDataSet*>(Project().FindDataSourceComponent(rec, static_cast<THiddenKind>(kind)));
   if (!data) return;
   if (!data->Active()) data->Open();
   TStringList names;

@@ -21,8 +21,6 @@ namespace vr {
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-// The kind of FindDataSourceComponent that is the client data set itself.
-constexpr uint8_t kClientDataSetKind = 3;
 // The dialog's result while it steps aside for an editor.
 constexpr int kEditResult = 100;
 
@@ -118,7 +116,7 @@ void TfSelectDesSource::DesignClick() {
 bool TfSelectDesSource::EditSource(TOstraXMLNode2* node) {
   TXmlDataSourceRecord rec;
   ReadDataSourceNode(node, rec);
-  TComponent* dataSet = MainWindow_.Project().FindDataSourceComponent(rec, kClientDataSetKind);
+  TComponent* dataSet = MainWindow_.Project().FindDataSourceComponent(rec, hkClientDataSet);
   bool changed = false;
   switch (rec.Type) {
     case 0:
