@@ -191,7 +191,7 @@ void TProcedureParamForm::LoadProcedures() {
     LoadProcedureNames(Connection_);
   } else {
     progress.Label1 = LoadLocaleStr(kLoadingProceduresText);
-    progress.Button1 = LoadLocaleStr(kHideProgressText);
+    progress.Button1 = LoadLocaleStr(kHideText);
     progress.SetWorkProc([this, &failure](TfProgressForm& form) {
       try {
         LoadProcedureNames(Connection_);
@@ -370,7 +370,7 @@ void TProcedureParamForm::ShowCatalogMenu() {
   QMenu menu(this);
   const AnsiString& own = Connection_.DefDataBase;
   const AnsiString& current = Connection_.CurrentDefaultDatabase();
-  QAction* first = menu.addAction(Q(LoadLocaleStr(kDefaultCatalogText) + " - " + own));
+  QAction* first = menu.addAction(Q(LoadLocaleStr(kDefaultDatabaseText) + " - " + own));
   first->setCheckable(true);
   first->setChecked(SameText(current, own));
   first->setData(Q(own));
@@ -380,7 +380,7 @@ void TProcedureParamForm::ShowCatalogMenu() {
     if (SameText(name, own)) continue;
     if (!separated) menu.addSeparator();
     separated = true;
-    QAction* a = menu.addAction(Q(LoadLocaleStr(kOtherCatalogText) + " - " + name));
+    QAction* a = menu.addAction(Q(LoadLocaleStr(kOtherDatabaseText) + " - " + name));
     a->setCheckable(true);
     a->setChecked(SameText(current, name));
     a->setData(Q(name));

@@ -46,8 +46,6 @@ constexpr const char* kHiddenPrefix = "OstraHidden_";
 // A report's list of used data sources and one entry of it.
 constexpr const char* kXmlUseSources = "UseSources";
 constexpr const char* kXmlUseSource = "UseSource";
-// The caption of a save that failed.
-constexpr int kSaveFailedCaptionText = 1285;
 
 bool HasLegacyConnection(const TReportsBase& project) {
   return project.ProjectVersion <= kLastLegacyConnectionVersion;
@@ -214,7 +212,7 @@ bool TReportsForm::WriteProjectHeader() {
     if (!TReportsFormBase::WriteProjectHeader()) return false;
     if (TOstraDataBaseListBase* list = DataBaseList(); list && list->XmlDocument) list->SaveToFile();
   } catch (const std::exception& e) {
-    ShowReportError(LoadLocaleStr(kSaveFailedCaptionText), e.what(), AnsiString(), true);
+    ShowReportError(LoadLocaleStr(kSaveProjectCaptionText), e.what(), AnsiString(), true);
     return false;
   }
   bool success = true;

@@ -53,7 +53,7 @@ TfSelectDesSource::TfSelectDesSource(TReportsFormBase& mainWindow, QWidget* pare
   auto* buttons = new QHBoxLayout;
   DesignButton = new QPushButton(Text(kSelectDesSourceDesignText), this);
   DesignButton->setObjectName("DesignButton");
-  ViewButton = new QPushButton(Text(kSelectDesSourceViewText), this);
+  ViewButton = new QPushButton(Text(kViewDataCaptionText), this);
   ViewButton->setObjectName("ViewButton");
   CloseButton = new QPushButton(Text(kSelectDesSourceCloseText), this);
   CloseButton->setObjectName("CloseButton");
