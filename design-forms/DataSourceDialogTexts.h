@@ -16,7 +16,8 @@ inline constexpr int kCustDataCaptionText = 1600;
 inline constexpr int kProcedureCaptionText = 1670;
 // A new structure line's name.
 inline constexpr int kNewStructFieldText = 1608;
-// Messages and their captions.
+// Messages and their captions (a name that is no identifier: the main
+// window's kInvalidNameText).
 inline constexpr int kFillEveryFieldText = 2176;       // every field must be filled
 inline constexpr int kAlreadyExistsText = 2232;        // "... already exists"
 inline constexpr int kSourceExistsCaptionText = 2230;
@@ -26,8 +27,7 @@ inline constexpr int kParamWordText = 2237;
 inline constexpr int kFunctionExistsCaptionText = 2238;
 inline constexpr int kFunctionWordText = 2239;
 inline constexpr int kNameFirstText = 2242;            // the structure button without a name
-inline constexpr int kErrorCaptionText = 2215;
-inline constexpr int kNotAnIdentifierText = 2210;      // a name that is no identifier
+inline constexpr int kErrorPrefixText = 2215;          // "错误：", also a caption
 inline constexpr int kWidthNotNumberText = 2243;
 inline constexpr int kLinkErrorText = 1549;
 inline constexpr int kLinkCaptionText = 2194;
@@ -37,9 +37,9 @@ inline constexpr int kProcedureChoiceErrorText = 1689;
 inline constexpr int kParamPrefixText = 1687;
 inline constexpr int kUndeclaredParamText = 1688;
 inline constexpr int kLoadingProceduresText = 2245;
-inline constexpr int kHideProgressText = 2217;
-inline constexpr int kDefaultCatalogText = 1665;
-inline constexpr int kOtherCatalogText = 1666;
+inline constexpr int kHideText = 2217;                 // the progress window's button
+inline constexpr int kDefaultDatabaseText = 1665;
+inline constexpr int kOtherDatabaseText = 1666;
 inline constexpr int kTooManyProcParamsText = 56476;
 
 // The most parameters a data source keeps.

@@ -7,6 +7,7 @@
 //                                    area, by alias.
 #pragma once
 
+#include "design-forms/DataSourceDialogTexts.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"
 #include "platform/rtl/TStringList.h"
 
@@ -17,7 +18,7 @@ class TOstraDataBase;
 class TOstraQBArea;
 
 inline constexpr int kLoadingSchemaText = 2244;  // the progress window's message
-inline constexpr int kHideText = 2217;           // its button
+// (its button shows kHideText)
 
 class TOstraDataBaseToolsSQLDesigner : public TOstraDataBaseTools {
  public:

@@ -676,7 +676,7 @@ void TOstraQueryDesignerForm::LoadDataSource(TOstraXMLNode2* node) {
       TableTools->Connection = Connection;
       DesignArea->SchemaRows = Connection ? &Connection->TableCache : nullptr;
       RefreshTables();
-      RawDataSet = mw->Project().FindDataSourceComponent(rec, 0);
+      RawDataSet = mw->Project().FindDataSourceComponent(rec, hkRawDataSet);
       AnsiString sql;
       if (auto* q = dynamic_cast<TADOQuery*>(RawDataSet)) sql = q->SQLText();
       else sql = DecodeBase64(rec.SourceDesc);
@@ -705,7 +705,7 @@ void TOstraQueryDesignerForm::LoadDataSource(TOstraXMLNode2* node) {
       break;
     }
     case dstOverSources: {
-      RawXQuery = mw ? mw->Project().FindDataSourceComponent(rec, 0) : nullptr;
+      RawXQuery = mw ? mw->Project().FindDataSourceComponent(rec, hkRawDataSet) : nullptr;
       PageControl->setCurrentIndex(kTextPage);
       AnsiString sql;
       if (auto* x = dynamic_cast<TOstraxQueryUtil*>(RawXQuery)) sql = x->GetSqlText();
@@ -814,7 +814,7 @@ bool TOstraQueryDesignerForm::SaveDataSource() {
   ReadDataSourceNode(DataSourceNode, rec);
   // The raw data sets are looked up again: the host frees and remakes them
   // whenever it drops its report data.
-  TComponent* raw = mw ? mw->Project().FindDataSourceComponent(rec, 0) : nullptr;
+  TComponent* raw = mw ? mw->Project().FindDataSourceComponent(rec, hkRawDataSet) : nullptr;
   std::vector<AnsiString> params;
   auto takeQuery = [&](const AnsiString& sql) {
     if (auto* q = dynamic_cast<TADOQuery*>(raw)) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "design-forms/DataSourceDialogTexts.h"
 #include "design-forms/TQueryDesign.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"
 
@@ -55,8 +56,6 @@ inline constexpr int kNoteCaptionText = 1405;
 inline constexpr int kXmlSourceNoteText = 1406;
 inline constexpr int kBuilderCaptionText = 1410;
 inline constexpr int kDescendingText = 1664;
-inline constexpr int kDefaultDatabaseText = 1665;
-inline constexpr int kOtherDatabaseText = 1666;
 inline constexpr int kStatementChangedText = 1667;
 // Asked before a design without tables replaces a statement with nothing.
 inline constexpr int kEmptyStatementText = 1668;

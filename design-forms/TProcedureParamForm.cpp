@@ -39,7 +39,6 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-constexpr uint8_t kRawDataSet = 0;
 // The longest project parameter name a ":name" value gives.
 constexpr size_t kMaxParamNameLength = 255;
 
@@ -192,7 +191,7 @@ void TProcedureParamForm::LoadProcedures() {
     LoadProcedureNames(Connection_);
   } else {
     progress.Label1 = LoadLocaleStr(kLoadingProceduresText);
-    progress.Button1 = LoadLocaleStr(kHideProgressText);
+    progress.Button1 = LoadLocaleStr(kHideText);
     progress.SetWorkProc([this, &failure](TfProgressForm& form) {
       try {
         LoadProcedureNames(Connection_);
@@ -231,7 +230,7 @@ void TProcedureParamForm::LoadParams(int index) {
   CurrentProcedure = index;
   if (index < 0 || static_cast<size_t>(index) >= Procedures.size()) return;
   const TProcedure& p = Procedures[static_cast<size_t>(index)];
-  if (auto* raw = dynamic_cast<TADOStoredProc*>(MainWindow_.Project().FindDataSourceComponent(Record, kRawDataSet)))
+  if (auto* raw = dynamic_cast<TADOStoredProc*>(MainWindow_.Project().FindDataSourceComponent(Record, hkRawDataSet)))
     raw->ProcedureName = p.Name;
   TClientDataSet ds;
   Connection_.OpenSchema(siProcedureParameters, {Variant(p.Catalog), Variant(p.Schema), Variant(p.Name)}, ds);
@@ -256,7 +255,7 @@ void TProcedureParamForm::LoadNode(TOstraXMLNode2* node) {
   Node = node;
   ReadDataSourceNode(node, Record);
   const AnsiString name = DecodeBase64(Record.SourceDesc);
-  if (auto* raw = dynamic_cast<TADOStoredProc*>(MainWindow_.Project().FindDataSourceComponent(Record, kRawDataSet)))
+  if (auto* raw = dynamic_cast<TADOStoredProc*>(MainWindow_.Project().FindDataSourceComponent(Record, hkRawDataSet)))
     raw->ProcedureName = name;
   int index = -1;
   for (size_t i = 0; i < Procedures.size(); ++i)
@@ -324,7 +323,7 @@ bool TProcedureParamForm::SaveParams() {
     return false;
   }
   const AnsiString procName = CurrentProcedure >= 0 ? Procedures[static_cast<size_t>(CurrentProcedure)].Name : AnsiString();
-  if (auto* raw = dynamic_cast<TADOStoredProc*>(MainWindow_.Project().FindDataSourceComponent(Record, kRawDataSet)))
+  if (auto* raw = dynamic_cast<TADOStoredProc*>(MainWindow_.Project().FindDataSourceComponent(Record, hkRawDataSet)))
     raw->ProcedureName = procName;
   Record.SourceDesc = EncodeBase64(procName);
   const AnsiString resultName = FromQString(ResultSetBox->currentText());
@@ -371,7 +370,7 @@ void TProcedureParamForm::ShowCatalogMenu() {
   QMenu menu(this);
   const AnsiString& own = Connection_.DefDataBase;
   const AnsiString& current = Connection_.CurrentDefaultDatabase();
-  QAction* first = menu.addAction(Q(LoadLocaleStr(kDefaultCatalogText) + " - " + own));
+  QAction* first = menu.addAction(Q(LoadLocaleStr(kDefaultDatabaseText) + " - " + own));
   first->setCheckable(true);
   first->setChecked(SameText(current, own));
   first->setData(Q(own));
@@ -381,7 +380,7 @@ void TProcedureParamForm::ShowCatalogMenu() {
     if (SameText(name, own)) continue;
     if (!separated) menu.addSeparator();
     separated = true;
-    QAction* a = menu.addAction(Q(LoadLocaleStr(kOtherCatalogText) + " - " + name));
+    QAction* a = menu.addAction(Q(LoadLocaleStr(kOtherDatabaseText) + " - " + name));
     a->setCheckable(true);
     a->setChecked(SameText(current, name));
     a->setData(Q(name));

@@ -203,7 +203,7 @@ void TfCustData::WidthEditorExit() {
     placing_ = true;
     WidthEditor->setText(item->text(ColWidth));  // the line keeps its width
     placing_ = false;
-    UiService().MessageBox(LoadLocaleStr(kWidthNotNumberText), LoadLocaleStr(kErrorCaptionText), MB_OK | MB_ICONERROR);
+    UiService().MessageBox(LoadLocaleStr(kWidthNotNumberText), LoadLocaleStr(kErrorPrefixText), MB_OK | MB_ICONERROR);
     return;
   }
   item->setText(ColWidth, WidthEditor->text().trimmed());
@@ -217,7 +217,7 @@ void TfCustData::DisplayNameEditorExit() {
 void EditStructure(TReportsFormBase& mainWindow, const AnsiString& sourceName) {
   // No path is made of a name that is no identifier.
   if (sourceName.empty() || !IsValidComponentName(sourceName)) {
-    UiService().MessageBox(LoadLocaleStr(kNotAnIdentifierText), LoadLocaleStr(kErrorCaptionText),
+    UiService().MessageBox(LoadLocaleStr(kInvalidNameText), LoadLocaleStr(kErrorPrefixText),
                            MB_OK | MB_ICONERROR);
     return;
   }

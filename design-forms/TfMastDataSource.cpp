@@ -27,11 +27,6 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The data-set kinds of FindDataSourceComponent: the raw data set, the
-// client data set the report reads (named as the source itself).
-constexpr uint8_t kRawDataSet = 0;
-constexpr uint8_t kClientDataSet = 3;
-
 std::vector<AnsiString> Split(const AnsiString& text, char sep) {
   std::vector<AnsiString> parts;
   if (text.empty()) return parts;
@@ -55,8 +50,8 @@ AnsiString FlatBlanks(AnsiString s) {
 
 void FieldNames(TReportsFormBase& w, const TXmlDataSourceRecord& rec, QListWidget* list) {
   TStringList names;
-  w.GetDataSourceFieldNames(names, rec, kClientDataSet);
-  if (names.Count() == 0) w.GetDataSourceFieldNames(names, rec, kRawDataSet);
+  w.GetDataSourceFieldNames(names, rec, hkClientDataSet);
+  if (names.Count() == 0) w.GetDataSourceFieldNames(names, rec, hkRawDataSet);
   for (int i = 0; i < names.Count(); ++i) list->addItem(ToQString(names[i]));
 }
 
@@ -185,7 +180,7 @@ AnsiString SqlSortFields(const AnsiString& sql) {
 
 AnsiString GetDetailSortFields(TReportsFormBase& mainWindow, const TXmlDataSourceRecord& rec) {
   if (rec.Type != dstSql && rec.Type != dstOverSources) return {};
-  TComponent* c = mainWindow.Project().FindDataSourceComponent(rec, kRawDataSet);
+  TComponent* c = mainWindow.Project().FindDataSourceComponent(rec, hkRawDataSet);
   AnsiString sql;
   if (auto* q = dynamic_cast<TADOQuery*>(c))
     sql = q->SQL().Text();

@@ -168,7 +168,7 @@ void TfNewDataSource::StructureButtonClick() {
   AnsiString name;
   if (!FromQStringRefusing(SourceNameEdit->text(), name)) name = FromQString(SourceNameEdit->text());
   if (name.empty()) {
-    UiService().MessageBox(LoadLocaleStr(kNameFirstText), LoadLocaleStr(kErrorCaptionText), MB_OK | MB_ICONERROR);
+    UiService().MessageBox(LoadLocaleStr(kNameFirstText), LoadLocaleStr(kErrorPrefixText), MB_OK | MB_ICONERROR);
     return;
   }
   EditStructure(MainWindow_, name);
@@ -188,7 +188,7 @@ void TfNewDataSource::OkButtonClick() {
     // focus: an OK straight from the field must not let a bad name through.
     AnsiString name;
     if (!FromQStringRefusing(SourceNameEdit->text(), name) || !IsValidComponentName(name)) {
-      UiService().MessageBox(LoadLocaleStr(kNotAnIdentifierText), LoadLocaleStr(kErrorCaptionText),
+      UiService().MessageBox(LoadLocaleStr(kInvalidNameText), LoadLocaleStr(kErrorPrefixText),
                              MB_OK | MB_ICONERROR);
       SourceNameEdit->setFocus();
       return;

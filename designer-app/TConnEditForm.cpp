@@ -259,11 +259,11 @@ void TConnEditForm::OkClick() {
   const bool nameNeeded = NameEdit->isVisible() || !ServerMode || !Editing;
   if ((nameNeeded && NameEdit->text().isEmpty()) || DisplayEdit->text().isEmpty() ||
       (ServerMode && ServerEdit->text().isEmpty())) {
-    UiService().MessageBox(LoadLocaleStr(kAllFieldsRequiredText), FromQString(windowTitle()), MB_OK | MB_ICONWARNING);
+    UiService().MessageBox(LoadLocaleStr(kFillEveryFieldText), FromQString(windowTitle()), MB_OK | MB_ICONWARNING);
     return;
   }
   if (!Editing && ConnectionExists && ConnectionExists(FromQString(NameEdit->text()))) {
-    const AnsiString message = LoadLocaleStr(kConnectionWordText) + LoadLocaleStr(kNameExistsText);
+    const AnsiString message = LoadLocaleStr(kConnectionWordText) + LoadLocaleStr(kAlreadyExistsText);
     const AnsiString caption = LoadLocaleStr(kConnectionExistsCaptionText);
     if (MainWindow)
       MainWindow->ShowReportError(caption, message, {}, true);

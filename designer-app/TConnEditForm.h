@@ -22,6 +22,7 @@
 
 #include <functional>
 
+#include "design-forms/DataSourceDialogTexts.h"
 #include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/forms/TVessaBaseForm.h"
 
@@ -39,9 +40,7 @@ class TReportsFormBase;
 
 inline constexpr int kNewConnectionCaptionText = 1246;
 inline constexpr int kModifyConnectionCaptionText = 1247;
-inline constexpr int kAllFieldsRequiredText = 2176;
 inline constexpr int kConnectionWordText = 1176;
-inline constexpr int kNameExistsText = 2232;
 inline constexpr int kConnectionExistsCaptionText = 2247;
 // The prefix of a data-link file's connection string.
 inline constexpr const char* kFileNamePrefix = "FILE NAME=";

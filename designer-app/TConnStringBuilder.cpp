@@ -8,6 +8,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "designer/DataEditorTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/data/OdbcDirectory.h"
 #include "platform/data/TADOConnection.h"
@@ -20,11 +21,8 @@ namespace vr {
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-// Labels shared with the data-link chooser's builder.
-constexpr int kTitleText = 56146, kKindText = 56147, kDriverText = 56149, kServerText = 56150,
-              kDatabaseText = 56151, kUserText = 56152, kPasswordText = 56153, kTestText = 56155,
-              kTestPassedText = 56156, kTestFailedText = 56157, kStringText = 56159, kOkText = 1471,
-              kCancelText = 1472;
+// Its labels are the data-link chooser's builder's (DataEditorTexts.h).
+constexpr int kOkText = 1471, kCancelText = 1472;
 
 // The fields' keys; the first of each row is the one written.
 struct TKeyField {
@@ -49,7 +47,7 @@ bool IsKey(const AnsiString& key, const std::vector<const char*>& keys) {
 
 TConnStringBuilder::TConnStringBuilder(QWidget* parent) : TVessaBaseForm(parent) {
   setObjectName("ConnStringBuilder");
-  setWindowTitle(Text(kTitleText));
+  setWindowTitle(Text(kTextConnectionStringCaption));
   KindCB = new QComboBox(this);
   KindCB->setObjectName("KindCB");
   KindCB->addItems(Text(kBuilderKindsText).split(','));
@@ -64,19 +62,19 @@ TConnStringBuilder::TConnStringBuilder(QWidget* parent) : TVessaBaseForm(parent)
   PasswordE->setEchoMode(QLineEdit::Password);
   StringE = new QLineEdit(this);
   StringE->setReadOnly(true);
-  TestB = new QPushButton(Text(kTestText), this);
+  TestB = new QPushButton(Text(kTextTestConnection), this);
   OkB = new QPushButton(Text(kOkText), this);
   OkB->setDefault(true);
   CancelB = new QPushButton(Text(kCancelText), this);
   auto* rows = new QFormLayout;
-  rows->addRow(Text(kKindText), KindCB);
-  rows->addRow(Text(kDriverText), DriverCB);
-  rows->addRow(Text(kServerText), ServerE);
+  rows->addRow(Text(kTextConnectionKind), KindCB);
+  rows->addRow(Text(kTextDriver), DriverCB);
+  rows->addRow(Text(kTextServer), ServerE);
   rows->addRow(Text(kBuilderPortText), PortE);
-  rows->addRow(Text(kDatabaseText), DatabaseE);
-  rows->addRow(Text(kUserText), UserE);
-  rows->addRow(Text(kPasswordText), PasswordE);
-  rows->addRow(Text(kStringText), StringE);
+  rows->addRow(Text(kTextDatabase), DatabaseE);
+  rows->addRow(Text(kTextUserName), UserE);
+  rows->addRow(Text(kTextPassword), PasswordE);
+  rows->addRow(Text(kTextConnectionString), StringE);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(TestB);
   buttons->addStretch();
@@ -166,11 +164,12 @@ bool TConnStringBuilder::TestConnection() {
     connection.Close();
   } catch (const Exception& e) {
     // The connection's messages mask the password already.
-    UiService().MessageBox(LoadLocaleStr(kTestFailedText) + "\n" + e.Message(), LoadLocaleStr(kTitleText),
-                           MB_OK | MB_ICONERROR);
+    UiService().MessageBox(LoadLocaleStr(kTextConnectionFailed) + "\n" + e.Message(),
+                           LoadLocaleStr(kTextConnectionStringCaption), MB_OK | MB_ICONERROR);
     return false;
   }
-  UiService().MessageBox(LoadLocaleStr(kTestPassedText), LoadLocaleStr(kTitleText), MB_OK | MB_ICONINFORMATION);
+  UiService().MessageBox(LoadLocaleStr(kTextConnectionSucceeded), LoadLocaleStr(kTextConnectionStringCaption),
+                         MB_OK | MB_ICONINFORMATION);
   return true;
 }
 

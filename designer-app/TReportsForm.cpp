@@ -46,8 +46,6 @@ constexpr const char* kHiddenPrefix = "OstraHidden_";
 // A report's list of used data sources and one entry of it.
 constexpr const char* kXmlUseSources = "UseSources";
 constexpr const char* kXmlUseSource = "UseSource";
-// The caption of a save that failed.
-constexpr int kSaveFailedCaptionText = 1285;
 
 bool HasLegacyConnection(const TReportsBase& project) {
   return project.ProjectVersion <= kLastLegacyConnectionVersion;
@@ -214,7 +212,7 @@ bool TReportsForm::WriteProjectHeader() {
     if (!TReportsFormBase::WriteProjectHeader()) return false;
     if (TOstraDataBaseListBase* list = DataBaseList(); list && list->XmlDocument) list->SaveToFile();
   } catch (const std::exception& e) {
-    ShowReportError(LoadLocaleStr(kSaveFailedCaptionText), e.what(), AnsiString(), true);
+    ShowReportError(LoadLocaleStr(kSaveProjectCaptionText), e.what(), AnsiString(), true);
     return false;
   }
   bool success = true;
@@ -352,14 +350,14 @@ void TReportsForm::ReportProjectFunction(const TXmlFunctionsInfo& fun, const Var
 
 void TReportsForm::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
   TReportsBase& p = Project();
-  auto* detail = dynamic_cast<TDataSet*>(p.FindDataSourceComponent(rec, 3));
+  auto* detail = dynamic_cast<TDataSet*>(p.FindDataSourceComponent(rec, hkClientDataSet));
   if (!detail || rec.MastSource.MastSourceName.empty()) return;
   TOstraXMLNode2* masterNode = p.FindDataSourceNode(rec.MastSource.MastSourceName);
   if (!masterNode) return;
   TXmlDataSourceRecord master;
   ReadDataSourceNode(masterNode, master);
   if (TOstraReportBase* host = GetReportHost()) host->CreateSourceDataSet(master);
-  auto* source = dynamic_cast<TDataSource*>(p.FindDataSourceComponent(master, 1));
+  auto* source = dynamic_cast<TDataSource*>(p.FindDataSourceComponent(master, hkDataSource));
   if (!source) return;
   detail->SetMasterSource(source);
   detail->SetMasterFields(rec.MastSource.MastIndexName);
@@ -375,7 +373,7 @@ void TReportsForm::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
 
 void TReportsForm::GetDataSourceFieldNames(TStringList& list, const TXmlDataSourceRecord& rec, uint8_t kind) {
   list.Clear();
-  auto* data = dynamic_cast<TDataSet*>(Project().FindDataSourceComponent(rec, kind));
+  auto* data = dynamic_cast<TDataSet*>(Project().FindDataSourceComponent(rec, static_cast<THiddenKind>(kind)));
   if (!data) return;
   if (!data->Active()) data->Open();
   TStringList names;

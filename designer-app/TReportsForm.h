@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+#include "design-forms/DataSourceDialogTexts.h"
 #include "hosts/forms/TReportsFormBase.h"
 
 namespace vr {
@@ -49,8 +50,10 @@ inline constexpr int kProductTitleText = 3177;
 inline constexpr int kConnectErrorCaptionText = 2204;
 inline constexpr int kConnectErrorText = 2205;
 inline constexpr int kConnectErrorConsequenceText = 2206;
-// The message a failed connect of ConnectDataSource starts with.
-inline constexpr int kErrorPrefixText = 2215;
+// The message a failed connect of ConnectDataSource starts with: kErrorPrefixText.
+// The caption of a save that failed, and of the close question of a
+// modified project.
+inline constexpr int kSaveProjectCaptionText = 1285;
 
 class TReportsForm : public TReportsFormBase {
  public:

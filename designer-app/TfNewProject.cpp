@@ -68,7 +68,7 @@ void TfNewProject::Button1Click() {
 
 void TfNewProject::OkButtonClick() {
   if (Edit1->text().isEmpty() || Edit2->text().isEmpty() || Edit3->text().isEmpty()) {
-    UiService().MessageBox(LoadLocaleStr(kNewProjectAllFieldsText), FromQString(windowTitle()),
+    UiService().MessageBox(LoadLocaleStr(kFillEveryFieldText), FromQString(windowTitle()),
                            MB_OK | MB_ICONWARNING);
     return;
   }
@@ -76,7 +76,7 @@ void TfNewProject::OkButtonClick() {
   // name the folder it asks for.
   AnsiString name;
   if (!FromQStringRefusing(Edit1->text(), name) || !ProjectNameAllowed(name)) {
-    UiService().MessageBox(LoadLocaleStr(kNewProjectBadNameText), FromQString(windowTitle()),
+    UiService().MessageBox(LoadLocaleStr(kInvalidNameText), FromQString(windowTitle()),
                            MB_OK | MB_ICONWARNING);
     Edit1->setFocus();
     return;

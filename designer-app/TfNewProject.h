@@ -13,6 +13,7 @@
 
 #include <QtWidgets/QDialog>
 
+#include "design-forms/DataSourceDialogTexts.h"
 #include "platform/rtl/AnsiString.h"
 
 class QLineEdit;
@@ -30,9 +31,7 @@ inline constexpr int kNewProjectDescriptionText = 1463;
 inline constexpr int kNewProjectBrowseText = 1464;
 inline constexpr int kNewProjectOkText = 1465;
 inline constexpr int kNewProjectCancelText = 1466;
-inline constexpr int kNewProjectAllFieldsText = 2176;
 inline constexpr int kNewProjectBrowseTitleText = 2241;
-inline constexpr int kNewProjectBadNameText = 2210;
 
 // Whether a project name can be one folder name (and the file name in it).
 bool ProjectNameAllowed(const AnsiString& name);

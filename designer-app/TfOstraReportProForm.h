@@ -75,9 +75,8 @@ inline constexpr int kFunctionListTag = 11;
 // The fatal message of missing or mismatched libraries (caption, text).
 inline constexpr int kMissingFilesCaptionText = 2223;
 inline constexpr int kMissingFilesText = 2224;
-// The close question of a modified project (text, caption).
+// The close question of a modified project (its caption: kSaveProjectCaptionText).
 inline constexpr int kSaveProjectQuestionText = 1284;
-inline constexpr int kSaveProjectCaptionText = 1285;
 // A project that does not load: the message before the cause.
 inline constexpr int kLoadProjectErrorText = 1283;
 // Most entries of the recent-projects list, and its INI file, named after

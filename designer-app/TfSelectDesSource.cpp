@@ -21,8 +21,6 @@ namespace vr {
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-// The kind of FindDataSourceComponent that is the client data set itself.
-constexpr uint8_t kClientDataSetKind = 3;
 // The dialog's result while it steps aside for an editor.
 constexpr int kEditResult = 100;
 
@@ -55,7 +53,7 @@ TfSelectDesSource::TfSelectDesSource(TReportsFormBase& mainWindow, QWidget* pare
   auto* buttons = new QHBoxLayout;
   DesignButton = new QPushButton(Text(kSelectDesSourceDesignText), this);
   DesignButton->setObjectName("DesignButton");
-  ViewButton = new QPushButton(Text(kSelectDesSourceViewText), this);
+  ViewButton = new QPushButton(Text(kViewDataCaptionText), this);
   ViewButton->setObjectName("ViewButton");
   CloseButton = new QPushButton(Text(kSelectDesSourceCloseText), this);
   CloseButton->setObjectName("CloseButton");
@@ -118,7 +116,7 @@ void TfSelectDesSource::DesignClick() {
 bool TfSelectDesSource::EditSource(TOstraXMLNode2* node) {
   TXmlDataSourceRecord rec;
   ReadDataSourceNode(node, rec);
-  TComponent* dataSet = MainWindow_.Project().FindDataSourceComponent(rec, kClientDataSetKind);
+  TComponent* dataSet = MainWindow_.Project().FindDataSourceComponent(rec, hkClientDataSet);
   bool changed = false;
   switch (rec.Type) {
     case 0:

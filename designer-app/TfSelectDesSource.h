@@ -11,6 +11,7 @@
 // document; the dialog lives only while the document does not change.
 #pragma once
 
+#include "designer/DesignHostTexts.h"
 #include "foundation/forms/TVessaBaseForm.h"
 
 class QListWidget;
@@ -25,7 +26,6 @@ class TReportsFormBase;
 inline constexpr int kSelectDesSourceCaptionText = 4280;
 inline constexpr int kSelectDesSourceCloseText = 1417;
 inline constexpr int kSelectDesSourceDesignText = 4281;
-inline constexpr int kSelectDesSourceViewText = 1480;
 
 class TfSelectDesSource : public TVessaBaseForm {
  public:

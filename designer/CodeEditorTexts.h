@@ -1,6 +1,9 @@
 // The string-table ids of the code editors' texts (engine/strings/
-// code-editors.inc and the shared button texts).
+// code-editors.inc and the shared button texts; texts other windows show
+// too are in DesignerTexts.h).
 #pragma once
+
+#include "designer/DesignerTexts.h"
 
 namespace vr {
 
@@ -9,9 +12,6 @@ inline constexpr int kTextCancel = 55001;          // "取消"
 inline constexpr int kTextEditorCaption = 53060;   // the text editor's caption
 inline constexpr int kTextInsertExpression = 53061;
 inline constexpr int kTextInsertDBField = 53062;
-inline constexpr int kTextCut = 53091;
-inline constexpr int kTextCopy = 53092;
-inline constexpr int kTextPaste = 53093;
 inline constexpr int kTextWordWrap = 53063;
 inline constexpr int kTextShowScript = 53064;
 inline constexpr int kTextExprCaption = 53700;     // the expression builder
@@ -20,14 +20,12 @@ inline constexpr int kTextInsertGroup = 53702;
 inline constexpr int kTextExprFields = 53703;
 inline constexpr int kTextExprVariables = 53704;
 inline constexpr int kTextExprFunctions = 53705;
-inline constexpr int kTextFieldsCaption = 53450;   // the field picker
-inline constexpr int kTextFieldsHint = 55740;
+inline constexpr int kTextFieldsHint = 55740;      // the field picker (captioned kTextInsertDataField)
 inline constexpr int kTextVariablesCaption = 53440;
 inline constexpr int kTextSystemVariables = 55075;  // the system category of the variable picker
 inline constexpr int kTextFunctionsCaption = 53720;
 inline constexpr int kTextAllFunctions = 55348;     // the root of the function tree
 inline constexpr int kTextArgumentsCaption = 53730;
 inline constexpr int kTextArgument = 53731;         // followed by " &1", " &2", " &3"
-inline constexpr int kTextArgumentButton = 53575;   // "插入表达式"
 
 }  // namespace vr

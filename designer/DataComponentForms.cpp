@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "designer/DataEditorTexts.h"
+#include "designer/DesignerTexts.h"
 #include "foundation/forms/TSyntaxMemo.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineUtils.h"
@@ -41,9 +43,9 @@ namespace vr {
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-constexpr int kOk = 55000, kCancel = 55001, kErrorCaption = 55206;
+constexpr int kOk = 55000, kCancel = 55001;
 
-void ShowDatabaseError(const std::exception& e) { UiService().ShowError(LoadLocaleStr(kErrorCaption), e.what()); }
+void ShowDatabaseError(const std::exception& e) { UiService().ShowError(LoadLocaleStr(kTextErrorCaption), e.what()); }
 
 QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
   auto* row = new QHBoxLayout;
@@ -101,14 +103,14 @@ QStringList DataSetFieldNames(TDataSet* ds, bool askClosed) {
 TvrDBFieldsEditorForm::TvrDBFieldsEditorForm(TvrADODataset& dataSet, QWidget* parent)
     : QDialog(parent), dataSet_(dataSet) {
   setObjectName("TvrDBFieldsEditorForm");
-  setWindowTitle(Text(55239) + " " + ToQString(dataSet.Name));
+  setWindowTitle(Text(kTextFieldsEditorCaption) + " " + ToQString(dataSet.Name));
   FieldsL = new QListWidget(this);
   FieldsL->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  AddFieldsB = new QPushButton(Text(56040), this);
-  AddLookupB = new QPushButton(Text(56041), this);
-  SelAllB = new QPushButton(Text(56042), this);
-  DeleteB = new QPushButton(Text(56043), this);
-  ExitB = new QPushButton(Text(56044), this);
+  AddFieldsB = new QPushButton(Text(kTextAddFields), this);
+  AddLookupB = new QPushButton(Text(kTextAddLookupField), this);
+  SelAllB = new QPushButton(Text(kTextSelectAll), this);
+  DeleteB = new QPushButton(Text(kTextDeleteFields), this);
+  ExitB = new QPushButton(Text(kTextExitFieldsEditor), this);
   auto* buttons = new QVBoxLayout;
   for (QPushButton* b : {AddFieldsB, AddLookupB, SelAllB, DeleteB}) buttons->addWidget(b);
   buttons->addStretch();
@@ -162,7 +164,7 @@ TvrDBFieldsListForm::TvrDBFieldsListForm(const std::vector<TFieldDef>& defs, con
                                          QWidget* parent)
     : QDialog(parent) {
   setObjectName("TvrDBFieldsListForm");
-  setWindowTitle(Text(56060));
+  setWindowTitle(Text(kTextAvailableFields));
   FieldsL = new QListWidget(this);
   FieldsL->setSelectionMode(QAbstractItemView::ExtendedSelection);
   Button1 = new QPushButton(Text(kOk), this);
@@ -195,28 +197,28 @@ std::vector<TFieldDef> TvrDBFieldsListForm::Chosen() const {
 TvrDBLookupFieldForm::TvrDBLookupFieldForm(TvrADODataset& dataSet, QWidget* parent)
     : QDialog(parent), dataSet_(dataSet) {
   setObjectName("TvrDBLookupFieldForm");
-  setWindowTitle(Text(56070));
-  GroupBox1 = new QGroupBox(Text(56071), this);
+  setWindowTitle(Text(kTextLookupFieldCaption));
+  GroupBox1 = new QGroupBox(Text(kTextLookupFieldGroup), this);
   NameE = new QLineEdit(GroupBox1);
   TypeCB = new QComboBox(GroupBox1);
-  for (int i = 0; i < 10; ++i) TypeCB->addItem(Text(55243 + i));
+  for (int i = 0; i < 10; ++i) TypeCB->addItem(Text(kTextLookupFieldTypes + i));
   TypeCB->setCurrentIndex(0);
   SizeE = new QLineEdit(GroupBox1);
   auto* fieldRows = new QFormLayout(GroupBox1);
-  fieldRows->addRow(Text(56072), NameE);
-  fieldRows->addRow(Text(56073), TypeCB);
-  fieldRows->addRow(Text(56074), SizeE);
-  GroupBox2 = new QGroupBox(Text(56075), this);
+  fieldRows->addRow(Text(kTextLookupFieldName), NameE);
+  fieldRows->addRow(Text(kTextLookupFieldType), TypeCB);
+  fieldRows->addRow(Text(kTextLookupFieldSize), SizeE);
+  GroupBox2 = new QGroupBox(Text(kTextLookupDefinition), this);
   lFieldCB = new QComboBox(GroupBox2);
   lDatasetCB = new QComboBox(GroupBox2);
   lKeyCB = new QComboBox(GroupBox2);
   lResultCB = new QComboBox(GroupBox2);
   for (QComboBox* c : {lFieldCB, lKeyCB, lResultCB}) c->setEditable(true);
   auto* lookupRows = new QFormLayout(GroupBox2);
-  lookupRows->addRow(Text(56076), lFieldCB);
-  lookupRows->addRow(Text(56077), lDatasetCB);
-  lookupRows->addRow(Text(56078), lKeyCB);
-  lookupRows->addRow(Text(56079), lResultCB);
+  lookupRows->addRow(Text(kTextLookupKeyFields), lFieldCB);
+  lookupRows->addRow(Text(kTextLookupDataSet), lDatasetCB);
+  lookupRows->addRow(Text(kTextLookupLookupKeys), lKeyCB);
+  lookupRows->addRow(Text(kTextLookupResultField), lResultCB);
   OkB = new QPushButton(Text(kOk), this);
   CancelB = new QPushButton(Text(kCancel), this);
   auto* main = new QVBoxLayout(this);
@@ -276,13 +278,13 @@ TvrADOFieldsLinkForm::TvrADOFieldsLinkForm(TvrADOTable& detail, TDataSet& master
   DetailL = new QListWidget(this);
   MasterL = new QListWidget(this);
   JoinL = new QListWidget(this);
-  AddB = new QPushButton(Text(56133), this);
-  ClearB = new QPushButton(Text(56134), this);
+  AddB = new QPushButton(Text(kTextAddJoin), this);
+  ClearB = new QPushButton(Text(kTextClearJoins), this);
   OkB = new QPushButton(Text(kOk), this);
   CancelB = new QPushButton(Text(kCancel), this);
-  auto* Label1 = new QLabel(Text(56130), this);
-  auto* Label2 = new QLabel(Text(56131), this);
-  auto* Label3 = new QLabel(Text(56132), this);
+  auto* Label1 = new QLabel(Text(kTextDetailFields), this);
+  auto* Label2 = new QLabel(Text(kTextMasterFields), this);
+  auto* Label3 = new QLabel(Text(kTextJoinedFields), this);
   Label1->setBuddy(DetailL);
   Label2->setBuddy(MasterL);
   Label3->setBuddy(JoinL);
@@ -370,7 +372,7 @@ void TvrADOFieldsLinkForm::done(int result) {
 
 TvrDBSQLEditorForm::TvrDBSQLEditorForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TvrDBSQLEditorForm");
-  setWindowTitle(Text(57010));
+  setWindowTitle(Text(kTextSqlEditorCaption));
   auto* tools = new QHBoxLayout;
   auto tool = [&](const char* name, const QString& caption, int hint) {
     auto* b = new QToolButton(this);
@@ -383,12 +385,12 @@ TvrDBSQLEditorForm::TvrDBSQLEditorForm(QWidget* parent) : QDialog(parent) {
   };
   OkBtn = tool("OkBtn", Text(kOk), kOk);
   CancelBtn = tool("CancelBtn", Text(kCancel), kCancel);
-  OpenBtn = tool("OpenBtn", Text(56099), 56099);
-  SaveBtn = tool("SaveBtn", Text(56100), 56100);
-  CutBtn = tool("CutBtn", Text(53091), 53091);
-  CopyBtn = tool("CopyBtn", Text(53092), 53092);
-  PasteBtn = tool("PasteBtn", Text(53093), 53093);
-  SQLBtn = tool("SQLBtn", Text(56101), 56101);
+  OpenBtn = tool("OpenBtn", Text(kTextLoadSql), kTextLoadSql);
+  SaveBtn = tool("SaveBtn", Text(kTextSaveSql), kTextSaveSql);
+  CutBtn = tool("CutBtn", Text(kTextCut), kTextCut);
+  CopyBtn = tool("CopyBtn", Text(kTextCopy), kTextCopy);
+  PasteBtn = tool("PasteBtn", Text(kTextPaste), kTextPaste);
+  SQLBtn = tool("SQLBtn", Text(kTextSqlBuilder), kTextSqlBuilder);
   SQLBtn->hide();
   tools->addStretch();
   MemoPanel = new QWidget(this);
@@ -416,7 +418,7 @@ TvrDBSQLEditorForm::TvrDBSQLEditorForm(QWidget* parent) : QDialog(parent) {
   connect(CutBtn, &QToolButton::clicked, this, [this] { Memo->CutToClipboard(); });
   connect(CopyBtn, &QToolButton::clicked, this, [this] { Memo->CopyToClipboard(); });
   connect(PasteBtn, &QToolButton::clicked, this, [this] { Memo->PasteFromClipboard(); });
-  const QString filter = "SQL (*.sql);;" + Text(56145) + " (*)";
+  const QString filter = "SQL (*.sql);;" + Text(kTextAllFilesFilter) + " (*)";
   connect(OpenBtn, &QToolButton::clicked, this, [this, filter] {
     const QString path = QFileDialog::getOpenFileName(this, {}, {}, filter);
     if (!path.isEmpty()) LoadFile(path);
@@ -444,7 +446,7 @@ void TvrDBSQLEditorForm::SetSqlText(const AnsiString& text) { Memo->GetLines().S
 bool TvrDBSQLEditorForm::LoadFile(const QString& path) {
   std::string bytes, why;
   if (!ReadDiskFile(path.toStdString(), bytes, why)) {  // a FIFO or a device is refused, not waited on
-    UiService().ShowError(LoadLocaleStr(kErrorCaption), FromQString(QString::fromStdString(why) + ": " + path));
+    UiService().ShowError(LoadLocaleStr(kTextErrorCaption), FromQString(QString::fromStdString(why) + ": " + path));
     return false;
   }
   AnsiString text;
@@ -456,7 +458,7 @@ bool TvrDBSQLEditorForm::LoadFile(const QString& path) {
 bool TvrDBSQLEditorForm::SaveFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(ToQString(SqlText()).toUtf8()) < 0) {
-    UiService().ShowError(LoadLocaleStr(kErrorCaption), FromQString(f.errorString() + ": " + path));
+    UiService().ShowError(LoadLocaleStr(kTextErrorCaption), FromQString(f.errorString() + ": " + path));
     return false;
   }
   return true;
@@ -466,20 +468,20 @@ bool TvrDBSQLEditorForm::SaveFile(const QString& path) {
 
 TvrADOParamsForm::TvrADOParamsForm(TvrADOQuery& query, QWidget* parent) : QDialog(parent), query_(query) {
   setObjectName("TvrADOParamsForm");
-  setWindowTitle(Text(55301) + " " + ToQString(query.Name));
-  GroupBox1 = new QGroupBox(Text(56110), this);
-  auto* Label1 = new QLabel(Text(56112), GroupBox1);
+  setWindowTitle(Text(kTextParamsCaption) + " " + ToQString(query.Name));
+  GroupBox1 = new QGroupBox(Text(kTextQueryParamsGroup), this);
+  auto* Label1 = new QLabel(Text(kTextParamName), GroupBox1);
   ParamsLB = new QListWidget(GroupBox1);
   Label1->setBuddy(ParamsLB);
-  auto* Label2 = new QLabel(Text(56111), GroupBox1);
+  auto* Label2 = new QLabel(Text(kTextParamDataType), GroupBox1);
   TypeCB = new QComboBox(GroupBox1);
   Label2->setBuddy(TypeCB);
-  ValueRB = new QRadioButton(Text(56113), GroupBox1);
-  AssignRB = new QRadioButton(Text(56115), GroupBox1);
+  ValueRB = new QRadioButton(Text(kTextParamValue), GroupBox1);
+  AssignRB = new QRadioButton(Text(kTextParamFromMaster), GroupBox1);
   ValueE = new QLineEdit(GroupBox1);
   ValueButton = new QToolButton(GroupBox1);
   ValueButton->setText("...");
-  ValueButton->setToolTip(Text(53575));
+  ValueButton->setToolTip(Text(kTextExpressionButton));
   Button1 = new QPushButton(Text(kOk), this);
   Button2 = new QPushButton(Text(kCancel), this);
   auto* value = new QHBoxLayout;
@@ -503,7 +505,7 @@ TvrADOParamsForm::TvrADOParamsForm(TvrADOQuery& query, QWidget* parent) : QDialo
   main->addLayout(ButtonRow(Button1, Button2));
   resize(440, 260);
 
-  for (int i = 0; i < 11; ++i) TypeCB->addItem(Text(55270 + i));
+  for (int i = 0; i < 11; ++i) TypeCB->addItem(Text(kTextParamDataTypes + i));
   TParameters& params = query.Query().Parameters();
   for (int i = 0; i < params.Count(); ++i) {
     const QString name = ToQString(params.Items(i).Name);

@@ -23,6 +23,7 @@
 #include <set>
 #include <utility>
 
+#include "designer/DesignerWindowTexts.h"
 #include "designer/TInspForm.h"
 #include "designer/TRsRuler.h"
 #include "designer/TvrDesigner.h"
@@ -59,11 +60,6 @@
 
 namespace vr {
 
-// Text ids of the window.
-inline constexpr int kTextDesignerCaption = 53080, kTextPageTab = 55004, kTextConfirm = 55006,
-                     kTextInsertDBField = 55305, kTextSaveChanges = 55306, kTextTo = 55336,
-                     kTextUnitsPixels = 55330, kTextUnitsMillimetres = 55331, kTextUnitsInches = 55332,
-                     kTextUntitledReport = 55209;
 // Widths of the status bar's panels; a press within the first toggles units.
 inline constexpr int kStatusPanelWidths[3] = {75, 230, 50};
 // Pixels the page scrolls for a notch of the mouse wheel, and a notch in
@@ -292,7 +288,7 @@ void TDesignerForm::FormCreate() {
   // The name its placement and its settings are kept under (Form\DesignerForm).
   setObjectName("DesignerForm");
   setWindowState(windowState() | Qt::WindowMaximized);
-  CaptionBase = LoadLocaleStr(kTextDesignerCaption);
+  CaptionBase = LoadLocaleStr(kDesignerCaptionBaseText);
   setWindowTitle(ToQString(CaptionBase));
   Image1 = new QImage(ColorGlyphStrip());
 
@@ -304,65 +300,65 @@ void TDesignerForm::FormCreate() {
     if (handler) QObject::connect(a, &QAction::triggered, [handler] { handler(); });
     return a;
   };
-  FileMenu = MainMenu1->addMenu(Text(53154));
+  FileMenu = MainMenu1->addMenu(Text(kTextFileMenu));
   FileMenu->setObjectName("FileMenu");
-  N42 = item(FileMenu, 53158, "N42");
-  N8 = item(FileMenu, 53159, "N8");
-  N25 = item(FileMenu, 53160, "N25");
+  N42 = item(FileMenu, kTextVariablesItem, "N42");
+  N8 = item(FileMenu, kTextReportOptionsItem, "N8");
+  N25 = item(FileMenu, kTextPageOptionsItem, "N25");
   FileMenu->addSeparator();
-  N39 = item(FileMenu, 53161, "N39");
+  N39 = item(FileMenu, kTextPreviewItem, "N39");
   N39->setShortcut(QKeySequence("Ctrl+P"));
   FileMenu->addSeparator();
-  N10 = item(FileMenu, 53162, "N10", [this] { ExitBClick(); });
-  EditMenu = MainMenu1->addMenu(Text(53163));
+  N10 = item(FileMenu, kTextExitItem, "N10", [this] { ExitBClick(); });
+  EditMenu = MainMenu1->addMenu(Text(kTextEditMenu));
   EditMenu->setObjectName("EditMenu");
-  N46 = item(EditMenu, 53164, "N46", [this] { UndoBClick(); });
+  N46 = item(EditMenu, kTextUndoItem, "N46", [this] { UndoBClick(); });
   N46->setShortcut(QKeySequence("Ctrl+Z"));
-  N48 = item(EditMenu, 53165, "N48", [this] { RedoBClick(); });
+  N48 = item(EditMenu, kTextRedoItem, "N48", [this] { RedoBClick(); });
   N48->setShortcut(QKeySequence("Ctrl+Y"));
   EditMenu->addSeparator();
-  N11 = item(EditMenu, 53166, "N11", [this] { CutBClick(); });
+  N11 = item(EditMenu, kTextCutItem, "N11", [this] { CutBClick(); });
   N11->setShortcut(QKeySequence("Ctrl+X"));
-  N12 = item(EditMenu, 53167, "N12", [this] { CopyBClick(); });
+  N12 = item(EditMenu, kTextCopyItem, "N12", [this] { CopyBClick(); });
   N12->setShortcut(QKeySequence("Ctrl+C"));
-  N13 = item(EditMenu, 53168, "N13", [this] { PstBClick(); });
+  N13 = item(EditMenu, kTextPasteItem, "N13", [this] { PstBClick(); });
   N13->setShortcut(QKeySequence("Ctrl+V"));
-  N27 = item(EditMenu, 53169, "N27", [this] { N5Click(); });
-  N28 = item(EditMenu, 53170, "N28", [this] { SelAllBClick(); });
+  N27 = item(EditMenu, kTextDeleteItem, "N27", [this] { N5Click(); });
+  N28 = item(EditMenu, kTextSelectAllItem, "N28", [this] { SelAllBClick(); });
   N28->setShortcut(QKeySequence("Ctrl+A"));
-  N36 = item(EditMenu, 53171, "N36");
+  N36 = item(EditMenu, kTextEditItem, "N36");
   EditMenu->addSeparator();
-  Search1 = item(EditMenu, 55493, "Search1");
-  N29 = item(EditMenu, 53172, "N29");
-  N30 = item(EditMenu, 53173, "N30");
+  Search1 = item(EditMenu, kTextFindReplace, "Search1");
+  N29 = item(EditMenu, kTextAddPageItem, "N29");
+  N30 = item(EditMenu, kTextDeletePageItem, "N30");
   EditMenu->addSeparator();
-  N32 = item(EditMenu, 53174, "N32");
-  N33 = item(EditMenu, 53175, "N33");
-  ToolMenu = MainMenu1->addMenu(Text(53176));
+  N32 = item(EditMenu, kTextBringToFrontItem, "N32");
+  N33 = item(EditMenu, kTextSendToBackItem, "N33");
+  ToolMenu = MainMenu1->addMenu(Text(kTextToolsMenu));
   ToolMenu->setObjectName("ToolMenu");
-  ToolMenu->addMenu(Text(53177))->setObjectName("N37");
-  MastMenu = ToolMenu->addMenu(Text(53178));
+  ToolMenu->addMenu(Text(kTextToolBarsMenu))->setObjectName("N37");
+  MastMenu = ToolMenu->addMenu(Text(kTextToolboxMenu));
   MastMenu->setObjectName("MastMenu");
   MastMenu->setEnabled(false);
-  N14 = item(ToolMenu, 53179, "N14");
-  MenuRuler = item(ToolMenu, 53194, "MenuRuler");
+  N14 = item(ToolMenu, kTextOptionsItem, "N14");
+  MenuRuler = item(ToolMenu, kTextRulerItem, "MenuRuler");
   Popup1 = new QMenu(this);
-  PopViewObj = item(Popup1, 53184, "PopViewObj");
+  PopViewObj = item(Popup1, kTextInspectorItem, "PopViewObj");
   PopViewObj->setCheckable(true);
   Popup1->addSeparator();
-  N2 = item(Popup1, 53148, "N2", [this] { CutBClick(); });
-  N1 = item(Popup1, 53149, "N1", [this] { CopyBClick(); });
-  N3 = item(Popup1, 53150, "N3", [this] { PstBClick(); });
-  N5 = item(Popup1, 53151, "N5", [this] { N5Click(); });
+  N2 = item(Popup1, kTextPopupCut, "N2", [this] { CutBClick(); });
+  N1 = item(Popup1, kTextPopupCopy, "N1", [this] { CopyBClick(); });
+  N3 = item(Popup1, kTextPopupPaste, "N3", [this] { PstBClick(); });
+  N5 = item(Popup1, kTextPopupDelete, "N5", [this] { N5Click(); });
   N5->setShortcut(QKeySequence(Qt::Key_Delete));
-  N16 = item(Popup1, 53152, "N16", [this] { SelAllBClick(); });
+  N16 = item(Popup1, kTextPopupSelectAll, "N16", [this] { SelAllBClick(); });
   Popup1->addSeparator();
-  N6 = item(Popup1, 53153, "N6");
+  N6 = item(Popup1, kTextPopupEdit, "N6");
   // The page-tab menu takes the captions of the edit menu's page items.
   Popup2 = new QMenu(this);
-  N41 = item(Popup2, 53172, "N41");
-  N43 = item(Popup2, 53173, "N43");
-  N44 = item(Popup2, 53160, "N44");
+  N41 = item(Popup2, kTextAddPageItem, "N41");
+  N43 = item(Popup2, kTextDeletePageItem, "N43");
+  N44 = item(Popup2, kTextPageOptionsItem, "N44");
 
   // Docks and tool bars.
   OstraDock1 = new TvrDock(this, TvrAlign::Top);
@@ -382,12 +378,12 @@ void TDesignerForm::FormCreate() {
     b->Orientation = orientation;
     return b;
   };
-  Panel2 = bar(OstraDock1, 53082, "Panel2", toHorzOnly);
-  Panel3 = bar(OstraDock1, 53083, "Panel3", toHorzOnly);
-  Panel1 = bar(OstraDock1, 53081, "Panel1", toHorzOnly);
-  Panel6 = bar(OstraDock1, 53086, "Panel6", toAny);
-  Panel4 = bar(OstraDock2, 53084, "Panel4", toAny);
-  Panel5 = bar(OstraDock4, 53085, "Panel5", toAny);
+  Panel2 = bar(OstraDock1, kTextStandardBar, "Panel2", toHorzOnly);
+  Panel3 = bar(OstraDock1, kTextTextBar, "Panel3", toHorzOnly);
+  Panel1 = bar(OstraDock1, kTextRectangleBar, "Panel1", toHorzOnly);
+  Panel6 = bar(OstraDock1, kTextToolsBar, "Panel6", toAny);
+  Panel4 = bar(OstraDock2, kTextObjectBar, "Panel4", toAny);
+  Panel5 = bar(OstraDock4, kTextAlignmentBar, "Panel5", toAny);
   // icon: the name of the button's picture in the tool pictures' set.
   auto button = [](TvrToolBar* parent, const char* name, int tag, int hintId, const char* icon) {
     auto* b = new TvrTBButton(parent);
@@ -401,57 +397,57 @@ void TDesignerForm::FormCreate() {
     b->setGeometry(n * 22, n * 22, 22, 22);
     return b;
   };
-  FileBtn1 = button(Panel2, "FileBtn1", 40, 53087, "report-new");
-  FileBtn2 = button(Panel2, "FileBtn2", 41, 53088, "open");
-  FileBtn3 = button(Panel2, "FileBtn3", 42, 53089, "save");
+  FileBtn1 = button(Panel2, "FileBtn1", 40, kTextNewReportHint, "report-new");
+  FileBtn2 = button(Panel2, "FileBtn2", 41, kTextOpenReportHint, "open");
+  FileBtn3 = button(Panel2, "FileBtn3", 42, kTextSaveReportHint, "save");
   FileBtn3->OnClick = [this](TvrSpeedButton*) { FileBtn3Click(); };
   FileBtn4 = button(Panel2, "FileBtn4", 43, 0, "preview");
   FileBtn4->setToolTip(QString::fromUtf8("预览报表"));
-  CutB = button(Panel2, "CutB", 44, 53091, "cut");
+  CutB = button(Panel2, "CutB", 44, kTextCut, "cut");
   CutB->OnClick = [this](TvrSpeedButton*) { CutBClick(); };
-  CopyB = button(Panel2, "CopyB", 45, 53092, "copy");
+  CopyB = button(Panel2, "CopyB", 45, kTextCopy, "copy");
   CopyB->OnClick = [this](TvrSpeedButton*) { CopyBClick(); };
-  PstB = button(Panel2, "PstB", 46, 53093, "paste");
+  PstB = button(Panel2, "PstB", 46, kTextPaste, "paste");
   PstB->OnClick = [this](TvrSpeedButton*) { PstBClick(); };
-  UndoB = button(Panel2, "UndoB", 47, 53094, "undo");
+  UndoB = button(Panel2, "UndoB", 47, kTextUndoHint, "undo");
   UndoB->OnClick = [this](TvrSpeedButton*) { UndoBClick(); };
-  RedoB = button(Panel2, "RedoB", 48, 53095, "redo");
+  RedoB = button(Panel2, "RedoB", 48, kTextRedoHint, "redo");
   RedoB->OnClick = [this](TvrSpeedButton*) { RedoBClick(); };
-  ZB1 = button(Panel2, "ZB1", 49, 53096, "bring-to-front");
-  ZB2 = button(Panel2, "ZB2", 50, 53097, "send-to-back");
-  SelAllB = button(Panel2, "SelAllB", 51, 53098, "select-all");
+  ZB1 = button(Panel2, "ZB1", 49, kTextBringToFrontHint, "bring-to-front");
+  ZB2 = button(Panel2, "ZB2", 50, kTextSendToBackHint, "send-to-back");
+  SelAllB = button(Panel2, "SelAllB", 51, kTextSelectAllHint, "select-all");
   SelAllB->OnClick = [this](TvrSpeedButton*) { SelAllBClick(); };
-  PgB1 = button(Panel2, "PgB1", 52, 53099, "page-add");
-  PgB2 = button(Panel2, "PgB2", 53, 53100, "page-delete");
-  PgB3 = button(Panel2, "PgB3", 54, 53101, "page-options");
-  PgB4 = button(Panel2, "PgB4", 70, 53193, "dialog-add");
-  GB1 = button(Panel2, "GB1", 55, 53102, "grid-show");
+  PgB1 = button(Panel2, "PgB1", 52, kTextAddPageHint, "page-add");
+  PgB2 = button(Panel2, "PgB2", 53, kTextDeletePageHint, "page-delete");
+  PgB3 = button(Panel2, "PgB3", 54, kTextPageOptionsHint, "page-options");
+  PgB4 = button(Panel2, "PgB4", 70, kTextAddDialogHint, "dialog-add");
+  GB1 = button(Panel2, "GB1", 55, kTextGridHint, "grid-show");
   GB1->SetAllowAllUp(true);
   GB1->SetGroupIndex(2);
   GB1->OnClick = [this](TvrSpeedButton*) { GB1Click(); };
-  GB2 = button(Panel2, "GB2", 56, 53103, "grid-align");
+  GB2 = button(Panel2, "GB2", 56, kTextAlignToGridHint, "grid-align");
   GB2->SetAllowAllUp(true);
   GB2->SetGroupIndex(3);
   GB2->OnClick = [this](TvrSpeedButton*) { GB2Click(); };
-  GB3 = button(Panel2, "GB3", 57, 53104, "grid-fit");
-  vrSearchbtn = button(Panel2, "vrSearchbtn", 0, 55493, "find-replace");
-  HelpBtn = button(Panel2, "HelpBtn", 0, 53032, "help");
+  GB3 = button(Panel2, "GB3", 57, kTextFitToGridHint, "grid-fit");
+  vrSearchbtn = button(Panel2, "vrSearchbtn", 0, kTextFindReplace, "find-replace");
+  HelpBtn = button(Panel2, "HelpBtn", 0, kTextHelpHint, "help");
   HelpBtn->hide();
-  ExitB = button(Panel2, "ExitB", 58, 53106, "exit");
+  ExitB = button(Panel2, "ExitB", 58, kTextCloseDesignerHint, "exit");
   ExitB->OnClick = [this](TvrSpeedButton*) { ExitBClick(); };
-  AlB1 = button(Panel3, "AlB1", 0, 53107, "text-align-left");
-  AlB2 = button(Panel3, "AlB2", 0, 53108, "text-align-right");
-  AlB3 = button(Panel3, "AlB3", 0, 53109, "text-align-center");
-  AlB8 = button(Panel3, "AlB8", 0, 53114, "text-align-width");
-  AlB4 = button(Panel3, "AlB4", 0, 53110, "text-rotate");
-  AlB5 = button(Panel3, "AlB5", 0, 53111, "text-valign-center");
-  AlB6 = button(Panel3, "AlB6", 0, 53112, "text-valign-top");
-  AlB7 = button(Panel3, "AlB7", 0, 53113, "text-valign-bottom");
-  FnB1 = button(Panel3, "FnB1", 0, 53115, "font-bold");
-  FnB2 = button(Panel3, "FnB2", 0, 53116, "font-italic");
-  FnB3 = button(Panel3, "FnB3", 0, 53117, "font-underline");
-  ClB2 = button(Panel3, "ClB2", 0, 53118, "");
-  HlB1 = button(Panel3, "HlB1", 59, 53119, "highlight");
+  AlB1 = button(Panel3, "AlB1", 0, kTextAlignLeftHint, "text-align-left");
+  AlB2 = button(Panel3, "AlB2", 0, kTextAlignRightHint, "text-align-right");
+  AlB3 = button(Panel3, "AlB3", 0, kTextAlignCenterHint, "text-align-center");
+  AlB8 = button(Panel3, "AlB8", 0, kTextAlignWidthHint, "text-align-width");
+  AlB4 = button(Panel3, "AlB4", 0, kTextRotateHint, "text-rotate");
+  AlB5 = button(Panel3, "AlB5", 0, kTextVAlignCenterHint, "text-valign-center");
+  AlB6 = button(Panel3, "AlB6", 0, kTextVAlignTopHint, "text-valign-top");
+  AlB7 = button(Panel3, "AlB7", 0, kTextVAlignBottomHint, "text-valign-bottom");
+  FnB1 = button(Panel3, "FnB1", 0, kTextBoldHint, "font-bold");
+  FnB2 = button(Panel3, "FnB2", 0, kTextItalicHint, "font-italic");
+  FnB3 = button(Panel3, "FnB3", 0, kTextUnderlineHint, "font-underline");
+  ClB2 = button(Panel3, "ClB2", 0, kTextFontColorHint, "");
+  HlB1 = button(Panel3, "HlB1", 59, kTextHighlightHint, "highlight");
   // The combo boxes, each on a panel of its own at the end of its bar.
   auto panel = [](TvrToolBar* bar, const char* name, int width) {
     auto* p = new TvrTBPanel(bar);
@@ -463,29 +459,29 @@ void TDesignerForm::FormCreate() {
   vrTBPanel1 = panel(Panel3, "vrTBPanel1", 206);
   C2 = new TvrFontComboBox(vrTBPanel1);
   C2->setObjectName("C2");
-  C2->setToolTip(Text(53121));
+  C2->setToolTip(Text(kTextFontNameHint));
   C2->setGeometry(0, 0, 150, 22);
   C2->Loaded();
   C3 = new TvrComboBox(vrTBPanel1);
   C3->setObjectName("C3");
-  C3->setToolTip(Text(53120));
+  C3->setToolTip(Text(kTextFontSizeHint));
   C3->setGeometry(152, 0, 52, 22);
   for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
     C3->addItem(QString::number(size));
-  OstraB1 = button(Panel1, "OstraB1", 0, 53122, "frame-top");
-  OstraB2 = button(Panel1, "OstraB2", 0, 53123, "frame-left");
-  OstraB3 = button(Panel1, "OstraB3", 0, 53124, "frame-bottom");
-  OstraB4 = button(Panel1, "OstraB4", 0, 53125, "frame-right");
-  OstraB5 = button(Panel1, "OstraB5", 0, 53126, "frame-all");
-  OstraB6 = button(Panel1, "OstraB6", 0, 53127, "frame-none");
-  ClB1 = button(Panel1, "ClB1", 0, 53128, "");
-  ClB3 = button(Panel1, "ClB3", 0, 53129, "");
-  StB1 = button(Panel1, "StB1", 0, 53191, "line-style");
-  ClB4 = button(Panel1, "ClB4", 0, 53757, "diagonal");
+  OstraB1 = button(Panel1, "OstraB1", 0, kTextFrameTopHint, "frame-top");
+  OstraB2 = button(Panel1, "OstraB2", 0, kTextFrameLeftHint, "frame-left");
+  OstraB3 = button(Panel1, "OstraB3", 0, kTextFrameBottomHint, "frame-bottom");
+  OstraB4 = button(Panel1, "OstraB4", 0, kTextFrameRightHint, "frame-right");
+  OstraB5 = button(Panel1, "OstraB5", 0, kTextFrameAllHint, "frame-all");
+  OstraB6 = button(Panel1, "OstraB6", 0, kTextFrameNoneHint, "frame-none");
+  ClB1 = button(Panel1, "ClB1", 0, kTextFillColorHint, "");
+  ClB3 = button(Panel1, "ClB3", 0, kTextFrameColorHint, "");
+  StB1 = button(Panel1, "StB1", 0, kTextLineStyleHint, "line-style");
+  ClB4 = button(Panel1, "ClB4", 0, kTextDiagonalHint, "diagonal");
   vrTBPanel2 = panel(Panel1, "vrTBPanel2", 52);
   C4 = new TvrComboBox(vrTBPanel2);
   C4->setObjectName("C4");
-  C4->setToolTip(Text(53130));
+  C4->setToolTip(Text(kTextFrameWidthHint));
   C4->setGeometry(0, 0, 50, 22);
   for (const char* width : {"0,1", "0,5", "1", "1,5", "2", "3", "4", "5", "6", "7", "8", "9", "10"}) C4->addItem(width);
   // Each toggle is a group of its own that may be all up.
@@ -496,17 +492,20 @@ void TDesignerForm::FormCreate() {
   }
   for (TvrTBButton* radio : {AlB1, AlB2, AlB3, AlB8}) radio->SetGroupIndex(4);
   for (TvrTBButton* radio : {AlB5, AlB6, AlB7}) radio->SetGroupIndex(5);
-  OB1 = button(Panel4, "OB1", -1, 53132, "select");
-  OB2 = button(Panel4, "OB2", gtMemo, 53133, "object-text");
-  OB3 = button(Panel4, "OB3", gtBand, 53134, "object-band");
-  OB4 = button(Panel4, "OB4", gtPicture, 53135, "object-picture");
-  OB5 = button(Panel4, "OB5", gtSubReport, 53136, "object-subreport");
-  OB6 = button(Panel4, "OB6", gtLine, 53137, "object-line");
+  OB1 = button(Panel4, "OB1", -1, kTextSelectObjectHint, "select");
+  OB2 = button(Panel4, "OB2", gtMemo, kTextInsertRectangleHint, "object-text");
+  OB3 = button(Panel4, "OB3", gtBand, kTextInsertBandHint, "object-band");
+  OB4 = button(Panel4, "OB4", gtPicture, kTextInsertPictureHint, "object-picture");
+  OB5 = button(Panel4, "OB5", gtSubReport, kTextInsertSubReportHint, "object-subreport");
+  OB6 = button(Panel4, "OB6", gtLine, kTextDrawLineHint, "object-line");
   for (TvrTBButton* b : {OB1, OB2, OB3, OB4, OB5, OB6}) b->SetGroupIndex(1);
   OB1->OnClick = [this](TvrSpeedButton*) { OB1Click(); };
   for (TvrTBButton* b : {OB2, OB3, OB4, OB5, OB6})
     b->OnClick = [this](TvrSpeedButton*) { OB2MouseDown(QApplication::keyboardModifiers() & Qt::ShiftModifier); };
-  const int alignHints[12] = {53138, 53139, 53140, 53141, 53142, 53143, 53144, 53145, 53146, 53147, 53755, 53756};
+  const int alignHints[12] = {kTextAlignLeftEdgesHint,     kTextAlignHorzCentresHint, kTextCentreHorzInWindowHint,
+                              kTextSpaceHorzEquallyHint,   kTextAlignRightEdgesHint,  kTextAlignTopEdgesHint,
+                              kTextAlignVertCentresHint,   kTextCentreVertInWindowHint, kTextSpaceVertEquallyHint,
+                              kTextAlignBottomEdgesHint,   kTextSameHeightHint,       kTextSameWidthHint};
   const char* alignIcons[12] = {"align-left-edges",   "align-h-centers",    "align-page-h-center", "align-h-distribute",
                                 "align-right-edges",  "align-top-edges",    "align-v-centers",     "align-page-v-center",
                                 "align-v-distribute", "align-bottom-edges", "same-height",         "same-width"};
@@ -559,7 +558,7 @@ void TDesignerForm::FormCreate() {
     AddObjectButton(glyph, addIns[i].ButtonHint, addIns[i].IsControl, static_cast<int>(i) + 10);
   }
   if (BoundToReport) {
-    AddTool(LoadLocaleStr(kTextInsertDBField), ToolIconImage("insert-field"), [this] { InsertFieldsCommand(); });
+    AddTool(LoadLocaleStr(kTextInsertDBFieldTool), ToolIconImage("insert-field"), [this] { InsertFieldsCommand(); });
     for (const TvrDesignerToolInfo& tool : Registries().DesignerTools) {
       TNotifyEvent click = tool.OnClick;
       QImage glyph = BitmapImage(tool.ButtonBmp);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "designer/DesignerWindowTexts.h"
 #include "designer/TDesignerForm.h"
 #include "designer/TInsFieldsForm.h"
 #include "designer/TInspForm.h"
@@ -46,9 +47,8 @@ namespace vr {
 
 namespace {
 
-constexpr int kTextDeletePage = 55005, kTextConfirm = 55006, kTextSaveChanges = 55306, kTextTo = 55336,
-              kTextNoFileYet = 55209, kTextFormFilter = 55213, kTextTemplateFilter = 55214,
-              kTextDictionaryFilter = 55215, kTextXmlFormFilter = 55481;
+constexpr int kTextFormFilter = 55213, kTextTemplateFilter = 55214, kTextDictionaryFilter = 55215,
+              kTextXmlFormFilter = 55481;
 // The save dialog's filters, in order, and the extension each writes.
 enum TSaveFilter { sfTemplate = 1, sfXml = 2, sfTemplateWithPicture = 3, sfDictionary = 4 };
 constexpr const char* kSaveExtensions[5] = {"", ".lrf", ".lr3", ".lrt", ".lrd"};
@@ -182,7 +182,7 @@ void TDesignerForm::FileBtn1Click() {
   report->Clear();
   report->Pages.Add();
   SetCurPage(0);
-  SetFileName(LoadLocaleStr(kTextNoFileYet));
+  SetFileName(LoadLocaleStr(kTextUntitledReport));
   SetModified(false);
   ChangedSinceOpened = true;
 }
@@ -411,8 +411,8 @@ void TDesignerForm::PgB4Click() {
 void TDesignerForm::PgB2Click() {
   TvrReport* report = Report();
   if (!report || report->Pages.Count() <= 1) return;
-  if (UiService().MessageBox(LoadLocaleStr(kTextDeletePage), LoadLocaleStr(kTextConfirm), MB_YESNO | MB_ICONQUESTION) ==
-      IDYES)
+  if (UiService().MessageBox(LoadLocaleStr(kTextDeletePageQuestion), LoadLocaleStr(kTextConfirm),
+                             MB_YESNO | MB_ICONQUESTION) == IDYES)
     DeletePage(PageIndex);
 }
 

@@ -13,6 +13,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
 
+#include "designer/DesignerWindowTexts.h"
 #include "designer/TColorSelector.h"
 #include "designer/TDesignerForm.h"
 #include "designer/TInspForm.h"
@@ -51,8 +52,6 @@ inline constexpr int kPopupBelowButton = 26;
 // The context menu's own items: PopViewObj, a separator, cut, copy, paste,
 // delete, select all, a separator, edit.
 inline constexpr int kPopupOwnItems = 9;
-// The error caption of a box whose text is not a number.
-inline constexpr int kTextError = 55006;
 
 namespace {
 
@@ -217,7 +216,7 @@ void TDesignerForm::DoClick(QObject* sender) {
     if (tag == tgFrameWidth) frameWidth = StrToFloatAnySeparator(FromQString(C4->currentText()));
     if (tag == tgFontSize) fontSize = StrToInt(FromQString(C3->currentText()));
   } catch (const Exception& e) {
-    UiService().ShowError(LoadLocaleStr(kTextError), e.what());
+    UiService().ShowError(LoadLocaleStr(kTextConfirm), e.what());
     return;
   }
   AddUndoAction(uaModify);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "designer/DesignerWindowTexts.h"
 #include "designer/TColorSelector.h"
 #include "designer/TDesignerForm.h"
 #include "designer/TvrDialogControlEditors.h"
@@ -54,8 +55,6 @@
 
 namespace vr {
 
-// Text ids of the page-type question.
-inline constexpr int kTextDeletesPageObjects = 55436, kTextWarning = 55437;
 // The insert-fields tool: the rows of headers and data lie this far apart.
 inline constexpr int kInsertRowDistance = 72;
 // A field's display width that is missing or unusable becomes this.

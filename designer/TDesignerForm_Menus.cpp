@@ -91,9 +91,10 @@ void TDesignerForm::SetUpMenusAndStatus() {
     QAction** Item;
     const char* Name;
     int TextId, Tag;
-  } pans[] = {{&Pan2, "Pan2", 53181, 1}, {&Pan3, "Pan3", 53182, 2}, {&Pan1, "Pan1", 53180, 0},
-              {&Pan4, "Pan4", 53183, 3}, {&Pan6, "Pan6", 53185, 4}, {&Pan7, "Pan7", 53186, 6},
-              {&Pan5, "Pan5", 53184, 5}, {&Pan8, "Pan8", 53450, 7}};
+  } pans[] = {{&Pan2, "Pan2", kTextStandardBarItem, 1},  {&Pan3, "Pan3", kTextTextBarItem, 2},
+              {&Pan1, "Pan1", kTextRectangleBarItem, 0}, {&Pan4, "Pan4", kTextObjectBarItem, 3},
+              {&Pan6, "Pan6", kTextAlignmentBarItem, 4}, {&Pan7, "Pan7", kTextToolboxItem, 6},
+              {&Pan5, "Pan5", kTextInspectorItem, 5},    {&Pan8, "Pan8", kTextInsertDataField, 7}};
   for (const TPanItem& p : pans) {
     QAction* a = N37->addAction(Text(p.TextId));
     a->setObjectName(p.Name);

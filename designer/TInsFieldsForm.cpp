@@ -58,7 +58,7 @@ AnsiString& TInsFieldsForm::LastDataSet() {
 
 TInsFieldsForm::TInsFieldsForm(QWidget* designer) : TvrToolWindow(designer) {
   setObjectName(kFormName);
-  SetCaption(LoadLocaleStr(kTextFieldListCaption));
+  SetCaption(LoadLocaleStr(kTextInsertDataField));
   QWidget* client = Client();
   DatasetsLB = new QListWidget(client);
   DatasetsLB->setObjectName("DatasetsLB");

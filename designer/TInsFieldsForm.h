@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "designer/DesignerTexts.h"
 #include "designer/TvrToolWindow.h"
 #include "platform/rtl/AnsiString.h"
 
@@ -21,7 +22,6 @@ class QListWidget;
 
 namespace vr {
 
-inline constexpr int kTextFieldListCaption = 53450;  // "插入数据字段"
 inline constexpr const char* kSplitterPosValue = "SplitterPos";
 inline constexpr int kDefaultSplitterPos = 120;
 inline constexpr int kDefaultFieldListHeight = 300;  // unrolled height when the saved one was below 30

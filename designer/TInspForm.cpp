@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <cmath>
 
+#include "designer/DesignerTexts.h"
 #include "designer/TColorSelector.h"
 #include "designer/TvrPopupListBox.h"
 #include "engine/TOstraLocalize.h"
@@ -40,7 +41,6 @@ constexpr int kDescPanelHeight = 61;
 constexpr int kLayoutGap = 7;           // between the combo, the grid and the description
 constexpr uint16_t kListTypes = ptBoolean | ptColor | ptEnum;  // rows with a value list
 constexpr const char* kNameProperty = "Name";
-constexpr int kTextErrorCaption = 55206;
 
 // What the window's own events run: an error of a conversion, an editor or
 // the designer's handler goes to the error display there, as no exception

@@ -119,7 +119,8 @@ TDataSet* TOstraDesignReportImpl::BuildSourceDataSet(const TXmlDataSourceRecord&
   TComponent* data = Project ? Project->CustomerData : nullptr;
   const AnsiString& name = rec.SourceName;
   if (!data || name.empty()) return nullptr;
-  if (TComponent* existing = Project->FindDataSourceComponent(rec, 3)) return dynamic_cast<TDataSet*>(existing);
+  if (TComponent* existing = Project->FindDataSourceComponent(rec, hkClientDataSet))
+    return dynamic_cast<TDataSet*>(existing);
   const AnsiString key = LowerCase(name);
   if (building_.count(key)) {
     // Reported here, where the cycle closes; the levels that led here give
@@ -186,7 +187,7 @@ TDataSet* TOstraDesignReportImpl::BuildSourceDataSet(const TXmlDataSourceRecord&
         ReadDataSourceNode(node, memberRec);
         BuildSourceDataSet(memberRec, true, cycle);
         if (cycle) return nullptr;
-        if (auto* memberRaw = dynamic_cast<TDataSet*>(Project->FindHiddenComponent(member, 0)))
+        if (auto* memberRaw = dynamic_cast<TDataSet*>(Project->FindHiddenComponent(member, hkRawDataSet)))
           query->AddDataSet(memberRaw, member);
       }
       raw = query;
@@ -262,7 +263,7 @@ void TOstraDesignReportImpl::FreeDataSets() {
 void TOstraDesignReportImpl::ViewSourceData(const TXmlDataSourceRecord& rec) {
   CreateSourceDataSet(rec, false);
   auto form = std::make_unique<TfViewData>();
-  auto* raw = Project ? dynamic_cast<TDataSet*>(Project->FindHiddenComponent(rec.SourceName, 0)) : nullptr;
+  auto* raw = Project ? dynamic_cast<TDataSet*>(Project->FindHiddenComponent(rec.SourceName, hkRawDataSet)) : nullptr;
   form->DataSource->SetDataSet(raw);
   if (!raw) return;
   // As when the report's data sets open: the project functions the SQL

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "designer/DesignerTexts.h"
 #include "designer/TvrExprForm.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"
@@ -17,7 +18,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form.
-constexpr int kCaption = 53740, kInsertExpression = 53575, kOk = 55000, kCancel = 55001;
+constexpr int kCaption = 53740, kOk = 55000, kCancel = 55001;
 
 }  // namespace
 
@@ -26,7 +27,7 @@ TvrAttrEditorForm::TvrAttrEditorForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(ToQString(LoadLocaleStr(kCaption)));
   Edit1 = new TvrComboEdit(this);
   Edit1->setObjectName("Edit1");
-  Edit1->SetButtonHint(ToQString(LoadLocaleStr(kInsertExpression)));
+  Edit1->SetButtonHint(ToQString(LoadLocaleStr(kTextExpressionButton)));
   Edit1->setMinimumWidth(320);
   Edit1->OnButtonClick = [this](TvrComboEdit*) { Edit1ButtonClick(); };
   Button1 = new QPushButton(ToQString(LoadLocaleStr(kOk)), this);

@@ -33,7 +33,7 @@ constexpr int kTextBandSourceCaption = 53480, kTextRecordCount = 53482, kTextOk 
 
 TStringList BandSourceEntries() {
   TStringList entries, sources;
-  entries.Add(LoadLocaleStr(kTextNoDataSource));
+  entries.Add(LoadLocaleStr(kTextNone));
   entries.Add(LoadLocaleStr(kTextVirtualDataSet));
   if (TvrReport* report = Engine().CurReport) report->Dictionary.GetDataSourceList(sources);
   for (int i = 0; i < sources.Count(); ++i) entries.Add(sources[i]);

@@ -11,6 +11,7 @@
 
 #include <QStyledItemDelegate>
 
+#include "designer/DesignerTexts.h"
 #include "designer/TvrTextEditorForm.h"
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/TStringList.h"
@@ -26,7 +27,7 @@ namespace vr {
 class TvrView;
 
 // Text ids of the band dialogs.
-inline constexpr int kTextNoDataSource = 55076, kTextVirtualDataSet = 55333;
+inline constexpr int kTextVirtualDataSet = 55333;
 // Entries of the source list: none, virtual, then the data sources.
 inline constexpr int kSourceNone = 0, kSourceVirtual = 1;
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "designer/DataEditorTexts.h"
+#include "designer/DesignerTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/TADOConnection.h"
@@ -25,7 +27,7 @@ namespace vr {
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-constexpr int kOk = 55000, kCancel = 55001, kErrorCaption = 55206;
+constexpr int kOk = 55000, kCancel = 55001;
 
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, QPushButton* ok, QPushButton* cancel) {
   auto* row = new QHBoxLayout;
@@ -42,30 +44,30 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, QPushButton* ok
 
 TvrConnectionStringForm::TvrConnectionStringForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TvrConnectionStringForm");
-  setWindowTitle(Text(56146));
+  setWindowTitle(Text(kTextConnectionStringCaption));
   KindCB = new QComboBox(this);
-  KindCB->addItems(Text(56148).split(','));
+  KindCB->addItems(Text(kTextConnectionKinds).split(','));
   DriverE = new QLineEdit(this);
   ServerE = new QLineEdit(this);
   DatabaseE = new QLineEdit(this);
   UserE = new QLineEdit(this);
   PasswordE = new QLineEdit(this);
   PasswordE->setEchoMode(QLineEdit::Password);
-  SavePasswordCB = new QCheckBox(Text(56154), this);
+  SavePasswordCB = new QCheckBox(Text(kTextAllowSavingPassword), this);
   StringE = new QLineEdit(this);
   StringE->setReadOnly(true);
-  TestB = new QPushButton(Text(56155), this);
+  TestB = new QPushButton(Text(kTextTestConnection), this);
   OkB = new QPushButton(Text(kOk), this);
   CancelB = new QPushButton(Text(kCancel), this);
   auto* rows = new QFormLayout;
-  rows->addRow(Text(56147), KindCB);
-  rows->addRow(Text(56149), DriverE);
-  rows->addRow(Text(56150), ServerE);
-  rows->addRow(Text(56151), DatabaseE);
-  rows->addRow(Text(56152), UserE);
-  rows->addRow(Text(56153), PasswordE);
+  rows->addRow(Text(kTextConnectionKind), KindCB);
+  rows->addRow(Text(kTextDriver), DriverE);
+  rows->addRow(Text(kTextServer), ServerE);
+  rows->addRow(Text(kTextDatabase), DatabaseE);
+  rows->addRow(Text(kTextUserName), UserE);
+  rows->addRow(Text(kTextPassword), PasswordE);
   rows->addRow({}, SavePasswordCB);
-  rows->addRow(Text(56159), StringE);
+  rows->addRow(Text(kTextConnectionString), StringE);
   auto* main = new QVBoxLayout(this);
   main->addLayout(rows);
   main->addLayout(ButtonRow({TestB}, OkB, CancelB));
@@ -127,10 +129,12 @@ bool TvrConnectionStringForm::TestConnection() {
     connection.Close();
   } catch (const Exception& e) {
     // The connection's messages already mask the password.
-    UiService().MessageBox(LoadLocaleStr(56157) + "\n" + e.Message(), LoadLocaleStr(56146), MB_OK | MB_ICONERROR);
+    UiService().MessageBox(LoadLocaleStr(kTextConnectionFailed) + "\n" + e.Message(),
+                           LoadLocaleStr(kTextConnectionStringCaption), MB_OK | MB_ICONERROR);
     return false;
   }
-  UiService().MessageBox(LoadLocaleStr(56156), LoadLocaleStr(56146), MB_OK | MB_ICONINFORMATION);
+  UiService().MessageBox(LoadLocaleStr(kTextConnectionSucceeded), LoadLocaleStr(kTextConnectionStringCaption),
+                         MB_OK | MB_ICONINFORMATION);
   return true;
 }
 
@@ -138,12 +142,12 @@ bool TvrConnectionStringForm::TestConnection() {
 
 TvrDataLinkForm::TvrDataLinkForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TvrDataLinkForm");
-  setWindowTitle(Text(56140));
-  auto* label = new QLabel(Text(56141), this);
+  setWindowTitle(Text(kTextDataLinkCaption));
+  auto* label = new QLabel(Text(kTextDataLinkFile), this);
   FileE = new QLineEdit(this);
   label->setBuddy(FileE);
-  BrowseB = new QPushButton(Text(56142), this);
-  NewB = new QPushButton(Text(56143), this);
+  BrowseB = new QPushButton(Text(kTextBrowse), this);
+  NewB = new QPushButton(Text(kTextNewDataLink), this);
   OkB = new QPushButton(Text(kOk), this);
   CancelB = new QPushButton(Text(kCancel), this);
   auto* file = new QHBoxLayout;
@@ -154,9 +158,9 @@ TvrDataLinkForm::TvrDataLinkForm(QWidget* parent) : QDialog(parent) {
   main->addLayout(file);
   main->addLayout(ButtonRow({NewB}, OkB, CancelB));
   resize(460, 120);
-  const QString filter = Text(56144) + " (*.udl);;" + Text(56145) + " (*)";
+  const QString filter = Text(kTextDataLinkFilter) + " (*.udl);;" + Text(kTextAllFilesFilter) + " (*)";
   connect(BrowseB, &QPushButton::clicked, this, [this, filter] {
-    const QString path = QFileDialog::getOpenFileName(this, Text(56140), FileE->text(), filter);
+    const QString path = QFileDialog::getOpenFileName(this, Text(kTextDataLinkCaption), FileE->text(), filter);
     if (!path.isEmpty()) FileE->setText(path);
   });
   connect(NewB, &QPushButton::clicked, this, [this] { NewClick(); });
@@ -171,7 +175,7 @@ bool TvrDataLinkForm::WriteDataLinkFile(const AnsiString& path, const AnsiString
     const std::string bytes = WriteUdlText(connectionString);
     SaveFileAtomically(path, [&](TStream& s) { s.WriteBuffer(bytes.data(), bytes.size()); });
   } catch (const Exception& e) {
-    UiService().ShowError(LoadLocaleStr(kErrorCaption), LoadLocaleStr(56158) + e.Message());
+    UiService().ShowError(LoadLocaleStr(kTextErrorCaption), LoadLocaleStr(kTextDataLinkWriteFailed) + e.Message());
     return false;
   }
   return true;
@@ -180,7 +184,8 @@ bool TvrDataLinkForm::WriteDataLinkFile(const AnsiString& path, const AnsiString
 void TvrDataLinkForm::NewClick() {
   TvrConnectionStringForm builder(this);
   if (builder.exec() != QDialog::Accepted) return;
-  QString path = QFileDialog::getSaveFileName(this, Text(56140), FileE->text(), Text(56144) + " (*.udl)");
+  QString path = QFileDialog::getSaveFileName(this, Text(kTextDataLinkCaption), FileE->text(),
+                                              Text(kTextDataLinkFilter) + " (*.udl)");
   if (path.isEmpty()) return;
   if (!path.endsWith(".udl", Qt::CaseInsensitive)) path += ".udl";
   if (WriteDataLinkFile(FromQString(path), builder.ConnectionString(builder.SavePasswordCB->isChecked())))

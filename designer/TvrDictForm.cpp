@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "designer/CodeEditorTexts.h"
+#include "designer/DesignerTexts.h"
 #include "designer/EditorGlyphs.h"
 #include "designer/TGlyphListDelegate.h"
 #include "designer/TvrExprForm.h"
@@ -42,7 +43,6 @@ enum : int {
   kTextEdit = 53349,
   kTextDelete = 53350,
   kTextEditList = 53351,
-  kTextNone = 55076,  // "[无]"
 };
 
 // The window's client at creation; the controls keep their distances from
@@ -126,7 +126,7 @@ TvrDictForm::TvrDictForm(QWidget* parent) : QDialog(parent) {
   ExprEdit = new TvrComboEdit(this);
   ExprEdit->setObjectName("ExprEdit");
   ExprEdit->SetGlyph(EditorGlyph(TEditorGlyph::InsertExpression));
-  ExprEdit->SetButtonHint(ToQString(LoadLocaleStr(kTextArgumentButton)));
+  ExprEdit->SetButtonHint(ToQString(LoadLocaleStr(kTextExpressionButton)));
   ExprEdit->setEnabled(false);
   ExprEdit->installEventFilter(this);
   Button1 = new QPushButton(Text(kTextOk), this);

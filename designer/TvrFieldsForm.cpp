@@ -39,7 +39,7 @@ AnsiString& TvrFieldsForm::LastDataSet() {
 
 TvrFieldsForm::TvrFieldsForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TvrFieldsForm");
-  setWindowTitle(ToQString(LoadLocaleStr(kTextFieldsCaption)));
+  setWindowTitle(ToQString(LoadLocaleStr(kTextInsertDataField)));
   resize(360, 340);
   Splitter1 = new QSplitter(Qt::Horizontal, this);
   Splitter1->setObjectName("Splitter1");

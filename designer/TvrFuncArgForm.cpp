@@ -39,7 +39,7 @@ TvrFuncArgForm::TvrFuncArgForm(QWidget* parent) : QDialog(parent) {
     ArgEdits[i]->OnButtonClick = [this, i](TvrComboEdit*) { EditArgument(i); };
     ArgEdits[i]->SetGlyph(EditorGlyph(TEditorGlyph::InsertExpression));
   }
-  ArgEdits[0]->SetButtonHint(ToQString(LoadLocaleStr(kTextArgumentButton)));
+  ArgEdits[0]->SetButtonHint(ToQString(LoadLocaleStr(kTextExpressionButton)));
   Bevel2 = Placed(new QFrame(this), "Bevel2", 8, 196, 404, 2);
   Bevel2->setFrameShape(QFrame::HLine);
   Bevel2->setFrameShadow(QFrame::Sunken);

@@ -16,6 +16,7 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/TvrPictureView.h"
+#include "designer/DesignerTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/rtl/Exceptions.h"
@@ -29,7 +30,7 @@ namespace {
 
 // Text ids of the form.
 constexpr int kCaption = 53460, kLoad = 53462, kClear = 53463, kPictureFiles = 55216, kAllFiles = 55221,
-              kNone = 55076, kOk = 55000, kCancel = 55001;
+              kOk = 55000, kCancel = 55001;
 // Where the "[无]" of an empty picture stands.
 constexpr int kNoneTextY = 100;
 
@@ -105,7 +106,7 @@ void TvrPictureBox::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), palette().color(QPalette::Base));  // clWindow
   const TGraphic* g = form_.Image1.Graphic();
   if (!g || g->Width() <= 0 || g->Height() <= 0) {
-    const QString none = Text(kNone);
+    const QString none = Text(kTextNone);
     const QFontMetrics fm(font());
     p.setPen(palette().color(QPalette::Text));
     p.drawText((width() - fm.horizontalAdvance(none)) / 2, kNoneTextY + fm.ascent(), none);

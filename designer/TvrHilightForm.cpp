@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "designer/DesignerTexts.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrExprForm.h"
 #include "engine/TOstraLocalize.h"
@@ -26,7 +27,7 @@ namespace {
 // Text ids of the form.
 constexpr int kCaption = 53520, kCondition = 53521, kFont = 53522, kFontColor = 53523, kBold = 53524,
               kItalic = 53525, kUnderline = 53526, kBackground = 53527, kFillColor = 53528,
-              kTransparent = 53529, kOther = 53530, kInsertExpression = 53575;
+              kTransparent = 53529, kOther = 53530;
 // The colour buttons' cells of the designer's glyph strip.
 constexpr int kFontGlyph = 0, kFillGlyph = 1;
 
@@ -50,7 +51,7 @@ TvrHilightForm::TvrHilightForm(QWidget* parent) : QDialog(parent) {
   GroupBox1 = new QGroupBox(Text(kCondition), this);
   Edit1 = new TvrComboEdit(GroupBox1);
   Edit1->setObjectName("Edit1");
-  Edit1->SetButtonHint(Text(kInsertExpression));
+  Edit1->SetButtonHint(Text(kTextExpressionButton));
   Edit1->OnButtonClick = [this](TvrComboEdit*) { Edit1ButtonClick(); };
   (new QVBoxLayout(GroupBox1))->addWidget(Edit1);
 

@@ -17,7 +17,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form.
-constexpr int kCaption = 55653, kPrompt = 55654, kConfirm = 55655, kWrongPassword = 55671, kOk = 55000,
+constexpr int kCaption = 55653, kPrompt = 55654, kConfirm = 55655, kOk = 55000,
               kCancel = 55001;
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
@@ -78,7 +78,7 @@ bool AskReportPassword(const TvrReport& report, QWidget* parent) {
     if (form.exec() != QDialog::Accepted) return false;
     if (report.CheckPassword(form.Password())) return true;
   }
-  UiService().MessageBox(LoadLocaleStr(kWrongPassword), LoadLocaleStr(kCaption), MB_OK | MB_ICONERROR);
+  UiService().MessageBox(LoadLocaleStr(kTextWrongPassword), LoadLocaleStr(kCaption), MB_OK | MB_ICONERROR);
   return false;
 }
 

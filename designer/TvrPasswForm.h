@@ -16,6 +16,9 @@ namespace vr {
 
 class TvrReport;
 
+// The message after the last wrong password ("口令错误").
+inline constexpr int kTextWrongPassword = 55671;
+
 // Wrong passwords the designer takes before it gives up opening a report.
 inline constexpr int kPasswordTries = 3;
 

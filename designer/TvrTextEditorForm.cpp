@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "designer/CodeEditorTexts.h"
+#include "designer/DesignerTexts.h"
 #include "designer/EditorGlyphs.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
@@ -35,7 +36,6 @@ constexpr int kToolBarHeight = 33;
 constexpr int kSplitterHeight = 2;
 constexpr int kDesignWidth = 432, kDesignHeight = 450;
 constexpr int kScriptPanelHeight = 140;
-constexpr int kErrorCaptionText = 55206;  // the error dialog's caption
 
 // The splitter between text and script: reports presses and moves with the
 // button down, in its own coordinates.
@@ -323,7 +323,7 @@ void TvrTextEditorForm::OkBtnClick() {
   try {
     place = ParseScriptError(errors[0]);
   } catch (const EConvertError& e) {
-    UiService().ShowError(LoadLocaleStr(kErrorCaptionText), e.Message());
+    UiService().ShowError(LoadLocaleStr(kTextErrorCaption), e.Message());
     return;
   }
   ShowScriptError(errors, place);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "designer/DesignerTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/UiService.h"
@@ -14,8 +15,6 @@
 namespace vr {
 
 namespace {
-
-constexpr int kTextErrorCaption = 55206;
 
 // The strip's commands run from Qt's events: an error goes to the error
 // display, never through the event loop.

@@ -46,11 +46,20 @@ inline constexpr const char* kXmlFunction = "Function";
 
 // Name prefixes of the hidden components of one data source in the data
 // module that holds the project's run-time data (by FindHiddenComponent's
-// Kind 0, 1, 2), and of the engine data set over it.
+// kind, below), and of the engine data set over it.
 inline constexpr const char* kHiddenRealPrefix = "OstraHidden__Real_";
 inline constexpr const char* kHiddenDataSourcePrefix = "OstraHidden__DataSource_";
 inline constexpr const char* kHiddenXQueryPrefix = "OstraHidden__XQuery_";
 inline constexpr const char* kHiddenAdapterPrefix = "vessa_";
+
+// The kinds of hidden component FindHiddenComponent and
+// FindDataSourceComponent look up: which prefix goes before the name.
+enum THiddenKind : uint8_t {
+  hkRawDataSet = 0,     // kHiddenRealPrefix: the data set that runs the source's SQL
+  hkDataSource = 1,     // kHiddenDataSourcePrefix: the data source over the client data set
+  hkXQuery = 2,         // kHiddenXQueryPrefix: the hidden query
+  hkClientDataSet = 3,  // no prefix: the client data set named as the source (any other name as is)
+};
 
 // The connection a data source uses when it names none.
 inline constexpr const char* kDefaultDataBaseName = "default";

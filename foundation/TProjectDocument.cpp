@@ -322,19 +322,19 @@ TOstraXMLNode2* TProjectDocument::FindFunctionNode(const AnsiString& name) const
   return FindNamedChild(XmlFunsRoot, name);
 }
 
-TComponent* TProjectDocument::FindHiddenComponent(const AnsiString& name, uint8_t kind) const {
+TComponent* TProjectDocument::FindHiddenComponent(const AnsiString& name, THiddenKind kind) const {
   if (!CustomerData) return nullptr;
-  AnsiString full = kind == 0   ? kHiddenRealPrefix + name
-                    : kind == 1 ? kHiddenDataSourcePrefix + name
-                    : kind == 2 ? kHiddenXQueryPrefix + name
-                                : name;
+  AnsiString full = kind == hkRawDataSet   ? kHiddenRealPrefix + name
+                    : kind == hkDataSource ? kHiddenDataSourcePrefix + name
+                    : kind == hkXQuery     ? kHiddenXQueryPrefix + name
+                                           : name;
   full = LowerCase(full);
   for (int i = 0; i < CustomerData->ComponentCount(); ++i)
     if (LowerCase(CustomerData->Components(i)->Name()) == full) return CustomerData->Components(i);
   return nullptr;
 }
 
-TComponent* TProjectDocument::FindDataSourceComponent(const TXmlDataSourceRecord& rec, uint8_t kind) const {
+TComponent* TProjectDocument::FindDataSourceComponent(const TXmlDataSourceRecord& rec, THiddenKind kind) const {
   if (TComponent* c = FindHiddenComponent(rec.SourceName, kind)) return c;
   if (rec.SourceInstanceName.empty()) return nullptr;
   return FindHiddenComponent(rec.SourceInstanceName, kind);
@@ -455,14 +455,14 @@ void TProjectDocument::FreeReportDataSources(TProjectHostLink& host) {
 void TProjectDocument::FreeDataSourceObjects(const AnsiString& sourceName) {
   if (!CustomerData) return;
   const AnsiString name = LowerCase(sourceName);
-  FreeQuietly(FindHiddenComponent(kHiddenAdapterPrefix + name, 3), [](TComponent* c) {
+  FreeQuietly(FindHiddenComponent(kHiddenAdapterPrefix + name, hkClientDataSet), [](TComponent* c) {
     if (auto* adapter = dynamic_cast<TvrDBDataSet*>(c)) adapter->SetDataSet(nullptr);
   });
-  FreeQuietly(FindHiddenComponent(name, 3), [](TComponent*) {});
-  FreeQuietly(FindHiddenComponent(name, 2), [](TComponent* c) {
+  FreeQuietly(FindHiddenComponent(name, hkClientDataSet), [](TComponent*) {});
+  FreeQuietly(FindHiddenComponent(name, hkXQuery), [](TComponent* c) {
     if (auto* q = dynamic_cast<TDataSet*>(c)) q->Close();
   });
-  FreeQuietly(FindHiddenComponent(name, 0), [](TComponent*) {});
+  FreeQuietly(FindHiddenComponent(name, hkRawDataSet), [](TComponent*) {});
 }
 
 // ---- errors ----

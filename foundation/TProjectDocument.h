@@ -219,8 +219,8 @@ class TProjectDocument : public TComponent {
   TOstraXMLNode2* FindReportNode(const AnsiString& name) const;
   TOstraXMLNode2* FindParamNode(const AnsiString& name) const;
   TOstraXMLNode2* FindFunctionNode(const AnsiString& name) const;
-  TComponent* FindHiddenComponent(const AnsiString& name, uint8_t kind) const;
-  TComponent* FindDataSourceComponent(const TXmlDataSourceRecord& rec, uint8_t kind) const;
+  TComponent* FindHiddenComponent(const AnsiString& name, THiddenKind kind) const;
+  TComponent* FindDataSourceComponent(const TXmlDataSourceRecord& rec, THiddenKind kind) const;
 
   // ---- elements of the lists (an Add makes its list when it is missing) ----
   TOstraXMLNode2* AddDataSourceNode(const TXmlDataSourceRecord& rec);

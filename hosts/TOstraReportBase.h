@@ -136,7 +136,7 @@ class TOstraReportBase : public TComponent, public TProjectHostLink {
   virtual void CreateReportDataSets(TOstraXMLNode2* reportNode) = 0;
   virtual void ViewSourceData(const TXmlDataSourceRecord& rec) = 0;
   void FreeDataSets() override = 0;
-  virtual void GetSourceFieldNames(TStringList& names, const TXmlDataSourceRecord& rec, uint8_t kind) = 0;
+  virtual void GetSourceFieldNames(TStringList& names, const TXmlDataSourceRecord& rec, THiddenKind kind) = 0;
   virtual void LoadTemplateFile(const AnsiString& fileName) = 0;
   virtual void SaveTemplateFile(const AnsiString& fileName) = 0;
   virtual void ClearPages() = 0;
@@ -209,7 +209,7 @@ class TOstraReportImplBase : public TOstraReportBase {
   void DeleteProjectFunction(const TXmlFunctionsInfo& info) override;
   void AlterProjectFunction(const TXmlFunctionsInfo& info) override;
   void ViewSourceData(const TXmlDataSourceRecord&) override {}
-  void GetSourceFieldNames(TStringList& names, const TXmlDataSourceRecord& rec, uint8_t kind) override;
+  void GetSourceFieldNames(TStringList& names, const TXmlDataSourceRecord& rec, THiddenKind kind) override;
   void LoadTemplateFile(const AnsiString& fileName) override;
   void SaveTemplateFile(const AnsiString& fileName) override;
   void ClearPages() override;

@@ -261,7 +261,7 @@ bool TOstraReportImplBase::PrepareReport() {
   if (!info.UseSources.empty()) Project->ReadDataSourceByName(info.UseSources.front(), rec);
   auto* data = rec.SourceName.empty()
                    ? nullptr
-                   : dynamic_cast<TDataSet*>(Project->FindHiddenComponent(rec.SourceName + InstanceID, 0));
+                   : dynamic_cast<TDataSet*>(Project->FindHiddenComponent(rec.SourceName + InstanceID, hkRawDataSet));
   AutoReport->DataSet = data;
   if (!data) {
     Project->ShowReportError(LoadLocaleStr(kDataSourceErrorText), LoadLocaleStr(kNoDataSourceText), AnsiString(),
@@ -379,7 +379,7 @@ void TOstraReportImplBase::CollectSimpleWheres(std::vector<TComponent*>& list) {
 
 // ---- data sources ----
 
-void TOstraReportImplBase::GetSourceFieldNames(TStringList& names, const TXmlDataSourceRecord& rec, uint8_t kind) {
+void TOstraReportImplBase::GetSourceFieldNames(TStringList& names, const TXmlDataSourceRecord& rec, THiddenKind kind) {
   names.Clear();
   try {
     auto* data = Project ? dynamic_cast<TDataSet*>(Project->FindDataSourceComponent(rec, kind)) : nullptr;

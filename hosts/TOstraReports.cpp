@@ -175,15 +175,15 @@ void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
 }
 
 void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
-  auto* detail = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + InstanceID, 3));
+  auto* detail = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + InstanceID, hkClientDataSet));
   const AnsiString& masterName = rec.MastSource.MastSourceName;
   if (!detail || masterName.empty() || !FindDataSourceNode(masterName)) return;
   TXmlDataSourceRecord master;
   ReadDataSourceByName(masterName, master);
-  auto* source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
+  auto* source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, hkDataSource));
   if (!source && !master.SourceName.empty()) {
     LoadDataSource(master);
-    source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
+    source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, hkDataSource));
   }
   if (!source) return;
   detail->SetMasterSource(source);
@@ -246,7 +246,7 @@ void TOstraReports::LoadAllDataSources() {
 void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, const std::string& packet,
                                            uint64_t statedSize) {
   const AnsiString key = rec.SourceInstanceName + InstanceID;
-  if (FindHiddenComponent(key, 0)) return;
+  if (FindHiddenComponent(key, hkRawDataSet)) return;
   auto* raw = new TOstraXmlDataSet(CustomerData);
   raw->SetName(LowerCase(kHiddenRealPrefix + key));
   TOstraClientDataSet* client = CreateSourceComponents(rec, raw);
@@ -265,8 +265,8 @@ void TOstraReports::CreatePacketDataSource(const TXmlDataSourceRecord& rec, cons
 
 TDataSet* TOstraReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec) {
   const AnsiString key = rec.SourceInstanceName + InstanceID;
-  if (auto* existing = dynamic_cast<TDataSet*>(FindHiddenComponent(key, 3))) return existing;
-  if (FindHiddenComponent(key, 0) || rec.Type != dstOverSources) return nullptr;
+  if (auto* existing = dynamic_cast<TDataSet*>(FindHiddenComponent(key, hkClientDataSet))) return existing;
+  if (FindHiddenComponent(key, hkRawDataSet) || rec.Type != dstOverSources) return nullptr;
   // A source that is among its own parents (at any depth) cannot be built.
   const TDerivedSourceBuild build(*this, key, rec.SourceInstanceName, true);
   if (build.Refused()) return nullptr;
@@ -278,12 +278,12 @@ TDataSet* TOstraReports::CreateDerivedDataSource(const TXmlDataSourceRecord& rec
     const AnsiString parent = Trim(list.substr(start, comma == AnsiString::npos ? AnsiString::npos : comma - start));
     start = comma == AnsiString::npos ? list.size() + 1 : comma + 1;
     if (parent.empty()) continue;
-    auto* ds = dynamic_cast<TDataSet*>(FindHiddenComponent(parent + InstanceID, 3));
+    auto* ds = dynamic_cast<TDataSet*>(FindHiddenComponent(parent + InstanceID, hkClientDataSet));
     if (!ds && FindDataSourceNode(parent)) {
       TXmlDataSourceRecord prec;
       ReadDataSourceByName(parent, prec);
       LoadDataSource(prec);
-      ds = dynamic_cast<TDataSet*>(FindHiddenComponent(parent + InstanceID, 3));
+      ds = dynamic_cast<TDataSet*>(FindHiddenComponent(parent + InstanceID, hkClientDataSet));
     }
     if (!ds) {
       ShowReportError("DataSource",

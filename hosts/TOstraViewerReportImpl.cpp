@@ -90,7 +90,7 @@ void TOstraViewerReportImpl::AfterExportPrepared(const AnsiString& exportFileNam
 
 TDataSet* TOstraViewerReportImpl::CreateSourceDataSet(const TXmlDataSourceRecord& rec) {
   if (!Engine->HostBehaviour.HostsBindDataSets) return nullptr;
-  return dynamic_cast<TDataSet*>(Engine->FindHiddenComponent(rec.SourceName + InstanceID, 3));
+  return dynamic_cast<TDataSet*>(Engine->FindHiddenComponent(rec.SourceName + InstanceID, hkClientDataSet));
 }
 
 void TOstraViewerReportImpl::CreateReportDataSets(TOstraXMLNode2*) {
@@ -100,7 +100,7 @@ void TOstraViewerReportImpl::CreateReportDataSets(TOstraXMLNode2*) {
     TXmlDataSourceRecord rec;
     if (!Engine->FindDataSourceNode(use)) continue;
     Engine->ReadDataSourceByName(use, rec);
-    auto* client = dynamic_cast<TDataSet*>(Engine->FindHiddenComponent(rec.SourceName + InstanceID, 3));
+    auto* client = dynamic_cast<TDataSet*>(Engine->FindHiddenComponent(rec.SourceName + InstanceID, hkClientDataSet));
     if (!client) continue;
     auto* adapter = new TvrDBDataSet(this);
     adapter->SetName(rec.SourceInstanceName.empty() ? use : rec.SourceInstanceName);

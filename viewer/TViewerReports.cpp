@@ -310,7 +310,9 @@ void TViewerReports::LoadMergedReport(const TXmlReportInfo& info, bool&, bool be
   }
 }
 
-TComponent* TViewerReports::FindData(const AnsiString& name) const { return FindHiddenComponent(name, 3); }
+TComponent* TViewerReports::FindData(const AnsiString& name) const {
+  return FindHiddenComponent(name, hkClientDataSet);
+}
 
 bool TViewerReports::TFolderPackage::TakeReportFile(const TXmlReportInfo& info, std::string& bytes) {
   const char* ext = info.AutoRunType == kAutoRunPrepared ? ".lhp" : ".lrf";
@@ -359,8 +361,8 @@ bool TViewerReports::ApplyWhere(const AnsiString& dataSetRef, const AnsiString& 
   TXmlDataSourceRecord rec;
   ReadDataSourceByName(name, rec);
   auto* client = dynamic_cast<TOstraClientDataSet*>(FindData(rec.SourceName + id));
-  auto* query = dynamic_cast<TOstraViewXQuery*>(FindHiddenComponent(rec.SourceName + id, 2));
-  auto* raw = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + id, 0));
+  auto* query = dynamic_cast<TOstraViewXQuery*>(FindHiddenComponent(rec.SourceName + id, hkXQuery));
+  auto* raw = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + id, hkRawDataSet));
   if (client && query && raw) {
     query->Close();
     client->ReleaseData();
@@ -391,7 +393,7 @@ void TViewerReports::RefreshDependents(const AnsiString& sourceName) {
 }
 
 void TViewerReports::ReopenDataSource(const TXmlDataSourceRecord& rec) {
-  if (auto* raw = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + CurrentInstanceID(), 0))) {
+  if (auto* raw = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + CurrentInstanceID(), hkRawDataSet))) {
     raw->Close();
     raw->Open();
   }

@@ -198,7 +198,7 @@ TEST_F(QueryBuilder, AVisualDesignIsSavedIntoTheProjectAndComesBack) {
             " ORDER BY customers.name\r\n");
   EXPECT_EQ(rec.SourceDesc, b->StoredSQL);
   // The raw query took the statement, and it runs.
-  auto* q = dynamic_cast<TADOQuery*>(host_->Project().FindDataSourceComponent(rec, 0));
+  auto* q = dynamic_cast<TADOQuery*>(host_->Project().FindDataSourceComponent(rec, hkRawDataSet));
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(q->SQLText(), sql);
   q->Open();
@@ -766,7 +766,7 @@ TEST_F(SampleProjectBuilder, ADataSourceDesignedSavedAndOpenedAgain) {
   ReadDataSourceNode(node, rec);
   EXPECT_EQ(DecodeBase64(rec.SourceDesc), expected);
   EXPECT_TRUE(rec.VisibleSQL);
-  auto* raw = dynamic_cast<TADOQuery*>(host_->Project().FindDataSourceComponent(rec, 0));
+  auto* raw = dynamic_cast<TADOQuery*>(host_->Project().FindDataSourceComponent(rec, hkRawDataSet));
   ASSERT_NE(raw, nullptr);
   raw->Open();
   const int rows = raw->RecordCount();
@@ -792,7 +792,7 @@ TEST_F(SampleProjectBuilder, ADataSourceDesignedSavedAndOpenedAgain) {
   EXPECT_TRUE(builder_->CheckModified());
   EXPECT_TRUE(ui.service->Asked.empty());
   ReadDataSourceNode(node, rec);
-  auto* again = dynamic_cast<TADOQuery*>(host_->Project().FindDataSourceComponent(rec, 0));
+  auto* again = dynamic_cast<TADOQuery*>(host_->Project().FindDataSourceComponent(rec, hkRawDataSet));
   ASSERT_NE(again, nullptr);
   again->Open();
   EXPECT_EQ(again->RecordCount(), rows);

@@ -184,14 +184,14 @@ TEST_F(ConnectionCommands, DeletingAConnectionFirstFreesEveryDataSet) {
     ReadDataSourceNode(w.Project().FindDataSourceNode(source), rec);
     ASSERT_NE(host->CreateSourceDataSet(rec), nullptr);
   }
-  ASSERT_NE(w.Project().FindHiddenComponent("Orders", 3), nullptr);
+  ASSERT_NE(w.Project().FindHiddenComponent("Orders", hkClientDataSet), nullptr);
 
   // No: everything stays.
   Answer(IDNO);
   w.DeleteDataBaseActionExecute();
   EXPECT_TRUE(Asked(1300));
   EXPECT_NE(List().FindDataBase(Variant(AnsiString("spare"))), nullptr);
-  EXPECT_NE(w.Project().FindHiddenComponent("Orders", 3), nullptr);
+  EXPECT_NE(w.Project().FindHiddenComponent("Orders", hkClientDataSet), nullptr);
 
   const int listed = w.DataBaseListView->topLevelItemCount();
   Answer(IDYES);
@@ -199,7 +199,8 @@ TEST_F(ConnectionCommands, DeletingAConnectionFirstFreesEveryDataSet) {
   EXPECT_EQ(List().FindDataBase(Variant(AnsiString("spare"))), nullptr);
   EXPECT_EQ(List().FindDataBaseNode(Variant(AnsiString("spare"))), nullptr);
   for (const char* source : {"Orders", "CustomerTotals"})
-    for (uint8_t kind : {0, 1, 3}) EXPECT_EQ(w.Project().FindHiddenComponent(source, kind), nullptr) << source;
+    for (THiddenKind kind : {hkRawDataSet, hkDataSource, hkClientDataSet})
+      EXPECT_EQ(w.Project().FindHiddenComponent(source, kind), nullptr) << source;
   EXPECT_NE(List().FindDataBase(Variant(AnsiString(kDefaultDataBaseName))), nullptr);
   EXPECT_EQ(w.CurNode, nullptr);
   EXPECT_EQ(w.DataBaseListView->topLevelItemCount(), listed - 1);

@@ -445,7 +445,7 @@ TEST_F(ConnectionEditor, OkNeedsTheFieldsAndRefusesANewNameTheListHas) {
                                                                       : "none";
     EXPECT_EQ(outcome, c.Outcome);
     if (outcome == "fields") {
-      EXPECT_EQ(Ui->Asked[0].Text, LoadLocaleStr(kAllFieldsRequiredText));
+      EXPECT_EQ(Ui->Asked[0].Text, LoadLocaleStr(kFillEveryFieldText));
     }
     if (outcome == "exists") {
       EXPECT_EQ(window.Errors, std::vector<std::string>{"数据库连接已经存在: 数据库连接已经存在，请输入其他名称"});

@@ -447,7 +447,7 @@ TEST_F(DataSourceDialogsEndToEnd, EveryKindOfSourceFeedsAReportThatPreviewsItsRo
   // FirstId is 3: orders 3 to 7, amounts 30 to 70 from the server.
   for (const char* amount : {"30", "40", "50", "60", "70"}) EXPECT_NE(text.find(amount), AnsiString::npos) << amount << text;
   // The rows the report read, the function's results among them.
-  auto* joined = dynamic_cast<TDataSet*>(w.Project().FindHiddenComponent("Joined", 3));
+  auto* joined = dynamic_cast<TDataSet*>(w.Project().FindHiddenComponent("Joined", hkClientDataSet));
   ASSERT_NE(joined, nullptr);
   std::vector<std::string> rows;
   for (joined->First(); !joined->Eof(); joined->Next())
@@ -459,8 +459,8 @@ TEST_F(DataSourceDialogsEndToEnd, EveryKindOfSourceFeedsAReportThatPreviewsItsRo
   // again, the detail's rows follow the master's current order.
   WhenShown<TfSelDataSource>([](TfSelDataSource& f) { TickSources(f, {"发货订单", "金额"}, "sources-e2e-report-sources-more"); });
   w.SelectReportDataSources();
-  auto* master = dynamic_cast<TDataSet*>(w.Project().FindHiddenComponent("ShipOrders", 3));
-  auto* detail = dynamic_cast<TDataSet*>(w.Project().FindHiddenComponent("Amounts", 3));
+  auto* master = dynamic_cast<TDataSet*>(w.Project().FindHiddenComponent("ShipOrders", hkClientDataSet));
+  auto* detail = dynamic_cast<TDataSet*>(w.Project().FindHiddenComponent("Amounts", hkClientDataSet));
   ASSERT_TRUE(master && detail);
   ASSERT_TRUE(master->Active() && detail->Active());
   const auto details = [&] {
@@ -494,7 +494,7 @@ TEST_F(SampleSourceDialogs, TheMasterOffersItsFieldsWhenOnlyTheDetailIsSelected)
   w.show();
   SelectSource("CustomerTotals");
   SelectSource("Orders");
-  EXPECT_EQ(w.Project().FindHiddenComponent("CustomerTotals", 3), nullptr);
+  EXPECT_EQ(w.Project().FindHiddenComponent("CustomerTotals", hkClientDataSet), nullptr);
   std::vector<std::string> masterFields, detailFields;
   WhenNamed("fMastDataSource", [&](QWidget& d) {
     WhenShown<TfSelDataSource>([](TfSelDataSource& f) { TickSources(f, {"CustomerTotals"}, "sample-link-master"); });

@@ -442,13 +442,13 @@ TEST_F(HostServices, FieldNamesOfADataSourceComeSortedFromItsDataSet) {
   TXmlDataSourceRecord rec = AddSource("customers", 0, "sales");
   TStringList names;
   names.Add("left over");
-  Window().GetDataSourceFieldNames(names, rec, 0);  // opened when closed
+  Window().GetDataSourceFieldNames(names, rec, hkRawDataSet);  // opened when closed
   EXPECT_TRUE(raw->Active());
   ASSERT_EQ(names.Count(), 3);
   EXPECT_EQ(names[0], "city");
   EXPECT_EQ(names[1], "id");
   EXPECT_EQ(names[2], "name");
-  Window().GetDataSourceFieldNames(names, rec, 3);  // no client data set
+  Window().GetDataSourceFieldNames(names, rec, hkClientDataSet);  // no client data set
   EXPECT_EQ(names.Count(), 0);
 }
 

@@ -87,7 +87,7 @@ TEST_F(ItemCommands, ANewDataSourceTakesThePathOfTheSelectedFolder) {
     EXPECT_EQ(TfOstraReportProForm::ItemNode(w.DatsSourceListView->currentItem()), node);
     EXPECT_TRUE(w.GetModified());
     // The bridge has built its data set, not opened it.
-    EXPECT_NE(w.Project().FindHiddenComponent(c.Name, 3), nullptr);
+    EXPECT_NE(w.Project().FindHiddenComponent(c.Name, hkClientDataSet), nullptr);
   }
 }
 
@@ -136,7 +136,7 @@ TEST_F(ItemCommands, EditingACustomStructureLeavesTheProjectUnmodified) {
   std::ofstream(w.Project().GetDataStructureFileName("Custom")) << "";
   Select(w.DatsSourceListView, node);
   w.EditSQLExecute();
-  EXPECT_NE(w.Project().FindHiddenComponent("Custom", 3), nullptr);
+  EXPECT_NE(w.Project().FindHiddenComponent("Custom", hkClientDataSet), nullptr);
   EXPECT_FALSE(w.GetModified());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -395,7 +395,7 @@ TEST_F(ItemCommands, ChoosingAReportsSourcesRebuildsItsDataSetsOnlyForTheDesigne
     WhenNamed("fSelDataSource", [&](QWidget& d) { Child<QAbstractButton>(d, c.Button)->click(); });
     w.SelectRepDataSourceExecute(c.FromAction);
     EXPECT_EQ(w.GetModified(), c.Modified);
-    EXPECT_EQ(w.Project().FindHiddenComponent("CustomerTotals", 3) != nullptr, c.Built);
+    EXPECT_EQ(w.Project().FindHiddenComponent("CustomerTotals", hkClientDataSet) != nullptr, c.Built);
     EXPECT_EQ(UsedSources("CustomerAmounts"), std::vector<AnsiString>{"CustomerTotals"});
   }
 }

@@ -100,15 +100,15 @@ TEST_F(ProgramDialogs, NewProjectClosesOnlyWhenAllFilledAndTheNameIsOneFolder) {
   } cases[] = {
       {"Demo", "/data/projects", "演示", 0},
       {"销售报表", "/data/projects", "说明", 0},
-      {"", "/data/projects", "d", kNewProjectAllFieldsText},
-      {"Demo", "", "d", kNewProjectAllFieldsText},
-      {"Demo", "/data/projects", "", kNewProjectAllFieldsText},
-      {"a/b", "/data/projects", "d", kNewProjectBadNameText},
-      {"a\\b", "/data/projects", "d", kNewProjectBadNameText},
-      {"..", "/data/projects", "d", kNewProjectBadNameText},
-      {"x..y", "/data/projects", "d", kNewProjectBadNameText},
-      {"C:Demo", "/data/projects", "d", kNewProjectBadNameText},
-      {"/etc", "/data/projects", "d", kNewProjectBadNameText},
+      {"", "/data/projects", "d", kFillEveryFieldText},
+      {"Demo", "", "d", kFillEveryFieldText},
+      {"Demo", "/data/projects", "", kFillEveryFieldText},
+      {"a/b", "/data/projects", "d", kInvalidNameText},
+      {"a\\b", "/data/projects", "d", kInvalidNameText},
+      {"..", "/data/projects", "d", kInvalidNameText},
+      {"x..y", "/data/projects", "d", kInvalidNameText},
+      {"C:Demo", "/data/projects", "d", kInvalidNameText},
+      {"/etc", "/data/projects", "d", kInvalidNameText},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -142,7 +142,7 @@ TEST_F(ProgramDialogs, NewProjectNameWithNulOrControlCharacterIsRefused) {
     form.OkButton->click();
     EXPECT_NE(form.result(), QDialog::Accepted);
     ASSERT_EQ(Ui->Asked.size(), 1u);
-    EXPECT_EQ(Ui->Asked[0].Text, LoadLocaleStr(kNewProjectBadNameText));
+    EXPECT_EQ(Ui->Asked[0].Text, LoadLocaleStr(kInvalidNameText));
   }
   // A plug-in's reply goes through the same test.
   EXPECT_TRUE(ProjectNameAllowed("Demo"));

@@ -170,7 +170,7 @@ TEST_F(QueryBuilderInWindow, AStatementMarkedVisualWithoutADesignIsKeptAsText) {
   const TXmlDataSourceRecord rec = Record("Orders");
   EXPECT_EQ(Plain(DecodeBase64(rec.SourceDesc)), statement + " LIMIT 3");
   EXPECT_FALSE(rec.VisibleSQL);
-  auto* raw = dynamic_cast<TADOQuery*>(Form->Project().FindDataSourceComponent(rec, 0));
+  auto* raw = dynamic_cast<TADOQuery*>(Form->Project().FindDataSourceComponent(rec, hkRawDataSet));
   ASSERT_NE(raw, nullptr);
   EXPECT_EQ(Plain(raw->SQLText()), statement + " LIMIT 3");
   EXPECT_TRUE(Form->GetModified());

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "designer/DesignerWindowTexts.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/Cp936.h"
@@ -315,7 +316,7 @@ TEST_F(DesignerCommands, SavingThroughTheHost) {
     saved = succeed;
   };
   Open();
-  form->SetFileName(LoadLocaleStr(55209));
+  form->SetFileName(LoadLocaleStr(kTextUntitledReport));
   form->SetModified(true);
   form->FileBtn3Click();  // untitled: save as
   ASSERT_EQ(requests.size(), 1u);
@@ -350,7 +351,7 @@ TEST_F(DesignerCommands, NewReport) {
   form->FileBtn1Click();
   ASSERT_EQ(report->Pages.Count(), 1);
   EXPECT_EQ(report->Pages[0].ObjectList.Count(), 0);
-  EXPECT_EQ(form->FileName, LoadLocaleStr(55209));
+  EXPECT_EQ(form->FileName, LoadLocaleStr(kTextUntitledReport));
   EXPECT_FALSE(form->IsModified());
   EXPECT_EQ(form->PageIndex, 0);
 }

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 
+#include "designer/DesignerWindowTexts.h"
 #include "designer/TInspForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/DesignerHooks.h"
@@ -180,8 +181,8 @@ TEST_F(InspectorLink, PageTypeAsksAndEmptiesTheHistories) {
   asked->Answers.push_back({IDNO, {}});
   Edit("Type", "1");
   ASSERT_FALSE(asked->Asked.empty());
-  EXPECT_EQ(asked->Asked.back().Text, LoadLocaleStr(55436));
-  EXPECT_EQ(asked->Asked.back().Caption, LoadLocaleStr(55437));
+  EXPECT_EQ(asked->Asked.back().Text, LoadLocaleStr(kTextDeletesPageObjects));
+  EXPECT_EQ(asked->Asked.back().Caption, LoadLocaleStr(kTextWarning));
   EXPECT_EQ(page->PageType, ptReportPage);
   EXPECT_EQ(page->Count(), 1);
   EXPECT_EQ(form->UndoCount(), 1);

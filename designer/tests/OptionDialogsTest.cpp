@@ -373,7 +373,7 @@ TEST_F(OptionDialogs, OpeningAProtectedReportAsksForItsPassword) {
   asked->Asked.clear();
   EXPECT_FALSE(AskReportPassword(*report));
   ASSERT_EQ(asked->Asked.size(), 1u);
-  EXPECT_EQ(asked->Asked[0].Text, LoadLocaleStr(55671));
+  EXPECT_EQ(asked->Asked[0].Text, LoadLocaleStr(kTextWrongPassword));
   // Cancel ends it at once, without a message.
   WhenShown<TvrPasswForm>([](TvrPasswForm& f) { f.reject(); });
   asked->Asked.clear();

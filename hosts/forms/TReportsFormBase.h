@@ -141,6 +141,7 @@ class TReportsFormBase : public QMainWindow {
   virtual void CheckNameValid(QLineEdit* edit) = 0;
   virtual void FillDataSourceFolders(QTreeWidget* tree) = 0;
   virtual void AddConnectionsNode(QTreeWidget* tree) = 0;
+  // kind: a THiddenKind.
   virtual void GetDataSourceFieldNames(TStringList& list, const TXmlDataSourceRecord& rec, uint8_t kind) = 0;
   virtual bool ConnectDataSource(const TXmlDataSourceRecord& rec) = 0;
 

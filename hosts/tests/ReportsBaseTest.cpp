@@ -327,14 +327,14 @@ TEST(ReportsBase, HiddenComponentsAreFoundByKindAndFreedTogether) {
   query->SetName("OstraHidden__XQuery_Sales1");
   auto* other = new TOstraXmlDataSet(&data);
   other->SetName("OstraHidden__Real_Stock");
-  EXPECT_EQ(doc.FindHiddenComponent("SALES1", 0), raw);
-  EXPECT_EQ(doc.FindHiddenComponent("sales1", 1), client->DataSource());
-  EXPECT_EQ(doc.FindHiddenComponent("Sales1", 2), query);
-  EXPECT_EQ(doc.FindHiddenComponent("sales1", 3), client);
+  EXPECT_EQ(doc.FindHiddenComponent("SALES1", hkRawDataSet), raw);
+  EXPECT_EQ(doc.FindHiddenComponent("sales1", hkDataSource), client->DataSource());
+  EXPECT_EQ(doc.FindHiddenComponent("Sales1", hkXQuery), query);
+  EXPECT_EQ(doc.FindHiddenComponent("sales1", hkClientDataSet), client);
   TXmlDataSourceRecord rec;
   rec.SourceName = "Nope";
   rec.SourceInstanceName = "Stock";
-  EXPECT_EQ(doc.FindDataSourceComponent(rec, 0), other);
+  EXPECT_EQ(doc.FindDataSourceComponent(rec, hkRawDataSet), other);
 
   doc.FreeDataSourceObjects("Sales1");
   EXPECT_EQ(data.ComponentCount(), 1);

@@ -276,7 +276,7 @@ void TBatchReports::BindBareNames(TOstraReportImplBase& host) {
   for (const auto& node : XmlDataSourcesRoot->Children) {
     TXmlDataSourceRecord rec;
     ReadDataSourceNode(node.get(), rec);
-    auto* client = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceInstanceName + InstanceID, 3));
+    auto* client = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceInstanceName + InstanceID, hkClientDataSet));
     if (!client || host.FindComponent(rec.SourceInstanceName)) continue;
     try {
       auto* adapter = new TvrDBDataSet(&host);

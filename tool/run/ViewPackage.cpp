@@ -74,7 +74,8 @@ int RunViewPackage(int argc, char** argv) {
     for (const auto& node : engine.XmlDataSourcesRoot->Children) {
       TXmlDataSourceRecord rec;
       ReadDataSourceNode(node.get(), rec);
-      auto* ds = dynamic_cast<TDataSet*>(engine.FindHiddenComponent(rec.SourceName + engine.InstanceID, 3));
+      auto* ds =
+          dynamic_cast<TDataSet*>(engine.FindHiddenComponent(rec.SourceName + engine.InstanceID, hkClientDataSet));
       if (!ds) {
         std::printf("  data source %s: no data\n", U(rec.SourceInstanceName).c_str());
         continue;

@@ -417,8 +417,8 @@ TEST(BatchProject, DetailFollowsItsMaster) {
   TBatchReports project;
   project.LoadPackage(Zip(entries));
   ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
-  auto* lines = dynamic_cast<TDataSet*>(project.FindHiddenComponent("Lines" + project.InstanceID, 3));
-  auto* orders = dynamic_cast<TDataSet*>(project.FindHiddenComponent("Orders" + project.InstanceID, 3));
+  auto* lines = dynamic_cast<TDataSet*>(project.FindHiddenComponent("Lines" + project.InstanceID, hkClientDataSet));
+  auto* orders = dynamic_cast<TDataSet*>(project.FindHiddenComponent("Orders" + project.InstanceID, hkClientDataSet));
   ASSERT_NE(lines, nullptr);
   ASSERT_NE(orders, nullptr);
   ASSERT_EQ(lines->IndexDefs().size(), 1u);

@@ -521,7 +521,7 @@ TEST(SharedEngine, ADamagedDataPacketStopsWhatEachProgramChose) {
     EXPECT_EQ(engine.Result.DataErrors[0].compare(0, 52, "data source Nums: the data packet Nums.xml does not "),
               0)
         << engine.Result.DataErrors[0];
-    auto* good = dynamic_cast<TDataSet*>(engine.FindHiddenComponent("Good78", 3));
+    auto* good = dynamic_cast<TDataSet*>(engine.FindHiddenComponent("Good78", hkClientDataSet));
     ASSERT_NE(good, nullptr) << "the other source still loads";
     EXPECT_EQ(good->RecordCount(), 6);
   }
