@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "engine/CaptionTexts.h"
 #include "foundation/forms/TSyntaxMemo.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineUtils.h"
@@ -41,7 +42,7 @@ namespace vr {
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-constexpr int kOk = 55000, kCancel = 55001, kErrorCaption = 55206;
+constexpr int kErrorCaption = 55206;
 
 void ShowDatabaseError(const std::exception& e) { UiService().ShowError(LoadLocaleStr(kErrorCaption), e.what()); }
 
@@ -165,8 +166,8 @@ TvrDBFieldsListForm::TvrDBFieldsListForm(const std::vector<TFieldDef>& defs, con
   setWindowTitle(Text(56060));
   FieldsL = new QListWidget(this);
   FieldsL->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  Button1 = new QPushButton(Text(kOk), this);
-  Button2 = new QPushButton(Text(kCancel), this);
+  Button1 = new QPushButton(Text(kTextOk), this);
+  Button2 = new QPushButton(Text(kTextCancel), this);
   for (const TFieldDef& d : defs) {
     bool taken = false;
     for (const AnsiString& f : fields) taken |= SameText(f, d.Name);
@@ -217,8 +218,8 @@ TvrDBLookupFieldForm::TvrDBLookupFieldForm(TvrADODataset& dataSet, QWidget* pare
   lookupRows->addRow(Text(56077), lDatasetCB);
   lookupRows->addRow(Text(56078), lKeyCB);
   lookupRows->addRow(Text(56079), lResultCB);
-  OkB = new QPushButton(Text(kOk), this);
-  CancelB = new QPushButton(Text(kCancel), this);
+  OkB = new QPushButton(Text(kTextOk), this);
+  CancelB = new QPushButton(Text(kTextCancel), this);
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
   main->addWidget(GroupBox2);
@@ -278,8 +279,8 @@ TvrADOFieldsLinkForm::TvrADOFieldsLinkForm(TvrADOTable& detail, TDataSet& master
   JoinL = new QListWidget(this);
   AddB = new QPushButton(Text(56133), this);
   ClearB = new QPushButton(Text(56134), this);
-  OkB = new QPushButton(Text(kOk), this);
-  CancelB = new QPushButton(Text(kCancel), this);
+  OkB = new QPushButton(Text(kTextOk), this);
+  CancelB = new QPushButton(Text(kTextCancel), this);
   auto* Label1 = new QLabel(Text(56130), this);
   auto* Label2 = new QLabel(Text(56131), this);
   auto* Label3 = new QLabel(Text(56132), this);
@@ -381,8 +382,8 @@ TvrDBSQLEditorForm::TvrDBSQLEditorForm(QWidget* parent) : QDialog(parent) {
     tools->addWidget(b);
     return b;
   };
-  OkBtn = tool("OkBtn", Text(kOk), kOk);
-  CancelBtn = tool("CancelBtn", Text(kCancel), kCancel);
+  OkBtn = tool("OkBtn", Text(kTextOk), kTextOk);
+  CancelBtn = tool("CancelBtn", Text(kTextCancel), kTextCancel);
   OpenBtn = tool("OpenBtn", Text(56099), 56099);
   SaveBtn = tool("SaveBtn", Text(56100), 56100);
   CutBtn = tool("CutBtn", Text(53091), 53091);
@@ -480,8 +481,8 @@ TvrADOParamsForm::TvrADOParamsForm(TvrADOQuery& query, QWidget* parent) : QDialo
   ValueButton = new QToolButton(GroupBox1);
   ValueButton->setText("...");
   ValueButton->setToolTip(Text(53575));
-  Button1 = new QPushButton(Text(kOk), this);
-  Button2 = new QPushButton(Text(kCancel), this);
+  Button1 = new QPushButton(Text(kTextOk), this);
+  Button2 = new QPushButton(Text(kTextCancel), this);
   auto* value = new QHBoxLayout;
   value->addWidget(ValueE, 1);
   value->addWidget(ValueButton);

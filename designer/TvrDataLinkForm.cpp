@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/CaptionTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/TADOConnection.h"
@@ -25,7 +26,7 @@ namespace vr {
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-constexpr int kOk = 55000, kCancel = 55001, kErrorCaption = 55206;
+constexpr int kErrorCaption = 55206;
 
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, QPushButton* ok, QPushButton* cancel) {
   auto* row = new QHBoxLayout;
@@ -55,8 +56,8 @@ TvrConnectionStringForm::TvrConnectionStringForm(QWidget* parent) : QDialog(pare
   StringE = new QLineEdit(this);
   StringE->setReadOnly(true);
   TestB = new QPushButton(Text(56155), this);
-  OkB = new QPushButton(Text(kOk), this);
-  CancelB = new QPushButton(Text(kCancel), this);
+  OkB = new QPushButton(Text(kTextOk), this);
+  CancelB = new QPushButton(Text(kTextCancel), this);
   auto* rows = new QFormLayout;
   rows->addRow(Text(56147), KindCB);
   rows->addRow(Text(56149), DriverE);
@@ -144,8 +145,8 @@ TvrDataLinkForm::TvrDataLinkForm(QWidget* parent) : QDialog(parent) {
   label->setBuddy(FileE);
   BrowseB = new QPushButton(Text(56142), this);
   NewB = new QPushButton(Text(56143), this);
-  OkB = new QPushButton(Text(kOk), this);
-  CancelB = new QPushButton(Text(kCancel), this);
+  OkB = new QPushButton(Text(kTextOk), this);
+  CancelB = new QPushButton(Text(kTextCancel), this);
   auto* file = new QHBoxLayout;
   file->addWidget(FileE, 1);
   file->addWidget(BrowseB);

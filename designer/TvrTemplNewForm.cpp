@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "designer/TvrGEditorForm.h"
+#include "engine/CaptionTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/ui/QtText.h"
 
@@ -20,8 +21,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form.
-constexpr int kCaption = 53320, kComment = 53321, kPicture = 53322, kFile = 53323, kBitmapFiles = 55217,
-              kOk = 55000, kCancel = 55001;
+constexpr int kCaption = 53320, kComment = 53321, kPicture = 53322, kFile = 53323, kBitmapFiles = 55217;
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
 
@@ -44,9 +44,9 @@ TvrTemplNewForm::TvrTemplNewForm(QWidget* parent) : QDialog(parent) {
   auto* group = new QVBoxLayout(GroupBox1);
   group->addWidget(PictureBox, 1);
   group->addWidget(Button3);
-  Button1 = new QPushButton(Text(kOk), this);
+  Button1 = new QPushButton(Text(kTextOk), this);
   Button1->setDefault(true);
-  Button2 = new QPushButton(Text(kCancel), this);
+  Button2 = new QPushButton(Text(kTextCancel), this);
   auto* top = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   left->addWidget(Label1);

@@ -13,6 +13,7 @@
 
 #include "designer/TGlyphListDelegate.h"
 #include "designer/TvrBandEditorForm.h"
+#include "engine/CaptionTexts.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrBandView.h"
@@ -24,8 +25,7 @@
 namespace vr {
 
 namespace {
-constexpr int kTextCaption = 53485, kTextBands = 53486, kTextSource = 53487, kTextRecordCount = 53488,
-              kTextOk = 55000, kTextCancel = 55001;
+constexpr int kTextCaption = 53485, kTextBands = 53486, kTextSource = 53487, kTextRecordCount = 53488;
 
 // Bands that a cross band meets.
 bool MeetsCrossBand(int type) { return type >= btMasterHeader && type != btOverlay && !IsCrossBandType(type); }
