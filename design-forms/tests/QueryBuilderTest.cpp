@@ -630,6 +630,33 @@ TEST_F(QueryBuilder, SavingTakesTheTextOfAnOpenCellEditor) {
   EXPECT_EQ(b->Rows.Fields[0].Name, "\xbd\xf0\xb6\xee");
 }
 
+// A selected row whose function or connector the drop-down lists do not
+// hold ("avg" of an older design, an empty connector) shows none in them,
+// and saving keeps the row as it was.
+TEST_F(QueryBuilder, SavingKeepsCellsThatTheListsDoNotHold) {
+  TOstraXMLNode2* node = AddSource("src", dstSql, true);
+  TOstraQueryDesignerForm* b = Embedded();
+  b->OpenDataSource(node, false);
+  parent_->show();
+  ASSERT_TRUE(Place(b, "orders", 0, 0));
+  b->Rows.Calcs.push_back({"orders.total", "t", "avg", ""});
+  b->Rows.Wheres.push_back({"orders.total", ">", "1", ""});
+  b->ShowRows();
+  b->pgcDesigner->setCurrentIndex(1);
+  b->CalcRows->setCurrentItem(b->CalcRows->topLevelItem(0));
+  EXPECT_EQ(b->CalcRows->cmbCalc->currentIndex(), -1);
+  b->pgcDesigner->setCurrentIndex(4);
+  b->WhereRows->setCurrentItem(b->WhereRows->topLevelItem(0));
+  EXPECT_EQ(b->WhereRows->WhereOpCombo->currentIndex(), -1);
+  b->SpeedButton7->click();
+  EXPECT_EQ(b->Rows.Calcs[0].Function, "avg");
+  EXPECT_EQ(b->Rows.Wheres[0].Connector, "");
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(node, rec);
+  EXPECT_EQ(DecodeBase64(rec.SourceDesc),
+            "SELECT AVG(orders.total) AS t\r\nFROM orders orders\r\n WHERE orders.total > 1\r\n");
+}
+
 // End to end, with the builder embedded in a host page: a new SQL data
 // source of the sample project is designed from nothing, saved, viewed, and
 // after the project is saved and opened again by another window, the design
