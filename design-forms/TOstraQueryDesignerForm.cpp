@@ -6,7 +6,6 @@
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -60,8 +59,7 @@ QString T(int id) { return ToQString(LoadLocaleStr(id)); }
 enum : int {
   kViewSqlText = 1411, kSaveAndViewText = 1412, kSaveText = 1413, kCloseText = 1414, kDesignAreaText = 1415,
   kReloadTablesText = 1416, kFieldsTabText = 1418, kCalcTabText = 1419, kGroupTabText = 1420, kSortTabText = 1421,
-  kWhereTabText = 1422, kDistinctText = 1423, kOutputNameText = 1424, kSourceColumnText = 1425, kColumnText = 1426,
-  kFunctionText = 1427, kExpressionText = 1428, kOperatorText = 1429, kConnectorText = 1430, kAddText = 1431,
+  kWhereTabText = 1422, kDistinctText = 1423, kAddText = 1431,
   kDeleteText = 1432, kDownText = 1433, kUpText = 1434, kChooseFieldText = 1435, kEditExpressionText = 1436
 };
 
@@ -80,81 +78,23 @@ QTreeWidget* RowList(QWidget* parent, const std::vector<std::pair<QString, int>>
     t->setColumnWidth(static_cast<int>(i), columns[i].second);
   }
   t->setHeaderLabels(labels);
-  t->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   return t;
 }
 
-QTreeWidgetItem* RowItem(QTreeWidget* t, const std::vector<AnsiString>& cells, bool editable) {
+QTreeWidgetItem* RowItem(QTreeWidget* t, const std::vector<AnsiString>& cells) {
   QStringList texts;
   for (const AnsiString& c : cells) texts << ToQString(c);
-  auto* item = new QTreeWidgetItem(t, texts);
-  if (editable) item->setFlags(item->flags() | Qt::ItemIsEditable);
-  return item;
+  return new QTreeWidgetItem(t, texts);
+}
+
+// A row of a list with in-place editors, high enough for them.
+void EditorRow(TOstraListView* t, const std::vector<AnsiString>& cells) {
+  QStringList subItems;
+  for (size_t i = 1; i < cells.size(); ++i) subItems << ToQString(cells[i]);
+  t->AddRow(ToQString(cells[0]), subItems);
 }
 
 AnsiString Cell(const QTreeWidgetItem* item, int column) { return FromQString(item->text(column)); }
-
-// The calculated rows' cells: the function from a drop-down list of the
-// aggregate names; the expression editable only while the function is
-// "EXPRESSION".
-class TCalcRowDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (index.column() == 2) {
-      auto* cmbCalc = new QComboBox(parent);
-      for (const char* name : kAggregateNames) cmbCalc->addItem(name);
-      return cmbCalc;
-    }
-    if (index.column() == 3 &&
-        index.siblingAtColumn(2).data().toString().compare(kAggregateNames[kExpressionAggregate], Qt::CaseInsensitive) != 0)
-      return nullptr;
-    return QStyledItemDelegate::createEditor(parent, option, index);
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    if (auto* c = qobject_cast<QComboBox*>(editor)) c->setCurrentText(index.data().toString());
-    else QStyledItemDelegate::setEditorData(editor, index);
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    if (auto* c = qobject_cast<QComboBox*>(editor)) model->setData(index, c->currentText());
-    else QStyledItemDelegate::setModelData(editor, model, index);
-  }
-};
-
-// The condition rows' cells: the operator from an editable list of the
-// condition operators, the connector from a drop-down list of the
-// connectors.
-inline constexpr const char* kConditionOperators[] = {"=", ">", "<", ">=", "<=", "<>", "LIKE", "IN", "NOT IN",
-                                                     "NOT LIKE", "IS NULL", "IS NOT NULL", "BETWEEN", "NOT BETWEEN",
-                                                     "(+)="};
-inline constexpr const char* kConditionConnectors[] = {"AND", "OR", " "};
-
-class TWhereRowDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (index.column() == 1) {
-      auto* FiledOpCombo = new QComboBox(parent);
-      FiledOpCombo->setEditable(true);
-      for (const char* op : kConditionOperators) FiledOpCombo->addItem(op);
-      return FiledOpCombo;
-    }
-    if (index.column() == 3) {
-      auto* WhereOpCombo = new QComboBox(parent);
-      for (const char* c : kConditionConnectors) WhereOpCombo->addItem(c);
-      return WhereOpCombo;
-    }
-    return QStyledItemDelegate::createEditor(parent, option, index);
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    if (auto* c = qobject_cast<QComboBox*>(editor)) c->setCurrentText(index.data().toString());
-    else QStyledItemDelegate::setEditorData(editor, index);
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    if (auto* c = qobject_cast<QComboBox*>(editor)) model->setData(index, c->currentText());
-    else QStyledItemDelegate::setModelData(editor, model, index);
-  }
-};
 
 // Puts a tools object into the globals' slot while it lives.
 class TToolsInSlot {
@@ -181,29 +121,6 @@ TDesignerBaseGlobals* Options() {
 
 }  // namespace
 
-TOstraQBFieldListView::TOstraQBFieldListView(TOstraQBArea* area, QWidget* parent) : QTreeWidget(parent), area_(area) {
-  setAcceptDrops(true);
-  setDragDropMode(QAbstractItemView::DropOnly);
-}
-
-void TOstraQBFieldListView::dropEvent(QDropEvent* e) {
-  if (!e->mimeData()->hasFormat(kColumnDragType)) return;
-  const quintptr id = e->mimeData()->data(kColumnDragType).toULongLong();
-  for (TOstraQBTable* t : area_->Tables())
-    if (reinterpret_cast<quintptr>(t) == id) {
-      e->accept();
-      t->Columns->SetChecked(t->Columns->currentRow(), true);
-    }
-}
-
-void TOstraQBFieldListView::dragEnterEvent(QDragEnterEvent* e) {
-  if (e->mimeData()->hasFormat(kColumnDragType)) e->acceptProposedAction();
-}
-
-void TOstraQBFieldListView::dragMoveEvent(QDragMoveEvent* e) {
-  if (e->mimeData()->hasFormat(kColumnDragType)) e->acceptProposedAction();
-}
-
 TOstraQueryDesignerForm*& CurrentBuilder() {
   static TOstraQueryDesignerForm* b = nullptr;
   return b;
@@ -222,7 +139,34 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
   setFont(f);
   resize(kBuilderWidth, kBuilderHeight);
   CurrentBuilder() = this;
+  BuildLayout();
+  pgcDesigner->setCurrentIndex(kFieldsTab);
+  if (Embedded) {
+    CloseAction->setVisible(false);
+    CloseDivider->setVisible(false);
+  }
 
+  // The design area works on the builder's rows and table list.
+  DesignArea->TableList = lsbTables;
+  DesignArea->Rows = &Rows;
+  DesignArea->RowsChanged = [this] { ShowRows(); };
+  TableTools = std::make_unique<TOstraDataBaseToolsSQLDesigner>();
+  PlacedTableTools = std::make_unique<TOstraDataBaseToolsSQLDesigner2>(DesignArea);
+  if (TReportsFormBase* mw = MainWindow()) TableTools->Progress = &mw->ProgressForm();
+  if (TVessaFormBaseVarGlobals* g = DesignFormsLibrary().Globals) {
+    g->DataBaseTools = TableTools.get();
+    g->SqlBuilderForm = this;
+  }
+  ApplyGeometry();
+  NameControls();
+  ConnectCommands();
+  ConnectRowLists();
+  ConnectGroupSortLists();
+}
+
+// The tool bar above the design group; the group's two pages (visual and
+// text), the visual page's area and table list above the row tabs.
+void TOstraQueryDesignerForm::BuildLayout() {
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(2, 2, 2, 2);
   ToolBar2 = new QToolBar(this);
@@ -277,8 +221,15 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
   pl->addWidget(lsbTables);
   TableSplitter->setStretchFactor(0, 1);
   PopupDataBaseMenu = new QMenu(this);
-
   pgcDesigner = new QTabWidget(DesignerSplitter);
+  BuildRowTabs();
+  DistinctCheckBox = new QCheckBox(T(kDistinctText), VisuleSQLPage);
+  vl->addWidget(DistinctCheckBox);
+}
+
+// The five tabs below the area: the field, calculated and condition rows,
+// the group and sort lists.
+void TOstraQueryDesignerForm::BuildRowTabs() {
   DesignerSplitter->setStretchFactor(0, 1);
   auto* fieldsTab = new QWidget;
   auto* calcTab = new QWidget;
@@ -293,14 +244,7 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
   {
     auto* l = new QVBoxLayout(fieldsTab);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* fr = new TOstraQBFieldListView(DesignArea, fieldsTab);
-    fr->setRootIsDecorated(false);
-    fr->setColumnCount(2);
-    fr->setHeaderLabels({T(kOutputNameText), T(kSourceColumnText)});
-    fr->setColumnWidth(0, 100);
-    fr->setColumnWidth(1, 200);
-    fr->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    FieldRows = fr;
+    FieldRows = new TOstraQBFieldListView(DesignArea, fieldsTab);
     l->addWidget(FieldRows);
   }
   auto buttonsBeside = [](QWidget* tab, QWidget* list, std::vector<QPushButton*> buttons) {
@@ -312,91 +256,76 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
     bl->addStretch();
     l->addLayout(bl);
   };
-  CalcRows = RowList(calcTab, {{T(kColumnText), 180}, {T(kOutputNameText), 100}, {T(kFunctionText), 100},
-                               {T(kExpressionText), 120}});
+  CalcRows = new TOstraQBCalcListView(calcTab);
   BitBtn1 = new QPushButton(T(kAddText), calcTab);
   BitBtn2 = new QPushButton(T(kDeleteText), calcTab);
-  CalcSelectField = new QPushButton(T(kChooseFieldText), calcTab);
-  buttonsBeside(calcTab, CalcRows, {BitBtn1, BitBtn2, CalcSelectField});
-  CalcRows->setItemDelegate(new TCalcRowDelegate(CalcRows));
-  WhereRows = RowList(whereTab, {{T(kColumnText), 200}, {T(kOperatorText), 80}, {T(kExpressionText), 200},
-                                 {T(kConnectorText), 80}});
+  CalcSelectFieldButton = new QPushButton(T(kChooseFieldText), calcTab);
+  buttonsBeside(calcTab, CalcRows, {BitBtn1, BitBtn2, CalcSelectFieldButton});
+  WhereRows = new TOstraQBWhereListView(whereTab);
   BitBtn3 = new QPushButton(T(kAddText), whereTab);
   BitBtn4 = new QPushButton(T(kDeleteText), whereTab);
   FieldComboButton = new QPushButton(T(kChooseFieldText), whereTab);
   WhereComboButton = new QPushButton(T(kEditExpressionText), whereTab);
   buttonsBeside(whereTab, WhereRows, {BitBtn3, BitBtn4, FieldComboButton, WhereComboButton});
-  WhereRows->setItemDelegate(new TWhereRowDelegate(WhereRows));
-  {
-    auto* l = new QHBoxLayout(groupTab);
-    l->setContentsMargins(0, 0, 0, 0);
-    lstGroupLeft = new QListWidget(groupTab);
-    lstGroupRight = new QListWidget(groupTab);
-    btnAddGroup = new QPushButton(">>", groupTab);
-    btnDeleteGroup = new QPushButton("<<", groupTab);
-    SpeedButton1 = new QPushButton(T(kDownText), groupTab);
-    SpeedButton2 = new QPushButton(T(kUpText), groupTab);
-    auto* mid = new QVBoxLayout;
-    mid->addStretch();
-    mid->addWidget(btnAddGroup);
-    mid->addWidget(btnDeleteGroup);
-    mid->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addWidget(SpeedButton1);
-    right->addWidget(SpeedButton2);
-    right->addStretch();
-    l->addWidget(lstGroupLeft, 1);
-    l->addLayout(mid);
-    l->addWidget(lstGroupRight, 1);
-    l->addLayout(right);
-  }
-  {
-    auto* l = new QHBoxLayout(sortTab);
-    l->setContentsMargins(0, 0, 0, 0);
-    lstSortLeft = new QListWidget(sortTab);
-    lsvSortRight = RowList(sortTab, {{"Field", 190}, {"ASC/DEC", 70}});
-    lsvSortRight->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    btnAddSort = new QPushButton(">>", sortTab);
-    btnDeleteSort = new QPushButton("<<", sortTab);
-    btnSortAsc = new QPushButton("A..Z", sortTab);
-    btnSortDec = new QPushButton("Z..A", sortTab);
-    SpeedButton5 = new QPushButton(T(kDownText), sortTab);
-    SpeedButton6 = new QPushButton(T(kUpText), sortTab);
-    auto* mid = new QVBoxLayout;
-    mid->addStretch();
-    mid->addWidget(btnAddSort);
-    mid->addWidget(btnDeleteSort);
-    mid->addStretch();
-    auto* right = new QVBoxLayout;
-    for (QPushButton* b : {btnSortAsc, btnSortDec, SpeedButton5, SpeedButton6}) right->addWidget(b);
-    right->addStretch();
-    l->addWidget(lstSortLeft, 1);
-    l->addLayout(mid);
-    l->addWidget(lsvSortRight, 1);
-    l->addLayout(right);
-  }
-  DistinctCheckBox = new QCheckBox(T(kDistinctText), VisuleSQLPage);
-  vl->addWidget(DistinctCheckBox);
-  pgcDesigner->setCurrentIndex(kFieldsTab);
-  if (Embedded) {
-    CloseAction->setVisible(false);
-    CloseDivider->setVisible(false);
-  }
+  BuildGroupTab(groupTab);
+  BuildSortTab(sortTab);
+}
 
-  // The design area works on the builder's rows and table list.
-  DesignArea->TableList = lsbTables;
-  DesignArea->Rows = &Rows;
-  DesignArea->RowsChanged = [this] { ShowRows(); };
-  TableTools = std::make_unique<TOstraDataBaseToolsSQLDesigner>();
-  PlacedTableTools = std::make_unique<TOstraDataBaseToolsSQLDesigner2>(DesignArea);
-  if (TReportsFormBase* mw = MainWindow()) TableTools->Progress = &mw->ProgressForm();
-  if (TVessaFormBaseVarGlobals* g = DesignFormsLibrary().Globals) {
-    g->DataBaseTools = TableTools.get();
-    g->SqlBuilderForm = this;
-  }
-  ApplyGeometry();
+// The group tab: the offered fields, the chosen ones, the buttons between
+// and beside them.
+void TOstraQueryDesignerForm::BuildGroupTab(QWidget* groupTab) {
+  auto* l = new QHBoxLayout(groupTab);
+  l->setContentsMargins(0, 0, 0, 0);
+  lstGroupLeft = new QListWidget(groupTab);
+  lstGroupRight = new QListWidget(groupTab);
+  btnAddGroup = new QPushButton(">>", groupTab);
+  btnDeleteGroup = new QPushButton("<<", groupTab);
+  SpeedButton1 = new QPushButton(T(kDownText), groupTab);
+  SpeedButton2 = new QPushButton(T(kUpText), groupTab);
+  auto* mid = new QVBoxLayout;
+  mid->addStretch();
+  mid->addWidget(btnAddGroup);
+  mid->addWidget(btnDeleteGroup);
+  mid->addStretch();
+  auto* right = new QVBoxLayout;
+  right->addWidget(SpeedButton1);
+  right->addWidget(SpeedButton2);
+  right->addStretch();
+  l->addWidget(lstGroupLeft, 1);
+  l->addLayout(mid);
+  l->addWidget(lstGroupRight, 1);
+  l->addLayout(right);
+}
 
-  // The controls go by their names, for the host's scripts and tests.
+// The sort tab: the offered fields, the sort rows with their marks, the
+// buttons between and beside them.
+void TOstraQueryDesignerForm::BuildSortTab(QWidget* sortTab) {
+  auto* l = new QHBoxLayout(sortTab);
+  l->setContentsMargins(0, 0, 0, 0);
+  lstSortLeft = new QListWidget(sortTab);
+  lsvSortRight = RowList(sortTab, {{"Field", 190}, {"ASC/DEC", 70}});
+  btnAddSort = new QPushButton(">>", sortTab);
+  btnDeleteSort = new QPushButton("<<", sortTab);
+  btnSortAsc = new QPushButton("A..Z", sortTab);
+  btnSortDec = new QPushButton("Z..A", sortTab);
+  SpeedButton5 = new QPushButton(T(kDownText), sortTab);
+  SpeedButton6 = new QPushButton(T(kUpText), sortTab);
+  auto* mid = new QVBoxLayout;
+  mid->addStretch();
+  mid->addWidget(btnAddSort);
+  mid->addWidget(btnDeleteSort);
+  mid->addStretch();
+  auto* right = new QVBoxLayout;
+  for (QPushButton* b : {btnSortAsc, btnSortDec, SpeedButton5, SpeedButton6}) right->addWidget(b);
+  right->addStretch();
+  l->addWidget(lstSortLeft, 1);
+  l->addLayout(mid);
+  l->addWidget(lsvSortRight, 1);
+  l->addLayout(right);
+}
+
+// The controls go by their names, for the host's scripts and tests.
+void TOstraQueryDesignerForm::NameControls() {
   setObjectName("QueryDesignerForm");
   const std::pair<QObject*, const char*> names[] = {
       {btvewsql, "btvewsql"},          {SpeedButton4, "SpeedButton4"},   {SpeedButton7, "SpeedButton7"},
@@ -406,8 +335,10 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
       {WhereRows, "WhereRows"},         {BitBtn3, "BitBtn3"},             {FieldComboButton, "FieldComboButton"},
       {WhereComboButton, "WhereComboButton"}, {DistinctCheckBox, "DistinctCheckBox"}};
   for (const auto& [object, name] : names) object->setObjectName(name);
+}
 
-  // Handlers.
+// The tool bar's commands, the table list's and the catalogue button's.
+void TOstraQueryDesignerForm::ConnectCommands() {
   connect(btvewsql, &QToolButton::clicked, this, [this] { btvewsqlClick(); });
   connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
   connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
@@ -417,22 +348,29 @@ TOstraQueryDesignerForm::TOstraQueryDesignerForm(QWidget* parent, bool embedded)
     PopupDataBaseMenu->popup(SpeedButton3->mapToGlobal(QPoint(0, SpeedButton3->height())));
   });
   connect(lsbTables, &QListWidget::itemDoubleClicked, this, [this] { DesignArea->AddTable(0, 0); });
+}
+
+// The row lists' buttons, their cell edits and their double clicks.
+void TOstraQueryDesignerForm::ConnectRowLists() {
   connect(BitBtn1, &QPushButton::clicked, this, [this] { AddCalcRow(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { DeleteSelected(CalcRows); });
-  connect(CalcSelectField, &QPushButton::clicked, this, [this] { CalcSelectFieldClick(); });
+  connect(CalcSelectFieldButton, &QPushButton::clicked, this, [this] { CalcSelectFieldClick(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { AddWhereRow(); });
   connect(BitBtn4, &QPushButton::clicked, this, [this] { DeleteSelected(WhereRows); });
   connect(FieldComboButton, &QPushButton::clicked, this, [this] { EditWhereCell(0); });
   connect(WhereComboButton, &QPushButton::clicked, this, [this] { EditWhereCell(2); });
-  for (QTreeWidget* t : {static_cast<QTreeWidget*>(FieldRows), CalcRows, WhereRows}) {
+  for (TOstraQBRowsView* t : {static_cast<TOstraQBRowsView*>(FieldRows), static_cast<TOstraQBRowsView*>(CalcRows),
+                              static_cast<TOstraQBRowsView*>(WhereRows)}) {
     connect(t, &QTreeWidget::itemChanged, this, [this] {
       if (!filling_) ReadRowsFromViews();
     });
-    connect(t, &QTreeWidget::itemDoubleClicked, this, [this, t](QTreeWidgetItem* item) {
-      t->setCurrentItem(item);
-      DeleteSelected(t);
-    });
+    t->DeleteRow = [this, t] { DeleteSelected(t); };  // a double click on a row
   }
+}
+
+// The group and sort tabs: refilled as they are shown; adding, deleting,
+// moving and marking their items.
+void TOstraQueryDesignerForm::ConnectGroupSortLists() {
   connect(pgcDesigner, &QTabWidget::currentChanged, this, [this](int i) {
     if (i == kGroupTab || i == kSortTab) FillGroupSortLists();
   });
@@ -734,15 +672,11 @@ bool TOstraQueryDesignerForm::ReadDesign() {
 }
 
 void TOstraQueryDesignerForm::CommitEdits() {
-  // An in-place editor that is still open stores its text first (a tool
-  // button takes no focus, so leaving the editor is not what ends it).
-  for (QTreeWidget* t : {static_cast<QTreeWidget*>(FieldRows), CalcRows, WhereRows}) {
-    if (QWidget* editor = t->indexWidget(t->currentIndex())) {
-      QMetaObject::invokeMethod(t, "commitData", Q_ARG(QWidget*, editor));
-      QMetaObject::invokeMethod(t, "closeEditor", Q_ARG(QWidget*, editor),
-                                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
-  }
+  // An in-place editor that still has the focus stores its text first (a
+  // tool button takes no focus, so leaving the editor is not what ends it).
+  FieldRows->StoreEditors();
+  CalcRows->StoreEditors();
+  WhereRows->StoreEditors();
   ReadRowsFromViews();
 }
 
@@ -941,15 +875,15 @@ void TOstraQueryDesignerForm::RequalifyTables() {
 void TOstraQueryDesignerForm::ShowRows() {
   filling_ = true;
   FieldRows->clear();
-  for (const TQBFieldRow& f : Rows.Fields) RowItem(FieldRows, {f.Name, f.Source}, true);
+  for (const TQBFieldRow& f : Rows.Fields) EditorRow(FieldRows, {f.Name, f.Source});
   CalcRows->clear();
-  for (const TQBCalcRow& c : Rows.Calcs) RowItem(CalcRows, {c.Column, c.Name, c.Function, c.Expression}, true);
+  for (const TQBCalcRow& c : Rows.Calcs) EditorRow(CalcRows, {c.Column, c.Name, c.Function, c.Expression});
   WhereRows->clear();
-  for (const TQBWhereRow& w : Rows.Wheres) RowItem(WhereRows, {w.Field, w.Operator, w.Value, w.Connector}, true);
+  for (const TQBWhereRow& w : Rows.Wheres) EditorRow(WhereRows, {w.Field, w.Operator, w.Value, w.Connector});
   lstGroupRight->clear();
   for (const AnsiString& g : Rows.Groups) lstGroupRight->addItem(ToQString(g));
   lsvSortRight->clear();
-  for (const TQBSortRow& s : Rows.Sorts) RowItem(lsvSortRight, {s.Item, s.Mark}, false);
+  for (const TQBSortRow& s : Rows.Sorts) RowItem(lsvSortRight, {s.Item, s.Mark});
   filling_ = false;
 }
 

@@ -14,8 +14,8 @@
 // statement, the design and the refreshed parameter list into the project
 // and into the data source's raw query.
 //
-// The row lists are TQueryRows (the data); the list views show them and
-// write cell edits back. Library-wide: CurrentBuilder, the window that the
+// The row lists are TQueryRows (the data); the list views (TOstraQBListViews.h)
+// show them and write the edits of their in-place editors back. Library-wide: CurrentBuilder, the window that the
 // handlers address, and ModalBuilder, the modal copy of an embedded builder.
 #pragma once
 
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "design-forms/DataSourceDialogTexts.h"
+#include "design-forms/TOstraQBListViews.h"
 #include "design-forms/TQueryDesign.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"
 
@@ -61,22 +62,6 @@ inline constexpr int kStatementChangedText = 1667;
 inline constexpr int kEmptyStatementText = 1668;
 inline constexpr int kBuilderWidth = 748, kBuilderHeight = 466;
 
-// The field rows' list: it takes a column dragged from a table window (the
-// column is checked, which adds its row).
-class TOstraQBFieldListView : public QTreeWidget {
- public:
-  TOstraQBFieldListView(TOstraQBArea* area, QWidget* parent);
-  // Public: the drop's handler, for callers that hold a drop event.
-  void dropEvent(QDropEvent* e) override;
-
- protected:
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dragMoveEvent(QDragMoveEvent* e) override;
-
- private:
-  TOstraQBArea* area_;
-};
-
 class TOstraQueryDesignerForm : public QWidget, public TOstraSQLBuilderFormBase {
  public:
   // parent: the host's control to embed into, or none for a window owned by
@@ -109,16 +94,16 @@ class TOstraQueryDesignerForm : public QWidget, public TOstraSQLBuilderFormBase 
   QMenu* PopupDataBaseMenu;
   QTabWidget* pgcDesigner;
   TOstraQBFieldListView* FieldRows;
-  QTreeWidget* CalcRows;
-  QPushButton *BitBtn1, *BitBtn2;  // add, delete a calculated row
-  QPushButton* CalcSelectField;    // the field chooser for the selected calculated row's column
+  TOstraQBCalcListView* CalcRows;
+  QPushButton *BitBtn1, *BitBtn2;     // add, delete a calculated row
+  QPushButton* CalcSelectFieldButton;  // the field chooser for the selected calculated row's column
   QListWidget* lstGroupLeft;
   QListWidget* lstGroupRight;
   QPushButton *btnAddGroup, *btnDeleteGroup, *SpeedButton1, *SpeedButton2;
   QListWidget* lstSortLeft;
   QTreeWidget* lsvSortRight;
   QPushButton *btnAddSort, *btnDeleteSort, *btnSortAsc, *btnSortDec, *SpeedButton5, *SpeedButton6;
-  QTreeWidget* WhereRows;
+  TOstraQBWhereListView* WhereRows;
   QPushButton *BitBtn3, *BitBtn4;  // add, delete a condition row
   QPushButton *FieldComboButton, *WhereComboButton;  // the expression editor on a condition's field, value
   QCheckBox* DistinctCheckBox;
@@ -195,6 +180,15 @@ class TOstraQueryDesignerForm : public QWidget, public TOstraSQLBuilderFormBase 
 
  private:
   TReportsFormBase* MainWindow() const;
+  // The window's make, in steps.
+  void BuildLayout();
+  void BuildRowTabs();
+  void BuildGroupTab(QWidget* groupTab);
+  void BuildSortTab(QWidget* sortTab);
+  void NameControls();
+  void ConnectCommands();
+  void ConnectRowLists();
+  void ConnectGroupSortLists();
   void ReadRowsFromViews();
   void StoreGeometry();
   void ApplyGeometry();

@@ -7,7 +7,6 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include "design-forms/DataSourceDialogTexts.h"
@@ -42,11 +41,8 @@ TfCustData::TfCustData(QWidget* parent) : TVessaBaseForm(parent) {
   setObjectName("fCustData");
   setWindowTitle(ToQString(LoadLocaleStr(kCustDataCaptionText)));
   auto* main = new QVBoxLayout(this);
-  FieldList = new QTreeWidget(this);
+  FieldList = new TOstraCustStructListView(this);
   FieldList->setObjectName("FieldList");
-  FieldList->setRootIsDecorated(false);
-  FieldList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  FieldList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FieldList->setHeaderLabels({U("字段名"), U("字段类型"), U("字段长度"), U("中文名称")});
   FieldList->setColumnWidth(ColName, 100);
   FieldList->setColumnWidth(ColType, 80);
@@ -54,16 +50,20 @@ TfCustData::TfCustData(QWidget* parent) : TVessaBaseForm(parent) {
   FieldList->setColumnWidth(ColDisplayName, 150);
   main->addWidget(FieldList, 1);
 
-  QWidget* port = FieldList->viewport();
-  NameEditor = new QLineEdit(port);
+  NameEditor = new QLineEdit(this);
   NameEditor->setObjectName("NameEditor");
-  TypeEditor = new QComboBox(port);
+  TypeEditor = new QComboBox(this);
   TypeEditor->setObjectName("TypeEditor");
   for (const char* t : kStructFieldTypes) TypeEditor->addItem(U(t));
-  WidthEditor = new QLineEdit(port);
+  WidthEditor = new QLineEdit(this);
   WidthEditor->setObjectName("WidthEditor");
-  DisplayNameEditor = new QLineEdit(port);
+  DisplayNameEditor = new QLineEdit(this);
   DisplayNameEditor->setObjectName("DisplayNameEditor");
+  FieldList->Editors[ColName] = NameEditor;
+  FieldList->Editors[ColType] = TypeEditor;
+  FieldList->Editors[ColWidth] = WidthEditor;
+  FieldList->Editors[ColDisplayName] = DisplayNameEditor;
+  FieldList->OnItemSelected = [this](QTreeWidgetItem& item) { return LoadEditors(item); };
 
   auto* tools = new QHBoxLayout;
   AddButton = new QPushButton(U("增加"), this);
@@ -97,7 +97,6 @@ TfCustData::TfCustData(QWidget* parent) : TVessaBaseForm(parent) {
     accept();
   });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(FieldList, &QTreeWidget::currentItemChanged, this, [this] { PlaceEditors(); });
   connect(NameEditor, &QLineEdit::editingFinished, this, [this] { NameEditorExit(); });
   connect(TypeEditor, &QComboBox::activated, this, [this] { TypeEditorExit(); });
   connect(WidthEditor, &QLineEdit::editingFinished, this, [this] { WidthEditorExit(); });
@@ -105,6 +104,22 @@ TfCustData::TfCustData(QWidget* parent) : TVessaBaseForm(parent) {
 }
 
 TfCustData::~TfCustData() = default;
+
+TOstraCustStructListView::TOstraCustStructListView(QWidget* parent) : TOstraQBListView(parent) {}
+
+void TOstraCustStructListView::ShowEditors(bool visible) {
+  for (QWidget* e : Editors)
+    if (e) e->setVisible(visible);
+}
+
+void TOstraCustStructListView::ItemSelected(QTreeWidgetItem* item, bool selected) {
+  if (!item || !selected) return ShowEditors(false);
+  if (OnItemSelected && !OnItemSelected(*item)) return ShowEditors(false);
+  for (int c = 0; c < 4; ++c)
+    if (Editors[c]) PlaceEditor(Editors[c], item, c);
+}
+
+void TOstraCustStructListView::mouseDoubleClickEvent(QMouseEvent* event) { QTreeWidget::mouseDoubleClickEvent(event); }
 
 QTreeWidgetItem* TfCustData::Selected() const { return FieldList->currentItem(); }
 
@@ -165,25 +180,18 @@ void TfCustData::DeleteButtonClick() {
     e->hide();
 }
 
-void TfCustData::PlaceEditors() {
-  QTreeWidgetItem* item = placing_ ? nullptr : Selected();
-  QWidget* editors[] = {NameEditor, TypeEditor, WidthEditor, DisplayNameEditor};
-  if (!item) {
-    for (QWidget* e : editors) e->hide();
-    return;
-  }
+void TfCustData::PlaceEditors() { FieldList->ItemSelected(Selected(), true); }
+
+bool TfCustData::LoadEditors(QTreeWidgetItem& item) {
+  if (placing_) return false;
   placing_ = true;
-  NameEditor->setText(item->text(ColName));
-  const int type = TypeEditor->findText(item->text(ColType));
+  NameEditor->setText(item.text(ColName));
+  const int type = TypeEditor->findText(item.text(ColType));
   TypeEditor->setCurrentIndex(type);
-  WidthEditor->setText(item->text(ColWidth));
-  DisplayNameEditor->setText(item->text(ColDisplayName));
-  for (int c = ColName; c <= ColDisplayName; ++c) {
-    const QRect cell = FieldList->visualRect(FieldList->indexFromItem(item, c));
-    editors[c]->setGeometry(cell);
-    editors[c]->show();
-  }
+  WidthEditor->setText(item.text(ColWidth));
+  DisplayNameEditor->setText(item.text(ColDisplayName));
   placing_ = false;
+  return true;
 }
 
 void TfCustData::NameEditorExit() {

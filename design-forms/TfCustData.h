@@ -21,8 +21,10 @@
 // other text is refused with a message and the line keeps its width.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "design-widgets/TOstraListView.h"
 #include "foundation/forms/TVessaBaseForm.h"
 #include "platform/rtl/AnsiString.h"
 
@@ -30,8 +32,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace vr {
 
@@ -47,6 +47,25 @@ inline constexpr const char* kStructFieldTypes[] = {"string", "i4", "r8", "date"
 // The width of a line whose field has none.
 inline constexpr const char* kNoWidthText = "-1";
 
+// The field list (whole-row selection): selecting a line lays its editors
+// over the line's cells (OnItemSelected loads them); scrolling hides them.
+// A double click deletes no line here: lines go by the delete button only.
+class TOstraCustStructListView : public TOstraQBListView {
+ public:
+  explicit TOstraCustStructListView(QWidget* parent);
+  void ShowEditors(bool visible) override;
+  void ItemSelected(QTreeWidgetItem* item, bool selected) override;
+
+  // The editors by column (children of the view's parent); set by the form.
+  QWidget* Editors[4] = {};
+  // Loads the editors from a line that became the selected one; false
+  // keeps them hidden (the form is between two states of the list).
+  std::function<bool(QTreeWidgetItem& item)> OnItemSelected;
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
 class TfCustData : public TVessaBaseForm {
  public:
   explicit TfCustData(QWidget* parent);
@@ -55,7 +74,7 @@ class TfCustData : public TVessaBaseForm {
   // Columns of the list: name, type, width, display name.
   enum { ColName, ColType, ColWidth, ColDisplayName };
 
-  QTreeWidget* FieldList = nullptr;  // whole-row selection
+  TOstraCustStructListView* FieldList = nullptr;
   QLineEdit* NameEditor = nullptr;
   QComboBox* TypeEditor = nullptr;
   QLineEdit* WidthEditor = nullptr;
@@ -83,6 +102,7 @@ class TfCustData : public TVessaBaseForm {
 
  private:
   QTreeWidgetItem* Selected() const;
+  bool LoadEditors(QTreeWidgetItem& item);
   bool placing_ = false;
 };
 

@@ -4,11 +4,10 @@
 #pragma once
 
 #include "designer/DesignerTexts.h"
+#include "engine/CaptionTexts.h"  // the OK and Cancel texts
 
 namespace vr {
 
-inline constexpr int kTextOk = 55000;              // "确认"
-inline constexpr int kTextCancel = 55001;          // "取消"
 inline constexpr int kTextEditorCaption = 53060;   // the text editor's caption
 inline constexpr int kTextInsertExpression = 53061;
 inline constexpr int kTextInsertDBField = 53062;

@@ -20,6 +20,7 @@
 
 #include "designer/DataEditorTexts.h"
 #include "designer/DesignerTexts.h"
+#include "engine/CaptionTexts.h"
 #include "foundation/forms/TSyntaxMemo.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineUtils.h"
@@ -43,7 +44,6 @@ namespace vr {
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-constexpr int kOk = 55000, kCancel = 55001;
 
 void ShowDatabaseError(const std::exception& e) { UiService().ShowError(LoadLocaleStr(kTextErrorCaption), e.what()); }
 
@@ -167,8 +167,8 @@ TvrDBFieldsListForm::TvrDBFieldsListForm(const std::vector<TFieldDef>& defs, con
   setWindowTitle(Text(kTextAvailableFields));
   FieldsL = new QListWidget(this);
   FieldsL->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  Button1 = new QPushButton(Text(kOk), this);
-  Button2 = new QPushButton(Text(kCancel), this);
+  Button1 = new QPushButton(Text(kTextOk), this);
+  Button2 = new QPushButton(Text(kTextCancel), this);
   for (const TFieldDef& d : defs) {
     bool taken = false;
     for (const AnsiString& f : fields) taken |= SameText(f, d.Name);
@@ -219,8 +219,8 @@ TvrDBLookupFieldForm::TvrDBLookupFieldForm(TvrADODataset& dataSet, QWidget* pare
   lookupRows->addRow(Text(kTextLookupDataSet), lDatasetCB);
   lookupRows->addRow(Text(kTextLookupLookupKeys), lKeyCB);
   lookupRows->addRow(Text(kTextLookupResultField), lResultCB);
-  OkB = new QPushButton(Text(kOk), this);
-  CancelB = new QPushButton(Text(kCancel), this);
+  OkB = new QPushButton(Text(kTextOk), this);
+  CancelB = new QPushButton(Text(kTextCancel), this);
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
   main->addWidget(GroupBox2);
@@ -280,8 +280,8 @@ TvrADOFieldsLinkForm::TvrADOFieldsLinkForm(TvrADOTable& detail, TDataSet& master
   JoinL = new QListWidget(this);
   AddB = new QPushButton(Text(kTextAddJoin), this);
   ClearB = new QPushButton(Text(kTextClearJoins), this);
-  OkB = new QPushButton(Text(kOk), this);
-  CancelB = new QPushButton(Text(kCancel), this);
+  OkB = new QPushButton(Text(kTextOk), this);
+  CancelB = new QPushButton(Text(kTextCancel), this);
   auto* Label1 = new QLabel(Text(kTextDetailFields), this);
   auto* Label2 = new QLabel(Text(kTextMasterFields), this);
   auto* Label3 = new QLabel(Text(kTextJoinedFields), this);
@@ -383,8 +383,8 @@ TvrDBSQLEditorForm::TvrDBSQLEditorForm(QWidget* parent) : QDialog(parent) {
     tools->addWidget(b);
     return b;
   };
-  OkBtn = tool("OkBtn", Text(kOk), kOk);
-  CancelBtn = tool("CancelBtn", Text(kCancel), kCancel);
+  OkBtn = tool("OkBtn", Text(kTextOk), kTextOk);
+  CancelBtn = tool("CancelBtn", Text(kTextCancel), kTextCancel);
   OpenBtn = tool("OpenBtn", Text(kTextLoadSql), kTextLoadSql);
   SaveBtn = tool("SaveBtn", Text(kTextSaveSql), kTextSaveSql);
   CutBtn = tool("CutBtn", Text(kTextCut), kTextCut);
@@ -482,8 +482,8 @@ TvrADOParamsForm::TvrADOParamsForm(TvrADOQuery& query, QWidget* parent) : QDialo
   ValueButton = new QToolButton(GroupBox1);
   ValueButton->setText("...");
   ValueButton->setToolTip(Text(kTextExpressionButton));
-  Button1 = new QPushButton(Text(kOk), this);
-  Button2 = new QPushButton(Text(kCancel), this);
+  Button1 = new QPushButton(Text(kTextOk), this);
+  Button2 = new QPushButton(Text(kTextCancel), this);
   auto* value = new QHBoxLayout;
   value->addWidget(ValueE, 1);
   value->addWidget(ValueButton);

@@ -1,10 +1,10 @@
 // TvrAttrEditorForm: the tag editor.
 #include "designer/TvrAttrEditorForm.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/DesignerTexts.h"
 #include "designer/TvrExprForm.h"
 #include "engine/DesignerHooks.h"
@@ -18,7 +18,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form.
-constexpr int kCaption = 53740, kOk = 55000, kCancel = 55001;
+constexpr int kCaption = 53740;
 
 }  // namespace
 
@@ -30,18 +30,12 @@ TvrAttrEditorForm::TvrAttrEditorForm(QWidget* parent) : QDialog(parent) {
   Edit1->SetButtonHint(ToQString(LoadLocaleStr(kTextExpressionButton)));
   Edit1->setMinimumWidth(320);
   Edit1->OnButtonClick = [this](TvrComboEdit*) { Edit1ButtonClick(); };
-  Button1 = new QPushButton(ToQString(LoadLocaleStr(kOk)), this);
-  Button1->setDefault(true);
-  Button2 = new QPushButton(ToQString(LoadLocaleStr(kCancel)), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
   auto* main = new QVBoxLayout(this);
   main->addWidget(Edit1);
-  main->addLayout(buttons);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  main->addLayout(buttons.Layout);
   BuildExpression = [this](AnsiString& expression) {
     TvrExprForm form(this);
     form.SetExprText("");

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/EditorGlyphs.h"
 #include "designer/TGlyphListDelegate.h"
 #include "designer/TvrGroupEditorForm.h"
@@ -28,7 +29,7 @@
 namespace vr {
 
 namespace {
-constexpr int kTextBandSourceCaption = 53480, kTextRecordCount = 53482, kTextOk = 55000, kTextCancel = 55001;
+constexpr int kTextBandSourceCaption = 53480, kTextRecordCount = 53482;
 }  // namespace
 
 TStringList BandSourceEntries() {
@@ -119,21 +120,15 @@ TvrBandEditorForm::TvrBandEditorForm(QWidget* parent) : TvrObjEditorForm(parent)
   auto* inner = new QVBoxLayout(GB1);
   inner->addWidget(LB1, 1);
   inner->addLayout(count);
-  Button1 = new QPushButton(ToQString(LoadLocaleStr(kTextOk)), this);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
   Button1->setObjectName("Button1");
-  Button1->setDefault(true);
-  Button2 = new QPushButton(ToQString(LoadLocaleStr(kTextCancel)), this);
   Button2->setObjectName("Button2");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   main->addWidget(GB1, 1);
-  main->addLayout(buttons);
+  main->addLayout(buttons.Layout);
   resize(260, 300);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   connect(LB1, &QListWidget::currentRowChanged, this, [this] { LB1Click(); });
   connect(LB1, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "engine/CaptionTexts.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrBandView.h"
@@ -18,7 +19,7 @@
 namespace vr {
 
 namespace {
-constexpr int kTextCaption = 53510, kTextBandType = 53511, kTextOk = 55000, kTextCancel = 55001;
+constexpr int kTextCaption = 53510, kTextBandType = 53511;
 // Rows of the first column: types 0 to 10.
 constexpr int kFirstColumnRows = 11;
 constexpr int kGroupLeft = 8, kGroupTop = 8, kButtonWidth = 75, kButtonHeight = 25;

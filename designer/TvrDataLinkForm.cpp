@@ -13,6 +13,7 @@
 
 #include "designer/DataEditorTexts.h"
 #include "designer/DesignerTexts.h"
+#include "engine/CaptionTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/TADOConnection.h"
@@ -27,7 +28,6 @@ namespace vr {
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-constexpr int kOk = 55000, kCancel = 55001;
 
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, QPushButton* ok, QPushButton* cancel) {
   auto* row = new QHBoxLayout;
@@ -57,8 +57,8 @@ TvrConnectionStringForm::TvrConnectionStringForm(QWidget* parent) : QDialog(pare
   StringE = new QLineEdit(this);
   StringE->setReadOnly(true);
   TestB = new QPushButton(Text(kTextTestConnection), this);
-  OkB = new QPushButton(Text(kOk), this);
-  CancelB = new QPushButton(Text(kCancel), this);
+  OkB = new QPushButton(Text(kTextOk), this);
+  CancelB = new QPushButton(Text(kTextCancel), this);
   auto* rows = new QFormLayout;
   rows->addRow(Text(kTextConnectionKind), KindCB);
   rows->addRow(Text(kTextDriver), DriverE);
@@ -148,8 +148,8 @@ TvrDataLinkForm::TvrDataLinkForm(QWidget* parent) : QDialog(parent) {
   label->setBuddy(FileE);
   BrowseB = new QPushButton(Text(kTextBrowse), this);
   NewB = new QPushButton(Text(kTextNewDataLink), this);
-  OkB = new QPushButton(Text(kOk), this);
-  CancelB = new QPushButton(Text(kCancel), this);
+  OkB = new QPushButton(Text(kTextOk), this);
+  CancelB = new QPushButton(Text(kTextCancel), this);
   auto* file = new QHBoxLayout;
   file->addWidget(FileE, 1);
   file->addWidget(BrowseB);

@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/CodeEditorTexts.h"
 #include "designer/EditorGlyphs.h"
 #include "designer/TGlyphListDelegate.h"
@@ -51,21 +52,15 @@ TvrFieldsForm::TvrFieldsForm(QWidget* parent) : QDialog(parent) {
   FieldsLB->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::Field), FieldsLB));
   Label1 = new QLabel(ToQString(LoadLocaleStr(kTextFieldsHint)), this);
   Label1->setObjectName("Label1");
-  Button1 = new QPushButton(ToQString(LoadLocaleStr(kTextOk)), this);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
   Button1->setObjectName("Button1");
-  Button2 = new QPushButton(ToQString(LoadLocaleStr(kTextCancel)), this);
   Button2->setObjectName("Button2");
-  Button1->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   main->addWidget(Splitter1, 1);
   main->addWidget(Label1);
-  main->addLayout(buttons);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  main->addLayout(buttons.Layout);
   connect(DatasetsLB, &QListWidget::itemClicked, this, [this] { ListFields(false); });
   connect(DatasetsLB, &QListWidget::currentRowChanged, this, [this] { ListFields(false); });
   connect(DatasetsLB, &QListWidget::itemDoubleClicked, this, [this] { ListFields(true); });

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/CodeEditorTexts.h"
 #include "designer/EditorGlyphs.h"
 #include "designer/TGlyphListDelegate.h"
@@ -46,26 +47,20 @@ TvrFuncForm::TvrFuncForm(QWidget* parent) : QDialog(parent) {
   DescrLabel->setWordWrap(true);
   DescrLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   DescrLabel->setMinimumHeight(48);
-  Button1 = new QPushButton(ToQString(LoadLocaleStr(kTextOk)), this);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
   Button1->setObjectName("Button1");
-  Button2 = new QPushButton(ToQString(LoadLocaleStr(kTextCancel)), this);
   Button2->setObjectName("Button2");
-  Button1->setDefault(true);
   auto* lists = new QHBoxLayout;
   lists->addWidget(Tree1, 2);
   lists->addWidget(FuncLB, 3);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   main->addLayout(lists, 1);
   main->addWidget(Bevel1);
   main->addWidget(FuncLabel);
   main->addWidget(DescrLabel);
-  main->addLayout(buttons);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  main->addLayout(buttons.Layout);
   connect(FuncLB, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
   connect(FuncLB, &QListWidget::currentRowChanged, this, [this] { ShowFunction(); });
   connect(Tree1, &QTreeWidget::currentItemChanged, this, [this] { ListFunctions(); });

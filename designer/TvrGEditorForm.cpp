@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "engine/CaptionTexts.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TvrPictureView.h"
 #include "designer/DesignerTexts.h"
@@ -29,8 +30,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form.
-constexpr int kCaption = 53460, kLoad = 53462, kClear = 53463, kPictureFiles = 55216, kAllFiles = 55221,
-              kOk = 55000, kCancel = 55001;
+constexpr int kCaption = 53460, kLoad = 53462, kClear = 53463, kPictureFiles = 55216, kAllFiles = 55221;
 // Where the "[无]" of an empty picture stands.
 constexpr int kNoneTextY = 100;
 
@@ -130,9 +130,9 @@ TvrGEditorForm::TvrGEditorForm(QWidget* parent) : TvrObjEditorForm(parent) {
   ScrollBox1->setMinimumSize(320, 240);
   Button3 = new QPushButton(Text(kLoad), this);
   Button4 = new QPushButton(Text(kClear), this);
-  Button1 = new QPushButton(Text(kOk), this);
+  Button1 = new QPushButton(Text(kTextOk), this);
   Button1->setDefault(true);
-  Button2 = new QPushButton(Text(kCancel), this);
+  Button2 = new QPushButton(Text(kTextCancel), this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Button3);
   buttons->addWidget(Button4);

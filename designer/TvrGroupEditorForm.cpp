@@ -2,10 +2,10 @@
 #include "designer/TvrGroupEditorForm.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/EditorGlyphs.h"
 #include "designer/TvrBandEditorForm.h"
 #include "engine/DesignerHooks.h"
@@ -18,8 +18,7 @@
 namespace vr {
 
 namespace {
-constexpr int kTextGroupCaption = 53490, kTextCondition = 53491, kTextInsertField = 53492, kTextOk = 55000,
-              kTextCancel = 55001;
+constexpr int kTextGroupCaption = 53490, kTextCondition = 53491, kTextInsertField = 53492;
 }  // namespace
 
 TvrGroupEditorForm::TvrGroupEditorForm(QWidget* parent) : TvrObjEditorForm(parent) {
@@ -39,21 +38,15 @@ TvrGroupEditorForm::TvrGroupEditorForm(QWidget* parent) : TvrObjEditorForm(paren
   };
   auto* inner = new QVBoxLayout(GB1);
   inner->addWidget(Edit1);
-  Button1 = new QPushButton(ToQString(LoadLocaleStr(kTextOk)), this);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
   Button1->setObjectName("Button1");
-  Button1->setDefault(true);
-  Button2 = new QPushButton(ToQString(LoadLocaleStr(kTextCancel)), this);
   Button2->setObjectName("Button2");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   main->addWidget(GB1);
-  main->addLayout(buttons);
+  main->addLayout(buttons.Layout);
   resize(300, 110);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int TvrGroupEditorForm::ShowEditor(TvrView* view) {

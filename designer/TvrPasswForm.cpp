@@ -1,12 +1,12 @@
 // TvrPasswForm: the report password entry.
 #include "designer/TvrPasswForm.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/UiService.h"
@@ -17,8 +17,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form.
-constexpr int kCaption = 55653, kPrompt = 55654, kConfirm = 55655, kOk = 55000,
-              kCancel = 55001;
+constexpr int kCaption = 55653, kPrompt = 55654, kConfirm = 55655;
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
 
@@ -34,19 +33,13 @@ TvrPasswForm::TvrPasswForm(QWidget* parent) : QDialog(parent) {
   E1->setObjectName("E1");
   E1->setEchoMode(QLineEdit::Password);
   E1->setMinimumWidth(220);
-  OK = new QPushButton(Text(kOk), this);
-  OK->setDefault(true);
-  Cancel = new QPushButton(Text(kCancel), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OK);
-  buttons->addWidget(Cancel);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  OK = buttons.Ok;
+  Cancel = buttons.Cancel;
   auto* main = new QVBoxLayout(this);
   main->addWidget(L1);
   main->addWidget(E1);
-  main->addLayout(buttons);
-  connect(OK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  main->addLayout(buttons.Layout);
 }
 
 AnsiString TvrPasswForm::Password() const { return FromQString(E1->text()); }

@@ -12,7 +12,7 @@
 
 #include <QDialog>
 
-#include "designer/TOstraListView.h"
+#include "design-widgets/TOstraListView.h"
 #include "engine/TvrMemoView.h"
 
 class QCheckBox;

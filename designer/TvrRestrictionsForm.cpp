@@ -3,10 +3,10 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/TDesignerForm.h"
 #include "designer/TvrDesigner.h"
 #include "engine/TOstraLocalize.h"
@@ -19,7 +19,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form: the caption, then one per bit from kFirstBitText.
-constexpr int kCaption = 53260, kFirstBitText = 53261, kOk = 55000, kCancel = 55001;
+constexpr int kCaption = 53260, kFirstBitText = 53261;
 
 }  // namespace
 
@@ -33,18 +33,12 @@ TvrRestrictionsForm::TvrRestrictionsForm(QWidget* parent) : QDialog(parent) {
     *boxes[i] = new QCheckBox(ToQString(LoadLocaleStr(kFirstBitText + i)), GroupBox1);
     group->addWidget(*boxes[i]);
   }
-  Button1 = new QPushButton(ToQString(LoadLocaleStr(kOk)), this);
-  Button1->setDefault(true);
-  Button2 = new QPushButton(ToQString(LoadLocaleStr(kCancel)), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
-  main->addLayout(buttons);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  main->addLayout(buttons.Layout);
 }
 
 void TvrRestrictionsForm::SetRestrictions(uint16_t word) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/TvrGEditorForm.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/ui/QtText.h"
@@ -20,8 +21,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form.
-constexpr int kCaption = 53320, kComment = 53321, kPicture = 53322, kFile = 53323, kBitmapFiles = 55217,
-              kOk = 55000, kCancel = 55001;
+constexpr int kCaption = 53320, kComment = 53321, kPicture = 53322, kFile = 53323, kBitmapFiles = 55217;
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
 
@@ -44,24 +44,18 @@ TvrTemplNewForm::TvrTemplNewForm(QWidget* parent) : QDialog(parent) {
   auto* group = new QVBoxLayout(GroupBox1);
   group->addWidget(PictureBox, 1);
   group->addWidget(Button3);
-  Button1 = new QPushButton(Text(kOk), this);
-  Button1->setDefault(true);
-  Button2 = new QPushButton(Text(kCancel), this);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
   auto* top = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   left->addWidget(Label1);
   left->addWidget(Memo1, 1);
   top->addLayout(left, 1);
   top->addWidget(GroupBox1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   main->addLayout(top, 1);
-  main->addLayout(buttons);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  main->addLayout(buttons.Layout);
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   ChooseFile = [this](AnsiString& fileName) {
     const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), Text(kBitmapFiles) + " (*.bmp)");

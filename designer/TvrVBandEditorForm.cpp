@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/TGlyphListDelegate.h"
 #include "designer/TvrBandEditorForm.h"
 #include "engine/EngineState.h"
@@ -24,8 +25,7 @@
 namespace vr {
 
 namespace {
-constexpr int kTextCaption = 53485, kTextBands = 53486, kTextSource = 53487, kTextRecordCount = 53488,
-              kTextOk = 55000, kTextCancel = 55001;
+constexpr int kTextCaption = 53485, kTextBands = 53486, kTextSource = 53487, kTextRecordCount = 53488;
 
 // Bands that a cross band meets.
 bool MeetsCrossBand(int type) { return type >= btMasterHeader && type != btOverlay && !IsCrossBandType(type); }
@@ -81,27 +81,21 @@ TvrVBandEditorForm::TvrVBandEditorForm(QWidget* parent) : TvrObjEditorForm(paren
   source->addWidget(CB1);
   source->addLayout(count);
   source->addStretch();
-  Button1 = new QPushButton(ToQString(LoadLocaleStr(kTextOk)), this);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
   Button1->setObjectName("Button1");
-  Button1->setDefault(true);
-  Button2 = new QPushButton(ToQString(LoadLocaleStr(kTextCancel)), this);
   Button2->setObjectName("Button2");
   auto* boxes = new QHBoxLayout;
   boxes->addWidget(GroupBox1, 1);
   boxes->addWidget(GroupBox2, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   main->addLayout(boxes, 1);
-  main->addLayout(buttons);
+  main->addLayout(buttons.Layout);
   resize(420, 240);
   auto* watcher = new TLeaveWatcher(this);
   CB1->installEventFilter(watcher);
   Edit1->installEventFilter(watcher);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   connect(LB1, &QListWidget::currentRowChanged, this, [this] {
     StoreChoice();
     ShowChoice();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/CodeEditorTexts.h"
 #include "designer/EditorGlyphs.h"
 #include "designer/TGlyphListDelegate.h"
@@ -39,23 +40,17 @@ TvrVarForm::TvrVarForm(QWidget* parent) : QDialog(parent) {
   VarLB = new QListWidget(this);
   VarLB->setObjectName("VarLB");
   VarLB->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::Variable), VarLB));
-  Button1 = new QPushButton(ToQString(LoadLocaleStr(kTextOk)), this);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
   Button1->setObjectName("Button1");
-  Button2 = new QPushButton(ToQString(LoadLocaleStr(kTextCancel)), this);
   Button2->setObjectName("Button2");
-  Button1->setDefault(true);
   auto* lists = new QHBoxLayout;
   lists->addWidget(CategoryLB, 1);
   lists->addWidget(VarLB, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   main->addLayout(lists, 1);
-  main->addLayout(buttons);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  main->addLayout(buttons.Layout);
   connect(CategoryLB, &QListWidget::currentRowChanged, this, [this] { ListVariables(); });
   connect(VarLB, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
 }

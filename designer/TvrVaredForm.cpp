@@ -1,12 +1,12 @@
 // TvrVaredForm: the variable list editor.
 #include "designer/TvrVaredForm.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrVariables.h"
 #include "platform/ui/QtText.h"
@@ -16,7 +16,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form.
-constexpr int kCaption = 53360, kLabel = 53361, kOk = 55000, kCancel = 55001;
+constexpr int kCaption = 53360, kLabel = 53361;
 
 AnsiString CutName(std::string_view name) {
   return AnsiString(name.substr(0, CharBoundaryLength(name, kMaxVariableNameLength)));
@@ -33,18 +33,13 @@ TvrVaredForm::TvrVaredForm(QWidget* parent) : QDialog(parent) {
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setMinimumSize(260, 280);
   Label1->setBuddy(Memo1);
-  Button1 = new QPushButton(ToQString(LoadLocaleStr(kOk)), this);
-  Button2 = new QPushButton(ToQString(LoadLocaleStr(kCancel)), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  const TOkCancelRow buttons = MakeOkCancelRow(*this, TOkDefault::No);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
   auto* main = new QVBoxLayout(this);
   main->addWidget(Label1);
   main->addWidget(Memo1, 1);
-  main->addLayout(buttons);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  main->addLayout(buttons.Layout);
 }
 
 void TvrVaredForm::showEvent(QShowEvent* e) {

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "designer/TOstraListView.h"
+#include "design-widgets/TOstraListView.h"
 #include "platform/rtl/AnsiString.h"
 
 class QButtonGroup;

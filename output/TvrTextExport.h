@@ -40,8 +40,6 @@ inline constexpr int kTextExportFrames = 54803;
 inline constexpr int kTextExportPseudographic = 54804;
 inline constexpr int kTextExportPageBreaks = 54805;
 inline constexpr int kTextExportScale = 54806;
-inline constexpr int kDialogOkText = 55000;
-inline constexpr int kDialogCancelText = 55001;
 
 // Keys of OptionString, read when no options dialog is shown; a missing key
 // or a value that is not one keeps the property.

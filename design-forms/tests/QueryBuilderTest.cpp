@@ -454,28 +454,52 @@ TEST_F(QueryBuilder, ACalculatedRowsColumnComesFromTheChooserOverThePlacedTables
     tree->setCurrentItem(t->child(t->childCount() - 1));  // orders.total
     chooser.accept();
   });
-  b->CalcSelectField->click();
+  b->CalcSelectFieldButton->click();
   EXPECT_EQ(b->Rows.Calcs[0].Column, "orders.total");
   EXPECT_EQ(b->Rows.Calcs[0].Name, "total");
   EXPECT_EQ(globals_.DataBaseTools, b->TableTools.get());  // the builder's tools are back
   b->BuildSQL();
   EXPECT_EQ(JoinSqlLines(b->SQLLines), "SELECT SUM(orders.total) AS total\r\nFROM orders orders\r\n");
-  // The function is chosen from the aggregate names; the expression is
-  // edited only for "EXPRESSION".
-  QAbstractItemDelegate* d = b->CalcRows->itemDelegate();
-  const QModelIndex function = b->CalcRows->model()->index(0, 2), expression = b->CalcRows->model()->index(0, 3);
-  QStyleOptionViewItem option;
-  std::unique_ptr<QWidget> combo(d->createEditor(b->CalcRows->viewport(), option, function));
-  ASSERT_NE(qobject_cast<QComboBox*>(combo.get()), nullptr);
-  EXPECT_EQ(qobject_cast<QComboBox*>(combo.get())->count(), 6);
-  EXPECT_EQ(d->createEditor(b->CalcRows->viewport(), option, expression), nullptr);
-  b->CalcRows->topLevelItem(0)->setText(2, "EXPRESSION");
-  std::unique_ptr<QWidget> edit(d->createEditor(b->CalcRows->viewport(), option, expression));
-  EXPECT_NE(edit, nullptr);
+  // The selected row's editors lie over its cells, loaded from it. The
+  // function is chosen from the aggregate names; the expression is edited
+  // only for "EXPRESSION".
+  parent_->show();
+  TOstraQBCalcListView* calc = b->CalcRows;
+  calc->setCurrentItem(calc->topLevelItem(0));
+  EXPECT_TRUE(calc->EdtCalcField->isVisibleTo(parent_.get()));
+  EXPECT_EQ(calc->EdtCalcField->text(), "total");
+  EXPECT_EQ(calc->CalcSelectField->text(), "orders.total");
+  ASSERT_TRUE(calc->cmbCalc->isVisibleTo(parent_.get()));
+  EXPECT_EQ(calc->cmbCalc->count(), 6);
+  EXPECT_FALSE(calc->cmbCalc->isEditable());
+  EXPECT_EQ(calc->cmbCalc->currentText(), "SUM");
+  EXPECT_FALSE(calc->edtExpr->isVisibleTo(parent_.get()));
+  calc->cmbCalc->setCurrentIndex(kExpressionAggregate);
+  emit calc->cmbCalc->activated(kExpressionAggregate);
   EXPECT_EQ(b->Rows.Calcs[0].Function, "EXPRESSION");
+  EXPECT_TRUE(calc->edtExpr->isVisibleTo(parent_.get()));
+  // An editor writes its cell when it is left.
+  calc->edtExpr->setText("orders.total * 2");
+  emit calc->edtExpr->editingFinished();
+  EXPECT_EQ(b->Rows.Calcs[0].Expression, "orders.total * 2");
+  // Scrolling hides the editors until a row is selected again; a double
+  // click on the row deletes it (and a click below the rows nothing).
+  calc->OnScroll(*calc);
+  EXPECT_FALSE(calc->cmbCalc->isVisibleTo(parent_.get()));
+  b->AddCalcRow();
+  ASSERT_EQ(calc->topLevelItemCount(), 2);
+  QTest::mouseDClick(calc->viewport(), Qt::LeftButton, {}, QPoint(5, calc->viewport()->height() - 3));
+  EXPECT_EQ(b->Rows.Calcs.size(), 2u);
+  const QRect second = calc->visualItemRect(calc->topLevelItem(1));
+  QTest::mouseClick(calc->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(calc->currentItem(), calc->topLevelItem(1));
+  QTest::mouseDClick(calc->viewport(), Qt::LeftButton, {}, second.center());
+  ASSERT_EQ(b->Rows.Calcs.size(), 1u);
+  EXPECT_EQ(b->Rows.Calcs[0].Expression, "orders.total * 2");
+  calc->setCurrentItem(calc->topLevelItem(0));
   // A cancelled chooser empties the column and the name.
   testing::WhenShown<QDialog>([](QDialog& chooser) { chooser.reject(); });
-  b->CalcSelectField->click();
+  b->CalcSelectFieldButton->click();
   EXPECT_EQ(b->Rows.Calcs[0].Column, "");
   EXPECT_EQ(b->Rows.Calcs[0].Name, "");
 }
@@ -539,27 +563,21 @@ TEST_F(QueryBuilder, AConditionRowIsEditedInItsCells) {
   ASSERT_EQ(b->Rows.Wheres.size(), 1u);
   EXPECT_EQ(b->Rows.Wheres[0].Field, "Fields");
   EXPECT_EQ(b->Rows.Wheres[0].Operator, "");
-  QAbstractItemDelegate* d = b->WhereRows->itemDelegate();
-  QStyleOptionViewItem option;
-  auto* model = b->WhereRows->model();
-  std::unique_ptr<QWidget> op(d->createEditor(b->WhereRows->viewport(), option, model->index(0, 1)));
-  auto* ops = qobject_cast<QComboBox*>(op.get());
-  ASSERT_NE(ops, nullptr);
+  parent_->show();
+  b->WhereRows->setCurrentItem(b->WhereRows->topLevelItem(0));
+  QComboBox* ops = b->WhereRows->FiledOpCombo;
+  ASSERT_TRUE(ops->isVisibleTo(parent_.get()));
   EXPECT_TRUE(ops->isEditable());
   EXPECT_EQ(ops->count(), 15);
   EXPECT_EQ(ops->itemText(14), "(+)=");
   ops->setCurrentText("BETWEEN");
-  d->setModelData(ops, model, model->index(0, 1));
-  std::unique_ptr<QWidget> con(d->createEditor(b->WhereRows->viewport(), option, model->index(0, 3)));
-  auto* cons = qobject_cast<QComboBox*>(con.get());
-  ASSERT_NE(cons, nullptr);
+  emit ops->lineEdit()->editingFinished();
+  QComboBox* cons = b->WhereRows->WhereOpCombo;
   EXPECT_FALSE(cons->isEditable());
   EXPECT_EQ(cons->count(), 3);
-  op.reset();
-  con.reset();
+  EXPECT_EQ(b->WhereRows->FieldCombo->text(), "Fields");
   // The expression editor on the field and on the value, with the placed
   // tables offered by alias.
-  b->WhereRows->setCurrentItem(b->WhereRows->topLevelItem(0));
   SelectSqlField() = [](QWidget*, AnsiString& choice, bool) {
     TStringList tables;
     DesignFormsLibrary().Globals->DataBaseToolsObject()->GetTableNames(tables);
@@ -602,15 +620,41 @@ TEST_F(QueryBuilder, SavingTakesTheTextOfAnOpenCellEditor) {
   QTreeWidgetItem* row = b->FieldRows->topLevelItem(0);
   ASSERT_NE(row, nullptr);
   b->FieldRows->setCurrentItem(row, 0);
-  b->FieldRows->editItem(row, 0);
-  auto* editor = qobject_cast<QLineEdit*>(b->FieldRows->indexWidget(b->FieldRows->currentIndex()));
-  ASSERT_NE(editor, nullptr);
+  QLineEdit* editor = b->FieldRows->EdtSelectFiled;
+  ASSERT_TRUE(editor->isVisibleTo(parent_.get()));
   editor->setText(ToQString("\xbd\xf0\xb6\xee"));  // 金额
   b->SpeedButton7->click();
   TXmlDataSourceRecord rec;
   ReadDataSourceNode(node, rec);
   EXPECT_EQ(DecodeBase64(rec.SourceDesc), "SELECT orders.total AS \xbd\xf0\xb6\xee\r\nFROM orders orders\r\n");
   EXPECT_EQ(b->Rows.Fields[0].Name, "\xbd\xf0\xb6\xee");
+}
+
+// A selected row whose function or connector the drop-down lists do not
+// hold ("avg" of an older design, an empty connector) shows none in them,
+// and saving keeps the row as it was.
+TEST_F(QueryBuilder, SavingKeepsCellsThatTheListsDoNotHold) {
+  TOstraXMLNode2* node = AddSource("src", dstSql, true);
+  TOstraQueryDesignerForm* b = Embedded();
+  b->OpenDataSource(node, false);
+  parent_->show();
+  ASSERT_TRUE(Place(b, "orders", 0, 0));
+  b->Rows.Calcs.push_back({"orders.total", "t", "avg", ""});
+  b->Rows.Wheres.push_back({"orders.total", ">", "1", ""});
+  b->ShowRows();
+  b->pgcDesigner->setCurrentIndex(1);
+  b->CalcRows->setCurrentItem(b->CalcRows->topLevelItem(0));
+  EXPECT_EQ(b->CalcRows->cmbCalc->currentIndex(), -1);
+  b->pgcDesigner->setCurrentIndex(4);
+  b->WhereRows->setCurrentItem(b->WhereRows->topLevelItem(0));
+  EXPECT_EQ(b->WhereRows->WhereOpCombo->currentIndex(), -1);
+  b->SpeedButton7->click();
+  EXPECT_EQ(b->Rows.Calcs[0].Function, "avg");
+  EXPECT_EQ(b->Rows.Wheres[0].Connector, "");
+  TXmlDataSourceRecord rec;
+  ReadDataSourceNode(node, rec);
+  EXPECT_EQ(DecodeBase64(rec.SourceDesc),
+            "SELECT AVG(orders.total) AS t\r\nFROM orders orders\r\n WHERE orders.total > 1\r\n");
 }
 
 // End to end, with the builder embedded in a host page: a new SQL data

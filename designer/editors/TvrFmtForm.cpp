@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/CaptionTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/ValueFormatting.h"
 #include "platform/ui/ControlHelpers.h"
@@ -21,8 +22,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form.
-constexpr int kCaption = 53420, kDecimals = 53422, kSeparator = 53423, kUserFormat = 53424, kOk = 55000,
-              kCancel = 55001;
+constexpr int kCaption = 53420, kDecimals = 53422, kSeparator = 53423, kUserFormat = 53424;
 // The categories' names: five texts from here.
 constexpr int kCategoryTexts = 55130;
 constexpr int kCategoryCount = 5;
@@ -55,9 +55,9 @@ TvrFmtForm::TvrFmtForm(QWidget* parent) : QDialog(parent) {
   Label3 = new QLabel(Text(kUserFormat), this);
   FormatEdit = new QLineEdit(this);
   FormatEdit->setObjectName("FormatEdit");
-  Button1 = new QPushButton(Text(kOk), this);
+  Button1 = new QPushButton(Text(kTextOk), this);
   Button1->setDefault(true);
-  Button2 = new QPushButton(Text(kCancel), this);
+  Button2 = new QPushButton(Text(kTextCancel), this);
   CatLB->setFixedWidth(110);
   CatLB->setMinimumHeight(130);
   TypeLB->setMinimumWidth(170);

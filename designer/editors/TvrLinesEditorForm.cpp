@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "engine/CaptionTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "platform/rtl/TStringList.h"
@@ -18,7 +19,7 @@ namespace vr {
 namespace {
 
 // Text ids of the form.
-constexpr int kCaption = 57000, kCut = 53091, kCopy = 53092, kPaste = 53093, kOk = 55000, kCancel = 55001;
+constexpr int kCaption = 57000, kCut = 53091, kCopy = 53092, kPaste = 53093;
 
 TvrSpeedButton* ToolButton(QWidget* owner, const char* name, int hint) {
   auto* b = new TvrSpeedButton(owner);
@@ -42,8 +43,8 @@ TvrLinesEditorForm::TvrLinesEditorForm(QWidget* parent) : QDialog(parent) {
   CutBtn = ToolButton(this, "CutBtn", kCut);
   CopyBtn = ToolButton(this, "CopyBtn", kCopy);
   PasteBtn = ToolButton(this, "PasteBtn", kPaste);
-  OkBtn = ToolButton(this, "OkBtn", kOk);
-  CancelBtn = ToolButton(this, "CancelBtn", kCancel);
+  OkBtn = ToolButton(this, "OkBtn", kTextOk);
+  CancelBtn = ToolButton(this, "CancelBtn", kTextCancel);
   M1 = new QPlainTextEdit(this);
   M1->setObjectName("M1");
   M1->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "engine/CaptionTexts.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReport.h"
@@ -88,8 +89,8 @@ TvrBarCodeForm::TvrBarCodeForm(QWidget* parent) : QDialog(parent) {
   RB3 = new QRadioButton("180", GroupBox2);
   RB4 = new QRadioButton("270", GroupBox2);
   RB1->setChecked(true);
-  bOk = new QPushButton(Text(kDialogOkText), this);
-  bCancel = new QPushButton(Text(kDialogCancelText), this);
+  bOk = new QPushButton(Text(kTextOk), this);
+  bCancel = new QPushButton(Text(kTextCancel), this);
   bOk->setDefault(true);
   connect(bOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);

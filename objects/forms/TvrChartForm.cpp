@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "engine/CaptionTexts.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"
 #include "objects/TvrChartView.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr int kCaption = 53590, kTab1 = 53591, kTab2 = 53592, kTab3 = 53604, kGroupType = 53593,
               kGroupNames = 53594, kGroupOptions = 53595, kGroupStyle = 53605, kGroupTop = 53611, kFirstCheck = 53596,
               kFirstStyle = 53606, kLabel1 = 53602, kLabel2 = 53603, kLabel3 = 53612, kLabel4 = 53613, kLabel5 = 53614,
-              kTopNotANumber = 53616, kOk = 55000, kCancel = 55001;
+              kTopNotANumber = 53616;
 // The chart type buttons show the type names of the chart component.
 constexpr const char* kTypeCaptions[kChartSeriesTypeCount] = {"Line", "Area", "Point", "Bar", "Horiz. Bar", "Pie"};
 
@@ -145,8 +146,8 @@ TvrChartForm::TvrChartForm(QWidget* parent) : QDialog(parent) {
   tab3->addWidget(GroupBox4);
   tab3->addStretch();
 
-  Button1 = new QPushButton(Text(kOk), this);
-  Button2 = new QPushButton(Text(kCancel), this);
+  Button1 = new QPushButton(Text(kTextOk), this);
+  Button2 = new QPushButton(Text(kTextCancel), this);
   Button1->setDefault(true);
   const std::pair<QObject*, const char*> named[] = {
       {Image1, "Image1"}, {Page1, "Page1"}, {Tab1, "Tab1"}, {Tab2, "Tab2"}, {Tab3, "Tab3"},

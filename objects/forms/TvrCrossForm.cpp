@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
+#include "engine/CaptionTexts.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
@@ -30,8 +31,7 @@ namespace vr {
 namespace {
 
 // Text ids of the dialog.
-constexpr int kCaption = 53754, kViewGroup = 53750, kDataGroup = 53751, kSubtotals = 53752, kFunction = 53753,
-              kOk = 55000, kCancel = 55001;
+constexpr int kCaption = 53754, kViewGroup = 53750, kDataGroup = 53751, kSubtotals = 53752, kFunction = 53753;
 // What a drag between the lists carries: the source list's name and row.
 constexpr const char* kEntryMime = "application/x-vessa-cross-entry";
 // Functions of the function list, by item.
@@ -264,10 +264,10 @@ TvrCrossForm::TvrCrossForm(QWidget* parent) : QDialog(parent) {
   ComboBox2->addItems({"None", "Sum", "Min", "Max", "Average", "Count"});
   ComboBox2->setGeometry(214, 200, 100, 24);
   ComboBox2->setEnabled(false);
-  Button1 = new QPushButton(Text(kOk), panel);
+  Button1 = new QPushButton(Text(kTextOk), panel);
   Button1->setGeometry(318, 200, 76, 26);
   Button1->setDefault(true);
-  Button2 = new QPushButton(Text(kCancel), panel);
+  Button2 = new QPushButton(Text(kTextCancel), panel);
   Button2->setGeometry(398, 200, 76, 26);
   DrawPanel = new TDrawPanel(*this, this);
   DrawPanel->setGeometry(2, 234, 475, 217);

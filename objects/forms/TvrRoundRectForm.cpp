@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "engine/CaptionTexts.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"
 #include "objects/TvrRoundRectView.h"
@@ -31,8 +32,7 @@ namespace {
 // Text ids of the dialog.
 constexpr int kCaption = 53670, kSample = 53671, kExpression = 53672, kDataField = 53673, kGradient = 53674,
               kShadowWidth = 53675, kColor = 53676, kCurve = 53677, kEndColor = 53679, kStartColor = 53680,
-              kStyle = 53681, kStyleItems = 53682, kSwatchHint = 53683, kNotAWholeNumber = 53684, kOk = 55000,
-              kCancel = 55001;
+              kStyle = 53681, kStyleItems = 53682, kSwatchHint = 53683, kNotAWholeNumber = 53684;
 constexpr int kSampleWidth = 160, kSampleHeight = 72;
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
@@ -120,8 +120,8 @@ TvrRoundRectForm::TvrRoundRectForm(QWidget* parent) : QDialog(parent) {
   grad->addWidget(cbStyle, 2, 1);
   panGrad->hide();
 
-  bOk = new QPushButton(Text(kOk), this);
-  bCancel = new QPushButton(Text(kCancel), this);
+  bOk = new QPushButton(Text(kTextOk), this);
+  bCancel = new QPushButton(Text(kTextCancel), this);
   bOk->setDefault(true);
   const std::pair<QObject*, const char*> names[] = {
       {Button5, "Button5"}, {Button6, "Button6"}, {imgSample, "imgSample"}, {cbGradian, "cbGradian"},

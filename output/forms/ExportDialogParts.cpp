@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/CaptionTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "output/TvrIEMatrix.h"
 #include "output/TvrTextExport.h"
@@ -72,8 +73,8 @@ void SetUpOptionDialog(QDialog& dialog, const char* objectName, int captionId) {
 }
 
 QHBoxLayout* MakeOkCancelRow(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel) {
-  ok = new QPushButton(ExportText(kDialogOkText), &dialog);
-  cancel = new QPushButton(ExportText(kDialogCancelText), &dialog);
+  ok = new QPushButton(ExportText(kTextOk), &dialog);
+  cancel = new QPushButton(ExportText(kTextCancel), &dialog);
   ok->setDefault(true);
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   auto* row = new QHBoxLayout;

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "engine/CaptionTexts.h"
+
 class QLineEdit;
 class QCheckBox;
 class QRadioButton;
@@ -16,7 +18,7 @@ namespace vr {
 // Texts of the search dialog.
 inline constexpr int kTextFindCaption = 53000, kTextFindLabel = 53001, kTextFindOptions = 53002,
                      kTextFindCase = 53003, kTextFindOrigin = 53004, kTextFindFirstPage = 53005,
-                     kTextFindCurrentPage = 53006, kTextOk = 55000, kTextCancel = 55001;
+                     kTextFindCurrentPage = 53006;
 
 class TvrPreviewSearchForm : public QDialog {
  public:

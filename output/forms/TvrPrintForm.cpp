@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "engine/CaptionTexts.h"
 #include "engine/PageList.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPrinter.h"
@@ -43,8 +44,6 @@ enum : int {
   kTextCollate = 53051,
   kTextPrintWhich = 53052,
   kTextAllOddEven = 53053,  // then 53054 odd, 53055 even
-  kTextOk = 55000,
-  kTextCancel = 55001,
   kTextPrinterGone = 58300,
   kTextBadPageList = 58301,
 };

@@ -12,13 +12,13 @@
 
 #include <algorithm>
 
+#include "engine/CaptionTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/ui/PlacedControl.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
 namespace {
-constexpr int kTextCancel = 55001;  // "取消"
 constexpr int kMessageTopWithBar = 15, kMessageTopAlone = 35;
 }  // namespace
 

@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "engine/CaptionTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/ui/PlacedControl.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
 namespace {
-constexpr int kTextCancel = 55001;  // "取消"
 }  // namespace
 
 TvrProgressFormWindow::TvrProgressFormWindow(QWidget* parent) : QDialog(parent) {

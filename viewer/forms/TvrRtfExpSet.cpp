@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "engine/CaptionTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ModalResult.h"
@@ -26,8 +27,8 @@ QString Number(double v) { return ToQString(FloatToStr(v)); }
 
 TvrRtfExpSet::TvrRtfExpSet(QWidget* parent) : QDialog(parent) {
   setWindowTitle(T(kRtfAdvFormCaption));
-  OK = new QPushButton(T(kRtfExpSetOk), this);
-  Cancel = new QPushButton(T(kRtfExpSetCancel), this);
+  OK = new QPushButton(T(kTextOk), this);
+  Cancel = new QPushButton(T(kTextCancel), this);
   GroupPageSettings = new QGroupBox(T(kRtfExpSetPageSettings), this);
   GroupPageRange = new QGroupBox(T(kRtfExpSetPageRange), this);
   LeftM = new QLabel(T(kRtfExpSetLeftMargin), GroupPageSettings);

@@ -15,8 +15,6 @@ namespace vr {
 
 class TvrRtfAdvExport;
 
-inline constexpr int kRtfExpSetOk = 55000;
-inline constexpr int kRtfExpSetCancel = 55001;
 inline constexpr int kRtfExpSetPageRange = 53044;
 inline constexpr int kRtfExpSetPages = 53047;
 inline constexpr int kRtfExpSetDescr = 53048;

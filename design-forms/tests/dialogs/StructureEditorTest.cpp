@@ -2,8 +2,11 @@
 // the file it writes (read back by the foundation's XML document, and by
 // base64, iconv and xmllint), what OK, the drop box and Cancel do, the
 // width check, and the names and folders it refuses.
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -96,6 +99,37 @@ TEST_F(StructureEditor, FieldsAreWrittenWithAWidthForStringsOnly) {
   std::getline(in, firstLine);
   if (!firstLine.empty() && firstLine.back() == '\r') firstLine.pop_back();
   EXPECT_EQ(firstLine.size(), 76u);  // lines of 76 characters
+}
+
+// The editors lie over the selected line's cells and follow a widened
+// column; a double click on a line deletes nothing here (lines go by the
+// delete button).
+TEST_F(StructureEditor, TheEditorsFollowTheSelectedLineAndADoubleClickDeletesNothing) {
+  WhenShown<TfCustData>([](TfCustData& f) {
+    f.AddButton->click();
+    f.AddButton->click();
+    QTreeWidget* list = f.FieldList;
+    ASSERT_EQ(list->currentItem(), list->topLevelItem(1));
+    const QRect row = list->visualItemRect(list->topLevelItem(1));
+    const QPoint cell = list->viewport()->mapTo(&f, QPoint(list->header()->sectionViewportPosition(1), row.top()));
+    EXPECT_FALSE(f.TypeEditor->isHidden());
+    EXPECT_EQ(f.TypeEditor->geometry().topLeft(), cell + QPoint(1, 0));
+    EXPECT_EQ(f.TypeEditor->width(), list->columnWidth(1) - 2);
+    list->setColumnWidth(0, list->columnWidth(0) + 40);
+    EXPECT_EQ(f.TypeEditor->x(), cell.x() + 41);
+    const QPoint first = list->visualItemRect(list->topLevelItem(0)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
+      QMouseEvent e(type, first, list->viewport()->mapToGlobal(first), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(list->viewport(), &e);
+    }
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+    EXPECT_EQ(f.NameEditor->y(), list->viewport()->mapTo(&f, list->visualItemRect(list->topLevelItem(0)).topLeft()).y());
+    f.CancelButton->click();
+  });
+  EditStructure(*Window, "cust");
+  EXPECT_FALSE(fs::exists(File("cust")));
 }
 
 TEST_F(StructureEditor, ReopeningShowsTheFieldsAndAMissingWidthAsMinusOne) {

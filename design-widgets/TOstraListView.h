@@ -1,5 +1,6 @@
 // TOstraListView and TOstraQBListView: the report-style list views of the
-// designer's row editors (conditions, sorts, link parameters, ...).
+// row editors of the designer and the design forms (conditions, sorts, link
+// parameters, the query builder's rows, custom structure fields, ...).
 //
 // TOstraListView announces column resizing and scrolling. TOstraQBListView
 // adds in-place editors: edit boxes, combo boxes, check boxes or buttons

@@ -1,5 +1,5 @@
 // TOstraListView and TOstraQBListView.
-#include "designer/TOstraListView.h"
+#include "design-widgets/TOstraListView.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
