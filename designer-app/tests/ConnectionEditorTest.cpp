@@ -27,7 +27,7 @@
 #include "designer-app/TConnEditForm.h"
 #include "designer-app/TConnStringBuilder.h"
 #include "designer-app/TFSelectCataLog.h"
-#include "designer/tests/TestMainWindow.h"
+#include "hosts/forms/tests/TestMainWindow.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/OdbcDirectory.h"
