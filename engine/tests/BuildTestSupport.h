@@ -38,6 +38,17 @@ inline void StartBuildEngine() {
   UseGlobalServices();
 }
 
+// Starts the build engine for a page build of one report: the report is the
+// current and the master one, printing, evaluating through the global
+// parser.
+inline void StartPageBuild(TvrReport& report) {
+  StartBuildEngine();
+  Engine().CurReport = &report;
+  Engine().MasterReport = &report;
+  Engine().DocMode = dmPrinting;
+  report.BindGlobalParser();
+}
+
 // A band object as the build reads one from a template: the band type (bt*)
 // in its frame-type word, the data source or group condition in FormatText
 // and the band flags (bf*) in its flags. Unless `name` is given it is named
