@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,6 +43,11 @@ double ScaleFromText(const QString& text, double previous);
 // it takes the focus and the answer is false: OK then leaves the dialog
 // open, so the user can mend the number.
 bool ScalesRead(QLineEdit* x, QLineEdit* y);
+// The scale edits of the text-like export dialogs: the scale caption over
+// "X" with its edit and "Y" with its edit, made in that order (the order
+// the focus goes) and laid out in the first two rows of the grid answered.
+QGridLayout* MakeScaleEdits(QDialog& dialog, QLabel*& caption, QLabel*& xLabel, QLabel*& yLabel, QLineEdit*& x,
+                            QLineEdit*& y);
 
 // Runs the dialog over a filter; the options are taken back whatever button
 // closes it. 1 on OK, 2 on Cancel.
