@@ -37,17 +37,7 @@ TvrCSVExportForm::TvrCSVExportForm(QWidget* parent) : QDialog(parent) {
 
   grid->addWidget(Label4, 2, 0, 1, 2);
   grid->addWidget(E3, 2, 2, 1, 2);
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(CB1);
-  main->addWidget(CB2);
-  main->addLayout(grid);
-  main->addSpacing(6);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(Button1, &QPushButton::clicked, this, [this] {
-    if (ScalesRead(E1, E2)) accept();
-  });
+  LayOutScaledDialog(*this, {CB1, CB2}, grid, buttons, Button1, E1, E2);
 }
 
 void TvrCSVExportForm::FillFrom(const TvrCSVExport& f) {

@@ -28,16 +28,7 @@ TvrRTFExportForm::TvrRTFExportForm(QWidget* parent) : QDialog(parent) {
   CB5 = new QCheckBox(ExportText(kTextExportPageBreaks), this);
   QGridLayout* grid = MakeScaleEdits(*this, Label1, Label2, Label3, E1, E2);
   QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
-  auto* main = new QVBoxLayout(this);
-  for (QCheckBox* c : {CB1, CB2, CB3, CB5}) main->addWidget(c);
-  main->addLayout(grid);
-  main->addSpacing(6);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(Button1, &QPushButton::clicked, this, [this] {
-    if (ScalesRead(E1, E2)) accept();
-  });
+  LayOutScaledDialog(*this, {CB1, CB2, CB3, CB5}, grid, buttons, Button1, E1, E2);
 }
 
 void TvrRTFExportForm::FillFrom(const TvrRTFExport& f) {

@@ -65,6 +65,19 @@ QGridLayout* MakeScaleEdits(QDialog& dialog, QLabel*& caption, QLabel*& xLabel, 
   return grid;
 }
 
+void LayOutScaledDialog(QDialog& dialog, std::initializer_list<QCheckBox*> checks, QGridLayout* edits,
+                        QHBoxLayout* buttons, QPushButton* ok, QLineEdit* x, QLineEdit* y) {
+  auto* main = new QVBoxLayout(&dialog);
+  for (QCheckBox* cb : checks) main->addWidget(cb);
+  main->addLayout(edits);
+  main->addSpacing(6);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, x, y] {
+    if (ScalesRead(x, y)) dialog.accept();
+  });
+}
+
 TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
   SetUpOptionDialog(*this, "TvrTXTExportForm", kTextExportFormCaption);
   CB1 = new QCheckBox(ExportText(kTextExportKillEmptyLines), this);
@@ -84,17 +97,8 @@ TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
   Button1->setObjectName("Button1");
   Button2->setObjectName("Button2");
 
-  auto* main = new QVBoxLayout(this);
-  for (QCheckBox* cb : {CB1, CB2, CB3, CB4, CB5}) main->addWidget(cb);
-  main->addLayout(scales);
-  main->addSpacing(6);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-
+  LayOutScaledDialog(*this, {CB1, CB2, CB3, CB4, CB5}, scales, buttons, Button1, E1, E2);
   connect(CB3, &QCheckBox::toggled, CB4, &QWidget::setEnabled);
-  connect(Button1, &QPushButton::clicked, this, [this] {
-    if (ScalesRead(E1, E2)) accept();
-  });
 }
 
 void TvrTXTExportForm::FillFrom(const TvrTextExport& f) {
