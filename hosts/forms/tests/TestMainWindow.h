@@ -43,6 +43,31 @@
 
 namespace vr::testing {
 
+// The data-source tree as the designer program fills it: the section, then
+// one folder per part of each source's Path. made(item, isSection) is told
+// of each item as it is made.
+inline void FillSourceFolderTree(QTreeWidget* tree, const TReportsBase& project, const QString& sectionText,
+                                 const std::function<void(QTreeWidgetItem*, bool)>& made = {}) {
+  auto* section = new QTreeWidgetItem(tree, QStringList{sectionText});
+  if (made) made(section, true);
+  if (!project.XmlDataSourcesRoot) return;
+  for (const auto& child : project.XmlDataSourcesRoot->Children) {
+    const QString path = ToQString(child->GetAttribute("Path"));
+    if (path.isEmpty()) continue;
+    QTreeWidgetItem* at = section;
+    for (const QString& part : path.split('.')) {
+      QTreeWidgetItem* found = nullptr;
+      for (int i = 0; i < at->childCount() && !found; ++i)
+        if (at->child(i)->text(0) == part) found = at->child(i);
+      if (!found) {
+        found = new QTreeWidgetItem(at, QStringList{part});
+        if (made) made(found, false);
+      }
+      at = found;
+    }
+  }
+}
+
 class TTestMainWindow : public TReportsFormBase {
  public:
   TTestMainWindow() {
@@ -129,21 +154,7 @@ class TTestMainWindow : public TReportsFormBase {
   void LinkMasterDataSource(const TXmlDataSourceRecord&) override { ++Links; }
 
   // ---- the data-source tree, as the designer program fills it ----
-  void FillDataSourceFolders(QTreeWidget* tree) override {
-    auto* section = new QTreeWidgetItem(tree, QStringList{"DataSources"});
-    if (!Project().XmlDataSourcesRoot) return;
-    for (const auto& child : Project().XmlDataSourcesRoot->Children) {
-      const QString path = ToQString(child->GetAttribute("Path"));
-      if (path.isEmpty()) continue;
-      QTreeWidgetItem* at = section;
-      for (const QString& part : path.split('.')) {
-        QTreeWidgetItem* found = nullptr;
-        for (int i = 0; i < at->childCount() && !found; ++i)
-          if (at->child(i)->text(0) == part) found = at->child(i);
-        at = found ? found : new QTreeWidgetItem(at, QStringList{part});
-      }
-    }
-  }
+  void FillDataSourceFolders(QTreeWidget* tree) override { FillSourceFolderTree(tree, Project(), "DataSources"); }
   void GetTreeNodePath(QTreeWidgetItem* node, uint8_t, AnsiString& path) override {
     QStringList parts;
     for (; node && node->parent(); node = node->parent()) parts.prepend(node->text(0));
