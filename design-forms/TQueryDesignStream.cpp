@@ -120,6 +120,35 @@ class TTokens {
   bool done_ = false;
 };
 
+// The texts of each list row, in the order every stream stores them.
+constexpr AnsiString TQBFieldRow::*kFieldRowTexts[] = {&TQBFieldRow::Name, &TQBFieldRow::Source};
+constexpr AnsiString TQBCalcRow::*kCalcRowTexts[] = {&TQBCalcRow::Column, &TQBCalcRow::Name,
+                                                     &TQBCalcRow::Function, &TQBCalcRow::Expression};
+constexpr AnsiString TQBSortRow::*kSortRowTexts[] = {&TQBSortRow::Item, &TQBSortRow::Mark};
+constexpr AnsiString TQBWhereRow::*kWhereRowTexts[] = {&TQBWhereRow::Field, &TQBWhereRow::Operator,
+                                                       &TQBWhereRow::Value, &TQBWhereRow::Connector};
+
+// A row whose texts next() gives one after the other, in the stored order.
+template <class Row, size_t N, class Next>
+Row RowFromTexts(AnsiString Row::* const (&texts)[N], Next next) {
+  Row row;
+  for (AnsiString Row::*text : texts) row.*text = next();
+  return row;
+}
+
+// A counted list of rows: the count, then each row's texts.
+template <class Row, size_t N>
+void WriteRows(TWriter& w, const std::vector<Row>& rows, AnsiString Row::* const (&texts)[N]) {
+  w.Count(rows.size());
+  for (const Row& row : rows)
+    for (AnsiString Row::*text : texts) w.Str(row.*text);
+}
+template <class Row, size_t N>
+void ReadRows(TReader& r, const char* list, const char* item, std::vector<Row>& rows,
+              AnsiString Row::* const (&texts)[N]) {
+  for (int32_t n = r.Count(list), i = 0; i < n; ++i) rows.push_back(RowFromTexts(texts, [&] { return r.Str(item); }));
+}
+
 }  // namespace
 
 std::string WriteQueryDesign(const TQueryDesign& d) {
@@ -146,32 +175,12 @@ std::string WriteQueryDesign(const TQueryDesign& d) {
     w.I32(l.OuterSide);
   }
   const TQueryRows& r = d.Rows;
-  w.Count(r.Fields.size());
-  for (const TQBFieldRow& f : r.Fields) {
-    w.Str(f.Name);
-    w.Str(f.Source);
-  }
-  w.Count(r.Calcs.size());
-  for (const TQBCalcRow& c : r.Calcs) {
-    w.Str(c.Column);
-    w.Str(c.Name);
-    w.Str(c.Function);
-    w.Str(c.Expression);
-  }
+  WriteRows(w, r.Fields, kFieldRowTexts);
+  WriteRows(w, r.Calcs, kCalcRowTexts);
   w.Count(r.Groups.size());
   for (const AnsiString& g : r.Groups) w.Str(g);
-  w.Count(r.Sorts.size());
-  for (const TQBSortRow& s : r.Sorts) {
-    w.Str(s.Item);
-    w.Str(s.Mark);
-  }
-  w.Count(r.Wheres.size());
-  for (const TQBWhereRow& x : r.Wheres) {
-    w.Str(x.Field);
-    w.Str(x.Operator);
-    w.Str(x.Value);
-    w.Str(x.Connector);
-  }
+  WriteRows(w, r.Sorts, kSortRowTexts);
+  WriteRows(w, r.Wheres, kWhereRowTexts);
   return w.Take();
 }
 
@@ -208,35 +217,11 @@ bool ReadQueryDesign(std::string_view bytes, TQueryDesign& design, AnsiString& e
       d.Links.push_back(std::move(l));
     }
     TQueryRows& rows = d.Rows;
-    for (int32_t n = r.Count("field rows"), i = 0; i < n; ++i) {
-      TQBFieldRow f;
-      f.Name = r.Str("a field row");
-      f.Source = r.Str("a field row");
-      rows.Fields.push_back(std::move(f));
-    }
-    for (int32_t n = r.Count("calculated rows"), i = 0; i < n; ++i) {
-      TQBCalcRow c;
-      c.Column = r.Str("a calculated row");
-      c.Name = r.Str("a calculated row");
-      c.Function = r.Str("a calculated row");
-      c.Expression = r.Str("a calculated row");
-      rows.Calcs.push_back(std::move(c));
-    }
+    ReadRows(r, "field rows", "a field row", rows.Fields, kFieldRowTexts);
+    ReadRows(r, "calculated rows", "a calculated row", rows.Calcs, kCalcRowTexts);
     for (int32_t n = r.Count("group items"), i = 0; i < n; ++i) rows.Groups.push_back(r.Str("a group item"));
-    for (int32_t n = r.Count("sort rows"), i = 0; i < n; ++i) {
-      TQBSortRow s;
-      s.Item = r.Str("a sort row");
-      s.Mark = r.Str("a sort row");
-      rows.Sorts.push_back(std::move(s));
-    }
-    for (int32_t n = r.Count("condition rows"), i = 0; i < n; ++i) {
-      TQBWhereRow x;
-      x.Field = r.Str("a condition row");
-      x.Operator = r.Str("a condition row");
-      x.Value = r.Str("a condition row");
-      x.Connector = r.Str("a condition row");
-      rows.Wheres.push_back(std::move(x));
-    }
+    ReadRows(r, "sort rows", "a sort row", rows.Sorts, kSortRowTexts);
+    ReadRows(r, "condition rows", "a condition row", rows.Wheres, kWhereRowTexts);
   } catch (const EDamaged& e) {
     error = "The query design is damaged: " + e.What;
     return false;
@@ -264,6 +249,7 @@ bool ReadLegacyQueryDesign(const std::vector<AnsiString>& lines, TQueryDesign& d
       }
     if (header || line.empty()) continue;
     TTokens t(line, section == 6 ? '$' : ',');
+    const auto next = [&t] { return t.Next(); };
     switch (section) {
       case -1:
         design.Distinct = StrToIntDef(Trim(t.Next()), 0) != 0;
@@ -295,41 +281,21 @@ bool ReadLegacyQueryDesign(const std::vector<AnsiString>& lines, TQueryDesign& d
         design.Links.push_back(std::move(l));
         break;
       }
-      case 2: {
-        TQBFieldRow f;
-        f.Name = t.Next();
-        f.Source = t.Next();
-        design.Rows.Fields.push_back(std::move(f));
+      case 2:
+        design.Rows.Fields.push_back(RowFromTexts(kFieldRowTexts, next));
         break;
-      }
-      case 3: {
-        TQBCalcRow c;
-        c.Column = t.Next();
-        c.Name = t.Next();
-        c.Function = t.Next();
-        c.Expression = t.Next();
-        design.Rows.Calcs.push_back(std::move(c));
+      case 3:
+        design.Rows.Calcs.push_back(RowFromTexts(kCalcRowTexts, next));
         break;
-      }
       case 4:
         design.Rows.Groups.push_back(t.Next());
         break;
-      case 5: {
-        TQBSortRow s;
-        s.Item = t.Next();
-        s.Mark = t.Next();
-        design.Rows.Sorts.push_back(std::move(s));
+      case 5:
+        design.Rows.Sorts.push_back(RowFromTexts(kSortRowTexts, next));
         break;
-      }
-      case 6: {
-        TQBWhereRow w;
-        w.Field = t.Next();
-        w.Operator = t.Next();
-        w.Value = t.Next();
-        w.Connector = t.Next();
-        design.Rows.Wheres.push_back(std::move(w));
+      case 6:
+        design.Rows.Wheres.push_back(RowFromTexts(kWhereRowTexts, next));
         break;
-      }
     }
   }
   return true;

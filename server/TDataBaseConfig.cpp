@@ -25,13 +25,14 @@ void TDataBaseConfig::TakeServerEntries(const TOstraXMLParser2& doc) {
   }
 }
 
-bool TDataBaseConfig::LoadDataBaseConfig(const AnsiString& fileName) {
+bool TDataBaseConfig::LoadServerEntries(void (*read)(TOstraXMLParser2& doc, const AnsiString& from),
+                                        const AnsiString& from) {
   entries_.clear();
   loaded_ = false;
   lastError_.clear();
   auto doc = std::make_unique<TOstraXMLParser2>();
   try {
-    doc->LoadFromPlainFile(fileName);
+    read(*doc, from);
   } catch (const std::exception& e) {
     lastError_ = e.what();
     return false;
@@ -41,20 +42,13 @@ bool TDataBaseConfig::LoadDataBaseConfig(const AnsiString& fileName) {
   return true;
 }
 
+bool TDataBaseConfig::LoadDataBaseConfig(const AnsiString& fileName) {
+  return LoadServerEntries([](TOstraXMLParser2& doc, const AnsiString& file) { doc.LoadFromPlainFile(file); },
+                           fileName);
+}
+
 bool TDataBaseConfig::LoadFromText(const AnsiString& text) {
-  entries_.clear();
-  loaded_ = false;
-  lastError_.clear();
-  auto doc = std::make_unique<TOstraXMLParser2>();
-  try {
-    doc->SetXMLText(text);
-  } catch (const std::exception& e) {
-    lastError_ = e.what();
-    return false;
-  }
-  TakeServerEntries(*doc);
-  loaded_ = true;
-  return true;
+  return LoadServerEntries([](TOstraXMLParser2& doc, const AnsiString& xml) { doc.SetXMLText(xml); }, text);
 }
 
 bool TDataBaseConfig::LoadConnectionList(const AnsiString& fileName) {

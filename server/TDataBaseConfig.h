@@ -68,6 +68,9 @@ class TDataBaseConfig {
   };
   // The entries of the server's file: every child of the root, of any name.
   void TakeServerEntries(const TOstraXMLParser2& doc);
+  // Empties the list, reads a document by read(doc, from) and takes its
+  // server entries; false with the reason kept when reading fails.
+  bool LoadServerEntries(void (*read)(TOstraXMLParser2& doc, const AnsiString& from), const AnsiString& from);
   std::vector<TEntry> entries_;
   bool loaded_ = false;
   AnsiString lastError_;

@@ -14,6 +14,7 @@
 
 #include "platform/rtl/UiService.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
+#include "platform/ui/tests/WhenShown.h"
 
 namespace vr::testing {
 
@@ -54,30 +55,5 @@ class TScriptedAnswers {
  private:
   std::unique_ptr<TUiService> saved_;
 };
-
-}  // namespace vr::testing
-
-#include <QtCore/QPointer>
-#include <QtCore/QTimer>
-#include <functional>
-
-namespace vr::testing {
-
-// Runs `answer` on the modal dialog of class F once it is up; a test fails
-// when another one (or none) is up instead. A dialog still open a few
-// seconds later is closed, so that no test can hang.
-template <class F>
-void WhenShown(std::function<void(F&)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* form = dynamic_cast<F*>(QApplication::activeModalWidget());
-    if (!form) {
-      ADD_FAILURE() << "the expected dialog is not up";
-      if (auto* other = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
-      return;
-    }
-    RejectIfLeftOpen(form, 8000);
-    answer(*form);
-  });
-}
 
 }  // namespace vr::testing

@@ -28,7 +28,7 @@
 #include "engine/TOstraLocalize.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLParser2.h"
-#include "hosts/forms/TReportsFormBase.h"
+#include "hosts/forms/tests/TestMainWindow.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TField.h"
@@ -38,47 +38,7 @@ namespace vr {
 namespace {
 
 using testing::TScriptedAnswers;
-
-// The designer program's main window as far as the builder asks it.
-class THostWindow : public TReportsFormBase {
- public:
-  std::vector<std::pair<std::string, std::string>> Errors;
-  int ModifiedCalls = 0;
-  THostWindow() {
-    Project().ShowErrorDialog = false;
-    Project().OnReportError = [this](const AnsiString& c, const AnsiString& m, const AnsiString&, bool) {
-      Errors.push_back({c, m});
-    };
-  }
-  ~THostWindow() override { ReleaseReportHost(); }
-  void ReportGetValue(const AnsiString&, Variant&, uint8_t) override {}
-  void ReportBeginDoc(uint8_t) override {}
-  void ReportEndDoc(uint8_t) override {}
-  void ReportUserFunction(const AnsiString&, const Variant&, const Variant&, const Variant&, Variant&, uint8_t) override {}
-  void ReportProjectFunction(const TXmlFunctionsInfo&, const Variant&, uint8_t) override {}
-  void CreateProject(const AnsiString&, const AnsiString&, const AnsiString&) override {}
-  TOstraReportBase* CreateReportHost() override { return nullptr; }
-  void FreeReportHost() override {}
-  void CheckDataSetName(const AnsiString&, AnsiString&, bool&) override {}
-  void GetTreeNodePath(QTreeWidgetItem*, uint8_t, AnsiString&) override {}
-  void LoadCaptionTexts() override {}
-  void RemoveDataSourceFromReports(const AnsiString&) override {}
-  void ShowReportSqlTool() override {}
-  void SelectReportDataSources() override {}
-  bool OpenInSQLBuilder(TOstraXMLNode2*, bool) override { return false; }
-  bool EditStoredProcedure(TOstraXMLNode2*) override { return false; }
-  void LoadDataBaseList() override {}
-  void ClearDataBaseList() override {}
-  void SetModified(bool value) override {
-    Modified = value;
-    ++ModifiedCalls;
-  }
-  void CheckNameValid(QLineEdit*) override {}
-  void FillDataSourceFolders(QTreeWidget*) override {}
-  void AddConnectionsNode(QTreeWidget*) override {}
-  void GetDataSourceFieldNames(TStringList&, const TXmlDataSourceRecord&, uint8_t) override {}
-  bool ConnectDataSource(const TXmlDataSourceRecord&) override { return false; }
-};
+using testing::TTestMainWindow;
 
 class QueryBuilder : public ::testing::Test {
  protected:
@@ -87,7 +47,8 @@ class QueryBuilder : public ::testing::Test {
     char tmpl[] = "/tmp/vessa-qbuilder-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     folder_ = tmpl;
-    host_ = std::make_unique<THostWindow>();
+    host_ = std::make_unique<TTestMainWindow>();
+    host_->Connects = false;
     data_ = std::make_unique<TDataModule>();
     data_->SetName("CustomerData");
     host_->Project().CustomerData = data_.get();
@@ -155,7 +116,7 @@ class QueryBuilder : public ::testing::Test {
   }
 
   std::string folder_;
-  std::unique_ptr<THostWindow> host_;
+  std::unique_ptr<TTestMainWindow> host_;
   std::unique_ptr<TDataModule> data_;
   std::unique_ptr<TOstraDataBaseList> list_;
   TOstraDataBase* db_ = nullptr;
@@ -285,8 +246,8 @@ TEST_F(QueryBuilder, StoredProceduresAndStructuresGetTheNote) {
     TOstraQueryDesignerForm* b = Embedded();
     b->OpenDataSource(node, false);
     ASSERT_EQ(host_->Errors.size(), 1u);
-    EXPECT_EQ(host_->Errors[0].first, LoadLocaleStr(kNoteCaptionText));
-    EXPECT_EQ(host_->Errors[0].second, LoadLocaleStr(kXmlSourceNoteText));
+    EXPECT_EQ(host_->Errors[0],
+              Cp936ToUtf8(LoadLocaleStr(kNoteCaptionText)) + ": " + Cp936ToUtf8(LoadLocaleStr(kXmlSourceNoteText)));
     EXPECT_TRUE(b->DesignArea->Tables().empty());
     // Saving such a source does nothing.
     b->SaveDataSource();
@@ -682,7 +643,8 @@ class SampleProjectBuilder : public ::testing::Test {
   // A host window with the project open, its connection "default" to the
   // sample database, and the raw query of every SQL data source.
   void Open() {
-    host_ = std::make_unique<THostWindow>();
+    host_ = std::make_unique<TTestMainWindow>();
+    host_->Connects = false;
     data_ = std::make_unique<TDataModule>();
     host_->Project().CustomerData = data_.get();
     host_->Project().CurrProjectName = folder_ + "/Sales.ldr";
@@ -751,7 +713,7 @@ class SampleProjectBuilder : public ::testing::Test {
   TDesignerBaseGlobals options_;
   TVessaFormBaseVarGlobals globals_;
   TDesignFormsState saved_;
-  std::unique_ptr<THostWindow> host_;
+  std::unique_ptr<TTestMainWindow> host_;
   std::unique_ptr<TDataModule> data_;
   std::unique_ptr<TOstraDataBaseList> list_;
   std::unique_ptr<QWidget> page_;

@@ -27,7 +27,8 @@
 #include "designer-app/TConnEditForm.h"
 #include "designer-app/TConnStringBuilder.h"
 #include "designer-app/TFSelectCataLog.h"
-#include "designer/tests/TestMainWindow.h"
+#include "designer-app/tests/ScriptedUiCase.h"
+#include "hosts/forms/tests/TestMainWindow.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/OdbcDirectory.h"
@@ -103,21 +104,12 @@ std::string Postgres() {
     GTEST_SKIP() << "VESSA_TEST_PG is not set: start scripts/postgres-test-server to run the PostgreSQL case"; \
   }
 
-class ConnectionEditor : public ::testing::Test {
+class ConnectionEditor : public vr::testing::ScriptedUiCase {
  protected:
+  ConnectionEditor() : ScriptedUiCase("/tmp/vessa-conn-editor-XXXXXX") {}
   void SetUp() override {
     EnsureApp();
-    char tmpl[] = "/tmp/vessa-conn-editor-XXXXXX";
-    Root = ::mkdtemp(tmpl);
-    ::setenv("XDG_CONFIG_HOME", Root.c_str(), 1);
-    auto ui = std::make_unique<TScriptedUiService>();
-    Ui = ui.get();
-    Previous = InstallUiService(std::move(ui));
-  }
-  void TearDown() override {
-    InstallUiService(std::move(Previous));
-    ::unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(Root);
+    ScriptedUiCase::SetUp();
   }
   fs::path LinkFolder() const { return fs::path(Root) / "VessaReports" / "DataLinks"; }
   void WriteUdl(const fs::path& file, const AnsiString& text) {
@@ -125,9 +117,6 @@ class ConnectionEditor : public ::testing::Test {
     std::ofstream(file, std::ios::binary) << WriteUdlText(text);
   }
   static AnsiString SqliteString() { return AnsiString("Driver=SQLite3;Database=") + VESSA_SAMPLE_DB; }
-  std::string Root;
-  TScriptedUiService* Ui = nullptr;
-  std::unique_ptr<TUiService> Previous;
 };
 
 // ---- the builder ----

@@ -34,21 +34,8 @@ namespace {
 
 class DesignLibraries : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "designer-app-tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-    InstallQtGraphics();
-    ::setenv("XDG_CONFIG_HOME", (Case.Root / "config").c_str(), 1);
-    ::setenv("VESSA_PLUGIN_REPLIES", (Case.Root / "replies.txt").c_str(), 1);
-    ::setenv("VESSA_PLUGIN_LOG", (Case.Root / "plugin.log").c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::unsetenv("VESSA_PLUGIN_REPLIES");
-    ::unsetenv("VESSA_PLUGIN_LOG");
-  }
+  void SetUp() override { Case.EnterProcess(); }
+  void TearDown() override { TDesignerCase::LeaveProcess(); }
   // The design library itself, held open beside the loader's handle.
   void* OpenUtils() { return ::dlopen((Case.Folder / kDesignUtilsLibrary).c_str(), RTLD_NOW | RTLD_LOCAL); }
 

@@ -16,10 +16,14 @@
 #include <string>
 #include <vector>
 
+#include <QtWidgets/QApplication>
+
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TVessaPluginManager.h"
 #include "foundation/DesignLibraryAbi.h"
+#include "foundation/tests/PluginListFile.h"
+#include "platform/graphics/qt/QtGraphics.h"
 
 namespace vr::testing {
 
@@ -60,20 +64,7 @@ class TDesignerCase {
   // The test plug-in in ext/, serving the commands with its reply table.
   void AddPlugin(const std::vector<std::string>& commands, const std::string& replies) {
     Place(VESSA_DESIGNER_TEST_PLUGIN, Folder / "ext" / "libdesignertest.so");
-    TOstraXMLParser2 doc;
-    doc.SetName("VessaReportsPlugins");
-    TOstraXMLNode2* list = doc.AddNode(std::make_unique<TOstraXMLNode2>("PluginList"));
-    TOstraXMLNode2* p = list->AddNode(std::make_unique<TOstraXMLNode2>("Plugin"));
-    p->SetAttribute("PluginName", "designertest");
-    p->SetAttribute("PluginLibFile", "ext/libdesignertest.so");
-    TOstraXMLNode2* procs = doc.AddNode(std::make_unique<TOstraXMLNode2>("PluginProcessList"));
-    for (const std::string& c : commands) {
-      TOstraXMLNode2* e = procs->AddNode(std::make_unique<TOstraXMLNode2>("Process"));
-      e->SetAttribute("VessaCommand", c);
-      e->SetAttribute("UsePlugin", "designertest");
-      e->SetAttribute("ProcessName", c);
-    }
-    doc.SaveToFile((Folder.string() + "/") + kPluginListFile, true);
+    WritePluginList((Folder.string() + "/") + kPluginListFile, "designertest", "ext/libdesignertest.so", commands);
     std::ofstream(Root / "replies.txt") << replies;
   }
   std::string PluginLog() const { return ReadText(Root / "plugin.log"); }
@@ -93,6 +84,27 @@ class TDesignerCase {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
   bool Shot(const char* name) const { return fs::exists(Root / name); }
+
+  // This test process as the program under the case: the Qt application
+  // (made once), the Qt painter, and in the environment the case's registry
+  // folder and, with plugins, its plug-in reply table and log. LeaveProcess
+  // takes them out of the environment again.
+  void EnterProcess(bool plugins = true) const {
+    static int argc = 1;
+    static char name[] = "designer-app-tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    InstallQtGraphics();
+    ::setenv("XDG_CONFIG_HOME", (Root / "config").c_str(), 1);
+    if (!plugins) return;
+    ::setenv("VESSA_PLUGIN_REPLIES", (Root / "replies.txt").c_str(), 1);
+    ::setenv("VESSA_PLUGIN_LOG", (Root / "plugin.log").c_str(), 1);
+  }
+  static void LeaveProcess() {
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("VESSA_PLUGIN_REPLIES");
+    ::unsetenv("VESSA_PLUGIN_LOG");
+  }
 
   fs::path Root, Folder;
   std::string Stderr;

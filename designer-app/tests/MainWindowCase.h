@@ -28,21 +28,10 @@ struct TReportedError {
 
 class MainWindowCase : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "designer-app-tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-    InstallQtGraphics();
-    ::setenv("XDG_CONFIG_HOME", (Case.Root / "config").c_str(), 1);
-    ::setenv("VESSA_PLUGIN_REPLIES", (Case.Root / "replies.txt").c_str(), 1);
-    ::setenv("VESSA_PLUGIN_LOG", (Case.Root / "plugin.log").c_str(), 1);
-  }
+  void SetUp() override { Case.EnterProcess(); }
   void TearDown() override {
     CloseWindow();
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::unsetenv("VESSA_PLUGIN_REPLIES");
-    ::unsetenv("VESSA_PLUGIN_LOG");
+    TDesignerCase::LeaveProcess();
   }
 
   // Makes the window (after any plug-in of the case is in place).

@@ -28,15 +28,8 @@ namespace {
 
 class NewReportExport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "designer-app-tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-    InstallQtGraphics();
-    ::setenv("XDG_CONFIG_HOME", (Case.Root / "config").c_str(), 1);
-  }
-  void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
+  void SetUp() override { Case.EnterProcess(false); }
+  void TearDown() override { TDesignerCase::LeaveProcess(); }
   TDesignerCase Case;
 };
 

@@ -29,6 +29,7 @@
 #include "designer-app/TfNewProject.h"
 #include "designer-app/TfWriteParamValue.h"
 #include "designer-app/TfrmAbout.h"
+#include "designer-app/tests/ScriptedUiCase.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/ProjectRecords.h"
 #include "hosts/TReportsBase.h"
@@ -68,25 +69,13 @@ void Snapshot(QWidget& w, const char* name) {
 
 // A temporary folder that is also the user's config folder (the registry),
 // and a scripted user-interface service.
-class ProgramDialogs : public ::testing::Test {
+class ProgramDialogs : public vr::testing::ScriptedUiCase {
  protected:
+  ProgramDialogs() : ScriptedUiCase("/tmp/vessa-program-dialogs-XXXXXX") {}
   void SetUp() override {
     EnsureApp();
-    char tmpl[] = "/tmp/vessa-program-dialogs-XXXXXX";
-    Root = ::mkdtemp(tmpl);
-    ::setenv("XDG_CONFIG_HOME", Root.c_str(), 1);
-    auto ui = std::make_unique<TScriptedUiService>();
-    Ui = ui.get();
-    Previous = InstallUiService(std::move(ui));
+    ScriptedUiCase::SetUp();
   }
-  void TearDown() override {
-    InstallUiService(std::move(Previous));
-    ::unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(Root);
-  }
-  std::string Root;
-  TScriptedUiService* Ui = nullptr;
-  std::unique_ptr<TUiService> Previous;
 };
 
 // ---- the new-project dialog ----

@@ -16,7 +16,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "designer-app/TfSelectDesSource.h"
-#include "designer/tests/TestMainWindow.h"
+#include "hosts/forms/tests/TestMainWindow.h"
 #include "hosts/TOstraReportBase.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"

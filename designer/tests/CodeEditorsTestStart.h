@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "designer/tests/DesignerTestStart.h"
+#include "platform/data/TClientDataSet.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/TStringList.h"
@@ -76,6 +79,17 @@ inline void Commit(QWidget* w, const char* utf8) {
 
 // The system text of a UTF-8 literal.
 inline AnsiString Sys(const char* utf8) { return Utf8ToCp936(utf8); }
+
+// The data module's data sets the editors' field pickers list: Orders (Id
+// and 名称, with orderRows) and Items (Qty), in that order.
+inline void AddOrdersAndItems(TDataModule& root, std::vector<std::vector<Variant>> orderRows = {}) {
+  auto* orders = new TClientDataSet(&root);
+  orders->SetName("Orders");
+  orders->SetData({{"Id", ftInteger}, {Sys("名称"), ftString, 20}}, std::move(orderRows));
+  auto* items = new TClientDataSet(&root);
+  items->SetName("Items");
+  items->SetData({{"Qty", ftInteger}}, {});
+}
 
 // The fixture's lines: CP936 bytes, written by
 //   printf '%s\n' 'x := 錯nd + 說unction;' '{題 begin } y'

@@ -31,12 +31,7 @@ class DataDictionaryForm : public testing::TDesignerFormsTest {
   static void SetUpTestSuite() { testing::StartCodeEditorTests(); }
   void SetUp() override {
     TDesignerFormsTest::SetUp();
-    auto* orders = new TClientDataSet(&root);
-    orders->SetName("Orders");
-    orders->SetData({{"Id", ftInteger}, {Sys("名称"), ftString, 20}}, {});
-    auto* items = new TClientDataSet(&root);
-    items->SetName("Items");
-    items->SetData({{"Qty", ftInteger}}, {});
+    testing::AddOrdersAndItems(root);
   }
 
   TvrVariables& Vars() { return report->Dictionary.Variables; }

@@ -1,10 +1,10 @@
-// What the design-time report host's tests share: a main window of the
-// designer program as the libraries see it (a TReportsFormBase answering
-// the parameter prompts the way the designer's value dialog does, from a
-// table of values a test fills), a real project made on disk with its
-// connection list, the data module CustomerData, an SQLite database of
-// orders behind the connection "default", the bridge itself, and the
-// errors the main window was asked to show.
+// What the design-time report host's tests share: the tests' main window
+// (hosts/forms/tests/TestMainWindow.h: it answers the parameter prompts the
+// way the designer's value dialog does, from a table of values a test
+// fills), a real project made on disk with its connection list, the data
+// module CustomerData, an SQLite database of orders behind the connection
+// "default", the bridge itself, and the errors the main window was asked
+// to show.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@
 #include "foundation/TOstraXMLNode2.h"
 #include "foundation/TProjectDocument.h"
 #include "hosts/TOstraReportBase.h"
-#include "hosts/forms/TReportsFormBase.h"
+#include "hosts/forms/tests/TestMainWindow.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TParameters.h"
 #include "platform/rtl/Base64.h"
@@ -41,74 +41,6 @@ namespace vr::testing {
 struct TShownError {
   std::string Caption, Message, DetailTitle;
   bool Flag;
-};
-
-// The designer program's main window, as far as the design library calls
-// it. The value prompts answer as the parameter-value dialog does when the
-// user types the values of Answers: EditSqlParamValues stores them as the
-// project parameters' values, EditParamValues sets the collection's
-// parameters (as texts) and the project's; both record what was asked.
-class TDesignTestWindow : public TReportsFormBase {
- public:
-  std::map<std::string, std::string> Answers;  // parameter name -> typed value
-  std::vector<std::string> SqlAsked;           // the SQL texts EditSqlParamValues was given
-  std::vector<std::string> ParamsAsked;        // "title: name name ..." per EditParamValues
-  int Links = 0;                               // LinkMasterDataSource calls
-  int SourceSelections = 0, SqlTools = 0;      // the two designer tools' calls
-  TOstraDesignReportImpl* Bridge = nullptr;    // not owned
-
-  ~TDesignTestWindow() override { ReleaseReportHost(); }
-
-  void EditSqlParamValues(const AnsiString& sql) override {
-    SqlAsked.push_back(sql);
-    for (const auto& [name, value] : Answers) Project().SetParamValue(name, value);
-  }
-  void EditParamValues(TParameters& params, const AnsiString& title) override {
-    std::string line = title + ":";
-    for (int i = 0; i < params.Count(); ++i) {
-      TParameter& p = params.Items(i);
-      line += " " + p.Name;
-      if (auto it = Answers.find(p.Name); it != Answers.end()) {
-        p.Value = Variant(AnsiString(it->second));
-        Project().SetParamValue(p.Name, it->second);
-      }
-    }
-    ParamsAsked.push_back(line);
-  }
-  void LinkMasterDataSource(const TXmlDataSourceRecord&) override { ++Links; }
-  AnsiString GetCurrReportFileName() override {
-    TOstraReportBase* host = GetReportHost();
-    return host && host->ReportXmlData ? Project().GetReportFileName(host->ReportXmlData) : AnsiString();
-  }
-
-  void ReportGetValue(const AnsiString&, Variant&, uint8_t) override {}
-  void ReportBeginDoc(uint8_t) override {}
-  void ReportEndDoc(uint8_t) override {}
-  void ReportUserFunction(const AnsiString&, const Variant&, const Variant&, const Variant&, Variant&,
-                          uint8_t) override {}
-  void ReportProjectFunction(const TXmlFunctionsInfo&, const Variant&, uint8_t) override {}
-  void CreateProject(const AnsiString& folder, const AnsiString& name, const AnsiString& displayName) override {
-    Project().CurrProjectName = TProjectDocument::CreateProjectFiles(folder, name, displayName);
-    OpenProject();
-  }
-  TOstraReportBase* CreateReportHost() override { return Bridge; }
-  void FreeReportHost() override {}
-  void CheckDataSetName(const AnsiString&, AnsiString&, bool&) override {}
-  void GetTreeNodePath(QTreeWidgetItem*, uint8_t, AnsiString&) override {}
-  void LoadCaptionTexts() override {}
-  void RemoveDataSourceFromReports(const AnsiString&) override {}
-  void ShowReportSqlTool() override { ++SqlTools; }
-  void SelectReportDataSources() override { ++SourceSelections; }
-  bool OpenInSQLBuilder(TOstraXMLNode2*, bool) override { return false; }
-  bool EditStoredProcedure(TOstraXMLNode2*) override { return false; }
-  void LoadDataBaseList() override {}
-  void ClearDataBaseList() override {}
-  void SetModified(bool value) override { Modified = value; }
-  void CheckNameValid(QLineEdit*) override {}
-  void FillDataSourceFolders(QTreeWidget*) override {}
-  void AddConnectionsNode(QTreeWidget*) override {}
-  void GetDataSourceFieldNames(TStringList& list, const TXmlDataSourceRecord&, uint8_t) override { list.Clear(); }
-  bool ConnectDataSource(const TXmlDataSourceRecord&) override { return true; }
 };
 
 class DesignHostTest : public ::testing::Test {
@@ -125,7 +57,7 @@ class DesignHostTest : public ::testing::Test {
     setenv(kSecretKeyFileVariable, (folder + "/user.key").c_str(), 1);
     RegisterProjectFunctionLibrary();
 
-    window = std::make_unique<TDesignTestWindow>();
+    window = std::make_unique<TTestMainWindow>();
     window->CreateProject(folder, "Demo", "Demo");
     customerData = std::make_unique<TDataModule>();
     customerData->SetName(kCustomerDataName);
@@ -237,7 +169,7 @@ class DesignHostTest : public ::testing::Test {
   }
 
   std::string folder;
-  std::unique_ptr<TDesignTestWindow> window;
+  std::unique_ptr<TTestMainWindow> window;
   std::unique_ptr<TDataModule> customerData;
   std::unique_ptr<TOstraDataBaseList> list;
   std::unique_ptr<TOstraDesignReportImpl> bridge;

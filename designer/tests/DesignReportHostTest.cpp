@@ -573,10 +573,10 @@ TEST_F(DesignHostTest, TheDesignerToolsCallTheMainWindow) {
   bridge->RegisterDesignerTools();  // again: the entries are replaced, not added
   struct Tool {
     int text;
-    int TDesignTestWindow::*calls;
+    int TTestMainWindow::*calls;
   };
-  for (const Tool& t : {Tool{kSelectSourcesToolText, &TDesignTestWindow::SourceSelections},
-                        Tool{kSqlBuilderToolText, &TDesignTestWindow::SqlTools}}) {
+  for (const Tool& t : {Tool{kSelectSourcesToolText, &TTestMainWindow::SourceSelections},
+                        Tool{kSqlBuilderToolText, &TTestMainWindow::SqlTools}}) {
     int found = 0;
     for (const TvrDesignerToolInfo& info : Registries().DesignerTools) {
       if (info.Caption != LoadLocaleStr(t.text)) continue;

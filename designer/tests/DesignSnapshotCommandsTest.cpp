@@ -11,6 +11,7 @@
 #include "foundation/TVessaFormBaseVarGlobals.h"
 #include "foundation/TVessaPluginCommand.h"
 #include "foundation/TVessaPluginManager.h"
+#include "foundation/tests/PluginListFile.h"
 #include "output/TvrTextExport.h"
 #include "platform/rtl/Files.h"
 
@@ -60,20 +61,7 @@ class DesignSnapshotTest : public DesignHostTest {
     const std::string program = folder + "/program/";
     ForceDirectories(program + "ext");
     WriteFileBytes(program + "ext/libdesignertest.so", ReadFileBytes(VESSA_DESIGNER_TEST_PLUGIN));
-    TOstraXMLParser2 doc;
-    doc.SetName("VessaReportsPlugins");
-    TOstraXMLNode2* plugins = doc.AddNode(std::make_unique<TOstraXMLNode2>("PluginList"));
-    TOstraXMLNode2* p = plugins->AddNode(std::make_unique<TOstraXMLNode2>("Plugin"));
-    p->SetAttribute("PluginName", "designertest");
-    p->SetAttribute("PluginLibFile", "ext/libdesignertest.so");
-    TOstraXMLNode2* procs = doc.AddNode(std::make_unique<TOstraXMLNode2>("PluginProcessList"));
-    for (const std::string& c : commands) {
-      TOstraXMLNode2* e = procs->AddNode(std::make_unique<TOstraXMLNode2>("Process"));
-      e->SetAttribute("VessaCommand", c);
-      e->SetAttribute("UsePlugin", "designertest");
-      e->SetAttribute("ProcessName", c);
-    }
-    doc.SaveToFile(program + kPluginListFile, true);
+    WritePluginList(program + kPluginListFile, "designertest", "ext/libdesignertest.so", commands);
     globals_.PluginManager().LoadFromFile(program, kPluginListFile);
   }
   void Replies(const std::string& table) {

@@ -28,6 +28,7 @@
 #include "objects/ObjectKinds.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
+#include "platform/ui/tests/WhenShown.h"
 
 namespace vr::testing {
 
@@ -41,24 +42,6 @@ inline void StartDesignerTests() {
   InstallObjectKinds();
   StartEngine();
   InstallQtDesignerEditors();
-}
-
-// Runs `answer` on the modal dialog of class F once it is up; a test fails
-// when another one (or none) is up instead. The dialog answered, if it is
-// still open a few seconds later, is closed so that no test can hang (and
-// no later test's dialog is touched).
-template <class F>
-void WhenShown(std::function<void(F&)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* form = dynamic_cast<F*>(QApplication::activeModalWidget());
-    if (!form) {
-      ADD_FAILURE() << "the expected dialog is not up";
-      if (auto* other = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
-      return;
-    }
-    RejectIfLeftOpen(form, 8000);
-    answer(*form);
-  });
 }
 
 // Saves a picture of the dialog under the build folder; answers its path.

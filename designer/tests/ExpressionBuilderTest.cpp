@@ -31,12 +31,7 @@ class ExpressionBuilder : public TDesignerFormsTest {
     TDesignerFormsTest::SetUp();
     TvrFieldsForm::LastDataSet().clear();
     TvrVarForm::LastCategory().clear();
-    auto* orders = new TClientDataSet(&root);
-    orders->SetName("Orders");
-    orders->SetData({{"Id", ftInteger}, {Sys("名称"), ftString, 20}}, {{Variant(1), Variant(Sys("甲"))}});
-    auto* items = new TClientDataSet(&root);
-    items->SetName("Items");
-    items->SetData({{"Qty", ftInteger}}, {});
+    testing::AddOrdersAndItems(root, {{Variant(1), Variant(Sys("甲"))}});
     TvrVariables& vars = report->Dictionary.Variables;
     vars.SetVariable(Sys(" 客户"), Variant(""));
     vars.SetVariable("Total", Variant("[Orders.\"Id\"] * 2"));

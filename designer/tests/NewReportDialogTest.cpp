@@ -22,7 +22,7 @@
 #include "designer/TfNewReport.h"
 #include "hosts/forms/TfSelDataSource.h"
 #include "designer/tests/DesignerTestStart.h"
-#include "designer/tests/TestMainWindow.h"
+#include "hosts/forms/tests/TestMainWindow.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"

@@ -14,7 +14,7 @@
 #include "designer/TvrExprForm.h"
 #include "designer/TvrReportLinkForm.h"
 #include "designer/tests/DesignerTestStart.h"
-#include "designer/tests/TestMainWindow.h"
+#include "hosts/forms/tests/TestMainWindow.h"
 #include "output/forms/TvrComboEdit.h"
 
 namespace vr {

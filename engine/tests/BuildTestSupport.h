@@ -38,6 +38,33 @@ inline void StartBuildEngine() {
   UseGlobalServices();
 }
 
+// Starts the build engine for a page build of one report: the report is the
+// current and the master one, printing, evaluating through the global
+// parser.
+inline void StartPageBuild(TvrReport& report) {
+  StartBuildEngine();
+  Engine().CurReport = &report;
+  Engine().MasterReport = &report;
+  Engine().DocMode = dmPrinting;
+  report.BindGlobalParser();
+}
+
+// A page of the report's own with a title band ("Title", across 600 pixels
+// at 20) and in it one text ("Out"): where a test reads values printed.
+inline void AddTitleText(TvrReport& report, const AnsiString& text) {
+  TvrPage& page = report.Pages.Add();
+  auto band = std::make_unique<TvrBandView>();
+  band->SetBandType(btReportTitle);
+  band->SetBounds(0, 20, 600, 20);
+  band->Name = "Title";
+  page.AddObject(std::move(band));
+  auto memo = std::make_unique<TvrMemoView>();
+  memo->SetBounds(0, 20, 600, 18);
+  memo->Name = "Out";
+  memo->Memo.Add(text);
+  page.AddObject(std::move(memo));
+}
+
 // A band object as the build reads one from a template: the band type (bt*)
 // in its frame-type word, the data source or group condition in FormatText
 // and the band flags (bf*) in its flags. Unless `name` is given it is named

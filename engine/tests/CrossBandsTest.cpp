@@ -43,11 +43,7 @@ class TCrossReport : public testing::TTestReport {
 class CrossBandsTest : public ::testing::Test, protected testing::TTemplatePages {
  protected:
   void SetUp() override {
-    testing::StartBuildEngine();
-    Engine().CurReport = &report;
-    Engine().MasterReport = &report;
-    Engine().DocMode = dmPrinting;
-    report.BindGlobalParser();
+    testing::StartPageBuild(report);
     for (TvrUserDataset* ds : {&rows, &columns, &empty}) ds->RangeEnd = reCount;
     rows.RangeEndCount = 3;
     columns.RangeEndCount = 3;

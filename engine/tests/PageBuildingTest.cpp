@@ -38,11 +38,7 @@ class PageBuildingTest : public ::testing::Test, protected testing::TTemplatePag
  protected:
   void SetUp() override {
     // The guard may have captured the state from before the engine started.
-    testing::StartBuildEngine();
-    Engine().CurReport = &report;
-    Engine().MasterReport = &report;
-    Engine().DocMode = dmPrinting;
-    report.BindGlobalParser();
+    testing::StartPageBuild(report);
     master.RangeEnd = reCount;
     master.RangeEndCount = 3;
     detail.RangeEnd = reCount;
@@ -83,6 +79,17 @@ class PageBuildingTest : public ::testing::Test, protected testing::TTemplatePag
     band->ColumnGap = 10;
     band->NewColumnAfter = newColumnAfter;
     Add(std::move(band));
+  }
+
+  // A title, a master band over no records and a summary, each with a text.
+  void EmptyReportWithTitleAndSummary() {
+    master.RangeEndCount = 0;
+    Band(btReportTitle, 0, 20);
+    Text(0, 0, "Title");
+    Band(btMasterData, 40, 20, "Master");
+    Text(0, 40, "row [ROW]");
+    Band(btReportSummary, 80, 20);
+    Text(0, 80, "Summary");
   }
 
   // Builds the page once.
@@ -155,25 +162,13 @@ TEST_F(PageBuildingTest, BandEventsSurroundEachPrint) {
 }
 
 TEST_F(PageBuildingTest, WithoutPrintIfEmptyAnEmptyReportMakesNoPage) {
-  master.RangeEndCount = 0;
-  Band(btReportTitle, 0, 20);
-  Text(0, 0, "Title");
-  Band(btMasterData, 40, 20, "Master");
-  Text(0, 40, "row [ROW]");
-  Band(btReportSummary, 80, 20);
-  Text(0, 80, "Summary");
+  EmptyReportWithTitleAndSummary();
   Build(false);
   EXPECT_EQ(pages.Count(), 0);
 }
 
 TEST_F(PageBuildingTest, WithPrintIfEmptyAnEmptyReportStillGetsItsTitleAndSummary) {
-  master.RangeEndCount = 0;
-  Band(btReportTitle, 0, 20);
-  Text(0, 0, "Title");
-  Band(btMasterData, 40, 20, "Master");
-  Text(0, 40, "row [ROW]");
-  Band(btReportSummary, 80, 20);
-  Text(0, 80, "Summary");
+  EmptyReportWithTitleAndSummary();
   Build(true);
   EXPECT_EQ((std::vector<AnsiString>{"Title", "Summary"}), Texts());
 }

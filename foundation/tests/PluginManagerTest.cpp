@@ -7,6 +7,7 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TVessaPluginCommand.h"
 #include "foundation/TVessaPluginManager.h"
+#include "foundation/tests/PluginListFile.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 
@@ -30,24 +31,9 @@ struct TestProgram {
   ~TestProgram() { system(("rm -rf '" + root + "'").c_str()); }
 
   // Writes the list: plugins as (name, file), processes as (command, plug-in, export).
-  void WriteList(std::vector<std::pair<const char*, std::string>> plugins,
-                 std::vector<std::array<const char*, 3>> processes) {
-    TOstraXMLParser2 doc;
-    doc.SetName("VessaReportsPlugins");
-    TOstraXMLNode2* list = doc.AddNode(std::make_unique<TOstraXMLNode2>("PluginList"));
-    for (const auto& [name, file] : plugins) {
-      TOstraXMLNode2* p = list->AddNode(std::make_unique<TOstraXMLNode2>("Plugin"));
-      p->SetAttribute("PluginName", name);
-      p->SetAttribute("PluginLibFile", file);
-    }
-    TOstraXMLNode2* procs = doc.AddNode(std::make_unique<TOstraXMLNode2>("PluginProcessList"));
-    for (const auto& e : processes) {
-      TOstraXMLNode2* p = procs->AddNode(std::make_unique<TOstraXMLNode2>("Process"));
-      p->SetAttribute("VessaCommand", e[0]);
-      p->SetAttribute("UsePlugin", e[1]);
-      p->SetAttribute("ProcessName", e[2]);
-    }
-    doc.SaveToFile(folder + kPluginListFile, true);
+  void WriteList(const std::vector<std::pair<std::string, std::string>>& plugins,
+                 const std::vector<std::array<std::string, 3>>& processes) {
+    vr::testing::WritePluginList(folder + kPluginListFile, plugins, processes);
   }
 
   std::string root, folder;
@@ -139,9 +125,9 @@ TEST(PluginManager, LibrariesFromElsewhereAreNotLoaded) {
   for (const std::string& name : names) {
     program.WriteList({{"Test", name}}, {{"Vessa_OpenProject", "Test", "Vessa_OpenProject"}});
     TVessaPluginManager manager;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     manager.LoadFromFile(program.folder, kPluginListFile);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(manager.PluginCount(), 1) << name;
     EXPECT_FALSE(manager.Plugins(0)->Loaded) << name;
     EXPECT_NE(err.find("Vessa plug-in Test"), std::string::npos) << name;
@@ -160,9 +146,9 @@ TEST(PluginManager, LibrariesFromElsewhereAreNotLoaded) {
     SCOPED_TRACE(o.First);
     program.WriteList({{"Test", o.First}, {"test", o.Second}}, {{"Vessa_OpenProject", "Test", "Vessa_OpenProject"}});
     TVessaPluginManager manager;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     manager.LoadFromFile(program.folder, kPluginListFile);
-    testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(manager.PluginCount(), 2);
     EXPECT_NE(manager.Plugins(0)->Loaded, manager.Plugins(1)->Loaded);
     EXPECT_EQ(manager.HasCommand("Vessa_OpenProject"), o.Answers);

@@ -74,17 +74,8 @@ std::unique_ptr<TvrReport> DialogReport(TComponent* owner) {
   auto* date = Put<TvrDateEditControl>(dialog, "DateEdit1");
   date->SetPropertyValue("Date", Variant::FromDateTime(45000.75));
   date->SetPropertyValue("DateFormat", Variant(1));
-  TvrPage& page = r->Pages.Add();
-  auto band = std::make_unique<TvrBandView>();
-  band->SetBandType(btReportTitle);
-  band->SetBounds(0, 20, 600, 20);
-  band->Name = "Title";
-  page.AddObject(std::move(band));
-  auto memo = std::make_unique<TvrMemoView>();
-  memo->SetBounds(0, 20, 600, 18);
-  memo->Name = "Out";
-  memo->Memo.Add("[Edit1.Text] [ComboBox1.Text] [ListBox1.ItemIndex] [CheckBox1.Checked] [Memo1.Lines.Count]");
-  page.AddObject(std::move(memo));
+  testing::AddTitleText(*r,
+                        "[Edit1.Text] [ComboBox1.Text] [ListBox1.ItemIndex] [CheckBox1.Checked] [Memo1.Lines.Count]");
   return r;
 }
 

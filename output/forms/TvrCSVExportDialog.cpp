@@ -22,11 +22,7 @@ TvrCSVExportForm::TvrCSVExportForm(QWidget* parent) : QDialog(parent) {
   SetUpOptionDialog(*this, "TvrCSVExportForm", kCsvExportFormCaption);
   CB1 = new QCheckBox(ExportText(kTextExportKillEmptyLines), this);
   CB2 = new QCheckBox(ExportText(kTextExportConvertToOEM), this);
-  Label1 = new QLabel(ExportText(kTextExportScale), this);
-  Label2 = new QLabel("X", this);
-  Label3 = new QLabel("Y", this);
-  E1 = new QLineEdit(this);
-  E2 = new QLineEdit(this);
+  QGridLayout* grid = MakeScaleEdits(*this, Label1, Label2, Label3, E1, E2);
   Label4 = new QLabel(ExportText(kCsvExportDelimiterLabel), this);
   E3 = new QLineEdit(this);
   Label4->setBuddy(E3);
@@ -39,25 +35,9 @@ TvrCSVExportForm::TvrCSVExportForm(QWidget* parent) : QDialog(parent) {
   Button1->setObjectName("Button1");
   Button2->setObjectName("Button2");
 
-  auto* grid = new QGridLayout;
-  grid->addWidget(Label1, 0, 0, 1, 4);
-  grid->addWidget(Label2, 1, 0);
-  grid->addWidget(E1, 1, 1);
-  grid->addWidget(Label3, 1, 2);
-  grid->addWidget(E2, 1, 3);
   grid->addWidget(Label4, 2, 0, 1, 2);
   grid->addWidget(E3, 2, 2, 1, 2);
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(CB1);
-  main->addWidget(CB2);
-  main->addLayout(grid);
-  main->addSpacing(6);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(Button1, &QPushButton::clicked, this, [this] {
-    if (ScalesRead(E1, E2)) accept();
-  });
+  LayOutScaledDialog(*this, {CB1, CB2}, grid, buttons, Button1, E1, E2);
 }
 
 void TvrCSVExportForm::FillFrom(const TvrCSVExport& f) {

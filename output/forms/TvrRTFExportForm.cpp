@@ -26,28 +26,9 @@ TvrRTFExportForm::TvrRTFExportForm(QWidget* parent) : QDialog(parent) {
   CB2 = new QCheckBox(ExportText(kRtfExportBitmapsText), this);
   CB3 = new QCheckBox(ExportText(kRtfConvertToTableText), this);
   CB5 = new QCheckBox(ExportText(kTextExportPageBreaks), this);
-  Label1 = new QLabel(ExportText(kTextExportScale), this);
-  Label2 = new QLabel("X", this);
-  Label3 = new QLabel("Y", this);
-  E1 = new QLineEdit(this);
-  E2 = new QLineEdit(this);
+  QGridLayout* grid = MakeScaleEdits(*this, Label1, Label2, Label3, E1, E2);
   QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
-  auto* grid = new QGridLayout;
-  grid->addWidget(Label1, 0, 0, 1, 4);
-  grid->addWidget(Label2, 1, 0);
-  grid->addWidget(E1, 1, 1);
-  grid->addWidget(Label3, 1, 2);
-  grid->addWidget(E2, 1, 3);
-  auto* main = new QVBoxLayout(this);
-  for (QCheckBox* c : {CB1, CB2, CB3, CB5}) main->addWidget(c);
-  main->addLayout(grid);
-  main->addSpacing(6);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(Button1, &QPushButton::clicked, this, [this] {
-    if (ScalesRead(E1, E2)) accept();
-  });
+  LayOutScaledDialog(*this, {CB1, CB2, CB3, CB5}, grid, buttons, Button1, E1, E2);
 }
 
 void TvrRTFExportForm::FillFrom(const TvrRTFExport& f) {

@@ -49,6 +49,35 @@ bool ScalesRead(QLineEdit* x, QLineEdit* y) {
   return true;
 }
 
+QGridLayout* MakeScaleEdits(QDialog& dialog, QLabel*& caption, QLabel*& xLabel, QLabel*& yLabel, QLineEdit*& x,
+                            QLineEdit*& y) {
+  caption = new QLabel(ExportText(kTextExportScale), &dialog);
+  xLabel = new QLabel("X", &dialog);
+  yLabel = new QLabel("Y", &dialog);
+  x = new QLineEdit(&dialog);
+  y = new QLineEdit(&dialog);
+  auto* grid = new QGridLayout;
+  grid->addWidget(caption, 0, 0, 1, 4);
+  grid->addWidget(xLabel, 1, 0);
+  grid->addWidget(x, 1, 1);
+  grid->addWidget(yLabel, 1, 2);
+  grid->addWidget(y, 1, 3);
+  return grid;
+}
+
+void LayOutScaledDialog(QDialog& dialog, std::initializer_list<QCheckBox*> checks, QGridLayout* edits,
+                        QHBoxLayout* buttons, QPushButton* ok, QLineEdit* x, QLineEdit* y) {
+  auto* main = new QVBoxLayout(&dialog);
+  for (QCheckBox* cb : checks) main->addWidget(cb);
+  main->addLayout(edits);
+  main->addSpacing(6);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, x, y] {
+    if (ScalesRead(x, y)) dialog.accept();
+  });
+}
+
 TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
   SetUpOptionDialog(*this, "TvrTXTExportForm", kTextExportFormCaption);
   CB1 = new QCheckBox(ExportText(kTextExportKillEmptyLines), this);
@@ -56,11 +85,7 @@ TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
   CB3 = new QCheckBox(ExportText(kTextExportFrames), this);
   CB4 = new QCheckBox(ExportText(kTextExportPseudographic), this);
   CB5 = new QCheckBox(ExportText(kTextExportPageBreaks), this);
-  Label1 = new QLabel(ExportText(kTextExportScale), this);
-  Label2 = new QLabel("X", this);
-  Label3 = new QLabel("Y", this);
-  E1 = new QLineEdit(this);
-  E2 = new QLineEdit(this);
+  QGridLayout* scales = MakeScaleEdits(*this, Label1, Label2, Label3, E1, E2);
   QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
   CB1->setObjectName("CB1");
   CB2->setObjectName("CB2");
@@ -72,23 +97,8 @@ TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
   Button1->setObjectName("Button1");
   Button2->setObjectName("Button2");
 
-  auto* scales = new QGridLayout;
-  scales->addWidget(Label1, 0, 0, 1, 4);
-  scales->addWidget(Label2, 1, 0);
-  scales->addWidget(E1, 1, 1);
-  scales->addWidget(Label3, 1, 2);
-  scales->addWidget(E2, 1, 3);
-  auto* main = new QVBoxLayout(this);
-  for (QCheckBox* cb : {CB1, CB2, CB3, CB4, CB5}) main->addWidget(cb);
-  main->addLayout(scales);
-  main->addSpacing(6);
-  main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);
-
+  LayOutScaledDialog(*this, {CB1, CB2, CB3, CB4, CB5}, scales, buttons, Button1, E1, E2);
   connect(CB3, &QCheckBox::toggled, CB4, &QWidget::setEnabled);
-  connect(Button1, &QPushButton::clicked, this, [this] {
-    if (ScalesRead(E1, E2)) accept();
-  });
 }
 
 void TvrTXTExportForm::FillFrom(const TvrTextExport& f) {

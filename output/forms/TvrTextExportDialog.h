@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QDialog>
+#include <initializer_list>
 
 class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,6 +45,15 @@ double ScaleFromText(const QString& text, double previous);
 // it takes the focus and the answer is false: OK then leaves the dialog
 // open, so the user can mend the number.
 bool ScalesRead(QLineEdit* x, QLineEdit* y);
+// The scale edits of the text-like export dialogs: the scale caption over
+// "X" with its edit and "Y" with its edit, made in that order (the order
+// the focus goes) and laid out in the first two rows of the grid answered.
+QGridLayout* MakeScaleEdits(QDialog& dialog, QLabel*& caption, QLabel*& xLabel, QLabel*& yLabel, QLineEdit*& x,
+                            QLineEdit*& y);
+// Lays such a dialog out at a fixed size: its check boxes, the grid of
+// edits, then the OK/Cancel row; OK closes it only when both scales read.
+void LayOutScaledDialog(QDialog& dialog, std::initializer_list<QCheckBox*> checks, QGridLayout* edits,
+                        QHBoxLayout* buttons, QPushButton* ok, QLineEdit* x, QLineEdit* y);
 
 // Runs the dialog over a filter; the options are taken back whatever button
 // closes it. 1 on OK, 2 on Cancel.

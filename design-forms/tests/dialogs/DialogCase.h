@@ -38,6 +38,7 @@
 #include "designer/TOstraDataBaseList.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"
+#include "hosts/forms/tests/TestMainWindow.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/UiService.h"
@@ -81,24 +82,9 @@ class TDialogHost : public TReportsForm {
   ~TDialogHost() override { ReleaseReportHost(); }
 
   void FillDataSourceFolders(QTreeWidget* tree) override {
-    auto* section = new QTreeWidgetItem(tree, QStringList{QString::fromUtf8("数据源")});
-    section->setData(0, kTreeNodeCodeRole, kSectionCode);
-    if (!Project().XmlDataSourcesRoot) return;
-    for (const auto& child : Project().XmlDataSourcesRoot->Children) {
-      const QString path = ToQString(child->GetAttribute("Path"));
-      if (path.isEmpty()) continue;
-      QTreeWidgetItem* at = section;
-      for (const QString& part : path.split('.')) {
-        QTreeWidgetItem* found = nullptr;
-        for (int i = 0; i < at->childCount() && !found; ++i)
-          if (at->child(i)->text(0) == part) found = at->child(i);
-        if (!found) {
-          found = new QTreeWidgetItem(at, QStringList{part});
-          found->setData(0, kTreeNodeCodeRole, kFolderCode);
-        }
-        at = found;
-      }
-    }
+    FillSourceFolderTree(tree, Project(), QString::fromUtf8("数据源"), [](QTreeWidgetItem* item, bool section) {
+      item->setData(0, kTreeNodeCodeRole, section ? kSectionCode : kFolderCode);
+    });
   }
   void AddConnectionsNode(QTreeWidget*) override {}
   TOstraReportBase* CreateReportHost() override { return nullptr; }

@@ -21,6 +21,7 @@
 #include "foundation/TVessaPluginManager.h"
 #include "foundation/TfProgressForm.h"
 #include "hosts/forms/TReportsFormBase.h"
+#include "hosts/forms/tests/TestMainWindow.h"
 #include "objects/ObjectKinds.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Cp936.h"
@@ -52,12 +53,12 @@ bool Lists(const std::vector<TXmlFunctions>& list, const AnsiString& name) {
   return std::any_of(list.begin(), list.end(), [&](const auto& e) { return SameText(e.Name, name); });
 }
 
-// The designer program's answers, as their contracts tell them, with a
-// record of the calls.
-class TTestDesigner : public TReportsFormBase {
+// The tests' main window, with the designer program's answers to the
+// report host's events as their contracts tell them, its own report host,
+// and a record of the calls.
+class TTestDesigner : public vr::testing::TTestMainWindow {
  public:
-  std::vector<std::string> Calls;
-  std::unique_ptr<TTestBridge> Bridge;
+  std::unique_ptr<TTestBridge> TestBridge;
   bool GiveHost = true;
 
   ~TTestDesigner() override { ReleaseReportHost(); }
@@ -92,41 +93,16 @@ class TTestDesigner : public TReportsFormBase {
     info.ReportFunctions.push_back({f.Name});
     RewriteReport(info);
   }
-  void CreateProject(const AnsiString& folder, const AnsiString& name, const AnsiString& displayName) override {
-    Project().CurrProjectName = TProjectDocument::CreateProjectFiles(folder, name, displayName);
-    Project().OpenProject();
-  }
   TOstraReportBase* CreateReportHost() override {
     Calls.push_back("CreateReportHost");
     if (!GiveHost) return nullptr;
-    Bridge = std::make_unique<TTestBridge>(&Project());
-    Bridge->Calls = &Calls;
-    return Bridge.get();
+    TestBridge = std::make_unique<TTestBridge>(&Project());
+    TestBridge->Calls = &Calls;
+    return TestBridge.get();
   }
   void FreeReportHost() override {
     Calls.push_back("FreeReportHost");
-    Bridge.reset();
-  }
-  void CheckDataSetName(const AnsiString&, AnsiString&, bool&) override {}
-  void GetTreeNodePath(QTreeWidgetItem*, uint8_t, AnsiString&) override {}
-  void LoadCaptionTexts() override {}
-  void RemoveDataSourceFromReports(const AnsiString&) override {}
-  void ShowReportSqlTool() override {}
-  void SelectReportDataSources() override {}
-  bool OpenInSQLBuilder(TOstraXMLNode2*, bool) override { return false; }
-  bool EditStoredProcedure(TOstraXMLNode2*) override { return false; }
-  void LoadDataBaseList() override {}
-  void ClearDataBaseList() override {}
-  void SetModified(bool value) override { Modified = value; }
-  void CheckNameValid(QLineEdit*) override {}
-  void FillDataSourceFolders(QTreeWidget*) override {}
-  void AddConnectionsNode(QTreeWidget*) override {}
-  void GetDataSourceFieldNames(TStringList& list, const TXmlDataSourceRecord&, uint8_t) override { list.Clear(); }
-  bool ConnectDataSource(const TXmlDataSourceRecord&) override { return true; }
-
-  AnsiString GetCurrReportFileName() override {
-    TOstraReportBase* host = GetReportHost();
-    return host && host->ReportXmlData ? Project().GetReportFileName(host->ReportXmlData) : AnsiString();
+    TestBridge.reset();
   }
   void SetSqlDesignerBusy(bool busy) override { Calls.push_back(busy ? "Busy" : "NotBusy"); }
   void EditSqlParamValues(const AnsiString& sql) override { Calls.push_back("EditSqlParamValues " + sql); }
@@ -205,8 +181,8 @@ TEST_F(ReportsFormBase, TypeNamesProgressWindowAndPluginCommandComeWithTheWindow
 TEST_F(ReportsFormBase, TheHostsEventsReachTheWindowWhileAReportIsPrepared) {
   TTestDesigner window;
   window.InitReportHost();
-  ASSERT_NE(window.Bridge, nullptr);
-  TTestBridge& host = *window.Bridge;
+  ASSERT_NE(window.TestBridge, nullptr);
+  TTestBridge& host = *window.TestBridge;
   EXPECT_EQ(host.OstraParent, &window.Project());
   EXPECT_EQ(window.GetReportHost(), &host);
   MakeProject(window);
@@ -254,7 +230,7 @@ TEST_F(ReportsFormBase, TheLibrariesCallsReachTheWindowThroughTheDocument) {
   window.InitReportHost();
   MakeProject(window);
   TReportsBase& project = window.Project();
-  window.Bridge->SetReportXmlData(project.FindReportNode("Sales"));
+  window.TestBridge->SetReportXmlData(project.FindReportNode("Sales"));
 
   EXPECT_EQ(window.CurrReportFileName(), (folder / "Demo" / "reports" / "Sales.lrf").string());
   EXPECT_EQ(project.GetCurrReportFileName(), window.CurrReportFileName());
@@ -326,7 +302,7 @@ TEST_F(ReportsFormBase, AWindowWithoutAHostBindsNothingAndDestroysCleanly) {
       bool* Flag;
     };
     // The host dies with FreeReportHost, when the window goes.
-    new Probe(window.Bridge.get(), &freed);
+    new Probe(window.TestBridge.get(), &freed);
   }
   EXPECT_TRUE(freed);
 }

@@ -86,17 +86,7 @@ class DialogPageWindowTest : public ::testing::Test {
     cancel = put(std::make_unique<TvrButtonControl>(), "Button2", 150, 130);
     cancel->SetPropertyValue("Caption", Variant("Cancel"));
     cancel->SetPropertyValue("ModalResult", Variant(2));
-    TvrPage& page = report->Pages.Add();
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 20, 600, 20);
-    band->Name = "Title";
-    page.AddObject(std::move(band));
-    auto memo = std::make_unique<TvrMemoView>();
-    memo->SetBounds(0, 20, 600, 18);
-    memo->Name = "Out";
-    memo->Memo.Add("[Edit1.Text] [ComboBox1.Text] [CheckBox1.Checked]");
-    page.AddObject(std::move(memo));
+    testing::AddTitleText(*report, "[Edit1.Text] [ComboBox1.Text] [CheckBox1.Checked]");
   }
   void TearDown() override {
     InstallUiService(std::move(savedUi));
