@@ -175,24 +175,18 @@ void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
 }
 
 void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
-  auto* detail = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + InstanceID, 3));
-  const AnsiString& masterName = rec.MastSource.MastSourceName;
-  if (!detail || masterName.empty() || !FindDataSourceNode(masterName)) return;
-  TXmlDataSourceRecord master;
-  ReadDataSourceByName(masterName, master);
-  auto* source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
-  if (!source && !master.SourceName.empty()) {
-    LoadDataSource(master);
-    source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, 1));
-  }
-  if (!source) return;
-  detail->SetMasterSource(source);
-  TIndexDef def;
-  def.Name = rec.SourceName + "_IndexDef";
-  ParseDetailIndex(rec.MastSource.DetailIndexName, def.Fields, def.DescFields);
-  detail->IndexDefs().push_back(def);
-  detail->SetIndexName(def.Name);
-  detail->SetMasterFields(rec.MastSource.MastIndexName);
+  // The master's data source is loaded when it is not yet.
+  vr::LinkMasterDataSource(*this, dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + InstanceID, 3)), rec,
+                           [&](const TXmlDataSourceRecord& master) {
+                             auto* source = dynamic_cast<TDataSource*>(
+                                 FindHiddenComponent(master.SourceName + InstanceID, 1));
+                             if (!source && !master.SourceName.empty()) {
+                               LoadDataSource(master);
+                               source = dynamic_cast<TDataSource*>(
+                                   FindHiddenComponent(master.SourceName + InstanceID, 1));
+                             }
+                             return source;
+                           });
 }
 
 TOstraClientDataSet* TOstraReports::CreateSourceComponents(const TXmlDataSourceRecord& rec, TDataSet* raw) {
