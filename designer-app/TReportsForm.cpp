@@ -78,31 +78,6 @@ bool ListHolds(const List& list, const AnsiString& name) {
   return std::any_of(list.begin(), list.end(), [&](const auto& e) { return LowerCase(e.Name) == key; });
 }
 
-// The ";"-separated entries of a detail index: each a field name, optionally
-// followed by blanks and DESC (any case). Gives the fields and the
-// descending ones, both joined by ";".
-void SplitDetailIndex(const AnsiString& text, AnsiString& fields, AnsiString& descFields) {
-  fields.clear();
-  descFields.clear();
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(';', start);
-    if (end == AnsiString::npos) end = text.size();
-    AnsiString entry = Trim(text.substr(start, end - start));
-    start = end + 1;
-    if (entry.empty()) continue;
-    bool desc = false;
-    const size_t blank = entry.find_last_of(" \t");
-    if (blank != AnsiString::npos && SameText(entry.substr(blank + 1), "DESC")) {
-      desc = true;
-      entry = Trim(entry.substr(0, blank));
-    }
-    if (entry.empty()) continue;
-    fields += (fields.empty() ? "" : ";") + entry;
-    if (desc) descFields += (descFields.empty() ? "" : ";") + entry;
-  }
-}
-
 }  // namespace
 
 TReportsForm::TReportsForm(TVessaDllLoader& loader, TVessaFormVarGlobals& globals)
@@ -350,25 +325,12 @@ void TReportsForm::ReportProjectFunction(const TXmlFunctionsInfo& fun, const Var
 
 void TReportsForm::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
   TReportsBase& p = Project();
-  auto* detail = dynamic_cast<TDataSet*>(p.FindDataSourceComponent(rec, hkClientDataSet));
-  if (!detail || rec.MastSource.MastSourceName.empty()) return;
-  TOstraXMLNode2* masterNode = p.FindDataSourceNode(rec.MastSource.MastSourceName);
-  if (!masterNode) return;
-  TXmlDataSourceRecord master;
-  ReadDataSourceNode(masterNode, master);
-  if (TOstraReportBase* host = GetReportHost()) host->CreateSourceDataSet(master);
-  auto* source = dynamic_cast<TDataSource*>(p.FindDataSourceComponent(master, hkDataSource));
-  if (!source) return;
-  detail->SetMasterSource(source);
-  detail->SetMasterFields(rec.MastSource.MastIndexName);
-  detail->SetIndexFieldNames(AnsiString());
-  TIndexDef def;
-  def.Name = rec.SourceName + "_IndexDef";
-  SplitDetailIndex(rec.MastSource.DetailIndexName, def.Fields, def.DescFields);
-  std::vector<TIndexDef>& defs = detail->IndexDefs();
-  std::erase_if(defs, [&](const TIndexDef& d) { return SameText(d.Name, def.Name); });
-  defs.push_back(def);
-  detail->SetIndexName(def.Name);
+  // The bridge builds the master's data set (not opened) first.
+  vr::LinkMasterDataSource(p, dynamic_cast<TDataSet*>(p.FindDataSourceComponent(rec, hkClientDataSet)), rec,
+                           [&](const TXmlDataSourceRecord& master) {
+                             if (TOstraReportBase* host = GetReportHost()) host->CreateSourceDataSet(master);
+                             return dynamic_cast<TDataSource*>(p.FindDataSourceComponent(master, hkDataSource));
+                           });
 }
 
 void TReportsForm::GetDataSourceFieldNames(TStringList& list, const TXmlDataSourceRecord& rec, uint8_t kind) {

@@ -320,10 +320,10 @@ void TfOstraReportProForm::newreportExecute() {
         if (info.Type == kDesignedReport) {
           const AnsiString file = GetReportFileName(node);
           // The file the dialog wrote is this report's now, also when the
-          // name was that of a report deleted or renamed since the save.
+          // name was that of a report deleted or renamed since the save;
+          // the host holds what it wrote.
           KeepTemplate(file);
           host->LoadTemplateFile(file);
-          host->SaveTemplateFile(file);
         }
         SetModified(true);
       }

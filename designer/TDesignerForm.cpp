@@ -1273,8 +1273,8 @@ void TDesignerForm::FileBtn3Click() {
   AnsiString name = FileName;
   bool saved = false;
   try {
-    if (DesignerComponent() && DesignerComponent()->OnSaveReport) {
-      DesignerComponent()->OnSaveReport(report, name, false, saved);
+    if (SaveTarget_) {
+      SaveTarget_(report, name, false, saved);
     } else {
       report->SaveToFile(name);
       saved = true;
@@ -1298,12 +1298,15 @@ void RegisterDesignerForm() {
   // without it no window is made.
   cls.CreateDesigner = [](bool flag) -> std::unique_ptr<TvrReportDesigner> {
     if (TvrReport* report = Engine().CurReport; report && !AskReportPassword(*report)) return nullptr;
-    return std::make_unique<TDesignerForm>(flag);
+    auto form = std::make_unique<TDesignerForm>(flag);
+    form->SetSaveTarget(DesignerSaveTarget(Engine().CurReport));
+    return form;
   };
   cls.CreateParented = [](TvrHostControl& parent) -> std::unique_ptr<TvrReportDesigner> {
     if (TvrReport* report = Engine().CurReport; report && !AskReportPassword(*report)) return nullptr;
     auto* host = dynamic_cast<TQtHostControl*>(&parent);
     auto form = std::make_unique<TDesignerForm>(true, host ? host->Widget : nullptr);
+    form->SetSaveTarget(DesignerSaveTarget(Engine().CurReport));
     if (host && host->Widget) {
       form->setGeometry(host->Widget->rect());
       if (!host->Widget->layout()) new QVBoxLayout(host->Widget);

@@ -294,9 +294,15 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void GB2Click();
   void OB1Click();
   void OB2MouseDown(bool shift);
-  // The save command: through the designer component's OnSaveReport (the
-  // host writes the template), else into FileName. LastSaveOK tells.
+  // The save command: through the save target (the host writes the
+  // template), else into FileName. LastSaveOK tells.
   void FileBtn3Click();
+  // Where Save and Save As write, handed over by whoever makes the window
+  // (DesignerSaveTarget): the report, the file name (a save-as may change
+  // it) and the save-as flag go there, and saved tells. While none is set
+  // the window writes the template itself.
+  using TSaveTarget = std::function<void(TvrReport* report, AnsiString& reportName, bool saveAs, bool& saved)>;
+  void SetSaveTarget(TSaveTarget target) { SaveTarget_ = std::move(target); }
   // The page options command: PageOptionsForm shows the page's options
   // (the page options dialog when none is set; PageOptionsDialog, when set
   // instead, stands for a dialog that answers nothing). LastSaveOK tells
@@ -572,6 +578,7 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void LayoutContents();
 
  private:
+  TSaveTarget SaveTarget_;
   void UpdateUndoCommands();
   void UpdateStatus();
   bool destroying_ = false;

@@ -4,8 +4,8 @@
 // command that deletes or moves pages keeps the page indexes of the
 // subreport objects right.
 //
-// Saving normally goes to the host (the designer component's OnSaveReport);
-// the window writes files itself only when no handler is installed. A load
+// Saving normally goes to the host (the save target the window was made
+// with); the window writes files itself only when it was given none. A load
 // or save that fails is reported and leaves the window's file name and the
 // report as they were.
 #include <QtCore/QEvent>
@@ -241,10 +241,10 @@ void TDesignerForm::N20Click() {
   TvrReport* report = Report();
   if (!report || (DesignerRestrictions() & drNoSave)) return;
   try {
-    if (DesignerComponent() && DesignerComponent()->OnSaveReport) {
+    if (SaveTarget_) {
       AnsiString name = FileName;
       bool saved = true;
-      DesignerComponent()->OnSaveReport(report, name, true, saved);
+      SaveTarget_(report, name, true, saved);
       if (saved) {
         SetFileName(name);
         LastSaveOK = true;

@@ -37,13 +37,9 @@ class TReportComp : public TComponent {
   TvrOLEExcelExport* vrOLEExcelExport1 = nullptr;
   TvrTextExport* vrTextExport1 = nullptr;
   TvrJPEGExport* vrJPEGExport1 = nullptr;
-  // The process's designer component; its saves go to vrDesigner1SaveReport.
+  // The process's designer component. A designer window saves through the
+  // host of the report it designs (DesignerSaveTarget), not through it.
   TvrDesigner* vrDesigner1 = nullptr;
-
-  // The designer's save: hands the name and the save-as flag to the host's
-  // bridge, whose SaveToFile writes the template into the project and sets
-  // saved. Without a bridge nothing is written and saved stays false.
-  void vrDesigner1SaveReport(AnsiString& reportName, bool saveAs, bool& saved);
 };
 
 }  // namespace vr

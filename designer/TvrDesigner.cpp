@@ -11,7 +11,9 @@
 #include "engine/DesignerHooks.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrReport.h"
 #include "engine/TvrView.h"
+#include "hosts/TOstraReportBase.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/rtl/Exceptions.h"
@@ -34,6 +36,15 @@ TvrDesigner::~TvrDesigner() {
 }
 
 TvrDesigner* DesignerComponent() { return DesignerSlot(); }
+
+TSaveReportEvent DesignerSaveTarget(TvrReport* report) {
+  if (auto* host = report ? dynamic_cast<TOstraReportBase*>(report->Owner()) : nullptr)
+    return [host](TvrReport*, AnsiString& reportName, bool saveAs, bool& saved) {
+      host->SaveToFile(reportName, saveAs, saved);
+    };
+  if (TvrDesigner* component = DesignerComponent()) return component->OnSaveReport;
+  return {};
+}
 
 TDesignerForm* CurDesignerForm() { return dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner); }
 

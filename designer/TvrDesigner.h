@@ -67,6 +67,11 @@ class TvrDesigner : public TComponent {
 // The one component, or none.
 TvrDesigner* DesignerComponent();
 
+// The save target of a designer window made for report: the report host
+// that owns the report writes it into its project; a report of no host
+// goes to the designer component's OnSaveReport (none without one).
+TSaveReportEvent DesignerSaveTarget(TvrReport* report);
+
 // The designer window of the current design run (the engine's CurDesigner
 // when it is ours), or none.
 TDesignerForm* CurDesignerForm();

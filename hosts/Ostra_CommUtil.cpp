@@ -184,20 +184,22 @@ TOstraxQueryBase::~TOstraxQueryBase() {
 void ParseDetailIndex(const AnsiString& text, AnsiString& fields, AnsiString& descFields) {
   fields.clear();
   descFields.clear();
-  size_t from = 0;
-  while (from <= text.size()) {
-    size_t end = text.find(';', from);
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
     if (end == AnsiString::npos) end = text.size();
-    std::vector<AnsiString> words;
-    for (size_t w = from; w < end;) {
-      const size_t space = std::min(text.find(' ', w), end);
-      if (space > w) words.push_back(text.substr(w, space - w));
-      w = space + 1;
+    AnsiString entry = Trim(text.substr(start, end - start));
+    start = end + 1;
+    bool desc = false;
+    const size_t blank = entry.find_last_of(" \t");
+    if (blank != AnsiString::npos) {
+      const AnsiString direction = entry.substr(blank + 1);
+      desc = SameText(direction, "DESC");
+      if (desc || SameText(direction, "ASC")) entry = Trim(entry.substr(0, blank));
     }
-    from = end + 1;
-    if (words.empty()) continue;
-    fields += (fields.empty() ? "" : ";") + words[0];
-    if (words.size() > 1 && UpperCase(words[1]) == "DESC") descFields += (descFields.empty() ? "" : ";") + words[0];
+    if (entry.empty()) continue;
+    fields += (fields.empty() ? "" : ";") + entry;
+    if (desc) descFields += (descFields.empty() ? "" : ";") + entry;
   }
 }
 

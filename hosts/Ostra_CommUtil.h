@@ -139,8 +139,11 @@ class TOstrafrDBDataSet : public TvrDBDataSet {
   using TvrDBDataSet::TvrDBDataSet;
 };
 
-// The fields and descending fields of a detail's index text "a;b DESC;c
-// desc": the first word of each item, descending when its second is DESC.
+// The fields and descending fields, each joined by ";", of a detail's index
+// text: entries separated by ";", each a field name (which may hold blanks)
+// optionally followed by a blank or tab and the direction ASC or DESC (any
+// case). "a;b DESC;c desc" gives the fields a;b;c and the descending b;c;
+// "First Last\tDESC" gives the field First Last, descending.
 void ParseDetailIndex(const AnsiString& text, AnsiString& fields, AnsiString& descFields);
 
 }  // namespace vr

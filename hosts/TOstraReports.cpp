@@ -175,24 +175,19 @@ void TOstraReports::EditParamValues(TParameters& params, const AnsiString&) {
 }
 
 void TOstraReports::LinkMasterDataSource(const TXmlDataSourceRecord& rec) {
+  // The master's data source is loaded when it is not yet.
   auto* detail = dynamic_cast<TDataSet*>(FindHiddenComponent(rec.SourceName + InstanceID, hkClientDataSet));
-  const AnsiString& masterName = rec.MastSource.MastSourceName;
-  if (!detail || masterName.empty() || !FindDataSourceNode(masterName)) return;
-  TXmlDataSourceRecord master;
-  ReadDataSourceByName(masterName, master);
-  auto* source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, hkDataSource));
-  if (!source && !master.SourceName.empty()) {
-    LoadDataSource(master);
-    source = dynamic_cast<TDataSource*>(FindHiddenComponent(master.SourceName + InstanceID, hkDataSource));
-  }
-  if (!source) return;
-  detail->SetMasterSource(source);
-  TIndexDef def;
-  def.Name = rec.SourceName + "_IndexDef";
-  ParseDetailIndex(rec.MastSource.DetailIndexName, def.Fields, def.DescFields);
-  detail->IndexDefs().push_back(def);
-  detail->SetIndexName(def.Name);
-  detail->SetMasterFields(rec.MastSource.MastIndexName);
+  vr::LinkMasterDataSource(*this, detail, rec,
+                           [&](const TXmlDataSourceRecord& master) {
+                             auto* source = dynamic_cast<TDataSource*>(
+                                 FindHiddenComponent(master.SourceName + InstanceID, hkDataSource));
+                             if (!source && !master.SourceName.empty()) {
+                               LoadDataSource(master);
+                               source = dynamic_cast<TDataSource*>(
+                                   FindHiddenComponent(master.SourceName + InstanceID, hkDataSource));
+                             }
+                             return source;
+                           });
 }
 
 TOstraClientDataSet* TOstraReports::CreateSourceComponents(const TXmlDataSourceRecord& rec, TDataSet* raw) {

@@ -1,6 +1,9 @@
 // The run-time project document.
 #include "hosts/TReportsBase.h"
 
+#include "hosts/Ostra_CommUtil.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDataSource.h"
 #include "platform/data/TxQuery.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -229,6 +232,26 @@ void TReportsBase::BindSqlParams(const AnsiString& sql, TParameters& params, TxQ
   }
   params.Clear();
   if (failure) std::rethrow_exception(failure);
+}
+
+void LinkMasterDataSource(const TProjectDocument& document, TDataSet* detail, const TXmlDataSourceRecord& rec,
+                          const TMasterSourceLookup& masterSource) {
+  const AnsiString& masterName = rec.MastSource.MastSourceName;
+  if (!detail || masterName.empty() || !document.FindDataSourceNode(masterName)) return;
+  TXmlDataSourceRecord master;
+  document.ReadDataSourceByName(masterName, master);
+  TDataSource* source = masterSource(master);
+  if (!source) return;
+  detail->SetMasterSource(source);
+  detail->SetMasterFields(rec.MastSource.MastIndexName);
+  detail->SetIndexFieldNames(AnsiString());
+  TIndexDef def;
+  def.Name = rec.SourceName + "_IndexDef";
+  ParseDetailIndex(rec.MastSource.DetailIndexName, def.Fields, def.DescFields);
+  std::vector<TIndexDef>& defs = detail->IndexDefs();
+  std::erase_if(defs, [&](const TIndexDef& d) { return SameText(d.Name, def.Name); });
+  defs.push_back(def);
+  detail->SetIndexName(def.Name);
 }
 
 }  // namespace vr

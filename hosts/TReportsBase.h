@@ -29,6 +29,8 @@
 
 namespace vr {
 
+class TDataSet;
+class TDataSource;
 class TfProgressForm;
 class TvrHostControl;
 class TxQuery;
@@ -92,5 +94,19 @@ class TReportsBase : public TProjectDocument, public TPrintSettings {
 
 // The literal the text form of ExpandSqlParams writes for one parameter.
 AnsiString SqlParamLiteral(const TParameter& param);
+
+// The master data source component of a master's record, built when the
+// caller builds data sources on demand; nil when there is none.
+using TMasterSourceLookup = std::function<TDataSource*(const TXmlDataSourceRecord& master)>;
+
+// Links the detail data set of the data source rec to the master its
+// MastSource names, as the designer and every run-time project do: the
+// master's data source, the master fields rec.MastIndexName, and an index
+// named rec.SourceName + "_IndexDef" over the fields of rec.DetailIndexName
+// (ParseDetailIndex) that replaces one of that name and becomes the detail's
+// index. Nothing happens without the detail, a master that the document
+// holds, or the master's data source.
+void LinkMasterDataSource(const TProjectDocument& document, TDataSet* detail, const TXmlDataSourceRecord& rec,
+                          const TMasterSourceLookup& masterSource);
 
 }  // namespace vr

@@ -205,6 +205,32 @@ TEST_F(ItemCommands, ReportCommandsTellThePluginsWithTheirDoType) {
   for (const auto& e : expected) EXPECT_EQ(Count(logUtf8, e.Line), 1) << e.Command << "\n" << logUtf8;
 }
 
+// A new designed report's template is written once, by the dialog, and is
+// byte for byte what the host would write of it (bar the time of the save,
+// its last eight bytes): the host holds the template it wrote.
+TEST_F(ItemCommands, ANewReportsTemplateIsWrittenOnceAsTheHostWritesIt) {
+  TfOstraReportProForm& w = OpenSample();
+  SelectFolder(4, 5, "");
+  NewReportDialog("Weekly", "周报");
+  w.newreportExecute();
+  ASSERT_NE(w.Project().FindReportNode("Weekly"), nullptr);
+  const auto bytes = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string written = bytes(Template("Weekly"));
+  ASSERT_GT(written.size(), 8u);
+  const fs::path again = fs::path(Work()) / "Weekly-again.lrf";
+  w.GetReportHost()->SaveTemplateFile(again.string());
+  const std::string hostWrites = bytes(again);
+  ASSERT_EQ(hostWrites.size(), written.size());
+  EXPECT_EQ(hostWrites.substr(0, written.size() - 8), written.substr(0, written.size() - 8));
+  TvrReport fresh;
+  ASSERT_TRUE(fresh.LoadFromFile(Template("Weekly").string()));
+  EXPECT_EQ(Cp936ToUtf8(fresh.ReportComment), "周报");
+  EXPECT_EQ(fresh.Pages.Count(), 1);
+}
+
 TEST_F(ItemCommands, ADeletedReportKeepsItsTemplateUntilTheProjectIsSaved) {
   TfOstraReportProForm& w = OpenSample();
   ASSERT_TRUE(fs::exists(Template("CustomerAmounts")));

@@ -3,7 +3,8 @@
 // it ships, each of its reports previews with rows, and a report designed
 // and closed with no edit, then the project saved, leaves every template's
 // bytes as they were; a save in the designer with nothing changed writes
-// the template back as it was read, bar the time of the save.
+// the template back as it was read, bar the time of the save; a detail
+// ordered by its index prints alike in the preview and the main job.
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
@@ -14,16 +15,25 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <vector>
 
 #include "designer-app/tests/CommandsCase.h"
+#include "engine/TvrBandView.h"
+#include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "foundation/ProjectRecords.h"
 #include "foundation/TOstraDataBase.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"
 #include "output/TvrTextExport.h"
 #include "output/forms/TQtPreviewForm.h"
 #include "output/forms/TvrSpeedButton.h"
+#include "platform/data/TADOQuery.h"
+#include "platform/rtl/Base64.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/tests/ShellRun.h"
+#include "samples/SampleObjects.h"
 
 using namespace vr;
 using namespace vr::testing;
@@ -192,3 +202,131 @@ TEST_F(SampleProject, SavedFromTheDesignerWithNothingChangedATemplateIsWrittenAs
     EXPECT_NE(after.substr(end), was.substr(end)) << "the time of the save";
   }
 }
+
+namespace {
+
+// The marked lines of a report's text ("C|<customer>" and
+// "O|<customer>|<order>"), in the order printed.
+std::vector<std::string> MarkedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  const std::regex mark("([CO]\\|[0-9]+(\\|[0-9]+)?)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), mark); it != std::sregex_iterator(); ++it)
+    lines.push_back((*it)[1].str());
+  return lines;
+}
+
+}  // namespace
+
+// A master/detail pair added to the sample project: its customers, each
+// with its first orders as the detail (customer -> customer_id), the detail
+// ordered by its index after the link field, the index spelled in each way
+// a project holds it. The designer's preview and the main job (vessa-run)
+// over the saved project print each customer's orders in the database's
+// order (before, "order_date ASC" was taken for a field of that name at
+// design time, and the preview failed). The designer also reads a
+// field named with a blank ("Order Date"); the main job refuses such a name
+// before any link, as its data packets cannot hold it. A tab reaches the
+// main job's package as "&#9;", which its reader keeps as it is: the batch
+// tool's own test covers the tab at run time.
+struct TDetailIndexCase {
+  const char* DetailIndex;
+  bool Blank;         // the date is the field "Order Date" (else order_date)
+  bool MainJob;       // the main job runs it too
+  const char* Order;  // the database's order of one customer's orders
+};
+
+const TDetailIndexCase kDetailIndexCases[] = {
+    {"customer_id", false, true, "id"},
+    {"customer_id;order_date", false, true, "order_date, id"},
+    {"customer_id;order_date ASC", false, true, "order_date, id"},
+    {"customer_id;order_date DESC", false, true, "order_date DESC, id"},
+    {" customer_id ;  order_date  desc ;", false, true, "order_date DESC, id"},
+    {"customer_id;id DESC", false, true, "id DESC"},
+    {"customer_id;order_date\tDESC", false, false, "order_date DESC, id"},
+    {"customer_id; order_date \t desc", false, false, "order_date DESC, id"},
+    {"customer_id;Order Date", true, false, "order_date, id"},
+    {"customer_id;Order Date DESC", true, false, "order_date DESC, id"},
+    {"customer_id;Order Date\tDESC", true, false, "order_date DESC, id"},
+};
+
+class DetailIndex : public SampleProject, public ::testing::WithParamInterface<TDetailIndexCase> {};
+
+TEST_P(DetailIndex, OrdersTheDetailAlikeInThePreviewAndTheMainJob) {
+  const TDetailIndexCase& c = GetParam();
+  TfOstraReportProForm& w = OpenSample();
+  ASSERT_TRUE(w.CloseCurrentProject());
+  const fs::path project = Folder / "Sales.ldr";
+  {
+    TOstraXMLParser2 doc;
+    doc.LoadFromFile(project.string(), true);
+    TOstraXMLNode2* sources = doc.FindNode(kXmlDataSourceSets, false);
+    TOstraXMLNode2* reports = doc.FindNode(kXmlReports, false);
+    ASSERT_TRUE(sources && reports);
+    auto source = [&](const char* name, const std::string& sql, const char* master) {
+      TXmlDataSourceRecord rec;
+      InitDataSourceRecord(rec);
+      rec.SourceName = rec.SourceInstanceName = rec.DisplayName = name;
+      rec.Type = dstSql;
+      rec.UseDataBase = kDefaultDataBaseName;
+      rec.SourceDesc = EncodeBase64(sql, 0);
+      if (master) rec.MastSource = {master, "customer", c.DetailIndex};
+      sources->AddNode(NewDataSourceNode(rec));
+    };
+    source("Customers", "SELECT id AS customer FROM customers ORDER BY id", nullptr);
+    source("CustOrders",
+           std::string("SELECT id, customer_id, order_date") + (c.Blank ? " AS \"Order Date\"" : "") +
+               " FROM orders WHERE id <= 60 ORDER BY id",
+           "Customers");
+    TXmlReportInfo info;
+    InitReportInfo(info);
+    info.Name = info.DisplayName = "CustomerOrders";
+    info.Type = kDesignedReport;
+    info.UseSources = {"Customers", "CustOrders"};
+    reports->AddNode(NewReportNode(info));
+    doc.SaveToFile(project.string(), true);
+    TvrReport r(nullptr);
+    TvrPage& p = r.Pages.Add();
+    samples::Band(p, btMasterData, 20, 22, "CustomerData.vessa_Customers");
+    samples::Text(p, 0, 20, 300, 20, "C|[CustomerData.vessa_Customers.\"customer\"]");
+    samples::Band(p, btDetailData, 50, 22, "CustomerData.vessa_CustOrders");
+    samples::Text(p, 20, 50, 300, 20,
+                  "O|[CustomerData.vessa_CustOrders.\"customer_id\"]|[CustomerData.vessa_CustOrders.\"id\"]");
+    r.SaveToFile(Template("CustomerOrders").string());
+  }
+  ASSERT_TRUE(w.OpenProjectFile(project.string()));
+  TOstraDataBase* connection = List().FindDataBase(Variant(AnsiString(kDefaultDataBaseName)));
+  ASSERT_NE(connection, nullptr);
+  std::vector<std::string> want;
+  TADOQuery customers(nullptr);
+  customers.SetConnection(connection);
+  customers.SetSQL("SELECT id FROM customers ORDER BY id");
+  customers.Open();
+  for (customers.First(); !customers.Eof(); customers.Next()) {
+    const std::string id = customers.Fields(0)->AsString();
+    want.push_back("C|" + id);
+    TADOQuery orders(nullptr);
+    orders.SetConnection(connection);
+    orders.SetSQL("SELECT id FROM orders WHERE id <= 60 AND customer_id = " + id + " ORDER BY " + c.Order);
+    orders.Open();
+    for (orders.First(); !orders.Eof(); orders.Next()) want.push_back("O|" + id + "|" + orders.Fields(0)->AsString());
+  }
+  ASSERT_GT(want.size(), 24u);
+
+  int pages = 0;
+  const std::string shown = PreviewText("CustomerOrders", 0, pages);
+  EXPECT_EQ(MarkedLines(shown), want) << "the designer's preview:\n" << shown.substr(0, 2000);
+  EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0].Message.c_str());
+
+  const std::string out = (fs::path(Work()) / "run").string();
+  const TShellRun run = Shell(ShellQuoted(VESSA_RUN) + " --format txt " + ShellQuoted(project.string()) +
+                              " CustomerOrders " + ShellQuoted(out));
+  if (c.Blank) {
+    EXPECT_NE(run.Status, 0);
+    EXPECT_NE(run.Out.find("\"order date\" cannot be written to a data packet"), std::string::npos) << run.Out;
+  }
+  if (!c.MainJob) return;
+  ASSERT_EQ(run.Status, 0) << run.Out;
+  EXPECT_EQ(MarkedLines(Cp936ToUtf8Lossy(Bytes(fs::path(out) / "CustomerOrders.txt"))), want) << "the main job";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, DetailIndex, ::testing::ValuesIn(kDetailIndexCases));

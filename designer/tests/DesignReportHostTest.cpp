@@ -17,6 +17,7 @@
 #include "designer/TOstraQuery.h"
 #include "designer/TOstraStoredProc.h"
 #include "designer/TfViewData.h"
+#include "designer/TvrDesigner.h"
 #include "designer/tests/DesignHostTestSupport.h"
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
@@ -560,6 +561,17 @@ TEST_F(DesignHostTest, ValuesLinksAndTheTemplateSave) {
   EXPECT_EQ(untitled, file);
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_FALSE(std::filesystem::exists("Untitled"));
+  // A designer window made for the bridge's report is handed the bridge as
+  // where it saves.
+  std::filesystem::remove(file);
+  const TSaveReportEvent target = DesignerSaveTarget(bridge->BaseReport);
+  ASSERT_TRUE(target);
+  untitled = "Untitled";
+  saved = false;
+  target(bridge->BaseReport, untitled, true, saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(untitled, file);
+  EXPECT_TRUE(std::filesystem::exists(file));
   // The template file is what the designer opens next time.
   bridge->BaseReport->Pages.Clear();
   EXPECT_TRUE(bridge->LoadFromHost());

@@ -34,20 +34,33 @@ TEST(DesignerComponent, OneAtATime) {
   EXPECT_EQ(DesignerComponent(), nullptr);
 }
 
-// The registrar's vrDesigner1 is the process's designer component; its
-// saves go to the host's bridge, and without a host nothing is saved.
-TEST(DesignerComponent, TheRegistrarsComponentRoutesSaves) {
+// The registrar's vrDesigner1 is the process's designer component. A
+// window made for a report of no host saves through the component's
+// OnSaveReport when it has one, else itself (no target).
+TEST(DesignerComponent, TheRegistrarsComponentAndTheSaveTargetOfAReportOfNoHost) {
   ASSERT_EQ(DesignerComponent(), nullptr);
+  TvrReport plain;
+  EXPECT_FALSE(DesignerSaveTarget(&plain));
   {
     TReportComp registrar;
     ASSERT_TRUE(registrar.vrDesigner1);
     EXPECT_EQ(DesignerComponent(), registrar.vrDesigner1);
     EXPECT_EQ(registrar.vrDesigner1->Name(), "vrDesigner1");
-    ASSERT_TRUE(registrar.vrDesigner1->OnSaveReport);
+    EXPECT_FALSE(DesignerSaveTarget(&plain));
+    AnsiString asked;
+    registrar.vrDesigner1->OnSaveReport = [&](TvrReport* r, AnsiString& name, bool saveAs, bool& saved) {
+      EXPECT_EQ(r, &plain);
+      EXPECT_TRUE(saveAs);
+      asked = name;
+      saved = true;
+    };
+    const TSaveReportEvent target = DesignerSaveTarget(&plain);
+    ASSERT_TRUE(target);
     AnsiString name = "orders";
-    bool saved = false;  // as the window starts a save
-    registrar.vrDesigner1->OnSaveReport(nullptr, name, false, saved);
-    EXPECT_FALSE(saved);
+    bool saved = false;
+    target(&plain, name, true, saved);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(asked, "orders");
   }
   EXPECT_EQ(DesignerComponent(), nullptr);
 }

@@ -77,6 +77,8 @@ class TDesignerWindowTest : public ::testing::Test {
       reg.WriteInteger("GridShow", grid ? 1 : 0);
     }
     form = std::make_unique<TDesignerForm>(true);
+    // Handed where it saves as the program's designer class hands it.
+    form->SetSaveTarget(DesignerSaveTarget(Engine().CurReport));
     DesignerHooks().CurDesigner = form.get();
     form->show();
     QApplication::processEvents();

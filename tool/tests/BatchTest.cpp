@@ -392,45 +392,63 @@ TEST(BatchProject, ADerivedSourceAmongItsOwnParentsIsRefused) {
 // A detail data source over its master: the detail's index comes from its
 // index text (ID;DATE DESC gives the fields ID;DATE, DATE descending) and it
 // shows the lines of the master's current record.
+// The detail's index as a package may spell it: the direction after a
+// blank or a tab, in any case (before, a tab made "product\tDESC" one field
+// name, which the detail does not have, and the detail did not open).
 TEST(BatchProject, DetailFollowsItsMaster) {
   InstallObjectKinds();
   StartEngine();
-  auto entries = SamplePackage();
-  std::string firstId;
-  for (const auto& e : entries)
-    if (e.Name == "orders.xml") {
-      std::smatch m;
-      ASSERT_TRUE(std::regex_search(e.Data, m, std::regex("<ROW id=\"([0-9]+)\"")));
-      firstId = m[1].str();
-    }
-  InsertBefore(entries, "</DataSourceSets>",
-               "<DataSource SourceName=\"Lines\" SourceInstanceName=\"Lines\" Type=\"2\"><MastSource "
-               "MastSourceName=\"Orders\" MastIndexName=\"id\" DetailIndexName=\"order_id;product DESC\"/>"
-               "</DataSource>");
-  entries.insert(entries.begin(),
-                 {"Lines.xml",
-                  "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
-                  "<METADATA><FIELDS><FIELD attrname=\"order_id\" fieldtype=\"i4\"/><FIELD attrname=\"product\" "
-                  "fieldtype=\"string\" width=\"20\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW order_id=\"" +
-                      firstId + "\" product=\"Apples\"/><ROW order_id=\"" + firstId +
-                      "\" product=\"Pears\"/><ROW order_id=\"999999\" product=\"Other\"/></ROWDATA></DATAPACKET>"});
-  TBatchReports project;
-  project.LoadPackage(Zip(entries));
-  ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
-  auto* lines = dynamic_cast<TDataSet*>(project.FindHiddenComponent("Lines" + project.InstanceID, hkClientDataSet));
-  auto* orders = dynamic_cast<TDataSet*>(project.FindHiddenComponent("Orders" + project.InstanceID, hkClientDataSet));
-  ASSERT_NE(lines, nullptr);
-  ASSERT_NE(orders, nullptr);
-  ASSERT_EQ(lines->IndexDefs().size(), 1u);
-  EXPECT_EQ(lines->IndexDefs()[0].Fields, "order_id;product");
-  EXPECT_EQ(lines->IndexDefs()[0].DescFields, "product");
-  EXPECT_EQ(lines->IndexName(), "Lines_IndexDef");
-  EXPECT_EQ(lines->MasterFields(), "id");
-  orders->First();
-  lines->First();
-  std::vector<std::string> products;
-  for (; !lines->Eof(); lines->Next()) products.push_back(lines->FieldByName("product")->AsString());
-  EXPECT_EQ(products, (std::vector<std::string>{"Pears", "Apples"}));
+  const struct {
+    const char* DetailIndex;
+    const char* Desc;  // the descending fields
+    std::vector<std::string> Products;
+  } cases[] = {
+      {"order_id;product DESC", "product", {"Pears", "Apples"}},
+      {"order_id;product\tDESC", "product", {"Pears", "Apples"}},
+      {" order_id ; product \t desc ", "product", {"Pears", "Apples"}},
+      {"order_id;product ASC", "", {"Apples", "Pears"}},
+      {"order_id;product", "", {"Apples", "Pears"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.DetailIndex);
+    auto entries = SamplePackage();
+    std::string firstId;
+    for (const auto& e : entries)
+      if (e.Name == "orders.xml") {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(e.Data, m, std::regex("<ROW id=\"([0-9]+)\"")));
+        firstId = m[1].str();
+      }
+    InsertBefore(entries, "</DataSourceSets>",
+                 std::string("<DataSource SourceName=\"Lines\" SourceInstanceName=\"Lines\" Type=\"2\"><MastSource "
+                             "MastSourceName=\"Orders\" MastIndexName=\"id\" DetailIndexName=\"") +
+                     c.DetailIndex + "\"/></DataSource>");
+    entries.insert(entries.begin(),
+                   {"Lines.xml",
+                    "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
+                    "<METADATA><FIELDS><FIELD attrname=\"order_id\" fieldtype=\"i4\"/><FIELD attrname=\"product\" "
+                    "fieldtype=\"string\" width=\"20\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW order_id=\"" +
+                        firstId + "\" product=\"Apples\"/><ROW order_id=\"" + firstId +
+                        "\" product=\"Pears\"/><ROW order_id=\"999999\" product=\"Other\"/></ROWDATA></DATAPACKET>"});
+    TBatchReports project;
+    project.LoadPackage(Zip(entries));
+    ASSERT_TRUE(project.Result.PackageError.empty()) << project.Result.PackageError;
+    auto* lines = dynamic_cast<TDataSet*>(project.FindHiddenComponent("Lines" + project.InstanceID, hkClientDataSet));
+    auto* orders = dynamic_cast<TDataSet*>(project.FindHiddenComponent("Orders" + project.InstanceID, hkClientDataSet));
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_EQ(lines->IndexDefs().size(), 1u);
+    EXPECT_EQ(lines->IndexDefs()[0].Fields, "order_id;product");
+    EXPECT_EQ(lines->IndexDefs()[0].DescFields, c.Desc);
+    EXPECT_EQ(lines->IndexName(), "Lines_IndexDef");
+    EXPECT_EQ(lines->MasterFields(), "id");
+    ASSERT_TRUE(lines->Active());
+    orders->First();
+    lines->First();
+    std::vector<std::string> products;
+    for (; !lines->Eof(); lines->Next()) products.push_back(lines->FieldByName("product")->AsString());
+    EXPECT_EQ(products, c.Products);
+  }
 }
 
 // While a package runs, the engine offers every export format through the

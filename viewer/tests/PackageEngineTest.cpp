@@ -431,7 +431,10 @@ TEST(PackageEngine, ParameterValuesAndIndexTexts) {
     const char* text;
     const char* fields;
     const char* desc;
-  } cases[] = {{"a;b DESC;c desc", "a;b;c", "b;c"}, {"", "", ""}, {";; x  ;", "x", ""}, {"k Asc", "k", ""}};
+  } cases[] = {{"a;b DESC;c desc", "a;b;c", "b;c"}, {"", "", ""}, {";; x  ;", "x", ""}, {"k Asc", "k", ""},
+               // A field name keeps its blanks; the direction follows a blank or a tab.
+               {"First Last", "First Last", ""}, {"First Last DESC;k", "First Last;k", "First Last"},
+               {"Name\tDESC; a \t asc ", "Name;a", "Name"}, {"DESC", "DESC", ""}};
   for (const auto& c : cases) {
     AnsiString fields, desc;
     ParseDetailIndex(c.text, fields, desc);
