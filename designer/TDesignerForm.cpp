@@ -295,8 +295,16 @@ void TDesignerForm::FormCreate() {
   CaptionBase = LoadLocaleStr(kTextDesignerCaption);
   setWindowTitle(ToQString(CaptionBase));
   Image1 = new QImage(ColorGlyphStrip());
+  CreateMenus();
+  CreateDocks();
+  CreateToolBars();
+  CreatePageArea();
+  AddKindsAndTools();
+  FinishCreate();
+}
 
-  // Menus.
+// The main menu, the objects' context menu and the page-tab menu.
+void TDesignerForm::CreateMenus() {
   MainMenu1 = new QMenuBar(this);
   auto item = [](QMenu* menu, int textId, const char* name, std::function<void()> handler = nullptr) {
     QAction* a = menu->addAction(textId ? Text(textId) : QString());
@@ -363,8 +371,10 @@ void TDesignerForm::FormCreate() {
   N41 = item(Popup2, 53172, "N41");
   N43 = item(Popup2, 53173, "N43");
   N44 = item(Popup2, 53160, "N44");
+}
 
-  // Docks and tool bars.
+// The docks and the tool bars, empty.
+void TDesignerForm::CreateDocks() {
   OstraDock1 = new TvrDock(this, TvrAlign::Top);
   OstraDock2 = new TvrDock(this, TvrAlign::Left);
   OstraDock3 = new TvrDock(this, TvrAlign::Bottom);
@@ -388,6 +398,10 @@ void TDesignerForm::FormCreate() {
   Panel6 = bar(OstraDock1, 53086, "Panel6", toAny);
   Panel4 = bar(OstraDock2, 53084, "Panel4", toAny);
   Panel5 = bar(OstraDock4, 53085, "Panel5", toAny);
+}
+
+// The tool bars' buttons and combo boxes.
+void TDesignerForm::CreateToolBars() {
   // icon: the name of the button's picture in the tool pictures' set.
   auto button = [](TvrToolBar* parent, const char* name, int tag, int hintId, const char* icon) {
     auto* b = new TvrTBButton(parent);
@@ -515,8 +529,10 @@ void TDesignerForm::FormCreate() {
     AlignButtons.push_back(button(Panel5, name.c_str(), 60, alignHints[i], alignIcons[i]));
   }
   CreateFormattingControls();
+}
 
-  // Pages: the tab row, the rulers and the scroll box with the surface.
+// Pages: the tab row, the rulers and the scroll box with the surface.
+void TDesignerForm::CreatePageArea() {
   Tab1 = new QTabBar(this);
   Tab1->setObjectName("Tab1");
   Tab1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -546,8 +562,11 @@ void TDesignerForm::FormCreate() {
   PageView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(PageView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { Popup1->popup(PageView->mapToGlobal(p)); });
+}
 
-  // 1.5 - 1.6: add-in kinds and designer tools.
+// 1.5 - 1.6: add-in kinds and designer tools; then the bars go into their
+// docks.
+void TDesignerForm::AddKindsAndTools() {
   // A kind's or a tool's own bitmap where it gives one; else the picture of
   // the set that shows the kind, and for a kind this window does not know,
   // its number.
@@ -584,7 +603,12 @@ void TDesignerForm::FormCreate() {
     b->AdjustSize();
     b->AddToDock(dock);
   }
+}
 
+// 1.8 - 1.13: the text editor, the restrictions, the rulers, the commands,
+// the layout, the keys, the menus' and the status display's set-up and the
+// window's texts.
+void TDesignerForm::FinishCreate() {
   // 1.8: the text editor of the kind the settings ask for.
   if (SyntaxHighlight) MemoEditor = std::make_unique<TvrEditorForm>();
   else MemoEditor = std::make_unique<TvrEditorForm1>();
@@ -1313,6 +1337,59 @@ void RegisterDesignerForm() {
     }
     return form;
   };
+}
+
+// ---- what the surface and the dialogs use ----
+
+TDesignerForm* CurDesignerForm() { return dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner); }
+
+TDesignerToolState TDesignerForm::Tools() const {
+  TDesignerToolState t;
+  t.SelectTool = !OB1 || OB1->Down();
+  t.LineTool = OB6 && OB6->Down();
+  t.BandTool = OB3 && OB3->Down();
+  if (Panel4)
+    for (QObject* child : Panel4->children())
+      if (auto* b = dynamic_cast<TvrTBButton*>(child); b && b->GroupIndex() == 1 && b->Down()) {
+        t.AnyToolDown = true;
+        t.ToolTag = b->property("Tag").toInt();
+        break;
+      }
+  t.GridStepX = GridStepX;
+  t.GridStepY = GridStepY;
+  t.ShowGrid = ShowGrid;
+  t.GridAlign = GridAlign;
+  t.Units = Units;
+  t.EditAfterInsert = EditAfterInsert;
+  t.ShowContentsWhileMoving = ShowContentsWhileMoving;
+  t.UnlimitedHeight = UnlimitedHeight;
+  return t;
+}
+
+void TDesignerForm::PressTool(TDesignerTool tool) { PressButton(tool == TDesignerTool::Select ? OB1 : OB2); }
+
+void TDesignerForm::SetRulerHairLines(int x, int y) {
+  if (RsRulerTop) RsRulerTop->SetHairLinePos(x);
+  if (RsRulerLeft) RsRulerLeft->SetHairLinePos(y);
+}
+
+QWidget* TDesignerForm::PageSurface() const { return PageView; }
+
+void TDesignerForm::ToggleSelectionHandles() {
+  if (PageView) PageView->DrawSelectionMarks(1);
+}
+
+void TDesignerForm::UpdateStatusBox() {
+  if (PBox1) PBox1->update();
+}
+
+void TDesignerForm::PopupObjectMenu(const QPoint& globalPos) {
+  if (Popup1) Popup1->popup(globalPos);
+}
+
+void TDesignerForm::CloseByHost() {
+  HostCloses = true;
+  close();
 }
 
 }  // namespace vr
