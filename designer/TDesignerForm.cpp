@@ -605,9 +605,9 @@ void TDesignerForm::AddKindsAndTools() {
   }
 }
 
-// 1.8 - 1.13: the text editor, the restrictions, the rulers, the commands,
-// the layout, the keys, the menus' and the status display's set-up and the
-// window's texts.
+// The last steps: the text editor, the restrictions, the rulers, the
+// commands, the layout, the keys, the menus' and the status display's set-up
+// and the window's texts.
 void TDesignerForm::FinishCreate() {
   // 1.8: the text editor of the kind the settings ask for.
   if (SyntaxHighlight) MemoEditor = std::make_unique<TvrEditorForm>();
