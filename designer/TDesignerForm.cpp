@@ -306,71 +306,96 @@ void TDesignerForm::FormCreate() {
 // The main menu, the objects' context menu and the page-tab menu.
 void TDesignerForm::CreateMenus() {
   MainMenu1 = new QMenuBar(this);
-  auto item = [](QMenu* menu, int textId, const char* name, std::function<void()> handler = nullptr) {
-    QAction* a = menu->addAction(textId ? Text(textId) : QString());
-    a->setObjectName(name);
-    if (handler) QObject::connect(a, &QAction::triggered, [handler] { handler(); });
-    return a;
+  // One row a menu, an item or a separator, in the order they appear: a
+  // menu on the bar or a context menu takes the items after it; a submenu
+  // goes on the menu before it. An item without a handler is bound where
+  // its command is.
+  enum TRowKind { BarMenu, SubMenu, PopupMenu, Item, Separator };
+  using TCommand = void (TDesignerForm::*)();
+  struct TMenuRow {
+    TRowKind Kind;
+    int TextId;
+    const char* Name;
+    QMenu* TDesignerForm::*Menu;
+    QAction* TDesignerForm::*Field;
+    QKeySequence Key;
+    TCommand Handler;
   };
-  FileMenu = MainMenu1->addMenu(Text(53154));
-  FileMenu->setObjectName("FileMenu");
-  N42 = item(FileMenu, 53158, "N42");
-  N8 = item(FileMenu, 53159, "N8");
-  N25 = item(FileMenu, 53160, "N25");
-  FileMenu->addSeparator();
-  N39 = item(FileMenu, 53161, "N39");
-  N39->setShortcut(QKeySequence("Ctrl+P"));
-  FileMenu->addSeparator();
-  N10 = item(FileMenu, 53162, "N10", [this] { ExitBClick(); });
-  EditMenu = MainMenu1->addMenu(Text(53163));
-  EditMenu->setObjectName("EditMenu");
-  N46 = item(EditMenu, 53164, "N46", [this] { UndoBClick(); });
-  N46->setShortcut(QKeySequence("Ctrl+Z"));
-  N48 = item(EditMenu, 53165, "N48", [this] { RedoBClick(); });
-  N48->setShortcut(QKeySequence("Ctrl+Y"));
-  EditMenu->addSeparator();
-  N11 = item(EditMenu, 53166, "N11", [this] { CutBClick(); });
-  N11->setShortcut(QKeySequence("Ctrl+X"));
-  N12 = item(EditMenu, 53167, "N12", [this] { CopyBClick(); });
-  N12->setShortcut(QKeySequence("Ctrl+C"));
-  N13 = item(EditMenu, 53168, "N13", [this] { PstBClick(); });
-  N13->setShortcut(QKeySequence("Ctrl+V"));
-  N27 = item(EditMenu, 53169, "N27", [this] { N5Click(); });
-  N28 = item(EditMenu, 53170, "N28", [this] { SelAllBClick(); });
-  N28->setShortcut(QKeySequence("Ctrl+A"));
-  N36 = item(EditMenu, 53171, "N36");
-  EditMenu->addSeparator();
-  Search1 = item(EditMenu, 55493, "Search1");
-  N29 = item(EditMenu, 53172, "N29");
-  N30 = item(EditMenu, 53173, "N30");
-  EditMenu->addSeparator();
-  N32 = item(EditMenu, 53174, "N32");
-  N33 = item(EditMenu, 53175, "N33");
-  ToolMenu = MainMenu1->addMenu(Text(53176));
-  ToolMenu->setObjectName("ToolMenu");
-  ToolMenu->addMenu(Text(53177))->setObjectName("N37");
-  MastMenu = ToolMenu->addMenu(Text(53178));
-  MastMenu->setObjectName("MastMenu");
+  const TMenuRow rows[] = {
+      {BarMenu, 53154, "FileMenu", &TDesignerForm::FileMenu, nullptr, {}, nullptr},
+      {Item, 53158, "N42", nullptr, &TDesignerForm::N42, {}, nullptr},
+      {Item, 53159, "N8", nullptr, &TDesignerForm::N8, {}, nullptr},
+      {Item, 53160, "N25", nullptr, &TDesignerForm::N25, {}, nullptr},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, 53161, "N39", nullptr, &TDesignerForm::N39, QKeySequence("Ctrl+P"), nullptr},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, 53162, "N10", nullptr, &TDesignerForm::N10, {}, &TDesignerForm::ExitBClick},
+      {BarMenu, 53163, "EditMenu", &TDesignerForm::EditMenu, nullptr, {}, nullptr},
+      {Item, 53164, "N46", nullptr, &TDesignerForm::N46, QKeySequence("Ctrl+Z"), &TDesignerForm::UndoBClick},
+      {Item, 53165, "N48", nullptr, &TDesignerForm::N48, QKeySequence("Ctrl+Y"), &TDesignerForm::RedoBClick},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, 53166, "N11", nullptr, &TDesignerForm::N11, QKeySequence("Ctrl+X"), &TDesignerForm::CutBClick},
+      {Item, 53167, "N12", nullptr, &TDesignerForm::N12, QKeySequence("Ctrl+C"), &TDesignerForm::CopyBClick},
+      {Item, 53168, "N13", nullptr, &TDesignerForm::N13, QKeySequence("Ctrl+V"), &TDesignerForm::PstBClick},
+      {Item, 53169, "N27", nullptr, &TDesignerForm::N27, {}, &TDesignerForm::N5Click},
+      {Item, 53170, "N28", nullptr, &TDesignerForm::N28, QKeySequence("Ctrl+A"), &TDesignerForm::SelAllBClick},
+      {Item, 53171, "N36", nullptr, &TDesignerForm::N36, {}, nullptr},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, 55493, "Search1", nullptr, &TDesignerForm::Search1, {}, nullptr},
+      {Item, 53172, "N29", nullptr, &TDesignerForm::N29, {}, nullptr},
+      {Item, 53173, "N30", nullptr, &TDesignerForm::N30, {}, nullptr},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, 53174, "N32", nullptr, &TDesignerForm::N32, {}, nullptr},
+      {Item, 53175, "N33", nullptr, &TDesignerForm::N33, {}, nullptr},
+      {BarMenu, 53176, "ToolMenu", &TDesignerForm::ToolMenu, nullptr, {}, nullptr},
+      {SubMenu, 53177, "N37", nullptr, nullptr, {}, nullptr},
+      {SubMenu, 53178, "MastMenu", &TDesignerForm::MastMenu, nullptr, {}, nullptr},
+      {Item, 53179, "N14", nullptr, &TDesignerForm::N14, {}, nullptr},
+      {Item, 53194, "MenuRuler", nullptr, &TDesignerForm::MenuRuler, {}, nullptr},
+      {PopupMenu, 0, nullptr, &TDesignerForm::Popup1, nullptr, {}, nullptr},
+      {Item, 53184, "PopViewObj", nullptr, &TDesignerForm::PopViewObj, {}, nullptr},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, 53148, "N2", nullptr, &TDesignerForm::N2, {}, &TDesignerForm::CutBClick},
+      {Item, 53149, "N1", nullptr, &TDesignerForm::N1, {}, &TDesignerForm::CopyBClick},
+      {Item, 53150, "N3", nullptr, &TDesignerForm::N3, {}, &TDesignerForm::PstBClick},
+      {Item, 53151, "N5", nullptr, &TDesignerForm::N5, QKeySequence(Qt::Key_Delete), &TDesignerForm::N5Click},
+      {Item, 53152, "N16", nullptr, &TDesignerForm::N16, {}, &TDesignerForm::SelAllBClick},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, 53153, "N6", nullptr, &TDesignerForm::N6, {}, nullptr},
+      // The page-tab menu takes the captions of the edit menu's page items.
+      {PopupMenu, 0, nullptr, &TDesignerForm::Popup2, nullptr, {}, nullptr},
+      {Item, 53172, "N41", nullptr, &TDesignerForm::N41, {}, nullptr},
+      {Item, 53173, "N43", nullptr, &TDesignerForm::N43, {}, nullptr},
+      {Item, 53160, "N44", nullptr, &TDesignerForm::N44, {}, nullptr},
+  };
+  QMenu* menu = nullptr;
+  for (const TMenuRow& r : rows) {
+    switch (r.Kind) {
+      case BarMenu:
+        menu = this->*r.Menu = MainMenu1->addMenu(Text(r.TextId));
+        menu->setObjectName(r.Name);
+        break;
+      case SubMenu: {
+        QMenu* sub = menu->addMenu(Text(r.TextId));
+        sub->setObjectName(r.Name);
+        if (r.Menu) this->*r.Menu = sub;
+        break;
+      }
+      case PopupMenu: menu = this->*r.Menu = new QMenu(this); break;
+      case Separator: menu->addSeparator(); break;
+      case Item: {
+        QAction* a = menu->addAction(r.TextId ? Text(r.TextId) : QString());
+        a->setObjectName(r.Name);
+        if (const TCommand handler = r.Handler)
+          QObject::connect(a, &QAction::triggered, [this, handler] { (this->*handler)(); });
+        if (!r.Key.isEmpty()) a->setShortcut(r.Key);
+        this->*r.Field = a;
+        break;
+      }
+    }
+  }
   MastMenu->setEnabled(false);
-  N14 = item(ToolMenu, 53179, "N14");
-  MenuRuler = item(ToolMenu, 53194, "MenuRuler");
-  Popup1 = new QMenu(this);
-  PopViewObj = item(Popup1, 53184, "PopViewObj");
   PopViewObj->setCheckable(true);
-  Popup1->addSeparator();
-  N2 = item(Popup1, 53148, "N2", [this] { CutBClick(); });
-  N1 = item(Popup1, 53149, "N1", [this] { CopyBClick(); });
-  N3 = item(Popup1, 53150, "N3", [this] { PstBClick(); });
-  N5 = item(Popup1, 53151, "N5", [this] { N5Click(); });
-  N5->setShortcut(QKeySequence(Qt::Key_Delete));
-  N16 = item(Popup1, 53152, "N16", [this] { SelAllBClick(); });
-  Popup1->addSeparator();
-  N6 = item(Popup1, 53153, "N6");
-  // The page-tab menu takes the captions of the edit menu's page items.
-  Popup2 = new QMenu(this);
-  N41 = item(Popup2, 53172, "N41");
-  N43 = item(Popup2, 53173, "N43");
-  N44 = item(Popup2, 53160, "N44");
 }
 
 // The docks and the tool bars, empty.
@@ -415,57 +440,66 @@ void TDesignerForm::CreateToolBars() {
     b->setGeometry(n * 22, n * 22, 22, 22);
     return b;
   };
-  FileBtn1 = button(Panel2, "FileBtn1", 40, 53087, "report-new");
-  FileBtn2 = button(Panel2, "FileBtn2", 41, 53088, "open");
-  FileBtn3 = button(Panel2, "FileBtn3", 42, 53089, "save");
-  FileBtn3->OnClick = [this](TvrSpeedButton*) { FileBtn3Click(); };
-  FileBtn4 = button(Panel2, "FileBtn4", 43, 0, "preview");
+  // The bars' buttons, in the order they are made: field, bar, name, tag,
+  // hint text, picture, click handler (none: bound where its command is).
+  using TCommand = void (TDesignerForm::*)();
+  struct TButtonRow {
+    TvrTBButton* TDesignerForm::*Field;
+    TvrToolBar* TDesignerForm::*Bar;
+    const char* Name;
+    int Tag;
+    int HintId;
+    const char* Icon;
+    TCommand Click;
+  };
+  auto buttons = [this, &button](std::initializer_list<TButtonRow> rows) {
+    for (const TButtonRow& r : rows) {
+      TvrTBButton* b = this->*r.Field = button(this->*r.Bar, r.Name, r.Tag, r.HintId, r.Icon);
+      if (const TCommand click = r.Click) b->OnClick = [this, click](TvrSpeedButton*) { (this->*click)(); };
+    }
+  };
+  buttons({
+      {&TDesignerForm::FileBtn1, &TDesignerForm::Panel2, "FileBtn1", 40, 53087, "report-new", nullptr},
+      {&TDesignerForm::FileBtn2, &TDesignerForm::Panel2, "FileBtn2", 41, 53088, "open", nullptr},
+      {&TDesignerForm::FileBtn3, &TDesignerForm::Panel2, "FileBtn3", 42, 53089, "save", &TDesignerForm::FileBtn3Click},
+      {&TDesignerForm::FileBtn4, &TDesignerForm::Panel2, "FileBtn4", 43, 0, "preview", nullptr},
+      {&TDesignerForm::CutB, &TDesignerForm::Panel2, "CutB", 44, 53091, "cut", &TDesignerForm::CutBClick},
+      {&TDesignerForm::CopyB, &TDesignerForm::Panel2, "CopyB", 45, 53092, "copy", &TDesignerForm::CopyBClick},
+      {&TDesignerForm::PstB, &TDesignerForm::Panel2, "PstB", 46, 53093, "paste", &TDesignerForm::PstBClick},
+      {&TDesignerForm::UndoB, &TDesignerForm::Panel2, "UndoB", 47, 53094, "undo", &TDesignerForm::UndoBClick},
+      {&TDesignerForm::RedoB, &TDesignerForm::Panel2, "RedoB", 48, 53095, "redo", &TDesignerForm::RedoBClick},
+      {&TDesignerForm::ZB1, &TDesignerForm::Panel2, "ZB1", 49, 53096, "bring-to-front", nullptr},
+      {&TDesignerForm::ZB2, &TDesignerForm::Panel2, "ZB2", 50, 53097, "send-to-back", nullptr},
+      {&TDesignerForm::SelAllB, &TDesignerForm::Panel2, "SelAllB", 51, 53098, "select-all", &TDesignerForm::SelAllBClick},
+      {&TDesignerForm::PgB1, &TDesignerForm::Panel2, "PgB1", 52, 53099, "page-add", nullptr},
+      {&TDesignerForm::PgB2, &TDesignerForm::Panel2, "PgB2", 53, 53100, "page-delete", nullptr},
+      {&TDesignerForm::PgB3, &TDesignerForm::Panel2, "PgB3", 54, 53101, "page-options", nullptr},
+      {&TDesignerForm::PgB4, &TDesignerForm::Panel2, "PgB4", 70, 53193, "dialog-add", nullptr},
+      {&TDesignerForm::GB1, &TDesignerForm::Panel2, "GB1", 55, 53102, "grid-show", &TDesignerForm::GB1Click},
+      {&TDesignerForm::GB2, &TDesignerForm::Panel2, "GB2", 56, 53103, "grid-align", &TDesignerForm::GB2Click},
+      {&TDesignerForm::GB3, &TDesignerForm::Panel2, "GB3", 57, 53104, "grid-fit", nullptr},
+      {&TDesignerForm::vrSearchbtn, &TDesignerForm::Panel2, "vrSearchbtn", 0, 55493, "find-replace", nullptr},
+      {&TDesignerForm::HelpBtn, &TDesignerForm::Panel2, "HelpBtn", 0, 53032, "help", nullptr},
+      {&TDesignerForm::ExitB, &TDesignerForm::Panel2, "ExitB", 58, 53106, "exit", &TDesignerForm::ExitBClick},
+      {&TDesignerForm::AlB1, &TDesignerForm::Panel3, "AlB1", 0, 53107, "text-align-left", nullptr},
+      {&TDesignerForm::AlB2, &TDesignerForm::Panel3, "AlB2", 0, 53108, "text-align-right", nullptr},
+      {&TDesignerForm::AlB3, &TDesignerForm::Panel3, "AlB3", 0, 53109, "text-align-center", nullptr},
+      {&TDesignerForm::AlB8, &TDesignerForm::Panel3, "AlB8", 0, 53114, "text-align-width", nullptr},
+      {&TDesignerForm::AlB4, &TDesignerForm::Panel3, "AlB4", 0, 53110, "text-rotate", nullptr},
+      {&TDesignerForm::AlB5, &TDesignerForm::Panel3, "AlB5", 0, 53111, "text-valign-center", nullptr},
+      {&TDesignerForm::AlB6, &TDesignerForm::Panel3, "AlB6", 0, 53112, "text-valign-top", nullptr},
+      {&TDesignerForm::AlB7, &TDesignerForm::Panel3, "AlB7", 0, 53113, "text-valign-bottom", nullptr},
+      {&TDesignerForm::FnB1, &TDesignerForm::Panel3, "FnB1", 0, 53115, "font-bold", nullptr},
+      {&TDesignerForm::FnB2, &TDesignerForm::Panel3, "FnB2", 0, 53116, "font-italic", nullptr},
+      {&TDesignerForm::FnB3, &TDesignerForm::Panel3, "FnB3", 0, 53117, "font-underline", nullptr},
+      {&TDesignerForm::ClB2, &TDesignerForm::Panel3, "ClB2", 0, 53118, "", nullptr},
+      {&TDesignerForm::HlB1, &TDesignerForm::Panel3, "HlB1", 59, 53119, "highlight", nullptr},
+  });
   FileBtn4->setToolTip(QString::fromUtf8("预览报表"));
-  CutB = button(Panel2, "CutB", 44, 53091, "cut");
-  CutB->OnClick = [this](TvrSpeedButton*) { CutBClick(); };
-  CopyB = button(Panel2, "CopyB", 45, 53092, "copy");
-  CopyB->OnClick = [this](TvrSpeedButton*) { CopyBClick(); };
-  PstB = button(Panel2, "PstB", 46, 53093, "paste");
-  PstB->OnClick = [this](TvrSpeedButton*) { PstBClick(); };
-  UndoB = button(Panel2, "UndoB", 47, 53094, "undo");
-  UndoB->OnClick = [this](TvrSpeedButton*) { UndoBClick(); };
-  RedoB = button(Panel2, "RedoB", 48, 53095, "redo");
-  RedoB->OnClick = [this](TvrSpeedButton*) { RedoBClick(); };
-  ZB1 = button(Panel2, "ZB1", 49, 53096, "bring-to-front");
-  ZB2 = button(Panel2, "ZB2", 50, 53097, "send-to-back");
-  SelAllB = button(Panel2, "SelAllB", 51, 53098, "select-all");
-  SelAllB->OnClick = [this](TvrSpeedButton*) { SelAllBClick(); };
-  PgB1 = button(Panel2, "PgB1", 52, 53099, "page-add");
-  PgB2 = button(Panel2, "PgB2", 53, 53100, "page-delete");
-  PgB3 = button(Panel2, "PgB3", 54, 53101, "page-options");
-  PgB4 = button(Panel2, "PgB4", 70, 53193, "dialog-add");
-  GB1 = button(Panel2, "GB1", 55, 53102, "grid-show");
-  GB1->SetAllowAllUp(true);
+  for (TvrTBButton* toggle : {GB1, GB2}) toggle->SetAllowAllUp(true);
   GB1->SetGroupIndex(2);
-  GB1->OnClick = [this](TvrSpeedButton*) { GB1Click(); };
-  GB2 = button(Panel2, "GB2", 56, 53103, "grid-align");
-  GB2->SetAllowAllUp(true);
   GB2->SetGroupIndex(3);
-  GB2->OnClick = [this](TvrSpeedButton*) { GB2Click(); };
-  GB3 = button(Panel2, "GB3", 57, 53104, "grid-fit");
-  vrSearchbtn = button(Panel2, "vrSearchbtn", 0, 55493, "find-replace");
-  HelpBtn = button(Panel2, "HelpBtn", 0, 53032, "help");
   HelpBtn->hide();
-  ExitB = button(Panel2, "ExitB", 58, 53106, "exit");
-  ExitB->OnClick = [this](TvrSpeedButton*) { ExitBClick(); };
-  AlB1 = button(Panel3, "AlB1", 0, 53107, "text-align-left");
-  AlB2 = button(Panel3, "AlB2", 0, 53108, "text-align-right");
-  AlB3 = button(Panel3, "AlB3", 0, 53109, "text-align-center");
-  AlB8 = button(Panel3, "AlB8", 0, 53114, "text-align-width");
-  AlB4 = button(Panel3, "AlB4", 0, 53110, "text-rotate");
-  AlB5 = button(Panel3, "AlB5", 0, 53111, "text-valign-center");
-  AlB6 = button(Panel3, "AlB6", 0, 53112, "text-valign-top");
-  AlB7 = button(Panel3, "AlB7", 0, 53113, "text-valign-bottom");
-  FnB1 = button(Panel3, "FnB1", 0, 53115, "font-bold");
-  FnB2 = button(Panel3, "FnB2", 0, 53116, "font-italic");
-  FnB3 = button(Panel3, "FnB3", 0, 53117, "font-underline");
-  ClB2 = button(Panel3, "ClB2", 0, 53118, "");
-  HlB1 = button(Panel3, "HlB1", 59, 53119, "highlight");
   // The combo boxes, each on a panel of its own at the end of its bar.
   auto panel = [](TvrToolBar* bar, const char* name, int width) {
     auto* p = new TvrTBPanel(bar);
@@ -486,16 +520,18 @@ void TDesignerForm::CreateToolBars() {
   C3->setGeometry(152, 0, 52, 22);
   for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
     C3->addItem(QString::number(size));
-  OstraB1 = button(Panel1, "OstraB1", 0, 53122, "frame-top");
-  OstraB2 = button(Panel1, "OstraB2", 0, 53123, "frame-left");
-  OstraB3 = button(Panel1, "OstraB3", 0, 53124, "frame-bottom");
-  OstraB4 = button(Panel1, "OstraB4", 0, 53125, "frame-right");
-  OstraB5 = button(Panel1, "OstraB5", 0, 53126, "frame-all");
-  OstraB6 = button(Panel1, "OstraB6", 0, 53127, "frame-none");
-  ClB1 = button(Panel1, "ClB1", 0, 53128, "");
-  ClB3 = button(Panel1, "ClB3", 0, 53129, "");
-  StB1 = button(Panel1, "StB1", 0, 53191, "line-style");
-  ClB4 = button(Panel1, "ClB4", 0, 53757, "diagonal");
+  buttons({
+      {&TDesignerForm::OstraB1, &TDesignerForm::Panel1, "OstraB1", 0, 53122, "frame-top", nullptr},
+      {&TDesignerForm::OstraB2, &TDesignerForm::Panel1, "OstraB2", 0, 53123, "frame-left", nullptr},
+      {&TDesignerForm::OstraB3, &TDesignerForm::Panel1, "OstraB3", 0, 53124, "frame-bottom", nullptr},
+      {&TDesignerForm::OstraB4, &TDesignerForm::Panel1, "OstraB4", 0, 53125, "frame-right", nullptr},
+      {&TDesignerForm::OstraB5, &TDesignerForm::Panel1, "OstraB5", 0, 53126, "frame-all", nullptr},
+      {&TDesignerForm::OstraB6, &TDesignerForm::Panel1, "OstraB6", 0, 53127, "frame-none", nullptr},
+      {&TDesignerForm::ClB1, &TDesignerForm::Panel1, "ClB1", 0, 53128, "", nullptr},
+      {&TDesignerForm::ClB3, &TDesignerForm::Panel1, "ClB3", 0, 53129, "", nullptr},
+      {&TDesignerForm::StB1, &TDesignerForm::Panel1, "StB1", 0, 53191, "line-style", nullptr},
+      {&TDesignerForm::ClB4, &TDesignerForm::Panel1, "ClB4", 0, 53757, "diagonal", nullptr},
+  });
   vrTBPanel2 = panel(Panel1, "vrTBPanel2", 52);
   C4 = new TvrComboBox(vrTBPanel2);
   C4->setObjectName("C4");
@@ -510,14 +546,15 @@ void TDesignerForm::CreateToolBars() {
   }
   for (TvrTBButton* radio : {AlB1, AlB2, AlB3, AlB8}) radio->SetGroupIndex(4);
   for (TvrTBButton* radio : {AlB5, AlB6, AlB7}) radio->SetGroupIndex(5);
-  OB1 = button(Panel4, "OB1", -1, 53132, "select");
-  OB2 = button(Panel4, "OB2", gtMemo, 53133, "object-text");
-  OB3 = button(Panel4, "OB3", gtBand, 53134, "object-band");
-  OB4 = button(Panel4, "OB4", gtPicture, 53135, "object-picture");
-  OB5 = button(Panel4, "OB5", gtSubReport, 53136, "object-subreport");
-  OB6 = button(Panel4, "OB6", gtLine, 53137, "object-line");
+  buttons({
+      {&TDesignerForm::OB1, &TDesignerForm::Panel4, "OB1", -1, 53132, "select", &TDesignerForm::OB1Click},
+      {&TDesignerForm::OB2, &TDesignerForm::Panel4, "OB2", gtMemo, 53133, "object-text", nullptr},
+      {&TDesignerForm::OB3, &TDesignerForm::Panel4, "OB3", gtBand, 53134, "object-band", nullptr},
+      {&TDesignerForm::OB4, &TDesignerForm::Panel4, "OB4", gtPicture, 53135, "object-picture", nullptr},
+      {&TDesignerForm::OB5, &TDesignerForm::Panel4, "OB5", gtSubReport, 53136, "object-subreport", nullptr},
+      {&TDesignerForm::OB6, &TDesignerForm::Panel4, "OB6", gtLine, 53137, "object-line", nullptr},
+  });
   for (TvrTBButton* b : {OB1, OB2, OB3, OB4, OB5, OB6}) b->SetGroupIndex(1);
-  OB1->OnClick = [this](TvrSpeedButton*) { OB1Click(); };
   for (TvrTBButton* b : {OB2, OB3, OB4, OB5, OB6})
     b->OnClick = [this](TvrSpeedButton*) { OB2MouseDown(QApplication::keyboardModifiers() & Qt::ShiftModifier); };
   const int alignHints[12] = {53138, 53139, 53140, 53141, 53142, 53143, 53144, 53145, 53146, 53147, 53755, 53756};
