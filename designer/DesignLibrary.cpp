@@ -2,7 +2,7 @@
 #include "designer/DesignLibrary.h"
 
 #include "designer/DesignerEditors.h"
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerWindow.h"
 #include "designer/TOstraDesignReportImpl.h"
 #include "designer/TReportComp.h"
 #include "engine/DesignerHooks.h"

@@ -4,7 +4,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerEditorDialogs.h"
+#include "designer/TDesignerWindow.h"
 #include "designer/TvrAttrEditorForm.h"
 #include "designer/TvrBandEditorForm.h"
 #include "designer/TvrDesigner.h"
@@ -42,7 +43,7 @@ void EditTag(TvrView* view) {
 }
 
 void EditRestrictions(TvrView* view) {
-  if (TDesignerForm* designer = CurDesignerForm()) ShowRestrictions(*designer, view);
+  if (TDesignerWindow* designer = CurDesignerWindow()) ShowRestrictions(*designer, view);
 }
 
 }  // namespace
@@ -59,14 +60,14 @@ void InstallDesignerWindowDialogs() {
   d.Tag = EditTag;
   d.Band = d.CrossBand = d.Group = [](TvrView* band) { EditBand(band); };
   d.Restrictions = [](uint16_t& word) {
-    TvrRestrictionsForm form(CurDesignerForm());
+    TvrRestrictionsForm form(CurDesignerWidget());
     form.SetRestrictions(word);
     if (form.exec() != QDialog::Accepted) return false;
     word = static_cast<uint16_t>((word & ~kRestrictionBits) | form.Restrictions());
     return true;
   };
   d.Highlight = [](AnsiString& condition, THighlight& highlight) {
-    TvrHilightForm form(CurDesignerForm());
+    TvrHilightForm form(CurDesignerWidget());
     form.Edit1->setText(ToQString(condition));
     form.CB1->setChecked(highlight.FontStyle & 2);
     form.CB2->setChecked(highlight.FontStyle & 1);
@@ -82,14 +83,14 @@ void InstallDesignerWindowDialogs() {
     return true;
   };
   d.ReportLink = [](TOstraReportLink& link) {
-    TvrReportLinkForm form(CurDesignerForm());
+    TvrReportLinkForm form(CurDesignerWidget());
     form.LoadLink(link);
     if (form.exec() != QDialog::Accepted) return false;
     form.SaveLink(link);
     return true;
   };
   d.Submit = [](TvrMemoView& view) {
-    TvrSubmitForm form(CurDesignerForm());
+    TvrSubmitForm form(CurDesignerWidget());
     form.View = &view;
     return form.Execute();
   };

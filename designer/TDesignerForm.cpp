@@ -291,76 +291,111 @@ void TDesignerForm::FormCreate() {
   CaptionBase = LoadLocaleStr(kDesignerCaptionBaseText);
   setWindowTitle(ToQString(CaptionBase));
   Image1 = new QImage(ColorGlyphStrip());
+  CreateMenus();
+  CreateDocks();
+  CreateToolBars();
+  CreatePageArea();
+  AddKindsAndTools();
+  FinishCreate();
+}
 
-  // Menus.
+// The main menu, the objects' context menu and the page-tab menu.
+void TDesignerForm::CreateMenus() {
   MainMenu1 = new QMenuBar(this);
-  auto item = [](QMenu* menu, int textId, const char* name, std::function<void()> handler = nullptr) {
-    QAction* a = menu->addAction(textId ? Text(textId) : QString());
-    a->setObjectName(name);
-    if (handler) QObject::connect(a, &QAction::triggered, [handler] { handler(); });
-    return a;
+  // One row a menu, an item or a separator, in the order they appear: a
+  // menu on the bar or a context menu takes the items after it; a submenu
+  // goes on the menu before it. An item without a handler is bound where
+  // its command is.
+  enum TRowKind { BarMenu, SubMenu, PopupMenu, Item, Separator };
+  using TCommand = void (TDesignerForm::*)();
+  struct TMenuRow {
+    TRowKind Kind;
+    int TextId;
+    const char* Name;
+    QMenu* TDesignerForm::*Menu;
+    QAction* TDesignerForm::*Field;
+    QKeySequence Key;
+    TCommand Handler;
   };
-  FileMenu = MainMenu1->addMenu(Text(kTextFileMenu));
-  FileMenu->setObjectName("FileMenu");
-  N42 = item(FileMenu, kTextVariablesItem, "N42");
-  N8 = item(FileMenu, kTextReportOptionsItem, "N8");
-  N25 = item(FileMenu, kTextPageOptionsItem, "N25");
-  FileMenu->addSeparator();
-  N39 = item(FileMenu, kTextPreviewItem, "N39");
-  N39->setShortcut(QKeySequence("Ctrl+P"));
-  FileMenu->addSeparator();
-  N10 = item(FileMenu, kTextExitItem, "N10", [this] { ExitBClick(); });
-  EditMenu = MainMenu1->addMenu(Text(kTextEditMenu));
-  EditMenu->setObjectName("EditMenu");
-  N46 = item(EditMenu, kTextUndoItem, "N46", [this] { UndoBClick(); });
-  N46->setShortcut(QKeySequence("Ctrl+Z"));
-  N48 = item(EditMenu, kTextRedoItem, "N48", [this] { RedoBClick(); });
-  N48->setShortcut(QKeySequence("Ctrl+Y"));
-  EditMenu->addSeparator();
-  N11 = item(EditMenu, kTextCutItem, "N11", [this] { CutBClick(); });
-  N11->setShortcut(QKeySequence("Ctrl+X"));
-  N12 = item(EditMenu, kTextCopyItem, "N12", [this] { CopyBClick(); });
-  N12->setShortcut(QKeySequence("Ctrl+C"));
-  N13 = item(EditMenu, kTextPasteItem, "N13", [this] { PstBClick(); });
-  N13->setShortcut(QKeySequence("Ctrl+V"));
-  N27 = item(EditMenu, kTextDeleteItem, "N27", [this] { N5Click(); });
-  N28 = item(EditMenu, kTextSelectAllItem, "N28", [this] { SelAllBClick(); });
-  N28->setShortcut(QKeySequence("Ctrl+A"));
-  N36 = item(EditMenu, kTextEditItem, "N36");
-  EditMenu->addSeparator();
-  Search1 = item(EditMenu, kTextFindReplace, "Search1");
-  N29 = item(EditMenu, kTextAddPageItem, "N29");
-  N30 = item(EditMenu, kTextDeletePageItem, "N30");
-  EditMenu->addSeparator();
-  N32 = item(EditMenu, kTextBringToFrontItem, "N32");
-  N33 = item(EditMenu, kTextSendToBackItem, "N33");
-  ToolMenu = MainMenu1->addMenu(Text(kTextToolsMenu));
-  ToolMenu->setObjectName("ToolMenu");
-  ToolMenu->addMenu(Text(kTextToolBarsMenu))->setObjectName("N37");
-  MastMenu = ToolMenu->addMenu(Text(kTextToolboxMenu));
-  MastMenu->setObjectName("MastMenu");
+  const TMenuRow rows[] = {
+      {BarMenu, kTextFileMenu, "FileMenu", &TDesignerForm::FileMenu, nullptr, {}, nullptr},
+      {Item, kTextVariablesItem, "N42", nullptr, &TDesignerForm::N42, {}, nullptr},
+      {Item, kTextReportOptionsItem, "N8", nullptr, &TDesignerForm::N8, {}, nullptr},
+      {Item, kTextPageOptionsItem, "N25", nullptr, &TDesignerForm::N25, {}, nullptr},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, kTextPreviewItem, "N39", nullptr, &TDesignerForm::N39, QKeySequence("Ctrl+P"), nullptr},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, kTextExitItem, "N10", nullptr, &TDesignerForm::N10, {}, &TDesignerForm::ExitBClick},
+      {BarMenu, kTextEditMenu, "EditMenu", &TDesignerForm::EditMenu, nullptr, {}, nullptr},
+      {Item, kTextUndoItem, "N46", nullptr, &TDesignerForm::N46, QKeySequence("Ctrl+Z"), &TDesignerForm::UndoBClick},
+      {Item, kTextRedoItem, "N48", nullptr, &TDesignerForm::N48, QKeySequence("Ctrl+Y"), &TDesignerForm::RedoBClick},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, kTextCutItem, "N11", nullptr, &TDesignerForm::N11, QKeySequence("Ctrl+X"), &TDesignerForm::CutBClick},
+      {Item, kTextCopyItem, "N12", nullptr, &TDesignerForm::N12, QKeySequence("Ctrl+C"), &TDesignerForm::CopyBClick},
+      {Item, kTextPasteItem, "N13", nullptr, &TDesignerForm::N13, QKeySequence("Ctrl+V"), &TDesignerForm::PstBClick},
+      {Item, kTextDeleteItem, "N27", nullptr, &TDesignerForm::N27, {}, &TDesignerForm::N5Click},
+      {Item, kTextSelectAllItem, "N28", nullptr, &TDesignerForm::N28, QKeySequence("Ctrl+A"), &TDesignerForm::SelAllBClick},
+      {Item, kTextEditItem, "N36", nullptr, &TDesignerForm::N36, {}, nullptr},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, kTextFindReplace, "Search1", nullptr, &TDesignerForm::Search1, {}, nullptr},
+      {Item, kTextAddPageItem, "N29", nullptr, &TDesignerForm::N29, {}, nullptr},
+      {Item, kTextDeletePageItem, "N30", nullptr, &TDesignerForm::N30, {}, nullptr},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, kTextBringToFrontItem, "N32", nullptr, &TDesignerForm::N32, {}, nullptr},
+      {Item, kTextSendToBackItem, "N33", nullptr, &TDesignerForm::N33, {}, nullptr},
+      {BarMenu, kTextToolsMenu, "ToolMenu", &TDesignerForm::ToolMenu, nullptr, {}, nullptr},
+      {SubMenu, kTextToolBarsMenu, "N37", nullptr, nullptr, {}, nullptr},
+      {SubMenu, kTextToolboxMenu, "MastMenu", &TDesignerForm::MastMenu, nullptr, {}, nullptr},
+      {Item, kTextOptionsItem, "N14", nullptr, &TDesignerForm::N14, {}, nullptr},
+      {Item, kTextRulerItem, "MenuRuler", nullptr, &TDesignerForm::MenuRuler, {}, nullptr},
+      {PopupMenu, 0, nullptr, &TDesignerForm::Popup1, nullptr, {}, nullptr},
+      {Item, kTextInspectorItem, "PopViewObj", nullptr, &TDesignerForm::PopViewObj, {}, nullptr},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, kTextPopupCut, "N2", nullptr, &TDesignerForm::N2, {}, &TDesignerForm::CutBClick},
+      {Item, kTextPopupCopy, "N1", nullptr, &TDesignerForm::N1, {}, &TDesignerForm::CopyBClick},
+      {Item, kTextPopupPaste, "N3", nullptr, &TDesignerForm::N3, {}, &TDesignerForm::PstBClick},
+      {Item, kTextPopupDelete, "N5", nullptr, &TDesignerForm::N5, QKeySequence(Qt::Key_Delete), &TDesignerForm::N5Click},
+      {Item, kTextPopupSelectAll, "N16", nullptr, &TDesignerForm::N16, {}, &TDesignerForm::SelAllBClick},
+      {Separator, 0, nullptr, nullptr, nullptr, {}, nullptr},
+      {Item, kTextPopupEdit, "N6", nullptr, &TDesignerForm::N6, {}, nullptr},
+      // The page-tab menu takes the captions of the edit menu's page items.
+      {PopupMenu, 0, nullptr, &TDesignerForm::Popup2, nullptr, {}, nullptr},
+      {Item, kTextAddPageItem, "N41", nullptr, &TDesignerForm::N41, {}, nullptr},
+      {Item, kTextDeletePageItem, "N43", nullptr, &TDesignerForm::N43, {}, nullptr},
+      {Item, kTextPageOptionsItem, "N44", nullptr, &TDesignerForm::N44, {}, nullptr},
+  };
+  QMenu* menu = nullptr;
+  for (const TMenuRow& r : rows) {
+    switch (r.Kind) {
+      case BarMenu:
+        menu = this->*r.Menu = MainMenu1->addMenu(Text(r.TextId));
+        menu->setObjectName(r.Name);
+        break;
+      case SubMenu: {
+        QMenu* sub = menu->addMenu(Text(r.TextId));
+        sub->setObjectName(r.Name);
+        if (r.Menu) this->*r.Menu = sub;
+        break;
+      }
+      case PopupMenu: menu = this->*r.Menu = new QMenu(this); break;
+      case Separator: menu->addSeparator(); break;
+      case Item: {
+        QAction* a = menu->addAction(r.TextId ? Text(r.TextId) : QString());
+        a->setObjectName(r.Name);
+        if (const TCommand handler = r.Handler)
+          QObject::connect(a, &QAction::triggered, [this, handler] { (this->*handler)(); });
+        if (!r.Key.isEmpty()) a->setShortcut(r.Key);
+        this->*r.Field = a;
+        break;
+      }
+    }
+  }
   MastMenu->setEnabled(false);
-  N14 = item(ToolMenu, kTextOptionsItem, "N14");
-  MenuRuler = item(ToolMenu, kTextRulerItem, "MenuRuler");
-  Popup1 = new QMenu(this);
-  PopViewObj = item(Popup1, kTextInspectorItem, "PopViewObj");
   PopViewObj->setCheckable(true);
-  Popup1->addSeparator();
-  N2 = item(Popup1, kTextPopupCut, "N2", [this] { CutBClick(); });
-  N1 = item(Popup1, kTextPopupCopy, "N1", [this] { CopyBClick(); });
-  N3 = item(Popup1, kTextPopupPaste, "N3", [this] { PstBClick(); });
-  N5 = item(Popup1, kTextPopupDelete, "N5", [this] { N5Click(); });
-  N5->setShortcut(QKeySequence(Qt::Key_Delete));
-  N16 = item(Popup1, kTextPopupSelectAll, "N16", [this] { SelAllBClick(); });
-  Popup1->addSeparator();
-  N6 = item(Popup1, kTextPopupEdit, "N6");
-  // The page-tab menu takes the captions of the edit menu's page items.
-  Popup2 = new QMenu(this);
-  N41 = item(Popup2, kTextAddPageItem, "N41");
-  N43 = item(Popup2, kTextDeletePageItem, "N43");
-  N44 = item(Popup2, kTextPageOptionsItem, "N44");
+}
 
-  // Docks and tool bars.
+// The docks and the tool bars, empty.
+void TDesignerForm::CreateDocks() {
   OstraDock1 = new TvrDock(this, TvrAlign::Top);
   OstraDock2 = new TvrDock(this, TvrAlign::Left);
   OstraDock3 = new TvrDock(this, TvrAlign::Bottom);
@@ -384,6 +419,10 @@ void TDesignerForm::FormCreate() {
   Panel6 = bar(OstraDock1, kTextToolsBar, "Panel6", toAny);
   Panel4 = bar(OstraDock2, kTextObjectBar, "Panel4", toAny);
   Panel5 = bar(OstraDock4, kTextAlignmentBar, "Panel5", toAny);
+}
+
+// The tool bars' buttons and combo boxes.
+void TDesignerForm::CreateToolBars() {
   // icon: the name of the button's picture in the tool pictures' set.
   auto button = [](TvrToolBar* parent, const char* name, int tag, int hintId, const char* icon) {
     auto* b = new TvrTBButton(parent);
@@ -397,57 +436,66 @@ void TDesignerForm::FormCreate() {
     b->setGeometry(n * 22, n * 22, 22, 22);
     return b;
   };
-  FileBtn1 = button(Panel2, "FileBtn1", 40, kTextNewReportHint, "report-new");
-  FileBtn2 = button(Panel2, "FileBtn2", 41, kTextOpenReportHint, "open");
-  FileBtn3 = button(Panel2, "FileBtn3", 42, kTextSaveReportHint, "save");
-  FileBtn3->OnClick = [this](TvrSpeedButton*) { FileBtn3Click(); };
-  FileBtn4 = button(Panel2, "FileBtn4", 43, 0, "preview");
+  // The bars' buttons, in the order they are made: field, bar, name, tag,
+  // hint text, picture, click handler (none: bound where its command is).
+  using TCommand = void (TDesignerForm::*)();
+  struct TButtonRow {
+    TvrTBButton* TDesignerForm::*Field;
+    TvrToolBar* TDesignerForm::*Bar;
+    const char* Name;
+    int Tag;
+    int HintId;
+    const char* Icon;
+    TCommand Click;
+  };
+  auto buttons = [this, &button](std::initializer_list<TButtonRow> rows) {
+    for (const TButtonRow& r : rows) {
+      TvrTBButton* b = this->*r.Field = button(this->*r.Bar, r.Name, r.Tag, r.HintId, r.Icon);
+      if (const TCommand click = r.Click) b->OnClick = [this, click](TvrSpeedButton*) { (this->*click)(); };
+    }
+  };
+  buttons({
+      {&TDesignerForm::FileBtn1, &TDesignerForm::Panel2, "FileBtn1", 40, kTextNewReportHint, "report-new", nullptr},
+      {&TDesignerForm::FileBtn2, &TDesignerForm::Panel2, "FileBtn2", 41, kTextOpenReportHint, "open", nullptr},
+      {&TDesignerForm::FileBtn3, &TDesignerForm::Panel2, "FileBtn3", 42, kTextSaveReportHint, "save", &TDesignerForm::FileBtn3Click},
+      {&TDesignerForm::FileBtn4, &TDesignerForm::Panel2, "FileBtn4", 43, 0, "preview", nullptr},
+      {&TDesignerForm::CutB, &TDesignerForm::Panel2, "CutB", 44, kTextCut, "cut", &TDesignerForm::CutBClick},
+      {&TDesignerForm::CopyB, &TDesignerForm::Panel2, "CopyB", 45, kTextCopy, "copy", &TDesignerForm::CopyBClick},
+      {&TDesignerForm::PstB, &TDesignerForm::Panel2, "PstB", 46, kTextPaste, "paste", &TDesignerForm::PstBClick},
+      {&TDesignerForm::UndoB, &TDesignerForm::Panel2, "UndoB", 47, kTextUndoHint, "undo", &TDesignerForm::UndoBClick},
+      {&TDesignerForm::RedoB, &TDesignerForm::Panel2, "RedoB", 48, kTextRedoHint, "redo", &TDesignerForm::RedoBClick},
+      {&TDesignerForm::ZB1, &TDesignerForm::Panel2, "ZB1", 49, kTextBringToFrontHint, "bring-to-front", nullptr},
+      {&TDesignerForm::ZB2, &TDesignerForm::Panel2, "ZB2", 50, kTextSendToBackHint, "send-to-back", nullptr},
+      {&TDesignerForm::SelAllB, &TDesignerForm::Panel2, "SelAllB", 51, kTextSelectAllHint, "select-all", &TDesignerForm::SelAllBClick},
+      {&TDesignerForm::PgB1, &TDesignerForm::Panel2, "PgB1", 52, kTextAddPageHint, "page-add", nullptr},
+      {&TDesignerForm::PgB2, &TDesignerForm::Panel2, "PgB2", 53, kTextDeletePageHint, "page-delete", nullptr},
+      {&TDesignerForm::PgB3, &TDesignerForm::Panel2, "PgB3", 54, kTextPageOptionsHint, "page-options", nullptr},
+      {&TDesignerForm::PgB4, &TDesignerForm::Panel2, "PgB4", 70, kTextAddDialogHint, "dialog-add", nullptr},
+      {&TDesignerForm::GB1, &TDesignerForm::Panel2, "GB1", 55, kTextGridHint, "grid-show", &TDesignerForm::GB1Click},
+      {&TDesignerForm::GB2, &TDesignerForm::Panel2, "GB2", 56, kTextAlignToGridHint, "grid-align", &TDesignerForm::GB2Click},
+      {&TDesignerForm::GB3, &TDesignerForm::Panel2, "GB3", 57, kTextFitToGridHint, "grid-fit", nullptr},
+      {&TDesignerForm::vrSearchbtn, &TDesignerForm::Panel2, "vrSearchbtn", 0, kTextFindReplace, "find-replace", nullptr},
+      {&TDesignerForm::HelpBtn, &TDesignerForm::Panel2, "HelpBtn", 0, kTextHelpHint, "help", nullptr},
+      {&TDesignerForm::ExitB, &TDesignerForm::Panel2, "ExitB", 58, kTextCloseDesignerHint, "exit", &TDesignerForm::ExitBClick},
+      {&TDesignerForm::AlB1, &TDesignerForm::Panel3, "AlB1", 0, kTextAlignLeftHint, "text-align-left", nullptr},
+      {&TDesignerForm::AlB2, &TDesignerForm::Panel3, "AlB2", 0, kTextAlignRightHint, "text-align-right", nullptr},
+      {&TDesignerForm::AlB3, &TDesignerForm::Panel3, "AlB3", 0, kTextAlignCenterHint, "text-align-center", nullptr},
+      {&TDesignerForm::AlB8, &TDesignerForm::Panel3, "AlB8", 0, kTextAlignWidthHint, "text-align-width", nullptr},
+      {&TDesignerForm::AlB4, &TDesignerForm::Panel3, "AlB4", 0, kTextRotateHint, "text-rotate", nullptr},
+      {&TDesignerForm::AlB5, &TDesignerForm::Panel3, "AlB5", 0, kTextVAlignCenterHint, "text-valign-center", nullptr},
+      {&TDesignerForm::AlB6, &TDesignerForm::Panel3, "AlB6", 0, kTextVAlignTopHint, "text-valign-top", nullptr},
+      {&TDesignerForm::AlB7, &TDesignerForm::Panel3, "AlB7", 0, kTextVAlignBottomHint, "text-valign-bottom", nullptr},
+      {&TDesignerForm::FnB1, &TDesignerForm::Panel3, "FnB1", 0, kTextBoldHint, "font-bold", nullptr},
+      {&TDesignerForm::FnB2, &TDesignerForm::Panel3, "FnB2", 0, kTextItalicHint, "font-italic", nullptr},
+      {&TDesignerForm::FnB3, &TDesignerForm::Panel3, "FnB3", 0, kTextUnderlineHint, "font-underline", nullptr},
+      {&TDesignerForm::ClB2, &TDesignerForm::Panel3, "ClB2", 0, kTextFontColorHint, "", nullptr},
+      {&TDesignerForm::HlB1, &TDesignerForm::Panel3, "HlB1", 59, kTextHighlightHint, "highlight", nullptr},
+  });
   FileBtn4->setToolTip(QString::fromUtf8("预览报表"));
-  CutB = button(Panel2, "CutB", 44, kTextCut, "cut");
-  CutB->OnClick = [this](TvrSpeedButton*) { CutBClick(); };
-  CopyB = button(Panel2, "CopyB", 45, kTextCopy, "copy");
-  CopyB->OnClick = [this](TvrSpeedButton*) { CopyBClick(); };
-  PstB = button(Panel2, "PstB", 46, kTextPaste, "paste");
-  PstB->OnClick = [this](TvrSpeedButton*) { PstBClick(); };
-  UndoB = button(Panel2, "UndoB", 47, kTextUndoHint, "undo");
-  UndoB->OnClick = [this](TvrSpeedButton*) { UndoBClick(); };
-  RedoB = button(Panel2, "RedoB", 48, kTextRedoHint, "redo");
-  RedoB->OnClick = [this](TvrSpeedButton*) { RedoBClick(); };
-  ZB1 = button(Panel2, "ZB1", 49, kTextBringToFrontHint, "bring-to-front");
-  ZB2 = button(Panel2, "ZB2", 50, kTextSendToBackHint, "send-to-back");
-  SelAllB = button(Panel2, "SelAllB", 51, kTextSelectAllHint, "select-all");
-  SelAllB->OnClick = [this](TvrSpeedButton*) { SelAllBClick(); };
-  PgB1 = button(Panel2, "PgB1", 52, kTextAddPageHint, "page-add");
-  PgB2 = button(Panel2, "PgB2", 53, kTextDeletePageHint, "page-delete");
-  PgB3 = button(Panel2, "PgB3", 54, kTextPageOptionsHint, "page-options");
-  PgB4 = button(Panel2, "PgB4", 70, kTextAddDialogHint, "dialog-add");
-  GB1 = button(Panel2, "GB1", 55, kTextGridHint, "grid-show");
-  GB1->SetAllowAllUp(true);
+  for (TvrTBButton* toggle : {GB1, GB2}) toggle->SetAllowAllUp(true);
   GB1->SetGroupIndex(2);
-  GB1->OnClick = [this](TvrSpeedButton*) { GB1Click(); };
-  GB2 = button(Panel2, "GB2", 56, kTextAlignToGridHint, "grid-align");
-  GB2->SetAllowAllUp(true);
   GB2->SetGroupIndex(3);
-  GB2->OnClick = [this](TvrSpeedButton*) { GB2Click(); };
-  GB3 = button(Panel2, "GB3", 57, kTextFitToGridHint, "grid-fit");
-  vrSearchbtn = button(Panel2, "vrSearchbtn", 0, kTextFindReplace, "find-replace");
-  HelpBtn = button(Panel2, "HelpBtn", 0, kTextHelpHint, "help");
   HelpBtn->hide();
-  ExitB = button(Panel2, "ExitB", 58, kTextCloseDesignerHint, "exit");
-  ExitB->OnClick = [this](TvrSpeedButton*) { ExitBClick(); };
-  AlB1 = button(Panel3, "AlB1", 0, kTextAlignLeftHint, "text-align-left");
-  AlB2 = button(Panel3, "AlB2", 0, kTextAlignRightHint, "text-align-right");
-  AlB3 = button(Panel3, "AlB3", 0, kTextAlignCenterHint, "text-align-center");
-  AlB8 = button(Panel3, "AlB8", 0, kTextAlignWidthHint, "text-align-width");
-  AlB4 = button(Panel3, "AlB4", 0, kTextRotateHint, "text-rotate");
-  AlB5 = button(Panel3, "AlB5", 0, kTextVAlignCenterHint, "text-valign-center");
-  AlB6 = button(Panel3, "AlB6", 0, kTextVAlignTopHint, "text-valign-top");
-  AlB7 = button(Panel3, "AlB7", 0, kTextVAlignBottomHint, "text-valign-bottom");
-  FnB1 = button(Panel3, "FnB1", 0, kTextBoldHint, "font-bold");
-  FnB2 = button(Panel3, "FnB2", 0, kTextItalicHint, "font-italic");
-  FnB3 = button(Panel3, "FnB3", 0, kTextUnderlineHint, "font-underline");
-  ClB2 = button(Panel3, "ClB2", 0, kTextFontColorHint, "");
-  HlB1 = button(Panel3, "HlB1", 59, kTextHighlightHint, "highlight");
   // The combo boxes, each on a panel of its own at the end of its bar.
   auto panel = [](TvrToolBar* bar, const char* name, int width) {
     auto* p = new TvrTBPanel(bar);
@@ -468,16 +516,18 @@ void TDesignerForm::FormCreate() {
   C3->setGeometry(152, 0, 52, 22);
   for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
     C3->addItem(QString::number(size));
-  OstraB1 = button(Panel1, "OstraB1", 0, kTextFrameTopHint, "frame-top");
-  OstraB2 = button(Panel1, "OstraB2", 0, kTextFrameLeftHint, "frame-left");
-  OstraB3 = button(Panel1, "OstraB3", 0, kTextFrameBottomHint, "frame-bottom");
-  OstraB4 = button(Panel1, "OstraB4", 0, kTextFrameRightHint, "frame-right");
-  OstraB5 = button(Panel1, "OstraB5", 0, kTextFrameAllHint, "frame-all");
-  OstraB6 = button(Panel1, "OstraB6", 0, kTextFrameNoneHint, "frame-none");
-  ClB1 = button(Panel1, "ClB1", 0, kTextFillColorHint, "");
-  ClB3 = button(Panel1, "ClB3", 0, kTextFrameColorHint, "");
-  StB1 = button(Panel1, "StB1", 0, kTextLineStyleHint, "line-style");
-  ClB4 = button(Panel1, "ClB4", 0, kTextDiagonalHint, "diagonal");
+  buttons({
+      {&TDesignerForm::OstraB1, &TDesignerForm::Panel1, "OstraB1", 0, kTextFrameTopHint, "frame-top", nullptr},
+      {&TDesignerForm::OstraB2, &TDesignerForm::Panel1, "OstraB2", 0, kTextFrameLeftHint, "frame-left", nullptr},
+      {&TDesignerForm::OstraB3, &TDesignerForm::Panel1, "OstraB3", 0, kTextFrameBottomHint, "frame-bottom", nullptr},
+      {&TDesignerForm::OstraB4, &TDesignerForm::Panel1, "OstraB4", 0, kTextFrameRightHint, "frame-right", nullptr},
+      {&TDesignerForm::OstraB5, &TDesignerForm::Panel1, "OstraB5", 0, kTextFrameAllHint, "frame-all", nullptr},
+      {&TDesignerForm::OstraB6, &TDesignerForm::Panel1, "OstraB6", 0, kTextFrameNoneHint, "frame-none", nullptr},
+      {&TDesignerForm::ClB1, &TDesignerForm::Panel1, "ClB1", 0, kTextFillColorHint, "", nullptr},
+      {&TDesignerForm::ClB3, &TDesignerForm::Panel1, "ClB3", 0, kTextFrameColorHint, "", nullptr},
+      {&TDesignerForm::StB1, &TDesignerForm::Panel1, "StB1", 0, kTextLineStyleHint, "line-style", nullptr},
+      {&TDesignerForm::ClB4, &TDesignerForm::Panel1, "ClB4", 0, kTextDiagonalHint, "diagonal", nullptr},
+  });
   vrTBPanel2 = panel(Panel1, "vrTBPanel2", 52);
   C4 = new TvrComboBox(vrTBPanel2);
   C4->setObjectName("C4");
@@ -492,14 +542,15 @@ void TDesignerForm::FormCreate() {
   }
   for (TvrTBButton* radio : {AlB1, AlB2, AlB3, AlB8}) radio->SetGroupIndex(4);
   for (TvrTBButton* radio : {AlB5, AlB6, AlB7}) radio->SetGroupIndex(5);
-  OB1 = button(Panel4, "OB1", -1, kTextSelectObjectHint, "select");
-  OB2 = button(Panel4, "OB2", gtMemo, kTextInsertRectangleHint, "object-text");
-  OB3 = button(Panel4, "OB3", gtBand, kTextInsertBandHint, "object-band");
-  OB4 = button(Panel4, "OB4", gtPicture, kTextInsertPictureHint, "object-picture");
-  OB5 = button(Panel4, "OB5", gtSubReport, kTextInsertSubReportHint, "object-subreport");
-  OB6 = button(Panel4, "OB6", gtLine, kTextDrawLineHint, "object-line");
+  buttons({
+      {&TDesignerForm::OB1, &TDesignerForm::Panel4, "OB1", -1, kTextSelectObjectHint, "select", &TDesignerForm::OB1Click},
+      {&TDesignerForm::OB2, &TDesignerForm::Panel4, "OB2", gtMemo, kTextInsertRectangleHint, "object-text", nullptr},
+      {&TDesignerForm::OB3, &TDesignerForm::Panel4, "OB3", gtBand, kTextInsertBandHint, "object-band", nullptr},
+      {&TDesignerForm::OB4, &TDesignerForm::Panel4, "OB4", gtPicture, kTextInsertPictureHint, "object-picture", nullptr},
+      {&TDesignerForm::OB5, &TDesignerForm::Panel4, "OB5", gtSubReport, kTextInsertSubReportHint, "object-subreport", nullptr},
+      {&TDesignerForm::OB6, &TDesignerForm::Panel4, "OB6", gtLine, kTextDrawLineHint, "object-line", nullptr},
+  });
   for (TvrTBButton* b : {OB1, OB2, OB3, OB4, OB5, OB6}) b->SetGroupIndex(1);
-  OB1->OnClick = [this](TvrSpeedButton*) { OB1Click(); };
   for (TvrTBButton* b : {OB2, OB3, OB4, OB5, OB6})
     b->OnClick = [this](TvrSpeedButton*) { OB2MouseDown(QApplication::keyboardModifiers() & Qt::ShiftModifier); };
   const int alignHints[12] = {kTextAlignLeftEdgesHint,     kTextAlignHorzCentresHint, kTextCentreHorzInWindowHint,
@@ -514,8 +565,10 @@ void TDesignerForm::FormCreate() {
     AlignButtons.push_back(button(Panel5, name.c_str(), 60, alignHints[i], alignIcons[i]));
   }
   CreateFormattingControls();
+}
 
-  // Pages: the tab row, the rulers and the scroll box with the surface.
+// Pages: the tab row, the rulers and the scroll box with the surface.
+void TDesignerForm::CreatePageArea() {
   Tab1 = new QTabBar(this);
   Tab1->setObjectName("Tab1");
   Tab1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -545,8 +598,11 @@ void TDesignerForm::FormCreate() {
   PageView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(PageView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { Popup1->popup(PageView->mapToGlobal(p)); });
+}
 
-  // 1.5 - 1.6: add-in kinds and designer tools.
+// 1.5 - 1.6: add-in kinds and designer tools; then the bars go into their
+// docks.
+void TDesignerForm::AddKindsAndTools() {
   // A kind's or a tool's own bitmap where it gives one; else the picture of
   // the set that shows the kind, and for a kind this window does not know,
   // its number.
@@ -583,7 +639,12 @@ void TDesignerForm::FormCreate() {
     b->AdjustSize();
     b->AddToDock(dock);
   }
+}
 
+// The last steps: the text editor, the restrictions, the rulers, the
+// commands, the layout, the keys, the menus' and the status display's set-up
+// and the window's texts.
+void TDesignerForm::FinishCreate() {
   // 1.8: the text editor of the kind the settings ask for.
   if (SyntaxHighlight) MemoEditor = std::make_unique<TvrEditorForm>();
   else MemoEditor = std::make_unique<TvrEditorForm1>();
@@ -1315,6 +1376,59 @@ void RegisterDesignerForm() {
     }
     return form;
   };
+}
+
+// ---- what the surface and the dialogs use ----
+
+TDesignerForm* CurDesignerForm() { return dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner); }
+
+TDesignerToolState TDesignerForm::Tools() const {
+  TDesignerToolState t;
+  t.SelectTool = !OB1 || OB1->Down();
+  t.LineTool = OB6 && OB6->Down();
+  t.BandTool = OB3 && OB3->Down();
+  if (Panel4)
+    for (QObject* child : Panel4->children())
+      if (auto* b = dynamic_cast<TvrTBButton*>(child); b && b->GroupIndex() == 1 && b->Down()) {
+        t.AnyToolDown = true;
+        t.ToolTag = b->property("Tag").toInt();
+        break;
+      }
+  t.GridStepX = GridStepX;
+  t.GridStepY = GridStepY;
+  t.ShowGrid = ShowGrid;
+  t.GridAlign = GridAlign;
+  t.Units = Units;
+  t.EditAfterInsert = EditAfterInsert;
+  t.ShowContentsWhileMoving = ShowContentsWhileMoving;
+  t.UnlimitedHeight = UnlimitedHeight;
+  return t;
+}
+
+void TDesignerForm::PressTool(TDesignerTool tool) { PressButton(tool == TDesignerTool::Select ? OB1 : OB2); }
+
+void TDesignerForm::SetRulerHairLines(int x, int y) {
+  if (RsRulerTop) RsRulerTop->SetHairLinePos(x);
+  if (RsRulerLeft) RsRulerLeft->SetHairLinePos(y);
+}
+
+QWidget* TDesignerForm::PageSurface() const { return PageView; }
+
+void TDesignerForm::ToggleSelectionHandles() {
+  if (PageView) PageView->DrawSelectionMarks(1);
+}
+
+void TDesignerForm::UpdateStatusBox() {
+  if (PBox1) PBox1->update();
+}
+
+void TDesignerForm::PopupObjectMenu(const QPoint& globalPos) {
+  if (Popup1) Popup1->popup(globalPos);
+}
+
+void TDesignerForm::CloseByHost() {
+  HostCloses = true;
+  close();
 }
 
 }  // namespace vr

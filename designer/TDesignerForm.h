@@ -30,6 +30,8 @@
 #include "engine/TvrHostControl.h"
 #include "output/forms/TQtHostControl.h"
 #include "platform/graphics/Graphics.h"
+#include "designer/TDesignerEditorDialogs.h"
+#include "designer/TDesignerWindow.h"
 #include "designer/TRulerLook.h"
 #include "platform/rtl/AnsiString.h"
 
@@ -68,44 +70,11 @@ struct THighlight;
 class TComponent;
 class TvrSnrForm;
 
-// ---- the restriction word (a set bit forbids) ----
-inline constexpr uint16_t drNoEditObjects = 1, drNoChangeObjects = 2, drNoResize = 4, drNoMove = 8,
-                          drNoDelete = 16, drNoInsert = 32, drNoDeletePage = 64, drNoAddPage = 128,
-                          drNoPageOptions = 256, drNoNewReport = 512, drNoOpenReport = 1024,
-                          drNoSave = 2048, drNoPreview = 4096, drNoVariables = 8192,
-                          drNoReportOptions = 16384, drNoAddDialogPage = 32768;
-// What every design run uses: no new report, no open, no dialog-page button.
-inline constexpr uint16_t kDesignRunRestrictions = 0x8600;
-uint16_t& DesignerRestrictions();
-
-// ---- remembered formatting of new objects (unit-wide) ----
-struct TDesignerFormatting {
-  AnsiString LastFontName;
-  int LastFontSize = 10;
-  int LastAlignment = 0;
-  float LastFrameWidth = 1.0f;
-  float LastLineWidth = 2.0f;
-  int LastFrameSides = 0;
-  int LastFontStyle = 0;
-  int LastCharset = 1;
-  TColor LastFrameColor = 0, LastFillColor = clNone, LastFontColor = 0;
-};
-TDesignerFormatting& RememberedFormatting();
-// Set by an insert button pressed with Shift: the tool stays after an
-// insertion.
-bool& StickyInsert();
-// The object the alignment commands take as reference; set by the mouse.
-TvrView*& AlignReference();
-
 // A tool button's side; the margin and the glyph-to-caption spacing of a
 // button that shows a caption.
 inline constexpr int kToolButtonSize = 22, kPopupButtonMargin = 3, kCaptionSpacing = 4;
-// Display units.
-inline constexpr int kUnitsPixels = 0, kUnitsMillimetres = 1, kUnitsInches = 2;
 // The undo history's depth.
 inline constexpr int kUndoDepth = 100;
-// Undo step kinds.
-inline constexpr uint8_t uaInsert = 0, uaDelete = 1, uaModify = 2, uaOrder = 3;
 
 // One recorded object of an undo step.
 struct TUndoRecord {
@@ -121,19 +90,15 @@ struct TUndoStep {
 };
 using TUndoBuffer = std::deque<TUndoStep>;  // oldest first, at most kUndoDepth
 
-class TDesignerForm : public QWidget, public TvrReportDesigner {
+class TDesignerForm : public QWidget, public TvrReportDesigner, public TDesignerWindow {
  public:
   explicit TDesignerForm(bool boundToReport, QWidget* parent = nullptr);
   ~TDesignerForm() override;
 
   // ---- the designer's fields ----
-  TvrPage* Page = nullptr;
+  // (Page, FSelectedCount, PageView, PageIndex, IsDialogPage and DialogForm
+  // are TDesignerWindow's.)
   uint8_t BoundToReport = 0;
-  int FSelectedCount = 0;
-  TvrDesignerPage* PageView = nullptr;
-  int PageIndex = 0;
-  uint8_t IsDialogPage = 0;
-  TvrPageForm* DialogForm = nullptr;
   TInspForm* InspectorForm = nullptr;  // made at the first show, freed with the window
   // The text and script editor: with syntax highlighting (TvrEditorForm)
   // while SyntaxHighlight is set, else the plain one (TvrEditorForm1).
@@ -204,8 +169,8 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   int ShowModal() override;
   bool IsModified() const { return Modified; }
   void SetModified(bool value) override;
-  void SetInspectorVisible(bool value);
-  bool IsInspectorVisible() const;
+  void SetInspectorVisible(bool value) override;
+  bool IsInspectorVisible() const override;
   void BeforeChange() override;
   void AfterChange() override;
   void RedrawPage() override;
@@ -216,25 +181,40 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   AnsiString InsertExpression() override;
   // The bracketing rule of InsertExpression applied to an entered text.
   static AnsiString BracketExpression(const AnsiString& text);
-  void RefreshSelectionFrame();
-  void UnselectAll();
-  void SelectionChanged();
+  void RefreshSelectionFrame() override;
+  void UnselectAll() override;
+  void SelectionChanged() override;
   void ShowCloseButton(bool visible);
   // TvrHostedForm.
   void SetVisible(bool visible) override;
   void SetFocus() override;
 
+  // ---- TDesignerWindow: what the surface and the dialogs use ----
+  TDesignerToolState Tools() const override;
+  void PressTool(TDesignerTool tool) override;
+  QWidget* Widget() override { return this; }
+  QScrollArea* PageScrollBox() const override { return ScrollBox1; }
+  void SetRulerHairLines(int x, int y) override;
+  void UpdateStatusBox() override;
+  void PopupObjectMenu(const QPoint& globalPos) override;
+  QWidget* PageSurface() const override;
+  void ToggleSelectionHandles() override;
+  const QImage* GlyphStrip() const override { return Image1; }
+  void EditPageOptions() override { PgB3Click(); }
+  void SetUnlimitedHeight(bool value) override { UnlimitedHeight = value; }
+  void CloseByHost() override;
+
   // ---- the window's operations ----
-  void SetCurPage(int index);
+  void SetCurPage(int index) override;
   void SetFileName(const AnsiString& name);
-  void FillPageTabs();
+  void FillPageTabs() override;
   AnsiString PageTabCaption(int index) const;
   void ResetSelection();
-  void RefreshInspectorAndStatus();
+  void RefreshInspectorAndStatus() override;
   // The command table of a show (restrictions, kind of report).
   void ApplyRunRestrictions();
   // The commands that follow the selection and the histories.
-  void EnableCommands();
+  void EnableCommands() override;
   // A command the run's restrictions leave available or not: a menu item is
   // enabled or disabled; a button is hidden instead while the designer
   // component hides disabled buttons. Commands that follow the selection or
@@ -245,7 +225,7 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   // while the strips beside the paper are in view).
   QPoint VisiblePageOrigin() const;
   // The rulers' offsets from the scroll position and the paper's place.
-  void UpdateRulerOffsets();
+  void UpdateRulerOffsets() override;
   double PixelsToUnits(double value) const;
   double UnitsToPixels(double value) const;
   void SetUnits(int units);
@@ -255,13 +235,13 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void SetGrayButtons(bool value);
   // The other kind of text editor.
   void SwapMemoEditor();
-  void DefaultObjectSize(int& width, int& height) const;
+  void DefaultObjectSize(int& width, int& height) const override;
   void AddObjectButton(const QImage& bitmap, const AnsiString& hint, bool hidden, int tag);
   void AddTool(const AnsiString& caption, const QImage& bitmap, std::function<void()> handler);
-  TvrReport* Report() const;
+  TvrReport* Report() const override;
 
   // ---- undo, redo and the clipboard ----
-  void AddUndoAction(uint8_t kind);
+  void AddUndoAction(uint8_t kind) override;
   void RecordUndo(TUndoBuffer& buffer, uint8_t kind, std::vector<std::pair<TvrView*, int>> pairs);
   void ApplyUndo(TUndoBuffer& buffer);
   void ClearUndo();
@@ -350,7 +330,7 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void Tab1DragDrop(int target);
   // The page surface's double click: the text editor when `memo`, else
   // EditSelectedObject.
-  void EditSelected(bool memo);
+  void EditSelected(bool memo) override;
 
   // ---- the inspector link, object editors, insert-fields tool
   // (TDesignerForm_Inspector.cpp)
@@ -408,7 +388,7 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
                     bool horizontal, bool headers, bool bands);
   void ShowFieldsTool(bool visible);
   // The last selected object in list order, or none.
-  TvrView* LastSelected() const;
+  TvrView* LastSelected() const override;
   TColorSelector* ColorSelector = nullptr;
 
   // ---- formatting and the selection's state (TDesignerForm_Formatting.cpp)
@@ -510,7 +490,7 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void PBox1Paint(QPainter& canvas);
   // Repaints the status box at once showing the page surface's drag frame
   // (FrameInStatus set around the repaint).
-  void PaintDragFrameInStatus();
+  void PaintDragFrameInStatus() override;
   // Panel 2 of the status bar, for the selection.
   QString StatusObjectText() const;
 
@@ -520,15 +500,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void ReadRulerSettings();
   void WriteRulerSettings();
   // The options dialog's values (its control names).
-  struct TDesignerOptionValues {
-    bool CB1 = false, CB2 = false, CB3 = false, CB4 = false, CB5 = false, CB6 = false, CB7 = false, CB8 = false,
-         CB9 = false;
-    bool RB1 = false, RB2 = false, RB3 = false;    // grid 4, 8, 18
-    bool RB6 = false, RB7 = false, RB8 = false;    // pixels, millimetres, inches
-    bool RB9 = false, RB10 = false, RB11 = false;  // page position 5, 3, 4
-  };
-  TDesignerOptionValues OptionsFromWindow() const;
-  void ApplyOptions(const TDesignerOptionValues& values);
+  using TDesignerOptionValues = vr::TDesignerOptionValues;
+  TDesignerOptionValues OptionsFromWindow() const override;
+  void ApplyOptions(const TDesignerOptionValues& values) override;
   // The options dialog: filled from the window, run; true on OK. Tests may
   // put another in its place; none means the designer options dialog.
   std::function<bool(TDesignerOptionValues& values)> DesignerOptionsDialog;
@@ -568,6 +542,13 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
 
  private:
   void FormCreate();
+  // The steps of FormCreate, in their order.
+  void CreateMenus();
+  void CreateDocks();
+  void CreateToolBars();
+  void CreatePageArea();
+  void AddKindsAndTools();
+  void FinishCreate();
   void FormDestroy();
   void StartDesignRun();
   void SwapPalette();
@@ -599,27 +580,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   std::function<void()> loopQuit_;  // ends the modal run's loop
 };
 
-// Puts the designer window class into the engine (once; the library's
-// binding calls it).
-void RegisterDesignerForm();
-
 // Set while the window keeps the inspector's rows over a change it makes.
 bool& InspectorRefillSuppressed();
 // The one insert-fields window of the process; cleared when it goes.
 QPointer<TInsFieldsForm>& InsFieldsTool();
-
-// The editor dialogs behind the hooks that are filled when each dialog
-// joins; an empty one is a missing editor, whose hook does nothing.
-struct TDesignerEditorDialogs {
-  std::function<void(TvrView*)> Picture, Tag, Band, CrossBand, Group;
-  // The seven restriction boxes (bits 1 .. 64); true on OK.
-  std::function<bool(uint16_t& restrictions)> Restrictions;
-  // The highlight's condition, colours and style; true on OK.
-  std::function<bool(AnsiString& condition, THighlight& highlight)> Highlight;
-  std::function<bool(TOstraReportLink& link)> ReportLink;
-  // Edits the object's submit settings; true when it changed them.
-  std::function<bool(TvrMemoView& view)> Submit;
-};
-TDesignerEditorDialogs& DesignerEditorDialogs();
 
 }  // namespace vr

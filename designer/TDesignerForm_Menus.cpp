@@ -319,7 +319,12 @@ TDesignerForm::TStatusBoxTexts TDesignerForm::StatusBoxTexts() const {
   if (Page)
     for (int i = 0; i < Page->ObjectList.Count(); ++i)
       if (Page->ObjectList[i]->Selected) selected.push_back(Page->ObjectList[i]);
-  const bool groupResize = PageView && PageView->MouseIsDown && GroupFrameValid() && FSelectedCount > 1 &&
+  // The page's drag state; none without a page surface.
+  static const TRect kNoFrame{};
+  const TRect& dragFrame = PageView ? PageView->DragFrame() : kNoFrame;
+  const TRect& startFrame = PageView ? PageView->StartFrame() : kNoFrame;
+  const bool frameInStatus = PageView && PageView->FrameInStatus();
+  const bool groupResize = PageView && PageView->MouseIsDown && PageView->GroupFrameValid() && FSelectedCount > 1 &&
                            PageView->Cursor != TvrCursor::Arrow && PageView->Cursor != TvrCursor::HSplit;
   if (groupResize && !selected.empty()) {
     int left = selected[0]->GetLeft(), top = selected[0]->GetTop();
@@ -328,15 +333,15 @@ TDesignerForm::TStatusBoxTexts TDesignerForm::StatusBoxTexts() const {
       top = std::min(top, v->GetTop());
     }
     t.Position = pair(left, top);
-    const TRect& d = DragFrame();
-    const TRect& s = StartFrame();
+    const TRect& d = dragFrame;
+    const TRect& s = startFrame;
     auto percent = [](int now, int start) { return start == 0 ? 0L : std::lround(now * 100.0 / start); };
     t.Scale = "% " + QString::number(percent(d.Width(), s.Width())) + "," + QString::number(percent(d.Height(), s.Height()));
     return t;
   }
-  if (FSelectedCount == 1 || FrameInStatus()) {
-    const TRect& d = DragFrame();
-    if (FrameInStatus()) {
+  if (FSelectedCount == 1 || frameInStatus) {
+    const TRect& d = dragFrame;
+    if (frameInStatus) {
       t.Position = pair(d.Left, d.Top);
       t.Size = pair(d.Width(), d.Height());
     } else if (selected.size() == 1) {
@@ -351,14 +356,14 @@ TDesignerForm::TStatusBoxTexts TDesignerForm::StatusBoxTexts() const {
     }
     return t;
   }
-  if (FSelectedCount == 0 && selectTool) t.Position = pair(DragFrame().Left, DragFrame().Top);
+  if (FSelectedCount == 0 && selectTool) t.Position = pair(dragFrame.Left, dragFrame.Top);
   return t;
 }
 
 void TDesignerForm::PaintDragFrameInStatus() {
-  FrameInStatus() = true;
+  if (PageView) PageView->FrameInStatus() = true;
   if (PBox1) PBox1->repaint();
-  FrameInStatus() = false;
+  if (PageView) PageView->FrameInStatus() = false;
 }
 
 void TDesignerForm::PBox1Paint(QPainter& canvas) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "designer/DesignHostTexts.h"
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerWindow.h"
 #include "foundation/TOstraDataBase.h"
 #include "designer/TOstraDataBaseList.h"
 #include "designer/TOstraFormXQuery.h"
@@ -360,9 +360,8 @@ void TOstraDesignReportImpl::CloseDesignerForm() {
   // the engine's reference); a modal one is not the main window's. Closing
   // asks first whether unsaved changes are to be saved.
   if (!designer || !parent) return;
-  if (auto* form = dynamic_cast<TDesignerForm*>(designer)) {
-    form->HostCloses = true;
-    form->close();
+  if (auto* form = dynamic_cast<TDesignerWindow*>(designer)) {
+    form->CloseByHost();
   } else if (auto* window = dynamic_cast<QWidget*>(designer)) {
     window->close();
   }

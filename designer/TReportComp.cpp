@@ -1,7 +1,10 @@
 // The design library's registrar: the export filters with their defaults.
 #include "designer/TReportComp.h"
 
+#include "designer/DesignLibrary.h"
 #include "designer/TvrDesigner.h"
+#include "hosts/TOstraReportBase.h"
+#include "hosts/forms/TReportsFormBase.h"
 #include "output/TOstraFrPDFExport.h"
 #include "output/TvrCSVExport.h"
 #include "output/TvrHTMLTableExport.h"
@@ -46,8 +49,18 @@ TReportComp::TReportComp(TComponent* owner) : TComponent(owner) {
   vrTextExport1->ScaleY = 1.0;
   vrJPEGExport1 = Child<TvrJPEGExport>(this, "vrJPEGExport1");
   vrDesigner1 = Child<TvrDesigner>(this, "vrDesigner1");
+  vrDesigner1->OnSaveReport = [this](TvrReport*, AnsiString& reportName, bool saveAs, bool& saved) {
+    vrDesigner1SaveReport(reportName, saveAs, saved);
+  };
 }
 
 TReportComp::~TReportComp() = default;
+
+void TReportComp::vrDesigner1SaveReport(AnsiString& reportName, bool saveAs, bool& saved) {
+  TReportsFormBase* mainWindow = DesignLibrary().MainWindow;
+  TOstraReportBase* host = mainWindow ? mainWindow->GetReportHost() : nullptr;
+  if (!host) return;
+  host->SaveToFile(reportName, saveAs, saved);
+}
 
 }  // namespace vr

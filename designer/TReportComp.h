@@ -37,9 +37,15 @@ class TReportComp : public TComponent {
   TvrOLEExcelExport* vrOLEExcelExport1 = nullptr;
   TvrTextExport* vrTextExport1 = nullptr;
   TvrJPEGExport* vrJPEGExport1 = nullptr;
-  // The process's designer component. A designer window saves through the
-  // host of the report it designs (DesignerSaveTarget), not through it.
+  // The process's designer component; its save event is vrDesigner1SaveReport.
+  // A designer window made for a host's report saves through that host
+  // (DesignerSaveTarget); a window of a report of no host, through this event.
   TvrDesigner* vrDesigner1 = nullptr;
+
+  // The designer's save: hands the name and the save-as flag to the host's
+  // bridge, whose SaveToFile writes the template into the project and sets
+  // saved. Without a bridge nothing is written and saved stays false.
+  void vrDesigner1SaveReport(AnsiString& reportName, bool saveAs, bool& saved);
 };
 
 }  // namespace vr

@@ -12,7 +12,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "designer/TDesignerForm.h"
 #include "designer/TDesignerSettings.h"
 #include "designer/TvrTextEditorForm.h"
 #include "engine/EngineState.h"
@@ -239,7 +238,7 @@ bool TvrDesOptionsForm::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-bool RunDesignerOptions(TDesignerForm::TDesignerOptionValues& v, QWidget* parent) {
+bool RunDesignerOptions(TDesignerOptionValues& v, QWidget* parent) {
   TvrDesOptionsForm form(parent);
   const std::pair<QAbstractButton*, bool*> boxes[] = {
       {form.CB1, &v.CB1}, {form.CB2, &v.CB2}, {form.CB3, &v.CB3},   {form.CB4, &v.CB4},   {form.CB5, &v.CB5},
@@ -253,9 +252,9 @@ bool RunDesignerOptions(TDesignerForm::TDesignerOptionValues& v, QWidget* parent
   return true;
 }
 
-bool ShowDesignerOptions(TDesignerForm& d) {
-  TDesignerForm::TDesignerOptionValues values = d.OptionsFromWindow();
-  if (!RunDesignerOptions(values, &d)) return false;
+bool ShowDesignerOptions(TDesignerWindow& d) {
+  TDesignerOptionValues values = d.OptionsFromWindow();
+  if (!RunDesignerOptions(values, d.Widget())) return false;
   d.ApplyOptions(values);
   return true;
 }

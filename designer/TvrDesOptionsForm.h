@@ -16,7 +16,7 @@
 
 #include <QDialog>
 
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerWindow.h"
 #include "platform/rtl/AnsiString.h"
 
 class QCheckBox;
@@ -28,7 +28,6 @@ class QTabWidget;
 
 namespace vr {
 
-class TDesignerForm;
 class TvrComboBox;
 class TvrFontComboBox;
 
@@ -89,9 +88,9 @@ class TvrDesOptionsForm : public QDialog {
 
 // The dialog over the window's option values (its control names): filled
 // from them and, on OK, read back into them. True on OK.
-bool RunDesignerOptions(TDesignerForm::TDesignerOptionValues& values, QWidget* parent = nullptr);
+bool RunDesignerOptions(TDesignerOptionValues& values, QWidget* parent = nullptr);
 // The designer options command: fills the dialog from the designer window
 // and, after OK, stores the values into it. True on OK.
-bool ShowDesignerOptions(TDesignerForm& designer);
+bool ShowDesignerOptions(TDesignerWindow& designer);
 
 }  // namespace vr

@@ -7,7 +7,7 @@
 #include <cassert>
 
 #include "designer/DesignRegions.h"
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerWindow.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrPage.h"
@@ -46,10 +46,15 @@ TSaveReportEvent DesignerSaveTarget(TvrReport* report) {
   return {};
 }
 
-TDesignerForm* CurDesignerForm() { return dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner); }
+TDesignerWindow* CurDesignerWindow() { return dynamic_cast<TDesignerWindow*>(DesignerHooks().CurDesigner); }
+
+QWidget* CurDesignerWidget() {
+  TDesignerWindow* window = CurDesignerWindow();
+  return window ? window->Widget() : nullptr;
+}
 
 TReportObjectList& PageObjects() {
-  TDesignerForm* form = CurDesignerForm();
+  TDesignerWindow* form = CurDesignerWindow();
   assert(form && form->Page);
   return form->Page->ObjectList;
 }
@@ -177,9 +182,10 @@ QImage ColorGlyphImage(const QImage& strip, TColor color, int glyphIndex) {
 }
 
 void SetColorGlyph(TColor color, TvrSpeedButton* button, int glyphIndex) {
-  TDesignerForm* form = CurDesignerForm();
-  if (!button || !form || !form->Image1) return;
-  button->SetGlyph(ColorGlyphImage(*form->Image1, color, glyphIndex));
+  TDesignerWindow* form = CurDesignerWindow();
+  const QImage* strip = form ? form->GlyphStrip() : nullptr;
+  if (!button || !strip) return;
+  button->SetGlyph(ColorGlyphImage(*strip, color, glyphIndex));
   button->SetNumGlyphs(2);
 }
 

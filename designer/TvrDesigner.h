@@ -25,6 +25,7 @@
 #include "platform/rtl/TComponent.h"
 
 class QImage;
+class QWidget;
 
 namespace vr {
 
@@ -34,6 +35,7 @@ class TvrBandView;
 class TReportObjectList;
 class TvrSpeedButton;
 class TDesignerForm;
+class TDesignerWindow;
 
 // The message a second component is refused with.
 inline constexpr const char* kSecondDesignerMessage = "You already have one TvrDesigner component";
@@ -75,6 +77,10 @@ TSaveReportEvent DesignerSaveTarget(TvrReport* report);
 // The designer window of the current design run (the engine's CurDesigner
 // when it is ours), or none.
 TDesignerForm* CurDesignerForm();
+// The same window as the surface and the dialogs see it, and as a widget
+// (the parent of the dialogs it opens).
+TDesignerWindow* CurDesignerWindow();
+QWidget* CurDesignerWidget();
 
 // The current designer page's object list. Needs a current page.
 TReportObjectList& PageObjects();

@@ -13,8 +13,7 @@
 #include <cstdlib>
 
 #include "designer/DesignRegions.h"
-#include "designer/TDesignerForm.h"
-#include "designer/TRsRuler.h"
+#include "designer/TDesignerWindow.h"
 #include "designer/TvrGridTableDesign.h"
 #include "designer/TvrPageForm.h"
 #include "engine/EngineState.h"
@@ -127,17 +126,17 @@ void TvrDesignerPage::ResetMouseState() {
 // ---- layout ----------------------------------------------------------------------
 
 void TvrDesignerPage::LayoutPage() {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page || DrawSuspended) return;
   if (!d->IsDialogPage) {
     const int w = d->Page->PrnInfo.PageWidth;
     int h = d->Page->PrnInfo.PageHeight;
-    if (d->UnlimitedHeight) h *= 3;
+    if (d->Tools().UnlimitedHeight) h *= 3;
     // The paper, with the strips of the band titles left of and above it.
     const int m = TitleMargin();
     setGeometry(m, m, std::max(1, w), std::max(1, h));
     if (auto* viewport = parentWidget()) viewport->setMinimumSize(m + width(), m + height());
-    if (d->ScrollBox1 && d->ScrollBox1->widget()) d->ScrollBox1->widget()->resize(m + width(), m + height());
+    if (d->PageScrollBox() && d->PageScrollBox()->widget()) d->PageScrollBox()->widget()->resize(m + width(), m + height());
     d->UpdateRulerOffsets();
   } else if (d->DialogForm) {
     // Filling the dialog form's client area must not be taken for the user
@@ -151,14 +150,14 @@ void TvrDesignerPage::LayoutPage() {
 // ---- band titles -------------------------------------------------------------------
 
 int TvrDesignerPage::TitleMargin() const {
-  const TDesignerForm* d = DesignerWindow;
+  const TDesignerWindow* d = DesignerWindow;
   return d && !d->IsDialogPage && Engine().ShowBandTitles ? kBandTitleMargin : 0;
 }
 
 void TvrDesignerPage::PaintTitleStrips(QPainter& painter) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   const int m = TitleMargin();
-  if (!d || !d->Page || DrawSuspended || m == 0 || parentWidget() != d->ScrollBox1->widget()) return;
+  if (!d || !d->Page || DrawSuspended || m == 0 || parentWidget() != d->PageScrollBox()->widget()) return;
   Engine().DocMode = dmDesigning;
   painter.save();
   painter.translate(pos());
@@ -178,7 +177,7 @@ void TvrDesignerPage::PaintTitleStrips(QPainter& painter) {
 }
 
 bool TvrDesignerPage::TitleAt(const QPoint& p) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page || TitleMargin() == 0) return false;
   TReportObjectList& objects = d->Page->ObjectList;
   for (int i = objects.Count() - 1; i >= 0; --i)
@@ -192,30 +191,30 @@ bool TvrDesignerPage::TitleAt(const QPoint& p) {
 // ---- painting ----------------------------------------------------------------------
 
 void TvrDesignerPage::FillBackground(TCanvas& canvas, const TRegion& area) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   const TColor color = d->IsDialogPage ? d->Page->Color : clWhite;
   canvas.SetClipRegion(&area);
   TBrush brush;
   brush.Color = color;
-  if (d->ShowGrid && d->GridStepX != 18) {
+  if (d->Tools().ShowGrid && d->Tools().GridStepX != 18) {
     brush.Style = TBrushStyle::bsPattern;
     brush.Color = clBlack;
     brush.PatternBack = color;
     brush.Pattern = {};
     brush.Pattern[0] = 0x80;
-    if (d->GridStepX == 4) {
+    if (d->Tools().GridStepX == 4) {
       brush.Pattern[0] = 0x88;
       brush.Pattern[4] = 0x88;
     }
   }
   canvas.Brush = brush;
   for (const TRect& r : area.Rects) canvas.FillRect(r);
-  if (d->ShowGrid && d->GridStepX == 18 && d->GridStepY > 0) {
+  if (d->Tools().ShowGrid && d->Tools().GridStepX == 18 && d->Tools().GridStepY > 0) {
     canvas.Brush.Style = TBrushStyle::bsSolid;
     canvas.Brush.Color = clBlack;
     const TRect bounds = area.BoundsRect();
-    const int x0 = std::max(0, bounds.Left / 18 * 18), y0 = std::max(0, bounds.Top / d->GridStepY * d->GridStepY);
-    for (int y = y0; y < height() && y < bounds.Bottom; y += d->GridStepY)
+    const int x0 = std::max(0, bounds.Left / 18 * 18), y0 = std::max(0, bounds.Top / d->Tools().GridStepY * d->Tools().GridStepY);
+    for (int y = y0; y < height() && y < bounds.Bottom; y += d->Tools().GridStepY)
       for (int x = x0; x < width() && x < bounds.Right; x += 18)
         if (area.Contains({x, y})) canvas.FillRect(Rect(x, y, x + 1, y + 1));
   }
@@ -223,7 +222,7 @@ void TvrDesignerPage::FillBackground(TCanvas& canvas, const TRegion& area) {
 }
 
 void TvrDesignerPage::DrawMarginsAndColumns(TCanvas& canvas) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (d->IsDialogPage) return;
   TvrPage& page = *d->Page;
   canvas.Brush.Style = TBrushStyle::bsClear;
@@ -305,7 +304,7 @@ void TvrDesignerPage::ComposePicture(QPainter& painter, TvrView& view, const TRe
 }
 
 void TvrDesignerPage::PaintObjects(int topIndex, TRegion region) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page || DrawSuspended) return;
   Engine().DocMode = dmDesigning;
   const TRect whole = ClientRect();
@@ -383,7 +382,7 @@ void TvrDesignerPage::MapObjects() {
 // ---- marks -------------------------------------------------------------------------
 
 void TvrDesignerPage::DrawSelectionMarks(int mode) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page || DrawSuspended || Engine().DocMode != dmDesigning) return;
   TReportObjectList& objects = d->Page->ObjectList;
   if (mode == 0) {
@@ -403,7 +402,7 @@ void TvrDesignerPage::DrawSelectionMarks(int mode) {
 }
 
 void TvrDesignerPage::DrawHandles(TvrView& view) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!view.Selected || !d || !d->Page) return;
   const int l = view.GetLeft(), t = view.GetTop(), w = view.GetWidth(), h = view.GetHeight();
   auto bc = BeginCanvas();

@@ -30,7 +30,7 @@
 namespace vr {
 
 class TCanvas;
-class TDesignerForm;
+class TDesignerWindow;
 class TvrView;
 
 // What PaintObjects takes as "every object".
@@ -45,14 +45,6 @@ inline constexpr int kBandTitleMargin = 20;
 
 // The cursor shapes that announce what a press will do.
 enum class TvrCursor { Arrow, Cross, Pencil, SizeNWSE, SizeNESW, SizeNS, SizeWE, HSplit };
-
-// Unit state of the mouse tools: the frame being dragged and the group frame
-// at the start of a group resize, whether the group frame is computed,
-// whether the status box shows the drag frame.
-TRect& DragFrame();
-TRect& StartFrame();
-bool& GroupFrameValid();
-bool& FrameInStatus();
 
 // The border between two selected objects that touch side by side.
 struct TColumnSplit {
@@ -77,7 +69,7 @@ class TvrDesignerPage : public QWidget {
   int CornerObjectIndex = -1;  // the group corner object of a multiple selection
   int GroupLeft = 0, GroupTop = 0;
   bool BandGrabPending = false, CtrlClicked = false;
-  TDesignerForm* DesignerWindow = nullptr;
+  TDesignerWindow* DesignerWindow = nullptr;
   bool FieldDragActive = false, DrawSuspended = false;
   TColor Color = clWhite;  // the panel colour (clBtnFace on a dialog page)
 
@@ -129,6 +121,13 @@ class TvrDesignerPage : public QWidget {
   void ResetMouseState();
 
   // ---- mouse tools ----
+  // The drag state: the frame being dragged and the group frame at the
+  // start of a group resize, whether the group frame is computed, whether
+  // the status box shows the drag frame.
+  TRect& DragFrame() { return dragFrame_; }
+  TRect& StartFrame() { return startFrame_; }
+  bool& GroupFrameValid() { return groupFrameValid_; }
+  bool& FrameInStatus() { return frameInStatus_; }
   TColumnSplit ColumnSplit;
   TvrCursor Cursor = TvrCursor::Arrow;
   void SetCursorKind(TvrCursor c);
@@ -181,6 +180,11 @@ class TvrDesignerPage : public QWidget {
   // Which part of a single object a resize drags, from the point pressed.
   uint8_t CornerAt(TvrView& v, int x, int y, int tolerance) const;
   void AutoScroll(int x, int y);
+  // The steps of MouseMove: with no button held, and with one held (then
+  // the selection's own move or resize).
+  void HoverMove(int x, int y, bool lineTool, bool selectTool);
+  void DragMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y, int dx, int dy, bool passes);
+  void DragSelection(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y, int dx, int dy);
   // The area to repaint at a release: the selection's captured region, or
   // its area now when no step captured one.
   TRegion ReleaseRegion();
@@ -189,6 +193,8 @@ class TvrDesignerPage : public QWidget {
     int Left, Top, Width, Height;
   };
   std::vector<TSavedBounds> moveStartBounds_;
+  TRect dragFrame_, startFrame_;
+  bool groupFrameValid_ = false, frameInStatus_ = false;
   QImage buffer_;
   // An object's last drawing, over transparency, and what it was drawn from
   // (its class, its record and the engine settings that change a drawing).

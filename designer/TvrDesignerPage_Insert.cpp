@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "designer/FieldDragData.h"
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerWindow.h"
 #include "designer/TvrBandTypesForm.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
@@ -28,7 +28,6 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrSubReportView.h"
 #include "engine/TvrView.h"
-#include "output/forms/TvrToolBar.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/UiService.h"
 
@@ -43,13 +42,6 @@ constexpr const char* kErrorCaption = "错误";
 constexpr int kDefaultInsertSize = 36;
 // A cross band wider than the surface less this gets the narrow width.
 constexpr int kCrossBandMargin = 10, kCrossBandWidth = 40;
-
-// The pressed button of the object tool bar; none when none is down.
-TvrTBButton* PressedTool(TDesignerForm& d) {
-  for (QObject* child : d.Panel4->children())
-    if (auto* b = dynamic_cast<TvrTBButton*>(child); b && b->GroupIndex() == 1 && b->Down()) return b;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -78,7 +70,7 @@ bool InsertForbidden() { return DesignerRestrictions() & drNoInsert; }
 }  // namespace
 
 void TvrDesignerPage::InsertRelease() {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page) return;
   TRect& f = DragFrame();
   SelectMode = true;
@@ -90,17 +82,17 @@ void TvrDesignerPage::InsertRelease() {
   FrameActive = false;
 
   auto endTool = [&] {
-    if (!StickyInsert()) PressButton(d->OB1);
+    if (!StickyInsert()) d->PressTool(TDesignerTool::Select);
     else if (!d->IsDialogPage) XorFrame(f);
   };
-  TvrTBButton* tool = PressedTool(*d);
-  if (InsertForbidden() || !tool) return endTool();
-  const int tag = tool->property("Tag").toInt();
+  const TDesignerToolState tool = d->Tools();
+  if (InsertForbidden() || !tool.AnyToolDown) return endTool();
+  const int tag = tool.ToolTag;
   TvrPage& page = *d->Page;
   TvrReport* report = d->Report();
   TvrView* t = nullptr;
   if (tag == gtBand) {
-    TvrBandTypesForm chooser(d);
+    TvrBandTypesForm chooser(d->Widget());
     chooser.SubreportPage = report && IsSubreportPage(*report, d->PageIndex);
     if (chooser.exec() != QDialog::Accepted) return endTool();
     auto band = CreateViewByType(gtBand, "");
@@ -183,12 +175,12 @@ void TvrDesignerPage::InsertRelease() {
   PaintObjects(kPaintAllObjects, t->GetClipRegion(true));
   d->SelectionChanged();
   d->AddUndoAction(uaInsert);
-  if (d->EditAfterInsert && !FieldDragActive && !dynamic_cast<TvrControl*>(t)) d->EditSelected(false);
+  if (d->Tools().EditAfterInsert && !FieldDragActive && !dynamic_cast<TvrControl*>(t)) d->EditSelected(false);
   endTool();
 }
 
 void TvrDesignerPage::LineRelease() {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page) return;
   const TRect f = DragFrame();
   if (f.Left == f.Right && f.Top == f.Bottom) return;
@@ -222,7 +214,7 @@ void TvrDesignerPage::LineRelease() {
 }
 
 void TvrDesignerPage::MouseLeave() {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page) return;
   const bool hovering = !MouseIsDown && !SelectMode && Cursor == TvrCursor::Cross;
   if (!hovering && !FieldDragActive) return;
@@ -232,7 +224,7 @@ void TvrDesignerPage::MouseLeave() {
 }
 
 bool TvrDesignerPage::FieldDragOver(int x, int y) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page || InsertForbidden() || d->IsDialogPage) return false;
   TRect& f = DragFrame();
   if (!FieldDragActive) {
@@ -251,10 +243,10 @@ bool TvrDesignerPage::FieldDragOver(int x, int y) {
 }
 
 void TvrDesignerPage::FieldDrop(const AnsiString& dragText) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page || InsertForbidden() || d->IsDialogPage) return;
   DrawSelectionMarks(1);
-  PressButton(d->OB2);
+  d->PressTool(TDesignerTool::Text);
   SetCursorKind(TvrCursor::Cross);
   // As a release of the text tool with nothing held; the drag's frame is the
   // object's.

@@ -13,7 +13,6 @@
 // again at the release.
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -21,8 +20,7 @@
 #include <cstdlib>
 
 #include "designer/DesignRegions.h"
-#include "designer/TDesignerForm.h"
-#include "designer/TRsRuler.h"
+#include "designer/TDesignerWindow.h"
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDesignerPage.h"
 #include "designer/TvrGridTableDesign.h"
@@ -31,26 +29,8 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrView.h"
-#include "output/forms/TvrToolBar.h"
 
 namespace vr {
-
-TRect& DragFrame() {
-  static TRect frame;
-  return frame;
-}
-TRect& StartFrame() {
-  static TRect frame;
-  return frame;
-}
-bool& GroupFrameValid() {
-  static bool valid = false;
-  return valid;
-}
-bool& FrameInStatus() {
-  static bool shown = false;
-  return shown;
-}
 
 namespace {
 
@@ -110,14 +90,14 @@ void TvrDesignerPage::mouseDoubleClickEvent(QMouseEvent* e) {
 // ---- helpers -----------------------------------------------------------------------
 
 void TvrDesignerPage::SnapPointToGrid(int& x, int& y) const {
-  if (!DesignerWindow || !DesignerWindow->GridAlign) return;
-  x = x / DesignerWindow->GridStepX * DesignerWindow->GridStepX;
-  y = y / DesignerWindow->GridStepY * DesignerWindow->GridStepY;
+  if (!DesignerWindow || !DesignerWindow->Tools().GridAlign) return;
+  x = x / DesignerWindow->Tools().GridStepX * DesignerWindow->Tools().GridStepX;
+  y = y / DesignerWindow->Tools().GridStepY * DesignerWindow->Tools().GridStepY;
 }
 
 bool TvrDesignerPage::FindNearestCorner(int& x, int& y) const {
-  TDesignerForm* d = DesignerWindow;
-  double best = d->GridStepX;
+  TDesignerWindow* d = DesignerWindow;
+  double best = d->Tools().GridStepX;
   bool found = false;
   int bx = x, by = y;
   TReportObjectList& objects = d->Page->ObjectList;
@@ -135,7 +115,7 @@ bool TvrDesignerPage::FindNearestCorner(int& x, int& y) const {
 }
 
 void TvrDesignerPage::RefreshSelectionFrame() {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   CornerObjectIndex = -1;
   GroupLeft = GroupTop = kNoGroup;
   GroupFrameValid() = false;
@@ -176,7 +156,7 @@ TRegion TvrDesignerPage::ReleaseRegion() {
 }
 
 void TvrDesignerPage::AutoScroll(int x, int y) {
-  QScrollArea* box = DesignerWindow->ScrollBox1;
+  QScrollArea* box = DesignerWindow->PageScrollBox();
   if (!box || DesignerWindow->IsDialogPage) return;
   // The surface keeps its whole picture in its buffer, so scrolling shows
   // other parts of it without repainting: the marks stay in step.
@@ -195,7 +175,7 @@ void TvrDesignerPage::AutoScroll(int x, int y) {
 // ---- press -------------------------------------------------------------------------
 
 void TvrDesignerPage::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page) return;
   CtrlClicked = shift & Qt::ControlModifier;
   if (SkipNextMouseDown) {
@@ -228,9 +208,9 @@ void TvrDesignerPage::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
       return;
     }
     if (button == Qt::LeftButton && Cursor == TvrCursor::Pencil) {
-      if (d->GridAlign && !FindNearestCorner(x, y)) {
-        x = RoundToEven(double(x) / d->GridStepX) * d->GridStepX;
-        y = RoundToEven(double(y) / d->GridStepY) * d->GridStepY;
+      if (d->Tools().GridAlign && !FindNearestCorner(x, y)) {
+        x = RoundToEven(double(x) / d->Tools().GridStepX) * d->Tools().GridStepX;
+        y = RoundToEven(double(y) / d->Tools().GridStepY) * d->Tools().GridStepY;
       }
       DragFrame() = Rect(x, y, x, y);
       d->UnselectAll();
@@ -289,24 +269,22 @@ void TvrDesignerPage::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
     DrawSelectionMarks(1);
     MouseIsDown = false;
     d->SelectionChanged();
-    if (d->Popup1 && isVisible()) d->Popup1->popup(mapToGlobal(QPoint(x, y)));
+    if (isVisible()) d->PopupObjectMenu(mapToGlobal(QPoint(x, y)));
     return;
   }
-  if (!d->ShowContentsWhileMoving) DrawSelectionMarks(2);
+  if (!d->Tools().ShowContentsWhileMoving) DrawSelectionMarks(2);
 }
 
 // ---- move --------------------------------------------------------------------------
 
 void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page) return;
-  if (d->RsRulerTop) d->RsRulerTop->SetHairLinePos(x);
-  if (d->RsRulerLeft) d->RsRulerLeft->SetHairLinePos(y);
+  d->SetRulerHairLines(x, y);
   MouseMoved = true;
   FieldDragActive = false;
-  TReportObjectList& objects = d->Page->ObjectList;
-  const int gx = std::max(1, d->GridStepX), gy = std::max(1, d->GridStepY);
-  const bool snap = d->GridAlign != bool(shift & Qt::AltModifier);
+  const int gx = std::max(1, d->Tools().GridStepX), gy = std::max(1, d->Tools().GridStepY);
+  const bool snap = d->Tools().GridAlign != bool(shift & Qt::AltModifier);
   int dx = x - LastMouseX, dy = y - LastMouseY;
   // A step of nothing changes nothing (a move event where the mouse stayed).
   const bool passes = (dx != 0 || dy != 0) && (!snap || std::abs(dx) >= gx || std::abs(dy) >= gy);
@@ -314,93 +292,104 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     dx -= dx % gx;
     dy -= dy % gy;
   }
-  const bool lineTool = d->OB6 && d->OB6->Down();
-  const bool selectTool = !d->OB1 || d->OB1->Down();
+  const bool lineTool = d->Tools().LineTool;
+  const bool selectTool = d->Tools().SelectTool;
 
   // First change: the region and the undo step of what is about to change.
   if (ChangePending() && MouseIsDown && !FrameActive && passes && Cursor != TvrCursor::Pencil) {
     CaptureSelectionRegion();
     d->AddUndoAction(uaModify);
   }
+  if (!MouseIsDown) return HoverMove(x, y, lineTool, selectTool);
+  DragMove(buttons, shift, x, y, dx, dy, passes);
+}
 
-  if (!MouseIsDown) {
-    if (lineTool) {
-      SelectMode = true;
-      SetCursorKind(TvrCursor::Pencil);
-    } else if (selectTool) {
-      SelectMode = true;
-      if (Cursor == TvrCursor::Cross || Cursor == TvrCursor::Pencil) SetCursorKind(TvrCursor::Arrow);
-      if (d->FSelectedCount == 0) {
-        FrameInStatus() = false;
-        DragFrame() = Rect(x, y, x, y);
-        if (d->PBox1) d->PBox1->update();
-      }
-    } else {
-      // An insert tool: the hover frame, the window's default size (a band
-      // the surface's width) with its top-left corner at the snapped point.
-      SelectMode = false;
-      if (Cursor != TvrCursor::Cross) {
-        int sx = x, sy = y;
-        SnapPointToGrid(sx, sy);
-        int w = 0, h = 0;
-        d->DefaultObjectSize(w, h);
-        if (d->OB3 && d->OB3->Down()) w = width();
-        DragFrame() = Rect(sx, sy, sx + w, sy + h);
-        if (!d->IsDialogPage) XorFrame(DragFrame());
-        SetCursorKind(TvrCursor::Cross);
-      }
+// No button held: the line and select tools' cursors, the insert tools'
+// hover frame, and the cursor over handles, the group corner and borders.
+void TvrDesignerPage::HoverMove(int x, int y, bool lineTool, bool selectTool) {
+  TDesignerWindow* d = DesignerWindow;
+  TReportObjectList& objects = d->Page->ObjectList;
+  if (lineTool) {
+    SelectMode = true;
+    SetCursorKind(TvrCursor::Pencil);
+  } else if (selectTool) {
+    SelectMode = true;
+    if (Cursor == TvrCursor::Cross || Cursor == TvrCursor::Pencil) SetCursorKind(TvrCursor::Arrow);
+    if (d->FSelectedCount == 0) {
+      FrameInStatus() = false;
+      DragFrame() = Rect(x, y, x, y);
+      d->UpdateStatusBox();
+    }
+  } else {
+    // An insert tool: the hover frame, the window's default size (a band
+    // the surface's width) with its top-left corner at the snapped point.
+    SelectMode = false;
+    if (Cursor != TvrCursor::Cross) {
+      int sx = x, sy = y;
+      SnapPointToGrid(sx, sy);
+      int w = 0, h = 0;
+      d->DefaultObjectSize(w, h);
+      if (d->Tools().BandTool) w = width();
+      DragFrame() = Rect(sx, sy, sx + w, sy + h);
       if (!d->IsDialogPage) XorFrame(DragFrame());
-      SnapPointToGrid(x, y);
-      TRect& f = DragFrame();
-      f = Rect(x, y, x + f.Width(), y + f.Height());
-      if (!d->IsDialogPage) XorFrame(f);
-      d->PaintDragFrameInStatus();
-      return;
+      SetCursorKind(TvrCursor::Cross);
     }
-    // Handle, group corner and border hover.
-    if (SelectMode && !lineTool) {
-      TvrCursor c = TvrCursor::Arrow;
-      if (d->FSelectedCount == 1) {
-        TvrView* t = objects[TopSelectedIndex(objects)];
-        const int l = t->GetLeft(), tp = t->GetTop(), w = t->GetWidth(), h = t->GetHeight();
-        if (Near(x, y, l, tp, 2) || Near(x, y, l + w, tp + h, 2)) c = TvrCursor::SizeNWSE;
-        else if (Near(x, y, l + w, tp, 2) || Near(x, y, l, tp + h, 2)) c = TvrCursor::SizeNESW;
-        else if (Near(x, y, l + w / 2, tp, 2) || Near(x, y, l + w / 2, tp + h, 2)) c = TvrCursor::SizeNS;
-        else if (Near(x, y, l, tp + h / 2, 2) || Near(x, y, l + w, tp + h / 2, 2)) c = TvrCursor::SizeWE;
-      } else if (d->FSelectedCount > 1) {
-        if (CornerObjectIndex >= 0 && CornerObjectIndex < objects.Count()) {
-          TvrView* t = objects[CornerObjectIndex];
-          if (Near(x, y, t->GetLeft() + t->GetWidth(), t->GetTop() + t->GetHeight(), 2)) c = TvrCursor::SizeNWSE;
-        }
-        for (int i = 0; i < objects.Count(); ++i) {
-          TvrView* t1 = objects[i];
-          if (!t1->Selected || t1->ObjectType == gtBand || t1->ObjectType == gtLine) continue;
-          if (x < t1->GetLeft() || x > t1->GetLeft() + t1->GetWidth() || y < t1->GetTop() ||
-              y > t1->GetTop() + t1->GetHeight())
-            continue;
-          for (int j = 0; j < objects.Count(); ++j) {
-            TvrView* t2 = objects[j];
-            if (t2 == t1 || !t2->Selected || t2->ObjectType == gtBand) continue;
-            int border = 0;
-            TvrView *left = nullptr, *right = nullptr;
-            if (t2->GetLeft() + t2->GetWidth() == t1->GetLeft() && x >= t1->GetLeft() && x <= t1->GetLeft() + 2)
-              border = t1->GetLeft(), left = t2, right = t1;
-            else if (t1->GetLeft() + t1->GetWidth() == t2->GetLeft() && x >= t2->GetLeft() - 2 && x <= t2->GetLeft())
-              border = t2->GetLeft(), left = t1, right = t2;
-            if (!left) continue;
-            c = TvrCursor::HSplit;
-            ColumnSplit.Line = Rect(border, t1->GetTop(), border, t1->GetTop() + t1->GetHeight());
-            ColumnSplit.OriginalX = border;
-            ColumnSplit.LeftView = left;
-            ColumnSplit.RightView = right;
-          }
-        }
-      }
-      SetCursorKind(c);
-    }
+    if (!d->IsDialogPage) XorFrame(DragFrame());
+    SnapPointToGrid(x, y);
+    TRect& f = DragFrame();
+    f = Rect(x, y, x + f.Width(), y + f.Height());
+    if (!d->IsDialogPage) XorFrame(f);
+    d->PaintDragFrameInStatus();
     return;
   }
+  // Handle, group corner and border hover.
+  if (SelectMode && !lineTool) {
+    TvrCursor c = TvrCursor::Arrow;
+    if (d->FSelectedCount == 1) {
+      TvrView* t = objects[TopSelectedIndex(objects)];
+      const int l = t->GetLeft(), tp = t->GetTop(), w = t->GetWidth(), h = t->GetHeight();
+      if (Near(x, y, l, tp, 2) || Near(x, y, l + w, tp + h, 2)) c = TvrCursor::SizeNWSE;
+      else if (Near(x, y, l + w, tp, 2) || Near(x, y, l, tp + h, 2)) c = TvrCursor::SizeNESW;
+      else if (Near(x, y, l + w / 2, tp, 2) || Near(x, y, l + w / 2, tp + h, 2)) c = TvrCursor::SizeNS;
+      else if (Near(x, y, l, tp + h / 2, 2) || Near(x, y, l + w, tp + h / 2, 2)) c = TvrCursor::SizeWE;
+    } else if (d->FSelectedCount > 1) {
+      if (CornerObjectIndex >= 0 && CornerObjectIndex < objects.Count()) {
+        TvrView* t = objects[CornerObjectIndex];
+        if (Near(x, y, t->GetLeft() + t->GetWidth(), t->GetTop() + t->GetHeight(), 2)) c = TvrCursor::SizeNWSE;
+      }
+      for (int i = 0; i < objects.Count(); ++i) {
+        TvrView* t1 = objects[i];
+        if (!t1->Selected || t1->ObjectType == gtBand || t1->ObjectType == gtLine) continue;
+        if (x < t1->GetLeft() || x > t1->GetLeft() + t1->GetWidth() || y < t1->GetTop() ||
+            y > t1->GetTop() + t1->GetHeight())
+          continue;
+        for (int j = 0; j < objects.Count(); ++j) {
+          TvrView* t2 = objects[j];
+          if (t2 == t1 || !t2->Selected || t2->ObjectType == gtBand) continue;
+          int border = 0;
+          TvrView *left = nullptr, *right = nullptr;
+          if (t2->GetLeft() + t2->GetWidth() == t1->GetLeft() && x >= t1->GetLeft() && x <= t1->GetLeft() + 2)
+            border = t1->GetLeft(), left = t2, right = t1;
+          else if (t1->GetLeft() + t1->GetWidth() == t2->GetLeft() && x >= t2->GetLeft() - 2 && x <= t2->GetLeft())
+            border = t2->GetLeft(), left = t1, right = t2;
+          if (!left) continue;
+          c = TvrCursor::HSplit;
+          ColumnSplit.Line = Rect(border, t1->GetTop(), border, t1->GetTop() + t1->GetHeight());
+          ColumnSplit.OriginalX = border;
+          ColumnSplit.LeftView = left;
+          ColumnSplit.RightView = right;
+        }
+      }
+    }
+    SetCursorKind(c);
+  }
+}
 
+// A button held: a frame, the line tool's preview, the border between two
+// objects, or the selection's move or resize.
+void TvrDesignerPage::DragMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y, int dx, int dy,
+                               bool passes) {
+  TDesignerWindow* d = DesignerWindow;
   // A frame being dragged.
   if (FrameActive) {
     XorFrame(DragFrame());
@@ -434,8 +423,16 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     LastMouseX += dx;
     return;
   }
+  DragSelection(buttons, shift, x, y, dx, dy);
+}
 
-  const bool contents = d->ShowContentsWhileMoving;
+// The selection moved, a group resized by its corner, or one object resized
+// by a handle.
+void TvrDesignerPage::DragSelection(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y, int dx,
+                                    int dy) {
+  TDesignerWindow* d = DesignerWindow;
+  TReportObjectList& objects = d->Page->ObjectList;
+  const bool contents = d->Tools().ShowContentsWhileMoving;
   TRegion oldArea, newArea;
   auto before = [&](TvrView& v) {
     if (contents) oldArea = UnionRegion(oldArea, v.GetClipRegion(true));
@@ -474,7 +471,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
       after(v);
     }
     showChange();
-    if (d->PBox1) d->PBox1->update();
+    d->UpdateStatusBox();
     return;
   }
 
@@ -518,7 +515,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
       after(v);
     }
     showChange();
-    if (d->PBox1) d->PBox1->update();
+    d->UpdateStatusBox();
     if (buttons == Qt::LeftButton) AutoScroll(x, y);
     return;
   }
@@ -559,7 +556,7 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     after(t);
     if (contents) PaintObjects(kPaintAllObjects, UnionRegion(oldArea, newArea));
     else DrawObjectFrame(t);
-    if (d->PBox1) d->PBox1->update();
+    d->UpdateStatusBox();
     if (buttons == Qt::LeftButton) AutoScroll(x, y);
   }
 }
@@ -567,11 +564,11 @@ void TvrDesignerPage::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
 // ---- release -----------------------------------------------------------------------
 
 void TvrDesignerPage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page || button != Qt::LeftButton || !MouseIsDown) return;
   TReportObjectList& objects = d->Page->ObjectList;
   MouseIsDown = false;
-  const bool frames = !d->ShowContentsWhileMoving && !FrameActive && Cursor != TvrCursor::Pencil &&
+  const bool frames = !d->Tools().ShowContentsWhileMoving && !FrameActive && Cursor != TvrCursor::Pencil &&
                       Cursor != TvrCursor::HSplit;
   if (frames) DrawSelectionMarks(2);
   if (Cursor == TvrCursor::Cross) return InsertRelease();
@@ -651,13 +648,13 @@ void TvrDesignerPage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int
 // ---- double click ------------------------------------------------------------------
 
 void TvrDesignerPage::DblClick() {
-  TDesignerForm* d = DesignerWindow;
+  TDesignerWindow* d = DesignerWindow;
   if (!d || !d->Page) return;
   MouseIsDown = false;
   if (d->FSelectedCount == 0) {
     SkipNextMouseDown = true;
     if (d->IsDialogPage) d->Page->EditScript();
-    else d->PgB3Click();
+    else d->EditPageOptions();
     return;
   }
   if (d->FSelectedCount != 1) return;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerWindow.h"
 #include "engine/TvrPage.h"
 #include "objects/TvrStdControl.h"
 #include "platform/graphics/FontSubstitution.h"
@@ -43,13 +43,13 @@ bool ChooseFont(QWidget* parent, const TFont& start, TFont& picked) {
   return true;
 }
 
-bool EditControlFont(TDesignerForm& d) {
+bool EditControlFont(TDesignerWindow& d) {
   auto* first = dynamic_cast<TvrStdControl*>(d.LastSelected());
   if (!first || !d.Page) return false;
   if (DesignerRestrictions() & drNoEditObjects) return true;
   const TFont start = first->Control().Font;
   TFont picked;
-  if (!ChooseFont(&d, start, picked)) return true;
+  if (!ChooseFont(d.Widget(), start, picked)) return true;
   d.BeforeChange();
   for (int i = 0; i < d.Page->ObjectList.Count(); ++i) {
     auto* c = dynamic_cast<TvrStdControl*>(d.Page->ObjectList[i]);

@@ -6,7 +6,7 @@ class QWidget;
 
 namespace vr {
 
-class TDesignerForm;
+class TDesignerWindow;
 class TFont;
 
 // The font dialog over `parent`, starting from `start`: its face opens on
@@ -23,6 +23,6 @@ bool ChooseFont(QWidget* parent, const TFont& start, TFont& picked);
 // page whose contents may change takes the chosen font (one undo step).
 // False when the selection is no dialog control (the text objects' font
 // dialog is then the one to run).
-bool EditControlFont(TDesignerForm& designer);
+bool EditControlFont(TDesignerWindow& designer);
 
 }  // namespace vr

@@ -14,7 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerWindow.h"
 #include "designer/TGlyphListDelegate.h"
 #include "designer/TvrPasswForm.h"
 #include "engine/TOstraLocalize.h"
@@ -205,10 +205,10 @@ void TvrDocOptForm::Store(TvrReport& report) {
     report.SetPassword(password);
 }
 
-bool ShowReportOptions(TDesignerForm& designer) {
+bool ShowReportOptions(TDesignerWindow& designer) {
   TvrReport* report = designer.Report();
   if (!report || (DesignerRestrictions() & drNoReportOptions)) return false;
-  TvrDocOptForm form(&designer);
+  TvrDocOptForm form(designer.Widget());
   form.Fill(*report);
   if (form.exec() != QDialog::Accepted) return false;
   designer.SetModified(true);

@@ -27,7 +27,7 @@ class QTabWidget;
 
 namespace vr {
 
-class TDesignerForm;
+class TDesignerWindow;
 class TvrReport;
 
 class TvrDocOptForm : public QDialog {
@@ -67,6 +67,6 @@ class TvrDocOptForm : public QDialog {
 };
 
 // The report options command; true when the report was changed.
-bool ShowReportOptions(TDesignerForm& designer);
+bool ShowReportOptions(TDesignerWindow& designer);
 
 }  // namespace vr

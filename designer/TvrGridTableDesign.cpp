@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <set>
 
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerEditorDialogs.h"
+#include "designer/TDesignerWindow.h"
 #include "designer/TQtPopupMenu.h"
 #include "designer/TvrBandTypesForm.h"
-#include "designer/TvrDesignerPage.h"
 #include "engine/DesignerHooks.h"
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
@@ -67,8 +67,8 @@ QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
 
 }  // namespace
 
-TvrGridTableDesign::TvrGridTableDesign(TOstraGrideView& view, TDesignerForm& designer)
-    : View(view), Designer(&designer) {
+TvrGridTableDesign::TvrGridTableDesign(TOstraGrideView& view, TDesignerWindow& designer)
+    : View(view), designer_(&designer), designerWidget_(designer.Widget()) {
   TRMGridEx& g = View.Grid();
   g.OnClick = [this](TRMGridEx&) { GridClick(); };
   g.OnDblClick = [this](TRMGridEx&) { GridDblClick(); };
@@ -86,10 +86,10 @@ TvrGridTableDesign::~TvrGridTableDesign() {
 }
 
 void TvrGridTableDesign::Place() {
-  TDesignerForm* d = Designer;
-  if (!d || !d->PageView) return;
+  TDesignerWindow* d = Designer();
+  if (!d || !d->PageSurface()) return;
   if (!Grid) {
-    Grid = new TRMGridExControl(View.Grid(), d->PageView);
+    Grid = new TRMGridExControl(View.Grid(), d->PageSurface());
     Grid->setObjectName(ToQString(View.Name));
     CreateMenu();
   }
@@ -105,7 +105,7 @@ void TvrGridTableDesign::CreateMenu() {
   InspectorItem = PopupMenu->addAction(Text(kTextInspector));
   InspectorItem->setCheckable(true);
   QObject::connect(InspectorItem, &QAction::triggered, PopupMenu, [this](bool on) {
-    if (Designer) Designer->SetInspectorVisible(on);
+    if (Designer()) Designer()->SetInspectorVisible(on);
   });
   InspectorSeparator = PopupMenu->addSeparator();
   PopupMenu->addAction(Text(kTextMerge), [this] { MergeCommand(); });
@@ -150,10 +150,10 @@ void TvrGridTableDesign::Repaint() {
 // ---- publishing -----------------------------------------------------------------------
 
 void TvrGridTableDesign::GridClick() {
-  TDesignerForm* d = Designer;
-  if (!d || !d->PageView) return;
+  TDesignerWindow* d = Designer();
+  if (!d || !d->PageSurface()) return;
   TvrPage* page = View.FindOwnPage();
-  d->PageView->DrawSelectionMarks(1);
+  d->ToggleSelectionHandles();
   d->UnselectAll();
   View.UnpublishViews();
   TRMGridEx& g = View.Grid();
@@ -185,12 +185,12 @@ void TvrGridTableDesign::GridClick() {
   View.PlacePublishedViews();
   d->SelectionChanged();
   d->RefreshSelectionFrame();
-  d->PageView->DrawSelectionMarks(1);
+  d->ToggleSelectionHandles();
   d->RefreshInspectorAndStatus();
 }
 
 void TvrGridTableDesign::GridDblClick() {
-  TDesignerForm* d = Designer;
+  TDesignerWindow* d = Designer();
   if (!d) return;
   GridClick();
   TRMGridEx& g = View.Grid();
@@ -239,7 +239,7 @@ void TvrGridTableDesign::PopupMenuShow() {
   ClearBandsItem->setVisible(titleCell);
   InspectorItem->setVisible(true);
   InspectorSeparator->setVisible(true);
-  InspectorItem->setChecked(Designer && Designer->IsInspectorVisible());
+  InspectorItem->setChecked(Designer() && Designer()->IsInspectorVisible());
   // What the last showing added goes.
   const QList<QAction*> items = PopupMenu->actions();
   for (int i = kFixedMenuItems; i < items.size(); ++i) {
@@ -275,7 +275,7 @@ void TvrGridTableDesign::SplitCommand() {
 
 void TvrGridTableDesign::InsertCommand() {
   View.UnpublishViews();
-  TFGridInstForm dialog(Designer);
+  TFGridInstForm dialog(Designer() ? Designer()->Widget() : nullptr);
   if (dialog.exec() == QDialog::Accepted)
     View.InsertCommand(dialog.RadioButton1->isChecked(), dialog.RadioButton3->isChecked(), dialog.SpinEdit1->value());
   View.SyncBandTexts();
@@ -307,10 +307,10 @@ void TvrGridTableDesign::CellKindClick(int position) {
 void TvrGridTableDesign::BandTypeClick() {
   View.UnpublishViews();
   GridClick();
-  TDesignerForm* d = Designer;
+  TDesignerWindow* d = Designer();
   TvrPage* page = View.FindOwnPage();
   if (!page || !d) return;
-  TvrBandTypesForm chooser(d);
+  TvrBandTypesForm chooser(d->Widget());
   TvrReport* report = d->Report();
   for (int i = 0; report && i < report->Pages.Count(); ++i)
     if (&report->Pages[i] == page) chooser.SubreportPage = IsSubreportPage(*report, i);
@@ -338,21 +338,21 @@ void TvrGridTableDesign::BandTypeClick() {
 void TvrGridTableDesign::ClearBandsCommand() {
   View.UnpublishViews();
   View.ClearBandsCommand();
-  if (Designer) Designer->SetModified(true);
+  if (Designer()) Designer()->SetModified(true);
   Repaint();
 }
 
 // ---- the page surface -----------------------------------------------------------------------
 
-void PlaceGridTableControls(TDesignerForm& d) {
-  if (!d.PageView) return;
+void PlaceGridTableControls(TDesignerWindow& d) {
+  if (!d.PageSurface()) return;
   std::set<const TRMGridEx*> shown;
   if (d.Page && !d.IsDialogPage)
     for (int i = 0; i < d.Page->ObjectList.Count(); ++i) {
       auto* g = dynamic_cast<TOstraGrideView*>(d.Page->ObjectList[i]);
       if (!g) continue;
       auto* design = dynamic_cast<TvrGridTableDesign*>(g->Design.get());
-      if (!design || design->Designer != &d) {
+      if (!design || design->Designer() != &d) {
         g->Design.reset();
         g->Design = std::make_unique<TvrGridTableDesign>(*g, d);
         design = static_cast<TvrGridTableDesign*>(g->Design.get());
@@ -360,11 +360,11 @@ void PlaceGridTableControls(TDesignerForm& d) {
       design->Place();
       shown.insert(&g->Grid());
     }
-  for (TRMGridExControl* c : d.PageView->findChildren<TRMGridExControl*>(Qt::FindDirectChildrenOnly))
+  for (TRMGridExControl* c : d.PageSurface()->findChildren<TRMGridExControl*>(Qt::FindDirectChildrenOnly))
     if (!shown.count(&c->Grid)) c->hide();
 }
 
-void UnpublishGridTables(TDesignerForm& d) {
+void UnpublishGridTables(TDesignerWindow& d) {
   if (!d.Page) return;
   std::vector<TOstraGrideView*> grids;
   for (int i = 0; i < d.Page->ObjectList.Count(); ++i)

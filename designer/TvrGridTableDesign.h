@@ -22,16 +22,17 @@ class QMenu;
 
 namespace vr {
 
-class TDesignerForm;
+class TDesignerWindow;
 class TRMGridExControl;
 
 class TvrGridTableDesign : public TGridTableDesign {
  public:
-  TvrGridTableDesign(TOstraGrideView& view, TDesignerForm& designer);
+  TvrGridTableDesign(TOstraGrideView& view, TDesignerWindow& designer);
   ~TvrGridTableDesign() override;
 
   TOstraGrideView& View;
-  QPointer<TDesignerForm> Designer;
+  // The designer window, while it lives; none after.
+  TDesignerWindow* Designer() const { return designerWidget_ ? designer_ : nullptr; }
   QPointer<TRMGridExControl> Grid;
   // The grid's context menu and its fixed items.
   QMenu* PopupMenu = nullptr;
@@ -64,13 +65,15 @@ class TvrGridTableDesign : public TGridTableDesign {
  private:
   void CreateMenu();
   void Repaint();
+  TDesignerWindow* designer_;
+  QPointer<QObject> designerWidget_;
 };
 
 // Every grid-table object of the designer's current page shows its grid
 // control; the controls of other pages' objects are hidden.
-void PlaceGridTableControls(TDesignerForm& designer);
+void PlaceGridTableControls(TDesignerWindow& designer);
 // Takes the published cells of every grid-table object of the current page
 // off the page (a press on the page surface does).
-void UnpublishGridTables(TDesignerForm& designer);
+void UnpublishGridTables(TDesignerWindow& designer);
 
 }  // namespace vr

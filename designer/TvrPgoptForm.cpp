@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerWindow.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
@@ -360,14 +360,14 @@ void ApplyPageOptions(TvrPage& page, const TPageOptions& o) {
   page.SetPaper(o.PaperSize, user ? o.PaperWidth : 0, user ? o.PaperHeight : 0, o.Orientation, o.Bin);
 }
 
-bool ShowPageOptions(TDesignerForm& designer) {
+bool ShowPageOptions(TDesignerWindow& designer) {
   if (!designer.Page || (DesignerRestrictions() & drNoPageOptions)) return false;
-  TvrPgoptForm form(&designer);
-  form.Fill(PageOptionsOf(*designer.Page, designer.UnlimitedHeight));
+  TvrPgoptForm form(designer.Widget());
+  form.Fill(PageOptionsOf(*designer.Page, designer.Tools().UnlimitedHeight));
   if (form.exec() != QDialog::Accepted) return false;
   const TPageOptions o = form.Values();
   designer.SetModified(true);
-  designer.UnlimitedHeight = o.UnlimitedHeight;
+  designer.SetUnlimitedHeight(o.UnlimitedHeight);
   ApplyPageOptions(*designer.Page, o);
   designer.SetCurPage(designer.PageIndex);
   return true;

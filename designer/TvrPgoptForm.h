@@ -29,7 +29,7 @@ class QToolButton;
 
 namespace vr {
 
-class TDesignerForm;
+class TDesignerWindow;
 class TvrPage;
 
 // What the page options show and set.
@@ -106,7 +106,7 @@ class TvrPgoptForm : public QDialog {
 // page, and after OK (unless page options are restricted) marks the report
 // modified and stores the values, the paper through TvrPage::SetPaper.
 // True when the page was changed.
-bool ShowPageOptions(TDesignerForm& designer);
+bool ShowPageOptions(TDesignerWindow& designer);
 // The values of a page, and storing them into one.
 TPageOptions PageOptionsOf(const TvrPage& page, bool unlimitedHeight);
 void ApplyPageOptions(TvrPage& page, const TPageOptions& options);

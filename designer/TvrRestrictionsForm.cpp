@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "design-widgets/TOkCancelRow.h"
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerWindow.h"
 #include "designer/TvrDesigner.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
@@ -54,7 +54,7 @@ uint16_t TvrRestrictionsForm::Restrictions() const {
   return word;
 }
 
-bool ShowRestrictions(TDesignerForm& designer, TvrView* view) {
+bool ShowRestrictions(TDesignerWindow& designer, TvrView* view) {
   if (!designer.Page) return false;
   if (!view) {
     // The designer's current object: the topmost selected one.
@@ -62,7 +62,7 @@ bool ShowRestrictions(TDesignerForm& designer, TvrView* view) {
     if (top >= 0) view = designer.Page->Objects()[top];
   }
   if (!view) return false;
-  TvrRestrictionsForm form(&designer);
+  TvrRestrictionsForm form(designer.Widget());
   form.SetRestrictions(view->Restrictions);
   if (form.exec() != QDialog::Accepted) return false;
   const uint16_t word = form.Restrictions() & kRestrictionBits;

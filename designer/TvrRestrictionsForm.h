@@ -20,7 +20,7 @@ class QPushButton;
 
 namespace vr {
 
-class TDesignerForm;
+class TDesignerWindow;
 class TvrView;
 
 // The bits the dialog edits.
@@ -39,6 +39,6 @@ class TvrRestrictionsForm : public QDialog {
 };
 
 // The restrictions command; true when the objects were changed.
-bool ShowRestrictions(TDesignerForm& designer, TvrView* view = nullptr);
+bool ShowRestrictions(TDesignerWindow& designer, TvrView* view = nullptr);
 
 }  // namespace vr

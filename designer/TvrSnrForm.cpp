@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "designer/TDesignerForm.h"
+#include "designer/TDesignerWindow.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
@@ -79,8 +79,8 @@ AnsiString TvrSnrForm::ReplaceQuestion(const AnsiString& what, const AnsiString&
 
 // ---- the window --------------------------------------------------------------------
 
-TvrSnrForm::TvrSnrForm(TDesignerForm* designer)
-    : QWidget(designer, Qt::Window | Qt::Tool), Designer(designer) {
+TvrSnrForm::TvrSnrForm(TDesignerWindow* designer)
+    : QWidget(designer ? designer->Widget() : nullptr, Qt::Window | Qt::Tool), Designer(designer) {
   setObjectName("SnrForm");
   setWindowTitle(Text(kTextSnrCaption));
   resize(415, 280);

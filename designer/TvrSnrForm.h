@@ -35,7 +35,7 @@ class QTreeWidget;
 
 namespace vr {
 
-class TDesignerForm;
+class TDesignerWindow;
 class TvrPage;
 class TvrView;
 
@@ -52,10 +52,10 @@ class TvrSnrForm : public QWidget {
   // The per-object operation of a scan.
   enum TSnrAction { saAddResult, saReplace };
 
-  explicit TvrSnrForm(TDesignerForm* designer);
+  explicit TvrSnrForm(TDesignerWindow* designer);
   ~TvrSnrForm() override;
 
-  TDesignerForm* Designer;
+  TDesignerWindow* Designer;
   QLabel *Label1 = nullptr, *Label2 = nullptr;
   QComboBox *SearchCombo = nullptr, *ReplaceCombo = nullptr;
   QCheckBox *CaseBox = nullptr, *ScriptBox = nullptr, *MemoBox = nullptr;

@@ -416,7 +416,7 @@ TEST_F(DesignerAlign, EscapeTakesTheHoverFrameAway) {
   Key(Qt::Key_Escape);
   EXPECT_TRUE(form->OB1->Down());
   EXPECT_FALSE(a->Selected);
-  EXPECT_LT(DragFrame().Left, -9000);
+  EXPECT_LT(form->PageView->DragFrame().Left, -9000);
   EXPECT_EQ(page->ObjectList.Count(), 1);
   EXPECT_EQ(Buffer(), clean) << "neither the frame nor the handles are left";
 }

@@ -46,7 +46,17 @@ TEST(DesignerComponent, TheRegistrarsComponentAndTheSaveTargetOfAReportOfNoHost)
     ASSERT_TRUE(registrar.vrDesigner1);
     EXPECT_EQ(DesignerComponent(), registrar.vrDesigner1);
     EXPECT_EQ(registrar.vrDesigner1->Name(), "vrDesigner1");
-    EXPECT_FALSE(DesignerSaveTarget(&plain));
+    // The registrar's own event hands a save to the main window's bridge;
+    // with no main window nothing is written.
+    ASSERT_TRUE(registrar.vrDesigner1->OnSaveReport);
+    {
+      AnsiString name = "orders";
+      bool saved = false;  // as the window starts a save
+      const TSaveReportEvent target = DesignerSaveTarget(&plain);
+      ASSERT_TRUE(target);
+      target(&plain, name, false, saved);
+      EXPECT_FALSE(saved);
+    }
     AnsiString asked;
     registrar.vrDesigner1->OnSaveReport = [&](TvrReport* r, AnsiString& name, bool saveAs, bool& saved) {
       EXPECT_EQ(r, &plain);

@@ -90,7 +90,7 @@ TEST_F(DesignerDragStatus, TheInsertFrameShowsWhereItIsAndHowLarge) {
     Send(QEvent::MouseMove, c.To, Qt::NoButton, Qt::LeftButton);
     EXPECT_TRUE(Shows(notes.Painted, c.DragPosition, c.DragSize)) << List(notes.Painted);
     // Between the paints the box shows the selection again.
-    EXPECT_FALSE(FrameInStatus());
+    EXPECT_FALSE(form->PageView->FrameInStatus());
     Send(QEvent::MouseButtonRelease, c.To, Qt::LeftButton, Qt::NoButton);
   }
 }

@@ -283,13 +283,13 @@ TEST_F(DesignerInsert, TheHoverFrameFollowsAndLeavesNoMark) {
   Choose(gtMemo);
   Hover({50, 50});
   EXPECT_NE(Buffer(), clean) << "the hover frame shows";
-  EXPECT_EQ(DragFrame().Left, 50);
+  EXPECT_EQ(form->PageView->DragFrame().Left, 50);
   Hover({80, 90});
-  EXPECT_EQ(DragFrame().Top, 90);
+  EXPECT_EQ(form->PageView->DragFrame().Top, 90);
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(form->PageView, &leave);
   EXPECT_EQ(Buffer(), clean) << "leaving takes the frame away";
-  EXPECT_LT(DragFrame().Left, -9000);
+  EXPECT_LT(form->PageView->DragFrame().Left, -9000);
 }
 
 TEST_F(DesignerInsert, StickyInsertKeepsTheTool) {

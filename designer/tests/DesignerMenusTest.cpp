@@ -58,7 +58,7 @@ TEST_F(DesignerMenus, StatusBoxPositionsAndSizes) {
   form->PBox1->grab().save(QString::fromStdString(ShotPath("status-box-millimetres")));
   // Nothing selected, the select tool: the drag frame's corner, no size.
   form->UnselectAll();
-  DragFrame() = Rect(90, 54, 90, 54);
+  form->PageView->DragFrame() = Rect(90, 54, 90, 54);
   const auto none = form->StatusBoxTexts();
   EXPECT_EQ(none.Position, "25.00; 15.00");
   EXPECT_TRUE(none.Size.isEmpty());
@@ -132,22 +132,22 @@ TEST_F(DesignerMenus, StatusBoxScales) {
   Select({a, b});
   form->PageView->MouseIsDown = true;
   form->PageView->Cursor = TvrCursor::SizeNWSE;
-  GroupFrameValid() = true;
-  StartFrame() = Rect(40, 20, 100, 50);
+  form->PageView->GroupFrameValid() = true;
+  form->PageView->StartFrame() = Rect(40, 20, 100, 50);
   struct TCase {
     TRect Drag;
     const char* Want;
   } cases[] = {{Rect(40, 20, 130, 35), "% 150,50"}, {Rect(40, 20, 41, 21), "% 2,3"}};
   for (const TCase& c : cases) {
-    DragFrame() = c.Drag;
+    form->PageView->DragFrame() = c.Drag;
     const auto t = form->StatusBoxTexts();
     EXPECT_EQ(t.Scale, c.Want);
     EXPECT_EQ(t.Position, "40;20");
   }
-  StartFrame() = Rect(40, 20, 40, 20);  // no width, no height
+  form->PageView->StartFrame() = Rect(40, 20, 40, 20);  // no width, no height
   EXPECT_EQ(form->StatusBoxTexts().Scale, "% 0,0");
   form->PageView->MouseIsDown = false;
-  GroupFrameValid() = false;
+  form->PageView->GroupFrameValid() = false;
 }
 
 // Opening the tool-bar menu checks the bars that show, floating ones too;
