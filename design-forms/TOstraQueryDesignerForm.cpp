@@ -492,7 +492,7 @@ void TOstraQueryDesignerForm::StoreGeometry() {
   TDesignerBaseGlobals* o = Options();
   if (!o || !o->SQL_DesignFormParams) return;
   // A window's frame place (where PlaceForShow puts it again).
-  const QPoint at = isWindow() ? frameGeometry().topLeft() : pos();
+  const QPoint at = FramePlace(*this);
   o->SQL_DesignForm_X = at.x();
   o->SQL_DesignForm_Y = at.y();
   o->SQL_DesignForm_Width = width();

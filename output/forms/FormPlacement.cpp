@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -39,11 +40,15 @@ void TPlacementKey::WriteText(const char* name, const AnsiString& value) {
 
 AnsiString ComponentName(const QWidget& w) { return Utf8ToCp936Lossy(w.objectName().toStdString()); }
 
+QPoint FramePlace(const QWidget& w) {
+  if (!w.isWindow()) return w.geometry().topLeft();
+  if (const QWindow* handle = w.windowHandle(); handle && w.isVisible()) return handle->framePosition();
+  return w.frameGeometry().topLeft();
+}
+
 void SaveFormPosition(QWidget& form) {
   TPlacementKey key("Form\\" + ComponentName(form), true);
-  // A window's place is its frame's (where the window manager's title bar
-  // starts), its size its client's.
-  const QPoint at = form.isWindow() ? form.frameGeometry().topLeft() : form.geometry().topLeft();
+  const QPoint at = FramePlace(form);
   key.WriteInt("XPosition", at.x());
   key.WriteInt("YPosition", at.y());
   key.WriteInt("Width", form.width());

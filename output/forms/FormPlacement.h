@@ -40,8 +40,13 @@ class TPlacementKey {
 // The component name of a widget (its object name) as the system's text.
 AnsiString ComponentName(const QWidget& w);
 
-// A window keeps its frame's place (where the window manager's title bar
-// starts) and its client's size; a control inside a window its bounds.
+// Where a window's frame starts as the window system has it now (a
+// control: its place in its parent). The widget's own copy of its frame
+// is learnt only with its next move, so right after the window manager
+// framed it the widget can still take its frame for its client.
+QPoint FramePlace(const QWidget& w);
+// A window keeps its frame's place (FramePlace) and its client's size; a
+// control inside a window its bounds.
 void SaveFormPosition(QWidget& form);
 // A stored Maximized of "0" makes the form normal ("1" leaves its state as
 // it is); then the stored bounds are applied. A window's place is brought

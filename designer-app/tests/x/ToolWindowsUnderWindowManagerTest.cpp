@@ -22,6 +22,7 @@
 #include "designer-app/tests/DesignPageCase.h"
 #include "designer/tests/x/XSession.h"
 #include "foundation/TOstraDataBase.h"
+#include "output/forms/FormPlacement.h"
 #include "platform/rtl/TRegistry.h"
 
 using namespace vr;
@@ -36,18 +37,17 @@ std::string Describe(const TXWindow& w) {
          "x" + std::to_string(w.Frame.height()) + (w.Viewable ? " viewable" : " not viewable");
 }
 
-// Waits until the window is mapped and the window manager framed it where
-// Qt has it.
 // Whether the window shows on the X server where Qt placed it; with
 // `frameKnown`, also whether Qt has learnt the window manager's frame
 // around it, which comes a moment after the window is mapped (a window's
-// kept place is its frame's, so a test of kept places waits for it).
+// kept place is its frame's, FramePlace, so a test of kept places waits
+// for it).
 bool Shown(const QWidget& w, bool frameKnown = true) {
   return WaitFor([&] {
     if (!w.isVisible() || !w.windowHandle() || !w.windowHandle()->isExposed()) return false;
     const TXWindow x = XWindowOf(w);
     return x.Viewable && x.Client.topLeft() == w.mapToGlobal(QPoint(0, 0)) &&
-           (!frameKnown || !w.isWindow() || x.Frame == x.Client || w.frameGeometry().topLeft() == x.Frame.topLeft());
+           (!frameKnown || !w.isWindow() || x.Frame == x.Client || FramePlace(w) == x.Frame.topLeft());
   });
 }
 
