@@ -3,15 +3,12 @@
 
 #include "engine/TvrGlobals.h"
 
-#include "engine/TvrBand.h"
-#include "engine/TvrBandView.h"
 #include "engine/TvrPage.h"
-#include "engine/TvrPageBuilder.h"
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TvrDBDataSet.h"
-#include "engine/TvrReport.h"
+#include "engine/TvrReportLink.h"
 #include "platform/data/TDataSource.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TStringList.h"
@@ -92,27 +89,8 @@ TDataSource* vrFindDataSource(TComponent* owner, TDataSet* dataSet) {
 
 // ---- engine data sources ------------------------------------------------
 
-namespace {
-
-// The data band whose data set serves a band type; false for types that
-// keep the report's data set.
-bool DataBandOf(int bandType, int& dataBand) {
-  switch (bandType) {
-    case btReportTitle: case btReportSummary: case btPageHeader: case btPageFooter: case btMasterHeader:
-    case btMasterData: case btMasterFooter: case btGroupHeader: case btGroupFooter:
-      dataBand = btMasterData;
-      return true;
-    case btDetailData: case btDetailFooter: dataBand = btDetailData; return true;
-    case btSubDetailData: case btSubDetailFooter: dataBand = btSubDetailData; return true;
-    case btCrossDataBand: case btCrossFooterBand: dataBand = btCrossDataBand; return true;
-    default: return false;
-  }
-}
-
-}  // namespace
-
 TComponent* FindReportDataComponent(TvrReport* report, const AnsiString& name) {
-  TComponent* c = FindComponentByPath(report ? report->Owner() : nullptr, name);
+  TComponent* c = FindComponentByPath(report ? ReportLinkOf(report)->Component().Owner() : nullptr, name);
   // The data sets of a report's own database objects live on the dialog
   // host form.
   if (!c && name.find('.') == AnsiString::npos) c = EngineGlobals().DialogHostForm().FindComponent(name);
@@ -121,18 +99,11 @@ TComponent* FindReportDataComponent(TvrReport* report, const AnsiString& name) {
 
 TDataSet* GetDefaultDataSet() {
   TvrEngineState& st = Engine();
-  TvrDataset* source = st.CurReport ? st.CurReport->Dataset : nullptr;
+  TvrDataset* source = st.CurReport ? ReportLinkOf(st.CurReport)->ReportDataset() : nullptr;
   // A band of a report page (only report pages have run-time bands) takes
-  // the data set of its group's data band (of several of a level, the one
-  // whose records it shows); a master band without a data set of its own
-  // walks the report's.
-  int dataBand = 0;
-  if (TvrBand* band = st.CurBand;
-      band && (!st.CurPage || st.CurPage->PageType == ptReportPage) && DataBandOf(band->Typ, dataBand)) {
-    const TvrBand* data = band->Page.DataBandFor(band, dataBand);
-    if (data && data->DataSource) source = data->DataSource;
-    else if (dataBand != btMasterData) source = nullptr;
-  }
+  // the data set of its group's data band (TvrBandLink::GroupDataSource).
+  if (TvrBand* band = st.CurBand; band && (!st.CurPage || st.CurPage->PageType == ptReportPage))
+    source = BandLinkOf(band)->GroupDataSource(source);
   auto* db = dynamic_cast<TvrDBDataSet*>(source);
   if (!db) return nullptr;
   try {

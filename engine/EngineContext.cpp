@@ -2,12 +2,17 @@
 // the scopes that make another current.
 #include "engine/EngineContext.h"
 
-#include "engine/EngineStart.h"
+#include <atomic>
+
 #include "engine/EngineState.h"
 
 namespace vr {
 
 namespace {
+
+// Set while the engine runs: contexts made meanwhile start their own
+// services with it.
+std::atomic<void (*)()> gServicesStart{nullptr};
 
 // The context current on this thread (not owned).
 thread_local TvrEngineContext* tCurrent = nullptr;
@@ -46,14 +51,18 @@ const bool kProviderInstalled = (SetContextPartsProvider(&ProvideParts), true);
 
 }  // namespace
 
+void SetContextServicesStart(void (*start)()) { gServicesStart.store(start, std::memory_order_release); }
+void (*ContextServicesStart())() { return gServicesStart.load(std::memory_order_acquire); }
+
 TvrEngineContext::TvrEngineContext() : state_(std::make_unique<TvrEngineState>()) {
   (void)kProviderInstalled;
-  if (tBare || !EngineStarted()) return;
+  void (*const start)() = tBare ? nullptr : ContextServicesStart();
+  if (!start) return;
   // The context's own services, made while it is current.
   TvrEngineContext* earlier = tCurrent;
   MakeCurrent(this);
   try {
-    StartEngine();
+    start();
   } catch (...) {
     MakeCurrent(earlier);
     parts_.Clear();

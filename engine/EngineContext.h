@@ -59,6 +59,13 @@ class TvrEngineContext {
   TContextParts parts_;
 };
 
+// The start of a context's own services while the process's engine runs
+// (StartEngine, EngineStart.h, sets it at its start and StopEngine clears
+// it): a context made meanwhile makes its services with it. Null while the
+// engine is not running.
+void SetContextServicesStart(void (*start)());
+void (*ContextServicesStart())();
+
 // The context current on this thread. A thread that has none gets its own
 // on first use (made then, destroyed when the thread ends).
 TvrEngineContext& CurrentEngineContext();

@@ -1,7 +1,6 @@
 // Engine start and end.
 #include "engine/EngineStart.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -48,10 +47,6 @@ TKindStart& KindStart() {
   static TKindStart k;
   return k;
 }
-// Set by StartEngine, cleared by StopEngine: contexts made meanwhile start
-// their own services.
-std::atomic<bool> gEngineStarted{false};
-
 // The engine's own kinds, by their type codes, then the others; once.
 void RegisterKinds() {
   TKindStart& k = KindStart();
@@ -74,11 +69,11 @@ void InstallKindRegistration(void (*registerKinds)()) {
   if (k.Registered && registerKinds) registerKinds();
 }
 
-bool EngineStarted() { return gEngineStarted.load(std::memory_order_acquire); }
+bool EngineStarted() { return ContextServicesStart() != nullptr; }
 
 void StartEngine() {
   RegisterKinds();
-  gEngineStarted.store(true, std::memory_order_release);
+  SetContextServicesStart(&StartEngine);
   Services& s = Current();
   auto& st = Engine();
   if (s.Parser) {
@@ -108,7 +103,7 @@ void StartEngine() {
 }
 
 void StopEngine() {
-  gEngineStarted.store(false, std::memory_order_release);
+  SetContextServicesStart(nullptr);
   Services& s = Current();
   if (!s.Parser) return;
   UnregisterFunctionLibrary(ClassOf<TAddFunctionLibrary, TvrFunctionLibrary>());

@@ -20,6 +20,7 @@ namespace vr {
 class TvrReport;
 class TvrPage;
 class TvrBand;
+class TvrDataset;
 class TvrView;
 class TvrParser;
 class TvrInterpretator;
@@ -64,7 +65,14 @@ class TvrBandLink {
   // The band that the page is printing (neighbour rows of other bands are
   // taken relative to the current band's top).
   virtual bool IsPrintingBand() { return true; }
+  // The data set that the band's objects take by default: that of its
+  // group's data band, when its type has one; else `reportSource`, the
+  // report's.
+  virtual TvrDataset* GroupDataSource(TvrDataset* reportSource) { return reportSource; }
 };
+
+// The link of a run-time band (CurBand); defined with the band.
+TvrBandLink* BandLinkOf(TvrBand* band);
 
 // Version of the template stream this engine writes.
 inline constexpr uint8_t kCurrentStreamVersion = 41;

@@ -5,7 +5,7 @@
 #include "engine/EngineState.h"
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TOstraLocalize.h"
-#include "engine/TvrReport.h"
+#include "engine/TvrReportLink.h"
 #include "engine/TvrView.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TComponent.h"
@@ -32,9 +32,9 @@ void ReportCalcError(const std::exception& e) {
     objectLine = LoadLocaleStr(kTextObject) + " " + st.CurView->Name + "\r";
   }
   const char* msg = e.what();
-  st.LoadErrorText += "\r\r" + LoadLocaleStr(kTextReport) + " " + (st.CurReport ? st.CurReport->Name() : "") + "\r" +
+  st.LoadErrorText += "\r\r" + LoadLocaleStr(kTextReport) + " " + (st.CurReport ? ReportLinkOf(st.CurReport)->Component().Name() : "") + "\r" +
                       objectLine + "\r" + msg;
-  if (st.MasterReport) st.MasterReport->Terminated = true;
+  if (st.MasterReport) ReportLinkOf(st.MasterReport)->Terminate();
 }
 
 namespace {
@@ -85,8 +85,8 @@ TComponent* FindComponentByPath(TComponent* owner, const AnsiString& name) {
 }
 
 TComponent* FindReportComponent(const AnsiString& name) {
-  TvrReport* r = Engine().CurReport;
-  return FindComponentByPath(r ? r->Owner() : nullptr, name);
+  TvrReportLink* r = ReportLinkOf(Engine().CurReport);
+  return FindComponentByPath(r ? r->Component().Owner() : nullptr, name);
 }
 
 void GetComponentNames(TComponent* owner, const std::function<bool(TComponent*)>& isOfClass, TStringList& list,

@@ -15,8 +15,7 @@
 #include "engine/EngineState.h"
 #include "engine/TvrExportFilter.h"
 #include "engine/TvrFunctionLibrary.h"
-#include "engine/TvrReport.h"
-#include "engine/TvrView.h"
+#include "engine/TvrReportLink.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/UiService.h"
@@ -28,7 +27,7 @@ void (*MakeBitmapDormant)(TBitmap* bmp) = nullptr;
 void ReportError(const AnsiString& caption, const AnsiString& message, int level) {
   TvrEngineState& e = Engine();
   if (e.ReportErrorHook) {
-    e.ReportErrorHook(caption, message, e.CurReport ? e.CurReport->ReportName : AnsiString(), level);
+    e.ReportErrorHook(caption, message, e.CurReport ? ReportLinkOf(e.CurReport)->ReportInfoName() : AnsiString(), level);
     return;
   }
   UiService().ShowError(caption, message);
@@ -89,37 +88,11 @@ void RegisterBuiltInView(uint8_t typ, TvrViewClass cls) {
   if (typ <= gtLine) KindRegistry().BuiltInViews[typ].store(cls, std::memory_order_release);
 }
 
-std::unique_ptr<TvrView> CreateViewByType(uint8_t typ, const AnsiString& className) {
-  auto& e = Engine();
-  std::unique_ptr<TvrView> v;
-  if (typ <= gtLine) {
-    const TvrViewClass cls = KindRegistry().BuiltInViews[typ].load(std::memory_order_acquire);
-    if (!cls) return nullptr;
-    v.reset(cls->Create());
-  } else if (typ == gtAddIn) {
-    TvrViewClass cls = nullptr;
-    {
-      std::shared_lock<std::shared_mutex> lock(KindLock());
-      for (const auto& info : KindRegistry().AddInObjects)
-        if (info.ClassRef->Name == className) {
-          cls = info.ClassRef;
-          break;
-        }
-    }
-    if (cls) {
-      v.reset(cls->Create());
-      v->ObjectType = gtAddIn;
-    }
-    if (!v) {
-      e.LoadError = true;
-      e.LoadErrorText += className + "\r";
-      throw EClassNotFound(e.LoadErrorText);
-    }
-  } else {
-    return nullptr;
-  }
-  v->ObjectID = e.NextObjectID++;
-  return v;
+TvrViewClass FindAddInKind(const AnsiString& className) {
+  std::shared_lock<std::shared_mutex> lock(KindLock());
+  for (const auto& info : KindRegistry().AddInObjects)
+    if (info.ClassRef->Name == className) return info.ClassRef;
+  return nullptr;
 }
 
 void RegisterAddInObject(TvrViewClass cls, TBitmap* bmp, const AnsiString& hint) {
@@ -217,6 +190,14 @@ void RegisterFunctionDesc(TvrFunctionLibrary* lib, const AnsiString& name, const
 void UnregisterFunctionDesc(const AnsiString& name) { Registries().InstalledFunctions.Remove(name); }
 
 // --- TvrInstalledFunctions ---
+
+// A library's descriptions go to the current context's table.
+void TvrFunctionLibrary::AddFunctionDesc(const AnsiString& funcName, const AnsiString& category,
+                                         const AnsiString& description) {
+  RegisterFunctionDesc(this, funcName, category, description);
+}
+
+void TvrFunctionLibrary::RemoveFunctionDesc(const AnsiString& funcName) { UnregisterFunctionDesc(funcName); }
 
 void TvrInstalledFunctions::Add(TvrFunctionLibrary* lib, const AnsiString& name, const AnsiString& category,
                                 const AnsiString& desc) {

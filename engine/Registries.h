@@ -1,7 +1,6 @@
 // The engine's extension tables: add-in object kinds and dialog controls,
 // export filters, function libraries with their function descriptions, and
-// designer tools; and the factory that the template reader creates every
-// stored object with.
+// designer tools.
 //
 // Each table holds a fixed number of entries (kMaxAddInObjects, ...); a
 // registration beyond that raises EListError. Class names compare exactly.
@@ -133,9 +132,10 @@ struct TvrKindRegistry {
 // and create routines below take its lock themselves.
 TvrKindRegistry& KindRegistry();
 
-// Creates a new object of the type code (0 to 4 built in; 10 the registered
-// add-in class of exactly that name). See the .cpp for the rules.
-std::unique_ptr<TvrView> CreateViewByType(uint8_t typ, const AnsiString& className);
+// The registered add-in class of exactly that name; nullptr when none is.
+// The factory of stored objects over these kinds is CreateViewByType
+// (TvrView.h).
+TvrViewClass FindAddInKind(const AnsiString& className);
 // Installs the class of a built-in kind (type code 0 to 4).
 void RegisterBuiltInView(uint8_t typ, TvrViewClass cls);
 

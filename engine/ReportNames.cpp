@@ -6,7 +6,8 @@
 #include "engine/Registries.h"
 #include "engine/TvrBuildContext.h"
 #include "engine/TvrFunctionLibrary.h"
-#include "engine/TvrReport.h"
+#include "engine/TvrReportLink.h"
+#include "engine/TvrView.h"
 #include "platform/rtl/VariantOps.h"
 
 namespace vr {
@@ -69,7 +70,7 @@ void SplitObjectProperty(const AnsiString& name, TvrObject*& object, AnsiString&
     AnsiString objName = name.substr(0, dot);
     propName = name.substr(dot + 1, 255);
     AnsiString up = UpperCase(objName);
-    TvrReport* r = st.CurReport;
+    TvrReportLink* r = ReportLinkOf(st.CurReport);
     if (up.size() > 4 && up.rfind("PAGE", 0) == 0 && up[4] >= '0' && up[4] <= '9') {
       int n = StrToIntDef(up.substr(4), 0);
       object = r ? r->PageObject(n) : nullptr;
@@ -114,11 +115,11 @@ void TInterpretator::SetValue(const AnsiString& name, const Variant& value) {
     sv.SetValue(i, value);
     return;
   }
-  TvrReport* r = Engine().CurReport;
+  TvrReportLink* r = ReportLinkOf(Engine().CurReport);
   if (r && r->SetDictionaryValue(name, value)) return;
   AnsiString up = UpperCase(name);
   if (up == "MODALRESULT" || up == "CURY" || up == "PROGRESS") {
-    if (r && r->BuildContext) r->BuildContext->SetBuildValue(up, value);
+    if (r && r->RunningBuild()) r->RunningBuild()->SetBuildValue(up, value);
     return;
   }
   TvrObject* obj = nullptr;

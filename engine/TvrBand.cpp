@@ -1,4 +1,4 @@
-#include "engine/TvrBand.h"
+#include "engine/TvrPageBuilder.h"
 
 #include <algorithm>
 
@@ -12,7 +12,6 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrStdFunctionLibrary.h"
-#include "engine/TvrPageBuilder.h"
 #include "engine/TvrSubReportView.h"
 #include "engine/TvrReport.h"
 #include "engine/TOstraVisibleControlLst.h"
@@ -20,6 +19,21 @@
 namespace vr {
 
 namespace {
+
+// The data band whose data set serves a band type; false for types that
+// keep the report's data set.
+bool DataBandOf(int bandType, int& dataBand) {
+  switch (bandType) {
+    case btReportTitle: case btReportSummary: case btPageHeader: case btPageFooter: case btMasterHeader:
+    case btMasterData: case btMasterFooter: case btGroupHeader: case btGroupFooter:
+      dataBand = btMasterData;
+      return true;
+    case btDetailData: case btDetailFooter: dataBand = btDetailData; return true;
+    case btSubDetailData: case btSubDetailFooter: dataBand = btSubDetailData; return true;
+    case btCrossDataBand: case btCrossFooterBand: dataBand = btCrossDataBand; return true;
+    default: return false;
+  }
+}
 
 // Makes the band and its object current for the objects that print, and
 // puts the previous ones back.
@@ -59,7 +73,52 @@ TvrBand::~TvrBand() {
   if (CrossDataSource) CrossDataSource->Done();
 }
 
+TvrBandLink* BandLinkOf(TvrBand* band) { return band; }
+
+TvrDataset* TvrBand::GroupDataSource(TvrDataset* reportSource) {
+  // Of several data bands of a level, the one whose records the band shows;
+  // a master band without a data set of its own walks the report's.
+  int dataBand = 0;
+  if (!DataBandOf(Typ, dataBand)) return reportSource;
+  const TvrBand* data = Page.DataBandFor(this, dataBand);
+  if (data && data->DataSource) return data->DataSource;
+  return dataBand != btMasterData ? nullptr : reportSource;
+}
+
 int TvrBand::RecordNo() { return Page.RecordNo; }
+
+bool TvrBand::SetPlaceValue(const AnsiString& n, const Variant& value) {
+  if (n == "LEFT") X = value.AsInteger();
+  else if (n == "TOP") Y = value.AsInteger();
+  else if (n == "WIDTH") DX = value.AsInteger();
+  else if (n == "HEIGHT") DY = value.AsInteger();
+  else if (n == "VISIBLE") IsBandVisible = value.AsBoolean();
+  else return false;
+  return true;
+}
+
+bool TvrBand::GetPlaceValue(const AnsiString& n, Variant& value) {
+  if (n == "LEFT") value = Variant(X);
+  else if (n == "TOP") value = Variant(Y);
+  else if (n == "WIDTH") value = Variant(DX);
+  else if (n == "HEIGHT") value = Variant(DY);
+  else if (n == "VISIBLE") value = Variant(IsBandVisible);
+  else if (n == "EOF") value = Variant(DataSource ? DataSource->Eof() : true);
+  else return false;
+  return true;
+}
+
+void TvrBand::RebindDataSource(const AnsiString& name, std::vector<std::unique_ptr<TvrDataset>>& retired) {
+  if (DataSource) DataSource->Done();
+  if (CrossDataSource) CrossDataSource->Done();
+  if (OwnedDataSource) retired.push_back(std::move(OwnedDataSource));
+  SetDataSource(name);
+}
+
+void TvrBand::LinkChildBand(const Variant& value) {
+  TvrView* child = value.IsNullOrEmpty() ? nullptr : Page.FindObject(Trim(value.AsString()));
+  ChildBandLink = child && child->ObjectType == gtBand ? Page.RunBandOf(child) : nullptr;
+}
 
 void TvrBand::SetDataSource(const AnsiString& name) {
   if (Typ == btGroupHeader) {

@@ -7,11 +7,8 @@
 #include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
-#include "engine/TvrBand.h"
 #include "engine/TvrDataset.h"
-#include "engine/TvrPageBuilder.h"
 #include "engine/TvrPropertyTable.h"
-#include "engine/TvrReport.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrGlobals.h"
@@ -98,32 +95,13 @@ TvrBandView::~TvrBandView() = default;
 
 // ---- properties ----------------------------------------------------------------
 
-TvrBand* TvrBandView::RunBand() const {
-  auto& e = Engine();
-  if (e.DocMode != dmPrinting) return nullptr;
-  // The builds of the pages of the reports being built, then the page
-  // being built (a build without a template page of a report).
-  for (TvrReport* report : {e.CurReport, e.MasterReport}) {
-    for (int i = 0; report && i < report->Pages.Count(); ++i)
-      if (TvrPageBuilder* builder = report->Pages[i].Builder)
-        if (TvrBand* band = builder->RunBandOf(this)) return band;
-  }
-  if (auto* page = dynamic_cast<TvrPageBuilder*>(e.PageLink)) return page->RunBandOf(this);
-  return nullptr;
-}
+TvrRunBand* TvrBandView::RunBand() const { return FindRunBand(*this); }
 
 bool TvrBandView::SetRunBandValue(const AnsiString& n, const Variant& value) {
-  TvrBand* band = RunBand();
-  if (!band) return false;
+  TvrRunBand* band = RunBand();
   // Position, size and visibility are the run-time band's; the object keeps
   // its own.
-  if (n == "LEFT") band->X = value.AsInteger();
-  else if (n == "TOP") band->Y = value.AsInteger();
-  else if (n == "WIDTH") band->DX = value.AsInteger();
-  else if (n == "HEIGHT") band->DY = value.AsInteger();
-  else if (n == "VISIBLE") band->IsBandVisible = value.AsBoolean();
-  else return false;
-  return true;
+  return band && band->SetPlaceValue(n, value);
 }
 
 // The run-time band's position, size and visibility come first; the rest
@@ -134,36 +112,23 @@ void TvrBandView::SetPropertyValue(const AnsiString& name, const Variant& value)
 }
 
 Variant TvrBandView::GetPropertyValue(const AnsiString& name) {
-  if (TvrBand* band = RunBand()) {
-    const AnsiString n = UpperCase(name);
-    if (n == "LEFT") return band->X;
-    if (n == "TOP") return band->Y;
-    if (n == "WIDTH") return band->DX;
-    if (n == "HEIGHT") return band->DY;
-    if (n == "VISIBLE") return band->IsBandVisible;
-    // A band without data is at its end.
-    if (n == "EOF") return band->DataSource ? band->DataSource->Eof() : true;
+  if (TvrRunBand* band = RunBand()) {
+    Variant value;
+    if (band->GetPlaceValue(UpperCase(name), value)) return value;
   }
   return TvrView::GetPropertyValue(name);
 }
 
 void TvrBandView::BindRunDataSource(const AnsiString& name) {
-  TvrBand* band = RunBand();
-  if (!band || band->Typ == btGroupHeader) return;
-  // The band lets go of its data and binds the named source. A source it
-  // owned stays alive (the data loop may still be on it) until the object
-  // goes.
-  if (band->DataSource) band->DataSource->Done();
-  if (band->CrossDataSource) band->CrossDataSource->Done();
-  if (band->OwnedDataSource) retiredSources_.push_back(std::move(band->OwnedDataSource));
-  band->SetDataSource(name);
+  TvrRunBand* band = RunBand();
+  if (!band || band->RunBandType() == btGroupHeader) return;
+  // A source the band owned stays alive (the data loop may still be on it)
+  // until the object goes.
+  band->RebindDataSource(name, retiredSources_);
 }
 
 void TvrBandView::LinkRunChildBand(const Variant& value) {
-  TvrBand* band = RunBand();
-  if (!band) return;
-  TvrView* child = value.IsNullOrEmpty() ? nullptr : band->Page.FindObject(Trim(value.AsString()));
-  band->ChildBandLink = child && child->ObjectType == gtBand ? band->Page.RunBandOf(child) : nullptr;
+  if (TvrRunBand* band = RunBand()) band->LinkChildBand(value);
 }
 
 namespace {
@@ -227,7 +192,7 @@ const TvrPropertyDef kBandProperties[] = {
      .List = [](TvrObject& o, TvrPropListing&) { return IsType(o, btMasterData) || IsType(o, btDetailData); }},
     {.Name = "Breaked", .PropType = ptBoolean, .Get = GetBandFlag,
      .Set = [](TvrObject& o, const Variant& v, int32_t) {
-       if (TvrBand* band = Band(o).RunBand()) band->Breaked = v.AsBoolean();
+       if (TvrRunBand* band = Band(o).RunBand()) band->SetBreaked(v.AsBoolean());
        SetBandFlag(o, v, bfBreaked);
      },
      .Arg = bfBreaked, .List = ForTypes<kBreakTypes>},
@@ -272,7 +237,7 @@ const TvrPropertyDef kBandProperties[] = {
     {.Name = "Condition", .PropType = ptString,
      .Get = [](TvrObject& o, int32_t) { return Variant(Band(o).FormatText); },
      .Set = [](TvrObject& o, const Variant& v, int32_t) {
-       if (TvrBand* band = Band(o).RunBand()) band->GroupCondition = v.AsString();
+       if (TvrRunBand* band = Band(o).RunBand()) band->SetGroupCondition(v.AsString());
        Band(o).FormatText = v.AsString();
      },
      .List = [](TvrObject& o, TvrPropListing& l) {
@@ -307,12 +272,13 @@ Variant TvrBandView::CallMethod(const AnsiString& methodName, const Variant& p1,
                                 const Variant& p3) {
   Variant result = TvrView::CallMethod(methodName, p1, p2, p3);
   if (!result.IsNull()) return result;
-  TvrBand* band = RunBand();
-  if (!band || !band->DataSource) return result;
+  TvrRunBand* band = RunBand();
+  TvrDataset* data = band ? band->RunDataSource() : nullptr;
+  if (!data) return result;
   const AnsiString m = UpperCase(methodName);
-  if (m == "NEXT") band->DataSource->Next();
-  else if (m == "PRIOR") band->DataSource->Prior();
-  else if (m == "FIRST") band->DataSource->First();
+  if (m == "NEXT") data->Next();
+  else if (m == "PRIOR") data->Prior();
+  else if (m == "FIRST") data->First();
   return result;
 }
 

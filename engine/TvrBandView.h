@@ -9,28 +9,43 @@
 #include <memory>
 #include <vector>
 
+#include "engine/BandTypes.h"
 #include "engine/TvrView.h"
 
 namespace vr {
 
-class TvrBand;
+class TvrBandView;
 class TvrDataset;
 
-enum TvrBandType : uint8_t {
-  btReportTitle, btReportSummary, btPageHeader, btPageFooter, btMasterHeader, btMasterData,
-  btMasterFooter, btDetailHeader, btDetailData, btDetailFooter, btSubDetailHeader, btSubDetailData,
-  btSubDetailFooter, btOverlay, btColumnHeader, btColumnFooter, btGroupHeader, btGroupFooter,
-  btCrossHeaderBand, btCrossDataBand, btCrossFooterBand, btChild, btNone
+// The run-time band that a build makes of a band object (TvrBand, the one
+// implementer), as the object's script properties and methods reach it.
+class TvrRunBand {
+ public:
+  virtual ~TvrRunBand() = default;
+  // The band's own position, size and visibility by upper-case name (LEFT,
+  // TOP, WIDTH, HEIGHT, VISIBLE); false for any other name.
+  virtual bool SetPlaceValue(const AnsiString& upperName, const Variant& value) = 0;
+  // Those, and EOF (a band without data is at its end); false for any
+  // other name.
+  virtual bool GetPlaceValue(const AnsiString& upperName, Variant& value) = 0;
+  virtual int RunBandType() const = 0;
+  // The data source the band walks; none: nullptr.
+  virtual TvrDataset* RunDataSource() const = 0;
+  // Lets go of the band's data and binds the named source; a source the
+  // band owned goes into `retired` (the data loop may still be on it).
+  virtual void RebindDataSource(const AnsiString& name, std::vector<std::unique_ptr<TvrDataset>>& retired) = 0;
+  // The run-time band of the page's object named by `value` (trimmed)
+  // becomes the child band; none for an empty name or one not a band.
+  virtual void LinkChildBand(const Variant& value) = 0;
+  virtual void SetBreaked(bool breaked) = 0;
+  virtual void SetGroupCondition(const AnsiString& condition) = 0;
 };
-inline constexpr int kBandTypeCount = 23;
 
-// Band flags.
-inline constexpr uint16_t bfStretched = 1, bfFormNewPage = 2, bfPrintIfSubsetEmpty = 4, bfBreaked = 8,
-                          bfOnFirstPage = 16, bfOnLastPage = 32, bfRepeatHeader = 64,
-                          bfPrintChildIfInvisible = 128, bfAutoHeight = 256, bfShowHeaderBand = 512;
+// The run-time band of a band object: on the builds of the pages of the
+// reports being built, then on the page being built; nothing unless
+// printing. Defined with the page build (TvrPageBuilder.cpp).
+TvrRunBand* FindRunBand(const TvrBandView& view);
 
-inline bool IsCrossBandType(int t) { return t >= btCrossHeaderBand && t <= btCrossFooterBand; }
-inline bool IsDataBandType(int t) { return t == btMasterData || t == btDetailData || t == btSubDetailData; }
 // The element tag of the XML report form; empty for types it leaves out.
 const char* BandXmlTag(int bandType);
 
@@ -71,7 +86,7 @@ class TvrBandView : public TvrView {
   void BindRunDataSource(const AnsiString& name);
   // While the report is built: the band object's run-time band on the
   // page being built, nothing otherwise.
-  TvrBand* RunBand() const;
+  TvrRunBand* RunBand() const;
 
  private:
   // Sets a property that the run-time band holds instead of the object;

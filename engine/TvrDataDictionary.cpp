@@ -12,7 +12,7 @@
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrParser.h"
-#include "engine/TvrReport.h"
+#include "engine/TvrReportLink.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/rtl/Exceptions.h"
@@ -272,8 +272,8 @@ namespace {
 // lists look: the report owner's first (by name alone), then those of the
 // program's forms and data modules ("Form.Name").
 void ReportComponentNames(const std::function<bool(TComponent*)>& isOfClass, TStringList& names) {
-  TvrReport* report = Engine().CurReport;
-  TComponent* owner = report ? report->Owner() : nullptr;
+  TvrReportLink* report = ReportLinkOf(Engine().CurReport);
+  TComponent* owner = report ? report->Component().Owner() : nullptr;
   GetComponentNames(owner, isOfClass, names, nullptr);
   // An owner that is none of the program's forms or data modules (a host
   // program's own component) is not visited there: its components come first.

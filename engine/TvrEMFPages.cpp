@@ -12,7 +12,7 @@
 #include <typeinfo>
 
 #include "engine/EngineState.h"
-#include "engine/TvrReport.h"
+#include "engine/TvrReportLink.h"
 #include "engine/Ostra_ConstUnit.h"
 #include "engine/StreamRecords.h"
 #include "engine/TSpillFile.h"
@@ -21,7 +21,7 @@
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
-#include "engine/TvrPreview.h"
+#include "engine/TvrPagesWindow.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/rtl/Exceptions.h"
@@ -341,7 +341,7 @@ void TvrEMFPages::Insert(int index, const TvrPreparedPaper& paper) {
   page->PageNumber = paper.PageNumber;
   // Filled by the build, which notes every typed value, unless the report's
   // caller wants none.
-  page->ValuesKept = !report_ || report_->KeepTypedValues;
+  page->ValuesKept = !report_ || ReportLinkOf(report_)->KeepsTypedValues();
   if (index < 0) index = 0;
   TvrEMFPage& added = *page;
   if (index >= Count()) pages_.push_back(std::move(page));
@@ -553,7 +553,7 @@ TvrPageMapping PageObjectMapping(const TvrEMFPage& page) {
   return map;
 }
 
-bool TvrEMFPages::DoClick(TPreviewForm* preview, int index, TPoint point, bool click, int& cursor) {
+bool TvrEMFPages::DoClick(TvrPagesWindow* preview, int index, TPoint point, bool click, int& cursor) {
   BuildPage(index);
   TvrEMFPage& page = Pages(index);
   const TvrPageMapping map = PageObjectMapping(page);

@@ -27,7 +27,7 @@ class TCanvas;
 class TSpillFile;
 class TvrReport;
 class TvrMemoView;
-class TPreviewForm;
+class TvrPagesWindow;
 class TOstraVisibleControlLst;
 struct TOstraReportLink;
 struct TvrTypedValue;
@@ -228,7 +228,7 @@ class TvrEMFPages {
   bool TypedValuesKnown(int index) { return Pages(index).ValuesKept; }
   // Hit handling of a click (click true) or a mouse movement at point;
   // true when an object handled it. `preview` may be null.
-  bool DoClick(TPreviewForm* preview, int index, TPoint point, bool click, int& cursor);
+  bool DoClick(TvrPagesWindow* preview, int index, TPoint point, bool click, int& cursor);
 
   // The prepared-pages file. The reader raises EReadError for a corrupt
   // file (a negative count, a page position outside the file, data cut

@@ -2,9 +2,8 @@
 #include "engine/TvrExportFilter.h"
 
 #include "engine/TOstraLocalize.h"
-#include "engine/TvrExportPagesApart.h"
 #include "engine/TvrProgressForm.h"
-#include "engine/TvrReport.h"
+#include "engine/TvrReportLink.h"
 #include "platform/rtl/Files.h"
 
 namespace vr {
@@ -114,9 +113,9 @@ std::vector<bool> TvrExportFilter::ExportTogether(const std::vector<TvrExportFil
   auto pages = [&] {
     // A filter that exports its pages apart has them done on several
     // threads at once.
-    if (!fanOut && ExportPagesApart(*running[0], source, pageCount, pageDone, cancelled)) return;
+    if (!fanOut && source.ExportPagesApart(*running[0], pageCount, pageDone, cancelled)) return;
     for (int i = 0; source.HasPage(i, pageCount); ++i) {
-      if (report && report->Terminated) {
+      if (report && ReportLinkOf(report)->IsTerminated()) {
         cancelled = true;
         break;
       }

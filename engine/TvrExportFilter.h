@@ -1,5 +1,6 @@
 // TvrExportFilter: the base component of every export filter, the order in
-// which an export calls it (TvrExportFilter::Export), and TvrCompressor.
+// which an export calls it (TvrExportFilter::Export); with it TvrCompressor
+// (TvrCompressor.h).
 //
 // A filter overrides ClearLines, ShowOptionsDialog, BeginExport, EndExport,
 // BeginPage, EndPage, ExportObject and ExportTextLine, writes to Stream and
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/TvrCompressor.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TComponent.h"
@@ -59,6 +61,13 @@ class TvrExportSource {
   // counts them all); false when the source gives no copies, its pages
   // then going through the export's thread alone.
   virtual bool CopyPage(int pageIndex, size_t& formatsKnown, TvrPageCopy& copy) { return false; }
+  // Exports the pages on several threads at once when the source can
+  // (ExportPagesApart, TvrExportPagesApart.h, over its CopyPage); false,
+  // having done nothing, when they are to go through the filter itself.
+  virtual bool ExportPagesApart(TvrExportFilter& filter, int pageCount,
+                                const std::function<void(int pageIndex)>& pageDone, bool& cancelled) {
+    return false;
+  }
 };
 
 class TvrExportFilter : public TComponent {
@@ -143,12 +152,5 @@ class TvrExportFilter : public TComponent {
                                           TvrProgressForm* progress = nullptr);
 };
 
-// An empty compression hook: data passes unchanged.
-class TvrCompressor {
- public:
-  virtual ~TvrCompressor() = default;
-  virtual void Compress(TMemoryStream& stream) {}
-  virtual void Decompress(TMemoryStream& stream) {}
-};
 
 }  // namespace vr

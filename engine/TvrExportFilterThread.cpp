@@ -10,6 +10,7 @@
 #include "engine/EngineState.h"
 #include "engine/ReportExport.h"
 #include "engine/TvrExportFilter.h"
+#include "engine/TvrExportPagesApart.h"
 #include "engine/TvrReport.h"
 
 namespace vr {
@@ -65,6 +66,12 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
   TStreamedPages(TvrExportFilterThread& owner, TvrReport& report) : owner_(owner), report_(report) {}
   ~TStreamedPages() override { Let(); }
   int BeginExportRun() override { return 0; }  // not known before the build ends
+  // It gives no copies, so its pages go through the filter itself; the
+  // filter still makes its workers first, as for any source.
+  bool ExportPagesApart(TvrExportFilter& filter, int pageCount, const std::function<void(int pageIndex)>& pageDone,
+                        bool& cancelled) override {
+    return vr::ExportPagesApart(filter, *this, pageCount, pageDone, cancelled);
+  }
   bool HasPage(int index, int) override {
     if (owner_.readers_.empty()) return TakeCopy();
     Let();

@@ -2,7 +2,6 @@
 #include "engine/TvrFunctionLibrary.h"
 
 #include "engine/EngineState.h"
-#include "engine/Registries.h"
 #include "engine/TvrParser.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -15,13 +14,6 @@ bool TvrFunctionLibrary::OnFunction(const AnsiString& name, const Variant& p1, c
   DoFunction(i, p1, p2, p3, value);
   return true;
 }
-
-void TvrFunctionLibrary::AddFunctionDesc(const AnsiString& funcName, const AnsiString& category,
-                                         const AnsiString& description) {
-  RegisterFunctionDesc(this, funcName, category, description);
-}
-
-void TvrFunctionLibrary::RemoveFunctionDesc(const AnsiString& funcName) { UnregisterFunctionDesc(funcName); }
 
 Variant TvrFunctionLibrary::Calc(const Variant& argText) {
   TvrParser* p = Engine().GlobalParser;

@@ -20,6 +20,7 @@ class TvrFunctionLibrary : public TObject {
                           Variant& value);
   virtual void DoFunction(int fno, const Variant& p1, const Variant& p2, const Variant& p3, Variant& value) = 0;
 
+  // Into the current context's descriptions (with its tables, Registries.cpp).
   void AddFunctionDesc(const AnsiString& funcName, const AnsiString& category, const AnsiString& description);
   void RemoveFunctionDesc(const AnsiString& funcName);
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/TvrExportFilter.h"
+#include "engine/TvrCompressor.h"
 #include "engine/TvrProgressForm.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TMeasureCanvas.h"

@@ -13,13 +13,13 @@
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
-#include "engine/TvrBandView.h"
+#include "engine/BandTypes.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPropertyTable.h"
-#include "engine/TvrReport.h"
+#include "engine/TvrReportLink.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TTextMetrics.h"
 #include "platform/rtl/Exceptions.h"
@@ -697,7 +697,7 @@ int TvrMemoView::CalcHeight() {
   if (IsVisible()) {
     EvaluatedText = Memo;
     const AnsiString before = EvaluatedText.Text();
-    if (e.CurReport) e.CurReport->DoBeforePrint(EvaluatedText, this);
+    if (TvrReportLink* report = ReportLinkOf(e.CurReport)) report->DoBeforePrint(EvaluatedText, this);
     if (EvaluatedText.Text() == before) ExpandMemoLines();
   }
   TRestore<TFont> font(Font);
@@ -1022,7 +1022,7 @@ bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect
       if (turned) Canvas->ExtTextOut(x, y, reading, nullptr, s, custom ? &dx : nullptr);
       else Canvas->ExtTextOut(x, y, ETO_CLIPPED | reading, &clip, s, custom ? &dx : nullptr);
     }
-  } else if (TvrReport* r = Engine().CurReport) {
+  } else if (TvrReportLink* r = ReportLinkOf(Engine().CurReport)) {
     // A straight line of several shows only the frame sides at its own end
     // of the text; turned lines are exported without a frame.
     int sides = turned ? 0 : FrameTyp;
@@ -1109,10 +1109,10 @@ void TvrMemoView::PrintToStream(TStream& stream) {
   PrintMode = true;
   if (DrawMode == dmPrintWhole) RunScript();
   bool prepare = DrawMode == dmPrintWhole;
-  if (DrawMode == dmPrintWhole && e.CurReport && e.CurReport->HasBeforePrintHandler()) {
+  if (DrawMode == dmPrintWhole && e.CurReport && ReportLinkOf(e.CurReport)->HasBeforePrintHandler()) {
     EvaluatedText = Memo;
     const AnsiString before = EvaluatedText.Text();
-    e.CurReport->DoBeforePrint(EvaluatedText, this);
+    ReportLinkOf(e.CurReport)->DoBeforePrint(EvaluatedText, this);
     if (EvaluatedText.Text() != before) prepare = false;
   }
   if (prepare) ExpandMemoLines();

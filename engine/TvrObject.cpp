@@ -5,7 +5,6 @@
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrParser.h"
-#include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TFont.h"
 #include "platform/rtl/TextHelpers.h"
 

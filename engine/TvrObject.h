@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/TObject.h"
@@ -48,6 +49,16 @@ struct TvrPropRec {
   TvrPropEditor Editor;
   uint8_t ReadOnly = 0;                    // 1: shown but not edited
 };
+
+class TvrObject;
+
+// The walks over a class's property table and its parents' (defined with
+// the tables, TvrPropertyTable.cpp) that the defaults below use; a class
+// with an override calls them for the part its table covers.
+void SetTableProperty(const TvrPropertyTable& table, TvrObject& self, std::string_view name, const Variant& value);
+Variant GetTableProperty(const TvrPropertyTable& table, TvrObject& self, std::string_view name);
+// Clears the object's list and fills it from the rows.
+void ListTableProperties(const TvrPropertyTable& table, TvrObject& self);
 
 class TvrObject : public TObject {
  public:

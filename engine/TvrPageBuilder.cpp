@@ -400,6 +400,20 @@ const TvrBand* TvrPageBuilder::ChildRoot(const TvrBand* band) const {
   return band;
 }
 
+TvrRunBand* FindRunBand(const TvrBandView& view) {
+  auto& e = Engine();
+  if (e.DocMode != dmPrinting) return nullptr;
+  // The builds of the pages of the reports being built, then the page
+  // being built (a build without a template page of a report).
+  for (TvrReport* report : {e.CurReport, e.MasterReport}) {
+    for (int i = 0; report && i < report->Pages.Count(); ++i)
+      if (TvrPageBuilder* builder = report->Pages[i].Builder)
+        if (TvrBand* band = builder->RunBandOf(&view)) return band;
+  }
+  if (auto* page = dynamic_cast<TvrPageBuilder*>(e.PageLink)) return page->RunBandOf(&view);
+  return nullptr;
+}
+
 TvrBand* TvrPageBuilder::DataBandFor(const TvrBand* band, int dataType) const {
   TvrBand* first = Bands[static_cast<size_t>(dataType)].get();
   band = ChildRoot(band);

@@ -2,7 +2,7 @@
 #include "engine/TvrPreview.h"
 
 #include "engine/TvrEMFPages.h"
-#include "engine/TvrReport.h"
+#include "engine/TvrReportLink.h"
 
 namespace vr {
 
@@ -18,7 +18,7 @@ void TvrPreview::Connect(TvrReport* report) {
 void TvrPreview::HandOver(TvrReport* from, TvrReport* to) {
   if (!from || report_ != from) return;
   report_ = to;
-  if (pages_ && to) to->AdoptPreparedPages(*pages_);
+  if (pages_ && to) ReportLinkOf(to)->AdoptPreparedPages(*pages_);
 }
 
 void TvrPreview::GiveBack() {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/TvrHostControl.h"
+#include "engine/TvrPagesWindow.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/AnsiString.h"
 
@@ -83,7 +84,7 @@ class TvrPreview {
 
 // The preview window: owned by its report, or by the host control it was
 // placed in (then it is the EmbeddedPreview).
-class TPreviewForm : public TvrPreview, public TvrHostedForm {
+class TPreviewForm : public TvrPreview, public TvrHostedForm, public TvrPagesWindow {
  public:
   ~TPreviewForm() override;
   AnsiString Caption;
@@ -95,9 +96,9 @@ class TPreviewForm : public TvrPreview, public TvrHostedForm {
   // ModalPreview); the headless window never waits.
   virtual void Show(TvrReport* report, bool modal) { Connect(report); }
   // Frees the held pages and takes the report's newly built ones.
-  virtual void ReloadPages();
+  void ReloadPages() override;
   // Opens the in-place editor on a text object of a prepared page.
-  virtual void EditObject(int pageIndex, int objectIndex) {}
+  void EditObject(int pageIndex, int objectIndex) override {}
 };
 
 // The export dialog: chooses a filter and a file. False on Cancel. The

@@ -1,12 +1,12 @@
 // TvrProgressForm: cancel, the headless form and the factory hook.
 #include "engine/TvrProgressForm.h"
 
-#include "engine/TvrReport.h"
+#include "engine/TvrReportLink.h"
 
 namespace vr {
 
 void TvrProgressForm::Cancel() {
-  if (Report) Report->Terminated = true;
+  if (Report) ReportLinkOf(Report)->Terminate();
   SetModalResult(mrCancel);
 }
 

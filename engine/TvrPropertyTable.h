@@ -84,11 +84,7 @@ TvrPropEditor ViewEditor(TvrObject& self, const std::function<void(TvrView*)>& h
 // The listing of a view's Name row: read-only unless NameEditable.
 bool ListViewName(TvrObject& self, TvrPropListing& listing);
 
-// The walks that TvrObject's defaults use; a class with an override calls
-// them for the part the table covers.
-void SetTableProperty(const TvrPropertyTable& table, TvrObject& self, std::string_view name, const Variant& value);
-Variant GetTableProperty(const TvrPropertyTable& table, TvrObject& self, std::string_view name);
-// Clears the object's list and fills it from the rows.
-void ListTableProperties(const TvrPropertyTable& table, TvrObject& self);
+// The walks over a table that TvrObject's defaults use are declared with
+// the object (TvrObject.h).
 
 }  // namespace vr

@@ -77,6 +77,8 @@ TvrReport::TvrReport(TComponent* owner) : TComponent(owner) {
   InitPreparedPages();
 }
 
+TvrReportLink* ReportLinkOf(TvrReport* report) { return report; }
+
 TvrReport::~TvrReport() {
   // Objects leave the report's events as they go, so they go while the
   // events are still there.

@@ -11,6 +11,7 @@
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrDataDictionary.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrReportLink.h"
 #include "engine/TvrView.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/DateTime.h"
@@ -85,7 +86,7 @@ inline constexpr uint8_t kVersionEndPositions = 24;   // object records carry th
 // Texts of the report component.
 inline constexpr int kTextUntitled = 55209, kTextBadTemplate = 55345, kTextError = 55206;
 
-class TvrReport : public TComponent {
+class TvrReport : public TComponent, public TvrReportLink {
  public:
   VR_CLASS_NAME(TvrReport)
   using TDetailEvent = std::function<void(const AnsiString& parName, Variant& parValue)>;
@@ -239,24 +240,33 @@ class TvrReport : public TComponent {
   void BindGlobalParser();
 
   // The dictionary's variables: true when the name is one of them.
-  virtual bool GetDictionaryValue(const AnsiString& name, Variant& value);
-  virtual bool SetDictionaryValue(const AnsiString& name, const Variant& value);
+  bool GetDictionaryValue(const AnsiString& name, Variant& value) override;
+  bool SetDictionaryValue(const AnsiString& name, const Variant& value) override;
   // The report's object of that name, and its template page N (1-based).
-  virtual TvrObject* FindObject(const AnsiString& name);
-  virtual TvrObject* PageObject(int pageNo);
+  TvrObject* FindObject(const AnsiString& name) override;
+  TvrObject* PageObject(int pageNo) override;
 
   // Evaluates an expression (with an optional " #" format after it) and
   // formats its value by the current view's format word and format text.
-  AnsiString CalcFormattedValue(const AnsiString& expression);
+  AnsiString CalcFormattedValue(const AnsiString& expression) override;
   // Before an object prints: a view bound to a blob field loads itself
   // from the field, then the report's before-print event fires.
-  virtual void DoBeforePrint(TStringList& evaluatedText, TvrView* view);
-  virtual bool HasBeforePrintHandler() const { return static_cast<bool>(OnBeforePrint); }
+  void DoBeforePrint(TStringList& evaluatedText, TvrView* view) override;
+  bool HasBeforePrintHandler() const override { return static_cast<bool>(OnBeforePrint); }
   // During an export, objects hand their data and text lines to the
   // running filter (CurrentFilter); without one they go nowhere.
-  virtual void ExportData(TvrView* view);
-  virtual void ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
-                              TvrView* view);
+  void ExportData(TvrView* view) override;
+  void ExportTextLine(const TRect& drawRect, int x, int y, const AnsiString& text, int frameTyp,
+                      TvrView* view) override;
+
+  // TvrReportLink
+  TComponent& Component() override { return *this; }
+  const AnsiString& ReportInfoName() const override { return ReportName; }
+  TvrDataset* ReportDataset() const override { return Dataset; }
+  TvrBuildContext* RunningBuild() const override { return BuildContext; }
+  bool KeepsTypedValues() const override { return KeepTypedValues; }
+  bool IsTerminated() const override { return Terminated; }
+  void Terminate() override { Terminated = true; }
 
   // ---- delivering the report: prepared pages, preview, printing, export,
   // the printer and the designer (TvrReport_Delivery.cpp) ----
@@ -333,7 +343,7 @@ class TvrReport : public TComponent {
 
   // Wires prepared pages built by another report (a temporary one that
   // goes away while they are shown) to this report, as its own are.
-  void AdoptPreparedPages(TvrEMFPages& pages);
+  void AdoptPreparedPages(TvrEMFPages& pages) override;
 
  protected:
   // One page of the running print loop, skipped by the parity.

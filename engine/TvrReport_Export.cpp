@@ -6,6 +6,7 @@
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrExportFilter.h"
+#include "engine/TvrExportPagesApart.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
@@ -54,6 +55,10 @@ class PagesSource : public TvrExportSource {
     copy = pages_.CopyPage(index, formatsKnown);
     formatsKnown = pages_.ValueFormatCount();
     return true;
+  }
+  bool ExportPagesApart(TvrExportFilter& filter, int pageCount, const std::function<void(int pageIndex)>& pageDone,
+                        bool& cancelled) override {
+    return vr::ExportPagesApart(filter, *this, pageCount, pageDone, cancelled);
   }
 
  private:

@@ -18,6 +18,7 @@
 #include "engine/TvrPreview.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
+#include "engine/XmlReportDocument.h"
 #include "engine/XmlReportForm.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"

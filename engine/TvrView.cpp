@@ -9,16 +9,15 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
-#include "engine/EngineUtils.h"
 #include "engine/FindBracketedExpression.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
-#include "engine/TvrBandView.h"
+#include "engine/BandTypes.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrPropertyTable.h"
-#include "engine/TvrReport.h"
+#include "engine/TvrReportLink.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
@@ -373,9 +372,33 @@ void TvrView::SetBounds(int left, int top, int width, int height) {
   SetHeight(height);
 }
 
+std::unique_ptr<TvrView> CreateViewByType(uint8_t typ, const AnsiString& className) {
+  auto& e = Engine();
+  std::unique_ptr<TvrView> v;
+  if (typ <= gtLine) {
+    const TvrViewClass cls = KindRegistry().BuiltInViews[typ].load(std::memory_order_acquire);
+    if (!cls) return nullptr;
+    v.reset(cls->Create());
+  } else if (typ == gtAddIn) {
+    if (TvrViewClass cls = FindAddInKind(className)) {
+      v.reset(cls->Create());
+      v->ObjectType = gtAddIn;
+    }
+    if (!v) {
+      e.LoadError = true;
+      e.LoadErrorText += className + "\r";
+      throw EClassNotFound(e.LoadErrorText);
+    }
+  } else {
+    return nullptr;
+  }
+  v->ObjectID = e.NextObjectID++;
+  return v;
+}
+
 void TvrView::CreateUniqueName() {
   Name.clear();
-  TvrReport* report = Engine().CurReport;
+  TvrReportLink* report = ReportLinkOf(Engine().CurReport);
   for (int i = 1; i <= kMaxUniqueNameNumber; ++i) {
     AnsiString candidate = BaseName + IntToStr(i);
     if (report && report->FindObject(candidate)) continue;
@@ -783,7 +806,7 @@ void TvrView::ApplyBandAlign(TCanvas* canvas) {
 // ---- printing ------------------------------------------------------------------
 
 void TvrView::ExpandExpressions(AnsiString& text) {
-  TvrReport* report = Engine().CurReport;
+  TvrReportLink* report = ReportLinkOf(Engine().CurReport);
   if (!report) return;
   int i = 1;
   for (;;) {
@@ -809,7 +832,7 @@ bool TvrView::PreparePrint() {
   auto& e = Engine();
   ApplyBandAlign(Canvas);
   EvaluatedText = Memo;
-  if (e.CurReport) e.CurReport->DoBeforePrint(EvaluatedText, this);
+  if (TvrReportLink* report = ReportLinkOf(e.CurReport)) report->DoBeforePrint(EvaluatedText, this);
   if (e.GlobalInterpreter && Script.Count() > 0) e.GlobalInterpreter->DoScript(Script);
   return IsVisible();
 }
@@ -830,7 +853,7 @@ void TvrView::PrintToStream(TStream& stream) {
 }
 
 void TvrView::ExportData() {
-  if (TvrReport* r = Engine().CurReport) r->ExportData(this);
+  if (TvrReportLink* r = ReportLinkOf(Engine().CurReport)) r->ExportData(this);
 }
 
 void TvrView::FillPopupMenu(TvrPopupMenu& menu) {
@@ -902,7 +925,7 @@ void TvrNonVisualControl::PaintControl() {
   c.Pen.Width = 1;
   c.Pen.Color = clWhite;
   // The rectangle comes from the record: its last pixel may lie at INT_MIN.
-  const int right = SumOfSizes(r.Right, -1), bottom = SumOfSizes(r.Bottom, -1);
+  const int right = ClampToInt(int64_t{r.Right} - 1), bottom = ClampToInt(int64_t{r.Bottom} - 1);
   c.MoveTo(r.Left, bottom);
   c.LineTo(r.Left, r.Top);
   c.LineTo(right, r.Top);

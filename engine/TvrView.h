@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/Registries.h"
@@ -232,6 +233,13 @@ class TvrView : public TvrObject {
   // One frame line in the current pen (dashed, double or solid).
   void DrawFrameLine(int x1, int y1, int x2, int y2);
 };
+
+// Creates a new object of the type code (0 to 4 built in; 10 the registered
+// add-in class of exactly that name), the factory that the template reader
+// creates every stored object with. Nothing for a built-in kind not
+// installed or another code; an add-in class not registered is a load error
+// (EClassNotFound).
+std::unique_ptr<TvrView> CreateViewByType(uint8_t typ, const AnsiString& className);
 
 // A dialog-page object that wraps a control. The control layer lands with
 // the dialog pages; until then PaintControl draws the object's rectangle.

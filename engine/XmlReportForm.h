@@ -8,9 +8,11 @@
 namespace vr {
 
 class TStream;
-class TvrReport;
+class TStringList;
 class TvrView;
 
+// The lines of a list, each ended by CR LF.
+AnsiString JoinLr3Lines(const TStringList& list);
 // Line feeds, carriage returns, double quotes, "<", ">" and "&" become
 // decimal character references; other bytes stay as they are.
 AnsiString EscapeXmlText(const AnsiString& text);
@@ -27,7 +29,6 @@ void WriteLr3ViewElement(TvrView& view, TStream& stream);
 // The text object's own attributes, written after the common ones.
 class TvrMemoView;
 void WriteLr3MemoAttributes(TvrMemoView& memo, TStream& stream);
-// The whole document of the report.
-void WriteLr3Document(TvrReport& report, TStream& stream);
+// The whole document of a report: XmlReportDocument.h.
 
 }  // namespace vr

@@ -13,7 +13,7 @@
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
-#include "engine/TvrBand.h"
+#include "engine/TvrPageBuilder.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrDataset.h"

@@ -14,6 +14,7 @@
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrExportFilter.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPageBuilder.h"

@@ -10,7 +10,7 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraVisibleControlLst.h"
-#include "engine/TvrBand.h"
+#include "engine/TvrPageBuilder.h"
 #include "engine/TvrDataset.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"

@@ -22,6 +22,7 @@
 #include "engine/TvrSubReportView.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
+#include "engine/XmlReportDocument.h"
 #include "engine/XmlReportForm.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "platform/graphics/TBitmap.h"

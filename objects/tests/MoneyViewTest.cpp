@@ -10,6 +10,7 @@
 #include "engine/EngineStart.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrPage.h"
+#include "engine/XmlReportDocument.h"
 #include "engine/XmlReportForm.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"

@@ -23,6 +23,7 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
+#include "engine/XmlReportDocument.h"
 #include "engine/XmlReportForm.h"
 #include "engine/tests/BuildTestSupport.h"
 #include "engine/tests/ObjectTestSupport.h"

@@ -15,6 +15,7 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrBandView.h"
+#include "engine/TvrExportFilter.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
