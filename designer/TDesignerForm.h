@@ -45,6 +45,7 @@ namespace vr {
 
 class TvrPage;
 class TvrView;
+class TvrEditorRegistration;
 class TvrReport;
 class TvrDesignerPage;
 class TvrToolBar;
@@ -372,8 +373,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   void ShowWaitingToolWindows();
   std::vector<QPointer<QWidget>> waitingTools_;
   QPointer<QObject> exposeWatch_;
-  // Puts this window's handlers into the engine's editor hooks.
-  void InstallEditorHooks();
+  // Registers the window's editors: each runs the current designer
+  // window's handler, or without one the editor it covers.
+  static void RegisterWindowEditors(TvrEditorRegistration& registration);
   // Restriction 1 clear and the last selected object's restriction 4 clear.
   bool CanEditSelected();
   // Runs `showEditor` on the last selected object when CanEditSelected,
@@ -592,9 +594,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner {
   std::function<void()> loopQuit_;  // ends the modal run's loop
 };
 
-// Puts the designer window class into the engine (once; the library's
-// binding calls it).
-void RegisterDesignerForm();
+// Registers the designer window class and the window's editors (the
+// library's binding does, after the plain editors the window's cover).
+void RegisterDesignerForm(TvrEditorRegistration& registration);
 
 // Set while the window keeps the inspector's rows over a change it makes.
 bool& InspectorRefillSuppressed();

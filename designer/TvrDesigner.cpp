@@ -35,7 +35,7 @@ TvrDesigner::~TvrDesigner() {
 
 TvrDesigner* DesignerComponent() { return DesignerSlot(); }
 
-TDesignerForm* CurDesignerForm() { return dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner); }
+TDesignerForm* CurDesignerForm() { return dynamic_cast<TDesignerForm*>(Engine().CurDesigner); }
 
 TReportObjectList& PageObjects() {
   TDesignerForm* form = CurDesignerForm();

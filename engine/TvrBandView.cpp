@@ -4,11 +4,11 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineUtils.h"
-#include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrBand.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPageBuilder.h"
 #include "engine/TvrPropertyTable.h"
 #include "engine/TvrReport.h"
@@ -63,19 +63,6 @@ void SetFlag(TvrView& v, uint16_t bit, bool on) {
 }
 }  // namespace
 
-// Process-wide: an editor window that the designer installs at start-up.
-std::function<void(TvrView*)>& DataSourceEditorHook() {
-  static std::function<void(TvrView*)> hook;
-  return hook;
-}
-std::function<void(TvrView*)>& CrossDataSourceEditorHook() {
-  static std::function<void(TvrView*)> hook;
-  return hook;
-}
-std::function<void(TvrView*)>& GroupConditionEditorHook() {
-  static std::function<void(TvrView*)> hook;
-  return hook;
-}
 
 const char* BandXmlTag(int t) {
   static const char* const tags[kBandTypeCount] = {
@@ -240,7 +227,7 @@ const TvrPropertyDef kBandProperties[] = {
     // The cross-data band's source; the value is the data source row's below.
     {.Name = "DataSource", .PropType = ptEditor,
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, CrossDataSourceEditorHook(), true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::CrossDataSource>(), true);
        return IsType(o, btCrossDataBand);
      }},
     {.Name = "Columns", .PropType = ptInteger,
@@ -264,7 +251,7 @@ const TvrPropertyDef kBandProperties[] = {
        Band(o).FormatText = v.AsString();
      },
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, DataSourceEditorHook(), true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::DataSource>(), true);
        return IsDataBandType(Band(o).GetBandType());
      }},
     // A group header's condition, kept in FormatText: typed in, or built in
@@ -276,7 +263,7 @@ const TvrPropertyDef kBandProperties[] = {
        Band(o).FormatText = v.AsString();
      },
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, GroupConditionEditorHook());
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::GroupCondition>());
        return IsType(o, btGroupHeader);
      }},
     {.Name = "Master", .PropType = ptEnum,
@@ -461,9 +448,9 @@ void TvrBandView::FillPopupMenu(TvrPopupMenu& menu) {
     TvrView::FillPopupMenu(menu);
     menu.AddCheck(LoadLocaleStr(kTextAutoHeight), (Flags & bfAutoHeight) != 0, true, [this](bool on) {
       if (Restrictions & vrNoModify) return;
-      if (auto* d = DesignerHooks().CurDesigner) d->BeforeChange();
+      if (auto* d = Engine().CurDesigner) d->BeforeChange();
       SetFlag(*this, bfAutoHeight, on);
-      if (auto* d = DesignerHooks().CurDesigner) d->AfterChange();
+      if (auto* d = Engine().CurDesigner) d->AfterChange();
     });
   } else if (t == btPageFooter) {
     menu.AddSeparator();
@@ -476,9 +463,9 @@ void TvrBandView::FillPopupMenu(TvrPopupMenu& menu) {
   auto forThis = [this, &menu](int text, uint16_t bit) {
     menu.AddCheck(LoadLocaleStr(text), (Flags & bit) != 0, true, [this, bit](bool on) {
       if (Restrictions & vrNoModify) return;
-      if (auto* d = DesignerHooks().CurDesigner) d->BeforeChange();
+      if (auto* d = Engine().CurDesigner) d->BeforeChange();
       SetFlag(*this, bit, on);
-      if (auto* d = DesignerHooks().CurDesigner) d->AfterChange();
+      if (auto* d = Engine().CurDesigner) d->AfterChange();
     });
   };
   if (In(t, kNewPageTypes)) forSelected(kTextFormNewPage, bfFormNewPage, (Flags & bfFormNewPage) != 0);
