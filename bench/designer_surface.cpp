@@ -72,7 +72,7 @@ struct TBigPage {
       page.AddObject(std::move(m));
     }
     form = std::make_unique<TDesignerForm>(true);
-    DesignerHooks().CurDesigner = form.get();
+    Engine().CurDesigner = form.get();
     form->show();
     QApplication::processEvents();
     // A multiple selection, so the repaint ends by showing its handles.
@@ -81,7 +81,7 @@ struct TBigPage {
   }
   ~TBigPage() {
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 };
 

@@ -591,7 +591,7 @@ void TvrADOParamsForm::AssignChecked() {
 }
 
 void TvrADOParamsForm::InsertExpression() {
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (!designer || !ValueE->isEnabled()) return;
   const AnsiString text = designer->InsertExpression();
   if (text.empty()) return;

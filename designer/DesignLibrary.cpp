@@ -3,15 +3,15 @@
 
 #include "designer/DesignerEditors.h"
 #include "designer/TDesignerWindow.h"
+#include "designer/TOstraDataBaseList.h"
 #include "designer/TOstraDesignReportImpl.h"
 #include "designer/TReportComp.h"
-#include "engine/DesignerHooks.h"
-#include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineStart.h"
 #include "engine/Registries.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TvrBandView.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPictureView.h"
 #include "hosts/TOstraReportBase.h"
 #include "hosts/forms/TReportsFormBase.h"
@@ -34,7 +34,8 @@ TComponent* FindDataSetOwner(const AnsiString& name) {
   return FindGlobalComponent(name);
 }
 
-bool BindDesignLibrary(TReportsFormBase* mainWindow, TVessaFormBaseVarGlobals* globals) {
+std::unique_ptr<TvrEditorRegistration> BindDesignLibrary(TReportsFormBase* mainWindow,
+                                                         TVessaFormBaseVarGlobals* globals) {
   TDesignLibraryState& s = DesignLibrary();
   // Dialogs of the library are made with the main window as their parent,
   // which makes them modal over it.
@@ -45,9 +46,13 @@ bool BindDesignLibrary(TReportsFormBase* mainWindow, TVessaFormBaseVarGlobals* g
   InstallQtEngineWindows();
   InstallObjectKinds();
   StartEngine();
-  InstallQtObjectEditors();
-  InstallQtDesignerEditors();
-  RegisterDesignerForm();
+  // The editors and the designer window class, for as long as the library
+  // is bound: the window's editors go last, over the plain ones they fall
+  // back on.
+  auto editors = std::make_unique<TvrEditorRegistration>();
+  InstallQtObjectEditors(*editors);
+  InstallQtDesignerEditors(*editors);
+  RegisterDesignerForm(*editors);
 
   s.CustomerData = std::make_unique<TDataModule>();
   mainWindow->Project().CustomerData = s.CustomerData.get();
@@ -72,7 +77,7 @@ bool BindDesignLibrary(TReportsFormBase* mainWindow, TVessaFormBaseVarGlobals* g
   // every call would give the empty result.
   if (TOstraProFunctionLibrary* functions = TOstraProFunctionLibrary::Instance())
     functions->Project = &mainWindow->Project();
-  return true;
+  return editors;
 }
 
 TOstraDesignReportImpl* CreateDesignBridge() {
@@ -104,29 +109,12 @@ void ReleaseDesignLibrary() {
     s.MainWindow->ConnectionList = nullptr;
   }
   // Nothing of this library's code may stay behind in the engine once it
-  // is unloaded: its hooks, editors and designer tools go.
+  // is unloaded: its hooks, its registration (editors and designer class)
+  // and its designer tools go.
   OstraHackGlobals().FindComponentHook = nullptr;
   OstraHackGlobals().DataSetListHook = nullptr;
   Engine().ReportErrorHook = nullptr;
-  TvrDesignerHooks& hooks = DesignerHooks();
-  hooks.MemoEditor = nullptr;
-  hooks.DataSetEditor = nullptr;
-  hooks.SqlEditor = nullptr;
-  hooks.UserControlEditor = nullptr;
-  hooks.DataLinkFileChooser = nullptr;
-  hooks.TagEditor = nullptr;
-  hooks.RestrictionsEditor = nullptr;
-  hooks.FontEditor = nullptr;
-  hooks.HighlightEditor = nullptr;
-  hooks.ReportLinkEditor = nullptr;
-  hooks.SubmitEditor = nullptr;
-  hooks.LinesEditor = nullptr;
-  PictureEditorHook() = nullptr;
-  FieldEditorHook() = nullptr;
-  DataSourceEditorHook() = nullptr;
-  CrossDataSourceEditorHook() = nullptr;
-  GroupConditionEditorHook() = nullptr;
-  hooks.DesignerClass = {};
+  s.Editors.reset();
   if (s.CurrentBridge) s.CurrentBridge->UnregisterDesignerTools();
   s.CustomerData.reset();
   s.ConnectionList.reset();

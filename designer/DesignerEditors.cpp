@@ -1,4 +1,4 @@
-// The designer's editor hooks, filled with the Qt dialogs.
+// The designer's editors in the engine's registry: the Qt dialogs.
 #include "designer/DesignerEditors.h"
 
 #include <QApplication>
@@ -14,6 +14,7 @@
 #include "designer/TvrFieldsForm.h"
 #include "designer/UserConditionForms.h"
 #include "engine/DesignerHooks.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TOstraUserControlClass.h"
 #include "objects/TOstraSimpleWhere.h"
 #include "objects/TOstraUserControl.h"
@@ -103,7 +104,7 @@ bool EditUserControl(TvrView* view, const AnsiString& property) {
 // The text and script editor of an object (no object: nothing to edit).
 void EditMemo(TvrView* view) {
   if (!view) return;
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (MemoEditorForm().ShowEditor(view) == mrOk && designer) designer->RedrawPage();
 }
 
@@ -148,15 +149,13 @@ AnsiString RunFieldPicker() {
   return "[" + form.SelectedField + "]";
 }
 
-void InstallQtDesignerEditors() {
-  TvrDesignerHooks& hooks = DesignerHooks();
-  hooks.MemoEditor = EditMemo;
-  hooks.DataSetEditor = EditDataSet;
-  hooks.SqlEditor = EditSql;
-  hooks.UserControlEditor = EditUserControl;
-  hooks.DataLinkFileChooser = ChooseDataLinkFile;
-  InstallBandEditors();
-  InstallObjectEditorDialogs();
+void InstallQtDesignerEditors(TvrEditorRegistration& registration) {
+  registration.Add<TvrEditorId::Memo>(EditMemo);
+  registration.Add<TvrEditorId::DataSet>(EditDataSet);
+  registration.Add<TvrEditorId::Sql>(EditSql);
+  registration.Add<TvrEditorId::UserControl>(EditUserControl);
+  registration.Add<TvrEditorId::DataLinkFile>(ChooseDataLinkFile);
+  InstallObjectEditorDialogs(registration);
 }
 
 }  // namespace vr

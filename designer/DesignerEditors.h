@@ -1,18 +1,20 @@
-// The designer's dialogs behind the editor hooks of the object kinds: the
+// The designer's dialogs in the editor registry of the object kinds: the
 // text and script editor of every object (the "Memo" editor), the database
 // objects' fields, master/detail link, SQL and parameter editors and their
 // data-link file chooser, the user control's field list and the
-// query-condition object's condition and sort lists. A program with a
-// screen that edits templates calls InstallQtDesignerEditors once.
+// query-condition object's condition and sort lists, with the small object
+// editors (ObjectEditorDialogs.h). A program with a screen that edits
+// templates registers them once and keeps the registration while it edits.
 #pragma once
 
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
 
+class TvrEditorRegistration;
 class TvrTextEditorForm;
 
-void InstallQtDesignerEditors();
+void InstallQtDesignerEditors(TvrEditorRegistration& registration);
 
 // The text editor of the process: TvrEditorForm while the designer's
 // "SyntaxHighlight" setting is on (the default), TvrEditorForm1 while it is

@@ -1,4 +1,4 @@
-// The small object editors behind the engine's editor hooks.
+// The small object editors in the editor registry.
 #include "designer/ObjectEditorDialogs.h"
 
 #include <QCheckBox>
@@ -11,13 +11,17 @@
 #include "designer/TvrDesigner.h"
 #include "designer/TvrDictForm.h"
 #include "designer/TvrGEditorForm.h"
+#include "designer/TvrGroupEditorForm.h"
 #include "designer/TvrHilightForm.h"
 #include "designer/TvrReportLinkForm.h"
 #include "designer/TvrRestrictionsForm.h"
 #include "designer/TvrSubmitForm.h"
+#include "designer/TvrVBandEditorForm.h"
 #include "designer/TvrVaredForm.h"
 #include "designer/editors/TvrLinesEditorForm.h"
 #include "engine/DesignerHooks.h"
+#include "engine/TvrEditorRegistry.h"
+#include "engine/TvrBandView.h"
 #include "engine/TvrPictureView.h"
 #include "output/forms/TvrComboEdit.h"
 #include "platform/ui/QtText.h"
@@ -28,7 +32,7 @@ namespace vr {
 namespace {
 
 void RedrawDesigner() {
-  if (TvrReportDesigner* designer = DesignerHooks().CurDesigner) designer->RedrawPage();
+  if (TvrReportDesigner* designer = Engine().CurDesigner) designer->RedrawPage();
 }
 
 void EditPicture(TvrView* view) {
@@ -47,6 +51,16 @@ void EditRestrictions(TvrView* view) {
 }
 
 }  // namespace
+
+int EditBand(TvrView* view) {
+  auto* band = dynamic_cast<TvrBandView*>(view);
+  if (!band) return mrCancel;
+  const int type = band->GetBandType();
+  if (IsDataBandType(type)) return TvrBandEditorForm().ShowEditor(band);
+  if (type == btGroupHeader) return TvrGroupEditorForm().ShowEditor(band);
+  if (type == btCrossDataBand) return TvrVBandEditorForm().ShowEditor(band);
+  return mrCancel;
+}
 
 // The designer window's own editors: the dialogs behind its inspector,
 // formatting and band commands.
@@ -101,13 +115,15 @@ void InstallDesignerWindowDialogs() {
   };
 }
 
-void InstallObjectEditorDialogs() {
+void InstallObjectEditorDialogs(TvrEditorRegistration& registration) {
   InstallDesignerWindowDialogs();
-  TvrDesignerHooks& hooks = DesignerHooks();
-  PictureEditorHook() = EditPicture;
-  hooks.TagEditor = EditTag;
-  hooks.RestrictionsEditor = EditRestrictions;
-  hooks.LinesEditor = [](AnsiString& text) { return EditLines(text); };
+  registration.Add<TvrEditorId::Picture>(EditPicture);
+  registration.Add<TvrEditorId::Tag>(EditTag);
+  registration.Add<TvrEditorId::Restrictions>(EditRestrictions);
+  registration.Add<TvrEditorId::Lines>([](AnsiString& text) { return EditLines(text); });
+  registration.Add<TvrEditorId::DataSource>([](TvrView* v) { TvrBandEditorForm().ShowEditor(v); });
+  registration.Add<TvrEditorId::CrossDataSource>([](TvrView* v) { TvrVBandEditorForm().ShowEditor(v); });
+  registration.Add<TvrEditorId::GroupCondition>([](TvrView* v) { TvrGroupEditorForm().ShowEditor(v); });
 }
 
 }  // namespace vr

@@ -39,6 +39,7 @@
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
 #include "engine/Registries.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrCompositeReport.h"
 #include "engine/TvrPage.h"
@@ -871,7 +872,6 @@ void TDesignerForm::FormShow() {
     EnableCommands();
     FormResize();
   }
-  InstallEditorHooks();
   if (DesignerComponent() && DesignerComponent()->OnShow) DesignerComponent()->OnShow(this);
   if (FirstShow) SetUpMenuGlyphs();
   FirstShow = 0;
@@ -1352,9 +1352,8 @@ void TDesignerForm::FileBtn3Click() {
 
 // ---- registration ---------------------------------------------------------------------
 
-void RegisterDesignerForm() {
-  TvrDesignerClass& cls = DesignerHooks().DesignerClass;
-  if (cls) return;
+void RegisterDesignerForm(TvrEditorRegistration& registration) {
+  TvrDesignerClass cls;
   // A password-protected report opens for design only with its password;
   // without it no window is made.
   cls.CreateDesigner = [](bool flag) -> std::unique_ptr<TvrReportDesigner> {
@@ -1376,11 +1375,13 @@ void RegisterDesignerForm() {
     }
     return form;
   };
+  registration.SetDesignerClass(std::move(cls));
+  TDesignerForm::RegisterWindowEditors(registration);
 }
 
 // ---- what the surface and the dialogs use ----
 
-TDesignerForm* CurDesignerForm() { return dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner); }
+TDesignerForm* CurDesignerForm() { return dynamic_cast<TDesignerForm*>(Engine().CurDesigner); }
 
 TDesignerToolState TDesignerForm::Tools() const {
   TDesignerToolState t;

@@ -47,6 +47,7 @@ namespace vr {
 
 class TvrPage;
 class TvrView;
+class TvrEditorRegistration;
 class TvrReport;
 class TvrDesignerPage;
 class TvrToolBar;
@@ -358,8 +359,9 @@ class TDesignerForm : public QWidget, public TvrReportDesigner, public TDesigner
   void ShowWaitingToolWindows();
   std::vector<QPointer<QWidget>> waitingTools_;
   QPointer<QObject> exposeWatch_;
-  // Puts this window's handlers into the engine's editor hooks.
-  void InstallEditorHooks();
+  // Registers the window's editors: each runs the current designer
+  // window's handler, or without one the editor it covers.
+  static void RegisterWindowEditors(TvrEditorRegistration& registration);
   // Restriction 1 clear and the last selected object's restriction 4 clear.
   bool CanEditSelected();
   // Runs `showEditor` on the last selected object when CanEditSelected,

@@ -330,8 +330,6 @@ void TDesignerForm::FileBtn4Click() {
   if (InspectorForm) InspectorForm->Locked = false;
   SetCurPage(std::min(PageIndex, report->Pages.Count() - 1));
   SelectionChanged();
-  // The preview may have put editors of its own into the hooks.
-  InstallEditorHooks();
   if (DesignerComponent() && DesignerComponent()->OnShow) DesignerComponent()->OnShow(this);
   unsetCursor();
 }

@@ -1,5 +1,5 @@
-// The designer window's link to the object inspector, the engine's editor
-// hooks that open the object editors, the window's editor commands and the
+// The designer window's link to the object inspector, the window's editors
+// in the engine's editor registry, the window's editor commands and the
 // insert-fields tool.
 //
 // The inspector shows what the selected objects have in common (the page's
@@ -9,10 +9,9 @@
 // comes back through PropertyChanged, which applies it to every selected
 // object that the restrictions let change, and refills.
 //
-// The hooks are installed as functors of our own (TWindowHook) that call
-// the current designer window, and the hook that was there before when no
-// window of ours is current; installing again finds its own functor and
-// leaves it.
+// The window's editors are registered once, when the library is bound, as
+// functors of our own (TWindowEditor) that call the current designer
+// window, and the editor they cover when no window of ours is current.
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -31,7 +30,6 @@
 #include "designer/TvrDesignerPage.h"
 #include "designer/TvrInsertFieldsForm.h"
 #include "designer/TvrTextEditorForm.h"
-#include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineState.h"
 #include "engine/EngineUtils.h"
 #include "engine/Registries.h"
@@ -39,6 +37,7 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrDataDictionary.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
@@ -82,23 +81,20 @@ TDesignerEditorDialogs& DesignerEditorDialogs() {
 
 namespace {
 
-// An engine hook that calls the current designer window, or the hook it
-// replaced when no window of ours is current.
-struct TWindowHook {
+// A window editor: calls the current designer window, or the editor it
+// covers when no window of ours is current.
+struct TWindowEditor {
   void (TDesignerForm::*Method)(TvrView*);
-  std::function<void(TvrView*)> Outside;
+  TvrViewEditorHook Outside;
   void operator()(TvrView* view) const {
     if (TDesignerForm* form = CurDesignerForm()) (form->*Method)(view);
     else if (Outside) Outside(view);
   }
 };
 
-void Install(std::function<void(TvrView*)>& hook, void (TDesignerForm::*method)(TvrView*)) {
-  if (auto* ours = hook.target<TWindowHook>()) {
-    ours->Method = method;
-    return;
-  }
-  hook = TWindowHook{method, std::move(hook)};
+template <TvrEditorId Id>
+void AddWindowEditor(TvrEditorRegistration& registration, void (TDesignerForm::*method)(TvrView*)) {
+  registration.Add<Id>(TWindowEditor{method, Editor<Id>()});
 }
 
 // The names an object lists in the inspector (every record whose type is
@@ -337,22 +333,21 @@ void TDesignerForm::ToolWindowHeightChanged() {
   else InspectorForm->move(InspectorForm->x(), b.bottom() + 1);
 }
 
-// ---- hooks and editors ---------------------------------------------------------------
+// ---- editors --------------------------------------------------------------------------
 
-void TDesignerForm::InstallEditorHooks() {
-  TvrDesignerHooks& h = DesignerHooks();
-  Install(h.MemoEditor, &TDesignerForm::EditMemo);
-  Install(h.TagEditor, &TDesignerForm::EditTag);
-  Install(h.RestrictionsEditor, &TDesignerForm::EditRestrictions);
-  Install(h.FontEditor, &TDesignerForm::EditFont);
-  Install(h.HighlightEditor, &TDesignerForm::EditHighlight);
-  Install(h.ReportLinkEditor, &TDesignerForm::EditReportLink);
-  Install(h.SubmitEditor, &TDesignerForm::EditSubmitInfo);
-  Install(FieldEditorHook(), &TDesignerForm::EditDataField);
-  Install(PictureEditorHook(), &TDesignerForm::EditPicture);
-  Install(DataSourceEditorHook(), &TDesignerForm::EditBandSource);
-  Install(CrossDataSourceEditorHook(), &TDesignerForm::EditCrossBandSource);
-  Install(GroupConditionEditorHook(), &TDesignerForm::EditGroupCondition);
+void TDesignerForm::RegisterWindowEditors(TvrEditorRegistration& r) {
+  AddWindowEditor<TvrEditorId::Memo>(r, &TDesignerForm::EditMemo);
+  AddWindowEditor<TvrEditorId::Tag>(r, &TDesignerForm::EditTag);
+  AddWindowEditor<TvrEditorId::Restrictions>(r, &TDesignerForm::EditRestrictions);
+  AddWindowEditor<TvrEditorId::Font>(r, &TDesignerForm::EditFont);
+  AddWindowEditor<TvrEditorId::Highlight>(r, &TDesignerForm::EditHighlight);
+  AddWindowEditor<TvrEditorId::ReportLink>(r, &TDesignerForm::EditReportLink);
+  AddWindowEditor<TvrEditorId::SubmitInfo>(r, &TDesignerForm::EditSubmitInfo);
+  AddWindowEditor<TvrEditorId::DataField>(r, &TDesignerForm::EditDataField);
+  AddWindowEditor<TvrEditorId::Picture>(r, &TDesignerForm::EditPicture);
+  AddWindowEditor<TvrEditorId::DataSource>(r, &TDesignerForm::EditBandSource);
+  AddWindowEditor<TvrEditorId::CrossDataSource>(r, &TDesignerForm::EditCrossBandSource);
+  AddWindowEditor<TvrEditorId::GroupCondition>(r, &TDesignerForm::EditGroupCondition);
 }
 
 bool TDesignerForm::CanEditSelected() {

@@ -23,6 +23,7 @@ class QWidget;
 
 namespace vr {
 
+class TvrEditorRegistration;
 class TvrPage;
 class TvrView;
 class TvrReport;
@@ -164,8 +165,8 @@ class TDesignerWindow {
   virtual void CloseByHost() = 0;
 };
 
-// Puts the designer window class into the engine (once; the library's
-// binding calls it).
-void RegisterDesignerForm();
+// Registers the designer window class and the window's editors (the
+// library's binding does, after the plain editors the window's cover).
+void RegisterDesignerForm(TvrEditorRegistration& registration);
 
 }  // namespace vr

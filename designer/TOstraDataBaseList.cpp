@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "designer/DesignLibrary.h"
 #include "foundation/TOstraDataBase.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"

@@ -45,6 +45,7 @@
 namespace vr {
 
 class TfProgressForm;
+class TReportsFormBase;
 class TOstraDataBase;
 class TOstraXMLNode2;
 class TOstraXMLParser2;
@@ -98,6 +99,13 @@ class TOstraDataBaseList : public TOstraDataBaseListBase {
   TProjectDocument* host_;
   TfProgressForm* progressForm_ = nullptr;
 };
+
+// The design library's list for the main window's project: a new, empty
+// one (made when the library is bound).
+std::unique_ptr<TObject> NewDataBaseList(TReportsFormBase& mainWindow);
+// Drops the list's entries without touching the connections they refer to,
+// which the data module owns and frees.
+void ClearDataBaseList(TObject& list);
 
 }  // namespace vr
 

@@ -354,7 +354,7 @@ void TOstraDesignReportImpl::AfterExportPrepared(const AnsiString& exportFileNam
 // ---- the embedded windows ----
 
 void TOstraDesignReportImpl::CloseDesignerForm() {
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   TvrHostControl* parent = Project ? Project->DesignerParent : nullptr;
   // Only a designer the main window holds is closed here (freeing it clears
   // the engine's reference); a modal one is not the main window's. Closing
@@ -369,7 +369,7 @@ void TOstraDesignReportImpl::CloseDesignerForm() {
 }
 
 void TOstraDesignReportImpl::FitDesignerForm(int width, int height) {
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (!designer || !Project || !Project->DesignerParent) return;
   designer->Left = 0;
   designer->Top = 0;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "designer/DesignLibrary.h"
+#include "designer/DesignLibraryState.h"
 #include "designer/EditorGlyphs.h"
 #include "designer/TGlyphListDelegate.h"
 #include "engine/TOstraLocalize.h"

@@ -1,7 +1,7 @@
 // The design library's registrar: the export filters with their defaults.
 #include "designer/TReportComp.h"
 
-#include "designer/DesignLibrary.h"
+#include "designer/DesignLibraryState.h"
 #include "designer/TvrDesigner.h"
 #include "hosts/TOstraReportBase.h"
 #include "hosts/forms/TReportsFormBase.h"

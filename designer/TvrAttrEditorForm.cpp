@@ -49,7 +49,7 @@ void TvrAttrEditorForm::ShowEditor(TvrView* view) {
   if (!view) return;
   Edit1->setText(ToQString(view->Tag));
   if (exec() != QDialog::Accepted) return;
-  if (TvrReportDesigner* designer = DesignerHooks().CurDesigner) designer->BeforeChange();
+  if (TvrReportDesigner* designer = Engine().CurDesigner) designer->BeforeChange();
   view->Tag = FromQString(Edit1->text());
 }
 

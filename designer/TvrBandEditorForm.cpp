@@ -14,11 +14,8 @@
 #include "design-widgets/TOkCancelRow.h"
 #include "designer/EditorGlyphs.h"
 #include "designer/TGlyphListDelegate.h"
-#include "designer/TvrGroupEditorForm.h"
-#include "designer/TvrVBandEditorForm.h"
 #include "engine/TvrBandView.h"
 #include "engine/DesignerHooks.h"
-#include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReport.h"
@@ -60,7 +57,7 @@ AnsiString SourceValueOf(int entry, const TStringList& entries, const AnsiString
 }
 
 void BandBeforeChange() {
-  if (TvrReportDesigner* d = DesignerHooks().CurDesigner) d->BeforeChange();
+  if (TvrReportDesigner* d = Engine().CurDesigner) d->BeforeChange();
 }
 
 void TSourceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -81,22 +78,6 @@ void TSourceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 QSize TSourceRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QSize s = QStyledItemDelegate::sizeHint(option, index);
   return QSize(s.width() + 20, std::max(s.height(), 18));
-}
-
-int EditBand(TvrView* view) {
-  auto* band = dynamic_cast<TvrBandView*>(view);
-  if (!band) return mrCancel;
-  const int type = band->GetBandType();
-  if (IsDataBandType(type)) return TvrBandEditorForm().ShowEditor(band);
-  if (type == btGroupHeader) return TvrGroupEditorForm().ShowEditor(band);
-  if (type == btCrossDataBand) return TvrVBandEditorForm().ShowEditor(band);
-  return mrCancel;
-}
-
-void InstallBandEditors() {
-  DataSourceEditorHook() = [](TvrView* v) { TvrBandEditorForm().ShowEditor(v); };
-  CrossDataSourceEditorHook() = [](TvrView* v) { TvrVBandEditorForm().ShowEditor(v); };
-  GroupConditionEditorHook() = [](TvrView* v) { TvrGroupEditorForm().ShowEditor(v); };
 }
 
 // ---- the data band's editor ----

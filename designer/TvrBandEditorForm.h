@@ -47,13 +47,6 @@ int SourceEntryOf(const AnsiString& value, const TStringList& entries);
 AnsiString SourceValueOf(int entry, const TStringList& entries, const AnsiString& count);
 // Lets the current designer record the band before it changes.
 void BandBeforeChange();
-// The band editor of a band's type: the data-source editor for data bands
-// (types 5, 8, 11), the condition editor for a group header (16), the
-// cross-band editor for a cross data band (19); nothing for other types.
-// The modal result (mrCancel when nothing was edited).
-int EditBand(TvrView* band);
-// Puts the data-source editors into the band's editor hooks.
-void InstallBandEditors();
 
 // Rows after the first drawn with the data-source glyph, text 20 pixels in.
 class TSourceRowDelegate : public QStyledItemDelegate {

@@ -46,7 +46,7 @@ TSaveReportEvent DesignerSaveTarget(TvrReport* report) {
   return {};
 }
 
-TDesignerWindow* CurDesignerWindow() { return dynamic_cast<TDesignerWindow*>(DesignerHooks().CurDesigner); }
+TDesignerWindow* CurDesignerWindow() { return dynamic_cast<TDesignerWindow*>(Engine().CurDesigner); }
 
 QWidget* CurDesignerWidget() {
   TDesignerWindow* window = CurDesignerWindow();

@@ -95,7 +95,7 @@ void TvrFieldsForm::done(int result) {
   const AnsiString field = SelectedText(FieldsLB);
   SelectedField = field.empty() || LastDataSet().empty() ? AnsiString() : LastDataSet() + ".\"" + field + "\"";
   QDialog::done(result);
-  if (TvrReportDesigner* designer = DesignerHooks().CurDesigner; designer && designer->Visible) designer->SetFocus();
+  if (TvrReportDesigner* designer = Engine().CurDesigner; designer && designer->Visible) designer->SetFocus();
 }
 
 }  // namespace vr

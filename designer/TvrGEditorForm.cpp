@@ -169,7 +169,7 @@ int TvrGEditorForm::ShowEditor(TvrView* view) {
   PB1->update();
   const int result = exec() == QDialog::Accepted ? mrOk : mrCancel;
   if (result == mrOk) {
-    if (TvrReportDesigner* designer = DesignerHooks().CurDesigner) designer->BeforeChange();
+    if (TvrReportDesigner* designer = Engine().CurDesigner) designer->BeforeChange();
     picture->Picture = Image1;
   }
   return result;

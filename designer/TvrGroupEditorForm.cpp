@@ -31,7 +31,7 @@ TvrGroupEditorForm::TvrGroupEditorForm(QWidget* parent) : TvrObjEditorForm(paren
   Edit1->SetGlyph(EditorGlyph(TEditorGlyph::InsertExpression));
   Edit1->SetButtonHint(ToQString(LoadLocaleStr(kTextInsertField)));
   Edit1->OnButtonClick = [this](TvrComboEdit*) {
-    TvrReportDesigner* d = DesignerHooks().CurDesigner;
+    TvrReportDesigner* d = Engine().CurDesigner;
     if (!d) return;
     const AnsiString expr = d->InsertExpression();
     if (!expr.empty()) Edit1->setText(ToQString(expr));

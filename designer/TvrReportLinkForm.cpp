@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "designer/DesignLibrary.h"
+#include "designer/DesignLibraryState.h"
 #include "designer/EditorGlyphs.h"
 #include "designer/TOstraFieldsForm.h"
 #include "designer/TvrExprForm.h"

@@ -18,6 +18,7 @@
 #include "designer/TDesignerWindow.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrView.h"
 #include "platform/rtl/UiService.h"
@@ -349,7 +350,7 @@ void TvrSnrForm::ListView1DblClick() {
   TvrView* v = FindByID(row->text(kSnrColumnID).toInt());
   if (!v) return;
   v->SetSelected(true);
-  if (DesignerHooks().MemoEditor) DesignerHooks().MemoEditor(v);
+  if (Editor<TvrEditorId::Memo>()) Editor<TvrEditorId::Memo>()(v);
   Designer->RedrawPage();
 }
 

@@ -266,7 +266,7 @@ void TvrSubmitForm::BitBtn1Click() {
   // The binding goes into the object now, whatever this dialog's result is
   // afterwards: record the object's state for undo first and mark the report
   // modified, so a Cancel here cannot lose the change unseen.
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (designer) designer->BeforeChange();
   w.Bound = binds.RadioButton1->isChecked() ? kBindDataSet : kBindTyped;
   w.DataSource = ChosenText(binds.ComboBox2);

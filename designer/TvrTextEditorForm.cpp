@@ -258,7 +258,7 @@ int TvrTextEditorForm::ShowEditor(TvrView* view) {
   M1->setReadOnly(view->Restrictions & vrNoMemoEdit);
   SetScriptReadOnly(view->Restrictions & vrNoScriptEdit);
   // With a designer the insert buttons ask it; without one they wait.
-  const bool designer = DesignerHooks().CurDesigner != nullptr;
+  const bool designer = Engine().CurDesigner != nullptr;
   InsExprBtn->setEnabled(designer);
   InsDBBtn->setEnabled(designer);
   if (hasText_) {
@@ -282,7 +282,7 @@ int TvrTextEditorForm::ShowEditor(TvrView* view) {
 }
 
 void TvrTextEditorForm::StoreOnOk() {
-  if (TvrReportDesigner* designer = DesignerHooks().CurDesigner) designer->BeforeChange();
+  if (TvrReportDesigner* designer = Engine().CurDesigner) designer->BeforeChange();
   M1->setLineWrapMode(QPlainTextEdit::NoWrap);
   // The text: when it was edited (an untouched one keeps the object's bytes
   // as they were, whatever they are).
@@ -341,11 +341,11 @@ void TvrTextEditorForm::InsertIntoActive(const AnsiString& text) {
 }
 
 void TvrTextEditorForm::InsExprBtnClick() {
-  if (TvrReportDesigner* designer = DesignerHooks().CurDesigner) InsertIntoActive(designer->InsertExpression());
+  if (TvrReportDesigner* designer = Engine().CurDesigner) InsertIntoActive(designer->InsertExpression());
 }
 
 void TvrTextEditorForm::InsDBBtnClick() {
-  if (TvrReportDesigner* designer = DesignerHooks().CurDesigner) InsertIntoActive(designer->InsertDBField());
+  if (TvrReportDesigner* designer = Engine().CurDesigner) InsertIntoActive(designer->InsertDBField());
 }
 
 void TvrTextEditorForm::CutBtnClick() {

@@ -1,13 +1,16 @@
-// The designer's services as the engine and its objects call them. The
-// designer installs its form (CurDesigner) and its editor hooks when it
-// starts; in the viewer and batch builds none is installed, CurDesigner stays
-// none and every hook is empty, so each call is skipped.
+// The designer's services as the engine and its objects call them: the
+// designer form, its class and its menus. The designer registers its class
+// and its editors (engine/TvrEditorRegistry.h) when the design library is
+// bound; the open form is the engine state's CurDesigner. In the viewer and
+// batch builds nothing is registered and CurDesigner stays none, so each
+// call is skipped.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "engine/EngineState.h"
 #include "engine/TvrHostControl.h"
 #include "platform/rtl/AnsiString.h"
 
@@ -52,10 +55,7 @@ class TvrPopupMenu {
                         std::function<void(bool checked)> onClick) = 0;
 };
 
-// Editor hooks: each edits the object modally and changes it only on OK.
-using TvrViewEditorHook = std::function<void(TvrView* view)>;
-
-// The designer form class that the designer registers when it starts. Both
+// The designer form class that the designer registers. Both
 // make a designer without owner that keeps the flag; the second makes it
 // parented to a host control's window (the caller gives it to the control).
 struct TvrDesignerClass {
@@ -64,47 +64,16 @@ struct TvrDesignerClass {
   explicit operator bool() const { return CreateDesigner != nullptr; }
 };
 
-struct TvrDesignerHooks {
-  TvrDesignerClass DesignerClass;            // empty when no designer is registered
-  TvrReportDesigner* CurDesigner = nullptr;  // none when no designer is open
-  AnsiString HelpFile;                       // the application's help file name
-  TvrViewEditorHook MemoEditor;              // text editor (Memo, ShowEditor)
-  TvrViewEditorHook TagEditor;
-  TvrViewEditorHook RestrictionsEditor;
-  TvrViewEditorHook FontEditor;
-  TvrViewEditorHook HighlightEditor;
-  TvrViewEditorHook ReportLinkEditor;
-  TvrViewEditorHook SubmitEditor;
-  TvrViewEditorHook RoundRectEditor;         // the rounded rectangle's dialog
-  TvrViewEditorHook BarCodeEditor;           // the barcode object's dialog
-  TvrViewEditorHook ChartEditor;             // the data-bound chart's editor
-  TvrViewEditorHook ChartViewEditor;         // the batch tool's chart object's dialog
-  TvrViewEditorHook RichEditor;              // the rich text object's editor
-  TvrViewEditorHook OleEditor;               // the OLE object's dialog
-  TvrViewEditorHook GridTableEditor;         // the grid-table object's grid editor
-  TvrViewEditorHook CrossEditor;             // the cross-tab object's dialog
-  TvrViewEditorHook CrossDictionaryEditor;   // the cross-tab's caption dictionary
-  // The lines editor dialog: edits the text (lines separated by CR LF);
-  // true on OK.
-  std::function<bool(AnsiString& text)> LinesEditor;
-  // The data-link file chooser ("*.udl"): true and the chosen path on OK.
-  std::function<bool(AnsiString& path)> DataLinkFileChooser;
-  // The editors of a database object's property ("Fields", "MasterFields",
-  // "Params"); true when the object was changed.
-  std::function<bool(TvrView* view, const AnsiString& property)> DataSetEditor;
-  // The SQL editor of a database query object: edits the text (lines
-  // separated by CR LF); true on OK.
-  std::function<bool(TvrView* view, AnsiString& sql)> SqlEditor;
-  // The field chooser of a user control's field list and the condition and
-  // sort editors of a query-condition object ("UserFields", "Wheres",
-  // "OrderBys"); true when the object was changed.
-  std::function<bool(TvrView* view, const AnsiString& property)> UserControlEditor;
-};
+// The application's help file name (the designer may change it while it
+// runs; designing a report puts it back).
+AnsiString& ApplicationHelpFile();
 
-TvrDesignerHooks& DesignerHooks();
+// The designer form class registered last (TvrEditorRegistration); empty
+// when none is.
+const TvrDesignerClass& DesignerClass();
 
 inline TvrReportDesigner::~TvrReportDesigner() {
-  if (DesignerHooks().CurDesigner == this) DesignerHooks().CurDesigner = nullptr;
+  if (Engine().CurDesigner == this) Engine().CurDesigner = nullptr;
 }
 
 }  // namespace vr

@@ -22,6 +22,7 @@ class TvrPage;
 class TvrBand;
 class TvrDataset;
 class TvrView;
+class TvrReportDesigner;
 class TvrParser;
 class TvrInterpretator;
 class TvrGlobals;
@@ -83,6 +84,9 @@ inline constexpr uint8_t dmPrinting = 1;  // building, previewing or printing
 
 struct TvrEngineState {
   TvrReport* CurReport = nullptr;     // report being designed, built, printed or drawn
+  // The designer form that is open, none when none is (or the program has
+  // no designer); the form clears it when it goes.
+  TvrReportDesigner* CurDesigner = nullptr;
   TvrReport* MasterReport = nullptr;  // outermost report being built
   TvrPage* CurPage = nullptr;         // template page being built or designed
   TvrBand* CurBand = nullptr;         // run-time band being printed

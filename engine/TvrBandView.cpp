@@ -4,10 +4,10 @@
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineUtils.h"
-#include "engine/GroupConditionEditorHook.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPropertyTable.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPage.h"
@@ -60,19 +60,6 @@ void SetFlag(TvrView& v, uint16_t bit, bool on) {
 }
 }  // namespace
 
-// Process-wide: an editor window that the designer installs at start-up.
-std::function<void(TvrView*)>& DataSourceEditorHook() {
-  static std::function<void(TvrView*)> hook;
-  return hook;
-}
-std::function<void(TvrView*)>& CrossDataSourceEditorHook() {
-  static std::function<void(TvrView*)> hook;
-  return hook;
-}
-std::function<void(TvrView*)>& GroupConditionEditorHook() {
-  static std::function<void(TvrView*)> hook;
-  return hook;
-}
 
 const char* BandXmlTag(int t) {
   static const char* const tags[kBandTypeCount] = {
@@ -205,7 +192,7 @@ const TvrPropertyDef kBandProperties[] = {
     // The cross-data band's source; the value is the data source row's below.
     {.Name = "DataSource", .PropType = ptEditor,
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, CrossDataSourceEditorHook(), true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::CrossDataSource>(), true);
        return IsType(o, btCrossDataBand);
      }},
     {.Name = "Columns", .PropType = ptInteger,
@@ -229,7 +216,7 @@ const TvrPropertyDef kBandProperties[] = {
        Band(o).FormatText = v.AsString();
      },
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, DataSourceEditorHook(), true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::DataSource>(), true);
        return IsDataBandType(Band(o).GetBandType());
      }},
     // A group header's condition, kept in FormatText: typed in, or built in
@@ -241,7 +228,7 @@ const TvrPropertyDef kBandProperties[] = {
        Band(o).FormatText = v.AsString();
      },
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, GroupConditionEditorHook());
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::GroupCondition>());
        return IsType(o, btGroupHeader);
      }},
     {.Name = "Master", .PropType = ptEnum,
@@ -427,9 +414,9 @@ void TvrBandView::FillPopupMenu(TvrPopupMenu& menu) {
     TvrView::FillPopupMenu(menu);
     menu.AddCheck(LoadLocaleStr(kTextAutoHeight), (Flags & bfAutoHeight) != 0, true, [this](bool on) {
       if (Restrictions & vrNoModify) return;
-      if (auto* d = DesignerHooks().CurDesigner) d->BeforeChange();
+      if (auto* d = Engine().CurDesigner) d->BeforeChange();
       SetFlag(*this, bfAutoHeight, on);
-      if (auto* d = DesignerHooks().CurDesigner) d->AfterChange();
+      if (auto* d = Engine().CurDesigner) d->AfterChange();
     });
   } else if (t == btPageFooter) {
     menu.AddSeparator();
@@ -442,9 +429,9 @@ void TvrBandView::FillPopupMenu(TvrPopupMenu& menu) {
   auto forThis = [this, &menu](int text, uint16_t bit) {
     menu.AddCheck(LoadLocaleStr(text), (Flags & bit) != 0, true, [this, bit](bool on) {
       if (Restrictions & vrNoModify) return;
-      if (auto* d = DesignerHooks().CurDesigner) d->BeforeChange();
+      if (auto* d = Engine().CurDesigner) d->BeforeChange();
       SetFlag(*this, bit, on);
-      if (auto* d = DesignerHooks().CurDesigner) d->AfterChange();
+      if (auto* d = Engine().CurDesigner) d->AfterChange();
     });
   };
   if (In(t, kNewPageTypes)) forSelected(kTextFormNewPage, bfFormNewPage, (Flags & bfFormNewPage) != 0);

@@ -99,9 +99,3 @@ class TvrBandView : public TvrView {
 
 }  // namespace vr
 
-namespace vr {
-// Designer editors of the band's data source (data bands and the cross-data
-// band); empty without a designer.
-std::function<void(TvrView* view)>& DataSourceEditorHook();
-std::function<void(TvrView* view)>& CrossDataSourceEditorHook();
-}  // namespace vr

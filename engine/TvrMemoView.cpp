@@ -14,6 +14,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/BandTypes.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TOstraVisibleControlLst.h"
 #include "engine/TvrInterpretator.h"
@@ -147,7 +148,7 @@ void SetFlag(TvrObject& o, const Variant& v, int32_t bit) {
 
 // The format dialog for the object, applied to every selected object.
 void EditDisplayFormat(TvrView& v) {
-  TvrReportDesigner* d = DesignerHooks().CurDesigner;
+  TvrReportDesigner* d = Engine().CurDesigner;
   int32_t code = v.FormatCode;
   AnsiString text = v.FormatText;
   if (d && d->EditFormat(code, text))
@@ -157,9 +158,9 @@ void EditDisplayFormat(TvrView& v) {
     }, false);
 }
 
-template <const std::function<void(TvrView*)> TvrDesignerHooks::*Slot>
+template <TvrEditorId Id>
 bool HookEditor(TvrObject& o, TvrPropListing& l) {
-  l.Editor = ViewEditor(o, DesignerHooks().*Slot);
+  l.Editor = ViewEditor(o, Editor<Id>());
   return true;
 }
 
@@ -168,7 +169,7 @@ const TvrPropertyDef kMemoProperties[] = {
     {.Name = "Font.Size", .Get = GetFontPart, .Set = SetFontPart, .Arg = 1},
     {.Name = "Font.Style", .Get = GetFontPart, .Set = SetFontPart, .Arg = 2},
     {.Name = "Font.Color", .Get = GetFontPart, .Set = SetFontPart, .Arg = 3},
-    {.Name = "Font", .PropType = ptEditor, .List = HookEditor<&TvrDesignerHooks::FontEditor>},
+    {.Name = "Font", .PropType = ptEditor, .List = HookEditor<TvrEditorId::Font>},
     {.Name = "Alignment", .PropType = ptNone,
      .Get = [](TvrObject& o, int32_t) { return Variant(Text(o).Alignment); },
      .Set = [](TvrObject& o, const Variant& v, int32_t) { Text(o).Alignment = v.AsInteger(); }},
@@ -178,7 +179,7 @@ const TvrPropertyDef kMemoProperties[] = {
        l.Editor = [v] { EditDisplayFormat(*v); };
        return true;
      }},
-    {.Name = "Highlight", .PropType = ptEditor, .List = HookEditor<&TvrDesignerHooks::HighlightEditor>},
+    {.Name = "Highlight", .PropType = ptEditor, .List = HookEditor<TvrEditorId::Highlight>},
     {.Name = "LineSpacing", .PropType = ptInteger,
      .Get = [](TvrObject& o, int32_t) { return Variant(Text(o).LineSpacing); },
      .Set = [](TvrObject& o, const Variant& v, int32_t) { Text(o).LineSpacing = v.AsInteger(); }},
@@ -199,7 +200,7 @@ const TvrPropertyDef kMemoProperties[] = {
      .Get = [](TvrObject& o, int32_t) { return Variant(Text(o).Memo.Count()); }},
     {.Name = "Underlines", .PropType = ptBoolean, .Get = GetFlag, .Set = SetFlag, .Arg = mfUnderlines},
     {.Name = "RTLReading", .PropType = ptBoolean, .Get = GetFlag, .Set = SetFlag, .Arg = mfRTLReading},
-    {.Name = "ReportLink", .PropType = ptEditor, .List = HookEditor<&TvrDesignerHooks::ReportLinkEditor>},
+    {.Name = "ReportLink", .PropType = ptEditor, .List = HookEditor<TvrEditorId::ReportLink>},
     // Taken only while Suppress is on.
     {.Name = "MergeRepValues", .PropType = ptBoolean,
      .Get = [](TvrObject& o, int32_t) { return Variant(Text(o).MergeRepValues); },
@@ -207,7 +208,7 @@ const TvrPropertyDef kMemoProperties[] = {
        TvrMemoView& m = Text(o);
        if (m.Flags & mfSuppress) m.MergeRepValues = v.AsBoolean();
      }},
-    {.Name = "SubmitInfo", .PropType = ptEditor, .List = HookEditor<&TvrDesignerHooks::SubmitEditor>},
+    {.Name = "SubmitInfo", .PropType = ptEditor, .List = HookEditor<TvrEditorId::SubmitInfo>},
 };
 
 }  // namespace
@@ -242,19 +243,19 @@ void TvrMemoView::SetLeft(int v) {
   if (!partner || partner == this || partner->GetLeft() == v) return;
   partner->SetLeft(v);
   partner->SetSelected(true);
-  if (auto* d = DesignerHooks().CurDesigner) d->SetModified(true);
+  if (auto* d = Engine().CurDesigner) d->SetModified(true);
 }
 
 void TvrMemoView::SetWidth(int v) { TvrStretcheable::SetWidth(v); }
 
 void TvrMemoView::ShowEditor() {
-  if (auto& hook = DesignerHooks().MemoEditor) hook(this);
+  if (auto& hook = Editor<TvrEditorId::Memo>()) hook(this);
 }
 
 void TvrMemoView::FillPopupMenu(TvrPopupMenu& menu) {
   menu.AddCommand(LoadLocaleStr(kTextDisplayFormat), [this] { EditDisplayFormat(*this); });
   menu.AddCommand(LoadLocaleStr(kTextFont), [this] {
-    if (auto& hook = DesignerHooks().FontEditor) hook(this);
+    if (auto& hook = Editor<TvrEditorId::Font>()) hook(this);
   });
   menu.AddCommand(LoadLocaleStr(kTextClearContents), [] {
     ChangeSelectedViews(vrNoContentsEdit, [](TvrView& v) {

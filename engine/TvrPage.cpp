@@ -4,6 +4,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrPropertyTable.h"
 #include "platform/rtl/Exceptions.h"
@@ -11,12 +12,6 @@
 #include "platform/rtl/Streams.h"
 
 namespace vr {
-
-// Process-wide: an editor window that the designer installs at start-up.
-std::function<void(TStringList& script)>& PageScriptEditorHook() {
-  static std::function<void(TStringList&)> hook;
-  return hook;
-}
 
 TvrPage::TvrPage(int paperSize, int width, int height, uint8_t orientation, int bin) {
   SetPaper(paperSize, width, height, orientation, bin);
@@ -130,7 +125,7 @@ int TvrPage::BottomLimit() {
 // ---- scripts -------------------------------------------------------------------
 
 void TvrPage::EditScript() {
-  auto& hook = PageScriptEditorHook();
+  auto& hook = Editor<TvrEditorId::PageScript>();
   if (!hook) return;
   TStringList text;
   text.Assign(Script);

@@ -35,9 +35,6 @@ inline constexpr int32_t kMaxStoredPageMargin = 40000;
 // Template version from which page records carry bin and dialog fields.
 inline constexpr uint8_t kVersionPageDialog = 24;
 
-// The designer's script editor for page scripts; empty without a designer.
-std::function<void(TStringList& script)>& PageScriptEditorHook();
-
 class TvrPage : public TvrObject, public TvrPageLink {
  public:
   VR_CLASS_NAME(TvrPage)

@@ -4,6 +4,7 @@
 
 #include "engine/DataSetHelpers.h"
 #include "engine/DesignerHooks.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPropertyTable.h"
 #include "platform/data/TDataSet.h"
 #include "engine/EngineState.h"
@@ -42,16 +43,6 @@ uint8_t RecordKindOf(const TPicture& p) {
 }
 }  // namespace
 
-// Process-wide: an editor window that the designer installs at start-up.
-std::function<void(TvrView*)>& PictureEditorHook() {
-  static std::function<void(TvrView*)> hook;
-  return hook;
-}
-std::function<void(TvrView*)>& FieldEditorHook() {
-  static std::function<void(TvrView*)> hook;
-  return hook;
-}
-
 
 TvrPictureView::TvrPictureView() {
   ObjectType = gtPicture;
@@ -83,7 +74,7 @@ const TvrPropertyDef kPictureProperties[] = {
        if (other && other != &Pic(o).Picture) Pic(o).Picture = *other;
      },
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, PictureEditorHook(), true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::Picture>(), true);
        return true;
      }},
     // The value is the view's.
@@ -94,7 +85,7 @@ const TvrPropertyDef kPictureProperties[] = {
     // The value is the view's.
     {.Name = "DataField", .PropType = ptEditor | ptOneObject,
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, FieldEditorHook(), true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::DataField>(), true);
        return true;
      }},
     {.Name = "BlobType", .PropType = ptEnum,
@@ -237,7 +228,7 @@ void TvrPictureView::FillPopupMenu(TvrPopupMenu& menu) {
 }
 
 void TvrPictureView::ShowEditor() {
-  if (auto& hook = PictureEditorHook()) hook(this);
+  if (auto& hook = Editor<TvrEditorId::Picture>()) hook(this);
 }
 
 void TvrPictureView::SaveToLr3(TStream& s) {

@@ -42,8 +42,4 @@ class TvrPictureView : public TvrView {
   TRect PictureRect() const;
 };
 
-// Designer editors of pictures; empty without a designer.
-std::function<void(TvrView* view)>& PictureEditorHook();
-std::function<void(TvrView* view)>& FieldEditorHook();
-
 }  // namespace vr

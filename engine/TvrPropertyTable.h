@@ -76,9 +76,10 @@ constexpr TvrPropertyTable MakePropertyTable(const char* cls, const TvrPropertyT
   return TvrPropertyTable{cls, parent, rows, N, listsParent};
 }
 
-// The inspector's editor that calls a designer hook slot with the view
-// (`self` is a TvrView). Without `always` there is none while the slot is
-// empty; with it the editor looks at the slot when it is used.
+// The inspector's editor that calls an editor of the registry with the view
+// (`self` is a TvrView; `hook` is Editor<Id>(), engine/TvrEditorRegistry.h).
+// Without `always` there is none while the slot is empty; with it the
+// editor looks at the slot when it is used.
 TvrPropEditor ViewEditor(TvrObject& self, const std::function<void(TvrView*)>& hook, bool always = false);
 
 // The listing of a view's Name row: read-only unless NameEditable.

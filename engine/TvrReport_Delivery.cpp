@@ -419,28 +419,33 @@ void TvrReport::BeginDesign() {
   Engine().CurReport = this;
 }
 
+AnsiString& ApplicationHelpFile() {
+  static AnsiString name;
+  return name;
+}
+
 int TvrReport::DesignReport() {
-  TvrDesignerHooks& hooks = DesignerHooks();
-  TRestore<AnsiString> helpFile(hooks.HelpFile);
+  TRestore<AnsiString> helpFile(ApplicationHelpFile());
   BeginDesign();
-  if (!hooks.DesignerClass) return mrCancel;
-  std::unique_ptr<TvrReportDesigner> designer = hooks.DesignerClass.CreateDesigner(true);
+  const TvrDesignerClass& designerClass = DesignerClass();
+  if (!designerClass) return mrCancel;
+  std::unique_ptr<TvrReportDesigner> designer = designerClass.CreateDesigner(true);
   if (!designer) return mrCancel;
-  TRestore<TvrReportDesigner*> current(hooks.CurDesigner, designer.get());
+  TRestore<TvrReportDesigner*> current(Engine().CurDesigner, designer.get());
   designer->SetModalMode(true);
   return designer->ShowModal();
 }
 
 void TvrReport::DesignReportInControl(TvrHostControl& parent) {
-  TvrDesignerHooks& hooks = DesignerHooks();
-  TRestore<AnsiString> helpFile(hooks.HelpFile);
+  TRestore<AnsiString> helpFile(ApplicationHelpFile());
   BeginDesign();
-  if (!hooks.DesignerClass || !hooks.DesignerClass.CreateParented || hooks.CurDesigner) return;
-  std::unique_ptr<TvrReportDesigner> made = hooks.DesignerClass.CreateParented(parent);
+  const TvrDesignerClass& designerClass = DesignerClass();
+  if (!designerClass || !designerClass.CreateParented || Engine().CurDesigner) return;
+  std::unique_ptr<TvrReportDesigner> made = designerClass.CreateParented(parent);
   if (!made) return;
   made->ConstructionFlag = true;
   TvrReportDesigner* designer = parent.Adopt(std::move(made));
-  hooks.CurDesigner = designer;
+  Engine().CurDesigner = designer;
   EmbedForm(parent, *designer, TvrAlign::Client, true);
   designer->SetFocus();
   designer->SetModalMode(false);

@@ -14,6 +14,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/BandTypes.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrPropertyTable.h"
@@ -30,13 +31,6 @@ namespace {
 // Text id of the "stretched" menu item.
 constexpr int kTextStretched = 55190;
 }  // namespace
-
-// Process-wide: the designer installs its windows and editors at start-up;
-// the designer runs on its window thread.
-TvrDesignerHooks& DesignerHooks() {
-  static TvrDesignerHooks hooks;
-  return hooks;
-}
 
 int RoundToEven(double v) {
   double r = std::nearbyint(v);  // the default rounding mode: to nearest, ties to even
@@ -215,7 +209,7 @@ const TvrPropertyDef kViewProperties[] = {
      .Get = [](TvrObject& o, int32_t) { return Variant(View(o).Tag); },
      .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).Tag = v.AsString(); },
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, DesignerHooks().TagEditor);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::Tag>());
        return NotBandOrSubReport(o, l);
      }},
     {.Name = "BandAlign", .PropType = ptEnum,
@@ -229,14 +223,14 @@ const TvrPropertyDef kViewProperties[] = {
      .Get = [](TvrObject& o, int32_t) { return Variant(View(o).Memo.Text()); },
      .Set = [](TvrObject& o, const Variant& v, int32_t) { View(o).Memo.SetText(v.AsString()); },
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, DesignerHooks().MemoEditor);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::Memo>());
        return true;
      }},
     {.Name = "Memo.Count", .PropType = ptNone,
      .Get = [](TvrObject& o, int32_t) { return Int(View(o).Memo.Count()); }},
     {.Name = "Restrictions", .PropType = ptEditor,
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, DesignerHooks().RestrictionsEditor);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::Restrictions>());
        return true;
      }},
     {.Name = "ObjectID", .PropType = ptPixels,
@@ -356,7 +350,7 @@ void TvrView::SetWidth(int v) {
   if (!partner || partner == this || partner->GetWidth() == v) return;
   partner->SetWidth(v);
   partner->SetSelected(true);
-  if (auto* d = DesignerHooks().CurDesigner) d->SetModified(true);
+  if (auto* d = Engine().CurDesigner) d->SetModified(true);
 }
 
 void TvrView::SetSelected(bool v) {
@@ -868,7 +862,7 @@ void TvrView::FillPopupMenu(TvrPopupMenu& menu) {
 
 void TvrView::ChangeSelectedViews(uint16_t restriction, const std::function<void(TvrView&)>& change,
                                   bool notifyAfter) {
-  TvrReportDesigner* d = DesignerHooks().CurDesigner;
+  TvrReportDesigner* d = Engine().CurDesigner;
   TvrPageLink* page = Engine().DesignerPageLink;
   if (!d || !page) return;
   d->BeforeChange();

@@ -23,6 +23,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
@@ -55,8 +56,9 @@ QWidget& Host() {
     InstallObjectKinds();
     StartEngine();
     InitEnginePrinter(nullptr);
-    InstallQtDesignerEditors();
-    RegisterDesignerForm();
+    static TvrEditorRegistration editors;
+    InstallQtDesignerEditors(editors);
+    RegisterDesignerForm(editors);
     InstallUiService(std::make_unique<THeadlessUiService>());
     auto* w = new QWidget;
     w->resize(900, 700);
@@ -80,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TQtHostControl control(&host);
     try {
       report->DesignReportInControl(control);
-      if (auto* form = dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner)) {
+      if (auto* form = dynamic_cast<TDesignerForm*>(Engine().CurDesigner)) {
         const int pages = report->Pages.Count();
         for (int i = 0; i < pages; ++i) {
           form->SetCurPage(i);
@@ -95,14 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Closed as the design host closes the embedded window (its question
     // about unsaved changes is answered at once), then freed by the host.
-    if (TvrReportDesigner* designer = DesignerHooks().CurDesigner) {
+    if (TvrReportDesigner* designer = Engine().CurDesigner) {
       if (auto* form = dynamic_cast<TDesignerForm*>(designer)) {
         form->HostCloses = true;
         form->close();
       }
       control.Close(designer);
     }
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
   QApplication::processEvents();
   return 0;

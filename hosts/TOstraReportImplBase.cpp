@@ -249,7 +249,7 @@ void TOstraReportImplBase::BeforeExportPrepared(const AnsiString& reportName, bo
 
 // ---- showing, printing, preparing ----
 
-bool TOstraReportImplBase::IsDesigning() { return DesignerHooks().CurDesigner != nullptr; }
+bool TOstraReportImplBase::IsDesigning() { return Engine().CurDesigner != nullptr; }
 
 bool TOstraReportImplBase::PrepareReport() {
   Prepared = true;

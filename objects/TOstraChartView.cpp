@@ -5,6 +5,7 @@
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraHackGlobals.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/graphics/TMetafile.h"
@@ -106,7 +107,7 @@ void TOstraChartView::LoadFromStream(TStream& s) {
 }
 
 void TOstraChartView::ShowEditor() {
-  if (auto& editor = DesignerHooks().ChartEditor) editor(this);
+  if (auto& editor = Editor<TvrEditorId::Chart>()) editor(this);
 }
 
 }  // namespace vr

@@ -10,6 +10,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrBandView.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
@@ -56,7 +57,7 @@ TOstraGrideView::TOstraGrideView() {
     if (!Loading) RemoveBand(row);
   };
   grid_->OnSizeChange = [](TRMGridEx&) {
-    if (TvrReportDesigner* d = DesignerHooks().CurDesigner) d->SetModified(true);
+    if (TvrReportDesigner* d = Engine().CurDesigner) d->SetModified(true);
   };
   SyncBandTexts();
   if (Report) {
@@ -176,7 +177,7 @@ TRegion TOstraGrideView::GetClipRegion(bool grow) {
 }
 
 void TOstraGrideView::ShowEditor() {
-  if (auto& hook = DesignerHooks().GridTableEditor) hook(this);
+  if (auto& hook = Editor<TvrEditorId::GridTable>()) hook(this);
 }
 
 // ---- the designer's side ---------------------------------------------------------------
@@ -338,7 +339,7 @@ void TOstraGrideView::SyncBandTexts() {
 
 namespace {
 void SetDesignerModified() {
-  if (TvrReportDesigner* d = DesignerHooks().CurDesigner) d->SetModified(true);
+  if (TvrReportDesigner* d = Engine().CurDesigner) d->SetModified(true);
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPropertyTable.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -199,9 +200,9 @@ void TOstraSimpleWhere::EditList(const char* property) {
     UiService().MessageBox(LoadLocaleStr(kTextNeedDataSet), {}, MB_OK);
     return;
   }
-  auto& hook = DesignerHooks().UserControlEditor;
+  auto& hook = Editor<TvrEditorId::UserControl>();
   if (hook && hook(this, property))
-    if (auto* designer = DesignerHooks().CurDesigner) designer->SetModified(true);
+    if (auto* designer = Engine().CurDesigner) designer->SetModified(true);
 }
 
 void TOstraSimpleWhere::SaveToStream(TStream& s) {

@@ -8,6 +8,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPropertyTable.h"
@@ -41,7 +42,7 @@ TOstraNonVisualControl::TOstraNonVisualControl() {
 bool TOstraNonVisualControl::CheckPlacement() {
   TvrNonVisualControl::CheckPlacement();
   TvrEngineState& e = Engine();
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (e.DocMode != dmDesigning || !designer || !e.DesignerPageLink) return true;
   TReportObjectList& objects = e.DesignerPageLink->Objects();
   const TvrView* holder = nullptr;
@@ -109,9 +110,9 @@ void TOstraUserControl::EditUserFields() {
     UiService().MessageBox(LoadLocaleStr(kTextNeedDataSet), {}, MB_OK);
     return;
   }
-  auto& hook = DesignerHooks().UserControlEditor;
+  auto& hook = Editor<TvrEditorId::UserControl>();
   if (hook && hook(this, "UserFields"))
-    if (auto* designer = DesignerHooks().CurDesigner) designer->SetModified(true);
+    if (auto* designer = Engine().CurDesigner) designer->SetModified(true);
 }
 
 const TvrPropertyDef TOstraUserControl::PropertyRows[] = {

@@ -5,6 +5,7 @@
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrPropertyTable.h"
 #include "objects/DialogHostParts.h"
@@ -36,7 +37,7 @@ void TvrADODatabase::ChooseDataLinkFile() {
   const bool wasOpen = connection_->Connected();
   connection_->Close();
   AnsiString path;
-  if (auto& chooser = DesignerHooks().DataLinkFileChooser; chooser && chooser(path))
+  if (auto& chooser = Editor<TvrEditorId::DataLinkFile>(); chooser && chooser(path))
     connection_->SetConnectionString("FILE NAME=" + path);
   if (!wasOpen) return;
   try {

@@ -8,6 +8,7 @@
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
 #include "engine/TvrDBDataSet.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrPropertyTable.h"
 #include "objects/DialogHostParts.h"
@@ -270,12 +271,12 @@ Variant TvrADODataset::CallMethod(const AnsiString& methodName, const Variant& p
 }
 
 bool TvrADODataset::RunEditor(const AnsiString& property) {
-  auto& hook = DesignerHooks().DataSetEditor;
+  auto& hook = Editor<TvrEditorId::DataSet>();
   if (!hook) return false;
   const bool wasOpen = dataSet_->Active();
   if (property == "Fields") dataSet_->Close();
   const bool changed = hook(this, property);
-  if (auto* d = DesignerHooks().CurDesigner; d && changed) d->BeforeChange();
+  if (auto* d = Engine().CurDesigner; d && changed) d->BeforeChange();
   if (wasOpen && !dataSet_->Active()) {
     try {
       dataSet_->Open();

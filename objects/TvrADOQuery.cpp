@@ -4,6 +4,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPage.h"
@@ -117,10 +118,10 @@ void TvrADOQuery::ApplyMaster(const AnsiString& name) { query_->SetDataSource(Ma
 // The SQL editor; the contents restriction keeps the text.
 void TvrADOQuery::EditSql() {
   AnsiString text = query_->SQLText();
-  auto& hook = DesignerHooks().SqlEditor;
+  auto& hook = Editor<TvrEditorId::Sql>();
   if (!hook || !hook(this, text) || (Restrictions & vrNoContentsEdit)) return;
   SetSQLText(text);
-  if (auto* d = DesignerHooks().CurDesigner) d->SetModified(true);
+  if (auto* d = Engine().CurDesigner) d->SetModified(true);
 }
 
 const TvrPropertyDef TvrADOQuery::PropertyRows[] = {
@@ -191,7 +192,7 @@ bool TvrADOQuery::EditParams() {
   for (int i = 0; i < params.Count(); ++i) saved.push_back(params.Items(i));
   const TvrVariables savedExpressions = ParamExpressions;
   if (RunEditor("Params")) {
-    if (auto* d = DesignerHooks().CurDesigner) d->SetModified(true);
+    if (auto* d = Engine().CurDesigner) d->SetModified(true);
     return true;
   }
   params.Clear();

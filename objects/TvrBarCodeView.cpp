@@ -6,6 +6,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrPropertyTable.h"
@@ -36,7 +37,7 @@ const TvrPropertyDef kBarCodeProperties[] = {
     // The value is the view's.
     {.Name = "DataField", .PropType = ptEditor | ptOneObject | ptString,
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, FieldEditorHook(), true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::DataField>(), true);
        return true;
      }},
 };
@@ -46,7 +47,7 @@ const TvrPropertyTable TvrBarCodeView::Properties =
     MakePropertyTable("TvrBarCodeView", &TvrView::Properties, kBarCodeProperties);
 
 void TvrBarCodeView::ShowEditor() {
-  if (auto& hook = DesignerHooks().BarCodeEditor) hook(this);
+  if (auto& hook = Editor<TvrEditorId::BarCode>()) hook(this);
 }
 
 // ---- record --------------------------------------------------------------------

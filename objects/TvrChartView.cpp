@@ -9,6 +9,7 @@
 #include "engine/StreamRecords.h"
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPropertyTable.h"
@@ -328,7 +329,7 @@ void TvrChartView::LoadFromStream(TStream& s) {
 }
 
 void TvrChartView::ShowEditor() {
-  if (auto& editor = DesignerHooks().ChartViewEditor) editor(this);
+  if (auto& editor = Editor<TvrEditorId::ChartView>()) editor(this);
 }
 
 }  // namespace vr

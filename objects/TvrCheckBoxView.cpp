@@ -8,6 +8,7 @@
 #include "engine/EngineState.h"
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrParser.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrPropertyTable.h"
@@ -56,7 +57,7 @@ const TvrPropertyDef kCheckBoxProperties[] = {
     // The value is the view's.
     {.Name = "DataField", .PropType = ptOneObject | ptEditor | ptString,
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, FieldEditorHook(), true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::DataField>(), true);
        return true;
      }},
 };

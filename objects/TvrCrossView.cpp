@@ -17,6 +17,7 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrDataset.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
@@ -315,7 +316,7 @@ const TvrPropertyDef kCrossProperties[] = {
      .Set = SetInt<&TvrCrossView::HeaderHeight>},
     {.Name = "Dictionary", .PropType = ptEditor,
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, DesignerHooks().CrossDictionaryEditor, true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::CrossDictionary>(), true);
        return true;
      }},
     {.Name = "MaxNameLen", .PropType = ptInteger, .Get = GetInt<&TvrCrossView::MaxNameLen>,
@@ -379,7 +380,7 @@ void TvrCrossView::FillPopupMenu(TvrPopupMenu& menu) {
   auto toggle = [this](bool TvrCrossView::*flag) {
     return [this, flag](bool checked) {
       if (Restrictions & vrNoModify) return;
-      TvrReportDesigner* d = DesignerHooks().CurDesigner;
+      TvrReportDesigner* d = Engine().CurDesigner;
       if (d) d->BeforeChange();
       this->*flag = checked;
       if (d) d->AfterChange();
@@ -392,7 +393,7 @@ void TvrCrossView::FillPopupMenu(TvrPopupMenu& menu) {
 }
 
 void TvrCrossView::ShowEditor() {
-  if (auto& editor = DesignerHooks().CrossEditor) editor(this);
+  if (auto& editor = Editor<TvrEditorId::Cross>()) editor(this);
 }
 
 // ---- style templates -----------------------------------------------------------

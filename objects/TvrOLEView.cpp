@@ -7,6 +7,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TCanvas.h"
@@ -128,7 +129,7 @@ const TvrPropertyDef kOleProperties[] = {
     {.Name = "Stretched", .PropType = ptBoolean},
     {.Name = "DataField", .PropType = ptOneObject | ptEditor | ptString,
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, FieldEditorHook(), true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::DataField>(), true);
        return true;
      }},
 };
@@ -262,7 +263,7 @@ bool TvrOLEView::PackageContents(const std::string& container, AnsiString& fileN
 }
 
 void TvrOLEView::ShowEditor() {
-  if (auto& editor = DesignerHooks().OleEditor) editor(this);
+  if (auto& editor = Editor<TvrEditorId::Ole>()) editor(this);
 }
 
 }  // namespace vr

@@ -9,6 +9,7 @@
 #include "engine/FindBracketedExpression.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"
@@ -45,7 +46,7 @@ const TvrPropertyDef kRichProperties[] = {
      }},
     {.Name = "DataField", .PropType = ptOneObject | ptEditor | ptString,
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, FieldEditorHook(), true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::DataField>(), true);
        return true;
      }},
 };
@@ -372,7 +373,7 @@ void TvrRichView::FillPopupMenu(TvrPopupMenu& menu) {
 }
 
 void TvrRichView::ShowEditor() {
-  if (auto& editor = DesignerHooks().RichEditor) editor(this);
+  if (auto& editor = Editor<TvrEditorId::Rich>()) editor(this);
 }
 
 }  // namespace vr

@@ -9,6 +9,7 @@
 #include "engine/Registries.h"
 #include "engine/ReportNames.h"
 #include "engine/StreamRecords.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Streams.h"
@@ -273,7 +274,7 @@ void TvrRoundRectView::LoadFromStream(TStream& s) {
 }
 
 void TvrRoundRectView::ShowEditor() {
-  if (auto& editor = DesignerHooks().RoundRectEditor) editor(this);
+  if (auto& editor = Editor<TvrEditorId::RoundRect>()) editor(this);
 }
 
 }  // namespace vr

@@ -6,6 +6,7 @@
 #include "engine/EngineUtils.h"
 #include "engine/StreamRecords.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrInterpretator.h"
 #include "engine/TvrPropertyTable.h"
 #include "engine/XmlReportForm.h"
@@ -95,7 +96,7 @@ const TvrPropertyDef kStdControlProperties[] = {
      }},
     {.Name = "Font", .PropType = ptEditor,
      .List = [](TvrObject& o, TvrPropListing& l) {
-       l.Editor = ViewEditor(o, DesignerHooks().FontEditor, true);
+       l.Editor = ViewEditor(o, Editor<TvrEditorId::Font>(), true);
        return true;
      }},
     {.Name = "Font.Name", .Get = GetFontPart, .Set = SetFontPart, .Arg = 0},
@@ -136,12 +137,12 @@ Variant TvrStdControl::CallMethod(const AnsiString& methodName, const Variant& p
 }
 
 void TvrStdControl::EditLines() {
-  auto& hook = DesignerHooks().LinesEditor;
+  auto& hook = Editor<TvrEditorId::Lines>();
   if (!hook) return;
   TvrWinControl& c = *control_;
   AnsiString text = c.Items.Text();
   if (!hook(text) || (Restrictions & kRestrictContents)) return;
-  TvrReportDesigner* d = DesignerHooks().CurDesigner;
+  TvrReportDesigner* d = Engine().CurDesigner;
   if (d) d->BeforeChange();
   c.Items.SetText(text);
   c.Changed();
@@ -150,7 +151,7 @@ void TvrStdControl::EditLines() {
 
 void TvrStdControl::ShowEditor() {
   // The text editor on the control itself: its script (a control has no text).
-  if (auto& hook = DesignerHooks().MemoEditor) hook(this);
+  if (auto& hook = Editor<TvrEditorId::Memo>()) hook(this);
 }
 
 void TvrStdControl::LoadFromStream(TStream& s) {

@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include <utility>
+
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QSplitter>
@@ -19,10 +21,12 @@
 #include "designer-app/tests/DesignerCase.h"
 #include "foundation/TDataBaseXmlInfo.h"
 #include "designer/TOstraDataBaseList.h"
+#include "engine/DesignerHooks.h"
 #include "engine/EngineUtils.h"
 #include "engine/Registries.h"
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrEditorRegistry.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/UiService.h"
@@ -49,6 +53,13 @@ int DesignerToolsNamed(int textId) {
   return n;
 }
 
+// How many editors of the registry are in force.
+template <size_t... I>
+int RegisteredEditors(std::index_sequence<I...>) {
+  return (0 + ... + (Editor<static_cast<TvrEditorId>(I)>() ? 1 : 0));
+}
+int RegisteredEditors() { return RegisteredEditors(std::make_index_sequence<kEditorIdCount>()); }
+
 }  // namespace
 
 TEST_F(DesignLibraries, RegistrarIsMadeOnceAndEverythingGoesWithTheLibrary) {
@@ -64,6 +75,7 @@ TEST_F(DesignLibraries, RegistrarIsMadeOnceAndEverythingGoesWithTheLibrary) {
   ASSERT_TRUE(formsVersion);
   EXPECT_EQ(formsVersion(), kDesignLibraryVersion);
   const size_t filtersBefore = Registries().ExportFilters.size();
+  const int editorsBefore = RegisteredEditors();
   {
     TVessaFormVarGlobals globals;
     TVessaDllLoader loader(Case.Folder.string());
@@ -81,6 +93,13 @@ TEST_F(DesignLibraries, RegistrarIsMadeOnceAndEverythingGoesWithTheLibrary) {
     EXPECT_EQ(Registries().ExportFilters.size(), filtersBefore + 7);
     EXPECT_EQ(DesignerToolsNamed(1228), 1);
     EXPECT_EQ(DesignerToolsNamed(2181), 1);
+    // The designer window class and the editors: the designer's own, the
+    // object kinds' and the window's.
+    EXPECT_TRUE(DesignerClass());
+    EXPECT_TRUE(Editor<TvrEditorId::Memo>());
+    EXPECT_TRUE(Editor<TvrEditorId::Font>());
+    EXPECT_TRUE(Editor<TvrEditorId::RoundRect>());
+    EXPECT_TRUE(Editor<TvrEditorId::DataSet>());
 
     // A second bridge: no second registrar, the tools taken over in place.
     TOstraReportBase* second = initForm();
@@ -100,6 +119,8 @@ TEST_F(DesignLibraries, RegistrarIsMadeOnceAndEverythingGoesWithTheLibrary) {
   EXPECT_EQ(DesignerToolsNamed(1228), 0);
   EXPECT_EQ(DesignerToolsNamed(2181), 0);
   EXPECT_FALSE(OstraHackGlobals().FindComponentHook);
+  EXPECT_FALSE(DesignerClass());
+  EXPECT_EQ(RegisteredEditors(), editorsBefore) << "an editor of the library stayed behind";
   EXPECT_EQ(version(), kDesignLibraryVersion);
   ::dlclose(forms);
   ::dlclose(utils);
@@ -136,13 +157,17 @@ TEST_F(DesignLibraries, ReleaseRightAfterBindingFreesTheDataModuleOnly) {
   auto bind = reinterpret_cast<TInitDesignerDllProc>(::dlsym(utils, kExpInitDesignerDll));
   auto release = reinterpret_cast<TUnInstDesignerFormProc>(::dlsym(utils, kExpUnInstDesignerForm));
   const size_t filtersBefore = Registries().ExportFilters.size();
+  const int editorsBefore = RegisteredEditors();
   EXPECT_EQ(bind(form.get(), &globals), kDesignTrue);
   EXPECT_TRUE(form->Project().CustomerData);
   EXPECT_TRUE(OstraHackGlobals().FindComponentHook);
+  EXPECT_TRUE(DesignerClass());
   release();
   EXPECT_EQ(form->Project().CustomerData, nullptr);
   EXPECT_EQ(form->ConnectionList, nullptr);
   EXPECT_FALSE(OstraHackGlobals().FindComponentHook);
+  EXPECT_FALSE(DesignerClass());
+  EXPECT_EQ(RegisteredEditors(), editorsBefore) << "an editor of the library stayed behind";
   EXPECT_EQ(Registries().ExportFilters.size(), filtersBefore);
   ::dlclose(utils);
   form.reset();

@@ -80,7 +80,7 @@ class DesignPageCase : public CommandsCase {
     if (w.ReportPageControl->currentWidget() == w.DesignerTab) w.ReportPageControl->setCurrentWidget(w.VewReportTab);
     w.ReportPageControl->setCurrentWidget(w.DesignerTab);
     QApplication::processEvents();
-    auto* designer = dynamic_cast<QWidget*>(DesignerHooks().CurDesigner);
+    auto* designer = dynamic_cast<QWidget*>(Engine().CurDesigner);
     EXPECT_NE(designer, nullptr) << "no designer is open";
     if (designer) {
       EXPECT_EQ(designer->parentWidget(), w.DesignerTab) << "the designer is embedded in the design page";
@@ -92,12 +92,12 @@ class DesignPageCase : public CommandsCase {
   void CloseDesigner(TfOstraReportProForm& w, const char* otherReport) {
     w.ReportPageControl->setCurrentWidget(w.VewReportTab);
     // The save button is enabled exactly while there are unsaved changes.
-    if (auto* d = dynamic_cast<QWidget*>(DesignerHooks().CurDesigner)) {
+    if (auto* d = dynamic_cast<QWidget*>(Engine().CurDesigner)) {
       auto* save = d->findChild<TvrSpeedButton*>("FileBtn3");
       if (save && save->isEnabled()) Answer(IDNO);
     }
     SelectReport(otherReport);
-    EXPECT_EQ(DesignerHooks().CurDesigner, nullptr) << "the designer closed with the other report";
+    EXPECT_EQ(Engine().CurDesigner, nullptr) << "the designer closed with the other report";
     QApplication::processEvents();
   }
   static QWidget* Surface(QWidget& designer) {

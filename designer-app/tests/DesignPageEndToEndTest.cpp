@@ -115,7 +115,7 @@ TEST_F(DesignPageEndToEnd, DesignSaveCloseAndDesignAgainKeepsTheChanges) {
   // nothing asked.
   w.ReportPageControl->setCurrentWidget(w.VewReportTab);
   SelectReport("CustomerAmounts");
-  EXPECT_EQ(DesignerHooks().CurDesigner, nullptr) << "the designer closed with the other report";
+  EXPECT_EQ(Engine().CurDesigner, nullptr) << "the designer closed with the other report";
   EXPECT_EQ(SaveQuestions(), 0);
 
   // Designed again: the changes are there.
@@ -171,7 +171,7 @@ TEST_F(DesignPageEndToEnd, UnsavedChangesAreAskedAboutOnceWhenTheDesignerCloses)
     Answer(c.Answer);
     w.ReportPageControl->setCurrentWidget(w.VewReportTab);
     SelectReport("CustomerAmounts");
-    EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
+    EXPECT_EQ(Engine().CurDesigner, nullptr);
     EXPECT_EQ(SaveQuestions(), 1);
     // The host closes the designer whatever the answer, so the question
     // offers no Cancel that would seem to keep the changes.

@@ -29,6 +29,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "objects/ObjectKinds.h"
@@ -131,14 +132,15 @@ int Run(int argc, char** argv) {
   InstallQtEngineWindows();
   InstallObjectKinds();
   StartEngine();
-  InstallQtObjectEditors();
-  InstallQtDesignerEditors();
+  TvrEditorRegistration editors;
+  InstallQtObjectEditors(editors);
+  InstallQtDesignerEditors(editors);
 
   TDataModule owner;
   auto* report = new TvrReport(&owner);  // owned by the module
   TRestore<TvrReport*> current(Engine().CurReport, report);
   TEditDesigner designer;
-  DesignerHooks().CurDesigner = &designer;
+  Engine().CurDesigner = &designer;
 
   if (expression) {
     if (rest == 1 && !Load(*report, argv[at])) return 1;

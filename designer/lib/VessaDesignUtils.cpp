@@ -4,6 +4,7 @@
 #include "designer/DesignLibrary.h"
 #include "designer/TOstraDesignReportImpl.h"
 #include "designer/TfNewReport.h"
+#include "engine/TvrEditorRegistry.h"
 #include "foundation/DesignLibraryAbi.h"
 
 using namespace vr;
@@ -11,7 +12,9 @@ using namespace vr;
 extern "C" {
 
 int32_t InitDesignerDll(TReportsFormBase* mainWindow, TVessaFormBaseVarGlobals* globals) {
-  return BindDesignLibrary(mainWindow, globals) ? kDesignTrue : kDesignFalse;
+  // The library keeps what binding registered until Exp_UnInstDesignerForm.
+  DesignLibrary().Editors = BindDesignLibrary(mainWindow, globals);
+  return DesignLibrary().Editors ? kDesignTrue : kDesignFalse;
 }
 
 TOstraReportBase* Exp_InitDesignerForm() { return CreateDesignBridge(); }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include "designer/ObjectEditorDialogs.h"
 #include "designer/TvrBandEditorForm.h"
 #include "designer/TvrBandTypesForm.h"
 #include "designer/TvrGroupEditorForm.h"

@@ -21,6 +21,7 @@
 #include "designer/tests/DesignHostTestSupport.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPreview.h"
 #include "engine/TvrReport.h"
@@ -35,9 +36,7 @@ class DesignEndToEnd : public DesignHostTest {
  protected:
   void SetUp() override {
     DesignHostTest::SetUp();
-    savedClass_ = DesignerHooks().DesignerClass;
-    DesignerHooks().DesignerClass = {};
-    RegisterDesignerForm();
+    RegisterDesignerForm(designer_);
     DesignLibrary().MainWindow = window.get();
     registrar_ = std::make_unique<TReportComp>();
     node = AddReport("Orders", kDesignedReport, {});
@@ -51,7 +50,6 @@ class DesignEndToEnd : public DesignHostTest {
     Project().DesignerParent = nullptr;
     registrar_.reset();
     DesignLibrary().MainWindow = nullptr;
-    DesignerHooks().DesignerClass = savedClass_;
     DesignHostTest::TearDown();
   }
 
@@ -136,7 +134,7 @@ class DesignEndToEnd : public DesignHostTest {
   int bands = 0;
 
  private:
-  TvrDesignerClass savedClass_;
+  TvrEditorRegistration designer_;  // the window class and its editors, for the test
   std::unique_ptr<TReportComp> registrar_;
 };
 
@@ -145,7 +143,7 @@ TEST_F(DesignEndToEnd, OnItsOwn) {
     SCOPED_TRACE(run == 0 ? "editing" : "designed again");
     bool driven = false;
     QTimer::singleShot(0, [&] {
-      auto* form = dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner);
+      auto* form = dynamic_cast<TDesignerForm*>(Engine().CurDesigner);
       if (!form) {
         ADD_FAILURE() << "no designer is up";
         return;
@@ -157,7 +155,7 @@ TEST_F(DesignEndToEnd, OnItsOwn) {
     });
     EXPECT_TRUE(bridge->DesignReport());
     EXPECT_TRUE(driven);
-    EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
+    EXPECT_EQ(Engine().CurDesigner, nullptr);
   }
   // The file holds the change.
   TvrReport again;
@@ -176,7 +174,7 @@ TEST_F(DesignEndToEnd, EmbeddedInTheDesignPage) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "editing" : "designed again");
     EXPECT_TRUE(bridge->DesignReport());
-    auto* form = dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner);
+    auto* form = dynamic_cast<TDesignerForm*>(Engine().CurDesigner);
     ASSERT_TRUE(form) << "the designer is embedded";
     EXPECT_EQ(form->parentWidget(), &designPage);
     QApplication::processEvents();
@@ -185,7 +183,7 @@ TEST_F(DesignEndToEnd, EmbeddedInTheDesignPage) {
     designPage.grab().save(QString::fromStdString(ShotPath(run == 0 ? "end-to-end-embedded-page" : "end-to-end-embedded-again")),
                            "PNG");
     bridge->CloseDesignerForm();
-    EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
+    EXPECT_EQ(Engine().CurDesigner, nullptr);
   }
 }
 
@@ -213,7 +211,7 @@ TEST_F(DesignEndToEnd, PreviewOfAListReportOverTheSampleDatabase) {
   std::string firstPage;
   bool previewed = false, back = false;
   QTimer::singleShot(0, [&] {
-    auto* form = dynamic_cast<TDesignerForm*>(DesignerHooks().CurDesigner);
+    auto* form = dynamic_cast<TDesignerForm*>(Engine().CurDesigner);
     if (!form) {
       ADD_FAILURE() << "no designer is up";
       return;
@@ -242,7 +240,7 @@ TEST_F(DesignEndToEnd, PreviewOfAListReportOverTheSampleDatabase) {
     poll->start(20);
     form->FileBtn4Click();
     poll->stop();
-    back = form->Page != nullptr && DesignerHooks().CurDesigner == form;
+    back = form->Page != nullptr && Engine().CurDesigner == form;
     form->ExitBClick();
   });
   EXPECT_TRUE(bridge->DesignReport());

@@ -22,6 +22,7 @@
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/graphics/TBitmap.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrHostControl.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrEMFPages.h"
@@ -480,37 +481,35 @@ TEST_F(DesignHostTest, TheEmbeddedPreviewIsSizedAndClosed) {
 // here that only has a place; the bridge's work is what is tested.)
 TEST_F(DesignHostTest, TheEmbeddedDesignerIsSizedAndClosed) {
   struct TWidgetDesigner : QWidget, TLoggingDesigner {};
-  TvrDesignerHooks& hooks = DesignerHooks();
-  const TvrDesignerClass savedClass = hooks.DesignerClass;
-  hooks.DesignerClass.CreateDesigner = [](bool) { return std::make_unique<TWidgetDesigner>(); };
-  hooks.DesignerClass.CreateParented = [](TvrHostControl&) { return std::make_unique<TWidgetDesigner>(); };
+  TvrEditorRegistration designerClass;
+  designerClass.SetDesignerClass({.CreateDesigner = [](bool) { return std::make_unique<TWidgetDesigner>(); },
+                                  .CreateParented = [](TvrHostControl&) { return std::make_unique<TWidgetDesigner>(); }});
   TvrHostControl area;
   bridge->SetReportXmlData(AddReport("Sales", kDesignedReport, {}));
 
   // Not in the main window: a modal designer is left alone.
   TWidgetDesigner modal;
-  hooks.CurDesigner = &modal;
+  Engine().CurDesigner = &modal;
   bridge->FitDesignerForm(300, 200);
   bridge->CloseDesignerForm();
-  EXPECT_EQ(hooks.CurDesigner, &modal);
+  EXPECT_EQ(Engine().CurDesigner, &modal);
   Project().DesignerParent = &area;
   bridge->CloseDesignerForm();
-  EXPECT_EQ(hooks.CurDesigner, &modal);
-  hooks.CurDesigner = nullptr;
+  EXPECT_EQ(Engine().CurDesigner, &modal);
+  Engine().CurDesigner = nullptr;
 
   bridge->BaseReport->DesignReportInControl(area);
-  auto* designer = dynamic_cast<TWidgetDesigner*>(hooks.CurDesigner);
+  auto* designer = dynamic_cast<TWidgetDesigner*>(Engine().CurDesigner);
   ASSERT_NE(designer, nullptr);
   ASSERT_EQ(area.WindowCount(), 1);
   bridge->FitDesignerForm(640, 480);
   EXPECT_EQ(designer->geometry(), QRect(0, 0, 640, 480));
   bridge->CloseDesignerForm();
   EXPECT_EQ(area.WindowCount(), 0);
-  EXPECT_EQ(hooks.CurDesigner, nullptr);
+  EXPECT_EQ(Engine().CurDesigner, nullptr);
   bridge->CloseDesignerForm();
   bridge->FitDesignerForm(1, 1);
   Project().DesignerParent = nullptr;
-  hooks.DesignerClass = savedClass;
 }
 
 // What the engine asks of the host while a designed report is prepared in

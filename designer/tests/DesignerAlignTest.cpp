@@ -101,7 +101,7 @@ TEST_F(DesignerAlign, PaletteButtons) {
     }
     AlignReference() = nullptr;
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 }
 
@@ -210,7 +210,7 @@ TEST_F(DesignerAlign, ZOrder) {
     form->UndoBClick();
     EXPECT_EQ(Order(*page), (std::vector<std::string>{"A", "B", "C", "D"}));
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 }
 

@@ -77,7 +77,7 @@ TEST_F(DesignerArrangeEndToEnd, SettingsAndChangesOutliveTheRun) {
   ASSERT_EQ(asked->Asked.size(), 1u);
   EXPECT_TRUE(form->LastSaveOK);
   form.reset();
-  DesignerHooks().CurDesigner = nullptr;
+  Engine().CurDesigner = nullptr;
 
   // Design again, on the saved template.
   report = std::make_unique<TvrReport>(&root);

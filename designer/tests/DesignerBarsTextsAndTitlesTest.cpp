@@ -80,7 +80,7 @@ TEST_F(DesignerBarsTextsAndTitles, ClipboardAndHistoryButtonsAreDisabledNotHidde
     for (TvrSpeedButton* b : buttons) EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
     if (hide) form->Panel2->grab().save(QString::fromStdString(ShotPath("standard-bar-clipboard-and-history")));
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
     page->ClearObjects();
   }
 }

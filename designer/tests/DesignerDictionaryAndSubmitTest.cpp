@@ -18,6 +18,7 @@
 #include "designer/TvrDictForm.h"
 #include "designer/TvrSubmitForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrVariables.h"
 #include "output/forms/TvrComboEdit.h"
 #include "platform/rtl/ModalResult.h"
@@ -60,7 +61,8 @@ void TypeName(QTreeWidget* tree, const char* name) {
 // Two variables in two categories, defined in the designer, saved, and read
 // back by the next design run of the saved template.
 TEST_F(DesignerDictionary, VariablesKeptAcrossSaveAndDesignAgain) {
-  RegisterDesignerForm();
+  TvrEditorRegistration designerClass;
+  RegisterDesignerForm(designerClass);
   file_ = (std::filesystem::temp_directory_path() / ("vessa-dictionary-" + std::to_string(getpid()) + ".lrf")).string();
   Memo("Memo1", 20, 20, 120, 24);
   report->FileName = file_;

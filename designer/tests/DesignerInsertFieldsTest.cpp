@@ -20,6 +20,7 @@
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPreview.h"
 #include "output/forms/TQtPreviewForm.h"
 #include "designer/TColorSelector.h"
@@ -271,7 +272,7 @@ TEST_F(InsertFields, DesignSaveAndDesignAgain) {
   form->DoClick(form->OstraB5);
   form->ClB1Click(form->ClB1);
   form->ColorSelector->Button(14)->Click();
-  DesignerHooks().ReportLinkEditor(amount);
+  Editor<TvrEditorId::ReportLink>()(amount);
   form->SelectionChanged();
   QApplication::processEvents();
   EXPECT_TRUE(form->grab().save(QString::fromStdString(ShotPath("link-round-designed"))));
@@ -308,7 +309,7 @@ TEST_F(InsertFields, DesignSaveAndDesignAgain) {
   ASSERT_TRUE(form->LastSaveOK);
   EXPECT_FALSE(form->IsModified());
   form.reset();
-  DesignerHooks().CurDesigner = nullptr;
+  Engine().CurDesigner = nullptr;
 
   report = std::make_unique<TvrReport>(&root);
   Engine().CurReport = report.get();

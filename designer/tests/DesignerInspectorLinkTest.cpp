@@ -1,7 +1,7 @@
 // The designer window and its object inspector: the rows a selection
 // shows, edits applied under the restrictions, sizes in the display unit,
 // renaming, the page's "Type", and the object editors behind the engine's
-// hooks.
+// editor registry.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -11,6 +11,7 @@
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPictureView.h"
 #include "platform/ui/QtText.h"
 
@@ -240,7 +241,7 @@ TEST_F(InspectorLink, RestrictionsAreAStepAndAChange) {
   Open();
   Select({a, b});
   const int steps = form->UndoCount();
-  DesignerHooks().RestrictionsEditor(a);
+  Editor<TvrEditorId::Restrictions>()(a);
   EXPECT_EQ(shown, vrNoDelete);
   EXPECT_EQ(a->Restrictions, vrNoMove | vrNoResize);
   EXPECT_EQ(b->Restrictions, vrNoMove | vrNoResize);
@@ -258,7 +259,7 @@ TEST_F(InspectorLink, RestrictionsAreAStepAndAChange) {
     return false;
   };
   const int before = form->UndoCount();
-  DesignerHooks().RestrictionsEditor(nullptr);
+  Editor<TvrEditorId::Restrictions>()(nullptr);
   EXPECT_EQ(form->UndoCount(), before);
 }
 
@@ -274,7 +275,7 @@ TEST_F(InspectorLink, ReportLinkGoesToTheSelectedTextObjects) {
   };
   Open();
   Select({a, pic, b});
-  DesignerHooks().ReportLinkEditor(b);
+  Editor<TvrEditorId::ReportLink>()(b);
   EXPECT_EQ(a->ReportLink.Target, "Detail");
   EXPECT_EQ(b->ReportLink.Target, "Detail");
   EXPECT_EQ(b->ReportLink.Kind, lkReport);
@@ -285,7 +286,7 @@ TEST_F(InspectorLink, ReportLinkGoesToTheSelectedTextObjects) {
   EXPECT_EQ(back->ReportLink.Enabled, 0);
 }
 
-// The editor hooks follow the restrictions: none opens while editing is
+// The window's editors follow the restrictions: none opens while editing is
 // forbidden for the window or for the object's contents; a hook whose
 // dialog has not joined does nothing.
 TEST_F(InspectorLink, EditorsFollowTheRestrictions) {
@@ -307,13 +308,13 @@ TEST_F(InspectorLink, EditorsFollowTheRestrictions) {
     DesignerRestrictions() = c.Designer;
     a->Restrictions = c.Object;
     tags = 0;
-    DesignerHooks().TagEditor(a);
+    Editor<TvrEditorId::Tag>()(a);
     EXPECT_EQ(tags, c.Opened) << c.Designer << " " << c.Object;
   }
   DesignerRestrictions() = kDesignRunRestrictions;
   a->Restrictions = 0;
   DesignerEditorDialogs().Tag = nullptr;
-  DesignerHooks().TagEditor(a);  // a missing editor: nothing happens
+  Editor<TvrEditorId::Tag>()(a);  // a missing editor: nothing happens
   EXPECT_EQ(form->UndoCount(), 0);
 }
 
@@ -334,7 +335,7 @@ TEST_F(InspectorLink, EditingABandOpensItsKindsEditor) {
   // The data band's "DataSource" ellipsis reaches the same editor.
   opened.clear();
   Select({data});
-  DataSourceEditorHook()(data);
+  Editor<TvrEditorId::DataSource>()(data);
   EXPECT_EQ(opened, (std::vector<AnsiString>{"band Data"}));
   // So does the group header's "Condition" row, which stays a text too.
   opened.clear();

@@ -313,7 +313,7 @@ TEST_F(DesignerMenus, RulerDialog) {
   }
   // What the dialog set reaches the registry when the window goes.
   form.reset();
-  DesignerHooks().CurDesigner = nullptr;
+  Engine().CurDesigner = nullptr;
   const TRulerLook stored = TDesignerSettings::ReadRulerSettings();
   EXPECT_EQ(stored.FontSize, 14);
   EXPECT_EQ(stored.ScaleDir, kScaleReversed);
@@ -384,7 +384,7 @@ TEST_F(DesignerMenus, SettingsReadAtARunAndWrittenAtTheEnd) {
   TRegistry reg;
   EXPECT_FALSE(reg.OpenKey(AnsiString(TDesignerSettings::kRoot) + "\\" + TDesignerSettings::kDesignerSection, false));
   form = std::make_unique<TDesignerForm>(true);
-  DesignerHooks().CurDesigner = form.get();
+  Engine().CurDesigner = form.get();
   form->show();
   QApplication::processEvents();
   EXPECT_EQ(form->GridStepX, 4);
@@ -405,7 +405,7 @@ TEST_F(DesignerMenus, SettingsReadAtARunAndWrittenAtTheEnd) {
   form->SetShowGrid(false);
   form->DisableUndo = true;
   form.reset();
-  DesignerHooks().CurDesigner = nullptr;
+  Engine().CurDesigner = nullptr;
   const TDesignerState s = TDesignerSettings::ReadSettings();
   EXPECT_EQ(s.Units, kUnitsMillimetres);
   EXPECT_EQ(s.GridStepX, 18);

@@ -66,7 +66,7 @@ TEST_F(DesignerMouse, SnappingToTheGrid) {
     Release({110 + c.Dx, 110}, keys);
     EXPECT_EQ(m->GetLeft(), c.Left);
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
   // What a step leaves over waits for the next: 13 then 3 more is 16.
   page->ClearObjects();
@@ -165,7 +165,7 @@ TEST_F(DesignerMouse, ABandPullsWhatLiesInsideUnlessAltIsHeld) {
     EXPECT_EQ(Bounds(across), c.Across);
     EXPECT_EQ(inside->Selected, !c.Alt);  // pulled objects stay selected
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(DesignerMouse, GroupResizeKeepsAdjacentEdges) {
     EXPECT_EQ(Bounds(a), c.A);
     EXPECT_EQ(Bounds(b), c.B);
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 }
 
@@ -262,7 +262,7 @@ TEST_F(DesignerMouse, SplittingTheBorderOfTwoObjects) {
     EXPECT_EQ(Bounds(a), c.A);
     EXPECT_EQ(Bounds(b), c.B);
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 }
 

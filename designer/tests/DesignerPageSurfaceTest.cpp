@@ -46,7 +46,7 @@ TEST_F(PageSurface, HandlesPerSelection) {
     EXPECT_TRUE(colours.count(0x000000));
     EXPECT_EQ(colours.count(0xFF7F7F) > 0, c.Teal);
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(PageSurface, GridPoints) {
       }
     EXPECT_EQ(wrong, 0);
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 }
 

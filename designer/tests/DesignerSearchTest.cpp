@@ -159,7 +159,7 @@ TEST_F(DesignerSearch, ReplaceAllFollowsTheBoxes) {
     EXPECT_FALSE(inText->Selected);  // the change mark leaves nothing selected
     asked->Asked.clear();
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 }
 
@@ -194,7 +194,7 @@ TEST_F(DesignerSearch, ReplaceInChosenRows) {
     EXPECT_EQ(asked->Asked[0].Flags & 0x0F, MB_YESNOCANCELALL);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(v[i]->Memo.Text(), AnsiString(c.Want[i]) + "\r\n") << i;
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 }
 

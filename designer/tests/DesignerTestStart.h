@@ -1,6 +1,6 @@
 // What the designer's dialog tests share: one application for the process
-// (offscreen in the tests), the object kinds, the engine and the editor
-// hooks; a designer that logs what it is told (TLoggingDesigner); answers given to the modal
+// (offscreen in the tests), the object kinds, the engine and the plain
+// editors registered; a designer that logs what it is told (TLoggingDesigner); answers given to the modal
 // dialogs as soon as they are up (never a test that waits on a window); and
 // pictures of the dialogs for a person to look at.
 #pragma once
@@ -22,6 +22,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "engine/tests/LoggingDesigner.h"
@@ -41,7 +42,10 @@ inline void StartDesignerTests() {
   }
   InstallObjectKinds();
   StartEngine();
-  InstallQtDesignerEditors();
+  // The plain editors for the whole process, as a program keeps them.
+  static TvrEditorRegistration editors;
+  static const bool installed = (InstallQtDesignerEditors(editors), true);
+  (void)installed;
 }
 
 // Saves a picture of the dialog under the build folder; answers its path.
@@ -73,7 +77,7 @@ class TDesignerFormsTest : public ::testing::Test {
   void SetUp() override {
     saved_ = Engine();
     designer.Expression = "[Date]";  // what the expression builder gives back
-    DesignerHooks().CurDesigner = &designer;
+    Engine().CurDesigner = &designer;
     auto ui = std::make_unique<TScriptedUiService>();
     asked = ui.get();
     savedUi_ = InstallUiService(std::move(ui));
@@ -83,7 +87,7 @@ class TDesignerFormsTest : public ::testing::Test {
 
   void TearDown() override {
     report.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
     InstallUiService(std::move(savedUi_));
     Engine() = saved_;
     if (!dbFile.empty()) std::filesystem::remove(dbFile);

@@ -13,6 +13,7 @@
 #include "designer/TvrEditorForm1.h"
 #include "designer/TvrExprForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrSubReportView.h"
 #include "output/forms/TvrComboBox.h"
 #include "output/forms/TvrFontComboBox.h"
@@ -71,7 +72,7 @@ TEST_F(DesignerWindow, RunRestrictionsWithAndWithoutHiding) {
     EXPECT_TRUE(form->N8->isEnabled());
     EXPECT_TRUE(form->N39->isEnabled());
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
 }
 
@@ -168,7 +169,7 @@ TEST_F(DesignerWindow, CloseQuestion) {
     }
     EXPECT_EQ(saves, c.Answer == IDYES ? 1 : 0);
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
   }
   // No question when the component or the restriction says so.
   Open();
@@ -256,7 +257,8 @@ TEST_F(DesignerWindow, ShowingAgainKeepsTheRun) {
 }
 
 TEST_F(DesignerWindow, ModalRunThroughTheEngine) {
-  RegisterDesignerForm();
+  TvrEditorRegistration designerClass;
+  RegisterDesignerForm(designerClass);
   TvrMemoView* m = Memo("Memo1", 10, 10, 50, 20);
   int runs = 0;
   QTimer::singleShot(0, [&] {
@@ -270,12 +272,13 @@ TEST_F(DesignerWindow, ModalRunThroughTheEngine) {
   });
   EXPECT_EQ(report->DesignReport(), mrOk);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
+  EXPECT_EQ(Engine().CurDesigner, nullptr);
   (void)m;
 }
 
 TEST_F(DesignerWindow, EmbeddedRunStaysOneRun) {
-  RegisterDesignerForm();
+  TvrEditorRegistration designerClass;
+  RegisterDesignerForm(designerClass);
   Memo("Memo1", 10, 10, 50, 20);
   QWidget host;
   host.resize(900, 600);
@@ -298,7 +301,7 @@ TEST_F(DesignerWindow, EmbeddedRunStaysOneRun) {
   const std::string shot = ShotPath("designer-embedded");
   EXPECT_TRUE(host.grab().save(QString::fromStdString(shot), "PNG"));
   control.Close(f);
-  DesignerHooks().CurDesigner = nullptr;
+  Engine().CurDesigner = nullptr;
 }
 
 TEST_F(DesignerWindow, DialogPageForm) {
@@ -355,7 +358,7 @@ TEST_F(DesignerWindow, TheEngineForgetsThePageWhenTheWindowGoes) {
   Open();
   EXPECT_EQ(Engine().DesignerPageLink, page);
   form.reset();
-  DesignerHooks().CurDesigner = nullptr;
+  Engine().CurDesigner = nullptr;
   EXPECT_EQ(Engine().DesignerPageLink, nullptr);
   EXPECT_EQ(Engine().CurPage, nullptr);
 }

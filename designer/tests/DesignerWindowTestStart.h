@@ -25,6 +25,7 @@
 #include "designer/tests/DesignerTestStart.h"
 #include "engine/Registries.h"
 #include "engine/TvrBandView.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
@@ -50,7 +51,8 @@ class TDesignerWindowTest : public ::testing::Test {
 
   void TearDown() override {
     form.reset();
-    DesignerHooks().CurDesigner = nullptr;
+    windowEditors_.reset();
+    Engine().CurDesigner = nullptr;
     report.reset();
     InstallUiService(std::move(savedUi_));
     Engine() = saved_;
@@ -76,10 +78,16 @@ class TDesignerWindowTest : public ::testing::Test {
       reg.OpenKey(AnsiString(TDesignerSettings::kRoot) + "\\" + TDesignerSettings::kDesignerSection, true);
       reg.WriteInteger("GridShow", grid ? 1 : 0);
     }
+    // The window's editors over whatever the test put in before, as the
+    // library's binding registers them over the plain ones.
+    if (!windowEditors_) {
+      windowEditors_ = std::make_unique<TvrEditorRegistration>();
+      TDesignerForm::RegisterWindowEditors(*windowEditors_);
+    }
     form = std::make_unique<TDesignerForm>(true);
     // Handed where it saves as the program's designer class hands it.
     form->SetSaveTarget(DesignerSaveTarget(Engine().CurReport));
-    DesignerHooks().CurDesigner = form.get();
+    Engine().CurDesigner = form.get();
     form->show();
     QApplication::processEvents();
     return *form;
@@ -138,6 +146,7 @@ class TDesignerWindowTest : public ::testing::Test {
  private:
   TvrEngineState saved_;
   std::unique_ptr<TUiService> savedUi_;
+  std::unique_ptr<TvrEditorRegistration> windowEditors_;
 };
 
 // The connected groups (8-neighbourhood) of pixels that differ between two

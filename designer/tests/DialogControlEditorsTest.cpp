@@ -23,9 +23,10 @@ class DialogControlEditors : public TDesignerWindowTest {
  protected:
   void SetUp() override {
     TDesignerWindowTest::SetUp();
-    InstallQtDesignerEditors();
+    InstallQtDesignerEditors(editors_);
     page->PageType = ptDialogPage;
   }
+  TvrEditorRegistration editors_;
 
   TvrStdControl* Control(const char* className, const char* name, int l, int t) {
     std::unique_ptr<TvrView> v = CreateViewByType(gtAddIn, className);

@@ -39,8 +39,9 @@ class GridTableDesign : public TDesignerWindowTest {
  protected:
   void SetUp() override {
     TDesignerWindowTest::SetUp();
-    InstallQtDesignerEditors();
+    InstallQtDesignerEditors(editors_);
   }
+  TvrEditorRegistration editors_;
   // A wait that is still on when its test ends is a dialog that never came.
   void TearDown() override {
     for (auto& w : waits_)
@@ -344,7 +345,8 @@ TEST_F(GridTableDesign, PublishedCellsAreNoPartOfTheTemplateNorTheBuild) {
 // the grid anew and takes the old cells off the page, and afterwards the
 // page's grid control has its clicks back.
 TEST_F(GridTableDesign, TheGridEditorDialogLeavesThePageSound) {
-  InstallQtObjectEditors();
+  TvrEditorRegistration objectEditors;
+  InstallQtObjectEditors(objectEditors);
   TOstraGrideView* g = Grid("GridTable1", 20, 60);
   Open();
   form->RedrawPage();

@@ -17,6 +17,7 @@
 #include "designer/TvrPasswForm.h"
 #include "designer/TvrPgoptForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPrinter.h"
 #include "platform/rtl/TextHelpers.h"
 
@@ -83,7 +84,7 @@ TEST_F(OptionDialogsEndToEnd, PageAndPasswordSurviveSaveAndDesignAgain) {
   const std::string file = folder_ + "/protected.lrf";
   report->SaveToFile(file);
   form.reset();
-  DesignerHooks().CurDesigner = nullptr;
+  Engine().CurDesigner = nullptr;
 
   std::ifstream in(file, std::ios::binary);
   std::stringstream bytes;
@@ -106,8 +107,9 @@ TEST_F(OptionDialogsEndToEnd, PageAndPasswordSurviveSaveAndDesignAgain) {
   EXPECT_EQ(report->ReportProtected, 1);
   EXPECT_EQ(report->ReportPassword.rfind("pbkdf2-sha256$", 0), 0u);
 
-  RegisterDesignerForm();
-  TvrDesignerClass& cls = DesignerHooks().DesignerClass;
+  TvrEditorRegistration designerClass;
+  RegisterDesignerForm(designerClass);
+  const TvrDesignerClass& cls = DesignerClass();
   // Three wrong tries: no window.
   AnswerPassword("a", [] { AnswerPassword("b", [] { AnswerPassword("c"); }); });
   EXPECT_EQ(cls.CreateDesigner(true), nullptr);

@@ -11,6 +11,7 @@
 #include "foundation/forms/TSyntaxMemo.h"
 #include "designer/TvrEditorForm.h"
 #include "designer/tests/CodeEditorsTestStart.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrMemoView.h"
 #include "output/forms/FormPlacement.h"
 #include "output/forms/TvrSpeedButton.h"
@@ -24,7 +25,7 @@ class ScriptEditEndToEnd : public TDesignerFormsTest {
   void SetUp() override {
     TDesignerFormsTest::SetUp();
     ScratchConfig().Clear();
-    DesignerHooks().CurDesigner = nullptr;  // as far as a template edited outside a designer
+    Engine().CurDesigner = nullptr;  // as far as a template edited outside a designer
     file = std::filesystem::temp_directory_path() / ("vessa-script-edit-" + std::to_string(getpid()) + ".lrf");
     std::filesystem::copy_file(std::filesystem::path(VESSA_SAMPLE_REPORTS) / "orders-by-customer.lrf", file,
                                std::filesystem::copy_options::overwrite_existing);
@@ -86,7 +87,7 @@ TEST_F(ScriptEditEndToEnd, TypedScriptSurvivesSaveAndLoad) {
     EXPECT_TRUE(script->MessageText().empty());
     Key(script, Qt::Key_Return, Qt::ControlModifier);
   });
-  DesignerHooks().MemoEditor(memo);
+  Editor<TvrEditorId::Memo>()(memo);
   EXPECT_TRUE(errorShown);
 
   const TStringList expected = [&] {

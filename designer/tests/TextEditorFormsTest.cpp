@@ -89,7 +89,7 @@ class TextEditors : public TDesignerFormsTest, public ::testing::WithParamInterf
     TDesignerFormsTest::SetUp();
     ScratchConfig().Clear();
     TPlacementKey(kDesignerSettingsKey, true).WriteBool("SyntaxHighlight", Highlighting());
-    DesignerHooks().CurDesigner = &inserting;
+    Engine().CurDesigner = &inserting;
     TvrPage& page = report->Pages.Add();
     memo = Add<TvrMemoView>(page, "Memo1");
     memo->Memo.SetText(Sys("[Orders.\"Name\"]\r\n合计"));
@@ -350,7 +350,7 @@ TEST_P(TextEditors, InsertButtonsAskTheDesigner) {
 // Without a designer the insert buttons wait for one, and OK stores the
 // change without asking for an undo step.
 TEST_P(TextEditors, WithoutADesigner) {
-  DesignerHooks().CurDesigner = nullptr;
+  Engine().CurDesigner = nullptr;
   Edit(*memo, [](TvrTextEditorForm& f) {
     EXPECT_FALSE(f.InsExprBtn->isEnabled());
     EXPECT_FALSE(f.InsDBBtn->isEnabled());

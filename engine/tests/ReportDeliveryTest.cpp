@@ -9,6 +9,7 @@
 #include "engine/EngineStart.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrExportFilter.h"
@@ -516,8 +517,8 @@ class TFakeDesigner : public testing::TLoggingDesigner {
   ~TFakeDesigner() override { log_.push_back("freed"); }
   void SetModalMode(bool modal) override { log_.push_back(modal ? "modal" : "embedded"); }
   int ShowModal() override {
-    log_.push_back(DesignerHooks().CurDesigner == this ? "shown as current" : "shown");
-    DesignerHooks().HelpFile = "designer.hlp";
+    log_.push_back(Engine().CurDesigner == this ? "shown as current" : "shown");
+    ApplicationHelpFile() = "designer.hlp";
     return 5;
   }
 
@@ -526,9 +527,8 @@ class TFakeDesigner : public testing::TLoggingDesigner {
 };
 
 TEST_F(ReportDeliveryTest, DesigningWithAndWithoutARegisteredDesigner) {
-  TvrDesignerHooks& hooks = DesignerHooks();
   struct TReset {
-    ~TReset() { DesignerHooks() = {}; }
+    ~TReset() { ApplicationHelpFile().clear(); }
   } reset;
   EXPECT_EQ(report->DesignReport(), mrCancel);
   EXPECT_EQ(report->Pages.Count(), 1);  // a report without pages gets one
@@ -540,22 +540,25 @@ TEST_F(ReportDeliveryTest, DesigningWithAndWithoutARegisteredDesigner) {
 
   std::vector<AnsiString> log;
   TFakeDesigner* parented = nullptr;
-  hooks.DesignerClass.CreateDesigner = [&](bool flag) {
-    log.push_back(flag ? "created modal" : "created");
-    return std::make_unique<TFakeDesigner>(log);
-  };
-  hooks.DesignerClass.CreateParented = [&](TvrHostControl&) {
-    auto d = std::make_unique<TFakeDesigner>(log);
-    parented = d.get();
-    return d;
-  };
+  TvrEditorRegistration registration;
+  registration.SetDesignerClass({.CreateDesigner =
+                                     [&](bool flag) {
+                                       log.push_back(flag ? "created modal" : "created");
+                                       return std::make_unique<TFakeDesigner>(log);
+                                     },
+                                 .CreateParented =
+                                     [&](TvrHostControl&) {
+                                       auto d = std::make_unique<TFakeDesigner>(log);
+                                       parented = d.get();
+                                       return d;
+                                     }});
   // The modal designer: current while shown, freed after, its result
   // answered and the application's help file put back.
-  hooks.HelpFile = "app.hlp";
+  ApplicationHelpFile() = "app.hlp";
   EXPECT_EQ(report->DesignReport(), 5);
   EXPECT_EQ(log, (std::vector<AnsiString>{"created modal", "modal", "shown as current", "freed"}));
-  EXPECT_EQ(hooks.CurDesigner, nullptr);
-  EXPECT_EQ(hooks.HelpFile, "app.hlp");
+  EXPECT_EQ(Engine().CurDesigner, nullptr);
+  EXPECT_EQ(ApplicationHelpFile(), "app.hlp");
 
   // Embedded: placed in the host, client-aligned without border, in its
   // embedded mode and current until the host closes it.
@@ -563,7 +566,7 @@ TEST_F(ReportDeliveryTest, DesigningWithAndWithoutARegisteredDesigner) {
   report->DesignReportInControl(host);
   ASSERT_EQ(host.WindowCount(), 1);
   ASSERT_NE(parented, nullptr);
-  EXPECT_EQ(hooks.CurDesigner, parented);
+  EXPECT_EQ(Engine().CurDesigner, parented);
   EXPECT_EQ(log, std::vector<AnsiString>{"embedded"});
   EXPECT_EQ(parented->Align, TvrAlign::Client);
   EXPECT_FALSE(parented->Bordered);
@@ -573,7 +576,7 @@ TEST_F(ReportDeliveryTest, DesigningWithAndWithoutARegisteredDesigner) {
   report->DesignReportInControl(host);  // one is open: nothing happens
   EXPECT_EQ(host.WindowCount(), 1);
   host.Close(parented);
-  EXPECT_EQ(hooks.CurDesigner, nullptr);
+  EXPECT_EQ(Engine().CurDesigner, nullptr);
 }
 
 TEST_F(ReportDeliveryTest, EmbedFormMovesByTheClientOriginWithoutAlignment) {

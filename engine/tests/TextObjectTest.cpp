@@ -753,7 +753,7 @@ TEST(TextObjectDesigner, MenuAndEditorsDoNothingWithoutADesigner) {
   m.ShowEditor();
   EXPECT_EQ(m.Flags, 3);
   EXPECT_EQ(m.Memo[0], "kept");
-  EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
+  EXPECT_EQ(Engine().CurDesigner, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The editors of the object kinds, put into the designer's hooks.
+// The editors of the object kinds, put into the editor registry.
 #include "objects/forms/ObjectEditors.h"
 
-#include "engine/DesignerHooks.h"
+#include "engine/TvrEditorRegistry.h"
 #include "objects/TvrRoundRectView.h"
 #include "objects/forms/TvrRoundRectForm.h"
 #include "objects/TvrBarCodeView.h"
@@ -21,35 +21,35 @@
 
 namespace vr {
 
-void InstallQtObjectEditors() {
+void InstallQtObjectEditors(TvrEditorRegistration& registration) {
   InstallQtDialogPages();
-  DesignerHooks().RoundRectEditor = [](TvrView* view) {
+  registration.Add<TvrEditorId::RoundRect>([](TvrView* view) {
     if (auto* rr = dynamic_cast<TvrRoundRectView*>(view)) ShowRoundRectEditor(*rr);
-  };
-  DesignerHooks().BarCodeEditor = [](TvrView* view) {
+  });
+  registration.Add<TvrEditorId::BarCode>([](TvrView* view) {
     if (auto* barcode = dynamic_cast<TvrBarCodeView*>(view)) ShowBarCodeEditor(*barcode);
-  };
-  DesignerHooks().ChartEditor = [](TvrView* view) {
+  });
+  registration.Add<TvrEditorId::Chart>([](TvrView* view) {
     if (auto* chart = dynamic_cast<TOstraChartView*>(view)) ShowOstraChartEditor(*chart);
-  };
-  DesignerHooks().ChartViewEditor = [](TvrView* view) {
+  });
+  registration.Add<TvrEditorId::ChartView>([](TvrView* view) {
     if (auto* chart = dynamic_cast<TvrChartView*>(view)) ShowChartViewEditor(*chart);
-  };
-  DesignerHooks().RichEditor = [](TvrView* view) {
+  });
+  registration.Add<TvrEditorId::Rich>([](TvrView* view) {
     if (auto* rich = dynamic_cast<TvrRichView*>(view)) ShowRichEditor(*rich);
-  };
-  DesignerHooks().OleEditor = [](TvrView* view) {
+  });
+  registration.Add<TvrEditorId::Ole>([](TvrView* view) {
     if (auto* ole = dynamic_cast<TvrOLEView*>(view)) ShowOleEditor(*ole);
-  };
-  DesignerHooks().GridTableEditor = [](TvrView* view) {
+  });
+  registration.Add<TvrEditorId::GridTable>([](TvrView* view) {
     if (auto* grid = dynamic_cast<TOstraGrideView*>(view)) ShowGridTableEditor(*grid);
-  };
-  DesignerHooks().CrossEditor = [](TvrView* view) {
+  });
+  registration.Add<TvrEditorId::Cross>([](TvrView* view) {
     if (auto* cross = dynamic_cast<TvrCrossView*>(view)) ShowCrossEditor(*cross);
-  };
-  DesignerHooks().CrossDictionaryEditor = [](TvrView* view) {
+  });
+  registration.Add<TvrEditorId::CrossDictionary>([](TvrView* view) {
     if (auto* cross = dynamic_cast<TvrCrossView*>(view)) ShowCrossDictionaryEditor(*cross);
-  };
+  });
 }
 
 }  // namespace vr

@@ -1,11 +1,14 @@
 // The editors of this library's object kinds, as Qt dialogs. A program with
-// a screen calls InstallQtObjectEditors once; the objects then open them
-// through the designer's editor hooks (DesignerHooks()), and a report's
-// dialog pages show their windows (TvrDialogForm).
+// a screen registers them once (InstallQtObjectEditors) and keeps the
+// registration while it edits; the objects then open them through the
+// editor registry (engine/TvrEditorRegistry.h), and a report's dialog pages
+// show their windows (TvrDialogForm).
 #pragma once
 
 namespace vr {
 
-void InstallQtObjectEditors();
+class TvrEditorRegistration;
+
+void InstallQtObjectEditors(TvrEditorRegistration& registration);
 
 }  // namespace vr

@@ -354,7 +354,7 @@ bool ShowOstraChartEditor(TOstraChartView& view) {
   TfOstraChartForm form;
   form.FillFrom(view);
   if (form.exec() != QDialog::Accepted) return false;
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (designer) designer->BeforeChange();  // the undo step holds the chart as it was
   form.TakeInto(view);
   if (designer) designer->AfterChange();

@@ -57,7 +57,7 @@ TvrBarCodeForm::TvrBarCodeForm(QWidget* parent) : QDialog(parent) {
   M1->SetButtonHint(Text(kTextBarcodeInsertExpression));
   M1->SetGlyph(ArrowGlyph(false));
   M1->OnButtonClick = [this](TvrComboEdit*) {
-    TvrReportDesigner* d = DesignerHooks().CurDesigner;
+    TvrReportDesigner* d = Engine().CurDesigner;
     if (!d) return;
     const AnsiString expression = d->InsertExpression();
     if (!expression.empty()) M1->setText(ToQString(expression));
@@ -213,7 +213,7 @@ bool ShowBarCodeEditor(TvrBarCodeView& view) {
   form.FillFrom(view);
   if (form.exec() != QDialog::Accepted) return false;
   if (view.Restrictions & vrNoModify) return false;
-  TvrReportDesigner* d = DesignerHooks().CurDesigner;
+  TvrReportDesigner* d = Engine().CurDesigner;
   if (d) d->BeforeChange();
   form.TakeInto(view);
   if (d) d->AfterChange();

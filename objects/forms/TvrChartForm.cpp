@@ -216,7 +216,7 @@ bool ShowChartViewEditor(TvrChartView& view) {
   TvrChartForm form;
   form.FillFrom(view);
   if (form.exec() != QDialog::Accepted) return false;
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (designer) designer->BeforeChange();  // the undo step holds the object as it was
   form.TakeInto(view);
   if (designer) designer->AfterChange();

@@ -490,7 +490,7 @@ bool ShowCrossEditor(TvrCrossView& view) {
   form.GetDataSets = nullptr;
   form.GetFields = nullptr;
   if (!ok) return false;
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (designer) designer->BeforeChange();
   view.Memo = form.Settings();
   if (designer) designer->AfterChange();
@@ -523,7 +523,7 @@ bool ShowCrossDictionaryEditor(TvrCrossView& view) {
   form.Memo1->setPlainText(ToQString(lines.Text()));
   if (form.exec() != QDialog::Accepted) return false;
   view.Dictionary.SetText(FromQString(form.Memo1->toPlainText()));
-  if (TvrReportDesigner* d = DesignerHooks().CurDesigner) d->SetModified(true);
+  if (TvrReportDesigner* d = Engine().CurDesigner) d->SetModified(true);
   return true;
 }
 

@@ -722,13 +722,13 @@ bool ShowRichEditor(TvrRichView& view) {
   TvrRichForm form;
   form.SetDocument(view.Rich);
   form.InsertExpression = [] {
-    TvrReportDesigner* d = DesignerHooks().CurDesigner;
+    TvrReportDesigner* d = Engine().CurDesigner;
     return d ? d->InsertExpression() : AnsiString();
   };
   if (form.exec() != QDialog::Accepted) return false;
   // Nothing edited: the object keeps its text (and the bytes it was read from).
   if (!form.RichEdit1->document()->isModified()) return true;
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (designer) designer->BeforeChange();
   view.Rich = form.Document();
   if (designer) designer->AfterChange();
@@ -792,7 +792,7 @@ bool ShowOleEditor(TvrOLEView& view) {
   form.Container = view.OleData();
   form.ShowObject();
   if (form.exec() != QDialog::Accepted) return false;
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (designer) designer->BeforeChange();
   if (form.Container.empty()) view.ClearOle();
   else view.SetOleData(form.Container);

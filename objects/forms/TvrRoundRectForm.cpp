@@ -348,15 +348,15 @@ bool ShowRoundRectEditor(TvrRoundRectView& view) {
   TvrRoundRectForm form;
   form.FillFrom(view);
   form.InsertExpression = [] {
-    TvrReportDesigner* d = DesignerHooks().CurDesigner;
+    TvrReportDesigner* d = Engine().CurDesigner;
     return d ? d->InsertExpression() : AnsiString();
   };
   form.InsertDBField = [] {
-    TvrReportDesigner* d = DesignerHooks().CurDesigner;
+    TvrReportDesigner* d = Engine().CurDesigner;
     return d ? d->InsertDBField() : AnsiString();
   };
   if (form.exec() != QDialog::Accepted) return false;
-  TvrReportDesigner* designer = DesignerHooks().CurDesigner;
+  TvrReportDesigner* designer = Engine().CurDesigner;
   if (designer) designer->BeforeChange();
   form.TakeInto(view);
   if (designer) designer->AfterChange();

@@ -59,7 +59,7 @@ class UserControlsTest : public ::testing::Test {
     where = Put<TOstraSimpleWhere>("SampleWhere1");
   }
   void TearDown() override {
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
     InstallUiService(std::move(savedUi));
   }
   template <class T>
@@ -70,7 +70,7 @@ class UserControlsTest : public ::testing::Test {
   }
   void OpenDesigner() {
     designer.Selected = 0;
-    DesignerHooks().CurDesigner = &designer;
+    Engine().CurDesigner = &designer;
     Engine().DocMode = dmDesigning;
     Engine().DesignerPageLink = page;
   }
@@ -138,7 +138,7 @@ TEST_F(UserControlsTest, PlacementOnABandInTheDesignerOnly) {
   EXPECT_EQ(read.Data().UseDataSet, "ReportForm._Orders");
   EXPECT_EQ(s.Position(), s.Size());
   // Outside the designer nothing moves.
-  DesignerHooks().CurDesigner = nullptr;
+  Engine().CurDesigner = nullptr;
   user->SetBounds(10, 100, 24, 24);
   EXPECT_TRUE(user->CheckPlacement());
   OpenDesigner();

@@ -277,7 +277,7 @@ TEST_F(DesignOnX, ATemplateOfABillionBandColumnsOpensForDesignAndIsDrawn) {
       ++bands;
     }
   ASSERT_GT(bands, 0);
-  DesignerHooks().CurDesigner->SetModified(true);
+  Engine().CurDesigner->SetModified(true);
   Press(Button(*designer, "FileBtn3"));
   CloseDesigner(w, "OrdersByCustomer");
   const std::string stored = ReadFileBytes(Template("CustomerAmounts").string());
@@ -340,7 +340,7 @@ TEST_F(DesignOnX, ATemplateThatDoesNotReadIsNamedWithTheReasonAndOpensNoDesigner
   w.DesignReportActionExecute();
   look.stop();
   EXPECT_NE(shown.find(file + ": Unknown record type 103 at byte " + std::to_string(at)), std::string::npos) << shown;
-  EXPECT_EQ(DesignerHooks().CurDesigner, nullptr) << "a designer opened over the empty report";
+  EXPECT_EQ(Engine().CurDesigner, nullptr) << "a designer opened over the empty report";
   EXPECT_NE(w.ReportPageControl->currentWidget(), w.DesignerTab);
   EXPECT_EQ(ReadFileBytes(file), bytes);
   // The same through a click on the design page.
@@ -350,7 +350,7 @@ TEST_F(DesignOnX, ATemplateThatDoesNotReadIsNamedWithTheReasonAndOpensNoDesigner
   ASSERT_TRUE(WaitFor([&] { return !shown.empty(); })) << "no message within " << kXWaitBoundMs / 1000 << " s";
   look.stop();
   EXPECT_NE(shown.find("Unknown record type 103"), std::string::npos) << shown;
-  EXPECT_EQ(DesignerHooks().CurDesigner, nullptr);
+  EXPECT_EQ(Engine().CurDesigner, nullptr);
   EXPECT_EQ(w.ReportPageControl->currentWidget(), w.VewReportTab) << "the design page is left";
   EXPECT_EQ(ReadFileBytes(file), bytes);
 }

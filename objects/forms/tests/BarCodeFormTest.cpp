@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "engine/DesignerHooks.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/tests/LoggingDesigner.h"
 #include "engine/EngineStart.h"
 #include "objects/ObjectKinds.h"
@@ -38,7 +39,7 @@ class BarCodeForm : public ::testing::Test {
     auto scripted = std::make_unique<TScriptedUiService>();
     ui = scripted.get();
     saved = InstallUiService(std::move(scripted));
-    DesignerHooks().CurDesigner = &designer;
+    Engine().CurDesigner = &designer;
     view.Memo.Clear();
     view.Memo.Add("ORD-1");
     view.BarType = bcCode128B;
@@ -46,8 +47,7 @@ class BarCodeForm : public ::testing::Test {
     view.Rotation = 180;
   }
   void TearDown() override {
-    DesignerHooks().CurDesigner = nullptr;
-    DesignerHooks().BarCodeEditor = nullptr;
+    Engine().CurDesigner = nullptr;
     InstallUiService(std::move(saved));
   }
   // Runs the object's editor and lets `edit` work on the open dialog; the

@@ -46,13 +46,13 @@ class ChartForms : public ::testing::Test {
     vr::testing::StartObjectFormsTests();
   }
   void SetUp() override {
-    DesignerHooks().CurDesigner = &designer;
+    Engine().CurDesigner = &designer;
     auto ui = std::make_unique<TScriptedUiService>();
     asked = ui.get();
     savedUi = InstallUiService(std::move(ui));
   }
   void TearDown() override {
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
     InstallUiService(std::move(savedUi));
   }
   // Runs `answer` on the editor of type F as soon as it is up; an editor

@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "engine/DesignerHooks.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/tests/LoggingDesigner.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
@@ -71,7 +72,7 @@ class CrossForm : public ::testing::Test {
     vr::testing::StartObjectFormsTests();
   }
   void SetUp() override {
-    DesignerHooks().CurDesigner = &designer;
+    Engine().CurDesigner = &designer;
     sales = new TClientDataSet(&owner);
     sales->SetName("Sales");
     sales->FieldDefs() = {{"region", ftString, 20}, {"customer", ftString, 20}, {"month", ftInteger},
@@ -83,7 +84,7 @@ class CrossForm : public ::testing::Test {
     view->Name = "Cross1";
     Engine().CurReport = nullptr;
   }
-  void TearDown() override { DesignerHooks().CurDesigner = nullptr; }
+  void TearDown() override { Engine().CurDesigner = nullptr; }
   static void Answer(std::function<void(TvrCrossForm&)> answer) {
     vr::testing::AnswerModal(std::move(answer));
   }
@@ -276,10 +277,10 @@ TEST_F(CrossForm, TheDictionaryStartsFromTheSettingsAndCancelKeepsIt) {
     });
   };
   answerDictionary(false, "region=Area");
-  DesignerHooks().CrossDictionaryEditor(view);
+  Editor<TvrEditorId::CrossDictionary>()(view);
   EXPECT_EQ(view->Dictionary.Count(), 0);
   answerDictionary(true, "region=Area\nmonth=Month");
-  DesignerHooks().CrossDictionaryEditor(view);
+  Editor<TvrEditorId::CrossDictionary>()(view);
   EXPECT_EQ(view->Dictionary.Values("region"), "Area");
   EXPECT_EQ(designer.Log, (std::vector<std::string>{"modified"}));
 }

@@ -25,6 +25,7 @@
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrBandView.h"
+#include "engine/TvrEditorRegistry.h"
 #include "engine/TvrGlobals.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TOstraGrideView.h"
@@ -410,7 +411,7 @@ TEST_F(GridControl, AResizedColumnsWidthIsStoredBeforeTheScrollBarsUpdate) {
 TEST_F(GridControl, TheEditorKeepsItsEditsOnlyOnOk) {
   control.reset();
   grid().Cells(1, 1)->SetText("before");
-  ASSERT_TRUE(DesignerHooks().GridTableEditor);
+  ASSERT_TRUE(Editor<TvrEditorId::GridTable>());
   for (bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     QTimer::singleShot(0, [&] {

@@ -42,9 +42,9 @@ class RichForm : public ::testing::Test {
   }
   void SetUp() override {
     designer.Expression = "[Orders.\"amount\"]";
-    DesignerHooks().CurDesigner = &designer;
+    Engine().CurDesigner = &designer;
   }
-  void TearDown() override { DesignerHooks().CurDesigner = nullptr; }
+  void TearDown() override { Engine().CurDesigner = nullptr; }
   template <class Form>
   static void Answer(std::function<void(Form&)> answer) {
     vr::testing::AnswerModal(std::move(answer));

@@ -39,7 +39,7 @@ class RoundRectForm : public ::testing::Test {
   }
   void SetUp() override {
     designer.Expression = "[Orders.\"amount\"]";
-    DesignerHooks().CurDesigner = &designer;
+    Engine().CurDesigner = &designer;
     auto ui = std::make_unique<TScriptedUiService>();
     asked = ui.get();
     savedUi = InstallUiService(std::move(ui));
@@ -47,7 +47,7 @@ class RoundRectForm : public ::testing::Test {
     view.Memo.Add("old text");
   }
   void TearDown() override {
-    DesignerHooks().CurDesigner = nullptr;
+    Engine().CurDesigner = nullptr;
     InstallUiService(std::move(savedUi));
   }
   // Runs `answer` on the editor as soon as it is up; an editor still open
