@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <memory>
 
-#include "designer/TDesignerForm.h"
-#include "designer/TvrDesignerPage.h"
+#include "designer/window/TDesignerForm.h"
+#include "designer/page/TvrDesignerPage.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"

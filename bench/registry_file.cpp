@@ -13,7 +13,7 @@
 #include <string>
 
 #include "designer-app/TOstraVessaDesignerGlobals.h"
-#include "designer/TDesignerSettings.h"
+#include "designer/window/TDesignerSettings.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TRegistry.h"

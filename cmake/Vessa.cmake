@@ -1,13 +1,18 @@
 # Helpers shared by every folder's CMakeLists.txt.
 #
-# vessa_library(<target> [DEPS <targets...>] [PCH <headers...>] [EXCLUDE <files...>])
-#   A static library of every *.cpp in the calling folder (not its sub-folders)
-#   but the EXCLUDE files (which a library of their own holds),
+# vessa_library(<target> [DEPS <targets...>] [PCH <headers...>] [EXCLUDE <files...>] [PARTS <folders...>])
+#   A static library of every *.cpp in the calling folder and in its PARTS
+#   sub-folders (a folder grouped by role), not its other sub-folders, but
+#   the EXCLUDE files (which a library of their own holds),
 #   and, when <folder>/tests holds *.cpp files, one test executable <target>_tests
 #   linked with GoogleTest and registered with CTest.
 function(vessa_library target)
-  cmake_parse_arguments(V "" "" "DEPS;PCH;TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(V "" "" "DEPS;PCH;TEST_DEPS;EXCLUDE;PARTS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(part ${V_PARTS})
+    file(GLOB part_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${part}/*.cpp)
+    list(APPEND srcs ${part_srcs})
+  endforeach()
   foreach(excluded ${V_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()

@@ -22,7 +22,7 @@
 
 #include <functional>
 
-#include "design-forms/DataSourceDialogTexts.h"
+#include "design-forms/sources/DataSourceDialogTexts.h"
 #include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/forms/TVessaBaseForm.h"
 

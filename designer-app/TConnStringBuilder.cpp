@@ -8,7 +8,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "designer/DataEditorTexts.h"
+#include "designer/dialogs/DataEditorTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/data/OdbcDirectory.h"
 #include "platform/data/TADOConnection.h"

@@ -29,7 +29,7 @@
 #include <functional>
 #include <memory>
 
-#include "design-forms/DataSourceDialogTexts.h"
+#include "design-forms/sources/DataSourceDialogTexts.h"
 #include "hosts/forms/TReportsFormBase.h"
 
 namespace vr {

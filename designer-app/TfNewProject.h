@@ -13,7 +13,7 @@
 
 #include <QtWidgets/QDialog>
 
-#include "design-forms/DataSourceDialogTexts.h"
+#include "design-forms/sources/DataSourceDialogTexts.h"
 #include "platform/rtl/AnsiString.h"
 
 class QLineEdit;

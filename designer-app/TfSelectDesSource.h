@@ -11,7 +11,7 @@
 // document; the dialog lives only while the document does not change.
 #pragma once
 
-#include "designer/DesignHostTexts.h"
+#include "designer/host/DesignHostTexts.h"
 #include "foundation/forms/TVessaBaseForm.h"
 
 class QListWidget;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "foundation/TOstraDataBase.h"
-#include "designer/TOstraDataBaseList.h"
+#include "designer/host/TOstraDataBaseList.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"
 #include "fuzz/FuzzReader.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "designer/TvrVBandEditorForm.h"
+#include "designer/dialogs/TvrVBandEditorForm.h"
 
 using namespace vr;
 

@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "designer/DesignerEditors.h"
-#include "designer/TDesignerForm.h"
-#include "designer/TvrDesignerPage.h"
+#include "designer/dialogs/DesignerEditors.h"
+#include "designer/window/TDesignerForm.h"
+#include "designer/page/TvrDesignerPage.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"

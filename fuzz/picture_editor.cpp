@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "designer/TvrGEditorForm.h"
+#include "designer/dialogs/TvrGEditorForm.h"
 #include "platform/rtl/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "design-forms/TOstraSQL.h"
-#include "design-forms/TQueryDesignStream.h"
+#include "design-forms/builder/TOstraSQL.h"
+#include "design-forms/builder/TQueryDesignStream.h"
 #include "fuzz/FuzzReader.h"
 
 using namespace vr;

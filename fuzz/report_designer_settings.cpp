@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "designer/TDesignerSettings.h"
+#include "designer/window/TDesignerSettings.h"
 #include "fuzz/FuzzScratch.h"
 #include "platform/rtl/TRegistry.h"
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "designer/TvrSnrForm.h"
+#include "designer/tools/TvrSnrForm.h"
 
 using namespace vr;
 

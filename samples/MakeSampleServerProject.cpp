@@ -33,7 +33,7 @@
 #include <fstream>
 #include <string>
 
-#include "designer/DesignHostTexts.h"
+#include "designer/host/DesignHostTexts.h"
 #include "engine/EngineStart.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"

@@ -10,15 +10,15 @@
 // The SQL builder is made, returned and freed here.
 #include <QtWidgets/QWidget>
 
-#include "design-forms/DataSourceSelection.h"
+#include "design-forms/sources/DataSourceSelection.h"
 #include "design-forms/DesignFormsLibrary.h"
-#include "design-forms/TOstraQueryDesignerForm.h"
-#include "design-forms/TProcedureParamForm.h"
-#include "design-forms/TfEditorScriptForm.h"
-#include "design-forms/TfMastDataSource.h"
-#include "design-forms/TfNewDataSource.h"
-#include "design-forms/TfParam.h"
-#include "design-forms/TfShowSQLForm.h"
+#include "design-forms/builder/TOstraQueryDesignerForm.h"
+#include "design-forms/sources/TProcedureParamForm.h"
+#include "design-forms/sources/TfEditorScriptForm.h"
+#include "design-forms/sources/TfMastDataSource.h"
+#include "design-forms/sources/TfNewDataSource.h"
+#include "design-forms/sources/TfParam.h"
+#include "design-forms/sources/TfShowSQLForm.h"
 #include "foundation/DesignLibraryAbi.h"
 #include "hosts/forms/TReportsFormBase.h"
 

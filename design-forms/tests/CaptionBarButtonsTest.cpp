@@ -2,7 +2,7 @@
 // layout, clicks, groups and the roll-up of the window.
 #include <QtTest/QTest>
 
-#include "design-forms/TqoCaptionBarButtons.h"
+#include "design-forms/builder/TqoCaptionBarButtons.h"
 #include "design-forms/tests/DesignFormsTestStart.h"
 #include "platform/rtl/Exceptions.h"
 

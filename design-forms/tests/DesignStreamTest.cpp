@@ -3,7 +3,7 @@
 // streams refused cleanly.
 #include <gtest/gtest.h>
 
-#include "design-forms/TQueryDesignStream.h"
+#include "design-forms/builder/TQueryDesignStream.h"
 #include "platform/rtl/Base64.h"
 
 namespace vr {

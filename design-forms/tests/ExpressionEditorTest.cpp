@@ -4,7 +4,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
-#include "design-forms/TOstraFormExpressionBuilder.h"
+#include "design-forms/builder/TOstraFormExpressionBuilder.h"
 #include "design-forms/tests/QueryAreaFixture.h"
 
 namespace vr {

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "design-forms/DesignFormsLibrary.h"
-#include "design-forms/TOstraDataBaseToolsSQLDesigner.h"
-#include "design-forms/TOstraQBArea.h"
-#include "design-forms/TOstraSQL.h"
-#include "design-forms/TOstraSchemaCache.h"
+#include "design-forms/builder/TOstraDataBaseToolsSQLDesigner.h"
+#include "design-forms/builder/TOstraQBArea.h"
+#include "design-forms/builder/TOstraSQL.h"
+#include "design-forms/builder/TOstraSchemaCache.h"
 #include "design-forms/tests/DesignFormsTestStart.h"
 #include "foundation/TOstraDataBase.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"

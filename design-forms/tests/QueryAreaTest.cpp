@@ -10,9 +10,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
-#include "design-forms/TFSQLLinkOptions.h"
-#include "design-forms/TQueryDesignStream.h"
-#include "design-forms/TqoCaptionBarButtons.h"
+#include "design-forms/builder/TFSQLLinkOptions.h"
+#include "design-forms/builder/TQueryDesignStream.h"
+#include "design-forms/builder/TqoCaptionBarButtons.h"
 #include "design-forms/tests/QueryAreaFixture.h"
 #include "platform/rtl/Base64.h"
 

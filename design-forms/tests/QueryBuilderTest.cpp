@@ -17,13 +17,13 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
-#include "design-forms/TOstraFormExpressionBuilder.h"
-#include "design-forms/TOstraQueryDesignerForm.h"
-#include "design-forms/TOstraSQL.h"
-#include "design-forms/TOstraSchemaCache.h"
-#include "design-forms/TQueryDesignStream.h"
+#include "design-forms/builder/TOstraFormExpressionBuilder.h"
+#include "design-forms/builder/TOstraQueryDesignerForm.h"
+#include "design-forms/builder/TOstraSQL.h"
+#include "design-forms/builder/TOstraSchemaCache.h"
+#include "design-forms/builder/TQueryDesignStream.h"
 #include "design-forms/tests/QueryAreaFixture.h"
-#include "designer/TOstraDataBaseList.h"
+#include "designer/host/TOstraDataBaseList.h"
 #include "foundation/forms/TSyntaxMemo.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/ProjectRecords.h"

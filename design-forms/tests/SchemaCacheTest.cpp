@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "design-forms/DesignFormsLibrary.h"
-#include "design-forms/TOstraDataBaseToolsSQLDesigner.h"
-#include "design-forms/TOstraSchemaCache.h"
+#include "design-forms/builder/TOstraDataBaseToolsSQLDesigner.h"
+#include "design-forms/builder/TOstraSchemaCache.h"
 #include "foundation/TfProgressForm.h"
 #include "platform/rtl/Cp936.h"
 #include "foundation/TOstraDataBase.h"

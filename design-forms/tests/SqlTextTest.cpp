@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "design-forms/TOstraSQL.h"
+#include "design-forms/builder/TOstraSQL.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
 #include "platform/rtl/Cp936.h"

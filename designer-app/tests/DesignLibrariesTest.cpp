@@ -20,7 +20,7 @@
 #include "designer-app/TfOstraReportProForm.h"
 #include "designer-app/tests/DesignerCase.h"
 #include "foundation/TDataBaseXmlInfo.h"
-#include "designer/TOstraDataBaseList.h"
+#include "designer/host/TOstraDataBaseList.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineUtils.h"
 #include "engine/Registries.h"

@@ -17,7 +17,7 @@
 #include "designer-app/TVessaFormVarGlobals.h"
 #include "designer-app/TfOstraReportProForm.h"
 #include "designer-app/tests/DesignerCase.h"
-#include "designer/TOstraDataBaseList.h"
+#include "designer/host/TOstraDataBaseList.h"
 #include "platform/graphics/qt/QtGraphics.h"
 
 namespace vr::testing {

@@ -17,8 +17,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
-#include "design-forms/TOstraQBArea.h"
-#include "design-forms/TqoCaptionBarButtons.h"
+#include "design-forms/builder/TOstraQBArea.h"
+#include "design-forms/builder/TqoCaptionBarButtons.h"
 #include "designer-app/TfSelectDesSource.h"
 #include "designer-app/tests/CommandsCase.h"
 #include "foundation/TVessaFormBaseVarGlobals.h"

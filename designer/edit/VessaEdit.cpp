@@ -23,9 +23,9 @@
 #include <memory>
 #include <string>
 
-#include "designer/DesignerEditors.h"
-#include "designer/TvrEditorForm1.h"
-#include "designer/TvrExprForm.h"
+#include "designer/dialogs/DesignerEditors.h"
+#include "designer/tools/TvrEditorForm1.h"
+#include "designer/dialogs/TvrExprForm.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"

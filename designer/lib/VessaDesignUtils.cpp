@@ -1,9 +1,9 @@
 // libVessaDesignUtils.so: the design library's five exports. Each is a thin
 // wrapper over the library's entry operations (DesignLibrary.h); none
 // catches an exception, which reaches the host through the call.
-#include "designer/DesignLibrary.h"
-#include "designer/TOstraDesignReportImpl.h"
-#include "designer/TfNewReport.h"
+#include "designer/host/DesignLibrary.h"
+#include "designer/host/TOstraDesignReportImpl.h"
+#include "designer/host/TfNewReport.h"
 #include "engine/TvrEditorRegistry.h"
 #include "foundation/DesignLibraryAbi.h"
 

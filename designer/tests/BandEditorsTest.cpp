@@ -8,11 +8,11 @@
 #include <QListWidget>
 #include <QRadioButton>
 
-#include "designer/ObjectEditorDialogs.h"
-#include "designer/TvrBandEditorForm.h"
-#include "designer/TvrBandTypesForm.h"
-#include "designer/TvrGroupEditorForm.h"
-#include "designer/TvrVBandEditorForm.h"
+#include "designer/dialogs/ObjectEditorDialogs.h"
+#include "designer/dialogs/TvrBandEditorForm.h"
+#include "designer/dialogs/TvrBandTypesForm.h"
+#include "designer/dialogs/TvrGroupEditorForm.h"
+#include "designer/dialogs/TvrVBandEditorForm.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "engine/Registries.h"
 #include "engine/TvrBandView.h"

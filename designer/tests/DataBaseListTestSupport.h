@@ -18,7 +18,7 @@
 
 #include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/TOstraDataBase.h"
-#include "designer/TOstraDataBaseList.h"
+#include "designer/host/TOstraDataBaseList.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"
 #include "platform/rtl/TComponent.h"

@@ -21,9 +21,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "designer/DataComponentForms.h"
+#include "designer/host/DataComponentForms.h"
 #include "foundation/forms/TSyntaxMemo.h"
-#include "designer/TvrDataLinkForm.h"
+#include "designer/dialogs/TvrDataLinkForm.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "engine/EngineState.h"
 #include "engine/TvrPage.h"

@@ -11,8 +11,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-#include "designer/TvrDictForm.h"
-#include "designer/TvrExprForm.h"
+#include "designer/tools/TvrDictForm.h"
+#include "designer/dialogs/TvrExprForm.h"
 #include "designer/tests/CodeEditorsTestStart.h"
 #include "engine/TvrVariables.h"
 #include "output/forms/TvrComboEdit.h"

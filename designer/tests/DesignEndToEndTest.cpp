@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "designer/TDesignerForm.h"
-#include "designer/TReportComp.h"
-#include "designer/TvrBandTypesForm.h"
-#include "designer/TvrDesigner.h"
-#include "designer/TvrDesignerPage.h"
+#include "designer/window/TDesignerForm.h"
+#include "designer/host/TReportComp.h"
+#include "designer/dialogs/TvrBandTypesForm.h"
+#include "designer/page/TvrDesigner.h"
+#include "designer/page/TvrDesignerPage.h"
 #include "designer/tests/DesignHostTestSupport.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrEMFPages.h"

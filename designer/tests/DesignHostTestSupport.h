@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "designer/DesignLibrary.h"
+#include "designer/host/DesignLibrary.h"
 #include "foundation/TDataBaseXmlInfo.h"
 #include "foundation/TOstraDataBase.h"
-#include "designer/TOstraDataBaseList.h"
-#include "designer/TOstraDesignReportImpl.h"
+#include "designer/host/TOstraDataBaseList.h"
+#include "designer/host/TOstraDesignReportImpl.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"

@@ -12,12 +12,12 @@
 #include <fstream>
 #include <functional>
 
-#include "designer/DesignHostTexts.h"
-#include "designer/TOstraFormXQuery.h"
-#include "designer/TOstraQuery.h"
-#include "designer/TOstraStoredProc.h"
-#include "designer/TfViewData.h"
-#include "designer/TvrDesigner.h"
+#include "designer/host/DesignHostTexts.h"
+#include "designer/host/TOstraFormXQuery.h"
+#include "designer/host/TOstraQuery.h"
+#include "designer/host/TOstraStoredProc.h"
+#include "designer/host/TfViewData.h"
+#include "designer/page/TvrDesigner.h"
 #include "designer/tests/DesignHostTestSupport.h"
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"

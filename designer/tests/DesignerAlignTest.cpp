@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QtTest/QTest>
 
-#include "designer/TDesignerAlign.h"
+#include "designer/window/TDesignerAlign.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "output/forms/TvrComboBox.h"
 

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "designer/TvrSnrForm.h"
+#include "designer/tools/TvrSnrForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "output/forms/TvrDock.h"
 #include "platform/rtl/Cp936.h"

@@ -11,8 +11,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "designer/DesignerWindowTexts.h"
-#include "designer/TRsRuler.h"
+#include "designer/window/DesignerWindowTexts.h"
+#include "designer/host/TRsRuler.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "designer/DesignerWindowTexts.h"
+#include "designer/window/DesignerWindowTexts.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/Cp936.h"

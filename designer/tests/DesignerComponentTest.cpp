@@ -3,7 +3,7 @@
 // colour glyphs.
 #include <QImage>
 
-#include "designer/TReportComp.h"
+#include "designer/host/TReportComp.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "output/TvrOLEExcelExport.h"
 #include "platform/rtl/Exceptions.h"

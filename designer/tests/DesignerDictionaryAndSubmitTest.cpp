@@ -15,8 +15,8 @@
 #include <QTreeWidget>
 #include <unistd.h>
 
-#include "designer/TvrDictForm.h"
-#include "designer/TvrSubmitForm.h"
+#include "designer/tools/TvrDictForm.h"
+#include "designer/host/TvrSubmitForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TvrEditorRegistry.h"
 #include "engine/TvrVariables.h"

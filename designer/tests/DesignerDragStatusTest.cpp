@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "designer/TInspForm.h"
+#include "designer/tools/TInspForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 
 namespace vr::testing {

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 
-#include "designer/TColorSelector.h"
+#include "designer/tools/TColorSelector.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TvrLineView.h"
 #include "engine/TvrPictureView.h"

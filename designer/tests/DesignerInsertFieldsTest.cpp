@@ -13,17 +13,17 @@
 
 #include <memory>
 
-#include "designer/FieldDragData.h"
-#include "designer/TInsFieldsForm.h"
-#include "designer/TInspForm.h"
-#include "designer/TvrInsertFieldsForm.h"
+#include "designer/page/FieldDragData.h"
+#include "designer/dialogs/TInsFieldsForm.h"
+#include "designer/tools/TInspForm.h"
+#include "designer/dialogs/TvrInsertFieldsForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPreview.h"
 #include "output/forms/TQtPreviewForm.h"
-#include "designer/TColorSelector.h"
+#include "designer/tools/TColorSelector.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/ui/QtText.h"
 

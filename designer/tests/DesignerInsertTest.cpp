@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "designer/FieldDragData.h"
-#include "designer/TvrBandTypesForm.h"
+#include "designer/page/FieldDragData.h"
+#include "designer/dialogs/TvrBandTypesForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/Cp936.h"

@@ -6,8 +6,8 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 
-#include "designer/DesignerWindowTexts.h"
-#include "designer/TInspForm.h"
+#include "designer/window/DesignerWindowTexts.h"
+#include "designer/tools/TInspForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"

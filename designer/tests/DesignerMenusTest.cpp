@@ -10,14 +10,14 @@
 #include <QMenuBar>
 #include <QPainter>
 
-#include "designer/TDesignerMenuStyle.h"
-#include "designer/TDesignerSettings.h"
-#include "designer/TRsRuler.h"
-#include "designer/TvrSnrForm.h"
+#include "designer/window/TDesignerMenuStyle.h"
+#include "designer/window/TDesignerSettings.h"
+#include "designer/host/TRsRuler.h"
+#include "designer/tools/TvrSnrForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
-#include "designer/TvrEditorForm.h"
+#include "designer/tools/TvrEditorForm.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrPictureView.h"
 #include "platform/ui/QtText.h"

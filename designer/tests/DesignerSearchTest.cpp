@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "designer/TvrSnrForm.h"
+#include "designer/tools/TvrSnrForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/ui/QtText.h"

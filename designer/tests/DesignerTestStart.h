@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/DesignerEditors.h"
+#include "designer/dialogs/DesignerEditors.h"
 #include "engine/DesignerHooks.h"
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"

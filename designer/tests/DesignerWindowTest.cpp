@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "designer/DesignLibrary.h"
-#include "designer/TRsRuler.h"
-#include "designer/TvrEditorForm.h"
-#include "designer/TvrEditorForm1.h"
-#include "designer/TvrExprForm.h"
+#include "designer/host/DesignLibrary.h"
+#include "designer/host/TRsRuler.h"
+#include "designer/tools/TvrEditorForm.h"
+#include "designer/tools/TvrEditorForm1.h"
+#include "designer/dialogs/TvrExprForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TvrEditorRegistry.h"
 #include "engine/TvrSubReportView.h"

@@ -14,12 +14,12 @@
 #include <set>
 #include <string>
 
-#include "designer/TDesignerForm.h"
-#include "designer/TDesignerSettings.h"
+#include "designer/window/TDesignerForm.h"
+#include "designer/window/TDesignerSettings.h"
 #include "platform/rtl/TRegistry.h"
-#include "designer/TvrDesigner.h"
-#include "designer/TvrDesignerPage.h"
-#include "designer/TvrPageForm.h"
+#include "designer/page/TvrDesigner.h"
+#include "designer/page/TvrDesignerPage.h"
+#include "designer/dialogs/TvrPageForm.h"
 #include "output/forms/TvrToolBar.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "designer/tests/DesignerTestStart.h"

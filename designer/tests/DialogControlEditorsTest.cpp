@@ -6,9 +6,9 @@
 #include <QFontDialog>
 #include <QPlainTextEdit>
 
-#include "designer/TInspForm.h"
-#include "designer/TvrEditorForm.h"
-#include "designer/TvrEditorForm1.h"
+#include "designer/tools/TInspForm.h"
+#include "designer/tools/TvrEditorForm.h"
+#include "designer/tools/TvrEditorForm1.h"
 #include "designer/editors/TvrLinesEditorForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/Registries.h"

@@ -9,12 +9,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "designer/DesignerEditors.h"
-#include "designer/TvrExprForm.h"
-#include "designer/TvrFieldsForm.h"
-#include "designer/TvrFuncArgForm.h"
-#include "designer/TvrFuncForm.h"
-#include "designer/TvrVarForm.h"
+#include "designer/dialogs/DesignerEditors.h"
+#include "designer/dialogs/TvrExprForm.h"
+#include "designer/dialogs/TvrFieldsForm.h"
+#include "designer/dialogs/TvrFuncForm.h"
+#include "designer/dialogs/TvrVarForm.h"
 #include "designer/tests/CodeEditorsTestStart.h"
 #include "output/forms/TvrComboEdit.h"
 #include "output/forms/TvrSpeedButton.h"

@@ -12,12 +12,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "designer/TInspForm.h"
-#include "designer/TvrDesigner.h"
-#include "designer/TvrBandEditorForm.h"
-#include "designer/TvrBandTypesForm.h"
-#include "designer/TvrEditorForm1.h"
-#include "designer/TvrGridTableDesign.h"
+#include "designer/tools/TInspForm.h"
+#include "designer/page/TvrDesigner.h"
+#include "designer/dialogs/TvrBandEditorForm.h"
+#include "designer/dialogs/TvrBandTypesForm.h"
+#include "designer/tools/TvrEditorForm1.h"
+#include "designer/page/TvrGridTableDesign.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"

@@ -19,7 +19,7 @@
 
 #include <fstream>
 
-#include "designer/TfNewReport.h"
+#include "designer/host/TfNewReport.h"
 #include "hosts/forms/TfSelDataSource.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "hosts/forms/tests/TestMainWindow.h"

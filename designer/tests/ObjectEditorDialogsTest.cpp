@@ -18,12 +18,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "designer/TvrAttrEditorForm.h"
-#include "designer/TvrExprForm.h"
-#include "designer/TvrGEditorForm.h"
-#include "designer/TvrHilightForm.h"
-#include "designer/TvrTemplNewForm.h"
-#include "designer/TvrVaredForm.h"
+#include "designer/dialogs/TvrAttrEditorForm.h"
+#include "designer/dialogs/TvrExprForm.h"
+#include "designer/dialogs/TvrGEditorForm.h"
+#include "designer/dialogs/TvrHilightForm.h"
+#include "designer/dialogs/TvrTemplNewForm.h"
+#include "designer/dialogs/TvrVaredForm.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPictureView.h"

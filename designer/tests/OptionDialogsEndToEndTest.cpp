@@ -13,9 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "designer/TvrDocOptForm.h"
-#include "designer/TvrPasswForm.h"
-#include "designer/TvrPgoptForm.h"
+#include "designer/dialogs/TvrDocOptForm.h"
+#include "designer/dialogs/TvrPasswForm.h"
+#include "designer/dialogs/TvrPgoptForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPrinter.h"

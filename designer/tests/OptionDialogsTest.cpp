@@ -16,12 +16,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "designer/TGlyphListDelegate.h"
-#include "designer/TvrDesOptionsForm.h"
-#include "designer/TvrDocOptForm.h"
-#include "designer/TvrPasswForm.h"
-#include "designer/TvrPgoptForm.h"
-#include "designer/TvrRestrictionsForm.h"
+#include "designer/tools/TGlyphListDelegate.h"
+#include "designer/dialogs/TvrDesOptionsForm.h"
+#include "designer/dialogs/TvrDocOptForm.h"
+#include "designer/dialogs/TvrPasswForm.h"
+#include "designer/dialogs/TvrPgoptForm.h"
+#include "designer/dialogs/TvrRestrictionsForm.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "engine/TvrPrinter.h"
 #include "output/forms/TvrComboBox.h"

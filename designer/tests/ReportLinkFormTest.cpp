@@ -9,10 +9,10 @@
 #include <QRadioButton>
 #include <unistd.h>
 
-#include "designer/DesignLibrary.h"
-#include "designer/TOstraFieldsForm.h"
-#include "designer/TvrExprForm.h"
-#include "designer/TvrReportLinkForm.h"
+#include "designer/host/DesignLibrary.h"
+#include "designer/host/TOstraFieldsForm.h"
+#include "designer/dialogs/TvrExprForm.h"
+#include "designer/host/TvrReportLinkForm.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "hosts/forms/tests/TestMainWindow.h"
 #include "output/forms/TvrComboEdit.h"

@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "designer/DesignerEditors.h"
+#include "designer/dialogs/DesignerEditors.h"
 #include "foundation/forms/TSyntaxMemo.h"
-#include "designer/TvrEditorForm.h"
+#include "designer/tools/TvrEditorForm.h"
 #include "designer/tests/CodeEditorsTestStart.h"
 #include "engine/TvrEditorRegistry.h"
 #include "engine/TvrMemoView.h"

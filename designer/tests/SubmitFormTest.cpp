@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
-#include "designer/TvrExprForm.h"
-#include "designer/TvrSubmitForm.h"
+#include "designer/dialogs/TvrExprForm.h"
+#include "designer/host/TvrSubmitForm.h"
 #include "designer/tests/CodeEditorsTestStart.h"
 #include "engine/TvrMemoView.h"
 #include "output/forms/TvrComboEdit.h"

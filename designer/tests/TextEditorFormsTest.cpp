@@ -8,10 +8,10 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
-#include "designer/DesignerEditors.h"
+#include "designer/dialogs/DesignerEditors.h"
 #include "foundation/forms/TSyntaxMemo.h"
-#include "designer/TvrEditorForm.h"
-#include "designer/TvrEditorForm1.h"
+#include "designer/tools/TvrEditorForm.h"
+#include "designer/tools/TvrEditorForm1.h"
 #include "designer/tests/CodeEditorsTestStart.h"
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"

@@ -15,7 +15,7 @@
 
 #include <filesystem>
 
-#include "designer/UserConditionForms.h"
+#include "designer/host/UserConditionForms.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"

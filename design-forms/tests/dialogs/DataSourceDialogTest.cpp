@@ -9,8 +9,8 @@
 
 #include <QtWidgets/QListWidget>
 
-#include "design-forms/TfCustData.h"
-#include "design-forms/TfNewDataSource.h"
+#include "design-forms/sources/TfCustData.h"
+#include "design-forms/sources/TfNewDataSource.h"
 #include "hosts/forms/TfSelDataSource.h"
 #include "design-forms/tests/dialogs/DialogCase.h"
 #include "platform/rtl/Files.h"

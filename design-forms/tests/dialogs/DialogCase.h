@@ -35,7 +35,7 @@
 #include "designer-app/TVessaDllLoader.h"
 #include "designer-app/TVessaFormVarGlobals.h"
 #include "foundation/TOstraDataBase.h"
-#include "designer/TOstraDataBaseList.h"
+#include "designer/host/TOstraDataBaseList.h"
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLNode2.h"
 #include "hosts/forms/tests/TestMainWindow.h"

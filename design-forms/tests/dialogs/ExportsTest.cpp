@@ -5,8 +5,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "design-forms/TfParam.h"
-#include "design-forms/TfShowSQLForm.h"
+#include "design-forms/sources/TfParam.h"
+#include "design-forms/sources/TfShowSQLForm.h"
 #include "design-forms/tests/dialogs/DialogCase.h"
 #include "foundation/DesignLibraryAbi.h"
 

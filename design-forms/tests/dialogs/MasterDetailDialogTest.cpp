@@ -7,7 +7,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
-#include "design-forms/TfMastDataSource.h"
+#include "design-forms/sources/TfMastDataSource.h"
 #include "design-forms/tests/dialogs/DialogCase.h"
 #include "hosts/forms/TfSelDataSource.h"
 #include "platform/data/TADOConnection.h"

@@ -16,9 +16,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
-#include "design-forms/DataSourceDialogTexts.h"
-#include "design-forms/TOstraSchemaCache.h"
-#include "design-forms/TProcedureParamForm.h"
+#include "design-forms/sources/DataSourceDialogTexts.h"
+#include "design-forms/builder/TOstraSchemaCache.h"
+#include "design-forms/sources/TProcedureParamForm.h"
 #include "design-forms/tests/dialogs/DialogCase.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/TfProgressForm.h"

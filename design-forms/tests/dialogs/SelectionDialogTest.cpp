@@ -6,7 +6,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
-#include "design-forms/DataSourceSelection.h"
+#include "design-forms/sources/DataSourceSelection.h"
 #include "design-forms/tests/dialogs/DialogCase.h"
 #include "hosts/forms/TfSelDataSource.h"
 

@@ -6,9 +6,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
-#include "design-forms/TfEditorScriptForm.h"
-#include "design-forms/TfParam.h"
-#include "design-forms/TfShowSQLForm.h"
+#include "design-forms/sources/TfEditorScriptForm.h"
+#include "design-forms/sources/TfParam.h"
+#include "design-forms/sources/TfShowSQLForm.h"
 #include "design-forms/tests/dialogs/DialogCase.h"
 #include "foundation/forms/TSyntaxMemo.h"
 #include "platform/rtl/Base64.h"

@@ -13,7 +13,7 @@
 
 #include <fstream>
 
-#include "design-forms/TfCustData.h"
+#include "design-forms/sources/TfCustData.h"
 #include "design-forms/tests/dialogs/DialogCase.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Exceptions.h"

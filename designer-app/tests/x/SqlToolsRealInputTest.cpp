@@ -32,7 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "design-forms/TqoCaptionBarButtons.h"
+#include "design-forms/builder/TqoCaptionBarButtons.h"
 #include "designer-app/tests/CommandsCase.h"
 #include "designer/tests/x/XSession.h"
 #include "foundation/TOstraDataBase.h"

@@ -4,8 +4,8 @@
 #include <QColorDialog>
 #include <QListWidget>
 
-#include "designer/TColorSelector.h"
-#include "designer/TvrPopupListBox.h"
+#include "designer/tools/TColorSelector.h"
+#include "designer/tools/TvrPopupListBox.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "platform/ui/QtText.h"

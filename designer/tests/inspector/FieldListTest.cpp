@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "designer/FieldDragData.h"
-#include "designer/TGlyphListDelegate.h"
-#include "designer/TInsFieldsForm.h"
-#include "designer/TvrInsertFieldsForm.h"
+#include "designer/page/FieldDragData.h"
+#include "designer/tools/TGlyphListDelegate.h"
+#include "designer/dialogs/TInsFieldsForm.h"
+#include "designer/dialogs/TvrInsertFieldsForm.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/rtl/Cp936.h"

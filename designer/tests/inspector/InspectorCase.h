@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/TInspForm.h"
+#include "designer/tools/TInspForm.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"

@@ -9,8 +9,8 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "designer/TColorSelector.h"
-#include "designer/TvrPopupListBox.h"
+#include "designer/tools/TColorSelector.h"
+#include "designer/tools/TvrPopupListBox.h"
 #include "designer/tests/inspector/InspectorCase.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "platform/graphics/Graphics.h"

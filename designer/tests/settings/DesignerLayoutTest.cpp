@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "designer/TDesignerSettings.h"
+#include "designer/window/TDesignerSettings.h"
 #include "designer/tests/settings/SettingsTestSupport.h"
 #include "output/forms/TvrDock.h"
 #include "output/forms/TvrToolBar.h"

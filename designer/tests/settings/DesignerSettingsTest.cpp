@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "designer/TDesignerSettings.h"
+#include "designer/window/TDesignerSettings.h"
 #include "designer/tests/settings/SettingsTestSupport.h"
 
 namespace vr::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "designer/DesignerWindowTexts.h"
+#include "designer/window/DesignerWindowTexts.h"
 #include "platform/rtl/Cp936.h"
 
 namespace vr::testing {

@@ -15,9 +15,9 @@
 #include <functional>
 #include <set>
 
-#include "designer/TOstraRulerForm.h"
-#include "designer/TRulerSample.h"
-#include "designer/TvrColorGrid.h"
+#include "designer/host/TOstraRulerForm.h"
+#include "designer/host/TRulerSample.h"
+#include "designer/tools/TvrColorGrid.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "platform/ui/QtText.h"
 

@@ -18,9 +18,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "designer/TInsFieldsForm.h"
-#include "designer/TInspForm.h"
-#include "designer/TvrToolWindow.h"
+#include "designer/dialogs/TInsFieldsForm.h"
+#include "designer/tools/TInspForm.h"
+#include "designer/tools/TvrToolWindow.h"
 #include "designer/tests/DesignerWindowTestStart.h"
 #include "designer/tests/x/XSession.h"
 #include "engine/TvrDBDataSet.h"

@@ -1,0 +1,101 @@
+// The field picker.
+#include "designer/dialogs/TvrFieldsForm.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "design-widgets/TOkCancelRow.h"
+#include "designer/tools/CodeEditorTexts.h"
+#include "designer/tools/EditorGlyphs.h"
+#include "designer/tools/TGlyphListDelegate.h"
+#include "engine/DesignerHooks.h"
+#include "engine/EngineState.h"
+#include "engine/TOstraLocalize.h"
+#include "engine/TvrReport.h"
+#include "platform/ui/QtText.h"
+
+namespace vr {
+
+namespace {
+
+const TvrDataDictionary* Dictionary() {
+  TvrReport* report = Engine().CurReport;
+  return report ? &report->Dictionary : nullptr;
+}
+
+AnsiString SelectedText(const QListWidget* list) {
+  const QListWidgetItem* item = list->currentItem();
+  return item && item->isSelected() ? ListItemText(item) : AnsiString();
+}
+
+}  // namespace
+
+AnsiString& TvrFieldsForm::LastDataSet() {
+  static AnsiString last;
+  return last;
+}
+
+TvrFieldsForm::TvrFieldsForm(QWidget* parent) : QDialog(parent) {
+  setObjectName("TvrFieldsForm");
+  setWindowTitle(ToQString(LoadLocaleStr(kTextInsertDataField)));
+  resize(360, 340);
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName("Splitter1");
+  DatasetsLB = new QListWidget(Splitter1);
+  DatasetsLB->setObjectName("DatasetsLB");
+  DatasetsLB->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::DataSet), DatasetsLB));
+  FieldsLB = new QListWidget(Splitter1);
+  FieldsLB->setObjectName("FieldsLB");
+  FieldsLB->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::Field), FieldsLB));
+  Label1 = new QLabel(ToQString(LoadLocaleStr(kTextFieldsHint)), this);
+  Label1->setObjectName("Label1");
+  const TOkCancelRow buttons = MakeOkCancelRow(*this);
+  Button1 = buttons.Ok;
+  Button2 = buttons.Cancel;
+  Button1->setObjectName("Button1");
+  Button2->setObjectName("Button2");
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(Splitter1, 1);
+  main->addWidget(Label1);
+  main->addLayout(buttons.Layout);
+  connect(DatasetsLB, &QListWidget::itemClicked, this, [this] { ListFields(false); });
+  connect(DatasetsLB, &QListWidget::currentRowChanged, this, [this] { ListFields(false); });
+  connect(DatasetsLB, &QListWidget::itemDoubleClicked, this, [this] { ListFields(true); });
+  connect(FieldsLB, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+}
+
+void TvrFieldsForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  DatasetsLB->clear();
+  TStringList sets;
+  if (const TvrDataDictionary* d = Dictionary()) d->GetDataSetList(sets);
+  for (int i = 0; i < sets.Count(); ++i) AddListItem(DatasetsLB, sets[i]);
+  if (DatasetsLB->count() == 0) return;
+  int row = sets.IndexOf(LastDataSet());
+  if (row < 0) row = 0;
+  DatasetsLB->setCurrentRow(row);
+  ListFields(false);
+}
+
+void TvrFieldsForm::ListFields(bool openFirst) {
+  FieldsLB->clear();
+  const AnsiString set = SelectedText(DatasetsLB);
+  const TvrDataDictionary* d = Dictionary();
+  if (set.empty() || !d) return;
+  TStringList fields;
+  d->GetFieldList(set, fields, openFirst);
+  for (int i = 0; i < fields.Count(); ++i) AddListItem(FieldsLB, fields[i]);
+}
+
+void TvrFieldsForm::done(int result) {
+  LastDataSet() = SelectedText(DatasetsLB);
+  const AnsiString field = SelectedText(FieldsLB);
+  SelectedField = field.empty() || LastDataSet().empty() ? AnsiString() : LastDataSet() + ".\"" + field + "\"";
+  QDialog::done(result);
+  if (TvrReportDesigner* designer = Engine().CurDesigner; designer && designer->Visible) designer->SetFocus();
+}
+
+}  // namespace vr
