@@ -15,6 +15,7 @@
 #include <string>
 
 #include "foundation/TOstraXMLParser2.h"
+#include "hosts/TPackageReader.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "server/TReportPackage.h"

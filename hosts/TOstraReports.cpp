@@ -29,6 +29,11 @@
 
 namespace vr {
 
+void LoadCommandsDocument(TOstraXMLParser2& doc, const AnsiString& text) {
+  doc.DecodeEntities = true;
+  doc.SetXMLText(text);
+}
+
 TOstraReports::TOstraReports(TComponent* owner) : TReportsBase(owner) { ReportList.Engine = this; }
 
 TOstraReports::~TOstraReports() {

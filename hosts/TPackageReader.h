@@ -13,6 +13,16 @@
 
 namespace vr {
 
+class TOstraXMLParser2;
+
+// Parses a package's command document (ReportCommands.xml) as the report
+// server writes it: every attribute value and element text escaped, so the
+// five named entities and the character references it writes ("&#9;" for a
+// tab, say) are read back into their bytes, once. A document of plain text
+// reads as it stands, an "&" that starts no entity included. Raises the
+// parser's error for a text that is no document.
+void LoadCommandsDocument(TOstraXMLParser2& doc, const AnsiString& text);
+
 class TPackageReader {
  public:
   virtual ~TPackageReader() = default;

@@ -68,11 +68,6 @@ TPackageHeader ReadPackageHeader(const TOstraXMLParser2& doc) {
   return h;
 }
 
-void LoadCommandsDocument(TOstraXMLParser2& doc, const AnsiString& text) {
-  doc.DecodeEntities = true;
-  doc.SetXMLText(text);
-}
-
 bool UnpackPackage(std::string_view text, const AnsiString& folder, AnsiString& why) {
   std::vector<TZipEntry> entries;
   try {

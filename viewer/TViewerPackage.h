@@ -41,10 +41,6 @@ struct TPackageHeader {
 // Reads the header from the root of a loaded commands document.
 TPackageHeader ReadPackageHeader(const TOstraXMLParser2& doc);
 
-// Parses a commands document as the server writes it (every value escaped).
-// Raises the parser's error for a text that is no document.
-void LoadCommandsDocument(TOstraXMLParser2& doc, const AnsiString& text);
-
 // Writes every entry of the package text with a flat name into folder (with
 // its trailing separator). False, with the reason in why, when the text holds
 // no archive or a data packet larger than the budget (which is not unpacked:

@@ -189,7 +189,7 @@ bool TBatchReports::TakeEntry(const AnsiString& fileName, std::string& data) {
 void TBatchReports::LoadPackageCommands(const std::string& text) {
   TOstraXMLParser2 doc;
   try {
-    doc.SetXMLText(text);
+    LoadCommandsDocument(doc, text);
   } catch (const std::exception& e) {
     Result.PackageError = "ReportCommands.xml does not read: " + AnsiString(e.what());
     return;

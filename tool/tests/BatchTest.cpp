@@ -30,7 +30,9 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/tests/ShellRun.h"
 #include "platform/zip/TZipArchive.h"
+#include "server/TDataEngine.h"
 #include "server/TEngine.h"
+#include "server/TOstraDataEngines.h"
 #include "server/TReportPackage.h"
 #include "server/TVessaReportsGlobal.h"
 #include "server/tests/SamplePackage.h"
@@ -448,6 +450,67 @@ TEST(BatchProject, DetailFollowsItsMaster) {
     std::vector<std::string> products;
     for (; !lines->Eof(); lines->Next()) products.push_back(lines->FieldByName("product")->AsString());
     EXPECT_EQ(products, c.Products);
+  }
+}
+
+// The report server writes every value of the command document and of a
+// data packet escaped ("&amp;", "&lt;", "&quot;", "&#9;" for a tab, ...);
+// the batch (and vessa-run, which binds a package as the batch does) reads
+// each back as the text that was written, once: a detail index with a tab
+// before its direction, a row value and a parameter value with every
+// character the writer escapes, and one that already reads like an entity.
+// Before, the command document's values came through as written, so
+// "product&#9;DESC" named no field and the detail never opened.
+TEST(BatchProject, EscapedPackageValuesReadBackAsTheServerWroteThem) {
+  InstallObjectKinds();
+  StartEngine();
+  const struct {
+    const char* DetailIndex;
+    const char* Desc;  // the descending fields
+    const char* Value;  // a row value and the City parameter's value
+  } cases[] = {
+      {"order_id;product\tDESC", "product", "a\tb"},
+      {"order_id;product DESC", "product", "Tom & Jerry <\"Ltd\"> 'x'"},
+      {"order_id\t;\tproduct", "", "line one\r\nline two"},
+      {"order_id;product DESC", "product", "&amp; &#9; &lt;"},
+      {"order_id;product", "", "Singapore"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.DetailIndex + std::string(" / ") + c.Value);
+    const AnsiString project = AnsiString(VESSA_BINARY_DIR) + "/samples/server/Sales.ldr";
+    auto holder = std::make_shared<TVessaReportsGlobal>();
+    holder->setReportProject(ExtractFileDir(project), "Sales");
+    holder->setDataBasePath(ExtractFileDir(project));
+    TEngine page;
+    page.StartWith(*holder, "localhost", 80);
+    page.InsertReport("OrdersByCustomer");
+    page.InsertReport("CityOrders");
+    page.SetReportParam("City", c.Value);
+    // A detail of the orders defined by the page, as a page script defines
+    // one, with the value as one of its columns.
+    auto lines = std::make_shared<TDataEngine>();
+    lines->CreateNewDataEngine(kDefaultDataBaseName, "SELECT order_id, product, :City AS label FROM order_lines",
+                               "Lines", dstSql, "", "Orders", "id", c.DetailIndex);
+    page.DataEngines().Add("Lines", lines);
+    const AnsiString package = page.BuildPackageText();
+
+    TBatchReports batch;
+    std::vector<AnsiString> cities;
+    batch.OnMergeParam = [&cities](const TXmlParamInfo& rec, bool&, bool before) {
+      if (before) cities.push_back(rec.Value.AsString());
+    };
+    batch.LoadPackage(Zip(ReadReportPackage(package)));
+    ASSERT_TRUE(batch.Result.PackageError.empty()) << batch.Result.PackageError;
+    EXPECT_EQ(cities, std::vector<AnsiString>{c.Value});
+    auto* detail = dynamic_cast<TDataSet*>(batch.FindHiddenComponent("Lines" + batch.InstanceID, hkClientDataSet));
+    ASSERT_NE(detail, nullptr);
+    ASSERT_EQ(detail->IndexDefs().size(), 1u);
+    EXPECT_EQ(detail->IndexDefs()[0].Fields, "order_id;product");
+    EXPECT_EQ(detail->IndexDefs()[0].DescFields, c.Desc);
+    ASSERT_TRUE(detail->Active());
+    detail->First();
+    ASSERT_FALSE(detail->Eof());
+    EXPECT_EQ(detail->FieldByName("label")->AsString(), c.Value);
   }
 }
 
