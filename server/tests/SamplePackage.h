@@ -11,7 +11,9 @@
 
 #include "platform/rtl/Files.h"
 #include "platform/zip/TZipArchive.h"
+#include "server/TDataEngine.h"
 #include "server/TEngine.h"
+#include "server/TOstraDataEngines.h"
 #include "server/TReportPackage.h"
 #include "server/TVessaReportsGlobal.h"
 
@@ -37,6 +39,44 @@ inline std::vector<TZipEntry> SampleServerPackage(std::initializer_list<const ch
 inline std::vector<TZipEntry> SampleServerPackage() {
   return SampleServerPackage({"OrdersByCustomer", "CityOrders"}, {{"City", "Singapore"}});
 }
+
+// The package text of both reports with the City parameter set to value,
+// and a detail of the orders (Lines: order_id, product and value as label,
+// over the order lines) defined by the page, as a page script defines one,
+// whose detail index is the one given.
+inline AnsiString SampleDetailPackageText(const char* detailIndex, const char* value) {
+  const AnsiString project = AnsiString(VESSA_BINARY_DIR) + "/samples/server/Sales.ldr";
+  auto holder = std::make_shared<TVessaReportsGlobal>();
+  holder->setReportProject(ExtractFileDir(project), "Sales");
+  holder->setDataBasePath(ExtractFileDir(project));
+  TEngine page;
+  page.StartWith(*holder, "localhost", 80);
+  page.InsertReport("OrdersByCustomer");
+  page.InsertReport("CityOrders");
+  page.SetReportParam("City", value);
+  auto lines = std::make_shared<TDataEngine>();
+  lines->CreateNewDataEngine(kDefaultDataBaseName, "SELECT order_id, product, :City AS label FROM order_lines",
+                             "Lines", dstSql, "", "Orders", "id", detailIndex);
+  page.DataEngines().Add("Lines", lines);
+  return page.BuildPackageText();
+}
+
+// Detail indexes and values with what the server escapes in them (a tab,
+// "&", "<", quotes, a line end) and one that already reads like entities,
+// which must come back as it is, for the readers of packages: the detail's
+// index fields, its descending fields and a value.
+struct TEscapedPackageCase {
+  const char* DetailIndex;
+  const char* Desc;
+  const char* Value;
+};
+inline constexpr TEscapedPackageCase kEscapedPackageCases[] = {
+    {"order_id;product\tDESC", "product", "a\tb"},
+    {"order_id;product DESC", "product", "Tom & Jerry <\"Ltd\"> 'x'"},
+    {"order_id\t;\tproduct", "", "line one\r\nline two"},
+    {"order_id;product DESC", "product", "&amp; &#9; &lt;"},
+    {"order_id;product", "", "Singapore"},
+};
 
 // The entries as one zip archive, in their order.
 inline std::string ZipOfEntries(const std::vector<TZipEntry>& entries) {

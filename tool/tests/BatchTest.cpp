@@ -30,9 +30,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/tests/ShellRun.h"
 #include "platform/zip/TZipArchive.h"
-#include "server/TDataEngine.h"
 #include "server/TEngine.h"
-#include "server/TOstraDataEngines.h"
 #include "server/TReportPackage.h"
 #include "server/TVessaReportsGlobal.h"
 #include "server/tests/SamplePackage.h"
@@ -464,35 +462,9 @@ TEST(BatchProject, DetailFollowsItsMaster) {
 TEST(BatchProject, EscapedPackageValuesReadBackAsTheServerWroteThem) {
   InstallObjectKinds();
   StartEngine();
-  const struct {
-    const char* DetailIndex;
-    const char* Desc;  // the descending fields
-    const char* Value;  // a row value and the City parameter's value
-  } cases[] = {
-      {"order_id;product\tDESC", "product", "a\tb"},
-      {"order_id;product DESC", "product", "Tom & Jerry <\"Ltd\"> 'x'"},
-      {"order_id\t;\tproduct", "", "line one\r\nline two"},
-      {"order_id;product DESC", "product", "&amp; &#9; &lt;"},
-      {"order_id;product", "", "Singapore"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testing_server::kEscapedPackageCases) {
     SCOPED_TRACE(c.DetailIndex + std::string(" / ") + c.Value);
-    const AnsiString project = AnsiString(VESSA_BINARY_DIR) + "/samples/server/Sales.ldr";
-    auto holder = std::make_shared<TVessaReportsGlobal>();
-    holder->setReportProject(ExtractFileDir(project), "Sales");
-    holder->setDataBasePath(ExtractFileDir(project));
-    TEngine page;
-    page.StartWith(*holder, "localhost", 80);
-    page.InsertReport("OrdersByCustomer");
-    page.InsertReport("CityOrders");
-    page.SetReportParam("City", c.Value);
-    // A detail of the orders defined by the page, as a page script defines
-    // one, with the value as one of its columns.
-    auto lines = std::make_shared<TDataEngine>();
-    lines->CreateNewDataEngine(kDefaultDataBaseName, "SELECT order_id, product, :City AS label FROM order_lines",
-                               "Lines", dstSql, "", "Orders", "id", c.DetailIndex);
-    page.DataEngines().Add("Lines", lines);
-    const AnsiString package = page.BuildPackageText();
+    const AnsiString package = testing_server::SampleDetailPackageText(c.DetailIndex, c.Value);
 
     TBatchReports batch;
     std::vector<AnsiString> cities;

@@ -19,6 +19,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
+#include "server/tests/SamplePackage.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrReport.h"
 #include "output/TvrPrintTable.h"
@@ -262,6 +263,30 @@ TEST(PackageEngine, LoadsHostsSourcesAndLinks) {
   e.Reports.ClearAll();
   EXPECT_EQ(e.Reports.ReportList.Count(), 0);
   EXPECT_EQ(e.Reports.CurrentIndex, -1);
+}
+
+// A package as the report server writes it, every value escaped: the
+// viewer reads the detail index (a tab before its direction), the parameter
+// and the row values back as they were written, and an entity-like text
+// once only.
+TEST(PackageEngine, EscapedServerValuesReadBackAsWritten) {
+  for (const auto& c : testing_server::kEscapedPackageCases) {
+    SCOPED_TRACE(c.DetailIndex + std::string(" / ") + c.Value);
+    TestEngine e;
+    ASSERT_TRUE(e.Reports.LoadPackage(testing_server::SampleDetailPackageText(c.DetailIndex, c.Value)))
+        << e.Reports.LastFailure;
+    EXPECT_TRUE(e.Errors.empty()) << (e.Errors.empty() ? "" : e.Errors[0].second);
+    EXPECT_EQ(e.Reports.GetParamValue("City").AsString(), c.Value);
+    TDataSet* detail = e.Data("Lines" + e.Reports.InstanceID);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_EQ(detail->IndexDefs().size(), 1u);
+    EXPECT_EQ(detail->IndexDefs()[0].Fields, "order_id;product");
+    EXPECT_EQ(detail->IndexDefs()[0].DescFields, c.Desc);
+    ASSERT_TRUE(detail->Active());
+    detail->First();
+    ASSERT_FALSE(detail->Eof());
+    EXPECT_EQ(detail->FieldByName("label")->AsString(), c.Value);
+  }
 }
 
 TEST(PackageEngine, HeaderDefaultsAndServerErrors) {

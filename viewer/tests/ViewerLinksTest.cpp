@@ -48,8 +48,8 @@ struct TRecordingPage : TViewerPageWindow, TViewerPageDocument {
   void SetTitle(const AnsiString& title) override { Titles.push_back(title); }
 };
 
-struct TEngine {
-  TEngine() {
+struct TLinkEngine {
+  TLinkEngine() {
     InstallObjectKinds();
     StartEngine();
     RegisterProjectFunctionLibrary();
@@ -64,7 +64,7 @@ struct TEngine {
     Reports.Window = &Page;
     Reports.Document = &Page;
   }
-  ~TEngine() { fs::remove_all(Folder); }
+  ~TLinkEngine() { fs::remove_all(Folder); }
   TOstraViewerReportImpl* Host(int i) { return dynamic_cast<TOstraViewerReportImpl*>(Reports.ReportList.Find(i)); }
   std::string Folder;
   TRecordingPage Page;
@@ -103,7 +103,7 @@ TOstraReportLink PageLink(const AnsiString& target, std::vector<std::array<AnsiS
 }  // namespace
 
 TEST(ViewerLinks, PageLinkAddresses) {
-  TEngine e;
+  TLinkEngine e;
   struct Case {
     const char* target;
     const char* context;
@@ -151,7 +151,7 @@ TEST(ViewerLinks, PageLinkAddresses) {
 // project, the target and the parameters URL-encoded; a link whose request
 // fails loads nothing and still says it is done.
 TEST(ViewerLinks, ReportLinkRequestAndAFailedLink) {
-  TEngine e;
+  TLinkEngine e;
   LoopbackHttp server;
   server.Answer(500, "");
   ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(server.Port(), 1, "1000001"))) << e.Reports.LastFailure;
@@ -179,7 +179,7 @@ TEST(ViewerLinks, ReportLinkRequestAndAFailedLink) {
 // A report link whose request fails: its progress window closes first, and
 // then the reason (what the redirect pointed at) is shown.
 TEST(ViewerLinks, AFailedLinkClosesItsProgressWindowAndShowsTheReason) {
-  TEngine e;
+  TLinkEngine e;
   LoopbackHttp server;
   server.Answer(302, "", "Location: file:///etc/passwd\r\n");
   ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(server.Port(), 1, "1000001"))) << e.Reports.LastFailure;
@@ -232,7 +232,7 @@ TEST(ViewerLinks, AFailedLinkClosesItsProgressWindowAndShowsTheReason) {
 TEST(ViewerLinks, UrlModeAndReportLinksAgainstTheServer) {
   TViewerServerSite site("links");
   ASSERT_GT(site.Port(), 0) << site.Server().Log();
-  TEngine e;
+  TLinkEngine e;
   TLocalReportManager manager;
   manager.PageUrl = site.Server().Url("/sales/ostrareport/ReportEngine.jsp");
   manager.QueryText = "ProjectName=Sales&ReportName=OrdersByCustomer";
@@ -345,7 +345,7 @@ TEST(ViewerSubmit, LineBreaksOfACellSurviveTheDocument) {
 TEST(ViewerSubmit, EditedCellsReachTheServer) {
   TViewerServerSite site("submit");
   ASSERT_GT(site.Port(), 0) << site.Server().Log();
-  TEngine e;
+  TLinkEngine e;
   ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(site.Port(), 0, "2000002"))) << e.Reports.LastFailure;
   e.Reports.SelectReport(1);
   EXPECT_FALSE(e.Host(1)->HasSubmitData());
@@ -380,7 +380,7 @@ TEST(ViewerSubmit, EditedCellsReachTheServer) {
   EXPECT_EQ(xpath("string(//SubmitKey[@KeyValue=\"2\"]/SubmitValue[2]/@FieldName)"), "amount");
 
   // PageType 1: nothing sent.
-  TEngine asp;
+  TLinkEngine asp;
   ASSERT_TRUE(asp.Reports.LoadPackage(EditablePackage(site.Port(), 1, "2000003")));
   asp.Reports.SelectReport(0);
   asp.Reports.SubmitData();
@@ -392,7 +392,7 @@ TEST(ViewerSubmit, EditedCellsReachTheServer) {
 // report takes the old one's place in the list and is shown.
 TEST(ViewerSubmit, ARefreshedPackageTakesTheReportsPlace) {
   LoopbackHttp server;
-  TEngine e;
+  TLinkEngine e;
   ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(server.Port(), 0, "3000001")));
   e.Reports.SelectReport(0);
   TVessaServerCommand reply;
@@ -423,7 +423,7 @@ TEST(ViewerSubmit, ARefreshedPackageTakesTheReportsPlace) {
 
 // The filter follows the extension exactly, letter case included.
 TEST(ViewerExport, ExportToFileByExtension) {
-  TEngine e;
+  TLinkEngine e;
   ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(80, 0, "4000001")));
   e.Reports.SelectReport(1);
   TOstraViewerReportImpl& host = *e.Host(1);
@@ -484,7 +484,7 @@ std::vector<std::pair<AnsiString, AnsiString>> SnapshotParams(const char* htmlTo
 TEST(ViewerSnapshot, HtmlExportGoesToTheServerAsAZip) {
   TViewerServerSite site("snapshot");
   ASSERT_GT(site.Port(), 0) << site.Server().Log();
-  TEngine e;
+  TLinkEngine e;
   ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(site.Port(), 0, "5000001", SnapshotParams("False"))));
   e.Reports.SelectReport(1);
   TOstraViewerReportImpl& host = *e.Host(1);
@@ -596,7 +596,7 @@ TEST(ViewerSnapshot, HtmlExportGoesToTheServerAsAZip) {
 // With ExportHtmlToMHT the check and the upload name the web archive.
 TEST(ViewerSnapshot, HtmlToMhtIsCheckedAsMht) {
   LoopbackHttp server;
-  TEngine e;
+  TLinkEngine e;
   ASSERT_TRUE(e.Reports.LoadPackage(EditablePackage(server.Port(), 0, "5000002", SnapshotParams("True"))));
   e.Reports.SelectReport(1);
   AnsiString offered;
