@@ -3,12 +3,17 @@
 // Java entry, the viewer): real packages, which a test may then damage.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/data/TDataSet.h"
+#include "platform/data/TField.h"
 #include "platform/rtl/Files.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TDataEngine.h"
@@ -19,11 +24,13 @@
 
 namespace vr::testing_server {
 
-// The entries of the package of the reports named (in that order), with the
-// page parameters given. OrdersByCustomer runs over the Orders packet
-// (orders.xml), CityOrders over its own (cityorders.xml).
-inline std::vector<TZipEntry> SampleServerPackage(std::initializer_list<const char*> reports,
-                                                  std::initializer_list<std::pair<const char*, const char*>> params) {
+// The package text of the reports named (in that order), with the page
+// parameters given; define, when given, then defines data sources of the
+// page's own, as a page script does. OrdersByCustomer runs over the Orders
+// packet (orders.xml), CityOrders over its own (cityorders.xml).
+inline AnsiString SampleServerPackageText(std::initializer_list<const char*> reports,
+                                          std::initializer_list<std::pair<const char*, const char*>> params,
+                                          const std::function<void(TEngine&)>& define = {}) {
   const AnsiString project = AnsiString(VESSA_BINARY_DIR) + "/samples/server/Sales.ldr";
   auto holder = std::make_shared<TVessaReportsGlobal>();
   holder->setReportProject(ExtractFileDir(project), "Sales");
@@ -32,7 +39,14 @@ inline std::vector<TZipEntry> SampleServerPackage(std::initializer_list<const ch
   page.StartWith(*holder, "localhost", 80);
   for (const char* report : reports) page.InsertReport(report);
   for (const auto& [name, value] : params) page.SetReportParam(name, value);
-  return ReadReportPackage(page.BuildPackageText());
+  if (define) define(page);
+  return page.BuildPackageText();
+}
+
+// The same package's entries.
+inline std::vector<TZipEntry> SampleServerPackage(std::initializer_list<const char*> reports,
+                                                  std::initializer_list<std::pair<const char*, const char*>> params) {
+  return ReadReportPackage(SampleServerPackageText(reports, params));
 }
 
 // The package of both reports, the city given.
@@ -45,20 +59,12 @@ inline std::vector<TZipEntry> SampleServerPackage() {
 // over the order lines) defined by the page, as a page script defines one,
 // whose detail index is the one given.
 inline AnsiString SampleDetailPackageText(const char* detailIndex, const char* value) {
-  const AnsiString project = AnsiString(VESSA_BINARY_DIR) + "/samples/server/Sales.ldr";
-  auto holder = std::make_shared<TVessaReportsGlobal>();
-  holder->setReportProject(ExtractFileDir(project), "Sales");
-  holder->setDataBasePath(ExtractFileDir(project));
-  TEngine page;
-  page.StartWith(*holder, "localhost", 80);
-  page.InsertReport("OrdersByCustomer");
-  page.InsertReport("CityOrders");
-  page.SetReportParam("City", value);
-  auto lines = std::make_shared<TDataEngine>();
-  lines->CreateNewDataEngine(kDefaultDataBaseName, "SELECT order_id, product, :City AS label FROM order_lines",
-                             "Lines", dstSql, "", "Orders", "id", detailIndex);
-  page.DataEngines().Add("Lines", lines);
-  return page.BuildPackageText();
+  return SampleServerPackageText({"OrdersByCustomer", "CityOrders"}, {{"City", value}}, [detailIndex](TEngine& page) {
+    auto lines = std::make_shared<TDataEngine>();
+    lines->CreateNewDataEngine(kDefaultDataBaseName, "SELECT order_id, product, :City AS label FROM order_lines",
+                               "Lines", dstSql, "", "Orders", "id", detailIndex);
+    page.DataEngines().Add("Lines", lines);
+  });
 }
 
 // Detail indexes and values with what the server escapes in them (a tab,
@@ -77,6 +83,19 @@ inline constexpr TEscapedPackageCase kEscapedPackageCases[] = {
     {"order_id;product DESC", "product", "&amp; &#9; &lt;"},
     {"order_id;product", "", "Singapore"},
 };
+
+// Checks the detail a reader built from SampleDetailPackageText(c.DetailIndex,
+// c.Value): its index as written, open, and the value in its first row.
+inline void ExpectDetailAsWritten(TDataSet* detail, const TEscapedPackageCase& c) {
+  ASSERT_NE(detail, nullptr);
+  ASSERT_EQ(detail->IndexDefs().size(), 1u);
+  EXPECT_EQ(detail->IndexDefs()[0].Fields, "order_id;product");
+  EXPECT_EQ(detail->IndexDefs()[0].DescFields, c.Desc);
+  ASSERT_TRUE(detail->Active());
+  detail->First();
+  ASSERT_FALSE(detail->Eof());
+  EXPECT_EQ(detail->FieldByName("label")->AsString(), c.Value);
+}
 
 // The entries as one zip archive, in their order.
 inline std::string ZipOfEntries(const std::vector<TZipEntry>& entries) {

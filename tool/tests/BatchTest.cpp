@@ -475,14 +475,7 @@ TEST(BatchProject, EscapedPackageValuesReadBackAsTheServerWroteThem) {
     ASSERT_TRUE(batch.Result.PackageError.empty()) << batch.Result.PackageError;
     EXPECT_EQ(cities, std::vector<AnsiString>{c.Value});
     auto* detail = dynamic_cast<TDataSet*>(batch.FindHiddenComponent("Lines" + batch.InstanceID, hkClientDataSet));
-    ASSERT_NE(detail, nullptr);
-    ASSERT_EQ(detail->IndexDefs().size(), 1u);
-    EXPECT_EQ(detail->IndexDefs()[0].Fields, "order_id;product");
-    EXPECT_EQ(detail->IndexDefs()[0].DescFields, c.Desc);
-    ASSERT_TRUE(detail->Active());
-    detail->First();
-    ASSERT_FALSE(detail->Eof());
-    EXPECT_EQ(detail->FieldByName("label")->AsString(), c.Value);
+    testing_server::ExpectDetailAsWritten(detail, c);
   }
 }
 

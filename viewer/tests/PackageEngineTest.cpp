@@ -278,14 +278,7 @@ TEST(PackageEngine, EscapedServerValuesReadBackAsWritten) {
     EXPECT_TRUE(e.Errors.empty()) << (e.Errors.empty() ? "" : e.Errors[0].second);
     EXPECT_EQ(e.Reports.GetParamValue("City").AsString(), c.Value);
     TDataSet* detail = e.Data("Lines" + e.Reports.InstanceID);
-    ASSERT_NE(detail, nullptr);
-    ASSERT_EQ(detail->IndexDefs().size(), 1u);
-    EXPECT_EQ(detail->IndexDefs()[0].Fields, "order_id;product");
-    EXPECT_EQ(detail->IndexDefs()[0].DescFields, c.Desc);
-    ASSERT_TRUE(detail->Active());
-    detail->First();
-    ASSERT_FALSE(detail->Eof());
-    EXPECT_EQ(detail->FieldByName("label")->AsString(), c.Value);
+    testing_server::ExpectDetailAsWritten(detail, c);
   }
 }
 
