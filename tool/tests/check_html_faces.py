@@ -48,6 +48,11 @@ def screenshot(html, name):
     shot = os.path.join(work, name + ".png")
     args = ["chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
             "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+            # The picture is taken once the page and its pictures are loaded
+            # and painted whole, not at the first paint (two pictures of one
+            # page are compared, and on a loaded machine the first paint can
+            # come before the page's lower half).
+            "--run-all-compositor-stages-before-draw", "--virtual-time-budget=20000",
             "--user-data-dir=" + os.path.join(work, "profile-" + name), "--window-size=1000,1400",
             "--screenshot=" + shot, "file://" + page]
     if os.geteuid() == 0:
