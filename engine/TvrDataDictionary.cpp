@@ -67,18 +67,54 @@ AnsiString ValueText(const TvrVariables& list, int i) {
 
 }  // namespace
 
-TvrDataDictionary::TvrDataDictionary() = default;
+// Asks each data set an entry holds to tell when it is freed, and then
+// empties the whole cache: a data set made later may take the freed one's
+// address, and an entry kept would read that one's fields (or freed memory).
+class TvrDataDictionary::TFreeWatch : public TComponent {
+ public:
+  explicit TFreeWatch(TvrDataDictionary& owner) : owner_(owner) {}
+  void Add(TComponent* c) {
+    if (!c || std::find(watched_.begin(), watched_.end(), c) != watched_.end()) return;
+    watched_.push_back(c);
+    FreeNotification(c);
+  }
+  void Forget() {
+    for (TComponent* c : std::vector<TComponent*>(std::move(watched_))) RemoveFreeNotification(c);
+    watched_.clear();
+  }
+
+ protected:
+  void Notification(TComponent* c, TOperation op) override {
+    if (op != TOperation::opRemove || std::find(watched_.begin(), watched_.end(), c) == watched_.end()) return;
+    std::erase(watched_, c);  // its notification is taken off already
+    owner_.ClearCache();
+  }
+
+ private:
+  TvrDataDictionary& owner_;
+  std::vector<TComponent*> watched_;
+};
+
+TvrDataDictionary::TvrDataDictionary() : watch_(std::make_unique<TFreeWatch>(*this)) {}
 TvrDataDictionary::~TvrDataDictionary() { ClearCache(); }
 
+// What names stand for depends on the variables: they go with them.
 void TvrDataDictionary::Clear() {
   Variables.Clear();
   FieldAliases.Clear();
   DataSourceAliases.Clear();
+  ClearCache();
 }
 
 void TvrDataDictionary::ClearCache() {
   cache_.clear();
   spelled_.clear();
+  watch_->Forget();
+}
+
+void TvrDataDictionary::Watch(const CacheEntry& e) {
+  watch_->Add(e.DataSet);
+  watch_->Add(const_cast<TDataSet*>(e.From));
 }
 
 void TvrDataDictionary::LoadFromStream(TStream& s) {
@@ -395,6 +431,7 @@ bool TvrDataDictionary::IsVariable(const AnsiString& name) {
     // the place of its entry.
     if (it != cache_.end() && SameText(it->first, name)) it->second = e;
     else cache_.insert(it, {name, e});
+    Watch(e);
   };
   int vi = Variables.IndexOf(name);
   if (vi >= 0) {

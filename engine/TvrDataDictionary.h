@@ -44,6 +44,9 @@ class TvrDataDictionary {
   TStringList DisabledDataSets;    // names, or prefixes ending in '*'
 
   void Clear();
+  // Forgets the data sets and fields found for names; the cache also goes
+  // by itself when a data set it holds is freed (a preview's rebuild frees
+  // and makes again the data sets of the report).
   void ClearCache();
   // Strict: a record that runs past the data or claims impossible counts
   // raises EReadError, and the dictionary is left empty.
@@ -105,13 +108,17 @@ class TvrDataDictionary {
     // name is resolved again there.
     const TDataSet* From = nullptr;
   };
+  class TFreeWatch;
   bool Resolve(const AnsiString& path, CacheEntry& out) const;
+  void Watch(const CacheEntry& e);
   const CacheEntry* Cached(const AnsiString& name) const;
   void LoadOldForm(TStream& s);
   std::vector<std::pair<AnsiString, CacheEntry>> cache_;  // sorted by name, ASCII case ignored
   // The entries of cache_ found so far, by the very spelling asked for: a
   // build asks for the same few names once per record.
   mutable std::unordered_map<AnsiString, CacheEntry> spelled_;
+  // Hears of the freeing of the data sets the entries hold.
+  std::unique_ptr<TFreeWatch> watch_;
 };
 
 }  // namespace vr

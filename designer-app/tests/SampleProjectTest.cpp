@@ -249,19 +249,21 @@ const TDetailIndexCase kDetailIndexCases[] = {
     {"customer_id;Order Date\tDESC", true, false, "order_date DESC, id"},
 };
 
-class DetailIndex : public SampleProject, public ::testing::WithParamInterface<TDetailIndexCase> {};
-
-TEST_P(DetailIndex, OrdersTheDetailAlikeInThePreviewAndTheMainJob) {
-  const TDetailIndexCase& c = GetParam();
-  TfOstraReportProForm& w = OpenSample();
-  ASSERT_TRUE(w.CloseCurrentProject());
-  const fs::path project = Folder / "Sales.ldr";
-  {
+// The sample project with the pair added, opened again in the window; the
+// marked lines its report must print, read from the database itself.
+class CustomerOrders : public SampleProject {
+ protected:
+  std::vector<std::string> AddCustomerOrders(const char* detailIndex, bool blank, const char* order) {
+    std::vector<std::string> want;
+    TfOstraReportProForm& w = OpenSample();
+    EXPECT_TRUE(w.CloseCurrentProject());
+    const fs::path project = Folder / "Sales.ldr";
     TOstraXMLParser2 doc;
     doc.LoadFromFile(project.string(), true);
     TOstraXMLNode2* sources = doc.FindNode(kXmlDataSourceSets, false);
     TOstraXMLNode2* reports = doc.FindNode(kXmlReports, false);
-    ASSERT_TRUE(sources && reports);
+    EXPECT_TRUE(sources && reports);
+    if (!sources || !reports) return want;
     auto source = [&](const char* name, const std::string& sql, const char* master) {
       TXmlDataSourceRecord rec;
       InitDataSourceRecord(rec);
@@ -269,12 +271,12 @@ TEST_P(DetailIndex, OrdersTheDetailAlikeInThePreviewAndTheMainJob) {
       rec.Type = dstSql;
       rec.UseDataBase = kDefaultDataBaseName;
       rec.SourceDesc = EncodeBase64(sql, 0);
-      if (master) rec.MastSource = {master, "customer", c.DetailIndex};
+      if (master) rec.MastSource = {master, "customer", detailIndex};
       sources->AddNode(NewDataSourceNode(rec));
     };
     source("Customers", "SELECT id AS customer FROM customers ORDER BY id", nullptr);
     source("CustOrders",
-           std::string("SELECT id, customer_id, order_date") + (c.Blank ? " AS \"Order Date\"" : "") +
+           std::string("SELECT id, customer_id, order_date") + (blank ? " AS \"Order Date\"" : "") +
                " FROM orders WHERE id <= 60 ORDER BY id",
            "Customers");
     TXmlReportInfo info;
@@ -284,33 +286,45 @@ TEST_P(DetailIndex, OrdersTheDetailAlikeInThePreviewAndTheMainJob) {
     info.UseSources = {"Customers", "CustOrders"};
     reports->AddNode(NewReportNode(info));
     doc.SaveToFile(project.string(), true);
-    TvrReport r(nullptr);
-    TvrPage& p = r.Pages.Add();
-    samples::Band(p, btMasterData, 20, 22, "CustomerData.vessa_Customers");
-    samples::Text(p, 0, 20, 300, 20, "C|[CustomerData.vessa_Customers.\"customer\"]");
-    samples::Band(p, btDetailData, 50, 22, "CustomerData.vessa_CustOrders");
-    samples::Text(p, 20, 50, 300, 20,
-                  "O|[CustomerData.vessa_CustOrders.\"customer_id\"]|[CustomerData.vessa_CustOrders.\"id\"]");
-    r.SaveToFile(Template("CustomerOrders").string());
+    {
+      TvrReport r(nullptr);
+      TvrPage& p = r.Pages.Add();
+      samples::Band(p, btMasterData, 20, 22, "CustomerData.vessa_Customers");
+      samples::Text(p, 0, 20, 300, 20, "C|[CustomerData.vessa_Customers.\"customer\"]");
+      samples::Band(p, btDetailData, 50, 22, "CustomerData.vessa_CustOrders");
+      samples::Text(p, 20, 50, 300, 20,
+                    "O|[CustomerData.vessa_CustOrders.\"customer_id\"]|[CustomerData.vessa_CustOrders.\"id\"]");
+      r.SaveToFile(Template("CustomerOrders").string());
+    }
+    EXPECT_TRUE(w.OpenProjectFile(project.string()));
+    TOstraDataBase* connection = List().FindDataBase(Variant(AnsiString(kDefaultDataBaseName)));
+    EXPECT_NE(connection, nullptr);
+    if (!connection) return want;
+    TADOQuery customers(nullptr);
+    customers.SetConnection(connection);
+    customers.SetSQL("SELECT id FROM customers ORDER BY id");
+    customers.Open();
+    for (customers.First(); !customers.Eof(); customers.Next()) {
+      const std::string id = customers.Fields(0)->AsString();
+      want.push_back("C|" + id);
+      TADOQuery orders(nullptr);
+      orders.SetConnection(connection);
+      orders.SetSQL("SELECT id FROM orders WHERE id <= 60 AND customer_id = " + id + " ORDER BY " + order);
+      orders.Open();
+      for (orders.First(); !orders.Eof(); orders.Next()) want.push_back("O|" + id + "|" + orders.Fields(0)->AsString());
+    }
+    EXPECT_GT(want.size(), 24u);
+    return want;
   }
-  ASSERT_TRUE(w.OpenProjectFile(project.string()));
-  TOstraDataBase* connection = List().FindDataBase(Variant(AnsiString(kDefaultDataBaseName)));
-  ASSERT_NE(connection, nullptr);
-  std::vector<std::string> want;
-  TADOQuery customers(nullptr);
-  customers.SetConnection(connection);
-  customers.SetSQL("SELECT id FROM customers ORDER BY id");
-  customers.Open();
-  for (customers.First(); !customers.Eof(); customers.Next()) {
-    const std::string id = customers.Fields(0)->AsString();
-    want.push_back("C|" + id);
-    TADOQuery orders(nullptr);
-    orders.SetConnection(connection);
-    orders.SetSQL("SELECT id FROM orders WHERE id <= 60 AND customer_id = " + id + " ORDER BY " + c.Order);
-    orders.Open();
-    for (orders.First(); !orders.Eof(); orders.Next()) want.push_back("O|" + id + "|" + orders.Fields(0)->AsString());
-  }
-  ASSERT_GT(want.size(), 24u);
+};
+
+class DetailIndex : public CustomerOrders, public ::testing::WithParamInterface<TDetailIndexCase> {};
+
+TEST_P(DetailIndex, OrdersTheDetailAlikeInThePreviewAndTheMainJob) {
+  const TDetailIndexCase& c = GetParam();
+  const std::vector<std::string> want = AddCustomerOrders(c.DetailIndex, c.Blank, c.Order);
+  ASSERT_FALSE(HasFailure());
+  const fs::path project = Folder / "Sales.ldr";
 
   int pages = 0;
   const std::string shown = PreviewText("CustomerOrders", 0, pages);
@@ -330,3 +344,25 @@ TEST_P(DetailIndex, OrdersTheDetailAlikeInThePreviewAndTheMainJob) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, DetailIndex, ::testing::ValuesIn(kDetailIndexCases));
+
+// Previewed again in the same window, the report prints what it printed
+// the first time. (Before, each preview freed and made again the report's
+// data sets while its names kept the freed ones: the second printed
+// nothing, the master's and the detail's values swapped, or crashed.)
+class PreviewedAgain : public CustomerOrders, public ::testing::WithParamInterface<TDetailIndexCase> {};
+
+TEST_P(PreviewedAgain, PrintsWhatTheFirstPreviewPrinted) {
+  const TDetailIndexCase& c = GetParam();
+  const std::vector<std::string> want = AddCustomerOrders(c.DetailIndex, c.Blank, c.Order);
+  ASSERT_FALSE(HasFailure());
+  for (int time = 1; time <= 3; ++time) {
+    SCOPED_TRACE("preview " + std::to_string(time));
+    int pages = 0;
+    const std::string shown = PreviewText("CustomerOrders", 0, pages);
+    EXPECT_EQ(MarkedLines(shown), want) << shown.substr(0, 2000);
+  }
+  EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0].Message.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, PreviewedAgain,
+                         ::testing::Values(kDetailIndexCases[0], kDetailIndexCases[3]));

@@ -1,6 +1,8 @@
 // The data dictionary: records, categories and aliases.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/EngineState.h"
 #include "engine/TvrDBDataSet.h"
 #include "engine/TvrDataDictionary.h"
@@ -132,9 +134,10 @@ TEST(DataDictionary, FieldNamesResolveThroughAliases) {
   d.FieldAliases.SetVariable("Orders", Variant("订单"));
   d.FieldAliases.SetVariable("Orders.Id", Variant("编号"));
   std::vector<AnsiString> asked;
+  TClientDataSet orders;
   TvrDataDictionary::FieldResolver() = [&](const AnsiString& p, TDataSet*& ds, AnsiString& f) {
     asked.push_back(p);
-    ds = reinterpret_cast<TDataSet*>(&d);  // any non-null data set
+    ds = &orders;
     f = "Id";
     return p == "Orders.\"Id\"";
   };
@@ -144,6 +147,56 @@ TEST(DataDictionary, FieldNamesResolveThroughAliases) {
   EXPECT_FALSE(d.IsVariable("Other.X"));
   d.Variables.SetVariable("Broken", Variant("Missing.Field"));
   EXPECT_TRUE(d.IsVariable("Broken"));  // still a variable, not cached
+  TvrDataDictionary::FieldResolver() = nullptr;
+}
+
+// A data set freed after its names were found (each preview in the
+// designer frees the report's data sets and makes them again): the names
+// are found again in the one made in its place, whichever memory it takes,
+// and the variables of a template read anew go with their old fields.
+TEST(DataDictionary, NamesOfAFreedDataSetAreFoundAgain) {
+  TvrDataDictionary d;
+  TDataSet* current = nullptr;
+  int asked = 0;
+  TvrDataDictionary::FieldResolver() = [&](const AnsiString& p, TDataSet*& ds, AnsiString& f) {
+    ++asked;
+    ds = current;
+    f = p.substr(p.find('.') + 1);
+    if (f.front() == '"') f = f.substr(1, f.size() - 2);
+    return current && current->FindField(f);
+  };
+  auto made = [](int id) {
+    auto* ds = new TClientDataSet;
+    ds->FieldDefs() = {{"id", ftInteger}};
+    ds->CreateDataSet();
+    ds->AppendRecord({Variant(id)});
+    ds->First();
+    return ds;
+  };
+  // As a report asks: whether it is a name, then its value.
+  auto value = [&](const char* name) {
+    Variant v;
+    if (d.IsVariable(name)) d.GetValue(name, v);
+    return v.IsNullOrEmpty() ? AnsiString() : v.AsString();
+  };
+  d.Variables.SetVariable("Key", Variant(AnsiString("Orders.id")));
+  for (int id : {7, 8, 9}) {
+    SCOPED_TRACE(id);
+    const std::unique_ptr<TClientDataSet> ds(made(id));
+    current = ds.get();
+    EXPECT_EQ(value("Orders.\"id\""), IntToStr(id));
+    EXPECT_EQ(value("Orders.\"id\""), IntToStr(id));
+    EXPECT_EQ(value("Key"), IntToStr(id));
+  }
+  EXPECT_EQ(asked, 3 * 2) << "each data set's names are found once";
+  const std::unique_ptr<TClientDataSet> last(made(10));
+  current = last.get();
+  EXPECT_EQ(value("Key"), "10");
+  TMemoryStream s;
+  TvrDataDictionary().SaveToStream(s);
+  s.SetPosition(0);
+  d.LoadFromStream(s);
+  EXPECT_EQ(value("Key"), "") << "a variable of the template read before";
   TvrDataDictionary::FieldResolver() = nullptr;
 }
 
