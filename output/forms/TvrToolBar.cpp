@@ -462,7 +462,7 @@ void TvrToolBar::SaveState() {
   TPlacementKey key("ToolBar\\" + ComponentName(*this), true);
   key.WriteBool("isFloat", isFloat_);
   key.WriteBool("isVisible", IsShown());
-  const QPoint at = isFloat_ && floatWindow_ ? floatWindow_->pos() : pos();
+  const QPoint at = isFloat_ && floatWindow_ ? FramePlace(*floatWindow_) : pos();
   key.WriteInt("XPosition", at.x());
   key.WriteInt("YPosition", at.y());
   key.WriteInt("Width", width());
