@@ -72,6 +72,11 @@ AnsiString& ApplicationHelpFile();
 // when none is.
 const TvrDesignerClass& DesignerClass();
 
+// Makes an edit that the open designer (if any) can take back: it is told
+// before the change (its undo step holds the objects as they were) and
+// after it.
+void ChangeUnderDesigner(const std::function<void()>& change);
+
 inline TvrReportDesigner::~TvrReportDesigner() {
   if (Engine().CurDesigner == this) Engine().CurDesigner = nullptr;
 }

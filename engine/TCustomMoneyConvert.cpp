@@ -22,19 +22,6 @@ namespace vr {
 
 namespace {
 
-// The whole characters of a text (one, two or four bytes each), so that no
-// character is ever split: the word tables may hold characters of any
-// length, and a value may hold any character (each one gives one "?").
-std::vector<AnsiString> Chars(const AnsiString& text) {
-  std::vector<AnsiString> out;
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = CharLength(text, i);
-    out.push_back(text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
 // Character i (0-based) of a word table; empty past the end.
 AnsiString CharAt(const std::vector<AnsiString>& table, int i) {
   return i < 0 || static_cast<size_t>(i) >= table.size() ? AnsiString() : table[static_cast<size_t>(i)];
@@ -48,7 +35,7 @@ int DigitOf(const AnsiString& c) { return c[0] - '0'; }
 TCustomMoneyConvert::TCustomMoneyConvert(const AnsiString& value) : value_(Trim(value)) {}
 
 void TCustomMoneyConvert::Split() {
-  const std::vector<AnsiString> chars = Chars(value_);
+  const std::vector<AnsiString> chars = WholeChars(value_);
   pointPos_ = 0;
   for (size_t k = 0; k < chars.size(); ++k)
     if (chars[k] == ".") {
@@ -70,14 +57,14 @@ AnsiString TCustomMoneyConvert::ChineseText() {
     value_.insert(0, 1, '-');
     return result;
   }
-  const std::vector<AnsiString> digits = Chars(LoadLocaleStr(kTextMoneyDigits));
-  const std::vector<AnsiString> units = Chars(LoadLocaleStr(kTextMoneyPlaceUnits));
-  const std::vector<AnsiString> fracUnits = Chars(LoadLocaleStr(kTextMoneyFractionUnits));
+  const std::vector<AnsiString> digits = WholeChars(LoadLocaleStr(kTextMoneyDigits));
+  const std::vector<AnsiString> units = WholeChars(LoadLocaleStr(kTextMoneyPlaceUnits));
+  const std::vector<AnsiString> fracUnits = WholeChars(LoadLocaleStr(kTextMoneyFractionUnits));
   const AnsiString exact = LoadLocaleStr(kTextMoneyExact);
 
   // Places and positions count whole characters of the value.
   Split();
-  std::vector<AnsiString> v = Chars(value_);
+  std::vector<AnsiString> v = WholeChars(value_);
   std::vector<AnsiString> intPart(v.begin(), v.begin() + intLength_);
   if (intPart.size() >= 2) {
     size_t k = 0;
@@ -89,7 +76,7 @@ AnsiString TCustomMoneyConvert::ChineseText() {
   for (size_t k = pointPos_ > 0 ? static_cast<size_t>(pointPos_ - 1) : v.size(); k < v.size(); ++k) rebuilt += v[k];
   value_ = rebuilt;
   Split();
-  v = Chars(value_);
+  v = WholeChars(value_);
   const int n = intLength_;
   const bool hasPoint = pointPos_ > 0;
   auto at = [&](int k) -> const AnsiString& { return v[static_cast<size_t>(k)]; };
@@ -166,6 +153,16 @@ AnsiString TCustomMoneyConvert::ChineseText() {
     }
   }
   return result;
+}
+
+std::vector<AnsiString> WholeChars(const AnsiString& text) {
+  std::vector<AnsiString> out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = CharLength(text, i);
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
 }
 
 AnsiString NumberToMoneyText(const AnsiString& numberText) {

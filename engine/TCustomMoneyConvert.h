@@ -4,6 +4,8 @@
 // language library can replace them (one character per place, of any length).
 #pragma once
 
+#include <vector>
+
 #include "platform/rtl/AnsiString.h"
 
 namespace vr {
@@ -30,6 +32,11 @@ class TCustomMoneyConvert {
   int length_ = 0;     // characters of the value (bytes, for a value of digits)
   AnsiString value_;
 };
+
+// The whole characters of a text (one, two or four bytes each), so that no
+// character is ever split: the word tables may hold characters of any
+// length, and a value may hold any character.
+std::vector<AnsiString> WholeChars(const AnsiString& text);
 
 // The money text of a number text, through a converter made for the call.
 AnsiString NumberToMoneyText(const AnsiString& numberText);

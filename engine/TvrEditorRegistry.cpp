@@ -22,6 +22,13 @@ TAllSlots& Slots() {
 
 const TvrDesignerClass& DesignerClass() { return DesignerClassSlot().Current; }
 
+void ChangeUnderDesigner(const std::function<void()>& change) {
+  TvrReportDesigner* designer = Engine().CurDesigner;
+  if (designer) designer->BeforeChange();
+  change();
+  if (designer) designer->AfterChange();
+}
+
 void TvrEditorRegistration::SetDesignerClass(TvrDesignerClass designerClass) {
   editor_detail::AddTo(DesignerClassSlot(), this, std::move(designerClass));
   removers_.push_back(&RemoveDesignerClass);

@@ -2,6 +2,7 @@
 #include "engine/TvrPrintDialog.h"
 
 #include "engine/TvrReport.h"
+#include "engine/WindowFactory.h"
 
 namespace vr {
 
@@ -13,22 +14,9 @@ AnsiString TvrPrintJob::PageText(int currentPage) const {
   }
 }
 
-namespace {
-// Process-wide: a factory that the window library installs at start-up,
-// read-only afterwards.
-TPrintDialogFactory& Factory() {
-  static TPrintDialogFactory factory;
-  return factory;
-}
-}  // namespace
+void SetPrintDialogFactory(TPrintDialogFactory factory) { WindowFactory<TvrPrintDialog>() = std::move(factory); }
 
-void SetPrintDialogFactory(TPrintDialogFactory factory) { Factory() = std::move(factory); }
-
-std::unique_ptr<TvrPrintDialog> CreatePrintDialog() {
-  if (Factory())
-    if (auto dialog = Factory()()) return dialog;
-  return std::make_unique<TvrPrintDialog>();
-}
+std::unique_ptr<TvrPrintDialog> CreatePrintDialog() { return MakeWindow<TvrPrintDialog>(); }
 
 bool PrintWithDialog(TvrReport& report, TvrPrintJob& job, int currentPage) {
   if (report.ShowPrintDialog && !CreatePrintDialog()->Execute(job)) return false;

@@ -1,6 +1,8 @@
 // The export filters' progress window: its state and its factory.
 #include "engine/TvrProgress.h"
 
+#include "engine/WindowFactory.h"
+
 namespace vr {
 
 void TvrProgress::Execute(int total, const AnsiString& msg, bool showCancel, bool showBar) {
@@ -12,21 +14,8 @@ void TvrProgress::Execute(int total, const AnsiString& msg, bool showCancel, boo
   ShowWindow(showCancel, showBar);
 }
 
-namespace {
-// Process-wide: a factory that the window library installs at start-up,
-// read-only afterwards.
-TProgressFactory& Factory() {
-  static TProgressFactory factory;
-  return factory;
-}
-}  // namespace
+void SetProgressFactory(TProgressFactory factory) { WindowFactory<TvrProgress>() = std::move(factory); }
 
-void SetProgressFactory(TProgressFactory factory) { Factory() = std::move(factory); }
-
-std::unique_ptr<TvrProgress> CreateProgress() {
-  if (Factory())
-    if (auto p = Factory()()) return p;
-  return std::make_unique<TvrProgress>();
-}
+std::unique_ptr<TvrProgress> CreateProgress() { return MakeWindow<TvrProgress>(); }
 
 }  // namespace vr

@@ -2,6 +2,7 @@
 #include "engine/TvrProgressForm.h"
 
 #include "engine/TvrReportLink.h"
+#include "engine/WindowFactory.h"
 
 namespace vr {
 
@@ -18,22 +19,10 @@ int THeadlessProgressForm::Show(TvrReport* report) {
   return modalResult_ == mrNone ? mrOk : modalResult_;
 }
 
-namespace {
-// Process-wide: a factory that the window library installs at start-up,
-// read-only afterwards.
-TProgressFormFactory& Factory() {
-  static TProgressFormFactory factory;
-  return factory;
-}
-}  // namespace
-
-void SetProgressFormFactory(TProgressFormFactory factory) { Factory() = std::move(factory); }
+void SetProgressFormFactory(TProgressFormFactory factory) { WindowFactory<TvrProgressForm>() = std::move(factory); }
 
 std::unique_ptr<TvrProgressForm> CreateProgressForm() {
-  if (Factory()) {
-    if (auto form = Factory()()) return form;
-  }
-  return std::make_unique<THeadlessProgressForm>();
+  return MakeWindow<TvrProgressForm, THeadlessProgressForm>();
 }
 
 }  // namespace vr

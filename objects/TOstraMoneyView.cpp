@@ -5,6 +5,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/StreamRecords.h"
+#include "engine/TCustomMoneyConvert.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrPropertyTable.h"
 #include "platform/graphics/TCanvas.h"
@@ -59,17 +60,6 @@ AnsiString IntegerText(double v) {
   const double t = std::trunc(v);
   if (std::fabs(t) < 9e18) return IntToStr(static_cast<long long>(t));
   return Format("%.0f", t);
-}
-
-// The characters of a text, each whole (one, two or four bytes).
-std::vector<AnsiString> Characters(const AnsiString& s) {
-  std::vector<AnsiString> out;
-  for (size_t i = 0; i < s.size();) {
-    const size_t len = CharLength(s, i);
-    out.push_back(s.substr(i, len));
-    i += len;
-  }
-  return out;
 }
 
 }  // namespace
@@ -286,7 +276,7 @@ void TOstraMoneyView::DrawValue(const AnsiString& text) {
   const int32_t n = DigitalNumber;
   if (n > kMoneyMaxValueCells || n > Width) return;
   const std::vector<AnsiString> chars =
-      Characters(MoneyGridCells(text, n, DrawnDecimals(), !CurrencySymbol.empty()));
+      WholeChars(MoneyGridCells(text, n, DrawnDecimals(), !CurrencySymbol.empty()));
   const int64_t firstCell = int64_t{n} - static_cast<int64_t>(chars.size());
   const int dx = static_cast<int>((int64_t{CellWidth} - c.TextWidth("0")) / 2);
   const int dy = static_cast<int>((int64_t{Height} - c.TextHeight("0")) / 2 + 1);

@@ -209,18 +209,9 @@ void TOstraSimpleWhere::SaveToStream(TStream& s) {
   TOstraUserDataControlBase::SaveToStream(s);
   const TOstraSimpleWhereClass& d = *data_;
   WriteString(s, d.WhereCaption);
-  WriteInteger(s, static_cast<int32_t>(d.OrderBys.size()));
-  for (const TOstraOrderBy& e : d.OrderBys) {
-    WriteString(s, e.Caption);
-    WriteString(s, e.Clause);
-    WriteString(s, e.Reserved);
-  }
+  WriteUserList(s, d.OrderBys, &TOstraOrderBy::Caption, &TOstraOrderBy::Clause, &TOstraOrderBy::Reserved);
   WriteInteger(s, d.SelectedSort);
-  WriteInteger(s, static_cast<int32_t>(d.Wheres.size()));
-  for (const TOstraWhere& e : d.Wheres) {
-    WriteString(s, e.Caption);
-    WriteString(s, e.Clause);
-  }
+  WriteUserList(s, d.Wheres, &TOstraWhere::Caption, &TOstraWhere::Clause);
   WriteInteger(s, d.SelectedCondition);
 }
 
@@ -228,25 +219,11 @@ void TOstraSimpleWhere::LoadFromStream(TStream& s) {
   TOstraUserDataControlBase::LoadFromStream(s);
   TOstraSimpleWhereClass& d = *data_;
   d.WhereCaption = ReadString(s);
-  const int32_t sorts = ReadListCount(s, *this, "OrderBys");
-  d.OrderBys.clear();
-  for (int32_t i = 0; i < sorts; ++i) {
-    TOstraOrderBy e;
-    e.Caption = ReadString(s);
-    e.Clause = ReadString(s);
-    e.Reserved = ReadString(s);
-    if (i < kUserListRoom) d.OrderBys.push_back(std::move(e));
-  }
+  d.OrderBys =
+      ReadUserList(s, *this, "OrderBys", &TOstraOrderBy::Caption, &TOstraOrderBy::Clause, &TOstraOrderBy::Reserved);
   d.SortCount = static_cast<int32_t>(d.OrderBys.size());
   d.SelectedSort = ReadInteger(s);
-  const int32_t wheres = ReadListCount(s, *this, "Wheres");
-  d.Wheres.clear();
-  for (int32_t i = 0; i < wheres; ++i) {
-    TOstraWhere e;
-    e.Caption = ReadString(s);
-    e.Clause = ReadString(s);
-    if (i < kUserListRoom) d.Wheres.push_back(std::move(e));
-  }
+  d.Wheres = ReadUserList(s, *this, "Wheres", &TOstraWhere::Caption, &TOstraWhere::Clause);
   d.ConditionCount = static_cast<int32_t>(d.Wheres.size());
   d.SelectedCondition = ReadInteger(s);
 }

@@ -162,11 +162,7 @@ void TOstraUserControl::SaveToStream(TStream& s) {
   WriteBool(s, d.UserCanOrderBy);
   WriteBool(s, d.UserCanWhere);
   WriteString(s, d.UseDataSet);
-  WriteInteger(s, static_cast<int32_t>(d.UserFields.size()));
-  for (const TOstraUserField& f : d.UserFields) {
-    WriteString(s, f.FieldName);
-    WriteString(s, f.Caption);
-  }
+  WriteUserList(s, d.UserFields, &TOstraUserField::FieldName, &TOstraUserField::Caption);
 }
 
 void TOstraUserControl::LoadFromStream(TStream& s) {
@@ -175,14 +171,7 @@ void TOstraUserControl::LoadFromStream(TStream& s) {
   d.UserCanOrderBy = ReadBool(s);
   d.UserCanWhere = ReadBool(s);
   d.UseDataSet = ReadString(s);
-  const int32_t n = ReadListCount(s, *this, "UserFields");
-  d.UserFields.clear();
-  for (int32_t i = 0; i < n; ++i) {
-    TOstraUserField f;
-    f.FieldName = ReadString(s);
-    f.Caption = ReadString(s);
-    if (i < kUserListRoom) d.UserFields.push_back(std::move(f));
-  }
+  d.UserFields = ReadUserList(s, *this, "UserFields", &TOstraUserField::FieldName, &TOstraUserField::Caption);
   d.FieldCount = static_cast<int32_t>(d.UserFields.size());
 }
 

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "engine/StreamRecords.h"
 #include "engine/TOstraUserControlClass.h"
 #include "engine/TvrView.h"
 
@@ -33,6 +35,28 @@ class TOstraNonVisualControl : public TvrNonVisualControl {
 // the room keeps `room` entries (the caller reads and drops the rest) and
 // warns, naming the object.
 int32_t ReadListCount(TStream& stream, const TvrView& owner, const char* listName);
+
+// A list record: its count, then each entry's texts in the order of the
+// fields named. The reader checks the count (ReadListCount) and reads the
+// entries past the room but drops them.
+template <class Entry, class... Text>
+std::vector<Entry> ReadUserList(TStream& stream, const TvrView& owner, const char* listName,
+                                Text Entry::*... fields) {
+  const int32_t n = ReadListCount(stream, owner, listName);
+  std::vector<Entry> list;
+  for (int32_t i = 0; i < n; ++i) {
+    Entry e;
+    ((e.*fields = ReadString(stream)), ...);
+    if (i < kUserListRoom) list.push_back(std::move(e));
+  }
+  return list;
+}
+
+template <class Entry, class... Text>
+void WriteUserList(TStream& stream, const std::vector<Entry>& list, Text Entry::*... fields) {
+  WriteInteger(stream, static_cast<int32_t>(list.size()));
+  for (const Entry& e : list) (WriteString(stream, e.*fields), ...);
+}
 
 class TOstraUserControl : public TOstraNonVisualControl {
  public:

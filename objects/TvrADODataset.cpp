@@ -180,6 +180,17 @@ TDataSource* TvrADODataset::MasterByName(const AnsiString& name) {
   return FindSourceOf(dynamic_cast<TDataSet*>(FindDialogHostComponent(name)));
 }
 
+void TvrADODataset::SetMaster(TvrObject& self, const Variant& name, int32_t) {
+  static_cast<TvrADODataset&>(self).ApplyMaster(name.AsString());
+}
+
+bool TvrADODataset::ListMasters(TvrObject& self, TvrPropListing& listing) {
+  TStringList names;
+  HostDataSetNames(names, &static_cast<TvrADODataset&>(self).DataSet());
+  listing.EnumNames = EnumNameList(names);
+  return true;
+}
+
 AnsiString TvrADODataset::MasterName(TDataSource* source) {
   return source ? DialogHostName(source->DataSet()) : AnsiString();
 }

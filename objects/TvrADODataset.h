@@ -30,6 +30,7 @@ namespace vr {
 
 class TDataSource;
 class TvrDBDataSet;
+struct TvrPropListing;
 
 // Record format that carries EnableBCD.
 inline constexpr uint8_t kADORecordSubFormat = 2;
@@ -156,6 +157,10 @@ class TvrADODataset : public TvrNonVisualControl {
   void ApplyDeferred();
   // The deferred master reference, by the descendant's property.
   virtual void ApplyMaster(const AnsiString& name) = 0;
+  // The master row of the table and the query (MasterSource, DataSource):
+  // set by name, listed with the host form's other data sets.
+  static void SetMaster(TvrObject& self, const Variant& name, int32_t);
+  static bool ListMasters(TvrObject& self, TvrPropListing& listing);
   void SetFilterText(const AnsiString& text);
   bool RunEditor(const AnsiString& property);
 

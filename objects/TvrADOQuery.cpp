@@ -130,14 +130,9 @@ const TvrPropertyDef TvrADOQuery::PropertyRows[] = {
      .Get = [](TvrObject& o, int32_t) {
        return Variant(MasterName(static_cast<TvrADOQuery&>(o).query_->DataSource()));
      },
-     .Set = [](TvrObject& o, const Variant& v, int32_t) { static_cast<TvrADOQuery&>(o).ApplyMaster(v.AsString()); },
+     .Set = SetMaster,
      .Flags = pdEnumByName,
-     .List = [](TvrObject& o, TvrPropListing& l) {
-       TStringList names;
-       HostDataSetNames(names, static_cast<TvrADOQuery&>(o).query_);
-       l.EnumNames = EnumNameList(names);
-       return true;
-     }},
+     .List = ListMasters},
     {.Name = "Params", .PropType = ptEditor,
      .List = [](TvrObject& o, TvrPropListing& l) {
        auto* q = static_cast<TvrADOQuery*>(&o);

@@ -88,14 +88,9 @@ const TvrPropertyDef TvrADOTable::PropertyRows[] = {
      .Get = [](TvrObject& o, int32_t) {
        return Variant(MasterName(static_cast<TvrADOTable&>(o).table_->MasterSource()));
      },
-     .Set = [](TvrObject& o, const Variant& v, int32_t) { static_cast<TvrADOTable&>(o).ApplyMaster(v.AsString()); },
+     .Set = SetMaster,
      .Flags = pdEnumByName,
-     .List = [](TvrObject& o, TvrPropListing& l) {
-       TStringList names;
-       HostDataSetNames(names, static_cast<TvrADOTable&>(o).table_);
-       l.EnumNames = EnumNameList(names);
-       return true;
-     }},
+     .List = ListMasters},
     // The connection's tables, sorted; a new name closes the table.
     {.Name = "TableName", .PropType = ptEnum,
      .Get = [](TvrObject& o, int32_t) { return Variant(static_cast<TvrADOTable&>(o).table_->TableName); },

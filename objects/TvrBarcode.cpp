@@ -273,51 +273,19 @@ void TvrBarcode::NotifyChange() {
   if (OnChange) OnChange(this);
 }
 
-void TvrBarcode::SetHeight(int32_t v) {
-  if (v == height_) return;
-  height_ = v;
-  NotifyChange();
-}
-void TvrBarcode::SetText(const AnsiString& v) {
-  if (v == text_) return;
-  text_ = v;
-  NotifyChange();
-}
-void TvrBarcode::SetTop(int32_t v) {
-  if (v == top_) return;
-  top_ = v;
-  NotifyChange();
-}
-void TvrBarcode::SetLeft(int32_t v) {
-  if (v == left_) return;
-  left_ = v;
-  NotifyChange();
-}
+void TvrBarcode::SetHeight(int32_t v) { ChangeValue(height_, v); }
+void TvrBarcode::SetText(const AnsiString& v) { ChangeValue(text_, v); }
+void TvrBarcode::SetTop(int32_t v) { ChangeValue(top_, v); }
+void TvrBarcode::SetLeft(int32_t v) { ChangeValue(left_, v); }
 void TvrBarcode::SetModul(int32_t v) {
   if (v < kBarcodeMinModul || v > kBarcodeMaxModul) return;
   modul_ = v;
   NotifyChange();
 }
-void TvrBarcode::SetRatio(double v) {
-  if (v == ratio_) return;
-  ratio_ = v;
-  NotifyChange();
-}
-void TvrBarcode::SetTyp(TvrBarcodeType v) {
-  if (v == typ_) return;
-  typ_ = v;
-  NotifyChange();
-}
-void TvrBarcode::SetChecksum(bool v) {
-  if (v == checksum_) return;
-  checksum_ = v;
-  NotifyChange();
-}
-void TvrBarcode::SetAngle(double v) {
-  if (v == angle_) return;
-  angle_ = v;
-  NotifyChange();
-}
+void TvrBarcode::SetRatio(double v) { ChangeValue(ratio_, v); }
+void TvrBarcode::SetTyp(TvrBarcodeType v) { ChangeValue(typ_, v); }
+void TvrBarcode::SetChecksum(bool v) { ChangeValue(checksum_, v); }
+void TvrBarcode::SetAngle(double v) { ChangeValue(angle_, v); }
 
 void TvrBarcode::Assign(const TObject* source) {
   const auto* src = dynamic_cast<const TvrBarcode*>(source);

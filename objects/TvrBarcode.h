@@ -147,6 +147,13 @@ class TvrBarcode : public TComponent {
   void NotifyChange();
 
  private:
+  // Stores a published value that differs from the one held and notifies.
+  template <class T>
+  void ChangeValue(T& field, const T& v) {
+    if (v == field) return;
+    field = v;
+    NotifyChange();
+  }
   void ComputeModuleWidths();
   int ElementWidth(char element) const;
   int32_t PatternWidth(const AnsiString& pattern) const;

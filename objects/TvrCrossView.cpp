@@ -380,10 +380,7 @@ void TvrCrossView::FillPopupMenu(TvrPopupMenu& menu) {
   auto toggle = [this](bool TvrCrossView::*flag) {
     return [this, flag](bool checked) {
       if (Restrictions & vrNoModify) return;
-      TvrReportDesigner* d = Engine().CurDesigner;
-      if (d) d->BeforeChange();
-      this->*flag = checked;
-      if (d) d->AfterChange();
+      ChangeUnderDesigner([&] { this->*flag = checked; });
     };
   };
   const bool enabled = !(Restrictions & vrNoModify);

@@ -17,17 +17,20 @@ namespace {
 
 AnsiString Bool01(bool v) { return v ? "1" : "0"; }
 
-// The string-list methods of a control's lines or items under a prefix;
-// the control follows when one changed them.
-Variant CallItemsMethod(TvrWinControl& c, const AnsiString& method, const char* prefix, const Variant& p1,
-                        const Variant& p2, const Variant& p3, const Variant& result) {
+}  // namespace
+
+// ---- controls with lines or items --------------------------------------------------
+
+Variant TvrListControl::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
+                                   const Variant& p3) {
+  Variant result = TvrStdControl::CallMethod(methodName, p1, p2, p3);
+  if (!result.IsNull()) return result;
+  TvrWinControl& c = Control();
   const AnsiString before = c.Items.Text();
-  Variant r = TvrObject::CallStringsMethod(c.Items, method, prefix, p1, p2, p3, result);
+  Variant r = TvrObject::CallStringsMethod(c.Items, UpperCase(methodName), itemsPrefix_, p1, p2, p3, result);
   if (c.Items.Text() != before) c.Changed();
   return r;
 }
-
-}  // namespace
 
 // ---- label -------------------------------------------------------------------
 
@@ -119,18 +122,11 @@ void TvrEditControl::SaveToLr3(TStream& s) {
 
 // ---- memo box ------------------------------------------------------------------
 
-TvrMemoControl::TvrMemoControl() : TvrStdControl(TvrControlKind::Memo) {
+TvrMemoControl::TvrMemoControl() : TvrListControl(TvrControlKind::Memo, "LINES") {
   BaseName = "Memo";
   Width = 185;
   Height = 89;
   Control().Items.Add("Memo");
-}
-
-Variant TvrMemoControl::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
-                                   const Variant& p3) {
-  Variant result = TvrStdControl::CallMethod(methodName, p1, p2, p3);
-  if (!result.IsNull()) return result;
-  return CallItemsMethod(Control(), UpperCase(methodName), "LINES", p1, p2, p3, result);
 }
 
 void TvrMemoControl::LoadFromStream(TStream& s) {
@@ -230,17 +226,10 @@ void TvrCheckControlBase::SaveToLr3(TStream& s) {
 
 // ---- list box ----------------------------------------------------------------------
 
-TvrListBoxControl::TvrListBoxControl() : TvrStdControl(TvrControlKind::ListBox) {
+TvrListBoxControl::TvrListBoxControl() : TvrListControl(TvrControlKind::ListBox, "ITEMS") {
   BaseName = "ListBox";
   Width = 121;
   Height = 97;
-}
-
-Variant TvrListBoxControl::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
-                                      const Variant& p3) {
-  Variant result = TvrStdControl::CallMethod(methodName, p1, p2, p3);
-  if (!result.IsNull()) return result;
-  return CallItemsMethod(Control(), UpperCase(methodName), "ITEMS", p1, p2, p3, result);
 }
 
 void TvrListBoxControl::LoadFromStream(TStream& s) {
@@ -260,7 +249,7 @@ void TvrListBoxControl::SaveToLr3(TStream& s) {
 
 // ---- combo box ----------------------------------------------------------------------
 
-TvrComboBoxControl::TvrComboBoxControl() : TvrStdControl(TvrControlKind::ComboBox) {
+TvrComboBoxControl::TvrComboBoxControl() : TvrListControl(TvrControlKind::ComboBox, "ITEMS") {
   BaseName = "ComboBox";
   Width = 145;
   Height = 21;
@@ -274,13 +263,6 @@ uint8_t TvrComboBoxControl::StyleOfRecord(int formatValue, uint8_t stored) {
   if (formatValue < kComboOldStyleFormat) return csDropDown;
   if (formatValue < kComboStyleFormat && stored > 0) return static_cast<uint8_t>(stored + 1);
   return stored;
-}
-
-Variant TvrComboBoxControl::CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
-                                       const Variant& p3) {
-  Variant result = TvrStdControl::CallMethod(methodName, p1, p2, p3);
-  if (!result.IsNull()) return result;
-  return CallItemsMethod(Control(), UpperCase(methodName), "ITEMS", p1, p2, p3, result);
 }
 
 void TvrComboBoxControl::LoadFromStream(TStream& s) {

@@ -14,6 +14,21 @@ inline constexpr int kComboStyleFormat = 21;
 inline constexpr int kComboOldStyleFormat = 11;
 inline constexpr uint8_t kComboRecordSubFormat = 1;
 
+// A control with lines or items that scripts reach as a string list under
+// a prefix (Memo1.Lines.Add, ListBox1.Items.Clear ...); the control follows
+// when a call changed them.
+class TvrListControl : public TvrStdControl {
+ public:
+  Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
+                     const Variant& p3) override;
+
+ protected:
+  TvrListControl(TvrControlKind kind, const char* itemsPrefix) : TvrStdControl(kind), itemsPrefix_(itemsPrefix) {}
+
+ private:
+  const char* itemsPrefix_;
+};
+
 class TvrLabelControl : public TvrStdControl {
  public:
   VR_CLASS_NAME(TvrLabelControl)
@@ -39,14 +54,12 @@ class TvrEditControl : public TvrStdControl {
   void SaveToLr3(TStream& stream) override;
 };
 
-class TvrMemoControl : public TvrStdControl {
+class TvrMemoControl : public TvrListControl {
  public:
   VR_CLASS_NAME(TvrMemoControl)
   TvrMemoControl();
   static const TvrPropertyTable Properties;
   const TvrPropertyTable* PropertyTable() const override { return &Properties; }
-  Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
-                     const Variant& p3) override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;
@@ -91,27 +104,23 @@ class TvrRadioButtonControl : public TvrCheckControlBase {
   TvrRadioButtonControl();
 };
 
-class TvrListBoxControl : public TvrStdControl {
+class TvrListBoxControl : public TvrListControl {
  public:
   VR_CLASS_NAME(TvrListBoxControl)
   TvrListBoxControl();
   static const TvrPropertyTable Properties;
   const TvrPropertyTable* PropertyTable() const override { return &Properties; }
-  Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
-                     const Variant& p3) override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;
 };
 
-class TvrComboBoxControl : public TvrStdControl {
+class TvrComboBoxControl : public TvrListControl {
  public:
   VR_CLASS_NAME(TvrComboBoxControl)
   TvrComboBoxControl();
   static const TvrPropertyTable Properties;
   const TvrPropertyTable* PropertyTable() const override { return &Properties; }
-  Variant CallMethod(const AnsiString& methodName, const Variant& p1, const Variant& p2,
-                     const Variant& p3) override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
   void SaveToLr3(TStream& stream) override;

@@ -142,11 +142,10 @@ void TvrStdControl::EditLines() {
   TvrWinControl& c = *control_;
   AnsiString text = c.Items.Text();
   if (!hook(text) || (Restrictions & kRestrictContents)) return;
-  TvrReportDesigner* d = Engine().CurDesigner;
-  if (d) d->BeforeChange();
-  c.Items.SetText(text);
-  c.Changed();
-  if (d) d->AfterChange();
+  ChangeUnderDesigner([&] {
+    c.Items.SetText(text);
+    c.Changed();
+  });
 }
 
 void TvrStdControl::ShowEditor() {

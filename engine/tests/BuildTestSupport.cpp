@@ -1,6 +1,13 @@
 // The template pages that the report-building tests lay out.
 #include "engine/tests/BuildTestSupport.h"
 
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/Ostra_ConstUnit.h"
+#include "engine/ReportExport.h"
+#include "engine/TvrExportFilter.h"
+
 namespace vr::testing {
 
 namespace {
@@ -16,6 +23,16 @@ std::unique_ptr<TvrBandView> NewBand(int type, const TRect& bounds, const AnsiSt
   band->Flags = flags;
   band->Name = name.empty() ? "Band" + IntToStr(place) : name;
   return band;
+}
+
+bool ExportToScratchFile(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter) {
+  filter.ShowDialog = false;
+  char folder[] = "/tmp/vessa-export-XXXXXX";
+  if (!mkdtemp(folder)) throw std::runtime_error("no temporary folder for the export");
+  AnsiString file = AnsiString(folder) + "/lines.txt";
+  const bool exported = ExportPreparedPages(report, pages, filter, file, nullptr);
+  DeleteDirectoryTree(folder, true);
+  return exported;
 }
 
 TvrBandView* Band(TvrPage& page, int type, int top, int height, const AnsiString& source, uint16_t flags,

@@ -66,6 +66,15 @@ class CrossBandsTest : public ::testing::Test, protected testing::TTemplatePages
     report.OnBeginColumn = nullptr;
   }
 
+  // Forgets the template and the pages of the case before, for the next
+  // case of a table.
+  void StartAgain() {
+    ClearPages();
+    pages.Clear();
+    state = TvrBuildState{};
+    state.Master = &report;
+  }
+
   // A vertical (cross) band over the page's height.
   TvrView* Strip(int type, const AnsiString& name, int left, int width, const AnsiString& source = "",
                  uint16_t flags = 0) {
@@ -198,10 +207,7 @@ TEST_F(CrossBandsTest, ColumnEventsFireAndAHandlerCanWidenAColumn) {
 // second prepared page.
 TEST_F(CrossBandsTest, ColumnsPastTheRightLimitContinueOnTheNextPage) {
   for (const bool repeat : {false, true}) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     columns.RangeEndCount = 12;
     CrossTab("Columns", repeat ? bfRepeatHeader : 0);
     Band(btPageHeader, 0, 20, "", bfOnFirstPage, "PageHead");
@@ -289,10 +295,7 @@ TEST_F(CrossBandsTest, BandsTakeTheirColumnSourceFromTheCompletePairs) {
   };
   rows.RangeEndCount = 2;
   for (const Case& c : cases) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     Strip(btCrossDataBand, "Cols", 100, 60, c.Pairs);
     Band(btMasterData, 50, 20, "Rows", 0, "Rows");
     Text(100, 50, 60, "[ROW].[COLUMN#]");
@@ -308,10 +311,7 @@ TEST_F(CrossBandsTest, AStretchedRowMeasuresItsCellsInEveryColumn) {
   rows.RangeEndCount = 2;
   int top2[2] = {0, 0};
   for (const int n : {1, 3}) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     columns.RangeEndCount = n;
     Strip(btCrossDataBand, "Cols", 100, 60, "Columns");
     Band(btMasterData, 0, 20, "Rows", bfStretched, "Rows");

@@ -6,12 +6,27 @@
 #include <vector>
 
 #include "engine/EngineState.h"
-#include "engine/EngineState.h"
+#include "engine/StreamRecords.h"
 #include "engine/TvrReport.h"
 #include "engine/TvrView.h"
 #include "platform/graphics/TCanvas.h"
 
 namespace vr::testing {
+
+// The place and frame of an object's record as templates before the object
+// names wrote it: the bounds, the flags, the frame-type word (a band's type),
+// a frame 1 wide in colour 0 and style 0, no fill, format code 0.
+inline void WriteOldObjectPlace(TStream& s, int left, int top, int width, int height, uint16_t flags,
+                                uint16_t frameTyp = 0) {
+  for (int v : {left, top, width, height}) WriteInteger(s, v);
+  WriteWord(s, flags);
+  WriteWord(s, frameTyp);
+  WriteInteger(s, 1);  // FrameWidth
+  WriteInteger(s, 0);  // FrameColor
+  WriteWord(s, 0);     // FrameStyle
+  WriteInteger(s, clNone);
+  WriteInteger(s, 0);  // FormatCode
+}
 
 // Records the lines, fills and texts drawn, with the pen of each line.
 class TRecordingCanvas : public TCanvas {

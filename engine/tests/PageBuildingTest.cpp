@@ -93,6 +93,15 @@ class PageBuildingTest : public ::testing::Test, protected testing::TTemplatePag
     Text(0, 80, "Summary");
   }
 
+  // Forgets the template and the pages of the case before, for the next
+  // case of a table.
+  void StartAgain() {
+    ClearPages();
+    pages.Clear();
+    state = TvrBuildState{};
+    state.Master = &report;
+  }
+
   // Builds the page once.
   void Build(bool printIfEmpty = true, const std::function<void(TvrPageBuilder&)>& beforeForm = nullptr) {
     TvrPageBuilder page(report, pages, state, layout);
@@ -174,32 +183,36 @@ TEST_F(PageBuildingTest, WithPrintIfEmptyAnEmptyReportStillGetsItsTitleAndSummar
   EXPECT_EQ((std::vector<AnsiString>{"Title", "Summary"}), Texts());
 }
 
-TEST_F(PageBuildingTest, AGroupBreakingOnEveryRecordPrintsHeaderDataFooterWithTheFooterOnTheOldRecord) {
-  groupOf = [](int rec) { return rec * 10; };
-  TvrView* gh = Band(btGroupHeader, 20, 20, "[GRP]");
-  gh->FormatText = "GRP";
-  Text(0, 20, "head [GRP]");
-  Band(btMasterData, 50, 20, "Master");
-  Text(0, 50, "row [ROW]");
-  Band(btGroupFooter, 80, 20);
-  Text(0, 80, "foot [ROW]");
-  Build();
-  EXPECT_EQ((std::vector<AnsiString>{"head 0", "row 1", "foot 1", "head 10", "row 2", "foot 2", "head 20",
-                                     "row 3", "foot 3"}),
-            Texts());
-}
-
-TEST_F(PageBuildingTest, AGroupKeepsItsRecordsTogether) {
-  groupOf = [](int rec) { return rec < 2 ? 1 : 2; };
-  TvrView* gh = Band(btGroupHeader, 20, 20);
-  gh->FormatText = "GRP";
-  Text(0, 20, "head [GRP]");
-  Band(btMasterData, 50, 20, "Master");
-  Text(0, 50, "row [ROW]");
-  Band(btGroupFooter, 80, 20);
-  Text(0, 80, "foot [GRP]");
-  Build();
-  EXPECT_EQ((std::vector<AnsiString>{"head 1", "row 1", "row 2", "foot 1", "head 2", "row 3", "foot 2"}), Texts());
+// A group header with its condition, the data band and the group footer.
+// A group breaking on every record prints header, data, footer each time,
+// the footer still on the old record; a group over several records keeps
+// them together.
+TEST_F(PageBuildingTest, AGroupPrintsHeaderDataFooterAndKeepsItsRecordsTogether) {
+  struct Case {
+    const char* Name;
+    std::function<int(int)> GroupOf;
+    const char* HeaderSource;
+    const char* FooterText;
+    std::vector<AnsiString> Expected;
+  } cases[] = {
+      {"breaking on every record", [](int rec) { return rec * 10; }, "[GRP]", "foot [ROW]",
+       {"head 0", "row 1", "foot 1", "head 10", "row 2", "foot 2", "head 20", "row 3", "foot 3"}},
+      {"two records, then one", [](int rec) { return rec < 2 ? 1 : 2; }, "", "foot [GRP]",
+       {"head 1", "row 1", "row 2", "foot 1", "head 2", "row 3", "foot 2"}},
+  };
+  for (const Case& c : cases) {
+    StartAgain();
+    groupOf = c.GroupOf;
+    TvrView* gh = Band(btGroupHeader, 20, 20, c.HeaderSource);
+    gh->FormatText = "GRP";
+    Text(0, 20, "head [GRP]");
+    Band(btMasterData, 50, 20, "Master");
+    Text(0, 50, "row [ROW]");
+    Band(btGroupFooter, 80, 20);
+    Text(0, 80, c.FooterText);
+    Build();
+    EXPECT_EQ(c.Expected, Texts()) << c.Name;
+  }
 }
 
 // 40 records of 100 pixels on pages of 1000 less a 50-pixel footer.
@@ -213,10 +226,7 @@ TEST_F(PageBuildingTest, PageFootersFollowTheirFirstAndLastPageFlags) {
       {bfOnFirstPage, {0, 1, 2, 3}},
   };
   for (const Case& c : cases) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     master.RangeEndCount = 40;
     Band(btMasterData, 0, 100, "Master");
     Text(0, 0, "row [ROW]");
@@ -265,10 +275,7 @@ TEST_F(PageBuildingTest, AMasterWithoutDetailRecordsIsHiddenUnlessPrintIfSubsetE
   master.RangeEndCount = 2;
   detail.OnFirst = [this](TObject*) { detail.RangeEndCount = master.RecNo == 0 ? 0 : 2; };
   for (const bool subsetEmpty : {false, true}) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     Band(btMasterData, 0, 20, "Master", subsetEmpty ? bfPrintIfSubsetEmpty : 0);
     Text(0, 0, "master [ROW]");
     Band(btDetailData, 30, 20, "Detail");
@@ -325,10 +332,7 @@ TEST_F(PageBuildingTest, FootersShowTheAggregatesOfTheirGroupAndStartAgainAfterI
 TEST_F(PageBuildingTest, ABandObjectOfThreeColumnsPrintsItsRecordsSideBySide) {
   master.RangeEndCount = 4;
   for (const int newColumnAfter : {1, 2}) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     ColumnBand(3, newColumnAfter);
     Text(5, 0, "row [ROW]");
     Band(btReportSummary, 40, 20);
@@ -554,10 +558,7 @@ TEST_F(PageBuildingTest, ABottomAlignedObjectOfABreakedBandPrintsWhereTheBandEnd
 // below a page header that is not marked to split.
 TEST_F(PageBuildingTest, ObjectsAndBandsTallerThanAPageEndTheirSplit) {
   for (const bool breaked : {true, false}) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     master.RangeEndCount = 1;
     if (!breaked) {
       Band(btPageHeader, 0, 30, "", bfOnFirstPage);
@@ -597,10 +598,7 @@ TEST_F(PageBuildingTest, AnAutoHeightBandTakesTheHeightOfItsVisibleStretchableOb
       {{}, false, 100},  // nothing to measure: the band's own height
   };
   for (const Case& c : cases) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     master.RangeEndCount = 3;
     Band(btMasterData, 0, 100, "Master", bfAutoHeight);
     for (size_t i = 0; i < c.Heights.size(); ++i) {
@@ -631,10 +629,7 @@ TEST_F(PageBuildingTest, NewPagesAskedForByABandScriptStartBeforeItPrints) {
       {"begin NewColumn end", 0, 350, 10},  // the second column, below its header
   };
   for (const Case& c : cases) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     layout.Columns = 2;
     master.RangeEndCount = 1;
     Band(btPageHeader, 0, 20);
@@ -731,10 +726,7 @@ TEST_F(PageBuildingTest, ABandThatAsksForANewPageOnEveryNewPageEndsTheBuildNamin
       {btColumnHeader, 0, 50, bfFormNewPage, "ColumnHeaderAskingAgain", "column header"},
   };
   for (const Case& c : cases) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     master.RangeEndCount = 40;
     Engine().LoadError = false;
     Engine().LoadErrorText.clear();
@@ -791,10 +783,7 @@ TEST_F(PageBuildingTest, SizesAtTheEndsOfIntDoNotWrapAround) {
       {100, 100, 100, 20, 1, 0, 0, INT_MAX - 100},
   };
   for (const Case& c : cases) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     master.RangeEndCount = 2;
     Engine().LoadError = false;
     report.Terminated = false;
@@ -829,10 +818,7 @@ TEST_F(PageBuildingTest, ColumnsNarrowerThanAPixelPrintInOne) {
   int onePages = 0;
   std::vector<AnsiString> oneTexts;
   for (const auto& c : cases) {
-    ClearPages();
-    pages.Clear();
-    state = TvrBuildState{};
-    state.Master = &report;
+    StartAgain();
     master.RangeEndCount = 40;
     layout = Layout(0);
     layout.Columns = c.Columns;

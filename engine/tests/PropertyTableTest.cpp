@@ -168,10 +168,13 @@ TEST_F(PropertyTableTest, APictureIsCopiedFromTheAddressAScriptHandsOver) {
 // A page is found by scripts as "Page" and its number.
 TvrObject* FirstPage(TvrReport& r, const AnsiString&) { return r.Pages.Count() ? &r.Pages[0] : nullptr; }
 
-TEST_F(PropertyTableTest, EveryPropertyOfAReportPageRoundTripsThroughScriptAndStream) {
-  Place<TvrMemoView>("Memo1", 10, 10, 100, 20);
-  const std::vector<TPropertyCase> cases = {
-      {"PageName", nullptr, Variant("Page1")},
+void Append(std::vector<TPropertyCase>& cases, const std::vector<TPropertyCase>& more) {
+  cases.insert(cases.end(), more.begin(), more.end());
+}
+
+// The window rows that every page has, report or dialog.
+std::vector<TPropertyCase> PageWindowCases() {
+  return {
       {"Visible", "False", Variant(false), Variant(true)},  // the page record does not carry it
       {"Caption", "'Ask'", Variant("Ask")},
       {"Color", "255", Variant(255)},
@@ -179,11 +182,12 @@ TEST_F(PropertyTableTest, EveryPropertyOfAReportPageRoundTripsThroughScriptAndSt
       {"Position", "4", Variant(4)},
       {"Left", "10", Variant(10)},
       {"Top", "20", Variant(20)},
-      {"Size", "9", Variant(9)},
-      {"Width", "400", Variant(400), Variant(756)},  // a known paper keeps its own size: A4
-      {"Size", "256", Variant(256)},                 // a paper of its own size keeps the stored one
-      {"Width", "400", Variant(400)},                // kept in tenths of a millimetre
-      {"Height", "601", Variant(601)},
+  };
+}
+
+// The margin and column rows that every page has, after its size.
+std::vector<TPropertyCase> PageLayoutCases() {
+  return {
       {"LeftMargin", "30", Variant(30)},
       {"TopMargin", "31", Variant(31)},
       {"RightMargin", "32", Variant(32)},
@@ -194,37 +198,35 @@ TEST_F(PropertyTableTest, EveryPropertyOfAReportPageRoundTripsThroughScriptAndSt
       {"Columns", "2", Variant(2)},
       {"ColumnWidth", "300", Variant(300), Variant(0)},  // worked out while building, not stored
       {"ColumnGap", "10", Variant(10)},
-      {"Type", "0", Variant(0)},
   };
+}
+
+TEST_F(PropertyTableTest, EveryPropertyOfAReportPageRoundTripsThroughScriptAndStream) {
+  Place<TvrMemoView>("Memo1", 10, 10, 100, 20);
+  std::vector<TPropertyCase> cases = {{"PageName", nullptr, Variant("Page1")}};
+  Append(cases, PageWindowCases());
+  Append(cases, {
+                    {"Size", "9", Variant(9)},
+                    {"Width", "400", Variant(400), Variant(756)},  // a known paper keeps its own size: A4
+                    {"Size", "256", Variant(256)},  // a paper of its own size keeps the stored one
+                    {"Width", "400", Variant(400)},  // kept in tenths of a millimetre
+                    {"Height", "601", Variant(601)},
+                });
+  Append(cases, PageLayoutCases());
+  cases.push_back({"Type", "0", Variant(0)});
   testing::ExpectPropertiesRoundTrip(report, 0, "Page1", cases, FirstPage);
 }
 
 TEST_F(PropertyTableTest, EveryPropertyOfADialogPageRoundTripsThroughScriptAndStream) {
   report.Pages.Add().PageType = ptDialogPage;
-  const std::vector<TPropertyCase> cases = {
-      {"PageName", nullptr, Variant("Page1")},
-      {"Type", "1", Variant(1)},
-      {"Visible", "False", Variant(false), Variant(true)},
-      {"Caption", "'Ask'", Variant("Ask")},
-      {"Color", "255", Variant(255)},
-      {"BorderStyle", "2", Variant(2)},
-      {"Position", "4", Variant(4)},
-      {"Left", "10", Variant(10)},
-      {"Top", "20", Variant(20)},
-      {"Width", "401", Variant(401)},  // the dialog's own pixels
-      {"Height", "203", Variant(203)},
-      {"Size", "256", Variant(256)},
-      {"LeftMargin", "30", Variant(30)},
-      {"TopMargin", "31", Variant(31)},
-      {"RightMargin", "32", Variant(32)},
-      {"BottomMargin", "33", Variant(33)},
-      {"Orientation", "1", Variant(1)},
-      {"PrintToPrevPage", "True", Variant(true)},
-      {"StretchToPrintable", "True", Variant(true)},
-      {"Columns", "2", Variant(2)},
-      {"ColumnWidth", "300", Variant(300), Variant(0)},
-      {"ColumnGap", "10", Variant(10)},
-  };
+  std::vector<TPropertyCase> cases = {{"PageName", nullptr, Variant("Page1")}, {"Type", "1", Variant(1)}};
+  Append(cases, PageWindowCases());
+  Append(cases, {
+                    {"Width", "401", Variant(401)},  // the dialog's own pixels
+                    {"Height", "203", Variant(203)},
+                    {"Size", "256", Variant(256)},
+                });
+  Append(cases, PageLayoutCases());
   testing::ExpectPropertiesRoundTrip(report, 0, "Page1", cases, FirstPage);
 }
 

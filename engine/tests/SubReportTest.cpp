@@ -79,16 +79,26 @@ class SubReportTest : public ::testing::Test, protected testing::TTemplatePages 
     s->Name = name;
     return Add(std::move(s));
   }
-  // The usual pair: a master band holding a sub-report at (100, 20), and
-  // the sub-report's page listing detail rows of 20 pixels.
-  void MasterWithDetailSubReport() {
+  // A new page with a master band holding a sub-report of page 1 at
+  // (100, 20).
+  void MasterPage() {
     NewPage();
     Band(btMasterData, 0, 40, "Master");
     Text(0, 0, "master [ROW]");
     SubReport(100, 20, 1);
+  }
+  // A new page listing detail rows of the given height; returns the band.
+  TvrView* DetailPage(int rowHeight = 20) {
     NewPage();
-    Band(btMasterData, 0, 20, "Detail");
+    TvrView* rows = Band(btMasterData, 0, rowHeight, "Detail");
     Text(10, 0, "detail [DROW]");
+    return rows;
+  }
+  // The usual pair: a master band holding a sub-report at (100, 20), and
+  // the sub-report's page listing detail rows of 20 pixels.
+  void MasterWithDetailSubReport() {
+    MasterPage();
+    DetailPage();
   }
 
   std::vector<Printed> Output() {
@@ -111,6 +121,13 @@ class SubReportTest : public ::testing::Test, protected testing::TTemplatePages 
   TvrUserDataset master{nullptr}, detail{nullptr}, lines{nullptr};
   std::vector<int> ticks;
 };
+
+// 1, 2, ... n: the record numbers of n rows, in order.
+std::vector<int> RowNumbers(int n) {
+  std::vector<int> rows(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) rows[static_cast<size_t>(i)] = i + 1;
+  return rows;
+}
 
 // Each master record lists its detail rows where the sub-report object is;
 // the next record starts below the lowest row. The text placed after the
@@ -152,15 +169,10 @@ TEST_F(SubReportTest, ASubReportPastThePageBottomContinuesOnANewPage) {
   SubReport(100, 60, 1);
   Band(btReportSummary, 100, 20);
   Text(0, 100, "summary");
-  NewPage();
-  TvrView* rows = Band(btMasterData, 0, 20, "Detail");
-  rows->Script.Add("begin x := TICK end");
-  Text(10, 0, "detail [DROW]");
+  DetailPage()->Script.Add("begin x := TICK end");
   ASSERT_TRUE(build.Prepare());
   ASSERT_EQ(pages.Count(), 2);
-  std::vector<int> expectedTicks(60);
-  for (int i = 0; i < 60; ++i) expectedTicks[static_cast<size_t>(i)] = i + 1;
-  EXPECT_EQ(expectedTicks, ticks);
+  EXPECT_EQ(RowNumbers(60), ticks);
   const auto out = Output();
   std::vector<Printed> details;
   for (const Printed& p : out)
@@ -178,15 +190,10 @@ TEST_F(SubReportTest, ASubReportPastThePageBottomContinuesOnANewPage) {
 // Footers on both pages sum their own rows: the sub-report's footer after
 // each master record's rows, the main page's summary over the masters.
 TEST_F(SubReportTest, FootersOfTheSubReportAndOfItsParentShowTheirOwnAggregates) {
-  NewPage();
-  Band(btMasterData, 0, 40, "Master");
-  Text(0, 0, "master [ROW]");
-  SubReport(100, 20, 1);
+  MasterPage();
   Band(btReportSummary, 100, 20);
   Text(0, 100, "total [SUM([ROW])]");
-  NewPage();
-  Band(btMasterData, 0, 20, "Detail");
-  Text(10, 0, "detail [DROW]");
+  DetailPage();
   Band(btMasterFooter, 50, 20);
   Text(10, 50, "sum [SUM([DROW])]");
   ASSERT_TRUE(build.Prepare());
@@ -200,16 +207,11 @@ TEST_F(SubReportTest, FootersOfTheSubReportAndOfItsParentShowTheirOwnAggregates)
 TEST_F(SubReportTest, TwoPassesCountThePagesThatASubReportAdds) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 60;
-  NewPage();
-  Band(btMasterData, 0, 40, "Master");
-  Text(0, 0, "master [ROW]");
-  SubReport(100, 20, 1);
+  MasterPage();
   TvrView* footer = Band(btPageFooter, 900, 50);
   footer->Flags = bfOnFirstPage | bfOnLastPage;
   Text(0, 900, "page [PAGE#] of [TOTALPAGES]");
-  NewPage();
-  Band(btMasterData, 0, 20, "Detail");
-  Text(10, 0, "detail [DROW]");
+  DetailPage();
   build.DoublePass = true;
   ASSERT_TRUE(build.Prepare());
   std::vector<Printed> footers;
@@ -224,15 +226,10 @@ TEST_F(SubReportTest, TwoPassesCountThePagesThatASubReportAdds) {
 TEST_F(SubReportTest, ANestedSubReportContinuesOnTheNextPageWithItsOuterOne) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 2;
-  NewPage();
-  Band(btMasterData, 0, 40, "Master");
-  Text(0, 0, "master [ROW]");
-  SubReport(100, 20, 1);
+  MasterPage();
   Band(btReportSummary, 100, 20);
   Text(0, 100, "summary");
-  NewPage();
-  Band(btMasterData, 0, 20, "Detail");
-  Text(10, 0, "detail [DROW]");
+  DetailPage();
   SubReport(200, 0, 2, "Inner");
   NewPage();
   TvrView* rows = Band(btMasterData, 0, 20, "Lines");
@@ -240,8 +237,7 @@ TEST_F(SubReportTest, ANestedSubReportContinuesOnTheNextPageWithItsOuterOne) {
   Text(10, 0, "line [LROW]");
   ASSERT_TRUE(build.Prepare());
   ASSERT_EQ(pages.Count(), 3);
-  std::vector<int> once(60);
-  for (int i = 0; i < 60; ++i) once[static_cast<size_t>(i)] = i + 1;
+  const std::vector<int> once = RowNumbers(60);
   std::vector<int> twice = once;
   twice.insert(twice.end(), once.begin(), once.end());
   EXPECT_EQ(twice, ticks);
@@ -337,10 +333,7 @@ TEST_F(SubReportTest, ASubReportNamesAPageOfItsOwnReport) {
 TEST_F(SubReportTest, SubReportsThatWouldBuildAPageInsideItselfAreSkipped) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 1;
-  NewPage();
-  Band(btMasterData, 0, 40, "Master");
-  Text(0, 0, "master [ROW]");
-  SubReport(100, 20, 1);
+  MasterPage();
   NewPage();  // shows page 2, which shows this page again
   Band(btMasterData, 0, 20, "Detail");
   Text(10, 0, "level 1");
@@ -370,9 +363,7 @@ TEST_F(SubReportTest, APageHeadersSubReportContinuesBelowTheNextHeader) {
   header->Flags = bfOnFirstPage;
   Text(0, 0, "head");
   SubReport(100, 20, 1);
-  NewPage();
-  Band(btMasterData, 0, 20, "Detail");
-  Text(10, 0, "detail [DROW]");
+  DetailPage();
   ASSERT_TRUE(build.Prepare());
   ASSERT_EQ(pages.Count(), 2);
   std::vector<Printed> expected{{0, 0, 0, "head"}};
@@ -387,13 +378,8 @@ TEST_F(SubReportTest, APageHeadersSubReportContinuesBelowTheNextHeader) {
 TEST_F(SubReportTest, ASubReportBandTallerThanAPageEndsTheBuild) {
   master.RangeEndCount = 1;
   detail.RangeEndCount = 2;
-  NewPage();
-  Band(btMasterData, 0, 40, "Master");
-  Text(0, 0, "master [ROW]");
-  SubReport(100, 20, 1);
-  NewPage();
-  Band(btMasterData, 0, 1200, "Detail");
-  Text(10, 0, "detail [DROW]");
+  MasterPage();
+  DetailPage(1200);
   int started = 0;  // a build that would not end is stopped
   build.OnBeginPage = [&](int) {
     if (++started > 10) report.Terminated = true;

@@ -619,14 +619,7 @@ TEST_F(TemplateTest, BandRecordsOfOlderVersionsKeepDefaults) {
   // A version-23 band record: the common record of that version only.
   TMemoryStream s;
   WriteString(s, "Band1");
-  for (int v : {0, 10, 700, 30}) WriteInteger(s, v);
-  WriteWord(s, 48);
-  WriteWord(s, btMasterData);
-  WriteInteger(s, 1);
-  WriteInteger(s, 0);
-  WriteWord(s, 0);
-  WriteInteger(s, clNone);
-  WriteInteger(s, 0);
+  testing::WriteOldObjectPlace(s, 0, 10, 700, 30, 48, btMasterData);
   WriteString(s, "DS");
   TStringList empty;
   WriteMemo(s, empty);

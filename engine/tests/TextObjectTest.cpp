@@ -120,14 +120,7 @@ void WriteCommon(TStream& s, uint8_t version) {
   WriteString(s, "M1");
   WriteByte(s, 2);
   WriteByte(s, 0);
-  for (int v : {1, 2, 100, 20}) WriteInteger(s, v);
-  WriteWord(s, 1);  // Flags: Stretched only
-  WriteWord(s, 0);
-  WriteInteger(s, 1);
-  WriteInteger(s, 0);
-  WriteWord(s, 0);
-  WriteInteger(s, clNone);
-  WriteInteger(s, 0);
+  testing::WriteOldObjectPlace(s, 1, 2, 100, 20, 1);  // Flags: Stretched only
   WriteString(s, "");
   WriteMemo(s, TStringList());
   WriteMemo(s, TStringList());
@@ -154,14 +147,7 @@ TEST(TextObjectRecord, OlderVersionsReadWithDefaults) {
     // Version 21: legacy texts, no name, no spacing; WordWrap is set.
     Engine().StreamVersion = 21;
     TMemoryStream s;
-    for (int v : {1, 2, 100, 20}) WriteInteger(s, v);
-    WriteWord(s, 1);
-    WriteWord(s, 0);
-    WriteInteger(s, 1);
-    WriteInteger(s, 0);
-    WriteWord(s, 0);
-    WriteInteger(s, clNone);
-    WriteInteger(s, 0);
+    testing::WriteOldObjectPlace(s, 1, 2, 100, 20, 1);
     s.WriteBytes(std::string("\0", 1));         // FormatText
     s.WriteBytes(std::string("Hello\0", 6));    // Memo
     WriteMemoHead(s, true);

@@ -21,35 +21,28 @@
 
 namespace vr {
 
+namespace {
+
+// The registry's editor of one object kind: opens `Show` on a view of that
+// kind and does nothing for others.
+template <class View, auto Show>
+void EditViewOfKind(TvrView* view) {
+  if (auto* v = dynamic_cast<View*>(view)) Show(*v);
+}
+
+}  // namespace
+
 void InstallQtObjectEditors(TvrEditorRegistration& registration) {
   InstallQtDialogPages();
-  registration.Add<TvrEditorId::RoundRect>([](TvrView* view) {
-    if (auto* rr = dynamic_cast<TvrRoundRectView*>(view)) ShowRoundRectEditor(*rr);
-  });
-  registration.Add<TvrEditorId::BarCode>([](TvrView* view) {
-    if (auto* barcode = dynamic_cast<TvrBarCodeView*>(view)) ShowBarCodeEditor(*barcode);
-  });
-  registration.Add<TvrEditorId::Chart>([](TvrView* view) {
-    if (auto* chart = dynamic_cast<TOstraChartView*>(view)) ShowOstraChartEditor(*chart);
-  });
-  registration.Add<TvrEditorId::ChartView>([](TvrView* view) {
-    if (auto* chart = dynamic_cast<TvrChartView*>(view)) ShowChartViewEditor(*chart);
-  });
-  registration.Add<TvrEditorId::Rich>([](TvrView* view) {
-    if (auto* rich = dynamic_cast<TvrRichView*>(view)) ShowRichEditor(*rich);
-  });
-  registration.Add<TvrEditorId::Ole>([](TvrView* view) {
-    if (auto* ole = dynamic_cast<TvrOLEView*>(view)) ShowOleEditor(*ole);
-  });
-  registration.Add<TvrEditorId::GridTable>([](TvrView* view) {
-    if (auto* grid = dynamic_cast<TOstraGrideView*>(view)) ShowGridTableEditor(*grid);
-  });
-  registration.Add<TvrEditorId::Cross>([](TvrView* view) {
-    if (auto* cross = dynamic_cast<TvrCrossView*>(view)) ShowCrossEditor(*cross);
-  });
-  registration.Add<TvrEditorId::CrossDictionary>([](TvrView* view) {
-    if (auto* cross = dynamic_cast<TvrCrossView*>(view)) ShowCrossDictionaryEditor(*cross);
-  });
+  registration.Add<TvrEditorId::RoundRect>(&EditViewOfKind<TvrRoundRectView, ShowRoundRectEditor>);
+  registration.Add<TvrEditorId::BarCode>(&EditViewOfKind<TvrBarCodeView, ShowBarCodeEditor>);
+  registration.Add<TvrEditorId::Chart>(&EditViewOfKind<TOstraChartView, ShowOstraChartEditor>);
+  registration.Add<TvrEditorId::ChartView>(&EditViewOfKind<TvrChartView, ShowChartViewEditor>);
+  registration.Add<TvrEditorId::Rich>(&EditViewOfKind<TvrRichView, ShowRichEditor>);
+  registration.Add<TvrEditorId::Ole>(&EditViewOfKind<TvrOLEView, ShowOleEditor>);
+  registration.Add<TvrEditorId::GridTable>(&EditViewOfKind<TOstraGrideView, ShowGridTableEditor>);
+  registration.Add<TvrEditorId::Cross>(&EditViewOfKind<TvrCrossView, ShowCrossEditor>);
+  registration.Add<TvrEditorId::CrossDictionary>(&EditViewOfKind<TvrCrossView, ShowCrossDictionaryEditor>);
 }
 
 }  // namespace vr

@@ -14,6 +14,7 @@
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
 #include "objects/TOstraGrideView.h"
+#include "objects/forms/ButtonRow.h"
 #include "objects/forms/TFGridInstForm.h"
 #include "objects/forms/TRMGridExControl.h"
 #include "platform/rtl/Streams.h"
@@ -49,10 +50,7 @@ TOstraGrideForm::TOstraGrideForm(TOstraGrideView& view, QWidget* parent)
   Grid->setMinimumSize(420, 200);
   bOk = new QPushButton(ToQString(Utf8ToCp936("确定")), this);
   bCancel = new QPushButton(ToQString(Utf8ToCp936("取消")), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(bOk);
-  buttons->addWidget(bCancel);
+  QHBoxLayout* buttons = MakeButtonRow({bOk, bCancel});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Grid);
   layout->addLayout(buttons);

@@ -24,6 +24,7 @@
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TOstraLocalize.h"
 #include "objects/TOstraChartView.h"
+#include "objects/forms/ButtonRow.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/ui/QtText.h"
 
@@ -209,10 +210,7 @@ TfOstraChartForm::TfOstraChartForm(QWidget* parent) : QDialog(parent) {
   OkButton = new QPushButton(ToQString(LoadLocaleStr(kOk)), this);
   CancelButton = new QPushButton(ToQString(LoadLocaleStr(kCancel)), this);
   OkButton->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
+  QHBoxLayout* buttons = MakeButtonRow({OkButton, CancelButton});
   auto* right = new QVBoxLayout;
   right->addWidget(Pages);
   auto* body = new QHBoxLayout;
@@ -354,10 +352,7 @@ bool ShowOstraChartEditor(TOstraChartView& view) {
   TfOstraChartForm form;
   form.FillFrom(view);
   if (form.exec() != QDialog::Accepted) return false;
-  TvrReportDesigner* designer = Engine().CurDesigner;
-  if (designer) designer->BeforeChange();  // the undo step holds the chart as it was
-  form.TakeInto(view);
-  if (designer) designer->AfterChange();
+  ChangeUnderDesigner([&] { form.TakeInto(view); });
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReport.h"
 #include "objects/TvrBarCodeView.h"
+#include "objects/forms/ButtonRow.h"
 #include "output/TvrTextExport.h"
 #include "output/forms/TvrComboEdit.h"
 #include "output/forms/TvrSpeedButton.h"
@@ -115,10 +116,7 @@ TvrBarCodeForm::TvrBarCodeForm(QWidget* parent) : QDialog(parent) {
   auto* groups = new QHBoxLayout;
   groups->addWidget(GroupBox1, 2);
   groups->addWidget(GroupBox2, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(bOk);
-  buttons->addWidget(bCancel);
+  QHBoxLayout* buttons = MakeButtonRow({bOk, bCancel});
   auto* main = new QVBoxLayout(this);
   main->addWidget(Label1);
   main->addWidget(M1);
@@ -213,10 +211,7 @@ bool ShowBarCodeEditor(TvrBarCodeView& view) {
   form.FillFrom(view);
   if (form.exec() != QDialog::Accepted) return false;
   if (view.Restrictions & vrNoModify) return false;
-  TvrReportDesigner* d = Engine().CurDesigner;
-  if (d) d->BeforeChange();
-  form.TakeInto(view);
-  if (d) d->AfterChange();
+  ChangeUnderDesigner([&] { form.TakeInto(view); });
   return true;
 }
 

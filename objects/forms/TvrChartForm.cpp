@@ -21,6 +21,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"
 #include "objects/TvrChartView.h"
+#include "objects/forms/ButtonRow.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
@@ -154,10 +155,7 @@ TvrChartForm::TvrChartForm(QWidget* parent) : QDialog(parent) {
       {E1, "E1"},         {E2, "E2"},       {E3, "E3"},     {E4, "E4"},     {Button1, "Button1"},
       {Button2, "Button2"}};
   for (const auto& [object, name] : named) object->setObjectName(name);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  QHBoxLayout* buttons = MakeButtonRow({Button1, Button2});
   auto* main = new QVBoxLayout(this);
   main->addWidget(Image1);
   main->addWidget(Page1);
@@ -216,10 +214,7 @@ bool ShowChartViewEditor(TvrChartView& view) {
   TvrChartForm form;
   form.FillFrom(view);
   if (form.exec() != QDialog::Accepted) return false;
-  TvrReportDesigner* designer = Engine().CurDesigner;
-  if (designer) designer->BeforeChange();  // the undo step holds the object as it was
-  form.TakeInto(view);
-  if (designer) designer->AfterChange();
+  ChangeUnderDesigner([&] { form.TakeInto(view); });
   return true;
 }
 

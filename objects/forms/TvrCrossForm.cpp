@@ -490,10 +490,7 @@ bool ShowCrossEditor(TvrCrossView& view) {
   form.GetDataSets = nullptr;
   form.GetFields = nullptr;
   if (!ok) return false;
-  TvrReportDesigner* designer = Engine().CurDesigner;
-  if (designer) designer->BeforeChange();
-  view.Memo = form.Settings();
-  if (designer) designer->AfterChange();
+  ChangeUnderDesigner([&] { view.Memo = form.Settings(); });
   return true;
 }
 

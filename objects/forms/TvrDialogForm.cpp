@@ -84,6 +84,11 @@ class TvrDialogForm::Peer : public TvrControlPeer {
 
  private:
   QWidget* Make(QWidget* parent) {
+    // A check box or radio button clicked: the state, then the script.
+    auto checked = [this](bool on) {
+      Store([&] { c_.Checked = on; });
+      c_.Click();
+    };
     switch (c_.Kind) {
       case TvrControlKind::Label: return new QLabel(parent);
       case TvrControlKind::Edit: {
@@ -109,19 +114,13 @@ class TvrDialogForm::Peer : public TvrControlPeer {
       }
       case TvrControlKind::CheckBox: {
         auto* w = new QCheckBox(parent);
-        QObject::connect(w, &QCheckBox::clicked, [this](bool on) {
-          Store([&] { c_.Checked = on; });
-          c_.Click();
-        });
+        QObject::connect(w, &QCheckBox::clicked, checked);
         return w;
       }
       case TvrControlKind::RadioButton: {
         auto* w = new QRadioButton(parent);
         w->setAutoExclusive(false);  // each object keeps its own state
-        QObject::connect(w, &QRadioButton::clicked, [this](bool on) {
-          Store([&] { c_.Checked = on; });
-          c_.Click();
-        });
+        QObject::connect(w, &QRadioButton::clicked, checked);
         return w;
       }
       case TvrControlKind::ListBox: {

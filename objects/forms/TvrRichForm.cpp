@@ -728,10 +728,7 @@ bool ShowRichEditor(TvrRichView& view) {
   if (form.exec() != QDialog::Accepted) return false;
   // Nothing edited: the object keeps its text (and the bytes it was read from).
   if (!form.RichEdit1->document()->isModified()) return true;
-  TvrReportDesigner* designer = Engine().CurDesigner;
-  if (designer) designer->BeforeChange();
-  view.Rich = form.Document();
-  if (designer) designer->AfterChange();
+  ChangeUnderDesigner([&] { view.Rich = form.Document(); });
   return true;
 }
 
@@ -792,11 +789,10 @@ bool ShowOleEditor(TvrOLEView& view) {
   form.Container = view.OleData();
   form.ShowObject();
   if (form.exec() != QDialog::Accepted) return false;
-  TvrReportDesigner* designer = Engine().CurDesigner;
-  if (designer) designer->BeforeChange();
-  if (form.Container.empty()) view.ClearOle();
-  else view.SetOleData(form.Container);
-  if (designer) designer->AfterChange();
+  ChangeUnderDesigner([&] {
+    if (form.Container.empty()) view.ClearOle();
+    else view.SetOleData(form.Container);
+  });
   return true;
 }
 

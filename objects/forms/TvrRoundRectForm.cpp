@@ -21,6 +21,7 @@
 #include "engine/DesignerHooks.h"
 #include "engine/TOstraLocalize.h"
 #include "objects/TvrRoundRectView.h"
+#include "objects/forms/ButtonRow.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
@@ -147,10 +148,7 @@ TvrRoundRectForm::TvrRoundRectForm(QWidget* parent) : QDialog(parent) {
   auto* top = new QHBoxLayout;
   top->addLayout(left, 1);
   top->addLayout(right);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(bOk);
-  buttons->addWidget(bCancel);
+  QHBoxLayout* buttons = MakeButtonRow({bOk, bCancel});
   auto* main = new QVBoxLayout(this);
   main->addLayout(top);
   main->addLayout(buttons);
@@ -356,10 +354,7 @@ bool ShowRoundRectEditor(TvrRoundRectView& view) {
     return d ? d->InsertDBField() : AnsiString();
   };
   if (form.exec() != QDialog::Accepted) return false;
-  TvrReportDesigner* designer = Engine().CurDesigner;
-  if (designer) designer->BeforeChange();
-  form.TakeInto(view);
-  if (designer) designer->AfterChange();
+  ChangeUnderDesigner([&] { form.TakeInto(view); });
   return true;
 }
 

@@ -203,14 +203,7 @@ TEST_F(BarCodeView, OlderRecordReadsWithDefaults) {
   // Version 22, by hand: no name or later common fields, legacy texts.
   Engine().StreamVersion = 22;
   TMemoryStream s;
-  for (int v : {5, 6, 70, 40}) WriteInteger(s, v);
-  WriteWord(s, 0);
-  WriteWord(s, 0);
-  WriteInteger(s, 1);
-  WriteInteger(s, 0);
-  WriteWord(s, 0);
-  WriteInteger(s, clNone);
-  WriteInteger(s, 0);
+  testing::WriteOldObjectPlace(s, 5, 6, 70, 40, 0);
   s.WriteBytes(std::string("\0", 1));
   s.WriteBytes(std::string("4006381333931\0", 14));
   s.WriteBytes(std::string("\x01\x01\0\x0E\x01\0\0\0", 8));

@@ -325,14 +325,7 @@ TEST_F(MoneyView, OlderRecordReadsWithDefaults) {
   // text object's later fields keep their defaults, the grid's are read.
   Engine().StreamVersion = 21;
   TMemoryStream s;
-  for (int v : {1, 2, 121, 20}) WriteInteger(s, v);
-  WriteWord(s, 1);        // Flags
-  WriteWord(s, 0);        // FrameTyp
-  WriteInteger(s, 1);     // FrameWidth
-  WriteInteger(s, 0);     // FrameColor
-  WriteWord(s, 0);        // FrameStyle
-  WriteInteger(s, clNone);
-  WriteInteger(s, 0);     // FormatCode
+  testing::WriteOldObjectPlace(s, 1, 2, 121, 20, 1);
   s.WriteBytes(std::string("\0", 1));         // FormatText
   s.WriteBytes(std::string("88.5\0", 5));     // Memo
   s.WriteBytes(std::string("Arial\0", 6));    // font name

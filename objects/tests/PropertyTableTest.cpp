@@ -15,6 +15,7 @@
 #include "engine/TvrReport.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "engine/tests/PropertyRoundTrip.h"
+#include "objects/tests/ObjectKindsTest.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TOstraChartView.h"
 #include "objects/TOstraSimpleWhere.h"
@@ -43,16 +44,8 @@ namespace {
 using testing::Cases;
 using testing::TPropertyCase;
 
-class ObjectPropertyTableTest : public ::testing::Test {
+class ObjectPropertyTableTest : public testing::TObjectKindsTest {
  protected:
-  static void SetUpTestSuite() {
-    InstallObjectKinds();
-    StartEngine();
-  }
-  void SetUp() override {
-    Engine().GlobalParser = EngineGlobals().GlobalParser;
-    Engine().GlobalInterpreter = EngineGlobals().GlobalInterpreter;
-  }
 
   // The object on the report's first page, with ObjectID 7 and the
   // partners that the view's cases name.
@@ -80,7 +73,6 @@ class ObjectPropertyTableTest : public ::testing::Test {
     return at == all.end() ? all : std::vector<std::string>(at + 1, all.end());
   }
 
-  testing::TEngineGuard guard;
   TvrReport report{nullptr};
 };
 

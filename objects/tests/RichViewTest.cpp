@@ -21,6 +21,7 @@
 #include "engine/TvrReportBuild.h"
 #include "engine/tests/BuildTestSupport.h"
 #include "engine/tests/ObjectTestSupport.h"
+#include "objects/tests/ObjectKindsTest.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrRichView.h"
 #include "platform/rtl/Cp936.h"
@@ -32,15 +33,7 @@ namespace {
 
 AnsiString Cp(const char* utf8) { return Utf8ToCp936(utf8); }
 
-class RichViewTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    InstallObjectKinds();
-    StartEngine();
-  }
-  void SetUp() override { testing::UseGlobalServices(); }
-  testing::TEngineGuard guard;
-};
+using RichViewTest = testing::TObjectKindsTest;
 
 TRichDocument Formatted(const AnsiString& text) {
   TFont f;
@@ -349,13 +342,7 @@ TEST_F(RichBuildTest, ExportsHandOverEveryLineWithItsFont) {
   rich->Rich = doc;
   ASSERT_TRUE(Build()) << Engine().LoadErrorText;
   TRichLines filter;
-  filter.ShowDialog = false;
-  char folder[] = "/tmp/vessa-rich-lines-XXXXXX";
-  ASSERT_TRUE(mkdtemp(folder));
-  AnsiString file = AnsiString(folder) + "/lines.txt";
-  const bool exported = ExportPreparedPages(*report, pages, filter, file, nullptr);
-  DeleteDirectoryTree(folder, true);
-  ASSERT_TRUE(exported);
+  ASSERT_TRUE(testing::ExportToScratchFile(*report, pages, filter));
   EXPECT_EQ(filter.Lines, (std::vector<AnsiString>{Cp("first 报表"), "second"}));
   ASSERT_EQ(filter.Fonts.size(), 2u);
   EXPECT_EQ(filter.Fonts[1].Size, 14);
@@ -368,13 +355,7 @@ TEST_F(RichBuildTest, ExportsAMarkerWithItsLineAndEachCellOnItsOwn) {
       "\\trowd\\cellx1500\\cellx3000\\pard\\intbl left\\cell right\\cell\\row\\pard after\\par}")));
   ASSERT_TRUE(Build()) << Engine().LoadErrorText;
   TRichLines filter;
-  filter.ShowDialog = false;
-  char folder[] = "/tmp/vessa-rich-lines-XXXXXX";
-  ASSERT_TRUE(mkdtemp(folder));
-  AnsiString file = AnsiString(folder) + "/lines.txt";
-  const bool exported = ExportPreparedPages(*report, pages, filter, file, nullptr);
-  DeleteDirectoryTree(folder, true);
-  ASSERT_TRUE(exported);
+  ASSERT_TRUE(testing::ExportToScratchFile(*report, pages, filter));
   EXPECT_EQ(filter.Lines, (std::vector<AnsiString>{"III) third", "left", "right", "after"}));
 }
 

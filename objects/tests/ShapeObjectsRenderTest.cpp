@@ -30,6 +30,7 @@
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Streams.h"
+#include "objects/tests/ObjectKindsTest.h"
 #include "objects/tests/PageDrawing.h"
 
 namespace vr {
@@ -49,15 +50,13 @@ int PixelsNear(const TBitmap& b, const TRect& r, TColor c, int tolerance = 24) {
 
 bool IsCheckedText(const TvrCheckBoxView& c) { return TvrCheckBoxView::IsCheckedText(c.Memo); }
 
-class ShapeObjectsRender : public ::testing::Test {
+class ShapeObjectsRender : public testing::TObjectKindsTest {
  protected:
   static void SetUpTestSuite() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     InstallQtGraphics();
-    InstallObjectKinds();
-    StartEngine();
+    TObjectKindsTest::SetUpTestSuite();
   }
-  void SetUp() override { testing::UseGlobalServices(); }
   template <class T>
   T* Add(TvrPage& page, int left, int top, int width, int height) {
     auto* v = new T;
@@ -66,7 +65,6 @@ class ShapeObjectsRender : public ::testing::Test {
     page.AddObject(std::unique_ptr<TvrView>(v));
     return v;
   }
-  testing::TEngineGuard guard;
   int count = 0;
 };
 

@@ -27,6 +27,7 @@
 #include "engine/XmlReportForm.h"
 #include "engine/tests/BuildTestSupport.h"
 #include "engine/tests/ObjectTestSupport.h"
+#include "objects/tests/ObjectKindsTest.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrRoundRectView.h"
@@ -37,15 +38,7 @@
 namespace vr {
 namespace {
 
-class ShapeObjectsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    InstallObjectKinds();
-    StartEngine();
-  }
-  void SetUp() override { testing::UseGlobalServices(); }
-  testing::TEngineGuard guard;
-};
+using ShapeObjectsTest = testing::TObjectKindsTest;
 
 // A report template holding one object of each kind.
 std::unique_ptr<TvrReport> ReportOfEveryKind(TComponent* owner) {
@@ -569,13 +562,7 @@ TEST_F(CheckBoxBuildTest, ValuesPrintAsWholeNumbersAndMarkWhenNotZero) {
   // The export hands "X" for a checked box and an empty line otherwise,
   // with the rectangle inside the frame.
   TLineCollector filter;
-  filter.ShowDialog = false;
-  char folder[] = "/tmp/vessa-check-box-XXXXXX";
-  ASSERT_TRUE(mkdtemp(folder));
-  AnsiString file = AnsiString(folder) + "/lines.txt";
-  const bool exported = ExportPreparedPages(*report, pages, filter, file, nullptr);
-  DeleteDirectoryTree(folder, true);
-  ASSERT_TRUE(exported);
+  ASSERT_TRUE(testing::ExportToScratchFile(*report, pages, filter));
   EXPECT_EQ(filter.Lines, (std::vector<AnsiString>{"", "X", "X", "X", "", "", "X", "", "X"}));
   EXPECT_EQ(filter.LastRect.Left, 20);
   EXPECT_EQ(filter.LastRect.Width(), 24);

@@ -1,0 +1,14 @@
+// The row of buttons at the foot of an object editor: the buttons at its
+// right, in the order given.
+#pragma once
+
+#include <initializer_list>
+
+class QHBoxLayout;
+class QPushButton;
+
+namespace vr {
+
+QHBoxLayout* MakeButtonRow(std::initializer_list<QPushButton*> buttons);
+
+}  // namespace vr
