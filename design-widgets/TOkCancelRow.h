@@ -3,6 +3,8 @@
 // right, OK accepting the dialog and Cancel rejecting it.
 #pragma once
 
+#include "platform/ui/OkCancelButtons.h"  // TOkDefault
+
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
@@ -14,9 +16,6 @@ struct TOkCancelRow {
   QPushButton* Ok;      // children of the dialog
   QPushButton* Cancel;
 };
-
-// Whether Enter presses OK (a dialog whose editor takes Enter says no).
-enum class TOkDefault { Yes, No };
 
 // Makes the buttons (children of `dialog`, in this order) and their row.
 TOkCancelRow MakeOkCancelRow(QDialog& dialog, TOkDefault okDefault = TOkDefault::Yes);

@@ -25,6 +25,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/OkCancelButtons.h"
 
 namespace vr {
 
@@ -121,14 +122,10 @@ TConnEditForm::TConnEditForm(bool serverMode, QWidget* parent) : TVessaBaseForm(
   LinkCheck->setChecked(VessaGlobals() ? VessaGlobals()->Settings().LinkDataBase : true);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(LinkCheck);
-  buttons->addStretch();
-  OkButton = new QPushButton(Text(kOkText), this);
-  OkButton->setObjectName("OkButton");
-  OkButton->setDefault(true);
-  CancelButton = new QPushButton(Text(kCancelText), this);
-  CancelButton->setObjectName("CancelButton");
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
+  const TOkCancelButtons okCancel =
+      AddOkCancelButtons(*buttons, *this, Text(kOkText), Text(kCancelText), "OkButton", "CancelButton");
+  OkButton = okCancel.Ok;
+  CancelButton = okCancel.Cancel;
   main->addLayout(buttons);
 
   ServerGroup->setVisible(ServerMode);

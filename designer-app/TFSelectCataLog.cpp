@@ -12,6 +12,7 @@
 #include "platform/data/OdbcDirectory.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/OkCancelButtons.h"
 
 namespace vr {
 
@@ -50,12 +51,9 @@ TFSelectCataLog::TFSelectCataLog(QWidget* parent) : TVessaBaseForm(parent) {
   Label1 = new QLabel(Text(kNoteText), this);
   main->addWidget(Label1);
   auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  OkButton = new QPushButton(Text(kOkText), this);
-  OkButton->setDefault(true);
-  CancelButton = new QPushButton(Text(kCancelText), this);
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
+  const TOkCancelButtons okCancel = AddOkCancelButtons(*buttons, *this, Text(kOkText), Text(kCancelText));
+  OkButton = okCancel.Ok;
+  CancelButton = okCancel.Cancel;
   main->addLayout(buttons);
   resize(400, 340);
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -12,6 +12,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/OkCancelButtons.h"
 
 namespace vr {
 
@@ -43,14 +44,10 @@ TfNewProject::TfNewProject(QWidget* parent, TReportsFormBase* mainForm) : QDialo
   grid->addWidget(new QLabel(Text(kNewProjectDescriptionText), this), 2, 0);
   grid->addWidget(Edit3, 2, 1, 1, 2);
   auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  OkButton = new QPushButton(Text(kNewProjectOkText), this);
-  OkButton->setObjectName("OkButton");
-  OkButton->setDefault(true);
-  CancelButton = new QPushButton(Text(kNewProjectCancelText), this);
-  CancelButton->setObjectName("CancelButton");
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
+  const TOkCancelButtons okCancel = AddOkCancelButtons(*buttons, *this, Text(kNewProjectOkText),
+                                                       Text(kNewProjectCancelText), "OkButton", "CancelButton");
+  OkButton = okCancel.Ok;
+  CancelButton = okCancel.Cancel;
   grid->addLayout(buttons, 3, 0, 1, 3);
   grid->setColumnMinimumWidth(1, 260);
 

@@ -61,12 +61,8 @@ void Snapshot(QWidget& w, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string noDisplay;
-  const std::unique_ptr<QApplication> app = StartWindowApplication(argc, argv, noDisplay);
-  if (!app) {
-    std::fprintf(stderr, "VessaDesigner: %s\n", noDisplay.c_str());
-    return 1;
-  }
+  const std::unique_ptr<QApplication> app = StartWindowProgram(argc, argv, "VessaDesigner", "");
+  if (!app) return 1;
   InstallQtGraphics();
   if (InstallQtUiServiceWhenScreen()) InstallQtCommonForms();
   StartScreenMap();

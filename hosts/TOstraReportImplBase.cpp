@@ -390,22 +390,27 @@ void TOstraReportImplBase::GetSourceFieldNames(TStringList& names, const TXmlDat
 
 // ---- project functions ----
 
-void TOstraReportImplBase::LoadProjectFunctions() {
-  if (!Project || !Project->XmlFunsRoot) return;
-  for (const auto& child : Project->XmlFunsRoot->Children) {
+namespace {
+
+// Every function of the project (none without one), read from its node.
+template <class Visit>
+void ForEachProjectFunction(const TReportsBase* project, Visit visit) {
+  if (!project || !project->XmlFunsRoot) return;
+  for (const auto& child : project->XmlFunsRoot->Children) {
     TXmlFunctionsInfo info;
     ReadFunctionNode(child.get(), info);
-    AddProjectFunction(info);
+    visit(info);
   }
 }
 
+}  // namespace
+
+void TOstraReportImplBase::LoadProjectFunctions() {
+  ForEachProjectFunction(Project, [this](const TXmlFunctionsInfo& info) { AddProjectFunction(info); });
+}
+
 void TOstraReportImplBase::ClearProjectFunctions() {
-  if (!Project || !Project->XmlFunsRoot) return;
-  for (const auto& child : Project->XmlFunsRoot->Children) {
-    TXmlFunctionsInfo info;
-    ReadFunctionNode(child.get(), info);
-    DeleteProjectFunction(info);
-  }
+  ForEachProjectFunction(Project, [this](const TXmlFunctionsInfo& info) { DeleteProjectFunction(info); });
 }
 
 void TOstraReportImplBase::AddProjectFunction(const TXmlFunctionsInfo& info) {

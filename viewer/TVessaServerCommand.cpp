@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/TOstraLocalize.h"
 #include "foundation/TfOstraReportErrorForm.h"
@@ -42,9 +43,7 @@ TServerRequestCheck& RequestCheck() {
 }  // namespace
 
 TServerRequestCheck SetServerRequestCheck(TServerRequestCheck check) {
-  TServerRequestCheck previous = std::move(RequestCheck());
-  RequestCheck() = std::move(check);
-  return previous;
+  return std::exchange(RequestCheck(), std::move(check));
 }
 
 bool HttpPost(const AnsiString& url, std::string_view body, std::string& reply, AnsiString& error) {

@@ -18,6 +18,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/OkCancelButtons.h"
 
 namespace vr {
 
@@ -72,16 +73,13 @@ TfCustData::TfCustData(QWidget* parent) : TVessaBaseForm(parent) {
   DeleteButton->setObjectName("DeleteButton");
   DropStructureBox = new QCheckBox(U("取消对结构的定义"), this);
   DropStructureBox->setObjectName("DropStructureBox");
-  OkButton = new QPushButton(U("确定"), this);
-  OkButton->setObjectName("OkButton");
-  CancelButton = new QPushButton(U("取消"), this);
-  CancelButton->setObjectName("CancelButton");
   tools->addWidget(AddButton);
   tools->addWidget(DeleteButton);
   tools->addWidget(DropStructureBox);
-  tools->addStretch();
-  tools->addWidget(OkButton);
-  tools->addWidget(CancelButton);
+  const TOkCancelButtons okCancel =
+      AddOkCancelButtons(*tools, *this, U("确定"), U("取消"), "OkButton", "CancelButton", TOkDefault::No);
+  OkButton = okCancel.Ok;
+  CancelButton = okCancel.Cancel;
   main->addLayout(tools);
   resize(470, 320);
   PlaceEditors();

@@ -15,6 +15,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "design-forms/sources/DataSourceDialogTexts.h"
+#include "design-forms/sources/RecordDialogRun.h"
 #include "foundation/forms/TSyntaxMemo.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrInterpretator.h"
@@ -163,11 +164,8 @@ void TfEditorScriptForm::showEvent(QShowEvent* event) {
 bool TfEditorScriptForm::Execute(TReportsFormBase& mainWindow, TVessaFormBaseVarGlobals* globals,
                                  TXmlFunctionsInfo& info) {
   TfEditorScriptForm form(mainWindow, globals);
-  form.LoadInfo(info);
-  if (form.exec() != QDialog::Accepted) return false;
-  form.SaveInfo();
-  info = form.Info;
-  return true;
+  return RunOnCopy(form, info, &TfEditorScriptForm::LoadInfo, &TfEditorScriptForm::SaveInfo,
+                   &TfEditorScriptForm::Info);
 }
 
 }  // namespace vr

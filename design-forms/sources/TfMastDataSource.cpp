@@ -10,6 +10,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "design-forms/sources/DataSourceDialogTexts.h"
+#include "design-forms/sources/RecordDialogRun.h"
 #include "design-forms/sources/DataSourceSelection.h"
 #include "engine/TOstraLocalize.h"
 #include "foundation/SqlParamNames.h"
@@ -20,6 +21,7 @@
 #include "platform/data/TxQuery.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/OkCancelButtons.h"
 
 namespace vr {
 
@@ -75,10 +77,6 @@ TfSelectMastFieldForm::TfSelectMastFieldForm(QWidget* parent) : TVessaBaseForm(p
   DeleteLinkButton->setObjectName("DeleteLinkButton");
   ClearLinksButton = new QPushButton(U("清除"), this);
   ClearLinksButton->setObjectName("ClearLinksButton");
-  OkButton = new QPushButton(U("确定"), this);
-  OkButton->setObjectName("OkButton");
-  CancelButton = new QPushButton(U("取消"), this);
-  CancelButton->setObjectName("CancelButton");
   grid->addWidget(new QLabel(U("主数据源字段"), this), 0, 0);
   grid->addWidget(new QLabel(U("子数据源字段"), this), 0, 1);
   grid->addWidget(MastFieldList, 1, 0);
@@ -90,9 +88,10 @@ TfSelectMastFieldForm::TfSelectMastFieldForm(QWidget* parent) : TVessaBaseForm(p
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(DeleteLinkButton);
   buttons->addWidget(ClearLinksButton);
-  buttons->addStretch();
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
+  const TOkCancelButtons okCancel =
+      AddOkCancelButtons(*buttons, *this, U("确定"), U("取消"), "OkButton", "CancelButton", TOkDefault::No);
+  OkButton = okCancel.Ok;
+  CancelButton = okCancel.Cancel;
   grid->addLayout(buttons, 6, 0, 1, 2);
   resize(400, 420);
 
@@ -242,15 +241,10 @@ TfMastDataSource::TfMastDataSource(TReportsFormBase& mainWindow)
   auto* buttons = new QHBoxLayout;
   ClearLinkButton = new QPushButton(U("清除主从关系"), this);
   ClearLinkButton->setObjectName("ClearLinkButton");
-  OkButton = new QPushButton(U("确定"), this);
-  OkButton->setObjectName("OkButton");
-  OkButton->setDefault(true);
-  CancelButton = new QPushButton(U("取消"), this);
-  CancelButton->setObjectName("CancelButton");
   buttons->addWidget(ClearLinkButton);
-  buttons->addStretch();
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
+  const TOkCancelButtons okCancel = AddOkCancelButtons(*buttons, *this, U("确定"), U("取消"), "OkButton", "CancelButton");
+  OkButton = okCancel.Ok;
+  CancelButton = okCancel.Cancel;
   grid->addLayout(buttons, 3, 0, 1, 3);
   grid->setColumnMinimumWidth(1, 260);
 
@@ -305,11 +299,7 @@ void TfMastDataSource::SaveRecord() {
 
 bool TfMastDataSource::Execute(TReportsFormBase& mainWindow, TXmlDataSourceRecord& rec) {
   TfMastDataSource form(mainWindow);
-  form.LoadRecord(rec);
-  if (form.exec() != QDialog::Accepted) return false;
-  form.SaveRecord();
-  rec = form.Record;
-  return true;
+  return RunOnCopy(form, rec, &TfMastDataSource::LoadRecord, &TfMastDataSource::SaveRecord, &TfMastDataSource::Record);
 }
 
 }  // namespace vr

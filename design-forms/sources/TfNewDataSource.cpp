@@ -10,6 +10,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "design-forms/sources/DataSourceDialogTexts.h"
+#include "design-forms/sources/RecordDialogRun.h"
 #include "design-forms/sources/DataSourceSelection.h"
 #include "design-forms/sources/TfCustData.h"
 #include "foundation/TDataBaseXmlInfo.h"
@@ -21,6 +22,7 @@
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/OkCancelButtons.h"
 
 namespace vr {
 
@@ -93,14 +95,9 @@ TfNewDataSource::TfNewDataSource(TReportsFormBase& mainWindow) : TVessaBaseForm(
   ActiveBox->setEnabled(false);
   grid->addWidget(ActiveBox);
   auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  OkButton = new QPushButton(U("确定"), this);
-  OkButton->setObjectName("OkButton");
-  OkButton->setDefault(true);
-  CancelButton = new QPushButton(U("取消"), this);
-  CancelButton->setObjectName("CancelButton");
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
+  const TOkCancelButtons okCancel = AddOkCancelButtons(*buttons, *this, U("确定"), U("取消"), "OkButton", "CancelButton");
+  OkButton = okCancel.Ok;
+  CancelButton = okCancel.Cancel;
   grid->addLayout(buttons);
   resize(420, 300);
 
@@ -220,11 +217,7 @@ void TfNewDataSource::SaveRecord() {
 
 bool TfNewDataSource::Execute(TReportsFormBase& mainWindow, TXmlDataSourceRecord& rec) {
   TfNewDataSource form(mainWindow);
-  form.LoadRecord(rec);
-  if (form.exec() != QDialog::Accepted) return false;
-  form.SaveRecord();
-  rec = form.Record;
-  return true;
+  return RunOnCopy(form, rec, &TfNewDataSource::LoadRecord, &TfNewDataSource::SaveRecord, &TfNewDataSource::Record);
 }
 
 }  // namespace vr

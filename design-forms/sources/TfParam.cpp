@@ -9,11 +9,13 @@
 #include <QtWidgets/QPushButton>
 
 #include "design-forms/sources/DataSourceDialogTexts.h"
+#include "design-forms/sources/RecordDialogRun.h"
 #include "engine/TOstraLocalize.h"
 #include "hosts/forms/TReportsFormBase.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/OkCancelButtons.h"
 
 namespace vr {
 
@@ -42,14 +44,9 @@ TfParam::TfParam(TReportsFormBase& mainWindow) : TVessaBaseForm(&mainWindow), Ma
   grid->addWidget(new QLabel(U("参数缺省值："), this), 3, 0);
   grid->addWidget(ValueEdit, 3, 1);
   auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  OkButton = new QPushButton(U("确定"), this);
-  OkButton->setObjectName("OkButton");
-  OkButton->setDefault(true);
-  CancelButton = new QPushButton(U("取消"), this);
-  CancelButton->setObjectName("CancelButton");
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
+  const TOkCancelButtons okCancel = AddOkCancelButtons(*buttons, *this, U("确定"), U("取消"), "OkButton", "CancelButton");
+  OkButton = okCancel.Ok;
+  CancelButton = okCancel.Cancel;
   grid->addLayout(buttons, 4, 0, 1, 2);
   grid->setColumnMinimumWidth(1, 220);
 
@@ -100,11 +97,7 @@ void TfParam::SaveInfo() {
 
 bool TfParam::Execute(TReportsFormBase& mainWindow, TXmlParamInfo& info) {
   TfParam form(mainWindow);
-  form.LoadInfo(info);
-  if (form.exec() != QDialog::Accepted) return false;
-  form.SaveInfo();
-  info = form.Info;
-  return true;
+  return RunOnCopy(form, info, &TfParam::LoadInfo, &TfParam::SaveInfo, &TfParam::Info);
 }
 
 }  // namespace vr

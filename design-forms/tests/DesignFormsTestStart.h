@@ -15,16 +15,12 @@
 #include "platform/rtl/UiService.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
 #include "platform/ui/tests/WhenShown.h"
+#include "platform/ui/tests/TestApplication.h"
 
 namespace vr::testing {
 
 inline void StartDesignFormsApp() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "vessa_design_forms_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the process ends
-  }
+  EnsureTestApplication("vessa_design_forms_tests");
 }
 
 // Saves a picture of the widget under the build folder; answers its path.

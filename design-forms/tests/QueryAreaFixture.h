@@ -21,6 +21,7 @@
 #include "foundation/TVessaFormBaseVarGlobals.h"
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/QtText.h"
+#include "platform/rtl/tests/ScratchFolder.h"
 
 namespace vr::testing {
 
@@ -38,9 +39,8 @@ class QueryAreaTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartDesignFormsApp(); }
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-qbarea-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
+    folder_ = MakeScratchFolder("qbarea");
+    ASSERT_FALSE(folder_.empty());
     db_ = std::make_unique<TOstraDataBase>();
     db_->SetConnectionString("Driver=SQLite3;Database=" + folder_ + "/sales.db");
     MakeSalesTables(*db_);

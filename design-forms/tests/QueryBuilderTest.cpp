@@ -33,6 +33,8 @@
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/tests/ScratchFolder.h"
+#include "foundation/tests/DrawnSourceRecord.h"
 
 namespace vr {
 namespace {
@@ -44,9 +46,8 @@ class QueryBuilder : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::StartDesignFormsApp(); }
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-qbuilder-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
+    folder_ = vr::testing::MakeScratchFolder("qbuilder");
+    ASSERT_FALSE(folder_.empty());
     host_ = std::make_unique<TTestMainWindow>();
     host_->Connects = false;
     data_ = std::make_unique<TDataModule>();
@@ -626,9 +627,8 @@ class SampleProjectBuilder : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::StartDesignFormsApp(); }
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-qbsample-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
+    folder_ = vr::testing::MakeScratchFolder("qbsample");
+    ASSERT_FALSE(folder_.empty());
     std::filesystem::copy_file(VESSA_SAMPLE_PROJECT, folder_ + "/Sales.ldr");
     std::filesystem::copy_file(VESSA_SAMPLE_DB, folder_ + "/sales.db");
     globals_.DesignerOptions = &options_;
@@ -685,13 +685,7 @@ class SampleProjectBuilder : public ::testing::Test {
   // A new SQL source of the project with an empty statement, designed
   // visually, and its raw query.
   TOstraXMLNode2* AddDrawnSource(const char* name) {
-    TXmlDataSourceRecord rec;
-    InitDataSourceRecord(rec);
-    rec.SourceName = rec.SourceInstanceName = rec.DisplayName = name;
-    rec.Type = dstSql;
-    rec.UseDataBase = kDefaultDataBaseName;
-    rec.VisibleSQL = true;
-    TOstraXMLNode2* node = host_->Project().AddDataSourceNode(rec);
+    TOstraXMLNode2* node = host_->Project().AddDataSourceNode(vr::testing::DrawnSourceRecord(name));
     auto* q = new TADOQuery(data_.get());
     q->SetName(AnsiString(kHiddenRealPrefix) + name);
     q->SetConnection(list_->Connections.at(0));

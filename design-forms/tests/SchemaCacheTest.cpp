@@ -18,6 +18,7 @@
 #include "platform/data/TClientDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/tests/ScratchFolder.h"
 
 namespace vr {
 namespace {
@@ -120,9 +121,8 @@ TEST(SchemaCache, FindingARecord) {
 class SqliteSchema : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-schema-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
+    folder_ = vr::testing::MakeScratchFolder("schema");
+    ASSERT_FALSE(folder_.empty());
     db_.SetConnectionString("Driver=SQLite3;Database=" + folder_ + "/s.db");
     db_.Execute("CREATE TABLE orders (id INTEGER, cid INTEGER, total REAL)");
     db_.Execute("CREATE TABLE customers (id INTEGER, name TEXT, \"\xc3\xfb\xb3\xc6\" TEXT)");  // 名称

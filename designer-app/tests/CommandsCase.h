@@ -27,6 +27,7 @@
 #include "foundation/TOstraXMLNode2.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "foundation/tests/DrawnSourceRecord.h"
 
 namespace vr::testing {
 
@@ -196,13 +197,7 @@ class CommandsCase : public MainWindowCase {
   }
   // A new SQL source with an empty statement, designed visually.
   void AddDrawnSource(const char* name) {
-    TXmlDataSourceRecord rec;
-    InitDataSourceRecord(rec);
-    rec.SourceName = rec.SourceInstanceName = rec.DisplayName = name;
-    rec.Type = dstSql;
-    rec.UseDataBase = kDefaultDataBaseName;
-    rec.VisibleSQL = true;
-    Form->Project().AddDataSourceNode(rec);
+    Form->Project().AddDataSourceNode(DrawnSourceRecord(name));
   }
 
   // The section node of a tree code, and a folder path below it made as

@@ -33,12 +33,7 @@ class ConnectionCommands : public CommandsCase {
   // A connection of the list, listed and selected.
   QTreeWidgetItem* AddConnection(const char* name, const std::string& connectionString,
                                  const std::string& server = "") {
-    TDataBaseXmlInfo info;
-    info.DataBaseName = name;
-    info.DisplayName = name;
-    info.ConnectionStr = connectionString;
-    info.DataBaseServer.ServerURL = server;
-    List().SaveDataBaseInfo(info, false);
+    CommandsCase::AddConnection(name, connectionString, server);
     return Select(Form->DataBaseListView, List().FindDataBaseNode(Variant(AnsiString(name))));
   }
   void Replies(const std::string& text) { std::ofstream(Case.Root / "replies.txt") << text; }

@@ -39,6 +39,7 @@
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
+#include "platform/ui/tests/TestApplication.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -46,10 +47,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "connection-editor-tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  vr::testing::EnsureTestApplication("connection-editor-tests");
 }
 
 // Runs answer on the modal dialog of class F once it is up; a dialog still

@@ -24,6 +24,7 @@
 #include "foundation/DesignLibraryAbi.h"
 #include "foundation/tests/PluginListFile.h"
 #include "platform/graphics/qt/QtGraphics.h"
+#include "platform/ui/tests/TestApplication.h"
 
 namespace vr::testing {
 
@@ -90,10 +91,7 @@ class TDesignerCase {
   // folder and, with plugins, its plug-in reply table and log. LeaveProcess
   // takes them out of the environment again.
   void EnterProcess(bool plugins = true) const {
-    static int argc = 1;
-    static char name[] = "designer-app-tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    EnsureTestApplication("designer-app-tests");
     InstallQtGraphics();
     ::setenv("XDG_CONFIG_HOME", (Root / "config").c_str(), 1);
     if (!plugins) return;

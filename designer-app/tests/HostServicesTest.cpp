@@ -70,13 +70,6 @@ class HostServices : public MainWindowCase {
     Window().Project().AddDataSourceNode(rec);
     return rec;
   }
-  void AddConnection(const char* name, const std::string& connectionString) {
-    TDataBaseXmlInfo info;
-    info.DataBaseName = name;
-    info.DisplayName = name;
-    info.ConnectionStr = connectionString;
-    List().SaveDataBaseInfo(info, false);
-  }
   static std::vector<AnsiString> Names(const TXmlReportInfo& info) {
     std::vector<AnsiString> out;
     for (const auto& p : info.ReportParams) out.push_back(p.Name);

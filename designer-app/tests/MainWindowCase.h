@@ -18,6 +18,7 @@
 #include "designer-app/TfOstraReportProForm.h"
 #include "designer-app/tests/DesignerCase.h"
 #include "designer/host/TOstraDataBaseList.h"
+#include "foundation/TDataBaseXmlInfo.h"
 #include "platform/graphics/qt/QtGraphics.h"
 
 namespace vr::testing {
@@ -59,6 +60,16 @@ class MainWindowCase : public ::testing::Test {
     Globals.reset();
   }
   TOstraDataBaseListBase& List() { return *Window().DataBaseList(); }
+  // A connection saved into the project's list as the connection editor
+  // saves one (its display name its name).
+  void AddConnection(const char* name, const std::string& connectionString, const std::string& server = "") {
+    TDataBaseXmlInfo info;
+    info.DataBaseName = name;
+    info.DisplayName = name;
+    info.ConnectionStr = connectionString;
+    info.DataBaseServer.ServerURL = server;
+    List().SaveDataBaseInfo(info, false);
+  }
   std::string Work() const { return (Case.Root / "work").string() + "/"; }
 
   bool LinkDataBase = false;

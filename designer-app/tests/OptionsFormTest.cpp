@@ -13,16 +13,14 @@
 
 #include "designer-app/TOstraVessaDesignerGlobals.h"
 #include "designer-app/TOstra_OptionsForm.h"
+#include "platform/ui/tests/TestApplication.h"
 
 using namespace vr;
 
 namespace {
 
 void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "options-form-tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  vr::testing::EnsureTestApplication("options-form-tests");
 }
 
 struct TBoxCase {

@@ -39,6 +39,7 @@
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/tests/TestApplication.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -46,10 +47,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "program-dialogs-tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  vr::testing::EnsureTestApplication("program-dialogs-tests");
 }
 
 // The project document as the designer holds it, without a report host.

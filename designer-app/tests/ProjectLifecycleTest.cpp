@@ -72,13 +72,6 @@ class ProjectLifecycle : public MainWindowCase {
     return Read.back().get();
   }
   std::vector<std::unique_ptr<TOstraXMLParser2>> Read;
-  void AddConnection(const char* name, const std::string& connectionString) {
-    TDataBaseXmlInfo info;
-    info.DataBaseName = name;
-    info.DisplayName = name;
-    info.ConnectionStr = connectionString;
-    List().SaveDataBaseInfo(info, false);
-  }
   // A connection list file beside a project, written by the real list.
   void WriteConnectionList(const std::string& projectFile, const char* name, const std::string& connectionString) {
     TOstraDataBaseListBase& list = List();

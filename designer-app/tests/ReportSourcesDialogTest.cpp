@@ -23,6 +23,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
+#include "platform/ui/tests/TestApplication.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -30,10 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "report-sources-tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  vr::testing::EnsureTestApplication("report-sources-tests");
 }
 
 // Runs answer on the list once it is up (again); closes a list left open.

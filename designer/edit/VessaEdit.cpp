@@ -121,12 +121,8 @@ int Run(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  std::string noDisplay;
-  const std::unique_ptr<QApplication> app = StartWindowApplication(argc, argv, noDisplay);
-  if (!app) {
-    std::fprintf(stderr, "vessa-edit: %s; nothing is shown\n", noDisplay.c_str());
-    return 1;
-  }
+  const std::unique_ptr<QApplication> app = StartWindowProgram(argc, argv, "vessa-edit", "; nothing is shown");
+  if (!app) return 1;
   InstallQtGraphics();
   InstallQtUiServiceWhenScreen();
   InstallQtEngineWindows();

@@ -24,6 +24,7 @@
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/tests/ShellRun.h"
 #include "platform/secret/TSecretStore.h"
+#include "platform/rtl/tests/ScratchFolder.h"
 
 namespace vr::testing {
 
@@ -56,9 +57,8 @@ inline std::string PlainXmlCommand(const std::string& file) {
 class DataBaseListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-dblist-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
+    folder_ = MakeScratchFolder("dblist");
+    ASSERT_FALSE(folder_.empty());
     const char* old = getenv(kSecretKeyFileVariable);
     hadKey_ = old != nullptr;
     if (old) savedKey_ = old;

@@ -30,16 +30,12 @@
 #include "platform/rtl/UiService.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
 #include "platform/ui/tests/WhenShown.h"
+#include "platform/ui/tests/TestApplication.h"
 
 namespace vr::testing {
 
 inline void StartDesignerTests() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "vessa_designer_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the process ends
-  }
+  EnsureTestApplication("vessa_designer_tests");
   InstallObjectKinds();
   StartEngine();
   // The plain editors for the whole process, as a program keeps them.

@@ -69,6 +69,19 @@ inline void AddTitleText(TvrReport& report, const AnsiString& text) {
   page.AddObject(std::move(memo));
 }
 
+// A band of type `type` (bt*) added to a template page at `left`, `top`,
+// `width` by `height`, named, with its data source or group condition; its
+// flags stay those of a new band.
+inline TvrBandView* AddBand(TvrPage& page, int type, int left, int top, int width, int height, const AnsiString& name,
+                            const AnsiString& source = "") {
+  auto band = std::make_unique<TvrBandView>();
+  band->SetBandType(type);
+  band->SetBounds(left, top, width, height);
+  band->FormatText = source;
+  band->Name = name;
+  return page.AddObject(std::move(band));
+}
+
 // A band object as the build reads one from a template: the band type (bt*)
 // in its frame-type word, the data source or group condition in FormatText
 // and the band flags (bf*) in its flags. Unless `name` is given it is named

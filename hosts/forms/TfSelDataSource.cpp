@@ -13,6 +13,7 @@
 #include "foundation/TOstraXMLNode2.h"
 #include "hosts/forms/TReportsFormBase.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/OkCancelButtons.h"
 
 namespace vr {
 
@@ -45,14 +46,10 @@ TfSelDataSource::TfSelDataSource(TReportsFormBase& mainWindow, QWidget* parent)
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");
   auto* buttons = new QHBoxLayout(Panel1);
-  buttons->addStretch();
-  BitBtn3 = new QPushButton(Text(kSelDataSourceOkText), Panel1);
-  BitBtn3->setObjectName("BitBtn3");
-  BitBtn3->setDefault(true);
-  BitBtn4 = new QPushButton(Text(kSelDataSourceCancelText), Panel1);
-  BitBtn4->setObjectName("BitBtn4");
-  buttons->addWidget(BitBtn3);
-  buttons->addWidget(BitBtn4);
+  const TOkCancelButtons okCancel = AddOkCancelButtons(*buttons, *Panel1, Text(kSelDataSourceOkText),
+                                                       Text(kSelDataSourceCancelText), "BitBtn3", "BitBtn4");
+  BitBtn3 = okCancel.Ok;
+  BitBtn4 = okCancel.Cancel;
   main->addWidget(Panel1);
   resize(407, 307);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/EngineStart.h"
 #include "engine/TvrDBDataSet.h"
@@ -54,18 +55,33 @@ inline AnsiString SampleProjectXml() {
          FunctionXml("NoResult", "x := FunParam1") + "</Functions></OstraReports>";
 }
 
+// A data packet of order lines up to its rows: id, order_id, product and
+// amount.
+inline constexpr const char* kLinesPacketHead =
+    "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
+    "<FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"order_id\" fieldtype=\"i4\"/>"
+    "<FIELD attrname=\"product\" fieldtype=\"string\" width=\"40\"/>"
+    "<FIELD attrname=\"amount\" fieldtype=\"r8\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
+
 // Three order lines; the second product is Chinese text, the third amount Null.
 inline std::string SampleLinesPacket() {
-  return "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
-         "<FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"order_id\" fieldtype=\"i4\"/>"
-         "<FIELD attrname=\"product\" fieldtype=\"string\" width=\"40\"/>"
-         "<FIELD attrname=\"amount\" fieldtype=\"r8\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
+  return std::string(kLinesPacketHead) +
          "<ROW id=\"1\" order_id=\"7\" product=\"Green tea\" amount=\"12.5\"/>"
          "<ROW id=\"2\" order_id=\"7\" product=\"" +
          Utf8ToCp936("龙井茶") +
          "\" amount=\"30\"/>"
          "<ROW id=\"3\" order_id=\"8\" product=\"Cups\"/>"
          "</ROWDATA></DATAPACKET>";
+}
+
+// n order lines over two orders: line i of order 7 + i % 2, product
+// "Item i", amount 2 i.
+inline std::string CountedLinesPacket(int rows) {
+  std::string s = kLinesPacketHead;
+  for (int i = 1; i <= rows; ++i)
+    s += "<ROW id=\"" + std::to_string(i) + "\" order_id=\"" + std::to_string(7 + i % 2) + "\" product=\"Item " +
+         std::to_string(i) + "\" amount=\"" + std::to_string(i * 2) + "\"/>";
+  return s + "</ROWDATA></DATAPACKET>";
 }
 
 inline AnsiString SampleTemplate(const char* name) {

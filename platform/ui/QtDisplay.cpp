@@ -75,4 +75,12 @@ std::unique_ptr<QApplication> StartWindowApplication(int& argc, char** argv, std
   return app;
 }
 
+std::unique_ptr<QApplication> StartWindowProgram(int& argc, char** argv, const char* program,
+                                                 const char* consequence) {
+  std::string why;
+  std::unique_ptr<QApplication> app = StartWindowApplication(argc, argv, why);
+  if (!app) std::fprintf(stderr, "%s: %s%s\n", program, why.c_str(), consequence);
+  return app;
+}
+
 }  // namespace vr

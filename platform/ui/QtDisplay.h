@@ -26,4 +26,9 @@ std::string NoDisplayReason();
 // `argc` must live as long as the application.
 std::unique_ptr<QApplication> StartWindowApplication(int& argc, char** argv, std::string& why);
 
+// The same for a program's main: without an application the program has
+// told on its error stream why, as "<program>: <why><consequence>".
+std::unique_ptr<QApplication> StartWindowProgram(int& argc, char** argv, const char* program,
+                                                 const char* consequence);
+
 }  // namespace vr

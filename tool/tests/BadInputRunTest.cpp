@@ -25,6 +25,7 @@
 #include "server/TReportPackage.h"
 #include "server/tests/SamplePackage.h"
 #include "platform/rtl/tests/ShellRun.h"
+#include "platform/rtl/tests/ScratchFolder.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -35,6 +36,7 @@ const std::string kSamples = std::string(VESSA_BINARY_DIR) + "/samples/";
 
 using TRun = vr::testing::TShellRun;
 using vr::testing::Shell;
+using vr::testing::FilesIn;
 
 std::string Quoted(const std::string& s) { return vr::testing::ShellQuoted(s); }
 
@@ -57,18 +59,11 @@ std::string& Entry(std::vector<TZipEntry>& entries, const char* name) {
 
 std::string Zip(const std::vector<TZipEntry>& entries) { return testing_server::ZipOfEntries(entries); }
 
-std::set<std::string> FilesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 class BadInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-bad-input-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = vr::testing::MakeScratchFolder("bad-input");
+    ASSERT_FALSE(dir_.empty());
     db_ = (dir_ / "sales.db").string();
     fs::copy_file(kSamples + "sales.db", db_);
   }

@@ -35,10 +35,12 @@
 #include "server/TVessaReportsGlobal.h"
 #include "server/tests/SamplePackage.h"
 #include "tool/batch/TBatchReports.h"
+#include "platform/rtl/tests/ScratchFolder.h"
 
 using namespace vr;
 using namespace vr::batch;
 namespace fs = std::filesystem;
+using vr::testing::FilesIn;
 
 namespace {
 
@@ -83,18 +85,11 @@ std::string PagesText(const fs::path& lhp) {
   return Cp936ToUtf8Lossy(t);
 }
 
-std::set<std::string> FilesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-batch-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = vr::testing::MakeScratchFolder("batch-test");
+    ASSERT_FALSE(root_.empty());
     dir_ = root_ / "out";
     fs::create_directories(dir_);
   }

@@ -2,7 +2,6 @@
 // own template writer, a small SQLite database, the program started as a
 // separate process, and the text export it writes read back.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -23,27 +22,21 @@
 #include "objects/TvrShapeView.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "tool/tests/TemplateRunSupport.h"
 
 namespace vr {
 namespace {
+using vr::testing::AddBand;
 
 class MainJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-main-job-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    dir = tmpl;
+    dir = vr::testing::MakeScratchFolder("main-job");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override { DeleteDirectoryTree(dir, true); }
 
-  void Sql(const char* statements) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir + "/data.db").c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-  }
+  void Sql(const char* statements) { EXPECT_EQ(vr::testing::ExecuteSql(dir + "/data.db", statements), ""); }
   // Runs vessa-run on the template over the database; the text export.
   std::string Run(const std::string& query) {
     const std::string command = std::string("'") + VESSA_RUN + "' --format lhp,txt '" + dir + "/report.lrf' 'Driver=SQLite3;Database=" +
@@ -79,12 +72,7 @@ TEST_F(MainJobTest, ANullNumberFieldFormatsAsZero) {
   {
     TvrReport report(nullptr);
     TvrPage& page = report.Pages.Add();
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btMasterData);
-    band->SetBounds(0, 40, 718, 24);
-    band->FormatText = "Amounts";
-    band->Name = "Band1";
-    page.AddObject(std::move(band));
+    AddBand(page, btMasterData, 0, 40, 718, 24, "Band1", "Amounts");
     Text(page, 0, 42, "row [Amounts.\"id\"]");
     Text(page, 100, 42, "[Amounts.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberFixed, 2, '.'));
     Text(page, 300, 42, "[Amounts.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberMoneyText, 0, '.'));

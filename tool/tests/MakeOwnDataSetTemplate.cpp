@@ -12,8 +12,10 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Files.h"
+#include "engine/tests/BuildTestSupport.h"
 
 using namespace vr;
+using vr::testing::AddBand;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -23,11 +25,7 @@ int main(int argc, char** argv) {
   StartEngine();
   TvrReport r(nullptr);
   TvrPage& p = r.Pages.Add();
-  auto band = std::make_unique<TvrBandView>();
-  band->SetBandType(btMasterData);
-  band->SetBounds(0, 40, 718, 20);
-  band->Name = "Band1";
-  p.AddObject(std::move(band));
+  AddBand(p, btMasterData, 0, 40, 718, 20, "Band1");
   const char* texts[] = {"[id]", "[product] x [qty]"};
   int left = 0, n = 1;
   for (const char* t : texts) {

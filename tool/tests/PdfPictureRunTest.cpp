@@ -5,7 +5,6 @@
 // same colours keeps those colours on the rendered page instead of the
 // black and white the metafile's restored state leaves behind.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using vr::testing::Shell;
 using vr::testing::ShellQuoted;
+using vr::testing::AddBand;
 
 constexpr TColor kPen = 0x0000FF;    // red, the metafile's pen and the text's frame
 constexpr TColor kBrush = 0x00FF00;  // lime, the metafile's brush and the text's fill
@@ -43,14 +43,10 @@ constexpr TColor kBrush = 0x00FF00;  // lime, the metafile's brush and the text'
 class PdfPictureRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    vr::testing::StartEngineOnce();
-    dir_ = vr::testing::MakeScratchFolder("pdf-pictures");
+    dir_ = vr::testing::StartRunFolder("pdf-pictures");
     ASSERT_FALSE(dir_.empty());
     jpeg_ = fixtures::MakeJpeg(200, 100);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ + "/empty.db").c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "CREATE TABLE t (id INTEGER);", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    ASSERT_EQ(vr::testing::ExecuteSql(dir_ + "/empty.db", "CREATE TABLE t (id INTEGER);"), "");
     MakeTemplate(dir_ + "/pictures.lrf");
     const std::string out = dir_ + "/out";
     run_ = Shell(std::string(VESSA_RUN) + " --format pdf " + ShellQuoted(dir_ + "/pictures.lrf") + " " +
@@ -70,11 +66,7 @@ class PdfPictureRun : public ::testing::Test {
     TvrReport r;
     TvrPage& p = r.Pages.Add();
     p.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 20, 718, 320);
-    band->Name = "Title";
-    p.AddObject(std::move(band));
+    AddBand(p, btReportTitle, 0, 20, 718, 320, "Title");
     // The JPEG picture, twice its size on the page.
     auto photo = std::make_unique<TvrPictureView>();
     photo->SetBounds(20, 20, 400, 200);

@@ -98,8 +98,7 @@ void WriteConnectionList(const std::string& file, const std::vector<std::pair<st
 class ProjectRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    vr::testing::StartEngineOnce();
-    dir_ = vr::testing::MakeScratchFolder("project-run");
+    dir_ = vr::testing::StartRunFolder("project-run");
     ASSERT_FALSE(dir_.empty());
     db_ = dir_ + "/sales.db";
     fs::copy_file(kSamples + "sales.db", db_);

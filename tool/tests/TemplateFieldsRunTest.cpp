@@ -3,7 +3,6 @@
 // naming the object, the field and the fields the data set has, the old
 // outputs kept; and what only looks like a field is no reason to refuse.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,18 +43,13 @@ std::vector<std::string> SampleQueries(const std::string& name) {
 class TemplateFields : public ::testing::Test {
  protected:
   void SetUp() override {
-    vr::testing::StartEngineOnce();
-    dir_ = vr::testing::MakeScratchFolder("template-fields");
+    dir_ = vr::testing::StartRunFolder("template-fields");
     ASSERT_FALSE(dir_.empty());
     db_ = dir_ + "/fields.db";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE a (id INTEGER, amount REAL, made TEXT);"
-                           "INSERT INTO a VALUES (1, 1.5, '2026-01-02'), (2, 2.5, '2026-02-03');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(vr::testing::ExecuteSql(db_,
+                                      "CREATE TABLE a (id INTEGER, amount REAL, made TEXT);"
+                                      "INSERT INTO a VALUES (1, 1.5, '2026-01-02'), (2, 2.5, '2026-02-03');"),
+              "");
   }
   void TearDown() override { fs::remove_all(dir_); }
 

@@ -1,14 +1,19 @@
 // What the tool tests that write their own templates and run the main job
 // over them share: the engine started once for the program, a scratch
-// folder of their own, and the main job run with its arguments.
+// folder of their own, their databases, the template steps of the build
+// tests (AddBand), and the main job run with its arguments.
 #pragma once
+
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/EngineStart.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
+#include "platform/rtl/tests/ScratchFolder.h"
 #include "platform/rtl/tests/ShellRun.h"
 
 namespace vr::testing {
@@ -23,10 +28,27 @@ inline void StartEngineOnce() {
   (void)started;
 }
 
-// A new folder /tmp/vessa-NAME-XXXXXX; empty when it cannot be made.
-inline std::string MakeScratchFolder(const std::string& name) {
-  std::string folder = "/tmp/vessa-" + name + "-XXXXXX";
-  return ::mkdtemp(folder.data()) ? folder : std::string();
+// The engine started (once) and a new scratch folder for a run test, as
+// MakeScratchFolder names it; empty when the folder cannot be made.
+inline std::string StartRunFolder(const std::string& name) {
+  StartEngineOnce();
+  return MakeScratchFolder(name);
+}
+
+// Runs SQL statements on the SQLite database file, made when it is not
+// there: "" when they ran, otherwise why not.
+inline std::string ExecuteSql(const std::string& database, const std::string& statements) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "cannot open " + database;
+  }
+  char* error = nullptr;
+  std::string why;
+  if (sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error) != SQLITE_OK) why = error ? error : "failed";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  return why;
 }
 
 // The main job (the program VESSA_RUN) with these arguments, each quoted

@@ -2,7 +2,6 @@
 // main job: templates written by our own writer and read back by vessa-run,
 // over queries of a real SQLite database.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,20 +27,15 @@ namespace {
 class Totals : public ::testing::Test {
  protected:
   void SetUp() override {
-    vr::testing::StartEngineOnce();
-    dir_ = vr::testing::MakeScratchFolder("totals");
+    dir_ = vr::testing::StartRunFolder("totals");
     ASSERT_FALSE(dir_.empty());
     db_ = dir_ + "/totals.db";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE a (id INTEGER, amount REAL);"
-                           "INSERT INTO a VALUES (1, 1.5), (2, 2.5), (3, 4.25);"
-                           "CREATE TABLE b (id INTEGER, amount REAL);"
-                           "INSERT INTO b VALUES (1, 10.5), (2, 20.25);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(vr::testing::ExecuteSql(db_,
+                                      "CREATE TABLE a (id INTEGER, amount REAL);"
+                                      "INSERT INTO a VALUES (1, 1.5), (2, 2.5), (3, 4.25);"
+                                      "CREATE TABLE b (id INTEGER, amount REAL);"
+                                      "INSERT INTO b VALUES (1, 10.5), (2, 20.25);"),
+              "");
   }
   void TearDown() override { fs::remove_all(dir_); }
 

@@ -44,10 +44,13 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/tests/ShellRun.h"
+#include "platform/rtl/tests/ScratchFolder.h"
+#include "engine/tests/BuildTestSupport.h"
 
 extern char** environ;
 
 using namespace vr;
+using vr::testing::AddBand;
 
 namespace {
 
@@ -70,9 +73,8 @@ class VessaRun : public ::testing::Test {
       return true;
     }();
     (void)started;
-    char tmpl[] = "/tmp/vessa-run-test-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    dir_ = tmpl;
+    dir_ = vr::testing::MakeScratchFolder("run-test");
+    ASSERT_FALSE(dir_.empty());
     db_ = dir_ + "/sales.db";
     WriteFileBytes(db_, ReadFileBytes(kSamples + "sales.db"));
   }
@@ -990,12 +992,7 @@ TEST_F(VessaRun, PdfPagesAreTheirPapersSizeWithTheObjectsInPlace) {
       p.SetPaper(paper.Id, paper.Width, paper.Height, paper.Orientation, kDefaultBin);
       p.pgMargins = TRect{40, 40, 40, 40};
       const int width = p.PrnInfo.PageWidth;
-      auto band = std::make_unique<TvrBandView>();
-      band->SetBandType(btMasterData);
-      band->SetBounds(40, 100, width - 80, 40);
-      band->FormatText = "One";
-      band->Name = "Band1";
-      p.AddObject(std::move(band));
+      AddBand(p, btMasterData, 40, 100, width - 80, 40, "Band1", "One");
       auto m = std::make_unique<TvrMemoView>();
       m->SetBounds(53, 103, width - 53 - 43, 31);
       m->Memo.Add("Paper [One.\"n\"]");
@@ -1065,12 +1062,7 @@ TEST_F(VessaRun, RightToLeftTextIsWrittenInVisualOrder) {
     TvrReport r;
     TvrPage& p = r.Pages.Add();
     p.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btMasterData);
-    band->SetBounds(40, 100, 680, 40);
-    band->FormatText = "One";
-    band->Name = "Band1";
-    p.AddObject(std::move(band));
+    AddBand(p, btMasterData, 40, 100, 680, 40, "Band1", "One");
     auto m = std::make_unique<TvrMemoView>();
     m->SetBounds(53, 103, 600, 31);
     m->Font.Name = "Arial";

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolBar>
+#include <utility>
 
 #include "engine/EngineStart.h"
 #include "engine/EngineState.h"
@@ -133,6 +134,24 @@ HRESULT Answer(TDispValue& out, TDispValue v) {
 }
 bool On(const TDispValue& v) { return v.Int != 0; }
 
+// The get and put of a property that is a field of the form's own, by the
+// field's type: a Boolean, a number or a text.
+TDispValue ValueOf(bool b) { return TDispValue::OfBool(b); }
+TDispValue ValueOf(int32_t n) { return TDispValue::OfInt(n); }
+TDispValue ValueOf(const AnsiString& text) { return TDispValue::OfText(text); }
+void Take(const TDispValue& v, bool& b) { b = On(v); }
+void Take(const TDispValue& v, int32_t& n) { n = v.Int; }
+void Take(const TDispValue& v, AnsiString& text) { text = v.Text; }
+template <auto Field>
+HRESULT GetField(TVessaReportMain& f, TDispValue& v) {
+  return Answer(v, ValueOf(f.*Field));
+}
+template <auto Field>
+HRESULT PutField(TVessaReportMain& f, const TDispValue& v) {
+  Take(v, f.*Field);
+  return kHrOk;
+}
+
 // The font as "name,height,style": height in the negative pixel form of a
 // character height, style bits 1 bold, 2 italic, 4 underline, 8 strike-out.
 AnsiString FontText(const QFont& f) {
@@ -168,12 +187,8 @@ const std::vector<TFormXProperty>& TVessaReportMain::PropertyRows() {
       {"Visible", kDispVisible, T::Bool, false,
        [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(!f.isHidden())); },
        [](F& f, V v) { f.setVisible(On(v)); return kHrOk; }},
-      {"AutoScroll", kDispAutoScroll, T::Bool, false,
-       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.autoScroll_)); },
-       [](F& f, V v) { f.autoScroll_ = On(v); return kHrOk; }},
-      {"AutoSize", kDispAutoSize, T::Bool, false,
-       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.autoSize_)); },
-       [](F& f, V v) { f.autoSize_ = On(v); return kHrOk; }},
+      {"AutoScroll", kDispAutoScroll, T::Bool, false, GetField<&F::autoScroll_>, PutField<&F::autoScroll_>},
+      {"AutoSize", kDispAutoSize, T::Bool, false, GetField<&F::autoSize_>, PutField<&F::autoSize_>},
       {"AxBorderStyle", kDispAxBorderStyle, T::BorderStyle, false,
        [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfInt(f.borderStyle_)); },
        [](F& f, V v) { return f.ApplyBorderStyle(static_cast<TxActiveFormBorderStyle>(v.Int)); }},
@@ -190,12 +205,8 @@ const std::vector<TFormXProperty>& TVessaReportMain::PropertyRows() {
       {"Font", kDispFont, T::Text, true,
        [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfText(FontText(f.font()))); },
        [](F& f, V v) { return Guarded([&] { f.setFont(FontOfText(f.font(), v.Text)); }); }},
-      {"KeyPreview", kDispKeyPreview, T::Bool, false,
-       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.keyPreview_)); },
-       [](F& f, V v) { f.keyPreview_ = On(v); return kHrOk; }},
-      {"PixelsPerInch", kDispPixelsPerInch, T::Int, false,
-       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfInt(f.pixelsPerInch_)); },
-       [](F& f, V v) { f.pixelsPerInch_ = v.Int; return kHrOk; }},
+      {"KeyPreview", kDispKeyPreview, T::Bool, false, GetField<&F::keyPreview_>, PutField<&F::keyPreview_>},
+      {"PixelsPerInch", kDispPixelsPerInch, T::Int, false, GetField<&F::pixelsPerInch_>, PutField<&F::pixelsPerInch_>},
       {"PrintScale", kDispPrintScale, T::PrintScale, false,
        [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfInt(f.printScale_)); },
        [](F& f, V v) {
@@ -203,26 +214,15 @@ const std::vector<TFormXProperty>& TVessaReportMain::PropertyRows() {
          f.printScale_ = static_cast<TxPrintScale>(v.Int);
          return kHrOk;
        }},
-      {"Scaled", kDispScaled, T::Bool, false,
-       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.scaled_)); },
-       [](F& f, V v) { f.scaled_ = On(v); return kHrOk; }},
+      {"Scaled", kDispScaled, T::Bool, false, GetField<&F::scaled_>, PutField<&F::scaled_>},
       {"Active", kDispActive, T::Bool, false,
        [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.isActiveWindow())); }, nullptr},
-      {"DropTarget", kDispDropTarget, T::Bool, false,
-       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.dropTarget_)); },
-       [](F& f, V v) { f.dropTarget_ = On(v); return kHrOk; }},
-      {"HelpFile", kDispHelpFile, T::Text, false,
-       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfText(f.helpFile_)); },
-       [](F& f, V v) { f.helpFile_ = v.Text; return kHrOk; }},
-      {"ScreenSnap", kDispScreenSnap, T::Bool, false,
-       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.screenSnap_)); },
-       [](F& f, V v) { f.screenSnap_ = On(v); return kHrOk; }},
-      {"SnapBuffer", kDispSnapBuffer, T::Int, false,
-       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfInt(f.snapBuffer_)); },
-       [](F& f, V v) { f.snapBuffer_ = v.Int; return kHrOk; }},
-      {"DoubleBuffered", kDispDoubleBuffered, T::Bool, false,
-       [](F& f, TDispValue& v) { return Answer(v, TDispValue::OfBool(f.doubleBuffered_)); },
-       [](F& f, V v) { f.doubleBuffered_ = On(v); return kHrOk; }},
+      {"DropTarget", kDispDropTarget, T::Bool, false, GetField<&F::dropTarget_>, PutField<&F::dropTarget_>},
+      {"HelpFile", kDispHelpFile, T::Text, false, GetField<&F::helpFile_>, PutField<&F::helpFile_>},
+      {"ScreenSnap", kDispScreenSnap, T::Bool, false, GetField<&F::screenSnap_>, PutField<&F::screenSnap_>},
+      {"SnapBuffer", kDispSnapBuffer, T::Int, false, GetField<&F::snapBuffer_>, PutField<&F::snapBuffer_>},
+      {"DoubleBuffered", kDispDoubleBuffered, T::Bool, false, GetField<&F::doubleBuffered_>,
+       PutField<&F::doubleBuffered_>},
       {"AlignDisabled", kDispAlignDisabled, T::Bool, false,
        [](F&, TDispValue& v) { return Answer(v, TDispValue::OfBool(false)); }, nullptr},
       {"VisibleDockClientCount", kDispVisibleDockClientCount, T::Int, false,
@@ -320,12 +320,7 @@ HRESULT TVessaReportMain::SetParamValue(const AnsiString& ParamName, const AnsiS
 
 HRESULT TVessaReportMain::PrintOstraReport(const AnsiString& ReportName) {
   return Guarded([&] {
-    if (!Engine) return;
-    if (!ReportName.empty()) {
-      const int index = Engine->ReportList.IndexOfName(ReportName);
-      if (index < 0) return;  // an unknown name prints nothing
-      SetCurrentReport(index);
-    }
+    if (!SelectNamedReport(ReportName)) return;  // an unknown name prints nothing
     try {
       PrintCurrentReport();
     } catch (const std::exception&) {
@@ -451,12 +446,7 @@ HRESULT TVessaReportMain::CloseErrorFormNum(int32_t MinNum) {
 HRESULT TVessaReportMain::ExportToFile(const AnsiString& ReportName, const AnsiString& FileName, bool ShowDialog,
                                        const AnsiString& Option) {
   return Guarded([&] {
-    if (!Engine) return;
-    if (!ReportName.empty()) {
-      const int index = Engine->ReportList.IndexOfName(ReportName);
-      if (index < 0) return;
-      SetCurrentReport(index);
-    }
+    if (!SelectNamedReport(ReportName)) return;
     if (TOstraViewerReportImpl* host = CurrentHost()) host->ExportToFile(FileName, ShowDialog, Option);
   });
 }
@@ -464,12 +454,7 @@ HRESULT TVessaReportMain::ExportToFile(const AnsiString& ReportName, const AnsiS
 HRESULT TVessaReportMain::GetPageCount(const AnsiString& ReportName, int32_t& Count) {
   Count = 0;
   return Guarded([&] {
-    if (!Engine) return;
-    if (!ReportName.empty()) {
-      const int index = Engine->ReportList.IndexOfName(ReportName);
-      if (index < 0) return;
-      SetCurrentReport(index);
-    }
+    if (!SelectNamedReport(ReportName)) return;
     if (TOstraViewerReportImpl* host = CurrentHost()) Count = host->PageCount();
   });
 }
@@ -510,9 +495,7 @@ TControlPrintCheck& PrintCheck() {
 }  // namespace
 
 TControlPrintCheck SetControlPrintCheck(TControlPrintCheck check) {
-  TControlPrintCheck previous = std::move(PrintCheck());
-  PrintCheck() = std::move(check);
-  return previous;
+  return std::exchange(PrintCheck(), std::move(check));
 }
 
 bool TVessaReportMain::PrintAllowed(const TOstraViewerReportImpl& host) {
@@ -587,33 +570,41 @@ void TVessaReportMain::FreeEngine(TfProgressForm& sender) {
 void TVessaReportMain::LoadPackageText(const AnsiString& text) {
   Engine->Document = Document;
   Engine->Window = Window;
-  DetachPreview();
-  Engine->ClearAll();
-  {
-    QSignalBlocker block(ViewTabControl);
-    while (ViewTabControl->count() > 0) ViewTabControl->removeTab(0);
-  }
+  ClearReports();
   Engine->LoadPackage(text);
-  ApplyControlParams();
-  RefreshTabs();
-  if (ViewTabControl->count() > 0) SetCurrentReport(0);
+  ShowLoadedReports();
   LoadPrintMenu();
   if (Engine->PrinterCount > 0 && MenuAutoLoad->isChecked()) ApplyPrinterParamItem(0);
   AutoPrint();
 }
 
+bool TVessaReportMain::SelectNamedReport(const AnsiString& name) {
+  if (!Engine) return false;
+  if (name.empty()) return true;
+  const int index = Engine->ReportList.IndexOfName(name);
+  if (index < 0) return false;
+  SetCurrentReport(index);
+  return true;
+}
+
 void TVessaReportMain::LoadLocalPackage(const AnsiString& text) {
+  ClearReports();
+  Engine->LoadCommands(text);
+  ShowLoadedReports();
+  AutoPrint();
+}
+
+void TVessaReportMain::ClearReports() {
   DetachPreview();
   Engine->ClearAll();
-  {
-    QSignalBlocker block(ViewTabControl);
-    while (ViewTabControl->count() > 0) ViewTabControl->removeTab(0);
-  }
-  Engine->LoadCommands(text);
+  QSignalBlocker block(ViewTabControl);
+  while (ViewTabControl->count() > 0) ViewTabControl->removeTab(0);
+}
+
+void TVessaReportMain::ShowLoadedReports() {
   ApplyControlParams();
   RefreshTabs();
   if (ViewTabControl->count() > 0) SetCurrentReport(0);
-  AutoPrint();
 }
 
 // The panel hands the pages it shows back to their report and forgets it,

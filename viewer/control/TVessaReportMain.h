@@ -261,6 +261,14 @@ class TVessaReportMain : public QFrame, public IVessaReportFormX, public TSelect
   void BuildMenus();
   void SaveEngineSettings();  // best effort
   void DetachPreview();
+  // Before a package loads: the preview detached, the engine's reports gone
+  // and their tabs removed. After it: the control parameters applied, a tab
+  // a report, the first one shown.
+  void ClearReports();
+  void ShowLoadedReports();
+  // The report of that name made current (an empty name keeps the current
+  // one); false without an engine or a report of that name.
+  bool SelectNamedReport(const AnsiString& name);
   bool ReadBoolParam(const char* name, bool def) const;
   void ApplyColor();
   // The frame of a border style; kHrFail for a value out of range.

@@ -169,12 +169,8 @@ int main(int argc, char** argv) {
   // the viewer's browser extension stands in for the control (and starts
   // this program as its native host).
   if (!target.empty() && vr::LooksLikeAddress(target) && !nativeHost) return OpenPageInBrowser(target);
-  std::string noDisplay;
-  const std::unique_ptr<QApplication> app = vr::StartWindowApplication(argc, argv, noDisplay);
-  if (!app) {
-    std::fprintf(stderr, "vessa-viewer: %s; nothing is shown\n", noDisplay.c_str());
-    return 1;
-  }
+  const std::unique_ptr<QApplication> app = vr::StartWindowProgram(argc, argv, "vessa-viewer", "; nothing is shown");
+  if (!app) return 1;
   QApplication::setApplicationName("vessa-viewer");
   vr::InstallQtUiServiceWhenScreen();
   vr::TViewerHostWindow window(vr::TViewerHostSettings::Load(), forced, events);

@@ -158,12 +158,7 @@ TEST(ViewerLinks, ReportLinkRequestAndAFailedLink) {
   e.Reports.SelectReport(0);
   int loaded = 0;
   e.Reports.OnLinkLoaded = [&] { ++loaded; };
-  TOstraReportLink link;
-  link.Enabled = 1;
-  link.Kind = lkReport;
-  link.Target = "CityOrders";
-  link.Argument = "Cities";
-  link.Params = {{"City", "X Y&Z"}, {"Note", "a=b"}};
+  const TOstraReportLink link = CityOrdersLink({{"City", "X Y&Z"}, {"Note", "a=b"}});
   e.Reports.FollowLink(link);
   EXPECT_EQ(loaded, 1);
   ASSERT_EQ(server.Paths().size(), 1u);
@@ -208,12 +203,7 @@ TEST(ViewerLinks, AFailedLinkClosesItsProgressWindowAndShowsTheReason) {
     f->Progress = progress.get();
     return std::unique_ptr<TfOstraReportErrorForm>(std::move(f));
   });
-  TOstraReportLink link;
-  link.Enabled = 1;
-  link.Kind = lkReport;
-  link.Target = "CityOrders";
-  link.Argument = "Cities";
-  e.Reports.FollowLink(link);
+  e.Reports.FollowLink(CityOrdersLink({}));
   SetTfOstraReportErrorFormFactory(nullptr);
   e.Reports.ProgressForm = nullptr;
   EXPECT_EQ(shown.Count, 1);
@@ -258,12 +248,7 @@ TEST(ViewerLinks, UrlModeAndReportLinksAgainstTheServer) {
 
   int loaded = 0;
   e.Reports.OnLinkLoaded = [&] { ++loaded; };
-  TOstraReportLink link;
-  link.Enabled = 1;
-  link.Kind = lkReport;
-  link.Target = "CityOrders";
-  link.Argument = "Cities";
-  link.Params = {{"City", Utf8ToCp936("上海")}};
+  TOstraReportLink link = CityOrdersLink({{"City", Utf8ToCp936("上海")}});
   const AnsiString firstId = e.Reports.InstanceID;
   e.Reports.FollowLink(link);
   EXPECT_EQ(loaded, 1);

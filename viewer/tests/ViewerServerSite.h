@@ -86,6 +86,18 @@ inline std::string LinkAndSubmitTemplate() {
   return s.Bytes();
 }
 
+// A link, as a followed one reaches the viewer, to the server's report
+// CityOrders with the caption "Cities" and these parameters' values.
+inline TOstraReportLink CityOrdersLink(std::vector<std::array<AnsiString, 2>> params) {
+  TOstraReportLink link;
+  link.Enabled = 1;
+  link.Kind = lkReport;
+  link.Target = "CityOrders";
+  link.Argument = "Cities";
+  link.Params = std::move(params);
+  return link;
+}
+
 // A package with the report "Editable" over the sample lines (its header
 // pointing at 127.0.0.1:port/sales with PageType pageType), with plain
 // the order-lines report "Plain", and the project parameters given.

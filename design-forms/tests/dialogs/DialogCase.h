@@ -44,16 +44,14 @@
 #include "platform/rtl/UiService.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
+#include "platform/ui/tests/TestApplication.h"
 
 namespace vr::testing {
 
 namespace fs = std::filesystem;
 
 inline void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "design-forms-dialog-tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  EnsureTestApplication("design-forms-dialog-tests");
 }
 
 // CP936 of a UTF-8 literal, and back.

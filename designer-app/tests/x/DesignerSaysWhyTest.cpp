@@ -42,6 +42,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/ui/TQtUiService.h"
+#include "platform/ui/tests/TestApplication.h"
 
 using namespace vr;
 using namespace vr::testing;
@@ -53,10 +54,7 @@ namespace {
 class TQtApplication : public ::testing::Environment {
  public:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "vessa_designer_app_says_why_x_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    EnsureTestApplication("vessa_designer_app_says_why_x_tests");
   }
 };
 ::testing::Environment* const kQtApplication = ::testing::AddGlobalTestEnvironment(new TQtApplication);

@@ -29,6 +29,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/ui/tests/TestApplication.h"
 
 using namespace vr;
 using vr::testing::TitleTemplate;
@@ -119,10 +120,7 @@ class TTestDesigner : public vr::testing::TTestMainWindow {
 class ReportsFormBase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "forms";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    vr::testing::EnsureTestApplication("forms");
     InstallObjectKinds();
     StartEngine();
   }

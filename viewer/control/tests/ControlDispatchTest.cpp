@@ -19,17 +19,13 @@
 #include "viewer/control/TVessaReportDispatch.h"
 #include "viewer/control/TVessaReportMain.h"
 #include "viewer/control/VessaReportViewerTypeLib.h"
+#include "platform/ui/tests/TestApplication.h"
 
 namespace vr {
 namespace {
 
 void Start() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "vessa_viewer_control_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the process ends
-  }
+  vr::testing::EnsureTestApplication("vessa_viewer_control_tests");
 }
 
 // A page that keeps what the control told it.

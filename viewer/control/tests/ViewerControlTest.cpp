@@ -58,6 +58,7 @@
 #include "viewer/tests/LoopbackHttp.h"
 #include "hosts/tests/SampleHost.h"
 #include "viewer/tests/ViewerServerSite.h"
+#include "platform/ui/tests/TestApplication.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -124,19 +125,6 @@ struct TPage : TViewerPageWindow, TViewerPageDocument {
 
 // ---- packages ----
 
-// Order lines: n rows over two orders.
-std::string LinesPacket(int rows) {
-  std::string s =
-      "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
-      "<FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"order_id\" fieldtype=\"i4\"/>"
-      "<FIELD attrname=\"product\" fieldtype=\"string\" width=\"40\"/>"
-      "<FIELD attrname=\"amount\" fieldtype=\"r8\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
-  for (int i = 1; i <= rows; ++i)
-    s += "<ROW id=\"" + std::to_string(i) + "\" order_id=\"" + std::to_string(7 + i % 2) + "\" product=\"Item " +
-         std::to_string(i) + "\" amount=\"" + std::to_string(i * 2) + "\"/>";
-  return s + "</ROWDATA></DATAPACKET>";
-}
-
 struct TReportSpec {
   const char* Name;
   const char* Caption;
@@ -165,7 +153,7 @@ std::string MakePackage(const std::vector<TReportSpec>& reports,
                               "Type=\"2\"></DataSource></DataSourceSets><Reports>" +
                               reportXml + "</Reports><Params>" + paramXml + "</Params><Functions></Functions>" +
                               CommandsRootEnd();
-  entries.emplace_back("lines.xml", LinesPacket(rows));
+  entries.emplace_back("lines.xml", vr::testing::CountedLinesPacket(rows));
   entries.emplace_back(kReportCommandsEntry, commands);
   TZipWriter zip;
   for (auto& [name, data] : entries) zip.Add(name, data);
@@ -181,12 +169,7 @@ const std::vector<TReportSpec> kThree = {
 class ViewerControl : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vessa_viewer_control_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
+    vr::testing::EnsureTestApplication("vessa_viewer_control_tests");
     // A temporary folder of the tests' own: the saved print settings of
     // the user are never touched.
     static std::string tmp = [] {
@@ -693,12 +676,7 @@ TEST_F(ViewerControl, ServerPackageSubmissionAndAReportLink) {
 
   // A report link, as a click in the preview follows it: a new last tab
   // with the link's caption, shown, and closable.
-  TOstraReportLink link;
-  link.Enabled = 1;
-  link.Kind = lkReport;
-  link.Target = "CityOrders";
-  link.Argument = "Cities";
-  link.Params = {{"City", Utf8ToCp936("上海")}};
+  const TOstraReportLink link = vr::testing::CityOrdersLink({{"City", Utf8ToCp936("上海")}});
   control_->Engine->FollowLink(link);
   EXPECT_EQ(Tabs(), (QStringList{"Editable lines", "Plain lines", "Cities"}));
   EXPECT_EQ(control_->ViewTabControl->currentIndex(), 2);
@@ -732,7 +710,7 @@ TEST_F(ViewerControl, LocalProjectReadsItsFilesInPlace) {
       "<Params></Params><Functions></Functions></OstraReports>");
   project.SaveToFile((folder / "demo.ldr").string(), true);
   fs::copy_file(Cp936ToUtf8Lossy(vr::testing::SampleTemplate("order-lines.lrf")), folder / "reports" / "OrderLines.lrf");
-  WriteFileBytes((folder / "data" / "Lines.xml").string(), LinesPacket(3));
+  WriteFileBytes((folder / "data" / "Lines.xml").string(), vr::testing::CountedLinesPacket(3));
 
   control_->VessaReportViewerType(1);
   control_->InitReportEngineParams();
@@ -858,7 +836,7 @@ TEST_F(ViewerControl, FilterAppliesTheChosenCondition) {
       CommandsRootEnd();
   TZipWriter zip;
   zip.Add("Filtered.lrf", FilterTemplate());
-  zip.Add("lines.xml", LinesPacket(3));
+  zip.Add("lines.xml", vr::testing::CountedLinesPacket(3));
   zip.Add(kReportCommandsEntry, commands);
   Load(PackageTextOfArchive(zip.Bytes()));
   ASSERT_NE(ShownReport(), nullptr);
@@ -885,7 +863,7 @@ TEST_F(ViewerControl, FilterAppliesTheChosenCondition) {
   // "Report_Control_Where" False keeps the button away.
   TZipWriter again;
   again.Add("Filtered.lrf", FilterTemplate());
-  again.Add("lines.xml", LinesPacket(3));
+  again.Add("lines.xml", vr::testing::CountedLinesPacket(3));
   AnsiString noWhere = commands;
   noWhere.replace(noWhere.find("6000001"), 7, "6000002");
   noWhere.replace(noWhere.find("<Params></Params>"), 17,

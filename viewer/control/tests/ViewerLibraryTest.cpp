@@ -25,16 +25,12 @@
 #include "server/TReportPackage.h"
 #include "hosts/tests/SampleHost.h"
 #include "viewer/control/abi/VessaReportViewer.h"
+#include "platform/ui/tests/TestApplication.h"
 
 namespace {
 
 void Start() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "vessa_viewer_control_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
+  vr::testing::EnsureTestApplication("vessa_viewer_control_tests");
 }
 
 // The library's entry points, as a host finds them.
@@ -122,15 +118,6 @@ struct TSeen {
 // parameter Region = north.
 std::string OrderLinesPackage(int rows) {
   using namespace vr;
-  std::string packet =
-      "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
-      "<FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"order_id\" fieldtype=\"i4\"/>"
-      "<FIELD attrname=\"product\" fieldtype=\"string\" width=\"40\"/>"
-      "<FIELD attrname=\"amount\" fieldtype=\"r8\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
-  for (int i = 1; i <= rows; ++i)
-    packet += "<ROW id=\"" + std::to_string(i) + "\" order_id=\"" + std::to_string(7 + i % 2) +
-              "\" product=\"Item " + std::to_string(i) + "\" amount=\"" + std::to_string(i * 2) + "\"/>";
-  packet += "</ROWDATA></DATAPACKET>";
   auto report = [](const char* name, const char* caption, int type) {
     return AnsiString("<Report Name=\"") + name + "\" DisplayName=\"" + caption + "\" Type=\"" + IntToStr(type) +
            "\"><UseSources><UseSource Name=\"Lines\"/></UseSources></Report>";
@@ -143,7 +130,7 @@ std::string OrderLinesPackage(int rows) {
       CommandsParam("Region", "", "2", "north") + "</Params><Functions></Functions>" + CommandsRootEnd();
   TZipWriter zip;
   zip.Add("OrderLines.lrf", ReadFileBytes(vr::testing::SampleTemplate("order-lines.lrf")));
-  zip.Add("lines.xml", packet);
+  zip.Add("lines.xml", vr::testing::CountedLinesPacket(rows));
   zip.Add(kReportCommandsEntry, commands);
   return PackageTextOfArchive(zip.Bytes());
 }

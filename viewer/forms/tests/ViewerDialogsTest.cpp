@@ -22,18 +22,14 @@
 #include "viewer/forms/TvrRtfExpSet.h"
 #include "hosts/TvrRtfAdvExport.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/tests/TestApplication.h"
 #include <QCheckBox>
 
 namespace vr {
 namespace {
 
 void Start() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "vessa_viewer_forms_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
+  vr::testing::EnsureTestApplication("vessa_viewer_forms_tests");
 }
 
 void Snapshot(QWidget& w, const char* name) {

@@ -18,6 +18,7 @@
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
 #include "server/tests/SamplePackage.h"
+#include "platform/rtl/tests/ScratchFolder.h"
 
 namespace vr {
 namespace {
@@ -66,9 +67,8 @@ TRun View(const fs::path& dir, const std::string& packageText, const std::string
 class ViewerBadPackage : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-viewer-bad-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = vr::testing::MakeScratchFolder("viewer-bad");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;

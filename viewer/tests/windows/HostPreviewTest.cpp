@@ -14,15 +14,14 @@
 #include "output/forms/TQtPreviewForm.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "hosts/tests/SampleHost.h"
+#include "platform/ui/tests/ImageInk.h"
+#include "platform/ui/tests/TestApplication.h"
 
 using namespace vr;
 using namespace vr::testing;
 
 TEST(HostPreview, ShowReportPreparesAndPreviewsTheSampleTemplate) {
-  static int argc = 1;
-  static char name[] = "vessa_viewer_window_tests";
-  static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  EnsureTestApplication("vessa_viewer_window_tests");
   InstallQtGraphics();
   InstallQtEngineWindows();
   TSampleRun run;
@@ -68,9 +67,5 @@ TEST(HostPreview, ShowReportPreparesAndPreviewsTheSampleTemplate) {
   QImage image(picture);
   ASSERT_FALSE(image.isNull());
   // The page shows text: a good share of dark pixels somewhere on it.
-  int dark = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qGray(image.pixel(x, y)) < 80) ++dark;
-  EXPECT_GT(dark, 200);
+  EXPECT_GT(vr::testing::DarkPixels(image, 80), 200);
 }

@@ -26,6 +26,8 @@
 #include "viewer/TViewerReports.h"
 #include "viewer/forms/TFChangeName.h"
 #include "viewer/tests/ViewerServerSite.h"
+#include "platform/ui/tests/ImageInk.h"
+#include "platform/ui/tests/TestApplication.h"
 
 using namespace vr;
 using namespace vr::testing;
@@ -55,10 +57,7 @@ std::string Listing(const fs::path& zip) { return vr::testing::ShellOutput("unzi
 }  // namespace
 
 TEST(ViewerEngineWindow, PanelShowsReportsAndItsSaveActionSendsSnapshots) {
-  static int argc = 1;
-  static char name[] = "vessa_viewer_window_tests";
-  static char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  EnsureTestApplication("vessa_viewer_window_tests");
   InstallQtGraphics();
   InstallQtEngineWindows();
   InstallObjectKinds();
@@ -182,9 +181,5 @@ TEST(ViewerEngineWindow, PanelShowsReportsAndItsSaveActionSendsSnapshots) {
 
   QImage image(picture);
   ASSERT_FALSE(image.isNull());
-  int dark = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qGray(image.pixel(x, y)) < 80) ++dark;
-  EXPECT_GT(dark, 200);
+  EXPECT_GT(vr::testing::DarkPixels(image, 80), 200);
 }
