@@ -124,6 +124,9 @@ bool TvrConnectionStringForm::TestConnection() {
   try {
     TADOConnection connection;
     connection.LoginPrompt = false;
+    // A test makes nothing: a database file that is not there is an error,
+    // never an empty database made by connecting.
+    connection.ExistingDatabaseOnly = true;
     connection.SetConnectionString(ConnectionString(true));
     connection.Open();
     connection.Close();

@@ -407,6 +407,12 @@ TEST_F(DataComponentForms, DataLinkChooserAndConnectionStringBuilder) {
     ASSERT_FALSE(asked->Asked.empty());
     EXPECT_EQ(asked->Asked.back().Text.find("hunter2"), AnsiString::npos) << asked->Asked.back().Text;
     b.DriverE->setText("SQLite3");
+    // A database file that is not there fails the test, and none is made.
+    const std::string missing = TempPath("no-such.db");
+    b.DatabaseE->setText(QString::fromStdString(missing));
+    EXPECT_FALSE(b.TestConnection());
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    b.DatabaseE->setText(QString::fromStdString(dbFile));
     ASSERT_TRUE(TvrDataLinkForm::WriteDataLinkFile(udl, b.ConnectionString(b.SavePasswordCB->isChecked())));
   }
   std::ifstream in(udl, std::ios::binary);
