@@ -45,7 +45,7 @@ void TRecordFields::Bytes(const char* bytes, size_t count) {
   n_ += count;
 }
 
-void TRecordFields::String(const AnsiString& text, int padWidth) {
+void TRecordFields::LongString(const AnsiString& text, int padWidth) {
   if (padWidth > 0) {
     Flush();
     WriteString(s_, text, padWidth);
