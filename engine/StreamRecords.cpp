@@ -2,6 +2,7 @@
 #include "engine/StreamRecords.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/EngineState.h"
 #include "platform/graphics/TFont.h"
@@ -45,7 +46,7 @@ void TRecordFields::Bytes(const char* bytes, size_t count) {
   n_ += count;
 }
 
-void TRecordFields::String(const AnsiString& text, int padWidth) {
+void TRecordFields::LongString(const AnsiString& text, int padWidth) {
   if (padWidth > 0) {
     Flush();
     WriteString(s_, text, padWidth);
@@ -79,6 +80,22 @@ AnsiString ReadCounted(TStream& s) {
   return s.ReadBytes(len);
 }
 
+// The same from a memory stream, its buffer read in place: false, with
+// nothing read, from another stream or when the text does not lie whole in
+// the buffer (ReadCounted then reads it and raises the error). Prepared
+// pages are read from memory, a few dozen texts a record.
+inline bool ReadCountedInPlace(TStream& s, AnsiString& text) {
+  if (typeid(s) != typeid(TMemoryStream)) return false;
+  auto& m = static_cast<TMemoryStream&>(s);
+  unsigned char len[2];
+  if (!m.ReadWhole(len, 2)) return false;
+  const size_t n = static_cast<size_t>(len[0] | (len[1] << 8));
+  // Most texts of a prepared record are empty: nothing to copy.
+  if (n == 0 || m.ReadWhole(text, n)) return true;
+  m.Seek(-2, TSeekOrigin::soCurrent);
+  return false;
+}
+
 void WriteCounted(TStream& s, const AnsiString& text) {
   size_t n = FitLength(text, kMaxRecordText);
   s.WriteU16(static_cast<uint16_t>(n));
@@ -88,7 +105,8 @@ void WriteCounted(TStream& s, const AnsiString& text) {
 }  // namespace
 
 AnsiString ReadString(TStream& s) {
-  AnsiString text = ReadCounted(s);
+  AnsiString text;
+  if (!ReadCountedInPlace(s, text)) text = ReadCounted(s);
   uint8_t trailer = s.ReadU8();
   if (trailer == kStringTrailerPadded) {
     // The padded copy: a plain string record whose text is not used.
@@ -135,7 +153,9 @@ void ReadMemo(TStream& s, TStringList& list) {
   }
   // The count only tells empty from not empty; the separators decide.
   for (;;) {
-    list.Add(ReadCounted(s));
+    AnsiString line;
+    if (!ReadCountedInPlace(s, line)) line = ReadCounted(s);
+    list.Add(line);
     if (s.ReadU8() == kMemoEnd) break;
   }
 }

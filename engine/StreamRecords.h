@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Exceptions.h"
@@ -71,8 +72,21 @@ class TRecordFields {
     const auto u = static_cast<uint32_t>(v);
     for (int k = 0; k < 4; ++k) buf_[n_++] = static_cast<char>((u >> (8 * k)) & 0xFF);
   }
-  // The same bytes as WriteString(stream, text, padWidth).
-  void String(const AnsiString& text, int padWidth = 0);
+  // The same bytes as WriteString(stream, text, padWidth). Records hold
+  // dozens of short, mostly empty texts: one that fits the buffer goes
+  // into it in place.
+  void String(const AnsiString& text, int padWidth = 0) {
+    const size_t n = text.size();
+    if (padWidth > 0 || n > kMaxRecordText || n_ + n + 3 > sizeof buf_) {
+      LongString(text, padWidth);
+      return;
+    }
+    buf_[n_] = static_cast<char>(n & 0xFF);
+    buf_[n_ + 1] = static_cast<char>(n >> 8);
+    if (n > 0) std::memcpy(buf_ + n_ + 2, text.data(), n);
+    buf_[n_ + 2 + n] = static_cast<char>(kStringTrailerEnd);
+    n_ += n + 3;
+  }
   // The same bytes as WriteMemo(stream, list).
   void Memo(const TStringList& list);
   void Flush();
@@ -82,6 +96,7 @@ class TRecordFields {
     if (n_ + k > sizeof buf_) Flush();
   }
   void Bytes(const char* bytes, size_t count);
+  void LongString(const AnsiString& text, int padWidth);
   TStream& s_;
   char buf_[256];
   size_t n_ = 0;

@@ -95,13 +95,13 @@ int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing, 
   if (last.Valid && last.Size == font.Size && last.Style == font.Style && last.CharSpacing == charSpacing &&
       last.FontScale == fontScale && last.Text == text && last.Name == font.Name)
     return last.Width;
-  TFont f = font;
-  f.Orientation = 0;
-  int w = fontScale == 1.0 ? TTextMetrics::Instance().TextWidth(f, text)
-                           : RoundToInt(TTextMetrics::Instance().Layout(f, text).Width * fontScale);
+  // The metrics measure along the baseline whatever its turn: the font is
+  // measured as it is, without a copy.
+  int w = fontScale == 1.0 ? TTextMetrics::Instance().TextWidth(font, text)
+                           : RoundToInt(TTextMetrics::Instance().Layout(font, text).Width * fontScale);
   if (charSpacing != 0)
     w = ClampToInt(w + int64_t{charSpacing} * static_cast<int64_t>(SplitCharacters(text).size()));
-  last.Name = font.Name;
+  if (last.Name != font.Name) last.Name = font.Name;
   last.Text = text;
   last.Size = font.Size;
   last.Style = font.Style;

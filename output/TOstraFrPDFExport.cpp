@@ -151,9 +151,24 @@ namespace {
 // Whether a line of a text object drawn at (x, y) (its top-left corner, in
 // page pixels) reaches outside the rectangle: its cell is the font's height
 // high and as wide as the line measures.
+// The height of a font's lines. The text objects of a list share a few
+// fonts, and a font's metrics stay what they are while the process runs:
+// the last font's height is kept for the next line.
+int LineHeightOf(const TFont& font) {
+  thread_local TFont lastFont;
+  thread_local int lastHeight = 0;
+  thread_local bool known = false;
+  if (!known || !(lastFont == font)) {
+    lastHeight = TTextMetrics::Instance().TextHeight(font);
+    lastFont = font;
+    known = true;
+  }
+  return lastHeight;
+}
+
 bool LineLeavesRect(const TvrMemoView& memo, int x, int y, const AnsiString& text, const TRect& rect) {
   if (x < rect.Left || y < rect.Top) return true;
-  if (int64_t{y} + TTextMetrics::Instance().TextHeight(memo.Font) > rect.Bottom) return true;
+  if (int64_t{y} + LineHeightOf(memo.Font) > rect.Bottom) return true;
   return int64_t{x} + MeasureMemoText(memo.Font, text, memo.CharSpacing) > rect.Right;
 }
 

@@ -76,6 +76,12 @@ std::string TTrueTypeReader::ReadBytes(int64_t Count) {
 }
 
 uint16_t TTrueTypeReader::ReadUInt16() {
+  // Within the data, as nearly every read of a face is: the two bytes at once.
+  if (position_ >= 0 && position_ <= Size() - 2) {
+    const auto* p = reinterpret_cast<const uint8_t*>(buffer_.data()) + position_;
+    position_ += 2;
+    return uint16_t((p[0] << 8) | p[1]);
+  }
   uint16_t v = 0;
   for (int i = 0; i < 2; ++i, ++position_) {
     uint8_t b = (position_ >= 0 && position_ < Size()) ? uint8_t(buffer_[size_t(position_)]) : 0;
@@ -85,6 +91,11 @@ uint16_t TTrueTypeReader::ReadUInt16() {
 }
 
 uint32_t TTrueTypeReader::ReadUInt32() {
+  if (position_ >= 0 && position_ <= Size() - 4) {
+    const auto* p = reinterpret_cast<const uint8_t*>(buffer_.data()) + position_;
+    position_ += 4;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+  }
   uint32_t high = ReadUInt16();
   return (high << 16) | ReadUInt16();
 }
