@@ -112,9 +112,16 @@ class TFileReplacement {
   TFileReplacement& operator=(const TFileReplacement&) = delete;
   TStream& Stream();
   void Commit();   // EWriteError when the data or the rename fails; the target then stays as it was
+  // As Commit, but without waiting for the disk: the new file replaces the
+  // target at once and reaches the disk when the system writes it back, or
+  // when SyncFilesToDisk is asked for it. For the many files of one job
+  // (the pages of an export), made durable together at its end.
+  void CommitUnsynced();
   void Discard();  // removes the temporary file
 
  private:
+  void Replace(bool sync);
+
   AnsiString fileName_;
   std::string target_;  // UTF-8 disk paths
   std::string temp_;
@@ -131,5 +138,10 @@ std::string UserConfigFolder();
 // which then replaces the target. On any error the temporary file is removed,
 // the target is left as it was, and the error is raised again.
 void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TStream&)>& write);
+
+// Waits until the files named and the folders holding them are on the disk
+// (files committed unsynced: their data, then their names). EWriteError
+// naming the first file that cannot be opened or written.
+void SyncFilesToDisk(const std::vector<AnsiString>& fileNames);
 
 }  // namespace vr

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -77,6 +78,43 @@ TEST(Streams, FileStreamAndAtomicSave) {
   SaveFileAtomically(name, [](TStream& s) { s.WriteBytes("new"); });
   EXPECT_EQ(ReadFileBytes(name), "new");
   DeleteFile(name);
+  rmdir(tmpl);
+}
+
+// Files committed without waiting for the disk are in place at once and
+// leave no temporary behind; the sync asked for them later names a file
+// that is not there, and a failed write still leaves the target as it was.
+TEST(Files, FilesCommittedUnsyncedAreInPlaceAndSyncedTogetherLater) {
+  char tmpl[] = "/tmp/vessa-unsynced-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const AnsiString dir = IncludeTrailingPathDelimiter(tmpl);
+  std::vector<AnsiString> names;
+  for (int i = 1; i <= 3; ++i) {
+    names.push_back(dir + "page_" + IntToStr(i) + ".jpg");
+    TFileReplacement file(names.back());
+    file.Stream().WriteBytes("page " + IntToStr(i));
+    file.CommitUnsynced();
+  }
+  {
+    TFileReplacement file(names[0]);
+    file.Stream().WriteBytes("replaced");
+    file.CommitUnsynced();
+  }
+  {
+    TFileReplacement unfinished(names[1]);
+    unfinished.Stream().WriteBytes("never committed");
+  }
+  EXPECT_EQ(ReadFileBytes(names[0]), "replaced");
+  EXPECT_EQ(ReadFileBytes(names[1]), "page 2");
+  EXPECT_EQ(ListFolder(dir).size(), 3u);
+  EXPECT_NO_THROW(SyncFilesToDisk(names));
+  try {
+    SyncFilesToDisk({names[2], dir + "gone.jpg"});
+    ADD_FAILURE() << "a missing file was synced";
+  } catch (const EWriteError& e) {
+    EXPECT_NE(std::string(e.what()).find("gone.jpg"), std::string::npos) << e.what();
+  }
+  for (const AnsiString& n : names) DeleteFile(n);
   rmdir(tmpl);
 }
 
