@@ -255,14 +255,14 @@ void TvrJPEGExport::SaveImage(const TBitmap& page, int pageNo) const {
   const int quality = std::clamp(Quality, 1, 100);
   TFileReplacement file(PageFileName(pageNo));
   page.SaveToJpeg(file.Stream(), quality);
-  file.CommitUnsynced();
+  file.CommitLeavingFolder();
 }
 
 void TvrJPEGExport::KeepImages(const std::vector<int>& pagesSaved) const {
   std::vector<AnsiString> files;
   files.reserve(pagesSaved.size());
   for (int n : pagesSaved) files.push_back(PageFileName(n));
-  SyncFilesToDisk(files);
+  SyncFoldersToDisk(files);
 }
 
 }  // namespace vr

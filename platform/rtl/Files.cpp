@@ -404,20 +404,16 @@ void TFileReplacement::Discard() {
 }
 
 void TFileReplacement::Commit() {
-  Replace(true);
+  Replace();
   // The rename itself reaches the disk with the folder.
   SyncFolder(FolderOf(target_));
 }
 
-void TFileReplacement::CommitUnsynced() { Replace(false); }
+void TFileReplacement::CommitLeavingFolder() { Replace(); }
 
-void TFileReplacement::Replace(bool sync) {
+void TFileReplacement::Replace() {
   try {
-    auto& file = static_cast<TFileStream&>(Stream());
-    if (sync)
-      file.Sync();
-    else
-      file.Flush();
+    static_cast<TFileStream&>(Stream()).Sync();
     stream_.reset();
     if (::rename(temp_.c_str(), target_.c_str()) != 0)
       throw EWriteError("Cannot replace file \"" + fileName_ + "\". " + std::strerror(errno));
@@ -434,19 +430,9 @@ void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TSt
   file.Commit();
 }
 
-void SyncFilesToDisk(const std::vector<AnsiString>& fileNames) {
+void SyncFoldersToDisk(const std::vector<AnsiString>& fileNames) {
   std::set<std::string> folders;
-  for (const AnsiString& name : fileNames) {
-    const std::string path = DiskPath(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 || ::fsync(fd) != 0) {
-      const int err = errno;
-      if (fd >= 0) ::close(fd);
-      throw EWriteError("Cannot write file \"" + name + "\". " + std::strerror(err));
-    }
-    ::close(fd);
-    folders.insert(FolderOf(path));
-  }
+  for (const AnsiString& name : fileNames) folders.insert(FolderOf(DiskPathForCreate(name)));
   for (const std::string& folder : folders) SyncFolder(folder);
 }
 

@@ -112,15 +112,15 @@ class TFileReplacement {
   TFileReplacement& operator=(const TFileReplacement&) = delete;
   TStream& Stream();
   void Commit();   // EWriteError when the data or the rename fails; the target then stays as it was
-  // As Commit, but without waiting for the disk: the new file replaces the
-  // target at once and reaches the disk when the system writes it back, or
-  // when SyncFilesToDisk is asked for it. For the many files of one job
-  // (the pages of an export), made durable together at its end.
-  void CommitUnsynced();
+  // As Commit, but the folder is left to SyncFoldersToDisk: the file's data
+  // is on the disk, its new name once its folder is synced. For the many
+  // files of one job (the pages of an export), whose names are made durable
+  // together at its end.
+  void CommitLeavingFolder();
   void Discard();  // removes the temporary file
 
  private:
-  void Replace(bool sync);
+  void Replace();
 
   AnsiString fileName_;
   std::string target_;  // UTF-8 disk paths
@@ -139,9 +139,8 @@ std::string UserConfigFolder();
 // the target is left as it was, and the error is raised again.
 void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TStream&)>& write);
 
-// Waits until the files named and the folders holding them are on the disk
-// (files committed unsynced: their data, then their names). EWriteError
-// naming the first file that cannot be opened or written.
-void SyncFilesToDisk(const std::vector<AnsiString>& fileNames);
+// Waits until the folders holding the files named are on the disk, each
+// folder once: the names of files committed leaving their folder are kept.
+void SyncFoldersToDisk(const std::vector<AnsiString>& fileNames);
 
 }  // namespace vr

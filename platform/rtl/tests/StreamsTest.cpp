@@ -81,11 +81,11 @@ TEST(Streams, FileStreamAndAtomicSave) {
   rmdir(tmpl);
 }
 
-// Files committed without waiting for the disk are in place at once and
-// leave no temporary behind; the sync asked for them later names a file
-// that is not there, and a failed write still leaves the target as it was.
-TEST(Files, FilesCommittedUnsyncedAreInPlaceAndSyncedTogetherLater) {
-  char tmpl[] = "/tmp/vessa-unsynced-XXXXXX";
+// Files committed leaving their folder to a later sync are in place at
+// once, replace what was there and leave no temporary behind; a replacement
+// never committed leaves the file as it was.
+TEST(Files, FilesCommittedLeavingTheFolderAreInPlaceAtOnce) {
+  char tmpl[] = "/tmp/vessa-leaving-XXXXXX";
   ASSERT_TRUE(mkdtemp(tmpl));
   const AnsiString dir = IncludeTrailingPathDelimiter(tmpl);
   std::vector<AnsiString> names;
@@ -93,27 +93,22 @@ TEST(Files, FilesCommittedUnsyncedAreInPlaceAndSyncedTogetherLater) {
     names.push_back(dir + "page_" + IntToStr(i) + ".jpg");
     TFileReplacement file(names.back());
     file.Stream().WriteBytes("page " + IntToStr(i));
-    file.CommitUnsynced();
+    file.CommitLeavingFolder();
   }
   {
     TFileReplacement file(names[0]);
     file.Stream().WriteBytes("replaced");
-    file.CommitUnsynced();
+    file.CommitLeavingFolder();
   }
   {
     TFileReplacement unfinished(names[1]);
     unfinished.Stream().WriteBytes("never committed");
   }
+  SyncFoldersToDisk(names);
   EXPECT_EQ(ReadFileBytes(names[0]), "replaced");
   EXPECT_EQ(ReadFileBytes(names[1]), "page 2");
+  EXPECT_EQ(ReadFileBytes(names[2]), "page 3");
   EXPECT_EQ(ListFolder(dir).size(), 3u);
-  EXPECT_NO_THROW(SyncFilesToDisk(names));
-  try {
-    SyncFilesToDisk({names[2], dir + "gone.jpg"});
-    ADD_FAILURE() << "a missing file was synced";
-  } catch (const EWriteError& e) {
-    EXPECT_NE(std::string(e.what()).find("gone.jpg"), std::string::npos) << e.what();
-  }
   for (const AnsiString& n : names) DeleteFile(n);
   rmdir(tmpl);
 }
