@@ -431,8 +431,11 @@ void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TSt
 }
 
 void SyncFoldersToDisk(const std::vector<AnsiString>& fileNames) {
+  // Each folder's disk path is looked up once, however many files it holds.
+  std::set<AnsiString> named;
   std::set<std::string> folders;
-  for (const AnsiString& name : fileNames) folders.insert(FolderOf(DiskPathForCreate(name)));
+  for (const AnsiString& name : fileNames)
+    if (named.insert(ExtractFilePath(name)).second) folders.insert(FolderOf(DiskPathForCreate(name)));
   for (const std::string& folder : folders) SyncFolder(folder);
 }
 
