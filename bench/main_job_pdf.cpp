@@ -238,7 +238,8 @@ void BM_MainJobToRtfTable(benchmark::State& state) {
 BENCHMARK(BM_MainJobToRtfTable)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The JPEG pages alone, drawn on every core (threads 0) and on one: the
-// whole run's wall time a page (ms_a_page) and the pages.
+// whole run's wall time a page (ms_a_page), its processor time a page
+// (cpu_ms_a_page) and the pages.
 void BM_MainJobToJpegPages(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const std::string dir = Prepare();
@@ -252,6 +253,9 @@ void BM_MainJobToJpegPages(benchmark::State& state) {
     if (f.path().extension() == ".jpg") ++pages;
   state.counters["pages"] = pages;
   if (pages > 0) state.counters["ms_a_page"] = wall * 1000.0 / pages;
+  // The processor time a page (start-up included): what a busy machine
+  // leaves as it is, and what the cores divide.
+  if (pages > 0) state.counters["cpu_ms_a_page"] = state.counters["cpu_s"] * 1000.0 / pages;
 }
 BENCHMARK(BM_MainJobToJpegPages)
     ->ArgNames({"rows", "threads"})

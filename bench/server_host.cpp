@@ -15,7 +15,10 @@
 // (a request's time from asking to the whole answer); cpu_ms_per_page and
 // cores_used (the process's processor time, clients' included, per answer
 // and per second of wall clock); eight_faults_per_page (pages of fresh
-// memory faulted in per answer at eight clients); and the load the figure
+// memory faulted in per answer at eight clients), eight_switches_per_page
+// (threads giving up their core, per answer) and eight_over_one_cpu (the
+// processor time per answer at eight clients over that at one: at most 1
+// when the clients cost each other nothing); and the load the figure
 // was taken under: machine_busy_cores (all the machine's processes, this
 // one included, in cores over the run) and load_1m (the one-minute load
 // average at the start). On a machine that other work keeps busy the rate
@@ -125,6 +128,14 @@ double ProcessMinorFaults() {
   return static_cast<double>(u.ru_minflt);
 }
 
+// The times this process's threads gave up their core so far, waiting
+// (for a lock held elsewhere, a reply) or preempted.
+double ProcessContextSwitches() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_nvcsw + u.ru_nivcsw);
+}
+
 // The machine's busy and total processor time (all cores), in clock ticks.
 std::pair<double, double> MachineTicks() {
   std::ifstream in("/proc/stat");
@@ -212,16 +223,21 @@ void BM_EightClientsOverOne(benchmark::State& state) {
     TLoadResult one, eight;
     const double cpu0 = ProcessCpuSeconds();
     if (!Run(state, 1, kRequestsPerRun / 2, mixed, one)) return;
-    const double cpu1 = ProcessCpuSeconds(), faults1 = ProcessMinorFaults();
+    const double cpu1 = ProcessCpuSeconds(), faults1 = ProcessMinorFaults(), switches1 = ProcessContextSwitches();
     if (!Run(state, 8, kRequestsPerRun * 2, mixed, eight)) return;
-    const double cpu2 = ProcessCpuSeconds(), faults2 = ProcessMinorFaults();
+    const double cpu2 = ProcessCpuSeconds(), faults2 = ProcessMinorFaults(), switches2 = ProcessContextSwitches();
     state.SetIterationTime(one.Seconds + eight.Seconds);
     const double rateOne = one.Whole / one.Seconds, rateEight = eight.Whole / eight.Seconds;
     state.counters["one_client_per_s"] = rateOne;
     state.counters["eight_clients_per_s"] = rateEight;
     state.counters["ratio"] = rateEight / rateOne;
-    state.counters["one_cpu_ms_per_page"] = 1000 * (cpu1 - cpu0) / one.Whole;
-    state.counters["eight_cpu_ms_per_page"] = 1000 * (cpu2 - cpu1) / eight.Whole;
+    const double cpuOne = 1000 * (cpu1 - cpu0) / one.Whole, cpuEight = 1000 * (cpu2 - cpu1) / eight.Whole;
+    state.counters["one_cpu_ms_per_page"] = cpuOne;
+    state.counters["eight_cpu_ms_per_page"] = cpuEight;
+    // At most 1 when the clients cost each other nothing: the figure of
+    // scaling that a busy machine does not blur.
+    state.counters["eight_over_one_cpu"] = cpuEight / cpuOne;
+    state.counters["eight_switches_per_page"] = (switches2 - switches1) / eight.Whole;
     state.counters["eight_p50_ms"] = eight.Percentile(0.50);
     state.counters["eight_p99_ms"] = eight.Percentile(0.99);
     state.counters["eight_faults_per_page"] = (faults2 - faults1) / eight.Whole;

@@ -211,7 +211,10 @@ void TvrImgFltExport::Writer(const AnsiString& fileNameRef) {
   const AnsiString fileName = fileNameRef;
   bitmap_.reset();
   DeleteFile(fileName);  // the engine's empty file: only the pages remain
-  if (!Mhtpage || !ExportSucess) return;  // no archive of a cancelled run
+  if (!ExportSucess) return;  // no archive of a cancelled run
+  // The pages that stay where they are reach the disk; an archive's pages
+  // go into it (written and kept as one file) and are removed.
+  if (!Mhtpage) return KeepImages(saved_);
   const AnsiString base = ChangeFileExt(ExtractFileName(fileName), "");
   const AnsiString index = ChangeFileExt(fileName, ".html");
   SaveFileAtomically(index, [&](TStream& s) {
@@ -233,6 +236,7 @@ void TvrImgFltExport::Writer(const AnsiString& fileNameRef) {
     return;
   }
   ExportSucess = false;
+  KeepImages(saved_);
   FileName = index;
   mhtError_ = "the MHT archive " + mht + " was not written (" + why + "); the pages are kept in " + WorkFolder;
 }
@@ -249,7 +253,16 @@ AnsiString TvrJPEGExport::PageFileName(int pageNo) const {
 
 void TvrJPEGExport::SaveImage(const TBitmap& page, int pageNo) const {
   const int quality = std::clamp(Quality, 1, 100);
-  SaveFileAtomically(PageFileName(pageNo), [&](TStream& s) { page.SaveToJpeg(s, quality); });
+  TFileReplacement file(PageFileName(pageNo));
+  page.SaveToJpeg(file.Stream(), quality);
+  file.CommitLeavingFolder();
+}
+
+void TvrJPEGExport::KeepImages(const std::vector<int>& pagesSaved) const {
+  std::vector<AnsiString> files;
+  files.reserve(pagesSaved.size());
+  for (int n : pagesSaved) files.push_back(PageFileName(n));
+  SyncFoldersToDisk(files);
 }
 
 }  // namespace vr

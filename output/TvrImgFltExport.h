@@ -53,6 +53,9 @@ class TvrImgFltExport : public TvrExportFilter {
   // threads at once, each for pages of its own, when the pages are drawn
   // apart: it changes nothing of the filter.
   virtual void SaveImage(const TBitmap& page, int pageNo) const = 0;
+  // Makes the pictures saved by an export that succeeded durable once they
+  // are all saved (SaveImage need not wait for their folder page by page).
+  virtual void KeepImages(const std::vector<int>& /*pagesSaved*/) const {}
 
   // The pages saved by the last export, in order; the objects a program
   // without a drawing backend could not draw; why the MHT archive was not
@@ -89,7 +92,10 @@ class TvrJPEGExport : public TvrImgFltExport {
   // The file of a page: the export file name with "_" and the page number
   // in place of its extension, and ".jpg".
   AnsiString PageFileName(int pageNo) const;
+  // Each page's file replaces its target with its data on the disk; the
+  // folder, which holds the new names, is synced once by KeepImages.
   void SaveImage(const TBitmap& page, int pageNo) const override;
+  void KeepImages(const std::vector<int>& pagesSaved) const override;
 };
 
 using TImgExportDialogFunc = int (*)(TvrImgFltExport& filter);

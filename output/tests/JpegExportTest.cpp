@@ -76,6 +76,11 @@ TEST_F(JpegExportTest, OneWholePagePerFileInPlaceOfTheExportFile) {
   ASSERT_TRUE(filter.Export(name, pages));
   EXPECT_FALSE(fs::exists(dir / "r.jpg"));
   for (const char* f : {"r_1.jpg", "r_2.jpg", "r_3.jpg"}) EXPECT_EQ(Size(dir / f), "400 x 300") << f;
+  // Each page replaced its name whole: no temporary file is left beside them.
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"r_1.jpg", "r_2.jpg", "r_3.jpg"}));
 }
 
 // Cropped pictures cover the objects with their frames: a frame wider than

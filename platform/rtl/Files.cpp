@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Exceptions.h"
@@ -337,6 +338,26 @@ int RemoveLeftBehindReplacements(const std::string& folder, std::string_view tar
   return removed;
 }
 
+namespace {
+
+// The folder of a disk path ("" the current one, else ending in "/").
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A folder reaches the disk: a rename in it is kept.
+void SyncFolder(const std::string& folder) {
+  const std::string dir = folder.empty() ? "." : folder;
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace
+
 TFileReplacement::TFileReplacement(const AnsiString& fileName)
     : fileName_(fileName), target_(DiskPathForCreate(fileName)) {
   size_t slash = target_.rfind('/');
@@ -383,6 +404,14 @@ void TFileReplacement::Discard() {
 }
 
 void TFileReplacement::Commit() {
+  Replace();
+  // The rename itself reaches the disk with the folder.
+  SyncFolder(FolderOf(target_));
+}
+
+void TFileReplacement::CommitLeavingFolder() { Replace(); }
+
+void TFileReplacement::Replace() {
   try {
     static_cast<TFileStream&>(Stream()).Sync();
     stream_.reset();
@@ -393,20 +422,21 @@ void TFileReplacement::Commit() {
     throw;
   }
   temp_.clear();
-  // The rename itself reaches the disk with the folder.
-  size_t slash = target_.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
 }
 
 void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TStream&)>& write) {
   TFileReplacement file(fileName);
   write(file.Stream());
   file.Commit();
+}
+
+void SyncFoldersToDisk(const std::vector<AnsiString>& fileNames) {
+  // Each folder's disk path is looked up once, however many files it holds.
+  std::set<AnsiString> named;
+  std::set<std::string> folders;
+  for (const AnsiString& name : fileNames)
+    if (named.insert(ExtractFilePath(name)).second) folders.insert(FolderOf(DiskPathForCreate(name)));
+  for (const std::string& folder : folders) SyncFolder(folder);
 }
 
 bool IsPlainFileName(std::string_view name) {

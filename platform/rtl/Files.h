@@ -112,9 +112,16 @@ class TFileReplacement {
   TFileReplacement& operator=(const TFileReplacement&) = delete;
   TStream& Stream();
   void Commit();   // EWriteError when the data or the rename fails; the target then stays as it was
+  // As Commit, but the folder is left to SyncFoldersToDisk: the file's data
+  // is on the disk, its new name once its folder is synced. For the many
+  // files of one job (the pages of an export), whose names are made durable
+  // together at its end.
+  void CommitLeavingFolder();
   void Discard();  // removes the temporary file
 
  private:
+  void Replace();
+
   AnsiString fileName_;
   std::string target_;  // UTF-8 disk paths
   std::string temp_;
@@ -131,5 +138,9 @@ std::string UserConfigFolder();
 // which then replaces the target. On any error the temporary file is removed,
 // the target is left as it was, and the error is raised again.
 void SaveFileAtomically(const AnsiString& fileName, const std::function<void(TStream&)>& write);
+
+// Waits until the folders holding the files named are on the disk, each
+// folder once: the names of files committed leaving their folder are kept.
+void SyncFoldersToDisk(const std::vector<AnsiString>& fileNames);
 
 }  // namespace vr

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -77,6 +78,38 @@ TEST(Streams, FileStreamAndAtomicSave) {
   SaveFileAtomically(name, [](TStream& s) { s.WriteBytes("new"); });
   EXPECT_EQ(ReadFileBytes(name), "new");
   DeleteFile(name);
+  rmdir(tmpl);
+}
+
+// Files committed leaving their folder to a later sync are in place at
+// once, replace what was there and leave no temporary behind; a replacement
+// never committed leaves the file as it was.
+TEST(Files, FilesCommittedLeavingTheFolderAreInPlaceAtOnce) {
+  char tmpl[] = "/tmp/vessa-leaving-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const AnsiString dir = IncludeTrailingPathDelimiter(tmpl);
+  std::vector<AnsiString> names;
+  for (int i = 1; i <= 3; ++i) {
+    names.push_back(dir + "page_" + IntToStr(i) + ".jpg");
+    TFileReplacement file(names.back());
+    file.Stream().WriteBytes("page " + IntToStr(i));
+    file.CommitLeavingFolder();
+  }
+  {
+    TFileReplacement file(names[0]);
+    file.Stream().WriteBytes("replaced");
+    file.CommitLeavingFolder();
+  }
+  {
+    TFileReplacement unfinished(names[1]);
+    unfinished.Stream().WriteBytes("never committed");
+  }
+  SyncFoldersToDisk(names);
+  EXPECT_EQ(ReadFileBytes(names[0]), "replaced");
+  EXPECT_EQ(ReadFileBytes(names[1]), "page 2");
+  EXPECT_EQ(ReadFileBytes(names[2]), "page 3");
+  EXPECT_EQ(ListFolder(dir).size(), 3u);
+  for (const AnsiString& n : names) DeleteFile(n);
   rmdir(tmpl);
 }
 
