@@ -57,10 +57,7 @@ namespace {
 
 void AddDataSource(TOstraXMLNode2& section, const char* name, const char* sql) {
   TXmlDataSourceRecord rec;
-  InitDataSourceRecord(rec);
-  rec.SourceName = name;
-  rec.SourceInstanceName = name;
-  rec.DisplayName = name;
+  InitDataSourceRecord(rec, name);
   rec.Type = dstSql;
   rec.UseDataBase = kDefaultDataBaseName;
   rec.SourceDesc = EncodeBase64(sql, 0);
