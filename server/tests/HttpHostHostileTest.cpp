@@ -649,13 +649,7 @@ class TTricklingServer {
         if (c < 0) return;
         // The request is read first (an unread one would reset the
         // connection at its close).
-        std::string request;
-        char buf[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-          const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-          if (n <= 0) break;
-          request.append(buf, static_cast<size_t>(n));
-        }
+        testing::ReadRequestHead(c);
         ::send(c, head_.data(), head_.size(), MSG_NOSIGNAL);
         const auto until = TClock::now() + std::chrono::seconds(20);
         for (size_t off = 0; off < body_.size() && TClock::now() < until && !stop_; off += 1024) {
