@@ -161,6 +161,13 @@ void InitReportInfo(TXmlReportInfo& info) { info = TXmlReportInfo(); }
 
 void InitDataSourceRecord(TXmlDataSourceRecord& rec) { rec = TXmlDataSourceRecord(); }
 
+void InitDataSourceRecord(TXmlDataSourceRecord& rec, const AnsiString& name) {
+  InitDataSourceRecord(rec);
+  rec.SourceName = name;
+  rec.SourceInstanceName = name;
+  rec.DisplayName = name;
+}
+
 void InitParamInfo(TXmlParamInfo& info) {
   info.Name.clear();
   info.DisplayName.clear();

@@ -189,6 +189,9 @@ void InitReportInfo(TXmlReportInfo& info);
 void InitDataSourceRecord(TXmlDataSourceRecord& rec);
 void InitParamInfo(TXmlParamInfo& info);
 void InitFunctionsInfo(TXmlFunctionsInfo& info);
+// The initial record of the data source `name`: its source, instance and
+// display names all `name`.
+void InitDataSourceRecord(TXmlDataSourceRecord& rec, const AnsiString& name);
 
 // Readers: initialise, then fill from node when one is given. The report and
 // parameter readers raise EConvertError when `Type` is missing or not an

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/EngineState.h"
+#include "fuzz/FuzzObjects.h"
 #include "objects/TChart.h"
 #include "objects/TOstraChartView.h"
 #include "objects/TvrChartView.h"
@@ -49,19 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string once = Settings(bytes);
       if (Settings(once) != once) std::abort();
     } else {
-      vr::TMemoryStream in(bytes);
-      std::unique_ptr<vr::TvrView> v = NewKind(data[0]);
-      v->PreparedMode = prepared;
-      v->LoadFromStream(in);
-      vr::TMemoryStream out;
-      v->SaveToStream(out);
-      std::unique_ptr<vr::TvrView> again = NewKind(data[0]);
-      again->PreparedMode = prepared;
-      out.SetPosition(0);
-      again->LoadFromStream(out);
-      vr::TMemoryStream out2;
-      again->SaveToStream(out2);
-      if (out2.Bytes() != out.Bytes()) std::abort();
+      const std::unique_ptr<vr::TvrView> again =
+          fuzzing::RecordRoundTrip(bytes, [&] { return NewKind(data[0]); }, prepared).Again;
       // Drawn small: sizes come from the record.
       again->SetBounds(0, 0, std::clamp(again->Width, 0, 300), std::clamp(again->Height, 0, 300));
       vr::TMetafile page(300, 300);

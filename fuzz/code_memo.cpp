@@ -15,6 +15,7 @@
 
 #include "foundation/forms/TSyntaxMemo.h"
 #include "fuzz/FuzzReader.h"
+#include "platform/ui/QtDisplay.h"
 
 using namespace vr;
 
@@ -25,10 +26,7 @@ namespace {
 QApplication& App() {
   static QApplication* app = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "fuzz_code_memo";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
+    return &vr::ProcessApplication("fuzz_code_memo");
   }();
   return *app;
 }

@@ -7,34 +7,19 @@
 // grid or the variant error, never a crash or a hang.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
-#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
-#include "objects/ObjectKinds.h"
+#include "fuzz/FuzzObjects.h"
 #include "objects/TvrCross.h"
 #include "objects/TvrCrossView.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Streams.h"
 #include "platform/rtl/TextHelpers.h"
 
 namespace {
-
-void Record(const std::string& bytes) {
-  vr::TMemoryStream in(bytes);
-  vr::TvrCrossView v;
-  v.LoadFromStream(in);
-  vr::TMemoryStream out;
-  v.SaveToStream(out);
-  vr::TvrCrossView again;
-  out.SetPosition(0);
-  again.LoadFromStream(out);
-  vr::TMemoryStream out2;
-  again.SaveToStream(out2);
-  if (out2.Bytes() != out.Bytes()) std::abort();
-}
 
 void Grid(const std::string& text) {
   std::istringstream lines(text);
@@ -62,16 +47,11 @@ void Grid(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const bool started = [] {
-    vr::InstallObjectKinds();
-    vr::StartEngine();
-    return true;
-  }();
-  (void)started;
+  fuzzing::StartEngineWithObjectKinds();
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
     if (data[0] & 1) Grid(rest);
-    else Record(rest);
+    else fuzzing::RecordRoundTrip(rest, [] { return std::make_unique<vr::TvrCrossView>(); });
   } catch (const vr::Exception&) {
     // a clear error: a broken record, or a text summed into a number
   }

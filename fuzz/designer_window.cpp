@@ -33,6 +33,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/UiService.h"
+#include "platform/ui/QtDisplay.h"
 
 using namespace vr;
 
@@ -48,10 +49,7 @@ QWidget& Host() {
     static char tmpl[] = "/dev/shm/vessa-fuzz-window-XXXXXX";
     if (!::mkdtemp(tmpl)) std::abort();
     ::setenv("XDG_CONFIG_HOME", tmpl, 1);
-    static int argc = 1;
-    static char name[] = "fuzz_designer_window";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    ProcessApplication("fuzz_designer_window");
     InstallQtGraphics();
     InstallObjectKinds();
     StartEngine();

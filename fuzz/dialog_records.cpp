@@ -10,9 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
-#include "objects/ObjectKinds.h"
+#include "fuzz/FuzzObjects.h"
 #include "objects/TOstraSimpleWhere.h"
 #include "objects/TvrADODatabase.h"
 #include "objects/TvrADOQuery.h"
@@ -21,7 +20,6 @@
 #include "objects/TvrDialogControls.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Streams.h"
 
 namespace {
 
@@ -53,8 +51,7 @@ std::unique_ptr<vr::TvrView> NewKind(int kind) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const bool started = [] {
-    vr::InstallObjectKinds();
-    vr::StartEngine();
+    fuzzing::StartEngineWithObjectKinds();
     // Warnings of long lists are not shown anywhere.
     vr::Engine().ReportErrorHook = [](const auto&, const auto&, const auto&, int) {};
     return true;
@@ -65,17 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.StreamVersion = vr::kCurrentStreamVersion;
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
-    vr::TMemoryStream in(bytes);
-    auto v = NewKind(kind);
-    v->LoadFromStream(in);
-    vr::TMemoryStream out;
-    v->SaveToStream(out);
-    auto again = NewKind(kind);
-    out.SetPosition(0);
-    again->LoadFromStream(out);
-    vr::TMemoryStream out2;
-    again->SaveToStream(out2);
-    if (out2.Bytes() != out.Bytes()) std::abort();
+    const std::unique_ptr<vr::TvrView> v = fuzzing::RecordRoundTrip(bytes, [kind] { return NewKind(kind); }).Read;
     if (v->Width < 5000 && v->Height < 5000 && v->Width > -5000 && v->Height > -5000) {
       vr::TMetafile page(800, 1200);
       vr::TMetafileCanvas canvas(page);

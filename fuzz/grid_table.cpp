@@ -11,9 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
-#include "objects/ObjectKinds.h"
+#include "fuzz/FuzzObjects.h"
 #include "objects/TOstraGrideView.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
@@ -42,12 +41,7 @@ std::string ReadAndWrite(const std::string& bytes, bool bareGrid, bool skipFixed
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const bool started = [] {
-    vr::InstallObjectKinds();
-    vr::StartEngine();
-    return true;
-  }();
-  (void)started;
+  fuzzing::StartEngineWithObjectKinds();
   auto& e = vr::Engine();
   vr::TRestore<uint8_t> savedVersion(e.StreamVersion);  // each input starts from the same engine
   vr::TRestore<vr::TvrReport*> savedReport(e.CurReport, nullptr);

@@ -11,14 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/EngineStart.h"
 #include "engine/EngineState.h"
-#include "objects/ObjectKinds.h"
+#include "fuzz/FuzzObjects.h"
 #include "objects/TOstraMoneyView.h"
 #include "objects/TvrBarCodeView.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Streams.h"
 
 namespace {
 
@@ -31,12 +29,7 @@ std::unique_ptr<vr::TvrView> NewKind(bool barcode) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const bool started = [] {
-    vr::InstallObjectKinds();
-    vr::StartEngine();
-    return true;
-  }();
-  (void)started;
+  fuzzing::StartEngineWithObjectKinds();
   auto& e = vr::Engine();
   vr::TRestore<uint8_t> savedVersion(e.StreamVersion);  // each input starts from the same engine
   const bool barcode = (data[0] & 0x80) != 0;
@@ -44,20 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.StreamVersion = static_cast<uint8_t>(20 + ((data[0] & 0x7F) >> 1) % 22);
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
-    vr::TMemoryStream in(bytes);
-    auto v = NewKind(barcode);
-    v->PreparedMode = prepared;
-    v->LoadFromStream(in);
-    e.StreamVersion = vr::kCurrentStreamVersion;
-    vr::TMemoryStream out;
-    v->SaveToStream(out);
-    auto again = NewKind(barcode);
-    again->PreparedMode = prepared;
-    out.SetPosition(0);
-    again->LoadFromStream(out);
-    vr::TMemoryStream out2;
-    again->SaveToStream(out2);
-    if (out2.Bytes() != out.Bytes()) std::abort();
+    const std::unique_ptr<vr::TvrView> v =
+        fuzzing::RecordRoundTrip(bytes, [barcode] { return NewKind(barcode); }, prepared).Read;
     // Objects too large to draw on any page are left out, as a page holds
     // no such object.
     if (v->Width < 5000 && v->Height < 5000) {

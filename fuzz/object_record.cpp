@@ -5,13 +5,13 @@
 // read back to the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/EngineState.h"
 #include "engine/TvrMemoView.h"
+#include "fuzz/FuzzObjects.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -22,21 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool prepared = (data[0] & 1) != 0;
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
-    vr::TMemoryStream in(bytes);
-    vr::TvrMemoView m;
-    m.PreparedMode = prepared;
-    m.LoadFromStream(in);
     // Written at the current version, the record reads back the same.
-    e.StreamVersion = vr::kCurrentStreamVersion;
-    vr::TMemoryStream out;
-    m.SaveToStream(out);
-    vr::TvrMemoView again;
-    again.PreparedMode = prepared;
-    out.SetPosition(0);
-    again.LoadFromStream(out);
-    vr::TMemoryStream out2;
-    again.SaveToStream(out2);
-    if (out2.Bytes() != out.Bytes()) std::abort();
+    fuzzing::RecordRoundTrip(bytes, [] { return std::make_unique<vr::TvrMemoView>(); }, prepared);
   } catch (const vr::Exception&) {
     // a clear error for a broken record
   }

@@ -17,6 +17,7 @@
 
 #include "designer-app/TProjectFolderTree.h"
 #include "fuzz/FuzzReader.h"
+#include "platform/ui/QtDisplay.h"
 #include "platform/ui/QtText.h"
 
 using namespace vr;
@@ -55,10 +56,7 @@ bool NamesDistinct(const QTreeWidgetItem* node) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QApplication* app = [] {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "fuzz_project_tree";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
+    return &vr::ProcessApplication("fuzz_project_tree");
   }();
   (void)app;
   QTreeWidget tree;

@@ -13,9 +13,9 @@
 #include "engine/EngineState.h"
 #include "objects/TvrCheckBoxView.h"
 #include "objects/TvrRoundRectView.h"
+#include "fuzz/FuzzObjects.h"
 #include "objects/TvrShapeView.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Streams.h"
 
 namespace {
 
@@ -38,21 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool prepared = (data[1] & 1) != 0;
   std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   try {
-    vr::TMemoryStream in(bytes);
-    std::unique_ptr<vr::TvrView> v = NewKind(data[0]);
-    v->PreparedMode = prepared;
-    v->LoadFromStream(in);
     // Written at the current version, the record reads back the same.
-    e.StreamVersion = vr::kCurrentStreamVersion;
-    vr::TMemoryStream out;
-    v->SaveToStream(out);
-    std::unique_ptr<vr::TvrView> again = NewKind(data[0]);
-    again->PreparedMode = prepared;
-    out.SetPosition(0);
-    again->LoadFromStream(out);
-    vr::TMemoryStream out2;
-    again->SaveToStream(out2);
-    if (out2.Bytes() != out.Bytes()) std::abort();
+    fuzzing::RecordRoundTrip(bytes, [&] { return NewKind(data[0]); }, prepared);
   } catch (const vr::Exception&) {
     // a clear error for a broken record
   }

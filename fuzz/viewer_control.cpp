@@ -16,6 +16,7 @@
 #include "engine/TvrPrinter.h"
 #include "foundation/TfOstraReportErrorForm.h"
 #include "platform/rtl/AnsiString.h"
+#include "platform/ui/QtDisplay.h"
 #include "platform/zip/TReportPackageText.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
@@ -35,10 +36,7 @@ const char kPacket[] =
 TVessaReportMain& Control() {
   static TVessaReportMain* control = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "fuzz_viewer_control";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    ProcessApplication("fuzz_viewer_control");
     // The virtual printer only: printing at load must never reach a system
     // printer, whose print dialog would wait for a click.
     InitEnginePrinter(nullptr);

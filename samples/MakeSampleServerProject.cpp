@@ -57,10 +57,7 @@ namespace {
 
 void AddDataSource(TOstraXMLNode2& section, const char* name, const char* sql) {
   TXmlDataSourceRecord rec;
-  InitDataSourceRecord(rec);
-  rec.SourceName = name;
-  rec.SourceInstanceName = name;
-  rec.DisplayName = name;
+  InitDataSourceRecord(rec, name);
   rec.Type = dstSql;
   rec.UseDataBase = kDefaultDataBaseName;
   rec.SourceDesc = EncodeBase64(sql, 0);
@@ -118,9 +115,7 @@ void SaveDesigned(TvrReport& r, const AnsiString& file) {
 void WriteCustomerAmounts(const AnsiString& file) {
   TvrReport r(nullptr);
   r.ReportName = Utf8ToCp936("客户金额");
-  TvrPage& p = r.Pages.Add();
-  Band(p, btPageHeader, 20, 60);
-  Text(p, 0, 24, 718, 24, "客户金额 Customer amounts", true);
+  TvrPage& p = TitledPage(r, 60, "客户金额 Customer amounts");
   Text(p, 0, 56, 60, 20, "编号 Id", true, frBottom);
   Text(p, 60, 56, 240, 20, "客户 Customer", true, frBottom);
   Text(p, 300, 56, 150, 20, "联系人 Contact", true, frBottom);

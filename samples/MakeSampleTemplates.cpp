@@ -52,27 +52,26 @@ using namespace vr::samples;
 
 namespace {
 
-void WriteQueries(const AnsiString& file, std::initializer_list<const char*> lines) {
-  std::ofstream out(DiskPathForCreate(file), std::ios::binary);
-  for (const char* l : lines) out << l << "\n";
+// Saves `r` as <stem>.lrf in `folder` and writes its queries beside it.
+void Save(TvrReport& r, const AnsiString& folder, const char* stem, std::initializer_list<const char*> queries) {
+  r.SaveToFile(folder + stem + ".lrf");
+  std::ofstream out(DiskPathForCreate(folder + stem + ".queries"), std::ios::binary);
+  for (const char* l : queries) out << l << "\n";
 }
 
 void OrdersByCustomer(const AnsiString& folder) {
   TvrReport r(nullptr);
   OrdersByCustomerPage(r, "Orders");
-  r.SaveToFile(folder + "orders-by-customer.lrf");
-  WriteQueries(folder + "orders-by-customer.queries",
-               {"Orders=SELECT o.id, c.name AS customer, o.order_date, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
-                "FROM orders o JOIN customers c ON c.id = o.customer_id JOIN order_lines l ON l.order_id = o.id "
-                "GROUP BY o.id, c.name, o.order_date ORDER BY c.name, o.id"});
+  Save(r, folder, "orders-by-customer",
+       {"Orders=SELECT o.id, c.name AS customer, o.order_date, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
+        "FROM orders o JOIN customers c ON c.id = o.customer_id JOIN order_lines l ON l.order_id = o.id "
+        "GROUP BY o.id, c.name, o.order_date ORDER BY c.name, o.id"});
 }
 
 void CustomerOrders(const AnsiString& folder) {
   TvrReport r(nullptr);
   r.ReportName = Utf8ToCp936("客户订单明细");
-  TvrPage& p = r.Pages.Add();
-  Band(p, btPageHeader, 20, 40);
-  Text(p, 0, 24, 718, 24, "客户订单明细 Customer order lines", true);
+  TvrPage& p = TitledPage(r, 40, "客户订单明细 Customer order lines");
   Band(p, btMasterData, 80, 24, "Customers");
   Text(p, 0, 82, 420, 20, "[Customers.\"name\"] ([Customers.\"city\"])", true, 2);
   Text(p, 420, 82, 298, 20, "联系人 [Customers.\"contact\"]", false, 2);
@@ -82,70 +81,53 @@ void CustomerOrders(const AnsiString& folder) {
   Text(p, 400, 120, 120, 20, "[Lines.\"qty\"] [Lines.\"unit\"]");
   auto* price = Text(p, 520, 120, 198, 20, "[Lines.\"price\" #N#,##0.00]");
   price->Alignment = 1;
-  Band(p, btPageFooter, 1000, 30);
-  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
-  FitIntoMargins(p);
-  r.SaveToFile(folder + "customer-orders.lrf");
-  WriteQueries(folder + "customer-orders.queries",
-               {"Customers=SELECT id, name, contact, city FROM customers ORDER BY id",
-                "Lines=SELECT l.order_id, l.product, l.unit, l.qty, CAST(l.price AS REAL) AS price FROM order_lines l "
-                "JOIN orders o ON o.id = l.order_id WHERE o.customer_id = :id ORDER BY l.order_id, l.id"});
+  EndPage(p);
+  Save(r, folder, "customer-orders",
+       {"Customers=SELECT id, name, contact, city FROM customers ORDER BY id",
+        "Lines=SELECT l.order_id, l.product, l.unit, l.qty, CAST(l.price AS REAL) AS price FROM order_lines l "
+        "JOIN orders o ON o.id = l.order_id WHERE o.customer_id = :id ORDER BY l.order_id, l.id"});
 }
 
 void OrderLines(const AnsiString& folder) {
   TvrReport r(nullptr);
   r.ReportName = Utf8ToCp936("订单行");
   r.DoublePassReport = 0xFFFF;
-  TvrPage& p = r.Pages.Add();
-  Band(p, btPageHeader, 20, 30);
-  Text(p, 0, 24, 718, 24, "全部订单行 All order lines", true);
+  TvrPage& p = TitledPage(r, 30, "全部订单行 All order lines");
   Band(p, btMasterData, 60, 20, "Lines");
   Text(p, 0, 60, 80, 20, "[Lines.\"id\"]");
   Text(p, 80, 60, 80, 20, "[Lines.\"order_id\"]");
   Text(p, 160, 60, 320, 20, "[Lines.\"product\"]");
   auto* amount = Text(p, 520, 60, 198, 20, "[Lines.\"amount\" #N#,##0.00]");
   amount->Alignment = 1;
-  Band(p, btPageFooter, 1000, 30);
-  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页，共 [TOTALPAGES] 页 / Page [PAGE#] of [TOTALPAGES]");
-  FitIntoMargins(p);
-  r.SaveToFile(folder + "order-lines.lrf");
-  WriteQueries(folder + "order-lines.queries",
-               {"Lines=SELECT id, order_id, product, CAST(qty * price AS REAL) AS amount FROM order_lines ORDER BY id"});
+  EndPage(p, "第 [PAGE#] 页，共 [TOTALPAGES] 页 / Page [PAGE#] of [TOTALPAGES]");
+  Save(r, folder, "order-lines",
+       {"Lines=SELECT id, order_id, product, CAST(qty * price AS REAL) AS amount FROM order_lines ORDER BY id"});
 }
 
 TvrShapeView* Shape(TvrPage& page, int left, int top, int width, int height, uint8_t shape, TColor fill) {
-  auto* s = new TvrShapeView;
-  s->SetBounds(left, top, width, height);
+  auto* s = Place<TvrShapeView>(page, "Shape", left, top, width, height);
   s->ShapeType = shape;
   s->FillColor = fill;
   s->FrameColor = clNavy;
   s->FrameWidth = 2;
-  s->Name = NextName("Shape");
-  page.AddObject(std::unique_ptr<TvrView>(s));
   return s;
 }
 
 TvrRoundRectView* RoundRect(TvrPage& page, int left, int top, int width, int height, const char* utf8) {
-  auto* r = new TvrRoundRectView;
-  r->SetBounds(left, top, width, height);
+  auto* r = Place<TvrRoundRectView>(page, "RoundRect", left, top, width, height);
   r->Memo.Add(Utf8ToCp936(utf8));
   r->Font.Name = Utf8ToCp936("宋体");
   r->Font.Size = 10;
   r->Font.Style = fsBold;
-  r->Name = NextName("RoundRect");
-  page.AddObject(std::unique_ptr<TvrView>(r));
   return r;
 }
 
 TvrCheckBoxView* CheckBox(TvrPage& page, int left, int top, const char* field, uint8_t style, TColor color) {
-  auto* c = new TvrCheckBoxView;
-  c->SetBounds(left, top, 18, 18);
+  auto* c = Place<TvrCheckBoxView>(page, "Check", left, top, 18, 18);
   c->Memo.Add(field);
   c->CheckStyle = style;
   c->CheckColor = color;
   c->FrameWidth = 1;
-  c->Name = NextName("Check");
-  page.AddObject(std::unique_ptr<TvrView>(c));
   return c;
 }
 
@@ -182,36 +164,28 @@ void OrderStatus(const AnsiString& folder) {
   total->GapX = 8;
   Shape(p, 0, 170, 300, 24, skRoundRectangle, 0xF0F0F0);
   Text(p, 8, 172, 290, 20, "未付款的订单没有勾 / unpaid orders: no tick");
-  Band(p, btPageFooter, 1000, 30);
-  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
-  FitIntoMargins(p);
-  r.SaveToFile(folder + "order-status.lrf");
-  WriteQueries(folder + "order-status.queries",
-               {"Orders=SELECT o.id, c.name AS customer, o.order_date, o.paid, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
-                "FROM orders o JOIN customers c ON c.id = o.customer_id JOIN order_lines l ON l.order_id = o.id "
-                "WHERE o.id <= 60 GROUP BY o.id, c.name, o.order_date, o.paid ORDER BY o.id"});
+  EndPage(p);
+  Save(r, folder, "order-status",
+       {"Orders=SELECT o.id, c.name AS customer, o.order_date, o.paid, CAST(SUM(l.qty * l.price) AS REAL) AS amount "
+        "FROM orders o JOIN customers c ON c.id = o.customer_id JOIN order_lines l ON l.order_id = o.id "
+        "WHERE o.id <= 60 GROUP BY o.id, c.name, o.order_date, o.paid ORDER BY o.id"});
 }
 
 // A money grid of the default twelve cells; `title` shows the place names.
 TOstraMoneyView* MoneyGrid(TvrPage& page, int left, int top, int width, int height, const char* text, bool title) {
-  auto* m = new TOstraMoneyView;
-  m->SetBounds(left, top, width, height);
+  auto* m = Place<TOstraMoneyView>(page, "MoneyMemo", left, top, width, height);
   if (*text) m->Memo.Add(text);
   m->Font.Name = Utf8ToCp936("宋体");
   m->Font.Size = 10;
   m->FrameTyp = frAll;
   m->IsTitle = title;
-  m->Name = NextName("MoneyMemo");
-  page.AddObject(std::unique_ptr<TvrView>(m));
   return m;
 }
 
 void OrderReceipts(const AnsiString& folder) {
   TvrReport r(nullptr);
   r.ReportName = Utf8ToCp936("订单回执");
-  TvrPage& p = r.Pages.Add();
-  Band(p, btPageHeader, 20, 56);
-  Text(p, 0, 24, 718, 24, "订单回执 Order receipts", true);
+  TvrPage& p = TitledPage(r, 56, "订单回执 Order receipts");
   Text(p, 0, 54, 110, 20, "订单号 Order", true);
   Text(p, 110, 54, 150, 20, "客户 Customer", true);
   Text(p, 260, 54, 270, 20, "条码 Barcode", true);
@@ -221,24 +195,18 @@ void OrderReceipts(const AnsiString& folder) {
   Text(p, 110, 104, 150, 20, "[Orders.\"customer\"]");
   // The symbol's own length sets the barcode's width (about 270 pixels):
   // it ends before the money grid.
-  auto* bar = new TvrBarCodeView;
-  bar->SetBounds(260, 104, 200, 62);
+  auto* bar = Place<TvrBarCodeView>(p, "Bar", 260, 104, 200, 62);
   bar->Memo.Clear();
   bar->Memo.Add("[Orders.\"order_no\"]");
   bar->BarType = bcCode128B;
   bar->CalcCheckSum = false;
   bar->Zoom = 2;
-  bar->Name = NextName("Bar");
-  p.AddObject(std::unique_ptr<TvrView>(bar));
   MoneyGrid(p, 568, 104, 150, 22, "[Orders.\"amount\"]", false);
-  Band(p, btPageFooter, 1000, 30);
-  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
-  FitIntoMargins(p);
-  r.SaveToFile(folder + "order-receipts.lrf");
-  WriteQueries(folder + "order-receipts.queries",
-               {"Orders=SELECT o.id, 'ORD-' || printf('%05d', o.id) AS order_no, c.name AS customer, "
-                "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM orders o JOIN customers c ON c.id = o.customer_id "
-                "JOIN order_lines l ON l.order_id = o.id GROUP BY o.id, c.name ORDER BY o.id"});
+  EndPage(p);
+  Save(r, folder, "order-receipts",
+       {"Orders=SELECT o.id, 'ORD-' || printf('%05d', o.id) AS order_no, c.name AS customer, "
+        "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM orders o JOIN customers c ON c.id = o.customer_id "
+        "JOIN order_lines l ON l.order_id = o.id GROUP BY o.id, c.name ORDER BY o.id"});
 }
 
 void SalesByMonth(const AnsiString& folder) {
@@ -248,26 +216,20 @@ void SalesByMonth(const AnsiString& folder) {
   Band(p, btReportTitle, 20, 40);
   Text(p, 0, 24, 718, 24, "客户月销售额 Sales by customer and month", true);
   Engine().CurReport = &r;
-  auto cross = std::make_unique<TvrCrossView>();
-  cross->SetBounds(20, 100, 348, 94);
-  cross->Name = NextName("Cross");
-  cross->Memo.SetText("Sales\ncity+;customer;\nmonth;\namount+;");
-  cross->RepeatCaptions = true;
-  cross->Dictionary.SetText(Utf8ToCp936("city=城市 City\r\ncustomer=客户 Customer\r\nmonth=月份 Month\r\namount+=金额 Amount"));
-  TvrCrossView* view = p.AddObject(std::move(cross));
+  auto* view = Place<TvrCrossView>(p, "Cross", 20, 100, 348, 94);
+  view->Memo.SetText("Sales\ncity+;customer;\nmonth;\namount+;");
+  view->RepeatCaptions = true;
+  view->Dictionary.SetText(Utf8ToCp936("city=城市 City\r\ncustomer=客户 Customer\r\nmonth=月份 Month\r\namount+=金额 Amount"));
   view->CreateStyleTemplates();
   // Amounts and their totals with two decimals and thousands separators.
   for (const char* style : {"CellMemo", "ColumnTotalMemo", "GrandColumnTotalMemo", "RowTotalMemo", "GrandRowTotalMemo"})
     if (auto* m = view->StyleTemplate(style)) m->FormatCode = MakeFormatCode(kFormatCategoryNumber, kNumberSeparated, 2, '.');
-  Band(p, btPageFooter, 1000, 30);
-  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
-  FitIntoMargins(p);
-  r.SaveToFile(folder + "sales-by-month.lrf");
+  EndPage(p);
+  Save(r, folder, "sales-by-month",
+       {"Sales=SELECT c.city, c.name AS customer, strftime('%Y-%m', o.order_date) AS month, "
+        "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM orders o JOIN customers c ON c.id = o.customer_id "
+        "JOIN order_lines l ON l.order_id = o.id GROUP BY c.city, c.name, month"});
   Engine().CurReport = nullptr;
-  WriteQueries(folder + "sales-by-month.queries",
-               {"Sales=SELECT c.city, c.name AS customer, strftime('%Y-%m', o.order_date) AS month, "
-                "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM orders o JOIN customers c ON c.id = o.customer_id "
-                "JOIN order_lines l ON l.order_id = o.id GROUP BY c.city, c.name, month"});
 }
 
 // A control of a dialog page at its place.
@@ -339,9 +301,7 @@ void CustomerPeriod(const AnsiString& folder) {
   d.Script.Add("  " + customer->Name + ".Text := 3");
   d.Script.Add("end");
 
-  TvrPage& p = r.Pages.Add();
-  Band(p, btPageHeader, 20, 60);
-  Text(p, 0, 24, 718, 24, "客户期间订单 Orders of a customer in a period", true);
+  TvrPage& p = TitledPage(r, 60, "客户期间订单 Orders of a customer in a period");
   const std::string period = "[" + std::string(from->Name) + ".Date] - [" + std::string(to->Name) + ".Date]";
   Text(p, 0, 52, 718, 20, ("期间 Period " + period).c_str());
   Band(p, btMasterData, 100, 20, "_Orders");
@@ -351,34 +311,27 @@ void CustomerPeriod(const AnsiString& folder) {
   Text(p, 500, 100, 218, 20, "[Orders.\"amount\" #N#,##0.00]")->Alignment = 1;
   Band(p, btReportSummary, 140, 30);
   Text(p, 300, 144, 418, 22, "合计 Total: [SUM([Orders.\"amount\"]) #N#,##0.00]", true, 8)->Alignment = 1;
-  Band(p, btPageFooter, 1000, 30);
-  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
-  FitIntoMargins(p);
-  r.SaveToFile(folder + "customer-period.lrf");
-  WriteQueries(folder + "customer-period.queries", {});
+  EndPage(p);
+  Save(r, folder, "customer-period", {});
 }
 
 // A batch chart over the printed customer and amount texts: the five largest
 // amounts and the rest summed under "other".
 TvrChartView* TopFiveChart(TvrPage& page, int left, int top, int width, int height, uint8_t type) {
-  auto c = std::make_unique<TvrChartView>();
-  c->SetBounds(left, top, width, height);
-  c->Name = NextName("Chart");
+  auto* c = Place<TvrChartView>(page, "Chart", left, top, width, height);
   c->FrameTyp = frAll;
   c->LegendObjectName = "Customer";
   c->ValueObjectName = "Amount";
   c->OthersCaption = Utf8ToCp936("其他");
   c->Options.ChartType = type;
   c->Options.TopCount = 5;
-  return page.AddObject(std::move(c));
+  return c;
 }
 
 void AmountsByCustomer(const AnsiString& folder) {
   TvrReport r(nullptr);
   r.ReportName = Utf8ToCp936("客户金额");
-  TvrPage& p = r.Pages.Add();
-  Band(p, btPageHeader, 20, 56);
-  Text(p, 0, 24, 718, 24, "客户金额 Amounts by customer", true);
+  TvrPage& p = TitledPage(r, 56, "客户金额 Amounts by customer");
   Text(p, 0, 54, 400, 20, "客户 Customer", true, 2);
   Text(p, 400, 54, 120, 20, "订单 Orders", true, 2);
   Text(p, 520, 54, 198, 20, "金额 Amount", true, 2);
@@ -397,23 +350,18 @@ void AmountsByCustomer(const AnsiString& folder) {
   bars->Options.ShowLegend = false;
   auto* pie = TopFiveChart(p, 0, 460, 718, 236, cstPie);
   pie->Options.MarksStyle = smsLabelPercent;
-  Band(p, btPageFooter, 1000, 30);
-  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
-  FitIntoMargins(p);
-  r.SaveToFile(folder + "amounts-by-customer.lrf");
-  WriteQueries(folder + "amounts-by-customer.queries",
-               {"Customers=SELECT c.name AS customer, COUNT(DISTINCT o.id) AS orders, "
-                "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM customers c "
-                "JOIN orders o ON o.customer_id = c.id JOIN order_lines l ON l.order_id = o.id "
-                "GROUP BY c.id, c.name ORDER BY c.id"});
+  EndPage(p);
+  Save(r, folder, "amounts-by-customer",
+       {"Customers=SELECT c.name AS customer, COUNT(DISTINCT o.id) AS orders, "
+        "CAST(SUM(l.qty * l.price) AS REAL) AS amount FROM customers c "
+        "JOIN orders o ON o.customer_id = c.id JOIN order_lines l ON l.order_id = o.id "
+        "GROUP BY c.id, c.name ORDER BY c.id"});
 }
 
 void CustomerLetters(const AnsiString& folder) {
   TvrReport r(nullptr);
   r.ReportName = Utf8ToCp936("客户信函");
-  TvrPage& p = r.Pages.Add();
-  Band(p, btPageHeader, 20, 40);
-  Text(p, 0, 24, 718, 24, "客户信函 Customer letters", true);
+  TvrPage& p = TitledPage(r, 40, "客户信函 Customer letters");
   auto* band = Band(p, btMasterData, 80, 150, "Customers");
   band->Flags |= bfStretched;
   // The letter: formatted text whose bracketed fields take the format of
@@ -438,25 +386,15 @@ void CustomerLetters(const AnsiString& folder) {
   doc.Paragraphs[1].Runs[0].Format = red;
   doc.Paragraphs[1].FirstIndent = 420;
   doc.Paragraphs[2].Alignment = raRight;
-  auto rich = std::make_unique<TvrRichView>();
-  rich->SetBounds(0, 86, 560, 60);
+  auto* rich = Place<TvrRichView>(p, "Rich", 0, 86, 560, 60);
   rich->Flags |= flStretched;
   rich->Rich = doc;
-  rich->Name = NextName("Rich");
-  p.AddObject(std::move(rich));
   Text(p, 578, 150, 140, 20, "[Customers.\"id\"]");
   // An OLE object without data: its placeholder.
-  auto ole = std::make_unique<TvrOLEView>();
-  ole->SetBounds(578, 86, 140, 60);
-  ole->FrameTyp = frAll;
-  ole->Name = NextName("Ole");
-  p.AddObject(std::move(ole));
-  Band(p, btPageFooter, 1000, 30);
-  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
-  FitIntoMargins(p);
-  r.SaveToFile(folder + "customer-letters.lrf");
-  WriteQueries(folder + "customer-letters.queries",
-               {"Customers=SELECT id, name, contact, city FROM customers ORDER BY id"});
+  Place<TvrOLEView>(p, "Ole", 578, 86, 140, 60)->FrameTyp = frAll;
+  EndPage(p);
+  Save(r, folder, "customer-letters",
+       {"Customers=SELECT id, name, contact, city FROM customers ORDER BY id"});
 }
 
 }  // namespace

@@ -84,13 +84,24 @@ TvrMemoView* Text(TvrPage& page, int left, int top, int width, int height, const
   return page.AddObject(std::move(m));
 }
 
+TvrPage& TitledPage(TvrReport& r, int headerHeight, const char* titleUtf8) {
+  TvrPage& p = r.Pages.Add();
+  Band(p, btPageHeader, 20, headerHeight);
+  Text(p, 0, 24, 718, 24, titleUtf8, true);
+  return p;
+}
+
+void EndPage(TvrPage& page, const char* footerUtf8) {
+  Band(page, btPageFooter, 1000, 30);
+  Text(page, 0, 1004, 718, 20, footerUtf8);
+  FitIntoMargins(page);
+}
+
 void OrdersByCustomerPage(TvrReport& r, const std::string& dataSet) {
   // Each field of the orders data set, as a text object's expression.
   auto field = [&](const char* name) { return "[" + dataSet + ".\"" + name + "\"]"; };
   r.ReportName = Utf8ToCp936("按客户的订单");
-  TvrPage& p = r.Pages.Add();
-  Band(p, btPageHeader, 20, 60);
-  Text(p, 0, 24, 718, 24, "订单清单 Orders by customer", true);
+  TvrPage& p = TitledPage(r, 60, "订单清单 Orders by customer");
   Text(p, 0, 56, 120, 20, "订单号 Order", true, 2);
   Text(p, 120, 56, 200, 20, "日期 Date", true, 2);
   Text(p, 520, 56, 198, 20, "金额 Amount", true, 2);
@@ -105,9 +116,7 @@ void OrdersByCustomerPage(TvrReport& r, const std::string& dataSet) {
   Text(p, 320, 182, 398, 20, ("小计 Subtotal: [SUM(" + field("amount") + ") #N#,##0.00]").c_str(), true, 8)->Alignment = 1;
   Band(p, btReportSummary, 220, 30);
   Text(p, 320, 224, 398, 22, ("合计 Total: [SUM(" + field("amount") + ") #N#,##0.00]").c_str(), true, 8 | 2)->Alignment = 1;
-  Band(p, btPageFooter, 1000, 30);
-  Text(p, 0, 1004, 718, 20, "第 [PAGE#] 页");
-  FitIntoMargins(p);
+  EndPage(p);
 }
 
 }  // namespace vr::samples

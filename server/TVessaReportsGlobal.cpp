@@ -159,29 +159,16 @@ TVessaReportsGlobal::TSnapshot TVessaReportsGlobal::Current() const {
   return {project_, connections_, iisName_, viewerVer_, pageType_};
 }
 
-AnsiString TVessaReportsGlobal::ProjectFileName() const {
+template <class T>
+T TVessaReportsGlobal::Locked(const T& field) const {
   std::lock_guard<std::mutex> hold(lock_);
-  return projectFile_;
+  return field;
 }
 
-AnsiString TVessaReportsGlobal::ConnectionFileName() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return connectionFile_;
-}
-
-AnsiString TVessaReportsGlobal::ServerFolder() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return serverFolder_;
-}
-
-int TVessaReportsGlobal::ProjectLoads() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return projectLoads_;
-}
-
-int TVessaReportsGlobal::ConnectionLoads() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return connectionLoads_;
-}
+AnsiString TVessaReportsGlobal::ProjectFileName() const { return Locked(projectFile_); }
+AnsiString TVessaReportsGlobal::ConnectionFileName() const { return Locked(connectionFile_); }
+AnsiString TVessaReportsGlobal::ServerFolder() const { return Locked(serverFolder_); }
+int TVessaReportsGlobal::ProjectLoads() const { return Locked(projectLoads_); }
+int TVessaReportsGlobal::ConnectionLoads() const { return Locked(connectionLoads_); }
 
 }  // namespace vr

@@ -79,6 +79,9 @@ class TVessaReportsGlobal {
 
  private:
   void ReloadLocked();
+  // A copy of one of the fields below, taken under the lock.
+  template <class T>
+  T Locked(const T& field) const;
 
   mutable std::mutex lock_;
   std::shared_ptr<const TOstraReportEngine> project_;

@@ -577,10 +577,7 @@ void TSyntaxMemo::Undo() {
   }
   if (lines.Empty()) lines.Add("");
   ClearSelection();
-  Restyle();
-  UpdateBounds();
-  SetCaret(s.Caret.X, s.Caret.Y);
-  update();
+  EditDone(s.Caret.X, s.Caret.Y);
 }
 
 // Deletes the text from `from` to `to` (exclusive, from <= to); `from` may
@@ -625,9 +622,13 @@ void TSyntaxMemo::InsertText(const AnsiString& text) {
     after = {static_cast<int>(parts.back().size()) + 1, lastY};
   }
   ClearSelection();
+  EditDone(after.X, after.Y);
+}
+
+void TSyntaxMemo::EditDone(int caretX, int caretY) {
   Restyle();
   UpdateBounds();
-  SetCaret(after.X, after.Y);
+  SetCaret(caretX, caretY);
   update();
 }
 
@@ -681,10 +682,7 @@ void TSyntaxMemo::Backspace() {
       to = {target, caret_.Y};
     }
   }
-  Restyle();
-  UpdateBounds();
-  SetCaret(to.X, to.Y);
-  update();
+  EditDone(to.X, to.Y);
 }
 
 void TSyntaxMemo::DeleteKey() {
@@ -708,10 +706,7 @@ void TSyntaxMemo::DeleteKey() {
     lines.SetString(caret_.Y - 1, s + TrimRightBlanks(lines[caret_.Y]));
     lines.Delete(caret_.Y);
   }
-  Restyle();
-  UpdateBounds();
-  SetCaret(caret_.X, caret_.Y);  // clears a message bar
-  update();
+  EditDone(caret_.X, caret_.Y);  // clears a message bar
 }
 
 void TSyntaxMemo::Enter() {
@@ -731,10 +726,7 @@ void TSyntaxMemo::Enter() {
   const int indent = first != 0 ? first - 1 : caret_.X - 1;
   lines.SetString(caret_.Y - 1, line.substr(0, at));
   lines.Insert(caret_.Y, AnsiString(static_cast<size_t>(indent), ' ') + line.substr(at));
-  Restyle();
-  UpdateBounds();
-  SetCaret(indent + 1, caret_.Y + 1);
-  update();
+  EditDone(indent + 1, caret_.Y + 1);
 }
 
 void TSyntaxMemo::SmartTab() {

@@ -221,6 +221,9 @@ class TSyntaxMemo : public QWidget {
   enum class TCarry : uint8_t { None, BraceComment, BlockComment };
   TCarry StyleLine(std::string_view line, char* out, TCarry carry, std::string& lower) const;
   void Restyle(bool whole = false);
+  // The end of an edit of the text: restyled, the bounds and the caret
+  // (at `caretX`, `caretY`) set anew, repainted.
+  void EditDone(int caretX, int caretY);
   void TrimLines();
   void TakeUndoSnapshot();
   void ClearSelection();

@@ -48,6 +48,8 @@ class PublishingSettings : public ::testing::Test {
     doc.CurrProjectName = project_;
     doc.OpenProject();
   }
+  // The sample settings written and saved by a document of its own.
+  void SaveSample() const;
   // The stored attribute, read from the file by a document of its own.
   AnsiString StoredPassword() const {
     TDocument doc;
@@ -91,13 +93,15 @@ TEST_F(PublishingSettings, ANewProjectHoldsTheEmptySettings) {
   EXPECT_FALSE(fs::exists(folder_ + "/user.key")) << "reading empty settings makes no key";
 }
 
+void PublishingSettings::SaveSample() const {
+  TDocument doc;
+  Open(doc);
+  doc.WriteReportServerSettings(Sample());
+  ASSERT_TRUE(doc.SaveProject());
+}
+
 TEST_F(PublishingSettings, ThePasswordIsStoredProtectedAndOpensInAnotherDocument) {
-  {
-    TDocument doc;
-    Open(doc);
-    doc.WriteReportServerSettings(Sample());
-    ASSERT_TRUE(doc.SaveProject());
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveSample());
   const AnsiString stored = StoredPassword();
   EXPECT_TRUE(TSecretStore::IsProtected(stored)) << stored;
   EXPECT_EQ(stored.find(Utf8ToCp936("密码")), AnsiString::npos);
@@ -138,12 +142,7 @@ TEST_F(PublishingSettings, APasswordOfAnOlderProgramIsTakenAndProtectedOnTheNext
 }
 
 TEST_F(PublishingSettings, APasswordThatDoesNotOpenIsAClearErrorAndStaysSaved) {
-  {
-    TDocument doc;
-    Open(doc);
-    doc.WriteReportServerSettings(Sample());
-    ASSERT_TRUE(doc.SaveProject());
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveSample());
   const AnsiString stored = StoredPassword();
   struct Case {
     const char* what;

@@ -83,4 +83,12 @@ std::unique_ptr<QApplication> StartWindowProgram(int& argc, char** argv, const c
   return app;
 }
 
+QApplication& ProcessApplication(const char* name) {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+  static int argc = 1;
+  static std::string program = name;
+  static char* argv[] = {program.data(), nullptr};
+  return *new QApplication(argc, argv);
+}
+
 }  // namespace vr

@@ -31,4 +31,10 @@ std::unique_ptr<QApplication> StartWindowApplication(int& argc, char** argv, std
 std::unique_ptr<QApplication> StartWindowProgram(int& argc, char** argv, const char* program,
                                                  const char* consequence);
 
+// The process's one application, for the tests and fuzz targets that show
+// widgets: the one there is, else one made now under `name`, without
+// arguments, that lives until the process ends (Qt's objects must not be
+// freed by the exit handlers).
+QApplication& ProcessApplication(const char* name);
+
 }  // namespace vr

@@ -416,6 +416,14 @@ vr_status TextOut(vr_status st, const vr_value& r, char** out) {
   if (st == VR_OK) *out = const_cast<char*>(r.s);
   return st;
 }
+// A global method without arguments that answers a whole number.
+vr_status GlobalNumber(vr_handle g, int32_t disp, int32_t* out) {
+  if (!out) return VR_E_INVALIDARG;
+  vr_value r;
+  const vr_status st = Call(TClass::Global, g, disp, {}, &r);
+  if (st == VR_OK) *out = r.i;
+  return st;
+}
 }  // namespace
 
 VR_API vr_status VessaReportsGlobal_setReportProject(vr_handle g, const char* path, const char* name) {
@@ -439,18 +447,10 @@ VR_API vr_status VessaReportsGlobal_setServerPath(vr_handle g, const char* serve
   return Call(TClass::Global, g, kDispSetServerPath, {Text(server_path)});
 }
 VR_API vr_status VessaReportsGlobal_getInstance(vr_handle g, int32_t* instance) {
-  if (!instance) return VR_E_INVALIDARG;
-  vr_value r;
-  const vr_status st = Call(TClass::Global, g, kDispGetInstance, {}, &r);
-  if (st == VR_OK) *instance = r.i;
-  return st;
+  return GlobalNumber(g, kDispGetInstance, instance);
 }
 VR_API vr_status VessaReportsGlobal_getInstanc(vr_handle g, int32_t* ret_value) {
-  if (!ret_value) return VR_E_INVALIDARG;
-  vr_value r;
-  const vr_status st = Call(TClass::Global, g, kDispGetInstanc, {}, &r);
-  if (st == VR_OK) *ret_value = r.i;
-  return st;
+  return GlobalNumber(g, kDispGetInstanc, ret_value);
 }
 VR_API vr_status VessaReportsGlobal_loadReportConfig(vr_handle g) { return Call(TClass::Global, g, kDispLoadReportConfig, {}); }
 

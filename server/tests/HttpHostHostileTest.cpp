@@ -19,6 +19,7 @@
 #include "platform/rtl/Base64.h"
 #include "server/TReportPackage.h"
 #include "server/host/TCommandBody.h"
+#include "server/tests/CommandRequest.h"
 #include "server/tests/ServerFixture.h"
 #include "server/tests/ServerProcess.h"
 #include "server/tests/ServerSite.h"
@@ -44,6 +45,8 @@ class THostileSite : public TSampleSite {
                                            "data = data\n"
                                            "[page both]\nreports = OrdersByCustomer, CityOrders\nanswer = package\n") {}
   std::string Log() const { return LogFile("server"); }
+  // Where the server keeps the snapshot of kSnapshotWho.
+  fs::path KeptSnapshot() const { return Dir() / "data" / "snapshots" / "Sales" / "Kept.pdf.zip"; }
 };
 
 // A raw TCP client from a loopback address of its choice.
@@ -72,33 +75,19 @@ class TRawClient {
     return true;
   }
   // What arrives until the peer closes or the time is up.
-  std::string Receive(double seconds) {
-    std::string in;
-    const auto until = TClock::now() + std::chrono::duration<double>(seconds);
-    while (TClock::now() < until) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      char buf[8192];
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) {
-        closedByPeer_ = true;
-        break;
-      }
-      in.append(buf, static_cast<size_t>(n));
-    }
-    return in;
-  }
+  std::string Receive(double seconds) { return ReceiveUntil({}, seconds); }
   bool ClosedByPeer() const { return closedByPeer_; }
   // Nothing has come from the server, not even the end of the connection.
   bool Quiet() const {
     pollfd p{fd_, POLLIN, 0};
     return ::poll(&p, 1, 0) == 0;
   }
-  // What arrives until `text` is in it, the peer closes or the time is up.
+  // What arrives until `text` (unless empty) is in it, the peer closes or
+  // the time is up.
   std::string ReceiveUntil(const std::string& text, double seconds) {
     std::string in;
     const auto until = TClock::now() + std::chrono::duration<double>(seconds);
-    while (TClock::now() < until && in.find(text) == std::string::npos) {
+    while (TClock::now() < until && (text.empty() || in.find(text) == std::string::npos)) {
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, 50) <= 0) continue;
       char buf[8192];
@@ -143,16 +132,11 @@ std::string PostHead(const std::string& path, size_t length) {
   return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
+// A command with at most one data block (none when `block` is null).
 std::string CommandBody(const char* command, const std::vector<std::pair<const char*, std::string>>& params,
                         const char* block, const std::string& data) {
-  TVessaPluginCommand c;
-  c.NewCommand();
-  c.Document()->SetAttribute("Command", command);
-  for (const auto& [k, v] : params) c.SetParam(k, v);
-  TCommandBody body;
-  body.CommandText = c.SaveToText(false);
-  if (block) body.Add(block, data);
-  return body.Join();
+  if (!block) return CommandRequest(command, params, {});
+  return CommandRequest(command, params, {{block, data}});
 }
 
 // A snapshot's bytes of some size, different for each seed.
@@ -165,18 +149,41 @@ std::string SnapshotBytes(size_t size, int seed) {
 const std::vector<std::pair<const char*, std::string>> kSnapshotWho = {
     {"UserName", "li"}, {"SessionID", "s1"}, {"ProjectName", "Sales"}, {"ReportName", "Kept.pdf"}};
 
-TEST(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
-  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr")) << "build the sample-server-project target";
+// Saves `bytes` as the snapshot of kSnapshotWho through the export service.
+THttpAnswer SaveSnapshot(const TServerProcess& server, const std::string& bytes) {
+  const std::string save = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", bytes);
+  return HttpRequest(server.Url("/sales/VessaExportService"), &save);
+}
+
+// The tests run vessa-server on copies of the sample project.
+class HttpHostHostile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr")) << "build the sample-server-project target";
+  }
+};
+
+// A client that sends `bytes` and goes away before the server answers: the
+// server ends the connection.
+void SendAndGoAway(int port, const std::string& bytes) {
+  TRawClient gone(port);
+  ASSERT_TRUE(gone.Connected());
+  gone.Send(bytes);
+  gone.HalfClose();
+  gone.Receive(60);
+  EXPECT_TRUE(gone.ClosedByPeer()) << "the server did not end a connection whose client went away within 60 s";
+}
+
+TEST_F(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
   THostileSite site("bodies", "threads = 4\nio_timeout = 1\nmax_body_mb = 1\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
   const std::string service = "/sales/VessaExportService";
-  const fs::path kept = site.Dir() / "data" / "snapshots" / "Sales" / "Kept.pdf.zip";
+  const fs::path kept = site.KeptSnapshot();
 
   // A good snapshot of 60 kB is stored.
   const std::string good = SnapshotBytes(60 * 1024, 1);
-  const std::string save = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", good);
-  const THttpAnswer stored = HttpRequest(server.Url(service), &save);
+  const THttpAnswer stored = SaveSnapshot(server, good);
   ASSERT_EQ(stored.Status, 200) << stored.Body;
   ASSERT_EQ(ReadTextFile(kept), good);
 
@@ -184,14 +191,8 @@ TEST(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
   // stalls half-way (the server's read times out): neither is stored, the
   // stalled one is answered 400 with the counts.
   const std::string replacement = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", SnapshotBytes(60 * 1024, 2));
-  {
-    TRawClient gone(server.Port());
-    ASSERT_TRUE(gone.Connected());
-    gone.Send(PostHead(service, replacement.size()) + replacement.substr(0, replacement.size() / 2));
-    gone.HalfClose();
-    gone.Receive(60);
-    EXPECT_TRUE(gone.ClosedByPeer()) << "the server did not end a connection whose client went away within 60 s";
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      SendAndGoAway(server.Port(), PostHead(service, replacement.size()) + replacement.substr(0, replacement.size() / 2)));
   {
     TRawClient stalled(server.Port());
     stalled.Send(PostHead(service, replacement.size()) + replacement.substr(0, replacement.size() / 2));
@@ -202,13 +203,7 @@ TEST(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
   // A submission cut short leaves no file either.
   const std::string submission =
       CommandBody("VessaReports_SubmitData", {{"ReportName", "CityOrders"}}, "SubmitData", std::string(20000, 'x'));
-  {
-    TRawClient gone(server.Port());
-    gone.Send(PostHead("/sales/reportsubmitdata", submission.size()) + submission.substr(0, 7000));
-    gone.HalfClose();
-    gone.Receive(60);
-    EXPECT_TRUE(gone.ClosedByPeer()) << "the server did not end a connection whose client went away within 60 s";
-  }
+  SendAndGoAway(server.Port(), PostHead("/sales/reportsubmitdata", submission.size()) + submission.substr(0, 7000));
   // Each cut request has ended at the server: nothing of them is stored.
   EXPECT_EQ(ReadTextFile(kept), good);
   EXPECT_FALSE(fs::exists(site.Dir() / "data" / "submissions") &&
@@ -254,8 +249,7 @@ TEST(HttpHostHostile, ABodyCutShortStoresNothingAndTheLimitAnswers413) {
 
 // Every byte comes within the read timeout, but the whole body takes
 // longer than its time: the connection is cut and nothing stored.
-TEST(HttpHostHostile, ABodyThatTricklesIsCutAtItsTime) {
-  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
+TEST_F(HttpHostHostile, ABodyThatTricklesIsCutAtItsTime) {
   THostileSite site("trickle", "threads = 2\nio_timeout = 10\nbody_timeout = 2\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -271,22 +265,20 @@ TEST(HttpHostHostile, ABodyThatTricklesIsCutAtItsTime) {
   }
   EXPECT_TRUE(slow.ClosedByPeer() || answer.rfind("HTTP/1.1 400", 0) == 0) << answer;
   EXPECT_LT(SecondsSince(start), 5.0);
-  EXPECT_FALSE(fs::exists(site.Dir() / "data" / "snapshots" / "Sales" / "Kept.pdf.zip"));
+  EXPECT_FALSE(fs::exists(site.KeptSnapshot()));
   // The server goes on serving.
   EXPECT_EQ(HttpRequest(server.Url("/sales/both")).Status, 200);
   EXPECT_EQ(server.Stop(), 0);
 }
 
-TEST(HttpHostHostile, SigtermMidUploadStopsWithoutStoringIt) {
-  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
+TEST_F(HttpHostHostile, SigtermMidUploadStopsWithoutStoringIt) {
   THostileSite site("sigterm", "threads = 4\nstop_grace = 1\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
   const std::string service = "/sales/VessaExportService";
-  const fs::path kept = site.Dir() / "data" / "snapshots" / "Sales" / "Kept.pdf.zip";
+  const fs::path kept = site.KeptSnapshot();
   const std::string good = SnapshotBytes(60 * 1024, 3);
-  const std::string save = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", good);
-  ASSERT_EQ(HttpRequest(server.Url(service), &save).Status, 200);
+  ASSERT_EQ(SaveSnapshot(server, good).Status, 200);
 
   const std::string replacement = CommandBody("SaveViewerSnapshot", kSnapshotWho, "ExportData", SnapshotBytes(60 * 1024, 4));
   // The server is reading the upload once it has asked for its body.
@@ -302,8 +294,7 @@ TEST(HttpHostHostile, SigtermMidUploadStopsWithoutStoringIt) {
   EXPECT_EQ(ReadTextFile(kept), good);
 }
 
-TEST(HttpHostHostile, SlowClientsHoldNoOneElseUpAndDoNotKeepTheServerFromStopping) {
-  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
+TEST_F(HttpHostHostile, SlowClientsHoldNoOneElseUpAndDoNotKeepTheServerFromStopping) {
   THostileSite site("slow", "threads = 8\nper_address = 4\nheader_timeout = 3\nstop_grace = 1\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -357,21 +348,13 @@ TEST(HttpHostHostile, SlowClientsHoldNoOneElseUpAndDoNotKeepTheServerFromStoppin
   EXPECT_LT(SecondsSince(stopping), 4.0);
 }
 
-TEST(HttpHostHostile, RepliesStayXmlAndControlBytesAreRefusedAtTheDoor) {
-  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
+TEST_F(HttpHostHostile, RepliesStayXmlAndControlBytesAreRefusedAtTheDoor) {
   THostileSite site("escape", "threads = 2\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
   const std::string service = server.Url("/sales/VessaExportService");
   // The command name as a client wrote it into the document's text.
-  auto commandWithName = [](const std::string& raw) {
-    TVessaPluginCommand c;
-    c.NewCommand();
-    c.Document()->SetAttribute("Command", raw);
-    TCommandBody body;
-    body.CommandText = c.SaveToText(false);
-    return body.Join();
-  };
+  auto commandWithName = [](const std::string& raw) { return CommandRequest(raw, {}, {}); };
   struct TCase {
     std::string Raw;       // as written into the request's XML
     std::string Expected;  // the reply's attribute text
@@ -407,8 +390,7 @@ TEST(HttpHostHostile, RepliesStayXmlAndControlBytesAreRefusedAtTheDoor) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
-TEST(HttpHostHostile, ErrorRepliesGiveAReasonAndAnIdAndTheLogMasksCredentials) {
-  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
+TEST_F(HttpHostHostile, ErrorRepliesGiveAReasonAndAnIdAndTheLogMasksCredentials) {
   THostileSite site("errors", "threads = 2\n");
   const std::string secrets[] = {"s3cretPwd", "p4ssWd", "tok123XYZ", "pw9url", "hunter2"};
   std::ofstream(site.Dir() / "project" / "VessaDataBaseConnectioin.xml")
@@ -460,8 +442,7 @@ TEST(HttpHostHostile, ErrorRepliesGiveAReasonAndAnIdAndTheLogMasksCredentials) {
   for (const std::string& s : secrets) EXPECT_EQ(log.find(s), std::string::npos) << s << " in the log:\n" << log;
 }
 
-TEST(HttpHostHostile, AMissingOrBrokenProjectOrABusyPortKeepsTheServerFromStarting) {
-  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
+TEST_F(HttpHostHostile, AMissingOrBrokenProjectOrABusyPortKeepsTheServerFromStarting) {
   THostileSite site("start", "threads = 2\n");
   const std::string out = (site.Dir() / "start.out").string();
   const std::string program = VESSA_SERVER_PROGRAM;
@@ -500,8 +481,7 @@ int AnswerCount(const std::string& stream) {
 // (their times are longer than the test), and each slow one is served once
 // its request is whole. One address (a proxy) holds many connections as
 // shipped.
-TEST(HttpHostHostile, SlowClientsFromManyAddressesHoldNoThread) {
-  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
+TEST_F(HttpHostHostile, SlowClientsFromManyAddressesHoldNoThread) {
   THostileSite site("many-slow", "threads = 4\nheader_timeout = 600\nbody_timeout = 600\nio_timeout = 600\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -566,8 +546,7 @@ TEST(HttpHostHostile, SlowClientsFromManyAddressesHoldNoThread) {
 // behind it: a refusal is one answer and the connection's end, so the
 // smuggled request is never read; a request taken is answered and so is
 // the one behind it.
-TEST(HttpHostHostile, HeadsThatBreakTheMessageSyntaxAreRefused) {
-  ASSERT_TRUE(fs::exists(kSampleServerProject / "Sales.ldr"));
+TEST_F(HttpHostHostile, HeadsThatBreakTheMessageSyntaxAreRefused) {
   THostileSite site("syntax", "threads = 2\nmax_body_mb = 1\n");
   TServerProcess server(site.Config(), site.Log());
   ASSERT_GT(server.Port(), 0) << server.Log();
@@ -670,13 +649,7 @@ class TTricklingServer {
         if (c < 0) return;
         // The request is read first (an unread one would reset the
         // connection at its close).
-        std::string request;
-        char buf[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-          const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-          if (n <= 0) break;
-          request.append(buf, static_cast<size_t>(n));
-        }
+        testing::ReadRequestHead(c);
         ::send(c, head_.data(), head_.size(), MSG_NOSIGNAL);
         const auto until = TClock::now() + std::chrono::seconds(20);
         for (size_t off = 0; off < body_.size() && TClock::now() < until && !stop_; off += 1024) {
@@ -706,7 +679,7 @@ class TTricklingServer {
 
 // vessa-run --view-package takes no body of any size and waits no longer
 // than its time limit; a redirect says where it pointed.
-TEST(HttpHostHostile, ViewPackageFetchIsBoundedInSizeAndTime) {
+TEST_F(HttpHostHostile, ViewPackageFetchIsBoundedInSizeAndTime) {
   ASSERT_TRUE(fs::exists(VESSA_RUN_PROGRAM)) << "build vessa-run";
   int status = -1;
   auto view = [&](const std::string& settings, const std::string& url) {

@@ -25,6 +25,7 @@
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
 #include "server/host/TCommandBody.h"
+#include "server/tests/CommandRequest.h"
 #include "server/tests/ServerFixture.h"
 #include "server/tests/ServerProcess.h"
 #include "server/tests/ServerSite.h"
@@ -73,18 +74,6 @@ std::string CommandsOf(const std::string& packageText) {
   } catch (const std::exception&) {
     return {};
   }
-}
-
-std::string CommandRequest(const char* command, const std::vector<std::pair<const char*, std::string>>& params,
-                           const std::vector<std::pair<const char*, std::string>>& blocks) {
-  TVessaPluginCommand c;
-  c.NewCommand();
-  c.Document()->SetAttribute("Command", command);
-  for (const auto& [k, v] : params) c.SetParam(k, v);
-  TCommandBody body;
-  body.CommandText = c.SaveToText(false);
-  for (const auto& [k, v] : blocks) body.Add(k, v);
-  return body.Join();
 }
 
 struct TReply {

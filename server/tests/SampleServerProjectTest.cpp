@@ -5,6 +5,8 @@
 // link on every city and submittable cells keyed by the customer's id.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/EngineStart.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
@@ -40,6 +42,14 @@ int CountOf(const AnsiString& sql, const AnsiString& value = {}) {
   return q.Fields(0)->AsInteger();
 }
 
+// The holder of the sample project, as a web application sets it up.
+std::shared_ptr<TVessaReportsGlobal> SampleProjectHolder() {
+  auto holder = std::make_shared<TVessaReportsGlobal>();
+  holder->setReportProject(kProjectFolder, "Sales");
+  holder->setDataBasePath(kProjectFolder);
+  return holder;
+}
+
 int PacketRows(const std::string& packet) {
   TOstraXmlDataSet ds(nullptr);
   TMemoryStream s(packet);
@@ -50,9 +60,7 @@ int PacketRows(const std::string& packet) {
 
 TEST(SampleServerProject, BothReportsMakeAWholePackage) {
   ASSERT_TRUE(FileExists(kProjectFolder + "/Sales.ldr")) << "build the sample-server-project target";
-  auto holder = std::make_shared<TVessaReportsGlobal>();
-  holder->setReportProject(kProjectFolder, "Sales");
-  holder->setDataBasePath(kProjectFolder);
+  const auto holder = SampleProjectHolder();
   TEngine page;
   page.StartWith(*holder, "localhost", 8080);
   page.InsertReport("OrdersByCustomer");
@@ -81,9 +89,7 @@ TEST(SampleServerProject, TheViewersReportLinksCitiesAndSubmitsCellsByCustomer) 
   InstallObjectKinds();
   StartEngine();
   RegisterProjectFunctionLibrary();
-  auto holder = std::make_shared<TVessaReportsGlobal>();
-  holder->setReportProject(kProjectFolder, "Sales");
-  holder->setDataBasePath(kProjectFolder);
+  const auto holder = SampleProjectHolder();
   TEngine page;
   page.StartWith(*holder, "localhost", 8080);
   page.InsertReport("CustomerAmounts");

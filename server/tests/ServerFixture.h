@@ -61,10 +61,7 @@ class TServerFolder {
   }
   void AddDataSource(const char* name, uint8_t type, const std::string& sql, const char* database = "") {
     TXmlDataSourceRecord rec;
-    InitDataSourceRecord(rec);
-    rec.SourceName = name;
-    rec.SourceInstanceName = name;
-    rec.DisplayName = name;
+    InitDataSourceRecord(rec, name);
     rec.Type = type;
     rec.UseDataBase = database;
     rec.SourceDesc = EncodeBase64(sql, 0);

@@ -23,6 +23,7 @@
 #include "foundation/TfProgressForm.h"
 #include "foundation/forms/QtCommonForms.h"
 #include "platform/rtl/UiService.h"
+#include "platform/ui/QtDisplay.h"
 #include "platform/ui/QtText.h"
 
 using namespace vr;
@@ -32,10 +33,7 @@ namespace {
 class CommonForms : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "forms";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    ProcessApplication("forms");
     InstallQtCommonForms();
   }
   void SetUp() override {

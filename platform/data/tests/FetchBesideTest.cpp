@@ -40,6 +40,11 @@ class FetchBeside : public ::testing::Test {
   std::string db_;
 };
 
+// The current row's fields a, b and c as one text.
+std::string RowText(TADOQuery& q) {
+  return q.FieldByName("a")->AsString() + "|" + q.FieldByName("b")->AsString() + "|" + q.FieldByName("c")->AsString();
+}
+
 TEST_F(FetchBeside, TheWalkSeesWhatAWholeFetchHolds) {
   TADOConnection conn;
   conn.SetConnectionString(db_);
@@ -47,9 +52,7 @@ TEST_F(FetchBeside, TheWalkSeesWhatAWholeFetchHolds) {
   Prepare(whole, conn, false);
   whole.Open();
   std::vector<std::string> expected;
-  for (whole.First(); !whole.Eof(); whole.Next())
-    expected.push_back(whole.FieldByName("a")->AsString() + "|" + whole.FieldByName("b")->AsString() + "|" +
-                       whole.FieldByName("c")->AsString());
+  for (whole.First(); !whole.Eof(); whole.Next()) expected.push_back(RowText(whole));
   whole.Close();
   ASSERT_EQ(expected.size(), size_t{kRows});
 
@@ -58,9 +61,7 @@ TEST_F(FetchBeside, TheWalkSeesWhatAWholeFetchHolds) {
   EXPECT_FALSE(beside.IsEmpty());
   EXPECT_EQ(beside.FieldByName("c")->DataType(), whole.FieldDefs()[2].DataType);
   std::vector<std::string> walked;
-  for (beside.First(); !beside.Eof(); beside.Next())
-    walked.push_back(beside.FieldByName("a")->AsString() + "|" + beside.FieldByName("b")->AsString() + "|" +
-                     beside.FieldByName("c")->AsString());
+  for (beside.First(); !beside.Eof(); beside.Next()) walked.push_back(RowText(beside));
   EXPECT_EQ(walked, expected);
   EXPECT_EQ(beside.RecordCount(), kRows);
   // Walked again from the first row, as a second pass does.

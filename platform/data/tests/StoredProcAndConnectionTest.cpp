@@ -19,6 +19,22 @@
 namespace vr::test {
 namespace {
 
+// A folder of the test's own in the temporary folder, removed with what it
+// holds when the test ends.
+struct TTestFolder {
+  explicit TTestFolder(const std::string& name)
+      : Path(std::filesystem::temp_directory_path() / ("vessa-" + name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(Path);
+  }
+  ~TTestFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+  }
+  // The connection string of the SQLite database `file` in the folder.
+  std::string Sqlite(const char* file = "t.db") const { return "Driver=SQLite3;Database=" + (Path / file).string(); }
+  std::filesystem::path Path;
+};
+
 class PostgresProc : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -120,15 +136,15 @@ TEST(Connection, FailureNamesTheConnectionWithoutItsPassword) {
 // is a folder) before the driver can create it, naming the file; one that
 // is there opens; other drivers and in-memory databases are not looked at.
 TEST(Connection, ExistingDatabaseOnlyRefusesAMissingSqliteFile) {
-  auto dir = std::filesystem::temp_directory_path() / ("vessa-missing-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir / "folder.db");
-  const std::string missing = (dir / "sales.db").string();
+  TTestFolder dir("missing");
+  std::filesystem::create_directories(dir.Path / "folder.db");
+  const std::string missing = (dir.Path / "sales.db").string();
   struct Case {
     std::string text, expected;
   } cases[] = {
       {"Driver=SQLite3;Database=" + missing, missing + " does not exist"},
       {"Driver={SQLite3 ODBC Driver};Database=" + missing, "does not exist"},
-      {"Driver=SQLite3;Database=" + (dir / "folder.db").string(), "folder.db is a folder"},
+      {"Driver=SQLite3;Database=" + (dir.Path / "folder.db").string(), "folder.db is a folder"},
   };
   for (const Case& c : cases) {
     TADOConnection conn;
@@ -152,17 +168,15 @@ TEST(Connection, ExistingDatabaseOnlyRefusesAMissingSqliteFile) {
   there.ExistingDatabaseOnly = true;
   EXPECT_NO_THROW(there.Open());
   there.Close();
-  std::filesystem::remove_all(dir);
 }
 
 // A transaction over SQLite: a rollback drops what it changed, a commit
 // keeps it, closing keeps nothing of an open one, and a query inside reads
 // its whole result.
 TEST(Connection, SqliteTransactionsRollBackAndCommit) {
-  auto dir = std::filesystem::temp_directory_path() / ("vessa-trans-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  TTestFolder dir("trans");
   TADOConnection conn;
-  conn.SetConnectionString("Driver=SQLite3;Database=" + (dir / "t.db").string());
+  conn.SetConnectionString(dir.Sqlite());
   conn.Execute("CREATE TABLE t (a INTEGER)");
   auto count = [&conn] {
     TADOQuery q(nullptr);
@@ -189,7 +203,6 @@ TEST(Connection, SqliteTransactionsRollBackAndCommit) {
   conn.Close();
   EXPECT_EQ(count(), 1);
   conn.Close();
-  std::filesystem::remove_all(dir);
 }
 
 // The SQLite driver steps through results when the string asks (StepAPI);
@@ -198,9 +211,8 @@ TEST(Connection, SqliteTransactionsRollBackAndCommit) {
 // runs whole, a rollback drops what the transaction changed and a commit
 // keeps it.
 TEST(Connection, SqliteTransactionsWithAndWithoutStepping) {
-  auto dir = std::filesystem::temp_directory_path() / ("vessa-steps-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string db = "Driver=SQLite3;Database=" + (dir / "t.db").string();
+  TTestFolder dir("steps");
+  const std::string db = dir.Sqlite();
   {
     TADOConnection make;
     make.SetConnectionString(db);
@@ -249,16 +261,14 @@ TEST(Connection, SqliteTransactionsWithAndWithoutStepping) {
     EXPECT_EQ(rows(last), 2999) << option;
     conn.Execute("DELETE FROM t");
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Threads that connect at once, each on connections of its own, all get
 // their rows: making and ending connections never tangles the driver's own
 // list of them (which once left every thread spinning in the next connect).
 TEST(Connection, SqliteConnectionsOnEightThreadsAtOnce) {
-  auto dir = std::filesystem::temp_directory_path() / ("vessa-threads-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string db = "Driver=SQLite3;Database=" + (dir / "t.db").string();
+  TTestFolder dir("threads");
+  const std::string db = dir.Sqlite();
   {
     TADOConnection setup;
     setup.SetConnectionString(db);
@@ -300,16 +310,14 @@ TEST(Connection, SqliteConnectionsOnEightThreadsAtOnce) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(wrong.load(), 0);
-  std::filesystem::remove_all(dir);
 }
 
 // Each thread connects in an environment of its own: a connection opened
 // on a thread that has ended since is still used and closed on another.
 TEST(Connection, AConnectionOutlivesTheThreadThatOpenedIt) {
-  auto dir = std::filesystem::temp_directory_path() / ("vessa-outlive-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  TTestFolder dir("outlive");
   TADOConnection conn;
-  conn.SetConnectionString("Driver=SQLite3;Database=" + (dir / "t.db").string());
+  conn.SetConnectionString(dir.Sqlite());
   std::thread([&] {
     conn.Open();
     conn.Execute("CREATE TABLE t (a INTEGER)");
@@ -328,14 +336,12 @@ TEST(Connection, AConnectionOutlivesTheThreadThatOpenedIt) {
   conn.Open();
   EXPECT_TRUE(conn.Connected());
   conn.Close();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Connection, SqliteStringFromDataLinkFile) {
-  auto dir = std::filesystem::temp_directory_path() / ("vessa-udl-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  TTestFolder dir("udl");
   std::string inner = "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=SQLite3;Database=" +
-                      (dir / "x.db").string() + "\"";
+                      (dir.Path / "x.db").string() + "\"";
   // UTF-16 text with its byte-order mark, as data-link files are written.
   std::string udl = "\xFF\xFE";
   std::string text = "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + inner + "\r\n";
@@ -343,9 +349,9 @@ TEST(Connection, SqliteStringFromDataLinkFile) {
     udl += ch;
     udl += '\0';
   }
-  std::ofstream(dir / "db.udl", std::ios::binary) << udl;
+  std::ofstream(dir.Path / "db.udl", std::ios::binary) << udl;
   TADOConnection conn;
-  conn.BaseFolder = dir.string();
+  conn.BaseFolder = dir.Path.string();
   conn.SetConnectionString("FILE NAME=db.udl");
   conn.Open();
   conn.Execute("CREATE TABLE t (a INTEGER)");
@@ -353,15 +359,13 @@ TEST(Connection, SqliteStringFromDataLinkFile) {
   conn.GetTableNames(tables);
   EXPECT_EQ(tables.Text(), "t\r\n");
   conn.Close();
-  std::filesystem::remove_all(dir);
 }
 
 // A data-link file name that stands for a FIFO (or a device) is refused at
 // once, naming the file and the reason, by every program that connects.
 TEST(Connection, ADataLinkFileThatIsAFifoIsRefusedAtOnce) {
-  auto dir = std::filesystem::temp_directory_path() / ("vessa-udl-fifo-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string fifo = (dir / "db.udl").string();
+  TTestFolder dir("udl-fifo");
+  const std::string fifo = (dir.Path / "db.udl").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& name : {fifo, std::string("/dev/zero")}) {
     SCOPED_TRACE(name);
@@ -379,7 +383,6 @@ TEST(Connection, ADataLinkFileThatIsAFifoIsRefusedAtOnce) {
     EXPECT_NE(said.find("Cannot read the data link file " + name), std::string::npos) << said;
     EXPECT_NE(said.find(name == fifo ? "Is a FIFO" : "Is a character device"), std::string::npos) << said;
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ConnectionString, Translation) {
@@ -444,9 +447,8 @@ TEST(ConnectionString, SteppingIsAddedOnlyWhereTheStringNamesNone) {
 // when the driver holds the result and as text when it steps, so a query
 // with one does not keep its types stepping; columns of declared types do.
 TEST(Connection, SteppingKeepsTheTypesOfDeclaredColumnsOnly) {
-  auto dir = std::filesystem::temp_directory_path() / ("vessa-typed-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string db = "Driver=SQLite3;Database=" + (dir / "t.db").string();
+  TTestFolder dir("typed");
+  const std::string db = dir.Sqlite();
   {
     TADOConnection make;
     make.SetConnectionString(db);
@@ -493,7 +495,6 @@ TEST(Connection, SteppingKeepsTheTypesOfDeclaredColumnsOnly) {
     EXPECT_EQ(IsFloatFieldType(q.FieldByName("x")->DataType()), held) << option;
     EXPECT_EQ(q.FieldByName("x")->AsString(), held ? "5" : "5.0") << option;
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ConnectionString, MaskingAndParsing) {

@@ -301,26 +301,25 @@ void TQtCanvas::Rectangle(const TRect& r) {
   painter_->restore();
 }
 
-void TQtCanvas::RoundRect(const TRect& r, int ew, int eh) {
-  if (r.IsEmpty()) return;
-  painter_->save();
+QRectF TQtCanvas::ShapeOutline(const TRect& r) {
   ApplyPen();
   ApplyBrush();
   double w = Pen.Style == TPenStyle::psClear ? 0 : PenWidth();
   painter_->setRenderHint(QPainter::Antialiasing, true);
-  painter_->drawRoundedRect(QRectF(r.Left + w / 2, r.Top + w / 2, r.Width() - w, r.Height() - w), ew / 2.0,
-                            eh / 2.0);
+  return QRectF(r.Left + w / 2, r.Top + w / 2, r.Width() - w, r.Height() - w);
+}
+
+void TQtCanvas::RoundRect(const TRect& r, int ew, int eh) {
+  if (r.IsEmpty()) return;
+  painter_->save();
+  painter_->drawRoundedRect(ShapeOutline(r), ew / 2.0, eh / 2.0);
   painter_->restore();
 }
 
 void TQtCanvas::Ellipse(const TRect& r) {
   if (r.IsEmpty()) return;
   painter_->save();
-  ApplyPen();
-  ApplyBrush();
-  double w = Pen.Style == TPenStyle::psClear ? 0 : PenWidth();
-  painter_->setRenderHint(QPainter::Antialiasing, true);
-  painter_->drawEllipse(QRectF(r.Left + w / 2, r.Top + w / 2, r.Width() - w, r.Height() - w));
+  painter_->drawEllipse(ShapeOutline(r));
   painter_->restore();
 }
 

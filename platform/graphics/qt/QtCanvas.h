@@ -51,6 +51,9 @@ class TQtCanvas : public TCanvas {
   void ApplyBrush();
   void ApplyMode(TPenMode mode);
   double PenWidth() const;
+  // Sets the pen, the brush and smoothing for a rounded shape within `r`;
+  // the rectangle its outline follows, half a pen inside `r`.
+  QRectF ShapeOutline(const TRect& r);
   QPainter* painter_;
   QTransform base_;
   QPainterPath baseClip_;  // the painter's clip when the canvas was made

@@ -56,13 +56,7 @@ class TScriptedHttp {
     while (!stop_) {
       const int c = ::accept(fd_, nullptr, nullptr);
       if (c < 0) return;
-      std::string in;
-      char buf[4096];
-      while (in.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        in.append(buf, static_cast<size_t>(n));
-      }
+      const std::string in = vr::testing::ReadRequestHead(c);
       ++requests_;
       const size_t sp = in.find(' '), sp2 = in.find(' ', sp + 1);
       const std::string path = sp == std::string::npos ? "" : in.substr(sp + 1, sp2 - sp - 1);
@@ -84,6 +78,7 @@ class TScriptedHttp {
       }
       // Held open until the client lets go (or a while has passed).
       const auto until = TClock::now() + std::chrono::seconds(5);
+      char buf[4096];
       while (!stop_ && TClock::now() < until) {
         pollfd p{c, POLLIN, 0};
         if (::poll(&p, 1, 50) > 0 && ::recv(c, buf, sizeof buf, 0) <= 0) break;

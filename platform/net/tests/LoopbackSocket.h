@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace vr::testing {
 
 // A TCP socket bound to a free port of the loopback interface (kept from
@@ -37,6 +39,19 @@ inline int FreeLoopbackPort() {
   const int fd = BindLoopback(port);
   if (fd >= 0) ::close(fd);
   return port;
+}
+
+// What a client sent on the connection `fd` until the end of its request's
+// head (a blank line), or until it stopped sending.
+inline std::string ReadRequestHead(int fd) {
+  std::string in;
+  char buf[4096];
+  while (in.find("\r\n\r\n") == std::string::npos) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    in.append(buf, static_cast<size_t>(n));
+  }
+  return in;
 }
 
 }  // namespace vr::testing

@@ -8,16 +8,12 @@
 
 #include "platform/rtl/Cp936.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/QtDisplay.h"
 #include "platform/ui/QtText.h"
 
 namespace {
 
-void App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+void App() { vr::ProcessApplication("test"); }
 
 TEST(QtText, RefusesOnlyCharactersWithoutAForm) {
   const struct {

@@ -7,17 +7,10 @@
 #include <QtWidgets/QWidget>
 
 #include "platform/ui/ControlHelpers.h"
+#include "platform/ui/QtDisplay.h"
 
 namespace {
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 : new QApplication(argc, argv);
-  return *app;
-}
+QApplication& App() { return vr::ProcessApplication("test"); }
 }  // namespace
 
 TEST(ControlHelpers, EnableControlsSetsStateAndColours) {

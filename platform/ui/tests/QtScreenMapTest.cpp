@@ -14,16 +14,12 @@
 
 #include <cstdlib>
 
+#include "platform/ui/QtDisplay.h"
 #include "platform/ui/QtScreenMap.h"
 
 namespace {
 
-void App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+void App() { vr::ProcessApplication("test"); }
 
 // The lines of the map, asked for as a test from outside asks: the .ask
 // file made, the map read once the program has taken the file away.
