@@ -15,6 +15,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "hosts/forms/TfSelDataSource.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReport.h"
@@ -137,7 +138,6 @@ TfNewReport::TfNewReport(TReportsFormBase& mainWindow, QWidget* parent)
   PageControl1->addTab(TabSheet2, Text(1381));
   main->addWidget(PageControl1, 1);
 
-  auto* buttons = new QHBoxLayout;
   BitBtn3 = new QPushButton(Text(1375), this);
   BitBtn3->setObjectName("BitBtn3");
   BitBtn1 = new QPushButton(Text(1373), this);
@@ -145,11 +145,7 @@ TfNewReport::TfNewReport(TReportsFormBase& mainWindow, QWidget* parent)
   BitBtn1->setDefault(true);
   BitBtn2 = new QPushButton(Text(1374), this);
   BitBtn2->setObjectName("BitBtn2");
-  buttons->addWidget(BitBtn3);
-  buttons->addStretch();
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
-  main->addLayout(buttons);
+  main->addLayout(OkCancelButtonRow(BitBtn1, BitBtn2, {BitBtn3}));
 
   // Every box starts at its first item; every schedule control disabled.
   for (QComboBox* box : {ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6}) {
