@@ -33,13 +33,18 @@
 
 namespace vr::testing {
 
-inline void StartDesignerTests() {
+// The process's one application, made at the first call.
+inline void StartDesignerApplication() {
   if (!QApplication::instance()) {
     static int argc = 1;
     static char name[] = "vessa_designer_tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);  // lives until the process ends
   }
+}
+
+inline void StartDesignerTests() {
+  StartDesignerApplication();
   InstallObjectKinds();
   StartEngine();
   // The plain editors for the whole process, as a program keeps them.

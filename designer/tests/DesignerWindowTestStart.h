@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
 
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "engine/TvrEditorRegistry.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/UiService.h"
@@ -108,6 +110,14 @@ class TDesignerWindowTest : public ::testing::Test {
     return (on ? on : page)->AddObject(std::move(v));
   }
 
+  // A picture of 50 by 50.
+  TvrPictureView* Picture(const char* name, int l, int t) {
+    auto v = Make<TvrPictureView>(gtPicture);
+    v->SetPropertyValue("Name", Variant(name));
+    v->SetBounds(l, t, 50, 50);
+    return page->AddObject(std::move(v));
+  }
+
   TvrBandView* Band(const AnsiString& name, int type, int t, int h, TvrPage* on = nullptr) {
     auto v = Make<TvrBandView>(gtBand);
     v->SetPropertyValue("Name", Variant(name));
@@ -148,6 +158,13 @@ class TDesignerWindowTest : public ::testing::Test {
   std::unique_ptr<TUiService> savedUi_;
   std::unique_ptr<TvrEditorRegistration> windowEditors_;
 };
+
+// A face the font dialog offers in bold; "" when the system has none.
+inline QString BoldFontFamily() {
+  for (const QString& f : QFontDatabase::families())
+    if (QFontDatabase::styles(f).contains("Bold")) return f;
+  return QString();
+}
 
 // The connected groups (8-neighbourhood) of pixels that differ between two
 // pictures of the same size.
