@@ -340,6 +340,12 @@ std::vector<std::pair<AnsiString, AnsiString>> TfStatementListForm::Rows() const
   return rows;
 }
 
+void TfStatementListForm::SetClicked() {
+  QTreeWidgetItem* item = ListView1->Selected();
+  AnsiString statement;
+  if (item && BuildStatement(statement)) TOstraListView::SetSubItem(item, 1, ToQString(statement));
+}
+
 TfOstraWheresEditorForm::TfOstraWheresEditorForm(QWidget* parent)
     : TfStatementListForm({1841, 1842, 1843, 1844, 1845, 1846}, parent) {
   setObjectName("TfOstraWheresEditorForm");
@@ -347,13 +353,12 @@ TfOstraWheresEditorForm::TfOstraWheresEditorForm(QWidget* parent)
   connect(this, &QObject::destroyed, [] { Instance = nullptr; });
 }
 
-void TfOstraWheresEditorForm::SetClicked() {
-  QTreeWidgetItem* item = ListView1->Selected();
-  if (!item) return;
+bool TfOstraWheresEditorForm::BuildStatement(AnsiString& statement) {
   TfUserWheresForm builder(this);
   builder.DataSetName = DataSetName;
-  if (builder.exec() != QDialog::Accepted) return;
-  TOstraListView::SetSubItem(item, 1, ToQString(" where " + builder.ConditionText()));
+  if (builder.exec() != QDialog::Accepted) return false;
+  statement = " where " + builder.ConditionText();
+  return true;
 }
 
 TfUserOrderByForm::TfUserOrderByForm(QWidget* parent)
@@ -363,13 +368,12 @@ TfUserOrderByForm::TfUserOrderByForm(QWidget* parent)
   connect(this, &QObject::destroyed, [] { Instance = nullptr; });
 }
 
-void TfUserOrderByForm::SetClicked() {
-  QTreeWidgetItem* item = ListView1->Selected();
-  if (!item) return;
+bool TfUserOrderByForm::BuildStatement(AnsiString& statement) {
   TfSetOrderByForm chooser(this);
   chooser.DataSetName = DataSetName;
-  if (chooser.exec() != QDialog::Accepted) return;
-  TOstraListView::SetSubItem(item, 1, ToQString(chooser.SortText()));
+  if (chooser.exec() != QDialog::Accepted) return false;
+  statement = chooser.SortText();
+  return true;
 }
 
 // ---- the user control's fields ---------------------------------------------------
