@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "engine/tests/LoggingDesigner.h"
 #include "objects/ObjectKinds.h"
 #include "platform/rtl/UiService.h"
+#include "platform/rtl/tests/ScopedScriptedUi.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
 #include "platform/ui/tests/WhenShown.h"
 
@@ -83,9 +85,7 @@ class TDesignerFormsTest : public ::testing::Test {
     saved_ = Engine();
     designer.Expression = "[Date]";  // what the expression builder gives back
     Engine().CurDesigner = &designer;
-    auto ui = std::make_unique<TScriptedUiService>();
-    asked = ui.get();
-    savedUi_ = InstallUiService(std::move(ui));
+    asked = ui_.emplace().Asked();
     report = std::make_unique<TvrReport>(&root);
     Engine().CurReport = report.get();
   }
@@ -93,7 +93,7 @@ class TDesignerFormsTest : public ::testing::Test {
   void TearDown() override {
     report.reset();
     Engine().CurDesigner = nullptr;
-    InstallUiService(std::move(savedUi_));
+    ui_.reset();
     Engine() = saved_;
     if (!dbFile.empty()) std::filesystem::remove(dbFile);
   }
@@ -121,7 +121,7 @@ class TDesignerFormsTest : public ::testing::Test {
 
  private:
   TvrEngineState saved_;
-  std::unique_ptr<TUiService> savedUi_;
+  std::optional<TScopedScriptedUi> ui_;
 };
 
 }  // namespace vr::testing

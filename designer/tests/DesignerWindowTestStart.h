@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -33,6 +34,7 @@
 #include "engine/TvrReport.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/UiService.h"
+#include "platform/rtl/tests/ScopedScriptedUi.h"
 
 namespace vr::testing {
 
@@ -42,9 +44,7 @@ class TDesignerWindowTest : public ::testing::Test {
 
   void SetUp() override {
     saved_ = Engine();
-    auto ui = std::make_unique<TScriptedUiService>();
-    asked = ui.get();
-    savedUi_ = InstallUiService(std::move(ui));
+    asked = ui_.emplace().Asked();
     report = std::make_unique<TvrReport>(&root);
     Engine().CurReport = report.get();
     page = &report->Pages.Add();
@@ -56,7 +56,7 @@ class TDesignerWindowTest : public ::testing::Test {
     windowEditors_.reset();
     Engine().CurDesigner = nullptr;
     report.reset();
-    InstallUiService(std::move(savedUi_));
+    ui_.reset();
     Engine() = saved_;
   }
 
@@ -155,7 +155,7 @@ class TDesignerWindowTest : public ::testing::Test {
 
  private:
   TvrEngineState saved_;
-  std::unique_ptr<TUiService> savedUi_;
+  std::optional<TScopedScriptedUi> ui_;
   std::unique_ptr<TvrEditorRegistration> windowEditors_;
 };
 
