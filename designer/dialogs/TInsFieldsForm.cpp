@@ -60,9 +60,7 @@ TInsFieldsForm::TInsFieldsForm(QWidget* designer) : TvrToolWindow(designer) {
   setObjectName(kFormName);
   SetCaption(LoadLocaleStr(kTextInsertDataField));
   QWidget* client = Client();
-  DatasetsLB = new QListWidget(client);
-  DatasetsLB->setObjectName("DatasetsLB");
-  DatasetsLB->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::DataSet), DatasetsLB));
+  DatasetsLB = NewGlyphList(client, "DatasetsLB", EditorGlyph(TEditorGlyph::DataSet));
   connect(DatasetsLB, &QListWidget::currentRowChanged, this, [this] { DatasetChosen(); });
   Splitter = new QWidget(client);
   Splitter->setObjectName("Splitter");

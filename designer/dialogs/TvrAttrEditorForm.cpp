@@ -2,7 +2,6 @@
 #include "designer/dialogs/TvrAttrEditorForm.h"
 
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "design-widgets/TOkCancelRow.h"
 #include "designer/host/DesignerTexts.h"
@@ -30,12 +29,7 @@ TvrAttrEditorForm::TvrAttrEditorForm(QWidget* parent) : QDialog(parent) {
   Edit1->SetButtonHint(ToQString(LoadLocaleStr(kTextExpressionButton)));
   Edit1->setMinimumWidth(320);
   Edit1->OnButtonClick = [this](TvrComboEdit*) { Edit1ButtonClick(); };
-  const TOkCancelRow buttons = MakeOkCancelRow(*this);
-  Button1 = buttons.Ok;
-  Button2 = buttons.Cancel;
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(Edit1);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {Edit1}, Button1, Button2);
   BuildExpression = [this](AnsiString& expression) {
     TvrExprForm form(this);
     form.SetExprText("");

@@ -101,14 +101,7 @@ TvrBandEditorForm::TvrBandEditorForm(QWidget* parent) : TvrObjEditorForm(parent)
   auto* inner = new QVBoxLayout(GB1);
   inner->addWidget(LB1, 1);
   inner->addLayout(count);
-  const TOkCancelRow buttons = MakeOkCancelRow(*this);
-  Button1 = buttons.Ok;
-  Button2 = buttons.Cancel;
-  Button1->setObjectName("Button1");
-  Button2->setObjectName("Button2");
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(GB1, 1);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {{GB1, 1}}, Button1, Button2, {"Button1", "Button2"});
   resize(260, 300);
   connect(LB1, &QListWidget::currentRowChanged, this, [this] { LB1Click(); });
   connect(LB1, &QListWidget::itemDoubleClicked, this, [this] { accept(); });

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/dialogs/DataEditorTexts.h"
 #include "designer/host/DesignerTexts.h"
 #include "engine/CaptionTexts.h"
@@ -28,15 +29,6 @@ namespace vr {
 namespace {
 
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
-
-QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> left, QPushButton* ok, QPushButton* cancel) {
-  auto* row = new QHBoxLayout;
-  for (QPushButton* b : left) row->addWidget(b);
-  row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  return row;
-}
 
 }  // namespace
 
@@ -70,7 +62,7 @@ TvrConnectionStringForm::TvrConnectionStringForm(QWidget* parent) : QDialog(pare
   rows->addRow(Text(kTextConnectionString), StringE);
   auto* main = new QVBoxLayout(this);
   main->addLayout(rows);
-  main->addLayout(ButtonRow({TestB}, OkB, CancelB));
+  main->addLayout(OkCancelButtonRow(OkB, CancelB, {TestB}));
   resize(460, 300);
   DriverE->setText("SQLite3");
   for (QLineEdit* e : {DriverE, ServerE, DatabaseE, UserE, PasswordE})
@@ -159,7 +151,7 @@ TvrDataLinkForm::TvrDataLinkForm(QWidget* parent) : QDialog(parent) {
   auto* main = new QVBoxLayout(this);
   main->addWidget(label);
   main->addLayout(file);
-  main->addLayout(ButtonRow({NewB}, OkB, CancelB));
+  main->addLayout(OkCancelButtonRow(OkB, CancelB, {NewB}));
   resize(460, 120);
   const QString filter = Text(kTextDataLinkFilter) + " (*.udl);;" + Text(kTextAllFilesFilter) + " (*)";
   connect(BrowseB, &QPushButton::clicked, this, [this, filter] {

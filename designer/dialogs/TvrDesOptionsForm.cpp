@@ -71,6 +71,37 @@ TvrComboBox* SizeCombo(QWidget* parent, const char* name) {
   return c;
 }
 
+// The font rows of an editor's group: `above` (each across two columns),
+// then the font name and the size with their labels, and the sample at the
+// right of them all.
+struct TFontRows {
+  QLabel* NameLabel;
+  TvrFontComboBox* Name;
+  QLabel* SizeLabel;
+  TvrComboBox* Size;
+  QLabel* Sample;
+};
+
+TFontRows MakeFontRows(QGroupBox* box, std::initializer_list<QWidget*> above, const char* nameName,
+                       const char* sizeName) {
+  TFontRows r;
+  r.NameLabel = new QLabel(Text(kFontName), box);
+  r.Name = new TvrFontComboBox(box);
+  r.Name->setObjectName(nameName);
+  r.SizeLabel = new QLabel(Text(kFontSize), box);
+  r.Size = SizeCombo(box, sizeName);
+  r.Sample = SamplePanel(box);
+  auto* grid = new QGridLayout(box);
+  int row = 0;
+  for (QWidget* w : above) grid->addWidget(w, row++, 0, 1, 2);
+  grid->addWidget(r.NameLabel, row, 0);
+  grid->addWidget(r.Name, row, 1);
+  grid->addWidget(r.SizeLabel, row + 1, 0);
+  grid->addWidget(r.Size, row + 1, 1);
+  grid->addWidget(r.Sample, 0, 2, row + 2, 1);
+  return r;
+}
+
 }  // namespace
 
 TvrDesOptionsForm::TvrDesOptionsForm(QWidget* parent) : QDialog(parent) {
@@ -133,33 +164,19 @@ TvrDesOptionsForm::TvrDesOptionsForm(QWidget* parent) : QDialog(parent) {
   GroupBox7 = new QGroupBox(Text(kTextEditor), Tab2);
   ERB1 = new QRadioButton(Text(kObjectFont), GroupBox7);
   ERB2 = new QRadioButton(Text(kFixedFont), GroupBox7);
-  Label2 = new QLabel(Text(kFontName), GroupBox7);
-  TextFontNameCB = new TvrFontComboBox(GroupBox7);
-  TextFontNameCB->setObjectName("TextFontNameCB");
-  Label3 = new QLabel(Text(kFontSize), GroupBox7);
-  TextFontSizeCB = SizeCombo(GroupBox7, "TextFontSizeCB");
-  SampleTextPanel = SamplePanel(GroupBox7);
-  auto* text = new QGridLayout(GroupBox7);
-  text->addWidget(ERB1, 0, 0, 1, 2);
-  text->addWidget(ERB2, 1, 0, 1, 2);
-  text->addWidget(Label2, 2, 0);
-  text->addWidget(TextFontNameCB, 2, 1);
-  text->addWidget(Label3, 3, 0);
-  text->addWidget(TextFontSizeCB, 3, 1);
-  text->addWidget(SampleTextPanel, 0, 2, 4, 1);
+  const TFontRows text = MakeFontRows(GroupBox7, {ERB1, ERB2}, "TextFontNameCB", "TextFontSizeCB");
+  Label2 = text.NameLabel;
+  TextFontNameCB = text.Name;
+  Label3 = text.SizeLabel;
+  TextFontSizeCB = text.Size;
+  SampleTextPanel = text.Sample;
   GroupBox8 = new QGroupBox(Text(kScriptEditor), Tab2);
-  Label4 = new QLabel(Text(kFontName), GroupBox8);
-  ScriptFontNameCB = new TvrFontComboBox(GroupBox8);
-  ScriptFontNameCB->setObjectName("ScriptFontNameCB");
-  Label5 = new QLabel(Text(kFontSize), GroupBox8);
-  ScriptFontSizeCB = SizeCombo(GroupBox8, "ScriptFontSizeCB");
-  SampleScriptPanel = SamplePanel(GroupBox8);
-  auto* script = new QGridLayout(GroupBox8);
-  script->addWidget(Label4, 0, 0);
-  script->addWidget(ScriptFontNameCB, 0, 1);
-  script->addWidget(Label5, 1, 0);
-  script->addWidget(ScriptFontSizeCB, 1, 1);
-  script->addWidget(SampleScriptPanel, 0, 2, 2, 1);
+  const TFontRows script = MakeFontRows(GroupBox8, {}, "ScriptFontNameCB", "ScriptFontSizeCB");
+  Label4 = script.NameLabel;
+  ScriptFontNameCB = script.Name;
+  Label5 = script.SizeLabel;
+  ScriptFontSizeCB = script.Size;
+  SampleScriptPanel = script.Sample;
   GroupBox9 = new QGroupBox(Text(kHighlightGroup), Tab2);
   CB9 = new QCheckBox(Text(kHighlight), GroupBox9);
   (new QVBoxLayout(GroupBox9))->addWidget(CB9);

@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 #include "design-widgets/TOkCancelRow.h"
 #include "designer/tools/CodeEditorTexts.h"
@@ -44,23 +43,11 @@ TvrFieldsForm::TvrFieldsForm(QWidget* parent) : QDialog(parent) {
   resize(360, 340);
   Splitter1 = new QSplitter(Qt::Horizontal, this);
   Splitter1->setObjectName("Splitter1");
-  DatasetsLB = new QListWidget(Splitter1);
-  DatasetsLB->setObjectName("DatasetsLB");
-  DatasetsLB->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::DataSet), DatasetsLB));
-  FieldsLB = new QListWidget(Splitter1);
-  FieldsLB->setObjectName("FieldsLB");
-  FieldsLB->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::Field), FieldsLB));
+  DatasetsLB = NewGlyphList(Splitter1, "DatasetsLB", EditorGlyph(TEditorGlyph::DataSet));
+  FieldsLB = NewGlyphList(Splitter1, "FieldsLB", EditorGlyph(TEditorGlyph::Field));
   Label1 = new QLabel(ToQString(LoadLocaleStr(kTextFieldsHint)), this);
   Label1->setObjectName("Label1");
-  const TOkCancelRow buttons = MakeOkCancelRow(*this);
-  Button1 = buttons.Ok;
-  Button2 = buttons.Cancel;
-  Button1->setObjectName("Button1");
-  Button2->setObjectName("Button2");
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(Splitter1, 1);
-  main->addWidget(Label1);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {{Splitter1, 1}, Label1}, Button1, Button2, {"Button1", "Button2"});
   connect(DatasetsLB, &QListWidget::itemClicked, this, [this] { ListFields(false); });
   connect(DatasetsLB, &QListWidget::currentRowChanged, this, [this] { ListFields(false); });
   connect(DatasetsLB, &QListWidget::itemDoubleClicked, this, [this] { ListFields(true); });

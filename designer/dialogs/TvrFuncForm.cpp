@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "design-widgets/TOkCancelRow.h"
 #include "designer/tools/CodeEditorTexts.h"
@@ -30,9 +29,7 @@ TvrFuncForm::TvrFuncForm(QWidget* parent) : QDialog(parent) {
   Tree1 = new QTreeWidget(this);
   Tree1->setObjectName("Tree1");
   Tree1->setHeaderHidden(true);
-  FuncLB = new QListWidget(this);
-  FuncLB->setObjectName("FuncLB");
-  FuncLB->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::Function), FuncLB));
+  FuncLB = NewGlyphList(this, "FuncLB", EditorGlyph(TEditorGlyph::Function));
   Bevel1 = new QFrame(this);
   Bevel1->setObjectName("Bevel1");
   Bevel1->setFrameShape(QFrame::HLine);
@@ -47,20 +44,10 @@ TvrFuncForm::TvrFuncForm(QWidget* parent) : QDialog(parent) {
   DescrLabel->setWordWrap(true);
   DescrLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   DescrLabel->setMinimumHeight(48);
-  const TOkCancelRow buttons = MakeOkCancelRow(*this);
-  Button1 = buttons.Ok;
-  Button2 = buttons.Cancel;
-  Button1->setObjectName("Button1");
-  Button2->setObjectName("Button2");
   auto* lists = new QHBoxLayout;
   lists->addWidget(Tree1, 2);
   lists->addWidget(FuncLB, 3);
-  auto* main = new QVBoxLayout(this);
-  main->addLayout(lists, 1);
-  main->addWidget(Bevel1);
-  main->addWidget(FuncLabel);
-  main->addWidget(DescrLabel);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {{lists, 1}, Bevel1, FuncLabel, DescrLabel}, Button1, Button2, {"Button1", "Button2"});
   connect(FuncLB, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
   connect(FuncLB, &QListWidget::currentRowChanged, this, [this] { ShowFunction(); });
   connect(Tree1, &QTreeWidget::currentItemChanged, this, [this] { ListFunctions(); });

@@ -38,14 +38,7 @@ TvrGroupEditorForm::TvrGroupEditorForm(QWidget* parent) : TvrObjEditorForm(paren
   };
   auto* inner = new QVBoxLayout(GB1);
   inner->addWidget(Edit1);
-  const TOkCancelRow buttons = MakeOkCancelRow(*this);
-  Button1 = buttons.Ok;
-  Button2 = buttons.Cancel;
-  Button1->setObjectName("Button1");
-  Button2->setObjectName("Button2");
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(GB1);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {GB1}, Button1, Button2, {"Button1", "Button2"});
   resize(300, 110);
 }
 

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "design-widgets/TOkCancelRow.h"
 #include "engine/TOstraLocalize.h"
@@ -33,13 +32,7 @@ TvrPasswForm::TvrPasswForm(QWidget* parent) : QDialog(parent) {
   E1->setObjectName("E1");
   E1->setEchoMode(QLineEdit::Password);
   E1->setMinimumWidth(220);
-  const TOkCancelRow buttons = MakeOkCancelRow(*this);
-  OK = buttons.Ok;
-  Cancel = buttons.Cancel;
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(L1);
-  main->addWidget(E1);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {L1, E1}, OK, Cancel);
 }
 
 AnsiString TvrPasswForm::Password() const { return FromQString(E1->text()); }

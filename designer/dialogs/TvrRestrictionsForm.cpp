@@ -33,12 +33,7 @@ TvrRestrictionsForm::TvrRestrictionsForm(QWidget* parent) : QDialog(parent) {
     *boxes[i] = new QCheckBox(ToQString(LoadLocaleStr(kFirstBitText + i)), GroupBox1);
     group->addWidget(*boxes[i]);
   }
-  const TOkCancelRow buttons = MakeOkCancelRow(*this);
-  Button1 = buttons.Ok;
-  Button2 = buttons.Cancel;
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(GroupBox1);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {GroupBox1}, Button1, Button2);
 }
 
 void TvrRestrictionsForm::SetRestrictions(uint16_t word) {

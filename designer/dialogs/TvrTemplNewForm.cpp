@@ -44,18 +44,13 @@ TvrTemplNewForm::TvrTemplNewForm(QWidget* parent) : QDialog(parent) {
   auto* group = new QVBoxLayout(GroupBox1);
   group->addWidget(PictureBox, 1);
   group->addWidget(Button3);
-  const TOkCancelRow buttons = MakeOkCancelRow(*this);
-  Button1 = buttons.Ok;
-  Button2 = buttons.Cancel;
   auto* top = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   left->addWidget(Label1);
   left->addWidget(Memo1, 1);
   top->addLayout(left, 1);
   top->addWidget(GroupBox1);
-  auto* main = new QVBoxLayout(this);
-  main->addLayout(top, 1);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {{top, 1}}, Button1, Button2);
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   ChooseFile = [this](AnsiString& fileName) {
     const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), Text(kBitmapFiles) + " (*.bmp)");

@@ -81,17 +81,10 @@ TvrVBandEditorForm::TvrVBandEditorForm(QWidget* parent) : TvrObjEditorForm(paren
   source->addWidget(CB1);
   source->addLayout(count);
   source->addStretch();
-  const TOkCancelRow buttons = MakeOkCancelRow(*this);
-  Button1 = buttons.Ok;
-  Button2 = buttons.Cancel;
-  Button1->setObjectName("Button1");
-  Button2->setObjectName("Button2");
   auto* boxes = new QHBoxLayout;
   boxes->addWidget(GroupBox1, 1);
   boxes->addWidget(GroupBox2, 1);
-  auto* main = new QVBoxLayout(this);
-  main->addLayout(boxes, 1);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {{boxes, 1}}, Button1, Button2, {"Button1", "Button2"});
   resize(420, 240);
   auto* watcher = new TLeaveWatcher(this);
   CB1->installEventFilter(watcher);

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "design-widgets/TOkCancelRow.h"
 #include "designer/tools/CodeEditorTexts.h"
@@ -34,23 +33,12 @@ TvrVarForm::TvrVarForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TvrVarForm");
   setWindowTitle(ToQString(LoadLocaleStr(kTextVariablesCaption)));
   resize(380, 300);
-  CategoryLB = new QListWidget(this);
-  CategoryLB->setObjectName("CategoryLB");
-  CategoryLB->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::Category), CategoryLB));
-  VarLB = new QListWidget(this);
-  VarLB->setObjectName("VarLB");
-  VarLB->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::Variable), VarLB));
-  const TOkCancelRow buttons = MakeOkCancelRow(*this);
-  Button1 = buttons.Ok;
-  Button2 = buttons.Cancel;
-  Button1->setObjectName("Button1");
-  Button2->setObjectName("Button2");
+  CategoryLB = NewGlyphList(this, "CategoryLB", EditorGlyph(TEditorGlyph::Category));
+  VarLB = NewGlyphList(this, "VarLB", EditorGlyph(TEditorGlyph::Variable));
   auto* lists = new QHBoxLayout;
   lists->addWidget(CategoryLB, 1);
   lists->addWidget(VarLB, 1);
-  auto* main = new QVBoxLayout(this);
-  main->addLayout(lists, 1);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {{lists, 1}}, Button1, Button2, {"Button1", "Button2"});
   connect(CategoryLB, &QListWidget::currentRowChanged, this, [this] { ListVariables(); });
   connect(VarLB, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
 }

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "design-widgets/TOkCancelRow.h"
 #include "engine/TOstraLocalize.h"
@@ -33,13 +32,7 @@ TvrVaredForm::TvrVaredForm(QWidget* parent) : QDialog(parent) {
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setMinimumSize(260, 280);
   Label1->setBuddy(Memo1);
-  const TOkCancelRow buttons = MakeOkCancelRow(*this, TOkDefault::No);
-  Button1 = buttons.Ok;
-  Button2 = buttons.Cancel;
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(Label1);
-  main->addWidget(Memo1, 1);
-  main->addLayout(buttons.Layout);
+  LayOutAboveOkCancelRow(*this, {Label1, {Memo1, 1}}, Button1, Button2, {}, TOkDefault::No);
 }
 
 void TvrVaredForm::showEvent(QShowEvent* e) {

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/dialogs/DataEditorTexts.h"
 #include "designer/host/DesignerTexts.h"
 #include "engine/CaptionTexts.h"
@@ -46,14 +47,6 @@ namespace {
 QString Text(int id) { return ToQString(LoadLocaleStr(id)); }
 
 void ShowDatabaseError(const std::exception& e) { UiService().ShowError(LoadLocaleStr(kTextErrorCaption), e.what()); }
-
-QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  return row;
-}
 
 // The lookup dialog's types, by list position.
 constexpr TFieldType kLookupTypes[] = {ftString, ftSmallint, ftInteger, ftWord, ftBoolean,
@@ -179,7 +172,7 @@ TvrDBFieldsListForm::TvrDBFieldsListForm(const std::vector<TFieldDef>& defs, con
   FieldsL->selectAll();
   auto* main = new QVBoxLayout(this);
   main->addWidget(FieldsL);
-  main->addLayout(ButtonRow(Button1, Button2));
+  main->addLayout(OkCancelButtonRow(Button1, Button2));
   resize(260, 300);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -224,7 +217,7 @@ TvrDBLookupFieldForm::TvrDBLookupFieldForm(TvrADODataset& dataSet, QWidget* pare
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
   main->addWidget(GroupBox2);
-  main->addLayout(ButtonRow(OkB, CancelB));
+  main->addLayout(OkCancelButtonRow(OkB, CancelB));
   // The key fields: the columns the data set gives (its persistent fields
   // when the database cannot be asked).
   QStringList keys;
@@ -302,7 +295,7 @@ TvrADOFieldsLinkForm::TvrADOFieldsLinkForm(TvrADOTable& detail, TDataSet& master
   auto* main = new QVBoxLayout(this);
   main->addLayout(top);
   main->addWidget(Bevel1);
-  main->addLayout(ButtonRow(OkB, CancelB));
+  main->addLayout(OkCancelButtonRow(OkB, CancelB));
   resize(420, 360);
 
   OldMasterFields = WorkMasterFields = detail.Table().MasterFields();
@@ -502,7 +495,7 @@ TvrADOParamsForm::TvrADOParamsForm(TvrADOQuery& query, QWidget* parent) : QDialo
   group->addLayout(right, 1);
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
-  main->addLayout(ButtonRow(Button1, Button2));
+  main->addLayout(OkCancelButtonRow(Button1, Button2));
   resize(440, 260);
 
   for (int i = 0; i < 11; ++i) TypeCB->addItem(Text(kTextParamDataTypes + i));

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/host/DesignLibraryState.h"
 #include "designer/tools/EditorGlyphs.h"
 #include "designer/tools/TGlyphListDelegate.h"
@@ -56,12 +57,8 @@ TOstraFieldsForm::TOstraFieldsForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TOstraFieldsForm");
   setWindowTitle(Text(kTextCaption));
   resize(400, 300);
-  lstDatasets = new QListWidget(this);
-  lstDatasets->setObjectName("lstDatasets");
-  lstDatasets->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::DataSet), lstDatasets));
-  lstFields = new QListWidget(this);
-  lstFields->setObjectName("lstFields");
-  lstFields->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::Field), lstFields));
+  lstDatasets = NewGlyphList(this, "lstDatasets", EditorGlyph(TEditorGlyph::DataSet));
+  lstFields = NewGlyphList(this, "lstFields", EditorGlyph(TEditorGlyph::Field));
   OkB = new QPushButton(Text(kTextOk), this);
   OkB->setObjectName("OkB");
   OkB->setDefault(true);
@@ -70,13 +67,9 @@ TOstraFieldsForm::TOstraFieldsForm(QWidget* parent) : QDialog(parent) {
   auto* lists = new QHBoxLayout;
   lists->addWidget(lstDatasets, 1);
   lists->addWidget(lstFields, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OkB);
-  buttons->addWidget(CancelB);
   auto* main = new QVBoxLayout(this);
   main->addLayout(lists, 1);
-  main->addLayout(buttons);
+  main->addLayout(OkCancelButtonRow(OkB, CancelB));
   connect(OkB, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelB, &QPushButton::clicked, this, &QDialog::reject);
   connect(lstDatasets, &QListWidget::currentRowChanged, this, [this] { ListFields(); });

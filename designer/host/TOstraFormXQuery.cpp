@@ -4,7 +4,7 @@
 #include <exception>
 #include <vector>
 
-#include "designer/host/DesignHostTexts.h"
+#include "designer/host/TOstraQuery.h"
 #include "foundation/TProjectDocument.h"
 #include "platform/data/TParameters.h"
 
@@ -49,9 +49,7 @@ void TOstraFormXQuery::OpenCursor() {
   } catch (const std::exception& e) {
     const AnsiString ran = SQL;
     SetEncodedSql(EncodedSql);
-    if (Project)
-      Project->ShowReportError(kSqlErrorCaption, AnsiString(kSqlTextLabel) + ran + "\r\n" + kErrorLabel + e.what(),
-                               AnsiString(), true);
+    ShowQueryRunError(Project, ran, e);
   }
 }
 

@@ -8,6 +8,12 @@
 
 namespace vr {
 
+void ShowQueryRunError(TProjectDocument* project, const AnsiString& ran, const std::exception& e) {
+  if (project)
+    project->ShowReportError(kSqlErrorCaption, AnsiString(kSqlTextLabel) + ran + "\r\n" + kErrorLabel + e.what(),
+                             AnsiString(), true);
+}
+
 TOstraQuery::TOstraQuery(TComponent* owner, TProjectDocument* project) : TOstraQueryUtil(owner), Project(project) {}
 
 TOstraQuery::~TOstraQuery() {
@@ -30,9 +36,7 @@ void TOstraQuery::OpenCursor() {
   } catch (const std::exception& e) {
     const AnsiString ran = GetSqlText();
     SetEncodedSql(EncodedSql);
-    if (Project)
-      Project->ShowReportError(kSqlErrorCaption, AnsiString(kSqlTextLabel) + ran + "\r\n" + kErrorLabel + e.what(),
-                               AnsiString(), true);
+    ShowQueryRunError(Project, ran, e);
   }
 }
 

@@ -19,11 +19,17 @@
 // data module that owns the query.
 #pragma once
 
+#include <exception>
+
 #include "hosts/Ostra_CommUtil.h"
 
 namespace vr {
 
 class TProjectDocument;
+
+// The error of a design-time query's run, as above, in the project's error
+// dialog (nothing without a project); `ran` is the SQL that ran.
+void ShowQueryRunError(TProjectDocument* project, const AnsiString& ran, const std::exception& e);
 
 class TOstraQuery : public TOstraQueryUtil {
  public:

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "designer/host/TRulerSample.h"
 #include "designer/tools/TvrColorGrid.h"
 #include "engine/TOstraLocalize.h"
@@ -131,13 +132,9 @@ TOstraRulerForm::TOstraRulerForm(QWidget* owner) : QDialog(owner) {
   Button1 = new QPushButton(Text(4315), this);
   Button1->setDefault(true);
   Button2 = new QPushButton(Text(4316), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
-  main->addLayout(buttons);
+  main->addLayout(OkCancelButtonRow(Button1, Button2));
 
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

@@ -15,6 +15,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "hosts/forms/TfSelDataSource.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrReport.h"
@@ -137,7 +138,6 @@ TfNewReport::TfNewReport(TReportsFormBase& mainWindow, QWidget* parent)
   PageControl1->addTab(TabSheet2, Text(1381));
   main->addWidget(PageControl1, 1);
 
-  auto* buttons = new QHBoxLayout;
   BitBtn3 = new QPushButton(Text(1375), this);
   BitBtn3->setObjectName("BitBtn3");
   BitBtn1 = new QPushButton(Text(1373), this);
@@ -145,11 +145,7 @@ TfNewReport::TfNewReport(TReportsFormBase& mainWindow, QWidget* parent)
   BitBtn1->setDefault(true);
   BitBtn2 = new QPushButton(Text(1374), this);
   BitBtn2->setObjectName("BitBtn2");
-  buttons->addWidget(BitBtn3);
-  buttons->addStretch();
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
-  main->addLayout(buttons);
+  main->addLayout(OkCancelButtonRow(BitBtn1, BitBtn2, {BitBtn3}));
 
   // Every box starts at its first item; every schedule control disabled.
   for (QComboBox* box : {ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6}) {
@@ -183,30 +179,16 @@ void TfNewReport::ShowSchedule(const TXmlReportInfo& info) {
   CheckBox2->setChecked(info.AutoRun == 1);
   CheckBox3->setChecked(info.AutoRun == 2);
   Select(ComboBox6, info.AutoRunType);
-  switch (info.TimeType) {
-    case 0:
-      RadioButton4->setChecked(true);
-      Select(ComboBox5, info.minuteNum);
-      break;
-    case 1:
-      RadioButton3->setChecked(true);
-      Select(ComboBox5, info.minuteNum);
-      Select(ComboBox4, info.hourNum - 1);
-      break;
-    case 2:
-      RadioButton2->setChecked(true);
-      Select(ComboBox5, info.minuteNum);
-      Select(ComboBox4, info.hourNum - 1);
-      Select(ComboBox2, info.weekNum - 1);
-      break;
-    case 3:
-      RadioButton1->setChecked(true);
-      Select(ComboBox5, info.minuteNum);
-      Select(ComboBox4, info.hourNum - 1);
-      Select(ComboBox3, info.dayNum - 1);
-      break;
-    default:
-      break;
+  // Each kind shows the minute, the daily and later kinds the hour, the
+  // weekly one the day of the week, the monthly one the day of the month.
+  const int kind = info.TimeType;
+  QRadioButton* const kindButtons[] = {RadioButton4, RadioButton3, RadioButton2, RadioButton1};
+  if (kind >= 0 && kind <= 3) {
+    kindButtons[kind]->setChecked(true);
+    Select(ComboBox5, info.minuteNum);
+    if (kind >= 1) Select(ComboBox4, info.hourNum - 1);
+    if (kind == 2) Select(ComboBox2, info.weekNum - 1);
+    if (kind == 3) Select(ComboBox3, info.dayNum - 1);
   }
   // Setting a check box runs its handler.
   CheckBox2Click();

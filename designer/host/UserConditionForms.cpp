@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "design-widgets/TOkCancelRow.h"
 #include "engine/EngineState.h"
 #include "engine/TOstraLocalize.h"
 #include "engine/TOstraUserControlClass.h"
@@ -32,15 +33,6 @@ bool IsEnter(QEvent* e) {
   if (e->type() != QEvent::KeyPress) return false;
   const int key = static_cast<QKeyEvent*>(e)->key();
   return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-// OK and Cancel at the bottom right.
-QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  return row;
 }
 
 constexpr const char* kOperators[] = {"=",  ">",      "<",       ">=",          "<=",     "<>",
@@ -125,7 +117,7 @@ TfUserWheresForm::TfUserWheresForm(QWidget* parent) : QDialog(parent) {
   group->addLayout(rowButtons);
   auto* main = new QVBoxLayout(this);
   main->addWidget(GroupBox1);
-  main->addLayout(ButtonRow(OkB, CancelB));
+  main->addLayout(OkCancelButtonRow(OkB, CancelB));
   resize(460, 300);
   connect(AddB, &QPushButton::clicked, this, [this] { AddRow(); });
   connect(DeleteB, &QPushButton::clicked, this, [this] { DeleteRow(); });
@@ -219,7 +211,7 @@ TfSetOrderByForm::TfSetOrderByForm(QWidget* parent) : QDialog(parent) {
   auto* main = new QVBoxLayout(this);
   main->addLayout(order);
   main->addLayout(lists);
-  main->addLayout(ButtonRow(OkB, CancelB));
+  main->addLayout(OkCancelButtonRow(OkB, CancelB));
   resize(420, 300);
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) { AddChosen(i->text()); });
   connect(ListBox2, &QListWidget::itemDoubleClicked, this,
@@ -306,15 +298,9 @@ TfStatementListForm::TfStatementListForm(const Texts& ids, QWidget* parent) : QD
   DeleteB = new QPushButton(Text(ids.Delete), this);
   OkB = new QPushButton(Text(ids.Ok), this);
   CancelB = new QPushButton(Text(ids.Cancel), this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(AddB);
-  buttons->addWidget(DeleteB);
-  buttons->addStretch();
-  buttons->addWidget(OkB);
-  buttons->addWidget(CancelB);
   auto* main = new QVBoxLayout(this);
   main->addWidget(ListView1);
-  main->addLayout(buttons);
+  main->addLayout(OkCancelButtonRow(OkB, CancelB, {AddB, DeleteB}));
   resize(500, 300);
   connect(AddB, &QPushButton::clicked, this, [this] { AddRow(); });
   connect(DeleteB, &QPushButton::clicked, this, [this] { DeleteRow(); });
@@ -354,6 +340,12 @@ std::vector<std::pair<AnsiString, AnsiString>> TfStatementListForm::Rows() const
   return rows;
 }
 
+void TfStatementListForm::SetClicked() {
+  QTreeWidgetItem* item = ListView1->Selected();
+  AnsiString statement;
+  if (item && BuildStatement(statement)) TOstraListView::SetSubItem(item, 1, ToQString(statement));
+}
+
 TfOstraWheresEditorForm::TfOstraWheresEditorForm(QWidget* parent)
     : TfStatementListForm({1841, 1842, 1843, 1844, 1845, 1846}, parent) {
   setObjectName("TfOstraWheresEditorForm");
@@ -361,13 +353,12 @@ TfOstraWheresEditorForm::TfOstraWheresEditorForm(QWidget* parent)
   connect(this, &QObject::destroyed, [] { Instance = nullptr; });
 }
 
-void TfOstraWheresEditorForm::SetClicked() {
-  QTreeWidgetItem* item = ListView1->Selected();
-  if (!item) return;
+bool TfOstraWheresEditorForm::BuildStatement(AnsiString& statement) {
   TfUserWheresForm builder(this);
   builder.DataSetName = DataSetName;
-  if (builder.exec() != QDialog::Accepted) return;
-  TOstraListView::SetSubItem(item, 1, ToQString(" where " + builder.ConditionText()));
+  if (builder.exec() != QDialog::Accepted) return false;
+  statement = " where " + builder.ConditionText();
+  return true;
 }
 
 TfUserOrderByForm::TfUserOrderByForm(QWidget* parent)
@@ -377,13 +368,12 @@ TfUserOrderByForm::TfUserOrderByForm(QWidget* parent)
   connect(this, &QObject::destroyed, [] { Instance = nullptr; });
 }
 
-void TfUserOrderByForm::SetClicked() {
-  QTreeWidgetItem* item = ListView1->Selected();
-  if (!item) return;
+bool TfUserOrderByForm::BuildStatement(AnsiString& statement) {
   TfSetOrderByForm chooser(this);
   chooser.DataSetName = DataSetName;
-  if (chooser.exec() != QDialog::Accepted) return;
-  TOstraListView::SetSubItem(item, 1, ToQString(chooser.SortText()));
+  if (chooser.exec() != QDialog::Accepted) return false;
+  statement = chooser.SortText();
+  return true;
 }
 
 // ---- the user control's fields ---------------------------------------------------
@@ -404,7 +394,7 @@ TfUserWhereFieldsForm::TfUserWhereFieldsForm(QWidget* parent) : QDialog(parent) 
   lists->addWidget(ValueListEditor1, 2);
   auto* main = new QVBoxLayout(this);
   main->addLayout(lists);
-  main->addLayout(ButtonRow(OkB, CancelB));
+  main->addLayout(OkCancelButtonRow(OkB, CancelB));
   resize(480, 300);
   connect(FieldsLB, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) {
     AddField(FromQString(i->text()), {});

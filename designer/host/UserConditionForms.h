@@ -149,26 +149,32 @@ class TfStatementListForm : public QDialog {
   void DeleteRow();
   void Edit1Exit();
   // The builder of the selected row's statement; nothing on Cancel.
-  virtual void SetClicked() = 0;
+  void SetClicked();
   // (description, statement) of every row, in order.
   std::vector<std::pair<AnsiString, AnsiString>> Rows() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Runs the builder; the statement it made, false on Cancel.
+  virtual bool BuildStatement(AnsiString& statement) = 0;
 };
 
 class TfOstraWheresEditorForm : public TfStatementListForm {
  public:
   explicit TfOstraWheresEditorForm(QWidget* parent = nullptr);
   static inline TfOstraWheresEditorForm* Instance = nullptr;
-  void SetClicked() override;
+
+ protected:
+  bool BuildStatement(AnsiString& statement) override;
 };
 
 class TfUserOrderByForm : public TfStatementListForm {
  public:
   explicit TfUserOrderByForm(QWidget* parent = nullptr);
   static inline TfUserOrderByForm* Instance = nullptr;
-  void SetClicked() override;
+
+ protected:
+  bool BuildStatement(AnsiString& statement) override;
 };
 
 // ---- the user control's fields ---------------------------------------------------

@@ -270,14 +270,8 @@ void TvrDesignerPage::leaveEvent(QEvent* e) {
   MouseLeave();
 }
 
-void TvrDesignerPage::dragEnterEvent(QDragEnterEvent* e) {
-  AnsiString text;
-  if (e->mimeData() && ReadFieldDragData(*e->mimeData(), text) && FieldDragOver(e->position().toPoint().x(),
-                                                                               e->position().toPoint().y()))
-    e->acceptProposedAction();
-  else
-    e->ignore();
-}
+// Entering is answered as a move over the same place is.
+void TvrDesignerPage::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
 
 void TvrDesignerPage::dragMoveEvent(QDragMoveEvent* e) {
   AnsiString text;

@@ -261,17 +261,15 @@ void TvrGridTableDesign::PopupMenuShow() {
   GridClick();
 }
 
-void TvrGridTableDesign::MergeCommand() {
+void TvrGridTableDesign::CellsCommand(void (TOstraGrideView::*command)()) {
   View.UnpublishViews();
-  View.MergeCommand();
+  (View.*command)();
   GridClick();
 }
 
-void TvrGridTableDesign::SplitCommand() {
-  View.UnpublishViews();
-  View.SplitCommand();
-  GridClick();
-}
+void TvrGridTableDesign::MergeCommand() { CellsCommand(&TOstraGrideView::MergeCommand); }
+
+void TvrGridTableDesign::SplitCommand() { CellsCommand(&TOstraGrideView::SplitCommand); }
 
 void TvrGridTableDesign::InsertCommand() {
   View.UnpublishViews();
@@ -282,17 +280,9 @@ void TvrGridTableDesign::InsertCommand() {
   Repaint();
 }
 
-void TvrGridTableDesign::DeleteColumnCommand() {
-  View.UnpublishViews();
-  View.DeleteColumnCommand();
-  GridClick();
-}
+void TvrGridTableDesign::DeleteColumnCommand() { CellsCommand(&TOstraGrideView::DeleteColumnCommand); }
 
-void TvrGridTableDesign::DeleteRowCommand() {
-  View.UnpublishViews();
-  View.DeleteRowCommand();
-  GridClick();
-}
+void TvrGridTableDesign::DeleteRowCommand() { CellsCommand(&TOstraGrideView::DeleteRowCommand); }
 
 void TvrGridTableDesign::CellKindClick(int position) {
   View.UnpublishViews();

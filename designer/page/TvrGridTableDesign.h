@@ -65,6 +65,9 @@ class TvrGridTableDesign : public TGridTableDesign {
  private:
   void CreateMenu();
   void Repaint();
+  // A command on the grid's cells: the published cells come off the page
+  // first, the selection's cell is shown again after.
+  void CellsCommand(void (TOstraGrideView::*command)());
   TDesignerWindow* designer_;
   QPointer<QObject> designerWidget_;
 };

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "designer/tests/DataBaseListTestSupport.h"
+#include "designer/tests/DesignerTestStart.h"
 #include "foundation/TfProgressForm.h"
 #include "foundation/forms/QtCommonForms.h"
 #include "platform/net/tests/LoopbackSocket.h"
@@ -118,12 +119,7 @@ std::string PostgresString(int port) {
 class DataBaseConnectTest : public DataBaseListTest {
  protected:
   void SetUp() override {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vessa_designer_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);  // lives until the process ends
-    }
+    StartDesignerApplication();
     InstallQtCommonForms();
     DataBaseListTest::SetUp();
     progress_ = CreateTfProgressForm();

@@ -22,9 +22,9 @@
 #include "foundation/TOstraXMLParser2.h"
 #include "foundation/TProjectDocument.h"
 #include "platform/rtl/TComponent.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/rtl/tests/ShellRun.h"
 #include "platform/secret/TSecretStore.h"
-#include "platform/rtl/tests/ScratchFolder.h"
 
 namespace vr::testing {
 
@@ -57,12 +57,8 @@ inline std::string PlainXmlCommand(const std::string& file) {
 class DataBaseListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeScratchFolder("dblist");
-    ASSERT_FALSE(folder_.empty());
-    const char* old = getenv(kSecretKeyFileVariable);
-    hadKey_ = old != nullptr;
-    if (old) savedKey_ = old;
-    setenv(kSecretKeyFileVariable, (folder_ + "/user.key").c_str(), 1);
+    folder_ = temp_.emplace("/tmp/vessa-dblist-XXXXXX").Path();
+    key_.emplace(kSecretKeyFileVariable, folder_ + "/user.key");
     customerData_ = std::make_unique<TDataModule>();
     customerData_->SetName("CustomerData");
     host_.CustomerData = customerData_.get();
@@ -76,9 +72,8 @@ class DataBaseListTest : public ::testing::Test {
   void TearDown() override {
     list_.reset();
     customerData_.reset();
-    if (hadKey_) setenv(kSecretKeyFileVariable, savedKey_.c_str(), 1);
-    else unsetenv(kSecretKeyFileVariable);
-    std::filesystem::remove_all(folder_);
+    key_.reset();
+    temp_.reset();
   }
 
   std::string ListFile() const { return folder_ + "/Demo.localdb"; }
@@ -111,8 +106,9 @@ class DataBaseListTest : public ::testing::Test {
     return n;
   }
 
-  std::string folder_, savedKey_;
-  bool hadKey_ = false;
+  std::optional<testing::TTempFolder> temp_;
+  std::optional<testing::TScopedEnv> key_;
+  std::string folder_;
   TListHost host_, host2_;
   std::unique_ptr<TDataModule> customerData_;
   std::unique_ptr<TDataModule> customerData2_ = std::make_unique<TDataModule>();

@@ -34,6 +34,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/secret/TSecretStore.h"
 
 namespace vr::testing {
@@ -48,13 +49,8 @@ class DesignHostTest : public ::testing::Test {
   static void SetUpTestSuite() { StartDesignerTests(); }
 
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-designhost-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder = tmpl;
-    const char* old = getenv(kSecretKeyFileVariable);
-    hadKey_ = old != nullptr;
-    if (old) savedKey_ = old;
-    setenv(kSecretKeyFileVariable, (folder + "/user.key").c_str(), 1);
+    folder = temp_.emplace("/tmp/vessa-designhost-XXXXXX").Path();
+    key_.emplace(kSecretKeyFileVariable, folder + "/user.key");
     RegisterProjectFunctionLibrary();
 
     window = std::make_unique<TTestMainWindow>();
@@ -94,9 +90,8 @@ class DesignHostTest : public ::testing::Test {
     Project().CustomerData = nullptr;
     customerData.reset();
     window.reset();
-    if (hadKey_) setenv(kSecretKeyFileVariable, savedKey_.c_str(), 1);
-    else unsetenv(kSecretKeyFileVariable);
-    std::filesystem::remove_all(folder);
+    key_.reset();
+    temp_.reset();
   }
 
   TReportsBase& Project() const { return window->Project(); }
@@ -176,8 +171,8 @@ class DesignHostTest : public ::testing::Test {
   std::vector<TShownError> errors;
 
  private:
-  bool hadKey_ = false;
-  std::string savedKey_;
+  std::optional<testing::TTempFolder> temp_;
+  std::optional<testing::TScopedEnv> key_;
 };
 
 }  // namespace vr::testing

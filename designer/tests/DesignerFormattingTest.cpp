@@ -28,13 +28,6 @@ class Formatting : public TDesignerWindowTest {
     TDesignerWindowTest::TearDown();
   }
 
-  TvrPictureView* Picture(const char* name, int l, int t) {
-    auto v = Make<TvrPictureView>(gtPicture);
-    v->SetPropertyValue("Name", Variant(name));
-    v->SetBounds(l, t, 50, 50);
-    return page->AddObject(std::move(v));
-  }
-
   // Selects and lets the bars follow, as the mouse does.
   void Pick(std::initializer_list<TvrView*> views) {
     Select(views);

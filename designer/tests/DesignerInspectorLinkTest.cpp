@@ -45,13 +45,6 @@ class InspectorLink : public TDesignerWindowTest {
     form->SelectionChanged();
     QApplication::processEvents();
   }
-
-  TvrPictureView* Picture(const char* name, int l, int t) {
-    auto v = Make<TvrPictureView>(gtPicture);
-    v->SetPropertyValue("Name", Variant(name));
-    v->SetBounds(l, t, 50, 50);
-    return page->AddObject(std::move(v));
-  }
 };
 
 TEST_F(InspectorLink, NothingSelectedShowsThePage) {
@@ -358,12 +351,7 @@ TEST_F(InspectorLink, FontDialogKeepsTheCharacterSet) {
   TvrMemoView* locked = Memo("Memo3", 10, 120, 80, 20);
   TvrMemoView* b = Memo("Memo2", 10, 80, 80, 20);
   // A face the font dialog offers in bold.
-  QString family;
-  for (const QString& f : QFontDatabase::families())
-    if (QFontDatabase::styles(f).contains("Bold")) {
-      family = f;
-      break;
-    }
+  const QString family = BoldFontFamily();
   ASSERT_FALSE(family.isEmpty());
   for (TvrMemoView* m : {a, b, locked}) {
     m->Font.Name = FromQString(family);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,18 @@
 #include "engine/tests/LoggingDesigner.h"
 #include "objects/ObjectKinds.h"
 #include "platform/rtl/UiService.h"
+#include "platform/rtl/tests/ScopedScriptedUi.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
 #include "platform/ui/tests/WhenShown.h"
 #include "platform/ui/tests/TestApplication.h"
 
 namespace vr::testing {
 
+// The process's one application, made at the first call.
+inline void StartDesignerApplication() { EnsureTestApplication("vessa_designer_tests"); }
+
 inline void StartDesignerTests() {
-  EnsureTestApplication("vessa_designer_tests");
+  StartDesignerApplication();
   InstallObjectKinds();
   StartEngine();
   // The plain editors for the whole process, as a program keeps them.
@@ -74,9 +79,7 @@ class TDesignerFormsTest : public ::testing::Test {
     saved_ = Engine();
     designer.Expression = "[Date]";  // what the expression builder gives back
     Engine().CurDesigner = &designer;
-    auto ui = std::make_unique<TScriptedUiService>();
-    asked = ui.get();
-    savedUi_ = InstallUiService(std::move(ui));
+    asked = ui_.emplace().Asked();
     report = std::make_unique<TvrReport>(&root);
     Engine().CurReport = report.get();
   }
@@ -84,7 +87,7 @@ class TDesignerFormsTest : public ::testing::Test {
   void TearDown() override {
     report.reset();
     Engine().CurDesigner = nullptr;
-    InstallUiService(std::move(savedUi_));
+    ui_.reset();
     Engine() = saved_;
     if (!dbFile.empty()) std::filesystem::remove(dbFile);
   }
@@ -112,7 +115,7 @@ class TDesignerFormsTest : public ::testing::Test {
 
  private:
   TvrEngineState saved_;
-  std::unique_ptr<TUiService> savedUi_;
+  std::optional<TScopedScriptedUi> ui_;
 };
 
 }  // namespace vr::testing

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,9 +30,11 @@
 #include "engine/TvrEditorRegistry.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/rtl/UiService.h"
+#include "platform/rtl/tests/ScopedScriptedUi.h"
 
 namespace vr::testing {
 
@@ -40,9 +44,7 @@ class TDesignerWindowTest : public ::testing::Test {
 
   void SetUp() override {
     saved_ = Engine();
-    auto ui = std::make_unique<TScriptedUiService>();
-    asked = ui.get();
-    savedUi_ = InstallUiService(std::move(ui));
+    asked = ui_.emplace().Asked();
     report = std::make_unique<TvrReport>(&root);
     Engine().CurReport = report.get();
     page = &report->Pages.Add();
@@ -54,7 +56,7 @@ class TDesignerWindowTest : public ::testing::Test {
     windowEditors_.reset();
     Engine().CurDesigner = nullptr;
     report.reset();
-    InstallUiService(std::move(savedUi_));
+    ui_.reset();
     Engine() = saved_;
   }
 
@@ -108,6 +110,14 @@ class TDesignerWindowTest : public ::testing::Test {
     return (on ? on : page)->AddObject(std::move(v));
   }
 
+  // A picture of 50 by 50.
+  TvrPictureView* Picture(const char* name, int l, int t) {
+    auto v = Make<TvrPictureView>(gtPicture);
+    v->SetPropertyValue("Name", Variant(name));
+    v->SetBounds(l, t, 50, 50);
+    return page->AddObject(std::move(v));
+  }
+
   TvrBandView* Band(const AnsiString& name, int type, int t, int h, TvrPage* on = nullptr) {
     auto v = Make<TvrBandView>(gtBand);
     v->SetPropertyValue("Name", Variant(name));
@@ -145,9 +155,16 @@ class TDesignerWindowTest : public ::testing::Test {
 
  private:
   TvrEngineState saved_;
-  std::unique_ptr<TUiService> savedUi_;
+  std::optional<TScopedScriptedUi> ui_;
   std::unique_ptr<TvrEditorRegistration> windowEditors_;
 };
+
+// A face the font dialog offers in bold; "" when the system has none.
+inline QString BoldFontFamily() {
+  for (const QString& f : QFontDatabase::families())
+    if (QFontDatabase::styles(f).contains("Bold")) return f;
+  return QString();
+}
 
 // The connected groups (8-neighbourhood) of pixels that differ between two
 // pictures of the same size.

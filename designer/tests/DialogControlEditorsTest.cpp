@@ -56,12 +56,7 @@ class DialogControlEditors : public TDesignerWindowTest {
 // selected control that may change takes the chosen font, in one undo step,
 // and keeps its character set.
 TEST_F(DialogControlEditors, FontGoesToTheSelectedControls) {
-  QString family;
-  for (const QString& f : QFontDatabase::families())
-    if (QFontDatabase::styles(f).contains("Bold")) {
-      family = f;
-      break;
-    }
+  const QString family = BoldFontFamily();
   ASSERT_FALSE(family.isEmpty());
   TvrStdControl* edit = Control("TvrEditControl", "Edit1", 20, 20);
   TvrStdControl* locked = Control("TvrCheckBoxControl", "CheckBox1", 20, 60);

@@ -6,36 +6,20 @@
 // tests.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <string>
+
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 namespace vr::testing {
 namespace {
 
 class TFreshRegistryPerTest : public ::testing::EmptyTestEventListener {
  public:
-  void OnTestStart(const ::testing::TestInfo&) override {
-    saved_.reset();
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
-    char pattern[] = "/tmp/vessa-designer-registry-XXXXXX";
-    if (const char* made = mkdtemp(pattern)) {
-      dir_ = made;
-      setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    }
-  }
-  void OnTestEnd(const ::testing::TestInfo&) override {
-    if (saved_) setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-    dir_.clear();
-  }
+  void OnTestStart(const ::testing::TestInfo&) override { registry_.emplace("/tmp/vessa-designer-registry-XXXXXX"); }
+  void OnTestEnd(const ::testing::TestInfo&) override { registry_.reset(); }
 
  private:
-  std::optional<std::string> saved_;
-  std::string dir_;
+  std::optional<TFreshRegistry> registry_;
 };
 
 const bool kInstalled = [] {

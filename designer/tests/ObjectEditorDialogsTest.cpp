@@ -33,6 +33,7 @@
 #include "platform/graphics/tests/EmfBuilder.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ModalResult.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
@@ -47,14 +48,13 @@ class ObjectEditorDialogs : public testing::TDesignerFormsTest {
  protected:
   void SetUp() override {
     TDesignerFormsTest::SetUp();
-    char pattern[] = "/tmp/vessa-objeditors-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.emplace("/tmp/vessa-objeditors-XXXXXX").Path();
   }
   void TearDown() override {
-    std::filesystem::remove_all(folder_);
+    temp_.reset();
     TDesignerFormsTest::TearDown();
   }
+  std::optional<testing::TTempFolder> temp_;
   // A file of this test's own folder holding the bytes.
   AnsiString File(const std::string& name, const std::string& bytes) {
     const std::string path = folder_ + "/" + name;

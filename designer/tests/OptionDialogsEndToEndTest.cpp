@@ -20,6 +20,7 @@
 #include "engine/TvrEditorRegistry.h"
 #include "engine/TvrPrinter.h"
 #include "platform/rtl/TextHelpers.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 namespace vr {
 namespace {
@@ -33,14 +34,13 @@ class OptionDialogsEndToEnd : public testing::TDesignerWindowTest {
  protected:
   void SetUp() override {
     TDesignerWindowTest::SetUp();
-    char pattern[] = "/tmp/vessa-options-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.emplace("/tmp/vessa-options-e2e-XXXXXX").Path();
   }
   void TearDown() override {
     TDesignerWindowTest::TearDown();
-    std::filesystem::remove_all(folder_);
+    temp_.reset();
   }
+  std::optional<testing::TTempFolder> temp_;
   std::string folder_;
 };
 

@@ -30,6 +30,7 @@
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TRegistry.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/ui/QtText.h"
 
 namespace vr {
@@ -43,23 +44,12 @@ constexpr int kPaperA5 = 11;
 class OptionDialogs : public testing::TDesignerWindowTest {
  protected:
   void SetUp() override {
-    // The registry of this test's own.
-    char pattern[] = "/tmp/vessa-options-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    config_ = pattern;
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    savedConfig_ = old ? old : "";
-    hadConfig_ = old != nullptr;
-    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    registry_.emplace("/tmp/vessa-options-XXXXXX");
     TDesignerWindowTest::SetUp();
   }
   void TearDown() override {
     TDesignerWindowTest::TearDown();
-    if (hadConfig_)
-      setenv("XDG_CONFIG_HOME", savedConfig_.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(config_);
+    registry_.reset();
   }
   static int IndexOf(const std::vector<int>& ids, int id) {
     for (size_t i = 0; i < ids.size(); ++i)
@@ -68,8 +58,7 @@ class OptionDialogs : public testing::TDesignerWindowTest {
   }
 
  private:
-  std::string config_, savedConfig_;
-  bool hadConfig_ = false;
+  std::optional<testing::TFreshRegistry> registry_;  // the registry of this test's own
 };
 
 // ---- units ---------------------------------------------------------------------

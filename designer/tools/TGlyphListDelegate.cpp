@@ -39,6 +39,13 @@ QImage WithTransparentColor(const QImage& image, const QColor& transparent) {
   return out;
 }
 
+QListWidget* NewGlyphList(QWidget* parent, const char* name, const QImage& glyph) {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(name);
+  list->setItemDelegate(new TGlyphListDelegate(glyph, list));
+  return list;
+}
+
 QListWidgetItem* AddListItem(QListWidget* list, const AnsiString& text) {
   auto* item = new QListWidgetItem(ToQString(text), list);
   item->setData(Qt::UserRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));

@@ -32,6 +32,9 @@ class TGlyphListDelegate : public QStyledItemDelegate {
 // bitmap drawn with a transparent colour shows.
 QImage WithTransparentColor(const QImage& image, const QColor& transparent);
 
+// A list of a picker, named `name`, whose rows show `glyph`.
+QListWidget* NewGlyphList(QWidget* parent, const char* name, const QImage& glyph);
+
 // A row of a picker's list: shown as Unicode, its system text kept with it
 // byte for byte (a name read back is the name that was listed).
 QListWidgetItem* AddListItem(QListWidget* list, const AnsiString& text);

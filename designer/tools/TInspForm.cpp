@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "designer/host/DesignerTexts.h"
+#include "designer/tools/Guarded.h"
 #include "designer/tools/TColorSelector.h"
 #include "designer/tools/TvrPopupListBox.h"
 #include "engine/TOstraLocalize.h"
@@ -25,7 +26,6 @@
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TextHelpers.h"
-#include "platform/rtl/UiService.h"
 #include "platform/ui/QtScreenMap.h"
 #include "platform/ui/QtText.h"
 
@@ -41,19 +41,6 @@ constexpr int kDescPanelHeight = 61;
 constexpr int kLayoutGap = 7;           // between the combo, the grid and the description
 constexpr uint16_t kListTypes = ptBoolean | ptColor | ptEnum;  // rows with a value list
 constexpr const char* kNameProperty = "Name";
-
-// What the window's own events run: an error of a conversion, an editor or
-// the designer's handler goes to the error display there, as no exception
-// may unwind through Qt's event loop. (Called directly, the handlers pass
-// errors on unchanged.)
-template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    UiService().ShowError(LoadLocaleStr(kTextErrorCaption), e.Message());
-  }
-}
 
 // The process's clock for the double-click rule (a tick count in ms).
 qint64 TickCount() {

@@ -117,9 +117,7 @@ TvrDictForm::TvrDictForm(QWidget* parent) : QDialog(parent) {
   ValCombo = new QComboBox(this);
   ValCombo->setObjectName("ValCombo");
   ValCombo->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::DataSet), ValCombo));
-  ValList = new QListWidget(this);
-  ValList->setObjectName("ValList");
-  ValList->setItemDelegate(new TGlyphListDelegate(EditorGlyph(TEditorGlyph::Field), ValList));
+  ValList = NewGlyphList(this, "ValList", EditorGlyph(TEditorGlyph::Field));
   Label4->setBuddy(ValCombo);
   ExprCB = new QCheckBox(Text(kTextExpression), this);
   ExprCB->setObjectName("ExprCB");

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "designer/host/DesignerTexts.h"
+#include "designer/tools/Guarded.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/UiService.h"
@@ -14,20 +15,7 @@
 
 namespace vr {
 
-namespace {
-
-// The strip's commands run from Qt's events: an error goes to the error
-// display, never through the event loop.
-template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    UiService().ShowError(LoadLocaleStr(kTextErrorCaption), e.Message());
-  }
-}
-
-}  // namespace
+void ShowToolWindowError(const Exception& e) { UiService().ShowError(LoadLocaleStr(kTextErrorCaption), e.Message()); }
 
 TvrToolWindow::TvrToolWindow(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint) {

@@ -241,7 +241,11 @@ void TDesignerForm::PstBClick() {
         return false;
     return true;
   };
-  auto load = [](TMemoryStream& s, uint8_t type, const AnsiString& className) {
+  // The stream's object with its kind, or none when it may not come.
+  auto load = [&](TMemoryStream& s, uint8_t& type) -> std::unique_ptr<TvrView> {
+    AnsiString className;
+    ReadClipHeader(s, type, className);
+    if (!mayPaste(type, className)) return nullptr;
     std::unique_ptr<TvrView> v = CreateViewByType(type, className);
     TRestore<uint8_t> version(Engine().StreamVersion, kClipboardStreamVersion);
     v->LoadFromStream(s);
@@ -252,10 +256,8 @@ void TDesignerForm::PstBClick() {
   int minLeft = 32767, minTop = 32767;
   for (auto& s : ClipboardStreams()) {
     uint8_t type;
-    AnsiString className;
-    ReadClipHeader(*s, type, className);
-    if (!mayPaste(type, className)) continue;
-    std::unique_ptr<TvrView> v = load(*s, type, className);
+    std::unique_ptr<TvrView> v = load(*s, type);
+    if (!v) continue;
     minLeft = std::min(minLeft, v->GetLeft());
     minTop = std::min(minTop, v->GetTop());
   }
@@ -268,10 +270,8 @@ void TDesignerForm::PstBClick() {
   const int offsetY = IsDialogPage || GridStepY <= 0 ? 0 : scrollY / GridStepY * GridStepY;
   for (auto& s : ClipboardStreams()) {
     uint8_t type;
-    AnsiString className;
-    ReadClipHeader(*s, type, className);
-    if (!mayPaste(type, className)) continue;
-    std::unique_ptr<TvrView> v = load(*s, type, className);
+    std::unique_ptr<TvrView> v = load(*s, type);
+    if (!v) continue;
     // The record carries the original's id; the pasted object is a new one.
     v->ObjectID = Engine().NextObjectID++;
     if (Report() && Report()->FindObject(v->Name)) v->CreateUniqueName();

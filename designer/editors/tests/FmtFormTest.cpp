@@ -133,20 +133,21 @@ TEST_F(FmtFormTest, OkPacksTheControlsIntoTheWord) {
 TEST_F(FmtFormTest, CancelLeavesThePairAndTheRunnerAnswersFalse) {
   int32_t code = MakeFormatCode(1, 1, 2, ',');
   AnsiString text = "keep";
-  testing::AnswerModal<TvrFmtForm>([](TvrFmtForm& f) {
-    f.CatLB->setCurrentRow(3);
-    f.CatLBClick();
-    f.reject();
-  });
+  // The fourth category picked, then the dialog closed with OK or Cancel.
+  auto pickFourthAnd = [](bool ok) {
+    testing::AnswerModal<TvrFmtForm>([ok](TvrFmtForm& f) {
+      f.CatLB->setCurrentRow(3);
+      f.CatLBClick();
+      if (ok) f.accept();
+      else f.reject();
+    });
+  };
+  pickFourthAnd(false);
   EXPECT_FALSE(EditFormatCode(code, text));
   EXPECT_EQ(code, MakeFormatCode(1, 1, 2, ','));
   EXPECT_EQ(text, "keep");
 
-  testing::AnswerModal<TvrFmtForm>([](TvrFmtForm& f) {
-    f.CatLB->setCurrentRow(3);
-    f.CatLBClick();
-    f.accept();
-  });
+  pickFourthAnd(true);
   EXPECT_TRUE(EditFormatCode(code, text));
   EXPECT_EQ(code, MakeFormatCode(3, 0, 0, ','));
 }

@@ -18,6 +18,7 @@
 #include "designer/tests/DesignerTestStart.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/ui/QtText.h"
 
 namespace vr::testing {
@@ -31,13 +32,7 @@ class FieldList : public ::testing::Test {
 
   void SetUp() override {
     // The window's placement goes to a registry of this test's own.
-    char pattern[] = "/tmp/vessa-fieldlist-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    config_ = pattern;
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    savedConfig_ = old ? old : "";
-    hadConfig_ = old != nullptr;
-    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    registry_.emplace("/tmp/vessa-fieldlist-XXXXXX");
     TInsFieldsForm::LastDataSet().clear();
     report = std::make_unique<TvrReport>(&root);
     Engine().CurReport = report.get();
@@ -48,9 +43,7 @@ class FieldList : public ::testing::Test {
   void TearDown() override {
     delete window.data();
     report.reset();
-    if (hadConfig_) setenv("XDG_CONFIG_HOME", savedConfig_.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(config_);
+    registry_.reset();
   }
 
   void AddDataSets() {
@@ -84,8 +77,7 @@ class FieldList : public ::testing::Test {
   QPointer<TInsFieldsForm> window;
 
  private:
-  std::string config_, savedConfig_;
-  bool hadConfig_ = false;
+  std::optional<testing::TFreshRegistry> registry_;
 };
 
 TEST_F(FieldList, DraggingAFieldGivesItsReference) {

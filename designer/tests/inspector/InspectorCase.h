@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "platform/rtl/tests/ScopedScriptedUi.h"
 
 namespace vr::testing {
 
@@ -25,9 +27,7 @@ class TInspectorCase : public ::testing::Test {
   static void SetUpTestSuite() { StartDesignerTests(); }
 
   void SetUp() override {
-    auto ui = std::make_unique<TScriptedUiService>();
-    asked = ui.get();
-    savedUi_ = InstallUiService(std::move(ui));
+    asked = ui_.emplace().Asked();
     report = std::make_unique<TvrReport>(&root);
     Engine().CurReport = report.get();
     page = &report->Pages.Add();
@@ -50,7 +50,7 @@ class TInspectorCase : public ::testing::Test {
   void TearDown() override {
     insp.reset();
     report.reset();
-    InstallUiService(std::move(savedUi_));
+    ui_.reset();
   }
 
   TvrMemoView* AddMemo(const char* name) {
@@ -97,7 +97,7 @@ class TInspectorCase : public ::testing::Test {
   TScriptedUiService* asked = nullptr;  // the error display's messages
 
  private:
-  std::unique_ptr<TUiService> savedUi_;
+  std::optional<TScopedScriptedUi> ui_;
 };
 
 }  // namespace vr::testing

@@ -11,22 +11,14 @@
 
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/TRegistry.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 namespace vr::testing {
 
 class FreshRegistry : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
-    char pattern[] = "/tmp/vessa-settings-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_) setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { dir_ = registry_.emplace("/tmp/vessa-settings-XXXXXX").Path(); }
+  void TearDown() override { registry_.reset(); }
   // The raw text of a stored value, read from the stand-in's file.
   static std::string Stored(const std::string& section, const std::string& name) {
     TIniFile ini(TRegistry::FileName());
@@ -43,7 +35,7 @@ class FreshRegistry : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  std::optional<std::string> saved_;
+  std::optional<TFreshRegistry> registry_;
 };
 
 }  // namespace vr::testing
