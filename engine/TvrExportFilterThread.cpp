@@ -269,20 +269,7 @@ void TvrExportFilterThread::Read(int reader) {
       // reader's list the page itself.
       CopyPaper(copy.Paper, page->Paper.Paper);
       page->Paper.NewFormats = copy.NewFormats;
-      TvrEMFPages& pages = *report.EMFPages;
-      pages.AddCopy(std::move(copy));
-      const int at = pages.Count() - 1;
-      recorder.Record = &page->Record;
-      recorder.PageBounds = PreparedPageBounds(pages.Pages(at));
-      try {
-        pages.RecordPage(at, page->Record);
-      } catch (...) {
-        page->Error = std::current_exception();
-      }
-      recorder.Record = nullptr;
-      // The page is this reader's no longer: its entry goes with its bytes,
-      // so the list does not grow with the pages read.
-      pages.Delete(at);
+      RecordPageCopy(*report.EMFPages, recorder, std::move(copy), page->Record, page->Error);
       {
         std::lock_guard<std::mutex> lock(lock_);
         read_.emplace(index, std::move(page));

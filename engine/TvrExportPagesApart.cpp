@@ -18,6 +18,7 @@
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrExportFilter.h"
+#include "engine/TvrPageReaders.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -155,13 +156,7 @@ bool ExportPagesApart(TvrExportFilter& filter, TvrExportSource& source, int page
   TShared shared;
   // What the objects carry on past while they export is told as here, one
   // message at a time.
-  auto told = std::make_shared<std::mutex>();
-  TOstraHackGlobals::TWarningHook warnings;
-  if (auto hook = OstraHackGlobals().WarningHook)
-    warnings = [told, hook](const AnsiString& message) {
-      std::lock_guard<std::mutex> g(*told);
-      hook(message);
-    };
+  const TOstraHackGlobals::TWarningHook warnings = WarningsFromThreads();
   std::vector<std::thread> running;
   // However the loop ends, the workers end before the export goes on.
   struct TJoin {

@@ -66,17 +66,37 @@ void PlayRecordedExport(const TvrRecordedExport& record, const std::exception_pt
   if (error) std::rethrow_exception(error);
 }
 
-TvrPageReaders::TvrPageReaders(TvrEMFPages& pages, int count, int readers)
-    : pages_(pages), count_(count), ahead_(std::max(1, readers) * kPagesAheadEach) {
-  // What the objects carry on past while they are read is told as on the
-  // export's thread, one message at a time.
+void RecordPageCopy(TvrEMFPages& pages, TvrRecordingFilter& recorder, TvrPageCopy copy, TvrRecordedExport& record,
+                    std::exception_ptr& error) {
+  pages.AddCopy(std::move(copy));
+  const int at = pages.Count() - 1;
+  recorder.Record = &record;
+  recorder.PageBounds = PreparedPageBounds(pages.Pages(at));
+  try {
+    pages.RecordPage(at, record);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  recorder.Record = nullptr;
+  pages.Delete(at);
+}
+
+std::function<void(const AnsiString& message)> WarningsFromThreads() {
   auto told = std::make_shared<std::mutex>();
-  TOstraHackGlobals::TWarningHook warnings;
+  std::function<void(const AnsiString& message)> warnings;
   if (auto hook = OstraHackGlobals().WarningHook)
     warnings = [told, hook](const AnsiString& message) {
       std::lock_guard<std::mutex> g(*told);
       hook(message);
     };
+  return warnings;
+}
+
+TvrPageReaders::TvrPageReaders(TvrEMFPages& pages, int count, int readers)
+    : pages_(pages), count_(count), ahead_(std::max(1, readers) * kPagesAheadEach) {
+  // What the objects carry on past while they are read is told as on the
+  // export's thread.
+  auto warnings = WarningsFromThreads();
   running_ = readers;
   for (int k = 0; k < readers; ++k)
     threads_.emplace_back([this, warnings] {
@@ -160,18 +180,7 @@ void TvrPageReaders::Read() {
       formatsKnown = formats_.size();
     }
     auto page = std::make_unique<TRead>();
-    pages.AddCopy(std::move(job.Copy));
-    const int at = pages.Count() - 1;
-    recorder.Record = &page->Record;
-    recorder.PageBounds = PreparedPageBounds(pages.Pages(at));
-    try {
-      pages.RecordPage(at, page->Record);
-    } catch (...) {
-      page->Error = std::current_exception();
-    }
-    recorder.Record = nullptr;
-    // The page is this reader's no longer: the list does not grow.
-    pages.Delete(at);
+    RecordPageCopy(pages, recorder, std::move(job.Copy), page->Record, page->Error);
     {
       std::lock_guard<std::mutex> g(lock_);
       read_.emplace(job.Index, std::move(page));

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,17 @@ class TvrRecordingFilter : public TvrExportFilter {
   void ExportTextLine(const TRect& rect, int left, int top, const AnsiString& text, int style,
                       TvrView* view) override;
 };
+
+// Records a page copied from another thread's list: `pages` (a list of
+// this thread's, whose report exports into `recorder`) takes it, records
+// it into `record` and lets it go again, so the list does not grow with
+// the pages read. What its reading raised goes into `error`.
+void RecordPageCopy(TvrEMFPages& pages, TvrRecordingFilter& recorder, TvrPageCopy copy, TvrRecordedExport& record,
+                    std::exception_ptr& error);
+
+// The warning hook of this thread's context for threads of an export: it
+// tells their messages as here, one at a time (none when there is none).
+std::function<void(const AnsiString& message)> WarningsFromThreads();
 
 // Plays a page's record into `filter`, as the page's objects exporting
 // there would call it; the record's error, if its reading raised, is

@@ -152,7 +152,8 @@ class TBandReader {
 }  // namespace
 
 void TvrIEMatrix::SpillObject(const TvrIEMObject& obj) {
-  std::string out;
+  std::string& out = spillBuffer_;
+  out.clear();
   Put(out, obj.Left);
   Put(out, obj.Top);
   Put(out, obj.Width);
@@ -820,6 +821,7 @@ void TvrIEMatrix::Clear() {
   bandEnds_.clear();
   bandOffsets_.clear();
   bandBytes_ = std::string();
+  spillBuffer_ = std::string();
   bandRows_.clear();
   band_ = SIZE_MAX;
   rowAbove_.clear();

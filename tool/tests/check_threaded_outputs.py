@@ -17,7 +17,8 @@ repeated, through the sample's two-pass template with "page N of M", so the
 first pass's pages are built and thrown away while the export waits for the
 final pass). Every output must be the same bytes: the prepared pages, the
 text, the CSV, the RTF documents (also as tables with their pictures, and
-of the 100,000 rows), the HTML documents and their pictures, the
+of the 100,000 rows, its pages made on every core), the HTML (of the
+100,000 rows too, its pages read ahead on every core) documents and their pictures, the
 JPEG pages; the PDF but for its creation date and file identifier; the
 workbook's parts but for the one that carries its creation time (and the
 zip's own entry times).
@@ -118,7 +119,7 @@ rows = ("Lines=WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WH
 template = os.path.join(samples, "reports", "order-lines.lrf")
 connection = "Driver=SQLite3;Database=" + os.path.join(samples, "sales.db")
 vessa([((["--threads", "1"] if mode == "one" else []) +
-        ["--format", "lhp,pdf,txt,csv,rtf", template, connection, os.path.join(work, "list-" + mode), rows], work,
+        ["--format", "lhp,pdf,txt,csv,rtf,html", template, connection, os.path.join(work, "list-" + mode), rows], work,
         two_cores if mode == "two-cores" else None) for mode in modes])
 names = same_folders(os.path.join(work, "list-one"), os.path.join(work, "list-threaded"))
 if "two-cores" in modes:
