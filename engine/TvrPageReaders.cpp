@@ -98,12 +98,13 @@ TvrPageReaders::TvrPageReaders(TvrEMFPages& pages, int count, int readers)
   // export's thread.
   auto warnings = WarningsFromThreads();
   running_ = readers;
+  playedBy_.resize(static_cast<size_t>(readers));
   for (int k = 0; k < readers; ++k)
-    threads_.emplace_back([this, warnings] {
+    threads_.emplace_back([this, warnings, k] {
       try {
         TEngineContextScope scope;  // a fresh context, this thread's
         OstraHackGlobals().WarningHook = warnings;
-        Read();
+        Read(k);
       } catch (...) {
         std::lock_guard<std::mutex> g(lock_);
         if (!failed_) failed_ = std::current_exception();
@@ -156,9 +157,16 @@ void TvrPageReaders::Play(int index, TvrExportFilter& filter) {
   PlayRecordedExport(played_->Record, played_->Error, filter);
 }
 
-void TvrPageReaders::Let() { played_.reset(); }
+void TvrPageReaders::Let() {
+  if (!played_) return;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    playedBy_[static_cast<size_t>(played_->Reader)].push_back(std::move(played_));
+  }
+  forReaders_.notify_all();
+}
 
-void TvrPageReaders::Read() {
+void TvrPageReaders::Read(int reader) {
   TvrReport report(nullptr);
   auto& st = Engine();
   st.DocMode = dmPrinting;
@@ -167,19 +175,29 @@ void TvrPageReaders::Read() {
   report.CurrentFilter = &recorder;
   TvrEMFPages& pages = *report.EMFPages;
   size_t formatsKnown = 0;
+  std::vector<std::unique_ptr<TRead>>& mine = playedBy_[static_cast<size_t>(reader)];
+  std::vector<std::unique_ptr<TRead>> freeing;
   for (;;) {
     TJob job;
     {
       std::unique_lock<std::mutex> g(lock_);
-      forReaders_.wait(g, [&] { return stopped_ || !queue_.empty(); });
+      forReaders_.wait(g, [&] { return stopped_ || !queue_.empty() || !mine.empty(); });
+      freeing.swap(mine);
       if (stopped_) return;
+      if (queue_.empty()) {
+        g.unlock();
+        freeing.clear();  // outside the lock
+        continue;
+      }
       job = std::move(queue_.front());
       queue_.pop_front();
       for (auto& f : job.Copy.NewFormats) formats_.push_back(std::move(f));
       job.Copy.NewFormats.assign(formats_.begin() + static_cast<std::ptrdiff_t>(formatsKnown), formats_.end());
       formatsKnown = formats_.size();
     }
+    freeing.clear();  // outside the lock
     auto page = std::make_unique<TRead>();
+    page->Reader = reader;
     RecordPageCopy(pages, recorder, std::move(job.Copy), page->Record, page->Error);
     {
       std::lock_guard<std::mutex> g(lock_);

@@ -75,10 +75,11 @@ class TvrPageReaders {
 
  private:
   struct TRead {
+    int Reader = 0;  // which read it
     TvrRecordedExport Record;
     std::exception_ptr Error;
   };
-  void Read();
+  void Read(int reader);
   // On the export's thread: copies are handed out up to page `upTo`.
   void HandOut(int upTo);
 
@@ -97,6 +98,9 @@ class TvrPageReaders {
   };
   std::deque<TJob> queue_;
   std::map<int, std::unique_ptr<TRead>> read_;
+  // Pages played, by the reader that read them, which frees them (in the
+  // memory it took them from) as soon as it wakes.
+  std::vector<std::vector<std::unique_ptr<TRead>>> playedBy_;
   // The value formats of the pages taken, in order: a reader gets those its
   // own list lacks with each page.
   std::vector<std::pair<int32_t, AnsiString>> formats_;
