@@ -16,6 +16,11 @@
 //   build/bench/bench_main_job_pdf --benchmark_filter='Floor/1000000|PdfOnly/rows:1000000'
 //   taskset -c 0,1 build/bench/bench_main_job_pdf --benchmark_filter='Floor/1000000|PdfOnly/rows:1000000/threads:0'
 //   taskset -c 0 build/bench/bench_main_job_pdf --benchmark_filter='Floor/1000000|PdfOnly/rows:1000000/threads:0'
+// The outputs written after the build (HTML, MHT, the RTF and the RTF table:
+// their pages read, or made, on every core) against the PDF on the same
+// three cores:
+//   taskset -c 0,1,2 build/bench/bench_main_job_pdf \
+//     --benchmark_filter='Floor/1000000|PdfOnly/rows:1000000/threads:0|ToHtml/1000000|ToMht/1000000|ToRtf'
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>

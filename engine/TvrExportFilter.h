@@ -24,6 +24,12 @@ class TvrReport;
 class TvrProgressForm;
 struct TvrPageCopy;
 
+// What a worker of the pages apart made of one page for its filter to take
+// in page order (TvrExportFilter::TakePagePiece): a filter's own kind.
+struct TvrPagePiece {
+  virtual ~TvrPagePiece() = default;
+};
+
 // Texts of the export progress window.
 inline constexpr int kExportProgressCaptionText = 55203;  // "正在准备报表"
 inline constexpr int kExportProgressLineText = 55205;     // "正在处理页:"
@@ -125,6 +131,13 @@ class TvrExportFilter : public TComponent {
   // A worker's page begins: the page at `pageIndex` of the export (0 the
   // first).
   virtual void BeginPageAt(int pageIndex) { BeginPage(); }
+  // A worker's page has ended (EndPage): what its filter is to take of it,
+  // or none. The filter takes the pieces on the export's thread, one page
+  // after the other in page order, each before its page is reported done
+  // (AdoptPagePiece), so that a document written in page order is written
+  // by the filter while the workers make the pages after it.
+  virtual std::unique_ptr<TvrPagePiece> TakePagePiece() { return nullptr; }
+  virtual void AdoptPagePiece(int pageIndex, TvrPagePiece& piece) {}
   // The threads that export pages apart: 1 none (every page on the
   // export's thread), 0 (the default) one for each core the process may
   // use. Process-wide, set at start-up.

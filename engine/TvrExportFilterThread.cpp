@@ -11,6 +11,7 @@
 #include "engine/ReportExport.h"
 #include "engine/TvrExportFilter.h"
 #include "engine/TvrExportPagesApart.h"
+#include "engine/TvrPageReaders.h"
 #include "engine/TvrReport.h"
 
 namespace vr {
@@ -26,42 +27,10 @@ struct TvrExportFilterThread::TReadPage {
   std::exception_ptr Error;
 };
 
-// The filter a reader's report exports into: it records the calls.
-class TvrExportFilterThread::TRecordingFilter : public TvrExportFilter {
- public:
-  TvrRecordedExport* Record = nullptr;
-  void ExportObject(int left, int top, TvrView* view) override {
-    TvrRecordedExport::TCall call;
-    call.Kind = TvrRecordedExport::rkObject;
-    call.Left = left;
-    call.Top = top;
-    // A text object's own object call names its copy as it was read.
-    call.View = view && view == Record->Drawing && Record->Standing ? Record->Standing : view;
-    Record->Calls.push_back(std::move(call));
-  }
-  void ExportTextLine(const TRect& rect, int left, int top, const AnsiString& text, int style,
-                      TvrView* view) override {
-    TvrRecordedExport::TCall call;
-    call.Kind = TvrRecordedExport::rkTextLine;
-    call.Left = left;
-    call.Top = top;
-    call.Rect = rect;
-    call.Style = style;
-    call.Text = text;
-    call.View = view;
-    Record->Calls.push_back(std::move(call));
-  }
-};
-
 // The pages as the export thread's walk sees them: each is taken, read, in
 // page order when the walk asks for it, its paper appended to the thread's
 // own list, and played into the filters.
 class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
-  // How far ahead of the call played, and over how many cache lines of its
-  // object, the memory is asked for.
-  static constexpr size_t kCallsAhead = 4;
-  static constexpr size_t kObjectLines = 16;
-
  public:
   TStreamedPages(TvrExportFilterThread& owner, TvrReport& report) : owner_(owner), report_(report) {}
   ~TStreamedPages() override { Let(); }
@@ -102,31 +71,7 @@ class TvrExportFilterThread::TStreamedPages : public TvrExportSource {
       return;
     }
     if (!page_) return;  // a stopped walk
-    TRestore<uint8_t> version(Engine().StreamVersion, page_->Record.StreamVersion);
-    const std::vector<TvrRecordedExport::TCall>& calls = page_->Record.Calls;
-    for (size_t i = 0; i < calls.size(); ++i) {
-      // The objects were made on a reader's core: what the filters read of
-      // an object a few calls on is asked for now, so that it is here when
-      // they come to it.
-      if (i + kCallsAhead < calls.size()) {
-        const char* ahead = reinterpret_cast<const char*>(calls[i + kCallsAhead].View);
-        for (size_t line = 0; ahead && line < kObjectLines; ++line) __builtin_prefetch(ahead + 64 * line);
-        __builtin_prefetch(calls[i + kCallsAhead].Text.data());
-      }
-      const TvrRecordedExport::TCall& c = calls[i];
-      switch (c.Kind) {
-        case TvrRecordedExport::rkObject:
-          filter.ExportObject(c.Left, c.Top, c.View);
-          break;
-        case TvrRecordedExport::rkTextLine:
-          filter.ExportTextLine(c.Rect, c.Left, c.Top, c.Text, c.Style, c.View);
-          break;
-        case TvrRecordedExport::rkLive:
-          c.View->ExportData();
-          break;
-      }
-    }
-    if (page_->Error) std::rethrow_exception(page_->Error);
+    PlayRecordedExport(page_->Record, page_->Error, filter);
   }
   void PageDone(int index) override {
     report_.EMFPages->DropPageStream(index);
@@ -275,7 +220,7 @@ void TvrExportFilterThread::Read(int reader) {
     TEngineContextScope scope;  // a fresh context, this thread's
     TvrReport report(nullptr);
     BeginThread(report);
-    TRecordingFilter recorder;
+    TvrRecordingFilter recorder;
     report.CurrentFilter = &recorder;
     size_t formatsKnown = 0;
     std::vector<std::unique_ptr<TReadPage>>& mine = played_[static_cast<size_t>(reader)];
@@ -324,20 +269,7 @@ void TvrExportFilterThread::Read(int reader) {
       // reader's list the page itself.
       CopyPaper(copy.Paper, page->Paper.Paper);
       page->Paper.NewFormats = copy.NewFormats;
-      TvrEMFPages& pages = *report.EMFPages;
-      pages.AddCopy(std::move(copy));
-      const int at = pages.Count() - 1;
-      recorder.Record = &page->Record;
-      recorder.PageBounds = PreparedPageBounds(pages.Pages(at));
-      try {
-        pages.RecordPage(at, page->Record);
-      } catch (...) {
-        page->Error = std::current_exception();
-      }
-      recorder.Record = nullptr;
-      // The page is this reader's no longer: its entry goes with its bytes,
-      // so the list does not grow with the pages read.
-      pages.Delete(at);
+      RecordPageCopy(*report.EMFPages, recorder, std::move(copy), page->Record, page->Error);
       {
         std::lock_guard<std::mutex> lock(lock_);
         read_.emplace(index, std::move(page));

@@ -90,7 +90,6 @@ class TvrExportFilterThread {
 
  private:
   class TStreamedPages;
-  class TRecordingFilter;
   struct TReadPage;
   void Run();
   void Read(int reader);

@@ -18,6 +18,7 @@
 #include "engine/TOstraHackGlobals.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrExportFilter.h"
+#include "engine/TvrPageReaders.h"
 #include "engine/TvrReport.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -32,6 +33,10 @@ std::atomic<int> gPageThreads{0};
 constexpr size_t kMostBytesWaiting = size_t{1} << 20;
 // Workers at most, whatever the cores: each holds a page's picture.
 constexpr int kMostWorkers = 16;
+// Pages handed over and not yet reported done at most, for each worker: a
+// page slower than the others holds back no more than these (and their
+// pieces) behind it.
+constexpr int kMostPagesAheadEach = 4;
 
 int ThreadsToUse() {
   const int n = gPageThreads.load();
@@ -54,8 +59,13 @@ struct TShared {
   size_t QueueBytes = 0;
   bool Ended = false;    // no more pages come
   bool Stopped = false;  // a page raised, or a worker could not go on
-  // The pages done and not yet reported, each with what it raised (none).
-  std::map<int, std::exception_ptr> Done;
+  // The pages done and not yet reported, each with what it raised (none)
+  // and what its filter is to take of it (none).
+  struct TDone {
+    std::exception_ptr Error;
+    std::unique_ptr<TvrPagePiece> Piece;
+  };
+  std::map<int, TDone> Done;
   std::exception_ptr WorkerError;  // a worker that could not go on
   // The value formats of the pages taken, in order: a worker gets those
   // its own list lacks with each page.
@@ -89,6 +99,7 @@ void Work(TShared& shared, TvrExportFilter& worker, const TOstraHackGlobals::TWa
       }
       shared.ForExport.notify_one();  // room for the next page
       std::exception_ptr error;
+      std::unique_ptr<TvrPagePiece> piece;
       try {
         pages.AddCopy(std::move(job.Copy));
         const int at = pages.Count() - 1;
@@ -96,6 +107,7 @@ void Work(TShared& shared, TvrExportFilter& worker, const TOstraHackGlobals::TWa
         worker.PageBounds = PreparedPageBounds(pages.Pages(at));
         pages.ExportPage(at);
         worker.EndPage();
+        piece = worker.TakePagePiece();
         // The page is this worker's no longer: the list does not grow.
         pages.Delete(at);
       } catch (...) {
@@ -103,7 +115,7 @@ void Work(TShared& shared, TvrExportFilter& worker, const TOstraHackGlobals::TWa
       }
       {
         std::lock_guard<std::mutex> lock(shared.Lock);
-        shared.Done.emplace(job.Index, error);
+        shared.Done.emplace(job.Index, TShared::TDone{error, std::move(piece)});
         if (error) shared.Stopped = true;
       }
       shared.ForExport.notify_one();
@@ -144,13 +156,7 @@ bool ExportPagesApart(TvrExportFilter& filter, TvrExportSource& source, int page
   TShared shared;
   // What the objects carry on past while they export is told as here, one
   // message at a time.
-  auto told = std::make_shared<std::mutex>();
-  TOstraHackGlobals::TWarningHook warnings;
-  if (auto hook = OstraHackGlobals().WarningHook)
-    warnings = [told, hook](const AnsiString& message) {
-      std::lock_guard<std::mutex> g(*told);
-      hook(message);
-    };
+  const TOstraHackGlobals::TWarningHook warnings = WarningsFromThreads();
   std::vector<std::thread> running;
   // However the loop ends, the workers end before the export goes on.
   struct TJoin {
@@ -180,10 +186,13 @@ bool ExportPagesApart(TvrExportFilter& filter, TvrExportSource& source, int page
   std::unique_lock<std::mutex> lock(shared.Lock);
   for (;;) {
     // The pages done, reported in order.
-    for (auto it = shared.Done.find(reported); it != shared.Done.end() && !it->second;
+    for (auto it = shared.Done.find(reported); it != shared.Done.end() && !it->second.Error;
          it = shared.Done.find(reported)) {
+      std::unique_ptr<TvrPagePiece> piece = std::move(it->second.Piece);
       shared.Done.erase(it);
       lock.unlock();
+      if (piece) filter.AdoptPagePiece(reported, *piece);
+      piece.reset();
       pageDone(reported);
       lock.lock();
       ++reported;
@@ -197,7 +206,8 @@ bool ExportPagesApart(TvrExportFilter& filter, TvrExportSource& source, int page
       }
     }
     if (cancelled || shared.Stopped || reported == pageCount || (stop && reported == handed)) break;
-    if (!stop && handed < pageCount && (shared.Queue.empty() || shared.QueueBytes < kMostBytesWaiting)) {
+    if (!stop && handed < pageCount && handed - reported < kMostPagesAheadEach * threads &&
+        (shared.Queue.empty() || shared.QueueBytes < kMostBytesWaiting)) {
       lock.unlock();
       TvrPageCopy copy;
       if (report && report->Terminated) {
@@ -228,8 +238,8 @@ bool ExportPagesApart(TvrExportFilter& filter, TvrExportSource& source, int page
     TJoin ending{shared, running};
   }
   if (shared.WorkerError) std::rethrow_exception(shared.WorkerError);
-  for (const auto& [index, error] : shared.Done)
-    if (error) std::rethrow_exception(error);
+  for (const auto& [index, done] : shared.Done)
+    if (done.Error) std::rethrow_exception(done.Error);
   for (auto& worker : workers) {
     if (!worker->ExportSucess) filter.ExportSucess = false;
     filter.AdoptPageWorker(*worker);

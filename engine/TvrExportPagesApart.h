@@ -6,9 +6,12 @@
 // and a list of prepared pages of its own (its report there, printing),
 // take the pages one at a time and export each whole: BeginPageAt, the
 // page's objects, EndPage. The export's thread reports the pages done in
-// page order (the source's PageDone, the progress window's line) and stops handing them
-// over once the report is cancelled. The pages handed over and not yet
-// taken hold a megabyte of bytes at most; each worker one page more.
+// page order (the source's PageDone, the progress window's line), the
+// filter taking first what the worker made of the page for it
+// (TakePagePiece, AdoptPagePiece), and stops handing them over once the
+// report is cancelled. The pages handed over and not yet taken hold a
+// megabyte of bytes at most; each worker one page more; and no more than
+// four pages a worker are handed over past the last page reported.
 //
 // A page whose export raises ends the export: no more pages are handed
 // over, the pages taken are finished, and the error of the first page

@@ -1,12 +1,14 @@
 // Exporting prepared pages.
 #include "engine/ReportExport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/EngineState.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrExportFilter.h"
 #include "engine/TvrExportPagesApart.h"
+#include "engine/TvrPageReaders.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
@@ -36,6 +38,20 @@ TRect PreparedPageBounds(const TvrEMFPage& page) {
 
 namespace {
 
+// Pages fewer than these are read on the export's thread alone: readers
+// of their own would cost more than they save.
+constexpr int kLeastPagesForReaders = 16;
+
+// Readers for the pages of an export whose filters take them one after
+// the other: one for each core the process may use but the export's own,
+// at most TvrPageReaders' own bound; none below two.
+int ReadersToUse(int pageCount) {
+  constexpr int kMostReaders = 6;
+  const int threads = TvrExportFilter::PageThreads();
+  if (threads < 3 || pageCount < kLeastPagesForReaders) return 0;
+  return std::min(threads - 1, kMostReaders);
+}
+
 class PagesSource : public TvrExportSource {
  public:
   PagesSource(TvrReport& report, TvrEMFPages& pages) : report_(report), pages_(pages) {}
@@ -43,9 +59,21 @@ class PagesSource : public TvrExportSource {
   void ExportPage(int index, TvrExportFilter& filter) override {
     report_.CurrentFilter = &filter;
     filter.PageBounds = PreparedPageBounds(pages_.Pages(index));
-    pages_.ExportPage(index);
+    // The pages go to the filters in order (no workers of their own took
+    // them apart): they are read ahead on threads of their own, and each
+    // played here as it comes.
+    if (!asked_) {
+      asked_ = true;
+      if (const int n = ReadersToUse(pages_.Count()))
+        readers_ = std::make_unique<TvrPageReaders>(pages_, pages_.Count(), n);
+    }
+    if (readers_)
+      readers_->Play(index, filter);
+    else
+      pages_.ExportPage(index);
   }
   void PageDone(int index) override {
+    if (readers_) readers_->Let();
     if (report_.OnProgress) report_.OnProgress(index + 1);
   }
   bool ShowProgress() const override { return report_.ShowProgress; }
@@ -64,6 +92,8 @@ class PagesSource : public TvrExportSource {
  private:
   TvrReport& report_;
   TvrEMFPages& pages_;
+  bool asked_ = false;  // whether readers were asked for
+  std::unique_ptr<TvrPageReaders> readers_;
 };
 
 }  // namespace

@@ -226,6 +226,8 @@ void TvrRtfAdvExport::BeginExport() {
   matrix_->Flat = true;
   fontNames_.Clear();
   colors_.Clear();
+  fontNumbers_.clear();
+  colorNumbers_.clear();
   PageNo = 0;
   OnAfterExport = [this](const AnsiString& fileName) { Writer(fileName); };
 }
@@ -242,8 +244,13 @@ void TvrRtfAdvExport::EndPage() {
 }
 
 int TvrRtfAdvExport::FontNumber(const AnsiString& name) {
+  // A name's number never changes once it has one (the table only grows):
+  // each cell asks for its font, and the table is looked through once a name.
+  if (auto known = fontNumbers_.find(name); known != fontNumbers_.end()) return known->second;
   const int i = fontNames_.IndexOf(name);
-  return i >= 0 ? i : fontNames_.Add(name);
+  const int n = i >= 0 ? i : fontNames_.Add(name);
+  fontNumbers_.emplace(name, n);
+  return n;
 }
 
 int TvrRtfAdvExport::ColorNumber(const AnsiString& text) {
@@ -251,7 +258,13 @@ int TvrRtfAdvExport::ColorNumber(const AnsiString& text) {
   return (i >= 0 ? i : colors_.Add(text)) + 1;
 }
 
-int TvrRtfAdvExport::ColorNumber(TColor color) { return ColorNumber(ColorText(color)); }
+int TvrRtfAdvExport::ColorNumber(TColor color) {
+  // As a font's: each cell asks for its colours several times.
+  if (auto known = colorNumbers_.find(color); known != colorNumbers_.end()) return known->second;
+  const int n = ColorNumber(ColorText(color));
+  colorNumbers_.emplace(color, n);
+  return n;
+}
 
 std::string TvrRtfAdvExport::EscapeText(const AnsiString& source) {
   AnsiString text;

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/TvrExportFilter.h"
 #include "output/TvrIEMatrix.h"
@@ -82,6 +83,9 @@ class TvrRtfAdvExport : public TvrExportFilter {
   std::unique_ptr<TvrIEMatrix> matrix_;
   TStringList fontNames_;
   TStringList colors_;
+  // The numbers given so far, by the font name and the colour asked for.
+  std::unordered_map<AnsiString, int> fontNumbers_;
+  std::unordered_map<TColor, int> colorNumbers_;
 };
 
 // The options dialog, where a program has installed one (viewer/forms):

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Ostra_ConstUnit.h"
@@ -126,6 +127,18 @@ size_t FindNoCase(const std::string& text, const std::string& a, size_t from) {
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether html[from, to) is the lower-case ASCII word `a`, its letters
+// compared without regard to case (a page holds a tag for each cell, each
+// of several attributes: none of them is copied to be compared).
+bool IsWord(const std::string& html, size_t from, size_t to, std::string_view a) {
+  if (to - from != a.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    const char c = html[from + k];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != a[k]) return false;
+  }
+  return true;
+}
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
 // The values of the src and href attributes of the page's tags. Only markup
@@ -163,7 +176,7 @@ size_t ScanReferences(const std::string& html, bool whole, std::vector<std::stri
     if (closing) ++p;
     const size_t nameAt = p;
     while (p < n && std::isalnum(static_cast<unsigned char>(html[p]))) ++p;
-    const std::string name = LowerAscii(html.substr(nameAt, p - nameAt));
+    const size_t nameEnd = p;
     // Attributes up to the tag's end: name, and "=" with a quoted or bare value.
     while (p < n && html[p] != '>') {
       if (IsBlank(html[p]) || html[p] == '/') {
@@ -172,7 +185,7 @@ size_t ScanReferences(const std::string& html, bool whole, std::vector<std::stri
       }
       const size_t attrAt = p;
       while (p < n && !IsBlank(html[p]) && html[p] != '=' && html[p] != '>') ++p;
-      const std::string attr = LowerAscii(html.substr(attrAt, p - attrAt));
+      const size_t attrEnd = p;
       while (p < n && IsBlank(html[p])) ++p;
       if (p >= n || html[p] != '=') continue;
       ++p;
@@ -186,12 +199,14 @@ size_t ScanReferences(const std::string& html, bool whole, std::vector<std::stri
         while (p < n && !IsBlank(html[p]) && html[p] != '>') ++p;
         end = p;
       }
-      if (!closing && (attr == "src" || attr == "href")) refs.push_back(html.substr(value, end - value));
+      if (!closing && (IsWord(html, attrAt, attrEnd, "src") || IsWord(html, attrAt, attrEnd, "href")))
+        refs.push_back(html.substr(value, end - value));
     }
     if (!whole && p >= n) return later();
     i = p;
-    if (!closing && (name == "script" || name == "style")) {
-      const size_t close = FindNoCase(html, "</" + name, i);
+    const bool script = IsWord(html, nameAt, nameEnd, "script");
+    if (!closing && (script || IsWord(html, nameAt, nameEnd, "style"))) {
+      const size_t close = FindNoCase(html, script ? "</script" : "</style", i);
       if (close == std::string::npos) return whole ? n : later();
       i = close;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/TOstraLocalize.h"
@@ -127,17 +128,32 @@ void ReadExactly(std::FILE* f, void* to, size_t n) {
   if (n && std::fread(to, 1, n, f) != n) throw EReadError("the layout grid's scratch file could not be read back");
 }
 
-template <typename T>
-T Get(std::FILE* f) {
-  T v;
-  ReadExactly(f, &v, sizeof v);
-  return v;
-}
+// A page of the scratch file, read back whole and taken apart from memory.
+class TBandReader {
+ public:
+  explicit TBandReader(const std::string& bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  template <typename T>
+  T Get() {
+    T v;
+    Take(&v, sizeof v);
+    return v;
+  }
+  void Take(void* to, size_t n) {
+    if (static_cast<size_t>(end_ - at_) < n) throw EReadError("the layout grid's scratch file could not be read back");
+    if (n) std::memcpy(to, at_, n);
+    at_ += n;
+  }
+
+ private:
+  const char* at_;
+  const char* end_;
+};
 
 }  // namespace
 
 void TvrIEMatrix::SpillObject(const TvrIEMObject& obj) {
-  std::string out;
+  std::string& out = spillBuffer_;
+  out.clear();
   Put(out, obj.Left);
   Put(out, obj.Top);
   Put(out, obj.Width);
@@ -184,30 +200,34 @@ void TvrIEMatrix::LoadBand(size_t band, int last) {
   const size_t first = band == 0 ? 0 : bandEnds_[band - 1];
   if (std::fseek(spill_, bandOffsets_[band], SEEK_SET) != 0)
     throw EReadError("the layout grid's scratch file could not be read back");
+  // The page's objects in one read (a page's pictures among them).
+  bandBytes_.resize(static_cast<size_t>(bandOffsets_[band + 1] - bandOffsets_[band]));
+  ReadExactly(spill_, bandBytes_.data(), bandBytes_.size());
+  TBandReader in(bandBytes_);
   std::string line;
   for (size_t n = first; n < bandEnds_[band]; ++n) {
     TvrIEMObjectList placement;
     TvrIEMObject& obj = placement.Obj;
-    obj.Left = Get<double>(spill_);
-    obj.Top = Get<double>(spill_);
-    obj.Width = Get<double>(spill_);
-    obj.Height = Get<double>(spill_);
-    obj.Value = Get<double>(spill_);
-    obj.ValueFormat = Get<int32_t>(spill_);
-    SetStyle(obj, Get<int32_t>(spill_));
-    obj.ValueKind = Get<uint8_t>(spill_);
-    const auto flags = Get<uint8_t>(spill_);
+    obj.Left = in.Get<double>();
+    obj.Top = in.Get<double>();
+    obj.Width = in.Get<double>();
+    obj.Height = in.Get<double>();
+    obj.Value = in.Get<double>();
+    obj.ValueFormat = in.Get<int32_t>();
+    SetStyle(obj, in.Get<int32_t>());
+    obj.ValueKind = in.Get<uint8_t>();
+    const auto flags = in.Get<uint8_t>();
     obj.IsText = flags & 1;
     obj.IsRich = flags & 2;
-    for (int32_t lines = Get<int32_t>(spill_); lines > 0; --lines) {
-      line.resize(Get<uint32_t>(spill_));
-      ReadExactly(spill_, line.data(), line.size());
+    for (int32_t lines = in.Get<int32_t>(); lines > 0; --lines) {
+      line.resize(in.Get<uint32_t>());
+      in.Take(line.data(), line.size());
       obj.Memo.Add(line);
     }
     if (flags & 4) {
-      const int w = Get<int32_t>(spill_), h = Get<int32_t>(spill_);
+      const int w = in.Get<int32_t>(), h = in.Get<int32_t>();
       obj.Image = std::make_unique<TBitmap>(w, h);
-      ReadExactly(spill_, obj.Image->Bits(), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+      in.Take(obj.Image->Bits(), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     }
     objects_.push_back(std::move(placement));
   }
@@ -800,6 +820,8 @@ void TvrIEMatrix::Clear() {
   spilled_ = 0;
   bandEnds_.clear();
   bandOffsets_.clear();
+  bandBytes_ = std::string();
+  spillBuffer_ = std::string();
   bandRows_.clear();
   band_ = SIZE_MAX;
   rowAbove_.clear();

@@ -30,6 +30,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -238,7 +239,9 @@ class TvrIEMatrix {
   std::FILE* spill_ = nullptr;
   size_t spilled_ = 0;
   std::vector<size_t> bandEnds_;
-  std::vector<long> bandOffsets_;
+  std::vector<long> bandOffsets_;  // and the end of the last page after it
+  std::string bandBytes_;          // the page read back last, its room kept
+  std::string spillBuffer_;        // the object written last, its room kept
   std::vector<int> bandRows_;
   size_t band_ = SIZE_MAX;
   int rowBase_ = 0, rowCount_ = 0;

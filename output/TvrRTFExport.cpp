@@ -2,6 +2,7 @@
 #include "output/TvrRTFExport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -66,6 +67,32 @@ constexpr size_t kBitmapFileHeader = 14;
 // Bytes per line of a picture's hexadecimal data.
 constexpr size_t kHexBytesPerLine = 64;
 
+// A number of a page's text that the pages before it settle: its kind and
+// the page's own number, between two control bytes (which no text of the
+// document holds: RtfText writes those as escapes).
+constexpr char kOpenStart = '\x01', kOpenEnd = '\x02';
+enum TOpenKind : char {
+  okFont = 'f',     // a font's number in the font table
+  okColor = 'c',    // a colour's number in the colour table
+  okShape = 'z',    // a shape's place in the document's order
+  okShapeId = 'i',  // a shape's id
+  okBreak = 'b',    // the page's break before its table, or nothing
+};
+
+std::string Open(TOpenKind kind, int n) {
+  std::string s(1, kOpenStart);
+  s += static_cast<char>(kind);
+  s += std::to_string(n);
+  s += kOpenEnd;
+  return s;
+}
+
+void AppendNumber(std::string& out, int v) {
+  char buffer[16];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, r.ptr);
+}
+
 void Hex(std::string& out, uint32_t v, int bytes) {
   static const char* hex = "0123456789ABCDEF";
   for (int i = 0; i < bytes; ++i) {
@@ -76,6 +103,19 @@ void Hex(std::string& out, uint32_t v, int bytes) {
 }
 
 }  // namespace
+
+// The fonts, colours and shapes of a page are numbered among its own, in
+// the order it names them first; the document numbers those it has not
+// met yet in that same order, so the numbers are those of a document
+// written a page after the other.
+struct TvrRTFExport::TPage : TvrPagePiece {
+  TRect Paper;
+  std::string Body;  // with its numbers open (Open)
+  std::vector<AnsiString> FontNames;
+  std::vector<int> FontCharsets;  // beside FontNames, as the page gave them
+  std::vector<TColor> Colors;
+  int Shapes = 0;
+};
 
 void InstallRtfExportDialog(TRtfExportDialogFunc dialog) { gRtfDialog = dialog; }
 
@@ -89,7 +129,40 @@ TvrRTFExport::TvrRTFExport(TComponent* owner) : TvrTextExport(owner, TNoRegistra
   PageBreaks = false;
 }
 
+TvrRTFExport::TvrRTFExport(TWorkerOf) : TvrTextExport(nullptr, TNoRegistration{}) { worker_ = true; }
+
 TvrRTFExport::~TvrRTFExport() = default;  // the text filter's end unregisters this object
+
+std::unique_ptr<TvrExportFilter> TvrRTFExport::MakePageWorker() {
+  // The drawing backend starts here, on the export's thread, if it has not
+  // yet: a picture drawn on a worker's thread would start it there.
+  if (ExportBitmaps && CanDrawIntoBitmaps()) {
+    TBitmap probe(1, 1);
+    probe.Canvas();
+  }
+  std::unique_ptr<TvrRTFExport> w(new TvrRTFExport(TWorkerOf{}));
+  w->FileName = FileName;
+  w->ScaleX = ScaleX;
+  w->ScaleY = ScaleY;
+  w->KillEmptyLines = KillEmptyLines;
+  w->ConvertToOEM = ConvertToOEM;
+  w->ExportFrames = ExportFrames;
+  w->UsePseudographic = UsePseudographic;
+  w->PageBreaks = PageBreaks;
+  w->ExportBitmaps = ExportBitmaps;
+  w->ConvertToTable = ConvertToTable;
+  return w;
+}
+
+void TvrRTFExport::AdoptPageWorker(TvrExportFilter& worker) {
+  notDrawn_ += dynamic_cast<const TvrRTFExport&>(worker).notDrawn_;
+}
+
+std::unique_ptr<TvrPagePiece> TvrRTFExport::TakePagePiece() { return std::move(page_); }
+
+void TvrRTFExport::AdoptPagePiece(int, TvrPagePiece& piece) {
+  Guarded([&] { PutPage(dynamic_cast<const TPage&>(piece)); });
+}
 
 void TvrRTFExport::ApplyOptionString() {
   TvrTextExport::ApplyOptionString();
@@ -121,6 +194,7 @@ void TvrRTFExport::BeginExport() {
   Pictures.clear();
   Body.clear();
   bodyAside_.reset();
+  page_.reset();
   lastPaper_ = TRect{};
   shapes_ = 0;
   static const char kHead[] =
@@ -157,6 +231,23 @@ void TvrRTFExport::ExportObject(int left, int top, TvrView* view) {
 }
 
 int TvrRTFExport::FontNumber(const AnsiString& name, int charset) {
+  TPage& p = *page_;
+  for (size_t i = 0; i < p.FontNames.size(); ++i)
+    if (p.FontNames[i] == name) return static_cast<int>(i);
+  p.FontNames.push_back(name);
+  p.FontCharsets.push_back(charset);
+  return static_cast<int>(p.FontNames.size() - 1);
+}
+
+int TvrRTFExport::ColorNumber(TColor color) {
+  TPage& p = *page_;
+  for (size_t i = 0; i < p.Colors.size(); ++i)
+    if (p.Colors[i] == color) return static_cast<int>(i);
+  p.Colors.push_back(color);
+  return static_cast<int>(p.Colors.size() - 1);
+}
+
+int TvrRTFExport::DocumentFont(const AnsiString& name, int charset) {
   for (size_t i = 0; i < FontNames.size(); ++i)
     if (FontNames[i] == name) return static_cast<int>(i);
   // The font's character set as the report gives it; the default set (1)
@@ -171,7 +262,7 @@ int TvrRTFExport::FontNumber(const AnsiString& name, int charset) {
   return static_cast<int>(FontNames.size() - 1);
 }
 
-int TvrRTFExport::ColorNumber(TColor color) {
+int TvrRTFExport::DocumentColor(TColor color) {
   const AnsiString text = IntToStr(color);
   for (size_t i = 0; i < Colors.size(); ++i)
     if (Colors[i] == text) return static_cast<int>(i + 1);
@@ -184,7 +275,7 @@ int TvrRTFExport::ColorNumber(TColor color) {
 // otherwise draw the Latin letters, spaces and digits of a Chinese face with
 // a stand-in of other widths, and the words after them move.
 std::string TvrRTFExport::FontSelect(int font) {
-  const std::string n = std::to_string(font);
+  const std::string n = Open(okFont, font);
   return "\\f" + n + "\\dbch\\af" + n + "\\loch\\f" + n;
 }
 
@@ -196,7 +287,7 @@ std::string TvrRTFExport::Format(const TvrTextExportRec& r) {
   if (r.FontStyle & 2) fmt += "\\b";
   if (r.FontStyle & 4) fmt += "\\ul";
   if (r.FontStyle & 8) fmt += "\\strike";
-  return fmt + "\\cf" + std::to_string(ColorNumber(color));
+  return fmt + "\\cf" + Open(okColor, ColorNumber(color));
 }
 
 std::string TvrRTFExport::Text(const TvrTextExportRec& r) {
@@ -262,7 +353,7 @@ std::string TvrRTFExport::Text(const TvrTextExportRec& r) {
 }
 
 void TvrRTFExport::WritePicture(const TPictureBuffer& p) {
-  std::string& o = Body;
+  std::string& o = page_->Body;
   // A frame on the page at the picture's place and of its size; the
   // picture's goal size is the frame's.
   const int w = TwipsX(p.X + p.Width) - TwipsX(p.X), h = TwipsY(p.Y + p.Height) - TwipsY(p.Y);
@@ -359,18 +450,18 @@ std::string TvrRTFExport::TextBox(const TvrTextExportRec& rec, const TRect& pape
   const std::string place = std::to_string(x0) + "\\posy" + std::to_string(y) + "\\absw" + std::to_string(x1 - x0);
   // A text box on the page; readers that know no shapes take the
   // positioned paragraph of its result instead.
-  ++shapes_;
+  const int shape = ++page_->Shapes;
   return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y) + "\\shpright" +
           std::to_string(x1) + "\\shpbottom" + std::to_string(y + h) +
           "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpz" +
-          std::to_string(shapes_) + "\\shplid" + std::to_string(kFirstShapeId + shapes_) + kTextBoxProperties +
+          Open(okShape, shape) + "\\shplid" + Open(okShapeId, shape) + kTextBoxProperties +
           "{\\shptxt\\pard\\plain" + text + "}}{\\shprslt\\pard\\plain\\pvpg\\phpg\\posx" + place + "\\absh-" +
           std::to_string(h) + "\\abslock1" + text + "}}" + kCrLf;
 }
 
 void TvrRTFExport::WriteFrames(const TRect& paper) {
   for (int row = 0; row <= LastRow(); ++row)
-    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) Body += TextBox(*r, paper);
+    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) page_->Body += TextBox(*r, paper);
 }
 
 std::string TvrRTFExport::FrameLines() {
@@ -388,11 +479,11 @@ std::string TvrRTFExport::FrameLines() {
         const int y0 = TwipsY(side == frBottom ? d.Bottom : d.Top), y1 = TwipsY(side == frTop ? d.Top : d.Bottom);
         // The line's width in EMUs (12700 a point).
         const long width = std::lround(std::max(r->FrameWidth, 0.5f) * ScaleX * kTwipsPerPixel / 20 * 12700);
-        ++shapes_;
+        const int shape = ++page_->Shapes;
         out += "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y0) + "\\shpright" +
                std::to_string(x1) + "\\shpbottom" + std::to_string(y1) +
                "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpz" +
-               std::to_string(shapes_) + "\\shplid" + std::to_string(kFirstShapeId + shapes_) +
+               Open(okShape, shape) + "\\shplid" + Open(okShapeId, shape) +
                "{\\sp{\\sn shapeType}{\\sv 20}}{\\sp{\\sn lineColor}{\\sv " + std::to_string(r->FrameColor & 0xFFFFFF) +
                "}}{\\sp{\\sn lineWidth}{\\sv " + std::to_string(width) + "}}}}" + kCrLf;
       }
@@ -400,7 +491,7 @@ std::string TvrRTFExport::FrameLines() {
   return out;
 }
 
-void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
+void TvrRTFExport::WriteTableRows(const TRect& paper) {
   const int paperW = TwipsX(paper.Right);
   // The table rows: the texts of a row of the page that stand at one height
   // (within kSameRowTwips), each table row at the top of its highest text.
@@ -455,7 +546,9 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
     }
   }
   // The spacer: as high as the first row is low.
-  Body += std::string("\\pard\\plain") + (breakBefore ? "\\pagebb" : "") + "\\sl-" +
+  std::string& body = page_->Body;
+  // The break before the table is the document's to settle (okBreak).
+  body += std::string("\\pard\\plain") + Open(okBreak, 0) + "\\sl-" +
           std::to_string(std::max(1, rows.empty() ? 1 : rows[0].Top)) + "\\slmult0\\fs2" + kCrLf + boxes +
           "\\par" + kCrLf;
   if (ExportBitmaps)
@@ -505,7 +598,7 @@ void TvrRTFExport::WriteTableRows(const TRect& paper, bool breakBefore) {
       cell(end, std::string(align) + "{" + format + Text(r) + "}");
     }
     if (at < paperW) cell(paperW, "");
-    Body += "\\trowd\\trgaph0\\trleft0\\trrh-" + std::to_string(row.Height) +
+    body += "\\trowd\\trgaph0\\trleft0\\trrh-" + std::to_string(row.Height) +
             "\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3" + defs + " " + cells +
             "\\row" + kCrLf;
   }
@@ -547,32 +640,74 @@ void DropOuterSpaces(TvrTextExportRec& r) {
 
 void TvrRTFExport::EndPage() {
   Guarded([&] {
-    for (int row = 0; row <= LastRow(); ++row)
-      for (TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) DropOuterSpaces(*r);
-    const TRect paper = Paper();
-    const bool newPaper = !NotFirstPage || paper.Width() != lastPaper_.Width() || paper.Height() != lastPaper_.Height();
-    if (ConvertToTable) {
-      // A later page of another paper: the section ends below the table.
-      if (newPaper && NotFirstPage) Body += kAnchorParagraph;
-      if (newPaper) WritePageSetup(paper);
-      WriteTableRows(paper, NotFirstPage && PageBreaks && !newPaper);
-    } else {
-      // The paragraph of the page before ends with the break to this one:
-      // boxes on the paper of pages not apart would lie on one another, so
-      // running text always breaks its pages.
-      if (newPaper) WritePageSetup(paper);
-      else Body += "\\page\\par\r\n";
-      if (ExportBitmaps)
-        for (const TPictureBuffer& p : Pictures) WritePicture(p);
-      // The page's paragraph, which holds its text boxes.
-      (Body += kAnchorParagraph) += kCrLf;
-      WriteFrames(paper);
-      Body += FrameLines();
-    }
-    NotFirstPage = true;
-    Pictures.clear();
-    PutBodyAside();
+    MakePage();
+    // A worker's page goes to its filter (TakePagePiece).
+    if (worker_) return;
+    PutPage(*page_);
+    page_.reset();
   });
+}
+
+void TvrRTFExport::MakePage() {
+  page_ = std::make_unique<TPage>();
+  TPage& page = *page_;
+  for (int row = 0; row <= LastRow(); ++row)
+    for (TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) DropOuterSpaces(*r);
+  page.Paper = Paper();
+  if (ConvertToTable) {
+    WriteTableRows(page.Paper);
+  } else {
+    if (ExportBitmaps)
+      for (const TPictureBuffer& p : Pictures) WritePicture(p);
+    // The page's paragraph, which holds its text boxes.
+    (page.Body += kAnchorParagraph) += kCrLf;
+    WriteFrames(page.Paper);
+    page.Body += FrameLines();
+  }
+  Pictures.clear();
+}
+
+void TvrRTFExport::PutPage(const TPage& page) {
+  const TRect& paper = page.Paper;
+  const bool newPaper = !NotFirstPage || paper.Width() != lastPaper_.Width() || paper.Height() != lastPaper_.Height();
+  const bool breakBefore = ConvertToTable && NotFirstPage && PageBreaks && !newPaper;
+  if (ConvertToTable) {
+    // A later page of another paper: the section ends below the table.
+    if (newPaper && NotFirstPage) Body += kAnchorParagraph;
+    if (newPaper) WritePageSetup(paper);
+  } else {
+    // The paragraph of the page before ends with the break to this one:
+    // boxes on the paper of pages not apart would lie on one another, so
+    // running text always breaks its pages.
+    if (newPaper) WritePageSetup(paper);
+    else Body += "\\page\\par\r\n";
+  }
+  // The page's own numbers as the document's.
+  std::vector<int> fonts(page.FontNames.size()), colors(page.Colors.size());
+  for (size_t i = 0; i < fonts.size(); ++i) fonts[i] = DocumentFont(page.FontNames[i], page.FontCharsets[i]);
+  for (size_t i = 0; i < colors.size(); ++i) colors[i] = DocumentColor(page.Colors[i]);
+  const std::string& b = page.Body;
+  size_t at = 0;
+  for (size_t open = b.find(kOpenStart); open != std::string::npos; open = b.find(kOpenStart, at)) {
+    Body.append(b, at, open - at);
+    const size_t close = b.find(kOpenEnd, open + 2);
+    int n = 0;
+    std::from_chars(b.data() + open + 2, b.data() + close, n);
+    switch (static_cast<TOpenKind>(b[open + 1])) {
+      case okFont: AppendNumber(Body, fonts[static_cast<size_t>(n)]); break;
+      case okColor: AppendNumber(Body, colors[static_cast<size_t>(n)]); break;
+      case okShape: AppendNumber(Body, shapes_ + n); break;
+      case okShapeId: AppendNumber(Body, kFirstShapeId + shapes_ + n); break;
+      case okBreak:
+        if (breakBefore) Body += "\\pagebb";
+        break;
+    }
+    at = close + 1;
+  }
+  Body.append(b, at, std::string::npos);
+  shapes_ += page.Shapes;
+  NotFirstPage = true;
+  PutBodyAside();
 }
 
 void TvrRTFExport::PutBodyAside() {

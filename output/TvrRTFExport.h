@@ -19,6 +19,12 @@
 // two-byte character is ever read as RTF syntax and every reader gets the
 // characters back. A picture not stored as a bitmap is drawn onto a 24-bit
 // bitmap first.
+//
+// Pages apart: on several cores each page's text is made by a worker of the
+// filter (MakePageWorker), with the numbers that only the pages before it
+// settle (fonts, colours, shapes, the break before it) left open; the filter
+// puts the pages into the document in page order, the numbers filled in, so
+// the document is the one a single thread writes.
 #pragma once
 
 #include <memory>
@@ -57,6 +63,10 @@ class TvrRTFExport : public TvrTextExport {
   void EndPage() override;
   void ExportObject(int left, int top, TvrView* view) override;
   void ApplyOptionString() override;
+  std::unique_ptr<TvrExportFilter> MakePageWorker() override;
+  void AdoptPageWorker(TvrExportFilter& worker) override;
+  std::unique_ptr<TvrPagePiece> TakePagePiece() override;
+  void AdoptPagePiece(int pageIndex, TvrPagePiece& piece) override;
 
   // Twips of a horizontal and of a vertical page position (page pixels
   // scaled by ScaleX or ScaleY; twips from the paper's edge).
@@ -73,8 +83,23 @@ class TvrRTFExport : public TvrTextExport {
     int X, Y, Width, Height, ImageWidth, ImageHeight;
     std::string Bitmap;
   };
+  // A page's text, its fonts, colours and shapes numbered among the page's
+  // own (TvrRTFExport.cpp).
+  struct TPage;
+  struct TWorkerOf {};
+  // A worker of the pages apart: not registered.
+  explicit TvrRTFExport(TWorkerOf);
+  // The page's own number of a font and of a colour, as the page names
+  // them first.
   int FontNumber(const AnsiString& name, int charset);
   int ColorNumber(TColor color);
+  // The document's numbers of them, as the document names them first.
+  int DocumentFont(const AnsiString& name, int charset);
+  int DocumentColor(TColor color);
+  // The ended page's text into page_; then, in page order, into the
+  // document (PutPage).
+  void MakePage();
+  void PutPage(const TPage& page);
   // The character formatting of a record: font, size, style and colour.
   static std::string FontSelect(int font);
   std::string Format(const TvrTextExportRec& r);
@@ -91,8 +116,8 @@ class TvrRTFExport : public TvrTextExport {
   void WriteFrames(const TRect& paper);
   // The frames of the page's text objects as line shapes.
   std::string FrameLines();
-  // breakBefore: the page begins with a page break.
-  void WriteTableRows(const TRect& paper, bool breakBefore);
+  // The page's table rows (its break before it left open).
+  void WriteTableRows(const TRect& paper);
   void WriteTable(const char* start, const std::vector<std::string>& entries);
 
   // The document after its font and colour tables, which are known only
@@ -107,6 +132,8 @@ class TvrRTFExport : public TvrTextExport {
   std::vector<int> FontCharsets;  // beside FontNames
   std::vector<AnsiString> Colors;
   std::vector<TPictureBuffer> Pictures;
+  std::unique_ptr<TPage> page_;  // the page being made
+  bool worker_ = false;          // a worker's pages go to its filter
   bool NotFirstPage = false;
   TRect lastPaper_;
   int shapes_ = 0;  // text boxes written

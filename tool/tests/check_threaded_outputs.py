@@ -4,7 +4,8 @@ Runs vessa-run on every bundled sample with every output (--format all)
 with --threads 1 (the report built and every output written on one
 thread), and compares it with the run as it goes by default (the PDF, text
 and CSV exports on a thread of their own beside the build, each page
-handed over once finished), the samples' run with every output that
+handed over once finished; the RTF's pages made on every core after the
+build), the samples' run with every output that
 sample_outputs.py made (SAMPLE-OUTPUTS); the runs of each step go at once.
 With six cores or more the default run reads the pages on threads of their
 own for the export, which plays what they read in page order; with fewer
@@ -15,7 +16,9 @@ Then once more each way on a list of 100,000 rows (the sample order lines
 repeated, through the sample's two-pass template with "page N of M", so the
 first pass's pages are built and thrown away while the export waits for the
 final pass). Every output must be the same bytes: the prepared pages, the
-text, the CSV, the RTF documents, the HTML documents and their pictures, the
+text, the CSV, the RTF documents (also as tables with their pictures, and
+of the 100,000 rows, its pages made on every core), the HTML (of the
+100,000 rows too, its pages read ahead on every core) documents and their pictures, the
 JPEG pages; the PDF but for its creation date and file identifier; the
 workbook's parts but for the one that carries its creation time (and the
 zip's own entry times).
@@ -93,9 +96,20 @@ names = same_folders(os.path.join(work, "one", "vessa-output"), os.path.join(sam
 if "two-cores" in modes:
     assert same_folders(os.path.join(work, "one", "vessa-output"), os.path.join(work, "two-cores", "vessa-output")) == names
 kinds = sorted({os.path.splitext(n)[1] for n in names})
-for kind in (".lhp", ".pdf", ".txt", ".csv", ".xlsx", ".html", ".mht"):
+for kind in (".lhp", ".pdf", ".txt", ".csv", ".rtf", ".xlsx", ".html", ".mht"):
     assert kind in kinds, kind + " was not written"
 print("samples: %d files the same on one thread and beside the build (%s)" % (len(names), " ".join(kinds)))
+
+# The RTF as tables with its pictures: its pages made on every core, each
+# with the breaks, fonts, colours and shapes the pages before it settle.
+table = ["--format", "rtf", "--rtf", "ConvertToTable=1", "--rtf", "ExportBitmaps=1"]
+for mode in modes:
+    os.makedirs(os.path.join(work, "rtf-" + mode))
+vessa([((["--threads", "1"] if mode == "one" else []) + table, os.path.join(work, "rtf-" + mode),
+        two_cores if mode == "two-cores" else None) for mode in modes])
+for mode in modes[1:]:
+    rtf = same_folders(os.path.join(work, "rtf-one", "vessa-output"), os.path.join(work, "rtf-" + mode, "vessa-output"))
+print("samples: %d RTF tables the same on one thread and on every core" % len(rtf))
 
 # 100,000 rows: the 780 order lines of the sample database, 129 times over,
 # cut at 100,000.
@@ -105,7 +119,7 @@ rows = ("Lines=WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WH
 template = os.path.join(samples, "reports", "order-lines.lrf")
 connection = "Driver=SQLite3;Database=" + os.path.join(samples, "sales.db")
 vessa([((["--threads", "1"] if mode == "one" else []) +
-        ["--format", "lhp,pdf,txt,csv", template, connection, os.path.join(work, "list-" + mode), rows], work,
+        ["--format", "lhp,pdf,txt,csv,rtf,html", template, connection, os.path.join(work, "list-" + mode), rows], work,
         two_cores if mode == "two-cores" else None) for mode in modes])
 names = same_folders(os.path.join(work, "list-one"), os.path.join(work, "list-threaded"))
 if "two-cores" in modes:
