@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/rtl/tests/ScopedScriptedUi.h"
 #include "platform/rtl/UiService.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
 #include "platform/ui/tests/WhenShown.h"
@@ -37,19 +38,10 @@ inline std::string Snapshot(QWidget& w, const std::string& name) {
 }
 
 // The UI service of the current context answers from a queue while it lives.
-class TScriptedAnswers {
+class TScriptedAnswers : public TScopedScriptedUi {
  public:
-  TScriptedAnswers() {
-    auto ui = std::make_unique<TScriptedUiService>();
-    service = ui.get();
-    saved_ = InstallUiService(std::move(ui));
-  }
-  ~TScriptedAnswers() { InstallUiService(std::move(saved_)); }
   void Add(int button, const AnsiString& text = "") { service->Answers.push_back({button, text}); }
-  TScriptedUiService* service;
-
- private:
-  std::unique_ptr<TUiService> saved_;
+  TScriptedUiService* const service = Asked();
 };
 
 }  // namespace vr::testing
