@@ -65,6 +65,28 @@ inline void AddTitleText(TvrReport& report, const AnsiString& text) {
   page.AddObject(std::move(memo));
 }
 
+// A band added to a template page as the designer adds one (it keeps the
+// band's own flags), over `bounds`, named and fed from `source` (a data
+// band's data set; empty for none).
+inline TvrBandView* TemplateBand(TvrPage& page, int type, const TRect& bounds, const AnsiString& name,
+                                 const AnsiString& source = "") {
+  auto band = std::make_unique<TvrBandView>();
+  band->SetBandType(type);
+  band->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  if (!source.empty()) band->FormatText = source;
+  band->Name = name;
+  return page.AddObject(std::move(band));
+}
+
+// A text object over `bounds` added to a template page, holding one line.
+inline TvrMemoView* TemplateText(TvrPage& page, const TRect& bounds, const AnsiString& line, const AnsiString& name) {
+  auto memo = std::make_unique<TvrMemoView>();
+  memo->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  memo->Memo.Add(line);
+  memo->Name = name;
+  return page.AddObject(std::move(memo));
+}
+
 // A band object as the build reads one from a template: the band type (bt*)
 // in its frame-type word, the data source or group condition in FormatText
 // and the band flags (bf*) in its flags. Unless `name` is given it is named

@@ -15,6 +15,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/ValueFormatting.h"
 #include "objects/ObjectKinds.h"
@@ -62,12 +63,9 @@ class MainJobTest : public ::testing::Test {
 };
 
 TvrMemoView* Text(TvrPage& page, int left, int top, const char* text, int32_t format = 0) {
-  auto m = std::make_unique<TvrMemoView>();
-  m->SetBounds(left, top, 220, 20);
-  m->Memo.Add(text);
+  TvrMemoView* m = testing::TemplateText(page, Bounds(left, top, 220, 20), text, "Memo" + IntToStr(page.ObjectList.Count()));
   m->FormatCode = format;
-  m->Name = "Memo" + IntToStr(page.ObjectList.Count());
-  return page.AddObject(std::move(m));
+  return m;
 }
 
 // A Null in a REAL field reads as 0 in a number format: 0.00 fixed and
@@ -79,12 +77,7 @@ TEST_F(MainJobTest, ANullNumberFieldFormatsAsZero) {
   {
     TvrReport report(nullptr);
     TvrPage& page = report.Pages.Add();
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btMasterData);
-    band->SetBounds(0, 40, 718, 24);
-    band->FormatText = "Amounts";
-    band->Name = "Band1";
-    page.AddObject(std::move(band));
+    testing::TemplateBand(page, btMasterData, Bounds(0, 40, 718, 24), "Band1", "Amounts");
     Text(page, 0, 42, "row [Amounts.\"id\"]");
     Text(page, 100, 42, "[Amounts.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberFixed, 2, '.'));
     Text(page, 300, 42, "[Amounts.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberMoneyText, 0, '.'));
@@ -116,12 +109,7 @@ TEST_F(MainJobTest, CheckBoxesOverNumberAndBooleanFields) {
   auto write = [this](const char* field) {
     TvrReport report(nullptr);
     TvrPage& page = report.Pages.Add();
-    auto* band = new TvrBandView;
-    band->SetBandType(btMasterData);
-    band->SetBounds(0, 40, 718, 24);
-    band->FormatText = "Flags";
-    band->Name = "Band1";
-    page.AddObject(std::unique_ptr<TvrView>(band));
+    testing::TemplateBand(page, btMasterData, Bounds(0, 40, 718, 24), "Band1", "Flags");
     Text(page, 0, 42, "row [Flags.\"id\"]");
     auto* number = new TvrCheckBoxView;
     number->SetBounds(300, 42, 20, 20);

@@ -11,6 +11,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "platform/rtl/Files.h"
 
 using namespace vr;
@@ -23,19 +24,11 @@ int main(int argc, char** argv) {
   StartEngine();
   TvrReport r(nullptr);
   TvrPage& p = r.Pages.Add();
-  auto band = std::make_unique<TvrBandView>();
-  band->SetBandType(btMasterData);
-  band->SetBounds(0, 40, 718, 20);
-  band->Name = "Band1";
-  p.AddObject(std::move(band));
+  vr::testing::TemplateBand(p, btMasterData, Bounds(0, 40, 718, 20), "Band1");
   const char* texts[] = {"[id]", "[product] x [qty]"};
   int left = 0, n = 1;
   for (const char* t : texts) {
-    auto m = std::make_unique<TvrMemoView>();
-    m->SetBounds(left, 40, 300, 20);
-    m->Memo.Add(t);
-    m->Name = "Memo" + IntToStr(n++);
-    p.AddObject(std::move(m));
+    vr::testing::TemplateText(p, Bounds(left, 40, 300, 20), t, "Memo" + IntToStr(n++));
     left += 300;
   }
   r.SaveToFile(FromDiskPath(argv[1]));

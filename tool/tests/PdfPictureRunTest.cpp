@@ -20,6 +20,7 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/tests/EmfBuilder.h"
@@ -70,11 +71,7 @@ class PdfPictureRun : public ::testing::Test {
     TvrReport r;
     TvrPage& p = r.Pages.Add();
     p.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 20, 718, 320);
-    band->Name = "Title";
-    p.AddObject(std::move(band));
+    vr::testing::TemplateBand(p, btReportTitle, Bounds(0, 20, 718, 320), "Title");
     // The JPEG picture, twice its size on the page.
     auto photo = std::make_unique<TvrPictureView>();
     photo->SetBounds(20, 20, 400, 200);

@@ -26,6 +26,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrRichView.h"
 #include "output/TFontManager.h"
@@ -82,12 +83,7 @@ TvrMemoView* AddText(TvrPage& page, int left, int top, int width, int height, co
 }
 
 TvrBandView* AddBand(TvrPage& page, int type, int top, int height, const char* source, const char* name) {
-  auto b = std::make_unique<TvrBandView>();
-  b->SetBandType(type);
-  b->SetBounds(0, top, 718, height);
-  b->FormatText = source;
-  b->Name = name;
-  return page.AddObject(std::move(b));
+  return vr::testing::TemplateBand(page, type, Bounds(0, top, 718, height), name, source);
 }
 
 // A grey image read from pdftoppm's PGM output.

@@ -17,6 +17,7 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrRichView.h"
 #include "platform/rtl/Cp936.h"
@@ -63,12 +64,7 @@ class RichListsRun : public ::testing::Test {
     // One band a row; the rich object in it.
     TvrReport r;
     TvrPage& p = r.Pages.Add();
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btMasterData);
-    band->SetBounds(0, 40, 718, 200);
-    band->FormatText = "Names";
-    band->Name = "Rows";
-    p.AddObject(std::move(band));
+    vr::testing::TemplateBand(p, btMasterData, Bounds(0, 40, 718, 200), "Rows", "Names");
     auto rich = std::make_unique<TvrRichView>();
     rich->SetBounds(20, 40, 420, 190);
     rich->Name = "Rich";

@@ -34,6 +34,7 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrPrinter.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/TvrChartView.h"
@@ -990,18 +991,8 @@ TEST_F(VessaRun, PdfPagesAreTheirPapersSizeWithTheObjectsInPlace) {
       p.SetPaper(paper.Id, paper.Width, paper.Height, paper.Orientation, kDefaultBin);
       p.pgMargins = TRect{40, 40, 40, 40};
       const int width = p.PrnInfo.PageWidth;
-      auto band = std::make_unique<TvrBandView>();
-      band->SetBandType(btMasterData);
-      band->SetBounds(40, 100, width - 80, 40);
-      band->FormatText = "One";
-      band->Name = "Band1";
-      p.AddObject(std::move(band));
-      auto m = std::make_unique<TvrMemoView>();
-      m->SetBounds(53, 103, width - 53 - 43, 31);
-      m->Memo.Add("Paper [One.\"n\"]");
-      m->FrameTyp = frAll;
-      m->Name = "Memo1";
-      p.AddObject(std::move(m));
+      vr::testing::TemplateBand(p, btMasterData, Bounds(40, 100, width - 80, 40), "Band1", "One");
+      vr::testing::TemplateText(p, Bounds(53, 103, width - 53 - 43, 31), "Paper [One.\"n\"]", "Memo1")->FrameTyp = frAll;
       r.SaveToFile(dir_ + "/" + name + ".lrf");
     }
     const std::string out = dir_ + "/" + name;
@@ -1065,21 +1056,13 @@ TEST_F(VessaRun, RightToLeftTextIsWrittenInVisualOrder) {
     TvrReport r;
     TvrPage& p = r.Pages.Add();
     p.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btMasterData);
-    band->SetBounds(40, 100, 680, 40);
-    band->FormatText = "One";
-    band->Name = "Band1";
-    p.AddObject(std::move(band));
-    auto m = std::make_unique<TvrMemoView>();
-    m->SetBounds(53, 103, 600, 31);
+    vr::testing::TemplateBand(p, btMasterData, Bounds(40, 100, 680, 40), "Band1", "One");
+    TvrMemoView* m =
+        vr::testing::TemplateText(p, Bounds(53, 103, 600, 31), Utf8ToCp936("שלום [One.\"n\"] مرحبا بالعالم"), "Memo1");
     m->Font.Name = "Arial";
     m->Font.Size = 16;
     m->Alignment = alRight;
     m->Flags |= mfRTLReading;
-    m->Memo.Add(Utf8ToCp936("שלום [One.\"n\"] مرحبا بالعالم"));
-    m->Name = "Memo1";
-    p.AddObject(std::move(m));
     r.SaveToFile(dir_ + "/rtl.lrf");
   }
   const std::string out = dir_ + "/rtl";

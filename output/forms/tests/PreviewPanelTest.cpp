@@ -27,7 +27,6 @@
 #include "output/forms/TvrSpeedButton.h"
 #include "output/forms/tests/FormsTestApp.h"
 #include "output/forms/tests/PreviewTestPages.h"
-#include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Files.h"
 
 namespace vr {
@@ -37,11 +36,7 @@ void AddPage(TvrEMFPages& pages, const AnsiString& text) { testing::AddTextPage(
 
 class PreviewPanel : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    testing::StartFormsTestApplication();
-    InstallQtGraphics();
-    StartEngine();
-  }
+  static void SetUpTestSuite() { testing::StartPreviewTests(); }
   void SetUp() override {
     RememberedZoom() = TvrRememberedZoom{};
     for (int i = 0; i < 4; ++i) AddPage(*report.EMFPages, "Panel page " + IntToStr(i + 1));
