@@ -21,6 +21,7 @@
 #include "output/TvrTextExport.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/data/tests/ScratchDatabase.h"
 #include "output/forms/TAddFields.h"
 #include "output/forms/TQtPreview.h"
 #include "output/forms/TQtPreviewForm.h"
@@ -143,10 +144,7 @@ TEST_F(PreviewPanel, ScrollBarsAndToolbarFollowTheirProperties) {
 class TStockTable {
  public:
   TStockTable() {
-    DeleteFile(file);
-    auto* conn = new TADOConnection(&owner);
-    conn->SetConnectionString("Driver=SQLite3;Database=" + file);
-    conn->Open();
+    TADOConnection* conn = testing::OpenFreshDatabase(owner, file);
     conn->Execute("CREATE TABLE stock (item TEXT, qty INTEGER, price REAL, weight REAL, rating REAL)");
     conn->Execute("INSERT INTO stock VALUES ('pen', 3, 2.5, 10, 4), ('lamp', 1, 40, 900, 2), ('cable', 6, 7.25, 50, 3)");
     Query = new TADOQuery(&owner);
