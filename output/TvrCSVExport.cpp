@@ -5,10 +5,8 @@
 
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
-#include "engine/TOstraStringParser.h"
 #include "engine/TvrProgressForm.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/UiService.h"
 
 namespace vr {
 
@@ -23,24 +21,15 @@ TvrCSVExport::TvrCSVExport(TComponent* owner) : TvrTextExport(owner, TNoRegistra
 
 TvrCSVExport::~TvrCSVExport() = default;  // the text filter's end unregisters this object
 
-int TvrCSVExport::ShowOptionsDialog() {
-  TvrExportOptionDialogs* dialogs = ExportOptionDialogs();
-  if (!ShowDialog || !UiService().HasScreen() || !dialogs || !dialogs->CanShow()) {
-    ApplyOptionString();
-    return mrOk;
-  }
-  return dialogs->ShowCSVExportDialog(*this);
-}
+int TvrCSVExport::RunOptionsDialog(TvrExportOptionDialogs& dialogs) { return dialogs.ShowCSVExportDialog(*this); }
 
 void TvrCSVExport::ApplyOptionString() {
-  if (Trim(OptionString).empty()) return;
-  TOstraStringParser p;
-  p.SetText(OptionString);
-  TryOptionFloat(p.GetValue(kCsvOptScaleX), ScaleX);
-  TryOptionFloat(p.GetValue(kCsvOptScaleY), ScaleY);
-  TryOptionBool(p.GetValue(kCsvOptKillEmptyLines), KillEmptyLines);
-  TryOptionBool(p.GetValue(kCsvOptConvertToOEM), ConvertToOEM);
-  AnsiString d = p.GetValue(kCsvOptDelimiter);
+  AnsiString d;
+  ReadOptionFields(OptionString, {{.Key = "Csv_ScaleX", .Number = &ScaleX},
+                                  {.Key = "Csv_ScaleY", .Number = &ScaleY},
+                                  {.Key = "Csv_KillEmptyLines", .Flag = &KillEmptyLines},
+                                  {.Key = "Csv_ConvertToOEM", .Flag = &ConvertToOEM},
+                                  {.Key = "Csv_Delimiter", .Text = &d}});
   if (!d.empty() && FirstWholeCharacter(d) == d) {
     Delimiter = d;
   } else if (d.size() > 1 && d[0] == '#') {

@@ -28,15 +28,6 @@ inline constexpr int kCsvExportFilterDesc = 55219;  // "CSV 文件"
 inline constexpr int kCsvExportFormCaption = 54810;
 inline constexpr int kCsvExportDelimiterLabel = 54811;
 
-// Keys of OptionString (read when no dialog is shown; a missing key or a
-// value that is not one keeps the property). Csv_Delimiter takes one
-// character, or "#" and its decimal code ("#59" for ";", "#9" for a tab).
-inline constexpr const char* kCsvOptScaleX = "Csv_ScaleX";
-inline constexpr const char* kCsvOptScaleY = "Csv_ScaleY";
-inline constexpr const char* kCsvOptKillEmptyLines = "Csv_KillEmptyLines";
-inline constexpr const char* kCsvOptConvertToOEM = "Csv_ConvertToOEM";
-inline constexpr const char* kCsvOptDelimiter = "Csv_Delimiter";
-
 class TvrCSVExport : public TvrTextExport {
  public:
   VR_CLASS_NAME(TvrCSVExport)
@@ -48,13 +39,19 @@ class TvrCSVExport : public TvrTextExport {
   // Chinese character.
   AnsiString Delimiter = ";";
 
-  int ShowOptionsDialog() override;
   void EndPage() override;
+  // The keys of OptionString (read when no dialog is shown; a missing key
+  // or a value that is not one keeps the property): Csv_ScaleX, Csv_ScaleY,
+  // Csv_KillEmptyLines, Csv_ConvertToOEM and Csv_Delimiter, which takes one
+  // character, or "#" and its decimal code ("#59" for ";", "#9" for a tab).
   void ApplyOptionString() override;
 
   // A field as written: marked as text when it looks like a formula, and
   // quoted when it must be.
   AnsiString FieldText(const AnsiString& text) const;
+
+ protected:
+  int RunOptionsDialog(TvrExportOptionDialogs& dialogs) override;
 };
 
 // The first whole character of a text (empty for an empty text): what the

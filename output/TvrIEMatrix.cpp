@@ -176,6 +176,15 @@ void TvrIEMatrix::SpillObject(const TvrIEMObject& obj) {
   ++spilled_;
 }
 
+void TvrIEMatrix::MakeCells() {
+  size_t cellCount = 0;
+  if (__builtin_mul_overflow(static_cast<size_t>(width_), static_cast<size_t>(rowCount_), &cellCount) ||
+      cellCount > cells_.max_size())
+    throw EListError("the layout grid of " + IntToStr(width_) + " columns by " + IntToStr(rowCount_) +
+                     " rows is too large");
+  cells_.assign(cellCount, -1);
+}
+
 void TvrIEMatrix::LoadBand(size_t band, int last) {
   objects_.clear();
   cells_.clear();
@@ -233,12 +242,7 @@ void TvrIEMatrix::LoadBand(size_t band, int last) {
   }
   rowBase_ = bandRows_[band];
   rowCount_ = (band + 1 < bandRows_.size() ? bandRows_[band + 1] : height_) - rowBase_;
-  size_t cellCount = 0;
-  if (__builtin_mul_overflow(static_cast<size_t>(width_), static_cast<size_t>(rowCount_), &cellCount) ||
-      cellCount > cells_.max_size())
-    throw EListError("the layout grid of " + IntToStr(width_) + " columns by " + IntToStr(rowCount_) +
-                     " rows is too large");
-  cells_.assign(cellCount, -1);
+  MakeCells();
   Layout(last);
   if (rowCount_ > 0) {
     rowAbove_.assign(static_cast<size_t>(width_), -1);
@@ -535,12 +539,7 @@ void TvrIEMatrix::Prepare() {
   if (!Spilling()) {
     rowBase_ = 0;
     rowCount_ = height_;
-    size_t cellCount = 0;
-    if (__builtin_mul_overflow(static_cast<size_t>(width_), static_cast<size_t>(height_), &cellCount) ||
-        cellCount > cells_.max_size())
-      throw EListError("the layout grid of " + IntToStr(width_) + " columns by " + IntToStr(height_) +
-                       " rows is too large");
-    cells_.assign(cellCount, -1);
+    MakeCells();
     Layout(4);
     return;
   }

@@ -201,6 +201,9 @@ class TvrIEMatrix {
   // transparent objects take the fill beneath (2), cut covered objects
   // (3), drop doubled frame lines (4), as far as `last`.
   void Layout(int last);
+  // The empty cells of the rowCount_ rows from rowBase_; a grid too large
+  // to hold ends the export with an error.
+  void MakeCells();
   // AddStyle for a step of Layout; while a flat grid's styles are being
   // found, also notes which steps asked for the style.
   int LayoutStyle(const TvrIEMStyle& style, int step);

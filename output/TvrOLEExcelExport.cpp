@@ -16,7 +16,6 @@
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
 #include "engine/TOstraLocalize.h"
-#include "engine/TOstraStringParser.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrProgress.h"
@@ -82,6 +81,16 @@ void QuoteLiteral(std::string& to, const std::string& literal) {
 // The length of the character at i of a CP936 text.
 size_t CharAt(const AnsiString& s, size_t i) { return std::max<size_t>(1, CharLength(s, i)); }
 
+// The quoted literal of a pattern that opens at i (with ' or "), up to its
+// closing quote or the pattern's end, added to `literal`; answers the place
+// after the closing quote.
+size_t TakeQuoted(const AnsiString& pattern, size_t i, std::string& literal) {
+  size_t e = pattern.find(pattern[i], i + 1);
+  if (e == AnsiString::npos) e = pattern.size();
+  literal += pattern.substr(i + 1, e - i - 1);
+  return e + 1;
+}
+
 // One section of a number pattern (no ';') as a workbook format section:
 // the literals before the first digit place, the integer places with the
 // thousands separator where the workbook wants it (the report's patterns
@@ -94,10 +103,7 @@ std::string NumberSection(const AnsiString& section) {
     const char c = section[i];
     std::string& literal = started ? suffix : prefix;
     if (c == '"' || c == '\'') {
-      size_t e = section.find(c, i + 1);
-      if (e == AnsiString::npos) e = section.size();
-      literal += section.substr(i + 1, e - i - 1);
-      i = e + 1;
+      i = TakeQuoted(section, i, literal);
       continue;
     }
     if (c == '0' || c == '#') {
@@ -155,10 +161,7 @@ bool DateSection(const AnsiString& pattern, std::string& out) {
     const char c = pattern[i];
     const char lc = static_cast<char>(c | 32);
     if (c == '\'' || c == '"') {
-      size_t e = pattern.find(c, i + 1);
-      if (e == AnsiString::npos) e = pattern.size();
-      literal += pattern.substr(i + 1, e - i - 1);
-      i = e + 1;
+      i = TakeQuoted(pattern, i, literal);
       continue;
     }
     if (CharAt(pattern, i) > 1 || !(lc >= 'a' && lc <= 'z')) {
@@ -451,14 +454,11 @@ TvrOLEExcelExport::TvrOLEExcelExport(TComponent* owner) : TvrExportFilter(owner)
 TvrOLEExcelExport::~TvrOLEExcelExport() { UnregisterExportFilter(this); }
 
 void TvrOLEExcelExport::ApplyOptionString() {
-  if (Trim(OptionString).empty()) return;
-  TOstraStringParser p;
-  p.SetText(OptionString);
-  TryOptionBool(p.GetValue(kXlsOptMerged), CellsMerged);
-  TryOptionBool(p.GetValue(kXlsOptWrapWords), CellsWrapWords);
-  TryOptionBool(p.GetValue(kXlsOptBorders), CellsBorders);
-  TryOptionBool(p.GetValue(kXlsOptHighQuality), HighQuality);
-  TryOptionBool(p.GetValue(kXlsOptOpenAfter), OpenExcelAfterExport);
+  ReadOptionFields(OptionString, {{.Key = "Xls_Merged", .Flag = &CellsMerged},
+                                  {.Key = "Xls_WrapWords", .Flag = &CellsWrapWords},
+                                  {.Key = "Xls_Borders", .Flag = &CellsBorders},
+                                  {.Key = "Xls_HQ", .Flag = &HighQuality},
+                                  {.Key = "Xls_OpenAfter", .Flag = &OpenExcelAfterExport}});
 }
 
 int TvrOLEExcelExport::ShowOptionsDialog() {

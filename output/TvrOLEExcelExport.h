@@ -44,13 +44,6 @@ inline constexpr double kExcelPixelsPerCharacter = 8;
 // Pictures: bitmap pixels per point of their size on the sheet.
 inline constexpr double kExcelPicturePixelsPerPoint = 1.33;
 
-// Keys of OptionString, read when no dialog is shown; a missing key keeps the option.
-inline constexpr const char* kXlsOptMerged = "Xls_Merged";
-inline constexpr const char* kXlsOptWrapWords = "Xls_WrapWords";
-inline constexpr const char* kXlsOptBorders = "Xls_Borders";
-inline constexpr const char* kXlsOptHighQuality = "Xls_HQ";
-inline constexpr const char* kXlsOptOpenAfter = "Xls_OpenAfter";
-
 class TvrOLEExcelExport : public TvrExportFilter {
  public:
   VR_CLASS_NAME(TvrOLEExcelExport)
@@ -76,6 +69,9 @@ class TvrOLEExcelExport : public TvrExportFilter {
   void EndPage() override;
   void ExportObject(int left, int top, TvrView* view) override;
 
+  // Reads the keys of OptionString, when no dialog is shown: Xls_Merged,
+  // Xls_WrapWords, Xls_Borders, Xls_HQ and Xls_OpenAfter (a missing key
+  // keeps the option).
   void ApplyOptionString();
 
   // Why the last workbook was not saved (empty when it was).

@@ -68,6 +68,18 @@ bool TryOptionBool(const AnsiString& value, bool& out) {
   }
 }
 
+void ReadOptionFields(const AnsiString& optionString, std::initializer_list<TOptionField> fields) {
+  if (Trim(optionString).empty()) return;
+  TOstraStringParser p;
+  p.SetText(optionString);
+  for (const TOptionField& f : fields) {
+    const AnsiString value = p.GetValue(f.Key);
+    if (f.Flag) TryOptionBool(value, *f.Flag);
+    if (f.Number) TryOptionFloat(value, *f.Number);
+    if (f.Text) *f.Text = value;
+  }
+}
+
 void TvrTextExportLine::PadTo(size_t n) {
   if (Text.size() < n) Text.resize(n, ' ');
   if (Frames.size() < Text.size()) Frames.resize(Text.size(), 0);
@@ -108,20 +120,19 @@ int TvrTextExport::ShowOptionsDialog() {
     ApplyOptionString();
     return mrOk;
   }
-  return dialogs->ShowTXTExportDialog(*this);
+  return RunOptionsDialog(*dialogs);
 }
 
+int TvrTextExport::RunOptionsDialog(TvrExportOptionDialogs& dialogs) { return dialogs.ShowTXTExportDialog(*this); }
+
 void TvrTextExport::ApplyOptionString() {
-  if (Trim(OptionString).empty()) return;
-  TOstraStringParser p;
-  p.SetText(OptionString);
-  TryOptionFloat(p.GetValue(kTxtOptScaleX), ScaleX);
-  TryOptionFloat(p.GetValue(kTxtOptScaleY), ScaleY);
-  TryOptionBool(p.GetValue(kTxtOptKillEmptyLines), KillEmptyLines);
-  TryOptionBool(p.GetValue(kTxtOptConvertToOEM), ConvertToOEM);
-  TryOptionBool(p.GetValue(kTxtOptExportFrames), ExportFrames);
-  TryOptionBool(p.GetValue(kTxtOptUsePseudographic), UsePseudographic);
-  TryOptionBool(p.GetValue(kTxtOptPageBreaks), PageBreaks);
+  ReadOptionFields(OptionString, {{.Key = "Txt_ScaleX", .Number = &ScaleX},
+                                  {.Key = "Txt_ScaleY", .Number = &ScaleY},
+                                  {.Key = "Txt_KillEmptyLines", .Flag = &KillEmptyLines},
+                                  {.Key = "Txt_ConvertToOEM", .Flag = &ConvertToOEM},
+                                  {.Key = "Txt_ExportFrames", .Flag = &ExportFrames},
+                                  {.Key = "Txt_UsePseudographic", .Flag = &UsePseudographic},
+                                  {.Key = "Txt_PageBreaks", .Flag = &PageBreaks}});
 }
 
 void TvrTextExport::BeginExport() {

@@ -8,6 +8,7 @@
 // with the CSV filter, which lays a page out differently.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,15 +42,6 @@ inline constexpr int kTextExportPseudographic = 54804;
 inline constexpr int kTextExportPageBreaks = 54805;
 inline constexpr int kTextExportScale = 54806;
 
-// Keys of OptionString, read when no options dialog is shown; a missing key
-// or a value that is not one keeps the property.
-inline constexpr const char* kTxtOptScaleX = "Txt_ScaleX";
-inline constexpr const char* kTxtOptScaleY = "Txt_ScaleY";
-inline constexpr const char* kTxtOptKillEmptyLines = "Txt_KillEmptyLines";
-inline constexpr const char* kTxtOptConvertToOEM = "Txt_ConvertToOEM";
-inline constexpr const char* kTxtOptExportFrames = "Txt_ExportFrames";
-inline constexpr const char* kTxtOptUsePseudographic = "Txt_UsePseudographic";
-inline constexpr const char* kTxtOptPageBreaks = "Txt_PageBreaks";
 
 // Frame codes of the grid: the arms that leave a cell.
 inline constexpr uint8_t fcUp = 1, fcRight = 2, fcDown = 4, fcLeft = 8;
@@ -100,6 +92,8 @@ struct TvrTextExportLine {
   bool HasText() const;
 };
 
+class TvrExportOptionDialogs;
+
 class TvrTextExport : public TvrExportFilter {
  public:
   VR_CLASS_NAME(TvrTextExport)
@@ -135,13 +129,19 @@ class TvrTextExport : public TvrExportFilter {
   int LastRow() const;
   TvrTextExportRec* FirstRec(int row) const;
 
-  // Reads the options of OptionString (see the kTxtOpt keys).
+  // Reads the options of OptionString, when no options dialog is shown:
+  // Txt_ScaleX, Txt_ScaleY, Txt_KillEmptyLines, Txt_ConvertToOEM,
+  // Txt_ExportFrames, Txt_UsePseudographic and Txt_PageBreaks (a missing
+  // key or a value that is not one keeps the property).
   virtual void ApplyOptionString();
 
  protected:
   // For descendants, which register under their own description.
   struct TNoRegistration {};
   TvrTextExport(TComponent* owner, TNoRegistration);
+  // Shows this filter's own dialog of the installed ones (for
+  // ShowOptionsDialog).
+  virtual int RunOptionsDialog(TvrExportOptionDialogs& dialogs);
   // Writes one line and CR LF to Stream.
   void WriteLine(const AnsiString& line);
   // Runs a step of the export; when it fails, ExportSucess is cleared and
@@ -194,5 +194,17 @@ bool TryOptionBool(const AnsiString& value, bool& out);
 // Reads a number of an option string ("," or "." as separator) into out;
 // an empty or unreadable value keeps out as it is.
 void TryOptionFloat(const AnsiString& value, double& out);
+
+// An option of a filter's OptionString: its key and the filter's Boolean,
+// number or text that it sets (the text as written; empty when missing).
+struct TOptionField {
+  const char* Key;
+  bool* Flag = nullptr;
+  double* Number = nullptr;
+  AnsiString* Text = nullptr;
+};
+// Reads each key of an option string into its field; a missing key or a
+// value that does not read keeps the field. An empty string reads nothing.
+void ReadOptionFields(const AnsiString& optionString, std::initializer_list<TOptionField> fields);
 
 }  // namespace vr

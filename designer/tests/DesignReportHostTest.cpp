@@ -621,7 +621,7 @@ TEST_F(DesignHostTest, ADesignedReportBuildsOverTheBridgesDataSets) {
   {
     TvrReport design(nullptr);
     TvrPage& page = design.Pages.Add();
-    AddBand(page, btMasterData, 0, 40, 700, 24, "Band1", "CustomerData.vessa_orders");
+    TemplateBand(page, btMasterData, Bounds(0, 40, 700, 24), "Band1", "CustomerData.vessa_orders");
     auto memo = std::make_unique<TvrMemoView>();
     memo->SetBounds(0, 40, 600, 20);
     memo->Memo.Add("[CustomerData.vessa_orders.\"id\"] [CustomerData.vessa_orders.\"item\"] [Region]");

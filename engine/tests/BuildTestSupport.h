@@ -20,10 +20,6 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
 
-namespace vr {
-class TvrExportFilter;
-}  // namespace vr
-
 namespace vr::testing {
 
 // Makes the engine globals' parser and interpreter those of the current
@@ -69,17 +65,26 @@ inline void AddTitleText(TvrReport& report, const AnsiString& text) {
   page.AddObject(std::move(memo));
 }
 
-// A band of type `type` (bt*) added to a template page at `left`, `top`,
-// `width` by `height`, named, with its data source or group condition; its
-// flags stay those of a new band.
-inline TvrBandView* AddBand(TvrPage& page, int type, int left, int top, int width, int height, const AnsiString& name,
-                            const AnsiString& source = "") {
+// A band added to a template page as the designer adds one (it keeps the
+// band's own flags), over `bounds`, named and fed from `source` (a data
+// band's data set; empty for none).
+inline TvrBandView* TemplateBand(TvrPage& page, int type, const TRect& bounds, const AnsiString& name,
+                                 const AnsiString& source = "") {
   auto band = std::make_unique<TvrBandView>();
   band->SetBandType(type);
-  band->SetBounds(left, top, width, height);
-  band->FormatText = source;
+  band->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  if (!source.empty()) band->FormatText = source;
   band->Name = name;
   return page.AddObject(std::move(band));
+}
+
+// A text object over `bounds` added to a template page, holding one line.
+inline TvrMemoView* TemplateText(TvrPage& page, const TRect& bounds, const AnsiString& line, const AnsiString& name) {
+  auto memo = std::make_unique<TvrMemoView>();
+  memo->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  memo->Memo.Add(line);
+  memo->Name = name;
+  return page.AddObject(std::move(memo));
 }
 
 // A band object as the build reads one from a template: the band type (bt*)
@@ -136,11 +141,6 @@ void VisitPrintedObjects(TvrEMFPages& pages, Visit visit) {
     for (auto& v : pages.Pages(p).Page->Objects) visit(p, *v);
   }
 }
-
-// Exports the prepared pages through `filter` (its dialog off) into a file
-// of a fresh temporary folder, removed afterwards; answers whether the
-// export succeeded.
-bool ExportToScratchFile(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter);
 
 // A user data set of `owner` named "Rows" that gives `count` records, the
 // data of a build test's master band.

@@ -31,6 +31,7 @@
 #include "platform/data/TADOConnection.h"
 #include "platform/graphics/qt/QtCanvas.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/data/tests/ScratchDatabase.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
@@ -54,10 +55,7 @@ class CrossViewPrint : public ::testing::Test {
   }
   void SetUp() override {
     file = AnsiString("/tmp/cross-view-") + IntToStr(getpid()) + ".db";
-    DeleteFile(file);
-    conn = new TADOConnection(&owner);
-    conn->SetConnectionString("Driver=SQLite3;Database=" + file);
-    conn->Open();
+    conn = testing::OpenFreshDatabase(owner, file);
     conn->Execute("CREATE TABLE sales (region TEXT, customer TEXT, month INTEGER, qty INTEGER, amount REAL)");
     report = new TvrReport(&owner);
     report->SetName("Report");

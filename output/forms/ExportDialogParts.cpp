@@ -84,6 +84,32 @@ QHBoxLayout* MakeOkCancelRow(QDialog& dialog, QPushButton*& ok, QPushButton*& ca
   return row;
 }
 
+QHBoxLayout* MakeRangeOkCancelRow(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel,
+                                  const TExportRangeGroup& range) {
+  QHBoxLayout* row = MakeOkCancelRow(dialog, ok, cancel);
+  QLineEdit* edit = range.E_Range;
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, edit] {
+    if (PageRangeRead(edit)) dialog.accept();
+  });
+  return row;
+}
+
+void TExportRangeGroup::Show(const AnsiString& pages) { E_Range->setText(ToQString(pages)); }
+
+void TExportRangeGroup::TakeInto(AnsiString& pages) const {
+  if (PageRangeParses(E_Range->text())) pages = FromQString(E_Range->text());
+}
+
+void TExportScalesGroup::Show(double x, double y) {
+  E_ScaleX->setValue(WholePercent(x));
+  E_ScaleY->setValue(WholePercent(y));
+}
+
+void TExportScalesGroup::TakeInto(double& x, double& y) const {
+  x = E_ScaleX->value() / 100.0;
+  y = E_ScaleY->value() / 100.0;
+}
+
 int WholePercent(double scale) {
   const double p = std::trunc(scale * 100);
   if (!(p >= kMinPercent)) return kMinPercent;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "platform/rtl/AnsiString.h"
 #include "platform/rtl/ModalResult.h"
 
 class QGroupBox;
@@ -39,6 +40,11 @@ struct TExportRangeGroup {
   QLabel* Pages;      // its accelerator focuses the edit
   QLabel* Descr;
   QLineEdit* E_Range;
+
+  void Show(const AnsiString& pages);
+  // A list that cannot be read (only a cancelled dialog leaves one) keeps
+  // the filter's, so no conversion error escapes the export.
+  void TakeInto(AnsiString& pages) const;
 };
 TExportRangeGroup MakeExportRangeGroup(QWidget* parent);
 
@@ -52,6 +58,10 @@ struct TExportScalesGroup {
   QLabel* ScY;
   QSpinBox* E_ScaleX;
   QSpinBox* E_ScaleY;
+
+  // The scales (1.5 for 150 percent) shown and taken back.
+  void Show(double x, double y);
+  void TakeInto(double& x, double& y) const;
 };
 TExportScalesGroup MakeExportScalesGroup(QWidget* parent);
 
@@ -59,6 +69,10 @@ TExportScalesGroup MakeExportScalesGroup(QWidget* parent);
 // Cancel buttons at the right; Cancel rejects, OK is the caller's to connect.
 void SetUpOptionDialog(QDialog& dialog, const char* objectName, int captionId);
 QHBoxLayout* MakeOkCancelRow(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel);
+// The row of a dialog with a page range: OK closes it only when the range
+// reads (PageRangeRead).
+QHBoxLayout* MakeRangeOkCancelRow(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel,
+                                  const TExportRangeGroup& range);
 
 // Runs an option dialog over a filter: the values go back into the filter
 // whichever button closes it; 1 on OK, 2 on Cancel.

@@ -2,32 +2,20 @@
 // after the dialog's components.
 #pragma once
 
-#include <QDialog>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "output/forms/TvrTextExportDialog.h"
 
 namespace vr {
 
 class TvrCSVExport;
 
-class TvrCSVExportForm : public QDialog {
+class TvrCSVExportForm : public TScaledExportForm {
  public:
   explicit TvrCSVExportForm(QWidget* parent = nullptr);
 
   QCheckBox* CB1;  // KillEmptyLines
   QCheckBox* CB2;  // ConvertToOEM
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLineEdit* E1;  // ScaleX
-  QLineEdit* E2;  // ScaleY
   QLabel* Label4;  // its accelerator focuses E3
   QLineEdit* E3;   // Delimiter
-  QPushButton* Button1;
-  QPushButton* Button2;
 
   void FillFrom(const TvrCSVExport& filter);
   // An empty E3 keeps the filter's delimiter.

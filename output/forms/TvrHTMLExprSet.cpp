@@ -64,7 +64,7 @@ TvrHTMLExprSet::TvrHTMLExprSet(QWidget* parent) : QDialog(parent) {
   PageControl1->addTab(options, ExportText(kHtmlOptionsTabText));
 
   CB_OpenAfter = new QCheckBox(ExportText(kHtmlOpenAfterText), this);
-  QHBoxLayout* buttons = MakeOkCancelRow(*this, OK, Cancel);
+  QHBoxLayout* buttons = MakeRangeOkCancelRow(*this, OK, Cancel, Range);
   buttons->insertWidget(0, CB_OpenAfter);
   auto* main = new QVBoxLayout(this);
   main->addWidget(PageControl1);
@@ -74,9 +74,6 @@ TvrHTMLExprSet::TvrHTMLExprSet(QWidget* parent) : QDialog(parent) {
   CB_PageBreaksClick();
   connect(CB_PageBreaks, &QCheckBox::clicked, this, [this] { CB_PageBreaksClick(); });
   connect(CB_ExpMht, &QCheckBox::clicked, this, [this] { CB_ExpMhtClick(); });
-  connect(OK, &QPushButton::clicked, this, [this] {
-    if (PageRangeRead(Range.E_Range)) accept();
-  });
 }
 
 void TvrHTMLExprSet::CB_PageBreaksClick() {
@@ -103,25 +100,21 @@ void TvrHTMLExprSet::FillFrom(const TvrHTMLTableExport& f) {
   CB_Multipage->setChecked(f.Multipage);
   CB_Mozilla->setChecked(f.MozillaFrames);
   CB_OpenAfter->setChecked(f.OpenAfterExport);
-  Scales.E_ScaleX->setValue(WholePercent(f.ScaleX));
-  Scales.E_ScaleY->setValue(WholePercent(f.ScaleY));
+  Scales.Show(f.ScaleX, f.ScaleY);
   CB_ExpMht->setChecked(f.Mhtpage());
   for (QCheckBox* c : {CB_PageBreaks, CB_PicsSame, CB_Mozilla}) c->setEnabled(!f.Mhtpage());
   CB_PageBreaksClick();
-  Range.E_Range->setText(ToQString(f.PageRange));
+  Range.Show(f.PageRange);
 }
 
 void TvrHTMLExprSet::TakeInto(TvrHTMLTableExport& f) const {
-  // A list that cannot be read (only a cancelled dialog leaves one) keeps
-  // the filter's, so no conversion error escapes the export.
-  if (PageRangeParses(Range.E_Range->text())) f.PageRange = FromQString(Range.E_Range->text());
+  Range.TakeInto(f.PageRange);
   f.MozillaFrames = CB_Mozilla->isChecked();
   f.Borders = CB_Borders->isChecked();
   f.PageBreaks = CB_PageBreaks->isChecked();
   f.Styles = CB_HQ->isChecked();
   f.PicsInSameFolder = CB_PicsSame->isChecked();
-  f.ScaleX = Scales.E_ScaleX->value() / 100.0;
-  f.ScaleY = Scales.E_ScaleY->value() / 100.0;
+  Scales.TakeInto(f.ScaleX, f.ScaleY);
   f.OpenAfterExport = CB_OpenAfter->isChecked();
   f.FixedWidth = CB_FixWidth->isChecked();
   f.Multipage = CB_Multipage->isChecked();

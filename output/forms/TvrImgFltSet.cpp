@@ -45,16 +45,12 @@ TvrImgFltSet::TvrImgFltSet(QWidget* parent) : QDialog(parent) {
   grid->addWidget(Mono, 2, 0, 1, 2);
   grid->addWidget(CB_ExpMht, 3, 0, 1, 2);
 
-  QHBoxLayout* buttons = MakeOkCancelRow(*this, OK, Cancel);
+  QHBoxLayout* buttons = MakeRangeOkCancelRow(*this, OK, Cancel, Range);
   auto* main = new QVBoxLayout(this);
   main->addWidget(Range.Box);
   main->addWidget(GroupBox1);
   main->addLayout(buttons);
   main->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(OK, &QPushButton::clicked, this, [this] {
-    if (PageRangeRead(Range.E_Range)) accept();
-  });
 }
 
 void TvrImgFltSet::FillFrom(const TvrImgFltExport& f) {
@@ -63,15 +59,13 @@ void TvrImgFltSet::FillFrom(const TvrImgFltExport& f) {
   CropPage->setChecked(f.CropImages);
   Mono->setChecked(f.Monochrome);
   CB_ExpMht->setChecked(f.Mhtpage);
-  Range.E_Range->setText(ToQString(f.PageRange));
+  Range.Show(f.PageRange);
 }
 
 void TvrImgFltSet::TakeInto(TvrImgFltExport& f) const {
   f.Quality = Quality->value();
   f.CropImages = CropPage->isChecked();
-  // A list that cannot be read (only a cancelled dialog leaves one) keeps
-  // the filter's, so no conversion error escapes the export.
-  if (PageRangeParses(Range.E_Range->text())) f.PageRange = FromQString(Range.E_Range->text());
+  Range.TakeInto(f.PageRange);
   f.Monochrome = Mono->isChecked();
   f.Mhtpage = CB_ExpMht->isChecked();
 }

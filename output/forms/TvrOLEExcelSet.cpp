@@ -47,7 +47,7 @@ TvrOLEExcelSet::TvrOLEExcelSet(QWidget* parent) : QDialog(parent) {
 
   Range = MakeExportRangeGroup(this);
   Scales = MakeExportScalesGroup(this);
-  QHBoxLayout* buttons = MakeOkCancelRow(*this, OK, Cancel);
+  QHBoxLayout* buttons = MakeRangeOkCancelRow(*this, OK, Cancel, Range);
   auto* main = new QVBoxLayout(this);
   main->addWidget(QualityGroup);
   main->addWidget(Range.Box);
@@ -57,9 +57,6 @@ TvrOLEExcelSet::TvrOLEExcelSet(QWidget* parent) : QDialog(parent) {
 
   connect(Better, &QPushButton::clicked, this, [this] { BetterClick(); });
   connect(Faster, &QPushButton::clicked, this, [this] { FasterClick(); });
-  connect(OK, &QPushButton::clicked, this, [this] {
-    if (PageRangeRead(Range.E_Range)) accept();
-  });
 }
 
 void TvrOLEExcelSet::BetterClick() {
@@ -79,22 +76,18 @@ void TvrOLEExcelSet::FillFrom(const TvrOLEExcelExport& f) {
   CB_WrapWords->setChecked(f.CellsWrapWords);
   CB_HQ->setChecked(f.HighQuality);
   CB_OpenExcel->setChecked(f.OpenExcelAfterExport);
-  Scales.E_ScaleX->setValue(WholePercent(f.ScaleX));
-  Scales.E_ScaleY->setValue(WholePercent(f.ScaleY));
-  Range.E_Range->setText(ToQString(f.PageRange));
+  Scales.Show(f.ScaleX, f.ScaleY);
+  Range.Show(f.PageRange);
 }
 
 void TvrOLEExcelSet::TakeInto(TvrOLEExcelExport& f) const {
-  // A list that cannot be read (only a cancelled dialog leaves one) keeps
-  // the filter's, so no conversion error escapes the export.
-  if (PageRangeParses(Range.E_Range->text())) f.PageRange = FromQString(Range.E_Range->text());
+  Range.TakeInto(f.PageRange);
   f.CellsMerged = CB_Merged->isChecked();
   f.CellsBorders = CB_Borders->isChecked();
   f.CellsWrapWords = CB_WrapWords->isChecked();
   f.HighQuality = CB_HQ->isChecked();
   f.OpenExcelAfterExport = CB_OpenExcel->isChecked();
-  f.ScaleX = Scales.E_ScaleX->value() / 100.0;
-  f.ScaleY = Scales.E_ScaleY->value() / 100.0;
+  Scales.TakeInto(f.ScaleX, f.ScaleY);
 }
 
 int ShowOLEExcelSet(TvrOLEExcelExport& filter) { return RunOptionDialog<TvrOLEExcelSet>(filter); }

@@ -2,18 +2,13 @@
 // after the dialog's components.
 #pragma once
 
-#include <QDialog>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "output/forms/TvrTextExportDialog.h"
 
 namespace vr {
 
 class TvrRTFExport;
 
-class TvrRTFExportForm : public QDialog {
+class TvrRTFExportForm : public TScaledExportForm {
  public:
   explicit TvrRTFExportForm(QWidget* parent = nullptr);
 
@@ -21,13 +16,6 @@ class TvrRTFExportForm : public QDialog {
   QCheckBox* CB2;  // ExportBitmaps
   QCheckBox* CB3;  // ConvertToTable
   QCheckBox* CB5;  // PageBreaks
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLineEdit* E1;  // ScaleX
-  QLineEdit* E2;  // ScaleY
-  QPushButton* Button1;
-  QPushButton* Button2;
 
   void FillFrom(const TvrRTFExport& filter);
   void TakeInto(TvrRTFExport& filter) const;

@@ -108,6 +108,14 @@ QImage GreyWithAlpha(const QImage& image) {
   return out;
 }
 
+// Sets an option of a button's look, which draws it again when it changes.
+template <class T>
+void ChangeLook(QWidget& button, T& option, T value) {
+  if (option == value) return;
+  option = value;
+  button.update();
+}
+
 }  // namespace
 
 // --- TGlyphList ---------------------------------------------------------
@@ -391,12 +399,7 @@ void TvrSpeedButton::SetDown(bool value) {
   if (value) UpdateExclusive();
 }
 
-void TvrSpeedButton::SetFlat(bool value) {
-  if (flat_ != value) {
-    flat_ = value;
-    update();
-  }
-}
+void TvrSpeedButton::SetFlat(bool value) { ChangeLook(*this, flat_, value); }
 
 void TvrSpeedButton::SetCaption(const AnsiString& value) {
   caption_ = value;
@@ -412,25 +415,12 @@ void TvrSpeedButton::SetGlyph(const QImage& value) {
   update();
 }
 
-void TvrSpeedButton::SetGrayedInactive(bool value) {
-  if (grayedInactive_ != value) {
-    grayedInactive_ = value;
-    update();
-  }
-}
+void TvrSpeedButton::SetGrayedInactive(bool value) { ChangeLook(*this, grayedInactive_, value); }
 
-void TvrSpeedButton::SetLayout(TButtonLayout value) {
-  if (layout_ != value) {
-    layout_ = value;
-    update();
-  }
-}
+void TvrSpeedButton::SetLayout(TButtonLayout value) { ChangeLook(*this, layout_, value); }
 
 void TvrSpeedButton::SetMargin(int value) {
-  if (value != margin_ && value >= -1) {
-    margin_ = value;
-    update();
-  }
+  if (value >= -1) ChangeLook(*this, margin_, value);
 }
 
 void TvrSpeedButton::SetNumGlyphs(int value) {
@@ -438,12 +428,7 @@ void TvrSpeedButton::SetNumGlyphs(int value) {
   update();
 }
 
-void TvrSpeedButton::SetSpacing(int value) {
-  if (value != spacing_) {
-    spacing_ = value;
-    update();
-  }
-}
+void TvrSpeedButton::SetSpacing(int value) { ChangeLook(*this, spacing_, value); }
 
 void TvrSpeedButton::Loaded() {
   TButtonState s = isEnabled() ? (grayedInactive_ ? bsInactive : bsUp) : bsDisabled;

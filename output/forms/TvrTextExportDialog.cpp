@@ -49,55 +49,62 @@ bool ScalesRead(QLineEdit* x, QLineEdit* y) {
   return true;
 }
 
-QGridLayout* MakeScaleEdits(QDialog& dialog, QLabel*& caption, QLabel*& xLabel, QLabel*& yLabel, QLineEdit*& x,
-                            QLineEdit*& y) {
-  caption = new QLabel(ExportText(kTextExportScale), &dialog);
-  xLabel = new QLabel("X", &dialog);
-  yLabel = new QLabel("Y", &dialog);
-  x = new QLineEdit(&dialog);
-  y = new QLineEdit(&dialog);
+TScaledExportForm::TScaledExportForm(QWidget* parent, const char* objectName, int captionId) : QDialog(parent) {
+  SetUpOptionDialog(*this, objectName, captionId);
+}
+
+QGridLayout* TScaledExportForm::MakeScales() {
+  Label1 = new QLabel(ExportText(kTextExportScale), this);
+  Label2 = new QLabel("X", this);
+  Label3 = new QLabel("Y", this);
+  E1 = new QLineEdit(this);
+  E2 = new QLineEdit(this);
+  E1->setObjectName("E1");
+  E2->setObjectName("E2");
   auto* grid = new QGridLayout;
-  grid->addWidget(caption, 0, 0, 1, 4);
-  grid->addWidget(xLabel, 1, 0);
-  grid->addWidget(x, 1, 1);
-  grid->addWidget(yLabel, 1, 2);
-  grid->addWidget(y, 1, 3);
+  grid->addWidget(Label1, 0, 0, 1, 4);
+  grid->addWidget(Label2, 1, 0);
+  grid->addWidget(E1, 1, 1);
+  grid->addWidget(Label3, 1, 2);
+  grid->addWidget(E2, 1, 3);
   return grid;
 }
 
-void LayOutScaledDialog(QDialog& dialog, std::initializer_list<QCheckBox*> checks, QGridLayout* edits,
-                        QHBoxLayout* buttons, QPushButton* ok, QLineEdit* x, QLineEdit* y) {
-  auto* main = new QVBoxLayout(&dialog);
+void TScaledExportForm::LayOut(std::initializer_list<QCheckBox*> checks, QGridLayout* edits) {
+  QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
+  Button1->setObjectName("Button1");
+  Button2->setObjectName("Button2");
+  auto* main = new QVBoxLayout(this);
   for (QCheckBox* cb : checks) main->addWidget(cb);
   main->addLayout(edits);
   main->addSpacing(6);
   main->addLayout(buttons);
   main->setSizeConstraint(QLayout::SetFixedSize);
-  QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, x, y] {
-    if (ScalesRead(x, y)) dialog.accept();
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    if (ScalesRead(E1, E2)) accept();
   });
 }
 
-TvrTXTExportForm::TvrTXTExportForm(QWidget* parent) : QDialog(parent) {
-  SetUpOptionDialog(*this, "TvrTXTExportForm", kTextExportFormCaption);
+void TScaledExportForm::FillScales(double x, double y) {
+  E1->setText(ScaleText(x));
+  E2->setText(ScaleText(y));
+}
+
+void TScaledExportForm::TakeScales(double& x, double& y) const {
+  x = ScaleFromText(E1->text(), x);
+  y = ScaleFromText(E2->text(), y);
+}
+
+TvrTXTExportForm::TvrTXTExportForm(QWidget* parent)
+    : TScaledExportForm(parent, "TvrTXTExportForm", kTextExportFormCaption) {
   CB1 = new QCheckBox(ExportText(kTextExportKillEmptyLines), this);
   CB2 = new QCheckBox(ExportText(kTextExportConvertToOEM), this);
   CB3 = new QCheckBox(ExportText(kTextExportFrames), this);
   CB4 = new QCheckBox(ExportText(kTextExportPseudographic), this);
   CB5 = new QCheckBox(ExportText(kTextExportPageBreaks), this);
-  QGridLayout* scales = MakeScaleEdits(*this, Label1, Label2, Label3, E1, E2);
-  QHBoxLayout* buttons = MakeOkCancelRow(*this, Button1, Button2);
-  CB1->setObjectName("CB1");
-  CB2->setObjectName("CB2");
-  CB3->setObjectName("CB3");
-  CB4->setObjectName("CB4");
-  CB5->setObjectName("CB5");
-  E1->setObjectName("E1");
-  E2->setObjectName("E2");
-  Button1->setObjectName("Button1");
-  Button2->setObjectName("Button2");
-
-  LayOutScaledDialog(*this, {CB1, CB2, CB3, CB4, CB5}, scales, buttons, Button1, E1, E2);
+  int n = 0;
+  for (QCheckBox* cb : {CB1, CB2, CB3, CB4, CB5}) cb->setObjectName(QStringLiteral("CB%1").arg(++n));
+  LayOut({CB1, CB2, CB3, CB4, CB5}, MakeScales());
   connect(CB3, &QCheckBox::toggled, CB4, &QWidget::setEnabled);
 }
 
@@ -107,14 +114,12 @@ void TvrTXTExportForm::FillFrom(const TvrTextExport& f) {
   CB3->setChecked(f.ExportFrames);
   CB4->setChecked(f.UsePseudographic);
   CB5->setChecked(f.PageBreaks);
-  E1->setText(ScaleText(f.ScaleX));
-  E2->setText(ScaleText(f.ScaleY));
+  FillScales(f.ScaleX, f.ScaleY);
   CB4->setEnabled(CB3->isChecked());
 }
 
 void TvrTXTExportForm::TakeInto(TvrTextExport& f) const {
-  f.ScaleX = ScaleFromText(E1->text(), f.ScaleX);
-  f.ScaleY = ScaleFromText(E2->text(), f.ScaleY);
+  TakeScales(f.ScaleX, f.ScaleY);
   f.KillEmptyLines = CB1->isChecked();
   f.ConvertToOEM = CB2->isChecked();
   f.ExportFrames = CB3->isChecked();

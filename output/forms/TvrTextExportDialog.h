@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,7 +16,32 @@ namespace vr {
 
 class TvrTextExport;
 
-class TvrTXTExportForm : public QDialog {
+// What the text-like export dialogs (text, CSV, RTF) share: the scale edits
+// under their caption and the OK/Cancel row. A dialog makes its check boxes,
+// then the scale edits (MakeScales), then what it adds to their grid, and
+// last lays itself out (LayOut), which makes the OK/Cancel row: the focus
+// goes in that order. OK closes it only when both scales read.
+class TScaledExportForm : public QDialog {
+ public:
+  QLabel* Label1;  // the scales' caption
+  QLabel* Label2;  // "X"
+  QLabel* Label3;  // "Y"
+  QLineEdit* E1;   // ScaleX
+  QLineEdit* E2;   // ScaleY
+  QPushButton* Button1;  // OK
+  QPushButton* Button2;  // Cancel
+
+ protected:
+  TScaledExportForm(QWidget* parent, const char* objectName, int captionId);
+  // The scale edits, in the first two rows of the grid answered.
+  QGridLayout* MakeScales();
+  void LayOut(std::initializer_list<QCheckBox*> checks, QGridLayout* edits);
+  void FillScales(double x, double y);
+  // A scale that is not a number keeps the filter's.
+  void TakeScales(double& x, double& y) const;
+};
+
+class TvrTXTExportForm : public TScaledExportForm {
  public:
   explicit TvrTXTExportForm(QWidget* parent = nullptr);
 
@@ -26,13 +50,6 @@ class TvrTXTExportForm : public QDialog {
   QCheckBox* CB3;  // ExportFrames
   QCheckBox* CB4;  // UsePseudographic, enabled while CB3 is checked
   QCheckBox* CB5;  // PageBreaks
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLineEdit* E1;  // ScaleX
-  QLineEdit* E2;  // ScaleY
-  QPushButton* Button1;
-  QPushButton* Button2;
 
   void FillFrom(const TvrTextExport& filter);
   void TakeInto(TvrTextExport& filter) const;
@@ -45,15 +62,6 @@ double ScaleFromText(const QString& text, double previous);
 // it takes the focus and the answer is false: OK then leaves the dialog
 // open, so the user can mend the number.
 bool ScalesRead(QLineEdit* x, QLineEdit* y);
-// The scale edits of the text-like export dialogs: the scale caption over
-// "X" with its edit and "Y" with its edit, made in that order (the order
-// the focus goes) and laid out in the first two rows of the grid answered.
-QGridLayout* MakeScaleEdits(QDialog& dialog, QLabel*& caption, QLabel*& xLabel, QLabel*& yLabel, QLineEdit*& x,
-                            QLineEdit*& y);
-// Lays such a dialog out at a fixed size: its check boxes, the grid of
-// edits, then the OK/Cancel row; OK closes it only when both scales read.
-void LayOutScaledDialog(QDialog& dialog, std::initializer_list<QCheckBox*> checks, QGridLayout* edits,
-                        QHBoxLayout* buttons, QPushButton* ok, QLineEdit* x, QLineEdit* y);
 
 // Runs the dialog over a filter; the options are taken back whatever button
 // closes it. 1 on OK, 2 on Cancel.

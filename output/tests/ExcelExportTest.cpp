@@ -117,8 +117,15 @@ struct ExcelExportTest : testing::TExportFixture {
         "print('A1', ws['A1'].font.b, ws['A1'].fill.fgColor.rgb, ws['A1'].border.left.style, ws['A1'].alignment.wrap_text)\n"
         "print('heights', [round(ws.row_dimensions[i].height or 0, 2) for i in range(1, ws.max_row + 1)])\n"
         "import zipfile; print('images', sum(n.startswith('xl/media/') for n in zipfile.ZipFile(sys.argv[1]).namelist()))\n";
-    std::ofstream(dir / "read.py") << script;
-    return RunTool("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + file.string() + "'");
+    return testing::RunPythonScript(dir, "read.py", script, file);
+  }
+  // Exports the pages to `file` with every progress window logged into `log`.
+  bool ExportLogged(TProgressLog& log, const fs::path& file) {
+    SetProgressFactory([&log] { return std::make_unique<TLoggedProgress>(log); });
+    AnsiString name = file.string();
+    const bool ok = filter.Export(name, source);
+    SetProgressFactory(nullptr);
+    return ok;
   }
 
   TvrOLEExcelExport filter;
@@ -215,10 +222,7 @@ TEST_F(ExcelExportTest, CellLookSwitchedOffLeavesPlainCells) {
       "ws=openpyxl.load_workbook(sys.argv[1]).active; c=ws['A1']\n"
       "print(c.value.replace(chr(10),'|'), c.font.name, c.font.sz, c.font.b, c.fill.fill_type, c.alignment.horizontal, "
       "c.alignment.vertical, c.border.left.style)\n";
-  std::ofstream(dir / "look.py") << script;
-  auto read = [&](const char* file) {
-    return RunTool("/usr/bin/python3 '" + (dir / "look.py").string() + "' '" + (dir / file).string() + "'");
-  };
+  auto read = [&](const char* file) { return testing::RunPythonScript(dir, "look.py", script, dir / file); };
   AnsiString styled = (dir / "styled.xlsx").string();
   ASSERT_TRUE(filter.Export(styled, source)) << filter.SaveError();
   auto [on, rc] = read("styled.xlsx");
@@ -242,10 +246,7 @@ TEST_F(ExcelExportTest, WorkbookThatCannotBePutInPlaceIsReported) {
     fs::remove(target);
     fs::create_directories(target / "busy");
   };
-  SetProgressFactory([&log] { return std::make_unique<TLoggedProgress>(log); });
-  AnsiString name = target.string();
-  EXPECT_FALSE(filter.Export(name, source));
-  SetProgressFactory(nullptr);
+  EXPECT_FALSE(ExportLogged(log, target));
   EXPECT_NE(filter.SaveError().find("could not be put in place"), AnsiString::npos) << filter.SaveError();
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".vessa-xlsx-"), std::string::npos) << "left behind: " << e.path();
@@ -278,20 +279,21 @@ TEST_F(ExcelExportTest, FrameOfARangeHasOnlyItsOuterEdges) {
     filter.CellsMerged = k.merged;
     AnsiString name = (dir / "frame.xlsx").string();
     ASSERT_TRUE(filter.Export(name, source)) << filter.SaveError();
-    std::ofstream(dir / "borders.py")
-        << "import sys,zipfile,xml.etree.ElementTree as E\n"
-           "n='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
-           "z=zipfile.ZipFile(sys.argv[1])\n"
-           "st=E.fromstring(z.read('xl/styles.xml'))\n"
-           "borders=[''.join(k[0] for k in ('left','top','right','bottom') if (e.find(n+k) is not None and e.find(n+k).get('style')))"
-           " for e in st.find(n+'borders')]\n"
-           "xfs=[int(x.get('borderId','0')) for x in st.find(n+'cellXfs')]\n"
-           "sh=E.fromstring(z.read('xl/worksheets/sheet1.xml'))\n"
-           "print(sorted(m.get('ref') for m in sh.iter(n+'mergeCell')))\n"
-           "for c in sh.iter(n+'c'):\n"
-           "  s=borders[xfs[int(c.get('s','0'))]]\n"
-           "  if s: print(c.get('r'), s)\n";
-    auto [out, rc] = RunTool("/usr/bin/python3 '" + (dir / "borders.py").string() + "' '" + name + "'");
+    auto [out, rc] = testing::RunPythonScript(
+        dir, "borders.py",
+        "import sys,zipfile,xml.etree.ElementTree as E\n"
+        "n='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+        "z=zipfile.ZipFile(sys.argv[1])\n"
+        "st=E.fromstring(z.read('xl/styles.xml'))\n"
+        "borders=[''.join(k[0] for k in ('left','top','right','bottom') if (e.find(n+k) is not None and e.find(n+k).get('style')))"
+        " for e in st.find(n+'borders')]\n"
+        "xfs=[int(x.get('borderId','0')) for x in st.find(n+'cellXfs')]\n"
+        "sh=E.fromstring(z.read('xl/worksheets/sheet1.xml'))\n"
+        "print(sorted(m.get('ref') for m in sh.iter(n+'mergeCell')))\n"
+        "for c in sh.iter(n+'c'):\n"
+        "  s=borders[xfs[int(c.get('s','0'))]]\n"
+        "  if s: print(c.get('r'), s)\n",
+        name);
     ASSERT_EQ(rc, 0) << out;
     EXPECT_EQ(out, std::string(k.merged ? "['A1:C2', 'B4:C4']\n" : "[]\n") + "A1 " + k.topLeft +
                        "\nB1 t\nC1 tr\nA2 lb\nB2 b\nC2 rb\nA3 ltrb\nB4 lb\nC4 b\n");
@@ -313,13 +315,14 @@ TEST_F(ExcelExportTest, MoneyGridIsAPictureAtItsCell) {
   source.Pages = {{&Memo(0, 0, 100, 22, "amount"), &money}};
   AnsiString name = (dir / "money.xlsx").string();
   ASSERT_TRUE(filter.Export(name, source)) << filter.SaveError();
-  std::ofstream(dir / "money.py") << "import openpyxl,sys,zipfile\n"
-                                     "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                                     "print([c.value for row in ws.iter_rows() for c in row if c.value is not None])\n"
-                                     "z=zipfile.ZipFile(sys.argv[1])\n"
-                                     "d=[z.read(n).decode() for n in z.namelist() if n.startswith('xl/drawings/drawing')]\n"
-                                     "import re; print(sum(x.count('<xdr:pic>') for x in d), re.findall(r'<xdr:from><xdr:col>(\\d+)</xdr:col>', ''.join(d)))\n";
-  auto [out, rc] = RunTool("/usr/bin/python3 '" + (dir / "money.py").string() + "' '" + name + "'");
+  auto [out, rc] = testing::RunPythonScript(dir, "money.py",
+                                            "import openpyxl,sys,zipfile\n"
+                                            "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                            "print([c.value for row in ws.iter_rows() for c in row if c.value is not None])\n"
+                                            "z=zipfile.ZipFile(sys.argv[1])\n"
+                                            "d=[z.read(n).decode() for n in z.namelist() if n.startswith('xl/drawings/drawing')]\n"
+                                            "import re; print(sum(x.count('<xdr:pic>') for x in d), re.findall(r'<xdr:from><xdr:col>(\\d+)</xdr:col>', ''.join(d)))\n",
+                                            name);
   ASSERT_EQ(rc, 0) << out;
   EXPECT_EQ(out, "['amount']\n1 ['1']\n");
   if (!testing::HaveOffice()) {
@@ -338,11 +341,7 @@ TEST_F(ExcelExportTest, MoneyGridIsAPictureAtItsCell) {
 TEST_F(ExcelExportTest, WriterProgressHasABarAndOnePhasePerStep) {
   Pages();
   TProgressLog log;
-  SetProgressFactory([&log] { return std::make_unique<TLoggedProgress>(log); });
-  AnsiString name = (dir / "r.xlsx").string();
-  const bool ok = filter.Export(name, source);
-  SetProgressFactory(nullptr);
-  ASSERT_TRUE(ok) << filter.SaveError();
+  ASSERT_TRUE(ExportLogged(log, dir / "r.xlsx")) << filter.SaveError();
   // The grid: 5 column boundaries (0, 30, 100, 200, 300), 9 row boundaries
   // (0, 40, 60, 70, 100, 635.79, 700, 720, 740) and its styles.
   ASSERT_EQ(log.Phases.size(), 5u);
@@ -381,10 +380,7 @@ TEST_F(ExcelExportTest, CancelledWorkbookIsNotWritten) {
     SCOPED_TRACE(at);
     TProgressLog log;
     log.CancelAtStep = at;
-    SetProgressFactory([&log] { return std::make_unique<TLoggedProgress>(log); });
-    AnsiString name = (dir / "r.xlsx").string();
-    const bool ok = filter.Export(name, source);
-    SetProgressFactory(nullptr);
+    const bool ok = ExportLogged(log, dir / "r.xlsx");
     int taken = 0;
     for (const TProgressLog::Phase& p : log.Phases) taken += p.Cancel ? p.Taken : 0;
     if (taken < at) {  // the writer never got that far: the test's own limit
@@ -429,22 +425,13 @@ std::pair<std::map<std::string, std::string>, std::string> BuiltWorkbookCells(
   TvrReport report(&owner);
   report.ShowProgress = false;
   TvrPage& page = report.Pages.Add();
-  auto band = std::make_unique<TvrBandView>();
-  band->SetBandType(btMasterData);
-  band->SetBounds(0, 40, 718, 20);
-  band->FormatText = "Rows";
-  band->Name = "Band1";
-  page.AddObject(std::move(band));
+  testing::TemplateBand(page, btMasterData, Bounds(0, 40, 718, 20), "Band1", "Rows");
   int left = 0;
   for (const TCellColumn& c : columns) {
-    auto m = std::make_unique<TvrMemoView>();
-    m->SetBounds(left, 40, width, 20);
-    m->Memo.Add(c.text);
+    TvrMemoView* m = testing::TemplateText(page, Bounds(left, 40, width, 20), c.text, "Memo" + IntToStr(left / width + 1));
     m->FormatCode = c.formatCode;
     m->FormatText = c.formatText;
     m->Flags = static_cast<uint16_t>(m->Flags | c.flags);
-    m->Name = "Memo" + IntToStr(left / width + 1);
-    page.AddObject(std::move(m));
     left += width;
   }
   EXPECT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
@@ -457,13 +444,14 @@ std::pair<std::map<std::string, std::string>, std::string> BuiltWorkbookCells(
   AnsiString file = (dir / (name + ".xlsx")).string();
   EXPECT_TRUE(report.ExportTo(filter, file)) << filter.SaveError();
 
-  std::ofstream(dir / "read.py") << "import openpyxl,sys\n"
-                                    "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                                    "for row in ws.iter_rows():\n"
-                                    "  for c in row:\n"
-                                    "    if c.value is not None:\n"
-                                    "      print(c.coordinate, type(c.value).__name__, repr(c.value), c.number_format)\n";
-  auto [out, rc] = RunTool("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + file + "'");
+  auto [out, rc] = testing::RunPythonScript(dir, "read.py",
+                                            "import openpyxl,sys\n"
+                                            "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                            "for row in ws.iter_rows():\n"
+                                            "  for c in row:\n"
+                                            "    if c.value is not None:\n"
+                                            "      print(c.coordinate, type(c.value).__name__, repr(c.value), c.number_format)\n",
+                                            file);
   EXPECT_EQ(rc, 0) << out;
   std::istringstream lines(out);
   std::map<std::string, std::string> cells;

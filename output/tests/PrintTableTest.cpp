@@ -18,6 +18,7 @@
 #include "output/TvrPrintTable.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/data/tests/ScratchDatabase.h"
 #include "platform/rtl/Files.h"
 
 namespace vr {
@@ -28,10 +29,7 @@ class PrintTable : public ::testing::Test {
   static void SetUpTestSuite() { StartEngine(); }
   void SetUp() override {
     file = AnsiString("/tmp/print-table-") + IntToStr(getpid()) + ".db";
-    DeleteFile(file);
-    conn = new TADOConnection(&owner);
-    conn->SetConnectionString("Driver=SQLite3;Database=" + file);
-    conn->Open();
+    conn = testing::OpenFreshDatabase(owner, file);
   }
   void TearDown() override {
     owner.DestroyComponents();

@@ -119,22 +119,16 @@ class RightToLeftOutput : public ::testing::Test {
     report_.ShowProgress = false;
     TvrPage& page = report_.Pages.Add();
     page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    auto* band = new TvrBandView;
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 20, 718, 300);
-    band->Name = "Band1";
-    page.AddObject(std::unique_ptr<TvrView>(band));
+    testing::TemplateBand(page, btReportTitle, Bounds(0, 20, 718, 300), "Band1");
     int i = 0;
     for (const TLine& l : kLines) {
-      auto* memo = new TvrMemoView;
-      memo->SetBounds(kMemoLeft, kMemoTop + i * kMemoHeight, kMemoWidth, kMemoHeight - 4);
+      TvrMemoView* memo = testing::TemplateText(page, Bounds(kMemoLeft, kMemoTop + i * kMemoHeight, kMemoWidth, kMemoHeight - 4),
+                                                Utf8ToCp936(l.Text), "Memo" + IntToStr(i + 1));
       memo->Font.Name = "Arial";
       memo->Font.Size = 20;
       memo->Alignment = l.Align;
       if (l.RtlReading) memo->Flags |= mfRTLReading;
-      memo->Memo.Add(Utf8ToCp936(l.Text));
-      memo->Name = "Memo" + IntToStr(++i);
-      page.AddObject(std::unique_ptr<TvrView>(memo));
+      ++i;
     }
     ASSERT_TRUE(report_.PrepareReport()) << Engine().LoadErrorText;
     ASSERT_EQ(report_.EMFPages->Count(), 1);

@@ -123,11 +123,13 @@ TEST_F(TableExportBoundsTest, WorkbookOfDamagedSizesIsBoundedByItsPages) {
   AnsiString name = (dir / "damaged.xlsx").string();
   ASSERT_TRUE(ExportPreparedPages(report, pages, filter, name)) << filter.SaveError();
   EXPECT_LT(fs::file_size(name), 64u * 1024);
-  std::ofstream(dir / "read.py") << "import openpyxl,sys\n"
-                                    "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                                    "print(ws.max_row, ws.max_column)\n"
-                                    "print(sorted(c.value for r in ws.iter_rows() for c in r if isinstance(c.value, str)))\n";
-  auto [out, rc] = RunTool("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + name + "'");
+  auto [out, rc] = testing::RunPythonScript(
+      dir, "read.py",
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+      "print(ws.max_row, ws.max_column)\n"
+      "print(sorted(c.value for r in ws.iter_rows() for c in r if isinstance(c.value, str)))\n",
+      name);
   ASSERT_EQ(rc, 0) << out;
   // Two pages of 1123 pixels in rows of at most 535.79: under a dozen rows.
   const int rows = std::stoi(out);

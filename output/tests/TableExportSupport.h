@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,15 @@ inline std::pair<std::string, int> RunTool(const std::string& command) {
 }
 
 inline std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// Writes a Python script (what the tests read a workbook back with) into
+// `dir` as `name`, where it stays to be run again by hand, and runs it on a
+// file: its output and exit status.
+inline std::pair<std::string, int> RunPythonScript(const std::filesystem::path& dir, const std::string& name,
+                                                   const std::string& script, const std::filesystem::path& file) {
+  std::ofstream(dir / name) << script;
+  return RunTool("/usr/bin/python3 " + Quoted(dir / name) + " " + Quoted(file));
+}
 
 // Page 1 of a PDF rendered at 96 dots per inch, so that a page pixel is a
 // pixel of the engine's page, written beside it as <stem>-1.png and read

@@ -2,6 +2,7 @@
 // own template writer, a small SQLite database, the program started as a
 // separate process, and the text export it writes read back.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/ValueFormatting.h"
 #include "objects/ObjectKinds.h"
@@ -22,21 +24,27 @@
 #include "objects/TvrShapeView.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
-#include "tool/tests/TemplateRunSupport.h"
 
 namespace vr {
 namespace {
-using vr::testing::AddBand;
 
 class MainJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = vr::testing::MakeScratchFolder("main-job");
-    ASSERT_FALSE(dir.empty());
+    char tmpl[] = "/tmp/vessa-main-job-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    dir = tmpl;
   }
   void TearDown() override { DeleteDirectoryTree(dir, true); }
 
-  void Sql(const char* statements) { EXPECT_EQ(vr::testing::ExecuteSql(dir + "/data.db", statements), ""); }
+  void Sql(const char* statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/data.db").c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
   // Runs vessa-run on the template over the database; the text export.
   std::string Run(const std::string& query) {
     const std::string command = std::string("'") + VESSA_RUN + "' --format lhp,txt '" + dir + "/report.lrf' 'Driver=SQLite3;Database=" +
@@ -55,12 +63,9 @@ class MainJobTest : public ::testing::Test {
 };
 
 TvrMemoView* Text(TvrPage& page, int left, int top, const char* text, int32_t format = 0) {
-  auto m = std::make_unique<TvrMemoView>();
-  m->SetBounds(left, top, 220, 20);
-  m->Memo.Add(text);
+  TvrMemoView* m = testing::TemplateText(page, Bounds(left, top, 220, 20), text, "Memo" + IntToStr(page.ObjectList.Count()));
   m->FormatCode = format;
-  m->Name = "Memo" + IntToStr(page.ObjectList.Count());
-  return page.AddObject(std::move(m));
+  return m;
 }
 
 // A Null in a REAL field reads as 0 in a number format: 0.00 fixed and
@@ -72,7 +77,7 @@ TEST_F(MainJobTest, ANullNumberFieldFormatsAsZero) {
   {
     TvrReport report(nullptr);
     TvrPage& page = report.Pages.Add();
-    AddBand(page, btMasterData, 0, 40, 718, 24, "Band1", "Amounts");
+    testing::TemplateBand(page, btMasterData, Bounds(0, 40, 718, 24), "Band1", "Amounts");
     Text(page, 0, 42, "row [Amounts.\"id\"]");
     Text(page, 100, 42, "[Amounts.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberFixed, 2, '.'));
     Text(page, 300, 42, "[Amounts.\"amount\"]", MakeFormatCode(kFormatCategoryNumber, kNumberMoneyText, 0, '.'));
@@ -104,12 +109,7 @@ TEST_F(MainJobTest, CheckBoxesOverNumberAndBooleanFields) {
   auto write = [this](const char* field) {
     TvrReport report(nullptr);
     TvrPage& page = report.Pages.Add();
-    auto* band = new TvrBandView;
-    band->SetBandType(btMasterData);
-    band->SetBounds(0, 40, 718, 24);
-    band->FormatText = "Flags";
-    band->Name = "Band1";
-    page.AddObject(std::unique_ptr<TvrView>(band));
+    testing::TemplateBand(page, btMasterData, Bounds(0, 40, 718, 24), "Band1", "Flags");
     Text(page, 0, 42, "row [Flags.\"id\"]");
     auto* number = new TvrCheckBoxView;
     number->SetBounds(300, 42, 20, 20);

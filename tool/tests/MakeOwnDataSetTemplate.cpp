@@ -11,11 +11,10 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
-#include "platform/rtl/Files.h"
 #include "engine/tests/BuildTestSupport.h"
+#include "platform/rtl/Files.h"
 
 using namespace vr;
-using vr::testing::AddBand;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -25,15 +24,11 @@ int main(int argc, char** argv) {
   StartEngine();
   TvrReport r(nullptr);
   TvrPage& p = r.Pages.Add();
-  AddBand(p, btMasterData, 0, 40, 718, 20, "Band1");
+  vr::testing::TemplateBand(p, btMasterData, Bounds(0, 40, 718, 20), "Band1");
   const char* texts[] = {"[id]", "[product] x [qty]"};
   int left = 0, n = 1;
   for (const char* t : texts) {
-    auto m = std::make_unique<TvrMemoView>();
-    m->SetBounds(left, 40, 300, 20);
-    m->Memo.Add(t);
-    m->Name = "Memo" + IntToStr(n++);
-    p.AddObject(std::move(m));
+    vr::testing::TemplateText(p, Bounds(left, 40, 300, 20), t, "Memo" + IntToStr(n++));
     left += 300;
   }
   r.SaveToFile(FromDiskPath(argv[1]));

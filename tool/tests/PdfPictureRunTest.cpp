@@ -5,6 +5,7 @@
 // same colours keeps those colours on the rendered page instead of the
 // black and white the metafile's restored state leaves behind.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "engine/TvrPage.h"
 #include "engine/TvrPictureView.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/tests/EmfBuilder.h"
@@ -35,7 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using vr::testing::Shell;
 using vr::testing::ShellQuoted;
-using vr::testing::AddBand;
 
 constexpr TColor kPen = 0x0000FF;    // red, the metafile's pen and the text's frame
 constexpr TColor kBrush = 0x00FF00;  // lime, the metafile's brush and the text's fill
@@ -43,10 +44,14 @@ constexpr TColor kBrush = 0x00FF00;  // lime, the metafile's brush and the text'
 class PdfPictureRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = vr::testing::StartRunFolder("pdf-pictures");
+    vr::testing::StartEngineOnce();
+    dir_ = vr::testing::MakeScratchFolder("pdf-pictures");
     ASSERT_FALSE(dir_.empty());
     jpeg_ = fixtures::MakeJpeg(200, 100);
-    ASSERT_EQ(vr::testing::ExecuteSql(dir_ + "/empty.db", "CREATE TABLE t (id INTEGER);"), "");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "/empty.db").c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE t (id INTEGER);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
     MakeTemplate(dir_ + "/pictures.lrf");
     const std::string out = dir_ + "/out";
     run_ = Shell(std::string(VESSA_RUN) + " --format pdf " + ShellQuoted(dir_ + "/pictures.lrf") + " " +
@@ -66,7 +71,7 @@ class PdfPictureRun : public ::testing::Test {
     TvrReport r;
     TvrPage& p = r.Pages.Add();
     p.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    AddBand(p, btReportTitle, 0, 20, 718, 320, "Title");
+    vr::testing::TemplateBand(p, btReportTitle, Bounds(0, 20, 718, 320), "Title");
     // The JPEG picture, twice its size on the page.
     auto photo = std::make_unique<TvrPictureView>();
     photo->SetBounds(20, 20, 400, 200);

@@ -8,6 +8,7 @@
 // the face's missing glyph) with one warning for the run. Underlined and
 // struck-out text, plain and rich, is checked on a rendered page.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrRichView.h"
 #include "output/TFontManager.h"
@@ -63,7 +65,6 @@ const TFace kFaces[] = {
     {"Arial", "Arial|"}, {"Times New Roman", "Times|"}, {"Courier New", "Courier|"}, {"宋体", "Song|"}};
 
 using TOutput = vr::testing::TShellRun;
-using vr::testing::AddBand;
 
 TOutput Capture(const std::string& command) { return vr::testing::Shell(command); }
 
@@ -79,6 +80,10 @@ TvrMemoView* AddText(TvrPage& page, int left, int top, int width, int height, co
   m->Font.Style = style;
   m->Name = name;
   return page.AddObject(std::move(m));
+}
+
+TvrBandView* AddBand(TvrPage& page, int type, int top, int height, const char* source, const char* name) {
+  return vr::testing::TemplateBand(page, type, Bounds(0, top, 718, height), name, source);
 }
 
 // A grey image read from pdftoppm's PGM output.
@@ -138,7 +143,8 @@ int LongestDarkRun(const TGrey& g, const TBox& first, const TBox& last) {
 class PdfTextRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = vr::testing::StartRunFolder("pdf-text");
+    vr::testing::StartEngineOnce();
+    dir_ = vr::testing::MakeScratchFolder("pdf-text");
     ASSERT_FALSE(dir_.empty());
     MakeDatabase(dir_ + "/names.db");
     MakeTemplate(dir_ + "/names.lrf");
@@ -156,16 +162,21 @@ class PdfTextRun : public ::testing::Test {
   static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   static void MakeDatabase(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     std::string sql = "CREATE TABLE names (id INTEGER PRIMARY KEY, name VARCHAR(40));";
     int id = 1;
     for (const TRow& r : kRows) sql += "INSERT INTO names VALUES (" + std::to_string(id++) + ", '" + r.Name + "');";
-    EXPECT_EQ(vr::testing::ExecuteSql(path, sql), "");
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
   }
 
   static void MakeTemplate(const std::string& path) {
     TvrReport r;
     TvrPage& p = r.Pages.Add();
-    AddBand(p, btPageHeader, 0, 20, 718, 110, "Header");
+    AddBand(p, btPageHeader, 20, 110, "", "Header");
     AddText(p, 0, 24, 330, 24, "Underlined banner", "Arial", 12, fsUnderline, "Underlined");
     AddText(p, 360, 24, 330, 24, "Struck phrase", "Arial", 12, fsStrikeOut, "Struck");
     AddText(p, 0, 56, 330, 24, "Plain caption", "Arial", 12, 0, "Plain");
@@ -184,7 +195,7 @@ class PdfTextRun : public ::testing::Test {
     rich->Name = "Rich";
     p.AddObject(std::move(rich));
     // One row of data a band; each face on a line of its own.
-    AddBand(p, btMasterData, 0, 140, 718, 4 * 22, "Rows", "Names");
+    AddBand(p, btMasterData, 140, 4 * 22, "Names", "Rows");
     int top = 140, n = 0;
     for (const TFace& f : kFaces)
       AddText(p, 0, top + 22 * n, 700, 22, std::string(f.Tag) + "[Names.\"name\"]", f.Name, 10, 0,

@@ -6,6 +6,7 @@
 // cell and every character of the data must come back from pdftotext, the
 // cells side by side on their lines, and the template keeps its RTF bytes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrReport.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TvrRichView.h"
 #include "platform/rtl/Cp936.h"
@@ -29,7 +31,6 @@ using namespace vr;
 namespace {
 
 namespace fs = std::filesystem;
-using vr::testing::AddBand;
 
 // The rich text, in code page 936 (宋体 is \'cb\'ce\'cc\'e5, 名称 \'c3\'fb\'b3\'c6).
 const char kRtf[] =
@@ -51,15 +52,19 @@ const char* const kNames[] = {"上海客户", "Ångström"};
 class RichListsRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = vr::testing::StartRunFolder("rich-lists");
+    vr::testing::StartEngineOnce();
+    dir_ = vr::testing::MakeScratchFolder("rich-lists");
     ASSERT_FALSE(dir_.empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "/names.db").c_str(), &db), SQLITE_OK);
     std::string sql = "CREATE TABLE names (id INTEGER PRIMARY KEY, name VARCHAR(40));";
     for (int i = 0; i < 2; ++i) sql += "INSERT INTO names VALUES (" + std::to_string(i + 1) + ", '" + kNames[i] + "');";
-    ASSERT_EQ(vr::testing::ExecuteSql(dir_ + "/names.db", sql), "");
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
     // One band a row; the rich object in it.
     TvrReport r;
     TvrPage& p = r.Pages.Add();
-    AddBand(p, btMasterData, 0, 40, 718, 200, "Rows", "Names");
+    vr::testing::TemplateBand(p, btMasterData, Bounds(0, 40, 718, 200), "Rows", "Names");
     auto rich = std::make_unique<TvrRichView>();
     rich->SetBounds(20, 40, 420, 190);
     rich->Name = "Rich";

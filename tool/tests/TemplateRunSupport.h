@@ -1,7 +1,7 @@
 // What the tool tests that write their own templates and run the main job
 // over them share: the engine started once for the program, a scratch
 // folder of their own, their databases, the template steps of the build
-// tests (AddBand), and the main job run with its arguments.
+// tests (TemplateBand), and the main job run with its arguments.
 #pragma once
 
 #include <sqlite3.h>

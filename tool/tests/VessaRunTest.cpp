@@ -34,6 +34,7 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrPrinter.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "objects/ObjectKinds.h"
 #include "objects/TOstraGrideView.h"
 #include "objects/TvrChartView.h"
@@ -44,13 +45,10 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/tests/ShellRun.h"
-#include "platform/rtl/tests/ScratchFolder.h"
-#include "engine/tests/BuildTestSupport.h"
 
 extern char** environ;
 
 using namespace vr;
-using vr::testing::AddBand;
 
 namespace {
 
@@ -73,8 +71,9 @@ class VessaRun : public ::testing::Test {
       return true;
     }();
     (void)started;
-    dir_ = vr::testing::MakeScratchFolder("run-test");
-    ASSERT_FALSE(dir_.empty());
+    char tmpl[] = "/tmp/vessa-run-test-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    dir_ = tmpl;
     db_ = dir_ + "/sales.db";
     WriteFileBytes(db_, ReadFileBytes(kSamples + "sales.db"));
   }
@@ -992,13 +991,8 @@ TEST_F(VessaRun, PdfPagesAreTheirPapersSizeWithTheObjectsInPlace) {
       p.SetPaper(paper.Id, paper.Width, paper.Height, paper.Orientation, kDefaultBin);
       p.pgMargins = TRect{40, 40, 40, 40};
       const int width = p.PrnInfo.PageWidth;
-      AddBand(p, btMasterData, 40, 100, width - 80, 40, "Band1", "One");
-      auto m = std::make_unique<TvrMemoView>();
-      m->SetBounds(53, 103, width - 53 - 43, 31);
-      m->Memo.Add("Paper [One.\"n\"]");
-      m->FrameTyp = frAll;
-      m->Name = "Memo1";
-      p.AddObject(std::move(m));
+      vr::testing::TemplateBand(p, btMasterData, Bounds(40, 100, width - 80, 40), "Band1", "One");
+      vr::testing::TemplateText(p, Bounds(53, 103, width - 53 - 43, 31), "Paper [One.\"n\"]", "Memo1")->FrameTyp = frAll;
       r.SaveToFile(dir_ + "/" + name + ".lrf");
     }
     const std::string out = dir_ + "/" + name;
@@ -1062,16 +1056,13 @@ TEST_F(VessaRun, RightToLeftTextIsWrittenInVisualOrder) {
     TvrReport r;
     TvrPage& p = r.Pages.Add();
     p.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    AddBand(p, btMasterData, 40, 100, 680, 40, "Band1", "One");
-    auto m = std::make_unique<TvrMemoView>();
-    m->SetBounds(53, 103, 600, 31);
+    vr::testing::TemplateBand(p, btMasterData, Bounds(40, 100, 680, 40), "Band1", "One");
+    TvrMemoView* m =
+        vr::testing::TemplateText(p, Bounds(53, 103, 600, 31), Utf8ToCp936("שלום [One.\"n\"] مرحبا بالعالم"), "Memo1");
     m->Font.Name = "Arial";
     m->Font.Size = 16;
     m->Alignment = alRight;
     m->Flags |= mfRTLReading;
-    m->Memo.Add(Utf8ToCp936("שלום [One.\"n\"] مرحبا بالعالم"));
-    m->Name = "Memo1";
-    p.AddObject(std::move(m));
     r.SaveToFile(dir_ + "/rtl.lrf");
   }
   const std::string out = dir_ + "/rtl";

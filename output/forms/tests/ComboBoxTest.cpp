@@ -173,9 +173,7 @@ TEST_F(ComboBoxes, ThePreviewGoesBesideTheList) {
 }
 
 TEST_F(ComboBoxes, TheFontCombosPreviewShowsWhileItsListIsOpen) {
-  char tmpl[] = "/tmp/vessa-combo-XXXXXX";
-  ASSERT_TRUE(mkdtemp(tmpl));
-  setenv("XDG_CONFIG_HOME", tmpl, 1);
+  ASSERT_TRUE(testing::UseOwnSettingsFolder("combo"));
   TvrFontComboBox combo;
   combo.move(40, 40);
   combo.show();

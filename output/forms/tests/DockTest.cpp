@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCursor>
 #include <QPainter>
@@ -28,9 +26,7 @@ class Docking : public ::testing::Test {
   static void SetUpTestSuite() { testing::StartFormsTestApplication(); }
   // Each test gets a registry of its own and a shown form of 400 x 300.
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-dock-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    setenv("XDG_CONFIG_HOME", tmpl, 1);
+    ASSERT_TRUE(testing::UseOwnSettingsFolder("dock"));
     form = std::make_unique<QWidget>();
     form->setObjectName("PreviewForm");
     form->setGeometry(100, 100, 400, 300);

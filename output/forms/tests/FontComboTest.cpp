@@ -2,8 +2,6 @@
 // and the registry values that remember it between runs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QListView>
 
@@ -19,9 +17,7 @@ class FontCombo : public ::testing::Test {
   static void SetUpTestSuite() { testing::StartFormsTestApplication(); }
   // Each test gets a registry of its own.
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-fontcombo-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    setenv("XDG_CONFIG_HOME", tmpl, 1);
+    ASSERT_TRUE(testing::UseOwnSettingsFolder("fontcombo"));
   }
   // Chooses a face as a user does: selects it in the open list, closes it.
   static void Choose(TvrFontComboBox& combo, const char* face) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
 
 #include "platform/ui/tests/LeftOpenGuard.h"
 
@@ -19,6 +20,15 @@ inline void StartFormsTestApplication() {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives until the process ends
 }
+
+// Gives the process a settings folder of its own, made afresh under /tmp
+// and named after `name`, so that what a test remembers starts empty; false
+// when it cannot be made.
+bool UseOwnSettingsFolder(const std::string& name);
+
+// The application, the Qt drawing of pages installed and the engine
+// started: what the preview window and panel tests show pages with.
+void StartPreviewTests();
 
 // The application, the engine's Qt windows installed (before the engine's
 // globals make their windowless kinds) and the engine started.

@@ -18,6 +18,7 @@
 #include "engine/TvrPrinter.h"
 #include "engine/TvrReport.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "output/forms/tests/FormsTestApp.h"
 #include "platform/graphics/qt/QtGraphics.h"
 #include "platform/graphics/qt/TCupsTrays.h"
@@ -55,16 +56,9 @@ class PaperBins : public ::testing::Test {
   static void AddPage(TvrReport& report, int bin, const AnsiString& text) {
     TvrPage& page = report.Pages.Add();
     page.SetPaper(kPaperA4, 0, 0, 0, bin);
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btPageHeader);
-    band->SetBounds(0, 40, 700, 60);
-    band->Name = "Band" + std::to_string(report.Pages.Count());
-    page.AddObject(std::move(band));
-    auto memo = std::make_unique<TvrMemoView>();
-    memo->SetBounds(40, 40, 400, 40);
-    memo->Memo.Add(text);
-    memo->Name = "Memo" + std::to_string(report.Pages.Count());
-    page.AddObject(std::move(memo));
+    const std::string n = std::to_string(report.Pages.Count());
+    testing::TemplateBand(page, btPageHeader, Bounds(0, 40, 700, 60), "Band" + n);
+    testing::TemplateText(page, Bounds(40, 40, 400, 40), text, "Memo" + n);
   }
   TCupsTestQueue queue_;
 };

@@ -36,11 +36,11 @@
 #include "output/forms/TvrPreviewSearchForm.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "engine/TOstraLocalize.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TPrinterDevice.h"
 #include "output/forms/tests/FormsTestApp.h"
 #include "output/forms/tests/PreviewTestPages.h"
-#include "platform/graphics/qt/QtGraphics.h"
 #include "platform/graphics/tests/TestPrinterDevice.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
@@ -57,11 +57,7 @@ void AddPage(TvrEMFPages& pages, const std::vector<TCell>& cells) { AddTextPage(
 
 class PreviewWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    testing::StartFormsTestApplication();
-    InstallQtGraphics();
-    StartEngine();
-  }
+  static void SetUpTestSuite() { testing::StartPreviewTests(); }
   void SetUp() override {
     RememberedZoom() = TvrRememberedZoom{};
     report.ShowProgress = false;
@@ -493,6 +489,15 @@ class PreviewPrinting : public PreviewWindow {
     SetPrintDialogFactory(nullptr);
     InitEnginePrinter(nullptr);
   }
+  // Builds the report from a template of its own in place of the stored
+  // pages (one text in the page header), so that it can be built again.
+  bool BuildFromTemplate(const AnsiString& text) {
+    report.EMFPages->Clear();
+    TvrPage& page = report.Pages.Add();
+    testing::TemplateBand(page, btPageHeader, Bounds(0, 20, 700, 40), "Band1");
+    testing::TemplateText(page, Bounds(20, 20, 200, 20), text, "Memo1");
+    return report.PrepareReport();
+  }
   TTwoPrinters* printers = nullptr;
 };
 
@@ -542,19 +547,7 @@ TEST_F(PreviewPrinting, AnotherPrinterForPagesThatCannotBeRebuiltIsToldToTheUser
 TEST_F(PreviewPrinting, ASavedSettingSelectsItsPrinterAndBecomesTheJob) {
   // A report built from its template, so that it can be built again for
   // another printer.
-  report.EMFPages->Clear();
-  TvrPage& page = report.Pages.Add();
-  auto band = std::make_unique<TvrBandView>();
-  band->SetBandType(btPageHeader);
-  band->SetBounds(0, 20, 700, 40);
-  band->Name = "Band1";
-  page.AddObject(std::move(band));
-  auto memo = std::make_unique<TvrMemoView>();
-  memo->SetBounds(20, 20, 200, 20);
-  memo->Memo.Add("Saved");
-  memo->Name = "Memo1";
-  page.AddObject(std::move(memo));
-  ASSERT_TRUE(report.PrepareReport());
+  ASSERT_TRUE(BuildFromTemplate("Saved"));
   report.ShowPrintDialog = false;
   TQtPreviewForm& f = Open();
   TPrinterParam param;
@@ -622,19 +615,7 @@ TEST_F(PreviewPrinting, CancellingTheDialogPrintsNothingAndKeepsTheJob) {
 // Page setup builds the report again from its template with the margins and
 // orientation chosen; pages that cannot be built again stay as they are.
 TEST_F(PreviewPrinting, PageSetupBuildsTheReportAgainWithTheChosenMargins) {
-  report.EMFPages->Clear();
-  TvrPage& page = report.Pages.Add();
-  auto* band = new TvrBandView;
-  band->SetBandType(btPageHeader);
-  band->SetBounds(0, 20, 700, 40);
-  band->Name = "Band1";
-  page.AddObject(std::unique_ptr<TvrView>(band));
-  auto* memo = new TvrMemoView;
-  memo->SetBounds(20, 20, 200, 20);
-  memo->Memo.Add("Set up");
-  memo->Name = "Memo1";
-  page.AddObject(std::unique_ptr<TvrView>(memo));
-  ASSERT_TRUE(report.PrepareReport());
+  ASSERT_TRUE(BuildFromTemplate("Set up"));
   TQtPreviewForm& f = Open();
   TQtPreviewForm::TPageSetup shown;
   f.PageSetupDialog = [&](TQtPreviewForm&, TQtPreviewForm::TPageSetup& setup) {

@@ -21,13 +21,13 @@
 #include "output/TvrTextExport.h"
 #include "platform/data/TADOConnection.h"
 #include "platform/data/TADOQuery.h"
+#include "platform/data/tests/ScratchDatabase.h"
 #include "output/forms/TAddFields.h"
 #include "output/forms/TQtPreview.h"
 #include "output/forms/TQtPreviewForm.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "output/forms/tests/FormsTestApp.h"
 #include "output/forms/tests/PreviewTestPages.h"
-#include "platform/graphics/qt/QtGraphics.h"
 #include "platform/rtl/Files.h"
 
 namespace vr {
@@ -37,11 +37,7 @@ void AddPage(TvrEMFPages& pages, const AnsiString& text) { testing::AddTextPage(
 
 class PreviewPanel : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    testing::StartFormsTestApplication();
-    InstallQtGraphics();
-    StartEngine();
-  }
+  static void SetUpTestSuite() { testing::StartPreviewTests(); }
   void SetUp() override {
     RememberedZoom() = TvrRememberedZoom{};
     for (int i = 0; i < 4; ++i) AddPage(*report.EMFPages, "Panel page " + IntToStr(i + 1));
@@ -148,10 +144,7 @@ TEST_F(PreviewPanel, ScrollBarsAndToolbarFollowTheirProperties) {
 class TStockTable {
  public:
   TStockTable() {
-    DeleteFile(file);
-    auto* conn = new TADOConnection(&owner);
-    conn->SetConnectionString("Driver=SQLite3;Database=" + file);
-    conn->Open();
+    TADOConnection* conn = testing::OpenFreshDatabase(owner, file);
     conn->Execute("CREATE TABLE stock (item TEXT, qty INTEGER, price REAL, weight REAL, rating REAL)");
     conn->Execute("INSERT INTO stock VALUES ('pen', 3, 2.5, 10, 4), ('lamp', 1, 40, 900, 2), ('cable', 6, 7.25, 50, 3)");
     Query = new TADOQuery(&owner);

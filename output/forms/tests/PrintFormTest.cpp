@@ -26,6 +26,7 @@
 #include "engine/TvrPage.h"
 #include "output/TOstraFrPDFExport.h"
 #include "engine/TvrPrinter.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "output/forms/TvrPrintForm.h"
 #include "output/forms/TvrSpeedButton.h"
 #include "output/forms/tests/FormsTestApp.h"
@@ -284,19 +285,11 @@ TEST_F(PrintForm, PrintedTextHasTheSizeOfTheExportedText) {
 
   TvrReport report;
   TvrPage& page = report.Pages.Add();
-  auto band = std::make_unique<TvrBandView>();
-  band->SetBandType(btPageHeader);
-  band->SetBounds(0, 40, 700, 120);
-  band->Name = "Band1";
-  page.AddObject(std::move(band));
-  auto memo = std::make_unique<TvrMemoView>();
-  memo->SetBounds(100, 40, 400, 120);
+  testing::TemplateBand(page, btPageHeader, Bounds(0, 40, 700, 120), "Band1");
+  TvrMemoView* memo = testing::TemplateText(page, Bounds(100, 40, 400, 120), "HHHHHH", "Memo1");
   memo->Font.Size = 24;
   memo->Alignment = alRight;  // placed by its measured width
-  memo->Memo.Add("HHHHHH");
-  memo->Memo.Add("HH");  // under the first: the line step
-  memo->Name = "Memo1";
-  page.AddObject(std::move(memo));
+  memo->Memo.Add("HH");       // under the first: the line step
   report.ShowProgress = false;
   report.Title = "vessa-print-size-" + std::to_string(getpid());
   ASSERT_TRUE(report.PrepareReport());

@@ -10,28 +10,10 @@
 #include "engine/TvrBandView.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
+#include "engine/tests/BuildTestSupport.h"
 #include "platform/rtl/Files.h"
 
 namespace vr::testing {
-namespace {
-
-void AddText(TvrPage& page, const char* name, int top, const char* text) {
-  auto memo = std::make_unique<TvrMemoView>();
-  memo->SetBounds(10, top, 300, 20);
-  memo->Memo.Add(text);
-  memo->Name = name;
-  page.AddObject(std::move(memo));
-}
-
-void AddBand(TvrPage& page, const char* name, int type, int top) {
-  auto band = std::make_unique<TvrBandView>();
-  band->SetBandType(type);
-  band->SetBounds(0, top, 700, 20);
-  band->Name = name;
-  page.AddObject(std::move(band));
-}
-
-}  // namespace
 
 TRowReport::TRowReport(int rows) {
   static std::atomic<int> serial{0};
@@ -39,10 +21,10 @@ TRowReport::TRowReport(int rows) {
   {
     TvrReport writer;
     TvrPage& p = writer.Pages.Add();
-    AddBand(p, "Band1", btPageHeader, 10);
-    AddText(p, "Memo1", 10, "Page [PAGE#]");
-    AddBand(p, "Band2", btMasterData, 40);
-    AddText(p, "Memo2", 40, "row [ROW]");
+    TemplateBand(p, btPageHeader, Bounds(0, 10, 700, 20), "Band1");
+    TemplateText(p, Bounds(10, 10, 300, 20), "Page [PAGE#]", "Memo1");
+    TemplateBand(p, btMasterData, Bounds(0, 40, 700, 20), "Band2");
+    TemplateText(p, Bounds(10, 40, 300, 20), "row [ROW]", "Memo2");
     writer.SaveToFile(TemplateFile);
   }
   Report.LoadFromFile(TemplateFile);
