@@ -20,6 +20,10 @@
 #include "engine/TvrReport.h"
 #include "engine/TvrReportBuild.h"
 
+namespace vr {
+class TvrExportFilter;
+}  // namespace vr
+
 namespace vr::testing {
 
 // Makes the engine globals' parser and interpreter those of the current
@@ -141,6 +145,11 @@ void VisitPrintedObjects(TvrEMFPages& pages, Visit visit) {
     for (auto& v : pages.Pages(p).Page->Objects) visit(p, *v);
   }
 }
+
+// Exports the prepared pages through `filter` (its dialog off) into a file
+// of a fresh temporary folder, removed afterwards; answers whether the
+// export succeeded.
+bool ExportToScratchFile(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter);
 
 // A user data set of `owner` named "Rows" that gives `count` records, the
 // data of a build test's master band.

@@ -2,7 +2,6 @@
 // own template writer, a small SQLite database, the program started as a
 // separate process, and the text export it writes read back.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "objects/TvrShapeView.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "tool/tests/TemplateRunSupport.h"
 
 namespace vr {
 namespace {
@@ -31,20 +31,12 @@ namespace {
 class MainJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-main-job-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    dir = tmpl;
+    dir = vr::testing::MakeScratchFolder("main-job");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override { DeleteDirectoryTree(dir, true); }
 
-  void Sql(const char* statements) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir + "/data.db").c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-  }
+  void Sql(const char* statements) { EXPECT_EQ(vr::testing::ExecuteSql(dir + "/data.db", statements), ""); }
   // Runs vessa-run on the template over the database; the text export.
   std::string Run(const std::string& query) {
     const std::string command = std::string("'") + VESSA_RUN + "' --format lhp,txt '" + dir + "/report.lrf' 'Driver=SQLite3;Database=" +

@@ -13,6 +13,7 @@
 #include "engine/TvrReport.h"
 #include "engine/tests/BuildTestSupport.h"
 #include "platform/rtl/Files.h"
+#include "engine/tests/BuildTestSupport.h"
 
 using namespace vr;
 

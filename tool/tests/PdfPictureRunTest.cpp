@@ -5,7 +5,6 @@
 // same colours keeps those colours on the rendered page instead of the
 // black and white the metafile's restored state leaves behind.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -44,14 +43,10 @@ constexpr TColor kBrush = 0x00FF00;  // lime, the metafile's brush and the text'
 class PdfPictureRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    vr::testing::StartEngineOnce();
-    dir_ = vr::testing::MakeScratchFolder("pdf-pictures");
+    dir_ = vr::testing::StartRunFolder("pdf-pictures");
     ASSERT_FALSE(dir_.empty());
     jpeg_ = fixtures::MakeJpeg(200, 100);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ + "/empty.db").c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "CREATE TABLE t (id INTEGER);", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    ASSERT_EQ(vr::testing::ExecuteSql(dir_ + "/empty.db", "CREATE TABLE t (id INTEGER);"), "");
     MakeTemplate(dir_ + "/pictures.lrf");
     const std::string out = dir_ + "/out";
     run_ = Shell(std::string(VESSA_RUN) + " --format pdf " + ShellQuoted(dir_ + "/pictures.lrf") + " " +

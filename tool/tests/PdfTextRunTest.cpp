@@ -8,7 +8,6 @@
 // the face's missing glyph) with one warning for the run. Underlined and
 // struck-out text, plain and rich, is checked on a rendered page.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,10 +81,6 @@ TvrMemoView* AddText(TvrPage& page, int left, int top, int width, int height, co
   return page.AddObject(std::move(m));
 }
 
-TvrBandView* AddBand(TvrPage& page, int type, int top, int height, const char* source, const char* name) {
-  return vr::testing::TemplateBand(page, type, Bounds(0, top, 718, height), name, source);
-}
-
 // A grey image read from pdftoppm's PGM output.
 struct TGrey {
   int Width = 0, Height = 0;
@@ -143,8 +138,7 @@ int LongestDarkRun(const TGrey& g, const TBox& first, const TBox& last) {
 class PdfTextRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    vr::testing::StartEngineOnce();
-    dir_ = vr::testing::MakeScratchFolder("pdf-text");
+    dir_ = vr::testing::StartRunFolder("pdf-text");
     ASSERT_FALSE(dir_.empty());
     MakeDatabase(dir_ + "/names.db");
     MakeTemplate(dir_ + "/names.lrf");
@@ -162,21 +156,16 @@ class PdfTextRun : public ::testing::Test {
   static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   static void MakeDatabase(const std::string& path) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     std::string sql = "CREATE TABLE names (id INTEGER PRIMARY KEY, name VARCHAR(40));";
     int id = 1;
     for (const TRow& r : kRows) sql += "INSERT INTO names VALUES (" + std::to_string(id++) + ", '" + r.Name + "');";
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
+    EXPECT_EQ(vr::testing::ExecuteSql(path, sql), "");
   }
 
   static void MakeTemplate(const std::string& path) {
     TvrReport r;
     TvrPage& p = r.Pages.Add();
-    AddBand(p, btPageHeader, 20, 110, "", "Header");
+    vr::testing::TemplateBand(p, btPageHeader, Bounds(0, 20, 718, 110), "Header");
     AddText(p, 0, 24, 330, 24, "Underlined banner", "Arial", 12, fsUnderline, "Underlined");
     AddText(p, 360, 24, 330, 24, "Struck phrase", "Arial", 12, fsStrikeOut, "Struck");
     AddText(p, 0, 56, 330, 24, "Plain caption", "Arial", 12, 0, "Plain");
@@ -195,7 +184,7 @@ class PdfTextRun : public ::testing::Test {
     rich->Name = "Rich";
     p.AddObject(std::move(rich));
     // One row of data a band; each face on a line of its own.
-    AddBand(p, btMasterData, 140, 4 * 22, "Names", "Rows");
+    vr::testing::TemplateBand(p, btMasterData, Bounds(0, 140, 718, 4 * 22), "Rows", "Names");
     int top = 140, n = 0;
     for (const TFace& f : kFaces)
       AddText(p, 0, top + 22 * n, 700, 22, std::string(f.Tag) + "[Names.\"name\"]", f.Name, 10, 0,

@@ -6,7 +6,6 @@
 // cell and every character of the data must come back from pdftotext, the
 // cells side by side on their lines, and the template keeps its RTF bytes.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,15 +51,11 @@ const char* const kNames[] = {"上海客户", "Ångström"};
 class RichListsRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    vr::testing::StartEngineOnce();
-    dir_ = vr::testing::MakeScratchFolder("rich-lists");
+    dir_ = vr::testing::StartRunFolder("rich-lists");
     ASSERT_FALSE(dir_.empty());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ + "/names.db").c_str(), &db), SQLITE_OK);
     std::string sql = "CREATE TABLE names (id INTEGER PRIMARY KEY, name VARCHAR(40));";
     for (int i = 0; i < 2; ++i) sql += "INSERT INTO names VALUES (" + std::to_string(i + 1) + ", '" + kNames[i] + "');";
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(vr::testing::ExecuteSql(dir_ + "/names.db", sql), "");
     // One band a row; the rich object in it.
     TvrReport r;
     TvrPage& p = r.Pages.Add();

@@ -45,6 +45,8 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/tests/ShellRun.h"
+#include "platform/rtl/tests/ScratchFolder.h"
+#include "engine/tests/BuildTestSupport.h"
 
 extern char** environ;
 
@@ -71,9 +73,8 @@ class VessaRun : public ::testing::Test {
       return true;
     }();
     (void)started;
-    char tmpl[] = "/tmp/vessa-run-test-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    dir_ = tmpl;
+    dir_ = vr::testing::MakeScratchFolder("run-test");
+    ASSERT_FALSE(dir_.empty());
     db_ = dir_ + "/sales.db";
     WriteFileBytes(db_, ReadFileBytes(kSamples + "sales.db"));
   }
