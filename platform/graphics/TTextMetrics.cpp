@@ -440,8 +440,51 @@ TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text, bool
   return layout;
 }
 
+namespace {
+
+// A thread's own last layouts of short runs, as it last had them from the
+// shared cache: a run asked again on the same thread is answered without
+// the shared lock, which the page workers of an export, laying out the same
+// texts side by side, would otherwise take turns at for every run. A layout
+// depends only on the font's name, style and height, the text and its
+// direction.
+struct TLocalLayout {
+  AnsiString Name;
+  bool Bold = false, Italic = false, RightToLeft = false;
+  int Height = 0;
+  AnsiString Text;
+  std::shared_ptr<const TTextLayout> Layout;
+};
+constexpr size_t kLocalLayouts = 512;
+
+}  // namespace
+
 std::shared_ptr<const TTextLayout> TTextMetrics::SharedLayout(const TFont& font, const AnsiString& text,
                                                               bool rightToLeftReading) {
+  if (text.size() > kMaxCachedRun) return BuildSharedLayout(font, text, rightToLeftReading);
+  thread_local std::vector<TLocalLayout> local(kLocalLayouts);
+  const bool bold = font.Style & fsBold, italic = font.Style & fsItalic;
+  const int height = font.Height();
+  size_t h = std::hash<std::string_view>{}(text);
+  h ^= std::hash<std::string_view>{}(font.Name) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  h ^= static_cast<size_t>(height) * 0x100000001b3ULL + (bold ? 1 : 0) + (italic ? 2 : 0) + (rightToLeftReading ? 4 : 0);
+  TLocalLayout& slot = local[h & (kLocalLayouts - 1)];
+  if (slot.Layout && slot.Height == height && slot.Bold == bold && slot.Italic == italic &&
+      slot.RightToLeft == rightToLeftReading && slot.Text == text && slot.Name == font.Name)
+    return slot.Layout;
+  std::shared_ptr<const TTextLayout> layout = BuildSharedLayout(font, text, rightToLeftReading);
+  slot.Name = font.Name;
+  slot.Bold = bold;
+  slot.Italic = italic;
+  slot.RightToLeft = rightToLeftReading;
+  slot.Height = height;
+  slot.Text = text;
+  slot.Layout = layout;
+  return layout;
+}
+
+std::shared_ptr<const TTextLayout> TTextMetrics::BuildSharedLayout(const TFont& font, const AnsiString& text,
+                                                                   bool rightToLeftReading) {
   std::vector<TCharacter> chars = SplitCharacters(text);
   std::lock_guard<std::mutex> g(impl_->Lock);
   TImpl::TChoice c = impl_->Choose(font);

@@ -101,6 +101,9 @@ class TTextMetrics {
   ~TTextMetrics();
 
  private:
+  // SharedLayout under the shared lock, through the shared cache.
+  std::shared_ptr<const TTextLayout> BuildSharedLayout(const TFont& font, const AnsiString& text,
+                                                       bool rightToLeftReading);
   TTextMetrics();
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
