@@ -473,13 +473,7 @@ std::shared_ptr<const TTextLayout> TTextMetrics::SharedLayout(const TFont& font,
       slot.RightToLeft == rightToLeftReading && slot.Text == text && slot.Name == font.Name)
     return slot.Layout;
   std::shared_ptr<const TTextLayout> layout = BuildSharedLayout(font, text, rightToLeftReading);
-  slot.Name = font.Name;
-  slot.Bold = bold;
-  slot.Italic = italic;
-  slot.RightToLeft = rightToLeftReading;
-  slot.Height = height;
-  slot.Text = text;
-  slot.Layout = layout;
+  slot = TLocalLayout{font.Name, bold, italic, rightToLeftReading, height, text, layout};
   return layout;
 }
 
