@@ -2,7 +2,12 @@
 #include "output/TvrImgFltExport.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
@@ -77,16 +82,105 @@ TRect Covered(TvrView& v) {
 
 void InstallImgExportDialog(TImgExportDialogFunc dialog) { gImgDialog = dialog; }
 
+// The page files of the workers, each made durable and given its name on a
+// thread of these: the disk's wait for a file is not a worker's, which goes
+// on drawing. A file that fails stops the files handed over after it.
+class TvrImgFltExport::TFileCommits {
+ public:
+  TFileCommits() {
+    for (int k = 0; k < kThreads; ++k) threads_.emplace_back([this] { Run(); });
+  }
+  ~TFileCommits() { Finish(); }
+  TFileCommits(const TFileCommits&) = delete;
+  TFileCommits& operator=(const TFileCommits&) = delete;
+
+  // Waits while many files wait (each holds its descriptor); raises what a
+  // file before it raised, the file then discarded.
+  void Add(std::unique_ptr<TFileReplacement> file) {
+    {
+      std::unique_lock<std::mutex> lock(lock_);
+      room_.wait(lock, [&] { return waiting_.size() < kMostWaiting || error_; });
+      if (error_) std::rethrow_exception(error_);
+      waiting_.push_back(std::move(file));
+    }
+    work_.notify_one();
+  }
+  // Every file handed over is committed (or discarded after an error).
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      ended_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+  std::exception_ptr Error() const { return error_; }
+
+ private:
+  // Committing waits on the disk, not the processor: a few at once let it
+  // take them together.
+  static constexpr int kThreads = 4;
+  static constexpr size_t kMostWaiting = 64;
+
+  void Run() {
+    for (;;) {
+      std::unique_ptr<TFileReplacement> file;
+      {
+        std::unique_lock<std::mutex> lock(lock_);
+        work_.wait(lock, [&] { return !waiting_.empty() || ended_; });
+        if (waiting_.empty()) return;
+        file = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (error_) file.reset();  // discarded
+      }
+      room_.notify_one();
+      if (!file) continue;
+      try {
+        file->CommitLeavingFolder();
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (!error_) error_ = std::current_exception();
+      }
+      file.reset();
+      room_.notify_all();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable work_, room_;
+  std::deque<std::unique_ptr<TFileReplacement>> waiting_;
+  std::exception_ptr error_;
+  bool ended_ = false;
+  std::vector<std::thread> threads_;
+};
+
 // A worker of the pages apart: it draws pages as its filter would and saves
-// them through it.
+// them through it, the files' commits left to the filter's threads.
 class TvrImgFltExport::TPageWorker : public TvrImgFltExport {
  public:
-  explicit TPageWorker(const TvrImgFltExport& owner) : owner_(owner) {}
-  void SaveImage(const TBitmap& page, int pageNo) const override { owner_.SaveImage(page, pageNo); }
+  TPageWorker(const TvrImgFltExport& owner, TFileCommits& commits) : owner_(owner), commits_(commits) {}
+  void SaveImage(const TBitmap& page, int pageNo) const override {
+    if (std::unique_ptr<TFileReplacement> file = owner_.WriteImage(page, pageNo))
+      commits_.Add(std::move(file));
+    else
+      owner_.SaveImage(page, pageNo);
+  }
 
  private:
   const TvrImgFltExport& owner_;
+  TFileCommits& commits_;
 };
+
+std::unique_ptr<TFileReplacement> TvrImgFltExport::WriteImage(const TBitmap&, int) const { return nullptr; }
+
+void TvrImgFltExport::FinishCommits() {
+  if (!commits_) return;
+  commits_->Finish();
+  const std::exception_ptr error = commits_->Error();
+  commits_.reset();
+  if (error) std::rethrow_exception(error);
+}
 
 TvrImgFltExport::TvrImgFltExport(TComponent* owner) : TvrExportFilter(owner) { ShowDialog = true; }
 TvrImgFltExport::~TvrImgFltExport() = default;
@@ -113,6 +207,7 @@ int TvrImgFltExport::ShowOptionsDialog() {
 
 void TvrImgFltExport::BeginExport() {
   OnAfterExport = [this](const AnsiString& fileName) { Writer(fileName); };
+  commits_.reset();  // an earlier export's, which raised: its files are done
   PageNo = 0;
   saved_.clear();
   notDrawn_ = 0;
@@ -139,7 +234,8 @@ std::unique_ptr<TvrExportFilter> TvrImgFltExport::MakePageWorker() {
     TBitmap probe(1, 1);
     probe.Canvas();
   }
-  auto worker = std::make_unique<TPageWorker>(*this);
+  if (!commits_) commits_ = std::make_unique<TFileCommits>();
+  auto worker = std::make_unique<TPageWorker>(*this, *commits_);
   TvrImgFltExport& w = *worker;
   w.FileName = FileName;
   w.Quality = Quality;
@@ -152,6 +248,8 @@ std::unique_ptr<TvrExportFilter> TvrImgFltExport::MakePageWorker() {
 }
 
 void TvrImgFltExport::AdoptPageWorker(TvrExportFilter& worker) {
+  // The workers have ended: their files are all handed over.
+  FinishCommits();
   const auto& w = dynamic_cast<const TvrImgFltExport&>(worker);
   saved_.insert(saved_.end(), w.saved_.begin(), w.saved_.end());
   std::sort(saved_.begin(), saved_.end());
@@ -210,6 +308,12 @@ void TvrImgFltExport::EndPage() {
 void TvrImgFltExport::Writer(const AnsiString& fileNameRef) {
   const AnsiString fileName = fileNameRef;
   bitmap_.reset();
+  // Files of an export that raised before its workers were adopted.
+  try {
+    FinishCommits();
+  } catch (...) {
+    ExportSucess = false;
+  }
   DeleteFile(fileName);  // the engine's empty file: only the pages remain
   if (!ExportSucess) return;  // no archive of a cancelled run
   // The pages that stay where they are reach the disk; an archive's pages
@@ -251,11 +355,13 @@ AnsiString TvrJPEGExport::PageFileName(int pageNo) const {
   return ChangeFileExt(FileName, "") + "_" + IntToStr(pageNo) + ".jpg";
 }
 
-void TvrJPEGExport::SaveImage(const TBitmap& page, int pageNo) const {
+void TvrJPEGExport::SaveImage(const TBitmap& page, int pageNo) const { WriteImage(page, pageNo)->CommitLeavingFolder(); }
+
+std::unique_ptr<TFileReplacement> TvrJPEGExport::WriteImage(const TBitmap& page, int pageNo) const {
   const int quality = std::clamp(Quality, 1, 100);
-  TFileReplacement file(PageFileName(pageNo));
-  page.SaveToJpeg(file.Stream(), quality);
-  file.CommitLeavingFolder();
+  auto file = std::make_unique<TFileReplacement>(PageFileName(pageNo));
+  page.SaveToJpeg(file->Stream(), quality);
+  return file;
 }
 
 void TvrJPEGExport::KeepImages(const std::vector<int>& pagesSaved) const {

@@ -21,6 +21,7 @@
 namespace vr {
 
 class TBitmap;
+class TFileReplacement;
 
 inline constexpr int kJpegExportFilterDesc = 54877;  // "JPEG file (*.jpg)"
 inline constexpr const char* kImgOptMhtpage = "Img_Mhtpage";
@@ -53,6 +54,11 @@ class TvrImgFltExport : public TvrExportFilter {
   // threads at once, each for pages of its own, when the pages are drawn
   // apart: it changes nothing of the filter.
   virtual void SaveImage(const TBitmap& page, int pageNo) const = 0;
+  // As SaveImage, but the file written is answered before it is made
+  // durable and given its name (TFileReplacement::CommitLeavingFolder), which
+  // the pages drawn apart leave to threads of their own; null: the picture
+  // went through SaveImage.
+  virtual std::unique_ptr<TFileReplacement> WriteImage(const TBitmap& page, int pageNo) const;
   // Makes the pictures saved by an export that succeeded durable once they
   // are all saved (SaveImage need not wait for their folder page by page).
   virtual void KeepImages(const std::vector<int>& /*pagesSaved*/) const {}
@@ -69,7 +75,14 @@ class TvrImgFltExport : public TvrExportFilter {
 
  private:
   class TPageWorker;
+  class TFileCommits;
   void Writer(const AnsiString& fileName);
+  // Waits for the files the workers handed over; raises what the first that
+  // failed raised.
+  void FinishCommits();
+
+  // The files of the pages drawn apart, committed beside the drawing.
+  std::unique_ptr<TFileCommits> commits_;
 
   // The page's picture, kept from page to page (made white again for each
   // page that draws on it: drawing_).
@@ -95,6 +108,7 @@ class TvrJPEGExport : public TvrImgFltExport {
   // Each page's file replaces its target with its data on the disk; the
   // folder, which holds the new names, is synced once by KeepImages.
   void SaveImage(const TBitmap& page, int pageNo) const override;
+  std::unique_ptr<TFileReplacement> WriteImage(const TBitmap& page, int pageNo) const override;
   void KeepImages(const std::vector<int>& pagesSaved) const override;
 };
 

@@ -313,6 +313,29 @@ TEST_F(JpegPagesApart, EveryPageIsThePageOneThreadDraws) {
   }
 }
 
+// A page file that cannot take its name (a folder is in its place) fails
+// the export on several threads as on one, and leaves no unnamed file.
+TEST_F(JpegPagesApart, APageFileThatCannotBeNamedFailsTheExport) {
+  ASSERT_TRUE(CanDrawIntoBitmaps());
+  Build(23, 6);
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" / "unnamed";
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    TPageThreads use(threads);
+    const fs::path at = dir / std::to_string(threads);
+    fs::remove_all(at);
+    fs::create_directories(at / "r_12.jpg" / "held");
+    TvrJPEGExport jpeg;
+    jpeg.ShowDialog = false;
+    AnsiString file = (at / "r.jpg").string();
+    EXPECT_THROW(report.ExportTo(jpeg, file), EWriteError);
+    for (const auto& f : fs::directory_iterator(at)) {
+      const std::string name = f.path().filename().string();
+      EXPECT_TRUE(name.rfind("r_", 0) == 0 && f.path().extension() == ".jpg") << name;
+    }
+  }
+}
+
 // A filter of pages apart that notes each page its workers export (the
 // objects it got and the thread), and raises on one page.
 class TNotingFilter : public TvrExportFilter {
