@@ -8,6 +8,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "designer/dialogs/ConnectionTest.h"
 #include "designer/dialogs/DataEditorTexts.h"
 #include "engine/TOstraLocalize.h"
 #include "platform/data/OdbcDirectory.h"
@@ -152,26 +153,7 @@ void TConnStringBuilder::UpdateString() {
   StringE->setText(ToQString(MaskConnectionString(ConnectionString())));
 }
 
-bool TConnStringBuilder::TestConnection() {
-  try {
-    TADOConnection connection;
-    connection.LoginPrompt = false;
-    // A test makes nothing: a database file that is not there is an error,
-    // as in a run, never an empty database made by connecting.
-    connection.ExistingDatabaseOnly = true;
-    connection.SetConnectionString(ConnectionString());
-    connection.Open();
-    connection.Close();
-  } catch (const Exception& e) {
-    // The connection's messages mask the password already.
-    UiService().MessageBox(LoadLocaleStr(kTextConnectionFailed) + "\n" + e.Message(),
-                           LoadLocaleStr(kTextConnectionStringCaption), MB_OK | MB_ICONERROR);
-    return false;
-  }
-  UiService().MessageBox(LoadLocaleStr(kTextConnectionSucceeded), LoadLocaleStr(kTextConnectionStringCaption),
-                         MB_OK | MB_ICONINFORMATION);
-  return true;
-}
+bool TConnStringBuilder::TestConnection() { return TestConnectionString(ConnectionString()); }
 
 bool TConnStringBuilder::Execute(AnsiString& text, QWidget* parent) {
   TConnStringBuilder builder(parent);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "design-widgets/TOkCancelRow.h"
+#include "designer/dialogs/ConnectionTest.h"
 #include "designer/dialogs/DataEditorTexts.h"
 #include "designer/host/DesignerTexts.h"
 #include "engine/CaptionTexts.h"
@@ -112,26 +113,7 @@ void TvrConnectionStringForm::UpdateString() {
   StringE->setText(ToQString(MaskConnectionString(ConnectionString(true))));
 }
 
-bool TvrConnectionStringForm::TestConnection() {
-  try {
-    TADOConnection connection;
-    connection.LoginPrompt = false;
-    // A test makes nothing: a database file that is not there is an error,
-    // never an empty database made by connecting.
-    connection.ExistingDatabaseOnly = true;
-    connection.SetConnectionString(ConnectionString(true));
-    connection.Open();
-    connection.Close();
-  } catch (const Exception& e) {
-    // The connection's messages already mask the password.
-    UiService().MessageBox(LoadLocaleStr(kTextConnectionFailed) + "\n" + e.Message(),
-                           LoadLocaleStr(kTextConnectionStringCaption), MB_OK | MB_ICONERROR);
-    return false;
-  }
-  UiService().MessageBox(LoadLocaleStr(kTextConnectionSucceeded), LoadLocaleStr(kTextConnectionStringCaption),
-                         MB_OK | MB_ICONINFORMATION);
-  return true;
-}
+bool TvrConnectionStringForm::TestConnection() { return TestConnectionString(ConnectionString(true)); }
 
 // ---- the chooser --------------------------------------------------------------
 
