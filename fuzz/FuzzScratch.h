@@ -5,30 +5,23 @@
 #pragma once
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 namespace fuzzing {
 
-struct TScratchFolder {
+// The tests' temporary folder, made under /dev/shm; a folder that cannot be
+// made ends the run (its exception is not caught).
+struct TScratchFolder : vr::testing::TTempFolder {
   // `stem` names the folder ("/dev/shm/vessa-fuzz-<stem>-XXXXXX").
-  explicit TScratchFolder(const char* stem) {
-    std::string name = std::string("/dev/shm/vessa-fuzz-") + stem + "-XXXXXX";
-    if (!::mkdtemp(name.data())) std::abort();
-    Folder = name;
-  }
-  ~TScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(Folder, ec);
-  }
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-  std::string Folder;
+  explicit TScratchFolder(const char* stem)
+      : TTempFolder(("/dev/shm/vessa-fuzz-" + std::string(stem) + "-XXXXXX").c_str()), Folder(Path()) {}
+  const std::string Folder;
 };
 
 // The input as the whole of a file, with plain calls (a stream object

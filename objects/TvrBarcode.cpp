@@ -149,6 +149,29 @@ void AppendEanDigit(AnsiString& out, char digit, char set) {
   }
 }
 
+// The EAN/UPC symbol over d[from] on: the start guard, a half of `half`
+// digits in the sets `leftSets` names (one a digit), the centre guard, the
+// next `half` digits in set R, the end guard.
+AnsiString EanSymbol(const AnsiString& d, size_t from, const char* leftSets, size_t half) {
+  AnsiString p = "505";
+  for (size_t i = 0; i < half; ++i) AppendEanDigit(p, d[from + i], leftSets[i]);
+  p += "05050";
+  for (size_t i = 0; i < half; ++i) AppendEanDigit(p, d[from + half + i], 'R');
+  p += "505";
+  return p;
+}
+
+// The add-on symbol of a UPC/EAN supplement: its start guard, then the
+// digits in the sets `sets` names, with a separator between two digits.
+AnsiString SupplementSymbol(const AnsiString& digits, const char* sets) {
+  AnsiString p = "506";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i) p += "05";
+    AppendEanDigit(p, digits[i], sets[i]);
+  }
+  return p;
+}
+
 // Elements of a narrow/wide string of alternating bars and spaces.
 void AppendNarrowWide(AnsiString& out, const char* wide) {
   for (int i = 0; wide[i]; ++i)
@@ -542,25 +565,14 @@ AnsiString TvrBarcode::EncodeMsi() {
 AnsiString TvrBarcode::EncodeEan8() {
   AnsiString d = checksum_ ? ApplyCheckSumMethod(FitToLength(text_, 7)) : FitToLength(text_, 8);
   if (d.size() != 8) throw Exception(kSBarcodeEan8Length);
-  AnsiString p = "505";
-  for (int i = 0; i < 4; ++i) AppendEanDigit(p, d[i], 'L');
-  p += "05050";
-  for (int i = 4; i < 8; ++i) AppendEanDigit(p, d[i], 'R');
-  p += "505";
-  return p;
+  return EanSymbol(d, 0, "LLLL", 4);
 }
 
 AnsiString TvrBarcode::EncodeEan13() {
   AnsiString d = checksum_ ? ApplyCheckSumMethod(FitToLength(text_, 12)) : FitToLength(text_, 13);
   if (d.size() != 13) throw Exception(kSBarcodeEan13Length);
   SetText(d);
-  const char* parity = kEan13Parity[d[0] - '0'];
-  AnsiString p = "505";
-  for (int i = 1; i < 7; ++i) AppendEanDigit(p, d[i], parity[i - 1]);
-  p += "05050";
-  for (int i = 7; i < 13; ++i) AppendEanDigit(p, d[i], 'R');
-  p += "505";
-  return p;
+  return EanSymbol(d, 1, kEan13Parity[d[0] - '0'], 6);
 }
 
 AnsiString TvrBarcode::EncodeUpcA() {
@@ -568,12 +580,7 @@ AnsiString TvrBarcode::EncodeUpcA() {
   // Without a check method the text keeps its own twelfth digit.
   if (checksum_ && checkSumMethod_ != csmNone) d = ApplyCheckSumMethod(d.substr(0, 11));
   SetText(d);
-  AnsiString p = "505";
-  for (int i = 0; i < 6; ++i) AppendEanDigit(p, d[i], 'L');
-  p += "05050";
-  for (int i = 6; i < 12; ++i) AppendEanDigit(p, d[i], 'R');
-  p += "505";
-  return p;
+  return EanSymbol(d, 0, "LLLLLL", 6);
 }
 
 namespace {
@@ -618,13 +625,8 @@ AnsiString TvrBarcode::EncodeSupp5() {
   const AnsiString five = text_;
   const char check = AppendSupplementCheck(five + '0').back();
   if (checksum_) SetText(five + check);
-  const char* parity = kUpcEParity[check - '0'];
-  AnsiString p = "506";
-  for (int i = 0; i < 5; ++i) {
-    if (i) p += "05";
-    AppendEanDigit(p, five[i], parity[i + 1]);
-  }
-  return p;
+  // The parity of the last five places of the check digit's row.
+  return SupplementSymbol(five, kUpcEParity[check - '0'] + 1);
 }
 
 AnsiString TvrBarcode::EncodeSupp2() {
@@ -633,11 +635,7 @@ AnsiString TvrBarcode::EncodeSupp2() {
   const int value = (two[0] - '0') * 10 + (two[1] - '0');
   static constexpr const char* kParity[4] = {"LL", "LG", "GL", "GG"};
   if (checksum_) SetText(AppendSupplementCheck(two + '0'));
-  AnsiString p = "506";
-  AppendEanDigit(p, two[0], kParity[value % 4][0]);
-  p += "05";
-  AppendEanDigit(p, two[1], kParity[value % 4][1]);
-  return p;
+  return SupplementSymbol(two, kParity[value % 4]);
 }
 
 int TvrBarcode::ElementWidth(char element) const {

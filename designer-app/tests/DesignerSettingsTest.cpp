@@ -12,6 +12,7 @@
 #include "designer-app/TOstraVessaDesignerGlobals.h"
 #include "designer-app/TVessaFormVarGlobals.h"
 #include "platform/rtl/TRegistry.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -20,15 +21,6 @@ namespace {
 
 class DesignerSettings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vessa-designer-settings-XXXXXX";
-    Root = ::mkdtemp(tmpl);
-    ::setenv("XDG_CONFIG_HOME", Root.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(Root);
-  }
   // Python's configparser over the registry file: "section|name" per line
   // of keys, the values printed one per line ("<missing>" when absent).
   std::string PythonReads(const std::vector<std::pair<std::string, std::string>>& keys) {
@@ -45,7 +37,8 @@ class DesignerSettings : public ::testing::Test {
     if (p) ::pclose(p);
     return out;
   }
-  std::string Root;
+  const vr::testing::TFreshRegistry Registry{"/tmp/vessa-designer-settings-XXXXXX"};
+  const std::string Root = Registry.Path();
 };
 
 }  // namespace

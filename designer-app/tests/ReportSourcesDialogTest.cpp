@@ -23,6 +23,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/TComponent.h"
 #include "platform/ui/tests/LeftOpenGuard.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/ui/tests/TestApplication.h"
 
 using namespace vr;
@@ -67,8 +68,6 @@ class ReportSources : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApp();
-    char tmpl[] = "/tmp/vessa-report-sources-XXXXXX";
-    Root = ::mkdtemp(tmpl);
     Window = std::make_unique<vr::testing::TTestMainWindow>(Root);
     Window->AddSource("orders_sql", "订单", "", 0);
     Window->AddSource("proc", "存储过程", "A", 1);
@@ -84,7 +83,6 @@ class ReportSources : public ::testing::Test {
     Window->Project().CustomerData = nullptr;
     Module.reset();
     Window.reset();
-    fs::remove_all(Root);
   }
   // The client data set of orders_sql: a query over the sample database,
   // open on two columns.
@@ -100,7 +98,8 @@ class ReportSources : public ::testing::Test {
     query->Open();
     return *query;
   }
-  fs::path Root;
+  const vr::testing::TTempFolder Folder{"/tmp/vessa-report-sources-XXXXXX"};
+  const fs::path Root = Folder.Path();
   std::unique_ptr<vr::testing::TTestMainWindow> Window;
   std::unique_ptr<TRecordingBridge> Bridge;
   std::unique_ptr<TDataModule> Module;

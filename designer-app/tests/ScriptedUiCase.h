@@ -13,33 +13,25 @@
 #include <string>
 
 #include "platform/rtl/UiService.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 namespace vr::testing {
 
 class ScriptedUiCase : public ::testing::Test {
  protected:
   // folderTemplate: the temporary folder's mkdtemp template.
-  explicit ScriptedUiCase(const char* folderTemplate) : FolderTemplate_(folderTemplate) {}
+  explicit ScriptedUiCase(const char* folderTemplate) : Registry_(folderTemplate), Root(Registry_.Path()) {}
   void SetUp() override {
-    std::string tmpl = FolderTemplate_;
-    Root = ::mkdtemp(tmpl.data());
-    ::setenv("XDG_CONFIG_HOME", Root.c_str(), 1);
     auto ui = std::make_unique<TScriptedUiService>();
     Ui = ui.get();
     Previous = InstallUiService(std::move(ui));
   }
-  void TearDown() override {
-    InstallUiService(std::move(Previous));
-    ::unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(Root);
-  }
+  void TearDown() override { InstallUiService(std::move(Previous)); }
 
-  std::string Root;
+  TFreshRegistry Registry_;  // the folder, as XDG_CONFIG_HOME while the test lives
+  const std::string Root;
   TScriptedUiService* Ui = nullptr;
   std::unique_ptr<TUiService> Previous;
-
- private:
-  const char* FolderTemplate_;
 };
 
 }  // namespace vr::testing

@@ -69,6 +69,11 @@ const QImage& HighlightMark() {
 
 TRect Grown(const TRect& r, int by) { return {r.Left - by, r.Top - by, r.Right + by, r.Bottom + by}; }
 
+// What a line or frame drawn between r's corners covers, `by` pixels round.
+TRect Around(TRect r, int by) {
+  TvrDesignerPage::OrderRect(r);
+  return Grown(r, by);
+}
 
 }  // namespace
 
@@ -457,9 +462,7 @@ void TvrDesignerPage::XorFrame(const TRect& r) {
   }
   c.Pen.Mode = TPenMode::pmCopy;
   c.Brush.Style = TBrushStyle::bsSolid;
-  TRect b = r;
-  OrderRect(b);
-  Changed(Grown(b, 2));
+  Changed(Around(r, 2));
 }
 
 void TvrDesignerPage::XorLine(const TRect& r) {
@@ -469,9 +472,7 @@ void TvrDesignerPage::XorLine(const TRect& r) {
   c.MoveTo(r.Left, r.Top);
   c.LineTo(r.Right, r.Bottom);
   c.Pen.Mode = TPenMode::pmCopy;
-  TRect b = r;
-  OrderRect(b);
-  Changed(Grown(b, 2));
+  Changed(Around(r, 2));
 }
 
 void TvrDesignerPage::LinePreview(const TRect& r) {
@@ -483,9 +484,7 @@ void TvrDesignerPage::LinePreview(const TRect& r) {
   if (std::abs(r.Right - r.Left) <= std::abs(r.Bottom - r.Top)) c.LineTo(r.Left, r.Bottom);
   else c.LineTo(r.Right, r.Top);
   c.Pen.Mode = TPenMode::pmCopy;
-  TRect b = r;
-  OrderRect(b);
-  Changed(Grown(b, width + 2));
+  Changed(Around(r, width + 2));
 }
 
 void TvrDesignerPage::MakeBoundsPositive(TvrView& view) {

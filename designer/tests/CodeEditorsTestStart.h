@@ -18,30 +18,20 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 namespace vr::testing {
 
 // The registry file of this test program, in a folder of its own that goes
 // when the program ends.
-class TScratchConfig {
+class TScratchConfig : public TFreshRegistry {
  public:
-  TScratchConfig() {
-    char tmpl[] = "/tmp/vessa-code-editors-XXXXXX";
-    if (mkdtemp(tmpl)) folder_ = tmpl;
-    setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-  }
-  ~TScratchConfig() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
+  TScratchConfig() : TFreshRegistry("/tmp/vessa-code-editors-XXXXXX") {}
   // Forgets every setting (a fresh user).
   void Clear() {
     std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(folder_) / "VessaReports", ignored);
+    std::filesystem::remove_all(std::filesystem::path(Path()) / "VessaReports", ignored);
   }
-
- private:
-  std::string folder_;
 };
 
 inline TScratchConfig& ScratchConfig() {

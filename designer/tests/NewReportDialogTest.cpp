@@ -28,6 +28,7 @@
 #include "engine/TvrReport.h"
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 using namespace vr;
 using namespace vr::testing;
@@ -40,22 +41,16 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 class NewReportDialog : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartDesignerTests(); }
-  void SetUp() override {
-    char tmpl[] = "/tmp/vessa-new-report-XXXXXX";
-    Root = ::mkdtemp(tmpl);
-    Window = std::make_unique<TTestMainWindow>(Root);
-  }
-  void TearDown() override {
-    Window.reset();
-    fs::remove_all(Root);
-  }
+  void SetUp() override { Window = std::make_unique<TTestMainWindow>(Root); }
+  void TearDown() override { Window.reset(); }
   fs::path Template(const char* name) const { return Root / "demo" / "reports" / (std::string(name) + ".lrf"); }
   static TXmlReportInfo NewInfo() {
     TXmlReportInfo info;
     InitReportInfo(info);
     return info;
   }
-  fs::path Root;
+  const TTempFolder Folder{"/tmp/vessa-new-report-XXXXXX"};
+  const fs::path Root = Folder.Path();
   std::unique_ptr<TTestMainWindow> Window;
 };
 

@@ -15,6 +15,7 @@
 #include "designer/host/TvrReportLinkForm.h"
 #include "designer/tests/DesignerTestStart.h"
 #include "hosts/forms/tests/TestMainWindow.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "output/forms/TvrComboEdit.h"
 
 namespace vr {
@@ -29,8 +30,6 @@ class ReportLinkForm : public testing::TDesignerFormsTest {
  protected:
   void SetUp() override {
     TDesignerFormsTest::SetUp();
-    char tmpl[] = "/tmp/vessa-report-link-XXXXXX";
-    folder_ = ::mkdtemp(tmpl);
     window_ = std::make_unique<testing::TTestMainWindow>(folder_);
     window_->AddReport("Sales")->SetAttribute("DisplayName", Utf8ToCp936("销售"));
     window_->AddReport("Stock")->SetAttribute("DisplayName", Utf8ToCp936("库存"));
@@ -44,7 +43,6 @@ class ReportLinkForm : public testing::TDesignerFormsTest {
   void TearDown() override {
     DesignLibrary().MainWindow = nullptr;
     window_.reset();
-    fs::remove_all(folder_);
     TDesignerFormsTest::TearDown();
   }
 
@@ -60,7 +58,8 @@ class ReportLinkForm : public testing::TDesignerFormsTest {
     return l;
   }
 
-  fs::path folder_;
+  const testing::TTempFolder scratch_{"/tmp/vessa-report-link-XXXXXX"};
+  const fs::path folder_ = scratch_.Path();
   std::unique_ptr<testing::TTestMainWindow> window_;
 };
 

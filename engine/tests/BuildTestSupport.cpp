@@ -7,6 +7,7 @@
 #include "engine/Ostra_ConstUnit.h"
 #include "engine/ReportExport.h"
 #include "engine/TvrExportFilter.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 namespace vr::testing {
 
@@ -27,12 +28,9 @@ std::unique_ptr<TvrBandView> NewBand(int type, const TRect& bounds, const AnsiSt
 
 bool ExportToScratchFile(TvrReport& report, TvrEMFPages& pages, TvrExportFilter& filter) {
   filter.ShowDialog = false;
-  char folder[] = "/tmp/vessa-export-XXXXXX";
-  if (!mkdtemp(folder)) throw std::runtime_error("no temporary folder for the export");
-  AnsiString file = AnsiString(folder) + "/lines.txt";
-  const bool exported = ExportPreparedPages(report, pages, filter, file, nullptr);
-  DeleteDirectoryTree(folder, true);
-  return exported;
+  const TTempFolder folder("/tmp/vessa-export-XXXXXX");
+  AnsiString file = folder.Path() + "/lines.txt";
+  return ExportPreparedPages(report, pages, filter, file, nullptr);
 }
 
 TvrBandView* Band(TvrPage& page, int type, int top, int height, const AnsiString& source, uint16_t flags,

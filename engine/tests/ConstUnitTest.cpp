@@ -12,23 +12,20 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 using namespace vr;
 
 namespace {
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/vessa-const-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { DeleteDirectoryTree(path, true); }
-  void Touch(const std::string& rel) { std::ofstream(path + "/" + rel) << "x"; }
-  void Mkdir(const std::string& rel) { ::mkdir((path + "/" + rel).c_str(), 0755); }
+// A folder of the test's own, with the entries a test puts in it.
+struct TempDir : vr::testing::TTempFolder {
+  TempDir() : TTempFolder("/tmp/vessa-const-XXXXXX") {}
+  void Touch(const std::string& rel) { std::ofstream(Path() + "/" + rel) << "x"; }
+  void Mkdir(const std::string& rel) { ::mkdir((Path() + "/" + rel).c_str(), 0755); }
   bool Exists(const std::string& rel) const {
     struct stat st;
-    return ::lstat((path + "/" + rel).c_str(), &st) == 0;
+    return ::lstat((Path() + "/" + rel).c_str(), &st) == 0;
   }
 };
 
@@ -59,10 +56,10 @@ TEST(DeleteDirectoryTree, DeletesWithoutFollowingLinksOrChangingFolder) {
   t.Mkdir("a/b");
   t.Touch("a/b/f.txt");
   t.Touch("top.txt");
-  ASSERT_EQ(::symlink(outside.path.c_str(), (t.path + "/a/link").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.Path().c_str(), (t.Path() + "/a/link").c_str()), 0);
   AnsiString cwd = GetCurrentDir();
 
-  EXPECT_TRUE(DeleteDirectoryTree(t.path + "\\", false));
+  EXPECT_TRUE(DeleteDirectoryTree(t.Path() + "\\", false));
   EXPECT_FALSE(t.Exists("a"));
   EXPECT_FALSE(t.Exists("top.txt"));
   EXPECT_TRUE(t.Exists(""));                 // the folder itself stays
@@ -70,7 +67,7 @@ TEST(DeleteDirectoryTree, DeletesWithoutFollowingLinksOrChangingFolder) {
   EXPECT_EQ(GetCurrentDir(), cwd);
 
   EXPECT_TRUE(DeleteDirectoryTree("", true));
-  EXPECT_FALSE(DeleteFolderContents(t.path + "/missing"));
+  EXPECT_FALSE(DeleteFolderContents(t.Path() + "/missing"));
 }
 
 TEST(DeleteDirectoryTree, FailsWhenAnyDeletionFails) {
@@ -84,21 +81,21 @@ TEST(DeleteDirectoryTree, FailsWhenAnyDeletionFails) {
   t.Mkdir("locked");
   t.Touch("locked/f");
   t.Touch("z.txt");
-  ::chmod((t.path + "/locked").c_str(), 0555);
-  EXPECT_FALSE(DeleteFolderContents(t.path));
+  ::chmod((t.Path() + "/locked").c_str(), 0555);
+  EXPECT_FALSE(DeleteFolderContents(t.Path()));
   EXPECT_FALSE(t.Exists("z.txt"));  // the others were still deleted
-  ::chmod((t.path + "/locked").c_str(), 0755);
+  ::chmod((t.Path() + "/locked").c_str(), 0755);
 }
 
 TEST(TempFolder, VariableOrder) {
   EnvGuard env({"TMP", "TEMP", "TMPDIR"});
   TempDir a, b;
   ::setenv("TMP", "/nonexistent-vessa", 1);
-  ::setenv("TEMP", a.path.c_str(), 1);
-  EXPECT_EQ(GetTempFolder(), a.path + "/");
+  ::setenv("TEMP", a.Path().c_str(), 1);
+  EXPECT_EQ(GetTempFolder(), a.Path() + "/");
   ::unsetenv("TEMP");
-  ::setenv("TMPDIR", b.path.c_str(), 1);
-  EXPECT_EQ(GetTempFolder(), b.path + "/");
+  ::setenv("TMPDIR", b.Path().c_str(), 1);
+  EXPECT_EQ(GetTempFolder(), b.Path() + "/");
   ::unsetenv("TMPDIR");
   EXPECT_EQ(GetTempFolder(), "/tmp/");
 }
@@ -106,8 +103,8 @@ TEST(TempFolder, VariableOrder) {
 TEST(TempFolder, PackageFolderIsPrivate) {
   EnvGuard env({"TMP", "TEMP", "TMPDIR"});
   TempDir base;
-  ::setenv("TMP", base.path.c_str(), 1);
-  std::string expected = base.path + "/VessaReportsTemp-" + std::to_string(::geteuid()) + "/";
+  ::setenv("TMP", base.Path().c_str(), 1);
+  std::string expected = base.Path() + "/VessaReportsTemp-" + std::to_string(::geteuid()) + "/";
   AnsiString f = GetPackageTempFolder();
   EXPECT_EQ(f, expected);
   struct stat st;
@@ -119,7 +116,7 @@ TEST(TempFolder, PackageFolderIsPrivate) {
   // A planted link under the usual name is never used.
   DeleteDirectoryTree(f, true);
   TempDir elsewhere;
-  ASSERT_EQ(::symlink(elsewhere.path.c_str(), expected.substr(0, expected.size() - 1).c_str()), 0);
+  ASSERT_EQ(::symlink(elsewhere.Path().c_str(), expected.substr(0, expected.size() - 1).c_str()), 0);
   AnsiString g = GetPackageTempFolder();
   EXPECT_NE(g, expected);
   EXPECT_EQ(g.rfind(expected.substr(0, expected.size() - 1) + "-", 0), 0u);
@@ -198,13 +195,13 @@ TEST(ConstUnit, FilesLoadedAndDeletedOnlyWhenAsked) {
   TempDir t;
   t.Touch("f.txt");
   t.Mkdir("sub");
-  std::string f = t.path + "/f.txt";
+  std::string f = t.Path() + "/f.txt";
   EXPECT_TRUE(IsExistingFile(f));
-  EXPECT_FALSE(IsExistingFile(t.path + "/sub"));
+  EXPECT_FALSE(IsExistingFile(t.Path() + "/sub"));
 
   TMemoryStream s(std::string("old"));
-  EXPECT_FALSE(LoadStreamFromFile(s, t.path + "/sub"));  // a folder is no file
-  EXPECT_FALSE(LoadStreamFromFile(s, t.path + "/missing"));
+  EXPECT_FALSE(LoadStreamFromFile(s, t.Path() + "/sub"));  // a folder is no file
+  EXPECT_FALSE(LoadStreamFromFile(s, t.Path() + "/missing"));
   EXPECT_EQ(s.Bytes(), "old");
   ASSERT_TRUE(LoadStreamFromFile(s, f));
   EXPECT_EQ(s.Bytes(), "x");

@@ -10,6 +10,7 @@
 #include "foundation/tests/PluginListFile.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 using namespace vr;
 
@@ -18,9 +19,6 @@ namespace {
 // A program folder with the test plug-in in ext/, and a plug-in list to write.
 struct TestProgram {
   TestProgram() {
-    char tmpl[] = "/tmp/vessa-plugins-XXXXXX";
-    root = mkdtemp(tmpl);
-    folder = root + "/program/";
     ForceDirectories(folder + "ext");
     ForceDirectories(root + "/outside");
     ForceDirectories(folder + "sub");
@@ -28,7 +26,6 @@ struct TestProgram {
     for (const std::string& to : {folder + "ext/libtest.so", root + "/outside/libtest.so", folder + "sub/libtest.so"})
       WriteFileBytes(to, bytes);
   }
-  ~TestProgram() { system(("rm -rf '" + root + "'").c_str()); }
 
   // Writes the list: plugins as (name, file), processes as (command, plug-in, export).
   void WriteList(const std::vector<std::pair<std::string, std::string>>& plugins,
@@ -36,7 +33,9 @@ struct TestProgram {
     vr::testing::WritePluginList(folder + kPluginListFile, plugins, processes);
   }
 
-  std::string root, folder;
+  const vr::testing::TTempFolder scratch{"/tmp/vessa-plugins-XXXXXX"};
+  const std::string root = scratch.Path();
+  const std::string folder = root + "/program/";
 };
 
 // Raises command with a ProjectName parameter and reads the answer.

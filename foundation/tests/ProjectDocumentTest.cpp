@@ -19,6 +19,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 using namespace vr;
 namespace fs = std::filesystem;
@@ -30,18 +31,9 @@ class TDocument : public TProjectDocument {
   TProjectHostLink* GetReportHost() override { return nullptr; }
 };
 
-struct TempFolder {
-  TempFolder() {
-    path = fs::temp_directory_path() / ("vessa-project-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-    fs::create_directories(path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  AnsiString Str() const { return path.string(); }
-  fs::path path;
-  static inline int serial = 0;
+// A project folder of the test's own.
+struct TempFolder : vr::testing::TTempFolder {
+  TempFolder() : TTempFolder("/tmp/vessa-project-XXXXXX") {}
 };
 
 // One record of each kind, with the texts that are hardest to carry: Chinese
@@ -145,13 +137,13 @@ void ExpectSame(const TXmlFunctionsInfo& a, const TXmlFunctionsInfo& b) {
 
 // A new project in folder, opened.
 void NewProject(TDocument& doc, const TempFolder& folder, const char* name = "Demo") {
-  doc.CurrProjectName = TProjectDocument::CreateProjectFiles(folder.Str(), name, Utf8ToCp936("演示项目"));
+  doc.CurrProjectName = TProjectDocument::CreateProjectFiles(folder.Path(), name, Utf8ToCp936("演示项目"));
   doc.OpenProject();
 }
 
 // A project file holding text, in its scrambled encoded form.
 AnsiString WriteProject(const TempFolder& folder, const std::string& xml, bool scrambled = true) {
-  const AnsiString file = folder.Str() + "/p.ldr";
+  const AnsiString file = folder.Path() + "/p.ldr";
   WriteFileBytes(file, TOstraXMLParser2::EncodeText(xml, scrambled));
   return file;
 }
@@ -170,8 +162,8 @@ TEST(ProjectDocument, CreatedSavedAndReopenedKeepsEveryRecord) {
   TDocument doc;
   NewProject(doc, folder);
   // The layout of a new project.
-  EXPECT_TRUE(fs::is_directory(folder.path / "Demo" / "reports" / "datastructure"));
-  EXPECT_EQ(doc.CurrProjectName, folder.Str() + "/Demo/Demo.ldr");
+  EXPECT_TRUE(fs::is_directory(fs::path(folder.Path()) / "Demo" / "reports" / "datastructure"));
+  EXPECT_EQ(doc.CurrProjectName, folder.Path() + "/Demo/Demo.ldr");
   EXPECT_EQ(doc.ProjectVersion, kCurrentProjectVersion);
   ASSERT_NE(doc.XmlReportsRoot, nullptr);
   EXPECT_EQ(doc.XmlReportsRoot->GetAttribute("DisplayName"), LoadLocaleStr(kReportsText));
@@ -197,7 +189,7 @@ TEST(ProjectDocument, CreatedSavedAndReopenedKeepsEveryRecord) {
     EXPECT_LE(end - from, 76u);
   }
   EXPECT_THROW(TOstraXMLParser2().LoadFromFile(doc.CurrProjectName, false), Exception);
-  EXPECT_EQ(FolderEntries(folder.path / "Demo"), (std::vector<std::string>{"Demo.ldr", "reports"}));
+  EXPECT_EQ(FolderEntries(fs::path(folder.Path()) / "Demo"), (std::vector<std::string>{"Demo.ldr", "reports"}));
 
   TDocument again;
   again.CurrProjectName = doc.CurrProjectName;
@@ -285,7 +277,7 @@ TEST(ProjectDocument, AProjectThatDoesNotOpenLeavesNoneOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const AnsiString file = folder.Str() + "/bad.ldr";
+    const AnsiString file = folder.Path() + "/bad.ldr";
     WriteFileBytes(file, c.bytes);
     TDocument doc;
     doc.CurrProjectName = file;
@@ -299,7 +291,7 @@ TEST(ProjectDocument, AProjectThatDoesNotOpenLeavesNoneOpen) {
     EXPECT_EQ(ReadFileBytes(file), c.bytes);
   }
   TDocument missing;
-  missing.CurrProjectName = folder.Str() + "/none.ldr";
+  missing.CurrProjectName = folder.Path() + "/none.ldr";
   EXPECT_THROW(missing.OpenProject(), Exception);
   EXPECT_EQ(missing.XmlParser, nullptr);
 }
@@ -360,15 +352,15 @@ TEST(ProjectDocument, FolderRenamesKeepToFolderBoundaries) {
 TEST(ProjectDocument, FileNamesFromProjectNamesStayInTheProject) {
   TempFolder folder;
   TDocument doc;
-  doc.CurrProjectName = folder.Str() + "/P/P.ldr";
+  doc.CurrProjectName = folder.Path() + "/P/P.ldr";
   // A double-byte character whose second byte is the backslash's code is no
   // separator.
   const AnsiString trailByte = "\x81\x5C\xB1\xED";
   TXmlReportInfo r;
   r.Name = trailByte;
-  EXPECT_EQ(doc.GetReportInfoFileName(r), folder.Str() + "/P/reports/" + trailByte + ".lrf");
-  EXPECT_EQ(doc.GetDataStructureFileName("lines"), folder.Str() + "/P/reports/datastructure/lines.lxd");
-  EXPECT_EQ(doc.GetConnectionListFileName(), folder.Str() + "/P/P.localdb");
+  EXPECT_EQ(doc.GetReportInfoFileName(r), folder.Path() + "/P/reports/" + trailByte + ".lrf");
+  EXPECT_EQ(doc.GetDataStructureFileName("lines"), folder.Path() + "/P/reports/datastructure/lines.lxd");
+  EXPECT_EQ(doc.GetConnectionListFileName(), folder.Path() + "/P/P.localdb");
 
   for (const AnsiString& bad : {AnsiString("../x"), AnsiString(".."), AnsiString("a/b"), AnsiString("a\\b"),
                                 AnsiString("c:x"), AnsiString("a\0b", 3), AnsiString("x..y"), AnsiString()}) {
@@ -377,10 +369,10 @@ TEST(ProjectDocument, FileNamesFromProjectNamesStayInTheProject) {
     r.Name = bad;
     EXPECT_THROW(doc.GetReportInfoFileName(r), EInOutError);
     EXPECT_THROW(doc.GetDataStructureFileName(bad), EInOutError);
-    EXPECT_THROW(TProjectDocument::CreateProjectFiles(folder.Str(), bad, "d"), EInOutError);
+    EXPECT_THROW(TProjectDocument::CreateProjectFiles(folder.Path(), bad, "d"), EInOutError);
   }
   // The refused project names made nothing.
-  EXPECT_TRUE(FolderEntries(folder.path).empty());
+  EXPECT_TRUE(FolderEntries(fs::path(folder.Path())).empty());
   EXPECT_TRUE(IsPlainFileName(Utf8ToCp936("月报 2024.v1")));
 }
 
@@ -450,7 +442,7 @@ TEST(ProjectDocument, ASaveTheDiskRefusesLeavesTheOldProject) {
 
 TEST(ProjectDocument, ASaveOnAFullDiskLeavesTheOldProject) {
   TempFolder folder;
-  const fs::path disk = folder.path / "disk";
+  const fs::path disk = fs::path(folder.Path()) / "disk";
   fs::create_directories(disk);
   if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "no small tmpfs can be mounted here (needs root)";
@@ -477,7 +469,7 @@ TEST(ProjectDocument, ASaveOnAFullDiskLeavesTheOldProject) {
 TEST(ProjectDocument, ExpandProjectParamsKeepsWhatItCannotResolve) {
   TempFolder folder;
   TDocument doc;
-  doc.CurrProjectName = TProjectDocument::CreateProjectFiles(folder.Str(), "Demo", "Demo");
+  doc.CurrProjectName = TProjectDocument::CreateProjectFiles(folder.Path(), "Demo", "Demo");
   doc.OpenProject();
   auto add = [&](const char* name, uint8_t type, const std::string& value) {
     TXmlParamInfo p;

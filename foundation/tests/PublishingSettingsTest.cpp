@@ -12,6 +12,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/secret/TSecretStore.h"
 
 using namespace vr;
@@ -29,19 +30,7 @@ class TDocument : public TProjectDocument {
 class PublishingSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vessa-publish-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
-    const char* old = getenv(kSecretKeyFileVariable);
-    hadKey_ = old != nullptr;
-    if (old) savedKey_ = old;
-    UseKey("user.key");
     project_ = TProjectDocument::CreateProjectFiles(folder_, "Demo", Utf8ToCp936("演示项目"));
-  }
-  void TearDown() override {
-    if (hadKey_) setenv(kSecretKeyFileVariable, savedKey_.c_str(), 1);
-    else unsetenv(kSecretKeyFileVariable);
-    fs::remove_all(folder_);
   }
   void UseKey(const std::string& name) { setenv(kSecretKeyFileVariable, (folder_ + "/" + name).c_str(), 1); }
   void Open(TDocument& doc) const {
@@ -57,8 +46,10 @@ class PublishingSettings : public ::testing::Test {
     return doc.XmlParser->FindNode(kXmlReportServer, false)->GetAttribute(kXmlServerUserPassword);
   }
 
-  std::string folder_, savedKey_;
-  bool hadKey_ = false;
+  vr::testing::TTempFolder root_{"/tmp/vessa-publish-XXXXXX"};
+  const std::string folder_ = root_.Path();
+  // The key file's setting goes back to what it was as the test ends.
+  vr::testing::TScopedEnv key_{kSecretKeyFileVariable, folder_ + "/user.key"};
   AnsiString project_;
 };
 

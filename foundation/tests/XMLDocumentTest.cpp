@@ -10,6 +10,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Variant.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 using namespace vr;
 
@@ -27,15 +28,6 @@ std::string ParseMessage(const std::string& text) {
   }
   return "";
 }
-
-struct TempFolder {
-  TempFolder() {
-    char tmpl[] = "/tmp/vessa-xml-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempFolder() { system(("rm -rf '" + path + "'").c_str()); }
-  std::string path;
-};
 
 TOstraXMLNode2* Add(TOstraXMLNode2& parent, const char* name, const char* text = "") {
   TOstraXMLNode2* n = parent.AddNode(std::make_unique<TOstraXMLNode2>(name));
@@ -239,8 +231,8 @@ TEST(XMLRoundTrip, QuotesAndGreaterThanInAttributeValues) {
 }
 
 TEST(XMLRoundTrip, ValueWithBothQuotesIsRefusedAndTheFileKept) {
-  TempFolder tmp;
-  const std::string file = tmp.path + "/p.ldr";
+  vr::testing::TTempFolder tmp("/tmp/vessa-xml-XXXXXX");
+  const std::string file = tmp.Path() + "/p.ldr";
   TOstraXMLParser2 doc;
   doc.SetName("r");
   doc.SaveToFile(file, true);
@@ -249,7 +241,7 @@ TEST(XMLRoundTrip, ValueWithBothQuotesIsRefusedAndTheFileKept) {
   EXPECT_THROW(doc.GetXMLText(), EOstraXMLError);
   EXPECT_THROW(doc.SaveToFile(file, true), EOstraXMLError);
   EXPECT_EQ(ReadFileBytes(file), before);
-  EXPECT_EQ(ListFolder(tmp.path).size(), 1u);  // no temporary left behind
+  EXPECT_EQ(ListFolder(tmp.Path()).size(), 1u);  // no temporary left behind
 }
 
 TEST(XMLRoundTrip, CDataTerminatorInsideTexts) {
@@ -358,17 +350,17 @@ TEST(XMLEncoded, StreamsAndFiles) {
   back.LoadFromStream(messy, false);
   EXPECT_EQ(back.GetXMLText(), doc.GetXMLText());
 
-  TempFolder tmp;
-  const std::string nested = tmp.path + "/a/b/doc.xml";
+  vr::testing::TTempFolder tmp("/tmp/vessa-xml-XXXXXX");
+  const std::string nested = tmp.Path() + "/a/b/doc.xml";
   EXPECT_THROW(doc.SaveToFile(nested, false), EStreamError);  // plain save makes no folders
-  EXPECT_FALSE(DirectoryExists(tmp.path + "/a"));
+  EXPECT_FALSE(DirectoryExists(tmp.Path() + "/a"));
   doc.SaveToFile(nested, true);
   back.LoadFromFile(nested, true);
   EXPECT_EQ(back.GetNodeText("c"), "text");
   doc.SaveToFile(nested, false);  // replaces the file
   back.LoadFromFile(nested, false);
   EXPECT_EQ(back.GetAttribute("a"), "1");
-  EXPECT_THROW(back.LoadFromFile(tmp.path + "/missing.xml", false), EStreamError);
+  EXPECT_THROW(back.LoadFromFile(tmp.Path() + "/missing.xml", false), EStreamError);
 }
 
 // ---- size and depth --------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "foundation/TOstraXMLParser2.h"
 #include "hosts/TLocalReportManager.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 using namespace vr;
 
@@ -41,20 +42,16 @@ const char kOrders[] =
     "</DataSource>";
 
 // A project folder with the project file written by the document writer.
-struct ProjectFolder {
-  std::filesystem::path path;
-  explicit ProjectFolder(bool scrambled) {
-    char tmpl[] = "/tmp/vessa-local-XXXXXX";
-    path = mkdtemp(tmpl);
+struct ProjectFolder : vr::testing::TTempFolder {
+  explicit ProjectFolder(bool scrambled) : TTempFolder("/tmp/vessa-local-XXXXXX") {
     TOstraXMLParser2 doc;
     doc.SetXMLText(kProjectText);
-    doc.SaveToFile((path / "demo.ldr").string(), scrambled);
+    doc.SaveToFile(Path() + "/demo.ldr", scrambled);
   }
-  ~ProjectFolder() { std::filesystem::remove_all(path); }
 };
 
 void Open(TLocalReportManager& m, const ProjectFolder& folder) {
-  m.ProjectPath = folder.path.string() + "/";
+  m.ProjectPath = folder.Path() + "/";
   m.ProjectName = "demo";
   m.LoadProject();
 }
@@ -152,7 +149,7 @@ TEST(LocalProject, UnreadableProjectRaisesAndKeepsTheLoadedOne) {
   TLocalReportManager m;
   Open(m, folder);
   {
-    std::ofstream bad(folder.path / "broken.ldr", std::ios::binary);
+    std::ofstream bad(folder.Path() + "/broken.ldr", std::ios::binary);
     bad << "<OstraReports><Reports";
   }
   for (const char* name : {"none", "broken"}) {

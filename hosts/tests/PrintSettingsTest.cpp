@@ -12,20 +12,12 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/UiService.h"
 #include "hosts/TPrintSettings.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/rtl/tests/ShellRun.h"
 
 using namespace vr;
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/vessa-print-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { DeleteDirectoryTree(path, true); }
-};
 
 std::string ReadAll(const std::string& f) {
   std::ifstream in(f, std::ios::binary);
@@ -39,8 +31,8 @@ std::string RunCommand(const std::string& cmd) { return vr::testing::ShellOutput
 }  // namespace
 
 TEST(PrintSettings, FileBytesAndOutsideReader) {
-  TempDir t;
-  std::string f = t.path + "/VessaPrinter.ini";
+  vr::testing::TTempFolder t("/tmp/vessa-print-XXXXXX");
+  std::string f = t.Path() + "/VessaPrinter.ini";
   TPrintSettings s;
   s.ShowPrintDialog = false;
   s.AutoLoadDefaultPrinter = true;
@@ -85,10 +77,10 @@ TEST(PrintSettings, FileBytesAndOutsideReader) {
 }
 
 TEST(PrintSettings, MissingFileAndCountOutOfRange) {
-  TempDir t;
+  vr::testing::TTempFolder t("/tmp/vessa-print-XXXXXX");
   TPrintSettings s;
   s.PrinterCount = 7;
-  s.LoadPrintSettings(t.path + "/missing.ini");
+  s.LoadPrintSettings(t.Path() + "/missing.ini");
   EXPECT_EQ(s.PrinterCount, 0);
   EXPECT_TRUE(s.ShowPrintDialog);
   EXPECT_FALSE(s.AutoLoadDefaultPrinter);
@@ -98,7 +90,7 @@ TEST(PrintSettings, MissingFileAndCountOutOfRange) {
     int want;
   } cases[] = {{"500", 101}, {"-3", 0}, {"101", 101}, {"abc", 0}};
   for (const auto& c : cases) {
-    std::string f = t.path + "/p.ini";
+    std::string f = t.Path() + "/p.ini";
     std::ofstream(f, std::ios::binary) << "[VessaPrint Option]\r\nPrinterCount=" << c.count
                                        << "\r\n\r\n[VessaPrinter_100]\r\nCopys=9\r\n";
     TPrintSettings r;

@@ -14,27 +14,20 @@
 #include "foundation/ProjectRecords.h"
 #include "foundation/TOstraXMLParser2.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 namespace vr::testing_server {
 
 class TServerFolder {
  public:
-  explicit TServerFolder(const char* name) {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vessa-server-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + name);
-    std::filesystem::remove_all(dir_);
+  explicit TServerFolder(const char* name)
+      : folder_(("/tmp/vessa-server-" + std::string(name) + "-XXXXXX").c_str()), dir_(folder_.Path()) {
     std::filesystem::create_directories(dir_ / "reports");
     doc_.Name = kXmlProjectRoot;
     doc_.SetAttribute("Ostraversion", "36");
     for (const char* section : {kXmlDataSourceSets, kXmlReports, kXmlParams, kXmlFunctions})
       doc_.AddNode(std::make_unique<TOstraXMLNode2>(section));
   }
-  ~TServerFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
   std::string Path() const { return dir_.string(); }
   std::string ProjectFile() const { return (dir_ / "Project.ldr").string(); }
 
@@ -104,6 +97,7 @@ class TServerFolder {
  private:
   TOstraXMLNode2* Section(const char* name) { return doc_.FindNode(name, false); }
 
+  vr::testing::TTempFolder folder_;  // removed with all it holds as the object goes
   std::filesystem::path dir_;
   TOstraXMLParser2 doc_;
 };

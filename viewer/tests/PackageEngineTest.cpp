@@ -17,6 +17,7 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/zip/TZipArchive.h"
 #include "server/TReportPackage.h"
 #include "server/tests/SamplePackage.h"
@@ -44,13 +45,8 @@ std::string HeadsPacket() {
 }
 
 struct TempDir {
-  std::string Path;
-  TempDir() {
-    char name[] = "/tmp/vessa-viewer-XXXXXX";
-    Path = mkdtemp(name);
-    Path += "/";
-  }
-  ~TempDir() { fs::remove_all(Path); }
+  const vr::testing::TTempFolder Own{"/tmp/vessa-viewer-XXXXXX"};
+  const std::string Path = Own.Path() + "/";
   std::vector<std::string> Files() const {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(Path)) out.push_back(e.path().filename().string());

@@ -24,6 +24,7 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "hosts/TLocalReportManager.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/rtl/tests/ShellRun.h"
 #include "viewer/TViewerReports.h"
 #include "viewer/TViewerPage.h"
@@ -53,9 +54,6 @@ struct TLinkEngine {
     InstallObjectKinds();
     StartEngine();
     RegisterProjectFunctionLibrary();
-    char name[] = "/tmp/vessa-viewer-links-XXXXXX";
-    Folder = mkdtemp(name);
-    Folder += "/";
     Reports.TempFolder = Folder;
     Reports.ShowErrorDialog = false;
     Reports.OnReportError = [this](const AnsiString&, const AnsiString& message, const AnsiString&, bool) {
@@ -64,9 +62,9 @@ struct TLinkEngine {
     Reports.Window = &Page;
     Reports.Document = &Page;
   }
-  ~TLinkEngine() { fs::remove_all(Folder); }
   TOstraViewerReportImpl* Host(int i) { return dynamic_cast<TOstraViewerReportImpl*>(Reports.ReportList.Find(i)); }
-  std::string Folder;
+  const vr::testing::TTempFolder Scratch{"/tmp/vessa-viewer-links-XXXXXX"};
+  const std::string Folder = Scratch.Path() + "/";
   TRecordingPage Page;
   TViewerReports Reports;
   std::vector<AnsiString> Errors;

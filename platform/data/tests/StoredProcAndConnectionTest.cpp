@@ -14,6 +14,7 @@
 #include "DataSetBackends.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/rtl/tests/BoundedRead.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 #include "platform/rtl/TStringList.h"
 
 namespace vr::test {
@@ -23,16 +24,11 @@ namespace {
 // holds when the test ends.
 struct TTestFolder {
   explicit TTestFolder(const std::string& name)
-      : Path(std::filesystem::temp_directory_path() / ("vessa-" + name + "-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(Path);
-  }
-  ~TTestFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(Path, ec);
-  }
+      : Own(("/tmp/vessa-" + name + "-XXXXXX").c_str()), Path(Own.Path()) {}
   // The connection string of the SQLite database `file` in the folder.
   std::string Sqlite(const char* file = "t.db") const { return "Driver=SQLite3;Database=" + (Path / file).string(); }
-  std::filesystem::path Path;
+  vr::testing::TTempFolder Own;  // made before Path names it
+  const std::filesystem::path Path;
 };
 
 class PostgresProc : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include "platform/rtl/TIniFile.h"
 #include "platform/rtl/TRegistry.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 using namespace vr;
 
@@ -139,9 +140,8 @@ TEST(DateTime, DaysSince1899) {
 }
 
 TEST(TIniFile, ReadsAndWritesSectionsWithoutCase) {
-  char tmpl[] = "/tmp/vessa-ini-XXXXXX";
-  ASSERT_TRUE(mkdtemp(tmpl));
-  AnsiString name = AnsiString(tmpl) + "/sub/Vessa.ini";
+  const vr::testing::TTempFolder dir("/tmp/vessa-ini-XXXXXX");
+  AnsiString name = dir.Path() + "/sub/Vessa.ini";
   {
     TIniFile ini(name);
     ini.WriteString("Recent", "File1", "a.ldr");
@@ -164,12 +164,8 @@ TEST(TIniFile, ReadsAndWritesSectionsWithoutCase) {
 // The registry lives in the user's XDG config folder; a key path is one
 // section whatever its slashes, and a key is there only once created.
 TEST(TRegistry, KeysAreSectionsOfTheUsersRegistryFile) {
-  char tmpl[] = "/tmp/vessa-reg-XXXXXX";
-  ASSERT_TRUE(mkdtemp(tmpl));
-  const char* old = getenv("XDG_CONFIG_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_CONFIG_HOME", tmpl, 1);
-  EXPECT_EQ(TRegistry::FileName(), AnsiString(tmpl) + "/VessaReports/registry.ini");
+  const vr::testing::TFreshRegistry fresh("/tmp/vessa-reg-XXXXXX");
+  EXPECT_EQ(TRegistry::FileName(), fresh.Path() + "/VessaReports/registry.ini");
   {
     TRegistry reg;
     EXPECT_FALSE(reg.OpenKey("\\Software\\VessaReports\\MRUFont", false));
@@ -184,21 +180,9 @@ TEST(TRegistry, KeysAreSectionsOfTheUsersRegistryFile) {
   EXPECT_EQ(reg.ReadInteger("Font0", -1), -1);  // not a number
   EXPECT_FALSE(reg.ValueExists("Font1"));
   EXPECT_FALSE(reg.OpenKey("\\", true));
-  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
 }
 
 namespace {
-
-// A folder of one test's own, removed at its end.
-struct TScratchFolder {
-  TScratchFolder() {
-    char tmpl[] = "/tmp/vessa-ini-XXXXXX";
-    Path = mkdtemp(tmpl) ? tmpl : "";
-  }
-  ~TScratchFolder() { std::system(("rm -rf '" + Path + "'").c_str()); }
-  std::string Path;
-};
 
 std::string FileText(const std::string& path) {
   try {
@@ -219,8 +203,8 @@ ino_t InodeOf(const std::string& path) {
 // file put in its place, or the same file rewritten) is read again, while
 // an update keeps its changes until it ends and then writes them once.
 TEST(TIniFile, ReadOnceSeesOtherWritersAndWritesAnUpdateOnce) {
-  TScratchFolder dir;
-  const std::string name = dir.Path + "/Vessa.ini";
+  const vr::testing::TTempFolder dir("/tmp/vessa-ini-XXXXXX");
+  const std::string name = dir.Path() + "/Vessa.ini";
   WriteFileBytes(name, "[A]\r\nx=1\r\n");
   TIniFile held(name), other(name);
   EXPECT_EQ(held.ReadString("A", "x", ""), "1");
@@ -268,8 +252,8 @@ TEST(TIniFile, ReadOnceSeesOtherWritersAndWritesAnUpdateOnce) {
 // A section named twice reads as one, and many sections load in one pass
 // (each found by its name, not by walking the others).
 TEST(TIniFile, SectionsAreFoundByNameAndRepeatedOnesJoin) {
-  TScratchFolder dir;
-  const std::string name = dir.Path + "/Big.ini";
+  const vr::testing::TTempFolder dir("/tmp/vessa-ini-XXXXXX");
+  const std::string name = dir.Path() + "/Big.ini";
   std::string text = "[Dup]\r\na=1\r\n";
   for (int i = 0; i < 20000; ++i) text += "[S" + std::to_string(i) + "]\r\nv=" + std::to_string(i) + "\r\n";
   text += "[dup]\r\nb=2\r\na=3\r\n";
@@ -291,8 +275,8 @@ TEST(TIniFile, SectionsAreFoundByNameAndRepeatedOnesJoin) {
 // What stands under the file's name and is no plain file (a FIFO, say)
 // reads as empty at once; a write raises and leaves it where it is.
 TEST(TIniFile, AFifoInItsPlaceReadsEmptyAndIsNeverReplaced) {
-  TScratchFolder dir;
-  const std::string name = dir.Path + "/Vessa.ini";
+  const vr::testing::TTempFolder dir("/tmp/vessa-ini-XXXXXX");
+  const std::string name = dir.Path() + "/Vessa.ini";
   ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
   TIniFile ini(name);
   EXPECT_EQ(ini.ReadString("A", "x", "def"), "def");
@@ -305,10 +289,7 @@ TEST(TIniFile, AFifoInItsPlaceReadsEmptyAndIsNeverReplaced) {
 // Values written under an open key reach the file when it closes; a batch
 // holds every key's values and writes the file once at its end.
 TEST(TRegistry, WritesReachTheFileWhenTheKeyClosesOrTheBatchEnds) {
-  TScratchFolder dir;
-  const char* old = getenv("XDG_CONFIG_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_CONFIG_HOME", dir.Path.c_str(), 1);
+  const vr::testing::TFreshRegistry fresh("/tmp/vessa-ini-XXXXXX");
   const std::string file = TRegistry::FileName();
   {
     TRegistry reg;
@@ -335,6 +316,4 @@ TEST(TRegistry, WritesReachTheFileWhenTheKeyClosesOrTheBatchEnds) {
   const std::string text = FileText(file);
   for (const char* key : {"[Software\\VessaReports\\B]", "[Software\\VessaReports\\D]", "Name=C"})
     EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
-  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
 }
