@@ -64,7 +64,17 @@ void TBitmap::SetSize(int width, int height, TColor fill) {
   canvas_.reset();
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  pixels_.assign(static_cast<size_t>(width_) * height_, ColorToArgb(fill));
+  const size_t n = static_cast<size_t>(width_) * height_;
+  const uint32_t argb = ColorToArgb(fill);
+  if ((argb & 0xFFu) * 0x01010101u == argb) {
+    // Four equal bytes (white, black): one byte set throughout, several
+    // times quicker than a pixel at a time on a page made white again for
+    // each page.
+    pixels_.resize(n);
+    if (n > 0) std::memset(pixels_.data(), static_cast<int>(argb & 0xFFu), n * sizeof(uint32_t));
+  } else {
+    pixels_.assign(n, argb);
+  }
 }
 
 TColor TBitmap::Pixel(int x, int y) const {

@@ -3,7 +3,9 @@
 
 #include <QtGui/QBitmap>
 #include <QtGui/QImage>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPolygonF>
 #include <QtGui/QRegion>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TTextMetrics.h"
@@ -42,6 +45,125 @@ const QPainterPath& GlyphPath(int faceId, unsigned glyph) {
     }
   }
   return cache.emplace(key, std::move(path)).first->second;
+}
+
+// A cubic curve from the last point of `out` cut into lines, as the raster
+// painter cuts one before it fills it: halved at its middle until it lies
+// within `threshold` of its chord (measured as the painter measures it) or
+// has been halved nine times, each end point added in order. Step for step
+// the painter's own arithmetic, so that the lines are its very lines.
+void FlattenCurve(QPolygonF& out, const QPointF& c1, const QPointF& c2, const QPointF& end, double threshold) {
+  struct TPiece {
+    double X1, Y1, X2, Y2, X3, Y3, X4, Y4;
+    int HalvingsLeft;
+  };
+  constexpr int kMostHalvings = 9;
+  TPiece stack[kMostHalvings + 1];
+  const QPointF start = out.back();
+  stack[0] = {start.x(), start.y(), c1.x(), c1.y(), c2.x(), c2.y(), end.x(), end.y(), kMostHalvings};
+  int top = 0;
+  while (top >= 0) {
+    TPiece& b = stack[top];
+    const double dx = b.X4 - b.X1, dy = b.Y4 - b.Y1;
+    double chord = std::abs(dx) + std::abs(dy);
+    double off;
+    if (chord > 1.0) {
+      off = std::abs(dx * (b.Y1 - b.Y2) - dy * (b.X1 - b.X2)) + std::abs(dx * (b.Y1 - b.Y3) - dy * (b.X1 - b.X3));
+    } else {
+      off = std::abs(b.X1 - b.X2) + std::abs(b.Y1 - b.Y2) + std::abs(b.X1 - b.X3) + std::abs(b.Y1 - b.Y3);
+      chord = 1.0;
+    }
+    if (off < threshold * chord || b.HalvingsLeft == 0) {
+      out << QPointF(b.X4, b.Y4);
+      --top;
+      continue;
+    }
+    // The first half goes on top, to be cut first; the second takes the
+    // place of the whole.
+    const TPiece whole = b;
+    const double x12 = (whole.X1 + whole.X2) * .5, y12 = (whole.Y1 + whole.Y2) * .5;
+    const double x23 = (whole.X2 + whole.X3) * .5, y23 = (whole.Y2 + whole.Y3) * .5;
+    const double x34 = (whole.X3 + whole.X4) * .5, y34 = (whole.Y3 + whole.Y4) * .5;
+    const double x123 = (x12 + x23) * .5, y123 = (y12 + y23) * .5;
+    const double x234 = (x23 + x34) * .5, y234 = (y23 + y34) * .5;
+    const double xm = (x123 + x234) * .5, ym = (y123 + y234) * .5;
+    const int left = whole.HalvingsLeft - 1;
+    stack[top] = {xm, ym, x234, y234, x34, y34, whole.X4, whole.Y4, left};
+    stack[top + 1] = {whole.X1, whole.Y1, x12, y12, x123, y123, xm, ym, left};
+    ++top;
+  }
+}
+
+// A glyph's outline with its curves already cut into the lines the raster
+// painter cuts them into under a transform of this curve threshold (a
+// quarter pixel over the transform's scale), built once on each thread
+// that draws text. The painter cuts every curve again on every fill, which
+// was most of the cost of text on bitmaps; these lines, filled under the
+// same transform, give the same pixels. No closing lines are added: the
+// outline's own elements hold them, and the painter closes its subpaths
+// itself. Null when the outline is not one of moves, lines and curves.
+const QPainterPath* FlatGlyphPath(int faceId, unsigned glyph, const QPainterPath& outline, double threshold) {
+  using TKey = std::tuple<int, unsigned, double>;
+  thread_local std::map<TKey, QPainterPath> cache;
+  const TKey key{faceId, glyph, threshold};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second.isEmpty() ? nullptr : &it->second;
+  // The faces and sizes of a few templates; a cache grown past these is
+  // begun again.
+  constexpr size_t kMostFlatGlyphs = 4096;
+  if (cache.size() >= kMostFlatGlyphs) cache.clear();
+  QPainterPath flat;  // empty: the outline is drawn as it is
+  flat.setFillRule(outline.fillRule());
+  std::vector<QPolygonF> parts;
+  bool plain = true;
+  const int n = outline.elementCount();
+  for (int i = 0; i < n && plain; ++i) {
+    const QPainterPath::Element& e = outline.elementAt(i);
+    if (e.isMoveTo()) {
+      parts.emplace_back();
+      parts.back() << QPointF(e.x, e.y);
+    } else if (parts.empty()) {
+      plain = false;
+    } else if (e.isLineTo()) {
+      parts.back() << QPointF(e.x, e.y);
+    } else if (e.isCurveTo() && i + 2 < n && outline.elementAt(i + 1).type == QPainterPath::CurveToDataElement &&
+               outline.elementAt(i + 2).type == QPainterPath::CurveToDataElement) {
+      FlattenCurve(parts.back(), QPointF(e.x, e.y), outline.elementAt(i + 1), outline.elementAt(i + 2), threshold);
+      i += 2;
+    } else {
+      plain = false;
+    }
+  }
+  if (plain) {
+    for (const QPolygonF& part : parts) flat.addPolygon(part);
+    // Each point an element of its own, none merged with the one before.
+    size_t points = 0;
+    for (const QPolygonF& part : parts) points += static_cast<size_t>(part.size());
+    if (static_cast<size_t>(flat.elementCount()) != points) flat = QPainterPath();
+  } else {
+    flat = QPainterPath();
+  }
+  const QPainterPath& kept = cache.emplace(key, std::move(flat)).first->second;
+  return kept.isEmpty() ? nullptr : &kept;
+}
+
+// The glyph's outline with its curves cut (FlatGlyphPath) for the
+// painter's transform as it is now, when the painter would cut them just
+// so: the transform scales and moves only, and the glyph lies well within
+// the coordinates the rasterizer takes as they are (far beyond them it
+// puts lines of its own in place of curves). Null: draw the outline.
+const QPainterPath* FlatOutline(const QPainter& painter, int faceId, unsigned glyph, const QPainterPath& outline) {
+  const QTransform m = painter.combinedTransform();
+  const QTransform::TransformationType type = m.type();
+  if (type > QTransform::TxScale) return nullptr;
+  constexpr double kWellWithinRaster = 16384;
+  const QRectF bounds = m.mapRect(outline.controlPointRect());
+  if (!(std::abs(bounds.left()) < kWellWithinRaster && std::abs(bounds.right()) < kWellWithinRaster &&
+        std::abs(bounds.top()) < kWellWithinRaster && std::abs(bounds.bottom()) < kWellWithinRaster))
+    return nullptr;
+  // The painter's curve threshold: a quarter pixel over the larger scale.
+  const double scale = type <= QTransform::TxTranslate ? 1.0 : std::max(std::abs(m.m11()), std::abs(m.m22()));
+  return FlatGlyphPath(faceId, glyph, outline, scale == 0 ? 0.25 : 0.25 / scale);
 }
 
 // A glyph's coverage in one colour at one size and quarter-pixel offset,
@@ -237,13 +359,22 @@ void TQtCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, co
       painter_->drawImage(QPoint(ix, iy) + picture.Offset, picture.Image);
     }
   } else {
+    // On a bitmap, upright glyphs that are only filled are filled from
+    // their lines cut once (FlatGlyphPath): the same pixels, made without
+    // cutting the curves again. A stroked (bold) outline is stroked from
+    // its curves, and devices that keep curves (printers) get them.
+    const QPaintDevice* device = painter_->device();
+    const bool flatOutlines = !layout.SyntheticBold && !layout.SyntheticItalic && device &&
+                              device->devType() == QInternal::Image && device->devicePixelRatio() == 1 &&
+                              painter_->paintEngine() && painter_->paintEngine()->type() == QPaintEngine::Raster;
     for (const TGlyphPlacement& g : layout.Glyphs) {
       const QPainterPath& p = GlyphPath(g.FaceId, g.Glyph);
       if (p.isEmpty()) continue;
       QTransform t(em, 0, 0, em, g.X, fm.Ascent);
       if (layout.SyntheticItalic) t = QTransform(em, 0, -0.2 * em, em, g.X + 0.2 * fm.Ascent, fm.Ascent);
       painter_->setWorldTransform(t * line);
-      painter_->drawPath(p);
+      const QPainterPath* flat = flatOutlines ? FlatOutline(*painter_, g.FaceId, g.Glyph, p) : nullptr;
+      painter_->drawPath(flat ? *flat : p);
     }
   }
   painter_->setWorldTransform(line);

@@ -13,8 +13,10 @@
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
+#include <QtGui/QPicture>
 #include "platform/graphics/TMeasureCanvas.h"
 #include "platform/graphics/TTextMetrics.h"
+#include "platform/rtl/Cp936.h"
 
 using namespace vr;
 
@@ -283,4 +285,78 @@ TEST(Canvas, CachedGlyphsMatchFilledOutlines) {
       far += std::abs(qGray(plain.pixel(x, y)) - qGray(cached.pixel(x, y))) > 128;
   EXPECT_LT(far, 8);
   EXPECT_EQ(draw(true, 7), cached);  // the kept pictures give the same pixels again
+}
+
+// Text on a bitmap is filled from glyph outlines whose curves were cut into
+// lines once and kept; a picture keeps the curves (as a printer does), and
+// replayed onto an image it has the painter cut them itself on each fill.
+// Both must give the very same pixels (the JPEG pages of a run are compared
+// byte for byte), at every size, scale and sub-pixel place, in Latin and
+// Chinese faces; bold faces made by stroking keep their curves.
+TEST(Canvas, TextOnBitmapsHasThePixelsOfItsOutlinesFilledByThePainter) {
+  struct TCase {
+    const char* Face;
+    int Size;
+    double Scale;  // of the canvas transform (a zoomed page)
+    double OffsetX, OffsetY;
+    uint8_t Style;
+    const char* Text;
+  };
+  const std::string chinese = Utf8ToCp936("\xE4\xB8\x8A\xE6\xB5\xB7 \xE5\x8C\x97\xE4\xBA\xAC\xE5\xB8\x82 "
+                                          "\xE9\x87\x91\xE9\xA2\x9D 1,234.50");
+  const TCase cases[] = {
+      {"Arial", 10, 1.0, 0, 0, 0, "Customer 1234, Shanghai 56.25"},
+      {"Arial", 7, 1.0, 0.25, 0.5, 0, "tiny text: g@&%QW|"},
+      {"Arial", 12, 1.5, 0, 0, 0, "Amount due: 1,234.50"},
+      {"Arial", 9, 2.0 / 3, 0.3, 0.7, 0, "a page shown smaller"},
+      {"Arial", 48, 1.0, 0, 0, 0, "Big S&8"},
+      {"Times New Roman", 14, 1.25, 0, 0, 0, "Serif: Rag & Quill"},
+      {"Arial", 14, 1.0, 0, 0, fsItalic, "Italic slanted"},
+      {"Arial", 14, 1.0, 0, 0, fsBold, "Bold 0123"},
+      {"SimSun", 11, 1.0, 0, 0, 0, chinese.c_str()},
+      {"SimSun", 16, 1.0, 0, 0, fsBold, chinese.c_str()},  // no bold cut: stroked
+      {"SimSun", 10, 3.0, 0.125, 0, 0, chinese.c_str()},
+  };
+  constexpr int kWidth = 420, kHeight = 120;
+  auto draw = [](TCanvas& c, const TCase& k) {
+    c.SetTransform(TTransform{k.Scale, k.Scale, k.OffsetX, k.OffsetY});
+    c.Font.Name = k.Face;
+    c.Font.Size = k.Size;
+    c.Font.Style = k.Style;
+    c.Font.Color = clNavy;
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.TextOut(3, 2, k.Text);
+    c.TextOut(17, 2 + k.Size * 2, k.Text);  // the same glyphs at other places
+    TRect clip = Rect(0, 0, 90, kHeight);
+    c.ExtTextOut(5, 4 + k.Size * 4, ETO_CLIPPED, &clip, k.Text, nullptr);
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(std::string(k.Face) + " " + std::to_string(k.Size) + " at " + std::to_string(k.Scale));
+    TBitmap bitmap(kWidth, kHeight, clWhite);
+    draw(bitmap.Canvas(), k);
+    draw(bitmap.Canvas(), k);  // the kept outlines serve again
+    QPicture picture;
+    {
+      QPainter p(&picture);
+      TQtCanvas c(&p);
+      draw(c, k);
+      draw(c, k);
+    }
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+      QPainter p(&image);
+      picture.play(&p);
+    }
+    int ink = 0, differ = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t mine = bitmap.Bits()[static_cast<size_t>(y) * kWidth + x];
+        ink += mine != 0xFFFFFFFFu;
+        if (mine != image.pixel(x, y) && differ++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << mine << " against " << image.pixel(x, y);
+      }
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(differ, 0);
+  }
 }
