@@ -135,19 +135,29 @@ void TvrExportFilterThread::WaitForExport(std::unique_lock<std::mutex>& lock, Re
 
 namespace {
 
-// Past about half the cores more readers only compete with the build for
-// the processor and the memory it works in. Reading into records costs more
-// than reading as the export goes (a text object is read twice, every call
-// kept): one reader alone is slower than none, so a machine of fewer than
-// six cores has none.
+// Readers are used from this many cores on, and then at least this many.
+constexpr int kLeastCoresForReaders = 6;
+constexpr int kLeastReaders = 3;
+
+// The build, the export thread, and the fetch and the packer together take
+// about three cores; the readers share what is left. Reading is the largest
+// part of the export (a list of a million rows: some 13 processor-seconds of
+// reading against the build's 5 or 6), so with fewer readers than three they
+// fall behind the build, which then waits for room in the queue, and they
+// become the run's longest thread. Past about half the cores more readers
+// only compete with the build for the processor and the memory it works in.
+// Reading into records costs more than reading as the export goes (a text
+// object is read twice, every call kept): one reader alone is slower than
+// none, so a machine of fewer than six cores has none.
 int ReadersFor(int asked) {
   if (asked < 0) return 0;
   if (asked > 0) return std::min(asked, TvrExportFilterThread::kMostReaders);
   cpu_set_t cores;
   CPU_ZERO(&cores);
   const int n = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-  const int readers = n / 2 - 1;
-  return readers < 2 ? 0 : std::min(readers, TvrExportFilterThread::kMostReaders);
+  if (n < kLeastCoresForReaders) return 0;
+  const int readers = std::max(n / 2 - 1, kLeastReaders);
+  return std::min(readers, TvrExportFilterThread::kMostReaders);
 }
 
 }  // namespace

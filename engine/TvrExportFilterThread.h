@@ -54,9 +54,10 @@ class TvrExportFilterThread {
  public:
   // Starts the export thread. `start` runs first on it, in its fresh engine
   // context (to install what the caller's context has, a warning hook).
-  // `readers` 0: half the cores the process may use, less one (none below
-  // two, at most kMostReaders); negative: none, the export thread reads
-  // each page itself as it exports it.
+  // `readers` 0: from six cores the process may use on, half of them less
+  // one but three at least (at most kMostReaders); none below six.
+  // Negative: none, the export thread reads each page itself as it exports
+  // it.
   TvrExportFilterThread(std::vector<TvrExportFilter*> filters, std::vector<AnsiString> fileNames,
                         std::function<void()> start = {}, size_t waiting = kMostBytesWaiting, int readers = 0);
   static constexpr int kMostReaders = 6;
