@@ -16,7 +16,11 @@
 #     loads it on the first request;
 #   - a program linking libcurl itself (HTTP: the report server host's tests,
 #     whose client it is) does list it, so that this part is seen to work too.
-#   -DHEADLESS=<program;...> -DRASTER=<program;...> -DDRAWING=<program>
+#   - the raster canvas module leaves undefined no symbol of this project's
+#     namespace that the program loading it (RASTER_HOST, the main job) does
+#     not export: it takes the graphics layer from that program, and a
+#     symbol missing there would fail the first bitmap of a run;
+#   -DHEADLESS=<program;...> -DRASTER=<module> -DRASTER_HOST=<program> -DDRAWING=<program>
 #   -DNO_HTTP=<program;...> -DHTTP=<program>   (a list may be joined with "|")
 cmake_minimum_required(VERSION 3.25)
 foreach(list HEADLESS RASTER NO_HTTP)
@@ -51,6 +55,27 @@ foreach(program ${RASTER})
     message(FATAL_ERROR "${program} loads more of Qt than Core and Gui: ${found}")
   endif()
 endforeach()
+find_program(NM nm REQUIRED)
+function(dynamic_symbols file which out)
+  execute_process(COMMAND ${NM} -D ${which} ${file} RESULT_VARIABLE rc OUTPUT_VARIABLE listing ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm -D ${which} ${file} failed (${rc}): ${err}")
+  endif()
+  set(${out} "${listing}" PARENT_SCOPE)
+endfunction()
+dynamic_symbols(${RASTER} --undefined-only needed)
+dynamic_symbols(${RASTER_HOST} --defined-only exported)
+string(REGEX MATCHALL "_Z[A-Za-z0-9_]*2vr[A-Za-z0-9_]*" needed "${needed}")
+if(NOT needed)
+  message(FATAL_ERROR "${RASTER} should take symbols of the graphics layer from its program, nm found none")
+endif()
+foreach(symbol ${needed})
+  string(FIND "${exported}" " ${symbol}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${RASTER} needs ${symbol}, which ${RASTER_HOST} does not export")
+  endif()
+endforeach()
+
 loaded(${DRAWING} ${qt} found)
 if(NOT "libQt6Widgets" IN_LIST found)
   message(FATAL_ERROR "${DRAWING} should load Qt Widgets, ldd found: '${found}'")
