@@ -5,8 +5,9 @@
 // The list to the PDF alone, to the PDF, text and CSV together (by default,
 // and with --threads 1), to the PDF over SQLite holding the whole result
 // first, and to each other output alone (the JPEG pages with their time a
-// page); a report of no rows, for the start-up. The floor, sqlite3
-// -csv over the same rows, runs first in the same process. Counters: each
+// page); a report of no rows, and the program's start alone, for the
+// start-up. The floor, sqlite3 -csv over the same rows, runs first in the
+// same process. Counters: each
 // run's own peak resident memory, its processor time (user and system: the
 // figure that counts on a busy machine), the output's size and x_floor, the
 // wall time over the floor's.
@@ -286,6 +287,20 @@ BENCHMARK(BM_MainJobStartUp)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+// The program's own start alone (vessa-run --version): the shared libraries
+// loaded and relocated, the engine started (the kinds, the string table),
+// no report.
+void BM_MainJobProgramStart(benchmark::State& state) {
+  const std::string dir = Prepare();
+  long peakKB = 0;
+  double cpuSeconds = 0;
+  for (auto _ : state)
+    if (!bench::RunMainJob({"--version"}, dir + "/log", peakKB, cpuSeconds)) state.SkipWithError("vessa-run failed");
+  state.counters["peak_rss_MB"] = static_cast<double>(peakKB) / 1024.0;
+  state.counters["cpu_s"] = cpuSeconds;
+}
+BENCHMARK(BM_MainJobProgramStart)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_MainJobToHtml(benchmark::State& state) {
   RunMainJob(state, static_cast<int>(state.range(0)), "html", "report.html");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/rtl/Cp936.h"
@@ -24,14 +25,27 @@ const LocaleEntry kLocaleTable[] = {
 #include "LocaleTables.inc"
 };
 
-// The CP936 form of the table, made once.
-const std::unordered_map<int, AnsiString>& OwnTable() {
-  static const std::unordered_map<int, AnsiString> table = [] {
-    std::unordered_map<int, AnsiString> t;
-    for (const auto& e : kLocaleTable) t.emplace(e.id, Utf8ToCp936(e.utf8));
+// Each id's entry (the first, should an id stand twice), indexed once. The
+// texts are converted to CP936 as they are asked for: a run asks for a few
+// dozen of the table's texts, and converting all of them up front took
+// most of the engine's start.
+const std::unordered_map<int, const char*>& OwnTable() {
+  static const std::unordered_map<int, const char*> table = [] {
+    std::unordered_map<int, const char*> t;
+    t.reserve(std::size(kLocaleTable));
+    for (const auto& e : kLocaleTable) t.emplace(e.id, e.utf8);
     return t;
   }();
   return table;
+}
+
+// The CP936 text of an id in the program's own table; false when missing.
+bool OwnText(int id, AnsiString& text) {
+  const auto& t = OwnTable();
+  const auto it = t.find(id);
+  if (it == t.end()) return false;
+  text = Utf8ToCp936(it->second);
+  return true;
 }
 
 AnsiString CutToTableLength(AnsiString s) {
@@ -61,9 +75,7 @@ void TOstraLocalize::LoadStr(int id, AnsiString& text) {
     }
     return;
   }
-  auto& t = OwnTable();
-  auto it = t.find(id);
-  if (it != t.end()) text = CutToTableLength(it->second);
+  if (OwnText(id, text)) text = CutToTableLength(std::move(text));
 }
 
 bool TOstraLocalize::LoadLanguageLibrary(const AnsiString& fileName) {
@@ -113,9 +125,9 @@ AnsiString LoadLocaleStr(int id) {
 }
 
 AnsiString BuiltInLocaleStr(int id) {
-  auto& t = OwnTable();
-  auto it = t.find(id);
-  return it == t.end() ? AnsiString() : it->second;
+  AnsiString text;
+  OwnText(id, text);
+  return text;
 }
 
 std::vector<int> DuplicateLocaleIds() {
@@ -124,6 +136,18 @@ std::vector<int> DuplicateLocaleIds() {
   for (const auto& e : kLocaleTable)
     if (++seen[e.id] == 2) dups.push_back(e.id);
   return dups;
+}
+
+std::vector<int> UnconvertibleLocaleIds() {
+  std::vector<int> bad;
+  for (const auto& e : kLocaleTable) {
+    try {
+      Utf8ToCp936(e.utf8);
+    } catch (const std::exception&) {
+      bad.push_back(e.id);
+    }
+  }
+  return bad;
 }
 
 }  // namespace vr

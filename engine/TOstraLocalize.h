@@ -61,5 +61,9 @@ AnsiString BuiltInLocaleStr(int id);
 // Ids that stand more than once in the program's own table (each table file
 // must use ids of its own); empty when the table is sound.
 std::vector<int> DuplicateLocaleIds();
+// Ids whose text is not sound UTF-8, so has no CP936 form (the table is
+// converted text by text as the texts are asked for, so a fault of a table
+// file shows here rather than at start); empty when the table is sound.
+std::vector<int> UnconvertibleLocaleIds();
 
 }  // namespace vr

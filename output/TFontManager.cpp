@@ -134,11 +134,18 @@ void TFontManager::EnumerateFonts() {
     SelectFace(nullptr);
     d.Path = c.Path;
     d.FaceIndex = c.Index;
-    RegisterPhysicalFont(d, TRUETYPE_FONTTYPE);
+    // The face keeps the file its names were read from: each file is opened
+    // (and mapped) once.
+    RegisterOpenedFont(d, TRUETYPE_FONTTYPE, std::move(file));
   }
 }
 
 void TFontManager::RegisterPhysicalFont(const TFontDescription& Description, int FontType) {
+  RegisterOpenedFont(Description, FontType, nullptr);
+}
+
+void TFontManager::RegisterOpenedFont(const TFontDescription& Description, int FontType,
+                                      std::unique_ptr<TFontFile> File) {
   if (Description.FaceName.empty() || Description.FaceName[0] == kVerticalPrefix ||
       (!Description.FullName.empty() && Description.FullName[0] == kVerticalPrefix))
     return;
@@ -152,9 +159,9 @@ void TFontManager::RegisterPhysicalFont(const TFontDescription& Description, int
   auto fam = families_.find(familyKey);
   if (fam != families_.end() && fam->second->Fonts[style]) return;
 
-  std::unique_ptr<TFontFile> file = Description.Bytes.empty()
-                                        ? TFontFile::Open(Description.Path, Description.FaceIndex)
-                                        : TFontFile::FromBytes(Description.Bytes, Description.FaceIndex);
+  std::unique_ptr<TFontFile> file = File                       ? std::move(File)
+                                    : Description.Bytes.empty() ? TFontFile::Open(Description.Path, Description.FaceIndex)
+                                                                : TFontFile::FromBytes(Description.Bytes, Description.FaceIndex);
   AnsiString postScriptName;
   std::unique_ptr<THashInt> map;
   bool mapped = true;

@@ -101,6 +101,10 @@ class TFontManager : public TTrueTypeReader {
   void BuildSubsetFont(TPhysicalFont& Face, const std::vector<int>& Codes, const AnsiString& FontName);
 
  private:
+  // RegisterPhysicalFont with the face's file opened already (the
+  // enumeration has read its names from it); null: opened here from the
+  // description.
+  void RegisterOpenedFont(const TFontDescription& Description, int FontType, std::unique_ptr<TFontFile> File);
   void SelectNamedFont(const AnsiString& Name, int style);
   // The logical font of a family in a style, made (not selected) when new.
   TLogicalFont* FamilyFont(TPhysicalFamily* family, int style, const AnsiString& Name);

@@ -59,3 +59,7 @@ TEST(Localize, LibraryIsLoadedOnlyByPath) {
 TEST(Localize, EveryIdStandsOnceInTheTable) {
   EXPECT_EQ(DuplicateLocaleIds(), std::vector<int>{});
 }
+
+TEST(Localize, EveryTextOfTheTableHasACp936Form) {
+  EXPECT_EQ(UnconvertibleLocaleIds(), std::vector<int>{});
+}

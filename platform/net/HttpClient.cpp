@@ -1,14 +1,13 @@
 // HttpClient: see HttpClient.h.
 #include "platform/net/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/TransferRules.h"
 #include "platform/rtl/Credentials.h"
 
@@ -79,24 +78,24 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 
 // Scheme, host and port of an address in lower case ("http://a:80"); empty
 // when it is no address libcurl reads.
-std::string OriginOf(const std::string& url, std::string* scheme = nullptr) {
-  std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl_url(), curl_url_cleanup);
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return {};
+std::string OriginOf(const TCurlLibrary& curl, const std::string& url, std::string* scheme = nullptr) {
+  std::unique_ptr<CURLU, void (*)(CURLU*)> u(curl.Url(), curl.UrlCleanup);
+  if (!u || curl.UrlSet(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return {};
   char* part = nullptr;
   std::string out;
-  if (curl_url_get(u.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return {};
+  if (curl.UrlGet(u.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return {};
   out = part;
-  curl_free(part);
+  curl.Free(part);
   for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   if (scheme) *scheme = out;
-  if (curl_url_get(u.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return out + "://";
+  if (curl.UrlGet(u.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK) return out + "://";
   std::string host = part;
-  curl_free(part);
+  curl.Free(part);
   for (char& c : host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   out += "://" + host;
-  if (curl_url_get(u.get(), CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+  if (curl.UrlGet(u.get(), CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) {
     out += ":" + std::string(part);
-    curl_free(part);
+    curl.Free(part);
   }
   return out;
 }
@@ -119,53 +118,51 @@ void SetDefaultHttpLimits(const THttpLimits& limits) {
 }
 
 bool HttpFetch(const THttpRequest& request, THttpReply& reply, std::string& error) {
-  static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   reply = THttpReply();
-  if (!started) {
-    error = "the HTTP client did not start";
-    return false;
-  }
+  const TCurlLibrary* library = CurlLibrary(error);
+  if (!library) return false;
+  const TCurlLibrary& curl = *library;
   const THttpLimits& limits = request.Limits;
-  const std::string origin = OriginOf(request.Url);
+  const std::string origin = OriginOf(curl, request.Url);
   std::set<std::string> visited{request.Url};
   std::string current = request.Url;
   for (int hop = 0;; ++hop) {
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) {
+    std::unique_ptr<CURL, void (*)(CURL*)> handle(curl.EasyInit(), curl.EasyCleanup);
+    if (!handle) {
       error = "the HTTP client could not be created";
       return false;
     }
-    CURL* c = curl.get();
+    CURL* c = handle.get();
     char message[CURL_ERROR_SIZE] = {0};
     reply.Body.clear();
     TSink sink{&reply.Body, limits.MaxBody};
-    curl_easy_setopt(c, CURLOPT_URL, current.c_str());
+    curl.EasySetopt(c, CURLOPT_URL, current.c_str());
     // A server whose certificate a private authority signed: the settings
     // name that authority's certificates, which https is checked against in
     // place of the system's.
     if (const char* authorities = std::getenv(kHttpCaFileVariable); authorities && *authorities)
-      curl_easy_setopt(c, CURLOPT_CAINFO, authorities);
+      curl.EasySetopt(c, CURLOPT_CAINFO, authorities);
     if (request.Post) {
-      curl_easy_setopt(c, CURLOPT_POST, 1L);
-      curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.Body.data());
-      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+      curl.EasySetopt(c, CURLOPT_POST, 1L);
+      curl.EasySetopt(c, CURLOPT_POSTFIELDS, request.Body.data());
+      curl.EasySetopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
     } else {
-      curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+      curl.EasySetopt(c, CURLOPT_HTTPGET, 1L);
     }
-    SetTransferRules(c);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.ConnectSeconds);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.TimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.MaxBody));
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, NoteHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
+    SetTransferRules(curl, c);
+    curl.EasySetopt(c, CURLOPT_CONNECTTIMEOUT, limits.ConnectSeconds);
+    curl.EasySetopt(c, CURLOPT_TIMEOUT, limits.TimeoutSeconds);
+    curl.EasySetopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.MaxBody));
+    curl.EasySetopt(c, CURLOPT_ERRORBUFFER, message);
+    curl.EasySetopt(c, CURLOPT_WRITEFUNCTION, Collect);
+    curl.EasySetopt(c, CURLOPT_WRITEDATA, &sink);
+    curl.EasySetopt(c, CURLOPT_HEADERFUNCTION, NoteHeader);
+    curl.EasySetopt(c, CURLOPT_HEADERDATA, &sink);
     // The body goes at once: no "Expect: 100-continue" round trip.
-    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(curl_slist_append(nullptr, "Expect:"),
-                                                              curl_slist_free_all);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    const CURLcode rc = curl_easy_perform(c);
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(curl.SlistAppend(nullptr, "Expect:"),
+                                                              curl.SlistFreeAll);
+    curl.EasySetopt(c, CURLOPT_HTTPHEADER, headers.get());
+    const CURLcode rc = curl.EasyPerform(c);
     if (rc != CURLE_OK) {
       const long long announced = sink.Announced;
       if (rc == CURLE_FILESIZE_EXCEEDED)
@@ -177,24 +174,24 @@ bool HttpFetch(const THttpRequest& request, THttpReply& reply, std::string& erro
         error = Shown(current) + ": no whole answer within " + std::to_string(limits.TimeoutSeconds) + " s (" +
                 Bytes(reply.Body.size()) + " read)";
       else
-        error = Shown(current) + ": " + (message[0] ? std::string(message) : std::string(curl_easy_strerror(rc)));
+        error = Shown(current) + ": " + (message[0] ? std::string(message) : std::string(curl.EasyStrerror(rc)));
       reply.Body.clear();
       return false;
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.Status);
+    curl.EasyGetinfo(c, CURLINFO_RESPONSE_CODE, &reply.Status);
     char* type = nullptr;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type);
+    curl.EasyGetinfo(c, CURLINFO_CONTENT_TYPE, &type);
     reply.ContentType = type ? type : "";
     reply.Url = current;
     const std::string status = "HTTP/1.1 " + std::to_string(reply.Status);
     if (reply.Status >= 300 && reply.Status < 400) {
       char* next = nullptr;
-      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
+      curl.EasyGetinfo(c, CURLINFO_REDIRECT_URL, &next);
       if (!next) {
         // A Location libcurl cannot resolve (a scheme it does not know).
         std::string location;
         struct curl_header* h = nullptr;
-        if (curl_easy_header(c, "Location", 0, CURLH_HEADER, -1, &h) == CURLHE_OK) location = h->value;
+        if (curl.EasyHeader(c, "Location", 0, CURLH_HEADER, -1, &h) == CURLHE_OK) location = h->value;
         error = Shown(current) + ": " + status +
                 (location.empty() ? ": a redirect without a target"
                                   : ": a redirect to " + Shown(location) + ", which is not an address this client follows");
@@ -203,7 +200,7 @@ bool HttpFetch(const THttpRequest& request, THttpReply& reply, std::string& erro
       }
       const std::string target = next;
       std::string scheme;
-      const std::string targetOrigin = OriginOf(target, &scheme);
+      const std::string targetOrigin = OriginOf(curl, target, &scheme);
       std::string why;
       if (scheme == "file")
         why = "a redirect to a file:// address (" + Shown(target) + "), which is refused";

@@ -2,10 +2,13 @@
 // report server and the batch tool call InstallHeadlessGraphics once at
 // start. Bitmaps (pictures and drawn objects of the PDF export, JPEG pages,
 // the pictures of workbooks and HTML) are then drawn by the Qt raster
-// canvas. The Qt application object the canvas leans on is made, on the
-// "offscreen" platform, when the first bitmap canvas is asked for, so a run
-// that draws no pixels starts nothing of Qt. Text keeps being measured by the
-// text metrics service alone; printing stays with the virtual printer.
+// canvas. The canvas and Qt come from the raster canvas module
+// (module/RasterCanvasModule.h), loaded when the first bitmap canvas is asked
+// for, and the Qt application object is then made on the "offscreen"
+// platform: a run that draws no pixels loads nothing of Qt. A program that
+// installs this backend exports the graphics symbols the module takes from
+// it (CMakeLists.txt). Text keeps being measured by the text metrics service
+// alone; printing stays with the virtual printer.
 #pragma once
 
 namespace vr {
@@ -15,7 +18,8 @@ namespace vr {
 void InstallHeadlessGraphics();
 
 // Whether this backend has made the Qt application object (a bitmap was
-// drawn in this process).
+// drawn in this process). The first bitmap canvas raises EInvalidGraphic
+// when the module cannot be found or loaded.
 bool HeadlessGraphicsStarted();
 
 }  // namespace vr
