@@ -3,12 +3,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/Ostra_ConstUnit.h"
@@ -242,6 +247,87 @@ void WritePart(TStream& s, const TMhtPart& part, const std::string& folder) {
   Put(s, "\r\n\r\n");
 }
 
+// A page's base64 text, encoded and written on a thread of its own while
+// the reading thread reads the next pieces and searches them for further
+// parts: the archive's bytes are the same, in the same order. At most
+// kPiecesWaiting pieces wait to be encoded. What the writing raised (a full
+// disk) is raised again on the reading thread at its next piece or at the
+// end; a reading thread that gives up stops the writer before it goes.
+class TEncodingWriter {
+ public:
+  explicit TEncodingWriter(TStream& s) : s_(s), thread_([this] { Run(); }) {}
+  ~TEncodingWriter() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      abandoned_ = true;
+    }
+    forWriter_.notify_one();
+    thread_.join();
+  }
+  TEncodingWriter(const TEncodingWriter&) = delete;
+  TEncodingWriter& operator=(const TEncodingWriter&) = delete;
+
+  // A piece of the part's bytes, not empty.
+  void Put(std::string piece) {
+    std::unique_lock<std::mutex> g(lock_);
+    forReader_.wait(g, [&] { return waiting_.size() < kPiecesWaiting || error_; });
+    if (error_) std::rethrow_exception(error_);
+    waiting_.push_back(std::move(piece));
+    g.unlock();
+    forWriter_.notify_one();
+  }
+  // Waits until every piece is written.
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      ended_ = true;
+    }
+    forWriter_.notify_one();
+    thread_.join();
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  static constexpr size_t kPiecesWaiting = 16;
+
+  void Run() {
+    bool first = true;
+    for (;;) {
+      std::string piece;
+      {
+        std::unique_lock<std::mutex> g(lock_);
+        forWriter_.wait(g, [&] { return !waiting_.empty() || ended_ || abandoned_; });
+        if (abandoned_ || waiting_.empty()) return;
+        piece = std::move(waiting_.front());
+        waiting_.pop_front();
+      }
+      forReader_.notify_one();
+      try {
+        if (!first) Write("\r\n");
+        first = false;
+        Write(EncodeBase64(piece));
+      } catch (...) {
+        {
+          std::lock_guard<std::mutex> g(lock_);
+          error_ = std::current_exception();
+        }
+        forReader_.notify_one();
+        return;
+      }
+    }
+  }
+  void Write(const std::string& text) { s_.WriteBuffer(text.data(), text.size()); }
+
+  TStream& s_;
+  std::mutex lock_;
+  std::condition_variable forWriter_, forReader_;
+  std::deque<std::string> waiting_;
+  bool ended_ = false, abandoned_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;  // last: starts once the rest is made
+};
+
 // The same for a part read from its file a piece at a time: each piece is
 // handed to `read` as it goes out (`last` with the file's end), so a page
 // of any length is never held whole.
@@ -249,23 +335,23 @@ void WritePart(TStream& s, const TMhtPart& part, const std::string& folder,
                const std::function<void(const std::string& piece, bool last)>& read) {
   PutHead(s, part, folder);
   TFileStream file(FromDiskPath(part.DiskPath), fmOpenRead);
-  std::string piece;
-  for (bool first = true;; first = false) {
-    piece.resize(kPiece);
-    size_t got = 0;
-    while (got < kPiece) {
-      const size_t n = file.Read(piece.data() + got, kPiece - got);
-      if (n == 0) break;
-      got += n;
+  {
+    TEncodingWriter writer(s);
+    for (;;) {
+      std::string piece(kPiece, '\0');
+      size_t got = 0;
+      while (got < kPiece) {
+        const size_t n = file.Read(piece.data() + got, kPiece - got);
+        if (n == 0) break;
+        got += n;
+      }
+      piece.resize(got);
+      const bool last = got < kPiece;
+      read(piece, last);
+      if (got) writer.Put(std::move(piece));
+      if (last) break;
     }
-    piece.resize(got);
-    const bool last = got < kPiece;
-    if (got) {
-      if (!first) Put(s, "\r\n");
-      Put(s, EncodeBase64(piece));
-    }
-    read(piece, last);
-    if (last) break;
+    writer.Finish();
   }
   Put(s, "\r\n\r\n");
 }
