@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <memory>
 
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
@@ -338,8 +340,19 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
     return (progress && progress->ModalResult() == mrCancel) || (report && report->Terminated);
   };
   bool complete = true;
-  TFileReplacement file(target);
-  TLineWriter line(file.Stream());
+  // A page of an archive is a work file of the export's private folder,
+  // read back into the archive and removed with the folder: it is written
+  // in place and not forced to the disk (KeepWorkPages does that when the
+  // archive fails and the page stays). Any other page replaces its file only
+  // once it is whole and on the disk.
+  std::unique_ptr<TFileReplacement> file;
+  std::unique_ptr<TFileStream> workPage;
+  if (mhtpage_ && !WorkFolder.empty()) {
+    workPage = std::make_unique<TFileStream>(target, fmCreate);
+  } else {
+    file = std::make_unique<TFileReplacement>(target);
+  }
+  TLineWriter line(workPage ? static_cast<TStream&>(*workPage) : file->Stream());
   line("<html>");
   line("<head>");
   line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
@@ -467,8 +480,21 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
   line("</body>");
   line("</html>");
   line.Flush();
-  file.Commit();
+  if (workPage) workPage->Flush();
+  else file->Commit();
   return complete;
+}
+
+void TvrHTMLTableExport::KeepWorkPages() {
+  std::vector<AnsiString> files;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(DiskPath(WorkFolder), failed)) {
+    if (!entry.is_regular_file(failed)) continue;
+    const AnsiString name = FromDiskPath(entry.path().string());
+    TFileStream(name, fmOpenReadWrite).Sync();
+    files.push_back(name);
+  }
+  SyncFoldersToDisk(files);
 }
 
 void TvrHTMLTableExport::WriteNavigator(const AnsiString& fileName) {
@@ -592,10 +618,18 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
         shown = mht;
         DeleteDirectoryTree(WorkFolder, true);
       } else {
-        // The HTML stays where it was written: it is the only copy.
+        // The HTML stays where it was written: it is the only copy, and
+        // is made durable now.
+        AnsiString notKept;
+        try {
+          KeepWorkPages();
+        } catch (const std::exception& e) {
+          notKept = AnsiString(", but it could not be made durable (") + e.what() + ")";
+        }
         ExportSucess = false;
         FileName = fileName;
-        mhtError_ = "the MHT archive " + mht + " was not written (" + why + "); the HTML is kept in " + WorkFolder;
+        mhtError_ =
+            "the MHT archive " + mht + " was not written (" + why + "); the HTML is kept in " + WorkFolder + notKept;
         matrix_.reset();
         return;
       }

@@ -96,6 +96,9 @@ class TvrHTMLTableExport : public TvrExportFilter {
   // the writer's progress window was cancelled.
   bool WriteDocument(const AnsiString& target, const AnsiString& exportFile, TvrProgressForm* progress);
   void WriteNavigator(const AnsiString& fileName);
+  // The pages of the work folder forced to the disk, with their folders:
+  // they stay when the archive could not be made of them.
+  void KeepWorkPages();
   void WriteFrameset(const AnsiString& fileName);
   AnsiString Title(const AnsiString& fileName) const;
 

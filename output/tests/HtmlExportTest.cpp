@@ -278,6 +278,9 @@ TEST_F(HtmlExportTest, FailedArchiveKeepsTheHtmlAndSaysWhere) {
   const fs::path kept = why.substr(at + 20);
   EXPECT_TRUE(fs::exists(kept / "r.html")) << why;
   EXPECT_EQ(name, (kept / "r.html").string());
+  // The page kept is whole.
+  const std::string page = ReadFileBytes((kept / "r.html").string());
+  EXPECT_EQ(page.substr(page.size() < 9 ? 0 : page.size() - 9), "</html>\r\n");
   fs::remove_all(kept);
 }
 
