@@ -92,7 +92,8 @@ AnsiString FileStem(const AnsiString& fileName) { return ChangeFileExt(ExtractFi
 // few writes; Flush (or the end of the writer) writes the rest.
 class TLineWriter {
  public:
-  explicit TLineWriter(TStream& s) : s_(s) {}
+  // The blocks go into `s`, and into `archive` too when there is one.
+  explicit TLineWriter(TStream& s, TMhtArchive* archive = nullptr) : s_(s), archive_(archive) {}
   ~TLineWriter() {
     if (!buffer_.empty() && std::uncaught_exceptions() == 0) Flush();
   }
@@ -104,12 +105,14 @@ class TLineWriter {
   }
   void Flush() {
     s_.WriteBuffer(buffer_.data(), buffer_.size());
+    if (archive_) archive_->AddPage(buffer_);
     buffer_.clear();
   }
 
  private:
   static constexpr size_t kBlock = 1 << 16;
   TStream& s_;
+  TMhtArchive* archive_;
   std::string buffer_;
 };
 
@@ -288,6 +291,8 @@ void TvrHTMLTableExport::BeginExport() {
   ImageNo = 0;
   notDrawn_ = 0;
   mhtError_.clear();
+  archive_.reset();
+  archiveFailure_.clear();
   exported_.clear();
   matrix_ = std::make_unique<TvrIEMatrix>();
   matrix_->ShowProgress = !Multipage;
@@ -352,7 +357,8 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
   } else {
     file = std::make_unique<TFileReplacement>(target);
   }
-  TLineWriter line(workPage ? static_cast<TStream&>(*workPage) : file->Stream());
+  TLineWriter line(workPage ? static_cast<TStream&>(*workPage) : file->Stream(),
+                   target == exportFile ? archive_.get() : nullptr);
   line("<html>");
   line("<head>");
   line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
@@ -582,6 +588,14 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
       notDrawn_ += matrix_->ObjectsNotDrawn;
       DeleteFile(fileName);
       const AnsiString target = Navigator ? CompanionFolder(fileName, true) + "main.html" : fileName;
+      // An archive of the one document is made as the document is written.
+      if (mhtpage_ && !Navigator) {
+        try {
+          archive_ = std::make_unique<TMhtArchive>(fileName, ChangeFileExt(TargetName, ".mht"));
+        } catch (const std::exception& e) {
+          archiveFailure_ = e.what();
+        }
+      }
       std::exception_ptr failure;
       progress->Callback = [&] {
         try {
@@ -599,11 +613,12 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
       // no navigator, no archive, and the export did not succeed.
       ExportSucess = false;
       matrix_.reset();
+      archive_.reset();
       dropWork();
       return;
     }
-    // The grid is written out: its memory goes before the archive reads the
-    // page back.
+    // The grid is written out: its memory goes before the archive takes in
+    // the page's files.
     matrix_.reset();
     if (Navigator) {
       WriteNavigator(fileName);
@@ -612,8 +627,14 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
     AnsiString shown = (!Multipage || Navigator) ? fileName : CompanionFolder(fileName, false) + "1.html";
     if (mhtpage_) {
       const AnsiString mht = ChangeFileExt(TargetName, ".mht");
-      AnsiString why;
-      if (HtmlToMht(fileName, mht, &why)) {
+      AnsiString why = archiveFailure_;
+      archiveFailure_.clear();
+      std::unique_ptr<TMhtArchive> archive = std::move(archive_);
+      const bool packed = archive           ? archive->Finish(&why)
+                          : why.empty()     ? HtmlToMht(fileName, mht, &why)
+                                            : false;
+      archive.reset();
+      if (packed) {
         FileName = mht;
         shown = mht;
         DeleteDirectoryTree(WorkFolder, true);
@@ -638,6 +659,7 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
   } catch (...) {
     ExportSucess = false;
     matrix_.reset();
+    archive_.reset();  // an archive begun is not written
     dropWork();
     throw;
   }

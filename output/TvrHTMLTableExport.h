@@ -17,6 +17,7 @@
 
 namespace vr {
 
+class TMhtArchive;
 class TvrProgressForm;
 
 // Texts of the filter and its dialog.
@@ -112,6 +113,11 @@ class TvrHTMLTableExport : public TvrExportFilter {
   AnsiString WorkFolder;
   AnsiString TargetName;
   AnsiString mhtError_;
+  // The archive of the one document, made as it is written (none for a
+  // navigator's frames or pages apart, which are packed once written), and
+  // why it could not be begun.
+  std::unique_ptr<TMhtArchive> archive_;
+  AnsiString archiveFailure_;
 };
 
 // The options dialog, where a program has installed one (output/forms):
