@@ -248,11 +248,12 @@ void WritePart(TStream& s, const TMhtPart& part, const std::string& folder) {
 }
 
 // A page's base64 text, encoded and written on a thread of its own while
-// the reading thread reads the next pieces and searches them for further
-// parts: the archive's bytes are the same, in the same order. At most
+// the thread that hands the pieces over goes on (reading or writing the
+// page, and searching it for further parts): the archive's bytes are the
+// same, in the same order. At most
 // kPiecesWaiting pieces wait to be encoded. What the writing raised (a full
 // disk) is raised again on the reading thread at its next piece or at the
-// end; a reading thread that gives up stops the writer before it goes.
+// end; a handing thread that gives up stops the writer before it goes.
 class TEncodingWriter {
  public:
   explicit TEncodingWriter(TStream& s) : s_(s), thread_([this] { Run(); }) {}
