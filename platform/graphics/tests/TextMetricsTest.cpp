@@ -177,11 +177,14 @@ TEST(TextMetrics, ThreadsMeasureAsAThreadThatSawOnlyOneFont) {
     AnsiString Text;
   };
   std::vector<TCase> cases;
-  const char* texts[] = {"Customer 997", "报表A", "A中 1.25", "\x81\x36\xE9\x33x", "\x80\xFF"};
+  // Latin, Chinese, both, a character only fontconfig finds (a four-byte
+  // one) and the euro byte with a byte that is no character.
+  const AnsiString texts[] = {"Customer 997", Utf8ToCp936("报表A"), Utf8ToCp936("A中 1.25"), "\x81\x36\xE9\x33x",
+                              "\x80\xFF"};
   for (const char* face : {"Arial", "宋体", "Courier New"})
     for (int size = 6; size < 14; ++size)
       for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)})
-        for (const char* text : texts) cases.push_back({MakeFont(face, size, style), Utf8ToCp936(text)});
+        for (const AnsiString& text : texts) cases.push_back({MakeFont(face, size, style), text});
   struct TAnswer {
     std::vector<std::tuple<int, unsigned, char32_t, double, double, int>> Glyphs;
     double Width = 0;
