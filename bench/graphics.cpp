@@ -43,6 +43,24 @@ static void BM_RepeatedRuns(benchmark::State& state) {
 }
 BENCHMARK(BM_RepeatedRuns)->Arg(64)->Arg(1 << 14);
 
+// Texts that no thread has seen, laid out on several threads at once, as
+// the page workers of an export meet a new id, sum or date on every record
+// (Latin and Chinese). Each thread's own texts; the time is per text.
+static void BM_NewTextsOnThreads(benchmark::State& state) {
+  TFont f;
+  f.Name = Utf8ToCp936("宋体");
+  f.Size = 9;
+  TTextMetrics& tm = TTextMetrics::Instance();
+  const AnsiString city = Utf8ToCp936(" 北京 ");
+  long long n = 0;
+  for (auto _ : state) {
+    const AnsiString run = IntToStr(state.thread_index()) + city + IntToStr(n++);
+    benchmark::DoNotOptimize(tm.Layout(f, run).Width);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NewTextsOnThreads)->Threads(1)->Threads(3)->UseRealTime();
+
 static TMetafile Page() {
   // A page of 40 text lines with frames, like a list report.
   TMetafile mf(758, 1071);

@@ -2,6 +2,7 @@
 #include "hosts/TvrRtfAdvExport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -49,6 +50,8 @@ constexpr uint32_t kRopSrcCopy = 0x00CC0020;
 constexpr uint16_t kStretchModeColorOnColor = 3;
 constexpr size_t kBitmapFileHeader = 14;
 constexpr size_t kPictureHexLineBytes = 64;
+// The document's rows are written in blocks of about this many bytes.
+constexpr size_t kRowBlock = size_t{1} << 16;
 
 long long Round(double v) { return std::llround(std::nearbyint(v)); }  // halves to even (default rounding mode)
 std::string N(long long v) { return std::to_string(v); }
@@ -490,7 +493,19 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
 
   bool complete = true;
   int pageMark = 0;
-  std::string rowDef, cells;
+  // The rows go out in blocks (a row is three lines), each row made in
+  // place: a document of a million rows is made of no temporary strings.
+  std::string rowDef, cells, block;
+  auto rowLine = [&](const std::string& text) {
+    if (text.empty()) return;
+    block += text;
+    block += kCrLf;
+  };
+  auto number = [](std::string& out, long long v) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, end);
+  };
   for (int y = 0; y + 1 < m.Height(); ++y) {
     m.LoadRow(y);
     if (progress) progress->Tick();
@@ -499,12 +514,14 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
       break;
     }
     if (PageBreaks && pageMark < m.PagesCount() && m.GetPageBreak(pageMark) <= m.GetYPosById(y) && y > 0) {
-      line("{\\page\\fs1\\par}");
+      rowLine("{\\page\\fs1\\par}");
       ++pageMark;
     }
     const long long h = RowTwips(m.GetYPosById(y + 1) - m.GetYPosById(y), ScaleY);
     const long long emptyFs = h < 336 ? h / 16 : 20;
-    rowDef = "\\trowd \\trrh" + N(h) + "\\trgaph15";
+    rowDef.assign("\\trowd \\trrh");
+    number(rowDef, h);
+    rowDef += "\\trgaph15";
     cells.clear();
     for (int x = 0; x + 1 < m.Width(); ++x) {
       const int id = m.GetCell(x, y);
@@ -515,39 +532,57 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
       m.GetObjectPos(id, px, py, dx, dy);
       auto borders = [&] {
         for (const auto& b : kBorders)
-          if (st.FrameTyp & b.bit)
-            rowDef += std::string(b.word) + "\\brdrs\\brdrw" + N(Round(st.FrameWidth * 20.0)) + " \\brdrcf" +
-                      N(ColorNumber(st.FrameColor)) + " ";
+          if (st.FrameTyp & b.bit) {
+            rowDef += b.word;
+            rowDef += "\\brdrs\\brdrw";
+            number(rowDef, Round(st.FrameWidth * 20.0));
+            rowDef += " \\brdrcf";
+            number(rowDef, ColorNumber(st.FrameColor));
+            rowDef += ' ';
+          }
       };
-      const std::string cellx =
-          "\\cellx" + N(ColumnTwips(static_cast<TvrIEMValue>(obj.Left) + static_cast<TvrIEMValue>(obj.Width), ScaleX));
+      const long long cellx =
+          ColumnTwips(static_cast<TvrIEMValue>(obj.Left) + static_cast<TvrIEMValue>(obj.Width), ScaleX);
+      auto emptyCell = [&] {
+        cells += "{\\fs";
+        number(cells, emptyFs);
+        cells += " \\cell}";
+      };
       if (px == x && py == y) {
         if (dy > 1) rowDef += "\\clvmgf";
-        rowDef += "\\clcbpat" + N(st.FillColor == clNone ? white : ColorNumber(st.FillColor));
+        rowDef += "\\clcbpat";
+        number(rowDef, st.FillColor == clNone ? white : ColorNumber(st.FillColor));
         rowDef += (st.Alignment & kAlignTop)      ? "\\clvertalt"
                   : (st.Alignment & kAlignMiddle) ? "\\clvertalc"
                   : (st.Alignment & kAlignBottom) ? "\\clvertalb"
                                                   : "\\ql";
         borders();
-        rowDef += "\\cltxlrtb" + cellx;
+        rowDef += "\\cltxlrtb\\cellx";
+        number(rowDef, cellx);
         if (obj.IsText) {
-          std::string fontWords = "\\f" + N(FontNumber(st.Font.Name));
-          const AnsiString plain = obj.IsRich ? AnsiString() : obj.Memo.Text();
-          fontWords += (obj.Memo.Empty() ? "\\fs" + N(emptyFs) : "\\fs" + N(2LL * st.Font.Size));
-          if (st.Font.Style & fsItalic) fontWords += "\\i";
-          if (st.Font.Style & fsBold) fontWords += "\\b";
-          if (st.Font.Style & fsUnderline) fontWords += "\\ul";
-          fontWords += "\\cf" + N(ColorNumber(st.Font.Color));
           // Its fonts and colours were all numbered by the pre-pass.
           const AnsiString rich = obj.IsRich ? RewriteRichText(obj.Memo.Text()) : AnsiString();
-          const std::string text = obj.IsRich ? std::string(rich) : EscapeText(plain);
+          const AnsiString plain = obj.IsRich ? AnsiString() : obj.Memo.Text();
           const bool blank = obj.IsRich ? Blank(rich) : Blank(plain);
-          std::string align;
-          if (st.Alignment & kAlignRight) align += "\\qr";
-          if (st.Alignment & kAlignCenter) align += "\\qc";
-          if (align.empty()) align = "\\ql";
-          cells += align + (blank ? std::string() : "\\sl" + N(st.Font.Size * 20LL + 40)) + "{" + fontWords + " " +
-                   text + "\\cell}";
+          if (st.Alignment & kAlignRight) cells += "\\qr";
+          if (st.Alignment & kAlignCenter) cells += "\\qc";
+          if (!(st.Alignment & (kAlignRight | kAlignCenter))) cells += "\\ql";
+          if (!blank) {
+            cells += "\\sl";
+            number(cells, st.Font.Size * 20LL + 40);
+          }
+          cells += "{\\f";
+          number(cells, FontNumber(st.Font.Name));
+          cells += "\\fs";
+          number(cells, obj.Memo.Empty() ? emptyFs : 2LL * st.Font.Size);
+          if (st.Font.Style & fsItalic) cells += "\\i";
+          if (st.Font.Style & fsBold) cells += "\\b";
+          if (st.Font.Style & fsUnderline) cells += "\\ul";
+          cells += "\\cf";
+          number(cells, ColorNumber(st.Font.Color));
+          cells += ' ';
+          cells += obj.IsRich ? std::string(rich) : EscapeText(plain);
+          cells += "\\cell}";
         } else if (obj.Image && obj.Image->Width() > 0 && obj.Image->Height() > 0) {
           cells += "{\\sl000 {\\pict\\wmetafile8\\picw" + N(Round(Round(obj.Width) * 25.3)) + "\\pich" +
                    N(Round(Round(obj.Height) * 25.3)) + " \\picbmp\\picbpp4\r\n" + PictureMetafileHex(*obj.Image) +
@@ -555,23 +590,30 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
         } else {
           // A picture that has no pixels here still closes its cell, so
           // the cells after it keep their places.
-          cells += "{\\fs" + N(emptyFs) + " \\cell}";
+          emptyCell();
         }
       } else if (dy > 1 && px == x) {
         // A row further down a cell merged over several rows.
         rowDef += "\\clvmrg";
         borders();
-        rowDef += "\\cltxlrtb" + cellx;
-        cells += "{\\fs" + N(emptyFs) + " \\cell}";
+        rowDef += "\\cltxlrtb\\cellx";
+        number(rowDef, cellx);
+        emptyCell();
       }
     }
-    line(rowDef + "\\pard \\intbl");
+    rowDef += "\\pard \\intbl";
+    rowLine(rowDef);
     if (!cells.empty()) {
       if (cells.size() >= 2 && cells.compare(cells.size() - 2, 2, kCrLf) == 0) cells.resize(cells.size() - 2);
-      line(cells);
+      rowLine(cells);
     }
-    line("\\pard {\\row}");
+    rowLine("\\pard {\\row}");
+    if (block.size() >= kRowBlock) {
+      s.WriteBuffer(block.data(), block.size());
+      block.clear();
+    }
   }
+  s.WriteBuffer(block.data(), block.size());
   line("}");
   file.Commit();
   return complete;

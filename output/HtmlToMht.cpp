@@ -3,12 +3,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/Ostra_ConstUnit.h"
@@ -242,33 +247,87 @@ void WritePart(TStream& s, const TMhtPart& part, const std::string& folder) {
   Put(s, "\r\n\r\n");
 }
 
-// The same for a part read from its file a piece at a time: each piece is
-// handed to `read` as it goes out (`last` with the file's end), so a page
-// of any length is never held whole.
-void WritePart(TStream& s, const TMhtPart& part, const std::string& folder,
-               const std::function<void(const std::string& piece, bool last)>& read) {
-  PutHead(s, part, folder);
-  TFileStream file(FromDiskPath(part.DiskPath), fmOpenRead);
-  std::string piece;
-  for (bool first = true;; first = false) {
-    piece.resize(kPiece);
-    size_t got = 0;
-    while (got < kPiece) {
-      const size_t n = file.Read(piece.data() + got, kPiece - got);
-      if (n == 0) break;
-      got += n;
+// A page's base64 text, encoded and written on a thread of its own while
+// the thread that hands the pieces over goes on (reading or writing the
+// page, and searching it for further parts): the archive's bytes are the
+// same, in the same order. At most
+// kPiecesWaiting pieces wait to be encoded. What the writing raised (a full
+// disk) is raised again on the reading thread at its next piece or at the
+// end; a handing thread that gives up stops the writer before it goes.
+class TEncodingWriter {
+ public:
+  explicit TEncodingWriter(TStream& s) : s_(s), thread_([this] { Run(); }) {}
+  ~TEncodingWriter() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      abandoned_ = true;
     }
-    piece.resize(got);
-    const bool last = got < kPiece;
-    if (got) {
-      if (!first) Put(s, "\r\n");
-      Put(s, EncodeBase64(piece));
-    }
-    read(piece, last);
-    if (last) break;
+    forWriter_.notify_one();
+    thread_.join();
   }
-  Put(s, "\r\n\r\n");
-}
+  TEncodingWriter(const TEncodingWriter&) = delete;
+  TEncodingWriter& operator=(const TEncodingWriter&) = delete;
+
+  // A piece of the part's bytes, not empty.
+  void Put(std::string piece) {
+    std::unique_lock<std::mutex> g(lock_);
+    forReader_.wait(g, [&] { return waiting_.size() < kPiecesWaiting || error_; });
+    if (error_) std::rethrow_exception(error_);
+    waiting_.push_back(std::move(piece));
+    g.unlock();
+    forWriter_.notify_one();
+  }
+  // Waits until every piece is written.
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      ended_ = true;
+    }
+    forWriter_.notify_one();
+    thread_.join();
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  static constexpr size_t kPiecesWaiting = 16;
+
+  void Run() {
+    bool first = true;
+    for (;;) {
+      std::string piece;
+      {
+        std::unique_lock<std::mutex> g(lock_);
+        forWriter_.wait(g, [&] { return !waiting_.empty() || ended_ || abandoned_; });
+        if (abandoned_ || waiting_.empty()) return;
+        piece = std::move(waiting_.front());
+        waiting_.pop_front();
+      }
+      forReader_.notify_one();
+      try {
+        if (!first) Write("\r\n");
+        first = false;
+        Write(EncodeBase64(piece));
+      } catch (...) {
+        {
+          std::lock_guard<std::mutex> g(lock_);
+          error_ = std::current_exception();
+        }
+        forReader_.notify_one();
+        return;
+      }
+    }
+  }
+  void Write(const std::string& text) { s_.WriteBuffer(text.data(), text.size()); }
+
+  TStream& s_;
+  std::mutex lock_;
+  std::condition_variable forWriter_, forReader_;
+  std::deque<std::string> waiting_;
+  bool ended_ = false, abandoned_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;  // last: starts once the rest is made
+};
 
 }  // namespace
 
@@ -296,63 +355,178 @@ AnsiString MakeExportWorkFolder(const char* prefix) {
   return FromDiskPath(tmpl) + "/";
 }
 
+// Up to a piece of the file.
+std::string ReadPiece(TStream& file) {
+  std::string piece(kPiece, '\0');
+  size_t got = 0;
+  while (got < kPiece) {
+    const size_t n = file.Read(piece.data() + got, kPiece - got);
+    if (n == 0) break;
+    got += n;
+  }
+  piece.resize(got);
+  return piece;
+}
+
+// The archive of a page being written. The parts are written in the order
+// they are first referred to, from the page on; each page part goes out a
+// piece at a time, searched for further parts as it goes, so only a piece
+// of it is held. A reference to a file of the folder is checked once its
+// part has gone out (a picture of the page is written before the end of the
+// page that shows it).
+struct TMhtArchive::TImpl {
+  std::string Root;    // the page's disk path
+  std::string Folder;  // the page's folder, "/" at its end
+  TFileReplacement File;
+  std::set<std::string> Seen;
+  std::vector<std::string> Queue;  // the parts, in order: the page first
+  // The page part being written: its folder (references are relative to
+  // it), its text not searched through yet, the references of a piece, and
+  // the files of the folder found, each with its reference as written.
+  std::string Base, Unread;
+  std::vector<std::string> Refs;
+  std::vector<std::pair<std::string, std::string>> Found;
+  std::string Pending;  // the page's bytes short of a whole piece
+  std::exception_ptr Failed;
+  std::unique_ptr<TEncodingWriter> Writer;  // last: it writes into File
+
+  TImpl(const AnsiString& htmlFile, const AnsiString& mhtFile) : Root(DiskPath(htmlFile)), File(mhtFile) {
+    const size_t slash = Root.rfind('/');
+    Folder = slash == std::string::npos ? std::string() : Root.substr(0, slash + 1);
+    std::string head =
+        "From: <Saved by VessaReports>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
+        "\ttype=\"text/html\";\r\n\tboundary=\"";
+    head += kMhtBoundary;
+    head += "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n";
+    Put(File.Stream(), head);
+    Seen.insert(Root);
+    Queue.push_back(Root);
+    if (IsHtml(Root)) BeginPagePart(Root);
+  }
+
+  void BeginPagePart(const std::string& disk) {
+    TMhtPart part;
+    part.DiskPath = disk;
+    PutHead(File.Stream(), part, Folder);
+    Base = disk.substr(0, disk.rfind('/') + 1);
+    Unread.clear();
+    Writer = std::make_unique<TEncodingWriter>(File.Stream());
+  }
+
+  // A piece of the page part (the last one with `last`, of any length).
+  void Piece(std::string piece, bool last) {
+    Unread += piece;
+    Unread.erase(0, ScanReferences(Unread, last, Refs));
+    for (const std::string& ref : Refs) {
+      const std::string local = LocalReference(ref);
+      if (local.empty()) continue;
+      const std::string target = Base + local;
+      if (target.compare(0, Folder.size(), Folder) != 0) continue;
+      if (!Seen.insert(target).second) continue;
+      Found.emplace_back(target, ref);
+    }
+    Refs.clear();
+    if (!piece.empty()) Writer->Put(std::move(piece));
+  }
+
+  void EndPagePart(const std::string& disk) {
+    Writer->Finish();
+    Writer.reset();
+    Put(File.Stream(), "\r\n\r\n");
+    for (const auto& [target, ref] : Found) {
+      const AnsiString file = FromDiskPath(target);
+      if (!FileExists(file)) {
+        if (DirectoryExists(file)) continue;  // a folder is no part of the page
+        // An archive without a file its page shows would be a page with
+        // holes that says it is whole.
+        throw EInOutError("the page " + FromDiskPath(disk) + " refers to \"" + Utf8ToCp936Lossy(ref) +
+                          "\", and the file " + file + " is not there");
+      }
+      Queue.push_back(target);
+    }
+    Found.clear();
+  }
+
+  void Finish() {
+    if (Failed) std::rethrow_exception(Failed);
+    if (Writer) {
+      Piece(std::move(Pending), true);
+      EndPagePart(Root);
+    } else {
+      // Not a page by its name: the file as it is, searched for nothing.
+      TMhtPart part;
+      part.DiskPath = Root;
+      part.Bytes = std::move(Pending);
+      WritePart(File.Stream(), part, Folder);
+    }
+    for (size_t i = 1; i < Queue.size(); ++i) {
+      TMhtPart part;
+      part.DiskPath = Queue[i];
+      if (!IsHtml(part.DiskPath)) {
+        part.Bytes = ReadFileBytes(FromDiskPath(part.DiskPath));
+        WritePart(File.Stream(), part, Folder);
+        continue;
+      }
+      // A frame document, with references of its own.
+      BeginPagePart(part.DiskPath);
+      TFileStream file(FromDiskPath(part.DiskPath), fmOpenRead);
+      for (;;) {
+        std::string piece = ReadPiece(file);
+        const bool last = piece.size() < kPiece;
+        Piece(std::move(piece), last);
+        if (last) break;
+      }
+      EndPagePart(part.DiskPath);
+    }
+    Put(File.Stream(), std::string("--") + kMhtBoundary + "--\r\n");
+    File.Commit();
+  }
+
+};
+
+TMhtArchive::TMhtArchive(const AnsiString& htmlFile, const AnsiString& mhtFile)
+    : impl_(std::make_unique<TImpl>(htmlFile, mhtFile)) {}
+
+TMhtArchive::~TMhtArchive() = default;
+
+void TMhtArchive::AddPage(std::string_view bytes) {
+  TImpl& a = *impl_;
+  if (a.Failed) return;
+  try {
+    a.Pending.append(bytes.data(), bytes.size());
+    if (!a.Writer) return;  // not a page: held whole
+    size_t at = 0;
+    for (; a.Pending.size() - at >= kPiece; at += kPiece) a.Piece(a.Pending.substr(at, kPiece), false);
+    a.Pending.erase(0, at);
+  } catch (...) {
+    a.Failed = std::current_exception();
+    a.Writer.reset();
+  }
+}
+
+bool TMhtArchive::Finish(AnsiString* error) {
+  try {
+    impl_->Finish();
+    return true;
+  } catch (const std::exception& e) {
+    // Nothing of the archive stays.
+    impl_->Writer.reset();
+    impl_->File.Discard();
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
 bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString* error) {
   try {
-    const std::string root = DiskPath(htmlFile);
-    const size_t slash = root.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : root.substr(0, slash + 1);
-    // Each part is read, searched for further parts and written before the
-    // next is read, so only one part is held at a time; a failure on the
-    // way leaves no archive.
-    SaveFileAtomically(mhtFile, [&](TStream& s) {
-      std::string head =
-          "From: <Saved by VessaReports>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
-          "\ttype=\"text/html\";\r\n\tboundary=\"";
-      head += kMhtBoundary;
-      head += "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n";
-      Put(s, head);
-      std::set<std::string> seen{root};
-      std::vector<std::string> queue{root};
-      for (size_t i = 0; i < queue.size(); ++i) {
-        TMhtPart part;
-        part.DiskPath = queue[i];
-        if (!IsHtml(part.DiskPath)) {
-          part.Bytes = ReadFileBytes(FromDiskPath(part.DiskPath));
-          WritePart(s, part, folder);
-          continue;
-        }
-        // A page goes out as it is read, a piece at a time, its references
-        // gathered on the way. They are relative to the document's own
-        // folder, which for a frame document may lie below the page's.
-        const size_t cut = part.DiskPath.rfind('/');
-        const std::string base = part.DiskPath.substr(0, cut + 1);
-        std::string unread;  // the text the references are not read through yet
-        std::vector<std::string> refs;
-        WritePart(s, part, folder, [&](const std::string& piece, bool last) {
-          unread += piece;
-          unread.erase(0, ScanReferences(unread, last, refs));
-          for (const std::string& ref : refs) {
-            const std::string local = LocalReference(ref);
-            if (local.empty()) continue;
-            const std::string target = base + local;
-            if (target.compare(0, folder.size(), folder) != 0) continue;
-            if (!seen.insert(target).second) continue;
-            const AnsiString file = FromDiskPath(target);
-            if (!FileExists(file)) {
-              if (DirectoryExists(file)) continue;  // a folder is no part of the page
-              // An archive without a file its page shows would be a page
-              // with holes that says it is whole.
-              throw EInOutError("the page " + FromDiskPath(part.DiskPath) + " refers to \"" + Utf8ToCp936Lossy(ref) +
-                                "\", and the file " + file + " is not there");
-            }
-            queue.push_back(target);
-          }
-          refs.clear();
-        });
-      }
-      Put(s, std::string("--") + kMhtBoundary + "--\r\n");
-    });
-    return true;
+    TFileStream page(htmlFile, fmOpenRead);
+    TMhtArchive archive(htmlFile, mhtFile);
+    for (;;) {
+      const std::string piece = ReadPiece(page);
+      archive.AddPage(piece);
+      if (piece.size() < kPiece) break;
+    }
+    return archive.Finish(error);
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return false;

@@ -16,7 +16,9 @@
 // must not lack what its page shows. The same page gives the same bytes.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/AnsiString.h"
 
@@ -31,6 +33,30 @@ inline constexpr const char* kMhtBoundary = "----=_NextPart_VessaReports_MHT";
 // unwritable target), with the reason in
 // error; a failure leaves no partial archive.
 bool HtmlToMht(const AnsiString& htmlFile, const AnsiString& mhtFile, AnsiString* error = nullptr);
+
+// An archive made while its page is written: the page's bytes, handed
+// over in order, go into the archive as they come, and the files they refer
+// to follow when the page ends, as HtmlToMht packs them. The page is written
+// to htmlFile as well, by its writer: the parts are found beside it, and a
+// failed archive leaves it as the only copy. An archive not finished, or
+// failed, leaves no file.
+class TMhtArchive {
+ public:
+  // Raises when mhtFile cannot be made.
+  TMhtArchive(const AnsiString& htmlFile, const AnsiString& mhtFile);
+  ~TMhtArchive();
+  TMhtArchive(const TMhtArchive&) = delete;
+  TMhtArchive& operator=(const TMhtArchive&) = delete;
+  // More of the page. Never raises: what failed is told by Finish.
+  void AddPage(std::string_view bytes);
+  // The page is whole: the files it refers to are added, and the archive
+  // replaces mhtFile. False after any failure, with the reason in error.
+  bool Finish(AnsiString* error = nullptr);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
 
 // A UTF-8 path as it stands in a reference or a file address: every byte
 // but the unreserved characters and "/" percent-encoded.

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <memory>
 
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
@@ -90,7 +92,8 @@ AnsiString FileStem(const AnsiString& fileName) { return ChangeFileExt(ExtractFi
 // few writes; Flush (or the end of the writer) writes the rest.
 class TLineWriter {
  public:
-  explicit TLineWriter(TStream& s) : s_(s) {}
+  // The blocks go into `s`, and into `archive` too when there is one.
+  explicit TLineWriter(TStream& s, TMhtArchive* archive = nullptr) : s_(s), archive_(archive) {}
   ~TLineWriter() {
     if (!buffer_.empty() && std::uncaught_exceptions() == 0) Flush();
   }
@@ -102,12 +105,14 @@ class TLineWriter {
   }
   void Flush() {
     s_.WriteBuffer(buffer_.data(), buffer_.size());
+    if (archive_) archive_->AddPage(buffer_);
     buffer_.clear();
   }
 
  private:
   static constexpr size_t kBlock = 1 << 16;
   TStream& s_;
+  TMhtArchive* archive_;
   std::string buffer_;
 };
 
@@ -286,6 +291,8 @@ void TvrHTMLTableExport::BeginExport() {
   ImageNo = 0;
   notDrawn_ = 0;
   mhtError_.clear();
+  archive_.reset();
+  archiveFailure_.clear();
   exported_.clear();
   matrix_ = std::make_unique<TvrIEMatrix>();
   matrix_->ShowProgress = !Multipage;
@@ -338,8 +345,20 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
     return (progress && progress->ModalResult() == mrCancel) || (report && report->Terminated);
   };
   bool complete = true;
-  TFileReplacement file(target);
-  TLineWriter line(file.Stream());
+  // A page of an archive is a work file of the export's private folder,
+  // read back into the archive and removed with the folder: it is written
+  // in place and not forced to the disk (KeepWorkPages does that when the
+  // archive fails and the page stays). Any other page replaces its file only
+  // once it is whole and on the disk.
+  std::unique_ptr<TFileReplacement> file;
+  std::unique_ptr<TFileStream> workPage;
+  if (mhtpage_ && !WorkFolder.empty()) {
+    workPage = std::make_unique<TFileStream>(target, fmCreate);
+  } else {
+    file = std::make_unique<TFileReplacement>(target);
+  }
+  TLineWriter line(workPage ? static_cast<TStream&>(*workPage) : file->Stream(),
+                   target == exportFile ? archive_.get() : nullptr);
   line("<html>");
   line("<head>");
   line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
@@ -467,8 +486,21 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
   line("</body>");
   line("</html>");
   line.Flush();
-  file.Commit();
+  if (workPage) workPage->Flush();
+  else file->Commit();
   return complete;
+}
+
+void TvrHTMLTableExport::KeepWorkPages() {
+  std::vector<AnsiString> files;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(DiskPath(WorkFolder), failed)) {
+    if (!entry.is_regular_file(failed)) continue;
+    const AnsiString name = FromDiskPath(entry.path().string());
+    TFileStream(name, fmOpenReadWrite).Sync();
+    files.push_back(name);
+  }
+  SyncFoldersToDisk(files);
 }
 
 void TvrHTMLTableExport::WriteNavigator(const AnsiString& fileName) {
@@ -556,6 +588,14 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
       notDrawn_ += matrix_->ObjectsNotDrawn;
       DeleteFile(fileName);
       const AnsiString target = Navigator ? CompanionFolder(fileName, true) + "main.html" : fileName;
+      // An archive of the one document is made as the document is written.
+      if (mhtpage_ && !Navigator) {
+        try {
+          archive_ = std::make_unique<TMhtArchive>(fileName, ChangeFileExt(TargetName, ".mht"));
+        } catch (const std::exception& e) {
+          archiveFailure_ = e.what();
+        }
+      }
       std::exception_ptr failure;
       progress->Callback = [&] {
         try {
@@ -573,11 +613,12 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
       // no navigator, no archive, and the export did not succeed.
       ExportSucess = false;
       matrix_.reset();
+      archive_.reset();
       dropWork();
       return;
     }
-    // The grid is written out: its memory goes before the archive reads the
-    // page back.
+    // The grid is written out: its memory goes before the archive takes in
+    // the page's files.
     matrix_.reset();
     if (Navigator) {
       WriteNavigator(fileName);
@@ -586,16 +627,30 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
     AnsiString shown = (!Multipage || Navigator) ? fileName : CompanionFolder(fileName, false) + "1.html";
     if (mhtpage_) {
       const AnsiString mht = ChangeFileExt(TargetName, ".mht");
-      AnsiString why;
-      if (HtmlToMht(fileName, mht, &why)) {
+      AnsiString why = archiveFailure_;
+      archiveFailure_.clear();
+      std::unique_ptr<TMhtArchive> archive = std::move(archive_);
+      const bool packed = archive           ? archive->Finish(&why)
+                          : why.empty()     ? HtmlToMht(fileName, mht, &why)
+                                            : false;
+      archive.reset();
+      if (packed) {
         FileName = mht;
         shown = mht;
         DeleteDirectoryTree(WorkFolder, true);
       } else {
-        // The HTML stays where it was written: it is the only copy.
+        // The HTML stays where it was written: it is the only copy, and
+        // is made durable now.
+        AnsiString notKept;
+        try {
+          KeepWorkPages();
+        } catch (const std::exception& e) {
+          notKept = AnsiString(", but it could not be made durable (") + e.what() + ")";
+        }
         ExportSucess = false;
         FileName = fileName;
-        mhtError_ = "the MHT archive " + mht + " was not written (" + why + "); the HTML is kept in " + WorkFolder;
+        mhtError_ =
+            "the MHT archive " + mht + " was not written (" + why + "); the HTML is kept in " + WorkFolder + notKept;
         matrix_.reset();
         return;
       }
@@ -604,6 +659,7 @@ void TvrHTMLTableExport::Writer(const AnsiString& fileNameRef) {
   } catch (...) {
     ExportSucess = false;
     matrix_.reset();
+    archive_.reset();  // an archive begun is not written
     dropWork();
     throw;
   }

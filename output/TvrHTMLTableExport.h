@@ -17,6 +17,7 @@
 
 namespace vr {
 
+class TMhtArchive;
 class TvrProgressForm;
 
 // Texts of the filter and its dialog.
@@ -96,6 +97,9 @@ class TvrHTMLTableExport : public TvrExportFilter {
   // the writer's progress window was cancelled.
   bool WriteDocument(const AnsiString& target, const AnsiString& exportFile, TvrProgressForm* progress);
   void WriteNavigator(const AnsiString& fileName);
+  // The pages of the work folder forced to the disk, with their folders:
+  // they stay when the archive could not be made of them.
+  void KeepWorkPages();
   void WriteFrameset(const AnsiString& fileName);
   AnsiString Title(const AnsiString& fileName) const;
 
@@ -109,6 +113,11 @@ class TvrHTMLTableExport : public TvrExportFilter {
   AnsiString WorkFolder;
   AnsiString TargetName;
   AnsiString mhtError_;
+  // The archive of the one document, made as it is written (none for a
+  // navigator's frames or pages apart, which are packed once written), and
+  // why it could not be begun.
+  std::unique_ptr<TMhtArchive> archive_;
+  AnsiString archiveFailure_;
 };
 
 // The options dialog, where a program has installed one (output/forms):

@@ -2,8 +2,10 @@
 #include "output/TvrRTFExport.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <tuple>
 
@@ -31,10 +33,13 @@ namespace {
 TRtfExportDialogFunc gRtfDialog = nullptr;
 
 constexpr const char* kCrLf = "\r\n";
+// What the document begins with, before its font and colour tables.
+constexpr const char* kHead =
+    "{\\rtf1\\ansi\\deflang1033\\deflangfe2052{\\f0\\fnil}\r\n\\margl600\\margr600\\margt600\\margb600\r\n";
 // The font and colour tables are written in pieces shorter than this.
 constexpr size_t kRtfTablePiece = 255;
-// The document's body goes aside in pieces of about this size (and is read
-// back in pieces of it).
+// The document's body goes out (into Stream, or aside) in pieces of about
+// this size (and is read back in pieces of it).
 constexpr int64_t kRtfBodyPiece = 4 << 20;
 // Twips per page pixel at scale 1 (1440 twips an inch), and the picture's
 // size per pixel in hundredths of a millimetre.
@@ -194,12 +199,12 @@ void TvrRTFExport::BeginExport() {
   Pictures.clear();
   Body.clear();
   bodyAside_.reset();
+  tablesAt_ = -1;
+  tablesWritten_.clear();
   page_.reset();
   lastPaper_ = TRect{};
   shapes_ = 0;
-  static const char kHead[] =
-      "{\\rtf1\\ansi\\deflang1033\\deflangfe2052{\\f0\\fnil}\r\n\\margl600\\margr600\\margt600\\margb600\r\n";
-  Stream->WriteBuffer(kHead, sizeof kHead - 1);
+  Stream->WriteBuffer(kHead, std::strlen(kHead));
 }
 
 void TvrRTFExport::ExportObject(int left, int top, TvrView* view) {
@@ -712,24 +717,84 @@ void TvrRTFExport::PutPage(const TPage& page) {
 
 void TvrRTFExport::PutBodyAside() {
   if (Body.size() < static_cast<size_t>(kRtfBodyPiece)) return;
-  if (!bodyAside_) bodyAside_ = std::make_unique<TSpillFile>("the RTF document being written", "rtf");
-  bodyAside_->Append(Body);
+  if (tablesAt_ < 0 && !bodyAside_ && StreamReadsBack()) {
+    tablesAt_ = Stream->Position();
+    tablesWritten_ = Tables();
+    Stream->WriteBuffer(tablesWritten_.data(), tablesWritten_.size());
+  }
+  if (tablesAt_ >= 0) {
+    Stream->WriteBuffer(Body.data(), Body.size());
+  } else {
+    if (!bodyAside_) bodyAside_ = std::make_unique<TSpillFile>("the RTF document being written", "rtf");
+    bodyAside_->Append(Body);
+  }
   Body.clear();
 }
 
-void TvrRTFExport::WriteTable(const char* start, const std::vector<std::string>& entries) {
-  std::string text = start;
-  for (const std::string& e : entries) {
-    if (text.size() + e.size() >= kRtfTablePiece) {
-      text += kCrLf;
-      Stream->WriteBuffer(text.data(), text.size());
-      text.clear();
-    }
-    text += e;
+// Whether Stream gives back what was written to it: the head written at its
+// start is read again (a pipe or a device fails here, before any body went
+// out, and the body goes aside instead).
+bool TvrRTFExport::StreamReadsBack() {
+  const int64_t end = Stream->Position();
+  const size_t head = std::strlen(kHead);
+  if (end < static_cast<int64_t>(head) || Stream->Seek(end - static_cast<int64_t>(head), TSeekOrigin::soBeginning) !=
+                                               end - static_cast<int64_t>(head))
+    return false;
+  std::string back(head, '\0');
+  const bool same = Stream->Read(back.data(), head) == head && back == kHead;
+  return Stream->Seek(end, TSeekOrigin::soBeginning) == end && same;
+}
+
+void TvrRTFExport::MoveStreamUp(int64_t from, int64_t by) {
+  const int64_t end = Stream->Seek(0, TSeekOrigin::soEnd);
+  std::string piece;
+  for (int64_t at = end; at > from;) {
+    const int64_t n = std::min<int64_t>(kRtfBodyPiece, at - from);
+    at -= n;
+    piece.resize(static_cast<size_t>(n));
+    Stream->SetPosition(at);
+    Stream->ReadBuffer(piece.data(), piece.size());
+    Stream->SetPosition(at + by);
+    Stream->WriteBuffer(piece.data(), piece.size());
   }
-  text += "}";
-  text += kCrLf;
-  Stream->WriteBuffer(text.data(), text.size());
+  Stream->SetPosition(end + by);
+}
+
+std::string TvrRTFExport::Tables() const {
+  std::string out;
+  const auto table = [&](const char* start, const std::vector<std::string>& entries) {
+    std::string text = start;
+    for (const std::string& e : entries) {
+      if (text.size() + e.size() >= kRtfTablePiece) {
+        text += kCrLf;
+        out += text;
+        text.clear();
+      }
+      text += e;
+    }
+    text += "}";
+    text += kCrLf;
+    out += text;
+  };
+  std::vector<std::string> fonts, colors;
+  for (size_t i = 0; i < FontNames.size(); ++i) {
+    // The face the report is measured and drawn with here, so that a
+    // reader on this machine lays the texts out as the report does; the
+    // report's own face name as the alternative a reader elsewhere takes.
+    const AnsiString installed = Utf8ToCp936(SubstituteFontFamily(FontNames[i]));
+    std::string entry = "{\\f" + std::to_string(i) + "\\fnil\\fcharset" + std::to_string(FontCharsets[i]) + " " +
+                        RtfText(installed.empty() ? FontNames[i] : installed);
+    if (!installed.empty() && installed != FontNames[i]) entry += "{\\*\\falt " + RtfText(FontNames[i]) + "}";
+    fonts.push_back(entry + ";}");
+  }
+  for (const AnsiString& c : Colors) {
+    const auto v = static_cast<uint32_t>(StrToInt(c));
+    colors.push_back("\\red" + std::to_string(v & 255) + "\\green" + std::to_string((v >> 8) & 255) + "\\blue" +
+                     std::to_string((v >> 16) & 255) + ";");
+  }
+  table("{\\fonttbl", fonts);
+  table("{\\colortbl;", colors);
+  return out;
 }
 
 void TvrRTFExport::EndExport() {
@@ -738,34 +803,34 @@ void TvrRTFExport::EndExport() {
     // last table.
     if (ConvertToTable || !NotFirstPage) Body += kAnchorParagraph;
     Body += "\\par}";
-    std::vector<std::string> fonts, colors;
-    for (size_t i = 0; i < FontNames.size(); ++i) {
-      // The face the report is measured and drawn with here, so that a
-      // reader on this machine lays the texts out as the report does; the
-      // report's own face name as the alternative a reader elsewhere takes.
-      const AnsiString installed = Utf8ToCp936(SubstituteFontFamily(FontNames[i]));
-      std::string entry = "{\\f" + std::to_string(i) + "\\fnil\\fcharset" + std::to_string(FontCharsets[i]) + " " +
-                          RtfText(installed.empty() ? FontNames[i] : installed);
-      if (!installed.empty() && installed != FontNames[i]) entry += "{\\*\\falt " + RtfText(FontNames[i]) + "}";
-      fonts.push_back(entry + ";}");
-    }
-    for (const AnsiString& c : Colors) {
-      const auto v = static_cast<uint32_t>(StrToInt(c));
-      colors.push_back("\\red" + std::to_string(v & 255) + "\\green" + std::to_string((v >> 8) & 255) + "\\blue" +
-                       std::to_string((v >> 16) & 255) + ";");
-    }
-    WriteTable("{\\fonttbl", fonts);
-    WriteTable("{\\colortbl;", colors);
-    // The pieces put aside, in order, then the rest.
-    if (bodyAside_) {
-      for (int64_t at = 0; at < bodyAside_->Size(); at += kRtfBodyPiece) {
-        const std::string piece =
-            bodyAside_->Read(at, std::min<int64_t>(kRtfBodyPiece, bodyAside_->Size() - at));
-        Stream->WriteBuffer(piece.data(), piece.size());
+    const std::string tables = Tables();
+    if (tablesAt_ >= 0) {
+      // The body went straight into Stream after the tables of its first
+      // piece; a table that grew since takes its room now.
+      Stream->WriteBuffer(Body.data(), Body.size());
+      if (tables != tablesWritten_) {
+        // Fonts and colours are only ever added, so the tables only grow.
+        assert(tables.size() > tablesWritten_.size());
+        MoveStreamUp(tablesAt_ + static_cast<int64_t>(tablesWritten_.size()),
+                     static_cast<int64_t>(tables.size() - tablesWritten_.size()));
+        const int64_t end = Stream->Position();
+        Stream->SetPosition(tablesAt_);
+        Stream->WriteBuffer(tables.data(), tables.size());
+        Stream->SetPosition(end);
       }
-      bodyAside_.reset();
+    } else {
+      Stream->WriteBuffer(tables.data(), tables.size());
+      // The pieces put aside, in order, then the rest.
+      if (bodyAside_) {
+        for (int64_t at = 0; at < bodyAside_->Size(); at += kRtfBodyPiece) {
+          const std::string piece =
+              bodyAside_->Read(at, std::min<int64_t>(kRtfBodyPiece, bodyAside_->Size() - at));
+          Stream->WriteBuffer(piece.data(), piece.size());
+        }
+        bodyAside_.reset();
+      }
+      Stream->WriteBuffer(Body.data(), Body.size());
     }
-    Stream->WriteBuffer(Body.data(), Body.size());
     Body.clear();
     FontNames.clear();
     FontCharsets.clear();

@@ -118,7 +118,8 @@ class TvrRTFExport : public TvrTextExport {
   std::string FrameLines();
   // The page's table rows (its break before it left open).
   void WriteTableRows(const TRect& paper);
-  void WriteTable(const char* start, const std::vector<std::string>& entries);
+  // The font and colour tables of the fonts and colours named so far.
+  std::string Tables() const;
 
   // The document after its font and colour tables, which are known only
   // once every page is: the pages written since the last piece went aside,
@@ -128,6 +129,18 @@ class TvrRTFExport : public TvrTextExport {
   std::unique_ptr<TSpillFile> bodyAside_;
   // Moves Body aside once it has grown to a piece.
   void PutBodyAside();
+  // Where the tables begin in Stream once the body goes straight into it,
+  // and the tables written there; -1 while the body is held or put aside.
+  // When the first piece of the body is ready and Stream reads back what was
+  // written to it (a file or memory), the tables as they stand are written
+  // at the head and the body after them, with no copy at the end; a table
+  // that a later page makes longer is written over them at the end, the body
+  // moved up by the difference (the copy a put-aside body costs always).
+  int64_t tablesAt_ = -1;
+  std::string tablesWritten_;
+  bool StreamReadsBack();
+  // Moves the bytes of Stream from `from` to its end up by `by` bytes.
+  void MoveStreamUp(int64_t from, int64_t by);
   std::vector<AnsiString> FontNames;
   std::vector<int> FontCharsets;  // beside FontNames
   std::vector<AnsiString> Colors;

@@ -278,6 +278,9 @@ TEST_F(HtmlExportTest, FailedArchiveKeepsTheHtmlAndSaysWhere) {
   const fs::path kept = why.substr(at + 20);
   EXPECT_TRUE(fs::exists(kept / "r.html")) << why;
   EXPECT_EQ(name, (kept / "r.html").string());
+  // The page kept is whole.
+  const std::string page = ReadFileBytes((kept / "r.html").string());
+  EXPECT_EQ(page.substr(page.size() < 9 ? 0 : page.size() - 9), "</html>\r\n");
   fs::remove_all(kept);
 }
 
@@ -440,6 +443,64 @@ TEST(HtmlToMht, MarkupAcrossAPieceEdgeIsReadWhole) {
       const std::string encoded = EncodeBase64(page.substr(0, kPiece)) + "\r\n" + EncodeBase64(page.substr(kPiece));
       EXPECT_TRUE(mht.compare(from + head.size(), encoded.size(), encoded) == 0);
     }
+}
+
+// An archive made while its page is written (the page handed over in
+// blocks of any size, the page's file written beside it) is the archive of
+// the written page: its parts, its frames' parts and its bytes; and a page
+// that refers to a file that is not there fails it alike, leaving the old
+// target as it was.
+TEST(HtmlToMht, AnArchiveMadeAsItsPageIsWrittenIsThatOfThePage) {
+  const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "html-samples" / "mht-streamed";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "f");
+  std::ofstream(dir / "here.png") << "\x89PNG";
+  std::ofstream(dir / "f" / "frame.html") << "<html><img src=\"in-frame.png\"></html>";
+  std::ofstream(dir / "f" / "in-frame.png") << "\x89PNG frame";
+  constexpr size_t kPiece = kBase64LineLength / 4 * 3 * 1024;
+  const auto Count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  };
+  const std::string filler(kPiece - 3, 'x');  // the tags after it cross a piece's edge
+  for (const bool missing : {false, true}) {
+    const std::string page = "<html><body>" + filler + "<img src=\"here.png\">" + filler +
+                             "<iframe src=\"f/frame.html\"></iframe>" + (missing ? "<a href=gone.html>x</a>" : "") +
+                             filler + "<img src=\"here.png\"></body></html>";
+    std::ofstream(dir / "index.html", std::ios::trunc | std::ios::binary) << page;
+    std::ofstream(dir / "whole.mht", std::ios::trunc) << "old";
+    AnsiString why;
+    const bool whole = HtmlToMht((dir / "index.html").string(), (dir / "whole.mht").string(), &why);
+    EXPECT_EQ(whole, !missing) << why;
+    const std::string expected = testing::ReadFileBytes((dir / "whole.mht").string());
+    if (!missing) {
+      for (const char* part : {"thismessage:/index.html", "thismessage:/here.png", "thismessage:/f/frame.html",
+                               "thismessage:/f/in-frame.png"})
+        EXPECT_EQ(Count(expected, std::string("Content-Location: ") + part + "\r\n"), 1) << part;
+    }
+    for (const size_t block : {size_t{1}, size_t{1000}, kPiece - 1, kPiece, kPiece + 5, page.size()}) {
+      SCOPED_TRACE(std::to_string(block) + (missing ? "-byte blocks, a file missing" : "-byte blocks"));
+      std::ofstream(dir / "out.mht", std::ios::trunc) << "old";
+      AnsiString failed;
+      bool written = false;
+      {
+        TMhtArchive archive((dir / "index.html").string(), (dir / "out.mht").string());
+        for (size_t at = 0; at < page.size(); at += block) archive.AddPage(std::string_view(page).substr(at, block));
+        written = archive.Finish(&failed);
+      }
+      EXPECT_EQ(written, !missing) << failed;
+      if (missing) EXPECT_NE(failed.find("gone.html"), std::string::npos) << failed;
+      EXPECT_TRUE(testing::ReadFileBytes((dir / "out.mht").string()) == expected);
+    }
+  }
+  // An archive given up before its end leaves no file.
+  {
+    TMhtArchive archive((dir / "index.html").string(), (dir / "dropped.mht").string());
+    archive.AddPage("<html>");
+  }
+  EXPECT_FALSE(fs::exists(dir / "dropped.mht"));
+  for (const auto& f : fs::directory_iterator(dir)) EXPECT_EQ(f.path().filename().string().find(".vessa-save"), std::string::npos) << f.path();
 }
 
 }  // namespace

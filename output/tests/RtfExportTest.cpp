@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/TvrPictureView.h"
 #include "output/tests/TableExportSupport.h"
@@ -204,6 +205,71 @@ TEST(RtfExport, ALongDocumentIsWholeAndInOrder) {
     EXPECT_EQ(Count(doc, "{page20000.}"), table ? 1 : 2);  // a text box carries its text twice
     EXPECT_EQ(doc.substr(doc.size() - 5), "\\par}");
   }
+}
+
+// A stream that only takes bytes, as a pipe does: nothing is read back,
+// and it cannot be positioned.
+class TOnwardStream : public TStream {
+ public:
+  std::string Bytes;
+  size_t Read(void*, size_t) override { return 0; }
+  size_t Write(const void* buffer, size_t count) override {
+    Bytes.append(static_cast<const char*>(buffer), count);
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return static_cast<int64_t>(Bytes.size()); }
+  void SetSize(int64_t) override { throw EWriteError("an onward stream has no size to set"); }
+};
+
+// The body of a long document goes straight into a stream that reads back
+// (memory, a file) after the tables its first pieces know; a font and a
+// colour first named on the last page make the tables longer at the end.
+// Whichever way it went, the document is the one that a stream only taking
+// bytes gets (its body put aside and copied after the tables).
+TEST(RtfExport, ALongDocumentIsTheSameInEveryKindOfStream) {
+  const auto exportInto = [](TStream& out, bool table, bool lateFont) {
+    TvrRTFExport f;
+    f.ConvertToTable = table;
+    f.PageBreaks = true;
+    f.Stream = &out;
+    TvrMemoView plain, late;
+    late.Font.Name = "Courier New";
+    late.Font.Color = clRed;
+    f.BeginExport();
+    constexpr int kPages = 30000;  // more than a piece (4 MB) of body
+    for (int i = 1; i <= kPages; ++i) {
+      f.BeginPage();
+      const std::string text = "page" + std::to_string(i) + ".";
+      f.ExportTextLine({13, 0, 100, 14}, 13, 0, text, 0, lateFont && i == kPages ? &late : &plain);
+      f.EndPage();
+    }
+    f.EndExport();
+    f.Stream = nullptr;
+  };
+  const fs::path file = fs::temp_directory_path() / ("rtf-stream-" + std::to_string(::getpid()) + ".rtf");
+  for (const bool table : {false, true})
+    for (const bool lateFont : {false, true}) {
+      SCOPED_TRACE(std::string(table ? "table rows" : "text boxes") + (lateFont ? ", a late font" : ""));
+      TOnwardStream onward;
+      exportInto(onward, table, lateFont);
+      const std::string& expected = onward.Bytes;
+      ASSERT_GT(expected.size(), size_t{5} << 20);
+      TMemoryStream memory;
+      exportInto(memory, table, lateFont);
+      EXPECT_TRUE(memory.Bytes() == expected) << "memory: " << memory.Bytes().size() << " bytes, " << expected.size()
+                                              << " expected";
+      {
+        TFileStream disk(file.string(), fmCreate);
+        exportInto(disk, table, lateFont);
+      }
+      EXPECT_TRUE(ReadFileBytes(file.string()) == expected) << "file";
+      fs::remove(file);
+      // The late font and colour are in the tables, and the last page uses them.
+      const std::string head = expected.substr(0, expected.find("\\paperw"));
+      EXPECT_EQ(head.find("Courier") != std::string::npos, lateFont) << head;
+      EXPECT_EQ(head.find("\\red255\\green0\\blue0;") != std::string::npos, lateFont) << head;
+      if (lateFont) EXPECT_NE(expected.find("\\f1\\", expected.rfind("page29999.")), std::string::npos);
+    }
 }
 
 TEST(RtfExport, APageOfAnotherPaperStartsASectionOfItsPaper) {

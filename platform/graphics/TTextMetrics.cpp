@@ -38,16 +38,27 @@ char32_t DecodeUtf8One(const std::string& s) {
 }
 
 // Characters of two or four bytes decoded once each.
+// Each thread keeps the characters it decoded, so that threads splitting
+// Chinese text side by side do not take turns at the shared table's lock.
 char32_t DecodeCharacter(std::string_view bytes) {
   static std::mutex lock;
   static std::unordered_map<uint32_t, char32_t> cache;
+  thread_local std::unordered_map<uint32_t, char32_t> mine;
   uint32_t key = 0;
   for (unsigned char b : bytes) key = key << 8 | b;
-  std::lock_guard<std::mutex> g(lock);
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  char32_t cp = DecodeUtf8One(Cp936ToUtf8Lossy(bytes));
-  cache.emplace(key, cp);
+  if (auto own = mine.find(key); own != mine.end()) return own->second;
+  char32_t cp;
+  {
+    std::lock_guard<std::mutex> g(lock);
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+      cp = it->second;
+    } else {
+      cp = DecodeUtf8One(Cp936ToUtf8Lossy(bytes));
+      cache.emplace(key, cp);
+    }
+  }
+  mine.emplace(key, cp);
   return cp;
 }
 
@@ -116,8 +127,8 @@ std::vector<TCharacter> SplitCharacters(const AnsiString& text) {
 }
 
 // A run already measured: its face and size, its text and its width (and,
-// once asked for, its whole layout). The caches are direct-mapped tables of
-// such slots, so they never grow past their size and a slot's key keeps its
+// once asked for, its whole layout). The cache is a direct-mapped table of
+// such slots, so it never grows past its size and a slot's key keeps its
 // room from run to run: a hit allocates nothing.
 struct TRunSlot {
   bool Used = false;
@@ -129,8 +140,7 @@ struct TRunSlot {
   double Width = 0;
   std::shared_ptr<const TTextLayout> Layout;
 };
-// Slots of the width cache and of the layout cache (powers of two).
-constexpr size_t kWidthSlots = 4096;
+// Slots of the layout cache (a power of two).
 constexpr size_t kLayoutSlots = 1024;
 // Runs longer than this are measured each time: wrapping asks for every
 // prefix of a long paragraph once, which would only push out runs that come
@@ -139,7 +149,6 @@ constexpr size_t kMaxCachedRun = 160;
 
 struct TTextMetrics::TImpl {
   std::mutex Lock;
-  std::vector<TRunSlot> Widths = std::vector<TRunSlot>(kWidthSlots);
   std::vector<TRunSlot> Layouts = std::vector<TRunSlot>(kLayoutSlots);
 
   static size_t RunHash(int faceId, double em, std::string_view text) {
@@ -313,6 +322,88 @@ struct TTextMetrics::TImpl {
     return {faceId, glyph, AdvanceUnits(f, glyph) * em / f.UnitsPerEm};
   }
 
+  // A font as one thread has it from the shared faces: the choice, the em
+  // and the characters the thread placed in it so far, so that it lays out
+  // and measures the texts it has not seen without the shared lock (the
+  // page workers of an export meet new texts on every record: ids, sums,
+  // dates). Placing a character answers the same whoever asks, so a layout
+  // made from these is the one the shared path makes.
+  struct TLocalFont {
+    AnsiString Name;
+    bool Bold = false, Italic = false;  // the style asked for
+    int Height = 0;
+    TChoice Choice{};
+    double Em = 0;
+    TFontMetrics Metrics;
+    std::array<TPlaced, 0x80> Ascii{};  // every ASCII character, placed at once
+    std::unordered_map<char32_t, TPlaced> Others;
+  };
+  // Fonts a thread keeps, and characters beyond ASCII each keeps at most
+  // (the rest are placed under the lock each time).
+  static constexpr size_t kLocalFonts = 16;
+  static constexpr size_t kLocalCharacters = 8192;
+
+  // The vertical metrics of a font (under the lock).
+  TFontMetrics MetricsOf(const TChoice& c, const TFont& font);
+
+  // This thread's record of the font, made under the lock the first time.
+  TLocalFont& LocalFont(const TFont& font) {
+    thread_local std::vector<TLocalFont> fonts;
+    thread_local size_t replaced = 0;
+    const bool bold = font.Style & fsBold, italic = font.Style & fsItalic;
+    const int height = font.Height();
+    for (TLocalFont& f : fonts)
+      if (f.Height == height && f.Bold == bold && f.Italic == italic && f.Name == font.Name) return f;
+    TLocalFont f;
+    f.Name = font.Name;
+    f.Bold = bold;
+    f.Italic = italic;
+    f.Height = height;
+    {
+      std::lock_guard<std::mutex> g(Lock);
+      f.Choice = Choose(font);
+      f.Em = EmPixels(*Faces[f.Choice.FaceId], f.Choice, font);
+      f.Metrics = MetricsOf(f.Choice, font);
+      for (char32_t code = 0; code < 0x80; ++code) f.Ascii[code] = Place(f.Choice, f.Em, code);
+    }
+    if (fonts.size() < kLocalFonts) {
+      fonts.push_back(std::move(f));
+      return fonts.back();
+    }
+    TLocalFont& slot = fonts[replaced++ % kLocalFonts];
+    slot = std::move(f);
+    return slot;
+  }
+
+  // Place for this thread's font: the shared lock only for a character
+  // beyond ASCII that the thread has not placed before.
+  TPlaced PlaceLocal(TLocalFont& f, char32_t code) {
+    if (code < 0x80) return f.Ascii[code];
+    if (auto it = f.Others.find(code); it != f.Others.end()) return it->second;
+    TPlaced p;
+    {
+      std::lock_guard<std::mutex> g(Lock);
+      p = Place(f.Choice, f.Em, code);
+    }
+    if (f.Others.size() < kLocalCharacters) f.Others.emplace(code, p);
+    return p;
+  }
+
+  // Build for a text without right-to-left characters, from this thread's
+  // font: the same glyphs, places and width.
+  void BuildLocal(TLocalFont& f, const std::vector<TCharacter>& chars, TTextLayout& layout) {
+    layout.SyntheticBold = f.Choice.Bold;
+    layout.SyntheticItalic = f.Choice.Italic;
+    layout.Glyphs.reserve(chars.size());
+    double x = 0;
+    for (const TCharacter& ch : chars) {
+      const TPlaced p = PlaceLocal(f, ch.Code);
+      layout.Glyphs.push_back({p.FaceId, p.Glyph, ch.Code, x, p.Advance, ch.ByteOffset, ch.Code});
+      x += p.Advance;
+    }
+    layout.Width = x;
+  }
+
   // The layout of a text's characters: each placed in the chosen face (or
   // a fallback); a line with right-to-left characters in visual order, its
   // characters in the forms drawn where the face drawing them has those.
@@ -411,12 +502,12 @@ TTextMetrics& TTextMetrics::Instance() {
   return instance;
 }
 
-TFontMetrics TTextMetrics::Metrics(const TFont& font) {
-  std::lock_guard<std::mutex> g(impl_->Lock);
-  TImpl::TChoice c = impl_->Choose(font);
-  const TFace& f = *impl_->Faces[c.FaceId];
+TFontMetrics TTextMetrics::Metrics(const TFont& font) { return impl_->LocalFont(font).Metrics; }
+
+TFontMetrics TTextMetrics::TImpl::MetricsOf(const TChoice& c, const TFont& font) {
+  const TFace& f = *Faces[c.FaceId];
   TFontMetrics m;
-  m.EmPixels = impl_->EmPixels(f, c, font);
+  m.EmPixels = EmPixels(f, c, font);
   double k = m.EmPixels / f.UnitsPerEm;
   m.Ascent = c.AscentEm > 0 ? c.AscentEm * m.EmPixels : f.WinAscent * k;
   m.Descent = c.AscentEm > 0 ? c.DescentEm * m.EmPixels : f.WinDescent * k;
@@ -429,12 +520,24 @@ TFontMetrics TTextMetrics::Metrics(const TFont& font) {
   return m;
 }
 
+namespace {
+bool HasRightToLeftCharacter(const std::vector<TCharacter>& chars) {
+  for (const TCharacter& ch : chars)
+    if (IsRightToLeftCharacter(ch.Code)) return true;
+  return false;
+}
+}  // namespace
+
 TTextLayout TTextMetrics::Layout(const TFont& font, const AnsiString& text, bool rightToLeftReading) {
   if (text.size() <= kMaxCachedRun) return *SharedLayout(font, text, rightToLeftReading);
   std::vector<TCharacter> chars = SplitCharacters(text);
+  TTextLayout layout;
+  if (!HasRightToLeftCharacter(chars)) {
+    impl_->BuildLocal(impl_->LocalFont(font), chars, layout);
+    return layout;
+  }
   std::lock_guard<std::mutex> g(impl_->Lock);
   TImpl::TChoice c = impl_->Choose(font);
-  TTextLayout layout;
   const double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
   impl_->Build(c, em, chars, rightToLeftReading, layout);
   return layout;
@@ -472,7 +575,18 @@ std::shared_ptr<const TTextLayout> TTextMetrics::SharedLayout(const TFont& font,
   if (slot.Layout && slot.Height == height && slot.Bold == bold && slot.Italic == italic &&
       slot.RightToLeft == rightToLeftReading && slot.Text == text && slot.Name == font.Name)
     return slot.Layout;
-  std::shared_ptr<const TTextLayout> layout = BuildSharedLayout(font, text, rightToLeftReading);
+  // A text new to this thread is laid out from its own font, unless it
+  // holds right-to-left letters (their order and forms are the shared
+  // path's).
+  std::vector<TCharacter> chars = SplitCharacters(text);
+  std::shared_ptr<const TTextLayout> layout;
+  if (HasRightToLeftCharacter(chars)) {
+    layout = BuildSharedLayout(font, text, rightToLeftReading);
+  } else {
+    auto made = std::make_shared<TTextLayout>();
+    impl_->BuildLocal(impl_->LocalFont(font), chars, *made);
+    layout = std::move(made);
+  }
   slot = TLocalLayout{font.Name, bold, italic, rightToLeftReading, height, text, layout};
   return layout;
 }
@@ -499,65 +613,24 @@ std::shared_ptr<const TTextLayout> TTextMetrics::BuildSharedLayout(const TFont& 
 }
 
 namespace {
-
-// The advances of the ASCII characters in one font, as this thread last
-// had them from the shared metrics: a text of ASCII alone is measured with
-// them without the shared lock, which the threads that wrap and measure
-// side by side (a build and the readers of its export) would otherwise
-// take turns at for every run.
-struct TLocalAsciiFont {
-  AnsiString Name;
-  bool Bold = false, Italic = false;
-  int Height = 0;
-  std::array<double, 0x80> Advance{};
-};
-constexpr size_t kLocalAsciiFonts = 16;
-
 bool IsAscii(const AnsiString& text) {
   for (unsigned char b : text)
     if (b >= 0x80) return false;
   return true;
 }
-
 }  // namespace
 
+// Measured from this thread's own font (TImpl::LocalFont), without the
+// shared lock, which the threads that wrap and measure side by side (a
+// build and the readers of its export) would otherwise take turns at for
+// every run.
 int TTextMetrics::TextWidth(const TFont& font, const AnsiString& text) {
   if (text.empty()) return 0;
+  TImpl::TLocalFont& own = impl_->LocalFont(font);
   if (IsAscii(text)) {
-    thread_local std::vector<TLocalAsciiFont> fonts;
-    thread_local size_t replaced = 0;
-    const bool bold = font.Style & fsBold, italic = font.Style & fsItalic;
-    const int height = font.Height();
-    const TLocalAsciiFont* known = nullptr;
-    for (const TLocalAsciiFont& f : fonts)
-      if (f.Height == height && f.Bold == bold && f.Italic == italic && f.Name == font.Name) {
-        known = &f;
-        break;
-      }
-    if (!known) {
-      TLocalAsciiFont f;
-      f.Name = font.Name;
-      f.Bold = bold;
-      f.Italic = italic;
-      f.Height = height;
-      {
-        std::lock_guard<std::mutex> g(impl_->Lock);
-        const TImpl::TChoice c = impl_->Choose(font);
-        const double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
-        for (char32_t code = 0; code < 0x80; ++code) f.Advance[code] = impl_->Place(c, em, code).Advance;
-      }
-      if (fonts.size() < kLocalAsciiFonts) {
-        fonts.push_back(std::move(f));
-        known = &fonts.back();
-      } else {
-        TLocalAsciiFont& slot = fonts[replaced++ % kLocalAsciiFonts];
-        slot = std::move(f);
-        known = &slot;
-      }
-    }
-    // The same sum, in the same order, as the shared path makes.
+    // The same sum, in the same order, as the layout makes.
     double x = 0;
-    for (unsigned char b : text) x += known->Advance[b];
+    for (unsigned char b : text) x += own.Ascii[b].Advance;
     return RoundToInt(x);
   }
   // Right-to-left letters are measured in the forms they are drawn in,
@@ -566,29 +639,17 @@ int TTextMetrics::TextWidth(const TFont& font, const AnsiString& text) {
   if (HasRightToLeftText(text)) return RoundToInt(SharedLayout(font, text)->Width);
   // The characters are walked in place: no layout and no allocation per
   // question, which the wrapping of every text of a report asks many times.
-  std::lock_guard<std::mutex> g(impl_->Lock);
-  const TImpl::TChoice c = impl_->Choose(font);
-  const double em = impl_->EmPixels(*impl_->Faces[c.FaceId], c, font);
-  TRunSlot* slot = nullptr;
-  if (text.size() <= kMaxCachedRun) {
-    slot = &impl_->Widths[TImpl::RunHash(c.FaceId, em, text) & (kWidthSlots - 1)];
-    if (SlotHolds(*slot, c, em, text)) return RoundToInt(slot->Width);
-  }
   double x = 0;
   for (size_t i = 0; i < text.size();) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      x += impl_->Place(c, em, b).Advance;
+      x += own.Ascii[b].Advance;
       ++i;
       continue;
     }
     const size_t len = CharLength(text, i);
-    x += impl_->Place(c, em, CharacterCode(std::string_view(text).substr(i, len))).Advance;
+    x += impl_->PlaceLocal(own, CharacterCode(std::string_view(text).substr(i, len))).Advance;
     i += len;
-  }
-  if (slot) {
-    Claim(*slot, c, em, text);
-    slot->Width = x;
   }
   return RoundToInt(x);
 }

@@ -84,8 +84,12 @@ class TTextMetrics {
   // good for as long as the caller holds it.
   std::shared_ptr<const TTextLayout> SharedLayout(const TFont& font, const AnsiString& text,
                                                   bool rightToLeftReading = false);
-  // Width of the text: the rounded sum of its advances. Runs already
-  // measured are answered from a cache bounded in size.
+  // Width of the text: the rounded sum of its advances.
+  //
+  // Each thread keeps the fonts it asked about and the characters it placed
+  // in them, so that texts it has not seen are measured and laid out without
+  // waiting for the other threads; only a character or a font new to the
+  // thread, and a line of right-to-left text, go through the shared faces.
   int TextWidth(const TFont& font, const AnsiString& text);
   int TextHeight(const TFont& font) { return Metrics(font).Height; }
   // Outline of a glyph of a face returned by Layout.

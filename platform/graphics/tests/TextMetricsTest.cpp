@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/TCanvas.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/IntRange.h"
 
 using namespace vr;
 
@@ -162,4 +165,68 @@ TEST(TextMetrics, ExtremeSizesKeepTheirSignAndStayInRange) {
   EXPECT_GT(m.Height, 0);
   EXPECT_GE(m.InternalLeading, 0);
   EXPECT_GT(TTextMetrics::Instance().TextWidth(MakeFont("Arial", kMax), "Wide text"), 0);
+}
+
+// Threads keep the fonts and characters they placed: what a thread answers
+// for a font after it has gone through many others (more fonts than it
+// keeps, so that its records are replaced) and beside other threads doing
+// the same must be what a thread that saw only that font answers.
+TEST(TextMetrics, ThreadsMeasureAsAThreadThatSawOnlyOneFont) {
+  struct TCase {
+    TFont Font;
+    AnsiString Text;
+  };
+  std::vector<TCase> cases;
+  // Latin, Chinese, both, a character only fontconfig finds (a four-byte
+  // one) and the euro byte with a byte that is no character.
+  const AnsiString texts[] = {"Customer 997", Utf8ToCp936("报表A"), Utf8ToCp936("A中 1.25"), "\x81\x36\xE9\x33x",
+                              "\x80\xFF"};
+  for (const char* face : {"Arial", "宋体", "Courier New"})
+    for (int size = 6; size < 14; ++size)
+      for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)})
+        for (const AnsiString& text : texts) cases.push_back({MakeFont(face, size, style), text});
+  struct TAnswer {
+    std::vector<std::tuple<int, unsigned, char32_t, double, double, int>> Glyphs;
+    double Width = 0;
+    bool Bold = false, Italic = false;
+    int TextWidth = 0, Height = 0;
+    double Ascent = 0;
+    bool operator==(const TAnswer& o) const {
+      return Glyphs == o.Glyphs && Width == o.Width && Bold == o.Bold && Italic == o.Italic &&
+             TextWidth == o.TextWidth && Height == o.Height && Ascent == o.Ascent;
+    }
+  };
+  const auto answer = [](const TCase& c) {
+    TTextMetrics& tm = TTextMetrics::Instance();
+    TAnswer a;
+    const TTextLayout l = tm.Layout(c.Font, c.Text);
+    for (const TGlyphPlacement& g : l.Glyphs) a.Glyphs.emplace_back(g.FaceId, g.Glyph, g.Code, g.X, g.Advance, g.ByteOffset);
+    a.Width = l.Width;
+    a.Bold = l.SyntheticBold;
+    a.Italic = l.SyntheticItalic;
+    a.TextWidth = tm.TextWidth(c.Font, c.Text);
+    const TFontMetrics m = tm.Metrics(c.Font);
+    a.Height = m.Height;
+    a.Ascent = m.Ascent;
+    return a;
+  };
+  // Each case alone, on a thread of its own.
+  std::vector<TAnswer> alone(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) std::thread([&, i] { alone[i] = answer(cases[i]); }).join();
+  // The width is the layout's, rounded.
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(alone[i].TextWidth, RoundToInt(alone[i].Width)) << i;
+  constexpr size_t kThreads = 4, kRounds = 3;
+  std::vector<std::vector<size_t>> wrong(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (size_t round = 0; round < kRounds; ++round)
+        for (size_t k = 0; k < cases.size(); ++k) {
+          // Each thread in its own order: forwards, backwards, strided.
+          const size_t i = t % 2 ? cases.size() - 1 - k : (k * (2 * t + 1) + round) % cases.size();
+          if (!(answer(cases[i]) == alone[i])) wrong[t].push_back(i);
+        }
+    });
+  for (std::thread& th : threads) th.join();
+  for (size_t t = 0; t < kThreads; ++t) EXPECT_TRUE(wrong[t].empty()) << "thread " << t << " first wrong case " << wrong[t].front();
 }
