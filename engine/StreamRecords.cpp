@@ -96,6 +96,15 @@ inline bool ReadCountedInPlace(TStream& s, AnsiString& text) {
   return false;
 }
 
+// One byte (a trailer or separator after a text), from a memory stream's
+// buffer in place; from another stream, or past the end (which raises the
+// error), through the stream.
+inline uint8_t ReadByteInPlace(TStream& s) {
+  unsigned char b;
+  if (typeid(s) == typeid(TMemoryStream) && static_cast<TMemoryStream&>(s).ReadWhole(&b, 1)) return b;
+  return s.ReadU8();
+}
+
 void WriteCounted(TStream& s, const AnsiString& text) {
   size_t n = FitLength(text, kMaxRecordText);
   s.WriteU16(static_cast<uint16_t>(n));
@@ -107,7 +116,7 @@ void WriteCounted(TStream& s, const AnsiString& text) {
 AnsiString ReadString(TStream& s) {
   AnsiString text;
   if (!ReadCountedInPlace(s, text)) text = ReadCounted(s);
-  uint8_t trailer = s.ReadU8();
+  uint8_t trailer = ReadByteInPlace(s);
   if (trailer == kStringTrailerPadded) {
     // The padded copy: a plain string record whose text is not used.
     ReadCounted(s);
@@ -156,7 +165,7 @@ void ReadMemo(TStream& s, TStringList& list) {
     AnsiString line;
     if (!ReadCountedInPlace(s, line)) line = ReadCounted(s);
     list.Add(line);
-    if (s.ReadU8() == kMemoEnd) break;
+    if (ReadByteInPlace(s) == kMemoEnd) break;
   }
 }
 

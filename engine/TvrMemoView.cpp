@@ -3,6 +3,7 @@
 #include "engine/TvrMemoView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -112,6 +113,44 @@ int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing, 
   return w;
 }
 
+
+namespace {
+
+// The blocks of freed text objects a thread keeps for the next ones. Kept
+// out of a build with the address checker, which must see every object's
+// own block come and go.
+struct TMemoBlocks {
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr size_t kKept = 0;
+#else
+  static constexpr size_t kKept = 16;
+#endif
+  std::array<void*, kKept> Free{};
+  size_t Count = 0;
+  bool Closed = false;  // the thread is ending: blocks go back to the heap
+  ~TMemoBlocks() {
+    Closed = true;
+    while (Count > 0) ::operator delete(Free[--Count], sizeof(TvrMemoView));
+  }
+};
+thread_local TMemoBlocks memoBlocks;
+
+}  // namespace
+
+void* TvrMemoView::operator new(size_t size) {
+  TMemoBlocks& kept = memoBlocks;
+  if (size == sizeof(TvrMemoView) && kept.Count > 0) return kept.Free[--kept.Count];
+  return ::operator new(size);
+}
+
+void TvrMemoView::operator delete(void* block, size_t size) noexcept {
+  TMemoBlocks& kept = memoBlocks;
+  if (size == sizeof(TvrMemoView) && kept.Count < TMemoBlocks::kKept && !kept.Closed) {
+    kept.Free[kept.Count++] = block;
+    return;
+  }
+  ::operator delete(block, size);
+}
 
 TvrMemoView::TvrMemoView() {
   ObjectType = gtMemo;
@@ -397,6 +436,11 @@ void TvrMemoView::LoadFromStream(TStream& s) {
 // ---- text preparation and wrapping -----------------------------------------------
 
 size_t MemoValueHash(const TStringList& lines) {
+  // One line with no mark or break in it, as most values are, is hashed as
+  // it stands.
+  if (lines.Count() == 1 && lines[0].find_first_of("\x01\r\n") == AnsiString::npos)
+    return std::hash<std::string_view>{}(lines[0]);
+  static_assert(kParagraphMark == '\x01');
   AnsiString joined;
   for (int i = 0; i < lines.Count(); ++i)
     for (char c : lines[i])
