@@ -57,7 +57,7 @@ bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 // Checks a count read from a record against the fixed limit and the bytes
 // left: each entry takes at least `minEntryBytes`.
 int CheckedCount(TStream& s, int32_t count, int limit, int minEntryBytes, const char* what) {
-  if (count < 0 || count > limit || static_cast<int64_t>(count) * minEntryBytes > s.Remaining())
+  if (count < 0 || count > limit || (count > 0 && static_cast<int64_t>(count) * minEntryBytes > s.Remaining()))
     throw EReadError(AnsiString("Corrupt text object record: ") + what + " count " + IntToStr(count) +
                      " is out of range");
   return count;
