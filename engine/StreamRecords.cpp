@@ -96,12 +96,12 @@ inline bool ReadCountedInPlace(TStream& s, AnsiString& text) {
   return false;
 }
 
-// One byte (a trailer or separator after a text), from a memory stream's
-// buffer in place; from another stream, or past the end (which raises the
-// error), through the stream.
-inline uint8_t ReadByteInPlace(TStream& s) {
+// The byte after a text (its trailer or separator): from the buffer in
+// place when the text was read in place; otherwise, or past the end (which
+// raises the error), through the stream.
+inline uint8_t ReadByteAfter(TStream& s, bool inPlace) {
   unsigned char b;
-  if (typeid(s) == typeid(TMemoryStream) && static_cast<TMemoryStream&>(s).ReadWhole(&b, 1)) return b;
+  if (inPlace && static_cast<TMemoryStream&>(s).ReadWhole(&b, 1)) return b;
   return s.ReadU8();
 }
 
@@ -115,8 +115,9 @@ void WriteCounted(TStream& s, const AnsiString& text) {
 
 AnsiString ReadString(TStream& s) {
   AnsiString text;
-  if (!ReadCountedInPlace(s, text)) text = ReadCounted(s);
-  uint8_t trailer = ReadByteInPlace(s);
+  const bool inPlace = ReadCountedInPlace(s, text);
+  if (!inPlace) text = ReadCounted(s);
+  uint8_t trailer = ReadByteAfter(s, inPlace);
   if (trailer == kStringTrailerPadded) {
     // The padded copy: a plain string record whose text is not used.
     ReadCounted(s);
@@ -163,9 +164,10 @@ void ReadMemo(TStream& s, TStringList& list) {
   // The count only tells empty from not empty; the separators decide.
   for (;;) {
     AnsiString line;
-    if (!ReadCountedInPlace(s, line)) line = ReadCounted(s);
+    const bool inPlace = ReadCountedInPlace(s, line);
+    if (!inPlace) line = ReadCounted(s);
     list.Add(line);
-    if (ReadByteInPlace(s) == kMemoEnd) break;
+    if (ReadByteAfter(s, inPlace) == kMemoEnd) break;
   }
 }
 
