@@ -435,12 +435,23 @@ void TvrMemoView::LoadFromStream(TStream& s) {
 
 // ---- text preparation and wrapping -----------------------------------------------
 
+namespace {
+
+// Whether the text holds a line break, or (with `mark`) the paragraph mark:
+// one pass over its bytes (find_first_of looks each byte up in the set
+// apart, a call a byte).
+bool HasLineBreak(std::string_view text, bool mark = false) {
+  for (char c : text)
+    if (c == '\r' || c == '\n' || (mark && c == kParagraphMark)) return true;
+  return false;
+}
+
+}  // namespace
+
 size_t MemoValueHash(const TStringList& lines) {
   // One line with no mark or break in it, as most values are, is hashed as
   // it stands.
-  if (lines.Count() == 1 && lines[0].find_first_of("\x01\r\n") == AnsiString::npos)
-    return std::hash<std::string_view>{}(lines[0]);
-  static_assert(kParagraphMark == '\x01');
+  if (lines.Count() == 1 && !HasLineBreak(lines[0], true)) return std::hash<std::string_view>{}(lines[0]);
   AnsiString joined;
   for (int i = 0; i < lines.Count(); ++i)
     for (char c : lines[i])
@@ -493,7 +504,7 @@ void TvrMemoView::ExpandMemoLines() {
       EvaluatedText.Add(AnsiString());
       continue;
     }
-    if (line.find_first_of("\r\n") == AnsiString::npos) {
+    if (!HasLineBreak(line)) {
       EvaluatedText.Add(line);  // no line break: the line as it is
       continue;
     }
@@ -560,7 +571,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
   };
   auto fits = [this, width](const AnsiString& t) { return MeasureMemoText(Font, t, CharSpacing) <= width; };
   const bool wordBreak = (Flags & mfWordBreak) != 0;
-  if (s.find_first_of("\r\n") == AnsiString::npos && (n < 2 || fits(s))) {
+  if (!HasLineBreak(s) && (n < 2 || fits(s))) {
     out.Add(s + kParagraphMark);
     return;
   }
@@ -1147,9 +1158,11 @@ void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier) {
 void TvrMemoView::PrintToStream(TStream& stream) {
   auto& e = Engine();
   auto& links = Engine();
-  const TOstraReportLink savedLink = ReportLink;
-  const TOstraSubmitInfo savedSubmit = SubmitInfo;
-  const TOnlineWriteInfo savedEdit = OnlineWrite;
+  // What the printing changes for this record goes back once it is
+  // written (restore, run once, hands the saved values back).
+  TOstraReportLink savedLink = ReportLink;
+  TOstraSubmitInfo savedSubmit = SubmitInfo;
+  TOnlineWriteInfo savedEdit = OnlineWrite;
   ApplyBandAlign(MeasureCanvas());
   PrintMode = true;
   if (DrawMode == dmPrintWhole) RunScript();
@@ -1166,20 +1179,20 @@ void TvrMemoView::PrintToStream(TStream& stream) {
     PrintMode = false;
     return;
   }
-  const TFont savedFont = Font;
+  TFont savedFont = Font;
   const TColor savedFill = FillColor;
-  const AnsiString savedTag = Tag;
+  AnsiString savedTag = Tag;
   const uint8_t savedAlign = BandAlign;
   const int32_t savedRow = DataRowIndex;
   auto restore = [&] {
-    Font = savedFont;
+    Font = std::move(savedFont);
     FillColor = savedFill;
-    Tag = savedTag;
+    Tag = std::move(savedTag);
     BandAlign = savedAlign;
     DataRowIndex = savedRow;
-    ReportLink = savedLink;
-    SubmitInfo = savedSubmit;
-    OnlineWrite = savedEdit;
+    ReportLink = std::move(savedLink);
+    SubmitInfo = std::move(savedSubmit);
+    OnlineWrite = std::move(savedEdit);
     DrawMode = dmPrintWhole;
     PrintMode = false;
   };
