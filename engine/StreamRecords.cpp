@@ -84,7 +84,7 @@ AnsiString ReadCounted(TStream& s) {
 // nothing read, from another stream or when the text does not lie whole in
 // the buffer (ReadCounted then reads it and raises the error). Prepared
 // pages are read from memory, a few dozen texts a record.
-inline bool ReadCountedInPlace(TStream& s, AnsiString& text) {
+[[gnu::always_inline]] inline bool ReadCountedInPlace(TStream& s, AnsiString& text) {
   if (typeid(s) != typeid(TMemoryStream)) return false;
   auto& m = static_cast<TMemoryStream&>(s);
   unsigned char len[2];
