@@ -84,7 +84,7 @@ AnsiString ReadCounted(TStream& s) {
 // nothing read, from another stream or when the text does not lie whole in
 // the buffer (ReadCounted then reads it and raises the error). Prepared
 // pages are read from memory, a few dozen texts a record.
-inline bool ReadCountedInPlace(TStream& s, AnsiString& text) {
+[[gnu::always_inline]] inline bool ReadCountedInPlace(TStream& s, AnsiString& text) {
   if (typeid(s) != typeid(TMemoryStream)) return false;
   auto& m = static_cast<TMemoryStream&>(s);
   unsigned char len[2];
@@ -94,6 +94,15 @@ inline bool ReadCountedInPlace(TStream& s, AnsiString& text) {
   if (n == 0 || m.ReadWhole(text, n)) return true;
   m.Seek(-2, TSeekOrigin::soCurrent);
   return false;
+}
+
+// The byte after a text (its trailer or separator): from the buffer in
+// place when the text was read in place; otherwise, or past the end (which
+// raises the error), through the stream.
+inline uint8_t ReadByteAfter(TStream& s, bool inPlace) {
+  unsigned char b;
+  if (inPlace && static_cast<TMemoryStream&>(s).ReadWhole(&b, 1)) return b;
+  return s.ReadU8();
 }
 
 void WriteCounted(TStream& s, const AnsiString& text) {
@@ -106,8 +115,9 @@ void WriteCounted(TStream& s, const AnsiString& text) {
 
 AnsiString ReadString(TStream& s) {
   AnsiString text;
-  if (!ReadCountedInPlace(s, text)) text = ReadCounted(s);
-  uint8_t trailer = s.ReadU8();
+  const bool inPlace = ReadCountedInPlace(s, text);
+  if (!inPlace) text = ReadCounted(s);
+  uint8_t trailer = ReadByteAfter(s, inPlace);
   if (trailer == kStringTrailerPadded) {
     // The padded copy: a plain string record whose text is not used.
     ReadCounted(s);
@@ -154,9 +164,10 @@ void ReadMemo(TStream& s, TStringList& list) {
   // The count only tells empty from not empty; the separators decide.
   for (;;) {
     AnsiString line;
-    if (!ReadCountedInPlace(s, line)) line = ReadCounted(s);
+    const bool inPlace = ReadCountedInPlace(s, line);
+    if (!inPlace) line = ReadCounted(s);
     list.Add(line);
-    if (s.ReadU8() == kMemoEnd) break;
+    if (ReadByteAfter(s, inPlace) == kMemoEnd) break;
   }
 }
 

@@ -452,7 +452,7 @@ void TvrEMFPages::ExportPage(int index) {
     std::unique_ptr<TvrView> view = ReadObject(s);
     if (!view) break;
     view->PreparedMode = true;
-    if (auto* memo = dynamic_cast<TvrMemoView*>(view.get()))
+    if (auto* memo = AsMemoView(view.get()))
       GiveTypedValue(*memo, at, page.Values, page.ValuesKept, next, valueFormats_);
     view->ExportData();
   }
@@ -470,7 +470,7 @@ void TvrEMFPages::RecordPage(int index, TvrRecordedExport& record) {
     std::unique_ptr<TvrView> view = ReadObject(s);
     if (!view) break;
     view->PreparedMode = true;
-    auto* memo = dynamic_cast<TvrMemoView*>(view.get());
+    auto* memo = AsMemoView(view.get());
     if (memo) GiveTypedValue(*memo, at, page.Values, page.ValuesKept, next, valueFormats_);
     TvrView* const drawn = view.get();
     record.Objects.push_back(std::move(view));

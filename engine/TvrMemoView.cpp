@@ -3,6 +3,7 @@
 #include "engine/TvrMemoView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -56,7 +57,7 @@ bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 // Checks a count read from a record against the fixed limit and the bytes
 // left: each entry takes at least `minEntryBytes`.
 int CheckedCount(TStream& s, int32_t count, int limit, int minEntryBytes, const char* what) {
-  if (count < 0 || count > limit || static_cast<int64_t>(count) * minEntryBytes > s.Remaining())
+  if (count < 0 || count > limit || (count > 0 && static_cast<int64_t>(count) * minEntryBytes > s.Remaining()))
     throw EReadError(AnsiString("Corrupt text object record: ") + what + " count " + IntToStr(count) +
                      " is out of range");
   return count;
@@ -112,6 +113,44 @@ int MeasureMemoText(const TFont& font, const AnsiString& text, int charSpacing, 
   return w;
 }
 
+
+namespace {
+
+// The blocks of freed text objects a thread keeps for the next ones. Kept
+// out of a build with the address checker, which must see every object's
+// own block come and go.
+struct TMemoBlocks {
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr size_t kKept = 0;
+#else
+  static constexpr size_t kKept = 16;
+#endif
+  std::array<void*, kKept> Free{};
+  size_t Count = 0;
+  bool Closed = false;  // the thread is ending: blocks go back to the heap
+  ~TMemoBlocks() {
+    Closed = true;
+    while (Count > 0) ::operator delete(Free[--Count], sizeof(TvrMemoView));
+  }
+};
+thread_local TMemoBlocks memoBlocks;
+
+}  // namespace
+
+void* TvrMemoView::operator new(size_t size) {
+  TMemoBlocks& kept = memoBlocks;
+  if (size == sizeof(TvrMemoView) && kept.Count > 0) return kept.Free[--kept.Count];
+  return ::operator new(size);
+}
+
+void TvrMemoView::operator delete(void* block, size_t size) noexcept {
+  TMemoBlocks& kept = memoBlocks;
+  if (size == sizeof(TvrMemoView) && kept.Count < TMemoBlocks::kKept && !kept.Closed) {
+    kept.Free[kept.Count++] = block;
+    return;
+  }
+  ::operator delete(block, size);
+}
 
 TvrMemoView::TvrMemoView() {
   ObjectType = gtMemo;
@@ -396,7 +435,23 @@ void TvrMemoView::LoadFromStream(TStream& s) {
 
 // ---- text preparation and wrapping -----------------------------------------------
 
+namespace {
+
+// Whether the text holds a line break, or (with `mark`) the paragraph mark:
+// one pass over its bytes (find_first_of looks each byte up in the set
+// apart, a call a byte).
+bool HasLineBreak(std::string_view text, bool mark = false) {
+  for (char c : text)
+    if (c == '\r' || c == '\n' || (mark && c == kParagraphMark)) return true;
+  return false;
+}
+
+}  // namespace
+
 size_t MemoValueHash(const TStringList& lines) {
+  // One line with no mark or break in it, as most values are, is hashed as
+  // it stands.
+  if (lines.Count() == 1 && !HasLineBreak(lines[0], true)) return std::hash<std::string_view>{}(lines[0]);
   AnsiString joined;
   for (int i = 0; i < lines.Count(); ++i)
     for (char c : lines[i])
@@ -449,7 +504,7 @@ void TvrMemoView::ExpandMemoLines() {
       EvaluatedText.Add(AnsiString());
       continue;
     }
-    if (line.find_first_of("\r\n") == AnsiString::npos) {
+    if (!HasLineBreak(line)) {
       EvaluatedText.Add(line);  // no line break: the line as it is
       continue;
     }
@@ -516,7 +571,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
   };
   auto fits = [this, width](const AnsiString& t) { return MeasureMemoText(Font, t, CharSpacing) <= width; };
   const bool wordBreak = (Flags & mfWordBreak) != 0;
-  if (s.find_first_of("\r\n") == AnsiString::npos && (n < 2 || fits(s))) {
+  if (!HasLineBreak(s) && (n < 2 || fits(s))) {
     out.Add(s + kParagraphMark);
     return;
   }
@@ -1103,9 +1158,11 @@ void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier) {
 void TvrMemoView::PrintToStream(TStream& stream) {
   auto& e = Engine();
   auto& links = Engine();
-  const TOstraReportLink savedLink = ReportLink;
-  const TOstraSubmitInfo savedSubmit = SubmitInfo;
-  const TOnlineWriteInfo savedEdit = OnlineWrite;
+  // What the printing changes for this record goes back once it is
+  // written (restore, run once, hands the saved values back).
+  TOstraReportLink savedLink = ReportLink;
+  TOstraSubmitInfo savedSubmit = SubmitInfo;
+  TOnlineWriteInfo savedEdit = OnlineWrite;
   ApplyBandAlign(MeasureCanvas());
   PrintMode = true;
   if (DrawMode == dmPrintWhole) RunScript();
@@ -1122,20 +1179,20 @@ void TvrMemoView::PrintToStream(TStream& stream) {
     PrintMode = false;
     return;
   }
-  const TFont savedFont = Font;
+  TFont savedFont = Font;
   const TColor savedFill = FillColor;
-  const AnsiString savedTag = Tag;
+  AnsiString savedTag = Tag;
   const uint8_t savedAlign = BandAlign;
   const int32_t savedRow = DataRowIndex;
   auto restore = [&] {
-    Font = savedFont;
+    Font = std::move(savedFont);
     FillColor = savedFill;
-    Tag = savedTag;
+    Tag = std::move(savedTag);
     BandAlign = savedAlign;
     DataRowIndex = savedRow;
-    ReportLink = savedLink;
-    SubmitInfo = savedSubmit;
-    OnlineWrite = savedEdit;
+    ReportLink = std::move(savedLink);
+    SubmitInfo = std::move(savedSubmit);
+    OnlineWrite = std::move(savedEdit);
     DrawMode = dmPrintWhole;
     PrintMode = false;
   };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/TvrView.h"
@@ -102,6 +103,11 @@ class TvrMemoView : public TvrStretcheable {
  public:
   VR_CLASS_NAME(TvrMemoView)
   TvrMemoView();
+  // A page read back makes and frees a text object for every record it
+  // holds: the blocks of a few freed ones are kept on the thread for the
+  // next (a kind derived from this one takes the heap as usual).
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size) noexcept;
 
   TFont Font;
   AnsiString LastValue;
@@ -190,6 +196,14 @@ class TvrMemoView : public TvrStretcheable {
   bool oneExpression_ = false;
   bool OneExpression();
 };
+
+// The object as a text object (of this kind or one derived from it), or
+// null. The plain text object, which nearly every record of a list is, is
+// told by its type alone; the others go through the full cast.
+inline TvrMemoView* AsMemoView(TvrView* view) {
+  if (view && typeid(*view) == typeid(TvrMemoView)) return static_cast<TvrMemoView*>(view);
+  return dynamic_cast<TvrMemoView*>(view);
+}
 
 // The break positions of a word for hyphenation (1-based byte positions
 // after which the word may be broken).

@@ -108,19 +108,22 @@ AnsiString TvrReport::CalcFormattedValue(const AnsiString& expression) {
   TvrView* view = Engine().CurView;
   int32_t code = view ? view->FormatCode : MakeFormatCode(kFormatCategoryText, 0, 0, 0);
   AnsiString text = view ? view->FormatText : AnsiString();
-  AnsiString s = expression;
-  const size_t mark = s.find(kInlineFormatMark);
+  // The name goes without its inline format, when it has one.
+  const AnsiString* name = &expression;
+  AnsiString cut;
+  const size_t mark = expression.find(kInlineFormatMark);
   if (mark != AnsiString::npos) {
-    ApplyInlineFormat(s.substr(mark + 2), code, text);
-    s.erase(mark);
+    ApplyInlineFormat(expression.substr(mark + 2), code, text);
+    cut = expression.substr(0, mark);
+    name = &cut;
   }
   names.CurValue = Variant(0);
   Variant value;
-  GetVariableValue(s, value);
-  names.CurValue = value;
+  GetVariableValue(*name, value);
+  names.CurValue = std::move(value);
   names.CurFormatCode = code;
-  names.CurFormatText = text;
-  auto* memo = dynamic_cast<TvrMemoView*>(view);
+  names.CurFormatText = std::move(text);
+  auto* memo = AsMemoView(view);
   if (memo && (memo->Flags & mfHideZeros)) {
     try {
       const Variant& v = names.CurValue;
@@ -130,7 +133,7 @@ AnsiString TvrReport::CalcFormattedValue(const AnsiString& expression) {
     }
   }
   if (Engine().CollectingAggregates) return {};
-  return FormatValue(names.CurValue, code, text);
+  return FormatValue(names.CurValue, code, names.CurFormatText);
 }
 
 void TvrReport::Notification(TComponent* component, bool removing) {

@@ -172,7 +172,14 @@ AnsiString TableEntry(int firstId, int index) {
   return LoadLocaleStr(firstId + index);
 }
 
-bool IsBlankText(const Variant& v) { return v.IsString() && Trim(v.RawString()).empty(); }
+// Whether the value is text that trims to nothing (every byte a control
+// character or a space), looked at in place.
+bool IsBlankText(const Variant& v) {
+  if (!v.IsString()) return false;
+  for (char c : v.RawString())
+    if (static_cast<unsigned char>(c) > ' ') return false;
+  return true;
+}
 
 }  // namespace
 

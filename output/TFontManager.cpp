@@ -382,7 +382,17 @@ int TFontManager::CharWidth(int Code) {
 
 int TFontManager::TextWidth(std::u16string_view Text) {
   int sum = 0;
-  for (size_t i = 0; i < Text.size();) sum += CharWidth(int(NextCodePoint(Text, i)));
+  for (size_t i = 0; i < Text.size();) {
+    // An ASCII character the font has measured before, as most of a
+    // report's are, is known without a look-up.
+    if (const char16_t c = Text[i]; c < 128 && current_)
+      if (const int w = current_->KnownAsciiWidth(c)) {
+        sum += w;
+        ++i;
+        continue;
+      }
+    sum += CharWidth(int(NextCodePoint(Text, i)));
+  }
   return sum;
 }
 

@@ -71,8 +71,12 @@ TEST(FloatToStrFixed, Precision) {
 
 TEST(FormatValue, EmptyValuesGiveEmptyTextInEveryCategory) {
   for (int cat = 0; cat <= 4; ++cat)
-    for (const Variant& v : {Variant(), Variant::Null(), Variant("   ")})
+    for (const Variant& v : {Variant(), Variant::Null(), Variant("   "), Variant(" \t\r\n\x01")})
       EXPECT_EQ(FormatValue(v, MakeFormatCode(cat, 0, 2, '.'), ""), "") << cat << v.DebugText();
+  // Text with anything but blanks in it is shown as it is: a double-byte
+  // character's bytes are not blanks.
+  for (const char* text : {" x ", " \xD6\xD0 ", "\x81\x30\x81\x30", "\t!"})
+    EXPECT_EQ(FormatValue(Variant(text), MakeFormatCode(kFormatCategoryText, 0, 0, 0), ""), text) << text;
 }
 
 TEST(FormatValue, DatesTimesAndBooleans) {

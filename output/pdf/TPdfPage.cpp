@@ -292,13 +292,23 @@ void TPdfWordList::Add(std::u16string_view text, TLogicalFont* font, int size, i
     }
   }
   if (style == styles_.size()) styles_.push_back({font, size, color, ascent});
-  PutNumber(uint64_t{style} << 1);
-  PutStep(lastX_, x);
-  PutStep(lastY_, y);
+  // A short word is put together here and appended at once (a character
+  // takes at most three bytes); a long one goes in pieces.
+  constexpr size_t kShortWord = 40;
+  char entry[4 * kMaxNumberBytes + 3 * kShortWord];
+  char* at = PutNumber(entry, uint64_t{style} << 1);
+  at = PutNumber(at, StepNumber(lastX_, x));
+  at = PutNumber(at, StepNumber(lastY_, y));
+  at = PutNumber(at, text.size());
   lastX_ = x;
   lastY_ = y;
-  PutNumber(text.size());
-  for (char16_t c : text) PutNumber(c);
+  if (text.size() <= kShortWord) {
+    for (char16_t c : text) at = PutNumber(at, c);
+    data_.append(entry, static_cast<size_t>(at - entry));
+  } else {
+    data_.append(entry, static_cast<size_t>(at - entry));
+    for (char16_t c : text) PutNumber(c);
+  }
   ++count_;
 }
 

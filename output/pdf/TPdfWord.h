@@ -68,16 +68,24 @@ class TPdfWordList {
     int32_t Color;
     int Ascent;
   };
-  void PutNumber(uint64_t v) {
+  // A number in 7-bit groups, lowest first, the high bit set on all but the
+  // last; a step as such a number, its sign in the lowest bit.
+  static constexpr size_t kMaxNumberBytes = 10;
+  static char* PutNumber(char* at, uint64_t v) {
     while (v >= 0x80) {
-      data_.push_back(static_cast<char>(v | 0x80));
+      *at++ = static_cast<char>(v | 0x80);
       v >>= 7;
     }
-    data_.push_back(static_cast<char>(v));
+    *at++ = static_cast<char>(v);
+    return at;
   }
-  void PutStep(int64_t from, int64_t to) {
+  static uint64_t StepNumber(int64_t from, int64_t to) {
     const int64_t d = to - from;
-    PutNumber(d < 0 ? (static_cast<uint64_t>(-(d + 1)) << 1) | 1 : static_cast<uint64_t>(d) << 1);
+    return d < 0 ? (static_cast<uint64_t>(-(d + 1)) << 1) | 1 : static_cast<uint64_t>(d) << 1;
+  }
+  void PutNumber(uint64_t v) {
+    char bytes[kMaxNumberBytes];
+    data_.append(bytes, static_cast<size_t>(PutNumber(bytes, v) - bytes));
   }
   uint64_t GetNumber(size_t& at) const {
     uint64_t v = 0;

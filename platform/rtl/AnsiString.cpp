@@ -236,6 +236,46 @@ AnsiString IntToHex(unsigned long long v, int digits) {
   return buf;
 }
 
+namespace {
+
+// Most numbers a report prints are amounts: a whole number of hundredths or
+// so. Such a value is the double nearest to n / 10^k for a whole n below
+// 10^15, and %.15g then writes exactly n's digits with the point put in (a
+// decimal of at most 15 significant digits is what the double rounds back
+// to). Writes them into `buf` and answers their length; 0 for any other
+// value (zero, below 1e-4, from 1e15, more than four decimals), which takes
+// the general way.
+size_t ShortDecimalDigits(double v, char* buf) {
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+  static constexpr long long kWhole[] = {1, 10, 100, 1000, 10000};
+  const double a = std::fabs(v);
+  if (!(a >= 1e-4 && a < 1e15)) return 0;
+  for (int k = 0; k < 5; ++k) {
+    const double m = std::round(a * kScale[k]);
+    if (m >= 1e15) return 0;
+    // A division of two exact values rounds once: the nearest double to
+    // n / 10^k. The first k that gives `a` back has no trailing zero.
+    if (m / kScale[k] != a) continue;
+    const auto n = static_cast<long long>(m);
+    char* p = buf;
+    if (v < 0) *p++ = '-';
+    p = std::to_chars(p, buf + 32, n / kWhole[k]).ptr;
+    if (k > 0) {
+      *p++ = '.';
+      long long fraction = n % kWhole[k];
+      for (int d = k - 1; d >= 0; --d) {
+        p[d] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+      }
+      p += k;
+    }
+    return static_cast<size_t>(p - buf);
+  }
+  return 0;
+}
+
+}  // namespace
+
 AnsiString FloatToStr(double v) {
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
@@ -245,6 +285,7 @@ AnsiString FloatToStr(double v) {
   AnsiString r;
   const char* point = std::localeconv()->decimal_point;
   if (point[0] == '.' && point[1] == 0) {
+    if (const size_t n = ShortDecimalDigits(v, buf)) return AnsiString(buf, n);
     const auto done = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
     r.assign(buf, done.ptr);
   } else {

@@ -172,7 +172,16 @@ TEST(AnsiString, FloatToStrDigitsArePrintfs) {
     std::memcpy(&v, &bits, sizeof v);
     if (std::isfinite(v)) values.push_back(v);
     values.push_back(static_cast<double>(bits % 100000) * 1.25 / static_cast<double>(1 + bits % 977));
+    // Amounts: whole numbers of tenths to millionths, over every magnitude
+    // up to 15 digits, of both signs; the short way and the general way meet
+    // at four decimals, at 1e-4 and at 1e15.
+    const int decimals = static_cast<int>(bits % 7);
+    const double whole = static_cast<double>(bits % 1000000000000000ull >> (bits % 50));
+    values.push_back((bits & 1 ? -whole : whole) / std::pow(10.0, decimals));
   }
+  for (double v : {999999999999999.0, 99999999999999.9, 99999999999.9999, 0.0001, -0.0001, 0.00015, 0.0009999,
+                   1e15 - 0.5, 0.30000000000000004, 1.0000000000000002, 4503599627370495.5, 2.5, 1e14})
+    values.push_back(v);
   for (double v : values) {
     std::string expect = printfDigits(v);
     const size_t e = expect.find('e');
