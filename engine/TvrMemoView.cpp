@@ -119,8 +119,16 @@ namespace {
 // The blocks of freed text objects a thread keeps for the next ones. Kept
 // out of a build with the address checker, which must see every object's
 // own block come and go.
-struct TMemoBlocks {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESSA_ADDRESS_CHECKER 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define VESSA_ADDRESS_CHECKER 1
+#endif
+struct TMemoBlocks {
+#if defined(VESSA_ADDRESS_CHECKER)
   static constexpr size_t kKept = 0;
 #else
   static constexpr size_t kKept = 16;
@@ -130,7 +138,7 @@ struct TMemoBlocks {
   bool Closed = false;  // the thread is ending: blocks go back to the heap
   ~TMemoBlocks() {
     Closed = true;
-    while (Count > 0) ::operator delete(Free[--Count], sizeof(TvrMemoView));
+    while (Count > 0) ::operator delete(Free[--Count]);
   }
 };
 thread_local TMemoBlocks memoBlocks;
@@ -149,7 +157,8 @@ void TvrMemoView::operator delete(void* block, size_t size) noexcept {
     kept.Free[kept.Count++] = block;
     return;
   }
-  ::operator delete(block, size);
+  // Unsized: not every compiler offers the sized global form by default.
+  ::operator delete(block);
 }
 
 TvrMemoView::TvrMemoView() {
