@@ -128,6 +128,10 @@ class TvrExportFilter : public TComponent {
   // None (the default): the pages go through the filter itself, in order.
   virtual std::unique_ptr<TvrExportFilter> MakePageWorker() { return nullptr; }
   virtual void AdoptPageWorker(TvrExportFilter& worker) {}
+  // The pages apart raised: the workers have ended, none is adopted, and
+  // the filter ends what they left to it (files still being written)
+  // before the error reaches the caller.
+  virtual void DropPageWorkers() {}
   // A worker's page begins: the page at `pageIndex` of the export (0 the
   // first).
   virtual void BeginPageAt(int pageIndex) { BeginPage(); }

@@ -153,6 +153,15 @@ bool ExportPagesApart(TvrExportFilter& filter, TvrExportSource& source, int page
   TvrPageCopy first;
   if (!source.CopyPage(0, formatsKnown, first)) return false;
 
+  // Raised before the workers are adopted, the filter drops what they left
+  // it; it runs after the workers' threads have ended (declared before them).
+  struct TDropOnError {
+    TvrExportFilter& Filter;
+    bool Adopted = false;
+    ~TDropOnError() {
+      if (!Adopted) Filter.DropPageWorkers();
+    }
+  } drop{filter};
   TShared shared;
   // What the objects carry on past while they export is told as here, one
   // message at a time.
@@ -240,6 +249,7 @@ bool ExportPagesApart(TvrExportFilter& filter, TvrExportSource& source, int page
   if (shared.WorkerError) std::rethrow_exception(shared.WorkerError);
   for (const auto& [index, done] : shared.Done)
     if (done.Error) std::rethrow_exception(done.Error);
+  drop.Adopted = true;
   for (auto& worker : workers) {
     if (!worker->ExportSucess) filter.ExportSucess = false;
     filter.AdoptPageWorker(*worker);

@@ -256,6 +256,15 @@ void TvrImgFltExport::AdoptPageWorker(TvrExportFilter& worker) {
   notDrawn_ += w.notDrawn_;
 }
 
+void TvrImgFltExport::DropPageWorkers() {
+  // The files handed over are committed or discarded before the export's
+  // error is told: none appears after it. Their own error, if any, came
+  // to a worker or is dropped: the workers' error is the one told.
+  if (!commits_) return;
+  commits_->Finish();
+  commits_.reset();
+}
+
 void TvrImgFltExport::ExportObject(int, int, TvrView* view) {
   if (!view || !PageSelected(Pages, PageNo)) return;
   if (!drawing_) {

@@ -48,6 +48,7 @@ class TvrImgFltExport : public TvrExportFilter {
   void ExportObject(int left, int top, TvrView* view) override;
   std::unique_ptr<TvrExportFilter> MakePageWorker() override;
   void AdoptPageWorker(TvrExportFilter& worker) override;
+  void DropPageWorkers() override;
   void BeginPageAt(int pageIndex) override;
 
   // Stores the picture of page pageNo (1 the first). Called on several

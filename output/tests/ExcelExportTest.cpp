@@ -589,7 +589,9 @@ TEST(ExcelTypedCells, FormatWordsBecomeWorkbookNumberFormats) {
   for (const Case& c : cases) {
     std::string code = "unset";
     EXPECT_EQ(WorkbookNumberFormat(c.code, c.text, code), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(code, c.workbook) << std::hex << c.code << " " << c.text;
+    if (c.ok) {
+      EXPECT_EQ(code, c.workbook) << std::hex << c.code << " " << c.text;
+    }
   }
 }
 

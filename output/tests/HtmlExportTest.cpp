@@ -490,7 +490,9 @@ TEST(HtmlToMht, AnArchiveMadeAsItsPageIsWrittenIsThatOfThePage) {
         written = archive.Finish(&failed);
       }
       EXPECT_EQ(written, !missing) << failed;
-      if (missing) EXPECT_NE(failed.find("gone.html"), std::string::npos) << failed;
+      if (missing) {
+        EXPECT_NE(failed.find("gone.html"), std::string::npos) << failed;
+      }
       EXPECT_TRUE(testing::ReadFileBytes((dir / "out.mht").string()) == expected);
     }
   }

@@ -345,7 +345,7 @@ class TNotingFilter : public TvrExportFilter {
     std::map<int, int> Objects;  // by page index
     std::set<std::thread::id> Threads;
     int RaiseAt = -1;
-    int Adopted = 0;
+    int Adopted = 0, Dropped = 0;
   };
   std::shared_ptr<TNotes> Notes = std::make_shared<TNotes>();
   std::unique_ptr<TvrExportFilter> MakePageWorker() override {
@@ -354,6 +354,7 @@ class TNotingFilter : public TvrExportFilter {
     return worker;
   }
   void AdoptPageWorker(TvrExportFilter&) override { ++Notes->Adopted; }
+  void DropPageWorkers() override { ++Notes->Dropped; }
   void BeginPage() override {
     ++index_;
     objects_ = 0;
@@ -376,7 +377,8 @@ class TNotingFilter : public TvrExportFilter {
 
 // The pages apart: each page once, whole, on the workers' threads, told in
 // page order; the workers handed back; a page that raises ends the export
-// with its error, the pages told before it all done; a cancel stops it.
+// with its error, the pages told before it all done, the workers dropped;
+// a cancel stops it.
 TEST_F(JpegPagesApart, PagesAreToldInOrderAndTheFirstErrorIsRaised) {
   Build(40, 2);
   const fs::path dir = fs::path(VESSA_BINARY_DIR) / "output" / "jpeg-samples" / "apart-notes";
@@ -400,6 +402,7 @@ TEST_F(JpegPagesApart, PagesAreToldInOrderAndTheFirstErrorIsRaised) {
     ASSERT_TRUE(report.ExportTo(apart, file));
     EXPECT_EQ(apart.Notes->Objects, alone);
     EXPECT_EQ(apart.Notes->Adopted, 4);
+    EXPECT_EQ(apart.Notes->Dropped, 0);
     EXPECT_EQ(apart.Notes->Threads.count(std::this_thread::get_id()), 0u);
     EXPECT_EQ(told.size(), 40u);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
@@ -415,10 +418,16 @@ TEST_F(JpegPagesApart, PagesAreToldInOrderAndTheFirstErrorIsRaised) {
     } catch (const EWriteError& e) {
       EXPECT_STREQ(e.what(), "page 18 cannot be written");
     }
+    // The workers are dropped, not adopted: the filter ends what they
+    // left to it before the error is told.
+    EXPECT_EQ(failing.Notes->Adopted, 0);
+    EXPECT_EQ(failing.Notes->Dropped, 1);
     EXPECT_LE(told.size(), 17u);
     for (size_t i = 0; i < told.size(); ++i) EXPECT_EQ(told[i], static_cast<int>(i) + 1);
     for (int i = 0; i < 17; ++i)
-      if (i < static_cast<int>(told.size())) EXPECT_EQ(failing.Notes->Objects.count(i), 1u) << i;
+      if (i < static_cast<int>(told.size())) {
+        EXPECT_EQ(failing.Notes->Objects.count(i), 1u) << i;
+      }
   }
   {
     TNotingFilter cancelled;
