@@ -1,12 +1,17 @@
 // Subsetting a CJK face (AR PL UMing, a TrueType collection) to 500
 // characters, as an export with much Chinese text embeds it: one resource of
 // 255 characters and one of 245. Target: under 50 ms for the 500.
+// The PDF's font catalogue made and ended in an engine context of its own,
+// as every export beside a build and every server worker makes one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "engine/EngineContext.h"
+#include "engine/EngineStart.h"
 #include "output/TFontFile.h"
+#include "output/TFontManager.h"
 #include "output/pdf/TTrueTypeReader.h"
 #include "output/pdf/TTrueTypeSubset.h"
 
@@ -55,5 +60,21 @@ void BM_ReadCjkCharacterMap(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(reader.ReadCharacterMap());
 }
 BENCHMARK(BM_ReadCjkCharacterMap)->Unit(benchmark::kMillisecond);
+
+// The catalogue of every installed face that a PDF document selects its
+// fonts from, made in a fresh engine context and ended with it: what a
+// catalogue after the first costs in one process (the files opened, their
+// names and maps read, the faces let go). faces: the faces it holds.
+void BM_PdfFontCatalogue(benchmark::State& state) {
+  vr::StartEngine();
+  size_t faces = 0;
+  for (auto _ : state) {
+    vr::TEngineContextScope scope;
+    faces = vr::PdfFontManager().PhysicalFonts().size();
+    benchmark::DoNotOptimize(faces);
+  }
+  state.counters["faces"] = double(faces);
+}
+BENCHMARK(BM_PdfFontCatalogue)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/rtl/Files.h"
 
@@ -40,6 +42,40 @@ struct TFontFile::Storage {
   }
 };
 
+namespace {
+
+// Which file a mapping was made of: a file replaced or rewritten at its
+// path is mapped again.
+struct TFileIdentity {
+  dev_t Device;
+  ino_t Inode;
+  off_t Size;
+  int64_t ChangedSeconds;
+  long ChangedNanoseconds;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+// The font files mapped so far, by path, for the whole process. Every PDF
+// document's font catalogue (one per engine context: the export beside a
+// build, each worker of the server) opens every installed face; each file
+// is mapped once and stays mapped until the process ends, so a second
+// catalogue opens no mapping of its own, and a catalogue that ends (with
+// its export thread) unmaps nothing while the other threads work, each
+// unmapping costing every core a flush of its address cache. The files
+// are the installed fonts only (what fontconfig lists, or finds for a
+// character), so the table stays as small as the font set.
+struct TMappedFonts {
+  std::mutex Lock;
+  std::map<std::string, std::pair<TFileIdentity, std::shared_ptr<TFontFile::Storage>>> ByPath;  // under Lock
+};
+TMappedFonts& MappedFonts() {
+  // Never destroyed: the mappings go with the process.
+  static TMappedFonts* fonts = new TMappedFonts;
+  return *fonts;
+}
+
+}  // namespace
+
 TFontFile::~TFontFile() = default;
 
 std::unique_ptr<TFontFile> TFontFile::Open(const std::string& Path, int FaceIndex) {
@@ -51,13 +87,30 @@ std::unique_ptr<TFontFile> TFontFile::Open(const std::string& Path, int FaceInde
     ::close(fd);
     return nullptr;
   }
-  void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  const TFileIdentity identity{st.st_dev, st.st_ino, st.st_size, int64_t(st.st_ctim.tv_sec), st.st_ctim.tv_nsec};
+  std::shared_ptr<Storage> storage;
+  {
+    TMappedFonts& mapped = MappedFonts();
+    std::lock_guard<std::mutex> hold(mapped.Lock);
+    auto it = mapped.ByPath.find(Path);
+    if (it != mapped.ByPath.end() && it->second.first == identity) {
+      storage = it->second.second;
+    } else {
+      void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (map == MAP_FAILED) {
+        ::close(fd);
+        return nullptr;
+      }
+      storage = std::make_shared<Storage>();
+      storage->Mapping = map;
+      storage->Data = static_cast<const uint8_t*>(map);
+      storage->Size = size_t(st.st_size);
+      // A mapping of the file as it was before stays with the faces that
+      // still read it.
+      mapped.ByPath[Path] = {identity, storage};
+    }
+  }
   ::close(fd);
-  if (map == MAP_FAILED) return nullptr;
-  auto storage = std::make_shared<Storage>();
-  storage->Mapping = map;
-  storage->Data = static_cast<const uint8_t*>(map);
-  storage->Size = size_t(st.st_size);
   std::unique_ptr<TFontFile> f(new TFontFile);
   f->storage_ = std::move(storage);
   f->path_ = Path;

@@ -2,8 +2,9 @@
 // system's font object from which the PDF writer asks for table bytes.
 //
 // A face is a font file (or a face of a TrueType collection, chosen by its
-// index) read through a read-only memory mapping; faces of one collection
-// share the mapping. Tests and the fuzzer build faces from bytes in memory.
+// index) read through a read-only memory mapping, made once for each file in
+// the process and kept until it ends: every face opened from one file, in
+// any engine context, shares it. Tests and the fuzzer build faces from bytes in memory.
 // Every offset in the file is outside input: the table directory is checked
 // once when the face opens, and GetFontData never reads beyond the file.
 #pragma once
@@ -52,8 +53,10 @@ class TFontFile : public TObject {
   // Number of faces in the file (1 for a plain font file).
   int FaceCount() const { return faceCount_; }
 
- private:
+  // The bytes of a font file, shared by the faces opened from it.
   struct Storage;
+
+ private:
   struct TableRecord {
     uint32_t Tag;
     uint32_t Offset;

@@ -338,8 +338,15 @@ int TTrueTypeReader::FullCharacterMapHasCodes() {
   if (Position() > Size() || groups > uint64_t(Size() - Position()) / 12) return -1;
   int64_t walked = 0;
   bool codes = false;
-  for (uint32_t g = 0; g < groups; ++g) {
-    const uint32_t first = ReadUInt32(), last = ReadUInt32(), glyph = ReadUInt32();
+  // Every group lies within the table (checked above): read in place, as a
+  // CJK face holds thousands of them and every installed face is asked.
+  const auto* p = reinterpret_cast<const uint8_t*>(buffer_.data()) + position_;
+  auto be32 = [](const uint8_t* b) {
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+  };
+  position_ += int64_t(groups) * 12;
+  for (uint32_t g = 0; g < groups; ++g, p += 12) {
+    const uint32_t first = be32(p), last = be32(p + 4), glyph = be32(p + 8);
     if (first > last || last > kLastCodePoint) return -1;
     walked += int64_t(last) - first + 1;
     if (walked > int64_t(kLastCodePoint) + 1) return -1;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <functional>
 
 #include "output/TFontFile.h"
 #include "output/pdf/TTrueTypeReader.h"
 #include "output/tests/FontFixture.h"
 #include "platform/graphics/FontSubstitution.h"
+#include "platform/rtl/tests/ScopedEnvironment.h"
 
 namespace vr {
 namespace {
@@ -191,6 +194,48 @@ TEST(TrueTypeReader, HasCharacterMapAnswersAsTheMapReads) {
     ++faces;
   }
   EXPECT_GT(faces, 0);
+}
+
+// A font file is mapped once for the process: a face opened again from a
+// file that has changed at its path reads what the file holds now, however
+// it changed, and a face still open keeps reading after every other face of
+// its file has gone.
+TEST(TrueTypeReader, FaceOpenedAgainReadsTheFileAsItIsNow) {
+  vr::testing::TTempFolder folder("/tmp/vessa-font-file-XXXXXX");
+  const std::string path = folder.Path() + "/face.ttf";
+  auto write = [](const std::string& to, const std::string& bytes) {
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  auto table = [](const TFontFile& f) {
+    std::string bytes(size_t(f.GetFontData(TableTag("name"), 0, nullptr, 0)), '\0');
+    f.GetFontData(TableTag("name"), 0, bytes.data(), uint32_t(bytes.size()));
+    return bytes;
+  };
+  struct Case {
+    const char* how;
+    std::function<void(const std::string& bytes)> change;
+  } cases[] = {
+      {"replaced by another file", [&](const std::string& bytes) {
+         write(path + ".new", bytes);
+         std::rename((path + ".new").c_str(), path.c_str());
+       }},
+      {"written over in place, the same size", [&](const std::string& bytes) { write(path, bytes); }},
+      {"written over in place, longer", [&](const std::string& bytes) { write(path, bytes + std::string(64, '\0')); }},
+  };
+  for (const Case& c : cases) {
+    write(path, FontWith("name", "before"));
+    auto before = TFontFile::Open(path, 0);
+    ASSERT_TRUE(before) << c.how;
+    ASSERT_EQ(table(*before), "before") << c.how;
+    auto twin = TFontFile::Open(path, 0);
+    before.reset();  // the twin reads on alone
+    ASSERT_TRUE(twin) << c.how;
+    EXPECT_EQ(table(*twin), "before") << c.how;
+    c.change(FontWith("name", "after!"));
+    auto after = TFontFile::Open(path, 0);
+    ASSERT_TRUE(after) << c.how;
+    EXPECT_EQ(table(*after), "after!") << c.how;
+  }
 }
 
 TEST(TrueTypeReader, BufferReadsAndWrites) {

@@ -219,13 +219,14 @@ struct TTextMetrics::TImpl {
     TFontFileRef ref = FindFontFile(name, bold, italic);
     TChoice c{OpenFace(ref), ref.SyntheticBold, ref.SyntheticItalic, ref.AscentEm, ref.DescentEm, ref.HalfWidthAscii};
     Choices.emplace(key, c);
-    OpenFallbacks();
     return c;
   }
 
   // The faces tried, in this order, for a character the chosen face lacks:
   // the table's Song face first (most report text it lacks is Chinese), then
-  // its Hei face, then a general face.
+  // its Hei face, then a general face. They are looked up and opened when a
+  // character first needs one: a report whose text its own faces hold (a
+  // Latin list) never pays for three font matches and three faces opened.
   void OpenFallbacks() {
     if (FallbacksOpened) return;
     FallbacksOpened = true;
