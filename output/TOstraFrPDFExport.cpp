@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 #include "engine/EngineState.h"
 #include "engine/MemoTextClip.h"
@@ -177,6 +178,32 @@ bool IsMoneyGrid(const TvrView& view) {
   return std::strcmp(name, "TOstraMoneyView") == 0 || std::strcmp(name, "TOstraMoneyBaseView") == 0;
 }
 
+// How the filter treats an object of one class: the same for every object
+// of that class, so it is worked out once for each of the few classes a
+// page's objects are of (a list's page: text objects, lines, a picture).
+struct TKindAnswers {
+  const std::type_info* Type = nullptr;
+  bool Memo = false;   // a text object: its lines come through ExportTextLine
+  bool Money = false;  // a money grid, drawn as a picture
+  bool Line = false;   // a line object: its frame is all of it
+};
+
+const TKindAnswers& KindOf(const TvrView& view) {
+  constexpr size_t kKindsKept = 4;
+  thread_local TKindAnswers kinds[kKindsKept];
+  thread_local size_t next = 0;
+  const std::type_info& type = typeid(view);
+  for (const TKindAnswers& k : kinds)
+    if (k.Type == &type) return k;
+  TKindAnswers& k = kinds[next];
+  next = (next + 1) % kKindsKept;
+  k.Type = &type;
+  k.Memo = dynamic_cast<const TvrMemoView*>(&view) != nullptr;
+  k.Money = IsMoneyGrid(view);
+  k.Line = dynamic_cast<const TvrLineView*>(&view) != nullptr;
+  return k;
+}
+
 }  // namespace
 
 void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
@@ -189,8 +216,8 @@ void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   // lines through ExportTextLine; a line object is its frame. The money
   // grids, text objects of their own kind (known here by their class names,
   // the kinds live beside this filter), are drawn like other objects too.
-  if ((dynamic_cast<TvrMemoView*>(view) && !IsMoneyGrid(*view)) || dynamic_cast<TvrLineView*>(view))
-    return;
+  const TKindAnswers& kind = KindOf(*view);
+  if ((kind.Memo && !kind.Money) || kind.Line) return;
   TFont lineFont;
   if (view->ExportLineFont(lineFont)) {
     // Its rules (a rich text's table frames) beside its lines.
@@ -294,9 +321,11 @@ void TOstraFrPDFExport::ExportTextLine(const TRect&, int x, int y, const AnsiStr
   if (!Page || text.empty()) return;
   // A money grid's picture holds its amount in the digit cells already: its
   // text written on top would run across the cells' lines.
-  if (view && IsMoneyGrid(*view)) return;
+  const TKindAnswers* kind = view ? &KindOf(*view) : nullptr;
+  if (kind && kind->Money) return;
   // A text object's own font, without a copy for each of its lines.
-  if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
+  if (kind && kind->Memo) {
+    auto* memo = static_cast<TvrMemoView*>(view);
     // A straight line that leaves the object's text rectangle is clipped
     // to it, as the screen, the printer and the page pictures clip it; a
     // line within it needs no clip.
