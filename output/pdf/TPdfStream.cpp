@@ -66,16 +66,16 @@ constexpr size_t kHundredthsBytes = 17;
 // that is not whole or is out of the range written so.
 char* PutWholeHundredths(char* out, double hundredths) {
   if (!(std::fabs(hundredths) < 1e15)) return nullptr;
-  long long n = static_cast<long long>(hundredths);
+  const long long n = static_cast<long long>(hundredths);
   if (static_cast<double>(n) != hundredths) return nullptr;
-  if (std::signbit(hundredths)) {
-    *out++ = '-';
-    n = -n;
-  }
-  out = std::to_chars(out, out + kHundredthsBytes - 4, n / 100).ptr;  // at most 13 digits
+  if (std::signbit(hundredths)) *out++ = '-';
+  const unsigned long long magnitude = n < 0 ? 0ull - static_cast<unsigned long long>(n) : n;
+  const unsigned long long whole = magnitude / 100;
+  const unsigned rest = static_cast<unsigned>(magnitude - whole * 100);
+  out = std::to_chars(out, out + kHundredthsBytes - 4, whole).ptr;  // at most 13 digits
   out[0] = '.';
-  out[1] = char('0' + n % 100 / 10);
-  out[2] = char('0' + n % 10);
+  out[1] = char('0' + rest / 10);
+  out[2] = char('0' + rest % 10);
   return out + 3;
 }
 
@@ -108,17 +108,18 @@ void TPdfStream::AppendTextMove(double x, double y) {
 }
 
 void TPdfStream::AppendFontSelection(int font, int piece, int size) {
-  char buffer[48];
+  constexpr int kIntBytes = 11;  // "-2147483648"
+  char buffer[3 * kIntBytes + 8];
   char* at = buffer;
   *at++ = '/';
   *at++ = 'F';
-  at = std::to_chars(at, buffer + sizeof buffer, font).ptr;
+  at = std::to_chars(at, at + kIntBytes, font).ptr;
   if (piece > 1) {
     *at++ = '-';
-    at = std::to_chars(at, buffer + sizeof buffer, piece).ptr;
+    at = std::to_chars(at, at + kIntBytes, piece).ptr;
   }
   *at++ = ' ';
-  at = std::to_chars(at, buffer + sizeof buffer, size).ptr;
+  at = std::to_chars(at, at + kIntBytes, size).ptr;
   std::memcpy(at, " Tf", 3);
   Data.append(buffer, at + 3);
 }
