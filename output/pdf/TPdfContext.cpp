@@ -791,7 +791,13 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
         }
       };
       for (size_t at = 0; at < word->Text.size();) {
-        int c = int(NextCodePoint(word->Text, at));  // a surrogate pair is one character
+        // A surrogate pair is one character; any other unit is its own.
+        const char16_t unit = word->Text[at];
+        int c = unit;
+        if (unit >= 0xD800 && unit < 0xDC00)
+          c = int(NextCodePoint(word->Text, at));
+        else
+          ++at;
         if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
         TLogicalFont* lf = fontFor(word->Font, c);
         if (!lf) {
