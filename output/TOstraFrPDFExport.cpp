@@ -208,16 +208,19 @@ const TKindAnswers& KindOf(const TvrView& view) {
 
 void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   if (!view || !Page) return;
-  const TPlace place = Place(left, top, view->GetWidth(), view->GetHeight());
-  const int x = place.X, y = place.Y;
-  int w = place.W, h = place.H;
-  if (ExportFrames && (view->FrameTyp & frAll)) DrawFrames(x, y, w, h, *view);
   // Text objects (and objects that export their text as lines) send their
   // lines through ExportTextLine; a line object is its frame. The money
   // grids, text objects of their own kind (known here by their class names,
   // the kinds live beside this filter), are drawn like other objects too.
   const TKindAnswers& kind = KindOf(*view);
-  if ((kind.Memo && !kind.Money) || kind.Line) return;
+  const bool framesOnly = (kind.Memo && !kind.Money) || kind.Line;
+  const bool framed = ExportFrames && (view->FrameTyp & frAll);
+  if (framesOnly && !framed) return;  // nothing of it is drawn here: no place to work out
+  const TPlace place = Place(left, top, view->GetWidth(), view->GetHeight());
+  const int x = place.X, y = place.Y;
+  int w = place.W, h = place.H;
+  if (framed) DrawFrames(x, y, w, h, *view);
+  if (framesOnly) return;
   TFont lineFont;
   if (view->ExportLineFont(lineFont)) {
     // Its rules (a rich text's table frames) beside its lines.
