@@ -88,6 +88,7 @@ int32_t TOstraFrPDFExport::Permissions() const {
 void TOstraFrPDFExport::BeginExport() {
   ObjectsNotDrawn = 0;
   PageIndex = 0;
+  for (TKindAnswers& k : kinds_) k = TKindAnswers{};
   // A ticked protection with the level at none would write an open file
   // without a word: say so (the export goes on unprotected, as chosen).
   if (ProtectionIneffective())
@@ -178,33 +179,20 @@ bool IsMoneyGrid(const TvrView& view) {
   return std::strcmp(name, "TOstraMoneyView") == 0 || std::strcmp(name, "TOstraMoneyBaseView") == 0;
 }
 
-// How the filter treats an object of one class: the same for every object
-// of that class, so it is worked out once for each of the few classes a
-// page's objects are of (a list's page: text objects, lines, a picture).
-struct TKindAnswers {
-  const std::type_info* Type = nullptr;
-  bool Memo = false;   // a text object: its lines come through ExportTextLine
-  bool Money = false;  // a money grid, drawn as a picture
-  bool Line = false;   // a line object: its frame is all of it
-};
+}  // namespace
 
-const TKindAnswers& KindOf(const TvrView& view) {
-  constexpr size_t kKindsKept = 4;
-  thread_local TKindAnswers kinds[kKindsKept];
-  thread_local size_t next = 0;
+const TOstraFrPDFExport::TKindAnswers& TOstraFrPDFExport::KindOf(const TvrView& view) {
   const std::type_info& type = typeid(view);
-  for (const TKindAnswers& k : kinds)
+  for (const TKindAnswers& k : kinds_)
     if (k.Type == &type) return k;
-  TKindAnswers& k = kinds[next];
-  next = (next + 1) % kKindsKept;
+  TKindAnswers& k = kinds_[nextKind_];
+  nextKind_ = (nextKind_ + 1) % kKindsKept;
   k.Type = &type;
   k.Memo = dynamic_cast<const TvrMemoView*>(&view) != nullptr;
   k.Money = IsMoneyGrid(view);
   k.Line = dynamic_cast<const TvrLineView*>(&view) != nullptr;
   return k;
 }
-
-}  // namespace
 
 void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   if (!view || !Page) return;
