@@ -113,16 +113,21 @@ void WriteCounted(TStream& s, const AnsiString& text) {
 
 }  // namespace
 
-AnsiString ReadString(TStream& s) {
-  AnsiString text;
-  const bool inPlace = ReadCountedInPlace(s, text);
-  if (!inPlace) text = ReadCounted(s);
+void ReadString(TStream& s, AnsiString& into) {
+  into.clear();
+  const bool inPlace = ReadCountedInPlace(s, into);
+  if (!inPlace) into = ReadCounted(s);
   uint8_t trailer = ReadByteAfter(s, inPlace);
   if (trailer == kStringTrailerPadded) {
     // The padded copy: a plain string record whose text is not used.
     ReadCounted(s);
     s.ReadU8();
   }
+}
+
+AnsiString ReadString(TStream& s) {
+  AnsiString text;
+  ReadString(s, text);
   return text;
 }
 
@@ -240,6 +245,13 @@ void ReadLegacyMemo(TStream& s, TStringList& list) {
 
 AnsiString ReadTemplateString(TStream& s) {
   return Engine().StreamVersion < kFirstRecordFormVersion ? ReadLegacyString(s) : ReadString(s);
+}
+
+void ReadTemplateString(TStream& s, AnsiString& into) {
+  if (Engine().StreamVersion < kFirstRecordFormVersion)
+    into = ReadLegacyString(s);
+  else
+    ReadString(s, into);
 }
 
 void ReadTemplateMemo(TStream& s, TStringList& list) {

@@ -106,6 +106,9 @@ class TRecordFields {
 // that fits without splitting a double-byte character, so that the length
 // field and the bytes written always agree.
 AnsiString ReadString(TStream& s);
+// The same into `into` (a field of the object being read), in place of a
+// new string moved there: records hold many texts, most of them empty.
+void ReadString(TStream& s, AnsiString& into);
 void WriteString(TStream& s, const AnsiString& text, int padWidth = 0);
 
 // String-list record. Lines are cut like texts; a list of more than 65535
@@ -128,6 +131,7 @@ void ReadLegacyMemo(TStream& s, TStringList& list);
 // The legacy form when the template being read (StreamVersion) is older than
 // 23, the record form otherwise.
 AnsiString ReadTemplateString(TStream& s);
+void ReadTemplateString(TStream& s, AnsiString& into);
 void ReadTemplateMemo(TStream& s, TStringList& list);
 
 }  // namespace vr

@@ -387,7 +387,7 @@ void TvrMemoView::SaveToStream(TStream& s) {
 void TvrMemoView::LoadFromStream(TStream& s) {
   TvrStretcheable::LoadFromStream(s);
   const uint8_t v = Engine().StreamVersion;
-  Font.Name = ReadTemplateString(s);
+  ReadTemplateString(s, Font.Name);
   Font.Size = ReadInteger(s);
   Font.Style = IntToFontStyle(static_cast<int16_t>(ReadWord(s)));
   Font.Color = ReadInteger(s);
@@ -398,7 +398,7 @@ void TvrMemoView::LoadFromStream(TStream& s) {
     Highlight.FontStyle = ReadWord(s);
     Highlight.FontColor = ReadInteger(s);
     Highlight.FillColor = ReadInteger(s);
-    HighlightStr = ReadTemplateString(s);
+    ReadTemplateString(s, HighlightStr);
   }
   if (v >= kVersionRecordHeader) {
     LineSpacing = ReadInteger(s);
@@ -408,35 +408,35 @@ void TvrMemoView::LoadFromStream(TStream& s) {
     TOstraReportLink& l = ReportLink;
     l.Enabled = ReadByte(s);
     l.Kind = ReadWord(s);
-    l.Condition = ReadString(s);
-    l.Target = ReadString(s);
-    l.Argument = ReadString(s);
+    ReadString(s, l.Condition);
+    ReadString(s, l.Target);
+    ReadString(s, l.Argument);
     const int n = CheckedCount(s, ReadInteger(s), kMaxLinkParams, 2 * kMinStringRecord, "link parameter");
     l.Params.assign(static_cast<size_t>(n), {});
     for (auto& p : l.Params) {
-      p[0] = ReadString(s);
-      p[1] = ReadString(s);
+      ReadString(s, p[0]);
+      ReadString(s, p[1]);
     }
   }
   MergeRepValues = v >= kMemoVersionMerge ? ReadBool(s) : false;
   if (v >= kMemoVersionSubmit) {
     SubmitInfo.Enabled = ReadByte(s);
-    SubmitInfo.ValueKey = ReadString(s);
-    SubmitInfo.ValueName = ReadString(s);
+    ReadString(s, SubmitInfo.ValueKey);
+    ReadString(s, SubmitInfo.ValueName);
   }
   if (v >= kMemoVersionEdit) {
     TOnlineWriteInfo& w = OnlineWrite;
     w.Enabled = ReadByte(s);
     w.DataType = static_cast<uint8_t>(ReadWord(s) & 0xFF);
     w.Bound = static_cast<uint8_t>(ReadWord(s) & 0xFF);
-    w.DataSource = ReadString(s);
-    w.DisplayField = ReadString(s);
-    w.ValueField = ReadString(s);
+    ReadString(s, w.DataSource);
+    ReadString(s, w.DisplayField);
+    ReadString(s, w.ValueField);
     const int m = CheckedCount(s, ReadInteger(s), kMaxEditItems, 2 * kMinStringRecord, "edit item");
     w.Items.assign(static_cast<size_t>(m), {});
     for (auto& it : w.Items) {
-      it.Value = ReadString(s);
-      it.DisplayText = ReadString(s);
+      ReadString(s, it.Value);
+      ReadString(s, it.DisplayText);
     }
   }
   if (v == kMemoVersionWrapDefault) Flags |= mfWordWrap;

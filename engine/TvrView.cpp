@@ -461,7 +461,7 @@ void TvrView::SaveToStream(TStream& s) {
 void TvrView::LoadFromStream(TStream& s) {
   const uint8_t v = Engine().StreamVersion;
   if (v >= kVersionRecordHeader || (v == kVersionName23 && !PreparedMode))
-    Name = ReadString(s);
+    ReadString(s, Name);
   else
     CreateUniqueName();
   if (v >= kVersionRecordHeader) {
@@ -482,7 +482,7 @@ void TvrView::LoadFromStream(TStream& s) {
   FillColor = ReadInteger(s);
   if (!PreparedMode) {
     FormatCode = ReadInteger(s);
-    FormatText = ReadTemplateString(s);
+    ReadTemplateString(s, FormatText);
   }
   ReadTemplateMemo(s, Memo);
   if (v >= kVersionName23 && !PreparedMode) {
@@ -492,7 +492,7 @@ void TvrView::LoadFromStream(TStream& s) {
   if (PreparedMode) Visible = 0xFFFF;
   if (v >= kVersionRecordHeader) {
     Restrictions = ReadWord(s);
-    Tag = ReadString(s);
+    ReadString(s, Tag);
     GapX = ReadInteger(s);
     GapY = ReadInteger(s);
   }
@@ -503,10 +503,10 @@ void TvrView::LoadFromStream(TStream& s) {
   }
   if (v >= kVersionDataRow) {
     DataRowIndex = ReadInteger(s);
-    ControlSubReport = ReadString(s);
+    ReadString(s, ControlSubReport);
     HasControlSubReport = !ControlSubReport.empty();
   }
-  if (v >= kVersionAlignXView) AlignXView = ReadString(s);
+  if (v >= kVersionAlignXView) ReadString(s, AlignXView);
   if (v >= kVersionPrintVisible) PrintVisible = ReadBool(s);
   if (v >= kVersionNameEditable) {
     NameEditable = ReadBool(s);

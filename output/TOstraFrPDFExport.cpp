@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 #include "engine/EngineState.h"
 #include "engine/MemoTextClip.h"
@@ -87,6 +88,7 @@ int32_t TOstraFrPDFExport::Permissions() const {
 void TOstraFrPDFExport::BeginExport() {
   ObjectsNotDrawn = 0;
   PageIndex = 0;
+  for (TKindAnswers& k : kinds_) k = TKindAnswers{};
   // A ticked protection with the level at none would write an open file
   // without a word: say so (the export goes on unprotected, as chosen).
   if (ProtectionIneffective())
@@ -179,18 +181,34 @@ bool IsMoneyGrid(const TvrView& view) {
 
 }  // namespace
 
+const TOstraFrPDFExport::TKindAnswers& TOstraFrPDFExport::KindOf(const TvrView& view) {
+  const std::type_info& type = typeid(view);
+  for (const TKindAnswers& k : kinds_)
+    if (k.Type == &type) return k;
+  TKindAnswers& k = kinds_[nextKind_];
+  nextKind_ = (nextKind_ + 1) % kKindsKept;
+  k.Type = &type;
+  k.Memo = dynamic_cast<const TvrMemoView*>(&view) != nullptr;
+  k.Money = IsMoneyGrid(view);
+  k.Line = dynamic_cast<const TvrLineView*>(&view) != nullptr;
+  return k;
+}
+
 void TOstraFrPDFExport::ExportObject(int left, int top, TvrView* view) {
   if (!view || !Page) return;
-  const TPlace place = Place(left, top, view->GetWidth(), view->GetHeight());
-  const int x = place.X, y = place.Y;
-  int w = place.W, h = place.H;
-  if (ExportFrames && (view->FrameTyp & frAll)) DrawFrames(x, y, w, h, *view);
   // Text objects (and objects that export their text as lines) send their
   // lines through ExportTextLine; a line object is its frame. The money
   // grids, text objects of their own kind (known here by their class names,
   // the kinds live beside this filter), are drawn like other objects too.
-  if ((dynamic_cast<TvrMemoView*>(view) && !IsMoneyGrid(*view)) || dynamic_cast<TvrLineView*>(view))
-    return;
+  const TKindAnswers& kind = KindOf(*view);
+  const bool framesOnly = (kind.Memo && !kind.Money) || kind.Line;
+  const bool framed = ExportFrames && (view->FrameTyp & frAll);
+  if (framesOnly && !framed) return;  // nothing of it is drawn here: no place to work out
+  const TPlace place = Place(left, top, view->GetWidth(), view->GetHeight());
+  const int x = place.X, y = place.Y;
+  int w = place.W, h = place.H;
+  if (framed) DrawFrames(x, y, w, h, *view);
+  if (framesOnly) return;
   TFont lineFont;
   if (view->ExportLineFont(lineFont)) {
     // Its rules (a rich text's table frames) beside its lines.
@@ -294,9 +312,11 @@ void TOstraFrPDFExport::ExportTextLine(const TRect&, int x, int y, const AnsiStr
   if (!Page || text.empty()) return;
   // A money grid's picture holds its amount in the digit cells already: its
   // text written on top would run across the cells' lines.
-  if (view && IsMoneyGrid(*view)) return;
+  const TKindAnswers* kind = view ? &KindOf(*view) : nullptr;
+  if (kind && kind->Money) return;
   // A text object's own font, without a copy for each of its lines.
-  if (auto* memo = dynamic_cast<TvrMemoView*>(view)) {
+  if (kind && kind->Memo) {
+    auto* memo = static_cast<TvrMemoView*>(view);
     // A straight line that leaves the object's text rectangle is clipped
     // to it, as the screen, the printer and the page pictures clip it; a
     // line within it needs no clip.

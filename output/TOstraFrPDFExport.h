@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/TvrExportFilter.h"
@@ -115,6 +116,21 @@ class TOstraFrPDFExport : public TvrExportFilter {
   void DrawEdge(int x, int y, int w, int h, TvrView& view);
   // One warning for the document's characters that no installed face has.
   void WarnOfMissingGlyphs(int count, const std::vector<int>& codes);
+
+  // How the filter treats an object of one class: the same for every object
+  // of that class, so it is worked out once for each of the few classes a
+  // page's objects are of (a list's page: text objects, lines, a picture).
+  // Kept for one export (the classes it meets live while it runs).
+  struct TKindAnswers {
+    const std::type_info* Type = nullptr;
+    bool Memo = false;   // a text object: its lines come through ExportTextLine
+    bool Money = false;  // a money grid, drawn as a picture
+    bool Line = false;   // a line object: its frame is all of it
+  };
+  const TKindAnswers& KindOf(const TvrView& view);
+  static constexpr size_t kKindsKept = 4;
+  TKindAnswers kinds_[kKindsKept];
+  size_t nextKind_ = 0;
 };
 
 // The options dialog, where a program has installed one (output/forms):

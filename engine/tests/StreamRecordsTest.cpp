@@ -40,6 +40,21 @@ TEST(StringRecord, PlainAndPaddedForms) {
     TMemoryStream in(c.bytes + "Z");
     EXPECT_EQ(ReadString(in), c.text);
     EXPECT_EQ(in.ReadU8(), 'Z');  // the padded copy is read past
+    // Read into a field that holds an earlier text (an empty record too
+    // leaves nothing of it), in place and through a stream that is no
+    // memory stream.
+    TMemoryStream again(c.bytes + "Z");
+    AnsiString field = "earlier text, longer than a short string";
+    ReadString(again, field);
+    EXPECT_EQ(field, c.text);
+    EXPECT_EQ(again.ReadU8(), 'Z');
+    struct TPlainStream : TMemoryStream {
+      explicit TPlainStream(std::string bytes) : TMemoryStream(std::move(bytes)) { memoryReads_ = false; }
+    } plain(c.bytes + "Z");
+    field = "x";
+    ReadString(plain, field);
+    EXPECT_EQ(field, c.text);
+    EXPECT_EQ(plain.ReadU8(), 'Z');
   }
 }
 

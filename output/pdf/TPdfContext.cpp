@@ -193,7 +193,8 @@ TPdfContext::TPdfContext(TStream& output, int pageWidth, int pageHeight, int key
     user = PdfDocEncodePassword(userPassword);
   }
   DefaultContext() = this;
-  PdfFontManager().Reset();
+  fonts_ = &PdfFontManager();
+  fonts_->Reset();
 
   Kids = PdfNew<TPdfArray>();
   Images = PdfNew<TPdfArray>();
@@ -383,7 +384,7 @@ bool TPdfContext::WriteNextAhead(bool wait) {
 }
 
 void TPdfContext::WritePageAhead(TPdfPage& page) {
-  TFontManager& fonts = PdfFontManager();
+  TFontManager& fonts = *fonts_;
   auto ahead = std::make_unique<TPdfAhead>();
   ahead->TextAt = page.Data.size();
   // The colours the text leaves in the state are those it starts from if
@@ -531,7 +532,7 @@ void TPdfContext::Finish(bool embed) {
   // out (on more than one core a few pages ahead, on the packer's threads,
   // which deflate the content after), so only a few pages' contents are
   // held at a time. What each page found missing is noted in page order.
-  TFontManager& fonts = PdfFontManager();
+  TFontManager& fonts = *fonts_;
   // The pages written ahead whose fonts have not changed since keep that
   // content; the others are written again here.
   PagesKeptAhead = 0;
@@ -608,13 +609,13 @@ void TPdfContext::Finish(bool embed) {
 }
 
 void TPdfContext::SelectFont(const AnsiString& name, int size, bool bold, bool italic) {
-  PdfFontManager().SelectLogicalFont(name, bold, italic);
+  fonts_->SelectLogicalFont(name, bold, italic);
   FontSize = size;
 }
 
 int TPdfContext::TextAscent() const {
   // In 64 bits: a size read from a stored metafile may be extreme.
-  return ClampToInt(int64_t{FontSize} - int64_t{FontSize} * PdfFontManager().Current()->Physical->Descent / kFontUnitsPerEm);
+  return ClampToInt(int64_t{FontSize} - int64_t{FontSize} * fonts_->Current()->Physical->Descent / kFontUnitsPerEm);
 }
 
 namespace {
@@ -645,7 +646,7 @@ std::string ToUnicodeText(const AnsiString& resource, const TLogicalFont& font) 
 }  // namespace
 
 void TPdfContext::WriteFontResources(bool embed) {
-  TFontManager& fonts = PdfFontManager();
+  TFontManager& fonts = *fonts_;
   const int pieces = embed ? fonts.PrepareEmbedded() : fonts.PrepareNotEmbedded();
   auto* resources = PdfNew<TPdfDictionary>();
   for (int i = 0; i < pieces; ++i) {
@@ -708,7 +709,7 @@ void TPdfContext::MakeType3(TPdfDictionary* dict, const TLogicalFont& font, cons
 
 void TPdfContext::WritePageText(TPdfPage* page, bool embed) {
   TMissing missing;
-  WriteText(page, embed, PdfFontManager(), nullptr, missing);
+  WriteText(page, embed, *fonts_, nullptr, missing);
   NoteMissing(missing.Count, missing.Codes);
 }
 
@@ -763,20 +764,14 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
       std::string run;
       const double baseY = -(double(word->Y) + double(word->Ascent) * 100);
       auto moveTo = [&](int at) {
-        page->AppendText(" ");
-        page->AppendHundredths(word->X + at - lastX);
-        page->AppendText(" ");
-        page->AppendHundredths(baseY - lastY);
-        page->AppendText(" Td");
+        page->AppendTextMove(word->X + at - lastX, baseY - lastY);
         lastX = word->X + at;
         lastY = baseY;
       };
       auto flush = [&] {
         if (italic) page->AppendFormat(" 1 0 0.2 -1 %.2f %.2f Tm", (word->X + offset) / 100.0, -baseY / 100);
         page->SetFillColor(word->Color);
-        page->AppendText("<");
-        page->AppendHex(run);
-        page->AppendText(">Tj");
+        page->AppendShow(run);
         if (bold) {
           // The same show operator three times more, each a little offset.
           const std::string hex = page->Data.substr(page->Data.size() - (2 * run.size() + 4));
@@ -796,7 +791,13 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
         }
       };
       for (size_t at = 0; at < word->Text.size();) {
-        int c = int(NextCodePoint(word->Text, at));  // a surrogate pair is one character
+        // A surrogate pair is one character; any other unit is its own.
+        const char16_t unit = word->Text[at];
+        int c = unit;
+        if (unit >= 0xD800 && unit < 0xDC00)
+          c = int(NextCodePoint(word->Text, at));
+        else
+          ++at;
         if (word->X + offset != lastX || baseY != lastY) moveTo(offset);
         TLogicalFont* lf = fontFor(word->Font, c);
         if (!lf) {
@@ -829,15 +830,7 @@ void TPdfContext::WriteText(TPdfPage* page, bool embed, TFontManager& fonts, std
             // start: this run must be moved to its own start.
             if ((italic || bold) && word->X + offset != lastX) moveTo(offset);
           }
-          page->AppendText("/F");
-          page->AppendInt(currentFont);
-          if (piece > 0) {
-            page->AppendText("-");
-            page->AppendInt(piece + 1);
-          }
-          page->AppendText(" ");
-          page->AppendInt(word->Size);
-          page->AppendText(" Tf");
+          page->AppendFontSelection(currentFont, piece + 1, word->Size);
         }
         if (run.empty()) {
           // Style simulation follows the face the run is drawn with.

@@ -87,6 +87,9 @@ class TPdfContext : public TObject {
   void SelectFont(const AnsiString& name, int size, bool bold, bool italic);
   // Distance from the top of the text to its baseline, whole page units.
   int TextAscent() const;
+  // The font manager of the context the document was begun in (its fonts
+  // and the current one): looked up once, not for every word.
+  TFontManager& Fonts() const { return *fonts_; }
   // From now on each page, once the next one is begun, has its text written
   // and its content deflated while the document goes on (on more than one
   // core, the deflate on the packer's threads), for a Finish with the same
@@ -138,6 +141,7 @@ class TPdfContext : public TObject {
   AnsiString FileId;   // the first string of the file identifier
 
  private:
+  TFontManager* fonts_;  // not owned: the context's own, made at the start
   // A raster face's piece becomes a Type 3 font of traced glyphs.
   void MakeType3(TPdfDictionary* dict, const TLogicalFont& font, const THashInt& codeWidths,
                  const TStringList& glyphNames);

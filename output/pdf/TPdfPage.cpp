@@ -272,7 +272,7 @@ void TPdfPage::PlayMetafile(int x, int y, int w, int h, const TEnhMetafile& meta
 }
 
 int TPdfPage::AddWord(const std::u16string& text, int x, int y) {
-  TFontManager& fonts = PdfFontManager();
+  TFontManager& fonts = Context->Fonts();
   const int width = fonts.TextWidth(text);  // registers the characters with the font
   Words.Add(text, fonts.Current(), Context->FontSize, Context->TextColor, x, y, Context->TextAscent());
   return width;

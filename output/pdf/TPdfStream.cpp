@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include <zlib.h>
 
@@ -53,23 +54,74 @@ void TPdfStream::AppendFixed(double value, int decimals) {
   AppendFormat("%.*f", decimals, value);  // too long for the buffer
 }
 
+namespace {
+
+// The most bytes PutWholeHundredths writes: a sign, 13 digits (below 1e15
+// hundredths), the point and two decimals.
+constexpr size_t kHundredthsBytes = 17;
+
+// A whole number of hundredths (text positions always are) written from its
+// digits at `out`: the same text as the quotient rounded to two decimals.
+// Answers the end of what it wrote, or nullptr (nothing written) for a value
+// that is not whole or is out of the range written so.
+char* PutWholeHundredths(char* out, double hundredths) {
+  if (!(std::fabs(hundredths) < 1e15)) return nullptr;
+  const long long n = static_cast<long long>(hundredths);
+  if (static_cast<double>(n) != hundredths) return nullptr;
+  if (std::signbit(hundredths)) *out++ = '-';
+  const unsigned long long magnitude = n < 0 ? 0ull - static_cast<unsigned long long>(n) : n;
+  const unsigned long long whole = magnitude / 100;
+  const unsigned rest = static_cast<unsigned>(magnitude - whole * 100);
+  out = std::to_chars(out, out + kHundredthsBytes - 4, whole).ptr;  // at most 13 digits
+  out[0] = '.';
+  out[1] = char('0' + rest / 10);
+  out[2] = char('0' + rest % 10);
+  return out + 3;
+}
+
+}  // namespace
+
 void TPdfStream::AppendHundredths(double hundredths) {
-  // A whole number of hundredths (text positions always are) is written from
-  // its digits: the same text as the quotient rounded to two decimals.
-  if (hundredths != std::trunc(hundredths) || !(std::fabs(hundredths) < 1e15)) {
-    AppendFixed(hundredths / 100, 2);
+  char buffer[kHundredthsBytes];
+  if (char* end = PutWholeHundredths(buffer, hundredths)) {
+    Data.append(buffer, end);
     return;
   }
-  long long n = static_cast<long long>(hundredths);
-  if (std::signbit(hundredths)) {
-    Data += '-';
-    n = -n;
+  AppendFixed(hundredths / 100, 2);
+}
+
+void TPdfStream::AppendTextMove(double x, double y) {
+  char buffer[2 * kHundredthsBytes + 8];
+  char* at = buffer;
+  for (double v : {x, y}) {
+    *at++ = ' ';
+    if (char* end = PutWholeHundredths(at, v)) {
+      at = end;
+    } else {
+      Data.append(buffer, at);
+      AppendFixed(v / 100, 2);
+      at = buffer;
+    }
   }
-  char buffer[24];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, n / 100);
-  Data.append(buffer, r.ptr);
-  const char tail[3] = {'.', char('0' + n % 100 / 10), char('0' + n % 10)};
-  Data.append(tail, 3);
+  std::memcpy(at, " Td", 3);
+  Data.append(buffer, at + 3);
+}
+
+void TPdfStream::AppendFontSelection(int font, int piece, int size) {
+  constexpr int kIntBytes = 11;  // "-2147483648"
+  char buffer[3 * kIntBytes + 8];
+  char* at = buffer;
+  *at++ = '/';
+  *at++ = 'F';
+  at = std::to_chars(at, at + kIntBytes, font).ptr;
+  if (piece > 1) {
+    *at++ = '-';
+    at = std::to_chars(at, at + kIntBytes, piece).ptr;
+  }
+  *at++ = ' ';
+  at = std::to_chars(at, at + kIntBytes, size).ptr;
+  std::memcpy(at, " Tf", 3);
+  Data.append(buffer, at + 3);
 }
 
 void TPdfStream::AppendInt(int value) {
@@ -78,15 +130,26 @@ void TPdfStream::AppendInt(int value) {
   Data.append(buffer, r.ptr);
 }
 
-void TPdfStream::AppendHex(std::string_view bytes) {
+namespace {
+
+char* PutHex(char* out, std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  const size_t at = Data.size();
-  Data.resize(at + 2 * bytes.size());
-  char* out = Data.data() + at;
   for (unsigned char b : bytes) {
     *out++ = kDigits[b >> 4];
     *out++ = kDigits[b & 0xF];
   }
+  return out;
+}
+
+}  // namespace
+
+void TPdfStream::AppendShow(std::string_view bytes) {
+  const size_t at = Data.size();
+  Data.resize(at + 2 * bytes.size() + 4);
+  char* out = Data.data() + at;
+  *out++ = '<';
+  out = PutHex(out, bytes);
+  std::memcpy(out, ">Tj", 3);
 }
 
 void TPdfStream::AppendFormat(const char* format, ...) {

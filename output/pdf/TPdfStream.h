@@ -27,9 +27,16 @@ class TPdfStream : public TPdfDictionary {
   void AppendFixed(double value, int decimals);
   // hundredths / 100 with two decimals, as AppendFixed writes it.
   void AppendHundredths(double hundredths);
+  // " x y Td" of a text move, both in hundredths as AppendHundredths writes
+  // them: one append for the text's most frequent operator.
+  void AppendTextMove(double x, double y);
+  // "/F<font>[-<piece>] <size> Tf" of a font selection (piece 1, the
+  // font's first, is not named).
+  void AppendFontSelection(int font, int piece, int size);
   void AppendInt(int value);
-  // Bytes as upper-case hexadecimal digits, two per byte.
-  void AppendHex(std::string_view bytes);
+  // "<hex>Tj": the bytes shown as a string of upper-case hexadecimal
+  // digits, two per byte.
+  void AppendShow(std::string_view bytes);
 
   std::string Data;  // the uncompressed contents
   // Data deflated ahead of WriteBody (on a worker thread of

@@ -41,8 +41,9 @@ void TPdfWriter::TextOut(int x, int y, const AnsiString& text, const TFont& font
   // Underline and strike-out do not reach the font selection: they are
   // strokes of their own (TextStrokes).
   Context->SelectFont(font.Name, FontSize(font.Height()), (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
-  WideText(text);
-  VisualText(text, font);  // a right-to-left line in the order it is drawn
+  // A right-to-left line in the order it is drawn (a line of ASCII has no
+  // right-to-left character).
+  if (!WideText(text)) VisualText(text, font);
   const int width = Context->CurrentPage->AddWord(wide_, x, y);
   if (font.Style & (fsUnderline | fsStrikeOut)) TextStrokes(x, y, width, font);
 }
@@ -74,18 +75,18 @@ void TPdfWriter::TextStrokes(int x, int y, int width, const TFont& font) {
   if (font.Style & fsStrikeOut) page->FillBar(left, baseline - m.StrikeOutPosition * perPixel, length, thickness);
 }
 
-const std::u16string& TPdfWriter::WideText(const AnsiString& text) {
+bool TPdfWriter::WideText(const AnsiString& text) {
   // Most report text is ASCII, which is the same characters in UTF-16.
   wide_.resize(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       wide_ = Cp936ToUtf16(text);
-      return wide_;
+      return false;
     }
     wide_[i] = char16_t(c);
   }
-  return wide_;
+  return true;
 }
 
 bool TPdfWriter::VisualText(const AnsiString& text, const TFont& font) {

@@ -156,6 +156,20 @@ TEST_F(PdfObjectTest, HundredthsWriteAsTheQuotientWithTwoDecimals) {
     hundredths->AppendHundredths(v);
     EXPECT_EQ(hundredths->Data, quotient->Data) << v;
   }
+  // A text move writes both of its values so, whichever of them is whole.
+  for (double x : cases)
+    for (double y : {0.0, -37.25, 12345.0, 2.5e17}) {
+      auto* quotients = PdfNew<TPdfStream>();
+      quotients->AppendText(" ");
+      quotients->AppendFixed(x / 100, 2);
+      quotients->AppendText(" ");
+      quotients->AppendFixed(y / 100, 2);
+      quotients->AppendText(" Td");
+      auto* move = PdfNew<TPdfStream>();
+      move->AppendText("BT");
+      move->AppendTextMove(x, y);
+      EXPECT_EQ(move->Data, "BT" + quotients->Data) << x << " " << y;
+    }
 }
 
 TEST(PdfObjectNoContext, CreatingWithoutAContextFailsAndADestroyedContextIsCleared) {
