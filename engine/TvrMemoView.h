@@ -193,6 +193,7 @@ class TvrMemoView : public TvrStretcheable {
   // Whether the one line of the text is one bracketed expression, for the
   // line it was found for (the text of a list's object stays the same).
   AnsiString oneExpressionLine_;
+  AnsiString oneExpressionName_;  // the expression within its brackets
   bool oneExpression_ = false;
   bool OneExpression();
 };
