@@ -75,7 +75,7 @@ class TRecordFields {
   // The same bytes as WriteString(stream, text, padWidth). Records hold
   // dozens of short, mostly empty texts: one that fits the buffer goes
   // into it in place.
-  void String(const AnsiString& text, int padWidth = 0) {
+  [[gnu::always_inline]] void String(const AnsiString& text, int padWidth = 0) {
     const size_t n = text.size();
     if (padWidth > 0 || n > kMaxRecordText || n_ + n + 3 > sizeof buf_) {
       LongString(text, padWidth);

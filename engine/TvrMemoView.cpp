@@ -335,8 +335,9 @@ void TvrMemoView::FillPopupMenu(TvrPopupMenu& menu) {
 // ---- record --------------------------------------------------------------------
 
 void TvrMemoView::SaveToStream(TStream& s) {
-  TvrStretcheable::SaveToStream(s);
+  // The common fields and the text object's own in one gathering.
   TRecordFields f(s);
+  SaveViewFields(f);
   f.String(Font.Name);
   f.Fixed(int32_t{Font.Size}, static_cast<uint16_t>(FontStyleToInt(Font.Style)), int32_t{Font.Color}, Alignment,
           uint16_t{Font.Charset});
@@ -1177,18 +1178,14 @@ template <class T>
 class TKeptPart {
  public:
   explicit TKeptPart(T& part) : part_(part) {
-    if (!(part == Default())) saved_.emplace(part);
+    if (!part.IsDefault()) saved_.emplace(part);
   }
   void Restore() {
     if (saved_) part_ = std::move(*saved_);
-    else if (!(part_ == Default())) part_ = T{};
+    else if (!part_.IsDefault()) part_ = T{};
   }
 
  private:
-  static const T& Default() {
-    static const T plain{};
-    return plain;
-  }
   T& part_;
   std::optional<T> saved_;  // none: the part was at its default
 };

@@ -419,8 +419,13 @@ void TvrView::Assign(TvrView& source) {
 // ---- the common object record ------------------------------------------------
 
 void TvrView::SaveToStream(TStream& s) {
-  RecordFormat = kViewRecordFormat;
   TRecordFields f(s);
+  SaveViewFields(f);
+  f.Flush();
+}
+
+void TvrView::SaveViewFields(TRecordFields& f) {
+  RecordFormat = kViewRecordFormat;
   f.String(Name);
   const int32_t left = GetLeft(), top = GetTop(), width = GetWidth(), height = GetHeight();
   f.Fixed(RecordFormat, RecordSubFormat, left, top, width, height, Flags, FrameTyp, EncodeFrameWidth(FrameWidth),
@@ -439,7 +444,6 @@ void TvrView::SaveToStream(TStream& s) {
   f.String(AlignXView);
   f.Fixed(uint8_t{PrintVisible}, uint8_t{NameEditable}, uint8_t{OwnedByObject});
   if (Engine().StreamVersion >= kVersionFrameAngle) f.Word(FrameAngStyle);
-  f.Flush();
 }
 
 void TvrView::LoadFromStream(TStream& s) {
