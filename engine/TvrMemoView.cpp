@@ -500,7 +500,7 @@ void TvrMemoView::ExpandMemoLines() {
       // The whole line gives way to the value of its one expression, as
       // ExpandExpressions would replace it, without scanning it again.
       if (TvrReportLink* report = ReportLinkOf(Engine().CurReport)) {
-        const AnsiString name = oneExpressionName_;  // the value may be the object's own text changing
+        const AnsiString name = oneExpressionName_;  // a copy: working it out may change the object's text
         line = report->CalcFormattedValue(name);
       } else {
         line = Memo[i];
