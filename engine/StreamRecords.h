@@ -7,8 +7,10 @@
 // raises EReadError, so a truncated record never reads as if it were whole.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/rtl/AnsiString.h"
 #include "platform/rtl/Exceptions.h"
@@ -64,28 +66,42 @@ class TRecordFields {
   void Bool(bool v) { Byte(v ? 1 : 0); }
   void Word(uint16_t v) {
     Room(2);
-    buf_[n_++] = static_cast<char>(v & 0xFF);
-    buf_[n_++] = static_cast<char>(v >> 8);
+    Put(v);
   }
   void Integer(int32_t v) {
     Room(4);
-    const auto u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k) buf_[n_++] = static_cast<char>((u >> (8 * k)) & 0xFF);
+    Put(static_cast<uint32_t>(v));
   }
   // The same bytes as WriteString(stream, text, padWidth). Records hold
   // dozens of short, mostly empty texts: one that fits the buffer goes
   // into it in place.
-  void String(const AnsiString& text, int padWidth = 0) {
+  [[gnu::always_inline]] void String(const AnsiString& text, int padWidth = 0) {
     const size_t n = text.size();
     if (padWidth > 0 || n > kMaxRecordText || n_ + n + 3 > sizeof buf_) {
       LongString(text, padWidth);
       return;
     }
-    buf_[n_] = static_cast<char>(n & 0xFF);
-    buf_[n_ + 1] = static_cast<char>(n >> 8);
-    if (n > 0) std::memcpy(buf_ + n_ + 2, text.data(), n);
-    buf_[n_ + 2 + n] = static_cast<char>(kStringTrailerEnd);
+    char* at = buf_ + n_;
+    const uint16_t length = LittleEndian(static_cast<uint16_t>(n));
+    std::memcpy(at, &length, 2);
+    if (n > 0) std::memcpy(at + 2, text.data(), n);
+    at[2 + n] = static_cast<char>(kStringTrailerEnd);
     n_ += n + 3;
+  }
+  // A run of fields of fixed size, in order: a uint8_t value gives the
+  // bytes of Byte, a uint16_t those of Word, an int32_t those of Integer.
+  // Room for the whole run is made once and each field stored at its place
+  // in it (a record's place, frame and colour fields come in such runs).
+  template <class... T>
+  void Fixed(T... v) {
+    static_assert(((std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t> || std::is_same_v<T, int32_t>) && ...),
+                  "a fixed field is a byte, a word or an integer");
+    constexpr size_t k = (sizeof(T) + ...);
+    static_assert(k <= sizeof buf_);
+    Room(k);
+    char* at = buf_ + n_;
+    ((StoreAt(at, v), at += sizeof(T)), ...);
+    n_ += k;
   }
   // The same bytes as WriteMemo(stream, list).
   void Memo(const TStringList& list);
@@ -94,6 +110,28 @@ class TRecordFields {
  private:
   void Room(size_t k) {
     if (n_ + k > sizeof buf_) Flush();
+  }
+  // A word or an integer in its little-endian bytes, stored at once (byte
+  // by byte, each store through the char buffer would make the compiler
+  // load the count again).
+  template <class U>
+  static U LittleEndian(U v) {
+    if constexpr (std::endian::native == std::endian::big) {
+      U r = 0;
+      for (size_t k = 0; k < sizeof v; ++k) r = static_cast<U>((r << 8) | ((v >> (8 * k)) & 0xFF));
+      return r;
+    }
+    return v;
+  }
+  template <class U>
+  static void StoreAt(char* at, U v) {
+    v = LittleEndian(v);
+    std::memcpy(at, &v, sizeof v);
+  }
+  template <class U>
+  void Put(U v) {
+    StoreAt(buf_ + n_, v);
+    n_ += sizeof v;
   }
   void Bytes(const char* bytes, size_t count);
   void LongString(const AnsiString& text, int padWidth);

@@ -490,15 +490,14 @@ void TvrBand::DrawObject(TvrView& view) {
   auto& e = Engine();
   e.CurView = &view;
   try {
+    auto* memo = AsMemoView(&view);
     if (e.DrawingDisabled && !Breaked) {
       // A first pass only counts pages: scripts run, nothing is stored. A
       // text already measured or cut over pages ran its script then.
-      auto* memo = dynamic_cast<TvrMemoView*>(&view);
       if (e.GlobalInterpreter && view.Script.Count() > 0 && !(memo && memo->DrawMode != dmPrintWhole))
         e.GlobalInterpreter->DoScript(view.Script);
       return;
     }
-    auto* memo = dynamic_cast<TvrMemoView*>(&view);
     const bool wholeOrMeasured = memo && memo->DrawMode != dmCutOverPages;
     if (Page.PreparedPages.Count() > 0) {
       // The object prints at its place on the page; the template keeps its

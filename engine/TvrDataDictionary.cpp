@@ -478,13 +478,35 @@ bool TvrDataDictionary::FindField(const AnsiString& name, TDataSet*& dataSet, An
   return true;
 }
 
+TField* TvrDataDictionary::EntryField(const CacheEntry& c) {
+  TDataSet* ds = c.DataSet;
+  if (!ds->Active()) ds->Open();
+  if (c.FieldIndex >= 0 && c.FieldIndex < ds->FieldCount() && ds->Fields(c.FieldIndex) == c.Field) {
+    const AnsiString& now = c.Field->FieldName();
+    if (now == c.FieldName || SameText(now, c.FieldName)) return c.Field;
+  }
+  c.Field = ds->FindField(c.FieldName);
+  c.FieldIndex = -1;
+  if (c.Field)
+    for (int i = 0; i < ds->FieldCount(); ++i)
+      if (ds->Fields(i) == c.Field) c.FieldIndex = i;
+  return c.Field;
+}
+
+bool TvrDataDictionary::GetCachedFieldValue(const AnsiString& name, Variant& value) {
+  const CacheEntry* c = Cached(name);
+  if (!c) return false;
+  value = Variant();
+  if (TField* f = EntryField(*c)) GetFieldValue(f, value);
+  return true;
+}
+
 void TvrDataDictionary::GetValue(const AnsiString& name, Variant& value) {
   value = Variant();
   if (const CacheEntry* c = Cached(name)) {
-    if (!c->DataSet->Active()) c->DataSet->Open();
     // Through the engine's field reading: a Null reads as the empty text in
     // a text field, False in a Boolean one and 0 in any other.
-    if (TField* f = c->DataSet->FindField(c->FieldName)) GetFieldValue(f, value);
+    if (TField* f = EntryField(*c)) GetFieldValue(f, value);
     return;
   }
   auto& sv = NameState().ScriptVariables;

@@ -92,6 +92,10 @@ class TvrDataDictionary {
   // The value of a name for the parser: a cached field's current value, a
   // script variable, or the variable's expression evaluated.
   void GetValue(const AnsiString& name, Variant& value);
+  // IsVariable and GetValue in one look-up for a name found before as a
+  // data field (what a build asks once per record and object); false, with
+  // `value` untouched, for any other name.
+  bool GetCachedFieldValue(const AnsiString& name, Variant& value);
   void GetFieldValues(const AnsiString& name, TStringList& list);
   // The data set and field a name stands for: a variable bound to a field,
   // a data set and field, or a field of the default data set; false for
@@ -107,7 +111,14 @@ class TvrDataDictionary {
     // page, each over its own data set), the entry does not stand and the
     // name is resolved again there.
     const TDataSet* From = nullptr;
+    // The field last found by FieldName and its place among the data set's
+    // fields: taken again while the data set still holds it there under
+    // that name (a data set opened again makes its fields anew).
+    mutable TField* Field = nullptr;
+    mutable int FieldIndex = -1;
   };
+  // The entry's field of its data set (opened first), or none.
+  static TField* EntryField(const CacheEntry& c);
   class TFreeWatch;
   bool Resolve(const AnsiString& path, CacheEntry& out) const;
   void Watch(const CacheEntry& e);

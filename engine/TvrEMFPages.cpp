@@ -242,20 +242,24 @@ void TvrEMFPages::KeepWithinBudget(const TvrEMFPage* keep) {
   }
 }
 
+size_t TvrEMFPages::SpilledHash(const TvrEMFPage& page) const {
+  return spill_->HashAt(page.SpillOffset, page.SpillSize);
+}
+
 void TvrEMFPages::Spill(TvrEMFPage& page) {
   if (!page.Stream) return;
   const std::string& bytes = page.Stream->Bytes();
-  const size_t hash = HashOf(bytes);
+  const auto size = static_cast<int64_t>(bytes.size());
   // A page read back and left as it was keeps its copy in the file.
-  if (page.SpillOffset < 0 || page.SpillSize != static_cast<int64_t>(bytes.size()) || page.SpillHash != hash) {
-    if (!spill_) spill_ = std::make_unique<TSpillFile>("the prepared pages", "pages");
-    // Written behind the build, which goes on meanwhile: a read of the
-    // page waits for it.
-    const auto size = static_cast<int64_t>(bytes.size());
-    page.SpillOffset = spill_->AppendLater(std::move(page.Stream->Bytes()));
-    page.SpillSize = size;
-    page.SpillHash = hash;
+  if (page.SpillOffset >= 0 && page.SpillSize == size && SpilledHash(page) == HashOf(bytes)) {
+    page.Stream.reset();
+    return;
   }
+  if (!spill_) spill_ = std::make_unique<TSpillFile>("the prepared pages", "pages", &HashOf);
+  // Written behind the build, which goes on meanwhile: a read of the page
+  // waits for it. The writer works out its hash as it writes it.
+  page.SpillOffset = spill_->AppendLater(std::move(page.Stream->Bytes()));
+  page.SpillSize = size;
   page.Stream.reset();
 }
 
@@ -301,7 +305,7 @@ bool TvrEMFPages::PageHolds(int index, int64_t size, size_t hash) const {
     const std::string& bytes = page.Stream->Bytes();
     return static_cast<int64_t>(bytes.size()) == size && HashOf(bytes) == hash;
   }
-  return page.SpillSize == size && page.SpillHash == hash;
+  return page.SpillSize == size && page.SpillOffset >= 0 && SpilledHash(page) == hash;
 }
 
 void TvrEMFPages::DropPageStream(int index) {

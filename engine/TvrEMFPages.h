@@ -88,11 +88,11 @@ struct TvrEMFPage {
   std::unique_ptr<TMemoryStream> Stream;
   std::unique_ptr<TvrRebuiltPage> Page;
   int32_t PageNumber = 0;
-  // Its last copy in the spill file: offset (-1: none), length and a hash
-  // of the bytes, so that an unchanged page is dropped without writing.
+  // Its last copy in the spill file: offset (-1: none) and length. The
+  // file keeps a hash of the copy (worked out behind the build as the copy
+  // is written), so that an unchanged page is dropped without writing.
   int64_t SpillOffset = -1;
   int64_t SpillSize = 0;
-  size_t SpillHash = 0;
   int64_t HeldSize = 0;  // bytes counted against the budget while held
   // The typed values of its text objects, by ascending Offset; ValuesKept
   // tells that every text record of the page came through the build, so a
@@ -266,6 +266,8 @@ class TvrEMFPages {
   void Release(TvrEMFPage& page);
   void KeepWithinBudget(const TvrEMFPage* keep);
   void Spill(TvrEMFPage& page);
+  // The hash of the page's copy in the spill file.
+  size_t SpilledHash(const TvrEMFPage& page) const;
 
   TvrReport* report_;
   std::vector<std::unique_ptr<TvrEMFPage>> pages_;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/DesignerHooks.h"
 #include "engine/EngineState.h"
@@ -334,26 +335,19 @@ void TvrMemoView::FillPopupMenu(TvrPopupMenu& menu) {
 // ---- record --------------------------------------------------------------------
 
 void TvrMemoView::SaveToStream(TStream& s) {
-  TvrStretcheable::SaveToStream(s);
+  // The common fields and the text object's own in one gathering.
   TRecordFields f(s);
+  SaveViewFields(f);
   f.String(Font.Name);
-  f.Integer(Font.Size);
-  f.Word(static_cast<uint16_t>(FontStyleToInt(Font.Style)));
-  f.Integer(Font.Color);
-  f.Integer(Alignment);
-  f.Word(Font.Charset);
+  f.Fixed(int32_t{Font.Size}, static_cast<uint16_t>(FontStyleToInt(Font.Style)), int32_t{Font.Color}, Alignment,
+          uint16_t{Font.Charset});
   if (!PreparedMode) {
-    f.Word(Highlight.FontStyle);
-    f.Integer(Highlight.FontColor);
-    f.Integer(Highlight.FillColor);
+    f.Fixed(Highlight.FontStyle, int32_t{Highlight.FontColor}, int32_t{Highlight.FillColor});
     f.String(HighlightStr);
   }
-  f.Integer(LineSpacing);
-  f.Integer(CharSpacing);
   const TOstraReportLink& l = ReportLink;
   const int linkPad = l.Enabled ? kLinkTextPad : 0;
-  f.Byte(l.Enabled);
-  f.Word(l.Kind);
+  f.Fixed(LineSpacing, CharSpacing, l.Enabled, l.Kind);
   f.String(l.Condition, linkPad);
   f.String(l.Target, linkPad);
   f.String(l.Argument, linkPad);
@@ -364,14 +358,11 @@ void TvrMemoView::SaveToStream(TStream& s) {
     f.String(l.Params[static_cast<size_t>(i)][1], kLinkTextPad);
   }
   const int submitPad = SubmitInfo.Enabled ? kLinkTextPad : 0;
-  f.Bool(MergeRepValues);
-  f.Byte(SubmitInfo.Enabled);
+  f.Fixed(uint8_t{MergeRepValues}, SubmitInfo.Enabled);
   f.String(SubmitInfo.ValueKey, submitPad);
   f.String(SubmitInfo.ValueName, submitPad);
   const TOnlineWriteInfo& w = OnlineWrite;
-  f.Byte(w.Enabled);
-  f.Word(w.DataType);
-  f.Word(w.Bound);
+  f.Fixed(w.Enabled, uint16_t{w.DataType}, uint16_t{w.Bound});
   f.String(w.DataSource);
   f.String(w.DisplayField);
   f.String(w.ValueField);
@@ -486,6 +477,7 @@ bool TvrMemoView::OneExpression() {
   if (line != oneExpressionLine_) {
     oneExpressionLine_ = line;
     oneExpression_ = IsOneExpression(line);
+    oneExpressionName_ = oneExpression_ ? line.substr(1, line.size() - 2) : AnsiString();
   }
   return oneExpression_;
 }
@@ -503,12 +495,24 @@ void TvrMemoView::ExpandMemoLines() {
     TypedValueHash = 0;
   }
   for (int i = 0; i < Memo.Count(); ++i) {
-    AnsiString line = Memo[i];
-    if (line.empty()) {
-      EvaluatedText.Add(AnsiString());
-      continue;
+    AnsiString line;
+    if (oneExpression) {
+      // The whole line gives way to the value of its one expression, as
+      // ExpandExpressions would replace it, without scanning it again.
+      if (TvrReportLink* report = ReportLinkOf(Engine().CurReport)) {
+        const AnsiString name = oneExpressionName_;  // a copy: working it out may change the object's text
+        line = report->CalcFormattedValue(name);
+      } else {
+        line = Memo[i];
+      }
+    } else {
+      line = Memo[i];
+      if (line.empty()) {
+        EvaluatedText.Add(AnsiString());
+        continue;
+      }
+      if (!(Flags & mfTextOnly)) ExpandExpressions(line);
     }
-    if (!(Flags & mfTextOnly)) ExpandExpressions(line);
     if (line.empty()) {
       EvaluatedText.Add(AnsiString());
       continue;
@@ -1164,14 +1168,38 @@ void TvrMemoView::WriteCopy(TStream& stream, bool replaceEarlier) {
   stream.Seek(0, TSeekOrigin::soEnd);
 }
 
+namespace {
+
+// A part of a text object that printing may change (its link, submit or
+// editing record) and that goes back once the record is written. Most
+// objects have none of them: a part at its default is not copied, and the
+// default is put back only when something set the part meanwhile.
+template <class T>
+class TKeptPart {
+ public:
+  explicit TKeptPart(T& part) : part_(part) {
+    if (!part.IsDefault()) saved_.emplace(part);
+  }
+  void Restore() {
+    if (saved_) part_ = std::move(*saved_);
+    else if (!part_.IsDefault()) part_ = T{};
+  }
+
+ private:
+  T& part_;
+  std::optional<T> saved_;  // none: the part was at its default
+};
+
+}  // namespace
+
 void TvrMemoView::PrintToStream(TStream& stream) {
   auto& e = Engine();
   auto& links = Engine();
   // What the printing changes for this record goes back once it is
   // written (restore, run once, hands the saved values back).
-  TOstraReportLink savedLink = ReportLink;
-  TOstraSubmitInfo savedSubmit = SubmitInfo;
-  TOnlineWriteInfo savedEdit = OnlineWrite;
+  TKeptPart<TOstraReportLink> savedLink(ReportLink);
+  TKeptPart<TOstraSubmitInfo> savedSubmit(SubmitInfo);
+  TKeptPart<TOnlineWriteInfo> savedEdit(OnlineWrite);
   ApplyBandAlign(MeasureCanvas());
   PrintMode = true;
   if (DrawMode == dmPrintWhole) RunScript();
@@ -1199,9 +1227,9 @@ void TvrMemoView::PrintToStream(TStream& stream) {
     Tag = std::move(savedTag);
     BandAlign = savedAlign;
     DataRowIndex = savedRow;
-    ReportLink = std::move(savedLink);
-    SubmitInfo = std::move(savedSubmit);
-    OnlineWrite = std::move(savedEdit);
+    savedLink.Restore();
+    savedSubmit.Restore();
+    savedEdit.Restore();
     DrawMode = dmPrintWhole;
     PrintMode = false;
   };

@@ -54,6 +54,10 @@ struct TOstraReportLink {
   AnsiString Condition, Target, Argument;
   std::vector<std::array<AnsiString, 2>> Params;  // name, value expression; at most 101
   bool operator==(const TOstraReportLink&) const = default;
+  // Equal to a link made anew (every field above at its default).
+  bool IsDefault() const {
+    return Enabled == 0 && Kind == 1 && Condition.empty() && Target.empty() && Argument.empty() && Params.empty();
+  }
 };
 inline constexpr uint16_t lkWebPage = 1;
 inline constexpr uint16_t lkReport = 2;
@@ -62,6 +66,8 @@ struct TOstraSubmitInfo {
   uint8_t Enabled = 0;
   AnsiString ValueKey, ValueName, Third;  // Third is neither stored nor used
   bool operator==(const TOstraSubmitInfo&) const = default;
+  // Equal to a submit record made anew (every field above at its default).
+  bool IsDefault() const { return Enabled == 0 && ValueKey.empty() && ValueName.empty() && Third.empty(); }
 };
 
 struct TOnlineWriteParam {
@@ -76,6 +82,11 @@ struct TOnlineWriteInfo {
   AnsiString DataSource, DisplayField, ValueField;
   std::vector<TOnlineWriteParam> Items;
   bool operator==(const TOnlineWriteInfo&) const = default;
+  // Equal to an editing record made anew (every field above at its default).
+  bool IsDefault() const {
+    return Enabled == 0 && DataType == 0 && Bound == 0 && DataSource.empty() && DisplayField.empty() &&
+           ValueField.empty() && Items.empty();
+  }
 };
 inline constexpr uint8_t owChoice = 3;
 
@@ -193,6 +204,7 @@ class TvrMemoView : public TvrStretcheable {
   // Whether the one line of the text is one bracketed expression, for the
   // line it was found for (the text of a list's object stays the same).
   AnsiString oneExpressionLine_;
+  AnsiString oneExpressionName_;  // the expression within its brackets
   bool oneExpression_ = false;
   bool OneExpression();
 };

@@ -26,6 +26,7 @@ Variant Calculate(const AnsiString& text) {
 }  // namespace
 
 bool TvrReport::GetDictionaryValue(const AnsiString& name, Variant& value) {
+  if (Dictionary.GetCachedFieldValue(name, value)) return true;
   if (!Dictionary.IsVariable(name)) return false;
   Dictionary.GetValue(name, value);
   return true;

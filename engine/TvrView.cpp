@@ -419,21 +419,17 @@ void TvrView::Assign(TvrView& source) {
 // ---- the common object record ------------------------------------------------
 
 void TvrView::SaveToStream(TStream& s) {
-  RecordFormat = kViewRecordFormat;
   TRecordFields f(s);
+  SaveViewFields(f);
+  f.Flush();
+}
+
+void TvrView::SaveViewFields(TRecordFields& f) {
+  RecordFormat = kViewRecordFormat;
   f.String(Name);
-  f.Byte(RecordFormat);
-  f.Byte(RecordSubFormat);
-  f.Integer(GetLeft());
-  f.Integer(GetTop());
-  f.Integer(GetWidth());
-  f.Integer(GetHeight());
-  f.Word(Flags);
-  f.Word(FrameTyp);
-  f.Integer(EncodeFrameWidth(FrameWidth));
-  f.Integer(FrameColor);
-  f.Word(FrameStyle);
-  f.Integer(FillColor);
+  const int32_t left = GetLeft(), top = GetTop(), width = GetWidth(), height = GetHeight();
+  f.Fixed(RecordFormat, RecordSubFormat, left, top, width, height, Flags, FrameTyp, EncodeFrameWidth(FrameWidth),
+          int32_t{FrameColor}, FrameStyle, int32_t{FillColor});
   if (!PreparedMode) f.Integer(FormatCode);
   if (!PreparedMode) f.String(FormatText);
   f.Memo(PreparedMode ? EvaluatedText : Memo);
@@ -443,19 +439,11 @@ void TvrView::SaveToStream(TStream& s) {
   }
   f.Word(Restrictions);
   f.String(Tag);
-  f.Integer(GapX);
-  f.Integer(GapY);
-  f.Byte(BandAlign);
-  f.Integer(ObjectID);
-  f.Integer(Reserved);
-  f.Integer(DataRowIndex);
+  f.Fixed(GapX, GapY, BandAlign, ObjectID, Reserved, DataRowIndex);
   f.String(ControlSubReport);
   f.String(AlignXView);
-  f.Bool(PrintVisible);
-  f.Bool(NameEditable);
-  f.Bool(OwnedByObject);
+  f.Fixed(uint8_t{PrintVisible}, uint8_t{NameEditable}, uint8_t{OwnedByObject});
   if (Engine().StreamVersion >= kVersionFrameAngle) f.Word(FrameAngStyle);
-  f.Flush();
 }
 
 void TvrView::LoadFromStream(TStream& s) {

@@ -23,6 +23,7 @@ namespace vr {
 
 class TCanvas;
 class TComponent;
+class TRecordFields;
 class TStream;
 class TvrBandLink;
 class TvrPopupMenu;
@@ -227,6 +228,9 @@ class TvrView : public TvrObject {
                                   bool notifyAfter = true);
 
  protected:
+  // The common object record's fields, which SaveToStream writes; a kind
+  // whose record follows it directly may gather its own fields after them.
+  void SaveViewFields(TRecordFields& f);
   // The right and bottom edges in device pixels from the saved coordinates.
   int DeviceRight() const;
   int DeviceBottom() const;

@@ -200,6 +200,53 @@ TEST(DataDictionary, NamesOfAFreedDataSetAreFoundAgain) {
   TvrDataDictionary::FieldResolver() = nullptr;
 }
 
+// A name read once per record keeps the field it found; a data set that
+// makes its fields anew (its data set again, of other columns: the new
+// fields may take the very memory of the old ones) is asked again, so each
+// value comes from the field of that name now, whatever its place.
+TEST(DataDictionary, ValuesFollowTheFieldsADataSetMakesAnew) {
+  TvrDataDictionary d;
+  TClientDataSet orders;
+  TvrDataDictionary::FieldResolver() = [&](const AnsiString& p, TDataSet*& ds, AnsiString& f) {
+    ds = &orders;
+    f = p.substr(p.find('.') + 1);
+    if (f.front() == '"') f = f.substr(1, f.size() - 2);
+    return true;
+  };
+  struct Step {
+    std::vector<TFieldDef> Fields;
+    std::vector<Variant> Row;
+    const char* Name;
+    const char* Expected;  // "" where the data set has no such field
+  } steps[] = {
+      {{{"a", ftInteger}, {"id", ftInteger}}, {Variant(1), Variant(2)}, "Orders.\"id\"", "2"},
+      {{{"id", ftInteger}, {"b", ftInteger}}, {Variant(3), Variant(4)}, "Orders.\"id\"", "3"},
+      {{{"b", ftInteger}, {"ID", ftInteger}}, {Variant(5), Variant(6)}, "Orders.\"id\"", "6"},
+      {{{"b", ftInteger}, {"c", ftInteger}}, {Variant(7), Variant(8)}, "Orders.\"id\"", ""},
+      {{{"b", ftInteger}, {"c", ftInteger}}, {Variant(9), Variant(10)}, "Orders.\"c\"", "10"},
+      // One field for another: the new one most likely in the old one's memory.
+      {{{"id", ftInteger}}, {Variant(11)}, "Orders.\"id\"", "11"},
+      {{{"b", ftInteger}}, {Variant(12)}, "Orders.\"id\"", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Expected);
+    orders.SetData(step.Fields, {step.Row});
+    orders.First();
+    for (int read = 0; read < 2; ++read) {
+      Variant cached, asked;
+      ASSERT_TRUE(d.IsVariable(step.Name));
+      d.GetValue(step.Name, asked);
+      ASSERT_TRUE(d.GetCachedFieldValue(step.Name, cached));
+      EXPECT_EQ(cached.IsNullOrEmpty() ? AnsiString() : cached.AsString(), step.Expected);
+      EXPECT_EQ(asked.IsNullOrEmpty() ? AnsiString() : asked.AsString(), step.Expected);
+    }
+  }
+  Variant untouched(AnsiString("kept"));
+  EXPECT_FALSE(d.GetCachedFieldValue("Never.Asked", untouched));
+  EXPECT_EQ(untouched.AsString(), "kept");
+  TvrDataDictionary::FieldResolver() = nullptr;
+}
+
 // The designer's data-set list: a report owned by a data module lists the
 // module's data sets once, by name, and another module's as "Module.Name";
 // engine data sources count, hidden and excluded ones do not; with aliases

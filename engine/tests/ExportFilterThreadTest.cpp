@@ -16,6 +16,7 @@
 #include "engine/TvrEMFPages.h"
 #include "engine/TvrGlobals.h"
 #include "engine/TvrExportFilter.h"
+#include "engine/TSpillFile.h"
 #include "engine/TvrExportFilterThread.h"
 #include "engine/TvrLineView.h"
 #include "engine/TvrMemoView.h"
@@ -136,21 +137,38 @@ TEST_F(ExportFilterThreadTest, APageChangedOrTakenAwayAfterItWasHandedOverIsTold
       {"nothing", [](TvrEMFPages&) {}},
       {"a text of page 3", [](TvrEMFPages& p) { StoreTexts(p, 2, "row 5", "row 6 changed"); }},
       {"the same texts swapped", [](TvrEMFPages& p) { StoreTexts(p, 2, "row 6 中文", "row 5"); }},
+      // Page 3 goes back to the spill file as page 1 is read: its bytes of
+      // the same length are written again, not taken for its old copy.
+      {"the same texts swapped, another page read",
+       [](TvrEMFPages& p) {
+         StoreTexts(p, 2, "row 6 中文", "row 5");
+         p.PageStream(0);
+       }},
       {"page 4 taken away", [](TvrEMFPages& p) { p.Delete(3); }},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.What);
-    TvrReport report(nullptr);
-    TPageLinesFilter filter;
-    TvrExportFilterThread thread({&filter}, {dir_ + "/changed.txt"});
-    Build(report, 6, &thread);
-    thread.HandOver(*report.EMFPages, 6);
-    c.Change(*report.EMFPages);
-    std::vector<AnsiString> names;
-    thread.Finish(*report.EMFPages, names);
-    EXPECT_EQ(thread.PagesUnchanged(*report.EMFPages), std::string(c.What) == "nothing");
-    DeleteFile(dir_ + "/changed.txt");
+  // The pages held in memory, and all but the newest in the spill file,
+  // written behind the build (which tells their hashes then) or at once.
+  int64_t& budget = EngineGlobals().PreparedPagesMemoryBudget;
+  const int64_t savedBudget = budget;
+  for (const int spill : {0, 2, 1}) {
+    budget = spill == 0 ? int64_t{64} << 20 : 0;
+    TSpillFile::SetWriteBehind(spill == 0 ? 0 : spill);
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::to_string(spill) + ": " + c.What);
+      TvrReport report(nullptr);
+      TPageLinesFilter filter;
+      TvrExportFilterThread thread({&filter}, {dir_ + "/changed.txt"});
+      Build(report, 6, &thread);
+      thread.HandOver(*report.EMFPages, 6);
+      c.Change(*report.EMFPages);
+      std::vector<AnsiString> names;
+      thread.Finish(*report.EMFPages, names);
+      EXPECT_EQ(thread.PagesUnchanged(*report.EMFPages), std::string(c.What) == "nothing");
+      DeleteFile(dir_ + "/changed.txt");
+    }
   }
+  TSpillFile::SetWriteBehind(0);
+  budget = savedBudget;
 }
 
 TEST_F(ExportFilterThreadTest, AStoppedOrFailingExportLeavesTheOldFile) {

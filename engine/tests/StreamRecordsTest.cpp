@@ -96,6 +96,54 @@ TEST(StringRecord, OverlongMixedTextIsCutAtACharacterBoundary) {
   }
 }
 
+// A record's fields gathered by TRecordFields, runs of fixed fields among
+// them, give the bytes of the Write functions one after the other: runs
+// that fill the writer's buffer to the byte, and pass it, included.
+TEST(RecordFields, GatheredFieldsAreTheBytesOfTheWriteFunctions) {
+  EXPECT_EQ(Written([](TStream& s) {
+              TRecordFields f(s);
+              f.Fixed(uint8_t{1}, uint16_t{0x0203}, int32_t{-2}, int32_t{0x01020304});
+              f.Flush();
+            }),
+            B({1, 3, 2, 0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1}));
+  for (size_t lead : {0, 1, 240, 243, 244, 245, 250, 254, 255, 256}) {
+    SCOPED_TRACE(lead);
+    const AnsiString filler(lead, 'f'), text(lead % 7, 't');
+    TStringList lines;
+    lines.Add(filler);
+    lines.Add("z");
+    const std::string gathered = Written([&](TStream& s) {
+      TRecordFields f(s);
+      for (size_t k = 0; k < lead; ++k) f.Byte(static_cast<uint8_t>(k));
+      f.Fixed(uint8_t{9}, int32_t{-1}, uint16_t{0xBEEF}, int32_t{123456789}, uint8_t{0});
+      f.String(text);
+      f.Word(0x1234);
+      f.Integer(-65536);
+      f.Memo(lines);
+      f.Fixed(int32_t{7}, int32_t{8}, int32_t{9});
+      f.String(filler);
+      f.Bool(true);
+      f.Flush();
+    });
+    const std::string one = Written([&](TStream& s) {
+      for (size_t k = 0; k < lead; ++k) WriteByte(s, static_cast<uint8_t>(k));
+      WriteByte(s, 9);
+      WriteInteger(s, -1);
+      WriteWord(s, 0xBEEF);
+      WriteInteger(s, 123456789);
+      WriteByte(s, 0);
+      WriteString(s, text);
+      WriteWord(s, 0x1234);
+      WriteInteger(s, -65536);
+      WriteMemo(s, lines);
+      for (int v : {7, 8, 9}) WriteInteger(s, v);
+      WriteString(s, filler);
+      WriteBool(s, true);
+    });
+    EXPECT_EQ(gathered, one);
+  }
+}
+
 TEST(StringListRecord, LayoutAndReading) {
   TStringList ab;
   ab.Add("a");

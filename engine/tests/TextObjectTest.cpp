@@ -516,6 +516,71 @@ TEST_F(TextPrinting, MergedRepeatsGrowTheFirstCopyAndKeepWhatFollows) {
   EXPECT_EQ(m.MergedSize, 20);
 }
 
+// What a print sets on the object's link, submit and editing records (here a
+// before-print handler: a script or an expression could as well) goes back
+// once the record is written: to the template's own records, and to none
+// where the template had none.
+TEST_F(TextPrinting, LinkSubmitAndEditingRecordsGoBackAfterThePrint) {
+  TOstraReportLink ownLink;
+  ownLink.Enabled = 1;
+  ownLink.Kind = lkWebPage;
+  ownLink.Target = "http://localhost/own";
+  ownLink.Params = {{"id", "1"}};
+  TOstraSubmitInfo ownSubmit;
+  ownSubmit.Enabled = 1;
+  ownSubmit.ValueName = "own";
+  TOnlineWriteInfo ownEdit;
+  ownEdit.Enabled = 1;
+  ownEdit.DataSource = "Own";
+  ownEdit.Items = {{"v", "shown"}};
+  struct Case {
+    const char* What;
+    bool Own;      // the template has records of its own
+    bool Touched;  // the print changes them
+  } cases[] = {{"none, set by the print", false, true},
+               {"its own, changed by the print", true, true},
+               {"its own, left alone", true, false},
+               {"none, left alone", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TvrMemoView v;
+    v.SetBounds(10, 10, 100, 20);
+    v.Memo.SetText("x");
+    if (c.Own) {
+      v.ReportLink = ownLink;
+      v.SubmitInfo = ownSubmit;
+      v.OnlineWrite = ownEdit;
+    }
+    const TOstraReportLink link = v.ReportLink;
+    const TOstraSubmitInfo submit = v.SubmitInfo;
+    const TOnlineWriteInfo edit = v.OnlineWrite;
+    report.OnBeforePrint = [&](TStringList&, TvrView* printed) {
+      if (!c.Touched) return;
+      auto* m = static_cast<TvrMemoView*>(printed);
+      m->ReportLink.Enabled = 1;
+      m->ReportLink.Target = "http://localhost/set";
+      m->ReportLink.Params.push_back({"p", "2"});
+      m->SubmitInfo.Enabled = 1;
+      m->SubmitInfo.ValueKey = "k";
+      m->OnlineWrite.Enabled = 1;
+      m->OnlineWrite.Items.push_back({"w", ""});
+    };
+    TMemoryStream out;
+    v.PrintToStream(out);
+    report.OnBeforePrint = nullptr;
+    EXPECT_EQ(v.ReportLink, link);
+    EXPECT_EQ(v.SubmitInfo, submit);
+    EXPECT_EQ(v.OnlineWrite, edit);
+    // The record written carries what the print set.
+    TMemoryStream in(out.Bytes());
+    in.ReadU8();
+    TvrMemoView written;
+    written.LoadFromStream(in);
+    EXPECT_EQ(Trim(written.ReportLink.Target), c.Touched ? "http://localhost/set" : Trim(link.Target));
+    EXPECT_EQ(written.OnlineWrite.Items.size(), edit.Items.size() + (c.Touched ? 1 : 0));
+  }
+}
+
 TEST_F(TextPrinting, CutOverPagesKeepsTheRestForTheNextPart) {
   m.Flags &= static_cast<uint16_t>(~mfSuppress);
   m.SetBounds(10, 10, 300, 32);  // room for two lines of 14
