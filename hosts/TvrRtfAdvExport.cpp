@@ -7,10 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -30,6 +26,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ModalResult.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/TWorkedAhead.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -199,81 +196,6 @@ bool ReadNumber(const AnsiString& text, size_t& pos, int& value) {
   return true;
 }
 
-// Items 0, 1, 2 ... worked on threads of their own and taken here in that
-// order: at most `slots` items are worked on or wait to be taken at once,
-// the one taken last among them (it stays valid until the next is taken).
-// With no threads each item is worked on here as it is taken. What a work
-// raised is raised where its item is taken.
-template <typename T>
-class TWorkedAhead {
- public:
-  TWorkedAhead(size_t count, int threads, std::function<void(size_t, T&)> work)
-      : count_(count), work_(std::move(work)), slots_(threads > 0 ? 2 * static_cast<size_t>(threads) : 1) {
-    for (int k = 0; k < threads; ++k) threads_.emplace_back([this] { Run(); });
-  }
-  ~TWorkedAhead() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  TWorkedAhead(const TWorkedAhead&) = delete;
-  TWorkedAhead& operator=(const TWorkedAhead&) = delete;
-
-  T& Take(size_t i) {
-    TSlot& slot = slots_[i % slots_.size()];
-    if (threads_.empty()) {
-      work_(i, slot.Item);
-      return slot.Item;
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    // The item taken before is done with: its slot takes the next item.
-    taken_ = i;
-    wake_.notify_all();
-    done_.wait(lock, [&] { return slot.Done == i + 1; });
-    if (slot.Error) std::rethrow_exception(std::exchange(slot.Error, nullptr));
-    return slot.Item;
-  }
-
- private:
-  struct TSlot {
-    T Item;
-    size_t Done = 0;  // the item held, plus one, once worked on
-    std::exception_ptr Error;
-  };
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stop_ || (next_ < count_ && next_ < taken_ + slots_.size()); });
-      if (stop_) return;
-      const size_t i = next_++;
-      TSlot& slot = slots_[i % slots_.size()];
-      lock.unlock();
-      std::exception_ptr error;
-      try {
-        work_(i, slot.Item);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      lock.lock();
-      slot.Error = error;
-      slot.Done = i + 1;
-      done_.notify_all();
-    }
-  }
-
-  const size_t count_;
-  const std::function<void(size_t, T&)> work_;
-  std::vector<TSlot> slots_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  size_t taken_ = 0, next_ = 0;
-  bool stop_ = false;
-  std::vector<std::thread> threads_;  // last: they start once the rest is made
-};
-
 // The rows of a page made apart: the page laid out, the rows' text and
 // where each row ends in it.
 struct TPageRows {
@@ -323,6 +245,7 @@ void TvrRtfAdvExport::BeginExport() {
   matrix_->FillBackground = true;
   // A page at a time: the grid of a long report is never held whole.
   matrix_->Flat = true;
+  matrix_->LayoutThreads = LayoutThreads();
   fontNames_.Clear();
   colors_.Clear();
   fontNumbers_.clear();

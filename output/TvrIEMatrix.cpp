@@ -17,6 +17,7 @@
 #include "engine/TvrView.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TWorkedAhead.h"
 
 namespace vr {
 
@@ -51,9 +52,18 @@ void DrawViewOn(TvrView& view, TBitmap& bitmap, int left, int top, int atX = 0, 
 
 // An object's cells along one side: from the first boundary at or past
 // its edge, up to the first at or past its far edge.
-void PlaceOnBoundaries(const std::vector<TvrIEMValue>& pos, TvrIEMValue from, TvrIEMValue size, int& at, int& span) {
-  const auto first = std::lower_bound(pos.begin(), pos.end(), from);
-  if (first == pos.end()) return;
+// The first boundary at or past `from` is looked for among those of
+// [lo, hi) when it lies there (a page's own rows hold its objects' edges):
+// the same boundary as a search of them all finds.
+void PlaceOnBoundaries(const std::vector<TvrIEMValue>& pos, TvrIEMValue from, TvrIEMValue size, int& at, int& span,
+                       size_t lo = 0, size_t hi = SIZE_MAX) {
+  auto begin = pos.begin(), end = pos.end();
+  if (hi <= pos.size() && lo < hi && (lo == 0 || pos[lo - 1] < from) && !(pos[hi - 1] < from)) {
+    begin += static_cast<std::ptrdiff_t>(lo);
+    end = pos.begin() + static_cast<std::ptrdiff_t>(hi);
+  }
+  const auto first = std::lower_bound(begin, end, from);
+  if (first == end) return;
   at = static_cast<int>(first - pos.begin());
   int j = at;
   while (j + 1 < static_cast<int>(pos.size()) && pos[static_cast<size_t>(j)] < from + size) ++j;
@@ -199,13 +209,13 @@ void TvrIEMatrix::MakeCells(TvrIEMPage& page) const {
   page.cells_.assign(cellCount, -1);
 }
 
-void TvrIEMatrix::LoadBand(size_t band, int last, TvrIEMPage& page) {
+void TvrIEMatrix::ReadBand(size_t band, TvrIEMPage& page) const {
   page.Clear();
   page.band_ = band;
   if (backgroundStyle_ >= 0) {
     // The background, as the whole grid has it: first, under the page.
     TvrIEMObjectList placement;
-    SetStyle(placement.Obj, backgroundStyle_);
+    placement.Obj.StyleIndex = backgroundStyle_;
     placement.Obj.Width = static_cast<double>(maxWidth_);
     placement.Obj.Height = static_cast<double>(maxHeight_);
     placement.X = backgroundX_;
@@ -214,11 +224,6 @@ void TvrIEMatrix::LoadBand(size_t band, int last, TvrIEMPage& page) {
     placement.DY = backgroundDY_;
     page.objects_.push_back(std::move(placement));
   }
-  if (walking_) {
-    bandCrossings_.push_back(crossings_.size());
-    enteringStart_.push_back(entering_.size());
-  }
-  page.nextCrossing_ = bandCrossings_.empty() ? 0 : bandCrossings_[band];
   const size_t first = band == 0 ? 0 : bandEnds_[band - 1];
   // The page's objects in one read (a page's pictures among them), at its
   // place in the file: pages laid out apart read theirs at once.
@@ -235,7 +240,7 @@ void TvrIEMatrix::LoadBand(size_t band, int last, TvrIEMPage& page) {
     obj.Height = in.Get<double>();
     obj.Value = in.Get<double>();
     obj.ValueFormat = in.Get<int32_t>();
-    SetStyle(obj, in.Get<int32_t>());
+    obj.StyleIndex = in.Get<int32_t>();
     obj.ValueKind = in.Get<uint8_t>();
     const auto flags = in.Get<uint8_t>();
     obj.IsText = flags & 1;
@@ -254,8 +259,27 @@ void TvrIEMatrix::LoadBand(size_t band, int last, TvrIEMPage& page) {
   }
   page.rowBase_ = bandRows_[band];
   page.rowCount_ = (band + 1 < bandRows_.size() ? bandRows_[band + 1] : height_) - page.rowBase_;
+  Place(page);
+}
+
+void TvrIEMatrix::LoadBand(size_t band, int last, TvrIEMPage& page) {
+  ReadBand(band, page);
+  LayOutBand(band, last, page);
+}
+
+void TvrIEMatrix::LayOutBand(size_t band, int last, TvrIEMPage& page) {
+  if (walking_) {
+    bandCrossings_.push_back(crossings_.size());
+    enteringStart_.push_back(entering_.size());
+  }
+  page.nextCrossing_ = bandCrossings_.empty() ? 0 : bandCrossings_[band];
+  for (TvrIEMObjectList& p : page.objects_) {
+    if (p.Obj.StyleIndex < 0 || static_cast<size_t>(p.Obj.StyleIndex) >= styles_.size())
+      throw EReadError("the layout grid's scratch file could not be read back");
+    SetStyle(p.Obj, p.Obj.StyleIndex);
+  }
   MakeCells(page);
-  Layout(last, page);
+  Layout(last, page, false);
   // A page laid out apart leaves the grid's frames alone (no OptimizeFrames).
   if (page.rowCount_ > 0 && !Apart(page)) {
     rowAbove_.assign(static_cast<size_t>(width_), -1);
@@ -269,8 +293,9 @@ void TvrIEMatrix::LoadBand(size_t band, int last, TvrIEMPage& page) {
 }
 
 void TvrIEMatrix::LayOutPage(size_t i, TvrIEMPage& page) {
-  if (!Spilling() || i >= bandRows_.size() || OptimizeFrames || walking_ || !Apart(page))
+  if (!Spilling() || i >= bandRows_.size() || OptimizeFrames || walking_ || &page == &page_)
     throw EListError("a page of the layout grid can be laid out apart only after a flat grid is prepared");
+  page.apart_ = true;
   // For a page laid out apart, LoadBand and Layout change only the page
   // (its styles are found, never added): the grid is only read.
   LoadBand(i, 4, page);
@@ -550,7 +575,7 @@ void TvrIEMatrix::Prepare() {
     page_.rowBase_ = 0;
     page_.rowCount_ = height_;
     MakeCells(page_);
-    Layout(4, page_);
+    Layout(4, page_, true);
     return;
   }
   // A flat grid: objects left after the last page make a page of their
@@ -581,7 +606,13 @@ void TvrIEMatrix::Prepare() {
   enteringStart_.clear();
   open_.clear();
   walking_ = true;
-  for (size_t band = 0; band < bandEnds_.size(); ++band) LoadBand(band, 4, page_);
+  {
+    // The pages are read back and placed ahead on threads of their own
+    // (that needs nothing of the pages before); laid out here in order.
+    TWorkedAhead<TvrIEMPage> read(bandEnds_.size(), LayoutThreads,
+                                  [this](size_t band, TvrIEMPage& page) { ReadBand(band, page); });
+    for (size_t band = 0; band < bandEnds_.size(); ++band) LayOutBand(band, 4, read.Take(band));
+  }
   walking_ = false;
   enteringStart_.push_back(entering_.size());
   open_.clear();
@@ -625,28 +656,48 @@ int TvrIEMatrix::LayoutStyle(const TvrIEMStyle& style, int step, TvrIEMPage& pag
   return id;
 }
 
-void TvrIEMatrix::Layout(int last, TvrIEMPage& page) {
-  const bool ticks = !Spilling();
+void TvrIEMatrix::Place(TvrIEMPage& page) const {
   const int rowEnd = page.rowBase_ + page.rowCount_;
 
-  // A flat grid's background comes placed (it spans every page).
+  // A flat grid's background comes placed (it spans every page). The
+  // page's objects have their edges on its rows' boundaries, its bottom one
+  // included.
   const bool background = Spilling() && backgroundStyle_ >= 0;
+  const size_t rowsFrom = static_cast<size_t>(page.rowBase_);
+  const size_t rowsTo = std::min(yPos_.size(), static_cast<size_t>(rowEnd) + 1);
   for (size_t id = background ? 1 : 0; id < page.objects_.size(); ++id) {
     TvrIEMObjectList& p = page.objects_[id];
     PlaceOnBoundaries(xPos_, p.Obj.Left, p.Obj.Width, p.X, p.DX);
-    PlaceOnBoundaries(yPos_, p.Obj.Top, p.Obj.Height, p.Y, p.DY);
+    PlaceOnBoundaries(yPos_, p.Obj.Top, p.Obj.Height, p.Y, p.DY, rowsFrom, rowsTo);
   }
+}
+
+void TvrIEMatrix::Layout(int last, TvrIEMPage& page, bool place) {
+  const bool ticks = !Spilling();
+  const int rowEnd = page.rowBase_ + page.rowCount_;
+  const bool background = Spilling() && backgroundStyle_ >= 0;
+  if (place) Place(page);
   if (ticks) Tick();
   if (last < 2) return;
+  int filledFrom = -1, filled = -1;
+  TColor filledWith = clNone;
   for (size_t id = 0; id < page.objects_.size(); ++id) {
     TvrIEMObjectList& p = page.objects_[id];
     if (p.DX <= 0 || p.DY <= 0) continue;
-    // A transparent object shows the fill of what lies beneath it.
+    // A transparent object shows the fill of what lies beneath it. Row
+    // after row of a page has the same style over the same fill: the style
+    // found last for them is taken again.
     const int under = page.GetCell(p.X, p.Y);
     if (p.Obj.Style->FillColor == clNone && under >= 0) {
-      TvrIEMStyle s = *p.Obj.Style;
-      s.FillColor = page.objects_[static_cast<size_t>(under)].Obj.Style->FillColor;
-      SetStyle(p.Obj, LayoutStyle(s, 2, page));
+      const TColor fill = page.objects_[static_cast<size_t>(under)].Obj.Style->FillColor;
+      if (p.Obj.StyleIndex != filledFrom || fill != filledWith) {
+        TvrIEMStyle s = *p.Obj.Style;
+        s.FillColor = fill;
+        filledFrom = p.Obj.StyleIndex;
+        filledWith = fill;
+        filled = LayoutStyle(s, 2, page);
+      }
+      SetStyle(p.Obj, filled);
     }
     // Only this page's rows: the background spans them all.
     for (int y = std::max(p.Y, page.rowBase_), yEnd = std::min(p.Y + p.DY, rowEnd); y < yEnd; ++y)

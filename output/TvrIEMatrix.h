@@ -154,6 +154,7 @@ class TvrIEMPage {
   size_t band_ = SIZE_MAX;  // the page of a flat grid laid out here (SIZE_MAX: none)
   size_t nextCrossing_ = 0;  // the background piece the layout meets next at the page's bottom
   size_t lastStyle_ = 0;     // the style found last, for a page laid out apart
+  bool apart_ = false;       // laid out apart (LayOutPage): finds styles, adds none
   std::string bytes_;        // the page read back last, its room kept
 };
 
@@ -179,6 +180,9 @@ class TvrIEMatrix {
   TRect PageBounds;
   // Lay out a page at a time (above).
   bool Flat = false;
+  // Threads beside Prepare's that read a flat grid's pages back ahead of
+  // their layout (0: none).
+  int LayoutThreads = 0;
 
   // Filling. AddObject answers the object's id, or -1 for an object that
   // lies wholly off its page and is left out.
@@ -247,7 +251,10 @@ class TvrIEMatrix {
   // (3), drop doubled frame lines (4), as far as `last`.
   // `page` is the grid's own, or (after Prepare) one laid out apart, for
   // which the grid is only read.
-  void Layout(int last, TvrIEMPage& page);
+  // `place`: step 1 too (else Place placed the objects already).
+  void Layout(int last, TvrIEMPage& page, bool place);
+  // Step 1: the page's objects placed on the boundaries.
+  void Place(TvrIEMPage& page) const;
   // The empty cells of the page's rows; a grid too large to hold ends the
   // export with an error.
   void MakeCells(TvrIEMPage& page) const;
@@ -255,14 +262,17 @@ class TvrIEMatrix {
   // found, also notes which steps asked for the style. A page laid out
   // apart only finds the styles Prepare found.
   int LayoutStyle(const TvrIEMStyle& style, int step, TvrIEMPage& page);
-  bool Apart(const TvrIEMPage& page) const { return &page != &page_; }
+  bool Apart(const TvrIEMPage& page) const { return page.apart_; }
   bool Spilling() const { return spill_ != nullptr; }
   // Whether objects go to the scratch file; opens it on first use.
   bool StartSpill();
   void SpillObject(const TvrIEMObject& obj);
   // Reads page `band` of a flat grid back into `page` and lays it out up
-  // to `last`.
+  // to `last`: ReadBand, which reads the page back and places its objects
+  // (only reading the grid, so on any thread), then LayOutBand, the rest.
   void LoadBand(size_t band, int last, TvrIEMPage& page);
+  void ReadBand(size_t band, TvrIEMPage& page) const;
+  void LayOutBand(size_t band, int last, TvrIEMPage& page);
   // A white piece of a flat grid's background: its columns and rows from
   // (x, y), the rows below this page's included.
   TvrIEMObjectList BackgroundPiece(int x, int dx, int y, int dy);
