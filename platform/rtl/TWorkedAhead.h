@@ -3,16 +3,20 @@
 // work of each item stands apart from the others', only the taking is in
 // order.
 //
-// At most `slots` items (twice the threads) are worked on or wait to be
+// At most `slots` items (four for each thread) are worked on or wait to be
 // taken at once, among them the one taken last, which stays valid until
 // the next is taken; an item's room (its strings, its lists) is kept for
-// the item that takes its slot next. With no threads each item is worked on
-// by the taker as it takes it. What a work raised is raised where its item
-// is taken; the threads end when the object goes.
+// the item that takes its slot next. Threads that caught up sleep until
+// half the slots are free again (or the taker waits for an item not
+// begun), so that an item does not cost a thread's waking each. With no
+// threads each item is worked on by the taker as it takes it. What a work
+// raised is raised where its item is taken; the threads end when the
+// object goes.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -26,7 +30,7 @@ template <typename T>
 class TWorkedAhead {
  public:
   TWorkedAhead(size_t count, int threads, std::function<void(size_t, T&)> work)
-      : count_(count), work_(std::move(work)), slots_(threads > 0 ? 2 * static_cast<size_t>(threads) : 1) {
+      : count_(count), work_(std::move(work)), slots_(threads > 0 ? 4 * static_cast<size_t>(threads) : 1) {
     for (int k = 0; k < threads; ++k) threads_.emplace_back([this] { Run(); });
   }
   ~TWorkedAhead() {
@@ -50,8 +54,12 @@ class TWorkedAhead {
     std::unique_lock<std::mutex> lock(mutex_);
     // The item taken before is done with: its slot takes the next item.
     taken_ = i;
-    wake_.notify_all();
-    done_.wait(lock, [&] { return slot.Done == i + 1; });
+    if (next_ <= i || taken_ + slots_.size() - next_ >= (slots_.size() + 1) / 2) wake_.notify_all();
+    if (slot.Done != i + 1) {
+      awaited_ = i;
+      done_.wait(lock, [&] { return slot.Done == i + 1; });
+      awaited_ = SIZE_MAX;
+    }
     if (slot.Error) std::rethrow_exception(std::exchange(slot.Error, nullptr));
     return slot.Item;
   }
@@ -79,7 +87,7 @@ class TWorkedAhead {
       lock.lock();
       slot.Error = error;
       slot.Done = i + 1;
-      done_.notify_all();
+      if (awaited_ == i) done_.notify_one();
     }
   }
 
@@ -89,6 +97,7 @@ class TWorkedAhead {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   size_t taken_ = 0, next_ = 0;  // the item taken last; the next to work on
+  size_t awaited_ = SIZE_MAX;    // the item the taker waits for, if it waits
   bool stop_ = false;
   std::vector<std::thread> threads_;  // last: they start once the rest is made
 };
