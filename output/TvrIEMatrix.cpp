@@ -504,15 +504,26 @@ void TvrIEMatrix::AddPage() {
 }
 
 void TvrIEMatrix::OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows) {
-  std::sort(list.begin(), list.end());
-  Tick();
-  // A run of close boundaries collapses onto its last member.
-  for (size_t i = 0; i + 1 < list.size();) {
-    if (Inaccuracy >= list[i + 1] - list[i])
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    else
-      ++i;
+  // The edges come mostly in order (a page's rows from the top down, the
+  // pages one below the other): what follows the ordered start is sorted
+  // on its own and merged in, where it is short.
+  const auto ordered = std::is_sorted_until(list.begin(), list.end());
+  if (ordered != list.end()) {
+    if (list.end() - ordered <= static_cast<std::ptrdiff_t>(list.size() / 8)) {
+      std::sort(ordered, list.end());
+      std::inplace_merge(list.begin(), ordered, list.end());
+    } else {
+      std::sort(list.begin(), list.end());
+    }
   }
+  Tick();
+  // A run of close boundaries collapses onto its last member: a boundary
+  // stays when the next lies further than Inaccuracy, in one pass (a
+  // removal each would move the rest of the list each time).
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (i + 1 == list.size() || !(Inaccuracy >= list[i + 1] - list[i])) list[kept++] = list[i];
+  list.resize(kept);
   Tick();
   const std::vector<TvrIEMValue> before = rows && MaxCellHeight > 0 ? list : std::vector<TvrIEMValue>{};
   bool added = false;
