@@ -467,9 +467,11 @@ void TvrRtfAdvExport::Writer(const AnsiString& fileName) {
   matrix_.reset();
 }
 
-void TvrRtfAdvExport::NumberPage(const TvrIEMPage& page) {
+void TvrRtfAdvExport::NumberPage(const TvrIEMPage& page, std::vector<uint8_t>& styles) {
   // An object once, at its first cell: its colours, font and those its
-  // rich text names.
+  // rich text names. A style's colours and font have their numbers once
+  // asked for (asked again, they keep them): each style is asked once.
+  enum : uint8_t { kColors = 1, kFont = 2 };
   const TvrIEMatrix& m = *matrix_;
   for (int y = page.FirstRow(); y < page.FirstRow() + page.Rows(); ++y)
     for (int x = 0; x < m.Width(); ++x) {
@@ -479,11 +481,19 @@ void TvrRtfAdvExport::NumberPage(const TvrIEMPage& page) {
       page.GetObjectPos(id, px, py, dx, dy);
       if (px != x || py != y) continue;
       TvrIEMObject& obj = *page.GetObjectById(id);
-      if (obj.Style->FillColor != clNone) ColorNumber(obj.Style->FillColor);
-      ColorNumber(obj.Style->FrameColor);
+      const auto style = static_cast<size_t>(obj.StyleIndex);
+      if (styles.size() <= style) styles.resize(style + 1, 0);
+      if (!(styles[style] & kColors)) {
+        if (obj.Style->FillColor != clNone) ColorNumber(obj.Style->FillColor);
+        ColorNumber(obj.Style->FrameColor);
+        styles[style] |= kColors;
+      }
       if (!obj.IsText) continue;
-      ColorNumber(obj.Style->Font.Color);
-      FontNumber(obj.Style->Font.Name);
+      if (!(styles[style] & kFont)) {
+        ColorNumber(obj.Style->Font.Color);
+        FontNumber(obj.Style->Font.Name);
+        styles[style] |= kFont;
+      }
       if (obj.IsRich) RewriteRichText(obj.Memo.Text());
     }
 }
@@ -617,8 +627,9 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
   const int threads = pages > 1 ? LayoutThreads() : 0;
   {
     TWorkedAhead<TvrIEMPage> laidOut(pages, threads, [&m](size_t i, TvrIEMPage& page) { m.LayOutPage(i, page); });
-    if (pages == 0) NumberPage(m.LaidOut());
-    for (size_t i = 0; i < pages; ++i) NumberPage(laidOut.Take(i));
+    std::vector<uint8_t> styles;  // what each style had numbered (NumberPage)
+    if (pages == 0) NumberPage(m.LaidOut(), styles);
+    for (size_t i = 0; i < pages; ++i) NumberPage(laidOut.Take(i), styles);
   }
   // The page mark each page's rows meet first: a row past a mark breaks
   // the page before it, one mark a row.

@@ -13,6 +13,7 @@
 // so no text of a report can change the document's structure.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -76,8 +77,9 @@ class TvrRtfAdvExport : public TvrExportFilter {
   void Writer(const AnsiString& fileName);
   bool WriteDocument(const AnsiString& fileName, TvrProgress* progress);
   // The fonts and colours of the objects whose first cell lies in the
-  // page's rows, numbered in the order they are met.
-  void NumberPage(const TvrIEMPage& page);
+  // page's rows, numbered in the order they are met; `styles` keeps what
+  // each style of the grid has had numbered so far.
+  void NumberPage(const TvrIEMPage& page, std::vector<uint8_t>& styles);
   // The document's rows `from` to `to` (of the page's) into `out`, each
   // row's end noted in `rowEnds`; `pageMark` is the page mark next met.
   // Once every font and colour has its number, so it only reads: the
