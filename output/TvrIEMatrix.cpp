@@ -155,19 +155,27 @@ void ReadExactly(std::FILE* f, void* to, size_t n, long offset) {
 class TBandReader {
  public:
   explicit TBandReader(const std::string& bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  // Inline, as they are taken field by field for every object of a page;
+  // the error apart.
   template <typename T>
-  T Get() {
+  [[gnu::always_inline]] T Get() {
     T v;
-    Take(&v, sizeof v);
+    if (static_cast<size_t>(end_ - at_) < sizeof v) Damaged();
+    std::memcpy(&v, at_, sizeof v);
+    at_ += sizeof v;
     return v;
   }
-  void Take(void* to, size_t n) {
-    if (static_cast<size_t>(end_ - at_) < n) throw EReadError("the layout grid's scratch file could not be read back");
+  [[gnu::always_inline]] void Take(void* to, size_t n) {
+    if (static_cast<size_t>(end_ - at_) < n) Damaged();
     if (n) std::memcpy(to, at_, n);
     at_ += n;
   }
 
  private:
+  [[noreturn, gnu::noinline]] static void Damaged() {
+    throw EReadError("the layout grid's scratch file could not be read back");
+  }
+
   const char* at_;
   const char* end_;
 };
