@@ -10,7 +10,8 @@
 // same process. Counters: each
 // run's own peak resident memory, its processor time (user and system: the
 // figure that counts on a busy machine), the output's size and x_floor, the
-// wall time over the floor's.
+// wall time over the floor's; the table RTF's x_pdf, its wall time over the
+// PDF's of the same rows (on the same cores, in the same process).
 // On all cores:  build/bench/bench_main_job_pdf
 // On one core:   taskset -c N build/bench/bench_main_job_pdf
 // The PDF of a million rows on 8, 2 and 1 cores, each against its floor:
@@ -198,9 +199,18 @@ BENCHMARK(BM_MainJobToPdf)
     ->Iterations(1)
     ->UseRealTime();
 
+// The wall time in seconds of the PDF alone on every core, once per size
+// and process (0 until measured): what the table RTF is held to.
+std::map<int, double>& PdfSeconds() {
+  static std::map<int, double> pdf;
+  return pdf;
+}
+
 // The PDF alone, as the speed targets state it.
 void BM_MainJobPdfOnly(benchmark::State& state) {
-  RunMainJob(state, static_cast<int>(state.range(0)), "pdf", "report.pdf", static_cast<int>(state.range(1)));
+  const int rows = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
+  const double wall = RunMainJob(state, rows, "pdf", "report.pdf", threads);
+  if (threads == 0) PdfSeconds()[rows] = wall;
 }
 BENCHMARK(BM_MainJobPdfOnly)
     ->ArgNames({"rows", "threads"})
@@ -237,9 +247,13 @@ void BM_MainJobToXlsx(benchmark::State& state) {
 }
 BENCHMARK(BM_MainJobToXlsx)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The table RTF alone: its grid laid out a page at a time.
+// The table RTF alone: its grid laid out a page at a time (its pages laid
+// out and written on every core). x_pdf: its wall time over the PDF's of
+// the same rows on every core, where that ran first in this process.
 void BM_MainJobToRtfTable(benchmark::State& state) {
-  RunMainJob(state, static_cast<int>(state.range(0)), "rtftable", "report_table.rtf");
+  const int rows = static_cast<int>(state.range(0));
+  const double wall = RunMainJob(state, rows, "rtftable", "report_table.rtf");
+  if (const double pdf = PdfSeconds()[rows]; pdf > 0) state.counters["x_pdf"] = wall / pdf;
 }
 BENCHMARK(BM_MainJobToRtfTable)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

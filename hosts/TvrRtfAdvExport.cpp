@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <exception>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/EngineState.h"
 #include "engine/Registries.h"
@@ -20,9 +22,11 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/rtl/Cp936.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ModalResult.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/TWorkedAhead.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -50,8 +54,6 @@ constexpr uint32_t kRopSrcCopy = 0x00CC0020;
 constexpr uint16_t kStretchModeColorOnColor = 3;
 constexpr size_t kBitmapFileHeader = 14;
 constexpr size_t kPictureHexLineBytes = 64;
-// The document's rows are written in blocks of about this many bytes.
-constexpr size_t kRowBlock = size_t{1} << 16;
 
 long long Round(double v) { return std::llround(std::nearbyint(v)); }  // halves to even (default rounding mode)
 std::string N(long long v) { return std::to_string(v); }
@@ -194,6 +196,22 @@ bool ReadNumber(const AnsiString& text, size_t& pos, int& value) {
   return true;
 }
 
+// The rows of a page made apart: the page laid out, the rows' text and
+// where each row ends in it.
+struct TPageRows {
+  TvrIEMPage Page;
+  std::string Text;
+  std::vector<size_t> RowEnds;
+};
+
+// Threads that lay pages out beside the writer: every core the process
+// may use but the writer's own, at most a few (the writer's own work bounds
+// what more would give).
+int LayoutThreads() {
+  constexpr int kMostLayoutThreads = 5;
+  return std::clamp(TvrExportFilter::PageThreads() - 1, 0, kMostLayoutThreads);
+}
+
 }  // namespace
 
 void InstallRtfAdvExportDialog(TRtfAdvExportDialogFunc dialog) { gRtfAdvDialog = dialog; }
@@ -227,6 +245,7 @@ void TvrRtfAdvExport::BeginExport() {
   matrix_->FillBackground = true;
   // A page at a time: the grid of a long report is never held whole.
   matrix_->Flat = true;
+  matrix_->LayoutThreads = LayoutThreads();
   fontNames_.Clear();
   colors_.Clear();
   fontNumbers_.clear();
@@ -246,10 +265,19 @@ void TvrRtfAdvExport::EndPage() {
   if (matrix_ && PageSelected(Pages, PageNo)) matrix_->AddPage();
 }
 
+namespace {
+
+[[noreturn]] void Unnumbered(const char* what) {
+  throw EListError(std::string("the RTF table's rows name a ") + what + " its tables do not hold");
+}
+
+}  // namespace
+
 int TvrRtfAdvExport::FontNumber(const AnsiString& name) {
   // A name's number never changes once it has one (the table only grows):
   // each cell asks for its font, and the table is looked through once a name.
   if (auto known = fontNumbers_.find(name); known != fontNumbers_.end()) return known->second;
+  if (numbered_) Unnumbered("font");
   const int i = fontNames_.IndexOf(name);
   const int n = i >= 0 ? i : fontNames_.Add(name);
   fontNumbers_.emplace(name, n);
@@ -258,12 +286,14 @@ int TvrRtfAdvExport::FontNumber(const AnsiString& name) {
 
 int TvrRtfAdvExport::ColorNumber(const AnsiString& text) {
   const int i = colors_.IndexOf(text);
+  if (i < 0 && numbered_) Unnumbered("colour");
   return (i >= 0 ? i : colors_.Add(text)) + 1;
 }
 
 int TvrRtfAdvExport::ColorNumber(TColor color) {
   // As a font's: each cell asks for its colours several times.
   if (auto known = colorNumbers_.find(color); known != colorNumbers_.end()) return known->second;
+  if (numbered_) Unnumbered("colour");
   const int n = ColorNumber(ColorText(color));
   colorNumbers_.emplace(color, n);
   return n;
@@ -437,82 +467,55 @@ void TvrRtfAdvExport::Writer(const AnsiString& fileName) {
   matrix_.reset();
 }
 
-bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* progress) {
-  TvrIEMatrix& m = *matrix_;
-  TvrReport* report = Engine().CurReport;
-  const int white = ColorNumber(clWhite);
-  // Pre-pass: every object once, at its first cell, its colours, fonts and
-  // those its rich text names. The grid is read a page at a time (LoadRow),
-  // an object's cells a rectangle from its place.
-  auto firstCell = [&m](int id, int x, int y) {
-    int px, py, dx, dy;
-    m.GetObjectPos(id, px, py, dx, dy);
-    return px == x && py == y;
-  };
-  for (int y = 0; y < m.Height(); ++y) {
-    m.LoadRow(y);
+void TvrRtfAdvExport::NumberPage(const TvrIEMPage& page, std::vector<uint8_t>& styles) {
+  // An object once, at its first cell: its colours, font and those its
+  // rich text names. A style's colours and font have their numbers once
+  // asked for (asked again, they keep them): each style is asked once.
+  enum : uint8_t { kColors = 1, kFont = 2 };
+  const TvrIEMatrix& m = *matrix_;
+  for (int y = page.FirstRow(); y < page.FirstRow() + page.Rows(); ++y)
     for (int x = 0; x < m.Width(); ++x) {
-      const int id = m.GetCell(x, y);
-      if (id < 0 || !firstCell(id, x, y)) continue;
-      TvrIEMObject& obj = *m.GetObjectById(id);
-      if (obj.Style->FillColor != clNone) ColorNumber(obj.Style->FillColor);
-      ColorNumber(obj.Style->FrameColor);
+      const int id = page.GetCell(x, y);
+      if (id < 0) continue;
+      int px, py, dx, dy;
+      page.GetObjectPos(id, px, py, dx, dy);
+      if (px != x || py != y) continue;
+      TvrIEMObject& obj = *page.GetObjectById(id);
+      const auto style = static_cast<size_t>(obj.StyleIndex);
+      if (styles.size() <= style) styles.resize(style + 1, 0);
+      if (!(styles[style] & kColors)) {
+        if (obj.Style->FillColor != clNone) ColorNumber(obj.Style->FillColor);
+        ColorNumber(obj.Style->FrameColor);
+        styles[style] |= kColors;
+      }
       if (!obj.IsText) continue;
-      ColorNumber(obj.Style->Font.Color);
-      FontNumber(obj.Style->Font.Name);
+      if (!(styles[style] & kFont)) {
+        ColorNumber(obj.Style->Font.Color);
+        FontNumber(obj.Style->Font.Name);
+        styles[style] |= kFont;
+      }
       if (obj.IsRich) RewriteRichText(obj.Memo.Text());
     }
-  }
+}
 
-  TFileReplacement file(fileName);
-  TStream& s = file.Stream();
-  auto line = [&](const std::string& text) {
-    if (text.empty()) return;
-    s.WriteBuffer(text.data(), text.size());
-    s.WriteBuffer(kCrLf, 2);
-  };
-  line("{\\rtf1\\ansi");
-  std::vector<std::string> entries;
-  for (int i = 0; i < fontNames_.Count(); ++i)
-    entries.push_back("{\\f" + N(i) + "\\fmodern\\fprq6\\fcharset134 " + EscapeName(fontNames_[i]) + ";}");
-  WriteTable(s, "{\\fonttbl", entries, "}");
-  entries.clear();
-  for (int i = 0; i < colors_.Count(); ++i) entries.push_back(colors_[i]);
-  WriteTable(s, "{\\colortbl;", entries, "}");
-  line("{\\info{\\title " + EscapeName(report ? report->ReportName : AnsiString()) +
-       "}{\\author VessaReports}{\\creatim\\yr2004\\mo4\\dy20\\hr11\\min11}}");
-  if (report && report->EMFPages && report->EMFPages->Count() > 0) {
-    const TvrEMFPage& first = report->EMFPages->Pages(0);
-    const TRect& mg = first.pgMargins;
-    auto margin = [](int v, int def) { return PageTwips(v != 0 ? v : def); };
-    line("\\paperw" + N(PageTwips(first.pgWidth)) + "\\paperh" + N(PageTwips(first.pgHeight)) + "\\margl" +
-         N(margin(mg.Left, kDefaultSideMargin)) + "\\margr" + N(margin(mg.Right, kDefaultSideMargin)) + "\\margt" +
-         N(margin(mg.Top, kDefaultTopMargin)) + "\\margb" + N(margin(mg.Bottom, kDefaultTopMargin)));
-    if (first.pgOr != 0) line("\\lndscpsxn");
-  }
-
-  bool complete = true;
-  int pageMark = 0;
-  // The rows go out in blocks (a row is three lines), each row made in
-  // place: a document of a million rows is made of no temporary strings.
-  std::string rowDef, cells, block;
+void TvrRtfAdvExport::WriteRows(const TvrIEMPage& page, int from, int to, int pageMark, std::string& out,
+                                std::vector<size_t>& rowEnds) {
+  const TvrIEMatrix& m = *matrix_;
+  const int white = ColorNumber(clWhite);
+  // A row is three lines, made in place: a document of a million rows is
+  // made of no temporary strings.
+  std::string rowDef, cells;
   auto rowLine = [&](const std::string& text) {
     if (text.empty()) return;
-    block += text;
-    block += kCrLf;
+    out += text;
+    out += kCrLf;
   };
-  auto number = [](std::string& out, long long v) {
+  auto number = [](std::string& to, long long v) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    out.append(digits, end);
+    to.append(digits, end);
   };
-  for (int y = 0; y + 1 < m.Height(); ++y) {
-    m.LoadRow(y);
-    if (progress) progress->Tick();
-    if ((progress && progress->Terminated()) || (report && report->Terminated)) {
-      complete = false;
-      break;
-    }
+  for (int y = from; y < to; ++y) {
     if (PageBreaks && pageMark < m.PagesCount() && m.GetPageBreak(pageMark) <= m.GetYPosById(y) && y > 0) {
       rowLine("{\\page\\fs1\\par}");
       ++pageMark;
@@ -524,12 +527,12 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
     rowDef += "\\trgaph15";
     cells.clear();
     for (int x = 0; x + 1 < m.Width(); ++x) {
-      const int id = m.GetCell(x, y);
+      const int id = page.GetCell(x, y);
       if (id < 0) continue;
-      TvrIEMObject& obj = *m.GetObjectById(id);
+      TvrIEMObject& obj = *page.GetObjectById(id);
       const TvrIEMStyle& st = *obj.Style;
       int px, py, dx, dy;
-      m.GetObjectPos(id, px, py, dx, dy);
+      page.GetObjectPos(id, px, py, dx, dy);
       auto borders = [&] {
         for (const auto& b : kBorders)
           if (st.FrameTyp & b.bit) {
@@ -608,12 +611,100 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
       rowLine(cells);
     }
     rowLine("\\pard {\\row}");
-    if (block.size() >= kRowBlock) {
-      s.WriteBuffer(block.data(), block.size());
-      block.clear();
+    rowEnds.push_back(out.size());
+  }
+}
+
+bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* progress) {
+  TvrIEMatrix& m = *matrix_;
+  TvrReport* report = Engine().CurReport;
+  ColorNumber(clWhite);
+  // A flat grid's pages are laid out on threads beside this one, ahead of
+  // the page read here, twice: first for the numbers of the fonts and
+  // colours (given here, in the pages' order, as the tables come first),
+  // then with their rows made there too. A whole grid is one page.
+  const size_t pages = m.LayoutPages();
+  const int threads = pages > 1 ? LayoutThreads() : 0;
+  {
+    TWorkedAhead<TvrIEMPage> laidOut(pages, threads, [&m](size_t i, TvrIEMPage& page) { m.LayOutPage(i, page); });
+    std::vector<uint8_t> styles;  // what each style had numbered (NumberPage)
+    if (pages == 0) NumberPage(m.LaidOut(), styles);
+    for (size_t i = 0; i < pages; ++i) NumberPage(laidOut.Take(i), styles);
+  }
+  // The page mark each page's rows meet first: a row past a mark breaks
+  // the page before it, one mark a row.
+  std::vector<int> pageMarks(std::max<size_t>(pages, 1), 0);
+  {
+    int pageMark = 0;
+    size_t next = 0;
+    for (int y = 0; y + 1 < m.Height(); ++y) {
+      while (next < pages && m.LayoutPageRow(next) <= y) pageMarks[next++] = pageMark;
+      if (PageBreaks && pageMark < m.PagesCount() && m.GetPageBreak(pageMark) <= m.GetYPosById(y) && y > 0)
+        ++pageMark;
     }
   }
-  s.WriteBuffer(block.data(), block.size());
+
+  TFileReplacement file(fileName);
+  TStream& s = file.Stream();
+  auto line = [&](const std::string& text) {
+    if (text.empty()) return;
+    s.WriteBuffer(text.data(), text.size());
+    s.WriteBuffer(kCrLf, 2);
+  };
+  line("{\\rtf1\\ansi");
+  std::vector<std::string> entries;
+  for (int i = 0; i < fontNames_.Count(); ++i)
+    entries.push_back("{\\f" + N(i) + "\\fmodern\\fprq6\\fcharset134 " + EscapeName(fontNames_[i]) + ";}");
+  WriteTable(s, "{\\fonttbl", entries, "}");
+  entries.clear();
+  for (int i = 0; i < colors_.Count(); ++i) entries.push_back(colors_[i]);
+  WriteTable(s, "{\\colortbl;", entries, "}");
+  line("{\\info{\\title " + EscapeName(report ? report->ReportName : AnsiString()) +
+       "}{\\author VessaReports}{\\creatim\\yr2004\\mo4\\dy20\\hr11\\min11}}");
+  if (report && report->EMFPages && report->EMFPages->Count() > 0) {
+    const TvrEMFPage& first = report->EMFPages->Pages(0);
+    const TRect& mg = first.pgMargins;
+    auto margin = [](int v, int def) { return PageTwips(v != 0 ? v : def); };
+    line("\\paperw" + N(PageTwips(first.pgWidth)) + "\\paperh" + N(PageTwips(first.pgHeight)) + "\\margl" +
+         N(margin(mg.Left, kDefaultSideMargin)) + "\\margr" + N(margin(mg.Right, kDefaultSideMargin)) + "\\margt" +
+         N(margin(mg.Top, kDefaultTopMargin)) + "\\margb" + N(margin(mg.Bottom, kDefaultTopMargin)));
+    if (first.pgOr != 0) line("\\lndscpsxn");
+  }
+
+  // The rows: each page's made beside, written here in order, a row at a
+  // time ticked and the cancel looked at before it.
+  struct TNumbered {
+    bool& Set;
+    explicit TNumbered(bool& set) : Set(set) { Set = true; }
+    ~TNumbered() { Set = false; }
+  } numbered(numbered_);
+  const int lastRow = m.Height() - 1;  // the bottom edge: no cells below it
+  auto rowsOf = [&](size_t i, const TvrIEMPage& page, TPageRows& rows) {
+    rows.Text.clear();
+    rows.RowEnds.clear();
+    WriteRows(page, page.FirstRow(), std::min(page.FirstRow() + page.Rows(), lastRow), pageMarks[i], rows.Text,
+              rows.RowEnds);
+  };
+  TWorkedAhead<TPageRows> made(pages, threads, [&](size_t i, TPageRows& rows) {
+    m.LayOutPage(i, rows.Page);
+    rowsOf(i, rows.Page, rows);
+  });
+  TPageRows whole;
+  bool complete = true;
+  for (size_t i = 0; i < std::max<size_t>(pages, 1) && complete; ++i) {
+    TPageRows& rows = pages == 0 ? whole : made.Take(i);
+    if (pages == 0) rowsOf(0, m.LaidOut(), rows);
+    size_t written = 0;
+    for (size_t end : rows.RowEnds) {
+      if (progress) progress->Tick();
+      if ((progress && progress->Terminated()) || (report && report->Terminated)) {
+        complete = false;
+        break;
+      }
+      written = end;
+    }
+    s.WriteBuffer(rows.Text.data(), written);
+  }
   line("}");
   file.Commit();
   return complete;

@@ -13,9 +13,11 @@
 // so no text of a report can change the document's structure.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/TvrExportFilter.h"
 #include "output/TvrIEMatrix.h"
@@ -74,6 +76,16 @@ class TvrRtfAdvExport : public TvrExportFilter {
  private:
   void Writer(const AnsiString& fileName);
   bool WriteDocument(const AnsiString& fileName, TvrProgress* progress);
+  // The fonts and colours of the objects whose first cell lies in the
+  // page's rows, numbered in the order they are met; `styles` keeps what
+  // each style of the grid has had numbered so far.
+  void NumberPage(const TvrIEMPage& page, std::vector<uint8_t>& styles);
+  // The document's rows `from` to `to` (of the page's) into `out`, each
+  // row's end noted in `rowEnds`; `pageMark` is the page mark next met.
+  // Once every font and colour has its number, so it only reads: the
+  // rows of several pages may be made at once.
+  void WriteRows(const TvrIEMPage& page, int from, int to, int pageMark, std::string& out,
+                 std::vector<size_t>& rowEnds);
   int FontNumber(const AnsiString& name);
   int ColorNumber(TColor color);
   int ColorNumber(const AnsiString& text);
@@ -86,6 +98,9 @@ class TvrRtfAdvExport : public TvrExportFilter {
   // The numbers given so far, by the font name and the colour asked for.
   std::unordered_map<AnsiString, int> fontNumbers_;
   std::unordered_map<TColor, int> colorNumbers_;
+  // Set while the rows are written: every font and colour has its number,
+  // and the numbers are only looked up (a missing one is an error).
+  bool numbered_ = false;
 };
 
 // The options dialog, where a program has installed one (viewer/forms):

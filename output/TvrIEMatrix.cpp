@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include <unistd.h>
 
 #include "engine/TOstraLocalize.h"
 #include "engine/TvrMemoView.h"
@@ -14,6 +17,7 @@
 #include "engine/TvrView.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TWorkedAhead.h"
 
 namespace vr {
 
@@ -48,9 +52,18 @@ void DrawViewOn(TvrView& view, TBitmap& bitmap, int left, int top, int atX = 0, 
 
 // An object's cells along one side: from the first boundary at or past
 // its edge, up to the first at or past its far edge.
-void PlaceOnBoundaries(const std::vector<TvrIEMValue>& pos, TvrIEMValue from, TvrIEMValue size, int& at, int& span) {
-  const auto first = std::lower_bound(pos.begin(), pos.end(), from);
-  if (first == pos.end()) return;
+// The first boundary at or past `from` is looked for among those of
+// [lo, hi) when it lies there (a page's own rows hold its objects' edges):
+// the same boundary as a search of them all finds.
+void PlaceOnBoundaries(const std::vector<TvrIEMValue>& pos, TvrIEMValue from, TvrIEMValue size, int& at, int& span,
+                       size_t lo = 0, size_t hi = SIZE_MAX) {
+  auto begin = pos.begin(), end = pos.end();
+  if (hi <= pos.size() && lo < hi && (lo == 0 || pos[lo - 1] < from) && !(pos[hi - 1] < from)) {
+    begin += static_cast<std::ptrdiff_t>(lo);
+    end = pos.begin() + static_cast<std::ptrdiff_t>(hi);
+  }
+  const auto first = std::lower_bound(begin, end, from);
+  if (first == end) return;
   at = static_cast<int>(first - pos.begin());
   int j = at;
   while (j + 1 < static_cast<int>(pos.size()) && pos[static_cast<size_t>(j)] < from + size) ++j;
@@ -124,27 +137,45 @@ void PutBytes(std::string& out, std::string_view bytes) {
   out.append(bytes);
 }
 
-void ReadExactly(std::FILE* f, void* to, size_t n) {
-  if (n && std::fread(to, 1, n, f) != n) throw EReadError("the layout grid's scratch file could not be read back");
+// n bytes at `offset` of the file, whose writes are flushed: a read at its
+// own place, so that several threads may read at once.
+void ReadExactly(std::FILE* f, void* to, size_t n, long offset) {
+  auto* at = static_cast<char*>(to);
+  while (n > 0) {
+    const ssize_t got = ::pread(fileno(f), at, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw EReadError("the layout grid's scratch file could not be read back");
+    at += got;
+    n -= static_cast<size_t>(got);
+    offset += static_cast<long>(got);
+  }
 }
 
 // A page of the scratch file, read back whole and taken apart from memory.
 class TBandReader {
  public:
   explicit TBandReader(const std::string& bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  // Inline, as they are taken field by field for every object of a page;
+  // the error apart.
   template <typename T>
-  T Get() {
+  [[gnu::always_inline]] T Get() {
     T v;
-    Take(&v, sizeof v);
+    if (static_cast<size_t>(end_ - at_) < sizeof v) Damaged();
+    std::memcpy(&v, at_, sizeof v);
+    at_ += sizeof v;
     return v;
   }
-  void Take(void* to, size_t n) {
-    if (static_cast<size_t>(end_ - at_) < n) throw EReadError("the layout grid's scratch file could not be read back");
+  [[gnu::always_inline]] void Take(void* to, size_t n) {
+    if (static_cast<size_t>(end_ - at_) < n) Damaged();
     if (n) std::memcpy(to, at_, n);
     at_ += n;
   }
 
  private:
+  [[noreturn, gnu::noinline]] static void Damaged() {
+    throw EReadError("the layout grid's scratch file could not be read back");
+  }
+
   const char* at_;
   const char* end_;
 };
@@ -176,43 +207,37 @@ void TvrIEMatrix::SpillObject(const TvrIEMObject& obj) {
   ++spilled_;
 }
 
-void TvrIEMatrix::MakeCells() {
+void TvrIEMatrix::MakeCells(TvrIEMPage& page) const {
   size_t cellCount = 0;
-  if (__builtin_mul_overflow(static_cast<size_t>(width_), static_cast<size_t>(rowCount_), &cellCount) ||
-      cellCount > cells_.max_size())
-    throw EListError("the layout grid of " + IntToStr(width_) + " columns by " + IntToStr(rowCount_) +
+  if (__builtin_mul_overflow(static_cast<size_t>(width_), static_cast<size_t>(page.rowCount_), &cellCount) ||
+      cellCount > page.cells_.max_size())
+    throw EListError("the layout grid of " + IntToStr(width_) + " columns by " + IntToStr(page.rowCount_) +
                      " rows is too large");
-  cells_.assign(cellCount, -1);
+  page.width_ = width_;
+  page.cells_.assign(cellCount, -1);
 }
 
-void TvrIEMatrix::LoadBand(size_t band, int last) {
-  objects_.clear();
-  cells_.clear();
-  band_ = band;
+void TvrIEMatrix::ReadBand(size_t band, TvrIEMPage& page) const {
+  page.Clear();
+  page.band_ = band;
   if (backgroundStyle_ >= 0) {
     // The background, as the whole grid has it: first, under the page.
     TvrIEMObjectList placement;
-    SetStyle(placement.Obj, backgroundStyle_);
+    placement.Obj.StyleIndex = backgroundStyle_;
     placement.Obj.Width = static_cast<double>(maxWidth_);
     placement.Obj.Height = static_cast<double>(maxHeight_);
     placement.X = backgroundX_;
     placement.Y = backgroundY_;
     placement.DX = backgroundDX_;
     placement.DY = backgroundDY_;
-    objects_.push_back(std::move(placement));
+    page.objects_.push_back(std::move(placement));
   }
-  if (walking_) {
-    bandCrossings_.push_back(crossings_.size());
-    enteringStart_.push_back(entering_.size());
-  }
-  nextCrossing_ = bandCrossings_.empty() ? 0 : bandCrossings_[band];
   const size_t first = band == 0 ? 0 : bandEnds_[band - 1];
-  if (std::fseek(spill_, bandOffsets_[band], SEEK_SET) != 0)
-    throw EReadError("the layout grid's scratch file could not be read back");
-  // The page's objects in one read (a page's pictures among them).
-  bandBytes_.resize(static_cast<size_t>(bandOffsets_[band + 1] - bandOffsets_[band]));
-  ReadExactly(spill_, bandBytes_.data(), bandBytes_.size());
-  TBandReader in(bandBytes_);
+  // The page's objects in one read (a page's pictures among them), at its
+  // place in the file: pages laid out apart read theirs at once.
+  page.bytes_.resize(static_cast<size_t>(bandOffsets_[band + 1] - bandOffsets_[band]));
+  ReadExactly(spill_, page.bytes_.data(), page.bytes_.size(), bandOffsets_[band]);
+  TBandReader in(page.bytes_);
   std::string line;
   for (size_t n = first; n < bandEnds_[band]; ++n) {
     TvrIEMObjectList placement;
@@ -223,7 +248,7 @@ void TvrIEMatrix::LoadBand(size_t band, int last) {
     obj.Height = in.Get<double>();
     obj.Value = in.Get<double>();
     obj.ValueFormat = in.Get<int32_t>();
-    SetStyle(obj, in.Get<int32_t>());
+    obj.StyleIndex = in.Get<int32_t>();
     obj.ValueKind = in.Get<uint8_t>();
     const auto flags = in.Get<uint8_t>();
     obj.IsText = flags & 1;
@@ -238,42 +263,70 @@ void TvrIEMatrix::LoadBand(size_t band, int last) {
       obj.Image = std::make_unique<TBitmap>(w, h);
       in.Take(obj.Image->Bits(), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     }
-    objects_.push_back(std::move(placement));
+    page.objects_.push_back(std::move(placement));
   }
-  rowBase_ = bandRows_[band];
-  rowCount_ = (band + 1 < bandRows_.size() ? bandRows_[band + 1] : height_) - rowBase_;
-  MakeCells();
-  Layout(last);
-  if (rowCount_ > 0) {
+  page.rowBase_ = bandRows_[band];
+  page.rowCount_ = (band + 1 < bandRows_.size() ? bandRows_[band + 1] : height_) - page.rowBase_;
+  Place(page);
+}
+
+void TvrIEMatrix::LoadBand(size_t band, int last, TvrIEMPage& page) {
+  ReadBand(band, page);
+  LayOutBand(band, last, page);
+}
+
+void TvrIEMatrix::LayOutBand(size_t band, int last, TvrIEMPage& page) {
+  if (walking_) {
+    bandCrossings_.push_back(crossings_.size());
+    enteringStart_.push_back(entering_.size());
+  }
+  page.nextCrossing_ = bandCrossings_.empty() ? 0 : bandCrossings_[band];
+  for (TvrIEMObjectList& p : page.objects_) {
+    if (p.Obj.StyleIndex < 0 || static_cast<size_t>(p.Obj.StyleIndex) >= styles_.size())
+      throw EReadError("the layout grid's scratch file could not be read back");
+    SetStyle(p.Obj, p.Obj.StyleIndex);
+  }
+  MakeCells(page);
+  Layout(last, page, false);
+  // A page laid out apart leaves the grid's frames alone (no OptimizeFrames).
+  if (page.rowCount_ > 0 && !Apart(page)) {
     rowAbove_.assign(static_cast<size_t>(width_), -1);
-    const int y = rowBase_ + rowCount_ - 1;
+    const int y = page.rowBase_ + page.rowCount_ - 1;
     for (int x = 0; x < width_; ++x) {
-      const int id = GetCell(x, y);
-      if (id >= 0) rowAbove_[static_cast<size_t>(x)] = objects_[static_cast<size_t>(id)].Obj.StyleIndex;
+      const int id = page.GetCell(x, y);
+      if (id >= 0) rowAbove_[static_cast<size_t>(x)] = page.objects_[static_cast<size_t>(id)].Obj.StyleIndex;
     }
     rowAboveAt_ = y;
   }
 }
 
+void TvrIEMatrix::LayOutPage(size_t i, TvrIEMPage& page) {
+  if (!Spilling() || i >= bandRows_.size() || OptimizeFrames || walking_ || &page == &page_)
+    throw EListError("a page of the layout grid can be laid out apart only after a flat grid is prepared");
+  page.apart_ = true;
+  // For a page laid out apart, LoadBand and Layout change only the page
+  // (its styles are found, never added): the grid is only read.
+  LoadBand(i, 4, page);
+}
+
 void TvrIEMatrix::LoadRow(int y) {
   if (!Spilling() || y < 0 || y >= height_) return;
-  if (band_ != SIZE_MAX && y >= rowBase_ && y < rowBase_ + rowCount_) return;
+  if (page_.band_ != SIZE_MAX && y >= page_.rowBase_ && y < page_.rowBase_ + page_.rowCount_) return;
   const auto after = std::upper_bound(bandRows_.begin(), bandRows_.end(), y);
   if (after == bandRows_.begin()) return;
-  LoadBand(static_cast<size_t>(after - bandRows_.begin() - 1), 4);
+  LoadBand(static_cast<size_t>(after - bandRows_.begin() - 1), 4, page_);
 }
 
 bool TvrIEMatrix::AnyPlacement(const std::function<bool(const TvrIEMObjectList&)>& visitor) {
-  if (!Spilling()) return std::any_of(objects_.begin(), objects_.end(), visitor);
+  if (!Spilling()) return std::any_of(page_.objects_.begin(), page_.objects_.end(), visitor);
   rowAboveAt_ = -1;
   bool found = false;
   for (size_t band = 0; band < bandEnds_.size() && !found; ++band) {
-    LoadBand(band, 4);
-    found = std::any_of(objects_.begin(), objects_.end(), visitor);
+    LoadBand(band, 4, page_);
+    found = std::any_of(page_.objects_.begin(), page_.objects_.end(), visitor);
   }
-  objects_.clear();
-  cells_.clear();
-  band_ = SIZE_MAX;
+  page_.Clear();
+  page_.band_ = SIZE_MAX;
   return found;
 }
 
@@ -291,7 +344,7 @@ int TvrIEMatrix::AddStyle(const TvrIEMStyle& style) {
   return static_cast<int>(lastStyle_);
 }
 
-void TvrIEMatrix::SetStyle(TvrIEMObject& obj, int id) {
+void TvrIEMatrix::SetStyle(TvrIEMObject& obj, int id) const {
   obj.StyleIndex = id;
   obj.Style = styles_[static_cast<size_t>(id)].get();
 }
@@ -434,14 +487,14 @@ int TvrIEMatrix::AddObject(TvrView& view) {
     SpillObject(*obj);
     return static_cast<int>(spilled_ - 1);
   }
-  objects_.push_back(std::move(placement));
-  return static_cast<int>(objects_.size() - 1);
+  page_.objects_.push_back(std::move(placement));
+  return static_cast<int>(page_.objects_.size() - 1);
 }
 
 bool TvrIEMatrix::StartSpill() {
   if (spill_) return true;
   // Set after the first object or page, it is too late: the grid stays whole.
-  if (!Flat || !objects_.empty() || !pageMarks_.empty()) return false;
+  if (!Flat || !page_.objects_.empty() || !pageMarks_.empty()) return false;
   spill_ = std::tmpfile();
   if (!spill_) throw EWriteError("no scratch file could be made for the layout grid");
   bandOffsets_.assign(1, 0);
@@ -459,15 +512,26 @@ void TvrIEMatrix::AddPage() {
 }
 
 void TvrIEMatrix::OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows) {
-  std::sort(list.begin(), list.end());
-  Tick();
-  // A run of close boundaries collapses onto its last member.
-  for (size_t i = 0; i + 1 < list.size();) {
-    if (Inaccuracy >= list[i + 1] - list[i])
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    else
-      ++i;
+  // The edges come mostly in order (a page's rows from the top down, the
+  // pages one below the other): what follows the ordered start is sorted
+  // on its own and merged in, where it is short.
+  const auto ordered = std::is_sorted_until(list.begin(), list.end());
+  if (ordered != list.end()) {
+    if (list.end() - ordered <= static_cast<std::ptrdiff_t>(list.size() / 8)) {
+      std::sort(ordered, list.end());
+      std::inplace_merge(list.begin(), ordered, list.end());
+    } else {
+      std::sort(list.begin(), list.end());
+    }
   }
+  Tick();
+  // A run of close boundaries collapses onto its last member: a boundary
+  // stays when the next lies further than Inaccuracy, in one pass (a
+  // removal each would move the rest of the list each time).
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (i + 1 == list.size() || !(Inaccuracy >= list[i + 1] - list[i])) list[kept++] = list[i];
+  list.resize(kept);
   Tick();
   const std::vector<TvrIEMValue> before = rows && MaxCellHeight > 0 ? list : std::vector<TvrIEMValue>{};
   bool added = false;
@@ -487,16 +551,6 @@ void TvrIEMatrix::OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows) {
 
 void TvrIEMatrix::Tick() {
   if (progress_) progress_->Tick();
-}
-
-void TvrIEMatrix::SetCell(int x, int y, int id) {
-  if (x < 0 || y < rowBase_ || x >= width_ || y >= rowBase_ + rowCount_) return;
-  CellRef(x, y) = id;
-}
-
-int TvrIEMatrix::GetCell(int x, int y) const {
-  if (x < 0 || y < rowBase_ || x >= width_ || y >= rowBase_ + rowCount_) return -1;
-  return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y - rowBase_)];
 }
 
 void TvrIEMatrix::Prepare() {
@@ -525,7 +579,7 @@ void TvrIEMatrix::Prepare() {
       SetStyle(obj, style);
       obj.Width = static_cast<double>(maxWidth_);
       obj.Height = static_cast<double>(maxHeight_);
-      objects_.push_front(std::move(placement));
+      page_.objects_.push_front(std::move(placement));
     }
   }
   OrderBoundaries(xPos_, false);
@@ -537,10 +591,10 @@ void TvrIEMatrix::Prepare() {
     PlaceOnBoundaries(yPos_, 0, static_cast<double>(maxHeight_), backgroundY_, backgroundDY_);
   }
   if (!Spilling()) {
-    rowBase_ = 0;
-    rowCount_ = height_;
-    MakeCells();
-    Layout(4);
+    page_.rowBase_ = 0;
+    page_.rowCount_ = height_;
+    MakeCells(page_);
+    Layout(4, page_, true);
     return;
   }
   // A flat grid: objects left after the last page make a page of their
@@ -550,6 +604,8 @@ void TvrIEMatrix::Prepare() {
     bandEnds_.push_back(spilled_);
     bandOffsets_.push_back(std::ftell(spill_));
   }
+  // Pages are read back at their places in the file from here on.
+  if (std::fflush(spill_) != 0) throw EWriteError("the layout grid's scratch file could not be written");
   bandRows_.clear();
   for (size_t band = 0; band < bandEnds_.size(); ++band) {
     const TvrIEMValue top = band == 0 ? TvrIEMValue(0) : pageMarks_[band - 1];
@@ -569,7 +625,13 @@ void TvrIEMatrix::Prepare() {
   enteringStart_.clear();
   open_.clear();
   walking_ = true;
-  for (size_t band = 0; band < bandEnds_.size(); ++band) LoadBand(band, 4);
+  {
+    // The pages are read back and placed ahead on threads of their own
+    // (that needs nothing of the pages before); laid out here in order.
+    TWorkedAhead<TvrIEMPage> read(bandEnds_.size(), LayoutThreads,
+                                  [this](size_t band, TvrIEMPage& page) { ReadBand(band, page); });
+    for (size_t band = 0; band < bandEnds_.size(); ++band) LayOutBand(band, 4, read.Take(band));
+  }
   walking_ = false;
   enteringStart_.push_back(entering_.size());
   open_.clear();
@@ -585,13 +647,22 @@ void TvrIEMatrix::Prepare() {
   Tick();
   Tick();
   Tick();
-  objects_.clear();
-  cells_.clear();
-  band_ = SIZE_MAX;
+  page_.Clear();
+  page_.band_ = SIZE_MAX;
   rowAboveAt_ = -1;
 }
 
-int TvrIEMatrix::LayoutStyle(const TvrIEMStyle& style, int step) {
+int TvrIEMatrix::LayoutStyle(const TvrIEMStyle& style, int step, TvrIEMPage& page) {
+  if (Apart(page)) {
+    // Prepare found every style a page's layout asks for.
+    if (page.lastStyle_ < styles_.size() && *styles_[page.lastStyle_] == style) return static_cast<int>(page.lastStyle_);
+    for (size_t i = 0; i < styles_.size(); ++i)
+      if (*styles_[i] == style) {
+        page.lastStyle_ = i;
+        return static_cast<int>(i);
+      }
+    throw EListError("the layout grid's styles no longer match its first layout");
+  }
   const int id = AddStyle(style);
   if (requested_.empty()) return id;
   // Each style once per step, in the order the step first asks for it.
@@ -604,49 +675,69 @@ int TvrIEMatrix::LayoutStyle(const TvrIEMStyle& style, int step) {
   return id;
 }
 
-void TvrIEMatrix::Layout(int last) {
-  const bool ticks = !Spilling();
-  const int rowEnd = rowBase_ + rowCount_;
+void TvrIEMatrix::Place(TvrIEMPage& page) const {
+  const int rowEnd = page.rowBase_ + page.rowCount_;
 
-  // A flat grid's background comes placed (it spans every page).
+  // A flat grid's background comes placed (it spans every page). The
+  // page's objects have their edges on its rows' boundaries, its bottom one
+  // included.
   const bool background = Spilling() && backgroundStyle_ >= 0;
-  for (size_t id = background ? 1 : 0; id < objects_.size(); ++id) {
-    TvrIEMObjectList& p = objects_[id];
+  const size_t rowsFrom = static_cast<size_t>(page.rowBase_);
+  const size_t rowsTo = std::min(yPos_.size(), static_cast<size_t>(rowEnd) + 1);
+  for (size_t id = background ? 1 : 0; id < page.objects_.size(); ++id) {
+    TvrIEMObjectList& p = page.objects_[id];
     PlaceOnBoundaries(xPos_, p.Obj.Left, p.Obj.Width, p.X, p.DX);
-    PlaceOnBoundaries(yPos_, p.Obj.Top, p.Obj.Height, p.Y, p.DY);
+    PlaceOnBoundaries(yPos_, p.Obj.Top, p.Obj.Height, p.Y, p.DY, rowsFrom, rowsTo);
   }
+}
+
+void TvrIEMatrix::Layout(int last, TvrIEMPage& page, bool place) {
+  const bool ticks = !Spilling();
+  const int rowEnd = page.rowBase_ + page.rowCount_;
+  const bool background = Spilling() && backgroundStyle_ >= 0;
+  if (place) Place(page);
   if (ticks) Tick();
   if (last < 2) return;
-  for (size_t id = 0; id < objects_.size(); ++id) {
-    TvrIEMObjectList& p = objects_[id];
+  int filledFrom = -1, filled = -1;
+  TColor filledWith = clNone;
+  for (size_t id = 0; id < page.objects_.size(); ++id) {
+    TvrIEMObjectList& p = page.objects_[id];
     if (p.DX <= 0 || p.DY <= 0) continue;
-    // A transparent object shows the fill of what lies beneath it.
-    const int under = GetCell(p.X, p.Y);
+    // A transparent object shows the fill of what lies beneath it. Row
+    // after row of a page has the same style over the same fill: the style
+    // found last for them is taken again.
+    const int under = page.GetCell(p.X, p.Y);
     if (p.Obj.Style->FillColor == clNone && under >= 0) {
-      TvrIEMStyle s = *p.Obj.Style;
-      s.FillColor = objects_[static_cast<size_t>(under)].Obj.Style->FillColor;
-      SetStyle(p.Obj, LayoutStyle(s, 2));
+      const TColor fill = page.objects_[static_cast<size_t>(under)].Obj.Style->FillColor;
+      if (p.Obj.StyleIndex != filledFrom || fill != filledWith) {
+        TvrIEMStyle s = *p.Obj.Style;
+        s.FillColor = fill;
+        filledFrom = p.Obj.StyleIndex;
+        filledWith = fill;
+        filled = LayoutStyle(s, 2, page);
+      }
+      SetStyle(p.Obj, filled);
     }
     // Only this page's rows: the background spans them all.
-    for (int y = std::max(p.Y, rowBase_), yEnd = std::min(p.Y + p.DY, rowEnd); y < yEnd; ++y)
-      for (int x = p.X; x < p.X + p.DX; ++x) SetCell(x, y, static_cast<int>(id));
+    for (int y = std::max(p.Y, page.rowBase_), yEnd = std::min(p.Y + p.DY, rowEnd); y < yEnd; ++y)
+      for (int x = p.X; x < p.X + p.DX; ++x) page.SetCell(x, y, static_cast<int>(id));
   }
   if (ticks) Tick();
   if (last < 3) return;
-  if (background) EnterBackgroundPieces();
+  if (background) EnterBackgroundPieces(page);
 
   // Objects partly covered by later ones become visible rectangular pieces;
   // the first piece in reading order carries the content.
-  for (int y = rowBase_; y < rowEnd; ++y)
+  for (int y = page.rowBase_; y < rowEnd; ++y)
     for (int x = 0; x < width_; ++x) {
-      const int id = GetCell(x, y);
-      if (id < 0 || objects_[static_cast<size_t>(id)].Exist) continue;
+      const int id = page.GetCell(x, y);
+      if (id < 0 || page.objects_[static_cast<size_t>(id)].Exist) continue;
       int dx = 0;
-      while (GetCell(x + dx, y) == id) ++dx;
+      while (page.GetCell(x + dx, y) == id) ++dx;
       int dy = 1;
       for (;; ++dy) {
         int run = 0;
-        while (run < dx && GetCell(x + run, y + dy) == id) ++run;
+        while (run < dx && page.GetCell(x + run, y + dy) == id) ++run;
         if (run < dx) break;
       }
       // A piece of a flat grid's background that reaches this page's
@@ -656,13 +747,13 @@ void TvrIEMatrix::Layout(int last) {
           open_.push_back(crossings_.size());
           crossings_.push_back(TCrossing{x, dx, y, dy});
         } else {
-          if (nextCrossing_ >= crossings_.size() || crossings_[nextCrossing_].X != x ||
-              crossings_[nextCrossing_].Y != y || crossings_[nextCrossing_].DX != dx)
+          if (page.nextCrossing_ >= crossings_.size() || crossings_[page.nextCrossing_].X != x ||
+              crossings_[page.nextCrossing_].Y != y || crossings_[page.nextCrossing_].DX != dx)
             throw EListError("the layout grid's background no longer matches its first layout");
-          dy = crossings_[nextCrossing_++].DY;
+          dy = crossings_[page.nextCrossing_++].DY;
         }
       }
-      TvrIEMObjectList& covered = objects_[static_cast<size_t>(id)];
+      TvrIEMObjectList& covered = page.objects_[static_cast<size_t>(id)];
       if (x == covered.X && y == covered.Y && dx == covered.DX && dy == covered.DY) {
         covered.Exist = true;
         continue;
@@ -697,7 +788,7 @@ void TvrIEMatrix::Layout(int last) {
         if (kept != piece->Style->FrameTyp) {
           TvrIEMStyle s = *piece->Style;
           s.FrameTyp = kept;
-          SetStyle(*piece, LayoutStyle(s, 3));
+          SetStyle(*piece, LayoutStyle(s, 3, page));
         }
       }
       made.X = x;
@@ -705,38 +796,38 @@ void TvrIEMatrix::Layout(int last) {
       made.DX = dx;
       made.DY = dy;
       made.Exist = true;
-      const int newId = static_cast<int>(objects_.size());
-      objects_.push_back(std::move(made));
+      const int newId = static_cast<int>(page.objects_.size());
+      page.objects_.push_back(std::move(made));
       for (int yy = y; yy < std::min(y + dy, rowEnd); ++yy)
         for (int xx = x; xx < x + dx; ++xx)
-          if (GetCell(xx, yy) == id) SetCell(xx, yy, newId);
+          if (page.GetCell(xx, yy) == id) page.SetCell(xx, yy, newId);
     }
   if (ticks) Tick();
 
   if (OptimizeFrames && last >= 4) {
-    for (int y = rowBase_; y < rowEnd; ++y)
+    for (int y = page.rowBase_; y < rowEnd; ++y)
       for (int x = 0; x < width_; ++x) {
-        const int id = GetCell(x, y);
+        const int id = page.GetCell(x, y);
         if (id < 0) continue;
-        TvrIEMObject& obj = objects_[static_cast<size_t>(id)].Obj;
+        TvrIEMObject& obj = page.objects_[static_cast<size_t>(id)].Obj;
         int ft = obj.Style->FrameTyp;
         auto sameLine = [&](const TvrIEMStyle* o, int side) {
           return o && (o->FrameTyp & side) && o->FrameWidth == obj.Style->FrameWidth && o->FrameColor == obj.Style->FrameColor;
         };
         auto styleAt = [&](int other) {
-          return other < 0 || other == id ? nullptr : objects_[static_cast<size_t>(other)].Obj.Style;
+          return other < 0 || other == id ? nullptr : page.objects_[static_cast<size_t>(other)].Obj.Style;
         };
         // The row above a page's first row is the last row of the page
         // before, as that page left it.
-        const TvrIEMStyle* above = y > rowBase_             ? styleAt(GetCell(x, y - 1))
+        const TvrIEMStyle* above = y > page.rowBase_             ? styleAt(page.GetCell(x, y - 1))
                                    : rowAboveAt_ >= 0 && y == rowAboveAt_ + 1 ? GetStyleById(rowAbove_[static_cast<size_t>(x)])
                                                           : nullptr;
         if ((ft & frTop) && y > 0 && sameLine(above, frBottom)) ft &= ~frTop;
-        if ((ft & frLeft) && x > 0 && sameLine(styleAt(GetCell(x - 1, y)), frRight)) ft &= ~frLeft;
+        if ((ft & frLeft) && x > 0 && sameLine(styleAt(page.GetCell(x - 1, y)), frRight)) ft &= ~frLeft;
         if (ft != obj.Style->FrameTyp) {
           TvrIEMStyle s = *obj.Style;
           s.FrameTyp = ft;
-          SetStyle(obj, LayoutStyle(s, 4));
+          SetStyle(obj, LayoutStyle(s, 4, page));
         }
       }
   }
@@ -764,22 +855,22 @@ TvrIEMObjectList TvrIEMatrix::BackgroundPiece(int x, int dx, int y, int dy) {
   return made;
 }
 
-void TvrIEMatrix::EnterBackgroundPieces() {
+void TvrIEMatrix::EnterBackgroundPieces(TvrIEMPage& page) {
   // Laid out whole, a piece takes its cells down to the first row where
   // an object covers any of its columns; the pieces open at a page's bottom
   // have columns of their own, so the order they enter in is no matter.
-  if (rowCount_ == 0) return;  // a page of no rows: they pass on below
-  const int rowEnd = rowBase_ + rowCount_;
+  if (page.rowCount_ == 0) return;  // a page of no rows: they pass on below
+  const int rowEnd = page.rowBase_ + page.rowCount_;
   auto enter = [&](const TCrossing& k, int rows) {
-    const int newId = static_cast<int>(objects_.size());
-    objects_.push_back(BackgroundPiece(k.X, k.DX, k.Y, k.DY));
-    for (int y = rowBase_; y < rowBase_ + rows; ++y)
-      for (int x = k.X; x < k.X + k.DX; ++x) SetCell(x, y, newId);
+    const int newId = static_cast<int>(page.objects_.size());
+    page.objects_.push_back(BackgroundPiece(k.X, k.DX, k.Y, k.DY));
+    for (int y = page.rowBase_; y < page.rowBase_ + rows; ++y)
+      for (int x = k.X; x < k.X + k.DX; ++x) page.SetCell(x, y, newId);
   };
   if (!walking_) {
-    for (size_t i = enteringStart_[band_]; i < enteringStart_[band_ + 1]; ++i) {
+    for (size_t i = enteringStart_[page.band_]; i < enteringStart_[page.band_ + 1]; ++i) {
       const TCrossing& k = crossings_[entering_[i]];
-      enter(k, std::min(k.Y + k.DY, rowEnd) - rowBase_);
+      enter(k, std::min(k.Y + k.DY, rowEnd) - page.rowBase_);
     }
     return;
   }
@@ -788,41 +879,37 @@ void TvrIEMatrix::EnterBackgroundPieces() {
     TCrossing& k = crossings_[c];
     auto free = [&](int y) {
       for (int x = k.X; x < k.X + k.DX; ++x)
-        if (GetCell(x, y) != 0) return false;
+        if (page.GetCell(x, y) != 0) return false;
       return true;
     };
     int rows = 0;
-    while (rowBase_ + rows < rowEnd && free(rowBase_ + rows)) ++rows;
+    while (page.rowBase_ + rows < rowEnd && free(page.rowBase_ + rows)) ++rows;
     if (rows == 0) continue;  // it ended at the page above
     k.DY += rows;
     entering_.push_back(c);
     enter(k, rows);
-    if (rowBase_ + rows == rowEnd && rowEnd < height_) still.push_back(c);
+    if (page.rowBase_ + rows == rowEnd && rowEnd < height_) still.push_back(c);
   }
   open_ = std::move(still);
 }
 
 void TvrIEMatrix::Clear() {
-  objects_.clear();
+  page_ = TvrIEMPage();
   styles_.clear();
   lastStyle_ = 0;
   xPos_.clear();
   yPos_.clear();
   xHighest_ = yHighest_ = -std::numeric_limits<TvrIEMValue>::infinity();
   pageMarks_.clear();
-  cells_.clear();
   width_ = height_ = 0;
   deltaY_ = 0;
-  rowBase_ = rowCount_ = 0;
   if (spill_) std::fclose(spill_);
   spill_ = nullptr;
   spilled_ = 0;
   bandEnds_.clear();
   bandOffsets_.clear();
-  bandBytes_ = std::string();
   spillBuffer_ = std::string();
   bandRows_.clear();
-  band_ = SIZE_MAX;
   rowAbove_.clear();
   rowAboveAt_ = -1;
   backgroundStyle_ = -1;
@@ -833,12 +920,12 @@ void TvrIEMatrix::Clear() {
   open_.clear();
 }
 
-TvrIEMObject* TvrIEMatrix::GetObjectById(int id) const {
+TvrIEMObject* TvrIEMPage::GetObjectById(int id) const {
   if (id < 0 || id >= static_cast<int>(objects_.size())) return nullptr;
   return &const_cast<TvrIEMObjectList&>(objects_[static_cast<size_t>(id)]).Obj;
 }
 
-void TvrIEMatrix::GetObjectPos(int id, int& x, int& y, int& dx, int& dy) const {
+void TvrIEMPage::GetObjectPos(int id, int& x, int& y, int& dx, int& dy) const {
   const TvrIEMObjectList& p = objects_.at(static_cast<size_t>(id));
   x = p.X;
   y = p.Y;

@@ -120,6 +120,44 @@ inline constexpr int kIEWaitText = 54843;
 // The steps Prepare's progress window counts.
 inline constexpr int kIEPrepareSteps = 11;
 
+// The cells and objects of one page of a flat grid laid out (or of a whole
+// grid): what the readers of a grid read after LoadRow. A writer may lay out
+// pages of its own apart from the grid's (LayOutPage), several at once.
+class TvrIEMPage {
+ public:
+  int GetCell(int x, int y) const {
+    if (x < 0 || y < rowBase_ || x >= width_ || y >= rowBase_ + rowCount_) return -1;
+    return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y - rowBase_)];
+  }
+  TvrIEMObject* GetObjectById(int id) const;
+  // The placement's X, Y, DX and DY.
+  void GetObjectPos(int id, int& x, int& y, int& dx, int& dy) const;
+  // The grid rows this page holds: FirstRow() and the Rows() below it.
+  int FirstRow() const { return rowBase_; }
+  int Rows() const { return rowCount_; }
+
+ private:
+  friend class TvrIEMatrix;
+  void SetCell(int x, int y, int id) {
+    if (x < 0 || y < rowBase_ || x >= width_ || y >= rowBase_ + rowCount_) return;
+    cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y - rowBase_)] = id;
+  }
+  void Clear() {
+    objects_.clear();
+    cells_.clear();
+  }
+
+  // A deque: objects keep their place as more come, and no growing copies them.
+  std::deque<TvrIEMObjectList> objects_;
+  std::vector<int> cells_;  // width_ by rowCount_, from row rowBase_
+  int width_ = 0, rowBase_ = 0, rowCount_ = 0;
+  size_t band_ = SIZE_MAX;  // the page of a flat grid laid out here (SIZE_MAX: none)
+  size_t nextCrossing_ = 0;  // the background piece the layout meets next at the page's bottom
+  size_t lastStyle_ = 0;     // the style found last, for a page laid out apart
+  bool apart_ = false;       // laid out apart (LayOutPage): finds styles, adds none
+  std::string bytes_;        // the page read back last, its room kept
+};
+
 class TvrIEMatrix {
  public:
   TvrIEMatrix();
@@ -142,6 +180,9 @@ class TvrIEMatrix {
   TRect PageBounds;
   // Lay out a page at a time (above).
   bool Flat = false;
+  // Threads beside Prepare's that read a flat grid's pages back ahead of
+  // their layout (0: none).
+  int LayoutThreads = 0;
 
   // Filling. AddObject answers the object's id, or -1 for an object that
   // lies wholly off its page and is left out.
@@ -162,15 +203,27 @@ class TvrIEMatrix {
   // frames follow those of the page above). A whole grid has every row at
   // hand.
   void LoadRow(int y);
-  int GetCell(int x, int y) const;
-  TvrIEMObject* GetObjectById(int id) const;
+  int GetCell(int x, int y) const { return page_.GetCell(x, y); }
+  TvrIEMObject* GetObjectById(int id) const { return page_.GetObjectById(id); }
   // The placement's X, Y, DX and DY.
-  void GetObjectPos(int id, int& x, int& y, int& dx, int& dy) const;
+  void GetObjectPos(int id, int& x, int& y, int& dx, int& dy) const { page_.GetObjectPos(id, x, y, dx, dy); }
+  // The page laid out now: in a flat grid the one LoadRow made readable, or
+  // else the whole grid.
+  const TvrIEMPage& LaidOut() const { return page_; }
+  // The pages of a flat grid's layout after Prepare (none for a whole
+  // grid), and the first grid row of each.
+  size_t LayoutPages() const { return Spilling() ? bandRows_.size() : 0; }
+  int LayoutPageRow(size_t i) const { return bandRows_.at(i); }
+  // Lays page i of a flat grid out into `page`, apart from the grid's own.
+  // After Prepare the grid is only read by it, so pages may be laid out so
+  // on several threads at once, each into a page of its own; not with
+  // OptimizeFrames (a page's frames follow the page above).
+  void LayOutPage(size_t i, TvrIEMPage& page);
   TvrIEMValue GetXPosById(int i) const { return xPos_.at(static_cast<size_t>(i)); }
   TvrIEMValue GetYPosById(int i) const { return yPos_.at(static_cast<size_t>(i)); }
   const TvrIEMStyle* GetStyleById(int i) const;
   int StylesCount() const { return static_cast<int>(styles_.size()); }
-  int ObjectsCount() const { return static_cast<int>(objects_.size()); }
+  int ObjectsCount() const { return static_cast<int>(page_.objects_.size()); }
   int PagesCount() const { return static_cast<int>(pageMarks_.size()); }
   // A value format of the objects: the format word and format text their
   // texts were made with.
@@ -187,42 +240,50 @@ class TvrIEMatrix {
  private:
   // Appends a style unless an equal one exists; answers its id.
   int AddStyle(const TvrIEMStyle& style);
-  void SetStyle(TvrIEMObject& obj, int id);
+  void SetStyle(TvrIEMObject& obj, int id) const;
   void AddPos(std::vector<TvrIEMValue>& list, TvrIEMValue v);
   void OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows);
   // One step of Prepare's progress window, when it shows one.
   void Tick();
-  void SetCell(int x, int y, int id);
-  int& CellRef(int x, int y) {
-    return cells_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y - rowBase_)];
-  }
   // The steps of Prepare after the boundaries are ordered, over the
   // objects at hand: place them (step 1), fill the cells and let
   // transparent objects take the fill beneath (2), cut covered objects
   // (3), drop doubled frame lines (4), as far as `last`.
-  void Layout(int last);
-  // The empty cells of the rowCount_ rows from rowBase_; a grid too large
-  // to hold ends the export with an error.
-  void MakeCells();
+  // `page` is the grid's own, or (after Prepare) one laid out apart, for
+  // which the grid is only read.
+  // `place`: step 1 too (else Place placed the objects already).
+  void Layout(int last, TvrIEMPage& page, bool place);
+  // Step 1: the page's objects placed on the boundaries.
+  void Place(TvrIEMPage& page) const;
+  // The empty cells of the page's rows; a grid too large to hold ends the
+  // export with an error.
+  void MakeCells(TvrIEMPage& page) const;
   // AddStyle for a step of Layout; while a flat grid's styles are being
-  // found, also notes which steps asked for the style.
-  int LayoutStyle(const TvrIEMStyle& style, int step);
+  // found, also notes which steps asked for the style. A page laid out
+  // apart only finds the styles Prepare found.
+  int LayoutStyle(const TvrIEMStyle& style, int step, TvrIEMPage& page);
+  bool Apart(const TvrIEMPage& page) const { return page.apart_; }
   bool Spilling() const { return spill_ != nullptr; }
   // Whether objects go to the scratch file; opens it on first use.
   bool StartSpill();
   void SpillObject(const TvrIEMObject& obj);
-  // Reads page `band` of a flat grid back and lays it out up to `last`.
-  void LoadBand(size_t band, int last);
+  // Reads page `band` of a flat grid back into `page` and lays it out up
+  // to `last`: ReadBand, which reads the page back and places its objects
+  // (only reading the grid, so on any thread), then LayOutBand, the rest.
+  void LoadBand(size_t band, int last, TvrIEMPage& page);
+  void ReadBand(size_t band, TvrIEMPage& page) const;
+  void LayOutBand(size_t band, int last, TvrIEMPage& page);
   // A white piece of a flat grid's background: its columns and rows from
   // (x, y), the rows below this page's included.
   TvrIEMObjectList BackgroundPiece(int x, int dx, int y, int dy);
   // The pieces of the background begun on the pages above that run into
   // the page laid out now take their cells, before its own are cut.
-  void EnterBackgroundPieces();
+  void EnterBackgroundPieces(TvrIEMPage& page);
 
   TvrProgress* progress_ = nullptr;  // Prepare's window (ShowProgress), while it runs
-  // A deque: objects keep their place as more come, and no growing copies them.
-  std::deque<TvrIEMObjectList> objects_;
+  // The objects and cells: of the whole grid, or of the page of a flat one
+  // laid out now.
+  TvrIEMPage page_;
   std::vector<std::unique_ptr<TvrIEMStyle>> styles_;
   size_t lastStyle_ = 0;  // the style found last: the next object most often has it too
   std::vector<TvrIEMValue> xPos_, yPos_, pageMarks_;
@@ -231,23 +292,18 @@ class TvrIEMatrix {
   TvrIEMValue yHighest_ = -std::numeric_limits<TvrIEMValue>::infinity();
   int width_ = 0, height_ = 0;
   TvrIEMValue maxWidth_ = 0, maxHeight_ = 0, deltaY_ = 0;
-  std::vector<int> cells_;
   std::vector<std::pair<int32_t, AnsiString>> valueFormats_;
 
   // A flat grid: the scratch file, the number of objects written when
   // each page closed, each page's first row and where it starts in the
-  // file; the page laid out now (its first row is rowBase_, its rows
-  // rowCount_) and the style of each cell in the row just above it, as
-  // the page before left it (-1: none).
+  // file; the style of each cell in the row just above the page laid out
+  // now, as the page before left it (-1: none).
   std::FILE* spill_ = nullptr;
   size_t spilled_ = 0;
   std::vector<size_t> bandEnds_;
   std::vector<long> bandOffsets_;  // and the end of the last page after it
-  std::string bandBytes_;          // the page read back last, its room kept
   std::string spillBuffer_;        // the object written last, its room kept
   std::vector<int> bandRows_;
-  size_t band_ = SIZE_MAX;
-  int rowBase_ = 0, rowCount_ = 0;
   std::vector<int> rowAbove_;
   int rowAboveAt_ = -1;
   // While Prepare finds a flat grid's styles: those asked for by each step
@@ -269,7 +325,6 @@ class TvrIEMatrix {
   int backgroundX_ = 0, backgroundY_ = 0, backgroundDX_ = 1, backgroundDY_ = 1;
   std::vector<TCrossing> crossings_;
   std::vector<size_t> bandCrossings_;
-  size_t nextCrossing_ = 0;
   std::vector<size_t> entering_, enteringStart_;
   std::vector<size_t> open_;
   bool walking_ = false;

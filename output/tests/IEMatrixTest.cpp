@@ -2,6 +2,8 @@
 // preparation's progress, and the page-range rule they share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 #include "engine/TvrMemoView.h"
@@ -107,6 +109,30 @@ TEST_F(IEMatrixTest, CloseEdgesMergeOntoTheLargerOneWithinTheTolerance) {
     int x, y, dx, dy;
     mm.GetObjectPos(1, x, y, dx, dy);
     EXPECT_EQ(dx, c.Width == 2 ? 1 : 1);
+  }
+}
+
+TEST_F(IEMatrixTest, EdgesMetOutOfOrderAndRunsOfCloseOnesGiveOrderedBoundaries) {
+  // Rows 20 pixels apart, given from the top down or with two of them last
+  // (the edges then end out of order), and right edges at 8, 9 and 10: a
+  // run one pixel apart at tolerance 1 that collapses onto 10.
+  for (const bool late : {false, true}) {
+    TvrIEMatrix mm;
+    mm.Inaccuracy = 1.0;
+    std::vector<int> tops;
+    for (int row = 0; row < 40; ++row) tops.push_back(row * 20);
+    if (late) std::rotate(tops.begin() + 3, tops.begin() + 5, tops.end());
+    for (int top : tops) mm.AddObject(Memo(0, top, 8 + top / 20 % 3, 20));
+    mm.Prepare();
+    ASSERT_EQ(mm.Height(), 41) << late;
+    for (int y = 0; y < mm.Height(); ++y) ASSERT_EQ(static_cast<double>(mm.GetYPosById(y)), 20.0 * y) << late;
+    ASSERT_EQ(mm.Width(), 2) << late;
+    EXPECT_EQ(static_cast<double>(mm.GetXPosById(1)), 10.0);
+    for (int id = 0; id < mm.ObjectsCount(); ++id) {
+      int x, y, dx, dy;
+      mm.GetObjectPos(id, x, y, dx, dy);
+      EXPECT_EQ((std::vector<int>{x, y, dx, dy}), (std::vector<int>{0, tops[static_cast<size_t>(id)] / 20, 1, 1}));
+    }
   }
 }
 

@@ -17,7 +17,9 @@ repeated, through the sample's two-pass template with "page N of M", so the
 first pass's pages are built and thrown away while the export waits for the
 final pass). Every output must be the same bytes: the prepared pages, the
 text, the CSV, the RTF documents (also as tables with their pictures, and
-of the 100,000 rows, its pages made on every core), the HTML (of the
+of the 100,000 rows, its pages made on every core), the RTF tables of the
+layout grid (of the samples and of the 100,000 rows, the grid's pages laid
+out on every core), the HTML (of the
 100,000 rows too, its pages read ahead on every core) documents and their pictures, the
 JPEG pages; the PDF but for its creation date and file identifier; the
 workbook's parts but for the one that carries its creation time (and the
@@ -101,14 +103,16 @@ for kind in (".lhp", ".pdf", ".txt", ".csv", ".rtf", ".xlsx", ".html", ".mht"):
 print("samples: %d files the same on one thread and beside the build (%s)" % (len(names), " ".join(kinds)))
 
 # The RTF as tables with its pictures: its pages made on every core, each
-# with the breaks, fonts, colours and shapes the pages before it settle.
-table = ["--format", "rtf", "--rtf", "ConvertToTable=1", "--rtf", "ExportBitmaps=1"]
+# with the breaks, fonts, colours and shapes the pages before it settle;
+# and the RTF table of the layout grid, its pages laid out on every core.
+table = ["--format", "rtf,rtftable", "--rtf", "ConvertToTable=1", "--rtf", "ExportBitmaps=1"]
 for mode in modes:
     os.makedirs(os.path.join(work, "rtf-" + mode))
 vessa([((["--threads", "1"] if mode == "one" else []) + table, os.path.join(work, "rtf-" + mode),
         two_cores if mode == "two-cores" else None) for mode in modes])
 for mode in modes[1:]:
     rtf = same_folders(os.path.join(work, "rtf-one", "vessa-output"), os.path.join(work, "rtf-" + mode, "vessa-output"))
+assert any(n.endswith("_table.rtf") for n in rtf), "no RTF table of the layout grid was written"
 print("samples: %d RTF tables the same on one thread and on every core" % len(rtf))
 
 # 100,000 rows: the 780 order lines of the sample database, 129 times over,
@@ -119,7 +123,8 @@ rows = ("Lines=WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WH
 template = os.path.join(samples, "reports", "order-lines.lrf")
 connection = "Driver=SQLite3;Database=" + os.path.join(samples, "sales.db")
 vessa([((["--threads", "1"] if mode == "one" else []) +
-        ["--format", "lhp,pdf,txt,csv,rtf,html", template, connection, os.path.join(work, "list-" + mode), rows], work,
+        ["--format", "lhp,pdf,txt,csv,rtf,rtftable,html", template, connection, os.path.join(work, "list-" + mode), rows],
+        work,
         two_cores if mode == "two-cores" else None) for mode in modes])
 names = same_folders(os.path.join(work, "list-one"), os.path.join(work, "list-threaded"))
 if "two-cores" in modes:
