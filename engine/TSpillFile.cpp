@@ -170,15 +170,21 @@ void TSpillFile::WriteBehind() {
 
 size_t TSpillFile::HashAt(int64_t at, int64_t size) {
   if (!hash_) return 0;
+  auto found = [&]() -> const TPieceHash* {
+    const auto it = std::lower_bound(hashes_.begin(), hashes_.end(), std::pair(at, size), [](const TPieceHash& h, auto key) {
+      return h.At < key.first || (h.At == key.first && h.Size < key.second);
+    });
+    return it != hashes_.end() && it->At == at && it->Size == size ? &*it : nullptr;
+  };
   std::unique_lock<std::mutex> lock(lock_);
-  if (writer_.joinable() && behindBytes_ > 0) {
+  // Only the piece asked for is waited for, not what was appended after
+  // it: a piece written long ago is there at once.
+  if (writer_.joinable() && behindBytes_ > 0 && !found()) {
     forWriter_.notify_one();
-    forCaller_.wait(lock, [&] { return failed_ || behindBytes_ == 0; });
+    forCaller_.wait(lock, [&] { return failed_ || behindBytes_ == 0 || found(); });
   }
-  const auto it = std::lower_bound(hashes_.begin(), hashes_.end(), std::pair(at, size), [](const TPieceHash& h, auto key) {
-    return h.At < key.first || (h.At == key.first && h.Size < key.second);
-  });
-  return it != hashes_.end() && it->At == at && it->Size == size ? it->Hash : 0;
+  const TPieceHash* piece = found();
+  return piece ? piece->Hash : 0;
 }
 
 std::string TSpillFile::Read(int64_t at, int64_t size) {
