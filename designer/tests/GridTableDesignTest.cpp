@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <string_view>
 
 #include "designer/tools/TInspForm.h"
 #include "designer/page/TvrDesigner.h"
@@ -159,7 +160,7 @@ TEST_F(GridTableDesign, InsertedFromTheToolBarItsCellsReachTheInspector) {
   const auto& addIns = KindRegistry().AddInObjects;
   int tag = -1;
   for (size_t i = 0; i < addIns.size(); ++i)
-    if (addIns[i].ClassRef && addIns[i].ClassRef->Name == "TOstraGrideView") tag = static_cast<int>(i) + gtAddIn;
+    if (addIns[i].ClassRef && std::string_view(addIns[i].ClassRef->Name) == "TOstraGrideView") tag = static_cast<int>(i) + gtAddIn;
   ASSERT_GE(tag, gtAddIn);
   TvrTBButton* tool = nullptr;
   for (QObject* child : form->Panel4->children())

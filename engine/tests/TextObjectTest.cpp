@@ -331,7 +331,7 @@ TEST_F(Wrap, HyphenationInAnObjectNarrowerThanAnyCharacterEnds) {
     return r;
   };
   const AnsiString texts[] = {AnsiString(kChinese4) + "\xA3\xA3", "x " + AnsiString(kChinese4),
-                              "Ming(for ISO10646)7\xC9\xC8\xC8\xBF777"};
+                              "Ming(for ISO10646)7\xC9\xC8\xC8\xBF" "777", "Ming(for ISO10646)7\xC9\xC8\xC8w"};
   for (const AnsiString& text : texts)
     for (int width : {-14106003, -1, 0, 1}) {
       AnsiString joined;

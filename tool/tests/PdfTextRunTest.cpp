@@ -186,9 +186,11 @@ class PdfTextRun : public ::testing::Test {
     // One row of data a band; each face on a line of its own.
     vr::testing::TemplateBand(p, btMasterData, Bounds(0, 140, 718, 4 * 22), "Rows", "Names");
     int top = 140, n = 0;
-    for (const TFace& f : kFaces)
+    for (const TFace& f : kFaces) {
       AddText(p, 0, top + 22 * n, 700, 22, std::string(f.Tag) + "[Names.\"name\"]", f.Name, 10, 0,
-              ("Row" + std::to_string(++n)).c_str());
+              ("Row" + std::to_string(n + 1)).c_str());
+      ++n;
+    }
     r.SaveToFile(path);
   }
 
