@@ -316,13 +316,19 @@ void BM_MainJobProgramStart(benchmark::State& state) {
 }
 BENCHMARK(BM_MainJobProgramStart)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// HTML and MHT: their grid laid out a page at a time (its pages laid out
+// and their rows made on every core). x_pdf as the table RTF's.
 void BM_MainJobToHtml(benchmark::State& state) {
-  RunMainJob(state, static_cast<int>(state.range(0)), "html", "report.html");
+  const int rows = static_cast<int>(state.range(0));
+  const double wall = RunMainJob(state, rows, "html", "report.html");
+  if (const double pdf = PdfSeconds()[rows]; pdf > 0) state.counters["x_pdf"] = wall / pdf;
 }
 BENCHMARK(BM_MainJobToHtml)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_MainJobToMht(benchmark::State& state) {
-  RunMainJob(state, static_cast<int>(state.range(0)), "mht", "report.mht");
+  const int rows = static_cast<int>(state.range(0));
+  const double wall = RunMainJob(state, rows, "mht", "report.mht");
+  if (const double pdf = PdfSeconds()[rows]; pdf > 0) state.counters["x_pdf"] = wall / pdf;
 }
 BENCHMARK(BM_MainJobToMht)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -7,6 +7,8 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "engine/EngineState.h"
 #include "engine/Ostra_ConstUnit.h"
@@ -21,6 +23,8 @@
 #include "platform/rtl/Cp936.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ShellOpen.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TWorkedAhead.h"
 #include "platform/rtl/UiService.h"
 
 namespace vr {
@@ -103,6 +107,11 @@ class TLineWriter {
     buffer_ += kCrLf;
     if (buffer_.size() >= kBlock) Flush();
   }
+  // Text of whole lines, each with its CR LF already.
+  void Append(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kBlock) Flush();
+  }
   void Flush() {
     s_.WriteBuffer(buffer_.data(), buffer_.size());
     if (archive_) archive_->AddPage(buffer_);
@@ -183,6 +192,105 @@ bool MemoBlank(const TvrIEMText& memo) {
     for (char c : memo[i])
       if (static_cast<unsigned char>(c) > ' ') return false;
   return true;
+}
+
+// The line that opens row y of the grid.
+void AppendRowHead(std::string& out, const TvrIEMatrix& m, int y, double scaleY) {
+  out += "<tr height=\"";
+  AppendRounded(out, (m.GetYPosById(y + 1) - m.GetYPosById(y)) * scaleY);
+  out += "\">";
+  out += kCrLf;
+}
+
+// The rows of a page of the grid, made apart from the document's writer:
+// the page laid out, the rows' lines and where each row ends in them, and
+// the page's pictures, encoded, each with the place in the lines where
+// its reference goes (the writer numbers them, in order).
+struct TPageRows {
+  struct TPicture {
+    size_t At = 0;
+    std::string Jpeg;
+  };
+  TvrIEMPage Page;
+  std::string Text;
+  std::vector<size_t> RowEnds;
+  std::vector<TPicture> Pictures;
+  size_t PicturesUsed = 0;  // the room of further ones is kept
+  std::string Work;         // a cell's text, its room kept
+};
+
+// The lines of rows from..to-1 of `page` (each object at its first cell),
+// as the document has them.
+void MakeRows(const TvrIEMatrix& m, const TvrIEMPage& page, int from, int to, double scaleX, double scaleY,
+              bool styles, TPageRows& rows) {
+  rows.Text.clear();
+  rows.RowEnds.clear();
+  rows.PicturesUsed = 0;
+  std::string& out = rows.Text;
+  for (int y = from; y < to; ++y) {
+    AppendRowHead(out, m, y, scaleY);
+    const size_t cellsAt = out.size();
+    for (int x = 0; x + 1 < m.Width(); ++x) {
+      const int id = page.GetCell(x, y);
+      if (id < 0) {
+        out += "<td";
+        out += kZeroFont;
+        out += " width=\"";
+        AppendRounded(out, (m.GetXPosById(x + 1) - m.GetXPosById(x)) * scaleX);
+        out += "\"/>";
+        continue;
+      }
+      TvrIEMObject& obj = *page.GetObjectById(id);
+      if (obj.Counter != 0) continue;
+      obj.Counter = 1;
+      int px, py, dx, dy;
+      page.GetObjectPos(id, px, py, dx, dy);
+      out += "<td width=\"";
+      AppendRounded(out, static_cast<TvrIEMValue>(obj.Width) * scaleX);
+      out += '"';
+      if (dx > 1) {
+        out += " colspan=\"";
+        AppendInt(out, dx);
+        out += '"';
+      }
+      if (dy > 1) {
+        out += " rowspan=\"";
+        AppendInt(out, dy);
+        out += '"';
+      }
+      if (styles) {
+        out += " class=\"s";
+        AppendInt(out, obj.StyleIndex);
+        out += '"';
+      }
+      if (MemoBlank(obj.Memo)) out += kZeroFont;
+      out += ">";
+      if (obj.IsText || !obj.Image) {
+        AppendCellText(out, obj.Memo, rows.Work);
+      } else {
+        if (rows.Pictures.size() <= rows.PicturesUsed) rows.Pictures.emplace_back();
+        TPageRows::TPicture& picture = rows.Pictures[rows.PicturesUsed++];
+        picture.At = out.size();
+        TMemoryStream jpeg;
+        obj.Image->SaveToJpeg(jpeg, kHtmlPictureQuality);
+        picture.Jpeg = jpeg.Bytes();
+      }
+      out += "</td>";
+    }
+    // No cells (every object met in a row above): no line.
+    if (out.size() > cellsAt) out += kCrLf;
+    out += "</tr>";
+    out += kCrLf;
+    rows.RowEnds.push_back(out.size());
+  }
+}
+
+// Threads that lay a flat grid's pages out and make their rows beside the
+// writer: every core the process may use but the writer's own, at most a
+// few (the writer's own work bounds what more would give).
+int LayoutThreads() {
+  constexpr int kMostLayoutThreads = 5;
+  return std::clamp(TvrExportFilter::PageThreads() - 1, 0, kMostLayoutThreads);
 }
 
 }  // namespace
@@ -298,8 +406,10 @@ void TvrHTMLTableExport::BeginExport() {
   matrix_->ShowProgress = !Multipage;
   matrix_->Inaccuracy = kHtmlInaccuracy;
   matrix_->OptimizeFrames = true;
-  // One document of every page: laid out a page at a time.
+  // One document of every page: laid out a page at a time, on the other
+  // cores too.
   matrix_->Flat = !Multipage;
+  matrix_->LayoutThreads = Multipage ? 0 : LayoutThreads();
 }
 
 void TvrHTMLTableExport::BeginPage() { ++PageNo; }
@@ -398,88 +508,73 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
                             " border=\"0\" cellspacing=\"0\" cellpadding=\"0\"";
   line(table + ">");
   const std::string picturePrefix = UrlPath(Utf8(PictureReferencePrefix(exportFile)));
+  // A flat grid's pages are laid out and their rows made on threads beside
+  // this one, ahead of the page written here; the rows are written here in
+  // order, with the page ends, the pictures' files and their numbers, the
+  // progress and the cancel looked at before each row. A whole grid is one
+  // page, made here.
+  const size_t pages = m.LayoutPages();
+  const int lastRow = m.Height() - 1;  // the bottom edge: no cells below it
+  auto rowsOf = [&](const TvrIEMPage& page, TPageRows& rows) {
+    MakeRows(m, page, page.FirstRow(), std::min(page.FirstRow() + page.Rows(), lastRow), ScaleX, ScaleY, Styles,
+             rows);
+  };
+  TWorkedAhead<TPageRows> made(pages, pages > 1 ? LayoutThreads() : 0, [&](size_t i, TPageRows& rows) {
+    m.LayOutPage(i, rows.Page);
+    rowsOf(rows.Page, rows);
+  });
+  TPageRows whole;
   int pageIndex = 0;
-  std::string cells, work;  // a row's cells and a cell's text, their room kept from row to row
-  for (int y = 0; y + 1 < m.Height(); ++y) {
-    if (cancelled()) {
-      complete = false;
-      break;
-    }
-    m.LoadRow(y);
-    bool endsPage = false;
-    if (pageIndex < m.PagesCount() &&
-        RoundToEven(static_cast<double>(m.GetYPosById(y + 1))) >=
-            RoundToEven(static_cast<double>(m.GetPageBreak(pageIndex)))) {
-      ++pageIndex;
-      endsPage = true;
-      if (progress) {
-        progress->SetMessage(LoadLocaleStr(kIEWaitText) + "  " + IntToStr(pageIndex));
-        progress->ProcessMessages();
-      }
-    }
-    cells = "<tr height=\"";
-    AppendRounded(cells, (m.GetYPosById(y + 1) - m.GetYPosById(y)) * ScaleY);
-    cells += "\">";
-    line(cells);
-    cells.clear();
-    for (int x = 0; x + 1 < m.Width(); ++x) {
+  std::string head;
+  for (size_t i = 0; i < std::max<size_t>(pages, 1) && complete; ++i) {
+    TPageRows& rows = pages == 0 ? whole : made.Take(i);
+    const int firstRow = pages == 0 ? 0 : rows.Page.FirstRow();
+    if (pages == 0) rowsOf(m.LaidOut(), rows);
+    size_t written = 0, picture = 0;
+    for (size_t r = 0; r < rows.RowEnds.size(); ++r) {
+      const int y = firstRow + static_cast<int>(r);
       if (cancelled()) {
         complete = false;
         break;
       }
-      const int id = m.GetCell(x, y);
-      if (id < 0) {
-        cells += "<td";
-        cells += kZeroFont;
-        cells += " width=\"";
-        AppendRounded(cells, (m.GetXPosById(x + 1) - m.GetXPosById(x)) * ScaleX);
-        cells += "\"/>";
-        continue;
+      bool endsPage = false;
+      if (pageIndex < m.PagesCount() &&
+          RoundToEven(static_cast<double>(m.GetYPosById(y + 1))) >=
+              RoundToEven(static_cast<double>(m.GetPageBreak(pageIndex)))) {
+        ++pageIndex;
+        endsPage = true;
+        if (progress) {
+          progress->SetMessage(LoadLocaleStr(kIEWaitText) + "  " + IntToStr(pageIndex));
+          progress->ProcessMessages();
+        }
       }
-      TvrIEMObject& obj = *m.GetObjectById(id);
-      if (obj.Counter != 0) continue;
-      obj.Counter = 1;
-      int px, py, dx, dy;
-      m.GetObjectPos(id, px, py, dx, dy);
-      std::string& td = cells;
-      td += "<td width=\"";
-      AppendRounded(td, static_cast<TvrIEMValue>(obj.Width) * ScaleX);
-      td += '"';
-      if (dx > 1) {
-        td += " colspan=\"";
-        AppendInt(td, dx);
-        td += '"';
+      if (m.Width() > 1 && cancelled()) {
+        // Cancelled before the row's first cell: the row ends empty.
+        head.clear();
+        AppendRowHead(head, m, y, ScaleY);
+        line.Append(head);
+        line("</tr>");
+        complete = false;
+        break;
       }
-      if (dy > 1) {
-        td += " rowspan=\"";
-        AppendInt(td, dy);
-        td += '"';
-      }
-      if (Styles) {
-        td += " class=\"s";
-        AppendInt(td, obj.StyleIndex);
-        td += '"';
-      }
-      if (MemoBlank(obj.Memo)) td += kZeroFont;
-      td += ">";
-      if (obj.IsText || !obj.Image) {
-        AppendCellText(td, obj.Memo, work);
-      } else {
+      const size_t end = rows.RowEnds[r];
+      for (; picture < rows.PicturesUsed && rows.Pictures[picture].At <= end; ++picture) {
+        const TPageRows::TPicture& p = rows.Pictures[picture];
+        line.Append(std::string_view(rows.Text).substr(written, p.At - written));
+        written = p.At;
         const AnsiString name = "img" + IntToStr(ImageNo) + ".jpg";
         SaveFileAtomically(CompanionFolder(exportFile, true) + name,
-                           [&](TStream& s) { obj.Image->SaveToJpeg(s, kHtmlPictureQuality); });
-        td += "<img src=\"" + picturePrefix + UrlPath(name) + "\" alt=\"\"/>";
+                           [&](TStream& s) { s.WriteBuffer(p.Jpeg.data(), p.Jpeg.size()); });
+        line.Append("<img src=\"" + picturePrefix + UrlPath(name) + "\" alt=\"\"/>");
         ++ImageNo;
       }
-      td += "</td>";
-    }
-    line(cells);
-    line("</tr>");
-    if (!complete) break;
-    if (endsPage && y + 2 < m.Height()) {
-      line("</table>");
-      line("<a name=\"" + IntToStr(pageIndex + 1) + "\"></a>");
-      line(table + " class=\"page_break\">");
+      line.Append(std::string_view(rows.Text).substr(written, end - written));
+      written = end;
+      if (endsPage && y + 2 < m.Height()) {
+        line("</table>");
+        line("<a name=\"" + IntToStr(pageIndex + 1) + "\"></a>");
+        line(table + " class=\"page_break\">");
+      }
     }
   }
   line("</table>");

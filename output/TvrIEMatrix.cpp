@@ -279,6 +279,18 @@ void TvrIEMatrix::LayOutBand(size_t band, int last, TvrIEMPage& page) {
   if (walking_) {
     bandCrossings_.push_back(crossings_.size());
     enteringStart_.push_back(entering_.size());
+    if (OptimizeFrames) {
+      // The row above this page, for its layout apart: one run a style.
+      aboveStart_.push_back(aboveRuns_.size());
+      if (rowAboveAt_ >= 0 && rowAboveAt_ + 1 == bandRows_[band])
+        for (int x = 0; x < width_; ++x) {
+          const int style = rowAbove_[static_cast<size_t>(x)];
+          if (aboveRuns_.size() > aboveStart_.back() && aboveRuns_.back().second == style)
+            aboveRuns_.back().first = x + 1;
+          else
+            aboveRuns_.emplace_back(x + 1, style);
+        }
+    }
   }
   page.nextCrossing_ = bandCrossings_.empty() ? 0 : bandCrossings_[band];
   for (TvrIEMObjectList& p : page.objects_) {
@@ -301,9 +313,17 @@ void TvrIEMatrix::LayOutBand(size_t band, int last, TvrIEMPage& page) {
 }
 
 void TvrIEMatrix::LayOutPage(size_t i, TvrIEMPage& page) {
-  if (!Spilling() || i >= bandRows_.size() || OptimizeFrames || walking_ || &page == &page_)
+  if (!Spilling() || i >= bandRows_.size() || (OptimizeFrames && i + 1 >= aboveStart_.size()) || walking_ ||
+      &page == &page_)
     throw EListError("a page of the layout grid can be laid out apart only after a flat grid is prepared");
   page.apart_ = true;
+  page.above_.clear();
+  if (OptimizeFrames && aboveStart_[i] < aboveStart_[i + 1]) {
+    page.above_.resize(static_cast<size_t>(width_));
+    int x = 0;
+    for (size_t r = aboveStart_[i]; r < aboveStart_[i + 1]; ++r)
+      for (; x < aboveRuns_[r].first; ++x) page.above_[static_cast<size_t>(x)] = aboveRuns_[r].second;
+  }
   // For a page laid out apart, LoadBand and Layout change only the page
   // (its styles are found, never added): the grid is only read.
   LoadBand(i, 4, page);
@@ -624,6 +644,8 @@ void TvrIEMatrix::Prepare() {
   entering_.clear();
   enteringStart_.clear();
   open_.clear();
+  aboveRuns_.clear();
+  aboveStart_.clear();
   walking_ = true;
   {
     // The pages are read back and placed ahead on threads of their own
@@ -634,13 +656,24 @@ void TvrIEMatrix::Prepare() {
   }
   walking_ = false;
   enteringStart_.push_back(entering_.size());
+  if (OptimizeFrames) aboveStart_.push_back(aboveRuns_.size());
   open_.clear();
   std::vector<std::unique_ptr<TvrIEMStyle>> ordered;
-  for (size_t id = 0; id < known; ++id) ordered.push_back(std::move(styles_[id]));
+  // Each style's place in that order, for the rows above the pages.
+  std::vector<int> orderedAt(styles_.size(), -1);
+  for (size_t id = 0; id < known; ++id) {
+    orderedAt[id] = static_cast<int>(ordered.size());
+    ordered.push_back(std::move(styles_[id]));
+  }
   for (const std::vector<int>& step : requested_)
     for (int id : step)
-      if (styles_[static_cast<size_t>(id)]) ordered.push_back(std::move(styles_[static_cast<size_t>(id)]));
+      if (styles_[static_cast<size_t>(id)]) {
+        orderedAt[static_cast<size_t>(id)] = static_cast<int>(ordered.size());
+        ordered.push_back(std::move(styles_[static_cast<size_t>(id)]));
+      }
   styles_ = std::move(ordered);
+  for (auto& run : aboveRuns_)
+    if (run.second >= 0) run.second = orderedAt.at(static_cast<size_t>(run.second));
   lastStyle_ = 0;
   requested_.clear();
   requestedIn_.clear();
@@ -819,9 +852,11 @@ void TvrIEMatrix::Layout(int last, TvrIEMPage& page, bool place) {
         };
         // The row above a page's first row is the last row of the page
         // before, as that page left it.
-        const TvrIEMStyle* above = y > page.rowBase_             ? styleAt(page.GetCell(x, y - 1))
+        const TvrIEMStyle* above = y > page.rowBase_ ? styleAt(page.GetCell(x, y - 1))
+                                   : Apart(page)     ? (page.above_.empty() ? nullptr
+                                                                            : GetStyleById(page.above_[static_cast<size_t>(x)]))
                                    : rowAboveAt_ >= 0 && y == rowAboveAt_ + 1 ? GetStyleById(rowAbove_[static_cast<size_t>(x)])
-                                                          : nullptr;
+                                                                              : nullptr;
         if ((ft & frTop) && y > 0 && sameLine(above, frBottom)) ft &= ~frTop;
         if ((ft & frLeft) && x > 0 && sameLine(styleAt(page.GetCell(x - 1, y)), frRight)) ft &= ~frLeft;
         if (ft != obj.Style->FrameTyp) {
@@ -912,6 +947,8 @@ void TvrIEMatrix::Clear() {
   bandRows_.clear();
   rowAbove_.clear();
   rowAboveAt_ = -1;
+  aboveRuns_.clear();
+  aboveStart_.clear();
   backgroundStyle_ = -1;
   crossings_.clear();
   bandCrossings_.clear();

@@ -155,6 +155,10 @@ class TvrIEMPage {
   size_t nextCrossing_ = 0;  // the background piece the layout meets next at the page's bottom
   size_t lastStyle_ = 0;     // the style found last, for a page laid out apart
   bool apart_ = false;       // laid out apart (LayOutPage): finds styles, adds none
+  // Laid out apart with OptimizeFrames: the style of each cell of the row
+  // above its first, as the page before left it (-1: no object; empty: no
+  // row above).
+  std::vector<int> above_;
   std::string bytes_;        // the page read back last, its room kept
 };
 
@@ -216,8 +220,9 @@ class TvrIEMatrix {
   int LayoutPageRow(size_t i) const { return bandRows_.at(i); }
   // Lays page i of a flat grid out into `page`, apart from the grid's own.
   // After Prepare the grid is only read by it, so pages may be laid out so
-  // on several threads at once, each into a page of its own; not with
-  // OptimizeFrames (a page's frames follow the page above).
+  // on several threads at once, each into a page of its own. With
+  // OptimizeFrames a page's frames follow the last row of the page above
+  // as Prepare left it.
   void LayOutPage(size_t i, TvrIEMPage& page);
   TvrIEMValue GetXPosById(int i) const { return xPos_.at(static_cast<size_t>(i)); }
   TvrIEMValue GetYPosById(int i) const { return yPos_.at(static_cast<size_t>(i)); }
@@ -306,6 +311,12 @@ class TvrIEMatrix {
   std::vector<int> bandRows_;
   std::vector<int> rowAbove_;
   int rowAboveAt_ = -1;
+  // With OptimizeFrames, the row above each page of a flat grid as Prepare
+  // met it (the page's rowAbove_), for its pages laid out apart: runs of
+  // cells of one style, (the column after the run, the style), from
+  // aboveStart_[page] to aboveStart_[page + 1]; none where no row was above.
+  std::vector<std::pair<int, int>> aboveRuns_;
+  std::vector<size_t> aboveStart_;
   // While Prepare finds a flat grid's styles: those asked for by each step
   // of Layout (2 to 4), in the order first asked, and the steps that asked
   // for each style (bit `step`).

@@ -356,8 +356,9 @@ class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
   // above), a framed text partly covered by a picture (its pieces get
   // styles of their own), edges 10 apart and a tall gap. Page 3 holds
   // nothing; page 4 a framed transparent text on a second colour (a style
-  // the whole grid adds before those of page 2's pieces); objects follow
-  // the last page without a page of their own.
+  // the whole grid adds before those of page 2's pieces) and another on its
+  // last row; objects follow the last page without a page of their own,
+  // one with its top on that last row's bottom line.
   void Fill(TvrIEMatrix& m) {
     const FlatGridCase& c = GetParam();
     m.ShowProgress = false;
@@ -401,8 +402,10 @@ class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
     memo(0, 0, 300, 100, "", 0, 0xCC00CC);
     memo(20, 20, 100, 20, "on purple", frBottom);
     memo(120, 20, 100, 21, "x");
+    memo(150, 80, 100, 20, "purple foot", frBottom);
     m.AddPage();
     memo(0, 0, 100, 20, "after the pages", frTop | frBottom);
+    memo(150, 0, 100, 20, "below the foot", frTop);
   }
 
   // Every row as the writers read it: each object at its first cell, by
@@ -411,16 +414,35 @@ class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
     std::vector<std::string> rows;
     for (int y = 0; y < m.Height(); ++y) {
       m.LoadRow(y);
-      std::string row = std::to_string(static_cast<double>(m.GetYPosById(y))) + ":";
+      rows.push_back(Row(m, m.LaidOut(), y));
+    }
+    return rows;
+  }
+
+  // The rows of a flat grid's pages laid out apart, the last page first,
+  // one after another into the same page.
+  static std::vector<std::string> RowsApart(TvrIEMatrix& m) {
+    std::vector<std::string> rows(static_cast<size_t>(m.Height()));
+    TvrIEMPage page;
+    for (size_t i = m.LayoutPages(); i-- > 0;) {
+      m.LayOutPage(i, page);
+      for (int y = page.FirstRow(); y < page.FirstRow() + page.Rows(); ++y)
+        rows[static_cast<size_t>(y)] = Row(m, page, y);
+    }
+    return rows;
+  }
+
+  static std::string Row(const TvrIEMatrix& m, const TvrIEMPage& page, int y) {
+    std::string row = std::to_string(static_cast<double>(m.GetYPosById(y))) + ":";
       for (int x = 0; x < m.Width(); ++x) {
-        const int id = m.GetCell(x, y);
+        const int id = page.GetCell(x, y);
         if (id < 0) {
           row += " .";
           continue;
         }
-        TvrIEMObject& obj = *m.GetObjectById(id);
+        TvrIEMObject& obj = *page.GetObjectById(id);
         int px, py, dx, dy;
-        m.GetObjectPos(id, px, py, dx, dy);
+        page.GetObjectPos(id, px, py, dx, dy);
         if (px != x || py != y) {
           row += " ^";
           continue;
@@ -434,9 +456,7 @@ class FlatGridTest : public ::testing::TestWithParam<FlatGridCase> {
             row += std::to_string(obj.Image->Bits()[i] % 7);
         }
       }
-      rows.push_back(row);
-    }
-    return rows;
+    return row;
   }
 
   static std::vector<std::string> Styles(const TvrIEMatrix& m) {
@@ -483,6 +503,9 @@ TEST_P(FlatGridTest, FlatGridIsTheWholeGrid) {
   EXPECT_NE(all.find("after the pages"), std::string::npos);
   // Read again from the top, the flat grid lays its pages out anew alike.
   EXPECT_EQ(Rows(flat), rows);
+  // And so do its pages laid out apart, in any order (as writers lay them
+  // out on several threads).
+  EXPECT_EQ(RowsApart(flat), rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FlatGridTest,
