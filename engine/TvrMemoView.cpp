@@ -694,8 +694,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
   }
 }
 
-void TvrMemoView::WrapMemoLines(const TStringList& source, int count) {
-  TStringList& wrapped = MemoWrappedLines();
+void TvrMemoView::WrapMemoLines(const TStringList& source, int count, TStringList& wrapped) {
   wrapped.Clear();
   const bool turned = (Alignment & alTurned) != 0;
   const int step = FontLineStep();
@@ -879,7 +878,7 @@ void TvrMemoView::Draw(TCanvas& canvas) {
   PrintMode = false;
   if (Memo.Count() > 0) {
     // The text is wrapped from Memo itself (without a last line that is
-    // only a paragraph mark), not from a copy of it.
+    // only a paragraph mark) straight into the lines drawn.
     AlreadyWrapped = false;
     for (int k = 0; k < Memo.Count() && !AlreadyWrapped; ++k)
       AlreadyWrapped = Memo[k].find(kParagraphMark) != AnsiString::npos;
@@ -889,11 +888,10 @@ void TvrMemoView::Draw(TCanvas& canvas) {
     ScaleX = ScaleY = 1;
     BeginDraw();
     if ((Flags & mfAutoWidth) && e.DocMode == dmPrinting) SetWidth(ClampToInt(int64_t{Width} + 100));
-    WrapMemoLines(Memo, count);
+    WrapMemoLines(Memo, count, EvaluatedText);
     ScaleX = sx;
     ScaleY = sy;
     EndDraw();
-    EvaluatedText = MemoWrappedLines();
   } else {
     EvaluatedText.Clear();
   }

@@ -175,9 +175,10 @@ class TvrMemoView : public TvrStretcheable {
   // Text preparation: EvaluatedText from Memo with expressions expanded.
   void ExpandMemoLines();
   // Wraps EvaluatedText into MemoWrappedLines(); sets TextHeight and LineHeight.
-  void WrapMemoLines() { WrapMemoLines(EvaluatedText, EvaluatedText.Count()); }
-  // The same for the first `count` lines of `source`.
-  void WrapMemoLines(const TStringList& source, int count);
+  void WrapMemoLines() { WrapMemoLines(EvaluatedText, EvaluatedText.Count(), MemoWrappedLines()); }
+  // The same for the first `count` lines of `source`, into `out` (which is
+  // not `source`).
+  void WrapMemoLines(const TStringList& source, int count, TStringList& out);
   // The width of the line being exported as MeasureMemoText gives it for
   // Font and CharSpacing, as it was measured to place it; -1 when the line
   // was placed at another scale.
