@@ -694,8 +694,7 @@ void TvrMemoView::WrapLine(const AnsiString& s, int width, TStringList& out) {
   }
 }
 
-void TvrMemoView::WrapMemoLines() {
-  TStringList& wrapped = MemoWrappedLines();
+void TvrMemoView::WrapMemoLines(const TStringList& source, int count, TStringList& wrapped) {
   wrapped.Clear();
   const bool turned = (Alignment & alTurned) != 0;
   const int step = FontLineStep();
@@ -705,14 +704,13 @@ void TvrMemoView::WrapMemoLines() {
     wrapped.Add(line);
     pos += step;
   };
-  const bool designerField = Engine().DocMode == dmDesigning && EvaluatedText.Count() == 1 &&
-                             !EvaluatedText[0].empty() && EvaluatedText[0][0] == '[' &&
-                             MeasureMemoText(Font, EvaluatedText[0], CharSpacing) > avail;
+  const bool designerField = Engine().DocMode == dmDesigning && count == 1 && !source[0].empty() &&
+                             source[0][0] == '[' && MeasureMemoText(Font, source[0], CharSpacing) > avail;
   if (designerField) {
-    take(EvaluatedText[0]);
+    take(source[0]);
   } else {
-    for (int k = 0; k < EvaluatedText.Count(); ++k) {
-      const AnsiString& line = EvaluatedText[k];
+    for (int k = 0; k < count; ++k) {
+      const AnsiString& line = source[k];
       if (AlreadyWrapped) {
         take(line);
       } else if (Flags & mfWordWrap) {
@@ -878,22 +876,24 @@ void TvrMemoView::Draw(TCanvas& canvas) {
   }
   ApplyBandAlign(&canvas);
   PrintMode = false;
-  EvaluatedText = Memo;
-  if (EvaluatedText.Count() > 0) {
+  if (Memo.Count() > 0) {
+    // The text is wrapped from Memo itself (without a last line that is
+    // only a paragraph mark) straight into the lines drawn.
     AlreadyWrapped = false;
-    for (int k = 0; k < EvaluatedText.Count() && !AlreadyWrapped; ++k)
-      AlreadyWrapped = EvaluatedText[k].find(kParagraphMark) != AnsiString::npos;
-    if (EvaluatedText[EvaluatedText.Count() - 1] == AnsiString(1, kParagraphMark))
-      EvaluatedText.Delete(EvaluatedText.Count() - 1);
+    for (int k = 0; k < Memo.Count() && !AlreadyWrapped; ++k)
+      AlreadyWrapped = Memo[k].find(kParagraphMark) != AnsiString::npos;
+    const AnsiString& lastLine = Memo[Memo.Count() - 1];
+    const int count = Memo.Count() - (lastLine.size() == 1 && lastLine[0] == kParagraphMark ? 1 : 0);
     const double sx = ScaleX, sy = ScaleY;
     ScaleX = ScaleY = 1;
     BeginDraw();
     if ((Flags & mfAutoWidth) && e.DocMode == dmPrinting) SetWidth(ClampToInt(int64_t{Width} + 100));
-    WrapMemoLines();
+    WrapMemoLines(Memo, count, EvaluatedText);
     ScaleX = sx;
     ScaleY = sy;
     EndDraw();
-    EvaluatedText = MemoWrappedLines();
+  } else {
+    EvaluatedText.Clear();
   }
   BeginDraw();
   if (!Exporting) {
@@ -996,7 +996,12 @@ bool HasBlanks(const AnsiString& s) {
 }  // namespace
 
 void TvrMemoView::DrawText() {
-  TFont f = ScaledFont(Font, ScaleY, IsPrinting);
+  // The object's own font unless the drawing scales it.
+  TFont scaled;
+  const bool fontScaled = !IsPrinting && ScaleY != 1;
+  if (fontScaled) scaled = ScaledFont(Font, ScaleY, IsPrinting);
+  const TFont& f = fontScaled ? scaled : Font;
+  const int cs = RoundToEven(CharSpacing * ScaleX);
   if (Canvas) {
     Canvas->Brush.Style = TBrushStyle::bsClear;
     Canvas->Font = f;
@@ -1025,7 +1030,6 @@ void TvrMemoView::DrawText() {
   if (!turned) {
     pos = ClampToInt(int64_t{Top} + GapY);
     lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleY)} - CanvasFontHeight(f, CanvasFontScale(Canvas)));
-    const int cs = RoundToEven(CharSpacing * ScaleX);
     if (Engine().DocMode == dmDesigning && EvaluatedText.Count() == 1 && !EvaluatedText[0].empty() &&
         EvaluatedText[0][0] == '[' && MeasureMemoText(f, EvaluatedText[0], cs) > clip.Width())
       Alignment = (Alignment & ~alHorizontalMask) | alRight;
@@ -1036,22 +1040,22 @@ void TvrMemoView::DrawText() {
     lh = ClampToInt(int64_t{RoundToEven(LineSpacing * ScaleX)} - CanvasFontHeight(f, CanvasFontScale(Canvas)));
   }
   for (int k = 0; k < EvaluatedText.Count(); ++k)
-    if (!OutputLine(EvaluatedText[k], pos, lh, clip)) break;
+    if (!OutputLine(EvaluatedText[k], pos, lh, clip, f, cs)) break;
+  exportedLineWidth_ = -1;
 }
 
-bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect& clip) {
+bool TvrMemoView::OutputLine(const AnsiString& line, int& pos, int lineHeight, const TRect& clip, const TFont& f,
+                             int cs) {
   const bool turned = (Alignment & alTurned) != 0;
   if (!turned && PrintMode && int64_t{pos} + lineHeight > clip.Bottom) {
     pos = ClampToInt(int64_t{pos} + lineHeight);
     return false;
   }
-  bool paragraphEnd = s.empty();
-  if (!s.empty() && s.back() == kParagraphMark) {
-    s.pop_back();
-    paragraphEnd = true;
-  }
-  const TFont f = ScaledFont(Font, ScaleY, IsPrinting);
-  const int cs = RoundToEven(CharSpacing * ScaleX);
+  // The line without its paragraph mark; a line without one is used as it is.
+  thread_local AnsiString unmarked;
+  const bool paragraphEnd = line.empty() || line.back() == kParagraphMark;
+  if (!line.empty() && line.back() == kParagraphMark) unmarked.assign(line, 0, line.size() - 1);
+  const AnsiString& s = !line.empty() && line.back() == kParagraphMark ? unmarked : line;
   const double fontScale = CanvasFontScale(Canvas);
   const int textWidth = MeasureMemoText(f, s, cs, fontScale);
   // The room along the line: the object's width for straight text, its
@@ -1101,6 +1105,9 @@ bool TvrMemoView::OutputLine(AnsiString s, int& pos, int lineHeight, const TRect
       else if (LineNo == count - 1) sides &= ~frTop;
       else sides &= ~(frTop | frBottom);
     }
+    // The width just measured serves the export's own check of the line
+    // while the line is placed in the object's own font and spacing.
+    exportedLineWidth_ = &f == &Font && cs == CharSpacing && fontScale == 1.0 ? textWidth : -1;
     r->ExportTextLine(DrawRect, x, y, s, sides, this);
   }
   ++LineNo;

@@ -175,7 +175,14 @@ class TvrMemoView : public TvrStretcheable {
   // Text preparation: EvaluatedText from Memo with expressions expanded.
   void ExpandMemoLines();
   // Wraps EvaluatedText into MemoWrappedLines(); sets TextHeight and LineHeight.
-  void WrapMemoLines();
+  void WrapMemoLines() { WrapMemoLines(EvaluatedText, EvaluatedText.Count(), MemoWrappedLines()); }
+  // The same for the first `count` lines of `source`, into `out` (which is
+  // not `source`).
+  void WrapMemoLines(const TStringList& source, int count, TStringList& out);
+  // The width of the line being exported as MeasureMemoText gives it for
+  // Font and CharSpacing, as it was measured to place it; -1 when the line
+  // was placed at another scale.
+  int ExportedLineWidth() const { return exportedLineWidth_; }
   // Wraps one line into `out` to `width` pixels.
   void WrapLine(const AnsiString& s, int width, TStringList& out);
 
@@ -191,7 +198,9 @@ class TvrMemoView : public TvrStretcheable {
   // or its left when the text is turned) on by `lineHeight`. Straight lines
   // are clipped to `clip`; in print mode one that would cross its bottom is
   // left out and false ends the text.
-  bool OutputLine(AnsiString s, int& pos, int lineHeight, const TRect& clip);
+  // `f` is the font at the object's scale, `cs` its character spacing.
+  bool OutputLine(const AnsiString& line, int& pos, int lineHeight, const TRect& clip, const TFont& f, int cs);
+  int exportedLineWidth_ = -1;
   void EvaluateHighlight();
   void EvaluateLink();
   void EvaluateSubmit();

@@ -171,7 +171,10 @@ int LineHeightOf(const TFont& font) {
 bool LineLeavesRect(const TvrMemoView& memo, int x, int y, const AnsiString& text, const TRect& rect) {
   if (x < rect.Left || y < rect.Top) return true;
   if (int64_t{y} + LineHeightOf(memo.Font) > rect.Bottom) return true;
-  return int64_t{x} + MeasureMemoText(memo.Font, text, memo.CharSpacing) > rect.Right;
+  // The object measured the line as it placed it, when it did so in its
+  // own font and spacing.
+  const int width = memo.ExportedLineWidth();
+  return int64_t{x} + (width >= 0 ? width : MeasureMemoText(memo.Font, text, memo.CharSpacing)) > rect.Right;
 }
 
 bool IsMoneyGrid(const TvrView& view) {

@@ -206,6 +206,7 @@ TEST_F(PdfExportTest, TextRowsKeepTheirHundredthsAndStepEvenly) {
 // A line that leaves its text object's rectangle (a second line under a
 // one-line object, a long line in a narrow object) is clipped to that
 // rectangle, as the screen clips it; a line within it is written plainly.
+// Each line is judged by its own width, character spacing included.
 TEST_F(PdfExportTest, LinesLeavingTheirObjectAreClippedToItAsOnTheScreen) {
   Begin();
   struct TCase {
@@ -213,11 +214,15 @@ TEST_F(PdfExportTest, LinesLeavingTheirObjectAreClippedToItAsOnTheScreen) {
     int width, height;
     bool wrap;
     std::vector<bool> clipped;  // each line's
+    int charSpacing = 0;
   } cases[] = {
       {"fits", 200, 18, true, {false}},
       {"first\nsecond", 200, 18, true, {false, true}},        // the second line is below the object
       {"a line far longer than its object", 60, 18, false, {true}},  // and this one beyond its right
       {"one\ntwo", 200, 40, true, {false, false}},
+      {"a line far longer than its object\nx", 60, 40, false, {true, false}},  // a short line after a long one
+      {"abcdef", 60, 18, false, {true}, 20},   // fits without its spacing, not with it
+      {"ab", 200, 18, false, {false}, 20},
   };
   std::vector<std::unique_ptr<TvrMemoView>> memos;
   int top = 60;
@@ -226,6 +231,7 @@ TEST_F(PdfExportTest, LinesLeavingTheirObjectAreClippedToItAsOnTheScreen) {
     m->SetBounds(37, top, c.width, c.height);
     m->Memo.SetText(c.text);
     if (!c.wrap) m->Flags &= ~mfWordWrap;
+    m->CharSpacing = c.charSpacing;
     m->ExportData();
     memos.push_back(std::move(m));
     top += 60;
