@@ -54,10 +54,8 @@ struct TOstraReportLink {
   AnsiString Condition, Target, Argument;
   std::vector<std::array<AnsiString, 2>> Params;  // name, value expression; at most 101
   bool operator==(const TOstraReportLink&) const = default;
-  // Equal to a link made anew (every field above at its default).
-  bool IsDefault() const {
-    return Enabled == 0 && Kind == 1 && Condition.empty() && Target.empty() && Argument.empty() && Params.empty();
-  }
+  // Equal to a link made anew.
+  bool IsDefault() const { return *this == TOstraReportLink{}; }
 };
 inline constexpr uint16_t lkWebPage = 1;
 inline constexpr uint16_t lkReport = 2;
@@ -66,8 +64,8 @@ struct TOstraSubmitInfo {
   uint8_t Enabled = 0;
   AnsiString ValueKey, ValueName, Third;  // Third is neither stored nor used
   bool operator==(const TOstraSubmitInfo&) const = default;
-  // Equal to a submit record made anew (every field above at its default).
-  bool IsDefault() const { return Enabled == 0 && ValueKey.empty() && ValueName.empty() && Third.empty(); }
+  // Equal to a submit record made anew.
+  bool IsDefault() const { return *this == TOstraSubmitInfo{}; }
 };
 
 struct TOnlineWriteParam {
@@ -82,11 +80,8 @@ struct TOnlineWriteInfo {
   AnsiString DataSource, DisplayField, ValueField;
   std::vector<TOnlineWriteParam> Items;
   bool operator==(const TOnlineWriteInfo&) const = default;
-  // Equal to an editing record made anew (every field above at its default).
-  bool IsDefault() const {
-    return Enabled == 0 && DataType == 0 && Bound == 0 && DataSource.empty() && DisplayField.empty() &&
-           ValueField.empty() && Items.empty();
-  }
+  // Equal to an editing record made anew.
+  bool IsDefault() const { return *this == TOnlineWriteInfo{}; }
 };
 inline constexpr uint8_t owChoice = 3;
 
