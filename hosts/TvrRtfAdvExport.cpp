@@ -204,14 +204,6 @@ struct TPageRows {
   std::vector<size_t> RowEnds;
 };
 
-// Threads that lay pages out beside the writer: every core the process
-// may use but the writer's own, at most a few (the writer's own work bounds
-// what more would give).
-int LayoutThreads() {
-  constexpr int kMostLayoutThreads = 5;
-  return std::clamp(TvrExportFilter::PageThreads() - 1, 0, kMostLayoutThreads);
-}
-
 }  // namespace
 
 void InstallRtfAdvExportDialog(TRtfAdvExportDialogFunc dialog) { gRtfAdvDialog = dialog; }
@@ -245,7 +237,7 @@ void TvrRtfAdvExport::BeginExport() {
   matrix_->FillBackground = true;
   // A page at a time: the grid of a long report is never held whole.
   matrix_->Flat = true;
-  matrix_->LayoutThreads = LayoutThreads();
+  matrix_->LayoutThreads = TvrIEMatrix::OtherCoresForLayout();
   fontNames_.Clear();
   colors_.Clear();
   fontNumbers_.clear();
@@ -624,7 +616,7 @@ bool TvrRtfAdvExport::WriteDocument(const AnsiString& fileName, TvrProgress* pro
   // colours (given here, in the pages' order, as the tables come first),
   // then with their rows made there too. A whole grid is one page.
   const size_t pages = m.LayoutPages();
-  const int threads = pages > 1 ? LayoutThreads() : 0;
+  const int threads = pages > 1 ? TvrIEMatrix::OtherCoresForLayout() : 0;
   {
     TWorkedAhead<TvrIEMPage> laidOut(pages, threads, [&m](size_t i, TvrIEMPage& page) { m.LayOutPage(i, page); });
     std::vector<uint8_t> styles;  // what each style had numbered (NumberPage)

@@ -285,14 +285,6 @@ void MakeRows(const TvrIEMatrix& m, const TvrIEMPage& page, int from, int to, do
   }
 }
 
-// Threads that lay a flat grid's pages out and make their rows beside the
-// writer: every core the process may use but the writer's own, at most a
-// few (the writer's own work bounds what more would give).
-int LayoutThreads() {
-  constexpr int kMostLayoutThreads = 5;
-  return std::clamp(TvrExportFilter::PageThreads() - 1, 0, kMostLayoutThreads);
-}
-
 }  // namespace
 
 AnsiString HtmlEscape(const AnsiString& utf8) {
@@ -409,7 +401,7 @@ void TvrHTMLTableExport::BeginExport() {
   // One document of every page: laid out a page at a time, on the other
   // cores too.
   matrix_->Flat = !Multipage;
-  matrix_->LayoutThreads = Multipage ? 0 : LayoutThreads();
+  matrix_->LayoutThreads = Multipage ? 0 : TvrIEMatrix::OtherCoresForLayout();
 }
 
 void TvrHTMLTableExport::BeginPage() { ++PageNo; }
@@ -519,7 +511,8 @@ bool TvrHTMLTableExport::WriteDocument(const AnsiString& target, const AnsiStrin
     MakeRows(m, page, page.FirstRow(), std::min(page.FirstRow() + page.Rows(), lastRow), ScaleX, ScaleY, Styles,
              rows);
   };
-  TWorkedAhead<TPageRows> made(pages, pages > 1 ? LayoutThreads() : 0, [&](size_t i, TPageRows& rows) {
+  const int layoutThreads = pages > 1 ? TvrIEMatrix::OtherCoresForLayout() : 0;
+  TWorkedAhead<TPageRows> made(pages, layoutThreads, [&](size_t i, TPageRows& rows) {
     m.LayOutPage(i, rows.Page);
     rowsOf(rows.Page, rows);
   });

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/TOstraLocalize.h"
+#include "engine/TvrExportFilter.h"
 #include "engine/TvrMemoView.h"
 #include "engine/TvrPage.h"
 #include "engine/TvrPrinter.h"
@@ -529,6 +530,11 @@ void TvrIEMatrix::AddPage() {
     bandEnds_.push_back(spilled_);
     bandOffsets_.push_back(std::ftell(spill_));
   }
+}
+
+int TvrIEMatrix::OtherCoresForLayout() {
+  constexpr int kMostLayoutThreads = 5;
+  return std::clamp(TvrExportFilter::PageThreads() - 1, 0, kMostLayoutThreads);
 }
 
 void TvrIEMatrix::OrderBoundaries(std::vector<TvrIEMValue>& list, bool rows) {

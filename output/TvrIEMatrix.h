@@ -187,6 +187,10 @@ class TvrIEMatrix {
   // Threads beside Prepare's that read a flat grid's pages back ahead of
   // their layout (0: none).
   int LayoutThreads = 0;
+  // The threads a writer of a flat grid lays its pages out on beside its
+  // own: every core the process may use but the writer's, at most a few
+  // (the writer's own work bounds what more would give).
+  static int OtherCoresForLayout();
 
   // Filling. AddObject answers the object's id, or -1 for an object that
   // lies wholly off its page and is left out.
