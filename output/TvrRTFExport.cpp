@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "engine/Registries.h"
@@ -96,6 +98,34 @@ void AppendNumber(std::string& out, int v) {
   char buffer[16];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
   out.append(buffer, r.ptr);
+}
+
+void AppendOpen(std::string& out, TOpenKind kind, int n) {
+  out += kOpenStart;
+  out += static_cast<char>(kind);
+  AppendNumber(out, n);
+  out += kOpenEnd;
+}
+
+// A run of the text in RTF: as RtfText writes it, ASCII that needs no
+// escape appended as it stands.
+void AppendRtfText(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x80 || c == '\\' || c == '{' || c == '}') {
+      out += RtfText(AnsiString(text));
+      return;
+    }
+  }
+  out += text;
+}
+
+// A run's layout as Layout gives it; a short run's (every run of most
+// texts) the one the metrics keep, without the copy.
+std::shared_ptr<const TTextLayout> RunLayout(TTextMetrics& metrics, const TFont& font, const AnsiString& run) {
+  constexpr size_t kShortRun = 64;
+  if (run.size() <= kShortRun) return metrics.SharedLayout(font, run);
+  return std::make_shared<const TTextLayout>(metrics.Layout(font, run));
 }
 
 void Hex(std::string& out, uint32_t v, int bytes) {
@@ -279,23 +309,30 @@ int TvrRTFExport::DocumentColor(TColor color) {
 // Latin letters and another for Chinese (the double-byte font) would
 // otherwise draw the Latin letters, spaces and digits of a Chinese face with
 // a stand-in of other widths, and the words after them move.
-std::string TvrRTFExport::FontSelect(int font) {
-  const std::string n = Open(okFont, font);
-  return "\\f" + n + "\\dbch\\af" + n + "\\loch\\f" + n;
+void TvrRTFExport::AppendFontSelect(std::string& out, int font) {
+  out += "\\f";
+  AppendOpen(out, okFont, font);
+  out += "\\dbch\\af";
+  AppendOpen(out, okFont, font);
+  out += "\\loch\\f";
+  AppendOpen(out, okFont, font);
 }
 
-std::string TvrRTFExport::Format(const TvrTextExportRec& r) {
+void TvrRTFExport::AppendFormat(std::string& out, const TvrTextExportRec& r) {
   // White text would vanish on white paper: it is written black.
   const TColor color = (r.FontColor & 0xFFFFFF) == 0xFFFFFF ? 0 : r.FontColor;
-  std::string fmt = FontSelect(FontNumber(r.FontName, r.FontCharset)) + "\\fs" + std::to_string(r.FontSize * 2);
-  if (r.FontStyle & 1) fmt += "\\i";
-  if (r.FontStyle & 2) fmt += "\\b";
-  if (r.FontStyle & 4) fmt += "\\ul";
-  if (r.FontStyle & 8) fmt += "\\strike";
-  return fmt + "\\cf" + Open(okColor, ColorNumber(color));
+  AppendFontSelect(out, FontNumber(r.FontName, r.FontCharset));
+  out += "\\fs";
+  AppendNumber(out, r.FontSize * 2);
+  if (r.FontStyle & 1) out += "\\i";
+  if (r.FontStyle & 2) out += "\\b";
+  if (r.FontStyle & 4) out += "\\ul";
+  if (r.FontStyle & 8) out += "\\strike";
+  out += "\\cf";
+  AppendOpen(out, okColor, ColorNumber(color));
 }
 
-std::string TvrRTFExport::Text(const TvrTextExportRec& r) {
+void TvrRTFExport::AppendText(std::string& out, const TvrTextExportRec& r) {
   // A text object's line is as long as its font measures it at its size;
   // a rich text's line as long as the report lays it out in page pixels
   // (measured at the screen's 96 pixels an inch on a page of fewer pixels
@@ -305,13 +342,22 @@ std::string TvrRTFExport::Text(const TvrTextExportRec& r) {
   // by the difference between the report's length and the installed face's,
   // spread over its characters, so that the words after it stay at their
   // places (most runs need nothing).
-  if (r.FontSize <= 0) return " " + RtfText(r.Text);
+  if (r.FontSize <= 0) {
+    out += ' ';
+    AppendRtfText(out, r.Text);
+    return;
+  }
   TFont font;
   font.Size = r.FontSize;
   font.Style = IntToFontStyle(r.FontStyle);
-  const AnsiString reader = Utf8ToCp936(SubstituteFontFamily(r.FontName));
+  // The installed face of the record's font, as the last record asked it.
+  if (!readerKnown_ || readerOf_ != r.FontName) {
+    readerKnown_ = true;
+    readerOf_ = r.FontName;
+    reader_ = Utf8ToCp936(SubstituteFontFamily(r.FontName));
+  }
+  const AnsiString& reader = reader_;
   TTextMetrics& metrics = TTextMetrics::Instance();
-  std::string out;
   for (size_t from = 0; from < r.Text.size();) {
     const bool latin = static_cast<unsigned char>(r.Text[from]) < 0x80;
     size_t to = from, characters = 0;
@@ -319,42 +365,55 @@ std::string TvrRTFExport::Text(const TvrTextExportRec& r) {
       to += CharLength(r.Text, to);
       ++characters;
     }
-    const AnsiString run = r.Text.substr(from, to - from);
+    // The whole text is most often one run: measured as it stands.
+    AnsiString part;
+    if (from != 0 || to != r.Text.size()) part = r.Text.substr(from, to - from);
+    const AnsiString& run = from == 0 && to == r.Text.size() ? r.Text : part;
     font.Name = r.FontName;
-    const TTextLayout report = metrics.Layout(font, run);
-    double reportTwips = report.Width * (r.PixelLayout ? ScaleX * kTwipsPerPixel : kTwipsPerScreenPixel);
+    const std::shared_ptr<const TTextLayout> report = RunLayout(metrics, font, run);
+    double reportTwips = report->Width * (r.PixelLayout ? ScaleX * kTwipsPerPixel : kTwipsPerScreenPixel);
     // Characters the text's face lacks are drawn everywhere else with the
     // face the layout takes them from: the run names that face, so that a
     // reader does not pick a stand-in of its own with other widths.
-    AnsiString runFace = reader;
-    std::string select;
-    if (!latin && !report.Glyphs.empty()) {
+    const AnsiString* runFace = &reader;
+    AnsiString face;
+    int selectFont = -1;
+    if (!latin && !report->Glyphs.empty()) {
       const TFontFileRef chosen = FindFontFile(r.FontName, font.Style & fsBold, font.Style & fsItalic);
-      if (metrics.FaceFile(report.Glyphs[0].FaceId) != chosen.Path) {
-        const TFontFileRef fallback = metrics.FallbackFaceFile(report.Glyphs[0].Code);
+      if (metrics.FaceFile(report->Glyphs[0].FaceId) != chosen.Path) {
+        const TFontFileRef fallback = metrics.FallbackFaceFile(report->Glyphs[0].Code);
         // The Chinese faces are named as reports name them, so that the
         // font table gives the installed face with the report's name beside it.
-        AnsiString face = fallback.Family.empty() ? AnsiString() : Utf8ToCp936(fallback.Family);
+        face = fallback.Family.empty() ? AnsiString() : Utf8ToCp936(fallback.Family);
         for (const char* chinese : {"宋体", "黑体"})
           if (fallback.Path == FindFontFile(Utf8ToCp936(chinese), false, false).Path) face = Utf8ToCp936(chinese);
         if (!face.empty()) {
-          runFace = face;
-          select = FontSelect(FontNumber(runFace, GB2312_CHARSET)) + " ";
+          runFace = &face;
+          selectFont = FontNumber(face, GB2312_CHARSET);
         }
       }
     }
-    font.Name = runFace;
+    font.Name = *runFace;
     // The layout measures at the font's whole pixel height; a reader draws
     // the face at its point size, a little smaller or larger.
     const double atSize = font.Height() ? (font.Size * double(kScreenPixelsPerInch) / 72.0) / -font.Height() : 1.0;
-    const double readerTwips = metrics.Layout(font, run).Width * kTwipsPerScreenPixel * atSize;
+    const double readerTwips = RunLayout(metrics, font, run)->Width * kTwipsPerScreenPixel * atSize;
     if (!r.PixelLayout) reportTwips *= atSize;  // a text object's line: its font at its size
     const int spread = RoundToEven((reportTwips - readerTwips) / static_cast<double>(characters));
-    if (spread == 0) out += "{" + select + RtfText(run) + "}";
-    else out += "{" + select + "\\expndtw" + std::to_string(spread) + " " + RtfText(run) + "}";
+    out += '{';
+    if (selectFont >= 0) {
+      AppendFontSelect(out, selectFont);
+      out += ' ';
+    }
+    if (spread != 0) {
+      out += "\\expndtw";
+      AppendNumber(out, spread);
+      out += ' ';
+    }
+    AppendRtfText(out, run);
+    out += '}';
     from = to;
   }
-  return out;
 }
 
 void TvrRTFExport::WritePicture(const TPictureBuffer& p) {
@@ -417,7 +476,7 @@ void TvrRTFExport::WritePageSetup(const TRect& paper) {
   lastPaper_ = paper;
 }
 
-std::string TvrRTFExport::TextBox(const TvrTextExportRec& rec, const TRect& paper) {
+void TvrRTFExport::AppendTextBox(std::string& out, const TvrTextExportRec& rec, const TRect& paper) {
   const TvrTextExportRec* r = &rec;
   const int paperW = TwipsX(paper.Right), paperH = TwipsY(paper.Bottom);
   // The box reaches beyond the text's rectangle on the side its text
@@ -450,23 +509,47 @@ std::string TvrRTFExport::TextBox(const TvrTextExportRec& rec, const TRect& pape
   if (x1 - x0 < 20) x1 = x0 + 20;
   if (h < 20) h = 20;
   // The format first: its font takes its number before the text's runs add theirs.
-  const std::string format = Format(*r);
-  const std::string text = std::string(align) + "{" + format + Text(*r) + "}\\par";
-  const std::string place = std::to_string(x0) + "\\posy" + std::to_string(y) + "\\absw" + std::to_string(x1 - x0);
+  std::string& text = boxText_;
+  text.assign(align);
+  text += '{';
+  AppendFormat(text, *r);
+  AppendText(text, *r);
+  text += "}\\par";
   // A text box on the page; readers that know no shapes take the
   // positioned paragraph of its result instead.
   const int shape = ++page_->Shapes;
-  return "{\\shp{\\*\\shpinst\\shpleft" + std::to_string(x0) + "\\shptop" + std::to_string(y) + "\\shpright" +
-          std::to_string(x1) + "\\shpbottom" + std::to_string(y + h) +
-          "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpz" +
-          Open(okShape, shape) + "\\shplid" + Open(okShapeId, shape) + kTextBoxProperties +
-          "{\\shptxt\\pard\\plain" + text + "}}{\\shprslt\\pard\\plain\\pvpg\\phpg\\posx" + place + "\\absh-" +
-          std::to_string(h) + "\\abslock1" + text + "}}" + kCrLf;
+  out += "{\\shp{\\*\\shpinst\\shpleft";
+  AppendNumber(out, x0);
+  out += "\\shptop";
+  AppendNumber(out, y);
+  out += "\\shpright";
+  AppendNumber(out, x1);
+  out += "\\shpbottom";
+  AppendNumber(out, y + h);
+  out += "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpz";
+  AppendOpen(out, okShape, shape);
+  out += "\\shplid";
+  AppendOpen(out, okShapeId, shape);
+  out += kTextBoxProperties;
+  out += "{\\shptxt\\pard\\plain";
+  out += text;
+  out += "}}{\\shprslt\\pard\\plain\\pvpg\\phpg\\posx";
+  AppendNumber(out, x0);
+  out += "\\posy";
+  AppendNumber(out, y);
+  out += "\\absw";
+  AppendNumber(out, x1 - x0);
+  out += "\\absh-";
+  AppendNumber(out, h);
+  out += "\\abslock1";
+  out += text;
+  out += "}}";
+  out += kCrLf;
 }
 
 void TvrRTFExport::WriteFrames(const TRect& paper) {
   for (int row = 0; row <= LastRow(); ++row)
-    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) page_->Body += TextBox(*r, paper);
+    for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) AppendTextBox(page_->Body, *r, paper);
 }
 
 std::string TvrRTFExport::FrameLines() {
@@ -543,7 +626,7 @@ void TvrRTFExport::WriteTableRows(const TRect& paper) {
     std::vector<const TvrTextExportRec*>& recs = rows[i].Recs;
     for (auto it = recs.begin(); it != recs.end();) {
       if (rows[i].Height < RoundToEven((*it)->FontSize * 20 * kTextHeightPerSize)) {
-        boxes += TextBox(**it, paper);
+        AppendTextBox(boxes, **it, paper);
         it = recs.erase(it);
       } else {
         ++it;
@@ -599,8 +682,10 @@ void TvrRTFExport::WriteTableRows(const TRect& paper) {
         }
       }
       if (start > at) cell(start, "");
-      const std::string format = Format(r);  // before the runs' fonts
-      cell(end, std::string(align) + "{" + format + Text(r) + "}");
+      std::string content = std::string(align) + "{";
+      AppendFormat(content, r);  // before the runs' fonts
+      AppendText(content, r);
+      cell(end, content + "}");
     }
     if (at < paperW) cell(paperW, "");
     body += "\\trowd\\trgaph0\\trleft0\\trrh-" + std::to_string(row.Height) +
@@ -687,29 +772,31 @@ void TvrRTFExport::PutPage(const TPage& page) {
     if (newPaper) WritePageSetup(paper);
     else Body += "\\page\\par\r\n";
   }
-  // The page's own numbers as the document's.
-  std::vector<int> fonts(page.FontNames.size()), colors(page.Colors.size());
-  for (size_t i = 0; i < fonts.size(); ++i) fonts[i] = DocumentFont(page.FontNames[i], page.FontCharsets[i]);
-  for (size_t i = 0; i < colors.size(); ++i) colors[i] = DocumentColor(page.Colors[i]);
-  const std::string& b = page.Body;
-  size_t at = 0;
-  for (size_t open = b.find(kOpenStart); open != std::string::npos; open = b.find(kOpenStart, at)) {
-    Body.append(b, at, open - at);
-    const size_t close = b.find(kOpenEnd, open + 2);
-    int n = 0;
-    std::from_chars(b.data() + open + 2, b.data() + close, n);
-    switch (static_cast<TOpenKind>(b[open + 1])) {
-      case okFont: AppendNumber(Body, fonts[static_cast<size_t>(n)]); break;
-      case okColor: AppendNumber(Body, colors[static_cast<size_t>(n)]); break;
-      case okShape: AppendNumber(Body, shapes_ + n); break;
-      case okShapeId: AppendNumber(Body, kFirstShapeId + shapes_ + n); break;
+  // The page's own numbers as the document's, written out once.
+  std::vector<std::string> fonts(page.FontNames.size()), colors(page.Colors.size());
+  for (size_t i = 0; i < fonts.size(); ++i)
+    AppendNumber(fonts[i], DocumentFont(page.FontNames[i], page.FontCharsets[i]));
+  for (size_t i = 0; i < colors.size(); ++i) AppendNumber(colors[i], DocumentColor(page.Colors[i]));
+  const char* at = page.Body.data();
+  const char* const end = at + page.Body.size();
+  for (const char* open; (open = static_cast<const char*>(std::memchr(at, kOpenStart, end - at)));) {
+    Body.append(at, open);
+    // The page's number: decimal digits up to the end byte.
+    const char* close = open + 2;
+    size_t n = 0;
+    for (; *close != kOpenEnd; ++close) n = n * 10 + static_cast<size_t>(*close - '0');
+    switch (static_cast<TOpenKind>(open[1])) {
+      case okFont: Body += fonts[n]; break;
+      case okColor: Body += colors[n]; break;
+      case okShape: AppendNumber(Body, shapes_ + static_cast<int>(n)); break;
+      case okShapeId: AppendNumber(Body, kFirstShapeId + shapes_ + static_cast<int>(n)); break;
       case okBreak:
         if (breakBefore) Body += "\\pagebb";
         break;
     }
     at = close + 1;
   }
-  Body.append(b, at, std::string::npos);
+  Body.append(at, end);
   shapes_ += page.Shapes;
   NotFirstPage = true;
   PutBodyAside();

@@ -101,18 +101,18 @@ class TvrRTFExport : public TvrTextExport {
   void MakePage();
   void PutPage(const TPage& page);
   // The character formatting of a record: font, size, style and colour.
-  static std::string FontSelect(int font);
-  std::string Format(const TvrTextExportRec& r);
+  static void AppendFontSelect(std::string& out, int font);
+  void AppendFormat(std::string& out, const TvrTextExportRec& r);
   // The record's text, in runs spaced so that each is as long as the
   // report lays it out.
-  std::string Text(const TvrTextExportRec& r);
+  void AppendText(std::string& out, const TvrTextExportRec& r);
   void WritePicture(const TPictureBuffer& p);
   // The paper of the page being ended, and its page setup when it is the
   // first page or its paper differs from the page before.
   TRect Paper() const;
   void WritePageSetup(const TRect& paper);
   // A text as a transparent text box at its place on the paper.
-  std::string TextBox(const TvrTextExportRec& r, const TRect& paper);
+  void AppendTextBox(std::string& out, const TvrTextExportRec& r, const TRect& paper);
   void WriteFrames(const TRect& paper);
   // The frames of the page's text objects as line shapes.
   std::string FrameLines();
@@ -151,6 +151,10 @@ class TvrRTFExport : public TvrTextExport {
   TRect lastPaper_;
   int shapes_ = 0;  // text boxes written
   int notDrawn_ = 0;
+  // The face a reader here takes for the font named last (readerOf_).
+  bool readerKnown_ = false;
+  AnsiString readerOf_, reader_;
+  std::string boxText_;  // a text box's paragraph, written twice in it
 };
 
 using TRtfExportDialogFunc = int (*)(TvrRTFExport& filter);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -311,6 +312,41 @@ TEST(RtfExport, EveryCharacterReachesAReaderWithoutShapes) {
   ASSERT_EQ(rc, 0) << html;
   for (const char* t : {"&#24352;", "&#19977;", "Caf"}) EXPECT_NE(html.find(t), std::string::npos) << t << "\n" << html;
   EXPECT_TRUE(html.find("&#233;") != std::string::npos || html.find("&eacute;") != std::string::npos) << html;
+}
+
+// RTF's own characters and control bytes in a text are escaped wherever
+// they stand, in a text object's line and in a line of no font size; a text
+// without them is written as it is.
+TEST(RtfExport, RtfCharactersOfATextAreEscaped) {
+  const struct {
+    const char* Text;
+    const char* Written;
+  } cases[] = {
+      {"plain text 12.50", "{plain text 12.50}"},
+      {"a{b", "{a\\{b}"},
+      {"b}c", "{b\\}c}"},
+      {"C:\\dir", "{C:\\\\dir}"},
+      {"tab\there", "{tab\\'09here}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TvrRTFExport f;
+    const std::string doc = RunExport(f, {{{13, 0, c.Text, {13, 0, 300, 14}}}});
+    EXPECT_EQ(Count(doc, std::string("\\cf1") + c.Written + "}\\par"), 2) << Body(doc);  // the box and its result
+    // A line of no size: its text follows the format after a space.
+    TMemoryStream out;
+    TvrRTFExport g;
+    g.Stream = &out;
+    TvrMemoView v;
+    v.Font.Size = 0;
+    g.BeginExport();
+    g.BeginPage();
+    g.ExportTextLine({13, 0, 300, 14}, 13, 0, c.Text, 0, &v);
+    g.EndPage();
+    g.EndExport();
+    const std::string inner = std::string(c.Written).substr(1, std::strlen(c.Written) - 2);
+    EXPECT_EQ(Count(out.Bytes(), "\\cf1 " + inner + "}\\par"), 2) << Body(out.Bytes());
+  }
 }
 
 // A picture object of 16 x 16 pixels on a page, exported with pictures on.
