@@ -203,6 +203,11 @@ void TMemoryStream::SaveToFile(const AnsiString& fileName) { WriteFileBytes(file
 
 // --- TFileStream ---
 
+namespace {
+// A write of at least this many bytes starts the file's writing to the disk.
+constexpr size_t kWriteBackPiece = size_t{1} << 20;
+}  // namespace
+
 TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(fileName) {
   const bool writing = (mode & 3) == fmOpenWrite || (mode & 3) == fmOpenReadWrite;
   if ((mode & 0xFF00) == fmCreate || writing) {
@@ -253,6 +258,14 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
   // Name the file and the reason (a full disk, say) rather than a bare
   // "Stream write error".
   if (n != count) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + std::strerror(errno));
+  // A large piece sets out for the disk at once, so that the sync that ends
+  // the saving of a large document finds little left to write (a document
+  // of gigabytes would otherwise wait at its end for all of it). A file that
+  // cannot be synced in ranges (a pipe, a device) is written as before.
+  if (count >= kWriteBackPiece) {
+    if (std::fflush(f_) != 0) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + std::strerror(errno));
+    ::sync_file_range(fileno(f_), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
   return n;
 }
 

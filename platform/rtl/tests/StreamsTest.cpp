@@ -169,16 +169,28 @@ TEST(Files, SafeSaveNeverFollowsAPlantedLink) {
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// A piece of a megabyte or more sets out for the disk as it is written: a
+// device that refuses it says so then, one that cannot be synced in ranges
+// takes it as any other write.
 TEST(Files, AFullDiskNamesTheFileAndTheReason) {
-  TFileStream f("/dev/full", fmOpenWrite);
-  std::string big(1 << 16, 'x');
-  try {
-    f.WriteBuffer(big.data(), big.size());
-    f.Flush();
-    ADD_FAILURE() << "the write to a full device succeeded";
-  } catch (const EWriteError& e) {
-    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find(strerror(ENOSPC)), std::string::npos) << e.what();
+  const struct {
+    const char* Device;
+    size_t Size;
+    bool Full;
+  } cases[] = {{"/dev/full", 1 << 16, true}, {"/dev/full", 2 << 20, true}, {"/dev/null", 2 << 20, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Device) + ", " + std::to_string(c.Size) + " bytes");
+    TFileStream f(c.Device, fmOpenWrite);
+    std::string big(c.Size, 'x');
+    try {
+      f.WriteBuffer(big.data(), big.size());
+      f.Flush();
+      EXPECT_FALSE(c.Full) << "the write to a full device succeeded";
+    } catch (const EWriteError& e) {
+      EXPECT_TRUE(c.Full) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.Device), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(strerror(ENOSPC)), std::string::npos) << e.what();
+    }
   }
 }
 
