@@ -332,8 +332,12 @@ void BM_MainJobToMht(benchmark::State& state) {
 }
 BENCHMARK(BM_MainJobToMht)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// The RTF in running text: its pages made on every core and put into the
+// document in page order. x_pdf as the table RTF's.
 void BM_MainJobToRtf(benchmark::State& state) {
-  RunMainJob(state, static_cast<int>(state.range(0)), "rtf", "report.rtf");
+  const int rows = static_cast<int>(state.range(0));
+  const double wall = RunMainJob(state, rows, "rtf", "report.rtf");
+  if (const double pdf = PdfSeconds()[rows]; pdf > 0) state.counters["x_pdf"] = wall / pdf;
 }
 BENCHMARK(BM_MainJobToRtf)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
