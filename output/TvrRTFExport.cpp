@@ -6,10 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <memory>
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "engine/Registries.h"
 #include "engine/StreamRecords.h"
@@ -97,7 +100,7 @@ std::string Open(TOpenKind kind, int n) {
 void AppendNumber(std::string& out, int v) {
   char buffer[16];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-  out.append(buffer, r.ptr);
+  out.append(buffer, static_cast<size_t>(r.ptr - buffer));
 }
 
 void AppendOpen(std::string& out, TOpenKind kind, int n) {
@@ -143,6 +146,12 @@ void Hex(std::string& out, uint32_t v, int bytes) {
 // the order it names them first; the document numbers those it has not
 // met yet in that same order, so the numbers are those of a document
 // written a page after the other.
+struct TvrRTFExport::TWriter {
+  std::string Writing;           // the piece being written
+  std::future<void> Write;       // its write; ends before Writing goes
+  std::exception_ptr Error;      // what a write raised, once the pages were in
+};
+
 struct TvrRTFExport::TPage : TvrPagePiece {
   TRect Paper;
   std::string Body;  // with its numbers open (Open)
@@ -191,11 +200,37 @@ std::unique_ptr<TvrExportFilter> TvrRTFExport::MakePageWorker() {
 
 void TvrRTFExport::AdoptPageWorker(TvrExportFilter& worker) {
   notDrawn_ += dynamic_cast<const TvrRTFExport&>(worker).notDrawn_;
+  // Every page is in: the rest is written on the export's thread.
+  writeBehind_ = false;
+  try {
+    WaitForWriter();
+  } catch (...) {
+    writer_->Error = std::current_exception();
+  }
+}
+
+void TvrRTFExport::DropPageWorkers() {
+  // The pages apart raised: the piece being written ends before the error
+  // reaches the caller (which then drops Stream); what it raised is not the
+  // error that goes on.
+  writeBehind_ = false;
+  try {
+    WaitForWriter();
+  } catch (...) {
+  }
+}
+
+void TvrRTFExport::WaitForWriter() {
+  if (!writer_ || !writer_->Write.valid()) return;
+  std::future<void> write = std::move(writer_->Write);
+  write.get();
 }
 
 std::unique_ptr<TvrPagePiece> TvrRTFExport::TakePagePiece() { return std::move(page_); }
 
 void TvrRTFExport::AdoptPagePiece(int, TvrPagePiece& piece) {
+  // The pages come from the workers: the body's pieces are written behind.
+  writeBehind_ = true;
   Guarded([&] { PutPage(dynamic_cast<const TPage&>(piece)); });
 }
 
@@ -231,6 +266,8 @@ void TvrRTFExport::BeginExport() {
   bodyAside_.reset();
   tablesAt_ = -1;
   tablesWritten_.clear();
+  writeBehind_ = false;
+  writer_.reset();
   page_.reset();
   lastPaper_ = TRect{};
   shapes_ = 0;
@@ -780,7 +817,7 @@ void TvrRTFExport::PutPage(const TPage& page) {
   const char* at = page.Body.data();
   const char* const end = at + page.Body.size();
   for (const char* open; (open = static_cast<const char*>(std::memchr(at, kOpenStart, end - at)));) {
-    Body.append(at, open);
+    Body.append(at, static_cast<size_t>(open - at));
     // The page's number: decimal digits up to the end byte.
     const char* close = open + 2;
     size_t n = 0;
@@ -796,7 +833,7 @@ void TvrRTFExport::PutPage(const TPage& page) {
     }
     at = close + 1;
   }
-  Body.append(at, end);
+  Body.append(at, static_cast<size_t>(end - at));
   shapes_ += page.Shapes;
   NotFirstPage = true;
   PutBodyAside();
@@ -809,7 +846,14 @@ void TvrRTFExport::PutBodyAside() {
     tablesWritten_ = Tables();
     Stream->WriteBuffer(tablesWritten_.data(), tablesWritten_.size());
   }
-  if (tablesAt_ >= 0) {
+  if (tablesAt_ >= 0 && writeBehind_) {
+    if (!writer_) writer_ = std::make_unique<TWriter>();
+    WaitForWriter();
+    writer_->Writing.swap(Body);
+    writer_->Write = std::async(std::launch::async, [this] {
+      Stream->WriteBuffer(writer_->Writing.data(), writer_->Writing.size());
+    });
+  } else if (tablesAt_ >= 0) {
     Stream->WriteBuffer(Body.data(), Body.size());
   } else {
     if (!bodyAside_) bodyAside_ = std::make_unique<TSpillFile>("the RTF document being written", "rtf");
@@ -886,6 +930,9 @@ std::string TvrRTFExport::Tables() const {
 
 void TvrRTFExport::EndExport() {
   Guarded([&] {
+    writeBehind_ = false;
+    WaitForWriter();
+    if (writer_ && writer_->Error) std::rethrow_exception(std::exchange(writer_->Error, nullptr));
     // The paragraph that holds the last page's frames, or that ends the
     // last table.
     if (ConvertToTable || !NotFirstPage) Body += kAnchorParagraph;

@@ -65,6 +65,7 @@ class TvrRTFExport : public TvrTextExport {
   void ApplyOptionString() override;
   std::unique_ptr<TvrExportFilter> MakePageWorker() override;
   void AdoptPageWorker(TvrExportFilter& worker) override;
+  void DropPageWorkers() override;
   std::unique_ptr<TvrPagePiece> TakePagePiece() override;
   void AdoptPagePiece(int pageIndex, TvrPagePiece& piece) override;
 
@@ -129,6 +130,15 @@ class TvrRTFExport : public TvrTextExport {
   std::unique_ptr<TSpillFile> bodyAside_;
   // Moves Body aside once it has grown to a piece.
   void PutBodyAside();
+  // While the pages are made apart, a piece of the body that goes straight
+  // into Stream is written on a thread of its own (TWriter), while the
+  // pages after it are put into Body; Stream is not touched otherwise until
+  // that write has ended (WaitForWriter). What the write raised is raised
+  // again by the next piece's, or by EndExport once the pages are done.
+  struct TWriter;
+  bool writeBehind_ = false;
+  std::unique_ptr<TWriter> writer_;
+  void WaitForWriter();
   // Where the tables begin in Stream once the body goes straight into it,
   // and the tables written there; -1 while the body is held or put aside.
   // When the first piece of the body is ready and Stream reads back what was

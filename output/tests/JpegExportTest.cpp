@@ -23,6 +23,7 @@
 #include "engine/tests/BuildTestSupport.h"
 #include "engine/tests/ObjectTestSupport.h"
 #include "objects/ObjectKinds.h"
+#include "output/tests/BuiltReportSupport.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrImgFltExport.h"
 #include "platform/graphics/TBitmap.h"
@@ -129,44 +130,9 @@ TEST_F(JpegExportTest, ArchiveOfTheChosenPages) {
   EXPECT_EQ(out, "<img src=\"r_2.jpg\">\r\n<img src=\"r_3.jpg\">\r\n\n['image/jpeg', 'image/jpeg']\n");
 }
 
-// A report of `pages` pages, each a title band with a framed text of its
-// number (and `more` texts below it), built as the engine builds.
-void BuildPages(TvrReport& report, int pages, int more = 0) {
-  report.ShowProgress = false;
-  for (int i = 0; i < pages; ++i) {
-    TvrPage& page = report.Pages.Add();
-    page.SetPaper(kPaperA4, 2100, 2970, 0, kDefaultBin);
-    auto band = std::make_unique<TvrBandView>();
-    band->SetBandType(btReportTitle);
-    band->SetBounds(0, 20, 718, 60 + 20 * more);
-    band->Name = "Band" + IntToStr(i + 1);
-    page.AddObject(std::move(band));
-    for (int k = 0; k <= more; ++k) {
-      auto memo = std::make_unique<TvrMemoView>();
-      memo->SetBounds(20 + 7 * k, 30 + 20 * k, 300, k == 0 ? 30 : 18);
-      memo->Memo.Add("Page " + IntToStr(i + 1) + (k == 0 ? AnsiString() : " 第" + IntToStr(k) + "行"));
-      memo->FrameTyp = k == 0 ? frAll : 0;
-      memo->Name = "Memo" + IntToStr(i + 1) + "_" + IntToStr(k);
-      page.AddObject(std::move(memo));
-    }
-  }
-}
-
-// A report of the engine's own build (BuildPages), the engine started and
-// its state put back after the test.
-class BuiltJpegReport : public ::testing::Test {
- protected:
-  void Build(int pages, int more = 0) {
-    InstallObjectKinds();
-    StartEngine();
-    guard_ = std::make_unique<testing::TEngineGuard>();
-    testing::UseGlobalServices();
-    BuildPages(report, pages, more);
-    ASSERT_TRUE(report.PrepareReport()) << Engine().LoadErrorText;
-  }
-  std::unique_ptr<testing::TEngineGuard> guard_;
-  TvrReport report{nullptr};
-};
+// A report of the engine's own build, the engine started and its state put
+// back after the test.
+using BuiltJpegReport = testing::TBuiltReport;
 
 // A report's archive under a name that means something in an address ("#"
 // a fragment, "?" a query, "%41" an escape, blanks and Chinese characters
@@ -249,11 +215,7 @@ TEST_F(JpegExportArchive, NamesThatMeanSomethingInAnAddressKeepTheirPages) {
   EXPECT_EQ(left, (std::vector<std::string>{"a&b.mht", "r#1.mht", "r%41.mht", "what?.mht", "报表 一.mht"}));
 }
 
-// The threads that export pages apart, for one test.
-struct TPageThreads {
-  explicit TPageThreads(int n) { TvrExportFilter::SetPageThreads(n); }
-  ~TPageThreads() { TvrExportFilter::SetPageThreads(0); }
-};
+using testing::TPageThreads;
 
 // Drawn on several threads at once, each page is the file one thread
 // draws, and the pages saved are told in page order: whole pages, cropped

@@ -5,7 +5,9 @@
 // bitmap (also for a picture that is not a bitmap), golden documents of
 // both modes and LibreOffice's reading of them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/TvrPictureView.h"
+#include "output/tests/BuiltReportSupport.h"
 #include "output/tests/TableExportSupport.h"
 #include "output/TvrRTFExport.h"
 #include "output/tests/TextExportSupport.h"
@@ -271,6 +274,62 @@ TEST(RtfExport, ALongDocumentIsTheSameInEveryKindOfStream) {
       EXPECT_EQ(head.find("\\red255\\green0\\blue0;") != std::string::npos, lateFont) << head;
       if (lateFont) EXPECT_NE(expected.find("\\f1\\", expected.rfind("page29999.")), std::string::npos);
     }
+}
+
+// The pages of a report built as the engine builds, made on several
+// threads at once: the document (pieces of its body written behind, while
+// the pages after them are put in) is the one a single thread writes. A
+// piece the disk refuses fails the export, whether the next piece or the
+// export's end finds it, and the file that was there stays as it was.
+using RtfPagesApart = testing::TBuiltReport;
+TEST_F(RtfPagesApart, TheDocumentIsTheOneThreadWritesAndARefusedPieceFailsIt) {
+  Build(600, 40);
+  const fs::path dir = fs::path(::testing::TempDir()) / ("rtf-apart-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto exportWith = [&](int threads, const fs::path& file) {
+    testing::TPageThreads use(threads);
+    TvrRTFExport rtf;
+    rtf.ShowDialog = false;
+    AnsiString name = file.string();
+    return report.ExportTo(rtf, name);
+  };
+  ASSERT_TRUE(exportWith(1, dir / "one.rtf"));
+  ASSERT_TRUE(exportWith(4, dir / "apart.rtf"));
+  const std::string one = ReadFileBytes((dir / "one.rtf").string());
+  ASSERT_GT(one.size(), size_t{13} << 20);  // three pieces of 4 MB and more
+  EXPECT_TRUE(ReadFileBytes((dir / "apart.rtf").string()) == one) << "the document of four threads differs";
+
+  // Files of the process are held to a size below the document's: the
+  // second piece (found by the third) or the third (found at the end) is
+  // refused, with the reason.
+  for (const size_t limit : {size_t{6} << 20, size_t{10} << 20}) {
+    SCOPED_TRACE(std::to_string(limit >> 20) + " MB at most");
+    const fs::path file = dir / "kept.rtf";
+    WriteFileBytes(file.string(), "the document before");
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit held = was;
+    held.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &held), 0);
+    std::string error;
+    bool done = false;
+    try {
+      done = exportWith(4, file);
+    } catch (const EWriteError& e) {
+      error = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_FALSE(done);
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_EQ(ReadFileBytes(file.string()), "the document before");
+    size_t files = 0;
+    for (const auto& f : fs::directory_iterator(dir)) files += f.is_regular_file();
+    EXPECT_EQ(files, 3u) << "a file of the refused export was left behind";
+  }
+  fs::remove_all(dir);
 }
 
 TEST(RtfExport, APageOfAnotherPaperStartsASectionOfItsPaper) {
