@@ -65,7 +65,7 @@ constexpr int kSameRowTwips = 40;
 // The properties of a text box: a rectangle, neither filled nor outlined,
 // its text at its edges (its size is its own, and it stands in front of
 // the text, by default).
-constexpr const char* kTextBoxProperties =
+constexpr char kTextBoxProperties[] =
     "{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn fFilled}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}"
     "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dyTextTop}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv 0}}"
     "{\\sp{\\sn dyTextBottom}{\\sv 0}}";
@@ -122,6 +122,43 @@ void AppendRtfText(std::string& out, std::string_view text) {
   }
   out += text;
 }
+
+// Writes into room made at the end of a string: pieces of known length are
+// copied without a call each, and the string is cut to what was written when
+// the writer goes. The room asked for must hold all that is written.
+class TRoomWriter {
+ public:
+  TRoomWriter(std::string& out, size_t room) : out_(out) {
+    const size_t from = out.size();
+    out.resize(from + room);
+    at_ = out.data() + from;
+    end_ = at_ + room;
+  }
+  ~TRoomWriter() { out_.resize(static_cast<size_t>(at_ - out_.data())); }
+  TRoomWriter(const TRoomWriter&) = delete;
+  TRoomWriter& operator=(const TRoomWriter&) = delete;
+  template <size_t N>
+  void Put(const char (&text)[N]) {
+    Put(std::string_view(text, N - 1));
+  }
+  void Put(std::string_view text) {
+    assert(static_cast<size_t>(end_ - at_) >= text.size());
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  void Number(int v) { at_ = std::to_chars(at_, end_, v).ptr; }
+  void Open(TOpenKind kind, int n) {
+    *at_++ = kOpenStart;
+    *at_++ = static_cast<char>(kind);
+    Number(n);
+    *at_++ = kOpenEnd;
+  }
+
+ private:
+  std::string& out_;
+  char* at_;
+  char* end_;
+};
 
 // A run's layout as Layout gives it; a short run's (every run of most
 // texts) the one the metrics keep, without the copy.
@@ -553,39 +590,40 @@ void TvrRTFExport::AppendTextBox(std::string& out, const TvrTextExportRec& rec, 
   AppendText(text, *r);
   text += "}\\par";
   // A text box on the page; readers that know no shapes take the
-  // positioned paragraph of its result instead.
+  // positioned paragraph of its result instead. Its words, numbers and
+  // text fit in the room of its text twice and a kilobyte.
   const int shape = ++page_->Shapes;
-  out += "{\\shp{\\*\\shpinst\\shpleft";
-  AppendNumber(out, x0);
-  out += "\\shptop";
-  AppendNumber(out, y);
-  out += "\\shpright";
-  AppendNumber(out, x1);
-  out += "\\shpbottom";
-  AppendNumber(out, y + h);
-  out += "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpz";
-  AppendOpen(out, okShape, shape);
-  out += "\\shplid";
-  AppendOpen(out, okShapeId, shape);
-  out += kTextBoxProperties;
-  out += "{\\shptxt\\pard\\plain";
-  out += text;
-  out += "}}{\\shprslt\\pard\\plain\\pvpg\\phpg\\posx";
-  AppendNumber(out, x0);
-  out += "\\posy";
-  AppendNumber(out, y);
-  out += "\\absw";
-  AppendNumber(out, x1 - x0);
-  out += "\\absh-";
-  AppendNumber(out, h);
-  out += "\\abslock1";
-  out += text;
-  out += "}}";
-  out += kCrLf;
+  TRoomWriter w(out, 2 * text.size() + 1024);
+  w.Put("{\\shp{\\*\\shpinst\\shpleft");
+  w.Number(x0);
+  w.Put("\\shptop");
+  w.Number(y);
+  w.Put("\\shpright");
+  w.Number(x1);
+  w.Put("\\shpbottom");
+  w.Number(y + h);
+  w.Put("\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpz");
+  w.Open(okShape, shape);
+  w.Put("\\shplid");
+  w.Open(okShapeId, shape);
+  w.Put(kTextBoxProperties);
+  w.Put("{\\shptxt\\pard\\plain");
+  w.Put(text);
+  w.Put("}}{\\shprslt\\pard\\plain\\pvpg\\phpg\\posx");
+  w.Number(x0);
+  w.Put("\\posy");
+  w.Number(y);
+  w.Put("\\absw");
+  w.Number(x1 - x0);
+  w.Put("\\absh-");
+  w.Number(h);
+  w.Put("\\abslock1");
+  w.Put(text);
+  w.Put("}}\r\n");
 }
 
 void TvrRTFExport::WriteFrames(const TRect& paper) {
-  for (int row = 0; row <= LastRow(); ++row)
+  for (int row = 0, last = LastRow(); row <= last; ++row)
     for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) AppendTextBox(page_->Body, *r, paper);
 }
 
@@ -595,7 +633,7 @@ std::string TvrRTFExport::FrameLines() {
   // the sides).
   std::string out;
   std::set<std::tuple<int, int, int, int, int>> drawn;
-  for (int row = 0; row <= LastRow(); ++row)
+  for (int row = 0, last = LastRow(); row <= last; ++row)
     for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
       const TRect& d = r->DrawRect;
       for (const int side : {frLeft, frTop, frRight, frBottom}) {
@@ -627,7 +665,7 @@ void TvrRTFExport::WriteTableRows(const TRect& paper) {
     std::vector<const TvrTextExportRec*> Recs;
   };
   std::vector<Row> rows;
-  for (int row = 0; row <= LastRow(); ++row) {
+  for (int row = 0, last = LastRow(); row <= last; ++row) {
     std::vector<Row> here;
     for (const TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) {
       const int y = std::max(0, TwipsY(r->Y));
@@ -778,7 +816,7 @@ void TvrRTFExport::EndPage() {
 void TvrRTFExport::MakePage() {
   page_ = std::make_unique<TPage>();
   TPage& page = *page_;
-  for (int row = 0; row <= LastRow(); ++row)
+  for (int row = 0, last = LastRow(); row <= last; ++row)
     for (TvrTextExportRec* r = FirstRec(row); r; r = r->NextRec()) DropOuterSpaces(*r);
   page.Paper = Paper();
   if (ConvertToTable) {
