@@ -12,6 +12,7 @@
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/Registries.h"
@@ -74,6 +75,8 @@ constexpr int kFirstShapeId = 1024;
 constexpr const char* kAnchorParagraph = "\\pard\\plain\\sl-20\\slmult0\\fs2";
 // The bytes of a bitmap file's own header, which the metafile leaves out.
 constexpr size_t kBitmapFileHeader = 14;
+// Latin runs whose spread a page thread keeps, at most (then it starts anew).
+constexpr size_t kMostSpreadsKept = 8192;
 // Bytes per line of a picture's hexadecimal data.
 constexpr size_t kHexBytesPerLine = 64;
 
@@ -183,6 +186,13 @@ void Hex(std::string& out, uint32_t v, int bytes) {
 // the order it names them first; the document numbers those it has not
 // met yet in that same order, so the numbers are those of a document
 // written a page after the other.
+// The spreads of the Latin runs measured last, by run, font, size, style
+// and kind of layout (Key: the one asked about).
+struct TvrRTFExport::TSpreads {
+  std::unordered_map<std::string, int> Spreads;
+  std::string Key;
+};
+
 struct TvrRTFExport::TWriter {
   std::string Writing;           // the piece being written
   std::future<void> Write;       // its write; ends before Writing goes
@@ -306,6 +316,7 @@ void TvrRTFExport::BeginExport() {
   writeBehind_ = false;
   writer_.reset();
   page_.reset();
+  spreads_.reset();  // measured at the scale of the export before
   lastPaper_ = TRect{};
   shapes_ = 0;
   Stream->WriteBuffer(kHead, std::strlen(kHead));
@@ -443,37 +454,64 @@ void TvrRTFExport::AppendText(std::string& out, const TvrTextExportRec& r) {
     AnsiString part;
     if (from != 0 || to != r.Text.size()) part = r.Text.substr(from, to - from);
     const AnsiString& run = from == 0 && to == r.Text.size() ? r.Text : part;
-    font.Name = r.FontName;
-    const std::shared_ptr<const TTextLayout> report = RunLayout(metrics, font, run);
-    double reportTwips = report->Width * (r.PixelLayout ? ScaleX * kTwipsPerPixel : kTwipsPerScreenPixel);
-    // Characters the text's face lacks are drawn everywhere else with the
-    // face the layout takes them from: the run names that face, so that a
-    // reader does not pick a stand-in of its own with other widths.
-    const AnsiString* runFace = &reader;
-    AnsiString face;
     int selectFont = -1;
-    if (!latin && !report->Glyphs.empty()) {
-      const TFontFileRef chosen = FindFontFile(r.FontName, font.Style & fsBold, font.Style & fsItalic);
-      if (metrics.FaceFile(report->Glyphs[0].FaceId) != chosen.Path) {
-        const TFontFileRef fallback = metrics.FallbackFaceFile(report->Glyphs[0].Code);
-        // The Chinese faces are named as reports name them, so that the
-        // font table gives the installed face with the report's name beside it.
-        face = fallback.Family.empty() ? AnsiString() : Utf8ToCp936(fallback.Family);
-        for (const char* chinese : {"宋体", "黑体"})
-          if (fallback.Path == FindFontFile(Utf8ToCp936(chinese), false, false).Path) face = Utf8ToCp936(chinese);
-        if (!face.empty()) {
-          runFace = &face;
-          selectFont = FontNumber(face, GB2312_CHARSET);
+    const auto measure = [&] {
+      font.Name = r.FontName;
+      const std::shared_ptr<const TTextLayout> report = RunLayout(metrics, font, run);
+      double reportTwips = report->Width * (r.PixelLayout ? ScaleX * kTwipsPerPixel : kTwipsPerScreenPixel);
+      // Characters the text's face lacks are drawn everywhere else with the
+      // face the layout takes them from: the run names that face, so that a
+      // reader does not pick a stand-in of its own with other widths.
+      const AnsiString* runFace = &reader;
+      AnsiString face;
+      if (!latin && !report->Glyphs.empty()) {
+        const TFontFileRef chosen = FindFontFile(r.FontName, font.Style & fsBold, font.Style & fsItalic);
+        if (metrics.FaceFile(report->Glyphs[0].FaceId) != chosen.Path) {
+          const TFontFileRef fallback = metrics.FallbackFaceFile(report->Glyphs[0].Code);
+          // The Chinese faces are named as reports name them, so that the
+          // font table gives the installed face with the report's name beside it.
+          face = fallback.Family.empty() ? AnsiString() : Utf8ToCp936(fallback.Family);
+          for (const char* chinese : {"宋体", "黑体"})
+            if (fallback.Path == FindFontFile(Utf8ToCp936(chinese), false, false).Path) face = Utf8ToCp936(chinese);
+          if (!face.empty()) {
+            runFace = &face;
+            selectFont = FontNumber(face, GB2312_CHARSET);
+          }
         }
       }
+      font.Name = *runFace;
+      // The layout measures at the font's whole pixel height; a reader draws
+      // the face at its point size, a little smaller or larger.
+      const double atSize = font.Height() ? (font.Size * double(kScreenPixelsPerInch) / 72.0) / -font.Height() : 1.0;
+      const double readerTwips = RunLayout(metrics, font, run)->Width * kTwipsPerScreenPixel * atSize;
+      if (!r.PixelLayout) reportTwips *= atSize;  // a text object's line: its font at its size
+      return RoundToEven((reportTwips - readerTwips) / static_cast<double>(characters));
+    };
+    // A Latin run's spread depends on its font and text only: one measured
+    // before on this page's thread is taken as it was.
+    int spread;
+    if (latin) {
+      if (!spreads_) spreads_ = std::make_unique<TSpreads>();
+      std::string& key = spreads_->Key;
+      key.assign(run);
+      key += '\0';
+      key += r.FontName;
+      key += '\0';
+      AppendNumber(key, r.FontSize);
+      key += '/';
+      AppendNumber(key, r.FontStyle);
+      key += r.PixelLayout ? 'p' : 't';
+      const auto known = spreads_->Spreads.find(key);
+      if (known != spreads_->Spreads.end()) {
+        spread = known->second;
+      } else {
+        spread = measure();
+        if (spreads_->Spreads.size() >= kMostSpreadsKept) spreads_->Spreads.clear();
+        spreads_->Spreads.emplace(key, spread);
+      }
+    } else {
+      spread = measure();
     }
-    font.Name = *runFace;
-    // The layout measures at the font's whole pixel height; a reader draws
-    // the face at its point size, a little smaller or larger.
-    const double atSize = font.Height() ? (font.Size * double(kScreenPixelsPerInch) / 72.0) / -font.Height() : 1.0;
-    const double readerTwips = RunLayout(metrics, font, run)->Width * kTwipsPerScreenPixel * atSize;
-    if (!r.PixelLayout) reportTwips *= atSize;  // a text object's line: its font at its size
-    const int spread = RoundToEven((reportTwips - readerTwips) / static_cast<double>(characters));
     out += '{';
     if (selectFont >= 0) {
       AppendFontSelect(out, selectFont);

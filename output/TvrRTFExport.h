@@ -165,6 +165,8 @@ class TvrRTFExport : public TvrTextExport {
   bool readerKnown_ = false;
   AnsiString readerOf_, reader_;
   std::string boxText_;  // a text box's paragraph, written twice in it
+  struct TSpreads;
+  std::unique_ptr<TSpreads> spreads_;
 };
 
 using TRtfExportDialogFunc = int (*)(TvrRTFExport& filter);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <unistd.h>
 
 #include "engine/TvrPictureView.h"
@@ -406,6 +407,50 @@ TEST(RtfExport, RtfCharactersOfATextAreEscaped) {
     const std::string inner = std::string(c.Written).substr(1, std::strlen(c.Written) - 2);
     EXPECT_EQ(Count(out.Bytes(), "\\cf1 " + inner + "}\\par"), 2) << Body(out.Bytes());
   }
+}
+
+// The Latin runs of a page are spaced each as its own font, size and style
+// measure it: a text written again in another of them is spaced as that
+// one alone is.
+TEST(RtfExport, ARunIsSpacedAsItsOwnFontMeasuresIt) {
+  struct TFace {
+    const char* Name;
+    int Size;
+    TFontStyles Style;
+  };
+  const TFace faces[] = {{"宋体", 9, {}},          {"宋体", 14, {fsItalic}}, {"黑体", 14, {fsItalic}},
+                         {"黑体", 22, {fsItalic}}, {"黑体", 14, {}},         {"黑体", 14, {fsBold}},
+                         {"Arial", 14, {fsItalic}}};
+  // The text box paragraph of a run of `face` last on a page after the
+  // same text in `before` (none: alone), its font numbers left out.
+  const auto run = [](const TFace* before, const TFace& face) {
+    TvrRTFExport f;
+    TMemoryStream out;
+    f.Stream = &out;
+    TvrMemoView first, last;
+    for (auto [v, fc] : {std::pair{&first, before}, std::pair{&last, &face}}) {
+      if (!fc) continue;
+      v->Font.Name = Utf8ToCp936(fc->Name);
+      v->Font.Size = fc->Size;
+      v->Font.Style = fc->Style;
+    }
+    f.BeginExport();
+    f.BeginPage();
+    if (before) f.ExportTextLine({13, 0, 600, 30}, 13, 0, "Wide Text 1234 iii WWW", 0, &first);
+    f.ExportTextLine({13, 40, 600, 70}, 13, 40, "Wide Text 1234 iii WWW", 0, &last);
+    f.EndPage();
+    f.EndExport();
+    const std::string doc = out.Bytes();
+    const size_t at = doc.rfind("{\\shptxt");
+    std::string box = doc.substr(at, doc.find("}}", at) - at);
+    return std::regex_replace(box, std::regex("\\\\a?f[0-9]+"), "\\f");
+  };
+  for (const TFace& face : faces)
+    for (const TFace& before : faces) {
+      SCOPED_TRACE(std::string(before.Name) + " " + std::to_string(before.Size) + " before " + face.Name + " " +
+                   std::to_string(face.Size));
+      EXPECT_EQ(run(&before, face), run(nullptr, face));
+    }
 }
 
 // A picture object of 16 x 16 pixels on a page, exported with pictures on.
