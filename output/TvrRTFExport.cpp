@@ -106,13 +106,6 @@ void AppendNumber(std::string& out, int v) {
   out.append(buffer, static_cast<size_t>(r.ptr - buffer));
 }
 
-void AppendOpen(std::string& out, TOpenKind kind, int n) {
-  out += kOpenStart;
-  out += static_cast<char>(kind);
-  AppendNumber(out, n);
-  out += kOpenEnd;
-}
-
 // A run of the text in RTF: as RtfText writes it, ASCII that needs no
 // escape appended as it stands.
 void AppendRtfText(std::string& out, std::string_view text) {
@@ -395,26 +388,29 @@ int TvrRTFExport::DocumentColor(TColor color) {
 // otherwise draw the Latin letters, spaces and digits of a Chinese face with
 // a stand-in of other widths, and the words after them move.
 void TvrRTFExport::AppendFontSelect(std::string& out, int font) {
-  out += "\\f";
-  AppendOpen(out, okFont, font);
-  out += "\\dbch\\af";
-  AppendOpen(out, okFont, font);
-  out += "\\loch\\f";
-  AppendOpen(out, okFont, font);
+  TRoomWriter w(out, 64);
+  w.Put("\\f");
+  w.Open(okFont, font);
+  w.Put("\\dbch\\af");
+  w.Open(okFont, font);
+  w.Put("\\loch\\f");
+  w.Open(okFont, font);
 }
 
 void TvrRTFExport::AppendFormat(std::string& out, const TvrTextExportRec& r) {
   // White text would vanish on white paper: it is written black.
   const TColor color = (r.FontColor & 0xFFFFFF) == 0xFFFFFF ? 0 : r.FontColor;
   AppendFontSelect(out, FontNumber(r.FontName, r.FontCharset));
-  out += "\\fs";
-  AppendNumber(out, r.FontSize * 2);
-  if (r.FontStyle & 1) out += "\\i";
-  if (r.FontStyle & 2) out += "\\b";
-  if (r.FontStyle & 4) out += "\\ul";
-  if (r.FontStyle & 8) out += "\\strike";
-  out += "\\cf";
-  AppendOpen(out, okColor, ColorNumber(color));
+  const int colorNumber = ColorNumber(color);
+  TRoomWriter w(out, 64);
+  w.Put("\\fs");
+  w.Number(r.FontSize * 2);
+  if (r.FontStyle & 1) w.Put("\\i");
+  if (r.FontStyle & 2) w.Put("\\b");
+  if (r.FontStyle & 4) w.Put("\\ul");
+  if (r.FontStyle & 8) w.Put("\\strike");
+  w.Put("\\cf");
+  w.Open(okColor, colorNumber);
 }
 
 void TvrRTFExport::AppendText(std::string& out, const TvrTextExportRec& r) {
