@@ -13,6 +13,7 @@
 #include "engine/TvrExportPagesApart.h"
 #include "engine/TvrPageReaders.h"
 #include "engine/TvrReport.h"
+#include "platform/rtl/ThreadPriority.h"
 
 namespace vr {
 
@@ -226,6 +227,9 @@ void TvrExportFilterThread::NotifyAll() {
 }
 
 void TvrExportFilterThread::Read(int reader) {
+  // The build is the thread everything waits for; a reader ahead of the
+  // export waits anyway.
+  LowerThisThreadPriority(kWorkerPriorityDrop);
   try {
     TEngineContextScope scope;  // a fresh context, this thread's
     TvrReport report(nullptr);

@@ -31,6 +31,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IntRange.h"
 #include "platform/rtl/TEventCount.h"
+#include "platform/rtl/ThreadPriority.h"
 #include "output/pdf/TPdfPage.h"
 #include "output/pdf/TPdfStream.h"
 #include "output/pdf/TPdfWord.h"
@@ -155,6 +156,7 @@ class TPdfPacker {
  private:
   static constexpr int kMostWorkers = 8;
   void Work() {
+    LowerThisThreadPriority(kWorkerPriorityDrop);  // beside a build, it gives way to it
     for (;;) {
       std::function<void()> job;
       bool more = false;
